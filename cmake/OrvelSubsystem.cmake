@@ -1,0 +1,46 @@
+# One OBJECT library per subsystem folder, so that self-registering classes are
+# never dropped by the linker, plus one GoogleTest executable per folder.
+#
+#   orvel_subsystem(<folder> [DEPENDS <lower folders>...] [LIBRARIES <link items>...])
+#
+# The library is orvel_<folder>; its tests are every .cpp under tests/<folder>/.
+set(ORVEL_WARNINGS -Wall -Wextra)
+
+function(orvel_subsystem name)
+  cmake_parse_arguments(ARG "" "" "DEPENDS;LIBRARIES" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+       "${PROJECT_SOURCE_DIR}/${name}/*.cpp" "${PROJECT_SOURCE_DIR}/${name}/*.c")
+  set(target orvel_${name})
+  add_library(${target} OBJECT ${sources})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_compile_options(${target} PRIVATE ${ORVEL_WARNINGS})
+  target_link_libraries(${target} PUBLIC Threads::Threads ${ARG_LIBRARIES})
+
+  # Transitive closure of the folders this one builds on, lowest first.
+  set(closure "")
+  foreach(dep IN LISTS ARG_DEPENDS)
+    get_property(dep_closure GLOBAL PROPERTY ORVEL_CLOSURE_${dep})
+    list(APPEND closure ${dep_closure} ${dep})
+    target_link_libraries(${target} PUBLIC orvel_${dep})
+  endforeach()
+  list(REMOVE_DUPLICATES closure)
+  set_property(GLOBAL PROPERTY ORVEL_CLOSURE_${name} ${closure})
+
+  if(ORVEL_BUILD_TESTS AND EXISTS "${PROJECT_SOURCE_DIR}/tests/${name}")
+    file(GLOB_RECURSE test_sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/${name}/*.cpp")
+    if(test_sources)
+      set(test_target ${name}_tests)
+      set(objects "")
+      foreach(dep IN LISTS closure ITEMS ${name})
+        list(APPEND objects $<TARGET_OBJECTS:orvel_${dep}>)
+      endforeach()
+      add_executable(${test_target} ${test_sources} ${objects})
+      target_compile_options(${test_target} PRIVATE ${ORVEL_WARNINGS})
+      target_link_libraries(${test_target} PRIVATE ${target} GTest::gtest GTest::gmock GTest::gtest_main)
+      gtest_discover_tests(${test_target}
+        WORKING_DIRECTORY "${PROJECT_BINARY_DIR}"
+        PROPERTIES LABELS ${name}
+        DISCOVERY_TIMEOUT 60)
+    endif()
+  endif()
+endfunction()
