@@ -25,6 +25,7 @@ function(orvel_subsystem name)
   endforeach()
   list(REMOVE_DUPLICATES closure)
   set_property(GLOBAL PROPERTY ORVEL_CLOSURE_${name} ${closure})
+  set_property(GLOBAL APPEND PROPERTY ORVEL_SUBSYSTEMS ${name})
 
   if(ORVEL_BUILD_TESTS AND EXISTS "${PROJECT_SOURCE_DIR}/tests/${name}")
     file(GLOB_RECURSE test_sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/${name}/*.cpp")
