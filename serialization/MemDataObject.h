@@ -1,0 +1,189 @@
+#pragma once
+
+// The in-memory store of named, typed values: a read/write data stream whose
+// values are typed data buffers, nested objects being memory data objects
+// again. Its flat byte form is the payload of every network message, and the
+// store is itself serialisable into any other stream (an XML document, for one).
+//
+// Values are kept in the order in which their names were stored (a name that is
+// written again moves to the end, since a write removes the old value first);
+// copies, the flat form and the serialised form follow that order, except the
+// serialised list of names, which is sorted bytewise.
+//
+// Kinds are never converted: reads need the exact kind and width. A memory data
+// object is never partial. It belongs to one thread at a time.
+
+#include <cstddef>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "serialization/DataStream.h"
+
+namespace Orvel::Serialization
+{
+
+class CDataBuffer;
+
+class CMemDataObject : public virtual IReadWriteDataStream, public virtual ISerializable
+{
+public:
+    // Objects nested deeper than this are refused by ReadFlat: the flat form comes
+    // from the network, and each level costs a stack frame.
+    static constexpr int kMaxFlatDepth = 64;
+
+    // Writes every stored value into a stream (see CopyTo).
+    class CMemDataSerializer;
+    // Reads the values of a list of names back into a store.
+    class CMemDataDeSerializer;
+
+    // The context is not owned; it is answered by GetContext and handed to every
+    // value and nested object that this object creates.
+    explicit CMemDataObject(const Core::IConstNamedAttributes* context = nullptr);
+    // Other's context, and a deep copy of its values (a copy failure is ignored).
+    CMemDataObject(const CMemDataObject& other);
+    CMemDataObject& operator=(const CMemDataObject&) = delete;
+    ~CMemDataObject() override;
+
+    // False for a null name.
+    virtual bool Contains(const char* name) const;
+    // Deletes the value when present; true also for a null or absent name.
+    virtual bool Remove(const char* name);
+    virtual void Clear();
+
+    // Writes every value into `out` under its name with the write of its kind,
+    // nested objects as deep copies: works into any stream. The and of all writes.
+    bool CopyTo(IWriteDataStream& out) const;
+
+    // Flat form: "OvMm", the entry count (unsigned 64-bit, little-endian), then
+    // each entry: its name with a terminating zero, a type code byte and either
+    // the nested object's flat form (Object) or a 64-bit length and the bytes.
+
+    // The exact number of bytes that WriteFlat produces.
+    std::size_t GetFlatSize() const;
+    // Writes the flat form into `out`, which must hold GetFlatSize() bytes;
+    // `written` receives the number of bytes written.
+    bool WriteFlat(void* out, std::size_t& written) const;
+    // Clears the object and reads one flat form from the `size` bytes at `in`,
+    // never reading beyond them. On success `size` holds the bytes consumed (bytes
+    // after the last counted entry are left; fewer entries than counted are
+    // accepted when the input ends just after a complete entry). On failure
+    // (bad magic, truncation, an unknown type code, a length beyond the input,
+    // nesting deeper than kMaxFlatDepth) the result is false and `size` 0; the
+    // entries read before the fault stay. When a name occurs twice, the first
+    // value stays.
+    bool ReadFlat(const void* in, std::size_t& size);
+
+    // IReadDataStream: a missing name or another kind gives false.
+    bool IsPartial() const override;
+    bool ReadObject(const char* name, IDeSerialize& object) const override;
+    bool ReadData(const char* name, void*& data, std::size_t& size) const override;
+    bool ReadData32(const char* name, void*& data, int& size) const override;
+    bool ReadString(const char* name, char*& text) const override;
+    bool ReadDouble(const char* name, double& value) const override;
+    bool ReadFloat(const char* name, float& value) const override;
+    bool ReadInt64(const char* name, std::int64_t& value) const override;
+    bool ReadInt(const char* name, int& value) const override;
+    bool ReadBool(const char* name, bool& value) const override;
+    bool ReadStringToBuffer(const char* name, void* buffer, std::size_t& size) const override;
+    const Core::IConstNamedAttributes* GetContext() const override;
+
+    // IWriteDataStream: the old value of the name is deleted first, whatever its
+    // kind; then the new value is stored when the buffer accepted it. A null or
+    // empty name stores nothing but still answers the buffer's result. WriteObject
+    // answers true once the child exists, whatever the object's Serialize answered.
+    bool WriteObject(const char* name, const ISerialize& object) override;
+    bool WriteData(const char* name, const void* data, std::size_t size) override;
+    bool WriteString(const char* name, const char* text) override;
+    bool WriteDouble(const char* name, const double& value) override;
+    bool WriteFloat(const char* name, const float& value) override;
+    bool WriteInt64(const char* name, const std::int64_t& value) override;
+    bool WriteInt(const char* name, const int& value) override;
+    bool WriteBool(const char* name, const bool& value) override;
+
+    // Two children: "ids", the names in bytewise order ("idCount", "id0", ...),
+    // and "data", each value as a child "type"/"value" under its name. The and of both.
+    bool Serialize(IWriteDataStream& out) const override;
+    // Reads "ids" (its result is the result), removes the stored names that the
+    // list lacks (complete streams only; a partial stream keeps every stored
+    // name), then reads each listed value from "data" into the stored buffer of
+    // that name or into a new one.
+    bool DeSerialize(const IReadDataStream& in) override;
+
+private:
+    struct CEntry
+    {
+        std::string name;
+        std::unique_ptr<CDataBuffer> value;
+    };
+    using CEntries = std::list<CEntry>;
+
+    CDataBuffer* Find(std::string_view name) const;
+    CDataBuffer* Find(const char* name) const;
+    // Appends the value; the name must not be stored yet.
+    void Append(std::string_view name, std::unique_ptr<CDataBuffer> value);
+    // The four steps shared by every write: remove, fill a new buffer, store.
+    template<class Fill>
+    bool WriteValue(const char* name, Fill fill);
+
+    bool ReadFlatAt(const unsigned char* in, std::size_t available, std::size_t& consumed, int depth);
+    static bool ReadFlatRecord(CDataBuffer& value, const unsigned char* in, std::size_t available,
+                               std::size_t& consumed, int depth);
+    bool WriteFlatAt(unsigned char* out, std::size_t& written) const;
+
+    const bool m_partial = false;
+    const Core::IConstNamedAttributes* const m_context;
+    // The list keeps the store order and never moves an entry, so the index may
+    // key on views of the entries' own names.
+    CEntries m_entries;
+    std::unordered_map<std::string_view, CEntries::iterator> m_index;
+};
+
+class CMemDataObject::CMemDataSerializer : public virtual ISerialize
+{
+public:
+    // `object` is referenced and must outlive the serialiser.
+    explicit CMemDataSerializer(const CMemDataObject& object) : m_object(object) {}
+
+    // Each value as a child under its name, in store order; the and of all writes.
+    bool Serialize(IWriteDataStream& out) const override;
+
+private:
+    const CMemDataObject& m_object;
+};
+
+class CMemDataObject::CMemDataDeSerializer : public virtual IDeSerialize
+{
+public:
+    // Both are referenced and must outlive the reader. Null and empty names are skipped.
+    CMemDataDeSerializer(CMemDataObject& object, const std::vector<char*>& names) : m_object(object), m_names(names) {}
+
+    // For each listed name: the stored buffer reads its child, or a new buffer
+    // reads it and is stored even when that read fails (it then holds None).
+    // The and of all reads.
+    bool DeSerialize(const IReadDataStream& in) override;
+
+private:
+    CMemDataObject& m_object;
+    const std::vector<char*>& m_names;
+};
+
+// Writes a memory data object's values into a stream as a deep copy (CopyTo):
+// the form in which an Object value is handed to another store.
+class CMemDataObjectWriter : public virtual ISerialize
+{
+public:
+    // `object` is referenced and must outlive the writer.
+    explicit CMemDataObjectWriter(const CMemDataObject& object) : m_object(object) {}
+
+    bool Serialize(IWriteDataStream& out) const override;
+
+private:
+    const CMemDataObject& m_object;
+};
+
+} // namespace Orvel::Serialization
