@@ -112,7 +112,7 @@ long long CountUtf16Units(const char* text)
     long long units = 0;
     while (*p)
     {
-        char32_t codePoint;
+        char32_t codePoint = 0;
         const int length = DecodeUtf8(p, codePoint);
         if (length == 0)
             return -1;
@@ -131,7 +131,7 @@ long long CountUtf8Bytes(const char16_t* text)
     long long bytes = 0;
     while (*text)
     {
-        char32_t codePoint;
+        char32_t codePoint = 0;
         const int length = DecodeUtf16(text, codePoint);
         if (length == 0)
             return -1;
@@ -173,7 +173,7 @@ const char16_t* Utf8ConverterMultiByteToWide(Utf8Converter* holder, unsigned cod
     char16_t* out = holder->wide;
     while (*p)
     {
-        char32_t codePoint;
+        char32_t codePoint = 0;
         p += DecodeUtf8(p, codePoint);
         if (codePoint >= 0x10000)
         {
@@ -200,7 +200,7 @@ const char* Utf8ConverterWideToMultiByte(Utf8Converter* holder, unsigned codePag
     char* out = holder->narrow;
     while (*text)
     {
-        char32_t codePoint;
+        char32_t codePoint = 0;
         text += DecodeUtf16(text, codePoint);
         out = EncodeUtf8(codePoint, out);
     }
