@@ -1,0 +1,594 @@
+#include "serialization/XmlDataObject.h"
+
+#include <cerrno>
+#include <cfloat>
+#include <charconv>
+#include <cinttypes>
+#include <climits>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <tinyxml2.h>
+
+#include "core/Base64Decode.h"
+#include "core/CharString.h"
+#include "core/Paths.h"
+#include "core/StringFunctions.h"
+#include "core/TextEncoding.h"
+
+namespace Orvel::Serialization
+{
+
+using tinyxml2::XMLAttribute;
+using tinyxml2::XMLDocument;
+using tinyxml2::XMLElement;
+using tinyxml2::XMLNode;
+
+namespace
+{
+
+const char kNameAttribute[] = "name";
+const char kKindObject[] = "OBJECT";
+const char kKindData[] = "DATA";
+const char kKindString[] = "STRING";
+const char kKindDouble[] = "DOUBLE";
+const char kKindFloat[] = "FLOAT";
+const char kKindInt64[] = "INTEGER64";
+const char kKindInt[] = "INTEGER";
+const char kKindBool[] = "BOOL";
+
+// Large enough for "%.17g" of any double and every integer.
+constexpr std::size_t kNumberTextSize = 64;
+
+// Formats in the "C" locale; false when the text does not fit or formatting fails.
+bool FormatNumber(char (&text)[kNumberTextSize], const char* format, ...)
+{
+    std::va_list args;
+    va_start(args, format);
+    const int length = Core::FormatClassicV(text, sizeof(text), format, args);
+    va_end(args);
+    return length >= 0 && static_cast<std::size_t>(length) < sizeof(text);
+}
+
+// The characters that tinyxml2 accepts in element and attribute names; bytes
+// of 0x80 and above are parts of UTF-8 sequences.
+bool IsNameStartChar(unsigned char c)
+{
+    return c >= 0x80 || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':';
+}
+
+bool IsNameChar(unsigned char c)
+{
+    return IsNameStartChar(c) || (c >= '0' && c <= '9') || c == '.' || c == '-';
+}
+
+bool IsXmlName(const char* name)
+{
+    if (!IsNameStartChar(static_cast<unsigned char>(name[0])))
+        return false;
+    for (const char* p = name + 1; *p != '\0'; ++p)
+    {
+        if (!IsNameChar(static_cast<unsigned char>(*p)))
+            return false;
+    }
+    return true;
+}
+
+double ParseDoubleText(const char* text)
+{
+    double value = 0.0;
+    if (Core::ParseDouble(text, value) == 0)
+        return 0.0;
+    return value;
+}
+
+// Rounds to the nearest float like a direct decimal-to-float conversion would;
+// doubles beyond the float range become infinities instead of undefined casts.
+float NarrowToFloat(double value)
+{
+    // Halfway between FLT_MAX and the next power of two: the overflow threshold.
+    const double overflow = static_cast<double>(FLT_MAX) + std::ldexp(1.0, 103);
+    if (value >= overflow)
+        return std::numeric_limits<float>::infinity();
+    if (value <= -overflow)
+        return -std::numeric_limits<float>::infinity();
+    if (value > FLT_MAX)
+        return FLT_MAX;
+    if (value < -FLT_MAX)
+        return -FLT_MAX;
+    return static_cast<float>(value);
+}
+
+bool IsClassicSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// Decimal integer after optional white space and sign; 0 when there is none,
+// the range's end on overflow.
+std::int64_t ParseInt64Text(const char* text)
+{
+    while (IsClassicSpace(*text))
+        ++text;
+    if (*text == '+' && *(text + 1) >= '0' && *(text + 1) <= '9')
+        ++text;
+    const char* end = text + std::strlen(text);
+    std::int64_t value = 0;
+    const auto [rest, error] = std::from_chars(text, end, value);
+    (void)rest;
+    if (error == std::errc::result_out_of_range)
+        return *text == '-' ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
+    if (error != std::errc())
+        return 0;
+    return value;
+}
+
+int ParseIntText(const char* text)
+{
+    int value = 0;
+    if (Core::ParseInt(text, value, 10) == 0)
+        return 0;
+    return value;
+}
+
+char* CopyText(const char* text, std::size_t length)
+{
+    char* copy = new char[length + 1];
+    std::memcpy(copy, text, length);
+    copy[length] = '\0';
+    return copy;
+}
+
+// Writes the whole of `data` to `fd`, resuming after interruptions.
+bool WriteAll(int fd, const char* data, std::size_t size)
+{
+    while (size > 0)
+    {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// Writes `data` to a temporary file beside `path` and renames it over `path`,
+// so that the previous file stays whole until the new one is complete.
+bool ReplaceFileContent(const char* path, const char* data, std::size_t size)
+{
+    std::string temporary = std::string(path) + ".XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0)
+        return false;
+    struct stat existing = {};
+    const mode_t mode = ::stat(path, &existing) == 0 ? (existing.st_mode & 07777) : 0644;
+    bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, data, size) && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    ok = ok && ::rename(temporary.c_str(), path) == 0;
+    if (!ok)
+        ::unlink(temporary.c_str());
+    return ok;
+}
+
+// A new char array holding the decoded block; null for an empty one.
+char* DecodeBlock(const char* text, std::size_t decodedSize)
+{
+    if (decodedSize == 0)
+        return nullptr;
+    char* bytes = new char[decodedSize];
+    Core::Base64DecodeInto(reinterpret_cast<unsigned char*>(bytes), text);
+    return bytes;
+}
+
+XMLElement* CreateRoot(XMLDocument& document, const char* rootName)
+{
+    document.InsertEndChild(document.NewDeclaration());
+    XMLElement* root = document.NewElement(Core::IsNullOrEmptyString(rootName) ? "Root" : rootName);
+    document.InsertEndChild(root);
+    return root;
+}
+
+} // namespace
+
+// CXmlBaseDataObject ---------------------------------------------------------------
+
+CXmlBaseDataObject::CXmlBaseDataObject(XMLElement* element, EXmlValuesLayout layout,
+                                       const Core::IConstNamedAttributes* context, bool partial)
+    : m_element(element), m_layout(layout), m_context(context), m_partial(partial)
+{
+}
+
+XMLElement* CXmlBaseDataObject::FindChild(const char* name) const
+{
+    if (m_element == nullptr || name == nullptr)
+        return nullptr;
+    if (m_layout != kValuesAsTypedElements)
+        return m_element->FirstChildElement(name);
+    for (XMLElement* child = m_element->FirstChildElement(); child != nullptr; child = child->NextSiblingElement())
+    {
+        const char* childName = child->Attribute(kNameAttribute);
+        if (childName != nullptr && std::strcmp(childName, name) == 0)
+            return child;
+    }
+    return nullptr;
+}
+
+const char* CXmlBaseDataObject::FindText(const char* name) const
+{
+    if (m_element == nullptr || name == nullptr)
+        return nullptr;
+    if (m_layout == kValuesAsAttributes)
+        return m_element->Attribute(name);
+    const XMLElement* child = FindChild(name);
+    if (child == nullptr)
+        return nullptr;
+    const XMLNode* first = child->FirstChild();
+    if (first == nullptr || first->ToText() == nullptr)
+        return nullptr;
+    return first->Value();
+}
+
+bool CXmlBaseDataObject::HasValue(const char* name) const
+{
+    if (m_element == nullptr || name == nullptr)
+        return false;
+    if (m_layout == kValuesAsAttributes && m_element->FindAttribute(name) != nullptr)
+        return true;
+    return FindChild(name) != nullptr;
+}
+
+bool CXmlBaseDataObject::RemoveValue(const char* name)
+{
+    if (m_element == nullptr)
+        return false;
+    if (name == nullptr)
+        return true;
+    if (m_layout == kValuesAsAttributes)
+        m_element->DeleteAttribute(name);
+    if (XMLElement* child = FindChild(name))
+        m_element->DeleteChild(child);
+    return true;
+}
+
+void CXmlBaseDataObject::Clear()
+{
+    if (m_element == nullptr)
+        return;
+    if (m_layout == kValuesAsAttributes)
+    {
+        while (const XMLAttribute* attribute = m_element->FirstAttribute())
+            m_element->DeleteAttribute(attribute->Name());
+    }
+    m_element->DeleteChildren();
+}
+
+bool CXmlBaseDataObject::CanStoreName(const char* name) const
+{
+    if (name == nullptr)
+        return false;
+    return m_layout == kValuesAsTypedElements || IsXmlName(name);
+}
+
+XMLElement* CXmlBaseDataObject::AppendValueElement(const char* name, const char* kind)
+{
+    if (m_element == nullptr || !CanStoreName(name))
+        return nullptr;
+    RemoveValue(name);
+    XMLDocument* document = m_element->GetDocument();
+    XMLElement* child = nullptr;
+    if (m_layout == kValuesAsTypedElements)
+    {
+        child = document->NewElement(kind);
+        child->SetAttribute(kNameAttribute, name);
+    }
+    else
+    {
+        child = document->NewElement(name);
+    }
+    m_element->InsertEndChild(child);
+    return child;
+}
+
+bool CXmlBaseDataObject::WriteText(const char* name, const char* kind, const char* text)
+{
+    if (m_element == nullptr || !CanStoreName(name))
+        return false;
+    if (m_layout == kValuesAsAttributes)
+    {
+        RemoveValue(name);
+        m_element->SetAttribute(name, text);
+        return true;
+    }
+    XMLElement* child = AppendValueElement(name, kind);
+    // An empty text adds no node, so the element reads the same before and
+    // after a round trip through a file.
+    if (*text != '\0')
+        child->SetText(text);
+    return true;
+}
+
+bool CXmlBaseDataObject::FindBlock(const char* name, const char*& text, std::size_t& decodedSize) const
+{
+    if (!HasValue(name))
+        return false;
+    const char* found = FindText(name);
+    const std::size_t length = found != nullptr ? std::strlen(found) : 0;
+    if (found != nullptr && !Core::Base64IsValid(found, length))
+        return false;
+    text = found;
+    decodedSize = Core::Base64DecodedSize(found, length);
+    return true;
+}
+
+bool CXmlBaseDataObject::IsPartial() const
+{
+    return m_partial;
+}
+
+bool CXmlBaseDataObject::ReadObject(const char* name, IDeSerialize& object) const
+{
+    XMLElement* child = FindChild(name);
+    if (child == nullptr)
+        return false;
+    CXmlBaseDataObject nested(child, m_layout, m_context, m_partial);
+    return object.DeSerialize(nested);
+}
+
+bool CXmlBaseDataObject::ReadData(const char* name, void*& data, std::size_t& size) const
+{
+    const char* text = nullptr;
+    std::size_t decodedSize = 0;
+    if (!FindBlock(name, text, decodedSize))
+        return false;
+    data = DecodeBlock(text, decodedSize);
+    size = decodedSize;
+    return true;
+}
+
+bool CXmlBaseDataObject::ReadData32(const char* name, void*& data, int& size) const
+{
+    const char* text = nullptr;
+    std::size_t decodedSize = 0;
+    if (!FindBlock(name, text, decodedSize) || decodedSize > static_cast<std::size_t>(INT_MAX))
+        return false;
+    data = DecodeBlock(text, decodedSize);
+    size = static_cast<int>(decodedSize);
+    return true;
+}
+
+bool CXmlBaseDataObject::ReadString(const char* name, char*& text) const
+{
+    if (!HasValue(name))
+        return false;
+    const char* found = FindText(name);
+    text = found != nullptr ? CopyText(found, std::strlen(found)) : CopyText("", 0);
+    return true;
+}
+
+bool CXmlBaseDataObject::ReadDouble(const char* name, double& value) const
+{
+    const char* text = FindText(name);
+    if (text == nullptr)
+        return false;
+    value = ParseDoubleText(text);
+    return true;
+}
+
+bool CXmlBaseDataObject::ReadFloat(const char* name, float& value) const
+{
+    const char* text = FindText(name);
+    if (text == nullptr)
+        return false;
+    value = NarrowToFloat(ParseDoubleText(text));
+    return true;
+}
+
+bool CXmlBaseDataObject::ReadInt64(const char* name, std::int64_t& value) const
+{
+    const char* text = FindText(name);
+    if (text == nullptr)
+        return false;
+    value = ParseInt64Text(text);
+    return true;
+}
+
+bool CXmlBaseDataObject::ReadInt(const char* name, int& value) const
+{
+    const char* text = FindText(name);
+    if (text == nullptr)
+        return false;
+    value = ParseIntText(text);
+    return true;
+}
+
+bool CXmlBaseDataObject::ReadBool(const char* name, bool& value) const
+{
+    const char* text = FindText(name);
+    if (text == nullptr)
+        return false;
+    value = ParseDoubleText(text) != 0.0;
+    return true;
+}
+
+bool CXmlBaseDataObject::ReadStringToBuffer(const char* name, void* buffer, std::size_t& size) const
+{
+    const char* text = nullptr;
+    std::size_t decodedSize = 0;
+    if (!FindBlock(name, text, decodedSize))
+        return false;
+    if (buffer == nullptr)
+    {
+        size = decodedSize;
+        return true;
+    }
+    if (size < decodedSize)
+    {
+        size = decodedSize;
+        return false;
+    }
+    if (decodedSize > 0)
+        Core::Base64DecodeInto(static_cast<unsigned char*>(buffer), text);
+    size = decodedSize;
+    return true;
+}
+
+const Core::IConstNamedAttributes* CXmlBaseDataObject::GetContext() const
+{
+    return m_context;
+}
+
+bool CXmlBaseDataObject::WriteObject(const char* name, const ISerialize& object)
+{
+    XMLElement* child = AppendValueElement(name, kKindObject);
+    if (child == nullptr)
+        return false;
+    CXmlBaseDataObject nested(child, m_layout, m_context, m_partial);
+    return object.Serialize(nested);
+}
+
+bool CXmlBaseDataObject::WriteData(const char* name, const void* data, std::size_t size)
+{
+    if (data == nullptr && size > 0)
+        return false;
+    const std::unique_ptr<char[]> text(Core::Base64EncodeStandard(static_cast<const unsigned char*>(data), size));
+    return WriteText(name, kKindData, text.get());
+}
+
+bool CXmlBaseDataObject::WriteString(const char* name, const char* text)
+{
+    return WriteText(name, kKindString, text != nullptr ? text : "");
+}
+
+bool CXmlBaseDataObject::WriteDouble(const char* name, const double& value)
+{
+    char text[kNumberTextSize];
+    return FormatNumber(text, "%.17g", value) && WriteText(name, kKindDouble, text);
+}
+
+bool CXmlBaseDataObject::WriteFloat(const char* name, const float& value)
+{
+    char text[kNumberTextSize];
+    return FormatNumber(text, "%.9g", static_cast<double>(value)) && WriteText(name, kKindFloat, text);
+}
+
+bool CXmlBaseDataObject::WriteInt64(const char* name, const std::int64_t& value)
+{
+    char text[kNumberTextSize];
+    return FormatNumber(text, "%" PRId64, value) && WriteText(name, kKindInt64, text);
+}
+
+bool CXmlBaseDataObject::WriteInt(const char* name, const int& value)
+{
+    char text[kNumberTextSize];
+    return FormatNumber(text, "%d", value) && WriteText(name, kKindInt, text);
+}
+
+bool CXmlBaseDataObject::WriteBool(const char* name, const bool& value)
+{
+    return WriteText(name, kKindBool, value ? "1" : "0");
+}
+
+// CXmlDocHolder -----------------------------------------------------------------------
+
+CXmlDocHolder::CXmlDocHolder() : m_document(std::make_unique<XMLDocument>(true, tinyxml2::PRESERVE_WHITESPACE))
+{
+}
+
+CXmlDocHolder::~CXmlDocHolder() = default;
+
+// CXmlDataObject ----------------------------------------------------------------------
+
+CXmlDataObject::CXmlDataObject(const char* rootName, EXmlValuesLayout layout)
+    : CXmlDocHolder(), CXmlBaseDataObject(CreateRoot(GetDocument(), rootName), layout, nullptr, false)
+{
+}
+
+CXmlDataObject::CXmlDataObject(const CXmlDataObject& other)
+    : CXmlDocHolder(), CXmlBaseDataObject(nullptr, other.GetLayout(), other.GetContext(), other.IsPartial())
+{
+    other.GetDocument().DeepCopy(&GetDocument());
+    SetElement(GetDocument().RootElement());
+}
+
+CXmlDataObject::~CXmlDataObject() = default;
+
+bool CXmlDataObject::LoadFile(const char* path)
+{
+    XMLDocument& document = GetDocument();
+    document.Clear();
+    SetElement(nullptr);
+    if (path == nullptr)
+        return false;
+    Core::TDynamicVector<char> target(path);
+    Core::ToForwardSlashes(target);
+    std::FILE* file = std::fopen(target.GetString(), "rb");
+    if (file == nullptr)
+        return false;
+    const tinyxml2::XMLError result = document.LoadFile(file);
+    std::fclose(file);
+    if (result != tinyxml2::XML_SUCCESS)
+    {
+        document.Clear();
+        return false;
+    }
+    SetElement(document.RootElement());
+    return GetElement() != nullptr;
+}
+
+bool CXmlDataObject::LoadFromText(const char* text, std::ptrdiff_t length)
+{
+    XMLDocument& document = GetDocument();
+    document.Clear();
+    SetElement(nullptr);
+    if (text == nullptr)
+        return false;
+    const std::size_t size = length < 0 ? std::strlen(text) : static_cast<std::size_t>(length);
+    if (document.Parse(text, size) != tinyxml2::XML_SUCCESS)
+    {
+        document.Clear();
+        return false;
+    }
+    SetElement(document.RootElement());
+    return GetElement() != nullptr;
+}
+
+bool CXmlDataObject::SaveFile(const char* path) const
+{
+    if (path == nullptr || GetElement() == nullptr)
+        return false;
+    Core::TDynamicVector<char> target(path);
+    Core::ToForwardSlashes(target);
+    tinyxml2::XMLPrinter printer(nullptr, false);
+    GetDocument().Print(&printer);
+    // CStrSize counts the terminating zero, which does not belong in the file.
+    const std::size_t size = static_cast<std::size_t>(printer.CStrSize()) - 1;
+    return ReplaceFileContent(target.GetString(), printer.CStr(), size);
+}
+
+bool CXmlDataObject::SaveToText(char*& text) const
+{
+    tinyxml2::XMLPrinter printer(nullptr, true);
+    GetDocument().Print(&printer);
+    text = CopyText(printer.CStr(), static_cast<std::size_t>(printer.CStrSize()) - 1);
+    return true;
+}
+
+const char* CXmlDataObject::GetRootName() const
+{
+    return GetElement() != nullptr ? GetElement()->Name() : nullptr;
+}
+
+} // namespace Orvel::Serialization
