@@ -1,0 +1,72 @@
+#pragma once
+
+// TNFunctionsAggregate<IFunction>: a numbered list of curves behind the curves
+// made of several others (function compositions, function operations). An
+// element may be null: the position then holds no function, and evaluation
+// skips it. The aggregate either owns its elements (deletes them with itself,
+// when they are replaced and when the count drops them) or refers to them
+// (their owner keeps them alive longer and clears them before they go).
+//
+// Stored form: a child "functions" holding "itemCount" and the typed records
+// "item0", "item1", ... (a null element is a null record).
+// Restoring:
+// - an aggregate that refers to its elements never reads into them or deletes
+//   them: on a partial stream it first takes clones of them, on a complete one
+//   every element is read anew;
+// - success: elements past the stored count are dropped, and each element takes
+//   the object read for it (on a partial stream a record that yields nothing
+//   keeps the element); the aggregate then owns its elements; true;
+// - failure: objects made for the read are deleted; a complete stream empties
+//   the aggregate; the result is the stream's IsPartial.
+//
+// Evaluation is const and may run on several threads while nobody changes,
+// restores or destroys the aggregate.
+
+#include "core/Collections.h"
+#include "core/DynamicVector.h"
+#include "math/Function.h"
+
+namespace Orvel::Math
+{
+
+template <class T> class TNFunctionsAggregate : public virtual T, public virtual Core::ICount
+{
+public:
+    TNFunctionsAggregate& operator=(const TNFunctionsAggregate&) = delete;
+    ~TNFunctionsAggregate() override;
+
+    // A new copy of the concrete object, owned by the caller; serves Clone.
+    virtual TNFunctionsAggregate* Duplicate() const = 0;
+    T* Clone() const override { return Duplicate(); }
+
+    int GetCount() const override { return m_functions.GetCount(); }
+    // Dropped elements are deleted when owned; added ones are null. Negative counts count as 0.
+    void SetCount(int count) override;
+
+    // Stores `function` (null allowed) at `index`, owned under the aggregate's
+    // rule; the element it replaces is deleted when owned. An index outside
+    // 0 .. count - 1 is ignored (and `function` is then not taken).
+    void SetFunction(int index, T* function);
+    // Null for an empty position or an index out of range.
+    const T* GetFunction(int index) const;
+    bool OwnsFunctions() const { return m_owned == 1; }
+
+    bool Serialize(Serialization::IWriteDataStream& out) const override;
+    bool DeSerialize(const Serialization::IReadDataStream& in) override;
+
+protected:
+    // `count` null elements; owned == 1 makes the aggregate own what it is given.
+    TNFunctionsAggregate(int count, int owned);
+    // Clones every present element of other and owns the clones.
+    TNFunctionsAggregate(const TNFunctionsAggregate& other);
+
+private:
+    void DeleteOwned(int from);
+
+    Core::TDynamicVector<T*> m_functions;
+    int m_owned = 0;
+};
+
+extern template class TNFunctionsAggregate<IFunction>;
+
+} // namespace Orvel::Math
