@@ -23,6 +23,7 @@
 #include "datamodel/Value.h"
 
 #include <algorithm>
+#include <atomic>
 #include <type_traits>
 
 namespace Orvel::DataModel
@@ -194,7 +195,7 @@ private:
     mutable EventProvider m_setEvent;
     mutable EventProvider m_captureEvent;
     mutable EventProvider m_releaseEvent;
-    bool m_captured = false;
+    std::atomic<bool> m_captured{false}; // read without the lock by other threads
     Core::ILock* const m_lock;
 };
 
