@@ -131,6 +131,21 @@ bool Crossfade(const SSource& x, const SSource& y, IAudioStream& out, int n, flo
     return IsBetweenEnds(g);
 }
 
+bool MixWetDry(const SSource& dry, const SSource& wet, IAudioStream& out, int n, float& g, float step)
+{
+    float* buffer = out.GetBuffer();
+    const int m = buffer != nullptr ? WritableCount(out, n) : 0;
+    const std::ptrdiff_t stride = out.GetStride();
+    for (int k = 0; k < m; ++k)
+    {
+        buffer[k * stride] = Flush(g * wet.At(k) + (1.0f - g * g) * dry.At(k));
+        g = ClampGain(g + step);
+    }
+    for (int k = m; k < n; ++k)
+        g = ClampGain(g + step);
+    return IsBetweenEnds(g);
+}
+
 float RampFactor(float g, const Math::IBaseFunction* shape)
 {
     return shape != nullptr ? Flush(static_cast<float>(shape->Evaluate(g))) : g;
@@ -424,6 +439,22 @@ bool CrossfadeAudioStreams(const IConstAudioStreams& a, const IConstAudioStreams
     {
         g = gain;
         Crossfade(ChannelSource(a, i), ChannelSource(b, i), out.GetAt(i), n, g, step);
+    }
+    gain = g;
+    return IsBetweenEnds(g);
+}
+
+bool MixWetDryAudioStreams(const IConstAudioStreams& dry, const IConstAudioStreams& wet, IAudioStreams& out, int n,
+                           float& gain, float step, int maxChannels)
+{
+    int channels = out.GetCount();
+    if (maxChannels >= 0)
+        channels = std::min(channels, maxChannels);
+    float g = gain;
+    for (int i = 0; i < channels; ++i)
+    {
+        g = gain;
+        MixWetDry(ChannelSource(dry, i), ChannelSource(wet, i), out.GetAt(i), n, g, step);
     }
     gain = g;
     return IsBetweenEnds(g);

@@ -87,6 +87,12 @@ int GetAudibleLengthOfStreams(const IConstAudioStreams& streams, float threshold
 // left in `gain`.
 bool CrossfadeAudioStreams(const IConstAudioStreams& a, const IConstAudioStreams& b, IAudioStreams& out, int n,
                            float& gain, float step, int maxChannels);
+// The wet/dry mix of a bypass transition: out := g * wet + (1 - g * g) * dry,
+// flushed, over out's channels (at most maxChannels when it is >= 0); a
+// missing dry or wet channel reads silence. g moves as in CrossfadeAudioStreams
+// and the result is read the same way.
+bool MixWetDryAudioStreams(const IConstAudioStreams& dry, const IConstAudioStreams& wet, IAudioStreams& out, int n,
+                           float& gain, float step, int maxChannels);
 // out := f * in for every output channel, f being g or, with a shape,
 // shape(g) as a flushed float; the result is flushed. g starts at `gain` for
 // every channel and moves by `step` per sample, clamped to [0, 1]. Leaves the

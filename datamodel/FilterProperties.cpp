@@ -160,6 +160,50 @@ void CFilterProperties::Resize(const CFilterInputDescriptions& inputs)
         ResizeFlags(m_changed[group], inputs.GetCount(group));
 }
 
+namespace
+{
+template <class Items>
+void SetItemsCount(Items& items, int count)
+{
+    auto& slots = items.GetVector();
+    for (int i = count; i < slots.GetCount(); ++i)
+        slots[i] = nullptr;
+    const int oldCount = slots.GetCount();
+    slots.SetCount(count, false);
+    // Slots kept within the capacity may still hold items of an earlier, longer size.
+    for (int i = oldCount; i < slots.GetCount(); ++i)
+        slots[i] = nullptr;
+}
+} // namespace
+
+void CFilterProperties::SetGroupCount(int group, int count)
+{
+    switch (group)
+    {
+    case kInputParams:
+        m_params.SetCount(count);
+        break;
+    case kPrivateInputParams:
+        m_privateParams.SetCount(count);
+        break;
+    case kInputStrings:
+        SetItemsCount(m_strings, count);
+        break;
+    case kInputCurves:
+        SetItemsCount(m_curves, count);
+        break;
+    case kInputSurfaces:
+        SetItemsCount(m_surfaces, count);
+        break;
+    case kInputProperties:
+        SetItemsCount(m_properties, count);
+        break;
+    default:
+        return;
+    }
+    ResizeFlags(m_changed[group], count);
+}
+
 void CFilterProperties::InitFromFilter(const CFilterInputDescriptions& inputs)
 {
     Resize(inputs);

@@ -167,6 +167,11 @@ public:
     // stay; added parameter values are 0.0, added object slots null, added
     // flags clear. Allocates when a group grows.
     void Resize(const CFilterInputDescriptions& inputs);
+    // Sets one group's length without giving storage back: dropped object
+    // slots give their items back, added slots are null (0.0 for parameters),
+    // added flags clear. Allocates only past the group's capacity, so composers
+    // may resize per block.
+    void SetGroupCount(int group, int count);
     // Sizes every group and fills it with the descriptions' defaults (new items
     // for the objects); sets every flag.
     void InitFromFilter(const CFilterInputDescriptions& inputs);

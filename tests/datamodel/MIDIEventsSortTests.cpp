@@ -1,80 +1,13 @@
 #include "datamodel/MIDIEventsSort.h"
 
 #include "datamodel/MIDIEvent.h"
+#include "tests/datamodel/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <random>
 #include <vector>
-
-// Counts heap allocations of the calling thread while enabled. Replacing the
-// global operators affects this whole test program; they only count.
-namespace
-{
-thread_local bool g_countAllocations = false;
-std::atomic<long> g_allocations{0};
-
-void* CountedAllocate(std::size_t size)
-{
-    if (g_countAllocations)
-        ++g_allocations;
-    if (void* memory = std::malloc(size == 0 ? 1 : size))
-        return memory;
-    throw std::bad_alloc();
-}
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    return CountedAllocate(size);
-}
-void* operator new[](std::size_t size)
-{
-    return CountedAllocate(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    try
-    {
-        return CountedAllocate(size);
-    }
-    catch (const std::bad_alloc&)
-    {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept
-{
-    return operator new(size, tag);
-}
-void operator delete(void* memory, const std::nothrow_t&) noexcept
-{
-    std::free(memory);
-}
-void operator delete[](void* memory, const std::nothrow_t&) noexcept
-{
-    std::free(memory);
-}
-void operator delete(void* memory) noexcept
-{
-    std::free(memory);
-}
-void operator delete[](void* memory) noexcept
-{
-    std::free(memory);
-}
-void operator delete(void* memory, std::size_t) noexcept
-{
-    std::free(memory);
-}
-void operator delete[](void* memory, std::size_t) noexcept
-{
-    std::free(memory);
-}
 
 namespace
 {
@@ -146,12 +79,14 @@ TEST(MIDIEventsSort, MatchesStdStableSortWithoutAllocating)
             std::vector<CMIDIEvent> expected = events;
             std::stable_sort(expected.begin(), expected.end(), MIDIEventTimeLess);
 
-            g_allocations = 0;
-            g_countAllocations = true;
-            SortMIDIEvents(events.data(), count);
-            g_countAllocations = false;
+            long allocations = 0;
+            {
+                OrvelTests::CAllocationCounter counter;
+                SortMIDIEvents(events.data(), count);
+                allocations = counter.GetCount();
+            }
 
-            EXPECT_EQ(g_allocations.load(), 0) << count;
+            EXPECT_EQ(allocations, 0) << count;
             ExpectSameOrder(events, expected);
             if (HasFatalFailure())
             {
