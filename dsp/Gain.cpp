@@ -1,0 +1,139 @@
+#include "dsp/Gain.h"
+
+#include "datamodel/AudioStreamFunctions.h"
+#include "datamodel/ParamValueToText.h"
+#include "math/FunctionsLibrary.h"
+
+#include <algorithm>
+
+namespace Orvel::Audio::DSP::Filters
+{
+
+namespace
+{
+
+using DataModel::Objects::CCurveInfo;
+using DataModel::Objects::CParamInfo;
+using Math::FunctionsLibrary::FromdB;
+
+// Shared by every instance; built on first construction, kept until exit.
+const CCurveInfoList& GainCurveDescriptions()
+{
+    static const CCurveInfoList curves = [] {
+        const CParamInfo frequency(2, 20.0, 22000.0, 20.0, "Frequency", "Hz");
+        const CParamInfo gain(2, FromdB(-40.0), FromdB(40.0), FromdB(0.0), "Gain", "dB");
+        const CParamInfo phase(2, 0.0, 1.0, 0.0, "Phase", "");
+        CCurveInfoList list;
+        list.GetVector().SetCount(2, true);
+        list.GetVector()[0].CopyFrom(CCurveInfo("Frequency Response (Gain)", nullptr, frequency, gain, nullptr));
+        list.GetVector()[1].CopyFrom(CCurveInfo("Frequency Response (Phase)", nullptr, frequency, phase, nullptr));
+        return list;
+    }();
+    return curves;
+}
+
+} // namespace
+
+CGain::CGain(const CGainSettings& settings)
+    : m_frames(settings.channelCount, settings.channelCount, 0),
+      m_processInfo(MakeSymmetricProcessInfo(settings.channelCount))
+{
+    const double defaultGain = std::clamp(0.0, settings.minGain, std::max(settings.minGain, settings.maxGain));
+    auto& params = InputParams().GetVector();
+    params.SetCount(1, true);
+    params[0].CopyFrom(CParamInfo(2, settings.minGain, settings.maxGain, defaultGain, "Gain", "dB", nullptr,
+                                  new DataModel::Objects::CParamValueToText(settings.valueTextFormat, false,
+                                                                            "{value}")));
+    SetOutputCurves(GainCurveDescriptions());
+    m_curveValues.GetVector()[0] = &m_gainResponse;
+    m_curveValues.GetVector()[1] = &m_phaseResponse;
+    m_curvesChanged.GetVector().SetCount(2, true);
+}
+
+CGain::CGain(const CGain& other)
+    : CBaseCoreDSPFilter(other), m_frames(other.m_frames), m_orders(other.m_orders),
+      m_gainResponse(other.m_gainResponse), m_processInfo(other.m_processInfo)
+{
+    std::copy(std::begin(other.m_gain), std::end(other.m_gain), std::begin(m_gain));
+    m_curveValues.GetVector()[0] = &m_gainResponse;
+    m_curveValues.GetVector()[1] = &m_phaseResponse;
+    m_curvesChanged.GetVector().SetCount(2, true);
+}
+
+IFilter* CGain::Clone() const
+{
+    return new CGain(*this);
+}
+
+const IConstFilterProductInfo& CGain::GetProductInfo() const
+{
+    static const CFilterProductInfo info(kBuiltInFilterVendor, "Gain", "2.0", kBuiltInFilterCopyright, "",
+                                         kCategoryNotSpecified);
+    return info;
+}
+
+void CGain::OnInputParamsChanged(const Core::IConstValueVector<double>& values)
+{
+    if (GetSampleRate() != 0.0 && values.GetCount() == 1)
+        m_gain[0] = static_cast<float>(FromdB(values.GetAt(0)));
+}
+
+void CGain::OnIOConfigurationChanged(const CFilterInitConfig&, bool)
+{
+    m_frames.Resize(GetInputChannelCount(), GetOutputChannelCount());
+}
+
+void CGain::ProcessBlock(CAudioBlock& block)
+{
+    if (block.variations == nullptr && m_gain[0] == 1.0f)
+    {
+        if (block.outputs == nullptr)
+            return;
+        if (block.inputs != nullptr)
+            CopyAudioStreams(*block.inputs, *block.outputs, block.sampleCount);
+        else
+            ClearAudioStreams(*block.outputs, block.sampleCount);
+        return;
+    }
+    m_orders = 0;
+    m_frames.Finish(*this, *this, block);
+}
+
+void CGain::ProcessFrame(float* frame)
+{
+    const float gain = m_gain[0];
+    for (int c = 0, n = m_frames.GetOutputCount(); c < n; ++c)
+        frame[c] = Detail::FlushToZero(frame[c] * gain);
+}
+
+void CGain::SetVariationSteps(const Core::IConstVector<Core::IConstValueVector<double>>& orders)
+{
+    m_orders = std::min(orders.GetCount(), kMaxOrders);
+    for (int k = 0; k < m_orders; ++k)
+    {
+        const Core::IConstValueVector<double>& order = orders.GetAt(k);
+        const double step = order.GetCount() > 0 ? order.GetAt(0) : 0.0;
+        m_gain[1 + k] = static_cast<float>(FromdB(step));
+    }
+}
+
+void CGain::AdvanceVariations()
+{
+    for (int j = m_orders - 1; j >= 0; --j)
+        m_gain[j] *= m_gain[j + 1];
+}
+
+bool CGain::UpdateOutputObjects()
+{
+    const double gain = m_gain[0];
+    const bool changed = m_gainResponse.GetValue() != gain;
+    if (changed)
+    {
+        m_gainResponse.SetValue(gain);
+        m_curvesChanged.GetAt(0).SetDirty();
+    }
+    m_phaseResponse.SetValue(0.0);
+    return changed;
+}
+
+} // namespace Orvel::Audio::DSP::Filters
