@@ -1,0 +1,84 @@
+// The shared peak follower: attack, hold and release ballistics, sticky
+// overload, flushing of tiny levels and the compressor's linked gain.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "dsp/MultiChannelEnvelopeProc.h"
+
+namespace
+{
+using Orvel::Audio::DSP::Algorithm::MultiChannelEnvelopeProc;
+
+TEST(MultiChannelEnvelopeProcTest, FollowsWithAttackHoldAndRelease)
+{
+    MultiChannelEnvelopeProc envelope(1);
+    envelope.SetTimes(0.0, 0, 10.0);
+    EXPECT_EQ(envelope.releaseLength, 10);
+    const double one = 1.0;
+    const double zero = 0.0;
+    EXPECT_EQ(envelope.ProcessFrame(&one), 1.0); // attack 0: jumps at once
+    EXPECT_NEAR(envelope.ProcessFrame(&zero), 0.7943282347242815, 1e-12);
+    for (int i = 1; i < 10; ++i)
+        envelope.ProcessFrame(&zero);
+    EXPECT_NEAR(envelope.channels[0].level, 0.1, 1e-12);
+
+    envelope.SetTimes(0.0, 3, 10.0);
+    envelope.ProcessFrame(&one);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(envelope.ProcessFrame(&zero), 1.0) << "held sample " << i;
+    EXPECT_LT(envelope.ProcessFrame(&zero), 1.0);
+
+    // An attack time glides up: 10 samples cover 90 % of a step.
+    MultiChannelEnvelopeProc gliding(1);
+    gliding.SetTimes(10.0, 0, 10.0);
+    for (int i = 0; i < 10; ++i)
+        gliding.ProcessFrame(&one);
+    EXPECT_NEAR(gliding.channels[0].level, 0.9, 1e-12);
+}
+
+TEST(MultiChannelEnvelopeProcTest, KeepsOverloadAndFlushesTinyLevels)
+{
+    MultiChannelEnvelopeProc envelope(1);
+    envelope.SetTimes(0.0, 0, 1.0); // a tenth per sample
+    const double loud = 1.5;
+    const double zero = 0.0;
+    envelope.ProcessFrame(&loud);
+    EXPECT_TRUE(envelope.channels[0].overload);
+    int steps = 0;
+    while (envelope.channels[0].level != 0.0 && steps < 400)
+    {
+        envelope.ProcessFrame(&zero);
+        ++steps;
+        EXPECT_TRUE(envelope.channels[0].level == 0.0 || envelope.channels[0].level >= std::ldexp(1.0, -1021));
+    }
+    EXPECT_EQ(envelope.channels[0].level, 0.0);
+    EXPECT_LT(steps, 400);
+    EXPECT_TRUE(envelope.channels[0].overload);
+
+    envelope.SetChannelCount(3);
+    EXPECT_TRUE(envelope.channels[0].overload);
+    EXPECT_FALSE(envelope.channels[2].overload);
+    EXPECT_EQ(envelope.channels.capacity(), 3u);
+}
+
+TEST(MultiChannelEnvelopeProcTest, CompressorGainFollowsTheLoudestChannel)
+{
+    MultiChannelEnvelopeProc envelope(2);
+    envelope.threshold = 0.5;
+    envelope.power = -0.5;
+    struct SCase
+    {
+        double left, right, gain;
+    };
+    const SCase cases[] = {{2.0, 0.1, 0.5}, {0.4, 0.0, 1.0}, {0.5, 0.5, 1.0}, {0.2, 0.8, std::pow(1.6, -0.5)}};
+    for (const SCase& c : cases)
+    {
+        envelope.ClearLevels();
+        const double frame[] = {c.left, c.right};
+        EXPECT_DOUBLE_EQ(envelope.ProcessCompressorFrame(frame), c.gain) << c.left << " " << c.right;
+        EXPECT_EQ(frame[0], c.left);
+    }
+}
+
+} // namespace
