@@ -1,4 +1,5 @@
 #include "datamodel/CaptureObjectMTProxy.h"
+#include "datamodel/ValueTextInput.h"
 
 #include "core/Command.h"
 #include "core/ThreadInvoker.h"
@@ -384,13 +385,15 @@ void TCaptureObjectMTProxy<Object, ConstObject, Info>::SetValue(Value value)
 }
 
 template <typename Object, typename ConstObject, typename Info>
-void TCaptureObjectMTProxy<Object, ConstObject, Info>::SetValueFromText(const char* text)
+bool TCaptureObjectMTProxy<Object, ConstObject, Info>::TrySetValueFromText(const char* text)
 {
     const Core::CCharString copy(text);
-    InvokeCall(this->OwnerInvoker(), [this, &copy] {
+    bool taken = false;
+    InvokeCall(this->OwnerInvoker(), [this, &copy, &taken] {
         this->TextStale().store(true);
-        m_writableSource->SetValueFromText(copy.GetString());
+        taken = SetValueFromTextAnswered(*m_writableSource, copy.GetString());
     });
+    return taken;
 }
 
 template <typename Object, typename ConstObject, typename Info>

@@ -190,7 +190,11 @@ public:
     void SetValue(Value value) override;
     // Forwards the text to the source on the owner thread; the change comes
     // back through the source's event like any other.
-    void SetValueFromText(const char* text) override;
+    void SetValueFromText(const char* text) override { TrySetValueFromText(text); }
+    // The same, answering the source's verdict: false when the source did not
+    // take the text (a parameter text that does not parse, or a kind without a
+    // text form).
+    bool TrySetValueFromText(const char* text);
     // Forwarded to the source whatever the proxy's state; the proxy's own event
     // fires, on the calling thread, only when the proxy's state changes.
     void Capture() override;

@@ -4,6 +4,7 @@
 // another thread, and the identifiers under which the cross-thread proxy
 // factory hands proxies out.
 
+#include "core/RefreshTime.h"
 #include "core/TypeInfo.h"
 #include "datamodel/CaptureInterfaces.h"
 
@@ -33,6 +34,19 @@ class TICaptureObjectProxy : public virtual TIConstCaptureObjectProxy<ConstObjec
 {
 };
 
+// Proxies that refresh their copy on a timer of the thread that reads them.
+template <typename ConstObject>
+class TIConstCaptureObjectTimerProxy : public virtual TIConstCaptureObjectProxy<ConstObject>,
+                                       public virtual System::IRefreshTime
+{
+};
+
+template <typename ConstObject, typename Object>
+class TICaptureObjectTimerProxy : public virtual TICaptureObjectProxy<ConstObject, Object>,
+                                  public virtual TIConstCaptureObjectTimerProxy<ConstObject>
+{
+};
+
 namespace Objects
 {
 using IConstCaptureParamProxy = TIConstCaptureObjectProxy<IConstCaptureParam>;
@@ -45,6 +59,18 @@ using IConstCaptureSurfaceProxy = TIConstCaptureObjectProxy<IConstCaptureSurface
 using ICaptureSurfaceProxy = TICaptureObjectProxy<IConstCaptureSurface, ICaptureSurface>;
 using IConstCaptureCustomPropertyProxy = TIConstCaptureObjectProxy<IConstCaptureCustomProperty>;
 using ICaptureCustomPropertyProxy = TICaptureObjectProxy<IConstCaptureCustomProperty, ICaptureCustomProperty>;
+
+using IConstCaptureParamTimerProxy = TIConstCaptureObjectTimerProxy<IConstCaptureParam>;
+using ICaptureParamTimerProxy = TICaptureObjectTimerProxy<IConstCaptureParam, ICaptureParam>;
+using IConstCaptureStringTimerProxy = TIConstCaptureObjectTimerProxy<IConstCaptureString>;
+using ICaptureStringTimerProxy = TICaptureObjectTimerProxy<IConstCaptureString, ICaptureString>;
+using IConstCaptureCurveTimerProxy = TIConstCaptureObjectTimerProxy<IConstCaptureCurve>;
+using ICaptureCurveTimerProxy = TICaptureObjectTimerProxy<IConstCaptureCurve, ICaptureCurve>;
+using IConstCaptureSurfaceTimerProxy = TIConstCaptureObjectTimerProxy<IConstCaptureSurface>;
+using ICaptureSurfaceTimerProxy = TICaptureObjectTimerProxy<IConstCaptureSurface, ICaptureSurface>;
+using IConstCaptureCustomPropertyTimerProxy = TIConstCaptureObjectTimerProxy<IConstCaptureCustomProperty>;
+using ICaptureCustomPropertyTimerProxy =
+    TICaptureObjectTimerProxy<IConstCaptureCustomProperty, ICaptureCustomProperty>;
 } // namespace Objects
 
 } // namespace Orvel::DataModel

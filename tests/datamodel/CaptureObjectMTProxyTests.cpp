@@ -284,9 +284,11 @@ TEST(CaptureObjectMTProxyTests, DisplayChangeRefetchesTheValueText)
             source.SetValue(0.5);
         });
         std::unique_ptr<CConstCaptureParamMTProxy> proxy;
+        CCountingCommand valueChanges;
         RunOn(threads.client, [&] {
             proxy = std::make_unique<CConstCaptureParamMTProxy>(source, &threads.client, threads.owner);
             EXPECT_EQ(TextOf(proxy->GetValueText()), "0.50 dB");
+            proxy->GetValueChangedEvent().Connect(&valueChanges);
         });
         RunOn(threads.owner, [&] {
             unit->SetValue("Hz");
@@ -295,6 +297,8 @@ TEST(CaptureObjectMTProxyTests, DisplayChangeRefetchesTheValueText)
         Flush(threads.client);
         RunOn(threads.client, [&] {
             EXPECT_EQ(TextOf(proxy->GetValueText()), "0.50 Hz");
+            EXPECT_EQ(proxy->GetValue(), 0.5);
+            EXPECT_EQ(valueChanges.GetCount(), 0); // the text only
             proxy.reset();
         });
     });
@@ -322,6 +326,63 @@ TEST(CaptureObjectMTProxyTests, ValueKindsRoundTripThroughTheOwnerThread)
         RunOn(threads.owner, [&] {
             EXPECT_STREQ(text.GetValue(), "xyz");
             EXPECT_EQ(curve.GetValue().Evaluate(2.0), 6.0);
+        });
+    });
+}
+
+// Without a listener invoker, over an owner with a thread of its own: the
+// proxy's listener reads the proxy from the owner thread while another thread
+// reads it too; a reader must never wait for the owner while holding what the
+// owner's delivery needs.
+TEST(CaptureObjectMTProxyTests, ListenerLessProxyOverAnOwnerThreadDoesNotDeadlock)
+{
+    RunWithTimeout([] {
+        Orvel::System::CMessageLoopThread owner;
+        CCaptureParam source;
+        RunOn(owner, [&] { source.GetWritableInfo().SetMax(1000.0); });
+        CCaptureParamMTProxy proxy(source, nullptr, owner);
+        std::atomic<int> seen{0};
+        CCountingCommand onChanged([&] {
+            proxy.GetValue();
+            delete[] proxy.GetValueText();
+            ++seen;
+        });
+        proxy.GetValueChangedEvent().Connect(&onChanged);
+
+        constexpr int kWrites = 200;
+        std::thread writer([&] {
+            for (int i = 1; i <= kWrites; ++i)
+                RunOn(owner, [&source, i] { source.SetValue(i); });
+        });
+        std::thread reader([&] {
+            for (int i = 0; i < kWrites; ++i)
+            {
+                delete[] proxy.GetValueText();
+                proxy.IsCaptured();
+            }
+        });
+        writer.join();
+        reader.join();
+        EXPECT_EQ(proxy.GetValue(), kWrites);
+        EXPECT_GT(seen.load(), 0);
+        proxy.GetValueChangedEvent().Disconnect(&onChanged);
+    });
+}
+
+TEST(CaptureObjectMTProxyTests, TextInputAnswersWhatTheSourceDidWithIt)
+{
+    RunWithTimeout([] {
+        OrvelTests::SOwnerAndClient threads;
+        CCaptureParam param;
+        CCaptureCurve curve;
+        RunOn(threads.owner, [&] { param.GetWritableInfo().SetMax(10.0); });
+        RunOn(threads.client, [&] {
+            CCaptureParamMTProxy paramProxy(param, &threads.client, threads.owner);
+            EXPECT_FALSE(paramProxy.TrySetValueFromText("loud"));
+            EXPECT_TRUE(paramProxy.TrySetValueFromText("25"));
+            EXPECT_EQ(paramProxy.GetValue(), 10.0);
+            CCaptureCurveMTProxy curveProxy(curve, &threads.client, threads.owner);
+            EXPECT_FALSE(curveProxy.TrySetValueFromText("x"));
         });
     });
 }

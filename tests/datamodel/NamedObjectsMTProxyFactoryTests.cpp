@@ -201,4 +201,107 @@ TEST(NamedObjectsMTProxyFactoryTests, SerialisationProxyRunsOnTheOwnerThread)
     });
 }
 
+// Hands a proxy out under the identifier and checks that the pointer really
+// is that interface of a proxy, then gives it back.
+template <typename Face>
+void ExpectProxyFace(const CNamedObjectsMTProxyFactory& factory, const char* name)
+{
+    void* object = factory.GetObject(name, TypeIdOf<Face>(), nullptr);
+    ASSERT_NE(object, nullptr) << TypeIdOf<Face>();
+    Face* face = static_cast<Face*>(object);
+    EXPECT_NE(dynamic_cast<IProxyValueUpdate*>(face), nullptr) << TypeIdOf<Face>();
+    delete[] face->GetValueText();
+    EXPECT_TRUE(factory.ServesInterface(object, TypeIdOf<Face>()));
+}
+
+TEST(NamedObjectsMTProxyFactoryTests, EveryCaptureIdentifierYieldsItsFace)
+{
+    CMTSharedMetadata store;
+    store.AddWritableParam("p", CParamInfo(2, 0.0, 1.0, 0.5, "P"));
+    store.AddWritableString("s", CStringInfo("S", nullptr, "x"));
+    store.AddWritableCurve("c", CCurveInfo("C"));
+    store.AddWritableSurface("f", CSurfaceInfo("F"));
+    store.AddWritableCustomProperty("x", CCustomPropertyInfo("X"));
+    CNamedObjectsMTProxyFactory factory(store.GetItems(), store.GetInvoker());
+
+    ExpectProxyFace<ICaptureParam>(factory, "p");
+    ExpectProxyFace<ICaptureParamProxy>(factory, "p");
+    ExpectProxyFace<IConstCaptureParam>(factory, "p");
+    ExpectProxyFace<IConstCaptureParamProxy>(factory, "p");
+    ExpectProxyFace<ICaptureString>(factory, "s");
+    ExpectProxyFace<ICaptureStringProxy>(factory, "s");
+    ExpectProxyFace<IConstCaptureString>(factory, "s");
+    ExpectProxyFace<IConstCaptureStringProxy>(factory, "s");
+    ExpectProxyFace<ICaptureCurve>(factory, "c");
+    ExpectProxyFace<ICaptureCurveProxy>(factory, "c");
+    ExpectProxyFace<IConstCaptureCurve>(factory, "c");
+    ExpectProxyFace<IConstCaptureCurveProxy>(factory, "c");
+    ExpectProxyFace<ICaptureSurface>(factory, "f");
+    ExpectProxyFace<ICaptureSurfaceProxy>(factory, "f");
+    ExpectProxyFace<IConstCaptureSurface>(factory, "f");
+    ExpectProxyFace<IConstCaptureSurfaceProxy>(factory, "f");
+    ExpectProxyFace<ICaptureCustomProperty>(factory, "x");
+    ExpectProxyFace<ICaptureCustomPropertyProxy>(factory, "x");
+    ExpectProxyFace<IConstCaptureCustomProperty>(factory, "x");
+    ExpectProxyFace<IConstCaptureCustomPropertyProxy>(factory, "x");
+
+    // A kind asked under another kind's identifier gives nothing.
+    EXPECT_EQ(factory.GetObject("c", TypeIdOf<ICaptureSurface>(), nullptr), nullptr);
+    EXPECT_EQ(factory.GetObject("x", TypeIdOf<IConstCaptureParamProxy>(), nullptr), nullptr);
+}
+
+// Gesture events that remember the thread that connected and disconnected.
+class CThreadRecordingEvent : public Orvel::Core::CEventProvider
+{
+public:
+    void Connect(Orvel::Core::ICommand* listener) override
+    {
+        connectThread = std::this_thread::get_id();
+        CEventProvider::Connect(listener);
+    }
+    void Disconnect(Orvel::Core::ICommand* listener) override
+    {
+        disconnectThread = std::this_thread::get_id();
+        CEventProvider::Disconnect(listener);
+    }
+    std::thread::id connectThread;
+    std::thread::id disconnectThread;
+};
+
+class CRecordingGesture : public Orvel::Core::ICapture
+{
+public:
+    Orvel::Core::IEventProvider& GetCaptureEvent() const override { return captureEvent; }
+    Orvel::Core::IEventProvider& GetReleaseEvent() const override { return releaseEvent; }
+    bool IsCaptured() const override { return false; }
+    void Capture() override {}
+    void Release() override {}
+    mutable CThreadRecordingEvent captureEvent;
+    mutable CThreadRecordingEvent releaseEvent;
+};
+
+TEST(NamedObjectsMTProxyFactoryTests, ReleaseDetachesTheProxyOnTheOwnerThread)
+{
+    RunWithTimeout([] {
+        OrvelTests::SOwnerAndClient threads;
+        CRecordingGesture gesture;
+        Orvel::Runtime::CDynamicObjectsDictionary objects;
+        auto* object = new Orvel::Runtime::CDynamicObject();
+        object->AddTypedInterface<Orvel::Core::ICapture>(&gesture, false);
+        objects.AddObject("gesture", object, 1);
+        CNamedObjectsMTProxyFactory factory(objects, threads.owner);
+        std::thread::id ownerThread;
+        RunOn(threads.owner, [&] { ownerThread = std::this_thread::get_id(); });
+
+        RunOn(threads.client, [&] {
+            void* proxy = factory.GetObject("gesture", TypeIdOf<Orvel::Core::ICapture>(), &threads.client);
+            ASSERT_NE(proxy, nullptr);
+            EXPECT_EQ(gesture.captureEvent.connectThread, ownerThread);
+            EXPECT_TRUE(factory.ServesInterface(proxy, TypeIdOf<Orvel::Core::ICapture>()));
+        });
+        EXPECT_EQ(gesture.captureEvent.disconnectThread, ownerThread);
+        EXPECT_EQ(gesture.releaseEvent.disconnectThread, ownerThread);
+    });
+}
+
 } // namespace
