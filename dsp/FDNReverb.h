@@ -1,0 +1,164 @@
+#pragma once
+
+// An algorithmic reverb: a feedback delay network of 4, 8, 16 or 32 lines
+// ("Density") mixed by an unnormalised Walsh-Hadamard matrix, with a
+// pre-delay, four early taps, per-line decay gains from "Length" (s; above
+// 60 s endless, shown "oo") and "Reflectivity", first-order low-cut and
+// high-cut filters in the loop, and a very slow sine LFO that modulates the
+// line lengths in opposite directions on alternate lines.
+//
+// Parameters: "Density" (0-3), "Pre-Delay" (ms, 0-200), "Length" (s, 0.5-61),
+// "Reflectivity" (%), "Lo-Cut" (Hz, 10-1000, "--" at 10), "Hi-Cut" (Hz,
+// 500-22000, "--" at 22000), "Dry" (%), "Wet" (%), "Spillover" (stored only).
+// Output channel k receives the lines l with l mod channels = k; a change of
+// "Density" clears the network. The reported tail is 3 x Length + Pre-Delay
+// (endless above 60 s).
+//
+// Rings are sized at Init (32 lines, 200 ms lines, 136.5 ms taps) and the
+// network is set up there from the last parameter values, so it is usable
+// without a further update. Processing allocates nothing.
+
+#include "datamodel/FilterProductInfo.h"
+#include "datamodel/ProcessInfo.h"
+#include "dsp/CircularBuffer.h"
+#include "dsp/CoreDSPFilter.h"
+#include "dsp/FrameProcessor.h"
+#include "dsp/LFO.h"
+
+#include <vector>
+
+namespace Orvel::Audio::DSP::Filters
+{
+
+// In place, unnormalised; `count` a power of two.
+void FastWalshHadamardTransform(double* values, int count);
+
+struct CFDNReverbState
+{
+    struct CTap
+    {
+        std::int32_t delay = 0;
+        Core::TCircularBuffer<double> ring;
+        double gain = 0.0;
+    };
+    struct CLineParams
+    {
+        double gain = 1.0;
+        double delay = 0.0;
+    };
+    struct CFirstOrder
+    {
+        double b0 = 0.0, b1 = 0.0, a1 = 0.0;
+    };
+    struct CLine
+    {
+        Core::TCircularBuffer<double> ring;
+        double lowCutX = 0.0, lowCutY = 0.0;
+        double highCutX = 0.0, highCutY = 0.0;
+    };
+    struct CInputLine
+    {
+        Core::TCircularBuffer<double> ring;
+        double previous = 0.0;
+        double current = 0.0;
+    };
+
+    CFDNReverbState();
+
+    // 2^lineExponent lines, `taps` taps, `channels` input lines (allocates).
+    void Configure(int lineExponent, int taps, int channels);
+    // Ring capacities in samples, rounded up to powers of two (allocates).
+    void SetCapacities(int inputLine, int tap, int networkLine);
+    // The first `count` lines are processed (the others stay allocated).
+    void SetLineCount(int count);
+    int GetLineCount() const { return m_lineCount; }
+    // `frame` holds one value per channel (input lines); replaced by the output.
+    void ProcessFrame(double* frame);
+    void Clear();
+
+    std::int32_t preDelayWhole = 0;
+    double preDelayFraction = 0.0;
+    std::vector<CTap> taps;
+    double inputGain = 0.25;
+    std::vector<CLineParams> lineParams;
+    bool highCutEnabled = false;
+    CFirstOrder highCut;
+    bool lowCutEnabled = false;
+    CFirstOrder lowCut;
+    double modulationDepth = 0.1;
+    Algorithm::CLFO lfo{256};
+    std::int32_t alternateFlag = 1;
+    double dryGain = 0.0;
+    double wetGain = 0.0;
+    std::vector<CLine> lines;
+    std::vector<CInputLine> inputLines;
+    std::vector<double> lineOutputs;
+
+private:
+    int m_lineCount = 0;
+};
+
+class CSimpleFDNReverb final : public CBaseCoreDSPFilter
+{
+public:
+    static constexpr int kParamCount = 9;
+
+    explicit CSimpleFDNReverb(int channels);
+    CSimpleFDNReverb(const CSimpleFDNReverb& other) = default;
+    CSimpleFDNReverb& operator=(const CSimpleFDNReverb&) = delete;
+    ~CSimpleFDNReverb() override = default;
+
+    IFilter* Clone() const override;
+    const IConstFilterProductInfo& GetProductInfo() const override;
+    const IProcessInfo& GetProcessInfo() const override { return m_processInfo; }
+
+    // Sets value set `order` (0: the values; 1, 2: per-sample differences)
+    // from 9 parameter values; other counts change nothing.
+    void SetValueSet(const Core::IConstValueVector<double>& values, int order);
+    void UpdateCoefficients();
+    void StepValues(int order);
+
+    const CFDNReverbState& GetState() const { return m_state; }
+    bool GetSpillover() const { return m_spillover; }
+
+    // Frame-processor callbacks (audio thread).
+    void ProcessFrame(double* frame) { m_state.ProcessFrame(frame); }
+    void SetVariationSteps(const Core::IConstVector<Core::IConstValueVector<double>>& orders);
+    void AdvanceVariations();
+    void UpdateControlValues();
+
+protected:
+    void OnInputParamsChanged(const Core::IConstValueVector<double>& values) override;
+    void OnIOConfigurationChanged(const CFilterInitConfig& config, bool changed) override;
+    void OnResetState() override;
+    void ProcessBlock(CAudioBlock& block) override;
+
+private:
+    static constexpr int kMaxRampOrders = 2;
+    struct CValueSet
+    {
+        double density = 0.0;
+        double preDelay = 0.0;
+        double length = 0.0;
+        double reflectivity = 0.0;
+        double lowCutAngle = 0.0;
+        double highCutAngle = 0.0;
+        double dry = 0.0;
+        double wet = 0.0;
+    };
+
+    void ApplyParameters(const Core::IConstValueVector<double>& values);
+
+    TFrameProcessor<double> m_frames;
+    CProcessInfo m_processInfo;
+    CValueSet m_sets[1 + kMaxRampOrders];
+    int m_rampOrders = 0;
+    double m_angleFactor = 1.0;
+    CFDNReverbState m_state;
+    bool m_spillover = false;
+    // The last parameter values, so that a new configuration can set the
+    // network up for its own sample rate at once.
+    double m_lastValues[kParamCount] = {};
+};
+
+} // namespace Orvel::Audio::DSP::Filters
