@@ -3,6 +3,7 @@
 #include "datamodel/ParamInfo.h"
 #include "datamodel/ParamValueToText.h"
 #include "dsp/FilterParamHelpers.h"
+#include "dsp/FlushTiny.h"
 #include "dsp/FiltersCascade.h"
 #include "dsp/PositionMappers.h"
 #include "math/FunctionsLibrary.h"
@@ -178,7 +179,7 @@ void CBiquadFilter::ProcessFrame(double* frame)
     {
         CState& z = m_states[ch];
         const double x = frame[ch];
-        const double y = FlushTinyState(c.b0 * x + c.b1 * z.x1 + c.b2 * z.x2 + c.c1 * z.y1 + c.c2 * z.y2);
+        const double y = Algorithm::FlushTiny(c.b0 * x + c.b1 * z.x1 + c.b2 * z.x2 + c.c1 * z.y1 + c.c2 * z.y2);
         z.x2 = z.x1;
         z.y2 = z.y1;
         z.x1 = x;

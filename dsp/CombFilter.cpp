@@ -3,6 +3,7 @@
 #include "datamodel/ParamInfo.h"
 #include "datamodel/ParamValueToText.h"
 #include "dsp/FilterParamHelpers.h"
+#include "dsp/FlushTiny.h"
 #include "dsp/PositionMappers.h"
 #include "math/FunctionsLibrary.h"
 #include "math/ScalarFunctions.h"
@@ -140,7 +141,7 @@ void CCombFilter::ProcessBlock(CAudioBlock& block)
 
 void CCombFilter::ProcessFrame(double* frame)
 {
-    m_currentDelay = FlushTinyState(m_currentDelay + (m_targetDelay - m_currentDelay) * m_smoothing);
+    m_currentDelay = Algorithm::FlushTiny(m_currentDelay + (m_targetDelay - m_currentDelay) * m_smoothing);
     // A delay beyond the line (frequencies ramped below the lowest, or
     // negative) is read at the line's far end.
     const int mask = m_lines.empty() ? 0 : m_lines.front().GetMask();

@@ -3,6 +3,7 @@
 #include "datamodel/ParamInfo.h"
 #include "datamodel/ParamValueToText.h"
 #include "dsp/FilterParamHelpers.h"
+#include "dsp/FlushTiny.h"
 #include "dsp/FiltersCascade.h"
 #include "dsp/PositionMappers.h"
 
@@ -92,7 +93,7 @@ const CParamInfoList& ReverbParams()
 
 double FilterStep(const CFDNReverbState::CFirstOrder& f, double x, double& xPrev, double& yPrev)
 {
-    const double y = FlushTinyState(f.b0 * x + f.b1 * xPrev + f.a1 * yPrev);
+    const double y = Algorithm::FlushTiny(f.b0 * x + f.b1 * xPrev + f.a1 * yPrev);
     xPrev = x;
     yPrev = y;
     return y;
@@ -175,12 +176,15 @@ void CFDNReverbState::ProcessFrame(double* frame)
     for (int k = 0; k < channels; ++k)
         inputLines[static_cast<std::size_t>(k)].current = inputGain * frame[k];
 
-    for (std::size_t j = 0; j < taps.size(); ++j)
+    // Tap j and line l belong to channel j % channels and l % channels; the
+    // channel is counted along instead of divided out on every sample.
+    std::size_t k = 0;
+    for (CTap& tap : taps)
     {
-        CTap& tap = taps[j];
-        const std::size_t k = j % static_cast<std::size_t>(channels);
         tap.ring.Write(frame[k]);
         inputLines[k].current += tap.ring.Read(tap.delay) * tap.gain;
+        if (++k == static_cast<std::size_t>(channels))
+            k = 0;
     }
 
     const double m = static_cast<double>(lfo.Next()) * modulationDepth;
@@ -212,11 +216,14 @@ void CFDNReverbState::ProcessFrame(double* frame)
 
     FastWalshHadamardTransform(lineOutputs.data(), n);
 
+    k = 0;
     for (int l = 0; l < n; ++l)
     {
         const auto index = static_cast<std::size_t>(l);
         CLine& line = lines[index];
-        double y = inputLines[index % static_cast<std::size_t>(channels)].current + lineOutputs[index];
+        double y = inputLines[k].current + lineOutputs[index];
+        if (++k == static_cast<std::size_t>(channels))
+            k = 0;
         if (highCutEnabled)
             y = FilterStep(highCut, y, line.highCutX, line.highCutY);
         if (lowCutEnabled)

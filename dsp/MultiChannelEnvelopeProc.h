@@ -14,20 +14,13 @@
 // A plain record owned by one filter. SetChannelCount allocates; the per-frame
 // operations allocate nothing and run on the audio thread.
 
-#include <bit>
 #include <cmath>
-#include <cstdint>
 #include <vector>
+
+#include "dsp/FlushTiny.h"
 
 namespace Orvel::Audio::DSP::Algorithm
 {
-
-// 0 for a value whose exponent field is 0 or 1 (magnitude below 2^-1021,
-// subnormals included), the value otherwise.
-inline double FlushTiny(double value)
-{
-    return (std::bit_cast<std::uint64_t>(value) & 0x7FE0000000000000ull) == 0 ? 0.0 : value;
-}
 
 // exp(-ln 10 / samples), or 0 for a time of 0 (or below).
 inline double OnePoleFactor(double samples)
