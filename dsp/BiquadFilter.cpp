@@ -80,11 +80,6 @@ const CParamInfoList& PeakParams()
     return params;
 }
 
-double ValueAt(const Core::IConstValueVector<double>& values, int index)
-{
-    return index < values.GetCount() ? values.GetAt(index) : 0.0;
-}
-
 bool UpdateFromBiquad(Functions::CBiquadFrequencyResponse& response, const CBiquadCoefficients& c)
 {
     if (response.GetInputCoeff0() == c.b0 && response.GetInputCoeff1() == c.b1 &&
@@ -248,7 +243,8 @@ const IConstFilterProductInfo& CHighShelfFilter::GetProductInfo() const
 
 CBiquadFilter::CControlPoint CHighShelfFilter::ToControlPoint(const Core::IConstValueVector<double>& values) const
 {
-    return {ValueAt(values, 0) * kTwoPi * GetInvSampleRate(), 0.0, std::pow(10.0, ValueAt(values, 1) * 0.25 * 0.05)};
+    return {GetValueOrZero(values, 0) * kTwoPi * GetInvSampleRate(), 0.0,
+            std::pow(10.0, GetValueOrZero(values, 1) * 0.25 * 0.05)};
 }
 
 CBiquadCoefficients CHighShelfFilter::Design(const CControlPoint& point) const
@@ -291,7 +287,8 @@ const IConstFilterProductInfo& CLowShelfFilter::GetProductInfo() const
 
 CBiquadFilter::CControlPoint CLowShelfFilter::ToControlPoint(const Core::IConstValueVector<double>& values) const
 {
-    return {ValueAt(values, 0) * kTwoPi * GetInvSampleRate(), 0.0, std::pow(10.0, ValueAt(values, 1) * 0.25 * 0.05)};
+    return {GetValueOrZero(values, 0) * kTwoPi * GetInvSampleRate(), 0.0,
+            std::pow(10.0, GetValueOrZero(values, 1) * 0.25 * 0.05)};
 }
 
 CBiquadCoefficients CLowShelfFilter::Design(const CControlPoint& point) const
@@ -336,8 +333,8 @@ const IConstFilterProductInfo& CPeakFilter::GetProductInfo() const
 
 CBiquadFilter::CControlPoint CPeakFilter::ToControlPoint(const Core::IConstValueVector<double>& values) const
 {
-    return {ValueAt(values, 0) * kTwoPi * GetInvSampleRate(), ValueAt(values, 1) * 0.5,
-            std::pow(10.0, ValueAt(values, 2) * 0.5 * 0.05)};
+    return {GetValueOrZero(values, 0) * kTwoPi * GetInvSampleRate(), GetValueOrZero(values, 1) * 0.5,
+            std::pow(10.0, GetValueOrZero(values, 2) * 0.5 * 0.05)};
 }
 
 CBiquadCoefficients CPeakFilter::Design(const CControlPoint& point) const

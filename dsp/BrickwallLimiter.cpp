@@ -47,18 +47,6 @@ const CParamInfoList& OutputDescriptions()
     return params;
 }
 
-void CopyDescriptions(CParamInfoList& target, const CParamInfoList& source)
-{
-    target.GetVector().SetCount(source.GetCount(), true);
-    for (int i = 0; i < source.GetCount(); ++i)
-        target.GetVector()[i].CopyFrom(source.GetVector()[i]);
-}
-
-double StepOf(const Core::IConstValueVector<double>& order, int index)
-{
-    return index < order.GetCount() ? order.GetAt(index) : 0.0;
-}
-
 } // namespace
 
 CBrickwallLimiter::CBrickwallLimiter(const CBrickwallLimiterSettings& settings)
@@ -67,7 +55,7 @@ CBrickwallLimiter::CBrickwallLimiter(const CBrickwallLimiterSettings& settings)
 {
     SetInputParams(InputDescriptions());
     if (settings.privateOutputs)
-        CopyDescriptions(PrivateOutputParams(), OutputDescriptions());
+        SetPrivateOutputParams(OutputDescriptions());
     else
         SetOutputParams(OutputDescriptions());
     // Built here so that the audio thread never builds it.
@@ -162,8 +150,8 @@ void CBrickwallLimiter::SetVariationSteps(const Core::IConstVector<Core::IConstV
     for (int k = 0; k < m_orders; ++k)
     {
         const Core::IConstValueVector<double>& order = orders.GetAt(k);
-        m_decay[1 + k] = StepOf(order, 0) * rate * 0.001;
-        m_kneeFactor[1 + k] = FromdB(-StepOf(order, 1));
+        m_decay[1 + k] = GetValueOrZero(order, 0) * rate * 0.001;
+        m_kneeFactor[1 + k] = FromdB(-GetValueOrZero(order, 1));
     }
 }
 

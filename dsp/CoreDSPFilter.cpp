@@ -254,4 +254,9 @@ void CBaseCoreDSPFilter::SetOutputCurves(const Core::IConstVector<DataModel::Obj
     CopyDescriptions(m_outputCurves, curves);
 }
 
+void CBaseCoreDSPFilter::SetPrivateOutputParams(const Core::IConstVector<DataModel::Objects::IConstParamInfo>& params)
+{
+    CopyDescriptions(m_privateOutputParams, params);
+}
+
 } // namespace Orvel::Audio::DSP

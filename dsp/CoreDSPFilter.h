@@ -169,6 +169,7 @@ protected:
     void SetInputParams(const Core::IConstVector<DataModel::Objects::IConstParamInfo>& params);
     void SetOutputParams(const Core::IConstVector<DataModel::Objects::IConstParamInfo>& params);
     void SetOutputCurves(const Core::IConstVector<DataModel::Objects::IConstCurveInfo>& curves);
+    void SetPrivateOutputParams(const Core::IConstVector<DataModel::Objects::IConstParamInfo>& params);
 
     // In samples; -1 is an endless tail.
     void SetTailSize(std::int32_t samples) { m_tailSize = samples; }
@@ -215,5 +216,13 @@ private:
     std::int32_t m_ioConfigurationIndex = -1;
     std::int32_t m_maxBlockSize = 0;
 };
+
+// Element `index` of a value list, or 0 past its end: the orders of a block's
+// parameter variations and the changed values of an input record may be
+// shorter than the processor's parameter list.
+inline double GetValueOrZero(const Core::IConstValueVector<double>& values, int index)
+{
+    return index < values.GetCount() ? values.GetAt(index) : 0.0;
+}
 
 } // namespace Orvel::Audio::DSP

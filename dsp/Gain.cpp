@@ -112,7 +112,7 @@ void CGain::SetVariationSteps(const Core::IConstVector<Core::IConstValueVector<d
     for (int k = 0; k < m_orders; ++k)
     {
         const Core::IConstValueVector<double>& order = orders.GetAt(k);
-        const double step = order.GetCount() > 0 ? order.GetAt(0) : 0.0;
+        const double step = GetValueOrZero(order, 0);
         m_gain[1 + k] = static_cast<float>(FromdB(step));
     }
 }

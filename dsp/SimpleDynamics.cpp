@@ -82,18 +82,6 @@ const CParamInfoList& GainReductionOutput()
     return params;
 }
 
-void CopyDescriptions(CParamInfoList& target, const CParamInfoList& source)
-{
-    target.GetVector().SetCount(source.GetCount(), true);
-    for (int i = 0; i < source.GetCount(); ++i)
-        target.GetVector()[i].CopyFrom(source.GetVector()[i]);
-}
-
-double StepOf(const Core::IConstValueVector<double>& order, int index)
-{
-    return index < order.GetCount() ? order.GetAt(index) : 0.0;
-}
-
 } // namespace
 
 double SGateLaw::Gain(double a, double t, double e)
@@ -113,7 +101,7 @@ TSimpleDynamicsFilter<Law>::TSimpleDynamicsFilter(const CSimpleDynamicsSettings&
     : m_frames(settings.channelCount, settings.channelCount, 0),
       m_processInfo(MakeSymmetricProcessInfo(settings.channelCount)), m_detector(settings.channelCount)
 {
-    CopyDescriptions(PrivateOutputParams(), GainReductionOutput());
+    SetPrivateOutputParams(GainReductionOutput());
 }
 
 template <class Law>
@@ -186,10 +174,10 @@ void TSimpleDynamicsFilter<Law>::SetVariationSteps(const Core::IConstVector<Core
     {
         const Core::IConstValueVector<double>& order = orders.GetAt(k);
         SOrder& step = m_state[1 + k];
-        step.thresholdFactor = FromdB(StepOf(order, 0));
-        step.ratio = StepOf(order, 1);
-        step.attack = StepOf(order, 2) * rate * 0.001;
-        step.release = StepOf(order, 3) * rate * 0.001;
+        step.thresholdFactor = FromdB(GetValueOrZero(order, 0));
+        step.ratio = GetValueOrZero(order, 1);
+        step.attack = GetValueOrZero(order, 2) * rate * 0.001;
+        step.release = GetValueOrZero(order, 3) * rate * 0.001;
     }
 }
 
