@@ -173,6 +173,13 @@ protected:
 
     // In samples; -1 is an endless tail.
     void SetTailSize(std::int32_t samples) { m_tailSize = samples; }
+    // Counts the silence seen so far as none: a processor whose tail became
+    // shorter lets the new tail run from now instead of being cut off.
+    void RestartTail()
+    {
+        m_silentSamples = 0;
+        m_inputSilent = false;
+    }
     void SetLatency(std::int32_t samples) { m_latency = samples; }
 
     // The lists, for derived constructors that fill them directly.

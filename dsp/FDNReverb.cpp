@@ -1,5 +1,6 @@
 #include "dsp/FDNReverb.h"
 
+#include "core/NumericCast.h"
 #include "datamodel/ParamInfo.h"
 #include "datamodel/ParamValueToText.h"
 #include "dsp/FilterParamHelpers.h"
@@ -271,7 +272,11 @@ void CSimpleFDNReverb::SetValueSet(const Core::IConstValueVector<double>& values
         return;
     m_spillover = values.GetAt(8) > 0.5;
     const std::int32_t tail =
-        values.GetAt(2) > 60.0 ? -1 : static_cast<std::int32_t>(std::round(3.0 * set.length + set.preDelay));
+        values.GetAt(2) > 60.0 ? -1 : Core::SaturatingCast<std::int32_t>(std::round(3.0 * set.length + set.preDelay));
+    // An endless tail counts as the longest one.
+    const std::int32_t held = GetTailSize();
+    if (tail >= 0 && (held < 0 || tail < held))
+        RestartTail();
     SetTailSize(tail);
 }
 

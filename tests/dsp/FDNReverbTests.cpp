@@ -142,3 +142,49 @@ TEST(FDNReverb, NetworkIsSetUpAtInitWithoutAParameterUpdate)
 }
 
 } // namespace
+
+namespace
+{
+
+// Hands the reverb `blocks` silent blocks of 512 samples, as a host does while its input is quiet.
+void FeedSilence(IFilter& reverb, int blocks)
+{
+    for (int i = 0; i < blocks; ++i)
+    {
+        CDynamicAudioStreams in;
+        CDynamicAudioStreams out;
+        FillStreams(in, 1, 512, [](int, int) { return 0.0f; });
+        FillStreams(out, 1, 512, [](int, int) { return 0.0f; });
+        CAudioBlock block;
+        block.inputs = &in;
+        block.outputs = &out;
+        block.sampleCount = 512;
+        reverb.ProcessSilentInput(block);
+    }
+}
+
+// A tail that becomes shorter runs again from the change, so the decay is not
+// cut off by the silence counted under the longer one; a longer tail keeps the count.
+TEST(FDNReverb, AShorterTailRestartsTheSilenceCount)
+{
+    CSimpleFDNReverb reverb(1);
+    InitFilter(reverb, 48000.0, 1, 1);
+    SetReverb(reverb, 2, 5, 0, 0, 100);
+    Render(reverb, {Sine(500.0, 48000.0, 4800)}, 1);
+    FeedSilence(reverb, 4);
+    const auto counted = reverb.GetSilentSampleCount();
+    ASSERT_GT(counted, 0);
+
+    SetReverb(reverb, 2, 8, 0, 0, 100);
+    EXPECT_EQ(reverb.GetSilentSampleCount(), counted) << "a longer tail keeps the count";
+    SetReverb(reverb, 2, 1, 0, 0, 100);
+    EXPECT_EQ(reverb.GetSilentSampleCount(), 0) << "a shorter tail restarts it";
+
+    SetReverb(reverb, 2, 61, 0, 0, 100);
+    FeedSilence(reverb, 2);
+    ASSERT_GT(reverb.GetSilentSampleCount(), 0);
+    SetReverb(reverb, 2, 1, 0, 0, 100);
+    EXPECT_EQ(reverb.GetSilentSampleCount(), 0) << "an endless tail counts as the longest";
+}
+
+} // namespace
