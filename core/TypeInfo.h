@@ -83,9 +83,12 @@ inline constexpr char kBuiltInPluginFactoryCategoryId[] = "{E900AD5C-B0A3-480f-A
         static constexpr const char* kId = IdText;                                                                     \
     }
 
-// core/EventProvider.h stays free of this header, so its interface's identifier lives here.
+// core/EventProvider.h stays free of this header, so its interfaces' identifiers live here.
 namespace Orvel::Core
 {
 class IEventProvider;
-}
+class IValueChangedEventProvider;
+} // namespace Orvel::Core
 ORVEL_DECLARE_TYPE_INFO(Orvel::Core::IEventProvider, "IEventProvider", "{BC06277B-720E-490E-A863-C52138618F0B}");
+ORVEL_DECLARE_TYPE_INFO(Orvel::Core::IValueChangedEventProvider, "IValueChangedEventProvider",
+                        "{DC3A7CEB-F679-4717-9E05-43AA308C0208}");

@@ -11,6 +11,7 @@
 #include "core/Enable.h"
 #include "core/EventProvider.h"
 #include "core/Ownership.h"
+#include "core/TypeInfo.h"
 #include "datamodel/Connect.h"
 #include "datamodel/ObjectInfo.h"
 
@@ -150,3 +151,6 @@ private:
 };
 
 } // namespace Orvel::CoreUtilities
+
+ORVEL_DECLARE_TYPE_INFO(Orvel::DataModel::Objects::IConstAction, "IConstAction",
+                        "{4C631B07-8FDD-4987-9124-736B79C0F3E0}");

@@ -160,3 +160,5 @@ class TICaptureObjectWrapper : public virtual TICaptureObject<T, Info>, public v
 };
 
 } // namespace Orvel::DataModel
+ORVEL_DECLARE_TYPE_INFO(Orvel::Core::IConstCapture, "IConstCapture", "{40047891-EDD1-426A-877A-93CEEF991585}");
+ORVEL_DECLARE_TYPE_INFO(Orvel::Core::ICapture, "ICapture", "{34B7CD13-56B2-453F-95B4-15D0EC4D71FE}");

@@ -96,29 +96,3 @@ ORVEL_DECLARE_TYPE_INFO(Orvel::DataModel::Objects::ICaptureCustomPropertyProxy, 
 ORVEL_DECLARE_TYPE_INFO(Orvel::DataModel::Objects::IConstCaptureCustomPropertyProxy,
                         "IConstCaptureCustomPropertyProxy", "{EF6F657A-84DA-4B14-B207-16850C0956A4}");
 
-// Identifiers of facets that model objects publish and that the proxy factory
-// serves. Their interfaces are declared in core/, serialization/ and
-// datamodel/Action.h, which do not carry identifiers of their own yet.
-namespace Orvel::Serialization
-{
-class IValueSerialize;
-class IValueDeSerialize;
-class IValueSerializable;
-} // namespace Orvel::Serialization
-namespace Orvel::DataModel::Objects
-{
-class IConstAction;
-}
-
-ORVEL_DECLARE_TYPE_INFO(Orvel::Core::IConstCapture, "IConstCapture", "{40047891-EDD1-426A-877A-93CEEF991585}");
-ORVEL_DECLARE_TYPE_INFO(Orvel::Core::ICapture, "ICapture", "{34B7CD13-56B2-453F-95B4-15D0EC4D71FE}");
-ORVEL_DECLARE_TYPE_INFO(Orvel::Core::IValueChangedEventProvider, "IValueChangedEventProvider",
-                        "{DC3A7CEB-F679-4717-9E05-43AA308C0208}");
-ORVEL_DECLARE_TYPE_INFO(Orvel::Serialization::IValueSerialize, "IValueSerialize",
-                        "{953AB8FA-6848-432F-8E73-D4F694BF659F}");
-ORVEL_DECLARE_TYPE_INFO(Orvel::Serialization::IValueDeSerialize, "IValueDeSerialize",
-                        "{D1F0A0F3-3AD5-4A22-8010-78E0372FD076}");
-ORVEL_DECLARE_TYPE_INFO(Orvel::Serialization::IValueSerializable, "IValueSerializable",
-                        "{4D6801CB-A793-4C49-ABD4-A1DC158287FA}");
-ORVEL_DECLARE_TYPE_INFO(Orvel::DataModel::Objects::IConstAction, "IConstAction",
-                        "{4C631B07-8FDD-4987-9124-736B79C0F3E0}");

@@ -34,6 +34,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/TypeInfo.h"
+
 namespace Orvel::Core
 {
 class IConstNamedAttributes;
@@ -216,3 +218,10 @@ public:
 };
 
 } // namespace Orvel::Serialization
+
+ORVEL_DECLARE_TYPE_INFO(Orvel::Serialization::IValueSerialize, "IValueSerialize",
+                        "{953AB8FA-6848-432F-8E73-D4F694BF659F}");
+ORVEL_DECLARE_TYPE_INFO(Orvel::Serialization::IValueDeSerialize, "IValueDeSerialize",
+                        "{D1F0A0F3-3AD5-4A22-8010-78E0372FD076}");
+ORVEL_DECLARE_TYPE_INFO(Orvel::Serialization::IValueSerializable, "IValueSerializable",
+                        "{4D6801CB-A793-4C49-ABD4-A1DC158287FA}");
