@@ -92,9 +92,52 @@ const CParamInfoList& ReverbParams()
     return params;
 }
 
+// The transform below for a count known at compile time, with the same
+// operations in the same order. The first two butterfly stages run on each
+// group of four in scalar registers: the values were just stored one by one,
+// and the later, vectorised stages then read back whole stored pairs
+// instead of stalling on store forwarding.
+template <int Count>
+void FixedWalshHadamardTransform(double* values)
+{
+    for (int start = 0; start < Count; start += 4)
+    {
+        double* v = values + start;
+        const double s0 = v[0] + v[1], d0 = v[0] - v[1];
+        const double s1 = v[2] + v[3], d1 = v[2] - v[3];
+        v[0] = s0 + s1;
+        v[1] = d0 + d1;
+        v[2] = s0 - s1;
+        v[3] = d0 - d1;
+    }
+    for (int span = 4; span < Count; span <<= 1)
+        for (int start = 0; start < Count; start += 2 * span)
+            for (int i = start; i < start + span; ++i)
+            {
+                const double a = values[i];
+                const double b = values[i + span];
+                values[i] = a + b;
+                values[i + span] = a - b;
+            }
+}
+
+void LineWalshHadamardTransform(double* values, int count)
+{
+    switch (count)
+    {
+    case 32: FixedWalshHadamardTransform<32>(values); break;
+    case 16: FixedWalshHadamardTransform<16>(values); break;
+    case 8: FixedWalshHadamardTransform<8>(values); break;
+    case 4: FixedWalshHadamardTransform<4>(values); break;
+    default: FastWalshHadamardTransform(values, count); break;
+    }
+}
+
+// Tiny states are flushed once per block (CFDNReverbState::FlushTinyState),
+// not here on every sample.
 double FilterStep(const CFDNReverbState::CFirstOrder& f, double x, double& xPrev, double& yPrev)
 {
-    const double y = Algorithm::FlushTiny(f.b0 * x + f.b1 * xPrev + f.a1 * yPrev);
+    const double y = f.b0 * x + f.b1 * xPrev + f.a1 * yPrev;
     xPrev = x;
     yPrev = y;
     return y;
@@ -129,10 +172,11 @@ void CFDNReverbState::Configure(int lineExponent, int tapCount, int channels)
     const std::size_t lineCount = std::size_t{1} << std::clamp(lineExponent, 0, kMaxLineExponent);
     lineOutputs.resize(lineCount, 0.0);
     lineParams.resize(lineCount);
-    lines.resize(lineCount);
     taps.resize(static_cast<std::size_t>(std::max(tapCount, 0)));
     inputLines.resize(static_cast<std::size_t>(std::max(channels, 0)));
-    m_lineCount = static_cast<int>(lineCount);
+    m_allocatedLines = static_cast<int>(lineCount);
+    m_lineStorage.resize(lineCount * LineStride());
+    m_lineCount = m_allocatedLines;
 }
 
 void CFDNReverbState::SetCapacities(int inputLine, int tap, int networkLine)
@@ -141,24 +185,27 @@ void CFDNReverbState::SetCapacities(int inputLine, int tap, int networkLine)
         line.ring.SetCount(inputLine);
     for (CTap& t : taps)
         t.ring.SetCount(tap);
-    for (CLine& line : lines)
-        line.ring.SetCount(networkLine);
+    const int capacity = Core::TCircularBuffer<double>::RoundedCount(networkLine);
+    m_lineMask = capacity - 1;
+    m_linePosition &= std::max(m_lineMask, 0);
+    m_lineStorage.resize(static_cast<std::size_t>(m_allocatedLines) * LineStride());
 }
 
 void CFDNReverbState::SetLineCount(int count)
 {
-    m_lineCount = std::clamp(count, 0, static_cast<int>(lines.size()));
+    m_lineCount = std::clamp(count, 0, m_allocatedLines);
 }
 
 void CFDNReverbState::Clear()
 {
     for (CTap& t : taps)
         t.ring.Clear();
-    for (CLine& line : lines)
-    {
-        line.ring.Clear();
-        line.lowCutX = line.lowCutY = line.highCutX = line.highCutY = 0.0;
-    }
+    std::fill(m_lineStorage.begin(), m_lineStorage.end(), 0.0);
+    m_linePosition = 0;
+    m_lowCutX.fill(0.0);
+    m_lowCutY.fill(0.0);
+    m_highCutX.fill(0.0);
+    m_highCutY.fill(0.0);
     for (CInputLine& line : inputLines)
     {
         line.ring.Clear();
@@ -168,11 +215,78 @@ void CFDNReverbState::Clear()
     lfo.SetPosition(0.0);
 }
 
+void CFDNReverbState::FlushTinyState()
+{
+    for (CLineValues* values : {&m_lowCutX, &m_lowCutY, &m_highCutX, &m_highCutY})
+        for (double& v : *values)
+            v = Algorithm::FlushTiny(v);
+}
+
+// Line outputs at the LFO-modulated delays, interpolated linearly.
+void CFDNReverbState::ReadLines()
+{
+    const double m = static_cast<double>(lfo.Next()) * modulationDepth;
+    const double up = 1.0 + m;
+    const double down = 1.0 - m;
+    const int n = m_lineCount;
+    const int mask = m_lineMask;
+    const int position = m_linePosition;
+    const int alternate = alternateFlag;
+    const std::size_t stride = LineStride();
+    const double* ring = m_lineStorage.data();
+    const CLineParams* params = lineParams.data();
+    double* outputs = lineOutputs.data();
+    for (int l = 0; l < n; ++l, ring += stride)
+    {
+        const double delay = ((l & alternate) != 0 ? down : up) * params[l].delay;
+        const int whole = static_cast<int>(delay);
+        const double a = ring[(position - whole) & mask];
+        const double b = ring[(position - whole - 1) & mask];
+        outputs[l] = a + (b - a) * (delay - whole);
+    }
+}
+
+// Feeds every line its channel's input plus its mixed output, through the
+// enabled cut filters, into its ring. The per-line arithmetic runs over
+// contiguous arrays so that it vectorises; only the ring stores, one per
+// line at the shared position, are scattered.
+template <bool HighCut, bool LowCut>
+void CFDNReverbState::FeedLines()
+{
+    const int n = m_lineCount;
+    const double* inputs = m_lineInputs.data();
+    const double* outputs = lineOutputs.data();
+    const CLineParams* params = lineParams.data();
+    const CFirstOrder hc = highCut;
+    const CFirstOrder lc = lowCut;
+    double* hx = m_highCutX.data();
+    double* hy = m_highCutY.data();
+    double* lx = m_lowCutX.data();
+    double* ly = m_lowCutY.data();
+    alignas(64) CLineValues feed;
+    for (int l = 0; l < n; ++l)
+    {
+        double y = inputs[l] + outputs[l];
+        if constexpr (HighCut)
+            y = FilterStep(hc, y, hx[l], hy[l]);
+        if constexpr (LowCut)
+            y = FilterStep(lc, y, lx[l], ly[l]);
+        feed[static_cast<std::size_t>(l)] = y * params[l].gain;
+    }
+
+    const int position = (m_linePosition + 1) & m_lineMask;
+    const std::size_t stride = LineStride();
+    double* ring = m_lineStorage.data() + position;
+    for (int l = 0; l < n; ++l, ring += stride)
+        *ring = feed[static_cast<std::size_t>(l)];
+    m_linePosition = position;
+}
+
 void CFDNReverbState::ProcessFrame(double* frame)
 {
     const int channels = static_cast<int>(inputLines.size());
     const int n = m_lineCount;
-    if (channels == 0 || n == 0)
+    if (channels == 0 || n == 0 || GetLineCapacity() == 0)
         return;
     for (int k = 0; k < channels; ++k)
         inputLines[static_cast<std::size_t>(k)].current = inputGain * frame[k];
@@ -188,18 +302,7 @@ void CFDNReverbState::ProcessFrame(double* frame)
             k = 0;
     }
 
-    const double m = static_cast<double>(lfo.Next()) * modulationDepth;
-    for (int l = 0; l < n; ++l)
-    {
-        const auto index = static_cast<std::size_t>(l);
-        const double factor = (l & alternateFlag) != 0 ? 1.0 - m : 1.0 + m;
-        const double delay = factor * lineParams[index].delay;
-        const int whole = static_cast<int>(delay);
-        const Core::TCircularBuffer<double>& ring = lines[index].ring;
-        const double a = ring.Read(whole);
-        const double b = ring.Read(whole + 1);
-        lineOutputs[index] = a + (b - a) * (delay - whole);
-    }
+    ReadLines();
 
     for (int k = 0; k < channels; ++k)
     {
@@ -213,24 +316,18 @@ void CFDNReverbState::ProcessFrame(double* frame)
         const double w = input.ring.Read(preDelayWhole);
         input.current = w + (input.previous - w) * preDelayFraction;
         input.previous = w;
+        // Stored well before the lines are fed, so that reading them back
+        // in pairs does not wait on these single stores.
+        for (int l = k; l < n; l += channels)
+            m_lineInputs[static_cast<std::size_t>(l)] = input.current;
     }
 
-    FastWalshHadamardTransform(lineOutputs.data(), n);
+    LineWalshHadamardTransform(lineOutputs.data(), n);
 
-    k = 0;
-    for (int l = 0; l < n; ++l)
-    {
-        const auto index = static_cast<std::size_t>(l);
-        CLine& line = lines[index];
-        double y = inputLines[k].current + lineOutputs[index];
-        if (++k == static_cast<std::size_t>(channels))
-            k = 0;
-        if (highCutEnabled)
-            y = FilterStep(highCut, y, line.highCutX, line.highCutY);
-        if (lowCutEnabled)
-            y = FilterStep(lowCut, y, line.lowCutX, line.lowCutY);
-        line.ring.Write(y * lineParams[index].gain);
-    }
+    if (highCutEnabled)
+        lowCutEnabled ? FeedLines<true, true>() : FeedLines<true, false>();
+    else
+        lowCutEnabled ? FeedLines<false, true>() : FeedLines<false, false>();
 }
 
 // Filter -------------------------------------------------------------------------------
@@ -403,6 +500,7 @@ void CSimpleFDNReverb::ProcessBlock(CAudioBlock& block)
 {
     m_rampOrders = 0;
     m_frames.Finish(*this, *this, block);
+    m_state.FlushTinyState();
 }
 
 void CSimpleFDNReverb::SetVariationSteps(const Core::IConstVector<Core::IConstValueVector<double>>& orders)

@@ -25,6 +25,7 @@
 #include "dsp/FrameProcessor.h"
 #include "dsp/LFO.h"
 
+#include <array>
 #include <vector>
 
 namespace Orvel::Audio::DSP::Filters
@@ -50,12 +51,6 @@ struct CFDNReverbState
     {
         double b0 = 0.0, b1 = 0.0, a1 = 0.0;
     };
-    struct CLine
-    {
-        Core::TCircularBuffer<double> ring;
-        double lowCutX = 0.0, lowCutY = 0.0;
-        double highCutX = 0.0, highCutY = 0.0;
-    };
     struct CInputLine
     {
         Core::TCircularBuffer<double> ring;
@@ -72,9 +67,16 @@ struct CFDNReverbState
     // The first `count` lines are processed (the others stay allocated).
     void SetLineCount(int count);
     int GetLineCount() const { return m_lineCount; }
+    // Lines with storage (2^lineExponent) and the ring capacity of each.
+    int GetAllocatedLineCount() const { return m_allocatedLines; }
+    int GetLineCapacity() const { return m_lineMask + 1; }
     // `frame` holds one value per channel (input lines); replaced by the output.
     void ProcessFrame(double* frame);
     void Clear();
+    // Replaces cut-filter states below 2^-1021 (inaudible) by 0, so that a
+    // decaying tail does not run on subnormal numbers. The caller does this
+    // once per block; ProcessFrame does not.
+    void FlushTinyState();
 
     std::int32_t preDelayWhole = 0;
     double preDelayFraction = 0.0;
@@ -90,12 +92,37 @@ struct CFDNReverbState
     std::int32_t alternateFlag = 1;
     double dryGain = 0.0;
     double wetGain = 0.0;
-    std::vector<CLine> lines;
     std::vector<CInputLine> inputLines;
     std::vector<double> lineOutputs;
 
 private:
+    static constexpr int kMaxLines = 32;
+    static constexpr std::size_t kLineGap = 24;
+    using CLineValues = std::array<double, kMaxLines>;
+
+    // Distance between the starts of two lines: the capacity, a power of
+    // two, plus a gap so that the lines' same positions do not all fall into
+    // the same cache set.
+    std::size_t LineStride() const { return static_cast<std::size_t>(GetLineCapacity()) + kLineGap; }
+    void ReadLines();
+    template <bool HighCut, bool LowCut>
+    void FeedLines();
+
     int m_lineCount = 0;
+    int m_allocatedLines = 0;
+    // All network lines in one allocation (line l at l * LineStride()) with
+    // one shared write position, since every line advances once per frame:
+    // one index and one mask serve all lines.
+    std::vector<double> m_lineStorage;
+    int m_lineMask = -1;
+    int m_linePosition = 0;
+    // Per-line values (channel input, filter states) as separate arrays so
+    // that the per-line loops vectorise.
+    alignas(64) CLineValues m_lineInputs{};
+    alignas(64) CLineValues m_lowCutX{};
+    alignas(64) CLineValues m_lowCutY{};
+    alignas(64) CLineValues m_highCutX{};
+    alignas(64) CLineValues m_highCutY{};
 };
 
 class CSimpleFDNReverb final : public CBaseCoreDSPFilter

@@ -47,7 +47,8 @@ TEST(FDNReverb, TapsCapacitiesDelaysAndGainsAt48kHz)
         EXPECT_EQ(state.taps[static_cast<std::size_t>(j)].ring.GetCount(), 8192);
     }
     EXPECT_EQ(state.inputLines[0].ring.GetCount(), 16384);
-    EXPECT_EQ(state.lines[31].ring.GetCount(), 16384);
+    EXPECT_EQ(state.GetAllocatedLineCount(), 32);
+    EXPECT_EQ(state.GetLineCapacity(), 16384);
     ASSERT_EQ(state.GetLineCount(), 16);
     const double delays[] = {720.0, 752.5, 786.4, 821.9};
     for (int i = 0; i < 4; ++i)
