@@ -141,15 +141,34 @@ void CCaptureParamConnection::SetReverse(bool reverse)
     m_reverseChangedEvent.Notify();
 }
 
+namespace
+{
+
 // A gesture that the other parameter already has (a control holds it, or it is
 // the echo of the connection's own capture) is left to its holder, so the
 // connection only ever ends gestures it began.
+void FollowCapture(ICaptureParam* other, bool& holdsOther)
+{
+    if (other == nullptr || other->IsCaptured())
+        return;
+    holdsOther = true;
+    other->Capture();
+}
+
+void FollowRelease(ICaptureParam* other, bool& holdsOther)
+{
+    if (!holdsOther)
+        return;
+    holdsOther = false;
+    if (other != nullptr)
+        other->Release();
+}
+
+} // namespace
+
 void CCaptureParamConnection::OnFirstCaptured()
 {
-    if (m_second == nullptr || m_second->IsCaptured())
-        return;
-    m_holdsSecondCapture = true;
-    m_second->Capture();
+    FollowCapture(m_second, m_holdsSecondCapture);
 }
 
 void CCaptureParamConnection::OnFirstChanged()
@@ -159,19 +178,12 @@ void CCaptureParamConnection::OnFirstChanged()
 
 void CCaptureParamConnection::OnFirstReleased()
 {
-    if (!m_holdsSecondCapture)
-        return;
-    m_holdsSecondCapture = false;
-    if (m_second != nullptr)
-        m_second->Release();
+    FollowRelease(m_second, m_holdsSecondCapture);
 }
 
 void CCaptureParamConnection::OnSecondCaptured()
 {
-    if (m_first == nullptr || m_first->IsCaptured())
-        return;
-    m_holdsFirstCapture = true;
-    m_first->Capture();
+    FollowCapture(m_first, m_holdsFirstCapture);
 }
 
 void CCaptureParamConnection::OnSecondChanged()
@@ -181,11 +193,7 @@ void CCaptureParamConnection::OnSecondChanged()
 
 void CCaptureParamConnection::OnSecondReleased()
 {
-    if (!m_holdsFirstCapture)
-        return;
-    m_holdsFirstCapture = false;
-    if (m_first != nullptr)
-        m_first->Release();
+    FollowRelease(m_first, m_holdsFirstCapture);
 }
 
 // First to second through the curve, second to first through its inverse.
