@@ -8,6 +8,10 @@
 #include "dsp/FiltersCascade.h"
 #include "dsp/PositionMappers.h"
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -92,6 +96,266 @@ const CParamInfoList& ReverbParams()
     return params;
 }
 
+// Tiny states are flushed once per block (CFDNReverbState::FlushTinyState),
+// not here on every sample.
+double FilterStep(const CFDNReverbState::CFirstOrder& f, double x, double& xPrev, double& yPrev)
+{
+    const double y = f.b0 * x + f.b1 * xPrev + f.a1 * yPrev;
+    xPrev = x;
+    yPrev = y;
+    return y;
+}
+
+} // namespace
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define ORVEL_FDN_WIDE_KERNEL 1
+#endif
+
+#ifdef ORVEL_FDN_WIDE_KERNEL
+// The network four lines at a time in 256-bit registers, for processors
+// with AVX2 (chosen at run time). The operations are those of the per-line
+// form, in the same order and without fused multiply-adds, so both forms
+// compute the same line values.
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+namespace
+{
+
+using V4i = std::int32_t __attribute__((vector_size(16), aligned(4), may_alias));
+using V4l = std::int64_t __attribute__((vector_size(32), aligned(8), may_alias));
+
+[[gnu::always_inline]] inline __m256d Load4(const double* p)
+{
+    return _mm256_loadu_pd(p);
+}
+
+[[gnu::always_inline]] inline void Store4(double* p, __m256d v)
+{
+    _mm256_storeu_pd(p, v);
+}
+
+// ring[index[0..3]]; the masked form, since the plain one leaves its
+// source register formally undefined.
+[[gnu::always_inline]] inline __m256d Gather4(const double* ring, V4i index)
+{
+    const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+    return _mm256_mask_i32gather_pd(_mm256_setzero_pd(), ring, reinterpret_cast<__m128i>(index), all, 8);
+}
+
+// The first two butterfly stages inside one group: (x0 + x1, x0 - x1,
+// x2 + x3, x2 - x3), then (y0 + y2, y1 + y3, y0 - y2, y1 - y3).
+[[gnu::always_inline]] inline __m256d GroupButterflies(__m256d x)
+{
+    const __m256d s1 = __builtin_shuffle(x, V4l{1, 0, 3, 2});
+    const __m256d y = __builtin_shuffle(x + s1, s1 - x, V4l{0, 5, 2, 7});
+    const __m256d s2 = __builtin_shuffle(y, V4l{2, 3, 0, 1});
+    return __builtin_shuffle(y + s2, s2 - y, V4l{0, 1, 6, 7});
+}
+
+// The butterfly stages across groups, from groups `Span` apart upwards.
+template <int Groups, int Span>
+[[gnu::always_inline]] inline void CrossGroupButterflies(__m256d* out)
+{
+    if constexpr (Span < Groups)
+    {
+#pragma GCC unroll 8
+        for (int start = 0; start < Groups; start += 2 * Span)
+#pragma GCC unroll 8
+            for (int g = start; g < start + Span; ++g)
+            {
+                const __m256d a = out[g];
+                const __m256d b = out[g + Span];
+                out[g] = a + b;
+                out[g + Span] = a - b;
+            }
+        CrossGroupButterflies<Groups, 2 * Span>(out);
+    }
+}
+
+[[gnu::always_inline]] inline __m256d FirstOrderStep(const CFDNReverbState::CFirstOrder& f, __m256d x,
+                                                      double* xPrev, double* yPrev)
+{
+    const __m256d y = f.b0 * x + f.b1 * Load4(xPrev) + f.a1 * Load4(yPrev);
+    Store4(xPrev, x);
+    Store4(yPrev, y);
+    return y;
+}
+
+// Each line reads and writes one position further per frame and so enters
+// a new cache line every 8 frames; one group per frame asks for the lines
+// two cache lines ahead, in turn, so that every line is covered.
+constexpr int kPrefetchDistance = 16;
+
+} // namespace
+
+// `pattern`: the inputs of one group of four lines, the same in every group;
+// null to take each line's own from the per-line array.
+template <int Groups, bool HighCut, bool LowCut>
+void CFDNReverbState::RunNetworkGroups(const double* pattern, double modulation, double* sums)
+{
+    // Locals: the ring stores could otherwise alias any member.
+    double* const ring = m_lineStorage.data();
+    const std::size_t stride = LineStride();
+    const std::int32_t mask = m_lineMask;
+    const std::int32_t position = m_linePosition;
+    const std::int32_t write = (position + 1) & mask;
+    const V4i positions = {position, position, position, position};
+    const V4i masks = {mask, mask, mask, mask};
+    const V4i ones = {1, 1, 1, 1};
+    const CFirstOrder hc = highCut;
+    const CFirstOrder lc = lowCut;
+    const double up = 1.0 + modulation;
+    const double down = 1.0 - modulation;
+    const int prefetchGroup = position & 7;
+    alignas(16) std::int32_t readAt[4];
+
+    __m256d factors[Groups];
+#pragma GCC unroll 8
+    for (int g = 0; g < Groups; ++g)
+    {
+        // The usual flag 1 alternates inside every group.
+        factors[g] = _mm256_setr_pd(up, down, up, down);
+        if (alternateFlag != 1)
+        {
+            const V4i lines = V4i{0, 1, 2, 3} + 4 * g;
+            const V4l flagged = __builtin_convertvector((lines & alternateFlag) != 0, V4l);
+            factors[g] = flagged != 0 ? _mm256_set1_pd(down) : _mm256_set1_pd(up);
+        }
+    }
+
+    __m256d out[Groups];
+#pragma GCC unroll 8
+    for (int g = 0; g < Groups; ++g)
+    {
+        const __m256d delay = factors[g] * Load4(m_delays.data() + 4 * g);
+        const V4i whole = __builtin_convertvector(delay, V4i);
+        const __m256d fraction = delay - _mm256_cvtepi32_pd(reinterpret_cast<__m128i>(whole));
+        const V4i starts = *reinterpret_cast<const V4i*>(m_lineStarts.data() + 4 * g);
+        const V4i back = positions - whole;
+        const V4i newer = (back & masks) + starts;
+        const V4i older = ((back - ones) & masks) + starts;
+        const __m256d a = Gather4(ring, newer);
+        const __m256d b = Gather4(ring, older);
+        out[g] = a + (b - a) * fraction;
+        if (g == prefetchGroup)
+            *reinterpret_cast<V4i*>(readAt) = newer;
+    }
+    if (prefetchGroup < Groups)
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            __builtin_prefetch(ring + readAt[lane] + kPrefetchDistance);
+            const std::size_t line = static_cast<std::size_t>(4 * prefetchGroup + lane);
+            __builtin_prefetch(ring + line * stride + static_cast<std::uint32_t>(write) + kPrefetchDistance, 1);
+        }
+
+    __m256d sum = out[0];
+#pragma GCC unroll 8
+    for (int g = 1; g < Groups; ++g)
+        sum += out[g];
+    Store4(sums, sum);
+    if (pattern == nullptr)
+    {
+        double* const readOutputs = lineOutputs.data();
+#pragma GCC unroll 8
+        for (int g = 0; g < Groups; ++g)
+            Store4(readOutputs + 4 * g, out[g]);
+    }
+
+#pragma GCC unroll 8
+    for (int g = 0; g < Groups; ++g)
+        out[g] = GroupButterflies(out[g]);
+    CrossGroupButterflies<Groups, 1>(out);
+
+    const __m256d inputs = pattern != nullptr ? Load4(pattern) : _mm256_setzero_pd();
+    double* line = ring + static_cast<std::uint32_t>(write);
+#pragma GCC unroll 8
+    for (int g = 0; g < Groups; ++g, line += 4 * stride)
+    {
+        const int first = 4 * g;
+        __m256d y = (pattern != nullptr ? inputs : Load4(m_lineInputs.data() + first)) + out[g];
+        if constexpr (HighCut)
+            y = FirstOrderStep(hc, y, m_highCutX.data() + first, m_highCutY.data() + first);
+        if constexpr (LowCut)
+            y = FirstOrderStep(lc, y, m_lowCutX.data() + first, m_lowCutY.data() + first);
+        const __m256d feed = y * Load4(m_gains.data() + first);
+        const __m128d low = _mm256_castpd256_pd128(feed);
+        const __m128d high = _mm256_extractf128_pd(feed, 1);
+        _mm_storel_pd(line, low);
+        _mm_storeh_pd(line + stride, low);
+        _mm_storel_pd(line + 2 * stride, high);
+        _mm_storeh_pd(line + 3 * stride, high);
+    }
+    m_linePosition = write;
+}
+
+// Channel counts that divide 4 repeat their input pattern in every group of
+// four lines and take their wet sums from the lanes; other counts go
+// through the per-line arrays.
+void CFDNReverbState::ProcessNetworkWide(double* frame, int channels, double modulation)
+{
+    alignas(32) double pattern[4];
+    const double* groupInputs = pattern;
+    const auto input = [this](int k) { return inputLines[static_cast<std::size_t>(k)].current; };
+    switch (channels)
+    {
+    case 1: pattern[0] = pattern[1] = pattern[2] = pattern[3] = input(0); break;
+    case 2:
+        pattern[0] = pattern[2] = input(0);
+        pattern[1] = pattern[3] = input(1);
+        break;
+    case 4:
+        for (int k = 0; k < 4; ++k)
+            pattern[k] = input(k);
+        break;
+    default:
+        groupInputs = nullptr;
+        for (int l = 0, k = 0; l < m_lineCount; ++l, k = k + 1 == channels ? 0 : k + 1)
+            m_lineInputs[static_cast<std::size_t>(l)] = input(k);
+        break;
+    }
+
+    alignas(32) double sums[4];
+    const int groups = m_lineCount / 4;
+    const bool hc = highCutEnabled;
+    const bool lc = lowCutEnabled;
+    const auto run = [&]<int Groups>() {
+        if (hc)
+            lc ? RunNetworkGroups<Groups, true, true>(groupInputs, modulation, sums)
+               : RunNetworkGroups<Groups, true, false>(groupInputs, modulation, sums);
+        else
+            lc ? RunNetworkGroups<Groups, false, true>(groupInputs, modulation, sums)
+               : RunNetworkGroups<Groups, false, false>(groupInputs, modulation, sums);
+    };
+    switch (groups)
+    {
+    case 1: run.template operator()<1>(); break;
+    case 2: run.template operator()<2>(); break;
+    case 4: run.template operator()<4>(); break;
+    case 8: run.template operator()<8>(); break;
+    default: return;
+    }
+
+    for (int k = 0; k < channels; ++k)
+    {
+        double wet = 0.0;
+        if (groupInputs != nullptr)
+            for (int lane = k; lane < 4; lane += channels)
+                wet += sums[lane];
+        else
+            for (int l = k; l < m_lineCount; l += channels)
+                wet += lineOutputs[static_cast<std::size_t>(l)];
+        frame[k] = frame[k] * dryGain + wet * wetGain;
+    }
+}
+
+#pragma GCC pop_options
+#endif
+
+namespace
+{
+
 // The transform below for a count known at compile time, with the same
 // operations in the same order. The first two butterfly stages run on each
 // group of four in scalar registers: the values were just stored one by one,
@@ -133,16 +397,6 @@ void LineWalshHadamardTransform(double* values, int count)
     }
 }
 
-// Tiny states are flushed once per block (CFDNReverbState::FlushTinyState),
-// not here on every sample.
-double FilterStep(const CFDNReverbState::CFirstOrder& f, double x, double& xPrev, double& yPrev)
-{
-    const double y = f.b0 * x + f.b1 * xPrev + f.a1 * yPrev;
-    xPrev = x;
-    yPrev = y;
-    return y;
-}
-
 } // namespace
 
 void FastWalshHadamardTransform(double* values, int count)
@@ -165,6 +419,19 @@ void FastWalshHadamardTransform(double* values, int count)
 CFDNReverbState::CFDNReverbState()
 {
     lfo.SetSine(-1.0f, 1.0f);
+    UseWideVectors(true);
+}
+
+bool CFDNReverbState::UseWideVectors(bool wide)
+{
+    m_kernel = nullptr;
+#ifdef ORVEL_FDN_WIDE_KERNEL
+    __builtin_cpu_init();
+    if (wide && __builtin_cpu_supports("avx2"))
+        m_kernel = &CFDNReverbState::ProcessNetworkWide;
+#endif
+    (void)wide;
+    return m_kernel != nullptr;
 }
 
 void CFDNReverbState::Configure(int lineExponent, int tapCount, int channels)
@@ -175,25 +442,47 @@ void CFDNReverbState::Configure(int lineExponent, int tapCount, int channels)
     taps.resize(static_cast<std::size_t>(std::max(tapCount, 0)));
     inputLines.resize(static_cast<std::size_t>(std::max(channels, 0)));
     m_allocatedLines = static_cast<int>(lineCount);
-    m_lineStorage.resize(lineCount * LineStride());
     m_lineCount = m_allocatedLines;
+    SetCapacities(-1, -1, GetLineCapacity());
+    CommitLineParams();
 }
 
 void CFDNReverbState::SetCapacities(int inputLine, int tap, int networkLine)
 {
-    for (CInputLine& line : inputLines)
-        line.ring.SetCount(inputLine);
-    for (CTap& t : taps)
-        t.ring.SetCount(tap);
+    // Negative capacities leave those rings as they are (Configure's own use).
+    if (inputLine >= 0)
+        for (CInputLine& line : inputLines)
+            line.ring.SetCount(inputLine);
+    if (tap >= 0)
+        for (CTap& t : taps)
+            t.ring.SetCount(tap);
     const int capacity = Core::TCircularBuffer<double>::RoundedCount(networkLine);
     m_lineMask = capacity - 1;
     m_linePosition &= std::max(m_lineMask, 0);
-    m_lineStorage.resize(static_cast<std::size_t>(m_allocatedLines) * LineStride());
+    const std::size_t stride = LineStride();
+    m_lineStorage.resize(static_cast<std::size_t>(m_allocatedLines) * stride);
+    // Line starts as 32-bit offsets for the vector form; rings too large for
+    // them are left to the per-line form (a start of -1).
+    const bool fits = stride * kMaxLines <= static_cast<std::size_t>(INT32_MAX);
+    for (int l = 0; l < kMaxLines; ++l)
+        m_lineStarts[static_cast<std::size_t>(l)] = fits ? static_cast<std::int32_t>(stride * l) : -1;
 }
 
 void CFDNReverbState::SetLineCount(int count)
 {
     m_lineCount = std::clamp(count, 0, m_allocatedLines);
+}
+
+void CFDNReverbState::CommitLineParams()
+{
+    m_delays.fill(0.0);
+    m_gains.fill(0.0);
+    const std::size_t count = std::min(lineParams.size(), m_delays.size());
+    for (std::size_t l = 0; l < count; ++l)
+    {
+        m_delays[l] = lineParams[l].delay;
+        m_gains[l] = lineParams[l].gain;
+    }
 }
 
 void CFDNReverbState::Clear()
@@ -222,74 +511,13 @@ void CFDNReverbState::FlushTinyState()
             v = Algorithm::FlushTiny(v);
 }
 
-// Line outputs at the LFO-modulated delays, interpolated linearly.
-void CFDNReverbState::ReadLines()
+// Input scaling, early taps and the pre-delay; leaves each channel's
+// pre-delayed input in its input line's current value.
+void CFDNReverbState::ProcessInputs(const double* frame)
 {
-    const double m = static_cast<double>(lfo.Next()) * modulationDepth;
-    const double up = 1.0 + m;
-    const double down = 1.0 - m;
-    const int n = m_lineCount;
-    const int mask = m_lineMask;
-    const int position = m_linePosition;
-    const int alternate = alternateFlag;
-    const std::size_t stride = LineStride();
-    const double* ring = m_lineStorage.data();
-    const CLineParams* params = lineParams.data();
-    double* outputs = lineOutputs.data();
-    for (int l = 0; l < n; ++l, ring += stride)
-    {
-        const double delay = ((l & alternate) != 0 ? down : up) * params[l].delay;
-        const int whole = static_cast<int>(delay);
-        const double a = ring[(position - whole) & mask];
-        const double b = ring[(position - whole - 1) & mask];
-        outputs[l] = a + (b - a) * (delay - whole);
-    }
-}
-
-// Feeds every line its channel's input plus its mixed output, through the
-// enabled cut filters, into its ring. The per-line arithmetic runs over
-// contiguous arrays so that it vectorises; only the ring stores, one per
-// line at the shared position, are scattered.
-template <bool HighCut, bool LowCut>
-void CFDNReverbState::FeedLines()
-{
-    const int n = m_lineCount;
-    const double* inputs = m_lineInputs.data();
-    const double* outputs = lineOutputs.data();
-    const CLineParams* params = lineParams.data();
-    const CFirstOrder hc = highCut;
-    const CFirstOrder lc = lowCut;
-    double* hx = m_highCutX.data();
-    double* hy = m_highCutY.data();
-    double* lx = m_lowCutX.data();
-    double* ly = m_lowCutY.data();
-    alignas(64) CLineValues feed;
-    for (int l = 0; l < n; ++l)
-    {
-        double y = inputs[l] + outputs[l];
-        if constexpr (HighCut)
-            y = FilterStep(hc, y, hx[l], hy[l]);
-        if constexpr (LowCut)
-            y = FilterStep(lc, y, lx[l], ly[l]);
-        feed[static_cast<std::size_t>(l)] = y * params[l].gain;
-    }
-
-    const int position = (m_linePosition + 1) & m_lineMask;
-    const std::size_t stride = LineStride();
-    double* ring = m_lineStorage.data() + position;
-    for (int l = 0; l < n; ++l, ring += stride)
-        *ring = feed[static_cast<std::size_t>(l)];
-    m_linePosition = position;
-}
-
-void CFDNReverbState::ProcessFrame(double* frame)
-{
-    const int channels = static_cast<int>(inputLines.size());
-    const int n = m_lineCount;
-    if (channels == 0 || n == 0 || GetLineCapacity() == 0)
-        return;
-    for (int k = 0; k < channels; ++k)
-        inputLines[static_cast<std::size_t>(k)].current = inputGain * frame[k];
+    const std::size_t channels = inputLines.size();
+    for (std::size_t k = 0; k < channels; ++k)
+        inputLines[k].current = inputGain * frame[k];
 
     // Tap j and line l belong to channel j % channels and l % channels; the
     // channel is counted along instead of divided out on every sample.
@@ -298,36 +526,102 @@ void CFDNReverbState::ProcessFrame(double* frame)
     {
         tap.ring.Write(frame[k]);
         inputLines[k].current += tap.ring.Read(tap.delay) * tap.gain;
-        if (++k == static_cast<std::size_t>(channels))
+        if (++k == channels)
             k = 0;
     }
 
-    ReadLines();
+    for (CInputLine& input : inputLines)
+    {
+        input.ring.Write(input.current);
+        const double w = input.ring.Read(preDelayWhole);
+        input.current = w + (input.previous - w) * preDelayFraction;
+        input.previous = w;
+    }
+}
 
+double CFDNReverbState::NextModulation()
+{
+    return static_cast<double>(lfo.Next()) * modulationDepth;
+}
+
+void CFDNReverbState::ProcessFrame(double* frame)
+{
+    const int channels = static_cast<int>(inputLines.size());
+    const int n = m_lineCount;
+    if (channels == 0 || n == 0 || GetLineCapacity() == 0)
+        return;
+    ProcessInputs(frame);
+    const double modulation = NextModulation();
+    const bool groupsFit = n == 4 || n == 8 || n == 16 || n == 32;
+    if (m_kernel != nullptr && groupsFit && m_lineStarts[0] == 0)
+        (this->*m_kernel)(frame, channels, modulation);
+    else
+        ProcessNetworkLines(frame, channels, modulation);
+}
+
+// The network one line at a time, for line counts that are not multiples of 4.
+void CFDNReverbState::ProcessNetworkLines(double* frame, int channels, double modulation)
+{
+    const int n = m_lineCount;
+    ReadLines(modulation);
     for (int k = 0; k < channels; ++k)
     {
         double wet = 0.0;
         for (int l = k; l < n; l += channels)
             wet += lineOutputs[static_cast<std::size_t>(l)];
         frame[k] = frame[k] * dryGain + wet * wetGain;
-
-        CInputLine& input = inputLines[static_cast<std::size_t>(k)];
-        input.ring.Write(input.current);
-        const double w = input.ring.Read(preDelayWhole);
-        input.current = w + (input.previous - w) * preDelayFraction;
-        input.previous = w;
-        // Stored well before the lines are fed, so that reading them back
-        // in pairs does not wait on these single stores.
         for (int l = k; l < n; l += channels)
-            m_lineInputs[static_cast<std::size_t>(l)] = input.current;
+            m_lineInputs[static_cast<std::size_t>(l)] = inputLines[static_cast<std::size_t>(k)].current;
     }
-
-    LineWalshHadamardTransform(lineOutputs.data(), n);
-
+    alignas(64) CLineValues mixed;
+    std::copy(lineOutputs.begin(), lineOutputs.begin() + n, mixed.begin());
+    LineWalshHadamardTransform(mixed.data(), n);
     if (highCutEnabled)
-        lowCutEnabled ? FeedLines<true, true>() : FeedLines<true, false>();
+        lowCutEnabled ? FeedLines<true, true>(mixed) : FeedLines<true, false>(mixed);
     else
-        lowCutEnabled ? FeedLines<false, true>() : FeedLines<false, false>();
+        lowCutEnabled ? FeedLines<false, true>(mixed) : FeedLines<false, false>(mixed);
+}
+
+// Line outputs at the LFO-modulated delays, interpolated linearly.
+void CFDNReverbState::ReadLines(double modulation)
+{
+    const double up = 1.0 + modulation;
+    const double down = 1.0 - modulation;
+    const int n = m_lineCount;
+    const int mask = m_lineMask;
+    const int position = m_linePosition;
+    const int alternate = alternateFlag;
+    const std::size_t stride = LineStride();
+    const double* ring = m_lineStorage.data();
+    double* outputs = lineOutputs.data();
+    for (int l = 0; l < n; ++l, ring += stride)
+    {
+        const double delay = ((l & alternate) != 0 ? down : up) * m_delays[static_cast<std::size_t>(l)];
+        const int whole = static_cast<int>(delay);
+        const double a = ring[(position - whole) & mask];
+        const double b = ring[(position - whole - 1) & mask];
+        outputs[l] = a + (b - a) * (delay - whole);
+    }
+}
+
+// Feeds every line its channel's input plus its mixed output, through the
+// enabled cut filters, into its ring.
+template <bool HighCut, bool LowCut>
+void CFDNReverbState::FeedLines(const CLineValues& mixed)
+{
+    const int position = (m_linePosition + 1) & m_lineMask;
+    const std::size_t stride = LineStride();
+    double* ring = m_lineStorage.data() + position;
+    for (std::size_t l = 0; l < static_cast<std::size_t>(m_lineCount); ++l, ring += stride)
+    {
+        double y = m_lineInputs[l] + mixed[l];
+        if constexpr (HighCut)
+            y = FilterStep(highCut, y, m_highCutX[l], m_highCutY[l]);
+        if constexpr (LowCut)
+            y = FilterStep(lowCut, y, m_lowCutX[l], m_lowCutY[l]);
+        *ring = y * m_gains[l];
+    }
+    m_linePosition = position;
 }
 
 // Filter -------------------------------------------------------------------------------
@@ -435,6 +729,7 @@ void CSimpleFDNReverb::UpdateCoefficients()
     }
     m_state.dryGain = set.dry;
     m_state.wetGain = set.wet;
+    m_state.CommitLineParams();
 }
 
 void CSimpleFDNReverb::ApplyParameters(const Core::IConstValueVector<double>& values)

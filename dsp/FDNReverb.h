@@ -70,6 +70,8 @@ struct CFDNReverbState
     // Lines with storage (2^lineExponent) and the ring capacity of each.
     int GetAllocatedLineCount() const { return m_allocatedLines; }
     int GetLineCapacity() const { return m_lineMask + 1; }
+    // Takes over `lineParams`; call after changing them.
+    void CommitLineParams();
     // `frame` holds one value per channel (input lines); replaced by the output.
     void ProcessFrame(double* frame);
     void Clear();
@@ -77,6 +79,10 @@ struct CFDNReverbState
     // decaying tail does not run on subnormal numbers. The caller does this
     // once per block; ProcessFrame does not.
     void FlushTinyState();
+    // Line counts that are multiples of 4 run four lines per vector; with
+    // `wide` the 256-bit instructions are used when the processor has them.
+    // Answers whether they are in use. Both forms compute the same values.
+    bool UseWideVectors(bool wide);
 
     std::int32_t preDelayWhole = 0;
     double preDelayFraction = 0.0;
@@ -93,20 +99,32 @@ struct CFDNReverbState
     double dryGain = 0.0;
     double wetGain = 0.0;
     std::vector<CInputLine> inputLines;
+    // The line outputs of the current frame before mixing.
     std::vector<double> lineOutputs;
 
-private:
     static constexpr int kMaxLines = 32;
-    static constexpr std::size_t kLineGap = 24;
     using CLineValues = std::array<double, kMaxLines>;
+
+private:
+    // The network of one frame after the inputs: reads, wet outputs, mixing
+    // and feedback (frame, channels, modulation).
+    using NetworkKernel = void (CFDNReverbState::*)(double*, int, double);
+
+    static constexpr std::size_t kLineGap = 24;
 
     // Distance between the starts of two lines: the capacity, a power of
     // two, plus a gap so that the lines' same positions do not all fall into
     // the same cache set.
     std::size_t LineStride() const { return static_cast<std::size_t>(GetLineCapacity()) + kLineGap; }
-    void ReadLines();
+    void ProcessInputs(const double* frame);
+    double NextModulation();
+    void ProcessNetworkWide(double* frame, int channels, double modulation);
+    template <int Groups, bool HighCut, bool LowCut>
+    void RunNetworkGroups(const double* pattern, double modulation, double* sums);
+    void ProcessNetworkLines(double* frame, int channels, double modulation);
+    void ReadLines(double modulation);
     template <bool HighCut, bool LowCut>
-    void FeedLines();
+    void FeedLines(const CLineValues& mixed);
 
     int m_lineCount = 0;
     int m_allocatedLines = 0;
@@ -116,13 +134,18 @@ private:
     std::vector<double> m_lineStorage;
     int m_lineMask = -1;
     int m_linePosition = 0;
-    // Per-line values (channel input, filter states) as separate arrays so
-    // that the per-line loops vectorise.
+    // The vector form, when the processor has it and it is wanted; else null.
+    NetworkKernel m_kernel = nullptr;
+    // Per-line values (delays, gains, channel input, filter states) as
+    // separate arrays so that the per-line work runs on whole vectors.
+    alignas(64) CLineValues m_delays{};
+    alignas(64) CLineValues m_gains{};
     alignas(64) CLineValues m_lineInputs{};
     alignas(64) CLineValues m_lowCutX{};
     alignas(64) CLineValues m_lowCutY{};
     alignas(64) CLineValues m_highCutX{};
     alignas(64) CLineValues m_highCutY{};
+    alignas(64) std::array<std::int32_t, kMaxLines> m_lineStarts{};
 };
 
 class CSimpleFDNReverb final : public CBaseCoreDSPFilter

@@ -1,6 +1,7 @@
 // The FDN reverb: tap, capacity, delay and gain numbers at 48 kHz, the
 // endless decay, clearing on density changes, stereo wet output from a mono
-// input, and a usable network straight after Init.
+// input, a usable network straight after Init, and the network's frame
+// processing against a plain transcription of it.
 
 #include "FilterTestRig.h"
 
@@ -9,8 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -186,6 +191,224 @@ TEST(FDNReverb, AShorterTailRestartsTheSilenceCount)
     ASSERT_GT(reverb.GetSilentSampleCount(), 0);
     SetReverb(reverb, 2, 1, 0, 0, 100);
     EXPECT_EQ(reverb.GetSilentSampleCount(), 0) << "an endless tail counts as the longest";
+}
+
+} // namespace
+
+namespace
+{
+
+using Orvel::Audio::DSP::Algorithm::CLFO;
+using Orvel::Audio::DSP::Filters::CFDNReverbState;
+
+// A ring as plain as it gets: Read(0) is the newest value.
+class CPlainRing
+{
+public:
+    explicit CPlainRing(int size) : m_values(static_cast<std::size_t>(size), 0.0) {}
+    void Write(double value)
+    {
+        m_position = (m_position + 1) % Size();
+        m_values[static_cast<std::size_t>(m_position)] = value;
+    }
+    double Read(int back) const { return m_values[static_cast<std::size_t>(((m_position - back) % Size() + Size()) % Size())]; }
+
+private:
+    int Size() const { return static_cast<int>(m_values.size()); }
+    std::vector<double> m_values;
+    int m_position = 0;
+};
+
+// The network written out one step after the other, line by line, from a
+// configured state's parameters.
+class CReferenceNetwork
+{
+public:
+    CReferenceNetwork(const CFDNReverbState& state, int ringSize)
+        : m_state(state), m_channels(static_cast<int>(state.inputLines.size())), m_lines(state.GetLineCount()),
+          m_previous(static_cast<std::size_t>(m_channels), 0.0)
+    {
+        for (std::size_t j = 0; j < state.taps.size(); ++j)
+            m_tapRings.emplace_back(ringSize);
+        for (int k = 0; k < m_channels; ++k)
+            m_inputRings.emplace_back(ringSize);
+        for (int l = 0; l < m_lines; ++l)
+            m_lineRings.emplace_back(ringSize);
+        m_lfo.SetSine(-1.0f, 1.0f);
+        m_lfo.SetIncrement(state.lfo.GetIncrement());
+        m_lfo.SetOffset(state.lfo.GetOffset());
+    }
+
+    void Process(double* x)
+    {
+        const CFDNReverbState& s = m_state;
+        std::vector<double> in(static_cast<std::size_t>(m_channels));
+        for (int k = 0; k < m_channels; ++k)
+            in[static_cast<std::size_t>(k)] = s.inputGain * x[k];
+        for (std::size_t j = 0; j < s.taps.size(); ++j)
+        {
+            const std::size_t k = j % static_cast<std::size_t>(m_channels);
+            m_tapRings[j].Write(x[k]);
+            in[k] += m_tapRings[j].Read(s.taps[j].delay) * s.taps[j].gain;
+        }
+
+        const double m = static_cast<double>(m_lfo.Next()) * s.modulationDepth;
+        std::vector<double> out(static_cast<std::size_t>(m_lines));
+        for (int l = 0; l < m_lines; ++l)
+        {
+            const double factor = (l & s.alternateFlag) != 0 ? 1.0 - m : 1.0 + m;
+            const double delay = factor * s.lineParams[static_cast<std::size_t>(l)].delay;
+            const int d = static_cast<int>(delay);
+            const CPlainRing& ring = m_lineRings[static_cast<std::size_t>(l)];
+            const double a = ring.Read(d);
+            const double b = ring.Read(d + 1);
+            out[static_cast<std::size_t>(l)] = a + (b - a) * (delay - d);
+        }
+
+        std::vector<double> pre(static_cast<std::size_t>(m_channels));
+        for (int k = 0; k < m_channels; ++k)
+        {
+            double wet = 0.0;
+            for (int l = k; l < m_lines; l += m_channels)
+                wet += out[static_cast<std::size_t>(l)];
+            x[k] = x[k] * s.dryGain + wet * s.wetGain;
+            CPlainRing& ring = m_inputRings[static_cast<std::size_t>(k)];
+            ring.Write(in[static_cast<std::size_t>(k)]);
+            const double w = ring.Read(s.preDelayWhole);
+            double& previous = m_previous[static_cast<std::size_t>(k)];
+            pre[static_cast<std::size_t>(k)] = w + (previous - w) * s.preDelayFraction;
+            previous = w;
+        }
+
+        for (int span = 1; span < m_lines; span *= 2)
+            for (int i = 0; i < m_lines; ++i)
+                if ((i & span) == 0)
+                {
+                    const double a = out[static_cast<std::size_t>(i)];
+                    const double b = out[static_cast<std::size_t>(i + span)];
+                    out[static_cast<std::size_t>(i)] = a + b;
+                    out[static_cast<std::size_t>(i + span)] = a - b;
+                }
+
+        m_filterMemory.resize(static_cast<std::size_t>(m_lines));
+        for (int l = 0; l < m_lines; ++l)
+        {
+            double y = pre[static_cast<std::size_t>(l % m_channels)] + out[static_cast<std::size_t>(l)];
+            auto& memory = m_filterMemory[static_cast<std::size_t>(l)];
+            if (s.highCutEnabled)
+                y = Step(s.highCut, y, memory[0], memory[1]);
+            if (s.lowCutEnabled)
+                y = Step(s.lowCut, y, memory[2], memory[3]);
+            m_lineRings[static_cast<std::size_t>(l)].Write(y * s.lineParams[static_cast<std::size_t>(l)].gain);
+        }
+    }
+
+private:
+    static double Step(const CFDNReverbState::CFirstOrder& f, double x, double& xPrev, double& yPrev)
+    {
+        const double y = f.b0 * x + f.b1 * xPrev + f.a1 * yPrev;
+        xPrev = x;
+        yPrev = y;
+        return y;
+    }
+
+    const CFDNReverbState& m_state;
+    int m_channels;
+    int m_lines;
+    std::vector<CPlainRing> m_tapRings;
+    std::vector<CPlainRing> m_inputRings;
+    std::vector<CPlainRing> m_lineRings;
+    std::vector<double> m_previous;
+    std::vector<std::array<double, 4>> m_filterMemory;
+    CLFO m_lfo{256};
+};
+
+struct CNetworkCase
+{
+    int lines;
+    int channels;
+    bool highCut;
+    bool lowCut;
+    int alternate;
+};
+
+// A state with short rings that wrap many times in a few thousand frames,
+// fast modulation (so the whole part of every delay keeps changing) and a
+// stable, lively network.
+void ConfigureState(CFDNReverbState& state, const CNetworkCase& c)
+{
+    state.Configure(5, 4, c.channels);
+    state.SetCapacities(2048, 1024, 1024);
+    const int tapDelays[] = {700, 301, 150, 37};
+    const double tapGains[] = {0.1, 0.2, 0.3, 0.15};
+    for (std::size_t j = 0; j < 4; ++j)
+    {
+        state.taps[j].delay = tapDelays[j];
+        state.taps[j].gain = tapGains[j];
+    }
+    for (std::size_t l = 0; l < state.lineParams.size(); ++l)
+        state.lineParams[l] = {0.95 / std::sqrt(static_cast<double>(c.lines)), 20.0 + 23.7 * static_cast<double>(l)};
+    state.CommitLineParams();
+    state.SetLineCount(c.lines);
+    state.lfo.SetIncrement(0.37);
+    state.modulationDepth = 0.1;
+    state.preDelayWhole = 5;
+    state.preDelayFraction = 0.3;
+    state.dryGain = 0.7;
+    state.wetGain = 0.9;
+    state.highCutEnabled = c.highCut;
+    state.highCut = {0.3, 0.3, 0.4};
+    state.lowCutEnabled = c.lowCut;
+    state.lowCut = {0.95, -0.95, 0.9};
+    state.alternateFlag = c.alternate;
+    state.Clear();
+}
+
+// Every line count, channel counts that do and do not divide the groups of
+// four, both cut filters on and off, and both forms of the processing: each
+// output sample matches the plain transcription (the wet sums may add in
+// another order, hence the relative tolerance).
+TEST(FDNReverb, FrameProcessingMatchesAPlainTranscription)
+{
+    const CNetworkCase cases[] = {
+        {32, 2, true, true, 1}, {16, 1, true, false, 1}, {8, 3, false, true, 1},
+        {4, 4, false, false, 2}, {32, 5, true, true, 1}, {2, 2, true, true, 1},
+    };
+    for (const CNetworkCase& c : cases)
+        for (const bool wide : {true, false})
+        {
+            SCOPED_TRACE(testing::Message() << c.lines << " lines, " << c.channels << " channels, wide " << wide);
+            CFDNReverbState state;
+            ConfigureState(state, c);
+            state.UseWideVectors(wide);
+            CReferenceNetwork reference(state, 1024);
+
+            std::uint32_t seed = 7;
+            double largestWet = 0.0;
+            std::vector<double> frame(static_cast<std::size_t>(c.channels));
+            std::vector<double> expected(static_cast<std::size_t>(c.channels));
+            for (int i = 0; i < 4000; ++i)
+            {
+                for (int k = 0; k < c.channels; ++k)
+                {
+                    seed = seed * 1664525u + 1013904223u;
+                    // Bursts with silence between them, so the tail is heard on its own.
+                    const double sample = (i % 1000) < 300 ? static_cast<double>(seed >> 8) / 8388608.0 - 1.0 : 0.0;
+                    frame[static_cast<std::size_t>(k)] = expected[static_cast<std::size_t>(k)] = sample;
+                }
+                state.ProcessFrame(frame.data());
+                reference.Process(expected.data());
+                for (int k = 0; k < c.channels; ++k)
+                {
+                    const double want = expected[static_cast<std::size_t>(k)];
+                    ASSERT_NEAR(frame[static_cast<std::size_t>(k)], want, 1e-12 * std::max(1.0, std::abs(want)))
+                        << "frame " << i << ", channel " << k;
+                    if ((i % 1000) >= 300)
+                        largestWet = std::max(largestWet, std::abs(want));
+                }
+            }
+            EXPECT_GT(largestWet, 0.01) << "the network rings on after each burst";
+        }
 }
 
 } // namespace
