@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace Orvel::Audio::DSP::Filters
 {
@@ -38,6 +39,7 @@ constexpr int kDelaySpread[32] = {0,  1,  2,  3,  5,  7,  11, 13, 17, 19, 23, 29
 // Early taps: delay as a fraction of the sample rate, gain per half channel.
 constexpr double kTapDelays[kTapCount] = {0.134745, 0.073476, 0.03354, 0.014196};
 constexpr double kTapGains[kTapCount] = {0.126075, 0.0675, 0.2883, 0.3468};
+constexpr int kChunkFrames = 256;
 constexpr double kDefaults[CSimpleFDNReverb::kParamCount] = {2, 0, 1, 0, 10, 22000, 100, 100, 0};
 
 class CValuesView final : public Core::IConstValueVector<double>
@@ -136,14 +138,6 @@ using V4l = std::int64_t __attribute__((vector_size(32), aligned(8), may_alias))
     _mm256_storeu_pd(p, v);
 }
 
-// ring[index[0..3]]; the masked form, since the plain one leaves its
-// source register formally undefined.
-[[gnu::always_inline]] inline __m256d Gather4(const double* ring, V4i index)
-{
-    const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
-    return _mm256_mask_i32gather_pd(_mm256_setzero_pd(), ring, reinterpret_cast<__m128i>(index), all, 8);
-}
-
 // The first two butterfly stages inside one group: (x0 + x1, x0 - x1,
 // x2 + x3, x2 - x3), then (y0 + y2, y1 + y3, y0 - y2, y1 - y3).
 [[gnu::always_inline]] inline __m256d GroupButterflies(__m256d x)
@@ -203,7 +197,6 @@ void CFDNReverbState::RunNetworkGroups(const double* pattern, double modulation,
     const std::int32_t write = (position + 1) & mask;
     const V4i positions = {position, position, position, position};
     const V4i masks = {mask, mask, mask, mask};
-    const V4i ones = {1, 1, 1, 1};
     const CFirstOrder hc = highCut;
     const CFirstOrder lc = lowCut;
     const double up = 1.0 + modulation;
@@ -235,9 +228,15 @@ void CFDNReverbState::RunNetworkGroups(const double* pattern, double modulation,
         const V4i starts = *reinterpret_cast<const V4i*>(m_lineStarts.data() + 4 * g);
         const V4i back = positions - whole;
         const V4i newer = (back & masks) + starts;
-        const V4i older = ((back - ones) & masks) + starts;
-        const __m256d a = Gather4(ring, newer);
-        const __m256d b = Gather4(ring, older);
+        // Each lane's pair (older, newer) in one load, then regrouped.
+        const __m128d p0 = _mm_loadu_pd(ring + newer[0] - 1);
+        const __m128d p1 = _mm_loadu_pd(ring + newer[1] - 1);
+        const __m128d p2 = _mm_loadu_pd(ring + newer[2] - 1);
+        const __m128d p3 = _mm_loadu_pd(ring + newer[3] - 1);
+        const __m256d even = _mm256_insertf128_pd(_mm256_castpd128_pd256(p0), p2, 1);
+        const __m256d odd = _mm256_insertf128_pd(_mm256_castpd128_pd256(p1), p3, 1);
+        const __m256d a = _mm256_unpackhi_pd(even, odd);
+        const __m256d b = _mm256_unpacklo_pd(even, odd);
         out[g] = a + (b - a) * fraction;
         if (g == prefetchGroup)
             *reinterpret_cast<V4i*>(readAt) = newer;
@@ -246,8 +245,8 @@ void CFDNReverbState::RunNetworkGroups(const double* pattern, double modulation,
         for (int lane = 0; lane < 4; ++lane)
         {
             __builtin_prefetch(ring + readAt[lane] + kPrefetchDistance);
-            const std::size_t line = static_cast<std::size_t>(4 * prefetchGroup + lane);
-            __builtin_prefetch(ring + line * stride + static_cast<std::uint32_t>(write) + kPrefetchDistance, 1);
+            const std::size_t start = static_cast<std::uint32_t>(m_lineStarts[static_cast<std::size_t>(4 * prefetchGroup + lane)]);
+            __builtin_prefetch(ring + start + static_cast<std::uint32_t>(write) + kPrefetchDistance, 1);
         }
 
     __m256d sum = out[0];
@@ -269,7 +268,7 @@ void CFDNReverbState::RunNetworkGroups(const double* pattern, double modulation,
     CrossGroupButterflies<Groups, 1>(out);
 
     const __m256d inputs = pattern != nullptr ? Load4(pattern) : _mm256_setzero_pd();
-    double* line = ring + static_cast<std::uint32_t>(write);
+    double* line = ring + kLineLead + static_cast<std::uint32_t>(write);
 #pragma GCC unroll 8
     for (int g = 0; g < Groups; ++g, line += 4 * stride)
     {
@@ -288,6 +287,7 @@ void CFDNReverbState::RunNetworkGroups(const double* pattern, double modulation,
         _mm_storeh_pd(line + 3 * stride, high);
     }
     m_linePosition = write;
+    MirrorPosition(write);
 }
 
 // Channel counts that divide 4 repeat their input pattern in every group of
@@ -347,6 +347,285 @@ void CFDNReverbState::ProcessNetworkWide(double* frame, int channels, double mod
             for (int l = k; l < m_lineCount; l += channels)
                 wet += lineOutputs[static_cast<std::size_t>(l)];
         frame[k] = frame[k] * dryGain + wet * wetGain;
+    }
+}
+
+namespace
+{
+
+// Rows r0..r3 (four values each) become columns: out[j] = (r0[j], r1[j], r2[j], r3[j]).
+[[gnu::always_inline]] inline void Transpose4(__m256d& r0, __m256d& r1, __m256d& r2, __m256d& r3)
+{
+    const __m256d t0 = _mm256_unpacklo_pd(r0, r1);
+    const __m256d t1 = _mm256_unpackhi_pd(r0, r1);
+    const __m256d t2 = _mm256_unpacklo_pd(r2, r3);
+    const __m256d t3 = _mm256_unpackhi_pd(r2, r3);
+    r0 = _mm256_permute2f128_pd(t0, t2, 0x20);
+    r1 = _mm256_permute2f128_pd(t1, t3, 0x20);
+    r2 = _mm256_permute2f128_pd(t0, t2, 0x31);
+    r3 = _mm256_permute2f128_pd(t1, t3, 0x31);
+}
+
+// In-place butterflies (a, b) -> (a + b, a - b) over `Count` vectors, for
+// the spans 1, 2, ... below Count (in vector positions).
+template <int Count>
+[[gnu::always_inline]] inline void Butterflies(__m256d* v)
+{
+#pragma GCC unroll 4
+    for (int span = 1; span < Count; span *= 2)
+#pragma GCC unroll 8
+        for (int i = 0; i < Count; ++i)
+            if ((i & span) == 0)
+            {
+                const __m256d a = v[i];
+                const __m256d b = v[i + span];
+                v[i] = a + b;
+                v[i + span] = a - b;
+            }
+}
+
+} // namespace
+
+// A run of frames (a multiple of 4, at most kRunFrames) for 1, 2 or 4
+// channels. The run is shorter than every line, so no read needs a value
+// the run writes: all reads come first, line by line along the run (the
+// values of one line lie side by side), then the mixing across the lines
+// for four frames at a time, then the feedback, four lines at a time
+// along the run. The values and the order of every operation are those of
+// frame after frame.
+template <int Groups, bool HighCut, bool LowCut>
+void CFDNReverbState::RunLineGroups(double* frames, int count, int frameSize)
+{
+    constexpr int lines = 4 * Groups;
+    const int channels = static_cast<int>(inputLines.size());
+    const int chunks = count / 4;
+
+    // Inputs and modulation of every frame; each frame's pattern is the
+    // input of four lines in a row, the same for every group of four
+    // (channels is 1, 2 or 4).
+    alignas(32) double ups[kRunFrames];
+    alignas(32) double downs[kRunFrames];
+    alignas(32) double patterns[kRunFrames][4];
+    alignas(32) double pre[4 * kRunFrames];
+    ProcessInputRun(frames, count, frameSize, pre);
+    for (int t = 0; t < count; ++t)
+    {
+        const double m = NextModulation();
+        ups[t] = 1.0 + m;
+        downs[t] = 1.0 - m;
+        for (int lane = 0; lane < 4; ++lane)
+            patterns[t][lane] = pre[(lane & (channels - 1)) * kRunFrames + t];
+    }
+
+    // Reads: row l holds line l's output for every frame of the run.
+    double* const ring = m_lineStorage.data();
+    const std::int32_t mask = m_lineMask;
+    const std::int32_t position = m_linePosition;
+    const std::int32_t firstWrite = (position + 1) & mask;
+    alignas(32) double rows[lines][kRunFrames];
+    // The products of a line's delay grow with the factor, so its whole
+    // delays are all equal through the run when those at the extreme
+    // factors are.
+    constexpr double kHuge = std::numeric_limits<double>::max();
+    double upLow = kHuge, upHigh = -kHuge, downLow = kHuge, downHigh = -kHuge;
+    for (int t = 0; t < count; ++t)
+    {
+        upLow = std::min(upLow, ups[t]);
+        upHigh = std::max(upHigh, ups[t]);
+        downLow = std::min(downLow, downs[t]);
+        downHigh = std::max(downHigh, downs[t]);
+    }
+    for (int l = 0; l < lines; ++l)
+    {
+        const bool flagged = (l & alternateFlag) != 0;
+        const double* factors = flagged ? downs : ups;
+        const double delayValue = m_delays[static_cast<std::size_t>(l)];
+        const __m256d delay = _mm256_set1_pd(delayValue);
+        double* const line = ring + m_lineStarts[static_cast<std::size_t>(l)];
+        double* const row = rows[l];
+        const int wholeLow = static_cast<int>((flagged ? downLow : upLow) * delayValue);
+        const int wholeHigh = static_cast<int>((flagged ? downHigh : upHigh) * delayValue);
+        if (wholeLow == wholeHigh)
+        {
+            // Frame t reads `newest + t` (into the mirrored slots past the
+            // end when the ring wraps).
+            const __m256d whole = _mm256_set1_pd(wholeLow);
+            const double* newest = line + ((position - wholeLow) & mask);
+            for (int c = 0; c < chunks; ++c)
+            {
+                const __m256d d = Load4(factors + 4 * c) * delay;
+                const __m256d a = _mm256_loadu_pd(newest + 4 * c);
+                const __m256d b = _mm256_loadu_pd(newest + 4 * c - 1);
+                Store4(row + 4 * c, a + (b - a) * (d - whole));
+            }
+            for (int ahead = 0; ahead < kRunFrames; ahead += 8)
+                __builtin_prefetch(newest + count + kPrefetchDistance + ahead);
+        }
+        else
+            // The whole delay changes in the run: four frames at once where
+            // it holds, else frame by frame.
+            for (int c = 0; c < chunks; ++c)
+            {
+                const __m256d d = Load4(factors + 4 * c) * delay;
+                const __m128i whole = _mm256_cvttpd_epi32(d);
+                const __m256d fraction = d - _mm256_cvtepi32_pd(whole);
+                const __m128i first = _mm_shuffle_epi32(whole, 0);
+                const __m128i differs = _mm_xor_si128(whole, first);
+                if (_mm_testz_si128(differs, differs) != 0)
+                {
+                    const double* newest = line + ((position + 4 * c - _mm_cvtsi128_si32(whole)) & mask);
+                    const __m256d a = _mm256_loadu_pd(newest);
+                    const __m256d b = _mm256_loadu_pd(newest - 1);
+                    Store4(row + 4 * c, a + (b - a) * fraction);
+                    continue;
+                }
+                alignas(16) std::int32_t wholes[4];
+                alignas(32) double fractions[4];
+                _mm_store_si128(reinterpret_cast<__m128i*>(wholes), whole);
+                Store4(fractions, fraction);
+                for (int j = 0; j < 4; ++j)
+                {
+                    const double* newest = line + ((position + 4 * c + j - wholes[j]) & mask);
+                    const double a = newest[0];
+                    const double b = newest[-1];
+                    row[4 * c + j] = a + (b - a) * fractions[j];
+                }
+            }
+        for (int ahead = 0; ahead < kRunFrames; ahead += 8)
+            __builtin_prefetch(line + ((firstWrite + count) & mask) + ahead, 1);
+    }
+
+    // Wet outputs from the reads, adding the lines in order as frame after frame does.
+    for (int k = 0; k < channels; ++k)
+        for (int c = 0; c < chunks; ++c)
+        {
+            __m256d wet = _mm256_setzero_pd();
+            for (int l = k; l < lines; l += channels)
+                wet += Load4(rows[l] + 4 * c);
+            alignas(32) double values[4];
+            Store4(values, wet);
+            for (int j = 0; j < 4; ++j)
+            {
+                double& x = frames[(4 * c + j) * frameSize + k];
+                x = x * dryGain + values[j] * wetGain;
+            }
+        }
+
+    // Mixing across the lines: the spans below 8 inside blocks of up to 8
+    // rows, then the spans of 8 and 16 across them.
+    constexpr int inner = lines < 8 ? lines : 8;
+    constexpr int outer = lines / inner;
+    for (int c = 0; c < chunks; ++c)
+    {
+        for (int block = 0; block < lines; block += inner)
+        {
+            __m256d v[inner];
+            for (int i = 0; i < inner; ++i)
+                v[i] = Load4(rows[block + i] + 4 * c);
+            Butterflies<inner>(v);
+            for (int i = 0; i < inner; ++i)
+                Store4(rows[block + i] + 4 * c, v[i]);
+        }
+        if constexpr (outer > 1)
+            for (int r = 0; r < inner; ++r)
+            {
+                __m256d v[outer];
+                for (int i = 0; i < outer; ++i)
+                    v[i] = Load4(rows[r + inner * i] + 4 * c);
+                Butterflies<outer>(v);
+                for (int i = 0; i < outer; ++i)
+                    Store4(rows[r + inner * i] + 4 * c, v[i]);
+            }
+    }
+
+    // Feedback, four lines by four frames at a time; the filter memories
+    // run along the frames.
+    const CFirstOrder hc = highCut;
+    const CFirstOrder lc = lowCut;
+    const bool contiguous = firstWrite + count - 1 <= mask;
+    for (int c = 0; c < chunks; ++c)
+        for (int g = 0; g < Groups; ++g)
+        {
+            const int first = 4 * g;
+            __m256d v[4];
+            for (int i = 0; i < 4; ++i)
+                v[i] = Load4(rows[first + i] + 4 * c);
+            Transpose4(v[0], v[1], v[2], v[3]);
+            // The filter memories stay in registers for the four frames.
+            const __m256d gain = Load4(m_gains.data() + first);
+            __m256d hx = Load4(m_highCutX.data() + first);
+            __m256d hy = Load4(m_highCutY.data() + first);
+            __m256d lx = Load4(m_lowCutX.data() + first);
+            __m256d ly = Load4(m_lowCutY.data() + first);
+            for (int j = 0; j < 4; ++j)
+            {
+                __m256d y = Load4(patterns[4 * c + j]) + v[j];
+                if constexpr (HighCut)
+                {
+                    const __m256d filtered = hc.b0 * y + hc.b1 * hx + hc.a1 * hy;
+                    hx = y;
+                    hy = filtered;
+                    y = filtered;
+                }
+                if constexpr (LowCut)
+                {
+                    const __m256d filtered = lc.b0 * y + lc.b1 * lx + lc.a1 * ly;
+                    lx = y;
+                    ly = filtered;
+                    y = filtered;
+                }
+                v[j] = y * gain;
+            }
+            if constexpr (HighCut)
+            {
+                Store4(m_highCutX.data() + first, hx);
+                Store4(m_highCutY.data() + first, hy);
+            }
+            if constexpr (LowCut)
+            {
+                Store4(m_lowCutX.data() + first, lx);
+                Store4(m_lowCutY.data() + first, ly);
+            }
+            Transpose4(v[0], v[1], v[2], v[3]);
+            for (int i = 0; i < 4; ++i)
+            {
+                double* const line = ring + m_lineStarts[static_cast<std::size_t>(first + i)];
+                if (contiguous)
+                    _mm256_storeu_pd(line + firstWrite + 4 * c, v[i]);
+                else
+                {
+                    alignas(32) double values[4];
+                    Store4(values, v[i]);
+                    for (int j = 0; j < 4; ++j)
+                        line[(firstWrite + 4 * c + j) & mask] = values[j];
+                }
+            }
+        }
+
+    m_linePosition = (position + count) & mask;
+    if (!contiguous || firstWrite + count - 1 == mask || firstWrite < static_cast<int>(kMirroredAfter))
+        MirrorLineEnds();
+}
+
+void CFDNReverbState::ProcessRunWide(double* frames, int count, int frameSize)
+{
+    const bool hc = highCutEnabled;
+    const bool lc = lowCutEnabled;
+    const auto run = [&]<int Groups>() {
+        if (hc)
+            lc ? RunLineGroups<Groups, true, true>(frames, count, frameSize)
+               : RunLineGroups<Groups, true, false>(frames, count, frameSize);
+        else
+            lc ? RunLineGroups<Groups, false, true>(frames, count, frameSize)
+               : RunLineGroups<Groups, false, false>(frames, count, frameSize);
+    };
+    switch (m_lineCount)
+    {
+    case 4: run.template operator()<1>(); break;
+    case 8: run.template operator()<2>(); break;
+    case 16: run.template operator()<4>(); break;
+    case 32: run.template operator()<8>(); break;
+    default: break;
     }
 }
 
@@ -425,10 +704,14 @@ CFDNReverbState::CFDNReverbState()
 bool CFDNReverbState::UseWideVectors(bool wide)
 {
     m_kernel = nullptr;
+    m_runKernel = nullptr;
 #ifdef ORVEL_FDN_WIDE_KERNEL
     __builtin_cpu_init();
     if (wide && __builtin_cpu_supports("avx2"))
+    {
         m_kernel = &CFDNReverbState::ProcessNetworkWide;
+        m_runKernel = &CFDNReverbState::ProcessRunWide;
+    }
 #endif
     (void)wide;
     return m_kernel != nullptr;
@@ -460,12 +743,42 @@ void CFDNReverbState::SetCapacities(int inputLine, int tap, int networkLine)
     m_lineMask = capacity - 1;
     m_linePosition &= std::max(m_lineMask, 0);
     const std::size_t stride = LineStride();
-    m_lineStorage.resize(static_cast<std::size_t>(m_allocatedLines) * stride);
+    m_lineStorage.resize(kLineLead + static_cast<std::size_t>(m_allocatedLines) * stride);
     // Line starts as 32-bit offsets for the vector form; rings too large for
     // them are left to the per-line form (a start of -1).
-    const bool fits = stride * kMaxLines <= static_cast<std::size_t>(INT32_MAX);
+    const bool fits = kLineLead + stride * kMaxLines <= static_cast<std::size_t>(INT32_MAX);
     for (int l = 0; l < kMaxLines; ++l)
-        m_lineStarts[static_cast<std::size_t>(l)] = fits ? static_cast<std::int32_t>(stride * l) : -1;
+        m_lineStarts[static_cast<std::size_t>(l)] = fits ? static_cast<std::int32_t>(kLineLead + stride * l) : -1;
+}
+
+void CFDNReverbState::MirrorPosition(int position)
+{
+    const bool last = position == m_lineMask;
+    const bool early = position < static_cast<int>(kMirroredAfter);
+    if (!last && !early)
+        return;
+    const std::size_t stride = LineStride();
+    double* start = m_lineStorage.data() + kLineLead;
+    for (int l = 0; l < m_allocatedLines; ++l, start += stride)
+    {
+        if (last)
+            start[-1] = start[m_lineMask];
+        if (early)
+            start[m_lineMask + 1 + position] = start[position];
+    }
+}
+
+void CFDNReverbState::MirrorLineEnds()
+{
+    const std::size_t stride = LineStride();
+    const int mirrored = std::min(static_cast<int>(kMirroredAfter), m_lineMask + 1);
+    double* start = m_lineStorage.data() + kLineLead;
+    for (int l = 0; l < m_allocatedLines; ++l, start += stride)
+    {
+        start[-1] = start[m_lineMask];
+        for (int i = 0; i < mirrored; ++i)
+            start[m_lineMask + 1 + i] = start[i];
+    }
 }
 
 void CFDNReverbState::SetLineCount(int count)
@@ -512,27 +825,24 @@ void CFDNReverbState::FlushTinyState()
 }
 
 // Input scaling, early taps and the pre-delay; leaves each channel's
-// pre-delayed input in its input line's current value.
+// pre-delayed input in its input line's current value. Tap j belongs to
+// channel j % channels; each channel adds its taps in increasing order.
 void CFDNReverbState::ProcessInputs(const double* frame)
 {
     const std::size_t channels = inputLines.size();
+    const std::size_t tapCount = taps.size();
     for (std::size_t k = 0; k < channels; ++k)
-        inputLines[k].current = inputGain * frame[k];
-
-    // Tap j and line l belong to channel j % channels and l % channels; the
-    // channel is counted along instead of divided out on every sample.
-    std::size_t k = 0;
-    for (CTap& tap : taps)
     {
-        tap.ring.Write(frame[k]);
-        inputLines[k].current += tap.ring.Read(tap.delay) * tap.gain;
-        if (++k == channels)
-            k = 0;
-    }
-
-    for (CInputLine& input : inputLines)
-    {
-        input.ring.Write(input.current);
+        const double x = frame[k];
+        double in = inputGain * x;
+        for (std::size_t j = k; j < tapCount; j += channels)
+        {
+            CTap& tap = taps[j];
+            tap.ring.Write(x);
+            in += tap.ring.Read(tap.delay) * tap.gain;
+        }
+        CInputLine& input = inputLines[k];
+        input.ring.Write(in);
         const double w = input.ring.Read(preDelayWhole);
         input.current = w + (input.previous - w) * preDelayFraction;
         input.previous = w;
@@ -553,10 +863,120 @@ void CFDNReverbState::ProcessFrame(double* frame)
     ProcessInputs(frame);
     const double modulation = NextModulation();
     const bool groupsFit = n == 4 || n == 8 || n == 16 || n == 32;
-    if (m_kernel != nullptr && groupsFit && m_lineStarts[0] == 0)
+    if (m_kernel != nullptr && groupsFit && m_lineStarts[0] >= 0)
         (this->*m_kernel)(frame, channels, modulation);
     else
         ProcessNetworkLines(frame, channels, modulation);
+}
+
+void CFDNReverbState::ProcessFrames(double* frames, int count, int frameSize)
+{
+    int done = 0;
+    if (m_runKernel != nullptr)
+    {
+        const double bound = ModulationBound();
+        while (count - done >= 4)
+        {
+            const int run = std::min(kRunFrames, (count - done) & ~3);
+            if (!RunFits(run, bound))
+                break;
+            (this->*m_runKernel)(frames + done * frameSize, run, frameSize);
+            done += run;
+        }
+    }
+    for (; done < count; ++done)
+        ProcessFrame(frames + done * frameSize);
+}
+
+void CFDNReverbState::ProcessInputRun(const double* frames, int count, int frameSize, double* pre)
+{
+    // Each ring takes the run's values first and is read after: frame t's
+    // read lies its delay back from its own write, which no later write of
+    // the run reaches (the delays are checked against the capacities).
+    const auto write = [count](Core::TCircularBuffer<double>& ring, const double* values) {
+        double* data = ring.GetData();
+        const int mask = ring.GetMask();
+        const int position = ring.GetPosition();
+        for (int t = 0; t < count; ++t)
+            data[(position + 1 + t) & mask] = values[t];
+        ring.SetPosition(position + count);
+    };
+    // The value frame t reads `back` samples behind its own write.
+    const auto read = [count](const Core::TCircularBuffer<double>& ring, int back, int t) {
+        return ring.Read(back + count - 1 - t);
+    };
+
+    const std::size_t channels = inputLines.size();
+    const std::size_t tapCount = taps.size();
+    for (std::size_t k = 0; k < channels; ++k)
+    {
+        double x[kRunFrames];
+        double in[kRunFrames];
+        for (int t = 0; t < count; ++t)
+        {
+            x[t] = frames[t * frameSize + static_cast<int>(k)];
+            in[t] = inputGain * x[t];
+        }
+        for (std::size_t j = k; j < tapCount; j += channels)
+        {
+            CTap& tap = taps[j];
+            write(tap.ring, x);
+            for (int t = 0; t < count; ++t)
+                in[t] += read(tap.ring, tap.delay, t) * tap.gain;
+        }
+        CInputLine& input = inputLines[k];
+        write(input.ring, in);
+        double previous = input.previous;
+        double* channelPre = pre + k * kRunFrames;
+        for (int t = 0; t < count; ++t)
+        {
+            const double w = read(input.ring, preDelayWhole, t);
+            channelPre[t] = w + (previous - w) * preDelayFraction;
+            previous = w;
+        }
+        input.previous = previous;
+        input.current = channelPre[count - 1];
+    }
+}
+
+// The largest modulation the LFO can give: its largest table value (its
+// output interpolates between them) times the depth.
+double CFDNReverbState::ModulationBound() const
+{
+    const Algorithm::CCircularAudioBuffer& table = lfo.GetTable();
+    float largest = 0.0f;
+    for (int i = 0; i < table.GetSize(); ++i)
+        largest = std::max(largest, std::abs(table.GetSamples()[i]));
+    return static_cast<double>(largest) * std::abs(modulationDepth);
+}
+
+bool CFDNReverbState::RunFits(int frames, double modulationBound) const
+{
+    const std::size_t channels = inputLines.size();
+    const int n = m_lineCount;
+    const int capacity = GetLineCapacity();
+    if ((channels != 1 && channels != 2 && channels != 4) || (n != 4 && n != 8 && n != 16 && n != 32) ||
+        m_lineStarts[0] < 0 || capacity < 2 * kRunFrames)
+        return false;
+    // The input rings take a run before they are read (see ProcessInputRun).
+    const auto holds = [frames](const Core::TCircularBuffer<double>& ring, int back) {
+        return back >= 0 && back + frames <= ring.GetCount();
+    };
+    for (const CTap& tap : taps)
+        if (!holds(tap.ring, tap.delay))
+            return false;
+    for (const CInputLine& input : inputLines)
+        if (!holds(input.ring, preDelayWhole))
+            return false;
+    // Two samples of margin for the rounding of the modulated delays.
+    const double margin = frames + 2.0;
+    for (int l = 0; l < n; ++l)
+    {
+        const double delay = m_delays[static_cast<std::size_t>(l)];
+        if (!(delay * (1.0 - modulationBound) >= margin) || !(delay * (1.0 + modulationBound) + margin < capacity))
+            return false;
+    }
+    return true;
 }
 
 // The network one line at a time, for line counts that are not multiples of 4.
@@ -592,7 +1012,7 @@ void CFDNReverbState::ReadLines(double modulation)
     const int position = m_linePosition;
     const int alternate = alternateFlag;
     const std::size_t stride = LineStride();
-    const double* ring = m_lineStorage.data();
+    const double* ring = m_lineStorage.data() + kLineLead;
     double* outputs = lineOutputs.data();
     for (int l = 0; l < n; ++l, ring += stride)
     {
@@ -611,7 +1031,7 @@ void CFDNReverbState::FeedLines(const CLineValues& mixed)
 {
     const int position = (m_linePosition + 1) & m_lineMask;
     const std::size_t stride = LineStride();
-    double* ring = m_lineStorage.data() + position;
+    double* ring = m_lineStorage.data() + kLineLead + position;
     for (std::size_t l = 0; l < static_cast<std::size_t>(m_lineCount); ++l, ring += stride)
     {
         double y = m_lineInputs[l] + mixed[l];
@@ -622,6 +1042,7 @@ void CFDNReverbState::FeedLines(const CLineValues& mixed)
         *ring = y * m_gains[l];
     }
     m_linePosition = position;
+    MirrorPosition(position);
 }
 
 // Filter -------------------------------------------------------------------------------
@@ -765,6 +1186,8 @@ void CSimpleFDNReverb::OnIOConfigurationChanged(const CFilterInitConfig&, bool)
     const double rate = GetSampleRate();
     const int outputs = GetOutputChannelCount();
     m_frames.Resize(GetInputChannelCount(), outputs);
+    // Blocks without parameter ramps go to the network in runs of frames.
+    m_frames.SetChunkFrames(kChunkFrames);
     if (rate == 0.0)
         return;
     m_angleFactor = kTwoPi / rate;
@@ -794,7 +1217,7 @@ void CSimpleFDNReverb::OnResetState()
 void CSimpleFDNReverb::ProcessBlock(CAudioBlock& block)
 {
     m_rampOrders = 0;
-    m_frames.Finish(*this, *this, block);
+    m_frames.FinishInChunks(*this, *this, block);
     m_state.FlushTinyState();
 }
 

@@ -74,14 +74,18 @@ struct CFDNReverbState
     void CommitLineParams();
     // `frame` holds one value per channel (input lines); replaced by the output.
     void ProcessFrame(double* frame);
+    // `count` frames one after the other, `frameSize` (at least the channel
+    // count) slots each; the same as ProcessFrame on each in turn.
+    void ProcessFrames(double* frames, int count, int frameSize);
     void Clear();
     // Replaces cut-filter states below 2^-1021 (inaudible) by 0, so that a
     // decaying tail does not run on subnormal numbers. The caller does this
     // once per block; ProcessFrame does not.
     void FlushTinyState();
-    // Line counts that are multiples of 4 run four lines per vector; with
-    // `wide` the 256-bit instructions are used when the processor has them.
-    // Answers whether they are in use. Both forms compute the same values.
+    // With `wide`, networks of 4, 8, 16 or 32 lines run four lines per
+    // 256-bit vector when the processor has AVX2, and runs of frames for 1, 2
+    // or 4 channels go line by line through whole runs. Answers whether
+    // that is in use. Every form computes the same values.
     bool UseWideVectors(bool wide);
 
     std::int32_t preDelayWhole = 0;
@@ -109,8 +113,22 @@ private:
     // The network of one frame after the inputs: reads, wet outputs, mixing
     // and feedback (frame, channels, modulation).
     using NetworkKernel = void (CFDNReverbState::*)(double*, int, double);
+    // A run of frames (frames, count, frame size).
+    using RunKernel = void (CFDNReverbState::*)(double*, int, int);
 
-    static constexpr std::size_t kLineGap = 24;
+    // The longest run of frames processed at once.
+    static constexpr int kRunFrames = 32;
+    // Every line's slot before its start mirrors its last position, and the
+    // kRunFrames slots after its end mirror its first ones, so that the
+    // values read at a delay, for one frame or a run, always lie side by
+    // side, wrap or not.
+    static constexpr std::size_t kMirroredAfter = kRunFrames;
+    // Between two lines: the next line's mirror slot and this line's
+    // mirrored ones, plus a few so that the lines' same positions do not all
+    // fall into the same cache set.
+    static constexpr std::size_t kLineGap = kMirroredAfter + 8;
+    // Room before the first line (its mirror slot).
+    static constexpr std::size_t kLineLead = 8;
 
     // Distance between the starts of two lines: the capacity, a power of
     // two, plus a gap so that the lines' same positions do not all fall into
@@ -121,14 +139,29 @@ private:
     void ProcessNetworkWide(double* frame, int channels, double modulation);
     template <int Groups, bool HighCut, bool LowCut>
     void RunNetworkGroups(const double* pattern, double modulation, double* sums);
+    // Whether a run of `frames` frames may go at once: every line is longer
+    // than the run (so no read needs a value the run writes) and shorter
+    // than the ring less the run, at any modulation up to `modulationBound`.
+    bool RunFits(int frames, double modulationBound) const;
+    double ModulationBound() const;
+    // The input side of a run (as ProcessInputs frame after frame): channel
+    // k's pre-delayed inputs go to pre[k * kRunFrames + t].
+    void ProcessInputRun(const double* frames, int count, int frameSize, double* pre);
+    void ProcessRunWide(double* frames, int count, int frameSize);
+    template <int Groups, bool HighCut, bool LowCut>
+    void RunLineGroups(double* frames, int count, int frameSize);
     void ProcessNetworkLines(double* frame, int channels, double modulation);
     void ReadLines(double modulation);
     template <bool HighCut, bool LowCut>
     void FeedLines(const CLineValues& mixed);
+    // After writing `position` of the rings.
+    void MirrorPosition(int position);
+    // Every mirrored slot of every line.
+    void MirrorLineEnds();
 
     int m_lineCount = 0;
     int m_allocatedLines = 0;
-    // All network lines in one allocation (line l at l * LineStride()) with
+    // All network lines in one allocation (line l at kLineLead + l * LineStride()) with
     // one shared write position, since every line advances once per frame:
     // one index and one mask serve all lines.
     std::vector<double> m_lineStorage;
@@ -136,6 +169,7 @@ private:
     int m_linePosition = 0;
     // The vector form, when the processor has it and it is wanted; else null.
     NetworkKernel m_kernel = nullptr;
+    RunKernel m_runKernel = nullptr;
     // Per-line values (delays, gains, channel input, filter states) as
     // separate arrays so that the per-line work runs on whole vectors.
     alignas(64) CLineValues m_delays{};
@@ -173,6 +207,7 @@ public:
 
     // Frame-processor callbacks (audio thread).
     void ProcessFrame(double* frame) { m_state.ProcessFrame(frame); }
+    void ProcessFrames(double* frames, int count, int frameSize) { m_state.ProcessFrames(frames, count, frameSize); }
     void SetVariationSteps(const Core::IConstVector<Core::IConstValueVector<double>>& orders);
     void AdvanceVariations();
     void UpdateControlValues();

@@ -18,6 +18,12 @@
 //   void UpdateControlValues();    // recompute coefficients from the advanced
 //                                  // values, every 2^n samples
 //
+// Owners that can take several frames at once also provide
+//   void ProcessFrames(T* frames, int count, int frameSize);
+//                                  // `count` frames one after the other,
+//                                  // frameSize slots each
+// and are run with RunChunks / FinishInChunks after SetChunkFrames.
+//
 // Streams: an input stream without a buffer reads as silence; an output stream
 // without a buffer is skipped. Output samples whose exponent bits are all zero
 // (zero or subnormal) are written as +0.0.
@@ -67,6 +73,14 @@ public:
         ResizeZeroed(m_frame, frameSize);
         ResizeZeroed(m_inputs, inputs);
         ResizeZeroed(m_outputs, outputs);
+        ResizeZeroed(m_chunk, frameSize * m_chunkFrames);
+    }
+
+    // Room for handing over up to `frames` frames at once (0: frame by frame).
+    void SetChunkFrames(int frames)
+    {
+        m_chunkFrames = frames > 0 ? frames : 0;
+        ResizeZeroed(m_chunk, m_frame.GetCount() * m_chunkFrames);
     }
 
     int GetInputCount() const { return m_inputs.GetCount(); }
@@ -146,6 +160,63 @@ public:
         m_sink = 0.0f;
     }
 
+    // As Run, but without input variations the owner gets the frames in
+    // chunks through ProcessFrames; with them (or without chunk room) frame
+    // by frame, since the parameters then move on every sample.
+    template <class Owner>
+    void RunChunks(Owner& owner, const CAudioBlock& block)
+    {
+        if (block.variations != nullptr || m_chunkFrames == 0)
+        {
+            Run(owner, block);
+            return;
+        }
+        const int inputs = m_inputs.GetCount();
+        const int outputs = m_outputs.GetCount();
+        const int frameSize = m_frame.GetCount();
+        T* chunk = m_chunk.GetArray();
+        TCursor<const float>* in = m_inputs.GetArray();
+        TCursor<float>* out = m_outputs.GetArray();
+        for (int done = 0; done < block.sampleCount;)
+        {
+            const int count = block.sampleCount - done < m_chunkFrames ? block.sampleCount - done : m_chunkFrames;
+            for (int i = 0; i < count; ++i)
+            {
+                T* frame = chunk + i * frameSize;
+                for (int c = 0; c < inputs; ++c)
+                {
+                    frame[c] = static_cast<T>(in[c].buffer[in[c].position]);
+                    in[c].position += in[c].stride;
+                }
+                for (int c = inputs; c < frameSize; ++c)
+                    frame[c] = T(0);
+            }
+            owner.ProcessFrames(chunk, count, frameSize);
+            for (int i = 0; i < count; ++i)
+            {
+                const T* frame = chunk + i * frameSize;
+                for (int c = 0; c < outputs; ++c)
+                {
+                    out[c].buffer[out[c].position] = Detail::FlushToZero(static_cast<float>(frame[c]));
+                    out[c].position += out[c].stride;
+                }
+            }
+            done += count;
+        }
+        m_sink = 0.0f;
+    }
+
+    template <class Owner>
+    void FinishInChunks(IFilter& filter, Owner& owner, CAudioBlock& block)
+    {
+        if (!Prepare(filter, owner, block))
+            return;
+        RunChunks(owner, block);
+        if (block.variations != nullptr)
+            if (const IConstFilterProperties* end = block.variations->GetEndValues())
+                filter.UpdateInputs(*end);
+    }
+
     // Prepare, Run, then the variations' end state, so that the block ends
     // exactly at the end values. Nothing when Prepare fails (the outputs keep
     // what they held).
@@ -181,6 +252,8 @@ private:
     Core::TDynamicVector<T> m_frame;
     Core::TDynamicVector<TCursor<const float>> m_inputs;
     Core::TDynamicVector<TCursor<float>> m_outputs;
+    Core::TDynamicVector<T> m_chunk;
+    int m_chunkFrames = 0;
     std::uint32_t m_controlMask = 0;
     // Stand-ins for streams without a buffer: read as 0, written and forgotten.
     float m_silence = 0.0f;

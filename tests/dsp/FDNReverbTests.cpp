@@ -330,11 +330,13 @@ struct CNetworkCase
     bool highCut;
     bool lowCut;
     int alternate;
+    // LFO table points per frame: fast enough that the whole part of a
+    // delay changes within a run of frames, or slow enough that it does not.
+    double modulationSpeed;
 };
 
-// A state with short rings that wrap many times in a few thousand frames,
-// fast modulation (so the whole part of every delay keeps changing) and a
-// stable, lively network.
+// A state with short rings that wrap many times in a few thousand frames
+// and a stable, lively network.
 void ConfigureState(CFDNReverbState& state, const CNetworkCase& c)
 {
     state.Configure(5, 4, c.channels);
@@ -347,10 +349,10 @@ void ConfigureState(CFDNReverbState& state, const CNetworkCase& c)
         state.taps[j].gain = tapGains[j];
     }
     for (std::size_t l = 0; l < state.lineParams.size(); ++l)
-        state.lineParams[l] = {0.95 / std::sqrt(static_cast<double>(c.lines)), 20.0 + 23.7 * static_cast<double>(l)};
+        state.lineParams[l] = {0.95 / std::sqrt(static_cast<double>(c.lines)), 40.0 + 23.7 * static_cast<double>(l)};
     state.CommitLineParams();
     state.SetLineCount(c.lines);
-    state.lfo.SetIncrement(0.37);
+    state.lfo.SetIncrement(c.modulationSpeed);
     state.modulationDepth = 0.1;
     state.preDelayWhole = 5;
     state.preDelayFraction = 0.3;
@@ -364,51 +366,77 @@ void ConfigureState(CFDNReverbState& state, const CNetworkCase& c)
     state.Clear();
 }
 
+// Bursts of noise with silence between them, so the tail is heard on its own.
+std::vector<double> Bursts(int frames, int channels)
+{
+    std::vector<double> signal(static_cast<std::size_t>(frames * channels));
+    std::uint32_t seed = 7;
+    for (int i = 0; i < frames; ++i)
+        for (int k = 0; k < channels; ++k)
+        {
+            seed = seed * 1664525u + 1013904223u;
+            signal[static_cast<std::size_t>(i * channels + k)] =
+                (i % 1000) < 300 ? static_cast<double>(seed >> 8) / 8388608.0 - 1.0 : 0.0;
+        }
+    return signal;
+}
+
 // Every line count, channel counts that do and do not divide the groups of
-// four, both cut filters on and off, and both forms of the processing: each
-// output sample matches the plain transcription (the wet sums may add in
-// another order, hence the relative tolerance).
+// four, both cut filters on and off, slow and fast modulation, every form
+// of the processing (per line; four lines per vector; runs of frames of
+// assorted lengths, with a spare slot per frame): each output sample
+// matches the plain transcription. The wet sums of the vector form add in
+// another order, hence the relative tolerance.
 TEST(FDNReverb, FrameProcessingMatchesAPlainTranscription)
 {
     const CNetworkCase cases[] = {
-        {32, 2, true, true, 1}, {16, 1, true, false, 1}, {8, 3, false, true, 1},
-        {4, 4, false, false, 2}, {32, 5, true, true, 1}, {2, 2, true, true, 1},
+        {32, 2, true, true, 1, 0.37},   {32, 2, true, true, 1, 0.0005}, {16, 1, true, false, 1, 0.37},
+        {8, 4, false, true, 1, 0.0005}, {8, 3, false, true, 1, 0.37},   {4, 4, false, false, 2, 0.37},
+        {32, 5, true, true, 1, 0.37},   {2, 2, true, true, 1, 0.37},
     };
+    const int runLengths[] = {1, 4, 7, 32, 64, 3, 100, 36};
+    constexpr int kFrames = 4000;
     for (const CNetworkCase& c : cases)
         for (const bool wide : {true, false})
-        {
-            SCOPED_TRACE(testing::Message() << c.lines << " lines, " << c.channels << " channels, wide " << wide);
-            CFDNReverbState state;
-            ConfigureState(state, c);
-            state.UseWideVectors(wide);
-            CReferenceNetwork reference(state, 1024);
-
-            std::uint32_t seed = 7;
-            double largestWet = 0.0;
-            std::vector<double> frame(static_cast<std::size_t>(c.channels));
-            std::vector<double> expected(static_cast<std::size_t>(c.channels));
-            for (int i = 0; i < 4000; ++i)
+            for (const bool runs : {false, true})
             {
-                for (int k = 0; k < c.channels; ++k)
+                SCOPED_TRACE(testing::Message() << c.lines << " lines, " << c.channels << " channels, speed "
+                                                << c.modulationSpeed << ", wide " << wide << ", runs " << runs);
+                CFDNReverbState state;
+                ConfigureState(state, c);
+                state.UseWideVectors(wide);
+                CReferenceNetwork reference(state, 1024);
+
+                const std::vector<double> input = Bursts(kFrames, c.channels);
+                std::vector<double> expected = input;
+                for (int i = 0; i < kFrames; ++i)
+                    reference.Process(expected.data() + i * c.channels);
+
+                const int frameSize = c.channels + 1;
+                std::vector<double> frames(static_cast<std::size_t>(kFrames * frameSize));
+                for (int i = 0; i < kFrames; ++i)
+                    for (int k = 0; k < c.channels; ++k)
+                        frames[static_cast<std::size_t>(i * frameSize + k)] = input[static_cast<std::size_t>(i * c.channels + k)];
+                for (int done = 0, r = 0; done < kFrames; ++r)
                 {
-                    seed = seed * 1664525u + 1013904223u;
-                    // Bursts with silence between them, so the tail is heard on its own.
-                    const double sample = (i % 1000) < 300 ? static_cast<double>(seed >> 8) / 8388608.0 - 1.0 : 0.0;
-                    frame[static_cast<std::size_t>(k)] = expected[static_cast<std::size_t>(k)] = sample;
+                    const int count = runs ? std::min(runLengths[r % 8], kFrames - done) : 1;
+                    state.ProcessFrames(frames.data() + done * frameSize, count, frameSize);
+                    done += count;
                 }
-                state.ProcessFrame(frame.data());
-                reference.Process(expected.data());
-                for (int k = 0; k < c.channels; ++k)
-                {
-                    const double want = expected[static_cast<std::size_t>(k)];
-                    ASSERT_NEAR(frame[static_cast<std::size_t>(k)], want, 1e-12 * std::max(1.0, std::abs(want)))
-                        << "frame " << i << ", channel " << k;
-                    if ((i % 1000) >= 300)
-                        largestWet = std::max(largestWet, std::abs(want));
-                }
+
+                double largestWet = 0.0;
+                for (int i = 0; i < kFrames; ++i)
+                    for (int k = 0; k < c.channels; ++k)
+                    {
+                        const double want = expected[static_cast<std::size_t>(i * c.channels + k)];
+                        ASSERT_NEAR(frames[static_cast<std::size_t>(i * frameSize + k)], want,
+                                    1e-12 * std::max(1.0, std::abs(want)))
+                            << "frame " << i << ", channel " << k;
+                        if ((i % 1000) >= 300)
+                            largestWet = std::max(largestWet, std::abs(want));
+                    }
+                EXPECT_GT(largestWet, 0.01) << "the network rings on after each burst";
             }
-            EXPECT_GT(largestWet, 0.01) << "the network rings on after each burst";
-        }
 }
 
 } // namespace
