@@ -1,5 +1,6 @@
 // The per-sample frame driver: channel layouts, strides, streams without
-// buffers, blocks with too few streams, and flushing of written samples.
+// buffers, blocks with too few streams, flushing of written samples, and
+// frames handed over in chunks.
 
 #include "DSPTestStreams.h"
 
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -43,8 +45,21 @@ public:
     void OnIOConfigurationChanged(const CFilterInitConfig&, bool) override
     {
         m_frames.Resize(GetInputChannelCount(), GetOutputChannelCount());
+        m_frames.SetChunkFrames(chunkFrames);
     }
-    void ProcessBlock(CAudioBlock& block) override { m_frames.Finish(*this, *this, block); }
+    void ProcessBlock(CAudioBlock& block) override
+    {
+        if (chunkFrames > 0)
+            m_frames.FinishInChunks(*this, *this, block);
+        else
+            m_frames.Finish(*this, *this, block);
+    }
+    void ProcessFrames(T* frames, int count, int frameSize)
+    {
+        chunkCounts.push_back(count);
+        for (int i = 0; i < count; ++i)
+            ProcessFrame(frames + i * frameSize);
+    }
 
     void ProcessFrame(T* frame)
     {
@@ -66,6 +81,9 @@ public:
     T step = 0;
     T scale = 0;
     int paramUpdates = 0;
+    // Above 0: frames go over in chunks of this size; their counts are recorded.
+    int chunkFrames = 0;
+    std::vector<int> chunkCounts;
 
 private:
     TFrameProcessor<T> m_frames;
@@ -199,6 +217,48 @@ TEST(FrameProcessor, ZeroAndSubnormalResultsAreWrittenAsPositiveZero)
     filter.Process(block);
     std::memcpy(&bits, out.GetAt(0).GetConstBuffer() + 1, sizeof bits);
     EXPECT_EQ(bits, 0u) << "negative subnormal becomes +0.0";
+}
+
+} // namespace
+
+namespace
+{
+
+// Chunks of the chunk size and a remainder give what frame after frame
+// gives, an extra output's slot included; a block with a ramp goes frame by
+// frame, since its parameters move on every sample.
+TEST(FrameProcessor, ChunksGiveTheResultsOfSingleFrames)
+{
+    TSumFilter<double> chunked(2, 3);
+    TSumFilter<double> single(2, 3);
+    chunked.chunkFrames = 4;
+    InitFilter(chunked);
+    InitFilter(single);
+    chunked.offset = single.offset = 5.0;
+    CDynamicAudioStreams in, chunkedOut, singleOut;
+    FillStreams(in, 2, 10, [](int c, int k) { return static_cast<float>(c * 10 + k); });
+    FillStreams(chunkedOut, 3, 10, [](int, int) { return -1.0f; });
+    FillStreams(singleOut, 3, 10, [](int, int) { return -1.0f; });
+    CAudioBlock chunkedBlock{&in, &chunkedOut, 10};
+    CAudioBlock singleBlock{&in, &singleOut, 10};
+    chunked.Process(chunkedBlock);
+    single.Process(singleBlock);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(Samples(chunkedOut.GetAt(c)), Samples(singleOut.GetAt(c))) << "output " << c;
+    EXPECT_EQ(Samples(chunkedOut.GetAt(2)), std::vector<float>(10, 5.0f));
+    EXPECT_EQ(chunked.chunkCounts, (std::vector<int>{4, 4, 2}));
+
+    chunked.chunkCounts.clear();
+    CFilterPropertiesVariations ramp;
+    OrvelTests::MakeRamp(ramp, chunked, 0, 1.0, 5.0, 4);
+    CDynamicAudioStreams silence, out;
+    FillStreams(silence, 2, 4, [](int, int) { return 0.0f; });
+    FillStreams(out, 3, 4, [](int, int) { return 9.0f; });
+    CAudioBlock rampBlock{&silence, &out, 4};
+    rampBlock.variations = &ramp;
+    chunked.Process(rampBlock);
+    EXPECT_TRUE(chunked.chunkCounts.empty());
+    EXPECT_EQ(Samples(out.GetAt(1)), (std::vector<float>{1, 2, 3, 4})) << "start value, then one step per sample";
 }
 
 } // namespace
