@@ -1,5 +1,7 @@
 // Time per sample of the FDN reverb (stereo) and of one biquad section,
-// beside sox's reverb and equalizer on the same input. Not run by CI.
+// beside sox's reverb and equalizer and the swh GVerb (through ladspa-sdk's
+// applyplugin) on the same input. A comparison whose program is missing is
+// skipped with the Debian package to install. Not run by CI.
 
 #include "datamodel/AudioStream.h"
 #include "datamodel/Filter.h"
@@ -102,23 +104,35 @@ void WriteWav(const std::string& path, const std::vector<float>& samples)
     file.write(reinterpret_cast<const char*>(samples.data()), bytes);
 }
 
-// ns per input sample of a sox run, or a negative value when sox is missing.
-double TimeSox(const std::string& in, const std::string& effect, std::size_t samples)
+// Wall time of a shell command in ns, or a negative value when it fails.
+double RunCommand(const std::string& command)
 {
-    if (std::system("sox --version > /dev/null 2>&1") != 0)
+    const auto start = Clock::now();
+    if (std::system((command + " > /dev/null 2>&1").c_str()) != 0)
         return -1.0;
-    const std::string command = "sox -q '" + in + "' -n " + effect + " 2>/dev/null";
-    // Subtract a plain copy so that only the effect is counted.
-    const std::string copy = "sox -q '" + in + "' -n 2>/dev/null";
-    auto run = [](const std::string& c) {
-        const auto start = Clock::now();
-        if (std::system(c.c_str()) != 0)
+    return std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+}
+
+// ns per input sample of `effect` beyond `baseline` (the same file handling
+// without the effect), the best of several runs; negative when either fails.
+double TimeCommand(const std::string& effect, const std::string& baseline, std::size_t samples)
+{
+    double best = -1.0;
+    for (int run = 0; run < kRuns; ++run)
+    {
+        const double base = RunCommand(baseline);
+        const double total = RunCommand(effect);
+        if (base < 0.0 || total < 0.0)
             return -1.0;
-        return std::chrono::duration<double, std::nano>(Clock::now() - start).count();
-    };
-    const double base = run(copy);
-    const double total = run(command);
-    return total < 0.0 ? -1.0 : (total - std::max(base, 0.0)) / static_cast<double>(samples);
+        const double ns = (total - base) / static_cast<double>(samples);
+        best = best < 0.0 ? ns : std::min(best, ns);
+    }
+    return best;
+}
+
+bool Exists(const char* path)
+{
+    return std::ifstream(path).good();
 }
 
 } // namespace
@@ -152,16 +166,33 @@ int main()
     std::printf("Biquad peak, mono:             %.1f ns/sample/section\n", biquadNs);
 
     const std::string wav = "/tmp/orvel-filter-bench.wav";
+    const std::string pcm = "/tmp/orvel-filter-bench-16.wav";
+    const std::string out = "/tmp/orvel-filter-bench-out.wav";
     WriteWav(wav, signal);
-    const double soxReverb = TimeSox(wav, "reverb", signal.size());
-    const double soxEq = TimeSox(wav, "equalizer 1000 1o 12", signal.size());
-    if (soxReverb < 0.0)
-        std::printf("sox not installed (Debian package sox): comparison skipped\n");
+    if (RunCommand("sox --version") < 0.0)
+        std::printf("sox not installed (Debian package sox): sox comparisons skipped\n");
     else
     {
-        std::printf("sox reverb, mono in, same file: %.1f ns/sample (process run, copy subtracted)\n", soxReverb);
-        std::printf("sox equalizer, mono:           %.1f ns/sample (process run, copy subtracted)\n", soxEq);
+        const std::string copy = "sox -q " + wav + " -n";
+        std::printf("sox reverb, mono:              %.1f ns/sample (process run, copy subtracted)\n",
+                    TimeCommand(copy + " reverb", copy, signal.size()));
+        std::printf("sox equalizer, mono:           %.1f ns/sample (process run, copy subtracted)\n",
+                    TimeCommand(copy + " equalizer 1000 1o 12", copy, signal.size()));
     }
-    std::remove(wav.c_str());
+    // applyplugin reads 16-bit files only.
+    const char* gverb = "/usr/lib/ladspa/gverb_1216.so";
+    const char* amp = "/usr/lib/ladspa/amp.so";
+    if (RunCommand("command -v applyplugin") < 0.0 || !Exists(gverb) || !Exists(amp) ||
+        RunCommand("sox -q " + wav + " -b 16 " + pcm) < 0.0)
+        std::printf("applyplugin or GVerb missing (Debian packages ladspa-sdk, swh-plugins, sox): skipped\n");
+    else
+    {
+        const std::string apply = "applyplugin " + pcm + " " + out + " ";
+        std::printf("swh GVerb, mono in, stereo out: %.1f ns/sample (process run, unity amp subtracted)\n",
+                    TimeCommand(apply + gverb + " gverb 50 2 0.5 0.75 -70 -10 -10", apply + amp + " amp_mono 1",
+                                signal.size()));
+    }
+    for (const std::string& file : {wav, pcm, out})
+        std::remove(file.c_str());
     return 0;
 }
