@@ -386,6 +386,80 @@ template <int Count>
 
 } // namespace
 
+// Calls body(t, index, length) for the pieces of ring positions start,
+// start + 1, ..., start + count - 1 that lie side by side (at most two):
+// frames t to t + length - 1 of a run map to ring[index] onwards.
+template <class Body>
+[[gnu::always_inline]] inline void ForRingPieces(int start, int count, int mask, Body body)
+{
+    for (int t = 0; t < count;)
+    {
+        const int index = (start + t) & mask;
+        const int length = std::min(count - t, mask + 1 - index);
+        body(t, index, length);
+        t += length;
+    }
+}
+
+// The input side of a run, one channel at a time. Each ring takes the
+// run's values first and is read after: frame t's read lies its delay back
+// from its own write, which no later write of the run reaches (RunFits
+// checks the delays against the capacities).
+void CFDNReverbState::ProcessInputRun(const double* frames, int count, int frameSize, double* pre)
+{
+    const auto write = [count](Core::TCircularBuffer<double>& ring, const double* values) {
+        double* data = ring.GetData();
+        const int start = ring.GetPosition() + 1;
+        ForRingPieces(start, count, ring.GetMask(), [&](int t, int index, int length) {
+            std::copy(values + t, values + t + length, data + index);
+        });
+        ring.SetPosition(start + count - 1);
+    };
+    // The ring positions frame t reads, `back` behind its own write.
+    const auto firstRead = [count](const Core::TCircularBuffer<double>& ring, int back) {
+        return ring.GetPosition() - count + 1 - back;
+    };
+
+    const std::size_t channels = inputLines.size();
+    const std::size_t tapCount = taps.size();
+    for (std::size_t k = 0; k < channels; ++k)
+    {
+        alignas(32) double x[kRunFrames];
+        alignas(32) double in[kRunFrames];
+        for (int t = 0; t < count; ++t)
+        {
+            x[t] = frames[t * frameSize + static_cast<int>(k)];
+            in[t] = inputGain * x[t];
+        }
+        for (std::size_t j = k; j < tapCount; j += channels)
+        {
+            CTap& tap = taps[j];
+            write(tap.ring, x);
+            const double* data = tap.ring.GetData();
+            const double gain = tap.gain;
+            ForRingPieces(firstRead(tap.ring, tap.delay), count, tap.ring.GetMask(), [&](int t, int index, int length) {
+                for (int i = 0; i < length; ++i)
+                    in[t + i] += data[index + i] * gain;
+            });
+        }
+        CInputLine& input = inputLines[k];
+        write(input.ring, in);
+        alignas(32) double delayed[kRunFrames + 1];
+        delayed[0] = input.previous;
+        const double* data = input.ring.GetData();
+        ForRingPieces(firstRead(input.ring, preDelayWhole), count, input.ring.GetMask(),
+                      [&](int t, int index, int length) { std::copy(data + index, data + index + length, delayed + 1 + t); });
+        double* channelPre = pre + k * kRunFrames;
+        for (int t = 0; t < count; ++t)
+        {
+            const double w = delayed[t + 1];
+            channelPre[t] = w + (delayed[t] - w) * preDelayFraction;
+        }
+        input.previous = delayed[count];
+        input.current = channelPre[count - 1];
+    }
+}
+
 // A run of frames (a multiple of 4, at most kRunFrames) for 1, 2 or 4
 // channels. The run is shorter than every line, so no read needs a value
 // the run writes: all reads come first, line by line along the run (the
@@ -886,57 +960,6 @@ void CFDNReverbState::ProcessFrames(double* frames, int count, int frameSize)
     }
     for (; done < count; ++done)
         ProcessFrame(frames + done * frameSize);
-}
-
-void CFDNReverbState::ProcessInputRun(const double* frames, int count, int frameSize, double* pre)
-{
-    // Each ring takes the run's values first and is read after: frame t's
-    // read lies its delay back from its own write, which no later write of
-    // the run reaches (the delays are checked against the capacities).
-    const auto write = [count](Core::TCircularBuffer<double>& ring, const double* values) {
-        double* data = ring.GetData();
-        const int mask = ring.GetMask();
-        const int position = ring.GetPosition();
-        for (int t = 0; t < count; ++t)
-            data[(position + 1 + t) & mask] = values[t];
-        ring.SetPosition(position + count);
-    };
-    // The value frame t reads `back` samples behind its own write.
-    const auto read = [count](const Core::TCircularBuffer<double>& ring, int back, int t) {
-        return ring.Read(back + count - 1 - t);
-    };
-
-    const std::size_t channels = inputLines.size();
-    const std::size_t tapCount = taps.size();
-    for (std::size_t k = 0; k < channels; ++k)
-    {
-        double x[kRunFrames];
-        double in[kRunFrames];
-        for (int t = 0; t < count; ++t)
-        {
-            x[t] = frames[t * frameSize + static_cast<int>(k)];
-            in[t] = inputGain * x[t];
-        }
-        for (std::size_t j = k; j < tapCount; j += channels)
-        {
-            CTap& tap = taps[j];
-            write(tap.ring, x);
-            for (int t = 0; t < count; ++t)
-                in[t] += read(tap.ring, tap.delay, t) * tap.gain;
-        }
-        CInputLine& input = inputLines[k];
-        write(input.ring, in);
-        double previous = input.previous;
-        double* channelPre = pre + k * kRunFrames;
-        for (int t = 0; t < count; ++t)
-        {
-            const double w = read(input.ring, preDelayWhole, t);
-            channelPre[t] = w + (previous - w) * preDelayFraction;
-            previous = w;
-        }
-        input.previous = previous;
-        input.current = channelPre[count - 1];
-    }
 }
 
 // The largest modulation the LFO can give: its largest table value (its
