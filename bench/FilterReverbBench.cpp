@@ -189,8 +189,8 @@ int main()
     {
         const std::string apply = "applyplugin " + pcm + " " + out + " ";
         std::printf("swh GVerb, mono in, stereo out: %.1f ns/sample (process run, unity amp subtracted)\n",
-                    TimeCommand(apply + gverb + " gverb 50 2 0.5 0.75 -70 -10 -10", apply + amp + " amp_mono 1",
-                                signal.size()));
+                    TimeCommand(apply + gverb + " gverb 50 2 0.5 0.75 -70 -10 -10",
+                                apply + amp + " amp_mono 1", signal.size()));
     }
     for (const std::string& file : {wav, pcm, out})
         std::remove(file.c_str());

@@ -207,7 +207,10 @@ public:
 
     // Frame-processor callbacks (audio thread).
     void ProcessFrame(double* frame) { m_state.ProcessFrame(frame); }
-    void ProcessFrames(double* frames, int count, int frameSize) { m_state.ProcessFrames(frames, count, frameSize); }
+    void ProcessFrames(double* frames, int count, int frameSize)
+    {
+        m_state.ProcessFrames(frames, count, frameSize);
+    }
     void SetVariationSteps(const Core::IConstVector<Core::IConstValueVector<double>>& orders);
     void AdvanceVariations();
     void UpdateControlValues();

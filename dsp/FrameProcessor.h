@@ -117,7 +117,8 @@ public:
         {
             IAudioStream& stream = block.outputs->GetAt(c);
             float* buffer = stream.GetBuffer();
-            m_outputs[c] = buffer != nullptr ? TCursor<float>{buffer, stream.GetStride(), 0} : TCursor<float>{&m_sink, 0, 0};
+            m_outputs[c] = buffer != nullptr ? TCursor<float>{buffer, stream.GetStride(), 0}
+                                             : TCursor<float>{&m_sink, 0, 0};
         }
         return true;
     }
@@ -179,7 +180,8 @@ public:
         TCursor<float>* out = m_outputs.GetArray();
         for (int done = 0; done < block.sampleCount;)
         {
-            const int count = block.sampleCount - done < m_chunkFrames ? block.sampleCount - done : m_chunkFrames;
+            const int count =
+                block.sampleCount - done < m_chunkFrames ? block.sampleCount - done : m_chunkFrames;
             for (int i = 0; i < count; ++i)
             {
                 T* frame = chunk + i * frameSize;

@@ -35,8 +35,15 @@ std::string Text(const IFilter& filter, int param, double value)
 // Every parameter: the cut filters off, no pre-delay, Spillover off.
 void SetReverb(IFilter& reverb, double density, double length, double reflectivity, double dry, double wet)
 {
-    SetParams(reverb, {{0, density}, {1, 0}, {2, length}, {3, reflectivity}, {4, 10}, {5, 22000}, {6, dry},
-                       {7, wet}, {8, 0}});
+    SetParams(reverb, {{0, density},
+                       {1, 0},
+                       {2, length},
+                       {3, reflectivity},
+                       {4, 10},
+                       {5, 22000},
+                       {6, dry},
+                       {7, wet},
+                       {8, 0}});
 }
 
 TEST(FDNReverb, TapsCapacitiesDelaysAndGainsAt48kHz)
@@ -60,7 +67,8 @@ TEST(FDNReverb, TapsCapacitiesDelaysAndGainsAt48kHz)
         EXPECT_NEAR(state.lineParams[static_cast<std::size_t>(i)].delay, delays[i], 0.05) << i;
     EXPECT_NEAR(state.lineParams[15].delay, 4800.0, 1e-9);
     for (int i = 0; i < 16; ++i)
-        EXPECT_NEAR(state.lineParams[static_cast<std::size_t>(i)].gain, std::pow(10.0, -0.3) / 4.0, 1e-12) << i;
+        EXPECT_NEAR(state.lineParams[static_cast<std::size_t>(i)].gain, std::pow(10.0, -0.3) / 4.0, 1e-12)
+            << i;
     EXPECT_FALSE(state.lowCutEnabled);
     EXPECT_FALSE(state.highCutEnabled);
     EXPECT_EQ(reverb.GetTailSize(), 144000);
@@ -144,7 +152,8 @@ TEST(FDNReverb, NetworkIsSetUpAtInitWithoutAParameterUpdate)
     std::vector<float> impulse(96000, 0.0f);
     impulse[0] = 1.0f;
     const auto out = Render(reverb, {impulse, impulse}, 2);
-    EXPECT_LT(Rms(std::vector<float>(out[0].end() - 4800, out[0].end()), 0), 1e-3) << "the default tail decays";
+    EXPECT_LT(Rms(std::vector<float>(out[0].end() - 4800, out[0].end()), 0), 1e-3)
+        << "the default tail decays";
 }
 
 } // namespace
@@ -211,7 +220,10 @@ public:
         m_position = (m_position + 1) % Size();
         m_values[static_cast<std::size_t>(m_position)] = value;
     }
-    double Read(int back) const { return m_values[static_cast<std::size_t>(((m_position - back) % Size() + Size()) % Size())]; }
+    double Read(int back) const
+    {
+        return m_values[static_cast<std::size_t>(((m_position - back) % Size() + Size()) % Size())];
+    }
 
 private:
     int Size() const { return static_cast<int>(m_values.size()); }
@@ -225,8 +237,8 @@ class CReferenceNetwork
 {
 public:
     CReferenceNetwork(const CFDNReverbState& state, int ringSize)
-        : m_state(state), m_channels(static_cast<int>(state.inputLines.size())), m_lines(state.GetLineCount()),
-          m_previous(static_cast<std::size_t>(m_channels), 0.0)
+        : m_state(state), m_channels(static_cast<int>(state.inputLines.size())),
+          m_lines(state.GetLineCount()), m_previous(static_cast<std::size_t>(m_channels), 0.0)
     {
         for (std::size_t j = 0; j < state.taps.size(); ++j)
             m_tapRings.emplace_back(ringSize);
@@ -299,7 +311,8 @@ public:
                 y = Step(s.highCut, y, memory[0], memory[1]);
             if (s.lowCutEnabled)
                 y = Step(s.lowCut, y, memory[2], memory[3]);
-            m_lineRings[static_cast<std::size_t>(l)].Write(y * s.lineParams[static_cast<std::size_t>(l)].gain);
+            m_lineRings[static_cast<std::size_t>(l)].Write(y *
+                                                           s.lineParams[static_cast<std::size_t>(l)].gain);
         }
     }
 
@@ -349,7 +362,8 @@ void ConfigureState(CFDNReverbState& state, const CNetworkCase& c)
         state.taps[j].gain = tapGains[j];
     }
     for (std::size_t l = 0; l < state.lineParams.size(); ++l)
-        state.lineParams[l] = {0.95 / std::sqrt(static_cast<double>(c.lines)), 40.0 + 23.7 * static_cast<double>(l)};
+        state.lineParams[l] = {0.95 / std::sqrt(static_cast<double>(c.lines)),
+                               40.0 + 23.7 * static_cast<double>(l)};
     state.CommitLineParams();
     state.SetLineCount(c.lines);
     state.lfo.SetIncrement(c.modulationSpeed);
@@ -400,8 +414,9 @@ TEST(FDNReverb, FrameProcessingMatchesAPlainTranscription)
         for (const bool wide : {true, false})
             for (const bool runs : {false, true})
             {
-                SCOPED_TRACE(testing::Message() << c.lines << " lines, " << c.channels << " channels, speed "
-                                                << c.modulationSpeed << ", wide " << wide << ", runs " << runs);
+                SCOPED_TRACE(testing::Message()
+                             << c.lines << " lines, " << c.channels << " channels, speed "
+                             << c.modulationSpeed << ", wide " << wide << ", runs " << runs);
                 CFDNReverbState state;
                 ConfigureState(state, c);
                 state.UseWideVectors(wide);
@@ -416,7 +431,8 @@ TEST(FDNReverb, FrameProcessingMatchesAPlainTranscription)
                 std::vector<double> frames(static_cast<std::size_t>(kFrames * frameSize));
                 for (int i = 0; i < kFrames; ++i)
                     for (int k = 0; k < c.channels; ++k)
-                        frames[static_cast<std::size_t>(i * frameSize + k)] = input[static_cast<std::size_t>(i * c.channels + k)];
+                        frames[static_cast<std::size_t>(i * frameSize + k)] =
+                            input[static_cast<std::size_t>(i * c.channels + k)];
                 for (int done = 0, r = 0; done < kFrames; ++r)
                 {
                     const int count = runs ? std::min(runLengths[r % 8], kFrames - done) : 1;

@@ -95,7 +95,9 @@ private:
 class CStridedStream : public virtual IAudioStream
 {
 public:
-    CStridedStream(float* buffer, int count, int stride) : m_buffer(buffer), m_count(count), m_stride(stride) {}
+    CStridedStream(float* buffer, int count, int stride) : m_buffer(buffer), m_count(count), m_stride(stride)
+    {
+    }
     float* GetBuffer() override { return m_buffer; }
     const float* GetConstBuffer() const override { return m_buffer; }
     int GetSamplesCount() const override { return m_count; }
@@ -196,7 +198,8 @@ TEST(FrameProcessor, TooFewStreamsLeaveOutputsAndParametersAlone)
 
     FillStreams(in, 2, 4, [](int, int) { return 0.0f; });
     filter.Process(block);
-    EXPECT_EQ(Samples(out.GetAt(1)), (std::vector<float>{1, 2, 3, 4})) << "start value, then one step per sample";
+    EXPECT_EQ(Samples(out.GetAt(1)), (std::vector<float>{1, 2, 3, 4}))
+        << "start value, then one step per sample";
     EXPECT_EQ(filter.offset, 5.0f) << "the end state ends the block";
 }
 
@@ -258,7 +261,8 @@ TEST(FrameProcessor, ChunksGiveTheResultsOfSingleFrames)
     rampBlock.variations = &ramp;
     chunked.Process(rampBlock);
     EXPECT_TRUE(chunked.chunkCounts.empty());
-    EXPECT_EQ(Samples(out.GetAt(1)), (std::vector<float>{1, 2, 3, 4})) << "start value, then one step per sample";
+    EXPECT_EQ(Samples(out.GetAt(1)), (std::vector<float>{1, 2, 3, 4}))
+        << "start value, then one step per sample";
 }
 
 } // namespace

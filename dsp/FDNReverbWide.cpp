@@ -1,0 +1,618 @@
+// The reverb network's vector forms for processors with AVX2, chosen at run
+// time (UseWideVectors): one frame four lines at a time, and runs of frames
+// line by line. They compute the same values as the per-line form.
+
+#include "dsp/FDNReverb.h"
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+namespace Orvel::Audio::DSP::Filters
+{
+
+#if defined(__x86_64__) && defined(__GNUC__)
+
+// The network four lines at a time in 256-bit registers, for processors
+// with AVX2 (chosen at run time). The operations are those of the per-line
+// form, in the same order and without fused multiply-adds, so both forms
+// compute the same line values.
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+namespace
+{
+
+using V4i = std::int32_t __attribute__((vector_size(16), aligned(4), may_alias));
+using V4l = std::int64_t __attribute__((vector_size(32), aligned(8), may_alias));
+
+[[gnu::always_inline]] inline __m256d Load4(const double* p)
+{
+    return _mm256_loadu_pd(p);
+}
+
+[[gnu::always_inline]] inline void Store4(double* p, __m256d v)
+{
+    _mm256_storeu_pd(p, v);
+}
+
+// The first two butterfly stages inside one group: (x0 + x1, x0 - x1,
+// x2 + x3, x2 - x3), then (y0 + y2, y1 + y3, y0 - y2, y1 - y3).
+[[gnu::always_inline]] inline __m256d GroupButterflies(__m256d x)
+{
+    const __m256d s1 = __builtin_shuffle(x, V4l{1, 0, 3, 2});
+    const __m256d y = __builtin_shuffle(x + s1, s1 - x, V4l{0, 5, 2, 7});
+    const __m256d s2 = __builtin_shuffle(y, V4l{2, 3, 0, 1});
+    return __builtin_shuffle(y + s2, s2 - y, V4l{0, 1, 6, 7});
+}
+
+// Rows r0..r3 (four values each) become columns: out[j] = (r0[j], r1[j], r2[j], r3[j]).
+[[gnu::always_inline]] inline void Transpose4(__m256d& r0, __m256d& r1, __m256d& r2, __m256d& r3)
+{
+    const __m256d t0 = _mm256_unpacklo_pd(r0, r1);
+    const __m256d t1 = _mm256_unpackhi_pd(r0, r1);
+    const __m256d t2 = _mm256_unpacklo_pd(r2, r3);
+    const __m256d t3 = _mm256_unpackhi_pd(r2, r3);
+    r0 = _mm256_permute2f128_pd(t0, t2, 0x20);
+    r1 = _mm256_permute2f128_pd(t1, t3, 0x20);
+    r2 = _mm256_permute2f128_pd(t0, t2, 0x31);
+    r3 = _mm256_permute2f128_pd(t1, t3, 0x31);
+}
+
+// In-place butterflies (a, b) -> (a + b, a - b) over `Count` vectors, for
+// the spans 1, 2, ... below Count (in vector positions).
+template <int Count>
+[[gnu::always_inline]] inline void Butterflies(__m256d* v)
+{
+#pragma GCC unroll 4
+    for (int span = 1; span < Count; span *= 2)
+#pragma GCC unroll 8
+        for (int i = 0; i < Count; ++i)
+            if ((i & span) == 0)
+            {
+                const __m256d a = v[i];
+                const __m256d b = v[i + span];
+                v[i] = a + b;
+                v[i + span] = a - b;
+            }
+}
+
+// Calls body(t, index, length) for the pieces of ring positions start,
+// start + 1, ..., start + count - 1 that lie side by side (at most two):
+// frames t to t + length - 1 of a run map to ring[index] onwards.
+template <class Body>
+[[gnu::always_inline]] inline void ForRingPieces(int start, int count, int mask, Body body)
+{
+    for (int t = 0; t < count;)
+    {
+        const int index = (start + t) & mask;
+        const int length = std::min(count - t, mask + 1 - index);
+        body(t, index, length);
+        t += length;
+    }
+}
+
+// Calls body.template operator()<Groups, HighCut, LowCut>() for a network
+// of 4, 8, 16 or 32 lines and the enabled cut filters; false for other counts.
+template <class Body>
+bool ForNetworkShape(int lines, bool highCut, bool lowCut, Body&& body)
+{
+    const auto withFilters = [&]<int Groups>()
+    {
+        if (highCut)
+            lowCut ? body.template operator()<Groups, true, true>()
+                   : body.template operator()<Groups, true, false>();
+        else
+            lowCut ? body.template operator()<Groups, false, true>()
+                   : body.template operator()<Groups, false, false>();
+    };
+    switch (lines)
+    {
+    case 4:
+        withFilters.template operator()<1>();
+        return true;
+    case 8:
+        withFilters.template operator()<2>();
+        return true;
+    case 16:
+        withFilters.template operator()<4>();
+        return true;
+    case 32:
+        withFilters.template operator()<8>();
+        return true;
+    default:
+        return false;
+    }
+}
+
+[[gnu::always_inline]] inline __m256d FirstOrderStep(const CFDNReverbState::CFirstOrder& f, __m256d x,
+                                                     double* xPrev, double* yPrev)
+{
+    const __m256d y = f.b0 * x + f.b1 * Load4(xPrev) + f.a1 * Load4(yPrev);
+    Store4(xPrev, x);
+    Store4(yPrev, y);
+    return y;
+}
+
+// Each line reads and writes one position further per frame and so enters
+// a new cache line every 8 frames; one group per frame asks for the lines
+// two cache lines ahead, in turn, so that every line is covered.
+constexpr int kPrefetchDistance = 16;
+
+} // namespace
+
+// `pattern`: the inputs of one group of four lines, the same in every group;
+// null to take each line's own from the per-line array.
+template <int Groups, bool HighCut, bool LowCut>
+void CFDNReverbState::RunNetworkGroups(const double* pattern, double modulation, double* sums)
+{
+    // Locals: the ring stores could otherwise alias any member.
+    double* const ring = m_lineStorage.data();
+    const std::size_t stride = LineStride();
+    const std::int32_t mask = m_lineMask;
+    const std::int32_t position = m_linePosition;
+    const std::int32_t write = (position + 1) & mask;
+    const V4i positions = {position, position, position, position};
+    const V4i masks = {mask, mask, mask, mask};
+    const CFirstOrder hc = highCut;
+    const CFirstOrder lc = lowCut;
+    const double up = 1.0 + modulation;
+    const double down = 1.0 - modulation;
+    const int prefetchGroup = position & 7;
+    alignas(16) std::int32_t readAt[4];
+
+    __m256d factors[Groups];
+#pragma GCC unroll 8
+    for (int g = 0; g < Groups; ++g)
+    {
+        // The usual flag 1 alternates inside every group.
+        factors[g] = _mm256_setr_pd(up, down, up, down);
+        if (alternateFlag != 1)
+        {
+            const V4i lines = V4i{0, 1, 2, 3} + 4 * g;
+            const V4l flagged = __builtin_convertvector((lines & alternateFlag) != 0, V4l);
+            factors[g] = flagged != 0 ? _mm256_set1_pd(down) : _mm256_set1_pd(up);
+        }
+    }
+
+    __m256d out[Groups];
+#pragma GCC unroll 8
+    for (int g = 0; g < Groups; ++g)
+    {
+        const __m256d delay = factors[g] * Load4(m_delays.data() + 4 * g);
+        const V4i whole = __builtin_convertvector(delay, V4i);
+        const __m256d fraction = delay - _mm256_cvtepi32_pd(reinterpret_cast<__m128i>(whole));
+        const V4i starts = *reinterpret_cast<const V4i*>(m_lineStarts.data() + 4 * g);
+        const V4i back = positions - whole;
+        const V4i newer = (back & masks) + starts;
+        // Each lane's pair (older, newer) in one load, then regrouped.
+        const __m128d p0 = _mm_loadu_pd(ring + newer[0] - 1);
+        const __m128d p1 = _mm_loadu_pd(ring + newer[1] - 1);
+        const __m128d p2 = _mm_loadu_pd(ring + newer[2] - 1);
+        const __m128d p3 = _mm_loadu_pd(ring + newer[3] - 1);
+        const __m256d even = _mm256_insertf128_pd(_mm256_castpd128_pd256(p0), p2, 1);
+        const __m256d odd = _mm256_insertf128_pd(_mm256_castpd128_pd256(p1), p3, 1);
+        const __m256d a = _mm256_unpackhi_pd(even, odd);
+        const __m256d b = _mm256_unpacklo_pd(even, odd);
+        out[g] = a + (b - a) * fraction;
+        if (g == prefetchGroup)
+            *reinterpret_cast<V4i*>(readAt) = newer;
+    }
+    if (prefetchGroup < Groups)
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            __builtin_prefetch(ring + readAt[lane] + kPrefetchDistance);
+            const std::size_t start =
+                static_cast<std::uint32_t>(m_lineStarts[static_cast<std::size_t>(4 * prefetchGroup + lane)]);
+            __builtin_prefetch(ring + start + static_cast<std::uint32_t>(write) + kPrefetchDistance, 1);
+        }
+
+    __m256d sum = out[0];
+#pragma GCC unroll 8
+    for (int g = 1; g < Groups; ++g)
+        sum += out[g];
+    Store4(sums, sum);
+    if (pattern == nullptr)
+    {
+        double* const readOutputs = lineOutputs.data();
+#pragma GCC unroll 8
+        for (int g = 0; g < Groups; ++g)
+            Store4(readOutputs + 4 * g, out[g]);
+    }
+
+#pragma GCC unroll 8
+    for (int g = 0; g < Groups; ++g)
+        out[g] = GroupButterflies(out[g]);
+    Butterflies<Groups>(out);
+
+    const __m256d inputs = pattern != nullptr ? Load4(pattern) : _mm256_setzero_pd();
+    double* line = ring + kLineLead + static_cast<std::uint32_t>(write);
+#pragma GCC unroll 8
+    for (int g = 0; g < Groups; ++g, line += 4 * stride)
+    {
+        const int first = 4 * g;
+        __m256d y = (pattern != nullptr ? inputs : Load4(m_lineInputs.data() + first)) + out[g];
+        if constexpr (HighCut)
+            y = FirstOrderStep(hc, y, m_highCutX.data() + first, m_highCutY.data() + first);
+        if constexpr (LowCut)
+            y = FirstOrderStep(lc, y, m_lowCutX.data() + first, m_lowCutY.data() + first);
+        const __m256d feed = y * Load4(m_gains.data() + first);
+        const __m128d low = _mm256_castpd256_pd128(feed);
+        const __m128d high = _mm256_extractf128_pd(feed, 1);
+        _mm_storel_pd(line, low);
+        _mm_storeh_pd(line + stride, low);
+        _mm_storel_pd(line + 2 * stride, high);
+        _mm_storeh_pd(line + 3 * stride, high);
+    }
+    m_linePosition = write;
+    MirrorPosition(write);
+}
+
+// Channel counts that divide 4 repeat their input pattern in every group of
+// four lines and take their wet sums from the lanes; other counts go
+// through the per-line arrays.
+void CFDNReverbState::ProcessNetworkWide(double* frame, int channels, double modulation)
+{
+    alignas(32) double pattern[4];
+    const double* groupInputs = pattern;
+    const auto input = [this](int k) { return inputLines[static_cast<std::size_t>(k)].current; };
+    switch (channels)
+    {
+    case 1:
+        pattern[0] = pattern[1] = pattern[2] = pattern[3] = input(0);
+        break;
+    case 2:
+        pattern[0] = pattern[2] = input(0);
+        pattern[1] = pattern[3] = input(1);
+        break;
+    case 4:
+        for (int k = 0; k < 4; ++k)
+            pattern[k] = input(k);
+        break;
+    default:
+        groupInputs = nullptr;
+        for (int l = 0, k = 0; l < m_lineCount; ++l, k = k + 1 == channels ? 0 : k + 1)
+            m_lineInputs[static_cast<std::size_t>(l)] = input(k);
+        break;
+    }
+
+    alignas(32) double sums[4];
+    const bool known = ForNetworkShape(m_lineCount, highCutEnabled, lowCutEnabled,
+                                       [&]<int G, bool H, bool L>()
+                                       { RunNetworkGroups<G, H, L>(groupInputs, modulation, sums); });
+    if (!known)
+        return;
+
+    for (int k = 0; k < channels; ++k)
+    {
+        double wet = 0.0;
+        if (groupInputs != nullptr)
+            for (int lane = k; lane < 4; lane += channels)
+                wet += sums[lane];
+        else
+            for (int l = k; l < m_lineCount; l += channels)
+                wet += lineOutputs[static_cast<std::size_t>(l)];
+        frame[k] = frame[k] * dryGain + wet * wetGain;
+    }
+}
+
+// The input side of a run, one channel at a time. Each ring takes the
+// run's values first and is read after: frame t's read lies its delay back
+// from its own write, which no later write of the run reaches (RunFits
+// checks the delays against the capacities).
+void CFDNReverbState::ProcessInputRun(const double* frames, int count, int frameSize, double* pre)
+{
+    const auto write = [count](Core::TCircularBuffer<double>& ring, const double* values)
+    {
+        double* data = ring.GetData();
+        const int start = ring.GetPosition() + 1;
+        ForRingPieces(start, count, ring.GetMask(),
+                      [&](int t, int index, int length)
+                      { std::copy(values + t, values + t + length, data + index); });
+        ring.SetPosition(start + count - 1);
+    };
+    // The ring positions frame t reads, `back` behind its own write.
+    const auto firstRead = [count](const Core::TCircularBuffer<double>& ring, int back)
+    { return ring.GetPosition() - count + 1 - back; };
+
+    const std::size_t channels = inputLines.size();
+    const std::size_t tapCount = taps.size();
+    for (std::size_t k = 0; k < channels; ++k)
+    {
+        alignas(32) double x[kRunFrames];
+        alignas(32) double in[kRunFrames];
+        for (int t = 0; t < count; ++t)
+        {
+            x[t] = frames[t * frameSize + static_cast<int>(k)];
+            in[t] = inputGain * x[t];
+        }
+        for (std::size_t j = k; j < tapCount; j += channels)
+        {
+            CTap& tap = taps[j];
+            write(tap.ring, x);
+            const double* data = tap.ring.GetData();
+            const double gain = tap.gain;
+            ForRingPieces(firstRead(tap.ring, tap.delay), count, tap.ring.GetMask(),
+                          [&](int t, int index, int length)
+                          {
+                              for (int i = 0; i < length; ++i)
+                                  in[t + i] += data[index + i] * gain;
+                          });
+        }
+        CInputLine& input = inputLines[k];
+        write(input.ring, in);
+        alignas(32) double delayed[kRunFrames + 1];
+        delayed[0] = input.previous;
+        const double* data = input.ring.GetData();
+        ForRingPieces(firstRead(input.ring, preDelayWhole), count, input.ring.GetMask(),
+                      [&](int t, int index, int length)
+                      { std::copy(data + index, data + index + length, delayed + 1 + t); });
+        double* channelPre = pre + k * kRunFrames;
+        for (int t = 0; t < count; ++t)
+        {
+            const double w = delayed[t + 1];
+            channelPre[t] = w + (delayed[t] - w) * preDelayFraction;
+        }
+        input.previous = delayed[count];
+        input.current = channelPre[count - 1];
+    }
+}
+
+// A run of frames (a multiple of 4, at most kRunFrames) for 1, 2 or 4
+// channels. The run is shorter than every line, so no read needs a value
+// the run writes: all reads come first, line by line along the run (the
+// values of one line lie side by side), then the mixing across the lines
+// for four frames at a time, then the feedback, four lines at a time
+// along the run. The values and the order of every operation are those of
+// frame after frame.
+template <int Groups, bool HighCut, bool LowCut>
+void CFDNReverbState::RunLineGroups(double* frames, int count, int frameSize)
+{
+    constexpr int lines = 4 * Groups;
+    const int channels = static_cast<int>(inputLines.size());
+    const int chunks = count / 4;
+
+    // Inputs and modulation of every frame; each frame's pattern is the
+    // input of four lines in a row, the same for every group of four
+    // (channels is 1, 2 or 4).
+    alignas(32) double ups[kRunFrames];
+    alignas(32) double downs[kRunFrames];
+    alignas(32) double patterns[kRunFrames][4];
+    alignas(32) double pre[4 * kRunFrames];
+    ProcessInputRun(frames, count, frameSize, pre);
+    for (int t = 0; t < count; ++t)
+    {
+        const double m = NextModulation();
+        ups[t] = 1.0 + m;
+        downs[t] = 1.0 - m;
+        for (int lane = 0; lane < 4; ++lane)
+            patterns[t][lane] = pre[(lane & (channels - 1)) * kRunFrames + t];
+    }
+
+    // Reads: row l holds line l's output for every frame of the run.
+    double* const ring = m_lineStorage.data();
+    const std::int32_t mask = m_lineMask;
+    const std::int32_t position = m_linePosition;
+    const std::int32_t firstWrite = (position + 1) & mask;
+    alignas(32) double rows[lines][kRunFrames];
+    // The products of a line's delay grow with the factor, so its whole
+    // delays are all equal through the run when those at the extreme
+    // factors are.
+    constexpr double kHuge = std::numeric_limits<double>::max();
+    double upLow = kHuge, upHigh = -kHuge, downLow = kHuge, downHigh = -kHuge;
+    for (int t = 0; t < count; ++t)
+    {
+        upLow = std::min(upLow, ups[t]);
+        upHigh = std::max(upHigh, ups[t]);
+        downLow = std::min(downLow, downs[t]);
+        downHigh = std::max(downHigh, downs[t]);
+    }
+    for (int l = 0; l < lines; ++l)
+    {
+        const bool flagged = (l & alternateFlag) != 0;
+        const double* factors = flagged ? downs : ups;
+        const double delayValue = m_delays[static_cast<std::size_t>(l)];
+        const __m256d delay = _mm256_set1_pd(delayValue);
+        double* const line = ring + m_lineStarts[static_cast<std::size_t>(l)];
+        double* const row = rows[l];
+        const int wholeLow = static_cast<int>((flagged ? downLow : upLow) * delayValue);
+        const int wholeHigh = static_cast<int>((flagged ? downHigh : upHigh) * delayValue);
+        if (wholeLow == wholeHigh)
+        {
+            // Frame t reads `newest + t` (into the mirrored slots past the
+            // end when the ring wraps).
+            const __m256d whole = _mm256_set1_pd(wholeLow);
+            const double* newest = line + ((position - wholeLow) & mask);
+            for (int c = 0; c < chunks; ++c)
+            {
+                const __m256d d = Load4(factors + 4 * c) * delay;
+                const __m256d a = _mm256_loadu_pd(newest + 4 * c);
+                const __m256d b = _mm256_loadu_pd(newest + 4 * c - 1);
+                Store4(row + 4 * c, a + (b - a) * (d - whole));
+            }
+            for (int ahead = 0; ahead < kRunFrames; ahead += 8)
+                __builtin_prefetch(newest + count + kPrefetchDistance + ahead);
+        }
+        else
+            // The whole delay changes in the run: four frames at once where
+            // it holds, else frame by frame.
+            for (int c = 0; c < chunks; ++c)
+            {
+                const __m256d d = Load4(factors + 4 * c) * delay;
+                const __m128i whole = _mm256_cvttpd_epi32(d);
+                const __m256d fraction = d - _mm256_cvtepi32_pd(whole);
+                const __m128i first = _mm_shuffle_epi32(whole, 0);
+                const __m128i differs = _mm_xor_si128(whole, first);
+                if (_mm_testz_si128(differs, differs) != 0)
+                {
+                    const double* newest = line + ((position + 4 * c - _mm_cvtsi128_si32(whole)) & mask);
+                    const __m256d a = _mm256_loadu_pd(newest);
+                    const __m256d b = _mm256_loadu_pd(newest - 1);
+                    Store4(row + 4 * c, a + (b - a) * fraction);
+                    continue;
+                }
+                alignas(16) std::int32_t wholes[4];
+                alignas(32) double fractions[4];
+                _mm_store_si128(reinterpret_cast<__m128i*>(wholes), whole);
+                Store4(fractions, fraction);
+                for (int j = 0; j < 4; ++j)
+                {
+                    const double* newest = line + ((position + 4 * c + j - wholes[j]) & mask);
+                    const double a = newest[0];
+                    const double b = newest[-1];
+                    row[4 * c + j] = a + (b - a) * fractions[j];
+                }
+            }
+        for (int ahead = 0; ahead < kRunFrames; ahead += 8)
+            __builtin_prefetch(line + ((firstWrite + count) & mask) + ahead, 1);
+    }
+
+    // Wet outputs from the reads, adding the lines in order as frame after frame does.
+    for (int k = 0; k < channels; ++k)
+        for (int c = 0; c < chunks; ++c)
+        {
+            __m256d wet = _mm256_setzero_pd();
+            for (int l = k; l < lines; l += channels)
+                wet += Load4(rows[l] + 4 * c);
+            alignas(32) double values[4];
+            Store4(values, wet);
+            for (int j = 0; j < 4; ++j)
+            {
+                double& x = frames[(4 * c + j) * frameSize + k];
+                x = x * dryGain + values[j] * wetGain;
+            }
+        }
+
+    // Mixing across the lines: the spans below 8 inside blocks of up to 8
+    // rows, then the spans of 8 and 16 across them.
+    constexpr int inner = lines < 8 ? lines : 8;
+    constexpr int outer = lines / inner;
+    for (int c = 0; c < chunks; ++c)
+    {
+        for (int block = 0; block < lines; block += inner)
+        {
+            __m256d v[inner];
+            for (int i = 0; i < inner; ++i)
+                v[i] = Load4(rows[block + i] + 4 * c);
+            Butterflies<inner>(v);
+            for (int i = 0; i < inner; ++i)
+                Store4(rows[block + i] + 4 * c, v[i]);
+        }
+        if constexpr (outer > 1)
+            for (int r = 0; r < inner; ++r)
+            {
+                __m256d v[outer];
+                for (int i = 0; i < outer; ++i)
+                    v[i] = Load4(rows[r + inner * i] + 4 * c);
+                Butterflies<outer>(v);
+                for (int i = 0; i < outer; ++i)
+                    Store4(rows[r + inner * i] + 4 * c, v[i]);
+            }
+    }
+
+    // Feedback, four lines by four frames at a time; the filter memories
+    // run along the frames.
+    const CFirstOrder hc = highCut;
+    const CFirstOrder lc = lowCut;
+    const bool contiguous = firstWrite + count - 1 <= mask;
+    for (int c = 0; c < chunks; ++c)
+        for (int g = 0; g < Groups; ++g)
+        {
+            const int first = 4 * g;
+            __m256d v[4];
+            for (int i = 0; i < 4; ++i)
+                v[i] = Load4(rows[first + i] + 4 * c);
+            Transpose4(v[0], v[1], v[2], v[3]);
+            // The filter memories stay in registers for the four frames.
+            const __m256d gain = Load4(m_gains.data() + first);
+            __m256d hx = Load4(m_highCutX.data() + first);
+            __m256d hy = Load4(m_highCutY.data() + first);
+            __m256d lx = Load4(m_lowCutX.data() + first);
+            __m256d ly = Load4(m_lowCutY.data() + first);
+            for (int j = 0; j < 4; ++j)
+            {
+                __m256d y = Load4(patterns[4 * c + j]) + v[j];
+                if constexpr (HighCut)
+                {
+                    const __m256d filtered = hc.b0 * y + hc.b1 * hx + hc.a1 * hy;
+                    hx = y;
+                    hy = filtered;
+                    y = filtered;
+                }
+                if constexpr (LowCut)
+                {
+                    const __m256d filtered = lc.b0 * y + lc.b1 * lx + lc.a1 * ly;
+                    lx = y;
+                    ly = filtered;
+                    y = filtered;
+                }
+                v[j] = y * gain;
+            }
+            if constexpr (HighCut)
+            {
+                Store4(m_highCutX.data() + first, hx);
+                Store4(m_highCutY.data() + first, hy);
+            }
+            if constexpr (LowCut)
+            {
+                Store4(m_lowCutX.data() + first, lx);
+                Store4(m_lowCutY.data() + first, ly);
+            }
+            Transpose4(v[0], v[1], v[2], v[3]);
+            for (int i = 0; i < 4; ++i)
+            {
+                double* const line = ring + m_lineStarts[static_cast<std::size_t>(first + i)];
+                if (contiguous)
+                    _mm256_storeu_pd(line + firstWrite + 4 * c, v[i]);
+                else
+                {
+                    alignas(32) double values[4];
+                    Store4(values, v[i]);
+                    for (int j = 0; j < 4; ++j)
+                        line[(firstWrite + 4 * c + j) & mask] = values[j];
+                }
+            }
+        }
+
+    m_linePosition = (position + count) & mask;
+    if (!contiguous || firstWrite + count - 1 == mask || firstWrite < static_cast<int>(kMirroredAfter))
+        MirrorLineEnds();
+}
+
+void CFDNReverbState::ProcessRunWide(double* frames, int count, int frameSize)
+{
+    ForNetworkShape(m_lineCount, highCutEnabled, lowCutEnabled,
+                    [&]<int G, bool H, bool L>() { RunLineGroups<G, H, L>(frames, count, frameSize); });
+}
+
+#pragma GCC pop_options
+
+bool CFDNReverbState::UseWideVectors(bool wide)
+{
+    m_kernel = nullptr;
+    m_runKernel = nullptr;
+    __builtin_cpu_init();
+    if (wide && __builtin_cpu_supports("avx2"))
+    {
+        m_kernel = &CFDNReverbState::ProcessNetworkWide;
+        m_runKernel = &CFDNReverbState::ProcessRunWide;
+    }
+    return m_kernel != nullptr;
+}
+
+#else
+
+bool CFDNReverbState::UseWideVectors(bool)
+{
+    m_kernel = nullptr;
+    m_runKernel = nullptr;
+    return false;
+}
+
+#endif
+
+} // namespace Orvel::Audio::DSP::Filters
