@@ -103,7 +103,8 @@ struct CFDNReverbState
     double dryGain = 0.0;
     double wetGain = 0.0;
     std::vector<CInputLine> inputLines;
-    // The line outputs of the current frame before mixing.
+    // The line outputs of the current frame before mixing (kept by the
+    // frame-by-frame forms; runs of frames keep theirs to themselves).
     std::vector<double> lineOutputs;
 
     static constexpr int kMaxLines = 32;
