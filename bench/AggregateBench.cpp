@@ -1,8 +1,8 @@
 // Per-block cost of an aggregate around gain children (input push, audio,
 // output refresh) against calling the children directly, and per-block cost
 // of a bypass manager in the middle of a fade against a steady one.
-#include "datamodel/AggregateFilter.h"
-#include "datamodel/FilterBypassManager.h"
+#include "datamodel/processing/AggregateFilter.h"
+#include "datamodel/processing/FilterBypassManager.h"
 #include "tests/datamodel/TestFilters.h"
 
 #include <benchmark/benchmark.h>

@@ -10,8 +10,8 @@
 //
 // Counter "time/sample/ch": time per sample and channel (smaller is better).
 
-#include "datamodel/AudioStream.h"
-#include "datamodel/FilterProperties.h"
+#include "datamodel/processing/AudioStream.h"
+#include "datamodel/processing/FilterProperties.h"
 #include "dsp/BrickwallLimiter.h"
 #include "dsp/SimpleDynamics.h"
 
@@ -29,9 +29,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
-#include <utility>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 extern char** environ;

@@ -3,9 +3,9 @@
 // applyplugin) on the same input. A comparison whose program is missing is
 // skipped with the Debian package to install. Not run by CI.
 
-#include "datamodel/AudioStream.h"
-#include "datamodel/Filter.h"
-#include "datamodel/FilterProperties.h"
+#include "datamodel/processing/AudioStream.h"
+#include "datamodel/processing/Filter.h"
+#include "datamodel/processing/FilterProperties.h"
 #include "dsp/BiquadFilter.h"
 #include "dsp/FDNReverb.h"
 

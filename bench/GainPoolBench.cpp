@@ -3,8 +3,8 @@
 // condition variable hand-off. Reported counters: ns per sample; p50 / p99 in ns.
 
 #include "core/Command.h"
-#include "datamodel/AudioStream.h"
-#include "datamodel/FilterProperties.h"
+#include "datamodel/processing/AudioStream.h"
+#include "datamodel/processing/FilterProperties.h"
 #include "dsp/Gain.h"
 #include "dsp/WorkerThreadsPool.h"
 

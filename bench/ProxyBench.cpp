@@ -5,9 +5,9 @@
 #include "core/Command.h"
 #include "core/MessageLoop.h"
 #include "core/TimerProvider.h"
-#include "datamodel/CaptureObjectMTProxy.h"
-#include "datamodel/CaptureObjects.h"
-#include "datamodel/ParamTimerProxy.h"
+#include "datamodel/capture/CaptureObjects.h"
+#include "datamodel/proxies/CaptureObjectMTProxy.h"
+#include "datamodel/proxies/ParamTimerProxy.h"
 
 #include <benchmark/benchmark.h>
 

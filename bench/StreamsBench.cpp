@@ -1,9 +1,9 @@
 // Per-sample cost of mixing and cross-fading audio streams against a plain
 // loop and memcpy, and of sorting a large block of MIDI events.
-#include "datamodel/AudioStream.h"
-#include "datamodel/AudioStreamFunctions.h"
-#include "datamodel/MIDIEvent.h"
-#include "datamodel/MIDIEventsSort.h"
+#include "datamodel/processing/AudioStream.h"
+#include "datamodel/processing/AudioStreamFunctions.h"
+#include "datamodel/processing/MIDIEvent.h"
+#include "datamodel/processing/MIDIEventsSort.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,10 +1,10 @@
 #include "dsp/BiquadFilter.h"
 
-#include "datamodel/ParamInfo.h"
-#include "datamodel/ParamValueToText.h"
+#include "datamodel/description/ParamInfo.h"
+#include "datamodel/description/ParamValueToText.h"
 #include "dsp/FilterParamHelpers.h"
-#include "dsp/FlushTiny.h"
 #include "dsp/FiltersCascade.h"
+#include "dsp/FlushTiny.h"
 #include "dsp/PositionMappers.h"
 #include "math/FunctionsLibrary.h"
 #include "math/ScalarFunctions.h"

@@ -15,8 +15,8 @@
 // designed just below it. Silent (all coefficients 0) until the first
 // parameter update after Init.
 
-#include "datamodel/FilterProductInfo.h"
-#include "datamodel/ProcessInfo.h"
+#include "datamodel/description/FilterProductInfo.h"
+#include "datamodel/processing/ProcessInfo.h"
 #include "dsp/CoreDSPFilter.h"
 #include "dsp/FrameProcessor.h"
 #include "math/FilterResponse.h"

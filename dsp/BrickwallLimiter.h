@@ -11,9 +11,9 @@
 // (dB, 0 to 30, default 0). Output parameter "Attenuation" (dB, -60 to 0),
 // public or private by the settings. Tail: four decay times (80 dB of release).
 
-#include "datamodel/DynamicParamsValues.h"
-#include "datamodel/FilterProductInfo.h"
-#include "datamodel/ProcessInfo.h"
+#include "datamodel/description/FilterProductInfo.h"
+#include "datamodel/processing/DynamicParamsValues.h"
+#include "datamodel/processing/ProcessInfo.h"
 #include "dsp/CoreDSPFilter.h"
 #include "dsp/FrameProcessor.h"
 #include "dsp/MultiChannelEnvelopeProc.h"

@@ -1,7 +1,7 @@
 #include "dsp/BufferMIDITarget.h"
 
 #include "core/CriticalSection.h"
-#include "datamodel/MIDIEventsSort.h"
+#include "datamodel/processing/MIDIEventsSort.h"
 
 #include <algorithm>
 

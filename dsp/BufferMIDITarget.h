@@ -15,7 +15,7 @@
 // owner's).
 
 #include "core/CollectionViews.h"
-#include "datamodel/MIDIEvent.h"
+#include "datamodel/processing/MIDIEvent.h"
 
 namespace Orvel::Core
 {

@@ -1,8 +1,8 @@
 #include "dsp/ButterworthFilter.h"
 
-#include "datamodel/MTSharedMetadata.h"
-#include "datamodel/ParamInfo.h"
-#include "datamodel/ParamValueToText.h"
+#include "datamodel/description/ParamInfo.h"
+#include "datamodel/description/ParamValueToText.h"
+#include "datamodel/proxies/MTSharedMetadata.h"
 #include "dsp/FilterParamHelpers.h"
 #include "dsp/PositionMappers.h"
 #include "math/FunctionsLibrary.h"

@@ -17,8 +17,8 @@
 // ends on its end values). Silent until the first parameter update after
 // Init (Init with pushDefaultInputs provides one).
 
-#include "datamodel/FilterProductInfo.h"
-#include "datamodel/ProcessInfo.h"
+#include "datamodel/description/FilterProductInfo.h"
+#include "datamodel/processing/ProcessInfo.h"
 #include "dsp/CoreDSPFilter.h"
 #include "dsp/FiltersCascade.h"
 #include "dsp/FrameProcessor.h"

@@ -1,7 +1,7 @@
 #include "dsp/CombFilter.h"
 
-#include "datamodel/ParamInfo.h"
-#include "datamodel/ParamValueToText.h"
+#include "datamodel/description/ParamInfo.h"
+#include "datamodel/description/ParamValueToText.h"
 #include "dsp/FilterParamHelpers.h"
 #include "dsp/FlushTiny.h"
 #include "dsp/PositionMappers.h"

@@ -13,8 +13,8 @@
 // followed to the second order of differences; higher orders are ignored.
 
 #include "core/CollectionViews.h"
-#include "datamodel/FilterProductInfo.h"
-#include "datamodel/ProcessInfo.h"
+#include "datamodel/description/FilterProductInfo.h"
+#include "datamodel/processing/ProcessInfo.h"
 #include "dsp/CircularBuffer.h"
 #include "dsp/CombFilterResponse.h"
 #include "dsp/CoreDSPFilter.h"

@@ -1,12 +1,12 @@
 #include "dsp/CoreDSPFilter.h"
 
 #include "core/ValueVector.h"
-#include "datamodel/AudioStream.h"
-#include "datamodel/AudioStreamFunctions.h"
-#include "datamodel/DynamicParamsValues.h"
-#include "datamodel/FilterProperties.h"
-#include "datamodel/IOConfigurationFunctions.h"
-#include "datamodel/ProcessInfo.h"
+#include "datamodel/processing/AudioStream.h"
+#include "datamodel/processing/AudioStreamFunctions.h"
+#include "datamodel/processing/DynamicParamsValues.h"
+#include "datamodel/processing/FilterProperties.h"
+#include "datamodel/processing/IOConfigurationFunctions.h"
+#include "datamodel/processing/ProcessInfo.h"
 
 #include <limits>
 

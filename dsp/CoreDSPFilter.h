@@ -21,12 +21,12 @@
 // Reset run between blocks.
 
 #include "core/CollectionViews.h"
-#include "datamodel/CurveInfo.h"
-#include "datamodel/CustomPropertyInfo.h"
-#include "datamodel/Filter.h"
-#include "datamodel/ParamInfo.h"
-#include "datamodel/StringInfo.h"
-#include "datamodel/SurfaceInfo.h"
+#include "datamodel/description/CurveInfo.h"
+#include "datamodel/description/CustomPropertyInfo.h"
+#include "datamodel/description/ParamInfo.h"
+#include "datamodel/description/StringInfo.h"
+#include "datamodel/description/SurfaceInfo.h"
+#include "datamodel/processing/Filter.h"
 
 #include <cstdint>
 

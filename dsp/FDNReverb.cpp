@@ -1,8 +1,8 @@
 #include "dsp/FDNReverb.h"
 
 #include "core/NumericCast.h"
-#include "datamodel/ParamInfo.h"
-#include "datamodel/ParamValueToText.h"
+#include "datamodel/description/ParamInfo.h"
+#include "datamodel/description/ParamValueToText.h"
 #include "dsp/FilterParamHelpers.h"
 #include "dsp/FiltersCascade.h"
 #include "dsp/FlushTiny.h"

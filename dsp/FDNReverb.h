@@ -18,8 +18,8 @@
 // network is set up there from the last parameter values, so it is usable
 // without a further update. Processing allocates nothing.
 
-#include "datamodel/FilterProductInfo.h"
-#include "datamodel/ProcessInfo.h"
+#include "datamodel/description/FilterProductInfo.h"
+#include "datamodel/processing/ProcessInfo.h"
 #include "dsp/CircularBuffer.h"
 #include "dsp/CoreDSPFilter.h"
 #include "dsp/FrameProcessor.h"

@@ -1,8 +1,8 @@
 #include "dsp/FilterBackgroundHelper.h"
 
 #include "core/Command.h"
-#include "datamodel/AudioStreamFunctions.h"
-#include "datamodel/Filter.h"
+#include "datamodel/processing/AudioStreamFunctions.h"
+#include "datamodel/processing/Filter.h"
 #include "dsp/WorkerThreadsPool.h"
 
 #include <algorithm>

@@ -21,8 +21,8 @@
 
 #include "core/CriticalSection.h"
 #include "core/DynamicVector.h"
-#include "datamodel/AudioStream.h"
-#include "datamodel/FilterProperties.h"
+#include "datamodel/processing/AudioStream.h"
+#include "datamodel/processing/FilterProperties.h"
 #include "dsp/BufferMIDITarget.h"
 
 namespace Orvel::System

@@ -1,7 +1,7 @@
 #include "dsp/FilterParamHelpers.h"
 
-#include "datamodel/ParamInfo.h"
-#include "datamodel/ParamValueToText.h"
+#include "datamodel/description/ParamInfo.h"
+#include "datamodel/description/ParamValueToText.h"
 
 namespace Orvel::Audio::DSP
 {

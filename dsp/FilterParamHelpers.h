@@ -3,7 +3,7 @@
 // Pieces shared by the IIR and delay filters: the frequency value text and the
 // frequency-response curve descriptions.
 
-#include "datamodel/CurveInfo.h"
+#include "datamodel/description/CurveInfo.h"
 
 namespace Orvel::DataModel::Objects
 {

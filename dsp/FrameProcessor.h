@@ -32,9 +32,9 @@
 // audio thread.
 
 #include "core/DynamicVector.h"
-#include "datamodel/AudioStream.h"
-#include "datamodel/Filter.h"
-#include "datamodel/FilterProperties.h"
+#include "datamodel/processing/AudioStream.h"
+#include "datamodel/processing/Filter.h"
+#include "datamodel/processing/FilterProperties.h"
 
 #include <bit>
 #include <cstdint>

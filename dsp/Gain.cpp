@@ -1,7 +1,7 @@
 #include "dsp/Gain.h"
 
-#include "datamodel/AudioStreamFunctions.h"
-#include "datamodel/ParamValueToText.h"
+#include "datamodel/description/ParamValueToText.h"
+#include "datamodel/processing/AudioStreamFunctions.h"
 #include "math/FunctionsLibrary.h"
 
 #include <algorithm>

@@ -12,8 +12,8 @@
 // input x gain, zero or subnormal products written as +0.0, and outputs beyond
 // the input count are silent.
 
-#include "datamodel/FilterProductInfo.h"
-#include "datamodel/ProcessInfo.h"
+#include "datamodel/description/FilterProductInfo.h"
+#include "datamodel/processing/ProcessInfo.h"
 #include "dsp/CoreDSPFilter.h"
 #include "dsp/FrameProcessor.h"
 #include "math/ConstantFunction.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "core/CriticalSection.h"
-#include "datamodel/ParamValueToText.h"
+#include "datamodel/description/ParamValueToText.h"
 #include "dsp/WorkerTask.h"
 
 namespace Orvel::Audio::DSP::Filters

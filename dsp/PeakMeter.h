@@ -25,9 +25,9 @@
 #include <vector>
 
 #include "core/Command.h"
-#include "datamodel/DynamicParamsValues.h"
-#include "datamodel/FilterProductInfo.h"
-#include "datamodel/ProcessInfo.h"
+#include "datamodel/description/FilterProductInfo.h"
+#include "datamodel/processing/DynamicParamsValues.h"
+#include "datamodel/processing/ProcessInfo.h"
 #include "dsp/CoreDSPFilter.h"
 #include "dsp/FilterBackgroundHelper.h"
 #include "dsp/MultiChannelEnvelopeProc.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <new>
 
-#include "datamodel/ParamValueFunctions.h"
+#include "datamodel/description/ParamValueFunctions.h"
 #include "math/Function.h"
 
 namespace Orvel::DataModel::Objects

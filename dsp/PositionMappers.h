@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "datamodel/ParamPositionMapper.h"
+#include "datamodel/description/ParamPositionMapper.h"
 
 namespace Orvel::Math
 {

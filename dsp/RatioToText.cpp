@@ -5,7 +5,7 @@
 #include <new>
 
 #include "core/StringFunctions.h"
-#include "datamodel/ParamValueFunctions.h"
+#include "datamodel/description/ParamValueFunctions.h"
 
 namespace Orvel::DataModel::Objects
 {

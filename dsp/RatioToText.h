@@ -13,7 +13,7 @@
 
 #include <string>
 
-#include "datamodel/ParamValueToText.h"
+#include "datamodel/description/ParamValueToText.h"
 
 namespace Orvel::DataModel::Objects
 {

@@ -1,8 +1,8 @@
 #include "dsp/SideChainSelector.h"
 
-#include "datamodel/AudioStream.h"
-#include "datamodel/AudioStreamFunctions.h"
-#include "datamodel/FilterProperties.h"
+#include "datamodel/processing/AudioStream.h"
+#include "datamodel/processing/AudioStreamFunctions.h"
+#include "datamodel/processing/FilterProperties.h"
 
 namespace Orvel::Audio::DSP::Filters
 {

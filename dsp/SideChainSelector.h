@@ -11,8 +11,8 @@
 // Input parameter 0: "Side Chain", two-state 0 / 1; values above 0.5 select
 // the auxiliary input. A block with too few streams produces nothing.
 
-#include "datamodel/FilterProductInfo.h"
-#include "datamodel/ProcessInfo.h"
+#include "datamodel/description/FilterProductInfo.h"
+#include "datamodel/processing/ProcessInfo.h"
 #include "dsp/CoreDSPFilter.h"
 
 namespace Orvel::Audio::DSP::Filters

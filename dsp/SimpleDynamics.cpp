@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "core/NumericCast.h"
-#include "datamodel/ParamValueToText.h"
+#include "datamodel/description/ParamValueToText.h"
 #include "dsp/PositionMappers.h"
 #include "dsp/RatioToText.h"
 #include "math/FunctionsLibrary.h"

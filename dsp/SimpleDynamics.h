@@ -14,9 +14,9 @@
 // (ms, 0 to 1000, defaults 10 and 400). Private output parameter "GR", the
 // gain reduction in dB (-60 to 0). Tail: four release times.
 
-#include "datamodel/DynamicParamsValues.h"
-#include "datamodel/FilterProductInfo.h"
-#include "datamodel/ProcessInfo.h"
+#include "datamodel/description/FilterProductInfo.h"
+#include "datamodel/processing/DynamicParamsValues.h"
+#include "datamodel/processing/ProcessInfo.h"
 #include "dsp/CoreDSPFilter.h"
 #include "dsp/FrameProcessor.h"
 #include "dsp/MultiChannelEnvelopeProc.h"

@@ -3,7 +3,7 @@
 // Small doubles shared by the tests of value objects, actions and links.
 
 #include "core/Command.h"
-#include "datamodel/DynamicPropertyValue.h"
+#include "datamodel/description/DynamicPropertyValue.h"
 #include "math/Function.h"
 
 #include <functional>

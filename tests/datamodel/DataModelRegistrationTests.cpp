@@ -4,7 +4,7 @@
 
 #include "core/ObjectsFactory.h"
 #include "core/TypeInfo.h"
-#include "datamodel/DynamicPropertyValue.h"
+#include "datamodel/description/DynamicPropertyValue.h"
 
 namespace
 {

@@ -12,11 +12,11 @@
 // CTestChain: an aggregate that runs its children one after the other, in
 // place in the block's outputs.
 
-#include "datamodel/AggregateFilter.h"
-#include "datamodel/AudioStream.h"
-#include "datamodel/AudioStreamFunctions.h"
-#include "datamodel/IOConfigurationFunctions.h"
-#include "datamodel/MIDIEvent.h"
+#include "datamodel/processing/AggregateFilter.h"
+#include "datamodel/processing/AudioStream.h"
+#include "datamodel/processing/AudioStreamFunctions.h"
+#include "datamodel/processing/IOConfigurationFunctions.h"
+#include "datamodel/processing/MIDIEvent.h"
 #include "math/ConstantFunction.h"
 
 #include <algorithm>

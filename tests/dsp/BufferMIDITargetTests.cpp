@@ -2,7 +2,7 @@
 // blocks, and the capacity of a non-growable buffer.
 
 #include "core/CollectionViews.h"
-#include "datamodel/MIDIEvent.h"
+#include "datamodel/processing/MIDIEvent.h"
 #include "dsp/BufferMIDITarget.h"
 
 #include <gtest/gtest.h>

@@ -4,9 +4,9 @@
 #include "FilterTestRig.h"
 
 #include "core/DynamicObjectsDictionary.h"
-#include "datamodel/CaptureInterfaces.h"
-#include "datamodel/MTSharedMetadata.h"
-#include "datamodel/ParamInfo.h"
+#include "datamodel/capture/CaptureInterfaces.h"
+#include "datamodel/description/ParamInfo.h"
+#include "datamodel/proxies/MTSharedMetadata.h"
 #include "dsp/ButterworthFilter.h"
 #include "math/Function.h"
 

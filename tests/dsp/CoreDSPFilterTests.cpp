@@ -4,9 +4,9 @@
 #include "DSPTestStreams.h"
 
 #include "core/CollectionViews.h"
-#include "datamodel/FilterProductInfo.h"
-#include "datamodel/MIDIEvent.h"
-#include "datamodel/ProcessInfo.h"
+#include "datamodel/description/FilterProductInfo.h"
+#include "datamodel/processing/MIDIEvent.h"
+#include "datamodel/processing/ProcessInfo.h"
 #include "dsp/CoreDSPFilter.h"
 
 #include <gtest/gtest.h>

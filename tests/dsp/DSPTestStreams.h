@@ -2,9 +2,9 @@
 
 // Streams, blocks and parameter ramps for the tests of leaf processors.
 
-#include "datamodel/AudioStream.h"
-#include "datamodel/Filter.h"
-#include "datamodel/FilterProperties.h"
+#include "datamodel/processing/AudioStream.h"
+#include "datamodel/processing/Filter.h"
+#include "datamodel/processing/FilterProperties.h"
 
 #include <functional>
 #include <vector>

@@ -5,7 +5,7 @@
 
 #include "FilterTestRig.h"
 
-#include "datamodel/ParamInfo.h"
+#include "datamodel/description/ParamInfo.h"
 #include "dsp/FDNReverb.h"
 
 #include <gtest/gtest.h>

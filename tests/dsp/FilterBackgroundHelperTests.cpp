@@ -6,7 +6,7 @@
 #include "../datamodel/ThreadTestHelpers.h"
 #include "DSPTestStreams.h"
 
-#include "datamodel/MIDIEvent.h"
+#include "datamodel/processing/MIDIEvent.h"
 #include "dsp/FilterBackgroundHelper.h"
 #include "dsp/Gain.h"
 #include "dsp/WorkerThreadsPool.h"

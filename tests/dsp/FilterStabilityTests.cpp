@@ -3,7 +3,7 @@
 
 #include "FilterTestRig.h"
 
-#include "datamodel/ParamInfo.h"
+#include "datamodel/description/ParamInfo.h"
 #include "dsp/BiquadFilter.h"
 #include "dsp/ButterworthFilter.h"
 #include "dsp/CombFilter.h"

@@ -5,8 +5,8 @@
 
 #include "DSPTestStreams.h"
 
-#include "datamodel/Filter.h"
-#include "datamodel/FilterProperties.h"
+#include "datamodel/processing/Filter.h"
+#include "datamodel/processing/FilterProperties.h"
 
 #include <cmath>
 #include <vector>

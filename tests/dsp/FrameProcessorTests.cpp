@@ -4,8 +4,8 @@
 
 #include "DSPTestStreams.h"
 
-#include "datamodel/FilterProductInfo.h"
-#include "datamodel/ProcessInfo.h"
+#include "datamodel/description/FilterProductInfo.h"
+#include "datamodel/processing/ProcessInfo.h"
 #include "dsp/CoreDSPFilter.h"
 #include "dsp/FrameProcessor.h"
 

@@ -3,8 +3,8 @@
 
 #include "DSPTestStreams.h"
 
-#include "datamodel/CurveInfo.h"
-#include "datamodel/ParamInfo.h"
+#include "datamodel/description/CurveInfo.h"
+#include "datamodel/description/ParamInfo.h"
 #include "dsp/Gain.h"
 #include "math/Function.h"
 #include "math/FunctionsLibrary.h"

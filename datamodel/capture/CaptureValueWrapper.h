@@ -1,0 +1,252 @@
+#pragma once
+
+// Capture value wrappers: one value of any object, read through a member
+// function of that object (and, for the writable form, written through
+// another), presented as a parameter or a string of the data model, with a
+// description, a value-changed event and edit gestures. Skins, controls and
+// timer proxies can then show and edit plain properties of engine, transport
+// and GUI objects like parameters. The wrapper keeps no copy of the value:
+// every read calls the getter, every write the setter.
+//
+// Events: the wrapper notifies the value-changed event it was given (usually
+// the owner's own change event) only through the owner; without one it has an
+// event of its own, which every SetValue notifies, equal value or not. A
+// wrapper over an owner without a change event therefore never notifies by
+// itself: mirror it with a parameter timer proxy in polling mode.
+//
+// Threads: no lock and no state besides its fields; the wrapper calls the
+// getter and setter on the calling thread, which must be one on which the
+// owner may be called. The owner and the given event and capture objects are
+// not owned and must outlive the wrapper.
+
+#include "core/NumericCast.h"
+#include "datamodel/capture/Capture.h"
+#include "datamodel/capture/CaptureObject.h"
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <type_traits>
+
+namespace Orvel::DataModel
+{
+
+// Conversions between the getter's type V (and the setter's type S) and the
+// wrapper's value type W: double for parameters, const char* for strings.
+// Double to integer truncates toward zero and saturates (NaN gives 0); double
+// to bool is true for any number other than 0 (NaN gives false); double to
+// float rounds to the nearest float, finite numbers beyond its range giving
+// its largest value of that sign.
+template <typename V, typename W, typename S = V>
+struct DefaultGetValueConverter
+{
+    static W ToValue(V value)
+    {
+        if constexpr (std::is_same_v<W, double>)
+            return static_cast<double>(value);
+        else
+            return value;
+    }
+
+    static S FromValue(W value)
+    {
+        if constexpr (!std::is_same_v<W, double>)
+            return value;
+        else if constexpr (std::is_same_v<S, bool>)
+            return !std::isnan(value) && value != 0.0;
+        else if constexpr (std::is_enum_v<S>)
+            return static_cast<S>(Core::SaturatingCast<std::int32_t>(value));
+        else if constexpr (std::is_integral_v<S>)
+            return Core::SaturatingCast<S>(value);
+        else if constexpr (std::is_same_v<S, float>)
+        {
+            constexpr double kMax = std::numeric_limits<float>::max();
+            if (std::isfinite(value) && std::fabs(value) > kMax)
+                return static_cast<float>(std::copysign(kMax, value));
+            return static_cast<float>(value);
+        }
+        else
+            return static_cast<S>(value);
+    }
+};
+
+template <typename IConstInfo>
+using TWrapperValue = typename TCaptureKind<IConstInfo>::Value;
+
+template <typename Owner, typename IConstInfo, typename CInfo, typename V,
+          typename Converter = DefaultGetValueConverter<V, TWrapperValue<IConstInfo>>>
+class TConstCaptureValueWrapper : public virtual TIConstCaptureObject<TWrapperValue<IConstInfo>, IConstInfo>
+{
+public:
+    using W = TWrapperValue<IConstInfo>;
+
+    // The getter is a member function of Owner or of one of its bases. A null
+    // event provider or capture object makes the wrapper create its own.
+    template <typename C>
+        requires std::is_base_of_v<C, Owner>
+    TConstCaptureValueWrapper(Owner* owner, V (C::*getter)() const, Core::IEventProvider* valueChangedEvent = nullptr,
+                              const Core::IConstCapture* capture = nullptr)
+        : TConstCaptureValueWrapper(owner, valueChangedEvent, capture)
+    {
+        m_getter = [getter](Owner& target) { return (target.*getter)(); };
+    }
+    template <typename C>
+        requires std::is_base_of_v<C, Owner>
+    TConstCaptureValueWrapper(Owner* owner, V (C::*getter)(), Core::IEventProvider* valueChangedEvent = nullptr,
+                              const Core::IConstCapture* capture = nullptr)
+        : TConstCaptureValueWrapper(owner, valueChangedEvent, capture)
+    {
+        m_getter = [getter](Owner& target) { return (target.*getter)(); };
+    }
+    TConstCaptureValueWrapper(const TConstCaptureValueWrapper&) = delete;
+    TConstCaptureValueWrapper& operator=(const TConstCaptureValueWrapper&) = delete;
+    ~TConstCaptureValueWrapper() override = default;
+
+    // The description is built empty; the creator copies the wanted one in.
+    CInfo& GetWritableInfo() { return m_info; }
+
+    Core::IEventProvider& GetValueChangedEvent() const override { return *m_valueChangedEvent; }
+    // The getter's answer, converted; the description's default without owner.
+    W GetValue() const override
+    {
+        if (m_owner == nullptr)
+            return TCaptureKind<IConstInfo>::GetDefault(m_info);
+        return Converter::ToValue(m_getter(*m_owner));
+    }
+    Core::IEventProvider& GetCaptureEvent() const override { return m_capture->GetCaptureEvent(); }
+    Core::IEventProvider& GetReleaseEvent() const override { return m_capture->GetReleaseEvent(); }
+    bool IsCaptured() const override { return m_capture->IsCaptured(); }
+    const IConstInfo& GetInfo() const override { return m_info; }
+    const IConstInfo& GetObjectInfo() const override { return m_info; }
+    // Parameters: the converter's text, then " " and the unit when there is
+    // one; strings: a copy of the value. delete[] by the caller.
+    const char* GetValueText() const override
+    {
+        if constexpr (std::is_same_v<W, double>)
+            return Detail::MakeParamValueText(m_info, GetValue());
+        else
+            return Detail::CopyText(GetValue());
+    }
+
+protected:
+    Owner* GetOwner() const { return m_owner; }
+    // The wrapper's own event, or null when one was given.
+    Core::CEventProvider* GetOwnEvent() const { return m_ownEvent.get(); }
+    // The wrapper's own gesture state, or null when a capture object was given.
+    CCapture* GetOwnCapture() const { return m_ownCapture.get(); }
+
+private:
+    TConstCaptureValueWrapper(Owner* owner, Core::IEventProvider* valueChangedEvent,
+                              const Core::IConstCapture* capture)
+        : m_owner(owner)
+    {
+        if (valueChangedEvent == nullptr)
+        {
+            m_ownEvent = std::make_unique<Core::CEventProvider>();
+            valueChangedEvent = m_ownEvent.get();
+        }
+        if (capture == nullptr)
+        {
+            m_ownCapture = std::make_unique<CCapture>();
+            capture = m_ownCapture.get();
+        }
+        m_valueChangedEvent = valueChangedEvent;
+        m_capture = capture;
+    }
+
+    CInfo m_info;
+    Owner* const m_owner;
+    std::function<V(Owner&)> m_getter;
+    Core::IEventProvider* m_valueChangedEvent = nullptr;
+    const Core::IConstCapture* m_capture = nullptr;
+    std::unique_ptr<Core::CEventProvider> m_ownEvent;
+    std::unique_ptr<CCapture> m_ownCapture;
+};
+
+template <typename Owner, typename IConstInfo, typename CInfo, typename V, typename S,
+          typename Converter = DefaultGetValueConverter<V, TWrapperValue<IConstInfo>, S>>
+class TCaptureValueWrapper : public TConstCaptureValueWrapper<Owner, IConstInfo, CInfo, V, Converter>,
+                             public virtual TICaptureObject<TWrapperValue<IConstInfo>, IConstInfo>
+{
+public:
+    using Base = TConstCaptureValueWrapper<Owner, IConstInfo, CInfo, V, Converter>;
+    using typename Base::W;
+
+    // Getter and setter are member functions of Owner or of its bases. A null
+    // writable capture makes the wrapper use its own gesture state, which exists
+    // only when no capture object was given either.
+    template <typename Getter, typename C>
+        requires std::is_base_of_v<C, Owner>
+    TCaptureValueWrapper(Owner* owner, Getter getter, void (C::*setter)(S),
+                         Core::IEventProvider* valueChangedEvent = nullptr,
+                         const Core::IConstCapture* capture = nullptr, Core::ICapture* writableCapture = nullptr)
+        : Base(owner, getter, valueChangedEvent, capture),
+          m_setter([setter](Owner& target, S value) { (target.*setter)(value); }),
+          m_writableCapture(writableCapture != nullptr ? writableCapture : this->GetOwnCapture())
+    {
+    }
+
+    // Calls the setter with the converted value (nothing without owner), then
+    // notifies the wrapper's own event when it has one.
+    void SetValue(W value) override
+    {
+        if (this->GetOwner() != nullptr)
+            m_setter(*this->GetOwner(), Converter::FromValue(value));
+        if (Core::CEventProvider* ownEvent = this->GetOwnEvent())
+            ownEvent->Notify();
+    }
+    void SetValueFromText(const char* text) override { TrySetValueFromText(text); }
+    // Parameters: converts the text through the description's converter (false
+    // and no change when it cannot) and sets the number clamped to the
+    // description's range. Strings: sets the text.
+    bool TrySetValueFromText(const char* text)
+    {
+        if constexpr (std::is_same_v<W, double>)
+        {
+            double value = 0.0;
+            if (!Detail::ParseParamValueText(this->GetInfo(), text, &value))
+                return false;
+            SetValue(value);
+        }
+        else
+        {
+            SetValue(text);
+        }
+        return true;
+    }
+    // Forwarded to the writable capture; nothing when there is none (a capture
+    // object was given without a writable one).
+    void Capture() override
+    {
+        if (m_writableCapture != nullptr)
+            m_writableCapture->Capture();
+    }
+    void Release() override
+    {
+        if (m_writableCapture != nullptr)
+            m_writableCapture->Release();
+    }
+
+private:
+    const std::function<void(Owner&, S)> m_setter;
+    Core::ICapture* const m_writableCapture;
+};
+
+// The "paused" parameter of a timer proxy: IsPaused and SetPaused of the proxy,
+// with the wrapper's own event and gesture state.
+template <typename Proxy>
+using TConstPauseParamWrapper = TConstCaptureValueWrapper<Proxy, Objects::IConstParamInfo, Objects::CParamInfo, bool>;
+template <typename Proxy>
+using TPauseParamWrapper = TCaptureValueWrapper<Proxy, Objects::IConstParamInfo, Objects::CParamInfo, bool, bool>;
+
+} // namespace Orvel::DataModel
+
+namespace Orvel::DataModel::Objects
+{
+// Plain values of the model shown as parameters.
+using CConstDoubleValueParamWrapper = TConstCaptureValueWrapper<Core::TIConstValue<double>, IConstParamInfo, CParamInfo, double>;
+using CConstIntValueParamWrapper = TConstCaptureValueWrapper<Core::TIConstValue<int>, IConstParamInfo, CParamInfo, int>;
+using CIntValueParamWrapper = TCaptureValueWrapper<Core::TIValue<int>, IConstParamInfo, CParamInfo, int, int>;
+} // namespace Orvel::DataModel::Objects

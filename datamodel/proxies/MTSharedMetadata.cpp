@@ -1,0 +1,220 @@
+#include "datamodel/proxies/MTSharedMetadata.h"
+
+#include "core/DynamicObject.h"
+#include "datamodel/proxies/NamedObjectsMTProxyFactory.h"
+#include "datamodel/proxies/ProxyInterfaces.h"
+#include "math/Function.h"
+
+#include <memory>
+
+namespace Orvel::DataModel::Objects
+{
+
+using Runtime::CDynamicObject;
+using Runtime::IDynamicObject;
+using Runtime::TypeIdOf;
+
+CMTSharedMetadata::CMTSharedMetadata(const CMTSharedMetadata& other) : Runtime::INamedObjectsFactory(), Runtime::IClonableNamedObjectsFactory()
+{
+    Core::CLockGuard guard(other.m_invoker.GetLock());
+    std::unique_ptr<Core::IConstValueIterator<const char*>> names(other.m_items.CreateNamesIterator());
+    for (names->First(); !names->IsEnd(); names->Next())
+    {
+        const char* name = names->GetCurrent();
+        IDynamicObject* item = other.m_items.GetObject(name);
+        if (item == nullptr)
+            continue;
+        if (AddWritableParamCopy(name, *item) || AddParamCopy(name, *item) || AddWritableStringCopy(name, *item) ||
+            AddStringCopy(name, *item) || AddWritableCurveCopy(name, *item) || AddCurveCopy(name, *item) ||
+            AddWritableSurfaceCopy(name, *item) || AddSurfaceCopy(name, *item) ||
+            AddWritableCustomPropertyCopy(name, *item) || AddCustomPropertyCopy(name, *item))
+            continue;
+        if (item->GetConstInterface(TypeIdOf<Core::IEventProvider>()) != nullptr)
+            AddEvent(name);
+    }
+}
+
+CMTSharedMetadata::~CMTSharedMetadata()
+{
+    m_items.Clear();
+}
+
+Runtime::IClonableNamedObjectsFactory* CMTSharedMetadata::Clone() const
+{
+    return new CMTSharedMetadata(*this);
+}
+
+void* CMTSharedMetadata::GetObject(const char* name, const char* interfaceId,
+                                   System::IThreadInvoker* clientInvoker) const
+{
+    return CNamedObjectsMTProxyFactory(m_items, m_invoker).GetObject(name, interfaceId, clientInvoker);
+}
+
+bool CMTSharedMetadata::ServesInterface(void* object, const char* interfaceId) const
+{
+    return CNamedObjectsMTProxyFactory(m_items, m_invoker).ServesInterface(object, interfaceId);
+}
+
+Core::IConstValueIterator<const char*>* CMTSharedMetadata::CreateNamesIterator() const
+{
+    return m_items.CreateNamesIterator();
+}
+
+template <typename Object, typename Info>
+Object* CMTSharedMetadata::AddItem(const char* name, const Info& info, Runtime::IClonableNamedObjectsFactory* metadata,
+                                   bool writable)
+{
+    using Kind = TCaptureKind<Info>;
+    using ConstFace = TIConstCaptureObject<typename Kind::Value, Info>;
+    using WritableFace = TICaptureObject<typename Kind::Value, Info>;
+
+    auto* object = new Object(&GetLock());
+    object->GetWritableInfo().CopyFrom(info);
+    if (metadata != nullptr)
+        object->GetWritableInfo().AttachUserData(metadata, true);
+    object->SetValue(Kind::GetDefault(info));
+
+    auto* published = new CDynamicObject();
+    published->AddTypedInterface<ConstFace>(object, true);
+    published->AddTypedInterface<Core::IValueChangedEventProvider>(object, false);
+    published->AddTypedInterface<Core::IConstCapture>(object, false);
+    published->AddTypedInterface<const IConstObjectInfo>(&object->GetInfo(), false);
+    if (writable)
+    {
+        published->AddTypedInterface<WritableFace>(object, false);
+        published->AddTypedInterface<Core::ICapture>(object, false);
+    }
+    return m_items.AddObject(name, published, 1) ? object : nullptr;
+}
+
+CMTCaptureParam* CMTSharedMetadata::AddWritableParam(const char* name, const IConstParamInfo& info,
+                                                     Runtime::IClonableNamedObjectsFactory* metadata)
+{
+    return AddItem<CMTCaptureParam>(name, info, metadata, true);
+}
+
+CMTCaptureParam* CMTSharedMetadata::AddParam(const char* name, const IConstParamInfo& info,
+                                             Runtime::IClonableNamedObjectsFactory* metadata)
+{
+    return AddItem<CMTCaptureParam>(name, info, metadata, false);
+}
+
+CMTCaptureString* CMTSharedMetadata::AddWritableString(const char* name, const IConstStringInfo& info,
+                                                       Runtime::IClonableNamedObjectsFactory* metadata)
+{
+    return AddItem<CMTCaptureString>(name, info, metadata, true);
+}
+
+CMTCaptureString* CMTSharedMetadata::AddString(const char* name, const IConstStringInfo& info,
+                                               Runtime::IClonableNamedObjectsFactory* metadata)
+{
+    return AddItem<CMTCaptureString>(name, info, metadata, false);
+}
+
+CMTCaptureCurve* CMTSharedMetadata::AddWritableCurve(const char* name, const IConstCurveInfo& info,
+                                                     Runtime::IClonableNamedObjectsFactory* metadata)
+{
+    return AddItem<CMTCaptureCurve>(name, info, metadata, true);
+}
+
+CMTCaptureCurve* CMTSharedMetadata::AddCurve(const char* name, const IConstCurveInfo& info,
+                                             Runtime::IClonableNamedObjectsFactory* metadata)
+{
+    return AddItem<CMTCaptureCurve>(name, info, metadata, false);
+}
+
+CMTCaptureSurface* CMTSharedMetadata::AddWritableSurface(const char* name, const IConstSurfaceInfo& info,
+                                                         Runtime::IClonableNamedObjectsFactory* metadata)
+{
+    return AddItem<CMTCaptureSurface>(name, info, metadata, true);
+}
+
+CMTCaptureSurface* CMTSharedMetadata::AddSurface(const char* name, const IConstSurfaceInfo& info,
+                                                 Runtime::IClonableNamedObjectsFactory* metadata)
+{
+    return AddItem<CMTCaptureSurface>(name, info, metadata, false);
+}
+
+CMTCaptureCustomProperty* CMTSharedMetadata::AddWritableCustomProperty(const char* name,
+                                                                       const IConstCustomPropertyInfo& info,
+                                                                       Runtime::IClonableNamedObjectsFactory* metadata)
+{
+    return AddItem<CMTCaptureCustomProperty>(name, info, metadata, true);
+}
+
+CMTCaptureCustomProperty* CMTSharedMetadata::AddCustomProperty(const char* name, const IConstCustomPropertyInfo& info,
+                                                               Runtime::IClonableNamedObjectsFactory* metadata)
+{
+    return AddItem<CMTCaptureCustomProperty>(name, info, metadata, false);
+}
+
+template <typename Asked, typename Adder>
+bool CMTSharedMetadata::AddCopy(const char* name, IDynamicObject& source, Adder adder)
+{
+    const auto* found = static_cast<const Asked*>(source.GetConstInterface(TypeIdOf<Asked>()));
+    if (found == nullptr)
+        return false;
+    if (auto* added = (this->*adder)(name, found->GetInfo(), nullptr))
+        added->SetValue(found->GetValue());
+    return true;
+}
+
+bool CMTSharedMetadata::AddWritableParamCopy(const char* name, IDynamicObject& source)
+{
+    return AddCopy<ICaptureParam>(name, source, &CMTSharedMetadata::AddWritableParam);
+}
+
+bool CMTSharedMetadata::AddParamCopy(const char* name, IDynamicObject& source)
+{
+    return AddCopy<IConstCaptureParam>(name, source, &CMTSharedMetadata::AddParam);
+}
+
+bool CMTSharedMetadata::AddWritableStringCopy(const char* name, IDynamicObject& source)
+{
+    return AddCopy<ICaptureString>(name, source, &CMTSharedMetadata::AddWritableString);
+}
+
+bool CMTSharedMetadata::AddStringCopy(const char* name, IDynamicObject& source)
+{
+    return AddCopy<IConstCaptureString>(name, source, &CMTSharedMetadata::AddString);
+}
+
+bool CMTSharedMetadata::AddWritableCurveCopy(const char* name, IDynamicObject& source)
+{
+    return AddCopy<ICaptureCurve>(name, source, &CMTSharedMetadata::AddWritableCurve);
+}
+
+bool CMTSharedMetadata::AddCurveCopy(const char* name, IDynamicObject& source)
+{
+    return AddCopy<IConstCaptureCurve>(name, source, &CMTSharedMetadata::AddCurve);
+}
+
+bool CMTSharedMetadata::AddWritableSurfaceCopy(const char* name, IDynamicObject& source)
+{
+    return AddCopy<ICaptureSurface>(name, source, &CMTSharedMetadata::AddWritableSurface);
+}
+
+bool CMTSharedMetadata::AddSurfaceCopy(const char* name, IDynamicObject& source)
+{
+    return AddCopy<IConstCaptureSurface>(name, source, &CMTSharedMetadata::AddSurface);
+}
+
+bool CMTSharedMetadata::AddWritableCustomPropertyCopy(const char* name, IDynamicObject& source)
+{
+    return AddCopy<ICaptureCustomProperty>(name, source, &CMTSharedMetadata::AddWritableCustomProperty);
+}
+
+bool CMTSharedMetadata::AddCustomPropertyCopy(const char* name, IDynamicObject& source)
+{
+    return AddCopy<IConstCaptureCustomProperty>(name, source, &CMTSharedMetadata::AddCustomProperty);
+}
+
+Core::INotify* CMTSharedMetadata::AddEvent(const char* name)
+{
+    auto* event = new Core::CEventProvider(&GetLock());
+    auto* published = new CDynamicObject();
+    published->AddTypedInterface<Core::IEventProvider>(event, true);
+    return m_items.AddObject(name, published, 1) ? event : nullptr;
+}
+
+} // namespace Orvel::DataModel::Objects

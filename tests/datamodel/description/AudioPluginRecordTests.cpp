@@ -1,0 +1,115 @@
+#include "datamodel/description/AudioPluginRecord.h"
+
+#include "datamodel/description/FilterProductInfo.h"
+#include "datamodel/description/PackageInfo.h"
+#include "datamodel/description/ProductIdentity.h"
+#include "tests/datamodel/TestFilters.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+using namespace Orvel::Audio::Plugin;
+
+bool OptionsEqual(const CAudioPluginOptions& a, const CAudioPluginOptions& b)
+{
+    return a.flag1 == b.flag1 && a.undoHistorySize == b.undoHistorySize && a.presetSkins == b.presetSkins &&
+           a.defaultPresetMode == b.defaultPresetMode && a.cpuMeter == b.cpuMeter && a.flag6 == b.flag6 &&
+           a.flag7 == b.flag7 && a.flag8 == b.flag8 && a.flag9 == b.flag9 && a.flag10 == b.flag10 &&
+           a.flag11 == b.flag11 && a.flag12 == b.flag12 && a.ioConfigurationChoice == b.ioConfigurationChoice &&
+           a.reserved == b.reserved;
+}
+
+TEST(AudioPluginRecord, DefaultRecord)
+{
+    const CAudioPluginRecord record;
+    EXPECT_EQ(record.filter, nullptr);
+    EXPECT_EQ(record.gui, nullptr);
+    EXPECT_EQ(record.engineControl, nullptr);
+    EXPECT_EQ(record.productInfo, nullptr);
+    EXPECT_EQ(record.packageInfo, nullptr);
+    EXPECT_EQ(record.modelCallback, nullptr);
+    EXPECT_EQ(record.outputRefreshRate, 50.0);
+    const CAudioPluginOptions& o = record.options;
+    EXPECT_TRUE(o.flag1 && o.presetSkins && o.flag6 && o.flag8);
+    EXPECT_EQ(o.undoHistorySize, 128u);
+    EXPECT_EQ(o.defaultPresetMode, 2u);
+    EXPECT_FALSE(o.cpuMeter || o.flag7 || o.flag9 || o.flag10 || o.flag11 || o.flag12 || o.ioConfigurationChoice);
+    EXPECT_EQ(o.reserved, 0u);
+}
+
+TEST(AudioPluginRecord, ProgramsDifferOnlyInFlag7)
+{
+    const struct
+    {
+        CAudioPluginOptions& (*fill)(CAudioPluginOptions&);
+        bool flag7;
+    } programs[] = {{&GetGritboxProductOptions, true}, {&GetTidewellProductOptions, false}};
+    for (const auto& program : programs)
+    {
+        CAudioPluginOptions options;
+        options.undoHistorySize = 3;
+        options.cpuMeter = true;
+        options.reserved = 9;
+        EXPECT_EQ(&program.fill(options), &options);
+        CAudioPluginOptions expected;
+        expected.flag7 = program.flag7;
+        EXPECT_TRUE(OptionsEqual(options, expected)) << program.flag7;
+    }
+    EXPECT_EQ(GetProductOutputRefreshRate(), 50.0);
+    EXPECT_EQ(kTidewellReceiverChannels, 32);
+}
+
+// The product functions of a pretend program; each logs its call.
+std::string g_calls;
+const Orvel::Audio::DSP::CFilterProductInfo g_productInfo =
+    Orvel::Audio::DSP::MakeProductInfo(Orvel::Audio::DSP::GetTidewellIdentity());
+const CPackageInfo g_packageInfo = Orvel::Audio::DSP::MakePackageInfo(Orvel::Audio::DSP::GetTidewellIdentity());
+
+TEST(AudioPluginRecord, BuiltFromTheProductFunctionsInOrder)
+{
+    g_calls.clear();
+    CProductFunctions functions;
+    functions.createProductFilter = []() -> Orvel::Audio::DSP::IFilter* {
+        g_calls += "F";
+        return new OrvelTests::CTestFilter(1, 1);
+    };
+    functions.createProductGUI = []() -> IPluginGUI* {
+        g_calls += "G";
+        return nullptr;
+    };
+    functions.getGlobalProductInfo = []() -> const Orvel::Audio::DSP::IConstFilterProductInfo* {
+        g_calls += "P";
+        return &g_productInfo;
+    };
+    functions.getGlobalPackageInfo = []() -> const IPackageInfo* {
+        g_calls += "K";
+        return &g_packageInfo;
+    };
+    functions.getOutputRefreshRate = []() {
+        g_calls += "R";
+        return 25.0;
+    };
+    functions.getProductOptions = [](CAudioPluginOptions& options) -> CAudioPluginOptions& {
+        g_calls += "O";
+        return GetTidewellProductOptions(options);
+    };
+    auto* engine = reinterpret_cast<IAudioEngineControl*>(&g_calls);
+
+    CAudioPluginRecord record = BuildAudioPluginRecord(functions, engine);
+    std::unique_ptr<Orvel::Audio::DSP::IFilter> filter(record.filter);
+    EXPECT_EQ(g_calls, "FGPKRO");
+    EXPECT_NE(filter, nullptr);
+    EXPECT_EQ(record.productInfo, &g_productInfo);
+    EXPECT_STREQ(record.productInfo->GetShortName(), "ZT Tidewell");
+    EXPECT_STREQ(record.packageInfo->GetPackageName(), "Tidewell");
+    EXPECT_EQ(record.outputRefreshRate, 25.0);
+    EXPECT_EQ(record.engineControl, engine);
+    ASSERT_NE(record.modelCallback, nullptr);
+    record.modelCallback(nullptr);
+    EXPECT_FALSE(record.options.flag7);
+}
+
+} // namespace
