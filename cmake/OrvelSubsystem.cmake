@@ -4,13 +4,16 @@
 #   orvel_subsystem(<folder> [DEPENDS <lower folders>...] [LIBRARIES <link items>...])
 #
 # The library is orvel_<folder>; its tests are every .cpp under tests/<folder>/.
+# A nested folder such as platform/wingdi names its targets with '_' for '/':
+# orvel_platform_wingdi and platform_wingdi_tests; DEPENDS takes the folder path.
 set(ORVEL_WARNINGS -Wall -Wextra)
 
 function(orvel_subsystem name)
   cmake_parse_arguments(ARG "" "" "DEPENDS;LIBRARIES" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        "${PROJECT_SOURCE_DIR}/${name}/*.cpp" "${PROJECT_SOURCE_DIR}/${name}/*.c")
-  set(target orvel_${name})
+  string(REPLACE "/" "_" key "${name}")
+  set(target orvel_${key})
   add_library(${target} OBJECT ${sources})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_compile_options(${target} PRIVATE ${ORVEL_WARNINGS})
@@ -19,20 +22,21 @@ function(orvel_subsystem name)
   # Transitive closure of the folders this one builds on, lowest first.
   set(closure "")
   foreach(dep IN LISTS ARG_DEPENDS)
+    string(REPLACE "/" "_" dep "${dep}")
     get_property(dep_closure GLOBAL PROPERTY ORVEL_CLOSURE_${dep})
     list(APPEND closure ${dep_closure} ${dep})
     target_link_libraries(${target} PUBLIC orvel_${dep})
   endforeach()
   list(REMOVE_DUPLICATES closure)
-  set_property(GLOBAL PROPERTY ORVEL_CLOSURE_${name} ${closure})
-  set_property(GLOBAL APPEND PROPERTY ORVEL_SUBSYSTEMS ${name})
+  set_property(GLOBAL PROPERTY ORVEL_CLOSURE_${key} ${closure})
+  set_property(GLOBAL APPEND PROPERTY ORVEL_SUBSYSTEMS ${key})
 
   if(ORVEL_BUILD_TESTS AND EXISTS "${PROJECT_SOURCE_DIR}/tests/${name}")
     file(GLOB_RECURSE test_sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/${name}/*.cpp")
     if(test_sources)
-      set(test_target ${name}_tests)
+      set(test_target ${key}_tests)
       set(objects "")
-      foreach(dep IN LISTS closure ITEMS ${name})
+      foreach(dep IN LISTS closure ITEMS ${key})
         list(APPEND objects $<TARGET_OBJECTS:orvel_${dep}>)
       endforeach()
       add_executable(${test_target} ${test_sources} ${objects})
@@ -40,7 +44,7 @@ function(orvel_subsystem name)
       target_link_libraries(${test_target} PRIVATE ${target} GTest::gtest GTest::gmock GTest::gtest_main)
       gtest_discover_tests(${test_target}
         WORKING_DIRECTORY "${PROJECT_BINARY_DIR}"
-        PROPERTIES LABELS ${name}
+        PROPERTIES LABELS ${key}
         DISCOVERY_TIMEOUT 60)
     endif()
   endif()

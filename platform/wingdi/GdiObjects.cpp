@@ -1,0 +1,130 @@
+#include "platform/wingdi/GdiObjects.h"
+
+#include <cstring>
+#include <unordered_set>
+
+namespace Orvel::WinGdi
+{
+namespace
+{
+
+// The live handles. Never destroyed: objects may still be released from static
+// destructors of other layers after this translation unit's statics are gone.
+struct STable
+{
+    std::mutex mutex;
+    std::unordered_set<const CGdiObject*> objects;
+    std::size_t stockCount = 0;
+};
+
+STable& Table()
+{
+    static STable* table = new STable;
+    return *table;
+}
+
+template <class T>
+T* Typed(HGDIOBJ handle)
+{
+    if (handle == nullptr)
+        return nullptr;
+    STable& table = Table();
+    std::lock_guard lock(table.mutex);
+    auto found = table.objects.find(static_cast<const CGdiObject*>(handle));
+    if (found == table.objects.end())
+        return nullptr;
+    return dynamic_cast<T*>(const_cast<CGdiObject*>(*found));
+}
+
+} // namespace
+
+int CGdiObject::Describe(int, void*) const { return 0; }
+
+HGDIOBJ RegisterGdiObject(CGdiObject* object)
+{
+    if (object == nullptr)
+        return nullptr;
+    STable& table = Table();
+    std::lock_guard lock(table.mutex);
+    table.objects.insert(object);
+    return object;
+}
+
+CGdiObject* LookupGdiObject(HGDIOBJ handle) { return Typed<CGdiObject>(handle); }
+
+std::size_t GetGdiObjectCount()
+{
+    STable& table = Table();
+    std::lock_guard lock(table.mutex);
+    return table.objects.size() - table.stockCount;
+}
+
+BOOL DeleteObject(HGDIOBJ object)
+{
+    // DCs go through DeleteDC; a selected bitmap stays until it is deselected.
+    if (Detail::AsDC(object) != nullptr)
+        return FALSE;
+    if (Detail::CBitmapObject* bitmap = Detail::AsBitmap(object))
+    {
+        if (bitmap->selectedInto != nullptr && Detail::AsDC(bitmap->selectedInto) != nullptr)
+            return FALSE;
+    }
+    return Detail::DestroyObject(object) ? TRUE : FALSE;
+}
+
+int GetObject(HGDIOBJ object, int size, void* out)
+{
+    CGdiObject* found = LookupGdiObject(object);
+    return found != nullptr && out != nullptr ? found->Describe(size, out) : 0;
+}
+
+namespace Detail
+{
+
+CBitmapObject* AsBitmap(HGDIOBJ handle) { return Typed<CBitmapObject>(handle); }
+CFontObject* AsFont(HGDIOBJ handle) { return Typed<CFontObject>(handle); }
+CRegionObject* AsRegion(HGDIOBJ handle) { return Typed<CRegionObject>(handle); }
+CDCObject* AsDC(HGDIOBJ handle) { return Typed<CDCObject>(handle); }
+
+bool DestroyObject(HGDIOBJ handle)
+{
+    if (handle == nullptr)
+        return false;
+    CGdiObject* object = nullptr;
+    {
+        STable& table = Table();
+        std::lock_guard lock(table.mutex);
+        auto found = table.objects.find(static_cast<const CGdiObject*>(handle));
+        if (found == table.objects.end())
+            return false;
+        auto* bitmap = dynamic_cast<const CBitmapObject*>(*found);
+        if (bitmap != nullptr && bitmap->stock)
+            return false;
+        object = const_cast<CGdiObject*>(*found);
+        table.objects.erase(found);
+    }
+    delete object; // outside the lock: a DC's destructor deselects its objects
+    return true;
+}
+
+HBITMAP StockBitmap()
+{
+    static HBITMAP stock = [] {
+        auto* bitmap = new CBitmapObject(1, 1, 1, false);
+        bitmap->stock = true;
+        STable& table = Table();
+        std::lock_guard lock(table.mutex);
+        table.objects.insert(bitmap);
+        ++table.stockCount;
+        return reinterpret_cast<HBITMAP>(static_cast<CGdiObject*>(bitmap));
+    }();
+    return stock;
+}
+
+void CopyRegion(pixman_region32_t* target, const pixman_region32_t* source)
+{
+    pixman_region32_copy(target, const_cast<pixman_region32_t*>(source));
+}
+
+} // namespace Detail
+} // namespace Orvel::WinGdi

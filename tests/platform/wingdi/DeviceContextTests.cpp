@@ -1,0 +1,263 @@
+#include "platform/wingdi/CairoDC.h"
+#include "platform/wingdi/wingdi.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace Orvel::WinGdi
+{
+// Readable failure messages.
+static std::ostream& operator<<(std::ostream& out, const RECT& r)
+{
+    return out << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ")";
+}
+} // namespace Orvel::WinGdi
+
+using namespace Orvel::WinGdi;
+
+namespace
+{
+
+HBITMAP MakeDib(int width, int height, int bpp, void** bits = nullptr)
+{
+    std::vector<unsigned char> storage(sizeof(BITMAPINFO) + 255 * sizeof(RGBQUAD));
+    auto* info = reinterpret_cast<BITMAPINFO*>(storage.data());
+    info->bmiHeader.biSize = 40;
+    info->bmiHeader.biWidth = width;
+    info->bmiHeader.biHeight = -height;
+    info->bmiHeader.biPlanes = 1;
+    info->bmiHeader.biBitCount = WORD(bpp);
+    for (int i = 0; i < 256; ++i)
+        info->bmiColors[i] = RGBQUAD{BYTE(i), BYTE(i), BYTE(i), 0};
+    return CreateDIBSection(nullptr, info, DIB_RGB_COLORS, bits, nullptr, 0);
+}
+
+RECT Box(HRGN region)
+{
+    RECT box;
+    GetRgnBox(region, &box);
+    return box;
+}
+
+
+// A memory DC with a bitmap of its own, both freed at the end of the test.
+struct SMemoryDC
+{
+    explicit SMemoryDC(int width, int height, int bpp = 32) : bitmap(MakeDib(width, height, bpp, &bits))
+    {
+        old = SelectObject(dc, bitmap);
+    }
+    ~SMemoryDC()
+    {
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        DeleteObject(bitmap);
+    }
+    HDC dc = CreateCompatibleDC(nullptr);
+    void* bits = nullptr;
+    HBITMAP bitmap;
+    HGDIOBJ old = nullptr;
+};
+
+TEST(Regions, CombineOperationsGiveTheExpectedShapes)
+{
+    struct Case
+    {
+        int mode;
+        int complexity;
+        RECT box;
+        int rectangles;
+    };
+    // a = (0, 0, 10, 10), b = (5, 5, 15, 15)
+    const Case cases[] = {
+        {RGN_AND, SIMPLEREGION, {5, 5, 10, 10}, 1},
+        {RGN_OR, COMPLEXREGION, {0, 0, 15, 15}, 3},
+        {RGN_DIFF, COMPLEXREGION, {0, 0, 10, 10}, 2},
+        {RGN_XOR, COMPLEXREGION, {0, 0, 15, 15}, 4},
+        {RGN_COPY, SIMPLEREGION, {0, 0, 10, 10}, 1},
+    };
+    for (const Case& c : cases)
+    {
+        HRGN a = CreateRectRgn(0, 0, 10, 10), b = CreateRectRgn(5, 5, 15, 15), out = CreateRectRgn(0, 0, 0, 0);
+        EXPECT_EQ(c.complexity, CombineRgn(out, a, b, c.mode)) << c.mode;
+        EXPECT_EQ(c.box, Box(out)) << c.mode;
+        const DWORD size = GetRegionData(out, 0, nullptr);
+        std::vector<char> data(size);
+        ASSERT_EQ(size, GetRegionData(out, size, reinterpret_cast<RGNDATA*>(data.data())));
+        EXPECT_EQ(DWORD(c.rectangles), reinterpret_cast<RGNDATA*>(data.data())->rdh.nCount) << c.mode;
+        for (HRGN r : {a, b, out})
+            DeleteObject(r);
+    }
+}
+
+TEST(Handles, StaleAndForeignHandlesAreRefused)
+{
+    HRGN region = CreateRectRgn(0, 0, 1, 1);
+    ASSERT_TRUE(DeleteObject(region));
+    EXPECT_FALSE(DeleteObject(region));
+    RECT box;
+    EXPECT_EQ(ERROR, GetRgnBox(region, &box));
+    int local = 0;
+    EXPECT_EQ(0, GetObject(&local, sizeof local, &local));
+    EXPECT_EQ(nullptr, SelectObject(reinterpret_cast<HDC>(&local), nullptr));
+}
+
+TEST(DeviceContexts, BitmapsBelongToOneDCAndOutliveTheirSelection)
+{
+    HBITMAP bitmap = MakeDib(4, 4, 32);
+    HDC first = CreateCompatibleDC(nullptr), second = CreateCompatibleDC(nullptr);
+    HGDIOBJ stock = SelectObject(first, bitmap);
+    ASSERT_NE(nullptr, stock);
+    EXPECT_EQ(nullptr, SelectObject(second, bitmap));
+    EXPECT_FALSE(DeleteObject(bitmap)) << "still selected";
+    EXPECT_FALSE(DeleteObject(stock)) << "stock bitmaps stay";
+    EXPECT_EQ(bitmap, SelectObject(first, stock));
+    EXPECT_NE(nullptr, SelectObject(second, bitmap));
+    DeleteDC(second); // deleting the DC releases the selection
+    EXPECT_TRUE(DeleteObject(bitmap));
+    DeleteDC(first);
+}
+
+TEST(DeviceContexts, CompatibleBitmapsFollowTheDC)
+{
+    HDC fresh = CreateCompatibleDC(nullptr);
+    HDC display = CreateDisplayDC();
+    struct Case
+    {
+        HDC dc;
+        int depth;
+    };
+    for (const Case& c : {Case{fresh, 1}, Case{display, 32}})
+    {
+        HBITMAP bitmap = CreateCompatibleBitmap(c.dc, 3, 2);
+        BITMAP info;
+        ASSERT_EQ(int(sizeof info), GetObject(bitmap, sizeof info, &info));
+        EXPECT_EQ(c.depth, info.bmBitsPixel);
+        EXPECT_EQ(nullptr, info.bmBits) << "device-dependent pixels are not addressable";
+        DeleteObject(bitmap);
+    }
+    EXPECT_EQ(nullptr, CreateCompatibleBitmap(display, 0, 5));
+    DeleteDC(fresh);
+    DeleteDC(display);
+}
+
+TEST(DeviceContexts, ClipRectanglesAreLogicalAndClipRegionsDevice)
+{
+    SMemoryDC m(50, 50);
+    HRGN clip = CreateRectRgn(0, 0, 0, 0);
+    EXPECT_EQ(0, GetClipRgn(m.dc, clip));
+    SetViewportOrgEx(m.dc, 10, 20, nullptr);
+    IntersectClipRect(m.dc, 0, 0, 5, 5);
+    ASSERT_EQ(1, GetClipRgn(m.dc, clip));
+    EXPECT_EQ((RECT{10, 20, 15, 25}), Box(clip));
+    RECT box;
+    EXPECT_EQ(SIMPLEREGION, GetClipBox(m.dc, &box));
+    EXPECT_EQ((RECT{0, 0, 5, 5}), box);
+
+    // Writes outside the clip are dropped.
+    EXPECT_NE(CLR_INVALID, SetPixel(m.dc, 1, 1, RGB(1, 2, 3)));
+    EXPECT_EQ(CLR_INVALID, SetPixel(m.dc, 6, 1, RGB(1, 2, 3)));
+    DeleteObject(clip);
+}
+
+TEST(DeviceContexts, RestoreDCBringsBackOriginClipAndBitmap)
+{
+    SMemoryDC m(20, 20);
+    HBITMAP other = MakeDib(2, 2, 32);
+    ASSERT_EQ(1, SaveDC(m.dc));
+    SetViewportOrgEx(m.dc, 3, 4, nullptr);
+    IntersectClipRect(m.dc, 0, 0, 1, 1);
+    ASSERT_EQ(2, SaveDC(m.dc));
+    SelectObject(m.dc, other);
+    OffsetViewportOrgEx(m.dc, 1, 1, nullptr);
+
+    EXPECT_TRUE(RestoreDC(m.dc, -1));
+    POINT origin;
+    GetViewportOrgEx(m.dc, &origin);
+    EXPECT_EQ(3, origin.x);
+    EXPECT_EQ(m.bitmap, GetCurrentObject(m.dc, OBJ_BITMAP));
+    EXPECT_TRUE(DeleteObject(other)) << "no longer selected after the restore";
+
+    EXPECT_TRUE(RestoreDC(m.dc, 1));
+    HRGN clip = CreateRectRgn(0, 0, 0, 0);
+    EXPECT_EQ(0, GetClipRgn(m.dc, clip));
+    GetViewportOrgEx(m.dc, &origin);
+    EXPECT_EQ(0, origin.x);
+    EXPECT_FALSE(RestoreDC(m.dc, -1)) << "nothing saved any more";
+    DeleteObject(clip);
+}
+
+TEST(DeviceContexts, BitBltConvertsDepthsAndHonoursTheTargetClip)
+{
+    SMemoryDC source(2, 1, 24);
+    SetPixel(source.dc, 0, 0, RGB(10, 20, 30));
+    SetPixel(source.dc, 1, 0, RGB(40, 50, 60));
+    SMemoryDC target(4, 1, 32);
+    ExcludeClipRect(target.dc, 2, 0, 3, 1);
+    ASSERT_TRUE(BitBlt(target.dc, 1, 0, 2, 1, source.dc, 0, 0, SRCCOPY));
+    const auto* words = static_cast<const std::uint32_t*>(target.bits);
+    EXPECT_EQ(0u, words[0]);
+    EXPECT_EQ(0xFF0A141Eu, words[1]) << "24-bit source gives opaque 32-bit pixels";
+    EXPECT_EQ(0u, words[2]) << "excluded from the clip";
+    EXPECT_FALSE(BitBlt(target.dc, 0, 0, 1, 1, source.dc, 0, 0, 0x00EE0086)) << "only copies";
+}
+
+TEST(DeviceContexts, OverlappingBlitWithinOneBitmapCopiesTheOriginalPixels)
+{
+    SMemoryDC m(4, 1);
+    for (int x = 0; x < 4; ++x)
+        SetPixel(m.dc, x, 0, RGB(BYTE(x + 1), 0, 0));
+    BitBlt(m.dc, 1, 0, 3, 1, m.dc, 0, 0, SRCCOPY);
+    std::vector<int> reds;
+    for (int x = 0; x < 4; ++x)
+        reds.push_back(GetRValue(GetPixel(m.dc, x, 0)));
+    EXPECT_EQ((std::vector<int>{1, 1, 2, 3}), reds);
+}
+
+TEST(DeviceContexts, WindowDCsGoBackThroughTheirReleaseFunction)
+{
+    static int released = 0;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HWND window = reinterpret_cast<HWND>(0x1234);
+    SetDCWindow(dc, window, [](HWND, HDC handle) {
+        ++released;
+        return DeleteDC(handle);
+    });
+    EXPECT_EQ(window, WindowFromDC(dc));
+    EXPECT_EQ(1, ReleaseDC(window, dc));
+    EXPECT_EQ(1, released);
+    EXPECT_EQ(nullptr, WindowFromDC(dc));
+}
+
+TEST(CairoDC, LowDepthBitmapsAreDrawnThroughACopyThatIsWrittenBack)
+{
+    struct Case
+    {
+        int bpp;
+        COLORREF expected;
+    };
+    // cairo draws (128, 64, 255); the grey palette's nearest entry is their mean, 149.
+    for (const Case& c : {Case{8, RGB(149, 149, 149)}, Case{16, RGB(128, 64, 248)}, Case{24, RGB(128, 64, 255)},
+                          Case{32, RGB(128, 64, 255)}})
+    {
+        SMemoryDC m(3, 3, c.bpp);
+        cairo_surface_t* surface = CreateCairoSurfaceForDC(m.dc, CAIRO_FORMAT_RGB24);
+        ASSERT_NE(nullptr, surface);
+        EXPECT_EQ(m.dc, GetCairoSurfaceDC(surface));
+        cairo_t* cr = cairo_create(surface);
+        cairo_set_source_rgb(cr, 128 / 255.0, 64 / 255.0, 1.0);
+        cairo_rectangle(cr, 1, 1, 1, 1);
+        cairo_fill(cr);
+        cairo_destroy(cr);
+        SyncCairoSurfaceToDC(surface);
+        EXPECT_EQ(c.expected, GetPixel(m.dc, 1, 1)) << c.bpp;
+        EXPECT_EQ(RGB(0, 0, 0), GetPixel(m.dc, 0, 0)) << c.bpp;
+        cairo_surface_destroy(surface);
+    }
+    HDC display = CreateDisplayDC();
+    EXPECT_EQ(nullptr, CreateCairoSurfaceForDC(display, CAIRO_FORMAT_ARGB32));
+    DeleteDC(display);
+}
+
+} // namespace
