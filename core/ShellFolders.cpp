@@ -111,6 +111,11 @@ bool GetDocumentsFolderPath(char** path)
     return StoreFolderPath(path, GetUserFolder("XDG_DOCUMENTS_DIR", "Documents"), true);
 }
 
+bool GetDocumentsFolderPathNoCreate(char** path)
+{
+    return StoreFolderPath(path, GetUserFolder("XDG_DOCUMENTS_DIR", "Documents"), false);
+}
+
 bool GetProgramFilesFolderPath(char** path)
 {
     return StoreFolderPath(path, "/usr/lib", false);

@@ -15,6 +15,8 @@ bool GetAppDataFolderPath(char** path);
 // $XDG_DOCUMENTS_DIR when it holds an absolute path, else ~/Documents; created
 // when missing, as above.
 bool GetDocumentsFolderPath(char** path);
+// The same folder's path without creating it (for readers that only name it).
+bool GetDocumentsFolderPathNoCreate(char** path);
 // "/usr/lib"; never created.
 bool GetProgramFilesFolderPath(char** path);
 // "/usr/lib32"; never created.
