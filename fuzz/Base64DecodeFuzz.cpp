@@ -1,0 +1,31 @@
+// Base64 text arrives in presets and data objects: the checked path (validate,
+// then decode) must never read or write out of bounds, and what it accepts must
+// round-trip through the encoder.
+#include "core/Base64Decode.h"
+#include "core/TextEncoding.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    if (!Orvel::Core::Base64IsValid(text.c_str(), text.size()) || text.find('\0') != std::string::npos)
+        return 0;
+    size_t decodedSize = 0;
+    std::unique_ptr<unsigned char[]> decoded(Orvel::Core::Base64DecodeAlloc(text.c_str(), decodedSize));
+    if (!decoded || decodedSize != Orvel::Core::Base64DecodedSize(text.c_str(), text.size()))
+        std::abort();
+    // Bits left unused by the padding are not checked, so compare after one
+    // more round: the encoding of the decoded bytes decodes to the same bytes.
+    std::unique_ptr<char[]> encoded(Orvel::Core::Base64EncodeStandard(decoded.get(), decodedSize));
+    size_t againSize = 0;
+    std::unique_ptr<unsigned char[]> again(Orvel::Core::Base64DecodeAlloc(encoded.get(), againSize));
+    if (!again || againSize != decodedSize || std::memcmp(again.get(), decoded.get(), decodedSize) != 0)
+        std::abort();
+    return 0;
+}
