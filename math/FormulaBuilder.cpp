@@ -1,11 +1,14 @@
 #include "math/FormulaBuilder.h"
 
-#include <cstring>
+#include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "core/StringFunctions.h"
 #include "math/BinaryFunctions.h"
 #include "math/Constant.h"
 #include "math/ConstantFunction.h"
+#include "math/FormulaParse.h"
 #include "math/FunctionsCombination.h"
 #include "math/FunctionsComposition.h"
 #include "math/IfFunction.h"
@@ -136,27 +139,41 @@ FormulaNode ChildAt(FormulaNode node, int index)
     return static_cast<FormulaNode>(node->getChild(node, static_cast<ANTLR3_UINT32>(index)));
 }
 
-// The token text of a node, or null.
-const char* TextOf(FormulaNode node)
+// The token text of a node; empty when it has none. The text of a token that
+// the lexer read is the piece of the formula it covers, read in place: asking
+// the runtime for it would make a new string object at every look.
+std::string_view TextOf(FormulaNode node)
 {
     if (node == nullptr)
-        return nullptr;
+        return {};
+    const pANTLR3_COMMON_TOKEN token = node->getToken(node);
+    if (token != nullptr && token->textState == ANTLR3_TEXT_NONE && token->input != nullptr)
+    {
+        // Tokens of an 8-bit stream mark their first and last characters by address.
+        const auto data = reinterpret_cast<std::uintptr_t>(token->input->data);
+        const auto first = static_cast<std::uintptr_t>(token->start);
+        const auto last = static_cast<std::uintptr_t>(token->stop);
+        if (first >= data && last >= first && last < data + token->input->sizeBuf)
+            return {reinterpret_cast<const char*>(first), last - first + 1};
+    }
     const pANTLR3_STRING text = node->getText(node);
-    return text != nullptr ? reinterpret_cast<const char*>(text->chars) : nullptr;
+    if (text == nullptr || text->chars == nullptr)
+        return {};
+    return {reinterpret_cast<const char*>(text->chars), text->len};
 }
 
 // The name of a PARAM node: the text of its only child.
-const char* ParameterName(FormulaNode node)
+std::string_view ParameterName(FormulaNode node)
 {
-    return ChildCount(node) == 1 ? TextOf(ChildAt(node, 0)) : nullptr;
+    return ChildCount(node) == 1 ? TextOf(ChildAt(node, 0)) : std::string_view();
 }
 
 // The one-argument library functions that calls may name.
-IFunction* FindUnaryCall(const char* name)
+IFunction* FindUnaryCall(std::string_view name)
 {
     struct SEntry
     {
-        const char* name;
+        std::string_view name;
         IFunction* (*shared)();
     };
     static constexpr SEntry kCalls[] = {
@@ -166,26 +183,22 @@ IFunction* FindUnaryCall(const char* name)
         {"floor", &GetFloorFunction}, {"ceil", &GetCeilFunction},   {"round", &GetRoundFunction},
         {"abs", &GetAbsFunction},
     };
-    if (name == nullptr)
-        return nullptr;
     for (const SEntry& entry : kCalls)
     {
-        if (std::strcmp(entry.name, name) == 0)
+        if (entry.name == name)
             return entry.shared();
     }
     return nullptr;
 }
 
 // The two-argument library functions that calls may name.
-IBinaryFunction* FindBinaryCall(const char* name)
+IBinaryFunction* FindBinaryCall(std::string_view name)
 {
-    if (name == nullptr)
-        return nullptr;
-    if (std::strcmp(name, "min") == 0)
+    if (name == "min")
         return GetMinBinaryFunction();
-    if (std::strcmp(name, "max") == 0)
+    if (name == "max")
         return GetMaxBinaryFunction();
-    if (std::strcmp(name, "bitvalue") == 0)
+    if (name == "bitvalue")
         return GetBitValueBinaryFunction();
     return nullptr;
 }
@@ -228,60 +241,6 @@ bool IsNestedTooDeeply(const char* formula)
     }
     return false;
 }
-
-// The parser objects of one build, created in order over the text and released
-// in reverse order. The syntax tree lives as long as they do.
-class CFormulaParse
-{
-public:
-    explicit CFormulaParse(const char* formula)
-    {
-        auto* text = reinterpret_cast<pANTLR3_UINT8>(const_cast<char*>(formula));
-        m_input = antlr3StringStreamNew(text, ANTLR3_ENC_8BIT, static_cast<ANTLR3_UINT32>(std::strlen(formula)),
-                                        text);
-        if (m_input == nullptr)
-            return;
-        m_lexer = FormulaLexerNew(m_input);
-        if (m_lexer == nullptr)
-            return;
-        m_tokens = antlr3CommonTokenStreamSourceNew(1025, TOKENSOURCE(m_lexer));
-        if (m_tokens == nullptr)
-            return;
-        m_parser = FormulaParserNew(m_tokens);
-    }
-
-    CFormulaParse(const CFormulaParse&) = delete;
-    CFormulaParse& operator=(const CFormulaParse&) = delete;
-
-    ~CFormulaParse()
-    {
-        if (m_parser != nullptr)
-            m_parser->free(m_parser);
-        if (m_tokens != nullptr)
-            m_tokens->free(m_tokens);
-        if (m_lexer != nullptr)
-            m_lexer->free(m_lexer);
-        if (m_input != nullptr)
-            m_input->close(m_input);
-    }
-
-    // The root of the syntax tree, or null when the text does not parse.
-    FormulaNode Parse()
-    {
-        if (m_parser == nullptr)
-            return nullptr;
-        const FormulaParser_formula_return result = m_parser->formula(m_parser);
-        if (m_parser->pParser->rec->state->errorCount != 0)
-            return nullptr;
-        return result.tree;
-    }
-
-private:
-    pANTLR3_INPUT_STREAM m_input = nullptr;
-    pFormulaLexer m_lexer = nullptr;
-    pANTLR3_COMMON_TOKEN_STREAM m_tokens = nullptr;
-    pFormulaParser m_parser = nullptr;
-};
 
 // Counts one level of the tree walk for as long as it lives.
 class CDepthGuard
@@ -341,18 +300,18 @@ std::unique_ptr<T> TLocalFormulaBuilder<T>::BuildNode(FormulaNode node)
     case INTEGER:
     case FLOAT:
     {
-        const char* text = TextOf(node);
+        const std::string text(TextOf(node));
         double value = 0.0;
-        if (text == nullptr || Core::ParseDouble(text, value) == 0)
+        if (text.empty() || Core::ParseDouble(text.c_str(), value) == 0)
             return nullptr;
         return TFormulaKind<T>::NewConstant(value);
     }
     case BOOLEAN:
     {
-        const char* text = TextOf(node);
-        if (text != nullptr && std::strcmp(text, "true") == 0)
+        const std::string_view text = TextOf(node);
+        if (text == "true")
             return TFormulaKind<T>::NewConstant(1.0);
-        if (text != nullptr && std::strcmp(text, "false") == 0)
+        if (text == "false")
             return TFormulaKind<T>::NewConstant(0.0);
         return nullptr;
     }
@@ -423,8 +382,7 @@ std::unique_ptr<T> TLocalFormulaBuilder<T>::BuildBinaryCall(FormulaNode node)
 template<class T>
 std::unique_ptr<T> TLocalFormulaBuilder<T>::BuildTernaryCall(FormulaNode node)
 {
-    const char* name = TextOf(node);
-    if (ChildCount(node) != 3 || name == nullptr || std::strcmp(name, "if") != 0)
+    if (ChildCount(node) != 3 || TextOf(node) != "if")
         return nullptr;
     std::unique_ptr<T> condition = BuildNode(ChildAt(node, 0));
     if (condition == nullptr)
@@ -439,9 +397,9 @@ std::unique_ptr<T> TLocalFormulaBuilder<T>::BuildTernaryCall(FormulaNode node)
 }
 
 template<class T>
-std::unique_ptr<T> TLocalFormulaBuilder<T>::BuildNamedConstant(const char* name) const
+std::unique_ptr<T> TLocalFormulaBuilder<T>::BuildNamedConstant(std::string_view name) const
 {
-    if (name != nullptr && std::strcmp(name, "pi") == 0)
+    if (name == "pi")
         return TFormulaKind<T>::NewConstant(kPi);
     return nullptr;
 }
@@ -460,10 +418,10 @@ CFunctionFormulaBuilder::CFunctionFormulaBuilder(const char* variable)
 
 std::unique_ptr<IFunction> CFunctionFormulaBuilder::BuildParameter(FormulaNode node)
 {
-    const char* name = ParameterName(node);
+    const std::string_view name = ParameterName(node);
     if (auto constant = BuildNamedConstant(name))
         return constant;
-    if (name != nullptr && !m_variable.empty() && m_variable == name)
+    if (!name.empty() && m_variable == name)
         return CloneOf(GetIdentityFunction());
     return nullptr;
 }
@@ -475,10 +433,10 @@ CBinaryFunctionFormulaBuilder::CBinaryFunctionFormulaBuilder(const char* xVariab
 
 std::unique_ptr<IBinaryFunction> CBinaryFunctionFormulaBuilder::BuildParameter(FormulaNode node)
 {
-    const char* name = ParameterName(node);
+    const std::string_view name = ParameterName(node);
     if (auto constant = BuildNamedConstant(name))
         return constant;
-    if (name == nullptr || *name == '\0')
+    if (name.empty())
         return nullptr;
     if (m_xVariable == name)
         return CloneOf(GetXBinaryFunction());
@@ -515,11 +473,11 @@ std::unique_ptr<T> TParametrizedFunctionFormulaBuilder<T>::BuildParameter(Formul
 {
     if (auto known = Base::BuildParameter(node))
         return known;
-    const char* name = ParameterName(node);
-    if (name == nullptr || *name == '\0' || m_target == nullptr)
+    const std::string name(ParameterName(node));
+    if (name.empty() || m_target == nullptr)
         return nullptr;
     auto parameter = std::make_unique<typename TParametrizedFunction<T>::ConstantParameter>(0.0);
-    m_target->AddConstantParameter(name, parameter.get());
+    m_target->AddConstantParameter(name.c_str(), parameter.get());
     return parameter;
 }
 
@@ -529,26 +487,26 @@ std::unique_ptr<T> TParametrizedFunctionFormulaBuilder<T>::BuildParameter(Formul
 template<class T>
 std::unique_ptr<T> TParametrizedFunctionFormulaBuilder<T>::BuildUnaryCall(FormulaNode node)
 {
-    const char* name = TextOf(node);
+    const std::string_view name = TextOf(node);
     if (ChildCount(node) != 1 || FindUnaryCall(name) != nullptr)
         return Base::BuildUnaryCall(node);
-    if (name == nullptr || *name == '\0' || m_target == nullptr)
+    if (name.empty() || m_target == nullptr)
         return nullptr;
     auto proxy = std::make_unique<CFunctionProxy>();
-    m_target->AddFunctionParameter(name, proxy.get());
+    m_target->AddFunctionParameter(std::string(name).c_str(), proxy.get());
     return this->BuildComposition(node, std::move(proxy));
 }
 
 template<class T>
 std::unique_ptr<T> TParametrizedFunctionFormulaBuilder<T>::BuildBinaryCall(FormulaNode node)
 {
-    const char* name = TextOf(node);
+    const std::string_view name = TextOf(node);
     if (ChildCount(node) != 2 || FindBinaryCall(name) != nullptr)
         return Base::BuildBinaryCall(node);
-    if (name == nullptr || *name == '\0' || m_target == nullptr)
+    if (name.empty() || m_target == nullptr)
         return nullptr;
     auto proxy = std::make_unique<CBinaryFunctionProxy>();
-    m_target->AddBinaryFunctionParameter(name, proxy.get());
+    m_target->AddBinaryFunctionParameter(std::string(name).c_str(), proxy.get());
     return this->BuildOperator(node, std::move(proxy));
 }
 

@@ -6,8 +6,9 @@
 // functions, constants, combinations, compositions, conditionals and, for the
 // parametrised builds, parameter objects.
 //
-// Every build parses anew (no cache) and returns a new object owned by the
-// caller, or null. Null is the only failure signal; the builders write no
+// Every build parses anew (no cache of texts or results; only the thread's
+// recognizers are reused, see math/FormulaParse.h) and returns a new object
+// owned by the caller, or null. Null is the only failure signal; the builders write no
 // message of their own (the parser shows syntax errors on standard error). A
 // build fails for a null text, a syntax error, a string or date literal, an
 // unknown name (plain builds), an unknown call, a call with the wrong number of
@@ -19,6 +20,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "math/Function.h"
 #include "math/ParametrizedFunction.h"
@@ -86,7 +88,7 @@ protected:
     virtual std::unique_ptr<T> BuildTernaryCall(FormulaNode node);
 
     // "pi" in every kind; null for any other name.
-    std::unique_ptr<T> BuildNamedConstant(const char* name) const;
+    std::unique_ptr<T> BuildNamedConstant(std::string_view name) const;
 
 private:
     int m_depth = 0;

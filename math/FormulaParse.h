@@ -1,0 +1,47 @@
+#pragma once
+
+// One parse of a formula text with the generated recognizers, for the formula
+// builders (math/FormulaBuilder.cpp).
+//
+// Creating the runtime's recognizers costs far more than parsing a skin
+// formula: the runtime allocates and clears whole pools of tokens and tree
+// nodes for each set. So every thread keeps one set between parses and resets
+// it for each text. Parses do not affect each other: a reused set gives the
+// same tree, the same result and the same messages on standard error as a new
+// one. The runtime keeps the nodes and strings of earlier parses in its pools
+// until the set is freed, so a set is replaced once it has served a bounded
+// amount of text, and after any parse that met a syntax error (the runtime's
+// error recovery leaves state that its reset does not clear). A parse that
+// starts while the thread's set is in use gets a set of its own.
+
+#include <memory>
+
+struct ANTLR3_BASE_TREE_struct;
+
+namespace Orvel::Math
+{
+
+class CFormulaRecognizers;
+
+class CFormulaParse
+{
+public:
+    // `formula` must outlive the parse and end with '\0'.
+    explicit CFormulaParse(const char* formula);
+    CFormulaParse(const CFormulaParse&) = delete;
+    CFormulaParse& operator=(const CFormulaParse&) = delete;
+    // Hands the recognizers back to the thread, or frees them when they are used up.
+    ~CFormulaParse();
+
+    // The root of the syntax tree, or null when the text does not parse. The
+    // tree lives as long as this object. Call once.
+    ANTLR3_BASE_TREE_struct* Parse();
+
+private:
+    std::unique_ptr<CFormulaRecognizers> m_recognizers;
+    const char* m_formula = nullptr;
+    // Whether m_recognizers is the thread's set, to be handed back.
+    bool m_borrowed = false;
+};
+
+} // namespace Orvel::Math

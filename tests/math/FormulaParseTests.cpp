@@ -1,0 +1,129 @@
+// The recognizers that a thread keeps between formula parses: a text parsed on
+// a set that served other texts before (good ones, bad ones, long ones, across
+// the points where the set is replaced) gives what it gives on a new set, and
+// parses held at once on one thread do not share a set.
+#include "math/FormulaParse.h"
+
+#include <gtest/gtest.h>
+
+#include <antlr3.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "math/FormulaBuilder.h"
+
+namespace
+{
+using namespace Orvel::Math;
+
+// What one build of a text gives: no curve, or the curve's value at a few x.
+struct SOutcome
+{
+    bool built = false;
+    std::vector<double> values;
+    std::string messages;
+
+    bool operator==(const SOutcome&) const = default;
+};
+
+SOutcome BuildCurve(const std::string& text)
+{
+    SOutcome outcome;
+    const std::unique_ptr<IFunction> curve(CreateFunctionFromFormula(text.c_str(), "x"));
+    outcome.built = curve != nullptr;
+    if (curve != nullptr)
+    {
+        for (const double x : {-1.5, 0.0, 2.5})
+            outcome.values.push_back(curve->Evaluate(x));
+    }
+    return outcome;
+}
+
+// The build of `text` as the first parse of a new thread, hence on a new set,
+// with what the parser wrote on standard error.
+SOutcome BuildOnNewSet(const std::string& text)
+{
+    SOutcome outcome;
+    testing::internal::CaptureStderr();
+    std::thread([&] { outcome = BuildCurve(text); }).join();
+    outcome.messages = testing::internal::GetCapturedStderr();
+    return outcome;
+}
+
+std::string LongSum(int terms)
+{
+    std::string text = "x";
+    for (int i = 1; i < terms; ++i)
+        text += " + " + std::to_string(i) + ".25";
+    return text;
+}
+
+TEST(FormulaParseTest, AReusedSetGivesWhatANewSetGives)
+{
+    const std::vector<std::string> texts = {
+        "2 * x + 0.5",
+        "if(x > 1, x, -x) ^ 2",
+        "1 +",                      // syntax error
+        "min(x, 3) * sqrt(abs(x))", // after an error
+        "1 + x @",                  // a character the lexer skips
+        "a @ b",                    // an error in lexer and parser
+        "",
+        LongSum(400), // a text longer than a set serves
+        "(x >= 1) and (x < 2.5)",
+        "round(x * 7) / 7",
+        "foo(x",
+        "exp(-x * 1.5) * sin(x * 0.25 * pi)",
+    };
+    std::vector<SOutcome> expected;
+    for (const std::string& text : texts)
+        expected.push_back(BuildOnNewSet(text));
+
+    // One thread parses every text many times over, so its sets serve texts
+    // after every other text and are replaced many times on the way.
+    std::vector<SOutcome> seen(texts.size() * 40);
+    testing::internal::CaptureStderr();
+    std::thread([&] {
+        for (std::size_t i = 0; i < seen.size(); ++i)
+            seen[i] = BuildCurve(texts[i % texts.size()]);
+    }).join();
+    const std::string messages = testing::internal::GetCapturedStderr();
+
+    std::string expectedMessages;
+    for (std::size_t i = 0; i < seen.size(); ++i)
+    {
+        const std::size_t text = i % texts.size();
+        SCOPED_TRACE(texts[text]);
+        expectedMessages += expected[text].messages;
+        EXPECT_EQ(seen[i].built, expected[text].built);
+        EXPECT_EQ(seen[i].values, expected[text].values);
+    }
+    EXPECT_EQ(messages, expectedMessages);
+    EXPECT_TRUE(expected[0].built && expected[0].values[2] == 5.5);
+    EXPECT_FALSE(expected[2].built);
+    EXPECT_FALSE(expected[2].messages.empty());
+}
+
+std::string TreeText(ANTLR3_BASE_TREE_struct* tree)
+{
+    return tree != nullptr ? reinterpret_cast<const char*>(tree->toStringTree(tree)->chars) : "";
+}
+
+TEST(FormulaParseTest, ParsesHeldAtOnceOnOneThreadKeepTheirTrees)
+{
+    CFormulaParse outer("gain * (x + 1)");
+    ANTLR3_BASE_TREE_struct* outerTree = outer.Parse();
+    ASSERT_NE(outerTree, nullptr);
+    const std::string outerText = TreeText(outerTree);
+    {
+        CFormulaParse inner("max(offset, 2) - 3");
+        EXPECT_EQ(TreeText(inner.Parse()), "(- (max (PARAM offset) 2) 3)");
+    }
+    EXPECT_EQ(outerText, "(* (PARAM gain) (+ (PARAM x) 1))");
+    EXPECT_EQ(TreeText(outerTree), outerText);
+}
+
+} // namespace
