@@ -1,0 +1,50 @@
+#pragma once
+
+// The mouse cursor object: a cursor handle in the same shared holder that bitmaps and
+// fonts use, so clones share one cursor and the last of them deletes it.
+
+#include "platform/wingdi/wingdi.h"
+
+namespace Orvel::Graphics
+{
+struct CSharedGDIHandle;
+}
+
+namespace Orvel::GUI
+{
+
+class ICursor
+{
+public:
+    virtual WinGdi::HCURSOR GetHandle() const = 0;
+    virtual WinGdi::HCURSOR GetHandle() = 0;
+    // A new cursor sharing this one's handle, owned by the caller.
+    virtual ICursor* Clone() const = 0;
+    virtual ICursor* Clone() = 0;
+    virtual ~ICursor() = default;
+};
+
+class CCursor : public virtual ICursor
+{
+public:
+    // Takes ownership of the cursor (null allowed).
+    explicit CCursor(WinGdi::HCURSOR cursor);
+    CCursor(const CCursor&) = delete;
+    CCursor& operator=(const CCursor&) = delete;
+    ~CCursor() override;
+
+    // Releases the current holder and owns the new cursor.
+    virtual void SetHandle(WinGdi::HCURSOR cursor);
+
+    WinGdi::HCURSOR GetHandle() const override;
+    WinGdi::HCURSOR GetHandle() override;
+    ICursor* Clone() const override;
+    ICursor* Clone() override;
+
+private:
+    explicit CCursor(Graphics::CSharedGDIHandle* shared);
+
+    Graphics::CSharedGDIHandle* m_holder;
+};
+
+} // namespace Orvel::GUI
