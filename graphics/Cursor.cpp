@@ -9,7 +9,7 @@ using Graphics::ReleaseSharedGDIHandle;
 using Graphics::ShareSharedGDIHandle;
 
 CCursor::CCursor(WinGdi::HCURSOR cursor) : m_holder(NewSharedGDIHandle(cursor)) {}
-CCursor::CCursor(Graphics::CSharedGDIHandle* shared) : m_holder(ShareSharedGDIHandle(shared)) {}
+CCursor::CCursor(Graphics::CSharedGDIHandle* shared, SShare) : m_holder(ShareSharedGDIHandle(shared)) {}
 CCursor::~CCursor() { ReleaseSharedGDIHandle(m_holder); }
 
 void CCursor::SetHandle(WinGdi::HCURSOR cursor)
@@ -29,7 +29,7 @@ ICursor* CCursor::Clone() const
 {
     if (m_holder == nullptr)
         return new CCursor(static_cast<WinGdi::HCURSOR>(nullptr));
-    return new CCursor(m_holder);
+    return new CCursor(m_holder, SShare{});
 }
 
 ICursor* CCursor::Clone() { return static_cast<const CCursor&>(*this).Clone(); }

@@ -42,7 +42,10 @@ public:
     ICursor* Clone() override;
 
 private:
-    explicit CCursor(Graphics::CSharedGDIHandle* shared);
+    struct SShare
+    {
+    };
+    CCursor(Graphics::CSharedGDIHandle* shared, SShare);
 
     Graphics::CSharedGDIHandle* m_holder;
 };
