@@ -306,12 +306,14 @@ bool CSkinParser::OnRepeatEnd()
     ResetRepeatSettings();
     if (!body)
         return true;
+    if (!MayReplay("REPEAT", body->GetDepth()))
+        return false;
 
     const std::string sequenceName = indexName + "_seq_number";
     if (!indexList.empty())
     {
         int sequence = 0;
-        for (std::size_t begin = 0;; ++sequence)
+        for (std::size_t begin = 0; MayReplay("REPEAT", body->GetDepth()); ++sequence)
         {
             const std::size_t end = indexList.find(';', begin);
             RunRepeatIteration(*body, indexName, indexList.substr(begin, end - begin), sequenceName, sequence);
@@ -322,7 +324,7 @@ bool CSkinParser::OnRepeatEnd()
     }
     else
     {
-        for (int index = 0; index < count; ++index)
+        for (int index = 0; index < count && MayReplay("REPEAT", body->GetDepth()); ++index)
         {
             // start + index in 64 bits: a start near the int limit must not overflow.
             const long long value = static_cast<long long>(start) + index;

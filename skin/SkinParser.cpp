@@ -335,6 +335,8 @@ void CSkinParser::BeginParse()
     m_rootSeen = false;
     m_defineMode = m_undefineMode = m_templateMode = false;
     m_elementDepth = 0;
+    m_elementCount = 0;
+    m_budgetReported = false;
     m_success = true;
     SetBuiltInVariables();
 }
@@ -406,6 +408,14 @@ bool CSkinParser::ParseIncludedText(const char* text)
 // Reads a file (path) or a text into the pipeline with a reader of its own.
 bool CSkinParser::ReadDocument(const char* path, const char* text)
 {
+    if (m_readNesting >= kMaxReadNesting)
+    {
+        Log(0, std::string(path != nullptr ? path : "text") + ": documents included more than " +
+                   std::to_string(kMaxReadNesting) + " levels deep are not read");
+        m_success = false;
+        return false;
+    }
+    ++m_readNesting;
     xercesc::SAX2XMLReader* const previousReader = m_reader->reader;
     const std::size_t openInstances = m_openInstances.size();
     const int depth = m_elementDepth;
@@ -484,6 +494,7 @@ bool CSkinParser::ReadDocument(const char* path, const char* text)
     }
     reader.reset();
     m_reader->reader = previousReader;
+    --m_readNesting;
 
     // A read that stopped early leaves its elements open: close its template
     // instances and its local variables so that the enclosing document goes on
@@ -540,6 +551,7 @@ void CSkinParser::Log(int level, const std::string& text) const
 
 bool CSkinParser::BeginElement(const char* name, Core::INamedAttributes& attributes)
 {
+    ++m_elementCount;
     const bool result = RunBegin(name != nullptr ? name : "", attributes);
     m_success = m_success && result;
     return result;
@@ -555,10 +567,7 @@ bool CSkinParser::EndElement(const char* name)
 bool CSkinParser::RunBegin(const char* name, Core::INamedAttributes& attributes)
 {
     if (m_repeatRecording)
-    {
-        m_repeatRecorder.BeginRecordedElement(name, attributes);
-        return true;
-    }
+        return Record(m_repeatRecorder, name, attributes);
     if (m_defineMode)
     {
         ++m_elementDepth;
@@ -572,10 +581,7 @@ bool CSkinParser::RunBegin(const char* name, Core::INamedAttributes& attributes)
         return m_context.definitions.Define(name, attributes);
     }
     if (m_templateMode)
-    {
-        m_context.templates.BeginRecordedElement(name, attributes);
-        return true;
-    }
+        return Record(m_context.templates, name, attributes);
     if (m_undefineMode)
     {
         ++m_elementDepth;
@@ -608,8 +614,7 @@ bool CSkinParser::RunBegin(const char* name, Core::INamedAttributes& attributes)
     if (m_contentRecorder)
     {
         ++m_contentRecorderDepth;
-        m_contentRecorder->BeginRecordedElement(element.c_str(), attributes);
-        return true;
+        return Record(*m_contentRecorder, element.c_str(), attributes);
     }
 
     ++m_elementDepth;
@@ -647,12 +652,47 @@ bool CSkinParser::CheckRootElement(const char* name, const Core::INamedAttribute
     return engine->Build(m_log) && added;
 }
 
+bool CSkinParser::Record(CTemplateParser& recorder, const char* name, const Core::IConstNamedAttributes& attributes)
+{
+    if (recorder.BeginRecordedElement(name, attributes))
+        return true;
+    Log(0, std::string(name) + ": elements nested more than " + std::to_string(CTemplateParser::kMaxRecordingDepth) +
+               " levels deep in a template, a repeat or recorded content are not recorded");
+    return false;
+}
+
+bool CSkinParser::MayReplay(const char* name, int depth)
+{
+    if (m_elementCount > m_elementBudget)
+    {
+        if (!m_budgetReported)
+            Log(0, std::string(name) + ": the skin expands to more than " + std::to_string(m_elementBudget) +
+                       " elements; its further templates and repeats are not replayed");
+        m_budgetReported = true;
+        m_success = false;
+        return false;
+    }
+    if (CParsedTemplateNodeInstance::GetActiveReplayDepth() + depth + 1 > kMaxReplayDepth)
+    {
+        Log(0, std::string(name) + ": templates and repeats nested more than " + std::to_string(kMaxReplayDepth) +
+                   " levels deep are not replayed");
+        m_success = false;
+        return false;
+    }
+    return true;
+}
+
 bool CSkinParser::InstantiateTemplate(const char* name, IParsedTemplate& parsedTemplate,
                                       Core::INamedAttributes& attributes)
 {
     if (parsedTemplate.GetInstanceCount() >= kMaxTemplateInstances)
     {
         Log(1, std::string("Recursion detected: '") + name + " has been recursively instantiated more than 128 times.");
+        m_openInstances.emplace_back(name, nullptr);
+        return false;
+    }
+    if (!MayReplay(name, parsedTemplate.GetDepth()))
+    {
         m_openInstances.emplace_back(name, nullptr);
         return false;
     }

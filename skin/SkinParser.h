@@ -74,6 +74,15 @@ public:
     static constexpr int kMaxTemplateInstances = 128;
     // Steps a chain of definitions may take (A based on B based on C ...).
     static constexpr int kMaxDefinitionChain = 64;
+    // Levels of recorded elements that replays may nest (templates inside
+    // templates, repeats and their content): each level holds stack.
+    static constexpr int kMaxReplayDepth = 2048;
+    // Documents read inside each other (includes, included texts).
+    static constexpr int kMaxReadNesting = 64;
+    // Elements one parse may go through by default; past it no further
+    // template or repeat is replayed, so that a small skin cannot expand
+    // without end.
+    static constexpr long long kDefaultElementBudget = 20'000'000;
 
     // The log is not owned and must outlive the parser. The first parser of the
     // process initialises Xerces-C.
@@ -111,6 +120,9 @@ public:
     // The engine for build-time scripts; not owned, null for none. Unless it is
     // kept between parses it is shut down at the end of each parse.
     void SetScriptEngine(ISkinScriptEngine* engine, bool keepBetweenParses = false);
+    // Elements a parse may go through (counting every begin, replayed ones
+    // included) before templates and repeats stop being replayed.
+    void SetElementBudget(long long budget) { m_elementBudget = budget; }
 
     // Parsing ------------------------------------------------------------------------
 
@@ -233,6 +245,9 @@ private:
     void Log(int level, const std::string& text) const;
     void LogInvalidFormula(const char* text);
     void ResetRepeatSettings();
+    // Whether a replay of `depth` more levels may start; logs why not.
+    bool MayReplay(const char* name, int depth);
+    bool Record(CTemplateParser& recorder, const char* name, const Core::IConstNamedAttributes& attributes);
 
     // Directives (SkinDirectives.cpp).
     bool OnInclude(const Core::IConstNamedAttributes& attributes);
@@ -292,6 +307,11 @@ private:
     std::vector<IParsedTemplateInstance*> m_expansionChain;
     std::deque<CLocalVariable> m_localVariables;
     int m_elementDepth = 0;
+
+    long long m_elementBudget = kDefaultElementBudget;
+    long long m_elementCount = 0;
+    bool m_budgetReported = false;
+    int m_readNesting = 0;
 
     ISkinScriptEngine* m_scriptEngine = nullptr;
     bool m_scriptEngineStarted = false;

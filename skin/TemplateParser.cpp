@@ -1,5 +1,6 @@
 #include "skin/TemplateParser.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/MessageLog.h"
@@ -16,6 +17,17 @@ namespace
 {
 
 constexpr const char* kIdAttribute = "id";
+
+thread_local int t_activeReplayDepth = 0;
+
+class CReplayDepthScope
+{
+public:
+    CReplayDepthScope() { ++t_activeReplayDepth; }
+    CReplayDepthScope(const CReplayDepthScope&) = delete;
+    CReplayDepthScope& operator=(const CReplayDepthScope&) = delete;
+    ~CReplayDepthScope() { --t_activeReplayDepth; }
+};
 
 // Copies every attribute of `source`, each value after the '$' substitution
 // with the parameters.
@@ -163,10 +175,31 @@ IParsedTemplateInstance* CTemplateRootNode::CreateInstance(const Core::IConstNam
     return new CParsedTemplateRootNodeInstance(handler, *this, arguments);
 }
 
+int CTemplateRootNode::GetDepth() const
+{
+    if (m_depth >= 0)
+        return m_depth;
+    int deepest = 0;
+    std::vector<std::pair<const CTemplateNode*, int>> pending;
+    for (const auto& child : m_children)
+        pending.emplace_back(child.get(), 1);
+    while (!pending.empty())
+    {
+        const auto [node, depth] = pending.back();
+        pending.pop_back();
+        deepest = std::max(deepest, depth);
+        for (const auto& child : node->GetChildren())
+            pending.emplace_back(child.get(), depth + 1);
+    }
+    m_depth = deepest;
+    return m_depth;
+}
+
 bool CTemplateRootNode::DeSerialize(const Serialization::IReadDataStream& in)
 {
     const bool result = CTemplateNode::DeSerialize(in);
     m_attributes.RemoveValue(kIdAttribute);
+    m_depth = -1;
     return result;
 }
 
@@ -179,8 +212,14 @@ CParsedTemplateNodeInstance::CParsedTemplateNodeInstance(IParserElementHandler& 
 
 CParsedTemplateNodeInstance::~CParsedTemplateNodeInstance() = default;
 
+int CParsedTemplateNodeInstance::GetActiveReplayDepth()
+{
+    return t_activeReplayDepth;
+}
+
 bool CParsedTemplateNodeInstance::Process(const Core::IConstNamedAttributes& parameters)
 {
+    const CReplayDepthScope scope;
     if (!m_pending)
     {
         Core::CNamedAttributes attributes;
@@ -225,6 +264,7 @@ CParsedTemplateRootNodeInstance::~CParsedTemplateRootNodeInstance()
 
 bool CParsedTemplateRootNodeInstance::Process()
 {
+    const CReplayDepthScope scope;
     if (m_pending && m_pending->Process(m_parameters))
         m_pending.reset();
     return ProcessChildren(m_parameters);
@@ -354,16 +394,22 @@ bool CTemplateParser::EndTemplate()
     if (!m_stack.empty())
         m_stack.pop_back();
     m_contentSeen = false;
+    m_droppedDepth = 0;
     return true;
 }
 
-void CTemplateParser::BeginRecordedElement(const char* name, const Core::IConstNamedAttributes& attributes)
+bool CTemplateParser::BeginRecordedElement(const char* name, const Core::IConstNamedAttributes& attributes)
 {
     const std::string_view element(name != nullptr ? name : "");
     if (element == m_templateTag)
         ++m_nestingDepth;
     if (m_stack.empty())
-        return;
+        return true;
+    if (m_droppedDepth > 0 || static_cast<int>(m_stack.size()) > kMaxRecordingDepth)
+    {
+        ++m_droppedDepth;
+        return false;
+    }
 
     bool contentNode = false;
     if (!m_contentTag.empty() && element == m_contentTag && m_nestingDepth == 0)
@@ -381,11 +427,14 @@ void CTemplateParser::BeginRecordedElement(const char* name, const Core::IConstN
     }
     CTemplateNode* node = m_stack.back()->AppendChild(std::make_unique<CTemplateNode>(name, attributes, contentNode));
     m_stack.push_back(node);
+    return true;
 }
 
 void CTemplateParser::EndRecordedElement(const char* name)
 {
-    if (!m_stack.empty())
+    if (m_droppedDepth > 0)
+        --m_droppedDepth;
+    else if (!m_stack.empty())
         m_stack.pop_back();
     if (name != nullptr && m_templateTag == name)
         --m_nestingDepth;
@@ -415,6 +464,7 @@ void CTemplateParser::Clear()
     m_map->Clear();
     m_stack.clear();
     m_nestingDepth = 0;
+    m_droppedDepth = 0;
     m_contentSeen = false;
 }
 

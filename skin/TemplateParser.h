@@ -37,6 +37,8 @@ public:
                                                     IParserElementHandler& handler) = 0;
     // Live instances of this template.
     virtual int GetInstanceCount() const = 0;
+    // Levels of the deepest recorded element (0 for an empty template).
+    virtual int GetDepth() const = 0;
 
     virtual ~IParsedTemplate() = default;
 };
@@ -124,6 +126,7 @@ public:
     IParsedTemplateInstance* CreateInstance(const Core::IConstNamedAttributes& arguments,
                                             IParserElementHandler& handler) override;
     int GetInstanceCount() const override { return m_instanceCount; }
+    int GetDepth() const override;
 
     bool DeSerialize(const Serialization::IReadDataStream& in) override;
     // The map stores a read template under the name of its entry.
@@ -134,6 +137,8 @@ private:
     using CTemplateNode::CreateInstance;
 
     int m_instanceCount = 0;
+    // Computed on first use: a template is complete before it is instantiated.
+    mutable int m_depth = -1;
 };
 
 // The replay of one recorded element.
@@ -148,6 +153,11 @@ public:
     // First call: begins the element and replays its children up to a content
     // placeholder; later calls go on from there. True when the element ended.
     virtual bool Process(const Core::IConstNamedAttributes& parameters);
+
+    // Replays of recorded elements running on this thread, nested in each
+    // other: every level holds stack, so callers bound it before starting
+    // another replay.
+    static int GetActiveReplayDepth();
 
 protected:
     // Replays the children from the cursor; false when one stays pending.
@@ -194,6 +204,10 @@ class CTemplateParser
 public:
     class CTemplatesMap;
 
+    // Recorded trees deeper than this are cut: replaying, copying and writing
+    // them walks one level of the stack per level of the tree.
+    static constexpr int kMaxRecordingDepth = 1024;
+
     // templateTag: the element that opens a template of this recorder (counted
     // for nesting); contentTag: the placeholder element (empty: none). The log
     // is not owned and may be null.
@@ -208,7 +222,9 @@ public:
     virtual bool BeginTemplate(const Core::IConstNamedAttributes& attributes);
     // Ends the recording; true.
     virtual bool EndTemplate();
-    virtual void BeginRecordedElement(const char* name, const Core::IConstNamedAttributes& attributes);
+    // False when the element lies deeper than kMaxRecordingDepth levels: it is
+    // not recorded (nor anything inside it).
+    virtual bool BeginRecordedElement(const char* name, const Core::IConstNamedAttributes& attributes);
     virtual void EndRecordedElement(const char* name);
     // Adds an empty template and starts recording into it; false when the name
     // is taken.
@@ -235,6 +251,8 @@ private:
     std::deque<CTemplateNode*> m_stack;
     bool m_contentSeen = false;
     int m_nestingDepth = 0;
+    // Elements open below the cut.
+    int m_droppedDepth = 0;
 };
 
 // Names are exact byte strings; the templates keep the order in which they
