@@ -1,6 +1,8 @@
 #include "datamodel/proxies/MTSharedMetadata.h"
 
 #include "core/DynamicObject.h"
+#include "core/StdIterators.h"
+#include "datamodel/description/ParamValueToText.h"
 #include "datamodel/proxies/NamedObjectsMTProxyFactory.h"
 #include "datamodel/proxies/ProxyInterfaces.h"
 #include "math/Function.h"
@@ -17,6 +19,8 @@ using Runtime::TypeIdOf;
 CMTSharedMetadata::CMTSharedMetadata(const CMTSharedMetadata& other) : Runtime::INamedObjectsFactory(), Runtime::IClonableNamedObjectsFactory()
 {
     Core::CLockGuard guard(other.m_invoker.GetLock());
+    if (other.m_factories)
+        m_factories = std::make_unique<Runtime::CNamedObjectsFactoryAggregate>(*other.m_factories);
     std::unique_ptr<Core::IConstValueIterator<const char*>> names(other.m_items.CreateNamesIterator());
     for (names->First(); !names->IsEnd(); names->Next())
     {
@@ -47,17 +51,35 @@ Runtime::IClonableNamedObjectsFactory* CMTSharedMetadata::Clone() const
 void* CMTSharedMetadata::GetObject(const char* name, const char* interfaceId,
                                    System::IThreadInvoker* clientInvoker) const
 {
+    if (m_factories)
+    {
+        if (void* object = m_factories->GetObject(name, interfaceId, clientInvoker))
+            return object;
+    }
     return CNamedObjectsMTProxyFactory(m_items, m_invoker).GetObject(name, interfaceId, clientInvoker);
 }
 
 bool CMTSharedMetadata::ServesInterface(void* object, const char* interfaceId) const
 {
+    if (m_factories && m_factories->ServesInterface(object, interfaceId))
+        return true;
     return CNamedObjectsMTProxyFactory(m_items, m_invoker).ServesInterface(object, interfaceId);
 }
 
 Core::IConstValueIterator<const char*>* CMTSharedMetadata::CreateNamesIterator() const
 {
-    return m_items.CreateNamesIterator();
+    Core::IConstValueIterator<const char*>* items = m_items.CreateNamesIterator();
+    Core::IConstValueIterator<const char*>* factories = m_factories ? m_factories->CreateNamesIterator() : nullptr;
+    if (items == nullptr || factories == nullptr)
+        return items != nullptr ? items : factories;
+    return new Core::TConstValueIteratorMux<const char*>(items, factories);
+}
+
+void CMTSharedMetadata::AddNamedObjectsFactory(const Runtime::IClonableNamedObjectsFactory& factory)
+{
+    if (!m_factories)
+        m_factories = std::make_unique<Runtime::CNamedObjectsFactoryAggregate>();
+    m_factories->Add(factory.Clone());
 }
 
 template <typename Object, typename Info>
@@ -215,6 +237,76 @@ Core::INotify* CMTSharedMetadata::AddEvent(const char* name)
     auto* published = new CDynamicObject();
     published->AddTypedInterface<Core::IEventProvider>(event, true);
     return m_items.AddObject(name, published, 1) ? event : nullptr;
+}
+
+namespace
+{
+
+// A two-valued item (0 and 1) with its two texts.
+CParamInfo SwitchInfo(const char* name, const char* text, double defaultValue, const char* valueTexts)
+{
+    return CParamInfo(0, 0.0, 1.0, defaultValue, name, "", text, new CEnumToText(valueTexts, 0, false));
+}
+
+} // namespace
+
+CMTCaptureParam* CMTSharedMetadata::AddPersistentParam(bool persistent)
+{
+    return AddParam("persistent",
+                    SwitchInfo("Persistent", "Object not saved if false", persistent ? 1.0 : 0.0, "No;Yes"));
+}
+
+CMTCaptureParam* CMTSharedMetadata::AddPersistentWhenDefaultParam(bool persistent)
+{
+    return AddParam("persistent_when_default", SwitchInfo("Persistent When Default",
+                                                          "Object not saved when default if false",
+                                                          persistent ? 1.0 : 0.0, "No;Yes"));
+}
+
+CMTCaptureParam* CMTSharedMetadata::AddReadOnlyParam()
+{
+    return AddParam("read_only", SwitchInfo("Read Only", "Object not editable if true", 1.0, "No;Yes"));
+}
+
+CMTCaptureParam* CMTSharedMetadata::AddIsReferenceParam()
+{
+    return AddParam("is_reference", SwitchInfo("Is Reference Type",
+                                               "Object can be cloned without much memory usage", 1.0, "No;Yes"));
+}
+
+CMTCaptureParam* CMTSharedMetadata::AddLockedParam()
+{
+    return AddParam("locked", SwitchInfo("Locked", "Item is Locked when loading presets", 1.0, "Off;On"));
+}
+
+CMTCaptureParam* CMTSharedMetadata::AddLockedParamWithDefault(bool locked)
+{
+    return AddWritableParam("locked", SwitchInfo("Locked", "If true, item is Locked when loading presets",
+                                                 locked ? 1.0 : 0.0, "Off;On"));
+}
+
+CMTCaptureString* CMTSharedMetadata::AddLockContextParam(const char* contexts)
+{
+    return AddWritableString("lock_context", CStringInfo("Lock Context", "", contexts));
+}
+
+CMTCaptureString* CMTSharedMetadata::AddPersistenceContextParam(const char* contexts)
+{
+    return AddString("persistence_context", CStringInfo("Persistence Context", "", contexts));
+}
+
+CMTCaptureParam* CMTSharedMetadata::AddMaxSlopeParam(double slope)
+{
+    return AddParam("max_slope", CParamInfo(2, 0.0, slope, slope, "Max Parameter Slope", "", ""));
+}
+
+bool CMTSharedMetadata::AddSelfPluginParams()
+{
+    bool added = AddPersistentParam(false) != nullptr;
+    added = AddReadOnlyParam() != nullptr && added;
+    added = AddIsReferenceParam() != nullptr && added;
+    added = AddParam("self_plugin", CParamInfo(0, 0.0, 1.0, 1.0, "[Private]", "", "")) != nullptr && added;
+    return added;
 }
 
 } // namespace Orvel::DataModel::Objects

@@ -15,6 +15,9 @@
 #include "core/MutexThreadInvoker.h"
 #include "core/NamedObjectsFactory.h"
 #include "datamodel/capture/MTCaptureObjects.h"
+#include "datamodel/description/NamedObjectsFactoryAggregate.h"
+
+#include <memory>
 
 namespace Orvel::DataModel::Objects
 {
@@ -40,13 +43,19 @@ public:
 
     // A copy with its own items and its own lock, owned by the caller.
     IClonableNamedObjectsFactory* Clone() const override;
-    // A new cross-thread proxy of the named item's facet (client invoker as
+    // The added factories answer first (a new object of theirs); otherwise a
+    // new cross-thread proxy of the named item's facet (client invoker as
     // given, the store's invoker as owner); null when there is no such item or
     // facet. The caller deletes it (or hands it back to ServesInterface).
     void* GetObject(const char* name, const char* interfaceId, System::IThreadInvoker* clientInvoker) const override;
     bool ServesInterface(void* object, const char* interfaceId) const override;
-    // The item names, in the order they were added.
+    // The item names in the order they were added, then the names of the added
+    // factories.
     Core::IConstValueIterator<const char*>* CreateNamesIterator() const override;
+
+    // Appends a clone of `factory` (the caller keeps its own) to the factories
+    // asked before the items: loaders and savers of property values, for instance.
+    void AddNamedObjectsFactory(const Runtime::IClonableNamedObjectsFactory& factory);
 
     // Adding an item: a new thread-safe object with the store's lock, a copy of
     // `info` (with a clone of info's own metadata), then `metadata` when not
@@ -97,6 +106,33 @@ public:
     // name is null or taken. The answer belongs to the store.
     Core::INotify* AddEvent(const char* name);
 
+    // The items the framework itself reads (persistence, locks, presets, the
+    // audio engine). Each answers the new item, or null when its name is taken.
+    // "persistent": 0 keeps the object out of every save and restore.
+    CMTCaptureParam* AddPersistentParam(bool persistent);
+    // "persistent_when_default": 0 leaves the object out of full saves while it
+    // holds its default.
+    CMTCaptureParam* AddPersistentWhenDefaultParam(bool persistent);
+    // "read_only" = 1.
+    CMTCaptureParam* AddReadOnlyParam();
+    // "is_reference" = 1: the value is re-created from its stored type, never
+    // read into a copy of the current one.
+    CMTCaptureParam* AddIsReferenceParam();
+    // "locked" = 1, read-only: presets do not change the object.
+    CMTCaptureParam* AddLockedParam();
+    // "locked" with the given default, editable (a user may lock and unlock).
+    CMTCaptureParam* AddLockedParamWithDefault(bool locked);
+    // "lock_context", editable: the contexts in which a lock holds.
+    CMTCaptureString* AddLockContextParam(const char* contexts);
+    // "persistence_context": the contexts in which the object is saved and restored.
+    CMTCaptureString* AddPersistenceContextParam(const char* contexts);
+    // "max_slope": how fast a parameter may move, 0 to `slope`, default `slope`.
+    CMTCaptureParam* AddMaxSlopeParam(double slope);
+    // The marks of an object that stands for the plug-in itself: "persistent" = 0,
+    // "read_only", "is_reference", then "self_plugin" = 1. False when any name
+    // was taken (the others are still added).
+    bool AddSelfPluginParams();
+
 private:
     template <typename Object, typename Info>
     Object* AddItem(const char* name, const Info& info, Runtime::IClonableNamedObjectsFactory* metadata,
@@ -104,8 +140,10 @@ private:
     template <typename Asked, typename Adder>
     bool AddCopy(const char* name, Runtime::IDynamicObject& source, Adder adder);
 
+    // Deleted in reverse order: the factories, then the items, then the lock.
     mutable System::CMutexThreadInvoker m_invoker;
     Runtime::CDynamicObjectsDictionary m_items;
+    std::unique_ptr<Runtime::CNamedObjectsFactoryAggregate> m_factories; // none until the first is added
 };
 
 } // namespace Orvel::DataModel::Objects
