@@ -115,23 +115,26 @@ CAudioData* ConvertSampleRate(const DSP::IAudioData& source, double newSampleRat
     }
     else
     {
-        std::vector<float> destrided;
+        // Separate channels: one pass over an interleaved copy, which lets the
+        // converter share its filter work between the channels, then one owned
+        // buffer per channel.
+        std::vector<float> input(static_cast<std::size_t>(frames) * static_cast<std::size_t>(channels));
+        for (int c = 0; c < channels; ++c)
+        {
+            DSP::CAudioStream view(input.data(), c, frames, channels, false);
+            DSP::CopyAudioStream(streams.GetAt(c), view, frames);
+        }
+        std::vector<float> output(static_cast<std::size_t>(length) * static_cast<std::size_t>(channels));
+        produced = Convert(input.data(), frames, output.data(), length, channels, ratio, type);
+        input = std::vector<float>();
         for (int c = 0; c < channels && produced >= 0; ++c)
         {
-            const IAudioStream& input = streams.GetAt(c);
-            const float* samples = input.GetConstBuffer();
-            if (input.GetStride() != 1 || samples == nullptr)
-            {
-                destrided.assign(static_cast<std::size_t>(frames), 0.0f);
-                DSP::CAudioStream view(destrided.data(), 0, frames, 1, false);
-                DSP::CopyAudioStream(input, view, frames);
-                samples = destrided.data();
-            }
-            DSP::CAudioStream& output = result->GetStream(c);
-            if (!output.Allocate(static_cast<std::size_t>(length), 0, length, 1))
+            DSP::CAudioStream& stream = result->GetStream(c);
+            if (!stream.Allocate(static_cast<std::size_t>(length), 0, length, 1))
                 return nullptr;
-            produced = std::min<long>(
-                produced, Convert(samples, frames, output.GetSamplePointer(), length, 1, ratio, type));
+            float* target = stream.GetSamplePointer();
+            for (long k = 0; k < produced; ++k)
+                target[k] = output[static_cast<std::size_t>(k * channels + c)];
         }
     }
     if (produced < 0)

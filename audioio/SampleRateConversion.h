@@ -26,8 +26,8 @@ int GetSampleRateConverterType(int quality);
 // 256) or the converter fails. The result has round(count * new / old) frames
 // at most, fewer when the converter produced fewer. Channels that form one
 // interleaved block (channel c at offset c, stride = the channel count) are
-// converted in one pass into one block that channel 0 owns; any other layout is
-// converted channel by channel into one owned buffer per channel.
+// converted in one pass into one block that channel 0 owns; any other layout
+// gives one owned buffer per channel (converted through an interleaved copy).
 CAudioData* ConvertSampleRate(const DSP::IAudioData& source, double newSampleRate, int quality);
 
 } // namespace Orvel::Audio
