@@ -1,0 +1,144 @@
+#include "dsp/distortion/HalfBandFilter.h"
+
+#include <algorithm>
+
+#include "dsp/FlushTiny.h"
+
+namespace Orvel::Audio::DSP::Algorithm
+{
+
+namespace
+{
+
+// Per order 1 to 6: chain A's then chain B's coefficients (order values each).
+struct SDesignRow
+{
+    double chainA[CHalfBandFilter::kMaxOrder];
+    double chainB[CHalfBandFilter::kMaxOrder];
+};
+
+// Stop bands of about 36, 70, 80, 106, 103 and 160 dB.
+constexpr SDesignRow kDecimationDesign[CHalfBandFilter::kMaxOrder] = {
+    {{0.23647102099689224}, {0.7145421497126001}},
+    {{0.07986642623635751, 0.5453536510711322}, {0.28382934487410993, 0.8344118914807379}},
+    {{0.06029739095712437, 0.4125907203610563, 0.7727156537429234},
+     {0.21597144456092948, 0.6043586264658363, 0.9238861386532906}},
+    {{0.03583278843106211, 0.2720401433964576, 0.5720571972357003, 0.827124761997324},
+     {0.1340901419430669, 0.4243248712718685, 0.7062921421386394, 0.9415030941737551}},
+    {{0.02366831419883467, 0.18989476227180174, 0.43157318062118555, 0.6632020224193995, 0.860015542499582},
+     {0.09056555904993387, 0.3078575723749043, 0.5516782402507934, 0.7652146863779808, 0.9524772837866754}},
+    {{0.01677466677723562, 0.13902148819717805, 0.3325011117394731, 0.53766105314488, 0.7214184024215805,
+      0.8821858402078155},
+     {0.06501319274445962, 0.23094129990840923, 0.4364942348420355, 0.6329609551399348, 0.8037808679411123,
+      0.9599687404800694}},
+};
+
+// Transition width 0.01: stop bands of about 16, 34, 51, 69, 87 and 105 dB.
+constexpr SDesignRow kOversamplingDesign[CHalfBandFilter::kMaxOrder] = {
+    {{0.5610986978791948}, {0.9315419599631839}},
+    {{0.24212639630263103, 0.8590884928249939}, {0.6287709476720638, 0.9651235475338472}},
+    {{0.1271414136264853, 0.6528245886369117, 0.9176942834328115},
+     {0.40056789819445626, 0.8204163891923343, 0.9763114515836773}},
+    {{0.07711507983241622, 0.4820706250610472, 0.7968204713315797, 0.9412514277740471},
+     {0.26596852652109476, 0.6651041532634956, 0.8841015085506159, 0.9820054141886075}},
+    {{0.051457617441190984, 0.35978656070567017, 0.6725475931034693, 0.8590884928249939, 0.9540209867860787},
+     {0.18621906251989334, 0.529951372847964, 0.7810257527489514, 0.9141815687605308, 0.985475023014907}},
+    {{0.036681502163648017, 0.27463175937945417, 0.5610986978791948, 0.7697418338632266, 0.8922608180038789,
+      0.962094548378084},
+     {0.13654762463195777, 0.42313861743656644, 0.6775400499741616, 0.839889624849638, 0.9315419599631839,
+      0.9878163707328971}},
+};
+
+constexpr int kFallbackOrder = 4;
+
+} // namespace
+
+// CHalfBandFilter --------------------------------------------------------------------
+
+CHalfBandFilter::CHalfBandFilter() : m_states(1) {}
+
+void CHalfBandFilter::Configure(int order, EDesign design)
+{
+    if (order < 1 || order > kMaxOrder)
+        order = kFallbackOrder;
+    const SDesignRow& row =
+        (design == EDesign::Oversampling ? kOversamplingDesign : kDecimationDesign)[order - 1];
+    std::copy(row.chainA, row.chainA + kMaxOrder, m_chainA);
+    std::copy(row.chainB, row.chainB + kMaxOrder, m_chainB);
+    m_order = order;
+    m_design = design;
+}
+
+void CHalfBandFilter::SetChannelCount(int channels)
+{
+    m_states.resize(static_cast<std::size_t>(std::max(channels, 0)));
+}
+
+void CHalfBandFilter::ClearState()
+{
+    std::fill(m_states.begin(), m_states.end(), SChannelState{});
+}
+
+double CHalfBandFilter::RunChain(const double* coefficients, int order, SSectionState* states, double x)
+{
+    for (int i = 0; i < order; ++i)
+    {
+        SSectionState& s = states[i];
+        const double y = FlushTiny(coefficients[i] * (x - s.y2) + s.x2);
+        s.x2 = s.x1;
+        s.x1 = x;
+        s.y2 = s.y1;
+        s.y1 = y;
+        x = y;
+    }
+    return x;
+}
+
+double CHalfBandFilter::Step(int channel, double x)
+{
+    SChannelState& state = m_states[static_cast<std::size_t>(channel)];
+    const double out = FlushTiny(m_gain * (RunChain(m_chainA, m_order, state.chainA, x) + state.delayed));
+    state.delayed = RunChain(m_chainB, m_order, state.chainB, x);
+    return out;
+}
+
+double CHalfBandFilter::Decimate(int channel, double u0, double u1)
+{
+    SChannelState& state = m_states[static_cast<std::size_t>(channel)];
+    const double out = FlushTiny(m_gain * (RunChain(m_chainA, m_order, state.chainA, u0) + state.delayed));
+    RunChain(m_chainB, m_order, state.chainB, u0);
+    RunChain(m_chainA, m_order, state.chainA, u1);
+    state.delayed = RunChain(m_chainB, m_order, state.chainB, u1);
+    return out;
+}
+
+// COversamplingChain -----------------------------------------------------------------
+
+COversamplingChain::COversamplingChain(int channels)
+{
+    SetChannelCount(channels);
+}
+
+void COversamplingChain::SetChannelCount(int channels)
+{
+    for (CHalfBandStage& stage : m_stages)
+        stage.SetChannelCount(channels);
+}
+
+void COversamplingChain::SetStageCount(int count)
+{
+    count = std::clamp(count, 0, kMaxStages);
+    for (int i = m_stageCount; i < count; ++i)
+        m_stages[i].ClearState();
+    m_stageCount = count;
+    for (int i = 0; i < count; ++i)
+        m_stages[i].Configure(kOrder, CHalfBandFilter::EDesign::Oversampling);
+}
+
+void COversamplingChain::ClearState()
+{
+    for (CHalfBandStage& stage : m_stages)
+        stage.ClearState();
+}
+
+} // namespace Orvel::Audio::DSP::Algorithm

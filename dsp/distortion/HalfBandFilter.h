@@ -1,0 +1,176 @@
+#pragma once
+
+// Polyphase IIR half-band low-pass filters for changing the sample rate by 2.
+//
+// A filter is two chains of second-order all-pass sections, each section
+// (a + z^-2) / (1 + a z^-2); run at the high rate it is
+// H(z) = gain (A(z) + z^-1 B(z)), a low-pass whose pass band ends just below a
+// quarter of the high rate and whose stop band starts just above it. The gain
+// is 0.5 for a filter that averages (unity pass band) and 1.0 for one that
+// follows zero insertion (it restores the energy of the inserted zeros).
+//
+// Two sets of designs (elliptic half-band filters, the coefficients of one
+// filter alternating between the chains when sorted):
+// - the decimation design, orders 1 to 6 (transition width 0.1 of the high
+//   rate for orders 1 and 2, 0.05 above), used by the sample-rate reducer;
+// - the oversampling design, orders 1 to 6 with a transition width of 0.01,
+//   so that the pass band of a 2x stage reaches 96 % of the low rate's Nyquist
+//   frequency; the distortion core uses order 3 (about 51 dB of stop band).
+// An order outside 1 to 6 configures order 4 of the same design.
+//
+// COversamplingChain nests up to four 2x stages around an inner operation.
+//
+// Configuring and setting channel counts allocate; the per-sample steps
+// allocate nothing and take no lock (audio thread).
+
+#include <cstdint>
+#include <vector>
+
+namespace Orvel::Audio::DSP::Algorithm
+{
+
+class CHalfBandFilter
+{
+public:
+    static constexpr int kMaxOrder = 6;
+    enum class EDesign : std::uint8_t
+    {
+        Decimation = 0,
+        Oversampling = 1,
+    };
+
+    // Room for 6 zero coefficients per chain (unconfigured), gain 0.5, the
+    // decimation design, one cleared channel state.
+    CHalfBandFilter();
+
+    // Takes the coefficients of (order, design); an order outside 1 to 6
+    // takes order 4. Channel states and the gain are not changed.
+    void Configure(int order, EDesign design);
+    // Sections per chain.
+    int GetOrder() const { return m_order; }
+    EDesign GetDesign() const { return m_design; }
+    // GetOrder() coefficients each.
+    const double* GetChainA() const { return m_chainA; }
+    const double* GetChainB() const { return m_chainB; }
+
+    double GetGain() const { return m_gain; }
+    void SetGain(double gain) { m_gain = gain; }
+
+    // Kept states keep their values, added ones start cleared (allocates).
+    void SetChannelCount(int channels);
+    int GetChannelCount() const { return static_cast<int>(m_states.size()); }
+    // Every section history and delayed output of every channel to 0.
+    void ClearState();
+
+    // One high-rate sample through the filter.
+    double Step(int channel, double x);
+    // Two high-rate samples to one low-rate sample: the filter's output for
+    // u0; the chains still run on u1 so that their histories stay at the
+    // high rate.
+    double Decimate(int channel, double u0, double u1);
+    // One low-rate sample to two high-rate samples by zero insertion.
+    void Interpolate(int channel, double v, double& u0, double& u1)
+    {
+        u0 = Step(channel, v);
+        u1 = Step(channel, 0.0);
+    }
+
+private:
+    struct SSectionState
+    {
+        double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
+    };
+    struct SChannelState
+    {
+        SSectionState chainA[kMaxOrder];
+        SSectionState chainB[kMaxOrder];
+        // Chain B's output one high-rate sample ago.
+        double delayed = 0.0;
+    };
+
+    static double RunChain(const double* coefficients, int order, SSectionState* states, double x);
+
+    double m_chainA[kMaxOrder] = {};
+    double m_chainB[kMaxOrder] = {};
+    int m_order = kMaxOrder;
+    double m_gain = 0.5;
+    EDesign m_design = EDesign::Decimation;
+    std::vector<SChannelState> m_states;
+};
+
+// One 2x stage: an interpolating filter (gain 1.0) and a decimating one (0.5).
+struct CHalfBandStage
+{
+    CHalfBandStage() { up.SetGain(1.0); }
+
+    void Configure(int order, CHalfBandFilter::EDesign design)
+    {
+        up.Configure(order, design);
+        down.Configure(order, design);
+    }
+    void SetChannelCount(int channels)
+    {
+        up.SetChannelCount(channels);
+        down.SetChannelCount(channels);
+    }
+    void ClearState()
+    {
+        up.ClearState();
+        down.ClearState();
+    }
+
+    CHalfBandFilter up;
+    CHalfBandFilter down;
+};
+
+// Runs an inner operation at 2^k times the sample rate (k = 0 to 4 stages in
+// use). Stage k - 1 is the outermost; stage 0 runs at the highest rate. The
+// inner operation sees 2^k samples per input sample, in time order.
+class COversamplingChain
+{
+public:
+    static constexpr int kMaxStages = 4;
+    // The design every stage uses.
+    static constexpr int kOrder = 3;
+
+    // All four stages get `channels` cleared states; none is in use.
+    explicit COversamplingChain(int channels = 1);
+
+    // Allocates: every stage (in use or not) keeps a state per channel.
+    void SetChannelCount(int channels);
+    int GetChannelCount() const { return m_stages[0].up.GetChannelCount(); }
+    // Clamped to 0 to 4. Stages that come into use start cleared; every stage
+    // in use takes the oversampling design of order 3. Allocates nothing.
+    void SetStageCount(int count);
+    int GetStageCount() const { return m_stageCount; }
+    void ClearState();
+    const CHalfBandStage& GetStage(int index) const { return m_stages[index]; }
+
+    // One sample of `channel` through the stages in use around `inner`
+    // (callable as double(double)); with no stage in use, inner(x) alone.
+    template <class F>
+    double Process(int channel, double x, F&& inner)
+    {
+        return Run(m_stageCount, channel, x, inner);
+    }
+
+private:
+    template <class F>
+    double Run(int stages, int channel, double x, F& inner)
+    {
+        if (stages == 0)
+            return inner(x);
+        CHalfBandStage& stage = m_stages[stages - 1];
+        double u0 = 0.0;
+        double u1 = 0.0;
+        stage.up.Interpolate(channel, x, u0, u1);
+        u0 = Run(stages - 1, channel, u0, inner);
+        u1 = Run(stages - 1, channel, u1, inner);
+        return stage.down.Decimate(channel, u0, u1);
+    }
+
+    CHalfBandStage m_stages[kMaxStages];
+    int m_stageCount = 0;
+};
+
+} // namespace Orvel::Audio::DSP::Algorithm

@@ -1,0 +1,276 @@
+// Half-band filters: the design tables, their measured pass and stop bands,
+// and the oversampling chain that nests 2x stages around a wave shaper.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "SpectrumProbe.h"
+#include "dsp/distortion/HalfBandFilter.h"
+
+namespace
+{
+using Orvel::Audio::DSP::Algorithm::CHalfBandFilter;
+using Orvel::Audio::DSP::Algorithm::COversamplingChain;
+using EDesign = CHalfBandFilter::EDesign;
+using namespace OrvelTests;
+
+struct STable
+{
+    EDesign design;
+    int order;
+    std::vector<double> chainA;
+    std::vector<double> chainB;
+};
+
+TEST(HalfBandFilterTest, ConfiguresTheDesignTables)
+{
+    const STable tables[] = {
+        {EDesign::Decimation, 1, {0.23647102099689224}, {0.7145421497126001}},
+        {EDesign::Decimation,
+         2,
+         {0.07986642623635751, 0.5453536510711322},
+         {0.28382934487410993, 0.8344118914807379}},
+        {EDesign::Decimation,
+         3,
+         {0.06029739095712437, 0.4125907203610563, 0.7727156537429234},
+         {0.21597144456092948, 0.6043586264658363, 0.9238861386532906}},
+        {EDesign::Decimation,
+         4,
+         {0.03583278843106211, 0.2720401433964576, 0.5720571972357003, 0.827124761997324},
+         {0.1340901419430669, 0.4243248712718685, 0.7062921421386394, 0.9415030941737551}},
+        {EDesign::Decimation,
+         5,
+         {0.02366831419883467, 0.18989476227180174, 0.43157318062118555, 0.6632020224193995,
+          0.860015542499582},
+         {0.09056555904993387, 0.3078575723749043, 0.5516782402507934, 0.7652146863779808,
+          0.9524772837866754}},
+        {EDesign::Decimation,
+         6,
+         {0.01677466677723562, 0.13902148819717805, 0.3325011117394731, 0.53766105314488, 0.7214184024215805,
+          0.8821858402078155},
+         {0.06501319274445962, 0.23094129990840923, 0.4364942348420355, 0.6329609551399348,
+          0.8037808679411123, 0.9599687404800694}},
+        {EDesign::Oversampling,
+         3,
+         {0.1271414136264853, 0.6528245886369117, 0.9176942834328115},
+         {0.40056789819445626, 0.8204163891923343, 0.9763114515836773}},
+    };
+    for (const STable& t : tables)
+    {
+        CHalfBandFilter filter;
+        filter.Configure(t.order, t.design);
+        ASSERT_EQ(filter.GetOrder(), t.order);
+        EXPECT_EQ(std::vector<double>(filter.GetChainA(), filter.GetChainA() + t.order), t.chainA) << t.order;
+        EXPECT_EQ(std::vector<double>(filter.GetChainB(), filter.GetChainB() + t.order), t.chainB) << t.order;
+    }
+
+    // Every order of both designs: sorted, the coefficients alternate between
+    // the chains, starting with A, and all lie in (0, 1) (stable sections).
+    for (EDesign design : {EDesign::Decimation, EDesign::Oversampling})
+        for (int order = 1; order <= CHalfBandFilter::kMaxOrder; ++order)
+        {
+            CHalfBandFilter filter;
+            filter.Configure(order, design);
+            for (int i = 0; i < order; ++i)
+            {
+                EXPECT_GT(filter.GetChainA()[i], 0.0);
+                EXPECT_LT(filter.GetChainA()[i], filter.GetChainB()[i]) << order << " " << i;
+                EXPECT_LT(filter.GetChainB()[i], i + 1 < order ? filter.GetChainA()[i + 1] : 1.0) << order;
+            }
+        }
+}
+
+TEST(HalfBandFilterTest, OrdersOutsideTheTableFallBackToFourAndKeepGainAndState)
+{
+    for (EDesign design : {EDesign::Decimation, EDesign::Oversampling})
+    {
+        CHalfBandFilter four;
+        four.Configure(4, design);
+        for (int order : {0, -1, 7, 100})
+        {
+            CHalfBandFilter filter;
+            filter.SetGain(1.0);
+            filter.Configure(order, design);
+            EXPECT_EQ(filter.GetOrder(), 4) << order;
+            EXPECT_EQ(filter.GetDesign(), design);
+            EXPECT_EQ(std::vector<double>(filter.GetChainA(), filter.GetChainA() + 4),
+                      std::vector<double>(four.GetChainA(), four.GetChainA() + 4));
+            EXPECT_EQ(filter.GetGain(), 1.0);
+        }
+    }
+
+    // Reconfiguring mid-stream keeps the histories: the impulse's tail goes on.
+    CHalfBandFilter filter;
+    filter.Configure(2, EDesign::Decimation);
+    filter.Step(0, 1.0);
+    filter.Configure(3, EDesign::Decimation);
+    EXPECT_NE(filter.Step(0, 0.0), 0.0);
+}
+
+// Gain in dB of one filter, run at the high rate, for a coherent tone.
+double MeasureStepGain(const CHalfBandFilter& design, int bin)
+{
+    constexpr int kWindow = 2048;
+    constexpr int kSettle = 8192;
+    CHalfBandFilter filter = design;
+    filter.ClearState();
+    const std::vector<double> in = SineSignal(BinFrequency(bin, kWindow), kSettle + kWindow);
+    std::vector<double> out(in.size());
+    for (std::size_t n = 0; n < in.size(); ++n)
+        out[n] = filter.Step(0, in[n]);
+    return ToDecibels(BinAmplitude(out, kSettle, kWindow, bin));
+}
+
+TEST(HalfBandFilterTest, MeasuredPassBandRippleAndStopBandLevel)
+{
+    struct SCase
+    {
+        EDesign design;
+        int order;
+        double transition; // of the high rate, each side of a quarter
+        double maxRippledB;
+        double minStopdB;
+    };
+    const SCase cases[] = {
+        {EDesign::Decimation, 1, 0.1, 0.002, 36.0},   {EDesign::Decimation, 2, 0.1, 1e-5, 69.0},
+        {EDesign::Decimation, 3, 0.05, 1e-5, 79.0},   {EDesign::Decimation, 4, 0.05, 1e-5, 105.0},
+        {EDesign::Decimation, 5, 0.05, 1e-5, 102.0},  {EDesign::Decimation, 6, 0.05, 1e-5, 150.0},
+        {EDesign::Oversampling, 1, 0.01, 0.11, 16.0}, {EDesign::Oversampling, 2, 0.01, 0.002, 33.0},
+        {EDesign::Oversampling, 3, 0.01, 1e-4, 51.0}, {EDesign::Oversampling, 4, 0.01, 1e-5, 69.0},
+        {EDesign::Oversampling, 5, 0.01, 1e-5, 86.0}, {EDesign::Oversampling, 6, 0.01, 1e-5, 104.0},
+    };
+    constexpr int kWindow = 2048;
+    constexpr int kPoints = 12;
+    for (const SCase& c : cases)
+    {
+        CHalfBandFilter filter;
+        filter.Configure(c.order, c.design);
+        const int passEnd = static_cast<int>(std::floor((0.25 - c.transition) * kWindow));
+        const int stopStart = static_cast<int>(std::ceil((0.25 + c.transition) * kWindow));
+        double ripple = 0.0;
+        double stop = -400.0;
+        for (int k = 0; k <= kPoints; ++k)
+        {
+            ripple = std::max(ripple, std::fabs(MeasureStepGain(filter, 1 + (passEnd - 1) * k / kPoints)));
+            stop = std::max(stop,
+                            MeasureStepGain(filter, stopStart + (kWindow / 2 - 1 - stopStart) * k / kPoints));
+        }
+        EXPECT_LE(ripple, c.maxRippledB) << static_cast<int>(c.design) << " order " << c.order;
+        EXPECT_LE(stop, -c.minStopdB) << static_cast<int>(c.design) << " order " << c.order;
+        // Half-band: the power splits evenly at a quarter of the rate.
+        EXPECT_NEAR(MeasureStepGain(filter, kWindow / 4), -3.0103, 1e-3) << c.order;
+    }
+}
+
+// The chain with an identity inner operation, k stages, on one tone.
+double MeasureChainGain(int stages, int bin, int window)
+{
+    COversamplingChain chain(1);
+    chain.SetStageCount(stages);
+    const int settle = 4096;
+    const std::vector<double> in = SineSignal(BinFrequency(bin, window), settle + window);
+    std::vector<double> out(in.size());
+    for (std::size_t n = 0; n < in.size(); ++n)
+        out[n] = chain.Process(0, in[n], [](double x) { return x; });
+    return ToDecibels(BinAmplitude(out, static_cast<std::size_t>(settle), window, bin));
+}
+
+TEST(OversamplingChainTest, RunsTheInnerOperationTwoToTheKTimesAndStaysFlat)
+{
+    for (int stages = 0; stages <= COversamplingChain::kMaxStages; ++stages)
+    {
+        COversamplingChain chain(2);
+        chain.SetStageCount(stages);
+        int calls = 0;
+        for (int n = 0; n < 10; ++n)
+            chain.Process(n % 2, 0.25,
+                          [&calls](double x)
+                          {
+                              ++calls;
+                              return x;
+                          });
+        EXPECT_EQ(calls, 10 << stages) << stages;
+        for (int i = 0; i < stages; ++i)
+        {
+            EXPECT_EQ(chain.GetStage(i).up.GetOrder(), COversamplingChain::kOrder);
+            EXPECT_EQ(chain.GetStage(i).up.GetDesign(), EDesign::Oversampling);
+            EXPECT_EQ(chain.GetStage(i).up.GetGain(), 1.0);
+            EXPECT_EQ(chain.GetStage(i).down.GetGain(), 0.5);
+        }
+    }
+
+    // Without a stage the inner operation alone makes the output.
+    COversamplingChain direct(1);
+    EXPECT_EQ(direct.Process(0, 0.3, [](double x) { return x * x; }), 0.3 * 0.3);
+
+    // Pass band of the whole chain: flat up to 90 % of the Nyquist frequency.
+    constexpr int kWindow = 1024;
+    for (int stages = 1; stages <= COversamplingChain::kMaxStages; ++stages)
+        for (int bin : {3, 100, 250, 400, 460})
+            EXPECT_NEAR(MeasureChainGain(stages, bin, kWindow), 0.0, 1e-3)
+                << stages << " stages, bin " << bin;
+}
+
+TEST(OversamplingChainTest, OversamplingRemovesTheAliasesOfACubicShaper)
+{
+    // A tone at 0.3 of the rate: its third harmonic (0.9) folds to 0.1
+    // without oversampling; with it, the harmonic is filtered out above the
+    // Nyquist frequency before the rate comes down again. What remains is the
+    // shaper's mixing of the tone with the up filter's image residue (51 dB
+    // down), so every depth leaves the aliases more than 45 dB below the tone
+    // where a plain shaper leaves them at -9.5 dB.
+    constexpr int kWindow = 1024;
+    constexpr int kTone = 307;
+    constexpr int kAlias = kWindow - 3 * kTone;
+    constexpr int kSettle = 4096;
+    const std::vector<double> in = SineSignal(BinFrequency(kTone, kWindow), kSettle + kWindow, 0.9);
+    for (int stages = 0; stages <= COversamplingChain::kMaxStages; ++stages)
+    {
+        COversamplingChain chain(1);
+        chain.SetStageCount(stages);
+        std::vector<double> out(in.size());
+        for (std::size_t n = 0; n < in.size(); ++n)
+            out[n] = chain.Process(0, in[n], [](double x) { return x * x * x; });
+        const std::vector<double> spectrum = Spectrum(out, kSettle, kWindow);
+        const double fundamental = spectrum[kTone];
+        EXPECT_NEAR(fundamental, 0.75 * 0.9 * 0.9 * 0.9, 1e-3) << stages;
+        double strongestOther = 0.0;
+        for (std::size_t bin = 0; bin < spectrum.size(); ++bin)
+            if (bin != kTone)
+                strongestOther = std::max(strongestOther, spectrum[bin]);
+        if (stages == 0)
+        {
+            EXPECT_NEAR(spectrum[kAlias], 0.25 * 0.9 * 0.9 * 0.9, 1e-9);
+            EXPECT_EQ(strongestOther, spectrum[kAlias]);
+        }
+        else
+            EXPECT_LT(ToDecibels(strongestOther / fundamental), -45.0) << stages << " stages";
+    }
+}
+
+TEST(OversamplingChainTest, StagesComingIntoUseStartClearedAndChannelsStayApart)
+{
+    COversamplingChain chain(2);
+    chain.SetStageCount(2);
+    for (int n = 0; n < 50; ++n)
+        chain.Process(0, n % 3 == 0 ? 1.0 : -0.5, [](double x) { return x; });
+    chain.SetStageCount(0);
+    chain.SetStageCount(2);
+    for (int n = 0; n < 50; ++n)
+        EXPECT_EQ(chain.Process(0, 0.0, [](double x) { return x; }), 0.0) << n;
+
+    // An impulse on channel 0 never reaches channel 1.
+    chain.ClearState();
+    chain.Process(0, 1.0, [](double x) { return x; });
+    bool echoed = false;
+    for (int n = 0; n < 50; ++n)
+    {
+        echoed = echoed || chain.Process(0, 0.0, [](double x) { return x; }) != 0.0;
+        EXPECT_EQ(chain.Process(1, 0.0, [](double x) { return x; }), 0.0) << n;
+    }
+    EXPECT_TRUE(echoed);
+}
+
+} // namespace
