@@ -139,6 +139,29 @@ int ParseIntText(const char* text)
     return value;
 }
 
+// A well-formed document has one root element and nothing but white space,
+// comments, the declaration and a document type beside it. The parser lets text
+// and further elements through at the top level; such a document would print to
+// a text that no longer loads, so it is refused on loading.
+bool HasSingleRoot(const XMLDocument& document)
+{
+    int elements = 0;
+    for (const XMLNode* node = document.FirstChild(); node != nullptr; node = node->NextSibling())
+    {
+        if (node->ToElement() != nullptr)
+            ++elements;
+        else if (const tinyxml2::XMLText* text = node->ToText())
+        {
+            for (const char* c = text->Value(); c != nullptr && *c != '\0'; ++c)
+            {
+                if (*c != ' ' && *c != '\t' && *c != '\n' && *c != '\r')
+                    return false;
+            }
+        }
+    }
+    return elements == 1;
+}
+
 char* CopyText(const char* text, std::size_t length)
 {
     char* copy = new char[length + 1];
@@ -539,7 +562,7 @@ bool CXmlDataObject::LoadFile(const char* path)
         return false;
     const tinyxml2::XMLError result = document.LoadFile(file);
     std::fclose(file);
-    if (result != tinyxml2::XML_SUCCESS)
+    if (result != tinyxml2::XML_SUCCESS || !HasSingleRoot(document))
     {
         document.Clear();
         return false;
@@ -556,7 +579,7 @@ bool CXmlDataObject::LoadFromText(const char* text, std::ptrdiff_t length)
     if (text == nullptr)
         return false;
     const std::size_t size = length < 0 ? std::strlen(text) : static_cast<std::size_t>(length);
-    if (document.Parse(text, size) != tinyxml2::XML_SUCCESS)
+    if (document.Parse(text, size) != tinyxml2::XML_SUCCESS || !HasSingleRoot(document))
     {
         document.Clear();
         return false;

@@ -192,8 +192,10 @@ public:
     // '/'). The root element becomes the current element whatever its name,
     // which is not compared with the name given at construction (see
     // GetRootName). False for a null path, a file that cannot be read or parsed,
-    // or a document without root element; the object then has no current
-    // element, and every read and write fails until a later load succeeds.
+    // a document without root element, or one with text or a second element
+    // beside its root (not well-formed: it would not load again once saved); the
+    // object then has no current element, and every read and write fails until a
+    // later load succeeds.
     // LF and CR LF line ends are both read.
     bool LoadFile(const char* path);
     // The same from text: `length` bytes, or up to the terminating zero when it

@@ -702,6 +702,9 @@ TEST(XmlDataObjectLoad, MalformedDocumentsFailAndLeaveNoElement)
         "<Preset a=\"1\" a=\"2\"/>",
         "<Preset a=1/>",
         "<Preset a=\"1\"",
+        "text before<Preset a=\"1\"/>",
+        "<Preset a=\"1\"/>text after",
+        "<Preset a=\"1\"/><Second/>",
     };
     for (const char* text : texts)
     {
@@ -725,6 +728,28 @@ TEST(XmlDataObjectLoad, MalformedDocumentsFailAndLeaveNoElement)
     }
     CXmlDataObject xml("Preset");
     EXPECT_FALSE(xml.LoadFromText(nullptr));
+}
+
+TEST(XmlDataObjectLoad, WhatLoadsPrintsToATextThatLoadsAgain)
+{
+    const char* texts[] = {
+        "<?xml version=\"1.0\"?>\n<!-- settings -->\n<Preset a=\"1\"/>\n",
+        "  <Preset a=\"1\"><child b=\"x &amp; y\"/>text inside</Preset>  <!-- end -->",
+    };
+    for (const char* text : texts)
+    {
+        SCOPED_TRACE(text);
+        CXmlDataObject xml("Preset");
+        ASSERT_TRUE(xml.LoadFromText(text));
+        char* printed = nullptr;
+        ASSERT_TRUE(xml.SaveToText(printed));
+        const std::unique_ptr<char[]> owned(printed);
+        CXmlDataObject again("Preset");
+        ASSERT_TRUE(again.LoadFromText(printed));
+        int value = 0;
+        EXPECT_TRUE(again.ReadInt("a", value));
+        EXPECT_EQ(value, 1);
+    }
 }
 
 TEST(XmlDataObjectLoad, AnyRootNameIsAccepted)
