@@ -18,6 +18,12 @@ template <double (*F)(double, double)> IBinaryFunction* SharedInstance()
 
 namespace FL = FunctionsLibrary;
 
+PlainBinaryFunction PlainFunctionOf(const IBinaryFunction* function)
+{
+    const auto* library = dynamic_cast<const CLibraryBinaryFunctionBase*>(function);
+    return library != nullptr ? library->GetPlainFunction() : nullptr;
+}
+
 // clang-format off
 IBinaryFunction* GetAndBinaryFunction() { return SharedInstance<&FL::And>(); }
 IBinaryFunction* GetAverageBinaryFunction() { return SharedInstance<&FL::Average>(); }

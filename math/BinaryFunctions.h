@@ -9,6 +9,9 @@
 // Shared instances: one process-wide object per getter below, created on the
 // first call (thread-safe) and destroyed at exit. Never delete it; clone it to
 // get an object of your own. Any instance may be evaluated from any thread.
+//
+// As for the library curves (math/ScalarFunctions.h), containers call the plain
+// function behind a library surface directly, found once by PlainFunctionOf.
 
 #include "math/Function.h"
 #include "math/FunctionsLibrary.h"
@@ -16,10 +19,27 @@
 namespace Orvel::Math
 {
 
-template <double (*F)(double, double)> class TBinaryFunction final : public virtual IBinaryFunction
+using PlainBinaryFunction = double (*)(double, double);
+
+// The part of every library surface that names its plain function.
+class CLibraryBinaryFunctionBase
 {
 public:
-    TBinaryFunction() = default;
+    PlainBinaryFunction GetPlainFunction() const { return m_plain; }
+
+protected:
+    explicit CLibraryBinaryFunctionBase(PlainBinaryFunction plain) : m_plain(plain) {}
+    ~CLibraryBinaryFunctionBase() = default;
+
+private:
+    PlainBinaryFunction m_plain;
+};
+
+template <double (*F)(double, double)>
+class TBinaryFunction final : public virtual IBinaryFunction, public CLibraryBinaryFunctionBase
+{
+public:
+    TBinaryFunction() : CLibraryBinaryFunctionBase(F) {}
     TBinaryFunction(const TBinaryFunction&) = default;
     TBinaryFunction& operator=(const TBinaryFunction&) = default;
 
@@ -29,6 +49,9 @@ public:
     bool Serialize(Serialization::IWriteDataStream& /*out*/) const override { return true; }
     bool DeSerialize(const Serialization::IReadDataStream& /*in*/) override { return true; }
 };
+
+// F for a TBinaryFunction<F>; null for any other surface and for null.
+PlainBinaryFunction PlainFunctionOf(const IBinaryFunction* function);
 
 IBinaryFunction* GetAndBinaryFunction();
 IBinaryFunction* GetAverageBinaryFunction();

@@ -37,6 +37,10 @@ public:
 class IFunction : public virtual Serialization::ITypeSerializable, public virtual IBaseFunction
 {
 public:
+    // Declared again here so that a call through IFunction takes the slot of
+    // IFunction's own table: through IBaseFunction, every call of a curve in a
+    // tree would first look up where that virtual base lies in the object.
+    double Evaluate(double x) const override = 0;
     // A new, independent object of the same class with the same parameters; the caller owns it.
     virtual IFunction* Clone() const = 0;
 

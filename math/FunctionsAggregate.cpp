@@ -27,6 +27,13 @@ TNFunctionsAggregate<T>::TNFunctionsAggregate(const TNFunctionsAggregate& other)
         const T* function = other.m_functions[i];
         m_functions[i] = function != nullptr ? function->Clone() : nullptr;
     }
+    TakeShortcuts();
+}
+
+template <class T> void TNFunctionsAggregate<T>::TakeShortcuts()
+{
+    for (int i = 0; i < kShortcutCount; ++i)
+        m_plainFunctions[i] = PlainFunctionOf(GetFunction(i));
 }
 
 template <class T> TNFunctionsAggregate<T>::~TNFunctionsAggregate()
@@ -55,6 +62,7 @@ template <class T> void TNFunctionsAggregate<T>::SetCount(int count)
     m_functions.SetCount(count, true);
     for (int i = oldCount; i < count; ++i)
         m_functions[i] = nullptr;
+    TakeShortcuts();
 }
 
 template <class T> void TNFunctionsAggregate<T>::SetFunction(int index, T* function)
@@ -65,13 +73,7 @@ template <class T> void TNFunctionsAggregate<T>::SetFunction(int index, T* funct
     if (m_owned == 1 && element != function)
         delete element;
     element = function;
-}
-
-template <class T> const T* TNFunctionsAggregate<T>::GetFunction(int index) const
-{
-    if (index < 0 || index >= m_functions.GetCount())
-        return nullptr;
-    return m_functions[index];
+    TakeShortcuts();
 }
 
 template <class T> bool TNFunctionsAggregate<T>::Serialize(Serialization::IWriteDataStream& out) const
@@ -104,6 +106,7 @@ template <class T> bool TNFunctionsAggregate<T>::DeSerialize(const Serialization
             DeleteOwned(0);
             m_functions.SetCount(0, true);
         }
+        TakeShortcuts();
         return partial;
     }
 
@@ -125,6 +128,7 @@ template <class T> bool TNFunctionsAggregate<T>::DeSerialize(const Serialization
         m_functions[i] = result;
     }
     m_owned = 1;
+    TakeShortcuts();
     return true;
 }
 

@@ -25,6 +25,7 @@
 #include "core/Collections.h"
 #include "core/DynamicVector.h"
 #include "math/Function.h"
+#include "math/Operands.h"
 
 namespace Orvel::Math
 {
@@ -48,23 +49,42 @@ public:
     // 0 .. count - 1 is ignored (and `function` is then not taken).
     void SetFunction(int index, T* function);
     // Null for an empty position or an index out of range.
-    const T* GetFunction(int index) const;
+    const T* GetFunction(int index) const
+    {
+        return index >= 0 && index < m_functions.GetCount() ? m_functions[index] : nullptr;
+    }
     bool OwnsFunctions() const { return m_owned == 1; }
 
     bool Serialize(Serialization::IWriteDataStream& out) const override;
     bool DeSerialize(const Serialization::IReadDataStream& in) override;
 
 protected:
+    using Plain = typename Detail::TPlainFunctionOf<T>::Type;
+
     // `count` null elements; owned == 1 makes the aggregate own what it is given.
     TNFunctionsAggregate(int count, int owned);
     // Clones every present element of other and owns the clones.
     TNFunctionsAggregate(const TNFunctionsAggregate& other);
 
+    // The plain function behind the element at `index` when it is a library
+    // object (math/ScalarFunctions.h), for evaluation to call directly; null
+    // otherwise. Kept for the first few elements only: the compositions that
+    // formulas build have two.
+    Plain GetPlainFunction(int index) const
+    {
+        return index >= 0 && index < kShortcutCount ? m_plainFunctions[index] : nullptr;
+    }
+
 private:
+    static constexpr int kShortcutCount = 2;
+
     void DeleteOwned(int from);
+    // Looks up the plain functions again; called whenever an element changes.
+    void TakeShortcuts();
 
     Core::TDynamicVector<T*> m_functions;
     int m_owned = 0;
+    Plain m_plainFunctions[kShortcutCount] = {};
 };
 
 extern template class TNFunctionsAggregate<IFunction>;

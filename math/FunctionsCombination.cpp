@@ -1,5 +1,7 @@
 #include "math/FunctionsCombination.h"
 
+#include <type_traits>
+
 #include "core/StaticFactory.h"
 #include "math/BinaryFunctions.h"
 #include "math/Constant.h"
@@ -22,7 +24,10 @@ TNFunctionsCombination<T>::TNFunctionsCombination(T* func1, T* func2, IBinaryFun
     : m_func1(func1), m_func2(func2), m_combineFunction(combineFunction), m_owned(owned == 1)
 {
     if (m_func1 != nullptr && m_func2 != nullptr && m_combineFunction != nullptr)
+    {
+        TakeShortcuts();
         return;
+    }
     if (!m_owned)
     {
         Detail::TakeClone(m_func1);
@@ -36,6 +41,7 @@ TNFunctionsCombination<T>::TNFunctionsCombination(T* func1, T* func2, IBinaryFun
         m_func2 = Detail::NewDefaultOperand<T>();
     if (m_combineFunction == nullptr)
         m_combineFunction = Detail::NewDefaultOperand<IBinaryFunction>();
+    TakeShortcuts();
 }
 
 template <class T>
@@ -43,6 +49,17 @@ TNFunctionsCombination<T>::TNFunctionsCombination(const TNFunctionsCombination& 
     : m_func1(other.m_func1->Clone()), m_func2(other.m_func2->Clone()),
       m_combineFunction(other.m_combineFunction->Clone()), m_owned(true)
 {
+    TakeShortcuts();
+}
+
+template <class T> void TNFunctionsCombination<T>::TakeShortcuts()
+{
+    m_plainCombine = PlainFunctionOf(m_combineFunction);
+    if constexpr (!std::is_same_v<T, IConstant>)
+    {
+        m_plainFunc1 = PlainFunctionOf(m_func1);
+        m_plainFunc2 = PlainFunctionOf(m_func2);
+    }
 }
 
 template <class T> TNFunctionsCombination<T>::~TNFunctionsCombination()
@@ -89,6 +106,7 @@ template <class T> bool TNFunctionsCombination<T>::DeSerialize(const Serializati
     Detail::ReplaceOperand(m_func2, func2, m_owned);
     Detail::ReplaceOperand(m_combineFunction, combineFunction, m_owned);
     m_owned = true;
+    TakeShortcuts();
     return allRead || partial;
 }
 
@@ -123,7 +141,7 @@ double CConstantsCombination::GetValue() const
 {
     const double first = GetFunc1().GetValue();
     const double second = GetFunc2().GetValue();
-    return GetCombineFunction().Evaluate(first, second);
+    return Combine(first, second);
 }
 
 IConstant* CConstantsCombination::Clone() const
@@ -156,9 +174,11 @@ const char* CFunctionsCombination::GetTypeId() const
 
 double CFunctionsCombination::Evaluate(double x) const
 {
-    const double first = GetFunc1().Evaluate(x);
-    const double second = GetFunc2().Evaluate(x);
-    return GetCombineFunction().Evaluate(first, second);
+    const PlainFunction plain1 = GetPlainFunc1();
+    const PlainFunction plain2 = GetPlainFunc2();
+    const double first = plain1 != nullptr ? plain1(x) : GetFunc1().Evaluate(x);
+    const double second = plain2 != nullptr ? plain2(x) : GetFunc2().Evaluate(x);
+    return Combine(first, second);
 }
 
 IFunction* CFunctionsCombination::Clone() const
@@ -192,9 +212,11 @@ const char* CBinaryFunctionsCombination::GetTypeId() const
 
 double CBinaryFunctionsCombination::Evaluate(double x, double y) const
 {
-    const double first = GetFunc1().Evaluate(x, y);
-    const double second = GetFunc2().Evaluate(x, y);
-    return GetCombineFunction().Evaluate(first, second);
+    const PlainBinaryFunction plain1 = GetPlainFunc1();
+    const PlainBinaryFunction plain2 = GetPlainFunc2();
+    const double first = plain1 != nullptr ? plain1(x, y) : GetFunc1().Evaluate(x, y);
+    const double second = plain2 != nullptr ? plain2(x, y) : GetFunc2().Evaluate(x, y);
+    return Combine(first, second);
 }
 
 IBinaryFunction* CBinaryFunctionsCombination::Clone() const

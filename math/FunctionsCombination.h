@@ -21,9 +21,12 @@
 // kind's default operand, or a clone of the shared Average as combining function.
 //
 // Evaluation is const and may run on several threads while nobody restores or
-// destroys the object.
+// destroys the object. It calls the plain function behind an operand or
+// combining function that is a library object directly (math/ScalarFunctions.h),
+// which gives the same value as evaluating the object.
 
 #include "math/Function.h"
+#include "math/Operands.h"
 
 namespace Orvel::Math
 {
@@ -46,6 +49,8 @@ public:
     bool OwnsOperands() const { return m_owned; }
 
 protected:
+    using Plain = typename Detail::TPlainFunctionOf<T>::Type;
+
     // Stores the three objects as given; owned == 1 makes the combination own
     // them, any other value makes it refer to them. A null one becomes a
     // default; a referring combination then owns clones of the others as well.
@@ -53,11 +58,28 @@ protected:
     // Owns clones of other's three objects, whether other owns them or not.
     TNFunctionsCombination(const TNFunctionsCombination& other);
 
+    // The plain functions behind library operands; null for other operands.
+    Plain GetPlainFunc1() const { return m_plainFunc1; }
+    Plain GetPlainFunc2() const { return m_plainFunc2; }
+    // The combining function applied to the values of func1 and func2.
+    double Combine(double first, double second) const
+    {
+        return m_plainCombine != nullptr ? m_plainCombine(first, second)
+                                         : m_combineFunction->Evaluate(first, second);
+    }
+
 private:
+    // Looks up the plain functions again; called whenever an operand changes.
+    void TakeShortcuts();
+
     T* m_func1 = nullptr;
     T* m_func2 = nullptr;
     IBinaryFunction* m_combineFunction = nullptr;
     bool m_owned = false;
+
+    Plain m_plainFunc1 = nullptr;
+    Plain m_plainFunc2 = nullptr;
+    PlainBinaryFunction m_plainCombine = nullptr;
 };
 
 // Made by the registry: owned constants 0 and 0 and a clone of Average (value 0).

@@ -175,8 +175,12 @@ double CFunctionsComposition::Evaluate(double x) const
     double value = x;
     const int count = GetCount();
     for (int i = 0; i < count; ++i)
-        if (const IFunction* function = GetFunction(i))
+    {
+        if (const PlainFunction plain = GetPlainFunction(i))
+            value = plain(value);
+        else if (const IFunction* function = GetFunction(i))
             value = function->Evaluate(value);
+    }
     return value;
 }
 

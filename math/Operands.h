@@ -4,7 +4,11 @@
 // combinations): default operands, and the steps of restoring a typed operand
 // into a container that either owns its operands or borrows them.
 
+#include <cstddef>
+
+#include "math/BinaryFunctions.h"
 #include "math/Function.h"
+#include "math/ScalarFunctions.h"
 #include "serialization/TypeSerializer.h"
 
 namespace Orvel::Math::Detail
@@ -16,6 +20,21 @@ template <class T> T* NewDefaultOperand();
 template <> IConstant* NewDefaultOperand<IConstant>();
 template <> IFunction* NewDefaultOperand<IFunction>();
 template <> IBinaryFunction* NewDefaultOperand<IBinaryFunction>();
+
+// The type of the plain functions behind the library objects of each kind
+// (math/ScalarFunctions.h); constants have none.
+template <class T> struct TPlainFunctionOf
+{
+    using Type = std::nullptr_t;
+};
+template <> struct TPlainFunctionOf<IFunction>
+{
+    using Type = PlainFunction;
+};
+template <> struct TPlainFunctionOf<IBinaryFunction>
+{
+    using Type = PlainBinaryFunction;
+};
 
 // Replaces a borrowed operand by a clone of its own (null stays null).
 template <class T> void TakeClone(T*& operand)

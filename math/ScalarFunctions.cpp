@@ -18,6 +18,12 @@ template <double (*F)(double)> IFunction* SharedInstance()
 
 namespace FL = FunctionsLibrary;
 
+PlainFunction PlainFunctionOf(const IFunction* function)
+{
+    const auto* library = dynamic_cast<const CLibraryFunctionBase*>(function);
+    return library != nullptr ? library->GetPlainFunction() : nullptr;
+}
+
 // clang-format off
 IFunction* GetAbsFunction() { return SharedInstance<&FL::Abs>(); }
 IFunction* GetCeilFunction() { return SharedInstance<&FL::Ceil>(); }

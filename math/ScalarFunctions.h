@@ -8,6 +8,11 @@
 // Shared instances: one process-wide object per getter below, created on the
 // first call (thread-safe) and destroyed at exit. Never delete it; clone it to
 // get an object of your own. Any instance may be evaluated from any thread.
+//
+// Containers that evaluate an operand many times (combinations, compositions)
+// ask PlainFunctionOf for the plain function behind a library curve once, when
+// the operand is set, and call it directly: F(x) is what Evaluate returns, and
+// the object need not be read at every evaluation.
 
 #include "math/Function.h"
 #include "math/FunctionsLibrary.h"
@@ -15,10 +20,26 @@
 namespace Orvel::Math
 {
 
-template <double (*F)(double)> class TFunction final : public virtual IFunction
+using PlainFunction = double (*)(double);
+
+// The part of every library curve that names its plain function.
+class CLibraryFunctionBase
 {
 public:
-    TFunction() = default;
+    PlainFunction GetPlainFunction() const { return m_plain; }
+
+protected:
+    explicit CLibraryFunctionBase(PlainFunction plain) : m_plain(plain) {}
+    ~CLibraryFunctionBase() = default;
+
+private:
+    PlainFunction m_plain;
+};
+
+template <double (*F)(double)> class TFunction final : public virtual IFunction, public CLibraryFunctionBase
+{
+public:
+    TFunction() : CLibraryFunctionBase(F) {}
     TFunction(const TFunction&) = default;
     TFunction& operator=(const TFunction&) = default;
 
@@ -28,6 +49,9 @@ public:
     bool Serialize(Serialization::IWriteDataStream& /*out*/) const override { return true; }
     bool DeSerialize(const Serialization::IReadDataStream& /*in*/) override { return true; }
 };
+
+// F for a TFunction<F>; null for any other curve and for null.
+PlainFunction PlainFunctionOf(const IFunction* function);
 
 IFunction* GetAbsFunction();
 IFunction* GetCeilFunction();

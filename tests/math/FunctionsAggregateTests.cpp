@@ -123,6 +123,59 @@ TEST(FunctionsAggregateTest, CompositionAppliesItsElementsInOrder)
     EXPECT_EQ(CFunctionsComposition(3, 1).Evaluate(-1.5), -1.5);
 }
 
+// A composition calls the plain functions behind its library elements
+// directly; its value must follow every change of element.
+TEST(FunctionsAggregateTest, CompositionFollowsEveryChangeOfALibraryElement)
+{
+    CFunctionsComposition stored(2, 1);
+    stored.SetFunction(0, GetNegateFunction()->Clone());
+    stored.SetFunction(1, GetSquareFunction()->Clone());
+    CXmlDataObject record("Composition");
+    ASSERT_TRUE(stored.Serialize(record));
+
+    CFunctionsComposition composition(2, 1);
+    composition.SetFunction(0, GetAbsFunction()->Clone());
+    struct SStep
+    {
+        const char* label;
+        void (*change)(CFunctionsComposition&, const CXmlDataObject&);
+        double x;
+        double value;
+    };
+    const SStep steps[] = {
+        {"sqrt after abs", [](auto& c, auto&) { c.SetFunction(1, GetSquareRootFunction()->Clone()); }, -9, 3},
+        {"negate after abs", [](auto& c, auto&) { c.SetFunction(1, GetNegateFunction()->Clone()); }, -9, -9},
+        {"no library element", [](auto& c, auto&) { c.SetFunction(1, new CCountedLine(2.0)); }, -9, 18},
+        {"empty element", [](auto& c, auto&) { c.SetFunction(1, nullptr); }, -9, 9},
+        {"element dropped and added empty",
+         [](auto& c, auto&)
+         {
+             c.SetFunction(1, GetSquareRootFunction()->Clone());
+             c.SetCount(1);
+             c.SetCount(2);
+         },
+         -9, 9},
+        {"restored", [](auto& c, auto& r) { ASSERT_TRUE(c.DeSerialize(r)); }, 3, 9},
+        {"first element no library element", [](auto& c, auto&) { c.SetFunction(0, new CCountedLine(-1.0)); },
+         3, 9},
+        {"first element empty, second from the library",
+         [](auto& c, auto&)
+         {
+             c.SetFunction(0, nullptr);
+             c.SetFunction(1, GetAbsFunction()->Clone());
+         },
+         -3, 3},
+    };
+    for (const SStep& step : steps)
+    {
+        SCOPED_TRACE(step.label);
+        step.change(composition, record);
+        EXPECT_EQ(composition.Evaluate(step.x), step.value);
+        const std::unique_ptr<IFunction> clone(composition.Clone());
+        EXPECT_EQ(clone->Evaluate(step.x), step.value);
+    }
+}
+
 TEST(FunctionsAggregateTest, RegistryMakesEveryClassEmptyAndReferring)
 {
     struct SCase

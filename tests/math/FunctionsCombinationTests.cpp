@@ -10,6 +10,8 @@
 
 #include "math/BinaryFunctions.h"
 #include "math/Constant.h"
+#include "math/ConstantFunction.h"
+#include "math/FunctionsComposition.h"
 #include "math/ScalarFunctions.h"
 #include "tests/math/StoredRecords.h"
 
@@ -94,6 +96,41 @@ TEST(FunctionsCombinationTest, CopiesOwnClonesAndStayUnchangedWhenTheSourceIsRes
     ASSERT_TRUE(source.DeSerialize(ReadView(*record, false)));
     EXPECT_EQ(source.GetValue(), 20.0);
     EXPECT_EQ(clone->GetValue(), 7.0);
+}
+
+// Evaluation calls the plain functions behind library operands directly; the
+// value must follow a restore that puts other objects in their place.
+TEST(FunctionsCombinationTest, LibraryOperandsReplacedByOtherObjectsGiveTheNewValues)
+{
+    // -(2 * x) and -(3 + (x + y) / 2), with no library object as a direct operand.
+    const CFunctionsCombination storedCurve(new CConstantFunction(2.0), new CFunctionsCombination(),
+                                            new CBinaryFunctionComposition(GetNegateFunction(),
+                                                                           GetProductBinaryFunction(), 0),
+                                            1);
+    const CBinaryFunctionsCombination storedSurface(
+        new CConstantBinaryFunction(3.0), new CBinaryFunctionsCombination(),
+        new CBinaryFunctionComposition(GetNegateFunction(), GetSumBinaryFunction(), 0), 1);
+
+    CFunctionsCombination curve(GetSinFunction()->Clone(), GetIdentityFunction()->Clone(),
+                                GetSumBinaryFunction()->Clone(), 1);
+    CBinaryFunctionsCombination surface(GetXBinaryFunction(), GetYBinaryFunction(), GetDivisionBinaryFunction(),
+                                        0);
+    EXPECT_EQ(curve.Evaluate(1.5), std::sin(1.5) + 1.5);
+    EXPECT_EQ(surface.Evaluate(3.0, 2.0), 1.5);
+
+    const auto curveRecord = MakeRecord(storedCurve, "func1", EEdit::Keep, nullptr);
+    const auto surfaceRecord = MakeRecord(storedSurface, "func1", EEdit::Keep, nullptr);
+    ASSERT_TRUE(curve.DeSerialize(ReadView(*curveRecord, false)));
+    ASSERT_TRUE(surface.DeSerialize(ReadView(*surfaceRecord, false)));
+    const std::unique_ptr<IFunction> curveClone(curve.Clone());
+    const std::unique_ptr<IBinaryFunction> surfaceClone(surface.Clone());
+    for (const double x : {-1.5, 0.0, 2.5})
+    {
+        EXPECT_EQ(curve.Evaluate(x), -(2.0 * x));
+        EXPECT_EQ(curveClone->Evaluate(x), -(2.0 * x));
+        EXPECT_EQ(surface.Evaluate(x, 4.0), -(3.0 + (x + 4.0) / 2.0));
+        EXPECT_EQ(surfaceClone->Evaluate(x, 4.0), -(3.0 + (x + 4.0) / 2.0));
+    }
 }
 
 struct SRestoreCase
