@@ -27,10 +27,12 @@ void CWaveShapingFunction::SetShape(double xDown, double yDown, double xUp, doub
 
     m_downRatio = m_xDown != 0.0 ? m_yDown / m_xDown : 1.0;
     m_midRatio = m_xUp != m_xDown ? (m_yUp - m_yDown) / (m_xUp - m_xDown) : 1.0;
-    // The divisor is tested after scaling and swapping: a breakpoint that the
-    // drive moves onto x = 1 would otherwise give an infinite slope.
+    // A curve whose upper breakpoint is given at x = 1 has no upper segment of
+    // its own. The width is tested too, after scaling and swapping: a swap can
+    // bring the lower point (given at 1) up to x = 1, where the slope would be
+    // infinite, and a point beyond 1 would reverse it.
     const double upWidth = 1.0 - m_xUp;
-    m_upRatio = upWidth != 0.0 ? (yAtOne - m_yUp) / upWidth : m_midRatio;
+    m_upRatio = xUp != 1.0 && upWidth > 0.0 ? (yAtOne - m_yUp) / upWidth : m_midRatio;
 
     const double half = (m_xUp - m_xDown) * 0.5;
     m_downKnee = std::min(m_xDown * knee, half);

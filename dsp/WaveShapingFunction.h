@@ -33,8 +33,15 @@ public:
     // segment runs to (1, yAtOne). `knee` is the fraction of the distance from
     // each breakpoint to its outer end that is rounded, capped at half the
     // middle segment so that the knees never overlap. A segment of zero width
-    // gets slope 1 (the middle or lower one) or the middle slope (the upper one).
+    // gets slope 1 (the middle or lower one) or the middle slope (the upper
+    // one, also when xUp is given as 1 or ends at or beyond 1).
     void SetShape(double xDown, double yDown, double xUp, double yUp, double knee, double xScale, double yAtOne);
+    // SetShape under the distortion core's names: smooth is the knee, drive
+    // the input scale of off-diagonal breakpoints, yMax the output at x = 1.
+    void Configure(double xDown, double yDown, double xUp, double yUp, double smooth, double drive, double yMax)
+    {
+        SetShape(xDown, yDown, xUp, yUp, smooth, drive, yMax);
+    }
 
     double Evaluate(double x) const override;
     IFunction* Clone() const override;

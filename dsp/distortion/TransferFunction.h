@@ -1,0 +1,73 @@
+#pragma once
+
+// The whole transfer curve of the distortion core, as one function of the
+// input sample: an asymmetric wave shaper, then rectification of its negative
+// half, quantisation to a number of levels per unit and a blend back towards
+// the input (the shape mix).
+//
+// The shape mix p blends magnitudes geometrically, |x|^(1 - p) |y|^p, while
+// the sign moves linearly from the input's (p = 0) to the shaped one's
+// (p = 1), so that a partial mix follows the shaper's bends instead of
+// averaging two waveforms.
+//
+// The distortion core holds it as CFraymaxCore::CTransferFunction. Stored in
+// presets and re-created by class identifier; evaluation is const and
+// allocation-free (audio thread, once per oversampled sample).
+
+#include "dsp/WaveShapingFunction.h"
+
+namespace Orvel::PluginsFilters
+{
+
+class CFraymaxTransferFunction : public virtual Math::IFunction
+{
+public:
+    // The quantisation scale that turns quantisation off: 1 shifted left by
+    // 31 bits in a 32-bit integer ("Bit Depth" Off).
+    static constexpr float kNoQuantisation = -2147483648.0f;
+
+    CFraymaxTransferFunction() = default;
+    CFraymaxTransferFunction(const CFraymaxTransferFunction&) = default;
+    CFraymaxTransferFunction& operator=(const CFraymaxTransferFunction&) = default;
+
+    double Evaluate(double x) const override;
+    IFunction* Clone() const override;
+    const char* GetTypeId() const override;
+    // The object "responseCurve", the double "rectify" and the float
+    // "maxValue", in this order; the shape mix is not stored.
+    bool Serialize(Serialization::IWriteDataStream& out) const override;
+    // True only when all three were read; a missing value keeps its field, and
+    // so does a quantisation scale that is neither "off" nor a positive number
+    // (reported as failure).
+    bool DeSerialize(const Serialization::IReadDataStream& in) override;
+
+    Audio::DSP::Functions::CAsymWaveShapingFunction& GetResponseCurve() { return m_responseCurve; }
+    const Audio::DSP::Functions::CAsymWaveShapingFunction& GetResponseCurve() const
+    {
+        return m_responseCurve;
+    }
+
+    // Factor of negative shaper outputs: 1 keeps them, 0 removes them (half
+    // wave), -1 folds them up (full wave).
+    double GetRectify() const { return m_rectify; }
+    void SetRectify(double rectify) { m_rectify = rectify; }
+
+    // Levels per unit (2^(bits - 1)); kNoQuantisation for none.
+    float GetMaxValue() const { return m_maxValue; }
+    void SetMaxValue(float maxValue) { m_maxValue = maxValue; }
+
+    // 0 to 1; 1 (or more) returns the shaped value alone.
+    double GetShapeMix() const { return m_shapeMix; }
+    void SetShapeMix(double shapeMix) { m_shapeMix = shapeMix; }
+
+private:
+    Audio::DSP::Functions::CAsymWaveShapingFunction m_responseCurve;
+    double m_rectify = 1.0;
+    float m_maxValue = kNoQuantisation;
+    double m_shapeMix = 1.0;
+};
+
+} // namespace Orvel::PluginsFilters
+
+ORVEL_DECLARE_TYPE_INFO(Orvel::PluginsFilters::CFraymaxTransferFunction, "CFraymaxCore::CTransferFunction",
+                        "{97DFF935-BDCD-4e40-AE60-1457A78D9611}");
