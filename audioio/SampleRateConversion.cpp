@@ -8,8 +8,12 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <memory>
 #include <new>
+#include <numeric>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace Orvel::Audio
@@ -65,7 +69,134 @@ long Convert(const float* input, long frames, float* output, long capacity, int 
     return src_simple(&data, type, channels) == 0 ? data.output_frames_gen : -1;
 }
 
+// Segments converted side by side, each on its own thread.
+constexpr int kMaxSegments = 8;
+// Inputs shorter than this many frames per segment are converted in one pass.
+constexpr long kMinSegmentFrames = 1L << 17;
+// Input frames on each side of a segment that the converter's filter reads
+// (the best sinc reaches about 150 input frames at ratios of 1 and above).
+constexpr double kSegmentContextFrames = 512.0;
+
+// Where one segment's samples lie: its input run (with context on both sides),
+// and the output frames it contributes, skipping those of the leading context.
+struct SSegment
+{
+    long runStart = 0;
+    long runEnd = 0;
+    long skip = 0;
+    long outputStart = 0;
+    long outputCount = 0; // -1: up to what the converter produces (the last segment)
+};
+
+// Splits the conversion into segments whose boundaries fall where an input
+// frame and an output frame coincide (a whole number of rate periods), so that
+// each segment's output lands on the grid of a single pass. Empty when the
+// rates are not whole numbers or the input is too short to split.
+std::vector<SSegment> PlanSegments(long frames, long capacity, double sourceRate, double newRate,
+                                   int maxSegments)
+{
+    const long long in = std::llround(sourceRate);
+    const long long out = std::llround(newRate);
+    if (static_cast<double>(in) != sourceRate || static_cast<double>(out) != newRate || in <= 0 || out <= 0)
+        return {};
+    const long long divisor = std::gcd(in, out);
+    const long long periodIn = in / divisor;
+    const long long periodOut = out / divisor;
+    const long segments = std::min<long>(maxSegments, frames / kMinSegmentFrames);
+    if (segments < 2 || periodIn > frames / (2 * segments))
+        return {};
+    const long long length = frames / segments / periodIn * periodIn;
+    const long long reach =
+        static_cast<long long>(std::ceil(kSegmentContextFrames / std::min(newRate / sourceRate, 1.0)));
+    const long long context = (reach + periodIn - 1) / periodIn * periodIn;
+
+    std::vector<SSegment> plan(static_cast<std::size_t>(segments));
+    for (long i = 0; i < segments; ++i)
+    {
+        const bool last = i == segments - 1;
+        const long long start = i * length;
+        const long long end = last ? frames : start + length;
+        SSegment& segment = plan[static_cast<std::size_t>(i)];
+        segment.runStart = static_cast<long>(std::max(start - context, 0LL));
+        segment.runEnd =
+            static_cast<long>(last ? frames : std::min(end + context, static_cast<long long>(frames)));
+        segment.skip = static_cast<long>((start - segment.runStart) / periodIn * periodOut);
+        segment.outputStart = static_cast<long>(start / periodIn * periodOut);
+        segment.outputCount = last ? -1 : static_cast<long>((end - start) / periodIn * periodOut);
+        if (segment.outputStart > capacity)
+            return {};
+    }
+    return plan;
+}
+
+// Converts one segment's run into scratch and copies the frames it owns into
+// the output; `produced` receives their count, or -1 on a failure.
+void RunSegment(const SSegment& segment, const float* input, float* output, long capacity, int channels,
+                double ratio, int type, long& produced)
+{
+    const long wanted = segment.outputCount >= 0 ? segment.outputCount : capacity - segment.outputStart;
+    std::vector<float> scratch(static_cast<std::size_t>(segment.skip + wanted) *
+                               static_cast<std::size_t>(channels));
+    const long generated = Convert(input + static_cast<std::ptrdiff_t>(segment.runStart) * channels,
+                                   segment.runEnd - segment.runStart, scratch.data(), segment.skip + wanted,
+                                   channels, ratio, type);
+    if (generated < segment.skip || (segment.outputCount >= 0 && generated < segment.skip + wanted))
+        return;
+    const long own = generated - segment.skip;
+    std::copy_n(scratch.data() + static_cast<std::ptrdiff_t>(segment.skip) * channels,
+                static_cast<std::ptrdiff_t>(own) * channels,
+                output + static_cast<std::ptrdiff_t>(segment.outputStart) * channels);
+    produced = own;
+}
+
 } // namespace
+
+namespace Detail
+{
+
+long ConvertInterleaved(const float* input, long frames, float* output, long capacity, int channels,
+                        double sourceRate, double newRate, int type, int maxSegments)
+{
+    const double ratio = newRate / sourceRate;
+    const std::vector<SSegment> plan = PlanSegments(frames, capacity, sourceRate, newRate, maxSegments);
+    if (plan.empty())
+        return Convert(input, frames, output, capacity, channels, ratio, type);
+
+    // Each segment converts its run into its own scratch and copies the frames it owns.
+    std::vector<long> produced(plan.size(), -1);
+    auto run = [&](std::size_t i) noexcept
+    {
+        try
+        {
+            RunSegment(plan[i], input, output, capacity, channels, ratio, type, produced[i]);
+        }
+        catch (const std::bad_alloc&)
+        {
+            produced[i] = -1;
+        }
+    };
+    std::vector<std::thread> workers;
+    for (std::size_t i = 1; i < plan.size(); ++i)
+    {
+        try
+        {
+            workers.emplace_back(run, i);
+        }
+        catch (const std::system_error&)
+        {
+            run(i); // no thread to spare: this one converts the segment
+        }
+    }
+    run(0);
+    for (std::thread& worker : workers)
+        worker.join();
+
+    if (std::find(produced.begin(), produced.end(), -1) != produced.end())
+        return -1;
+    return plan.back().outputStart + produced.back();
+}
+
+} // namespace Detail
 
 int GetSampleRateConverterType(int quality)
 {
@@ -100,7 +231,13 @@ CAudioData* ConvertSampleRate(const DSP::IAudioData& source, double newSampleRat
     const int length = static_cast<int>(expected);
 
     auto result = std::make_unique<CAudioData>(channels, newSampleRate, static_cast<std::uint64_t>(length));
-    long produced = length;
+    const int segments = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, kMaxSegments);
+    auto convert = [&](const float* input, float* output)
+    {
+        return Detail::ConvertInterleaved(input, frames, output, length, channels, sampleRate, newSampleRate,
+                                          type, segments);
+    };
+    long produced = -1;
 
     if (const float* block = OrderedInterleavedBlock(streams, frames))
     {
@@ -109,7 +246,7 @@ CAudioData* ConvertSampleRate(const DSP::IAudioData& source, double newSampleRat
         if (!owner.Allocate(blockLength, 0, length, channels))
             return nullptr;
         float* output = owner.GetSamplePointer();
-        produced = std::min<long>(produced, Convert(block, frames, output, length, channels, ratio, type));
+        produced = convert(block, output);
         for (int c = 1; c < channels; ++c)
             result->GetStream(c).Set(output, c, length, channels, false);
     }
@@ -117,24 +254,37 @@ CAudioData* ConvertSampleRate(const DSP::IAudioData& source, double newSampleRat
     {
         // Separate channels: one pass over an interleaved copy, which lets the
         // converter share its filter work between the channels, then one owned
-        // buffer per channel.
-        std::vector<float> input(static_cast<std::size_t>(frames) * static_cast<std::size_t>(channels));
-        for (int c = 0; c < channels; ++c)
+        // buffer per channel (a single contiguous channel is read in place).
+        const IAudioStream& first = streams.GetAt(0);
+        const float* input = channels == 1 && first.GetStride() == 1 ? first.GetConstBuffer() : nullptr;
+        std::vector<float> copy;
+        if (input == nullptr)
         {
-            DSP::CAudioStream view(input.data(), c, frames, channels, false);
-            DSP::CopyAudioStream(streams.GetAt(c), view, frames);
+            copy.resize(static_cast<std::size_t>(frames) * static_cast<std::size_t>(channels));
+            for (int c = 0; c < channels; ++c)
+            {
+                DSP::CAudioStream view(copy.data(), c, frames, channels, false);
+                DSP::CopyAudioStream(streams.GetAt(c), view, frames);
+            }
+            input = copy.data();
         }
-        std::vector<float> output(static_cast<std::size_t>(length) * static_cast<std::size_t>(channels));
-        produced = Convert(input.data(), frames, output.data(), length, channels, ratio, type);
-        input = std::vector<float>();
-        for (int c = 0; c < channels && produced >= 0; ++c)
-        {
-            DSP::CAudioStream& stream = result->GetStream(c);
-            if (!stream.Allocate(static_cast<std::size_t>(length), 0, length, 1))
+        for (int c = 0; c < channels; ++c)
+            if (!result->GetStream(c).Allocate(static_cast<std::size_t>(length), 0, length, 1))
                 return nullptr;
-            float* target = stream.GetSamplePointer();
-            for (long k = 0; k < produced; ++k)
-                target[k] = output[static_cast<std::size_t>(k * channels + c)];
+        if (channels == 1)
+        {
+            produced = convert(input, result->GetStream(0).GetSamplePointer());
+        }
+        else
+        {
+            std::vector<float> output(static_cast<std::size_t>(length) * static_cast<std::size_t>(channels));
+            produced = convert(input, output.data());
+            for (int c = 0; c < channels && produced >= 0; ++c)
+            {
+                float* target = result->GetStream(c).GetSamplePointer();
+                for (long k = 0; k < produced; ++k)
+                    target[k] = output[static_cast<std::size_t>(k * channels + c)];
+            }
         }
     }
     if (produced < 0)

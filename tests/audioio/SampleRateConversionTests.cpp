@@ -106,3 +106,39 @@ TEST(SampleRateConversion, ImpossibleConversionsGiveNull)
 
 } // namespace
 } // namespace Orvel::Audio
+
+namespace Orvel::Audio
+{
+namespace
+{
+
+TEST(SampleRateConversion, SegmentsSideBySideMatchASinglePass)
+{
+    struct SCase
+    {
+        double from;
+        double to;
+        int quality;
+    };
+    const SCase cases[] = {
+        {44100.0, 48000.0, 1}, {48000.0, 44100.0, 2}, {96000.0, 22050.0, 0}, {44100.0, 44100.5, 0}};
+    const int frames = 600000;
+    const std::vector<float> input = Testing::MakeTones({440.0, 5000.0}, 44100.0, frames, 0.7);
+    for (const SCase& c : cases)
+    {
+        const long capacity = static_cast<long>(frames * c.to / c.from + 0.5);
+        const int type = GetSampleRateConverterType(c.quality);
+        std::vector<float> single(static_cast<std::size_t>(capacity) * 2);
+        std::vector<float> split(static_cast<std::size_t>(capacity) * 2);
+        const long once = Detail::ConvertInterleaved(input.data(), frames, single.data(), capacity, 2, c.from,
+                                                     c.to, type, 1);
+        const long parts = Detail::ConvertInterleaved(input.data(), frames, split.data(), capacity, 2, c.from,
+                                                      c.to, type, 4);
+        ASSERT_GT(once, capacity - 16) << c.from << " -> " << c.to;
+        ASSERT_EQ(once, parts) << c.from << " -> " << c.to;
+        EXPECT_EQ(single, split) << c.from << " -> " << c.to;
+    }
+}
+
+} // namespace
+} // namespace Orvel::Audio
