@@ -221,6 +221,16 @@ CAudioData* ConvertSampleRate(const DSP::IAudioData& source, double newSampleRat
     const double ratio = newSampleRate / sampleRate;
     if (src_is_valid_ratio(ratio) == 0)
         return nullptr;
+    if (newSampleRate == sampleRate)
+    {
+        // Nothing to convert: a copy, cut to what every channel holds.
+        auto copy = std::make_unique<CAudioData>(source);
+        const int frames = ReadableFrames(source);
+        copy->SetSamplesCount(static_cast<std::uint64_t>(frames));
+        for (int c = 0; c < channels; ++c)
+            copy->GetStream(c).SetSamplesCount(frames);
+        return copy.release();
+    }
 
     const int type = GetSampleRateConverterType(quality);
     const int frames = ReadableFrames(source);

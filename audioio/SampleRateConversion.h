@@ -28,8 +28,9 @@ int GetSampleRateConverterType(int quality);
 // interleaved block (channel c at offset c, stride = the channel count) are
 // converted in one pass into one block that channel 0 owns; any other layout
 // gives one owned buffer per channel (converted through an interleaved copy).
-// Long inputs between whole-number rates are cut into segments converted side
-// by side on worker threads (see Detail::ConvertInterleaved).
+// Equal rates need no converter: the result is a copy with one owned buffer
+// per channel. Long inputs between whole-number rates are cut into segments
+// converted side by side on worker threads (see Detail::ConvertInterleaved).
 CAudioData* ConvertSampleRate(const DSP::IAudioData& source, double newSampleRate, int quality);
 
 namespace Detail

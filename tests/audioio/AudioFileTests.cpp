@@ -44,8 +44,8 @@ TEST_F(AudioFileTest, EveryFormatGivesItsFramesChannelsAndValues)
         const char* name;
         int format;
         int channels;
-        float tolerance;      // the format's precision, for a full-scale tone
-        bool exactFrameCount; // MP3 decoders may differ by the encoder's padding
+        float tolerance; // the format's precision
+        bool lossless;
     };
     const SCase cases[] = {
         {"pcm16.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 1.5f / 32768, true},
@@ -72,15 +72,13 @@ TEST_F(AudioFileTest, EveryFormatGivesItsFramesChannelsAndValues)
         ASSERT_NE(data, nullptr);
         EXPECT_EQ(data->GetChannelsCount(), c.channels);
         EXPECT_EQ(data->GetSampleRate(), 44100.0);
-        if (c.exactFrameCount)
-            EXPECT_EQ(data->GetSamplesCount(), static_cast<std::uint64_t>(frames));
-        else
-            EXPECT_NEAR(static_cast<double>(data->GetSamplesCount()), frames, 1152.0);
+        // MP3 too: the decoder removes the encoder's delay and padding.
+        EXPECT_EQ(data->GetSamplesCount(), static_cast<std::uint64_t>(frames));
         for (int ch = 0; ch < c.channels; ++ch)
         {
             EXPECT_EQ(data->GetStream(ch).GetStride(), 1);
             EXPECT_EQ(data->GetStream(ch).GetSamplesCount(), static_cast<int>(data->GetSamplesCount()));
-            if (c.exactFrameCount)
+            if (c.lossless)
             {
                 float worst = 0.0f;
                 for (int k = 0; k < frames; ++k)

@@ -93,6 +93,21 @@ TEST(SampleRateConversion, ChannelsInAnotherOrderAreConvertedOneByOne)
     ExpectToneInItsOwnChannel(*converted, {1000.0, 440.0});
 }
 
+TEST(SampleRateConversion, EqualRatesGiveAnExactCopy)
+{
+    const CAudioData source = MakeInterleavedTones(1000, {440.0, 1000.0});
+    const std::unique_ptr<CAudioData> copy(ConvertSampleRate(source, 44100.0, 2));
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(copy->GetSamplesCount(), 1000u);
+    for (int c = 0; c < 2; ++c)
+    {
+        EXPECT_EQ(copy->GetStream(c).GetStride(), 1);
+        EXPECT_TRUE(copy->GetStream(c).OwnsBuffer());
+        for (int k = 0; k < 1000; ++k)
+            ASSERT_EQ(copy->GetStream(c).GetConstBuffer()[k], source.GetStream(c).GetConstBuffer()[2 * k]);
+    }
+}
+
 TEST(SampleRateConversion, ImpossibleConversionsGiveNull)
 {
     const CAudioData source = MakeInterleavedTones(100, {440.0, 1000.0});
