@@ -1,0 +1,47 @@
+#pragma once
+
+// What a display backend does for the layer's core: it delivers raw events (through
+// the router functions of testing.h's input section, on the thread that pumps it) and
+// presents pixels of top-level back buffers. Everything else (windows, queues,
+// painting, input routing) is the core's.
+
+#include "platform/winui/winui.h"
+
+namespace Orvel::WinUi
+{
+
+class IDisplayBackend
+{
+public:
+    // A descriptor the waiting GUI thread polls beside its queue's eventfd, -1 for none.
+    virtual int GetPollFd() = 0;
+    // Reads what the descriptor has and hands it to the router; called by the thread
+    // that waits in GetMessage.
+    virtual void DispatchPending() = 0;
+    // A top-level's back buffer changed inside `dirty` (client coordinates).
+    virtual void Present(HWND topLevel, const RECT& dirty) = 0;
+    // Screen size in pixels.
+    virtual int GetScreenWidth() = 0;
+    virtual int GetScreenHeight() = 0;
+    // True when a test drives the input (message boxes then wait for it); false for a
+    // headless run, where boxes answer their default at once.
+    virtual bool HasTestDriver() = 0;
+    virtual ~IDisplayBackend() = default;
+};
+
+// The backend in use; the memory backend when none was installed.
+IDisplayBackend& GetDisplayBackend();
+// Installs a backend (not owned; it must live until the process ends). Null returns
+// to the memory backend.
+void SetDisplayBackend(IDisplayBackend* backend);
+
+// The input router: backends hand raw events here, from the thread that pumps them.
+// Screen pixels; buttons 0 left, 1 right, 2 middle; wheel deltas of 120 per notch.
+void RouteMouseMove(POINT screen);
+void RouteButton(int button, bool down);
+void RouteWheel(int delta);
+void RouteKey(int virtualKey, bool down);
+// Text from an input method: one whole code point.
+void RouteCharacter(char32_t character);
+
+} // namespace Orvel::WinUi

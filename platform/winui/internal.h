@@ -1,0 +1,246 @@
+#pragma once
+
+// Shared state of the layer's sources. Not part of the API.
+//
+// Locking: one recursive layer lock guards the handle table and every window and
+// class record. A queue's own mutex guards its message lists; it may be taken while
+// the layer lock is held, never the other way round. No lock is held while a window
+// procedure, a timer procedure or a backend call runs.
+
+#include "platform/winui/winui.h"
+
+#include <array>
+#include <atomic>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace Orvel::WinUi::Detail
+{
+
+std::recursive_mutex& LayerLock();
+using LayerGuard = std::lock_guard<std::recursive_mutex>;
+
+// Handle table -----------------------------------------------------------------------
+
+enum class EHandleKind : std::uint8_t
+{
+    Free,
+    Window,
+    Menu,
+    Accel,
+    Cursor
+};
+
+// Adds an object; returns its handle value (never 0 or a special HWND value).
+std::uintptr_t AddHandle(EHandleKind kind, void* object);
+// The object behind a live handle of that kind, else null. Layer lock held.
+void* LookupHandle(std::uintptr_t handle, EHandleKind kind);
+// Frees the slot; its generation moves on so the handle never names anything again.
+void RemoveHandle(std::uintptr_t handle);
+// Every live object of a kind (layer lock held).
+std::vector<void*> ListHandles(EHandleKind kind);
+
+// Classes ----------------------------------------------------------------------------
+
+struct WindowClass
+{
+    std::string name;
+    HINSTANCE instance = nullptr;
+    UINT style = 0;
+    WNDPROC proc = nullptr;
+    int classExtra = 0;
+    int windowExtra = 0;
+    HICON icon = nullptr;
+    HCURSOR cursor = nullptr;
+    HBRUSH background = nullptr;
+    ATOM atom = 0;
+    int windowCount = 0;
+};
+
+// The class a new window of (name, instance) uses: that module's class, else a
+// CS_GLOBALCLASS one, else a built-in one. Layer lock held.
+std::shared_ptr<WindowClass> FindClassForCreation(const char* name, HINSTANCE instance);
+bool SameName(const std::string& a, const char* b);
+
+// Queues -----------------------------------------------------------------------------
+
+struct ThreadQueue;
+
+struct SendRecord
+{
+    HWND window = nullptr;
+    UINT message = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+    LRESULT result = 0;
+    bool done = false;                   // guarded by the sender's mutex
+    std::shared_ptr<ThreadQueue> sender; // where the answer goes
+};
+
+struct InputMessage
+{
+    MSG msg;
+    std::array<BYTE, 256> keys; // key state that comes with the message
+};
+
+struct Timer
+{
+    HWND window = nullptr;
+    UINT_PTR id = 0;
+    UINT period = 10;
+    TIMERPROC proc = nullptr;
+    std::uint64_t due = 0;
+};
+
+struct ThreadQueue
+{
+    ThreadQueue();
+    ~ThreadQueue();
+    ThreadQueue(const ThreadQueue&) = delete;
+    ThreadQueue& operator=(const ThreadQueue&) = delete;
+
+    void Wake();
+
+    const DWORD threadId;
+    const int eventFd;
+
+    std::mutex mutex; // guards the fields up to `timers`
+    bool alive = true;
+    std::deque<MSG> posted;
+    std::deque<InputMessage> input;
+    std::deque<SendRecord*> sends;
+    bool quit = false;
+    int quitCode = 0;
+    std::vector<Timer> timers;
+    bool needsPaint = false;
+
+    // Owner thread only.
+    DWORD messageTime = 0;
+    POINT messagePos;
+    std::array<BYTE, 256> keys{};
+    int sendDepth = 0; // > 0 while serving a send from another thread
+};
+
+// Focus, activation, capture and the cursor: one set for the process (the backend
+// has one pointer and one keyboard), guarded by the layer lock. GetFocus and the
+// others answer only the calling thread's windows.
+struct InputFocus
+{
+    HWND focus = nullptr;
+    HWND active = nullptr;
+    HWND capture = nullptr;
+    HCURSOR cursor = nullptr;
+    POINT pointer;
+};
+InputFocus& Focus();
+
+// The calling thread's queue, made on first use.
+ThreadQueue& CurrentQueue();
+std::shared_ptr<ThreadQueue> CurrentQueuePtr();
+// Every live queue (for waking them).
+void WakeAllQueues();
+// Appends an input message to the queue of the window's thread; false when gone.
+bool PostInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam, POINT screenPoint,
+               const std::array<BYTE, 256>& keys);
+// Drops the window's timers from its queue (owner thread).
+void RemoveWindowTimers(ThreadQueue& queue, HWND window);
+// Serves every send waiting for the calling thread.
+void ServeIncomingSends();
+
+// Windows ----------------------------------------------------------------------------
+
+struct Property
+{
+    ATOM atom = 0;
+    HANDLE value = nullptr;
+};
+
+struct Window
+{
+    HWND handle = nullptr;
+    std::shared_ptr<WindowClass> cls;
+    WNDPROC proc = nullptr;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    HWND parent = nullptr; // children only
+    HWND owner = nullptr;  // top-levels only
+    std::vector<HWND> children; // z-order, front first
+    RECT rect;                  // parent's client coordinates (children) or screen
+    std::string text;
+    LONG_PTR userData = 0;
+    LONG_PTR id = 0;
+    HINSTANCE instance = nullptr;
+    std::vector<unsigned char> extra;
+    std::vector<Property> properties;
+    std::shared_ptr<ThreadQueue> queue;
+    DWORD threadId = 0;
+    bool messageOnly = false;
+    bool destroying = false;
+    HMENU menu = nullptr;
+    HWND lastActivePopup = nullptr;
+
+    // Painting.
+    HRGN update = nullptr; // client coordinates; null when nothing to paint
+    bool erase = false;
+    bool internalPaint = false;
+    BYTE alpha = 255;
+    DWORD layeredFlags = 0;
+    COLORREF colourKey = 0;
+    std::vector<std::uint32_t> backBuffer; // top-levels: client-sized ARGB
+    int bufferWidth = 0;
+    int bufferHeight = 0;
+    RECT dirty; // top-levels: painted and not yet presented (client coordinates)
+
+    // Mouse tracking.
+    DWORD trackFlags = 0;
+};
+
+// Layer lock held for every function below.
+Window* FindWindow(HWND handle);
+// The window if it lives and belongs to the calling thread.
+Window* FindOwnWindow(HWND handle);
+// The top-level windows, front first.
+std::vector<HWND>& TopLevelOrder();
+HWND TopLevelOf(HWND handle);
+// Client rectangle in the window's own client coordinates and the client origin in
+// screen coordinates.
+RECT ClientRectOf(const Window& window);
+POINT ClientOriginOnScreen(const Window& window);
+bool IsVisibleChain(const Window& window);
+
+// Calls the window's procedure (no lock held) and answers its result.
+LRESULT CallProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// The thread's windows (for thread exit and paint scans), top-levels first.
+std::vector<HWND> WindowsOfThread(DWORD threadId);
+// Frees the window records of a thread that ended, without messages.
+void ForgetThreadWindows(DWORD threadId);
+
+// Painting ---------------------------------------------------------------------------
+
+// A window of the thread that needs WM_PAINT and matches the filter, parents first.
+HWND FindWindowToPaint(ThreadQueue& queue, HWND filter);
+// Presents the dirty areas of every top-level of the thread.
+void PresentDirty(DWORD threadId);
+void FreePaintState(Window& window);
+void ResizeBackBuffer(Window& window);
+
+// Input ------------------------------------------------------------------------------
+
+// Key state of the backend, shared by every thread (GetAsyncKeyState).
+std::array<BYTE, 256> AsyncKeyState();
+void ResetInputStateFor(HWND window);
+// Looks at the tracked windows on each pump (hover deadlines).
+std::uint64_t NextHoverDeadline();
+void CheckHover();
+
+// Misc -------------------------------------------------------------------------------
+
+std::u16string Utf8ToUtf16(const char* text);
+std::string Utf16ToUtf8(const char16_t* text);
+// Appends a code point to UTF-8 text.
+void AppendUtf8(std::string& text, char32_t codePoint);
+
+} // namespace Orvel::WinUi::Detail

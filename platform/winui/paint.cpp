@@ -1,0 +1,581 @@
+// Update regions, painting into the top-levels' 32-bit back buffers through the
+// drawing seam's DCs, presentation, and brushes.
+
+#include "platform/winui/backend.h"
+#include "platform/winui/internal.h"
+
+#include "platform/wingdi/CairoDC.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace Orvel::WinUi
+{
+
+using namespace Detail;
+
+namespace
+{
+
+bool IsEmptyRect(const RECT& r)
+{
+    return r.right <= r.left || r.bottom <= r.top;
+}
+
+void UnionRect(RECT& into, const RECT& r)
+{
+    if (IsEmptyRect(r))
+        return;
+    if (IsEmptyRect(into))
+    {
+        into = r;
+        return;
+    }
+    into.left = std::min(into.left, r.left);
+    into.top = std::min(into.top, r.top);
+    into.right = std::max(into.right, r.right);
+    into.bottom = std::max(into.bottom, r.bottom);
+}
+
+bool RegionIsEmpty(HRGN region)
+{
+    RECT box;
+    return region == nullptr || WinGdi::GetRgnBox(region, &box) <= WinGdi::NULLREGION;
+}
+
+void MarkNeedsPaint(Window& w)
+{
+    if (w.queue == nullptr)
+        return;
+    {
+        std::lock_guard<std::mutex> guard(w.queue->mutex);
+        w.queue->needsPaint = true;
+    }
+    w.queue->Wake();
+}
+
+// Adds `region` (the window's client coordinates; null for the whole client area) to
+// the update region of the window and, unless it clips them, of its children.
+void AddToUpdate(HWND handle, HRGN region, bool erase, bool allChildren, bool noChildren)
+{
+    Window* w = FindWindow(handle);
+    if (w == nullptr || w->messageOnly || !IsVisibleChain(*w))
+        return;
+    RECT client = ClientRectOf(*w);
+    HRGN part = WinGdi::CreateRectRgn(client.left, client.top, client.right, client.bottom);
+    if (region != nullptr)
+        WinGdi::CombineRgn(part, part, region, WinGdi::RGN_AND);
+    if (!RegionIsEmpty(part))
+    {
+        if (w->update == nullptr)
+            w->update = WinGdi::CreateRectRgn(0, 0, 0, 0);
+        WinGdi::CombineRgn(w->update, w->update, part, WinGdi::RGN_OR);
+        w->erase = w->erase || erase;
+        MarkNeedsPaint(*w);
+    }
+    bool children = !noChildren && (allChildren || (w->style & WS_CLIPCHILDREN) == 0);
+    if (children && !RegionIsEmpty(part))
+    {
+        POINT origin = ClientOriginOnScreen(*w);
+        for (HWND child : std::vector<HWND>(w->children))
+        {
+            Window* c = FindWindow(child);
+            if (c == nullptr)
+                continue;
+            POINT childOrigin = ClientOriginOnScreen(*c);
+            HRGN childPart = WinGdi::CreateRectRgn(0, 0, 0, 0);
+            WinGdi::CombineRgn(childPart, part, nullptr, WinGdi::RGN_COPY);
+            WinGdi::OffsetRgn(childPart, origin.x - childOrigin.x, origin.y - childOrigin.y);
+            AddToUpdate(child, childPart, erase, allChildren, noChildren);
+            WinGdi::DeleteObject(childPart);
+        }
+    }
+    WinGdi::DeleteObject(part);
+}
+
+void RemoveFromUpdate(HWND handle, HRGN region, bool children)
+{
+    Window* w = FindWindow(handle);
+    if (w == nullptr)
+        return;
+    if (w->update != nullptr)
+    {
+        if (region == nullptr)
+            WinGdi::SetRectRgn(w->update, 0, 0, 0, 0);
+        else
+            WinGdi::CombineRgn(w->update, w->update, region, WinGdi::RGN_DIFF);
+        if (RegionIsEmpty(w->update))
+            w->erase = false;
+    }
+    w->internalPaint = false;
+    if (!children)
+        return;
+    POINT origin = ClientOriginOnScreen(*w);
+    for (HWND child : w->children)
+    {
+        Window* c = FindWindow(child);
+        if (c == nullptr)
+            continue;
+        if (region == nullptr)
+        {
+            RemoveFromUpdate(child, nullptr, true);
+            continue;
+        }
+        POINT childOrigin = ClientOriginOnScreen(*c);
+        HRGN childPart = WinGdi::CreateRectRgn(0, 0, 0, 0);
+        WinGdi::CombineRgn(childPart, region, nullptr, WinGdi::RGN_COPY);
+        WinGdi::OffsetRgn(childPart, origin.x - childOrigin.x, origin.y - childOrigin.y);
+        RemoveFromUpdate(child, childPart, true);
+        WinGdi::DeleteObject(childPart);
+    }
+}
+
+HRGN RegionFromRect(const RECT* rect)
+{
+    return rect != nullptr ? WinGdi::CreateRectRgn(rect->left, rect->top, rect->right, rect->bottom) : nullptr;
+}
+
+// The part of the window's client area that can be seen, in its client coordinates:
+// clipped by every ancestor's client area, less its children with WS_CLIPCHILDREN and
+// less the siblings in front of it with WS_CLIPSIBLINGS.
+HRGN VisibleRegion(const Window& w)
+{
+    RECT client = ClientRectOf(w);
+    HRGN visible = WinGdi::CreateRectRgn(client.left, client.top, client.right, client.bottom);
+    POINT origin = ClientOriginOnScreen(w);
+    const Window* current = &w;
+    while ((current->style & WS_CHILD) != 0 && current->parent != nullptr)
+    {
+        Window* parent = FindWindow(current->parent);
+        if (parent == nullptr)
+            break;
+        POINT parentOrigin = ClientOriginOnScreen(*parent);
+        RECT parentClient = ClientRectOf(*parent);
+        HRGN clip = WinGdi::CreateRectRgn(parentOrigin.x - origin.x, parentOrigin.y - origin.y,
+                                          parentOrigin.x - origin.x + parentClient.right,
+                                          parentOrigin.y - origin.y + parentClient.bottom);
+        WinGdi::CombineRgn(visible, visible, clip, WinGdi::RGN_AND);
+        WinGdi::DeleteObject(clip);
+        if ((current->style & WS_CLIPSIBLINGS) != 0)
+            for (HWND sibling : parent->children)
+            {
+                if (sibling == current->handle)
+                    break;
+                Window* s = FindWindow(sibling);
+                if (s == nullptr || (s->style & WS_VISIBLE) == 0)
+                    continue;
+                HRGN cut = WinGdi::CreateRectRgn(parentOrigin.x + s->rect.left - origin.x,
+                                                 parentOrigin.y + s->rect.top - origin.y,
+                                                 parentOrigin.x + s->rect.right - origin.x,
+                                                 parentOrigin.y + s->rect.bottom - origin.y);
+                WinGdi::CombineRgn(visible, visible, cut, WinGdi::RGN_DIFF);
+                WinGdi::DeleteObject(cut);
+            }
+        current = parent;
+    }
+    if ((w.style & WS_CLIPCHILDREN) != 0)
+        for (HWND child : w.children)
+        {
+            Window* c = FindWindow(child);
+            if (c == nullptr || (c->style & WS_VISIBLE) == 0)
+                continue;
+            HRGN cut = WinGdi::CreateRectRgn(c->rect.left, c->rect.top, c->rect.right, c->rect.bottom);
+            WinGdi::CombineRgn(visible, visible, cut, WinGdi::RGN_DIFF);
+            WinGdi::DeleteObject(cut);
+        }
+    return visible;
+}
+
+int ReleaseWindowDC(HWND, HDC dc)
+{
+    auto bitmap = static_cast<HBITMAP>(WinGdi::GetCurrentObject(dc, WinGdi::OBJ_BITMAP));
+    WinGdi::DeleteDC(dc);
+    if (bitmap != nullptr)
+        WinGdi::DeleteObject(bitmap);
+    return 1;
+}
+
+// A DC whose device space is the window's client space, over the top-level's back
+// buffer, limited to `area` (client coordinates, taken over by the DC's system region).
+HDC MakeWindowDC(HWND handle, Window& w, HRGN area)
+{
+    HWND topHandle = TopLevelOf(handle);
+    Window* top = FindWindow(topHandle);
+    if (top == nullptr || top->messageOnly)
+        return nullptr;
+    ResizeBackBuffer(*top);
+    if (top->bufferWidth <= 0 || top->bufferHeight <= 0)
+        return nullptr;
+    POINT topOrigin = ClientOriginOnScreen(*top);
+    POINT origin = ClientOriginOnScreen(w);
+    int ox = origin.x - topOrigin.x;
+    int oy = origin.y - topOrigin.y;
+    // The bitmap starts at the client origin where it lies inside the buffer; a client
+    // origin left of or above the buffer is made up by the viewport origin.
+    int bx = std::clamp(ox, 0, top->bufferWidth - 1);
+    int by = std::clamp(oy, 0, top->bufferHeight - 1);
+    int width = top->bufferWidth - bx;
+    int height = top->bufferHeight - by;
+    std::uint32_t* bits = top->backBuffer.data() + std::size_t(by) * std::size_t(top->bufferWidth) + std::size_t(bx);
+    HBITMAP bitmap = WinGdi::CreateBitmapOverMemory(width, height, top->bufferWidth * 4, bits);
+    HDC dc = WinGdi::CreateCompatibleDC(nullptr);
+    if (bitmap == nullptr || dc == nullptr)
+    {
+        if (dc != nullptr)
+            WinGdi::DeleteDC(dc);
+        if (bitmap != nullptr)
+            WinGdi::DeleteObject(bitmap);
+        return nullptr;
+    }
+    WinGdi::SelectObject(dc, bitmap);
+    int shiftX = ox - bx;
+    int shiftY = oy - by;
+    if (shiftX != 0 || shiftY != 0)
+    {
+        WinGdi::SetViewportOrgEx(dc, shiftX, shiftY, nullptr);
+        WinGdi::OffsetRgn(area, shiftX, shiftY);
+    }
+    WinGdi::SetDCSystemRegion(dc, area);
+    WinGdi::SetDCWindow(dc, handle, &ReleaseWindowDC);
+    // What is drawn here is shown when the paint batch ends.
+    RECT box;
+    if (WinGdi::GetRgnBox(area, &box) > WinGdi::NULLREGION)
+    {
+        box.left += bx;
+        box.right += bx;
+        box.top += by;
+        box.bottom += by;
+        UnionRect(top->dirty, box);
+    }
+    return dc;
+}
+
+class CBrush : public WinGdi::CGdiObject
+{
+public:
+    explicit CBrush(COLORREF colour) : colour(colour) {}
+    const COLORREF colour;
+};
+
+bool BrushColour(HBRUSH brush, COLORREF* colour)
+{
+    auto value = reinterpret_cast<std::uintptr_t>(brush);
+    if (value > 0 && value <= 31)
+    {
+        *colour = GetSysColor(int(value - 1));
+        return true;
+    }
+    auto* object = dynamic_cast<CBrush*>(WinGdi::LookupGdiObject(brush));
+    if (object == nullptr)
+        return false;
+    *colour = object->colour;
+    return true;
+}
+
+} // namespace
+
+// Shared helpers ------------------------------------------------------------------------
+
+HWND Detail::FindWindowToPaint(ThreadQueue& queue, HWND filter)
+{
+    LayerGuard layer(LayerLock());
+    // Parents before children: a pre-order walk from the top-levels.
+    std::vector<HWND> stack;
+    const auto& order = TopLevelOrder();
+    for (auto it = order.rbegin(); it != order.rend(); ++it)
+        stack.push_back(*it);
+    while (!stack.empty())
+    {
+        HWND handle = stack.back();
+        stack.pop_back();
+        Window* w = FindWindow(handle);
+        if (w == nullptr || w->threadId != queue.threadId)
+            continue;
+        bool matches = filter == nullptr || handle == filter || IsChild(filter, handle);
+        if (matches && (w->internalPaint || !RegionIsEmpty(w->update)))
+            return handle;
+        for (auto it = w->children.rbegin(); it != w->children.rend(); ++it)
+            stack.push_back(*it);
+    }
+    return nullptr;
+}
+
+void Detail::PresentDirty(DWORD threadId)
+{
+    std::vector<std::pair<HWND, RECT>> dirty;
+    {
+        LayerGuard layer(LayerLock());
+        for (HWND top : TopLevelOrder())
+        {
+            Window* w = FindWindow(top);
+            if (w == nullptr || w->threadId != threadId || IsEmptyRect(w->dirty))
+                continue;
+            dirty.emplace_back(top, w->dirty);
+            w->dirty = RECT{};
+        }
+    }
+    for (const auto& [window, rect] : dirty)
+        GetDisplayBackend().Present(window, rect);
+}
+
+void Detail::FreePaintState(Window& w)
+{
+    if (w.update != nullptr)
+        WinGdi::DeleteObject(w.update);
+    w.update = nullptr;
+    w.backBuffer.clear();
+    w.backBuffer.shrink_to_fit();
+    w.bufferWidth = w.bufferHeight = 0;
+}
+
+void Detail::ResizeBackBuffer(Window& w)
+{
+    if ((w.style & WS_CHILD) != 0 || w.messageOnly)
+        return;
+    RECT client = ClientRectOf(w);
+    if (client.right == w.bufferWidth && client.bottom == w.bufferHeight)
+        return;
+    w.bufferWidth = client.right;
+    w.bufferHeight = client.bottom;
+    w.backBuffer.assign(std::size_t(w.bufferWidth) * std::size_t(w.bufferHeight), 0);
+    w.dirty = RECT{};
+}
+
+// Invalidation ------------------------------------------------------------------------------
+
+BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase)
+{
+    return RedrawWindow(window, rect, nullptr, RDW_INVALIDATE | (erase ? RDW_ERASE : 0u));
+}
+
+BOOL InvalidateRgn(HWND window, HRGN region, BOOL erase)
+{
+    return RedrawWindow(window, nullptr, region, RDW_INVALIDATE | (erase ? RDW_ERASE : 0u));
+}
+
+BOOL ValidateRect(HWND window, const RECT* rect)
+{
+    return RedrawWindow(window, rect, nullptr, RDW_VALIDATE | RDW_NOCHILDREN);
+}
+
+BOOL RedrawWindow(HWND window, const RECT* rect, HRGN region, UINT flags)
+{
+    {
+        LayerGuard layer(LayerLock());
+        if (FindWindow(window) == nullptr)
+            return FALSE;
+        HRGN area = region;
+        HRGN owned = nullptr;
+        if (area == nullptr && rect != nullptr)
+            area = owned = RegionFromRect(rect);
+        bool allChildren = (flags & RDW_ALLCHILDREN) != 0;
+        bool noChildren = (flags & RDW_NOCHILDREN) != 0;
+        if ((flags & RDW_INVALIDATE) != 0)
+            AddToUpdate(window, area, (flags & RDW_ERASE) != 0, allChildren, noChildren);
+        if ((flags & RDW_INTERNALPAINT) != 0)
+            if (Window* w = FindWindow(window))
+            {
+                w->internalPaint = true;
+                MarkNeedsPaint(*w);
+            }
+        if ((flags & RDW_VALIDATE) != 0)
+            RemoveFromUpdate(window, area, allChildren);
+        if (owned != nullptr)
+            WinGdi::DeleteObject(owned);
+    }
+    if ((flags & (RDW_UPDATENOW | RDW_ERASENOW)) != 0)
+        UpdateWindow(window);
+    return TRUE;
+}
+
+int GetUpdateRgn(HWND window, HRGN region, BOOL erase)
+{
+    bool sendErase = false;
+    int kind = WinGdi::ERROR;
+    {
+        LayerGuard layer(LayerLock());
+        Window* w = FindWindow(window);
+        if (w == nullptr || region == nullptr)
+            return WinGdi::ERROR;
+        if (w->update == nullptr)
+        {
+            WinGdi::SetRectRgn(region, 0, 0, 0, 0);
+            return WinGdi::NULLREGION;
+        }
+        kind = WinGdi::CombineRgn(region, w->update, nullptr, WinGdi::RGN_COPY);
+        sendErase = erase && w->erase;
+    }
+    if (sendErase)
+    {
+        HDC dc = GetDC(window);
+        if (dc != nullptr)
+        {
+            if (SendMessageA(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) != 0)
+            {
+                LayerGuard layer(LayerLock());
+                if (Window* w = FindWindow(window))
+                    w->erase = false;
+            }
+            ReleaseDC(window, dc);
+        }
+    }
+    return kind;
+}
+
+BOOL GetUpdateRect(HWND window, RECT* rect, BOOL erase)
+{
+    HRGN region = WinGdi::CreateRectRgn(0, 0, 0, 0);
+    int kind = GetUpdateRgn(window, region, erase);
+    RECT box{};
+    if (kind > WinGdi::NULLREGION)
+        WinGdi::GetRgnBox(region, &box);
+    WinGdi::DeleteObject(region);
+    if (rect != nullptr)
+        *rect = box;
+    return kind > WinGdi::NULLREGION ? TRUE : FALSE;
+}
+
+BOOL UpdateWindow(HWND window)
+{
+    DWORD threadId = 0;
+    {
+        LayerGuard layer(LayerLock());
+        Window* w = FindOwnWindow(window);
+        if (w == nullptr)
+            return FALSE;
+        threadId = w->threadId;
+    }
+    ThreadQueue& queue = CurrentQueue();
+    // Each window once: a procedure that does not validate must not hang the caller.
+    std::vector<HWND> painted;
+    for (;;)
+    {
+        HWND next = FindWindowToPaint(queue, window);
+        if (next == nullptr || std::find(painted.begin(), painted.end(), next) != painted.end())
+            break;
+        painted.push_back(next);
+        SendMessageA(next, WM_PAINT, 0, 0);
+    }
+    PresentDirty(threadId);
+    return TRUE;
+}
+
+// Painting ------------------------------------------------------------------------------
+
+HDC BeginPaint(HWND window, PAINTSTRUCT* paint)
+{
+    if (paint == nullptr)
+        return nullptr;
+    *paint = PAINTSTRUCT{};
+    HDC dc = nullptr;
+    bool erase = false;
+    {
+        LayerGuard layer(LayerLock());
+        Window* w = FindOwnWindow(window);
+        if (w == nullptr)
+            return nullptr;
+        HRGN area = VisibleRegion(*w);
+        if (w->update != nullptr)
+            WinGdi::CombineRgn(area, area, w->update, WinGdi::RGN_AND);
+        else
+            WinGdi::SetRectRgn(area, 0, 0, 0, 0);
+        erase = w->erase;
+        // BeginPaint validates the whole update region.
+        if (w->update != nullptr)
+            WinGdi::SetRectRgn(w->update, 0, 0, 0, 0);
+        w->erase = false;
+        w->internalPaint = false;
+        WinGdi::GetRgnBox(area, &paint->rcPaint);
+        dc = MakeWindowDC(window, *w, area);
+        WinGdi::DeleteObject(area);
+    }
+    if (dc == nullptr)
+        return nullptr;
+    paint->hdc = dc;
+    paint->fErase = TRUE;
+    if (erase && SendMessageA(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) != 0)
+        paint->fErase = FALSE;
+    return dc;
+}
+
+BOOL EndPaint(HWND window, const PAINTSTRUCT* paint)
+{
+    if (paint == nullptr || paint->hdc == nullptr)
+        return FALSE;
+    ReleaseDC(window, paint->hdc);
+    return TRUE;
+}
+
+HDC GetDC(HWND window)
+{
+    if (window == nullptr)
+        return WinGdi::CreateDisplayDC();
+    LayerGuard layer(LayerLock());
+    Window* w = FindOwnWindow(window);
+    if (w == nullptr)
+        return nullptr;
+    HRGN area = VisibleRegion(*w);
+    HDC dc = MakeWindowDC(window, *w, area);
+    WinGdi::DeleteObject(area);
+    return dc;
+}
+
+// Brushes -------------------------------------------------------------------------------
+
+HBRUSH CreateSolidBrush(COLORREF colour)
+{
+    return static_cast<HBRUSH>(WinGdi::RegisterGdiObject(new CBrush(colour)));
+}
+
+HBRUSH GetSysColorBrush(int index)
+{
+    if (index < 0 || index > 30)
+        return nullptr;
+    return reinterpret_cast<HBRUSH>(std::uintptr_t(index + 1));
+}
+
+BOOL DeleteBrush(HBRUSH brush)
+{
+    return WinGdi::DeleteObject(brush);
+}
+
+int FillRect(HDC dc, const RECT* rect, HBRUSH brush)
+{
+    COLORREF colour;
+    if (dc == nullptr || rect == nullptr || !BrushColour(brush, &colour))
+        return 0;
+    cairo_surface_t* surface = WinGdi::CreateCairoSurfaceForDC(dc, CAIRO_FORMAT_ARGB32);
+    if (surface == nullptr)
+        return 0;
+    cairo_t* cr = cairo_create(surface);
+    POINT origin;
+    WinGdi::GetViewportOrgEx(dc, &origin);
+    HRGN clip = WinGdi::CreateRectRgn(0, 0, 0, 0);
+    if (WinGdi::GetDCDrawingRegion(dc, clip) == 1)
+    {
+        WinGdi::DWORD size = WinGdi::GetRegionData(clip, 0, nullptr);
+        std::vector<char> storage(size);
+        auto* data = reinterpret_cast<WinGdi::RGNDATA*>(storage.data());
+        if (size > 0 && WinGdi::GetRegionData(clip, size, data) != 0)
+        {
+            auto* rects = reinterpret_cast<const RECT*>(data->Buffer);
+            for (WinGdi::DWORD i = 0; i < data->rdh.nCount; ++i)
+                cairo_rectangle(cr, rects[i].left, rects[i].top, rects[i].right - rects[i].left,
+                                rects[i].bottom - rects[i].top);
+        }
+        cairo_clip(cr);
+    }
+    WinGdi::DeleteObject(clip);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_rgb(cr, WinGdi::GetRValue(colour) / 255.0, WinGdi::GetGValue(colour) / 255.0,
+                         WinGdi::GetBValue(colour) / 255.0);
+    cairo_rectangle(cr, rect->left + origin.x, rect->top + origin.y, rect->right - rect->left,
+                    rect->bottom - rect->top);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    WinGdi::SyncCairoSurfaceToDC(surface);
+    cairo_surface_destroy(surface);
+    return 1;
+}
+
+} // namespace Orvel::WinUi

@@ -1,0 +1,64 @@
+// System metrics and colours of the layer: 96 DPI, the screen of the backend.
+
+#include "platform/winui/backend.h"
+#include "platform/winui/internal.h"
+
+namespace Orvel::WinUi
+{
+
+COLORREF GetSysColor(int index)
+{
+    switch (index)
+    {
+    case COLOR_WINDOW:
+        return WinGdi::RGB(255, 255, 255);
+    case COLOR_WINDOWTEXT:
+    case COLOR_BTNTEXT:
+        return WinGdi::RGB(0, 0, 0);
+    case COLOR_BTNFACE:
+        return WinGdi::RGB(240, 240, 240);
+    case COLOR_HIGHLIGHT:
+        return WinGdi::RGB(0, 120, 215);
+    case COLOR_HIGHLIGHTTEXT:
+        return WinGdi::RGB(255, 255, 255);
+    case COLOR_GRAYTEXT:
+        return WinGdi::RGB(109, 109, 109);
+    default:
+        return WinGdi::RGB(240, 240, 240);
+    }
+}
+
+int GetSystemMetrics(int index)
+{
+    IDisplayBackend& backend = GetDisplayBackend();
+    switch (index)
+    {
+    case SM_CXSCREEN:
+    case SM_CXVIRTUALSCREEN:
+        return backend.GetScreenWidth();
+    case SM_CYSCREEN:
+    case SM_CYVIRTUALSCREEN:
+        return backend.GetScreenHeight();
+    case SM_XVIRTUALSCREEN:
+    case SM_YVIRTUALSCREEN:
+    case SM_SWAPBUTTON:
+        return 0;
+    case SM_CXVSCROLL:
+    case SM_CYHSCROLL:
+        return 17;
+    case SM_CYMENU:
+        return 20;
+    case SM_CXDOUBLECLK:
+    case SM_CYDOUBLECLK:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+UINT GetDoubleClickTime()
+{
+    return 500;
+}
+
+} // namespace Orvel::WinUi

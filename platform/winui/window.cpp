@@ -1,0 +1,1388 @@
+// Windows: creation and destruction order, the tree and z-order, long values,
+// properties, text, geometry, visibility, enabling, focus, activation and capture.
+
+#include "platform/winui/internal.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace Orvel::WinUi
+{
+
+using namespace Detail;
+
+namespace
+{
+
+constexpr int kMenuBarHeight = 20;
+constexpr int kDefaultX = 100;
+constexpr int kDefaultY = 100;
+constexpr int kDefaultWidth = 640;
+constexpr int kDefaultHeight = 480;
+
+struct Menu
+{
+    bool popup = false;
+};
+
+int ChildInset(const Window& w)
+{
+    if ((w.style & WS_CHILD) == 0)
+        return 0;
+    return ((w.style & WS_BORDER) != 0 ? 1 : 0) + ((w.exStyle & WS_EX_CLIENTEDGE) != 0 ? 2 : 0);
+}
+
+POINT ClientOffsetInWindow(const Window& w)
+{
+    if ((w.style & WS_CHILD) != 0)
+    {
+        int inset = ChildInset(w);
+        return {inset, inset};
+    }
+    return {0, w.menu != nullptr ? kMenuBarHeight : 0};
+}
+
+bool IsTopLevel(const Window& w)
+{
+    return (w.style & WS_CHILD) == 0 && !w.messageOnly;
+}
+
+void Unlink(Window& w)
+{
+    if (w.parent != nullptr)
+    {
+        if (Window* parent = FindWindow(w.parent))
+            std::erase(parent->children, w.handle);
+    }
+    else
+        std::erase(TopLevelOrder(), w.handle);
+}
+
+// Puts the window at its place in its sibling list: front, back or behind a sibling.
+void PlaceInZOrder(Window& w, HWND insertAfter)
+{
+    std::vector<HWND>* list = &TopLevelOrder();
+    if (w.parent != nullptr)
+    {
+        Window* parent = FindWindow(w.parent);
+        if (parent == nullptr)
+            return;
+        list = &parent->children;
+    }
+    std::erase(*list, w.handle);
+    if (insertAfter == HWND_TOPMOST && w.parent == nullptr)
+        w.exStyle |= WS_EX_TOPMOST;
+    else if (insertAfter == HWND_NOTOPMOST && w.parent == nullptr)
+        w.exStyle &= ~WS_EX_TOPMOST;
+    auto isTopmost = [](HWND h) {
+        Window* o = FindWindow(h);
+        return o != nullptr && (o->exStyle & WS_EX_TOPMOST) != 0;
+    };
+    std::vector<HWND>::iterator position;
+    if (insertAfter == HWND_BOTTOM)
+        position = list->end();
+    else if (insertAfter == HWND_TOP || insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST)
+        position = list->begin();
+    else
+    {
+        position = std::find(list->begin(), list->end(), insertAfter);
+        if (position != list->end())
+            ++position;
+        else
+            position = list->begin();
+    }
+    // Among top-levels, topmost windows stay in front of the others.
+    if (w.parent == nullptr)
+    {
+        bool topmost = (w.exStyle & WS_EX_TOPMOST) != 0;
+        if (!topmost)
+            while (position != list->end() && position == list->begin() && isTopmost(*position))
+                ++position;
+        if (!topmost)
+        {
+            auto firstPlain = std::find_if_not(list->begin(), list->end(), isTopmost);
+            if (position < firstPlain)
+                position = firstPlain;
+        }
+        else
+        {
+            auto firstPlain = std::find_if_not(list->begin(), list->end(), isTopmost);
+            if (position > firstPlain)
+                position = firstPlain;
+        }
+    }
+    list->insert(position, w.handle);
+}
+
+void MarkDestroying(HWND handle)
+{
+    Window* w = FindWindow(handle);
+    if (w == nullptr)
+        return;
+    w->destroying = true;
+    for (HWND child : w->children)
+        MarkDestroying(child);
+}
+
+void SendDestroyTopDown(HWND handle)
+{
+    CallProcedure(handle, WM_DESTROY, 0, 0);
+    std::vector<HWND> children;
+    {
+        LayerGuard layer(LayerLock());
+        if (Window* w = FindWindow(handle))
+            children = w->children;
+    }
+    for (HWND child : children)
+        SendDestroyTopDown(child);
+}
+
+void FreeWindow(HWND handle)
+{
+    std::shared_ptr<ThreadQueue> queue;
+    {
+        LayerGuard layer(LayerLock());
+        Window* w = FindWindow(handle);
+        if (w == nullptr)
+            return;
+        Unlink(*w);
+        InputFocus& focus = Focus();
+        if (focus.focus == handle)
+            focus.focus = nullptr;
+        if (focus.capture == handle)
+            focus.capture = nullptr;
+        if (focus.active == handle)
+        {
+            Window* owner = FindWindow(w->owner);
+            focus.active = owner != nullptr && !owner->destroying ? w->owner : nullptr;
+        }
+        ResetInputStateFor(handle);
+        FreePaintState(*w);
+        if (w->cls != nullptr)
+            --w->cls->windowCount;
+        queue = w->queue;
+        RemoveHandle(reinterpret_cast<std::uintptr_t>(handle));
+        delete w;
+    }
+    if (queue != nullptr)
+        RemoveWindowTimers(*queue, handle);
+}
+
+void SendNcDestroyBottomUp(HWND handle)
+{
+    std::vector<HWND> children;
+    {
+        LayerGuard layer(LayerLock());
+        if (Window* w = FindWindow(handle))
+            children = w->children;
+    }
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        SendNcDestroyBottomUp(*it);
+    CallProcedure(handle, WM_NCDESTROY, 0, 0);
+    FreeWindow(handle);
+}
+
+// Invalidates the part of a window's parent (or the window itself for a top-level)
+// that the window covers, after it moved, resized, appeared or went.
+void InvalidateCovered(HWND parent, const RECT& area)
+{
+    if (parent != nullptr)
+        InvalidateRect(parent, &area, TRUE);
+}
+
+LPARAM ClientSizeParam(const Window& w)
+{
+    RECT client = ClientRectOf(w);
+    return MAKELPARAM(client.right, client.bottom);
+}
+
+LPARAM ClientOriginParam(const Window& w)
+{
+    POINT offset = ClientOffsetInWindow(w);
+    return MAKELPARAM(w.rect.left + offset.x, w.rect.top + offset.y);
+}
+
+} // namespace
+
+// Shared helpers --------------------------------------------------------------------------
+
+InputFocus& Detail::Focus()
+{
+    static auto* focus = new InputFocus;
+    return *focus;
+}
+
+Window* Detail::FindWindow(HWND handle)
+{
+    return static_cast<Window*>(LookupHandle(reinterpret_cast<std::uintptr_t>(handle), EHandleKind::Window));
+}
+
+Window* Detail::FindOwnWindow(HWND handle)
+{
+    Window* w = FindWindow(handle);
+    return w != nullptr && w->threadId == CurrentQueue().threadId ? w : nullptr;
+}
+
+std::vector<HWND>& Detail::TopLevelOrder()
+{
+    static auto* order = new std::vector<HWND>;
+    return *order;
+}
+
+HWND Detail::TopLevelOf(HWND handle)
+{
+    Window* w = FindWindow(handle);
+    while (w != nullptr && (w->style & WS_CHILD) != 0 && w->parent != nullptr)
+    {
+        handle = w->parent;
+        w = FindWindow(handle);
+    }
+    return w != nullptr ? handle : nullptr;
+}
+
+RECT Detail::ClientRectOf(const Window& w)
+{
+    int width = w.rect.right - w.rect.left;
+    int height = w.rect.bottom - w.rect.top;
+    if ((w.style & WS_CHILD) != 0)
+    {
+        int inset = ChildInset(w);
+        width -= 2 * inset;
+        height -= 2 * inset;
+    }
+    else if (w.menu != nullptr)
+        height -= kMenuBarHeight;
+    return {0, 0, std::max(0, width), std::max(0, height)};
+}
+
+POINT Detail::ClientOriginOnScreen(const Window& w)
+{
+    POINT offset = ClientOffsetInWindow(w);
+    POINT origin{w.rect.left + offset.x, w.rect.top + offset.y};
+    if ((w.style & WS_CHILD) != 0 && w.parent != nullptr)
+        if (Window* parent = FindWindow(w.parent))
+        {
+            POINT parentOrigin = ClientOriginOnScreen(*parent);
+            origin.x += parentOrigin.x;
+            origin.y += parentOrigin.y;
+        }
+    return origin;
+}
+
+bool Detail::IsVisibleChain(const Window& w)
+{
+    const Window* current = &w;
+    while (current != nullptr)
+    {
+        if ((current->style & WS_VISIBLE) == 0 || current->messageOnly)
+            return false;
+        if ((current->style & WS_CHILD) == 0 || current->parent == nullptr)
+            return true;
+        current = FindWindow(current->parent);
+    }
+    return false;
+}
+
+LRESULT Detail::CallProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    WNDPROC proc = nullptr;
+    {
+        LayerGuard layer(LayerLock());
+        Window* w = FindOwnWindow(window);
+        if (w == nullptr)
+            return 0;
+        proc = w->proc;
+    }
+    return proc != nullptr ? proc(window, message, wParam, lParam) : 0;
+}
+
+std::vector<HWND> Detail::WindowsOfThread(DWORD threadId)
+{
+    std::vector<HWND> windows;
+    for (void* object : ListHandles(EHandleKind::Window))
+    {
+        auto* w = static_cast<Window*>(object);
+        if (w->threadId == threadId)
+            windows.push_back(w->handle);
+    }
+    return windows;
+}
+
+void Detail::ForgetThreadWindows(DWORD threadId)
+{
+    LayerGuard layer(LayerLock());
+    std::vector<HWND> windows = WindowsOfThread(threadId);
+    // Unlink everything first so that no record points at a freed one.
+    for (HWND handle : windows)
+        if (Window* w = FindWindow(handle))
+        {
+            Unlink(*w);
+            w->children.clear();
+        }
+    for (HWND handle : windows)
+        if (Window* w = FindWindow(handle))
+        {
+            InputFocus& focus = Focus();
+            for (HWND* slot : {&focus.focus, &focus.active, &focus.capture})
+                if (*slot == handle)
+                    *slot = nullptr;
+            ResetInputStateFor(handle);
+            FreePaintState(*w);
+            if (w->cls != nullptr)
+                --w->cls->windowCount;
+            RemoveHandle(reinterpret_cast<std::uintptr_t>(handle));
+            delete w;
+        }
+}
+
+// Creation and destruction ------------------------------------------------------------------
+
+HWND CreateWindowExA(DWORD exStyle, const char* className, const char* windowName, DWORD style, int x, int y,
+                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance, void* parameter)
+{
+    HWND handle = nullptr;
+    {
+        LayerGuard layer(LayerLock());
+        auto cls = FindClassForCreation(className, instance);
+        if (cls == nullptr)
+            return nullptr;
+        bool messageOnly = parent == HWND_MESSAGE;
+        if (messageOnly)
+            parent = nullptr;
+        Window* parentWindow = parent != nullptr ? FindWindow(parent) : nullptr;
+        if (parent != nullptr && parentWindow == nullptr)
+            return nullptr;
+        if ((style & WS_CHILD) != 0 && parentWindow == nullptr && !messageOnly)
+            return nullptr;
+
+        auto* w = new Window;
+        w->cls = cls;
+        w->proc = cls->proc;
+        w->style = style;
+        w->exStyle = exStyle;
+        w->messageOnly = messageOnly;
+        w->instance = instance;
+        w->extra.assign(std::size_t(cls->windowExtra), 0);
+        w->queue = CurrentQueuePtr();
+        w->threadId = w->queue->threadId;
+        if ((style & WS_CHILD) != 0 && !messageOnly)
+        {
+            w->parent = parent;
+            w->id = reinterpret_cast<LONG_PTR>(menu);
+            if (x == CW_USEDEFAULT)
+                x = y = 0;
+            if (width == CW_USEDEFAULT)
+                width = height = 0;
+        }
+        else
+        {
+            w->owner = parentWindow != nullptr ? TopLevelOf(parent) : nullptr;
+            w->menu = menu;
+            if (x == CW_USEDEFAULT)
+            {
+                x = kDefaultX;
+                y = kDefaultY;
+            }
+            if (width == CW_USEDEFAULT)
+            {
+                width = kDefaultWidth;
+                height = kDefaultHeight;
+            }
+            if (messageOnly)
+                w->style &= ~WS_VISIBLE;
+        }
+        w->rect = {x, y, x + std::max(0, width), y + std::max(0, height)};
+        handle = reinterpret_cast<HWND>(AddHandle(EHandleKind::Window, w));
+        if (handle == nullptr)
+        {
+            delete w;
+            return nullptr;
+        }
+        w->handle = handle;
+        ++cls->windowCount;
+        if (!messageOnly)
+            PlaceInZOrder(*w, HWND_TOP);
+    }
+
+    CREATESTRUCT create;
+    create.lpCreateParams = parameter;
+    create.hInstance = instance;
+    create.hMenu = menu;
+    create.hwndParent = parent == HWND_MESSAGE ? nullptr : parent;
+    create.cx = width;
+    create.cy = height;
+    create.x = x;
+    create.y = y;
+    create.style = LONG(style);
+    create.lpszName = windowName;
+    create.lpszClass = className;
+    create.dwExStyle = exStyle;
+    if (CallProcedure(handle, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&create)) == 0)
+    {
+        {
+            LayerGuard layer(LayerLock());
+            MarkDestroying(handle);
+        }
+        SendNcDestroyBottomUp(handle);
+        return nullptr;
+    }
+    if (CallProcedure(handle, WM_CREATE, 0, reinterpret_cast<LPARAM>(&create)) == -1)
+    {
+        DestroyWindow(handle);
+        return nullptr;
+    }
+    LPARAM sizeParam = 0;
+    LPARAM originParam = 0;
+    bool visible = false;
+    bool topLevel = false;
+    {
+        LayerGuard layer(LayerLock());
+        Window* w = FindWindow(handle);
+        if (w == nullptr)
+            return nullptr;
+        sizeParam = ClientSizeParam(*w);
+        originParam = ClientOriginParam(*w);
+        visible = (w->style & WS_VISIBLE) != 0;
+        topLevel = IsTopLevel(*w);
+    }
+    CallProcedure(handle, WM_SIZE, SIZE_RESTORED, sizeParam);
+    CallProcedure(handle, WM_MOVE, 0, originParam);
+    if (visible && IsWindow(handle))
+    {
+        CallProcedure(handle, WM_SHOWWINDOW, TRUE, 0);
+        RedrawWindow(handle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+        if (topLevel && IsWindowEnabled(handle))
+            SetActiveWindow(handle);
+    }
+    return IsWindow(handle) ? handle : nullptr;
+}
+
+HWND CreateWindowExW(DWORD exStyle, const char16_t* className, const char16_t* windowName, DWORD style, int x,
+                     int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance, void* parameter)
+{
+    std::string name = IS_INTRESOURCE(className) ? std::string() : Utf16ToUtf8(className);
+    const char* classArgument =
+        IS_INTRESOURCE(className) ? reinterpret_cast<const char*>(className) : name.c_str();
+    std::string title = Utf16ToUtf8(windowName);
+    return CreateWindowExA(exStyle, classArgument, windowName != nullptr ? title.c_str() : nullptr, style, x, y,
+                           width, height, parent, menu, instance, parameter);
+}
+
+BOOL DestroyWindow(HWND window)
+{
+    std::vector<HWND> owned;
+    {
+        LayerGuard layer(LayerLock());
+        Window* w = FindOwnWindow(window);
+        if (w == nullptr || w->destroying)
+            return FALSE;
+        for (HWND top : TopLevelOrder())
+            if (Window* o = FindWindow(top); o != nullptr && o->owner == window && !o->destroying)
+                owned.push_back(top);
+    }
+    for (HWND handle : owned)
+        DestroyWindow(handle);
+    RECT covered{};
+    HWND parent = nullptr;
+    {
+        LayerGuard layer(LayerLock());
+        Window* w = FindOwnWindow(window);
+        if (w == nullptr || w->destroying)
+            return FALSE;
+        MarkDestroying(window);
+        if ((w->style & WS_VISIBLE) != 0 && w->parent != nullptr)
+        {
+            parent = w->parent;
+            covered = w->rect;
+        }
+    }
+    SendDestroyTopDown(window);
+    SendNcDestroyBottomUp(window);
+    InvalidateCovered(parent, covered);
+    return TRUE;
+}
+
+BOOL IsWindow(HWND window)
+{
+    LayerGuard layer(LayerLock());
+    return FindWindow(window) != nullptr ? TRUE : FALSE;
+}
+
+DWORD GetWindowThreadProcessId(HWND window, DWORD* processId)
+{
+    LayerGuard layer(LayerLock());
+    Window* w = FindWindow(window);
+    if (w == nullptr)
+        return 0;
+    if (processId != nullptr)
+        *processId = DWORD(getpid());
+    return w->threadId;
+}
+
+// Tree ----------------------------------------------------------------------------------
+
+BOOL IsChild(HWND parent, HWND window)
+{
+    LayerGuard layer(LayerLock());
+    Window* w = FindWindow(window);
+    while (w != nullptr && (w->style & WS_CHILD) != 0 && w->parent != nullptr)
+    {
+        if (w->parent == parent)
+            return TRUE;
+        w = FindWindow(w->parent);
+    }
+    return FALSE;
+}
+
+HWND GetParent(HWND window)
+{
+    LayerGuard layer(LayerLock());
+    Window* w = FindWindow(window);
+    if (w == nullptr)
+        return nullptr;
+    return (w->style & WS_CHILD) != 0 ? w->parent : w->owner;
+}
+
+HWND SetParent(HWND window, HWND parent)
+{
+    HWND previous = nullptr;
+    {
+        LayerGuard layer(LayerLock());
+        Window* w = FindOwnWindow(window);
+        Window* p = parent != nullptr ? FindWindow(parent) : nullptr;
+        if (w == nullptr || (parent != nullptr && p == nullptr) || w->messageOnly)
+            return nullptr;
+        // A window cannot become its own descendant.
+        for (Window* up = p; up != nullptr; up = up->parent != nullptr ? FindWindow(up->parent) : nullptr)
+            if (up == w)
+                return nullptr;
+        previous = w->parent != nullptr ? w->parent : GetDesktopWindow();
+        Unlink(*w);
+        w->parent = parent;
+        if (parent != nullptr)
+            w->owner = nullptr;
+        PlaceInZOrder(*w, HWND_TOP);
+    }
+    InvalidateRect(window, nullptr, TRUE);
+    return previous;
+}
+
+HWND GetDesktopWindow()
+{
+    return nullptr;
+}
+
+HWND GetWindow(HWND window, UINT relation)
+{
+    LayerGuard layer(LayerLock());
+    Window* w = FindWindow(window);
+    if (w == nullptr)
+        return nullptr;
+    if (relation == GW_OWNER)
+        return w->owner;
+    if (relation == GW_CHILD)
+        return w->children.empty() ? nullptr : w->children.front();
+    if (relation == GW_ENABLEDPOPUP)
+    {
+        for (HWND top : TopLevelOrder())
+            if (Window* o = FindWindow(top); o != nullptr && o->owner == window &&
+                                             (o->style & (WS_VISIBLE | WS_DISABLED)) == WS_VISIBLE)
+                return top;
+        return nullptr;
+    }
+    if (w->messageOnly)
+        return nullptr;
+    std::vector<HWND>* siblings = &TopLevelOrder();
+    if (w->parent != nullptr)
+    {
+        Window* p = FindWindow(w->parent);
+        if (p == nullptr)
+            return nullptr;
+        siblings = &p->children;
+    }
+    auto it = std::find(siblings->begin(), siblings->end(), window);
+    switch (relation)
+    {
+    case GW_HWNDFIRST:
+        return siblings->front();
+    case GW_HWNDLAST:
+        return siblings->back();
+    case GW_HWNDNEXT:
+        return it != siblings->end() && it + 1 != siblings->end() ? *(it + 1) : nullptr;
+    case GW_HWNDPREV:
+        return it != siblings->end() && it != siblings->begin() ? *(it - 1) : nullptr;
+    default:
+        return nullptr;
+    }
+}
+
+// Long values and properties ------------------------------------------------------------
+
+LONG_PTR GetWindowLongPtrA(HWND window, int index)
+{
+    LayerGuard layer(LayerLock());
+    Window* w = FindWindow(window);
+    if (w == nullptr)
+        return 0;
+    switch (index)
+    {
+    case GWLP_WNDPROC:
+        return reinterpret_cast<LONG_PTR>(w->proc);
+    case GWLP_HINSTANCE:
+        return reinterpret_cast<LONG_PTR>(w->instance);
+    case GWLP_HWNDPARENT:
+        return reinterpret_cast<LONG_PTR>((w->style & WS_CHILD) != 0 ? w->parent : w->owner);
+    case GWLP_ID:
+        return w->id;
+    case GWL_STYLE:
+        return LONG_PTR(std::int32_t(w->style));
+    case GWL_EXSTYLE:
+        return LONG_PTR(std::int32_t(w->exStyle));
+    case GWLP_USERDATA:
+        return w->userData;
+    default:
+        break;
+    }
+    if (index < 0 || std::size_t(index) + sizeof(LONG_PTR) > w->extra.size())
+        return 0;
+    LONG_PTR value;
+    std::memcpy(&value, w->extra.data() + index, sizeof value);
+    return value;
+}
+
+LONG_PTR SetWindowLongPtrA(HWND window, int index, LONG_PTR value)
+{
+    LayerGuard layer(LayerLock());
+    Window* w = FindWindow(window);
+    if (w == nullptr)
+        return 0;
+    LONG_PTR previous = GetWindowLongPtrA(window, index);
+    switch (index)
+    {
+    case GWLP_WNDPROC:
+        if (value == 0)
+            return 0;
+        w->proc = reinterpret_cast<WNDPROC>(value);
+        return previous;
+    case GWLP_HINSTANCE:
+        w->instance = reinterpret_cast<HINSTANCE>(value);
+        return previous;
+    case GWLP_HWNDPARENT:
+        // Sets the owner of a top-level; a child keeps its parent (use SetParent).
+        if ((w->style & WS_CHILD) == 0)
+        {
+            HWND owner = reinterpret_cast<HWND>(value);
+            w->owner = owner != nullptr && FindWindow(owner) != nullptr ? TopLevelOf(owner) : nullptr;
+            if (w->owner == window)
+                w->owner = nullptr;
+        }
+        return previous;
+    case GWLP_ID:
+        w->id = value;
+        return previous;
+    case GWL_STYLE:
+        w->style = DWORD(value);
+        return previous;
+    case GWL_EXSTYLE:
+        w->exStyle = DWORD(value);
+        return previous;
+    case GWLP_USERDATA:
+        w->userData = value;
+        return previous;
+    default:
+        break;
+    }
+    if (index < 0 || std::size_t(index) + sizeof(LONG_PTR) > w->extra.size())
+        return 0;
+    std::memcpy(w->extra.data() + index, &value, sizeof value);
+    return previous;
+}
+
+LONG_PTR GetWindowLongPtrW(HWND window, int index)
+{
+    return GetWindowLongPtrA(window, index);
+}
+
+LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value)
+{
+    return SetWindowLongPtrA(window, index, value);
+}
+
+BOOL SetPropA(HWND window, const char* name, HANDLE value)
+{
+    if (name == nullptr)
+        return FALSE;
+    LayerGuard layer(LayerLock());
+    Window* w = FindWindow(window);
+    if (w == nullptr)
+        return FALSE;
+    ATOM atom = IS_INTRESOURCE(name) ? ATOM(std::uintptr_t(name)) : GlobalFindAtomA(name);
+    for (Property& property : w->properties)
+        if (property.atom == atom && atom != 0)
+        {
+            property.value = value;
+            return TRUE;
+        }
+    if (!IS_INTRESOURCE(name))
+        atom = GlobalAddAtomA(name);
+    if (atom == 0)
+        return FALSE;
+    w->properties.push_back({atom, value});
+    return TRUE;
+}
+
+HANDLE GetPropA(HWND window, const char* name)
+{
+    if (name == nullptr)
+        return nullptr;
+    LayerGuard layer(LayerLock());
+    Window* w = FindWindow(window);
+    if (w == nullptr)
+        return nullptr;
+    ATOM atom = IS_INTRESOURCE(name) ? ATOM(std::uintptr_t(name)) : GlobalFindAtomA(name);
+    if (atom == 0)
+        return nullptr;
+    for (const Property& property : w->properties)
+        if (property.atom == atom)
+            return property.value;
+    return nullptr;
+}
+
+HANDLE RemovePropA(HWND window, const char* name)
+{
+    if (name == nullptr)
+        return nullptr;
+    LayerGuard layer(LayerLock());
+    Window* w = FindWindow(window);
+    if (w == nullptr)
+        return nullptr;
+    ATOM atom = IS_INTRESOURCE(name) ? ATOM(std::uintptr_t(name)) : GlobalFindAtomA(name);
+    for (auto it = w->properties.begin(); it != w->properties.end(); ++it)
+        if (it->atom == atom && atom != 0)
+        {
+            HANDLE value = it->value;
+            w->properties.erase(it);
+            return value;
+        }
+    return nullptr;
+}
+
+// Text ----------------------------------------------------------------------------------
+
+BOOL SetWindowTextA(HWND window, const char* text)
+{
+    if (!IsWindow(window))
+        return FALSE;
+    return SendMessageA(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text != nullptr ? text : "")) != 0
+               ? TRUE
+               : FALSE;
+}
+
+BOOL SetWindowTextW(HWND window, const char16_t* text)
+{
+    std::string utf8 = Utf16ToUtf8(text);
+    return SetWindowTextA(window, utf8.c_str());
+}
+
+namespace
+{
+
+std::string ReadWindowText(HWND window)
+{
+    bool own = false;
+    {
+        LayerGuard layer(LayerLock());
+        Window* w = FindWindow(window);
+        if (w == nullptr)
+            return {};
+        own = w->threadId == CurrentQueue().threadId;
+        if (!own)
+            return w->text;
+    }
+    LRESULT length = SendMessageA(window, WM_GETTEXTLENGTH, 0, 0);
+    if (length <= 0)
+        return {};
+    std::string text(std::size_t(length) + 1, '\0');
+    LRESULT copied = SendMessageA(window, WM_GETTEXT, WPARAM(text.size()), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(std::size_t(std::clamp<LRESULT>(copied, 0, length)));
+    return text;
+}
+
+} // namespace
+
+int GetWindowTextA(HWND window, char* out, int size)
+{
+    if (out == nullptr || size <= 0)
+        return 0;
+    std::string text = ReadWindowText(window);
+    std::size_t count = std::min(text.size(), std::size_t(size - 1));
+    // Never end inside a UTF-8 sequence.
+    while (count > 0 && count < text.size() && (static_cast<unsigned char>(text[count]) & 0xC0) == 0x80)
+        --count;
+    std::memcpy(out, text.data(), count);
+    out[count] = '\0';
+    return int(count);
+}
+
+int GetWindowTextW(HWND window, char16_t* out, int size)
+{
+    if (out == nullptr || size <= 0)
+        return 0;
+    std::u16string text = Utf8ToUtf16(ReadWindowText(window).c_str());
+    std::size_t count = std::min(text.size(), std::size_t(size - 1));
+    // Never end between the halves of a surrogate pair.
+    if (count > 0 && count < text.size() && text[count - 1] >= 0xD800 && text[count - 1] < 0xDC00)
+        --count;
+    std::copy_n(text.data(), count, out);
+    out[count] = u'\0';
+    return int(count);
+}
+
+int GetWindowTextLengthA(HWND window)
+{
+    return int(ReadWindowText(window).size());
+}
+
+int GetWindowTextLengthW(HWND window)
+{
+    return int(Utf8ToUtf16(ReadWindowText(window).c_str()).size());
+}
+
+// Visibility and state -------------------------------------------------------------------
+
+BOOL ShowWindow(HWND window, int command)
+{
+    bool show = command != SW_HIDE;
+    bool wasVisible = false;
+    bool topLevel = false;
+    HWND parent = nullptr;
+    RECT covered{};
+    {
+        LayerGuard layer(LayerLock());
+        Window* w = FindWindow(window);
+        if (w == nullptr)
+            return FALSE;
+        wasVisible = (w->style & WS_VISIBLE) != 0;
+        if (wasVisible == show || w->messageOnly)
+            return wasVisible ? TRUE : FALSE;
+        topLevel = IsTopLevel(*w);
+        parent = w->parent;
+        covered = w->rect;
+    }
+    SendMessageA(window, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
+    {
+        LayerGuard layer(LayerLock());
+        Window* w = FindWindow(window);
+        if (w == nullptr)
+            return wasVisible ? TRUE : FALSE;
+        if (show)
+            w->style |= WS_VISIBLE;
+        else
+            w->style &= ~WS_VISIBLE;
+    }
+    if (show)
+        RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    InvalidateCovered(parent, covered);
+    if (topLevel)
+    {
+        if (show && command != SW_SHOWNA && command != SW_SHOWNOACTIVATE && IsWindowEnabled(window))
+            SetActiveWindow(window);
+        else if (!show && GetActiveWindow() == window)
+            SetActiveWindow(GetWindow(window, GW_OWNER));
+    }
+    return wasVisible ? TRUE : FALSE;
+}
+
+BOOL IsWindowVisible(HWND window)
+{
+    LayerGuard layer(LayerLock());
+    Window* w = FindWindow(window);
+    return w != nullptr && IsVisibleChain(*w) ? TRUE : FALSE;
+}
+
+BOOL EnableWindow(HWND window, BOOL enable)
+{
+    bool wasDisabled = false;
+    {
+        LayerGuard layer(LayerLock());
+        Window* w = FindWindow(window);
+        if (w == nullptr)
+            return FALSE;
+        wasDisabled = (w->style & WS_DISABLED) != 0;
+        if (wasDisabled == (enable == FALSE))
+            return wasDisabled ? TRUE : FALSE;
+        if (enable)
+            w->style &= ~WS_DISABLED;
+        else
+            w->style |= WS_DISABLED;
+    }
+    if (!enable)
+    {
+        HWND focus = GetFocus();
+        if (focus == window || IsChild(window, focus))
+            SetFocus(nullptr);
+    }
+    SendMessageA(window, WM_ENABLE, enable ? TRUE : FALSE, 0);
+    return wasDisabled ? TRUE : FALSE;
+}
+
+BOOL IsWindowEnabled(HWND window)
+{
+    LayerGuard layer(LayerLock());
+    Window* w = FindWindow(window);
+    return w != nullptr && (w->style & WS_DISABLED) == 0 ? TRUE : FALSE;
+}
+
+// Geometry ------------------------------------------------------------------------------
+
+BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags)
+{
+    bool moved = false;
+    bool sized = false;
+    bool reordered = false;
+    HWND parent = nullptr;
+    RECT before{};
+    RECT after{};
+    LPARAM sizeParam = 0;
+    LPARAM originParam = 0;
+    int show = -1;
+    {
+        LayerGuard layer(LayerLock());
+        Window* w = FindWindow(window);
+        if (w == nullptr)
+            return FALSE;
+        before = w->rect;
+        RECT rect = w->rect;
+        if ((flags & SWP_NOMOVE) == 0)
+        {
+            rect.right += x - rect.left;
+            rect.bottom += y - rect.top;
+            rect.left = x;
+            rect.top = y;
+        }
+        if ((flags & SWP_NOSIZE) == 0)
+        {
+            rect.right = rect.left + std::max(0, width);
+            rect.bottom = rect.top + std::max(0, height);
+        }
+        moved = rect.left != before.left || rect.top != before.top;
+        sized = (rect.right - rect.left) != (before.right - before.left) ||
+                (rect.bottom - rect.top) != (before.bottom - before.top);
+        w->rect = rect;
+        after = rect;
+        if ((flags & SWP_NOZORDER) == 0 && !w->messageOnly)
+        {
+            PlaceInZOrder(*w, insertAfter);
+            reordered = true;
+        }
+        if ((flags & SWP_SHOWWINDOW) != 0 && (w->style & WS_VISIBLE) == 0)
+            show = 1;
+        else if ((flags & SWP_HIDEWINDOW) != 0 && (w->style & WS_VISIBLE) != 0)
+            show = 0;
+        parent = w->parent;
+        sizeParam = ClientSizeParam(*w);
+        originParam = ClientOriginParam(*w);
+        if (sized)
+            ResizeBackBuffer(*w);
+    }
+    if (moved)
+        SendMessageA(window, WM_MOVE, 0, originParam);
+    if (sized)
+        SendMessageA(window, WM_SIZE, SIZE_RESTORED, sizeParam);
+    if ((sized || reordered || (flags & SWP_FRAMECHANGED) != 0) && (flags & SWP_NOREDRAW) == 0)
+        RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    if ((moved || sized) && (flags & SWP_NOREDRAW) == 0)
+    {
+        InvalidateCovered(parent, before);
+        InvalidateCovered(parent, after);
+    }
+    if (show >= 0)
+        ShowWindow(window, show != 0 ? ((flags & SWP_NOACTIVATE) != 0 ? SW_SHOWNA : SW_SHOW) : SW_HIDE);
+    return TRUE;
+}
+
+BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint)
+{
+    return SetWindowPos(window, nullptr, x, y, width, height,
+                        SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0u : SWP_NOREDRAW));
+}
+
+BOOL GetWindowRect(HWND window, RECT* rect)
+{
+    if (rect == nullptr)
+        return FALSE;
+    LayerGuard layer(LayerLock());
+    Window* w = FindWindow(window);
+    if (w == nullptr)
+        return FALSE;
+    *rect = w->rect;
+    if ((w->style & WS_CHILD) != 0 && w->parent != nullptr)
+        if (Window* parent = FindWindow(w->parent))
+        {
+            POINT origin = ClientOriginOnScreen(*parent);
+            rect->left += origin.x;
+            rect->right += origin.x;
+            rect->top += origin.y;
+            rect->bottom += origin.y;
+        }
+    return TRUE;
+}
+
+BOOL GetClientRect(HWND window, RECT* rect)
+{
+    if (rect == nullptr)
+        return FALSE;
+    LayerGuard layer(LayerLock());
+    Window* w = FindWindow(window);
+    if (w == nullptr)
+        return FALSE;
+    *rect = ClientRectOf(*w);
+    return TRUE;
+}
+
+BOOL ClientToScreen(HWND window, POINT* point)
+{
+    if (point == nullptr)
+        return FALSE;
+    LayerGuard layer(LayerLock());
+    Window* w = FindWindow(window);
+    if (w == nullptr)
+        return FALSE;
+    POINT origin = ClientOriginOnScreen(*w);
+    point->x += origin.x;
+    point->y += origin.y;
+    return TRUE;
+}
+
+BOOL ScreenToClient(HWND window, POINT* point)
+{
+    if (point == nullptr)
+        return FALSE;
+    LayerGuard layer(LayerLock());
+    Window* w = FindWindow(window);
+    if (w == nullptr)
+        return FALSE;
+    POINT origin = ClientOriginOnScreen(*w);
+    point->x -= origin.x;
+    point->y -= origin.y;
+    return TRUE;
+}
+
+int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count)
+{
+    LayerGuard layer(LayerLock());
+    POINT a{};
+    POINT b{};
+    if (from != nullptr)
+    {
+        Window* w = FindWindow(from);
+        if (w == nullptr)
+            return 0;
+        a = ClientOriginOnScreen(*w);
+    }
+    if (to != nullptr)
+    {
+        Window* w = FindWindow(to);
+        if (w == nullptr)
+            return 0;
+        b = ClientOriginOnScreen(*w);
+    }
+    int dx = a.x - b.x;
+    int dy = a.y - b.y;
+    for (UINT i = 0; i < count; ++i)
+    {
+        points[i].x += dx;
+        points[i].y += dy;
+    }
+    return MAKELPARAM(dx, dy);
+}
+
+BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL menu, DWORD exStyle)
+{
+    if (rect == nullptr)
+        return FALSE;
+    if ((style & WS_CHILD) != 0)
+    {
+        int inset = ((style & WS_BORDER) != 0 ? 1 : 0) + ((exStyle & WS_EX_CLIENTEDGE) != 0 ? 2 : 0);
+        rect->left -= inset;
+        rect->top -= inset;
+        rect->right += inset;
+        rect->bottom += inset;
+    }
+    else if (menu)
+        rect->top -= kMenuBarHeight;
+    return TRUE;
+}
+
+namespace
+{
+
+bool Contains(const RECT& r, POINT p)
+{
+    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+}
+
+// Candidates under a point, the deepest first along each branch and front siblings
+// before back ones; hidden and disabled windows and their children are skipped.
+void CollectCandidates(HWND handle, POINT screen, std::vector<HWND>& out)
+{
+    Window* w = FindWindow(handle);
+    if (w == nullptr || (w->style & WS_VISIBLE) == 0)
+        return;
+    RECT rect;
+    GetWindowRect(handle, &rect);
+    if (!Contains(rect, screen))
+        return;
+    if ((w->style & WS_DISABLED) != 0 && (w->style & WS_CHILD) != 0)
+        return;
+    for (HWND child : w->children)
+        CollectCandidates(child, screen, out);
+    out.push_back(handle);
+}
+
+} // namespace
+
+HWND WindowFromPoint(POINT screenPoint)
+{
+    std::vector<HWND> candidates;
+    {
+        LayerGuard layer(LayerLock());
+        for (HWND top : TopLevelOrder())
+            CollectCandidates(top, screenPoint, candidates);
+    }
+    LPARAM point = MAKELPARAM(screenPoint.x, screenPoint.y);
+    for (HWND candidate : candidates)
+        if (SendMessageA(candidate, WM_NCHITTEST, 0, point) != HTTRANSPARENT)
+            return candidate;
+    return nullptr;
+}
+
+// Focus, activation, capture ---------------------------------------------------------------
+
+HWND SetFocus(HWND window)
+{
+    HWND previous = nullptr;
+    HWND top = nullptr;
+    {
+        LayerGuard layer(LayerLock());
+        InputFocus& focus = Focus();
+        if (window != nullptr)
+        {
+            Window* w = FindOwnWindow(window);
+            if (w == nullptr || w->messageOnly)
+                return nullptr;
+            top = TopLevelOf(window);
+        }
+        previous = focus.focus;
+        if (previous != nullptr && FindOwnWindow(previous) == nullptr && window == nullptr)
+            return nullptr;
+        if (previous == window)
+            return previous;
+        focus.focus = window;
+    }
+    if (top != nullptr && GetActiveWindow() != top)
+    {
+        SetActiveWindow(top);
+        // Activation may have moved the focus; this call still decides it.
+        LayerGuard layer(LayerLock());
+        Focus().focus = window;
+    }
+    if (previous != nullptr && IsWindow(previous))
+        SendMessageA(previous, WM_KILLFOCUS, reinterpret_cast<WPARAM>(window), 0);
+    if (window != nullptr && IsWindow(window))
+        SendMessageA(window, WM_SETFOCUS, reinterpret_cast<WPARAM>(previous), 0);
+    return previous;
+}
+
+HWND GetFocus()
+{
+    LayerGuard layer(LayerLock());
+    HWND focus = Focus().focus;
+    return FindOwnWindow(focus) != nullptr ? focus : nullptr;
+}
+
+HWND SetActiveWindow(HWND window)
+{
+    HWND previous = nullptr;
+    {
+        LayerGuard layer(LayerLock());
+        InputFocus& focus = Focus();
+        if (window != nullptr)
+        {
+            Window* w = FindOwnWindow(window);
+            if (w == nullptr || !IsTopLevel(*w))
+                return nullptr;
+            // The root owner remembers its last active popup.
+            HWND root = window;
+            while (Window* r = FindWindow(root))
+            {
+                if (r->owner == nullptr)
+                    break;
+                root = r->owner;
+            }
+            if (Window* r = FindWindow(root))
+                r->lastActivePopup = window;
+        }
+        previous = focus.active;
+        if (previous == window)
+            return previous;
+        focus.active = window;
+    }
+    if (previous != nullptr && IsWindow(previous))
+        SendMessageA(previous, WM_ACTIVATE, 0, reinterpret_cast<LPARAM>(window));
+    if (window != nullptr && IsWindow(window))
+        SendMessageA(window, WM_ACTIVATE, 1, reinterpret_cast<LPARAM>(previous));
+    return previous;
+}
+
+HWND GetActiveWindow()
+{
+    LayerGuard layer(LayerLock());
+    HWND active = Focus().active;
+    return FindOwnWindow(active) != nullptr ? active : nullptr;
+}
+
+HWND GetForegroundWindow()
+{
+    LayerGuard layer(LayerLock());
+    return Focus().active;
+}
+
+HWND GetLastActivePopup(HWND window)
+{
+    LayerGuard layer(LayerLock());
+    Window* w = FindWindow(window);
+    if (w == nullptr)
+        return nullptr;
+    Window* popup = FindWindow(w->lastActivePopup);
+    if (popup != nullptr && (popup->style & (WS_VISIBLE | WS_DISABLED)) == WS_VISIBLE)
+        return w->lastActivePopup;
+    return window;
+}
+
+HWND SetCapture(HWND window)
+{
+    HWND previous = nullptr;
+    {
+        LayerGuard layer(LayerLock());
+        if (FindOwnWindow(window) == nullptr)
+            return nullptr;
+        previous = Focus().capture;
+        Focus().capture = window;
+    }
+    if (previous != nullptr && previous != window)
+        SendMessageA(previous, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(window));
+    return previous;
+}
+
+BOOL ReleaseCapture()
+{
+    HWND previous = nullptr;
+    {
+        LayerGuard layer(LayerLock());
+        previous = Focus().capture;
+        if (previous == nullptr || FindOwnWindow(previous) == nullptr)
+            return TRUE;
+        Focus().capture = nullptr;
+    }
+    SendMessageA(previous, WM_CAPTURECHANGED, 0, 0);
+    return TRUE;
+}
+
+HWND GetCapture()
+{
+    LayerGuard layer(LayerLock());
+    HWND capture = Focus().capture;
+    return FindOwnWindow(capture) != nullptr ? capture : nullptr;
+}
+
+BOOL SetLayeredWindowAttributes(HWND window, COLORREF key, BYTE alpha, DWORD flags)
+{
+    LayerGuard layer(LayerLock());
+    Window* w = FindWindow(window);
+    if (w == nullptr || (w->exStyle & WS_EX_LAYERED) == 0)
+        return FALSE;
+    w->colourKey = key;
+    w->alpha = alpha;
+    w->layeredFlags = flags;
+    return TRUE;
+}
+
+BOOL GetLayeredWindowAttributes(HWND window, COLORREF* key, BYTE* alpha, DWORD* flags)
+{
+    LayerGuard layer(LayerLock());
+    Window* w = FindWindow(window);
+    if (w == nullptr || (w->exStyle & WS_EX_LAYERED) == 0)
+        return FALSE;
+    if (key != nullptr)
+        *key = w->colourKey;
+    if (alpha != nullptr)
+        *alpha = w->alpha;
+    if (flags != nullptr)
+        *flags = w->layeredFlags;
+    return TRUE;
+}
+
+// Menu handles --------------------------------------------------------------------------
+
+HMENU CreateMenu()
+{
+    return reinterpret_cast<HMENU>(AddHandle(EHandleKind::Menu, new Menu{false}));
+}
+
+HMENU CreatePopupMenu()
+{
+    return reinterpret_cast<HMENU>(AddHandle(EHandleKind::Menu, new Menu{true}));
+}
+
+BOOL DestroyMenu(HMENU menu)
+{
+    LayerGuard layer(LayerLock());
+    auto* record = static_cast<Menu*>(LookupHandle(reinterpret_cast<std::uintptr_t>(menu), EHandleKind::Menu));
+    if (record == nullptr)
+        return FALSE;
+    for (void* object : ListHandles(EHandleKind::Window))
+        if (auto* w = static_cast<Window*>(object); w->menu == menu && (w->style & WS_CHILD) == 0)
+            w->menu = nullptr;
+    RemoveHandle(reinterpret_cast<std::uintptr_t>(menu));
+    delete record;
+    return TRUE;
+}
+
+BOOL IsMenu(HMENU menu)
+{
+    LayerGuard layer(LayerLock());
+    return LookupHandle(reinterpret_cast<std::uintptr_t>(menu), EHandleKind::Menu) != nullptr ? TRUE : FALSE;
+}
+
+BOOL SetMenu(HWND window, HMENU menu)
+{
+    LPARAM sizeParam = 0;
+    {
+        LayerGuard layer(LayerLock());
+        Window* w = FindWindow(window);
+        if (w == nullptr || (w->style & WS_CHILD) != 0)
+            return FALSE;
+        if (menu != nullptr && LookupHandle(reinterpret_cast<std::uintptr_t>(menu), EHandleKind::Menu) == nullptr)
+            return FALSE;
+        if (w->menu == menu)
+            return TRUE;
+        w->menu = menu;
+        sizeParam = ClientSizeParam(*w);
+        ResizeBackBuffer(*w);
+    }
+    SendMessageA(window, WM_SIZE, SIZE_RESTORED, sizeParam);
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    return TRUE;
+}
+
+HMENU GetMenu(HWND window)
+{
+    LayerGuard layer(LayerLock());
+    Window* w = FindWindow(window);
+    return w != nullptr && (w->style & WS_CHILD) == 0 ? w->menu : nullptr;
+}
+
+} // namespace Orvel::WinUi

@@ -1,0 +1,48 @@
+#pragma once
+
+// A recording window class for the layer's tests: every message that reaches the
+// procedure is appended, with the window's name, to one log.
+
+#include "platform/winui/winui.h"
+
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace WinUiTest
+{
+
+using namespace Orvel::WinUi;
+
+struct Recorder
+{
+    std::mutex mutex;
+    std::vector<std::string> log;
+    std::map<HWND, std::string> names;
+    // Optional reaction: answers a message instead of DefWindowProc when set.
+    std::function<bool(HWND, UINT, WPARAM, LPARAM, LRESULT*)> handler;
+
+    void Name(HWND window, const std::string& name)
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        names[window] = name;
+    }
+    std::vector<std::string> Take()
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        std::vector<std::string> copy;
+        copy.swap(log);
+        return copy;
+    }
+};
+
+// The recorder behind the class's procedure; one per test.
+Recorder& CurrentRecorder();
+// Registers (once) and returns the class name of the recording class; messages are
+// logged as "<name>:<message>" for the messages named in MessageName.
+const char* RecordingClass();
+std::string MessageName(UINT message);
+
+} // namespace WinUiTest
