@@ -121,6 +121,15 @@ public:
     void SetValues(const T* values, int count);
     // The `count` points, guards excluded; owned by the table.
     const T* GetValues() const { return m_points + kLeading; }
+    // Point `index` (0 to count - 1, not checked) becomes `value`, the guards
+    // following an end point. Allocates nothing: for tables updated point by
+    // point on the audio thread (histograms).
+    void SetValue(int index, T value)
+    {
+        Points()[index] = value;
+        if (index == 0 || index == m_count - 1)
+            WriteGuards();
+    }
 
     // The table at x: a NaN reads as min, x is clamped to [min, max].
     T Evaluate(T x) const;
