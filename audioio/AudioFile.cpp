@@ -31,6 +31,8 @@ namespace
 constexpr sf_count_t kReadChunkFrames = 16384;
 // Frames reserved up front from a header's count; longer files grow as they are read.
 constexpr sf_count_t kMaxReservedFrames = sf_count_t{1} << 22;
+// Nor more floats than this per byte of the file (compressed formats hold more).
+constexpr sf_count_t kMaxFloatsPerFileByte = 8;
 // The data length that streaming writers put in a header before they know it.
 constexpr sf_count_t kUnknownChunkLength = 0xFFFFFFFF;
 
@@ -249,8 +251,10 @@ bool IsTruncatedContainer(SNDFILE* file, const SF_INFO& info)
     return declared / frameBytes > info.frames;
 }
 
-CAudioData* Decode(SNDFILE* file, const SF_INFO& info, const std::string& name, double targetSampleRate,
-                   int quality, Core::IMessageLog* log)
+// `fileBytes`: the size of the file, which bounds what is reserved before
+// reading (a header may announce any length).
+CAudioData* Decode(SNDFILE* file, const SF_INFO& info, sf_count_t fileBytes, const std::string& name,
+                   double targetSampleRate, int quality, Core::IMessageLog* log)
 {
     if (info.channels < 1)
     {
@@ -264,7 +268,8 @@ CAudioData* Decode(SNDFILE* file, const SF_INFO& info, const std::string& name, 
     }
     CChannelBuffers buffers(info.channels);
     const sf_count_t announced = info.frames > 0 && info.frames < SF_COUNT_MAX ? info.frames : 0;
-    if (!buffers.Reserve(static_cast<std::size_t>(std::min(announced, kMaxReservedFrames))))
+    const sf_count_t plausible = std::max<sf_count_t>(fileBytes, 0) * kMaxFloatsPerFileByte / info.channels;
+    if (!buffers.Reserve(static_cast<std::size_t>(std::min({announced, kMaxReservedFrames, plausible}))))
     {
         LogError(log, name, "not enough memory");
         return nullptr;
@@ -372,7 +377,9 @@ CAudioData* LoadAudioFile(const char* path, double targetSampleRate, const char*
         LogError(log, name, sf_strerror(nullptr));
         return nullptr;
     }
-    return Decode(file.Get(), file.Info(), name, targetSampleRate, conversionQuality, log);
+    struct stat status = {};
+    const sf_count_t bytes = ::stat(path, &status) == 0 ? static_cast<sf_count_t>(status.st_size) : 0;
+    return Decode(file.Get(), file.Info(), bytes, name, targetSampleRate, conversionQuality, log);
 }
 
 CAudioData* LoadAudioFileFromMemory(const void* bytes, std::size_t size, double targetSampleRate,
@@ -391,7 +398,7 @@ CAudioData* LoadAudioFileFromMemory(const void* bytes, std::size_t size, double 
         LogError(log, name, sf_strerror(nullptr));
         return nullptr;
     }
-    return Decode(file.Get(), file.Info(), name, targetSampleRate, conversionQuality, log);
+    return Decode(file.Get(), file.Info(), image.size, name, targetSampleRate, conversionQuality, log);
 }
 
 bool SaveAudioFileAsWav(const char* path, const DSP::IAudioData& data)
