@@ -62,6 +62,36 @@ TEST(MultiChannelEnvelopeProcTest, KeepsOverloadAndFlushesTinyLevels)
     EXPECT_EQ(envelope.channels.capacity(), 3u);
 }
 
+TEST(MultiChannelEnvelopeProcTest, FlushesExactlyBelowTwoToTheMinus1021)
+{
+    // One release step from `from` towards 0 with factor k lands on from x k:
+    // kept from 2^-1021 up, 0 below (the lowest binade of normal doubles as
+    // well as the subnormals).
+    struct SCase
+    {
+        double from, k, expected;
+    };
+    const SCase cases[] = {
+        {std::ldexp(1.0, -1020), 0.5, std::ldexp(1.0, -1021)},
+        {std::ldexp(1.0, -1020), 0.75, std::ldexp(1.5, -1021)},
+        {std::ldexp(1.0, -1020), 0.49, 0.0},
+        {std::ldexp(1.0, -1021), 0.5, 0.0},
+        {std::ldexp(1.0, -1022), 0.9, 0.0},
+        {std::ldexp(1.0, -1000), 0.5, std::ldexp(1.0, -1001)},
+    };
+    for (const SCase& c : cases)
+    {
+        MultiChannelEnvelopeProc envelope(2);
+        envelope.releaseCoefficient = c.k;
+        envelope.channels[0].level = c.from;
+        envelope.channels[1].level = 0.5;
+        const double frame[] = {0.0, 0.0};
+        envelope.ProcessFrame(frame);
+        EXPECT_EQ(envelope.channels[0].level, c.expected) << c.from << " x " << c.k;
+        EXPECT_EQ(envelope.channels[1].level, 0.5 * c.k);
+    }
+}
+
 TEST(MultiChannelEnvelopeProcTest, CompressorGainFollowsTheLoudestChannel)
 {
     MultiChannelEnvelopeProc envelope(2);
