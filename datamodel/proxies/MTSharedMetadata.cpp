@@ -3,6 +3,7 @@
 #include "core/DynamicObject.h"
 #include "core/StdIterators.h"
 #include "datamodel/description/ParamValueToText.h"
+#include "datamodel/persistence/DynamicObjectBuilder.h"
 #include "datamodel/proxies/NamedObjectsMTProxyFactory.h"
 #include "datamodel/proxies/ProxyInterfaces.h"
 #include "math/Function.h"
@@ -82,13 +83,50 @@ void CMTSharedMetadata::AddNamedObjectsFactory(const Runtime::IClonableNamedObje
     m_factories->Add(factory.Clone());
 }
 
+namespace
+{
+
+// Items are published with their value serialisers, so that the editable ones
+// are stored with their object; the store owns each item through its entry.
+IDynamicObject* Publish(CMTCaptureParam* item, bool writable)
+{
+    const CDynamicObjectBuilder builder;
+    return writable ? builder.CreateParamDynamicObject(item, true) : builder.CreateConstParamDynamicObject(item, true);
+}
+
+IDynamicObject* Publish(CMTCaptureString* item, bool writable)
+{
+    const CDynamicObjectBuilder builder;
+    return writable ? builder.CreateStringDynamicObject(item, true) : builder.CreateConstStringDynamicObject(item, true);
+}
+
+IDynamicObject* Publish(CMTCaptureCurve* item, bool writable)
+{
+    const CDynamicObjectBuilder builder;
+    return writable ? builder.MakeSerializableCurveDynamicObject(item, true) : builder.MakeCurveDynamicObject(item, true);
+}
+
+IDynamicObject* Publish(CMTCaptureSurface* item, bool writable)
+{
+    const CDynamicObjectBuilder builder;
+    return writable ? builder.MakeSerializableSurfaceDynamicObject(item, true)
+                    : builder.MakeSurfaceDynamicObject(item, true);
+}
+
+IDynamicObject* Publish(CMTCaptureCustomProperty* item, bool writable)
+{
+    const CDynamicObjectBuilder builder;
+    return writable ? builder.MakeSerializableCustomPropertyDynamicObject(item, true)
+                    : builder.MakeCustomPropertyDynamicObject(item, true);
+}
+
+} // namespace
+
 template <typename Object, typename Info>
 Object* CMTSharedMetadata::AddItem(const char* name, const Info& info, Runtime::IClonableNamedObjectsFactory* metadata,
                                    bool writable)
 {
     using Kind = TCaptureKind<Info>;
-    using ConstFace = TIConstCaptureObject<typename Kind::Value, Info>;
-    using WritableFace = TICaptureObject<typename Kind::Value, Info>;
 
     auto* object = new Object(&GetLock());
     object->GetWritableInfo().CopyFrom(info);
@@ -96,16 +134,7 @@ Object* CMTSharedMetadata::AddItem(const char* name, const Info& info, Runtime::
         object->GetWritableInfo().AttachUserData(metadata, true);
     object->SetValue(Kind::GetDefault(info));
 
-    auto* published = new CDynamicObject();
-    published->AddTypedInterface<ConstFace>(object, true);
-    published->AddTypedInterface<Core::IValueChangedEventProvider>(object, false);
-    published->AddTypedInterface<Core::IConstCapture>(object, false);
-    published->AddTypedInterface<const IConstObjectInfo>(&object->GetInfo(), false);
-    if (writable)
-    {
-        published->AddTypedInterface<WritableFace>(object, false);
-        published->AddTypedInterface<Core::ICapture>(object, false);
-    }
+    IDynamicObject* published = Publish(object, writable);
     return m_items.AddObject(name, published, 1) ? object : nullptr;
 }
 
@@ -234,8 +263,7 @@ bool CMTSharedMetadata::AddCustomPropertyCopy(const char* name, IDynamicObject& 
 Core::INotify* CMTSharedMetadata::AddEvent(const char* name)
 {
     auto* event = new Core::CEventProvider(&GetLock());
-    auto* published = new CDynamicObject();
-    published->AddTypedInterface<Core::IEventProvider>(event, true);
+    IDynamicObject* published = MakeEventDynamicObject(event, true);
     return m_items.AddObject(name, published, 1) ? event : nullptr;
 }
 

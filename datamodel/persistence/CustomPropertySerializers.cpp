@@ -1,0 +1,158 @@
+#include "datamodel/persistence/CustomPropertySerializers.h"
+
+#include "core/Paths.h"
+
+#include <string>
+
+namespace Orvel::DataModel
+{
+
+using Objects::IDynamicPropertyValue;
+
+// Posted to the owner thread; does nothing once the handler is gone.
+class CCustomPropertyDelayLoadHandler::CApplyCommand : public Core::ICommand
+{
+public:
+    explicit CApplyCommand(std::shared_ptr<CShared> shared) : m_shared(std::move(shared)) {}
+
+    void Execute() override
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_shared->mutex);
+        if (m_shared->owner != nullptr)
+            m_shared->owner->Apply();
+    }
+
+private:
+    std::shared_ptr<CShared> m_shared;
+};
+
+CCustomPropertyDelayLoadHandler::CCustomPropertyDelayLoadHandler(Objects::ICaptureCustomProperty& object,
+                                                                 System::IThreadInvoker* invoker)
+    : m_object(object), m_invoker(invoker), m_shared(std::make_shared<CShared>())
+{
+    m_shared->owner = this;
+}
+
+CCustomPropertyDelayLoadHandler::~CCustomPropertyDelayLoadHandler()
+{
+    // First the registration, so that no completion runs any more; then what a
+    // posted application would still find.
+    m_registration.reset();
+    std::lock_guard<std::recursive_mutex> guard(m_shared->mutex);
+    m_shared->owner = nullptr;
+    m_shared->completed.reset();
+}
+
+void CCustomPropertyDelayLoadHandler::Watch(IDynamicPropertyValue* value)
+{
+    m_registration.reset();
+    if (value == nullptr)
+        return;
+    auto* pending = static_cast<IPendingPropertyValueLoad*>(value->GetInterface(Runtime::TypeIdOf<IPendingPropertyValueLoad>()));
+    if (pending != nullptr)
+        m_registration.reset(pending->RegisterCompletion(this));
+}
+
+void CCustomPropertyDelayLoadHandler::Execute(IDynamicPropertyValue* completed)
+{
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_shared->mutex);
+        m_shared->completed.reset(completed);
+    }
+    if (m_invoker == nullptr || m_invoker->IsTargetThread())
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_shared->mutex);
+        Apply();
+        return;
+    }
+    m_invoker->Post(new CApplyCommand(m_shared), true);
+}
+
+void CCustomPropertyDelayLoadHandler::Apply()
+{
+    m_registration.reset();
+    std::unique_ptr<IDynamicPropertyValue> value = std::move(m_shared->completed);
+    if (value)
+    {
+        m_object.SetValue(*value);
+        m_applied = true;
+    }
+    m_event.Notify();
+}
+
+CCustomPropertyDeSerializer::CCustomPropertyDeSerializer(Objects::ICaptureCustomProperty& object,
+                                                         Objects::ICustomPropertyInit* init,
+                                                         System::IThreadInvoker* invoker)
+    : ModelTypedValueDeSerializer<Objects::ICaptureCustomProperty>(object, init, init), m_handler(object, invoker)
+{
+}
+
+void CCustomPropertyDeSerializer::OnValueRead(IDynamicPropertyValue* value)
+{
+    m_handler.Watch(value);
+}
+
+template <typename T>
+T* FindPropertyFileHandler(const IConstObjectInfo& info, const char* path, const char* suffix, const char* fallback)
+{
+    const Runtime::INamedObjectsFactory* factory = info.GetUserData();
+    if (factory == nullptr || path == nullptr)
+        return nullptr;
+    const std::unique_ptr<char[]> extension(Core::GetPathExtension(path));
+    if (!extension || std::char_traits<char>::length(extension.get()) < 2)
+        return nullptr;
+    std::string name(extension.get() + 1);
+    for (char& c : name)
+    {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    name += suffix;
+    if (T* handler = Runtime::GetNamedObject<T>(*factory, name.c_str()))
+        return handler;
+    return Runtime::GetNamedObject<T>(*factory, fallback);
+}
+
+template IDynamicPropertyValueLoader* FindPropertyFileHandler<IDynamicPropertyValueLoader>(const IConstObjectInfo&,
+                                                                                          const char*, const char*,
+                                                                                          const char*);
+template IDynamicPropertyValueSaver* FindPropertyFileHandler<IDynamicPropertyValueSaver>(const IConstObjectInfo&,
+                                                                                        const char*, const char*,
+                                                                                        const char*);
+
+CCustomPropertyFileLoader::CCustomPropertyFileLoader(Objects::ICaptureCustomProperty& object,
+                                                     Objects::ICustomPropertyInit* init,
+                                                     System::IThreadInvoker* invoker)
+    : m_object(object), m_init(init), m_handler(object, invoker)
+{
+}
+
+CCustomPropertyFileLoader::~CCustomPropertyFileLoader() = default;
+
+bool CCustomPropertyFileLoader::LoadFile(const char* path)
+{
+    const std::unique_ptr<IDynamicPropertyValueLoader> loader(FindPropertyFileHandler<IDynamicPropertyValueLoader>(
+        m_object.GetInfo(), path, "_file_loader", "ANY_file_loader"));
+    if (!loader)
+        return false;
+    const std::unique_ptr<IDynamicPropertyValue> value(loader->Load(path));
+    if (value && m_init)
+    {
+        m_init->Connect(m_object.GetInfo());
+        m_init->Execute(value.get());
+    }
+    m_handler.Watch(value.get());
+    if (!value)
+        return false;
+    m_object.SetValue(*value);
+    return true;
+}
+
+bool CCustomPropertyFileSaver::SaveFile(const char* path)
+{
+    const std::unique_ptr<IDynamicPropertyValueSaver> saver(FindPropertyFileHandler<IDynamicPropertyValueSaver>(
+        m_object.GetInfo(), path, "_file_saver", "ANY_file_saver"));
+    return saver && saver->Save(m_object.GetValue(), path);
+}
+
+} // namespace Orvel::DataModel
