@@ -26,12 +26,82 @@ CBitmapObject::CBitmapObject(int w, int h, int bpp, bool isDib)
     m_storage.reset(new std::uint8_t[bytes > 0 ? bytes : 1]());
     bits = m_storage.get();
     if (bpp == 1)
-        palette = {RGBQUAD{0, 0, 0, 0}, RGBQUAD{255, 255, 255, 0}};
+        SetPalette({RGBQUAD{0, 0, 0, 0}, RGBQUAD{255, 255, 255, 0}});
     else if (bpp == 8)
     {
-        palette.resize(256);
+        std::vector<RGBQUAD> grey(256);
         for (int i = 0; i < 256; ++i)
-            palette[i] = RGBQUAD{BYTE(i), BYTE(i), BYTE(i), 0};
+            grey[i] = RGBQUAD{BYTE(i), BYTE(i), BYTE(i), 0};
+        SetPalette(std::move(grey));
+    }
+}
+
+void CBitmapObject::SetPalette(std::vector<RGBQUAD> entries)
+{
+    m_palette = std::move(entries);
+    m_greyRamp = m_palette.size() == 256;
+    for (std::size_t i = 0; m_greyRamp && i < m_palette.size(); ++i)
+        m_greyRamp = m_palette[i].rgbRed == i && m_palette[i].rgbGreen == i && m_palette[i].rgbBlue == i;
+}
+
+void CBitmapObject::ReadRow(int x0, int y, std::uint32_t* argb, int count) const
+{
+    const std::uint8_t* row = Row(y) + std::ptrdiff_t(x0) * bitsPerPixel / 8;
+    switch (bitsPerPixel)
+    {
+    case 32:
+        std::memcpy(argb, row, std::size_t(count) * 4);
+        break;
+    case 24:
+        for (int x = 0; x < count; ++x, row += 3)
+            argb[x] = 0xFF000000u | std::uint32_t(row[2]) << 16 | std::uint32_t(row[1]) << 8 | row[0];
+        break;
+    case 8:
+        if (m_greyRamp)
+        {
+            for (int x = 0; x < count; ++x)
+                argb[x] = 0xFF000000u | std::uint32_t(row[x]) * 0x010101u;
+            break;
+        }
+        [[fallthrough]];
+    default:
+        for (int x = 0; x < count; ++x)
+            argb[x] = ReadPixel(x0 + x, y);
+        break;
+    }
+}
+
+void CBitmapObject::WriteRow(int x0, int y, const std::uint32_t* argb, int count)
+{
+    std::uint8_t* row = Row(y) + std::ptrdiff_t(x0) * bitsPerPixel / 8;
+    switch (bitsPerPixel)
+    {
+    case 32:
+        std::memcpy(row, argb, std::size_t(count) * 4);
+        break;
+    case 24:
+        for (int x = 0; x < count; ++x, row += 3)
+        {
+            row[0] = std::uint8_t(argb[x]);
+            row[1] = std::uint8_t(argb[x] >> 8);
+            row[2] = std::uint8_t(argb[x] >> 16);
+        }
+        break;
+    case 8:
+        if (m_greyRamp)
+        {
+            for (int x = 0; x < count; ++x)
+            {
+                const std::uint32_t sum = ((argb[x] >> 16) & 0xFF) + ((argb[x] >> 8) & 0xFF) + (argb[x] & 0xFF);
+                row[x] = std::uint8_t((sum + 1) / 3);
+            }
+            break;
+        }
+        [[fallthrough]];
+    default:
+        for (int x = 0; x < count; ++x)
+            WritePixel(x0 + x, y, argb[x]);
+        break;
     }
 }
 
@@ -58,6 +128,9 @@ int CBitmapObject::Describe(int size, void* out) const
 std::uint8_t CBitmapObject::PaletteIndex(std::uint32_t argb) const
 {
     const int r = (argb >> 16) & 0xFF, g = (argb >> 8) & 0xFF, b = argb & 0xFF;
+    if (m_greyRamp)
+        return std::uint8_t((r + g + b + 1) / 3); // the nearest grey is the rounded mean
+    const std::vector<RGBQUAD>& palette = m_palette;
     int best = 0;
     int bestDistance = std::numeric_limits<int>::max();
     for (std::size_t i = 0; i < palette.size(); ++i)
@@ -101,9 +174,9 @@ std::uint32_t CBitmapObject::ReadPixel(int x, int y) const
         return 0xFF000000u | (r << 3) << 16 | (g << 3) << 8 | (b << 3);
     }
     case 8:
-        return FromPalette(palette, row[x]);
+        return FromPalette(m_palette, row[x]);
     case 1:
-        return FromPalette(palette, (row[x >> 3] >> (7 - (x & 7))) & 1);
+        return FromPalette(m_palette, (row[x >> 3] >> (7 - (x & 7))) & 1);
     default:
         return 0;
     }
@@ -172,7 +245,7 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT usage, void** bits, v
     {
         // The caller's colour table replaces the default one.
         const std::size_t entries = std::size_t(1) << header.biBitCount;
-        bitmap->palette.assign(info->bmiColors, info->bmiColors + entries);
+        bitmap->SetPalette(std::vector<RGBQUAD>(info->bmiColors, info->bmiColors + entries));
     }
     if (bits != nullptr)
         *bits = bitmap->bits;
@@ -207,8 +280,8 @@ UINT GetBitmapColorTable(HBITMAP handle, UINT count, RGBQUAD* out)
     CBitmapObject* bitmap = AsBitmap(handle);
     if (bitmap == nullptr || out == nullptr)
         return 0;
-    const UINT n = std::min<UINT>(count, UINT(bitmap->palette.size()));
-    std::copy_n(bitmap->palette.begin(), n, out);
+    const UINT n = std::min<UINT>(count, UINT(bitmap->Palette().size()));
+    std::copy_n(bitmap->Palette().begin(), n, out);
     return n;
 }
 

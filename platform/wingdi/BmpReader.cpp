@@ -173,7 +173,7 @@ HBITMAP ReadBmp(const std::uint8_t* data, std::size_t size)
     const int storedDepth = bpp == 4 ? 8 : bpp;
     auto bitmap = std::make_unique<CBitmapObject>(int(width), int(height), storedDepth, true);
     if (bpp <= 8)
-        bitmap->palette = bpp == 1 ? std::vector<RGBQUAD>(palette.begin(), palette.begin() + 2) : palette;
+        bitmap->SetPalette(bpp == 1 ? std::vector<RGBQUAD>(palette.begin(), palette.begin() + 2) : palette);
     for (std::int64_t fileRow = 0; fileRow < height; ++fileRow)
     {
         const std::uint8_t* in = data + offset + fileRow * rowBytes;

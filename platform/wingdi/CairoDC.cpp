@@ -3,6 +3,7 @@
 #include "platform/wingdi/GdiObjects.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace Orvel::WinGdi
 {
@@ -32,11 +33,13 @@ void WriteBack(const SCopyTarget& target)
         return; // deleted before the surface: nothing to write into
     const int width = std::min(bitmap->width, target.width);
     const int height = std::min(bitmap->height, target.height);
+    std::vector<std::uint32_t> opaque(static_cast<std::size_t>(width));
     for (int y = 0; y < height; ++y)
     {
         const std::uint32_t* row = target.pixels.get() + std::ptrdiff_t(y) * target.width;
         for (int x = 0; x < width; ++x)
-            bitmap->WritePixel(x, y, row[x] | 0xFF000000u);
+            opaque[std::size_t(x)] = row[x] | 0xFF000000u;
+        bitmap->WriteRow(0, y, opaque.data(), width);
     }
 }
 
@@ -64,11 +67,11 @@ cairo_surface_t* CreateCairoSurfaceForDC(HDC dc, cairo_format_t format)
     else
     {
         auto* target = new SCopyTarget{static_cast<HBITMAP>(context->bitmap), bitmap->width, bitmap->height,
-                                       std::make_unique<std::uint32_t[]>(std::size_t(bitmap->width) *
-                                                                         std::size_t(bitmap->height))};
+                                       // filled from the bitmap next, so not zeroed first
+                                       std::unique_ptr<std::uint32_t[]>(new std::uint32_t[std::size_t(bitmap->width) *
+                                                                                          std::size_t(bitmap->height)])};
         for (int y = 0; y < bitmap->height; ++y)
-            for (int x = 0; x < bitmap->width; ++x)
-                target->pixels[std::size_t(y) * std::size_t(bitmap->width) + std::size_t(x)] = bitmap->ReadPixel(x, y);
+            bitmap->ReadRow(0, y, target->pixels.get() + std::size_t(y) * std::size_t(bitmap->width), bitmap->width);
         surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(target->pixels.get()),
                                                       CAIRO_FORMAT_ARGB32, bitmap->width, bitmap->height,
                                                       4 * bitmap->width);

@@ -297,16 +297,20 @@ BOOL BitBlt(HDC target, int x, int y, int width, int height, HDC source, int sou
             for (std::int64_t c = left; c < right; ++c)
                 copy.push_back(in->ReadPixel(int(ix + c), int(iy + r)));
     }
-    const bool plain = !to->clip && !to->system && out->bitsPerPixel == 32 && in->bitsPerPixel == 32 && !overlapping;
+    if (!to->clip && !to->system && !overlapping)
+    {
+        // Unclipped: whole runs, converted once per row.
+        std::vector<std::uint32_t> run(static_cast<std::size_t>(right - left));
+        for (std::int64_t r = top; r < bottom; ++r)
+        {
+            in->ReadRow(int(ix + left), int(iy + r), run.data(), int(right - left));
+            out->WriteRow(int(ox + left), int(oy + r), run.data(), int(right - left));
+        }
+        return TRUE;
+    }
     std::size_t index = 0;
     for (std::int64_t r = top; r < bottom; ++r)
     {
-        if (plain)
-        {
-            std::memcpy(out->Row(int(oy + r)) + 4 * (ox + left), in->Row(int(iy + r)) + 4 * (ix + left),
-                        std::size_t(4 * (right - left)));
-            continue;
-        }
         for (std::int64_t c = left; c < right; ++c)
         {
             const std::uint32_t pixel = overlapping ? copy[index++] : in->ReadPixel(int(ix + c), int(iy + r));

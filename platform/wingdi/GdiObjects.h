@@ -38,6 +38,13 @@ public:
     std::uint32_t ReadPixel(int x, int y) const;
     // Writes 0xAARRGGBB in the bitmap's own depth (alpha kept only at 32 bits).
     void WritePixel(int x, int y, std::uint32_t argb);
+    // `count` pixels of row y from column x on: the depth is chosen once per run.
+    void ReadRow(int x, int y, std::uint32_t* argb, int count) const;
+    void WriteRow(int x, int y, const std::uint32_t* argb, int count);
+    // The colour table of depths up to 8; a grey ramp is recognised so that writes
+    // need no search for the nearest entry.
+    void SetPalette(std::vector<RGBQUAD> entries);
+    const std::vector<RGBQUAD>& Palette() const { return m_palette; }
     std::uint8_t* Row(int y) const { return bits + std::ptrdiff_t(y) * stride; }
 
     int width = 0;
@@ -47,11 +54,12 @@ public:
     std::uint8_t* bits = nullptr;
     bool dib = false;   // addressable pixels shown through GetObject
     bool stock = false; // never deleted
-    std::vector<RGBQUAD> palette;
     HDC selectedInto = nullptr;
 
 private:
     std::unique_ptr<std::uint8_t[]> m_storage;
+    std::vector<RGBQUAD> m_palette;
+    bool m_greyRamp = false; // entry i is (i, i, i) for every i
     std::uint8_t PaletteIndex(std::uint32_t argb) const;
 };
 

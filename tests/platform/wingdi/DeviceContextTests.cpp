@@ -201,6 +201,21 @@ TEST(DeviceContexts, BitBltConvertsDepthsAndHonoursTheTargetClip)
     EXPECT_EQ(0xFF0A141Eu, words[1]) << "24-bit source gives opaque 32-bit pixels";
     EXPECT_EQ(0u, words[2]) << "excluded from the clip";
     EXPECT_FALSE(BitBlt(target.dc, 0, 0, 1, 1, source.dc, 0, 0, 0x00EE0086)) << "only copies";
+
+    // Without a clip whole runs are converted: from the source's second column on,
+    // past its right edge (cut there), into a 16-bit and a grey 8-bit bitmap.
+    struct Case
+    {
+        int bpp;
+        COLORREF expected;
+    };
+    for (const Case& c : {Case{32, RGB(40, 50, 60)}, Case{16, RGB(40, 48, 56)}, Case{8, RGB(50, 50, 50)}})
+    {
+        SMemoryDC plain(3, 1, c.bpp);
+        ASSERT_TRUE(BitBlt(plain.dc, 0, 0, 3, 1, source.dc, 1, 0, SRCCOPY));
+        EXPECT_EQ(c.expected, GetPixel(plain.dc, 0, 0)) << c.bpp;
+        EXPECT_EQ(RGB(0, 0, 0), GetPixel(plain.dc, 1, 0)) << c.bpp;
+    }
 }
 
 TEST(DeviceContexts, OverlappingBlitWithinOneBitmapCopiesTheOriginalPixels)
