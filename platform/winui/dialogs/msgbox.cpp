@@ -1,0 +1,400 @@
+// Message boxes: the standard box and the box with up to four buttons of its own and
+// a time-out, drawn with cairo and run in a modal loop that disables the owner.
+// Headless runs (no one drives the input) answer the default button at once and
+// write the box to stderr, so that nothing waits for a person.
+
+#include "platform/winui/backend.h"
+#include "platform/winui/internal.h"
+
+#include "platform/wingdi/CairoDC.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace Orvel::WinUi
+{
+
+using namespace Detail;
+
+namespace
+{
+
+constexpr int kButtonWidth = 75;
+constexpr int kButtonHeight = 23;
+constexpr int kMargin = 12;
+constexpr int kGap = 8;
+constexpr double kFontSize = 12.0;
+constexpr UINT_PTR kCountdownTimer = 1;
+constexpr const char* kBoxClass = "Orvel#MessageBox";
+
+struct BoxButton
+{
+    int id = 0;
+    std::string caption;
+    RECT rect;
+};
+
+struct BoxState
+{
+    std::string text;
+    std::vector<BoxButton> buttons;
+    int focused = 0;
+    int pressed = -1;
+    int closeAnswer = 0; // 0: closing is not offered
+    int escapeAnswer = 0;
+    std::uint64_t deadline = 0; // 0: no time-out
+    int timeoutAnswer = -1;
+    bool done = false;
+    int answer = 0;
+};
+
+BoxState* StateOf(HWND window)
+{
+    return reinterpret_cast<BoxState*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+}
+
+void Finish(BoxState& state, int answer)
+{
+    if (state.done)
+        return;
+    state.done = true;
+    state.answer = answer;
+}
+
+int ButtonAt(const BoxState& state, LPARAM point)
+{
+    POINT p{GET_X_LPARAM(point), GET_Y_LPARAM(point)};
+    for (std::size_t i = 0; i < state.buttons.size(); ++i)
+    {
+        const RECT& r = state.buttons[i].rect;
+        if (p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom)
+            return int(i);
+    }
+    return -1;
+}
+
+// The box's text face: fontconfig's sans-serif through cairo.
+void SelectBoxFont(cairo_t* cr)
+{
+    cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, kFontSize);
+}
+
+cairo_t* MeasuringContext(cairo_surface_t** surface)
+{
+    *surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+    cairo_t* cr = cairo_create(*surface);
+    SelectBoxFont(cr);
+    return cr;
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (;;)
+    {
+        std::size_t end = text.find('\n', start);
+        lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos)
+            return lines;
+        start = end + 1;
+    }
+}
+
+// Lays the text out above a centred row of buttons; answers the client size.
+POINT Layout(BoxState& state)
+{
+    cairo_surface_t* surface = nullptr;
+    cairo_t* cr = MeasuringContext(&surface);
+    double textWidth = 0;
+    std::vector<std::string> lines = Lines(state.text);
+    for (const std::string& line : lines)
+    {
+        cairo_text_extents_t extents;
+        cairo_text_extents(cr, line.c_str(), &extents);
+        textWidth = std::max(textWidth, extents.x_advance);
+    }
+    std::vector<int> widths;
+    for (const BoxButton& button : state.buttons)
+    {
+        cairo_text_extents_t extents;
+        cairo_text_extents(cr, button.caption.c_str(), &extents);
+        widths.push_back(std::max(kButtonWidth, int(extents.x_advance) + 16));
+    }
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    int rowWidth = 0;
+    for (int w : widths)
+        rowWidth += w + kGap;
+    rowWidth -= kGap;
+    int width = std::max({200, int(textWidth) + 2 * kMargin, rowWidth + 2 * kMargin});
+    int textHeight = int(lines.size()) * int(kFontSize * 1.5);
+    int top = kMargin + textHeight + kMargin;
+    int x = (width - rowWidth) / 2;
+    for (std::size_t i = 0; i < state.buttons.size(); ++i)
+    {
+        state.buttons[i].rect = {x, top, x + widths[i], top + kButtonHeight};
+        x += widths[i] + kGap;
+    }
+    return {width, top + kButtonHeight + kMargin};
+}
+
+void Paint(HWND window, BoxState& state)
+{
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(window, &paint);
+    if (dc == nullptr)
+        return;
+    cairo_surface_t* surface = WinGdi::CreateCairoSurfaceForDC(dc, CAIRO_FORMAT_ARGB32);
+    if (surface != nullptr)
+    {
+        cairo_t* cr = cairo_create(surface);
+        RECT client;
+        GetClientRect(window, &client);
+        cairo_set_source_rgb(cr, 0.94, 0.94, 0.94);
+        cairo_paint(cr);
+        SelectBoxFont(cr);
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        double y = kMargin + kFontSize;
+        std::string text = state.text;
+        if (state.deadline != 0)
+        {
+            std::uint64_t now = LayerNowMs();
+            std::uint64_t left = state.deadline > now ? (state.deadline - now + 999) / 1000 : 0;
+            text += " (" + std::to_string(left) + ")";
+        }
+        for (const std::string& line : Lines(text))
+        {
+            cairo_move_to(cr, kMargin, y);
+            cairo_show_text(cr, line.c_str());
+            y += kFontSize * 1.5;
+        }
+        for (std::size_t i = 0; i < state.buttons.size(); ++i)
+        {
+            const BoxButton& button = state.buttons[i];
+            const RECT& r = button.rect;
+            cairo_set_source_rgb(cr, 0.88, 0.88, 0.88);
+            cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
+            cairo_fill(cr);
+            bool focused = int(i) == state.focused;
+            cairo_set_source_rgb(cr, focused ? 0.0 : 0.5, focused ? 0.47 : 0.5, focused ? 0.84 : 0.5);
+            cairo_set_line_width(cr, focused ? 2.0 : 1.0);
+            cairo_rectangle(cr, r.left + 0.5, r.top + 0.5, r.right - r.left - 1, r.bottom - r.top - 1);
+            cairo_stroke(cr);
+            cairo_text_extents_t extents;
+            cairo_text_extents(cr, button.caption.c_str(), &extents);
+            cairo_set_source_rgb(cr, 0, 0, 0);
+            cairo_move_to(cr, (r.left + r.right - extents.x_advance) / 2, r.top + 16);
+            cairo_show_text(cr, button.caption.c_str());
+        }
+        cairo_destroy(cr);
+        WinGdi::SyncCairoSurfaceToDC(surface);
+        cairo_surface_destroy(surface);
+    }
+    EndPaint(window, &paint);
+}
+
+LRESULT BoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCCREATE)
+    {
+        auto* create = reinterpret_cast<const CREATESTRUCT*>(lParam);
+        SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+    BoxState* state = StateOf(window);
+    if (state == nullptr)
+        return DefWindowProcA(window, message, wParam, lParam);
+    int count = int(state->buttons.size());
+    switch (message)
+    {
+    case WM_KEYDOWN:
+        switch (int(wParam))
+        {
+        case VK_RETURN:
+        case VK_SPACE:
+            if (count > 0)
+                Finish(*state, state->buttons[std::size_t(state->focused)].id);
+            return 0;
+        case VK_ESCAPE:
+            if (state->escapeAnswer != 0)
+                Finish(*state, state->escapeAnswer);
+            return 0;
+        case VK_TAB:
+        case VK_RIGHT:
+        case VK_DOWN:
+        case VK_LEFT:
+        case VK_UP:
+        {
+            bool back = wParam == VK_LEFT || wParam == VK_UP || (wParam == VK_TAB && GetKeyState(VK_SHIFT) < 0);
+            if (count > 0)
+                state->focused = (state->focused + (back ? count - 1 : 1)) % count;
+            InvalidateRect(window, nullptr, FALSE);
+            return 0;
+        }
+        default:
+            return 0;
+        }
+    case WM_LBUTTONDOWN:
+        state->pressed = ButtonAt(*state, lParam);
+        if (state->pressed >= 0)
+        {
+            state->focused = state->pressed;
+            InvalidateRect(window, nullptr, FALSE);
+        }
+        return 0;
+    case WM_LBUTTONUP:
+    {
+        int released = ButtonAt(*state, lParam);
+        if (released >= 0 && released == state->pressed)
+            Finish(*state, state->buttons[std::size_t(released)].id);
+        state->pressed = -1;
+        return 0;
+    }
+    case WM_CLOSE:
+        if (state->closeAnswer != 0)
+            Finish(*state, state->closeAnswer);
+        return 0;
+    case WM_TIMER:
+        if (wParam == kCountdownTimer && state->deadline != 0)
+        {
+            if (LayerNowMs() >= state->deadline)
+                Finish(*state, state->timeoutAnswer);
+            else
+                InvalidateRect(window, nullptr, FALSE);
+        }
+        return 0;
+    case WM_PAINT:
+        Paint(window, *state);
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;
+    default:
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+}
+
+const char* BoxClass()
+{
+    static const char* name = [] {
+        WNDCLASSEXA description;
+        description.lpfnWndProc = &BoxProc;
+        description.lpszClassName = kBoxClass;
+        description.style = CS_GLOBALCLASS;
+        RegisterClassExA(&description);
+        return kBoxClass;
+    }();
+    return name;
+}
+
+int RunBox(HWND owner, const std::string& caption, BoxState& state, int defaultIndex, int timeoutMs)
+{
+    if (!state.buttons.empty())
+        state.focused = std::clamp(defaultIndex, 0, int(state.buttons.size()) - 1);
+    if (!GetDisplayBackend().HasTestDriver())
+    {
+        std::fprintf(stderr, "%s: %s\n", caption.c_str(), state.text.c_str());
+        return state.buttons.empty() ? IDOK : state.buttons[std::size_t(state.focused)].id;
+    }
+    POINT size = Layout(state);
+    int x = (GetSystemMetrics(SM_CXSCREEN) - size.x) / 2;
+    int y = (GetSystemMetrics(SM_CYSCREEN) - size.y) / 2;
+    HWND box = CreateWindowExA(WS_EX_TOPMOST, BoxClass(), caption.c_str(), WS_POPUP | WS_VISIBLE, x, y, size.x,
+                               size.y, owner, nullptr, nullptr, &state);
+    if (box == nullptr)
+        return 0;
+    bool ownerWasEnabled = owner != nullptr && IsWindowEnabled(owner);
+    if (ownerWasEnabled)
+        EnableWindow(owner, FALSE);
+    SetFocus(box);
+    if (timeoutMs > 0)
+    {
+        state.deadline = LayerNowMs() + std::uint64_t(timeoutMs);
+        SetTimer(box, kCountdownTimer, 1000, nullptr);
+    }
+    MSG message;
+    bool quit = false;
+    int quitCode = 0;
+    while (!state.done && IsWindow(box))
+    {
+        if (!GetMessageA(&message, nullptr, 0, 0))
+        {
+            // The application is ending: close the box and leave the quit for the main loop.
+            quit = true;
+            quitCode = int(message.wParam);
+            Finish(state, state.closeAnswer != 0 ? state.closeAnswer : state.timeoutAnswer);
+            break;
+        }
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+    if (!state.done)
+        Finish(state, state.closeAnswer);
+    if (ownerWasEnabled)
+        EnableWindow(owner, TRUE);
+    DestroyWindow(box);
+    if (owner != nullptr && IsWindow(owner))
+        SetActiveWindow(owner);
+    if (quit)
+        PostQuitMessage(quitCode);
+    return state.answer;
+}
+
+} // namespace
+
+int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type)
+{
+    struct Kind
+    {
+        std::vector<std::pair<int, const char*>> buttons;
+        int cancel;
+    };
+    static const Kind kinds[] = {
+        {{{IDOK, "OK"}}, IDOK},
+        {{{IDOK, "OK"}, {IDCANCEL, "Cancel"}}, IDCANCEL},
+        {{{IDABORT, "Abort"}, {IDRETRY, "Retry"}, {IDIGNORE, "Ignore"}}, 0},
+        {{{IDYES, "Yes"}, {IDNO, "No"}, {IDCANCEL, "Cancel"}}, IDCANCEL},
+        {{{IDYES, "Yes"}, {IDNO, "No"}}, 0},
+        {{{IDRETRY, "Retry"}, {IDCANCEL, "Cancel"}}, IDCANCEL},
+    };
+    const Kind& kind = kinds[std::min<UINT>(type & 0xF, 5)];
+    BoxState state;
+    state.text = text != nullptr ? text : "";
+    for (const auto& [id, label] : kind.buttons)
+        state.buttons.push_back({id, label, RECT{}});
+    state.closeAnswer = kind.cancel;
+    state.escapeAnswer = kind.cancel;
+    int defaultIndex = int((type >> 8) & 0xF);
+    return RunBox(owner, caption != nullptr ? caption : "", state, defaultIndex, 0);
+}
+
+int MessageBoxW(HWND owner, const char16_t* text, const char16_t* caption, UINT type)
+{
+    std::string narrowText = Utf16ToUtf8(text);
+    std::string narrowCaption = Utf16ToUtf8(caption);
+    return MessageBoxA(owner, narrowText.c_str(), narrowCaption.c_str(), type);
+}
+
+int ShowCustomMessageBoxWindow(const CustomMessageBox& box)
+{
+    BoxState state;
+    state.text = box.text != nullptr ? box.text : "";
+    int count = std::clamp(box.buttonCount, 0, 4);
+    for (int i = 0; i < count; ++i)
+        state.buttons.push_back({IDCUSTOM1 + i, box.buttons[i] != nullptr ? box.buttons[i] : "", RECT{}});
+    if (state.buttons.empty())
+        state.buttons.push_back({IDOK, "OK", RECT{}});
+    // Closing, Escape and the time-out all answer -1.
+    state.closeAnswer = -1;
+    state.escapeAnswer = -1;
+    state.timeoutAnswer = -1;
+    int timeoutMs = box.timeoutSeconds > 0 ? box.timeoutSeconds * 1000 : 0;
+    return RunBox(box.owner, box.caption != nullptr ? box.caption : "", state, 0, timeoutMs);
+}
+
+} // namespace Orvel::WinUi
