@@ -58,6 +58,7 @@ TEST(Bitmaps, PixelAccessStoresEachDepthInItsOwnForm)
         {24, {1, 2, 3}, {1, 2, 3}},
         {16, {255, 128, 7}, {248, 128, 0}},
         {8, {30, 60, 90}, {60, 60, 60}},
+        {1, {200, 190, 180}, {255, 255, 255}}, // through GDI: the nearest of black and white
     };
     for (const Case& c : cases)
     {

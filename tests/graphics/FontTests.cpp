@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 using namespace Orvel::Graphics;
 namespace WinGdi = Orvel::WinGdi;
@@ -114,6 +117,37 @@ TEST(FontManager, EqualDescriptionsShareOneFontUntilTheLastRelease)
     EXPECT_EQ(nullptr, WinGdi::LookupGdiObject(first));
     EXPECT_EQ(0, manager.GetEntryCount());
     manager.ReleaseFontHandle(a); // never acquired any more: nothing happens
+    EXPECT_EQ(objects, WinGdi::GetGdiObjectCount());
+}
+
+TEST(FontManager, ThreadsAcquiringAndReleasingTogetherLeaveNothingBehind)
+{
+    CFontManager manager;
+    const std::size_t objects = WinGdi::GetGdiObjectCount();
+    CFontDescription description;
+    description.SetFaceName("DejaVu Sans");
+    description.SetHeight(10, 1);
+    WinGdi::HFONT kept = manager.AcquireFontHandle(description);
+    std::vector<std::thread> threads;
+    std::atomic<int> mismatches{0};
+    for (int t = 0; t < 4; ++t)
+    {
+        threads.emplace_back([&] {
+            const CFontDescription mine(description);
+            for (int i = 0; i < 500; ++i)
+            {
+                if (manager.AcquireFontHandle(mine) != kept)
+                    ++mismatches;
+                manager.ReleaseFontHandle(mine);
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(0, mismatches.load());
+    EXPECT_NE(nullptr, WinGdi::LookupGdiObject(kept));
+    manager.ReleaseFontHandle(description);
+    EXPECT_EQ(0, manager.GetEntryCount());
     EXPECT_EQ(objects, WinGdi::GetGdiObjectCount());
 }
 
