@@ -164,23 +164,47 @@ void CBiquadFilter::OnResetState()
 void CBiquadFilter::ProcessBlock(CAudioBlock& block)
 {
     m_rampOrders = 0;
-    m_frames.Finish(*this, *this, block);
+    m_frames.FinishInChannelRuns(*this, *this, block);
+}
+
+inline double CBiquadFilter::Step(const CBiquadCoefficients& c, CState& z, double x)
+{
+    // The terms known before the previous output are summed first, so that
+    // the recursion waits for one multiply and one add per sample.
+    double y = (c.b0 * x + c.b1 * z.x1) + (c.b2 * z.x2 + c.c2 * z.y2) + c.c1 * z.y1;
+    // A tiny result (a tail decaying) is rare: as a branch the test stays
+    // off the recursion's critical path.
+    if (Algorithm::IsTiny(y)) [[unlikely]]
+        y = 0.0;
+    z.x2 = z.x1;
+    z.y2 = z.y1;
+    z.x1 = x;
+    z.y1 = y;
+    return y;
 }
 
 void CBiquadFilter::ProcessFrame(double* frame)
 {
     const CBiquadCoefficients c = m_coefficients;
     for (std::size_t ch = 0; ch < m_states.size(); ++ch)
+        frame[ch] = Step(c, m_states[ch], frame[ch]);
+}
+
+void CBiquadFilter::ProcessChannelRuns(const CChannelRun* runs, int channels, int count)
+{
+    const CBiquadCoefficients c = m_coefficients;
+    const int filtered = std::min(static_cast<int>(m_states.size()), channels);
+    for (int ch = 0; ch < filtered; ++ch)
     {
-        CState& z = m_states[ch];
-        const double x = frame[ch];
-        const double y = Algorithm::FlushTiny(c.b0 * x + c.b1 * z.x1 + c.b2 * z.x2 + c.c1 * z.y1 + c.c2 * z.y2);
-        z.x2 = z.x1;
-        z.y2 = z.y1;
-        z.x1 = x;
-        z.y1 = y;
-        frame[ch] = y;
+        // The state lives in locals for the run; the step is the frame
+        // path's, so both give the same samples.
+        CState z = m_states[static_cast<std::size_t>(ch)];
+        MapChannelRun<double>(runs[ch], count, [&z, &c](double x) { return Step(c, z, x); });
+        m_states[static_cast<std::size_t>(ch)] = z;
     }
+    // Channels without a state (outputs beyond the inputs) pass their silence on.
+    for (int ch = filtered; ch < channels; ++ch)
+        MapChannelRun<double>(runs[ch], count, [](double x) { return x; });
 }
 
 void CBiquadFilter::SetVariationSteps(const Core::IConstVector<Core::IConstValueVector<double>>& orders)

@@ -61,6 +61,7 @@ public:
 
     // Frame-processor callbacks (audio thread).
     void ProcessFrame(double* frame);
+    void ProcessChannelRuns(const CChannelRun* runs, int channels, int count);
     void SetVariationSteps(const Core::IConstVector<Core::IConstValueVector<double>>& orders);
     void AdvanceVariations();
     void UpdateControlValues();
@@ -86,6 +87,9 @@ private:
         double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
     };
     static constexpr int kMaxRampOrders = 2;
+
+    // One sample through one channel's state (both paths use it).
+    static double Step(const CBiquadCoefficients& c, CState& z, double x);
 
     void BindCurves();
     void Redesign();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/NumericCast.h"
+#include "dsp/LinkedGainRuns.h"
 #include "dsp/LookupTable.h"
 #include "math/FunctionsLibrary.h"
 
@@ -123,12 +124,11 @@ bool CBrickwallLimiter::UpdateOutputValues()
 void CBrickwallLimiter::ProcessBlock(CAudioBlock& block)
 {
     m_orders = 0;
-    m_frames.Finish(*this, *this, block);
+    m_frames.FinishInChannelRuns(*this, *this, block);
 }
 
-void CBrickwallLimiter::ProcessFrame(double* frame)
+inline double CBrickwallLimiter::GainFor(double a) const
 {
-    const double a = m_detector.ProcessFrame(frame);
     const double p = m_kneeStart;
     double gain = 1.0;
     if (a > 2.0 - p)
@@ -138,9 +138,21 @@ void CBrickwallLimiter::ProcessFrame(double* frame)
         const double over = a - p;
         gain = (a - (0.25 / (1.0 - p)) * over * over) / a;
     }
+    return gain;
+}
+
+void CBrickwallLimiter::ProcessFrame(double* frame)
+{
+    const double gain = GainFor(m_detector.ProcessFrame(frame));
     m_gain = gain;
     for (int c = 0, n = m_detector.GetChannelCount(); c < n; ++c)
         frame[c] = Algorithm::FlushTiny(frame[c] * gain);
+}
+
+void CBrickwallLimiter::ProcessChannelRuns(const CChannelRun* runs, int channels, int count)
+{
+    m_gain = ProcessLinkedGainRuns(m_detector, runs, channels, count, m_gain,
+                                   [this](double a) { return GainFor(a); });
 }
 
 void CBrickwallLimiter::SetVariationSteps(const Core::IConstVector<Core::IConstValueVector<double>>& orders)

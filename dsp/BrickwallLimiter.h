@@ -48,6 +48,7 @@ public:
 
     // Frame-processor callbacks.
     void ProcessFrame(double* frame);
+    void ProcessChannelRuns(const CChannelRun* runs, int channels, int count);
     void SetVariationSteps(const Core::IConstVector<Core::IConstValueVector<double>>& orders);
     void AdvanceVariations();
     void UpdateControlValues();
@@ -66,6 +67,8 @@ private:
     static constexpr int kMaxOrders = 4;
 
     void SetDecay(double samples);
+    // The gain for the detector level a.
+    double GainFor(double a) const;
 
     TFrameProcessor<double> m_frames;
     CProcessInfo m_processInfo;

@@ -142,7 +142,21 @@ void CButterworthFilter::OnResetState()
 void CButterworthFilter::ProcessBlock(CAudioBlock& block)
 {
     m_rampOrders = 0;
-    m_frames.Finish(*this, *this, block);
+    m_frames.FinishInChannelRuns(*this, *this, block);
+}
+
+void CButterworthFilter::ProcessChannelRuns(const CChannelRun* runs, int channels, int count)
+{
+    const Algorithm::ButterworthFilterProc<double>& cascade = m_cascade;
+    const int filtered = std::min(cascade.GetChannelCount(), channels);
+    for (int c = 0; c < filtered; ++c)
+    {
+        Algorithm::ButterworthFilterProc<double>::CChannelState& state = m_cascade.GetChannel(c);
+        MapChannelRun<double>(runs[c], count, [&](double x) { return cascade.Process(state, x); });
+    }
+    // Channels without a state (outputs beyond the inputs) pass their silence on.
+    for (int c = filtered; c < channels; ++c)
+        MapChannelRun<double>(runs[c], count, [](double x) { return x; });
 }
 
 void CButterworthFilter::SetVariationSteps(const Core::IConstVector<Core::IConstValueVector<double>>& orders)

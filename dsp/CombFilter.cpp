@@ -136,10 +136,10 @@ void CCombFilter::OnResetState()
 void CCombFilter::ProcessBlock(CAudioBlock& block)
 {
     m_rampOrders = 0;
-    m_frames.Finish(*this, *this, block);
+    m_frames.FinishInChannelRuns(*this, *this, block);
 }
 
-void CCombFilter::ProcessFrame(double* frame)
+inline void CCombFilter::GlideDelay()
 {
     m_currentDelay = Algorithm::FlushTiny(m_currentDelay + (m_targetDelay - m_currentDelay) * m_smoothing);
     // A delay beyond the line (frequencies ramped below the lowest, or
@@ -148,6 +148,11 @@ void CCombFilter::ProcessFrame(double* frame)
     const double delay = std::clamp(m_currentDelay, 0.0, std::max(mask - 1, 0) * 1.0);
     m_delayWhole = static_cast<std::int32_t>(delay);
     m_frac = delay - m_delayWhole;
+}
+
+void CCombFilter::ProcessFrame(double* frame)
+{
+    GlideDelay();
     for (std::size_t c = 0; c < m_lines.size(); ++c)
     {
         Core::TCircularBuffer<double>& line = m_lines[c];
@@ -158,6 +163,46 @@ void CCombFilter::ProcessFrame(double* frame)
         const double d0 = line.Read(m_delayWhole);
         const double d1 = line.Read(m_delayWhole + 1);
         frame[c] = (d0 + (d1 - d0) * m_frac) * m_wet + m_dry * x;
+    }
+}
+
+void CCombFilter::ProcessChannelRuns(const CChannelRun* runs, int channels, int count)
+{
+    // The delay glides once per sample for every channel: a piece's delays
+    // first, then each channel's line through the piece, with the frame
+    // path's arithmetic.
+    const double wet = m_wet;
+    const double dry = m_dry;
+    for (int done = 0; done < count; done += kRunPiece)
+    {
+        const int piece = std::min(count - done, kRunPiece);
+        for (int k = 0; k < piece; ++k)
+        {
+            GlideDelay();
+            m_runWhole[k] = m_delayWhole;
+            m_runFrac[k] = m_frac;
+        }
+        for (int c = 0; c < channels; ++c)
+        {
+            const CChannelRun part = Advanced(runs[c], done);
+            if (c >= static_cast<int>(m_lines.size()) || m_lines[static_cast<std::size_t>(c)].GetCount() == 0)
+            {
+                MapChannelRun<double>(part, piece, [](double x) { return x; });
+                continue;
+            }
+            Core::TCircularBuffer<double>& line = m_lines[static_cast<std::size_t>(c)];
+            int k = 0;
+            auto step = [&](double x)
+            {
+                line.Write(x);
+                const double d0 = line.Read(m_runWhole[k]);
+                const double d1 = line.Read(m_runWhole[k] + 1);
+                const double y = (d0 + (d1 - d0) * m_runFrac[k]) * wet + dry * x;
+                ++k;
+                return y;
+            };
+            MapChannelRun<double>(part, piece, step);
+        }
     }
 }
 

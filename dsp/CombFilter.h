@@ -53,6 +53,7 @@ public:
 
     // Frame-processor callbacks (audio thread).
     void ProcessFrame(double* frame);
+    void ProcessChannelRuns(const CChannelRun* runs, int channels, int count);
     void SetVariationSteps(const Core::IConstVector<Core::IConstValueVector<double>>& orders);
     void AdvanceVariations();
     void UpdateControlValues();
@@ -72,8 +73,13 @@ private:
     };
     static constexpr int kMaxRampOrders = 2;
 
+    // The samples a run handles between two glides of its delay table.
+    static constexpr int kRunPiece = 64;
+
     void BindCurves();
     void ApplyPoint();
+    // One sample's glide of the delay: sets the current delay and its whole and fractional parts.
+    void GlideDelay();
 
     CProcessInfo m_processInfo;
     double m_dry = 1.0;
@@ -91,6 +97,9 @@ private:
     Math::CFunctionsComposition m_responsedB{2, 0};
     mutable CDirtyFlags m_curvesChanged;
     Core::TPointersValueVector<const Math::IFunction> m_curveValues{2};
+    // A run's delays, per sample of the current piece.
+    std::int32_t m_runWhole[kRunPiece] = {};
+    double m_runFrac[kRunPiece] = {};
 };
 
 } // namespace Orvel::Audio::DSP::Filters

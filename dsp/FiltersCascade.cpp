@@ -1,7 +1,6 @@
 #include "dsp/FiltersCascade.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -16,12 +15,6 @@ constexpr double kPi = 3.141592653589793;
 // circle; the angle stops just below it.
 constexpr double kMaxAngle = kPi * (1.0 - 1e-4);
 constexpr double kMinAngle = 1e-9;
-
-// 0 for values whose biased exponent is 0 or 1 (zero, subnormal, tiny).
-inline double Flush(double value)
-{
-    return (std::bit_cast<std::uint64_t>(value) & 0x7FE0000000000000ull) == 0 ? 0.0 : value;
-}
 
 } // namespace
 
@@ -204,42 +197,6 @@ template <class T>
 void ButterworthFilterProc<T>::DesignHighPass(double omega)
 {
     DesignSections(omega, true);
-}
-
-template <class T>
-T ButterworthFilterProc<T>::Process(CChannelState& state, T x) const
-{
-    const auto& sections = this->m_sections;
-    const int count = std::min(static_cast<int>(sections.size()), static_cast<int>(state.sections.size()));
-    const double lastMix = this->m_lastSectionMix;
-    const int full = lastMix != 0.0 ? count - 1 : count;
-    auto run = [](const typename BiquadFiltersCascadeProc<T>::CSection& c, CSectionState& z, T v) {
-        const T y = static_cast<T>(Flush(c.c0 * v + c.c1 * z.x1 + c.c2 * z.x2 + c.c3 * z.y1 + c.c4 * z.y2));
-        z.x2 = z.x1;
-        z.y2 = z.y1;
-        z.x1 = v;
-        z.y1 = y;
-        return y;
-    };
-    for (int i = 0; i < full; ++i)
-        x = run(sections[static_cast<std::size_t>(i)], state.sections[static_cast<std::size_t>(i)], x);
-    if (lastMix != 0.0 && count > 0)
-    {
-        const std::size_t last = static_cast<std::size_t>(count - 1);
-        const T y = run(sections[last], state.sections[last], static_cast<T>(x * lastMix));
-        x = static_cast<T>(y + (1.0 - lastMix) * x);
-    }
-    const double firstMix = this->m_firstOrderMix;
-    if (firstMix != 0.0)
-    {
-        const auto& f = this->m_firstOrder;
-        const T u = static_cast<T>(x * firstMix);
-        const T y = static_cast<T>(Flush(f.f0 * u + f.f1 * state.x1 + f.f2 * state.y1));
-        state.x1 = u;
-        state.y1 = y;
-        x = static_cast<T>(y + (1.0 - firstMix) * x);
-    }
-    return x;
 }
 
 template <class T>

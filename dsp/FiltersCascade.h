@@ -20,6 +20,9 @@
 // processing allocate nothing as long as the order stays within the largest
 // order the object was sized for.
 
+#include "dsp/FlushTiny.h"
+
+#include <algorithm>
 #include <vector>
 
 namespace Orvel::Audio::DSP::Algorithm
@@ -110,7 +113,8 @@ public:
 
     // One sample of every channel, in place. Audio thread.
     void Process(T* frame);
-    // One sample through one channel state.
+    // One sample through one channel state; inline, so that a loop over a
+    // channel's run keeps the coefficients at hand.
     T Process(CChannelState& state, T x) const;
     void ResetState();
 
@@ -122,6 +126,48 @@ private:
     std::vector<CChannelState> m_channels;
     int m_maxSections = 0;
 };
+
+template <class T>
+inline T ButterworthFilterProc<T>::Process(CChannelState& state, T x) const
+{
+    const auto& sections = this->m_sections;
+    const int count = std::min(static_cast<int>(sections.size()), static_cast<int>(state.sections.size()));
+    const double lastMix = this->m_lastSectionMix;
+    const int full = lastMix != 0.0 ? count - 1 : count;
+    auto run = [](const typename BiquadFiltersCascadeProc<T>::CSection& c, CSectionState& z, T v)
+    {
+        // The terms known before the previous output are summed first, so
+        // that each section's recursion waits for one multiply and one add;
+        // a tiny result is rare, so its test is a branch off that path.
+        T y = (c.c0 * v + c.c1 * z.x1) + (c.c2 * z.x2 + c.c4 * z.y2) + c.c3 * z.y1;
+        if (IsTiny(static_cast<double>(y))) [[unlikely]]
+            y = T(0);
+        z.x2 = z.x1;
+        z.y2 = z.y1;
+        z.x1 = v;
+        z.y1 = y;
+        return y;
+    };
+    for (int i = 0; i < full; ++i)
+        x = run(sections[static_cast<std::size_t>(i)], state.sections[static_cast<std::size_t>(i)], x);
+    if (lastMix != 0.0 && count > 0)
+    {
+        const std::size_t last = static_cast<std::size_t>(count - 1);
+        const T y = run(sections[last], state.sections[last], static_cast<T>(x * lastMix));
+        x = static_cast<T>(y + (1.0 - lastMix) * x);
+    }
+    const double firstMix = this->m_firstOrderMix;
+    if (firstMix != 0.0)
+    {
+        const auto& f = this->m_firstOrder;
+        const T u = static_cast<T>(x * firstMix);
+        const T y = static_cast<T>(FlushTiny(f.f0 * u + f.f1 * state.x1 + f.f2 * state.y1));
+        state.x1 = u;
+        state.y1 = y;
+        x = static_cast<T>(y + (1.0 - firstMix) * x);
+    }
+    return x;
+}
 
 extern template class BiquadFiltersCascadeProc<double>;
 extern template class ButterworthFilterProc<double>;

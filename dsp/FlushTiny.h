@@ -5,17 +5,22 @@
 // which cost the processor many times a normal operation; values this small
 // are inaudible and are replaced by exactly 0.
 
-#include <bit>
-#include <cstdint>
+#include <cmath>
 
 namespace Orvel::Audio::DSP::Algorithm
 {
 
-// 0 for a value whose exponent field is 0 or 1 (magnitude below 2^-1021,
-// subnormals included), the value otherwise.
+// True for a value whose exponent field is 0 or 1: a magnitude below
+// 2^-1021, zeros and subnormals included; false for NaN.
+inline bool IsTiny(double value)
+{
+    return std::fabs(value) < 0x1p-1021;
+}
+
+// 0 for a tiny value (IsTiny), the value otherwise.
 inline double FlushTiny(double value)
 {
-    return (std::bit_cast<std::uint64_t>(value) & 0x7FE0000000000000ull) == 0 ? 0.0 : value;
+    return IsTiny(value) ? 0.0 : value;
 }
 
 } // namespace Orvel::Audio::DSP::Algorithm

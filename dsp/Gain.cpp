@@ -5,6 +5,7 @@
 #include "math/FunctionsLibrary.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace Orvel::Audio::DSP::Filters
 {
@@ -96,7 +97,7 @@ void CGain::ProcessBlock(CAudioBlock& block)
         return;
     }
     m_orders = 0;
-    m_frames.Finish(*this, *this, block);
+    m_frames.FinishInChannelRuns(*this, *this, block);
 }
 
 void CGain::ProcessFrame(float* frame)
@@ -104,6 +105,49 @@ void CGain::ProcessFrame(float* frame)
     const float gain = m_gain[0];
     for (int c = 0, n = m_frames.GetOutputCount(); c < n; ++c)
         frame[c] = Detail::FlushToZero(frame[c] * gain);
+}
+
+// A gain is pure memory traffic, so the common layout (separate buffers of
+// unit stride) gets an AVX2 clone as well, picked when the program loads.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define ORVEL_GAIN_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define ORVEL_GAIN_CLONES
+#endif
+
+namespace
+{
+
+ORVEL_GAIN_CLONES void ScaleRun(const float* __restrict in, float* __restrict out, int count, float gain)
+{
+    for (int k = 0; k < count; ++k)
+        out[k] = Detail::FlushToZero(in[k] * gain);
+}
+
+// True when `count` floats from `a` and from `b` share no element.
+bool Disjoint(const float* a, const float* b, int count)
+{
+    const auto x = reinterpret_cast<std::uintptr_t>(a);
+    const auto y = reinterpret_cast<std::uintptr_t>(b);
+    const auto bytes = static_cast<std::uintptr_t>(count) * sizeof(float);
+    return x + bytes <= y || y + bytes <= x;
+}
+
+} // namespace
+
+void CGain::ProcessChannelRuns(const CChannelRun* runs, int channels, int count)
+{
+    // The frame path's flush of the product and the writer's flush are one
+    // and the same, so the run flushes once.
+    const float gain = m_gain[0];
+    for (int c = 0; c < channels; ++c)
+    {
+        const CChannelRun& run = runs[c];
+        if (run.inputStride == 1 && run.outputStride == 1 && Disjoint(run.input, run.output, count))
+            ScaleRun(run.input, run.output, count, gain);
+        else
+            MapChannelRun<float>(run, count, [gain](float x) { return x * gain; });
+    }
 }
 
 void CGain::SetVariationSteps(const Core::IConstVector<Core::IConstValueVector<double>>& orders)

@@ -58,6 +58,7 @@ public:
 
     // Frame-processor callbacks.
     void ProcessFrame(float* frame);
+    void ProcessChannelRuns(const CChannelRun* runs, int channels, int count);
     void SetVariationSteps(const Core::IConstVector<Core::IConstValueVector<double>>& orders);
     void AdvanceVariations();
 

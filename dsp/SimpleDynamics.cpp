@@ -5,6 +5,7 @@
 
 #include "core/NumericCast.h"
 #include "datamodel/description/ParamValueToText.h"
+#include "dsp/LinkedGainRuns.h"
 #include "dsp/PositionMappers.h"
 #include "dsp/RatioToText.h"
 #include "math/FunctionsLibrary.h"
@@ -152,7 +153,7 @@ template <class Law>
 void TSimpleDynamicsFilter<Law>::ProcessBlock(CAudioBlock& block)
 {
     m_orders = 0;
-    m_frames.Finish(*this, *this, block);
+    m_frames.FinishInChannelRuns(*this, *this, block);
 }
 
 template <class Law>
@@ -163,6 +164,15 @@ void TSimpleDynamicsFilter<Law>::ProcessFrame(double* frame)
     m_detector.gain = gain;
     for (int c = 0, n = m_detector.GetChannelCount(); c < n; ++c)
         frame[c] = Algorithm::FlushTiny(frame[c] * gain);
+}
+
+template <class Law>
+void TSimpleDynamicsFilter<Law>::ProcessChannelRuns(const CChannelRun* runs, int channels, int count)
+{
+    const double threshold = m_detector.threshold;
+    const double exponent = m_detector.power;
+    m_detector.gain = ProcessLinkedGainRuns(m_detector, runs, channels, count, m_detector.gain,
+                                            [=](double a) { return Law::Gain(a, threshold, exponent); });
 }
 
 template <class Law>

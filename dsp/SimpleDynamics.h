@@ -54,6 +54,7 @@ public:
 
     // Frame-processor callbacks.
     void ProcessFrame(double* frame);
+    void ProcessChannelRuns(const CChannelRun* runs, int channels, int count);
     void SetVariationSteps(const Core::IConstVector<Core::IConstValueVector<double>>& orders);
     void AdvanceVariations();
     void UpdateControlValues();

@@ -1,0 +1,262 @@
+// Leaf filters take a block without parameter ramps as whole channel runs and
+// a block with ramps frame by frame. Both paths must give the same samples:
+// each case renders the same signal through two equal filters, one in plain
+// blocks, the other in blocks that carry a ramp holding every value where it
+// is (so the frame path runs without changing anything), and compares every
+// output sample exactly, since both paths do the same arithmetic in the same
+// order. The signal ends in a long silence, so that recursive states decay
+// through the tiny values that are flushed to 0.
+
+#include "FilterTestRig.h"
+
+#include "dsp/BiquadFilter.h"
+#include "dsp/BrickwallLimiter.h"
+#include "dsp/ButterworthFilter.h"
+#include "dsp/CombFilter.h"
+#include "dsp/Gain.h"
+#include "dsp/SimpleDynamics.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using namespace Orvel::Audio::DSP;
+using namespace Orvel::Audio::DSP::Filters;
+using OrvelTests::FillStreams;
+
+constexpr double kRate = 48000.0;
+constexpr int kLoud = 3000;
+constexpr int kSilent = 20000;
+
+using CParams = std::vector<std::pair<int, double>>;
+
+// One channel of an interleaved buffer.
+class CStridedStream : public virtual IAudioStream
+{
+public:
+    CStridedStream(float* buffer, int count, int stride) : m_buffer(buffer), m_count(count), m_stride(stride)
+    {
+    }
+    float* GetBuffer() override { return m_buffer; }
+    const float* GetConstBuffer() const override { return m_buffer; }
+    int GetSamplesCount() const override { return m_count; }
+    int GetStride() const override { return m_stride; }
+    bool IsSilent() const override { return false; }
+    void SetSilent(bool) override {}
+
+private:
+    float* m_buffer;
+    int m_count;
+    int m_stride;
+};
+
+struct CStridedStreams : public Orvel::Core::IVector<IAudioStream>
+{
+    std::vector<CStridedStream> streams;
+    int GetCount() const override { return static_cast<int>(streams.size()); }
+    const IAudioStream& GetAt(int i) const override { return streams[static_cast<std::size_t>(i)]; }
+    IAudioStream& GetAt(int i) override { return streams[static_cast<std::size_t>(i)]; }
+};
+
+struct CRunCase
+{
+    std::string name;
+    std::function<IFilter*()> make;
+    CParams params;
+    int inputs = 1;
+    int outputs = 1;
+    // Peak of the signal (above 1 drives the limiter).
+    double peak = 0.8;
+};
+
+void ApplyParams(IFilter& filter, const CParams& params)
+{
+    CFilterProperties properties;
+    properties.Resize(CFilterInputDescriptions::Of(filter));
+    properties.ClearChangedFlags();
+    for (const auto& [index, value] : params)
+    {
+        properties.GetParamsValues().SetAt(index, value);
+        properties.GetChanged(kInputParams).GetAt(index).SetDirty();
+    }
+    filter.UpdateInputs(properties);
+}
+
+// A chord with noise and a level step per channel, then silence.
+std::vector<std::vector<float>> TestSignal(int channels, double peak)
+{
+    std::vector<std::vector<float>> signal(static_cast<std::size_t>(channels));
+    std::uint32_t seed = 12345;
+    for (int c = 0; c < channels; ++c)
+    {
+        std::vector<float>& samples = signal[static_cast<std::size_t>(c)];
+        samples.assign(kLoud + kSilent, 0.0f);
+        for (int k = 0; k < kLoud; ++k)
+        {
+            seed = seed * 1664525u + 1013904223u;
+            const double noise = static_cast<double>(seed >> 8) / 8388608.0 - 1.0;
+            const double level = k < kLoud / 2 ? peak : 0.1 * peak;
+            const double tone = 0.6 * std::sin(0.031 * (c + 1) * k) + 0.3 * std::sin(0.2 * k);
+            samples[static_cast<std::size_t>(k)] = static_cast<float>(level * (tone + 0.1 * noise));
+        }
+    }
+    return signal;
+}
+
+// Renders in blocks of `blockSize`; with `ramped`, every block carries a ramp
+// from and to `params`. With `interleaved`, the streams are channels of one
+// interleaved buffer (stride = channel count).
+std::vector<std::vector<float>> Render(IFilter& filter, const CRunCase& test, int blockSize, bool ramped,
+                                       bool interleaved)
+{
+    const std::vector<std::vector<float>> signal = TestSignal(test.inputs, test.peak);
+    // Blocks of single samples cost a block's work per sample: the loud part
+    // shows them.
+    const int total = blockSize > 1 ? static_cast<int>(signal.front().size()) : kLoud;
+    std::vector<std::vector<float>> result(static_cast<std::size_t>(test.outputs));
+    CFilterPropertiesVariations ramp;
+    if (ramped)
+    {
+        ramp.InitFromFilter(filter, 1);
+        for (const auto& [index, value] : test.params)
+        {
+            ramp.GetStartRecord().GetParamsValues().SetAt(index, value);
+            ramp.GetEndRecord().GetParamsValues().SetAt(index, value);
+        }
+    }
+    std::vector<float> inBuffer(static_cast<std::size_t>(blockSize * test.inputs));
+    std::vector<float> outBuffer(static_cast<std::size_t>(blockSize * test.outputs));
+    for (int start = 0; start < total; start += blockSize)
+    {
+        const int count = std::min(blockSize, total - start);
+        auto input = [&](int c, int k)
+        { return signal[static_cast<std::size_t>(c)][static_cast<std::size_t>(start + k)]; };
+        CDynamicAudioStreams ownedIn, ownedOut;
+        CStridedStreams viewsIn, viewsOut;
+        CAudioBlock block;
+        block.sampleCount = count;
+        if (interleaved)
+        {
+            for (int k = 0; k < count; ++k)
+                for (int c = 0; c < test.inputs; ++c)
+                    inBuffer[static_cast<std::size_t>(k * test.inputs + c)] = input(c, k);
+            std::fill(outBuffer.begin(), outBuffer.end(), -5.0f);
+            for (int c = 0; c < test.inputs; ++c)
+                viewsIn.streams.emplace_back(inBuffer.data() + c, count, test.inputs);
+            for (int c = 0; c < test.outputs; ++c)
+                viewsOut.streams.emplace_back(outBuffer.data() + c, count, test.outputs);
+            block.inputs = &viewsIn;
+            block.outputs = &viewsOut;
+        }
+        else
+        {
+            FillStreams(ownedIn, test.inputs, count, input);
+            FillStreams(ownedOut, test.outputs, count, [](int, int) { return -5.0f; });
+            block.inputs = &ownedIn;
+            block.outputs = &ownedOut;
+        }
+        if (ramped)
+        {
+            for (const auto& [index, value] : test.params)
+                ramp.GetEndRecord().GetChanged(kInputParams).GetAt(index).SetDirty();
+            ramp.ComputeRamps(count, nullptr, nullptr);
+            block.variations = &ramp;
+        }
+        filter.Process(block);
+        for (int c = 0; c < test.outputs; ++c)
+        {
+            const std::vector<float> part = OrvelTests::Samples(block.outputs->GetAt(c));
+            result[static_cast<std::size_t>(c)].insert(result[static_cast<std::size_t>(c)].end(),
+                                                       part.begin(), part.end());
+        }
+    }
+    return result;
+}
+
+std::unique_ptr<IFilter> Prepared(const CRunCase& test)
+{
+    std::unique_ptr<IFilter> filter(test.make());
+    OrvelTests::InitFilter(*filter, kRate, test.inputs, test.outputs);
+    ApplyParams(*filter, test.params);
+    return filter;
+}
+
+std::vector<CRunCase> Cases()
+{
+    CGainSettings gain3;
+    gain3.channelCount = 3;
+    CSimpleDynamicsSettings stereo;
+    stereo.channelCount = 2;
+    CBrickwallLimiterSettings limiter;
+    limiter.channelCount = 2;
+    return {
+        {"gain mono", [] { return new CGain(); }, {{0, -6.0}}, 1, 1},
+        {"gain three channels", [gain3] { return new CGain(gain3); }, {{0, 7.5}}, 3, 3},
+        {"peak", [] { return new CPeakFilter(2); }, {{0, 1000.0}, {1, 1.0}, {2, 12.0}}, 2, 2},
+        {"peak, extra output", [] { return new CPeakFilter(2); }, {{0, 300.0}, {1, 0.3}, {2, -9.0}}, 1, 2},
+        {"low shelf", [] { return new CLowShelfFilter(1); }, {{0, 200.0}, {1, 9.0}}, 1, 1},
+        {"high shelf", [] { return new CHighShelfFilter(3); }, {{0, 5000.0}, {1, -12.0}}, 3, 3},
+        {"Butterworth low-pass, order 8",
+         [] { return new CButterworthLowPassFilter(2, 8); },
+         {{0, 700.0}, {1, 8.0}},
+         2,
+         2},
+        {"Butterworth high-pass, order 3.5",
+         [] { return new CButterworthHighPassFilter(1, 8); },
+         {{0, 2000.0}, {1, 3.5}},
+         1,
+         1},
+        {"Butterworth low-pass, order 5",
+         [] { return new CButterworthLowPassFilter(3, 8); },
+         {{0, 3000.0}, {1, 5.0}},
+         3,
+         3},
+        {"comb", [] { return new CCombFilter(2); }, {{0, 440.0}, {1, 70.0}}, 2, 2},
+        {"comb, negative mix", [] { return new CCombFilter(1); }, {{0, 95.0}, {1, -100.0}}, 1, 1},
+        {"gate",
+         [stereo] { return new CSimpleGate(stereo); },
+         {{0, -20.0}, {1, 4.0}, {2, 1.0}, {3, 50.0}},
+         2,
+         2},
+        {"compressor",
+         [stereo] { return new CSimpleCompressor(stereo); },
+         {{0, -24.0}, {1, 0.25}, {2, 1.5}, {3, 100.0}},
+         2,
+         2},
+        {"limiter", [limiter] { return new CBrickwallLimiter(limiter); }, {{0, 50.0}, {1, 6.0}}, 2, 2, 1.6},
+    };
+}
+
+TEST(ChannelRuns, GiveTheSamplesOfTheFramePath)
+{
+    for (const CRunCase& test : Cases())
+        for (const int blockSize : {1, 37, 300})
+            for (const bool interleaved : {false, true})
+            {
+                SCOPED_TRACE(test.name + ", blocks of " + std::to_string(blockSize) +
+                             (interleaved ? ", interleaved" : ""));
+                std::unique_ptr<IFilter> runs = Prepared(test);
+                std::unique_ptr<IFilter> frames = Prepared(test);
+                const auto byRuns = Render(*runs, test, blockSize, false, interleaved);
+                const auto byFrames = Render(*frames, test, blockSize, true, interleaved);
+                ASSERT_EQ(byRuns.size(), byFrames.size());
+                for (std::size_t c = 0; c < byRuns.size(); ++c)
+                    ASSERT_EQ(byRuns[c], byFrames[c]) << "output " << c;
+                // The comparison means something: the first output carries
+                // signal, and a whole tail ends in exact zeros.
+                EXPECT_GT(OrvelTests::Rms(byRuns[0], 0), 1e-3);
+                if (byRuns[0].size() > kLoud)
+                {
+                    EXPECT_EQ(byRuns[0].back(), 0.0f);
+                }
+            }
+}
+
+} // namespace
