@@ -107,8 +107,9 @@ void KnobWithCairo(cairo_t* cr, double value)
 void BM_KnobRawCairo(benchmark::State& state)
 {
     CDIBBitmap bitmap(C2DSize(kKnobSize, kKnobSize), 32);
-    cairo_surface_t* target = cairo_image_surface_create_for_data(
-        static_cast<unsigned char*>(bitmap.GetBits()), CAIRO_FORMAT_ARGB32, kKnobSize, kKnobSize, 4 * kKnobSize);
+    cairo_surface_t* target =
+        cairo_image_surface_create_for_data(static_cast<unsigned char*>(bitmap.GetBits()),
+                                            CAIRO_FORMAT_ARGB32, kKnobSize, kKnobSize, 4 * kKnobSize);
     double value = 0;
     for (auto _ : state)
     {
@@ -125,8 +126,9 @@ BENCHMARK(BM_KnobRawCairo);
 void BM_KnobRawCairoKept(benchmark::State& state)
 {
     CDIBBitmap bitmap(C2DSize(kKnobSize, kKnobSize), 32);
-    cairo_surface_t* target = cairo_image_surface_create_for_data(
-        static_cast<unsigned char*>(bitmap.GetBits()), CAIRO_FORMAT_ARGB32, kKnobSize, kKnobSize, 4 * kKnobSize);
+    cairo_surface_t* target =
+        cairo_image_surface_create_for_data(static_cast<unsigned char*>(bitmap.GetBits()),
+                                            CAIRO_FORMAT_ARGB32, kKnobSize, kKnobSize, 4 * kKnobSize);
     cairo_t* cr = cairo_create(target);
     double value = 0;
     for (auto _ : state)

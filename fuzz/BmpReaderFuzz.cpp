@@ -16,8 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (bitmap == nullptr)
         return 0;
     BITMAP info;
-    if (GetObject(bitmap, sizeof info, &info) != int(sizeof info) || info.bmWidth <= 0 || info.bmHeight <= 0 ||
-        info.bmWidth > 32767 || info.bmHeight > 32767 || info.bmBits == nullptr)
+    if (GetObject(bitmap, sizeof info, &info) != int(sizeof info) || info.bmWidth <= 0 ||
+        info.bmHeight <= 0 || info.bmWidth > 32767 || info.bmHeight > 32767 || info.bmBits == nullptr)
         std::abort();
     // Every pixel through a DC, then the conversion skins' images go through.
     HDC dc = CreateCompatibleDC(nullptr);

@@ -58,7 +58,10 @@ IDrawSurface* SurfaceOver(cairo_surface_t* surface)
 
 CBitmap::CBitmap(HBITMAP bitmap) : m_holder(NewSharedGDIHandle(bitmap)) {}
 CBitmap::CBitmap(CSharedGDIHandle* holder) : m_holder(ShareSharedGDIHandle(holder)) {}
-CBitmap::~CBitmap() { ReleaseSharedGDIHandle(m_holder); }
+CBitmap::~CBitmap()
+{
+    ReleaseSharedGDIHandle(m_holder);
+}
 
 void CBitmap::SetHandle(HBITMAP bitmap)
 {
@@ -78,12 +81,27 @@ Core::C2DSize* CBitmap::GetSize(Core::C2DSize* out) const
     return out;
 }
 
-int CBitmap::GetBitsPerPixel() const { return GetBitmapBitsPerPixel(GetHandle()); }
-const void* CBitmap::GetBits() const { return GetBitmapBits(GetHandle()); }
-void* CBitmap::GetBits() { return GetBitmapBits(GetHandle()); }
+int CBitmap::GetBitsPerPixel() const
+{
+    return GetBitmapBitsPerPixel(GetHandle());
+}
+const void* CBitmap::GetBits() const
+{
+    return GetBitmapBits(GetHandle());
+}
+void* CBitmap::GetBits()
+{
+    return GetBitmapBits(GetHandle());
+}
 
-IDrawSurface* CBitmap::CreateDrawSurface() const { return SurfaceOver(CreateCairoSurfaceForDrawing(*this)); }
-IDrawSurface* CBitmap::CreateDrawSurface() { return SurfaceOver(CreateCairoSurfaceForDrawing(*this)); }
+IDrawSurface* CBitmap::CreateDrawSurface() const
+{
+    return SurfaceOver(CreateCairoSurfaceForDrawing(*this));
+}
+IDrawSurface* CBitmap::CreateDrawSurface()
+{
+    return SurfaceOver(CreateCairoSurfaceForDrawing(*this));
+}
 
 void CBitmap::Clear()
 {
@@ -91,7 +109,10 @@ void CBitmap::Clear()
     ClearBits(GetBits(), *GetSize(&size), GetBitsPerPixel());
 }
 
-IRGBPixelAccess* CBitmap::CreatePixelAccess() const { return const_cast<CBitmap*>(this)->CreatePixelAccess(); }
+IRGBPixelAccess* CBitmap::CreatePixelAccess() const
+{
+    return const_cast<CBitmap*>(this)->CreatePixelAccess();
+}
 
 IRGBPixelAccess* CBitmap::CreatePixelAccess()
 {
@@ -114,9 +135,18 @@ CSharedBitmap::CSharedBitmap(CSharedGDIHandle* holder)
         ReleaseSharedGDIHandle(m_holder); // the fresh holder's own count, shared once above
 }
 
-ISharedBitmap* CSharedBitmap::Share() const { return new CSharedBitmap(m_holder); }
-ISharedBitmap* CSharedBitmap::Share() { return new CSharedBitmap(m_holder); }
-int CSharedBitmap::GetShareCount() const { return m_holder != nullptr ? m_holder->shareCount.load() : 0; }
+ISharedBitmap* CSharedBitmap::Share() const
+{
+    return new CSharedBitmap(m_holder);
+}
+ISharedBitmap* CSharedBitmap::Share()
+{
+    return new CSharedBitmap(m_holder);
+}
+int CSharedBitmap::GetShareCount() const
+{
+    return m_holder != nullptr ? m_holder->shareCount.load() : 0;
+}
 
 // CDIBBitmap ----------------------------------------------------------------------------
 
@@ -165,7 +195,10 @@ void CBitmapAdapter::ReleaseOwnership()
 // CCairoBitmap --------------------------------------------------------------------------
 
 CCairoBitmap::CCairoBitmap(cairo_surface_t* surface) : m_surface(cairo_surface_reference(surface)) {}
-CCairoBitmap::~CCairoBitmap() { cairo_surface_destroy(m_surface); }
+CCairoBitmap::~CCairoBitmap()
+{
+    cairo_surface_destroy(m_surface);
+}
 
 Core::C2DSize* CCairoBitmap::GetSize(Core::C2DSize* out) const
 {
@@ -193,11 +226,23 @@ int CCairoBitmap::GetBitsPerPixel() const
     }
 }
 
-const void* CCairoBitmap::GetBits() const { return cairo_image_surface_get_data(m_surface); }
-void* CCairoBitmap::GetBits() { return cairo_image_surface_get_data(m_surface); }
+const void* CCairoBitmap::GetBits() const
+{
+    return cairo_image_surface_get_data(m_surface);
+}
+void* CCairoBitmap::GetBits()
+{
+    return cairo_image_surface_get_data(m_surface);
+}
 
-IDrawSurface* CCairoBitmap::CreateDrawSurface() const { return SurfaceOver(cairo_surface_reference(m_surface)); }
-IDrawSurface* CCairoBitmap::CreateDrawSurface() { return SurfaceOver(cairo_surface_reference(m_surface)); }
+IDrawSurface* CCairoBitmap::CreateDrawSurface() const
+{
+    return SurfaceOver(cairo_surface_reference(m_surface));
+}
+IDrawSurface* CCairoBitmap::CreateDrawSurface()
+{
+    return SurfaceOver(cairo_surface_reference(m_surface));
+}
 
 void CCairoBitmap::Clear()
 {
@@ -206,8 +251,9 @@ void CCairoBitmap::Clear()
     void* bits = GetBits();
     const int depth = GetBitsPerPixel();
     if (bits != nullptr && (depth == 8 || depth == 16 || depth == 24 || depth == 32))
-        std::memset(bits, 0, std::size_t(cairo_image_surface_get_stride(m_surface)) *
-                                 std::size_t(cairo_image_surface_get_height(m_surface)));
+        std::memset(bits, 0,
+                    std::size_t(cairo_image_surface_get_stride(m_surface)) *
+                        std::size_t(cairo_image_surface_get_height(m_surface)));
 }
 
 IRGBPixelAccess* CCairoBitmap::CreatePixelAccess() const
@@ -228,7 +274,10 @@ IRGBPixelAccess* CCairoBitmap::CreatePixelAccess()
 // Offscreens ----------------------------------------------------------------------------
 
 COffscreen::COffscreen() : m_holder(NewSharedGDIHandle(nullptr)) {}
-COffscreen::~COffscreen() { ReleaseSharedGDIHandle(m_holder); }
+COffscreen::~COffscreen()
+{
+    ReleaseSharedGDIHandle(m_holder);
+}
 
 void COffscreen::SetHandle(HBITMAP bitmap)
 {
@@ -237,8 +286,14 @@ void COffscreen::SetHandle(HBITMAP bitmap)
     ReleaseSharedGDIHandle(old);
 }
 
-HBITMAP COffscreen::GetHandle() const { return static_cast<HBITMAP>(m_holder->handle); }
-HBITMAP COffscreen::GetHandle() { return static_cast<HBITMAP>(m_holder->handle); }
+HBITMAP COffscreen::GetHandle() const
+{
+    return static_cast<HBITMAP>(m_holder->handle);
+}
+HBITMAP COffscreen::GetHandle()
+{
+    return static_cast<HBITMAP>(m_holder->handle);
+}
 
 Core::C2DSize* COffscreen::GetSize(Core::C2DSize* out) const
 {
@@ -260,9 +315,9 @@ CDDBOffscreen::CDDBOffscreen(const Core::C2DSize& size, const IDrawSurface* refe
 {
     if (size.width == 0 || size.height == 0)
         return;
-    HDC dc = reference != nullptr ? static_cast<HDC>(const_cast<void*>(reference->GetConstInterface(
-                                        kDeviceContextTypeId)))
-                                  : nullptr;
+    HDC dc = reference != nullptr
+                 ? static_cast<HDC>(const_cast<void*>(reference->GetConstInterface(kDeviceContextTypeId)))
+                 : nullptr;
     HDC display = nullptr;
     if (dc == nullptr)
         dc = display = CreateDisplayDC();

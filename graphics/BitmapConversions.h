@@ -34,6 +34,7 @@ bool DrawDrawerRegion(I2DDrawer& drawer, IDrawSurface& surface, const Geometry::
 bool DrawDrawerRegion(I2DDrawer& drawer, IDrawSurface& surface, const Core::C2DRectangle& source,
                       const Core::C2DPoint& destination, double opacity);
 // The whole drawer at destination, without clipping.
-bool DrawDrawerAt(I2DDrawer& drawer, IDrawSurface& surface, const Core::C2DPoint& destination, double opacity);
+bool DrawDrawerAt(I2DDrawer& drawer, IDrawSurface& surface, const Core::C2DPoint& destination,
+                  double opacity);
 
 } // namespace Orvel::Graphics

@@ -18,7 +18,10 @@ constexpr double kRadiansPerDegree = 0.017453292519943295;
 
 // cairo's nil context: every call on it is a harmless no-op. A surface whose context
 // was handed back keeps pointing at it instead of at null.
-cairo_t* NilContext() { return cairo_create(nullptr); }
+cairo_t* NilContext()
+{
+    return cairo_create(nullptr);
+}
 
 template <class Pattern>
 Pattern* Wrap(CairoDrawSurface* owner, cairo_pattern_t* pattern)
@@ -38,7 +41,10 @@ Pattern* Wrap(CairoDrawSurface* owner, cairo_pattern_t* pattern)
 // CairoPath ---------------------------------------------------------------------------
 
 CairoPath::CairoPath(cairo_t* context) : m_context(cairo_reference(context)) {}
-CairoPath::~CairoPath() { cairo_destroy(m_context); }
+CairoPath::~CairoPath()
+{
+    cairo_destroy(m_context);
+}
 
 void CairoPath::Detach()
 {
@@ -46,8 +52,14 @@ void CairoPath::Detach()
     m_context = NilContext();
 }
 
-void CairoPath::MoveTo(double x, double y) { cairo_move_to(m_context, x, y); }
-void CairoPath::LineTo(double x, double y) { cairo_line_to(m_context, x, y); }
+void CairoPath::MoveTo(double x, double y)
+{
+    cairo_move_to(m_context, x, y);
+}
+void CairoPath::LineTo(double x, double y)
+{
+    cairo_line_to(m_context, x, y);
+}
 void CairoPath::CurveTo(double x1, double y1, double x2, double y2, double x3, double y3)
 {
     cairo_curve_to(m_context, x1, y1, x2, y2, x3, y3);
@@ -64,16 +76,34 @@ void CairoPath::Rectangle(double x, double y, double width, double height)
 {
     cairo_rectangle(m_context, x, y, width, height);
 }
-void CairoPath::RelMoveTo(double dx, double dy) { cairo_rel_move_to(m_context, dx, dy); }
-void CairoPath::RelLineTo(double dx, double dy) { cairo_rel_line_to(m_context, dx, dy); }
+void CairoPath::RelMoveTo(double dx, double dy)
+{
+    cairo_rel_move_to(m_context, dx, dy);
+}
+void CairoPath::RelLineTo(double dx, double dy)
+{
+    cairo_rel_line_to(m_context, dx, dy);
+}
 void CairoPath::RelCurveTo(double dx1, double dy1, double dx2, double dy2, double dx3, double dy3)
 {
     cairo_rel_curve_to(m_context, dx1, dy1, dx2, dy2, dx3, dy3);
 }
-void CairoPath::Text(const char* utf8) { cairo_text_path(m_context, SafeUtf8(utf8, m_text)); }
-void CairoPath::NewSubPath() { cairo_new_sub_path(m_context); }
-void CairoPath::Close() { cairo_close_path(m_context); }
-void CairoPath::Clear() { cairo_new_path(m_context); }
+void CairoPath::Text(const char* utf8)
+{
+    cairo_text_path(m_context, SafeUtf8(utf8, m_text));
+}
+void CairoPath::NewSubPath()
+{
+    cairo_new_sub_path(m_context);
+}
+void CairoPath::Close()
+{
+    cairo_close_path(m_context);
+}
+void CairoPath::Clear()
+{
+    cairo_new_path(m_context);
+}
 
 SExtents CairoPath::GetExtents()
 {
@@ -84,15 +114,31 @@ SExtents CairoPath::GetExtents()
 
 // Patterns ----------------------------------------------------------------------------
 
-CairoPattern::CairoPattern(CairoDrawSurface* owner, cairo_pattern_t* pattern) : m_owner(owner), m_pattern(pattern)
+CairoPattern::CairoPattern(CairoDrawSurface* owner, cairo_pattern_t* pattern)
+    : m_owner(owner), m_pattern(pattern)
 {
 }
-CairoPattern::~CairoPattern() { cairo_pattern_destroy(m_pattern); }
+CairoPattern::~CairoPattern()
+{
+    cairo_pattern_destroy(m_pattern);
+}
 
-void CairoPattern::SelectAsSource() { cairo_set_source(m_owner->GetContext(), m_pattern); }
-void CairoPattern::SelectAsMask() { m_owner->SetMaskPattern(m_pattern); }
-void CairoPattern::SetExtend(int extend) { cairo_pattern_set_extend(m_pattern, cairo_extend_t(extend)); }
-void CairoPattern::SetFilter(int filter) { cairo_pattern_set_filter(m_pattern, cairo_filter_t(filter)); }
+void CairoPattern::SelectAsSource()
+{
+    cairo_set_source(m_owner->GetContext(), m_pattern);
+}
+void CairoPattern::SelectAsMask()
+{
+    m_owner->SetMaskPattern(m_pattern);
+}
+void CairoPattern::SetExtend(int extend)
+{
+    cairo_pattern_set_extend(m_pattern, cairo_extend_t(extend));
+}
+void CairoPattern::SetFilter(int filter)
+{
+    cairo_pattern_set_filter(m_pattern, cairo_filter_t(filter));
+}
 
 void CairoGradientPattern::AddColorStopRGB(double offset, double r, double g, double b)
 {
@@ -105,7 +151,10 @@ void CairoGradientPattern::AddColorStopRGBA(double offset, double r, double g, d
 
 // CairoRectanglesIterator ----------------------------------------------------------------
 
-CairoRectanglesIterator::~CairoRectanglesIterator() { cairo_rectangle_list_destroy(m_list); }
+CairoRectanglesIterator::~CairoRectanglesIterator()
+{
+    cairo_rectangle_list_destroy(m_list);
+}
 
 bool CairoRectanglesIterator::IsEnd() const
 {
@@ -131,7 +180,10 @@ CairoDrawSurface::CairoSourcePatternSelector::CairoSourcePatternSelector(cairo_t
     : m_context(cairo_reference(context))
 {
 }
-CairoDrawSurface::CairoSourcePatternSelector::~CairoSourcePatternSelector() { cairo_destroy(m_context); }
+CairoDrawSurface::CairoSourcePatternSelector::~CairoSourcePatternSelector()
+{
+    cairo_destroy(m_context);
+}
 
 void CairoDrawSurface::CairoSourcePatternSelector::Detach()
 {
@@ -148,8 +200,8 @@ void CairoDrawSurface::CairoSourcePatternSelector::SetRGBA(double r, double g, d
     cairo_set_source_rgba(m_context, r, g, b, a);
 }
 
-void CairoDrawSurface::CairoSourcePatternSelector::SetBitmap(const IBitmap& bitmap, double x, double y, int extend,
-                                                             int filter)
+void CairoDrawSurface::CairoSourcePatternSelector::SetBitmap(const IBitmap& bitmap, double x, double y,
+                                                             int extend, int filter)
 {
     cairo_surface_t* surface = CreateCairoSurfaceForBitmap(bitmap);
     if (surface == nullptr)
@@ -178,8 +230,8 @@ void CairoDrawSurface::CairoMaskPatternSelector::SetRGBA(double r, double g, dou
     cairo_pattern_destroy(pattern);
 }
 
-void CairoDrawSurface::CairoMaskPatternSelector::SetBitmap(const IBitmap& bitmap, double x, double y, int extend,
-                                                           int filter)
+void CairoDrawSurface::CairoMaskPatternSelector::SetBitmap(const IBitmap& bitmap, double x, double y,
+                                                           int extend, int filter)
 {
     cairo_surface_t* surface = CreateCairoSurfaceForBitmap(bitmap);
     if (surface == nullptr)
@@ -223,7 +275,10 @@ void CairoDrawSurface::ReleaseContext()
     m_sourceSelector.Detach();
 }
 
-const char* CairoDrawSurface::Safe(const char* utf8) { return SafeUtf8(utf8, m_text); }
+const char* CairoDrawSurface::Safe(const char* utf8)
+{
+    return SafeUtf8(utf8, m_text);
+}
 
 const void* CairoDrawSurface::GetConstInterface(const char* typeId) const
 {
@@ -256,8 +311,14 @@ void CairoDrawSurface::SetMaskPattern(cairo_pattern_t* pattern)
     m_maskPattern = pattern;
 }
 
-void CairoDrawSurface::Paint() { cairo_paint(m_context); }
-void CairoDrawSurface::PaintWithAlpha(double alpha) { cairo_paint_with_alpha(m_context, alpha); }
+void CairoDrawSurface::Paint()
+{
+    cairo_paint(m_context);
+}
+void CairoDrawSurface::PaintWithAlpha(double alpha)
+{
+    cairo_paint_with_alpha(m_context, alpha);
+}
 
 void CairoDrawSurface::PaintWithMask()
 {
@@ -267,15 +328,42 @@ void CairoDrawSurface::PaintWithMask()
         cairo_paint(m_context);
 }
 
-void CairoDrawSurface::StrokePath() { cairo_stroke_preserve(m_context); }
-void CairoDrawSurface::FillPath() { cairo_fill_preserve(m_context); }
-void CairoDrawSurface::ClipWithPath() { cairo_clip_preserve(m_context); }
-void CairoDrawSurface::WriteText(const char* utf8) { cairo_show_text(m_context, Safe(utf8)); }
-void CairoDrawSurface::SaveState() { cairo_save(m_context); }
-void CairoDrawSurface::RestoreState() { cairo_restore(m_context); }
-void CairoDrawSurface::BeginGroup() { cairo_push_group(m_context); }
-IDrawPattern* CairoDrawSurface::EndGroup() { return Wrap<CairoPattern>(this, cairo_pop_group(m_context)); }
-void CairoDrawSurface::ShowPage() { cairo_show_page(m_context); }
+void CairoDrawSurface::StrokePath()
+{
+    cairo_stroke_preserve(m_context);
+}
+void CairoDrawSurface::FillPath()
+{
+    cairo_fill_preserve(m_context);
+}
+void CairoDrawSurface::ClipWithPath()
+{
+    cairo_clip_preserve(m_context);
+}
+void CairoDrawSurface::WriteText(const char* utf8)
+{
+    cairo_show_text(m_context, Safe(utf8));
+}
+void CairoDrawSurface::SaveState()
+{
+    cairo_save(m_context);
+}
+void CairoDrawSurface::RestoreState()
+{
+    cairo_restore(m_context);
+}
+void CairoDrawSurface::BeginGroup()
+{
+    cairo_push_group(m_context);
+}
+IDrawPattern* CairoDrawSurface::EndGroup()
+{
+    return Wrap<CairoPattern>(this, cairo_pop_group(m_context));
+}
+void CairoDrawSurface::ShowPage()
+{
+    cairo_show_page(m_context);
+}
 
 void CairoDrawSurface::Flush()
 {
@@ -331,20 +419,47 @@ bool CairoDrawSurface::HasError()
     return target != nullptr && cairo_surface_status(target) != CAIRO_STATUS_SUCCESS;
 }
 
-void CairoDrawSurface::SetAntialias(int antialias) { cairo_set_antialias(m_context, cairo_antialias_t(antialias)); }
-void CairoDrawSurface::SetBlendMode(int mode) { cairo_set_operator(m_context, cairo_operator_t(mode)); }
-void CairoDrawSurface::SetFillRule(int rule) { cairo_set_fill_rule(m_context, cairo_fill_rule_t(rule)); }
-void CairoDrawSurface::SetTolerance(double tolerance) { cairo_set_tolerance(m_context, tolerance); }
-void CairoDrawSurface::SetLineWidth(double width) { cairo_set_line_width(m_context, width); }
-void CairoDrawSurface::SetLineCap(int cap) { cairo_set_line_cap(m_context, cairo_line_cap_t(cap)); }
-void CairoDrawSurface::SetLineJoin(int join) { cairo_set_line_join(m_context, cairo_line_join_t(join)); }
+void CairoDrawSurface::SetAntialias(int antialias)
+{
+    cairo_set_antialias(m_context, cairo_antialias_t(antialias));
+}
+void CairoDrawSurface::SetBlendMode(int mode)
+{
+    cairo_set_operator(m_context, cairo_operator_t(mode));
+}
+void CairoDrawSurface::SetFillRule(int rule)
+{
+    cairo_set_fill_rule(m_context, cairo_fill_rule_t(rule));
+}
+void CairoDrawSurface::SetTolerance(double tolerance)
+{
+    cairo_set_tolerance(m_context, tolerance);
+}
+void CairoDrawSurface::SetLineWidth(double width)
+{
+    cairo_set_line_width(m_context, width);
+}
+void CairoDrawSurface::SetLineCap(int cap)
+{
+    cairo_set_line_cap(m_context, cairo_line_cap_t(cap));
+}
+void CairoDrawSurface::SetLineJoin(int join)
+{
+    cairo_set_line_join(m_context, cairo_line_join_t(join));
+}
 void CairoDrawSurface::SetDash(const double* dashes, int count, double offset)
 {
     cairo_set_dash(m_context, dashes, count, offset);
 }
 
-void CairoDrawSurface::Translate(double dx, double dy) { cairo_translate(m_context, dx, dy); }
-void CairoDrawSurface::Scale(double sx, double sy) { cairo_scale(m_context, sx, sy); }
+void CairoDrawSurface::Translate(double dx, double dy)
+{
+    cairo_translate(m_context, dx, dy);
+}
+void CairoDrawSurface::Scale(double sx, double sy)
+{
+    cairo_scale(m_context, sx, sy);
+}
 
 void CairoDrawSurface::Rotate(double degrees)
 {
@@ -386,7 +501,10 @@ Core::IConstIterator<Geometry::Rectangle<double>>* CairoDrawSurface::GetClipRect
     return new CairoRectanglesIterator(list);
 }
 
-bool CairoDrawSurface::IsInClip(double x, double y) { return cairo_in_clip(m_context, x, y) != 0; }
+bool CairoDrawSurface::IsInClip(double x, double y)
+{
+    return cairo_in_clip(m_context, x, y) != 0;
+}
 
 Geometry::Rectangle<double> CairoDrawSurface::GetTextExtents(const char* utf8, int mode)
 {
@@ -415,7 +533,10 @@ void CairoDrawSurface::SelectFontFace(const char* family, int slant, int weight)
     cairo_select_font_face(m_context, Safe(family), cairo_font_slant_t(slant), cairo_font_weight_t(weight));
 }
 
-void CairoDrawSurface::SetFontSize(double size) { cairo_set_font_size(m_context, size); }
+void CairoDrawSurface::SetFontSize(double size)
+{
+    cairo_set_font_size(m_context, size);
+}
 
 void CairoDrawSurface::SetSystemFont(WinGdi::HFONT font)
 {
@@ -494,7 +615,8 @@ IGradientDrawPattern* CairoDrawSurface::NewLinearGradient(double x0, double y0, 
 IGradientDrawPattern* CairoDrawSurface::NewRadialGradient(double cx0, double cy0, double radius0, double cx1,
                                                           double cy1, double radius1)
 {
-    return Wrap<CairoGradientPattern>(this, cairo_pattern_create_radial(cx0, cy0, radius0, cx1, cy1, radius1));
+    return Wrap<CairoGradientPattern>(this,
+                                      cairo_pattern_create_radial(cx0, cy0, radius0, cx1, cy1, radius1));
 }
 
 IDrawPattern* CairoDrawSurface::NewBitmapPattern(const IBitmap& bitmap, double x, double y)

@@ -1,9 +1,9 @@
 #include "graphics/CairoGdi.h"
 
-#include "graphics/Bitmap.h"
-#include "graphics/Font.h"
 #include "core/NumericCast.h"
 #include "core/Utf8Converter.h"
+#include "graphics/Bitmap.h"
+#include "graphics/Font.h"
 #include "platform/wingdi/CairoDC.h"
 
 #include <fontconfig/fontconfig.h>
@@ -88,9 +88,9 @@ cairo_surface_t* ImageOverBits(void* bits, const Core::C2DSize& size, int bitsPe
     if (bits == nullptr || (bitsPerPixel != 1 && bitsPerPixel != 32) || size.width <= 0 || size.height <= 0)
         return nullptr;
     const cairo_format_t format = bitsPerPixel == 1 ? CAIRO_FORMAT_A1 : CAIRO_FORMAT_ARGB32;
-    return CheckStatus(cairo_image_surface_create_for_data(static_cast<unsigned char*>(bits), format, size.width,
-                                                           size.height,
-                                                           cairo_format_stride_for_width(format, size.width)));
+    return CheckStatus(
+        cairo_image_surface_create_for_data(static_cast<unsigned char*>(bits), format, size.width,
+                                            size.height, cairo_format_stride_for_width(format, size.width)));
 }
 
 cairo_surface_t* SurfaceOverSelection(SSelectedBitmap* holder, cairo_format_t format,
@@ -142,7 +142,10 @@ void EnsureCairoInitialised()
     static SCairoStatics statics;
 }
 
-int RoundHalfAway(double value) { return Core::SaturatingCast<int>(value >= 0 ? value + 0.5 : value - 0.5); }
+int RoundHalfAway(double value)
+{
+    return Core::SaturatingCast<int>(value >= 0 ? value + 0.5 : value - 0.5);
+}
 
 // Surfaces and contexts -------------------------------------------------------------------
 
@@ -181,7 +184,8 @@ cairo_surface_t* CreateCairoSurfaceForDrawing(const IBitmap& bitmap)
         return CheckStatus(image);
     }
     if (handle != nullptr)
-        return SurfaceOverSelection(SelectIntoMemoryDC(handle), depth == 32 ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24,
+        return SurfaceOverSelection(SelectIntoMemoryDC(handle),
+                                    depth == 32 ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24,
                                     &g_drawingHolderKey);
     return nullptr;
 }
@@ -195,7 +199,8 @@ cairo_surface_t* CreateCairoSurfaceForHandle(HBITMAP bitmap)
     if (GetObject(bitmap, sizeof info, &info) == 0)
         return nullptr;
     if (info.bmBits != nullptr)
-        return ImageOverBits(info.bmBits, Core::C2DSize(info.bmWidth, std::abs(info.bmHeight)), info.bmBitsPixel);
+        return ImageOverBits(info.bmBits, Core::C2DSize(info.bmWidth, std::abs(info.bmHeight)),
+                             info.bmBitsPixel);
     return SurfaceOverSelection(SelectIntoMemoryDC(bitmap), CAIRO_FORMAT_RGB24, &g_handleHolderKey);
 }
 
@@ -385,8 +390,8 @@ HBITMAP LoadBitmapFile(const char* path, bool* hasAlpha)
     const char16_t* wide = System::Utf8ConverterToWide(&converter, path);
     if (wide == nullptr)
         return nullptr;
-    auto bitmap = static_cast<HBITMAP>(
-        LoadImageW(nullptr, wide, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION | LR_DEFAULTSIZE | LR_LOADFROMFILE));
+    auto bitmap = static_cast<HBITMAP>(LoadImageW(nullptr, wide, IMAGE_BITMAP, 0, 0,
+                                                  LR_CREATEDIBSECTION | LR_DEFAULTSIZE | LR_LOADFROMFILE));
     if (bitmap == nullptr)
         return nullptr;
     if (GetBitmapBitsPerPixel(bitmap) == 32)
@@ -592,7 +597,10 @@ Core::C2DPoint GetViewportOrigin(HDC dc)
     return {origin.x, origin.y};
 }
 
-void OffsetViewportOrigin(HDC dc, int dx, int dy) { OffsetViewportOrgEx(dc, dx, dy, nullptr); }
+void OffsetViewportOrigin(HDC dc, int dx, int dy)
+{
+    OffsetViewportOrgEx(dc, dx, dy, nullptr);
+}
 
 void ReleaseOrDeleteDC(HDC dc)
 {
@@ -610,7 +618,13 @@ void DeleteGDIObject(HGDIOBJ object)
         DeleteObject(object);
 }
 
-int Win32SaveDC(HDC dc) { return SaveDC(dc); }
-void Win32RestoreDC(HDC dc) { RestoreDC(dc, -1); }
+int Win32SaveDC(HDC dc)
+{
+    return SaveDC(dc);
+}
+void Win32RestoreDC(HDC dc)
+{
+    RestoreDC(dc, -1);
+}
 
 } // namespace Orvel::Graphics

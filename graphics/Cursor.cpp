@@ -10,7 +10,10 @@ using Graphics::ShareSharedGDIHandle;
 
 CCursor::CCursor(WinGdi::HCURSOR cursor) : m_holder(NewSharedGDIHandle(cursor)) {}
 CCursor::CCursor(Graphics::CSharedGDIHandle* shared, SShare) : m_holder(ShareSharedGDIHandle(shared)) {}
-CCursor::~CCursor() { ReleaseSharedGDIHandle(m_holder); }
+CCursor::~CCursor()
+{
+    ReleaseSharedGDIHandle(m_holder);
+}
 
 void CCursor::SetHandle(WinGdi::HCURSOR cursor)
 {
@@ -23,7 +26,10 @@ WinGdi::HCURSOR CCursor::GetHandle() const
     return m_holder != nullptr ? static_cast<WinGdi::HCURSOR>(m_holder->handle) : nullptr;
 }
 
-WinGdi::HCURSOR CCursor::GetHandle() { return static_cast<const CCursor&>(*this).GetHandle(); }
+WinGdi::HCURSOR CCursor::GetHandle()
+{
+    return static_cast<const CCursor&>(*this).GetHandle();
+}
 
 ICursor* CCursor::Clone() const
 {
@@ -32,6 +38,9 @@ ICursor* CCursor::Clone() const
     return new CCursor(m_holder, SShare{});
 }
 
-ICursor* CCursor::Clone() { return static_cast<const CCursor&>(*this).Clone(); }
+ICursor* CCursor::Clone()
+{
+    return static_cast<const CCursor&>(*this).Clone();
+}
 
 } // namespace Orvel::GUI

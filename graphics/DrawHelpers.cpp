@@ -24,7 +24,8 @@ void ExcludeClipRectangle(IDrawSurface& surface, const Core::C2DRectangle& recta
     path.Clear();
     const Geometry::Rectangle<double> clip = surface.GetClipping().GetClipExtents();
     path.Rectangle(clip.origin.x, clip.origin.y, clip.size.x, clip.size.y);
-    path.Rectangle(double(rectangle.x) + rectangle.width, rectangle.y, -double(rectangle.width), rectangle.height);
+    path.Rectangle(double(rectangle.x) + rectangle.width, rectangle.y, -double(rectangle.width),
+                   rectangle.height);
     surface.ClipWithPath();
 }
 

@@ -24,7 +24,7 @@ class IBitmap;
 class IFont;
 
 // Identifiers that IDynamicObject::GetInterface of a surface answers.
-inline constexpr char kCairoContextTypeId[] = "{EFF15238-B378-4259-BF2A-958202B7F8A2}"; // cairo_t*
+inline constexpr char kCairoContextTypeId[] = "{EFF15238-B378-4259-BF2A-958202B7F8A2}";  // cairo_t*
 inline constexpr char kDeviceContextTypeId[] = "{C2CE2AC1-241E-42EF-8AE6-A24463B7B392}"; // HDC of the target
 inline constexpr char kTargetBitmapTypeId[] = "{B7124001-4058-4C35-8760-A88EF7DA49C8}";  // IBitmap* view
 

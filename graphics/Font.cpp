@@ -18,9 +18,9 @@ bool FontDescriptionsEqual(const IFontDescription& a, const IFontDescription& b)
 // CFontDescription ------------------------------------------------------------------------
 
 CFontDescription::CFontDescription(const CFontDescription& other)
-    : m_faceName(other.m_faceName), m_height(other.m_height), m_quality(other.m_quality), m_weight(other.m_weight),
-      m_italic(other.m_italic), m_underline(other.m_underline), m_strikeOut(other.m_strikeOut),
-      m_heightUnit(other.m_heightUnit)
+    : m_faceName(other.m_faceName), m_height(other.m_height), m_quality(other.m_quality),
+      m_weight(other.m_weight), m_italic(other.m_italic), m_underline(other.m_underline),
+      m_strikeOut(other.m_strikeOut), m_heightUnit(other.m_heightUnit)
 {
 }
 
@@ -30,7 +30,10 @@ CFontDescription::CFontDescription(const IFontDescription& other)
     Assign(other);
 }
 
-void CFontDescription::Assign(const CFontDescription& other) { Assign(static_cast<const IFontDescription&>(other)); }
+void CFontDescription::Assign(const CFontDescription& other)
+{
+    Assign(static_cast<const IFontDescription&>(other));
+}
 
 void CFontDescription::Assign(const IFontDescription& other)
 {
@@ -49,7 +52,10 @@ void CFontDescription::Assign(const IFontDescription& other)
     Changed();
 }
 
-void CFontDescription::Reset() { Assign(CFontDescription()); }
+void CFontDescription::Reset()
+{
+    Assign(CFontDescription());
+}
 
 void CFontDescription::SetFaceName(const char* utf8)
 {
@@ -132,8 +138,14 @@ CFont::~CFont()
     m_description.GetChangedEvent().Disconnect(&m_changeCommand);
 }
 
-void CFont::Assign(const CFont& other) { m_description.Assign(other.GetDescription()); }
-void CFont::Assign(const IFont& other) { m_description.Assign(other.GetDescription()); }
+void CFont::Assign(const CFont& other)
+{
+    m_description.Assign(other.GetDescription());
+}
+void CFont::Assign(const IFont& other)
+{
+    m_description.Assign(other.GetDescription());
+}
 
 void CFont::SetHandle(WinGdi::HFONT font)
 {
@@ -154,7 +166,10 @@ WinGdi::HFONT CFont::DetachHandle()
     return handle;
 }
 
-double CFont::GetPixelHeight(WinGdi::HDC dc) const { return GetSysFontPixelHeight(GetHandle(), dc); }
+double CFont::GetPixelHeight(WinGdi::HDC dc) const
+{
+    return GetSysFontPixelHeight(GetHandle(), dc);
+}
 
 WinGdi::HFONT CFont::GetHandle() const
 {
@@ -167,6 +182,9 @@ WinGdi::HFONT CFont::GetHandle() const
     return m_handle;
 }
 
-WinGdi::HFONT CFont::GetHandle() { return static_cast<const CFont&>(*this).GetHandle(); }
+WinGdi::HFONT CFont::GetHandle()
+{
+    return static_cast<const CFont&>(*this).GetHandle();
+}
 
 } // namespace Orvel::Graphics

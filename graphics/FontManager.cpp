@@ -94,7 +94,8 @@ CSharedFont::CSharedFont(CFontManager& manager, const IFontDescription& descript
     m_description.GetChangedEvent().AddListener(&m_changeCommand);
 }
 
-CSharedFont::CSharedFont(const CSharedFont& other) : m_description(other.m_description), m_manager(other.m_manager)
+CSharedFont::CSharedFont(const CSharedFont& other)
+    : m_description(other.m_description), m_manager(other.m_manager)
 {
     m_description.GetChangedEvent().AddListener(&m_changeCommand);
 }
@@ -106,10 +107,19 @@ CSharedFont::~CSharedFont()
     m_description.GetChangedEvent().Disconnect(&m_changeCommand);
 }
 
-void CSharedFont::AssignFont(const IFont& font) { m_description.Assign(font.GetDescription()); }
-void CSharedFont::SetDescription(const IFontDescription& description) { m_description.Assign(description); }
+void CSharedFont::AssignFont(const IFont& font)
+{
+    m_description.Assign(font.GetDescription());
+}
+void CSharedFont::SetDescription(const IFontDescription& description)
+{
+    m_description.Assign(description);
+}
 
-double CSharedFont::GetPixelHeight(WinGdi::HDC dc) const { return GetSysFontPixelHeight(GetHandle(), dc); }
+double CSharedFont::GetPixelHeight(WinGdi::HDC dc) const
+{
+    return GetSysFontPixelHeight(GetHandle(), dc);
+}
 
 WinGdi::HFONT CSharedFont::GetHandle() const
 {
@@ -123,7 +133,10 @@ WinGdi::HFONT CSharedFont::GetHandle() const
     return m_handle;
 }
 
-WinGdi::HFONT CSharedFont::GetHandle() { return static_cast<const CSharedFont&>(*this).GetHandle(); }
+WinGdi::HFONT CSharedFont::GetHandle()
+{
+    return static_cast<const CSharedFont&>(*this).GetHandle();
+}
 
 // Process-wide fonts ------------------------------------------------------------------
 
@@ -136,7 +149,8 @@ CFontManager& GetFontManager()
 
 IFont& GetDefaultSystemFont()
 {
-    static CSharedFont font = [] {
+    static CSharedFont font = []
+    {
         CFontManager& manager = GetFontManager(); // made first, so destroyed after the font
         CFont message(GetSystemMessageFont());
         return CSharedFont(manager, message.GetDescription());
@@ -147,7 +161,10 @@ IFont& GetDefaultSystemFont()
     return font;
 }
 
-IFontDescription& GetDefaultFont() { return GetDefaultSystemFont().GetDescription(); }
+IFontDescription& GetDefaultFont()
+{
+    return GetDefaultSystemFont().GetDescription();
+}
 
 WinGdi::HFONT GetSystemMessageFont()
 {

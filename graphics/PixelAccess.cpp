@@ -48,7 +48,8 @@ CColor CDIB32BGRIterator::Read(const std::uint8_t* row, int x)
 
 void CDIB32BGRIterator::Write(std::uint8_t* row, int x, const CColor& c)
 {
-    const std::uint32_t word = 0xFF000000u | std::uint32_t(c.red) << 16 | std::uint32_t(c.green) << 8 | c.blue;
+    const std::uint32_t word =
+        0xFF000000u | std::uint32_t(c.red) << 16 | std::uint32_t(c.green) << 8 | c.blue;
     std::memcpy(row + 4 * x, &word, 4);
 }
 
@@ -78,7 +79,10 @@ void CDIB16BGRIterator::Write(std::uint8_t* row, int x, const CColor& c)
     std::memcpy(row + 2 * x, &word, 2);
 }
 
-CColor CDIB8MonoIterator::Read(const std::uint8_t* row, int x) { return CColor{row[x], row[x], row[x]}; }
+CColor CDIB8MonoIterator::Read(const std::uint8_t* row, int x)
+{
+    return CColor{row[x], row[x], row[x]};
+}
 
 void CDIB8MonoIterator::Write(std::uint8_t* row, int x, const CColor& c)
 {

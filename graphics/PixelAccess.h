@@ -83,7 +83,8 @@ class TDIBPixelAccess : public virtual IRGBPixelAccess
 {
 public:
     TDIBPixelAccess(void* bits, int width, int height)
-        : m_bits(static_cast<std::uint8_t*>(bits)), m_width(width), m_height(height), m_stride(Layout::Stride(width))
+        : m_bits(static_cast<std::uint8_t*>(bits)), m_width(width), m_height(height),
+          m_stride(Layout::Stride(width))
     {
     }
 

@@ -3,7 +3,10 @@
 namespace Orvel::Graphics
 {
 
-CSharedGDIHandle* NewSharedGDIHandle(WinGdi::HGDIOBJ handle) { return new CSharedGDIHandle(handle); }
+CSharedGDIHandle* NewSharedGDIHandle(WinGdi::HGDIOBJ handle)
+{
+    return new CSharedGDIHandle(handle);
+}
 
 CSharedGDIHandle* ShareSharedGDIHandle(CSharedGDIHandle* holder)
 {

@@ -30,19 +30,29 @@ std::string Encode(const std::u32string& text)
     return out;
 }
 
-bool IsAsciiPunct(char32_t c) { return c < 0x80 && std::ispunct(static_cast<int>(c)) != 0; }
-bool IsDroppablePunct(char32_t c) { return IsAsciiPunct(c) && c != U'(' && c != U')'; }
+bool IsAsciiPunct(char32_t c)
+{
+    return c < 0x80 && std::ispunct(static_cast<int>(c)) != 0;
+}
+bool IsDroppablePunct(char32_t c)
+{
+    return IsAsciiPunct(c) && c != U'(' && c != U')';
+}
 bool IsVowel(char32_t c)
 {
     return c == U'a' || c == U'e' || c == U'i' || c == U'o' || c == U'u' || c == U'y';
 }
-bool IsRemovable(char32_t c) { return (c >= U'a' && c <= U'z') || c >= 0x80 || IsDroppablePunct(c); }
+bool IsRemovable(char32_t c)
+{
+    return (c >= U'a' && c <= U'z') || c >= 0x80 || IsDroppablePunct(c);
+}
 
 // The four passes over the words, last word first, last character first; each
 // removal lowers `excess`, and everything stops when it reaches 0.
 void DropCharacters(std::vector<std::u32string>& words, int& excess)
 {
-    auto pass = [&](auto shouldRemove) {
+    auto pass = [&](auto shouldRemove)
+    {
         for (auto word = words.rbegin(); word != words.rend() && excess > 0; ++word)
         {
             for (std::size_t i = word->size(); i-- > 0 && excess > 0;)
@@ -57,7 +67,8 @@ void DropCharacters(std::vector<std::u32string>& words, int& excess)
     };
     pass([](const std::u32string& w, std::size_t i) { return IsDroppablePunct(w[i]); });
     pass([](const std::u32string& w, std::size_t i) { return i > 0 && IsVowel(w[i]); });
-    pass([](const std::u32string& w, std::size_t i) { return i > 0 && IsRemovable(w[i]) && w[i] == w[i - 1]; });
+    pass([](const std::u32string& w, std::size_t i)
+         { return i > 0 && IsRemovable(w[i]) && w[i] == w[i - 1]; });
     for (auto word = words.rbegin(); word != words.rend() && excess > 0; ++word)
     {
         std::u32string& w = *word;
@@ -158,7 +169,13 @@ Core::TDynamicVector<char> AbbreviateText(const Core::TDynamicVector<char>& text
     return Core::TDynamicVector<char>(Encode(joined).c_str());
 }
 
-char* ToLowerUTF8(const char* text) { return ConvertCase(text, false); }
-char* ToUpperUTF8(const char* text) { return ConvertCase(text, true); }
+char* ToLowerUTF8(const char* text)
+{
+    return ConvertCase(text, false);
+}
+char* ToUpperUTF8(const char* text)
+{
+    return ConvertCase(text, true);
+}
 
 } // namespace Orvel::Graphics

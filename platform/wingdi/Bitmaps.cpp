@@ -92,7 +92,8 @@ void CBitmapObject::WriteRow(int x0, int y, const std::uint32_t* argb, int count
         {
             for (int x = 0; x < count; ++x)
             {
-                const std::uint32_t sum = ((argb[x] >> 16) & 0xFF) + ((argb[x] >> 8) & 0xFF) + (argb[x] & 0xFF);
+                const std::uint32_t sum =
+                    ((argb[x] >> 16) & 0xFF) + ((argb[x] >> 8) & 0xFF) + (argb[x] & 0xFF);
                 row[x] = std::uint8_t((sum + 1) / 3);
             }
             break;
@@ -106,7 +107,8 @@ void CBitmapObject::WriteRow(int x0, int y, const std::uint32_t* argb, int count
 }
 
 CBitmapObject::CBitmapObject(int w, int h, int rowBytes, void* memory)
-    : width(w), height(h), bitsPerPixel(32), stride(rowBytes), bits(static_cast<std::uint8_t*>(memory)), dib(true)
+    : width(w), height(h), bitsPerPixel(32), stride(rowBytes), bits(static_cast<std::uint8_t*>(memory)),
+      dib(true)
 {
 }
 
@@ -159,7 +161,8 @@ std::uint32_t CBitmapObject::ReadPixel(int x, int y) const
     const std::uint8_t* row = Row(y);
     switch (bitsPerPixel)
     {
-    case 32: {
+    case 32:
+    {
         std::uint32_t word;
         std::memcpy(&word, row + 4 * x, 4);
         return word;
@@ -167,7 +170,8 @@ std::uint32_t CBitmapObject::ReadPixel(int x, int y) const
     case 24:
         return 0xFF000000u | std::uint32_t(row[3 * x + 2]) << 16 | std::uint32_t(row[3 * x + 1]) << 8 |
                row[3 * x];
-    case 16: {
+    case 16:
+    {
         std::uint16_t word;
         std::memcpy(&word, row + 2 * x, 2);
         const std::uint32_t r = (word >> 10) & 0x1F, g = (word >> 5) & 0x1F, b = word & 0x1F;
@@ -195,16 +199,18 @@ void CBitmapObject::WritePixel(int x, int y, std::uint32_t argb)
         row[3 * x + 1] = std::uint8_t(argb >> 8);
         row[3 * x + 2] = std::uint8_t(argb >> 16);
         break;
-    case 16: {
-        const std::uint16_t word = std::uint16_t(((argb >> 16) & 0xF8) << 7 | ((argb >> 8) & 0xF8) << 2 |
-                                                 (argb & 0xF8) >> 3);
+    case 16:
+    {
+        const std::uint16_t word =
+            std::uint16_t(((argb >> 16) & 0xF8) << 7 | ((argb >> 8) & 0xF8) << 2 | (argb & 0xF8) >> 3);
         std::memcpy(row + 2 * x, &word, 2);
         break;
     }
     case 8:
         row[x] = PaletteIndex(argb);
         break;
-    case 1: {
+    case 1:
+    {
         const std::uint8_t mask = std::uint8_t(0x80 >> (x & 7));
         if (PaletteIndex(argb) != 0)
             row[x >> 3] |= mask;

@@ -20,10 +20,14 @@ namespace
 constexpr std::size_t kFileHeaderSize = 14;
 constexpr std::int64_t kMaxFileSize = std::int64_t(1) << 30;
 
-std::uint16_t U16(const std::uint8_t* p) { return std::uint16_t(p[0] | p[1] << 8); }
+std::uint16_t U16(const std::uint8_t* p)
+{
+    return std::uint16_t(p[0] | p[1] << 8);
+}
 std::uint32_t U32(const std::uint8_t* p)
 {
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+           std::uint32_t(p[3]) << 24;
 }
 
 // One channel of a BI_BITFIELDS pixel, scaled to 8 bits.
@@ -147,7 +151,8 @@ HBITMAP ReadBmp(const std::uint8_t* data, std::size_t size)
         palette.resize(256);
         for (std::uint32_t i = 0; i < count; ++i)
         {
-            const std::uint8_t* entry = data + header.paletteOffset + std::size_t(i) * header.paletteEntrySize;
+            const std::uint8_t* entry =
+                data + header.paletteOffset + std::size_t(i) * header.paletteEntrySize;
             palette[i] = RGBQUAD{entry[0], entry[1], entry[2], 0};
         }
     }

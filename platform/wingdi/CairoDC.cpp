@@ -66,17 +66,20 @@ cairo_surface_t* CreateCairoSurfaceForDC(HDC dc, cairo_format_t format)
     }
     else
     {
-        auto* target = new SCopyTarget{static_cast<HBITMAP>(context->bitmap), bitmap->width, bitmap->height,
-                                       // filled from the bitmap next, so not zeroed first
-                                       std::unique_ptr<std::uint32_t[]>(new std::uint32_t[std::size_t(bitmap->width) *
-                                                                                          std::size_t(bitmap->height)])};
+        auto* target =
+            new SCopyTarget{static_cast<HBITMAP>(context->bitmap), bitmap->width, bitmap->height,
+                            // filled from the bitmap next, so not zeroed first
+                            std::unique_ptr<std::uint32_t[]>(
+                                new std::uint32_t[std::size_t(bitmap->width) * std::size_t(bitmap->height)])};
         for (int y = 0; y < bitmap->height; ++y)
-            bitmap->ReadRow(0, y, target->pixels.get() + std::size_t(y) * std::size_t(bitmap->width), bitmap->width);
+            bitmap->ReadRow(0, y, target->pixels.get() + std::size_t(y) * std::size_t(bitmap->width),
+                            bitmap->width);
         surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(target->pixels.get()),
                                                       CAIRO_FORMAT_ARGB32, bitmap->width, bitmap->height,
                                                       4 * bitmap->width);
         if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
-            cairo_surface_set_user_data(surface, &g_copyKey, target, WriteBackAndFree) != CAIRO_STATUS_SUCCESS)
+            cairo_surface_set_user_data(surface, &g_copyKey, target, WriteBackAndFree) !=
+                CAIRO_STATUS_SUCCESS)
         {
             cairo_surface_destroy(surface); // before the memory it was made over
             delete target;

@@ -26,7 +26,10 @@ CDCObject::~CDCObject()
         selected->selectedInto = nullptr;
 }
 
-CBitmapObject* CDCObject::Bitmap() const { return display ? nullptr : AsBitmap(bitmap); }
+CBitmapObject* CDCObject::Bitmap() const
+{
+    return display ? nullptr : AsBitmap(bitmap);
+}
 
 bool CDCObject::MayDraw(int x, int y) const
 {
@@ -42,7 +45,10 @@ bool CDCObject::MayDraw(int x, int y) const
 namespace
 {
 
-HDC Register(CDCObject* dc) { return static_cast<HDC>(RegisterGdiObject(dc)); }
+HDC Register(CDCObject* dc)
+{
+    return static_cast<HDC>(RegisterGdiObject(dc));
+}
 
 // The DC's clip, made when it had none: the whole bitmap (GDI clips to the surface).
 CRegionObject& EnsureClip(CDCObject& dc)
@@ -261,8 +267,9 @@ COLORREF SetPixel(HDC handle, int x, int y, COLORREF colour)
     const int dx = x + dc->origin.x, dy = y + dc->origin.y;
     if (dx < 0 || dy < 0 || dx >= bitmap->width || dy >= bitmap->height || !dc->MayDraw(dx, dy))
         return CLR_INVALID;
-    bitmap->WritePixel(dx, dy, 0xFF000000u | std::uint32_t(GetRValue(colour)) << 16 |
-                                   std::uint32_t(GetGValue(colour)) << 8 | GetBValue(colour));
+    bitmap->WritePixel(dx, dy,
+                       0xFF000000u | std::uint32_t(GetRValue(colour)) << 16 |
+                           std::uint32_t(GetGValue(colour)) << 8 | GetBValue(colour));
     const std::uint32_t stored = bitmap->ReadPixel(dx, dy);
     return RGB(BYTE(stored >> 16), BYTE(stored >> 8), BYTE(stored));
 }
@@ -280,7 +287,8 @@ BOOL BitBlt(HDC target, int x, int y, int width, int height, HDC source, int sou
     if (width <= 0 || height <= 0)
         return TRUE;
     const std::int64_t ox = std::int64_t(x) + to->origin.x, oy = std::int64_t(y) + to->origin.y;
-    const std::int64_t ix = std::int64_t(sourceX) + from->origin.x, iy = std::int64_t(sourceY) + from->origin.y;
+    const std::int64_t ix = std::int64_t(sourceX) + from->origin.x,
+                       iy = std::int64_t(sourceY) + from->origin.y;
     // Rows and columns that exist on both sides.
     const std::int64_t left = std::max<std::int64_t>({0, -ox, -ix});
     const std::int64_t top = std::max<std::int64_t>({0, -oy, -iy});
@@ -334,7 +342,10 @@ int GetClipRgn(HDC handle, HRGN region)
     return 1;
 }
 
-int SelectClipRgn(HDC handle, HRGN region) { return ExtSelectClipRgn(handle, region, RGN_COPY); }
+int SelectClipRgn(HDC handle, HRGN region)
+{
+    return ExtSelectClipRgn(handle, region, RGN_COPY);
+}
 
 int ExtSelectClipRgn(HDC handle, HRGN region, int mode)
 {
@@ -367,7 +378,8 @@ int ExtSelectClipRgn(HDC handle, HRGN region, int mode)
     case RGN_DIFF:
         pixman_region32_subtract(&clip.region, &clip.region, &source->region);
         break;
-    case RGN_XOR: {
+    case RGN_XOR:
+    {
         pixman_region32_t both;
         pixman_region32_init(&both);
         pixman_region32_intersect(&both, &clip.region, &source->region);
@@ -463,8 +475,9 @@ int GetClipBox(HDC handle, RECT* box)
         pixman_region32_intersect(&area, &area, &dc->system->region);
     const int count = pixman_region32_n_rects(&area);
     const pixman_box32_t* e = pixman_region32_extents(&area);
-    *box = count == 0 ? RECT{} : RECT{e->x1 - dc->origin.x, e->y1 - dc->origin.y, e->x2 - dc->origin.x,
-                                       e->y2 - dc->origin.y};
+    *box = count == 0
+               ? RECT{}
+               : RECT{e->x1 - dc->origin.x, e->y1 - dc->origin.y, e->x2 - dc->origin.x, e->y2 - dc->origin.y};
     pixman_region32_fini(&area);
     return count == 0 ? NULLREGION : count == 1 ? SIMPLEREGION : COMPLEXREGION;
 }

@@ -73,8 +73,8 @@ void TrimCutSequence(char* text)
 struct SDesignMetrics
 {
     double unitsPerEm = 2048.0;
-    double ascent = 1638.0;  // above the baseline, the cell's top
-    double descent = 410.0;  // below the baseline, positive
+    double ascent = 1638.0; // above the baseline, the cell's top
+    double descent = 410.0; // below the baseline, positive
     double averageWidth = 0.0;
     double maxAdvance = 0.0;
     bool valid = false;
@@ -135,12 +135,16 @@ FcPattern* MatchFont(const std::string& family, LONG weight, bool italic, double
     return match;
 }
 
-LONG Round(double value) { return LONG(std::floor(value + 0.5)); }
+LONG Round(double value)
+{
+    return LONG(std::floor(value + 0.5));
+}
 
 // The message font, used by DCs without a selected font; never deleted.
 const CFontObject& MessageFont()
 {
-    static const CFontObject* font = [] {
+    static const CFontObject* font = []
+    {
         NONCLIENTMETRICSW metrics;
         SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
         return new CFontObject(metrics.lfMessageFont);
@@ -171,56 +175,58 @@ int CFontObject::Describe(int size, void* out) const
 
 void CFontObject::Resolve() const
 {
-    std::call_once(m_resolved, [this] {
-        const std::string family = FaceNameUtf8(logFont);
-        const bool italic = logFont.lfItalic != 0;
-        // A first match gives the design metrics, from which the em size follows.
-        FcPattern* first = MatchFont(family, logFont.lfWeight, italic, 0.0);
-        const SDesignMetrics design = ReadDesignMetrics(first);
-        const double cellUnits = design.ascent + design.descent;
-        LONG height = logFont.lfHeight;
-        if (height == 0)
-            height = -kDefaultCharacterHeight;
-        TEXTMETRICW metrics;
-        double em = 0.0;
-        if (height < 0)
-        {
-            // Character height: the em is the height; the cell adds the leading.
-            em = -double(height);
-            metrics.tmAscent = Round(design.ascent * em / design.unitsPerEm);
-            metrics.tmDescent = Round(design.descent * em / design.unitsPerEm);
-            metrics.tmHeight = metrics.tmAscent + metrics.tmDescent;
-        }
-        else
-        {
-            // Cell height: the em is the whole number of pixels that fits into the cell,
-            // so the glyphs never outgrow the height asked for.
-            metrics.tmHeight = height;
-            metrics.tmAscent = Round(design.ascent * height / cellUnits);
-            metrics.tmDescent = height - metrics.tmAscent;
-            em = std::floor(double(height) * design.unitsPerEm / cellUnits);
-        }
-        metrics.tmInternalLeading = metrics.tmHeight - LONG(em);
-        metrics.tmAveCharWidth = Round(design.averageWidth * em / design.unitsPerEm);
-        metrics.tmMaxCharWidth = Round(design.maxAdvance * em / design.unitsPerEm);
-        metrics.tmWeight = logFont.lfWeight > 0 ? logFont.lfWeight : FW_NORMAL;
-        metrics.tmItalic = logFont.lfItalic;
-        metrics.tmUnderlined = logFont.lfUnderline;
-        metrics.tmStruckOut = logFont.lfStrikeOut;
-        m_metrics = metrics;
-        if (first != nullptr)
-            FcPatternDestroy(first);
-        m_match = MatchFont(family, logFont.lfWeight, italic, em);
-        if (m_match != nullptr)
-        {
-            m_face = cairo_ft_font_face_create_for_pattern(m_match);
-            if (cairo_font_face_status(m_face) != CAIRO_STATUS_SUCCESS)
-            {
-                cairo_font_face_destroy(m_face);
-                m_face = nullptr;
-            }
-        }
-    });
+    std::call_once(m_resolved,
+                   [this]
+                   {
+                       const std::string family = FaceNameUtf8(logFont);
+                       const bool italic = logFont.lfItalic != 0;
+                       // A first match gives the design metrics, from which the em size follows.
+                       FcPattern* first = MatchFont(family, logFont.lfWeight, italic, 0.0);
+                       const SDesignMetrics design = ReadDesignMetrics(first);
+                       const double cellUnits = design.ascent + design.descent;
+                       LONG height = logFont.lfHeight;
+                       if (height == 0)
+                           height = -kDefaultCharacterHeight;
+                       TEXTMETRICW metrics;
+                       double em = 0.0;
+                       if (height < 0)
+                       {
+                           // Character height: the em is the height; the cell adds the leading.
+                           em = -double(height);
+                           metrics.tmAscent = Round(design.ascent * em / design.unitsPerEm);
+                           metrics.tmDescent = Round(design.descent * em / design.unitsPerEm);
+                           metrics.tmHeight = metrics.tmAscent + metrics.tmDescent;
+                       }
+                       else
+                       {
+                           // Cell height: the em is the whole number of pixels that fits into the cell,
+                           // so the glyphs never outgrow the height asked for.
+                           metrics.tmHeight = height;
+                           metrics.tmAscent = Round(design.ascent * height / cellUnits);
+                           metrics.tmDescent = height - metrics.tmAscent;
+                           em = std::floor(double(height) * design.unitsPerEm / cellUnits);
+                       }
+                       metrics.tmInternalLeading = metrics.tmHeight - LONG(em);
+                       metrics.tmAveCharWidth = Round(design.averageWidth * em / design.unitsPerEm);
+                       metrics.tmMaxCharWidth = Round(design.maxAdvance * em / design.unitsPerEm);
+                       metrics.tmWeight = logFont.lfWeight > 0 ? logFont.lfWeight : FW_NORMAL;
+                       metrics.tmItalic = logFont.lfItalic;
+                       metrics.tmUnderlined = logFont.lfUnderline;
+                       metrics.tmStruckOut = logFont.lfStrikeOut;
+                       m_metrics = metrics;
+                       if (first != nullptr)
+                           FcPatternDestroy(first);
+                       m_match = MatchFont(family, logFont.lfWeight, italic, em);
+                       if (m_match != nullptr)
+                       {
+                           m_face = cairo_ft_font_face_create_for_pattern(m_match);
+                           if (cairo_font_face_status(m_face) != CAIRO_STATUS_SUCCESS)
+                           {
+                               cairo_font_face_destroy(m_face);
+                               m_face = nullptr;
+                           }
+                       }
+                   });
 }
 
 FcPattern* CFontObject::Match() const

@@ -38,7 +38,10 @@ T* Typed(HGDIOBJ handle)
 
 } // namespace
 
-int CGdiObject::Describe(int, void*) const { return 0; }
+int CGdiObject::Describe(int, void*) const
+{
+    return 0;
+}
 
 HGDIOBJ RegisterGdiObject(CGdiObject* object)
 {
@@ -50,7 +53,10 @@ HGDIOBJ RegisterGdiObject(CGdiObject* object)
     return object;
 }
 
-CGdiObject* LookupGdiObject(HGDIOBJ handle) { return Typed<CGdiObject>(handle); }
+CGdiObject* LookupGdiObject(HGDIOBJ handle)
+{
+    return Typed<CGdiObject>(handle);
+}
 
 std::size_t GetGdiObjectCount()
 {
@@ -81,10 +87,22 @@ int GetObject(HGDIOBJ object, int size, void* out)
 namespace Detail
 {
 
-CBitmapObject* AsBitmap(HGDIOBJ handle) { return Typed<CBitmapObject>(handle); }
-CFontObject* AsFont(HGDIOBJ handle) { return Typed<CFontObject>(handle); }
-CRegionObject* AsRegion(HGDIOBJ handle) { return Typed<CRegionObject>(handle); }
-CDCObject* AsDC(HGDIOBJ handle) { return Typed<CDCObject>(handle); }
+CBitmapObject* AsBitmap(HGDIOBJ handle)
+{
+    return Typed<CBitmapObject>(handle);
+}
+CFontObject* AsFont(HGDIOBJ handle)
+{
+    return Typed<CFontObject>(handle);
+}
+CRegionObject* AsRegion(HGDIOBJ handle)
+{
+    return Typed<CRegionObject>(handle);
+}
+CDCObject* AsDC(HGDIOBJ handle)
+{
+    return Typed<CDCObject>(handle);
+}
 
 bool DestroyObject(HGDIOBJ handle)
 {
@@ -109,7 +127,8 @@ bool DestroyObject(HGDIOBJ handle)
 
 HBITMAP StockBitmap()
 {
-    static HBITMAP stock = [] {
+    static HBITMAP stock = []
+    {
         auto* bitmap = new CBitmapObject(1, 1, 1, false);
         bitmap->stock = true;
         STable& table = Table();

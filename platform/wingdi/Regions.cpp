@@ -12,8 +12,14 @@ using namespace Detail;
 namespace Detail
 {
 
-CRegionObject::CRegionObject() { pixman_region32_init(&region); }
-CRegionObject::~CRegionObject() { pixman_region32_fini(&region); }
+CRegionObject::CRegionObject()
+{
+    pixman_region32_init(&region);
+}
+CRegionObject::~CRegionObject()
+{
+    pixman_region32_fini(&region);
+}
 
 } // namespace Detail
 
@@ -80,7 +86,8 @@ int CombineRgn(HRGN target, HRGN a, HRGN b, int mode)
     case RGN_DIFF:
         pixman_region32_subtract(&out->region, &first->region, &second->region);
         break;
-    case RGN_XOR: {
+    case RGN_XOR:
+    {
         pixman_region32_t both, either;
         pixman_region32_init(&both);
         pixman_region32_init(&either);

@@ -50,10 +50,22 @@ constexpr BOOL FALSE = 0;
 constexpr BOOL TRUE = 1;
 constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
 
-constexpr COLORREF RGB(BYTE r, BYTE g, BYTE b) { return DWORD(r) | DWORD(g) << 8 | DWORD(b) << 16; }
-constexpr BYTE GetRValue(COLORREF c) { return BYTE(c); }
-constexpr BYTE GetGValue(COLORREF c) { return BYTE(c >> 8); }
-constexpr BYTE GetBValue(COLORREF c) { return BYTE(c >> 16); }
+constexpr COLORREF RGB(BYTE r, BYTE g, BYTE b)
+{
+    return DWORD(r) | DWORD(g) << 8 | DWORD(b) << 16;
+}
+constexpr BYTE GetRValue(COLORREF c)
+{
+    return BYTE(c);
+}
+constexpr BYTE GetGValue(COLORREF c)
+{
+    return BYTE(c >> 8);
+}
+constexpr BYTE GetBValue(COLORREF c)
+{
+    return BYTE(c >> 16);
+}
 
 struct POINT
 {

@@ -1,9 +1,9 @@
 #include "graphics/BitmapConversions.h"
 
+#include "GraphicsTestSupport.h"
 #include "graphics/Bitmap.h"
 #include "graphics/CairoDrawSurface.h"
 #include "graphics/PixelAccess.h"
-#include "GraphicsTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -87,7 +87,8 @@ TEST(BitmapConversions, MaskLuminanceBecomesAlphaOverPremultipliedColours)
 
     // A 24-bit image and a smaller mask are first drawn at the image's size.
     CDIBBitmap image(C2DSize(3, 1), 24), mask(C2DSize(1, 1), 32);
-    std::unique_ptr<IRGBPixelAccess>(image.CreatePixelAccess())->SetPixel(C2DPoint(0, 0), CColor{255, 255, 255});
+    std::unique_ptr<IRGBPixelAccess>(image.CreatePixelAccess())
+        ->SetPixel(C2DPoint(0, 0), CColor{255, 255, 255});
     Fill(mask, 0xFFFFFFFF);
     std::unique_ptr<ISharedBitmap> result(CombineImageWithMask(image, mask));
     EXPECT_EQ(C2DSize(3, 1), SizeOf(*result));
@@ -150,10 +151,11 @@ TEST(BitmapConversions, DrawerRegionsLandAtTheirDestinationAndRefusalsDrawNothin
         std::unique_ptr<IDrawSurface> surface(target.CreateDrawSurface());
         SRedSquare drawer(true);
         // Region (5, 5)-(8, 8) of the drawer at (12, 2).
-        EXPECT_TRUE(DrawDrawerRegion(drawer, *surface, Orvel::Core::C2DRectangle(5, 5, 3, 3), C2DPoint(12, 2), 1.0));
+        EXPECT_TRUE(
+            DrawDrawerRegion(drawer, *surface, Orvel::Core::C2DRectangle(5, 5, 3, 3), C2DPoint(12, 2), 1.0));
         SRedSquare refusing(false);
-        EXPECT_FALSE(DrawDrawerRegion(refusing, *surface, Orvel::Core::C2DRectangle(0, 0, 10, 10), C2DPoint(0, 0),
-                                      0.5));
+        EXPECT_FALSE(DrawDrawerRegion(refusing, *surface, Orvel::Core::C2DRectangle(0, 0, 10, 10),
+                                      C2DPoint(0, 0), 0.5));
         EXPECT_FALSE(DrawDrawerAt(refusing, *surface, C2DPoint(0, 0), 0.5));
         EXPECT_TRUE(DrawDrawerAt(drawer, *surface, C2DPoint(0, 15), 0.5));
     }

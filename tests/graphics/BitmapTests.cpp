@@ -1,7 +1,7 @@
+#include "GraphicsTestSupport.h"
 #include "graphics/Bitmap.h"
 #include "graphics/DrawInterfaces.h"
 #include "graphics/PixelAccess.h"
-#include "GraphicsTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -181,7 +181,7 @@ TEST(Bitmaps, CairoBitmapsReportTheirFormat)
         bool access;
     };
     const Case cases[] = {
-        {CAIRO_FORMAT_ARGB32, 32, true}, {CAIRO_FORMAT_RGB24, 24, true},      {CAIRO_FORMAT_A8, 8, true},
+        {CAIRO_FORMAT_ARGB32, 32, true}, {CAIRO_FORMAT_RGB24, 24, true},     {CAIRO_FORMAT_A8, 8, true},
         {CAIRO_FORMAT_A1, 1, false},     {CAIRO_FORMAT_RGB16_565, 16, true},
     };
     for (const Case& c : cases)

@@ -1,7 +1,7 @@
+#include "GraphicsTestSupport.h"
 #include "graphics/Bitmap.h"
 #include "graphics/CairoDrawSurface.h"
 #include "graphics/DrawHelpers.h"
-#include "GraphicsTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -52,8 +52,8 @@ TEST(CairoDrawSurface, QuarterTurnsGiveExactMatricesAndFullTurnsNothing)
     };
     const double c30 = std::cos(M_PI / 6), s30 = std::sin(M_PI / 6);
     const Case cases[] = {
-        {90, 0, 1, -1, 0},   {450, 0, 1, -1, 0}, {180, -1, 0, 0, -1}, {-90, 0, -1, 1, 0},
-        {270, 0, -1, 1, 0},  {720, 1, 0, 0, 1},  {-360, 1, 0, 0, 1},  {30, c30, s30, -s30, c30},
+        {90, 0, 1, -1, 0},  {450, 0, 1, -1, 0}, {180, -1, 0, 0, -1}, {-90, 0, -1, 1, 0},
+        {270, 0, -1, 1, 0}, {720, 1, 0, 0, 1},  {-360, 1, 0, 0, 1},  {30, c30, s30, -s30, c30},
     };
     for (const Case& c : cases)
     {
@@ -250,7 +250,8 @@ TEST(CairoDrawSurface, GroupsComeBackAsPatterns)
     image.surface->PaintWithAlpha(1.0);
     EXPECT_EQ(0xFF00FF00u, image.Pixel(0, 0));
 
-    std::unique_ptr<IGradientDrawPattern> gradient(image.surface->GetPatterns().NewLinearGradient(0, 0, 4, 0));
+    std::unique_ptr<IGradientDrawPattern> gradient(
+        image.surface->GetPatterns().NewLinearGradient(0, 0, 4, 0));
     ASSERT_NE(nullptr, gradient);
     gradient->AddColorStopRGB(0, 0, 0, 0);
     gradient->AddColorStopRGB(1, 1, 1, 1);

@@ -1,7 +1,7 @@
+#include "GraphicsTestSupport.h"
 #include "graphics/AdaptedSurface.h"
 #include "graphics/Bitmap.h"
 #include "graphics/CairoGdi.h"
-#include "GraphicsTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -188,7 +188,8 @@ TEST(DeviceContextDrawing, CairoClipGoesIntoTheDCScaledAndRounded)
     cairo_arc(cr, 10, 10, 4, 0, 2 * M_PI);
     cairo_clip(cr);
     SelectCairoClipIntoDC(cr, target.dc);
-    EXPECT_EQ((RECT{5 + 12, 5 + 12, 5 + 28, 5 + 28}), ClipBox(target.dc)) << "a circle gives its bounding box";
+    EXPECT_EQ((RECT{5 + 12, 5 + 12, 5 + 28, 5 + 28}), ClipBox(target.dc))
+        << "a circle gives its bounding box";
 
     cairo_identity_matrix(cr);
     cairo_translate(cr, 3.5, -2.5);
@@ -302,10 +303,12 @@ TEST(GdiWrappers, RegionsAndDCsThroughTheSmallHelpers)
 
     static int released = 0;
     HDC windowDC = CreateCompatibleDC(nullptr);
-    SetDCWindow(windowDC, reinterpret_cast<HWND>(1), [](HWND, HDC dc) {
-        ++released;
-        return DeleteDC(dc);
-    });
+    SetDCWindow(windowDC, reinterpret_cast<HWND>(1),
+                [](HWND, HDC dc)
+                {
+                    ++released;
+                    return DeleteDC(dc);
+                });
     ReleaseOrDeleteDC(windowDC);
     EXPECT_EQ(1, released);
     HDC memory = CreateCompatibleDC(nullptr);

@@ -18,7 +18,8 @@ std::string FontsConf()
     return path + "fonts.conf";
 }
 
-const bool g_configured = [] {
+const bool g_configured = []
+{
     const std::string conf = FontsConf();
     struct stat info;
     if (stat(conf.c_str(), &info) != 0)

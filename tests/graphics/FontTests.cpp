@@ -67,7 +67,8 @@ TEST(FontDescriptions, SettersFireOnlyOnRealChanges)
         {"weight", [](CFontDescription& d) { d.SetWeight(700); }, 1},
         {"italic", [](CFontDescription& d) { d.SetItalic(true); }, 1},
         {"quality unchanged", [](CFontDescription& d) { d.SetQuality(1); }, 0},
-        {"underline and strike-out", [](CFontDescription& d) { d.SetUnderline(true), d.SetStrikeOut(true); }, 2},
+        {"underline and strike-out", [](CFontDescription& d) { d.SetUnderline(true), d.SetStrikeOut(true); },
+         2},
     };
     for (const Step& step : steps)
     {
@@ -132,15 +133,17 @@ TEST(FontManager, ThreadsAcquiringAndReleasingTogetherLeaveNothingBehind)
     std::atomic<int> mismatches{0};
     for (int t = 0; t < 4; ++t)
     {
-        threads.emplace_back([&] {
-            const CFontDescription mine(description);
-            for (int i = 0; i < 500; ++i)
+        threads.emplace_back(
+            [&]
             {
-                if (manager.AcquireFontHandle(mine) != kept)
-                    ++mismatches;
-                manager.ReleaseFontHandle(mine);
-            }
-        });
+                const CFontDescription mine(description);
+                for (int i = 0; i < 500; ++i)
+                {
+                    if (manager.AcquireFontHandle(mine) != kept)
+                        ++mismatches;
+                    manager.ReleaseFontHandle(mine);
+                }
+            });
     }
     for (std::thread& thread : threads)
         thread.join();

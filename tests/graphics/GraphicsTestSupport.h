@@ -14,15 +14,16 @@ inline std::uint32_t Word(const IBitmap& bitmap, int x, int y)
 {
     Core::C2DSize size;
     bitmap.GetSize(&size);
-    return static_cast<const std::uint32_t*>(bitmap.GetBits())[std::size_t(y) * std::size_t(size.width) +
-                                                                 std::size_t(x)];
+    return static_cast<const std::uint32_t*>(
+        bitmap.GetBits())[std::size_t(y) * std::size_t(size.width) + std::size_t(x)];
 }
 
 inline void SetWord(IBitmap& bitmap, int x, int y, std::uint32_t word)
 {
     Core::C2DSize size;
     bitmap.GetSize(&size);
-    static_cast<std::uint32_t*>(bitmap.GetBits())[std::size_t(y) * std::size_t(size.width) + std::size_t(x)] = word;
+    static_cast<std::uint32_t*>(bitmap.GetBits())[std::size_t(y) * std::size_t(size.width) + std::size_t(x)] =
+        word;
 }
 
 inline void Fill(IBitmap& bitmap, std::uint32_t word)

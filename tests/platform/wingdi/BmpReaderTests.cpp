@@ -17,14 +17,15 @@ struct SBmp
     std::int32_t height = 2;
     int bpp = 24;
     std::uint32_t compression = BI_RGB;
-    std::vector<std::uint32_t> palette;  // 0x00RRGGBB
-    std::vector<std::uint32_t> masks;    // after a 40-byte header
-    std::vector<std::uint8_t> pixels;    // rows as stored, padded by the test
+    std::vector<std::uint32_t> palette; // 0x00RRGGBB
+    std::vector<std::uint32_t> masks;   // after a 40-byte header
+    std::vector<std::uint8_t> pixels;   // rows as stored, padded by the test
 
     std::vector<std::uint8_t> Bytes() const
     {
         std::vector<std::uint8_t> out;
-        auto u16 = [&](std::uint32_t v) { out.push_back(std::uint8_t(v)), out.push_back(std::uint8_t(v >> 8)); };
+        auto u16 = [&](std::uint32_t v)
+        { out.push_back(std::uint8_t(v)), out.push_back(std::uint8_t(v >> 8)); };
         auto u32 = [&](std::uint32_t v) { u16(v & 0xFFFF), u16(v >> 16); };
         const std::uint32_t offset = 14 + 40 + 4 * std::uint32_t(masks.size() + palette.size());
         out.push_back('B'), out.push_back('M');
@@ -32,8 +33,8 @@ struct SBmp
         u32(0);
         u32(offset);
         u32(40), u32(std::uint32_t(width)), u32(std::uint32_t(height)), u16(1), u16(std::uint32_t(bpp));
-        u32(compression), u32(std::uint32_t(pixels.size())), u32(2835), u32(2835), u32(std::uint32_t(palette.size())),
-            u32(0);
+        u32(compression), u32(std::uint32_t(pixels.size())), u32(2835), u32(2835),
+            u32(std::uint32_t(palette.size())), u32(0);
         for (std::uint32_t m : masks)
             u32(m);
         for (std::uint32_t c : palette)
@@ -154,12 +155,14 @@ TEST(BmpReader, KeepsTheAlphaByteOf32BitPixels)
 TEST(BmpReader, RefusesMalformedFiles)
 {
     const std::vector<std::uint8_t> good = TwoByTwo24().Bytes();
-    auto patched = [&](std::size_t at, std::vector<std::uint8_t> with) {
+    auto patched = [&](std::size_t at, std::vector<std::uint8_t> with)
+    {
         std::vector<std::uint8_t> bytes = good;
         std::copy(with.begin(), with.end(), bytes.begin() + std::ptrdiff_t(at));
         return bytes;
     };
-    auto bmp = [](auto change) {
+    auto bmp = [](auto change)
+    {
         SBmp b = TwoByTwo24();
         change(b);
         return b.Bytes();
@@ -183,29 +186,36 @@ TEST(BmpReader, RefusesMalformedFiles)
         {"side above 32767", bmp([](SBmp& b) { b.width = 32768; })},
         {"most negative height", bmp([](SBmp& b) { b.height = INT32_MIN; })},
         // 32767 × 32767 × 32 bits would need 4 GiB: refused as truncated, nothing allocated.
-        {"huge image, tiny file",
-         bmp([](SBmp& b) {
-             b.width = 32767;
-             b.height = 32767;
-             b.bpp = 32;
-         })},
+        {"huge image, tiny file", bmp(
+                                      [](SBmp& b)
+                                      {
+                                          b.width = 32767;
+                                          b.height = 32767;
+                                          b.bpp = 32;
+                                      })},
         {"two planes", patched(26, {2, 0})},
         {"unsupported depth", patched(28, {2, 0})},
-        {"run-length compression", bmp([](SBmp& b) {
-             b.bpp = 8;
-             b.compression = 1;
-             b.palette = {0, 0};
-         })},
-        {"more colours than the depth holds", bmp([](SBmp& b) {
-             b.bpp = 1;
-             b.palette.assign(3, 0);
-         })},
-        {"scattered colour mask", bmp([](SBmp& b) {
-             b.bpp = 32;
-             b.compression = BI_BITFIELDS;
-             b.masks = {0x00F0F000, 0x0000FF00, 0x000000FF};
-             b.pixels.assign(16, 0);
-         })},
+        {"run-length compression", bmp(
+                                       [](SBmp& b)
+                                       {
+                                           b.bpp = 8;
+                                           b.compression = 1;
+                                           b.palette = {0, 0};
+                                       })},
+        {"more colours than the depth holds", bmp(
+                                                  [](SBmp& b)
+                                                  {
+                                                      b.bpp = 1;
+                                                      b.palette.assign(3, 0);
+                                                  })},
+        {"scattered colour mask", bmp(
+                                      [](SBmp& b)
+                                      {
+                                          b.bpp = 32;
+                                          b.compression = BI_BITFIELDS;
+                                          b.masks = {0x00F0F000, 0x0000FF00, 0x000000FF};
+                                          b.pixels.assign(16, 0);
+                                      })},
     };
     const std::size_t before = GetGdiObjectCount();
     for (const Case& c : cases)
@@ -242,7 +252,8 @@ TEST(BmpReader, LoadImageReadsAFileByItsUtf16Path)
         wide.push_back(char16_t(static_cast<unsigned char>(c)));
     wide += u"\u00E9.bmp";
 
-    HGDIOBJ loaded = LoadImageW(nullptr, wide.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION);
+    HGDIOBJ loaded =
+        LoadImageW(nullptr, wide.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION);
     ASSERT_NE(nullptr, loaded);
     EXPECT_EQ(0x0000FFu, Pixel(static_cast<HBITMAP>(loaded), 0, 0));
     DeleteObject(loaded);

@@ -40,7 +40,6 @@ RECT Box(HRGN region)
     return box;
 }
 
-
 // A memory DC with a bitmap of its own, both freed at the end of the test.
 struct SMemoryDC
 {
@@ -71,15 +70,14 @@ TEST(Regions, CombineOperationsGiveTheExpectedShapes)
     };
     // a = (0, 0, 10, 10), b = (5, 5, 15, 15)
     const Case cases[] = {
-        {RGN_AND, SIMPLEREGION, {5, 5, 10, 10}, 1},
-        {RGN_OR, COMPLEXREGION, {0, 0, 15, 15}, 3},
-        {RGN_DIFF, COMPLEXREGION, {0, 0, 10, 10}, 2},
-        {RGN_XOR, COMPLEXREGION, {0, 0, 15, 15}, 4},
+        {RGN_AND, SIMPLEREGION, {5, 5, 10, 10}, 1},   {RGN_OR, COMPLEXREGION, {0, 0, 15, 15}, 3},
+        {RGN_DIFF, COMPLEXREGION, {0, 0, 10, 10}, 2}, {RGN_XOR, COMPLEXREGION, {0, 0, 15, 15}, 4},
         {RGN_COPY, SIMPLEREGION, {0, 0, 10, 10}, 1},
     };
     for (const Case& c : cases)
     {
-        HRGN a = CreateRectRgn(0, 0, 10, 10), b = CreateRectRgn(5, 5, 15, 15), out = CreateRectRgn(0, 0, 0, 0);
+        HRGN a = CreateRectRgn(0, 0, 10, 10), b = CreateRectRgn(5, 5, 15, 15),
+             out = CreateRectRgn(0, 0, 0, 0);
         EXPECT_EQ(c.complexity, CombineRgn(out, a, b, c.mode)) << c.mode;
         EXPECT_EQ(c.box, Box(out)) << c.mode;
         const DWORD size = GetRegionData(out, 0, nullptr);
@@ -235,10 +233,12 @@ TEST(DeviceContexts, WindowDCsGoBackThroughTheirReleaseFunction)
     static int released = 0;
     HDC dc = CreateCompatibleDC(nullptr);
     HWND window = reinterpret_cast<HWND>(0x1234);
-    SetDCWindow(dc, window, [](HWND, HDC handle) {
-        ++released;
-        return DeleteDC(handle);
-    });
+    SetDCWindow(dc, window,
+                [](HWND, HDC handle)
+                {
+                    ++released;
+                    return DeleteDC(handle);
+                });
     EXPECT_EQ(window, WindowFromDC(dc));
     EXPECT_EQ(1, ReleaseDC(window, dc));
     EXPECT_EQ(1, released);
@@ -253,8 +253,8 @@ TEST(CairoDC, LowDepthBitmapsAreDrawnThroughACopyThatIsWrittenBack)
         COLORREF expected;
     };
     // cairo draws (128, 64, 255); the grey palette's nearest entry is their mean, 149.
-    for (const Case& c : {Case{8, RGB(149, 149, 149)}, Case{16, RGB(128, 64, 248)}, Case{24, RGB(128, 64, 255)},
-                          Case{32, RGB(128, 64, 255)}})
+    for (const Case& c : {Case{8, RGB(149, 149, 149)}, Case{16, RGB(128, 64, 248)},
+                          Case{24, RGB(128, 64, 255)}, Case{32, RGB(128, 64, 255)}})
     {
         SMemoryDC m(3, 3, c.bpp);
         cairo_surface_t* surface = CreateCairoSurfaceForDC(m.dc, CAIRO_FORMAT_RGB24);
