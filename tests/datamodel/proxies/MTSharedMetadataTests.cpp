@@ -1,4 +1,5 @@
 #include "core/DynamicObject.h"
+#include "core/StdIterators.h"
 #include "datamodel/proxies/MTSharedMetadata.h"
 #include "datamodel/proxies/ProxyInterfaces.h"
 #include "tests/datamodel/CaptureTestHelpers.h"
@@ -193,6 +194,174 @@ TEST(MTSharedMetadataTests, GetObjectHandsOutProxiesThatLeaveTheItem)
 
     EXPECT_EQ(metadata.GetObject("read_only", TypeIdOf<ICaptureParam>(), nullptr), nullptr);
     EXPECT_EQ(metadata.GetObject("missing", TypeIdOf<IConstCaptureParam>(), nullptr), nullptr);
+}
+
+} // namespace
+
+namespace
+{
+
+std::string ValueText(const IConstParamInfo& info, double value)
+{
+    char* text = nullptr;
+    info.GetValueToText().ValueToText(value, &text);
+    const std::unique_ptr<char[]> owned(text);
+    return text != nullptr ? text : "";
+}
+
+TEST(MTSharedMetadataTests, FrameworkItemsCarryTheirTexts)
+{
+    const struct
+    {
+        const char* item;
+        std::function<IConstCaptureParam*(CMTSharedMetadata&)> add;
+        bool writable;
+        const char* name;
+        const char* text;
+        int steps;
+        double max;
+        double defaultValue;
+        const char* offText; // the value text of 0; null: not checked
+        const char* onText;
+    } params[] = {
+        {"persistent", [](CMTSharedMetadata& m) { return m.AddPersistentParam(false); }, false, "Persistent",
+         "Object not saved if false", 0, 1.0, 0.0, "No", "Yes"},
+        {"persistent_when_default", [](CMTSharedMetadata& m) { return m.AddPersistentWhenDefaultParam(true); }, false,
+         "Persistent When Default", "Object not saved when default if false", 0, 1.0, 1.0, "No", "Yes"},
+        {"read_only", [](CMTSharedMetadata& m) { return m.AddReadOnlyParam(); }, false, "Read Only",
+         "Object not editable if true", 0, 1.0, 1.0, "No", "Yes"},
+        {"is_reference", [](CMTSharedMetadata& m) { return m.AddIsReferenceParam(); }, false, "Is Reference Type",
+         "Object can be cloned without much memory usage", 0, 1.0, 1.0, "No", "Yes"},
+        {"locked", [](CMTSharedMetadata& m) { return m.AddLockedParam(); }, false, "Locked",
+         "Item is Locked when loading presets", 0, 1.0, 1.0, "Off", "On"},
+        {"locked", [](CMTSharedMetadata& m) { return m.AddLockedParamWithDefault(false); }, true, "Locked",
+         "If true, item is Locked when loading presets", 0, 1.0, 0.0, "Off", "On"},
+        {"max_slope", [](CMTSharedMetadata& m) { return m.AddMaxSlopeParam(0.25); }, false, "Max Parameter Slope", "",
+         2, 0.25, 0.25, nullptr, nullptr},
+    };
+    for (const auto& c : params)
+    {
+        SCOPED_TRACE(c.name);
+        CMTSharedMetadata metadata;
+        IConstCaptureParam* item = c.add(metadata);
+        ASSERT_NE(item, nullptr);
+        const IConstParamInfo& info = item->GetInfo();
+        EXPECT_STREQ(info.GetName(), c.name);
+        EXPECT_STREQ(info.GetUnit(), "");
+        EXPECT_STREQ(info.GetDescription(), c.text);
+        EXPECT_EQ(info.GetType(), c.steps);
+        EXPECT_EQ(info.GetMin(), 0.0);
+        EXPECT_EQ(info.GetMax(), c.max);
+        EXPECT_EQ(info.GetDefault(), c.defaultValue);
+        EXPECT_EQ(item->GetValue(), c.defaultValue);
+        if (c.offText != nullptr)
+        {
+            EXPECT_EQ(ValueText(info, 0.0), c.offText);
+            EXPECT_EQ(ValueText(info, 1.0), c.onText);
+        }
+        const IDynamicObject* published = metadata.GetItems().GetObject(c.item);
+        ASSERT_NE(published, nullptr);
+        EXPECT_EQ(published->GetConstInterface(TypeIdOf<ICaptureParam>()) != nullptr, c.writable);
+        EXPECT_EQ(published->GetConstInterface(TypeIdOf<Orvel::Serialization::IValueSerializable>()) != nullptr,
+                  c.writable);
+    }
+
+    CMTSharedMetadata metadata;
+    CMTCaptureString* lockContext = metadata.AddLockContextParam("Preset;Undo");
+    CMTCaptureString* persistenceContext = metadata.AddPersistenceContextParam("-Init");
+    EXPECT_STREQ(lockContext->GetInfo().GetName(), "Lock Context");
+    EXPECT_STREQ(lockContext->GetValue(), "Preset;Undo");
+    EXPECT_STREQ(persistenceContext->GetInfo().GetName(), "Persistence Context");
+    EXPECT_STREQ(persistenceContext->GetInfo().GetDescription(), "");
+    EXPECT_STREQ(persistenceContext->GetValue(), "-Init");
+    EXPECT_NE(metadata.GetItems().GetObject("lock_context")->GetConstInterface(TypeIdOf<ICaptureString>()), nullptr);
+    EXPECT_EQ(metadata.GetItems().GetObject("persistence_context")->GetConstInterface(TypeIdOf<ICaptureString>()),
+              nullptr);
+}
+
+TEST(MTSharedMetadataTests, TakenNamesGiveNullAndKeepTheFirstItem)
+{
+    CMTSharedMetadata metadata;
+    CMTCaptureParam* first = metadata.AddPersistentParam(false);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(metadata.AddPersistentParam(true), nullptr);
+    EXPECT_NE(metadata.AddLockedParam(), nullptr);
+    EXPECT_EQ(metadata.AddLockedParamWithDefault(true), nullptr);
+    EXPECT_NE(metadata.AddEvent("changed"), nullptr);
+    EXPECT_EQ(metadata.AddEvent("changed"), nullptr);
+    EXPECT_EQ(first->GetValue(), 0.0) << "the first item is untouched";
+
+    // The plug-in's own marks: "persistent" is taken, the others still come in order.
+    EXPECT_FALSE(metadata.AddSelfPluginParams());
+    EXPECT_EQ(NamesOf(metadata),
+              (std::vector<std::string>{"persistent", "locked", "changed", "read_only", "is_reference", "self_plugin"}));
+    CMTSharedMetadata fresh;
+    EXPECT_TRUE(fresh.AddSelfPluginParams());
+    EXPECT_EQ(NamesOf(fresh), (std::vector<std::string>{"persistent", "read_only", "is_reference", "self_plugin"}));
+    const auto* self = static_cast<const IConstCaptureParam*>(
+        fresh.GetItems().GetObject("self_plugin")->GetConstInterface(TypeIdOf<IConstCaptureParam>()));
+    EXPECT_STREQ(self->GetInfo().GetName(), "[Private]");
+    EXPECT_EQ(self->GetValue(), 1.0);
+}
+
+// Serves one named loader object and lists two names.
+class CLoaderNames : public Orvel::Runtime::IClonableNamedObjectsFactory
+{
+public:
+    void* GetObject(const char* name, const char* interfaceId, Orvel::System::IThreadInvoker*) const override
+    {
+        if (std::string(name) != "wav_file_loader" || std::string(interfaceId) != kLoaderCategory)
+            return nullptr;
+        return new int(7);
+    }
+    bool ServesInterface(void* object, const char* interfaceId) const override
+    {
+        if (std::string(interfaceId) != kLoaderCategory)
+            return false;
+        delete static_cast<int*>(object);
+        return true;
+    }
+    Orvel::Core::IConstValueIterator<const char*>* CreateNamesIterator() const override
+    {
+        static const Orvel::Core::CCharString names[] = {Orvel::Core::CCharString("wav_file_loader"),
+                                                         Orvel::Core::CCharString("ANY_file_loader")};
+        return new Orvel::Core::TConstValueIteratorCArrayAdapter<>(names, 2);
+    }
+    IClonableNamedObjectsFactory* Clone() const override { return new CLoaderNames(*this); }
+
+    static constexpr const char* kLoaderCategory = Orvel::Runtime::kDynamicPropertyValueLoaderCategoryId;
+};
+
+TEST(MTSharedMetadataTests, AddedFactoriesAnswerFirstAndListTheirNamesAfterTheItems)
+{
+    const char* loader = CLoaderNames::kLoaderCategory;
+    CMTSharedMetadata metadata;
+    metadata.AddReadOnlyParam();
+    const CLoaderNames factory;
+    metadata.AddNamedObjectsFactory(factory);
+    EXPECT_EQ(NamesOf(metadata), (std::vector<std::string>{"read_only", "wav_file_loader", "ANY_file_loader"}));
+
+    void* made = metadata.GetObject("wav_file_loader", loader, nullptr);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(*static_cast<int*>(made), 7);
+    EXPECT_TRUE(metadata.ServesInterface(made, loader));
+    EXPECT_EQ(metadata.GetObject("ANY_file_loader", loader, nullptr), nullptr);
+    std::unique_ptr<IConstCaptureParam> item(Orvel::Runtime::GetNamedObject<IConstCaptureParam>(metadata, "read_only"));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->GetValue(), 1.0);
+
+    // A clone has the factories too, and its own lock.
+    std::unique_ptr<Orvel::Runtime::IClonableNamedObjectsFactory> clone(metadata.Clone());
+    EXPECT_EQ(NamesOf(*clone), NamesOf(metadata));
+    EXPECT_NE(&dynamic_cast<CMTSharedMetadata&>(*clone).GetLock(), &metadata.GetLock());
+    void* fromClone = clone->GetObject("wav_file_loader", loader, nullptr);
+    EXPECT_NE(fromClone, nullptr);
+    clone->ServesInterface(fromClone, loader);
+
+    // Without items, the names are the factories' alone.
+    CMTSharedMetadata onlyFactories;
+    onlyFactories.AddNamedObjectsFactory(factory);
+    EXPECT_EQ(NamesOf(onlyFactories), (std::vector<std::string>{"wav_file_loader", "ANY_file_loader"}));
 }
 
 } // namespace
