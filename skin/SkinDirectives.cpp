@@ -337,6 +337,9 @@ bool CSkinParser::OnRepeatEnd()
 void CSkinParser::RunRepeatIteration(IParsedTemplate& body, const std::string& indexName,
                                      const std::string& indexValue, const std::string& sequenceName, int sequence)
 {
+    // An iteration counts against the parse's budget like an element, so that
+    // a huge count over an empty body ends too.
+    ++m_elementCount;
     ++m_elementDepth;
     Core::CNamedAttributes parameters;
     parameters.SetValue(indexName.c_str(), indexValue.c_str());

@@ -128,10 +128,19 @@ struct CSkinParser::CXercesBridge : public xercesc::DefaultHandler
     {
         std::string name = ToUtf8(qname);
         parser.m_currentElementName = name;
+        // One converter for the whole document: every tag's texts go through it.
         Serialization::CXMLNamedAttributes set;
         const XMLSize_t count = attributes.getLength();
         for (XMLSize_t index = 0; index < count; ++index)
-            set.SetXmlValue(attributes.getQName(index), attributes.getValue(index));
+        {
+            const char* attributeName = System::Utf8ConverterWideToUtf8(&converter, attributes.getQName(index));
+            if (attributeName == nullptr || attributeName[0] == 0)
+                continue;
+            attributeText.assign(attributeName);
+            const char* value = System::Utf8ConverterWideToUtf8(&converter, attributes.getValue(index));
+            if (value != nullptr)
+                set.SetValue(attributeText.c_str(), value);
+        }
         parser.BeginElement(name.c_str(), set);
     }
 
@@ -170,6 +179,8 @@ struct CSkinParser::CXercesBridge : public xercesc::DefaultHandler
     CSkinParser& parser;
     xercesc::SAX2XMLReader* reader = nullptr;
     const xercesc::Locator* locator = nullptr;
+    System::Utf8Converter converter;
+    std::string attributeText;
 };
 
 // CSkinParserContext ----------------------------------------------------------

@@ -110,6 +110,7 @@ TEST(SkinParserRobustnessTest, DeepNestingAndRunawayExpansionAreBounded)
          "<SKIN><REPEAT count='100000'><REPEAT count='100000'><REPEAT count='100000'><X/></REPEAT></REPEAT>"
          "</REPEAT></SKIN>",
          false},
+        {"an empty body repeated an unbounded number of times", "<SKIN><REPEAT count='2/0'/></SKIN>", false},
     };
     for (const SCase& test : cases)
     {
