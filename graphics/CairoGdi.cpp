@@ -147,6 +147,12 @@ int RoundHalfAway(double value)
     return Core::SaturatingCast<int>(value >= 0 ? value + 0.5 : value - 0.5);
 }
 
+// Sums of ints are exact in a double; the cast saturates them to the int range.
+static int AddSaturated(int a, int b)
+{
+    return Core::SaturatingCast<int>(double(a) + double(b));
+}
+
 // Surfaces and contexts -------------------------------------------------------------------
 
 cairo_surface_t* CreateCairoSurfaceForBitmap(const IBitmap& bitmap)
@@ -308,9 +314,10 @@ void SelectCairoClipIntoDC(cairo_t* context, HDC dc)
     HRGN region = CreateRectRgn(0, 0, 0, 0);
     for (const cairo_rectangle_t& r : rectangles)
     {
-        HRGN part = CreateRectRgn(o.x + RoundHalfAway(r.x * m.xx), o.y + RoundHalfAway(r.y * m.yy),
-                                  o.x + RoundHalfAway((r.x + r.width) * m.xx),
-                                  o.y + RoundHalfAway((r.y + r.height) * m.yy));
+        HRGN part = CreateRectRgn(AddSaturated(o.x, RoundHalfAway(r.x * m.xx)),
+                                  AddSaturated(o.y, RoundHalfAway(r.y * m.yy)),
+                                  AddSaturated(o.x, RoundHalfAway((r.x + r.width) * m.xx)),
+                                  AddSaturated(o.y, RoundHalfAway((r.y + r.height) * m.yy)));
         CombineRgn(region, region, part, RGN_OR);
         DeleteObject(part);
     }
@@ -486,7 +493,9 @@ HFONT CreateSysFont(const IFontDescription& description)
 {
     EnsureCairoInitialised();
     LOGFONTA font;
-    font.lfHeight = description.GetHeightUnit() == 1 ? -description.GetHeight() : description.GetHeight();
+    font.lfHeight = description.GetHeightUnit() == 1
+                        ? Core::SaturatingCast<int>(-double(description.GetHeight()))
+                        : description.GetHeight();
     font.lfWeight = description.GetWeight();
     font.lfItalic = description.IsItalic() ? 1 : 0;
     font.lfUnderline = description.IsUnderline() ? 1 : 0;
@@ -531,7 +540,7 @@ void FillFontDescriptionFromSysFont(HFONT font, IFontDescription& description)
     const char* utf8 = System::Utf8ConverterWideToUtf8(&converter, face);
     description.SetFaceName(utf8 != nullptr ? utf8 : "");
     if (log.lfHeight <= 0)
-        description.SetHeight(-log.lfHeight, 1);
+        description.SetHeight(Core::SaturatingCast<int>(-double(log.lfHeight)), 1);
     else
         description.SetHeight(log.lfHeight, 0);
     switch (log.lfQuality)
@@ -579,7 +588,7 @@ double GetSysFontPixelHeight(HFONT font, HDC dc)
 
 void IntersectClipRectangle(HDC dc, const Core::C2DRectangle& r)
 {
-    IntersectClipRect(dc, r.x, r.y, r.x + r.width, r.y + r.height);
+    IntersectClipRect(dc, r.x, r.y, AddSaturated(r.x, r.width), AddSaturated(r.y, r.height));
 }
 
 bool IsRegionEmpty(HRGN region)

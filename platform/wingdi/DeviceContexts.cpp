@@ -240,8 +240,8 @@ BOOL OffsetViewportOrgEx(HDC handle, int dx, int dy, POINT* previous)
         return FALSE;
     if (previous != nullptr)
         *previous = dc->origin;
-    dc->origin.x += dx;
-    dc->origin.y += dy;
+    dc->origin.x = AddClamped(dc->origin.x, dx);
+    dc->origin.y = AddClamped(dc->origin.y, dy);
     return TRUE;
 }
 
@@ -251,7 +251,7 @@ COLORREF GetPixel(HDC handle, int x, int y)
     CBitmapObject* bitmap = dc != nullptr ? dc->Bitmap() : nullptr;
     if (bitmap == nullptr)
         return CLR_INVALID;
-    const int dx = x + dc->origin.x, dy = y + dc->origin.y;
+    const int dx = AddClamped(x, dc->origin.x), dy = AddClamped(y, dc->origin.y);
     if (dx < 0 || dy < 0 || dx >= bitmap->width || dy >= bitmap->height || !dc->MayDraw(dx, dy))
         return CLR_INVALID;
     const std::uint32_t argb = bitmap->ReadPixel(dx, dy);
@@ -264,7 +264,7 @@ COLORREF SetPixel(HDC handle, int x, int y, COLORREF colour)
     CBitmapObject* bitmap = dc != nullptr ? dc->Bitmap() : nullptr;
     if (bitmap == nullptr)
         return CLR_INVALID;
-    const int dx = x + dc->origin.x, dy = y + dc->origin.y;
+    const int dx = AddClamped(x, dc->origin.x), dy = AddClamped(y, dc->origin.y);
     if (dx < 0 || dy < 0 || dx >= bitmap->width || dy >= bitmap->height || !dc->MayDraw(dx, dy))
         return CLR_INVALID;
     bitmap->WritePixel(dx, dy,
@@ -400,10 +400,10 @@ static int CombineClipWithRect(HDC handle, int left, int top, int right, int bot
     if (dc == nullptr)
         return ERROR;
     // Logical to device coordinates.
-    left += dc->origin.x;
-    right += dc->origin.x;
-    top += dc->origin.y;
-    bottom += dc->origin.y;
+    left = ClampCoordinate(std::int64_t(left) + dc->origin.x);
+    right = ClampCoordinate(std::int64_t(right) + dc->origin.x);
+    top = ClampCoordinate(std::int64_t(top) + dc->origin.y);
+    bottom = ClampCoordinate(std::int64_t(bottom) + dc->origin.y);
     pixman_region32_t rect;
     if (right > left && bottom > top)
         pixman_region32_init_rect(&rect, left, top, unsigned(right - left), unsigned(bottom - top));
@@ -475,9 +475,11 @@ int GetClipBox(HDC handle, RECT* box)
         pixman_region32_intersect(&area, &area, &dc->system->region);
     const int count = pixman_region32_n_rects(&area);
     const pixman_box32_t* e = pixman_region32_extents(&area);
-    *box = count == 0
-               ? RECT{}
-               : RECT{e->x1 - dc->origin.x, e->y1 - dc->origin.y, e->x2 - dc->origin.x, e->y2 - dc->origin.y};
+    *box = count == 0 ? RECT{}
+                      : RECT{AddClamped(e->x1, -std::int64_t(dc->origin.x)),
+                             AddClamped(e->y1, -std::int64_t(dc->origin.y)),
+                             AddClamped(e->x2, -std::int64_t(dc->origin.x)),
+                             AddClamped(e->y2, -std::int64_t(dc->origin.y))};
     pixman_region32_fini(&area);
     return count == 0 ? NULLREGION : count == 1 ? SIMPLEREGION : COMPLEXREGION;
 }

@@ -3,6 +3,7 @@
 
 #include "platform/wingdi/GdiObjects.h"
 
+#include "core/NumericCast.h"
 #include "core/Utf8Converter.h"
 
 #include <cairo-ft.h>
@@ -195,7 +196,7 @@ void CFontObject::Resolve() const
                            em = -double(height);
                            metrics.tmAscent = Round(design.ascent * em / design.unitsPerEm);
                            metrics.tmDescent = Round(design.descent * em / design.unitsPerEm);
-                           metrics.tmHeight = metrics.tmAscent + metrics.tmDescent;
+                           metrics.tmHeight = AddClamped(metrics.tmAscent, metrics.tmDescent);
                        }
                        else
                        {
@@ -206,7 +207,7 @@ void CFontObject::Resolve() const
                            metrics.tmDescent = height - metrics.tmAscent;
                            em = std::floor(double(height) * design.unitsPerEm / cellUnits);
                        }
-                       metrics.tmInternalLeading = metrics.tmHeight - LONG(em);
+                       metrics.tmInternalLeading = AddClamped(metrics.tmHeight, -std::int64_t(Round(em)));
                        metrics.tmAveCharWidth = Round(design.averageWidth * em / design.unitsPerEm);
                        metrics.tmMaxCharWidth = Round(design.maxAdvance * em / design.unitsPerEm);
                        metrics.tmWeight = logFont.lfWeight > 0 ? logFont.lfWeight : FW_NORMAL;

@@ -8,6 +8,7 @@
 
 #include <pixman.h>
 
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -20,6 +21,20 @@ namespace Orvel::WinGdi::Detail
 {
 
 constexpr int kMaxBitmapSide = 32767;
+// Region and clip coordinates stay within ±2^30, so that sums of a coordinate and a
+// size never leave the int range inside pixman.
+constexpr std::int64_t kMaxCoordinate = 0x3FFFFFFF;
+
+// a + b in the int range (coordinates plus origins and offsets from callers).
+constexpr int AddClamped(std::int64_t a, std::int64_t b)
+{
+    const std::int64_t sum = a + b;
+    return int(sum < INT32_MIN ? INT32_MIN : sum > INT32_MAX ? INT32_MAX : sum);
+}
+constexpr int ClampCoordinate(std::int64_t value)
+{
+    return int(value < -kMaxCoordinate ? -kMaxCoordinate : value > kMaxCoordinate ? kMaxCoordinate : value);
+}
 
 // Bytes per row of a DIB of this width and depth (rows padded to 4 bytes); 0 when the
 // product overflows.

@@ -34,6 +34,10 @@ int Complexity(const pixman_region32_t* region)
 
 void SetRect(pixman_region32_t* region, int left, int top, int right, int bottom)
 {
+    left = ClampCoordinate(left);
+    top = ClampCoordinate(top);
+    right = ClampCoordinate(right);
+    bottom = ClampCoordinate(bottom);
     pixman_region32_fini(region);
     if (right > left && bottom > top)
         pixman_region32_init_rect(region, left, top, unsigned(right - left), unsigned(bottom - top));

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -281,6 +282,39 @@ TEST(Fonts, FaceNamesAreCutToThirtyOneBytesOnACharacterBoundary)
         CFontDescription read;
         FillFontDescriptionFromSysFont(font, read);
         EXPECT_EQ(c.kept, read.GetFaceName());
+        WinGdi::DeleteObject(font);
+    }
+}
+
+TEST(Fonts, HeightsAtTheIntLimitsSaturate)
+{
+    // Skins can ask for any height: the conversions stay defined at the extremes.
+    struct Case
+    {
+        int height;
+        int unit;
+        int lfHeight;
+    };
+    for (const Case& c : {Case{INT_MIN, 1, INT_MAX}, Case{INT_MAX, 1, -INT_MAX}, Case{INT_MAX, 0, INT_MAX}})
+    {
+        CFontDescription description;
+        description.SetFaceName("DejaVu Sans");
+        description.SetHeight(c.height, c.unit);
+        WinGdi::HFONT font = CreateSysFont(description);
+        ASSERT_NE(nullptr, font);
+        WinGdi::LOGFONTW log;
+        WinGdi::GetObject(font, sizeof log, &log);
+        EXPECT_EQ(c.lfHeight, log.lfHeight);
+        WinGdi::HDC dc = WinGdi::CreateCompatibleDC(nullptr);
+        WinGdi::SelectObject(dc, font);
+        WinGdi::TEXTMETRICW metrics;
+        EXPECT_TRUE(WinGdi::GetTextMetricsW(dc, &metrics));
+        EXPECT_GE(metrics.tmHeight, 0);
+        WinGdi::DeleteDC(dc);
+        EXPECT_GE(GetSysFontPixelHeight(font, nullptr), 0);
+        CFontDescription read;
+        FillFontDescriptionFromSysFont(font, read);
+        EXPECT_GE(read.GetHeight(), 0);
         WinGdi::DeleteObject(font);
     }
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <vector>
 
 namespace Orvel::WinGdi
@@ -157,6 +158,27 @@ TEST(DeviceContexts, ClipRectanglesAreLogicalAndClipRegionsDevice)
     EXPECT_NE(CLR_INVALID, SetPixel(m.dc, 1, 1, RGB(1, 2, 3)));
     EXPECT_EQ(CLR_INVALID, SetPixel(m.dc, 6, 1, RGB(1, 2, 3)));
     DeleteObject(clip);
+}
+
+TEST(DeviceContexts, CoordinatesAtTheIntLimitsStayDefined)
+{
+    SMemoryDC m(8, 8);
+    SetViewportOrgEx(m.dc, 10, -10, nullptr);
+    OffsetViewportOrgEx(m.dc, INT_MAX, INT_MIN, nullptr);
+    POINT origin;
+    GetViewportOrgEx(m.dc, &origin);
+    EXPECT_EQ((POINT{INT_MAX, INT_MIN}), origin) << "saturated";
+    EXPECT_EQ(CLR_INVALID, GetPixel(m.dc, INT_MAX, INT_MAX));
+    SetViewportOrgEx(m.dc, 10, 10, nullptr);
+    IntersectClipRect(m.dc, INT_MIN, INT_MIN, INT_MAX, INT_MAX);
+    RECT box;
+    EXPECT_EQ(SIMPLEREGION, GetClipBox(m.dc, &box));
+    EXPECT_EQ((RECT{-10, -10, -2, -2}), box) << "the whole bitmap, in logical coordinates";
+    HRGN huge = CreateRectRgn(INT_MIN, INT_MIN, INT_MAX, INT_MAX);
+    RECT hugeBox;
+    EXPECT_EQ(SIMPLEREGION, GetRgnBox(huge, &hugeBox));
+    EXPECT_EQ(0x3FFFFFFF, hugeBox.right) << "regions are kept within ±2^30";
+    DeleteObject(huge);
 }
 
 TEST(DeviceContexts, RestoreDCBringsBackOriginClipAndBitmap)
