@@ -102,14 +102,39 @@ double CHalfBandFilter::Step(int channel, double x)
     return out;
 }
 
+double CHalfBandFilter::RunPhase(const double* coefficients, int order, SSectionState* states, double x)
+{
+    for (int i = 0; i < order; ++i)
+    {
+        SSectionState& s = states[i];
+        const double y = FlushTiny(coefficients[i] * (x - s.y2) + s.x2);
+        s.x2 = x;
+        s.y2 = y;
+        x = y;
+    }
+    return x;
+}
+
 double CHalfBandFilter::Decimate(int channel, double u0, double u1)
 {
+    // At the high rate chain A's output is used for even samples only and
+    // chain B's (delayed by one) for odd ones; each chain's sections see
+    // their inputs two samples apart, so the other phase of each chain is
+    // never read and is not computed.
     SChannelState& state = m_states[static_cast<std::size_t>(channel)];
-    const double out = FlushTiny(m_gain * (RunChain(m_chainA, m_order, state.chainA, u0) + state.delayed));
-    RunChain(m_chainB, m_order, state.chainB, u0);
-    RunChain(m_chainA, m_order, state.chainA, u1);
-    state.delayed = RunChain(m_chainB, m_order, state.chainB, u1);
+    const double out = FlushTiny(m_gain * (RunPhase(m_chainA, m_order, state.chainA, u0) + state.delayed));
+    state.delayed = RunPhase(m_chainB, m_order, state.chainB, u1);
     return out;
+}
+
+void CHalfBandFilter::Interpolate(int channel, double v, double& u0, double& u1)
+{
+    // The inserted zeros run through the odd phase of both chains, whose
+    // histories therefore stay 0: u0 is chain A's answer to v, u1 chain B's
+    // (the delayed output), and the delayed output after the zero is 0.
+    SChannelState& state = m_states[static_cast<std::size_t>(channel)];
+    u0 = FlushTiny(m_gain * RunPhase(m_chainA, m_order, state.chainA, v));
+    u1 = FlushTiny(m_gain * RunPhase(m_chainB, m_order, state.chainB, v));
 }
 
 // COversamplingChain -----------------------------------------------------------------

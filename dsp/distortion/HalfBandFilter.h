@@ -62,18 +62,19 @@ public:
     // Every section history and delayed output of every channel to 0.
     void ClearState();
 
+    // A filter serves one of the three uses below for its whole life (until
+    // ClearState): the two polyphase steps keep only the histories their use
+    // reads, so they cost half of two full-rate steps and give the same values.
+
     // One high-rate sample through the filter.
     double Step(int channel, double x);
     // Two high-rate samples to one low-rate sample: the filter's output for
-    // u0; the chains still run on u1 so that their histories stay at the
-    // high rate.
+    // u0, the samples after it (u1, u0 of the next pair...) feeding the
+    // filter as Step would.
     double Decimate(int channel, double u0, double u1);
-    // One low-rate sample to two high-rate samples by zero insertion.
-    void Interpolate(int channel, double v, double& u0, double& u1)
-    {
-        u0 = Step(channel, v);
-        u1 = Step(channel, 0.0);
-    }
+    // One low-rate sample to two high-rate samples by zero insertion: the
+    // values Step gives for v and then 0.
+    void Interpolate(int channel, double v, double& u0, double& u1);
 
 private:
     struct SSectionState
@@ -89,6 +90,9 @@ private:
     };
 
     static double RunChain(const double* coefficients, int order, SSectionState* states, double x);
+    // A chain on every second high-rate sample only: each section's history
+    // two samples back is the previous sample of the same phase.
+    static double RunPhase(const double* coefficients, int order, SSectionState* states, double x);
 
     double m_chainA[kMaxOrder] = {};
     double m_chainB[kMaxOrder] = {};

@@ -109,6 +109,42 @@ TEST(HalfBandFilterTest, OrdersOutsideTheTableFallBackToFourAndKeepGainAndState)
     EXPECT_NE(filter.Step(0, 0.0), 0.0);
 }
 
+TEST(HalfBandFilterTest, PolyphaseStepsGiveTheFullRateValues)
+{
+    // Interpolating is a full-rate step of v and one of 0; decimating keeps
+    // the full-rate step of u0 and runs one of u1. The polyphase forms skip
+    // the work whose results are never read, not the results themselves.
+    for (EDesign design : {EDesign::Decimation, EDesign::Oversampling})
+        for (int order = 1; order <= CHalfBandFilter::kMaxOrder; ++order)
+        {
+            CHalfBandFilter reference;
+            reference.Configure(order, design);
+            reference.SetGain(1.0);
+            CHalfBandFilter up = reference;
+            for (int n = 0; n < 500; ++n)
+            {
+                const double v = std::sin(n * 0.37) + 0.3 * std::sin(n * 2.1);
+                double u0 = 0.0;
+                double u1 = 0.0;
+                up.Interpolate(0, v, u0, u1);
+                ASSERT_EQ(u0, reference.Step(0, v)) << order << " " << n;
+                ASSERT_EQ(u1, reference.Step(0, 0.0)) << order << " " << n;
+            }
+
+            reference.ClearState();
+            reference.SetGain(0.5);
+            CHalfBandFilter down = reference;
+            for (int n = 0; n < 500; ++n)
+            {
+                const double u0 = std::sin(n * 0.61) - 0.5 * std::cos(n * 1.7);
+                const double u1 = std::cos(n * 0.23);
+                const double expected = reference.Step(0, u0);
+                reference.Step(0, u1);
+                ASSERT_EQ(down.Decimate(0, u0, u1), expected) << order << " " << n;
+            }
+        }
+}
+
 // Gain in dB of one filter, run at the high rate, for a coherent tone.
 double MeasureStepGain(const CHalfBandFilter& design, int bin)
 {
