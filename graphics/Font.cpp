@@ -40,8 +40,6 @@ void CFontDescription::Assign(const IFontDescription& other)
     if (FontDescriptionsEqual(*this, other))
         return;
     m_faceName.AssignString(other.GetFaceName());
-    if (m_faceName.GetLength() == 0)
-        m_faceName = "";
     m_height = other.GetHeight();
     m_heightUnit = other.GetHeightUnit();
     m_italic = other.IsItalic();

@@ -156,7 +156,7 @@ IFont& GetDefaultSystemFont()
         return CSharedFont(manager, message.GetDescription());
     }();
     // The font stays cached for the whole process from the first use on.
-    static const bool cached = font.GetHandle() != nullptr || true;
+    static const WinGdi::HFONT cached = font.GetHandle();
     (void)cached;
     return font;
 }

@@ -29,12 +29,14 @@ struct HBITMAP__;
 struct HRGN__;
 struct HFONT__;
 struct HCURSOR__;
+struct HBRUSH__;
 struct HWND__;
 using HDC = HDC__*;
 using HBITMAP = HBITMAP__*;
 using HRGN = HRGN__*;
 using HFONT = HFONT__*;
 using HCURSOR = HCURSOR__*;
+using HBRUSH = HBRUSH__*;
 using HWND = HWND__*; // owned by the windowing layer; this layer only stores it
 using HGDIOBJ = void*;
 
@@ -87,6 +89,7 @@ struct RECT
 
 // Objects in general ---------------------------------------------------------------
 
+constexpr int OBJ_BRUSH = 2;
 constexpr int OBJ_BITMAP = 7;
 constexpr int OBJ_FONT = 6;
 constexpr int OBJ_REGION = 8;
@@ -96,7 +99,7 @@ constexpr int OBJ_REGION = 8;
 // still selected into a DC is refused too.
 BOOL DeleteObject(HGDIOBJ object);
 
-// Fills `out` (BITMAP for bitmaps, LOGFONTW for fonts) with at most `size` bytes;
+// Fills `out` (BITMAP for bitmaps, LOGFONTW for fonts, LOGBRUSH for brushes) with at most `size` bytes;
 // returns the bytes written, 0 for an unknown handle or a too-small buffer.
 int GetObject(HGDIOBJ object, int size, void* out);
 
@@ -264,6 +267,25 @@ int GetClipBox(HDC dc, RECT* box);
 BOOL SetDCSystemRegion(HDC dc, HRGN region);
 // Clip ∩ system region into `region`: 1 when drawing is limited, 0 when it is not.
 int GetDCDrawingRegion(HDC dc, HRGN region);
+
+// Brushes ----------------------------------------------------------------------------
+
+constexpr UINT BS_SOLID = 0;
+
+struct LOGBRUSH
+{
+    UINT lbStyle = BS_SOLID;
+    COLORREF lbColor = 0;
+    std::uintptr_t lbHatch = 0;
+};
+
+// A solid brush of the colour (what window classes erase their background with).
+HBRUSH CreateSolidBrush(COLORREF colour);
+// Fills the rectangle (logical coordinates, right and bottom excluded) or the region
+// (device coordinates) with the brush's colour, opaque, within the DC's clip and
+// system region. 0 on failure.
+int FillRect(HDC dc, const RECT* rectangle, HBRUSH brush);
+BOOL FillRgn(HDC dc, HRGN region, HBRUSH brush);
 
 // Fonts ----------------------------------------------------------------------------
 

@@ -267,6 +267,35 @@ TEST(DeviceContexts, WindowDCsGoBackThroughTheirReleaseFunction)
     EXPECT_EQ(nullptr, WindowFromDC(dc));
 }
 
+TEST(Brushes, FillsStayInsideTheBitmapTheClipAndTheSystemRegion)
+{
+    SMemoryDC m(6, 4);
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    LOGBRUSH description;
+    ASSERT_EQ(int(sizeof description), GetObject(red, sizeof description, &description));
+    EXPECT_EQ(RGB(255, 0, 0), description.lbColor);
+    SetViewportOrgEx(m.dc, 1, 0, nullptr);
+    HRGN system = CreateRectRgn(0, 0, 4, 4); // the windowing layer lets columns 0-3 paint
+    SetDCSystemRegion(m.dc, system);
+    ExcludeClipRect(m.dc, 0, 0, 1, 1); // device (1, 0)
+    const RECT all{-10, -10, 10, 10};
+    EXPECT_EQ(1, FillRect(m.dc, &all, red));
+    const auto* words = static_cast<const std::uint32_t*>(m.bits);
+    EXPECT_EQ(0xFFFF0000u, words[0]);
+    EXPECT_EQ(0u, words[1]) << "excluded from the clip";
+    EXPECT_EQ(0xFFFF0000u, words[6 + 3]);
+    EXPECT_EQ(0u, words[6 + 4]) << "outside the system region";
+
+    HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+    HRGN corner = CreateRectRgn(3, 3, 9, 9);
+    SetDCSystemRegion(m.dc, nullptr);
+    EXPECT_TRUE(FillRgn(m.dc, corner, blue));
+    EXPECT_EQ(0xFF0000FFu, words[3 * 6 + 5]);
+    EXPECT_EQ(0u, FillRect(m.dc, &all, reinterpret_cast<HBRUSH>(corner))) << "a region is no brush";
+    for (HGDIOBJ object : {HGDIOBJ(red), HGDIOBJ(blue), HGDIOBJ(system), HGDIOBJ(corner)})
+        DeleteObject(object);
+}
+
 TEST(CairoDC, LowDepthBitmapsAreDrawnThroughACopyThatIsWrittenBack)
 {
     struct Case
