@@ -16,9 +16,12 @@ namespace Orvel::DataModel::Objects
 class IConstProductInfo : public virtual IConstObjectInfo
 {
 public:
-    // Every text getter returns a pointer owned by the description, never null
-    // ("" when empty), valid until the text changes.
+    // Every text getter returns a pointer owned by the description, valid until
+    // the text changes; never null, except that the plain editable description
+    // (CProductInfo) answers null for a version or copyright it does not have.
     virtual const char* GetManufacturer() const = 0;
+    // The maker's name under the name the about and settings dialogs use.
+    const char* GetVendor() const { return GetManufacturer(); }
     // The product name when no short name is set.
     virtual const char* GetShortName() const = 0;
     virtual const char* GetVersion() const = 0;
