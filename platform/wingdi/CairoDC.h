@@ -23,7 +23,10 @@ cairo_surface_t* CreateCairoSurfaceForDC(HDC dc, cairo_format_t format);
 HDC GetCairoSurfaceDC(cairo_surface_t* surface);
 
 // Flushes the surface and, for a surface drawn through a copy, writes the copy back
-// into the DC's bitmap. Nothing for other surfaces.
+// into the DC's bitmap. Nothing for other surfaces. The copy is read from the bitmap
+// once, when the surface is made: GDI output into a low-depth bitmap while such a
+// surface is alive is overwritten by the next write-back (32-bit bitmaps, window back
+// buffers included, are drawn directly and have no such copy).
 void SyncCairoSurfaceToDC(cairo_surface_t* surface);
 
 // A new reference to the cairo face of a font (the file fontconfig matched for it);

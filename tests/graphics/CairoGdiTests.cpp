@@ -301,6 +301,18 @@ TEST(GdiWrappers, RegionsAndDCsThroughTheSmallHelpers)
     IntersectClipRectangle(target.dc, C2DRectangle(1, 1, 2, 2));
     EXPECT_EQ((RECT{3, 4, 5, 6}), ClipBox(target.dc));
 
+    // BlitBitmap copies a part of a bitmap through a DC of its own.
+    CDIBBitmap source(C2DSize(4, 4), 32);
+    SetWord(source, 2, 3, 0xFF00FF00);
+    SDibDC copy(10, 10);
+    SetViewportOrgEx(copy.dc, 0, 0, nullptr);
+    BlitBitmap(copy.dc, source.GetHandle(), C2DPoint(2, 3), C2DPoint(7, 8), C2DSize(2, 1));
+    EXPECT_EQ(0xFF00FF00u, copy.Pixel(7, 8));
+    EXPECT_EQ(0u, copy.Pixel(7, 7));
+    std::unique_ptr<IDrawSurface> drawing(source.CreateDrawSurface());
+    EXPECT_NE(nullptr, GetCairoContextDC(static_cast<cairo_t*>(drawing->GetInterface(kCairoContextTypeId))))
+        << "the blit's DC gave the bitmap back, so a drawing DC can select it";
+
     static int released = 0;
     HDC windowDC = CreateCompatibleDC(nullptr);
     SetDCWindow(windowDC, reinterpret_cast<HWND>(1),
