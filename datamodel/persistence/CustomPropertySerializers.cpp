@@ -55,26 +55,32 @@ void CCustomPropertyDelayLoadHandler::Watch(IDynamicPropertyValue* value)
 
 void CCustomPropertyDelayLoadHandler::Execute(IDynamicPropertyValue* completed)
 {
+    // A listener of the property may delete this handler while the value is
+    // applied: the shared state must outlive the lock taken on it here.
+    const std::shared_ptr<CShared> shared = m_shared;
     {
-        std::lock_guard<std::recursive_mutex> guard(m_shared->mutex);
-        m_shared->completed.reset(completed);
+        std::lock_guard<std::recursive_mutex> guard(shared->mutex);
+        shared->completed.reset(completed);
     }
     if (m_invoker == nullptr || m_invoker->IsTargetThread())
     {
-        std::lock_guard<std::recursive_mutex> guard(m_shared->mutex);
-        Apply();
+        CApplyCommand(shared).Execute();
         return;
     }
-    m_invoker->Post(new CApplyCommand(m_shared), true);
+    m_invoker->Post(new CApplyCommand(shared), true);
 }
 
 void CCustomPropertyDelayLoadHandler::Apply()
 {
     m_registration.reset();
-    std::unique_ptr<IDynamicPropertyValue> value = std::move(m_shared->completed);
+    const std::shared_ptr<CShared> shared = m_shared;
+    std::unique_ptr<IDynamicPropertyValue> value = std::move(shared->completed);
     if (value)
     {
         m_object.SetValue(*value);
+        // The property's listeners may have deleted this handler.
+        if (shared->owner != this)
+            return;
         m_applied = true;
     }
     m_event.Notify();

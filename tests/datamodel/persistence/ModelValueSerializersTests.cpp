@@ -303,6 +303,36 @@ TEST(ModelValueSerializersTests, DeletingTheDeserialiserDropsAValueStillWaitingF
     EXPECT_EQ(dynamic_cast<const CLevelValue&>(later.property.GetValue()).GetLevel(), 0);
 }
 
+// Deletes the deserialiser from a listener of the property, as a view that
+// closes on a change might.
+class CDeleter : public Orvel::Core::ICommand
+{
+public:
+    explicit CDeleter(std::unique_ptr<CCustomPropertyDeSerializer>& owned) : m_owned(owned) {}
+    void Execute() override { m_owned.reset(); }
+
+private:
+    std::unique_ptr<CCustomPropertyDeSerializer>& m_owned;
+};
+
+TEST(ModelValueSerializersTests, DeserialiserDeletedWhileItsValueIsAppliedIsLeftAlone)
+{
+    auto state = std::make_shared<CLoadState>();
+    CCaptureCustomProperty property;
+    property.SetValue(CPendingLevelValue(state));
+    CMemDataObject stream;
+    StoreRecord(stream, &property.GetValue());
+    auto deserializer = std::make_unique<CCustomPropertyDeSerializer>(property, nullptr, nullptr);
+    ASSERT_TRUE(deserializer->DeSerialize(CReadDataStreamAttribute(stream, "v")));
+    CDeleter deleter(deserializer);
+    property.GetValueChangedEvent().AddListener(&deleter);
+    state->Complete(5); // no owner invoker: applied at once, on this thread
+    EXPECT_EQ(deserializer, nullptr);
+    EXPECT_EQ(dynamic_cast<const CLevelValue&>(property.GetValue()).GetLevel(), 5);
+    Orvel::Core::ICommand* listener = &deleter;
+    property.GetValueChangedEvent().RemoveListener(listener, false);
+}
+
 // Files ------------------------------------------------------------------------------
 
 // Serves loaders and savers under the names it is given, and records what it
