@@ -171,11 +171,8 @@ inline double CBiquadFilter::Step(const CBiquadCoefficients& c, CState& z, doubl
 {
     // The terms known before the previous output are summed first, so that
     // the recursion waits for one multiply and one add per sample.
-    double y = (c.b0 * x + c.b1 * z.x1) + (c.b2 * z.x2 + c.c2 * z.y2) + c.c1 * z.y1;
-    // A tiny result (a tail decaying) is rare: as a branch the test stays
-    // off the recursion's critical path.
-    if (Algorithm::IsTiny(y)) [[unlikely]]
-        y = 0.0;
+    const double y =
+        Algorithm::FlushTinyRecursive((c.b0 * x + c.b1 * z.x1) + (c.b2 * z.x2 + c.c2 * z.y2) + c.c1 * z.y1);
     z.x2 = z.x1;
     z.y2 = z.y1;
     z.x1 = x;

@@ -147,13 +147,10 @@ void CButterworthFilter::ProcessBlock(CAudioBlock& block)
 
 void CButterworthFilter::ProcessChannelRuns(const CChannelRun* runs, int channels, int count)
 {
-    const Algorithm::ButterworthFilterProc<double>& cascade = m_cascade;
-    const int filtered = std::min(cascade.GetChannelCount(), channels);
+    const int filtered = std::min(m_cascade.GetChannelCount(), channels);
     for (int c = 0; c < filtered; ++c)
-    {
-        Algorithm::ButterworthFilterProc<double>::CChannelState& state = m_cascade.GetChannel(c);
-        MapChannelRun<double>(runs[c], count, [&](double x) { return cascade.Process(state, x); });
-    }
+        m_cascade.VisitChannelKernel(m_cascade.GetChannel(c),
+                                     [&](auto&& kernel) { MapChannelRun<double>(runs[c], count, kernel); });
     // Channels without a state (outputs beyond the inputs) pass their silence on.
     for (int c = filtered; c < channels; ++c)
         MapChannelRun<double>(runs[c], count, [](double x) { return x; });

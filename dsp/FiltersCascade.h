@@ -23,6 +23,7 @@
 #include "dsp/FlushTiny.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 namespace Orvel::Audio::DSP::Algorithm
@@ -116,11 +117,45 @@ public:
     // One sample through one channel state; inline, so that a loop over a
     // channel's run keeps the coefficients at hand.
     T Process(CChannelState& state, T x) const;
+    // Calls visit(kernel) with a callable T -> T that takes one channel's
+    // samples in order, as Process does: up to four sections keep their
+    // coefficients and states in locals for the whole visit (the states are
+    // written back at its end), more go through Process.
+    template <class Visit>
+    void VisitChannelKernel(CChannelState& state, Visit&& visit) const;
     void ResetState();
 
     CChannelState& GetChannel(int index) { return m_channels[static_cast<std::size_t>(index)]; }
 
 private:
+    using CSection = typename BiquadFiltersCascadeProc<T>::CSection;
+    using CFirstOrder = typename BiquadFiltersCascadeProc<T>::CFirstOrder;
+
+    // One sample through a second-order section. The terms known before the
+    // previous output are summed first, so that the recursion waits for one
+    // multiply and one add.
+    [[gnu::always_inline]] static T SectionStep(const CSection& c, CSectionState& z, T v)
+    {
+        const T y = static_cast<T>(
+            FlushTinyRecursive((c.c0 * v + c.c1 * z.x1) + (c.c2 * z.x2 + c.c4 * z.y2) + c.c3 * z.y1));
+        z.x2 = z.x1;
+        z.y2 = z.y1;
+        z.x1 = v;
+        z.y1 = y;
+        return y;
+    }
+    // The first-order section at weight `mix` (its memories x1, y1).
+    [[gnu::always_inline]] static T FirstOrderStep(const CFirstOrder& f, T& x1, T& y1, double mix, T x)
+    {
+        const T u = static_cast<T>(x * mix);
+        const T y = static_cast<T>(FlushTiny(f.f0 * u + f.f1 * x1 + f.f2 * y1));
+        x1 = u;
+        y1 = y;
+        return static_cast<T>(y + (1.0 - mix) * x);
+    }
+    template <int N, bool Blend, class Visit>
+    void VisitFixedKernel(CChannelState& state, Visit& visit) const;
+
     void DesignSections(double omega, bool highPass);
 
     std::vector<CChannelState> m_channels;
@@ -134,39 +169,87 @@ inline T ButterworthFilterProc<T>::Process(CChannelState& state, T x) const
     const int count = std::min(static_cast<int>(sections.size()), static_cast<int>(state.sections.size()));
     const double lastMix = this->m_lastSectionMix;
     const int full = lastMix != 0.0 ? count - 1 : count;
-    auto run = [](const typename BiquadFiltersCascadeProc<T>::CSection& c, CSectionState& z, T v)
-    {
-        // The terms known before the previous output are summed first, so
-        // that each section's recursion waits for one multiply and one add;
-        // a tiny result is rare, so its test is a branch off that path.
-        T y = (c.c0 * v + c.c1 * z.x1) + (c.c2 * z.x2 + c.c4 * z.y2) + c.c3 * z.y1;
-        if (IsTiny(static_cast<double>(y))) [[unlikely]]
-            y = T(0);
-        z.x2 = z.x1;
-        z.y2 = z.y1;
-        z.x1 = v;
-        z.y1 = y;
-        return y;
-    };
     for (int i = 0; i < full; ++i)
-        x = run(sections[static_cast<std::size_t>(i)], state.sections[static_cast<std::size_t>(i)], x);
+        x = SectionStep(sections[static_cast<std::size_t>(i)], state.sections[static_cast<std::size_t>(i)],
+                        x);
     if (lastMix != 0.0 && count > 0)
     {
         const std::size_t last = static_cast<std::size_t>(count - 1);
-        const T y = run(sections[last], state.sections[last], static_cast<T>(x * lastMix));
+        const T y = SectionStep(sections[last], state.sections[last], static_cast<T>(x * lastMix));
         x = static_cast<T>(y + (1.0 - lastMix) * x);
     }
     const double firstMix = this->m_firstOrderMix;
     if (firstMix != 0.0)
-    {
-        const auto& f = this->m_firstOrder;
-        const T u = static_cast<T>(x * firstMix);
-        const T y = static_cast<T>(FlushTiny(f.f0 * u + f.f1 * state.x1 + f.f2 * state.y1));
-        state.x1 = u;
-        state.y1 = y;
-        x = static_cast<T>(y + (1.0 - firstMix) * x);
-    }
+        x = FirstOrderStep(this->m_firstOrder, state.x1, state.y1, firstMix, x);
     return x;
+}
+
+template <class T>
+template <int N, bool Blend, class Visit>
+void ButterworthFilterProc<T>::VisitFixedKernel(CChannelState& state, Visit& visit) const
+{
+    std::array<CSection, N> sections;
+    std::array<CSectionState, N> states;
+    for (int i = 0; i < N; ++i)
+    {
+        sections[static_cast<std::size_t>(i)] = this->m_sections[static_cast<std::size_t>(i)];
+        states[static_cast<std::size_t>(i)] = state.sections[static_cast<std::size_t>(i)];
+    }
+    const CFirstOrder first = this->m_firstOrder;
+    T x1 = state.x1;
+    T y1 = state.y1;
+    const double lastMix = this->m_lastSectionMix;
+    const double firstMix = this->m_firstOrderMix;
+    // Inlined into the caller's loop, so that the states stay in registers.
+    visit([&](T x) __attribute__((always_inline)) {
+        constexpr int full = Blend ? N - 1 : N;
+#pragma GCC unroll 4
+        for (int i = 0; i < full; ++i)
+            x = SectionStep(sections[static_cast<std::size_t>(i)], states[static_cast<std::size_t>(i)], x);
+        if constexpr (Blend)
+        {
+            const T y = SectionStep(sections[N - 1], states[N - 1], static_cast<T>(x * lastMix));
+            x = static_cast<T>(y + (1.0 - lastMix) * x);
+        }
+        if (firstMix != 0.0)
+            x = FirstOrderStep(first, x1, y1, firstMix, x);
+        return x;
+    });
+    for (int i = 0; i < N; ++i)
+        state.sections[static_cast<std::size_t>(i)] = states[static_cast<std::size_t>(i)];
+    state.x1 = x1;
+    state.y1 = y1;
+}
+
+template <class T>
+template <class Visit>
+void ButterworthFilterProc<T>::VisitChannelKernel(CChannelState& state, Visit&& visit) const
+{
+    const int count =
+        std::min(static_cast<int>(this->m_sections.size()), static_cast<int>(state.sections.size()));
+    // The last section is blended in while the order is not a whole even number.
+    const bool blend = this->m_lastSectionMix != 0.0;
+    switch (count)
+    {
+    case 0:
+        VisitFixedKernel<0, false>(state, visit);
+        break;
+    case 1:
+        blend ? VisitFixedKernel<1, true>(state, visit) : VisitFixedKernel<1, false>(state, visit);
+        break;
+    case 2:
+        blend ? VisitFixedKernel<2, true>(state, visit) : VisitFixedKernel<2, false>(state, visit);
+        break;
+    case 3:
+        blend ? VisitFixedKernel<3, true>(state, visit) : VisitFixedKernel<3, false>(state, visit);
+        break;
+    case 4:
+        blend ? VisitFixedKernel<4, true>(state, visit) : VisitFixedKernel<4, false>(state, visit);
+        break;
+    default:
+        visit([this, &state](T x) { return Process(state, x); });
+        break;
+    }
 }
 
 extern template class BiquadFiltersCascadeProc<double>;

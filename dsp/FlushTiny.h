@@ -23,4 +23,21 @@ inline double FlushTiny(double value)
     return IsTiny(value) ? 0.0 : value;
 }
 
+// FlushTiny for the output of a recursion. Tiny values are rare (a tail
+// decaying), so this is a branch that the processor predicts as not taken:
+// the test then runs beside the recursion instead of lengthening its
+// dependency chain, as a select would. The empty statement keeps the
+// compiler from turning the branch into a select.
+inline double FlushTinyRecursive(double value)
+{
+    if (IsTiny(value)) [[unlikely]]
+    {
+#if defined(__GNUC__)
+        __asm__ volatile("");
+#endif
+        return 0.0;
+    }
+    return value;
+}
+
 } // namespace Orvel::Audio::DSP::Algorithm
