@@ -29,7 +29,7 @@ using Orvel::Skin::CSkinParser;
 using Orvel::Skin::CSkinParserToXmlString;
 
 constexpr int kRows = 40;
-constexpr int kColumns = 125;  // expanded: 40 rows of 1 + 125 x 4 elements, 20040 elements
+constexpr int kColumns = 125; // expanded: 40 rows of 1 + 125 x 4 elements, 20040 elements
 
 std::string GeneratedSkin()
 {
@@ -139,7 +139,8 @@ void BM_ParseGeneratedSkin(benchmark::State& state)
     {
         const auto start = std::chrono::steady_clock::now();
         const bool parsed = parser.ParseText(Skin().c_str());
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        best =
+            std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         if (!parsed)
             state.SkipWithError("the generated skin does not parse");
     }
@@ -157,7 +158,8 @@ void BM_ParseExpandedDocument(benchmark::State& state)
     {
         const auto start = std::chrono::steady_clock::now();
         const bool parsed = parser.ParseText(Expanded().c_str());
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        best =
+            std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         if (!parsed)
             state.SkipWithError("the expanded document does not parse");
     }

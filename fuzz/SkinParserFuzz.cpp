@@ -63,15 +63,16 @@ bool ReplayRecording(CSkinParser& parser)
     const std::unique_ptr<IParsedTemplate> recorded(parser.StopRecording(&attributes));
     if (!recorded)
         return false;
-    const std::unique_ptr<CSkinParserContext> context(parser.CopyContext(
-        CSkinParser::kCopyFilePath | CSkinParser::kCopyVariables | CSkinParser::kCopyTemplates |
-        CSkinParser::kCopyDefinitions));
+    const std::unique_ptr<CSkinParserContext> context(
+        parser.CopyContext(CSkinParser::kCopyFilePath | CSkinParser::kCopyVariables |
+                           CSkinParser::kCopyTemplates | CSkinParser::kCopyDefinitions));
     Orvel::CoreUtilities::CMemMessageLog log;
     CSkinParserToXmlString writer(&log);
     writer.SetElementBudget(20000);
     writer.Reset();
     writer.SetContext(*context);
-    const std::unique_ptr<IParsedTemplateInstance> instance(recorded->CreateInstance(CNamedAttributes(), writer));
+    const std::unique_ptr<IParsedTemplateInstance> instance(
+        recorded->CreateInstance(CNamedAttributes(), writer));
     // Recorded content has no placeholder: one call replays all of it.
     return instance->Process();
 }
@@ -88,7 +89,8 @@ bool ReadValues(CSkinParser& parser, const IConstNamedAttributes& attributes)
     GetIntAttribute(attributes, "v", 0);
     GetAttributeStrictNumber(attributes, "v", 0.0);
     GetResponseCurveAttribute(attributes, "response_curve");
-    const std::unique_ptr<char[]> mask(parser.FindFileAttributeWithSuffixes(attributes, {"image"}, {"_mouse", "_mask"}));
+    const std::unique_ptr<char[]> mask(
+        parser.FindFileAttributeWithSuffixes(attributes, {"image"}, {"_mouse", "_mask"}));
     char* expanded = nullptr;
     parser.ExpandText(attributes.GetValue("text"), expanded);
     delete[] expanded;

@@ -30,7 +30,8 @@ bool CDefineParser::Define(const char* name, const Core::IConstNamedAttributes& 
     if (m_log != nullptr)
     {
         const std::string line =
-            std::string(name) + ": this element has already been defined. The new definition overrides the previous one.";
+            std::string(name) +
+            ": this element has already been defined. The new definition overrides the previous one.";
         m_log->LogMessage(1, line.c_str(), 0);
     }
     return added;
@@ -54,7 +55,8 @@ bool CDefineParser::AddDefinition(const char* name, const Core::IConstNamedAttri
     {
         if (m_log == nullptr)
             return false;
-        const std::string line = std::string(name) + ": base_type cannot be the same as the defined element name.";
+        const std::string line =
+            std::string(name) + ": base_type cannot be the same as the defined element name.";
         m_log->LogMessage(0, line.c_str(), 0);
         return false;
     }
@@ -70,8 +72,10 @@ const char* CDefineParser::ApplyDefinition(const char* name, Core::INamedAttribu
     const CDefinition* definition = Find(name);
     if (definition == nullptr)
         return nullptr;
-    const std::unique_ptr<Core::IConstValueIterator<const char*>> names(definition->attributes.CreateNamesIterator());
-    const std::unique_ptr<Core::IConstValueIterator<const char*>> values(definition->attributes.CreateValuesIterator());
+    const std::unique_ptr<Core::IConstValueIterator<const char*>> names(
+        definition->attributes.CreateNamesIterator());
+    const std::unique_ptr<Core::IConstValueIterator<const char*>> values(
+        definition->attributes.CreateValuesIterator());
     if (names && values)
     {
         names->First();
@@ -146,8 +150,8 @@ bool CDefineParser::Serialize(Serialization::IWriteDataStream& out) const
     for (int index = 0; index < count; ++index)
     {
         Serialization::CSerializableNamedAttributes attributes(m_order[index]->attributes);
-        const TSerializableNamedPointer<Serialization::CSerializableNamedAttributes> item(m_order[index]->name,
-                                                                                           &attributes);
+        const TSerializableNamedPointer<Serialization::CSerializableNamedAttributes> item(
+            m_order[index]->name, &attributes);
         if (!out.WriteObject(Serialization::MakeStdContainerItemName("item", index).c_str(), item))
             return false;
     }

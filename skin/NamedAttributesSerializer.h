@@ -21,7 +21,10 @@ namespace Orvel::Serialization
 class CNamedAttributesSerializer : public virtual ISerialize
 {
 public:
-    explicit CNamedAttributesSerializer(const Core::IConstNamedAttributes& attributes) : m_attributes(&attributes) {}
+    explicit CNamedAttributesSerializer(const Core::IConstNamedAttributes& attributes)
+        : m_attributes(&attributes)
+    {
+    }
 
     // The stream's result for "namedValues" (every write and-ed).
     bool Serialize(IWriteDataStream& out) const override;

@@ -14,7 +14,10 @@ template <class T>
 class TSerializableNamedPointer : public virtual Serialization::ISerializable
 {
 public:
-    TSerializableNamedPointer(std::string entryName, T* entryValue) : name(std::move(entryName)), value(entryValue) {}
+    TSerializableNamedPointer(std::string entryName, T* entryValue)
+        : name(std::move(entryName)), value(entryValue)
+    {
+    }
 
     // True when both values were written.
     bool Serialize(Serialization::IWriteDataStream& out) const override

@@ -85,7 +85,8 @@ float GetFloatValue(const Core::IConstNamedAttributes& attributes, const char* n
     return static_cast<float>(GetDoubleValue(attributes, name, defaultValue));
 }
 
-double GetAttributeStrictNumber(const Core::IConstNamedAttributes& attributes, const char* name, double defaultValue)
+double GetAttributeStrictNumber(const Core::IConstNamedAttributes& attributes, const char* name,
+                                double defaultValue)
 {
     const char* value = attributes.GetValue(name);
     if (value == nullptr)
@@ -156,8 +157,8 @@ unsigned GetResponseCurveAttribute(const Core::IConstNamedAttributes& attributes
         unsigned code;
     };
     static constexpr SKeyword kKeywords[] = {
-        {"log3", 0}, {"log2", 1}, {"log1", 2},   {"square_root", 4}, {"log", 5},   {"exp", 7},
-        {"square", 8}, {"exp1", 10}, {"exp2", 11}, {"exp3", 12},
+        {"log3", 0}, {"log2", 1},   {"log1", 2},  {"square_root", 4}, {"log", 5},
+        {"exp", 7},  {"square", 8}, {"exp1", 10}, {"exp2", 11},       {"exp3", 12},
     };
     const char* value = attributes.GetValue(name);
     for (const SKeyword& keyword : kKeywords)

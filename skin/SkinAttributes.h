@@ -63,6 +63,7 @@ unsigned GetResponseCurveAttribute(const Core::IConstNamedAttributes& attributes
 // The value as a path (a new array, delete[]), '\\' read as '/': an absolute
 // path normalised, a relative one joined to the directory and normalised;
 // "" for an empty value, null for an absent one. No test of existence.
-char* GetPathAttribute(const Core::IConstNamedAttributes& attributes, const char* name, const char* directory);
+char* GetPathAttribute(const Core::IConstNamedAttributes& attributes, const char* name,
+                       const char* directory);
 
 } // namespace Orvel::Skin

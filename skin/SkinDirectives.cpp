@@ -66,7 +66,8 @@ struct CBuiltInVariables
 std::string FormatVariableValue(double value)
 {
     Core::CCharString text;
-    if (value >= -2147483648.0 && value <= 2147483647.0 && value == static_cast<double>(static_cast<int>(value)))
+    if (value >= -2147483648.0 && value <= 2147483647.0 &&
+        value == static_cast<double>(static_cast<int>(value)))
         text.Format("%d", static_cast<int>(value));
     else
         text.Format("%.17g", value);
@@ -77,12 +78,11 @@ std::string FormatVariableValue(double value)
 
 void CSkinParser::RegisterDirectives()
 {
-    const auto begin = [this](const char* name, bool (CSkinParser::*method)(const Core::IConstNamedAttributes&)) {
-        RegisterBeginHandler(name, new CDirectiveBegin(this, method));
-    };
-    const auto end = [this](const char* name, bool (CSkinParser::*method)()) {
-        RegisterEndHandler(name, new CDirectiveEnd(this, method));
-    };
+    const auto begin =
+        [this](const char* name, bool (CSkinParser::*method)(const Core::IConstNamedAttributes&))
+    { RegisterBeginHandler(name, new CDirectiveBegin(this, method)); };
+    const auto end = [this](const char* name, bool (CSkinParser::*method)())
+    { RegisterEndHandler(name, new CDirectiveEnd(this, method)); };
     begin("INCLUDE", &CSkinParser::OnInclude);
     end("INCLUDE", &CSkinParser::OnNothing);
     begin("INCLUDE_ONCE", &CSkinParser::OnIncludeOnce);
@@ -295,7 +295,8 @@ bool CSkinParser::OnRepeatEnd()
 {
     m_repeatRecorder.EndTemplate();
     m_repeatRecording = false;
-    const std::unique_ptr<IParsedTemplate> body(m_repeatRecorder.GetTemplatesMap().RemoveTemplate("RepeatTemplate"));
+    const std::unique_ptr<IParsedTemplate> body(
+        m_repeatRecorder.GetTemplatesMap().RemoveTemplate("RepeatTemplate"));
 
     const int count = m_repeatCount;
     const int start = m_repeatStart;
@@ -316,7 +317,8 @@ bool CSkinParser::OnRepeatEnd()
         for (std::size_t begin = 0; MayReplay("REPEAT", body->GetDepth()); ++sequence)
         {
             const std::size_t end = indexList.find(';', begin);
-            RunRepeatIteration(*body, indexName, indexList.substr(begin, end - begin), sequenceName, sequence);
+            RunRepeatIteration(*body, indexName, indexList.substr(begin, end - begin), sequenceName,
+                               sequence);
             if (end == std::string::npos)
                 break;
             begin = end + 1;
@@ -335,7 +337,8 @@ bool CSkinParser::OnRepeatEnd()
 }
 
 void CSkinParser::RunRepeatIteration(IParsedTemplate& body, const std::string& indexName,
-                                     const std::string& indexValue, const std::string& sequenceName, int sequence)
+                                     const std::string& indexValue, const std::string& sequenceName,
+                                     int sequence)
 {
     // An iteration counts against the parse's budget like an element, so that
     // a huge count over an empty body ends too.

@@ -1,37 +1,15 @@
+// The element pipeline of the skin parser, its handlers, recording and
+// nested-parse contexts.
+
 #include "skin/SkinParser.h"
 
-#include <locale.h>
-
-#include <algorithm>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <mutex>
-#include <stdexcept>
 
-#include <xercesc/framework/LocalFileInputSource.hpp>
-#include <xercesc/framework/MemBufInputSource.hpp>
-#include <xercesc/sax/Locator.hpp>
-#include <xercesc/sax/SAXParseException.hpp>
-#include <xercesc/sax2/Attributes.hpp>
-#include <xercesc/sax2/DefaultHandler.hpp>
-#include <xercesc/sax2/SAX2XMLReader.hpp>
-#include <xercesc/sax2/XMLReaderFactory.hpp>
-#include <xercesc/util/OutOfMemoryException.hpp>
-#include <xercesc/util/PlatformUtils.hpp>
-#include <xercesc/util/SecurityManager.hpp>
-#include <xercesc/util/XMLException.hpp>
-#include <xercesc/util/XMLUni.hpp>
-
-#include "core/CharString.h"
 #include "core/MessageLog.h"
-#include "core/Paths.h"
-#include "core/ShellFolders.h"
 #include "core/StringFunctions.h"
-#include "core/Utf8Converter.h"
 #include "math/Function.h"
-#include "serialization/XMLNamedAttributes.h"
 #include "skin/DelimitedNames.h"
+#include "skin/SkinParserReader.h"
 #include "skin/SkinScriptEngine.h"
 
 namespace Orvel::Skin
@@ -42,146 +20,7 @@ namespace
 constexpr const char* kTemplateInstance = "_TEMPLATE_INSTANCE_";
 constexpr const char* kRecordedContent = "RecordedContent";
 
-// Xerces-C is set up once per process, by the first parser, and taken down at exit.
-void InitializeXerces()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        try
-        {
-            xercesc::XMLPlatformUtils::Initialize("en_US");
-        }
-        catch (...)
-        {
-            // A failed set-up shows as failing reads, each with its own message.
-        }
-        std::atexit([] { xercesc::XMLPlatformUtils::Terminate(); });
-    });
-}
-
-// Switches the calling thread to the classic locale for the life of the object
-// when it is not in it already, so that nothing read during a parse depends
-// on the user's number format.
-class CClassicLocaleScope
-{
-public:
-    CClassicLocaleScope()
-    {
-        const locale_t current = uselocale(static_cast<locale_t>(nullptr));
-        if (current == LC_GLOBAL_LOCALE)
-        {
-            const char* numeric = setlocale(LC_NUMERIC, nullptr);
-            if (numeric != nullptr && (std::strcmp(numeric, "C") == 0 || std::strcmp(numeric, "POSIX") == 0))
-                return;
-        }
-        m_classic = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-        if (m_classic != static_cast<locale_t>(nullptr))
-            m_previous = uselocale(m_classic);
-    }
-    CClassicLocaleScope(const CClassicLocaleScope&) = delete;
-    CClassicLocaleScope& operator=(const CClassicLocaleScope&) = delete;
-    ~CClassicLocaleScope()
-    {
-        if (m_classic == static_cast<locale_t>(nullptr))
-            return;
-        uselocale(m_previous);
-        freelocale(m_classic);
-    }
-
-private:
-    locale_t m_classic = static_cast<locale_t>(nullptr);
-    locale_t m_previous = static_cast<locale_t>(nullptr);
-};
-
-std::string ToUtf8(const XMLCh* text)
-{
-    if (text == nullptr)
-        return {};
-    System::Utf8Converter converter;
-    const char* utf8 = System::Utf8ConverterWideToUtf8(&converter, text);
-    return utf8 != nullptr ? utf8 : "";
-}
-
-// The directory part of a path, up to and including its last '/'.
-std::string DirectoryOf(const std::string& path)
-{
-    const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-std::string NormalizedPath(const char* path)
-{
-    Core::CCharString normalized(path != nullptr ? path : "");
-    Core::NormalizePath(normalized);
-    return normalized.GetString();
-}
-
 } // namespace
-
-// The SAX side: the reader's callbacks turned into the parser's pipeline.
-struct CSkinParser::CXercesBridge : public xercesc::DefaultHandler
-{
-    explicit CXercesBridge(CSkinParser& owner) : parser(owner) {}
-
-    void startElement(const XMLCh* const, const XMLCh* const, const XMLCh* const qname,
-                      const xercesc::Attributes& attributes) override
-    {
-        std::string name = ToUtf8(qname);
-        parser.m_currentElementName = name;
-        // One converter for the whole document: every tag's texts go through it.
-        Serialization::CXMLNamedAttributes set;
-        const XMLSize_t count = attributes.getLength();
-        for (XMLSize_t index = 0; index < count; ++index)
-        {
-            const char* attributeName = System::Utf8ConverterWideToUtf8(&converter, attributes.getQName(index));
-            if (attributeName == nullptr || attributeName[0] == 0)
-                continue;
-            attributeText.assign(attributeName);
-            const char* value = System::Utf8ConverterWideToUtf8(&converter, attributes.getValue(index));
-            if (value != nullptr)
-                set.SetValue(attributeText.c_str(), value);
-        }
-        parser.BeginElement(name.c_str(), set);
-    }
-
-    void endElement(const XMLCh* const, const XMLCh* const, const XMLCh* const qname) override
-    {
-        std::string name = ToUtf8(qname);
-        parser.m_currentElementName = name;
-        parser.EndElement(name.c_str());
-    }
-
-    void setDocumentLocator(const xercesc::Locator* const documentLocator) override { locator = documentLocator; }
-
-    void warning(const xercesc::SAXParseException& exception) override { Report(exception, 1, "%d: "); }
-    void error(const xercesc::SAXParseException& exception) override
-    {
-        Report(exception, 0, "line %d: ");
-        parser.m_success = false;
-    }
-    void fatalError(const xercesc::SAXParseException& exception) override
-    {
-        Report(exception, 0, "Fatal error line %d: ");
-        parser.m_success = false;
-    }
-
-    void Report(const xercesc::SAXParseException& exception, int level, const char* format)
-    {
-        Core::CCharString line;
-        line.Format(format, static_cast<int>(exception.getLineNumber()));
-        Core::CCharString file(parser.m_context.currentFilePath.c_str());
-        Core::MakePathRelative(file, parser.m_context.currentDirectory.c_str());
-        const std::string text =
-            std::string(line.GetString()) + ToUtf8(exception.getMessage()) + " (" + file.GetString() + ")";
-        parser.Log(level, text);
-    }
-
-    CSkinParser& parser;
-    xercesc::SAX2XMLReader* reader = nullptr;
-    const xercesc::Locator* locator = nullptr;
-    System::Utf8Converter converter;
-    std::string attributeText;
-};
 
 // CSkinParserContext ----------------------------------------------------------
 
@@ -232,7 +71,8 @@ void CSkinParser::ResetHandlers()
     RegisterDirectives();
 }
 
-bool CSkinParser::CallBeginHandler(const char* name, const Core::IConstNamedAttributes& attributes, bool& handled)
+bool CSkinParser::CallBeginHandler(const char* name, const Core::IConstNamedAttributes& attributes,
+                                   bool& handled)
 {
     handled = false;
     const auto found = m_beginHandlers.find(std::string_view(name));
@@ -294,35 +134,6 @@ ISkinScriptEngine* CSkinParser::GetScriptEngine()
 
 // Parsing ---------------------------------------------------------------------------
 
-bool CSkinParser::ParseFile(const char* path)
-{
-    const CClassicLocaleScope classic;
-    BeginParse();
-    Core::CCharString absolute(path != nullptr ? path : "");
-    Core::NormalizePath(absolute);
-    if (!Core::IsAbsolutePath(absolute))
-    {
-        if (!m_context.currentDirectory.empty())
-            Core::MakePathAbsolute(absolute, m_context.currentDirectory.c_str());
-        else if (char* resolved = System::GetAbsolutePathName(absolute.GetString()))
-            absolute.AttachString(resolved);
-        Core::NormalizePath(absolute);
-    }
-    m_context.currentDirectory = DirectoryOf(absolute.GetString());
-    const bool result = ParseIncludedFile(absolute.GetString());
-    EndParse();
-    return result;
-}
-
-bool CSkinParser::ParseText(const char* text)
-{
-    const CClassicLocaleScope classic;
-    BeginParse();
-    const bool result = ParseIncludedText(text);
-    EndParse();
-    return result;
-}
-
 void CSkinParser::Reset()
 {
     EndParse();
@@ -380,178 +191,6 @@ void CSkinParser::EndParse()
     }
 }
 
-bool CSkinParser::ParseIncludedFile(const char* path)
-{
-    const std::string previousFile = m_context.currentFilePath;
-    const xercesc::Locator* const previousLocator = m_reader->locator;
-    m_reader->locator = nullptr;
-    SetCurrentFile(path);
-    const std::string file = m_context.currentFilePath;
-
-    bool result = false;
-    if (!FileExists(file.c_str()))
-        Log(0, file + ": file does not exist");
-    else if (std::find(m_readingFiles.begin(), m_readingFiles.end(), file) != m_readingFiles.end())
-        Log(0, file + ": the file is already being read by an enclosing INCLUDE and is not read again");
-    else
-    {
-        m_readingFiles.push_back(file);
-        result = ReadDocument(file.c_str(), nullptr);
-        m_readingFiles.pop_back();
-    }
-
-    SetCurrentFile(previousFile.c_str());
-    m_reader->locator = previousLocator;
-    return result;
-}
-
-bool CSkinParser::ParseIncludedText(const char* text)
-{
-    if (text == nullptr)
-        return false;
-    const xercesc::Locator* const previousLocator = m_reader->locator;
-    m_reader->locator = nullptr;
-    const bool result = ReadDocument(nullptr, text);
-    m_reader->locator = previousLocator;
-    return result;
-}
-
-// Reads a file (path) or a text into the pipeline with a reader of its own.
-bool CSkinParser::ReadDocument(const char* path, const char* text)
-{
-    if (m_readNesting >= kMaxReadNesting)
-    {
-        Log(0, std::string(path != nullptr ? path : "text") + ": documents included more than " +
-                   std::to_string(kMaxReadNesting) + " levels deep are not read");
-        m_success = false;
-        return false;
-    }
-    ++m_readNesting;
-    xercesc::SAX2XMLReader* const previousReader = m_reader->reader;
-    const std::size_t openInstances = m_openInstances.size();
-    const int depth = m_elementDepth;
-    bool failed = false;
-    std::unique_ptr<xercesc::SAX2XMLReader> reader;
-    // Skins never need outside definitions: no external DTD or entity is
-    // fetched (a reference to a device or a remote host would hang the read),
-    // and entity expansion is bounded.
-    xercesc::SecurityManager security;
-    try
-    {
-        reader.reset(xercesc::XMLReaderFactory::createXMLReader(xercesc::XMLPlatformUtils::fgMemoryManager));
-        reader->setContentHandler(m_reader.get());
-        reader->setErrorHandler(m_reader.get());
-        reader->setFeature(xercesc::XMLUni::fgXercesLoadExternalDTD, false);
-        reader->setFeature(xercesc::XMLUni::fgXercesDisableDefaultEntityResolution, true);
-        reader->setProperty(xercesc::XMLUni::fgXercesSecurityManager, &security);
-        m_reader->reader = reader.get();
-        if (path != nullptr)
-        {
-            System::Utf8Converter converter;
-            const char16_t* widePath = System::Utf8ConverterToWide(&converter, path);
-            if (widePath == nullptr)
-                throw std::runtime_error(std::string(path) + ": the path is not valid UTF-8");
-            const xercesc::LocalFileInputSource source(widePath);
-            reader->parse(source);
-        }
-        else
-        {
-            static const XMLCh kNoSystemId[] = {0};
-            const xercesc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(text), std::strlen(text),
-                                                    kNoSystemId, false);
-            reader->parse(source);
-        }
-    }
-    catch (const xercesc::OutOfMemoryException& exception)
-    {
-        Log(0, ToUtf8(exception.getMessage()));
-        Log(0, "Out of memory");
-        failed = true;
-    }
-    catch (const xercesc::XMLException& exception)
-    {
-        Log(0, ToUtf8(exception.getMessage()));
-        Log(0, "XML Parsing error");
-        failed = true;
-    }
-    catch (const xercesc::SAXException& exception)
-    {
-        Log(0, ToUtf8(exception.getMessage()));
-        Log(0, "XML Parsing error");
-        failed = true;
-    }
-    catch (const std::exception& exception)
-    {
-        Log(0, exception.what());
-        Log(0, "Internal error");
-        failed = true;
-    }
-    catch (const std::string& exception)
-    {
-        Log(0, exception);
-        Log(0, "Internal error");
-        failed = true;
-    }
-    catch (const char* exception)
-    {
-        Log(0, exception != nullptr ? exception : "NULL exception");
-        Log(0, "Internal error");
-        failed = true;
-    }
-    catch (...)
-    {
-        Log(0, "Unknown Internal error");
-        failed = true;
-    }
-    reader.reset();
-    m_reader->reader = previousReader;
-    --m_readNesting;
-
-    // A read that stopped early leaves its elements open: close its template
-    // instances and its local variables so that the enclosing document goes on
-    // in a consistent state.
-    UnwindOpenInstances(openInstances);
-    if (m_elementDepth > depth)
-    {
-        m_elementDepth = depth;
-        RemoveLocalVariablesBelowDepth();
-    }
-    if (failed)
-        m_success = false;
-    return !failed && m_success;
-}
-
-int CSkinParser::GetCurrentLineNumber() const
-{
-    if (m_reader->reader == nullptr || m_reader->locator == nullptr)
-        return 0;
-    return static_cast<int>(m_reader->locator->getLineNumber());
-}
-
-void CSkinParser::SetCurrentFile(const char* path)
-{
-    m_context.currentFilePath = NormalizedPath(path);
-    Core::CCharString forward(m_context.currentFilePath.c_str());
-    Core::ToForwardSlashes(forward);
-    m_context.variables.SetValue("_FILE_", forward.GetString());
-    m_context.variables.SetValue("_DIR_", DirectoryOf(forward.GetString()).c_str());
-}
-
-bool CSkinParser::FileExists(const char* path)
-{
-    if (path == nullptr || path[0] == 0)
-        return false;
-    const auto cached = m_fileExistsCache.find(path);
-    if (cached != m_fileExistsCache.end())
-        return cached->second;
-    // Only regular files count: reading a device or a pipe named by a skin
-    // could block the parse for ever.
-    std::error_code error;
-    const bool exists = std::filesystem::is_regular_file(path, error);
-    m_fileExistsCache.emplace(path, exists);
-    return exists;
-}
-
 void CSkinParser::Log(int level, const std::string& text) const
 {
     if (m_log != nullptr)
@@ -584,8 +223,8 @@ bool CSkinParser::RunBegin(const char* name, Core::INamedAttributes& attributes)
         ++m_elementDepth;
         if (m_beginHandlers.find(std::string_view(name)) != m_beginHandlers.end())
         {
-            Log(0, std::string(name) +
-                       ": you cannot redefine reserved elements. Please choose another name for your definition");
+            Log(0, std::string(name) + ": you cannot redefine reserved elements. Please choose another name "
+                                       "for your definition");
             return false;
         }
         ExpandVariables(attributes);
@@ -663,11 +302,13 @@ bool CSkinParser::CheckRootElement(const char* name, const Core::INamedAttribute
     return engine->Build(m_log) && added;
 }
 
-bool CSkinParser::Record(CTemplateParser& recorder, const char* name, const Core::IConstNamedAttributes& attributes)
+bool CSkinParser::Record(CTemplateParser& recorder, const char* name,
+                         const Core::IConstNamedAttributes& attributes)
 {
     if (recorder.BeginRecordedElement(name, attributes))
         return true;
-    Log(0, std::string(name) + ": elements nested more than " + std::to_string(CTemplateParser::kMaxRecordingDepth) +
+    Log(0, std::string(name) + ": elements nested more than " +
+               std::to_string(CTemplateParser::kMaxRecordingDepth) +
                " levels deep in a template, a repeat or recorded content are not recorded");
     return false;
 }
@@ -685,8 +326,8 @@ bool CSkinParser::MayReplay(const char* name, int depth)
     }
     if (CParsedTemplateNodeInstance::GetActiveReplayDepth() + depth + 1 > kMaxReplayDepth)
     {
-        Log(0, std::string(name) + ": templates and repeats nested more than " + std::to_string(kMaxReplayDepth) +
-                   " levels deep are not replayed");
+        Log(0, std::string(name) + ": templates and repeats nested more than " +
+                   std::to_string(kMaxReplayDepth) + " levels deep are not replayed");
         m_success = false;
         return false;
     }
@@ -698,7 +339,8 @@ bool CSkinParser::InstantiateTemplate(const char* name, IParsedTemplate& parsedT
 {
     if (parsedTemplate.GetInstanceCount() >= kMaxTemplateInstances)
     {
-        Log(1, std::string("Recursion detected: '") + name + " has been recursively instantiated more than 128 times.");
+        Log(1, std::string("Recursion detected: '") + name +
+                   " has been recursively instantiated more than 128 times.");
         m_openInstances.emplace_back(name, nullptr);
         return false;
     }
@@ -802,7 +444,8 @@ void CSkinParser::ExpandVariables(Core::INamedAttributes& attributes) const
     std::vector<std::pair<std::string, std::string>> changes;
     {
         const std::unique_ptr<Core::IConstValueIterator<const char*>> names(attributes.CreateNamesIterator());
-        const std::unique_ptr<Core::IConstValueIterator<const char*>> values(attributes.CreateValuesIterator());
+        const std::unique_ptr<Core::IConstValueIterator<const char*>> values(
+            attributes.CreateValuesIterator());
         if (!names || !values)
             return;
         names->First();

@@ -104,7 +104,8 @@ public:
     // The last step of the pipeline. Without a handler the answer is true (an
     // unknown begin logs "Skipping" at level 2 while reportUnknownElements is
     // set); `handled` tells whether a handler took the element.
-    virtual bool CallBeginHandler(const char* name, const Core::IConstNamedAttributes& attributes, bool& handled);
+    virtual bool CallBeginHandler(const char* name, const Core::IConstNamedAttributes& attributes,
+                                  bool& handled);
     virtual bool CallEndHandler(const char* name, bool& handled);
 
     // Set by default; cleared by loaders that handle only a few elements.
@@ -202,9 +203,11 @@ public:
                                  const std::vector<const char*>& parts);
     // For j from n down to 1: the attribute named by the first j parts, with
     // the rest inserted before its extension, when that file exists.
-    char* FindDerivedFile(const Core::IConstNamedAttributes& attributes, const std::vector<const char*>& parts);
+    char* FindDerivedFile(const Core::IConstNamedAttributes& attributes,
+                          const std::vector<const char*>& parts);
     // The joined attribute, else a derived file of ever shorter part lists.
-    char* FindFileAttribute(const Core::IConstNamedAttributes& attributes, const std::vector<const char*>& parts);
+    char* FindFileAttribute(const Core::IConstNamedAttributes& attributes,
+                            const std::vector<const char*>& parts);
     // The attribute named by the parts and the suffixes; else, for each prefix
     // of the parts (longest first) and each tail of the suffixes (longest
     // first), an existing derived file.
@@ -235,7 +238,8 @@ private:
     bool RunBegin(const char* name, Core::INamedAttributes& attributes);
     bool RunEnd(const char* name);
     bool CheckRootElement(const char* name, const Core::INamedAttributes& attributes);
-    bool InstantiateTemplate(const char* name, IParsedTemplate& parsedTemplate, Core::INamedAttributes& attributes);
+    bool InstantiateTemplate(const char* name, IParsedTemplate& parsedTemplate,
+                             Core::INamedAttributes& attributes);
     void ExpandVariables(Core::INamedAttributes& attributes) const;
     void RemoveLocalVariablesBelowDepth();
     // Closes what an interrupted read left open, down to the given depths.
@@ -265,8 +269,8 @@ private:
     bool OnRepeatBegin(const Core::IConstNamedAttributes& attributes);
     bool OnRepeatEnd();
     bool OnNothing();
-    void RunRepeatIteration(IParsedTemplate& body, const std::string& indexName, const std::string& indexValue,
-                            const std::string& sequenceName, int sequence);
+    void RunRepeatIteration(IParsedTemplate& body, const std::string& indexName,
+                            const std::string& indexValue, const std::string& sequenceName, int sequence);
     void SetBuiltInVariables();
 
     CSkinParserContext m_context;

@@ -35,7 +35,8 @@ void CSkinParser::LogInvalidFormula(const char* text)
     Log(0, "Line " + std::to_string(GetCurrentLineNumber()) + ":'" + text + "' is an invalid formula.");
 }
 
-bool CSkinParser::GetNumberOrFormula(const Core::IConstNamedAttributes& attributes, const char* name, double& value)
+bool CSkinParser::GetNumberOrFormula(const Core::IConstNamedAttributes& attributes, const char* name,
+                                     double& value)
 {
     const char* text = attributes.GetValue(name);
     if (text == nullptr || text[0] == 0)
@@ -103,7 +104,8 @@ void CSkinParser::ClearFormulaCache()
 char* CSkinParser::GetFileAttribute(const Core::IConstNamedAttributes& attributes, const char* name,
                                     const char* suffix, const char* derivedSuffix)
 {
-    const std::string attribute = std::string(name != nullptr ? name : "") + (suffix != nullptr ? suffix : "");
+    const std::string attribute =
+        std::string(name != nullptr ? name : "") + (suffix != nullptr ? suffix : "");
     char* path = GetPathAttribute(attributes, attribute.c_str(), GetCurrentDirectory());
     if (path != nullptr || derivedSuffix == nullptr)
         return path;
@@ -144,7 +146,8 @@ char* CSkinParser::FindFileAttribute(const Core::IConstNamedAttributes& attribut
         return joined;
     for (std::size_t count = parts.size(); count >= 1; --count)
     {
-        const std::vector<const char*> head(parts.begin(), parts.begin() + static_cast<std::ptrdiff_t>(count));
+        const std::vector<const char*> head(parts.begin(),
+                                            parts.begin() + static_cast<std::ptrdiff_t>(count));
         if (char* found = FindDerivedFile(attributes, head))
             return found;
     }

@@ -20,7 +20,8 @@ bool CSkinParserToXmlString::CallBeginHandler(const char* name, const Core::ICon
         m_output.AppendString("<");
         m_output.AppendString(name);
         const std::unique_ptr<Core::IConstValueIterator<const char*>> names(attributes.CreateNamesIterator());
-        const std::unique_ptr<Core::IConstValueIterator<const char*>> values(attributes.CreateValuesIterator());
+        const std::unique_ptr<Core::IConstValueIterator<const char*>> values(
+            attributes.CreateValuesIterator());
         if (names && values)
         {
             names->First();

@@ -22,7 +22,8 @@ class CSkinParserToXmlString : public CSkinParser
 public:
     explicit CSkinParserToXmlString(Core::IMessageLog* log);
 
-    bool CallBeginHandler(const char* name, const Core::IConstNamedAttributes& attributes, bool& handled) override;
+    bool CallBeginHandler(const char* name, const Core::IConstNamedAttributes& attributes,
+                          bool& handled) override;
     bool CallEndHandler(const char* name, bool& handled) override;
 
     // The text written so far.

@@ -59,7 +59,8 @@ void ExpandAttributes(const Core::CNamedAttributes& source, const Core::IConstNa
 
 // CTemplateNode ---------------------------------------------------------------
 
-CTemplateNode::CTemplateNode(const char* name, const Core::IConstNamedAttributes& attributes, bool contentNode)
+CTemplateNode::CTemplateNode(const char* name, const Core::IConstNamedAttributes& attributes,
+                             bool contentNode)
     : m_name(name != nullptr ? name : ""), m_attributes(attributes), m_contentNode(contentNode)
 {
 }
@@ -110,7 +111,8 @@ bool CTemplateNode::Serialize(Serialization::IWriteDataStream& out) const
 {
     bool written = out.WriteString("name", m_name.c_str());
     written = out.WriteBool("contentNode", m_contentNode) && written;
-    written = out.WriteObject("attributes", Serialization::CNamedAttributesSerializer(m_attributes)) && written;
+    written =
+        out.WriteObject("attributes", Serialization::CNamedAttributesSerializer(m_attributes)) && written;
     const int count = static_cast<int>(m_children.size());
     written = out.WriteInt("childrenCount", count) && written;
     for (int index = 0; index < count; ++index)
@@ -205,7 +207,8 @@ bool CTemplateRootNode::DeSerialize(const Serialization::IReadDataStream& in)
 
 // Instances -------------------------------------------------------------------
 
-CParsedTemplateNodeInstance::CParsedTemplateNodeInstance(IParserElementHandler& handler, const CTemplateNode& node)
+CParsedTemplateNodeInstance::CParsedTemplateNodeInstance(IParserElementHandler& handler,
+                                                         const CTemplateNode& node)
     : m_handler(handler), m_node(node)
 {
 }
@@ -363,8 +366,9 @@ bool CTemplateParser::CTemplatesMap::DeSerialize(const Serialization::IReadDataS
 // CTemplateParser -------------------------------------------------------------
 
 CTemplateParser::CTemplateParser(const char* templateTag, const char* contentTag, Core::IMessageLog* log)
-    : m_templateTag(templateTag != nullptr ? templateTag : ""), m_contentTag(contentTag != nullptr ? contentTag : ""),
-      m_log(log), m_map(std::make_unique<CTemplatesMap>())
+    : m_templateTag(templateTag != nullptr ? templateTag : ""),
+      m_contentTag(contentTag != nullptr ? contentTag : ""), m_log(log),
+      m_map(std::make_unique<CTemplatesMap>())
 {
 }
 
@@ -425,7 +429,8 @@ bool CTemplateParser::BeginRecordedElement(const char* name, const Core::IConstN
             m_log->LogMessage(1, line.c_str(), 0);
         }
     }
-    CTemplateNode* node = m_stack.back()->AppendChild(std::make_unique<CTemplateNode>(name, attributes, contentNode));
+    CTemplateNode* node =
+        m_stack.back()->AppendChild(std::make_unique<CTemplateNode>(name, attributes, contentNode));
     m_stack.push_back(node);
     return true;
 }

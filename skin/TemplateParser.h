@@ -179,7 +179,8 @@ public:
 };
 
 // The replay of a whole template: no element of its own, only the children.
-class CParsedTemplateRootNodeInstance : public CParsedTemplateNodeInstance, public virtual IParsedTemplateInstance
+class CParsedTemplateRootNodeInstance : public CParsedTemplateNodeInstance,
+                                        public virtual IParsedTemplateInstance
 {
 public:
     CParsedTemplateRootNodeInstance(IParserElementHandler& handler, CTemplateRootNode& root,

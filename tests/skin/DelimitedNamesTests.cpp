@@ -24,10 +24,10 @@ TEST(DelimitedNamesTest, ReplacesNamesBetweenDelimitersInOnePass)
         bool replaced;
     };
     const SCase cases[] = {
-        {"$a$", "1", true},          {"x$a$y", "x1y", true},   {"$a$$b$", "12", true},
-        {"$a$b$", "12", true},       {"$$a$", "$1", true},     {"$zz$", "$zz$", false},
-        {"5$", "5$", false},         {"$a$b", "1b", true},     {"no refs", "no refs", false},
-        {"$loop$", "$a$", true},     {"", "", false},          {"$a$-$zz$-$b$", "1-$zz$-2", true},
+        {"$a$", "1", true},      {"x$a$y", "x1y", true}, {"$a$$b$", "12", true},
+        {"$a$b$", "12", true},   {"$$a$", "$1", true},   {"$zz$", "$zz$", false},
+        {"5$", "5$", false},     {"$a$b", "1b", true},   {"no refs", "no refs", false},
+        {"$loop$", "$a$", true}, {"", "", false},        {"$a$-$zz$-$b$", "1-$zz$-2", true},
     };
     for (const SCase& test : cases)
     {

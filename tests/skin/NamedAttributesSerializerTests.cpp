@@ -61,11 +61,12 @@ TEST(NamedAttributesSerializerTest, WritesPairsInByteOrderOfNames)
         const char* text;
     };
     const SCase cases[] = {
-        {MakeSet({{"b", "2"}, {"a", "1"}}),
-         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Root><namedValues itemCount=\"2\"><item0 name=\"a\" value=\"1\"/>"
-         "<item1 name=\"b\" value=\"2\"/></namedValues></Root>"},
+        {MakeSet({{"b", "2"}, {"a", "1"}}), "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Root><namedValues "
+                                            "itemCount=\"2\"><item0 name=\"a\" value=\"1\"/>"
+                                            "<item1 name=\"b\" value=\"2\"/></namedValues></Root>"},
         {MakeSet({{"ab", "x"}, {"B", "y"}, {"a", "z"}}),
-         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Root><namedValues itemCount=\"3\"><item0 name=\"B\" value=\"y\"/>"
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Root><namedValues itemCount=\"3\"><item0 name=\"B\" "
+         "value=\"y\"/>"
          "<item1 name=\"a\" value=\"z\"/><item2 name=\"ab\" value=\"x\"/></namedValues></Root>"},
         {CNamedAttributes(),
          "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Root><namedValues itemCount=\"0\"/></Root>"},
@@ -127,7 +128,8 @@ TEST(NamedAttributesSerializerTest, AFailedCompleteReadKeepsTheSet)
 
 TEST(NamedAttributesSerializerTest, RoundTripsThroughMemoryDataObjects)
 {
-    const CNamedAttributes source = MakeSet({{"x", "1 & <2>"}, {"name", "\xC3\xA9t\xC3\xA9"}, {"", "empty name"}});
+    const CNamedAttributes source =
+        MakeSet({{"x", "1 & <2>"}, {"name", "\xC3\xA9t\xC3\xA9"}, {"", "empty name"}});
     CMemDataObject stream;
     CSerializableNamedAttributes writer(const_cast<CNamedAttributes&>(source));
     ASSERT_TRUE(writer.Serialize(stream));

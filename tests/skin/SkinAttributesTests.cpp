@@ -35,10 +35,10 @@ TEST(SkinAttributeReadersTest, IntegersBooleansAndNumbers)
 {
     struct SCase
     {
-        const char* value;  // null: the attribute is absent
-        int integer;        // GetIntAttribute with default -7
-        int strictInteger;  // GetAttributeStrictInt with default -7
-        double number;      // GetDoubleValue with default -7.5
+        const char* value; // null: the attribute is absent
+        int integer;       // GetIntAttribute with default -7
+        int strictInteger; // GetAttributeStrictInt with default -7
+        double number;     // GetDoubleValue with default -7.5
         double strictNumber;
         bool isTrue;
         bool isFalse;
@@ -95,7 +95,7 @@ TEST(SkinAttributeReadersTest, NumbersIgnoreADecimalCommaThreadLocale)
                                  "<VARIABLE id='y' formula='1.5*2.5'/><V v='$y$'/></SKIN>"));
     EXPECT_EQ(parser.trace[1], "+V v=0.10000000000000001 w=$y$");
     EXPECT_EQ(parser.trace[3], "+V v=3.75");
-    EXPECT_EQ(uselocale(static_cast<locale_t>(nullptr)), comma);  // the thread gets its locale back
+    EXPECT_EQ(uselocale(static_cast<locale_t>(nullptr)), comma); // the thread gets its locale back
 
     uselocale(previous);
     freelocale(comma);
@@ -111,7 +111,7 @@ TEST(SkinAttributeReadersTest, ColoursKeywordsAndPrefixes)
     };
     const SColourCase colours[] = {
         {"#FF8000", {255, 128, 0}}, {"#00ff7f", {0, 255, 127}}, {"red", fallback},
-        {nullptr, fallback},       {"#", {0, 0, 0}},           {"#1234567", {0x23, 0x45, 0x67}},
+        {nullptr, fallback},        {"#", {0, 0, 0}},           {"#1234567", {0x23, 0x45, 0x67}},
     };
     for (const SColourCase& test : colours)
     {
@@ -119,7 +119,8 @@ TEST(SkinAttributeReadersTest, ColoursKeywordsAndPrefixes)
         if (test.value != nullptr)
             set.SetValue("color", test.value);
         CColor out{9, 9, 9};
-        EXPECT_EQ(GetColorAttribute(out, set, "color", fallback), test.expected) << (test.value ? test.value : "-");
+        EXPECT_EQ(GetColorAttribute(out, set, "color", fallback), test.expected)
+            << (test.value ? test.value : "-");
     }
 
     struct SCurveCase
@@ -127,15 +128,16 @@ TEST(SkinAttributeReadersTest, ColoursKeywordsAndPrefixes)
         const char* keyword;
         unsigned code;
     };
-    const SCurveCase curves[] = {{"log3", 0},   {"log2", 1},  {"log1", 2},  {"square_root", 4}, {"log", 5},
-                                 {"exp", 7},    {"square", 8}, {"exp1", 10}, {"exp2", 11},       {"exp3", 12},
-                                 {"Log", 6},    {"linear", 6}, {nullptr, 6}};
+    const SCurveCase curves[] = {{"log3", 0}, {"log2", 1},   {"log1", 2},  {"square_root", 4}, {"log", 5},
+                                 {"exp", 7},  {"square", 8}, {"exp1", 10}, {"exp2", 11},       {"exp3", 12},
+                                 {"Log", 6},  {"linear", 6}, {nullptr, 6}};
     for (const SCurveCase& test : curves)
     {
         CNamedAttributes set;
         if (test.keyword != nullptr)
             set.SetValue("response_curve", test.keyword);
-        EXPECT_EQ(GetResponseCurveAttribute(set, "response_curve"), test.code) << (test.keyword ? test.keyword : "-");
+        EXPECT_EQ(GetResponseCurveAttribute(set, "response_curve"), test.code)
+            << (test.keyword ? test.keyword : "-");
     }
     EXPECT_EQ(GetParamTypeAttribute(One("type", "boolean"), "type", 2), 0u);
     EXPECT_EQ(GetParamTypeAttribute(One("type", "integer"), "type", 2), 1u);
@@ -160,7 +162,7 @@ TEST(SkinAttributeReadersTest, PathsResolveAgainstTheDirectory)
     {
         const char* value;
         const char* directory;
-        const char* expected;  // null: no result
+        const char* expected; // null: no result
     };
     const SCase cases[] = {
         {"img\\knob.png", "/skin/", "/skin/img/knob.png"},
@@ -191,12 +193,18 @@ TEST(SkinParserNumbersTest, IntegersOrFormulasAreReadOnceAndClamped)
         const char* value;
         bool result;
         int expected;
-        int cacheCount;  // formulas built so far, failures included
+        int cacheCount; // formulas built so far, failures included
     };
     const SCase cases[] = {
-        {"3", true, 3, 0},          {"3.0", true, 3, 1},         {"2.9", true, 2, 2},
-        {"-1.5", true, -1, 3},      {"2*3", true, 6, 4},         {"2^40", true, INT_MAX, 5},
-        {"-(2^40)", true, INT_MIN, 6}, {"", true, 0, 6},            {"bogus(", false, 42, 7},
+        {"3", true, 3, 0},
+        {"3.0", true, 3, 1},
+        {"2.9", true, 2, 2},
+        {"-1.5", true, -1, 3},
+        {"2*3", true, 6, 4},
+        {"2^40", true, INT_MAX, 5},
+        {"-(2^40)", true, INT_MIN, 6},
+        {"", true, 0, 6},
+        {"bogus(", false, 42, 7},
         {"bogus(", false, 42, 7},
     };
     CMemMessageLog log;
@@ -204,7 +212,8 @@ TEST(SkinParserNumbersTest, IntegersOrFormulasAreReadOnceAndClamped)
     for (const SCase& test : cases)
     {
         int value = 42;
-        EXPECT_EQ(parser.GetIntOrFormula(One("count", test.value), "count", value), test.result) << test.value;
+        EXPECT_EQ(parser.GetIntOrFormula(One("count", test.value), "count", value), test.result)
+            << test.value;
         EXPECT_EQ(value, test.expected) << test.value;
         EXPECT_EQ(parser.GetFormulaCacheCount(), test.cacheCount) << test.value;
     }
@@ -235,8 +244,10 @@ TEST(SkinParserFilesTest, DerivedFilesAreSearchedLongestNameFirst)
     CSkinParser parser(&log);
     parser.SetCurrentDirectory(folder.Directory().c_str());
 
-    const auto find = [&](const CNamedAttributes& set) {
-        const std::unique_ptr<char[]> path(parser.FindFileAttributeWithSuffixes(set, {"image"}, {"_mouse", "_mask"}));
+    const auto find = [&](const CNamedAttributes& set)
+    {
+        const std::unique_ptr<char[]> path(
+            parser.FindFileAttributeWithSuffixes(set, {"image"}, {"_mouse", "_mask"}));
         return path ? std::string(path.get()) : std::string("(none)");
     };
     EXPECT_EQ(find(One("image", "a.png")), folder.Path("a_mask.png"));
@@ -246,8 +257,8 @@ TEST(SkinParserFilesTest, DerivedFilesAreSearchedLongestNameFirst)
     own.SetValue("image_mouse_mask", "given.png");
     EXPECT_EQ(find(own), folder.Path("given.png"));
 
-    const std::unique_ptr<char[]> derived(parser.GetFileAttribute(One("image", "dir.v2/knob.png"), "image", "_mask",
-                                                                  "_mask"));
+    const std::unique_ptr<char[]> derived(
+        parser.GetFileAttribute(One("image", "dir.v2/knob.png"), "image", "_mask", "_mask"));
     EXPECT_EQ(std::string(derived.get()), folder.Path("dir.v2/knob_mask.png"));
     const std::unique_ptr<char[]> found(parser.FindFileAttribute(One("image", "a.png"), {"image", "_mask"}));
     EXPECT_EQ(std::string(found.get()), folder.Path("a_mask.png"));

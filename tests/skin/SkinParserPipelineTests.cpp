@@ -41,25 +41,30 @@ TEST(SkinParserTemplatesTest, ReplaysTemplatesWithAndWithoutInnerContent)
 {
     const STraceCase cases[] = {
         {"children land at the placeholder, the rest of the template follows at the end",
-         "<SKIN><TEMPLATE id='T' color='red'><ROW c='$color$' s='$size$'><TEMPLATE_INNER_CONTENT/><TEXT/></ROW>"
+         "<SKIN><TEMPLATE id='T' color='red'><ROW c='$color$' "
+         "s='$size$'><TEMPLATE_INNER_CONTENT/><TEXT/></ROW>"
          "</TEMPLATE><T color='green' size='2'><A/><B/></T><AFTER/></SKIN>",
          {"+SKIN", "+_TEMPLATE_INSTANCE_", "+ROW c=green s=2", "-_TEMPLATE_INSTANCE_", "+A", "-A", "+B", "-B",
           "+TEXT", "-TEXT", "-ROW", "+AFTER", "-AFTER", "-SKIN"}},
         {"without a placeholder the template comes first, then the element's children",
          "<SKIN><TEMPLATE id='T'><X/><Y/></TEMPLATE><T><C/></T></SKIN>",
-         {"+SKIN", "+_TEMPLATE_INSTANCE_", "+X", "-X", "+Y", "-Y", "-_TEMPLATE_INSTANCE_", "+C", "-C", "-SKIN"}},
+         {"+SKIN", "+_TEMPLATE_INSTANCE_", "+X", "-X", "+Y", "-Y", "-_TEMPLATE_INSTANCE_", "+C", "-C",
+          "-SKIN"}},
         {"defaults, the instance's id as a parameter, the template's own id never",
-         "<SKIN><TEMPLATE id='T' color='red'><P v='$color$/$id$/$size$'/></TEMPLATE><T id='k'/><T size='3'/></SKIN>",
+         "<SKIN><TEMPLATE id='T' color='red'><P v='$color$/$id$/$size$'/></TEMPLATE><T id='k'/><T "
+         "size='3'/></SKIN>",
          {"+SKIN", "+_TEMPLATE_INSTANCE_", "+P v=red/k/$size$", "-P", "-_TEMPLATE_INSTANCE_",
           "+_TEMPLATE_INSTANCE_", "+P v=red/$id$/3", "-P", "-_TEMPLATE_INSTANCE_", "-SKIN"}},
         {"a template nested in a template is defined at the replay, with substituted id and defaults",
          "<SKIN><TEMPLATE id='Outer' name='In' tint='blue'>"
-         "<TEMPLATE id='$name$' tint='$tint$'><Q t='$tint$'><TEMPLATE_INNER_CONTENT/></Q></TEMPLATE></TEMPLATE>"
+         "<TEMPLATE id='$name$' tint='$tint$'><Q "
+         "t='$tint$'><TEMPLATE_INNER_CONTENT/></Q></TEMPLATE></TEMPLATE>"
          "<Outer/><In><Z/></In></SKIN>",
          {"+SKIN", "+_TEMPLATE_INSTANCE_", "-_TEMPLATE_INSTANCE_", "+_TEMPLATE_INSTANCE_", "+Q t=blue",
           "-_TEMPLATE_INSTANCE_", "+Z", "-Z", "-Q", "-SKIN"}},
         {"a template used inside another template's replay",
-         "<SKIN><TEMPLATE id='Cell'><CELL n='$n$'/></TEMPLATE><TEMPLATE id='Row'><ROW><Cell n='$k$'/></ROW></TEMPLATE>"
+         "<SKIN><TEMPLATE id='Cell'><CELL n='$n$'/></TEMPLATE><TEMPLATE id='Row'><ROW><Cell "
+         "n='$k$'/></ROW></TEMPLATE>"
          "<Row k='4'/></SKIN>",
          {"+SKIN", "+_TEMPLATE_INSTANCE_", "+ROW", "+_TEMPLATE_INSTANCE_", "+CELL n=4", "-CELL",
           "-_TEMPLATE_INSTANCE_", "-ROW", "-_TEMPLATE_INSTANCE_", "-SKIN"}},
@@ -79,8 +84,8 @@ TEST(SkinParserTemplatesTest, RefusedDefinitionsSwallowTheirContentAndKeepTheFir
     EXPECT_FALSE(parser.ParseText("<SKIN><TEMPLATE id='T'><FIRST/></TEMPLATE>"
                                   "<TEMPLATE id='T'><SECOND/><TEMPLATE id='U'><INNER/></TEMPLATE></TEMPLATE>"
                                   "<TEMPLATE><NO_ID/></TEMPLATE><T/><U/></SKIN>"));
-    const Trace expected = {"+SKIN", "+_TEMPLATE_INSTANCE_", "+FIRST", "-FIRST", "-_TEMPLATE_INSTANCE_",
-                            "+U",    "-U",                   "-SKIN"};
+    const Trace expected = {
+        "+SKIN", "+_TEMPLATE_INSTANCE_", "+FIRST", "-FIRST", "-_TEMPLATE_INSTANCE_", "+U", "-U", "-SKIN"};
     EXPECT_EQ(parser.trace, expected);
     const std::vector<std::string> lines = {"0:'T': template already defined.",
                                             "0:id attribute missing in template definition."};
@@ -118,8 +123,8 @@ TEST(SkinParserDefinesTest, DefinitionsChainAndMayNameTemplates)
         {"defaults complete the element; its own attributes win",
          "<SKIN><DEFINE><BIG_KNOB base_type='IMAGE_PARAM_KNOB' image='big'/></DEFINE>"
          "<BIG_KNOB param_id='gain' image='small'/></SKIN>",
-         {"+SKIN", "+IMAGE_PARAM_KNOB param_id=gain image=small base_type=IMAGE_PARAM_KNOB", "-IMAGE_PARAM_KNOB",
-          "-SKIN"}},
+         {"+SKIN", "+IMAGE_PARAM_KNOB param_id=gain image=small base_type=IMAGE_PARAM_KNOB",
+          "-IMAGE_PARAM_KNOB", "-SKIN"}},
         {"a chain adds the defaults of A, then of B; the nearer definition wins",
          "<SKIN><DEFINE><B base_type='C' x='b' y='b'/><A base_type='B' x='a'/></DEFINE><A/></SKIN>",
          {"+SKIN", "+C base_type=B x=a y=b", "-C", "-SKIN"}},
@@ -184,8 +189,8 @@ TEST(SkinParserRepeatTest, IteratesCountsListsAndFormulas)
         {"nested repeats see both indices",
          "<SKIN><REPEAT count='2' index_name='r'><ROW r='$r$'><REPEAT count='2' index_name='c'>"
          "<CELL v='$r$.$c$'/></REPEAT></ROW></REPEAT></SKIN>",
-         {"+SKIN", "+ROW r=0", "+CELL v=0.0", "-CELL", "+CELL v=0.1", "-CELL", "-ROW", "+ROW r=1", "+CELL v=1.0",
-          "-CELL", "+CELL v=1.1", "-CELL", "-ROW", "-SKIN"}},
+         {"+SKIN", "+ROW r=0", "+CELL v=0.0", "-CELL", "+CELL v=0.1", "-CELL", "-ROW", "+ROW r=1",
+          "+CELL v=1.0", "-CELL", "+CELL v=1.1", "-CELL", "-ROW", "-SKIN"}},
         {"bodies hold templates and definitions, resolved at each iteration",
          "<SKIN><TEMPLATE id='T'><P i='$i$'/></TEMPLATE><DEFINE><D base_type='T'/></DEFINE>"
          "<REPEAT count='2'><D i='$index$'/></REPEAT></SKIN>",
@@ -199,7 +204,8 @@ TEST(SkinParserVariablesTest, VariablesAndLocalVariablesFollowTheirScope)
 {
     const STraceCase cases[] = {
         {"formulas give integers or 17 significant digits",
-         "<SKIN><VARIABLE id='a' formula='7/2'/><VARIABLE id='b' formula='6/2'/><VARIABLE id='c' formula='1/10'/>"
+         "<SKIN><VARIABLE id='a' formula='7/2'/><VARIABLE id='b' formula='6/2'/><VARIABLE id='c' "
+         "formula='1/10'/>"
          "<VARIABLE id='d' formula='2^40'/><VARIABLE id='e' formula='-2^31'/><VARIABLE id='f'/>"
          "<V v='$a$ $b$ $c$ $d$ $e$ [$f$]'/></SKIN>",
          {"+SKIN", "+V v=3.5 3 0.10000000000000001 1099511627776 -2147483648 []", "-V", "-SKIN"}},
@@ -207,12 +213,15 @@ TEST(SkinParserVariablesTest, VariablesAndLocalVariablesFollowTheirScope)
          "<SKIN><ROW><LOCAL_VARIABLE id='x' value='1'/><IN v='$x$'/></ROW><OUT v='$x$'/></SKIN>",
          {"+SKIN", "+ROW", "+IN v=1", "-IN", "-ROW", "+OUT v=$x$", "-OUT", "-SKIN"}},
         {"a local variable in a repeat body ends with each iteration",
-         "<SKIN><REPEAT count='2'><LOCAL_VARIABLE id='y' value='$index$'/><I v='$y$'/></REPEAT><O v='$y$'/></SKIN>",
+         "<SKIN><REPEAT count='2'><LOCAL_VARIABLE id='y' value='$index$'/><I v='$y$'/></REPEAT><O "
+         "v='$y$'/></SKIN>",
          {"+SKIN", "+I v=0", "-I", "+I v=1", "-I", "+O v=$y$", "-O", "-SKIN"}},
         {"template parameters hide variables of the same name",
-         "<SKIN><VARIABLE id='p' value='var'/><TEMPLATE id='T'><X p='$p$'/></TEMPLATE><T p='param'/><Y p='$p$'/>"
+         "<SKIN><VARIABLE id='p' value='var'/><TEMPLATE id='T'><X p='$p$'/></TEMPLATE><T p='param'/><Y "
+         "p='$p$'/>"
          "</SKIN>",
-         {"+SKIN", "+_TEMPLATE_INSTANCE_", "+X p=param", "-X", "-_TEMPLATE_INSTANCE_", "+Y p=var", "-Y", "-SKIN"}},
+         {"+SKIN", "+_TEMPLATE_INSTANCE_", "+X p=param", "-X", "-_TEMPLATE_INSTANCE_", "+Y p=var", "-Y",
+          "-SKIN"}},
     };
     ExpectTraces(cases, std::size(cases));
 }
@@ -221,11 +230,13 @@ TEST(SkinParserVariablesTest, LocalVariableNamingAnExistingOneWarnsAndIsNotScope
 {
     CMemMessageLog log;
     CTracingParser parser(&log);
-    EXPECT_TRUE(parser.ParseText("<SKIN><ROW><LOCAL_VARIABLE id='x' value='1'/><LOCAL_VARIABLE id='x' value='2'/>"
-                                 "<IN v='$x$'/></ROW><OUT v='$x$'/></SKIN>"));
+    EXPECT_TRUE(
+        parser.ParseText("<SKIN><ROW><LOCAL_VARIABLE id='x' value='1'/><LOCAL_VARIABLE id='x' value='2'/>"
+                         "<IN v='$x$'/></ROW><OUT v='$x$'/></SKIN>"));
     EXPECT_EQ(parser.trace[2], "+IN v=2");
     EXPECT_EQ(parser.trace[5], "+OUT v=$x$");
-    const std::vector<std::string> lines = {"1:x variable already in use. New definition will overwrite previous one."};
+    const std::vector<std::string> lines = {
+        "1:x variable already in use. New definition will overwrite previous one."};
     EXPECT_EQ(Messages(log), lines);
 }
 
@@ -248,18 +259,33 @@ TEST(SkinParserIncludeTest, IncludesFilesAndTextsOnceOrAgain)
     folder.Write("sub/inner.xml", "<INNER file='$_FILE_$' dir='$_DIR_$'/>");
     const std::string skin = folder.Write(
         "skin.xml", "<SKIN f='$_FILE_$'>"
-                    "<INCLUDE_ONCE file='part.xml'/><INCLUDE_ONCE file='" + folder.Path("part.xml") + "'/>"
-                    "<INCLUDE file='part.xml'/><INCLUDE_ONCE file='PART.xml' ignore_missing='true'/>"
-                    "<INCLUDE file='sub\\inner.xml'/><INCLUDE content='&lt;TEXT/&gt;'/>"
-                    "<INCLUDE file='missing.xml' ignore_missing='true'/><AFTER f='$_FILE_$'/></SKIN>");
+                    "<INCLUDE_ONCE file='part.xml'/><INCLUDE_ONCE file='" +
+                        folder.Path("part.xml") +
+                        "'/>"
+                        "<INCLUDE file='part.xml'/><INCLUDE_ONCE file='PART.xml' ignore_missing='true'/>"
+                        "<INCLUDE file='sub\\inner.xml'/><INCLUDE content='&lt;TEXT/&gt;'/>"
+                        "<INCLUDE file='missing.xml' ignore_missing='true'/><AFTER f='$_FILE_$'/></SKIN>");
     CMemMessageLog log;
     CTracingParser parser(&log);
     parser.SetRootElementName("SKIN");
     EXPECT_TRUE(parser.ParseFile(skin.c_str()));
     const Trace expected = {"+SKIN f=" + skin,
-                            "+PART", "+P", "-P", "-PART", "+PART", "+P", "-P", "-PART",
-                            "+INNER file=" + folder.Path("sub/inner.xml") + " dir=" + folder.Directory() + "sub/",
-                            "-INNER", "+TEXT", "-TEXT", "+AFTER f=" + skin, "-AFTER", "-SKIN"};
+                            "+PART",
+                            "+P",
+                            "-P",
+                            "-PART",
+                            "+PART",
+                            "+P",
+                            "-P",
+                            "-PART",
+                            "+INNER file=" + folder.Path("sub/inner.xml") + " dir=" + folder.Directory() +
+                                "sub/",
+                            "-INNER",
+                            "+TEXT",
+                            "-TEXT",
+                            "+AFTER f=" + skin,
+                            "-AFTER",
+                            "-SKIN"};
     EXPECT_EQ(parser.trace, expected);
     EXPECT_EQ(log.GetCount(), 0);
 }
@@ -270,13 +296,15 @@ TEST(SkinParserIncludeTest, MissingAndSelfIncludedFilesAreErrors)
     folder.Write("loop.xml", "<LOOP><INCLUDE file='loop2.xml'/></LOOP>");
     folder.Write("loop2.xml", "<LOOP2><INCLUDE file='loop.xml'/></LOOP2>");
     const std::string skin = folder.Write(
-        "skin.xml", "<SKIN><INCLUDE file='missing.xml' ignore_missing='1'/><INCLUDE file='loop.xml'/><END/></SKIN>");
+        "skin.xml",
+        "<SKIN><INCLUDE file='missing.xml' ignore_missing='1'/><INCLUDE file='loop.xml'/><END/></SKIN>");
     CMemMessageLog log;
     CTracingParser parser(&log);
     EXPECT_FALSE(parser.ParseFile(skin.c_str()));
     const std::vector<std::string> lines = {
         "0:" + folder.Path("missing.xml") + ": file does not exist",
-        "0:" + folder.Path("loop.xml") + ": the file is already being read by an enclosing INCLUDE and is not read again"};
+        "0:" + folder.Path("loop.xml") +
+            ": the file is already being read by an enclosing INCLUDE and is not read again"};
     EXPECT_EQ(Messages(log), lines);
     const Trace expected = {"+SKIN", "+LOOP", "+LOOP2", "-LOOP2", "-LOOP", "+END", "-END", "-SKIN"};
     EXPECT_EQ(parser.trace, expected);
@@ -295,11 +323,16 @@ TEST(SkinParserRootTest, RootElementRules)
     };
     const SCase cases[] = {
         {"<SKIN><A/></SKIN>", true, {}},
-        {"<MODEL><SKIN/></MODEL>", false,
-         {"0:Invalid file: root element must be 'SKIN'", "0:Invalid file: 'SKIN' is reserved for root element"}},
-        {"<SKIN><INCLUDE file='root.xml'/></SKIN>", false, {"0:Invalid file: 'SKIN' is reserved for root element"}},
+        {"<MODEL><SKIN/></MODEL>",
+         false,
+         {"0:Invalid file: root element must be 'SKIN'",
+          "0:Invalid file: 'SKIN' is reserved for root element"}},
+        {"<SKIN><INCLUDE file='root.xml'/></SKIN>",
+         false,
+         {"0:Invalid file: 'SKIN' is reserved for root element"}},
         {"<SKIN><INCLUDE file='other.xml'/></SKIN>", true, {"2:Skipping 'OTHER': unknown tag"}},
-        {"<SKIN><DEFINE><D base_type='SKIN'/></DEFINE><D/></SKIN>", false,
+        {"<SKIN><DEFINE><D base_type='SKIN'/></DEFINE><D/></SKIN>",
+         false,
          {"0:Invalid file: 'SKIN' is reserved for root element"}},
     };
     for (const SCase& test : cases)

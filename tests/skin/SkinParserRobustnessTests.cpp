@@ -60,15 +60,19 @@ TEST(SkinParserRobustnessTest, BadInputIsLoggedAndTheParserStaysUsable)
         {"a binary file", folder.Write("binary.xml", BinaryBytes())},
         {"a truncated UTF-16 file", folder.Write("utf16.xml", std::string("\xFF\xFE<\0S\0K\0", 8))},
         {"a 10 MB attribute used as a count",
-         folder.Write("huge.xml", "<SKIN><REPEAT count='" + huge + "'><X/></REPEAT><Y v='" + huge + "'/></SKIN>")},
-        {"an external DTD on a device", folder.Write("dtd.xml", "<!DOCTYPE SKIN SYSTEM '/dev/zero'><SKIN><D/></SKIN>"
-                                                                 "<!-- no DTD is read: the document ends badly --><")},
+         folder.Write("huge.xml",
+                      "<SKIN><REPEAT count='" + huge + "'><X/></REPEAT><Y v='" + huge + "'/></SKIN>")},
+        {"an external DTD on a device",
+         folder.Write("dtd.xml", "<!DOCTYPE SKIN SYSTEM '/dev/zero'><SKIN><D/></SKIN>"
+                                 "<!-- no DTD is read: the document ends badly --><")},
         {"an include of a device", folder.Write("device.xml", "<SKIN><INCLUDE file='/dev/zero'/></SKIN>")},
         {"an entity expansion bomb",
-         folder.Write("bomb.xml", "<!DOCTYPE SKIN [<!ENTITY a 'aaaaaaaaaa'><!ENTITY b '&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;'>"
-                                  "<!ENTITY c '&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;'><!ENTITY d '&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;'>"
-                                  "<!ENTITY e '&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;'>]>"
-                                  "<SKIN v='&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;'/>")},
+         folder.Write(
+             "bomb.xml",
+             "<!DOCTYPE SKIN [<!ENTITY a 'aaaaaaaaaa'><!ENTITY b '&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;'>"
+             "<!ENTITY c '&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;'><!ENTITY d '&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;'>"
+             "<!ENTITY e '&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;'>]>"
+             "<SKIN v='&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;'/>")},
         {"an empty file", folder.Write("empty.xml", "")},
     };
     CMemMessageLog log;
@@ -119,7 +123,9 @@ TEST(SkinParserRobustnessTest, DeepNestingAndRunawayExpansionAreBounded)
         parser.SetElementBudget(20000);
         EXPECT_EQ(parser.ParseText(test.skin.c_str()), test.result) << test.what;
         if (!test.result)
+        {
             EXPECT_GE(log.GetLevelCount(0), 1) << test.what;
+        }
         EXPECT_EQ(parser.trace.front(), "+SKIN") << test.what;
         EXPECT_EQ(parser.trace.back(), "-SKIN") << test.what;
     }

@@ -33,10 +33,12 @@ class CCountedHandler : public CLambdaBeginHandler
 {
 public:
     CCountedHandler(int& deleted, std::string& calls, const char* tag)
-        : CLambdaBeginHandler([&calls, tag](const auto&) {
-              calls += tag;
-              return true;
-          }),
+        : CLambdaBeginHandler(
+              [&calls, tag](const auto&)
+              {
+                  calls += tag;
+                  return true;
+              }),
           m_deleted(deleted)
     {
     }
@@ -76,18 +78,22 @@ TEST(SkinParserHandlersTest, HandlersSeePositionsAndSubstitution)
     CMemMessageLog log;
     CTracingParser parser(&log);
     std::vector<std::string> seen;
-    parser.RegisterBeginHandler("PROBE", new CLambdaBeginHandler([&](const auto&) {
-        char* expanded = nullptr;
-        parser.ExpandText("$p$/$index$/$outer$/$v$", expanded);
-        seen.push_back(std::to_string(parser.GetCurrentLineNumber()) + " " + parser.GetMessagePrefix() + " " +
-                       expanded);
-        delete[] expanded;
-        return true;
-    }));
-    EXPECT_TRUE(parser.ParseText("<SKIN>\n<VARIABLE id='v' value='var'/>\n"
-                                 "<TEMPLATE id='Inner' p='inner'><REPEAT count='2'><PROBE/></REPEAT></TEMPLATE>\n"
-                                 "<TEMPLATE id='Outer' outer='hidden'><Inner/></TEMPLATE>\n"
-                                 "<Outer/>\n<PROBE/>\n</SKIN>"));
+    parser.RegisterBeginHandler("PROBE",
+                                new CLambdaBeginHandler(
+                                    [&](const auto&)
+                                    {
+                                        char* expanded = nullptr;
+                                        parser.ExpandText("$p$/$index$/$outer$/$v$", expanded);
+                                        seen.push_back(std::to_string(parser.GetCurrentLineNumber()) + " " +
+                                                       parser.GetMessagePrefix() + " " + expanded);
+                                        delete[] expanded;
+                                        return true;
+                                    }));
+    EXPECT_TRUE(
+        parser.ParseText("<SKIN>\n<VARIABLE id='v' value='var'/>\n"
+                         "<TEMPLATE id='Inner' p='inner'><REPEAT count='2'><PROBE/></REPEAT></TEMPLATE>\n"
+                         "<TEMPLATE id='Outer' outer='hidden'><Inner/></TEMPLATE>\n"
+                         "<Outer/>\n<PROBE/>\n</SKIN>"));
     const std::vector<std::string> expected = {"5 Outer inner/0/$outer$/var", "5 Outer inner/1/$outer$/var",
                                                "6 PROBE $p$/$index$/$outer$/var"};
     EXPECT_EQ(seen, expected);
@@ -102,17 +108,23 @@ TEST(SkinParserContextTest, RecordedContentReplaysInAParserWithTheCopiedContext)
     std::unique_ptr<IParsedTemplate> recorded;
     std::unique_ptr<CSkinParserContext> context;
     std::unique_ptr<CSkinParserContext> bare;
-    outer.RegisterBeginHandler("ITEMS", new CLambdaBeginHandler([&](const auto&) {
-        outer.StartRecording(nullptr);
-        return true;
-    }));
-    outer.RegisterEndHandler("ITEMS", new CLambdaEndHandler([&] {
-        recorded.reset(outer.StopRecording(nullptr));
-        context.reset(outer.CopyContext(CSkinParser::kCopyFilePath | CSkinParser::kCopyVariables |
-                                        CSkinParser::kCopyTemplates | CSkinParser::kCopyDefinitions));
-        bare.reset(outer.CopyContext(CSkinParser::kCopyVariables));
-        return true;
-    }));
+    outer.RegisterBeginHandler("ITEMS", new CLambdaBeginHandler(
+                                            [&](const auto&)
+                                            {
+                                                outer.StartRecording(nullptr);
+                                                return true;
+                                            }));
+    outer.RegisterEndHandler(
+        "ITEMS",
+        new CLambdaEndHandler(
+            [&]
+            {
+                recorded.reset(outer.StopRecording(nullptr));
+                context.reset(outer.CopyContext(CSkinParser::kCopyFilePath | CSkinParser::kCopyVariables |
+                                                CSkinParser::kCopyTemplates | CSkinParser::kCopyDefinitions));
+                bare.reset(outer.CopyContext(CSkinParser::kCopyVariables));
+                return true;
+            }));
     ASSERT_TRUE(outer.ParseText("<SKIN><VARIABLE id='v' value='1'/><TEMPLATE id='T'><FROM_T/></TEMPLATE>"
                                 "<DEFINE><D base_type='T'/></DEFINE>"
                                 "<ITEMS><ITEM v='$v$' i='$i$'><DEFINE><L base_type='LATER'/></DEFINE><T/><L/>"
@@ -132,9 +144,9 @@ TEST(SkinParserContextTest, RecordedContentReplaysInAParserWithTheCopiedContext)
     EXPECT_TRUE(instance->Process());
     // Variables were substituted while recording, templates replayed; the
     // DEFINE inside the content acts at the replay.
-    const std::vector<std::string> expected = {"+ITEM v=1 i=7", "+_TEMPLATE_INSTANCE_", "+FROM_T", "-FROM_T",
-                                               "-_TEMPLATE_INSTANCE_", "+LATER base_type=LATER", "-LATER",
-                                               "-ITEM"};
+    const std::vector<std::string> expected = {
+        "+ITEM v=1 i=7",        "+_TEMPLATE_INSTANCE_",   "+FROM_T", "-FROM_T",
+        "-_TEMPLATE_INSTANCE_", "+LATER base_type=LATER", "-LATER",  "-ITEM"};
     EXPECT_EQ(inner.trace, expected);
     EXPECT_EQ(log.GetLevelCount(0), 0);
 }
@@ -182,12 +194,14 @@ TEST(SkinParserScriptTest, BuildTimeScriptsGoThroughTheEngine)
     parser.SetScriptEngine(&engine);
     parser.SetRootElementName("SKIN");
     parser.SetCurrentDirectory(folder.Directory().c_str());
-    EXPECT_FALSE(parser.ParseText("<SKIN build_time_script_include='scripts\\build.as'>"
-                                  "<VARIABLE id='a' script='ok' value='ignored'/><VARIABLE id='b' script='fail'/>"
-                                  "<V a='$a$' b='$b$'/></SKIN>"));
-    const std::vector<std::string> calls = {"Start",       "AddScriptFile " + folder.Path("scripts/build.as"),
-                                            "Build",       "Evaluate ok",
-                                            "Evaluate fail", "Shutdown"};
+    EXPECT_FALSE(
+        parser.ParseText("<SKIN build_time_script_include='scripts\\build.as'>"
+                         "<VARIABLE id='a' script='ok' value='ignored'/><VARIABLE id='b' script='fail'/>"
+                         "<V a='$a$' b='$b$'/></SKIN>"));
+    const std::vector<std::string> calls = {
+        "Start",         "AddScriptFile " + folder.Path("scripts/build.as"),
+        "Build",         "Evaluate ok",
+        "Evaluate fail", "Shutdown"};
     EXPECT_EQ(engine.calls, calls);
     EXPECT_EQ(parser.trace[1], "+V a=<ok> b=$b$");
     EXPECT_EQ(Messages(log), std::vector<std::string>{"0:script failed"});
@@ -196,7 +210,8 @@ TEST(SkinParserScriptTest, BuildTimeScriptsGoThroughTheEngine)
     parser.SetScriptEngine(&engine, true);
     EXPECT_TRUE(parser.ParseText("<SKIN><VARIABLE id='a' script='x'/></SKIN>"));
     EXPECT_TRUE(parser.ParseText("<SKIN><VARIABLE id='a' script='y'/></SKIN>"));
-    const std::vector<std::string> kept = {"Start", "Evaluate x", "DiscardModule", "Evaluate y", "DiscardModule"};
+    const std::vector<std::string> kept = {"Start", "Evaluate x", "DiscardModule", "Evaluate y",
+                                           "DiscardModule"};
     EXPECT_EQ(engine.calls, kept);
     parser.SetScriptEngine(nullptr);
     EXPECT_EQ(engine.calls.back(), "Shutdown");
@@ -215,8 +230,8 @@ TEST(SkinParserBuiltInsTest, FoldersAreTheProgramsAndTheUsersDocuments)
     ASSERT_TRUE(parser.ParseText("<SKIN d='$_USER_DOCUMENTS_PATH_$' p='$_PROGRAM_FILES_PATH_$' "
                                  "x='$_PROGRAM_FILES_PATH_X86_$' y='$_PROGRAM_FILES_PATH_X64_$' "
                                  "a='$_PROCESSOR_ARCHITECTURE_$'/>"));
-    EXPECT_EQ(parser.trace[0], "+SKIN d=" + expectedDocuments + " p=" + program + " x=" + program + " y=" + program +
-                                   " a=x64");
+    EXPECT_EQ(parser.trace[0], "+SKIN d=" + expectedDocuments + " p=" + program + " x=" + program +
+                                   " y=" + program + " a=x64");
 }
 
 TEST(SkinParserBuiltInsTest, AParseNeverCreatesTheDocumentsFolder)
@@ -252,7 +267,8 @@ TEST(SkinParserFilesTest, FileAnswersAreCachedForTheParsersLife)
     EXPECT_TRUE(fresh.FileExists(later.c_str()));
 
     EXPECT_FALSE(fresh.ParseFile(folder.Path("absent.xml").c_str()));
-    EXPECT_EQ(Messages(log), std::vector<std::string>{"0:" + folder.Path("absent.xml") + ": file does not exist"});
+    EXPECT_EQ(Messages(log),
+              std::vector<std::string>{"0:" + folder.Path("absent.xml") + ": file does not exist"});
 }
 
 } // namespace

@@ -26,10 +26,13 @@ public:
     explicit CSvgLoader(CMemMessageLog& log) : m_log(log), m_parser(&log)
     {
         m_parser.reportUnknownElements = false;
-        m_parser.RegisterBeginHandler("svg", new CLambdaBeginHandler([this](const auto& attributes) {
-            m_parser.StartRecording(new CNamedAttributes(attributes));
-            return true;
-        }));
+        m_parser.RegisterBeginHandler("svg",
+                                      new CLambdaBeginHandler(
+                                          [this](const auto& attributes)
+                                          {
+                                              m_parser.StartRecording(new CNamedAttributes(attributes));
+                                              return true;
+                                          }));
         m_parser.RegisterEndHandler("svg", new CLambdaEndHandler([this] { return ReplaySvg(); }));
     }
 
@@ -55,7 +58,8 @@ private:
         writer.SetContext(*context);
         CNamedAttributes svg(*svgAttributes);
         writer.BeginElement("svg", svg);
-        const std::unique_ptr<IParsedTemplateInstance> instance(recorded->CreateInstance(CNamedAttributes(), writer));
+        const std::unique_ptr<IParsedTemplateInstance> instance(
+            recorded->CreateInstance(CNamedAttributes(), writer));
         instance->Process();
         writer.EndElement("svg");
         texts.emplace_back(writer.GetOutput().GetString());
@@ -81,17 +85,21 @@ TEST(SkinParserToXmlStringTest, WritesPreprocessedContentAsXmlText)
          "<svg width=\"10\">\n<rect x=\"1\">\n</rect>\n</svg>\n"},
         {"attribute values are escaped, hexadecimal references kept",
          "<SKIN><svg><text v='say &quot;a&quot; &amp; &amp;#x41; &amp;#65;&#9;&lt;&gt;&apos;'/></svg></SKIN>",
-         "<svg>\n<text v=\"say &quot;a&quot; &amp; &#x41; &amp;#65;&#x09;&lt;&gt;&apos;\">\n</text>\n</svg>\n"},
+         "<svg>\n<text v=\"say &quot;a&quot; &amp; &#x41; "
+         "&amp;#65;&#x09;&lt;&gt;&apos;\">\n</text>\n</svg>\n"},
         {"includes run and leave no tag",
          "<SKIN><VARIABLE id='shade' value='dark'/><svg><INCLUDE file='shapes.xml'/></svg></SKIN>",
          "<svg>\n<g id=\"dark\">\n<circle r=\"2\">\n</circle>\n</g>\n</svg>\n"},
         {"templates, repeats and definitions are resolved before writing",
-         "<SKIN><DEFINE><DOT base_type='circle' r='1'/></DEFINE><svg><REPEAT count='2'><DOT cx='$index$'/></REPEAT>"
+         "<SKIN><DEFINE><DOT base_type='circle' r='1'/></DEFINE><svg><REPEAT count='2'><DOT "
+         "cx='$index$'/></REPEAT>"
          "</svg></SKIN>",
-         "<svg>\n<circle cx=\"0\" base_type=\"circle\" r=\"1\">\n</circle>\n<circle cx=\"1\" base_type=\"circle\" "
+         "<svg>\n<circle cx=\"0\" base_type=\"circle\" r=\"1\">\n</circle>\n<circle cx=\"1\" "
+         "base_type=\"circle\" "
          "r=\"1\">\n</circle>\n</svg>\n"},
         {"template brackets do not nest with the template's own elements",
-         "<SKIN><svg><TEMPLATE id='Frame'><g><TEMPLATE_INNER_CONTENT/></g></TEMPLATE><Frame><rect/></Frame></svg>"
+         "<SKIN><svg><TEMPLATE "
+         "id='Frame'><g><TEMPLATE_INNER_CONTENT/></g></TEMPLATE><Frame><rect/></Frame></svg>"
          "</SKIN>",
          "<svg>\n<_TEMPLATE_INSTANCE_>\n<g>\n</_TEMPLATE_INSTANCE_>\n<rect>\n</rect>\n</g>\n</svg>\n"},
         {"TEMPLATE_UNLOAD writes neither tag",

@@ -6,9 +6,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -44,7 +44,8 @@ class CTracingParser : public CSkinParser
 public:
     explicit CTracingParser(Core::IMessageLog* log) : CSkinParser(log) { reportUnknownElements = false; }
 
-    bool CallBeginHandler(const char* name, const Core::IConstNamedAttributes& attributes, bool& handled) override
+    bool CallBeginHandler(const char* name, const Core::IConstNamedAttributes& attributes,
+                          bool& handled) override
     {
         const bool result = CSkinParser::CallBeginHandler(name, attributes, handled);
         if (!handled)
@@ -120,7 +121,8 @@ namespace Orvel::Skin::Testing
 class CLambdaBeginHandler : public CBeginHandler
 {
 public:
-    explicit CLambdaBeginHandler(std::function<bool(const Core::IConstNamedAttributes&)> body) : m_body(std::move(body))
+    explicit CLambdaBeginHandler(std::function<bool(const Core::IConstNamedAttributes&)> body)
+        : m_body(std::move(body))
     {
     }
     bool Execute(const Core::IConstNamedAttributes& attributes) override { return m_body(attributes); }

@@ -65,10 +65,12 @@ void Record(CTemplateParser& recorder, const char* name, const CNamedAttributes&
 void RecordTemplates(CTemplateParser& recorder)
 {
     ASSERT_TRUE(recorder.BeginTemplate(Attributes({{"id", "T"}, {"color", "red"}})));
-    Record(recorder, "ROW", Attributes({{"c", "$color$"}}), [&] {
-        Record(recorder, "TEMPLATE_INNER_CONTENT", {});
-        Record(recorder, "TEXT", Attributes({{"v", "$id$"}}));
-    });
+    Record(recorder, "ROW", Attributes({{"c", "$color$"}}),
+           [&]
+           {
+               Record(recorder, "TEMPLATE_INNER_CONTENT", {});
+               Record(recorder, "TEXT", Attributes({{"v", "$id$"}}));
+           });
     recorder.EndTemplate();
     ASSERT_TRUE(recorder.BeginTemplate(Attributes({{"id", "U"}})));
     Record(recorder, "LEAF", {});
@@ -88,13 +90,15 @@ std::vector<std::string> Replay(IParsedTemplatesMap& map, const char* name, cons
     return handler.trace;
 }
 
-const std::vector<std::string> kReplayOfT = {"+ROW c=green", "(at content)", "+TEXT v=k", "-TEXT", "-ROW", "(done)"};
+const std::vector<std::string> kReplayOfT = {"+ROW c=green", "(at content)", "+TEXT v=k",
+                                             "-TEXT",        "-ROW",         "(done)"};
 
 TEST(TemplateRecorderTest, ReplaysInTwoStepsAroundTheContentPlaceholder)
 {
     CTemplateParser recorder("TEMPLATE", "TEMPLATE_INNER_CONTENT", nullptr);
     RecordTemplates(recorder);
-    EXPECT_EQ(Replay(recorder.GetTemplatesMap(), "T", Attributes({{"color", "green"}, {"id", "k"}})), kReplayOfT);
+    EXPECT_EQ(Replay(recorder.GetTemplatesMap(), "T", Attributes({{"color", "green"}, {"id", "k"}})),
+              kReplayOfT);
 
     char* expanded = nullptr;
     CRecordingHandler handler;
@@ -113,7 +117,8 @@ TEST(TemplateRecorderTest, CopiesAreIndependent)
     copy.CopyTemplatesFrom(original);
     delete copy.GetTemplatesMap().RemoveTemplate("T");
     EXPECT_EQ(copy.GetTemplatesMap().FindTemplate("T"), nullptr);
-    EXPECT_EQ(Replay(original.GetTemplatesMap(), "T", Attributes({{"color", "green"}, {"id", "k"}})), kReplayOfT);
+    EXPECT_EQ(Replay(original.GetTemplatesMap(), "T", Attributes({{"color", "green"}, {"id", "k"}})),
+              kReplayOfT);
     EXPECT_NE(copy.GetTemplatesMap().FindTemplate("U"), nullptr);
 }
 
@@ -125,10 +130,11 @@ TEST(TemplateRecorderTest, SecondPlaceholderIsAnOrdinaryElementWithAWarning)
     Record(recorder, "TEMPLATE_INNER_CONTENT", {});
     Record(recorder, "TEMPLATE_INNER_CONTENT", {});
     recorder.EndTemplate();
-    const std::vector<std::string> lines = {"1:TEMPLATE_INNER_CONTENT: cannot be used multiple times within a TEMPLATE"};
+    const std::vector<std::string> lines = {
+        "1:TEMPLATE_INNER_CONTENT: cannot be used multiple times within a TEMPLATE"};
     EXPECT_EQ(Messages(log), lines);
-    const std::vector<std::string> expected = {"(at content)", "+TEMPLATE_INNER_CONTENT", "-TEMPLATE_INNER_CONTENT",
-                                               "(done)"};
+    const std::vector<std::string> expected = {"(at content)", "+TEMPLATE_INNER_CONTENT",
+                                               "-TEMPLATE_INNER_CONTENT", "(done)"};
     EXPECT_EQ(Replay(recorder.GetTemplatesMap(), "T", {}), expected);
 }
 
@@ -146,7 +152,8 @@ TEST(TemplateRecorderTest, TemplateTablesRoundTripThroughTheXmlDataObject)
 
     CTemplateParser restored("TEMPLATE", "TEMPLATE_INNER_CONTENT", nullptr);
     ASSERT_TRUE(restored.GetTemplatesMap().DeSerialize(read));
-    EXPECT_EQ(Replay(restored.GetTemplatesMap(), "T", Attributes({{"color", "green"}, {"id", "k"}})), kReplayOfT);
+    EXPECT_EQ(Replay(restored.GetTemplatesMap(), "T", Attributes({{"color", "green"}, {"id", "k"}})),
+              kReplayOfT);
     const std::vector<std::string> leaf = {"+LEAF", "-LEAF", "(done)", "(done)"};
     EXPECT_EQ(Replay(restored.GetTemplatesMap(), "U", {}), leaf);
 }
@@ -154,13 +161,14 @@ TEST(TemplateRecorderTest, TemplateTablesRoundTripThroughTheXmlDataObject)
 TEST(TemplateRecorderTest, ReadingStopsAtTheFirstBadItemAndKeepsEarlierTemplates)
 {
     CXmlDataObject document("Templates");
-    ASSERT_TRUE(document.LoadFromText(
-        "<Templates itemsCount='3'>"
-        "<item0 name='A'><value name='A' contentNode='0' childrenCount='0'><attributes><namedValues itemCount='0'/>"
-        "</attributes></value></item0>"
-        "<item1 name='A'><value name='A' contentNode='0' childrenCount='0'><attributes><namedValues itemCount='0'/>"
-        "</attributes></value></item1>"
-        "<item2 name='B'/></Templates>"));
+    ASSERT_TRUE(document.LoadFromText("<Templates itemsCount='3'>"
+                                      "<item0 name='A'><value name='A' contentNode='0' "
+                                      "childrenCount='0'><attributes><namedValues itemCount='0'/>"
+                                      "</attributes></value></item0>"
+                                      "<item1 name='A'><value name='A' contentNode='0' "
+                                      "childrenCount='0'><attributes><namedValues itemCount='0'/>"
+                                      "</attributes></value></item1>"
+                                      "<item2 name='B'/></Templates>"));
     CTemplateParser restored("TEMPLATE", "TEMPLATE_INNER_CONTENT", nullptr);
     EXPECT_FALSE(restored.GetTemplatesMap().DeSerialize(document));
     EXPECT_NE(restored.GetTemplatesMap().FindTemplate("A"), nullptr);
