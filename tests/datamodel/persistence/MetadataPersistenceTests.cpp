@@ -368,6 +368,24 @@ TEST(MetadataPersistenceTests, WellKnownItemReaders)
 
     std::unique_ptr<ICaptureParam> locked(GetLockedMetadataItem(knob.GetUserData()));
     EXPECT_EQ(locked, nullptr);
+    CParamInfo stored(2, 0.0, 10.0, 5.0, "Stored");
+    CMTSharedMetadata* storedMetadata = Attach(stored);
+    storedMetadata->AddPersistentParam(false);
+    storedMetadata->AddLockedParamWithDefault(true);
+    storedMetadata->AddParam("default_value", CParamInfo(2, 0.0, 10.0, 2.5, "Default"));
+    EXPECT_FALSE(IsPersistentByMetadata(&stored));
+    locked.reset(GetLockedMetadataItem(stored.GetUserData()));
+    ASSERT_NE(locked, nullptr);
+    EXPECT_EQ(locked->GetValue(), 1.0);
+    locked.reset(); // a proxy goes before the metadata it serves
+
+    // Positions through the linear mapper of 0 to 10.
+    CDefaultPositionLookup position;
+    InitDefaultPositionLookup(position, &stored);
+    EXPECT_DOUBLE_EQ(GetDefaultPosition(position), 0.25);
+    InitDefaultPositionLookup(position, &knob);
+    EXPECT_DOUBLE_EQ(GetDefaultPosition(position), 0.5);
+    DeleteHeldObject(position);
 
     const struct
     {
