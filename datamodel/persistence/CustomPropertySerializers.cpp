@@ -15,11 +15,18 @@ class CCustomPropertyDelayLoadHandler::CApplyCommand : public Core::ICommand
 public:
     explicit CApplyCommand(std::shared_ptr<CShared> shared) : m_shared(std::move(shared)) {}
 
+    // The lock is not held while the value is applied: applying cancels the
+    // registration, which takes the loading value's own lock, and the loading
+    // thread holds that one while it hands a completed value over.
     void Execute() override
     {
-        std::lock_guard<std::recursive_mutex> guard(m_shared->mutex);
-        if (m_shared->owner != nullptr)
-            m_shared->owner->Apply();
+        CCustomPropertyDelayLoadHandler* owner = nullptr;
+        {
+            std::lock_guard<std::recursive_mutex> guard(m_shared->mutex);
+            owner = m_shared->owner;
+        }
+        if (owner != nullptr)
+            owner->Apply();
     }
 
 private:
@@ -74,11 +81,16 @@ void CCustomPropertyDelayLoadHandler::Apply()
 {
     m_registration.reset();
     const std::shared_ptr<CShared> shared = m_shared;
-    std::unique_ptr<IDynamicPropertyValue> value = std::move(shared->completed);
+    std::unique_ptr<IDynamicPropertyValue> value;
+    {
+        std::lock_guard<std::recursive_mutex> guard(shared->mutex);
+        value = std::move(shared->completed);
+    }
     if (value)
     {
         m_object.SetValue(*value);
-        // The property's listeners may have deleted this handler.
+        // The property's listeners may have deleted this handler (on this thread).
+        std::lock_guard<std::recursive_mutex> guard(shared->mutex);
         if (shared->owner != this)
             return;
         m_applied = true;

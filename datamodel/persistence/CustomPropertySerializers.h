@@ -23,6 +23,7 @@ namespace Orvel::DataModel
 // posted to the owner invoker. Deleting the handler cancels the registration,
 // drops a completed value not yet applied and turns an application already
 // posted into nothing, so a load that ends later never reaches the property.
+// The handler is deleted on the owner thread, where posted applications run.
 class CCustomPropertyDelayLoadHandler : public virtual Core::TIArgCommand<Objects::IDynamicPropertyValue*>
 {
 public:
