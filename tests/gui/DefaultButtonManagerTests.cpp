@@ -1,0 +1,102 @@
+#include "gui/core/DefaultButtonManager.h"
+
+#include "core/EventProvider.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+using namespace Orvel::GUI;
+using Orvel::Core::C2DPoint;
+using Orvel::Core::C2DSize;
+using Orvel::Core::C2DVector;
+using Orvel::Core::CEventProvider;
+using Orvel::Core::IEventProvider;
+
+// A button that records its default look and fires its focus event on demand.
+class CTestButton : public IButton
+{
+public:
+    explicit CTestButton(std::vector<std::string>& log, std::string name) : m_log(log), m_name(std::move(name)) {}
+    void SetDefault(bool on) override
+    {
+        isDefault = on;
+        m_log.push_back(m_name + (on ? "+" : "-"));
+    }
+    void Click() override {}
+    void Focus() { m_focus.Notify(); }
+    bool isDefault = false;
+
+    IEventProvider& GetFocusChangedEvent() override { return m_focus; }
+    bool IsEnabled() const override { return true; }
+    IEventProvider& GetEnabledChangedEvent() const override { return m_unused; }
+    void SetEnabled(bool) override {}
+    C2DSize GetSize() const override { return {}; }
+    IEventProvider& GetSizeChangedEvent() const override { return m_unused; }
+    void SetSize(const C2DSize&) override {}
+    Orvel::WinUi::HWND GetOwnerHandle() override { return nullptr; }
+    void SetVisible(bool) override {}
+    bool IsVisible() override { return true; }
+    bool IsShown() override { return true; }
+    IEventProvider& GetVisibilityChangedEvent() override { return m_unused; }
+    void SetPosition(const C2DPoint&) override {}
+    void MoveBy(const C2DVector&) override {}
+    C2DPoint GetPosition() override { return {}; }
+    void BringToFront() override {}
+    bool IsTransparent() override { return false; }
+    void SetFocus(bool) override {}
+    bool HasFocus() override { return false; }
+    void SetOpacity(float) override {}
+    float GetOpacity() override { return 1.0f; }
+    IEventProvider& GetOpacityChangedEvent() override { return m_unused; }
+    Orvel::Core::TIArgEventProvider<const IEvent&>& GetEventsProvider() override { std::abort(); }
+
+private:
+    std::vector<std::string>& m_log;
+    std::string m_name;
+    CEventProvider m_focus;
+    mutable CEventProvider m_unused;
+};
+
+TEST(DefaultButtonManagerTest, TheDefaultFollowsTheFocusOfItsButtons)
+{
+    std::vector<std::string> log;
+    CTestButton ok(log, "ok"), cancel(log, "cancel");
+    {
+        CDefaultButtonManager manager;
+        manager.AddButton(&ok);
+        manager.SetDefaultButton(&cancel); // registered on the way
+        EXPECT_EQ(manager.GetDefaultButton(), &cancel);
+        ok.Focus();
+        EXPECT_EQ(manager.GetDefaultButton(), &ok);
+        // The previous default is cleared first, even when it is the same button.
+        ok.Focus();
+        EXPECT_EQ(log, (std::vector<std::string>{"cancel+", "cancel-", "ok+", "ok-", "ok+"}));
+        EXPECT_TRUE(ok.isDefault);
+        EXPECT_FALSE(cancel.isDefault);
+
+        // Null forgets the default and changes no look.
+        log.clear();
+        manager.SetDefaultButton(nullptr);
+        EXPECT_EQ(manager.GetDefaultButton(), nullptr);
+        EXPECT_TRUE(log.empty());
+
+        // After RemoveAllButtons focus changes are no longer followed.
+        manager.SetDefaultButton(&cancel);
+        manager.RemoveAllButtons();
+        EXPECT_EQ(manager.GetDefaultButton(), &cancel);
+        log.clear();
+        ok.Focus();
+        EXPECT_TRUE(log.empty());
+        manager.AddButton(&ok);
+    }
+    // The manager's end detached its focus commands: focusing runs nothing that is gone.
+    ok.Focus();
+    cancel.Focus();
+    EXPECT_TRUE(log.empty());
+}
+
+} // namespace
