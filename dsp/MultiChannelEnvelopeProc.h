@@ -87,6 +87,21 @@ struct MultiChannelEnvelopeProc
         return state.level;
     }
 
+    // Follow with the same arithmetic, the step chosen by selects instead of
+    // branches: for loops over whole runs, where whether the signal rises or
+    // falls is not predictable.
+    double FollowSelect(SEnvelopeChannelState& state, double x) const
+    {
+        const double level = state.level;
+        const bool rising = x > level;
+        const bool holding = !rising && state.holdCounter < holdCount;
+        const double moved = (level - x) * (rising ? attackCoefficient : releaseCoefficient) + x;
+        state.holdCounter = rising ? 0 : state.holdCounter + (holding ? 1 : 0);
+        state.overload = state.overload | (x > 1.0);
+        state.level = FlushTiny(holding ? level : moved);
+        return state.level;
+    }
+
     // Every channel's follower on one frame (one sample per channel, in
     // channel order, at least GetChannelCount() values); returns the loudest
     // level, 0 without channels. The frame is not changed.

@@ -194,6 +194,8 @@ std::vector<CRunCase> Cases()
     gain3.channelCount = 3;
     CSimpleDynamicsSettings stereo;
     stereo.channelCount = 2;
+    CSimpleDynamicsSettings three;
+    three.channelCount = 3;
     CBrickwallLimiterSettings limiter;
     limiter.channelCount = 2;
     return {
@@ -230,6 +232,11 @@ std::vector<CRunCase> Cases()
          {{0, -24.0}, {1, 0.25}, {2, 1.5}, {3, 100.0}},
          2,
          2},
+        {"compressor, three channels",
+         [three] { return new CSimpleCompressor(three); },
+         {{0, -30.0}, {1, 0.5}, {2, 0.0}, {3, 20.0}},
+         3,
+         3},
         {"limiter", [limiter] { return new CBrickwallLimiter(limiter); }, {{0, 50.0}, {1, 6.0}}, 2, 2, 1.6},
     };
 }
