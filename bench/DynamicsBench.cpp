@@ -9,6 +9,9 @@
 // through sox without an effect) is reported as their baseline.
 //
 // Counter "time/sample/ch": time per sample and channel (smaller is better).
+// The limiter and compressor rows also print their peers' figures beside
+// their own, net of the file handling ("peer_..._ns", per sample and channel;
+// negative when the peer is not installed).
 
 #include "datamodel/processing/AudioStream.h"
 #include "datamodel/processing/FilterProperties.h"
@@ -22,6 +25,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -180,22 +184,6 @@ void RunFilter(benchmark::State& state, IFilter& filter, std::initializer_list<s
     ReportPerSampleAndChannel(state, kFrames / kBlock * kBlock);
 }
 
-void Limiter(benchmark::State& state)
-{
-    CBrickwallLimiterSettings settings;
-    settings.channelCount = kChannels;
-    CBrickwallLimiter limiter(settings);
-    RunFilter(state, limiter, {{0, 400.0}, {1, 6.0}});
-}
-
-void Compressor(benchmark::State& state)
-{
-    CSimpleDynamicsSettings settings;
-    settings.channelCount = kChannels;
-    CSimpleCompressor compressor(settings);
-    RunFilter(state, compressor, {{0, -20.0}, {1, 0.25}, {2, 1.5}, {3, 400.0}});
-}
-
 // The full path of `program` on PATH; empty when it is not there.
 std::string FindProgram(const char* program)
 {
@@ -270,6 +258,73 @@ void RunExternal(benchmark::State& state, const char* program, const char* packa
         state.SetIterationTime(std::chrono::duration<double>(end - begin).count());
     }
     ReportPerSampleAndChannel(state, kFrames);
+}
+
+// ns per sample and channel of an external run beyond its baseline (the
+// same file through the same program without the effect): the best of three
+// runs of each, taken in turns; negative when a program or plug-in is missing.
+double NetExternalNs(const char* program, const std::vector<std::string>& effect,
+                     const std::vector<std::string>& baseline)
+{
+    const std::string executable = FindProgram(program);
+    const std::string& input = SignalFile();
+    if (executable.empty() || input.empty())
+        return -1.0;
+    const std::string output =
+        std::filesystem::path(input).replace_filename(std::string(program) + "-peer.wav");
+    auto timed = [&](const std::vector<std::string>& arguments)
+    {
+        std::vector<std::string> command = {executable, input, output};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        const auto begin = std::chrono::steady_clock::now();
+        const bool ok = RunQuietly(command);
+        const auto end = std::chrono::steady_clock::now();
+        return ok ? std::chrono::duration<double, std::nano>(end - begin).count() : -1.0;
+    };
+    double bestEffect = -1.0;
+    double bestBaseline = -1.0;
+    for (int run = 0; run < 3; ++run)
+    {
+        const double base = timed(baseline);
+        const double total = timed(effect);
+        if (base < 0.0 || total < 0.0)
+            return -1.0;
+        bestBaseline = bestBaseline < 0.0 ? base : std::min(bestBaseline, base);
+        bestEffect = bestEffect < 0.0 ? total : std::min(bestEffect, total);
+    }
+    return std::max(bestEffect - bestBaseline, 0.0) / (static_cast<double>(kFrames) * kChannels);
+}
+
+const std::vector<std::string> kUnityAmp = {"/usr/lib/ladspa/amp.so", "amp_stereo", "1"};
+
+void Limiter(benchmark::State& state)
+{
+    CBrickwallLimiterSettings settings;
+    settings.channelCount = kChannels;
+    CBrickwallLimiter limiter(settings);
+    RunFilter(state, limiter, {{0, 400.0}, {1, 6.0}});
+    // The peer beside the figure: swh's lookahead limiter, limit 0 dB, release 0.4 s.
+    static const double lookahead = NetExternalNs(
+        "applyplugin",
+        {"/usr/lib/ladspa/fast_lookahead_limiter_1913.so", "fastLookaheadLimiter", "0", "0", "0.4"},
+        kUnityAmp);
+    state.counters["peer_swh_limiter_ns"] = lookahead;
+}
+
+void Compressor(benchmark::State& state)
+{
+    CSimpleDynamicsSettings settings;
+    settings.channelCount = kChannels;
+    CSimpleCompressor compressor(settings);
+    RunFilter(state, compressor, {{0, -20.0}, {1, 0.25}, {2, 1.5}, {3, 400.0}});
+    // The peers beside the figure, with the settings of SoxCompand and SwhSc4 below.
+    static const double compand =
+        NetExternalNs("sox", {"compand", "0.0015,0.4", "-90,-90,-20,-20,0,-15"}, {});
+    static const double sc4 = NetExternalNs(
+        "applyplugin", {"/usr/lib/ladspa/sc4_1882.so", "sc4", "1", "1.5", "400", "-20", "4", "1", "0"},
+        kUnityAmp);
+    state.counters["peer_sox_compand_ns"] = compand;
+    state.counters["peer_swh_sc4_ns"] = sc4;
 }
 
 void SoxCopy(benchmark::State& state)

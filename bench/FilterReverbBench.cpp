@@ -1,12 +1,16 @@
-// Time per sample of the FDN reverb (stereo) and of one biquad section,
-// beside sox's reverb and equalizer and the swh GVerb (through ladspa-sdk's
-// applyplugin) on the same input. A comparison whose program is missing is
-// skipped with the Debian package to install. Not run by CI.
+// Time per sample of the FDN reverb (per stereo frame), one biquad section,
+// Butterworth low-passes and the comb filter, each printed beside its peer
+// run on the same input in the same run: sox's reverb, equalizer, lowpass and
+// echo, and the swh GVerb (through ladspa-sdk's applyplugin). A comparison
+// whose program is missing is reported as not run, with the Debian package
+// to install. Not run by CI.
 
 #include "datamodel/processing/AudioStream.h"
 #include "datamodel/processing/Filter.h"
 #include "datamodel/processing/FilterProperties.h"
 #include "dsp/BiquadFilter.h"
+#include "dsp/ButterworthFilter.h"
+#include "dsp/CombFilter.h"
 #include "dsp/FDNReverb.h"
 
 #include <algorithm>
@@ -16,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,9 +31,9 @@ using namespace Orvel::Audio::DSP;
 using Clock = std::chrono::steady_clock;
 
 constexpr double kRate = 48000.0;
-constexpr int kSeconds = 10;
+constexpr int kSeconds = 30;
 constexpr int kBlock = 256;
-constexpr int kRuns = 5;
+constexpr int kRuns = 7;
 
 std::vector<float> Noise(int samples)
 {
@@ -54,7 +59,9 @@ void SetParams(IFilter& filter, std::initializer_list<std::pair<int, double>> va
     filter.UpdateInputs(properties);
 }
 
-// Nanoseconds per sample frame of `channels` channels.
+// Nanoseconds per sample frame of `channels` channels, the best of kRuns
+// passes (a shared machine adds noise, never speed). Each block's input is
+// copied in whole channels, as a host hands it over.
 double TimeFilter(IFilter& filter, const std::vector<float>& signal, int channels)
 {
     CDynamicAudioStreams in;
@@ -67,20 +74,25 @@ double TimeFilter(IFilter& filter, const std::vector<float>& signal, int channel
         out.GetVector()[c].SetSamplesCount(kBlock, true);
     }
     const int total = static_cast<int>(signal.size()) / kBlock * kBlock;
-    const auto start = Clock::now();
-    for (int pos = 0; pos < total; pos += kBlock)
+    double best = -1.0;
+    for (int run = 0; run < kRuns; ++run)
     {
-        for (int c = 0; c < channels; ++c)
-            for (int k = 0; k < kBlock; ++k)
-                in.GetVector()[c].GetBuffer()[k] = signal[static_cast<std::size_t>(pos + k)];
-        CAudioBlock block;
-        block.inputs = &in;
-        block.outputs = &out;
-        block.sampleCount = kBlock;
-        filter.Process(block);
+        filter.Reset();
+        const auto start = Clock::now();
+        for (int pos = 0; pos < total; pos += kBlock)
+        {
+            for (int c = 0; c < channels; ++c)
+                std::copy_n(signal.data() + pos, kBlock, in.GetVector()[c].GetBuffer());
+            CAudioBlock block;
+            block.inputs = &in;
+            block.outputs = &out;
+            block.sampleCount = kBlock;
+            filter.Process(block);
+        }
+        const double ns = std::chrono::duration<double, std::nano>(Clock::now() - start).count() / total;
+        best = best < 0.0 ? ns : std::min(best, ns);
     }
-    const double ns = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
-    return ns / total;
+    return best;
 }
 
 void WriteWav(const std::string& path, const std::vector<float>& samples)
@@ -114,20 +126,22 @@ double RunCommand(const std::string& command)
 }
 
 // ns per input sample of `effect` beyond `baseline` (the same file handling
-// without the effect), the best of several runs; negative when either fails.
+// without the effect): the best run of each, taken in turns, so that a busy
+// moment of the machine spoils neither; negative when either fails.
 double TimeCommand(const std::string& effect, const std::string& baseline, std::size_t samples)
 {
-    double best = -1.0;
+    double bestBase = -1.0;
+    double bestTotal = -1.0;
     for (int run = 0; run < kRuns; ++run)
     {
         const double base = RunCommand(baseline);
         const double total = RunCommand(effect);
         if (base < 0.0 || total < 0.0)
             return -1.0;
-        const double ns = (total - base) / static_cast<double>(samples);
-        best = best < 0.0 ? ns : std::min(best, ns);
+        bestBase = bestBase < 0.0 ? base : std::min(bestBase, base);
+        bestTotal = bestTotal < 0.0 ? total : std::min(bestTotal, total);
     }
-    return best;
+    return std::max(bestTotal - bestBase, 0.0) / static_cast<double>(samples);
 }
 
 bool Exists(const char* path)
@@ -135,63 +149,96 @@ bool Exists(const char* path)
     return std::ifstream(path).good();
 }
 
+// One comparison: an own filter and the peer commands timed on the same signal.
+struct CPeerFigure
+{
+    std::string name;
+    double ns = -1.0;
+};
+
+void PrintRow(const char* own, double ns, const char* unit, const std::vector<CPeerFigure>& peers)
+{
+    std::printf("%-34s %7.2f ns/%s", own, ns, unit);
+    for (const CPeerFigure& peer : peers)
+    {
+        if (peer.ns < 0.0)
+            std::printf("  | %s: not run", peer.name.c_str());
+        else
+            std::printf("  | %s: %.2f ns", peer.name.c_str(), peer.ns);
+    }
+    std::printf("\n");
+}
+
+std::unique_ptr<IFilter> Prepared(IFilter* filter, int channels,
+                                  std::initializer_list<std::pair<int, double>> params)
+{
+    CFilterInitConfig config;
+    config.pushDefaultInputs = true;
+    config.maxBlockSize = kBlock;
+    config.inputChannels = channels;
+    config.outputChannels = channels;
+    filter->Init(kRate, config);
+    SetParams(*filter, params);
+    return std::unique_ptr<IFilter>(filter);
+}
+
 } // namespace
 
 int main()
 {
     const std::vector<float> signal = Noise(static_cast<int>(kRate) * kSeconds);
-
-    Filters::CSimpleFDNReverb reverb(2);
-    CFilterInitConfig config;
-    config.pushDefaultInputs = true;
-    config.maxBlockSize = kBlock;
-    config.inputChannels = 2;
-    config.outputChannels = 2;
-    reverb.Init(kRate, config);
-    SetParams(reverb, {{0, 3}, {1, 20}, {2, 2}, {3, 50}, {4, 100}, {5, 8000}, {6, 100}, {7, 50}, {8, 0}});
-    // The best of several runs: a shared machine adds noise, never speed.
-    double reverbNs = TimeFilter(reverb, signal, 2);
-    for (int run = 1; run < kRuns; ++run)
-        reverbNs = std::min(reverbNs, TimeFilter(reverb, signal, 2));
-    std::printf("FDN reverb, stereo, 32 lines:  %.1f ns/sample (target <= 100)\n", reverbNs);
-
-    Filters::CPeakFilter peak(1);
-    config.inputChannels = 1;
-    config.outputChannels = 1;
-    peak.Init(kRate, config);
-    SetParams(peak, {{0, 1000}, {1, 1}, {2, 12}});
-    double biquadNs = TimeFilter(peak, signal, 1);
-    for (int run = 1; run < kRuns; ++run)
-        biquadNs = std::min(biquadNs, TimeFilter(peak, signal, 1));
-    std::printf("Biquad peak, mono:             %.1f ns/sample/section\n", biquadNs);
-
     const std::string wav = "/tmp/orvel-filter-bench.wav";
     const std::string pcm = "/tmp/orvel-filter-bench-16.wav";
     const std::string out = "/tmp/orvel-filter-bench-out.wav";
     WriteWav(wav, signal);
-    if (RunCommand("sox --version") < 0.0)
-        std::printf("sox not installed (Debian package sox): sox comparisons skipped\n");
-    else
-    {
-        const std::string copy = "sox -q " + wav + " -n";
-        std::printf("sox reverb, mono:              %.1f ns/sample (process run, copy subtracted)\n",
-                    TimeCommand(copy + " reverb", copy, signal.size()));
-        std::printf("sox equalizer, mono:           %.1f ns/sample (process run, copy subtracted)\n",
-                    TimeCommand(copy + " equalizer 1000 1o 12", copy, signal.size()));
-    }
+
+    const bool haveSox = RunCommand("sox --version") >= 0.0;
+    const std::string copy = "sox -q " + wav + " -n";
+    // The peers in the same run as the own figures; sox's figures are per
+    // mono sample, as are the own ones below except the reverb's (per frame).
+    auto sox = [&](const std::string& name, const std::string& effect) {
+        return CPeerFigure{name, haveSox ? TimeCommand(copy + " " + effect, copy, signal.size()) : -1.0};
+    };
     // applyplugin reads 16-bit files only.
     const char* gverb = "/usr/lib/ladspa/gverb_1216.so";
     const char* amp = "/usr/lib/ladspa/amp.so";
-    if (RunCommand("command -v applyplugin") < 0.0 || !Exists(gverb) || !Exists(amp) ||
-        RunCommand("sox -q " + wav + " -b 16 " + pcm) < 0.0)
-        std::printf("applyplugin or GVerb missing (Debian packages ladspa-sdk, swh-plugins, sox): skipped\n");
-    else
-    {
-        const std::string apply = "applyplugin " + pcm + " " + out + " ";
-        std::printf("swh GVerb, mono in, stereo out: %.1f ns/sample (process run, unity amp subtracted)\n",
-                    TimeCommand(apply + gverb + " gverb 50 2 0.5 0.75 -70 -10 -10",
-                                apply + amp + " amp_mono 1", signal.size()));
-    }
+    const bool haveGVerb = RunCommand("command -v applyplugin") >= 0.0 && Exists(gverb) && Exists(amp) &&
+                           haveSox && RunCommand("sox -q " + wav + " -b 16 " + pcm) >= 0.0;
+    const std::string apply = "applyplugin " + pcm + " " + out + " ";
+    const CPeerFigure gverbFigure{"swh GVerb (mono in, stereo out) per frame",
+                                  haveGVerb ? TimeCommand(apply + gverb + " gverb 50 2 0.5 0.75 -70 -10 -10",
+                                                          apply + amp + " amp_mono 1", signal.size())
+                                            : -1.0};
+    if (!haveSox)
+        std::printf("sox not installed (Debian package sox): sox comparisons not run\n");
+    if (!haveGVerb)
+        std::printf("applyplugin or GVerb missing (Debian packages ladspa-sdk, swh-plugins, sox): not run\n");
+    std::printf("Per sample of one channel unless stated; external peers are whole process runs with the\n"
+                "file handling subtracted (sox: a plain copy; applyplugin: a unity amp).\n");
+
+    auto reverb =
+        Prepared(new Filters::CSimpleFDNReverb(2), 2,
+                 {{0, 3}, {1, 20}, {2, 2}, {3, 50}, {4, 100}, {5, 8000}, {6, 100}, {7, 50}, {8, 0}});
+    PrintRow("FDN reverb, 32 lines, stereo", TimeFilter(*reverb, signal, 2), "frame",
+             {gverbFigure, sox("sox reverb (mono)", "reverb")});
+
+    auto peak = Prepared(new Filters::CPeakFilter(1), 1, {{0, 1000}, {1, 1}, {2, 12}});
+    PrintRow("Biquad peak, one section, mono", TimeFilter(*peak, signal, 1), "sample",
+             {sox("sox equalizer", "equalizer 1000 1o 12")});
+
+    auto lowPass2 = Prepared(new Filters::CButterworthLowPassFilter(1, 8), 1, {{0, 1000}, {1, 2}});
+    PrintRow("Butterworth low-pass, order 2", TimeFilter(*lowPass2, signal, 1), "sample",
+             {sox("sox lowpass (2 poles)", "lowpass -2 1000")});
+
+    auto lowPass8 = Prepared(new Filters::CButterworthLowPassFilter(2, 8), 2, {{0, 1000}, {1, 8}});
+    PrintRow("Butterworth low-pass, order 8, stereo", TimeFilter(*lowPass8, signal, 2) / 2.0, "sample",
+             {sox("sox 4 x lowpass (8 poles)",
+                  "lowpass -2 1000 lowpass -2 1000 lowpass -2 1000 lowpass -2 1000")});
+
+    auto comb = Prepared(new Filters::CCombFilter(2), 2, {{0, 440}, {1, 50}});
+    PrintRow("Comb filter, stereo", TimeFilter(*comb, signal, 2) / 2.0, "sample",
+             {sox("sox echo (one tap)", "echo 1 1 2.27 0.5")});
+
     for (const std::string& file : {wav, pcm, out})
         std::remove(file.c_str());
     return 0;

@@ -1,6 +1,8 @@
-// Gain cost per sample against a plain memcpy of the same channels, and the
-// latency from a pool task's trigger to the start of its run against a bare
-// condition variable hand-off. Reported counters: ns per sample; p50 / p99 in ns.
+// Gain cost per sample against a plain memcpy of the same channels (timed
+// in the same benchmark and printed beside it as memcpy_ns_per_sample; a
+// ramped gain shows the frame-by-frame path), and the latency from a pool
+// task's trigger to the start of its run against a bare condition variable
+// hand-off. Reported counters: ns per sample; p50 / p99 in ns.
 
 #include "core/Command.h"
 #include "datamodel/processing/AudioStream.h"
@@ -65,7 +67,32 @@ void BM_Memcpy(benchmark::State& state)
     ReportPerSample(state, samples);
 }
 
-void RunGain(benchmark::State& state, double decibels)
+// ns per sample of a memcpy of the same channels, the best of several timed
+// batches: the peer printed beside every gain figure.
+double MemcpyPeer(const CDynamicAudioStreams& in, CDynamicAudioStreams& out, int samples)
+{
+    constexpr int kBatch = 2000;
+    double best = -1.0;
+    for (int batch = 0; batch < 5; ++batch)
+    {
+        const Clock::time_point start = Clock::now();
+        for (int i = 0; i < kBatch; ++i)
+        {
+            for (int c = 0; c < kChannels; ++c)
+                std::memcpy(out.GetVector()[c].GetBuffer(), in.GetAt(c).GetConstBuffer(),
+                            sizeof(float) * static_cast<std::size_t>(samples));
+            benchmark::ClobberMemory();
+        }
+        const double ns = std::chrono::duration<double, std::nano>(Clock::now() - start).count() /
+                          (static_cast<double>(kBatch) * samples * kChannels);
+        best = best < 0.0 ? ns : std::min(best, ns);
+    }
+    return best;
+}
+
+// With `rampTo`, every block ramps the gain from `decibels` to it, which
+// takes the frame-by-frame path.
+void RunGain(benchmark::State& state, double decibels, const double* rampTo = nullptr)
 {
     const int samples = static_cast<int>(state.range(0));
     Filters::CGainSettings settings;
@@ -84,12 +111,23 @@ void RunGain(benchmark::State& state, double decibels)
     FillStreams(in, samples);
     FillStreams(out, samples);
     CAudioBlock block{&in, &out, samples};
+    CFilterPropertiesVariations ramp;
+    if (rampTo != nullptr)
+    {
+        ramp.InitFromFilter(gain, 1);
+        ramp.GetStartRecord().GetParamsValues().SetAt(0, decibels);
+        ramp.GetEndRecord().GetParamsValues().SetAt(0, *rampTo);
+        ramp.GetEndRecord().GetChanged(kInputParams).GetAt(0).SetDirty();
+        ramp.ComputeRamps(samples, nullptr, nullptr);
+        block.variations = &ramp;
+    }
     for (auto _ : state)
     {
         gain.Process(block);
         benchmark::ClobberMemory();
     }
     ReportPerSample(state, samples);
+    state.counters["memcpy_ns_per_sample"] = MemcpyPeer(in, out, samples);
 }
 
 void BM_GainUnity(benchmark::State& state)
@@ -100,6 +138,12 @@ void BM_GainUnity(benchmark::State& state)
 void BM_GainMinus6dB(benchmark::State& state)
 {
     RunGain(state, -6.0);
+}
+
+void BM_GainRampMinus6To12dB(benchmark::State& state)
+{
+    const double end = -12.0;
+    RunGain(state, -6.0, &end);
 }
 
 class CLambdaCommand : public Orvel::Core::ICommand
@@ -187,5 +231,6 @@ void BM_ConditionVariableToRun(benchmark::State& state)
 BENCHMARK(BM_Memcpy)->Arg(64)->Arg(512)->Arg(4096);
 BENCHMARK(BM_GainUnity)->Arg(64)->Arg(512)->Arg(4096);
 BENCHMARK(BM_GainMinus6dB)->Arg(64)->Arg(512)->Arg(4096);
+BENCHMARK(BM_GainRampMinus6To12dB)->Arg(64)->Arg(512)->Arg(4096);
 BENCHMARK(BM_PoolTriggerToRun)->UseRealTime();
 BENCHMARK(BM_ConditionVariableToRun)->UseRealTime();
