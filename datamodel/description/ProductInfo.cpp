@@ -49,7 +49,8 @@ CProductInfo::CProductInfo(const IConstProductInfo& other)
     m_shortName = other.GetShortName();
 }
 
-CProductInfo::CProductInfo(const CProductInfo& other) : CProductInfo(static_cast<const IConstProductInfo&>(other))
+CProductInfo::CProductInfo(const CProductInfo& other)
+    : CProductInfo(static_cast<const IConstProductInfo&>(other))
 {
 }
 

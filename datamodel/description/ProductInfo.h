@@ -16,8 +16,9 @@ class CProductInfo : public CObjectInfo, public virtual IConstProductInfo
 {
 public:
     // Every argument may be null: texts are copied, the short name starts empty.
-    explicit CProductInfo(const char* vendor = nullptr, const char* name = nullptr, const char* version = nullptr,
-                          const char* copyright = nullptr, const char* description = nullptr);
+    explicit CProductInfo(const char* vendor = nullptr, const char* name = nullptr,
+                          const char* version = nullptr, const char* copyright = nullptr,
+                          const char* description = nullptr);
     // Name, description and a clone of the other's metadata, and what its four
     // product getters answer: the short name is therefore the other's name when
     // it has none of its own.

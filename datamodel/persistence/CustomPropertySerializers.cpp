@@ -55,7 +55,8 @@ void CCustomPropertyDelayLoadHandler::Watch(IDynamicPropertyValue* value)
     m_registration.reset();
     if (value == nullptr)
         return;
-    auto* pending = static_cast<IPendingPropertyValueLoad*>(value->GetInterface(Runtime::TypeIdOf<IPendingPropertyValueLoad>()));
+    auto* pending = static_cast<IPendingPropertyValueLoad*>(
+        value->GetInterface(Runtime::TypeIdOf<IPendingPropertyValueLoad>()));
     if (pending != nullptr)
         m_registration.reset(pending->RegisterCompletion(this));
 }
@@ -101,7 +102,8 @@ void CCustomPropertyDelayLoadHandler::Apply()
 CCustomPropertyDeSerializer::CCustomPropertyDeSerializer(Objects::ICaptureCustomProperty& object,
                                                          Objects::ICustomPropertyInit* init,
                                                          System::IThreadInvoker* invoker)
-    : ModelTypedValueDeSerializer<Objects::ICaptureCustomProperty>(object, init, init), m_handler(object, invoker)
+    : ModelTypedValueDeSerializer<Objects::ICaptureCustomProperty>(object, init, init),
+      m_handler(object, invoker)
 {
 }
 
@@ -111,7 +113,8 @@ void CCustomPropertyDeSerializer::OnValueRead(IDynamicPropertyValue* value)
 }
 
 template <typename T>
-T* FindPropertyFileHandler(const IConstObjectInfo& info, const char* path, const char* suffix, const char* fallback)
+T* FindPropertyFileHandler(const IConstObjectInfo& info, const char* path, const char* suffix,
+                           const char* fallback)
 {
     const Runtime::INamedObjectsFactory* factory = info.GetUserData();
     if (factory == nullptr || path == nullptr)
@@ -131,12 +134,12 @@ T* FindPropertyFileHandler(const IConstObjectInfo& info, const char* path, const
     return Runtime::GetNamedObject<T>(*factory, fallback);
 }
 
-template IDynamicPropertyValueLoader* FindPropertyFileHandler<IDynamicPropertyValueLoader>(const IConstObjectInfo&,
-                                                                                          const char*, const char*,
-                                                                                          const char*);
-template IDynamicPropertyValueSaver* FindPropertyFileHandler<IDynamicPropertyValueSaver>(const IConstObjectInfo&,
-                                                                                        const char*, const char*,
-                                                                                        const char*);
+template IDynamicPropertyValueLoader*
+FindPropertyFileHandler<IDynamicPropertyValueLoader>(const IConstObjectInfo&, const char*, const char*,
+                                                     const char*);
+template IDynamicPropertyValueSaver*
+FindPropertyFileHandler<IDynamicPropertyValueSaver>(const IConstObjectInfo&, const char*, const char*,
+                                                    const char*);
 
 CCustomPropertyFileLoader::CCustomPropertyFileLoader(Objects::ICaptureCustomProperty& object,
                                                      Objects::ICustomPropertyInit* init,
@@ -149,8 +152,9 @@ CCustomPropertyFileLoader::~CCustomPropertyFileLoader() = default;
 
 bool CCustomPropertyFileLoader::LoadFile(const char* path)
 {
-    const std::unique_ptr<IDynamicPropertyValueLoader> loader(FindPropertyFileHandler<IDynamicPropertyValueLoader>(
-        m_object.GetInfo(), path, "_file_loader", "ANY_file_loader"));
+    const std::unique_ptr<IDynamicPropertyValueLoader> loader(
+        FindPropertyFileHandler<IDynamicPropertyValueLoader>(m_object.GetInfo(), path, "_file_loader",
+                                                             "ANY_file_loader"));
     if (!loader)
         return false;
     const std::unique_ptr<IDynamicPropertyValue> value(loader->Load(path));
@@ -168,8 +172,9 @@ bool CCustomPropertyFileLoader::LoadFile(const char* path)
 
 bool CCustomPropertyFileSaver::SaveFile(const char* path)
 {
-    const std::unique_ptr<IDynamicPropertyValueSaver> saver(FindPropertyFileHandler<IDynamicPropertyValueSaver>(
-        m_object.GetInfo(), path, "_file_saver", "ANY_file_saver"));
+    const std::unique_ptr<IDynamicPropertyValueSaver> saver(
+        FindPropertyFileHandler<IDynamicPropertyValueSaver>(m_object.GetInfo(), path, "_file_saver",
+                                                            "ANY_file_saver"));
     return saver && saver->Save(m_object.GetValue(), path);
 }
 

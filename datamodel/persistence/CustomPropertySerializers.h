@@ -114,7 +114,9 @@ private:
 class CCustomPropertyFileSaver : public virtual IFileSaver
 {
 public:
-    explicit CCustomPropertyFileSaver(const Objects::IConstCaptureCustomProperty& object) : m_object(object) {}
+    explicit CCustomPropertyFileSaver(const Objects::IConstCaptureCustomProperty& object) : m_object(object)
+    {
+    }
 
     // False as the loader's, or the saver's own failure.
     bool SaveFile(const char* path) override;
@@ -128,6 +130,7 @@ private:
 // then for `fallback`, as interface T. Null when any step fails; the caller
 // owns the answer.
 template <typename T>
-T* FindPropertyFileHandler(const IConstObjectInfo& info, const char* path, const char* suffix, const char* fallback);
+T* FindPropertyFileHandler(const IConstObjectInfo& info, const char* path, const char* suffix,
+                           const char* fallback);
 
 } // namespace Orvel::DataModel

@@ -19,7 +19,8 @@ namespace
 {
 
 template <typename ConstFace>
-constexpr bool kIsPlainValue = std::is_same_v<ConstFace, IConstCaptureParam> || std::is_same_v<ConstFace, IConstCaptureString>;
+constexpr bool kIsPlainValue =
+    std::is_same_v<ConstFace, IConstCaptureParam> || std::is_same_v<ConstFace, IConstCaptureString>;
 
 // Facets 1 to 5 of every capture object, on its read-only face.
 template <typename ConstFace>
@@ -88,7 +89,8 @@ CDynamicObject* CDynamicObjectBuilder::CreateConstStringDynamicObject(IConstCapt
     return PublishConstOrEmpty(object, owned);
 }
 
-CDynamicObject* CDynamicObjectBuilder::MakeCurveDynamicObject(IConstCaptureCurve* object, bool owned, unsigned) const
+CDynamicObject* CDynamicObjectBuilder::MakeCurveDynamicObject(IConstCaptureCurve* object, bool owned,
+                                                              unsigned) const
 {
     return PublishConstOrEmpty(object, owned);
 }
@@ -108,12 +110,14 @@ CDynamicObject* CDynamicObjectBuilder::MakeCustomPropertyDynamicObject(IConstCap
     return published;
 }
 
-CDynamicObject* CDynamicObjectBuilder::CreateParamDynamicObject(ICaptureParam* object, bool owned, unsigned) const
+CDynamicObject* CDynamicObjectBuilder::CreateParamDynamicObject(ICaptureParam* object, bool owned,
+                                                                unsigned) const
 {
     return PublishWritable(object, owned);
 }
 
-CDynamicObject* CDynamicObjectBuilder::CreateStringDynamicObject(ICaptureString* object, bool owned, unsigned) const
+CDynamicObject* CDynamicObjectBuilder::CreateStringDynamicObject(ICaptureString* object, bool owned,
+                                                                 unsigned) const
 {
     return PublishWritable(object, owned);
 }
@@ -124,20 +128,22 @@ CDynamicObject* CDynamicObjectBuilder::MakeSerializableCurveDynamicObject(ICaptu
     return PublishWritable(object, owned);
 }
 
-CDynamicObject* CDynamicObjectBuilder::MakeSerializableSurfaceDynamicObject(ICaptureSurface* object, bool owned,
-                                                                            unsigned) const
+CDynamicObject* CDynamicObjectBuilder::MakeSerializableSurfaceDynamicObject(ICaptureSurface* object,
+                                                                            bool owned, unsigned) const
 {
     return PublishWritable(object, owned);
 }
 
-CDynamicObject* CDynamicObjectBuilder::MakeSerializableCustomPropertyDynamicObject(ICaptureCustomProperty* object,
-                                                                                   bool owned, unsigned) const
+CDynamicObject*
+CDynamicObjectBuilder::MakeSerializableCustomPropertyDynamicObject(ICaptureCustomProperty* object, bool owned,
+                                                                   unsigned) const
 {
     if (object == nullptr)
         return new CDynamicObject();
     CDynamicObject* published = PublishConst<IConstCaptureCustomProperty>(object, owned);
     ICustomPropertyInit* loaderInit = m_initFactory != nullptr ? m_initFactory->CreateInit() : nullptr;
-    published->AddTypedInterface<IFileLoader>(new CCustomPropertyFileLoader(*object, loaderInit, m_invoker), true);
+    published->AddTypedInterface<IFileLoader>(new CCustomPropertyFileLoader(*object, loaderInit, m_invoker),
+                                              true);
     ICustomPropertyInit* readerInit = m_initFactory != nullptr ? m_initFactory->CreateInit() : nullptr;
     AddWritable(*published, object, new CCustomPropertyDeSerializer(*object, readerInit, m_invoker));
     return published;
@@ -153,7 +159,8 @@ CDynamicObject* CDynamicObjectBuilder::MakeConstObjectsGroupDynamicObject(CObjec
     published->AddTypedInterface<Core::IValueChangedEventProvider>(group, false);
     published->AddTypedInterface<Core::IConstCapture>(group, false);
     published->AddTypedInterface<const IConstObjectInfo>(&group->GetInfo(), false);
-    published->AddTypedInterface<IValueSerialize>(new CObjectsGroupContentValueSerializer(*group, m_policy), true);
+    published->AddTypedInterface<IValueSerialize>(new CObjectsGroupContentValueSerializer(*group, m_policy),
+                                                  true);
     return published;
 }
 

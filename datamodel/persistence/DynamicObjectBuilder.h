@@ -50,8 +50,8 @@ public:
                                                     unsigned extra = 0) const;
     Runtime::CDynamicObject* MakeSurfaceDynamicObject(Objects::IConstCaptureSurface* object, bool owned,
                                                       unsigned extra = 0) const;
-    Runtime::CDynamicObject* MakeCustomPropertyDynamicObject(Objects::IConstCaptureCustomProperty* object, bool owned,
-                                                             unsigned extra = 0) const;
+    Runtime::CDynamicObject* MakeCustomPropertyDynamicObject(Objects::IConstCaptureCustomProperty* object,
+                                                             bool owned, unsigned extra = 0) const;
 
     // Writable objects: the read-only facets above, then the writable face, the
     // gesture and a value deserialiser. A custom property gets a file loader
@@ -63,10 +63,11 @@ public:
                                                        unsigned extra = 0) const;
     Runtime::CDynamicObject* MakeSerializableCurveDynamicObject(Objects::ICaptureCurve* object, bool owned,
                                                                 unsigned extra = 0) const;
-    Runtime::CDynamicObject* MakeSerializableSurfaceDynamicObject(Objects::ICaptureSurface* object, bool owned,
-                                                                  unsigned extra = 0) const;
-    Runtime::CDynamicObject* MakeSerializableCustomPropertyDynamicObject(Objects::ICaptureCustomProperty* object,
-                                                                         bool owned, unsigned extra = 0) const;
+    Runtime::CDynamicObject* MakeSerializableSurfaceDynamicObject(Objects::ICaptureSurface* object,
+                                                                  bool owned, unsigned extra = 0) const;
+    Runtime::CDynamicObject*
+    MakeSerializableCustomPropertyDynamicObject(Objects::ICaptureCustomProperty* object, bool owned,
+                                                unsigned extra = 0) const;
 
     // Groups: stored as one object holding their members with the builder's policy.
     Runtime::CDynamicObject* MakeConstObjectsGroupDynamicObject(CObjectsGroup* group, bool owned,
@@ -81,7 +82,8 @@ private:
 };
 
 // Objects without value: one facet each, owned as requested.
-Runtime::CDynamicObject* MakeActionDynamicObject(Objects::IConstAction* action, bool owned, unsigned extra = 0);
+Runtime::CDynamicObject* MakeActionDynamicObject(Objects::IConstAction* action, bool owned,
+                                                 unsigned extra = 0);
 Runtime::CDynamicObject* MakeEventDynamicObject(Core::IEventProvider* event, bool owned, unsigned extra = 0);
 
 } // namespace Orvel::DataModel

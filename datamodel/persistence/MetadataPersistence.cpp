@@ -71,7 +71,8 @@ bool ReadItem(const IReadDataStream& in, const char* name, CMetadataItemPersiste
     return ReadValueUnderName(in, name, *deserializer);
 }
 
-bool ReadMetadataItem(const IReadDataStream& in, const char* name, const Runtime::INamedObjectsFactory& metadata,
+bool ReadMetadataItem(const IReadDataStream& in, const char* name,
+                      const Runtime::INamedObjectsFactory& metadata,
                       const IDataModelPersistencyPolicy* policy)
 {
     if (policy != nullptr && !policy->ShouldRestoreMetadataItem(in.GetContext(), &metadata, name))
@@ -151,7 +152,8 @@ namespace
 {
 
 void WriteMetadataItems(IWriteDataStream& stream, const std::string& childName,
-                        const Runtime::INamedObjectsFactory& metadata, const IDataModelPersistencyPolicy* policy)
+                        const Runtime::INamedObjectsFactory& metadata,
+                        const IDataModelPersistencyPolicy* policy)
 {
     const std::unique_ptr<NamesIterator> names(metadata.CreateNamesIterator());
     if (!names)
@@ -178,7 +180,8 @@ void WriteMetadataItems(IWriteDataStream& stream, const std::string& childName,
 }
 
 void ReadMetadataItems(const IReadDataStream& stream, const std::string& childName,
-                       const Runtime::INamedObjectsFactory& metadata, const IDataModelPersistencyPolicy* policy)
+                       const Runtime::INamedObjectsFactory& metadata,
+                       const IDataModelPersistencyPolicy* policy)
 {
     const std::unique_ptr<NamesIterator> names(metadata.CreateNamesIterator());
     if (!names)
@@ -262,7 +265,8 @@ bool ReadObjectWithMetadata(const IReadDataStream& stream, const char* name, IDy
     return ReadValueUnderName(stream, name, *deserializer);
 }
 
-bool WriteObjectsWithMetadata(IWriteDataStream& stream, const Runtime::IConstDynamicObjectsDictionary& objects,
+bool WriteObjectsWithMetadata(IWriteDataStream& stream,
+                              const Runtime::IConstDynamicObjectsDictionary& objects,
                               const IDataModelPersistencyPolicy* policy)
 {
     const std::unique_ptr<Core::IConstIterator<IDynamicObject>> items(objects.CreateConstIterator());
@@ -273,7 +277,8 @@ bool WriteObjectsWithMetadata(IWriteDataStream& stream, const Runtime::IConstDyn
     return all;
 }
 
-bool ReadObjectsWithMetadata(const IReadDataStream& stream, const Runtime::IConstDynamicObjectsDictionary& objects,
+bool ReadObjectsWithMetadata(const IReadDataStream& stream,
+                             const Runtime::IConstDynamicObjectsDictionary& objects,
                              const IDataModelPersistencyPolicy* policy)
 {
     bool all = true;
@@ -335,8 +340,8 @@ void* CMetadataItemPersistentProxy::GetInterface(const char* interfaceId)
 const char* CMetadataItemPersistentProxy::GetTypeName(const IDynamicObject& object)
 {
     const char* const kinds[] = {
-        Runtime::TypeIdOf<IConstCaptureParam>(),  Runtime::TypeIdOf<IConstCaptureString>(),
-        Runtime::TypeIdOf<IConstCaptureCurve>(),  Runtime::TypeIdOf<IConstCaptureSurface>(),
+        Runtime::TypeIdOf<IConstCaptureParam>(),          Runtime::TypeIdOf<IConstCaptureString>(),
+        Runtime::TypeIdOf<IConstCaptureCurve>(),          Runtime::TypeIdOf<IConstCaptureSurface>(),
         Runtime::TypeIdOf<IConstCaptureCustomProperty>(), Runtime::TypeIdOf<IConstObjectsGroup>(),
     };
     for (const char* kind : kinds)

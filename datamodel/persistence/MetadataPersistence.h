@@ -42,16 +42,18 @@ bool ReadValueUnderName(const Serialization::IReadDataStream& stream, const char
 // Writes "N.meta"; the answer is the policy's ShouldSave for the object (true
 // without info, metadata or policy), and `skipIfDefault` receives the
 // policy's wish to leave a default value out.
-bool WriteObjectMetadata(Serialization::IWriteDataStream& stream, const char* name, const IConstObjectInfo* info,
-                         const IDataModelPersistencyPolicy* policy, bool* skipIfDefault);
+bool WriteObjectMetadata(Serialization::IWriteDataStream& stream, const char* name,
+                         const IConstObjectInfo* info, const IDataModelPersistencyPolicy* policy,
+                         bool* skipIfDefault);
 // Reads "N.meta"; the answer is the policy's ShouldRestore for the object.
-bool ReadObjectMetadata(const Serialization::IReadDataStream& stream, const char* name, const IConstObjectInfo* info,
-                        const IDataModelPersistencyPolicy* policy);
+bool ReadObjectMetadata(const Serialization::IReadDataStream& stream, const char* name,
+                        const IConstObjectInfo* info, const IDataModelPersistencyPolicy* policy);
 
 // One object: false without a value serialiser (deserialiser); an object the
 // policy refuses, or one left out at its default, answers true.
 bool WriteObjectWithMetadata(Serialization::IWriteDataStream& stream, const char* name,
-                             const Runtime::IDynamicObject& object, const IDataModelPersistencyPolicy* policy);
+                             const Runtime::IDynamicObject& object,
+                             const IDataModelPersistencyPolicy* policy);
 bool ReadObjectWithMetadata(const Serialization::IReadDataStream& stream, const char* name,
                             Runtime::IDynamicObject& object, const IDataModelPersistencyPolicy* policy);
 
@@ -131,7 +133,8 @@ private:
 class CObjectsGroupContentValueSerializer : public virtual Serialization::IValueSerialize
 {
 public:
-    CObjectsGroupContentValueSerializer(const IConstObjectsGroup& group, const IDataModelPersistencyPolicy* policy)
+    CObjectsGroupContentValueSerializer(const IConstObjectsGroup& group,
+                                        const IDataModelPersistencyPolicy* policy)
         : m_group(group), m_policy(policy)
     {
     }

@@ -68,7 +68,8 @@ private:
 };
 
 template <typename O>
-class ModelValueDeSerializer : public ModelValueSerializer<O>, public virtual Serialization::IValueSerializable
+class ModelValueDeSerializer : public ModelValueSerializer<O>,
+                               public virtual Serialization::IValueSerializable
 {
 public:
     explicit ModelValueDeSerializer(O& object) : ModelValueSerializer<O>(object), m_object(object) {}

@@ -131,4 +131,5 @@ bool IsGroupAtDefault(const IConstObjectsGroup* group);
 
 ORVEL_DECLARE_TYPE_INFO(Orvel::DataModel::IConstObjectsGroup, "IConstObjectsGroup",
                         "{0779F8E6-34E0-4DA5-9307-ECC37BE0FA8A}");
-ORVEL_DECLARE_TYPE_INFO(Orvel::DataModel::IObjectsGroup, "IObjectsGroup", "{12663D68-42B5-49C5-B0FD-980E2E9CC844}");
+ORVEL_DECLARE_TYPE_INFO(Orvel::DataModel::IObjectsGroup, "IObjectsGroup",
+                        "{12663D68-42B5-49C5-B0FD-980E2E9CC844}");

@@ -24,7 +24,8 @@ std::optional<double> ReadNumberItem(const Runtime::INamedObjectsFactory* metada
 {
     if (metadata == nullptr)
         return std::nullopt;
-    const std::unique_ptr<IConstCaptureParam> item(Runtime::GetNamedObject<IConstCaptureParam>(*metadata, name));
+    const std::unique_ptr<IConstCaptureParam> item(
+        Runtime::GetNamedObject<IConstCaptureParam>(*metadata, name));
     if (!item)
         return std::nullopt;
     return item->GetValue();
@@ -35,7 +36,8 @@ std::optional<std::string> ReadTextItem(const Runtime::INamedObjectsFactory* met
 {
     if (metadata == nullptr)
         return std::nullopt;
-    const std::unique_ptr<IConstCaptureString> item(Runtime::GetNamedObject<IConstCaptureString>(*metadata, name));
+    const std::unique_ptr<IConstCaptureString> item(
+        Runtime::GetNamedObject<IConstCaptureString>(*metadata, name));
     if (!item)
         return std::nullopt;
     const char* text = item->GetValue();
@@ -55,7 +57,8 @@ bool IsItemOf(const char* name, const char* list)
     for (const char* item = list;;)
     {
         const char* end = std::strchr(item, ';');
-        const std::size_t itemLength = end != nullptr ? static_cast<std::size_t>(end - item) : std::strlen(item);
+        const std::size_t itemLength =
+            end != nullptr ? static_cast<std::size_t>(end - item) : std::strlen(item);
         if (itemLength == length && std::memcmp(item, name, length) == 0)
             return true;
         if (end == nullptr)
@@ -64,7 +67,8 @@ bool IsItemOf(const char* name, const char* list)
     }
 }
 
-bool IsPersistentInContext(const Core::IConstNamedAttributes* context, const Runtime::INamedObjectsFactory* metadata)
+bool IsPersistentInContext(const Core::IConstNamedAttributes* context,
+                           const Runtime::INamedObjectsFactory* metadata)
 {
     const char* contextName = GetContextName(context);
     if (contextName == nullptr)
@@ -73,7 +77,8 @@ bool IsPersistentInContext(const Core::IConstNamedAttributes* context, const Run
     return !list || MatchesContextList(contextName, list->c_str());
 }
 
-bool IsLockedInContext(const Core::IConstNamedAttributes* context, const Runtime::INamedObjectsFactory* metadata)
+bool IsLockedInContext(const Core::IConstNamedAttributes* context,
+                       const Runtime::INamedObjectsFactory* metadata)
 {
     const char* contextName = GetContextName(context);
     if (contextName == nullptr)
@@ -130,8 +135,8 @@ bool CDataModelPersistencyPolicy::ShouldRestoreMetadataItem(const Core::IConstNa
     return ShouldSaveMetadataItem(context, metadata, itemName);
 }
 
-bool CDataModelPersistencyPolicy::ShouldSave(const Core::IConstNamedAttributes* context, const IConstObjectInfo* info,
-                                             bool* skipIfDefault) const
+bool CDataModelPersistencyPolicy::ShouldSave(const Core::IConstNamedAttributes* context,
+                                             const IConstObjectInfo* info, bool* skipIfDefault) const
 {
     if (skipIfDefault != nullptr)
         *skipIfDefault = false;
@@ -144,7 +149,8 @@ bool CDataModelPersistencyPolicy::ShouldSave(const Core::IConstNamedAttributes* 
     if (context != nullptr)
     {
         const char* incremental = context->GetValue("Incremental");
-        if (incremental != nullptr && (std::strcmp(incremental, "true") == 0 || std::strcmp(incremental, "1") == 0))
+        if (incremental != nullptr &&
+            (std::strcmp(incremental, "true") == 0 || std::strcmp(incremental, "1") == 0))
             return result;
     }
     if (const std::optional<double> whenDefault = ReadNumberItem(metadata, "persistent_when_default"))

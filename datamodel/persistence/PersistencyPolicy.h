@@ -43,7 +43,8 @@ public:
     // Whether one metadata item of an object is written with it: every item but
     // "locked" is; "locked" is not written where the lock holds.
     virtual bool ShouldSaveMetadataItem(const Core::IConstNamedAttributes* context,
-                                        const Runtime::INamedObjectsFactory* metadata, const char* itemName) const = 0;
+                                        const Runtime::INamedObjectsFactory* metadata,
+                                        const char* itemName) const = 0;
     // Whether one metadata item is read back; the same rule as saving.
     virtual bool ShouldRestoreMetadataItem(const Core::IConstNamedAttributes* context,
                                            const Runtime::INamedObjectsFactory* metadata,
@@ -54,7 +55,8 @@ public:
                             bool* skipIfDefault) const = 0;
     // Whether the object is read back; a lock that holds in the context keeps
     // the object's value.
-    virtual bool ShouldRestore(const Core::IConstNamedAttributes* context, const IConstObjectInfo* info) const = 0;
+    virtual bool ShouldRestore(const Core::IConstNamedAttributes* context,
+                               const IConstObjectInfo* info) const = 0;
 
     virtual ~IDataModelPersistencyPolicy() = default;
 };
@@ -64,12 +66,15 @@ class CDataModelPersistencyPolicy : public virtual IDataModelPersistencyPolicy
 public:
     bool IsPersistent(const IConstObjectInfo* info, const char* contextName) const override;
     bool ShouldSaveMetadataItem(const Core::IConstNamedAttributes* context,
-                                const Runtime::INamedObjectsFactory* metadata, const char* itemName) const override;
+                                const Runtime::INamedObjectsFactory* metadata,
+                                const char* itemName) const override;
     bool ShouldRestoreMetadataItem(const Core::IConstNamedAttributes* context,
-                                   const Runtime::INamedObjectsFactory* metadata, const char* itemName) const override;
+                                   const Runtime::INamedObjectsFactory* metadata,
+                                   const char* itemName) const override;
     bool ShouldSave(const Core::IConstNamedAttributes* context, const IConstObjectInfo* info,
                     bool* skipIfDefault) const override;
-    bool ShouldRestore(const Core::IConstNamedAttributes* context, const IConstObjectInfo* info) const override;
+    bool ShouldRestore(const Core::IConstNamedAttributes* context,
+                       const IConstObjectInfo* info) const override;
 };
 
 // The process-wide policy, made on first use (once, even when threads race) and

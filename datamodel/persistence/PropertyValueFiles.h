@@ -42,7 +42,8 @@ public:
     // load ends with a new completed value that the command takes over. The
     // answer cancels the registration when deleted: once the deletion returns,
     // the command is not running and never runs again.
-    virtual Core::IDestroy* RegisterCompletion(Core::TIArgCommand<Objects::IDynamicPropertyValue*>* completion) = 0;
+    virtual Core::IDestroy*
+    RegisterCompletion(Core::TIArgCommand<Objects::IDynamicPropertyValue*>* completion) = 0;
     virtual bool IsLoadPending() const = 0;
     virtual ~IPendingPropertyValueLoad() = default;
 };
@@ -70,5 +71,6 @@ ORVEL_DECLARE_TYPE_INFO(Orvel::DataModel::IDynamicPropertyValueSaver, "IDynamicP
                         Orvel::Runtime::kDynamicPropertyValueSaverCategoryId);
 ORVEL_DECLARE_TYPE_INFO(Orvel::DataModel::IPendingPropertyValueLoad, "IPendingPropertyValueLoad",
                         "{E798CCC4-918C-4C8F-8FF1-13D2242030A7}");
-ORVEL_DECLARE_TYPE_INFO(Orvel::DataModel::IFileLoader, "IFileLoader", "{8F8BF8FC-C260-4D18-9054-A725DBF8F679}");
+ORVEL_DECLARE_TYPE_INFO(Orvel::DataModel::IFileLoader, "IFileLoader",
+                        "{8F8BF8FC-C260-4D18-9054-A725DBF8F679}");
 ORVEL_DECLARE_TYPE_INFO(Orvel::DataModel::IFileSaver, "IFileSaver", "{E706244D-E092-4670-BF22-3556D6B36683}");

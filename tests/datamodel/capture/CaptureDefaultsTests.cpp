@@ -43,9 +43,12 @@ TEST(CaptureDefaultsTests, StringsCompareBytesAndNullOnlyEqualsNull)
         const char* defaultText;
         const char* value;
         bool atDefault;
-    } cases[] = {{"clean", "clean", true}, {"clean", "Clean", false}, {"clean", nullptr, false},
+    } cases[] = {{"clean", "clean", true},
+                 {"clean", "Clean", false},
+                 {"clean", nullptr, false},
                  // A description without default text answers "", which a null text is not.
-                 {nullptr, "", true},       {nullptr, nullptr, false}};
+                 {nullptr, "", true},
+                 {nullptr, nullptr, false}};
     for (const auto& c : cases)
     {
         CCaptureString text;

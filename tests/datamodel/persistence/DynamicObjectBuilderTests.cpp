@@ -83,28 +83,36 @@ TEST(DynamicObjectBuilderTests, FacetsPerKindAndAccess)
         std::unique_ptr<CDynamicObject> published;
         const char* facets;
     } cases[] = {
-        {"read-only parameter", std::unique_ptr<CDynamicObject>(builder.CreateConstParamDynamicObject(&param, false)),
+        {"read-only parameter",
+         std::unique_ptr<CDynamicObject>(builder.CreateConstParamDynamicObject(&param, false)),
          "IConstCaptureParam IConstCapture IValueChangedEventProvider IConstObjectInfo IValueSerialize"},
         {"parameter", std::unique_ptr<CDynamicObject>(builder.CreateParamDynamicObject(&param, false)),
-         "ICaptureParam IConstCaptureParam ICapture IConstCapture IValueChangedEventProvider IConstObjectInfo "
+         "ICaptureParam IConstCaptureParam ICapture IConstCapture IValueChangedEventProvider "
+         "IConstObjectInfo "
          "IValueSerialize IValueDeSerialize IValueSerializable"},
         {"string", std::unique_ptr<CDynamicObject>(builder.CreateStringDynamicObject(&text, false)),
-         "ICaptureString IConstCaptureString ICapture IConstCapture IValueChangedEventProvider IConstObjectInfo "
+         "ICaptureString IConstCaptureString ICapture IConstCapture IValueChangedEventProvider "
+         "IConstObjectInfo "
          "IValueSerialize IValueDeSerialize IValueSerializable"},
         {"read-only curve", std::unique_ptr<CDynamicObject>(builder.MakeCurveDynamicObject(&curve, false)),
          "IConstCaptureCurve IConstCapture IValueChangedEventProvider IConstObjectInfo IValueSerialize"},
         {"read-only custom property",
          std::unique_ptr<CDynamicObject>(builder.MakeCustomPropertyDynamicObject(&property, false)),
-         "IConstCaptureCustomProperty IConstCapture IValueChangedEventProvider IConstObjectInfo IValueSerialize "
+         "IConstCaptureCustomProperty IConstCapture IValueChangedEventProvider IConstObjectInfo "
+         "IValueSerialize "
          "IFileSaver"},
         {"custom property",
-         std::unique_ptr<CDynamicObject>(builder.MakeSerializableCustomPropertyDynamicObject(&property, false)),
-         "ICaptureCustomProperty IConstCaptureCustomProperty ICapture IConstCapture IValueChangedEventProvider "
+         std::unique_ptr<CDynamicObject>(
+             builder.MakeSerializableCustomPropertyDynamicObject(&property, false)),
+         "ICaptureCustomProperty IConstCaptureCustomProperty ICapture IConstCapture "
+         "IValueChangedEventProvider "
          "IConstObjectInfo IValueSerialize IValueDeSerialize IValueSerializable IFileLoader"},
-        {"read-only group", std::unique_ptr<CDynamicObject>(builder.MakeConstObjectsGroupDynamicObject(&group, false)),
+        {"read-only group",
+         std::unique_ptr<CDynamicObject>(builder.MakeConstObjectsGroupDynamicObject(&group, false)),
          "IConstCapture IValueChangedEventProvider IConstObjectInfo IValueSerialize IConstObjectsGroup"},
         {"group", std::unique_ptr<CDynamicObject>(builder.CreateObjectsGroupDynamicObject(&group, false)),
-         "ICapture IConstCapture IValueChangedEventProvider IConstObjectInfo IValueSerialize IValueDeSerialize "
+         "ICapture IConstCapture IValueChangedEventProvider IConstObjectInfo IValueSerialize "
+         "IValueDeSerialize "
          "IValueSerializable IConstObjectsGroup IObjectsGroup"},
         {"event", std::unique_ptr<CDynamicObject>(MakeEventDynamicObject(&event, false)), "IEventProvider"},
     };
@@ -115,10 +123,14 @@ TEST(DynamicObjectBuilderTests, FacetsPerKindAndAccess)
 TEST(DynamicObjectBuilderTests, OneObjectReadsAnotherWrites)
 {
     CCaptureParam param;
-    std::unique_ptr<CDynamicObject> published(CDynamicObjectBuilder().CreateParamDynamicObject(&param, false));
-    const auto* serialize = static_cast<const IValueSerialize*>(published->GetConstInterface(TypeIdOf<IValueSerialize>()));
-    auto* serializable = static_cast<IValueSerializable*>(published->GetInterface(TypeIdOf<IValueSerializable>()));
-    auto* deserialize = static_cast<IValueDeSerialize*>(published->GetInterface(TypeIdOf<IValueDeSerialize>()));
+    std::unique_ptr<CDynamicObject> published(
+        CDynamicObjectBuilder().CreateParamDynamicObject(&param, false));
+    const auto* serialize =
+        static_cast<const IValueSerialize*>(published->GetConstInterface(TypeIdOf<IValueSerialize>()));
+    auto* serializable =
+        static_cast<IValueSerializable*>(published->GetInterface(TypeIdOf<IValueSerializable>()));
+    auto* deserialize =
+        static_cast<IValueDeSerialize*>(published->GetInterface(TypeIdOf<IValueDeSerialize>()));
     ASSERT_NE(serializable, nullptr);
     EXPECT_EQ(static_cast<IValueDeSerialize*>(serializable), deserialize);
     EXPECT_NE(static_cast<const IValueSerialize*>(serializable), serialize);
@@ -172,7 +184,8 @@ TEST(DynamicObjectBuilderTests, WritableCustomPropertyGetsTwoInitialisersOfItsOw
     CInitFactory factory;
     CCaptureCustomProperty property;
     std::unique_ptr<CDynamicObject> published(
-        CDynamicObjectBuilder(nullptr, &factory, nullptr).MakeSerializableCustomPropertyDynamicObject(&property, false));
+        CDynamicObjectBuilder(nullptr, &factory, nullptr)
+            .MakeSerializableCustomPropertyDynamicObject(&property, false));
     EXPECT_EQ(factory.made, 2);
     std::unique_ptr<CDynamicObject> readOnly(
         CDynamicObjectBuilder(nullptr, &factory, nullptr).MakeCustomPropertyDynamicObject(&property, false));

@@ -125,7 +125,9 @@ TEST(MetadataPersistenceTests, GoldenDocumentThroughTheXmlDataObject)
     ASSERT_TRUE(loaded.LoadFromText(kGolden));
     loaded.SetContext(&undo);
     for (const char* name : {"gain", "mode", "tone"})
-        EXPECT_TRUE(ReadObjectWithMetadata(loaded, name, *restored.objects.GetObject(name), GetDefaultPersistencyPolicy())) << name;
+        EXPECT_TRUE(ReadObjectWithMetadata(loaded, name, *restored.objects.GetObject(name),
+                                           GetDefaultPersistencyPolicy()))
+            << name;
     EXPECT_TRUE(ReadObjectsWithMetadata(loaded, restored.objects, GetDefaultPersistencyPolicy()));
     EXPECT_EQ(restored.gain.GetValue(), 7.0);
     EXPECT_STREQ(restored.mode.GetValue(), "crunch");
@@ -200,7 +202,8 @@ TEST(MetadataPersistenceTests, DefaultValuesAreLeftOutOfFullSavesOnly)
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << c.mode << " incremental " << (c.incremental ? c.incremental : "-"));
+        SCOPED_TRACE(testing::Message()
+                     << c.mode << " incremental " << (c.incremental ? c.incremental : "-"));
         CModel model;
         model.mode.SetValue(c.mode);
         const CNamedAttributes context = Context("Preset", c.incremental);
@@ -233,7 +236,10 @@ TEST(MetadataPersistenceTests, MissingMetaResetsRestorableItemsOnCompleteStreams
 class COrderRecorder : public Orvel::Core::ICommand
 {
 public:
-    COrderRecorder(std::vector<std::string>& order, std::string name) : m_order(order), m_name(std::move(name)) {}
+    COrderRecorder(std::vector<std::string>& order, std::string name)
+        : m_order(order), m_name(std::move(name))
+    {
+    }
     void Execute() override { m_order.push_back(m_name); }
 
 private:
@@ -247,7 +253,8 @@ TEST(MetadataPersistenceTests, PrioritisedObjectsAreReadFirst)
     CCaptureParam first;
     plain.GetWritableInfo().CopyFrom(CParamInfo(2, 0.0, 10.0, 0.0, "plain"));
     first.GetWritableInfo().CopyFrom(CParamInfo(2, 0.0, 10.0, 0.0, "first"));
-    Attach(first.GetWritableInfo())->AddParam("persistence_priority", CParamInfo(2, 0.0, 1.0, 1.0, "Priority"));
+    Attach(first.GetWritableInfo())
+        ->AddParam("persistence_priority", CParamInfo(2, 0.0, 1.0, 1.0, "Priority"));
     std::vector<std::string> order;
     COrderRecorder plainChanged(order, "plain");
     COrderRecorder firstChanged(order, "first");
@@ -333,7 +340,8 @@ TEST(MetadataPersistenceTests, TypeNameIsTheFirstReadOnlyKind)
                  "{99671D9A-E4F3-4fd8-BCCD-6F28E23A6B3F}");
     EXPECT_STREQ(CMetadataItemPersistentProxy::GetTypeName(*model.objects.GetObject("tone")),
                  "{3DBC9638-F75F-40c4-866D-74377031ECC8}");
-    EXPECT_STREQ(CMetadataItemPersistentProxy::GetTypeName(*publishedGroup), "{0779F8E6-34E0-4DA5-9307-ECC37BE0FA8A}");
+    EXPECT_STREQ(CMetadataItemPersistentProxy::GetTypeName(*publishedGroup),
+                 "{0779F8E6-34E0-4DA5-9307-ECC37BE0FA8A}");
     EXPECT_EQ(CMetadataItemPersistentProxy::GetTypeName(nothing), nullptr);
     // A metadata item seen through the proxy answers as a parameter too.
     const CMetadataItemPersistentProxy locked(*model.gain.GetInfo().GetUserData(), "locked");
@@ -393,8 +401,8 @@ TEST(MetadataPersistenceTests, WellKnownItemReaders)
         double positions; // NaN: no "positions_count" item
         int expected;
     } counts[] = {
-        {2, 2.5, 3}, {2, -2.5, -3}, {2, 4.0, 4}, {1, std::nan(""), 7}, {0, std::nan(""), 2}, {3, std::nan(""), 2},
-        {2, std::nan(""), -1},
+        {2, 2.5, 3},          {2, -2.5, -3},        {2, 4.0, 4},           {1, std::nan(""), 7},
+        {0, std::nan(""), 2}, {3, std::nan(""), 2}, {2, std::nan(""), -1},
     };
     for (const auto& c : counts)
     {

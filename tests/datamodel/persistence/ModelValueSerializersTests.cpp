@@ -58,12 +58,14 @@ TEST(ModelValueSerializersTests, ParameterReadsCompleteAndPartialHolders)
         double value;
         bool result;
     } cases[] = {
-        {EStored::Double, false, 3.0, true}, {EStored::Text, false, 5.0, false}, {EStored::Nothing, false, 5.0, false},
-        {EStored::Double, true, 3.0, true},  {EStored::Text, true, 7.0, true},   {EStored::Nothing, true, 7.0, true},
+        {EStored::Double, false, 3.0, true},   {EStored::Text, false, 5.0, false},
+        {EStored::Nothing, false, 5.0, false}, {EStored::Double, true, 3.0, true},
+        {EStored::Text, true, 7.0, true},      {EStored::Nothing, true, 7.0, true},
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << "stored " << static_cast<int>(c.stored) << " partial " << c.partial);
+        SCOPED_TRACE(testing::Message()
+                     << "stored " << static_cast<int>(c.stored) << " partial " << c.partial);
         CCaptureParam param;
         param.GetWritableInfo().CopyFrom(CParamInfo(2, 0.0, 10.0, 5.0, "p"));
         param.SetValue(7.0);
@@ -92,7 +94,8 @@ TEST(ModelValueSerializersTests, StringRoundTripsAndFallsBackToItsDefault)
     EXPECT_STREQ(copy.GetValue(), "crunchy");
 
     stream.WriteDouble("v", 1.0);
-    EXPECT_FALSE(ModelValueDeSerializer<ICaptureString>(text).DeSerialize(CReadDataStreamAttribute(stream, "v")));
+    EXPECT_FALSE(
+        ModelValueDeSerializer<ICaptureString>(text).DeSerialize(CReadDataStreamAttribute(stream, "v")));
     EXPECT_STREQ(text.GetValue(), "plain");
 }
 
@@ -123,7 +126,8 @@ struct CTypedFixture
     }
     bool Read(const IReadDataStream& in)
     {
-        ModelTypedValueDeSerializer<ICaptureCustomProperty> deserializer(property, new CCountingInit(created));
+        ModelTypedValueDeSerializer<ICaptureCustomProperty> deserializer(property,
+                                                                         new CCountingInit(created));
         return deserializer.DeSerialize(CReadDataStreamAttribute(in, "v"));
     }
     const CLevelValue* Level() const { return dynamic_cast<const CLevelValue*>(&property.GetValue()); }
@@ -153,7 +157,8 @@ TEST(ModelValueSerializersTests, TypedValueIsReadInPlaceOrRecreatedFromItsType)
         int level;
     } cases[] = {
         {"same type", std::make_shared<CLevelValue>(4), false, 0, Orvel::Runtime::TypeIdOf<CLevelValue>(), 4},
-        {"other type", std::make_shared<COtherLevelValue>(6), false, 1, Orvel::Runtime::TypeIdOf<COtherLevelValue>(), 6},
+        {"other type", std::make_shared<COtherLevelValue>(6), false, 1,
+         Orvel::Runtime::TypeIdOf<COtherLevelValue>(), 6},
         {"reference", std::make_shared<CLevelValue>(8), true, 1, Orvel::Runtime::TypeIdOf<CLevelValue>(), 8},
     };
     for (const auto& c : cases)
@@ -189,8 +194,10 @@ TEST(ModelValueSerializersTests, UnreadableTypedValueFallsBackToTheDefaultOnlyWh
         bool result;
         bool atDefault;
     } cases[] = {
-        {"null record", &nullRecord, false, true, true},    {"unknown type", &unknownType, false, false, true},
-        {"missing", &missing, false, false, true},         {"unknown type, partial", &unknownType, true, true, false},
+        {"null record", &nullRecord, false, true, true},
+        {"unknown type", &unknownType, false, false, true},
+        {"missing", &missing, false, false, true},
+        {"unknown type, partial", &unknownType, true, true, false},
         {"missing, partial", &missing, true, true, false},
     };
     for (const auto& c : cases)
@@ -200,7 +207,8 @@ TEST(ModelValueSerializersTests, UnreadableTypedValueFallsBackToTheDefaultOnlyWh
         const CPartialReadStream partial(*c.stream);
         const IReadDataStream& in = c.partial ? static_cast<const IReadDataStream&>(partial) : *c.stream;
         EXPECT_EQ(fixture.Read(in), c.result);
-        EXPECT_EQ(fixture.property.GetValue().Equals(fixture.property.GetInfo().GetDefaultValue()), c.atDefault);
+        EXPECT_EQ(fixture.property.GetValue().Equals(fixture.property.GetInfo().GetDefaultValue()),
+                  c.atDefault);
     }
 }
 
@@ -228,7 +236,11 @@ class CThreadRecorder : public Orvel::Core::ICommand
 {
 public:
     explicit CThreadRecorder(Orvel::System::IThreadInvoker& loop) : m_loop(loop) {}
-    void Execute() override { onOwnerThread = m_loop.IsTargetThread(); ++changes; }
+    void Execute() override
+    {
+        onOwnerThread = m_loop.IsTargetThread();
+        ++changes;
+    }
     bool onOwnerThread = false;
     int changes = 0;
 
@@ -381,7 +393,8 @@ private:
     std::shared_ptr<std::string> m_saved;
 };
 
-void* CFileHandlersFactory::GetObject(const char* name, const char* interfaceId, Orvel::System::IThreadInvoker*) const
+void* CFileHandlersFactory::GetObject(const char* name, const char* interfaceId,
+                                      Orvel::System::IThreadInvoker*) const
 {
     m_asked->push_back(name);
     bool served = false;
@@ -407,7 +420,10 @@ TEST(ModelValueSerializersTests, FileLoaderIsFoundByTheLowerCaseExtension)
         bool loaded;
     } cases[] = {
         {"/takes/Riff.WAV", {"wav_file_loader"}, {"wav_file_loader"}, true},
-        {"/takes/riff.aiff", {"wav_file_loader", "ANY_file_loader"}, {"aiff_file_loader", "ANY_file_loader"}, true},
+        {"/takes/riff.aiff",
+         {"wav_file_loader", "ANY_file_loader"},
+         {"aiff_file_loader", "ANY_file_loader"},
+         true},
         {"/takes/riff.flac", {"wav_file_loader"}, {"flac_file_loader", "ANY_file_loader"}, false},
         {"/takes/riff", {"ANY_file_loader"}, {}, false},
         {"/takes/riff.", {"ANY_file_loader"}, {}, false},

@@ -48,7 +48,10 @@ struct CParamMember
 // A group published writable.
 struct CGroupMember
 {
-    CGroupMember() { published.reset(CDynamicObjectBuilder().CreateObjectsGroupDynamicObject(&group, false)); }
+    CGroupMember()
+    {
+        published.reset(CDynamicObjectBuilder().CreateObjectsGroupDynamicObject(&group, false));
+    }
     CObjectsGroup group;
     std::unique_ptr<CDynamicObject> published;
 };
@@ -159,7 +162,8 @@ TEST(ObjectsGroupTests, ResetReachesNestedGroupsAndSkipsObjectsWithoutValue)
     CCaptureString text;
     text.GetWritableInfo().CopyFrom(CStringInfo("t", "", "default text"));
     text.SetValue("typed");
-    std::unique_ptr<CDynamicObject> publishedText(CDynamicObjectBuilder().CreateStringDynamicObject(&text, false));
+    std::unique_ptr<CDynamicObject> publishedText(
+        CDynamicObjectBuilder().CreateStringDynamicObject(&text, false));
     CGroupMember inner;
     CGroupMember outer;
     outer.group.AddObject("top", top.published.get());

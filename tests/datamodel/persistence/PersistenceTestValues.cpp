@@ -44,13 +44,14 @@ private:
 void* CPendingLevelValue::GetInterface(const char* interfaceId)
 {
     if (interfaceId != nullptr &&
-        std::strcmp(interfaceId, Orvel::Runtime::TypeIdOf<Orvel::DataModel::IPendingPropertyValueLoad>()) == 0)
+        std::strcmp(interfaceId, Orvel::Runtime::TypeIdOf<Orvel::DataModel::IPendingPropertyValueLoad>()) ==
+            0)
         return static_cast<Orvel::DataModel::IPendingPropertyValueLoad*>(this);
     return nullptr;
 }
 
-Orvel::Core::IDestroy*
-CPendingLevelValue::RegisterCompletion(Orvel::Core::TIArgCommand<Orvel::DataModel::Objects::IDynamicPropertyValue*>* command)
+Orvel::Core::IDestroy* CPendingLevelValue::RegisterCompletion(
+    Orvel::Core::TIArgCommand<Orvel::DataModel::Objects::IDynamicPropertyValue*>* command)
 {
     return new CRegistration(m_state, command);
 }

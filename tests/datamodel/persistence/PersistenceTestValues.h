@@ -24,8 +24,14 @@ public:
 
     const void* GetConstInterface(const char*) const override { return nullptr; }
     void* GetInterface(const char*) override { return nullptr; }
-    bool Serialize(Orvel::Serialization::IWriteDataStream& out) const override { return out.WriteInt("level", m_level); }
-    bool DeSerialize(const Orvel::Serialization::IReadDataStream& in) override { return in.ReadInt("level", m_level); }
+    bool Serialize(Orvel::Serialization::IWriteDataStream& out) const override
+    {
+        return out.WriteInt("level", m_level);
+    }
+    bool DeSerialize(const Orvel::Serialization::IReadDataStream& in) override
+    {
+        return in.ReadInt("level", m_level);
+    }
     const char* GetTypeId() const override;
     IDynamicPropertyValue* Clone() const override { return new CLevelValue(*this); }
     bool Equals(const IDynamicPropertyValue& other) const override
@@ -96,8 +102,8 @@ public:
 
     void* GetInterface(const char* interfaceId) override;
     IDynamicPropertyValue* Clone() const override { return new CPendingLevelValue(*this); }
-    Orvel::Core::IDestroy*
-    RegisterCompletion(Orvel::Core::TIArgCommand<Orvel::DataModel::Objects::IDynamicPropertyValue*>* command) override;
+    Orvel::Core::IDestroy* RegisterCompletion(
+        Orvel::Core::TIArgCommand<Orvel::DataModel::Objects::IDynamicPropertyValue*>* command) override;
     bool IsLoadPending() const override { return m_state->IsPending(); }
 
 private:
@@ -106,6 +112,7 @@ private:
 
 } // namespace PersistenceTests
 
-ORVEL_DECLARE_TYPE_INFO(PersistenceTests::CLevelValue, "CLevelValue", "{5B1E0A61-3C2D-4E7F-8A90-B1C2D3E4F501}");
+ORVEL_DECLARE_TYPE_INFO(PersistenceTests::CLevelValue, "CLevelValue",
+                        "{5B1E0A61-3C2D-4E7F-8A90-B1C2D3E4F501}");
 ORVEL_DECLARE_TYPE_INFO(PersistenceTests::COtherLevelValue, "COtherLevelValue",
                         "{5B1E0A61-3C2D-4E7F-8A90-B1C2D3E4F502}");

@@ -64,15 +64,18 @@ TEST(PersistencyPolicyTests, DecisionsPerContext)
 {
     const MetadataSetup notPersistent = [](CMTSharedMetadata& m) { m.AddPersistentParam(false); };
     const MetadataSetup locked = [](CMTSharedMetadata& m) { m.AddLockedParam(); };
-    const MetadataSetup lockedButInit = [](CMTSharedMetadata& m) {
+    const MetadataSetup lockedButInit = [](CMTSharedMetadata& m)
+    {
         m.AddLockedParam();
         m.AddLockContextParam("-Init");
     };
-    const MetadataSetup lockedNowhere = [](CMTSharedMetadata& m) {
+    const MetadataSetup lockedNowhere = [](CMTSharedMetadata& m)
+    {
         m.AddLockedParam();
         m.AddLockContextParam("");
     };
-    const MetadataSetup halfLocked = [](CMTSharedMetadata& m) { m.AddLockedParamWithDefault(false)->SetValue(0.5); };
+    const MetadataSetup halfLocked = [](CMTSharedMetadata& m)
+    { m.AddLockedParamWithDefault(false)->SetValue(0.5); };
 
     const PolicyCase cases[] = {
         {"no metadata", nullptr, "Init", true, true},
@@ -141,10 +144,12 @@ TEST(PersistencyPolicyTests, NullContextSetAppliesNoLockAndNoContextList)
 TEST(PersistencyPolicyTests, IsPersistentIgnoresLocksAndUsesTheGivenName)
 {
     const CDataModelPersistencyPolicy policy;
-    const auto undoOnly = MakeInfo([](CMTSharedMetadata& m) {
-        m.AddPersistenceContextParam("Undo");
-        m.AddLockedParam();
-    });
+    const auto undoOnly = MakeInfo(
+        [](CMTSharedMetadata& m)
+        {
+            m.AddPersistenceContextParam("Undo");
+            m.AddLockedParam();
+        });
     const auto notPersistent = MakeInfo([](CMTSharedMetadata& m) { m.AddPersistentParam(false); });
     EXPECT_TRUE(policy.IsPersistent(undoOnly.get(), nullptr));
     EXPECT_TRUE(policy.IsPersistent(undoOnly.get(), "Undo"));
@@ -206,14 +211,19 @@ TEST(PersistencyPolicyTests, ContextListGrammar)
         const char* list;
         bool matches;
     } cases[] = {
-        {"Init", "Init", true},      {"Init", "+Init", true},   {"Init", "-Init", false},   {"Undo", "-Init", true},
-        {"Init", "", false},         {"Init", "-", true},       {"Init", "+", false},       {"", "-", true},
-        {"", "Init;", false},        {nullptr, "Init", false},  {"B", "A;B;C", true},       {"-B", "A;-B", true},
-        {"Init", "Init;;", true},    {"Init", "Initial", false}, {"Init", nullptr, false},
+        {"Init", "Init", true},   {"Init", "+Init", true},
+        {"Init", "-Init", false}, {"Undo", "-Init", true},
+        {"Init", "", false},      {"Init", "-", true},
+        {"Init", "+", false},     {"", "-", true},
+        {"", "Init;", false},     {nullptr, "Init", false},
+        {"B", "A;B;C", true},     {"-B", "A;-B", true},
+        {"Init", "Init;;", true}, {"Init", "Initial", false},
+        {"Init", nullptr, false},
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(std::string(c.name != nullptr ? c.name : "(null)") + " in " + (c.list != nullptr ? c.list : "(null)"));
+        SCOPED_TRACE(std::string(c.name != nullptr ? c.name : "(null)") + " in " +
+                     (c.list != nullptr ? c.list : "(null)"));
         EXPECT_EQ(MatchesContextList(c.name, c.list), c.matches);
     }
 }
