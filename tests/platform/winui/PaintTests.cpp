@@ -1,0 +1,184 @@
+#include "WindowTestSupport.h"
+
+#include "platform/winui/testing.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace WinUiTest;
+namespace T = Orvel::WinUi::Testing;
+
+constexpr std::uint32_t kRed = 0xFFFF0000;
+constexpr std::uint32_t kBlue = 0xFF0000FF;
+constexpr std::uint32_t kGreen = 0xFF00FF00;
+
+const char* BrushClass(const char* name, COLORREF colour)
+{
+    WNDCLASSEXA description;
+    description.lpfnWndProc = [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+        Recorder& recorder = CurrentRecorder();
+        std::function<bool(HWND, UINT, WPARAM, LPARAM, LRESULT*)> handler;
+        {
+            std::lock_guard<std::mutex> guard(recorder.mutex);
+            if (m == WM_PAINT)
+                recorder.log.push_back(recorder.names[w] + ":PAINT");
+            handler = recorder.handler;
+        }
+        LRESULT result = 0;
+        if (handler && handler(w, m, wp, lp, &result))
+            return result;
+        return DefWindowProcA(w, m, wp, lp);
+    };
+    description.lpszClassName = name;
+    description.hbrBackground = CreateSolidBrush(colour);
+    RegisterClassExA(&description);
+    return name;
+}
+
+class PaintTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        T::UseMemoryBackend();
+        CurrentRecorder().handler = nullptr;
+        CurrentRecorder().Take();
+        red = BrushClass("PaintTestRed", Orvel::WinGdi::RGB(255, 0, 0));
+        blue = BrushClass("PaintTestBlue", Orvel::WinGdi::RGB(0, 0, 255));
+    }
+    void TearDown() override
+    {
+        CurrentRecorder().handler = nullptr;
+        for (HWND w : made)
+            DestroyWindow(w);
+    }
+    HWND Make(const char* cls, const char* name, DWORD style, HWND parent, RECT r)
+    {
+        HWND w = CreateWindowExA(0, cls, name, style, r.left, r.top, r.right - r.left, r.bottom - r.top, parent,
+                                 nullptr, nullptr, nullptr);
+        CurrentRecorder().Name(w, name);
+        if (parent == nullptr)
+            made.push_back(w);
+        return w;
+    }
+    std::uint32_t Pixel(HWND top, int x, int y)
+    {
+        std::uint32_t value = 0;
+        EXPECT_TRUE(T::ReadPixel(top, x, y, &value));
+        return value;
+    }
+    static void Pump() { T::PumpUntilIdle(LayerNowMs() + 5000); }
+
+    const char* red = nullptr;
+    const char* blue = nullptr;
+    std::vector<HWND> made;
+};
+
+TEST_F(PaintTest, ParentsPaintFirstWhenIdleAndChildrenAreCompositedIntoTheBackBuffer)
+{
+    HWND top = Make(red, "P", WS_VISIBLE, nullptr, {100, 100, 200, 180});
+    Make(blue, "C", WS_CHILD | WS_VISIBLE, top, {10, 10, 30, 30});
+    PostMessageA(top, WM_USER, 0, 0);
+    MSG message;
+    ASSERT_TRUE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(message.message, WM_USER); // posted work before painting
+    Pump();
+    EXPECT_EQ(CurrentRecorder().Take(), (std::vector<std::string>{"P:PAINT", "C:PAINT"}));
+    EXPECT_EQ(Pixel(top, 0, 0), kRed);
+    EXPECT_EQ(Pixel(top, 15, 15), kBlue);
+    EXPECT_EQ(Pixel(top, 35, 35), kRed);
+    EXPECT_GE(T::GetPresentCount(top), 1);
+}
+
+TEST_F(PaintTest, BeginPaintClipsToTheUpdateRegionAndValidatesIt)
+{
+    HWND top = Make(red, "P", WS_VISIBLE, nullptr, {0, 0, 100, 80});
+    Pump();
+    CurrentRecorder().handler = [](HWND w, UINT m, WPARAM, LPARAM, LRESULT*) {
+        if (m != WM_PAINT)
+            return false;
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(w, &paint);
+        RECT all{0, 0, 100, 80};
+        HBRUSH green = CreateSolidBrush(Orvel::WinGdi::RGB(0, 255, 0));
+        FillRect(dc, &all, green);
+        DeleteBrush(green);
+        EndPaint(w, &paint);
+        return true;
+    };
+    RECT part{10, 10, 20, 20};
+    InvalidateRect(top, &part, FALSE);
+    RECT update{};
+    EXPECT_TRUE(GetUpdateRect(top, &update, FALSE));
+    EXPECT_EQ(update, part);
+    Pump();
+    EXPECT_EQ(Pixel(top, 15, 15), kGreen);
+    EXPECT_EQ(Pixel(top, 25, 25), kRed);
+    EXPECT_FALSE(GetUpdateRect(top, &update, FALSE));
+    // ValidateRect removes an area before it is painted.
+    InvalidateRect(top, nullptr, FALSE);
+    ValidateRect(top, nullptr);
+    CurrentRecorder().Take();
+    Pump();
+    EXPECT_TRUE(CurrentRecorder().Take().empty());
+}
+
+TEST_F(PaintTest, ClipChildrenKeepsTheParentOffItsChildren)
+{
+    HWND top = Make(red, "P", WS_VISIBLE | WS_CLIPCHILDREN, nullptr, {0, 0, 100, 80});
+    Make(blue, "C", WS_CHILD | WS_VISIBLE, top, {10, 10, 30, 30});
+    Pump();
+    CurrentRecorder().handler = [top](HWND w, UINT m, WPARAM, LPARAM, LRESULT*) {
+        if (m != WM_PAINT || w != top)
+            return false;
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(w, &paint);
+        RECT all{0, 0, 100, 80};
+        HBRUSH green = CreateSolidBrush(Orvel::WinGdi::RGB(0, 255, 0));
+        FillRect(dc, &all, green);
+        DeleteBrush(green);
+        EndPaint(w, &paint);
+        return true;
+    };
+    InvalidateRect(top, nullptr, TRUE);
+    Pump();
+    EXPECT_EQ(Pixel(top, 5, 5), kGreen);
+    EXPECT_EQ(Pixel(top, 15, 15), kBlue);
+}
+
+TEST_F(PaintTest, UpdateWindowPaintsAtOnceWithoutAPump)
+{
+    HWND top = Make(red, "P", WS_VISIBLE, nullptr, {0, 0, 50, 50});
+    CurrentRecorder().Take();
+    int presents = T::GetPresentCount(top);
+    UpdateWindow(top);
+    EXPECT_EQ(CurrentRecorder().Take(), std::vector<std::string>{"P:PAINT"});
+    EXPECT_EQ(Pixel(top, 10, 10), kRed);
+    EXPECT_GT(T::GetPresentCount(top), presents);
+    // Nothing left to paint afterwards.
+    UpdateWindow(top);
+    EXPECT_TRUE(CurrentRecorder().Take().empty());
+}
+
+TEST_F(PaintTest, HiddenWindowsAreNotPaintedAndPrintDrawsChildrenOffset)
+{
+    HWND top = Make(red, "P", 0, nullptr, {0, 0, 60, 60});
+    HWND child = Make(blue, "C", WS_CHILD | WS_VISIBLE, top, {20, 20, 30, 30});
+    Pump();
+    EXPECT_TRUE(CurrentRecorder().Take().empty());
+    // WM_PRINT with PRF_CHILDREN into a memory DC of our own.
+    std::vector<std::uint32_t> pixels(60 * 60, 0);
+    HBITMAP bitmap = Orvel::WinGdi::CreateBitmapOverMemory(60, 60, 240, pixels.data());
+    HDC dc = Orvel::WinGdi::CreateCompatibleDC(nullptr);
+    Orvel::WinGdi::SelectObject(dc, bitmap);
+    SendMessageA(top, WM_PRINT, reinterpret_cast<WPARAM>(dc), PRF_ERASEBKGND | PRF_CLIENT | PRF_CHILDREN);
+    EXPECT_EQ(pixels[5 * 60 + 5] | 0xFF000000u, kRed);
+    EXPECT_EQ(pixels[25 * 60 + 25] | 0xFF000000u, kBlue);
+    EXPECT_EQ(pixels[35 * 60 + 35] | 0xFF000000u, kRed); // the child is 10 × 10
+    Orvel::WinGdi::DeleteDC(dc);
+    Orvel::WinGdi::DeleteObject(bitmap);
+    (void)child;
+}
+
+} // namespace
