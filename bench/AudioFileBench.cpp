@@ -6,8 +6,8 @@
 // whose program is missing is skipped with the Debian package to install.
 // Not run by CI.
 
-#include "audioio/AudioData.h"
-#include "audioio/AudioFile.h"
+#include "audiodata/AudioData.h"
+#include "audiodata/AudioFile.h"
 
 #include <sndfile.h>
 

@@ -2,8 +2,8 @@
 // audio-data record, as the network receiver does; a record that reads is
 // written again and read back, and read once more as a partial update of itself.
 
-#include "audioio/AudioData.h"
-#include "audioio/AudioDataSerializer.h"
+#include "audiodata/AudioData.h"
+#include "audiodata/AudioDataSerializer.h"
 #include "serialization/MemDataObject.h"
 
 #include <algorithm>

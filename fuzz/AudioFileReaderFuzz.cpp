@@ -1,8 +1,8 @@
 // Reads the input as an audio file image through the same decoder that loads
 // files from disk; small results also go through the sample-rate converter.
 
-#include "audioio/AudioData.h"
-#include "audioio/AudioFile.h"
+#include "audiodata/AudioData.h"
+#include "audiodata/AudioFile.h"
 
 #include <cstddef>
 #include <cstdint>
