@@ -9,7 +9,7 @@
 //
 // No locking: a CAudioData is used by one thread at a time.
 
-#include "audioio/AudioStreams.h"
+#include "audiodata/AudioStreams.h"
 #include "core/CollectionViews.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "audioio/AudioDataSerializer.h"
+#include "audiodata/AudioDataSerializer.h"
 
-#include "audioio/AudioData.h"
+#include "audiodata/AudioData.h"
 #include "datamodel/processing/AudioStreamFunctions.h"
 #include "serialization/DataStream.h"
 

@@ -1,7 +1,7 @@
-#include "audioio/AudioFile.h"
+#include "audiodata/AudioFile.h"
 
-#include "audioio/AudioData.h"
-#include "audioio/SampleRateConversion.h"
+#include "audiodata/AudioData.h"
+#include "audiodata/SampleRateConversion.h"
 #include "core/MessageLog.h"
 #include "core/NumericCast.h"
 #include "core/Paths.h"

@@ -1,4 +1,4 @@
-#include "audioio/AudioStreams.h"
+#include "audiodata/AudioStreams.h"
 
 #include <algorithm>
 #include <cstring>

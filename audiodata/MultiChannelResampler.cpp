@@ -1,7 +1,7 @@
-#include "audioio/MultiChannelResampler.h"
+#include "audiodata/MultiChannelResampler.h"
 
-#include "audioio/AudioStreams.h"
-#include "audioio/SampleRateConversion.h"
+#include "audiodata/AudioStreams.h"
+#include "audiodata/SampleRateConversion.h"
 #include "core/NumericCast.h"
 #include "datamodel/processing/AudioStreamFunctions.h"
 

@@ -5,7 +5,7 @@
 // the server's rate (with drift compensation), and the plug-in wrapper runs a
 // hosted plug-in oversampled between an up and a down converter.
 //
-// Quality codes are those of ConvertSampleRate (audioio/SampleRateConversion.h).
+// Quality codes are those of ConvertSampleRate (audiodata/SampleRateConversion.h).
 // The ratio is output rate / input rate; a ratio that changes between calls is
 // followed smoothly by the converters. Process may run on the audio thread: it
 // allocates only when a stream is strided or when the scratch has to grow.

@@ -1,6 +1,6 @@
-#include "audioio/SampleRateConversion.h"
+#include "audiodata/SampleRateConversion.h"
 
-#include "audioio/AudioData.h"
+#include "audiodata/AudioData.h"
 #include "core/NumericCast.h"
 #include "datamodel/processing/AudioStreamFunctions.h"
 

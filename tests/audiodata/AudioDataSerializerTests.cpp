@@ -1,6 +1,6 @@
-#include "audioio/AudioDataSerializer.h"
+#include "audiodata/AudioDataSerializer.h"
 
-#include "audioio/AudioData.h"
+#include "audiodata/AudioData.h"
 #include "serialization/MemDataObject.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "audioio/AudioData.h"
+#include "audiodata/AudioData.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "audioio/AudioFile.h"
+#include "audiodata/AudioFile.h"
 
 #include "AudioTestSupport.h"
-#include "audioio/AudioData.h"
+#include "audiodata/AudioData.h"
 #include "core/MessageLog.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "audioio/MultiChannelResampler.h"
+#include "audiodata/MultiChannelResampler.h"
 
 #include "AudioTestSupport.h"
-#include "audioio/AudioStreams.h"
+#include "audiodata/AudioStreams.h"
 
 #include <gtest/gtest.h>
 

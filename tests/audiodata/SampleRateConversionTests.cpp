@@ -1,7 +1,7 @@
-#include "audioio/SampleRateConversion.h"
+#include "audiodata/SampleRateConversion.h"
 
 #include "AudioTestSupport.h"
-#include "audioio/AudioData.h"
+#include "audiodata/AudioData.h"
 
 #include <samplerate.h>
 
