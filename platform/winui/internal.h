@@ -116,6 +116,9 @@ struct ThreadQueue
     int quitCode = 0;
     std::vector<Timer> timers;
     bool needsPaint = false;
+    // Set while the owner found nothing to do and is about to wait: only then does a
+    // post need to write the eventfd.
+    bool waiting = false;
 
     // Owner thread only.
     DWORD messageTime = 0;

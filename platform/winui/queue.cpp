@@ -158,6 +158,7 @@ int TakeMessage(ThreadQueue& queue, MSG* out, HWND filter, UINT first, UINT last
     std::uint64_t now = Clock().NowMs();
     LayerGuard layer(LayerLock());
     std::unique_lock<std::mutex> lock(queue.mutex);
+    queue.waiting = false;
 
     // Posted messages, first match; those for windows destroyed meanwhile are dropped.
     for (auto it = queue.posted.begin(); it != queue.posted.end();)
@@ -245,6 +246,7 @@ int TakeMessage(ThreadQueue& queue, MSG* out, HWND filter, UINT first, UINT last
         queue.messageTime = out->time;
         return 1;
     }
+    queue.waiting = true;
     return -1;
 }
 
@@ -482,6 +484,7 @@ namespace
 BOOL PostToQueue(const std::shared_ptr<ThreadQueue>& queue, HWND window, UINT message, WPARAM wParam,
                  LPARAM lParam)
 {
+    bool wake = false;
     {
         std::lock_guard<std::mutex> guard(queue->mutex);
         if (!queue->alive || queue->posted.size() >= kMaxPosts)
@@ -493,8 +496,10 @@ BOOL PostToQueue(const std::shared_ptr<ThreadQueue>& queue, HWND window, UINT me
         msg.lParam = lParam;
         msg.time = DWORD(Clock().NowMs());
         queue->posted.push_back(msg);
+        wake = queue->waiting;
     }
-    queue->Wake();
+    if (wake)
+        queue->Wake();
     return TRUE;
 }
 
