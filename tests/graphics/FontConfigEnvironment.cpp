@@ -7,22 +7,37 @@
 #include <cstdlib>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
 
+bool Exists(const std::string& path)
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0;
+}
+
+// Next to this source. Built through ccache with a base folder, __FILE__ is relative
+// to the build folder, which is where the test program lies.
 std::string FontsConf()
 {
     std::string path = __FILE__;
     path.erase(path.find_last_of('/') + 1);
-    return path + "fonts.conf";
+    path += "fonts.conf";
+    if (path.front() == '/' || Exists(path))
+        return path;
+    char self[4096] = {};
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    std::string folder(self, length > 0 ? std::size_t(length) : 0);
+    folder.erase(folder.find_last_of('/') + 1);
+    return folder + path;
 }
 
 const bool g_configured = []
 {
     const std::string conf = FontsConf();
-    struct stat info;
-    if (stat(conf.c_str(), &info) != 0)
+    if (!Exists(conf))
     {
         // Without it every font result would depend on the machine's fonts.
         std::fprintf(stderr, "graphics tests: %s not found\n", conf.c_str());
