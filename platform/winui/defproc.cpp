@@ -45,7 +45,7 @@ LRESULT EraseBackground(HWND window, HDC dc)
         Window* w = FindWindow(window);
         if (w == nullptr || w->cls == nullptr)
             return 0;
-        brush = w->cls->background;
+        brush = ResolveClassBrush(w->cls->background);
     }
     if (brush == nullptr || dc == nullptr)
         return 0;

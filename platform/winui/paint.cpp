@@ -4,8 +4,6 @@
 #include "platform/winui/backend.h"
 #include "platform/winui/internal.h"
 
-#include "platform/wingdi/CairoDC.h"
-
 #include <algorithm>
 #include <cstring>
 
@@ -248,28 +246,6 @@ HDC MakeWindowDC(HWND handle, Window& w, HRGN area)
         UnionRect(top->dirty, box);
     }
     return dc;
-}
-
-class CBrush : public WinGdi::CGdiObject
-{
-public:
-    explicit CBrush(COLORREF colour) : colour(colour) {}
-    const COLORREF colour;
-};
-
-bool BrushColour(HBRUSH brush, COLORREF* colour)
-{
-    auto value = reinterpret_cast<std::uintptr_t>(brush);
-    if (value > 0 && value <= 31)
-    {
-        *colour = GetSysColor(int(value - 1));
-        return true;
-    }
-    auto* object = dynamic_cast<CBrush*>(WinGdi::LookupGdiObject(brush));
-    if (object == nullptr)
-        return false;
-    *colour = object->colour;
-    return true;
 }
 
 } // namespace
@@ -522,60 +498,32 @@ HDC GetDC(HWND window)
 
 // Brushes -------------------------------------------------------------------------------
 
-HBRUSH CreateSolidBrush(COLORREF colour)
-{
-    return static_cast<HBRUSH>(WinGdi::RegisterGdiObject(new CBrush(colour)));
-}
-
 HBRUSH GetSysColorBrush(int index)
 {
     if (index < 0 || index > 30)
         return nullptr;
-    return reinterpret_cast<HBRUSH>(std::uintptr_t(index + 1));
+    LayerGuard layer(LayerLock());
+    static auto* brushes = new std::array<HBRUSH, 31>{};
+    HBRUSH& brush = (*brushes)[std::size_t(index)];
+    if (brush == nullptr)
+        brush = CreateSolidBrush(GetSysColor(index));
+    return brush;
 }
 
 BOOL DeleteBrush(HBRUSH brush)
 {
+    for (int index = 0; index <= 30; ++index)
+        if (brush == GetSysColorBrush(index))
+            return FALSE; // system brushes stay
     return WinGdi::DeleteObject(brush);
 }
 
-int FillRect(HDC dc, const RECT* rect, HBRUSH brush)
+HBRUSH ResolveClassBrush(HBRUSH background)
 {
-    COLORREF colour;
-    if (dc == nullptr || rect == nullptr || !BrushColour(brush, &colour))
-        return 0;
-    cairo_surface_t* surface = WinGdi::CreateCairoSurfaceForDC(dc, CAIRO_FORMAT_ARGB32);
-    if (surface == nullptr)
-        return 0;
-    cairo_t* cr = cairo_create(surface);
-    POINT origin;
-    WinGdi::GetViewportOrgEx(dc, &origin);
-    HRGN clip = WinGdi::CreateRectRgn(0, 0, 0, 0);
-    if (WinGdi::GetDCDrawingRegion(dc, clip) == 1)
-    {
-        WinGdi::DWORD size = WinGdi::GetRegionData(clip, 0, nullptr);
-        std::vector<char> storage(size);
-        auto* data = reinterpret_cast<WinGdi::RGNDATA*>(storage.data());
-        if (size > 0 && WinGdi::GetRegionData(clip, size, data) != 0)
-        {
-            auto* rects = reinterpret_cast<const RECT*>(data->Buffer);
-            for (WinGdi::DWORD i = 0; i < data->rdh.nCount; ++i)
-                cairo_rectangle(cr, rects[i].left, rects[i].top, rects[i].right - rects[i].left,
-                                rects[i].bottom - rects[i].top);
-        }
-        cairo_clip(cr);
-    }
-    WinGdi::DeleteObject(clip);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_rgb(cr, WinGdi::GetRValue(colour) / 255.0, WinGdi::GetGValue(colour) / 255.0,
-                         WinGdi::GetBValue(colour) / 255.0);
-    cairo_rectangle(cr, rect->left + origin.x, rect->top + origin.y, rect->right - rect->left,
-                    rect->bottom - rect->top);
-    cairo_fill(cr);
-    cairo_destroy(cr);
-    WinGdi::SyncCairoSurfaceToDC(surface);
-    cairo_surface_destroy(surface);
-    return 1;
+    auto value = reinterpret_cast<std::uintptr_t>(background);
+    if (value > 0 && value <= 31)
+        return GetSysColorBrush(int(value - 1));
+    return background;
 }
 
 } // namespace Orvel::WinUi

@@ -45,7 +45,10 @@ using WinGdi::BOOL;
 using WinGdi::BYTE;
 using WinGdi::COLORREF;
 using WinGdi::DWORD;
+using WinGdi::CreateSolidBrush;
 using WinGdi::FALSE;
+using WinGdi::FillRect;
+using WinGdi::HBRUSH;
 using WinGdi::HBITMAP;
 using WinGdi::HCURSOR;
 using WinGdi::HDC;
@@ -63,14 +66,12 @@ using WinGdi::WORD;
 struct HMENU__;
 struct HACCEL__;
 struct HICON__;
-struct HBRUSH__;
 struct HGLOBAL__;
 struct HIMAGELIST__;
 struct HINSTANCE__;
 using HMENU = HMENU__*;
 using HACCEL = HACCEL__*;
 using HICON = HICON__*;
-using HBRUSH = HBRUSH__*;
 using HGLOBAL = HGLOBAL__*;
 using HIMAGELIST = HIMAGELIST__*;
 using HINSTANCE = HINSTANCE__*; // the base address of a loaded module
@@ -674,11 +675,13 @@ BOOL EndPaint(HWND window, const PAINTSTRUCT* paint);
 HDC GetDC(HWND window);
 using WinGdi::ReleaseDC;
 
-// Brushes: a solid colour, or a system colour index + 1 passed as a brush.
-HBRUSH CreateSolidBrush(COLORREF colour);
+// Brushes are the drawing seam's (CreateSolidBrush, FillRect). A class background
+// may also be a system colour index + 1, as in Win32.
+// The brush of a system colour; made once, never deleted.
 HBRUSH GetSysColorBrush(int index);
 BOOL DeleteBrush(HBRUSH brush);
-int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
+// The brush a class background value stands for (a brush, or a colour index + 1).
+HBRUSH ResolveClassBrush(HBRUSH background);
 
 // System information ---------------------------------------------------------------
 
