@@ -98,23 +98,31 @@ TEST(SkinParserRobustnessTest, DeepNestingAndRunawayExpansionAreBounded)
         const char* what;
         std::string skin;
         bool result;
+        std::string firstError = "";
     };
     const SCase cases[] = {
         {"deep nesting read from the document", "<SKIN>" + Nested("N", 20000) + "</SKIN>", true},
         {"deep nesting inside a template is cut",
-         "<SKIN><TEMPLATE id='T'>" + Nested("N", 3000) + "</TEMPLATE><T/></SKIN>", false},
+         "<SKIN><TEMPLATE id='T'>" + Nested("N", 3000) + "</TEMPLATE><T/></SKIN>", false,
+         "N: elements nested more than 1024 levels deep in a template, a repeat or recorded content are not "
+         "recorded"},
         {"templates of many levels nested in each other",
          "<SKIN><TEMPLATE id='T'>" + Around("N", 1000, "<U/>") + "</TEMPLATE><TEMPLATE id='U'>" +
              Around("M", 1000, "<V/>") + "</TEMPLATE><TEMPLATE id='V'>" + Nested("O", 1000) +
              "</TEMPLATE><T/></SKIN>",
-         false},
+         false, "V: templates and repeats nested more than 2048 levels deep are not replayed"},
         {"a template that includes itself through texts",
-         "<SKIN><TEMPLATE id='T'><INCLUDE content='&lt;T/&gt;'/></TEMPLATE><T/></SKIN>", false},
+         "<SKIN><TEMPLATE id='T'><INCLUDE content='&lt;T/&gt;'/></TEMPLATE><T/></SKIN>", false,
+         "text: documents included more than 64 levels deep are not read"},
         {"nested repeats that expand without end",
          "<SKIN><REPEAT count='100000'><REPEAT count='100000'><REPEAT count='100000'><X/></REPEAT></REPEAT>"
          "</REPEAT></SKIN>",
-         false},
-        {"an empty body repeated an unbounded number of times", "<SKIN><REPEAT count='2/0'/></SKIN>", false},
+         false,
+         "REPEAT: the skin expands to more than 20000 elements; its further templates and repeats are not "
+         "replayed"},
+        {"an empty body repeated an unbounded number of times", "<SKIN><REPEAT count='2/0'/></SKIN>", false,
+         "REPEAT: the skin expands to more than 20000 elements; its further templates and repeats are not "
+         "replayed"},
     };
     for (const SCase& test : cases)
     {
@@ -124,7 +132,8 @@ TEST(SkinParserRobustnessTest, DeepNestingAndRunawayExpansionAreBounded)
         EXPECT_EQ(parser.ParseText(test.skin.c_str()), test.result) << test.what;
         if (!test.result)
         {
-            EXPECT_GE(log.GetLevelCount(0), 1) << test.what;
+            ASSERT_GE(log.GetLevelCount(0), 1) << test.what;
+            EXPECT_EQ(log.GetText(0), test.firstError) << test.what;
         }
         EXPECT_EQ(parser.trace.front(), "+SKIN") << test.what;
         EXPECT_EQ(parser.trace.back(), "-SKIN") << test.what;
