@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -43,7 +44,9 @@ const bool g_configured = []
         std::fprintf(stderr, "graphics tests: %s not found\n", conf.c_str());
         std::abort();
     }
-    setenv("FONTCONFIG_FILE", conf.c_str(), 1);
+    // fontconfig reads a relative name against its own folder, not ours.
+    char absolute[PATH_MAX] = {};
+    setenv("FONTCONFIG_FILE", realpath(conf.c_str(), absolute) != nullptr ? absolute : conf.c_str(), 1);
     return true;
 }();
 
