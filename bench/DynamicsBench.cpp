@@ -9,13 +9,14 @@
 // through sox without an effect) is reported as their baseline.
 //
 // Counter "time/sample/ch": time per sample and channel (smaller is better).
-// The limiter and compressor rows also print their peers' figures beside
+// The limiter, compressor and meter rows also print their peers' figures beside
 // their own, net of the file handling ("peer_..._ns", per sample and channel;
 // negative when the peer is not installed).
 
 #include "datamodel/processing/AudioStream.h"
 #include "datamodel/processing/FilterProperties.h"
 #include "dsp/BrickwallLimiter.h"
+#include "dsp/PeakMeter.h"
 #include "dsp/SimpleDynamics.h"
 
 #include <benchmark/benchmark.h>
@@ -263,15 +264,17 @@ void RunExternal(benchmark::State& state, const char* program, const char* packa
 // ns per sample and channel of an external run beyond its baseline (the
 // same file through the same program without the effect): the best of three
 // runs of each, taken in turns; negative when a program or plug-in is missing.
+// Without `toFile` the output is sox's null file "-n".
 double NetExternalNs(const char* program, const std::vector<std::string>& effect,
-                     const std::vector<std::string>& baseline)
+                     const std::vector<std::string>& baseline, bool toFile = true)
 {
     const std::string executable = FindProgram(program);
     const std::string& input = SignalFile();
     if (executable.empty() || input.empty())
         return -1.0;
     const std::string output =
-        std::filesystem::path(input).replace_filename(std::string(program) + "-peer.wav");
+        toFile ? std::filesystem::path(input).replace_filename(std::string(program) + "-peer.wav").string()
+               : "-n";
     auto timed = [&](const std::vector<std::string>& arguments)
     {
         std::vector<std::string> command = {executable, input, output};
@@ -327,6 +330,18 @@ void Compressor(benchmark::State& state)
     state.counters["peer_swh_sc4_ns"] = sc4;
 }
 
+// The peak meter (stereo, on the audio thread) measuring the same signal.
+void Meter(benchmark::State& state)
+{
+    CPeakMeterSettings settings;
+    settings.channelCount = kChannels;
+    CPeakMeter meter(settings);
+    RunFilter(state, meter, {{0, 0.0}, {1, 5.0}, {2, 400.0}, {3, 1500.0}, {4, 15.0}});
+    // The peer beside the figure: sox's "stats" (peak, RMS and more per channel), net of reading the file.
+    static const double stats = NetExternalNs("sox", {"stats"}, {}, false);
+    state.counters["peer_sox_stats_ns"] = stats;
+}
+
 void SoxCopy(benchmark::State& state)
 {
     RunExternal(state, "sox", "sox", {});
@@ -354,6 +369,7 @@ void SwhSc4(benchmark::State& state)
 
 BENCHMARK(Limiter)->Unit(benchmark::kMillisecond);
 BENCHMARK(Compressor)->Unit(benchmark::kMillisecond);
+BENCHMARK(Meter)->Unit(benchmark::kMillisecond);
 BENCHMARK(SoxCopy)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(SoxCompand)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(SwhSc4)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);

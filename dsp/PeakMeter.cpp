@@ -199,14 +199,21 @@ void CPeakMeter::Measure(const IConstAudioStreams& inputs, int sampleCount)
         const float* samples = stream.IsSilent() ? nullptr : stream.GetConstBuffer();
         const int stride = stream.GetStride();
         const int count = samples != nullptr ? std::min(sampleCount, stream.GetSamplesCount()) : sampleCount;
-        double& maximum = m.maximum[static_cast<std::size_t>(c)];
+        // The followers' states live in locals for the run, and the select
+        // form keeps the unpredictable rise-or-fall decision off the branches.
+        double maximum = m.maximum[static_cast<std::size_t>(c)];
+        Algorithm::SEnvelopeChannelState peakState = peak;
+        Algorithm::SEnvelopeChannelState holdState = hold;
         for (int k = 0; k < count; ++k)
         {
             const double x = samples != nullptr ? std::fabs(static_cast<double>(samples[k * stride])) : 0.0;
-            const double level = m.peak.Follow(peak, x);
+            const double level = m.peak.FollowSelect(peakState, x);
             maximum = std::max(maximum, level);
-            m.hold.Follow(hold, level);
+            m.hold.FollowSelect(holdState, level);
         }
+        peak = peakState;
+        hold = holdState;
+        m.maximum[static_cast<std::size_t>(c)] = maximum;
     }
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "dsp/MultiChannelEnvelopeProc.h"
 
@@ -111,4 +113,50 @@ TEST(MultiChannelEnvelopeProcTest, CompressorGainFollowsTheLoudestChannel)
     }
 }
 
+} // namespace
+
+namespace
+{
+// The select form used over whole runs does what the branching form does,
+// sample for sample: levels, hold counters and overload flags, for every
+// kind of ballistics, on a signal that rises, holds, falls, overloads and
+// decays into tiny values.
+TEST(MultiChannelEnvelopeProcTest, SelectFormFollowsAsTheBranchingForm)
+{
+    struct SCase
+    {
+        double attack;
+        int hold;
+        double release;
+    };
+    const SCase cases[] = {{0.0, 0, 10.0}, {25.0, 0, 400.0}, {5.0, 12, 50.0}, {0.0, 100, 0.0}, {3.0, 3, 1.0}};
+    std::vector<double> signal;
+    std::uint32_t seed = 99;
+    // The silence is long enough for the slowest release to reach 2^-1021.
+    for (int k = 0; k < 140000; ++k)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        const double noise = static_cast<double>(seed >> 8) / 8388608.0 - 1.0;
+        const double envelope = k < 1000 ? 1.3 : (k < 2000 ? 0.2 : 0.0);
+        signal.push_back(envelope * std::sin(0.05 * k) + 0.01 * envelope * noise);
+    }
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message()
+                     << "attack " << c.attack << ", hold " << c.hold << ", release " << c.release);
+        MultiChannelEnvelopeProc envelope(1);
+        envelope.SetTimes(c.attack, c.hold, c.release);
+        Orvel::Audio::DSP::Algorithm::SEnvelopeChannelState branching;
+        Orvel::Audio::DSP::Algorithm::SEnvelopeChannelState selecting;
+        for (std::size_t k = 0; k < signal.size(); ++k)
+        {
+            const double x = std::fabs(signal[k]);
+            ASSERT_EQ(envelope.Follow(branching, x), envelope.FollowSelect(selecting, x)) << "sample " << k;
+            ASSERT_EQ(branching.holdCounter, selecting.holdCounter) << "sample " << k;
+            ASSERT_EQ(branching.overload, selecting.overload) << "sample " << k;
+        }
+        EXPECT_TRUE(selecting.overload);
+        EXPECT_EQ(selecting.level, 0.0) << "the tail decays to an exact 0";
+    }
+}
 } // namespace
