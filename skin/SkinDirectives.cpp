@@ -5,6 +5,7 @@
 
 #include "core/CharString.h"
 #include "core/MessageLog.h"
+#include "core/NumericCast.h"
 #include "core/Paths.h"
 #include "core/ShellFolders.h"
 #include "core/StringFunctions.h"
@@ -66,9 +67,10 @@ struct CBuiltInVariables
 std::string FormatVariableValue(double value)
 {
     Core::CCharString text;
-    if (value >= -2147483648.0 && value <= 2147483647.0 &&
-        value == static_cast<double>(static_cast<int>(value)))
-        text.Format("%d", static_cast<int>(value));
+    // Out of range (or NaN) the saturated integer differs from the value.
+    const int integer = Core::SaturatingCast<int>(value);
+    if (value == static_cast<double>(integer))
+        text.Format("%d", integer);
     else
         text.Format("%.17g", value);
     return text.GetString();

@@ -207,8 +207,9 @@ TEST(SkinParserVariablesTest, VariablesAndLocalVariablesFollowTheirScope)
          "<SKIN><VARIABLE id='a' formula='7/2'/><VARIABLE id='b' formula='6/2'/><VARIABLE id='c' "
          "formula='1/10'/>"
          "<VARIABLE id='d' formula='2^40'/><VARIABLE id='e' formula='-2^31'/><VARIABLE id='f'/>"
-         "<V v='$a$ $b$ $c$ $d$ $e$ [$f$]'/></SKIN>",
-         {"+SKIN", "+V v=3.5 3 0.10000000000000001 1099511627776 -2147483648 []", "-V", "-SKIN"}},
+         "<VARIABLE id='g' formula='2^31'/><VARIABLE id='h' formula='1/0'/>"
+         "<V v='$a$ $b$ $c$ $d$ $e$ [$f$] $g$ $h$'/></SKIN>",
+         {"+SKIN", "+V v=3.5 3 0.10000000000000001 1099511627776 -2147483648 [] 2147483648 inf", "-V", "-SKIN"}},
         {"a local variable lives until its parent ends",
          "<SKIN><ROW><LOCAL_VARIABLE id='x' value='1'/><IN v='$x$'/></ROW><OUT v='$x$'/></SKIN>",
          {"+SKIN", "+ROW", "+IN v=1", "-IN", "-ROW", "+OUT v=$x$", "-OUT", "-SKIN"}},
