@@ -436,6 +436,90 @@ BOOL UpdateWindow(HWND window)
     return TRUE;
 }
 
+BOOL ScrollWindow(HWND window, int dx, int dy, const RECT* scrollRect, const RECT* clipRect)
+{
+    std::vector<HWND> children;
+    {
+        LayerGuard layer(LayerLock());
+        Window* w = FindOwnWindow(window);
+        if (w == nullptr)
+            return FALSE;
+        RECT area = ClientRectOf(*w);
+        auto intersect = [](RECT& a, const RECT& b) {
+            a = {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                 std::min(a.bottom, b.bottom)};
+        };
+        if (scrollRect != nullptr)
+            intersect(area, *scrollRect);
+        if (clipRect != nullptr)
+            intersect(area, *clipRect);
+        if (IsEmptyRect(area))
+            return TRUE;
+        // The pixels, inside the top-level's back buffer.
+        Window* top = FindWindow(TopLevelOf(window));
+        if (top != nullptr && !top->backBuffer.empty())
+        {
+            POINT origin = ClientOriginOnScreen(*w);
+            POINT topOrigin = ClientOriginOnScreen(*top);
+            RECT inBuffer{area.left + origin.x - topOrigin.x, area.top + origin.y - topOrigin.y,
+                          area.right + origin.x - topOrigin.x, area.bottom + origin.y - topOrigin.y};
+            intersect(inBuffer, RECT{0, 0, top->bufferWidth, top->bufferHeight});
+            RECT target{inBuffer.left + dx, inBuffer.top + dy, inBuffer.right + dx, inBuffer.bottom + dy};
+            intersect(target, inBuffer);
+            if (!IsEmptyRect(target))
+            {
+                int width = target.right - target.left;
+                auto row = [&](int y) { return top->backBuffer.data() + std::size_t(y) * std::size_t(top->bufferWidth); };
+                // Rows are copied in the order that never reads a row already overwritten.
+                if (dy > 0)
+                    for (int y = target.bottom - 1; y >= target.top; --y)
+                        std::memmove(row(y) + target.left, row(y - dy) + target.left - dx,
+                                     std::size_t(width) * sizeof(std::uint32_t));
+                else
+                    for (int y = target.top; y < target.bottom; ++y)
+                        std::memmove(row(y) + target.left, row(y - dy) + target.left - dx,
+                                     std::size_t(width) * sizeof(std::uint32_t));
+                UnionRect(top->dirty, target);
+            }
+        }
+        // The invalid part moves with the pixels; what the move uncovered is invalid.
+        HRGN areaRegion = WinGdi::CreateRectRgn(area.left, area.top, area.right, area.bottom);
+        if (w->update != nullptr)
+        {
+            HRGN moved = WinGdi::CreateRectRgn(0, 0, 0, 0);
+            WinGdi::CombineRgn(moved, w->update, areaRegion, WinGdi::RGN_AND);
+            WinGdi::CombineRgn(w->update, w->update, areaRegion, WinGdi::RGN_DIFF);
+            WinGdi::OffsetRgn(moved, dx, dy);
+            WinGdi::CombineRgn(moved, moved, areaRegion, WinGdi::RGN_AND);
+            WinGdi::CombineRgn(w->update, w->update, moved, WinGdi::RGN_OR);
+            WinGdi::DeleteObject(moved);
+        }
+        HRGN covered = WinGdi::CreateRectRgn(area.left + dx, area.top + dy, area.right + dx, area.bottom + dy);
+        HRGN uncovered = WinGdi::CreateRectRgn(0, 0, 0, 0);
+        WinGdi::CombineRgn(uncovered, areaRegion, covered, WinGdi::RGN_DIFF);
+        AddToUpdate(window, uncovered, true, false, true);
+        WinGdi::DeleteObject(uncovered);
+        WinGdi::DeleteObject(covered);
+        WinGdi::DeleteObject(areaRegion);
+        if (scrollRect == nullptr)
+            children = w->children;
+    }
+    for (HWND child : children)
+    {
+        RECT rect;
+        {
+            LayerGuard layer(LayerLock());
+            Window* c = FindWindow(child);
+            if (c == nullptr)
+                continue;
+            rect = c->rect;
+        }
+        SetWindowPos(child, nullptr, rect.left + dx, rect.top + dy, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+    }
+    return TRUE;
+}
+
 // Painting ------------------------------------------------------------------------------
 
 HDC BeginPaint(HWND window, PAINTSTRUCT* paint)

@@ -662,6 +662,10 @@ int GetUpdateRgn(HWND window, HRGN region, BOOL erase);
 BOOL GetUpdateRect(HWND window, RECT* rect, BOOL erase);
 // Paints the window and its children at once when they need it, then presents.
 BOOL UpdateWindow(HWND window);
+// Moves the pixels of the client area (or of scrollRect) by (dx, dy) within clipRect,
+// moves the update region with them and invalidates the strip left uncovered; without
+// a scroll rectangle the child windows move too.
+BOOL ScrollWindow(HWND window, int dx, int dy, const RECT* scrollRect, const RECT* clipRect);
 
 // Validates the update region, sends WM_ERASEBKGND when asked for and returns a
 // window DC whose device space is the client space, clipped to the update region

@@ -182,3 +182,55 @@ TEST_F(PaintTest, HiddenWindowsAreNotPaintedAndPrintDrawsChildrenOffset)
 }
 
 } // namespace
+
+namespace
+{
+using namespace WinUiTest;
+namespace T = Orvel::WinUi::Testing;
+
+TEST(ScrollWindowTest, MovesPixelsAndChildrenAndInvalidatesTheUncoveredStrip)
+{
+    T::UseMemoryBackend();
+    // Left half blue, right half red, painted by the window itself.
+    WNDCLASSEXA description;
+    description.lpfnWndProc = [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+        if (m != WM_PAINT)
+            return DefWindowProcA(w, m, wp, lp);
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(w, &paint);
+        RECT left{0, 0, 50, 40};
+        RECT right{50, 0, 100, 40};
+        HBRUSH blue = CreateSolidBrush(Orvel::WinGdi::RGB(0, 0, 255));
+        HBRUSH red = CreateSolidBrush(Orvel::WinGdi::RGB(255, 0, 0));
+        FillRect(dc, &left, blue);
+        FillRect(dc, &right, red);
+        DeleteBrush(blue);
+        DeleteBrush(red);
+        EndPaint(w, &paint);
+        return 0;
+    };
+    description.lpszClassName = "ScrollWindowTest";
+    RegisterClassExA(&description);
+    HWND top = CreateWindowExA(0, "ScrollWindowTest", "", WS_VISIBLE, 0, 0, 100, 40, nullptr, nullptr, nullptr,
+                               nullptr);
+    HWND child = CreateWindowExA(0, "ScrollWindowTest", "", WS_CHILD, 60, 10, 5, 5, top, nullptr, nullptr, nullptr);
+    T::PumpUntilIdle(LayerNowMs() + 5000);
+    std::uint32_t pixel = 0;
+    ASSERT_TRUE(T::ReadPixel(top, 45, 5, &pixel));
+    EXPECT_EQ(pixel, 0xFF0000FFu);
+
+    ASSERT_TRUE(ScrollWindow(top, -10, 0, nullptr, nullptr));
+    ASSERT_TRUE(T::ReadPixel(top, 45, 5, &pixel));
+    EXPECT_EQ(pixel, 0xFFFF0000u); // red from x = 55 moved to 45
+    ASSERT_TRUE(T::ReadPixel(top, 35, 5, &pixel));
+    EXPECT_EQ(pixel, 0xFF0000FFu);
+    RECT update{};
+    EXPECT_TRUE(GetUpdateRect(top, &update, FALSE));
+    EXPECT_EQ(update, (RECT{90, 0, 100, 40}));
+    RECT childRect{};
+    GetWindowRect(child, &childRect);
+    EXPECT_EQ(childRect.left, 50);
+    DestroyWindow(top);
+}
+
+} // namespace
