@@ -145,6 +145,72 @@ void RequestClose(HWND topLevel)
     PostMessageA(topLevel, WM_SYSCOMMAND, SC_CLOSE, 0);
 }
 
+namespace
+{
+
+std::atomic<bool> g_pointerApi{false};
+
+struct TouchTargets
+{
+    std::mutex mutex;
+    std::map<int, HWND> windows; // pointer id -> the window it went down on
+};
+
+TouchTargets& Touches()
+{
+    static auto* touches = new TouchTargets;
+    return *touches;
+}
+
+bool PostTouch(UINT message, int pointerId, int x, int y)
+{
+    if (!g_pointerApi.load())
+        return false;
+    HWND target = nullptr;
+    TouchTargets& touches = Touches();
+    if (message == WM_POINTERDOWN)
+    {
+        target = WindowFromPoint(POINT{x, y});
+        std::lock_guard<std::mutex> guard(touches.mutex);
+        touches.windows[pointerId] = target;
+    }
+    else
+    {
+        std::lock_guard<std::mutex> guard(touches.mutex);
+        auto it = touches.windows.find(pointerId);
+        if (it == touches.windows.end())
+            return false;
+        target = it->second;
+        if (message == WM_POINTERUP)
+            touches.windows.erase(it);
+    }
+    if (target == nullptr)
+        return false;
+    return PostInput(target, message, WPARAM(WORD(pointerId)), MAKELPARAM(x, y), POINT{x, y}, AsyncKeyState());
+}
+
+} // namespace
+
+void EnablePointerApi(bool enabled)
+{
+    g_pointerApi = enabled;
+}
+
+bool TouchDown(int pointerId, int x, int y)
+{
+    return PostTouch(WM_POINTERDOWN, pointerId, x, y);
+}
+
+bool TouchMove(int pointerId, int x, int y)
+{
+    return PostTouch(WM_POINTERUPDATE, pointerId, x, y);
+}
+
+bool TouchUp(int pointerId, int x, int y)
+{
+    return PostTouch(WM_POINTERUP, pointerId, x, y);
+}
+
 bool PumpUntilIdle(std::uint64_t deadlineMs)
 {
     MSG message;

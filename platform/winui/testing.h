@@ -30,6 +30,15 @@ void TypeText(const char* utf8);
 // The window manager's close button: SC_CLOSE, unless the class has CS_NOCLOSE.
 void RequestClose(HWND topLevel);
 
+// The pointer API (touch), which only this backend has: while enabled, touches post
+// WM_POINTERDOWN, WM_POINTERUPDATE and WM_POINTERUP to the window under the point
+// (wParam: the pointer id in the low word; lParam: the screen point). A touch stays
+// with the window it went down on. False while the API is off.
+void EnablePointerApi(bool enabled);
+bool TouchDown(int pointerId, int x, int y);
+bool TouchMove(int pointerId, int x, int y);
+bool TouchUp(int pointerId, int x, int y);
+
 // Dispatches the calling thread's messages until none is left (true) or the
 // deadline on the layer's clock passes (false).
 bool PumpUntilIdle(std::uint64_t deadlineMs);

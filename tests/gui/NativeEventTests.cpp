@@ -139,3 +139,48 @@ TEST(NativeEventTest, ModifiersReadTheKeyStateOfTheLastInputMessage)
 }
 
 } // namespace
+
+namespace
+{
+using namespace Orvel::GUI;
+using namespace Orvel::WinUi;
+
+// Touches through the memory backend's pointer API reach the window under the finger;
+// the touch event keeps the position it computed first.
+TEST(NativeEventTest, TouchEventsComputeTheirPositionsOnce)
+{
+    Testing::UseMemoryBackend();
+    WNDCLASSEXA description;
+    description.lpfnWndProc = &DefWindowProcA;
+    description.lpszClassName = "NativeEventTouch";
+    RegisterClassExA(&description);
+    HWND window = CreateWindowExA(0, "NativeEventTouch", "", WS_VISIBLE, 100, 50, 200, 100, nullptr, nullptr,
+                                  nullptr, nullptr);
+    EXPECT_FALSE(Testing::TouchDown(7, 150, 80)); // the API is off
+    Testing::EnablePointerApi(true);
+    ASSERT_TRUE(Testing::TouchDown(7, 150, 80));
+    ASSERT_TRUE(Testing::TouchMove(7, 400, 400)); // stays with its window
+    ASSERT_TRUE(Testing::TouchUp(7, 400, 400));
+    std::vector<MSG> touches;
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+    {
+        if (message.message >= WM_POINTERUPDATE && message.message <= WM_POINTERUP)
+            touches.push_back(message);
+        DispatchMessageA(&message);
+    }
+    Testing::EnablePointerApi(false);
+    ASSERT_EQ(touches.size(), 3u);
+    EXPECT_EQ(touches[0].message, WM_POINTERDOWN);
+    EXPECT_EQ(touches[1].hwnd, window);
+    CWin32NativeEvent native(touches[0].hwnd, touches[0].message, touches[0].wParam, touches[0].lParam, 0);
+    CWin32TouchEvent touch(native);
+    EXPECT_EQ(touch.GetTouchId(), 7);
+    EXPECT_EQ(touch.GetPosition(), (Orvel::Core::C2DPoint{50, 30}));
+    EXPECT_EQ(touch.GetScreenPosition(), (Orvel::Core::C2DPoint{150, 80}));
+    SetWindowPos(window, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    EXPECT_EQ(touch.GetPosition(), (Orvel::Core::C2DPoint{50, 30})); // kept, not recomputed
+    DestroyWindow(window);
+}
+
+} // namespace
