@@ -34,6 +34,7 @@ using OrvelTests::FillStreams;
 constexpr double kRate = 48000.0;
 constexpr int kLoud = 3000;
 constexpr int kSilent = 20000;
+constexpr int kTailBlock = 300;
 
 using CParams = std::vector<std::pair<int, double>>;
 
@@ -117,9 +118,11 @@ std::vector<std::vector<float>> Render(IFilter& filter, const CRunCase& test, in
                                        bool interleaved)
 {
     const std::vector<std::vector<float>> signal = TestSignal(test.inputs, test.peak);
-    // Blocks of single samples cost a block's work per sample: the loud part
-    // shows them.
-    const int total = blockSize > 1 ? static_cast<int>(signal.front().size()) : kLoud;
+    // The long tail once, in the largest blocks; the smaller blocks, which
+    // cost more per sample, show their boundaries on the loud part, single
+    // samples on its start.
+    const int total =
+        blockSize >= kTailBlock ? static_cast<int>(signal.front().size()) : (blockSize > 1 ? kLoud : 400);
     std::vector<std::vector<float>> result(static_cast<std::size_t>(test.outputs));
     CFilterPropertiesVariations ramp;
     if (ramped)
@@ -244,7 +247,7 @@ std::vector<CRunCase> Cases()
 TEST(ChannelRuns, GiveTheSamplesOfTheFramePath)
 {
     for (const CRunCase& test : Cases())
-        for (const int blockSize : {1, 37, 300})
+        for (const int blockSize : {1, 37, kTailBlock})
             for (const bool interleaved : {false, true})
             {
                 SCOPED_TRACE(test.name + ", blocks of " + std::to_string(blockSize) +
@@ -264,6 +267,64 @@ TEST(ChannelRuns, GiveTheSamplesOfTheFramePath)
                     EXPECT_EQ(byRuns[0].back(), 0.0f);
                 }
             }
+}
+
+} // namespace
+
+namespace
+{
+
+// Runs see a stream without a buffer as they see it frame by frame: an input
+// reads as silence, an output is skipped, the other channels go on as usual.
+TEST(ChannelRuns, StreamsWithoutBuffersReadAsSilenceAndAreSkipped)
+{
+    std::vector<float> input(64);
+    for (std::size_t k = 0; k < input.size(); ++k)
+        input[k] = static_cast<float>(std::sin(0.3 * static_cast<double>(k)));
+    CGainSettings stereo;
+    stereo.channelCount = 2;
+    const CRunCase cases[] = {
+        {"gain", [stereo] { return new CGain(stereo); }, {{0, -6.0}}, 2, 2},
+        {"peak", [] { return new CPeakFilter(2); }, {{0, 1000.0}, {1, 1.0}, {2, 12.0}}, 2, 2}};
+    for (const CRunCase& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        // Both channels with buffers, for reference.
+        std::vector<float> reference0(64), reference1(64);
+        {
+            std::unique_ptr<IFilter> filter = Prepared(test);
+            CStridedStreams in, out;
+            in.streams = {CStridedStream(input.data(), 64, 1), CStridedStream(input.data(), 64, 1)};
+            out.streams = {CStridedStream(reference0.data(), 64, 1),
+                           CStridedStream(reference1.data(), 64, 1)};
+            CAudioBlock block{&in, &out, 64};
+            filter->Process(block);
+        }
+        // Channel 0 without an input buffer, channel 1 without an output buffer.
+        std::vector<float> silent(64, 7.0f);
+        {
+            std::unique_ptr<IFilter> filter = Prepared(test);
+            CStridedStreams in, out;
+            in.streams = {CStridedStream(nullptr, 64, 1), CStridedStream(input.data(), 64, 1)};
+            out.streams = {CStridedStream(silent.data(), 64, 1), CStridedStream(nullptr, 64, 1)};
+            CAudioBlock block{&in, &out, 64};
+            filter->Process(block);
+        }
+        EXPECT_EQ(silent, std::vector<float>(64, 0.0f));
+        // Channel 1 written, beside a channel 0 whose output is skipped.
+        std::vector<float> written(64, 7.0f);
+        {
+            std::unique_ptr<IFilter> filter = Prepared(test);
+            CStridedStreams in, out;
+            in.streams = {CStridedStream(input.data(), 64, 1), CStridedStream(input.data(), 64, 1)};
+            out.streams = {CStridedStream(nullptr, 64, 1), CStridedStream(written.data(), 64, 1)};
+            CAudioBlock block{&in, &out, 64};
+            filter->Process(block);
+        }
+        EXPECT_EQ(written, reference1);
+        EXPECT_EQ(reference0, reference1);
+        EXPECT_GT(OrvelTests::Rms(written, 0), 0.1);
+    }
 }
 
 } // namespace
