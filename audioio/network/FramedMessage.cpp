@@ -1,0 +1,83 @@
+#include "audioio/network/FramedMessage.h"
+
+#include "platform/net/Socket.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+namespace Orvel::Audio::Network
+{
+
+int WriteFramedMessage(Net::ISocketStream& stream, const CMessageBuffer& buffer)
+{
+    if (buffer.size() > static_cast<std::size_t>(INT_MAX))
+        return -1;
+    const int count = static_cast<int>(buffer.size());
+    unsigned char header[kFrameHeaderSize];
+    std::memcpy(header, kFrameMagic, 4);
+    // Sign-extended from the 32-bit count; the count is never negative here.
+    const std::uint64_t length = static_cast<std::uint64_t>(static_cast<std::int64_t>(count));
+    for (int i = 0; i < 8; ++i)
+        header[4 + i] = static_cast<unsigned char>(length >> (8 * i));
+    if (stream.Write(header, kFrameHeaderSize) != static_cast<long>(kFrameHeaderSize))
+        return -1;
+    if (count == 0)
+        return 0;
+    std::size_t done = 0;
+    while (done < buffer.size())
+    {
+        const std::size_t chunk = std::min(kFrameChunk, buffer.size() - done);
+        const long written = stream.Write(buffer.data() + done, chunk);
+        if (written <= 0)
+            return -1;
+        done += static_cast<std::size_t>(written);
+    }
+    return count;
+}
+
+std::int64_t ParseFrameHeader(const unsigned char* header)
+{
+    if (std::memcmp(header, kFrameMagic, 4) != 0)
+        return -1;
+    std::uint32_t length = 0;
+    for (int i = 0; i < 4; ++i)
+        length |= static_cast<std::uint32_t>(header[4 + i]) << (8 * i);
+    return length;
+}
+
+int ReadFramedMessage(Net::ISocketStream& stream, CMessageBuffer& buffer, int retries)
+{
+    buffer.clear();
+    unsigned char header[kFrameHeaderSize];
+    if (stream.Read(header, kFrameHeaderSize) != static_cast<long>(kFrameHeaderSize))
+        return -1;
+    const std::int64_t length = ParseFrameHeader(header);
+    if (length < 0 || length > kMaxFramedPayload)
+        return -1;
+    if (length == 0)
+        return 0;
+
+    buffer.resize(static_cast<std::size_t>(length));
+    std::size_t done = 0;
+    unsigned char chunk[kFrameChunk];
+    int attemptsLeft = std::max(retries, 0);
+    while (done < buffer.size())
+    {
+        const std::size_t wanted = std::min(kFrameChunk, buffer.size() - done);
+        const long got = stream.Read(chunk, wanted);
+        if (got <= 0)
+        {
+            if (attemptsLeft-- > 0)
+                continue;
+            buffer.resize(done);
+            return -1;
+        }
+        const std::size_t taken = std::min(static_cast<std::size_t>(got), wanted);
+        std::memcpy(buffer.data() + done, chunk, taken);
+        done += taken;
+    }
+    return static_cast<int>(length);
+}
+
+} // namespace Orvel::Audio::Network

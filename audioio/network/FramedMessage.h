@@ -1,0 +1,54 @@
+#pragma once
+
+// Framing of the network audio protocol: every message is a 12-byte header
+// ("Ovcp", then the payload length as an unsigned 64-bit little-endian value)
+// followed by the payload. Payloads are moved in chunks of at most 4096 bytes.
+//
+// The length comes from the peer, so a reader never allocates what it is told
+// blindly: a length above kMaxFramedPayload, or a header without the magic,
+// means the stream is no longer in step (or hostile), and the reader reports
+// the connection broken (-1) rather than read on or allocate.
+//
+// No locks: one connection is used by one thread at a time.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace Orvel::Net
+{
+class ISocketStream;
+}
+
+namespace Orvel::Audio::Network
+{
+
+using CMessageBuffer = std::vector<unsigned char>;
+
+inline constexpr char kFrameMagic[4] = {'O', 'v', 'c', 'p'};
+inline constexpr std::size_t kFrameHeaderSize = 12;
+// The largest payload a reader accepts: far above any audio block (32
+// channels x 8192 frames of floats is 1 MiB).
+inline constexpr std::uint32_t kMaxFramedPayload = 64u << 20;
+inline constexpr std::size_t kFrameChunk = 4096;
+
+// Writes the header with the buffer's byte count, then the payload. Returns
+// the count, 0 for an empty payload (header only), -1 on a failed write or a
+// payload of 2^31 bytes or more (the length field is filled from a signed
+// 32-bit count).
+int WriteFramedMessage(Net::ISocketStream& stream, const CMessageBuffer& buffer);
+
+// Empties the buffer, reads the header and the payload into the buffer.
+// Returns the payload length; 0 for a length of 0 (nothing read past the
+// header); -1 when the header could not be read whole, the magic is wrong, the
+// length (its low 32 bits, the high ones are ignored) exceeds
+// kMaxFramedPayload, or the payload could not be read (a chunk read that
+// yields nothing is tried `retries` more times). On -1 the caller closes the
+// connection.
+int ReadFramedMessage(Net::ISocketStream& stream, CMessageBuffer& buffer, int retries);
+
+// The payload length announced by a 12-byte header (low 32 bits), or -1
+// without the magic.
+std::int64_t ParseFrameHeader(const unsigned char* header);
+
+} // namespace Orvel::Audio::Network

@@ -1,0 +1,120 @@
+#include "audioio/network/NetworkRecords.h"
+
+#include "audiodata/AudioData.h"
+#include "audiodata/AudioDataSerializer.h"
+#include "dsp/BufferMIDITarget.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace Orvel::Audio::Network
+{
+
+namespace
+{
+
+void PutDouble(unsigned char* out, double value)
+{
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, 8);
+    for (int i = 0; i < 8; ++i)
+        out[i] = static_cast<unsigned char>(bits >> (8 * i));
+}
+
+double GetDouble(const unsigned char* in)
+{
+    std::uint64_t bits = 0;
+    for (int i = 0; i < 8; ++i)
+        bits |= static_cast<std::uint64_t>(in[i]) << (8 * i);
+    double value = 0.0;
+    std::memcpy(&value, &bits, 8);
+    return value;
+}
+
+bool IsSysExFragment(const unsigned char* bytes)
+{
+    if (bytes[0] == 0xF0 || bytes[0] == 0xF7)
+        return true;
+    return bytes[0] < 0x80 && bytes[1] < 0x80 && bytes[2] < 0x80;
+}
+
+} // namespace
+
+bool CMIDIDataSerializer::Serialize(Serialization::IWriteDataStream& out) const
+{
+    const auto& events = m_events.GetAllEvents();
+    const int count = events.GetCount();
+    bool ok = out.WriteInt("count", count);
+    if (count > 0)
+    {
+        std::vector<unsigned char> packed(static_cast<std::size_t>(count) * kMIDIEventRecordSize);
+        for (int i = 0; i < count; ++i)
+        {
+            const MIDI::IConstMIDIEvent& event = events.GetAt(i);
+            unsigned char* record = packed.data() + static_cast<std::size_t>(i) * kMIDIEventRecordSize;
+            std::memcpy(record, event.GetData(), 4);
+            PutDouble(record + 4, event.GetTime());
+        }
+        ok = out.WriteData("events", packed.data(), packed.size()) && ok;
+    }
+    return ok;
+}
+
+bool CMIDIDataSerializer::DeSerialize(const Serialization::IReadDataStream& in)
+{
+    m_events.Clear();
+    int count = 0;
+    if (!in.ReadInt("count", count))
+        return false;
+    if (count <= 0)
+        return count == 0;
+    void* data = nullptr;
+    std::size_t size = 0;
+    if (!in.ReadData("events", data, size))
+        return false;
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    const std::size_t records = std::min(static_cast<std::size_t>(count), size / kMIDIEventRecordSize);
+    for (std::size_t i = 0; i < records; ++i)
+    {
+        const unsigned char* record = bytes + i * kMIDIEventRecordSize;
+        const double time = GetDouble(record + 4);
+        if (!std::isfinite(time))
+            continue;
+        MIDI::CMIDIEvent event;
+        std::memcpy(event.GetData(), record, 4);
+        event.SetSize(IsSysExFragment(record) ? 4 : 3);
+        event.SetTime(time);
+        m_events.AddEvent(event);
+    }
+    delete[] static_cast<char*>(data);
+    return true;
+}
+
+CAudioDataSerializer::~CAudioDataSerializer()
+{
+    delete m_owned;
+}
+
+bool CAudioDataSerializer::Serialize(Serialization::IWriteDataStream& out) const
+{
+    return m_data != nullptr && SerializeAudioData(out, *m_data);
+}
+
+bool CAudioDataSerializer::DeSerialize(const Serialization::IReadDataStream& in)
+{
+    delete m_owned;
+    m_owned = DeSerializeAudioData(in, nullptr);
+    return m_owned != nullptr;
+}
+
+DSP::IAudioData* CAudioDataSerializer::Release()
+{
+    DSP::IAudioData* data = m_owned;
+    m_owned = nullptr;
+    return data;
+}
+
+} // namespace Orvel::Audio::Network

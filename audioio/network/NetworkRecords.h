@@ -1,0 +1,74 @@
+#pragma once
+
+// The two records a Stream message carries beside its plain values:
+//
+// - the MIDI record: "count" (int) and "events" (data, absent for 0 events),
+//   n packed 12-byte records: the event's four message bytes as held, then its
+//   time in samples from the block start as a little-endian double;
+// - the audio record: the stored form of audio data (audiodata/AudioDataSerializer.h).
+//
+// Both come from the network, so their readers check sizes against what they
+// actually received.
+
+#include "serialization/DataStream.h"
+
+namespace Orvel::Audio
+{
+namespace DSP
+{
+class IAudioData;
+}
+namespace MIDI
+{
+class CBufferMIDITarget;
+}
+} // namespace Orvel::Audio
+
+namespace Orvel::Audio::Network
+{
+
+inline constexpr int kMIDIEventRecordSize = 12;
+
+// Writes and reads the events of a MIDI buffer (not owned).
+class CMIDIDataSerializer : public virtual Serialization::ISerializable
+{
+public:
+    explicit CMIDIDataSerializer(MIDI::CBufferMIDITarget& events) : m_events(events) {}
+
+    // "count", then "events" when there is at least one; every event of the buffer, in order.
+    bool Serialize(Serialization::IWriteDataStream& out) const override;
+    // Empties the buffer, then reads. A missing "count" fails with no events; a
+    // count of 0 succeeds. Otherwise "events" is required and min(count, bytes /
+    // 12) events are added: 3-byte messages, or 4 bytes for a SysEx fragment
+    // (first three bytes all below 0x80, or 0xF0 or 0xF7 first). Events whose
+    // time is not finite are dropped.
+    bool DeSerialize(const Serialization::IReadDataStream& in) override;
+
+private:
+    MIDI::CBufferMIDITarget& m_events;
+};
+
+// Carries one audio block as the "audio" object: Serialize writes the data it
+// points at (not owned); DeSerialize replaces what it holds by a new CAudioData
+// read from the record, which the caller takes with Release.
+class CAudioDataSerializer : public virtual Serialization::ISerializable
+{
+public:
+    explicit CAudioDataSerializer(const DSP::IAudioData* data = nullptr) : m_data(data) {}
+    CAudioDataSerializer(const CAudioDataSerializer&) = delete;
+    CAudioDataSerializer& operator=(const CAudioDataSerializer&) = delete;
+    ~CAudioDataSerializer() override;
+
+    bool Serialize(Serialization::IWriteDataStream& out) const override;
+    // False (holding nothing) when the record is missing values or unsound.
+    bool DeSerialize(const Serialization::IReadDataStream& in) override;
+
+    // The data read by the last DeSerialize, now owned by the caller; null when none.
+    DSP::IAudioData* Release();
+
+private:
+    const DSP::IAudioData* m_data = nullptr;
+    DSP::IAudioData* m_owned = nullptr;
+};
+
+} // namespace Orvel::Audio::Network
