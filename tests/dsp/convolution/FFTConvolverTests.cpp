@@ -1,0 +1,275 @@
+#include "dsp/WorkerThreadsPool.h"
+#include "dsp/convolution/BgFFTConvolver.h"
+#include "dsp/convolution/FFTConvolver.h"
+#include "dsp/convolution/RealFFT.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <random>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+using namespace Orvel::Audio::DSP;
+
+std::vector<float> Noise(int n, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
+    std::vector<float> out(static_cast<std::size_t>(n));
+    for (float& x : out)
+        x = uniform(random);
+    return out;
+}
+
+// A decaying noise response, as a room or cabinet has.
+std::vector<float> Response(int n, unsigned seed)
+{
+    std::vector<float> ir = Noise(n, seed);
+    for (int i = 0; i < n; ++i)
+        ir[static_cast<std::size_t>(i)] *= std::exp(-3.0f * static_cast<float>(i) / static_cast<float>(n));
+    return ir;
+}
+
+// Output sample t of the direct convolution, in double.
+double Direct(const std::vector<float>& x, const std::vector<float>& h, int t)
+{
+    double sum = 0.0;
+    const int first = std::max(0, t - static_cast<int>(h.size()) + 1);
+    for (int i = first; i <= t; ++i)
+        sum += static_cast<double>(x[static_cast<std::size_t>(i)]) * h[static_cast<std::size_t>(t - i)];
+    return sum;
+}
+
+// Largest error over the largest reference magnitude, checked at every
+// sample of short outputs and at a spread of samples (all of the first
+// response's length, then a sample in every few) of long ones.
+double RelativeError(const std::vector<float>& x, const std::vector<float>& h, const std::vector<float>& y)
+{
+    double maxError = 0.0;
+    double maxRef = 1e-30;
+    const int n = static_cast<int>(y.size());
+    const int step = static_cast<long long>(n) * static_cast<long long>(h.size()) > 50'000'000LL ? 37 : 1;
+    for (int t = 0; t < n; t += (t < 300 ? 1 : step))
+    {
+        const double ref = Direct(x, h, t);
+        maxRef = std::max(maxRef, std::fabs(ref));
+        maxError = std::max(maxError, std::fabs(ref - y[static_cast<std::size_t>(t)]));
+    }
+    return maxError / maxRef;
+}
+
+// Feeds `x` in calls of varying sizes (up to maxCall), in place or out of place.
+template <class Convolver>
+std::vector<float> Convolve(Convolver& convolver, const std::vector<float>& x, int maxCall, bool inPlace, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> sizes(1, maxCall);
+    std::vector<float> y(x.size());
+    std::vector<float> scratch(x.size());
+    std::size_t at = 0;
+    while (at < x.size())
+    {
+        const int n = std::min<int>(sizes(random), static_cast<int>(x.size() - at));
+        if (inPlace)
+        {
+            std::copy(x.begin() + static_cast<std::ptrdiff_t>(at), x.begin() + static_cast<std::ptrdiff_t>(at + n),
+                      y.begin() + static_cast<std::ptrdiff_t>(at));
+            convolver.Process(y.data() + at, y.data() + at, n);
+        }
+        else
+        {
+            convolver.Process(x.data() + at, y.data() + at, n);
+        }
+        at += static_cast<std::size_t>(n);
+    }
+    return y;
+}
+
+TEST(RealFFT, PackedForwardMatchesTheDiscreteTransformAndInverseRestoresTheInput)
+{
+    for (int size : {2, 8, 64, 1024})
+    {
+        SCOPED_TRACE(size);
+        const std::vector<float> x = Noise(size, 3u + static_cast<unsigned>(size));
+
+        audiofft::TRealFFT<double> fft(size);
+        ASSERT_EQ(fft.GetSize(), size);
+        std::vector<double> packed(x.begin(), x.end());
+        fft.ForwardPacked(packed.data());
+        for (int k = 0; k <= size / 2; ++k)
+        {
+            std::complex<double> bin = 0.0;
+            for (int i = 0; i < size; ++i)
+                bin += static_cast<double>(x[static_cast<std::size_t>(i)]) *
+                       std::polar(1.0, -2.0 * M_PI * k * i / size);
+            if (k == 0)
+                EXPECT_NEAR(packed[0], bin.real(), 1e-9);
+            else if (k == size / 2)
+                EXPECT_NEAR(packed[1], bin.real(), 1e-9);
+            else
+            {
+                EXPECT_NEAR(packed[static_cast<std::size_t>(2 * k)], bin.real(), 1e-9);
+                EXPECT_NEAR(packed[static_cast<std::size_t>(2 * k + 1)], bin.imag(), 1e-9);
+            }
+        }
+
+        audiofft::TRealFFT<float> single(size);
+        std::vector<float> re(static_cast<std::size_t>(single.GetBinCount()));
+        std::vector<float> im(re.size());
+        std::vector<float> back(x.size());
+        single.Forward(x.data(), re.data(), im.data());
+        single.Inverse(re.data(), im.data(), back.data());
+        for (int i = 0; i < size; ++i)
+            EXPECT_NEAR(back[static_cast<std::size_t>(i)] / static_cast<float>(size), x[static_cast<std::size_t>(i)],
+                        1e-5f);
+    }
+}
+
+TEST(RealFFT, RefusesSizesThatAreNoPowerOfTwo)
+{
+    for (int size : {-4, 0, 1, 3, 1000})
+    {
+        audiofft::TRealFFT<float> fft;
+        EXPECT_FALSE(fft.Init(size)) << size;
+        EXPECT_EQ(fft.GetSize(), 0);
+    }
+}
+
+TEST(RealFFT, PlansOnManyThreadsAtOnce)
+{
+    // The planner is shared: concurrent set-ups of new sizes must serialise.
+    std::vector<std::thread> threads;
+    std::vector<int> sizes(8, 0);
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([t, &sizes] {
+            audiofft::TRealFFT<float> fft(1 << (5 + t));
+            audiofft::TRealFFT<double> fftDouble(1 << (5 + t));
+            sizes[static_cast<std::size_t>(t)] = fft.GetSize() + fftDouble.GetSize();
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int t = 0; t < 8; ++t)
+        EXPECT_EQ(sizes[static_cast<std::size_t>(t)], 2 << (5 + t));
+}
+
+struct CConvolutionCase
+{
+    int irLength;
+    int headBlock;
+    int inputLength;
+};
+
+// Lengths around the partition edges of each stage and long responses whose
+// tail stage starts well within the input.
+const CConvolutionCase kConvolutionCases[] = {
+    {1, 64, 700},          {63, 64, 700},        {64, 64, 700},        {65, 64, 1500},
+    {1000, 512, 6000},     {5000, 512, 12000},   {10000, 512, 20000},  {20000, 512, 30000},
+    {1000, 1000, 5000},    {20000, 1000, 40000}, {48000, 64, 20000},   {100000, 64, 20000},
+    {100000, 512, 40000},  {100000, 1000, 40000},
+};
+
+TEST(TwoStageFFTConvolver, EqualsDirectConvolutionForAnyCallSizeInPlaceOrNot)
+{
+    for (const CConvolutionCase& c : kConvolutionCases)
+    {
+        for (bool inPlace : {false, true})
+        {
+            SCOPED_TRACE(testing::Message() << "ir " << c.irLength << " head " << c.headBlock << " in place "
+                                            << inPlace);
+            const std::vector<float> h = Response(c.irLength, 11u);
+            const std::vector<float> x = Noise(c.inputLength, 5u);
+            // The tail block the convolver picks for such a head block.
+            const int tail = std::min(16384, 8 * audiofft::NextPowerOfTwo(c.headBlock) *
+                                                 (c.irLength > 32000 ? 4 : 1));
+            fftconvolver::TwoStageFFTConvolver convolver;
+            ASSERT_TRUE(convolver.Init(c.headBlock, tail, h.data(), c.irLength, 1));
+            EXPECT_EQ(convolver.GetLength(), c.irLength);
+            EXPECT_EQ(convolver.HasTailStage(), c.irLength > 2 * tail);
+            const std::vector<float> y = Convolve(convolver, x, 2 * c.headBlock, inPlace, 7u);
+            EXPECT_LE(RelativeError(x, h, y), 1e-5);
+        }
+    }
+}
+
+TEST(FFTConvolver, EqualsDirectConvolutionWithStrideAndSingleSampleCalls)
+{
+    // Interleaved stereo response: channel 1 is read with stride 2.
+    const std::vector<float> left = Response(300, 2u);
+    const std::vector<float> right = Response(300, 9u);
+    std::vector<float> interleaved;
+    for (std::size_t i = 0; i < left.size(); ++i)
+    {
+        interleaved.push_back(left[i]);
+        interleaved.push_back(right[i]);
+    }
+    fftconvolver::FFTConvolver convolver;
+    ASSERT_TRUE(convolver.Init(100, interleaved.data() + 1, 300, 2));
+    EXPECT_EQ(convolver.GetBlockSize(), 128);
+    EXPECT_EQ(convolver.GetPartitionCount(), 3);
+    const std::vector<float> x = Noise(900, 4u);
+    EXPECT_LE(RelativeError(x, right, Convolve(convolver, x, 1, false, 1u)), 1e-5);
+}
+
+TEST(TwoStageFFTConvolver, ClearRestartsAndCopiedSetUpsConvolveAlike)
+{
+    const std::vector<float> h = Response(20000, 13u);
+    const std::vector<float> x = Noise(12000, 8u);
+    fftconvolver::TwoStageFFTConvolver source;
+    ASSERT_TRUE(source.Init(256, 2048, h.data(), 20000, 1));
+    ASSERT_TRUE(source.HasTailStage());
+    const std::vector<float> first = Convolve(source, x, 300, false, 3u);
+    source.Clear();
+    EXPECT_EQ(Convolve(source, x, 300, false, 3u), first);
+
+    fftconvolver::TwoStageFFTConvolver copy;
+    copy.CopySetup(source);
+    EXPECT_EQ(copy.GetLength(), 20000);
+    EXPECT_EQ(copy.GetTailBlockSize(), source.GetTailBlockSize());
+    EXPECT_EQ(Convolve(copy, x, 300, false, 3u), first);
+}
+
+TEST(TwoStageFFTConvolver, EmptyOrInvalidSetUpsGiveSilence)
+{
+    const std::vector<float> x = Noise(300, 1u);
+    const float one = 1.0f;
+    struct
+    {
+        int head;
+        const float* ir;
+        int length;
+        bool ok;
+    } cases[] = {{64, &one, 0, true}, {64, nullptr, 0, true}, {0, &one, 1, false}, {64, nullptr, 5, false}};
+    for (const auto& c : cases)
+    {
+        fftconvolver::TwoStageFFTConvolver convolver;
+        EXPECT_EQ(convolver.Init(c.head, 1024, c.ir, c.length, 1), c.ok);
+        std::vector<float> y(x.size(), 5.0f);
+        convolver.Process(x.data(), y.data(), static_cast<int>(y.size()));
+        EXPECT_EQ(y, std::vector<float>(x.size(), 0.0f));
+    }
+}
+
+TEST(BgFFTConvolver, TailOnTheDSPPoolGivesTheSamplesOfTheInlineTail)
+{
+    const std::vector<float> h = Response(48000, 21u);
+    const std::vector<float> x = Noise(30000, 6u);
+    fftconvolver::TwoStageFFTConvolver inlineTail;
+    ASSERT_TRUE(inlineTail.Init(64, 4096, h.data(), 48000, 1));
+    ASSERT_TRUE(inlineTail.HasTailStage());
+    const std::vector<float> expected = Convolve(inlineTail, x, 64, false, 2u);
+
+    Filters::CBgFFTConvolver background(&Orvel::System::GetDSPWorkerThreadsPool());
+    ASSERT_TRUE(background.HasTask());
+    ASSERT_TRUE(background.Init(64, 4096, h.data(), 48000, 1));
+    EXPECT_EQ(Convolve(background, x, 64, false, 2u), expected);
+    // Clearing waits for the work in flight; the second run starts afresh.
+    background.Clear();
+    EXPECT_EQ(Convolve(background, x, 64, false, 2u), expected);
+}
+
+} // namespace
