@@ -1,0 +1,444 @@
+#include "audioio/network/NetworkAudioChannel.h"
+
+#include "core/Command.h"
+#include "datamodel/processing/AudioStream.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace Orvel::Audio::Network
+{
+
+namespace
+{
+
+// Appends `frames` samples to a ring: the ring pre-increments its position
+// before each store. Samples beyond the source's length are zeros.
+void PushSamples(Core::TCircularBuffer<float>& ring, const float* source, int stride, int available, int frames)
+{
+    float* data = ring.GetData();
+    const int mask = ring.GetMask();
+    int position = ring.GetPosition();
+    const int copied = source != nullptr ? std::clamp(available, 0, frames) : 0;
+    for (int j = 0; j < copied; ++j)
+    {
+        position = (position + 1) & mask;
+        data[position] = source[static_cast<std::ptrdiff_t>(j) * stride];
+    }
+    for (int j = copied; j < frames; ++j)
+    {
+        position = (position + 1) & mask;
+        data[position] = 0.0f;
+    }
+    ring.SetPosition(position);
+}
+
+void PushStream(Core::TCircularBuffer<float>& ring, const DSP::IAudioStream& stream, int frames)
+{
+    PushSamples(ring, stream.GetConstBuffer(), stream.GetStride(), stream.GetSamplesCount(), frames);
+}
+
+// `copied` samples from the ring at `start`, then zeros up to `frames`, into the output.
+void CopyOut(const Core::TCircularBuffer<float>& ring, int start, int copied, int frames, DSP::IAudioStream& output)
+{
+    frames = std::min(frames, output.GetSamplesCount());
+    copied = std::min(copied, frames);
+    float* out = output.GetBuffer();
+    if (out == nullptr)
+        return;
+    const int stride = output.GetStride();
+    const float* data = ring.GetData();
+    const int mask = ring.GetMask();
+    for (int j = 0; j < copied; ++j)
+        out[static_cast<std::ptrdiff_t>(j) * stride] = data[(start + j) & mask];
+    for (int j = copied; j < frames; ++j)
+        out[static_cast<std::ptrdiff_t>(j) * stride] = 0.0f;
+}
+
+void ClearOut(int frames, DSP::IAudioStream& output)
+{
+    frames = std::min(frames, output.GetSamplesCount());
+    float* out = output.GetBuffer();
+    if (out == nullptr)
+        return;
+    const int stride = output.GetStride();
+    for (int j = 0; j < frames; ++j)
+        out[static_cast<std::ptrdiff_t>(j) * stride] = 0.0f;
+}
+
+} // namespace
+
+CNetworkAudioChannel::CNetworkAudioChannel(int port) : m_port(port) {}
+
+void CNetworkAudioChannel::Configure(int channels, int capacity)
+{
+    channels = std::max(channels, 0);
+    capacity = std::max(capacity, 0);
+    {
+        Core::CLockGuard guard(m_bufferLock);
+        m_rings.resize(static_cast<std::size_t>(channels));
+        for (auto& ring : m_rings)
+        {
+            ring.SetCount(capacity);
+            ring.Clear();
+        }
+        m_midi.Reserve(capacity);
+    }
+    Core::CLockGuard guard(m_namesLock);
+    m_channelNames.assign(static_cast<std::size_t>(channels), std::string());
+    m_namesChanged = true;
+}
+
+void CNetworkAudioChannel::Write(const SNetworkIOBlock& block, double latencyMs)
+{
+    {
+        Core::CLockGuard guard(m_bufferLock);
+        if (!m_playing && m_fill == 0)
+        {
+            m_writeTimeBase = latencyMs;
+            m_watch.Start();
+        }
+        const int frames = std::max(block.frames, 0);
+
+        if (block.midiInputs != nullptr && m_midiEnabled.load())
+        {
+            for (int i = 0; i < block.midiInputs->GetCount(); ++i)
+            {
+                MIDI::CMIDIEvent event(block.midiInputs->GetAt(i));
+                event.SetTime(event.GetTime() + m_fill);
+                m_midi.AddEvent(event);
+            }
+        }
+
+        const int rings = static_cast<int>(m_rings.size());
+        const int streams = block.inputs != nullptr ? block.inputs->GetCount() : 0;
+        if (streams > 0 && m_audioEnabled.load())
+        {
+            m_receivedChannels.store(streams);
+            const int k = std::min(streams, rings);
+            for (int i = 0; i < k; ++i)
+                PushStream(m_rings[i], block.inputs->GetAt(i), frames);
+            for (int i = k; i < rings; ++i)
+            {
+                // A mono source feeds every channel; other short sources leave the rest silent.
+                if (k == 1)
+                    PushStream(m_rings[i], block.inputs->GetAt(0), frames);
+                else
+                    PushSamples(m_rings[i], nullptr, 1, 0, frames);
+            }
+        }
+        else
+        {
+            m_receivedChannels.store(0);
+            for (auto& ring : m_rings)
+                PushSamples(ring, nullptr, 1, 0, frames);
+        }
+
+        m_fill = static_cast<int>(std::min<long long>(static_cast<long long>(m_fill) + frames, INT_MAX / 2));
+        if (!m_rings.empty())
+            m_fill = std::min(m_fill, m_rings[0].GetCount());
+        m_lastWriteSize = frames;
+    }
+    CallBack(m_dataCallback);
+}
+
+bool CNetworkAudioChannel::Read(const SNetworkIOBlock& block, bool offline, int* available)
+{
+    Core::CLockGuard guard(m_bufferLock);
+    int n = block.frames;
+    if (available != nullptr)
+    {
+        n = std::min(n, m_fill);
+        *available = std::max(n, 0);
+    }
+    if (n < 1)
+        return false;
+
+    if (offline && !m_playing && m_fill != 0)
+    {
+        m_watch.Stop();
+        m_waitTime = m_watch.GetElapsedMs() + m_writeTimeBase;
+    }
+
+    const int minimumFill = m_minimumFill.load();
+    const int target = std::max({minimumFill, n, m_lastWriteSize});
+    if (!m_playing && target <= m_fill && !m_rings.empty())
+    {
+        // Start on the newest `target` frames: what is older would only add latency.
+        m_watch.Stop();
+        const int excess = m_fill - target;
+        m_playing = m_hasPlayed = true;
+        m_midi.RemoveEventsBefore(excess);
+        m_fill = target;
+        m_readIndex = (m_rings[0].GetPosition() - target + 1) & m_rings[0].GetMask();
+        m_fillTarget = target;
+        if (!offline)
+        {
+            m_blockSize = n;
+            m_latencyFill = std::max(target - n, 0);
+        }
+        else
+        {
+            m_latencyFill = excess;
+            m_blockSize = std::min(n, m_lastWriteSize);
+            if (available == nullptr)
+                m_latencyFill = excess - m_blockSize + n;
+        }
+        if (!m_reprime && !offline)
+        {
+            if (m_sampleRate == 0.0)
+                m_measuredOffset = 0.0;
+            else
+            {
+                double offset = m_watch.GetElapsedMs() - (m_latencyFill + excess) / m_sampleRate * 1000.0;
+                offset = std::max(std::min(offset, n / m_sampleRate * 1000.0), 0.0);
+                m_measuredOffset = offset + m_writeTimeBase;
+            }
+        }
+    }
+
+    const int levelBase = minimumFill != 0 ? minimumFill : m_fillTarget;
+    m_bufferLevel.store(levelBase > 0 ? std::max(m_fill, 0) / static_cast<double>(levelBase) : 0.0);
+    const bool overflow = m_fill > m_fillTarget * m_overflowFactor;
+
+    const int rings = static_cast<int>(m_rings.size());
+    if (block.outputs != nullptr)
+    {
+        const int copied = std::min(n, m_fill);
+        const int outputs = block.outputs->GetCount();
+        const int k = m_playing && m_audioEnabled.load() && copied >= 1 ? std::min(outputs, rings) : 0;
+        for (int i = 0; i < k; ++i)
+            CopyOut(m_rings[i], m_readIndex, copied, n, block.outputs->GetAt(i));
+        for (int i = k; i < outputs; ++i)
+        {
+            if (k == 1)
+                CopyOut(m_rings[0], m_readIndex, copied, n, block.outputs->GetAt(i));
+            else
+                ClearOut(n, block.outputs->GetAt(i));
+        }
+    }
+
+    if (m_playing && block.midiOutput != nullptr)
+    {
+        m_midi.SeekTime(n);
+        double activity = m_midiActivity.load();
+        const double decayed = std::max(activity - n / m_midiDecay, 0.0);
+        if (m_midiEnabled.load())
+        {
+            const auto& events = m_midi.GetEvents();
+            if (events.GetCount() > 0)
+            {
+                block.midiOutput->AddEvents(events);
+                activity = 1.0;
+            }
+            else
+                activity = decayed;
+        }
+        else
+            activity = decayed;
+        m_midiActivity.store(activity);
+        m_midi.SeekTime(-1.0);
+    }
+
+    const int fillBefore = m_fill;
+    if (m_playing && !m_rings.empty())
+    {
+        if (n <= m_fill)
+        {
+            m_midi.RemoveEventsBefore(n);
+            m_readIndex = (m_readIndex + n) & m_rings[0].GetMask();
+            m_fill -= n;
+            if (overflow)
+            {
+                m_playing = false;
+                m_dropouts.fetch_add(1);
+                m_reprime = true;
+            }
+        }
+        else if (!offline || overflow)
+        {
+            m_midi.RemoveEventsBefore(n);
+            m_fill = 0;
+            m_playing = false;
+            m_dropouts.fetch_add(1);
+            m_reprime = true;
+        }
+    }
+    return m_playing && n <= fillBefore;
+}
+
+void CNetworkAudioChannel::Reset(double sampleRate)
+{
+    {
+        Core::CLockGuard guard(m_bufferLock);
+        m_readIndex = 0;
+        m_fill = 0;
+        m_fillTarget = 0;
+        m_latencyFill = 0;
+        m_lastWriteSize = 0;
+        m_blockSize = 0;
+        m_bufferLevel.store(0.0);
+        m_dropouts.store(0);
+        m_midiActivity.store(0.0);
+        m_playing = m_hasPlayed = m_reprime = false;
+        m_resamplerLatency = 0.0;
+        m_writeTimeBase = 0.0;
+        m_measuredOffset = 0.0;
+        m_waitTime = 0.0;
+        m_sampleRate = sampleRate;
+    }
+    CallBack(m_resetCallback);
+}
+
+void CNetworkAudioChannel::Flush()
+{
+    {
+        Core::CLockGuard guard(m_bufferLock);
+        m_reprime = m_hasPlayed;
+        m_fill = 0;
+        m_playing = false;
+        m_midi.Clear();
+    }
+    CallBack(m_flushCallback);
+}
+
+double CNetworkAudioChannel::GetLatency(double delayMs, bool offline)
+{
+    Core::CLockGuard guard(m_bufferLock);
+    double network = 0.0;
+    if (m_blockSize != 0 && !offline)
+    {
+        const double blocks =
+            std::max((delayMs + m_measuredOffset) * m_sampleRate * 0.001, 0.0) / m_blockSize - 0.4;
+        network = std::ceil(blocks) * m_blockSize;
+    }
+    const double latency = m_latencyFill + m_resamplerLatency + m_extraLatency + network;
+    return std::isnan(latency) ? 0.0 : std::max(latency, 0.0);
+}
+
+void CNetworkAudioChannel::SetChannelName(int index, const std::string& name)
+{
+    Core::CLockGuard guard(m_namesLock);
+    if (index < 0 || index >= static_cast<int>(m_channelNames.size()) || m_channelNames[index] == name)
+        return;
+    m_channelNames[index] = name;
+    m_namesChanged = true;
+}
+
+void CNetworkAudioChannel::SetClientName(const std::string& name)
+{
+    Core::CLockGuard guard(m_namesLock);
+    if (m_clientName != name)
+        m_clientName = name;
+}
+
+void CNetworkAudioChannel::SetServerName(const std::string& name)
+{
+    Core::CLockGuard guard(m_namesLock);
+    if (m_serverName != name)
+        m_serverName = name;
+}
+
+std::string CNetworkAudioChannel::GetClientName() const
+{
+    Core::CLockGuard guard(m_namesLock);
+    return m_clientName;
+}
+
+std::string CNetworkAudioChannel::GetServerName() const
+{
+    Core::CLockGuard guard(m_namesLock);
+    return m_serverName;
+}
+
+std::string CNetworkAudioChannel::GetChannelName(int index) const
+{
+    Core::CLockGuard guard(m_namesLock);
+    return index >= 0 && index < static_cast<int>(m_channelNames.size()) ? m_channelNames[index] : std::string();
+}
+
+int CNetworkAudioChannel::GetChannelNamesCount() const
+{
+    Core::CLockGuard guard(m_namesLock);
+    return static_cast<int>(m_channelNames.size());
+}
+
+bool CNetworkAudioChannel::TakeNamesChanged()
+{
+    Core::CLockGuard guard(m_namesLock);
+    const bool changed = m_namesChanged;
+    m_namesChanged = false;
+    return changed;
+}
+
+double CNetworkAudioChannel::GetWaitTime() const
+{
+    Core::CLockGuard guard(m_bufferLock);
+    return m_waitTime;
+}
+
+int CNetworkAudioChannel::GetFillTarget() const
+{
+    const int minimum = m_minimumFill.load();
+    if (minimum != 0)
+        return minimum;
+    Core::CLockGuard guard(m_bufferLock);
+    return m_fillTarget;
+}
+
+int CNetworkAudioChannel::GetFill() const
+{
+    Core::CLockGuard guard(m_bufferLock);
+    return m_fill;
+}
+
+bool CNetworkAudioChannel::IsPlaying() const
+{
+    Core::CLockGuard guard(m_bufferLock);
+    return m_playing;
+}
+
+int CNetworkAudioChannel::GetChannelsCount() const
+{
+    Core::CLockGuard guard(m_bufferLock);
+    return static_cast<int>(m_rings.size());
+}
+
+int CNetworkAudioChannel::GetRingSize() const
+{
+    Core::CLockGuard guard(m_bufferLock);
+    return m_rings.empty() ? 0 : m_rings[0].GetCount();
+}
+
+void CNetworkAudioChannel::SetMIDIActivityDecay(double samples)
+{
+    Core::CLockGuard guard(m_bufferLock);
+    m_midiDecay = samples > 0.0 ? samples : 1.0;
+}
+
+void CNetworkAudioChannel::SetOverflowFactor(double factor)
+{
+    Core::CLockGuard guard(m_bufferLock);
+    m_overflowFactor = factor;
+}
+
+void CNetworkAudioChannel::SetResamplerLatency(double samples)
+{
+    Core::CLockGuard guard(m_bufferLock);
+    m_resamplerLatency = samples;
+}
+
+void CNetworkAudioChannel::SetExtraLatency(double samples)
+{
+    Core::CLockGuard guard(m_bufferLock);
+    m_extraLatency = samples;
+}
+
+void CNetworkAudioChannel::CallBack(Core::ICommand* command)
+{
+    if (command != nullptr)
+        command->Execute();
+}
+
+} // namespace Orvel::Audio::Network

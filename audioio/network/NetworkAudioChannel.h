@@ -1,0 +1,179 @@
+#pragma once
+
+// The receive buffer between one producer of network audio (the TCP server's
+// connection thread, or an in-process sender) and one consumer on the audio
+// thread: one float ring per channel, buffered MIDI events, the names shown
+// to the user and the statistics the user sees.
+//
+// Playback starts once the fill reaches the target (the larger of the minimum
+// fill, the read size and the producer's block size) and starts on the newest
+// target frames; an underrun or an overflow (fill above target x overflow
+// factor) stops it and counts a dropout. A mono producer feeds every ring;
+// consumers with more outputs than rings get a copy of a mono ring or silence.
+//
+// Threads: Write on the producer's thread, Read on the consumer's; both hold
+// the buffer lock for their whole run and call the callbacks after releasing
+// it. Names are under a separate lock. Buffer level, dropouts, MIDI activity
+// and the connected flag are atomics, read from any thread without a lock.
+// Nothing allocates on the audio path once Configure has run (MIDI room is
+// reserved for `capacity` events).
+
+#include "core/CriticalSection.h"
+#include "core/PreciseCPUWatch.h"
+#include "dsp/BufferMIDITarget.h"
+#include "dsp/CircularBuffer.h"
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+namespace Orvel::Core
+{
+class ICommand;
+}
+
+namespace Orvel::Audio::DSP
+{
+class IAudioStream;
+}
+
+namespace Orvel::Audio::Network
+{
+
+inline constexpr const char* kNotConnectedName = "[NOT CONNECTED]";
+
+// One block crossing the channel. The producer fills inputs, frames and
+// midiInputs; the consumer outputs, frames and midiOutput. Null members are absent.
+struct SNetworkIOBlock
+{
+    const Core::IConstVector<DSP::IAudioStream>* inputs = nullptr;
+    Core::IVector<DSP::IAudioStream>* outputs = nullptr;
+    int frames = 0;
+    const Core::IConstVector<MIDI::IConstMIDIEvent>* midiInputs = nullptr;
+    MIDI::IMIDITarget* midiOutput = nullptr;
+};
+
+class CNetworkAudioChannel
+{
+public:
+    explicit CNetworkAudioChannel(int port);
+    CNetworkAudioChannel(const CNetworkAudioChannel&) = delete;
+    CNetworkAudioChannel& operator=(const CNetworkAudioChannel&) = delete;
+    virtual ~CNetworkAudioChannel() = default;
+
+    // `channels` rings of `capacity` frames rounded up to a power of two (1
+    // gives 2), cleared; room for `capacity` MIDI events; as many empty channel
+    // names, and the names-changed flag set. Allocates: not on the audio thread.
+    void Configure(int channels, int capacity);
+
+    // Producer side. `latencyMs`: the time the producer spent on this block
+    // before writing it (decoding, resampling). Never blocks on a full
+    // buffer: the oldest frames are overwritten.
+    void Write(const SNetworkIOBlock& block, double latencyMs);
+    // Consumer side: fills the outputs and hands MIDI to the block's target.
+    // With `available` the read is cut to the buffered frames, and `available`
+    // receives the count read. True while playing with enough frames; false on
+    // an underrun, before playback starts, and for a read of less than one frame.
+    // `offline`: an underrun without overflow keeps the buffered frames so the
+    // caller can wait for more.
+    bool Read(const SNetworkIOBlock& block, bool offline, int* available = nullptr);
+
+    // Back to idle for a new sample rate: positions and statistics cleared, ring
+    // contents and MIDI events kept; then the reset callback.
+    void Reset(double sampleRate);
+    // Idle with an empty buffer; a channel that had played re-primes; then the flush callback.
+    void Flush();
+    // The latency in samples that the sender is told: buffered latency, the
+    // resampler's and the extra latency, plus the network part rounded up to
+    // whole consumer blocks (delay in ms; not offline).
+    double GetLatency(double delayMs, bool offline);
+
+    void SetChannelName(int index, const std::string& name);
+    void SetClientName(const std::string& name);
+    void SetServerName(const std::string& name);
+    std::string GetClientName() const;
+    std::string GetServerName() const;
+    std::string GetChannelName(int index) const;
+    int GetChannelNamesCount() const;
+    // Answers the names-changed flag and clears it.
+    bool TakeNamesChanged();
+
+    void SetConnected(bool connected) { m_connected.store(connected); }
+    bool IsConnected() const { return m_connected.load(); }
+    // Not owned; called after the lock is released. Set before producer and consumer start.
+    void SetDataCallback(Core::ICommand* command) { m_dataCallback = command; }
+    void SetResetCallback(Core::ICommand* command) { m_resetCallback = command; }
+    void SetFlushCallback(Core::ICommand* command) { m_flushCallback = command; }
+
+    double GetWaitTime() const;
+    // The minimum fill when set, else the fill at which playback last started.
+    int GetFillTarget() const;
+    int GetFill() const;
+    bool IsPlaying() const;
+    int GetChannelsCount() const;
+    int GetRingSize() const;
+    int GetPort() const { return m_port; }
+
+    // Consumer settings and statistics (atomics: any thread).
+    void SetMinimumFill(int frames) { m_minimumFill.store(frames); }
+    int GetMinimumFill() const { return m_minimumFill.load(); }
+    double GetBufferLevel() const { return m_bufferLevel.load(); }
+    int GetDropoutCount() const { return m_dropouts.load(); }
+    void ResetDropoutCount() { m_dropouts.store(0); }
+    double GetMIDIActivity() const { return m_midiActivity.load(); }
+    int GetReceivedChannelsCount() const { return m_receivedChannels.load(); }
+    // Samples over which MIDI activity falls from 1 to 0.
+    void SetMIDIActivityDecay(double samples);
+    // Playback restarts when the fill exceeds the fill target times this.
+    void SetOverflowFactor(double factor);
+    void SetMIDIEnabled(bool enabled) { m_midiEnabled.store(enabled); }
+    void SetAudioEnabled(bool enabled) { m_audioEnabled.store(enabled); }
+    void SetResamplerLatency(double samples);
+    void SetExtraLatency(double samples);
+
+private:
+    void CallBack(Core::ICommand* command);
+
+    mutable System::CCriticalSection m_namesLock;
+    std::string m_clientName = kNotConnectedName;
+    std::string m_serverName = kNotConnectedName;
+    std::vector<std::string> m_channelNames;
+    bool m_namesChanged = true;
+
+    std::atomic<int> m_minimumFill = 0;
+    std::atomic<double> m_bufferLevel = 0.0;
+    std::atomic<int> m_dropouts = 0;
+    std::atomic<bool> m_midiEnabled = true;
+    std::atomic<bool> m_audioEnabled = true;
+    std::atomic<double> m_midiActivity = 0.0;
+    double m_midiDecay = 1.0;
+    const int m_port;
+    int m_fillTarget = 0;
+    int m_latencyFill = 0;
+    double m_resamplerLatency = 0.0;
+    double m_extraLatency = 0.0;
+    double m_overflowFactor = 2.0;
+    std::atomic<int> m_receivedChannels = 0;
+    std::atomic<bool> m_connected = false;
+
+    mutable System::CCriticalSection m_bufferLock;
+    std::vector<Core::TCircularBuffer<float>> m_rings;
+    int m_readIndex = 0;
+    MIDI::CBufferMIDITarget m_midi;
+    int m_fill = 0;
+    bool m_playing = false;
+    bool m_hasPlayed = false;
+    bool m_reprime = false;
+    Core::ICommand* m_dataCallback = nullptr;
+    Core::ICommand* m_resetCallback = nullptr;
+    Core::ICommand* m_flushCallback = nullptr;
+    int m_lastWriteSize = 0;
+    System::CPreciseCPUWatch m_watch;
+    double m_writeTimeBase = 0.0;
+    double m_measuredOffset = 0.0;
+    double m_waitTime = 0.0;
+    int m_blockSize = 0;
+    double m_sampleRate = 0.0;
+};
+
+} // namespace Orvel::Audio::Network

@@ -1,0 +1,282 @@
+#include "audioio/network/NetworkAudioChannel.h"
+
+#include "audiodata/AudioStreams.h"
+#include "core/Command.h"
+#include "datamodel/processing/MIDIEvent.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace
+{
+
+using namespace Orvel::Audio::Network;
+using Orvel::Audio::DSP::CAudioStream;
+using Orvel::Audio::DSP::CAudioStreams;
+using Orvel::Audio::MIDI::CBufferMIDITarget;
+using Orvel::Audio::MIDI::CMIDIEvent;
+using Orvel::Audio::MIDI::CMIDIEventCollection;
+
+// Separate channels of `frames` samples; channel c, frame k holds start + k + 1000 c.
+struct SBlock
+{
+    std::vector<std::vector<float>> samples;
+    std::vector<CAudioStream> streams;
+    std::unique_ptr<CAudioStreams> view;
+
+    SBlock(int channels, int frames, float start = 0.0f)
+    {
+        samples.resize(static_cast<std::size_t>(channels));
+        streams.resize(static_cast<std::size_t>(channels));
+        for (int c = 0; c < channels; ++c)
+        {
+            for (int k = 0; k < frames; ++k)
+                samples[c].push_back(start + static_cast<float>(k + 1000 * c));
+            streams[c].Set(samples[c].data(), 0, frames, 1, false);
+        }
+        view = std::make_unique<CAudioStreams>(channels, streams.data(), false);
+    }
+    float At(int channel, int frame) const { return samples[channel][frame]; }
+};
+
+struct SChannel
+{
+    CNetworkAudioChannel channel{9000};
+    float next = 0.0f; // the value of the next frame written
+
+    explicit SChannel(int channels, int capacity = 4096) { channel.Configure(channels, capacity); }
+
+    void Write(int streams, int frames, const CMIDIEventCollection* midi = nullptr)
+    {
+        SBlock block(streams, frames, next);
+        next += static_cast<float>(frames);
+        SNetworkIOBlock io;
+        io.inputs = block.view.get();
+        io.frames = frames;
+        io.midiInputs = midi;
+        channel.Write(io, 0.0);
+    }
+    bool Read(SBlock& out, int frames, bool offline = false, CBufferMIDITarget* midi = nullptr)
+    {
+        SNetworkIOBlock io;
+        io.outputs = out.view.get();
+        io.frames = frames;
+        io.midiOutput = midi;
+        return channel.Read(io, offline);
+    }
+};
+
+TEST(NetworkAudioChannel, RingsArePowersOfTwo)
+{
+    const struct
+    {
+        int capacity;
+        int size;
+    } cases[] = {{40960, 65536}, {1, 2}, {4096, 4096}, {0, 0}};
+    for (const auto& c : cases)
+    {
+        CNetworkAudioChannel channel(1);
+        channel.Configure(2, c.capacity);
+        EXPECT_EQ(channel.GetRingSize(), c.size) << c.capacity;
+        EXPECT_EQ(channel.GetChannelNamesCount(), 2);
+        EXPECT_TRUE(channel.TakeNamesChanged());
+        EXPECT_FALSE(channel.TakeNamesChanged());
+    }
+}
+
+TEST(NetworkAudioChannel, PrimesOnTheNewestTargetFrames)
+{
+    SChannel s(2);
+    SBlock out(2, 128, -1.0f);
+    s.Write(2, 256); // frames 0..255
+    s.Write(2, 256); // frames 256..511: the fill is 512, the target 256
+    EXPECT_TRUE(s.Read(out, 128));
+    EXPECT_TRUE(s.channel.IsPlaying());
+    EXPECT_EQ(s.channel.GetFillTarget(), 256);
+    for (int k : {0, 127})
+    {
+        EXPECT_EQ(out.At(0, k), 256.0f + k);
+        EXPECT_EQ(out.At(1, k), 1256.0f + k);
+    }
+    EXPECT_TRUE(s.Read(out, 128));
+    EXPECT_EQ(out.At(0, 0), 384.0f);
+    EXPECT_EQ(s.channel.GetFill(), 0);
+    EXPECT_EQ(s.channel.GetDropoutCount(), 0);
+}
+
+TEST(NetworkAudioChannel, NothingPlaysBelowTheTarget)
+{
+    SChannel s(1);
+    SBlock out(1, 128, -1.0f);
+    s.Write(1, 100);
+    EXPECT_FALSE(s.Read(out, 128));
+    EXPECT_FALSE(s.channel.IsPlaying());
+    EXPECT_EQ(out.At(0, 0), 0.0f); // silence, not stale samples
+    EXPECT_EQ(s.channel.GetFill(), 100);
+    SBlock none(1, 0);
+    EXPECT_FALSE(s.Read(none, 0));
+}
+
+// 100 of 128 frames while playing: real time drops out, offline keeps the frames and waits.
+TEST(NetworkAudioChannel, UnderrunRealTimeAgainstOffline)
+{
+    for (bool offline : {false, true})
+    {
+        SCOPED_TRACE(offline ? "offline" : "real time");
+        SChannel s(1);
+        SBlock out(1, 128, -1.0f);
+        s.Write(1, 128);
+        ASSERT_TRUE(s.Read(out, 128, offline));
+        s.Write(1, 100); // frames 128..227
+        EXPECT_FALSE(s.Read(out, 128, offline));
+        EXPECT_EQ(out.At(0, 0), 128.0f);
+        EXPECT_EQ(out.At(0, 99), 227.0f);
+        for (int k = 100; k < 128; ++k)
+            ASSERT_EQ(out.At(0, k), 0.0f) << k;
+        EXPECT_EQ(s.channel.IsPlaying(), offline);
+        EXPECT_EQ(s.channel.GetDropoutCount(), offline ? 0 : 1);
+        EXPECT_EQ(s.channel.GetFill(), offline ? 100 : 0);
+    }
+}
+
+TEST(NetworkAudioChannel, OverflowDeliversTheBlockThenRestarts)
+{
+    SChannel s(1);
+    s.channel.SetOverflowFactor(2.0);
+    SBlock out(1, 128, -1.0f);
+    s.Write(1, 256);
+    ASSERT_TRUE(s.Read(out, 128)); // target 256, 128 left
+    s.Write(1, 256);
+    ASSERT_TRUE(s.Read(out, 128)); // 384 buffered: below 512
+    EXPECT_EQ(s.channel.GetDropoutCount(), 0);
+    s.Write(1, 256);
+    s.Write(1, 256); // 768 buffered: above twice the target
+    EXPECT_FALSE(s.Read(out, 128));
+    EXPECT_EQ(out.At(0, 0), 256.0f);
+    EXPECT_FALSE(s.channel.IsPlaying());
+    EXPECT_EQ(s.channel.GetDropoutCount(), 1);
+    // The next read re-primes on the newest 256 frames.
+    EXPECT_TRUE(s.Read(out, 128));
+    EXPECT_EQ(out.At(0, 0), 1024.0f - 256.0f);
+}
+
+TEST(NetworkAudioChannel, MonoFeedsEveryRingAndExtraOutputsAreSilent)
+{
+    SChannel s(2);
+    s.Write(1, 128);
+    SBlock out(3, 128, -1.0f);
+    ASSERT_TRUE(s.Read(out, 128));
+    for (int k : {0, 64, 127})
+    {
+        EXPECT_EQ(out.At(0, k), static_cast<float>(k));
+        EXPECT_EQ(out.At(1, k), static_cast<float>(k));
+        EXPECT_EQ(out.At(2, k), 0.0f);
+    }
+    EXPECT_EQ(s.channel.GetReceivedChannelsCount(), 1);
+
+    // One ring read by two outputs: both get it.
+    SChannel mono(1);
+    mono.Write(1, 128);
+    SBlock two(2, 128, -1.0f);
+    ASSERT_TRUE(mono.Read(two, 128));
+    EXPECT_EQ(two.At(1, 5), 5.0f);
+
+    // Three streams into four rings: the fourth is silent.
+    SChannel four(4);
+    four.Write(3, 128);
+    SBlock out4(4, 128, -1.0f);
+    ASSERT_TRUE(four.Read(out4, 128));
+    EXPECT_EQ(out4.At(2, 5), 2005.0f);
+    EXPECT_EQ(out4.At(3, 5), 0.0f);
+}
+
+TEST(NetworkAudioChannel, MIDIFollowsTheReadPosition)
+{
+    SChannel s(1);
+    CMIDIEvent events[2];
+    events[0].SetTime(10.0);
+    events[1].SetTime(300.0);
+    events[1].GetData()[0] = 0x90;
+    const CMIDIEventCollection midi(2, events);
+    s.Write(1, 512, &midi);
+
+    SBlock out(1, 256);
+    CBufferMIDITarget first;
+    EXPECT_TRUE(s.Read(out, 256, false, &first));
+    ASSERT_EQ(first.GetCount(), 1);
+    EXPECT_EQ(first.GetAllEvents().GetAt(0).GetTime(), 10.0);
+    EXPECT_EQ(s.channel.GetMIDIActivity(), 1.0);
+
+    CBufferMIDITarget second;
+    EXPECT_TRUE(s.Read(out, 256, false, &second));
+    ASSERT_EQ(second.GetCount(), 1);
+    EXPECT_EQ(second.GetAllEvents().GetAt(0).GetTime(), 44.0);
+    EXPECT_EQ(second.GetAllEvents().GetAt(0).GetData()[0], 0x90);
+}
+
+TEST(NetworkAudioChannel, ResetKeepsContentsAndClearsStatistics)
+{
+    SChannel s(1);
+    SBlock out(1, 128, -1.0f);
+    s.Write(1, 128);
+    ASSERT_TRUE(s.Read(out, 128));
+    s.Write(1, 50);
+    EXPECT_FALSE(s.Read(out, 128)); // a dropout
+    ASSERT_EQ(s.channel.GetDropoutCount(), 1);
+    CMIDIEvent event;
+    event.SetTime(5.0);
+    const CMIDIEventCollection midi(1, &event);
+    s.Write(1, 128, &midi); // frames 178..305
+
+    struct SCount : Orvel::Core::ICommand
+    {
+        int calls = 0;
+        void Execute() override { ++calls; }
+    } resets;
+    s.channel.SetResetCallback(&resets);
+    s.channel.Reset(48000.0);
+    EXPECT_EQ(resets.calls, 1);
+    EXPECT_EQ(s.channel.GetDropoutCount(), 0);
+    EXPECT_EQ(s.channel.GetBufferLevel(), 0.0);
+    EXPECT_EQ(s.channel.GetFill(), 0);
+    EXPECT_FALSE(s.channel.IsPlaying());
+
+    // The ring and the MIDI event are still there: a write of 128 primes on the
+    // newest 128 frames, and the event (5 frames into the old block, now 128 frames
+    // before the new one's start) is gone only because priming skipped nothing.
+    s.Write(1, 128); // frames 306..433
+    CBufferMIDITarget events;
+    ASSERT_TRUE(s.Read(out, 128, false, &events));
+    EXPECT_EQ(out.At(0, 0), 306.0f);
+    EXPECT_EQ(events.GetCount(), 1);
+}
+
+TEST(NetworkAudioChannel, FlushEmptiesAndLatencyCountsBuffer)
+{
+    SChannel s(1);
+    s.channel.Reset(48000.0);
+    s.channel.SetMinimumFill(512);
+    SBlock out(1, 128, -1.0f);
+    for (int i = 0; i < 5; ++i)
+        s.Write(1, 128);
+    ASSERT_TRUE(s.Read(out, 128));
+    // Playback started on the newest 512 of 640 frames with 128 read: 384 buffered frames of latency, plus the resampler's.
+    s.channel.SetResamplerLatency(10.0);
+    EXPECT_DOUBLE_EQ(s.channel.GetLatency(0.0, true), 384.0 + 10.0);
+    EXPECT_NEAR(s.channel.GetBufferLevel(), 512.0 / 512.0, 1e-12);
+    // A network delay of 10 ms at 48 kHz is 480 samples: rounded up to whole blocks of 128.
+    const double withDelay = s.channel.GetLatency(10.0, false);
+    EXPECT_GE(withDelay, 384.0 + 10.0 + 512.0);
+    EXPECT_LE(withDelay, 384.0 + 10.0 + 640.0); // the measured offset adds at most one block
+    EXPECT_EQ(std::fmod(withDelay - 394.0, 128.0), 0.0);
+
+    s.channel.Flush();
+    EXPECT_EQ(s.channel.GetFill(), 0);
+    EXPECT_FALSE(s.channel.IsPlaying());
+    EXPECT_FALSE(s.Read(out, 128));
+}
+
+} // namespace
