@@ -1,0 +1,188 @@
+#include "audioio/devices/PortAudioSession.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace Orvel::Audio::IOPortAudioImpl
+{
+
+namespace
+{
+constexpr int kContinue = paContinue;
+constexpr int kAbort = paAbort;
+} // namespace
+
+CAudioSession::CAudioSession(IO::IAudioDevice* input, IO::IAudioDevice* output)
+    : m_inputDevice(input), m_outputDevice(output)
+{
+}
+
+CAudioSession::~CAudioSession()
+{
+    if (m_stream != nullptr)
+        Pa_CloseStream(m_stream);
+}
+
+PaError CAudioSession::Open(const PaStreamParameters* input, const PaStreamParameters* output,
+                            double sampleRate, int bufferSize)
+{
+    PaStream* stream = nullptr;
+    const PaError error =
+        Pa_OpenStream(&stream, input, output, sampleRate, static_cast<unsigned long>(bufferSize), paNoFlag,
+                      &CAudioSession::StreamCallback, this);
+    if (error != paNoError)
+        return error;
+    const PaStreamInfo* info = Pa_GetStreamInfo(stream);
+    Prepare(input ? input->channelCount : 0, output ? output->channelCount : 0, bufferSize,
+            info ? info->sampleRate : sampleRate);
+    m_stream = stream;
+    return paNoError;
+}
+
+void CAudioSession::Prepare(int inputChannels, int outputChannels, int bufferSize, double sampleRate)
+{
+    Core::CLockGuard guard(m_lock);
+    m_inputCount = inputChannels > 0 ? inputChannels : 0;
+    m_outputCount = outputChannels > 0 ? outputChannels : 0;
+    m_inputStreams.reset(m_inputCount ? new DSP::CAudioStream[m_inputCount] : nullptr);
+    m_outputStreams.reset(m_outputCount ? new DSP::CAudioStream[m_outputCount] : nullptr);
+    m_framesPerBuffer = bufferSize;
+    m_clockRate = std::isfinite(sampleRate) && sampleRate > 0.0 ? sampleRate : 0.0;
+}
+
+int CAudioSession::StreamCallback(const void* input, void* output, unsigned long frames,
+                                  const PaStreamCallbackTimeInfo* timeInfo, PaStreamCallbackFlags,
+                                  void* userData)
+{
+    auto* session = static_cast<CAudioSession*>(userData);
+    if (session == nullptr)
+        return kAbort;
+    // Non-interleaved streams hand over one buffer pointer per channel.
+    return session->ProcessBlock(static_cast<const float* const*>(input), static_cast<float* const*>(output),
+                                 static_cast<int>(frames), timeInfo);
+}
+
+void CAudioSession::SilenceOutputs(float* const* outputs, int offset, int frames) const
+{
+    if (outputs == nullptr || frames <= 0)
+        return;
+    for (int channel = 0; channel < m_outputCount; ++channel)
+        if (outputs[channel] != nullptr)
+            std::memset(outputs[channel] + offset, 0, sizeof(float) * static_cast<std::size_t>(frames));
+}
+
+int CAudioSession::ProcessBlock(const float* const* inputs, float* const* outputs, int frames,
+                                const PaStreamCallbackTimeInfo* timeInfo)
+{
+    Core::CLockGuard guard(m_lock);
+    if (m_callback == nullptr || m_framesPerBuffer <= 0)
+    {
+        SilenceOutputs(outputs, 0, frames);
+        return kContinue;
+    }
+
+    const double rate = m_clockRate;
+    IO::CAudioIOTimeInfo times;
+    if (timeInfo != nullptr)
+    {
+        times.currentTime = timeInfo->currentTime;
+        if (m_inputDevice != nullptr)
+            times.inputTime = timeInfo->inputBufferAdcTime;
+        else if (rate != 0.0)
+            times.inputTime = times.currentTime - frames / rate;
+        if (m_outputDevice != nullptr)
+            times.outputTime = timeInfo->outputBufferDacTime;
+        else if (rate != 0.0)
+            times.outputTime = times.currentTime + frames / rate;
+    }
+
+    bool keepGoing = true;
+    int remaining = frames;
+    while (remaining > 0 && keepGoing)
+    {
+        const int chunk = remaining < m_framesPerBuffer ? remaining : m_framesPerBuffer;
+        const int offset = frames - remaining;
+        for (int channel = 0; channel < m_inputCount; ++channel)
+            m_inputStreams[channel].Set(inputs ? const_cast<float*>(inputs[channel]) : nullptr, offset, chunk,
+                                        1, false);
+        for (int channel = 0; channel < m_outputCount; ++channel)
+            m_outputStreams[channel].Set(outputs ? outputs[channel] : nullptr, offset, chunk, 1, false);
+
+        DSP::CAudioStreams inputView(m_inputCount, m_inputStreams.get(), false);
+        DSP::CAudioStreams outputView(m_outputCount, m_outputStreams.get(), false);
+        keepGoing = m_callback->Process(inputView, outputView, chunk, &times);
+
+        remaining -= chunk;
+        if (rate != 0.0)
+        {
+            const double step = chunk / rate;
+            times.inputTime += step;
+            times.currentTime += step;
+            times.outputTime += step;
+        }
+    }
+    // The chunks that were never processed still go to the device.
+    SilenceOutputs(outputs, frames - remaining, remaining);
+    return keepGoing ? kContinue : kAbort;
+}
+
+double CAudioSession::GetTime()
+{
+    return m_stream ? Pa_GetStreamTime(m_stream) : 0.0;
+}
+
+void CAudioSession::SetIOCallback(IO::IAudioIOCallback* callback)
+{
+    Core::CLockGuard guard(m_lock);
+    m_callback = callback;
+}
+
+bool CAudioSession::Start()
+{
+    return m_stream != nullptr && Pa_StartStream(m_stream) == paNoError;
+}
+
+bool CAudioSession::Stop()
+{
+    if (m_stream == nullptr)
+        return false;
+    const PaError error = Pa_StopStream(m_stream);
+    return error == paNoError || error == paStreamIsStopped;
+}
+
+bool CAudioSession::Abort()
+{
+    return m_stream != nullptr && Pa_AbortStream(m_stream) == paNoError;
+}
+
+bool CAudioSession::IsRunning()
+{
+    // A stream whose callback asked to abort is inactive before anyone stops
+    // it, and is no longer running.
+    return m_stream != nullptr && Pa_IsStreamActive(m_stream) == 1;
+}
+
+double CAudioSession::GetSampleRate()
+{
+    const PaStreamInfo* info = m_stream ? Pa_GetStreamInfo(m_stream) : nullptr;
+    return info ? info->sampleRate : 0.0;
+}
+
+double CAudioSession::GetInputLatency()
+{
+    const PaStreamInfo* info = m_stream ? Pa_GetStreamInfo(m_stream) : nullptr;
+    return info ? info->inputLatency : 0.0;
+}
+
+double CAudioSession::GetOutputLatency()
+{
+    const PaStreamInfo* info = m_stream ? Pa_GetStreamInfo(m_stream) : nullptr;
+    return info ? info->outputLatency : 0.0;
+}
+
+double CAudioSession::GetCpuLoad()
+{
+    return m_stream ? Pa_GetStreamCpuLoad(m_stream) : 0.0;
+}
+
+} // namespace Orvel::Audio::IOPortAudioImpl

@@ -1,0 +1,98 @@
+#pragma once
+
+// One open PortAudio stream in 32-bit float, non-interleaved, calling the
+// engine's processing callback in chunks of at most the buffer size asked at
+// opening. PortAudio may hand over more frames than that (the block is split
+// into full chunks and a shorter last one) or fewer (one shorter chunk).
+//
+// Every output frame that the processing callback did not produce is written
+// as silence: with no callback set, and after the callback answered false for
+// the rest of the block, so that stale buffer contents never reach the device.
+//
+// Threads: the stream callback runs on the host API's audio thread and holds
+// the session lock for the whole block; SetIOCallback takes the same lock, so
+// a replacement takes effect between blocks. Everything else runs on the GUI
+// thread without the lock. The block path allocates nothing.
+
+#include "audiodata/AudioStreams.h"
+#include "audioio/devices/AudioIO.h"
+#include "core/CriticalSection.h"
+
+#include <portaudio.h>
+
+#include <memory>
+
+namespace Orvel::Audio::IOPortAudioImpl
+{
+
+class CAudioSession : public virtual IO::IAudioSession
+{
+public:
+    // Input and output devices are not owned; either may be null.
+    CAudioSession(IO::IAudioDevice* input, IO::IAudioDevice* output);
+    CAudioSession(const CAudioSession&) = delete;
+    CAudioSession& operator=(const CAudioSession&) = delete;
+    // Closes the stream (aborting it first when it runs).
+    ~CAudioSession() override;
+
+    // Opens the stream over the given parameter records (either may be null)
+    // and sizes the channel streams after them. The stream is not started.
+    // Returns PortAudio's error code.
+    PaError Open(const PaStreamParameters* input, const PaStreamParameters* output, double sampleRate,
+                 int bufferSize);
+
+    // Sizes the channel streams and sets the chunk size and the clock rate of
+    // the block path; Open does this after PortAudio has accepted the stream.
+    // Also lets a block be driven through StreamCallback without a device.
+    void Prepare(int inputChannels, int outputChannels, int bufferSize, double sampleRate);
+
+    // PortAudio's stream callback; `userData` is the session.
+    static int StreamCallback(const void* input, void* output, unsigned long frames,
+                              const PaStreamCallbackTimeInfo* timeInfo, PaStreamCallbackFlags statusFlags,
+                              void* userData);
+
+    double GetTime() override;
+    int GetInputChannelsCount() override { return m_inputCount; }
+    int GetOutputChannelsCount() override { return m_outputCount; }
+    void SetIOCallback(IO::IAudioIOCallback* callback) override;
+    void SetEventsCallback(IO::IAudioSessionEventsCallback* callback) override
+    {
+        m_eventsCallback = callback;
+    }
+    bool Start() override;
+    bool Stop() override;
+    bool Abort() override;
+    bool IsRunning() override;
+    double GetSampleRate() override;
+    double GetInputLatency() override;
+    double GetOutputLatency() override;
+    int GetBufferSize() override { return m_framesPerBuffer; }
+    void* GetWorkerToken() override { return &m_workerToken; }
+
+    // PortAudio's estimate of the share of time spent in the callback; 0 without a stream.
+    double GetCpuLoad();
+    IO::IAudioSessionEventsCallback* GetEventsCallback() const { return m_eventsCallback; }
+
+private:
+    int ProcessBlock(const float* const* inputs, float* const* outputs, int frames,
+                     const PaStreamCallbackTimeInfo* timeInfo);
+    void SilenceOutputs(float* const* outputs, int offset, int frames) const;
+
+    PaStream* m_stream = nullptr;
+    IO::IAudioIOCallback* m_callback = nullptr;
+    System::CCriticalSection m_lock;
+    std::unique_ptr<DSP::CAudioStream[]> m_inputStreams;
+    std::unique_ptr<DSP::CAudioStream[]> m_outputStreams;
+    int m_inputCount = 0;
+    int m_outputCount = 0;
+    int m_framesPerBuffer = 0;
+    // The rate of the block path's clock: the stream's actual rate once open.
+    double m_clockRate = 0.0;
+    IO::IAudioDevice* m_inputDevice;
+    IO::IAudioDevice* m_outputDevice;
+    IO::IAudioSessionEventsCallback* m_eventsCallback = nullptr;
+    // Only its address is used, as the session's identity for the worker pool.
+    void* m_workerToken = nullptr;
+};
+
+} // namespace Orvel::Audio::IOPortAudioImpl

@@ -1,0 +1,274 @@
+#include "audioio/devices/PortAudioSystem.h"
+
+#include "audioio/devices/PortAudioSession.h"
+
+#include <charconv>
+#include <cmath>
+#include <memory>
+
+namespace Orvel::Audio::IOPortAudioImpl
+{
+
+namespace
+{
+
+bool IsUsableRate(double sampleRate)
+{
+    return std::isfinite(sampleRate) && sampleRate > 0.0;
+}
+
+// 32-bit float, one buffer per channel.
+constexpr PaSampleFormat kSampleFormat = paFloat32 | paNonInterleaved;
+
+// Parameters for `channels` channels of `device`; false when the side is left out.
+bool MakeParameters(IO::IAudioDevice* device, int channels, double suggestedLatency, PaStreamParameters& out)
+{
+    if (device == nullptr || channels < 1)
+        return false;
+    out.device = device->GetIndex();
+    out.channelCount = channels;
+    out.sampleFormat = kSampleFormat;
+    out.suggestedLatency = suggestedLatency;
+    out.hostApiSpecificStreamInfo = nullptr;
+    return true;
+}
+
+void AppendNumber(Core::CCharString& text, double value)
+{
+    char digits[32];
+    const auto result = std::to_chars(digits, digits + sizeof(digits), value);
+    text.AppendBytes(digits, static_cast<int>(result.ptr - digits));
+}
+
+void AppendDeviceName(Core::CCharString& text, IO::IAudioDevice* device)
+{
+    text.AppendString("'");
+    const char* name = device->GetName();
+    text.AppendString(name ? name : "unknown device");
+    text.AppendString("'");
+}
+
+} // namespace
+
+// --- CAudioDevice ---
+
+void CAudioDevice::Init(int index, CAudioSubSystem* owner)
+{
+    m_index = index;
+    m_info = Pa_GetDeviceInfo(index);
+    m_owner = owner;
+}
+
+const char* CAudioDevice::GetName()
+{
+    return m_info ? m_info->name : nullptr;
+}
+
+IO::IAudioSubSystem* CAudioDevice::GetSubSystem()
+{
+    return m_owner;
+}
+
+int CAudioDevice::GetInputChannelsCount()
+{
+    return m_info ? m_info->maxInputChannels : 0;
+}
+
+int CAudioDevice::GetOutputChannelsCount()
+{
+    return m_info ? m_info->maxOutputChannels : 0;
+}
+
+bool CAudioDevice::IsSampleRateSupported(double sampleRate)
+{
+    return m_owner != nullptr && m_owner->IsFormatSupported(this, this, sampleRate);
+}
+
+IO::IAudioSession* CAudioDevice::OpenSession(double sampleRate, int bufferSize, int inputChannels,
+                                             int outputChannels)
+{
+    if (m_owner == nullptr)
+        return nullptr;
+    return m_owner->OpenSession(this, this, sampleRate, bufferSize, inputChannels, outputChannels);
+}
+
+// --- CAudioSubSystem ---
+
+CAudioSubSystem::CAudioSubSystem(const CAudioSubSystem& other)
+    : m_index(other.m_index), m_info(other.m_info), m_devices(), m_lastError(other.m_lastError)
+{
+    m_devices.GetVector() = other.m_devices.GetVector();
+}
+
+CAudioSubSystem& CAudioSubSystem::operator=(const CAudioSubSystem& other)
+{
+    if (this != &other)
+    {
+        m_index = other.m_index;
+        m_info = other.m_info;
+        m_devices.GetVector() = other.m_devices.GetVector();
+        m_lastError = other.m_lastError;
+    }
+    return *this;
+}
+
+void CAudioSubSystem::Bind(int index)
+{
+    m_index = index;
+    m_info = Pa_GetHostApiInfo(index);
+    m_devices.SetCount(0);
+    if (m_info == nullptr || m_info->deviceCount <= 0)
+        return;
+    m_devices.SetCount(m_info->deviceCount);
+    for (int j = 0; j < m_info->deviceCount; ++j)
+        m_devices.GetVector()[j].Init(Pa_HostApiDeviceIndexToDeviceIndex(index, j), this);
+}
+
+void CAudioSubSystem::Unbind()
+{
+    m_info = nullptr;
+    for (int j = 0; j < m_devices.GetCount(); ++j)
+        m_devices.GetVector()[j].Unbind();
+}
+
+const char* CAudioSubSystem::GetName()
+{
+    return m_info ? m_info->name : nullptr;
+}
+
+bool CAudioSubSystem::AllowsSeparateInputAndOutput()
+{
+    return m_info != nullptr && m_info->type != paASIO;
+}
+
+bool CAudioSubSystem::IsFormatSupported(IO::IAudioDevice* input, IO::IAudioDevice* output, double sampleRate)
+{
+    if (!IsUsableRate(sampleRate))
+        return false;
+    PaStreamParameters inputParameters{};
+    PaStreamParameters outputParameters{};
+    const bool hasInput =
+        input && MakeParameters(input, input->GetInputChannelsCount(), 0.0, inputParameters);
+    const bool hasOutput =
+        output && MakeParameters(output, output->GetOutputChannelsCount(), 0.0, outputParameters);
+    return Pa_IsFormatSupported(hasInput ? &inputParameters : nullptr,
+                                hasOutput ? &outputParameters : nullptr, sampleRate) == paFormatIsSupported;
+}
+
+IO::IAudioSession* CAudioSubSystem::OpenSession(IO::IAudioDevice* input, IO::IAudioDevice* output,
+                                                double sampleRate, int bufferSize, int inputChannels,
+                                                int outputChannels)
+{
+    m_lastError.AssignString("");
+    if (!IsUsableRate(sampleRate))
+    {
+        m_lastError.AssignString("audio: no device opened: the sample rate ");
+        AppendNumber(m_lastError, sampleRate);
+        m_lastError.AppendString(" Hz is not usable");
+        return nullptr;
+    }
+    const double latency = bufferSize / sampleRate;
+    PaStreamParameters inputParameters{};
+    PaStreamParameters outputParameters{};
+    const bool hasInput =
+        input && MakeParameters(input, inputChannels == -1 ? input->GetInputChannelsCount() : inputChannels,
+                                latency, inputParameters);
+    const bool hasOutput =
+        output &&
+        MakeParameters(output, outputChannels == -1 ? output->GetOutputChannelsCount() : outputChannels,
+                       latency, outputParameters);
+
+    auto session = std::make_unique<CAudioSession>(input, output);
+    const PaError error = session->Open(hasInput ? &inputParameters : nullptr,
+                                        hasOutput ? &outputParameters : nullptr, sampleRate, bufferSize);
+    if (error == paNoError)
+        return session.release();
+
+    // One line that says what was asked and what PortAudio answered.
+    m_lastError.AssignString("audio: cannot open ");
+    if (input && output && input != output)
+    {
+        AppendDeviceName(m_lastError, input);
+        m_lastError.AppendString(" -> ");
+        AppendDeviceName(m_lastError, output);
+    }
+    else if (input || output)
+        AppendDeviceName(m_lastError, input ? input : output);
+    else
+        m_lastError.AppendString("a stream without devices");
+    m_lastError.AppendString(" (");
+    m_lastError.AppendString(GetName() ? GetName() : "no host API");
+    m_lastError.AppendString(") at ");
+    AppendNumber(m_lastError, sampleRate);
+    m_lastError.AppendString(" Hz, ");
+    AppendNumber(m_lastError, bufferSize);
+    m_lastError.AppendString(" frames: ");
+    m_lastError.AppendString(Pa_GetErrorText(error));
+    return nullptr;
+}
+
+// --- CAudioSystem ---
+
+CAudioSystem::CAudioSystem(IO::IAudioSubSystem* extraSubSystem) : m_extraSubSystem(extraSubSystem) {}
+
+CAudioSystem::~CAudioSystem()
+{
+    Terminate();
+}
+
+bool CAudioSystem::Init()
+{
+    if (m_initialized)
+        return true;
+    const PaError error = Pa_Initialize();
+    if (error != paNoError)
+    {
+        m_lastError.AssignString("audio: PortAudio could not start: ");
+        m_lastError.AppendString(Pa_GetErrorText(error));
+        return false;
+    }
+    m_initialized = true;
+    m_lastError.AssignString("");
+
+    const int hostApis = Pa_GetHostApiCount() > 0 ? Pa_GetHostApiCount() : 0;
+    // Bind only once the array has its final size: devices point at their sub-system.
+    m_subSystems.SetCount(hostApis);
+    const int listed = hostApis + (m_extraSubSystem ? 1 : 0);
+    m_subSystemPointers.SetCount(listed, true);
+    for (int i = 0; i < hostApis; ++i)
+    {
+        CAudioSubSystem& subSystem = m_subSystems.GetVector()[i];
+        subSystem.Bind(i);
+        m_subSystemPointers[i] = &subSystem;
+    }
+
+    const int devices = Pa_GetDeviceCount() > 0 ? Pa_GetDeviceCount() : 0;
+    m_devices.SetCount(devices);
+    for (int d = 0; d < devices; ++d)
+    {
+        const PaDeviceInfo* info = Pa_GetDeviceInfo(d);
+        CAudioSubSystem* owner = info && info->hostApi >= 0 && info->hostApi < hostApis
+                                     ? &m_subSystems.GetVector()[info->hostApi]
+                                     : nullptr;
+        m_devices.GetVector()[d].Init(d, owner);
+    }
+
+    if (m_extraSubSystem)
+        m_subSystemPointers[hostApis] = m_extraSubSystem;
+    return true;
+}
+
+bool CAudioSystem::Terminate()
+{
+    if (m_initialized && Pa_Terminate() == paNoError)
+    {
+        m_initialized = false;
+        for (int i = 0; i < m_subSystems.GetCount(); ++i)
+            m_subSystems.GetVector()[i].Unbind();
+        for (int d = 0; d < m_devices.GetCount(); ++d)
+            m_devices.GetVector()[d].Unbind();
+    }
+    return !m_initialized;
+}
+
+} // namespace Orvel::Audio::IOPortAudioImpl
