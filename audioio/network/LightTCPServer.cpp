@@ -1,0 +1,113 @@
+#include "audioio/network/LightTCPServer.h"
+
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
+namespace Orvel::Audio::Network
+{
+
+CLightTCPServer::~CLightTCPServer()
+{
+    Stop();
+}
+
+bool CLightTCPServer::Listen(const std::string& host, int port, int /*flags*/)
+{
+    m_wake.Clear();
+    const Net::SocketHandle listening = Net::ListenTcp(host, port, 5, m_noDelay, m_options);
+    if (listening == Net::kInvalidSocket)
+        return false;
+    const int bound = Net::GetBoundPort(listening);
+    {
+        std::lock_guard guard(m_socketsLock);
+        m_listening.store(listening);
+    }
+    auto closeListening = [this, listening]
+    {
+        std::lock_guard guard(m_socketsLock);
+        Net::CloseSocket(listening);
+        m_listening.store(Net::kInvalidSocket);
+    };
+    if (bound < 0)
+    {
+        closeListening();
+        return false;
+    }
+    m_boundPort.store(bound);
+    m_running.store(true);
+
+    bool result = true;
+    while (m_keepRunning.load())
+    {
+        const Net::EPollResult polled = Net::PollSocketOrWake(listening, m_wake, m_acceptInterval.ToMilliseconds());
+        if (!m_keepRunning.load())
+            break;
+        if (polled == Net::EPollResult::TimedOut)
+            continue;
+        const Net::SocketHandle connection =
+            polled == Net::EPollResult::Ready ? Net::AcceptConnection(listening) : Net::kInvalidSocket;
+        if (connection == Net::kInvalidSocket)
+        {
+            if (polled == Net::EPollResult::Ready && errno == EMFILE)
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                continue;
+            }
+            result = !m_keepRunning.load();
+            break;
+        }
+        ServeConnection(connection);
+    }
+    m_running.store(false);
+    m_boundPort.store(-1);
+    closeListening();
+    return result;
+}
+
+void CLightTCPServer::ServeConnection(Net::SocketHandle connection)
+{
+    {
+        std::lock_guard guard(m_socketsLock);
+        m_connection.store(connection);
+    }
+    // Stop may have come just before the handle was published.
+    bool keep = m_keepRunning.load();
+    while (keep)
+    {
+        const Net::EPollResult polled = Net::PollSocketOrWake(connection, m_wake, m_readTimeout.ToMilliseconds());
+        if (polled == Net::EPollResult::Error || !m_keepRunning.load())
+            break;
+        Net::CSocketStream stream(connection, m_readTimeout, m_writeTimeout);
+        keep = ProcessStream(stream);
+    }
+    std::lock_guard guard(m_socketsLock);
+    Net::CloseSocket(connection);
+    m_connection.store(Net::kInvalidSocket);
+}
+
+void CLightTCPServer::Stop()
+{
+    m_keepRunning.store(false);
+    m_wake.Signal();
+    std::lock_guard guard(m_socketsLock);
+    Net::ShutdownSocket(m_listening.load());
+    Net::ShutdownSocket(m_connection.load());
+}
+
+bool CLightTCPServer::ProcessStream(Net::ISocketStream& stream)
+{
+    if (m_streamHandler)
+        return m_streamHandler(stream);
+    bool result = false;
+    while (ReadFramedMessage(stream, m_buffer, 1) >= 0)
+        result = ProcessMessage(m_buffer);
+    return result;
+}
+
+bool CLightTCPServer::ProcessMessage(CMessageBuffer& buffer)
+{
+    return m_messageHandler ? m_messageHandler(buffer) : false;
+}
+
+} // namespace Orvel::Audio::Network

@@ -1,0 +1,468 @@
+#include "audioio/network/ThreadedTCPAudioMIDIServer.h"
+
+#include "audiodata/AudioData.h"
+#include "audiodata/AudioStreams.h"
+#include "audiodata/MultiChannelResampler.h"
+#include "audioio/network/NetworkRecords.h"
+#include "audioio/network/WavpackCoding.h"
+#include "core/NumericCast.h"
+#include "core/PreciseCPUWatch.h"
+#include "serialization/MemDataObject.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <thread>
+
+namespace Orvel::Audio::Network
+{
+
+namespace
+{
+
+using Serialization::CMemDataObject;
+
+std::string ReadText(const CMemDataObject& message, const char* name, bool& found)
+{
+    char* text = nullptr;
+    found = message.ReadString(name, text);
+    std::string value = found && text != nullptr ? std::string(text) : std::string();
+    delete[] text;
+    return value;
+}
+
+// NaN, infinities and subnormals from the peer become 0 before they reach
+// filters, where they would stick or cost a fortune.
+void ZeroNonNormals(DSP::IAudioStream& stream)
+{
+    if (stream.IsSilent())
+        return;
+    float* samples = stream.GetBuffer();
+    if (samples == nullptr)
+        return;
+    const int stride = stream.GetStride();
+    for (int k = 0; k < stream.GetSamplesCount(); ++k)
+    {
+        float& value = samples[static_cast<std::ptrdiff_t>(k) * stride];
+        if (value != 0.0f && !std::isnormal(value))
+            value = 0.0f;
+    }
+}
+
+} // namespace
+
+ThreadedTCPAudioMIDIServer::ThreadedTCPAudioMIDIServer(std::string host, int port, double sampleRate)
+    : m_thread(&ThreadedTCPAudioMIDIServer::Run, this, false), m_channel(port), m_sampleRate(sampleRate),
+      m_port(port), m_host(std::move(host))
+{
+    m_channel.SetMIDIActivityDecay(0.1 * sampleRate);
+}
+
+ThreadedTCPAudioMIDIServer::~ThreadedTCPAudioMIDIServer()
+{
+    m_stopRequested.store(true);
+    m_enableChanged.notify_all();
+    m_server.Stop();
+    m_thread.Wait();
+}
+
+bool ThreadedTCPAudioMIDIServer::Start()
+{
+    if (m_started.load())
+        return true;
+    m_started.store(true);
+    m_stopRequested.store(false);
+    m_server.ExchangeKeepRunning(true);
+    if (!m_thread.Start(1.0f))
+    {
+        m_started.store(false);
+        return false;
+    }
+    while (!m_server.IsRunning() && m_started.load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return m_started.load();
+}
+
+void ThreadedTCPAudioMIDIServer::Enable()
+{
+    {
+        std::lock_guard guard(m_enableLock);
+        m_enabled.store(true);
+    }
+    m_enableChanged.notify_all();
+}
+
+CNetworkAudioChannel* ThreadedTCPAudioMIDIServer::GetActiveChannel()
+{
+    return m_enabled.load() && m_started.load() ? &m_channel : nullptr;
+}
+
+double ThreadedTCPAudioMIDIServer::GetDriftRatio()
+{
+    return m_driftCompensation.load() ? m_driftRatio.load() : 1.0;
+}
+
+void ThreadedTCPAudioMIDIServer::SetResamplingQuality(int quality)
+{
+    m_quality.store(std::clamp(quality, 0, 2));
+}
+
+bool ThreadedTCPAudioMIDIServer::Stop()
+{
+    {
+        std::lock_guard guard(m_enableLock);
+        m_stopRequested.store(true);
+    }
+    m_enableChanged.notify_all();
+    const bool wasRunning = m_server.ExchangeKeepRunning(false);
+    // Wake the accept loop now rather than at its next poll time-out.
+    m_server.Stop();
+    return wasRunning;
+}
+
+bool ThreadedTCPAudioMIDIServer::Run(void* self)
+{
+    auto* server = static_cast<ThreadedTCPAudioMIDIServer*>(self);
+    server->m_server.SetReadTimeout({1, 0});
+    server->m_server.SetWriteTimeout({1, 0});
+    server->m_server.SetStreamHandler([server](Net::ISocketStream& stream)
+                                      { return server->HandleConnection(stream); });
+    const bool result = server->m_server.Listen(server->m_host, server->m_port, 0);
+    server->m_started.store(false);
+    return result;
+}
+
+void ThreadedTCPAudioMIDIServer::WaitForEnable()
+{
+    std::unique_lock lock(m_enableLock);
+    m_enableChanged.wait_for(lock, std::chrono::milliseconds(m_server.GetReadTimeout().ToMilliseconds()),
+                             [this] { return m_enabled.load() || m_stopRequested.load(); });
+}
+
+bool ThreadedTCPAudioMIDIServer::HandleConnection(Net::ISocketStream& stream)
+{
+    if (m_stopRequested.load())
+    {
+        m_channel.SetConnected(false);
+        return false;
+    }
+    if (!m_enabled.load())
+    {
+        // The sender stays connected but unanswered. Without this wait the
+        // accept loop, whose poll sees the pending data at once, would call
+        // straight back and spin a core.
+        WaitForEnable();
+        if (!m_enabled.load() || m_stopRequested.load())
+        {
+            const bool keep = !m_stopRequested.load();
+            m_channel.SetConnected(keep);
+            return keep;
+        }
+    }
+
+    bool first = true;
+    bool failedFirstRead = false;
+    bool stopSeen = false;
+    bool writeFailed = false;
+    while (m_enabled.load() && !writeFailed)
+    {
+        const int length = ReadFramedMessage(stream, m_buffer, 1);
+        if (length < 0)
+        {
+            failedFirstRead = first;
+            break;
+        }
+        first = false;
+        System::CPreciseCPUWatch watch;
+        watch.Start();
+        stopSeen = stopSeen || m_stopRequested.load();
+
+        CMemDataObject message;
+        std::size_t size = m_buffer.size();
+        bool typed = false;
+        std::string type;
+        if (length > 0 && message.ReadFlat(m_buffer.data(), size))
+            type = ReadText(message, "msgType", typed);
+        if (typed)
+        {
+            if (type == "Connect")
+                writeFailed = !OnConnect(stream, message);
+            else if (type == "Ping")
+                writeFailed = !OnPing(stream);
+            else if (type == "Flush")
+                writeFailed = !OnFlush(stream, message);
+            else if (type == "Stream")
+                writeFailed = !OnStream(stream, message, watch.GetElapsedMs());
+        }
+        if (m_stopRequested.load())
+        {
+            stopSeen = true;
+            break;
+        }
+    }
+    const bool result = !stopSeen && !writeFailed && !failedFirstRead;
+    m_channel.SetConnected(result);
+    return result;
+}
+
+bool ThreadedTCPAudioMIDIServer::SendReply(Net::ISocketStream& stream, const CMemDataObject& reply)
+{
+    m_replyBuffer.resize(reply.GetFlatSize());
+    std::size_t written = 0;
+    if (!reply.WriteFlat(m_replyBuffer.data(), written))
+        return false;
+    m_replyBuffer.resize(written);
+    return WriteFramedMessage(stream, m_replyBuffer) > 0;
+}
+
+bool ThreadedTCPAudioMIDIServer::OnConnect(Net::ISocketStream& stream, const CMemDataObject& message)
+{
+    m_buffer.shrink_to_fit();
+    bool found = false;
+    const std::string client = ReadText(message, "client", found);
+    if (found)
+        m_channel.SetClientName(client);
+    int version = 0;
+    m_senderVersion = message.ReadInt("v", version) ? version : 0;
+    m_channel.Reset(m_sampleRate);
+
+    const std::string serverName = m_channel.GetServerName();
+    const int channels = m_channel.GetChannelsCount();
+    CMemDataObject reply;
+    reply.WriteString("server", serverName.c_str());
+    reply.WriteInt("v", kProtocolVersion);
+    reply.WriteInt("chCount", channels);
+    const bool ok = SendReply(stream, reply);
+    if (ok)
+    {
+        m_lastServerName = serverName;
+        m_lastChannelCount = channels;
+        m_channel.SetConnected(true);
+    }
+
+    m_rateRatio = 1.0;
+    m_networkDelay.store(-1.0);
+    m_lastServerLatency = -1.0;
+    m_extraDelay.store(0.0);
+    m_senderLatency.store(0.0);
+    m_clockOffset.store(0.0);
+    m_synced.store(false);
+    m_offline = false;
+    if (m_senderVersion >= 3)
+    {
+        bool offline = false;
+        if (message.ReadBool("offlineMode", offline))
+            m_offline = offline;
+    }
+    return ok;
+}
+
+bool ThreadedTCPAudioMIDIServer::OnPing(Net::ISocketStream& stream)
+{
+    m_replyBuffer.assign({'O', 'k'});
+    const bool ok = WriteFramedMessage(stream, m_replyBuffer) > 0;
+    if (ok)
+        m_channel.SetConnected(true);
+    return ok;
+}
+
+bool ThreadedTCPAudioMIDIServer::OnFlush(Net::ISocketStream& stream, const CMemDataObject& message)
+{
+    m_channel.Flush();
+    if (m_senderVersion < 3)
+        return true;
+    bool offline = false;
+    if (!message.ReadBool("offlineMode", offline) || offline == m_offline)
+        return true;
+    m_offline = offline;
+    const double latency = ComputeServerLatency();
+    if (latency == m_lastServerLatency)
+        return true;
+    CMemDataObject reply;
+    reply.WriteDouble("serverLatency", latency);
+    if (!SendReply(stream, reply))
+        return false;
+    m_lastServerLatency = latency;
+    return true;
+}
+
+double ThreadedTCPAudioMIDIServer::ComputeServerLatency()
+{
+    if (m_sampleRate == 0.0)
+        return m_lastServerLatency;
+    const double delay = m_senderLatency.load() + std::max(m_networkDelay.load(), 0.0);
+    return m_channel.GetLatency(delay, m_offline) * 1000.0 / m_sampleRate;
+}
+
+bool ThreadedTCPAudioMIDIServer::OnStream(Net::ISocketStream& stream, const CMemDataObject& message,
+                                          double startMs)
+{
+    System::CPreciseCPUWatch watch;
+    watch.Start();
+    m_channel.SetConnected(true);
+
+    bool sendName = false;
+    if (message.ReadBool("sendName", sendName) && sendName)
+    {
+        const std::string name = m_channel.GetServerName();
+        CMemDataObject reply;
+        reply.WriteString("server", name.c_str());
+        if (!SendReply(stream, reply))
+            return false;
+        m_lastServerName = name;
+    }
+
+    bool found = false;
+    const std::string client = ReadText(message, "client", found);
+    if (found)
+        m_channel.SetClientName(client);
+    double value = 0.0;
+    if (message.ReadDouble("dly", value))
+        m_networkDelay.store(value * 0.5);
+    if (message.ReadDouble("cdly", value))
+        m_senderLatency.store(value);
+    bool synced = false;
+    if (message.ReadBool("synced", synced))
+        m_synced.store(synced);
+    if (message.ReadDouble("xdly", value))
+        m_extraDelay.store(value);
+    if (message.ReadDouble("clko", value))
+        m_clockOffset.store(value);
+
+    const int channels = m_channel.GetChannelsCount();
+    for (int i = 0; i < channels; ++i)
+    {
+        char name[32];
+        std::snprintf(name, sizeof name, "chName%d", i);
+        const std::string text = ReadText(message, name, found);
+        if (found)
+            m_channel.SetChannelName(i, text);
+    }
+
+    std::unique_ptr<DSP::IAudioData> audio;
+    void* packed = nullptr;
+    std::size_t packedSize = 0;
+    if (message.ReadData("wpsAudio", packed, packedSize) && packed != nullptr && packedSize > 0)
+    {
+        audio.reset(DecodeWavpackBlock(m_decodeScratch, packed, packedSize));
+        delete[] static_cast<char*>(packed);
+    }
+    else
+    {
+        delete[] static_cast<char*>(packed);
+        CAudioDataSerializer record;
+        if (message.ReadObject("audio", record))
+            audio.reset(record.Release());
+    }
+    if (audio == nullptr)
+        return true;
+
+    CMIDIDataSerializer midi(m_midi);
+    if (!message.ReadObject("midi", midi))
+        m_midi.Clear();
+    m_midi.SeekTime(-1.0);
+
+    WriteAudio(*audio, startMs + watch.GetElapsedMs());
+    audio.reset();
+
+    if (m_senderVersion < 1)
+        return true;
+    CMemDataObject update;
+    const std::string serverName = m_channel.GetServerName();
+    const int channelCount = m_channel.GetChannelsCount();
+    double latency = m_lastServerLatency;
+    if (serverName != m_lastServerName)
+        update.WriteString("server", serverName.c_str());
+    if (m_senderVersion >= 2)
+    {
+        if (m_channel.IsPlaying())
+        {
+            latency = ComputeServerLatency();
+            if (latency != m_lastServerLatency)
+                update.WriteDouble("serverLatency", latency);
+        }
+        if (channelCount != m_lastChannelCount)
+            update.WriteInt("chCount", channelCount);
+    }
+    if (update.GetFlatSize() <= CMemDataObject().GetFlatSize())
+        return true;
+    if (!SendReply(stream, update))
+        return false;
+    m_lastServerName = serverName;
+    m_lastServerLatency = latency;
+    m_lastChannelCount = channelCount;
+    return true;
+}
+
+Core::IVector<DSP::IAudioStream>& ThreadedTCPAudioMIDIServer::PrepareOutputs(int channels, int frames)
+{
+    if (static_cast<int>(m_outputStreams.size()) != channels || m_outputView == nullptr)
+    {
+        m_outputSamples.resize(static_cast<std::size_t>(channels));
+        m_outputStreams.resize(static_cast<std::size_t>(channels));
+        m_outputView = std::make_unique<DSP::CAudioStreams>(channels, m_outputStreams.data(), false);
+    }
+    for (int c = 0; c < channels; ++c)
+    {
+        auto& samples = m_outputSamples[c];
+        if (static_cast<int>(samples.size()) < frames)
+            samples.resize(static_cast<std::size_t>(frames));
+        m_outputStreams[c].Set(samples.data(), 0, frames, 1, false);
+    }
+    return *m_outputView;
+}
+
+void ThreadedTCPAudioMIDIServer::WriteAudio(DSP::IAudioData& audio, double latencyMs)
+{
+    auto& streams = audio.GetStreams();
+    for (int c = 0; c < streams.GetCount(); ++c)
+        ZeroNonNormals(streams.GetAt(c));
+
+    const double rate = audio.GetSampleRate();
+    if (!(rate > 0.0) || !std::isfinite(rate))
+        return;
+    const int frames = Core::SaturatingCast<int>(static_cast<double>(audio.GetSamplesCount()));
+    const int received = streams.GetCount();
+    m_rateRatio = m_sampleRate / rate;
+    const bool drift = m_driftCompensation.load();
+    auto& events = m_midi.GetAllEvents();
+
+    SNetworkIOBlock block;
+    block.midiInputs = &m_midi.GetEvents();
+    if (drift || rate != m_sampleRate)
+    {
+        const int quality = m_quality.load();
+        if (m_resampler != nullptr &&
+            (m_resampler->GetQuality() != quality || m_resampler->GetChannelsCount() != received))
+            m_resampler.reset();
+        const double ratio = m_rateRatio * (drift ? m_driftRatio.load() : 1.0);
+        if (m_resampler == nullptr)
+        {
+            m_resampler = std::make_unique<CMultiChannelResampler>(received, quality);
+            m_resamplerLatency = m_resampler->GetLatency(ratio);
+        }
+        const int outputs = std::min(received, m_channel.GetChannelsCount());
+        const int capacity = Core::SaturatingCast<int>(std::ceil(frames * ratio));
+        auto& out = PrepareOutputs(outputs, capacity);
+        const int produced = m_resampler->Process(audio.GetConstStreams(), out, frames, ratio);
+        for (int i = 0; i < events.GetCount(); ++i)
+            events.GetAt(i).SetTime(events.GetAt(i).GetTime() * ratio + m_resamplerLatency);
+        m_channel.SetResamplerLatency(m_resamplerLatency);
+        block.inputs = &out;
+        block.frames = produced;
+    }
+    else
+    {
+        m_resamplerLatency = 0.0;
+        m_channel.SetResamplerLatency(0.0);
+        m_resampler.reset();
+        block.inputs = &audio.GetConstStreams();
+        block.frames = frames;
+    }
+    m_hasResampler.store(m_resampler != nullptr);
+    m_resamplerLatencyShown.store(m_resamplerLatency);
+    m_channel.Write(block, latencyMs);
+}
+
+} // namespace Orvel::Audio::Network

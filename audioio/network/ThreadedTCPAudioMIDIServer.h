@@ -1,0 +1,149 @@
+#pragma once
+
+// The TCP audio and MIDI server: listens on host:port on a thread of its own,
+// serves one sender at a time with the framed protocol, decodes each Stream
+// (WavPack or the plain record), resamples to its own rate when the rates
+// differ or drift compensation is on, and writes audio and MIDI into its
+// receive channel, which the consumer reads on the audio thread.
+//
+// Threads: the server thread runs the accept loop, the conversation,
+// decoding, resampling and the channel's producer side. The consumer's
+// settings and the sender's values are atomics (set and read from other
+// threads without a lock). The server never holds a lock while it waits on
+// the socket.
+
+#include "audioio/network/AudioServerInterface.h"
+#include "audioio/network/FramedMessage.h"
+#include "audioio/network/LightTCPServer.h"
+#include "audioio/network/NetworkAudioChannel.h"
+#include "core/Thread.h"
+#include "dsp/BufferMIDITarget.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace Orvel::Serialization
+{
+class CMemDataObject;
+}
+
+namespace Orvel::Audio
+{
+class CMultiChannelResampler;
+namespace DSP
+{
+class IAudioData;
+class CAudioStream;
+class CAudioStreams;
+} // namespace DSP
+} // namespace Orvel::Audio
+
+namespace Orvel::Audio::Network
+{
+
+inline constexpr int kProtocolVersion = 3;
+
+class ThreadedTCPAudioMIDIServer : public virtual AudioServerInterface
+{
+public:
+    // Nothing listens yet. Host "localhost" (this machine) or "0.0.0.0" (the
+    // network); port 0 takes a free port (GetBoundPort).
+    ThreadedTCPAudioMIDIServer(std::string host, int port, double sampleRate);
+    ThreadedTCPAudioMIDIServer(const ThreadedTCPAudioMIDIServer&) = delete;
+    ThreadedTCPAudioMIDIServer& operator=(const ThreadedTCPAudioMIDIServer&) = delete;
+    // Stops the thread (closing any connection) and waits for it.
+    ~ThreadedTCPAudioMIDIServer() override;
+
+    // Starts the server thread and waits until it listens; false when it
+    // could not listen (the thread has ended).
+    bool Start() override;
+    void Enable() override;
+    CNetworkAudioChannel* GetChannel() override { return &m_channel; }
+    CNetworkAudioChannel* GetActiveChannel() override;
+    void SetDriftRatio(double ratio) override { m_driftRatio.store(ratio); }
+    double GetDriftRatio() override;
+    void SetDriftCompensation(bool on) override { m_driftCompensation.store(on); }
+    void SetResamplingQuality(int quality) override;
+    int GetResamplingQuality() const { return m_quality.load(); }
+    double GetNetworkDelay() override { return m_networkDelay.load(); }
+    double GetSenderLatency() override { return m_senderLatency.load(); }
+    double GetExtraDelay() override { return m_extraDelay.load(); }
+    double GetClockOffset() override { return m_clockOffset.load(); }
+    bool IsSenderSynced() override { return m_synced.load(); }
+    bool Stop() override;
+
+    bool IsStarted() const { return m_started.load(); }
+    // The listening port while listening, -1 otherwise.
+    int GetBoundPort() const { return m_server.GetBoundPort(); }
+    // Whether a resampler exists now (rates differ or drift compensation on).
+    bool HasResampler() const { return m_hasResampler.load(); }
+    // The resampler's latency in samples of the server's rate.
+    double GetResamplerLatency() const { return m_resamplerLatencyShown.load(); }
+
+private:
+    static bool Run(void* self);
+    bool HandleConnection(Net::ISocketStream& stream);
+    // Waits up to the read time-out for Enable or a stop request.
+    void WaitForEnable();
+
+    // Message kinds; false when a reply could not be written.
+    bool OnConnect(Net::ISocketStream& stream, const Serialization::CMemDataObject& message);
+    bool OnPing(Net::ISocketStream& stream);
+    bool OnFlush(Net::ISocketStream& stream, const Serialization::CMemDataObject& message);
+    bool OnStream(Net::ISocketStream& stream, const Serialization::CMemDataObject& message, double startMs);
+
+    bool SendReply(Net::ISocketStream& stream, const Serialization::CMemDataObject& reply);
+    double ComputeServerLatency();
+    // Decodes and writes the block's audio and MIDI into the channel.
+    void WriteAudio(DSP::IAudioData& audio, double latencyMs);
+    // Output streams of `frames` frames for `channels` channels; reused across blocks.
+    Core::IVector<DSP::IAudioStream>& PrepareOutputs(int channels, int frames);
+
+    CLightTCPServer m_server;
+    System::CThread m_thread;
+    CNetworkAudioChannel m_channel;
+    std::atomic<bool> m_driftCompensation = false;
+    const double m_sampleRate;
+    std::atomic<double> m_driftRatio = 1.0;
+    std::unique_ptr<CMultiChannelResampler> m_resampler;
+    double m_resamplerLatency = 0.0;
+    const int m_port;
+    const std::string m_host;
+    std::atomic<bool> m_started = false;
+    std::atomic<bool> m_stopRequested = false;
+    CMessageBuffer m_buffer;
+    CMessageBuffer m_replyBuffer;
+    std::atomic<bool> m_enabled = false;
+    double m_rateRatio = 1.0;
+    std::atomic<int> m_quality = 1;
+
+    // The conversation's state (server thread only, but the delays and flags
+    // are also read by the consumer).
+    std::string m_lastServerName;
+    double m_lastServerLatency = -1.0;
+    std::atomic<double> m_networkDelay = -1.0;
+    std::atomic<double> m_extraDelay = 0.0;
+    std::atomic<double> m_senderLatency = 0.0;
+    std::atomic<double> m_clockOffset = 0.0;
+    int m_lastChannelCount = -1;
+    std::atomic<bool> m_synced = false;
+    int m_senderVersion = 0;
+    bool m_offline = false;
+
+    std::vector<std::int32_t> m_decodeScratch;
+    MIDI::CBufferMIDITarget m_midi;
+    std::vector<std::vector<float>> m_outputSamples;
+    std::vector<DSP::CAudioStream> m_outputStreams;
+    std::unique_ptr<DSP::CAudioStreams> m_outputView;
+    std::atomic<bool> m_hasResampler = false;
+    std::atomic<double> m_resamplerLatencyShown = 0.0;
+
+    std::mutex m_enableLock;
+    std::condition_variable m_enableChanged;
+};
+
+} // namespace Orvel::Audio::Network

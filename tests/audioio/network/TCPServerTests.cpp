@@ -1,0 +1,392 @@
+#include "audioio/network/LightTCPClient.h"
+#include "audioio/network/NetworkRecords.h"
+#include "audioio/network/ThreadedTCPAudioMIDIServer.h"
+#include "audioio/network/WavpackCoding.h"
+
+#include "audiodata/AudioData.h"
+#include "audiodata/AudioStreams.h"
+#include "dsp/BufferMIDITarget.h"
+#include "serialization/MemDataObject.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+using namespace Orvel::Audio::Network;
+using Orvel::Audio::CAudioData;
+using Orvel::Audio::DSP::CAudioStream;
+using Orvel::Audio::DSP::CAudioStreams;
+using Orvel::Audio::MIDI::CBufferMIDITarget;
+using Orvel::Audio::MIDI::CMIDIEvent;
+using Orvel::Serialization::CMemDataObject;
+using namespace std::chrono_literals;
+
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = 3000ms)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+CMessageBuffer Flatten(const CMemDataObject& message)
+{
+    CMessageBuffer buffer(message.GetFlatSize());
+    std::size_t written = 0;
+    message.WriteFlat(buffer.data(), written);
+    buffer.resize(written);
+    return buffer;
+}
+
+// A sender over a real TCP connection, driven from its own thread or the test's.
+struct STestSender
+{
+    CLightTCPClient client;
+    explicit STestSender(int port) : client("localhost", port) { client.SetReadTimeout({1, 0}); }
+
+    bool Send(const CMemDataObject& message) { return client.Send(Flatten(message)); }
+    // The next reply as a value set; null when none came within the read time-out.
+    std::unique_ptr<CMemDataObject> Receive()
+    {
+        CMessageBuffer buffer;
+        if (!client.Receive(buffer, 0))
+            return nullptr;
+        auto reply = std::make_unique<CMemDataObject>();
+        std::size_t size = buffer.size();
+        return reply->ReadFlat(buffer.data(), size) ? std::move(reply) : nullptr;
+    }
+    bool Connect(const char* name, int version = kProtocolVersion)
+    {
+        CMemDataObject connect;
+        connect.WriteString("msgType", "Connect");
+        connect.WriteString("client", name);
+        if (version >= 0)
+            connect.WriteInt("v", version);
+        connect.WriteBool("offlineMode", false);
+        return Send(connect);
+    }
+};
+
+std::string Text(const CMemDataObject& message, const char* name)
+{
+    char* text = nullptr;
+    if (!message.ReadString(name, text))
+        return "<absent>";
+    std::string value(text != nullptr ? text : "");
+    delete[] text;
+    return value;
+}
+
+struct SServer
+{
+    ThreadedTCPAudioMIDIServer server;
+    explicit SServer(double rate, int channels = 2, bool enable = true) : server("localhost", 0, rate)
+    {
+        server.GetChannel()->Configure(channels, 8192);
+        server.GetChannel()->SetServerName("Rack");
+        EXPECT_TRUE(server.Start());
+        if (enable)
+            server.Enable();
+    }
+    int Port() const { return server.GetBoundPort(); }
+};
+
+// A Stream message holding `frames` frames of separate channels at `rate`
+// (channel c, frame k = (k + 1) / 4096 + c / 8), and MIDI events at `times`.
+CMemDataObject StreamMessage(int channels, int frames, double rate, const std::vector<double>& times,
+                             bool wavpack = false)
+{
+    CAudioData block(channels, rate, static_cast<std::uint64_t>(frames));
+    for (int c = 0; c < channels; ++c)
+    {
+        float* samples = new float[static_cast<std::size_t>(frames)];
+        for (int k = 0; k < frames; ++k)
+            samples[k] = static_cast<float>((k + 1) / 4096.0 + c / 8.0);
+        block.GetStream(c).Set(samples, 0, frames, 1, true, static_cast<std::size_t>(frames));
+    }
+    CMemDataObject message;
+    message.WriteString("msgType", "Stream");
+    message.WriteDouble("dly", 0.5);
+    if (wavpack)
+    {
+        WavpackStreamSingleFrameEncoder encoder(channels);
+        encoder.SetFormat(rate, frames);
+        std::vector<unsigned char> packed(static_cast<std::size_t>(encoder.GetMaxOutputSize(frames)));
+        const int bytes = encoder.Encode(block.GetConstStreams(), packed.data(), frames);
+        EXPECT_GT(bytes, 0);
+        message.WriteData("wpsAudio", packed.data(), static_cast<std::size_t>(bytes));
+    }
+    else
+    {
+        CAudioDataSerializer audio(&block);
+        message.WriteObject("audio", audio);
+    }
+    CBufferMIDITarget events;
+    for (double t : times)
+    {
+        CMIDIEvent event;
+        event.GetData()[0] = 0x90;
+        event.SetTime(t);
+        events.AddEvent(event);
+    }
+    CMIDIDataSerializer midi(events);
+    message.WriteObject("midi", midi);
+    return message;
+}
+
+// Reads `frames` frames of `channels` outputs from the channel, with its MIDI.
+struct SConsumer
+{
+    std::vector<std::vector<float>> samples;
+    std::vector<CAudioStream> streams;
+    std::unique_ptr<CAudioStreams> view;
+    CBufferMIDITarget midi;
+
+    bool Read(CNetworkAudioChannel& channel, int channels, int frames)
+    {
+        samples.assign(static_cast<std::size_t>(channels), std::vector<float>(static_cast<std::size_t>(frames)));
+        streams.resize(static_cast<std::size_t>(channels));
+        for (int c = 0; c < channels; ++c)
+            streams[c].Set(samples[c].data(), 0, frames, 1, false);
+        view = std::make_unique<CAudioStreams>(channels, streams.data(), false);
+        midi.Clear();
+        SNetworkIOBlock block;
+        block.outputs = view.get();
+        block.frames = frames;
+        block.midiOutput = &midi;
+        return channel.Read(block, false);
+    }
+};
+
+double ProcessCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return now.tv_sec + now.tv_nsec * 1e-9;
+}
+
+TEST(TCPServer, PingBeforeConnectThenTheConnectReply)
+{
+    SServer s(48000.0);
+    ASSERT_GT(s.Port(), 0);
+    STestSender sender(s.Port());
+
+    CMemDataObject ping;
+    ping.WriteString("msgType", "Ping");
+    ASSERT_TRUE(sender.Send(ping));
+    CMessageBuffer ok;
+    ASSERT_TRUE(sender.client.Receive(ok, 1));
+    EXPECT_EQ(ok, (CMessageBuffer{'O', 'k'}));
+
+    ASSERT_TRUE(sender.Connect("Guitar"));
+    auto reply = sender.Receive();
+    ASSERT_NE(reply, nullptr);
+    EXPECT_EQ(Text(*reply, "server"), "Rack");
+    int version = 0, channels = 0;
+    EXPECT_TRUE(reply->ReadInt("v", version));
+    EXPECT_EQ(version, 3);
+    EXPECT_TRUE(reply->ReadInt("chCount", channels));
+    EXPECT_EQ(channels, 2);
+    EXPECT_FALSE(reply->Contains("msgType"));
+    EXPECT_TRUE(WaitUntil([&] { return s.server.GetChannel()->GetClientName() == "Guitar"; }));
+    EXPECT_TRUE(s.server.GetChannel()->IsConnected());
+    EXPECT_EQ(s.server.GetNetworkDelay(), -1.0);
+    EXPECT_EQ(s.server.GetActiveChannel(), s.server.GetChannel());
+}
+
+TEST(TCPServer, ResamplesToItsOwnRate)
+{
+    const int frames = 256;
+    SServer s(48000.0);
+    s.server.SetResamplingQuality(1);
+    std::thread senderThread([port = s.Port(), frames] {
+        STestSender sender(port);
+        ASSERT_TRUE(sender.Connect("Synth"));
+        ASSERT_NE(sender.Receive(), nullptr);
+        ASSERT_TRUE(sender.Send(StreamMessage(2, frames, 44100.0, {100.0})));
+    });
+    senderThread.join();
+    CNetworkAudioChannel& channel = *s.server.GetChannel();
+    const int expected = static_cast<int>(std::ceil(frames * 48000.0 / 44100.0));
+    ASSERT_TRUE(WaitUntil([&] { return channel.GetFill() > 0; }));
+    EXPECT_EQ(channel.GetFill(), expected);
+    EXPECT_TRUE(s.server.HasResampler());
+    EXPECT_EQ(s.server.GetNetworkDelay(), 0.25);
+    const double latency = s.server.GetResamplerLatency();
+    EXPECT_GT(latency, 0.0);
+
+    SConsumer consumer;
+    EXPECT_TRUE(consumer.Read(channel, 2, expected));
+    ASSERT_EQ(consumer.midi.GetCount(), 1);
+    EXPECT_NEAR(consumer.midi.GetAllEvents().GetAt(0).GetTime(), 100.0 * 48000.0 / 44100.0 + latency, 1e-9);
+    EXPECT_EQ(channel.GetReceivedChannelsCount(), 2);
+}
+
+TEST(TCPServer, EqualRatesPassThroughUnchanged)
+{
+    for (bool wavpack : {false, true})
+    {
+        SCOPED_TRACE(wavpack ? "WavPack" : "plain record");
+        SServer s(48000.0);
+        std::thread senderThread([port = s.Port(), wavpack] {
+            STestSender sender(port);
+            ASSERT_TRUE(sender.Connect("Keys"));
+            ASSERT_NE(sender.Receive(), nullptr);
+            ASSERT_TRUE(sender.Send(StreamMessage(2, 256, 48000.0, {17.25}, wavpack)));
+        });
+        senderThread.join();
+        CNetworkAudioChannel& channel = *s.server.GetChannel();
+        ASSERT_TRUE(WaitUntil([&] { return channel.GetFill() == 256; }));
+        EXPECT_FALSE(s.server.HasResampler());
+        SConsumer consumer;
+        ASSERT_TRUE(consumer.Read(channel, 2, 256));
+        ASSERT_EQ(consumer.midi.GetCount(), 1);
+        EXPECT_EQ(consumer.midi.GetAllEvents().GetAt(0).GetTime(), 17.25);
+        for (int k : {0, 100, 255})
+        {
+            EXPECT_EQ(consumer.samples[0][k], static_cast<float>((k + 1) / 4096.0));
+            EXPECT_EQ(consumer.samples[1][k], static_cast<float>((k + 1) / 4096.0 + 0.125));
+        }
+    }
+}
+
+TEST(TCPServer, StartedButNotEnabledHoldsTheSenderWithoutSpinning)
+{
+    SServer s(48000.0, 2, false);
+    STestSender sender(s.Port());
+    ASSERT_TRUE(sender.Connect("Early"));
+    // Data waits on the connection: a handler that returned at once would make the loop spin.
+    const double cpuBefore = ProcessCpuSeconds();
+    const auto wallBefore = std::chrono::steady_clock::now();
+    EXPECT_EQ(sender.Receive(), nullptr); // no reply within 1 s
+    const double cpu = ProcessCpuSeconds() - cpuBefore;
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
+    EXPECT_LT(cpu, 0.5 * wall);
+    EXPECT_EQ(s.server.GetActiveChannel(), nullptr);
+
+    // The sender's connection was closed by the failed read; it connects again and is answered once enabled.
+    s.server.Enable();
+    ASSERT_TRUE(sender.Connect("Early"));
+    auto reply = sender.Receive();
+    ASSERT_NE(reply, nullptr);
+    EXPECT_EQ(Text(*reply, "server"), "Rack");
+}
+
+TEST(TCPServer, ASecondSenderWaitsInTheBacklog)
+{
+    SServer s(48000.0);
+    STestSender first(s.Port());
+    ASSERT_TRUE(first.Connect("First"));
+    ASSERT_NE(first.Receive(), nullptr);
+
+    STestSender second(s.Port());
+    ASSERT_TRUE(second.Connect("Second")); // accepted by the kernel's backlog, not yet served
+    EXPECT_FALSE(WaitUntil([&] { return second.client.HasIncomingData(); }, 300ms));
+    EXPECT_EQ(s.server.GetChannel()->GetClientName(), "First");
+
+    first.client.Close();
+    auto reply = second.Receive();
+    ASSERT_NE(reply, nullptr);
+    EXPECT_EQ(Text(*reply, "server"), "Rack");
+    EXPECT_EQ(s.server.GetChannel()->GetClientName(), "Second");
+}
+
+TEST(TCPServer, BrokenFramesAndUnknownMessagesAreHandledApart)
+{
+    SServer s(48000.0);
+    STestSender sender(s.Port());
+    ASSERT_TRUE(sender.Connect("Sender"));
+    ASSERT_NE(sender.Receive(), nullptr);
+
+    // An unknown kind and a payload that is no value set are ignored; the connection stays.
+    CMemDataObject unknown;
+    unknown.WriteString("msgType", "Dance");
+    ASSERT_TRUE(sender.Send(unknown));
+    ASSERT_TRUE(sender.client.Send(CMessageBuffer{'n', 'o', 'p', 'e'}));
+    CMemDataObject ping;
+    ping.WriteString("msgType", "Ping");
+    ASSERT_TRUE(sender.Send(ping));
+    CMessageBuffer ok;
+    ASSERT_TRUE(sender.client.Receive(ok, 1));
+    EXPECT_EQ(ok, (CMessageBuffer{'O', 'k'}));
+
+    sender.client.Close();
+
+    // A header without the magic whose payload is itself a whole Ping frame: a reader that went on would
+    // take the payload as the next header and answer "Ok". The server drops the connection instead.
+    const Orvel::Net::SocketHandle raw = Orvel::Net::ConnectTcp("localhost", s.Port(), {2, 0}, true, {});
+    ASSERT_NE(raw, Orvel::Net::kInvalidSocket);
+    const CMessageBuffer pingPayload = Flatten(ping);
+    CMessageBuffer wire = {'X', 'v', 'c', 'p', 0, 0, 0, 0, 0, 0, 0, 0};
+    wire[4] = static_cast<unsigned char>(12 + pingPayload.size());
+    const unsigned char header[4] = {'O', 'v', 'c', 'p'};
+    wire.insert(wire.end(), header, header + 4);
+    wire.push_back(static_cast<unsigned char>(pingPayload.size()));
+    wire.insert(wire.end(), 7, 0);
+    wire.insert(wire.end(), pingPayload.begin(), pingPayload.end());
+    Orvel::Net::CSocketStream stream(raw, {2, 0}, {2, 0});
+    ASSERT_EQ(stream.Write(wire.data(), wire.size()), static_cast<long>(wire.size()));
+    char reply[64];
+    EXPECT_EQ(stream.Read(reply, sizeof reply), 0); // closed by the server, nothing answered
+    Orvel::Net::CloseSocket(raw);
+}
+
+TEST(TCPServer, SettingsAndStopping)
+{
+    ThreadedTCPAudioMIDIServer server("localhost", 0, 44100.0);
+    const struct
+    {
+        int set;
+        int stored;
+    } qualities[] = {{7, 2}, {-3, 0}, {1, 1}};
+    for (const auto& q : qualities)
+    {
+        server.SetResamplingQuality(q.set);
+        EXPECT_EQ(server.GetResamplingQuality(), q.stored);
+    }
+    server.SetDriftRatio(1.01);
+    EXPECT_EQ(server.GetDriftRatio(), 1.0);
+    server.SetDriftCompensation(true);
+    EXPECT_EQ(server.GetDriftRatio(), 1.01);
+
+    ASSERT_TRUE(server.Start());
+    EXPECT_TRUE(server.Start()); // already started
+    EXPECT_TRUE(server.Stop());
+    EXPECT_TRUE(WaitUntil([&] { return !server.IsStarted(); }));
+    EXPECT_FALSE(server.Stop());
+
+    // A port that is taken cannot be listened on: Start answers false.
+    ThreadedTCPAudioMIDIServer first("127.0.0.1", 0, 48000.0);
+    ASSERT_TRUE(first.Start());
+    ThreadedTCPAudioMIDIServer second("127.0.0.1", first.GetBoundPort(), 48000.0);
+    EXPECT_FALSE(second.Start());
+}
+
+TEST(TCPServer, DestroyingWithASenderConnectedReturnsPromptly)
+{
+    auto s = std::make_unique<SServer>(48000.0);
+    STestSender sender(s->Port());
+    ASSERT_TRUE(sender.Connect("Stays"));
+    ASSERT_NE(sender.Receive(), nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    s.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+    CMessageBuffer none;
+    EXPECT_FALSE(sender.client.Receive(none, 0)); // the server closed the connection
+}
+
+} // namespace
