@@ -20,6 +20,9 @@ public:
 
     double GetValue() const { return m_value; }
     void SetValue(double value) { m_value = value; }
+    // Where the number is kept for as long as the object lives, for containers
+    // that read it at every evaluation.
+    const double* GetValueAddress() const { return &m_value; }
 
     double Evaluate(double /*x*/) const override { return m_value; }
     IFunction* Clone() const override;
@@ -40,6 +43,9 @@ public:
 
     double GetValue() const { return m_value; }
     void SetValue(double value) { m_value = value; }
+    // Where the number is kept for as long as the object lives, for containers
+    // that read it at every evaluation.
+    const double* GetValueAddress() const { return &m_value; }
 
     double Evaluate(double /*x*/, double /*y*/) const override { return m_value; }
     IBinaryFunction* Clone() const override;

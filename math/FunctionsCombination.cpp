@@ -1,7 +1,5 @@
 #include "math/FunctionsCombination.h"
 
-#include <type_traits>
-
 #include "core/StaticFactory.h"
 #include "math/BinaryFunctions.h"
 #include "math/Constant.h"
@@ -55,11 +53,8 @@ TNFunctionsCombination<T>::TNFunctionsCombination(const TNFunctionsCombination& 
 template <class T> void TNFunctionsCombination<T>::TakeShortcuts()
 {
     m_plainCombine = PlainFunctionOf(m_combineFunction);
-    if constexpr (!std::is_same_v<T, IConstant>)
-    {
-        m_plainFunc1 = PlainFunctionOf(m_func1);
-        m_plainFunc2 = PlainFunctionOf(m_func2);
-    }
+    m_shortcut1.Take(m_func1);
+    m_shortcut2.Take(m_func2);
 }
 
 template <class T> TNFunctionsCombination<T>::~TNFunctionsCombination()
@@ -174,10 +169,8 @@ const char* CFunctionsCombination::GetTypeId() const
 
 double CFunctionsCombination::Evaluate(double x) const
 {
-    const PlainFunction plain1 = GetPlainFunc1();
-    const PlainFunction plain2 = GetPlainFunc2();
-    const double first = plain1 != nullptr ? plain1(x) : GetFunc1().Evaluate(x);
-    const double second = plain2 != nullptr ? plain2(x) : GetFunc2().Evaluate(x);
+    const double first = GetShortcut1().Evaluate(GetFunc1(), x);
+    const double second = GetShortcut2().Evaluate(GetFunc2(), x);
     return Combine(first, second);
 }
 
@@ -212,10 +205,8 @@ const char* CBinaryFunctionsCombination::GetTypeId() const
 
 double CBinaryFunctionsCombination::Evaluate(double x, double y) const
 {
-    const PlainBinaryFunction plain1 = GetPlainFunc1();
-    const PlainBinaryFunction plain2 = GetPlainFunc2();
-    const double first = plain1 != nullptr ? plain1(x, y) : GetFunc1().Evaluate(x, y);
-    const double second = plain2 != nullptr ? plain2(x, y) : GetFunc2().Evaluate(x, y);
+    const double first = GetShortcut1().Evaluate(GetFunc1(), x, y);
+    const double second = GetShortcut2().Evaluate(GetFunc2(), x, y);
     return Combine(first, second);
 }
 

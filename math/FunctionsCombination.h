@@ -21,9 +21,9 @@
 // kind's default operand, or a clone of the shared Average as combining function.
 //
 // Evaluation is const and may run on several threads while nobody restores or
-// destroys the object. It calls the plain function behind an operand or
-// combining function that is a library object directly (math/ScalarFunctions.h),
-// which gives the same value as evaluating the object.
+// destroys the object. It reads the operands through shortcuts (identity and
+// flat operands without a call, library ones through their plain functions,
+// see Detail::TOperandShortcut), which give the values of the objects.
 
 #include "math/Function.h"
 #include "math/Operands.h"
@@ -49,8 +49,6 @@ public:
     bool OwnsOperands() const { return m_owned; }
 
 protected:
-    using Plain = typename Detail::TPlainFunctionOf<T>::Type;
-
     // Stores the three objects as given; owned == 1 makes the combination own
     // them, any other value makes it refer to them. A null one becomes a
     // default; a referring combination then owns clones of the others as well.
@@ -58,9 +56,9 @@ protected:
     // Owns clones of other's three objects, whether other owns them or not.
     TNFunctionsCombination(const TNFunctionsCombination& other);
 
-    // The plain functions behind library operands; null for other operands.
-    Plain GetPlainFunc1() const { return m_plainFunc1; }
-    Plain GetPlainFunc2() const { return m_plainFunc2; }
+    // How evaluation reads func1 and func2.
+    const Detail::TOperandShortcut<T>& GetShortcut1() const { return m_shortcut1; }
+    const Detail::TOperandShortcut<T>& GetShortcut2() const { return m_shortcut2; }
     // The combining function applied to the values of func1 and func2.
     double Combine(double first, double second) const
     {
@@ -69,7 +67,7 @@ protected:
     }
 
 private:
-    // Looks up the plain functions again; called whenever an operand changes.
+    // Looks up the shortcuts again; called whenever an operand changes.
     void TakeShortcuts();
 
     T* m_func1 = nullptr;
@@ -77,8 +75,8 @@ private:
     IBinaryFunction* m_combineFunction = nullptr;
     bool m_owned = false;
 
-    Plain m_plainFunc1 = nullptr;
-    Plain m_plainFunc2 = nullptr;
+    Detail::TOperandShortcut<T> m_shortcut1;
+    Detail::TOperandShortcut<T> m_shortcut2;
     PlainBinaryFunction m_plainCombine = nullptr;
 };
 

@@ -36,6 +36,104 @@ template <> struct TPlainFunctionOf<IBinaryFunction>
     using Type = PlainBinaryFunction;
 };
 
+// How a container evaluates one operand of kind T at every call, looked up once
+// when the operand is set (Take it again whenever the operand changes): where
+// it can, without a virtual call, since skin formulas are trees of small
+// operands. The value is always the operand's own.
+template <class T> class TOperandShortcut;
+
+template <> class TOperandShortcut<IConstant>
+{
+public:
+    void Take(const IConstant* /*operand*/) {}
+    double Evaluate(const IConstant& operand) const { return operand.GetValue(); }
+};
+
+template <> class TOperandShortcut<IFunction>
+{
+public:
+    // The identity gives the argument itself; a flat curve (of class
+    // CConstantFunction exactly) its number, read where the curve keeps it so
+    // that later changes show; another library curve calls its plain function.
+    void Take(const IFunction* operand);
+
+    double Evaluate(const IFunction& operand, double x) const
+    {
+        switch (m_kind)
+        {
+        case EKind::Argument:
+            return x;
+        case EKind::Value:
+            return *m_value;
+        case EKind::Plain:
+            return m_plain(x);
+        case EKind::Object:
+            break;
+        }
+        return operand.Evaluate(x);
+    }
+
+private:
+    enum class EKind : unsigned char
+    {
+        Object,
+        Argument,
+        Value,
+        Plain,
+    };
+
+    union
+    {
+        PlainFunction m_plain = nullptr;
+        const double* m_value;
+    };
+    EKind m_kind = EKind::Object;
+};
+
+template <> class TOperandShortcut<IBinaryFunction>
+{
+public:
+    // The library surfaces X and Y give their argument; a flat surface (of
+    // class CConstantBinaryFunction exactly) its number; other library surfaces
+    // call their plain function.
+    void Take(const IBinaryFunction* operand);
+
+    double Evaluate(const IBinaryFunction& operand, double x, double y) const
+    {
+        switch (m_kind)
+        {
+        case EKind::FirstArgument:
+            return x;
+        case EKind::SecondArgument:
+            return y;
+        case EKind::Value:
+            return *m_value;
+        case EKind::Plain:
+            return m_plain(x, y);
+        case EKind::Object:
+            break;
+        }
+        return operand.Evaluate(x, y);
+    }
+
+private:
+    enum class EKind : unsigned char
+    {
+        Object,
+        FirstArgument,
+        SecondArgument,
+        Value,
+        Plain,
+    };
+
+    union
+    {
+        PlainBinaryFunction m_plain = nullptr;
+        const double* m_value;
+    };
+    EKind m_kind = EKind::Object;
+};
+
 // Replaces a borrowed operand by a clone of its own (null stays null).
 template <class T> void TakeClone(T*& operand)
 {

@@ -131,6 +131,17 @@ TEST(FunctionsCombinationTest, LibraryOperandsReplacedByOtherObjectsGiveTheNewVa
         EXPECT_EQ(surface.Evaluate(x, 4.0), -(3.0 + (x + 4.0) / 2.0));
         EXPECT_EQ(surfaceClone->Evaluate(x, 4.0), -(3.0 + (x + 4.0) / 2.0));
     }
+
+    // Flat operands are read where they keep their number: a later change shows.
+    auto* slope = new CConstantFunction(2.0);
+    const CFunctionsCombination line(slope, GetIdentityFunction()->Clone(), GetProductBinaryFunction()->Clone(), 1);
+    auto* offset = new CConstantBinaryFunction(1.0);
+    const CBinaryFunctionsCombination plane(offset, GetYBinaryFunction()->Clone(), GetSumBinaryFunction()->Clone(),
+                                            1);
+    slope->SetValue(5.0);
+    offset->SetValue(-3.0);
+    EXPECT_EQ(line.Evaluate(1.5), 7.5);
+    EXPECT_EQ(plane.Evaluate(10.0, 4.0), 1.0);
 }
 
 struct SRestoreCase
