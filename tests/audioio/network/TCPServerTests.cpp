@@ -264,6 +264,43 @@ TEST(TCPServer, EqualRatesPassThroughUnchanged)
     }
 }
 
+// Stream updates go only to senders of version 1 or more; a Connect without "v" counts as version 0.
+TEST(TCPServer, StreamUpdatesFollowTheSenderVersion)
+{
+    const struct
+    {
+        int version; // -1: no "v" at all
+        bool updated;
+    } cases[] = {{-1, false}, {0, false}, {2, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.version);
+        SServer s(48000.0);
+        STestSender sender(s.Port());
+        ASSERT_TRUE(sender.Connect("Versioned", c.version));
+        ASSERT_NE(sender.Receive(), nullptr);
+        ASSERT_TRUE(sender.Send(StreamMessage(2, 256, 48000.0, {})));
+        CNetworkAudioChannel& channel = *s.server.GetChannel();
+        ASSERT_TRUE(WaitUntil([&] { return channel.GetFill() == 256; }));
+        SConsumer consumer;
+        ASSERT_TRUE(consumer.Read(channel, 2, 128)); // playing: the server can now tell its latency
+        ASSERT_TRUE(sender.Send(StreamMessage(2, 256, 48000.0, {})));
+        if (c.updated)
+        {
+            auto update = sender.Receive();
+            ASSERT_NE(update, nullptr);
+            double latency = -1.0;
+            EXPECT_TRUE(update->ReadDouble("serverLatency", latency));
+            EXPECT_GT(latency, 0.0);
+            EXPECT_FALSE(update->Contains("chCount")); // unchanged since the Connect reply
+        }
+        else
+        {
+            EXPECT_FALSE(WaitUntil([&] { return sender.client.HasIncomingData(); }, 300ms));
+        }
+    }
+}
+
 TEST(TCPServer, StartedButNotEnabledHoldsTheSenderWithoutSpinning)
 {
     SServer s(48000.0, 2, false);
