@@ -11,6 +11,7 @@
 
 #include "audiodata/AudioStreams.h"
 #include "core/CollectionViews.h"
+#include "core/TypeInfo.h"
 
 #include <cstdint>
 #include <vector>
@@ -33,6 +34,9 @@ public:
 };
 
 } // namespace Orvel::Audio::DSP
+
+// Audio-data property values answer this facet (the convolver asks their dynamic object for it).
+ORVEL_DECLARE_TYPE_INFO(Orvel::Audio::DSP::IAudioData, "IAudioData", "{629F8BB5-C3C2-4F6E-8C12-F93F8A275F4F}");
 
 namespace Orvel::Audio
 {

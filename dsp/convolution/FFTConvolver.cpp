@@ -182,12 +182,14 @@ bool TwoStageFFTConvolver::Init(int headBlockSize, int tailBlockSize, const floa
     if (m_length > middle)
     {
         const int end = std::min(m_length, 2 * tail);
-        ok = m_middle.Init(middle, ir + static_cast<std::ptrdiff_t>(middle) * stride, end - middle, stride) && ok;
+        ok = m_middle.Init(middle, ir + static_cast<std::ptrdiff_t>(middle) * stride, end - middle, stride) &&
+             ok;
         m_middleBlockSize = middle;
     }
     if (m_length > 2 * tail)
     {
-        ok = m_tail.Init(tail, ir + static_cast<std::ptrdiff_t>(2 * tail) * stride, m_length - 2 * tail, stride) &&
+        ok = m_tail.Init(tail, ir + static_cast<std::ptrdiff_t>(2 * tail) * stride, m_length - 2 * tail,
+                         stride) &&
              ok;
         m_tailBlockSize = tail;
     }
@@ -233,9 +235,7 @@ void TwoStageFFTConvolver::StartBackgroundProcessing()
     DoBackgroundProcessing();
 }
 
-void TwoStageFFTConvolver::WaitForBackgroundProcessing()
-{
-}
+void TwoStageFFTConvolver::WaitForBackgroundProcessing() {}
 
 void TwoStageFFTConvolver::DoBackgroundProcessing()
 {

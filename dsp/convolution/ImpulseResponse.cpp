@@ -73,7 +73,8 @@ int Edit(CAudioData& data, int count, const CIRSettings& settings, float factor)
         for (int i = 0; i < n; ++i)
             x[i * stride] = FlushSubnormal(x[i * stride] * scale);
         if (settings.fadeIn != 0.0 && n > 0)
-            ApplyFade(x, static_cast<int>(stride), n, settings.fadeIn, settings.fadeInRate, [](int i) { return i; });
+            ApplyFade(x, static_cast<int>(stride), n, settings.fadeIn, settings.fadeInRate,
+                      [](int i) { return i; });
         if (settings.fadeOut != 0.0 && n > 0)
             ApplyFade(x, static_cast<int>(stride), n, settings.fadeOut, settings.fadeOutRate,
                       [n](int j) { return n - 1 - j; });
@@ -161,8 +162,9 @@ bool PrepareImpulseResponse(const IAudioData& source, const CIRSettings& setting
     factor *= settings.gain;
 
     out.sampleCount = count;
-    const bool edit = factor != 1.0f || settings.start != 0.0 || settings.fadeIn != 0.0 || settings.length != 1.0 ||
-                      settings.fadeOut != 0.0 || settings.mix != 1.0 || settings.reverse;
+    const bool edit = factor != 1.0f || settings.start != 0.0 || settings.fadeIn != 0.0 ||
+                      settings.length != 1.0 || settings.fadeOut != 0.0 || settings.mix != 1.0 ||
+                      settings.reverse;
     if (edit)
     {
         if (out.copy == nullptr)

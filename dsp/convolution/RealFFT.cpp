@@ -149,10 +149,13 @@ bool TRealFFT<T>::Init(int size)
     auto* complexData = reinterpret_cast<typename TFFTW<T>::Complex*>(complex.data());
     // The plans are made on arrays of the same alignment as the scratch
     // buffers they later run on (FFTW's new-array execution requires it).
-    const CPlans* plans = GetCachedPlans<CPlans>(size, [&](CPlans& made) {
-        made.forward = TFFTW<T>::MakeForward(size, real.data(), complexData);
-        made.inverse = TFFTW<T>::MakeInverse(size, complexData, real.data());
-    });
+    const CPlans* plans =
+        GetCachedPlans<CPlans>(size,
+                               [&](CPlans& made)
+                               {
+                                   made.forward = TFFTW<T>::MakeForward(size, real.data(), complexData);
+                                   made.inverse = TFFTW<T>::MakeInverse(size, complexData, real.data());
+                               });
     if (plans == nullptr)
         return false;
     m_plans = plans;

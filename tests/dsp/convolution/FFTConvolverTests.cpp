@@ -65,7 +65,8 @@ double RelativeError(const std::vector<float>& x, const std::vector<float>& h, c
 
 // Feeds `x` in calls of varying sizes (up to maxCall), in place or out of place.
 template <class Convolver>
-std::vector<float> Convolve(Convolver& convolver, const std::vector<float>& x, int maxCall, bool inPlace, unsigned seed)
+std::vector<float> Convolve(Convolver& convolver, const std::vector<float>& x, int maxCall, bool inPlace,
+                            unsigned seed)
 {
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> sizes(1, maxCall);
@@ -77,7 +78,8 @@ std::vector<float> Convolve(Convolver& convolver, const std::vector<float>& x, i
         const int n = std::min<int>(sizes(random), static_cast<int>(x.size() - at));
         if (inPlace)
         {
-            std::copy(x.begin() + static_cast<std::ptrdiff_t>(at), x.begin() + static_cast<std::ptrdiff_t>(at + n),
+            std::copy(x.begin() + static_cast<std::ptrdiff_t>(at),
+                      x.begin() + static_cast<std::ptrdiff_t>(at + n),
                       y.begin() + static_cast<std::ptrdiff_t>(at));
             convolver.Process(y.data() + at, y.data() + at, n);
         }
@@ -125,8 +127,8 @@ TEST(RealFFT, PackedForwardMatchesTheDiscreteTransformAndInverseRestoresTheInput
         single.Forward(x.data(), re.data(), im.data());
         single.Inverse(re.data(), im.data(), back.data());
         for (int i = 0; i < size; ++i)
-            EXPECT_NEAR(back[static_cast<std::size_t>(i)] / static_cast<float>(size), x[static_cast<std::size_t>(i)],
-                        1e-5f);
+            EXPECT_NEAR(back[static_cast<std::size_t>(i)] / static_cast<float>(size),
+                        x[static_cast<std::size_t>(i)], 1e-5f);
     }
 }
 
@@ -146,11 +148,13 @@ TEST(RealFFT, PlansOnManyThreadsAtOnce)
     std::vector<std::thread> threads;
     std::vector<int> sizes(8, 0);
     for (int t = 0; t < 8; ++t)
-        threads.emplace_back([t, &sizes] {
-            audiofft::TRealFFT<float> fft(1 << (5 + t));
-            audiofft::TRealFFT<double> fftDouble(1 << (5 + t));
-            sizes[static_cast<std::size_t>(t)] = fft.GetSize() + fftDouble.GetSize();
-        });
+        threads.emplace_back(
+            [t, &sizes]
+            {
+                audiofft::TRealFFT<float> fft(1 << (5 + t));
+                audiofft::TRealFFT<double> fftDouble(1 << (5 + t));
+                sizes[static_cast<std::size_t>(t)] = fft.GetSize() + fftDouble.GetSize();
+            });
     for (std::thread& thread : threads)
         thread.join();
     for (int t = 0; t < 8; ++t)
@@ -167,10 +171,10 @@ struct CConvolutionCase
 // Lengths around the partition edges of each stage and long responses whose
 // tail stage starts well within the input.
 const CConvolutionCase kConvolutionCases[] = {
-    {1, 64, 700},          {63, 64, 700},        {64, 64, 700},        {65, 64, 1500},
-    {1000, 512, 6000},     {5000, 512, 12000},   {10000, 512, 20000},  {20000, 512, 30000},
-    {1000, 1000, 5000},    {20000, 1000, 40000}, {48000, 64, 20000},   {100000, 64, 20000},
-    {100000, 512, 40000},  {100000, 1000, 40000},
+    {1, 64, 700},         {63, 64, 700},         {64, 64, 700},       {65, 64, 1500},
+    {1000, 512, 6000},    {5000, 512, 12000},    {10000, 512, 20000}, {20000, 512, 30000},
+    {1000, 1000, 5000},   {20000, 1000, 40000},  {48000, 64, 20000},  {100000, 64, 20000},
+    {100000, 512, 40000}, {100000, 1000, 40000},
 };
 
 TEST(TwoStageFFTConvolver, EqualsDirectConvolutionForAnyCallSizeInPlaceOrNot)
@@ -179,13 +183,13 @@ TEST(TwoStageFFTConvolver, EqualsDirectConvolutionForAnyCallSizeInPlaceOrNot)
     {
         for (bool inPlace : {false, true})
         {
-            SCOPED_TRACE(testing::Message() << "ir " << c.irLength << " head " << c.headBlock << " in place "
-                                            << inPlace);
+            SCOPED_TRACE(testing::Message()
+                         << "ir " << c.irLength << " head " << c.headBlock << " in place " << inPlace);
             const std::vector<float> h = Response(c.irLength, 11u);
             const std::vector<float> x = Noise(c.inputLength, 5u);
             // The tail block the convolver picks for such a head block.
-            const int tail = std::min(16384, 8 * audiofft::NextPowerOfTwo(c.headBlock) *
-                                                 (c.irLength > 32000 ? 4 : 1));
+            const int tail =
+                std::min(16384, 8 * audiofft::NextPowerOfTwo(c.headBlock) * (c.irLength > 32000 ? 4 : 1));
             fftconvolver::TwoStageFFTConvolver convolver;
             ASSERT_TRUE(convolver.Init(c.headBlock, tail, h.data(), c.irLength, 1));
             EXPECT_EQ(convolver.GetLength(), c.irLength);

@@ -47,17 +47,58 @@ TEST(ImpulseResponse, CropMixAndFadesEditEverySampleAsAsked)
         // Expected value of sample i, given its source value v.
         std::function<double(int i)> expected;
     } cases[] = {
-        {"start and length 50 %", [] { CIRSettings s; s.start = 0.5; s.length = 0.5; return s; }(), 250,
-         [](int i) { return 501.0 + i; }},
-        {"mix 50 %", [] { CIRSettings s; s.mix = 0.5; return s; }(), 1000,
-         [](int i) { return 0.5 * (i + 1) + (i == 0 ? 0.5 : 0.0); }},
-        {"fade in 10 % at rate 0", [] { CIRSettings s; s.fadeIn = 0.1; return s; }(), 1000,
-         [](int i) { return (i + 1) * std::pow(std::min(1.0, i * 0.01), 4.0); }},
-        {"fade out 10 % at rate +100 %", [] { CIRSettings s; s.fadeOut = 0.1; s.fadeOutRate = 9.0; return s; }(), 1000,
-         [](int i) { return (i + 1) * std::pow(std::min(1.0, (999 - i) * 0.01), 40.0); }},
-        {"reverse, then fade in", [] { CIRSettings s; s.reverse = true; s.fadeIn = 0.1; s.fadeInRate = -9.0; return s; }(),
+        {"start and length 50 %",
+         []
+         {
+             CIRSettings s;
+             s.start = 0.5;
+             s.length = 0.5;
+             return s;
+         }(),
+         250, [](int i) { return 501.0 + i; }},
+        {"mix 50 %",
+         []
+         {
+             CIRSettings s;
+             s.mix = 0.5;
+             return s;
+         }(),
+         1000, [](int i) { return 0.5 * (i + 1) + (i == 0 ? 0.5 : 0.0); }},
+        {"fade in 10 % at rate 0",
+         []
+         {
+             CIRSettings s;
+             s.fadeIn = 0.1;
+             return s;
+         }(),
+         1000, [](int i) { return (i + 1) * std::pow(std::min(1.0, i * 0.01), 4.0); }},
+        {"fade out 10 % at rate +100 %",
+         []
+         {
+             CIRSettings s;
+             s.fadeOut = 0.1;
+             s.fadeOutRate = 9.0;
+             return s;
+         }(),
+         1000, [](int i) { return (i + 1) * std::pow(std::min(1.0, (999 - i) * 0.01), 40.0); }},
+        {"reverse, then fade in",
+         []
+         {
+             CIRSettings s;
+             s.reverse = true;
+             s.fadeIn = 0.1;
+             s.fadeInRate = -9.0;
+             return s;
+         }(),
          1000, [](int i) { return (1000 - i) * std::pow(std::min(1.0, i * 0.01), 0.4); }},
-        {"gain -6 dB", [] { CIRSettings s; s.gain = 0.5f; return s; }(), 1000, [](int i) { return 0.5 * (i + 1); }},
+        {"gain -6 dB",
+         []
+         {
+             CIRSettings s;
+             s.gain = 0.5f;
+             return s;
+         }(),
+         1000, [](int i) { return 0.5 * (i + 1); }},
     };
     for (const auto& c : cases)
     {
@@ -70,7 +111,8 @@ TEST(ImpulseResponse, CropMixAndFadesEditEverySampleAsAsked)
         {
             const std::vector<float> x = Channel(ir, channel);
             for (int i = 0; i < c.count; ++i)
-                ASSERT_NEAR(x[static_cast<std::size_t>(i)], c.expected(i), 1e-4 * (1.0 + std::fabs(c.expected(i))))
+                ASSERT_NEAR(x[static_cast<std::size_t>(i)], c.expected(i),
+                            1e-4 * (1.0 + std::fabs(c.expected(i))))
                     << "sample " << i;
         }
         // The source is never edited in place.
@@ -181,10 +223,10 @@ TEST(ImpulseResponse, PartitionSizesFollowTheBlockSizeAndLength)
         int tail;
         bool background;
     } cases[] = {
-        {512, 20000, 4096, true},  {512, 10000, 4096, false}, {512, 5000, 4096, false},
-        {1000, 20000, 8192, false}, {1000, 32000, 8192, false}, {1000, 40000, 16384, false}, {1000, 100000, 16384, true}, {64, 48000, 4096, true},
-        {16, 48000, 2048, true},   {16, 1000, 256, false},    {2048, 480000, 16384, true},
-        {0, 20000, 4096, true},
+        {512, 20000, 4096, true},    {512, 10000, 4096, false},   {512, 5000, 4096, false},
+        {1000, 20000, 8192, false},  {1000, 32000, 8192, false},  {1000, 40000, 16384, false},
+        {1000, 100000, 16384, true}, {64, 48000, 4096, true},     {16, 48000, 2048, true},
+        {16, 1000, 256, false},      {2048, 480000, 16384, true}, {0, 20000, 4096, true},
     };
     for (const auto& c : cases)
     {

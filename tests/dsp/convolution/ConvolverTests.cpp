@@ -1,0 +1,311 @@
+#include "../../datamodel/AllocationCounter.h"
+#include "../DSPTestStreams.h"
+#include "../FilterTestRig.h"
+
+#include "audiodata/AudioData.h"
+#include "core/DynamicObject.h"
+#include "datamodel/description/DynamicPropertyValue.h"
+#include "dsp/convolution/Convolver.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <random>
+#include <thread>
+
+namespace
+{
+
+using namespace Orvel;
+using namespace Orvel::Audio;
+using namespace Orvel::Audio::DSP;
+using Orvel::Audio::DSP::Filters::CConvolver;
+using OrvelTests::InitFilter;
+
+// A property value holding an impulse response, as a loaded file gives.
+class CTestResponse : public Runtime::CDynamicObject, public virtual DataModel::Objects::IDynamicPropertyValue
+{
+public:
+    explicit CTestResponse(const CAudioData& data) : m_data(data) { Register(); }
+    CTestResponse(const CTestResponse& other) : Runtime::CDynamicObject(), m_data(other.m_data)
+    {
+        Register();
+    }
+
+    bool Serialize(Serialization::IWriteDataStream&) const override { return false; }
+    bool DeSerialize(const Serialization::IReadDataStream&) override { return false; }
+    const char* GetTypeId() const override { return "{6B0F3C1E-2F55-4C64-9B7B-3C1D5E2A9F10}"; }
+    IDynamicPropertyValue* Clone() const override { return new CTestResponse(*this); }
+    bool Equals(const IDynamicPropertyValue& other) const override { return &other == this; }
+
+private:
+    void Register() { AddTypedInterface<DSP::IAudioData>(&m_data, false); }
+    CAudioData m_data;
+};
+
+CAudioData MakeResponse(const std::vector<std::vector<float>>& channels, double rate = 48000.0)
+{
+    const int n = static_cast<int>(channels.front().size());
+    CAudioData data(static_cast<int>(channels.size()), rate, static_cast<std::uint64_t>(n));
+    for (int c = 0; c < static_cast<int>(channels.size()); ++c)
+    {
+        data.GetStream(c).Allocate(static_cast<std::size_t>(std::max(n, 1)), 0, n, 1);
+        std::copy(channels[static_cast<std::size_t>(c)].begin(), channels[static_cast<std::size_t>(c)].end(),
+                  data.GetStream(c).GetBuffer());
+    }
+    return data;
+}
+
+std::vector<float> Noise(int n, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> uniform(-0.5f, 0.5f);
+    std::vector<float> out(static_cast<std::size_t>(n));
+    for (float& x : out)
+        x = uniform(random);
+    return out;
+}
+
+std::vector<float> Impulse(int n, float value)
+{
+    std::vector<float> out(static_cast<std::size_t>(n), 0.0f);
+    out[0] = value;
+    return out;
+}
+
+// Hands the convolver a response (and parameter values) as changed inputs.
+void SetInputs(IFilter& filter, const CAudioData* response,
+               std::initializer_list<std::pair<int, double>> params)
+{
+    CFilterProperties properties;
+    properties.Resize(CFilterInputDescriptions::Of(filter));
+    properties.ClearChangedFlags();
+    for (int i = 0; i < CConvolver::kParamCount; ++i)
+        properties.GetParamsValues().SetAt(i, filter.GetInputParams().GetAt(i).GetDefault());
+    for (const auto& [index, value] : params)
+    {
+        properties.GetParamsValues().SetAt(index, value);
+        properties.GetChanged(kInputParams).GetAt(index).SetDirty();
+    }
+    if (response != nullptr)
+    {
+        CTestResponse value(*response);
+        DSP::CPropertyItem* item = CreatePropertyItem(value);
+        properties.GetPropertiesValues().SetAt(0, *item);
+        item->Release();
+        properties.GetChanged(kInputProperties).GetAt(0).SetDirty();
+    }
+    filter.UpdateInputs(properties);
+}
+
+double Direct(const std::vector<float>& x, const std::vector<float>& h, int t)
+{
+    double sum = 0.0;
+    for (int i = std::max(0, t - static_cast<int>(h.size()) + 1); i <= t; ++i)
+        sum += static_cast<double>(x[static_cast<std::size_t>(i)]) * h[static_cast<std::size_t>(t - i)];
+    return sum;
+}
+
+// A stereo convolver at 48 kHz whose preparation runs synchronously.
+struct CConvolverRig
+{
+    explicit CConvolverRig(int block = 512, int channels = 2) : convolver(channels)
+    {
+        convolver.SetOfflineMode(true);
+        InitFilter(convolver, 48000.0, channels, channels, block);
+    }
+    CConvolver convolver;
+};
+
+TEST(Convolver, WithoutAResponseEveryChannelPassesItsInput)
+{
+    CConvolverRig rig;
+    const std::vector<std::vector<float>> input = {Noise(3000, 1u), Noise(3000, 2u)};
+    EXPECT_EQ(OrvelTests::Render(rig.convolver, input, 2, 512), input);
+    // A value that holds no audio data is no response either.
+    CFilterProperties empty;
+    empty.Resize(CFilterInputDescriptions::Of(rig.convolver));
+    empty.ClearChangedFlags();
+    DSP::CPropertyItem* item = CreatePropertyItem(DataModel::Objects::CEmptyDynamicPropertyValue());
+    empty.GetPropertiesValues().SetAt(0, *item);
+    item->Release();
+    empty.GetChanged(kInputProperties).GetAt(0).SetDirty();
+    rig.convolver.UpdateInputs(empty);
+    EXPECT_EQ(OrvelTests::Render(rig.convolver, input, 2, 512), input);
+    rig.convolver.UpdateOutputParams();
+    EXPECT_EQ(rig.convolver.GetPrivateOutputParamsValues().GetAt(0), 0.0);
+    EXPECT_EQ(rig.convolver.GetTailSize(), 0);
+}
+
+TEST(Convolver, ConvolvesEveryChannelWithZeroLatency)
+{
+    struct
+    {
+        const char* name;
+        std::vector<std::vector<float>> response;
+        int block;
+    } cases[] = {
+        {"stereo response", {Noise(700, 3u), Noise(700, 4u)}, 512},
+        {"mono response on both channels", {Noise(900, 5u)}, 256},
+        {"long response with a tail on the DSP pool", {Noise(20000, 6u), Noise(20000, 7u)}, 512},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CConvolverRig rig(c.block);
+        const CAudioData response = MakeResponse(c.response);
+        // Without normalisation the response is used as it is.
+        SetInputs(rig.convolver, &response, {{CConvolver::kNormalize, 0.0}});
+        const std::vector<std::vector<float>> input = {Noise(30000, 8u), Noise(30000, 9u)};
+        const std::vector<std::vector<float>> output = OrvelTests::Render(rig.convolver, input, 2, c.block);
+        for (std::size_t channel = 0; channel < 2; ++channel)
+        {
+            const std::vector<float>& h = c.response[std::min(channel, c.response.size() - 1)];
+            for (int t = 0; t < 30000; t += 7)
+                ASSERT_NEAR(output[channel][static_cast<std::size_t>(t)], Direct(input[channel], h, t), 2e-4)
+                    << "channel " << channel << " sample " << t;
+        }
+        EXPECT_EQ(rig.convolver.GetTailSize(), static_cast<int>(c.response[0].size()));
+        EXPECT_EQ(rig.convolver.GetLatency(), 0);
+        rig.convolver.UpdateOutputParams();
+        EXPECT_DOUBLE_EQ(rig.convolver.GetPrivateOutputParamsValues().GetAt(0),
+                         c.response[0].size() / 48000.0);
+    }
+}
+
+TEST(Convolver, TrailingNearSilenceDoesNotLengthenTheTail)
+{
+    CConvolverRig rig;
+    std::vector<float> h = Noise(1000, 4u);
+    h.resize(3000, 1e-11f);
+    const CAudioData response = MakeResponse({h});
+    SetInputs(rig.convolver, &response, {});
+    OrvelTests::Render(rig.convolver, {Noise(512, 1u), Noise(512, 2u)}, 2, 512);
+    EXPECT_EQ(rig.convolver.GetTailSize(), 1000);
+}
+
+TEST(Convolver, MixZeroGivesTheInput)
+{
+    CConvolverRig rig;
+    const CAudioData response = MakeResponse({Noise(500, 3u), Noise(500, 4u)});
+    SetInputs(rig.convolver, &response, {{CConvolver::kMix, 0.0}});
+    const std::vector<std::vector<float>> input = {Noise(2000, 1u), Noise(2000, 2u)};
+    const std::vector<std::vector<float>> output = OrvelTests::Render(rig.convolver, input, 2, 512);
+    for (std::size_t c = 0; c < 2; ++c)
+        for (std::size_t i = 0; i < 2000; ++i)
+            ASSERT_NEAR(output[c][i], input[c][i], 1e-6);
+}
+
+void ExpectAllNear(const std::vector<float>& samples, float value)
+{
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        ASSERT_NEAR(samples[i], value, 1e-5) << "sample " << i;
+}
+
+// Renders `blocks` blocks of a constant 1 and returns channel 0.
+std::vector<float> RenderOnes(IFilter& filter, int blocks, int block = 512)
+{
+    const std::vector<float> ones(static_cast<std::size_t>(blocks * block), 1.0f);
+    return OrvelTests::Render(filter, {ones, ones}, 2, block)[0];
+}
+
+TEST(Convolver, SwapsCrossfadeOverTheCrossfadeTime)
+{
+    CConvolverRig rig;
+    const CAudioData full = MakeResponse({Impulse(64, 1.0f)});
+    // The first response after Init applies at once.
+    SetInputs(rig.convolver, &full, {});
+    EXPECT_FLOAT_EQ(rig.convolver.GetCrossfadeIncrement(), 1.0f / 1440.0f);
+    ExpectAllNear(RenderOnes(rig.convolver, 1), 1.0f);
+
+    // A new gain (-6.02 dB: half) fades in over 30 ms = 1440 samples.
+    SetInputs(rig.convolver, nullptr, {{CConvolver::kGain, 20.0 * std::log10(0.5)}});
+    const std::vector<float> faded = RenderOnes(rig.convolver, 4);
+    for (int k = 0; k < 2048; ++k)
+        ASSERT_NEAR(faded[static_cast<std::size_t>(k)], 1.0 - 0.5 * std::min(1.0, k / 1440.0), 1e-4) << k;
+    EXPECT_FALSE(rig.convolver.IsCrossfading());
+
+    // 0.01 ms or less switches at once.
+    SetInputs(rig.convolver, nullptr, {{CConvolver::kCrossfade, 0.01}});
+    EXPECT_EQ(rig.convolver.GetCrossfadeIncrement(), 0.0f);
+    SetInputs(rig.convolver, nullptr, {{CConvolver::kGain, 0.0}, {CConvolver::kCrossfade, 0.01}});
+    ExpectAllNear(RenderOnes(rig.convolver, 1), 1.0f);
+}
+
+TEST(Convolver, ChangingOnlyTheCrossfadeTimePreparesNothing)
+{
+    CConvolverRig rig;
+    const CAudioData response = MakeResponse({Impulse(64, 1.0f)});
+    SetInputs(rig.convolver, &response, {});
+    RenderOnes(rig.convolver, 1);
+
+    SetInputs(rig.convolver, nullptr, {{CConvolver::kCrossfade, 100.0}});
+    EXPECT_FLOAT_EQ(rig.convolver.GetCrossfadeIncrement(), 1.0f / 4800.0f);
+    RenderOnes(rig.convolver, 1);
+    EXPECT_FALSE(rig.convolver.IsCrossfading());
+
+    // Any other parameter prepares again and swaps with the new time.
+    SetInputs(rig.convolver, nullptr, {{CConvolver::kReverse, 1.0}, {CConvolver::kCrossfade, 100.0}});
+    RenderOnes(rig.convolver, 1);
+    EXPECT_TRUE(rig.convolver.IsCrossfading());
+}
+
+TEST(Convolver, AfterResetTheNextResponseAppliesAtOnce)
+{
+    CConvolverRig rig;
+    const CAudioData response = MakeResponse({Impulse(64, 1.0f)});
+    SetInputs(rig.convolver, &response, {});
+    RenderOnes(rig.convolver, 2);
+    rig.convolver.Reset();
+    SetInputs(rig.convolver, nullptr, {{CConvolver::kGain, 20.0 * std::log10(0.5)}});
+    ExpectAllNear(RenderOnes(rig.convolver, 1), 0.5f);
+}
+
+TEST(Convolver, SwappingAndCrossfadingNeitherAllocatesNorFreesOnTheAudioThread)
+{
+    CConvolverRig rig(256);
+    const CAudioData response = MakeResponse({Noise(20000, 3u), Noise(20000, 4u)});
+    SetInputs(rig.convolver, &response, {});
+    CDynamicAudioStreams in;
+    CDynamicAudioStreams out;
+    OrvelTests::FillStreams(in, 2, 256, [](int c, int k) { return 0.001f * static_cast<float>(k + c); });
+    OrvelTests::FillStreams(out, 2, 256, [](int, int) { return 0.0f; });
+    CAudioBlock block;
+    block.inputs = &in;
+    block.outputs = &out;
+    block.sampleCount = 256;
+    rig.convolver.Process(block);
+
+    for (double gain : {-3.0, 3.0})
+    {
+        // The preparation (which allocates) runs on the worker here.
+        SetInputs(rig.convolver, nullptr, {{CConvolver::kGain, gain}});
+        OrvelTests::CAllocationCounter allocations;
+        // The swap, the crossfade (1440 samples) and the tail stages on the pool.
+        for (int i = 0; i < 40; ++i)
+            rig.convolver.Process(block);
+        EXPECT_EQ(allocations.GetCount(), 0);
+    }
+    EXPECT_FALSE(rig.convolver.IsCrossfading());
+}
+
+TEST(Convolver, RealTimePreparationIsPickedUpByALaterBlock)
+{
+    CConvolver convolver(2);
+    InitFilter(convolver, 48000.0, 2, 2, 512);
+    const CAudioData response = MakeResponse({Impulse(16, 0.25f)});
+    SetInputs(convolver, &response, {});
+    // Without offline mode the job runs on its own; blocks keep passing until it has published.
+    std::vector<float> last;
+    const auto done = [&] { return !last.empty() && std::fabs(last[0] - 0.25f) < 1e-5f; };
+    for (int i = 0; i < 2000 && !done(); ++i)
+    {
+        last = RenderOnes(convolver, 1);
+        if (!done())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ExpectAllNear(last, 0.25f);
+}
+
+} // namespace
