@@ -5,9 +5,11 @@
 #include "datamodel/description/ParamPositionMapper.h"
 #include "datamodel/description/ParamValueToText.h"
 #include "datamodel/processing/AudioStreamFunctions.h"
+#include "dsp/LUTFunction.h"
 #include "dsp/WorkerThreadsPool.h"
 #include "dsp/convolution/BgFFTConvolver.h"
 #include "dsp/convolution/FFTConvolver.h"
+#include "dsp/convolution/RealFFT.h"
 
 #include <algorithm>
 #include <cmath>
@@ -116,6 +118,51 @@ int EffectiveLength(const IAudioStream& stream, int count)
     return 0;
 }
 
+// The magnitude spectrum of the mono average of the first `length` samples of
+// every channel, as a spline table over 0 to 22000 Hz; null without channels
+// or samples.
+Math::IFunction* MakeSpectrum(const Core::IVector<IAudioStream>& streams, int length, double sampleRate)
+{
+    const int channels = streams.GetCount();
+    if (channels == 0 || length < 1)
+        return nullptr;
+    const int n = std::max(2, audiofft::NextPowerOfTwo(length));
+    std::vector<float> buffer(static_cast<std::size_t>(n), 0.0f);
+    const float scale = 1.0f / static_cast<float>(channels);
+    for (int c = 0; c < channels; ++c)
+    {
+        const IAudioStream& stream = streams.GetAt(c);
+        const float* x = stream.IsSilent() ? nullptr : stream.GetConstBuffer();
+        if (x == nullptr)
+            continue;
+        const int count = std::min(stream.GetSamplesCount(), length);
+        for (int i = 0; i < count; ++i)
+            buffer[static_cast<std::size_t>(i)] +=
+                x[static_cast<std::ptrdiff_t>(i) * stream.GetStride()] * scale;
+    }
+    audiofft::TRealFFT<float> fft(n);
+    fft.ForwardPacked(buffer.data());
+
+    const int points = sampleRate > 0.0 ? static_cast<int>(n / sampleRate * 22000.0 + 0.5) + 1 : 0;
+    std::vector<double> magnitudes(static_cast<std::size_t>(points), 0.0);
+    for (int k = 0; k < std::min(points, n / 2 + 1); ++k)
+    {
+        double magnitude = 0.0;
+        if (k == 0)
+            magnitude = std::fabs(buffer[0]);
+        else if (k == n / 2)
+            magnitude = std::fabs(buffer[1]);
+        else
+            magnitude = std::hypot(buffer[static_cast<std::size_t>(2 * k)],
+                                   buffer[static_cast<std::size_t>(2 * k + 1)]);
+        magnitudes[static_cast<std::size_t>(k)] = magnitude;
+    }
+    auto* spectrum = new Math::CDoubleSplineLUTFunction(0, nullptr, 0.0, 22000.0);
+    spectrum->GetTable().SetValues(magnitudes.data(), points);
+    spectrum->GetTable().SetMax(22000.0);
+    return spectrum;
+}
+
 } // namespace
 
 void ConvolveStream(const IAudioStream& input, IAudioStream& output, TwoStageFFTConvolver* convolver,
@@ -184,6 +231,8 @@ CConvolver::~CConvolver()
     DeleteConvolvers(m_sets[0]);
     DeleteConvolvers(m_sets[1]);
     DeleteConvolvers(m_pending);
+    delete m_spectrumCurve;
+    delete m_pendingSpectrum;
 }
 
 IFilter* CConvolver::Clone() const
@@ -290,6 +339,29 @@ bool CConvolver::UpdateOutputParams()
     return changed;
 }
 
+bool CConvolver::UpdateOutputObjects()
+{
+    bool taken = false;
+    {
+        Core::CLockGuard lock(m_helper.GetResultsLock());
+        if (m_spectrumPublished)
+        {
+            if (m_spectrumCurve != nullptr)
+                m_helper.DeferRelease(m_spectrumCurve);
+            m_spectrumCurve = m_pendingSpectrum;
+            m_pendingSpectrum = nullptr;
+            m_spectrumPublished = false;
+            m_curveValues.GetVector()[1] = m_spectrumCurve != nullptr ? m_spectrumCurve : &m_spectrum;
+            m_curvesChanged.GetVector()[1].SetDirty();
+            taken = true;
+        }
+    }
+    // The worker frees the curve that was dropped.
+    if (taken)
+        TriggerWorker();
+    return taken;
+}
+
 void CConvolver::SetOfflineMode(bool offline)
 {
     if (offline == m_offline)
@@ -386,6 +458,7 @@ void CConvolver::PrepareImpulseResponse()
         const std::size_t slots = m_pending.size();
         CChannelConvolvers made(slots, nullptr);
         CPreparedIR prepared;
+        int longest = 0;
         if (data != nullptr &&
             Filters::PrepareImpulseResponse(*data, settings, m_preparedSampleRate, prepared))
         {
@@ -403,6 +476,7 @@ void CConvolver::PrepareImpulseResponse()
                 convolver->Init(plan.headBlock, plan.tailBlock, samples, samples != nullptr ? length : 0,
                                 stream.GetStride());
                 made[c] = convolver;
+                longest = std::max(longest, length);
             }
             // A mono response is partitioned once and serves every channel.
             if (channels == 1 && slots > 1 && made[0] != nullptr)
@@ -418,6 +492,9 @@ void CConvolver::PrepareImpulseResponse()
         {
             prepared = CPreparedIR();
         }
+        Math::IFunction* spectrum = prepared.data != nullptr ? MakeSpectrum(prepared.data->GetConstStreams(),
+                                                                            longest, m_preparedSampleRate)
+                                                             : nullptr;
         {
             Core::CLockGuard lock(m_helper.GetResultsLock());
             for (std::size_t c = 0; c < slots; ++c)
@@ -429,6 +506,10 @@ void CConvolver::PrepareImpulseResponse()
             ++m_generation;
             m_preparedSampleCount = prepared.data != nullptr ? prepared.sampleCount : 0;
             m_preparedMaximum = prepared.data != nullptr ? prepared.maximum : 0.0;
+            if (m_pendingSpectrum != nullptr)
+                m_helper.DeferRelease(m_pendingSpectrum);
+            m_pendingSpectrum = spectrum;
+            m_spectrumPublished = true;
         }
     }
     m_helper.ClearTakenChanges();

@@ -117,6 +117,8 @@ public:
         return m_curveValues;
     }
     Core::IVector<Core::IDirty>& GetOutputCurvesChanged() const override { return m_curvesChanged; }
+    // Takes the spectrum published by the job; true when one was taken.
+    bool UpdateOutputObjects() override;
 
     void OnInit(const CFilterInitConfig& config, bool changed) override;
     void OnResetState() override;
@@ -178,6 +180,11 @@ private:
     mutable CDirtyFlags m_curvesChanged;
     Math::CConstantFunction m_waveform{0.0};
     Math::CConstantFunction m_spectrum{1.0};
+    // The spectrum's magnitude table (owned; null: the constant 1), and the
+    // one the job published and no output update has taken yet.
+    Math::IFunction* m_spectrumCurve = nullptr;
+    Math::IFunction* m_pendingSpectrum = nullptr;
+    bool m_spectrumPublished = false;
     Core::TPointersValueVector<const Math::IFunction> m_curveValues{2};
 };
 

@@ -174,6 +174,36 @@ TEST(Convolver, ConvolvesEveryChannelWithZeroLatency)
     }
 }
 
+TEST(Convolver, PublishesTheSpectrumOfTheResponse)
+{
+    CConvolverRig rig;
+    // Without a response the spectrum reads 1 everywhere.
+    EXPECT_EQ(rig.convolver.GetOutputCurvesValues().GetAt(1).Evaluate(1000.0), 1.0);
+
+    // A two-tap average: full level at DC, none at the Nyquist frequency.
+    const CAudioData response = MakeResponse({{0.5f, 0.5f}});
+    SetInputs(rig.convolver, &response, {});
+    EXPECT_TRUE(rig.convolver.UpdateOutputObjects());
+    EXPECT_TRUE(rig.convolver.GetOutputCurvesChanged().GetAt(1).IsDirty());
+    const Math::IFunction& spectrum = rig.convolver.GetOutputCurvesValues().GetAt(1);
+    EXPECT_NEAR(spectrum.Evaluate(0.0), 1.0, 1e-6);
+    EXPECT_NEAR(spectrum.Evaluate(22000.0), 0.0, 1e-6);
+    EXPECT_FALSE(rig.convolver.UpdateOutputObjects());
+
+    // A value without audio data brings the constant back.
+    SetInputs(rig.convolver, nullptr, {{CConvolver::kGain, 1.0}});
+    CFilterProperties empty;
+    empty.Resize(CFilterInputDescriptions::Of(rig.convolver));
+    empty.ClearChangedFlags();
+    DSP::CPropertyItem* item = CreatePropertyItem(DataModel::Objects::CEmptyDynamicPropertyValue());
+    empty.GetPropertiesValues().SetAt(0, *item);
+    item->Release();
+    empty.GetChanged(kInputProperties).GetAt(0).SetDirty();
+    rig.convolver.UpdateInputs(empty);
+    EXPECT_TRUE(rig.convolver.UpdateOutputObjects());
+    EXPECT_EQ(rig.convolver.GetOutputCurvesValues().GetAt(1).Evaluate(20000.0), 1.0);
+}
+
 TEST(Convolver, TrailingNearSilenceDoesNotLengthenTheTail)
 {
     CConvolverRig rig;
