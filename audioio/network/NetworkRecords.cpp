@@ -105,8 +105,12 @@ bool CAudioDataSerializer::Serialize(Serialization::IWriteDataStream& out) const
 
 bool CAudioDataSerializer::DeSerialize(const Serialization::IReadDataStream& in)
 {
+    // A partial stream updates what is held (or the data written from);
+    // a complete one, such as every network message, stands alone.
+    const DSP::IAudioData* previous = m_owned != nullptr ? m_owned : m_data;
+    DSP::IAudioData* read = DeSerializeAudioData(in, previous);
     delete m_owned;
-    m_owned = DeSerializeAudioData(in, nullptr);
+    m_owned = read;
     return m_owned != nullptr;
 }
 

@@ -61,6 +61,8 @@ public:
 
     bool Serialize(Serialization::IWriteDataStream& out) const override;
     // False (holding nothing) when the record is missing values or unsound.
+    // From a partial stream the absent values come from the data held, or
+    // else from the data the holder was made with.
     bool DeSerialize(const Serialization::IReadDataStream& in) override;
 
     // The data read by the last DeSerialize, now owned by the caller; null when none.
