@@ -218,9 +218,12 @@ HCURSOR LoadBuiltInOpenHandCursor()
 
 BOOL DestroyCursor(HCURSOR cursor)
 {
+    // Asked before the lock: its first use makes the cursor, which takes the lock.
+    if (cursor == LoadBuiltInOpenHandCursor())
+        return FALSE;
     LayerGuard layer(LayerLock());
     auto* record = static_cast<Cursor*>(LookupHandle(reinterpret_cast<std::uintptr_t>(cursor), EHandleKind::Cursor));
-    if (record == nullptr || record->standardId != 0 || cursor == LoadBuiltInOpenHandCursor())
+    if (record == nullptr || record->standardId != 0)
         return FALSE;
     RemoveHandle(reinterpret_cast<std::uintptr_t>(cursor));
     delete record;

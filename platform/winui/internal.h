@@ -152,6 +152,8 @@ bool PostInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam, POINT sc
 void RemoveWindowTimers(ThreadQueue& queue, HWND window);
 // Serves every send waiting for the calling thread.
 void ServeIncomingSends();
+// Answers 0 to the sends still queued for a window that is going away.
+void DropSendsTo(ThreadQueue& queue, HWND window);
 
 // Windows ----------------------------------------------------------------------------
 

@@ -360,6 +360,26 @@ void RemoveWindowTimers(ThreadQueue& queue, HWND window)
     std::erase_if(queue.timers, [&](const Timer& timer) { return timer.window == window; });
 }
 
+void DropSendsTo(ThreadQueue& queue, HWND window)
+{
+    std::vector<SendRecord*> dropped;
+    {
+        std::lock_guard<std::mutex> guard(queue.mutex);
+        for (auto it = queue.sends.begin(); it != queue.sends.end();)
+        {
+            if ((*it)->window == window)
+            {
+                dropped.push_back(*it);
+                it = queue.sends.erase(it);
+            }
+            else
+                ++it;
+        }
+    }
+    for (SendRecord* record : dropped)
+        AnswerSend(record, 0);
+}
+
 void ServeIncomingSends()
 {
     ThreadQueue& queue = CurrentQueue();
@@ -428,29 +448,30 @@ LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     std::shared_ptr<ThreadQueue> target;
     ThreadQueue& own = CurrentQueue();
-    {
-        LayerGuard layer(LayerLock());
-        Window* w = FindWindow(window);
-        if (w == nullptr)
-            return 0;
-        if (w->threadId != own.threadId)
-            target = w->queue;
-    }
-    if (target == nullptr)
-        return CallProcedure(window, message, wParam, lParam);
-
     SendRecord record;
     record.window = window;
     record.message = message;
     record.wParam = wParam;
     record.lParam = lParam;
-    record.sender = CurrentQueuePtr();
     {
-        std::lock_guard<std::mutex> guard(target->mutex);
-        if (!target->alive)
+        // Queued under the layer lock: a window destroyed meanwhile either is not
+        // found here or finds this record when it answers its pending sends.
+        LayerGuard layer(LayerLock());
+        Window* w = FindWindow(window);
+        if (w == nullptr)
             return 0;
-        target->sends.push_back(&record);
+        if (w->threadId != own.threadId)
+        {
+            target = w->queue;
+            record.sender = CurrentQueuePtr();
+            std::lock_guard<std::mutex> guard(target->mutex);
+            if (!target->alive)
+                return 0;
+            target->sends.push_back(&record);
+        }
     }
+    if (target == nullptr)
+        return CallProcedure(window, message, wParam, lParam);
     target->Wake();
     // While waiting, serve the sends addressed to this thread, so that two threads
     // sending to each other do not block.

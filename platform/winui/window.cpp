@@ -167,7 +167,12 @@ void FreeWindow(HWND handle)
         delete w;
     }
     if (queue != nullptr)
+    {
         RemoveWindowTimers(*queue, handle);
+        // Threads waiting in SendMessage for this window get their 0 now, not whenever
+        // this thread next reads its queue.
+        DropSendsTo(*queue, handle);
+    }
 }
 
 void SendNcDestroyBottomUp(HWND handle)
