@@ -221,19 +221,21 @@ void LoopbackLatency128(benchmark::State& state)
             return;
         }
         std::atomic<bool> reading = true;
-        std::thread consumer([&] {
-            SStreams out(channels, frames);
-            SNetworkIOBlock read;
-            read.outputs = out.view.get();
-            read.frames = frames;
-            auto next = std::chrono::steady_clock::now();
-            while (reading.load())
+        std::thread consumer(
+            [&]
             {
-                server.GetChannel()->Read(read, false);
-                next += std::chrono::microseconds(static_cast<long long>(frames / rate * 1e6));
-                std::this_thread::sleep_until(next);
-            }
-        });
+                SStreams out(channels, frames);
+                SNetworkIOBlock read;
+                read.outputs = out.view.get();
+                read.frames = frames;
+                auto next = std::chrono::steady_clock::now();
+                while (reading.load())
+                {
+                    server.GetChannel()->Read(read, false);
+                    next += std::chrono::microseconds(static_cast<long long>(frames / rate * 1e6));
+                    std::this_thread::sleep_until(next);
+                }
+            });
         double transport = 0.0;
         auto next = std::chrono::steady_clock::now();
         for (int i = 0; i < blocks; ++i)
@@ -243,9 +245,10 @@ void LoopbackLatency128(benchmark::State& state)
             client.Send(payload);
             while (clock.blocks.load() == before)
                 std::this_thread::yield();
-            transport += std::chrono::duration<double, std::milli>(
-                             std::chrono::steady_clock::duration(clock.lastWriteNs.load()) - sent.time_since_epoch())
-                             .count();
+            transport +=
+                std::chrono::duration<double, std::milli>(
+                    std::chrono::steady_clock::duration(clock.lastWriteNs.load()) - sent.time_since_epoch())
+                    .count();
             next += std::chrono::microseconds(static_cast<long long>(frames / rate * 1e6));
             std::this_thread::sleep_until(next);
         }
@@ -274,7 +277,8 @@ void DecodeWavpack32Channels(benchmark::State& state)
     std::vector<std::int32_t> scratch;
     for (auto _ : state)
     {
-        std::unique_ptr<CAudioData> audio(DecodeWavpackBlock(scratch, packed.data(), static_cast<std::size_t>(bytes)));
+        std::unique_ptr<CAudioData> audio(
+            DecodeWavpackBlock(scratch, packed.data(), static_cast<std::size_t>(bytes)));
         benchmark::DoNotOptimize(audio.get());
     }
 }

@@ -40,7 +40,8 @@ bool CLightTCPServer::Listen(const std::string& host, int port, int /*flags*/)
     bool result = true;
     while (m_keepRunning.load())
     {
-        const Net::EPollResult polled = Net::PollSocketOrWake(listening, m_wake, m_acceptInterval.ToMilliseconds());
+        const Net::EPollResult polled =
+            Net::PollSocketOrWake(listening, m_wake, m_acceptInterval.ToMilliseconds());
         if (!m_keepRunning.load())
             break;
         if (polled == Net::EPollResult::TimedOut)
@@ -75,7 +76,8 @@ void CLightTCPServer::ServeConnection(Net::SocketHandle connection)
     bool keep = m_keepRunning.load();
     while (keep)
     {
-        const Net::EPollResult polled = Net::PollSocketOrWake(connection, m_wake, m_readTimeout.ToMilliseconds());
+        const Net::EPollResult polled =
+            Net::PollSocketOrWake(connection, m_wake, m_readTimeout.ToMilliseconds());
         if (polled == Net::EPollResult::Error || !m_keepRunning.load())
             break;
         Net::CSocketStream stream(connection, m_readTimeout, m_writeTimeout);

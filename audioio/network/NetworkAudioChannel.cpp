@@ -15,7 +15,8 @@ namespace
 
 // Appends `frames` samples to a ring: the ring pre-increments its position
 // before each store. Samples beyond the source's length are zeros.
-void PushSamples(Core::TCircularBuffer<float>& ring, const float* source, int stride, int available, int frames)
+void PushSamples(Core::TCircularBuffer<float>& ring, const float* source, int stride, int available,
+                 int frames)
 {
     float* data = ring.GetData();
     const int mask = ring.GetMask();
@@ -40,7 +41,8 @@ void PushStream(Core::TCircularBuffer<float>& ring, const DSP::IAudioStream& str
 }
 
 // `copied` samples from the ring at `start`, then zeros up to `frames`, into the output.
-void CopyOut(const Core::TCircularBuffer<float>& ring, int start, int copied, int frames, DSP::IAudioStream& output)
+void CopyOut(const Core::TCircularBuffer<float>& ring, int start, int copied, int frames,
+             DSP::IAudioStream& output)
 {
     frames = std::min(frames, output.GetSamplesCount());
     copied = std::min(copied, frames);
@@ -355,7 +357,8 @@ std::string CNetworkAudioChannel::GetServerName() const
 std::string CNetworkAudioChannel::GetChannelName(int index) const
 {
     Core::CLockGuard guard(m_namesLock);
-    return index >= 0 && index < static_cast<int>(m_channelNames.size()) ? m_channelNames[index] : std::string();
+    return index >= 0 && index < static_cast<int>(m_channelNames.size()) ? m_channelNames[index]
+                                                                         : std::string();
 }
 
 int CNetworkAudioChannel::GetChannelNamesCount() const

@@ -147,7 +147,8 @@ bool WavpackStreamBaseEncoder::Reconfigure()
     config.bitrate = m_settings.bitRate;
     config.block_samples = m_settings.blockSamples;
     config.sample_rate = m_settings.sampleRate;
-    return m_context->writer != nullptr && WavpackSetConfiguration64(m_context->writer, &config, -1, nullptr) &&
+    return m_context->writer != nullptr &&
+           WavpackSetConfiguration64(m_context->writer, &config, -1, nullptr) &&
            WavpackPackInit(m_context->writer);
 }
 
@@ -184,7 +185,8 @@ int WavpackStreamSingleFrameEncoder::Encode(const Core::IConstVector<DSP::IAudio
         m_interleaved.resize(needed);
     std::int32_t* samples = m_interleaved.data();
     const bool direct = channels == 1 && streams.GetCount() >= 1 && streams.GetAt(0).GetStride() == 1 &&
-                        streams.GetAt(0).GetSamplesCount() >= frames && streams.GetAt(0).GetConstBuffer() != nullptr;
+                        streams.GetAt(0).GetSamplesCount() >= frames &&
+                        streams.GetAt(0).GetConstBuffer() != nullptr;
     if (direct)
     {
         // WavPack takes the float bits as 32-bit words and does not write to them.
@@ -216,8 +218,8 @@ CAudioData* DecodeWavpackBlock(std::vector<std::int32_t>& scratch, const void* d
     if (data == nullptr || size == 0 || size > static_cast<std::size_t>(INT32_MAX))
         return nullptr;
     char error[128] = {};
-    WavpackContext* reader = WavpackOpenRawDecoder(const_cast<void*>(data), static_cast<std::int32_t>(size), nullptr,
-                                                   0, 0, error, OPEN_NO_CHECKSUM, 0);
+    WavpackContext* reader = WavpackOpenRawDecoder(const_cast<void*>(data), static_cast<std::int32_t>(size),
+                                                   nullptr, 0, 0, error, OPEN_NO_CHECKSUM, 0);
     if (reader == nullptr)
         return nullptr;
     const int mode = WavpackGetMode(reader);
@@ -228,8 +230,8 @@ CAudioData* DecodeWavpackBlock(std::vector<std::int32_t>& scratch, const void* d
     if (samples == static_cast<std::uint32_t>(-1))
         samples = WavpackGetNumSamplesInFrame(reader);
     // The header's counts come from the peer: bound them before sizing anything.
-    const bool sound = (mode & MODE_FLOAT) != 0 && channels > 0 && channels <= kMaxWavpackChannels && rate != 0 &&
-                       samples > 0 && samples <= kMaxWavpackBlockSamples &&
+    const bool sound = (mode & MODE_FLOAT) != 0 && channels > 0 && channels <= kMaxWavpackChannels &&
+                       rate != 0 && samples > 0 && samples <= kMaxWavpackBlockSamples &&
                        static_cast<std::int64_t>(channels) * samples <= kMaxAudioDataSamples;
     if (!sound)
     {

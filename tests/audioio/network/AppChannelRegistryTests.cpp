@@ -69,7 +69,8 @@ TEST(AppChannelRegistry, OneSidedReleaseShowsNotConnected)
         EXPECT_EQ(stays->GetServerName(), c.senderLeaves ? "Receiver" : kNotConnectedName);
         EXPECT_EQ(registry.GetChannelsCount(), 1);
         // The leaving side comes back to the same channel, connected again.
-        CNetworkAudioChannel* back = c.senderLeaves ? registry.AcquireAsSender(1) : registry.AcquireAsReceiver(1);
+        CNetworkAudioChannel* back =
+            c.senderLeaves ? registry.AcquireAsSender(1) : registry.AcquireAsReceiver(1);
         EXPECT_EQ(back, stays);
         EXPECT_TRUE(stays->IsConnected());
         registry.ReleaseAsSender(sender);

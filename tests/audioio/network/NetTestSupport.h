@@ -21,7 +21,10 @@ struct SSocketPair
             if (end >= 0)
                 close(end);
     }
-    Net::CSocketStream Stream(int side) const { return Net::CSocketStream(ends[side], {0, 200000}, {0, 200000}); }
+    Net::CSocketStream Stream(int side) const
+    {
+        return Net::CSocketStream(ends[side], {0, 200000}, {0, 200000});
+    }
     void SendRaw(const void* bytes, std::size_t count) const
     {
         [[maybe_unused]] const ssize_t sent = send(ends[0], bytes, count, MSG_NOSIGNAL);

@@ -263,7 +263,8 @@ TEST(NetworkAudioChannel, FlushEmptiesAndLatencyCountsBuffer)
     for (int i = 0; i < 5; ++i)
         s.Write(1, 128);
     ASSERT_TRUE(s.Read(out, 128));
-    // Playback started on the newest 512 of 640 frames with 128 read: 384 buffered frames of latency, plus the resampler's.
+    // Playback started on the newest 512 of 640 frames with 128 read: 384 buffered frames of latency, plus
+    // the resampler's.
     s.channel.SetResamplerLatency(10.0);
     EXPECT_DOUBLE_EQ(s.channel.GetLatency(0.0, true), 384.0 + 10.0);
     EXPECT_NEAR(s.channel.GetBufferLevel(), 512.0 / 512.0, 1e-12);

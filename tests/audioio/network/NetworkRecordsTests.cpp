@@ -74,7 +74,8 @@ TEST(MIDIRecord, RoundTripsEventsWithTheirTimesAndLengths)
     for (int i = 0; i < 4; ++i)
     {
         const auto& event = received.GetAllEvents().GetAt(i);
-        EXPECT_EQ(std::memcmp(event.GetData(), sent[i].bytes, static_cast<std::size_t>(sent[i].expectedSize)), 0);
+        EXPECT_EQ(std::memcmp(event.GetData(), sent[i].bytes, static_cast<std::size_t>(sent[i].expectedSize)),
+                  0);
         EXPECT_EQ(event.GetSize(), sent[i].expectedSize) << i;
         EXPECT_EQ(event.GetTime(), sent[i].time);
     }
@@ -206,7 +207,10 @@ public:
     {
         return m_store.ReadObject(n, o);
     }
-    bool ReadData(const char* n, void*& d, std::size_t& s) const override { return m_store.ReadData(n, d, s); }
+    bool ReadData(const char* n, void*& d, std::size_t& s) const override
+    {
+        return m_store.ReadData(n, d, s);
+    }
     bool ReadData32(const char* n, void*& d, int& s) const override { return m_store.ReadData32(n, d, s); }
     bool ReadString(const char* n, char*& t) const override { return m_store.ReadString(n, t); }
     bool ReadDouble(const char* n, double& v) const override { return m_store.ReadDouble(n, v); }

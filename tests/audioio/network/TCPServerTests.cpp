@@ -158,7 +158,8 @@ struct SConsumer
 
     bool Read(CNetworkAudioChannel& channel, int channels, int frames)
     {
-        samples.assign(static_cast<std::size_t>(channels), std::vector<float>(static_cast<std::size_t>(frames)));
+        samples.assign(static_cast<std::size_t>(channels),
+                       std::vector<float>(static_cast<std::size_t>(frames)));
         streams.resize(static_cast<std::size_t>(channels));
         for (int c = 0; c < channels; ++c)
             streams[c].Set(samples[c].data(), 0, frames, 1, false);
@@ -213,12 +214,14 @@ TEST(TCPServer, ResamplesToItsOwnRate)
     const int frames = 256;
     SServer s(48000.0);
     s.server.SetResamplingQuality(1);
-    std::thread senderThread([port = s.Port(), frames] {
-        STestSender sender(port);
-        ASSERT_TRUE(sender.Connect("Synth"));
-        ASSERT_NE(sender.Receive(), nullptr);
-        ASSERT_TRUE(sender.Send(StreamMessage(2, frames, 44100.0, {100.0})));
-    });
+    std::thread senderThread(
+        [port = s.Port(), frames]
+        {
+            STestSender sender(port);
+            ASSERT_TRUE(sender.Connect("Synth"));
+            ASSERT_NE(sender.Receive(), nullptr);
+            ASSERT_TRUE(sender.Send(StreamMessage(2, frames, 44100.0, {100.0})));
+        });
     senderThread.join();
     CNetworkAudioChannel& channel = *s.server.GetChannel();
     const int expected = static_cast<int>(std::ceil(frames * 48000.0 / 44100.0));
@@ -242,12 +245,14 @@ TEST(TCPServer, EqualRatesPassThroughUnchanged)
     {
         SCOPED_TRACE(wavpack ? "WavPack" : "plain record");
         SServer s(48000.0);
-        std::thread senderThread([port = s.Port(), wavpack] {
-            STestSender sender(port);
-            ASSERT_TRUE(sender.Connect("Keys"));
-            ASSERT_NE(sender.Receive(), nullptr);
-            ASSERT_TRUE(sender.Send(StreamMessage(2, 256, 48000.0, {17.25}, wavpack)));
-        });
+        std::thread senderThread(
+            [port = s.Port(), wavpack]
+            {
+                STestSender sender(port);
+                ASSERT_TRUE(sender.Connect("Keys"));
+                ASSERT_NE(sender.Receive(), nullptr);
+                ASSERT_TRUE(sender.Send(StreamMessage(2, 256, 48000.0, {17.25}, wavpack)));
+            });
         senderThread.join();
         CNetworkAudioChannel& channel = *s.server.GetChannel();
         ASSERT_TRUE(WaitUntil([&] { return channel.GetFill() == 256; }));

@@ -33,7 +33,8 @@ struct SSignal
         channels.resize(static_cast<std::size_t>(count));
         for (int c = 0; c < count; ++c)
             for (int k = 0; k < frames; ++k)
-                channels[c].push_back(static_cast<float>(0.7 * std::sin(0.01 * (k + 1) * (c + 1)) + 1e-7 * k));
+                channels[c].push_back(
+                    static_cast<float>(0.7 * std::sin(0.01 * (k + 1) * (c + 1)) + 1e-7 * k));
         streams.resize(static_cast<std::size_t>(count));
         for (int c = 0; c < count; ++c)
             streams[c].Set(channels[c].data(), 0, frames, 1, false);
@@ -70,13 +71,15 @@ TEST(WavpackEncoder, LosslessStereoIsBitExact)
     EXPECT_EQ(encoder.GetSettings().sampleRate, 48000);
 
     std::vector<std::int32_t> scratch;
-    std::unique_ptr<CAudioData> decoded(DecodeWavpackBlock(scratch, block.data(), static_cast<std::size_t>(bytes)));
+    std::unique_ptr<CAudioData> decoded(
+        DecodeWavpackBlock(scratch, block.data(), static_cast<std::size_t>(bytes)));
     ASSERT_NE(decoded, nullptr);
     EXPECT_EQ(decoded->GetChannelsCount(), 2);
     EXPECT_EQ(decoded->GetSampleRate(), 48000.0);
     ASSERT_EQ(decoded->GetSamplesCount(), static_cast<std::uint64_t>(frames));
     for (int c = 0; c < 2; ++c)
-        EXPECT_EQ(std::memcmp(decoded->GetStream(c).GetConstBuffer(), signal.channels[c].data(), frames * 4), 0);
+        EXPECT_EQ(std::memcmp(decoded->GetStream(c).GetConstBuffer(), signal.channels[c].data(), frames * 4),
+                  0);
 }
 
 TEST(WavpackEncoder, ShortBlocksUseFiftySampleBlocksAndStayOneBlock)
@@ -93,7 +96,8 @@ TEST(WavpackEncoder, ShortBlocksUseFiftySampleBlocksAndStayOneBlock)
     EXPECT_EQ(Le32(block.data() + 4) + 8, static_cast<std::uint32_t>(bytes));
     EXPECT_EQ(Le32(block.data() + 20), 32u);
     std::vector<std::int32_t> scratch;
-    std::unique_ptr<CAudioData> decoded(DecodeWavpackBlock(scratch, block.data(), static_cast<std::size_t>(bytes)));
+    std::unique_ptr<CAudioData> decoded(
+        DecodeWavpackBlock(scratch, block.data(), static_cast<std::size_t>(bytes)));
     ASSERT_NE(decoded, nullptr);
     EXPECT_EQ(decoded->GetSamplesCount(), 32u);
 }
@@ -145,7 +149,8 @@ TEST(WavpackEncoder, HybridStaysCloseAndShrinksTheBlock)
         ASSERT_NE(decoded, nullptr);
         double worst = 0.0;
         for (int k = 0; k < frames; ++k)
-            worst = std::max(worst, std::fabs(double{decoded->GetStream(0).GetConstBuffer()[k]} - signal.channels[0][k]));
+            worst = std::max(
+                worst, std::fabs(double{decoded->GetStream(0).GetConstBuffer()[k]} - signal.channels[0][k]));
         EXPECT_LT(worst, 0.2);
     }
     EXPECT_LT(sizes[1], sizes[0] / 2);
@@ -196,7 +201,8 @@ TEST(WavpackDecoder, RefusesIntegerAndGarbageBlocks)
     EXPECT_EQ(DecodeWavpackBlock(scratch, nullptr, 0), nullptr);
 }
 
-// A float block whose header announces more samples than the decoder accepts is refused before any allocation.
+// A float block whose header announces more samples than the decoder accepts is refused before any
+// allocation.
 TEST(WavpackDecoder, RefusesOversizedHeaders)
 {
     SSignal signal(1, 64);

@@ -40,9 +40,10 @@ std::vector<std::string> LocalhostAddresses()
     for (addrinfo* a = list; a != nullptr; a = a->ai_next)
     {
         char text[INET6_ADDRSTRLEN] = {};
-        const void* raw = a->ai_family == AF_INET6
-                              ? static_cast<const void*>(&reinterpret_cast<sockaddr_in6*>(a->ai_addr)->sin6_addr)
-                              : static_cast<const void*>(&reinterpret_cast<sockaddr_in*>(a->ai_addr)->sin_addr);
+        const void* raw =
+            a->ai_family == AF_INET6
+                ? static_cast<const void*>(&reinterpret_cast<sockaddr_in6*>(a->ai_addr)->sin6_addr)
+                : static_cast<const void*>(&reinterpret_cast<sockaddr_in*>(a->ai_addr)->sin_addr);
         if (inet_ntop(a->ai_family, raw, text, sizeof text) != nullptr &&
             std::find(out.begin(), out.end(), text) == out.end())
             out.emplace_back(text);
@@ -63,7 +64,8 @@ TEST(SocketConnect, LocalhostReachesAServerOnAnyOfItsAddresses)
         SListening server(host.c_str());
         ASSERT_NE(server.socket, kInvalidSocket);
         ASSERT_GT(server.port, 0);
-        const SocketHandle client = ConnectTcp("localhost", server.port, {2, 0}, true, SetDefaultSocketOptions);
+        const SocketHandle client =
+            ConnectTcp("localhost", server.port, {2, 0}, true, SetDefaultSocketOptions);
         ASSERT_NE(client, kInvalidSocket);
         const SocketHandle accepted = AcceptConnection(server.socket);
         ASSERT_NE(accepted, kInvalidSocket);
@@ -129,20 +131,24 @@ TEST(SocketWake, ShutdownAndWakeEventEndAPollOnAnotherThread)
         const EPollResult result = PollSocketOrWake(server.socket, wake, 10000);
         return std::make_pair(result, std::chrono::steady_clock::now() - start);
     };
-    std::thread signaller([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        wake.Signal();
-    });
+    std::thread signaller(
+        [&]
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            wake.Signal();
+        });
     auto [result, took] = timedPoll();
     signaller.join();
     EXPECT_EQ(result, EPollResult::TimedOut);
     EXPECT_LT(took, std::chrono::seconds(5));
 
     wake.Clear();
-    std::thread shutter([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        ShutdownSocket(server.socket);
-    });
+    std::thread shutter(
+        [&]
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            ShutdownSocket(server.socket);
+        });
     auto [afterShutdown, took2] = timedPoll();
     shutter.join();
     EXPECT_LT(took2, std::chrono::seconds(5));
