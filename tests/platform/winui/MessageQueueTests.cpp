@@ -162,6 +162,21 @@ TEST_F(MessageQueueTest, SendToAThreadThatEndsWhileWaitingAnswersZero)
     EXPECT_EQ(pending.get(), 0);
 }
 
+TEST_F(MessageQueueTest, SendsWaitingForAWindowThatIsDestroyedAnswerZeroAtOnce)
+{
+    HWND window = MakeWindow("X");
+    CurrentRecorder().handler = [](HWND, UINT message, WPARAM, LPARAM, LRESULT* result) {
+        *result = 5;
+        return message == WM_USER;
+    };
+    // This thread does not read its queue while the send waits, nor afterwards.
+    auto pending = std::async(std::launch::async, [&] { return SendMessageA(window, WM_USER, 0, 0); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    DestroyWindow(window);
+    ASSERT_EQ(pending.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_EQ(pending.get(), 0);
+}
+
 TEST_F(MessageQueueTest, PostsFromManyThreadsArriveInEachThreadsOrder)
 {
     HWND window = MakeWindow();
