@@ -1,0 +1,315 @@
+// Stereo convolution with responses of 0.5 s, 2 s and 10 s at blocks of 64,
+// 256 and 1024 samples (48 kHz): CPU time per second of audio (all threads of
+// the process, so the tail stages on the DSP pool count) and the worst block
+// against its deadline, beside zita-convolver (its Convproc, in the same
+// process, same input) and brutefir (run as a process on a raw file; its
+// wall time per second is the difference between a long and a short run, so
+// start-up and planning do not count). The worst block is given as wall time
+// (preemption by other processes included) and as the calling thread's CPU
+// time (excluded). Both peers are asked to wait for their late
+// partitions, as the tail stage here is, since the run is faster than real
+// time. Also the preparation of a 10 s stereo response beside zita's.
+
+#include "audiodata/AudioData.h"
+#include "dsp/WorkerThreadsPool.h"
+#include "dsp/convolution/BgFFTConvolver.h"
+#include "dsp/convolution/ImpulseResponse.h"
+
+#include <benchmark/benchmark.h>
+#include <zita-convolver.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using namespace Orvel::Audio;
+using namespace Orvel::Audio::DSP::Filters;
+
+constexpr double kRate = 48000.0;
+constexpr int kAudioSeconds = 6;
+
+double ProcessCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+double ThreadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+double Now()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+std::vector<float> Noise(std::size_t n, unsigned seed, float scale)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> uniform(-scale, scale);
+    std::vector<float> out(n);
+    for (float& x : out)
+        x = uniform(random);
+    return out;
+}
+
+// A decaying stereo response of `seconds`.
+std::vector<std::vector<float>> Response(double seconds)
+{
+    const auto n = static_cast<std::size_t>(seconds * kRate);
+    std::vector<std::vector<float>> ir;
+    for (unsigned c = 0; c < 2; ++c)
+    {
+        std::vector<float> x = Noise(n, 17u + c, 0.05f);
+        for (std::size_t i = 0; i < n; ++i)
+            x[i] *= std::exp(-4.0f * static_cast<float>(i) / static_cast<float>(n));
+        ir.push_back(std::move(x));
+    }
+    return ir;
+}
+
+struct CFigures
+{
+    // Percent of one core per second of stereo audio; worst block in percent of its deadline.
+    double cpu = 0.0;
+    double worst = 0.0;
+    double worstThread = 0.0;
+};
+
+// Runs `process(in, out, block)` over kAudioSeconds of stereo audio block by block.
+template <class Process>
+CFigures Measure(int block, Process process)
+{
+    const std::size_t total = static_cast<std::size_t>(kAudioSeconds * kRate);
+    const std::vector<float> left = Noise(total, 1u, 0.5f);
+    const std::vector<float> right = Noise(total, 2u, 0.5f);
+    std::vector<float> outLeft(static_cast<std::size_t>(block));
+    std::vector<float> outRight(static_cast<std::size_t>(block));
+    double worst = 0.0;
+    double worstThread = 0.0;
+    const double cpuStart = ProcessCpuSeconds();
+    for (std::size_t at = 0; at + static_cast<std::size_t>(block) <= total;
+         at += static_cast<std::size_t>(block))
+    {
+        const double start = Now();
+        const double threadStart = ThreadCpuSeconds();
+        process(left.data() + at, right.data() + at, outLeft.data(), outRight.data(), block);
+        worst = std::max(worst, Now() - start);
+        worstThread = std::max(worstThread, ThreadCpuSeconds() - threadStart);
+        benchmark::DoNotOptimize(outLeft.data());
+    }
+    const double cpu = ProcessCpuSeconds() - cpuStart;
+    return {100.0 * cpu / kAudioSeconds, 100.0 * worst / (block / kRate),
+            100.0 * worstThread / (block / kRate)};
+}
+
+CFigures MeasureOrvel(const std::vector<std::vector<float>>& ir, int block)
+{
+    std::vector<std::unique_ptr<CBgFFTConvolver>> convolvers;
+    for (const std::vector<float>& channel : ir)
+    {
+        const CPartitionPlan plan = PlanPartitions(block, static_cast<int>(channel.size()));
+        auto convolver = std::make_unique<CBgFFTConvolver>(
+            plan.background ? &Orvel::System::GetDSPWorkerThreadsPool() : nullptr);
+        convolver->Init(plan.headBlock, plan.tailBlock, channel.data(), static_cast<int>(channel.size()), 1);
+        convolvers.push_back(std::move(convolver));
+    }
+    return Measure(block,
+                   [&](const float* l, const float* r, float* ol, float* orr, int n)
+                   {
+                       convolvers[0]->Process(l, ol, n);
+                       convolvers[1]->Process(r, orr, n);
+                   });
+}
+
+CFigures MeasureZita(const std::vector<std::vector<float>>& ir, int block)
+{
+    Convproc zita;
+    const auto length = static_cast<uint32_t>(ir[0].size());
+    if (zita.configure(2, 2, length, block, block, Convproc::MAXPART, 0.0f) != 0)
+        return {-1.0, -1.0, -1.0};
+    for (uint32_t c = 0; c < 2; ++c)
+        zita.impdata_create(c, c, 1, const_cast<float*>(ir[c].data()), 0, static_cast<int32_t>(length));
+    // Real-time threads when allowed, as in a host; otherwise ordinary ones.
+    if (zita.start_process(10, SCHED_FIFO) != 0 && zita.start_process(0, SCHED_OTHER) != 0)
+        return {-1.0, -1.0, -1.0};
+    const CFigures figures = Measure(block,
+                                     [&](const float* l, const float* r, float* ol, float* orr, int n)
+                                     {
+                                         std::copy(l, l + n, zita.inpdata(0));
+                                         std::copy(r, r + n, zita.inpdata(1));
+                                         zita.process(true);
+                                         std::copy(zita.outdata(0), zita.outdata(0) + n, ol);
+                                         std::copy(zita.outdata(1), zita.outdata(1) + n, orr);
+                                     });
+    zita.stop_process();
+    while (!zita.check_stop())
+        usleep(1000);
+    zita.cleanup();
+    return figures;
+}
+
+// Wall seconds of one brutefir run over `seconds` of stereo audio; < 0 on
+// failure. Wall time, since brutefir filters in forked processes whose CPU
+// time its own usage does not include.
+double RunBrutefir(const std::string& folder, int block, int partitions, int seconds)
+{
+    const std::string config = folder + "/bf" + std::to_string(seconds) + ".conf";
+    {
+        std::ofstream out(config);
+        out << "sampling_rate: 48000;\nfilter_length: " << block << "," << partitions << ";\n"
+            << "lock_memory: false;\nshow_progress: false;\n"
+            << "convolver_config: \"" << folder << "/wisdom\";\n"
+            << "coeff 0 { filename: \"" << folder << "/left.raw\"; format: \"FLOAT_LE\"; };\n"
+            << "coeff 1 { filename: \"" << folder << "/right.raw\"; format: \"FLOAT_LE\"; };\n"
+            << "input 0, 1 { device: \"file\" { path: \"" << folder << "/in" << seconds
+            << ".raw\"; }; sample: \"FLOAT_LE\"; channels: 2; };\n"
+            << "output 0, 1 { device: \"file\" { path: \"/dev/null\"; }; sample: \"FLOAT_LE\"; channels: 2; "
+               "};\n"
+            << "filter 0 { from_inputs: 0; to_outputs: 0; coeff: 0; };\n"
+            << "filter 1 { from_inputs: 1; to_outputs: 1; coeff: 1; };\n";
+    }
+    const double start = Now();
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        std::freopen("/dev/null", "w", stdout);
+        std::freopen("/dev/null", "w", stderr);
+        execlp("brutefir", "brutefir", config.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1.0;
+    return Now() - start;
+}
+
+void WriteRaw(const std::string& path, const std::vector<float>& samples)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(samples.data()),
+              static_cast<std::streamsize>(samples.size() * sizeof(float)));
+}
+
+// Percent of a second (wall) per second of stereo audio, or -1 when brutefir does not run.
+double MeasureBrutefir(const std::vector<std::vector<float>>& ir, int block)
+{
+    char folderTemplate[] = "/tmp/orvel-convolver-bench-XXXXXX";
+    if (mkdtemp(folderTemplate) == nullptr)
+        return -1.0;
+    const std::string folder = folderTemplate;
+    WriteRaw(folder + "/left.raw", ir[0]);
+    WriteRaw(folder + "/right.raw", ir[1]);
+    const int longSeconds = kAudioSeconds + 1;
+    for (int seconds : {1, longSeconds})
+        WriteRaw(folder + "/in" + std::to_string(seconds) + ".raw",
+                 Noise(static_cast<std::size_t>(2 * seconds * kRate), 3u, 0.5f));
+    const int partitions = static_cast<int>((ir[0].size() + static_cast<std::size_t>(block) - 1) / block);
+    // A first run plans (and stores its FFTW wisdom); only the later ones count.
+    RunBrutefir(folder, block, partitions, 1);
+    const double shortRun = RunBrutefir(folder, block, partitions, 1);
+    const double longRun = RunBrutefir(folder, block, partitions, longSeconds);
+    std::system(("rm -rf '" + folder + "'").c_str());
+    if (shortRun < 0.0 || longRun < 0.0)
+        return -1.0;
+    return 100.0 * (longRun - shortRun) / (longSeconds - 1);
+}
+
+void BM_StereoConvolution(benchmark::State& state)
+{
+    const double irSeconds = static_cast<double>(state.range(0)) / 10.0;
+    const int block = static_cast<int>(state.range(1));
+    const std::vector<std::vector<float>> ir = Response(irSeconds);
+    CFigures orvel;
+    CFigures zita;
+    double brutefir = -1.0;
+    for (auto _ : state)
+    {
+        orvel = MeasureOrvel(ir, block);
+        zita = MeasureZita(ir, block);
+        brutefir = MeasureBrutefir(ir, block);
+    }
+    state.counters["cpu%"] = orvel.cpu;
+    state.counters["zita_cpu%"] = zita.cpu;
+    state.counters["brutefir_wall%"] = brutefir;
+    state.counters["cpu_vs_zita"] = zita.cpu > 0.0 ? orvel.cpu / zita.cpu : -1.0;
+    state.counters["worst%"] = orvel.worst;
+    state.counters["zita_worst%"] = zita.worst;
+    state.counters["worst_cpu%"] = orvel.worstThread;
+    state.counters["zita_worst_cpu%"] = zita.worstThread;
+}
+BENCHMARK(BM_StereoConvolution)
+    ->ArgsProduct({{5, 20, 100}, {64, 256, 1024}})
+    ->ArgNames({"ir_ds", "block"})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+
+// Preparing a 10 s stereo response (energy normalisation and gain, so a copy
+// is edited) and partitioning it for 256-sample blocks; zita's loading of the
+// same response beside it.
+void BM_PrepareTenSeconds(benchmark::State& state)
+{
+    const std::vector<std::vector<float>> ir = Response(10.0);
+    const int n = static_cast<int>(ir[0].size());
+    CAudioData data(2, kRate, static_cast<std::uint64_t>(n));
+    for (int c = 0; c < 2; ++c)
+    {
+        data.GetStream(c).Allocate(static_cast<std::size_t>(n), 0, n, 1);
+        std::copy(ir[static_cast<std::size_t>(c)].begin(), ir[static_cast<std::size_t>(c)].end(),
+                  data.GetStream(c).GetBuffer());
+    }
+    CIRSettings settings;
+    settings.normalization = EIRNormalization::Energy;
+    settings.gain = 0.5f;
+    settings.fadeOut = 0.1;
+    double orvelSeconds = 0.0;
+    double zitaSeconds = 0.0;
+    for (auto _ : state)
+    {
+        double start = Now();
+        CPreparedIR prepared;
+        PrepareImpulseResponse(data, settings, kRate, prepared);
+        std::vector<std::unique_ptr<CBgFFTConvolver>> convolvers;
+        for (int c = 0; c < 2; ++c)
+        {
+            const DSP::IAudioStream& stream = prepared.data->GetConstStreams().GetAt(c);
+            const CPartitionPlan plan = PlanPartitions(256, prepared.sampleCount);
+            auto convolver = std::make_unique<CBgFFTConvolver>(&Orvel::System::GetDSPWorkerThreadsPool());
+            convolver->Init(plan.headBlock, plan.tailBlock, stream.GetConstBuffer(), prepared.sampleCount,
+                            stream.GetStride());
+            convolvers.push_back(std::move(convolver));
+        }
+        orvelSeconds = Now() - start;
+
+        start = Now();
+        Convproc zita;
+        zita.configure(2, 2, static_cast<uint32_t>(n), 256, 256, Convproc::MAXPART, 0.0f);
+        for (uint32_t c = 0; c < 2; ++c)
+            zita.impdata_create(c, c, 1, const_cast<float*>(ir[c].data()), 0, n);
+        zitaSeconds = Now() - start;
+        zita.cleanup();
+    }
+    state.counters["prepare_s"] = orvelSeconds;
+    state.counters["zita_load_s"] = zitaSeconds;
+}
+BENCHMARK(BM_PrepareTenSeconds)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+} // namespace
