@@ -281,6 +281,36 @@ TEST(Convolver, ChangingOnlyTheCrossfadeTimePreparesNothing)
     EXPECT_TRUE(rig.convolver.IsCrossfading());
 }
 
+TEST(Convolver, AnOfflineRenderUsesANewResponseInTheBlockThatSetsIt)
+{
+    CConvolverRig rig;
+    const CAudioData response = MakeResponse({Impulse(64, 1.0f)});
+    SetInputs(rig.convolver, &response, {{CConvolver::kCrossfade, 0.0}});
+    ExpectAllNear(RenderOnes(rig.convolver, 1), 1.0f);
+
+    // The block itself carries the change (the host's previous values start it).
+    CFilterPropertiesVariations variations;
+    variations.InitFromFilter(rig.convolver, 1);
+    variations.GetStartRecord().ClearChangedFlags();
+    variations.GetStartRecord().GetParamsValues().SetAt(CConvolver::kCrossfade, 0.0);
+    variations.GetEndRecord().GetParamsValues().SetAt(CConvolver::kCrossfade, 0.0);
+    variations.GetEndRecord().GetParamsValues().SetAt(CConvolver::kGain, 20.0 * std::log10(0.5));
+    variations.GetEndRecord().GetChanged(kInputParams).GetAt(CConvolver::kGain).SetDirty();
+    variations.ComputeRamps(512, nullptr, nullptr);
+    CDynamicAudioStreams in;
+    CDynamicAudioStreams out;
+    OrvelTests::FillStreams(in, 2, 512, [](int, int) { return 1.0f; });
+    OrvelTests::FillStreams(out, 2, 512, [](int, int) { return 0.0f; });
+    CAudioBlock block;
+    block.inputs = &in;
+    block.outputs = &out;
+    block.sampleCount = 512;
+    block.variations = &variations;
+    rig.convolver.Process(block);
+    ExpectAllNear(OrvelTests::Samples(out.GetAt(0)), 0.5f);
+    ExpectAllNear(OrvelTests::Samples(out.GetAt(1)), 0.5f);
+}
+
 TEST(Convolver, AfterResetTheNextResponseAppliesAtOnce)
 {
     CConvolverRig rig;
