@@ -5,6 +5,7 @@
 #include "datamodel/description/ParamPositionMapper.h"
 #include "datamodel/description/ParamValueToText.h"
 #include "datamodel/processing/AudioStreamFunctions.h"
+#include "datamodel/proxies/MTSharedMetadata.h"
 #include "dsp/LUTFunction.h"
 #include "dsp/WorkerThreadsPool.h"
 #include "dsp/convolution/BgFFTConvolver.h"
@@ -90,6 +91,22 @@ const CCurveInfoList& CurveDescriptions()
         return list;
     }();
     return curves;
+}
+
+// The impulse response's property: shared by reference when cloned (audio data
+// is large), and lockable against presets (unlocked by default).
+const CCustomPropertyInfo& ResponsePropertyDescription()
+{
+    static const CCustomPropertyInfo info = []
+    {
+        DataModel::Objects::CMTSharedMetadata metadata;
+        metadata.AddWritableParam("is_reference", CParamInfo(0, 0.0, 1.0, 1.0, "Is Reference Type", "",
+                                                             "Object can be cloned without much memory usage",
+                                                             new CEnumToText("No;Yes", 0, false)));
+        metadata.AddLockedParamWithDefault(false);
+        return CCustomPropertyInfo(nullptr, nullptr, &metadata);
+    }();
+    return info;
 }
 
 bool HasIRRelevantChanges(const IConstFilterProperties& inputs)
@@ -206,7 +223,7 @@ CConvolver::CConvolver(int channels) : m_processInfo(MakeSymmetricProcessInfo(ch
     SetPrivateOutputParams(OutputDescriptions());
     SetOutputCurves(CurveDescriptions());
     InputProperties().GetVector().SetCount(1, true);
-    InputProperties().GetVector()[0].CopyFrom(CCustomPropertyInfo());
+    InputProperties().GetVector()[0].CopyFrom(ResponsePropertyDescription());
     m_curvesChanged.GetVector().SetCount(2, true);
     m_curveValues.GetVector()[0] = &m_waveform;
     m_curveValues.GetVector()[1] = &m_spectrum;
