@@ -1,0 +1,95 @@
+#pragma once
+
+// Helpers of the skin model tests: a partial view of any read stream that
+// stays partial in nested objects, contexts, metadata and the identifiers of
+// a dictionary in order.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/DynamicObjectsDictionary.h"
+#include "core/NamedAttributes.h"
+#include "datamodel/description/ObjectInfo.h"
+#include "datamodel/proxies/MTSharedMetadata.h"
+#include "serialization/DataStream.h"
+
+namespace Orvel::AppEngine::Testing
+{
+
+class CPartialView : public virtual Serialization::IReadDataStream
+{
+public:
+    explicit CPartialView(const Serialization::IReadDataStream& values) : m_values(values) {}
+
+    bool IsPartial() const override { return true; }
+    bool ReadObject(const char* name, Serialization::IDeSerialize& object) const override
+    {
+        CNested nested(object);
+        return m_values.ReadObject(name, nested);
+    }
+    bool ReadData(const char* name, void*& data, std::size_t& size) const override
+    {
+        return m_values.ReadData(name, data, size);
+    }
+    bool ReadData32(const char* name, void*& data, int& size) const override
+    {
+        return m_values.ReadData32(name, data, size);
+    }
+    bool ReadString(const char* name, char*& text) const override { return m_values.ReadString(name, text); }
+    bool ReadDouble(const char* name, double& value) const override { return m_values.ReadDouble(name, value); }
+    bool ReadFloat(const char* name, float& value) const override { return m_values.ReadFloat(name, value); }
+    bool ReadInt64(const char* name, std::int64_t& value) const override { return m_values.ReadInt64(name, value); }
+    bool ReadInt(const char* name, int& value) const override { return m_values.ReadInt(name, value); }
+    bool ReadBool(const char* name, bool& value) const override { return m_values.ReadBool(name, value); }
+    bool ReadStringToBuffer(const char* name, void* buffer, std::size_t& size) const override
+    {
+        return m_values.ReadStringToBuffer(name, buffer, size);
+    }
+    const Core::IConstNamedAttributes* GetContext() const override { return m_values.GetContext(); }
+
+private:
+    class CNested : public virtual Serialization::IDeSerialize
+    {
+    public:
+        explicit CNested(Serialization::IDeSerialize& object) : m_object(object) {}
+        bool DeSerialize(const Serialization::IReadDataStream& in) override
+        {
+            const CPartialView view(in);
+            return m_object.DeSerialize(view);
+        }
+
+    private:
+        Serialization::IDeSerialize& m_object;
+    };
+
+    const Serialization::IReadDataStream& m_values;
+};
+
+inline Core::CNamedAttributes Context(const char* name, const char* incremental = nullptr)
+{
+    Core::CNamedAttributes context;
+    if (name != nullptr)
+        context.SetValue("ApplicativeContext", name);
+    if (incremental != nullptr)
+        context.SetValue("Incremental", incremental);
+    return context;
+}
+
+inline DataModel::Objects::CMTSharedMetadata* Attach(DataModel::CObjectInfo& info)
+{
+    auto* metadata = new DataModel::Objects::CMTSharedMetadata();
+    info.AttachUserData(metadata, true);
+    return metadata;
+}
+
+inline std::vector<std::string> Names(const Runtime::IConstDynamicObjectsDictionary& objects)
+{
+    std::vector<std::string> names;
+    const std::unique_ptr<Core::IConstValueIterator<const char*>> iterator(objects.CreateNamesIterator());
+    for (iterator->First(); !iterator->IsEnd(); iterator->Next())
+        names.emplace_back(iterator->GetCurrent());
+    return names;
+}
+
+} // namespace Orvel::AppEngine::Testing

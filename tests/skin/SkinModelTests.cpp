@@ -1,0 +1,427 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/MessageLog.h"
+#include "datamodel/capture/Action.h"
+#include "datamodel/capture/CaptureCustomProperty.h"
+#include "datamodel/capture/CaptureObjects.h"
+#include "datamodel/persistence/ObjectsGroup.h"
+#include "serialization/MemDataObject.h"
+#include "skin/model/SkinModel.h"
+#include "tests/skin/SkinModelTestSupport.h"
+
+namespace
+{
+
+using namespace Orvel;
+using namespace Orvel::AppEngine;
+using namespace Orvel::DataModel::Objects;
+using AppEngine::Testing::Names;
+using Runtime::GetInterfaceAs;
+
+// A parameter that records its own deletion.
+class CTrackedParam : public CCaptureParam
+{
+public:
+    explicit CTrackedParam(bool& deleted) : m_deleted(deleted) {}
+    ~CTrackedParam() override { m_deleted = true; }
+
+private:
+    bool& m_deleted;
+};
+
+// A pausable connection that records its pause state.
+class CPausable : public virtual DataModel::IDisconnectAndPause
+{
+public:
+    void Pause(bool paused) override { this->paused = paused; }
+    void Disconnect() override { disconnected = true; }
+    bool paused = false;
+    bool disconnected = false;
+};
+
+struct CCounter
+{
+    void Count() { ++count; }
+    int count = 0;
+    Core::TCommand<CCounter> command{this, &CCounter::Count};
+};
+
+// The identifier and its own ".value_changed".
+std::vector<std::string> V(const std::string& id)
+{
+    return {id, id + ".value_changed"};
+}
+
+std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> parts)
+{
+    std::vector<std::string> all;
+    for (const auto& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+std::vector<std::string> Limits(const std::string& id)
+{
+    return Join({V(id + ".default"), V(id + ".min"), V(id + ".max"), V(id + ".unit"), V(id + ".name")});
+}
+
+std::vector<std::string> TextValue(const std::string& id)
+{
+    const std::string text = id + ".text_value";
+    return Join({V(text), V(text + ".length"), V(text + ".default"), V(text + ".capturing")});
+}
+
+std::vector<std::string> Gesture(const std::string& id)
+{
+    return {id + ".BeginCapture", id + ".EndCapture", id + ".ResetValue"};
+}
+
+TEST(SkinModel, DuplicateIdentifierLogsOnceMakesNoSubObjectsAndStillOwnsTheObject)
+{
+    CoreUtilities::CMemMessageLog log;
+    CSkinModel model(nullptr, nullptr, nullptr, &log);
+    CCaptureParam first;
+    ASSERT_TRUE(model.AddObject("gain", &first, nullptr, 0));
+    const std::vector<std::string> before = Names(*model.GetObjects());
+
+    bool deleted = false;
+    EXPECT_FALSE(model.AddObject("gain", new CTrackedParam(deleted), nullptr, 1));
+    ASSERT_EQ(log.GetCount(), 1);
+    EXPECT_EQ(log.GetLevel(0), 0);
+    EXPECT_STREQ(log.GetText(0), "'gain' : this object identifier already exists, use another identifier.");
+    EXPECT_EQ(Names(*model.GetObjects()), before);
+    EXPECT_FALSE(deleted);
+    model.Clear();
+    EXPECT_TRUE(deleted);
+}
+
+TEST(SkinModel, FilterListingOnlyTheChangeEventRegistersOnlyThatEvent)
+{
+    CSkinModel model(nullptr, nullptr, nullptr, nullptr);
+    CSkinModelExposure filter(false);
+    filter.AddName("x.value_changed");
+    CCaptureParam param;
+    EXPECT_TRUE(model.AddObject("x", &param, &filter, 0));
+    EXPECT_EQ(Names(*model.GetObjects()), std::vector<std::string>{"x.value_changed"});
+    EXPECT_NE(GetInterfaceAs<Core::IEventProvider>(model.GetObjects()->GetObject("x.value_changed")), nullptr);
+}
+
+TEST(SkinModel, SubObjectsPerKindInOrder)
+{
+    CCaptureParam param;
+    CCaptureParam plainParam;
+    CCaptureString string;
+    CCaptureCurve curve;
+    CCaptureSurface surface;
+    CCaptureCustomProperty property;
+    CAction action;
+    CSkinCollection collection("col");
+    DataModel::CObjectsGroup group;
+    Core::CEventProvider event;
+
+    struct SCase
+    {
+        const char* label;
+        std::function<bool(CSkinModel&)> add;
+        std::vector<std::string> expected;
+    };
+    const SCase cases[] = {
+        {"CCaptureParam", [&](CSkinModel& m) { return m.AddObject("p", &param, nullptr, 0); },
+         Join({{"p", "p.info"}, Limits("p"), TextValue("p"), V("p.capturing"), Gesture("p"), {"p.value_changed"}})},
+        {"writable parameter",
+         [&](CSkinModel& m) { return m.AddObject("p", static_cast<ICaptureParam*>(&plainParam), nullptr, 0); },
+         Join({{"p", "p.info"}, Limits("p"), TextValue("p"), V("p.capturing"), Gesture("p"), {"p.value_changed"}})},
+        {"read-only parameter",
+         [&](CSkinModel& m) { return m.AddObject("p", static_cast<IConstCaptureParam*>(&plainParam), nullptr, 0); },
+         Join({{"p", "p.info"}, Limits("p"), TextValue("p"), V("p.capturing"), {"p.value_changed"}})},
+        {"writable string", [&](CSkinModel& m) { return m.AddObject("s", &string, nullptr, 0); },
+         Join({{"s"}, V("s.length"), V("s.default"), V("s.capturing"), Gesture("s"), {"s.value_changed"}})},
+        {"read-only string",
+         [&](CSkinModel& m) { return m.AddObject("s", static_cast<IConstCaptureString*>(&string), nullptr, 0); },
+         Join({{"s"}, V("s.length"), V("s.default"), V("s.capturing"), {"s.value_changed"}})},
+        {"writable curve", [&](CSkinModel& m) { return m.AddObject("c", &curve, nullptr, 0); },
+         Join({{"c", "c.x_info", "c.y_info"}, V("c.capturing"), Gesture("c"), {"c.value_changed"}})},
+        {"read-only surface",
+         [&](CSkinModel& m) { return m.AddObject("s", static_cast<IConstCaptureSurface*>(&surface), nullptr, 0); },
+         Join({{"s", "s.x_info", "s.y_info", "s.z_info"}, V("s.capturing"), {"s.value_changed"}})},
+        {"custom property", [&](CSkinModel& m) { return m.AddObject("cp", &property, nullptr, 0); },
+         Join({{"cp"}, V("cp.capturing"), Gesture("cp"), {"cp.value_changed"}})},
+        {"action", [&](CSkinModel& m) { return m.AddObject("a", &action, nullptr, 0); },
+         Join({{"a"}, V("a.running"), V("a.name")})},
+        {"collection", [&](CSkinModel& m) { return m.AddObject("col", static_cast<ICollection*>(&collection), nullptr, 0); },
+         {"col"}},
+        {"group", [&](CSkinModel& m) { return m.AddObject("g", &group, nullptr, 0); },
+         Join({{"g"}, V("g.capturing"), Gesture("g"), {"g.value_changed"}})},
+        {"event", [&](CSkinModel& m) { return m.AddObject("e", &event, nullptr, 0); }, {"e"}},
+    };
+    for (const SCase& c : cases)
+    {
+        CSkinModel model(nullptr, nullptr, nullptr, nullptr);
+        EXPECT_TRUE(c.add(model)) << c.label;
+        EXPECT_EQ(Names(*model.GetObjects()), c.expected) << c.label;
+    }
+}
+
+const IConstCaptureParam* ParamAt(CSkinModel& model, const char* id)
+{
+    return GetInterfaceAs<IConstCaptureParam>(model.GetObjects()->GetObject(id));
+}
+
+const IConstCaptureString* StringAt(CSkinModel& model, const char* id)
+{
+    return GetInterfaceAs<IConstCaptureString>(model.GetObjects()->GetObject(id));
+}
+
+TEST(SkinModel, LimitsOfAReadOnlyParameterAreFixedValuesNamedAfterTheDescription)
+{
+    CCaptureParam param;
+    param.GetWritableInfo().CopyFrom(CParamInfo(2, 0.0, 10.0, 3.0, "Gain", "dB"));
+    CSkinModel model(nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(model.AddObject("gain", static_cast<IConstCaptureParam*>(&param), nullptr, 0));
+
+    struct SLimit
+    {
+        const char* id;
+        const char* name;
+        double value, min, max;
+    };
+    for (const SLimit& limit : {SLimit{"gain.min", "Gain Min", 0, 0, 0}, SLimit{"gain.max", "Gain Max", 10, 10, 10},
+                                SLimit{"gain.default", "Gain Default", 3, 0, 10}})
+    {
+        const IConstCaptureParam* object = ParamAt(model, limit.id);
+        ASSERT_NE(object, nullptr) << limit.id;
+        EXPECT_EQ(object->GetValue(), limit.value) << limit.id;
+        EXPECT_EQ(object->GetInfo().GetMin(), limit.min) << limit.id;
+        EXPECT_EQ(object->GetInfo().GetMax(), limit.max) << limit.id;
+        EXPECT_STREQ(object->GetInfo().GetName(), limit.name);
+        EXPECT_EQ(GetInterfaceAs<ICaptureParam>(model.GetObjects()->GetObject(limit.id)), nullptr) << limit.id;
+    }
+    EXPECT_STREQ(StringAt(model, "gain.unit")->GetValue(), "dB");
+    EXPECT_STREQ(StringAt(model, "gain.name")->GetValue(), "Gain");
+
+    // They read the description at every access.
+    param.GetWritableInfo().SetMax(12.0);
+    EXPECT_EQ(ParamAt(model, "gain.max")->GetValue(), 12.0);
+}
+
+TEST(SkinModel, WritableMaxOfACaptureParamChangesItsRange)
+{
+    CCaptureParam param;
+    param.GetWritableInfo().CopyFrom(CParamInfo(2, 0.0, 10.0, 3.0, "Gain"));
+    CCounter changes;
+    param.GetInfo().GetChangedEvent().AddListener(&changes.command);
+    CSkinModel model(nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(model.AddObject("gain", &param, nullptr, 0));
+
+    auto* max = GetInterfaceAs<ICaptureParam>(model.GetObjects()->GetObject("gain.max"));
+    ASSERT_NE(max, nullptr);
+    EXPECT_EQ(max->GetInfo().GetDefault(), 10.0);
+    max->SetValue(20.0);
+    EXPECT_EQ(param.GetInfo().GetMax(), 20.0);
+    EXPECT_EQ(changes.count, 1);
+    GetInterfaceAs<ICaptureString>(model.GetObjects()->GetObject("gain.unit"))->SetValue("Hz");
+    EXPECT_STREQ(param.GetInfo().GetUnit(), "Hz");
+    EXPECT_EQ(GetInterfaceAs<ICaptureParam>(model.GetObjects()->GetObject("gain.default"))->GetInfo().GetMax(),
+              1.7976931348623157e308);
+}
+
+TEST(SkinModel, LengthCountsUtf8Bytes)
+{
+    CCaptureString string;
+    CSkinModel model(nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(model.AddObject("s", &string, nullptr, 0));
+    const IConstCaptureParam* length = ParamAt(model, "s.length");
+    ASSERT_NE(length, nullptr);
+    CCounter changes;
+    length->GetValueChangedEvent().AddListener(&changes.command);
+
+    struct SCase
+    {
+        const char* text;
+        double bytes;
+    };
+    for (const SCase& c : {SCase{"abc", 3}, SCase{"", 0}, SCase{nullptr, 0}, SCase{"\xC3\xA9\xC3\xA9\xC3\xA9", 6}})
+    {
+        string.SetValue(c.text);
+        EXPECT_EQ(length->GetValue(), c.bytes) << (c.text != nullptr ? c.text : "(null)");
+    }
+    EXPECT_GE(changes.count, 3);
+}
+
+TEST(SkinModel, TextValueFollowsOnlyWhileTheModelIsEnabled)
+{
+    CCaptureParam param;
+    param.GetWritableInfo().CopyFrom(CParamInfo(1, 0.0, 100.0, 0.0, "Level"));
+    CSkinModel model(nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(model.AddObject("level", &param, nullptr, 0));
+    const IConstCaptureString* text = StringAt(model, "level.text_value");
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text->GetInfo().GetName(), "Level Value");
+
+    param.SetValue(42.0);
+    EXPECT_STREQ(text->GetValue(), "0");
+    model.SetEnabled(true);
+    EXPECT_STREQ(text->GetValue(), "42");
+    param.SetValue(7.0);
+    EXPECT_STREQ(text->GetValue(), "7");
+    EXPECT_EQ(ParamAt(model, "level.text_value.length")->GetValue(), 1.0);
+    model.SetEnabled(false);
+    param.SetValue(8.0);
+    EXPECT_STREQ(text->GetValue(), "7");
+}
+
+TEST(SkinModel, GestureStateActionsAndReset)
+{
+    CCaptureParam param;
+    param.GetWritableInfo().CopyFrom(CParamInfo(2, 0.0, 10.0, 4.0, "Gain"));
+    param.SetValue(9.0);
+    CCaptureString string;
+    CSkinModel model(nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(model.AddObject("gain", &param, nullptr, 0));
+    const IConstCaptureParam* capturing = ParamAt(model, "gain.capturing");
+    ASSERT_NE(capturing, nullptr);
+    EXPECT_STREQ(capturing->GetInfo().GetName(), "gain Capturing");
+    CCounter changes;
+    capturing->GetValueChangedEvent().AddListener(&changes.command);
+
+    auto run = [&](const char* id) { GetInterfaceAs<IConstAction>(model.GetObjects()->GetObject(id))->Execute(); };
+    run("gain.BeginCapture");
+    EXPECT_TRUE(param.IsCaptured());
+    EXPECT_EQ(capturing->GetValue(), 1.0);
+    run("gain.EndCapture");
+    EXPECT_EQ(capturing->GetValue(), 0.0);
+    EXPECT_EQ(changes.count, 2);
+    run("gain.ResetValue");
+    EXPECT_EQ(param.GetValue(), 4.0);
+    EXPECT_STREQ(GetInterfaceAs<IConstAction>(model.GetObjects()->GetObject("gain.ResetValue"))
+                     ->GetActionInfo()
+                     .GetDescription(),
+                 "Reset To Default Value");
+
+    string.GetWritableInfo().SetDefault("clean");
+    string.SetValue("crunch");
+    ASSERT_TRUE(model.AddObject("mode", &string, nullptr, 0));
+    run("mode.ResetValue");
+    EXPECT_STREQ(string.GetValue(), "clean");
+}
+
+TEST(SkinModel, EnablingPausesAndResumesConnectionsAndFiresOnce)
+{
+    CSkinModel model(nullptr, nullptr, nullptr, nullptr);
+    CCounter enabled;
+    model.GetEnabledChangedEvent().AddListener(&enabled.command);
+    CPausable link;
+    model.AddPausableConnection(&link, 0);
+    EXPECT_TRUE(link.paused);
+    model.SetEnabled(true);
+    model.SetEnabled(true);
+    EXPECT_FALSE(link.paused);
+    EXPECT_EQ(enabled.count, 1);
+    model.SetEnabled(false);
+    EXPECT_TRUE(link.paused);
+    EXPECT_EQ(enabled.count, 2);
+    model.Disconnect();
+    EXPECT_TRUE(link.disconnected);
+}
+
+TEST(SkinModel, RemovingAnObjectKeepsItsSubObjectsAndExposedAddsAreIdempotent)
+{
+    CCaptureParam param;
+    CSkinModel model(nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(model.AddObject("gain", &param, nullptr, 0));
+    EXPECT_TRUE(model.AddExposedObject("gain", nullptr));
+    EXPECT_TRUE(model.AddExposedObject("gain", nullptr));
+    EXPECT_FALSE(model.AddExposedObject("unknown", nullptr));
+    EXPECT_FALSE(model.AddPersistentObject("unknown", nullptr));
+    EXPECT_TRUE(model.AddPersistentObject("gain", nullptr));
+
+    model.RemoveObject("gain");
+    EXPECT_EQ(model.GetObjects()->GetObject("gain"), nullptr);
+    EXPECT_EQ(model.GetExposedObjects()->GetObject("gain"), nullptr);
+    EXPECT_EQ(model.GetPersistentObjects()->GetObject("gain"), nullptr);
+    EXPECT_NE(model.GetObjects()->GetObject("gain.min"), nullptr);
+    // No listener is left on the object.
+    CCounter state;
+    model.GetStateChangedEvent().AddListener(&state.command);
+    param.SetValue(0.5);
+    EXPECT_EQ(state.count, 0);
+}
+
+TEST(SkinModel, StateEventsFollowThePersistenceContexts)
+{
+    CCaptureParam everywhere;
+    CCaptureParam notInUndo;
+    everywhere.GetWritableInfo().CopyFrom(CParamInfo(2, -10.0, 10.0, 0.0, "A"));
+    notInUndo.GetWritableInfo().CopyFrom(CParamInfo(2, -10.0, 10.0, 0.0, "B"));
+    AppEngine::Testing::Attach(notInUndo.GetWritableInfo())->AddPersistenceContextParam("-Undo");
+    CSkinModel model(nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(model.AddObject("a", &everywhere, nullptr, 0));
+    ASSERT_TRUE(model.AddObject("b", &notInUndo, nullptr, 0));
+    ASSERT_TRUE(model.AddPersistentObject("a", nullptr));
+    ASSERT_TRUE(model.AddPersistentObject("b", nullptr));
+    CCounter state;
+    CCounter undo;
+    model.GetStateChangedEvent().AddListener(&state.command);
+    model.GetUndoStateChangedEvent().AddListener(&undo.command);
+
+    notInUndo.SetValue(0.0);
+    notInUndo.SetValue(-1.0);
+    EXPECT_EQ(state.count, 1);
+    EXPECT_EQ(undo.count, 0);
+    everywhere.SetValue(-1.0);
+    EXPECT_EQ(state.count, 2);
+    EXPECT_EQ(undo.count, 1);
+
+    model.Disconnect();
+    everywhere.SetValue(-2.0);
+    EXPECT_EQ(state.count, 2);
+}
+
+TEST(SkinModel, SerialisesItsPersistentValuesAndResetsWithoutState)
+{
+    CCaptureParam gain;
+    gain.GetWritableInfo().CopyFrom(CParamInfo(2, 0.0, 10.0, 5.0, "Gain"));
+    CCaptureString mode;
+    mode.GetWritableInfo().SetDefault("clean");
+    CSkinModel model(nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(model.AddObject("gain", &gain, nullptr, 0));
+    ASSERT_TRUE(model.AddObject("mode", &mode, nullptr, 0));
+    model.AddPersistentObject("gain", nullptr);
+    model.AddPersistentObject("mode", nullptr);
+    gain.SetValue(7.5);
+    mode.SetValue("crunch");
+
+    const Core::CNamedAttributes preset = AppEngine::Testing::Context("Preset");
+    Serialization::CMemDataObject saved(&preset);
+    ASSERT_TRUE(model.Serialize(saved));
+    gain.SetValue(1.0);
+    mode.SetValue("x");
+    ASSERT_TRUE(model.DeSerialize(saved));
+    EXPECT_EQ(gain.GetValue(), 7.5);
+    EXPECT_STREQ(mode.GetValue(), "crunch");
+
+    Serialization::CMemDataObject empty(&preset);
+    EXPECT_FALSE(model.DeSerialize(empty));
+    EXPECT_EQ(gain.GetValue(), 5.0);
+    EXPECT_STREQ(mode.GetValue(), "clean");
+}
+
+TEST(SkinModel, MetadataItemsBecomeObjectsWithSubObjects)
+{
+    CCaptureParam param;
+    auto* metadata = AppEngine::Testing::Attach(param.GetWritableInfo());
+    metadata->AddPersistentParam(true);
+    CSkinModel model(nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(model.AddObject("gain", &param, nullptr, 0));
+    const IConstCaptureParam* item = ParamAt(model, "gain.meta.persistent");
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->GetValue(), 1.0);
+    EXPECT_NE(model.GetObjects()->GetObject("gain.meta.persistent.max"), nullptr);
+}
+
+} // namespace
