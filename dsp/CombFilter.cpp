@@ -66,8 +66,7 @@ CCombFilter::CCombFilter(int channels)
 }
 
 CCombFilter::CCombFilter(const CCombFilter& other)
-    : CBaseCoreDSPFilter(other), m_processInfo(other.m_processInfo), m_dry(other.m_dry), m_wet(other.m_wet),
-      m_frac(other.m_frac), m_delayWhole(other.m_delayWhole), m_lines(other.m_lines), m_frames(other.m_frames),
+    : CBaseCoreDSPFilter(other), m_processInfo(other.m_processInfo), m_comb(other.m_comb), m_frames(other.m_frames),
       m_rampOrders(other.m_rampOrders), m_smoothing(other.m_smoothing), m_currentDelay(other.m_currentDelay),
       m_targetDelay(other.m_targetDelay), m_response(other.m_response)
 {
@@ -100,8 +99,8 @@ void CCombFilter::ApplyPoint()
 {
     if (m_points[0].frequency != 0.0)
         m_targetDelay = 1.0 / m_points[0].frequency;
-    m_wet = m_points[0].mix;
-    m_dry = 1.0;
+    m_comb.delayedGain = m_points[0].mix;
+    m_comb.directGain = 1.0;
 }
 
 void CCombFilter::OnInputParamsChanged(const Core::IConstValueVector<double>& values)
@@ -119,18 +118,15 @@ void CCombFilter::OnIOConfigurationChanged(const CFilterInitConfig&, bool)
     const int inputs = GetInputChannelCount();
     const int outputs = GetOutputChannelCount();
     m_frames.Resize(inputs, outputs);
-    m_lines.resize(static_cast<std::size_t>(std::max(std::min(inputs, outputs), 0)));
-    const int size = static_cast<int>(rate / kLowestFrequency + 0.5) + 1;
-    for (Core::TCircularBuffer<double>& line : m_lines)
-        line.SetCount(size);
+    m_comb.SetChannelCount(std::min(inputs, outputs));
+    m_comb.SetLineSize(static_cast<int>(rate / kLowestFrequency + 0.5) + 1);
     m_response.SetInvSampleRate(rate != 0.0 ? 1.0 / rate : 0.0);
     m_smoothing = rate != 0.0 ? 1.0 - std::exp(-25.0 * kLn10 / rate) : 0.0;
 }
 
 void CCombFilter::OnResetState()
 {
-    for (Core::TCircularBuffer<double>& line : m_lines)
-        line.Clear();
+    m_comb.Clear();
 }
 
 void CCombFilter::ProcessBlock(CAudioBlock& block)
@@ -144,26 +140,16 @@ inline void CCombFilter::GlideDelay()
     m_currentDelay = Algorithm::FlushTiny(m_currentDelay + (m_targetDelay - m_currentDelay) * m_smoothing);
     // A delay beyond the line (frequencies ramped below the lowest, or
     // negative) is read at the line's far end.
-    const int mask = m_lines.empty() ? 0 : m_lines.front().GetMask();
+    const int mask = m_comb.lines.empty() ? 0 : m_comb.lines.front().GetMask();
     const double delay = std::clamp(m_currentDelay, 0.0, std::max(mask - 1, 0) * 1.0);
-    m_delayWhole = static_cast<std::int32_t>(delay);
-    m_frac = delay - m_delayWhole;
+    m_comb.delay = static_cast<std::int32_t>(delay);
+    m_comb.fraction = delay - m_comb.delay;
 }
 
 void CCombFilter::ProcessFrame(double* frame)
 {
     GlideDelay();
-    for (std::size_t c = 0; c < m_lines.size(); ++c)
-    {
-        Core::TCircularBuffer<double>& line = m_lines[c];
-        if (line.GetCount() == 0)
-            continue;
-        const double x = frame[c];
-        line.Write(x);
-        const double d0 = line.Read(m_delayWhole);
-        const double d1 = line.Read(m_delayWhole + 1);
-        frame[c] = (d0 + (d1 - d0) * m_frac) * m_wet + m_dry * x;
-    }
+    m_comb.ProcessFrame(frame);
 }
 
 void CCombFilter::ProcessChannelRuns(const CChannelRun* runs, int channels, int count)
@@ -171,33 +157,28 @@ void CCombFilter::ProcessChannelRuns(const CChannelRun* runs, int channels, int 
     // The delay glides once per sample for every channel: a piece's delays
     // first, then each channel's line through the piece, with the frame
     // path's arithmetic.
-    const double wet = m_wet;
-    const double dry = m_dry;
     for (int done = 0; done < count; done += kRunPiece)
     {
         const int piece = std::min(count - done, kRunPiece);
         for (int k = 0; k < piece; ++k)
         {
             GlideDelay();
-            m_runWhole[k] = m_delayWhole;
-            m_runFrac[k] = m_frac;
+            m_runWhole[k] = m_comb.delay;
+            m_runFrac[k] = m_comb.fraction;
         }
         for (int c = 0; c < channels; ++c)
         {
             const CChannelRun part = Advanced(runs[c], done);
-            if (c >= static_cast<int>(m_lines.size()) || m_lines[static_cast<std::size_t>(c)].GetCount() == 0)
+            const auto channel = static_cast<std::size_t>(c);
+            if (channel >= m_comb.lines.size() || m_comb.lines[channel].GetCount() == 0)
             {
                 MapChannelRun<double>(part, piece, [](double x) { return x; });
                 continue;
             }
-            Core::TCircularBuffer<double>& line = m_lines[static_cast<std::size_t>(c)];
             int k = 0;
             auto step = [&](double x)
             {
-                line.Write(x);
-                const double d0 = line.Read(m_runWhole[k]);
-                const double d1 = line.Read(m_runWhole[k] + 1);
-                const double y = (d0 + (d1 - d0) * m_runFrac[k]) * wet + dry * x;
+                const double y = m_comb.ProcessSample(channel, x, m_runWhole[k], m_runFrac[k]);
                 ++k;
                 return y;
             };
@@ -235,10 +216,12 @@ void CCombFilter::UpdateControlValues()
 
 bool CCombFilter::UpdateOutputObjects()
 {
-    if (m_response.GetDry() == m_dry && m_response.GetWet() == m_wet && m_response.GetDelay() == m_targetDelay)
+    const double dry = m_comb.directGain;
+    const double wet = m_comb.delayedGain;
+    if (m_response.GetDry() == dry && m_response.GetWet() == wet && m_response.GetDelay() == m_targetDelay)
         return false;
-    m_response.SetDry(m_dry);
-    m_response.SetWet(m_wet);
+    m_response.SetDry(dry);
+    m_response.SetWet(wet);
     m_response.SetDelay(m_targetDelay);
     m_curvesChanged.GetAt(0).SetDirty();
     m_curvesChanged.GetAt(1).SetDirty();

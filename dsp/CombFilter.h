@@ -19,6 +19,7 @@
 #include "dsp/CombFilterResponse.h"
 #include "dsp/CoreDSPFilter.h"
 #include "dsp/FrameProcessor.h"
+#include "dsp/distortion/CombDelayProc.h"
 #include "math/FunctionsComposition.h"
 
 #include <vector>
@@ -37,7 +38,7 @@ public:
     IFilter* Clone() const override;
     const IConstFilterProductInfo& GetProductInfo() const override;
     const IProcessInfo& GetProcessInfo() const override { return m_processInfo; }
-    std::int32_t GetTailSize() const override { return m_delayWhole; }
+    std::int32_t GetTailSize() const override { return m_comb.delay; }
     bool UpdateOutputObjects() override;
     const Core::IConstValueVector<const Math::IFunction&>& GetOutputCurvesValues() const override
     {
@@ -49,7 +50,7 @@ public:
     double GetCurrentDelay() const { return m_currentDelay; }
     double GetTargetDelay() const { return m_targetDelay; }
     // Capacity of each delay line (a power of two), 0 before Init.
-    int GetLineSize() const { return m_lines.empty() ? 0 : m_lines.front().GetCount(); }
+    int GetLineSize() const { return m_comb.lines.empty() ? 0 : m_comb.lines.front().GetCount(); }
 
     // Frame-processor callbacks (audio thread).
     void ProcessFrame(double* frame);
@@ -78,15 +79,13 @@ private:
 
     void BindCurves();
     void ApplyPoint();
-    // One sample's glide of the delay: sets the current delay and its whole and fractional parts.
+    // One sample's glide of the delay: sets the current delay and the comb's whole and fractional parts.
     void GlideDelay();
 
     CProcessInfo m_processInfo;
-    double m_dry = 1.0;
-    double m_wet = 0.0;
-    double m_frac = 0.0;
-    std::int32_t m_delayWhole = 0;
-    std::vector<Core::TCircularBuffer<double>> m_lines;
+    // The lines, the gains (direct 1, delayed the mix) and the glided delay's
+    // whole and fractional parts.
+    Algorithm::CombDelayProc m_comb;
     TFrameProcessor<double> m_frames;
     CControlPoint m_points[1 + kMaxRampOrders];
     int m_rampOrders = 0;

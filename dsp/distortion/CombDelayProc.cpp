@@ -23,17 +23,7 @@ void CombDelayProc::ProcessFrame(double* frame)
     for (std::size_t i = 0; i < count; ++i)
     {
         const double x = frame[i];
-        Core::TCircularBuffer<double>& line = lines[i];
-        if (line.GetCount() == 0)
-        {
-            frame[i] = directGain * x;
-            continue;
-        }
-        // The newest input is written first, so that a delay of 0 reads it.
-        line.Write(x);
-        const double a = line.Read(delay);
-        const double b = line.Read(delay + 1);
-        frame[i] = ((b - a) * fraction + a) * delayedGain + directGain * x;
+        frame[i] = lines[i].GetCount() == 0 ? directGain * x : ProcessSample(i, x, delay, fraction);
     }
 }
 

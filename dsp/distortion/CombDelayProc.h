@@ -11,9 +11,12 @@
 // its channel as directGain x: nothing can be read from it.
 //
 // A plain record owned by one comb filter, which sets the gains and the delay
-// and hands it one frame at a time. Sizing allocates; ProcessFrame and Clear
-// allocate nothing and take no lock (audio thread).
+// and hands it one frame at a time, or one sample at a time with a delay of
+// its own per sample where the delay glides (CCombFilter). Sizing allocates;
+// ProcessFrame, ProcessSample and Clear allocate nothing and take no lock
+// (audio thread).
 
+#include <cstddef>
 #include <vector>
 
 #include "dsp/CircularBuffer.h"
@@ -40,6 +43,18 @@ struct CombDelayProc
 
     // One value per ring, in channel order, processed in place.
     void ProcessFrame(double* frame);
+    // Input `x` of ring `channel`, which must have storage, at a delay of
+    // `whole` + `fraction` samples instead of the record's own: the step of
+    // ProcessFrame for one channel.
+    double ProcessSample(std::size_t channel, double x, int whole, double fraction)
+    {
+        Core::TCircularBuffer<double>& line = lines[channel];
+        // The newest input is written first, so that a delay of 0 reads it.
+        line.Write(x);
+        const double a = line.Read(whole);
+        const double b = line.Read(whole + 1);
+        return ((b - a) * fraction + a) * delayedGain + directGain * x;
+    }
     // Every ring's storage to 0.0 and its position to 0; gains and delay kept.
     void Clear();
 
