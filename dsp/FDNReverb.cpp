@@ -321,11 +321,6 @@ void CFDNReverbState::ProcessInputs(const double* frame)
     }
 }
 
-double CFDNReverbState::NextModulation()
-{
-    return static_cast<double>(lfo.Next()) * modulationDepth;
-}
-
 void CFDNReverbState::ProcessFrame(double* frame)
 {
     const int channels = static_cast<int>(inputLines.size());
@@ -344,17 +339,21 @@ void CFDNReverbState::ProcessFrame(double* frame)
 void CFDNReverbState::ProcessFrames(double* frames, int count, int frameSize)
 {
     int done = 0;
-    if (m_runKernel != nullptr)
+    if (m_runKernel != nullptr && count >= 4)
     {
+        // The longest run that fits (shorter lines take shorter runs); the
+        // lines and rings do not change within the call.
         const double bound = ModulationBound();
-        while (count - done >= 4)
-        {
-            const int run = std::min(kRunFrames, (count - done) & ~3);
-            if (!RunFits(run, bound))
-                break;
-            (this->*m_runKernel)(frames + done * frameSize, run, frameSize);
-            done += run;
-        }
+        int longest = std::min(kRunFrames, count & ~3);
+        while (longest >= 4 && !RunFits(longest, bound))
+            longest = (longest / 2) & ~3;
+        if (longest >= 4)
+            while (count - done >= 4)
+            {
+                const int run = std::min(longest, (count - done) & ~3);
+                (this->*m_runKernel)(frames + done * frameSize, run, frameSize);
+                done += run;
+            }
     }
     for (; done < count; ++done)
         ProcessFrame(frames + done * frameSize);

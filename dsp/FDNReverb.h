@@ -118,7 +118,7 @@ private:
     using RunKernel = void (CFDNReverbState::*)(double*, int, int);
 
     // The longest run of frames processed at once.
-    static constexpr int kRunFrames = 32;
+    static constexpr int kRunFrames = 64;
     // Every line's slot before its start mirrors its last position, and the
     // kRunFrames slots after its end mirror its first ones, so that the
     // values read at a delay, for one frame or a run, always lie side by
@@ -136,7 +136,7 @@ private:
     // the same cache set.
     std::size_t LineStride() const { return static_cast<std::size_t>(GetLineCapacity()) + kLineGap; }
     void ProcessInputs(const double* frame);
-    double NextModulation();
+    double NextModulation() { return static_cast<double>(lfo.Next()) * modulationDepth; }
     void ProcessNetworkWide(double* frame, int channels, double modulation);
     template <int Groups, bool HighCut, bool LowCut>
     void RunNetworkGroups(const double* pattern, double modulation, double* sums);

@@ -471,21 +471,32 @@ void CFDNReverbState::RunLineGroups(double* frames, int count, int frameSize)
             __builtin_prefetch(line + ((firstWrite + count) & mask) + ahead, 1);
     }
 
-    // Wet outputs from the reads, adding the lines in order as frame after frame does.
-    for (int k = 0; k < channels; ++k)
-        for (int c = 0; c < chunks; ++c)
-        {
-            __m256d wet = _mm256_setzero_pd();
-            for (int l = k; l < lines; l += channels)
-                wet += Load4(rows[l] + 4 * c);
-            alignas(32) double values[4];
-            Store4(values, wet);
-            for (int j = 0; j < 4; ++j)
+    // Wet outputs from the reads, adding the lines in order as frame after
+    // frame does; the channel count fixed so that the sums unroll.
+    const auto wetOutputs = [&]<int Channels>()
+    {
+        for (int k = 0; k < Channels; ++k)
+            for (int c = 0; c < chunks; ++c)
             {
-                double& x = frames[(4 * c + j) * frameSize + k];
-                x = x * dryGain + values[j] * wetGain;
+                __m256d wet = _mm256_setzero_pd();
+#pragma GCC unroll 32
+                for (int l = k; l < lines; l += Channels)
+                    wet += Load4(rows[l] + 4 * c);
+                alignas(32) double values[4];
+                Store4(values, wet);
+                for (int j = 0; j < 4; ++j)
+                {
+                    double& x = frames[(4 * c + j) * frameSize + k];
+                    x = x * dryGain + values[j] * wetGain;
+                }
             }
-        }
+    };
+    if (channels == 1)
+        wetOutputs.template operator()<1>();
+    else if (channels == 2)
+        wetOutputs.template operator()<2>();
+    else
+        wetOutputs.template operator()<4>();
 
     // Mixing across the lines: the spans below 8 inside blocks of up to 8
     // rows, then the spans of 8 and 16 across them.

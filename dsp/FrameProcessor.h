@@ -235,26 +235,27 @@ public:
         {
             const int count =
                 block.sampleCount - done < m_chunkFrames ? block.sampleCount - done : m_chunkFrames;
-            for (int i = 0; i < count; ++i)
+            // Channel by channel, each stream's walk in locals (the frame
+            // slots a stream fills lie frameSize apart).
+            for (int c = 0; c < inputs; ++c)
             {
-                T* frame = chunk + i * frameSize;
-                for (int c = 0; c < inputs; ++c)
-                {
-                    frame[c] = static_cast<T>(in[c].buffer[in[c].position]);
-                    in[c].position += in[c].stride;
-                }
-                for (int c = inputs; c < frameSize; ++c)
-                    frame[c] = T(0);
+                const float* source = in[c].buffer + in[c].position;
+                const std::int32_t stride = in[c].stride;
+                for (int i = 0; i < count; ++i)
+                    chunk[i * frameSize + c] = static_cast<T>(source[i * stride]);
+                in[c].position += count * stride;
             }
+            for (int c = inputs; c < frameSize; ++c)
+                for (int i = 0; i < count; ++i)
+                    chunk[i * frameSize + c] = T(0);
             owner.ProcessFrames(chunk, count, frameSize);
-            for (int i = 0; i < count; ++i)
+            for (int c = 0; c < outputs; ++c)
             {
-                const T* frame = chunk + i * frameSize;
-                for (int c = 0; c < outputs; ++c)
-                {
-                    out[c].buffer[out[c].position] = Detail::FlushToZero(static_cast<float>(frame[c]));
-                    out[c].position += out[c].stride;
-                }
+                float* target = out[c].buffer + out[c].position;
+                const std::int32_t stride = out[c].stride;
+                for (int i = 0; i < count; ++i)
+                    target[i * stride] = Detail::FlushToZero(static_cast<float>(chunk[i * frameSize + c]));
+                out[c].position += count * stride;
             }
             done += count;
         }
