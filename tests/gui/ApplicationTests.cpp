@@ -248,6 +248,8 @@ TEST_F(ApplicationTest, DestroyingTheMainWindowQuitsUnlessTurnedOff)
 
 TEST_F(ApplicationTest, RunnerCallsTheHandlerInOrderAndReturnsItsExitCode)
 {
+    CHandler::calls.clear();
+    CHandler::initResult = true;
     char program[] = "prog";
     char first[] = "a.preset";
     char second[] = "b.preset";
