@@ -89,8 +89,8 @@ bool ReadName(const IReadDataStream& in, std::string& name)
 // Reads one list section. Existing entries are re-read in place by position,
 // new ones are appended, a surplus is dropped. A complete stream appends no
 // entry after the first failed read, so the walk ends there: a forged count
-// costs no more than the items actually present. A count beyond what the
-// framework ever writes is taken as malformed and leaves the list alone.
+// costs no more than the items actually present. On a partial stream a count
+// beyond what the framework ever writes leaves the list alone.
 template <class Entry>
 class TStateListReader : public virtual Serialization::IDeSerialize
 {
@@ -109,8 +109,10 @@ public:
         std::size_t count = 0;
         if (allRead)
         {
-            if (stored > Serialization::kMaxStdContainerCount)
-                return partial;
+            // A partial stream appends an entry for every position, read or
+            // not, so a count beyond any list the framework writes is refused.
+            if (partial && stored > Serialization::kMaxStdContainerCount)
+                return true;
             count = stored > 0 ? static_cast<std::size_t>(stored) : 0;
         }
         else if (partial)
