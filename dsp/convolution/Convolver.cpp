@@ -415,6 +415,10 @@ void CConvolver::OnInit(const CFilterInitConfig& config, bool changed)
         {
             DeleteConvolvers(current);
             current.assign(slots, nullptr);
+            // A spectrum of the old settings is not shown any more.
+            delete m_pendingSpectrum;
+            m_pendingSpectrum = nullptr;
+            m_spectrumPublished = false;
         }
         else if (m_generation != m_takenGeneration)
         {
