@@ -30,14 +30,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         events.Clear();
     events.SeekTime(-1.0);
 
+    // Records that announce hundreds of megabytes are sound (the reader bounds
+    // them) but slow to build; the audio-data record's own target covers them.
+    Orvel::Serialization::CMemDataObject audioValues;
+    if (!message.ReadObject("audio", audioValues))
+        return 0;
+    std::int64_t announced = 0;
+    int channels = 0;
+    if ((audioValues.ReadInt64("samplesCount", announced) && announced > (1 << 16)) ||
+        (audioValues.ReadInt64("interleavedDataLength", announced) && announced > (1 << 20)) ||
+        (audioValues.ReadInt("channelsCount", channels) && channels > 64))
+        return 0;
     Network::CAudioDataSerializer record;
-    if (!message.ReadObject("audio", record))
+    if (!record.DeSerialize(audioValues))
         return 0;
     std::unique_ptr<DSP::IAudioData> audio(record.Release());
     if (audio == nullptr)
         std::abort(); // a record that reads must be handed over
-    if (audio->GetSamplesCount() > 1u << 16)
-        return 0; // longer blocks are sound but slow to walk; the reader bounded them already
 
     static Network::CNetworkAudioChannel channel(1);
     static bool configured = false;

@@ -9,6 +9,12 @@
 namespace Orvel::Audio::Network
 {
 
+namespace
+{
+// Room reserved before the first chunk of a payload: a whole typical audio block.
+constexpr std::size_t kInitialReserve = std::size_t{1} << 20;
+} // namespace
+
 int WriteFramedMessage(Net::ISocketStream& stream, const CMessageBuffer& buffer)
 {
     if (buffer.size() > static_cast<std::size_t>(INT_MAX))
@@ -58,24 +64,22 @@ int ReadFramedMessage(Net::ISocketStream& stream, CMessageBuffer& buffer, int re
     if (length == 0)
         return 0;
 
-    buffer.resize(static_cast<std::size_t>(length));
-    std::size_t done = 0;
+    // The buffer grows with what actually arrives, not with what was announced.
+    const std::size_t total = static_cast<std::size_t>(length);
+    buffer.reserve(std::min(total, kInitialReserve));
     unsigned char chunk[kFrameChunk];
     int attemptsLeft = std::max(retries, 0);
-    while (done < buffer.size())
+    while (buffer.size() < total)
     {
-        const std::size_t wanted = std::min(kFrameChunk, buffer.size() - done);
+        const std::size_t wanted = std::min(kFrameChunk, total - buffer.size());
         const long got = stream.Read(chunk, wanted);
         if (got <= 0)
         {
             if (attemptsLeft-- > 0)
                 continue;
-            buffer.resize(done);
             return -1;
         }
-        const std::size_t taken = std::min(static_cast<std::size_t>(got), wanted);
-        std::memcpy(buffer.data() + done, chunk, taken);
-        done += taken;
+        buffer.insert(buffer.end(), chunk, chunk + std::min(static_cast<std::size_t>(got), wanted));
     }
     return static_cast<int>(length);
 }

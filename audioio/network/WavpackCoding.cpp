@@ -213,9 +213,34 @@ int WavpackStreamSingleFrameEncoder::Encode(const Core::IConstVector<DSP::IAudio
     return static_cast<int>(m_output.used);
 }
 
+bool IsWholeWavpackFrame(const void* data, std::size_t size)
+{
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    constexpr std::size_t kHeaderSize = 32;
+    std::size_t position = 0;
+    while (position < size)
+    {
+        const std::size_t left = size - position;
+        if (left < kHeaderSize || std::memcmp(bytes + position, "wvpk", 4) != 0)
+            return false;
+        const std::uint32_t chunk = static_cast<std::uint32_t>(bytes[position + 4]) |
+                                    (static_cast<std::uint32_t>(bytes[position + 5]) << 8) |
+                                    (static_cast<std::uint32_t>(bytes[position + 6]) << 16) |
+                                    (static_cast<std::uint32_t>(bytes[position + 7]) << 24);
+        const std::uint64_t block = std::uint64_t{chunk} + 8;
+        if (block < kHeaderSize || block > left)
+            return false;
+        position += static_cast<std::size_t>(block);
+    }
+    return size > 0;
+}
+
 CAudioData* DecodeWavpackBlock(std::vector<std::int32_t>& scratch, const void* data, std::size_t size)
 {
-    if (data == nullptr || size == 0 || size > static_cast<std::size_t>(INT32_MAX))
+    // The library's raw decoder trusts the block headers it is given and reads
+    // past a buffer that ends inside one: only whole blocks are handed over.
+    if (data == nullptr || size == 0 || size > static_cast<std::size_t>(INT32_MAX) ||
+        !IsWholeWavpackFrame(data, size))
         return nullptr;
     char error[128] = {};
     WavpackContext* reader = WavpackOpenRawDecoder(const_cast<void*>(data), static_cast<std::int32_t>(size),

@@ -118,8 +118,12 @@ public:
 inline constexpr int kMaxWavpackChannels = 256;
 inline constexpr std::uint32_t kMaxWavpackBlockSamples = 1u << 20;
 
+// Whether the bytes are a sequence of whole WavPack blocks ("wvpk" headers
+// whose sizes end exactly at the end of the data).
+bool IsWholeWavpackFrame(const void* data, std::size_t size);
+
 // Decodes one WavPack frame of float samples into new audio data (owned by
-// the caller), reusing `scratch`; null for anything else: not WavPack, integer
+// the caller), reusing `scratch`; null for anything else: not whole WavPack blocks, integer
 // samples, no channels, rate or samples, or more channels or samples than the
 // limits above.
 CAudioData* DecodeWavpackBlock(std::vector<std::int32_t>& scratch, const void* data, std::size_t size);

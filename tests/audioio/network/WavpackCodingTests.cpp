@@ -199,6 +199,15 @@ TEST(WavpackDecoder, RefusesIntegerAndGarbageBlocks)
     EXPECT_EQ(DecodeWavpackBlock(scratch, garbage.data(), garbage.size()), nullptr);
     EXPECT_EQ(DecodeWavpackBlock(scratch, headerOnly.data(), headerOnly.size()), nullptr);
     EXPECT_EQ(DecodeWavpackBlock(scratch, nullptr, 0), nullptr);
+    // Blocks cut short, or followed by stray bytes, are not handed to the library (its raw decoder reads
+    // past a buffer that ends inside a block).
+    EXPECT_EQ(DecodeWavpackBlock(scratch, integerBlock.data(), out.used - 1), nullptr);
+    std::vector<unsigned char> strayTail(integerBlock.begin(),
+                                         integerBlock.begin() + static_cast<long>(out.used));
+    strayTail.push_back(0x77);
+    EXPECT_EQ(DecodeWavpackBlock(scratch, strayTail.data(), strayTail.size()), nullptr);
+    const unsigned char notAHeader[] = {'w', 'v', 'k', 'v', 'k', 0, 0, 0, 11, 0, 0, 0xBF, 'c'};
+    EXPECT_EQ(DecodeWavpackBlock(scratch, notAHeader, sizeof notAHeader), nullptr);
 }
 
 // A float block whose header announces more samples than the decoder accepts is refused before any
