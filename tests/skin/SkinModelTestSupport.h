@@ -13,6 +13,7 @@
 #include "datamodel/description/ObjectInfo.h"
 #include "datamodel/proxies/MTSharedMetadata.h"
 #include "serialization/DataStream.h"
+#include "skin/model/SkinCollection.h"
 
 namespace Orvel::AppEngine::Testing
 {
@@ -91,5 +92,75 @@ inline std::vector<std::string> Names(const Runtime::IConstDynamicObjectsDiction
         names.emplace_back(iterator->GetCurrent());
     return names;
 }
+
+// Items of a collection that only write down what happens to them.
+class CTestItem : public virtual ICollectionItem
+{
+public:
+    CTestItem(std::vector<std::string>& log, std::string name) : m_log(log), m_name(std::move(name)) {}
+    ~CTestItem() override { m_log.push_back("delete " + m_name); }
+    void Disconnect() override { m_log.push_back("disconnect " + m_name); }
+    Runtime::IDynamicObject* GetObject(const char*) override { return nullptr; }
+    const std::string& GetName() const { return m_name; }
+
+private:
+    std::vector<std::string>& m_log;
+    const std::string m_name;
+};
+
+// An item factory over plain slots, recording creations with their parameters
+// ("create voices[2] item_id=voices[2] item_index=2").
+class CTestItemFactory : public virtual ISkinCollectionItemFactory
+{
+public:
+    explicit CTestItemFactory(std::vector<std::string>& log) : m_log(log) {}
+
+    int GetCount() const override { return static_cast<int>(m_slots.size()); }
+    void BeginChanges() override { ++changes; }
+    void Grow(int delta) override
+    {
+        for (int i = 0; i < delta; ++i)
+            m_slots.emplace_back();
+    }
+    bool CreateItem(int index, const char* name, const Core::IConstNamedAttributes& parameters) override
+    {
+        return Create("create ", index, name, parameters);
+    }
+    bool CreatePrototype(int index, const char* name, const Core::IConstNamedAttributes& parameters) override
+    {
+        return Create("prototype ", index, name, parameters);
+    }
+    ICollectionItem* DetachItem(int index) override
+    {
+        if (index < 0 || index >= GetCount())
+            return nullptr;
+        return m_slots[static_cast<std::size_t>(index)].release();
+    }
+    ICollectionItem* GetItem(int index) const override { return m_slots[static_cast<std::size_t>(index)].get(); }
+    void Shrink(int delta) override
+    {
+        for (int i = 0; i < -delta && !m_slots.empty(); ++i)
+            m_slots.pop_back();
+    }
+    void EndChanges(bool) override { --changes; }
+    ISkinModel* GetModel() const override { return nullptr; }
+
+    int changes = 0;
+
+private:
+    bool Create(const char* what, int index, const char* name, const Core::IConstNamedAttributes& parameters)
+    {
+        std::string line = std::string(what) + name;
+        const std::unique_ptr<Core::IConstValueIterator<const char*>> names(parameters.CreateNamesIterator());
+        for (names->First(); !names->IsEnd(); names->Next())
+            line += std::string(" ") + names->GetCurrent() + "=" + parameters.GetValue(names->GetCurrent());
+        m_log.push_back(line);
+        m_slots[static_cast<std::size_t>(index)] = std::make_unique<CTestItem>(m_log, name);
+        return true;
+    }
+
+    std::vector<std::string>& m_log;
+    std::vector<std::unique_ptr<CTestItem>> m_slots;
+};
 
 } // namespace Orvel::AppEngine::Testing
