@@ -108,20 +108,48 @@ void CGain::ProcessFrame(float* frame)
 }
 
 // A gain is pure memory traffic, so the common layout (separate buffers of
-// unit stride) gets an AVX2 clone as well, picked when the program loads.
-#if defined(__x86_64__) && defined(__GNUC__)
-#define ORVEL_GAIN_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define ORVEL_GAIN_CLONES
-#endif
-
+// unit stride) gets an AVX2 form as well, picked once at first use. A plain
+// function pointer rather than an ifunc: an ifunc resolver runs before the
+// sanitizers' runtimes are ready and crashes ThreadSanitizer builds.
 namespace
 {
 
-ORVEL_GAIN_CLONES void ScaleRun(const float* __restrict in, float* __restrict out, int count, float gain)
+using ScaleRunFunction = void (*)(const float* __restrict, float* __restrict, int, float);
+
+inline __attribute__((always_inline)) void ScaleLoop(const float* __restrict in, float* __restrict out, int count,
+                                                     float gain)
 {
     for (int k = 0; k < count; ++k)
         out[k] = Detail::FlushToZero(in[k] * gain);
+}
+
+void ScaleRunPlain(const float* __restrict in, float* __restrict out, int count, float gain)
+{
+    ScaleLoop(in, out, count, gain);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("avx2"))) void ScaleRunAvx2(const float* __restrict in, float* __restrict out, int count,
+                                                  float gain)
+{
+    ScaleLoop(in, out, count, gain);
+}
+#endif
+
+ScaleRunFunction ChooseScaleRun()
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2"))
+        return &ScaleRunAvx2;
+#endif
+    return &ScaleRunPlain;
+}
+
+void ScaleRun(const float* __restrict in, float* __restrict out, int count, float gain)
+{
+    static const ScaleRunFunction run = ChooseScaleRun();
+    run(in, out, count, gain);
 }
 
 // True when `count` floats from `a` and from `b` share no element.
