@@ -230,7 +230,7 @@ void CFDNReverbState::MirrorPosition(int position)
     if (!last && !early)
         return;
     const std::size_t stride = LineStride();
-    double* start = m_lineStorage.data() + kLineLead;
+    float* start = m_lineStorage.data() + kLineLead;
     for (int l = 0; l < m_allocatedLines; ++l, start += stride)
     {
         if (last)
@@ -244,7 +244,7 @@ void CFDNReverbState::MirrorLineEnds()
 {
     const std::size_t stride = LineStride();
     const int mirrored = std::min(static_cast<int>(kMirroredAfter), m_lineMask + 1);
-    double* start = m_lineStorage.data() + kLineLead;
+    float* start = m_lineStorage.data() + kLineLead;
     for (int l = 0; l < m_allocatedLines; ++l, start += stride)
     {
         start[-1] = start[m_lineMask];
@@ -274,7 +274,7 @@ void CFDNReverbState::Clear()
 {
     for (CTap& t : taps)
         t.ring.Clear();
-    std::fill(m_lineStorage.begin(), m_lineStorage.end(), 0.0);
+    std::fill(m_lineStorage.begin(), m_lineStorage.end(), 0.0f);
     m_linePosition = 0;
     m_lowCutX.fill(0.0);
     m_lowCutY.fill(0.0);
@@ -432,7 +432,7 @@ void CFDNReverbState::ReadLines(double modulation)
     const int position = m_linePosition;
     const int alternate = alternateFlag;
     const std::size_t stride = LineStride();
-    const double* ring = m_lineStorage.data() + kLineLead;
+    const float* ring = m_lineStorage.data() + kLineLead;
     double* outputs = lineOutputs.data();
     for (int l = 0; l < n; ++l, ring += stride)
     {
@@ -451,7 +451,7 @@ void CFDNReverbState::FeedLines(const CLineValues& mixed)
 {
     const int position = (m_linePosition + 1) & m_lineMask;
     const std::size_t stride = LineStride();
-    double* ring = m_lineStorage.data() + kLineLead + position;
+    float* ring = m_lineStorage.data() + kLineLead + position;
     for (std::size_t l = 0; l < static_cast<std::size_t>(m_lineCount); ++l, ring += stride)
     {
         double y = m_lineInputs[l] + mixed[l];
@@ -459,7 +459,7 @@ void CFDNReverbState::FeedLines(const CLineValues& mixed)
             y = FilterStep(highCut, y, m_highCutX[l], m_highCutY[l]);
         if constexpr (LowCut)
             y = FilterStep(lowCut, y, m_lowCutX[l], m_lowCutY[l]);
-        *ring = y * m_gains[l];
+        *ring = static_cast<float>(y * m_gains[l]);
     }
     m_linePosition = position;
     MirrorPosition(position);

@@ -164,8 +164,9 @@ private:
     int m_allocatedLines = 0;
     // All network lines in one allocation (line l at kLineLead + l * LineStride()) with
     // one shared write position, since every line advances once per frame:
-    // one index and one mask serve all lines.
-    std::vector<double> m_lineStorage;
+    // one index and one mask serve all lines. The lines hold floats (the
+    // network computes in doubles): half the memory each frame walks through.
+    std::vector<float> m_lineStorage;
     int m_lineMask = -1;
     int m_linePosition = 0;
     // The vector form, when the processor has it and it is wanted; else null.

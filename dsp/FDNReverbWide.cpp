@@ -40,6 +40,19 @@ using V4l = std::int64_t __attribute__((vector_size(32), aligned(8), may_alias))
     _mm256_storeu_pd(p, v);
 }
 
+// Four line values stored as floats, widened on the way in and rounded on
+// the way out as the per-line form does.
+[[gnu::always_inline]] inline __m256d LoadLine4(const float* p)
+{
+    return _mm256_cvtps_pd(_mm_loadu_ps(p));
+}
+
+// The pair p[0], p[1] of a line.
+[[gnu::always_inline]] inline __m128d LoadLinePair(const float* p)
+{
+    return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))));
+}
+
 // The first two butterfly stages inside one group: (x0 + x1, x0 - x1,
 // x2 + x3, x2 - x3), then (y0 + y2, y1 + y3, y0 - y2, y1 - y3).
 [[gnu::always_inline]] inline __m256d GroupButterflies(__m256d x)
@@ -139,9 +152,11 @@ bool ForNetworkShape(int lines, bool highCut, bool lowCut, Body&& body)
 }
 
 // Each line reads and writes one position further per frame and so enters
-// a new cache line every 8 frames; one group per frame asks for the lines
-// two cache lines ahead, in turn, so that every line is covered.
-constexpr int kPrefetchDistance = 16;
+// a new cache line every 16 frames (floats); one group per frame asks for
+// the lines two cache lines ahead, in turn, so that every line is covered.
+constexpr int kPrefetchDistance = 32;
+// Line values per cache line.
+constexpr int kCacheLineValues = 16;
 
 } // namespace
 
@@ -151,7 +166,7 @@ template <int Groups, bool HighCut, bool LowCut>
 void CFDNReverbState::RunNetworkGroups(const double* pattern, double modulation, double* sums)
 {
     // Locals: the ring stores could otherwise alias any member.
-    double* const ring = m_lineStorage.data();
+    float* const ring = m_lineStorage.data();
     const std::size_t stride = LineStride();
     const std::int32_t mask = m_lineMask;
     const std::int32_t position = m_linePosition;
@@ -190,10 +205,10 @@ void CFDNReverbState::RunNetworkGroups(const double* pattern, double modulation,
         const V4i back = positions - whole;
         const V4i newer = (back & masks) + starts;
         // Each lane's pair (older, newer) in one load, then regrouped.
-        const __m128d p0 = _mm_loadu_pd(ring + newer[0] - 1);
-        const __m128d p1 = _mm_loadu_pd(ring + newer[1] - 1);
-        const __m128d p2 = _mm_loadu_pd(ring + newer[2] - 1);
-        const __m128d p3 = _mm_loadu_pd(ring + newer[3] - 1);
+        const __m128d p0 = LoadLinePair(ring + newer[0] - 1);
+        const __m128d p1 = LoadLinePair(ring + newer[1] - 1);
+        const __m128d p2 = LoadLinePair(ring + newer[2] - 1);
+        const __m128d p3 = LoadLinePair(ring + newer[3] - 1);
         const __m256d even = _mm256_insertf128_pd(_mm256_castpd128_pd256(p0), p2, 1);
         const __m256d odd = _mm256_insertf128_pd(_mm256_castpd128_pd256(p1), p3, 1);
         const __m256d a = _mm256_unpackhi_pd(even, odd);
@@ -230,7 +245,7 @@ void CFDNReverbState::RunNetworkGroups(const double* pattern, double modulation,
     Butterflies<Groups>(out);
 
     const __m256d inputs = pattern != nullptr ? Load4(pattern) : _mm256_setzero_pd();
-    double* line = ring + kLineLead + static_cast<std::uint32_t>(write);
+    float* line = ring + kLineLead + static_cast<std::uint32_t>(write);
 #pragma GCC unroll 8
     for (int g = 0; g < Groups; ++g, line += 4 * stride)
     {
@@ -240,13 +255,12 @@ void CFDNReverbState::RunNetworkGroups(const double* pattern, double modulation,
             y = FirstOrderStep(hc, y, m_highCutX.data() + first, m_highCutY.data() + first);
         if constexpr (LowCut)
             y = FirstOrderStep(lc, y, m_lowCutX.data() + first, m_lowCutY.data() + first);
-        const __m256d feed = y * Load4(m_gains.data() + first);
-        const __m128d low = _mm256_castpd256_pd128(feed);
-        const __m128d high = _mm256_extractf128_pd(feed, 1);
-        _mm_storel_pd(line, low);
-        _mm_storeh_pd(line + stride, low);
-        _mm_storel_pd(line + 2 * stride, high);
-        _mm_storeh_pd(line + 3 * stride, high);
+        alignas(16) float feed[4];
+        _mm_store_ps(feed, _mm256_cvtpd_ps(y * Load4(m_gains.data() + first)));
+        line[0] = feed[0];
+        line[stride] = feed[1];
+        line[2 * stride] = feed[2];
+        line[3 * stride] = feed[3];
     }
     m_linePosition = write;
     MirrorPosition(write);
@@ -394,7 +408,7 @@ void CFDNReverbState::RunLineGroups(double* frames, int count, int frameSize)
     }
 
     // Reads: row l holds line l's output for every frame of the run.
-    double* const ring = m_lineStorage.data();
+    float* const ring = m_lineStorage.data();
     const std::int32_t mask = m_lineMask;
     const std::int32_t position = m_linePosition;
     const std::int32_t firstWrite = (position + 1) & mask;
@@ -417,7 +431,7 @@ void CFDNReverbState::RunLineGroups(double* frames, int count, int frameSize)
         const double* factors = flagged ? downs : ups;
         const double delayValue = m_delays[static_cast<std::size_t>(l)];
         const __m256d delay = _mm256_set1_pd(delayValue);
-        double* const line = ring + m_lineStarts[static_cast<std::size_t>(l)];
+        float* const line = ring + m_lineStarts[static_cast<std::size_t>(l)];
         double* const row = rows[l];
         const int wholeLow = static_cast<int>((flagged ? downLow : upLow) * delayValue);
         const int wholeHigh = static_cast<int>((flagged ? downHigh : upHigh) * delayValue);
@@ -426,15 +440,15 @@ void CFDNReverbState::RunLineGroups(double* frames, int count, int frameSize)
             // Frame t reads `newest + t` (into the mirrored slots past the
             // end when the ring wraps).
             const __m256d whole = _mm256_set1_pd(wholeLow);
-            const double* newest = line + ((position - wholeLow) & mask);
+            const float* newest = line + ((position - wholeLow) & mask);
             for (int c = 0; c < chunks; ++c)
             {
                 const __m256d d = Load4(factors + 4 * c) * delay;
-                const __m256d a = _mm256_loadu_pd(newest + 4 * c);
-                const __m256d b = _mm256_loadu_pd(newest + 4 * c - 1);
+                const __m256d a = LoadLine4(newest + 4 * c);
+                const __m256d b = LoadLine4(newest + 4 * c - 1);
                 Store4(row + 4 * c, a + (b - a) * (d - whole));
             }
-            for (int ahead = 0; ahead < kRunFrames; ahead += 8)
+            for (int ahead = 0; ahead < kRunFrames; ahead += kCacheLineValues)
                 __builtin_prefetch(newest + count + kPrefetchDistance + ahead);
         }
         else
@@ -449,9 +463,9 @@ void CFDNReverbState::RunLineGroups(double* frames, int count, int frameSize)
                 const __m128i differs = _mm_xor_si128(whole, first);
                 if (_mm_testz_si128(differs, differs) != 0)
                 {
-                    const double* newest = line + ((position + 4 * c - _mm_cvtsi128_si32(whole)) & mask);
-                    const __m256d a = _mm256_loadu_pd(newest);
-                    const __m256d b = _mm256_loadu_pd(newest - 1);
+                    const float* newest = line + ((position + 4 * c - _mm_cvtsi128_si32(whole)) & mask);
+                    const __m256d a = LoadLine4(newest);
+                    const __m256d b = LoadLine4(newest - 1);
                     Store4(row + 4 * c, a + (b - a) * fraction);
                     continue;
                 }
@@ -461,13 +475,13 @@ void CFDNReverbState::RunLineGroups(double* frames, int count, int frameSize)
                 Store4(fractions, fraction);
                 for (int j = 0; j < 4; ++j)
                 {
-                    const double* newest = line + ((position + 4 * c + j - wholes[j]) & mask);
+                    const float* newest = line + ((position + 4 * c + j - wholes[j]) & mask);
                     const double a = newest[0];
                     const double b = newest[-1];
                     row[4 * c + j] = a + (b - a) * fractions[j];
                 }
             }
-        for (int ahead = 0; ahead < kRunFrames; ahead += 8)
+        for (int ahead = 0; ahead < kRunFrames; ahead += kCacheLineValues)
             __builtin_prefetch(line + ((firstWrite + count) & mask) + ahead, 1);
     }
 
@@ -576,13 +590,13 @@ void CFDNReverbState::RunLineGroups(double* frames, int count, int frameSize)
             Transpose4(v[0], v[1], v[2], v[3]);
             for (int i = 0; i < 4; ++i)
             {
-                double* const line = ring + m_lineStarts[static_cast<std::size_t>(first + i)];
+                float* const line = ring + m_lineStarts[static_cast<std::size_t>(first + i)];
                 if (contiguous)
-                    _mm256_storeu_pd(line + firstWrite + 4 * c, v[i]);
+                    _mm_storeu_ps(line + firstWrite + 4 * c, _mm256_cvtpd_ps(v[i]));
                 else
                 {
-                    alignas(32) double values[4];
-                    Store4(values, v[i]);
+                    alignas(16) float values[4];
+                    _mm_store_ps(values, _mm256_cvtpd_ps(v[i]));
                     for (int j = 0; j < 4; ++j)
                         line[(firstWrite + 4 * c + j) & mask] = values[j];
                 }

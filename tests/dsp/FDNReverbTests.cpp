@@ -311,8 +311,9 @@ public:
                 y = Step(s.highCut, y, memory[0], memory[1]);
             if (s.lowCutEnabled)
                 y = Step(s.lowCut, y, memory[2], memory[3]);
-            m_lineRings[static_cast<std::size_t>(l)].Write(y *
-                                                           s.lineParams[static_cast<std::size_t>(l)].gain);
+            // The lines hold floats; the rest of the network runs in doubles.
+            m_lineRings[static_cast<std::size_t>(l)].Write(
+                static_cast<float>(y * s.lineParams[static_cast<std::size_t>(l)].gain));
         }
     }
 
