@@ -58,7 +58,8 @@ public:
                 if (command != nullptr)
                     link.provider->GetValueChangedEvent().RemoveListener(command, false);
             }
-            if (!m_metadata.ServesInterface(link.provider, Runtime::TypeIdOf<Core::IValueChangedEventProvider>()))
+            if (!m_metadata.ServesInterface(link.provider,
+                                            Runtime::TypeIdOf<Core::IValueChangedEventProvider>()))
                 delete link.provider;
         }
     }
@@ -87,7 +88,8 @@ private:
 
 } // namespace
 
-Core::IDestroy* CreateMetadataWatcher(System::IThreadInvoker* invoker, const Runtime::INamedObjectsFactory* metadata,
+Core::IDestroy* CreateMetadataWatcher(System::IThreadInvoker* invoker,
+                                      const Runtime::INamedObjectsFactory* metadata,
                                       Core::ICommand* stateCommand, Core::ICommand* undoCommand)
 {
     if (metadata == nullptr || (stateCommand == nullptr && undoCommand == nullptr))
@@ -119,48 +121,56 @@ namespace
 {
 
 // The proxy of one exposed object of another model, registered in the target.
-bool ImportObject(ISkinModel& target, const std::string& id, IDynamicObject& object, System::IThreadInvoker* client,
-                  System::IThreadInvoker& owner, ISkinModelExposure* filter)
+bool ImportObject(ISkinModel& target, const std::string& id, IDynamicObject& object,
+                  System::IThreadInvoker* client, System::IThreadInvoker& owner, ISkinModelExposure* filter)
 {
     using namespace DataModel;
     using namespace DataModel::Objects;
     const char* at = id.c_str();
     if (auto* o = Runtime::GetInterfaceAs<ICaptureParam>(&object))
-        return target.AddObject(at, static_cast<ICaptureParamProxy*>(new CCaptureParamMTProxy(*o, client, owner)), filter, 1);
+        return target.AddObject(
+            at, static_cast<ICaptureParamProxy*>(new CCaptureParamMTProxy(*o, client, owner)), filter, 1);
     if (auto* o = Runtime::GetInterfaceAs<IConstCaptureParam>(&object))
-        return target.AddObject(at, static_cast<IConstCaptureParamProxy*>(new CConstCaptureParamMTProxy(*o, client, owner)),
-                                filter, 1);
+        return target.AddObject(
+            at, static_cast<IConstCaptureParamProxy*>(new CConstCaptureParamMTProxy(*o, client, owner)),
+            filter, 1);
     if (auto* o = Runtime::GetInterfaceAs<ICaptureString>(&object))
-        return target.AddObject(at, static_cast<ICaptureStringProxy*>(new CCaptureStringMTProxy(*o, client, owner)),
-                                filter, 1);
+        return target.AddObject(
+            at, static_cast<ICaptureStringProxy*>(new CCaptureStringMTProxy(*o, client, owner)), filter, 1);
     if (auto* o = Runtime::GetInterfaceAs<IConstCaptureString>(&object))
         return target.AddObject(
-            at, static_cast<IConstCaptureStringProxy*>(new CConstCaptureStringMTProxy(*o, client, owner)), filter, 1);
+            at, static_cast<IConstCaptureStringProxy*>(new CConstCaptureStringMTProxy(*o, client, owner)),
+            filter, 1);
     if (auto* o = Runtime::GetInterfaceAs<ICaptureCurve>(&object))
-        return target.AddObject(at, static_cast<ICaptureCurveProxy*>(new CCaptureCurveMTProxy(*o, client, owner)), filter,
-                                1);
+        return target.AddObject(
+            at, static_cast<ICaptureCurveProxy*>(new CCaptureCurveMTProxy(*o, client, owner)), filter, 1);
     if (auto* o = Runtime::GetInterfaceAs<IConstCaptureCurve>(&object))
-        return target.AddObject(at, static_cast<IConstCaptureCurveProxy*>(new CConstCaptureCurveMTProxy(*o, client, owner)),
-                                filter, 1);
+        return target.AddObject(
+            at, static_cast<IConstCaptureCurveProxy*>(new CConstCaptureCurveMTProxy(*o, client, owner)),
+            filter, 1);
     if (auto* o = Runtime::GetInterfaceAs<ICaptureSurface>(&object))
-        return target.AddObject(at, static_cast<ICaptureSurfaceProxy*>(new CCaptureSurfaceMTProxy(*o, client, owner)),
-                                filter, 1);
+        return target.AddObject(
+            at, static_cast<ICaptureSurfaceProxy*>(new CCaptureSurfaceMTProxy(*o, client, owner)), filter, 1);
     if (auto* o = Runtime::GetInterfaceAs<IConstCaptureSurface>(&object))
         return target.AddObject(
-            at, static_cast<IConstCaptureSurfaceProxy*>(new CConstCaptureSurfaceMTProxy(*o, client, owner)), filter, 1);
+            at, static_cast<IConstCaptureSurfaceProxy*>(new CConstCaptureSurfaceMTProxy(*o, client, owner)),
+            filter, 1);
     if (auto* o = Runtime::GetInterfaceAs<ICaptureCustomProperty>(&object))
         return target.AddObject(
-            at, static_cast<ICaptureCustomPropertyProxy*>(new CCaptureCustomPropertyMTProxy(*o, client, owner)), filter, 1);
+            at,
+            static_cast<ICaptureCustomPropertyProxy*>(new CCaptureCustomPropertyMTProxy(*o, client, owner)),
+            filter, 1);
     if (auto* o = Runtime::GetInterfaceAs<IConstCaptureCustomProperty>(&object))
         return target.AddObject(at,
                                 static_cast<IConstCaptureCustomPropertyProxy*>(
                                     new CConstCaptureCustomPropertyMTProxy(*o, client, owner)),
                                 filter, 1);
     if (auto* o = Runtime::GetInterfaceAs<IConstAction>(&object))
-        return target.AddObject(at, static_cast<IConstActionProxy*>(new CConstActionMTProxy(*o, client, owner)), filter, 1);
+        return target.AddObject(
+            at, static_cast<IConstActionProxy*>(new CConstActionMTProxy(*o, client, owner)), filter, 1);
     if (auto* o = Runtime::GetInterfaceAs<Core::IEventProvider>(&object))
-        return target.AddObject(at, static_cast<Core::IEventProvider*>(new CEventProviderMTProxy(*o, client, owner)),
-                                filter, 1);
+        return target.AddObject(
+            at, static_cast<Core::IEventProvider*>(new CEventProviderMTProxy(*o, client, owner)), filter, 1);
     return true;
 }
 
@@ -191,7 +201,8 @@ bool ImportSkinModel(ISkinModel& target, ISkinModel& imported, ISkinModelExposur
         const std::string id = name + "." + names->GetCurrent();
         if (filter != nullptr && !filter->IsExposed(id.c_str()))
             continue;
-        result = ImportObject(target, id, objects->GetCurrent(), target.GetThreadInvoker(), *owner, filter) && result;
+        result = ImportObject(target, id, objects->GetCurrent(), target.GetThreadInvoker(), *owner, filter) &&
+                 result;
     }
     return result;
 }

@@ -52,7 +52,8 @@ private:
 // an item marks the model's state as changed. Events are asked for on the
 // invoker's thread. Null when there is no metadata, both commands are null, or
 // no item qualifies; the caller deletes the answer, which unlinks everything.
-Core::IDestroy* CreateMetadataWatcher(System::IThreadInvoker* invoker, const Runtime::INamedObjectsFactory* metadata,
+Core::IDestroy* CreateMetadataWatcher(System::IThreadInvoker* invoker,
+                                      const Runtime::INamedObjectsFactory* metadata,
                                       Core::ICommand* stateCommand, Core::ICommand* undoCommand);
 
 // Registers in `target`, under the imported model's name (when it has one and

@@ -50,7 +50,10 @@ struct TEntryValueIO<int>
 template <>
 struct TEntryValueIO<CStateText>
 {
-    static bool Write(IWriteDataStream& out, const CStateText& value) { return out.WriteString("value", value.Get()); }
+    static bool Write(IWriteDataStream& out, const CStateText& value)
+    {
+        return out.WriteString("value", value.Get());
+    }
     static bool Read(const IReadDataStream& in, CStateText& value)
     {
         char* text = nullptr;
@@ -95,7 +98,8 @@ template <class Entry>
 class TStateListReader : public virtual Serialization::IDeSerialize
 {
 public:
-    TStateListReader(std::vector<Entry>& list, const char* prefix, Core::TIArgCommand<Entry&>* initializer = nullptr)
+    TStateListReader(std::vector<Entry>& list, const char* prefix,
+                     Core::TIArgCommand<Entry&>* initializer = nullptr)
         : m_list(list), m_prefix(prefix), m_initializer(initializer)
     {
     }
@@ -189,7 +193,8 @@ template <class Entry>
 void SortByName(std::vector<Entry>& list)
 {
     std::stable_sort(list.begin(), list.end(),
-                     [](const Entry& a, const Entry& b) { return std::strcmp(a.name.c_str(), b.name.c_str()) < 0; });
+                     [](const Entry& a, const Entry& b)
+                     { return std::strcmp(a.name.c_str(), b.name.c_str()) < 0; });
 }
 
 template <class Entry>
@@ -223,7 +228,8 @@ TSerializableNamedValue<T>::TSerializableNamedValue() = default;
 template <class T>
 TSerializableNamedValue<T>::TSerializableNamedValue(TSerializableNamedValue&&) noexcept = default;
 template <class T>
-TSerializableNamedValue<T>& TSerializableNamedValue<T>::operator=(TSerializableNamedValue&&) noexcept = default;
+TSerializableNamedValue<T>&
+TSerializableNamedValue<T>::operator=(TSerializableNamedValue&&) noexcept = default;
 template <class T>
 TSerializableNamedValue<T>::~TSerializableNamedValue() = default;
 

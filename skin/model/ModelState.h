@@ -117,7 +117,8 @@ public:
 
     // Replaces the content by the saved values of the objects in the context
     // (null: no context); answers whether the state has an init factory.
-    bool Capture(const Runtime::IConstDynamicObjectsDictionary& objects, const Core::IConstNamedAttributes* context);
+    bool Capture(const Runtime::IConstDynamicObjectsDictionary& objects,
+                 const Core::IConstNamedAttributes* context);
     // Writes the state into the objects, in the state's context; answers
     // whether the state has an init factory. Every collection count is set at
     // most once per call, so a collection that keeps another count than the

@@ -87,9 +87,8 @@ bool IsModelObjectAtDefault(const IDynamicObject& object)
     if (const auto* group = ConstFacet<IConstObjectsGroup>(object))
     {
         bool all = true;
-        ForEachObject(group->GetObjects(), [&](const char*, IDynamicObject* member) {
-            all = all && member != nullptr && IsModelObjectAtDefault(*member);
-        });
+        ForEachObject(group->GetObjects(), [&](const char*, IDynamicObject* member)
+                      { all = all && member != nullptr && IsModelObjectAtDefault(*member); });
         return all;
     }
     return false;
@@ -145,11 +144,13 @@ bool CModelState::AddRestoredMetadataItems(const Runtime::INamedObjectsFactory& 
 }
 
 void CModelState::CaptureValue(const char* name, const IDynamicObject& object,
-                               const Core::IConstNamedAttributes* context, const IDataModelPersistencyPolicy* policy)
+                               const Core::IConstNamedAttributes* context,
+                               const IDataModelPersistencyPolicy* policy)
 {
     if (policy == nullptr)
         return;
-    auto saved = [&](const IConstObjectInfo& info) {
+    auto saved = [&](const IConstObjectInfo& info)
+    {
         bool skipIfDefault = false;
         if (!policy->ShouldSave(context, &info, &skipIfDefault))
             return false;
@@ -229,32 +230,37 @@ bool CModelState::Capture(const Runtime::IConstDynamicObjectsDictionary& objects
         m_context = *context;
     const IDataModelPersistencyPolicy* policy = GetDefaultPersistencyPolicy();
 
-    ForEachObject(objects, [&](const char* name, IDynamicObject* object) {
-        if (const auto* collection = object != nullptr ? ConstFacet<ICollection>(*object) : nullptr)
-        {
-            CCountEntry& entry = m_counts.emplace_back();
-            entry.name = std::string(name) + ".count";
-            entry.value = collection->GetCount();
-        }
-    });
-    ForEachObject(objects, [&](const char* name, IDynamicObject* object) {
-        if (object == nullptr)
-            return;
-        const auto* info = ConstFacet<IConstObjectInfo>(*object);
-        if (info != nullptr && info->GetUserData() != nullptr)
-        {
-            Runtime::CDynamicObjectsDictionary items;
-            if (AddSavedMetadataItems(*info->GetUserData(), items, context, policy))
-            {
-                CNestedStateEntry& entry = m_meta.emplace_back();
-                entry.name = std::string(name) + ".meta";
-                entry.value = std::make_unique<CModelState>();
-                entry.value->SetCustomPropertyInitFactory(m_factory);
-                entry.value->Capture(items, context);
-            }
-        }
-        CaptureValue(name, *object, context, policy);
-    });
+    ForEachObject(objects,
+                  [&](const char* name, IDynamicObject* object)
+                  {
+                      if (const auto* collection =
+                              object != nullptr ? ConstFacet<ICollection>(*object) : nullptr)
+                      {
+                          CCountEntry& entry = m_counts.emplace_back();
+                          entry.name = std::string(name) + ".count";
+                          entry.value = collection->GetCount();
+                      }
+                  });
+    ForEachObject(objects,
+                  [&](const char* name, IDynamicObject* object)
+                  {
+                      if (object == nullptr)
+                          return;
+                      const auto* info = ConstFacet<IConstObjectInfo>(*object);
+                      if (info != nullptr && info->GetUserData() != nullptr)
+                      {
+                          Runtime::CDynamicObjectsDictionary items;
+                          if (AddSavedMetadataItems(*info->GetUserData(), items, context, policy))
+                          {
+                              CNestedStateEntry& entry = m_meta.emplace_back();
+                              entry.name = std::string(name) + ".meta";
+                              entry.value = std::make_unique<CModelState>();
+                              entry.value->SetCustomPropertyInitFactory(m_factory);
+                              entry.value->Capture(items, context);
+                          }
+                      }
+                      CaptureValue(name, *object, context, policy);
+                  });
     SortEntries();
     m_propertiesInitialised = m_factory != nullptr;
     return m_propertiesInitialised;
@@ -301,10 +307,12 @@ void CModelState::ApplyDefaultsToAbsent(const Runtime::IConstDynamicObjectsDicti
     AddNames(named, m_counts);
     AddNames(named, m_groups);
     std::vector<IDynamicObject*> absent;
-    ForEachObject(objects, [&](const char* name, IDynamicObject* object) {
-        if (object != nullptr && named.count(name) == 0)
-            absent.push_back(object);
-    });
+    ForEachObject(objects,
+                  [&](const char* name, IDynamicObject* object)
+                  {
+                      if (object != nullptr && named.count(name) == 0)
+                          absent.push_back(object);
+                  });
     for (IDynamicObject* object : absent)
     {
         if (policy == nullptr || !policy->ShouldRestore(&m_context, ConstFacet<IConstObjectInfo>(*object)))
@@ -341,7 +349,8 @@ void CModelState::ApplyCustomProperties(const Runtime::IConstDynamicObjectsDicti
                 init->Execute(entry.value.get());
             }
         }
-        if (entry.value != nullptr && policy != nullptr && policy->ShouldRestore(&m_context, &property->GetInfo()))
+        if (entry.value != nullptr && policy != nullptr &&
+            policy->ShouldRestore(&m_context, &property->GetInfo()))
             property->SetValue(*entry.value);
     }
 }
@@ -371,9 +380,8 @@ bool CModelState::Apply(const Runtime::IConstDynamicObjectsDictionary& objects) 
     if (!m_partialRead)
         ApplyDefaultsToAbsent(objects, policy);
 
-    auto restored = [&](const IConstObjectInfo& info) {
-        return policy != nullptr && policy->ShouldRestore(&m_context, &info);
-    };
+    auto restored = [&](const IConstObjectInfo& info)
+    { return policy != nullptr && policy->ShouldRestore(&m_context, &info); };
     for (const CParamEntry& entry : m_params)
     {
         auto* param = GetInterfaceAs<ICaptureParam>(objects.GetObject(entry.name.c_str()));

@@ -76,7 +76,8 @@ public:
     virtual void Grow(int delta) = 0;
     // Builds the item of a slot; a failed build leaves what was built in the slot.
     virtual bool CreateItem(int index, const char* name, const Core::IConstNamedAttributes& parameters) = 0;
-    virtual bool CreatePrototype(int index, const char* name, const Core::IConstNamedAttributes& parameters) = 0;
+    virtual bool CreatePrototype(int index, const char* name,
+                                 const Core::IConstNamedAttributes& parameters) = 0;
     // Empties the slot and hands its item over (the caller deletes it); null
     // past the slots or for an empty slot.
     virtual ICollectionItem* DetachItem(int index) = 0;
@@ -196,12 +197,15 @@ private:
     void OnSourceItemsChanged();
 
     std::vector<SSource> m_sources;
-    Core::TArgCommand<CForEachSkinCollection, int> m_countListener{this, &CForEachSkinCollection::OnSourceCountChanging};
-    Core::TCommand<CForEachSkinCollection> m_itemsListener{this, &CForEachSkinCollection::OnSourceItemsChanged};
+    Core::TArgCommand<CForEachSkinCollection, int> m_countListener{
+        this, &CForEachSkinCollection::OnSourceCountChanging};
+    Core::TCommand<CForEachSkinCollection> m_itemsListener{this,
+                                                           &CForEachSkinCollection::OnSourceItemsChanged};
 };
 
 } // namespace Orvel::AppEngine
 
 ORVEL_DECLARE_TYPE_INFO(Orvel::AppEngine::IConstCollection, "IConstCollection",
                         "{79E34C96-BFF7-4979-A314-D5A6175C70FC}");
-ORVEL_DECLARE_TYPE_INFO(Orvel::AppEngine::ICollection, "ICollection", "{7A99C67A-192A-4F17-B2C4-A6C988D14283}");
+ORVEL_DECLARE_TYPE_INFO(Orvel::AppEngine::ICollection, "ICollection",
+                        "{7A99C67A-192A-4F17-B2C4-A6C988D14283}");

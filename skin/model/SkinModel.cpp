@@ -31,12 +31,13 @@ Core::IMessageLog* CSkinModel::SetMessageLog(Core::IMessageLog* log)
     return m_objects.SetMessageLog(log);
 }
 
-Obj::ICustomPropertyInitFactory* CSkinModel::SetCustomPropertyInitFactory(Obj::ICustomPropertyInitFactory* factory)
+Obj::ICustomPropertyInitFactory*
+CSkinModel::SetCustomPropertyInitFactory(Obj::ICustomPropertyInitFactory* factory)
 {
     Obj::ICustomPropertyInitFactory* previous = m_initFactory;
     m_initFactory = factory;
-    m_builder = std::make_unique<DataModel::CDynamicObjectBuilder>(DataModel::GetDefaultPersistencyPolicy(), factory,
-                                                                   m_invoker);
+    m_builder = std::make_unique<DataModel::CDynamicObjectBuilder>(DataModel::GetDefaultPersistencyPolicy(),
+                                                                   factory, m_invoker);
     return previous;
 }
 
@@ -57,7 +58,8 @@ IAppScriptEngine* CSkinModel::GetScriptEngine()
 {
     if (m_scriptEngine != nullptr || m_scriptEngineFactory == nullptr)
         return m_scriptEngine.get();
-    m_scriptEngine.reset(m_scriptEngineFactory->CreateScriptEngine(m_scriptOptions[0] != 0, m_scriptOptions[1] != 0));
+    m_scriptEngine.reset(
+        m_scriptEngineFactory->CreateScriptEngine(m_scriptOptions[0] != 0, m_scriptOptions[1] != 0));
     if (m_scriptEngine != nullptr)
         m_connections.push_back(m_scriptEngine.get());
     return m_scriptEngine.get();
@@ -133,7 +135,8 @@ void CSkinModel::AddPausableConnection(DataModel::IDisconnectAndPause* connectio
         connection->Pause(true);
     m_pausableConnections.push_back(connection);
     if (ownership == 1)
-        m_ownedObjects.emplace_back(new CoreUtilities::TDestroyAdapter<DataModel::IDisconnectAndPause>(connection));
+        m_ownedObjects.emplace_back(
+            new CoreUtilities::TDestroyAdapter<DataModel::IDisconnectAndPause>(connection));
 }
 
 void CSkinModel::AddConnection(Core::IDisconnect* connection, int ownership)
@@ -147,7 +150,8 @@ void CSkinModel::AddConnection(Core::IDisconnect* connection, int ownership)
 
 void CSkinModel::RemoveConnection(Core::IDisconnect* connection)
 {
-    m_connections.erase(std::remove(m_connections.begin(), m_connections.end(), connection), m_connections.end());
+    m_connections.erase(std::remove(m_connections.begin(), m_connections.end(), connection),
+                        m_connections.end());
 }
 
 void CSkinModel::AddOwnedObject(Core::IDestroy* object)
@@ -195,8 +199,8 @@ bool CSkinModel::AddPersistentObject(const char* id, IDynamicObject* object)
     }
     if (info != nullptr && info->GetUserData() != nullptr && m_persistentWatchers.count(object) == 0)
     {
-        Core::IDestroy* watcher =
-            CreateMetadataWatcher(m_invoker, info->GetUserData(), &m_stateChangedCommand, &m_undoStateChangedCommand);
+        Core::IDestroy* watcher = CreateMetadataWatcher(m_invoker, info->GetUserData(),
+                                                        &m_stateChangedCommand, &m_undoStateChangedCommand);
         if (watcher != nullptr)
             m_persistentWatchers[object].reset(watcher);
     }
@@ -241,7 +245,8 @@ void CSkinModel::Disconnect()
 {
     SetEnabled(false);
     {
-        const std::unique_ptr<Core::IIterator<IDynamicObject>> persistent(m_persistentObjects.CreateIterator());
+        const std::unique_ptr<Core::IIterator<IDynamicObject>> persistent(
+            m_persistentObjects.CreateIterator());
         for (persistent->First(); !persistent->IsEnd(); persistent->Next())
             Unwatch(&persistent->GetCurrent());
     }

@@ -25,8 +25,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/EventProvider.h"
 #include "core/Enable.h"
+#include "core/EventProvider.h"
 #include "core/MessageLog.h"
 #include "core/Ownership.h"
 #include "datamodel/capture/Action.h"
@@ -68,7 +68,8 @@ public:
     virtual System::IThreadInvoker* GetThreadInvoker() const = 0;
     virtual Obj::ICustomPropertyInitFactory* GetCustomPropertyInitFactory() const = 0;
     // Affects objects added afterwards and the model state; answers the previous one.
-    virtual Obj::ICustomPropertyInitFactory* SetCustomPropertyInitFactory(Obj::ICustomPropertyInitFactory* factory) = 0;
+    virtual Obj::ICustomPropertyInitFactory*
+    SetCustomPropertyInitFactory(Obj::ICustomPropertyInitFactory* factory) = 0;
     virtual IAppScriptEngineFactory* SetScriptEngineFactory(IAppScriptEngineFactory* factory) = 0;
     // [0] switches the engine's native compilation on, [1] its garbage collection.
     virtual void SetScriptOptions(const unsigned char (&options)[2]) = 0;
@@ -85,78 +86,95 @@ public:
     // name counts as success. False when an identifier is taken (logged to
     // the model's log). Ownership 1: the model deletes the object in Clear,
     // whether or not the registration succeeded.
-    virtual bool AddObject(const char* id, Obj::CCaptureParam* object, ISkinModelExposure* filter, int ownership) = 0;
-    virtual bool AddObject(const char* id, Obj::ICaptureParam* object, ISkinModelExposure* filter, int ownership) = 0;
-    virtual bool AddObject(const char* id, TWrapper<double, Obj::IConstParamInfo>* object, ISkinModelExposure* filter,
+    virtual bool AddObject(const char* id, Obj::CCaptureParam* object, ISkinModelExposure* filter,
                            int ownership) = 0;
-    virtual bool AddObject(const char* id, Obj::ICaptureParamProxy* object, ISkinModelExposure* filter, int ownership) = 0;
+    virtual bool AddObject(const char* id, Obj::ICaptureParam* object, ISkinModelExposure* filter,
+                           int ownership) = 0;
+    virtual bool AddObject(const char* id, TWrapper<double, Obj::IConstParamInfo>* object,
+                           ISkinModelExposure* filter, int ownership) = 0;
+    virtual bool AddObject(const char* id, Obj::ICaptureParamProxy* object, ISkinModelExposure* filter,
+                           int ownership) = 0;
     virtual bool AddObject(const char* id, Obj::ICaptureParamTimerProxy* object, ISkinModelExposure* filter,
                            int ownership) = 0;
-    virtual bool AddObject(const char* id, Obj::IConstCaptureParam* object, ISkinModelExposure* filter, int ownership) = 0;
+    virtual bool AddObject(const char* id, Obj::IConstCaptureParam* object, ISkinModelExposure* filter,
+                           int ownership) = 0;
     virtual bool AddObject(const char* id, TConstWrapper<double, Obj::IConstParamInfo>* object,
                            ISkinModelExposure* filter, int ownership) = 0;
     virtual bool AddObject(const char* id, Obj::IConstCaptureParamProxy* object, ISkinModelExposure* filter,
                            int ownership) = 0;
-    virtual bool AddObject(const char* id, Obj::IConstCaptureParamTimerProxy* object, ISkinModelExposure* filter,
+    virtual bool AddObject(const char* id, Obj::IConstCaptureParamTimerProxy* object,
+                           ISkinModelExposure* filter, int ownership) = 0;
+    virtual bool AddObject(const char* id, Obj::ICaptureCurve* object, ISkinModelExposure* filter,
                            int ownership) = 0;
-    virtual bool AddObject(const char* id, Obj::ICaptureCurve* object, ISkinModelExposure* filter, int ownership) = 0;
-    virtual bool AddObject(const char* id, Obj::ICaptureCurveProxy* object, ISkinModelExposure* filter, int ownership) = 0;
+    virtual bool AddObject(const char* id, Obj::ICaptureCurveProxy* object, ISkinModelExposure* filter,
+                           int ownership) = 0;
     virtual bool AddObject(const char* id, Obj::ICaptureCurveTimerProxy* object, ISkinModelExposure* filter,
                            int ownership) = 0;
-    virtual bool AddObject(const char* id, Obj::IConstCaptureCurve* object, ISkinModelExposure* filter, int ownership) = 0;
-    virtual bool AddObject(const char* id, TConstWrapper<const Math::IFunction&, Obj::IConstCurveInfo>* object,
+    virtual bool AddObject(const char* id, Obj::IConstCaptureCurve* object, ISkinModelExposure* filter,
+                           int ownership) = 0;
+    virtual bool AddObject(const char* id,
+                           TConstWrapper<const Math::IFunction&, Obj::IConstCurveInfo>* object,
                            ISkinModelExposure* filter, int ownership) = 0;
     virtual bool AddObject(const char* id, Obj::IConstCaptureCurveProxy* object, ISkinModelExposure* filter,
                            int ownership) = 0;
-    virtual bool AddObject(const char* id, Obj::IConstCaptureCurveTimerProxy* object, ISkinModelExposure* filter,
+    virtual bool AddObject(const char* id, Obj::IConstCaptureCurveTimerProxy* object,
+                           ISkinModelExposure* filter, int ownership) = 0;
+    virtual bool AddObject(const char* id, Obj::ICaptureString* object, ISkinModelExposure* filter,
                            int ownership) = 0;
-    virtual bool AddObject(const char* id, Obj::ICaptureString* object, ISkinModelExposure* filter, int ownership) = 0;
     virtual bool AddObject(const char* id, TWrapper<const char*, Obj::IConstStringInfo>* object,
                            ISkinModelExposure* filter, int ownership) = 0;
-    virtual bool AddObject(const char* id, Obj::ICaptureStringProxy* object, ISkinModelExposure* filter, int ownership) = 0;
+    virtual bool AddObject(const char* id, Obj::ICaptureStringProxy* object, ISkinModelExposure* filter,
+                           int ownership) = 0;
     virtual bool AddObject(const char* id, Obj::ICaptureStringTimerProxy* object, ISkinModelExposure* filter,
                            int ownership) = 0;
-    virtual bool AddObject(const char* id, Obj::IConstCaptureString* object, ISkinModelExposure* filter, int ownership) = 0;
+    virtual bool AddObject(const char* id, Obj::IConstCaptureString* object, ISkinModelExposure* filter,
+                           int ownership) = 0;
     virtual bool AddObject(const char* id, TConstWrapper<const char*, Obj::IConstStringInfo>* object,
                            ISkinModelExposure* filter, int ownership) = 0;
     virtual bool AddObject(const char* id, Obj::IConstCaptureStringProxy* object, ISkinModelExposure* filter,
                            int ownership) = 0;
-    virtual bool AddObject(const char* id, Obj::IConstCaptureStringTimerProxy* object, ISkinModelExposure* filter,
+    virtual bool AddObject(const char* id, Obj::IConstCaptureStringTimerProxy* object,
+                           ISkinModelExposure* filter, int ownership) = 0;
+    virtual bool AddObject(const char* id, Obj::ICaptureSurface* object, ISkinModelExposure* filter,
                            int ownership) = 0;
-    virtual bool AddObject(const char* id, Obj::ICaptureSurface* object, ISkinModelExposure* filter, int ownership) = 0;
     virtual bool AddObject(const char* id, Obj::ICaptureSurfaceProxy* object, ISkinModelExposure* filter,
                            int ownership) = 0;
     virtual bool AddObject(const char* id, Obj::ICaptureSurfaceTimerProxy* object, ISkinModelExposure* filter,
                            int ownership) = 0;
     virtual bool AddObject(const char* id, Obj::IConstCaptureSurface* object, ISkinModelExposure* filter,
                            int ownership) = 0;
-    virtual bool AddObject(const char* id, TConstWrapper<const Math::IBinaryFunction&, Obj::IConstSurfaceInfo>* object,
+    virtual bool AddObject(const char* id,
+                           TConstWrapper<const Math::IBinaryFunction&, Obj::IConstSurfaceInfo>* object,
                            ISkinModelExposure* filter, int ownership) = 0;
     virtual bool AddObject(const char* id, Obj::IConstCaptureSurfaceProxy* object, ISkinModelExposure* filter,
                            int ownership) = 0;
-    virtual bool AddObject(const char* id, Obj::IConstCaptureSurfaceTimerProxy* object, ISkinModelExposure* filter,
-                           int ownership) = 0;
+    virtual bool AddObject(const char* id, Obj::IConstCaptureSurfaceTimerProxy* object,
+                           ISkinModelExposure* filter, int ownership) = 0;
     virtual bool AddObject(const char* id, Obj::ICaptureCustomProperty* object, ISkinModelExposure* filter,
                            int ownership) = 0;
-    virtual bool AddObject(const char* id, Obj::ICaptureCustomPropertyProxy* object, ISkinModelExposure* filter,
-                           int ownership) = 0;
-    virtual bool AddObject(const char* id, Obj::ICaptureCustomPropertyTimerProxy* object, ISkinModelExposure* filter,
-                           int ownership) = 0;
-    virtual bool AddObject(const char* id, Obj::IConstCaptureCustomProperty* object, ISkinModelExposure* filter,
-                           int ownership) = 0;
-    virtual bool AddObject(const char* id, Obj::IConstCaptureCustomPropertyProxy* object, ISkinModelExposure* filter,
-                           int ownership) = 0;
+    virtual bool AddObject(const char* id, Obj::ICaptureCustomPropertyProxy* object,
+                           ISkinModelExposure* filter, int ownership) = 0;
+    virtual bool AddObject(const char* id, Obj::ICaptureCustomPropertyTimerProxy* object,
+                           ISkinModelExposure* filter, int ownership) = 0;
+    virtual bool AddObject(const char* id, Obj::IConstCaptureCustomProperty* object,
+                           ISkinModelExposure* filter, int ownership) = 0;
+    virtual bool AddObject(const char* id, Obj::IConstCaptureCustomPropertyProxy* object,
+                           ISkinModelExposure* filter, int ownership) = 0;
     virtual bool AddObject(const char* id, Obj::IConstCaptureCustomPropertyTimerProxy* object,
                            ISkinModelExposure* filter, int ownership) = 0;
-    virtual bool AddObject(const char* id, Obj::IConstAction* object, ISkinModelExposure* filter, int ownership) = 0;
+    virtual bool AddObject(const char* id, Obj::IConstAction* object, ISkinModelExposure* filter,
+                           int ownership) = 0;
     virtual bool AddObject(const char* id, Obj::IConstActionProxy* object, ISkinModelExposure* filter,
                            int ownership) = 0;
     virtual bool AddObject(const char* id, Obj::IConstActionWrapper* object, ISkinModelExposure* filter,
                            int ownership) = 0;
-    virtual bool AddObject(const char* id, IConstCollection* object, ISkinModelExposure* filter, int ownership) = 0;
-    virtual bool AddObject(const char* id, ICollection* object, ISkinModelExposure* filter, int ownership) = 0;
+    virtual bool AddObject(const char* id, IConstCollection* object, ISkinModelExposure* filter,
+                           int ownership) = 0;
+    virtual bool AddObject(const char* id, ICollection* object, ISkinModelExposure* filter,
+                           int ownership) = 0;
     // An event: registered whatever the filter, without sub-objects.
-    virtual bool AddObject(const char* id, Core::IEventProvider* object, ISkinModelExposure* filter, int ownership) = 0;
+    virtual bool AddObject(const char* id, Core::IEventProvider* object, ISkinModelExposure* filter,
+                           int ownership) = 0;
     virtual bool AddObject(const char* id, DataModel::IObjectsGroup* object, ISkinModelExposure* filter,
                            int ownership) = 0;
     virtual bool AddObject(const char* id, DataModel::IConstObjectsGroup* object, ISkinModelExposure* filter,
@@ -215,7 +233,8 @@ public:
     System::ITimerProvider* GetTimerProvider() const override { return m_timerProvider; }
     System::IThreadInvoker* GetThreadInvoker() const override { return m_invoker; }
     Obj::ICustomPropertyInitFactory* GetCustomPropertyInitFactory() const override { return m_initFactory; }
-    Obj::ICustomPropertyInitFactory* SetCustomPropertyInitFactory(Obj::ICustomPropertyInitFactory* factory) override;
+    Obj::ICustomPropertyInitFactory*
+    SetCustomPropertyInitFactory(Obj::ICustomPropertyInitFactory* factory) override;
     IAppScriptEngineFactory* SetScriptEngineFactory(IAppScriptEngineFactory* factory) override;
     void SetScriptOptions(const unsigned char (&options)[2]) override;
     IAppScriptEngine* GetScriptEngine() override;
@@ -223,34 +242,42 @@ public:
     bool CaptureState(CModelState& state, const Core::IConstNamedAttributes* context) const override;
     void ApplyState(const CModelState& state) override;
 
-    bool AddObject(const char* id, Obj::CCaptureParam* object, ISkinModelExposure* filter, int ownership) override;
-    bool AddObject(const char* id, Obj::ICaptureParam* object, ISkinModelExposure* filter, int ownership) override;
+    bool AddObject(const char* id, Obj::CCaptureParam* object, ISkinModelExposure* filter,
+                   int ownership) override;
+    bool AddObject(const char* id, Obj::ICaptureParam* object, ISkinModelExposure* filter,
+                   int ownership) override;
     bool AddObject(const char* id, TWrapper<double, Obj::IConstParamInfo>* object, ISkinModelExposure* filter,
                    int ownership) override;
-    bool AddObject(const char* id, Obj::ICaptureParamProxy* object, ISkinModelExposure* filter, int ownership) override;
+    bool AddObject(const char* id, Obj::ICaptureParamProxy* object, ISkinModelExposure* filter,
+                   int ownership) override;
     bool AddObject(const char* id, Obj::ICaptureParamTimerProxy* object, ISkinModelExposure* filter,
                    int ownership) override;
-    bool AddObject(const char* id, Obj::IConstCaptureParam* object, ISkinModelExposure* filter, int ownership) override;
-    bool AddObject(const char* id, TConstWrapper<double, Obj::IConstParamInfo>* object, ISkinModelExposure* filter,
+    bool AddObject(const char* id, Obj::IConstCaptureParam* object, ISkinModelExposure* filter,
                    int ownership) override;
+    bool AddObject(const char* id, TConstWrapper<double, Obj::IConstParamInfo>* object,
+                   ISkinModelExposure* filter, int ownership) override;
     bool AddObject(const char* id, Obj::IConstCaptureParamProxy* object, ISkinModelExposure* filter,
                    int ownership) override;
     bool AddObject(const char* id, Obj::IConstCaptureParamTimerProxy* object, ISkinModelExposure* filter,
                    int ownership) override;
-    bool AddObject(const char* id, Obj::ICaptureCurve* object, ISkinModelExposure* filter, int ownership) override;
-    bool AddObject(const char* id, Obj::ICaptureCurveProxy* object, ISkinModelExposure* filter, int ownership) override;
+    bool AddObject(const char* id, Obj::ICaptureCurve* object, ISkinModelExposure* filter,
+                   int ownership) override;
+    bool AddObject(const char* id, Obj::ICaptureCurveProxy* object, ISkinModelExposure* filter,
+                   int ownership) override;
     bool AddObject(const char* id, Obj::ICaptureCurveTimerProxy* object, ISkinModelExposure* filter,
                    int ownership) override;
-    bool AddObject(const char* id, Obj::IConstCaptureCurve* object, ISkinModelExposure* filter, int ownership) override;
+    bool AddObject(const char* id, Obj::IConstCaptureCurve* object, ISkinModelExposure* filter,
+                   int ownership) override;
     bool AddObject(const char* id, TConstWrapper<const Math::IFunction&, Obj::IConstCurveInfo>* object,
                    ISkinModelExposure* filter, int ownership) override;
     bool AddObject(const char* id, Obj::IConstCaptureCurveProxy* object, ISkinModelExposure* filter,
                    int ownership) override;
     bool AddObject(const char* id, Obj::IConstCaptureCurveTimerProxy* object, ISkinModelExposure* filter,
                    int ownership) override;
-    bool AddObject(const char* id, Obj::ICaptureString* object, ISkinModelExposure* filter, int ownership) override;
-    bool AddObject(const char* id, TWrapper<const char*, Obj::IConstStringInfo>* object, ISkinModelExposure* filter,
+    bool AddObject(const char* id, Obj::ICaptureString* object, ISkinModelExposure* filter,
                    int ownership) override;
+    bool AddObject(const char* id, TWrapper<const char*, Obj::IConstStringInfo>* object,
+                   ISkinModelExposure* filter, int ownership) override;
     bool AddObject(const char* id, Obj::ICaptureStringProxy* object, ISkinModelExposure* filter,
                    int ownership) override;
     bool AddObject(const char* id, Obj::ICaptureStringTimerProxy* object, ISkinModelExposure* filter,
@@ -263,14 +290,16 @@ public:
                    int ownership) override;
     bool AddObject(const char* id, Obj::IConstCaptureStringTimerProxy* object, ISkinModelExposure* filter,
                    int ownership) override;
-    bool AddObject(const char* id, Obj::ICaptureSurface* object, ISkinModelExposure* filter, int ownership) override;
+    bool AddObject(const char* id, Obj::ICaptureSurface* object, ISkinModelExposure* filter,
+                   int ownership) override;
     bool AddObject(const char* id, Obj::ICaptureSurfaceProxy* object, ISkinModelExposure* filter,
                    int ownership) override;
     bool AddObject(const char* id, Obj::ICaptureSurfaceTimerProxy* object, ISkinModelExposure* filter,
                    int ownership) override;
     bool AddObject(const char* id, Obj::IConstCaptureSurface* object, ISkinModelExposure* filter,
                    int ownership) override;
-    bool AddObject(const char* id, TConstWrapper<const Math::IBinaryFunction&, Obj::IConstSurfaceInfo>* object,
+    bool AddObject(const char* id,
+                   TConstWrapper<const Math::IBinaryFunction&, Obj::IConstSurfaceInfo>* object,
                    ISkinModelExposure* filter, int ownership) override;
     bool AddObject(const char* id, Obj::IConstCaptureSurfaceProxy* object, ISkinModelExposure* filter,
                    int ownership) override;
@@ -286,16 +315,19 @@ public:
                    int ownership) override;
     bool AddObject(const char* id, Obj::IConstCaptureCustomPropertyProxy* object, ISkinModelExposure* filter,
                    int ownership) override;
-    bool AddObject(const char* id, Obj::IConstCaptureCustomPropertyTimerProxy* object, ISkinModelExposure* filter,
+    bool AddObject(const char* id, Obj::IConstCaptureCustomPropertyTimerProxy* object,
+                   ISkinModelExposure* filter, int ownership) override;
+    bool AddObject(const char* id, Obj::IConstAction* object, ISkinModelExposure* filter,
                    int ownership) override;
-    bool AddObject(const char* id, Obj::IConstAction* object, ISkinModelExposure* filter, int ownership) override;
     bool AddObject(const char* id, Obj::IConstActionProxy* object, ISkinModelExposure* filter,
                    int ownership) override;
     bool AddObject(const char* id, Obj::IConstActionWrapper* object, ISkinModelExposure* filter,
                    int ownership) override;
-    bool AddObject(const char* id, IConstCollection* object, ISkinModelExposure* filter, int ownership) override;
+    bool AddObject(const char* id, IConstCollection* object, ISkinModelExposure* filter,
+                   int ownership) override;
     bool AddObject(const char* id, ICollection* object, ISkinModelExposure* filter, int ownership) override;
-    bool AddObject(const char* id, Core::IEventProvider* object, ISkinModelExposure* filter, int ownership) override;
+    bool AddObject(const char* id, Core::IEventProvider* object, ISkinModelExposure* filter,
+                   int ownership) override;
     bool AddObject(const char* id, DataModel::IObjectsGroup* object, ISkinModelExposure* filter,
                    int ownership) override;
     bool AddObject(const char* id, DataModel::IConstObjectsGroup* object, ISkinModelExposure* filter,
@@ -315,7 +347,10 @@ public:
     Runtime::IAppObjectsDictionary* GetExposedObjects() override { return &m_exposedObjects; }
     const Runtime::IAppObjectsDictionary* GetExposedObjects() const override { return &m_exposedObjects; }
     Runtime::IAppObjectsDictionary* GetPersistentObjects() override { return &m_persistentObjects; }
-    const Runtime::IAppObjectsDictionary* GetPersistentObjects() const override { return &m_persistentObjects; }
+    const Runtime::IAppObjectsDictionary* GetPersistentObjects() const override
+    {
+        return &m_persistentObjects;
+    }
     Runtime::IAppObjectsDictionary* GetObjects() override { return &m_objects; }
     const Runtime::IAppObjectsDictionary* GetObjects() const override { return &m_objects; }
     void RemoveObject(const char* id) override;
@@ -351,13 +386,16 @@ private:
     {
         return ownership == 1 ? new CoreUtilities::TDestroyAdapter<T>(object) : nullptr;
     }
-    bool AddActionKind(const char* id, Obj::IConstAction* action, ISkinModelExposure* filter, Core::IDestroy* owned);
+    bool AddActionKind(const char* id, Obj::IConstAction* action, ISkinModelExposure* filter,
+                       Core::IDestroy* owned);
     bool AddCollectionKind(const char* id, IConstCollection* collection, ICollection* writable,
                            ISkinModelExposure* filter, Core::IDestroy* owned);
-    bool AddGroupKind(const char* id, DataModel::IConstObjectsGroup* group, DataModel::IObjectsGroup* writable,
-                      ISkinModelExposure* filter, Core::IDestroy* owned);
-    bool AddExposedUpdater(bool result, const char* id, ISkinModelExposure* filter, DataModel::IProxyValueUpdate* updater);
-    bool AddExposedConnection(bool result, const char* id, ISkinModelExposure* filter, Core::IDisconnect* connection);
+    bool AddGroupKind(const char* id, DataModel::IConstObjectsGroup* group,
+                      DataModel::IObjectsGroup* writable, ISkinModelExposure* filter, Core::IDestroy* owned);
+    bool AddExposedUpdater(bool result, const char* id, ISkinModelExposure* filter,
+                           DataModel::IProxyValueUpdate* updater);
+    bool AddExposedConnection(bool result, const char* id, ISkinModelExposure* filter,
+                              Core::IDisconnect* connection);
     bool AddTimerProxy(const char* id, SKind& kind, ISkinModelExposure* filter, Core::IDestroy* owned,
                        DataModel::IProxyValueUpdate* updater, System::IRefreshTime* refreshTime);
     void Unwatch(Runtime::IDynamicObject* object);

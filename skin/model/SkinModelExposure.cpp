@@ -67,7 +67,8 @@ void CSkinModelExposure::AddName(const char* identifier)
     for (std::size_t dot = text.find('.'); dot != std::string::npos; dot = text.find('.', dot + 1))
         Store(text.substr(0, dot));
     Store(text);
-    for (std::size_t bracket = text.find('['); bracket != std::string::npos; bracket = text.find('[', bracket + 1))
+    for (std::size_t bracket = text.find('['); bracket != std::string::npos;
+         bracket = text.find('[', bracket + 1))
         Store(text.substr(0, bracket));
 }
 
@@ -96,12 +97,14 @@ bool CSkinModelExposure::IsExposed(const char* identifier) const
     return IsListed(identifier);
 }
 
-void CSkinModelExposure::CopyNamesTo(ISkinModelExposure& target, const char* prefix, const char* replacement) const
+void CSkinModelExposure::CopyNamesTo(ISkinModelExposure& target, const char* prefix,
+                                     const char* replacement) const
 {
     std::string lead;
     if (prefix != nullptr && *prefix != 0)
         lead = std::string(prefix) + ".";
-    auto copy = [&](const std::string& text) {
+    auto copy = [&](const std::string& text)
+    {
         if (lead.empty() || text.compare(0, lead.size(), lead) != 0)
         {
             target.AddName(text.c_str());

@@ -29,7 +29,8 @@ public:
     // Adds every name, then every pattern, to the target; a text starting with
     // prefix + "." gets that part replaced by `replacement` (the dot kept), or,
     // without replacement, dropped with its dot. Other texts are added unchanged.
-    virtual void CopyNamesTo(ISkinModelExposure& target, const char* prefix, const char* replacement) const = 0;
+    virtual void CopyNamesTo(ISkinModelExposure& target, const char* prefix,
+                             const char* replacement) const = 0;
 
     virtual ~ISkinModelExposure() = default;
 };

@@ -16,7 +16,8 @@ bool CSkinModel::AddActionKind(const char* id, Obj::IConstAction* action, ISkinM
 {
     SKind kind;
     kind.make = [&] { return DataModel::MakeActionDynamicObject(action, false); };
-    kind.subObjects = [&](CSubObjects& p, const std::string& name) {
+    kind.subObjects = [&](CSubObjects& p, const std::string& name)
+    {
         bool r = p.Running(name, *action);
         r = p.ConstName(name, action->GetActionInfo()) && r;
         return p.Metadata(name, action->GetActionInfo()) && r;
@@ -24,7 +25,8 @@ bool CSkinModel::AddActionKind(const char* id, Obj::IConstAction* action, ISkinM
     return AddKind(id, kind, filter, owned);
 }
 
-bool CSkinModel::AddObject(const char* id, Obj::IConstAction* object, ISkinModelExposure* filter, int ownership)
+bool CSkinModel::AddObject(const char* id, Obj::IConstAction* object, ISkinModelExposure* filter,
+                           int ownership)
 {
     return AddActionKind(id, object, filter, Owned(object, ownership));
 }
@@ -38,14 +40,16 @@ bool CSkinModel::AddObject(const char* id, Obj::IConstActionProxy* object, ISkin
 bool CSkinModel::AddObject(const char* id, Obj::IConstActionWrapper* object, ISkinModelExposure* filter,
                            int ownership)
 {
-    return AddExposedConnection(AddActionKind(id, object, filter, Owned(object, ownership)), id, filter, object);
+    return AddExposedConnection(AddActionKind(id, object, filter, Owned(object, ownership)), id, filter,
+                                object);
 }
 
 bool CSkinModel::AddCollectionKind(const char* id, IConstCollection* collection, ICollection* writable,
                                    ISkinModelExposure* filter, Core::IDestroy* owned)
 {
     SKind kind;
-    kind.make = [&] {
+    kind.make = [&]
+    {
         auto* object = new CDynamicObject();
         object->AddTypedInterface<IConstCollection>(collection, false);
         if (writable != nullptr)
@@ -55,7 +59,8 @@ bool CSkinModel::AddCollectionKind(const char* id, IConstCollection* collection,
     return AddExposedConnection(AddKind(id, kind, filter, owned), id, filter, collection);
 }
 
-bool CSkinModel::AddObject(const char* id, IConstCollection* object, ISkinModelExposure* filter, int ownership)
+bool CSkinModel::AddObject(const char* id, IConstCollection* object, ISkinModelExposure* filter,
+                           int ownership)
 {
     return AddCollectionKind(id, object, nullptr, filter, Owned(object, ownership));
 }
@@ -70,14 +75,16 @@ bool CSkinModel::AddObject(const char* id, Core::IEventProvider* object, ISkinMo
     return m_objects.AddObject(id, DataModel::MakeEventDynamicObject(object, ownership == 1), 1);
 }
 
-bool CSkinModel::AddGroupKind(const char* id, DataModel::IConstObjectsGroup* group, DataModel::IObjectsGroup* writable,
-                              ISkinModelExposure* filter, Core::IDestroy* owned)
+bool CSkinModel::AddGroupKind(const char* id, DataModel::IConstObjectsGroup* group,
+                              DataModel::IObjectsGroup* writable, ISkinModelExposure* filter,
+                              Core::IDestroy* owned)
 {
     auto* concrete = dynamic_cast<DataModel::CObjectsGroup*>(group);
     auto* capture = dynamic_cast<Core::ICapture*>(group);
     auto* changes = dynamic_cast<Core::IValueChangedEventProvider*>(group);
     SKind kind;
-    kind.make = [&] {
+    kind.make = [&]
+    {
         if (concrete != nullptr)
             return writable != nullptr ? m_builder->CreateObjectsGroupDynamicObject(concrete, false, 0)
                                        : m_builder->MakeConstObjectsGroupDynamicObject(concrete, false, 0);
@@ -88,15 +95,16 @@ bool CSkinModel::AddGroupKind(const char* id, DataModel::IConstObjectsGroup* gro
             object->AddTypedInterface<DataModel::IObjectsGroup>(writable, false);
         return object;
     };
-    kind.subObjects = [&](CSubObjects& p, const std::string& name) {
+    kind.subObjects = [&](CSubObjects& p, const std::string& name)
+    {
         bool r = capture == nullptr || p.Capturing(name, *capture);
         r = p.Metadata(name, group->GetInfo()) && r;
         if (writable != nullptr)
         {
             if (capture != nullptr)
                 r = p.Gesture(name, *capture) && r;
-            r = p.Reset(name, new Core::TCommand<DataModel::IObjectsGroup>(writable,
-                                                                          &DataModel::IObjectsGroup::ResetToDefault)) &&
+            r = p.Reset(name, new Core::TCommand<DataModel::IObjectsGroup>(
+                                  writable, &DataModel::IObjectsGroup::ResetToDefault)) &&
                 r;
         }
         return (changes == nullptr || p.ValueChanged(name, *changes)) && r;
@@ -107,7 +115,8 @@ bool CSkinModel::AddGroupKind(const char* id, DataModel::IConstObjectsGroup* gro
     return result;
 }
 
-bool CSkinModel::AddObject(const char* id, DataModel::IObjectsGroup* object, ISkinModelExposure* filter, int ownership)
+bool CSkinModel::AddObject(const char* id, DataModel::IObjectsGroup* object, ISkinModelExposure* filter,
+                           int ownership)
 {
     return AddGroupKind(id, object, object, filter, Owned(object, ownership));
 }
@@ -135,7 +144,8 @@ bool CSkinModel::AddMetadataObjects(const char* id, const Runtime::INamedObjects
         const std::string full = std::string(id != nullptr ? id : "") + ".meta." + item;
         if (filter != nullptr && !filter->IsExposed(full.c_str()))
             continue;
-        auto ask = [&](auto* typed) {
+        auto ask = [&](auto* typed)
+        {
             using Face = std::remove_pointer_t<decltype(typed)>;
             return Runtime::GetNamedObject<Face>(*metadata, item.c_str(), m_invoker);
         };

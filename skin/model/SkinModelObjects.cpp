@@ -13,12 +13,14 @@ bool CSkinModel::AddKind(const char* id, const SKind& kind, ISkinModelExposure* 
                          bool* registered)
 {
     const std::string name = id != nullptr ? id : "";
-    const int registration = Register(name, filter, [&] {
-        CDynamicObject* object = kind.make();
-        if (kind.extraFacets)
-            kind.extraFacets(*object);
-        return object;
-    });
+    const int registration = Register(name, filter,
+                                      [&]
+                                      {
+                                          CDynamicObject* object = kind.make();
+                                          if (kind.extraFacets)
+                                              kind.extraFacets(*object);
+                                          return object;
+                                      });
     CSubObjects pieces(*this, filter);
     bool described = true;
     if (registration >= 0 && kind.descriptions)
@@ -70,12 +72,15 @@ bool ConstParamPieces(Pieces& p, const std::string& id, Param& param)
 
 } // namespace
 
-bool CSkinModel::AddObject(const char* id, Obj::CCaptureParam* object, ISkinModelExposure* filter, int ownership)
+bool CSkinModel::AddObject(const char* id, Obj::CCaptureParam* object, ISkinModelExposure* filter,
+                           int ownership)
 {
     SKind kind;
     kind.make = [&] { return m_builder->CreateParamDynamicObject(object, false, 0); };
-    kind.descriptions = [&](CSubObjects& p, const std::string& name) { return p.ParamInfo(name + ".info", object->GetInfo()); };
-    kind.subObjects = [&](CSubObjects& p, const std::string& name) {
+    kind.descriptions = [&](CSubObjects& p, const std::string& name)
+    { return p.ParamInfo(name + ".info", object->GetInfo()); };
+    kind.subObjects = [&](CSubObjects& p, const std::string& name)
+    {
         bool r = p.WritableLimits(name, object->GetWritableInfo());
         r = p.TextValue(name, *object) && r;
         r = p.Capturing(name, *object) && r;
@@ -87,29 +92,30 @@ bool CSkinModel::AddObject(const char* id, Obj::CCaptureParam* object, ISkinMode
     return AddKind(id, kind, filter, Owned<Obj::ICaptureParam>(object, ownership));
 }
 
-#define ORVEL_PARAM_KIND(Face, MakeFn, PiecesFn)                                                                       \
-    SKind kind;                                                                                                        \
-    kind.make = [&] { return m_builder->MakeFn(object, false, 0); };                                                   \
-    kind.descriptions = [&](CSubObjects& p, const std::string& name) {                                                 \
-        return p.ParamInfo(name + ".info", object->GetInfo());                                                         \
-    };                                                                                                                 \
+#define ORVEL_PARAM_KIND(Face, MakeFn, PiecesFn)                                                             \
+    SKind kind;                                                                                              \
+    kind.make = [&] { return m_builder->MakeFn(object, false, 0); };                                         \
+    kind.descriptions = [&](CSubObjects& p, const std::string& name)                                         \
+    { return p.ParamInfo(name + ".info", object->GetInfo()); };                                              \
     kind.subObjects = [&](CSubObjects& p, const std::string& name) { return PiecesFn(p, name, *object); };
 
-bool CSkinModel::AddObject(const char* id, Obj::ICaptureParam* object, ISkinModelExposure* filter, int ownership)
+bool CSkinModel::AddObject(const char* id, Obj::ICaptureParam* object, ISkinModelExposure* filter,
+                           int ownership)
 {
     ORVEL_PARAM_KIND(Obj::ICaptureParam, CreateParamDynamicObject, WritableParamPieces)
     return AddKind(id, kind, filter, Owned(object, ownership));
 }
 
-bool CSkinModel::AddObject(const char* id, TWrapper<double, Obj::IConstParamInfo>* object, ISkinModelExposure* filter,
-                           int ownership)
+bool CSkinModel::AddObject(const char* id, TWrapper<double, Obj::IConstParamInfo>* object,
+                           ISkinModelExposure* filter, int ownership)
 {
     ORVEL_PARAM_KIND(Obj::ICaptureParam, CreateParamDynamicObject, WritableParamPieces)
     const bool result = AddKind(id, kind, filter, Owned(object, ownership));
     return AddExposedConnection(result, id, filter, object);
 }
 
-bool CSkinModel::AddObject(const char* id, Obj::ICaptureParamProxy* object, ISkinModelExposure* filter, int ownership)
+bool CSkinModel::AddObject(const char* id, Obj::ICaptureParamProxy* object, ISkinModelExposure* filter,
+                           int ownership)
 {
     ORVEL_PARAM_KIND(Obj::ICaptureParam, CreateParamDynamicObject, WritableParamPieces)
     return AddExposedUpdater(AddKind(id, kind, filter, Owned(object, ownership)), id, filter, object);
@@ -122,7 +128,8 @@ bool CSkinModel::AddObject(const char* id, Obj::ICaptureParamTimerProxy* object,
     return AddTimerProxy(id, kind, filter, Owned(object, ownership), object, object);
 }
 
-bool CSkinModel::AddObject(const char* id, Obj::IConstCaptureParam* object, ISkinModelExposure* filter, int ownership)
+bool CSkinModel::AddObject(const char* id, Obj::IConstCaptureParam* object, ISkinModelExposure* filter,
+                           int ownership)
 {
     ORVEL_PARAM_KIND(Obj::IConstCaptureParam, CreateConstParamDynamicObject, ConstParamPieces)
     return AddKind(id, kind, filter, Owned(object, ownership));
@@ -142,8 +149,8 @@ bool CSkinModel::AddObject(const char* id, Obj::IConstCaptureParamProxy* object,
     return AddExposedUpdater(AddKind(id, kind, filter, Owned(object, ownership)), id, filter, object);
 }
 
-bool CSkinModel::AddObject(const char* id, Obj::IConstCaptureParamTimerProxy* object, ISkinModelExposure* filter,
-                           int ownership)
+bool CSkinModel::AddObject(const char* id, Obj::IConstCaptureParamTimerProxy* object,
+                           ISkinModelExposure* filter, int ownership)
 {
     ORVEL_PARAM_KIND(Obj::IConstCaptureParam, CreateConstParamDynamicObject, ConstParamPieces)
     return AddTimerProxy(id, kind, filter, Owned(object, ownership), object, object);
@@ -162,9 +169,8 @@ bool CSkinModel::AddExposedConnection(bool result, const char* id, ISkinModelExp
 bool CSkinModel::AddTimerProxy(const char* id, SKind& kind, ISkinModelExposure* filter, Core::IDestroy* owned,
                                DataModel::IProxyValueUpdate* updater, System::IRefreshTime* refreshTime)
 {
-    kind.extraFacets = [refreshTime](CDynamicObject& object) {
-        object.AddTypedInterface<System::IRefreshTime>(refreshTime, false);
-    };
+    kind.extraFacets = [refreshTime](CDynamicObject& object)
+    { object.AddTypedInterface<System::IRefreshTime>(refreshTime, false); };
     bool registered = false;
     const bool result = AddKind(id, kind, filter, owned, &registered);
     if (registered)
@@ -174,9 +180,9 @@ bool CSkinModel::AddTimerProxy(const char* id, SKind& kind, ISkinModelExposure* 
 
 // Strings -------------------------------------------------------------------------------
 
-#define ORVEL_VALUE_KIND(MakeFn, PiecesFn)                                                                             \
-    SKind kind;                                                                                                        \
-    kind.make = [&] { return m_builder->MakeFn(object, false, 0); };                                                   \
+#define ORVEL_VALUE_KIND(MakeFn, PiecesFn)                                                                   \
+    SKind kind;                                                                                              \
+    kind.make = [&] { return m_builder->MakeFn(object, false, 0); };                                         \
     kind.subObjects = [&](CSubObjects& p, const std::string& name) { return PiecesFn(p, name, *object); };
 
 namespace
@@ -235,7 +241,8 @@ bool WritablePropertyPieces(Pieces& p, const std::string& id, Object& object)
 
 } // namespace
 
-bool CSkinModel::AddObject(const char* id, Obj::ICaptureString* object, ISkinModelExposure* filter, int ownership)
+bool CSkinModel::AddObject(const char* id, Obj::ICaptureString* object, ISkinModelExposure* filter,
+                           int ownership)
 {
     ORVEL_VALUE_KIND(CreateStringDynamicObject, WritableStringPieces)
     return AddKind(id, kind, filter, Owned(object, ownership));
@@ -248,7 +255,8 @@ bool CSkinModel::AddObject(const char* id, TWrapper<const char*, Obj::IConstStri
     return AddExposedConnection(AddKind(id, kind, filter, Owned(object, ownership)), id, filter, object);
 }
 
-bool CSkinModel::AddObject(const char* id, Obj::ICaptureStringProxy* object, ISkinModelExposure* filter, int ownership)
+bool CSkinModel::AddObject(const char* id, Obj::ICaptureStringProxy* object, ISkinModelExposure* filter,
+                           int ownership)
 {
     ORVEL_VALUE_KIND(CreateStringDynamicObject, WritableStringPieces)
     return AddExposedUpdater(AddKind(id, kind, filter, Owned(object, ownership)), id, filter, object);
@@ -261,7 +269,8 @@ bool CSkinModel::AddObject(const char* id, Obj::ICaptureStringTimerProxy* object
     return AddTimerProxy(id, kind, filter, Owned(object, ownership), object, object);
 }
 
-bool CSkinModel::AddObject(const char* id, Obj::IConstCaptureString* object, ISkinModelExposure* filter, int ownership)
+bool CSkinModel::AddObject(const char* id, Obj::IConstCaptureString* object, ISkinModelExposure* filter,
+                           int ownership)
 {
     ORVEL_VALUE_KIND(CreateConstStringDynamicObject, ConstStringPieces)
     return AddKind(id, kind, filter, Owned(object, ownership));
@@ -281,8 +290,8 @@ bool CSkinModel::AddObject(const char* id, Obj::IConstCaptureStringProxy* object
     return AddExposedUpdater(AddKind(id, kind, filter, Owned(object, ownership)), id, filter, object);
 }
 
-bool CSkinModel::AddObject(const char* id, Obj::IConstCaptureStringTimerProxy* object, ISkinModelExposure* filter,
-                           int ownership)
+bool CSkinModel::AddObject(const char* id, Obj::IConstCaptureStringTimerProxy* object,
+                           ISkinModelExposure* filter, int ownership)
 {
     ORVEL_VALUE_KIND(CreateConstStringDynamicObject, ConstStringPieces)
     return AddTimerProxy(id, kind, filter, Owned(object, ownership), object, object);
@@ -290,24 +299,27 @@ bool CSkinModel::AddObject(const char* id, Obj::IConstCaptureStringTimerProxy* o
 
 // Curves and surfaces ----------------------------------------------------------------------
 
-#define ORVEL_CURVE_INFOS                                                                                              \
-    kind.descriptions = [&](CSubObjects& p, const std::string& name) {                                                 \
-        return p.AxisInfos(name, {&object->GetInfo().GetXInfo(), &object->GetInfo().GetYInfo()});                      \
+#define ORVEL_CURVE_INFOS                                                                                    \
+    kind.descriptions = [&](CSubObjects& p, const std::string& name) {                                       \
+        return p.AxisInfos(name, {&object->GetInfo().GetXInfo(), &object->GetInfo().GetYInfo()});            \
     };
-#define ORVEL_SURFACE_INFOS                                                                                            \
-    kind.descriptions = [&](CSubObjects& p, const std::string& name) {                                                 \
-        const Obj::IConstSurfaceInfo& info = object->GetInfo();                                                        \
-        return p.AxisInfos(name, {&info.GetXInfo(), &info.GetYInfo(), &info.GetZInfo()});                             \
+#define ORVEL_SURFACE_INFOS                                                                                  \
+    kind.descriptions = [&](CSubObjects& p, const std::string& name)                                         \
+    {                                                                                                        \
+        const Obj::IConstSurfaceInfo& info = object->GetInfo();                                              \
+        return p.AxisInfos(name, {&info.GetXInfo(), &info.GetYInfo(), &info.GetZInfo()});                    \
     };
 
-bool CSkinModel::AddObject(const char* id, Obj::ICaptureCurve* object, ISkinModelExposure* filter, int ownership)
+bool CSkinModel::AddObject(const char* id, Obj::ICaptureCurve* object, ISkinModelExposure* filter,
+                           int ownership)
 {
     ORVEL_VALUE_KIND(MakeSerializableCurveDynamicObject, WritableCurvePieces)
     ORVEL_CURVE_INFOS
     return AddKind(id, kind, filter, Owned(object, ownership));
 }
 
-bool CSkinModel::AddObject(const char* id, Obj::ICaptureCurveProxy* object, ISkinModelExposure* filter, int ownership)
+bool CSkinModel::AddObject(const char* id, Obj::ICaptureCurveProxy* object, ISkinModelExposure* filter,
+                           int ownership)
 {
     ORVEL_VALUE_KIND(MakeSerializableCurveDynamicObject, WritableCurvePieces)
     ORVEL_CURVE_INFOS
@@ -322,14 +334,16 @@ bool CSkinModel::AddObject(const char* id, Obj::ICaptureCurveTimerProxy* object,
     return AddTimerProxy(id, kind, filter, Owned(object, ownership), object, object);
 }
 
-bool CSkinModel::AddObject(const char* id, Obj::IConstCaptureCurve* object, ISkinModelExposure* filter, int ownership)
+bool CSkinModel::AddObject(const char* id, Obj::IConstCaptureCurve* object, ISkinModelExposure* filter,
+                           int ownership)
 {
     ORVEL_VALUE_KIND(MakeCurveDynamicObject, ConstValuePieces)
     ORVEL_CURVE_INFOS
     return AddKind(id, kind, filter, Owned(object, ownership));
 }
 
-bool CSkinModel::AddObject(const char* id, TConstWrapper<const Math::IFunction&, Obj::IConstCurveInfo>* object,
+bool CSkinModel::AddObject(const char* id,
+                           TConstWrapper<const Math::IFunction&, Obj::IConstCurveInfo>* object,
                            ISkinModelExposure* filter, int ownership)
 {
     ORVEL_VALUE_KIND(MakeCurveDynamicObject, ConstValuePieces)
@@ -345,15 +359,16 @@ bool CSkinModel::AddObject(const char* id, Obj::IConstCaptureCurveProxy* object,
     return AddExposedUpdater(AddKind(id, kind, filter, Owned(object, ownership)), id, filter, object);
 }
 
-bool CSkinModel::AddObject(const char* id, Obj::IConstCaptureCurveTimerProxy* object, ISkinModelExposure* filter,
-                           int ownership)
+bool CSkinModel::AddObject(const char* id, Obj::IConstCaptureCurveTimerProxy* object,
+                           ISkinModelExposure* filter, int ownership)
 {
     ORVEL_VALUE_KIND(MakeCurveDynamicObject, ConstValuePieces)
     ORVEL_CURVE_INFOS
     return AddTimerProxy(id, kind, filter, Owned(object, ownership), object, object);
 }
 
-bool CSkinModel::AddObject(const char* id, Obj::ICaptureSurface* object, ISkinModelExposure* filter, int ownership)
+bool CSkinModel::AddObject(const char* id, Obj::ICaptureSurface* object, ISkinModelExposure* filter,
+                           int ownership)
 {
     ORVEL_VALUE_KIND(MakeSerializableSurfaceDynamicObject, WritableSurfacePieces)
     ORVEL_SURFACE_INFOS
@@ -384,7 +399,8 @@ bool CSkinModel::AddObject(const char* id, Obj::IConstCaptureSurface* object, IS
     return AddKind(id, kind, filter, Owned(object, ownership));
 }
 
-bool CSkinModel::AddObject(const char* id, TConstWrapper<const Math::IBinaryFunction&, Obj::IConstSurfaceInfo>* object,
+bool CSkinModel::AddObject(const char* id,
+                           TConstWrapper<const Math::IBinaryFunction&, Obj::IConstSurfaceInfo>* object,
                            ISkinModelExposure* filter, int ownership)
 {
     ORVEL_VALUE_KIND(MakeSurfaceDynamicObject, ConstValuePieces)
@@ -400,8 +416,8 @@ bool CSkinModel::AddObject(const char* id, Obj::IConstCaptureSurfaceProxy* objec
     return AddExposedUpdater(AddKind(id, kind, filter, Owned(object, ownership)), id, filter, object);
 }
 
-bool CSkinModel::AddObject(const char* id, Obj::IConstCaptureSurfaceTimerProxy* object, ISkinModelExposure* filter,
-                           int ownership)
+bool CSkinModel::AddObject(const char* id, Obj::IConstCaptureSurfaceTimerProxy* object,
+                           ISkinModelExposure* filter, int ownership)
 {
     ORVEL_VALUE_KIND(MakeSurfaceDynamicObject, ConstValuePieces)
     ORVEL_SURFACE_INFOS
@@ -420,29 +436,29 @@ bool CSkinModel::AddObject(const char* id, Obj::ICaptureCustomProperty* object, 
     return AddKind(id, kind, filter, Owned(object, ownership));
 }
 
-bool CSkinModel::AddObject(const char* id, Obj::ICaptureCustomPropertyProxy* object, ISkinModelExposure* filter,
-                           int ownership)
+bool CSkinModel::AddObject(const char* id, Obj::ICaptureCustomPropertyProxy* object,
+                           ISkinModelExposure* filter, int ownership)
 {
     ORVEL_VALUE_KIND(MakeSerializableCustomPropertyDynamicObject, WritablePropertyPieces)
     return AddExposedUpdater(AddKind(id, kind, filter, Owned(object, ownership)), id, filter, object);
 }
 
-bool CSkinModel::AddObject(const char* id, Obj::ICaptureCustomPropertyTimerProxy* object, ISkinModelExposure* filter,
-                           int ownership)
+bool CSkinModel::AddObject(const char* id, Obj::ICaptureCustomPropertyTimerProxy* object,
+                           ISkinModelExposure* filter, int ownership)
 {
     ORVEL_VALUE_KIND(MakeSerializableCustomPropertyDynamicObject, WritablePropertyPieces)
     return AddTimerProxy(id, kind, filter, Owned(object, ownership), object, object);
 }
 
-bool CSkinModel::AddObject(const char* id, Obj::IConstCaptureCustomProperty* object, ISkinModelExposure* filter,
-                           int ownership)
+bool CSkinModel::AddObject(const char* id, Obj::IConstCaptureCustomProperty* object,
+                           ISkinModelExposure* filter, int ownership)
 {
     ORVEL_VALUE_KIND(MakeCustomPropertyDynamicObject, ConstValuePieces)
     return AddKind(id, kind, filter, Owned(object, ownership));
 }
 
-bool CSkinModel::AddObject(const char* id, Obj::IConstCaptureCustomPropertyProxy* object, ISkinModelExposure* filter,
-                           int ownership)
+bool CSkinModel::AddObject(const char* id, Obj::IConstCaptureCustomPropertyProxy* object,
+                           ISkinModelExposure* filter, int ownership)
 {
     ORVEL_VALUE_KIND(MakeCustomPropertyDynamicObject, ConstValuePieces)
     return AddExposedUpdater(AddKind(id, kind, filter, Owned(object, ownership)), id, filter, object);

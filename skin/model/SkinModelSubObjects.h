@@ -12,13 +12,14 @@
 
 #include "core/Command.h"
 #include "core/RefreshTime.h"
-#include "datamodel/capture/CaptureValueWrapper.h"
 #include "datamodel/capture/CaptureParamToStringLink.h"
+#include "datamodel/capture/CaptureValueWrapper.h"
 #include "datamodel/description/ParamValueToText.h"
 #include "skin/model/ModelServices.h"
 #include "skin/model/SkinModel.h"
 
-ORVEL_DECLARE_TYPE_INFO(Orvel::System::IRefreshTime, "IRefreshTime", "{45D7EDCB-4611-49F3-82A7-92FDF9B9EB76}");
+ORVEL_DECLARE_TYPE_INFO(Orvel::System::IRefreshTime, "IRefreshTime",
+                        "{45D7EDCB-4611-49F3-82A7-92FDF9B9EB76}");
 
 namespace Orvel::AppEngine
 {
@@ -34,17 +35,18 @@ using CConstParamFromInfo =
     DataModel::TConstCaptureValueWrapper<Obj::IConstParamInfo, Obj::IConstParamInfo, Obj::CParamInfo, double>;
 using CParamFromInfo =
     DataModel::TCaptureValueWrapper<Obj::IParamInfo, Obj::IConstParamInfo, Obj::CParamInfo, double, double>;
-using CConstUnitFromInfo =
-    DataModel::TConstCaptureValueWrapper<Obj::IConstParamInfo, Obj::IConstStringInfo, Obj::CStringInfo, const char*>;
-using CUnitFromInfo = DataModel::TCaptureValueWrapper<Obj::IParamInfo, Obj::IConstStringInfo, Obj::CStringInfo,
+using CConstUnitFromInfo = DataModel::TConstCaptureValueWrapper<Obj::IConstParamInfo, Obj::IConstStringInfo,
+                                                                Obj::CStringInfo, const char*>;
+using CUnitFromInfo = DataModel::TCaptureValueWrapper<Obj::IParamInfo, Obj::IConstStringInfo,
+                                                      Obj::CStringInfo, const char*, const char*>;
+using CConstNameFromInfo = DataModel::TConstCaptureValueWrapper<IConstObjectInfo, Obj::IConstStringInfo,
+                                                                Obj::CStringInfo, const char*>;
+using CNameFromInfo = DataModel::TCaptureValueWrapper<IObjectInfo, Obj::IConstStringInfo, Obj::CStringInfo,
                                                       const char*, const char*>;
-using CConstNameFromInfo =
-    DataModel::TConstCaptureValueWrapper<IConstObjectInfo, Obj::IConstStringInfo, Obj::CStringInfo, const char*>;
-using CNameFromInfo =
-    DataModel::TCaptureValueWrapper<IObjectInfo, Obj::IConstStringInfo, Obj::CStringInfo, const char*, const char*>;
-using CStringDefault =
-    DataModel::TConstCaptureValueWrapper<Obj::IConstStringInfo, Obj::IConstStringInfo, Obj::CStringInfo, const char*>;
-using CRunningParam = DataModel::TConstCaptureValueWrapper<Obj::IConstAction, Obj::IConstParamInfo, Obj::CParamInfo, bool>;
+using CStringDefault = DataModel::TConstCaptureValueWrapper<Obj::IConstStringInfo, Obj::IConstStringInfo,
+                                                            Obj::CStringInfo, const char*>;
+using CRunningParam =
+    DataModel::TConstCaptureValueWrapper<Obj::IConstAction, Obj::IConstParamInfo, Obj::CParamInfo, bool>;
 using CCapturingParam =
     DataModel::TConstCaptureValueWrapper<Core::IConstCapture, Obj::IConstParamInfo, Obj::CParamInfo, bool>;
 
@@ -110,17 +112,23 @@ class CSkinModel::CSubObjects
 public:
     CSubObjects(CSkinModel& model, ISkinModelExposure* filter) : m_model(model), m_filter(filter) {}
 
-    bool Exposed(const std::string& id) const { return m_filter == nullptr || m_filter->IsExposed(id.c_str()); }
+    bool Exposed(const std::string& id) const
+    {
+        return m_filter == nullptr || m_filter->IsExposed(id.c_str());
+    }
 
     // A description object, not owned by its wrapper.
     bool ParamInfo(const std::string& id, const Obj::IConstParamInfo& info, bool* registered = nullptr)
     {
-        const int result = m_model.Register(id, m_filter, [&] {
-            auto* object = new CDynamicObject();
-            object->AddTypedInterface<Obj::IConstParamInfo>(Mutable(info), false);
-            object->AddTypedInterface<IConstObjectInfo>(Mutable<IConstObjectInfo>(info), false);
-            return object;
-        });
+        const int result = m_model.Register(
+            id, m_filter,
+            [&]
+            {
+                auto* object = new CDynamicObject();
+                object->AddTypedInterface<Obj::IConstParamInfo>(Mutable(info), false);
+                object->AddTypedInterface<IConstObjectInfo>(Mutable<IConstObjectInfo>(info), false);
+                return object;
+            });
         if (registered != nullptr)
             *registered = result >= 0;
         return result >= 0;
@@ -143,9 +151,11 @@ public:
 
     // A value sub-object owned by the model, with its own ".value_changed".
     template <class Face>
-    bool Owned(const std::string& id, Face* object, CDynamicObject* (DataModel::CDynamicObjectBuilder::*make)(Face*, bool, unsigned) const)
+    bool Owned(const std::string& id, Face* object,
+               CDynamicObject* (DataModel::CDynamicObjectBuilder::*make)(Face*, bool, unsigned) const)
     {
-        const int result = m_model.Register(id, nullptr, [&] { return (m_model.m_builder.get()->*make)(object, false, 0); });
+        const int result =
+            m_model.Register(id, nullptr, [&] { return (m_model.m_builder.get()->*make)(object, false, 0); });
         if (result < 0)
         {
             delete object;
@@ -208,7 +218,8 @@ public:
         }
         if (Exposed(id + ".unit"))
         {
-            auto* unit = new CConstUnitFromInfo(Mutable(info), &Obj::IConstParamInfo::GetUnit, &info.GetChangedEvent());
+            auto* unit = new CConstUnitFromInfo(Mutable(info), &Obj::IConstParamInfo::GetUnit,
+                                                &info.GetChangedEvent());
             unit->GetWritableInfo().SetName((name + " Unit").c_str());
             unit->GetWritableInfo().SetDefault(info.GetUnit());
             result = OwnedConstString(id + ".unit", unit) && result;
@@ -220,7 +231,8 @@ public:
     {
         if (!Exposed(id + ".name"))
             return true;
-        auto* object = new CConstNameFromInfo(Mutable(info), &IConstObjectInfo::GetName, &info.GetChangedEvent());
+        auto* object =
+            new CConstNameFromInfo(Mutable(info), &IConstObjectInfo::GetName, &info.GetChangedEvent());
         object->GetWritableInfo().SetName((std::string(info.GetName()) + " Name").c_str());
         object->GetWritableInfo().SetDefault(info.GetName());
         return OwnedConstString(id + ".name", object);
@@ -259,8 +271,8 @@ public:
         }
         if (Exposed(id + ".unit"))
         {
-            auto* unit = new CUnitFromInfo(writable, &Obj::IConstParamInfo::GetUnit, &Obj::IParamInfo::SetUnit,
-                                           &info.GetChangedEvent());
+            auto* unit = new CUnitFromInfo(writable, &Obj::IConstParamInfo::GetUnit,
+                                           &Obj::IParamInfo::SetUnit, &info.GetChangedEvent());
             unit->GetWritableInfo().SetName((name + " Unit").c_str());
             unit->GetWritableInfo().SetDefault(info.GetUnit());
             result = OwnedString(id + ".unit", unit) && result;
@@ -286,13 +298,15 @@ public:
         auto* text = new Obj::CCaptureString();
         text->GetWritableInfo().SetName((std::string(param.GetInfo().GetName()) + " Value").c_str());
         const int result = m_model.Register(
-            textId, nullptr, [&] { return m_model.m_builder->CreateConstStringDynamicObject(text, false, 0); });
+            textId, nullptr,
+            [&] { return m_model.m_builder->CreateConstStringDynamicObject(text, false, 0); });
         if (result < 0)
         {
             delete text;
             return false;
         }
-        m_model.m_ownedObjects.emplace_back(new CoreUtilities::TDestroyAdapter<Obj::IConstCaptureString>(text));
+        m_model.m_ownedObjects.emplace_back(
+            new CoreUtilities::TDestroyAdapter<Obj::IConstCaptureString>(text));
         const bool subObjects = ValueChanged(textId, *text) && ConstString(textId, *text, false);
         auto* link = new Obj::CCaptureParamToStringLink(&param, text, m_model.m_invoker);
         link->GetText().SetTemplate("{text_value}");
@@ -328,7 +342,8 @@ public:
     {
         if (!Exposed(id + ".default"))
             return true;
-        auto* object = new CStringDefault(Mutable(info), &Obj::IConstStringInfo::GetDefault, &info.GetChangedEvent());
+        auto* object =
+            new CStringDefault(Mutable(info), &Obj::IConstStringInfo::GetDefault, &info.GetChangedEvent());
         object->GetWritableInfo().SetName((std::string(info.GetName()) + " Default").c_str());
         object->GetWritableInfo().SetDefault(info.GetDefault());
         return OwnedConstString(id + ".default", object);
@@ -367,7 +382,8 @@ public:
         action->GetWritableActionInfo().SetName(name);
         if (description != nullptr)
             action->GetWritableActionInfo().SetDescription(description);
-        const int result = m_model.Register(id, nullptr, [&] { return DataModel::MakeActionDynamicObject(action, false); });
+        const int result =
+            m_model.Register(id, nullptr, [&] { return DataModel::MakeActionDynamicObject(action, false); });
         if (result < 0)
         {
             delete action;
@@ -395,14 +411,16 @@ public:
     {
         if (!Exposed(id + ".value_changed"))
             return true;
-        return m_model.AddObject((id + ".value_changed").c_str(), &provider.GetValueChangedEvent(), nullptr, 0);
+        return m_model.AddObject((id + ".value_changed").c_str(), &provider.GetValueChangedEvent(), nullptr,
+                                 0);
     }
 
     bool Running(const std::string& id, const Obj::IConstAction& action)
     {
         if (!Exposed(id + ".running"))
             return true;
-        auto* object = new CRunningParam(Mutable(action), &Obj::IConstAction::IsRunning, &action.GetRunningChangedEvent());
+        auto* object = new CRunningParam(Mutable(action), &Obj::IConstAction::IsRunning,
+                                         &action.GetRunningChangedEvent());
         Obj::CParamInfo& info = object->GetWritableInfo();
         info.SetName((std::string(action.GetActionInfo().GetName()) + " Running").c_str());
         info.SetType(0);

@@ -3,7 +3,10 @@
 namespace Orvel::AppEngine
 {
 
-CWorkerSkinModel::CWorkerSkinModel() : m_model(std::make_unique<CSkinModel>(&m_loop, &m_loop, nullptr, nullptr)) {}
+CWorkerSkinModel::CWorkerSkinModel()
+    : m_model(std::make_unique<CSkinModel>(&m_loop, &m_loop, nullptr, nullptr))
+{
+}
 
 CWorkerSkinModel::~CWorkerSkinModel()
 {

@@ -82,7 +82,8 @@ TEST(ModelStateCapture, CaptureFollowsTheContext)
         CModelState state;
         f.model.CaptureState(state, &c.context);
         EXPECT_EQ(ParamNames(state), c.captured) << c.label;
-        EXPECT_STREQ(state.Context().GetValue("ApplicativeContext"), c.context.GetValue("ApplicativeContext"));
+        EXPECT_STREQ(state.Context().GetValue("ApplicativeContext"),
+                     c.context.GetValue("ApplicativeContext"));
     }
     // Off its default, the sparse parameter is saved in full saves too.
     f.sparse.SetValue(1.0);

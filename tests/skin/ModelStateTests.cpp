@@ -22,8 +22,14 @@ public:
     explicit CTestLevel(int level = 0) : level(level) {}
     const void* GetConstInterface(const char*) const override { return nullptr; }
     void* GetInterface(const char*) override { return nullptr; }
-    bool Serialize(Orvel::Serialization::IWriteDataStream& out) const override { return out.WriteInt("level", level); }
-    bool DeSerialize(const Orvel::Serialization::IReadDataStream& in) override { return in.ReadInt("level", level); }
+    bool Serialize(Orvel::Serialization::IWriteDataStream& out) const override
+    {
+        return out.WriteInt("level", level);
+    }
+    bool DeSerialize(const Orvel::Serialization::IReadDataStream& in) override
+    {
+        return in.ReadInt("level", level);
+    }
     const char* GetTypeId() const override;
     IDynamicPropertyValue* Clone() const override { return new CTestLevel(level); }
     bool Equals(const IDynamicPropertyValue& other) const override
@@ -69,9 +75,9 @@ private:
 // A parameter entry record.
 bool WriteEntry(IWriteDataStream& out, const char* key, const char* name, double value)
 {
-    return out.WriteObject(key, CWriter([=](IWriteDataStream& entry) {
-                               return entry.WriteString("name", name) && entry.WriteDouble("value", value);
-                           }));
+    return out.WriteObject(
+        key, CWriter([=](IWriteDataStream& entry)
+                     { return entry.WriteString("name", name) && entry.WriteDouble("value", value); }));
 }
 
 // A stream holding "version" and a "params" section with a count and the given items.
@@ -79,12 +85,15 @@ CMemDataObject ParamsStream(int version, int count, const std::vector<std::pair<
 {
     CMemDataObject stream;
     stream.WriteInt("version", version);
-    stream.WriteObject("params", CWriter([&](IWriteDataStream& section) {
-                           section.WriteInt("pCount", count);
-                           for (const auto& [index, name] : items)
-                               WriteEntry(section, ("p" + std::to_string(index)).c_str(), name, index);
-                           return true;
-                       }));
+    stream.WriteObject("params", CWriter(
+                                     [&](IWriteDataStream& section)
+                                     {
+                                         section.WriteInt("pCount", count);
+                                         for (const auto& [index, name] : items)
+                                             WriteEntry(section, ("p" + std::to_string(index)).c_str(), name,
+                                                        index);
+                                         return true;
+                                     }));
     return stream;
 }
 
@@ -146,8 +155,8 @@ TEST(ModelState, WrittenFormHoldsOnlyTheNonEmptySections)
     ASSERT_TRUE(empty.Serialize(written));
     EXPECT_TRUE(filled.DeSerialize(written));
     EXPECT_TRUE(filled.Params().empty() && filled.Curves().empty() && filled.Surfaces().empty() &&
-                filled.Strings().empty() && filled.Properties().empty() && filled.CollectionCounts().empty() &&
-                filled.Groups().empty() && filled.Metadata().empty());
+                filled.Strings().empty() && filled.Properties().empty() &&
+                filled.CollectionCounts().empty() && filled.Groups().empty() && filled.Metadata().empty());
 }
 
 TEST(ModelState, EveryListSurvivesAWriteAndARead)

@@ -61,10 +61,11 @@ TEST(SkinCollection, CountIsClampedAndItemsChangeAtTheEnd)
     const SStep steps[] = {
         {0, 1, {"disconnect voices[1]", "disconnect voices[2]", "delete voices[1]", "delete voices[2]"}},
         {20, 8, {}},
-        {2, 2,
+        {2,
+         2,
          {"disconnect voices[2]", "disconnect voices[3]", "disconnect voices[4]", "disconnect voices[5]",
-          "disconnect voices[6]", "disconnect voices[7]", "delete voices[2]", "delete voices[3]", "delete voices[4]",
-          "delete voices[5]", "delete voices[6]", "delete voices[7]"}},
+          "disconnect voices[6]", "disconnect voices[7]", "delete voices[2]", "delete voices[3]",
+          "delete voices[4]", "delete voices[5]", "delete voices[6]", "delete voices[7]"}},
     };
     for (const SStep& step : steps)
     {
@@ -111,8 +112,8 @@ TEST(SkinCollection, ForEachFollowsTheSmallestSource)
     EXPECT_EQ(log, (Lines{"create each[0] item_id=each[0] item_index=0 A_item_id=A[0]",
                           "create each[1] item_id=each[1] item_index=1 A_item_id=A[1]",
                           "create each[2] item_id=each[2] item_index=2 A_item_id=A[2]",
-                          "create each[3] item_id=each[3] item_index=3 A_item_id=A[3]",
-                          "disconnect each[2]", "disconnect each[3]", "delete each[2]", "delete each[3]"}));
+                          "create each[3] item_id=each[3] item_index=3 A_item_id=A[3]", "disconnect each[2]",
+                          "disconnect each[3]", "delete each[2]", "delete each[3]"}));
 
     b.SetCount(5);
     EXPECT_EQ(each.GetCount(), 4);

@@ -41,7 +41,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SExposureCase{"prefixes", true, {"a.b.c"}, {"a", "a.b", "a.b.c"}, {"a.x", "b", "a.b.c.d", "a.bc"}},
         SExposureCase{"no expansion", false, {"a.b.c"}, {"a.b.c"}, {"a", "a.b"}},
-        SExposureCase{"bracket prefixes", true, {"a[].b[].c"}, {"a", "a[].b", "a[3].b", "a[3].b[12].c"}, {"a[3].c"}},
+        SExposureCase{
+            "bracket prefixes", true, {"a[].b[].c"}, {"a", "a[].b", "a[3].b", "a[3].b[12].c"}, {"a[3].c"}},
         SExposureCase{"case-sensitive pattern",
                       true,
                       {"*_level"},
@@ -49,11 +50,13 @@ INSTANTIATE_TEST_SUITE_P(
                       {"IN_LEVEL", "in_levels"}},
         SExposureCase{"upper-case pattern", true, {"IN_*"}, {"IN_LEVEL"}, {"in_level"}},
         SExposureCase{"any index", true, {"list[*].x"}, {"list[5].x", "list[17].x", "list"}, {"list[5].y"}},
-        SExposureCase{"items of a collection", true, {"items[*].gain"}, {"items[0].gain", "items"}, {"items[0].pan"}},
+        SExposureCase{
+            "items of a collection", true, {"items[*].gain"}, {"items[0].gain", "items"}, {"items[0].pan"}},
         SExposureCase{"question mark", false, {"p?"}, {"p1", "pa"}, {"p", "p12"}},
         SExposureCase{"unmatched bracket", false, {"a[3"}, {"a[3"}, {"a[", "a[4"}},
         SExposureCase{"empty and null", true, {"", nullptr}, {}, {"", nullptr}}),
-    [](const ::testing::TestParamInfo<SExposureCase>& info) {
+    [](const ::testing::TestParamInfo<SExposureCase>& info)
+    {
         std::string name;
         for (const char* at = info.param.label; *at != 0; ++at)
             name += std::isalnum(static_cast<unsigned char>(*at)) ? *at : '_';

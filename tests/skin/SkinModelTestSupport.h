@@ -38,9 +38,15 @@ public:
         return m_values.ReadData32(name, data, size);
     }
     bool ReadString(const char* name, char*& text) const override { return m_values.ReadString(name, text); }
-    bool ReadDouble(const char* name, double& value) const override { return m_values.ReadDouble(name, value); }
+    bool ReadDouble(const char* name, double& value) const override
+    {
+        return m_values.ReadDouble(name, value);
+    }
     bool ReadFloat(const char* name, float& value) const override { return m_values.ReadFloat(name, value); }
-    bool ReadInt64(const char* name, std::int64_t& value) const override { return m_values.ReadInt64(name, value); }
+    bool ReadInt64(const char* name, std::int64_t& value) const override
+    {
+        return m_values.ReadInt64(name, value);
+    }
     bool ReadInt(const char* name, int& value) const override { return m_values.ReadInt(name, value); }
     bool ReadBool(const char* name, bool& value) const override { return m_values.ReadBool(name, value); }
     bool ReadStringToBuffer(const char* name, void* buffer, std::size_t& size) const override
@@ -136,7 +142,10 @@ public:
             return nullptr;
         return m_slots[static_cast<std::size_t>(index)].release();
     }
-    ICollectionItem* GetItem(int index) const override { return m_slots[static_cast<std::size_t>(index)].get(); }
+    ICollectionItem* GetItem(int index) const override
+    {
+        return m_slots[static_cast<std::size_t>(index)].get();
+    }
     void Shrink(int delta) override
     {
         for (int i = 0; i < -delta && !m_slots.empty(); ++i)

@@ -108,7 +108,8 @@ TEST(SkinModel, FilterListingOnlyTheChangeEventRegistersOnlyThatEvent)
     CCaptureParam param;
     EXPECT_TRUE(model.AddObject("x", &param, &filter, 0));
     EXPECT_EQ(Names(*model.GetObjects()), std::vector<std::string>{"x.value_changed"});
-    EXPECT_NE(GetInterfaceAs<Core::IEventProvider>(model.GetObjects()->GetObject("x.value_changed")), nullptr);
+    EXPECT_NE(GetInterfaceAs<Core::IEventProvider>(model.GetObjects()->GetObject("x.value_changed")),
+              nullptr);
 }
 
 TEST(SkinModel, SubObjectsPerKindInOrder)
@@ -132,28 +133,44 @@ TEST(SkinModel, SubObjectsPerKindInOrder)
     };
     const SCase cases[] = {
         {"CCaptureParam", [&](CSkinModel& m) { return m.AddObject("p", &param, nullptr, 0); },
-         Join({{"p", "p.info"}, Limits("p"), TextValue("p"), V("p.capturing"), Gesture("p"), {"p.value_changed"}})},
+         Join({{"p", "p.info"},
+               Limits("p"),
+               TextValue("p"),
+               V("p.capturing"),
+               Gesture("p"),
+               {"p.value_changed"}})},
         {"writable parameter",
-         [&](CSkinModel& m) { return m.AddObject("p", static_cast<ICaptureParam*>(&plainParam), nullptr, 0); },
-         Join({{"p", "p.info"}, Limits("p"), TextValue("p"), V("p.capturing"), Gesture("p"), {"p.value_changed"}})},
+         [&](CSkinModel& m)
+         { return m.AddObject("p", static_cast<ICaptureParam*>(&plainParam), nullptr, 0); },
+         Join({{"p", "p.info"},
+               Limits("p"),
+               TextValue("p"),
+               V("p.capturing"),
+               Gesture("p"),
+               {"p.value_changed"}})},
         {"read-only parameter",
-         [&](CSkinModel& m) { return m.AddObject("p", static_cast<IConstCaptureParam*>(&plainParam), nullptr, 0); },
+         [&](CSkinModel& m)
+         { return m.AddObject("p", static_cast<IConstCaptureParam*>(&plainParam), nullptr, 0); },
          Join({{"p", "p.info"}, Limits("p"), TextValue("p"), V("p.capturing"), {"p.value_changed"}})},
         {"writable string", [&](CSkinModel& m) { return m.AddObject("s", &string, nullptr, 0); },
          Join({{"s"}, V("s.length"), V("s.default"), V("s.capturing"), Gesture("s"), {"s.value_changed"}})},
         {"read-only string",
-         [&](CSkinModel& m) { return m.AddObject("s", static_cast<IConstCaptureString*>(&string), nullptr, 0); },
+         [&](CSkinModel& m)
+         { return m.AddObject("s", static_cast<IConstCaptureString*>(&string), nullptr, 0); },
          Join({{"s"}, V("s.length"), V("s.default"), V("s.capturing"), {"s.value_changed"}})},
         {"writable curve", [&](CSkinModel& m) { return m.AddObject("c", &curve, nullptr, 0); },
          Join({{"c", "c.x_info", "c.y_info"}, V("c.capturing"), Gesture("c"), {"c.value_changed"}})},
         {"read-only surface",
-         [&](CSkinModel& m) { return m.AddObject("s", static_cast<IConstCaptureSurface*>(&surface), nullptr, 0); },
+         [&](CSkinModel& m)
+         { return m.AddObject("s", static_cast<IConstCaptureSurface*>(&surface), nullptr, 0); },
          Join({{"s", "s.x_info", "s.y_info", "s.z_info"}, V("s.capturing"), {"s.value_changed"}})},
         {"custom property", [&](CSkinModel& m) { return m.AddObject("cp", &property, nullptr, 0); },
          Join({{"cp"}, V("cp.capturing"), Gesture("cp"), {"cp.value_changed"}})},
         {"action", [&](CSkinModel& m) { return m.AddObject("a", &action, nullptr, 0); },
          Join({{"a"}, V("a.running"), V("a.name")})},
-        {"collection", [&](CSkinModel& m) { return m.AddObject("col", static_cast<ICollection*>(&collection), nullptr, 0); },
+        {"collection",
+         [&](CSkinModel& m)
+         { return m.AddObject("col", static_cast<ICollection*>(&collection), nullptr, 0); },
          {"col"}},
         {"group", [&](CSkinModel& m) { return m.AddObject("g", &group, nullptr, 0); },
          Join({{"g"}, V("g.capturing"), Gesture("g"), {"g.value_changed"}})},
@@ -190,8 +207,9 @@ TEST(SkinModel, LimitsOfAReadOnlyParameterAreFixedValuesNamedAfterTheDescription
         const char* name;
         double value, min, max;
     };
-    for (const SLimit& limit : {SLimit{"gain.min", "Gain Min", 0, 0, 0}, SLimit{"gain.max", "Gain Max", 10, 10, 10},
-                                SLimit{"gain.default", "Gain Default", 3, 0, 10}})
+    for (const SLimit& limit :
+         {SLimit{"gain.min", "Gain Min", 0, 0, 0}, SLimit{"gain.max", "Gain Max", 10, 10, 10},
+          SLimit{"gain.default", "Gain Default", 3, 0, 10}})
     {
         const IConstCaptureParam* object = ParamAt(model, limit.id);
         ASSERT_NE(object, nullptr) << limit.id;
@@ -199,7 +217,8 @@ TEST(SkinModel, LimitsOfAReadOnlyParameterAreFixedValuesNamedAfterTheDescription
         EXPECT_EQ(object->GetInfo().GetMin(), limit.min) << limit.id;
         EXPECT_EQ(object->GetInfo().GetMax(), limit.max) << limit.id;
         EXPECT_STREQ(object->GetInfo().GetName(), limit.name);
-        EXPECT_EQ(GetInterfaceAs<ICaptureParam>(model.GetObjects()->GetObject(limit.id)), nullptr) << limit.id;
+        EXPECT_EQ(GetInterfaceAs<ICaptureParam>(model.GetObjects()->GetObject(limit.id)), nullptr)
+            << limit.id;
     }
     EXPECT_STREQ(StringAt(model, "gain.unit")->GetValue(), "dB");
     EXPECT_STREQ(StringAt(model, "gain.name")->GetValue(), "Gain");
@@ -226,8 +245,9 @@ TEST(SkinModel, WritableMaxOfACaptureParamChangesItsRange)
     EXPECT_EQ(changes.count, 1);
     GetInterfaceAs<ICaptureString>(model.GetObjects()->GetObject("gain.unit"))->SetValue("Hz");
     EXPECT_STREQ(param.GetInfo().GetUnit(), "Hz");
-    EXPECT_EQ(GetInterfaceAs<ICaptureParam>(model.GetObjects()->GetObject("gain.default"))->GetInfo().GetMax(),
-              1.7976931348623157e308);
+    EXPECT_EQ(
+        GetInterfaceAs<ICaptureParam>(model.GetObjects()->GetObject("gain.default"))->GetInfo().GetMax(),
+        1.7976931348623157e308);
 }
 
 TEST(SkinModel, LengthCountsUtf8Bytes)
@@ -245,7 +265,8 @@ TEST(SkinModel, LengthCountsUtf8Bytes)
         const char* text;
         double bytes;
     };
-    for (const SCase& c : {SCase{"abc", 3}, SCase{"", 0}, SCase{nullptr, 0}, SCase{"\xC3\xA9\xC3\xA9\xC3\xA9", 6}})
+    for (const SCase& c :
+         {SCase{"abc", 3}, SCase{"", 0}, SCase{nullptr, 0}, SCase{"\xC3\xA9\xC3\xA9\xC3\xA9", 6}})
     {
         string.SetValue(c.text);
         EXPECT_EQ(length->GetValue(), c.bytes) << (c.text != nullptr ? c.text : "(null)");
@@ -289,7 +310,8 @@ TEST(SkinModel, GestureStateActionsAndReset)
     CCounter changes;
     capturing->GetValueChangedEvent().AddListener(&changes.command);
 
-    auto run = [&](const char* id) { GetInterfaceAs<IConstAction>(model.GetObjects()->GetObject(id))->Execute(); };
+    auto run = [&](const char* id)
+    { GetInterfaceAs<IConstAction>(model.GetObjects()->GetObject(id))->Execute(); };
     run("gain.BeginCapture");
     EXPECT_TRUE(param.IsCaptured());
     EXPECT_EQ(capturing->GetValue(), 1.0);
