@@ -446,4 +446,75 @@ TEST(SkinModel, MetadataItemsBecomeObjectsWithSubObjects)
     EXPECT_NE(model.GetObjects()->GetObject("gain.meta.persistent.max"), nullptr);
 }
 
+// A parameter presented as a proxy, counting the proxy calls it receives.
+class CCountingProxy : public CCaptureParam, public virtual ICaptureParamProxy
+{
+public:
+    void Update() override { ++updates; }
+    void EnableUpdate(bool enabled) override { updatesEnabled = enabled; }
+    int updates = 0;
+    bool updatesEnabled = true;
+};
+
+TEST(SkinModel, ProxiesRefreshWhenTheModelIsEnabledOnlyWhenRegistered)
+{
+    CCountingProxy shown;
+    CCountingProxy filtered;
+    CSkinModelExposure filter(false);
+    filter.AddName("shown");
+    CSkinModel model(nullptr, nullptr, nullptr, nullptr);
+    EXPECT_TRUE(model.AddObject("shown", static_cast<ICaptureParamProxy*>(&shown), &filter, 0));
+    EXPECT_TRUE(model.AddObject("filtered", static_cast<ICaptureParamProxy*>(&filtered), &filter, 0));
+    EXPECT_EQ(Names(*model.GetObjects()), std::vector<std::string>{"shown"});
+
+    model.SetEnabled(true);
+    EXPECT_EQ(shown.updates, 1);
+    EXPECT_EQ(filtered.updates, 0);
+    model.SetProxyUpdatesEnabled(false);
+    EXPECT_FALSE(shown.updatesEnabled);
+    EXPECT_TRUE(filtered.updatesEnabled);
+}
+
+struct CScriptEngines : public IAppScriptEngineFactory
+{
+    struct CEngine : public IAppScriptEngine
+    {
+        CEngine(CScriptEngines& owner) : owner(owner) { ++owner.alive; }
+        ~CEngine() override { --owner.alive; }
+        void Disconnect() override { ++owner.disconnects; }
+        CScriptEngines& owner;
+    };
+    IAppScriptEngine* CreateScriptEngine(bool jit, bool garbageCollection) override
+    {
+        options = std::to_string(jit) + std::to_string(garbageCollection);
+        return refuse ? nullptr : new CEngine(*this);
+    }
+    bool refuse = false;
+    int alive = 0;
+    int disconnects = 0;
+    std::string options;
+};
+
+TEST(SkinModel, ScriptEngineIsMadeOnceDisconnectedAndDeletedWithTheModel)
+{
+    CScriptEngines engines;
+    CSkinModel model(nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(model.GetScriptEngine(), nullptr);
+    model.SetScriptEngineFactory(&engines);
+    engines.refuse = true;
+    EXPECT_EQ(model.GetScriptEngine(), nullptr);
+    engines.refuse = false;
+    const unsigned char options[2] = {0, 1};
+    model.SetScriptOptions(options);
+    IAppScriptEngine* engine = model.GetScriptEngine();
+    ASSERT_NE(engine, nullptr);
+    EXPECT_EQ(model.GetScriptEngine(), engine);
+    EXPECT_EQ(model.FindScriptEngine(), engine);
+    EXPECT_EQ(engines.options, "01");
+    model.Clear();
+    EXPECT_EQ(engines.disconnects, 1);
+    EXPECT_EQ(engines.alive, 0);
+    EXPECT_EQ(model.FindScriptEngine(), nullptr);
+}
+
 } // namespace
