@@ -1,0 +1,378 @@
+#include "gui/win32/WidgetBase.h"
+
+#include "WidgetTestWindows.h"
+#include "core/Command.h"
+#include "graphics/Bitmap.h"
+#include "graphics/Cursor.h"
+#include "gui/core/WidgetAdapter.h"
+#include "gui/win32/WindowHelpers.h"
+#include "platform/winui/testing.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace
+{
+using namespace Orvel::GUI;
+using namespace Orvel::WinUi;
+using namespace WidgetTests;
+using Orvel::Core::C2DPoint;
+using Orvel::Core::C2DRectangle;
+using Orvel::Core::C2DSize;
+
+class CCounter : public Orvel::Core::ICommand
+{
+public:
+    void Execute() override { ++count; }
+    int count = 0;
+};
+
+template <typename Arg>
+class TArgCounter : public Orvel::Core::TIArgCommand<Arg>
+{
+public:
+    void Execute(Arg) override { ++count; }
+    int count = 0;
+};
+
+class WidgetBaseTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Testing::UseMemoryBackend();
+        host = CreateHost();
+    }
+    void TearDown() override
+    {
+        DestroyWindow(host);
+        SetLayerClock(nullptr);
+    }
+    void Pump() { Testing::PumpUntilIdle(LayerNowMs()); }
+
+    HWND host = nullptr;
+};
+
+TEST_F(WidgetBaseTest, NewWidgetHasTheDefaults)
+{
+    CTestWidget widget;
+    EXPECT_TRUE(widget.IsEnabled());
+    EXPECT_TRUE(widget.IsVisible());
+    EXPECT_EQ(widget.GetOpacity(), 1.0f);
+    EXPECT_TRUE(widget.GetAcceptFocus());
+    EXPECT_FALSE(widget.GetAutoFocus());
+    EXPECT_TRUE(widget.GetYieldsFocus());
+    EXPECT_TRUE(widget.GetMouseSensitive());
+    EXPECT_FALSE(widget.IsMouseOver());
+    EXPECT_EQ(widget.GetPosition(), (C2DPoint{0, 0}));
+    EXPECT_EQ(widget.GetSize(), (C2DSize{0, 0}));
+    EXPECT_EQ(widget.GetCursor(), nullptr);
+    EXPECT_FALSE(widget.IsCreated());
+    EXPECT_EQ(widget.GetNativeHandle(), nullptr);
+    EXPECT_EQ(widget.GetScale(), 1.0);
+    EXPECT_FALSE(widget.HitTest({1, 1}));
+    EXPECT_EQ(widget.GetParentWidget(), nullptr);
+
+    ASSERT_TRUE(widget.Create(host, 5, 6, 40, 30));
+    EXPECT_TRUE(widget.IsCreated());
+    EXPECT_EQ(widget.GetSize(), (C2DSize{40, 30}));
+    EXPECT_EQ(widget.GetPosition(), (C2DPoint{5, 6}));
+    EXPECT_TRUE(widget.HitTest({1, 1}));
+}
+
+TEST_F(WidgetBaseTest, OpacityIsClampedWithOneEventPerChange)
+{
+    CTestWidget widget;
+    CCounter changes;
+    widget.GetOpacityChangedEvent().AddListener(&changes);
+    struct SCase
+    {
+        float set;
+        float stored;
+        int events;
+    };
+    const SCase cases[] = {{1.5f, 1.0f, 0},   {-2.0f, 0.0f, 1},  {-1.0f, 0.0f, 1},
+                           {0.25f, 0.25f, 2}, {0.25f, 0.25f, 2}, {7.0f, 1.0f, 3}};
+    for (const SCase& c : cases)
+    {
+        widget.SetOpacity(c.set);
+        EXPECT_EQ(widget.GetOpacity(), c.stored) << c.set;
+        EXPECT_EQ(changes.count, c.events) << c.set;
+    }
+    widget.GetOpacityChangedEvent().Disconnect(&changes);
+}
+
+TEST_F(WidgetBaseTest, OpacityOfTopLevelWindowIsLayeredAlphaButOfChildOnlyStored)
+{
+    CTestWidget child;
+    ASSERT_TRUE(child.Create(host, 0, 0, 20, 20));
+    child.SetOpacity(0.5f);
+    EXPECT_EQ(GetWindowLongPtrW(child.GetNativeHandle(), GWL_EXSTYLE) & LONG_PTR(WS_EX_LAYERED), 0);
+
+    CWidgetAdapter* top = static_cast<CWidgetAdapter*>(GetOrCreateWidgetAdapter(CreateHost(50, 50)));
+    HWND topWindow = top->GetNativeHandle();
+    top->SetOpacity(0.5f);
+    EXPECT_NE(GetWindowLongPtrW(topWindow, GWL_EXSTYLE) & LONG_PTR(WS_EX_LAYERED), 0);
+    EXPECT_NEAR(GetWindowOpacity(topWindow), 127.0f / 255.0f, 1e-6);
+    top->SetOpacity(1.0f);
+    EXPECT_EQ(GetWindowLongPtrW(topWindow, GWL_EXSTYLE) & LONG_PTR(WS_EX_LAYERED), 0);
+    DestroyWindow(topWindow);
+}
+
+TEST_F(WidgetBaseTest, LightParentMakesPositionsRelative)
+{
+    CTestWidget lightParent;
+    lightParent.SetPosition({100, 50});
+    CTestWidget widget;
+    widget.SetLightParent(&lightParent);
+    ASSERT_TRUE(widget.Create(host, 0, 0, 10, 10));
+    widget.SetPosition({10, 10});
+    EXPECT_EQ(GetLogicalChildPosition(widget.GetNativeHandle()), (C2DPoint{110, 60}));
+    EXPECT_EQ(widget.GetPosition(), (C2DPoint{10, 10}));
+    EXPECT_EQ(widget.GetAbsolutePosition(), (C2DPoint{110, 60}));
+
+    // A move of the window itself comes back relative too.
+    SetWindowPos(widget.GetNativeHandle(), nullptr, 130, 70, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_EQ(widget.GetPosition(), (C2DPoint{30, 20}));
+    widget.MoveBy({-5, 5});
+    EXPECT_EQ(GetLogicalChildPosition(widget.GetNativeHandle()), (C2DPoint{125, 75}));
+    EXPECT_EQ(widget.GetPosition(), (C2DPoint{25, 25}));
+}
+
+TEST_F(WidgetBaseTest, VisibilityInvalidatesAroundShowAndHideOnce)
+{
+    CTestWidget widget;
+    ASSERT_TRUE(widget.Create(host, 0, 0, 20, 20));
+    CCounter changes;
+    widget.GetVisibilityChangedEvent().AddListener(&changes);
+    widget.SetVisible(false);
+    widget.SetVisible(false);
+    EXPECT_FALSE(IsWindowVisible(widget.GetNativeHandle()));
+    EXPECT_EQ(changes.count, 1);
+    widget.SetVisible(true);
+    EXPECT_TRUE(IsWindowVisible(widget.GetNativeHandle()));
+    EXPECT_EQ(changes.count, 2);
+    widget.GetVisibilityChangedEvent().Disconnect(&changes);
+}
+
+TEST_F(WidgetBaseTest, ReflectedColourOfAWidgetControlSkipsTheParentsHandling)
+{
+    CTestWidget parent;
+    ASSERT_TRUE(parent.Create(host, 0, 0, 100, 100));
+    CTestWidget control;
+    ASSERT_TRUE(control.Create(parent.GetNativeHandle(), 0, 0, 20, 20));
+    HWND foreign = CreateForeignChild(parent.GetNativeHandle(), 30, 0, 20, 20);
+    HWND parentWindow = parent.GetNativeHandle();
+    constexpr UINT kReflected = kReflectedMessageBase + WM_CTLCOLORSTATIC;
+
+    EXPECT_EQ(
+        SendMessageW(parentWindow, WM_CTLCOLORSTATIC, 0, reinterpret_cast<LPARAM>(control.GetNativeHandle())),
+        kReflectedBrush);
+    EXPECT_EQ(CountSeen(parentWindow, WM_CTLCOLORSTATIC), 0);
+    EXPECT_EQ(CountSeen(control.GetNativeHandle(), kReflected), 1);
+
+    // A control without a widget is not asked; the parent answers itself.
+    EXPECT_EQ(SendMessageW(parentWindow, WM_CTLCOLORSTATIC, 0, reinterpret_cast<LPARAM>(foreign)),
+              kOwnColorAnswer);
+    EXPECT_EQ(CountSeen(parentWindow, WM_CTLCOLORSTATIC), 1);
+    EXPECT_EQ(CountSeen(foreign, kReflected), 0);
+}
+
+TEST_F(WidgetBaseTest, NotificationsAreReflectedOnlyWithASender)
+{
+    CTestWidget parent;
+    ASSERT_TRUE(parent.Create(host, 0, 0, 100, 100));
+    HWND control = CreateForeignChild(parent.GetNativeHandle(), 0, 0, 20, 20);
+    constexpr UINT kNotify = kReflectedMessageBase + WM_NOTIFY;
+    constexpr UINT kCommand = kReflectedMessageBase + WM_COMMAND;
+
+    NMHDR header;
+    header.hwndFrom = control;
+    SendMessageW(parent.GetNativeHandle(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&header));
+    NMHDR anonymous;
+    SendMessageW(parent.GetNativeHandle(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&anonymous));
+    SendMessageW(parent.GetNativeHandle(), WM_NOTIFY, 0, 0);
+    SendMessageW(parent.GetNativeHandle(), WM_COMMAND, 5, reinterpret_cast<LPARAM>(control));
+    SendMessageW(parent.GetNativeHandle(), WM_COMMAND, 5, 0);
+
+    EXPECT_EQ(CountSeen(control, kNotify), 1);
+    EXPECT_EQ(CountSeen(control, kCommand), 1);
+    // The parent's own procedure still saw every one.
+    EXPECT_EQ(CountSeen(parent.GetNativeHandle(), WM_NOTIFY), 3);
+    EXPECT_EQ(CountSeen(parent.GetNativeHandle(), WM_COMMAND), 2);
+}
+
+TEST_F(WidgetBaseTest, TimersAddedBeforeCreationAreArmedAtCreation)
+{
+    CManualClock clock;
+    SetLayerClock(&clock);
+    CTestWidget widget;
+    auto* command = new CCounter;
+    widget.GetTimerProvider().AddTimer(100, command);
+    clock.Advance(300);
+    Pump();
+    EXPECT_EQ(command->count, 0);
+
+    ASSERT_TRUE(widget.Create(host, 0, 0, 10, 10));
+    clock.Advance(100);
+    Pump();
+    EXPECT_EQ(command->count, 1);
+    EXPECT_EQ(CountSeen(widget.GetNativeHandle(), WM_TIMER), 1);
+
+    // A timer message whose identifier has no record runs nothing.
+    SendMessageW(widget.GetNativeHandle(), WM_TIMER, 12345, 0);
+    EXPECT_EQ(command->count, 1);
+
+    Orvel::Core::ICommand* owned = command;
+    widget.GetTimerProvider().RemoveTimer(owned, true);
+    clock.Advance(500);
+    Pump();
+}
+
+TEST_F(WidgetBaseTest, ARetimedCommandRunsAtTheNewPeriodUntilTheWindowIsMadeAgain)
+{
+    CManualClock clock;
+    SetLayerClock(&clock);
+    CTestWidget widget;
+    ASSERT_TRUE(widget.Create(host, 0, 0, 10, 10));
+    CCounter command;
+    widget.GetTimerProvider().AddTimer(100, &command);
+    widget.GetTimerProvider().AddTimer(500, &command);
+    clock.Advance(100);
+    Pump();
+    EXPECT_EQ(command.count, 0);
+    clock.Advance(400);
+    Pump();
+    EXPECT_EQ(command.count, 1);
+
+    widget.DestroyNative();
+    Pump();
+    ASSERT_TRUE(widget.Create(host, 0, 0, 10, 10));
+    clock.Advance(100);
+    Pump();
+    EXPECT_EQ(command.count, 2);
+    widget.GetTimerProvider().RemoveTimer(&command, false);
+}
+
+TEST_F(WidgetBaseTest, ABurstOfUrgentInvalidationsQueuesOneUpdate)
+{
+    CTestWidget widget;
+    ASSERT_TRUE(widget.Create(host, 0, 0, 40, 40));
+    Pump();
+    int invokerMessages = 0;
+    struct CInvokerCounter : Orvel::Core::TIArgCommand<const IEvent&>
+    {
+        int* count;
+        void Execute(const IEvent& event) override
+        {
+            if (const_cast<IEvent&>(event).GetNativeEvent()->GetMessageCode() == kInvokerMessage)
+                ++*count;
+        }
+    } counter;
+    counter.count = &invokerMessages;
+    widget.GetEventsProvider().AddListener(&counter);
+
+    widget.SetHighRedrawPriority(true);
+    widget.InvalidateRect({0, 0, 10, 10});
+    widget.InvalidateRect({5, 5, 10, 10});
+    EXPECT_TRUE(widget.IsUpdatePending());
+    Pump();
+    EXPECT_EQ(invokerMessages, 1);
+    EXPECT_FALSE(widget.IsUpdatePending());
+
+    widget.InvalidateRect({0, 0, 10, 10});
+    Pump();
+    EXPECT_EQ(invokerMessages, 2);
+
+    // Without high priority an invalidation only marks the area.
+    widget.SetHighRedrawPriority(false);
+    widget.InvalidateRect({0, 0, 10, 10});
+    EXPECT_FALSE(widget.IsUpdatePending());
+    Pump();
+    EXPECT_EQ(invokerMessages, 2);
+    widget.GetEventsProvider().Disconnect(&counter);
+}
+
+TEST_F(WidgetBaseTest, HoverAfterRestingAndLeaveOnTheManualClock)
+{
+    CManualClock clock;
+    SetLayerClock(&clock);
+    CTestWidget widget;
+    ASSERT_TRUE(widget.Create(host, 50, 50, 40, 40));
+    Pump();
+    POINT origin{0, 0};
+    ClientToScreen(widget.GetNativeHandle(), &origin);
+
+    std::vector<C2DPoint> hovers;
+    struct CHover : Orvel::Core::TIArgCommand<const C2DPoint&>
+    {
+        std::vector<C2DPoint>* seen;
+        void Execute(const C2DPoint& p) override { seen->push_back(p); }
+    } hover;
+    hover.seen = &hovers;
+    CCounter leaves;
+    widget.GetMouseHoverEvent().AddListener(&hover);
+    widget.GetMouseOverChangedEvent().AddListener(&leaves);
+
+    Testing::MoveMouse(origin.x + 10, origin.y + 10);
+    Pump();
+    clock.Advance(399);
+    Pump();
+    EXPECT_TRUE(hovers.empty());
+    clock.Advance(1);
+    Pump();
+    ASSERT_EQ(hovers.size(), 1u);
+    EXPECT_EQ(hovers[0], (C2DPoint{10, 10}));
+    EXPECT_EQ(leaves.count, 0);
+
+    // Resting within the 4 x 4 box after a move counts from the move.
+    Testing::MoveMouse(origin.x + 12, origin.y + 11);
+    Pump();
+    clock.Advance(400);
+    Pump();
+    EXPECT_EQ(hovers.size(), 2u);
+
+    Testing::MoveMouse(origin.x + 100, origin.y + 100);
+    Pump();
+    EXPECT_EQ(leaves.count, 1);
+    clock.Advance(1000);
+    Pump();
+    EXPECT_EQ(hovers.size(), 2u);
+    widget.GetMouseHoverEvent().Disconnect(&hover);
+    widget.GetMouseOverChangedEvent().Disconnect(&leaves);
+}
+
+TEST_F(WidgetBaseTest, CursorAnswersSetCursorAndEventsFollowTheWindow)
+{
+    CTestWidget widget;
+    CCounter created;
+    CCounter destroyed;
+    CCounter resized;
+    widget.GetCreatedEvent().AddListener(&created);
+    widget.GetDestroyedEvent().AddListener(&destroyed);
+    widget.GetResizedEvent().AddListener(&resized);
+    ASSERT_TRUE(widget.Create(host, 0, 0, 30, 30));
+    EXPECT_EQ(created.count, 1);
+    widget.SetSize({50, 20});
+    EXPECT_EQ(GetLogicalWindowSize(widget.GetNativeHandle()), (C2DSize{50, 20}));
+    EXPECT_GE(resized.count, 1);
+
+    CCursor cursor(GetStandardCursor(1));
+    widget.SetCursor(&cursor);
+    ASSERT_NE(widget.GetCursor(), nullptr);
+    EXPECT_EQ(SendMessageW(widget.GetNativeHandle(), WM_SETCURSOR, 0, 0), 1);
+    EXPECT_EQ(GetCursor(), cursor.GetHandle());
+    EXPECT_EQ(CountSeen(widget.GetNativeHandle(), WM_SETCURSOR), 0);
+
+    // The window ending by itself leaves the widget object alive, without a window.
+    DestroyWindow(widget.GetNativeHandle());
+    EXPECT_EQ(destroyed.count, 1);
+    EXPECT_FALSE(widget.IsCreated());
+    widget.GetCreatedEvent().Disconnect(&created);
+    widget.GetDestroyedEvent().Disconnect(&destroyed);
+    widget.GetResizedEvent().Disconnect(&resized);
+}
+
+} // namespace
