@@ -2,19 +2,16 @@
 // text extents are the same on every machine; cairo's font caches are emptied at the
 // end so that the leak checker sees only what the layer itself keeps.
 
+#include "tests/common/TestFontConfig.h"
+
 #include <cairo.h>
 #include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <string>
 
 namespace
 {
 
 const bool g_configured = [] {
-    std::string path = __FILE__;
-    path.erase(path.find_last_of('/') + 1);
-    setenv("FONTCONFIG_FILE", (path + "../../graphics/fonts.conf").c_str(), 1);
+    Orvel::Tests::UseTestFontConfig(__FILE__, "../../graphics/fonts.conf");
     return true;
 }();
 
