@@ -69,10 +69,12 @@ CWidgetAdapter::CWidgetAdapter(HWND window) : m_ownedWindowInvoker(window)
 
 CWidgetAdapter::~CWidgetAdapter()
 {
+    // Removed whether or not it still has its window: a detached adapter deleted by
+    // its holder must not stay behind in the list for the exit to delete again.
+    g_adapters.Remove(this);
     if (m_handle != nullptr)
     {
         m_ownedWindowInvoker.SetOwnerWindow(nullptr);
-        g_adapters.Remove(this);
         // The foreign window is not ours to destroy: it is only given back.
         DetachWindow();
     }
