@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "datamodel/capture/CaptureCustomProperty.h"
 #include "datamodel/capture/CaptureObjects.h"
 #include "datamodel/persistence/ObjectsGroup.h"
 #include "math/Function.h"
@@ -251,6 +252,47 @@ TEST(ModelStateCapture, GroupsAndMetadataNestTheirStates)
     EXPECT_EQ(member.GetValue(), 3.0);
     EXPECT_EQ(lockedItem->GetValue(), 1.0);
     group.Disconnect();
+}
+
+TEST(ModelStateCapture, CustomPropertiesCarryInitialisersOfTheFactory)
+{
+    SkinModelTests::CCountingInitFactory factory;
+    CCaptureCustomProperty tone;
+    tone.SetValue(SkinModelTests::CTestLevel(3));
+    CSkinModel model(nullptr, nullptr, &factory, nullptr);
+    model.AddObject("tone", &tone, nullptr, 0);
+    model.AddPersistentObject("tone", nullptr);
+
+    const Core::CNamedAttributes preset = Context("Preset");
+    CModelState captured(&factory);
+    EXPECT_TRUE(model.CaptureState(captured, &preset));
+    ASSERT_EQ(captured.Properties().size(), 1u);
+    auto* init = dynamic_cast<SkinModelTests::CCountingInitFactory::CInit*>(
+        captured.Properties().front().GetPostCreateCommand());
+    ASSERT_NE(init, nullptr);
+    EXPECT_EQ(init->connected, &tone.GetInfo());
+
+    // A state made without the factory gets initialisers on its first apply
+    // with one, which prepare the stored value; later applies make no more.
+    CModelState bare;
+    CPropertyEntry& entry = bare.Properties().emplace_back();
+    entry.name = "tone";
+    entry.value = std::make_shared<SkinModelTests::CTestLevel>(8);
+    bare.SetCustomPropertyInitFactory(nullptr);
+    CModelState applied(&factory);
+    Serialization::CMemDataObject stream(&preset);
+    ASSERT_TRUE(bare.Serialize(stream));
+    ASSERT_TRUE(applied.DeSerialize(stream));
+    const int made = factory.made;
+    const int prepared = factory.prepared;
+    model.ApplyState(applied);
+    EXPECT_EQ(factory.made, made + 1);
+    EXPECT_EQ(factory.prepared, prepared + 1);
+    EXPECT_TRUE(applied.ArePropertiesInitialised());
+    model.ApplyState(applied);
+    EXPECT_EQ(factory.made, made + 1);
+    EXPECT_EQ(factory.prepared, prepared + 1);
+    EXPECT_EQ(dynamic_cast<const SkinModelTests::CTestLevel&>(tone.GetValue()).level, 8);
 }
 
 } // namespace

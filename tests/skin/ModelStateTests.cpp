@@ -12,38 +12,6 @@
 #include "skin/model/ModelState.h"
 #include "tests/skin/SkinModelTestSupport.h"
 
-namespace SkinModelTests
-{
-
-// A registered custom property value, stored as the int "level".
-class CTestLevel : public virtual Orvel::DataModel::Objects::IDynamicPropertyValue
-{
-public:
-    explicit CTestLevel(int level = 0) : level(level) {}
-    const void* GetConstInterface(const char*) const override { return nullptr; }
-    void* GetInterface(const char*) override { return nullptr; }
-    bool Serialize(Orvel::Serialization::IWriteDataStream& out) const override
-    {
-        return out.WriteInt("level", level);
-    }
-    bool DeSerialize(const Orvel::Serialization::IReadDataStream& in) override
-    {
-        return in.ReadInt("level", level);
-    }
-    const char* GetTypeId() const override;
-    IDynamicPropertyValue* Clone() const override { return new CTestLevel(level); }
-    bool Equals(const IDynamicPropertyValue& other) const override
-    {
-        const auto* value = dynamic_cast<const CTestLevel*>(&other);
-        return value != nullptr && value->level == level;
-    }
-    int level;
-};
-
-} // namespace SkinModelTests
-
-ORVEL_DECLARE_TYPE_INFO(SkinModelTests::CTestLevel, "SkinModelTests::CTestLevel",
-                        "{1EA984DA-499D-4494-B972-F6F55297809F}");
 ORVEL_REGISTER_CLASS(SkinModelTests::CTestLevel, Orvel::DataModel::Objects::IDynamicPropertyValue);
 
 const char* SkinModelTests::CTestLevel::GetTypeId() const
@@ -248,35 +216,6 @@ TEST(ModelState, EntriesAreSortedByNameAndStable)
     EXPECT_EQ(state.Params()[2].value, 3.0);
 }
 
-// Counts the initialisers it makes and the values they prepare.
-class CCountingInitFactory : public DataModel::Objects::ICustomPropertyInitFactory
-{
-public:
-    class CInit : public DataModel::Objects::ICustomPropertyInit
-    {
-    public:
-        explicit CInit(CCountingInitFactory& factory) : m_factory(factory) {}
-        void Connect(const DataModel::Objects::IConstCustomPropertyInfo& info) override { connected = &info; }
-        void Execute(DataModel::Objects::IDynamicPropertyValue* value) override
-        {
-            if (value != nullptr)
-                ++m_factory.prepared;
-        }
-        const DataModel::Objects::IConstCustomPropertyInfo* connected = nullptr;
-
-    private:
-        CCountingInitFactory& m_factory;
-    };
-
-    DataModel::Objects::ICustomPropertyInit* CreateInit() override
-    {
-        ++made;
-        return new CInit(*this);
-    }
-    int made = 0;
-    int prepared = 0;
-};
-
 TEST(ModelState, InitFactoryReachesNestedPropertiesOnceAndPreparesReadValues)
 {
     CModelState state;
@@ -288,7 +227,7 @@ TEST(ModelState, InitFactoryReachesNestedPropertiesOnceAndPreparesReadValues)
     inner.value = std::make_unique<CModelState>();
     inner.value->Properties().emplace_back().name = "deep";
 
-    CCountingInitFactory factory;
+    SkinModelTests::CCountingInitFactory factory;
     state.SetCustomPropertyInitFactory(&factory);
     EXPECT_EQ(factory.made, 1);
     EXPECT_NE(inner.value->Properties().front().GetPostCreateCommand(), nullptr);

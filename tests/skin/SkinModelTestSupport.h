@@ -10,6 +10,8 @@
 
 #include "core/DynamicObjectsDictionary.h"
 #include "core/NamedAttributes.h"
+#include "datamodel/capture/CaptureCustomProperty.h"
+#include "datamodel/description/DynamicPropertyValue.h"
 #include "datamodel/description/ObjectInfo.h"
 #include "datamodel/proxies/MTSharedMetadata.h"
 #include "serialization/DataStream.h"
@@ -173,3 +175,68 @@ private:
 };
 
 } // namespace Orvel::AppEngine::Testing
+
+namespace SkinModelTests
+{
+
+// A registered custom property value, stored as the int "level".
+class CTestLevel : public virtual Orvel::DataModel::Objects::IDynamicPropertyValue
+{
+public:
+    explicit CTestLevel(int level = 0) : level(level) {}
+    const void* GetConstInterface(const char*) const override { return nullptr; }
+    void* GetInterface(const char*) override { return nullptr; }
+    bool Serialize(Orvel::Serialization::IWriteDataStream& out) const override
+    {
+        return out.WriteInt("level", level);
+    }
+    bool DeSerialize(const Orvel::Serialization::IReadDataStream& in) override
+    {
+        return in.ReadInt("level", level);
+    }
+    const char* GetTypeId() const override;
+    IDynamicPropertyValue* Clone() const override { return new CTestLevel(level); }
+    bool Equals(const IDynamicPropertyValue& other) const override
+    {
+        const auto* value = dynamic_cast<const CTestLevel*>(&other);
+        return value != nullptr && value->level == level;
+    }
+    int level;
+};
+
+// Counts the initialisers it makes and the values they prepare.
+class CCountingInitFactory : public Orvel::DataModel::Objects::ICustomPropertyInitFactory
+{
+public:
+    class CInit : public Orvel::DataModel::Objects::ICustomPropertyInit
+    {
+    public:
+        explicit CInit(CCountingInitFactory& factory) : m_factory(factory) {}
+        void Connect(const Orvel::DataModel::Objects::IConstCustomPropertyInfo& info) override
+        {
+            connected = &info;
+        }
+        void Execute(Orvel::DataModel::Objects::IDynamicPropertyValue* value) override
+        {
+            if (value != nullptr)
+                ++m_factory.prepared;
+        }
+        const Orvel::DataModel::Objects::IConstCustomPropertyInfo* connected = nullptr;
+
+    private:
+        CCountingInitFactory& m_factory;
+    };
+
+    Orvel::DataModel::Objects::ICustomPropertyInit* CreateInit() override
+    {
+        ++made;
+        return new CInit(*this);
+    }
+    int made = 0;
+    int prepared = 0;
+};
+
+} // namespace SkinModelTests
+
+ORVEL_DECLARE_TYPE_INFO(SkinModelTests::CTestLevel, "SkinModelTests::CTestLevel",
+                        "{1EA984DA-499D-4494-B972-F6F55297809F}");
