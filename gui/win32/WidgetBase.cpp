@@ -419,6 +419,17 @@ bool CWidgetBase::RemoveDropTarget(IDragDropTarget* target)
     return std::erase(m_dropTargets, target) != 0;
 }
 
+void CWidgetBase::DestroyNative()
+{
+    if (m_handle == nullptr)
+        return;
+    Win32DestroyWindow(m_handle);
+    // WM_NCDESTROY has forgotten the window already; a window that refused to die is
+    // let go of all the same.
+    if (m_handle != nullptr)
+        ForgetWindow();
+}
+
 void CWidgetBase::UpdateNow()
 {
     if (m_handle != nullptr)

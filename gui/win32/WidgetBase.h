@@ -72,7 +72,9 @@ public:
     const std::vector<IDragDropTarget*>& GetDropTargets() const { return m_dropTargets; }
     void InvalidateRect(const Core::C2DRectangle& area) override { RedrawArea(area, false); }
 
-    // ISystemObject
+    // ISystemObjectDestroy, ISystemObject
+    // The window's last messages go through the widget (destroyed event, detaching).
+    void DestroyNative() override;
     void UpdateNow() override;
     System::ITimerProvider& GetTimerProvider() override { return m_timers; }
     System::IThreadInvoker& GetThreadInvoker() override { return m_threadInvoker; }

@@ -375,4 +375,110 @@ TEST_F(WidgetBaseTest, CursorAnswersSetCursorAndEventsFollowTheWindow)
     widget.GetResizedEvent().Disconnect(&resized);
 }
 
+TEST_F(WidgetBaseTest, AutoFocusTakesTheFocusOnlyFromWidgetsThatYieldIt)
+{
+    SetActiveWindow(host);
+    CTestWidget editor;
+    ASSERT_TRUE(editor.Create(host, 0, 0, 40, 40));
+    CTestWidget hovered;
+    ASSERT_TRUE(hovered.Create(host, 100, 0, 40, 40));
+    hovered.SetAutoFocus(true);
+    POINT inside{10, 10};
+    ClientToScreen(hovered.GetNativeHandle(), &inside);
+
+    struct SCase
+    {
+        bool yields;
+        bool moves;
+    };
+    for (const SCase c : {SCase{false, false}, SCase{true, true}})
+    {
+        editor.SetYieldsFocus(c.yields);
+        editor.SetFocus(true);
+        ASSERT_TRUE(editor.HasFocus());
+        Testing::MoveMouse(inside.x, inside.y);
+        Pump();
+        EXPECT_EQ(hovered.HasFocus(), c.moves) << c.yields;
+        Testing::MoveMouse(0, 0);
+        Pump();
+    }
+
+    // A widget that does not accept the focus never takes it by hovering.
+    hovered.SetAcceptFocus(false);
+    editor.SetFocus(true);
+    Testing::MoveMouse(inside.x, inside.y);
+    Pump();
+    EXPECT_TRUE(editor.HasFocus());
+}
+
+TEST_F(WidgetBaseTest, StateFollowsTheWindowsOwnMessages)
+{
+    CTestWidget widget;
+    ASSERT_TRUE(widget.Create(host, 0, 0, 20, 20));
+    CCounter enabled;
+    widget.GetEnabledChangedEvent().AddListener(&enabled);
+    EnableWindow(widget.GetNativeHandle(), FALSE);
+    EXPECT_FALSE(widget.IsEnabled());
+    EXPECT_EQ(enabled.count, 1);
+    widget.SetEnabled(true);
+    EXPECT_TRUE(IsWindowEnabled(widget.GetNativeHandle()));
+    EXPECT_EQ(enabled.count, 2);
+    widget.GetEnabledChangedEvent().Disconnect(&enabled);
+
+    EXPECT_FALSE(widget.HasMouseCapture());
+    SetCapture(widget.GetNativeHandle());
+    EXPECT_TRUE(widget.HasMouseCapture());
+    ReleaseCapture();
+
+    EXPECT_FALSE(widget.IsTabStop());
+    widget.SetTabStop(true);
+    EXPECT_TRUE(widget.IsTabStop());
+
+    // Moving the widget into another top-level window tells its listeners.
+    HWND otherHost = CreateHost(100, 100);
+    CWidgetBase* other = GetOrCreateWidgetAdapter(otherHost);
+    CCounter topLevel;
+    widget.GetTopLevelChangedEvent().AddListener(&topLevel);
+    widget.SetParent(*other);
+    SendMessageW(widget.GetNativeHandle(), WM_USER, 0, 0);
+    EXPECT_EQ(topLevel.count, 1);
+    EXPECT_EQ(widget.GetOwnerHandle(), otherHost);
+    widget.GetTopLevelChangedEvent().Disconnect(&topLevel);
+    DestroyWindow(otherHost);
+    EXPECT_FALSE(widget.IsCreated());
+}
+
+TEST_F(WidgetBaseTest, DestroyNativeLetsTheLastMessagesThroughTheWidget)
+{
+    CTestWidget widget;
+    CCounter destroyed;
+    widget.GetDestroyedEvent().AddListener(&destroyed);
+    ASSERT_TRUE(widget.Create(host, 0, 0, 20, 20));
+    HWND window = widget.GetNativeHandle();
+    widget.DestroyNative();
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(destroyed.count, 1);
+    EXPECT_FALSE(widget.IsCreated());
+    EXPECT_FALSE(widget.GetThreadInvoker().Post(new CCounter, true));
+    widget.GetDestroyedEvent().Disconnect(&destroyed);
+}
+
+TEST_F(WidgetBaseTest, AWidgetJoinsADynamicObjectOnce)
+{
+    // The counters outlive the object, which deletes the first widget last.
+    CCounter deleted;
+    CCounter secondDeleted;
+    Orvel::Runtime::CDynamicObject object;
+    auto* first = new CTestWidget;
+    first->GetDeletedEvent().AddListener(&deleted);
+    EXPECT_TRUE(AddWidgetToDynamicObject(object, first, true));
+    EXPECT_NE(object.GetInterface("{38101C8C-BF9A-4DC9-A467-2ED34D14D7CB}"), nullptr);
+    // A second widget is refused and, being owned, deleted with its holder.
+    auto* second = new CTestWidget;
+    second->GetDeletedEvent().AddListener(&secondDeleted);
+    EXPECT_FALSE(AddWidgetToDynamicObject(object, second, true));
+    EXPECT_EQ(secondDeleted.count, 1);
+    EXPECT_EQ(deleted.count, 0);
+}
+
 } // namespace
