@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <memory>
 
 namespace
@@ -154,6 +157,43 @@ TEST_F(WidgetAdapterTest, IteratorOverAWidgetWithoutChildrenOrWindowIsAtTheEnd)
     EXPECT_TRUE(empty->IsEnd());
     empty->Next();
     EXPECT_TRUE(empty->IsEnd());
+}
+
+class CThreadNote : public Orvel::Core::ICommand
+{
+public:
+    void Execute() override
+    {
+        thread = GetCurrentThreadId();
+        ++runs;
+    }
+    std::atomic<DWORD> thread{0};
+    std::atomic<int> runs{0};
+};
+
+TEST_F(WidgetAdapterTest, CommandsForAnAdapterRunOnTheForeignWindowsThread)
+{
+    HWND foreign = CreateForeignChild(host, 0, 0, 20, 20);
+    CWidgetBase* adapter = GetOrCreateWidgetAdapter(foreign);
+    Orvel::System::IThreadInvoker& invoker = adapter->GetThreadInvoker();
+    EXPECT_TRUE(invoker.IsTargetThread());
+    CThreadNote note;
+    auto done = std::async(std::launch::async,
+                           [&]
+                           {
+                               bool ran = invoker.Invoke(&note, false);
+                               return ran && note.runs == 1 && !invoker.IsTargetThread();
+                           });
+    while (done.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready)
+        Testing::PumpUntilIdle(LayerNowMs());
+    EXPECT_TRUE(done.get());
+    EXPECT_EQ(note.thread, GetCurrentThreadId());
+    // The adapter's hidden window took the call, not the foreign window.
+    EXPECT_EQ(CountSeen(foreign, kInvokerMessage), 0);
+
+    // Once the window is gone the adapter and its invoker are gone with it.
+    DestroyWindow(foreign);
+    EXPECT_EQ(GetWidgetAdapterCount(), 0u);
 }
 
 } // namespace
