@@ -21,8 +21,12 @@ namespace Orvel::Audio::DSP::Filters
 // with AVX2 (chosen at run time). The operations are those of the per-line
 // form, in the same order and without fused multiply-adds, so both forms
 // compute the same line values.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2")
+#endif
 
 namespace
 {
@@ -57,10 +61,10 @@ using V4l = std::int64_t __attribute__((vector_size(32), aligned(8), may_alias))
 // x2 + x3, x2 - x3), then (y0 + y2, y1 + y3, y0 - y2, y1 - y3).
 [[gnu::always_inline]] inline __m256d GroupButterflies(__m256d x)
 {
-    const __m256d s1 = __builtin_shuffle(x, V4l{1, 0, 3, 2});
-    const __m256d y = __builtin_shuffle(x + s1, s1 - x, V4l{0, 5, 2, 7});
-    const __m256d s2 = __builtin_shuffle(y, V4l{2, 3, 0, 1});
-    return __builtin_shuffle(y + s2, s2 - y, V4l{0, 1, 6, 7});
+    const __m256d s1 = __builtin_shufflevector(x, x, 1, 0, 3, 2);
+    const __m256d y = __builtin_shufflevector(x + s1, s1 - x, 0, 5, 2, 7);
+    const __m256d s2 = __builtin_shufflevector(y, y, 2, 3, 0, 1);
+    return __builtin_shufflevector(y + s2, s2 - y, 0, 1, 6, 7);
 }
 
 // Rows r0..r3 (four values each) become columns: out[j] = (r0[j], r1[j], r2[j], r3[j]).
@@ -614,7 +618,11 @@ void CFDNReverbState::ProcessRunWide(double* frames, int count, int frameSize)
                     [&]<int G, bool H, bool L>() { RunLineGroups<G, H, L>(frames, count, frameSize); });
 }
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 bool CFDNReverbState::UseWideVectors(bool wide)
 {
