@@ -190,6 +190,30 @@ TEST(GroupLayoutTest, AlignmentAndFixedPositionsAreMeasuredFromTheRightEdges)
     EXPECT_DOUBLE_EQ(positioned->lastOrigin.x, 61.0);
 }
 
+TEST(GroupLayoutTest, ChildAndInternalAlignmentsPlaceInsideTheBox)
+{
+    struct Case
+    {
+        int align;
+        int childY;   // child of height 10 in a row 20 high
+        int contentX; // content of 40 in a row 100 wide
+    };
+    const Case cases[] = {
+        {0, 0, 0}, {1, 5, 30}, {2, 10, 60}, {7, 0, 0}, // unknown values place at 0
+    };
+    for (const Case& c : cases)
+    {
+        CGroupLayoutCell row(100, 20, 0, 0, 0, ELayoutType::Horizontal);
+        row.SetAutoSize(false);
+        row.SetInternalHAlign(static_cast<EHAlign>(c.align));
+        CLayoutOptions options;
+        options.SetVAlign(static_cast<EVAlign>(c.align));
+        CBoxCell* child = AddBox(row, 40, 10, options);
+        row.Layout(C2DDoublePoint(0.0, 0.0));
+        EXPECT_EQ(child->lastPosition, C2DPoint(c.contentX, c.childY)) << c.align;
+    }
+}
+
 TEST(GroupLayoutTest, FlipReversesMeasureAndPositionsButNotTheList)
 {
     CGroupLayoutCell row(0, 0, 0, 0, 0, ELayoutType::Horizontal);

@@ -1,5 +1,6 @@
 #include "LayoutTestCells.h"
 
+#include "gui/layout/TableLayoutCell.h"
 #include "gui/layout/WidgetLayoutCell.h"
 #include "gui/win32/WidgetBase.h"
 
@@ -166,6 +167,32 @@ TEST(WidgetLayoutCellTest, DisplayAndWidgetVisibilityCombine)
     cell.SetManagesVisibility(false);
     cell.SetParentDisplayed(true);
     EXPECT_FALSE(widget.IsVisible());
+}
+
+TEST(WidgetLayoutCellTest, AHiddenTableHidesTheWidgetsOfItsCells)
+{
+    CFramedWidget first(20, 10);
+    CFramedWidget second(30, 10);
+    Layout::CTableLayoutCell table(0, 0, 0, 0, 4, 0);
+    table.AddRow(Layout::CTableRowDesc{});
+    table.AddChild(new CWidgetLayoutCell(&first, 0, 0, 0, ELayoutType::Horizontal), Layout::CLayoutOptions(),
+                   1);
+    table.AddChild(new CWidgetLayoutCell(&second, 0, 0, 0, ELayoutType::Horizontal), Layout::CLayoutOptions(),
+                   1);
+    table.Layout(C2DDoublePoint(100.0, 50.0));
+    EXPECT_EQ(first.GetPosition(), C2DPoint(100, 50));
+    EXPECT_EQ(second.GetPosition(), C2DPoint(124, 50));
+
+    table.SetParentDisplayed(false);
+    EXPECT_FALSE(first.IsVisible());
+    EXPECT_FALSE(second.IsVisible());
+    table.SetParentDisplayed(true);
+    EXPECT_TRUE(first.IsVisible());
+
+    table.SetDisplay(false);
+    table.Place(C2DDoublePoint(100.0, 50.0), C2DPoint(0, 0));
+    EXPECT_FALSE(first.IsVisible());
+    EXPECT_FALSE(second.IsVisible());
 }
 
 } // namespace
