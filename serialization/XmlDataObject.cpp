@@ -12,6 +12,8 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -234,19 +236,120 @@ CXmlBaseDataObject::CXmlBaseDataObject(XMLElement* element, EXmlValuesLayout lay
 {
 }
 
+// Finding a child by name walks the children, so writing or reading N values
+// under one element would cost N^2 comparisons. Past a few children a stream
+// keeps an index of them by name. The index is only trusted while the
+// element's children are unchanged: every stream that adds or deletes a child
+// bumps a count kept in the element's user data (nothing else uses it), and a
+// stream keeps its own index current through its own changes. Children are
+// only ever added or deleted through these streams.
+struct CXmlBaseDataObject::CChildIndex
+{
+    std::uintptr_t version = 0;
+    // The first child for each name, in document order.
+    std::unordered_map<std::string_view, XMLElement*> first;
+    // Some name is held by two children: removing the first must find the next.
+    bool duplicates = false;
+};
+
+namespace
+{
+
+// Children seen by one plain walk before a stream builds its index.
+constexpr int kIndexThreshold = 32;
+
+std::uintptr_t ChildrenVersion(const XMLElement* element)
+{
+    return reinterpret_cast<std::uintptr_t>(element->GetUserData());
+}
+
+void ChildrenChanged(XMLElement* element)
+{
+    element->SetUserData(reinterpret_cast<void*>(ChildrenVersion(element) + 1));
+}
+
+// The name a child stands for in the layout; null when it stands for none.
+const char* ChildName(const XMLElement* child, EXmlValuesLayout layout)
+{
+    return layout == kValuesAsTypedElements ? child->Attribute(kNameAttribute) : child->Name();
+}
+
+} // namespace
+
+CXmlBaseDataObject::~CXmlBaseDataObject() = default;
+
+void CXmlBaseDataObject::SetElement(XMLElement* element)
+{
+    m_element = element;
+    m_index.reset();
+}
+
+CXmlBaseDataObject::CChildIndex* CXmlBaseDataObject::GetValidIndex() const
+{
+    if (m_index != nullptr && m_element != nullptr && m_index->version == ChildrenVersion(m_element))
+        return m_index.get();
+    return nullptr;
+}
+
 XMLElement* CXmlBaseDataObject::FindChild(const char* name) const
 {
     if (m_element == nullptr || name == nullptr)
         return nullptr;
-    if (m_layout != kValuesAsTypedElements)
-        return m_element->FirstChildElement(name);
+    if (const CChildIndex* index = GetValidIndex())
+    {
+        const auto found = index->first.find(name);
+        return found != index->first.end() ? found->second : nullptr;
+    }
+    int walked = 0;
     for (XMLElement* child = m_element->FirstChildElement(); child != nullptr; child = child->NextSiblingElement())
     {
-        const char* childName = child->Attribute(kNameAttribute);
+        const char* childName = ChildName(child, m_layout);
         if (childName != nullptr && std::strcmp(childName, name) == 0)
             return child;
+        if (++walked == kIndexThreshold)
+            break;
     }
-    return nullptr;
+    if (walked < kIndexThreshold)
+        return nullptr;
+
+    // Many children: index them all, then answer from the index.
+    m_index = std::make_unique<CChildIndex>();
+    m_index->version = ChildrenVersion(m_element);
+    for (XMLElement* child = m_element->FirstChildElement(); child != nullptr; child = child->NextSiblingElement())
+    {
+        if (const char* childName = ChildName(child, m_layout))
+            m_index->duplicates |= !m_index->first.emplace(childName, child).second;
+    }
+    const auto found = m_index->first.find(name);
+    return found != m_index->first.end() ? found->second : nullptr;
+}
+
+void CXmlBaseDataObject::RemoveFromIndex(XMLElement* child, const char* name)
+{
+    CChildIndex* index = GetValidIndex();
+    if (index == nullptr)
+        return;
+    index->first.erase(name);
+    if (index->duplicates)
+    {
+        // The next child of that name, if any, becomes the first.
+        for (XMLElement* next = child->NextSiblingElement(); next != nullptr; next = next->NextSiblingElement())
+        {
+            const char* nextName = ChildName(next, m_layout);
+            if (nextName != nullptr && std::strcmp(nextName, name) == 0)
+            {
+                index->first.emplace(nextName, next);
+                break;
+            }
+        }
+    }
+}
+
+void CXmlBaseDataObject::AddToIndex(XMLElement* child)
+{
+    // Keys point into the children's own names, which live as long as they do.
+    if (CChildIndex* index = GetValidIndex())
+        index->duplicates |= !index->first.emplace(ChildName(child, m_layout), child).second;
 }
 
 const char* CXmlBaseDataObject::FindText(const char* name) const
@@ -282,7 +385,14 @@ bool CXmlBaseDataObject::RemoveValue(const char* name)
     if (m_layout == kValuesAsAttributes)
         m_element->DeleteAttribute(name);
     if (XMLElement* child = FindChild(name))
+    {
+        const bool indexed = GetValidIndex() != nullptr;
+        RemoveFromIndex(child, name);
         m_element->DeleteChild(child);
+        ChildrenChanged(m_element);
+        if (indexed)
+            m_index->version = ChildrenVersion(m_element);
+    }
     return true;
 }
 
@@ -296,6 +406,8 @@ void CXmlBaseDataObject::Clear()
             m_element->DeleteAttribute(attribute->Name());
     }
     m_element->DeleteChildren();
+    ChildrenChanged(m_element);
+    m_index.reset();
 }
 
 bool CXmlBaseDataObject::CanStoreName(const char* name) const
@@ -321,7 +433,14 @@ XMLElement* CXmlBaseDataObject::AppendValueElement(const char* name, const char*
     {
         child = document->NewElement(name);
     }
+    const bool indexed = GetValidIndex() != nullptr;
     m_element->InsertEndChild(child);
+    ChildrenChanged(m_element);
+    if (indexed)
+    {
+        m_index->version = ChildrenVersion(m_element);
+        AddToIndex(child);
+    }
     return child;
 }
 

@@ -67,7 +67,7 @@ public:
                        const Core::IConstNamedAttributes* context, bool partial);
     CXmlBaseDataObject(const CXmlBaseDataObject&) = delete;
     CXmlBaseDataObject& operator=(const CXmlBaseDataObject&) = delete;
-    ~CXmlBaseDataObject() override = default;
+    ~CXmlBaseDataObject() override;
 
     // Layout 0: the element has the attribute N or a child element N (an object).
     // Layouts 1 and 2: the child for N exists. False without an element.
@@ -132,7 +132,7 @@ public:
     bool WriteBool(const char* name, const bool& value) override;
 
 protected:
-    void SetElement(tinyxml2::XMLElement* element) { m_element = element; }
+    void SetElement(tinyxml2::XMLElement* element);
 
 private:
     // The child for `name` (see the class comment); null when none.
@@ -151,7 +151,14 @@ private:
     // decoded size.
     bool FindBlock(const char* name, const char*& text, std::size_t& decodedSize) const;
 
+    // Children by name, for elements with many of them (see the source).
+    struct CChildIndex;
+    CChildIndex* GetValidIndex() const;
+    void RemoveFromIndex(tinyxml2::XMLElement* child, const char* name);
+    void AddToIndex(tinyxml2::XMLElement* child);
+
     tinyxml2::XMLElement* m_element = nullptr;
+    mutable std::unique_ptr<CChildIndex> m_index;
     EXmlValuesLayout m_layout = kValuesAsAttributes;
     const Core::IConstNamedAttributes* m_context = nullptr;
     bool m_partial = false;

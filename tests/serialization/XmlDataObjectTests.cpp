@@ -329,6 +329,79 @@ TEST(XmlDataObjectDocument, RemoveAndClearDeleteValuesAndObjects)
     }
 }
 
+// Elements with many children are searched through an index; every stream over
+// the element must still see what any other stream changed there.
+TEST(XmlDataObjectDocument, ManyValuesStayFoundThroughChangesByAnyStream)
+{
+    const int count = 200;
+    const auto name = [](int i) { return "v" + std::to_string(i); };
+    for (EXmlValuesLayout layout : {kValuesAsElements, kValuesAsTypedElements})
+    {
+        CXmlDataObject xml("P", layout);
+        for (int i = 0; i < count; ++i)
+            ASSERT_TRUE(xml.WriteInt(name(i).c_str(), i));
+        CXmlBaseDataObject other(xml.GetElement(), layout, nullptr, false);
+        for (int i = 0; i < count; ++i)
+        {
+            int value = -1;
+            ASSERT_TRUE(other.ReadInt(name(i).c_str(), value));
+            EXPECT_EQ(value, i);
+        }
+
+        // Changes through the first stream: removals alone first...
+        for (int i = 0; i < count; i += 3)
+            xml.RemoveValue(name(i).c_str());
+        for (int i = 0; i < count; ++i)
+            EXPECT_EQ(other.HasValue(name(i).c_str()), i % 3 != 0) << name(i) << ", layout " << layout;
+        // ...then rewrites and new names.
+        for (int i = 1; i < count; i += 3)
+            xml.WriteInt(name(i).c_str(), -i);
+        xml.WriteInt("late", 7);
+        // And one through the second.
+        other.WriteInt("v2", 1000);
+
+        for (CXmlBaseDataObject* stream : {static_cast<CXmlBaseDataObject*>(&xml), &other})
+        {
+            for (int i = 0; i < count; ++i)
+            {
+                int value = -1;
+                const bool found = stream->ReadInt(name(i).c_str(), value);
+                EXPECT_EQ(found, i % 3 != 0) << name(i) << ", layout " << layout;
+                if (found)
+                {
+                    EXPECT_EQ(value, i % 3 == 1 ? -i : (i == 2 ? 1000 : i)) << name(i) << ", layout " << layout;
+                }
+            }
+            int late = 0;
+            EXPECT_TRUE(stream->ReadInt("late", late));
+            EXPECT_EQ(late, 7);
+        }
+        xml.Clear();
+        EXPECT_FALSE(other.HasValue("late"));
+        EXPECT_FALSE(xml.HasValue("v1"));
+    }
+}
+
+TEST(XmlDataObjectDocument, RemovingTheFirstOfTwoChildrenOfOneNameUncoversTheSecond)
+{
+    std::string text = "<P>";
+    for (int i = 0; i < 50; ++i)
+        text += "<f" + std::to_string(i) + ">" + std::to_string(i) + "</f" + std::to_string(i) + ">";
+    text += "<d>1</d><d>2</d></P>";
+    CXmlDataObject xml("P", kValuesAsElements);
+    ASSERT_TRUE(xml.LoadFromText(text.c_str()));
+    int value = 0;
+    ASSERT_TRUE(xml.ReadInt("d", value));
+    EXPECT_EQ(value, 1) << "the first in document order";
+    xml.RemoveValue("d");
+    ASSERT_TRUE(xml.ReadInt("d", value));
+    EXPECT_EQ(value, 2);
+    xml.RemoveValue("d");
+    EXPECT_FALSE(xml.HasValue("d"));
+    ASSERT_TRUE(xml.ReadInt("f49", value));
+    EXPECT_EQ(value, 49);
+}
+
 TEST(XmlDataObjectDocument, NamesMustBeXmlNamesUnlessTyped)
 {
     const char* invalid[] = {"", "1st", "a b", "a<b", "x=y", "-x"};
