@@ -481,4 +481,57 @@ TEST_F(WidgetBaseTest, AWidgetJoinsADynamicObjectOnce)
     EXPECT_EQ(deleted.count, 0);
 }
 
+// A widget that lets what lies behind it show through.
+class CTransparentWidget : public CTestWidget
+{
+public:
+    bool IsTransparent() override { return true; }
+};
+
+RECT UpdateRect(HWND window)
+{
+    RECT rect{};
+    GetUpdateRect(window, &rect, FALSE);
+    return rect;
+}
+
+TEST_F(WidgetBaseTest, InvalidationReachesTransparentWidgetsAboveAndInside)
+{
+    CTestWidget parent;
+    ASSERT_TRUE(parent.Create(host, 0, 0, 200, 100));
+    CTestWidget below;
+    ASSERT_TRUE(below.Create(parent.GetNativeHandle(), 10, 10, 50, 50));
+    CTransparentWidget above;
+    ASSERT_TRUE(above.Create(parent.GetNativeHandle(), 40, 20, 50, 50));
+    CTestWidget opaqueAbove;
+    ASSERT_TRUE(opaqueAbove.Create(parent.GetNativeHandle(), 0, 0, 200, 100));
+    CTransparentWidget inside;
+    ASSERT_TRUE(inside.Create(below.GetNativeHandle(), 20, 20, 10, 10));
+    Pump();
+    for (HWND w : {parent.GetNativeHandle(), below.GetNativeHandle(), above.GetNativeHandle(),
+                   opaqueAbove.GetNativeHandle(), inside.GetNativeHandle()})
+        ValidateRect(w, nullptr);
+
+    below.InvalidateRect({20, 20, 30, 10});
+    RECT own = UpdateRect(below.GetNativeHandle());
+    EXPECT_EQ(own.left, 20);
+    EXPECT_EQ(own.right, 50);
+    // In the parent the area is (30, 30)-(60, 40); the transparent widget at (40, 20)
+    // gets its part, (0, 10)-(20, 20) in its own coordinates.
+    RECT shown = UpdateRect(above.GetNativeHandle());
+    EXPECT_EQ(shown.left, 0);
+    EXPECT_EQ(shown.top, 10);
+    EXPECT_EQ(shown.right, 20);
+    EXPECT_EQ(shown.bottom, 20);
+    // The opaque widget above is left alone; so is the parent itself.
+    EXPECT_EQ(UpdateRect(opaqueAbove.GetNativeHandle()).right, 0);
+    EXPECT_EQ(UpdateRect(parent.GetNativeHandle()).right, 0);
+    // The transparent child inside gets the part that covers it.
+    RECT child = UpdateRect(inside.GetNativeHandle());
+    EXPECT_EQ(child.left, 0);
+    EXPECT_EQ(child.top, 0);
+    EXPECT_EQ(child.right, 10);
+    EXPECT_EQ(child.bottom, 10);
+}
+
 } // namespace
