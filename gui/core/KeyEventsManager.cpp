@@ -22,7 +22,10 @@ std::vector<std::pair<const IKeyEventFilter*, CKeyEventsManager::CProvider*>> CK
     {
         if (entry->second == nullptr || !entry->second->HasListeners())
         {
-            entry = m_entries.erase(entry);
+            if (m_notifying == 0)
+                entry = m_entries.erase(entry);
+            else
+                ++entry;
             continue;
         }
         live.emplace_back(entry->first, entry->second.get());
@@ -49,7 +52,11 @@ void CKeyEventsManager::Notify(const IKeyEvent& event) const
         if (found == m_entries.end() || found->second.get() != provider)
             continue;
         if (filter == nullptr || filter->IsKeyHandled(event))
+        {
+            ++m_notifying;
             provider->Notify(event);
+            --m_notifying;
+        }
     }
 }
 

@@ -65,6 +65,8 @@ private:
     std::vector<std::pair<const IKeyEventFilter*, CProvider*>> Prune() const;
 
     mutable std::unordered_map<const IKeyEventFilter*, std::unique_ptr<CProvider>> m_entries;
+    // While providers fire, none is deleted: a listener may ask about keys from inside.
+    mutable int m_notifying = 0;
 };
 
 } // namespace Orvel::GUI

@@ -102,11 +102,14 @@ TEST(KeyEventsManagerTest, AListenerMayLeaveDuringTheNotification)
     {
         CKeyEventsManager* manager;
         int count = 0;
-        void Execute(const IKeyEvent&) override
+        void Execute(const IKeyEvent& event) override
         {
             ++count;
             manager->GetEvent(nullptr)->Disconnect(this);
+            // Asking about keys now must not delete the provider that is running.
+            stillHandled = manager->IsKeyHandled(event);
         }
+        bool stillHandled = true;
     } leaver;
     leaver.manager = &manager;
     manager.GetEvent(nullptr)->AddListener(&leaver);
@@ -114,6 +117,8 @@ TEST(KeyEventsManagerTest, AListenerMayLeaveDuringTheNotification)
     manager.Notify(key.event);
     manager.Notify(key.event);
     EXPECT_EQ(leaver.count, 1);
+    EXPECT_FALSE(leaver.stillHandled);
+    EXPECT_FALSE(manager.IsKeyHandled(key.event));
     EXPECT_EQ(manager.GetProviderCount(), 0u);
 }
 
