@@ -2,6 +2,7 @@
 
 #include "audiodata/AudioData.h"
 #include "audiodata/SampleRateConversion.h"
+#include "core/FileSystem.h"
 #include "core/MessageLog.h"
 #include "core/NumericCast.h"
 #include "core/Paths.h"
@@ -408,35 +409,24 @@ bool SaveAudioFileAsWav(const char* path, const DSP::IAudioData& data)
     if (path == nullptr || *path == '\0' || channels < 1 || sampleRate <= 0)
         return false;
 
-    std::string temporary = std::string(path) + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
+    System::CFileReplacement replacement(path);
+    const int fd = replacement.GetDescriptor();
     if (fd < 0)
         return false;
-    struct stat existing = {};
-    const mode_t mode = ::stat(path, &existing) == 0 ? (existing.st_mode & 07777) : 0644;
-    ::fchmod(fd, mode);
-
     SF_INFO info = {};
     info.samplerate = sampleRate;
     info.channels = channels;
     info.format = SF_FORMAT_RF64 | SF_FORMAT_FLOAT;
+    // The replacement keeps the descriptor: libsndfile must not close it.
     SNDFILE* file = sf_open_fd(fd, SFM_WRITE, &info, SF_FALSE);
     if (file == nullptr)
-    {
-        ::close(fd);
-        ::unlink(temporary.c_str());
         return false;
-    }
     // A RIFF header whenever the data fits in one.
     sf_command(file, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
     const bool written = WriteFrames(file, data);
-    bool closed = sf_close(file) == 0 && ::fsync(fd) == 0;
-    closed = ::close(fd) == 0 && closed;
-    if (!written || !closed || ::rename(temporary.c_str(), path) != 0)
-    {
-        ::unlink(temporary.c_str());
+    const bool closed = sf_close(file) == 0;
+    if (!written || !closed || !replacement.Commit())
         return false;
-    }
     return data.GetSamplesCount() > 0;
 }
 

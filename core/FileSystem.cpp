@@ -228,4 +228,76 @@ void CloseFileHandle(CLockFileHandle* handle)
     delete handle;
 }
 
+namespace
+{
+
+// Writes the whole of `data` to `fd`, resuming after interruptions.
+bool WriteAll(int fd, const char* data, std::size_t size)
+{
+    while (size > 0)
+    {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+} // namespace
+
+CFileReplacement::CFileReplacement(const char* path)
+{
+    if (path == nullptr || *path == '\0')
+        return;
+    m_path = path;
+    m_temporary = m_path + ".XXXXXX";
+    m_descriptor = ::mkstemp(m_temporary.data());
+    if (m_descriptor < 0)
+        return;
+    struct stat existing = {};
+    const mode_t mode = ::stat(path, &existing) == 0 ? (existing.st_mode & 07777) : 0644;
+    if (::fchmod(m_descriptor, mode) != 0)
+        Discard();
+}
+
+CFileReplacement::~CFileReplacement()
+{
+    Discard();
+}
+
+void CFileReplacement::Discard()
+{
+    if (m_descriptor < 0)
+        return;
+    ::close(m_descriptor);
+    ::unlink(m_temporary.c_str());
+    m_descriptor = -1;
+}
+
+bool CFileReplacement::Commit()
+{
+    if (m_descriptor < 0)
+        return false;
+    bool ok = ::fsync(m_descriptor) == 0;
+    ok = ::close(m_descriptor) == 0 && ok;
+    m_descriptor = -1;
+    ok = ok && ::rename(m_temporary.c_str(), m_path.c_str()) == 0;
+    if (!ok)
+        ::unlink(m_temporary.c_str());
+    return ok;
+}
+
+bool ReplaceFileContent(const char* path, const char* data, std::size_t size)
+{
+    CFileReplacement replacement(path);
+    return replacement.GetDescriptor() >= 0 && WriteAll(replacement.GetDescriptor(), data, size) &&
+           replacement.Commit();
+}
+
 } // namespace Orvel::System

@@ -3,6 +3,9 @@
 // File-system operations on UTF-8 paths. Paths go to the system as given,
 // except where a function says it normalises them ('\\' read as '/').
 // Existence and folder tests follow symbolic links. Null paths give false.
+#include <cstddef>
+#include <string>
+
 namespace Orvel::System
 {
 
@@ -57,5 +60,35 @@ class CLockFileHandle;
 CLockFileHandle* CreateLockFile(const char* path, bool createFolders);
 // Deletes the lock file, then releases the lock and frees the handle. Null is ignored.
 void CloseFileHandle(CLockFileHandle* handle);
+
+// Replacing a file whole, so that a failed save never touches the previous
+// file: the new content goes to a temporary file beside `path` (same folder,
+// with the replaced file's permissions, 0644 for a new file), which Commit
+// syncs, closes and renames over `path`. A replacement that is not committed
+// deletes its temporary file.
+class CFileReplacement
+{
+public:
+    explicit CFileReplacement(const char* path);
+    CFileReplacement(const CFileReplacement&) = delete;
+    CFileReplacement& operator=(const CFileReplacement&) = delete;
+    ~CFileReplacement();
+
+    // The temporary file to write; -1 when it could not be made.
+    int GetDescriptor() const { return m_descriptor; }
+    // False (and the previous file kept) when anything fails.
+    bool Commit();
+
+private:
+    void Discard();
+
+    std::string m_path;
+    std::string m_temporary;
+    int m_descriptor = -1;
+};
+
+// Replaces the file's content by `size` bytes of `data` through a
+// CFileReplacement.
+bool ReplaceFileContent(const char* path, const char* data, std::size_t size);
 
 } // namespace Orvel::System

@@ -22,6 +22,7 @@
 
 #include "core/Base64Decode.h"
 #include "core/CharString.h"
+#include "core/FileSystem.h"
 #include "core/Paths.h"
 #include "core/StringFunctions.h"
 #include "core/TextEncoding.h"
@@ -170,42 +171,6 @@ char* CopyText(const char* text, std::size_t length)
     std::memcpy(copy, text, length);
     copy[length] = '\0';
     return copy;
-}
-
-// Writes the whole of `data` to `fd`, resuming after interruptions.
-bool WriteAll(int fd, const char* data, std::size_t size)
-{
-    while (size > 0)
-    {
-        const ssize_t written = ::write(fd, data, size);
-        if (written < 0)
-        {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
-// Writes `data` to a temporary file beside `path` and renames it over `path`,
-// so that the previous file stays whole until the new one is complete.
-bool ReplaceFileContent(const char* path, const char* data, std::size_t size)
-{
-    std::string temporary = std::string(path) + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0)
-        return false;
-    struct stat existing = {};
-    const mode_t mode = ::stat(path, &existing) == 0 ? (existing.st_mode & 07777) : 0644;
-    bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, data, size) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(temporary.c_str(), path) == 0;
-    if (!ok)
-        ::unlink(temporary.c_str());
-    return ok;
 }
 
 // A new char array holding the decoded block; null for an empty one.
@@ -717,7 +682,7 @@ bool CXmlDataObject::SaveFile(const char* path) const
     GetDocument().Print(&printer);
     // CStrSize counts the terminating zero, which does not belong in the file.
     const std::size_t size = static_cast<std::size_t>(printer.CStrSize()) - 1;
-    return ReplaceFileContent(target.GetString(), printer.CStr(), size);
+    return System::ReplaceFileContent(target.GetString(), printer.CStr(), size);
 }
 
 bool CXmlDataObject::SaveToText(char*& text) const

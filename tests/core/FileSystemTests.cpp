@@ -194,6 +194,35 @@ TEST_F(FileSystemTest, DeleteFolderRecursiveDeletesWhatItCanAndReportsFailure)
 // --- FindFileRecursive --------------------------------------------------------
 
 // Accepts names with a given ending and remembers the folders it was asked about.
+// --- Whole-file replacement ----------------------------------------------------
+
+TEST_F(FileSystemTest, FileReplacementKeepsThePreviousFileUntilItCommits)
+{
+    const std::string path = P("settings.xml");
+    Touch(path, "old");
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+    {
+        CFileReplacement abandoned(path.c_str());
+        ASSERT_GE(abandoned.GetDescriptor(), 0);
+        ASSERT_EQ(write(abandoned.GetDescriptor(), "new", 3), 3);
+    }
+    EXPECT_EQ(ReadFile(path), "old") << "a replacement that is not committed changes nothing";
+
+    EXPECT_TRUE(ReplaceFileContent(path.c_str(), "new", 3));
+    EXPECT_EQ(ReadFile(path), "new");
+    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write)
+        << "the replaced file's permissions are kept";
+    EXPECT_TRUE(ReplaceFileContent(P("fresh.txt").c_str(), "", 0));
+    EXPECT_EQ(ReadFile(P("fresh.txt")), "");
+
+    // Nothing can be made in a missing folder, and nothing is left behind anywhere.
+    EXPECT_FALSE(ReplaceFileContent(P("missing/x.txt").c_str(), "x", 1));
+    int entries = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(m_root))
+        ++entries;
+    EXPECT_EQ(entries, 2) << "no temporary file stays beside the replaced ones";
+}
+
 class EndingFilter : public IFileSearchFilter
 {
 public:
