@@ -7,6 +7,8 @@
 
 #include "platform/winui/winui.h"
 
+#include <string>
+
 namespace Orvel::WinUi
 {
 
@@ -34,6 +36,17 @@ IDisplayBackend& GetDisplayBackend();
 // Installs a backend (not owned; it must live until the process ends). Null returns
 // to the memory backend.
 void SetDisplayBackend(IDisplayBackend* backend);
+
+// Opens the display named by DISPLAY on the calling thread, which becomes the only
+// thread that talks to the X server, and makes the X11 backend current. Top-levels of
+// that thread become X windows when shown; windows of other threads stay in memory.
+// False, with one line saying why in `error`, when no display opens.
+bool UseX11Backend(std::string* error);
+// The X window that shows a top-level, 0 while it has none (hidden, another thread's,
+// or not the X11 backend).
+unsigned long X11WindowOf(HWND topLevel);
+// The layer's virtual key for an X KeySym, 0 for keys the layer does not name.
+int VirtualKeyOfKeySym(unsigned long keySym);
 
 // The input router: backends hand raw events here, from the thread that pumps them.
 // Screen pixels; buttons 0 left, 1 right, 2 middle; wheel deltas of 120 per notch.

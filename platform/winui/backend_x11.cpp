@@ -1,0 +1,596 @@
+// The X11 backend: one Display, used only by the thread that opened it. The core keeps
+// every window in memory; this backend mirrors the shown top-levels of that thread as X
+// windows (placed at their client rectangles, since the core draws its own non-client
+// parts into nothing: the back buffer is client-sized) and hands X input to the router.
+//
+// Choices a Win32 program would not see spelled out:
+// - Mirroring happens when the GUI thread pumps or presents, so a window appears on the
+//   server at the first GetMessage/PeekMessage after ShowWindow.
+// - A captionless popup with an owner (menus, tool tips, drop-downs) is override-
+//   redirect; a captionless window without an owner asks the window manager for no
+//   decorations through the Motif hints, so it still takes focus and moves.
+// - Keys the layer names go to the router as key events and TranslateMessage makes
+//   their characters; text the input method commits for other keys (accented letters,
+//   composed characters) arrives as characters.
+// - When the window manager moves or resizes a window, the core is told through
+//   SetWindowPos; the X window follows the core's geometry otherwise.
+
+#include "platform/winui/backend.h"
+#include "platform/winui/internal.h"
+
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <cairo-xlib.h>
+#include <cairo.h>
+
+#include <algorithm>
+#include <map>
+#include <thread>
+#include <vector>
+
+namespace Orvel::WinUi
+{
+
+using namespace Detail;
+
+int VirtualKeyOfKeySym(unsigned long keySym)
+{
+    struct Range
+    {
+        unsigned long first;
+        unsigned long last;
+        int vk;
+    };
+    // Runs of KeySyms that map onto runs of virtual keys.
+    static constexpr Range ranges[] = {
+        {XK_a, XK_z, 0x41},       {XK_A, XK_Z, 0x41},    {XK_0, XK_9, 0x30},
+        {XK_KP_0, XK_KP_9, 0x60}, {XK_F1, XK_F20, 0x70}, {XK_Left, XK_Down, 0x25},
+    };
+    for (const Range& range : ranges)
+        if (keySym >= range.first && keySym <= range.last)
+            return range.vk + int(keySym - range.first);
+
+    static const std::map<unsigned long, int> single = {
+        {XK_Return, 0x0D},       {XK_KP_Enter, 0x0D},  {XK_space, 0x20},   {XK_Tab, 0x09},
+        {XK_ISO_Left_Tab, 0x09}, {XK_Escape, 0x1B},    {XK_Shift_L, 0xA0}, {XK_Shift_R, 0xA1},
+        {XK_Control_L, 0xA2},    {XK_Control_R, 0xA3}, {XK_Alt_L, 0x12},   {XK_Alt_R, 0x12},
+        {XK_Meta_L, 0x12},       {XK_Meta_R, 0x12},    {XK_Super_L, 0x5B}, {XK_Super_R, 0x5C},
+        {XK_Prior, 0x21},        {XK_Next, 0x22},      {XK_Insert, 0x2D},  {XK_Delete, 0x2E},
+        {XK_BackSpace, 0x08},    {XK_Home, 0x24},      {XK_End, 0x23},
+    };
+    auto it = single.find(keySym);
+    return it != single.end() ? it->second : 0;
+}
+
+namespace
+{
+
+bool SameRect(const RECT& a, const RECT& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// What the server shows of one top-level, as last told to it.
+struct Mirror
+{
+    ::Window xwindow = 0;
+    cairo_surface_t* surface = nullptr;
+    RECT placed{}; // screen rectangle of the client area
+    bool mapped = false;
+    bool above = false;
+    bool modal = false;
+};
+
+// A top-level as the core has it, read under the layer lock.
+struct Wanted
+{
+    HWND handle = nullptr;
+    RECT client{};
+    bool visible = false;
+    bool above = false;
+    bool modal = false;
+    bool overrideRedirect = false;
+    bool borderless = false;
+    bool dialog = false;
+    HWND owner = nullptr;
+    std::string title;
+};
+
+class CX11Backend : public IDisplayBackend
+{
+public:
+    CX11Backend(Display* display) : m_display(display), m_thread(std::this_thread::get_id())
+    {
+        m_screen = DefaultScreen(display);
+        m_root = RootWindow(display, m_screen);
+        const char* names[] = {"WM_PROTOCOLS",
+                               "WM_DELETE_WINDOW",
+                               "_NET_WM_STATE",
+                               "_NET_WM_STATE_ABOVE",
+                               "_NET_WM_STATE_MODAL",
+                               "_NET_WM_WINDOW_TYPE",
+                               "_NET_WM_WINDOW_TYPE_DIALOG",
+                               "_NET_WM_WINDOW_TYPE_NORMAL",
+                               "_MOTIF_WM_HINTS",
+                               "_NET_WM_NAME",
+                               "UTF8_STRING"};
+        XInternAtoms(display, const_cast<char**>(names), int(std::size(names)), False, m_atoms);
+        Bool supported = False;
+        XkbSetDetectableAutoRepeat(display, True, &supported);
+        m_im = XOpenIM(display, nullptr, nullptr, nullptr);
+    }
+
+    int GetPollFd() override { return OnGuiThread() ? ConnectionNumber(m_display) : -1; }
+
+    void DispatchPending() override
+    {
+        if (!OnGuiThread())
+            return;
+        Sync();
+        while (XPending(m_display) > 0)
+        {
+            XEvent event;
+            XNextEvent(m_display, &event);
+            if (XFilterEvent(&event, None))
+                continue;
+            Handle(event);
+        }
+    }
+
+    void Present(HWND topLevel, const RECT& dirty) override
+    {
+        if (!OnGuiThread())
+            return;
+        Sync();
+        Draw(topLevel, dirty);
+        XFlush(m_display);
+    }
+
+    int GetScreenWidth() override { return DisplayWidth(m_display, m_screen); }
+    int GetScreenHeight() override { return DisplayHeight(m_display, m_screen); }
+    bool HasTestDriver() override { return true; }
+
+    unsigned long WindowOf(HWND topLevel)
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        auto it = m_mirrors.find(topLevel);
+        return it != m_mirrors.end() && it->second.mapped ? it->second.xwindow : 0;
+    }
+
+private:
+    enum EAtom
+    {
+        eProtocols,
+        eDeleteWindow,
+        eState,
+        eStateAbove,
+        eStateModal,
+        eWindowType,
+        eTypeDialog,
+        eTypeNormal,
+        eMotifHints,
+        eNetName,
+        eUtf8,
+        eAtomCount
+    };
+
+    bool OnGuiThread() const { return std::this_thread::get_id() == m_thread; }
+
+    std::vector<Wanted> ReadWanted()
+    {
+        std::vector<Wanted> wanted;
+        LayerGuard layer(LayerLock());
+        for (HWND top : TopLevelOrder())
+        {
+            Window* w = FindWindow(top);
+            if (w == nullptr || w->messageOnly || w->queue == nullptr || w->threadId != m_threadId)
+                continue;
+            Wanted item;
+            item.handle = top;
+            POINT origin = ClientOriginOnScreen(*w);
+            item.client = RECT{origin.x, origin.y, origin.x + std::max(w->bufferWidth, 1),
+                               origin.y + std::max(w->bufferHeight, 1)};
+            item.visible = !w->destroying && (w->style & WS_VISIBLE) != 0;
+            item.above = (w->exStyle & WS_EX_TOPMOST) != 0;
+            bool captioned = (w->style & WS_CAPTION) == WS_CAPTION;
+            item.owner = w->owner;
+            item.overrideRedirect = (w->style & WS_POPUP) != 0 && !captioned && w->owner != nullptr;
+            item.borderless = !captioned && !item.overrideRedirect;
+            item.dialog = captioned && w->owner != nullptr;
+            if (Window* owner = FindWindow(w->owner))
+                item.modal = (owner->style & WS_DISABLED) != 0;
+            item.title = w->text;
+            wanted.push_back(std::move(item));
+        }
+        return wanted;
+    }
+
+    // Brings the server in line with the core's top-levels.
+    void Sync()
+    {
+        m_threadId = GetCurrentThreadId();
+        std::vector<Wanted> wanted = ReadWanted();
+        std::lock_guard<std::mutex> guard(m_mutex);
+        for (auto it = m_mirrors.begin(); it != m_mirrors.end();)
+        {
+            bool alive = std::any_of(wanted.begin(), wanted.end(),
+                                     [&](const Wanted& w) { return w.handle == it->first; });
+            if (alive)
+            {
+                ++it;
+                continue;
+            }
+            Forget(it->second);
+            it = m_mirrors.erase(it);
+        }
+        for (const Wanted& want : wanted)
+        {
+            auto it = m_mirrors.find(want.handle);
+            if (it == m_mirrors.end())
+            {
+                if (!want.visible)
+                    continue;
+                it = m_mirrors.emplace(want.handle, Create(want)).first;
+            }
+            Update(it->second, want);
+        }
+    }
+
+    Mirror Create(const Wanted& want)
+    {
+        XSetWindowAttributes attributes{};
+        attributes.override_redirect = want.overrideRedirect ? True : False;
+        attributes.event_mask = ExposureMask | StructureNotifyMask | KeyPressMask | KeyReleaseMask |
+                                ButtonPressMask | ButtonReleaseMask | PointerMotionMask | FocusChangeMask;
+        attributes.background_pixmap = None;
+        Mirror mirror;
+        mirror.placed = want.client;
+        mirror.xwindow =
+            XCreateWindow(m_display, m_root, want.client.left, want.client.top,
+                          unsigned(want.client.right - want.client.left),
+                          unsigned(want.client.bottom - want.client.top), 0, CopyFromParent, InputOutput,
+                          CopyFromParent, CWOverrideRedirect | CWEventMask | CWBackPixmap, &attributes);
+        XSetWMProtocols(m_display, mirror.xwindow, &m_atoms[eDeleteWindow], 1);
+        // Without this a window manager may place the window where it likes.
+        XSizeHints hints{};
+        hints.flags = PPosition | USPosition;
+        hints.x = want.client.left;
+        hints.y = want.client.top;
+        XSetWMNormalHints(m_display, mirror.xwindow, &hints);
+        Atom type = want.dialog ? m_atoms[eTypeDialog] : m_atoms[eTypeNormal];
+        XChangeProperty(m_display, mirror.xwindow, m_atoms[eWindowType], XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(&type), 1);
+        if (want.borderless)
+        {
+            // flags: decorations given; decorations: none.
+            long motif[5] = {2, 0, 0, 0, 0};
+            XChangeProperty(m_display, mirror.xwindow, m_atoms[eMotifHints], m_atoms[eMotifHints], 32,
+                            PropModeReplace, reinterpret_cast<unsigned char*>(motif), 5);
+        }
+        if (want.owner != nullptr)
+        {
+            auto owner = m_mirrors.find(want.owner);
+            if (owner != m_mirrors.end())
+                XSetTransientForHint(m_display, mirror.xwindow, owner->second.xwindow);
+        }
+        XChangeProperty(m_display, mirror.xwindow, m_atoms[eNetName], m_atoms[eUtf8], 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(want.title.data()), int(want.title.size()));
+        SetState(mirror, want);
+        if (m_im != nullptr)
+            m_ics[mirror.xwindow] = XCreateIC(m_im, XNInputStyle, XIMPreeditNothing | XIMStatusNothing,
+                                              XNClientWindow, mirror.xwindow, nullptr);
+        Visual* visual = DefaultVisual(m_display, m_screen);
+        mirror.surface = cairo_xlib_surface_create(m_display, mirror.xwindow, visual,
+                                                   int(want.client.right - want.client.left),
+                                                   int(want.client.bottom - want.client.top));
+        m_byXWindow[mirror.xwindow] = want.handle;
+        return mirror;
+    }
+
+    void SetState(Mirror& mirror, const Wanted& want)
+    {
+        std::vector<Atom> state;
+        if (want.above)
+            state.push_back(m_atoms[eStateAbove]);
+        if (want.modal)
+            state.push_back(m_atoms[eStateModal]);
+        XChangeProperty(m_display, mirror.xwindow, m_atoms[eState], XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(state.data()), int(state.size()));
+        if (mirror.mapped)
+        {
+            // A window manager changes the state of a mapped window only when asked.
+            for (auto [wantedOn, hadOn, atom] : {std::tuple{want.above, mirror.above, m_atoms[eStateAbove]},
+                                                 std::tuple{want.modal, mirror.modal, m_atoms[eStateModal]}})
+            {
+                if (wantedOn == hadOn)
+                    continue;
+                XEvent message{};
+                message.xclient.type = ClientMessage;
+                message.xclient.window = mirror.xwindow;
+                message.xclient.message_type = m_atoms[eState];
+                message.xclient.format = 32;
+                message.xclient.data.l[0] = wantedOn ? 1 : 0;
+                message.xclient.data.l[1] = long(atom);
+                message.xclient.data.l[3] = 1;
+                XSendEvent(m_display, m_root, False, SubstructureRedirectMask | SubstructureNotifyMask,
+                           &message);
+            }
+        }
+        mirror.above = want.above;
+        mirror.modal = want.modal;
+    }
+
+    void Update(Mirror& mirror, const Wanted& want)
+    {
+        if (!SameRect(mirror.placed, want.client))
+        {
+            mirror.placed = want.client;
+            int width = want.client.right - want.client.left;
+            int height = want.client.bottom - want.client.top;
+            XMoveResizeWindow(m_display, mirror.xwindow, want.client.left, want.client.top, unsigned(width),
+                              unsigned(height));
+            cairo_xlib_surface_set_size(mirror.surface, width, height);
+        }
+        if (want.above != mirror.above || want.modal != mirror.modal)
+            SetState(mirror, want);
+        if (want.visible && !mirror.mapped)
+        {
+            XMapRaised(m_display, mirror.xwindow);
+            mirror.mapped = true;
+        }
+        else if (!want.visible && mirror.mapped)
+        {
+            XUnmapWindow(m_display, mirror.xwindow);
+            mirror.mapped = false;
+        }
+    }
+
+    void Forget(Mirror& mirror)
+    {
+        cairo_surface_destroy(mirror.surface);
+        auto ic = m_ics.find(mirror.xwindow);
+        if (ic != m_ics.end())
+        {
+            if (ic->second != nullptr)
+                XDestroyIC(ic->second);
+            m_ics.erase(ic);
+        }
+        m_byXWindow.erase(mirror.xwindow);
+        XDestroyWindow(m_display, mirror.xwindow);
+    }
+
+    // Copies the dirty part of the back buffer to the window.
+    void Draw(HWND topLevel, const RECT& dirty)
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        auto it = m_mirrors.find(topLevel);
+        if (it == m_mirrors.end() || !it->second.mapped)
+            return;
+        LayerGuard layer(LayerLock());
+        Window* w = FindWindow(topLevel);
+        if (w == nullptr || w->backBuffer.empty())
+            return;
+        cairo_surface_t* source = cairo_image_surface_create_for_data(
+            reinterpret_cast<unsigned char*>(w->backBuffer.data()), CAIRO_FORMAT_RGB24, w->bufferWidth,
+            w->bufferHeight, w->bufferWidth * 4);
+        cairo_t* cr = cairo_create(it->second.surface);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_surface(cr, source, 0, 0);
+        cairo_rectangle(cr, dirty.left, dirty.top, dirty.right - dirty.left, dirty.bottom - dirty.top);
+        cairo_fill(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(it->second.surface);
+        cairo_surface_destroy(source);
+    }
+
+    HWND HandleOf(::Window xwindow)
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        auto it = m_byXWindow.find(xwindow);
+        return it != m_byXWindow.end() ? it->second : nullptr;
+    }
+
+    void Handle(XEvent& event)
+    {
+        HWND window = HandleOf(event.xany.window);
+        if (window == nullptr)
+            return;
+        switch (event.type)
+        {
+        case MotionNotify:
+            RouteMouseMove(POINT{event.xmotion.x_root, event.xmotion.y_root});
+            break;
+        case ButtonPress:
+        case ButtonRelease:
+            HandleButton(event.xbutton);
+            break;
+        case KeyPress:
+        case KeyRelease:
+            HandleKey(event.xkey);
+            break;
+        case ClientMessage:
+            if (event.xclient.message_type == m_atoms[eProtocols] &&
+                Atom(event.xclient.data.l[0]) == m_atoms[eDeleteWindow])
+                RequestCloseFromUser(window);
+            break;
+        case Expose:
+            Draw(window, RECT{event.xexpose.x, event.xexpose.y, event.xexpose.x + event.xexpose.width,
+                              event.xexpose.y + event.xexpose.height});
+            break;
+        case ConfigureNotify:
+            FollowWindowManager(window, event.xconfigure);
+            break;
+        case FocusIn:
+            if (IsWindowEnabled(window))
+                SetActiveWindow(window);
+            break;
+        default:
+            break;
+        }
+    }
+
+    void HandleButton(const XButtonEvent& button)
+    {
+        RouteMouseMove(POINT{button.x_root, button.y_root});
+        bool down = button.type == ButtonPress;
+        switch (button.button)
+        {
+        case Button1:
+            RouteButton(0, down);
+            break;
+        case Button2:
+            RouteButton(2, down);
+            break;
+        case Button3:
+            RouteButton(1, down);
+            break;
+        case Button4:
+        case Button5:
+            // The wheel: each notch is a press and a release; one is enough.
+            if (down)
+                RouteWheel(button.button == Button4 ? 120 : -120);
+            break;
+        default:
+            break;
+        }
+    }
+
+    void HandleKey(XKeyEvent& key)
+    {
+        KeySym keySym = XLookupKeysym(&key, 0);
+        int vk = VirtualKeyOfKeySym(keySym);
+        if (vk != 0)
+        {
+            RouteKey(vk, key.type == KeyPress);
+            return;
+        }
+        if (key.type != KeyPress)
+            return;
+        char text[64];
+        int length = 0;
+        Status status = 0;
+        auto ic = m_ics.find(key.window);
+        if (ic != m_ics.end() && ic->second != nullptr)
+            length = Xutf8LookupString(ic->second, &key, text, int(sizeof text), &keySym, &status);
+        else
+            length = XLookupString(&key, text, int(sizeof text), &keySym, nullptr);
+        if (length <= 0 ||
+            (ic != m_ics.end() && ic->second != nullptr && status != XLookupChars && status != XLookupBoth))
+            return;
+        for (char32_t c : DecodeUtf8(std::string(text, size_t(length))))
+            RouteCharacter(c);
+    }
+
+    static std::vector<char32_t> DecodeUtf8(const std::string& text)
+    {
+        std::vector<char32_t> out;
+        for (size_t i = 0; i < text.size();)
+        {
+            unsigned char lead = static_cast<unsigned char>(text[i]);
+            int extra = lead < 0x80 ? 0 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
+            if (extra < 0 || i + size_t(extra) >= text.size() + (extra == 0 ? 1 : 0))
+                break;
+            char32_t c = extra == 0 ? lead : char32_t(lead & (0x3F >> extra));
+            for (int k = 1; k <= extra; ++k)
+                c = (c << 6) | (static_cast<unsigned char>(text[i + size_t(k)]) & 0x3F);
+            out.push_back(c);
+            i += size_t(extra) + 1;
+        }
+        return out;
+    }
+
+    static void RequestCloseFromUser(HWND window)
+    {
+        {
+            LayerGuard layer(LayerLock());
+            Window* w = FindWindow(window);
+            if (w == nullptr || (w->cls != nullptr && (w->cls->style & CS_NOCLOSE) != 0))
+                return;
+        }
+        PostMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+    }
+
+    void FollowWindowManager(HWND window, const XConfigureEvent& configure)
+    {
+        RECT now{};
+        {
+            std::lock_guard<std::mutex> guard(m_mutex);
+            auto it = m_mirrors.find(window);
+            if (it == m_mirrors.end())
+                return;
+            // Real (not synthetic) events of a reparented window are relative to the
+            // frame; only synthetic ones carry root coordinates.
+            int x = configure.send_event ? configure.x : it->second.placed.left;
+            int y = configure.send_event ? configure.y : it->second.placed.top;
+            now = RECT{x, y, x + configure.width, y + configure.height};
+            if (SameRect(now, it->second.placed))
+                return;
+            it->second.placed = now;
+            cairo_xlib_surface_set_size(it->second.surface, configure.width, configure.height);
+        }
+        // The core's rectangle includes the non-client part: move by the client's shift
+        // and grow by the client's growth.
+        RECT outer{};
+        GetWindowRect(window, &outer);
+        RECT client{};
+        GetClientRect(window, &client);
+        POINT origin{0, 0};
+        ClientToScreen(window, &origin);
+        int dx = now.left - origin.x;
+        int dy = now.top - origin.y;
+        int dw = (now.right - now.left) - client.right;
+        int dh = (now.bottom - now.top) - client.bottom;
+        if (dx != 0 || dy != 0 || dw != 0 || dh != 0)
+            SetWindowPos(window, nullptr, outer.left + dx, outer.top + dy, outer.right - outer.left + dw,
+                         outer.bottom - outer.top + dh, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+
+    Display* m_display;
+    std::thread::id m_thread;
+    DWORD m_threadId = 0;
+    int m_screen = 0;
+    ::Window m_root = 0;
+    Atom m_atoms[eAtomCount] = {};
+    XIM m_im = nullptr;
+    std::mutex m_mutex; // m_mirrors and m_byXWindow, read by X11WindowOf from any thread
+    std::map<HWND, Mirror> m_mirrors;
+    std::map<::Window, HWND> m_byXWindow;
+    std::map<::Window, XIC> m_ics;
+};
+
+CX11Backend* g_x11 = nullptr;
+
+} // namespace
+
+bool UseX11Backend(std::string* error)
+{
+    if (g_x11 != nullptr)
+    {
+        SetDisplayBackend(g_x11);
+        return true;
+    }
+    XInitThreads();
+    const char* name = XDisplayName(nullptr);
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+    {
+        if (error != nullptr)
+            *error = std::string("cannot open the X display \"") + (name != nullptr ? name : "") +
+                     "\" (is DISPLAY set and the X server running?)";
+        return false;
+    }
+    // Lives until the process ends, as the layer asks of a backend.
+    g_x11 = new CX11Backend(display);
+    SetDisplayBackend(g_x11);
+    return true;
+}
+
+unsigned long X11WindowOf(HWND topLevel)
+{
+    return g_x11 != nullptr ? g_x11->WindowOf(topLevel) : 0;
+}
+
+} // namespace Orvel::WinUi

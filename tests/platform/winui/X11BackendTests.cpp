@@ -1,0 +1,314 @@
+// The X11 backend on a real server: windows are created through the layer's API, input
+// is injected with XTest on a second connection, and pixels and properties are read
+// back from the server. The suites named X11* need DISPLAY (the test script runs them
+// under Xvfb with the label "x11") and skip without it.
+
+#include "WindowTestSupport.h"
+
+#include "platform/winui/backend.h"
+#include "platform/winui/testing.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+// After GoogleTest: Xlib's macros (None, Bool, Status) would break its templates.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace
+{
+using namespace WinUiTest;
+namespace T = Orvel::WinUi::Testing;
+
+TEST(KeySymTable, NamedKeysMapToTheirVirtualKeys)
+{
+    struct Case
+    {
+        unsigned long keySym;
+        int vk;
+    } cases[] = {
+        {XK_Return, 0x0D},  {XK_KP_Enter, 0x0D},  {XK_space, 0x20},     {XK_ISO_Left_Tab, 0x09},
+        {XK_Escape, 0x1B},  {XK_Shift_R, 0xA1},   {XK_Control_L, 0xA2}, {XK_Meta_L, 0x12},
+        {XK_Super_R, 0x5C}, {XK_Left, 0x25},      {XK_Down, 0x28},      {XK_Next, 0x22},
+        {XK_Delete, 0x2E},  {XK_BackSpace, 0x08}, {XK_F1, 0x70},        {XK_F20, 0x83},
+        {XK_a, 0x41},       {XK_Z, 0x5A},         {XK_0, 0x30},         {XK_9, 0x39},
+        {XK_KP_0, 0x60},    {XK_KP_9, 0x69},      {XK_eacute, 0},       {XK_dead_acute, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(VirtualKeyOfKeySym(c.keySym), c.vk) << "KeySym 0x" << std::hex << c.keySym;
+}
+
+TEST(X11Connection, WithoutADisplayTheReasonIsOneLineAndTheBackendIsRefused)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            setenv("DISPLAY", ":9999", 1);
+            std::string error;
+            bool opened = UseX11Backend(&error);
+            std::fprintf(stderr, "%s\n", error.c_str());
+            std::_Exit(opened || error.find('\n') != std::string::npos ? 0 : 3);
+        },
+        ::testing::ExitedWithCode(3), "cannot open the X display \":9999\"");
+}
+
+struct Seen
+{
+    HWND window;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
+class X11Backend : public ::testing::Test
+{
+public:
+    void SetUp() override
+    {
+        if (std::getenv("DISPLAY") == nullptr || *std::getenv("DISPLAY") == '\0')
+            GTEST_SKIP() << "no X display (DISPLAY is not set); the test script runs these under Xvfb";
+        std::string error;
+        ASSERT_TRUE(UseX11Backend(&error)) << error;
+        m_peer = XOpenDisplay(nullptr);
+        ASSERT_NE(m_peer, nullptr);
+        CurrentRecorder().handler = [this](HWND w, UINT m, WPARAM wp, LPARAM lp, LRESULT* result)
+        {
+            bool recorded = (m >= WM_MOUSEMOVE && m <= WM_MOUSEWHEEL && m != WM_MOUSEMOVE) ||
+                            (m >= WM_KEYDOWN && m <= WM_CHAR) || m == WM_CLOSE || m == WM_DESTROY;
+            if (recorded)
+                seen.push_back({w, m, wp, lp});
+            if (m == WM_PAINT)
+            {
+                PAINTSTRUCT paint;
+                HDC dc = BeginPaint(w, &paint);
+                HBRUSH brush = CreateSolidBrush(Orvel::WinGdi::RGB(200, 40, 90));
+                RECT client;
+                GetClientRect(w, &client);
+                FillRect(dc, &client, brush);
+                DeleteObject(brush);
+                EndPaint(w, &paint);
+                *result = 0;
+                return true;
+            }
+            return false;
+        };
+    }
+
+    void TearDown() override
+    {
+        CurrentRecorder().handler = nullptr;
+        for (HWND window : m_windows)
+            if (IsWindow(window))
+                DestroyWindow(window);
+        Pump(); // the backend forgets the destroyed windows' X windows
+        if (m_peer != nullptr)
+            XCloseDisplay(m_peer);
+        T::UseMemoryBackend();
+    }
+
+    HWND Make(DWORD style, DWORD exStyle, int x, int y, int w, int h, HWND owner = nullptr)
+    {
+        HWND window = CreateWindowExA(exStyle, RecordingClass(), "x11 test", style, x, y, w, h, owner,
+                                      nullptr, nullptr, nullptr);
+        m_windows.push_back(window);
+        return window;
+    }
+
+    static void Pump() { T::PumpUntilIdle(LayerNowMs() + 2000); }
+
+    // Pumps until the server has the window mapped, as a test waits for MapNotify.
+    ::Window WaitMapped(HWND window)
+    {
+        for (int i = 0; i < 200; ++i)
+        {
+            Pump();
+            ::Window xwindow = X11WindowOf(window);
+            XWindowAttributes attributes{};
+            if (xwindow != 0 && XGetWindowAttributes(m_peer, xwindow, &attributes) &&
+                attributes.map_state == IsViewable)
+                return xwindow;
+            usleep(5000);
+        }
+        return 0;
+    }
+
+    // Gives the server time to deliver what the peer injected, then pumps it in.
+    void Settle()
+    {
+        XSync(m_peer, False);
+        for (int i = 0; i < 10; ++i)
+        {
+            usleep(5000);
+            Pump();
+        }
+    }
+
+    std::vector<UINT> Messages(HWND window) const
+    {
+        std::vector<UINT> messages;
+        for (const Seen& s : seen)
+            if (s.window == window)
+                messages.push_back(s.message);
+        return messages;
+    }
+
+    std::vector<Atom> AtomsOf(::Window xwindow, const char* property)
+    {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        std::vector<Atom> atoms;
+        if (XGetWindowProperty(m_peer, xwindow, XInternAtom(m_peer, property, False), 0, 64, False,
+                               AnyPropertyType, &type, &format, &count, &after, &data) == Success &&
+            data != nullptr)
+        {
+            const long* values = reinterpret_cast<const long*>(data);
+            atoms.assign(values, values + count);
+            XFree(data);
+        }
+        return atoms;
+    }
+
+    Display* m_peer = nullptr;
+    std::vector<HWND> m_windows;
+    std::vector<Seen> seen;
+};
+
+TEST_F(X11Backend, AShownWindowIsMappedAtItsClientRectangleWithItsPixels)
+{
+    HWND window = Make(WS_POPUP | WS_VISIBLE, 0, 300, 200, 120, 80);
+    ::Window xwindow = WaitMapped(window);
+    ASSERT_NE(xwindow, 0u);
+    Pump();
+
+    XWindowAttributes attributes{};
+    ASSERT_TRUE(XGetWindowAttributes(m_peer, xwindow, &attributes));
+    ::Window child = 0;
+    int x = 0, y = 0;
+    XTranslateCoordinates(m_peer, xwindow, DefaultRootWindow(m_peer), 0, 0, &x, &y, &child);
+    EXPECT_EQ(x, 300);
+    EXPECT_EQ(y, 200);
+    EXPECT_EQ(attributes.width, 120);
+    EXPECT_EQ(attributes.height, 80);
+
+    XImage* image = XGetImage(m_peer, xwindow, 0, 0, 120, 80, AllPlanes, ZPixmap);
+    ASSERT_NE(image, nullptr);
+    for (auto [px, py] : {std::pair{0, 0}, std::pair{119, 79}, std::pair{60, 40}})
+        EXPECT_EQ(XGetPixel(image, px, py) & 0xFFFFFF, 0xC8285Au) << px << "," << py;
+    XDestroyImage(image);
+
+    ShowWindow(window, SW_HIDE);
+    Pump();
+    EXPECT_EQ(X11WindowOf(window), 0u) << "a hidden window is unmapped";
+}
+
+TEST_F(X11Backend, InjectedButtonsWheelAndKeysArriveAsTheLayersMessages)
+{
+    HWND window = Make(WS_POPUP | WS_VISIBLE, 0, 100, 100, 200, 150);
+    ASSERT_NE(WaitMapped(window), 0u);
+    SetFocus(window);
+    Pump();
+    seen.clear();
+
+    XTestFakeMotionEvent(m_peer, -1, 130, 150, 0);
+    XTestFakeButtonEvent(m_peer, 1, True, 0);
+    XTestFakeButtonEvent(m_peer, 1, False, 0);
+    XTestFakeButtonEvent(m_peer, 3, True, 0);
+    XTestFakeButtonEvent(m_peer, 3, False, 0);
+    XTestFakeButtonEvent(m_peer, 5, True, 0);
+    XTestFakeButtonEvent(m_peer, 5, False, 0);
+    KeyCode a = XKeysymToKeycode(m_peer, XK_a);
+    XTestFakeKeyEvent(m_peer, a, True, 0);
+    XTestFakeKeyEvent(m_peer, a, False, 0);
+    Settle();
+
+    EXPECT_EQ(Messages(window), (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_RBUTTONDOWN, WM_RBUTTONUP,
+                                                   WM_MOUSEWHEEL, WM_KEYDOWN, WM_CHAR, WM_KEYUP}));
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen[0].lParam, MAKELPARAM(30, 50)) << "client coordinates of the press";
+    for (const Seen& s : seen)
+    {
+        if (s.message == WM_MOUSEWHEEL)
+        {
+            EXPECT_EQ(short(HIWORD(s.wParam)), -120) << "button 5 turns the wheel towards the user";
+        }
+        if (s.message == WM_CHAR)
+        {
+            EXPECT_EQ(s.wParam, WPARAM('a'));
+        }
+    }
+}
+
+TEST_F(X11Backend, TheCloseBoxClosesUnlessTheClassForbidsIt)
+{
+    // The recording procedure under a class that has no close box.
+    WNDCLASSEXA noClose;
+    ASSERT_TRUE(GetClassInfoExA(nullptr, RecordingClass(), &noClose));
+    noClose.style |= CS_NOCLOSE;
+    noClose.lpszClassName = "X11NoCloseBox";
+    WNDCLASSEXA existing;
+    if (!GetClassInfoExA(nullptr, noClose.lpszClassName, &existing))
+    {
+        ASSERT_NE(RegisterClassExA(&noClose), 0);
+    }
+
+    HWND closable = Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 50, 50, 200, 100);
+    HWND kept = CreateWindowExA(0, "X11NoCloseBox", "kept", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 300, 50, 200,
+                                100, nullptr, nullptr, nullptr, nullptr);
+    m_windows.push_back(kept);
+    seen.clear();
+    for (HWND window : {closable, kept})
+    {
+        ::Window xwindow = WaitMapped(window);
+        ASSERT_NE(xwindow, 0u);
+        XEvent message{};
+        message.xclient.type = ClientMessage;
+        message.xclient.window = xwindow;
+        message.xclient.message_type = XInternAtom(m_peer, "WM_PROTOCOLS", False);
+        message.xclient.format = 32;
+        message.xclient.data.l[0] = long(XInternAtom(m_peer, "WM_DELETE_WINDOW", False));
+        XSendEvent(m_peer, xwindow, False, NoEventMask, &message);
+    }
+    Settle();
+
+    EXPECT_EQ(Messages(closable), (std::vector<UINT>{WM_CLOSE, WM_DESTROY}));
+    EXPECT_FALSE(IsWindow(closable));
+    EXPECT_TRUE(Messages(kept).empty());
+    EXPECT_TRUE(IsWindow(kept));
+}
+
+TEST_F(X11Backend, OwnedTopmostWindowsCarryTheirHints)
+{
+    HWND owner = Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 10, 10, 300, 200);
+    ::Window ownerX = WaitMapped(owner);
+    ASSERT_NE(ownerX, 0u);
+    HWND dialog = Make(WS_POPUP | WS_CAPTION | WS_VISIBLE, WS_EX_TOPMOST, 40, 40, 100, 60, owner);
+    ::Window dialogX = WaitMapped(dialog);
+    ASSERT_NE(dialogX, 0u);
+
+    ::Window transientFor = 0;
+    ASSERT_TRUE(XGetTransientForHint(m_peer, dialogX, &transientFor));
+    EXPECT_EQ(transientFor, ownerX);
+    Atom above = XInternAtom(m_peer, "_NET_WM_STATE_ABOVE", False);
+    std::vector<Atom> state = AtomsOf(dialogX, "_NET_WM_STATE");
+    EXPECT_NE(std::find(state.begin(), state.end(), above), state.end());
+    EXPECT_EQ(AtomsOf(dialogX, "_NET_WM_WINDOW_TYPE"),
+              std::vector<Atom>{XInternAtom(m_peer, "_NET_WM_WINDOW_TYPE_DIALOG", False)});
+    EXPECT_TRUE(AtomsOf(ownerX, "_NET_WM_STATE").empty());
+
+    // Turning topmost off is mirrored too.
+    SetWindowPos(dialog, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    Pump();
+    state = AtomsOf(dialogX, "_NET_WM_STATE");
+    EXPECT_EQ(std::find(state.begin(), state.end(), above), state.end());
+}
+
+} // namespace
