@@ -35,7 +35,9 @@ namespace Orvel::DataModel
 
 // Conversions between the getter's type V (and the setter's type S) and the
 // wrapper's value type W: double for parameters, const char* for strings.
-// Double to integer truncates toward zero and saturates (NaN gives 0); double
+// Double to integer truncates toward zero and saturates (NaN gives 0), an
+// enumeration to the range of its underlying type, so that a narrow
+// enumeration never wraps around; double
 // to bool is true for any number other than 0 (NaN gives false); double to
 // float rounds to the nearest float, finite numbers beyond its range giving
 // its largest value of that sign.
@@ -57,7 +59,7 @@ struct DefaultGetValueConverter
         else if constexpr (std::is_same_v<S, bool>)
             return !std::isnan(value) && value != 0.0;
         else if constexpr (std::is_enum_v<S>)
-            return static_cast<S>(Core::SaturatingCast<std::int32_t>(value));
+            return static_cast<S>(Core::SaturatingCast<std::underlying_type_t<S>>(value));
         else if constexpr (std::is_integral_v<S>)
             return Core::SaturatingCast<S>(value);
         else if constexpr (std::is_same_v<S, float>)

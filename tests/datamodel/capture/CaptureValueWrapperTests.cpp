@@ -126,6 +126,59 @@ TEST(CaptureValueWrapperTests, ConvertsEveryValueTypeWithoutUndefinedCasts)
     EXPECT_EQ(tempo.GetValue(), 123.25);
 }
 
+// A step selector whose enumeration is one byte wide: a write beyond its range
+// must stop at its ends instead of wrapping around to an unrelated step.
+enum class EStep : std::uint8_t
+{
+    First = 0,
+    Last = 255
+};
+
+struct SStepper
+{
+    EStep step = EStep::First;
+    EStep GetStep() const { return step; }
+    void SetStep(EStep value) { step = value; }
+};
+
+TEST(CaptureValueWrapperTests, NarrowEnumerationsSaturateToTheirOwnRange)
+{
+    const double nan = std::nan("");
+    const double inf = std::numeric_limits<double>::infinity();
+    SStepper stepper;
+    TCaptureValueWrapper<SStepper, IConstParamInfo, CParamInfo, EStep, EStep> step(&stepper, &SStepper::GetStep,
+                                                                                   &SStepper::SetStep);
+    const struct
+    {
+        double in;
+        int out;
+    } cases[] = {{7.9, 7}, {300.0, 255}, {-1.0, 0}, {-0.7, 0}, {nan, 0}, {inf, 255}, {-inf, 0}, {1e12, 255}};
+    for (const auto& c : cases)
+    {
+        step.SetValue(c.in);
+        EXPECT_EQ(static_cast<int>(stepper.step), c.out) << c.in;
+    }
+}
+
+TEST(CaptureValueWrapperTests, ScriptAndLinkWritesOfTheSkinTable)
+{
+    SEngine engine;
+    TParamWrapper<bool> on(&engine, &SEngine::IsOn, &SEngine::SetOn);
+    on.SetValue(0.4);
+    EXPECT_TRUE(engine.on);
+    TParamWrapper<int> count(&engine, &SEngine::GetCount, &SEngine::SetCount);
+    count.SetValue(-2.7);
+    EXPECT_EQ(engine.count, -2);
+
+    count.GetWritableInfo().CopyFrom(CParamInfo(1, 0.0, 10.0, 0.0, "Count", ""));
+    EXPECT_TRUE(count.TrySetValueFromText("12"));
+    EXPECT_EQ(engine.count, 10);
+    const int sets = engine.sets;
+    EXPECT_FALSE(count.TrySetValueFromText("twelve"));
+    EXPECT_EQ(engine.sets, sets);
+    EXPECT_EQ(engine.count, 10);
+}
+
 TEST(CaptureValueWrapperTests, OwnEventNotifiesEveryWriteAndAGivenOneOnlyThroughTheOwner)
 {
     SEngine engine;
