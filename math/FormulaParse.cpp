@@ -1,7 +1,10 @@
 #include "math/FormulaParse.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstring>
+#include <vector>
 
 #include "FormulaLexer.h"
 #include "FormulaParser.h"
@@ -22,6 +25,132 @@ bool IsClean(const ANTLR3_RECOGNIZER_SHARED_STATE* state)
 {
     return state->errorCount == 0 && state->error == ANTLR3_FALSE && state->exception == nullptr;
 }
+
+class CFollowUnion;
+// The follow-set union of the parse running on this thread, which the
+// recognizer's callbacks (plain C function pointers) reach through here.
+thread_local CFollowUnion* t_runningUnion = nullptr;
+
+// The union of the follow sets on the parser's rule stack, which error
+// recovery asks for at every rule it unwinds. The runtime merges the whole
+// stack for each question, so a text that leaves n rules open (a run of '('
+// that never close) costs n^2 set merges. This keeps the union of every
+// stack prefix instead: a frame's entry stays right for as long as the stack
+// has not shrunk below it, so each pushed frame is merged once, and the
+// answer is the same set the runtime gives.
+class CFollowUnion
+{
+public:
+    // Takes over the union of `recognizer`'s follow stack; call again after
+    // the recognizer was reset, which may give it a new stack.
+    void Attach(pANTLR3_BASE_RECOGNIZER recognizer)
+    {
+        if (recognizer->combineFollows != &CFollowUnion::Combine)
+        {
+            s_runtimeCombine.store(recognizer->combineFollows, std::memory_order_relaxed);
+            recognizer->combineFollows = &CFollowUnion::Combine;
+        }
+        pANTLR3_STACK stack = recognizer->state->following;
+        if (stack->pop != &CFollowUnion::Pop)
+        {
+            s_runtimePop.store(stack->pop, std::memory_order_relaxed);
+            stack->pop = &CFollowUnion::Pop;
+        }
+        m_stack = stack;
+        m_valid = 0;
+        m_merged = 0;
+    }
+
+    // Follow sets merged since Attach.
+    std::size_t Merged() const { return m_merged; }
+
+private:
+    static void* Pop(pANTLR3_STACK stack)
+    {
+        void* top = s_runtimePop.load(std::memory_order_relaxed)(stack);
+        CFollowUnion* self = t_runningUnion;
+        if (self != nullptr && self->m_stack == stack)
+            self->m_valid = std::min<std::size_t>(self->m_valid, stack->size(stack));
+        return top;
+    }
+
+    static pANTLR3_BITSET Combine(pANTLR3_BASE_RECOGNIZER recognizer, ANTLR3_BOOLEAN exact)
+    {
+        CFollowUnion* self = t_runningUnion;
+        // Only the whole-stack union is kept; the exact form, which stops at
+        // the first rule that cannot end, stays the runtime's.
+        if (exact == ANTLR3_TRUE || self == nullptr || self->m_stack != recognizer->state->following)
+            return s_runtimeCombine.load(std::memory_order_relaxed)(recognizer, exact);
+        return self->Union();
+    }
+
+    pANTLR3_BITSET Union()
+    {
+        const std::size_t size = m_stack->size(m_stack);
+        m_valid = std::min(m_valid, size);
+        if (m_prefixes.size() < size)
+            m_prefixes.resize(size);
+        for (; m_valid < size; ++m_valid)
+        {
+            std::vector<ANTLR3_BITWORD>& prefix = m_prefixes[m_valid];
+            if (m_valid == 0)
+                prefix.clear();
+            else
+                prefix = m_prefixes[m_valid - 1];
+            const auto* follow = static_cast<const ANTLR3_BITSET_LIST*>(
+                m_stack->get(m_stack, static_cast<ANTLR3_INTKEY>(m_valid)));
+            if (follow == nullptr)
+                continue;
+            ++m_merged;
+            if (prefix.size() < follow->length)
+                prefix.resize(follow->length, 0);
+            for (ANTLR3_UINT32 word = 0; word < follow->length; ++word)
+                prefix[word] |= follow->bits[word];
+        }
+        return NewBitset(size == 0 ? std::vector<ANTLR3_BITWORD>{} : m_prefixes[size - 1]);
+    }
+
+    // A set of the runtime's own, which the caller frees.
+    static pANTLR3_BITSET NewBitset(const std::vector<ANTLR3_BITWORD>& words)
+    {
+        const auto bits = static_cast<ANTLR3_UINT32>(std::max<std::size_t>(words.size(), 1) * 64);
+        pANTLR3_BITSET set = antlr3BitsetNew(bits);
+        if (set == nullptr)
+            return nullptr;
+        for (std::size_t word = 0; word < words.size() && word < set->blist.length; ++word)
+            set->blist.bits[word] = words[word];
+        return set;
+    }
+
+    // The runtime's own functions, the same for every recognizer and stack.
+    static inline std::atomic<void* (*)(pANTLR3_STACK)> s_runtimePop{nullptr};
+    using CombineFunction = pANTLR3_BITSET (*)(pANTLR3_BASE_RECOGNIZER, ANTLR3_BOOLEAN);
+    static inline std::atomic<CombineFunction> s_runtimeCombine{nullptr};
+
+    pANTLR3_STACK m_stack = nullptr;
+    // m_prefixes[i] is the union of the stack's entries 0 .. i; the first
+    // m_valid of them match the stack as it is.
+    std::vector<std::vector<ANTLR3_BITWORD>> m_prefixes;
+    std::size_t m_valid = 0;
+    std::size_t m_merged = 0;
+};
+
+// Makes `followUnion` the one the callbacks of this thread reach while it lives.
+class CRunningUnion
+{
+public:
+    explicit CRunningUnion(CFollowUnion& followUnion) : m_previous(t_runningUnion)
+    {
+        t_runningUnion = &followUnion;
+    }
+    CRunningUnion(const CRunningUnion&) = delete;
+    CRunningUnion& operator=(const CRunningUnion&) = delete;
+    ~CRunningUnion() { t_runningUnion = m_previous; }
+
+private:
+    CFollowUnion* m_previous;
+};
+
 } // namespace
 
 // The runtime objects of one set, created in order over a first text and
@@ -65,6 +194,7 @@ public:
             m_lexer->pLexer->setCharStream(m_lexer->pLexer, m_input);
             m_tokens->reset(m_tokens);
             m_parser->reset(m_parser);
+            m_followUnion.Attach(m_parser->pParser->rec);
             return true;
         }
         if (m_input != nullptr)
@@ -79,18 +209,24 @@ public:
         if (m_tokens == nullptr)
             return false;
         m_parser = FormulaParserNew(m_tokens);
-        return m_parser != nullptr;
+        if (m_parser == nullptr)
+            return false;
+        m_followUnion.Attach(m_parser->pParser->rec);
+        return true;
     }
 
     // The root of the tree of the text given to Start, or null on a syntax error.
     ANTLR3_BASE_TREE_struct* Parse()
     {
+        const CRunningUnion running(m_followUnion);
         const FormulaParser_formula_return result = m_parser->formula(m_parser);
         m_clean = IsClean(m_lexer->pLexer->rec->state) && IsClean(m_parser->pParser->rec->state);
         if (m_parser->pParser->rec->state->errorCount != 0)
             return nullptr;
         return result.tree;
     }
+
+    std::size_t FollowSetsMerged() const { return m_followUnion.Merged(); }
 
     bool IsReusable() const
     {
@@ -102,6 +238,7 @@ private:
     pFormulaLexer m_lexer = nullptr;
     pANTLR3_COMMON_TOKEN_STREAM m_tokens = nullptr;
     pFormulaParser m_parser = nullptr;
+    CFollowUnion m_followUnion;
 
     std::size_t m_characters = 0;
     int m_parses = 0;
@@ -142,6 +279,11 @@ ANTLR3_BASE_TREE_struct* CFormulaParse::Parse()
     if (m_formula == nullptr || !m_recognizers->Start(m_formula))
         return nullptr;
     return m_recognizers->Parse();
+}
+
+std::size_t CFormulaParse::FollowSetsMerged() const
+{
+    return m_recognizers->FollowSetsMerged();
 }
 
 } // namespace Orvel::Math

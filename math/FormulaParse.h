@@ -14,6 +14,7 @@
 // error recovery leaves state that its reset does not clear). A parse that
 // starts while the thread's set is in use gets a set of its own.
 
+#include <cstddef>
 #include <memory>
 
 struct ANTLR3_BASE_TREE_struct;
@@ -36,6 +37,11 @@ public:
     // The root of the syntax tree, or null when the text does not parse. The
     // tree lives as long as this object. Call once.
     ANTLR3_BASE_TREE_struct* Parse();
+
+    // How many follow sets of the rule stack the parse merged to recover from
+    // syntax errors: each rule left open counts once, however many rules
+    // recover above it, so this grows with the text, not with its square.
+    std::size_t FollowSetsMerged() const;
 
 private:
     std::unique_ptr<CFormulaRecognizers> m_recognizers;

@@ -77,6 +77,10 @@ TEST(FormulaParseTest, AReusedSetGivesWhatANewSetGives)
         "round(x * 7) / 7",
         "foo(x",
         "exp(-x * 1.5) * sin(x * 0.25 * pi)",
+        "((((x",                  // rules left open at the end
+        "f((x), -(1 < (x), (2 *", // open rules recovered after others closed
+        "((1 1) + (2",            // recovery that skips tokens
+        std::string(200, '(') + "x",
     };
     std::vector<SOutcome> expected;
     for (const std::string& text : texts)
@@ -105,6 +109,42 @@ TEST(FormulaParseTest, AReusedSetGivesWhatANewSetGives)
     EXPECT_TRUE(expected[0].built && expected[0].values[2] == 5.5);
     EXPECT_FALSE(expected[2].built);
     EXPECT_FALSE(expected[2].messages.empty());
+}
+
+// Error recovery asks for the follow sets of every rule left open, once per
+// open rule; merging the whole rule stack for each question makes a text of
+// n unclosed parentheses cost n^2.
+TEST(FormulaParseTest, RecoveryFromOpenRulesGrowsWithTheText)
+{
+    const auto merged = [](const std::string& text) {
+        CFormulaParse parse(text.c_str());
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(parse.Parse(), nullptr) << text;
+        testing::internal::GetCapturedStderr();
+        return parse.FollowSetsMerged();
+    };
+    const auto repeat = [](const std::string& piece, int count) {
+        std::string text;
+        for (int i = 0; i < count; ++i)
+            text += piece;
+        return text;
+    };
+    struct SCase
+    {
+        std::string open;
+        std::string end;
+    };
+    const SCase cases[] = {{"(", "x"}, {"f(", "x"}, {"-(1 + ", "2 *"}, {"(x) * (", "1 1"}, {"g(1, ", ""}};
+    for (const SCase& shape : cases)
+    {
+        SCOPED_TRACE(shape.open + " ... " + shape.end);
+        const std::size_t small = merged(repeat(shape.open, 50) + shape.end);
+        const std::size_t large = merged(repeat(shape.open, 200) + shape.end);
+        EXPECT_GT(small, 0U);
+        // Four times the text: about four times the merges, where merging the
+        // whole stack for each open rule would give sixteen times.
+        EXPECT_LE(large, 4 * small + 64);
+    }
 }
 
 std::string TreeText(ANTLR3_BASE_TREE_struct* tree)
