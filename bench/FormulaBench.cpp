@@ -172,9 +172,60 @@ void EvaluateFormulasMuParser(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(parsers.size()));
 }
 
+// A text of `count` parentheses that never close: a syntax error that each
+// nesting level must recover from at the end of the text. The time per text
+// should grow with the count, not with its square. muparser refuses the same
+// text beside it.
+void BuildUnclosedParentheses(benchmark::State& state)
+{
+    const std::string text = std::string(static_cast<std::size_t>(state.range(0)), '(') + "x";
+    for (auto _ : state)
+    {
+        std::unique_ptr<TIParametrizedFunction<IFunction>> built(
+            CreateParametrizedFunctionFromFormula(text.c_str(), "x"));
+        if (built != nullptr)
+        {
+            state.SkipWithError("an unclosed text builds");
+            return;
+        }
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+void BuildUnclosedParenthesesMuParser(benchmark::State& state)
+{
+    const std::string text = std::string(static_cast<std::size_t>(state.range(0)), '(') + "x";
+    SMuVariables variables;
+    for (auto _ : state)
+    {
+        try
+        {
+            NewMuParser(text, variables);
+            state.SkipWithError("muparser takes an unclosed text");
+            return;
+        }
+        catch (const mu::Parser::exception_type&)
+        {
+        }
+    }
+    state.SetComplexityN(state.range(0));
+}
+
 BENCHMARK(BuildFormulas)->Name("Formula/Build1000/Orvel")->Unit(benchmark::kMillisecond);
 BENCHMARK(BuildFormulasMuParser)->Name("Formula/Build1000/muparser")->Unit(benchmark::kMillisecond);
 BENCHMARK(EvaluateFormulas)->Name("Formula/Evaluate1000/Orvel")->Unit(benchmark::kMicrosecond);
 BENCHMARK(EvaluateFormulasMuParser)->Name("Formula/Evaluate1000/muparser")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BuildUnclosedParentheses)
+    ->Name("Formula/BuildUnclosed/Orvel")
+    ->RangeMultiplier(2)
+    ->Range(16, 256)
+    ->Complexity()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BuildUnclosedParenthesesMuParser)
+    ->Name("Formula/BuildUnclosed/muparser")
+    ->RangeMultiplier(2)
+    ->Range(16, 256)
+    ->Complexity()
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
