@@ -1,4 +1,5 @@
 #include "serialization/TypeSerializer.h"
+#include "serialization/XmlDataObject.h"
 
 #include <gtest/gtest.h>
 
@@ -228,6 +229,43 @@ TEST_F(TypedRecords, AnotherTypeIsRecreatedThroughTheRegistry)
     EXPECT_EQ(circle->size, 4);
     EXPECT_EQ(initialise.calls, 1);
     EXPECT_TRUE(circle->initialisedBeforeRead) << "the creation command runs before the content is read";
+}
+
+TEST_F(TypedRecords, RoundTripThroughAnXmlDocumentAsText)
+{
+    // The content key holds the braces and dashes of the class identifier
+    // only in its encoded form, so the document stays well-formed once saved.
+    CTestCircle written;
+    written.size = 6;
+    CXmlDataObject document("Model");
+    ASSERT_TRUE(document.WriteObject("shape", CTypeSerializer(&written)));
+    ASSERT_TRUE(document.WriteObject("empty", CTypeSerializer(nullptr)));
+    char* text = nullptr;
+    ASSERT_TRUE(document.SaveToText(text));
+    const std::unique_ptr<char[]> saved(text);
+
+    CXmlDataObject loaded("Model");
+    ASSERT_TRUE(loaded.LoadFromText(saved.get())) << saved.get();
+    ITestShape* target = nullptr;
+    TRuntimeDeSerializer<ITestShape> reader(target);
+    ASSERT_TRUE(loaded.ReadObject("shape", reader)) << saved.get();
+    const std::unique_ptr<ITestShape> created(target);
+    auto* circle = dynamic_cast<CTestCircle*>(target);
+    ASSERT_NE(circle, nullptr);
+    EXPECT_EQ(circle->size, 6);
+
+    // The null record holds nothing but "isNull".
+    CTestSquare square;
+    ITestShape* emptied = &square;
+    TRuntimeDeSerializer<ITestShape> nullReader(emptied);
+    EXPECT_TRUE(loaded.ReadObject("empty", nullReader));
+    EXPECT_EQ(emptied, nullptr);
+    const std::string all(saved.get());
+    const std::size_t empty = all.find("<empty");
+    ASSERT_NE(empty, std::string::npos);
+    const std::string nullRecord = all.substr(empty, all.find('>', empty) - empty);
+    EXPECT_NE(nullRecord.find("isNull"), std::string::npos) << nullRecord;
+    EXPECT_EQ(nullRecord.find("type"), std::string::npos) << nullRecord;
 }
 
 TEST_F(TypedRecords, LegacyPlainContentNameStillReads)
