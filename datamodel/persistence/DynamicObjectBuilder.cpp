@@ -194,4 +194,23 @@ CDynamicObject* MakeEventDynamicObject(Core::IEventProvider* event, bool owned, 
     return published;
 }
 
+CDynamicObject* MakeConstCollectionDynamicObject(AppEngine::IConstCollection* collection, bool owned, unsigned)
+{
+    auto* published = new CDynamicObject();
+    if (collection != nullptr)
+        published->AddTypedInterface<AppEngine::IConstCollection>(collection, owned);
+    return published;
+}
+
+CDynamicObject* MakeCollectionDynamicObject(AppEngine::ICollection* collection, bool owned, unsigned)
+{
+    auto* published = new CDynamicObject();
+    if (collection != nullptr)
+    {
+        published->AddTypedInterface<AppEngine::IConstCollection>(collection, false);
+        published->AddTypedInterface<AppEngine::ICollection>(collection, owned);
+    }
+    return published;
+}
+
 } // namespace Orvel::DataModel

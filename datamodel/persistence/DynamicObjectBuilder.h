@@ -21,6 +21,7 @@
 #include "datamodel/capture/Action.h"
 #include "datamodel/capture/CaptureCustomProperty.h"
 #include "datamodel/capture/CaptureInterfaces.h"
+#include "datamodel/capture/CollectionInterfaces.h"
 #include "datamodel/persistence/ObjectsGroup.h"
 #include "datamodel/persistence/PersistencyPolicy.h"
 
@@ -85,5 +86,11 @@ private:
 Runtime::CDynamicObject* MakeActionDynamicObject(Objects::IConstAction* action, bool owned,
                                                  unsigned extra = 0);
 Runtime::CDynamicObject* MakeEventDynamicObject(Core::IEventProvider* event, bool owned, unsigned extra = 0);
+// A read-only collection: its IConstCollection face. A writable one: ICollection,
+// owned as requested, and IConstCollection as a view of it.
+Runtime::CDynamicObject* MakeConstCollectionDynamicObject(AppEngine::IConstCollection* collection, bool owned,
+                                                          unsigned extra = 0);
+Runtime::CDynamicObject* MakeCollectionDynamicObject(AppEngine::ICollection* collection, bool owned,
+                                                     unsigned extra = 0);
 
 } // namespace Orvel::DataModel

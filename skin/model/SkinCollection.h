@@ -20,6 +20,7 @@
 #include "core/EventProvider.h"
 #include "core/NamedAttributes.h"
 #include "core/TypeInfo.h"
+#include "datamodel/capture/CollectionInterfaces.h"
 #include "datamodel/capture/Connect.h"
 
 namespace Orvel::DataModel
@@ -35,36 +36,6 @@ namespace Orvel::AppEngine
 {
 
 class ISkinModel;
-
-// One item of a collection.
-class ICollectionItem : public virtual Core::IDisconnect
-{
-public:
-    // The item's object of that short name (the item's own model knows it as
-    // "<item name>.<name>"), or null.
-    virtual Runtime::IDynamicObject* GetObject(const char* name) = 0;
-};
-
-class IConstCollection : public virtual Core::IConstCount, public virtual Core::IDisconnect
-{
-public:
-    // Fires with the new count before the items change.
-    virtual Core::TIArgEventProvider<int>& GetCountChangedEvent() const = 0;
-    // Fires after the items have changed.
-    virtual Core::IEventProvider& GetItemsChangedEvent() const = 0;
-    // Null without a factory or for an index outside the factory's slots.
-    virtual ICollectionItem* GetItem(int index) const = 0;
-    // Builds the prototype item "<id>[]", against which scripts are compiled.
-    virtual bool Prepare() = 0;
-};
-
-class ICollection : public virtual IConstCollection, public virtual Core::ICount
-{
-public:
-    // The description of the collection's count parameter, or null; the model
-    // state asks the persistency policy with it whether a count is restored.
-    virtual const DataModel::IConstObjectInfo* GetCountInfo() const = 0;
-};
 
 // Makes, keeps and removes the items of one collection. GetCount is the number
 // of item slots.
@@ -205,7 +176,3 @@ private:
 
 } // namespace Orvel::AppEngine
 
-ORVEL_DECLARE_TYPE_INFO(Orvel::AppEngine::IConstCollection, "IConstCollection",
-                        "{79E34C96-BFF7-4979-A314-D5A6175C70FC}");
-ORVEL_DECLARE_TYPE_INFO(Orvel::AppEngine::ICollection, "ICollection",
-                        "{7A99C67A-192A-4F17-B2C4-A6C988D14283}");

@@ -53,9 +53,30 @@ const std::vector<SFacet>& AllFacets()
         {"IConstObjectsGroup", TypeIdOf<IConstObjectsGroup>()},
         {"IObjectsGroup", TypeIdOf<IObjectsGroup>()},
         {"IEventProvider", TypeIdOf<Orvel::Core::IEventProvider>()},
+        {"IConstCollection", TypeIdOf<Orvel::AppEngine::IConstCollection>()},
+        {"ICollection", TypeIdOf<Orvel::AppEngine::ICollection>()},
     };
     return facets;
 }
+
+// The least collection: the data model only hands collections out.
+class CTestCollection : public Orvel::AppEngine::ICollection
+{
+public:
+    int GetCount() const override { return m_count; }
+    void SetCount(int count) override { m_count = count; }
+    void Disconnect() override {}
+    Orvel::Core::TIArgEventProvider<int>& GetCountChangedEvent() const override { return m_countChanged; }
+    Orvel::Core::IEventProvider& GetItemsChangedEvent() const override { return m_itemsChanged; }
+    Orvel::AppEngine::ICollectionItem* GetItem(int) const override { return nullptr; }
+    bool Prepare() override { return true; }
+    const IConstObjectInfo* GetCountInfo() const override { return nullptr; }
+
+private:
+    int m_count = 0;
+    mutable Orvel::Core::TArgEventProvider<int> m_countChanged;
+    mutable Orvel::Core::CEventProvider m_itemsChanged;
+};
 
 std::string FacetsOf(const CDynamicObject& object)
 {
@@ -76,6 +97,7 @@ TEST(DynamicObjectBuilderTests, FacetsPerKindAndAccess)
     CCaptureCustomProperty property;
     CObjectsGroup group;
     Orvel::Core::CEventProvider event;
+    CTestCollection collection;
     const CDynamicObjectBuilder builder;
     const struct
     {
@@ -115,6 +137,10 @@ TEST(DynamicObjectBuilderTests, FacetsPerKindAndAccess)
          "IValueDeSerialize "
          "IValueSerializable IConstObjectsGroup IObjectsGroup"},
         {"event", std::unique_ptr<CDynamicObject>(MakeEventDynamicObject(&event, false)), "IEventProvider"},
+        {"read-only collection",
+         std::unique_ptr<CDynamicObject>(MakeConstCollectionDynamicObject(&collection, false)), "IConstCollection"},
+        {"collection", std::unique_ptr<CDynamicObject>(MakeCollectionDynamicObject(&collection, false)),
+         "IConstCollection ICollection"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FacetsOf(*c.published), c.facets) << c.label;
