@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
+#include <future>
 #include <string>
 #include <unistd.h>
 
@@ -309,6 +311,64 @@ TEST_F(X11Backend, OwnedTopmostWindowsCarryTheirHints)
     Pump();
     state = AtomsOf(dialogX, "_NET_WM_STATE");
     EXPECT_EQ(std::find(state.begin(), state.end(), above), state.end());
+}
+
+TEST_F(X11Backend, AMessageBoxIsAModalDialogOfItsOwnerUntilAnswered)
+{
+    HWND owner = Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 100, 100, 400, 300);
+    ::Window ownerX = WaitMapped(owner);
+    ASSERT_NE(ownerX, 0u);
+
+    struct Observed
+    {
+        bool found = false;
+        bool ownerDisabled = false;
+        bool modal = false;
+        ::Window transientFor = 0;
+    };
+    // The GUI thread runs the box's loop; this helper looks at the server and answers.
+    auto driver =
+        std::async(std::launch::async,
+                   [&]
+                   {
+                       Observed seenByPeer;
+                       ::Window boxX = 0;
+                       for (int i = 0; i < 2000 && boxX == 0; ++i)
+                       {
+                           if (HWND box = T::FindWindowByTitle("Modal on X"))
+                               boxX = X11WindowOf(box);
+                           if (boxX == 0)
+                               usleep(1000);
+                       }
+                       if (boxX == 0)
+                           return seenByPeer;
+                       seenByPeer.found = true;
+                       seenByPeer.ownerDisabled = !IsWindowEnabled(owner);
+                       std::vector<Atom> state = AtomsOf(boxX, "_NET_WM_STATE");
+                       Atom modal = XInternAtom(m_peer, "_NET_WM_STATE_MODAL", False);
+                       seenByPeer.modal = std::find(state.begin(), state.end(), modal) != state.end();
+                       XGetTransientForHint(m_peer, boxX, &seenByPeer.transientFor);
+                       // Keys reach the layer through any of its windows; point at the box and press Return.
+                       int x = 0, y = 0;
+                       ::Window child = 0;
+                       XTranslateCoordinates(m_peer, boxX, DefaultRootWindow(m_peer), 5, 5, &x, &y, &child);
+                       XTestFakeMotionEvent(m_peer, -1, x, y, 0);
+                       KeyCode enter = XKeysymToKeycode(m_peer, XK_Return);
+                       XTestFakeKeyEvent(m_peer, enter, True, 0);
+                       XTestFakeKeyEvent(m_peer, enter, False, 0);
+                       XSync(m_peer, False);
+                       return seenByPeer;
+                   });
+    int answer = MessageBoxA(owner, "text", "Modal on X", MB_OKCANCEL);
+    Observed observed = driver.get();
+
+    ASSERT_TRUE(observed.found) << "the box never reached the server";
+    EXPECT_EQ(answer, IDOK);
+    EXPECT_TRUE(observed.ownerDisabled);
+    EXPECT_TRUE(observed.modal);
+    EXPECT_EQ(observed.transientFor, ownerX);
+    EXPECT_TRUE(IsWindowEnabled(owner));
+    EXPECT_EQ(GetActiveWindow(), owner);
 }
 
 } // namespace
