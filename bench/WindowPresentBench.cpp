@@ -1,0 +1,139 @@
+// A full frame of a 1000x700 window with 200 child widgets: every child paints its
+// face into the back buffer and the frame is presented on the X server (timed until
+// the server has done it). GTK draws the same 200 faces with cairo in one window
+// beside it. Needs an X server (DISPLAY, e.g. Xvfb); without one both benchmarks skip.
+
+#include "platform/winui/backend.h"
+#include "platform/winui/testing.h"
+#include "platform/winui/winui.h"
+
+#include <benchmark/benchmark.h>
+#include <gtk/gtk.h>
+
+// After the layer and GTK: Xlib's macros would clash with their names.
+#include <X11/Xlib.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace
+{
+using namespace Orvel::WinUi;
+
+constexpr int kWidth = 1000;
+constexpr int kHeight = 700;
+constexpr int kColumns = 20;
+constexpr int kRows = 10; // 200 children of 50x70, each with a 2-pixel gap
+
+LRESULT FaceProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != WM_PAINT)
+        return DefWindowProcA(window, message, wParam, lParam);
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(window, &paint);
+    RECT client;
+    GetClientRect(window, &client);
+    LONG_PTR id = GetWindowLongPtrA(window, GWLP_ID);
+    HBRUSH face = CreateSolidBrush(Orvel::WinGdi::RGB(40 + int(id % 200), 90, 160));
+    FillRect(dc, &client, face);
+    DeleteObject(face);
+    EndPaint(window, &paint);
+    return 0;
+}
+
+bool HaveDisplay(benchmark::State& state)
+{
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || *display == '\0')
+    {
+        state.SkipWithError("no X display: run under Xvfb (DISPLAY)");
+        return false;
+    }
+    return true;
+}
+
+void BM_LayerPaintAndPresent(benchmark::State& state)
+{
+    if (!HaveDisplay(state))
+        return;
+    std::string error;
+    if (!UseX11Backend(&error))
+    {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    WNDCLASSEXA face;
+    face.lpfnWndProc = FaceProcedure;
+    face.lpszClassName = "BenchFace";
+    face.hbrBackground = CreateSolidBrush(Orvel::WinGdi::RGB(30, 30, 30));
+    RegisterClassExA(&face);
+    HWND top = CreateWindowExA(0, "BenchFace", "bench", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr,
+                               nullptr, nullptr, nullptr);
+    for (int i = 0; i < kColumns * kRows; ++i)
+        CreateWindowExA(0, "BenchFace", "", WS_CHILD | WS_VISIBLE, (i % kColumns) * 50 + 1,
+                        (i / kColumns) * 70 + 1, 48, 68, top, reinterpret_cast<HMENU>(LONG_PTR(i + 1)),
+                        nullptr, nullptr);
+    Testing::PumpUntilIdle(LayerNowMs() + 1000);
+    Display* peer = XOpenDisplay(nullptr);
+    for (auto _ : state)
+    {
+        RedrawWindow(top, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+        Testing::PumpUntilIdle(LayerNowMs() + 1000);
+        // The frame counts once the server has drawn it: a round trip on a second
+        // connection comes back after the server handled the first one's requests.
+        XSync(peer, False);
+    }
+    XCloseDisplay(peer);
+    DestroyWindow(top);
+    Testing::PumpUntilIdle(LayerNowMs() + 1000);
+}
+BENCHMARK(BM_LayerPaintAndPresent)->Unit(benchmark::kMillisecond);
+
+int g_gtkDraws = 0;
+
+gboolean DrawFaces(GtkWidget*, cairo_t* cr, gpointer)
+{
+    cairo_set_source_rgb(cr, 30 / 255.0, 30 / 255.0, 30 / 255.0);
+    cairo_paint(cr);
+    for (int i = 0; i < kColumns * kRows; ++i)
+    {
+        cairo_set_source_rgb(cr, (40 + (i + 1) % 200) / 255.0, 90 / 255.0, 160 / 255.0);
+        cairo_rectangle(cr, (i % kColumns) * 50 + 1, (i / kColumns) * 70 + 1, 48, 68);
+        cairo_fill(cr);
+    }
+    ++g_gtkDraws;
+    return TRUE;
+}
+
+void BM_GtkCairoPaintAndPresent(benchmark::State& state)
+{
+    if (!HaveDisplay(state))
+        return;
+    if (!gtk_init_check(nullptr, nullptr))
+    {
+        state.SkipWithError("GTK did not open the display");
+        return;
+    }
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_default_size(GTK_WINDOW(window), kWidth, kHeight);
+    GtkWidget* area = gtk_drawing_area_new();
+    g_signal_connect(area, "draw", G_CALLBACK(DrawFaces), nullptr);
+    gtk_container_add(GTK_CONTAINER(window), area);
+    gtk_widget_show_all(window);
+    while (g_gtkDraws == 0)
+        gtk_main_iteration();
+    for (auto _ : state)
+    {
+        int before = g_gtkDraws;
+        gtk_widget_queue_draw(area);
+        while (g_gtkDraws == before)
+            gtk_main_iteration();
+        gdk_display_sync(gdk_display_get_default());
+    }
+    gtk_widget_destroy(window);
+    while (gtk_events_pending())
+        gtk_main_iteration();
+}
+BENCHMARK(BM_GtkCairoPaintAndPresent)->Unit(benchmark::kMillisecond);
+
+} // namespace
