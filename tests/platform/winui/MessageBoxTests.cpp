@@ -96,8 +96,10 @@ TEST_F(MessageBoxTest, DisablesItsOwnerWhileItRuns)
     std::atomic<bool> ownerDisabled{false};
     auto driver = std::async(std::launch::async, [&] {
         HWND box = AwaitBox("Modal");
-        ownerDisabled = !IsWindowEnabled(owner);
+        // The box exists before its loop starts; once its thread idles in the
+        // loop, the owner must be disabled.
         T::WaitUntilIdle(box, 2000);
+        ownerDisabled = !IsWindowEnabled(owner);
         T::KeyDown(VK_RETURN);
     });
     EXPECT_EQ(MessageBoxA(owner, "text", "Modal", MB_OK), IDOK);
