@@ -15,22 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "core/Collections.h"
 #include "core/Command.h"
-#include "core/EventProvider.h"
 #include "core/NamedAttributes.h"
-#include "core/TypeInfo.h"
 #include "datamodel/capture/CollectionInterfaces.h"
-#include "datamodel/capture/Connect.h"
-
-namespace Orvel::DataModel
-{
-class IConstObjectInfo;
-}
-namespace Orvel::Runtime
-{
-class IDynamicObject;
-}
 
 namespace Orvel::AppEngine
 {
