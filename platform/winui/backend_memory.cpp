@@ -245,7 +245,10 @@ bool WaitUntilIdle(HWND window, int timeoutMs)
         }
         {
             std::lock_guard<std::mutex> guard(queue->mutex);
-            if (queue->posted.empty() && queue->input.empty() && queue->sends.empty() && !queue->needsPaint)
+            // Idle means waiting in its loop with nothing queued: an empty queue alone can
+            // belong to a thread still setting a window up, which input would then miss.
+            if (queue->waiting && queue->posted.empty() && queue->input.empty() && queue->sends.empty() &&
+                !queue->needsPaint)
                 return true;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
