@@ -213,6 +213,17 @@ HWND TopLevelOf(HWND handle);
 // Client rectangle in the window's own client coordinates and the client origin in
 // screen coordinates.
 RECT ClientRectOf(const Window& window);
+// Neither a child nor a message-only window.
+inline bool IsTopLevel(const Window& w)
+{
+    return (w.style & WS_CHILD) == 0 && !w.messageOnly;
+}
+// WM_SIZE's lParam: the client area's width and height.
+inline LPARAM ClientSizeParam(const Window& w)
+{
+    RECT client = ClientRectOf(w);
+    return MAKELPARAM(client.right, client.bottom);
+}
 POINT ClientOriginOnScreen(const Window& window);
 bool IsVisibleChain(const Window& window);
 
