@@ -89,4 +89,31 @@ public:
     virtual Graphics::I2DDrawer& GetRecursiveDrawer() = 0;
 };
 
+// Creation of a native object inside another one. A light widget reaches these as its
+// widget-base face (light widgets have no window of their own).
+class IChildCreate
+{
+public:
+    // Inside the window that hosts the object (a window: owned by it).
+    virtual bool CreateInHost(IWindow& host) = 0;
+    // Inside a native widget (a window: owned by the top-level that holds it).
+    virtual bool Create(const IWidget& parent) = 0;
+    // Inside the native widget that hosts the light widget.
+    virtual bool CreateInLightWidget(IWidgetBase& lightParent) = 0;
+    virtual ~IChildCreate() = default;
+};
+
+class ICreatableWidget : public virtual IWidget, public virtual IChildCreate
+{
+};
+
+class ICreatableWindow
+{
+public:
+    // Creates the native top-level, owned by `owner` (may be null); false when it was
+    // not made.
+    virtual bool Create(WinUi::HWND owner) = 0;
+    virtual ~ICreatableWindow() = default;
+};
+
 } // namespace Orvel::GUI

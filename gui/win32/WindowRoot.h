@@ -93,6 +93,8 @@ protected:
     bool GetCloseOnEscape() const { return m_closeOnEscape; }
     bool GetHideOnClose() const { return m_hideOnClose; }
     void SetClosedByUser(bool closed) { m_closedByUser_ = closed; }
+    // The enabled flag as the native window reports it (WM_ENABLE), without events.
+    void StoreEnabled(bool enabled) { m_enabled = enabled; }
     bool IsClosedByUser() const { return m_closedByUser_; }
 
     Core::TOwnership<IWidget> m_content{nullptr, false};
