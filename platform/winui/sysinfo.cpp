@@ -3,6 +3,9 @@
 #include "platform/winui/backend.h"
 #include "platform/winui/internal.h"
 
+#include <atomic>
+#include <cmath>
+
 namespace Orvel::WinUi
 {
 
@@ -59,6 +62,24 @@ int GetSystemMetrics(int index)
 UINT GetDoubleClickTime()
 {
     return 500;
+}
+
+namespace
+{
+std::atomic<double> g_textScale{1.0};
+}
+
+double GetTextScaleFactor()
+{
+    return g_textScale.load();
+}
+
+bool SetTextScaleFactor(double factor)
+{
+    if (!std::isfinite(factor) || factor <= 0.0)
+        return false;
+    g_textScale.store(factor);
+    return true;
 }
 
 } // namespace Orvel::WinUi

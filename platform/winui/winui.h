@@ -719,6 +719,11 @@ constexpr int SM_CXVIRTUALSCREEN = 78;
 constexpr int SM_CYVIRTUALSCREEN = 79;
 int GetSystemMetrics(int index);
 UINT GetDoubleClickTime();
+// The user's text size on top of the display scale (the accessibility text size):
+// 1.0 unless set, as no desktop setting is read here. Values that are not finite or
+// not above 0 are refused (false) and change nothing. Any thread.
+double GetTextScaleFactor();
+bool SetTextScaleFactor(double factor);
 
 // Cursors --------------------------------------------------------------------------
 
