@@ -300,7 +300,9 @@ void CPeakMeter::ProcessBlock(CAudioBlock& block)
         }
     }
 
-    if (m_background.HasWorker())
+    if (m_settings.measureOnRequest && block.request == 0)
+        OnResetState();
+    else if (m_background.HasWorker())
         handedOver = m_background.PushBlock(block) || handedOver;
     else
     {

@@ -45,8 +45,8 @@ struct CPeakMeterSettings
     double maximumTop = 0.0;
     // True: the outputs are private output parameters.
     bool privateOutputs = true;
-    // True: a block that asks for no measurement clears the followers. Kept for
-    // hosts that tell; CAudioBlock has no such request yet, so every block is measured.
+    // True: a block whose request field is 0 clears the followers instead of
+    // being measured (the maxima and clip flags stay).
     bool measureOnRequest = true;
 };
 

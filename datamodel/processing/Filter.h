@@ -87,6 +87,10 @@ struct CAudioBlock
     void* context = nullptr;
     // Null: the host has no transport.
     const ITransportInfo* transport = nullptr;
+    // Whether measurements (meters, analysers) are asked for this block: 0 asks
+    // for none; the standalone engine passes -1. Composers copy it into their
+    // children's blocks.
+    std::int32_t request = -1;
     // Passed on unchanged.
     double extra = 0.0;
 };

@@ -223,6 +223,7 @@ public:
     void Process(CAudioBlock& block) override
     {
         ++processCount;
+        lastRequest = block.request;
         if (block.midiInput != nullptr)
             midiReceived += block.midiInput->GetCount();
         Run(block, block.inputs);
@@ -230,6 +231,7 @@ public:
     bool ProcessSilentInput(CAudioBlock& block) override
     {
         ++silentCount;
+        lastRequest = block.request;
         if (block.outputs == nullptr)
             return false;
         if (m_ringRemaining <= 0 && !HistoryHasSignal())
@@ -324,6 +326,8 @@ public:
     CReceivedInputs received;
     int processCount = 0;
     int silentCount = 0;
+    // The request field of the last block processed (silent or not).
+    std::int32_t lastRequest = 0;
     int resetCount = 0;
     int bypassNotices = 0;
     bool lastBypassed = false;

@@ -22,7 +22,8 @@ constexpr double kRate = 48000.0;
 
 struct CMeterRig
 {
-    explicit CMeterRig(int channels, bool privateOutputs = true) : meter(Settings(channels, privateOutputs))
+    explicit CMeterRig(int channels, bool privateOutputs = true, bool measureOnRequest = true)
+        : meter(Settings(channels, privateOutputs, measureOnRequest))
     {
         CFilterInitConfig config;
         config.pushDefaultInputs = true;
@@ -31,11 +32,12 @@ struct CMeterRig
         this->channels = channels;
     }
 
-    static CPeakMeterSettings Settings(int channels, bool privateOutputs)
+    static CPeakMeterSettings Settings(int channels, bool privateOutputs, bool measureOnRequest)
     {
         CPeakMeterSettings settings;
         settings.channelCount = channels;
         settings.privateOutputs = privateOutputs;
+        settings.measureOnRequest = measureOnRequest;
         return settings;
     }
 
@@ -49,7 +51,7 @@ struct CMeterRig
         meter.UpdateInputs(inputs);
     }
 
-    void Render(int samples, const std::function<float(int, int)>& value)
+    void Render(int samples, const std::function<float(int, int)>& value, std::int32_t request = -1)
     {
         CDynamicAudioStreams in;
         FillStreams(in, channels, samples, value);
@@ -58,6 +60,7 @@ struct CMeterRig
         block.inputs = &in;
         block.outputs = &none;
         block.sampleCount = samples;
+        block.request = request;
         meter.Process(block);
     }
 
@@ -185,6 +188,40 @@ TEST(PeakMeterTest, SilentInputAtTheFloorIsSkipped)
     FillStreams(in, 1, 256, [](int, int) { return 0.5f; });
     rig.meter.Process(block);
     EXPECT_EQ(rig.Output(0, 0), -60.0);
+}
+
+TEST(PeakMeterTest, BlockThatAsksForNoMeasurementClearsTheFollowersButKeepsTheMaximum)
+{
+    struct SCase
+    {
+        int channels;
+        bool measureOnRequest;
+        double peak; // expected "Peak" and "Peak Hold" after the three blocks
+    };
+    const double half = 20.0 * std::log10(0.5);
+    for (const SCase& c : {SCase{1, true, -60.0}, SCase{4, true, -60.0}, SCase{1, false, half}})
+    {
+        CMeterRig rig(c.channels, true, c.measureOnRequest);
+        // On the background pool a reset and the audio pending with it reach
+        // the job together, so each step waits for the job to publish.
+        const auto settle = [&rig, half](double peak)
+        {
+            for (int attempt = 0; attempt < 400; ++attempt)
+            {
+                if (std::fabs(rig.Output(0, 2) - half) < 1e-2 && std::fabs(rig.Output(0, 0) - peak) < 1e-2)
+                    return;
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        };
+        rig.Render(1, [](int, int) { return 0.5f; }, -1);
+        settle(half);
+        rig.Render(1, [](int, int) { return 0.0f; }, 0);
+        rig.Render(1, [](int, int) { return 0.0f; }, -1);
+        settle(c.peak);
+        EXPECT_NEAR(rig.Output(0, 0), c.peak, 1e-2) << c.channels << c.measureOnRequest;
+        EXPECT_NEAR(rig.Output(0, 1), c.peak, 1e-2) << c.channels << c.measureOnRequest;
+        EXPECT_NEAR(rig.Output(0, 2), half, 1e-9) << c.channels << c.measureOnRequest;
+    }
 }
 
 TEST(PeakMeterTest, FourChannelsAreMeasuredOnTheBackgroundPool)

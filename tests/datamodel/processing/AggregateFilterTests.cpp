@@ -438,6 +438,35 @@ TEST(AggregateFilterBuilding, AnEmptyAggregateAnswersNeutrally)
     EXPECT_FALSE(chain.UpdateOutputObjects());
 }
 
+TEST(AggregateFilterRunTime, ChildrenGetTheBlocksRequestField)
+{
+    // Through the bypass manager (b) and straight (a), in audible and silent blocks.
+    CTestChain chain;
+    CTestFilter* a = MakeRichChild();
+    CTestFilter* b = MakeRichChild();
+    chain.AddFilter(a, true);
+    chain.AddFilter(b, true);
+    chain.AddBypassParam("B on", true);
+    chain.Init(kRate, MakeConfig(true));
+    CDynamicAudioStreams in = MakeStreams(1, kBlock);
+    CDynamicAudioStreams out = MakeStreams(1, kBlock);
+    for (const std::int32_t request : {0, -1, 7})
+    {
+        CAudioBlock block;
+        block.inputs = &in;
+        block.outputs = &out;
+        block.sampleCount = kBlock;
+        block.request = request;
+        chain.Process(block);
+        EXPECT_EQ(a->lastRequest, request);
+        EXPECT_EQ(b->lastRequest, request);
+        a->lastRequest = b->lastRequest = 99;
+        chain.ProcessSilentInput(block);
+        EXPECT_EQ(a->lastRequest, request);
+        EXPECT_EQ(b->lastRequest, request);
+    }
+}
+
 TEST(AggregateFilterRunTime, StateQuestionsAndForwarding)
 {
     CTestChain chain;
