@@ -1,0 +1,81 @@
+#pragma once
+
+// A model object that holds one MIDI message (the message a control is
+// assigned to, or the last one received for MIDI learn) and tells listeners
+// when it is set or changed.
+//
+// Threads: the message itself is not locked; the owner writes it on its own
+// thread and readers on other threads copy it under a lock of their own. The
+// two events are thread-safe providers and run their listeners on the writing
+// thread.
+
+#include "core/EventProvider.h"
+#include "datamodel/processing/MIDIEvent.h"
+
+namespace Orvel::Audio::Plugin
+{
+
+class IConstMIDICCMessage
+{
+public:
+    virtual const MIDI::IConstMIDIEvent& GetMessage() const = 0;
+    // The message kind of the status byte (MIDI::EMIDIMessageType).
+    virtual int GetType() const = 0;
+    // 1..16 for a channel message, 0 otherwise.
+    virtual int GetChannel() const = 0;
+    // The first data byte (7 bits); -1 when the message has fewer than 2 bytes.
+    virtual int GetNumber() const = 0;
+    // Fires after every write, changed or not.
+    virtual Core::IEventProvider& GetSetEvent() const = 0;
+    // Fires when a write changed the message.
+    virtual Core::IEventProvider& GetChangedEvent() const = 0;
+
+    virtual ~IConstMIDICCMessage() = default;
+};
+
+class IMIDICCMessage : public virtual IConstMIDICCMessage
+{
+public:
+    // Copies the message unless it equals the held one.
+    virtual void SetMessage(const MIDI::IConstMIDIEvent& message) = 0;
+    // Each setter changes its field when it differs, then fires the set event.
+    virtual void SetType(int type) = 0;
+    virtual void SetChannel(int channel) = 0;
+    virtual void SetNumber(int number) = 0;
+    // The other's message; with force the changed event fires even when equal.
+    virtual void CopyFrom(const IConstMIDICCMessage& other, bool force) = 0;
+};
+
+class CMIDICCMessage : public virtual IMIDICCMessage
+{
+public:
+    CMIDICCMessage() = default;
+    CMIDICCMessage(const CMIDICCMessage&) = delete;
+    CMIDICCMessage& operator=(const CMIDICCMessage&) = delete;
+    ~CMIDICCMessage() override = default;
+
+    // Without force an equal message copies nothing; otherwise the status and
+    // data bytes, the size and the time are copied and the changed event
+    // fires. The set event fires in both cases.
+    virtual void SetMessage(const MIDI::IConstMIDIEvent& message, bool force);
+
+    const MIDI::IConstMIDIEvent& GetMessage() const override { return m_message; }
+    int GetType() const override;
+    int GetChannel() const override;
+    int GetNumber() const override;
+    Core::IEventProvider& GetSetEvent() const override { return m_setEvent; }
+    Core::IEventProvider& GetChangedEvent() const override { return m_changedEvent; }
+
+    void SetMessage(const MIDI::IConstMIDIEvent& message) override { SetMessage(message, false); }
+    void SetType(int type) override;
+    void SetChannel(int channel) override;
+    void SetNumber(int number) override;
+    void CopyFrom(const IConstMIDICCMessage& other, bool force) override;
+
+private:
+    MIDI::CMIDIEvent m_message;
+    mutable System::CMTEventProvider m_changedEvent;
+    mutable System::CMTEventProvider m_setEvent;
+};
+
+} // namespace Orvel::Audio::Plugin
