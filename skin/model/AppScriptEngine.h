@@ -2,15 +2,35 @@
 
 // The script engine of a skin model as the model sees it: created on demand by
 // a factory that the scripting subsystem provides, disconnected with the model
-// and deleted when the model is cleared.
+// and deleted when the model is cleared. The staged build of the model drives
+// it: pre-compilation against the objects that scripts may see, the script
+// model built from the exposed objects, then compilation of the scripts.
 
 #include "datamodel/capture/Connect.h"
+
+namespace Orvel::Core
+{
+class IMessageLog;
+}
+namespace Orvel::Runtime
+{
+class IConstAppObjectsDictionary;
+}
 
 namespace Orvel::AppEngine
 {
 
 class IAppScriptEngine : public virtual Core::IDisconnect
 {
+public:
+    // Prepares the scripts against the objects (not kept: valid during the
+    // call only); errors go to the log. False when something failed.
+    virtual bool PreCompile(const Runtime::IConstAppObjectsDictionary& objects, Core::IMessageLog* log) = 0;
+    // Builds what scripts see of the model from the objects, which stay valid
+    // while the engine lives.
+    virtual bool BuildScriptModel(const Runtime::IConstAppObjectsDictionary& objects) = 0;
+    // Compiles the scripts loaded so far; errors go to the log.
+    virtual bool CompileScripts(Core::IMessageLog* log) = 0;
 };
 
 class IAppScriptEngineFactory

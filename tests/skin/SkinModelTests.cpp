@@ -482,6 +482,9 @@ struct CScriptEngines : public IAppScriptEngineFactory
         CEngine(CScriptEngines& owner) : owner(owner) { ++owner.alive; }
         ~CEngine() override { --owner.alive; }
         void Disconnect() override { ++owner.disconnects; }
+        bool PreCompile(const Runtime::IConstAppObjectsDictionary&, Core::IMessageLog*) override { return true; }
+        bool BuildScriptModel(const Runtime::IConstAppObjectsDictionary&) override { return true; }
+        bool CompileScripts(Core::IMessageLog*) override { return true; }
         CScriptEngines& owner;
     };
     IAppScriptEngine* CreateScriptEngine(bool jit, bool garbageCollection) override

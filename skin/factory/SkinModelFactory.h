@@ -1,0 +1,264 @@
+#pragma once
+
+// The skin model factory: turns the MODEL section of an OVML document into
+// the objects of one skin model. A loader makes one next to a CSkinParser and
+// a message log, lets the host add defines and action factories, runs a
+// pre-parse pass (which only collects the identifiers that the section uses,
+// so that the host creates just the objects the skin needs) and a parse pass
+// (which creates the objects), and destroys the factory. The MODEL end runs
+// the staged build: bindings by identifier, collections, scripts, stored and
+// exposed objects, each stage announced on the log.
+//
+// The objects created stay in the model; the factory owns only what exists
+// while building: its handler bindings, the queues of deferred work, the
+// defines and the action factory registries. Element handlers of the section
+// queue their deferred work through the Add... operations below.
+//
+// One factory serves one load on one thread. The parser keeps handlers bound
+// to the factory after a pass: a parser that outlives the factory must have
+// its handlers reset before it parses again.
+
+#include <list>
+#include <map>
+#include <string>
+
+#include "core/Command.h"
+#include "core/NamedAttributes.h"
+#include "skin/factory/ActionFactoryRegistry.h"
+#include "skin/model/SkinModelExposure.h"
+
+namespace Orvel::Core
+{
+class ICapture;
+class IMessageLog;
+} // namespace Orvel::Core
+namespace Orvel::Runtime
+{
+class IAppObjectsDictionary;
+}
+namespace Orvel::Skin
+{
+class CSkinParser;
+}
+
+namespace Orvel::AppEngine
+{
+
+class CForEachSkinCollection;
+class CModelState;
+class CSkinCollection;
+class CSkinCollectionBase;
+class IAppScriptEngine;
+class IAppScriptEngineFactory;
+class ISkinModel;
+
+// Process-wide hooks through which later subsystems plug their defaults in.
+
+// The script engine factory that every factory without parent model installs
+// on its model (not owned; null: none is installed). The scripting subsystem
+// sets it at start-up; answers the previous one. Any thread.
+IAppScriptEngineFactory* SetApplicationScriptEngineFactory(IAppScriptEngineFactory* factory);
+IAppScriptEngineFactory* GetApplicationScriptEngineFactory();
+
+// While an object of this class lives, every new skin model factory registers
+// a new instance made by `make` among its built-in action factories, under
+// the type name, after the types registered before it. The subsystem that
+// provides the model actions keeps one per type for the life of the process.
+class CModelActionFactoryType
+{
+public:
+    using Maker = ICustomActionFactory* (*)();
+    // The name is not copied: a literal or a text that outlives the object.
+    CModelActionFactoryType(const char* typeName, Maker make);
+    CModelActionFactoryType(const CModelActionFactoryType&) = delete;
+    CModelActionFactoryType& operator=(const CModelActionFactoryType&) = delete;
+    ~CModelActionFactoryType();
+};
+
+class CSkinModelFactory : public virtual ICustomAppModel
+{
+public:
+    // The progress lines of the passes and of the staged build (level 2).
+    static constexpr const char* kPreParsingLine = "Pre-Parsing the model...";
+    static constexpr const char* kParsingLine = "Parsing the model...";
+    static constexpr const char* kFatalParseError = "Fatal error: model parsing failed";
+
+    // An element handler bound to the factory, for the pass tables.
+    using BeginMethod = bool (CSkinModelFactory::*)(const Core::IConstNamedAttributes&);
+    using EndMethod = bool (CSkinModelFactory::*)();
+
+    // Neither the log, the parser nor the models are owned; all outlive the
+    // factory. With a parent model (collection items, sub-skins) bindings look
+    // objects up in the parent and identifiers go to the parent's sets. Takes
+    // the parser's current defines, adds the built-in ones ("_PARAM_MAX_",
+    // "_PARAM_MAX_INT_", "_OVML_VERSION_"), registers the model action
+    // factories and leaves the parser ready for a parse pass.
+    CSkinModelFactory(Core::IMessageLog* log, Skin::CSkinParser& parser, ISkinModel& model,
+                      ISkinModel* parentModel);
+    CSkinModelFactory(const CSkinModelFactory&) = delete;
+    CSkinModelFactory& operator=(const CSkinModelFactory&) = delete;
+    // Reset, then deletes the registries' owned factories and every queued command.
+    ~CSkinModelFactory() override;
+
+    // Installs the factory on the parent model when one is set, else on the
+    // model; answers the previous one.
+    virtual IAppScriptEngineFactory* SetScriptEngineFactory(IAppScriptEngineFactory* factory);
+
+    // Face for the host ----------------------------------------------------------------
+
+    // Into the custom registry (ICustomAppModel).
+    bool RegisterActionFactory(const char* typeName, ICustomActionFactory* factory, bool owned) override;
+    void SetDefine(const char* name, const char* value) override;
+    // Into the built-in registry, with the same rules: the UI's own actions.
+    bool RegisterBuiltInActionFactory(const char* typeName, ICustomActionFactory* factory, bool owned);
+    // The factory of an ACTION type: a custom one first, else a built-in one; null.
+    ICustomActionFactory* FindActionFactory(const char* typeName) const;
+    CActionFactoryRegistry& GetCustomActionFactories() { return m_customActionFactories; }
+    CActionFactoryRegistry& GetBuiltInActionFactories() { return m_builtInActionFactories; }
+
+    // Set-up by the loaders -----------------------------------------------------------
+
+    // Takes the lookup dictionary and the required and exposed sets from the
+    // parent when it is not null, else from the model.
+    void SetParentModel(ISkinModel* parentModel);
+    // The capture of the UI that owns the skin (not owned; null: none), source
+    // of "gui.BeginCapture", "gui.EndCapture" and "gui.capturing".
+    void SetGUICaptureSource(Core::ICapture* source) { m_guiCaptureSource = source; }
+    // The state applied once a top-level build is done (not owned; null: none).
+    void SetRestoreState(const CModelState* state) { m_restoreState = state; }
+    // Cleared: the build leaves the model disabled (a worker model starts later).
+    void SetEnableModelWhenBuilt(bool enable) { m_enableModelWhenBuilt = enable; }
+
+    // Defines -------------------------------------------------------------------------
+
+    // Copies every define the parser holds now into the factory's defines.
+    void ImportParserDefines();
+    // Hands every define to the parser, in order; each pass calls it.
+    void ApplyDefinesToParser();
+    const Core::CNamedAttributes& GetDefines() const { return m_defines; }
+
+    // Identifiers -----------------------------------------------------------------------
+
+    // Adds each ';'-separated piece (not trimmed) to the set, or to the
+    // required-objects set when none is given. Null adds nothing.
+    void AddIdentifiers(const char* identifiers, ISkinModelExposure* set = nullptr);
+    // When the attribute is present, its text joins the required-objects set
+    // and is answered; else null.
+    const char* RegisterReferencedId(const Core::IConstNamedAttributes& attributes, const char* name);
+    void AddPersistentIdentifier(const char* identifier);
+    // Whether the model is to create the object of that identifier.
+    bool IsRequired(const char* identifier) const;
+    ISkinModelExposure& GetRequiredObjects() const { return *m_requiredObjects; }
+    ISkinModelExposure& GetExposedObjects() const { return *m_exposedObjects; }
+    const CSkinModelExposure& GetPersistentIdentifiers() const { return m_persistentIdentifiers; }
+
+    // Deferred work, run by the staged build ----------------------------------------------
+
+    // Each command is owned from now on and deleted once run (or by Reset).
+    void AddPreLinkCommand(Core::TIReturnCommand<bool>* command);
+    void AddCountSetter(Core::ICommand* command);
+    void AddLinkCommand(Core::TIReturnCommand<bool>* command);
+    void AddPostBuildCommand(Core::TIReturnCommand<bool>* command);
+    // A collection of the model (not owned) to compile during the build.
+    void AddCollectionToCompile(CSkinCollectionBase* collection);
+
+    // State of the section's elements --------------------------------------------------
+
+    int GetImportFlags() const { return m_importFlags; }
+    void SetImportFlags(int flags) { m_importFlags = flags; }
+    CForEachSkinCollection* GetPendingForEach() const { return m_pendingForEach; }
+    void SetPendingForEach(CForEachSkinCollection* collection) { m_pendingForEach = collection; }
+    CSkinCollection* GetPendingCollection() const { return m_pendingCollection; }
+    void SetPendingCollection(CSkinCollection* collection) { m_pendingCollection = collection; }
+    // Numbers the inline scripts of one skin file: 1 for the first call with
+    // the path, then 2...
+    int NextInlineScriptNumber(const char* filePath);
+
+    // Models ---------------------------------------------------------------------------
+
+    ISkinModel& GetModel() const { return m_model; }
+    ISkinModel* GetParentModel() const { return m_parentModel; }
+    // The parent when one is set, else the model.
+    ISkinModel& GetHostModel() const { return m_parentModel != nullptr ? *m_parentModel : m_model; }
+    Runtime::IAppObjectsDictionary& GetLookupDictionary() const { return *m_lookupDictionary; }
+    Core::IMessageLog* GetMessageLog() const { return m_log; }
+    Skin::CSkinParser& GetParser() const { return m_parser; }
+    // The host model's script engine, made on first use (null without factory).
+    IAppScriptEngine* GetOrCreateScriptEngine();
+    // The host model's script engine when it has one.
+    IAppScriptEngine* GetScriptEngine() const;
+    bool IsPreParsed() const { return m_preParsed; }
+    bool IsBuildingItemModel() const { return m_buildingItemModel; }
+
+    // Forgets the persistent identifiers, the pre-parse and the inline script
+    // numbers, and deletes the queued pre-link, count and link commands.
+    void Reset();
+
+    // The two passes ---------------------------------------------------------------------
+
+    // Switch the parser's unknown-tag reports off (pre-parse) or on (parse)
+    // and register the pass's element handlers.
+    void RegisterPreParseHandlers();
+    void RegisterParseHandlers();
+    // The pre-parse pass of a model file: the identifiers it uses join the
+    // required-objects set. Remembered until the build ends.
+    bool PreParse(const char* path);
+    // The parse pass of a model file, after a pre-parse when asked for and
+    // not yet done; without one every optional object is made ("*"). Ends
+    // with the staged build. False (logged) when either pass failed; objects
+    // made so far stay in the model.
+    bool Parse(const char* path, bool withPreParse);
+    // The MODEL begin of the parse pass: disables the model, reads the model
+    // options and creates the model-level objects. `itemModel`: the model of
+    // a collection item built during its parent's build.
+    bool BeginModel(const Core::IConstNamedAttributes& attributes, bool itemModel);
+    // The MODEL end: runs the deferred work in stages; false when any part
+    // failed, though every stage still runs.
+    bool BuildModel();
+
+private:
+    // Element handlers of the MODEL element.
+    bool PreParseModel(const Core::IConstNamedAttributes& attributes);
+    bool BeginModelElement(const Core::IConstNamedAttributes& attributes);
+    void SetRefreshTimes(const Core::IConstNamedAttributes& attributes);
+    void CreateAliveParameter();
+    void CreateGUICaptureObjects();
+
+    // Stages of the build.
+    bool RegisterInParent();
+    bool CompileCollections();
+    void StoreObjects();
+    bool RunScriptStages();
+    void Log(int level, const char* text) const;
+
+    void AddBuiltInDefines();
+    void RegisterModelActionFactories();
+
+    const CModelState* m_restoreState = nullptr;
+    std::list<Core::TIReturnCommand<bool>*> m_preLinkCommands;
+    std::list<CSkinCollectionBase*> m_collectionsToCompile;
+    std::list<Core::ICommand*> m_countSetters;
+    std::list<Core::TIReturnCommand<bool>*> m_linkCommands;
+    std::list<Core::TIReturnCommand<bool>*> m_postBuildCommands;
+    CSkinModelExposure m_persistentIdentifiers{false};
+    Core::IMessageLog* const m_log;
+    Skin::CSkinParser& m_parser;
+    ISkinModel& m_model;
+    ISkinModel* m_parentModel = nullptr;
+    Runtime::IAppObjectsDictionary* m_lookupDictionary = nullptr;
+    ISkinModelExposure* m_requiredObjects = nullptr;
+    ISkinModelExposure* m_exposedObjects = nullptr;
+    bool m_preParsed = false;
+    CForEachSkinCollection* m_pendingForEach = nullptr;
+    CSkinCollection* m_pendingCollection = nullptr;
+    int m_importFlags = 0;
+    Core::CNamedAttributes m_defines;
+    std::map<std::string, int> m_inlineScriptCounters;
+    CActionFactoryRegistry m_customActionFactories;
+    CActionFactoryRegistry m_builtInActionFactories;
+    bool m_enableModelWhenBuilt = true;
+    Core::ICapture* m_guiCaptureSource = nullptr;
+    bool m_buildingItemModel = false;
+};
+
+} // namespace Orvel::AppEngine

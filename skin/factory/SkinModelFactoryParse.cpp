@@ -1,0 +1,213 @@
+// The two passes over a MODEL section and the MODEL element itself.
+
+#include <memory>
+#include <string>
+
+#include "core/MessageLog.h"
+#include "core/RefreshTime.h"
+#include "datamodel/capture/CaptureValueWrapper.h"
+#include "datamodel/description/ParamInfo.h"
+#include "skin/SkinAttributes.h"
+#include "skin/SkinParser.h"
+#include "skin/factory/ActionWrappers.h"
+#include "skin/factory/SkinModelFactory.h"
+#include "skin/factory/TypedLookup.h"
+#include "skin/factory/ValueWrappers.h"
+#include "skin/model/ModelServices.h"
+#include "skin/model/SkinModel.h"
+#include "skin/model/SkinModelSubObjects.h"
+
+namespace Orvel::AppEngine
+{
+
+namespace
+{
+
+struct SElementHandlers
+{
+    const char* element;
+    CSkinModelFactory::BeginMethod begin;
+    CSkinModelFactory::EndMethod end;
+};
+
+void Register(Skin::CSkinParser& parser, CSkinModelFactory& factory, const SElementHandlers& row)
+{
+    if (row.begin != nullptr)
+        BindBeginHandler(parser, row.element, factory, row.begin);
+    if (row.end != nullptr)
+        BindEndHandler(parser, row.element, factory, row.end);
+}
+
+// The model's enabled state as a boolean parameter: writing it enables or
+// disables the model.
+using CEnableParam = DataModel::TCaptureValueWrapper<Core::IEnable, Obj::IConstParamInfo, Obj::CParamInfo, bool, bool>;
+
+} // namespace
+
+// Passes ---------------------------------------------------------------------------------
+
+void CSkinModelFactory::RegisterPreParseHandlers()
+{
+    // Rows follow the registration order of the pass; a later row for the
+    // same element replaces an earlier one.
+    static const SElementHandlers kPreParseTable[] = {
+        {"MODEL", &CSkinModelFactory::PreParseModel, nullptr},
+    };
+    m_parser.reportUnknownElements = false;
+    for (const SElementHandlers& row : kPreParseTable)
+        Register(m_parser, *this, row);
+}
+
+void CSkinModelFactory::RegisterParseHandlers()
+{
+    static const SElementHandlers kParseTable[] = {
+        {"MODEL", &CSkinModelFactory::BeginModelElement, &CSkinModelFactory::BuildModel},
+    };
+    m_parser.reportUnknownElements = true;
+    for (const SElementHandlers& row : kParseTable)
+        Register(m_parser, *this, row);
+}
+
+bool CSkinModelFactory::PreParse(const char* path)
+{
+    m_parser.ResetHandlers();
+    m_parser.SetRootElementName("MODEL");
+    Log(2, kPreParsingLine);
+    RegisterPreParseHandlers();
+    ApplyDefinesToParser();
+    m_preParsed = m_parser.ParseFile(path);
+    return m_preParsed;
+}
+
+bool CSkinModelFactory::Parse(const char* path, bool withPreParse)
+{
+    if (!m_preParsed)
+    {
+        if (withPreParse)
+        {
+            if (!PreParse(path))
+            {
+                Log(0, kFatalParseError);
+                return false;
+            }
+        }
+        else
+        {
+            m_requiredObjects->AddName("*");
+        }
+    }
+    Log(2, kParsingLine);
+    m_parser.ResetHandlers();
+    m_parser.SetRootElementName("MODEL");
+    RegisterParseHandlers();
+    ApplyDefinesToParser();
+    if (!m_parser.ParseFile(path))
+    {
+        Log(0, kFatalParseError);
+        return false;
+    }
+    return true;
+}
+
+// The MODEL element -----------------------------------------------------------------------
+
+bool CSkinModelFactory::PreParseModel(const Core::IConstNamedAttributes& attributes)
+{
+    m_model.SetName(attributes.GetValue("id"));
+    return true;
+}
+
+bool CSkinModelFactory::BeginModelElement(const Core::IConstNamedAttributes& attributes)
+{
+    return BeginModel(attributes, false);
+}
+
+bool CSkinModelFactory::BeginModel(const Core::IConstNamedAttributes& attributes, bool itemModel)
+{
+    m_buildingItemModel = itemModel;
+    m_model.SetEnabled(false);
+
+    const unsigned char options[2] = {
+        static_cast<unsigned char>(Skin::IsValueFalse(attributes, "script_jit_enabled") ? 0 : 1),
+        static_cast<unsigned char>(Skin::IsValueFalse(attributes, "script_gc_enabled") ? 0 : 1),
+    };
+    m_model.SetScriptOptions(options);
+
+    SetRefreshTimes(attributes);
+
+    if (const char* id = attributes.GetValue("id"))
+        m_model.SetName(id);
+
+    if (m_parentModel == nullptr && m_requiredObjects->IsExposed("alive"))
+        CreateAliveParameter();
+    if (m_parentModel == nullptr && m_guiCaptureSource != nullptr)
+        CreateGUICaptureObjects();
+    return true;
+}
+
+void CSkinModelFactory::SetRefreshTimes(const Core::IConstNamedAttributes& attributes)
+{
+    // The objects the host made before the parse (timer-polled proxies) take
+    // their own period, else the model's, else keep theirs.
+    const int modelPeriod = Skin::GetIntAttribute(attributes, "refresh_time_ms", -1);
+    const Runtime::IAppObjectsDictionary& objects = *m_model.GetObjects();
+    const std::unique_ptr<Core::IConstValueIterator<const char*>> names(objects.CreateNamesIterator());
+    const std::unique_ptr<Core::IIterator<Runtime::IDynamicObject>> values(objects.CreateIterator());
+    if (!names || !values)
+        return;
+    for (names->First(), values->First(); !names->IsEnd() && !values->IsEnd(); names->Next(), values->Next())
+    {
+        auto* refresh = Runtime::GetInterfaceAs<System::IRefreshTime>(&values->GetCurrent());
+        if (refresh == nullptr)
+            continue;
+        const std::string own = std::string(names->GetCurrent()) + "_refresh_time";
+        const int period = Skin::GetIntAttribute(attributes, own.c_str(), -1);
+        if (period != -1)
+            refresh->SetRefreshTime(period);
+        else if (modelPeriod != -1)
+            refresh->SetRefreshTime(modelPeriod);
+    }
+}
+
+void CSkinModelFactory::CreateAliveParameter()
+{
+    Obj::CParamInfo info(0, 0.0, 1.0, 1.0, "alive", nullptr, nullptr,
+                         new Obj::CEnumToText("asleep;alive", 0, false));
+    auto* alive = new CEnableParam(static_cast<Core::IEnable*>(&m_model), &Core::IConstEnable::IsEnabled,
+                                   &Core::IEnable::SetEnabled, &m_model.GetEnabledChangedEvent());
+    alive->GetWritableInfo().CopyFrom(info);
+    m_model.AddObject("alive", static_cast<Obj::ICaptureParam*>(alive), m_requiredObjects, 1);
+}
+
+void CSkinModelFactory::CreateGUICaptureObjects()
+{
+    Core::ICapture* source = m_guiCaptureSource;
+    const Runtime::IAppObjectsDictionary& objects = *m_model.GetObjects();
+    const auto wanted = [&](const char* id)
+    { return m_requiredObjects->IsExposed(id) && objects.GetObject(id) == nullptr; };
+
+    if (wanted("gui.BeginCapture"))
+    {
+        auto* begin = new TActionWrapper<Core::ICapture>(source, &Core::ICapture::Capture);
+        m_model.AddObject("gui.BeginCapture", static_cast<Obj::IConstAction*>(begin), m_requiredObjects, 1);
+    }
+    if (wanted("gui.EndCapture"))
+    {
+        auto* end = new TActionWrapper<Core::ICapture>(source, &Core::ICapture::Release);
+        m_model.AddObject("gui.EndCapture", static_cast<Obj::IConstAction*>(end), m_requiredObjects, 1);
+    }
+    if (wanted("gui.capturing"))
+    {
+        // The model disconnects the mux from the source with its other
+        // connections, before either goes.
+        auto* changed = new CEventProviderMux(source->GetCaptureEvent(), source->GetReleaseEvent());
+        m_model.AddConnection(changed, 1);
+        const Obj::CParamInfo info(0, 0.0, 1.0, 0.0, "User Capture", nullptr,
+                                   "Reflects the state of GUI user capture");
+        auto* capturing = CreateConstValueWrapper(source, &Core::IConstCapture::IsCaptured, changed, nullptr, info);
+        m_model.AddObject("gui.capturing", static_cast<Obj::IConstCaptureParam*>(capturing), m_requiredObjects,
+                          1);
+    }
+}
+
+} // namespace Orvel::AppEngine
