@@ -93,6 +93,8 @@ struct CAudioBlock
     std::int32_t request = -1;
     // Passed on unchanged.
     double extra = 0.0;
+    // The host renders faster or slower than real time (export, bounce).
+    bool offline = false;
 };
 
 // The settings an init adapter may adjust for a sub-processor.

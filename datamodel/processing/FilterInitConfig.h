@@ -25,6 +25,8 @@ struct CFilterInitConfig
     std::int32_t outputChannels = -1;
     // Carried unchanged to sub-processors.
     std::int32_t reserved = 0;
+    // The host will render offline (not in real time).
+    bool offline = false;
 };
 
 } // namespace Orvel::Audio::DSP
