@@ -1,0 +1,84 @@
+// UPnP port mapping with no gateway. Discovery multicasts, so these checks run
+// only in a fresh network namespace that holds nothing but loopback: the test
+// re-executes this binary inside `unshare -n`, and skips when no namespace can
+// be made. No packet of it leaves the machine.
+
+#include "audioio/network/UPnPPortMapping.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace
+{
+
+using Orvel::Audio::Network::CUPnPPortMapping;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kInsideVariable = "ORVEL_UPNP_TEST_NAMESPACE";
+
+bool InsideNamespace()
+{
+    return std::getenv(kInsideVariable) != nullptr;
+}
+
+double SecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Runs the named test in a new network namespace with only loopback up.
+// Returns the child's exit code, or -1 with `reason` when no namespace can be made.
+int RunInNamespace(const char* testName, std::string& reason)
+{
+    if (std::system("unshare -n true >/dev/null 2>&1") != 0)
+    {
+        reason = "no network namespace can be made here (unshare -n refused)";
+        return -1;
+    }
+    char self[4096] = {};
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0)
+    {
+        reason = "the test binary's path is unknown";
+        return -1;
+    }
+    const std::string command = std::string("unshare -n sh -c 'ip link set lo up && ") + kInsideVariable +
+                                "=1 exec \"" + self + "\" --gtest_filter=" + testName + "'";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+}
+
+TEST(UPnPPortMapping, NoGatewayMapsNothing)
+{
+    if (!InsideNamespace())
+    {
+        std::string reason;
+        const int result = RunInNamespace("UPnPPortMapping.NoGatewayMapsNothing", reason);
+        if (result < 0)
+            GTEST_SKIP() << reason;
+        EXPECT_EQ(result, 0) << "the check inside the namespace failed";
+        return;
+    }
+
+    const Clock::time_point start = Clock::now();
+    auto mapping = std::make_unique<CUPnPPortMapping>(8080, "Test Server");
+    const double searched = SecondsSince(start);
+    EXPECT_FALSE(mapping->IsMapped());
+    EXPECT_TRUE(mapping->GetExternalAddress().empty());
+    EXPECT_EQ(mapping->GetPortText(), "8080");
+    // Discovery gives up after its 2 s wait at most (sooner when nothing can be sent).
+    EXPECT_LT(searched, 3.0);
+    std::printf("discovery without a gateway gave up after %.2f s\n", searched);
+
+    // An unmapped holder does not search again.
+    const Clock::time_point destroyed = Clock::now();
+    mapping.reset();
+    EXPECT_LT(SecondsSince(destroyed), 0.1);
+}
+
+} // namespace
