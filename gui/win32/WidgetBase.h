@@ -103,10 +103,12 @@ public:
 protected:
     void QueueUpdate();
     void UpdateCommandCallback();
+    // Invalidates the transparent framework widgets stacked above the area (logical,
+    // in this widget's coordinates), level by level up to the top-level.
+    void RedrawTransparentAbove(const Core::C2DRectangle& area, bool now);
 
 private:
     void ForgetWindow();
-    void RedrawTransparentAbove(const Core::C2DRectangle& area, bool now);
     bool Reflect(INativeEvent& message);
 
     std::vector<IDragDropSource*> m_dragSources;

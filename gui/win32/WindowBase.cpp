@@ -75,9 +75,14 @@ void CWindowBase::Detach()
     {
         if (IsWindow(handle))
         {
-            SetWindowLongPtrW(handle, GWLP_WNDPROC,
-                              reinterpret_cast<LONG_PTR>(m_previousProcedure != nullptr ? m_previousProcedure
-                                                                                        : &DefWindowProcW));
+            // A procedure installed over ours (a widget adapter's) stays: putting ours
+            // back would cut it out of the chain. Ours then finds no object and passes
+            // everything to the default procedure.
+            auto current = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(handle, GWLP_WNDPROC));
+            if (current == &CWindowBase::WindowProcedure)
+                SetWindowLongPtrW(handle, GWLP_WNDPROC,
+                                  reinterpret_cast<LONG_PTR>(m_previousProcedure != nullptr ? m_previousProcedure
+                                                                                            : &DefWindowProcW));
             SetWindowBaseOfWindow(handle, nullptr);
         }
     }

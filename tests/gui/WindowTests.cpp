@@ -4,6 +4,7 @@
 
 #include "gui/win32/Window.h"
 
+#include "gui/core/WidgetAdapter.h"
 #include "gui/core/WindowClassRegistry.h"
 #include "gui/win32/NativeEvents.h"
 #include "gui/win32/WidgetBase.h"
@@ -502,6 +503,23 @@ TEST_F(WindowTest, ADpiChangeKeepsTheClientSize)
     SendMessageW(window.GetHandle(), kDpiChangedMessage, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
     EXPECT_EQ(window.GetClientSize(), (C2DSize{400, 300}));
     EXPECT_EQ(window.GetPosition(), (C2DPoint{100, 100})) << "the window moves to the suggested place";
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(WindowTest, AnAdapterOverTheWindowStillSeesItsEndWhenTheWindowObjectGoes)
+{
+    std::size_t before = GetWidgetAdapterCount();
+    {
+        CTestWindow window;
+        ASSERT_TRUE(window.Create(HWND(nullptr)));
+        ASSERT_NE(GetOrCreateWidgetAdapter(window.GetHandle()), nullptr);
+        EXPECT_EQ(GetWidgetAdapterCount(), before + 1);
+    }
+    EXPECT_EQ(GetWidgetAdapterCount(), before) << "the adapter died with the window";
 }
 
 } // namespace

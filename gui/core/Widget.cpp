@@ -1,0 +1,858 @@
+#include "gui/core/Widget.h"
+
+#include "graphics/AdaptedSurface.h"
+#include "graphics/Bitmap.h"
+#include "graphics/Cursor.h"
+#include "gui/core/WidgetAdapter.h"
+#include "gui/core/WindowClassRegistry.h"
+#include "gui/win32/NativeEvents.h"
+#include "gui/win32/WindowHelpers.h"
+
+#include <cstdio>
+#include <vector>
+
+namespace Orvel::GUI
+{
+
+using namespace WinUi;
+
+namespace
+{
+
+bool IsChildWindow(HWND window)
+{
+    return window != nullptr && (GetWindowLongPtrW(window, GWL_STYLE) & LONG_PTR(WS_CHILD)) != 0;
+}
+
+bool IsEmptyRegion(HRGN region)
+{
+    RECT box{};
+    return region == nullptr || WinGdi::GetRgnBox(region, &box) == WinGdi::NULLREGION ||
+           box.right <= box.left || box.bottom <= box.top;
+}
+
+} // namespace
+
+CWidget::CWidget()
+{
+    CCursor arrow(GetStandardCursor(0));
+    SetCursor(&arrow);
+}
+
+CWidget::~CWidget()
+{
+    DeleteOffscreens();
+    DeletePending();
+}
+
+std::string CWidget::ChildClassName(bool doubleClicks)
+{
+    char prefix[32];
+    std::snprintf(prefix, sizeof prefix, "%p", static_cast<void*>(GetFrameworkModuleHandle()));
+    return std::string(prefix) + (doubleClicks ? "::_Orvel_GUI_DoubleClickChildWindowClass64_"
+                                               : "::_Orvel_GUI_ChildWindowClass64_");
+}
+
+LRESULT CWidget::ChildWindowClassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_CREATE)
+    {
+        const auto* create = reinterpret_cast<const CREATESTRUCT*>(lParam);
+        auto* widget = create != nullptr ? static_cast<CWidget*>(create->lpCreateParams) : nullptr;
+        if (widget != nullptr)
+        {
+            widget->AttachWindow(window);
+            CWin32NativeEvent event(window, message, wParam, lParam, GetMessageTime());
+            widget->HandleNativeMessage(event);
+            SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, 0x631B);
+            return event.GetResult();
+        }
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+bool CWidget::CreateGenericChildWindowIn(const IWidget& parent, bool clipChildren, bool doubleClicks,
+                                         UINT classStyle)
+{
+    return CreateGenericChildWindow(const_cast<IWidget&>(parent).GetNativeHandle(), clipChildren, doubleClicks,
+                                    classStyle, 0);
+}
+
+bool CWidget::CreateGenericChildWindow(HWND parent, bool clipChildren, bool doubleClicks, UINT classStyle,
+                                       DWORD extraStyle)
+{
+    if (m_handle != nullptr)
+        DestroyNative();
+    std::string className = ChildClassName(doubleClicks);
+    WNDCLASSEXA description;
+    description.cbSize = 80;
+    description.style = classStyle | (doubleClicks ? CS_DBLCLKS : 0);
+    description.lpfnWndProc = &CWidget::ChildWindowClassProc;
+    description.hInstance = GetFrameworkModuleHandle();
+    description.lpszClassName = className.c_str();
+    GetWindowClassRegistry().RegisterClass(description);
+
+    DWORD style = WS_CHILD | WS_CLIPSIBLINGS | extraStyle;
+    if (IsVisible())
+        style |= WS_VISIBLE;
+    if (clipChildren)
+        style |= WS_CLIPCHILDREN;
+    if (!IsEnabled())
+        style |= WS_DISABLED;
+    Core::C2DPoint savedPosition = m_position;
+    Core::C2DSize savedSize = m_size;
+    Core::C2DPoint at = GetAbsolutePosition();
+    CreateWindowExA(0, className.c_str(), nullptr, style, at.x, at.y, m_size.width, m_size.height, parent, nullptr,
+                    GetFrameworkModuleHandle(), this);
+    if (m_handle == nullptr)
+    {
+        m_position = savedPosition;
+        m_size = savedSize;
+        return false;
+    }
+    return true;
+}
+
+bool CWidget::CreateNativeControl(DWORD exStyle, const char* className, const char* windowName, DWORD style,
+                                  const IWidget* parent)
+{
+    if (m_handle != nullptr)
+        DestroyNative();
+    HWND parentWindow = parent != nullptr ? const_cast<IWidget*>(parent)->GetNativeHandle() : nullptr;
+    style |= WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+    if (IsVisible())
+        style |= WS_VISIBLE;
+    if (!IsEnabled())
+        style |= WS_DISABLED;
+    Core::C2DPoint at = GetAbsolutePosition();
+    HWND window = CreateWindowExA(exStyle, className, windowName, style, at.x, at.y, m_size.width, m_size.height,
+                                  parentWindow, nullptr, nullptr, nullptr);
+    if (window == nullptr)
+        return false;
+    AttachWindow(window);
+    SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, 0x631B);
+    return true;
+}
+
+bool CWidget::CreateInLightWidget(IWidgetBase& lightParent)
+{
+    IWidget* host = lightParent.GetParentWidget();
+    if (host == nullptr)
+        return false;
+    SetLightParent(&lightParent);
+    return static_cast<IChildCreate*>(this)->Create(*host);
+}
+
+bool CWidget::CreateInHost(IWindow& host)
+{
+    bool created = false;
+    HWND window = host.GetHandle();
+    if (window != nullptr)
+        if (CWidgetBase* hostWidget = GetOrCreateWidgetAdapter(window))
+            created = static_cast<IChildCreate*>(this)->Create(*hostWidget);
+    host.SetContent(this, false);
+    return created;
+}
+
+bool CWidget::IsTransparent()
+{
+    if (!IsChildWindow(m_handle))
+        return false;
+    Graphics::I2DGraphics* surface = GetDrawSurface();
+    if (GetOpacity() >= 1.0f && surface != nullptr)
+        return surface->HasAlpha();
+    return GetOpacity() < 1.0f;
+}
+
+void CWidget::SetSize(const Core::C2DSize& size)
+{
+    if (m_handle == nullptr)
+        if (Graphics::I2DGraphics* surface = GetDrawSurface())
+            surface->SetSize(size);
+    CWidgetBase::SetSize(size);
+}
+
+void CWidget::InvalidateArea(const Core::C2DRectangle& area, bool updateNow)
+{
+    CWidgetBase::InvalidateArea(area, updateNow);
+    if (m_offscreenMode != 0 && area.width > 0 && area.height > 0)
+        AddPending(area);
+}
+
+void CWidget::AddPending(const Core::C2DRectangle& area)
+{
+    if (m_pendingRegion == nullptr)
+        m_pendingRegion = WinGdi::CreateRectRgn(0, 0, 0, 0);
+    HRGN part = WinGdi::CreateRectRgn(area.x, area.y, area.x + area.width, area.y + area.height);
+    WinGdi::CombineRgn(m_pendingRegion, m_pendingRegion, part, WinGdi::RGN_OR);
+    DeleteObject(part);
+}
+
+void CWidget::DeletePending()
+{
+    if (m_pendingRegion != nullptr)
+    {
+        DeleteObject(m_pendingRegion);
+        m_pendingRegion = nullptr;
+    }
+}
+
+void CWidget::DeleteOffscreens()
+{
+    m_memoryOffscreen.reset();
+    m_deviceOffscreen.reset();
+}
+
+Core::C2DRectangle CWidget::GetPendingBounds() const
+{
+    RECT box{};
+    if (m_pendingRegion == nullptr || WinGdi::GetRgnBox(m_pendingRegion, &box) == WinGdi::NULLREGION)
+        return {};
+    return {box.left, box.top, box.right - box.left, box.bottom - box.top};
+}
+
+void CWidget::SetOffscreenMode(int mode)
+{
+    m_offscreenMode = mode;
+    if (mode == 0)
+    {
+        DeleteOffscreens();
+        DeletePending();
+    }
+}
+
+bool CWidget::HitTestClient(const Core::C2DPoint& clientPoint)
+{
+    if (!GetMouseSensitive())
+        return false;
+    if (!IsTransparent())
+        return true;
+    Graphics::I2DGraphics* surface = GetDrawSurface();
+    if (surface == nullptr || HasMouseCapture())
+        return true;
+    return surface->HitTest(clientPoint);
+}
+
+void CWidget::MouseEnter(const IMouseEvent& event)
+{
+    m_mouseOver = true;
+    GetMouseTarget().OnMouseEnter(event);
+    m_mouseOverChanged.Notify();
+}
+
+void CWidget::ClickFocusAndCapture()
+{
+    if (GetMouseSensitive() && GetAcceptFocus())
+        SetFocus(true);
+    if (&GetMouseTarget() != &m_mouseTarget && m_handle != nullptr)
+        SetCapture(m_handle);
+}
+
+void CWidget::ReleaseCaptureIfIdle()
+{
+    m_releasingCapture = true;
+    if (&GetMouseTarget() != &m_mouseTarget && !m_leftDown && !m_rightDown && !m_middleDown)
+        ReleaseCapture();
+    m_releasingCapture = false;
+}
+
+void CWidget::RedrawAfterMove(const Core::C2DRectangle& oldRectangle)
+{
+    Core::C2DPoint at = GetAbsolutePosition();
+    RedrawTransparentAbove(
+        {oldRectangle.x - at.x, oldRectangle.y - at.y, oldRectangle.width, oldRectangle.height}, true);
+}
+
+void CWidget::TranslateMessage(INativeEvent& message)
+{
+    UINT code = message.GetMessageCode();
+    Core::C2DRectangle own{0, 0, m_size.width, m_size.height};
+    switch (code)
+    {
+    case WM_CREATE:
+    {
+        CWin32OpenEvent open(message);
+        if (m_offscreenMode != 0)
+        {
+            Core::C2DRectangle created = open.GetCreateRectangle();
+            DeletePending();
+            m_pendingRegion = WinGdi::CreateRectRgn(0, 0, created.width, created.height);
+        }
+        if (Graphics::I2DGraphics* surface = GetDrawSurface())
+            surface->SetScale(GetScale());
+        message.SetResult(GetEventsTarget().OnCreate(open) ? 0 : -1);
+        m_lastRect = {GetAbsolutePosition().x, GetAbsolutePosition().y, m_size.width, m_size.height};
+        return;
+    }
+    case WM_DESTROY:
+    {
+        Private::CEvent plain(message);
+        GetEventsTarget().OnDestroy(plain);
+        DeletePending();
+        return;
+    }
+    case WM_MOVE:
+    {
+        CWin32PositionEvent position(message);
+        GetEventsTarget().OnMove(position);
+        if (IsVisible())
+        {
+            if (IsTransparent())
+                RedrawArea(own, false);
+            else
+                RedrawTransparentAbove(own, true);
+            RedrawAfterMove(m_lastRect);
+            QueueUpdate();
+        }
+        Core::C2DPoint at = GetAbsolutePosition();
+        m_lastRect = {at.x, at.y, m_size.width, m_size.height};
+        return;
+    }
+    case WM_SIZE:
+    {
+        CWin32SizeEvent sizeEvent(message);
+        Core::C2DSize size = GetSize();
+        if (Graphics::I2DGraphics* surface = GetDrawSurface())
+            surface->SetSize(size);
+        if (m_offscreenMode != 0 && m_pendingRegion != nullptr)
+        {
+            HRGN grown = WinGdi::CreateRectRgn(0, 0, size.width, size.height);
+            HRGN old = WinGdi::CreateRectRgn(0, 0, m_lastRect.width, m_lastRect.height);
+            WinGdi::CombineRgn(grown, grown, old, WinGdi::RGN_DIFF);
+            WinGdi::CombineRgn(m_pendingRegion, m_pendingRegion, grown, WinGdi::RGN_OR);
+            DeleteObject(grown);
+            DeleteObject(old);
+        }
+        GetEventsTarget().OnSize(sizeEvent);
+        RedrawArea({0, 0, size.width, size.height}, true);
+        if (IsVisible())
+            RedrawAfterMove(m_lastRect);
+        Core::C2DPoint at = GetAbsolutePosition();
+        m_lastRect = {at.x, at.y, size.width, size.height};
+        return;
+    }
+    case WM_SETFOCUS:
+    {
+        Private::CEvent plain(message);
+        GetKeyboardTarget().OnFocusGained(plain);
+        return;
+    }
+    case WM_KILLFOCUS:
+    {
+        Private::CEvent plain(message);
+        GetKeyboardTarget().OnFocusLost(plain);
+        return;
+    }
+    case WM_ENABLE:
+    {
+        CWin32EnableEvent enable(message);
+        GetEventsTarget().OnEnable(enable);
+        return;
+    }
+    case WM_PAINT:
+        if (GetDrawSurface() != nullptr || IsTransparent())
+        {
+            HWND window = message.GetWindowHandle();
+            HRGN region = WinGdi::CreateRectRgn(0, 0, 0, 0);
+            GetUpdateRgn(window, region, FALSE);
+            PAINTSTRUCT paint;
+            HDC dc = BeginPaint(window, &paint);
+            if (dc != nullptr)
+            {
+                HRGN paintRect = WinGdi::CreateRectRgn(paint.rcPaint.left, paint.rcPaint.top,
+                                                       paint.rcPaint.right, paint.rcPaint.bottom);
+                WinGdi::CombineRgn(region, region, paintRect, WinGdi::RGN_AND);
+                DeleteObject(paintRect);
+                POINT origin{0, 0};
+                WinGdi::GetViewportOrgEx(dc, &origin);
+                WinGdi::OffsetRgn(region, origin.x, origin.y);
+                WinGdi::SelectClipRgn(dc, region);
+                PaintDC(dc);
+                EndPaint(window, &paint);
+            }
+            DeleteObject(region);
+            return;
+        }
+        break;
+    case WM_ERASEBKGND:
+        if (GetDrawSurface() != nullptr)
+        {
+            if (m_eraseByPainting)
+            {
+                auto dc = reinterpret_cast<HDC>(message.GetWParam());
+                m_eraseByPainting = false;
+                int saved = WinGdi::SaveDC(dc);
+                PaintDC(dc);
+                WinGdi::RestoreDC(dc, saved);
+                m_eraseByPainting = true;
+            }
+            message.SetResult(1);
+            return;
+        }
+        break;
+    case WM_SHOWWINDOW:
+        WindowProc(message);
+        if (message.GetWParam() == 1)
+        {
+            if (IsTransparent())
+                RedrawArea(own, false);
+        }
+        else
+        {
+            RedrawTransparentAbove(own, false);
+        }
+        return;
+    case WM_NCHITTEST:
+    {
+        POINT point{GET_X_LPARAM(LPARAM(message.GetLParam())), GET_Y_LPARAM(LPARAM(message.GetLParam()))};
+        ScreenToClient(message.GetWindowHandle(), &point);
+        if (!HitTestClient({point.x, point.y}))
+        {
+            message.SetResult(HTTRANSPARENT);
+            return;
+        }
+        break;
+    }
+    case WM_GETDLGCODE:
+        WindowProc(message);
+        if (&GetKeyboardTarget() != &m_keyboardTarget)
+        {
+            const auto* asked = reinterpret_cast<const MSG*>(message.GetLParam());
+            if (asked == nullptr)
+            {
+                message.SetResult(DLGC_WANTALLKEYS);
+                return;
+            }
+            CWin32NativeEvent keyMessage(asked->hwnd, asked->message, asked->wParam, asked->lParam,
+                                         std::int32_t(asked->time));
+            CWin32KeyEvent key(keyMessage);
+            std::int64_t result = message.GetResult();
+            if (GetKeyboardTarget().IsKeyHandled(key))
+                result |= DLGC_WANTALLKEYS;
+            else
+                result &= ~std::int64_t(DLGC_WANTALLKEYS);
+            message.SetResult(result);
+        }
+        return;
+    case WM_KEYDOWN:
+    case WM_CHAR:
+    case WM_SYSKEYDOWN:
+        TranslateKeyDown(message);
+        return;
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+        TranslateKeyUp(message);
+        return;
+    case WM_HOTKEY:
+    {
+        CWin32HotKeyEvent hotKey(message);
+        GetKeyboardTarget().OnHotKey(hotKey);
+        return;
+    }
+    case WM_MOUSEMOVE:
+    {
+        CWin32MouseEvent mouse(message);
+        if (!m_mouseOver)
+            MouseEnter(mouse);
+        GetMouseTarget().OnMouseMove(mouse);
+        if (m_leftDown || m_rightDown || m_middleDown)
+            GetMouseTarget().OnMouseDrag(mouse);
+        return;
+    }
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    {
+        CWin32MouseEvent mouse(message);
+        (code == WM_LBUTTONDOWN ? m_leftDown : code == WM_RBUTTONDOWN ? m_rightDown : m_middleDown) = true;
+        if (!m_mouseOver)
+            MouseEnter(mouse);
+        ClickFocusAndCapture();
+        if (code == WM_LBUTTONDOWN)
+            GetMouseTarget().OnLeftButtonDown(mouse);
+        else if (code == WM_RBUTTONDOWN)
+            GetMouseTarget().OnRightButtonDown(mouse);
+        return;
+    }
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONUP:
+    {
+        CWin32MouseEvent mouse(message);
+        bool& down = code == WM_LBUTTONUP ? m_leftDown : code == WM_RBUTTONUP ? m_rightDown : m_middleDown;
+        bool wasDown = down;
+        down = false;
+        ReleaseCaptureIfIdle();
+        if (code == WM_LBUTTONUP)
+        {
+            GetMouseTarget().OnLeftButtonUp(mouse);
+            if (wasDown)
+                GetMouseTarget().OnLeftClick(mouse);
+        }
+        else if (code == WM_RBUTTONUP)
+        {
+            GetMouseTarget().OnRightButtonUp(mouse);
+            if (wasDown)
+                GetMouseTarget().OnRightClick(mouse);
+        }
+        return;
+    }
+    case WM_LBUTTONDBLCLK:
+    {
+        CWin32MouseEvent mouse(message);
+        GetMouseTarget().OnLeftDoubleClick(mouse);
+        return;
+    }
+    case WM_RBUTTONDBLCLK:
+    {
+        CWin32MouseEvent mouse(message);
+        GetMouseTarget().OnRightDoubleClick(mouse);
+        return;
+    }
+    case WM_MOUSEWHEEL:
+    {
+        CWin32MouseWheelEvent wheel(message);
+        GetMouseTarget().OnMouseWheel(wheel);
+        return;
+    }
+    case WM_MOUSEHOVER:
+    {
+        CWin32MouseEvent mouse(message);
+        GetMouseTarget().OnMouseHover(mouse);
+        return;
+    }
+    case WM_MOUSELEAVE:
+    {
+        m_mouseOver = false;
+        Private::CEvent plain(message);
+        GetMouseTarget().OnMouseLeave(plain);
+        return;
+    }
+    case WM_POINTERUPDATE:
+    case WM_POINTERDOWN:
+    case WM_POINTERUP:
+    case WM_POINTERCAPTURECHANGED:
+        TranslateTouch(message);
+        return;
+    case WM_PRINTCLIENT:
+        if (GetDrawSurface() != nullptr)
+        {
+            auto dc = reinterpret_cast<HDC>(message.GetWParam());
+            HRGN clip = WinGdi::CreateRectRgn(0, 0, 0, 0);
+            int clipped = WinGdi::GetClipRgn(dc, clip);
+            if (clipped == 0 || (clipped == 1 && !IsEmptyRegion(clip)))
+                PrintToDC(dc);
+            DeleteObject(clip);
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    if (m_handle != nullptr)
+        WindowProc(message);
+}
+
+void CWidget::TranslateKeyDown(INativeEvent& message)
+{
+    CWin32KeyEvent key(message);
+    IKeyboardTarget& target = GetKeyboardTarget();
+    bool handled = false;
+    if (target.IsKeyHandled(key))
+    {
+        target.OnKeyDown(key);
+        handled = true;
+    }
+    else
+    {
+        handled = m_keyDown.IsKeyHandled(key);
+    }
+    if (handled || message.GetMessageCode() != WM_KEYDOWN || m_handle == nullptr)
+        return;
+    HWND parent = GetParent(m_handle);
+    if (parent == nullptr)
+        return;
+    BYTE state[256];
+    GetKeyboardState(state);
+    char16_t text[4] = {};
+    UINT scanCode = UINT((message.GetLParam() >> 16) & 0xFF);
+    if (ToUnicode(UINT(message.GetWParam()), scanCode, state, text, 4, 0) >= 1)
+    {
+        CWin32NativeEvent character(message.GetWindowHandle(), WM_CHAR, text[0], message.GetLParam(),
+                                    message.GetTime());
+        CWin32KeyEvent characterKey(character);
+        // The character is taken only when both the target and the key listeners take it.
+        if (target.IsKeyHandled(characterKey) && m_keyDown.IsKeyHandled(characterKey))
+            return;
+    }
+    PostMessageW(parent, WM_KEYDOWN, message.GetWParam(), message.GetLParam());
+}
+
+void CWidget::TranslateKeyUp(INativeEvent& message)
+{
+    CWin32KeyEvent key(message);
+    IKeyboardTarget& target = GetKeyboardTarget();
+    bool handled = false;
+    if (target.IsKeyHandled(key))
+    {
+        target.OnKeyUp(key);
+        handled = true;
+    }
+    else
+    {
+        handled = m_keyUp.IsKeyHandled(key);
+    }
+    if (handled || message.GetMessageCode() != WM_KEYUP || m_handle == nullptr)
+        return;
+    if (HWND parent = GetParent(m_handle))
+        PostMessageW(parent, WM_KEYUP, message.GetWParam(), message.GetLParam());
+}
+
+void CWidget::TranslateTouch(INativeEvent& message)
+{
+    // The layer's pointer messages come from touch input only.
+    IMultiTouchTarget* touch = GetMouseTarget().GetMultiTouchTarget();
+    if (touch == nullptr)
+    {
+        WindowProc(message);
+        return;
+    }
+    CWin32TouchEvent event(message);
+    switch (message.GetMessageCode())
+    {
+    case WM_POINTERDOWN:
+        touch->OnTouchDown(event);
+        break;
+    case WM_POINTERUPDATE:
+        touch->OnTouchMove(event);
+        break;
+    case WM_POINTERUP:
+        touch->OnTouchUp(event);
+        break;
+    default:
+        touch->OnTouchCancel(event);
+        break;
+    }
+}
+
+void CWidget::PaintDC(HDC dc)
+{
+    POINT origin{0, 0};
+    WinGdi::GetViewportOrgEx(dc, &origin);
+    HRGN region = WinGdi::CreateRectRgn(0, 0, 0, 0);
+    int clipped = WinGdi::GetClipRgn(dc, region);
+    if (clipped == 0)
+        WinGdi::SetRectRgn(region, 0, 0, m_size.width, m_size.height);
+    else
+        WinGdi::OffsetRgn(region, -origin.x, -origin.y);
+    if (IsEmptyRegion(region))
+    {
+        DeleteObject(region);
+        return;
+    }
+    if (m_offscreenMode == 0)
+    {
+        int saved = WinGdi::SaveDC(dc);
+        WinGdi::OffsetRgn(region, origin.x, origin.y);
+        WinGdi::ExtSelectClipRgn(dc, region, WinGdi::RGN_AND);
+        WinGdi::OffsetRgn(region, -origin.x, -origin.y);
+        PaintTransparentBackground(dc, region);
+        WinGdi::RestoreDC(dc, saved);
+        DeleteObject(region);
+        return;
+    }
+
+    UpdateOffscreen(GetClientSize());
+    HBITMAP bitmap = m_offscreenMode == 2 ? (m_memoryOffscreen ? m_memoryOffscreen->GetHandle() : nullptr)
+                                          : (m_deviceOffscreen ? m_deviceOffscreen->GetHandle() : nullptr);
+    HDC memory = bitmap != nullptr ? WinGdi::CreateCompatibleDC(dc) : nullptr;
+    if (memory == nullptr)
+    {
+        DeleteObject(region);
+        return;
+    }
+    HGDIOBJ previous = WinGdi::SelectObject(memory, bitmap);
+    if (m_pendingRegion != nullptr)
+    {
+        HRGN part = WinGdi::CreateRectRgn(0, 0, 0, 0);
+        WinGdi::CombineRgn(part, m_pendingRegion, region, WinGdi::RGN_AND);
+        if (!IsEmptyRegion(part))
+        {
+            int saved = WinGdi::SaveDC(memory);
+            WinGdi::SelectClipRgn(memory, part);
+            PaintTransparentBackground(memory, part);
+            WinGdi::RestoreDC(memory, saved);
+            WinGdi::CombineRgn(m_pendingRegion, m_pendingRegion, part, WinGdi::RGN_DIFF);
+            if (IsEmptyRegion(m_pendingRegion))
+                DeletePending();
+        }
+        DeleteObject(part);
+    }
+    if (m_offscreenMode == 2)
+    {
+        DWORD bytes = WinGdi::GetRegionData(region, 0, nullptr);
+        std::vector<char> buffer(bytes);
+        auto* data = reinterpret_cast<WinGdi::RGNDATA*>(buffer.data());
+        if (bytes != 0 && WinGdi::GetRegionData(region, bytes, data) != 0)
+        {
+            const auto* rects = reinterpret_cast<const RECT*>(data->Buffer);
+            for (DWORD i = 0; i < data->rdh.nCount; ++i)
+                WinGdi::BitBlt(dc, rects[i].left, rects[i].top, rects[i].right - rects[i].left,
+                               rects[i].bottom - rects[i].top, memory, rects[i].left, rects[i].top,
+                               WinGdi::SRCCOPY);
+        }
+    }
+    else
+    {
+        Core::C2DSize size;
+        m_deviceOffscreen->GetSize(&size);
+        WinGdi::BitBlt(dc, 0, 0, size.width, size.height, memory, 0, 0, WinGdi::SRCCOPY);
+    }
+    WinGdi::SelectObject(memory, previous);
+    WinGdi::DeleteDC(memory);
+    DeleteObject(region);
+}
+
+void CWidget::UpdateOffscreen(const Core::C2DSize& size)
+{
+    bool empty = size.width <= 0 || size.height <= 0;
+    auto sizeOf = [](auto& offscreen)
+    {
+        Core::C2DSize current;
+        offscreen->GetSize(&current);
+        return current;
+    };
+    switch (m_offscreenMode)
+    {
+    case 1:
+        m_memoryOffscreen.reset();
+        if (m_deviceOffscreen && sizeOf(m_deviceOffscreen) != size)
+            m_deviceOffscreen.reset();
+        if (!m_deviceOffscreen && !empty && m_handle != nullptr)
+        {
+            HDC windowDC = GetDC(m_handle);
+            std::unique_ptr<Graphics::IAdaptedDrawSurface> reference(Graphics::CreateAdaptedSurfaceForDC(windowDC));
+            m_deviceOffscreen = std::make_unique<Graphics::CDDBOffscreen>(size, reference.get());
+            if (reference)
+                reference->DetachDC();
+            reference.reset();
+            WinGdi::ReleaseDC(m_handle, windowDC);
+        }
+        break;
+    case 2:
+        m_deviceOffscreen.reset();
+        if (m_memoryOffscreen)
+        {
+            Core::C2DSize current;
+            m_memoryOffscreen->GetSize(&current);
+            if (current != size)
+                m_memoryOffscreen.reset();
+        }
+        if (!m_memoryOffscreen && !empty)
+            m_memoryOffscreen = std::make_unique<Graphics::CDIBBitmap>(size, 24);
+        break;
+    default:
+        DeleteOffscreens();
+        DeletePending();
+        break;
+    }
+}
+
+void CWidget::PaintTransparentBackground(HDC dc, HRGN region)
+{
+    if (IsTransparent() && IsChildWindow(m_handle))
+    {
+        HWND parent = GetParent(m_handle);
+        CWidgetBase* parentWidget = GetOrCreateWidgetAdapter(parent);
+        if (parentWidget != nullptr)
+        {
+            int saved = WinGdi::SaveDC(dc);
+            Core::C2DPoint at = GetLogicalChildPosition(m_handle);
+            WinGdi::OffsetViewportOrgEx(dc, -at.x, -at.y, nullptr);
+            Core::C2DSize parentSize = GetLogicalClientSize(parent);
+            WinGdi::IntersectClipRect(dc, 0, 0, parentSize.width, parentSize.height);
+            parentWidget->PaintDC(dc);
+            HRGN inParent = WinGdi::CreateRectRgn(0, 0, 0, 0);
+            WinGdi::CombineRgn(inParent, region, nullptr, WinGdi::RGN_COPY);
+            WinGdi::OffsetRgn(inParent, at.x, at.y);
+            PaintChildWidgetsInto(dc, parent, inParent, m_handle);
+            DeleteObject(inParent);
+            WinGdi::RestoreDC(dc, saved);
+        }
+    }
+    GetWidgetDrawer().DrawToDC(dc);
+}
+
+void CWidget::PaintChildWidgetsInto(HDC dc, HWND parent, HRGN region, HWND stopAt)
+{
+    // Bottom of the z-order first, up to (not including) stopAt.
+    for (HWND child = GetWindow(parent, GW_CHILD) != nullptr ? GetWindow(GetWindow(parent, GW_CHILD), GW_HWNDLAST)
+                                                             : nullptr;
+         child != nullptr && child != stopAt; child = GetWindow(child, GW_HWNDPREV))
+    {
+        CWidgetBase* widget = GetWidgetFromWindow(child);
+        if (widget == nullptr || !IsWindowVisible(child))
+            continue;
+        Core::C2DPoint at = GetLogicalChildPosition(child);
+        Core::C2DSize size = GetLogicalWindowSize(child);
+        HRGN part = WinGdi::CreateRectRgn(at.x, at.y, at.x + size.width, at.y + size.height);
+        WinGdi::CombineRgn(part, part, region, WinGdi::RGN_AND);
+        if (!IsEmptyRegion(part))
+        {
+            int saved = WinGdi::SaveDC(dc);
+            WinGdi::OffsetViewportOrgEx(dc, at.x, at.y, nullptr);
+            WinGdi::IntersectClipRect(dc, 0, 0, size.width, size.height);
+            widget->PaintDC(dc);
+            WinGdi::OffsetRgn(part, -at.x, -at.y);
+            PaintChildWidgetsInto(dc, child, part, nullptr);
+            WinGdi::RestoreDC(dc, saved);
+        }
+        DeleteObject(part);
+    }
+}
+
+void CWidget::PrintToDC(HDC dc)
+{
+    Graphics::I2DGraphics* surface = GetDrawSurface();
+    if (surface == nullptr)
+    {
+        CWidgetBase::PrintToDC(dc);
+        return;
+    }
+    if (!surface->SetOpacity(GetOpacity()))
+        surface->SetOpacity(1.0);
+    Core::C2DSize size = surface->GetSize();
+    if (size.width == 0 && size.height == 0)
+        return;
+    int saved = WinGdi::SaveDC(dc);
+    std::unique_ptr<Graphics::IAdaptedDrawSurface> graphics(Graphics::CreateAdaptedSurfaceForDC(dc));
+    if (graphics)
+    {
+        double scale = GetScale();
+        graphics->GetTransform().Scale(scale, scale);
+        surface->Draw(*graphics);
+        graphics->Flush();
+        graphics->DetachDC();
+    }
+    graphics.reset();
+    WinGdi::RestoreDC(dc, saved);
+}
+
+bool CWidget::DrawToGraphics(Graphics::IDrawSurface& graphics)
+{
+    Graphics::I2DGraphics* surface = GetDrawSurface();
+    if (surface == nullptr)
+        return CWidgetBase::DrawToGraphics(graphics);
+    if (!surface->SetOpacity(GetOpacity()))
+        surface->SetOpacity(1.0);
+    surface->Draw(graphics);
+    return true;
+}
+
+bool CWidget::ApplyOpacityToSurface()
+{
+    Graphics::I2DGraphics* surface = GetDrawSurface();
+    return surface != nullptr && surface->SetOpacity(GetOpacity());
+}
+
+} // namespace Orvel::GUI
