@@ -82,15 +82,23 @@ cairo_surface_t* CheckStatus(cairo_surface_t* surface)
     return surface;
 }
 
-// An image surface straight over 1 or 32-bit pixels; null for other depths.
-cairo_surface_t* ImageOverBits(void* bits, const Core::C2DSize& size, int bitsPerPixel)
+// An image surface straight over 1 or 32-bit pixels; null for other depths. A stride
+// of 0 is the packed one; a bitmap that views part of a wider buffer (a child window's
+// part of its top-level's back buffer) passes its own.
+cairo_surface_t* ImageOverBits(void* bits, const Core::C2DSize& size, int bitsPerPixel, int stride = 0)
 {
     if (bits == nullptr || (bitsPerPixel != 1 && bitsPerPixel != 32) || size.width <= 0 || size.height <= 0)
         return nullptr;
     const cairo_format_t format = bitsPerPixel == 1 ? CAIRO_FORMAT_A1 : CAIRO_FORMAT_ARGB32;
-    return CheckStatus(
-        cairo_image_surface_create_for_data(static_cast<unsigned char*>(bits), format, size.width,
-                                            size.height, cairo_format_stride_for_width(format, size.width)));
+    const int packed = cairo_format_stride_for_width(format, size.width);
+    return CheckStatus(cairo_image_surface_create_for_data(static_cast<unsigned char*>(bits), format, size.width,
+                                                           size.height, stride >= packed ? stride : packed));
+}
+
+int GetBitmapStride(HBITMAP bitmap)
+{
+    BITMAP info;
+    return GetObject(bitmap, sizeof info, &info) != 0 ? int(info.bmWidthBytes) : 0;
 }
 
 cairo_surface_t* SurfaceOverSelection(SSelectedBitmap* holder, cairo_format_t format,
@@ -218,7 +226,8 @@ cairo_t* CreateCairoContextForDC(HDC dc)
     cairo_surface_t* surface = nullptr;
     if (HBITMAP dib = GetDIBSectionOfDC(dc))
     {
-        surface = ImageOverBits(GetBitmapBits(dib), GetBitmapSize(dib), GetBitmapBitsPerPixel(dib));
+        surface = ImageOverBits(GetBitmapBits(dib), GetBitmapSize(dib), GetBitmapBitsPerPixel(dib),
+                                GetBitmapStride(dib));
         if (surface != nullptr)
             cairo_surface_set_user_data(surface, &g_deviceContextKey, dc, nullptr);
     }
