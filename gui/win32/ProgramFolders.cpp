@@ -3,6 +3,7 @@
 #include "core/CharString.h"
 #include "core/FileSystem.h"
 #include "core/Paths.h"
+#include "core/ProgramPaths.h"
 #include "core/ShellFolders.h"
 
 #include <pwd.h>
@@ -36,16 +37,9 @@ std::string Owned(char* text)
 
 std::string ProgramPath()
 {
-    System::ModuleInfo info;
-    std::string path;
-    if (System::GetProgramModuleInfo(&info))
-    {
-        Core::CCharString normalised(System::GetModuleRecordPath(&info));
-        Core::NormalizePath(normalised);
-        path = normalised.GetString();
-    }
-    System::DeleteOwnedBuffer(&info);
-    return path;
+    char* path = nullptr;
+    System::GetProgramPath(&path);
+    return Owned(path);
 }
 
 std::string ProgramTitle()
@@ -94,13 +88,6 @@ std::string DocumentsFolder(bool create)
     return Owned(path);
 }
 
-std::string DataFolderOf(const std::string& programPath)
-{
-    std::string directory = Owned(Core::GetPathDirectory(programPath.c_str()));
-    std::string title = Owned(Core::GetPathFileTitle(programPath.c_str()));
-    return directory + title + " data";
-}
-
 } // namespace
 
 void GetProgramPath(char** out)
@@ -110,7 +97,7 @@ void GetProgramPath(char** out)
 
 void GetProgramDataFolder(char** out)
 {
-    *out = Copy(DataFolderOf(ProgramPath()));
+    System::GetProgramDataFolder(out);
 }
 
 void GetFactoryDataFolder(char** out)
@@ -120,9 +107,7 @@ void GetFactoryDataFolder(char** out)
 
 void GetProgramDataFolderFor(const char* programPath, char** out)
 {
-    Core::CCharString normalised(programPath != nullptr ? programPath : "");
-    Core::NormalizePath(normalised);
-    *out = Copy(DataFolderOf(normalised.GetString()));
+    System::GetProgramDataFolderFor(programPath, out);
 }
 
 void MakeFolderPath(const char* base, const char* subFolder, const char* name, char** out, bool create)
