@@ -134,7 +134,8 @@ bool CSkinModelFactory::CompileCollections()
         // the model exposes already (imported ones), without owning any.
         Runtime::CAppObjectsDictionary visible;
         ISkinModelExposure& exposed = *m_exposedObjects;
-        ForEachObject(*m_model.GetObjects(), [&](const char* id, Runtime::IDynamicObject& object)
+        ForEachObject(*m_model.GetObjects(),
+                      [&](const char* id, Runtime::IDynamicObject& object)
                       {
                           if (exposed.IsExposed(id))
                               visible.AddObject(id, &object, 0);
@@ -162,7 +163,8 @@ void CSkinModelFactory::StoreObjects()
     Log(2, "Storing objects information...");
     ISkinModel& host = GetHostModel();
     ISkinModelExposure& exposed = *m_exposedObjects;
-    ForEachObject(*m_model.GetObjects(), [&](const char* id, Runtime::IDynamicObject& object)
+    ForEachObject(*m_model.GetObjects(),
+                  [&](const char* id, Runtime::IDynamicObject& object)
                   {
                       if (m_persistentIdentifiers.IsExposed(id))
                           host.AddPersistentObject(id, &object);

@@ -40,7 +40,8 @@ void Register(Skin::CSkinParser& parser, CSkinModelFactory& factory, const SElem
 
 // The model's enabled state as a boolean parameter: writing it enables or
 // disables the model.
-using CEnableParam = DataModel::TCaptureValueWrapper<Core::IEnable, Obj::IConstParamInfo, Obj::CParamInfo, bool, bool>;
+using CEnableParam =
+    DataModel::TCaptureValueWrapper<Core::IEnable, Obj::IConstParamInfo, Obj::CParamInfo, bool, bool>;
 
 } // namespace
 
@@ -204,9 +205,10 @@ void CSkinModelFactory::CreateGUICaptureObjects()
         m_model.AddConnection(changed, 1);
         const Obj::CParamInfo info(0, 0.0, 1.0, 0.0, "User Capture", nullptr,
                                    "Reflects the state of GUI user capture");
-        auto* capturing = CreateConstValueWrapper(source, &Core::IConstCapture::IsCaptured, changed, nullptr, info);
-        m_model.AddObject("gui.capturing", static_cast<Obj::IConstCaptureParam*>(capturing), m_requiredObjects,
-                          1);
+        auto* capturing =
+            CreateConstValueWrapper(source, &Core::IConstCapture::IsCaptured, changed, nullptr, info);
+        m_model.AddObject("gui.capturing", static_cast<Obj::IConstCaptureParam*>(capturing),
+                          m_requiredObjects, 1);
     }
 }
 

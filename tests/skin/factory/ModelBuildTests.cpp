@@ -124,7 +124,8 @@ TEST(ModelBuild, TheThreeBuildKindsLogAndSkipTheirStages)
          true,
          true,
          {"Pre-Linking objects (managing dynamic collections)...", "Pre-Compiling Collections...",
-          "Setting up collections count...", "Linking objects...", "Executing Post Build Commands", "Cleaning..."},
+          "Setting up collections count...", "Linking objects...", "Executing Post Build Commands",
+          "Cleaning..."},
          {"pre-link", "link", "post"},
          true,
          false,
@@ -191,8 +192,9 @@ TEST(ModelBuild, TheThreeBuildKindsLogAndSkipTheirStages)
         EXPECT_EQ(host.GetExposedObjects()->GetObject("mix") != nullptr, !kind.item) << kind.label;
         EXPECT_EQ(parent.GetObjects()->GetObject("gain") != nullptr, kind.parent)
             << kind.label << ": an item's objects are visible to its parent";
-        const bool compiled = std::find(collectionLog.begin(), collectionLog.end(),
-                                        "prototype voices[] item_id=voices[] item_index=0") != collectionLog.end();
+        const bool compiled =
+            std::find(collectionLog.begin(), collectionLog.end(),
+                      "prototype voices[] item_id=voices[] item_index=0") != collectionLog.end();
         EXPECT_EQ(compiled, kind.compiled) << kind.label;
         // The parent refers to the item's objects: it lets go of them first.
         parent.Clear();

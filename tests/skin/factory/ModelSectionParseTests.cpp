@@ -56,9 +56,10 @@ TEST(ModelSection, PreParseAndParseLogTheExactProgressLines)
 
     model.SetName("");
     ASSERT_TRUE(factory.Parse(path.c_str(), true)) << "the pre-parse is not run twice";
-    EXPECT_EQ(Messages(log), Concat({"2:Pre-Parsing the model...", "2:Parsing the model...",
-                                     "2:Skipping 'REQUIRED_OBJECTS': unknown tag", "2:Skipping 'TIMER': unknown tag"},
-                                    kBuildLines));
+    EXPECT_EQ(Messages(log),
+              Concat({"2:Pre-Parsing the model...", "2:Parsing the model...",
+                      "2:Skipping 'REQUIRED_OBJECTS': unknown tag", "2:Skipping 'TIMER': unknown tag"},
+                     kBuildLines));
     EXPECT_STREQ(model.GetName(), "amp");
     EXPECT_TRUE(model.IsEnabled());
     EXPECT_FALSE(factory.IsPreParsed()) << "cleared by the build";
@@ -102,13 +103,17 @@ TEST(ModelSection, ModelLevelObjectsExistOnlyWhenRequiredAndNeverInItems)
     const struct
     {
         const char* label;
-        const char* uses;  // identifiers named by the section
+        const char* uses; // identifiers named by the section
         bool preParse;
-        bool item;         // built with a parent model
+        bool item; // built with a parent model
         bool guiSource;
         std::vector<bool> expected;
     } cases[] = {
-        {"required by the section", "alive;gui.BeginCapture;gui.EndCapture;gui.capturing", true, false, true,
+        {"required by the section",
+         "alive;gui.BeginCapture;gui.EndCapture;gui.capturing",
+         true,
+         false,
+         true,
          {true, true, true, true}},
         {"partly required", "gui.capturing", true, false, true, {false, false, false, true}},
         {"nothing required", "", true, false, true, {false, false, false, false}},
@@ -133,7 +138,8 @@ TEST(ModelSection, ModelLevelObjectsExistOnlyWhenRequiredAndNeverInItems)
         ASSERT_TRUE(factory.Parse(path.c_str(), test.preParse)) << test.label;
         for (std::size_t i = 0; i < std::size(ids); ++i)
         {
-            EXPECT_EQ(model.GetObjects()->GetObject(ids[i]) != nullptr, test.expected[i]) << test.label << ": " << ids[i];
+            EXPECT_EQ(model.GetObjects()->GetObject(ids[i]) != nullptr, test.expected[i])
+                << test.label << ": " << ids[i];
             EXPECT_EQ(parent.GetObjects()->GetObject(ids[i]), nullptr) << test.label << ": " << ids[i];
         }
         EXPECT_EQ(log.GetLevelCount(0), 0) << test.label;
@@ -152,8 +158,10 @@ TEST(ModelSection, GuiObjectsDriveTheCaptureAndAliveDrivesTheModel)
     ASSERT_TRUE(factory.Parse(folder.Write("model.xml", "<MODEL/>").c_str(), false));
 
     Runtime::IAppObjectsDictionary& objects = *model.GetObjects();
-    auto* begin = Runtime::GetInterfaceAs<DataModel::Objects::IConstAction>(objects.GetObject("gui.BeginCapture"));
-    auto* end = Runtime::GetInterfaceAs<DataModel::Objects::IConstAction>(objects.GetObject("gui.EndCapture"));
+    auto* begin =
+        Runtime::GetInterfaceAs<DataModel::Objects::IConstAction>(objects.GetObject("gui.BeginCapture"));
+    auto* end =
+        Runtime::GetInterfaceAs<DataModel::Objects::IConstAction>(objects.GetObject("gui.EndCapture"));
     auto* capturing =
         Runtime::GetInterfaceAs<DataModel::Objects::IConstCaptureParam>(objects.GetObject("gui.capturing"));
     auto* alive = Runtime::GetInterfaceAs<DataModel::Objects::ICaptureParam>(objects.GetObject("alive"));

@@ -119,8 +119,8 @@ private:
         }
         else if (element == "TEST_STRING" && factory->IsRequired(id))
         {
-            model.AddObject(id, new DataModel::Objects::CCaptureString(nullptr), &factory->GetRequiredObjects(),
-                            1);
+            model.AddObject(id, new DataModel::Objects::CCaptureString(nullptr),
+                            &factory->GetRequiredObjects(), 1);
         }
         else if (element == "TEST_BIND")
         {
@@ -167,7 +167,8 @@ public:
         static std::string Names(const Runtime::IConstDynamicObjectsDictionary& objects)
         {
             std::string text;
-            const std::unique_ptr<Core::IConstValueIterator<const char*>> names(objects.CreateNamesIterator());
+            const std::unique_ptr<Core::IConstValueIterator<const char*>> names(
+                objects.CreateNamesIterator());
             for (names->First(); !names->IsEnd(); names->Next())
                 text += (text.empty() ? "" : ";") + std::string(names->GetCurrent());
             return text;

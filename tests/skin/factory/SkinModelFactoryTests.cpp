@@ -33,8 +33,9 @@ TEST(SkinModelFactory, DefinesReachTheParserInEachPass)
 
     const CScratchFolder folder;
     const std::string path = folder.Write(
-        "model.xml", "<MODEL><TEST_ECHO max='$_PARAM_MAX_$' int='$_PARAM_MAX_INT_$' version='$_OVML_VERSION_$' "
-                     "host='$host$' late='$late$'/></MODEL>");
+        "model.xml",
+        "<MODEL><TEST_ECHO max='$_PARAM_MAX_$' int='$_PARAM_MAX_INT_$' version='$_OVML_VERSION_$' "
+        "host='$host$' late='$late$'/></MODEL>");
     ASSERT_TRUE(factory.Parse(path.c_str(), true));
 
     ASSERT_EQ(parser.echoes.size(), 2u) << "one echo per pass";
@@ -44,8 +45,7 @@ TEST(SkinModelFactory, DefinesReachTheParserInEachPass)
     EXPECT_EQ(max.substr(0, 17), "17976931348623157");
     EXPECT_EQ(max.substr(309), ".000000");
     EXPECT_EQ(std::strtod(max.c_str(), nullptr), DBL_MAX);
-    EXPECT_EQ(parser.echoes[0],
-              "TEST_ECHO max=" + max + " int=9007199254740992 version=2.7.4 host=x late=y");
+    EXPECT_EQ(parser.echoes[0], "TEST_ECHO max=" + max + " int=9007199254740992 version=2.7.4 host=x late=y");
 }
 
 TEST(SkinModelFactory, ActionFactoryRegistriesLookUpCustomBeforeBuiltIn)
@@ -135,7 +135,8 @@ TEST(SkinModelFactory, ModelActionTypesAreRegisteredWhileTheirTypeObjectLives)
     {
         const CModelActionFactoryType sequence("ProbeSequence", &MakeProbeFactory);
         CSkinModelFactory factory(&log, parser, model, nullptr);
-        auto* made = dynamic_cast<CCountedActionFactory*>(factory.GetBuiltInActionFactories().Find("ProbeSequence"));
+        auto* made =
+            dynamic_cast<CCountedActionFactory*>(factory.GetBuiltInActionFactories().Find("ProbeSequence"));
         ASSERT_NE(made, nullptr);
         EXPECT_EQ(made->GetLog(), &log);
         EXPECT_EQ(factory.GetCustomActionFactories().Find("ProbeSequence"), nullptr);
@@ -186,7 +187,7 @@ TEST(SkinModelFactory, IdentifierListsGoToTheRequiredSetOrTheGivenOne)
         const char* id;
         bool required;
         bool exposed;
-    } cases[] = {{"gain", true, false}, {"mix", true, false}, {"drive", true, false},
+    } cases[] = {{"gain", true, false},  {"mix", true, false},       {"drive", true, false},
                  {"meter", false, true}, {"gain;mix", false, false}, {"", false, false}};
     for (const auto& test : cases)
     {

@@ -1,0 +1,65 @@
+// The MODEL section of skins and model files comes from skin authors: any text
+// must go through both passes of the model factory and its staged build with
+// logged errors at worst, whatever the attributes of the MODEL element say
+// (script options, refresh periods of host objects, identifiers).
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "core/MessageLog.h"
+#include "core/RefreshTime.h"
+#include "datamodel/capture/Capture.h"
+#include "skin/SkinParser.h"
+#include "skin/factory/SkinModelFactory.h"
+#include "skin/model/SkinModel.h"
+#include "skin/model/SkinModelSubObjects.h"
+
+namespace
+{
+
+using namespace Orvel;
+
+// A host object with a refresh period, as the timer-polled proxies of a plug-in are.
+class CPolled : public virtual System::IRefreshTime
+{
+public:
+    void SetRefreshTime(int periodMs) override { m_period = periodMs; }
+    int GetRefreshTime() const override { return m_period; }
+
+private:
+    int m_period = 20;
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    // The parser reads a zero-terminated text: stop at the first zero byte.
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    CoreUtilities::CMemMessageLog log;
+    Skin::CSkinParser parser(&log);
+    parser.SetElementBudget(20000);
+    DataModel::CCapture ui;
+    CPolled polled;
+    AppEngine::CSkinModel model(nullptr, nullptr, nullptr, &log);
+    auto* host = new Runtime::CDynamicObject();
+    host->AddTypedInterface<System::IRefreshTime>(&polled, false);
+    model.GetObjects()->AddObject("meter", host, 1);
+
+    AppEngine::CSkinModelFactory factory(&log, parser, model, nullptr);
+    factory.SetGUICaptureSource(&ui);
+    for (const bool preParse : {true, false})
+    {
+        parser.ResetHandlers();
+        parser.SetRootElementName("MODEL");
+        if (preParse)
+            factory.RegisterPreParseHandlers();
+        else
+            factory.RegisterParseHandlers();
+        factory.ApplyDefinesToParser();
+        parser.ParseText(text.c_str());
+    }
+    parser.ResetHandlers();
+    model.Disconnect();
+    return 0;
+}
