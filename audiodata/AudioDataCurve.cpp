@@ -2,10 +2,10 @@
 
 #include "audiodata/AudioData.h"
 #include "audiodata/AudioDataSerializer.h"
-#include "core/NumericCast.h"
 #include "core/DynamicObject.h"
-#include "datamodel/description/DynamicPropertyValue.h"
+#include "core/NumericCast.h"
 #include "core/StaticFactory.h"
+#include "datamodel/description/DynamicPropertyValue.h"
 
 #include <algorithm>
 #include <cmath>
@@ -56,7 +56,8 @@ double CAudioDataCurve::Evaluate(double x) const
 {
     if (m_audioData == nullptr)
         return 0.0;
-    std::int64_t n = static_cast<std::int64_t>(std::min<std::uint64_t>(m_audioData->GetSamplesCount(), INT64_MAX));
+    std::int64_t n =
+        static_cast<std::int64_t>(std::min<std::uint64_t>(m_audioData->GetSamplesCount(), INT64_MAX));
     if (m_maxSamples >= 0)
         n = std::min(n, m_maxSamples);
     if (n <= 0)

@@ -65,4 +65,5 @@ private:
 
 } // namespace Orvel::Audio
 
-ORVEL_DECLARE_TYPE_INFO(Orvel::Audio::CAudioDataCurve, "CAudioDataCurve", "{8FECD0D5-90DB-4EC8-96CF-646ED45B42AC}");
+ORVEL_DECLARE_TYPE_INFO(Orvel::Audio::CAudioDataCurve, "CAudioDataCurve",
+                        "{8FECD0D5-90DB-4EC8-96CF-646ED45B42AC}");

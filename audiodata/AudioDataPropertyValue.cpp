@@ -50,7 +50,10 @@ IAudioDataItem* MakeItem(IAudioData* data)
 class CStdErrLog : public virtual Core::IMessageLog
 {
 public:
-    void LogMessage(int, const char* text, int) override { std::fprintf(stderr, "%s\n", text != nullptr ? text : ""); }
+    void LogMessage(int, const char* text, int) override
+    {
+        std::fprintf(stderr, "%s\n", text != nullptr ? text : "");
+    }
 };
 
 Core::IMessageLog& StdErrLog()
@@ -75,7 +78,8 @@ bool AudioDataEqual(const IAudioData* a, const IAudioData* b)
 
 // CAudioDataPropertyValue -----------------------------------------------------------------
 
-CAudioDataPropertyValue::CAudioDataPropertyValue(IAudioData* data, bool autoResample) : m_autoResample(autoResample)
+CAudioDataPropertyValue::CAudioDataPropertyValue(IAudioData* data, bool autoResample)
+    : m_autoResample(autoResample)
 {
     if (data != nullptr)
     {
@@ -86,8 +90,8 @@ CAudioDataPropertyValue::CAudioDataPropertyValue(IAudioData* data, bool autoResa
 }
 
 CAudioDataPropertyValue::CAudioDataPropertyValue(const CAudioDataPropertyValue& other)
-    : m_loaded(other.m_loaded), m_resampled(other.m_resampled),
-      m_targetSampleRate(other.m_targetSampleRate), m_autoResample(other.m_autoResample)
+    : m_loaded(other.m_loaded), m_resampled(other.m_resampled), m_targetSampleRate(other.m_targetSampleRate),
+      m_autoResample(other.m_autoResample)
 {
     if (m_loaded != nullptr)
         m_loaded->AddRef();
@@ -174,8 +178,8 @@ IDynamicPropertyValue* CAudioDataPropertyValue::Clone() const
 
 bool CAudioDataPropertyValue::Equals(const IDynamicPropertyValue& other) const
 {
-    const auto* value =
-        static_cast<const CAudioDataPropertyValue*>(other.GetConstInterface(TypeIdOf<CAudioDataPropertyValue>()));
+    const auto* value = static_cast<const CAudioDataPropertyValue*>(
+        other.GetConstInterface(TypeIdOf<CAudioDataPropertyValue>()));
     return value != nullptr && AudioDataEqual(m_view, value->m_view);
 }
 
@@ -293,14 +297,17 @@ void RegisterAudioFileLoaders(DataModel::Objects::CMTSharedMetadata& metadata, b
                 TClassObjectFactory<IDynamicPropertyValueLoader, CAudioFilePropertyLoader>(name, log));
         else
             metadata.AddNamedObjectsFactory(
-                TClassObjectFactory<IDynamicPropertyValueLoader, CAudioFilePropertyLoaderNoResample>(name, log));
+                TClassObjectFactory<IDynamicPropertyValueLoader, CAudioFilePropertyLoaderNoResample>(name,
+                                                                                                     log));
     }
 }
 
 } // namespace Orvel::Audio
 
 ORVEL_REGISTER_CLASS(Orvel::Audio::CAudioDataPropertyValue, Orvel::DataModel::Objects::IDynamicPropertyValue);
-ORVEL_REGISTER_CLASS(Orvel::Audio::CDSPAudioDataPropertyValue, Orvel::DataModel::Objects::IDynamicPropertyValue);
+ORVEL_REGISTER_CLASS(Orvel::Audio::CDSPAudioDataPropertyValue,
+                     Orvel::DataModel::Objects::IDynamicPropertyValue);
 ORVEL_REGISTER_CLASS(Orvel::Audio::CAudioFilePropertyLoader, Orvel::DataModel::IDynamicPropertyValueLoader);
-ORVEL_REGISTER_CLASS(Orvel::Audio::CAudioFilePropertyLoaderNoResample, Orvel::DataModel::IDynamicPropertyValueLoader);
+ORVEL_REGISTER_CLASS(Orvel::Audio::CAudioFilePropertyLoaderNoResample,
+                     Orvel::DataModel::IDynamicPropertyValueLoader);
 ORVEL_REGISTER_CLASS(Orvel::Audio::CAudioFilePropertySaver, Orvel::DataModel::IDynamicPropertyValueSaver);

@@ -46,7 +46,8 @@ public:
 
 } // namespace Orvel::Audio::DSP
 
-ORVEL_DECLARE_TYPE_INFO(Orvel::Audio::DSP::ISampleRate, "ISampleRate", "{574C8AD2-6323-4f69-8F26-2E156B5F914C}");
+ORVEL_DECLARE_TYPE_INFO(Orvel::Audio::DSP::ISampleRate, "ISampleRate",
+                        "{574C8AD2-6323-4f69-8F26-2E156B5F914C}");
 
 namespace Orvel::Audio
 {
@@ -159,7 +160,10 @@ private:
 class CAudioFilePropertyLoaderNoResample : public CAudioFilePropertyLoader
 {
 public:
-    explicit CAudioFilePropertyLoaderNoResample(Core::IMessageLog* log = nullptr) : CAudioFilePropertyLoader(log) {}
+    explicit CAudioFilePropertyLoaderNoResample(Core::IMessageLog* log = nullptr)
+        : CAudioFilePropertyLoader(log)
+    {
+    }
     DataModel::Objects::IDynamicPropertyValue* Load(const char* path) override;
 };
 
@@ -178,7 +182,10 @@ template <class Interface, class Class>
 class TClassObjectFactory : public virtual Runtime::IClonableNamedObjectsFactory
 {
 public:
-    explicit TClassObjectFactory(const char* name, Core::IMessageLog* log = nullptr) : m_log(log) { m_name = name; }
+    explicit TClassObjectFactory(const char* name, Core::IMessageLog* log = nullptr) : m_log(log)
+    {
+        m_name = name;
+    }
 
     void* GetObject(const char* name, const char* interfaceId, System::IThreadInvoker*) const override
     {
@@ -225,7 +232,7 @@ ORVEL_DECLARE_TYPE_INFO(Orvel::Audio::CDSPAudioDataPropertyValue, "CDSPAudioData
                         "{E0891B28-5F48-4F15-A3C6-868DFB446586}");
 ORVEL_DECLARE_TYPE_INFO(Orvel::Audio::CAudioFilePropertyLoader, "CAudioFilePropertyLoader",
                         "{1BADA300-3E8C-4F71-8686-DB89C1B49F7F}");
-ORVEL_DECLARE_TYPE_INFO(Orvel::Audio::CAudioFilePropertyLoaderNoResample, "CAudioFilePropertyLoaderNoResample",
-                        "{83EAD553-D0D2-4993-A0CC-CA6DC941E65F}");
+ORVEL_DECLARE_TYPE_INFO(Orvel::Audio::CAudioFilePropertyLoaderNoResample,
+                        "CAudioFilePropertyLoaderNoResample", "{83EAD553-D0D2-4993-A0CC-CA6DC941E65F}");
 ORVEL_DECLARE_TYPE_INFO(Orvel::Audio::CAudioFilePropertySaver, "CAudioFilePropertySaver",
                         "{92C3824B-E589-4F40-9ED3-DA4CBBBCD695}");

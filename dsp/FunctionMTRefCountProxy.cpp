@@ -27,7 +27,8 @@ void CFunctionMTRefCountProxy::SetItem(IFunction* function)
 {
     if (m_item != nullptr)
         m_item->Release();
-    m_item = function != nullptr ? new Core::MTRefCountItem<IFunction&, Core::OwnedPtr<IFunction>>(function) : nullptr;
+    m_item = function != nullptr ? new Core::MTRefCountItem<IFunction&, Core::OwnedPtr<IFunction>>(function)
+                                 : nullptr;
 }
 
 double CFunctionMTRefCountProxy::Evaluate(double x) const

@@ -81,8 +81,8 @@ protected:
     CValuePtr LoadThroughMetadata(const CCustomPropertyInfo& info, const std::string& path)
     {
         const std::unique_ptr<IDynamicPropertyValueLoader> loader(
-            Orvel::DataModel::FindPropertyFileHandler<IDynamicPropertyValueLoader>(info, path.c_str(), "_file_loader",
-                                                                                  "ANY_file_loader"));
+            Orvel::DataModel::FindPropertyFileHandler<IDynamicPropertyValueLoader>(
+                info, path.c_str(), "_file_loader", "ANY_file_loader"));
         if (!loader)
             return nullptr;
         return CValuePtr(loader->Load(path.c_str()));
@@ -171,8 +171,9 @@ TEST_F(AudioDataPropertyValueTest, ResamplesOncePerRateAndClonesShareTheItems)
     EXPECT_NE(resampled, loaded);
     EXPECT_EQ(resampled->GetSampleRate(), 48000.0);
     EXPECT_EQ(resampled->GetSamplesCount(), 4800u);
-    EXPECT_NEAR(ToneLevel(resampled->GetConstStreams().GetAt(1).GetConstBuffer() + 400, 4000, 1, 1000.0, 48000.0),
-                0.5, 0.01);
+    EXPECT_NEAR(
+        ToneLevel(resampled->GetConstStreams().GetAt(1).GetConstBuffer() + 400, 4000, 1, 1000.0, 48000.0),
+        0.5, 0.01);
     IAudioDataItem* resampledItem = value.GetResampledItem();
     value.SetSampleRate(48000.0);
     value.SetSampleRate(std::numeric_limits<double>::quiet_NaN());
@@ -383,8 +384,10 @@ TEST(AudioDataPropertyValueRegistry, EveryClassIsCreatedByItsIdentifierInItsCate
     EXPECT_EQ(DataOf(*value), nullptr);
     EXPECT_NE(CValuePtr(CreateRuntimeObjectAs<IDynamicPropertyValue>(TypeIdOf<CDSPAudioDataPropertyValue>())),
               nullptr);
-    for (const char* id : {TypeIdOf<CAudioFilePropertyLoader>(), TypeIdOf<CAudioFilePropertyLoaderNoResample>()})
-        EXPECT_NE(std::unique_ptr<IDynamicPropertyValueLoader>(CreateRuntimeObjectAs<IDynamicPropertyValueLoader>(id)),
+    for (const char* id :
+         {TypeIdOf<CAudioFilePropertyLoader>(), TypeIdOf<CAudioFilePropertyLoaderNoResample>()})
+        EXPECT_NE(std::unique_ptr<IDynamicPropertyValueLoader>(
+                      CreateRuntimeObjectAs<IDynamicPropertyValueLoader>(id)),
                   nullptr);
     EXPECT_NE(std::unique_ptr<IDynamicPropertyValueSaver>(
                   CreateRuntimeObjectAs<IDynamicPropertyValueSaver>(TypeIdOf<CAudioFilePropertySaver>())),
@@ -400,14 +403,16 @@ TEST(AudioDataPropertyValueRegistry, NamedLoaderFactoriesAnswerTheirNameAndTheLo
     const CFactory factory("flac_file_loader");
     const char* loaderId = TypeIdOf<IDynamicPropertyValueLoader>();
     EXPECT_EQ(factory.GetObject("wav_file_loader", loaderId, nullptr), nullptr);
-    EXPECT_EQ(factory.GetObject("flac_file_loader", TypeIdOf<IDynamicPropertyValueSaver>(), nullptr), nullptr);
+    EXPECT_EQ(factory.GetObject("flac_file_loader", TypeIdOf<IDynamicPropertyValueSaver>(), nullptr),
+              nullptr);
     EXPECT_EQ(factory.GetObject(nullptr, loaderId, nullptr), nullptr);
     EXPECT_EQ(factory.GetObject("flac_file_loader", nullptr, nullptr), nullptr);
     const std::unique_ptr<Orvel::Runtime::IClonableNamedObjectsFactory> clone(factory.Clone());
     void* made = clone->GetObject("flac_file_loader", loaderId, nullptr);
     ASSERT_NE(made, nullptr);
-    EXPECT_NE(dynamic_cast<CAudioFilePropertyLoaderNoResample*>(static_cast<IDynamicPropertyValueLoader*>(made)),
-              nullptr);
+    EXPECT_NE(
+        dynamic_cast<CAudioFilePropertyLoaderNoResample*>(static_cast<IDynamicPropertyValueLoader*>(made)),
+        nullptr);
     EXPECT_TRUE(clone->ServesInterface(made, loaderId));
 
     CMTSharedMetadata metadata;

@@ -44,7 +44,12 @@ TEST(FunctionMTRefCountProxyTest, CopiesShareOneFunctionWhichTheLastReleaseDelet
     // Released on many threads at once: exactly one deletion.
     std::vector<std::thread> threads;
     for (auto& copy : copies)
-        threads.emplace_back([&copy] { EXPECT_EQ(copy->Evaluate(0.0), 2.5); copy.reset(); });
+        threads.emplace_back(
+            [&copy]
+            {
+                EXPECT_EQ(copy->Evaluate(0.0), 2.5);
+                copy.reset();
+            });
     for (std::thread& thread : threads)
         thread.join();
     EXPECT_EQ(deletions, 1);
@@ -93,13 +98,15 @@ TEST(FunctionMTRefCountProxyTest, PartialRecordsUpdateACopyAndFailedReadsFollowT
     CMemDataObject inner;
     inner.WriteObject("content", Orvel::Serialization::CMemDataObjectWriter(content));
     ASSERT_TRUE(change.WriteObject("value", Orvel::Serialization::CMemDataObjectWriter(inner)));
-    ASSERT_TRUE(proxy.DeSerialize(CXmlBaseDataObject(change.GetElement(), change.GetLayout(), nullptr, true)));
+    ASSERT_TRUE(
+        proxy.DeSerialize(CXmlBaseDataObject(change.GetElement(), change.GetLayout(), nullptr, true)));
     EXPECT_EQ(proxy.Evaluate(0.0), 9.0);
     EXPECT_EQ(other->Evaluate(0.0), 1.0);
 
     // Nothing to read: a partial stream keeps the function, a complete one empties the proxy.
     CXmlDataObject nothing("Root");
-    EXPECT_TRUE(proxy.DeSerialize(CXmlBaseDataObject(nothing.GetElement(), nothing.GetLayout(), nullptr, true)));
+    EXPECT_TRUE(
+        proxy.DeSerialize(CXmlBaseDataObject(nothing.GetElement(), nothing.GetLayout(), nullptr, true)));
     EXPECT_EQ(proxy.Evaluate(0.0), 9.0);
     EXPECT_FALSE(proxy.DeSerialize(nothing));
     EXPECT_EQ(proxy.GetFunction(), nullptr);

@@ -1,0 +1,264 @@
+#include "dsp/FFTAnalyzer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+namespace Orvel::Audio::DSP
+{
+
+namespace
+{
+
+constexpr double kLn10 = 2.302585092994046;
+
+// A float whose exponent bits are all zero (a subnormal) is stored as 0.
+float FlushFloat(double value)
+{
+    const auto f = static_cast<float>(value);
+    return std::fabs(f) < std::numeric_limits<float>::min() ? 0.0f : f;
+}
+
+// The one-pole factor that brings a distance down by 10^-2 over `samples`,
+// applied once per spectrum update (every N / K samples).
+float UpdateCoefficient(int fftSize, int frameCount, int samples)
+{
+    if (samples == 0)
+        return 0.0f;
+    return static_cast<float>(std::exp(-2.0 * fftSize * kLn10 / (static_cast<double>(frameCount) * samples)));
+}
+
+} // namespace
+
+int RoundToNearestPowerOfTwo(int n)
+{
+    if (n <= 1)
+        return 1;
+    if ((n & (n - 1)) == 0)
+        return n;
+    long long above = 1;
+    while (above <= n)
+        above <<= 1;
+    const long long chosen = n > (above + above / 2) / 2 ? above : above / 2;
+    return static_cast<int>(std::min<long long>(chosen, 1 << 30));
+}
+
+template <class T>
+void TFFTAnalyzer<T>::Configure(double sampleRate, int fftSize, int attackSamples, int releaseSamples,
+                                int frameCount, double maxFrequency)
+{
+    frameCount = std::max(frameCount, 1);
+    const bool sizeChanged = fftSize != m_fftSize;
+    if (sizeChanged || frameCount != GetFrameCount())
+    {
+        m_frames.assign(static_cast<std::size_t>(frameCount), CFFTLocalData());
+        for (int k = 0; k < frameCount; ++k)
+        {
+            CFFTLocalData& frame = m_frames[static_cast<std::size_t>(k)];
+            frame.buffer.assign(static_cast<std::size_t>(fftSize), T(0));
+            frame.index = -(k * fftSize / frameCount);
+        }
+        m_fft.Init(fftSize);
+        m_fftSize = fftSize;
+        if (sizeChanged)
+        {
+            m_window.resize(static_cast<std::size_t>(fftSize));
+            const double step = 2.0 * std::numbers::pi / (fftSize - 1);
+            for (int j = 0; j < fftSize; ++j)
+                m_window[static_cast<std::size_t>(j)] = static_cast<T>(0.5 - 0.5 * std::cos(j * step));
+            m_windowNorm = static_cast<T>(fftSize);
+        }
+    }
+
+    const int count = static_cast<int>(fftSize * maxFrequency / sampleRate + 0.5) + 1;
+    if (count != GetTableCount())
+    {
+        for (CTableFunction* table : {&m_instant, &m_max})
+        {
+            auto& points = table->GetTable();
+            points.SetCount(count);
+            points.SetMin(0.0);
+            points.SetMax(sampleRate * count / (fftSize - 1));
+            for (int i = 0; i < count; ++i)
+                points.SetValue(i, m_floorLevelDb);
+        }
+        m_power.assign(static_cast<std::size_t>(count), 0.0f);
+        m_newData = true;
+    }
+
+    m_releaseSamples = releaseSamples;
+    m_releaseCoef = UpdateCoefficient(fftSize, frameCount, releaseSamples);
+    m_attackCoef = UpdateCoefficient(fftSize, frameCount, attackSamples);
+
+    if (sizeChanged)
+    {
+        Reset();
+        CopyInstantToMax();
+    }
+}
+
+template <class T>
+bool TFFTAnalyzer<T>::SetThresholds(double absThresholdPower, double relThreshold, double peakDecayPerSample)
+{
+    const bool changed = !m_configured || absThresholdPower != m_absThresholdPower ||
+                         relThreshold != m_relThreshold || peakDecayPerSample != m_peakDecayPerSample;
+    m_absThresholdPower = absThresholdPower;
+    m_relThreshold = relThreshold;
+    m_peakDecayPerSample = peakDecayPerSample;
+    m_configured = true;
+    m_newData = m_newData || changed;
+    return changed;
+}
+
+template <class T>
+void TFFTAnalyzer<T>::PushSamples(const float* samples, int n, int stride)
+{
+    const int size = m_fftSize;
+    if (size < 2 || n < 1)
+        return;
+    m_samplesSinceCurves += n;
+    const T* window = m_window.data();
+    int done = 0;
+    while (done < n)
+    {
+        // The stretch up to the next frame completion, so that completions
+        // update the powers in the order in which the frames fill.
+        int run = n - done;
+        for (const CFFTLocalData& frame : m_frames)
+            run = std::min(run, frame.index >= 0 ? size - frame.index : size - frame.index);
+        for (CFFTLocalData& frame : m_frames)
+        {
+            int k = 0;
+            if (frame.index < 0)
+            {
+                k = std::min(run, -frame.index);
+                frame.index += k;
+            }
+            T* buffer = frame.buffer.data();
+            int index = frame.index;
+            const float* x = samples + static_cast<std::ptrdiff_t>(done + k) * stride;
+            for (; k < run; ++k, ++index, x += stride)
+                buffer[index] = static_cast<T>(*x) * window[index];
+            frame.index = index;
+            if (index == size)
+                CompleteFrame(frame);
+        }
+        done += run;
+    }
+}
+
+template <class T>
+void TFFTAnalyzer<T>::CompleteFrame(CFFTLocalData& frame)
+{
+    frame.index = 0;
+    m_newData = true;
+    T* data = frame.buffer.data();
+    m_fft.ForwardPacked(data);
+    const int size = m_fftSize;
+    const int bins = std::min(size / 2 + 1, GetTableCount());
+    const T scale = T(4) / (m_windowNorm * m_windowNorm);
+    for (int k = 0; k < bins; ++k)
+    {
+        T p;
+        if (k == 0)
+            p = data[0] * data[0];
+        else if (k == size / 2)
+            p = data[1] * data[1];
+        else
+            p = data[2 * k] * data[2 * k] + data[2 * k + 1] * data[2 * k + 1];
+        p *= scale;
+        float& e = m_power[static_cast<std::size_t>(k)];
+        const double c = p >= e ? m_attackCoef : m_releaseCoef;
+        e = FlushFloat(e + (p - e) * (1.0 - c));
+    }
+}
+
+template <class T>
+void TFFTAnalyzer<T>::AdvanceSilence(std::int64_t n)
+{
+    if (n < 1 || m_fftSize < 2)
+        return;
+    m_samplesSinceCurves += n;
+    const std::int64_t size = m_fftSize;
+    for (CFFTLocalData& frame : m_frames)
+    {
+        std::int64_t index = frame.index;
+        std::int64_t left = n;
+        if (index < 0)
+        {
+            const std::int64_t skipped = std::min(left, -index);
+            index += skipped;
+            left -= skipped;
+        }
+        if (left > 0)
+        {
+            // Zeros from the index to the end of the frame, at most; the index wraps without a transform.
+            const std::int64_t zeros = std::min(left, size - index);
+            std::fill(frame.buffer.begin() + index, frame.buffer.begin() + index + zeros, T(0));
+            if (left >= size - index)
+                std::fill(frame.buffer.begin(), frame.buffer.begin() + std::min(left - zeros, size), T(0));
+            index = (index + left) % size;
+        }
+        frame.index = static_cast<int>(index);
+    }
+}
+
+template <class T>
+bool TFFTAnalyzer<T>::ComputeCurves()
+{
+    if (!m_newData)
+        return false;
+    m_newData = false;
+    const double floor = m_floorLevelDb;
+    const double floorPower = std::pow(10.0, floor / 10.0);
+    double threshold = floorPower;
+    const int count = GetTableCount();
+    if (m_configured)
+    {
+        threshold = std::max(threshold, m_absThresholdPower);
+        float peak = 0.0f;
+        for (int i = 0; i < count; ++i)
+            peak = std::max(peak, m_power[static_cast<std::size_t>(i)]);
+        const double peakDb = 10.0 * std::log10(std::max<double>(static_cast<float>(floorPower), peak));
+        const double relative = std::pow(10.0, (floor + m_relThreshold * (peakDb - floor)) / 10.0);
+        threshold = std::max(threshold, relative);
+    }
+    const double decay = static_cast<double>(m_samplesSinceCurves) * m_peakDecayPerSample;
+    auto& instant = m_instant.GetTable();
+    auto& maximum = m_max.GetTable();
+    const double* maxima = maximum.GetValues();
+    for (int i = 0; i < count; ++i)
+    {
+        const double power = m_power[static_cast<std::size_t>(i)];
+        const double level = power >= threshold ? 10.0 * std::log10(power) : floor;
+        instant.SetValue(i, level);
+        maximum.SetValue(i, std::max(level, maxima[i] - decay));
+    }
+    m_samplesSinceCurves = 0;
+    return true;
+}
+
+template <class T>
+void TFFTAnalyzer<T>::Reset()
+{
+    std::fill(m_power.begin(), m_power.end(), 0.0f);
+    const int size = m_fftSize;
+    const int frames = GetFrameCount();
+    const int start = static_cast<int>(size * m_phase);
+    for (int k = 0; k < frames; ++k)
+        m_frames[static_cast<std::size_t>(k)].index = -start - k * size / frames;
+    m_samplesSinceCurves = 0;
+    m_newData = true;
+}
+
+template <class T>
+void TFFTAnalyzer<T>::CopyInstantToMax()
+{
+    const auto& instant = m_instant.GetTable();
+    m_max.GetTable().SetValues(instant.GetValues(), instant.GetCount());
+}
+
+template class TFFTAnalyzer<double>;
+
+} // namespace Orvel::Audio::DSP
