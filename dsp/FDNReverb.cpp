@@ -5,7 +5,6 @@
 #include "datamodel/description/ParamValueToText.h"
 #include "dsp/FilterParamHelpers.h"
 #include "dsp/FiltersCascade.h"
-#include "dsp/FlushTiny.h"
 #include "dsp/PositionMappers.h"
 
 #include <algorithm>
@@ -99,12 +98,17 @@ const CParamInfoList& ReverbParams()
 
 // Tiny states are flushed once per block (CFDNReverbState::FlushTinyState),
 // not here on every sample.
-double FilterStep(const CFDNReverbState::CFirstOrder& f, double x, double& xPrev, double& yPrev)
+float FilterStep(const CFDNReverbState::CLoopFirstOrder& f, float x, float& xPrev, float& yPrev)
 {
-    const double y = f.b0 * x + f.b1 * xPrev + f.a1 * yPrev;
+    const float y = f.b0 * x + f.b1 * xPrev + f.a1 * yPrev;
     xPrev = x;
     yPrev = y;
     return y;
+}
+
+float FlushTinyLoopValue(float value)
+{
+    return std::fabs(value) < CFDNReverbState::kTinyLoopValue ? 0.0f : value;
 }
 
 } // namespace
@@ -117,14 +121,14 @@ namespace
 // group of four in scalar registers: the values were just stored one by one,
 // and the later, vectorised stages then read back whole stored pairs
 // instead of stalling on store forwarding.
-template <int Count>
-void FixedWalshHadamardTransform(double* values)
+template <int Count, class T>
+void FixedWalshHadamardTransform(T* values)
 {
     for (int start = 0; start < Count; start += 4)
     {
-        double* v = values + start;
-        const double s0 = v[0] + v[1], d0 = v[0] - v[1];
-        const double s1 = v[2] + v[3], d1 = v[2] - v[3];
+        T* v = values + start;
+        const T s0 = v[0] + v[1], d0 = v[0] - v[1];
+        const T s1 = v[2] + v[3], d1 = v[2] - v[3];
         v[0] = s0 + s1;
         v[1] = d0 + d1;
         v[2] = s0 - s1;
@@ -134,14 +138,14 @@ void FixedWalshHadamardTransform(double* values)
         for (int start = 0; start < Count; start += 2 * span)
             for (int i = start; i < start + span; ++i)
             {
-                const double a = values[i];
-                const double b = values[i + span];
+                const T a = values[i];
+                const T b = values[i + span];
                 values[i] = a + b;
                 values[i + span] = a - b;
             }
 }
 
-void LineWalshHadamardTransform(double* values, int count)
+void LineWalshHadamardTransform(float* values, int count)
 {
     switch (count)
     {
@@ -158,7 +162,16 @@ void LineWalshHadamardTransform(double* values, int count)
         FixedWalshHadamardTransform<4>(values);
         break;
     default:
-        FastWalshHadamardTransform(values, count);
+        // Butterflies of growing span, as FastWalshHadamardTransform.
+        for (int span = 1; span < count; span <<= 1)
+            for (int start = 0; start < count; start += 2 * span)
+                for (int i = start; i < start + span; ++i)
+                {
+                    const float a = values[i];
+                    const float b = values[i + span];
+                    values[i] = a + b;
+                    values[i + span] = a - b;
+                }
         break;
     }
 }
@@ -261,12 +274,12 @@ void CFDNReverbState::SetLineCount(int count)
 void CFDNReverbState::CommitLineParams()
 {
     m_delays.fill(0.0);
-    m_gains.fill(0.0);
+    m_gains.fill(0.0f);
     const std::size_t count = std::min(lineParams.size(), m_delays.size());
     for (std::size_t l = 0; l < count; ++l)
     {
         m_delays[l] = lineParams[l].delay;
-        m_gains[l] = lineParams[l].gain;
+        m_gains[l] = static_cast<float>(lineParams[l].gain);
     }
 }
 
@@ -276,10 +289,10 @@ void CFDNReverbState::Clear()
         t.ring.Clear();
     std::fill(m_lineStorage.begin(), m_lineStorage.end(), 0.0f);
     m_linePosition = 0;
-    m_lowCutX.fill(0.0);
-    m_lowCutY.fill(0.0);
-    m_highCutX.fill(0.0);
-    m_highCutY.fill(0.0);
+    m_lowCutX.fill(0.0f);
+    m_lowCutY.fill(0.0f);
+    m_highCutX.fill(0.0f);
+    m_highCutY.fill(0.0f);
     for (CInputLine& line : inputLines)
     {
         line.ring.Clear();
@@ -291,9 +304,9 @@ void CFDNReverbState::Clear()
 
 void CFDNReverbState::FlushTinyState()
 {
-    for (CLineValues* values : {&m_lowCutX, &m_lowCutY, &m_highCutX, &m_highCutY})
-        for (double& v : *values)
-            v = Algorithm::FlushTiny(v);
+    for (CLoopValues* values : {&m_lowCutX, &m_lowCutY, &m_highCutX, &m_highCutY})
+        for (float& v : *values)
+            v = FlushTinyLoopValue(v);
 }
 
 // Input scaling, early taps and the pre-delay; leaves each channel's
@@ -339,18 +352,19 @@ void CFDNReverbState::ProcessFrame(double* frame)
 void CFDNReverbState::ProcessFrames(double* frames, int count, int frameSize)
 {
     int done = 0;
-    if (m_runKernel != nullptr && count >= 4)
+    if (m_runKernel != nullptr && count >= kRunStep)
     {
         // The longest run that fits (shorter lines take shorter runs); the
         // lines and rings do not change within the call.
         const double bound = ModulationBound();
-        int longest = std::min(kRunFrames, count & ~3);
-        while (longest >= 4 && !RunFits(longest, bound))
-            longest = (longest / 2) & ~3;
-        if (longest >= 4)
-            while (count - done >= 4)
+        constexpr int whole = ~(kRunStep - 1);
+        int longest = std::min(kRunFrames, count & whole);
+        while (longest >= kRunStep && !RunFits(longest, bound))
+            longest = (longest / 2) & whole;
+        if (longest >= kRunStep)
+            while (count - done >= kRunStep)
             {
-                const int run = std::min(longest, (count - done) & ~3);
+                const int run = std::min(longest, (count - done) & whole);
                 (this->*m_runKernel)(frames + done * frameSize, run, frameSize);
                 done += run;
             }
@@ -411,10 +425,12 @@ void CFDNReverbState::ProcessNetworkLines(double* frame, int channels, double mo
             wet += lineOutputs[static_cast<std::size_t>(l)];
         frame[k] = frame[k] * dryGain + wet * wetGain;
         for (int l = k; l < n; l += channels)
-            m_lineInputs[static_cast<std::size_t>(l)] = inputLines[static_cast<std::size_t>(k)].current;
+            m_lineInputs[static_cast<std::size_t>(l)] =
+                static_cast<float>(inputLines[static_cast<std::size_t>(k)].current);
     }
-    alignas(64) CLineValues mixed;
-    std::copy(lineOutputs.begin(), lineOutputs.begin() + n, mixed.begin());
+    alignas(64) CLoopValues mixed;
+    for (int l = 0; l < n; ++l)
+        mixed[static_cast<std::size_t>(l)] = static_cast<float>(lineOutputs[static_cast<std::size_t>(l)]);
     LineWalshHadamardTransform(mixed.data(), n);
     if (highCutEnabled)
         lowCutEnabled ? FeedLines<true, true>(mixed) : FeedLines<true, false>(mixed);
@@ -422,7 +438,8 @@ void CFDNReverbState::ProcessNetworkLines(double* frame, int channels, double mo
         lowCutEnabled ? FeedLines<false, true>(mixed) : FeedLines<false, false>(mixed);
 }
 
-// Line outputs at the LFO-modulated delays, interpolated linearly.
+// Line outputs at the LFO-modulated delays, interpolated linearly and
+// rounded to the loop's floats.
 void CFDNReverbState::ReadLines(double modulation)
 {
     const double up = 1.0 + modulation;
@@ -440,26 +457,28 @@ void CFDNReverbState::ReadLines(double modulation)
         const int whole = static_cast<int>(delay);
         const double a = ring[(position - whole) & mask];
         const double b = ring[(position - whole - 1) & mask];
-        outputs[l] = a + (b - a) * (delay - whole);
+        outputs[l] = static_cast<float>(a + (b - a) * (delay - whole));
     }
 }
 
 // Feeds every line its channel's input plus its mixed output, through the
 // enabled cut filters, into its ring.
 template <bool HighCut, bool LowCut>
-void CFDNReverbState::FeedLines(const CLineValues& mixed)
+void CFDNReverbState::FeedLines(const CLoopValues& mixed)
 {
     const int position = (m_linePosition + 1) & m_lineMask;
     const std::size_t stride = LineStride();
+    const CLoopFirstOrder hc(highCut);
+    const CLoopFirstOrder lc(lowCut);
     float* ring = m_lineStorage.data() + kLineLead + position;
     for (std::size_t l = 0; l < static_cast<std::size_t>(m_lineCount); ++l, ring += stride)
     {
-        double y = m_lineInputs[l] + mixed[l];
+        float y = m_lineInputs[l] + mixed[l];
         if constexpr (HighCut)
-            y = FilterStep(highCut, y, m_highCutX[l], m_highCutY[l]);
+            y = FilterStep(hc, y, m_highCutX[l], m_highCutY[l]);
         if constexpr (LowCut)
-            y = FilterStep(lowCut, y, m_lowCutX[l], m_lowCutY[l]);
-        *ring = static_cast<float>(y * m_gains[l]);
+            y = FilterStep(lc, y, m_lowCutX[l], m_lowCutY[l]);
+        *ring = FlushTinyLoopValue(y * m_gains[l]);
     }
     m_linePosition = position;
     MirrorPosition(position);

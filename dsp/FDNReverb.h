@@ -5,7 +5,9 @@
 // pre-delay, four early taps, per-line decay gains from "Length" (s; above
 // 60 s endless, shown "oo") and "Reflectivity", first-order low-cut and
 // high-cut filters in the loop, and a very slow sine LFO that modulates the
-// line lengths in opposite directions on alternate lines.
+// line lengths in opposite directions on alternate lines. The inputs, the
+// interpolated line reads and the wet sums compute in doubles; the loop
+// itself (mixing, cut filters, decay gains and the lines) in floats.
 //
 // Parameters: "Density" (0-3), "Pre-Delay" (ms, 0-200), "Length" (s, 0.5-61),
 // "Reflectivity" (%), "Lo-Cut" (Hz, 10-1000, "--" at 10), "Hi-Cut" (Hz,
@@ -78,9 +80,9 @@ struct CFDNReverbState
     // count) slots each; the same as ProcessFrame on each in turn.
     void ProcessFrames(double* frames, int count, int frameSize);
     void Clear();
-    // Replaces cut-filter states below 2^-1021 (inaudible) by 0, so that a
-    // decaying tail does not run on subnormal numbers. The caller does this
-    // once per block; ProcessFrame does not.
+    // Replaces cut-filter states below kTinyLoopValue (inaudible) by 0, so
+    // that a decaying tail does not run on subnormal numbers. The caller
+    // does this once per block; ProcessFrame does not.
     void FlushTinyState();
     // With `wide`, networks of 4, 8, 16 or 32 lines run four lines per
     // 256-bit vector when the processor has AVX2, and runs of frames for 1, 2
@@ -103,12 +105,28 @@ struct CFDNReverbState
     double dryGain = 0.0;
     double wetGain = 0.0;
     std::vector<CInputLine> inputLines;
-    // The line outputs of the current frame before mixing (kept by the
-    // frame-by-frame forms; runs of frames keep theirs to themselves).
+    // The line outputs of the current frame before mixing, each rounded to
+    // float (kept by the frame-by-frame forms; runs of frames keep theirs to
+    // themselves).
     std::vector<double> lineOutputs;
 
     static constexpr int kMaxLines = 32;
     using CLineValues = std::array<double, kMaxLines>;
+    using CLoopValues = std::array<float, kMaxLines>;
+    // Values fed into a line below this magnitude (a float's exponent field
+    // 0 or 1) are stored as 0, and so are cut-filter states at each
+    // FlushTinyState: a decaying tail would otherwise run the loop's float
+    // arithmetic on subnormal numbers.
+    static constexpr float kTinyLoopValue = 0x1p-125f;
+    // The cut filter's coefficients as the loop uses them.
+    struct CLoopFirstOrder
+    {
+        float b0 = 0.0f, b1 = 0.0f, a1 = 0.0f;
+        explicit CLoopFirstOrder(const CFirstOrder& f)
+            : b0(static_cast<float>(f.b0)), b1(static_cast<float>(f.b1)), a1(static_cast<float>(f.a1))
+        {
+        }
+    };
 
 private:
     // The network of one frame after the inputs: reads, wet outputs, mixing
@@ -117,8 +135,10 @@ private:
     // A run of frames (frames, count, frame size).
     using RunKernel = void (CFDNReverbState::*)(double*, int, int);
 
-    // The longest run of frames processed at once.
+    // The longest run of frames processed at once, and the multiple every
+    // run is of.
     static constexpr int kRunFrames = 64;
+    static constexpr int kRunStep = 8;
     // Every line's slot before its start mirrors its last position, and the
     // kRunFrames slots after its end mirror its first ones, so that the
     // values read at a delay, for one frame or a run, always lie side by
@@ -154,7 +174,7 @@ private:
     void ProcessNetworkLines(double* frame, int channels, double modulation);
     void ReadLines(double modulation);
     template <bool HighCut, bool LowCut>
-    void FeedLines(const CLineValues& mixed);
+    void FeedLines(const CLoopValues& mixed);
     // After writing `position` of the rings.
     void MirrorPosition(int position);
     // Every mirrored slot of every line.
@@ -175,12 +195,12 @@ private:
     // Per-line values (delays, gains, channel input, filter states) as
     // separate arrays so that the per-line work runs on whole vectors.
     alignas(64) CLineValues m_delays{};
-    alignas(64) CLineValues m_gains{};
-    alignas(64) CLineValues m_lineInputs{};
-    alignas(64) CLineValues m_lowCutX{};
-    alignas(64) CLineValues m_lowCutY{};
-    alignas(64) CLineValues m_highCutX{};
-    alignas(64) CLineValues m_highCutY{};
+    alignas(64) CLoopValues m_gains{};
+    alignas(64) CLoopValues m_lineInputs{};
+    alignas(64) CLoopValues m_lowCutX{};
+    alignas(64) CLoopValues m_lowCutY{};
+    alignas(64) CLoopValues m_highCutX{};
+    alignas(64) CLoopValues m_highCutY{};
     alignas(64) std::array<std::int32_t, kMaxLines> m_lineStarts{};
 };
 

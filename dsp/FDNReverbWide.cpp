@@ -57,33 +57,87 @@ using V4l = std::int64_t __attribute__((vector_size(32), aligned(8), may_alias))
     return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))));
 }
 
-// The first two butterfly stages inside one group: (x0 + x1, x0 - x1,
-// x2 + x3, x2 - x3), then (y0 + y2, y1 + y3, y0 - y2, y1 - y3).
-[[gnu::always_inline]] inline __m256d GroupButterflies(__m256d x)
+// The first two butterfly stages inside one group of four lanes: (x0 + x1,
+// x0 - x1, x2 + x3, x2 - x3), then (y0 + y2, y1 + y3, y0 - y2, y1 - y3).
+template <class V>
+[[gnu::always_inline]] inline V GroupButterflies(V x)
 {
-    const __m256d s1 = __builtin_shufflevector(x, x, 1, 0, 3, 2);
-    const __m256d y = __builtin_shufflevector(x + s1, s1 - x, 0, 5, 2, 7);
-    const __m256d s2 = __builtin_shufflevector(y, y, 2, 3, 0, 1);
+    const V s1 = __builtin_shufflevector(x, x, 1, 0, 3, 2);
+    const V y = __builtin_shufflevector(x + s1, s1 - x, 0, 5, 2, 7);
+    const V s2 = __builtin_shufflevector(y, y, 2, 3, 0, 1);
     return __builtin_shufflevector(y + s2, s2 - y, 0, 1, 6, 7);
 }
 
-// Rows r0..r3 (four values each) become columns: out[j] = (r0[j], r1[j], r2[j], r3[j]).
-[[gnu::always_inline]] inline void Transpose4(__m256d& r0, __m256d& r1, __m256d& r2, __m256d& r3)
+// Values of the loop (floats), four or eight lanes, and the operations the
+// feedback needs on them.
+template <int Lanes>
+struct TLoopVector;
+
+template <>
+struct TLoopVector<4>
 {
-    const __m256d t0 = _mm256_unpacklo_pd(r0, r1);
-    const __m256d t1 = _mm256_unpackhi_pd(r0, r1);
-    const __m256d t2 = _mm256_unpacklo_pd(r2, r3);
-    const __m256d t3 = _mm256_unpackhi_pd(r2, r3);
-    r0 = _mm256_permute2f128_pd(t0, t2, 0x20);
-    r1 = _mm256_permute2f128_pd(t1, t3, 0x20);
-    r2 = _mm256_permute2f128_pd(t0, t2, 0x31);
-    r3 = _mm256_permute2f128_pd(t1, t3, 0x31);
+    using Type = __m128;
+    static Type Load(const float* p) { return _mm_loadu_ps(p); }
+    static void Store(float* p, Type v) { _mm_storeu_ps(p, v); }
+    // Rows become columns: v[j] = (v0[j], v1[j], v2[j], v3[j]).
+    static void Transpose(Type* v) { _MM_TRANSPOSE4_PS(v[0], v[1], v[2], v[3]); }
+};
+
+template <>
+struct TLoopVector<8>
+{
+    using Type = __m256;
+    static Type Load(const float* p) { return _mm256_loadu_ps(p); }
+    static void Store(float* p, Type v) { _mm256_storeu_ps(p, v); }
+    static void Transpose(Type* v)
+    {
+        __m256 t[8];
+        for (int i = 0; i < 8; i += 2)
+        {
+            t[i] = _mm256_unpacklo_ps(v[i], v[i + 1]);
+            t[i + 1] = _mm256_unpackhi_ps(v[i], v[i + 1]);
+        }
+        __m256 u[8];
+        for (int i = 0; i < 8; i += 4)
+        {
+            u[i] = _mm256_shuffle_ps(t[i], t[i + 2], 0x44);
+            u[i + 1] = _mm256_shuffle_ps(t[i], t[i + 2], 0xEE);
+            u[i + 2] = _mm256_shuffle_ps(t[i + 1], t[i + 3], 0x44);
+            u[i + 3] = _mm256_shuffle_ps(t[i + 1], t[i + 3], 0xEE);
+        }
+        for (int i = 0; i < 4; ++i)
+        {
+            v[i] = _mm256_permute2f128_ps(u[i], u[i + 4], 0x20);
+            v[i + 4] = _mm256_permute2f128_ps(u[i], u[i + 4], 0x31);
+        }
+    }
+};
+
+// 0 in every lane below the loop's tiny bound in magnitude (NaN kept), as
+// the per-line form's flush.
+template <class V>
+[[gnu::always_inline]] inline V FlushTinyLanes(V v)
+{
+    using Bits = decltype(v < v);
+    const V magnitude = reinterpret_cast<V>(reinterpret_cast<Bits>(v) & 0x7fffffff);
+    return reinterpret_cast<V>(reinterpret_cast<Bits>(v) & ~(magnitude < CFDNReverbState::kTinyLoopValue));
+}
+
+// One first-order cut filter step in every lane.
+template <class V>
+[[gnu::always_inline]] inline V LoopFilterStep(const CFDNReverbState::CLoopFirstOrder& f, V x, V& xPrev,
+                                               V& yPrev)
+{
+    const V y = f.b0 * x + f.b1 * xPrev + f.a1 * yPrev;
+    xPrev = x;
+    yPrev = y;
+    return y;
 }
 
 // In-place butterflies (a, b) -> (a + b, a - b) over `Count` vectors, for
 // the spans 1, 2, ... below Count (in vector positions).
-template <int Count>
-[[gnu::always_inline]] inline void Butterflies(__m256d* v)
+template <int Count, class V>
+[[gnu::always_inline]] inline void Butterflies(V* v)
 {
 #pragma GCC unroll 4
     for (int span = 1; span < Count; span *= 2)
@@ -91,8 +145,8 @@ template <int Count>
         for (int i = 0; i < Count; ++i)
             if ((i & span) == 0)
             {
-                const __m256d a = v[i];
-                const __m256d b = v[i + span];
+                const V a = v[i];
+                const V b = v[i + span];
                 v[i] = a + b;
                 v[i + span] = a - b;
             }
@@ -146,12 +200,12 @@ bool ForNetworkShape(int lines, bool highCut, bool lowCut, Body&& body)
     }
 }
 
-[[gnu::always_inline]] inline __m256d FirstOrderStep(const CFDNReverbState::CFirstOrder& f, __m256d x,
-                                                     double* xPrev, double* yPrev)
+[[gnu::always_inline]] inline __m128 FirstOrderStep(const CFDNReverbState::CLoopFirstOrder& f, __m128 x,
+                                                    float* xPrev, float* yPrev)
 {
-    const __m256d y = f.b0 * x + f.b1 * Load4(xPrev) + f.a1 * Load4(yPrev);
-    Store4(xPrev, x);
-    Store4(yPrev, y);
+    const __m128 y = f.b0 * x + f.b1 * _mm_loadu_ps(xPrev) + f.a1 * _mm_loadu_ps(yPrev);
+    _mm_storeu_ps(xPrev, x);
+    _mm_storeu_ps(yPrev, y);
     return y;
 }
 
@@ -177,8 +231,8 @@ void CFDNReverbState::RunNetworkGroups(const double* pattern, double modulation,
     const std::int32_t write = (position + 1) & mask;
     const V4i positions = {position, position, position, position};
     const V4i masks = {mask, mask, mask, mask};
-    const CFirstOrder hc = highCut;
-    const CFirstOrder lc = lowCut;
+    const CLoopFirstOrder hc(highCut);
+    const CLoopFirstOrder lc(lowCut);
     const double up = 1.0 + modulation;
     const double down = 1.0 - modulation;
     const int prefetchGroup = position & 7;
@@ -230,37 +284,42 @@ void CFDNReverbState::RunNetworkGroups(const double* pattern, double modulation,
             __builtin_prefetch(ring + start + static_cast<std::uint32_t>(write) + kPrefetchDistance, 1);
         }
 
-    __m256d sum = out[0];
+    // The loop's floats from here on; the wet sums add the rounded reads.
+    __m128 loop[Groups];
+#pragma GCC unroll 8
+    for (int g = 0; g < Groups; ++g)
+        loop[g] = _mm256_cvtpd_ps(out[g]);
+    __m256d sum = _mm256_cvtps_pd(loop[0]);
 #pragma GCC unroll 8
     for (int g = 1; g < Groups; ++g)
-        sum += out[g];
+        sum += _mm256_cvtps_pd(loop[g]);
     Store4(sums, sum);
     if (pattern == nullptr)
     {
         double* const readOutputs = lineOutputs.data();
 #pragma GCC unroll 8
         for (int g = 0; g < Groups; ++g)
-            Store4(readOutputs + 4 * g, out[g]);
+            Store4(readOutputs + 4 * g, _mm256_cvtps_pd(loop[g]));
     }
 
 #pragma GCC unroll 8
     for (int g = 0; g < Groups; ++g)
-        out[g] = GroupButterflies(out[g]);
-    Butterflies<Groups>(out);
+        loop[g] = GroupButterflies(loop[g]);
+    Butterflies<Groups>(loop);
 
-    const __m256d inputs = pattern != nullptr ? Load4(pattern) : _mm256_setzero_pd();
+    const __m128 inputs = pattern != nullptr ? _mm256_cvtpd_ps(Load4(pattern)) : _mm_setzero_ps();
     float* line = ring + kLineLead + static_cast<std::uint32_t>(write);
 #pragma GCC unroll 8
     for (int g = 0; g < Groups; ++g, line += 4 * stride)
     {
         const int first = 4 * g;
-        __m256d y = (pattern != nullptr ? inputs : Load4(m_lineInputs.data() + first)) + out[g];
+        __m128 y = (pattern != nullptr ? inputs : _mm_loadu_ps(m_lineInputs.data() + first)) + loop[g];
         if constexpr (HighCut)
             y = FirstOrderStep(hc, y, m_highCutX.data() + first, m_highCutY.data() + first);
         if constexpr (LowCut)
             y = FirstOrderStep(lc, y, m_lowCutX.data() + first, m_lowCutY.data() + first);
         alignas(16) float feed[4];
-        _mm_store_ps(feed, _mm256_cvtpd_ps(y * Load4(m_gains.data() + first)));
+        _mm_store_ps(feed, FlushTinyLanes(y * _mm_loadu_ps(m_gains.data() + first)));
         line[0] = feed[0];
         line[stride] = feed[1];
         line[2 * stride] = feed[2];
@@ -294,7 +353,7 @@ void CFDNReverbState::ProcessNetworkWide(double* frame, int channels, double mod
     default:
         groupInputs = nullptr;
         for (int l = 0, k = 0; l < m_lineCount; ++l, k = k + 1 == channels ? 0 : k + 1)
-            m_lineInputs[static_cast<std::size_t>(l)] = input(k);
+            m_lineInputs[static_cast<std::size_t>(l)] = static_cast<float>(input(k));
         break;
     }
 
@@ -380,13 +439,13 @@ void CFDNReverbState::ProcessInputRun(const double* frames, int count, int frame
     }
 }
 
-// A run of frames (a multiple of 4, at most kRunFrames) for 1, 2 or 4
-// channels. The run is shorter than every line, so no read needs a value
+// A run of frames (a multiple of kRunStep, at most kRunFrames) for 1, 2 or
+// 4 channels. The run is shorter than every line, so no read needs a value
 // the run writes: all reads come first, line by line along the run (the
 // values of one line lie side by side), then the mixing across the lines
-// for four frames at a time, then the feedback, four lines at a time
-// along the run. The values and the order of every operation are those of
-// frame after frame.
+// for eight frames at a time, then the feedback, eight lines (four for a
+// network of four) at a time along the run. The values and the order of
+// every operation are those of frame after frame.
 template <int Groups, bool HighCut, bool LowCut>
 void CFDNReverbState::RunLineGroups(double* frames, int count, int frameSize)
 {
@@ -395,11 +454,10 @@ void CFDNReverbState::RunLineGroups(double* frames, int count, int frameSize)
     const int chunks = count / 4;
 
     // Inputs and modulation of every frame; each frame's pattern is the
-    // input of four lines in a row, the same for every group of four
+    // input of eight lines in a row, the same for every group of eight
     // (channels is 1, 2 or 4).
     alignas(32) double ups[kRunFrames];
     alignas(32) double downs[kRunFrames];
-    alignas(32) double patterns[kRunFrames][4];
     alignas(32) double pre[4 * kRunFrames];
     ProcessInputRun(frames, count, frameSize, pre);
     for (int t = 0; t < count; ++t)
@@ -407,16 +465,31 @@ void CFDNReverbState::RunLineGroups(double* frames, int count, int frameSize)
         const double m = NextModulation();
         ups[t] = 1.0 + m;
         downs[t] = 1.0 - m;
-        for (int lane = 0; lane < 4; ++lane)
-            patterns[t][lane] = pre[(lane & (channels - 1)) * kRunFrames + t];
+    }
+    alignas(32) float inputs[4][kRunFrames];
+    for (int k = 0; k < channels; ++k)
+        for (int t = 0; t < count; t += 4)
+            _mm_store_ps(inputs[k] + t, _mm256_cvtpd_ps(Load4(pre + k * kRunFrames + t)));
+    alignas(32) float patterns[kRunFrames][8];
+    for (int t = 0; t < count; ++t)
+    {
+        const __m256 first = _mm256_broadcast_ss(inputs[0] + t);
+        __m256 pattern = first;
+        if (channels == 2)
+            pattern = _mm256_unpacklo_ps(first, _mm256_broadcast_ss(inputs[1] + t));
+        else if (channels == 4)
+            pattern = _mm256_setr_ps(inputs[0][t], inputs[1][t], inputs[2][t], inputs[3][t], inputs[0][t],
+                                     inputs[1][t], inputs[2][t], inputs[3][t]);
+        _mm256_store_ps(patterns[t], pattern);
     }
 
-    // Reads: row l holds line l's output for every frame of the run.
+    // Reads: row l holds line l's output for every frame of the run, rounded
+    // to the loop's floats.
     float* const ring = m_lineStorage.data();
     const std::int32_t mask = m_lineMask;
     const std::int32_t position = m_linePosition;
     const std::int32_t firstWrite = (position + 1) & mask;
-    alignas(32) double rows[lines][kRunFrames];
+    alignas(32) float rows[lines][kRunFrames];
     // The products of a line's delay grow with the factor, so its whole
     // delays are all equal through the run when those at the extreme
     // factors are.
@@ -436,7 +509,7 @@ void CFDNReverbState::RunLineGroups(double* frames, int count, int frameSize)
         const double delayValue = m_delays[static_cast<std::size_t>(l)];
         const __m256d delay = _mm256_set1_pd(delayValue);
         float* const line = ring + m_lineStarts[static_cast<std::size_t>(l)];
-        double* const row = rows[l];
+        float* const row = rows[l];
         const int wholeLow = static_cast<int>((flagged ? downLow : upLow) * delayValue);
         const int wholeHigh = static_cast<int>((flagged ? downHigh : upHigh) * delayValue);
         if (wholeLow == wholeHigh)
@@ -445,12 +518,17 @@ void CFDNReverbState::RunLineGroups(double* frames, int count, int frameSize)
             // end when the ring wraps).
             const __m256d whole = _mm256_set1_pd(wholeLow);
             const float* newest = line + ((position - wholeLow) & mask);
-            for (int c = 0; c < chunks; ++c)
+            const auto read = [&](int t)
             {
-                const __m256d d = Load4(factors + 4 * c) * delay;
-                const __m256d a = LoadLine4(newest + 4 * c);
-                const __m256d b = LoadLine4(newest + 4 * c - 1);
-                Store4(row + 4 * c, a + (b - a) * (d - whole));
+                const __m256d d = Load4(factors + t) * delay;
+                const __m256d a = LoadLine4(newest + t);
+                const __m256d b = LoadLine4(newest + t - 1);
+                _mm_store_ps(row + t, _mm256_cvtpd_ps(a + (b - a) * (d - whole)));
+            };
+            for (int t = 0; t < count; t += 8)
+            {
+                read(t);
+                read(t + 4);
             }
             for (int ahead = 0; ahead < kRunFrames; ahead += kCacheLineValues)
                 __builtin_prefetch(newest + count + kPrefetchDistance + ahead);
@@ -470,7 +548,7 @@ void CFDNReverbState::RunLineGroups(double* frames, int count, int frameSize)
                     const float* newest = line + ((position + 4 * c - _mm_cvtsi128_si32(whole)) & mask);
                     const __m256d a = LoadLine4(newest);
                     const __m256d b = LoadLine4(newest - 1);
-                    Store4(row + 4 * c, a + (b - a) * fraction);
+                    _mm_store_ps(row + 4 * c, _mm256_cvtpd_ps(a + (b - a) * fraction));
                     continue;
                 }
                 alignas(16) std::int32_t wholes[4];
@@ -482,7 +560,7 @@ void CFDNReverbState::RunLineGroups(double* frames, int count, int frameSize)
                     const float* newest = line + ((position + 4 * c + j - wholes[j]) & mask);
                     const double a = newest[0];
                     const double b = newest[-1];
-                    row[4 * c + j] = a + (b - a) * fractions[j];
+                    row[4 * c + j] = static_cast<float>(a + (b - a) * fractions[j]);
                 }
             }
         for (int ahead = 0; ahead < kRunFrames; ahead += kCacheLineValues)
@@ -499,7 +577,7 @@ void CFDNReverbState::RunLineGroups(double* frames, int count, int frameSize)
                 __m256d wet = _mm256_setzero_pd();
 #pragma GCC unroll 32
                 for (int l = k; l < lines; l += Channels)
-                    wet += Load4(rows[l] + 4 * c);
+                    wet += _mm256_cvtps_pd(_mm_load_ps(rows[l] + 4 * c));
                 alignas(32) double values[4];
                 Store4(values, wet);
                 for (int j = 0; j < 4; ++j)
@@ -516,93 +594,88 @@ void CFDNReverbState::RunLineGroups(double* frames, int count, int frameSize)
     else
         wetOutputs.template operator()<4>();
 
-    // Mixing across the lines: the spans below 8 inside blocks of up to 8
-    // rows, then the spans of 8 and 16 across them.
+    // Mixing across the lines, eight frames per vector: the spans below 8
+    // inside blocks of up to 8 rows, then the spans of 8 and 16 across them.
     constexpr int inner = lines < 8 ? lines : 8;
     constexpr int outer = lines / inner;
-    for (int c = 0; c < chunks; ++c)
+    const int octets = count / 8;
+    for (int o = 0; o < octets; ++o)
     {
         for (int block = 0; block < lines; block += inner)
         {
-            __m256d v[inner];
+            __m256 v[inner];
             for (int i = 0; i < inner; ++i)
-                v[i] = Load4(rows[block + i] + 4 * c);
+                v[i] = _mm256_load_ps(rows[block + i] + 8 * o);
             Butterflies<inner>(v);
             for (int i = 0; i < inner; ++i)
-                Store4(rows[block + i] + 4 * c, v[i]);
+                _mm256_store_ps(rows[block + i] + 8 * o, v[i]);
         }
         if constexpr (outer > 1)
             for (int r = 0; r < inner; ++r)
             {
-                __m256d v[outer];
+                __m256 v[outer];
                 for (int i = 0; i < outer; ++i)
-                    v[i] = Load4(rows[r + inner * i] + 4 * c);
+                    v[i] = _mm256_load_ps(rows[r + inner * i] + 8 * o);
                 Butterflies<outer>(v);
                 for (int i = 0; i < outer; ++i)
-                    Store4(rows[r + inner * i] + 4 * c, v[i]);
+                    _mm256_store_ps(rows[r + inner * i] + 8 * o, v[i]);
             }
     }
 
-    // Feedback, four lines by four frames at a time; the filter memories
-    // run along the frames.
-    const CFirstOrder hc = highCut;
-    const CFirstOrder lc = lowCut;
+    // Feedback, `lanes` lines by `lanes` frames at a time; the filter
+    // memories run along the frames. The groups of lines take turns frame
+    // block by frame block, so that the recursions of successive groups
+    // overlap.
+    constexpr int lanes = lines < 8 ? lines : 8;
+    using Vector = TLoopVector<lanes>;
+    using V = typename Vector::Type;
+    const CLoopFirstOrder hc(highCut);
+    const CLoopFirstOrder lc(lowCut);
     const bool contiguous = firstWrite + count - 1 <= mask;
-    for (int c = 0; c < chunks; ++c)
-        for (int g = 0; g < Groups; ++g)
+    const std::size_t stride = LineStride();
+    for (int t = 0; t < count; t += lanes)
+        for (int g = 0; g < lines; g += lanes)
         {
-            const int first = 4 * g;
-            __m256d v[4];
-            for (int i = 0; i < 4; ++i)
-                v[i] = Load4(rows[first + i] + 4 * c);
-            Transpose4(v[0], v[1], v[2], v[3]);
-            // The filter memories stay in registers for the four frames.
-            const __m256d gain = Load4(m_gains.data() + first);
-            __m256d hx = Load4(m_highCutX.data() + first);
-            __m256d hy = Load4(m_highCutY.data() + first);
-            __m256d lx = Load4(m_lowCutX.data() + first);
-            __m256d ly = Load4(m_lowCutY.data() + first);
-            for (int j = 0; j < 4; ++j)
+            V v[lanes];
+            for (int i = 0; i < lanes; ++i)
+                v[i] = Vector::Load(rows[g + i] + t);
+            Vector::Transpose(v);
+            const V gain = Vector::Load(m_gains.data() + g);
+            V hx = Vector::Load(m_highCutX.data() + g);
+            V hy = Vector::Load(m_highCutY.data() + g);
+            V lx = Vector::Load(m_lowCutX.data() + g);
+            V ly = Vector::Load(m_lowCutY.data() + g);
+            for (int j = 0; j < lanes; ++j)
             {
-                __m256d y = Load4(patterns[4 * c + j]) + v[j];
+                V y = Vector::Load(patterns[t + j]) + v[j];
                 if constexpr (HighCut)
-                {
-                    const __m256d filtered = hc.b0 * y + hc.b1 * hx + hc.a1 * hy;
-                    hx = y;
-                    hy = filtered;
-                    y = filtered;
-                }
+                    y = LoopFilterStep(hc, y, hx, hy);
                 if constexpr (LowCut)
-                {
-                    const __m256d filtered = lc.b0 * y + lc.b1 * lx + lc.a1 * ly;
-                    lx = y;
-                    ly = filtered;
-                    y = filtered;
-                }
-                v[j] = y * gain;
+                    y = LoopFilterStep(lc, y, lx, ly);
+                v[j] = FlushTinyLanes(y * gain);
             }
             if constexpr (HighCut)
             {
-                Store4(m_highCutX.data() + first, hx);
-                Store4(m_highCutY.data() + first, hy);
+                Vector::Store(m_highCutX.data() + g, hx);
+                Vector::Store(m_highCutY.data() + g, hy);
             }
             if constexpr (LowCut)
             {
-                Store4(m_lowCutX.data() + first, lx);
-                Store4(m_lowCutY.data() + first, ly);
+                Vector::Store(m_lowCutX.data() + g, lx);
+                Vector::Store(m_lowCutY.data() + g, ly);
             }
-            Transpose4(v[0], v[1], v[2], v[3]);
-            for (int i = 0; i < 4; ++i)
+            Vector::Transpose(v);
+            float* line = ring + m_lineStarts[static_cast<std::size_t>(g)];
+            for (int i = 0; i < lanes; ++i, line += stride)
             {
-                float* const line = ring + m_lineStarts[static_cast<std::size_t>(first + i)];
                 if (contiguous)
-                    _mm_storeu_ps(line + firstWrite + 4 * c, _mm256_cvtpd_ps(v[i]));
+                    Vector::Store(line + firstWrite + t, v[i]);
                 else
                 {
-                    alignas(16) float values[4];
-                    _mm_store_ps(values, _mm256_cvtpd_ps(v[i]));
-                    for (int j = 0; j < 4; ++j)
-                        line[(firstWrite + 4 * c + j) & mask] = values[j];
+                    alignas(32) float values[lanes];
+                    Vector::Store(values, v[i]);
+                    for (int j = 0; j < lanes; ++j)
+                        line[(firstWrite + t + j) & mask] = values[j];
                 }
             }
         }

@@ -274,7 +274,8 @@ public:
             const CPlainRing& ring = m_lineRings[static_cast<std::size_t>(l)];
             const double a = ring.Read(d);
             const double b = ring.Read(d + 1);
-            out[static_cast<std::size_t>(l)] = a + (b - a) * (delay - d);
+            // The loop runs in floats from the reads on.
+            out[static_cast<std::size_t>(l)] = static_cast<float>(a + (b - a) * (delay - d));
         }
 
         std::vector<double> pre(static_cast<std::size_t>(m_channels));
@@ -292,35 +293,40 @@ public:
             previous = w;
         }
 
+        std::vector<float> mixed(out.begin(), out.end());
         for (int span = 1; span < m_lines; span *= 2)
             for (int i = 0; i < m_lines; ++i)
                 if ((i & span) == 0)
                 {
-                    const double a = out[static_cast<std::size_t>(i)];
-                    const double b = out[static_cast<std::size_t>(i + span)];
-                    out[static_cast<std::size_t>(i)] = a + b;
-                    out[static_cast<std::size_t>(i + span)] = a - b;
+                    const float a = mixed[static_cast<std::size_t>(i)];
+                    const float b = mixed[static_cast<std::size_t>(i + span)];
+                    mixed[static_cast<std::size_t>(i)] = a + b;
+                    mixed[static_cast<std::size_t>(i + span)] = a - b;
                 }
 
         m_filterMemory.resize(static_cast<std::size_t>(m_lines));
         for (int l = 0; l < m_lines; ++l)
         {
-            double y = pre[static_cast<std::size_t>(l % m_channels)] + out[static_cast<std::size_t>(l)];
+            float y = static_cast<float>(pre[static_cast<std::size_t>(l % m_channels)]) +
+                      mixed[static_cast<std::size_t>(l)];
             auto& memory = m_filterMemory[static_cast<std::size_t>(l)];
             if (s.highCutEnabled)
                 y = Step(s.highCut, y, memory[0], memory[1]);
             if (s.lowCutEnabled)
                 y = Step(s.lowCut, y, memory[2], memory[3]);
-            // The lines hold floats; the rest of the network runs in doubles.
-            m_lineRings[static_cast<std::size_t>(l)].Write(
-                static_cast<float>(y * s.lineParams[static_cast<std::size_t>(l)].gain));
+            float fed = y * static_cast<float>(s.lineParams[static_cast<std::size_t>(l)].gain);
+            // Values too small to matter enter the lines as 0, never as subnormals.
+            if (std::fabs(fed) < 0x1p-125f)
+                fed = 0.0f;
+            m_lineRings[static_cast<std::size_t>(l)].Write(fed);
         }
     }
 
 private:
-    static double Step(const CFDNReverbState::CFirstOrder& f, double x, double& xPrev, double& yPrev)
+    static float Step(const CFDNReverbState::CFirstOrder& f, float x, float& xPrev, float& yPrev)
     {
-        const double y = f.b0 * x + f.b1 * xPrev + f.a1 * yPrev;
+        const float y = static_cast<float>(f.b0) * x + static_cast<float>(f.b1) * xPrev +
+                        static_cast<float>(f.a1) * yPrev;
         xPrev = x;
         yPrev = y;
         return y;
@@ -333,7 +339,7 @@ private:
     std::vector<CPlainRing> m_inputRings;
     std::vector<CPlainRing> m_lineRings;
     std::vector<double> m_previous;
-    std::vector<std::array<double, 4>> m_filterMemory;
+    std::vector<std::array<float, 4>> m_filterMemory;
     CLFO m_lfo{256};
 };
 
@@ -347,6 +353,9 @@ struct CNetworkCase
     // LFO table points per frame: fast enough that the whole part of a
     // delay changes within a run of frames, or slow enough that it does not.
     double modulationSpeed;
+    // Input level: low enough, values fed into the lines fall below the
+    // smallest normal floats and are stored as 0.
+    double level = 1.0;
 };
 
 // A state with short rings that wrap many times in a few thousand frames
@@ -382,7 +391,7 @@ void ConfigureState(CFDNReverbState& state, const CNetworkCase& c)
 }
 
 // Bursts of noise with silence between them, so the tail is heard on its own.
-std::vector<double> Bursts(int frames, int channels)
+std::vector<double> Bursts(int frames, int channels, double level)
 {
     std::vector<double> signal(static_cast<std::size_t>(frames * channels));
     std::uint32_t seed = 7;
@@ -391,7 +400,7 @@ std::vector<double> Bursts(int frames, int channels)
         {
             seed = seed * 1664525u + 1013904223u;
             signal[static_cast<std::size_t>(i * channels + k)] =
-                (i % 1000) < 300 ? static_cast<double>(seed >> 8) / 8388608.0 - 1.0 : 0.0;
+                (i % 1000) < 300 ? level * (static_cast<double>(seed >> 8) / 8388608.0 - 1.0) : 0.0;
         }
     return signal;
 }
@@ -399,15 +408,18 @@ std::vector<double> Bursts(int frames, int channels)
 // Every line count, channel counts that do and do not divide the groups of
 // four, both cut filters on and off, slow and fast modulation, every form
 // of the processing (per line; four lines per vector; runs of frames of
-// assorted lengths, with a spare slot per frame): each output sample
-// matches the plain transcription. The wet sums of the vector form add in
-// another order, hence the relative tolerance.
+// assorted lengths, with a spare slot per frame), and inputs so faint that
+// the loop's values reach the smallest floats: each output sample matches
+// the plain transcription. The wet sums of the vector form add in another
+// order, hence the relative tolerance (relative to the input level).
 TEST(FDNReverb, FrameProcessingMatchesAPlainTranscription)
 {
     const CNetworkCase cases[] = {
-        {32, 2, true, true, 1, 0.37},   {32, 2, true, true, 1, 0.0005}, {16, 1, true, false, 1, 0.37},
-        {8, 4, false, true, 1, 0.0005}, {8, 3, false, true, 1, 0.37},   {4, 4, false, false, 2, 0.37},
-        {32, 5, true, true, 1, 0.37},   {2, 2, true, true, 1, 0.37},
+        {32, 2, true, true, 1, 0.37},        {32, 2, true, true, 1, 0.0005},
+        {16, 1, true, false, 1, 0.37},       {8, 4, false, true, 1, 0.0005},
+        {8, 3, false, true, 1, 0.37},        {4, 4, false, false, 2, 0.37},
+        {32, 5, true, true, 1, 0.37},        {2, 2, true, true, 1, 0.37},
+        {32, 2, true, true, 1, 0.37, 1e-36}, {4, 1, false, false, 1, 0.0005, 1e-36},
     };
     const int runLengths[] = {1, 4, 7, 32, 64, 3, 100, 36};
     constexpr int kFrames = 4000;
@@ -415,15 +427,15 @@ TEST(FDNReverb, FrameProcessingMatchesAPlainTranscription)
         for (const bool wide : {true, false})
             for (const bool runs : {false, true})
             {
-                SCOPED_TRACE(testing::Message()
-                             << c.lines << " lines, " << c.channels << " channels, speed "
-                             << c.modulationSpeed << ", wide " << wide << ", runs " << runs);
+                SCOPED_TRACE(testing::Message() << c.lines << " lines, " << c.channels << " channels, speed "
+                                                << c.modulationSpeed << ", level " << c.level << ", wide "
+                                                << wide << ", runs " << runs);
                 CFDNReverbState state;
                 ConfigureState(state, c);
                 state.UseWideVectors(wide);
                 CReferenceNetwork reference(state, 1024);
 
-                const std::vector<double> input = Bursts(kFrames, c.channels);
+                const std::vector<double> input = Bursts(kFrames, c.channels, c.level);
                 std::vector<double> expected = input;
                 for (int i = 0; i < kFrames; ++i)
                     reference.Process(expected.data() + i * c.channels);
@@ -447,12 +459,12 @@ TEST(FDNReverb, FrameProcessingMatchesAPlainTranscription)
                     {
                         const double want = expected[static_cast<std::size_t>(i * c.channels + k)];
                         ASSERT_NEAR(frames[static_cast<std::size_t>(i * frameSize + k)], want,
-                                    1e-12 * std::max(1.0, std::abs(want)))
+                                    1e-12 * std::max(c.level, std::abs(want)))
                             << "frame " << i << ", channel " << k;
                         if ((i % 1000) >= 300)
                             largestWet = std::max(largestWet, std::abs(want));
                     }
-                EXPECT_GT(largestWet, 0.01) << "the network rings on after each burst";
+                EXPECT_GT(largestWet, 0.01 * c.level) << "the network rings on after each burst";
             }
 }
 
