@@ -240,3 +240,27 @@ TEST(ModelSection, ModelAttributesSetScriptOptionsAndRefreshTimes)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(ModelSection, AModelThatHoldsGuiCapturingAlreadyKeepsItsOwn)
+{
+    CMemMessageLog log;
+    Skin::CSkinParser parser(&log);
+    DataModel::CCapture ui;
+    DataModel::Objects::CCaptureParam own;
+    CSkinModel model(nullptr, nullptr, nullptr, &log);
+    ASSERT_TRUE(model.AddObject("gui.capturing", &own, nullptr, 0));
+    CSkinModelFactory factory(&log, parser, model, nullptr);
+    factory.SetGUICaptureSource(&ui);
+    const CScratchFolder folder;
+    ASSERT_TRUE(factory.Parse(folder.Write("model.xml", "<MODEL/>").c_str(), false));
+    EXPECT_EQ(Runtime::GetInterfaceAs<DataModel::Objects::ICaptureParam>(
+                  model.GetObjects()->GetObject("gui.capturing")),
+              &own);
+    EXPECT_EQ(log.GetLevelCount(0), 0) << "no second registration was tried";
+    EXPECT_NE(model.GetObjects()->GetObject("gui.BeginCapture"), nullptr);
+}
+
+} // namespace
