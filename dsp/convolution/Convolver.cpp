@@ -1,11 +1,14 @@
 #include "dsp/convolution/Convolver.h"
 
+#include "audiodata/AudioDataCurve.h"
+#include "audiodata/AudioDataPropertyValue.h"
 #include "datamodel/description/DynamicPropertyValue.h"
 #include "datamodel/description/ParamInfo.h"
 #include "datamodel/description/ParamPositionMapper.h"
 #include "datamodel/description/ParamValueToText.h"
 #include "datamodel/processing/AudioStreamFunctions.h"
 #include "datamodel/proxies/MTSharedMetadata.h"
+#include "dsp/FunctionMTRefCountProxy.h"
 #include "dsp/LUTFunction.h"
 #include "dsp/WorkerThreadsPool.h"
 #include "dsp/convolution/BgFFTConvolver.h"
@@ -103,6 +106,8 @@ const CCustomPropertyInfo& ResponsePropertyDescription()
         metadata.AddWritableParam("is_reference", CParamInfo(0, 0.0, 1.0, 1.0, "Is Reference Type", "",
                                                              "Object can be cloned without much memory usage",
                                                              new CEnumToText("No;Yes", 0, false)));
+        // Files load at their own rate: the preparation resamples.
+        RegisterAudioFileLoaders(metadata, false);
         metadata.AddLockedParamWithDefault(false);
         return CCustomPropertyInfo(nullptr, nullptr, &metadata);
     }();
@@ -250,6 +255,8 @@ CConvolver::~CConvolver()
     DeleteConvolvers(m_pending);
     delete m_spectrumCurve;
     delete m_pendingSpectrum;
+    delete m_waveformCurve;
+    delete m_pendingWaveform;
 }
 
 IFilter* CConvolver::Clone() const
@@ -370,6 +377,12 @@ bool CConvolver::UpdateOutputObjects()
             m_spectrumPublished = false;
             m_curveValues.GetVector()[1] = m_spectrumCurve != nullptr ? m_spectrumCurve : &m_spectrum;
             m_curvesChanged.GetVector()[1].SetDirty();
+            if (m_waveformCurve != nullptr)
+                m_helper.DeferRelease(m_waveformCurve);
+            m_waveformCurve = m_pendingWaveform;
+            m_pendingWaveform = nullptr;
+            m_curveValues.GetVector()[0] = m_waveformCurve != nullptr ? m_waveformCurve : &m_waveform;
+            m_curvesChanged.GetVector()[0].SetDirty();
             taken = true;
         }
     }
@@ -418,6 +431,8 @@ void CConvolver::OnInit(const CFilterInitConfig& config, bool changed)
             // A spectrum of the old settings is not shown any more.
             delete m_pendingSpectrum;
             m_pendingSpectrum = nullptr;
+            delete m_pendingWaveform;
+            m_pendingWaveform = nullptr;
             m_spectrumPublished = false;
         }
         else if (m_generation != m_takenGeneration)
@@ -516,6 +531,19 @@ void CConvolver::PrepareImpulseResponse()
         Math::IFunction* spectrum = prepared.data != nullptr ? MakeSpectrum(prepared.data->GetConstStreams(),
                                                                             longest, m_preparedSampleRate)
                                                              : nullptr;
+        // The waveform shows the response as convolved: the property's own data
+        // when nothing was edited, else this run's copy, which the curve keeps.
+        Math::IFunction* waveform = nullptr;
+        if (prepared.data != nullptr)
+        {
+            auto* curve = new CAudioDataCurve();
+            if (prepared.copy)
+                curve->SetOwnedAudioData(prepared.copy.release());
+            else
+                curve->SetSharedAudioData(&m_helper.GetWorkSnapshot().GetPropertiesValues().GetAt(0));
+            curve->SetMaxSamples(prepared.sampleCount);
+            waveform = new Math::CFunctionMTRefCountProxy(curve);
+        }
         {
             Core::CLockGuard lock(m_helper.GetResultsLock());
             for (std::size_t c = 0; c < slots; ++c)
@@ -530,6 +558,9 @@ void CConvolver::PrepareImpulseResponse()
             if (m_pendingSpectrum != nullptr)
                 m_helper.DeferRelease(m_pendingSpectrum);
             m_pendingSpectrum = spectrum;
+            if (m_pendingWaveform != nullptr)
+                m_helper.DeferRelease(m_pendingWaveform);
+            m_pendingWaveform = waveform;
             m_spectrumPublished = true;
         }
     }

@@ -117,7 +117,7 @@ public:
         return m_curveValues;
     }
     Core::IVector<Core::IDirty>& GetOutputCurvesChanged() const override { return m_curvesChanged; }
-    // Takes the spectrum published by the job; true when one was taken.
+    // Takes the spectrum and waveform published by the job; true when they were taken.
     bool UpdateOutputObjects() override;
 
     void OnInit(const CFilterInitConfig& config, bool changed) override;
@@ -184,6 +184,9 @@ private:
     // one the job published and no output update has taken yet.
     Math::IFunction* m_spectrumCurve = nullptr;
     Math::IFunction* m_pendingSpectrum = nullptr;
+    // The same for the waveform (null: the constant 0).
+    Math::IFunction* m_waveformCurve = nullptr;
+    Math::IFunction* m_pendingWaveform = nullptr;
     bool m_spectrumPublished = false;
     Core::TPointersValueVector<const Math::IFunction> m_curveValues{2};
 };

@@ -2,9 +2,14 @@
 #include "../DSPTestStreams.h"
 #include "../FilterTestRig.h"
 
+#include "../../audiodata/AudioTestSupport.h"
 #include "audiodata/AudioData.h"
+#include "audiodata/AudioDataCurve.h"
+#include "audiodata/AudioDataPropertyValue.h"
 #include "core/DynamicObject.h"
 #include "datamodel/description/DynamicPropertyValue.h"
+#include "datamodel/persistence/CustomPropertySerializers.h"
+#include "dsp/FunctionMTRefCountProxy.h"
 #include "dsp/convolution/Convolver.h"
 
 #include <gtest/gtest.h>
@@ -366,6 +371,83 @@ TEST(Convolver, RealTimePreparationIsPickedUpByALaterBlock)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ExpectAllNear(last, 0.25f);
+}
+
+// The curve inside a published waveform proxy.
+const CAudioDataCurve* WaveformCurve(const CConvolver& convolver)
+{
+    const auto* proxy =
+        dynamic_cast<const Math::CFunctionMTRefCountProxy*>(&convolver.GetOutputCurvesValues().GetAt(0));
+    return proxy != nullptr ? dynamic_cast<const CAudioDataCurve*>(proxy->GetFunction()) : nullptr;
+}
+
+TEST(Convolver, PublishesTheWaveformOfTheResponseAsConvolved)
+{
+    CConvolverRig rig;
+    EXPECT_EQ(rig.convolver.GetOutputCurvesValues().GetAt(0).Evaluate(0.0), 0.0);
+
+    // Used as it is, the response is shown from the property's own data.
+    const CAudioData response = MakeResponse({{0.5f, -0.25f, 0.125f, 0.0f}});
+    SetInputs(rig.convolver, &response, {{CConvolver::kNormalize, 0.0}});
+    EXPECT_TRUE(rig.convolver.UpdateOutputObjects());
+    EXPECT_TRUE(rig.convolver.GetOutputCurvesChanged().GetAt(0).IsDirty());
+    const CAudioDataCurve* shared = WaveformCurve(rig.convolver);
+    ASSERT_NE(shared, nullptr);
+    EXPECT_NE(shared->GetSharedItem(), nullptr);
+    const Math::IFunction& waveform = rig.convolver.GetOutputCurvesValues().GetAt(0);
+    EXPECT_EQ(waveform.Evaluate(0.0), 0.5);
+    EXPECT_EQ(waveform.Evaluate(0.3), -0.25);
+    EXPECT_EQ(waveform.Evaluate(1.0), 0.0);
+
+    // Normalised to its peak and cropped to half, it is this run's copy that is shown.
+    SetInputs(rig.convolver, nullptr, {{CConvolver::kNormalize, 2.0}, {CConvolver::kLength, 50.0}});
+    EXPECT_TRUE(rig.convolver.UpdateOutputObjects());
+    const CAudioDataCurve* owned = WaveformCurve(rig.convolver);
+    ASSERT_NE(owned, nullptr);
+    EXPECT_EQ(owned->GetSharedItem(), nullptr);
+    EXPECT_EQ(owned->GetMaxSamples(), 2);
+    EXPECT_NEAR(rig.convolver.GetOutputCurvesValues().GetAt(0).Evaluate(0.0), 1.0, 1e-6);
+    EXPECT_NEAR(rig.convolver.GetOutputCurvesValues().GetAt(0).Evaluate(1.0), -0.5, 1e-6);
+}
+
+TEST(Convolver, ResponseFilesLoadThroughThePropertysLoadersAtTheirOwnRate)
+{
+    Testing::CTempFolder folder;
+    const std::string path = folder.File("Cabinet.WAV");
+    const std::vector<float> taps = {0.5f, 0.0f, -0.25f, 0.0f, 0.125f, 0.0f, 0.0f, 0.0f};
+    ASSERT_TRUE(Testing::WriteSoundFile(path, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1, 44100, taps));
+
+    CConvolverRig rig;
+    const auto& info = rig.convolver.GetInputProperties().GetAt(0);
+    const std::unique_ptr<DataModel::IDynamicPropertyValueLoader> loader(
+        DataModel::FindPropertyFileHandler<DataModel::IDynamicPropertyValueLoader>(
+            info, path.c_str(), "_file_loader", "ANY_file_loader"));
+    ASSERT_NE(loader, nullptr);
+    const std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> value(loader->Load(path.c_str()));
+    ASSERT_NE(value, nullptr);
+    const auto* data = Runtime::GetConstInterfaceAs<IAudioData>(value.get());
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->GetSampleRate(), 44100.0);
+    EXPECT_EQ(Runtime::GetConstInterfaceAs<DSP::ISampleRate>(value.get()), nullptr);
+
+    // The convolver resamples the 44.1 kHz response to its 48 kHz itself.
+    CFilterProperties properties;
+    properties.Resize(CFilterInputDescriptions::Of(rig.convolver));
+    properties.ClearChangedFlags();
+    for (int i = 0; i < CConvolver::kParamCount; ++i)
+        properties.GetParamsValues().SetAt(i, rig.convolver.GetInputParams().GetAt(i).GetDefault());
+    DSP::CPropertyItem* item = CreatePropertyItem(*value);
+    properties.GetPropertiesValues().SetAt(0, *item);
+    item->Release();
+    properties.GetChanged(kInputProperties).GetAt(0).SetDirty();
+    rig.convolver.UpdateInputs(properties);
+    rig.convolver.UpdateOutputParams();
+    EXPECT_NEAR(rig.convolver.GetPrivateOutputParamsValues().GetAt(0), 8.0 / 44100.0, 2.0 / 48000.0);
+    const std::vector<std::vector<float>> output =
+        OrvelTests::Render(rig.convolver, {Impulse(1024, 1.0f), Impulse(1024, 1.0f)}, 2, 512);
+    EXPECT_GT(rig.convolver.GetTailSize(), 0);
+    EXPECT_GT(std::fabs(output[0][0]), 0.1f);
+    EXPECT_EQ(output[0][0], output[1][0]);
 }
 
 } // namespace
