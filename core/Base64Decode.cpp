@@ -43,6 +43,23 @@ unsigned char ValueOf(char c)
     return code < 128 ? kTable.values[code] : kInvalid;
 }
 
+// Every group of four holds alphabet characters, with '=' only as its last
+// one or two characters (concatenated padded texts stay readable).
+bool IsDecodable(const char* text, size_t length)
+{
+    if (text == nullptr || length % 4 != 0)
+        return false;
+    for (size_t i = 0; i < length; i += 4)
+    {
+        const unsigned char c2 = ValueOf(text[i + 2]);
+        const unsigned char c3 = ValueOf(text[i + 3]);
+        if (ValueOf(text[i]) >= kPad || ValueOf(text[i + 1]) >= kPad || c2 == kInvalid || c3 == kInvalid ||
+            (c2 == kPad && c3 != kPad))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool Base64IsValid(const char* text, size_t length)
@@ -62,7 +79,7 @@ bool Base64IsValid(const char* text, size_t length)
 
 size_t Base64DecodedSize(const char* text, size_t length)
 {
-    if (text == nullptr || length == 0 || length % 4 != 0)
+    if (length == 0 || !IsDecodable(text, length))
         return 0;
     size_t size = 0;
     for (size_t i = 0; i < length; i += 4)
@@ -107,7 +124,7 @@ unsigned char* Base64DecodeAlloc(const char* text, size_t& size)
     if (text == nullptr)
         return nullptr;
     const size_t length = std::strlen(text);
-    if (length % 4 != 0)
+    if (!IsDecodable(text, length))
         return nullptr;
     const size_t decoded = Base64DecodedSize(text, length);
     unsigned char* bytes = new unsigned char[decoded];

@@ -3,9 +3,10 @@
 // Decoding of standard Base64 (RFC 4648: letters, digits, '+' and '/', '=' as pad
 // character) in groups of four characters, each giving up to three bytes.
 //
-// The decoders do not validate: a character outside the alphabet enters the bytes
-// as the value 255, and '=' counts as padding wherever it stands in a group. Text
-// from outside the program should be checked with Base64IsValid first.
+// The decoders reject a whole text that has a character outside the alphabet, or
+// '=' anywhere but as the last one or two characters of a group of four, so bytes
+// never come from text that is not Base64. Padded groups may follow each other
+// (concatenated texts); Base64IsValid is stricter and allows padding only at the end.
 
 #include <cstddef>
 
@@ -19,18 +20,18 @@ namespace Orvel::Core
 bool Base64IsValid(const char* text, size_t length);
 
 // The number of bytes the first `length` characters decode to: 0 for null, for 0
-// and for a length that is not a multiple of 4. Each group counts 3 bytes, one
-// less when its fourth character is '=', one less again when its third is too.
+// and for a rejected text. Each group counts 3 bytes, one less
+// when its fourth character is '=', one less again when its third is too.
 size_t Base64DecodedSize(const char* text, size_t length);
 
 // Decodes the zero-terminated text into `buffer`, which holds at least
-// Base64DecodedSize bytes, and returns that size. A null text or a length that is
-// not a multiple of 4 gives 0 and writes nothing.
+// Base64DecodedSize bytes, and returns that size. A null or rejected text gives 0
+// and writes nothing.
 size_t Base64DecodeInto(unsigned char* buffer, const char* text);
 
 // New array (delete[] by the caller) holding the decoded bytes, its size in
-// `size`. Null, with `size` untouched, for a null text or a length that is not a
-// multiple of 4; the empty text gives an empty array and size 0.
+// `size`. Null, with `size` untouched, for a null or rejected text; the empty
+// text gives an empty array and size 0.
 unsigned char* Base64DecodeAlloc(const char* text, size_t& size);
 
 // Base64DecodeAlloc with the size as int. A rejected text, or a decoded size

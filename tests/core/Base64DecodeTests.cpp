@@ -106,15 +106,25 @@ TEST(Base64Decode, EmptyTextGivesAnEmptyArray)
     EXPECT_EQ(std::memcmp(sized.get(), "Ma", 2), 0);
 }
 
-TEST(Base64Decode, CharactersOutsideTheAlphabetEnterAsValue255)
+TEST(Base64Decode, CharactersOutsideTheAlphabetRejectTheText)
 {
-    // 'T' = 19, outsider = 255, 'F' = 5, 'u' = 46:
-    // (19 << 2 | 3), (1 | 255 << 4) & 0xFF, (46 | 5 << 6) & 0xFF.
-    const std::vector<unsigned char> expected = {0x4F, 0xF1, 0x6E};
-    for (const char* text : {"T!Fu", "T\x80" "Fu", "T\xFF" "Fu", "T\x7F" "Fu"})
+    for (const char* text : {"T!Fu", "T\x80" "Fu", "T\xFF" "Fu", "T\x7F" "Fu", "TW=u", "=WFu", "T=Fu", "TWFu TQ="})
     {
-        EXPECT_FALSE(Base64IsValid(text, 4));
-        EXPECT_EQ(Decode(text), expected);
+        const size_t length = std::strlen(text);
+        EXPECT_FALSE(Base64IsValid(text, length)) << text;
+        EXPECT_EQ(Base64DecodedSize(text, length), 0u) << text;
+
+        unsigned char buffer[8] = {7, 7, 7, 7, 7, 7, 7, 7};
+        EXPECT_EQ(Base64DecodeInto(buffer, text), 0u) << text;
+        EXPECT_EQ(buffer[0], 7) << "wrote into the buffer";
+
+        size_t size = 99;
+        EXPECT_EQ(Base64DecodeAlloc(text, size), nullptr) << text;
+        EXPECT_EQ(size, 99u) << "size touched";
+
+        int intSize = 99;
+        EXPECT_EQ(Base64DecodeToSize(text, intSize), nullptr) << text;
+        EXPECT_EQ(intSize, 0);
     }
 }
 
