@@ -176,8 +176,9 @@ bool CNetworkAudioSession::Start()
 
 bool CNetworkAudioSession::Stop()
 {
-    m_processingWorker.Stop();
+    // Cleared first, so a pass in progress ends at its next block.
     m_running.store(false);
+    m_processingWorker.Stop();
     m_device->SetOpen(false);
     m_server.reset();
     m_filter.reset();
@@ -205,7 +206,7 @@ void CNetworkAudioSession::ProcessReceived()
     System::CPreciseCPUWatch handOver;
     handOver.Start();
     bool firstBlock = true;
-    for (;;)
+    while (m_running.load())
     {
         m_midi.Clear();
         Network::SNetworkIOBlock read;

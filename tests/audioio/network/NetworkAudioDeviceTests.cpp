@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -231,6 +232,8 @@ public:
         m_out.AddEvent(Note(90, times->outputTime));
         frameCounts.push_back(frames);
         calls.fetch_add(1);
+        if (delayMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
         return true;
     }
     int GetLatency() override { return 0; }
@@ -240,6 +243,7 @@ public:
     std::vector<int> received;
     std::vector<float> firstSample;
     std::atomic<int> calls = 0;
+    int delayMs = 0; // a slow engine keeps the worker inside its pass
 
 private:
     CNetworkMIDISession& m_in;
@@ -359,6 +363,46 @@ TEST(NetworkAudioSession, OutputsAndSendFilterFollowTheDevice)
     CNetworkAudioSession second(&clash, &clash, 1, 1, 48000.0, 256);
     EXPECT_FALSE(second.Start());
     EXPECT_FALSE(clash.IsOpen());
+}
+
+// Restarting while a sender streams never leaves the worker on a deleted
+// server or filter (the sanitizer build would report it).
+TEST(NetworkAudioSession, StartWhileBlocksArriveIsSafe)
+{
+    CNetworkAudioDevice device;
+    device.SetServerPort(UnusedPort());
+    device.SetClientPort(UnusedPort());
+    std::unique_ptr<IAudioSession> session(device.OpenSession(48000.0, 64, 1, 1));
+    CNetworkMIDIDevice midi(device);
+    std::unique_ptr<CNetworkMIDISession> midiIn(dynamic_cast<CNetworkMIDISession*>(midi.OpenInput(64, nullptr)));
+    std::unique_ptr<CNetworkMIDISession> midiOut(dynamic_cast<CNetworkMIDISession*>(midi.OpenOutput(64, nullptr, 0.0)));
+    CPassThrough callback(*midiIn, *midiOut);
+    callback.delayMs = 3;
+    session->SetIOCallback(&callback);
+    ASSERT_TRUE(session->Start());
+
+    std::atomic<bool> streaming = true;
+    std::thread sender([&] {
+        SSender s(1, 64, false);
+        s.Target(device.GetServerPort(), 0);
+        s.block.samples[0].assign(64, 0.25f);
+        while (streaming.load())
+        {
+            s.Process(false);
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+    });
+    WaitFor([&] { return callback.calls.load() > 0; });
+    for (int i = 0; i < 10; ++i)
+    {
+        const int before = callback.calls.load();
+        WaitFor([&] { return callback.calls.load() > before; }, std::chrono::milliseconds(500));
+        EXPECT_TRUE(session->Start());
+    }
+    streaming.store(false);
+    sender.join();
+    EXPECT_TRUE(session->Stop());
+    EXPECT_GT(callback.calls.load(), 0);
 }
 
 } // namespace

@@ -3,12 +3,16 @@
 // re-executes this binary inside `unshare -n`, and skips when no namespace can
 // be made. No packet of it leaves the machine.
 
+#include "audioio/network/NetworkAudioDevice.h"
+#include "audioio/network/NetworkAudioSession.h"
 #include "audioio/network/UPnPPortMapping.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <memory>
+#include <thread>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -79,6 +83,40 @@ TEST(UPnPPortMapping, NoGatewayMapsNothing)
     const Clock::time_point destroyed = Clock::now();
     mapping.reset();
     EXPECT_LT(SecondsSince(destroyed), 0.1);
+}
+
+TEST(UPnPPortMapping, SessionMapsItsPortOnceAcrossStarts)
+{
+    if (!InsideNamespace())
+    {
+        std::string reason;
+        const int result = RunInNamespace("UPnPPortMapping.SessionMapsItsPortOnceAcrossStarts", reason);
+        if (result < 0)
+            GTEST_SKIP() << reason;
+        EXPECT_EQ(result, 0) << "the check inside the namespace failed";
+        return;
+    }
+
+    using namespace Orvel::Audio::IO;
+    CNetworkAudioDevice device;
+    device.SetServerLocal(false);
+    device.SetServerUPnPEnabled(true);
+    device.SetServerPort(47311);
+    device.SetClientEnabled(false);
+    CNetworkAudioSession session(&device, &device, 1, 0, 48000.0, 256);
+    ASSERT_TRUE(session.Start());
+    const Clock::time_point start = Clock::now();
+    while (session.GetUPnPMapping() == nullptr && SecondsSince(start) < 5.0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const auto* mapping = session.GetUPnPMapping();
+    ASSERT_NE(mapping, nullptr);
+    EXPECT_FALSE(mapping->IsMapped());
+    EXPECT_EQ(mapping->GetPortText(), "47311");
+    ASSERT_TRUE(session.Start());
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(session.GetUPnPMapping(), mapping) << "mapped once per session";
+    EXPECT_TRUE(session.Stop());
+    EXPECT_EQ(session.GetUPnPMapping(), mapping) << "Stop keeps the mapping";
 }
 
 } // namespace
