@@ -25,6 +25,9 @@ public:
     // Screen size in pixels.
     virtual int GetScreenWidth() = 0;
     virtual int GetScreenHeight() = 0;
+    // The pointer's image became `cursor` (SetCursor; null hides it). Called on the
+    // thread that set it, outside the layer lock.
+    virtual void SetPointerImage(HCURSOR cursor) = 0;
     // True when a test drives the input (message boxes then wait for it); false for a
     // headless run, where boxes answer their default at once.
     virtual bool HasTestDriver() = 0;

@@ -34,6 +34,8 @@ public:
     int GetScreenWidth() override { return m_width.load(); }
     int GetScreenHeight() override { return m_height.load(); }
     bool HasTestDriver() override { return m_driver.load(); }
+    // The memory backend shows no pointer; GetCursor tells what it would show.
+    void SetPointerImage(HCURSOR) override {}
 
     void SetScreen(int width, int height)
     {

@@ -14,6 +14,13 @@
 //   composed characters) arrives as characters.
 // - When the window manager moves or resizes a window, the core is told through
 //   SetWindowPos; the X window follows the core's geometry otherwise.
+// - A layered window with WS_EX_TRANSPARENT lets clicks through: its input shape is
+//   empty. Its alpha goes to _NET_WM_WINDOW_OPACITY (shown only under a compositor).
+// - A captioned tool window is a utility window; a captioned owned window a dialog.
+// - The pointer image is the one the GUI thread last set, on every mirrored window:
+//   standard cursors are the server's font cursors, the built-in open hand a two-colour
+//   pixmap cursor, cursors read from files full-colour Xcursor images; a null cursor
+//   hides the pointer.
 
 #include "platform/winui/backend.h"
 #include "platform/winui/internal.h"
@@ -22,6 +29,9 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/Xcursor/Xcursor.h>
+#include <X11/cursorfont.h>
+#include <X11/extensions/shape.h>
 #include <X11/keysym.h>
 #include <cairo-xlib.h>
 #include <cairo.h>
@@ -82,6 +92,8 @@ struct Mirror
     bool mapped = false;
     bool above = false;
     bool modal = false;
+    bool clickThrough = false;
+    BYTE alpha = 255;
 };
 
 // A top-level as the core has it, read under the layer lock.
@@ -95,6 +107,9 @@ struct Wanted
     bool overrideRedirect = false;
     bool borderless = false;
     bool dialog = false;
+    bool utility = false;
+    bool clickThrough = false;
+    BYTE alpha = 255;
     HWND owner = nullptr;
     std::string title;
 };
@@ -114,12 +129,16 @@ public:
                                "_NET_WM_WINDOW_TYPE",
                                "_NET_WM_WINDOW_TYPE_DIALOG",
                                "_NET_WM_WINDOW_TYPE_NORMAL",
+                               "_NET_WM_WINDOW_TYPE_UTILITY",
+                               "_NET_WM_WINDOW_OPACITY",
                                "_MOTIF_WM_HINTS",
                                "_NET_WM_NAME",
                                "UTF8_STRING"};
         XInternAtoms(display, const_cast<char**>(names), int(std::size(names)), False, m_atoms);
         Bool supported = False;
         XkbSetDetectableAutoRepeat(display, True, &supported);
+        int shapeEvent = 0, shapeError = 0;
+        m_hasShape = XShapeQueryExtension(display, &shapeEvent, &shapeError) != 0;
         m_im = XOpenIM(display, nullptr, nullptr, nullptr);
     }
 
@@ -153,6 +172,18 @@ public:
     int GetScreenHeight() override { return DisplayHeight(m_display, m_screen); }
     bool HasTestDriver() override { return true; }
 
+    void SetPointerImage(HCURSOR cursor) override
+    {
+        if (!OnGuiThread())
+            return;
+        ::Cursor pointer = PointerFor(cursor);
+        std::lock_guard<std::mutex> guard(m_mutex);
+        m_pointer = pointer;
+        for (auto& [handle, mirror] : m_mirrors)
+            XDefineCursor(m_display, mirror.xwindow, pointer);
+        XFlush(m_display);
+    }
+
     unsigned long WindowOf(HWND topLevel)
     {
         std::lock_guard<std::mutex> guard(m_mutex);
@@ -171,6 +202,8 @@ private:
         eWindowType,
         eTypeDialog,
         eTypeNormal,
+        eTypeUtility,
+        eOpacity,
         eMotifHints,
         eNetName,
         eUtf8,
@@ -199,7 +232,11 @@ private:
             item.owner = w->owner;
             item.overrideRedirect = (w->style & WS_POPUP) != 0 && !captioned && w->owner != nullptr;
             item.borderless = !captioned && !item.overrideRedirect;
-            item.dialog = captioned && w->owner != nullptr;
+            item.utility = captioned && (w->exStyle & WS_EX_TOOLWINDOW) != 0;
+            item.dialog = captioned && !item.utility && w->owner != nullptr;
+            bool layered = (w->exStyle & WS_EX_LAYERED) != 0;
+            item.clickThrough = layered && (w->exStyle & WS_EX_TRANSPARENT) != 0;
+            item.alpha = layered ? w->alpha : 255;
             if (Window* owner = FindWindow(w->owner))
                 item.modal = (owner->style & WS_DISABLED) != 0;
             item.title = w->text;
@@ -260,7 +297,9 @@ private:
         hints.x = want.client.left;
         hints.y = want.client.top;
         XSetWMNormalHints(m_display, mirror.xwindow, &hints);
-        Atom type = want.dialog ? m_atoms[eTypeDialog] : m_atoms[eTypeNormal];
+        Atom type = want.utility  ? m_atoms[eTypeUtility]
+                    : want.dialog ? m_atoms[eTypeDialog]
+                                  : m_atoms[eTypeNormal];
         XChangeProperty(m_display, mirror.xwindow, m_atoms[eWindowType], XA_ATOM, 32, PropModeReplace,
                         reinterpret_cast<unsigned char*>(&type), 1);
         if (want.borderless)
@@ -279,6 +318,10 @@ private:
         XChangeProperty(m_display, mirror.xwindow, m_atoms[eNetName], m_atoms[eUtf8], 8, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(want.title.data()), int(want.title.size()));
         SetState(mirror, want);
+        SetInputShape(mirror, want.clickThrough);
+        SetOpacity(mirror, want.alpha);
+        if (m_pointer != 0)
+            XDefineCursor(m_display, mirror.xwindow, m_pointer);
         if (m_im != nullptr)
             m_ics[mirror.xwindow] = XCreateIC(m_im, XNInputStyle, XIMPreeditNothing | XIMStatusNothing,
                                               XNClientWindow, mirror.xwindow, nullptr);
@@ -323,6 +366,37 @@ private:
         mirror.modal = want.modal;
     }
 
+    // An empty input shape sends every click to what lies below; the default shape
+    // (the whole window) takes them again.
+    void SetInputShape(Mirror& mirror, bool clickThrough)
+    {
+        if (m_hasShape)
+        {
+            if (clickThrough)
+                XShapeCombineRectangles(m_display, mirror.xwindow, ShapeInput, 0, 0, nullptr, 0, ShapeSet,
+                                        Unsorted);
+            else
+                XShapeCombineMask(m_display, mirror.xwindow, ShapeInput, 0, 0, None, ShapeSet);
+        }
+        mirror.clickThrough = clickThrough;
+    }
+
+    void SetOpacity(Mirror& mirror, BYTE alpha)
+    {
+        if (alpha == 255)
+        {
+            XDeleteProperty(m_display, mirror.xwindow, m_atoms[eOpacity]);
+        }
+        else
+        {
+            // 0xFFFFFFFF is opaque; the alpha scales it.
+            unsigned long value = (0xFFFFFFFFul / 255ul) * alpha;
+            XChangeProperty(m_display, mirror.xwindow, m_atoms[eOpacity], XA_CARDINAL, 32, PropModeReplace,
+                            reinterpret_cast<unsigned char*>(&value), 1);
+        }
+        mirror.alpha = alpha;
+    }
+
     void Update(Mirror& mirror, const Wanted& want)
     {
         if (!SameRect(mirror.placed, want.client))
@@ -336,6 +410,10 @@ private:
         }
         if (want.above != mirror.above || want.modal != mirror.modal)
             SetState(mirror, want);
+        if (want.clickThrough != mirror.clickThrough)
+            SetInputShape(mirror, want.clickThrough);
+        if (want.alpha != mirror.alpha)
+            SetOpacity(mirror, want.alpha);
         if (want.visible && !mirror.mapped)
         {
             XMapRaised(m_display, mirror.xwindow);
@@ -384,6 +462,125 @@ private:
         cairo_destroy(cr);
         cairo_surface_flush(it->second.surface);
         cairo_surface_destroy(source);
+    }
+
+    // The server's cursor for a layer cursor, made once per handle.
+    ::Cursor PointerFor(HCURSOR cursor)
+    {
+        auto cached = m_pointers.find(cursor);
+        if (cached != m_pointers.end())
+            return cached->second;
+        ForgetDeadPointers();
+        ::Cursor made = MakePointer(cursor);
+        m_pointers.emplace(cursor, made);
+        return made;
+    }
+
+    // Cursors destroyed in the layer take their server cursor with them.
+    void ForgetDeadPointers()
+    {
+        for (auto it = m_pointers.begin(); it != m_pointers.end();)
+        {
+            CursorImage image;
+            bool alive = it->first == nullptr || GetStandardCursorId(it->first) != 0 ||
+                         GetCursorImage(it->first, &image);
+            if (alive)
+            {
+                ++it;
+                continue;
+            }
+            if (it->second != 0 && it->second != m_pointer)
+                XFreeCursor(m_display, it->second);
+            it = m_pointers.erase(it);
+        }
+    }
+
+    ::Cursor MakePointer(HCURSOR cursor)
+    {
+        if (cursor == nullptr)
+            return MakeTwoColourPointer(nullptr);
+        if (int id = GetStandardCursorId(cursor))
+            return XCreateFontCursor(m_display, FontShapeOf(id));
+        CursorImage image;
+        if (!GetCursorImage(cursor, &image) || image.width <= 0 || image.height <= 0)
+            return XCreateFontCursor(m_display, XC_left_ptr);
+        if (cursor == LoadBuiltInOpenHandCursor())
+            return MakeTwoColourPointer(&image);
+        XcursorImage* xc = XcursorImageCreate(image.width, image.height);
+        if (xc == nullptr)
+            return XCreateFontCursor(m_display, XC_left_ptr);
+        xc->xhot = unsigned(std::clamp<LONG>(image.hotSpot.x, 0, image.width - 1));
+        xc->yhot = unsigned(std::clamp<LONG>(image.hotSpot.y, 0, image.height - 1));
+        // Both hold premultiplied ARGB words.
+        std::copy_n(image.pixels, std::size_t(image.width) * std::size_t(image.height), xc->pixels);
+        ::Cursor made = XcursorImageLoadCursor(m_display, xc);
+        XcursorImageDestroy(xc);
+        return made;
+    }
+
+    // A white-on-black pixmap cursor from a monochrome image (opaque pixels are the
+    // mask, light ones the white part); no image gives an invisible pointer.
+    ::Cursor MakeTwoColourPointer(const CursorImage* image)
+    {
+        int width = image != nullptr ? image->width : 1;
+        int height = image != nullptr ? image->height : 1;
+        int rowBytes = (width + 7) / 8;
+        std::vector<char> source(std::size_t(rowBytes) * std::size_t(height), 0);
+        std::vector<char> mask(source.size(), 0);
+        for (int y = 0; image != nullptr && y < height; ++y)
+            for (int x = 0; x < width; ++x)
+            {
+                std::uint32_t argb = image->pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)];
+                std::size_t byte = std::size_t(y) * std::size_t(rowBytes) + std::size_t(x / 8);
+                char bit = char(1 << (x % 8));
+                if ((argb >> 24) >= 0x80)
+                    mask[byte] |= bit;
+                if (((argb >> 16) & 0xFF) + ((argb >> 8) & 0xFF) + (argb & 0xFF) >= 3 * 0x80)
+                    source[byte] |= bit;
+            }
+        Pixmap sourceMap = XCreateBitmapFromData(m_display, m_root, source.data(), unsigned(width), unsigned(height));
+        Pixmap maskMap = XCreateBitmapFromData(m_display, m_root, mask.data(), unsigned(width), unsigned(height));
+        XColor white{}, black{};
+        white.red = white.green = white.blue = 0xFFFF;
+        white.flags = black.flags = DoRed | DoGreen | DoBlue;
+        unsigned hotX = image != nullptr ? unsigned(std::clamp<LONG>(image->hotSpot.x, 0, width - 1)) : 0;
+        unsigned hotY = image != nullptr ? unsigned(std::clamp<LONG>(image->hotSpot.y, 0, height - 1)) : 0;
+        ::Cursor made = XCreatePixmapCursor(m_display, sourceMap, maskMap, &white, &black, hotX, hotY);
+        XFreePixmap(m_display, sourceMap);
+        XFreePixmap(m_display, maskMap);
+        return made;
+    }
+
+    static unsigned FontShapeOf(int standardId)
+    {
+        switch (standardId)
+        {
+        case 32513:
+            return XC_xterm;
+        case 32514:
+        case 32650:
+            return XC_watch;
+        case 32515:
+            return XC_crosshair;
+        case 32516:
+            return XC_sb_up_arrow;
+        case 32642:
+            return XC_bottom_right_corner;
+        case 32643:
+            return XC_bottom_left_corner;
+        case 32644:
+            return XC_sb_h_double_arrow;
+        case 32645:
+            return XC_sb_v_double_arrow;
+        case 32646:
+            return XC_fleur;
+        case 32648:
+            return XC_X_cursor;
+        case 32649:
+            return XC_hand2;
+        default:
+            return XC_left_ptr;
+        }
     }
 
     HWND HandleOf(::Window xwindow)
@@ -555,6 +752,9 @@ private:
     ::Window m_root = 0;
     Atom m_atoms[eAtomCount] = {};
     XIM m_im = nullptr;
+    bool m_hasShape = false;
+    ::Cursor m_pointer = 0;                  // shown on every mirror
+    std::map<HCURSOR, ::Cursor> m_pointers; // GUI thread only
     std::mutex m_mutex; // m_mirrors and m_byXWindow, read by X11WindowOf from any thread
     std::map<HWND, Mirror> m_mirrors;
     std::map<::Window, HWND> m_byXWindow;

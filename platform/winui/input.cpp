@@ -627,9 +627,15 @@ BOOL TrackMouseEvent(TRACKMOUSEEVENT* track)
 
 HCURSOR SetCursor(HCURSOR cursor)
 {
-    LayerGuard layer(LayerLock());
-    HCURSOR previous = Focus().cursor;
-    Focus().cursor = cursor;
+    HCURSOR previous = nullptr;
+    {
+        LayerGuard layer(LayerLock());
+        previous = Focus().cursor;
+        Focus().cursor = cursor;
+    }
+    // Every pointer move asks for the cursor again: only a change reaches the backend.
+    if (cursor != previous)
+        GetDisplayBackend().SetPointerImage(cursor);
     return previous;
 }
 

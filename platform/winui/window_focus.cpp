@@ -19,11 +19,15 @@ bool Contains(const RECT& r, POINT p)
 }
 
 // Candidates under a point, the deepest first along each branch and front siblings
-// before back ones; hidden and disabled windows and their children are skipped.
+// before back ones; hidden and disabled windows and their children are skipped, and so
+// are layered top-levels with WS_EX_TRANSPARENT, which let clicks through.
 void CollectCandidates(HWND handle, POINT screen, std::vector<HWND>& out)
 {
     Window* w = FindWindow(handle);
     if (w == nullptr || (w->style & WS_VISIBLE) == 0)
+        return;
+    constexpr DWORD kClickThrough = WS_EX_LAYERED | WS_EX_TRANSPARENT;
+    if ((w->style & WS_CHILD) == 0 && (w->exStyle & kClickThrough) == kClickThrough)
         return;
     RECT rect;
     GetWindowRect(handle, &rect);

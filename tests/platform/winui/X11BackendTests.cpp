@@ -22,6 +22,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
+#include <X11/extensions/shape.h>
 #include <X11/keysym.h>
 
 namespace
@@ -369,6 +371,119 @@ TEST_F(X11Backend, AMessageBoxIsAModalDialogOfItsOwnerUntilAnswered)
     EXPECT_EQ(observed.transientFor, ownerX);
     EXPECT_TRUE(IsWindowEnabled(owner));
     EXPECT_EQ(GetActiveWindow(), owner);
+}
+
+TEST_F(X11Backend, ThePointerShowsTheCursorTheLayerSet)
+{
+    HWND window = Make(WS_POPUP | WS_VISIBLE, 0, 200, 200, 120, 120);
+    ::Window xwindow = WaitMapped(window);
+    ASSERT_NE(xwindow, 0u);
+    int x = 0, y = 0;
+    ::Window child = 0;
+    XTranslateCoordinates(m_peer, xwindow, DefaultRootWindow(m_peer), 60, 60, &x, &y, &child);
+    XTestFakeMotionEvent(m_peer, -1, x, y, 0);
+    Settle();
+
+    struct Shown
+    {
+        int width = 0, height = 0, xhot = -1, yhot = -1;
+        std::vector<unsigned long> pixels;
+    };
+    auto show = [&](HCURSOR cursor)
+    {
+        SetCursor(cursor);
+        XSync(m_peer, False);
+        Shown shown;
+        if (XFixesCursorImage* image = XFixesGetCursorImage(m_peer))
+        {
+            shown = {image->width, image->height, image->xhot, image->yhot,
+                     std::vector<unsigned long>(image->pixels, image->pixels + image->width * image->height)};
+            XFree(image);
+        }
+        return shown;
+    };
+
+    // The built-in open hand: a two-colour cursor with its own hot spot.
+    Shown hand = show(LoadBuiltInOpenHandCursor());
+    ASSERT_EQ(hand.width, 32);
+    EXPECT_EQ(hand.xhot, 15);
+    EXPECT_EQ(hand.yhot, 15);
+    EXPECT_EQ(hand.pixels[20 * 32 + 15] & 0xFFFFFFFF, 0xFFFFFFFFu) << "white palm";
+    EXPECT_EQ(hand.pixels[20 * 32 + 8] & 0xFFFFFFFF, 0xFF000000u) << "black outline";
+    EXPECT_EQ(hand.pixels[0] >> 24 & 0xFF, 0u) << "transparent corner";
+
+    // A full-colour cursor read from .cur bytes: 2 x 2 opaque red, hot spot (1, 1).
+    std::vector<unsigned char> cur = {0, 0, 2, 0, 1, 0, 2, 2, 0, 0, 1, 0, 1, 0, 64, 0, 0, 0, 22, 0, 0, 0};
+    unsigned char header[40] = {40, 0, 0, 0, 2, 0, 0, 0, 4, 0, 0, 0, 1, 0, 32, 0};
+    cur.insert(cur.end(), header, header + 40);
+    for (int i = 0; i < 4; ++i)
+        cur.insert(cur.end(), {0, 0, 255, 255}); // BGRA
+    cur.insert(cur.end(), 8, 0);                 // AND mask: two rows of four bytes
+    HCURSOR red = CreateCursorFromCurData(cur.data(), cur.size());
+    ASSERT_NE(red, nullptr);
+    Shown colour = show(red);
+    ASSERT_EQ(colour.width, 2);
+    EXPECT_EQ(colour.xhot, 1);
+    EXPECT_EQ(colour.pixels[0] & 0xFFFFFFFF, 0xFFFF0000u);
+
+    // Standard cursors are the server's own, each its own image; null hides the pointer.
+    Shown cross = show(LoadCursorA(nullptr, IDC_CROSS));
+    Shown arrow = show(LoadCursorA(nullptr, IDC_ARROW));
+    EXPECT_GT(cross.width, 0);
+    EXPECT_NE(cross.pixels, arrow.pixels);
+    EXPECT_NE(cross.pixels, hand.pixels);
+    Shown hidden = show(nullptr);
+    EXPECT_TRUE(std::all_of(hidden.pixels.begin(), hidden.pixels.end(),
+                            [](unsigned long p) { return (p >> 24 & 0xFF) == 0; }));
+    SetCursor(LoadCursorA(nullptr, IDC_ARROW));
+    EXPECT_TRUE(DestroyCursor(red));
+}
+
+TEST_F(X11Backend, ALayeredTransparentWindowLetsClicksThroughAndCarriesItsOpacity)
+{
+    HWND below = Make(WS_POPUP | WS_VISIBLE, 0, 300, 300, 200, 200);
+    ASSERT_NE(WaitMapped(below), 0u);
+    HWND glass = Make(WS_POPUP | WS_VISIBLE, WS_EX_LAYERED | WS_EX_TRANSPARENT | WS_EX_TOPMOST, 350, 350, 100,
+                      100);
+    SetLayeredWindowAttributes(glass, 0, 128, LWA_ALPHA);
+    ::Window glassX = WaitMapped(glass);
+    ASSERT_NE(glassX, 0u);
+    Pump();
+
+    int count = -1, ordering = 0;
+    XRectangle* input = XShapeGetRectangles(m_peer, glassX, ShapeInput, &count, &ordering);
+    EXPECT_EQ(count, 0) << "an empty input shape";
+    if (input != nullptr)
+        XFree(input);
+    std::vector<Atom> opacity = AtomsOf(glassX, "_NET_WM_WINDOW_OPACITY");
+    ASSERT_EQ(opacity.size(), 1u);
+    EXPECT_EQ(opacity[0] & 0xFFFFFFFF, (0xFFFFFFFFul / 255ul) * 128ul);
+
+    seen.clear();
+    XTestFakeMotionEvent(m_peer, -1, 400, 400, 0);
+    XTestFakeButtonEvent(m_peer, 1, True, 0);
+    XTestFakeButtonEvent(m_peer, 1, False, 0);
+    Settle();
+    EXPECT_EQ(Messages(below), (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP}));
+    EXPECT_TRUE(Messages(glass).empty());
+
+    // Opaque again: the property goes, clicks stop at the window.
+    SetWindowLongPtrA(glass, GWL_EXSTYLE, WS_EX_TOPMOST);
+    Pump();
+    EXPECT_TRUE(AtomsOf(glassX, "_NET_WM_WINDOW_OPACITY").empty());
+    input = XShapeGetRectangles(m_peer, glassX, ShapeInput, &count, &ordering);
+    EXPECT_EQ(count, 1);
+    if (input != nullptr)
+        XFree(input);
+}
+
+TEST_F(X11Backend, ACaptionedToolWindowIsAUtilityWindow)
+{
+    HWND tool = Make(WS_POPUP | WS_CAPTION | WS_VISIBLE, WS_EX_TOOLWINDOW, 20, 20, 100, 60);
+    ::Window toolX = WaitMapped(tool);
+    ASSERT_NE(toolX, 0u);
+    EXPECT_EQ(AtomsOf(toolX, "_NET_WM_WINDOW_TYPE"),
+              std::vector<Atom>{XInternAtom(m_peer, "_NET_WM_WINDOW_TYPE_UTILITY", False)});
 }
 
 } // namespace
