@@ -438,8 +438,8 @@ void CFDNReverbState::ProcessNetworkLines(double* frame, int channels, double mo
         lowCutEnabled ? FeedLines<false, true>(mixed) : FeedLines<false, false>(mixed);
 }
 
-// Line outputs at the LFO-modulated delays, interpolated linearly and
-// rounded to the loop's floats.
+// Line outputs at the LFO-modulated delays (in doubles), interpolated
+// linearly in the loop's floats.
 void CFDNReverbState::ReadLines(double modulation)
 {
     const double up = 1.0 + modulation;
@@ -455,9 +455,9 @@ void CFDNReverbState::ReadLines(double modulation)
     {
         const double delay = ((l & alternate) != 0 ? down : up) * m_delays[static_cast<std::size_t>(l)];
         const int whole = static_cast<int>(delay);
-        const double a = ring[(position - whole) & mask];
-        const double b = ring[(position - whole - 1) & mask];
-        outputs[l] = static_cast<float>(a + (b - a) * (delay - whole));
+        const float a = ring[(position - whole) & mask];
+        const float b = ring[(position - whole - 1) & mask];
+        outputs[l] = a + (b - a) * static_cast<float>(delay - whole);
     }
 }
 

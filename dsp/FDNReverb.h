@@ -6,8 +6,9 @@
 // 60 s endless, shown "oo") and "Reflectivity", first-order low-cut and
 // high-cut filters in the loop, and a very slow sine LFO that modulates the
 // line lengths in opposite directions on alternate lines. The inputs, the
-// interpolated line reads and the wet sums compute in doubles; the loop
-// itself (mixing, cut filters, decay gains and the lines) in floats.
+// modulated delays and the wet sums compute in doubles; the loop itself
+// (interpolated reads, mixing, cut filters, decay gains and the lines) in
+// floats.
 //
 // Parameters: "Density" (0-3), "Pre-Delay" (ms, 0-200), "Length" (s, 0.5-61),
 // "Reflectivity" (%), "Lo-Cut" (Hz, 10-1000, "--" at 10), "Hi-Cut" (Hz,
@@ -85,9 +86,11 @@ struct CFDNReverbState
     // does this once per block; ProcessFrame does not.
     void FlushTinyState();
     // With `wide`, networks of 4, 8, 16 or 32 lines run four lines per
-    // 256-bit vector when the processor has AVX2, and runs of frames for 1, 2
-    // or 4 channels go line by line through whole runs. Answers whether
-    // that is in use. Every form computes the same values.
+    // vector when the processor has AVX2, and runs of frames for 1, 2 or 4
+    // channels go line by line through whole runs, eight frames or eight
+    // lines per vector. Answers whether that is in use. Every form computes
+    // the same values (the wet sums of the four-line form add in another
+    // order).
     bool UseWideVectors(bool wide);
 
     std::int32_t preDelayWhole = 0;
@@ -105,8 +108,8 @@ struct CFDNReverbState
     double dryGain = 0.0;
     double wetGain = 0.0;
     std::vector<CInputLine> inputLines;
-    // The line outputs of the current frame before mixing, each rounded to
-    // float (kept by the frame-by-frame forms; runs of frames keep theirs to
+    // The line outputs of the current frame before mixing, floats of the
+    // loop (kept by the frame-by-frame forms; runs of frames keep theirs to
     // themselves).
     std::vector<double> lineOutputs;
 

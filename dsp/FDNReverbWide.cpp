@@ -17,7 +17,7 @@ namespace Orvel::Audio::DSP::Filters
 
 #if defined(__x86_64__) && defined(__GNUC__)
 
-// The network four lines at a time in 256-bit registers, for processors
+// The network four lines at a time in vector registers, for processors
 // with AVX2 (chosen at run time). The operations are those of the per-line
 // form, in the same order and without fused multiply-adds, so both forms
 // compute the same line values.
@@ -44,17 +44,11 @@ using V4l = std::int64_t __attribute__((vector_size(32), aligned(8), may_alias))
     _mm256_storeu_pd(p, v);
 }
 
-// Four line values stored as floats, widened on the way in and rounded on
-// the way out as the per-line form does.
-[[gnu::always_inline]] inline __m256d LoadLine4(const float* p)
+// The pairs p[0], p[1] and q[0], q[1] of two lines.
+[[gnu::always_inline]] inline __m128 LoadLinePairs(const float* p, const float* q)
 {
-    return _mm256_cvtps_pd(_mm_loadu_ps(p));
-}
-
-// The pair p[0], p[1] of a line.
-[[gnu::always_inline]] inline __m128d LoadLinePair(const float* p)
-{
-    return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))));
+    const __m128 low = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+    return _mm_loadh_pi(low, reinterpret_cast<const __m64*>(q));
 }
 
 // The first two butterfly stages inside one group of four lanes: (x0 + x1,
@@ -150,6 +144,26 @@ template <int Count, class V>
                 v[i] = a + b;
                 v[i + span] = a - b;
             }
+}
+
+// `count` values from `from` to `to` (not overlapping): a run's few values
+// in vector moves. The empty statements keep the compiler from turning the
+// loops into a library call per piece, which costs more than the moves.
+[[gnu::always_inline]] inline void CopyValues(const double* from, int count, double* to)
+{
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        __m256d v = Load4(from + i);
+        __asm__("" : "+x"(v));
+        Store4(to + i, v);
+    }
+    for (; i < count; ++i)
+    {
+        double v = from[i];
+        __asm__("" : "+x"(v));
+        to[i] = v;
+    }
 }
 
 // Calls body(t, index, length) for the pieces of ring positions start,
@@ -252,7 +266,8 @@ void CFDNReverbState::RunNetworkGroups(const double* pattern, double modulation,
         }
     }
 
-    __m256d out[Groups];
+    // The loop's floats from the interpolation on.
+    __m128 loop[Groups];
 #pragma GCC unroll 8
     for (int g = 0; g < Groups; ++g)
     {
@@ -263,15 +278,11 @@ void CFDNReverbState::RunNetworkGroups(const double* pattern, double modulation,
         const V4i back = positions - whole;
         const V4i newer = (back & masks) + starts;
         // Each lane's pair (older, newer) in one load, then regrouped.
-        const __m128d p0 = LoadLinePair(ring + newer[0] - 1);
-        const __m128d p1 = LoadLinePair(ring + newer[1] - 1);
-        const __m128d p2 = LoadLinePair(ring + newer[2] - 1);
-        const __m128d p3 = LoadLinePair(ring + newer[3] - 1);
-        const __m256d even = _mm256_insertf128_pd(_mm256_castpd128_pd256(p0), p2, 1);
-        const __m256d odd = _mm256_insertf128_pd(_mm256_castpd128_pd256(p1), p3, 1);
-        const __m256d a = _mm256_unpackhi_pd(even, odd);
-        const __m256d b = _mm256_unpacklo_pd(even, odd);
-        out[g] = a + (b - a) * fraction;
+        const __m128 p01 = LoadLinePairs(ring + newer[0] - 1, ring + newer[1] - 1);
+        const __m128 p23 = LoadLinePairs(ring + newer[2] - 1, ring + newer[3] - 1);
+        const __m128 a = _mm_shuffle_ps(p01, p23, _MM_SHUFFLE(3, 1, 3, 1));
+        const __m128 b = _mm_shuffle_ps(p01, p23, _MM_SHUFFLE(2, 0, 2, 0));
+        loop[g] = a + (b - a) * _mm256_cvtpd_ps(fraction);
         if (g == prefetchGroup)
             *reinterpret_cast<V4i*>(readAt) = newer;
     }
@@ -284,11 +295,6 @@ void CFDNReverbState::RunNetworkGroups(const double* pattern, double modulation,
             __builtin_prefetch(ring + start + static_cast<std::uint32_t>(write) + kPrefetchDistance, 1);
         }
 
-    // The loop's floats from here on; the wet sums add the rounded reads.
-    __m128 loop[Groups];
-#pragma GCC unroll 8
-    for (int g = 0; g < Groups; ++g)
-        loop[g] = _mm256_cvtpd_ps(out[g]);
     __m256d sum = _mm256_cvtps_pd(loop[0]);
 #pragma GCC unroll 8
     for (int g = 1; g < Groups; ++g)
@@ -388,8 +394,7 @@ void CFDNReverbState::ProcessInputRun(const double* frames, int count, int frame
         double* data = ring.GetData();
         const int start = ring.GetPosition() + 1;
         ForRingPieces(start, count, ring.GetMask(),
-                      [&](int t, int index, int length)
-                      { std::copy(values + t, values + t + length, data + index); });
+                      [&](int t, int index, int length) { CopyValues(values + t, length, data + index); });
         ring.SetPosition(start + count - 1);
     };
     // The ring positions frame t reads, `back` behind its own write.
@@ -427,7 +432,7 @@ void CFDNReverbState::ProcessInputRun(const double* frames, int count, int frame
         const double* data = input.ring.GetData();
         ForRingPieces(firstRead(input.ring, preDelayWhole), count, input.ring.GetMask(),
                       [&](int t, int index, int length)
-                      { std::copy(data + index, data + index + length, delayed + 1 + t); });
+                      { CopyValues(data + index, length, delayed + 1 + t); });
         double* channelPre = pre + k * kRunFrames;
         for (int t = 0; t < count; ++t)
         {
@@ -456,6 +461,7 @@ void CFDNReverbState::RunLineGroups(double* frames, int count, int frameSize)
     // Inputs and modulation of every frame; each frame's pattern is the
     // input of eight lines in a row, the same for every group of eight
     // (channels is 1, 2 or 4).
+    alignas(32) double modulations[kRunFrames];
     alignas(32) double ups[kRunFrames];
     alignas(32) double downs[kRunFrames];
     alignas(32) double pre[4 * kRunFrames];
@@ -463,6 +469,7 @@ void CFDNReverbState::RunLineGroups(double* frames, int count, int frameSize)
     for (int t = 0; t < count; ++t)
     {
         const double m = NextModulation();
+        modulations[t] = m;
         ups[t] = 1.0 + m;
         downs[t] = 1.0 - m;
     }
@@ -493,15 +500,17 @@ void CFDNReverbState::RunLineGroups(double* frames, int count, int frameSize)
     // The products of a line's delay grow with the factor, so its whole
     // delays are all equal through the run when those at the extreme
     // factors are.
-    constexpr double kHuge = std::numeric_limits<double>::max();
-    double upLow = kHuge, upHigh = -kHuge, downLow = kHuge, downHigh = -kHuge;
-    for (int t = 0; t < count; ++t)
+    // The factors round 1 + m and 1 - m, which never reverses an order:
+    // their extremes are those of the modulation m.
+    double lowest = modulations[0];
+    double highest = modulations[0];
+    for (int t = 1; t < count; ++t)
     {
-        upLow = std::min(upLow, ups[t]);
-        upHigh = std::max(upHigh, ups[t]);
-        downLow = std::min(downLow, downs[t]);
-        downHigh = std::max(downHigh, downs[t]);
+        lowest = std::min(lowest, modulations[t]);
+        highest = std::max(highest, modulations[t]);
     }
+    const double upLow = 1.0 + lowest, upHigh = 1.0 + highest;
+    const double downLow = 1.0 - highest, downHigh = 1.0 - lowest;
     for (int l = 0; l < lines; ++l)
     {
         const bool flagged = (l & alternateFlag) != 0;
@@ -518,17 +527,14 @@ void CFDNReverbState::RunLineGroups(double* frames, int count, int frameSize)
             // end when the ring wraps).
             const __m256d whole = _mm256_set1_pd(wholeLow);
             const float* newest = line + ((position - wholeLow) & mask);
-            const auto read = [&](int t)
-            {
-                const __m256d d = Load4(factors + t) * delay;
-                const __m256d a = LoadLine4(newest + t);
-                const __m256d b = LoadLine4(newest + t - 1);
-                _mm_store_ps(row + t, _mm256_cvtpd_ps(a + (b - a) * (d - whole)));
-            };
             for (int t = 0; t < count; t += 8)
             {
-                read(t);
-                read(t + 4);
+                const __m256d low = Load4(factors + t) * delay - whole;
+                const __m256d high = Load4(factors + t + 4) * delay - whole;
+                const __m256 fraction = _mm256_set_m128(_mm256_cvtpd_ps(high), _mm256_cvtpd_ps(low));
+                const __m256 a = _mm256_loadu_ps(newest + t);
+                const __m256 b = _mm256_loadu_ps(newest + t - 1);
+                _mm256_store_ps(row + t, a + (b - a) * fraction);
             }
             for (int ahead = 0; ahead < kRunFrames; ahead += kCacheLineValues)
                 __builtin_prefetch(newest + count + kPrefetchDistance + ahead);
@@ -546,9 +552,9 @@ void CFDNReverbState::RunLineGroups(double* frames, int count, int frameSize)
                 if (_mm_testz_si128(differs, differs) != 0)
                 {
                     const float* newest = line + ((position + 4 * c - _mm_cvtsi128_si32(whole)) & mask);
-                    const __m256d a = LoadLine4(newest);
-                    const __m256d b = LoadLine4(newest - 1);
-                    _mm_store_ps(row + 4 * c, _mm256_cvtpd_ps(a + (b - a) * fraction));
+                    const __m128 a = _mm_loadu_ps(newest);
+                    const __m128 b = _mm_loadu_ps(newest - 1);
+                    _mm_store_ps(row + 4 * c, a + (b - a) * _mm256_cvtpd_ps(fraction));
                     continue;
                 }
                 alignas(16) std::int32_t wholes[4];
@@ -558,9 +564,9 @@ void CFDNReverbState::RunLineGroups(double* frames, int count, int frameSize)
                 for (int j = 0; j < 4; ++j)
                 {
                     const float* newest = line + ((position + 4 * c + j - wholes[j]) & mask);
-                    const double a = newest[0];
-                    const double b = newest[-1];
-                    row[4 * c + j] = static_cast<float>(a + (b - a) * fractions[j]);
+                    const float a = newest[0];
+                    const float b = newest[-1];
+                    row[4 * c + j] = a + (b - a) * static_cast<float>(fractions[j]);
                 }
             }
         for (int ahead = 0; ahead < kRunFrames; ahead += kCacheLineValues)

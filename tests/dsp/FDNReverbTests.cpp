@@ -272,10 +272,10 @@ public:
             const double delay = factor * s.lineParams[static_cast<std::size_t>(l)].delay;
             const int d = static_cast<int>(delay);
             const CPlainRing& ring = m_lineRings[static_cast<std::size_t>(l)];
-            const double a = ring.Read(d);
-            const double b = ring.Read(d + 1);
-            // The loop runs in floats from the reads on.
-            out[static_cast<std::size_t>(l)] = static_cast<float>(a + (b - a) * (delay - d));
+            // The loop runs in floats from the interpolation on.
+            const auto a = static_cast<float>(ring.Read(d));
+            const auto b = static_cast<float>(ring.Read(d + 1));
+            out[static_cast<std::size_t>(l)] = a + (b - a) * static_cast<float>(delay - d);
         }
 
         std::vector<double> pre(static_cast<std::size_t>(m_channels));
