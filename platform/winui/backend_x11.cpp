@@ -778,8 +778,13 @@ bool UseX11Backend(std::string* error)
     if (display == nullptr)
     {
         if (error != nullptr)
-            *error = std::string("cannot open the X display \"") + (name != nullptr ? name : "") +
-                     "\" (is DISPLAY set and the X server running?)";
+        {
+            if (name == nullptr || *name == '\0')
+                *error = "no X display: DISPLAY is not set";
+            else
+                *error = std::string("cannot open the X display \"") + name +
+                         "\" (is DISPLAY set and the X server running?)";
+        }
         return false;
     }
     // Lives until the process ends, as the layer asks of a backend.
