@@ -1,8 +1,9 @@
 // Windows: creation and destruction order, the tree and z-order, long values,
-// geometry, visibility, enabling and menu handles (properties and text are in
-// window_text.cpp; focus, activation and capture in window_focus.cpp).
+// visibility, enabling and menu handles (geometry is in window_geometry.cpp, properties
+// and text in window_text.cpp, focus, activation and capture in window_focus.cpp).
 
 #include "platform/winui/internal.h"
+#include "platform/winui/window_internal.h"
 
 #include <unistd.h>
 
@@ -17,7 +18,6 @@ using namespace Detail;
 namespace
 {
 
-constexpr int kMenuBarHeight = 20;
 constexpr int kDefaultX = 100;
 constexpr int kDefaultY = 100;
 constexpr int kDefaultWidth = 640;
@@ -28,22 +28,7 @@ struct Menu
     bool popup = false;
 };
 
-int ChildInset(const Window& w)
-{
-    if ((w.style & WS_CHILD) == 0)
-        return 0;
-    return ((w.style & WS_BORDER) != 0 ? 1 : 0) + ((w.exStyle & WS_EX_CLIENTEDGE) != 0 ? 2 : 0);
-}
 
-POINT ClientOffsetInWindow(const Window& w)
-{
-    if ((w.style & WS_CHILD) != 0)
-    {
-        int inset = ChildInset(w);
-        return {inset, inset};
-    }
-    return {0, w.menu != nullptr ? kMenuBarHeight : 0};
-}
 
 void Unlink(Window& w)
 {
@@ -56,61 +41,6 @@ void Unlink(Window& w)
         std::erase(TopLevelOrder(), w.handle);
 }
 
-// Puts the window at its place in its sibling list: front, back or behind a sibling.
-void PlaceInZOrder(Window& w, HWND insertAfter)
-{
-    std::vector<HWND>* list = &TopLevelOrder();
-    if (w.parent != nullptr)
-    {
-        Window* parent = FindWindow(w.parent);
-        if (parent == nullptr)
-            return;
-        list = &parent->children;
-    }
-    std::erase(*list, w.handle);
-    if (insertAfter == HWND_TOPMOST && w.parent == nullptr)
-        w.exStyle |= WS_EX_TOPMOST;
-    else if (insertAfter == HWND_NOTOPMOST && w.parent == nullptr)
-        w.exStyle &= ~WS_EX_TOPMOST;
-    auto isTopmost = [](HWND h) {
-        Window* o = FindWindow(h);
-        return o != nullptr && (o->exStyle & WS_EX_TOPMOST) != 0;
-    };
-    std::vector<HWND>::iterator position;
-    if (insertAfter == HWND_BOTTOM)
-        position = list->end();
-    else if (insertAfter == HWND_TOP || insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST)
-        position = list->begin();
-    else
-    {
-        position = std::find(list->begin(), list->end(), insertAfter);
-        if (position != list->end())
-            ++position;
-        else
-            position = list->begin();
-    }
-    // Among top-levels, topmost windows stay in front of the others.
-    if (w.parent == nullptr)
-    {
-        bool topmost = (w.exStyle & WS_EX_TOPMOST) != 0;
-        if (!topmost)
-            while (position != list->end() && position == list->begin() && isTopmost(*position))
-                ++position;
-        if (!topmost)
-        {
-            auto firstPlain = std::find_if_not(list->begin(), list->end(), isTopmost);
-            if (position < firstPlain)
-                position = firstPlain;
-        }
-        else
-        {
-            auto firstPlain = std::find_if_not(list->begin(), list->end(), isTopmost);
-            if (position > firstPlain)
-                position = firstPlain;
-        }
-    }
-    list->insert(position, w.handle);
-}
 
 void MarkDestroying(HWND handle)
 {
@@ -185,21 +115,98 @@ void SendNcDestroyBottomUp(HWND handle)
     FreeWindow(handle);
 }
 
+
+
+} // namespace
+
+// Geometry helpers shared with window_geometry.cpp ----------------------------------------
+
+int Detail::ChildInset(const Window& w)
+{
+    if ((w.style & WS_CHILD) == 0)
+        return 0;
+    return ((w.style & WS_BORDER) != 0 ? 1 : 0) + ((w.exStyle & WS_EX_CLIENTEDGE) != 0 ? 2 : 0);
+}
+
+POINT Detail::ClientOffsetInWindow(const Window& w)
+{
+    if ((w.style & WS_CHILD) != 0)
+    {
+        int inset = ChildInset(w);
+        return {inset, inset};
+    }
+    return {0, w.menu != nullptr ? kMenuBarHeight : 0};
+}
+
+// Puts the window at its place in its sibling list: front, back or behind a sibling.
+void Detail::PlaceInZOrder(Window& w, HWND insertAfter)
+{
+    std::vector<HWND>* list = &TopLevelOrder();
+    if (w.parent != nullptr)
+    {
+        Window* parent = FindWindow(w.parent);
+        if (parent == nullptr)
+            return;
+        list = &parent->children;
+    }
+    std::erase(*list, w.handle);
+    if (insertAfter == HWND_TOPMOST && w.parent == nullptr)
+        w.exStyle |= WS_EX_TOPMOST;
+    else if (insertAfter == HWND_NOTOPMOST && w.parent == nullptr)
+        w.exStyle &= ~WS_EX_TOPMOST;
+    auto isTopmost = [](HWND h) {
+        Window* o = FindWindow(h);
+        return o != nullptr && (o->exStyle & WS_EX_TOPMOST) != 0;
+    };
+    std::vector<HWND>::iterator position;
+    if (insertAfter == HWND_BOTTOM)
+        position = list->end();
+    else if (insertAfter == HWND_TOP || insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST)
+        position = list->begin();
+    else
+    {
+        position = std::find(list->begin(), list->end(), insertAfter);
+        if (position != list->end())
+            ++position;
+        else
+            position = list->begin();
+    }
+    // Among top-levels, topmost windows stay in front of the others.
+    if (w.parent == nullptr)
+    {
+        bool topmost = (w.exStyle & WS_EX_TOPMOST) != 0;
+        if (!topmost)
+            while (position != list->end() && position == list->begin() && isTopmost(*position))
+                ++position;
+        if (!topmost)
+        {
+            auto firstPlain = std::find_if_not(list->begin(), list->end(), isTopmost);
+            if (position < firstPlain)
+                position = firstPlain;
+        }
+        else
+        {
+            auto firstPlain = std::find_if_not(list->begin(), list->end(), isTopmost);
+            if (position > firstPlain)
+                position = firstPlain;
+        }
+    }
+    list->insert(position, w.handle);
+}
+
 // Invalidates the part of a window's parent (or the window itself for a top-level)
 // that the window covers, after it moved, resized, appeared or went.
-void InvalidateCovered(HWND parent, const RECT& area)
+void Detail::InvalidateCovered(HWND parent, const RECT& area)
 {
     if (parent != nullptr)
         InvalidateRect(parent, &area, TRUE);
 }
 
-LPARAM ClientOriginParam(const Window& w)
+LPARAM Detail::ClientOriginParam(const Window& w)
 {
     POINT offset = ClientOffsetInWindow(w);
     return MAKELPARAM(w.rect.left + offset.x, w.rect.top + offset.y);
 }
-
-} // namespace
 
 // Shared helpers --------------------------------------------------------------------------
 
@@ -788,187 +795,6 @@ BOOL IsWindowEnabled(HWND window)
     LayerGuard layer(LayerLock());
     Window* w = FindWindow(window);
     return w != nullptr && (w->style & WS_DISABLED) == 0 ? TRUE : FALSE;
-}
-
-// Geometry ------------------------------------------------------------------------------
-
-BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags)
-{
-    bool moved = false;
-    bool sized = false;
-    bool reordered = false;
-    HWND parent = nullptr;
-    RECT before{};
-    RECT after{};
-    LPARAM sizeParam = 0;
-    LPARAM originParam = 0;
-    int show = -1;
-    {
-        LayerGuard layer(LayerLock());
-        Window* w = FindWindow(window);
-        if (w == nullptr)
-            return FALSE;
-        before = w->rect;
-        RECT rect = w->rect;
-        if ((flags & SWP_NOMOVE) == 0)
-        {
-            rect.right += x - rect.left;
-            rect.bottom += y - rect.top;
-            rect.left = x;
-            rect.top = y;
-        }
-        if ((flags & SWP_NOSIZE) == 0)
-        {
-            rect.right = rect.left + std::max(0, width);
-            rect.bottom = rect.top + std::max(0, height);
-        }
-        moved = rect.left != before.left || rect.top != before.top;
-        sized = (rect.right - rect.left) != (before.right - before.left) ||
-                (rect.bottom - rect.top) != (before.bottom - before.top);
-        w->rect = rect;
-        after = rect;
-        if ((flags & SWP_NOZORDER) == 0 && !w->messageOnly)
-        {
-            PlaceInZOrder(*w, insertAfter);
-            reordered = true;
-        }
-        if ((flags & SWP_SHOWWINDOW) != 0 && (w->style & WS_VISIBLE) == 0)
-            show = 1;
-        else if ((flags & SWP_HIDEWINDOW) != 0 && (w->style & WS_VISIBLE) != 0)
-            show = 0;
-        parent = w->parent;
-        sizeParam = ClientSizeParam(*w);
-        originParam = ClientOriginParam(*w);
-        if (sized)
-            ResizeBackBuffer(*w);
-    }
-    if (moved)
-        SendMessageA(window, WM_MOVE, 0, originParam);
-    if (sized)
-        SendMessageA(window, WM_SIZE, SIZE_RESTORED, sizeParam);
-    if ((sized || reordered || (flags & SWP_FRAMECHANGED) != 0) && (flags & SWP_NOREDRAW) == 0)
-        RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
-    if ((moved || sized) && (flags & SWP_NOREDRAW) == 0)
-    {
-        InvalidateCovered(parent, before);
-        InvalidateCovered(parent, after);
-    }
-    if (show >= 0)
-        ShowWindow(window, show != 0 ? ((flags & SWP_NOACTIVATE) != 0 ? SW_SHOWNA : SW_SHOW) : SW_HIDE);
-    return TRUE;
-}
-
-BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint)
-{
-    return SetWindowPos(window, nullptr, x, y, width, height,
-                        SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0u : SWP_NOREDRAW));
-}
-
-BOOL GetWindowRect(HWND window, RECT* rect)
-{
-    if (rect == nullptr)
-        return FALSE;
-    LayerGuard layer(LayerLock());
-    Window* w = FindWindow(window);
-    if (w == nullptr)
-        return FALSE;
-    *rect = w->rect;
-    if ((w->style & WS_CHILD) != 0 && w->parent != nullptr)
-        if (Window* parent = FindWindow(w->parent))
-        {
-            POINT origin = ClientOriginOnScreen(*parent);
-            rect->left += origin.x;
-            rect->right += origin.x;
-            rect->top += origin.y;
-            rect->bottom += origin.y;
-        }
-    return TRUE;
-}
-
-BOOL GetClientRect(HWND window, RECT* rect)
-{
-    if (rect == nullptr)
-        return FALSE;
-    LayerGuard layer(LayerLock());
-    Window* w = FindWindow(window);
-    if (w == nullptr)
-        return FALSE;
-    *rect = ClientRectOf(*w);
-    return TRUE;
-}
-
-BOOL ClientToScreen(HWND window, POINT* point)
-{
-    if (point == nullptr)
-        return FALSE;
-    LayerGuard layer(LayerLock());
-    Window* w = FindWindow(window);
-    if (w == nullptr)
-        return FALSE;
-    POINT origin = ClientOriginOnScreen(*w);
-    point->x += origin.x;
-    point->y += origin.y;
-    return TRUE;
-}
-
-BOOL ScreenToClient(HWND window, POINT* point)
-{
-    if (point == nullptr)
-        return FALSE;
-    LayerGuard layer(LayerLock());
-    Window* w = FindWindow(window);
-    if (w == nullptr)
-        return FALSE;
-    POINT origin = ClientOriginOnScreen(*w);
-    point->x -= origin.x;
-    point->y -= origin.y;
-    return TRUE;
-}
-
-int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count)
-{
-    LayerGuard layer(LayerLock());
-    POINT a{};
-    POINT b{};
-    if (from != nullptr)
-    {
-        Window* w = FindWindow(from);
-        if (w == nullptr)
-            return 0;
-        a = ClientOriginOnScreen(*w);
-    }
-    if (to != nullptr)
-    {
-        Window* w = FindWindow(to);
-        if (w == nullptr)
-            return 0;
-        b = ClientOriginOnScreen(*w);
-    }
-    int dx = a.x - b.x;
-    int dy = a.y - b.y;
-    for (UINT i = 0; i < count; ++i)
-    {
-        points[i].x += dx;
-        points[i].y += dy;
-    }
-    return MAKELPARAM(dx, dy);
-}
-
-BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL menu, DWORD exStyle)
-{
-    if (rect == nullptr)
-        return FALSE;
-    if ((style & WS_CHILD) != 0)
-    {
-        int inset = ((style & WS_BORDER) != 0 ? 1 : 0) + ((exStyle & WS_EX_CLIENTEDGE) != 0 ? 2 : 0);
-        rect->left -= inset;
-        rect->top -= inset;
-        rect->right += inset;
-        rect->bottom += inset;
-    }
-    else if (menu)
-        rect->top -= kMenuBarHeight;
-    return TRUE;
 }
 
 HMENU CreateMenu()
