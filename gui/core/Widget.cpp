@@ -74,8 +74,8 @@ LRESULT CWidget::ChildWindowClassProc(HWND window, UINT message, WPARAM wParam, 
 bool CWidget::CreateGenericChildWindowIn(const IWidget& parent, bool clipChildren, bool doubleClicks,
                                          UINT classStyle)
 {
-    return CreateGenericChildWindow(const_cast<IWidget&>(parent).GetNativeHandle(), clipChildren, doubleClicks,
-                                    classStyle, 0);
+    return CreateGenericChildWindow(const_cast<IWidget&>(parent).GetNativeHandle(), clipChildren,
+                                    doubleClicks, classStyle, 0);
 }
 
 bool CWidget::CreateGenericChildWindow(HWND parent, bool clipChildren, bool doubleClicks, UINT classStyle,
@@ -102,8 +102,8 @@ bool CWidget::CreateGenericChildWindow(HWND parent, bool clipChildren, bool doub
     Core::C2DPoint savedPosition = m_position;
     Core::C2DSize savedSize = m_size;
     Core::C2DPoint at = GetAbsolutePosition();
-    CreateWindowExA(0, className.c_str(), nullptr, style, at.x, at.y, m_size.width, m_size.height, parent, nullptr,
-                    GetFrameworkModuleHandle(), this);
+    CreateWindowExA(0, className.c_str(), nullptr, style, at.x, at.y, m_size.width, m_size.height, parent,
+                    nullptr, GetFrameworkModuleHandle(), this);
     if (m_handle == nullptr)
     {
         m_position = savedPosition;
@@ -125,8 +125,8 @@ bool CWidget::CreateNativeControl(DWORD exStyle, const char* className, const ch
     if (!IsEnabled())
         style |= WS_DISABLED;
     Core::C2DPoint at = GetAbsolutePosition();
-    HWND window = CreateWindowExA(exStyle, className, windowName, style, at.x, at.y, m_size.width, m_size.height,
-                                  parentWindow, nullptr, nullptr, nullptr);
+    HWND window = CreateWindowExA(exStyle, className, windowName, style, at.x, at.y, m_size.width,
+                                  m_size.height, parentWindow, nullptr, nullptr, nullptr);
     if (window == nullptr)
         return false;
     AttachWindow(window);
@@ -731,7 +731,8 @@ void CWidget::UpdateOffscreen(const Core::C2DSize& size)
         if (!m_deviceOffscreen && !empty && m_handle != nullptr)
         {
             HDC windowDC = GetDC(m_handle);
-            std::unique_ptr<Graphics::IAdaptedDrawSurface> reference(Graphics::CreateAdaptedSurfaceForDC(windowDC));
+            std::unique_ptr<Graphics::IAdaptedDrawSurface> reference(
+                Graphics::CreateAdaptedSurfaceForDC(windowDC));
             m_deviceOffscreen = std::make_unique<Graphics::CDDBOffscreen>(size, reference.get());
             if (reference)
                 reference->DetachDC();
@@ -786,8 +787,9 @@ void CWidget::PaintTransparentBackground(HDC dc, HRGN region)
 void CWidget::PaintChildWidgetsInto(HDC dc, HWND parent, HRGN region, HWND stopAt)
 {
     // Bottom of the z-order first, up to (not including) stopAt.
-    for (HWND child = GetWindow(parent, GW_CHILD) != nullptr ? GetWindow(GetWindow(parent, GW_CHILD), GW_HWNDLAST)
-                                                             : nullptr;
+    for (HWND child = GetWindow(parent, GW_CHILD) != nullptr
+                          ? GetWindow(GetWindow(parent, GW_CHILD), GW_HWNDLAST)
+                          : nullptr;
          child != nullptr && child != stopAt; child = GetWindow(child, GW_HWNDPREV))
     {
         CWidgetBase* widget = GetWidgetFromWindow(child);

@@ -69,8 +69,8 @@ public:
     // Creation in the framework's classes, with the parent widget's window as parent.
     bool CreateGenericChildWindowIn(const IWidget& parent, bool clipChildren, bool doubleClicks,
                                     WinUi::UINT classStyle);
-    bool CreateGenericChildWindow(WinUi::HWND parent, bool clipChildren, bool doubleClicks, WinUi::UINT classStyle,
-                                  WinUi::DWORD extraStyle);
+    bool CreateGenericChildWindow(WinUi::HWND parent, bool clipChildren, bool doubleClicks,
+                                  WinUi::UINT classStyle, WinUi::DWORD extraStyle);
     // Creation from a control class (no instance, no creation parameter).
     bool CreateNativeControl(WinUi::DWORD exStyle, const char* className, const char* windowName,
                              WinUi::DWORD style, const IWidget* parent);

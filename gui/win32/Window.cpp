@@ -79,7 +79,8 @@ std::string CWindow::ClassNameFor(int flags)
     char prefix[32];
     std::snprintf(prefix, sizeof prefix, "%p", static_cast<void*>(GetFrameworkModuleHandle()));
     std::string name = prefix;
-    name += (flags & kWindowDialog) != 0 ? "::_Orvel_GUI_GenericDialogClass_" : "::_Orvel_GUI_GenericWindowClass_";
+    name += (flags & kWindowDialog) != 0 ? "::_Orvel_GUI_GenericDialogClass_"
+                                         : "::_Orvel_GUI_GenericWindowClass_";
     if ((flags & kWindowCustomBackground) != 0)
         name += "Cus_";
     if ((flags & kWindowClosable) == 0)
@@ -110,7 +111,8 @@ bool CWindow::CreateNative(HWND owner, int flags)
     }
     else
     {
-        description.hbrBackground = GetSysColorBrush((flags & kWindowDialog) != 0 ? COLOR_BTNFACE : COLOR_WINDOW);
+        description.hbrBackground =
+            GetSysColorBrush((flags & kWindowDialog) != 0 ? COLOR_BTNFACE : COLOR_WINDOW);
     }
     description.lpszClassName = className.c_str();
     GetWindowClassRegistry().RegisterClass(description);
@@ -121,8 +123,9 @@ bool CWindow::CreateNative(HWND owner, int flags)
     DWORD exStyle = (flags & kWindowToolWindow) != 0 ? WS_EX_TOOLWINDOW : 0;
     GetSize();
     Core::C2DSize size = GetStoredSize();
-    HWND created = CreateWindowExA(exStyle, className.c_str(), nullptr, style, 0, 0, size.width, size.height, owner,
-                                   nullptr, GetFrameworkModuleHandle(), static_cast<CWindowBase*>(this));
+    HWND created =
+        CreateWindowExA(exStyle, className.c_str(), nullptr, style, 0, 0, size.width, size.height, owner,
+                        nullptr, GetFrameworkModuleHandle(), static_cast<CWindowBase*>(this));
     if (created == nullptr)
     {
         // A refused creation may leave the window attached if the layer never got
@@ -301,7 +304,8 @@ void CWindow::HandleKeyDown(INativeEvent& event)
     int count = ToUnicode(UINT(event.GetWParam()), scanCode, state, text, 4, 0);
     if (count >= 1)
     {
-        CWin32NativeEvent character(event.GetWindowHandle(), WM_CHAR, text[0], event.GetLParam(), event.GetTime());
+        CWin32NativeEvent character(event.GetWindowHandle(), WM_CHAR, text[0], event.GetLParam(),
+                                    event.GetTime());
         CWin32KeyEvent characterKey(character);
         if (target.IsKeyHandled(characterKey))
             return;
@@ -362,7 +366,8 @@ void CWindow::MoveFocusByTab()
         return next != nullptr ? next : GetWindow(from, wrap);
     };
     HWND focus = GetFocus();
-    HWND first = focus == window ? GetWindow(window, GW_CHILD) : (focus != nullptr ? advance(focus) : nullptr);
+    HWND first =
+        focus == window ? GetWindow(window, GW_CHILD) : (focus != nullptr ? advance(focus) : nullptr);
     if (first == nullptr)
         return;
     HWND chosen = first;

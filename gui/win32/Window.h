@@ -23,15 +23,15 @@ namespace Orvel::GUI
 // Creation flags of CWindow::CreateNative.
 enum EWindowCreateFlags : int
 {
-    kWindowClosable = 0x001,       // WS_SYSMENU; without it the class has CS_NOCLOSE
-    kWindowMinimizeBox = 0x002,    // WS_MINIMIZEBOX | WS_SYSMENU
-    kWindowMaximizeBox = 0x004,    // WS_MAXIMIZEBOX | WS_SYSMENU
-    kWindowNoBorder = 0x008,       // leaves WS_BORDER out
-    kWindowSystemMenu = 0x010,     // WS_SYSMENU
-    kWindowOverlapped = 0x020,     // a captioned window; without it WS_POPUP
-    kWindowToolWindow = 0x040,     // WS_EX_TOOLWINDOW
-    kWindowResizable = 0x080,      // WS_THICKFRAME
-    kWindowDialog = 0x100,         // dialog class, button-face background
+    kWindowClosable = 0x001,        // WS_SYSMENU; without it the class has CS_NOCLOSE
+    kWindowMinimizeBox = 0x002,     // WS_MINIMIZEBOX | WS_SYSMENU
+    kWindowMaximizeBox = 0x004,     // WS_MAXIMIZEBOX | WS_SYSMENU
+    kWindowNoBorder = 0x008,        // leaves WS_BORDER out
+    kWindowSystemMenu = 0x010,      // WS_SYSMENU
+    kWindowOverlapped = 0x020,      // a captioned window; without it WS_POPUP
+    kWindowToolWindow = 0x040,      // WS_EX_TOOLWINDOW
+    kWindowResizable = 0x080,       // WS_THICKFRAME
+    kWindowDialog = 0x100,          // dialog class, button-face background
     kWindowCustomBackground = 0x200 // the window's own background colour
 };
 

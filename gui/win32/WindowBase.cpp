@@ -81,8 +81,9 @@ void CWindowBase::Detach()
             auto current = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(handle, GWLP_WNDPROC));
             if (current == &CWindowBase::WindowProcedure)
                 SetWindowLongPtrW(handle, GWLP_WNDPROC,
-                                  reinterpret_cast<LONG_PTR>(m_previousProcedure != nullptr ? m_previousProcedure
-                                                                                            : &DefWindowProcW));
+                                  reinterpret_cast<LONG_PTR>(m_previousProcedure != nullptr
+                                                                 ? m_previousProcedure
+                                                                 : &DefWindowProcW));
             SetWindowBaseOfWindow(handle, nullptr);
         }
     }
@@ -282,8 +283,8 @@ void CWindowBase::WindowProc(INativeEvent& event)
     HWND handle = GetHandle();
     if (handle == nullptr || event.GetWindowHandle() != handle)
         return;
-    event.SetResult(CallWindowProcW(m_previousProcedure != nullptr ? m_previousProcedure : &DefWindowProcW, handle,
-                                    event.GetMessageCode(), event.GetWParam(), event.GetLParam()));
+    event.SetResult(CallWindowProcW(m_previousProcedure != nullptr ? m_previousProcedure : &DefWindowProcW,
+                                    handle, event.GetMessageCode(), event.GetWParam(), event.GetLParam()));
 }
 
 void CWindowBase::UpdateNow()

@@ -63,7 +63,8 @@ public:
     void OnMouseEnter(const Orvel::GUI::IMouseEvent&) override { log.push_back("enter"); }
     void OnMouseWheel(const Orvel::GUI::IMouseWheelEvent& event) override
     {
-        log.push_back("wheel " + std::to_string(const_cast<Orvel::GUI::IMouseWheelEvent&>(event).GetWheelDelta()));
+        log.push_back("wheel " +
+                      std::to_string(const_cast<Orvel::GUI::IMouseWheelEvent&>(event).GetWheelDelta()));
     }
     std::vector<std::string> log;
 };

@@ -173,8 +173,8 @@ TEST_F(NativeWidgetTest, KeysNobodyTakesGoToTheParentWindow)
         WPARAM key;
         bool posted;
     } cases[] = {
-        {WM_KEYDOWN, 0x74, true}, {WM_KEYUP, 0x74, true},   {WM_SYSKEYDOWN, 0x74, false},
-        {WM_SYSKEYUP, 0x74, false}, {WM_CHAR, 'a', false}, {WM_KEYDOWN, 'A', true},
+        {WM_KEYDOWN, 0x74, true},   {WM_KEYUP, 0x74, true}, {WM_SYSKEYDOWN, 0x74, false},
+        {WM_SYSKEYUP, 0x74, false}, {WM_CHAR, 'a', false},  {WM_KEYDOWN, 'A', true},
     };
     for (const Case& c : cases)
     {
@@ -188,7 +188,10 @@ TEST_F(NativeWidgetTest, KeysNobodyTakesGoToTheParentWindow)
     struct CChars : CKeyboardTarget
     {
         CChars() : CKeyboardTarget(nullptr) {}
-        bool IsKeyHandled(const IKeyEvent& e) override { return const_cast<IKeyEvent&>(e).GetKey() == kKeyCharacter; }
+        bool IsKeyHandled(const IKeyEvent& e) override
+        {
+            return const_cast<IKeyEvent&>(e).GetKey() == kKeyCharacter;
+        }
     } chars;
     struct CTyping : CFaceWidget
     {

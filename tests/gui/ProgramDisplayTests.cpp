@@ -27,7 +27,8 @@ TEST(ProgramDisplay, WithoutADisplayTheProgramSaysSoInOneLineAndExitsNonZero)
         const char* display; // null: unset
         const char* line;
     } cases[] = {
-        {":9999", "^Gritbox: cannot open the X display \":9999\" \\(is DISPLAY set and the X server running\\?\\)\n$"},
+        {":9999",
+         "^Gritbox: cannot open the X display \":9999\" \\(is DISPLAY set and the X server running\\?\\)\n$"},
         {nullptr, "^Gritbox: no X display: DISPLAY is not set\n$"},
         {"", "^Gritbox: no X display: DISPLAY is not set\n$"},
     };

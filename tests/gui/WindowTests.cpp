@@ -4,13 +4,13 @@
 
 #include "gui/win32/Window.h"
 
+#include "WidgetTestWindows.h"
 #include "gui/core/WidgetAdapter.h"
 #include "gui/core/WindowClassRegistry.h"
 #include "gui/win32/NativeEvents.h"
-#include "gui/win32/WidgetBase.h"
 #include "gui/win32/TimerCommandAdapter.h"
+#include "gui/win32/WidgetBase.h"
 #include "gui/win32/WindowHelpers.h"
-#include "WidgetTestWindows.h"
 #include "platform/winui/testing.h"
 
 #include <gtest/gtest.h>
@@ -77,8 +77,8 @@ HWND CreateOwner()
         RegisterClassExA(&description);
         return "WindowTestsOwner";
     }();
-    return CreateWindowExA(0, cls, "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 600, 400, nullptr, nullptr,
-                           nullptr, nullptr);
+    return CreateWindowExA(0, cls, "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 600, 400, nullptr,
+                           nullptr, nullptr, nullptr);
 }
 
 struct CLog : Orvel::Core::ICommand
@@ -135,14 +135,15 @@ TEST_F(WindowTest, DialogsWithAndWithoutACloseBoxRegisterTheirOwnClasses)
     std::string dialogClass = std::string(prefix) + "::_Orvel_GUI_GenericDialogClass_";
     EXPECT_EQ(CWindow::ClassNameFor(kWindowDialog | kWindowClosable), dialogClass);
     EXPECT_EQ(CWindow::ClassNameFor(kWindowDialog), dialogClass + "NoClose");
-    EXPECT_EQ(CWindow::ClassNameFor(kWindowCustomBackground), std::string(prefix) +
-                                                                  "::_Orvel_GUI_GenericWindowClass_Cus_NoClose");
+    EXPECT_EQ(CWindow::ClassNameFor(kWindowCustomBackground),
+              std::string(prefix) + "::_Orvel_GUI_GenericWindowClass_Cus_NoClose");
     EXPECT_TRUE(GetWindowClassRegistry().HasClass(dialogClass.c_str()));
     EXPECT_TRUE(GetWindowClassRegistry().HasClass((dialogClass + "NoClose").c_str()));
 
     WNDCLASSEXA withClose, withoutClose;
     ASSERT_TRUE(GetClassInfoExA(GetFrameworkModuleHandle(), dialogClass.c_str(), &withClose));
-    ASSERT_TRUE(GetClassInfoExA(GetFrameworkModuleHandle(), (dialogClass + "NoClose").c_str(), &withoutClose));
+    ASSERT_TRUE(
+        GetClassInfoExA(GetFrameworkModuleHandle(), (dialogClass + "NoClose").c_str(), &withoutClose));
     EXPECT_EQ(withClose.style & CS_NOCLOSE, 0u);
     EXPECT_EQ(withoutClose.style & CS_NOCLOSE, CS_NOCLOSE);
     EXPECT_EQ(GetWindowBaseFromWindow(closable.GetHandle()), &closable);
@@ -160,11 +161,12 @@ TEST_F(WindowTest, CreationAppliesFlagsAndStoredState)
         DWORD absent;
         DWORD exStyle;
     } cases[] = {
-        {0x33, true, WS_SYSMENU | WS_MINIMIZEBOX | WS_CAPTION | WS_BORDER | WS_CLIPCHILDREN, WS_POPUP | WS_DISABLED,
-         0},
+        {0x33, true, WS_SYSMENU | WS_MINIMIZEBOX | WS_CAPTION | WS_BORDER | WS_CLIPCHILDREN,
+         WS_POPUP | WS_DISABLED, 0},
         {0x71, true, WS_SYSMENU | WS_CAPTION, WS_POPUP, WS_EX_TOOLWINDOW},
         {kWindowNoBorder, false, WS_POPUP | WS_DISABLED, WS_BORDER | WS_SYSMENU, 0},
-        {kWindowResizable | kWindowMaximizeBox, true, WS_THICKFRAME | WS_MAXIMIZEBOX | WS_SYSMENU | WS_POPUP, 0, 0},
+        {kWindowResizable | kWindowMaximizeBox, true, WS_THICKFRAME | WS_MAXIMIZEBOX | WS_SYSMENU | WS_POPUP,
+         0, 0},
     };
     for (const Case& c : cases)
     {
@@ -312,8 +314,7 @@ TEST_F(WindowTest, KeysNobodyHandlesArePostedToTheOwner)
     Testing::KeyDown(kF5);
     Testing::KeyUp(kF5);
     Pump();
-    EXPECT_EQ(OwnerLog(),
-              (std::vector<std::pair<HWND, UINT>>{{owner, WM_KEYDOWN}, {owner, WM_KEYUP}}));
+    EXPECT_EQ(OwnerLog(), (std::vector<std::pair<HWND, UINT>>{{owner, WM_KEYDOWN}, {owner, WM_KEYUP}}));
 
     // A printable key whose character the target takes stays in the dialog.
     OwnerLog().clear();
@@ -500,7 +501,8 @@ TEST_F(WindowTest, ADpiChangeKeepsTheClientSize)
     window.SetSize({400, 300});
     ASSERT_TRUE(window.Create(HWND(nullptr)));
     RECT suggested{100, 100, 700, 550};
-    SendMessageW(window.GetHandle(), kDpiChangedMessage, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+    SendMessageW(window.GetHandle(), kDpiChangedMessage, MAKEWPARAM(144, 144),
+                 reinterpret_cast<LPARAM>(&suggested));
     EXPECT_EQ(window.GetClientSize(), (C2DSize{400, 300}));
     EXPECT_EQ(window.GetPosition(), (C2DPoint{100, 100})) << "the window moves to the suggested place";
 }

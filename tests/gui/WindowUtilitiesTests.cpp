@@ -24,7 +24,10 @@ using Orvel::Core::C2DSize;
 class CDialog : public CWindow
 {
 public:
-    bool CreateStep(HWND owner) override { return CreateAsDialog(owner, kWindowClosable | kWindowOverlapped); }
+    bool CreateStep(HWND owner) override
+    {
+        return CreateAsDialog(owner, kWindowClosable | kWindowOverlapped);
+    }
 };
 
 class WindowUtilitiesTest : public ::testing::Test
@@ -47,9 +50,9 @@ TEST_F(WindowUtilitiesTest, ADialogIsCentredOnTheScreenOrOnItsOwnerAndKeptOnTheS
         C2DPoint ownerAt;
         C2DPoint expected;
     } cases[] = {
-        {{100, 100}, {250, 200}},     // 100 + 301 / 2 and 100 + 201 / 2, halves truncated
-        {{-400, -300}, {0, 0}},       // partly off the screen: pulled back on
-        {{1700, 900}, {1620, 880}},   // off the bottom right
+        {{100, 100}, {250, 200}},   // 100 + 301 / 2 and 100 + 201 / 2, halves truncated
+        {{-400, -300}, {0, 0}},     // partly off the screen: pulled back on
+        {{1700, 900}, {1620, 880}}, // off the bottom right
     };
     for (const Case& c : cases)
     {
@@ -76,8 +79,11 @@ TEST_F(WindowUtilitiesTest, TextSizesFollowTheTextScaleRoundedAwayFromZero)
     {
         int size;
         int expected;
-    } cases[] = {{450, 563}, {-450, -563}, {2, 3}, {0, 0}, {std::numeric_limits<int>::max(),
-                                                            std::numeric_limits<int>::max()}};
+    } cases[] = {{450, 563},
+                 {-450, -563},
+                 {2, 3},
+                 {0, 0},
+                 {std::numeric_limits<int>::max(), std::numeric_limits<int>::max()}};
     for (const Case& c : cases)
         EXPECT_EQ(ApplyTextScaleFactor(c.size), c.expected) << c.size;
 

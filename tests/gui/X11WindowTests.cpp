@@ -307,7 +307,8 @@ TEST_F(X11Window, AKeyTheDialogDoesNotTakeReachesTheOwner)
     XTestFakeKeyEvent(m_peer, f5, True, 0);
     XTestFakeKeyEvent(m_peer, f5, False, 0);
     Settle();
-    EXPECT_EQ(OwnerKeys(), (std::vector<std::pair<W::HWND, W::UINT>>{{owner, W::WM_KEYDOWN}, {owner, W::WM_KEYUP}}));
+    EXPECT_EQ(OwnerKeys(),
+              (std::vector<std::pair<W::HWND, W::UINT>>{{owner, W::WM_KEYDOWN}, {owner, W::WM_KEYUP}}));
 
     dialog.DestroyNative();
     W::DestroyWindow(owner);
