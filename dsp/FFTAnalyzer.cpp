@@ -1,7 +1,9 @@
 #include "dsp/FFTAnalyzer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <numbers>
 
@@ -13,13 +15,6 @@ namespace
 
 constexpr double kLn10 = 2.302585092994046;
 
-// A float whose exponent bits are all zero (a subnormal) is stored as 0.
-float FlushFloat(double value)
-{
-    const auto f = static_cast<float>(value);
-    return std::fabs(f) < std::numeric_limits<float>::min() ? 0.0f : f;
-}
-
 // The one-pole factor that brings a distance down by 10^-2 over `samples`,
 // applied once per spectrum update (every N / K samples).
 float UpdateCoefficient(int fftSize, int frameCount, int samples)
@@ -27,6 +22,28 @@ float UpdateCoefficient(int fftSize, int frameCount, int samples)
     if (samples == 0)
         return 0.0f;
     return static_cast<float>(std::exp(-2.0 * fftSize * kLn10 / (static_cast<double>(frameCount) * samples)));
+}
+
+// 10 log10(p) of `count` float powers (0 read as the smallest normal float), within 1e-4 dB, at a
+// fraction of the library logarithm's cost (it runs once per bin and update,
+// on vectors): the binary exponent from the bits, and ln of the mantissa m in
+// [1, 2) as 2 atanh((m - 1) / (m + 1)).
+void PowersToDecibels(const float* power, float* decibels, int count)
+{
+    constexpr float kDbPerOctave = 3.01029995664f; // 10 log10(2)
+    constexpr float kDbPerNeper = 4.34294481903f;  // 10 log10(e)
+    constexpr float kSmallest = std::numeric_limits<float>::min();
+    for (int i = 0; i < count; ++i)
+    {
+        const auto bits = std::bit_cast<std::int32_t>(std::max(power[i], kSmallest));
+        const auto exponent = static_cast<float>((bits >> 23) - 127);
+        const float m = std::bit_cast<float>((bits & 0x7FFFFF) | 0x3F800000);
+        const float t = (m - 1.0f) / (m + 1.0f);
+        const float t2 = t * t;
+        const float ln =
+            t * (2.0f + t2 * (2.0f / 3.0f + t2 * (2.0f / 5.0f + t2 * (2.0f / 7.0f + t2 * (2.0f / 9.0f)))));
+        decibels[i] = exponent * kDbPerOctave + ln * kDbPerNeper;
+    }
 }
 
 } // namespace
@@ -158,20 +175,28 @@ void TFFTAnalyzer<T>::CompleteFrame(CFFTLocalData& frame)
     const int size = m_fftSize;
     const int bins = std::min(size / 2 + 1, GetTableCount());
     const T scale = T(4) / (m_windowNorm * m_windowNorm);
-    for (int k = 0; k < bins; ++k)
+    float* power = m_power.data();
+    // The smoothed power moves by (1 - c) of the distance: c of the attack when rising, of the release when
+    // falling.
+    const T rise = T(1) - m_attackCoef;
+    const T fall = T(1) - m_releaseCoef;
+    // A float whose exponent bits are all zero (a subnormal) is stored as 0.
+    const auto smooth = [=](float e, T p)
     {
-        T p;
-        if (k == 0)
-            p = data[0] * data[0];
-        else if (k == size / 2)
-            p = data[1] * data[1];
-        else
-            p = data[2 * k] * data[2 * k] + data[2 * k + 1] * data[2 * k + 1];
-        p *= scale;
-        float& e = m_power[static_cast<std::size_t>(k)];
-        const double c = p >= e ? m_attackCoef : m_releaseCoef;
-        e = FlushFloat(e + (p - e) * (1.0 - c));
+        const auto next = static_cast<float>(e + (p - e) * (p >= e ? rise : fall));
+        return std::fabs(next) < std::numeric_limits<float>::min() ? 0.0f : next;
+    };
+    if (bins > 0)
+        power[0] = smooth(power[0], data[0] * data[0] * scale);
+    const int inner = std::min(bins, size / 2);
+    for (int k = 1; k < inner; ++k)
+    {
+        const T re = data[2 * k];
+        const T im = data[2 * k + 1];
+        power[k] = smooth(power[k], (re * re + im * im) * scale);
     }
+    if (bins > size / 2)
+        power[size / 2] = smooth(power[size / 2], data[1] * data[1] * scale);
 }
 
 template <class T>
@@ -219,22 +244,32 @@ bool TFFTAnalyzer<T>::ComputeCurves()
         threshold = std::max(threshold, m_absThresholdPower);
         float peak = 0.0f;
         for (int i = 0; i < count; ++i)
-            peak = std::max(peak, m_power[static_cast<std::size_t>(i)]);
+        {
+            const float p = m_power[static_cast<std::size_t>(i)];
+            peak = p > peak ? p : peak;
+        }
         const double peakDb = 10.0 * std::log10(std::max<double>(static_cast<float>(floorPower), peak));
         const double relative = std::pow(10.0, (floor + m_relThreshold * (peakDb - floor)) / 10.0);
         threshold = std::max(threshold, relative);
     }
     const double decay = static_cast<double>(m_samplesSinceCurves) * m_peakDecayPerSample;
-    auto& instant = m_instant.GetTable();
+    m_levels.resize(static_cast<std::size_t>(count));
+    double* levels = m_levels.data();
+    const float* power = m_power.data();
+    // A zero power is taken as the smallest normal float, which never reaches the threshold.
+    constexpr float kSmallest = std::numeric_limits<float>::min();
+    const double reached = std::max<double>(threshold, std::nextafter(kSmallest, 1.0f));
+    m_decibels.resize(static_cast<std::size_t>(count));
+    PowersToDecibels(power, m_decibels.data(), count);
+    const float* decibels = m_decibels.data();
+    for (int i = 0; i < count; ++i)
+        levels[i] = power[i] >= reached ? static_cast<double>(decibels[i]) : floor;
+    m_instant.GetTable().SetValues(levels, count);
     auto& maximum = m_max.GetTable();
     const double* maxima = maximum.GetValues();
     for (int i = 0; i < count; ++i)
-    {
-        const double power = m_power[static_cast<std::size_t>(i)];
-        const double level = power >= threshold ? 10.0 * std::log10(power) : floor;
-        instant.SetValue(i, level);
-        maximum.SetValue(i, std::max(level, maxima[i] - decay));
-    }
+        levels[i] = std::max(levels[i], maxima[i] - decay);
+    maximum.SetValues(levels, count);
     m_samplesSinceCurves = 0;
     return true;
 }

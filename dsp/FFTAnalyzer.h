@@ -81,6 +81,9 @@ private:
 
     double m_phase = 0.0;
     std::vector<float> m_power;
+    // Scratch of the curve computation.
+    std::vector<double> m_levels;
+    std::vector<float> m_decibels;
     CTableFunction m_instant;
     CTableFunction m_max;
     int m_fftSize = 0;
