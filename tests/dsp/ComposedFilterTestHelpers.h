@@ -52,11 +52,13 @@ public:
     }
 
     std::int64_t seenPosition = -1;
+    std::int32_t seenRequest = 0;
 
 private:
     void Record(const CAudioBlock& block)
     {
         seenPosition = block.transport != nullptr ? block.transport->GetSamplePosition() : -1;
+        seenRequest = block.request;
     }
 };
 
@@ -76,7 +78,7 @@ inline CFilterInitConfig MakeInitConfig(int inputs, int outputs, int maxBlock)
 // receives ProcessSilentInput's answer.
 inline std::vector<std::vector<float>> RunBlock(IFilter& filter, const std::vector<std::vector<float>>& inputs,
                                                 int outputs, int n, const Orvel::Audio::ITransportInfo* transport = nullptr,
-                                                bool* silentResult = nullptr)
+                                                bool* silentResult = nullptr, std::int32_t request = -1)
 {
     CDynamicAudioStreams in;
     CDynamicAudioStreams out;
@@ -91,6 +93,7 @@ inline std::vector<std::vector<float>> RunBlock(IFilter& filter, const std::vect
     block.outputs = &out;
     block.sampleCount = n;
     block.transport = transport;
+    block.request = request;
     if (inputs.empty())
     {
         const bool result = filter.ProcessSilentInput(block);

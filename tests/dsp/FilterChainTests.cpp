@@ -26,7 +26,8 @@ TEST(FilterChain, LatenciesAddUpAndEachChildSeesTheTransportOfItsInput)
     EXPECT_EQ(chain.GetLatency(), 30);
 
     CFixedTransport host;
-    const auto out = RunBlock(chain, {Impulse(kBlock, 0)}, 1, kBlock, &host);
+    const auto out = RunBlock(chain, {Impulse(kBlock, 0)}, 1, kBlock, &host, nullptr, 0);
+    EXPECT_EQ(third->seenRequest, 0) << "the block's fields reach every child";
     EXPECT_EQ(first->seenPosition, 48000);
     EXPECT_EQ(second->seenPosition, 48000 - 10);
     EXPECT_EQ(third->seenPosition, 48000 - 30);

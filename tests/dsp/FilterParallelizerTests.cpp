@@ -162,6 +162,24 @@ TEST(FilterParallelizer, ASilentBlockLetsTheDelayedRemainderOfABranchOut)
     EXPECT_EQ(out[0], Constant(64, 0.0f));
 }
 
+TEST(FilterParallelizer, EveryBranchSeesTheBlocksTransportAndRequest)
+{
+    CFilterParallelizer parallel;
+    auto* first = new CTransportProbe(1, 1);
+    first->SetLatency(8);
+    auto* second = new CTransportProbe(1, 1);
+    parallel.AddFilter(first, true);
+    parallel.AddFilter(second, true);
+    parallel.Init(kRate, MakeInitConfig(1, 1, kBlock));
+    CFixedTransport host;
+    RunBlock(parallel, {Constant(kBlock, 1.0f)}, 1, kBlock, &host, nullptr, 0);
+    for (const CTransportProbe* branch : {first, second})
+    {
+        EXPECT_EQ(branch->seenPosition, 48000);
+        EXPECT_EQ(branch->seenRequest, 0);
+    }
+}
+
 TEST(FilterParallelizer, ACloneProcessesLikeTheOriginal)
 {
     CFilterParallelizer parallel;
