@@ -3,6 +3,7 @@
 // whose job runs on the background pool and publishes curves.
 #include <gtest/gtest.h>
 
+#include "../datamodel/AllocationCounter.h"
 #include "DSPTestStreams.h"
 #include "datamodel/processing/DynamicParamsValues.h"
 #include "dsp/FunctionMTRefCountProxy.h"
@@ -327,6 +328,30 @@ TEST(SpectrumAnalyzerTest, SeparateChannelsHaveNumberedCurvesAndAnUnusedChannelS
         EXPECT_EQ(rig.Level(2, bin), -200.0);
         EXPECT_EQ(rig.Level(3, bin), -200.0);
     }
+}
+
+TEST(SpectrumAnalyzerTest, TheAudioThreadOnlyHandsSamplesOverWithoutAllocating)
+{
+    CAnalyzerRig rig(Settings(2, false));
+    rig.SetParams({{CSpectrumAnalyzer::kPrecision, 10.0}});
+    CDynamicAudioStreams in;
+    FillStreams(in, 2, 8192, BinSine(100, 2048));
+    CDynamicAudioStreams none;
+    CAudioBlock block;
+    block.inputs = &in;
+    block.outputs = &none;
+    block.sampleCount = 8192;
+    rig.filter.Process(block);
+    CAudioBlock skipped = block;
+    skipped.request = 0;
+    {
+        // Transforms, tables and curves are the job's; here samples are only copied.
+        OrvelTests::CAllocationCounter allocations;
+        for (int i = 0; i < 50; ++i)
+            rig.filter.Process(i % 5 == 4 ? skipped : block);
+        EXPECT_EQ(allocations.GetCount(), 0);
+    }
+    EXPECT_TRUE(rig.Until([&] { return rig.filter.GetPendingSampleCount() == 0; }));
 }
 
 } // namespace
