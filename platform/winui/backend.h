@@ -18,8 +18,10 @@ public:
     // A descriptor the waiting GUI thread polls beside its queue's eventfd, -1 for none.
     virtual int GetPollFd() = 0;
     // Reads what the descriptor has and hands it to the router; called by the thread
-    // that waits in GetMessage.
-    virtual void DispatchPending() = 0;
+    // that waits in GetMessage, before each message it takes. `woken`: the thread has
+    // just come back from waiting on the descriptor, so it should be read now; a busy
+    // thread's other calls may leave the read for a little later.
+    virtual void DispatchPending(bool woken) = 0;
     // A top-level's back buffer changed inside `dirty` (client coordinates).
     virtual void Present(HWND topLevel, const RECT& dirty) = 0;
     // Screen size in pixels.

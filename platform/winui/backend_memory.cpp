@@ -23,7 +23,7 @@ class CMemoryBackend : public IDisplayBackend
 {
 public:
     int GetPollFd() override { return -1; }
-    void DispatchPending() override {}
+    void DispatchPending(bool) override {}
 
     void Present(HWND topLevel, const RECT&) override
     {

@@ -37,6 +37,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <thread>
 #include <vector>
@@ -144,11 +145,29 @@ public:
 
     int GetPollFd() override { return OnGuiThread() ? ConnectionNumber(m_display) : -1; }
 
-    void DispatchPending() override
+    void DispatchPending(bool woken) override
     {
         if (!OnGuiThread())
             return;
         Sync();
+        // Every message fetched comes through here; a busy thread (a frame of many
+        // WM_PAINTs) reads the socket at most once a millisecond. A thread that woke
+        // from its wait reads at once, and one about to wait polls the socket first,
+        // so nothing is left unread.
+        auto now = std::chrono::steady_clock::now();
+        if (!woken && XEventsQueued(m_display, QueuedAlready) == 0 &&
+            now - m_lastRead < std::chrono::milliseconds(1))
+        {
+            // XFlush would also read the socket; it is only needed when Sync sent
+            // something.
+            if (XNextRequest(m_display) != m_flushedRequest)
+            {
+                XFlush(m_display);
+                m_flushedRequest = XNextRequest(m_display);
+            }
+            return;
+        }
+        m_lastRead = now;
         while (XPending(m_display) > 0)
         {
             XEvent event;
@@ -157,6 +176,8 @@ public:
                 continue;
             Handle(event);
         }
+        // The last XPending flushed whatever handling the events sent.
+        m_flushedRequest = XNextRequest(m_display);
     }
 
     void Present(HWND topLevel, const RECT& dirty) override
@@ -166,6 +187,7 @@ public:
         Sync();
         Draw(topLevel, dirty);
         XFlush(m_display);
+        m_flushedRequest = XNextRequest(m_display);
     }
 
     int GetScreenWidth() override { return DisplayWidth(m_display, m_screen); }
@@ -753,6 +775,8 @@ private:
     Atom m_atoms[eAtomCount] = {};
     XIM m_im = nullptr;
     bool m_hasShape = false;
+    std::chrono::steady_clock::time_point m_lastRead;
+    unsigned long m_flushedRequest = 0;
     ::Cursor m_pointer = 0;                  // shown on every mirror
     std::map<HCURSOR, ::Cursor> m_pointers; // GUI thread only
     std::mutex m_mutex; // m_mirrors and m_byXWindow, read by X11WindowOf from any thread

@@ -189,6 +189,9 @@ struct Window
 
     // Painting.
     HRGN update = nullptr; // client coordinates; null when nothing to paint
+    // The update region is not empty: kept with it, so that looking for a window to
+    // paint reads a flag instead of a region.
+    bool updatePending = false;
     bool erase = false;
     bool internalPaint = false;
     BYTE alpha = 255;

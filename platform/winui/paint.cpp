@@ -45,11 +45,18 @@ void MarkNeedsPaint(Window& w)
 {
     if (w.queue == nullptr)
         return;
+    bool wake = false;
     {
         std::lock_guard<std::mutex> guard(w.queue->mutex);
+        // A queue that knows it has painting to do, and is not waiting, needs no second
+        // wake-up: a frame that invalidates 200 windows writes the eventfd once.
+        wake = !w.queue->needsPaint || w.queue->waiting;
         w.queue->needsPaint = true;
+        // One write wakes the thread; until it waits again, nothing else needs to.
+        w.queue->waiting = false;
     }
-    w.queue->Wake();
+    if (wake)
+        w.queue->Wake();
 }
 
 // Adds `region` (the window's client coordinates; null for the whole client area) to
@@ -68,6 +75,7 @@ void AddToUpdate(HWND handle, HRGN region, bool erase, bool allChildren, bool no
         if (w->update == nullptr)
             w->update = WinGdi::CreateRectRgn(0, 0, 0, 0);
         WinGdi::CombineRgn(w->update, w->update, part, WinGdi::RGN_OR);
+        w->updatePending = true;
         w->erase = w->erase || erase;
         MarkNeedsPaint(*w);
     }
@@ -102,7 +110,8 @@ void RemoveFromUpdate(HWND handle, HRGN region, bool children)
             WinGdi::SetRectRgn(w->update, 0, 0, 0, 0);
         else
             WinGdi::CombineRgn(w->update, w->update, region, WinGdi::RGN_DIFF);
-        if (RegionIsEmpty(w->update))
+        w->updatePending = !RegionIsEmpty(w->update);
+        if (!w->updatePending)
             w->erase = false;
     }
     w->internalPaint = false;
@@ -268,7 +277,7 @@ HWND Detail::FindWindowToPaint(ThreadQueue& queue, HWND filter)
         if (w == nullptr || w->threadId != queue.threadId)
             continue;
         bool matches = filter == nullptr || handle == filter || IsChild(filter, handle);
-        if (matches && (w->internalPaint || !RegionIsEmpty(w->update)))
+        if (matches && (w->internalPaint || w->updatePending))
             return handle;
         for (auto it = w->children.rbegin(); it != w->children.rend(); ++it)
             stack.push_back(*it);
@@ -299,6 +308,7 @@ void Detail::FreePaintState(Window& w)
     if (w.update != nullptr)
         WinGdi::DeleteObject(w.update);
     w.update = nullptr;
+    w.updatePending = false;
     w.backBuffer.clear();
     w.backBuffer.shrink_to_fit();
     w.bufferWidth = w.bufferHeight = 0;
@@ -493,6 +503,7 @@ BOOL ScrollWindow(HWND window, int dx, int dy, const RECT* scrollRect, const REC
             WinGdi::CombineRgn(moved, moved, areaRegion, WinGdi::RGN_AND);
             WinGdi::CombineRgn(w->update, w->update, moved, WinGdi::RGN_OR);
             WinGdi::DeleteObject(moved);
+            w->updatePending = !RegionIsEmpty(w->update);
         }
         HRGN covered = WinGdi::CreateRectRgn(area.left + dx, area.top + dy, area.right + dx, area.bottom + dy);
         HRGN uncovered = WinGdi::CreateRectRgn(0, 0, 0, 0);
@@ -543,6 +554,7 @@ HDC BeginPaint(HWND window, PAINTSTRUCT* paint)
         // BeginPaint validates the whole update region.
         if (w->update != nullptr)
             WinGdi::SetRectRgn(w->update, 0, 0, 0, 0);
+        w->updatePending = false;
         w->erase = false;
         w->internalPaint = false;
         WinGdi::GetRgnBox(area, &paint->rcPaint);

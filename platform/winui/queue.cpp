@@ -254,11 +254,12 @@ int Fetch(MSG* out, HWND filter, UINT first, UINT last, UINT flags, bool wait)
 {
     ThreadQueue& queue = CurrentQueue();
     IDisplayBackend& backend = GetDisplayBackend();
+    bool woken = false;
     for (;;)
     {
         ServeIncomingSends();
         if (backend.GetPollFd() >= 0)
-            backend.DispatchPending();
+            backend.DispatchPending(woken);
         CheckHover();
         std::uint64_t deadline = NextHoverDeadline();
         int taken = TakeMessage(queue, out, filter, first, last, (flags & PM_REMOVE) != 0, &deadline);
@@ -269,6 +270,7 @@ int Fetch(MSG* out, HWND filter, UINT first, UINT last, UINT flags, bool wait)
         if (!wait)
             return -1;
         WaitForWork(queue, deadline);
+        woken = true;
     }
 }
 
