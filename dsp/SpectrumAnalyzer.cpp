@@ -197,6 +197,8 @@ bool CSpectrumAnalyzer::SetCurveValue(int index, const Math::IFunction* curve)
 void CSpectrumAnalyzer::OnIOConfigurationChanged(const CFilterInitConfig&, bool)
 {
     m_helper.StopWorker();
+    // The base stored the new rate before this hook; the job reads its own copy.
+    m_analysisRate = GetSampleRate();
     const int inputs = GetInputChannelCount();
     if (m_mergeChannels)
         m_mergeScale = inputs > 0 ? 1.0f / static_cast<float>(inputs) : 1.0f;
@@ -287,7 +289,7 @@ void CSpectrumAnalyzer::AnalysisJob()
 
     const CFilterProperties& inputs = m_helper.GetWorkSnapshot();
     CSpectrumAnalysisSettings settings;
-    const double rate = GetSampleRate();
+    const double rate = m_analysisRate;
     if ((m_settingsStale || FilterInputsHaveChanges(inputs)) &&
         ReadAnalysisSettings(inputs.GetParamsValues(), rate, settings))
     {

@@ -150,6 +150,8 @@ private:
     std::atomic<std::int64_t> m_skippedSilence{0};
     // Set while the job must re-read the settings whatever changed (a new rate or configuration).
     bool m_settingsStale = true;
+    // The sample rate the job analyses at, set while the job is stopped.
+    double m_analysisRate = 0.0;
     std::vector<float> m_mergeBuffer;
 
     // Published by the job, taken by UpdateOutputObjects, under the results lock.
