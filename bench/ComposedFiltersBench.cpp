@@ -119,8 +119,38 @@ void BM_DirectCallsOfFiveGains(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * block);
 }
 
+// The structure of a filter with seven selectable slots: seven branches with
+// bypass managers, one selected, against a parallelizer of that one branch.
+// Arg 1: the number of branches.
+void BM_BranchesOneSelected(benchmark::State& state)
+{
+    const int block = static_cast<int>(state.range(0));
+    const int branches = static_cast<int>(state.range(1));
+    CFilterParallelizer parallel;
+    for (int i = 0; i < branches; ++i)
+    {
+        parallel.AddFilter(MakeGain(), true);
+        parallel.EnableBypassManager();
+    }
+    parallel.Init(kRate, MakeConfig(block));
+    parallel.GetChildBypassManager(branches / 2)->SetBypass(false);
+    CDynamicAudioStreams in = MakeStreams(block);
+    CDynamicAudioStreams out = MakeStreams(block);
+    CAudioBlock audio;
+    audio.inputs = &in;
+    audio.outputs = &out;
+    audio.sampleCount = block;
+    for (auto _ : state)
+    {
+        parallel.Process(audio);
+        benchmark::DoNotOptimize(out.GetAt(0).GetConstBuffer()[block - 1]);
+    }
+    state.SetItemsProcessed(state.iterations() * block);
+}
+
 } // namespace
 
+BENCHMARK(BM_BranchesOneSelected)->Args({256, 1})->Args({256, 7})->Args({1024, 1})->Args({1024, 7});
 BENCHMARK(BM_FilterChainOfFiveGains)->Arg(64)->Arg(256)->Arg(1024);
 BENCHMARK(BM_DirectCallsOfFiveGains)->Args({64, 0})->Args({256, 0})->Args({1024, 0});
 BENCHMARK(BM_FilterParallelizerOfFiveGains)->Arg(64)->Arg(256)->Arg(1024);

@@ -61,6 +61,24 @@ void CFilterParallelizer::CFilterProcessCommand::Execute()
     if (parent.variations != nullptr && m_owner.MapChildVariations(m_child, *parent.variations, mapped))
         variations = &mapped;
 
+    // The branch takes part in every block, run or not, so a change of its
+    // bypass state always fades.
+    CFilterBypassManager* manager = m_owner.GetChildBypassManager(m_child);
+    if (manager != nullptr && n > 0)
+        manager->started = true;
+    if (manager != nullptr && manager->IsFullyBypassed())
+    {
+        // Nothing of this branch is heard and it adds nothing: it is not run,
+        // but it takes the block's input changes, and what its delay line
+        // held is dropped so that it cannot come back when the branch returns.
+        if (variations != nullptr && variations->GetEndValues() != nullptr)
+            child->UpdateInputs(*variations->GetEndValues());
+        m_delay.Clear();
+        if (parent.variations != nullptr)
+            ReleaseFilterSlotValueRefs(mapped);
+        return;
+    }
+
     const int childInputs = m_owner.GetChildInputChannels(m_child);
     const int childOutputs = std::min(m_owner.GetChildOutputChannels(m_child), m_owner.m_branchStreams.GetCount());
     auto& inputItems = m_inputs.GetItems();
@@ -93,8 +111,6 @@ void CFilterParallelizer::CFilterProcessCommand::Execute()
         block.inputs = &m_inputs;
     block.outputs = &m_outputs;
     block.variations = variations;
-    if (CFilterBypassManager* manager = m_owner.GetChildBypassManager(m_child); manager != nullptr && n > 0)
-        manager->started = true;
     if (parent.inputs != nullptr)
     {
         m_owner.ProcessFilterItem(m_child, block);

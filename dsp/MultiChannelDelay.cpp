@@ -52,6 +52,8 @@ void CMultiChannelDelay::Clear()
 {
     for (CChannel& channel : m_channels)
     {
+        if (channel.cleared)
+            continue;
         channel.ring.Clear();
         channel.cleared = true;
         channel.zerosFed = channel.ring.GetCount();

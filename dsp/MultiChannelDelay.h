@@ -36,7 +36,7 @@ public:
     // One channel's delay (max(delay, 0)), when the channel exists; its ring
     // grows (and clears) when it is too short.
     void SetChannelDelay(int channel, int delay);
-    // Zeroes every ring.
+    // Zeroes every ring (nothing to do for rings that hold only zeros).
     void Clear();
 
     int GetChannelCount() const { return static_cast<int>(m_channels.size()); }

@@ -71,7 +71,8 @@ TEST(FilterParallelizer, AMonoBranchFeedsBothChannels)
 TEST(FilterParallelizer, ABypassedBranchAddsNothingAndItsFadeIsATransition)
 {
     CFilterParallelizer parallel;
-    parallel.AddFilter(MakeBranch(1, 1, 0), true);
+    auto* bypassed = MakeBranch(1, 1, 0);
+    parallel.AddFilter(bypassed, true);
     parallel.EnableBypassManager();
     parallel.AddFilter(MakeBranch(1, 1, 0), true);
     parallel.SetBypassFadeTime(5.0); // 240 samples
@@ -82,8 +83,11 @@ TEST(FilterParallelizer, ABypassedBranchAddsNothingAndItsFadeIsATransition)
     EXPECT_FALSE(parallel.IsChildEnabled(0));
     EXPECT_FALSE(parallel.IsTransitionActive());
 
+    EXPECT_EQ(bypassed->processCount + bypassed->silentCount, 0) << "a branch nobody hears is not run";
+
     parallel.GetChildBypassManager(0)->SetBypass(false);
     out = RunBlock(parallel, {Constant(kBlock, 0.5f)}, 1, kBlock);
+    EXPECT_EQ(bypassed->processCount, 1);
     EXPECT_TRUE(parallel.IsTransitionActive());
     EXPECT_GT(out[0].back(), 0.5f);
     EXPECT_LT(out[0].back(), 1.0f);
