@@ -1,0 +1,399 @@
+// The network send road end to end, beside zita-njbridge and jacktrip on the
+// same JACK dummy server (48 kHz, 128-frame periods, no real-time scheduling):
+// one JACK client of this program sends an impulse every 0.1 s into three
+// paths at once and times its return:
+//   - ours: the send filter in the JACK callback (Local Machine, "auto"
+//     packets, raw floats) to a TCP server on loopback, whose channel the same
+//     callback reads 128 frames at a time;
+//   - zita-j2n -> zita-n2j over UDP on loopback (--float, default --buff 10);
+//   - jacktrip client -> jacktrip server in P2P mode on loopback (-q 4, -b 32).
+// Reported per path: the mean impulse latency in ms, from the block in which
+// a device would capture the impulse to the sample where its peak is heard;
+// for ours also the expected (fill target + block) / fs and the difference;
+// the number of impulses timed; and CPU per channel
+// (percent of one core per channel: this process for ours, the peers' own
+// processes for theirs). The peers are started here as processes and stopped
+// by their process ids at the end.
+
+#include "audiodata/AudioStreams.h"
+#include "audioio/network/NetworkAudioChannel.h"
+#include "audioio/network/NetworkClientFilter.h"
+#include "audioio/network/ThreadedTCPAudioMIDIServer.h"
+#include "datamodel/processing/FilterProperties.h"
+
+#include <benchmark/benchmark.h>
+#include <jack/jack.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <memory>
+#include <spawn.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace
+{
+
+using namespace Orvel::Audio;
+using namespace Orvel::Audio::Network;
+using DSP::Filters::CNetworkClientFilter;
+
+constexpr double kRate = 48000.0;
+constexpr int kPeriod = 128;
+constexpr int kChannels = 2;
+constexpr std::uint64_t kImpulseEvery = 4800;
+
+pid_t Spawn(const std::vector<std::string>& arguments)
+{
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+void StopProcess(pid_t pid)
+{
+    if (pid <= 0)
+        return;
+    kill(pid, SIGTERM);
+    for (int i = 0; i < 100; ++i)
+    {
+        if (waitpid(pid, nullptr, WNOHANG) == pid)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
+// CPU seconds a process has used (user + system).
+double ProcessCpu(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::size_t close = text.rfind(')');
+    if (close == std::string::npos)
+        return 0.0;
+    std::vector<std::string> fields;
+    std::size_t at = close + 2;
+    while (at < text.size())
+    {
+        const std::size_t next = text.find(' ', at);
+        fields.push_back(text.substr(at, next - at));
+        if (next == std::string::npos)
+            break;
+        at = next + 1;
+    }
+    // Fields after the name start at "state" (3rd); utime and stime are the 14th and 15th.
+    if (fields.size() < 13)
+        return 0.0;
+    return (std::stod(fields[11]) + std::stod(fields[12])) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+double SelfCpu()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec * 1e-6 + usage.ru_stime.tv_sec +
+           usage.ru_stime.tv_usec * 1e-6;
+}
+
+// The peer's resampler smears the impulse, so each period's arrival is the
+// position of its largest magnitude (filter delay included, as heard).
+struct SPath
+{
+    jack_port_t* input = nullptr;
+    double latencySum = 0.0;
+    int detections = 0;
+    float peak = 0.0f;
+    float loudest = 0.0f; // over the whole run: shows whether anything arrived
+    std::uint64_t peakFrame = 0;
+    double MeanMs() const { return detections > 0 ? latencySum / detections / kRate * 1000.0 : -1.0; }
+    // Closes the period of the impulse sent at `impulse`.
+    void EndPeriod(std::uint64_t impulse, bool counted)
+    {
+        if (counted && peak > 0.05f && peakFrame >= impulse)
+        {
+            latencySum += static_cast<double>(peakFrame - impulse);
+            ++detections;
+        }
+        peak = 0.0f;
+    }
+};
+
+struct SBench
+{
+    jack_client_t* client = nullptr;
+    jack_port_t* output = nullptr;
+    SPath zita;
+    SPath jacktrip;
+    SPath ours;
+    std::uint64_t frame = 0;
+    std::uint64_t lastImpulse = 0;
+    std::atomic<bool> measuring = false;
+    double fillTargetSum = 0.0;
+    int fillTargetCount = 0;
+
+    CNetworkClientFilter* filter = nullptr;
+    CNetworkAudioChannel* channel = nullptr;
+    std::vector<std::vector<float>> sendSamples =
+        std::vector<std::vector<float>>(kChannels, std::vector<float>(kPeriod, 0.0f));
+    std::vector<std::vector<float>> readSamples =
+        std::vector<std::vector<float>>(kChannels, std::vector<float>(kPeriod, 0.0f));
+    std::vector<DSP::CAudioStream> sendStreams = std::vector<DSP::CAudioStream>(kChannels);
+    std::vector<DSP::CAudioStream> readStreams = std::vector<DSP::CAudioStream>(kChannels);
+    std::unique_ptr<DSP::CAudioStreams> sendView;
+    std::unique_ptr<DSP::CAudioStreams> readView;
+
+    void Detect(SPath& path, const float* samples, jack_nframes_t frames)
+    {
+        for (jack_nframes_t i = 0; i < frames; ++i)
+        {
+            const float magnitude = samples[i] < 0.0f ? -samples[i] : samples[i];
+            if (magnitude > path.loudest)
+                path.loudest = magnitude;
+            if (magnitude > path.peak)
+            {
+                path.peak = magnitude;
+                path.peakFrame = frame + i;
+            }
+        }
+    }
+
+    int Process(jack_nframes_t frames)
+    {
+        auto* out = static_cast<float*>(jack_port_get_buffer(output, frames));
+        std::memset(out, 0, frames * sizeof(float));
+        const bool impulse = frame % kImpulseEvery < frames;
+        if (impulse)
+        {
+            const bool counted = measuring.load() && frame > 0;
+            for (SPath* path : {&ours, &zita, &jacktrip})
+                path->EndPeriod(lastImpulse, counted);
+            out[0] = 1.0f;
+            lastImpulse = frame;
+        }
+
+        // Ours: send the same block, then play what the receiver buffered.
+        for (int c = 0; c < kChannels; ++c)
+        {
+            std::memcpy(sendSamples[c].data(), out, frames * sizeof(float));
+            sendStreams[c].Set(sendSamples[c].data(), 0, static_cast<int>(frames), 1, false);
+        }
+        DSP::CAudioBlock block;
+        block.inputs = sendView.get();
+        block.sampleCount = static_cast<int>(frames);
+        filter->Process(block);
+        for (int c = 0; c < kChannels; ++c)
+            readStreams[c].Set(readSamples[c].data(), 0, static_cast<int>(frames), 1, false);
+        SNetworkIOBlock read;
+        read.outputs = readView.get();
+        read.frames = static_cast<int>(frames);
+        if (measuring.load())
+        {
+            fillTargetSum += channel->GetFillTarget();
+            ++fillTargetCount;
+        }
+        if (channel->Read(read, false))
+            Detect(ours, readSamples[0].data(), frames);
+        else
+            for (int c = 0; c < kChannels; ++c)
+                std::memset(readSamples[c].data(), 0, frames * sizeof(float));
+
+        Detect(zita, static_cast<float*>(jack_port_get_buffer(zita.input, frames)), frames);
+        Detect(jacktrip, static_cast<float*>(jack_port_get_buffer(jacktrip.input, frames)), frames);
+        frame += frames;
+        return 0;
+    }
+};
+
+int ProcessCallback(jack_nframes_t frames, void* argument)
+{
+    return static_cast<SBench*>(argument)->Process(frames);
+}
+
+// The first port of a client whose name starts with `prefix` and has the flags.
+std::string FindPort(jack_client_t* client, const char* prefix, unsigned long flags)
+{
+    const char** ports = jack_get_ports(client, prefix, nullptr, flags);
+    std::string name = ports != nullptr && ports[0] != nullptr ? ports[0] : "";
+    jack_free(ports);
+    return name;
+}
+
+bool WaitForPort(jack_client_t* client, const char* prefix, unsigned long flags)
+{
+    for (int i = 0; i < 250; ++i)
+    {
+        if (!FindPort(client, prefix, flags).empty())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+void LoopbackLatencyBesidePeers(benchmark::State& state)
+{
+    const std::string server = "orvel-netsend-bench-" + std::to_string(getpid());
+    setenv("JACK_DEFAULT_SERVER", server.c_str(), 1);
+    // The dummy driver waits a fixed time between cycles: one period's worth keeps it on real time.
+    const pid_t jackd = Spawn({"jackd", "-n", server, "--no-realtime", "-d", "dummy", "-r", "48000", "-p",
+                               std::to_string(kPeriod), "-w", std::to_string(kPeriod * 1000000 / 48000)});
+    SBench bench;
+    jack_status_t status{};
+    for (int i = 0; i < 250 && bench.client == nullptr; ++i)
+    {
+        bench.client = jack_client_open("orvel-netsend", static_cast<jack_options_t>(JackServerName | JackNoStartServer), &status,
+                                        server.c_str());
+        if (bench.client == nullptr)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (bench.client == nullptr)
+    {
+        StopProcess(jackd);
+        state.SkipWithError("the JACK dummy server did not start");
+        return;
+    }
+
+    const int udpPort = 40000 + getpid() % 10000;
+    const std::string zitaPort = std::to_string(udpPort);
+    const pid_t zitaOut = Spawn({"zita-n2j", "--jserv", server, "--jname", "zn2j", "--chan", "1,2", "--buff", "10",
+                                 "127.0.0.1", zitaPort});
+    const pid_t zitaIn = Spawn({"zita-j2n", "--jserv", server, "--jname", "zj2n", "--chan", "2", "--float",
+                                "127.0.0.1", zitaPort});
+    const std::string tripServerPort = std::to_string(udpPort + 100);
+    const std::string tripClientPort = std::to_string(udpPort + 200);
+    const pid_t tripServer = Spawn({"jacktrip", "-s", "-n", "2", "-q", "4", "-b", "32", "-D", "-J", "jts", "-B",
+                                    tripServerPort, "-P", tripClientPort, "-U", std::to_string(udpPort + 300)});
+    const pid_t tripClient = Spawn({"jacktrip", "-c", "127.0.0.1", "-n", "2", "-q", "4", "-b", "32", "-D", "-J",
+                                    "jtc", "-B", tripClientPort, "-P", tripServerPort});
+
+    // Ours: a receiver on loopback and a send filter driven by the JACK callback.
+    ThreadedTCPAudioMIDIServer receiver("localhost", 0, kRate);
+    receiver.GetChannel()->Configure(kChannels, 8192);
+    receiver.GetChannel()->SetServerName("bench");
+    receiver.Start();
+    receiver.Enable();
+    CNetworkClientFilter filter(kChannels);
+    DSP::CFilterInitConfig config;
+    config.maxBlockSize = kPeriod;
+    filter.Init(kRate, config);
+    DSP::CFilterProperties inputs;
+    inputs.InitFromFilter(filter);
+    inputs.GetParamsValues().SetAt(CNetworkClientFilter::kSend, 1.0);
+    inputs.GetParamsValues().SetAt(CNetworkClientFilter::kSendScope, CNetworkClientFilter::kScopeLocalMachine);
+    inputs.GetParamsValues().SetAt(CNetworkClientFilter::kSendPort, receiver.GetBoundPort());
+    inputs.GetParamsValues().SetAt(CNetworkClientFilter::kCompression, 0.0);
+    filter.UpdateInputs(inputs);
+    bench.filter = &filter;
+    bench.channel = receiver.GetChannel();
+    bench.sendView = std::make_unique<DSP::CAudioStreams>(kChannels, bench.sendStreams.data(), false);
+    bench.readView = std::make_unique<DSP::CAudioStreams>(kChannels, bench.readStreams.data(), false);
+
+    bench.output = jack_port_register(bench.client, "impulse", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+    bench.zita.input = jack_port_register(bench.client, "from_zita", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+    bench.jacktrip.input =
+        jack_port_register(bench.client, "from_jacktrip", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+    jack_set_process_callback(bench.client, ProcessCallback, &bench);
+    jack_activate(bench.client);
+
+    const bool zitaReady = WaitForPort(bench.client, "zj2n:", JackPortIsInput) &&
+                           WaitForPort(bench.client, "zn2j:", JackPortIsOutput);
+    // jacktrip makes its JACK ports anew once its peer answers: connect after that.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const bool tripReady = WaitForPort(bench.client, "jtc:send", JackPortIsInput) &&
+                           WaitForPort(bench.client, "jts:receive", JackPortIsOutput);
+    const std::string self = std::string(jack_get_client_name(bench.client));
+    auto connect = [&](const std::string& from, const std::string& to)
+    {
+        // A peer registers its ports before it activates; until then a connection is refused.
+        int result = -1;
+        for (int i = 0; i < 250 && result != 0; ++i)
+        {
+            result = jack_connect(bench.client, from.c_str(), to.c_str());
+            if (result != 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        std::fprintf(stderr, "connect %s -> %s: %s\n", from.c_str(), to.c_str(), result == 0 ? "ok" : "failed");
+        return result == 0;
+    };
+    bool zitaConnected = false;
+    bool tripConnected = false;
+    if (zitaReady)
+        zitaConnected = connect(self + ":impulse", FindPort(bench.client, "zj2n:", JackPortIsInput)) &&
+                        connect(FindPort(bench.client, "zn2j:", JackPortIsOutput), self + ":from_zita");
+    if (tripReady)
+        tripConnected = connect(self + ":impulse", FindPort(bench.client, "jtc:send", JackPortIsInput)) &&
+                        connect(FindPort(bench.client, "jts:receive", JackPortIsOutput), self + ":from_jacktrip");
+
+    for (auto _ : state)
+    {
+        std::this_thread::sleep_for(std::chrono::seconds(5)); // connections settle, buffers prime
+        std::fprintf(stderr, "still connected: zita %d, jacktrip %d\n", jack_port_connected(bench.zita.input),
+                     jack_port_connected(bench.jacktrip.input));
+        const double ownStart = SelfCpu();
+        const double zitaStart = ProcessCpu(zitaIn) + ProcessCpu(zitaOut);
+        const double tripStart = ProcessCpu(tripServer) + ProcessCpu(tripClient);
+        const auto start = std::chrono::steady_clock::now();
+        bench.measuring.store(true);
+        std::this_thread::sleep_for(std::chrono::seconds(10));
+        bench.measuring.store(false);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double perChannel = 100.0 / (seconds * kChannels);
+
+        // Every path is timed from the cycle that writes the impulse, so the
+        // block in which a device would have captured it is added to each.
+        const double block = kPeriod / kRate * 1000.0;
+        const double fillTarget = bench.fillTargetCount > 0 ? bench.fillTargetSum / bench.fillTargetCount : 0.0;
+        const double expected = (fillTarget + kPeriod) / kRate * 1000.0;
+        const double ours = bench.ours.MeanMs() + block;
+        state.SetIterationTime(ours / 1000.0);
+        state.counters["ours_ms"] = ours;
+        state.counters["ours_expected_ms"] = expected;
+        state.counters["ours_minus_expected_ms"] = ours - expected;
+        state.counters["ours_detections"] = bench.ours.detections;
+        state.counters["ours_dropouts"] = receiver.GetChannel()->GetDropoutCount();
+        state.counters["zita_ms"] = zitaConnected && bench.zita.detections > 0 ? bench.zita.MeanMs() + block : -1.0;
+        state.counters["zita_detections"] = bench.zita.detections;
+        state.counters["zita_loudest"] = bench.zita.loudest;
+        state.counters["jacktrip_loudest"] = bench.jacktrip.loudest;
+        state.counters["jacktrip_ms"] =
+            tripConnected && bench.jacktrip.detections > 0 ? bench.jacktrip.MeanMs() + block : -1.0;
+        state.counters["jacktrip_detections"] = bench.jacktrip.detections;
+        state.counters["ours_cpu_pct_per_ch"] = (SelfCpu() - ownStart) * perChannel;
+        state.counters["zita_cpu_pct_per_ch"] = (ProcessCpu(zitaIn) + ProcessCpu(zitaOut) - zitaStart) * perChannel;
+        state.counters["jacktrip_cpu_pct_per_ch"] =
+            (ProcessCpu(tripServer) + ProcessCpu(tripClient) - tripStart) * perChannel;
+    }
+
+    jack_deactivate(bench.client);
+    jack_client_close(bench.client);
+    for (pid_t pid : {tripClient, tripServer, zitaIn, zitaOut})
+        StopProcess(pid);
+    StopProcess(jackd);
+}
+
+BENCHMARK(LoopbackLatencyBesidePeers)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
