@@ -191,3 +191,30 @@ TEST(PluginsChainFilter, TailsGeneratorsAndMIDI)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(PluginsChainFilter, AClonesPluginsArriveWithItsOwnInputs)
+{
+    CPluginsChainSettings settings;
+    settings.slotCount = 2;
+    CPluginsChainFilter filter(CProcessInfo(2, 2), settings);
+    filter.Init(kRate, MakeConfig(2));
+    auto plugin = std::make_shared<CTestPlugin>(2, 2, 16);
+    Attach(filter, {{1, plugin}});
+    std::unique_ptr<IFilter> clone(filter.Clone());
+    auto& copy = dynamic_cast<CPluginsChainFilter&>(*clone);
+    EXPECT_EQ(copy.GetInputProperties().GetCount(), 2);
+    EXPECT_STREQ(copy.GetInputProperties().GetAt(1).GetName(), filter.GetInputProperties().GetAt(1).GetName());
+    EXPECT_FALSE(IsPluginChainSlotUsed(copy.GetSlot(1)));
+    EXPECT_EQ(copy.GetLatency(), 0);
+    copy.Init(kRate, MakeConfig(2));
+    Attach(copy, {{1, plugin}});
+    EXPECT_EQ(copy.GetLatency(), 16);
+    CRun run(2);
+    copy.Process(run.block);
+    EXPECT_EQ(run.out.GetAt(0).GetConstBuffer()[0], 101.0f);
+}
+
+} // namespace
