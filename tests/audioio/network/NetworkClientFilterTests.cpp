@@ -10,6 +10,7 @@
 #include "datamodel/description/FilterProductInfo.h"
 #include "datamodel/description/ParamInfo.h"
 #include "datamodel/description/StringInfo.h"
+#include "datamodel/processing/TransportInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -421,6 +422,126 @@ TEST(NetworkClientFilter, ApplicationScopeUsesTheInProcessChannel)
         return second.SendingTo() == "In-Process Receiver";
     }));
     registry.ReleaseAsReceiver(receiver);
+}
+
+// A playing transport at 120 quarter notes per minute, for the clock tests.
+struct STransport : Orvel::Audio::ITransportInfo
+{
+    std::int64_t position = 0;
+    double GetTempo() const override { return 120.0; }
+    int GetTimeSigNumerator() const override { return 4; }
+    int GetTimeSigDenominator() const override { return 4; }
+    bool IsPlaying() const override { return true; }
+    bool IsCycleActive() const override { return false; }
+    bool IsRecording() const override { return false; }
+    std::int64_t GetSamplePosition() const override { return position; }
+    double GetTimePosition() const override { return position / 48000.0; }
+    double GetPPQPosition() const override { return position / 24000.0; }
+    double GetBarStartPPQPosition() const override { return 0.0; }
+    double GetCycleStartPPQPosition() const override { return 0.0; }
+    double GetCycleEndPPQPosition() const override { return 0.0; }
+    int GetSMPTEFrameRate() const override { return 0; }
+    double GetSMPTEOffset() const override { return 0.0; }
+};
+
+TEST(NetworkClientFilter, SendClockAndSendMIDIChooseWhatTravels)
+{
+    struct SCase
+    {
+        int clock;
+        bool midi;
+        bool clocks; // 0xF8 reaches the receiver
+        bool notes;  // the block's own note reaches it
+    };
+    const SCase cases[] = {{1, false, true, false}, {0, true, false, true}, {3, true, true, true}};
+    for (const SCase& c : cases)
+    {
+        CScriptedServer server(3, 1);
+        SSender sender(1, 1024, true);
+        sender.Private(F::kOfflineSupport, 1.0).Param(F::kSendClock, c.clock).Param(F::kSendMIDI, c.midi ? 1.0 : 0.0);
+        sender.Target(server.GetPort(), 0);
+        STransport transport;
+        for (int b = 0; b < 3; ++b)
+        {
+            sender.midi.Clear();
+            sender.midi.AddEvent([] {
+                CMIDIEvent note;
+                note.GetData()[0] = 0x90;
+                note.GetData()[1] = 64;
+                note.SetTime(100.0);
+                return note;
+            }());
+            sender.midi.SeekTime(-1.0);
+            Orvel::Audio::DSP::CAudioBlock block;
+            block.inputs = sender.block.view.get();
+            block.sampleCount = 1024;
+            block.offline = true;
+            block.midiInput = &sender.midi.GetEvents();
+            block.transport = &transport;
+            sender.filter.Process(block);
+            transport.position += 1024;
+        }
+        ASSERT_TRUE(WaitFor([&] { return server.MessagesOf("Stream").size() == 3; })) << c.clock;
+        bool clocks = false;
+        bool notes = false;
+        for (const SRecorded& stream : server.MessagesOf("Stream"))
+        {
+            Orvel::Audio::MIDI::CBufferMIDITarget events;
+            CMIDIDataSerializer record(events);
+            if (!stream.values->ReadObject("midi", record))
+                continue;
+            for (int i = 0; i < events.GetCount(); ++i)
+            {
+                const unsigned char status = events.GetAllEvents().GetAt(i).GetData()[0];
+                clocks |= status == 0xF8;
+                notes |= status == 0x90;
+            }
+        }
+        EXPECT_EQ(clocks, c.clocks) << "clock " << c.clock;
+        EXPECT_EQ(notes, c.notes) << "clock " << c.clock;
+    }
+}
+
+TEST(NetworkClientFilter, PacketChangeRepeatsTheHandshakeOnTheSameSocket)
+{
+    CScriptedServer server(3, 1);
+    SSender sender(1, 64, true);
+    sender.Private(F::kOfflineSupport, 1.0);
+    sender.Target(server.GetPort(), 0);
+    ASSERT_TRUE(sender.filter.IsConnected());
+    sender.Param(F::kSendPacket, 128.0).Apply();
+    sender.Process(true);
+    ASSERT_TRUE(WaitFor([&] { return server.MessagesOf("Connect").size() == 2; }));
+    EXPECT_EQ(server.MessagesOf("Ping").size(), 2u);
+    EXPECT_EQ(server.Connections(), 1);
+
+    // An empty host name in the Network scope makes no connection at all.
+    sender.Param(F::kSendScope, F::kScopeNetwork).String(F::kHostname, "").Apply();
+    for (int b = 0; b < 4; ++b)
+        sender.Process(true);
+    EXPECT_FALSE(sender.filter.IsConnected());
+    EXPECT_EQ(sender.SendingTo(), "[NOT CONNECTED]");
+    EXPECT_EQ(server.MessagesOf("Connect").size(), 2u);
+}
+
+TEST(NetworkClientFilter, AReceiverRenamingItselfReachesSendingTo)
+{
+    ThreadedTCPAudioMIDIServer server("localhost", 0, 48000.0);
+    server.GetChannel()->Configure(1, 8192);
+    server.GetChannel()->SetServerName("Before");
+    ASSERT_TRUE(server.Start());
+    server.Enable();
+    SSender sender(1, 64, false);
+    sender.Target(server.GetBoundPort(), 0);
+    ASSERT_TRUE(WaitFor([&] {
+        sender.Process(false);
+        return sender.SendingTo() == "Before";
+    }));
+    server.GetChannel()->SetServerName("After");
+    EXPECT_TRUE(WaitFor([&] {
+        sender.Process(false);
+        return sender.SendingTo() == "After";
+    }));
 }
 
 } // namespace

@@ -92,9 +92,19 @@ CScriptedServer::~CScriptedServer()
 
 bool CScriptedServer::Serve(Net::ISocketStream& stream)
 {
+    {
+        std::lock_guard guard(m_lock);
+        if (!m_inConnection)
+            ++m_connections;
+        m_inConnection = true;
+    }
     CMessageBuffer buffer;
     if (ReadFramedMessage(stream, buffer, 1) <= 0)
+    {
+        std::lock_guard guard(m_lock);
+        m_inConnection = false;
         return false;
+    }
     auto message = std::make_shared<CMemDataObject>();
     std::size_t size = buffer.size();
     if (!message->ReadFlat(buffer.data(), size))
@@ -129,6 +139,12 @@ std::vector<SRecorded> CScriptedServer::Messages()
 {
     std::lock_guard guard(m_lock);
     return m_messages;
+}
+
+int CScriptedServer::Connections()
+{
+    std::lock_guard guard(m_lock);
+    return m_connections;
 }
 
 std::vector<SRecorded> CScriptedServer::MessagesOf(const char* type)

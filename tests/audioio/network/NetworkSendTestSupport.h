@@ -151,6 +151,8 @@ public:
     int GetPort() const { return m_server.GetBoundPort(); }
     std::vector<SRecorded> Messages();
     std::vector<SRecorded> MessagesOf(const char* type);
+    // Connections accepted so far.
+    int Connections();
 
 private:
     bool Serve(Net::ISocketStream& stream);
@@ -161,6 +163,8 @@ private:
     std::thread m_thread;
     std::mutex m_lock;
     std::vector<SRecorded> m_messages;
+    int m_connections = 0;
+    bool m_inConnection = false;
 };
 
 // Every frame a channel will give, read offline in blocks of 64 frames.
