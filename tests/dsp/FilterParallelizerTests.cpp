@@ -1,6 +1,7 @@
 #include "dsp/FilterParallelizer.h"
 
 #include "tests/dsp/ComposedFilterTestHelpers.h"
+#include "tests/dsp/DSPTestStreams.h"
 
 #include <gtest/gtest.h>
 
@@ -95,6 +96,37 @@ TEST(FilterParallelizer, ABypassedBranchAddsNothingAndItsFadeIsATransition)
         out = RunBlock(parallel, {Constant(kBlock, 0.5f)}, 1, kBlock);
     EXPECT_FALSE(parallel.IsTransitionActive());
     EXPECT_EQ(out[0], Constant(kBlock, 1.0f));
+}
+
+TEST(FilterParallelizer, ABranchThatIsNotRunStillTakesTheBlocksInputChanges)
+{
+    CFilterParallelizer parallel;
+    auto* bypassed = MakeBranch(1, 1, 0);
+    bypassed->AddInputParam("Gain", 0.0, 1.0, 1.0);
+    parallel.AddFilter(bypassed, true);
+    parallel.PublishInputParams();
+    parallel.EnableBypassManager();
+    parallel.SetBypassFadeTime(0.0);
+    parallel.Init(kRate, MakeInitConfig(1, 1, kBlock));
+
+    CFilterPropertiesVariations ramp;
+    MakeRamp(ramp, parallel, 0, 1.0, 0.25, kBlock);
+    CDynamicAudioStreams in;
+    FillStreams(in, 1, kBlock, [](int, int) { return 1.0f; });
+    CDynamicAudioStreams out;
+    FillStreams(out, 1, kBlock, [](int, int) { return 7.0f; });
+    CAudioBlock block;
+    block.inputs = &in;
+    block.outputs = &out;
+    block.sampleCount = kBlock;
+    block.variations = &ramp;
+    parallel.Process(block);
+    EXPECT_EQ(bypassed->processCount, 0);
+    EXPECT_EQ(Samples(out.GetAt(0)), Constant(kBlock, 0.0f));
+
+    parallel.GetChildBypassManager(0)->SetBypass(false);
+    const auto result = RunBlock(parallel, {Constant(kBlock, 1.0f)}, 1, kBlock);
+    EXPECT_EQ(result[0], Constant(kBlock, 0.25f));
 }
 
 TEST(FilterParallelizer, TailIsTheLongestAndEndlessWins)
