@@ -137,21 +137,23 @@ public:
     CMIDICCSetting& operator=(const CMIDICCSetting& other);
     ~CMIDICCSetting() override = default;
 
+    // The getters are final, so that the audio thread's reads through a
+    // CMIDICCSetting are direct atomic loads.
     void SetMIDIEnabled(bool enabled) override;
-    bool IsMIDIEnabled() const override { return m_midiEnabled.load(std::memory_order_relaxed); }
-    EEventTrigger GetType() const override { return m_type.load(std::memory_order_relaxed); }
+    bool IsMIDIEnabled() const final { return m_midiEnabled.load(std::memory_order_relaxed); }
+    EEventTrigger GetType() const final { return m_type.load(std::memory_order_relaxed); }
     void SetType(EEventTrigger type) override;
-    int GetChannel() const override { return m_channel.load(std::memory_order_relaxed); }
+    int GetChannel() const final { return m_channel.load(std::memory_order_relaxed); }
     void SetChannel(int channel) override;
-    int GetNumber() const override { return m_number.load(std::memory_order_relaxed); }
+    int GetNumber() const final { return m_number.load(std::memory_order_relaxed); }
     void SetNumber(int number) override;
     void SetAutomationEnabled(bool enabled) override;
-    bool IsAutomationEnabled() const override { return m_automationEnabled.load(std::memory_order_relaxed); }
-    DataModel::Objects::EParamValueCurve GetCurve() const override { return m_curve.load(std::memory_order_relaxed); }
+    bool IsAutomationEnabled() const final { return m_automationEnabled.load(std::memory_order_relaxed); }
+    DataModel::Objects::EParamValueCurve GetCurve() const final { return m_curve.load(std::memory_order_relaxed); }
     void SetCurve(DataModel::Objects::EParamValueCurve curve) override;
-    double GetMin() const override { return m_min.load(std::memory_order_relaxed); }
+    double GetMin() const final { return m_min.load(std::memory_order_relaxed); }
     void SetMin(double value) override;
-    double GetMax() const override { return m_max.load(std::memory_order_relaxed); }
+    double GetMax() const final { return m_max.load(std::memory_order_relaxed); }
     void SetMax(double value) override;
     Core::IEventProvider& GetChangedEvent() override { return m_changed; }
 

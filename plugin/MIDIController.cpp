@@ -248,7 +248,7 @@ bool CMIDIControlProcessor::ParseMessage(const MIDI::IConstMIDIEvent& event, CMI
     return fields.data1 >= 0 && fields.data2 >= 0;
 }
 
-bool CMIDIControlProcessor::MatchSetting(const IMIDICCSetting& setting, const CMIDIMessageFields& message,
+bool CMIDIControlProcessor::MatchSetting(const CMIDICCSetting& setting, const CMIDIMessageFields& message,
                                          ICaptureParam& param, double& normalised) const
 {
     if (!setting.IsMIDIEnabled())
@@ -373,14 +373,13 @@ bool CMIDIControlProcessor::ProcessMIDIInputEvent(const MIDI::IConstMIDIEvent& e
     message.nrpn = m_nrpnMSB >= 0 && m_nrpnLSB >= 0 ? m_nrpnMSB * 128 + m_nrpnLSB : -1;
     MIDI::CopyMIDIEvent(event, lastMessage);
 
-    const Core::IVector<IMIDICCSetting>& settings = m_controller.GetInputCCSettings();
     for (int i = 0; i < m_inputParamCount; ++i)
     {
         ICaptureParam* param = m_inputParams[i];
+        const CMIDICCSetting& setting = m_controller.GetInputSetting(i);
         double normalised = 0.0;
-        if (param == nullptr || !MatchSetting(settings.GetAt(i), message, *param, normalised))
+        if (param == nullptr || !MatchSetting(setting, message, *param, normalised))
             continue;
-        const IMIDICCSetting& setting = settings.GetAt(i);
         const double value = LinkPositionToParamValue(param->GetInfo(), setting, normalised);
         param->Capture();
         param->SetValue(value);
@@ -427,10 +426,9 @@ void CMIDIControlProcessor::SendInputParamsMIDI(MIDI::IMIDITarget& out)
 {
     if (!m_controller.IsMIDIOutForInputParamsEnabled())
         return;
-    const Core::IVector<IMIDICCSetting>& settings = m_controller.GetInputCCSettings();
     for (int i = 0; i < m_inputParamCount; ++i)
     {
-        const IMIDICCSetting& setting = settings.GetAt(i);
+        const CMIDICCSetting& setting = m_controller.GetInputSetting(i);
         if (!setting.IsMIDIEnabled() || m_inputParams[i] == nullptr)
             continue;
         const int value = InputParamToMIDIValue(i, m_inputParams[i]->GetValue());
@@ -456,11 +454,10 @@ void CMIDIControlProcessor::SendInputParamsMIDI(MIDI::IMIDITarget& out)
 
 void CMIDIControlProcessor::SendOutputParamsMIDI(MIDI::IMIDITarget& out, const Core::IConstValueVector<double>& values)
 {
-    const Core::IVector<IMIDICCSetting>& settings = m_controller.GetOutputCCSettings();
     const int count = std::min(m_outputInfoCount, values.GetCount());
     for (int i = 0; i < count; ++i)
     {
-        const IMIDICCSetting& setting = settings.GetAt(i);
+        const CMIDICCSetting& setting = m_controller.GetOutputSetting(i);
         if (!setting.IsMIDIEnabled() || m_outputInfos[i] == nullptr)
             continue;
         const int value = OutputParamToMIDIValue(i, values.GetAt(i));

@@ -94,6 +94,10 @@ public:
     IMIDIActionTriggerSetting& GetPrevBankTrigger() override { return m_prevBank; }
     IMIDICCMessage& GetLastMIDIMessage() override { return m_lastMessage; }
 
+    // The same settings as their records, for the audio thread's direct reads.
+    const CMIDICCSetting& GetInputSetting(int index) const { return m_inputSettings.GetVector()[index]; }
+    const CMIDICCSetting& GetOutputSetting(int index) const { return m_outputSettings.GetVector()[index]; }
+
 private:
     void SetSwitch(std::atomic<bool>& field, bool enabled);
 
@@ -202,7 +206,7 @@ private:
     void CaptureProgramAndBank(int kind, int channel, int data1, int data2);
     bool ParseMessage(const MIDI::IConstMIDIEvent& event, CMIDIMessageFields& fields) const;
     // The normalised value (0 to 1) the message gives the setting; false when it does not match.
-    bool MatchSetting(const IMIDICCSetting& setting, const CMIDIMessageFields& message,
+    bool MatchSetting(const CMIDICCSetting& setting, const CMIDIMessageFields& message,
                       DataModel::Objects::ICaptureParam& param, double& normalised) const;
     void CountTriggers(const CMIDIMessageFields& message);
     bool SendSetting(MIDI::IMIDITarget& out, const IMIDICCSetting& setting, int value, int channel);
