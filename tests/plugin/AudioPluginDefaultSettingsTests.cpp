@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -266,6 +269,30 @@ TEST_F(DefaultSettingsTest, FailedSaveIsReportedAndTouchesNothing)
     for (const auto& entry : fs::directory_iterator(paths->GetUserSettingsFolder()))
         leftovers += entry.path().filename() != "global.pref" ? 1 : 0;
     EXPECT_EQ(leftovers, 0u) << "no temporary file is left behind";
+}
+
+TEST_F(DefaultSettingsTest, SaveThatCannotWriteKeepsThePreviousFile)
+{
+    auto settings = Make(4, 4);
+    settings->SetOutputRefreshRate(30.0);
+    ASSERT_TRUE(settings->Save());
+    const std::string previous = ReadFile(paths->GetGlobalSettingsFile());
+
+    // Writes beyond 64 bytes fail (EFBIG) while the limit holds.
+    settings->SetOutputRefreshRate(20.0);
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 64;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool saved = settings->Save();
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(ReadFile(paths->GetGlobalSettingsFile()), previous);
+    EXPECT_EQ(log.GetCount(), 1);
 }
 
 TEST_F(DefaultSettingsTest, EventsFireOnRealChangesOnly)
