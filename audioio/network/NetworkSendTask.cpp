@@ -217,6 +217,11 @@ void CNetworkClientFilter::ReadTaskInputs()
 
 void CNetworkClientFilter::DoConnect()
 {
+    // On a socket kept open across a repeated handshake, updates the server
+    // sent after earlier Streams may still wait: they are not the reply.
+    while (m_client->IsOpen() && m_client->HasIncomingData())
+        ReadServerUpdate();
+
     m_counterRestartRequest.store(false);
     m_sampleCounter.store(0);
     m_nameRequestCounter = 0;
@@ -430,6 +435,8 @@ void CNetworkClientFilter::ReadServerUpdate()
         m_connected.store(false);
         return;
     }
+    if (m_message.size() == 2 && m_message[0] == 'O' && m_message[1] == 'k')
+        return; // a late answer to a Ping
     CMemDataObject update;
     if (!ParseMessage(m_message, update))
         return;

@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -542,6 +544,28 @@ TEST(NetworkClientFilter, AReceiverRenamingItselfReachesSendingTo)
         sender.Process(false);
         return sender.SendingTo() == "After";
     }));
+}
+
+TEST(NetworkClientFilter, ARepeatedHandshakeSkipsUpdatesStillWaiting)
+{
+    ThreadedTCPAudioMIDIServer server("localhost", 0, 48000.0);
+    server.GetChannel()->Configure(1, 8192);
+    server.GetChannel()->SetServerName("First Name");
+    ASSERT_TRUE(server.Start());
+    server.Enable();
+    SSender sender(1, 64, true);
+    sender.Private(F::kOfflineSupport, 1.0);
+    sender.Target(server.GetBoundPort(), 0);
+    ASSERT_EQ(sender.filter.GetServerVersion(), 3);
+
+    // The next Stream makes the server send an update, which nobody reads yet.
+    server.GetChannel()->SetServerName("Second Name");
+    sender.Process(true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    sender.filter.Restart(0); // the handshake again, on the same socket
+    EXPECT_EQ(sender.filter.GetServerVersion(), 3);
+    EXPECT_TRUE(sender.filter.IsConnected());
+    EXPECT_EQ(sender.SendingTo(), "Second Name");
 }
 
 } // namespace
