@@ -20,18 +20,40 @@
 
 #include <list>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "core/Command.h"
 #include "core/NamedAttributes.h"
+#include "math/ParametrizedFunction.h"
 #include "skin/factory/ActionFactoryRegistry.h"
 #include "skin/model/SkinModelExposure.h"
 
 namespace Orvel::Core
 {
 class ICapture;
+class IEnable;
+class IEventProvider;
 class IMessageLog;
 } // namespace Orvel::Core
+namespace Orvel::System
+{
+class IRefreshTime;
+}
+namespace Orvel::DataModel
+{
+class IObjectInfo;
+class IReverse;
+namespace Objects
+{
+class CMTSharedMetadata;
+class CParamDataToText;
+class CParamValueToText;
+class IParamInfo;
+class IStringInfo;
+} // namespace Objects
+} // namespace Orvel::DataModel
+
 namespace Orvel::Runtime
 {
 class IAppObjectsDictionary;
@@ -216,7 +238,90 @@ public:
     // failed, though every stage still runs.
     bool BuildModel();
 
+    // Attributes shared by the model elements ---------------------------------------------
+    //
+    // Each reads the element's attributes behind a prefix (may be empty or
+    // null: "x_" reads "x_min" where a parameter reads "min"), reports on the
+    // message log (0 error, 1 warning) and answers false when it logged an error.
+
+    // "name", "comment", the lock and persistence metadata and the file loaders
+    // ("load_file_types" with one "<ext>_file_loader" or "ANY_file_loader" each).
+    bool ReadObjectInfoAttributes(DataModel::IObjectInfo& info,
+                                  const Core::IConstNamedAttributes& attributes, const char* prefix);
+    // The same below "<prefix>.": "reverse.name" describes the "reverse" switch.
+    bool ReadObjectInfoAttributesBelow(DataModel::IObjectInfo& info,
+                                       const Core::IConstNamedAttributes& attributes, const char* prefix);
+    // The description below the prefix, then "<prefix>.max", ".min", ".default".
+    bool ReadRangeAttributes(DataModel::Objects::IParamInfo& info, const Core::IConstNamedAttributes& attributes,
+                             const char* prefix);
+    // Type, range, unit, description, enumeration and number formatting; the
+    // element's "id" names the derived text objects (<id>.enum_values,
+    // <id>.value_format), made only when required.
+    bool ReadParamInfoAttributes(DataModel::Objects::IParamInfo& info,
+                                 const Core::IConstNamedAttributes& attributes, const char* prefix);
+    // "value_format" (flags, width and precision of two digits at most; any
+    // other text is refused with a warning), "value_suffix",
+    // "drop_trailing_zeros", "significant_digits", "add_space_after_value".
+    bool ReadValueToTextAttributes(DataModel::Objects::CParamValueToText& converter,
+                                   const Core::IConstNamedAttributes& attributes, const char* prefix);
+    bool ReadParamDataToTextAttributes(DataModel::Objects::CParamDataToText& converter,
+                                       const Core::IConstNamedAttributes& attributes, const char* prefix);
+    bool ReadStringInfoAttributes(DataModel::Objects::IStringInfo& info,
+                                  const Core::IConstNamedAttributes& attributes);
+    // Set a switch of an object from its attribute and, when "<id>.<attribute>"
+    // is required, expose it as a parameter of its own.
+    bool ExposeEnabled(Core::IEnable& object, const Core::IConstNamedAttributes& attributes, const char* prefix);
+    bool ExposeReverse(DataModel::IReverse& object, const Core::IConstNamedAttributes& attributes,
+                       const char* prefix);
+    // `attributeName` null: "refresh_time_ms".
+    bool ExposeRefreshTime(System::IRefreshTime& object, const Core::IConstNamedAttributes& attributes,
+                           const char* attributeName);
+
+    // Pre-parse: a "persistent" or "exposed" object is required (and exposed).
+    bool RequireDeclaredObject(const Core::IConstNamedAttributes& attributes);
+    // Pre-parse: every identifier the formula reads is required; false (logged)
+    // for a formula that did not compile (null).
+    template <class T>
+    bool RequireFormulaVariables(const char* identifier, Math::TIParametrizedFunction<T>* formula)
+    {
+        if (formula == nullptr)
+            return ReportInvalidFormula(identifier);
+        const std::unique_ptr<Core::IConstValueIterator<const char*>> lists[] = {
+            std::unique_ptr<Core::IConstValueIterator<const char*>>(formula->CreateConstantParametersIterator()),
+            std::unique_ptr<Core::IConstValueIterator<const char*>>(formula->CreateFunctionParametersIterator()),
+            std::unique_ptr<Core::IConstValueIterator<const char*>>(
+                formula->CreateBinaryFunctionParametersIterator())};
+        for (const auto& names : lists)
+            RequireNames(names.get());
+        return true;
+    }
+    // After registering a declared object: "persistent" and "exposed".
+    void ApplyDeclarationAttributes(const Core::IConstNamedAttributes& attributes);
+
+    // Whether a "value_format" text is a safe number format spec: flags from
+    // "-+ #0", a width of at most 2 digits, then "." and a precision of at
+    // most 2 digits. The empty text is accepted (the default format).
+    static bool IsSafeValueFormat(const char* spec);
+
 private:
+    bool ReportInvalidFormula(const char* identifier);
+    void RequireNames(Core::IConstValueIterator<const char*>* names);
+    // The sub-object identifier "<id>.<name>" when the element has an id and
+    // that identifier is required; else empty.
+    std::string RequiredSubId(const Core::IConstNamedAttributes& attributes, const std::string& name) const;
+    bool ReadFileLoaders(DataModel::Objects::CMTSharedMetadata& metadata, const char* types,
+                         const Core::IConstNamedAttributes& attributes, const std::string& prefix, bool& used);
+
+    // Value elements: PARAM, PARAM_ANIMATOR, STRING, PROPERTY.
+    bool BeginParam(const Core::IConstNamedAttributes& attributes);
+    bool BeginParamAnimator(const Core::IConstNamedAttributes& attributes);
+    bool PreParseParamAnimator(const Core::IConstNamedAttributes& attributes);
+    bool BeginString(const Core::IConstNamedAttributes& attributes);
+    bool BeginProperty(const Core::IConstNamedAttributes& attributes);
+    // Runs the element's "on_value_changed_script" on every firing of the event.
+    void AttachValueChangedScript(const Core::IConstNamedAttributes& attributes, const char* id,
+                                  Core::IEventProvider& event);
+
     // Element handlers of the MODEL element.
     bool PreParseModel(const Core::IConstNamedAttributes& attributes);
     bool BeginModelElement(const Core::IConstNamedAttributes& attributes);

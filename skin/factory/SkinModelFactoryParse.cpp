@@ -53,6 +53,10 @@ void CSkinModelFactory::RegisterPreParseHandlers()
     // same element replaces an earlier one.
     static const SElementHandlers kPreParseTable[] = {
         {"MODEL", &CSkinModelFactory::PreParseModel, nullptr},
+        {"PARAM", &CSkinModelFactory::RequireDeclaredObject, nullptr},
+        {"PARAM_ANIMATOR", &CSkinModelFactory::PreParseParamAnimator, nullptr},
+        {"STRING", &CSkinModelFactory::RequireDeclaredObject, nullptr},
+        {"PROPERTY", &CSkinModelFactory::RequireDeclaredObject, nullptr},
     };
     m_parser.reportUnknownElements = false;
     for (const SElementHandlers& row : kPreParseTable)
@@ -63,6 +67,10 @@ void CSkinModelFactory::RegisterParseHandlers()
 {
     static const SElementHandlers kParseTable[] = {
         {"MODEL", &CSkinModelFactory::BeginModelElement, &CSkinModelFactory::BuildModel},
+        {"PARAM", &CSkinModelFactory::BeginParam, nullptr},
+        {"PARAM_ANIMATOR", &CSkinModelFactory::BeginParamAnimator, nullptr},
+        {"STRING", &CSkinModelFactory::BeginString, nullptr},
+        {"PROPERTY", &CSkinModelFactory::BeginProperty, nullptr},
     };
     m_parser.reportUnknownElements = true;
     for (const SElementHandlers& row : kParseTable)

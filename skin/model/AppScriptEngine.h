@@ -10,8 +10,9 @@
 
 namespace Orvel::Core
 {
+class ICommand;
 class IMessageLog;
-}
+} // namespace Orvel::Core
 namespace Orvel::Runtime
 {
 class IConstAppObjectsDictionary;
@@ -31,6 +32,21 @@ public:
     virtual bool BuildScriptModel(const Runtime::IConstAppObjectsDictionary& objects) = 0;
     // Compiles the scripts loaded so far; errors go to the log.
     virtual bool CompileScripts(Core::IMessageLog* log) = 0;
+};
+
+// The face of an engine that turns script source into a command, for scripts
+// that skins attach to model objects (a parameter's "on_value_changed_script").
+// Engines that cannot compile such scripts do not offer it.
+class IScriptLoader
+{
+public:
+    // A new command (owned by the caller) that runs the script, or null when it
+    // does not compile (errors go to the engine's log). `ownerId` names the
+    // object the script belongs to; `filePath` and `firstLine` (0-based) locate
+    // the source for messages.
+    virtual Core::ICommand* CompileCommand(const char* source, const char* ownerId, const char* filePath,
+                                           int firstLine) = 0;
+    virtual ~IScriptLoader() = default;
 };
 
 class IAppScriptEngineFactory
