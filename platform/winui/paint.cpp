@@ -149,6 +149,23 @@ HRGN VisibleRegion(const Window& w)
 {
     RECT client = ClientRectOf(w);
     HRGN visible = WinGdi::CreateRectRgn(client.left, client.top, client.right, client.bottom);
+    // The region's bounds, kept as a rectangle: windows that do not reach them cannot
+    // cut anything, and most siblings of a large tree are such windows.
+    RECT bounds = client;
+    auto intersect = [](const RECT& a, const RECT& b) {
+        return RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                    std::min(a.bottom, b.bottom)};
+    };
+    auto overlaps = [](const RECT& a, const RECT& b) {
+        return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+    };
+    auto cut = [&](const RECT& r) {
+        if (!overlaps(r, bounds))
+            return;
+        HRGN part = WinGdi::CreateRectRgn(r.left, r.top, r.right, r.bottom);
+        WinGdi::CombineRgn(visible, visible, part, WinGdi::RGN_DIFF);
+        WinGdi::DeleteObject(part);
+    };
     POINT origin = ClientOriginOnScreen(w);
     const Window* current = &w;
     while ((current->style & WS_CHILD) != 0 && current->parent != nullptr)
@@ -158,11 +175,12 @@ HRGN VisibleRegion(const Window& w)
             break;
         POINT parentOrigin = ClientOriginOnScreen(*parent);
         RECT parentClient = ClientRectOf(*parent);
-        HRGN clip = WinGdi::CreateRectRgn(parentOrigin.x - origin.x, parentOrigin.y - origin.y,
-                                          parentOrigin.x - origin.x + parentClient.right,
-                                          parentOrigin.y - origin.y + parentClient.bottom);
-        WinGdi::CombineRgn(visible, visible, clip, WinGdi::RGN_AND);
-        WinGdi::DeleteObject(clip);
+        RECT clip{parentOrigin.x - origin.x, parentOrigin.y - origin.y,
+                  parentOrigin.x - origin.x + parentClient.right, parentOrigin.y - origin.y + parentClient.bottom};
+        bounds = intersect(bounds, clip);
+        HRGN clipRegion = WinGdi::CreateRectRgn(clip.left, clip.top, clip.right, clip.bottom);
+        WinGdi::CombineRgn(visible, visible, clipRegion, WinGdi::RGN_AND);
+        WinGdi::DeleteObject(clipRegion);
         if ((current->style & WS_CLIPSIBLINGS) != 0)
             for (HWND sibling : parent->children)
             {
@@ -171,12 +189,8 @@ HRGN VisibleRegion(const Window& w)
                 Window* s = FindWindow(sibling);
                 if (s == nullptr || (s->style & WS_VISIBLE) == 0)
                     continue;
-                HRGN cut = WinGdi::CreateRectRgn(parentOrigin.x + s->rect.left - origin.x,
-                                                 parentOrigin.y + s->rect.top - origin.y,
-                                                 parentOrigin.x + s->rect.right - origin.x,
-                                                 parentOrigin.y + s->rect.bottom - origin.y);
-                WinGdi::CombineRgn(visible, visible, cut, WinGdi::RGN_DIFF);
-                WinGdi::DeleteObject(cut);
+                cut(RECT{parentOrigin.x + s->rect.left - origin.x, parentOrigin.y + s->rect.top - origin.y,
+                         parentOrigin.x + s->rect.right - origin.x, parentOrigin.y + s->rect.bottom - origin.y});
             }
         current = parent;
     }
@@ -186,9 +200,7 @@ HRGN VisibleRegion(const Window& w)
             Window* c = FindWindow(child);
             if (c == nullptr || (c->style & WS_VISIBLE) == 0)
                 continue;
-            HRGN cut = WinGdi::CreateRectRgn(c->rect.left, c->rect.top, c->rect.right, c->rect.bottom);
-            WinGdi::CombineRgn(visible, visible, cut, WinGdi::RGN_DIFF);
-            WinGdi::DeleteObject(cut);
+            cut(c->rect);
         }
     return visible;
 }
