@@ -652,12 +652,9 @@ void CWidget::PaintDC(HDC dc)
     }
     if (m_offscreenMode == 0)
     {
-        int saved = WinGdi::SaveDC(dc);
-        WinGdi::OffsetRgn(region, origin.x, origin.y);
-        WinGdi::ExtSelectClipRgn(dc, region, WinGdi::RGN_AND);
-        WinGdi::OffsetRgn(region, -origin.x, -origin.y);
+        // The region is the DC's own clip (or, without one, the whole client area):
+        // clipping to it again would change nothing.
         PaintTransparentBackground(dc, region);
-        WinGdi::RestoreDC(dc, saved);
         DeleteObject(region);
         return;
     }

@@ -60,32 +60,49 @@ const char* GetWindowBasePropertyName()
     return name.c_str();
 }
 
+namespace
+{
+// The property names as atoms, added once and kept for the process's life, so that
+// finding a window's object (on every message) needs no lookup by name.
+const char* WidgetPropertyKey()
+{
+    static const ATOM atom = GlobalAddAtomA(GetWidgetPropertyName());
+    return atom != 0 ? MAKEINTATOM(atom) : GetWidgetPropertyName();
+}
+
+const char* WindowBasePropertyKey()
+{
+    static const ATOM atom = GlobalAddAtomA(GetWindowBasePropertyName());
+    return atom != 0 ? MAKEINTATOM(atom) : GetWindowBasePropertyName();
+}
+} // namespace
+
 // The property holds the object's address itself (the layer's properties are
 // pointer-sized, so no separate memory block is needed).
 CWidgetBase* GetWidgetFromWindow(HWND window)
 {
-    return IsWindow(window) ? static_cast<CWidgetBase*>(GetPropA(window, GetWidgetPropertyName())) : nullptr;
+    return IsWindow(window) ? static_cast<CWidgetBase*>(GetPropA(window, WidgetPropertyKey())) : nullptr;
 }
 
 CWindowBase* GetWindowBaseFromWindow(HWND window)
 {
-    return IsWindow(window) ? static_cast<CWindowBase*>(GetPropA(window, GetWindowBasePropertyName())) : nullptr;
+    return IsWindow(window) ? static_cast<CWindowBase*>(GetPropA(window, WindowBasePropertyKey())) : nullptr;
 }
 
 void SetWidgetOfWindow(HWND window, CWidgetBase* widget)
 {
     if (widget != nullptr)
-        SetPropA(window, GetWidgetPropertyName(), widget);
+        SetPropA(window, WidgetPropertyKey(), widget);
     else
-        RemovePropA(window, GetWidgetPropertyName());
+        RemovePropA(window, WidgetPropertyKey());
 }
 
 void SetWindowBaseOfWindow(HWND window, CWindowBase* base)
 {
     if (base != nullptr)
-        SetPropA(window, GetWindowBasePropertyName(), base);
+        SetPropA(window, WindowBasePropertyKey(), base);
     else
-        RemovePropA(window, GetWindowBasePropertyName());
+        RemovePropA(window, WindowBasePropertyKey());
 }
 
 bool IsNullWindow(HWND window)
