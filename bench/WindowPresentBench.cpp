@@ -1,7 +1,14 @@
 // A full frame of a 1000x700 window with 200 child widgets: every child paints its
 // face into the back buffer and the frame is presented on the X server (timed until
-// the server has done it). GTK draws the same 200 faces with cairo in one window
-// beside it. Needs an X server (DISPLAY, e.g. Xvfb); without one both benchmarks skip.
+// the server has done it). Once with the layer's own child windows filling their
+// faces, once with the framework's window and native widgets drawing their faces
+// through draw surfaces; GTK draws the same 200 faces with cairo in one window beside
+// them. Needs an X server (DISPLAY, e.g. Xvfb); without one the benchmarks skip.
+
+#include "graphics/DrawInterfaces.h"
+#include "gui/core/Widget.h"
+#include "gui/core/WidgetAdapter.h"
+#include "gui/win32/Window.h"
 
 #include "platform/winui/backend.h"
 #include "platform/winui/testing.h"
@@ -14,7 +21,9 @@
 #include <X11/Xlib.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -88,6 +97,98 @@ void BM_LayerPaintAndPresent(benchmark::State& state)
     Testing::PumpUntilIdle(LayerNowMs() + 1000);
 }
 BENCHMARK(BM_LayerPaintAndPresent)->Unit(benchmark::kMillisecond);
+
+// A plain face drawn through the drawing interfaces.
+class CFace : public Orvel::Graphics::I2DGraphics
+{
+public:
+    explicit CFace(int id) : m_id(id) {}
+    void Draw(Orvel::Graphics::IDrawSurface& surface) override
+    {
+        surface.GetSource().SetRGB((40 + m_id % 200) / 255.0, 90 / 255.0, 160 / 255.0);
+        surface.GetPath().Rectangle(0, 0, m_size.width, m_size.height);
+        surface.FillPath();
+    }
+    bool HitTest(const Orvel::Core::C2DPoint&) override { return true; }
+    bool SetOpacity(double) override { return false; }
+    Orvel::Core::C2DSize GetSize() const override { return m_size; }
+    Orvel::Core::IEventProvider& GetSizeChangedEvent() const override { return m_changed; }
+    void SetSize(const Orvel::Core::C2DSize& size) override { m_size = size; }
+    I2DDrawer& GetDrawer() override { return *this; }
+    bool HasAlpha() override { return false; }
+    void ClipOutOpaqueArea(Orvel::Graphics::IDrawSurface&, const Orvel::Core::C2DPoint&,
+                           const Orvel::Core::C2DRectangle&) override
+    {
+    }
+    void SetScale(double) override {}
+
+private:
+    int m_id;
+    Orvel::Core::C2DSize m_size;
+    mutable Orvel::Core::CEventProvider m_changed;
+};
+
+class CFaceWidget : public Orvel::GUI::CWidget
+{
+public:
+    explicit CFaceWidget(int id) : m_face(id) {}
+    bool CreateNative(const Orvel::GUI::IWidget& parent) override
+    {
+        return CreateGenericChildWindowIn(parent, false, false, 0);
+    }
+    Orvel::Graphics::I2DGraphics* GetDrawSurface() override { return &m_face; }
+
+private:
+    CFace m_face;
+};
+
+class CBenchWindow : public Orvel::GUI::CWindow
+{
+public:
+    bool CreateStep(HWND owner) override
+    {
+        return CreateNative(owner, Orvel::GUI::kWindowCustomBackground | Orvel::GUI::kWindowNoBorder);
+    }
+};
+
+void BM_WidgetsPaintAndPresent(benchmark::State& state)
+{
+    if (!HaveDisplay(state))
+        return;
+    std::string error;
+    if (!UseX11Backend(&error))
+    {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    {
+        CBenchWindow window;
+        window.SetSize({kWidth, kHeight});
+        window.SetBackgroundColour({30, 30, 30});
+        window.Create(HWND(nullptr));
+        Orvel::GUI::CWidgetBase* host = Orvel::GUI::GetOrCreateWidgetAdapter(window.GetHandle());
+        std::vector<std::unique_ptr<CFaceWidget>> faces;
+        for (int i = 0; i < kColumns * kRows; ++i)
+        {
+            faces.push_back(std::make_unique<CFaceWidget>(i + 1));
+            faces.back()->SetPosition({(i % kColumns) * 50 + 1, (i / kColumns) * 70 + 1});
+            faces.back()->SetSize({48, 68});
+            faces.back()->Create(*host);
+        }
+        Testing::PumpUntilIdle(LayerNowMs() + 1000);
+        Display* peer = XOpenDisplay(nullptr);
+        for (auto _ : state)
+        {
+            RedrawWindow(window.GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+            Testing::PumpUntilIdle(LayerNowMs() + 1000);
+            XSync(peer, False);
+        }
+        XCloseDisplay(peer);
+        faces.clear();
+    }
+    Testing::PumpUntilIdle(LayerNowMs() + 1000);
+}
+BENCHMARK(BM_WidgetsPaintAndPresent)->Unit(benchmark::kMillisecond);
 
 int g_gtkDraws = 0;
 
