@@ -186,6 +186,13 @@ bool CASDictionaryReadDataStream::GetString(const char* name, std::string& text)
     return name != nullptr && m_dictionary.Exists(name) && m_dictionary.Get(name, &text, m_stringType);
 }
 
+bool CASDictionaryReadDataStream::GetBase64Text(const char* name, std::string& text) const
+{
+    // A zero inside the string would end the text early for the decoder: such
+    // a string is no Base64 text at all.
+    return GetString(name, text) && text.find('\0') == std::string::npos;
+}
+
 bool CASDictionaryReadDataStream::ReadObject(const char* name, Serialization::IDeSerialize& object) const
 {
     if (name == nullptr)
@@ -200,7 +207,7 @@ bool CASDictionaryReadDataStream::ReadObject(const char* name, Serialization::ID
 bool CASDictionaryReadDataStream::ReadData(const char* name, void*& data, std::size_t& size) const
 {
     std::string text;
-    if (!GetString(name, text))
+    if (!GetBase64Text(name, text))
         return false;
     std::size_t decodedSize = 0;
     const std::unique_ptr<unsigned char[]> decoded(Core::Base64DecodeAlloc(text.c_str(), decodedSize));
@@ -214,7 +221,7 @@ bool CASDictionaryReadDataStream::ReadData(const char* name, void*& data, std::s
 bool CASDictionaryReadDataStream::ReadData32(const char* name, void*& data, int& size) const
 {
     std::string text;
-    if (!GetString(name, text))
+    if (!GetBase64Text(name, text))
         return false;
     int decodedSize = 0;
     const std::unique_ptr<unsigned char[]> decoded(Core::Base64DecodeToSize(text.c_str(), decodedSize));
@@ -311,7 +318,7 @@ bool CASDictionaryReadDataStream::ReadBool(const char* name, bool& value) const
 bool CASDictionaryReadDataStream::ReadStringToBuffer(const char* name, void* buffer, std::size_t& size) const
 {
     std::string text;
-    if (!GetString(name, text))
+    if (!GetBase64Text(name, text))
         return false;
     const std::size_t decodedSize = Core::Base64DecodedSize(text.c_str(), text.size());
     if (decodedSize == 0 && !text.empty())

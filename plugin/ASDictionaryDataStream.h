@@ -111,6 +111,8 @@ public:
 private:
     // The string entry of that name, when there is one.
     bool GetString(const char* name, std::string& text) const;
+    // The same, refusing a string with a zero inside.
+    bool GetBase64Text(const char* name, std::string& text) const;
 };
 
 } // namespace Orvel::AngelScriptEngine

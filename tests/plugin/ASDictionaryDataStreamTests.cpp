@@ -244,8 +244,10 @@ TEST_F(ScriptDictionaryTest, TextThatIsNotBase64IsNotReadAsBytes)
             d["bad"] = "TW!u";
             d["padding"] = "T===";
         })");
+    std::string zeroInside("TWFu\0AAA", 8); // "TWFu" alone would decode
+    m_dictionary->Set("zero", &zeroInside, m_engine->GetTypeIdByDecl("string"));
     CASDictionaryReadDataStream reader(*m_engine, *m_dictionary);
-    for (const char* name : {"bad", "padding"})
+    for (const char* name : {"bad", "padding", "zero"})
     {
         void* data = reinterpret_cast<void*>(1);
         std::size_t size = 99;
