@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/CriticalSection.h"
@@ -512,6 +514,41 @@ TEST(MIDIController, FullOutputBufferSendsTheRestLater)
     CRecordingTarget unlimited;
     f.processor->SendInputParamsMIDI(unlimited);
     EXPECT_TRUE(unlimited.events.empty());
+}
+
+TEST(MIDIController, SettingsEditedWhileTheAudioThreadReads)
+{
+    // The GUI edits the assignments and switches while the audio thread
+    // matches events and sends values: every field is read whole.
+    CControllerFixture f;
+    f.controller.SetMIDIOutForInputParamsEnabled(true);
+    for (int i = 0; i < 4; ++i)
+        f.Learn(i, IMIDICCSetting::kCC, i);
+    std::atomic<bool> stop{false};
+    std::thread gui([&] {
+        for (int n = 0; !stop.load(); ++n)
+        {
+            IMIDICCSetting& setting = f.controller.GetInputCCSettings().GetAt(n % 4);
+            setting.SetType(n % 3 == 0 ? IMIDICCSetting::kNRPN : IMIDICCSetting::kCC);
+            setting.SetNumber(n % 128);
+            setting.SetChannel(n % 17);
+            setting.SetMax(1.0 + (n % 5) * 0.1);
+            f.controller.GetNextPresetTrigger().SetNumber(n % 128);
+            f.controller.SetMIDIOutForInputParamsEnabled(n % 2 == 0);
+        }
+    });
+    CRecordingTarget out;
+    for (int block = 0; block < 2000; ++block)
+    {
+        f.Feed(Bytes({0xB0 + block % 16, block % 128, block % 127}));
+        f.processor->AdvanceMIDIEditTimeouts(64);
+        f.processor->SendInputParamsMIDI(out);
+        out.events.clear();
+    }
+    stop.store(true);
+    gui.join();
+    for (const auto& param : f.params)
+        EXPECT_TRUE(param->GetValue() >= 0.0 && param->GetValue() <= 1.0);
 }
 
 } // namespace
