@@ -495,6 +495,41 @@ TEST_F(WindowTest, ACustomBackgroundIsPaintedAndFollowsItsColour)
     EXPECT_EQ(plain.GetBackgroundColour().red, 250);
 }
 
+TEST_F(WindowTest, AThirdNestedDpiChangeIsLeftAlone)
+{
+    // Each resize asks for the next change from inside the previous one.
+    struct CNesting : CNativeWidgetEventsHandler
+    {
+        explicit CNesting(IWindowProc* procedure) : CNativeWidgetEventsHandler(procedure) {}
+        void OnSize(const ISizeEvent& event) override
+        {
+            CNativeWidgetEventsHandler::OnSize(event);
+            if (window == nullptr || level >= 3)
+                return;
+            int at = 100 * ++level;
+            RECT suggested{at, at, at + 300 + level, at + 200 + level};
+            SendMessageW(window, kDpiChangedMessage, 0, reinterpret_cast<LPARAM>(&suggested));
+        }
+        HWND window = nullptr;
+        int level = 0;
+    };
+    struct CNestingWindow : CTestWindow
+    {
+        CNesting nesting{this};
+        IWidgetEventsTarget& GetEventsTarget() override { return nesting; }
+    } window;
+    window.SetSize({400, 300});
+    ASSERT_TRUE(window.Create(HWND(nullptr)));
+    window.nesting.window = window.GetHandle();
+    window.nesting.level = 0;
+    RECT first{100, 100, 400, 300};
+    window.nesting.level = 1;
+    SendMessageW(window.GetHandle(), kDpiChangedMessage, 0, reinterpret_cast<LPARAM>(&first));
+    EXPECT_EQ(window.nesting.level, 3) << "the third change was asked for";
+    EXPECT_EQ(window.GetPosition(), (C2DPoint{200, 200})) << "and not applied";
+    EXPECT_EQ(window.GetClientSize(), (C2DSize{400, 300}));
+}
+
 TEST_F(WindowTest, ADpiChangeKeepsTheClientSize)
 {
     CTestWindow window;
