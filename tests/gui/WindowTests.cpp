@@ -5,6 +5,7 @@
 #include "gui/win32/Window.h"
 
 #include "WidgetTestWindows.h"
+#include "gui/core/Application.h"
 #include "gui/core/WidgetAdapter.h"
 #include "gui/core/WindowClassRegistry.h"
 #include "gui/win32/NativeEvents.h"
@@ -557,6 +558,46 @@ TEST_F(WindowTest, AnAdapterOverTheWindowStillSeesItsEndWhenTheWindowObjectGoes)
         EXPECT_EQ(GetWidgetAdapterCount(), before + 1);
     }
     EXPECT_EQ(GetWidgetAdapterCount(), before) << "the adapter died with the window";
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(WindowTest, AcceleratorCommandsGoToTheApplicationBeforeTheWindow)
+{
+    struct CCount : Orvel::Core::ICommand
+    {
+        int runs = 0;
+        void Execute() override { ++runs; }
+    } command;
+    struct CSeen : Orvel::Core::TIArgCommand<const IEvent&>
+    {
+        std::vector<UINT> messages;
+        void Execute(const IEvent& event) override
+        {
+            messages.push_back(UINT(const_cast<IEvent&>(event).GetNativeEvent()->GetMessageCode()));
+        }
+    } seen;
+    CApplication application(nullptr);
+    std::uint16_t id = application.AddAccelerator('k', &command);
+    ASSERT_NE(id, 0);
+    CTestWindow window;
+    ASSERT_TRUE(window.Create(HWND(nullptr)));
+    window.GetEventsProvider().Connect(&seen);
+
+    EXPECT_EQ(SendMessageW(window.GetHandle(), WM_COMMAND, MAKEWPARAM(id, 1), 0), 0);
+    EXPECT_EQ(command.runs, 1);
+    EXPECT_TRUE(std::find(seen.messages.begin(), seen.messages.end(), WM_COMMAND) == seen.messages.end())
+        << "an accelerator the application takes never reaches the window";
+
+    // A menu command (high word 0) and an id without a command go through the window.
+    SendMessageW(window.GetHandle(), WM_COMMAND, MAKEWPARAM(id, 0), 0);
+    SendMessageW(window.GetHandle(), WM_COMMAND, MAKEWPARAM(id + 1, 1), 0);
+    EXPECT_EQ(command.runs, 1);
+    EXPECT_EQ(std::count(seen.messages.begin(), seen.messages.end(), WM_COMMAND), 2);
+    window.GetEventsProvider().Disconnect(&seen);
 }
 
 } // namespace
