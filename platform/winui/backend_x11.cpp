@@ -16,7 +16,8 @@
 //   SetWindowPos; the X window follows the core's geometry otherwise.
 // - A layered window with WS_EX_TRANSPARENT lets clicks through: its input shape is
 //   empty. Its alpha goes to _NET_WM_WINDOW_OPACITY (shown only under a compositor).
-// - A captioned tool window is a utility window; a captioned owned window a dialog.
+// - A captioned tool window is a utility window; a captioned owned window a dialog; a
+//   captionless tool window without an owner (the start-up splash) a splash window.
 // - The pointer image is the one the GUI thread last set, on every mirrored window:
 //   standard cursors are the server's font cursors, the built-in open hand a two-colour
 //   pixmap cursor, cursors read from files full-colour Xcursor images; a null cursor
@@ -109,6 +110,7 @@ struct Wanted
     bool borderless = false;
     bool dialog = false;
     bool utility = false;
+    bool splash = false;
     bool clickThrough = false;
     BYTE alpha = 255;
     HWND owner = nullptr;
@@ -131,6 +133,7 @@ public:
                                "_NET_WM_WINDOW_TYPE_DIALOG",
                                "_NET_WM_WINDOW_TYPE_NORMAL",
                                "_NET_WM_WINDOW_TYPE_UTILITY",
+                               "_NET_WM_WINDOW_TYPE_SPLASH",
                                "_NET_WM_WINDOW_OPACITY",
                                "_MOTIF_WM_HINTS",
                                "_NET_WM_NAME",
@@ -225,6 +228,7 @@ private:
         eTypeDialog,
         eTypeNormal,
         eTypeUtility,
+        eTypeSplash,
         eOpacity,
         eMotifHints,
         eNetName,
@@ -254,7 +258,9 @@ private:
             item.owner = w->owner;
             item.overrideRedirect = (w->style & WS_POPUP) != 0 && !captioned && w->owner != nullptr;
             item.borderless = !captioned && !item.overrideRedirect;
-            item.utility = captioned && (w->exStyle & WS_EX_TOOLWINDOW) != 0;
+            bool tool = (w->exStyle & WS_EX_TOOLWINDOW) != 0;
+            item.utility = captioned && tool;
+            item.splash = !captioned && tool && w->owner == nullptr;
             item.dialog = captioned && !item.utility && w->owner != nullptr;
             bool layered = (w->exStyle & WS_EX_LAYERED) != 0;
             item.clickThrough = layered && (w->exStyle & WS_EX_TRANSPARENT) != 0;
@@ -320,6 +326,7 @@ private:
         hints.y = want.client.top;
         XSetWMNormalHints(m_display, mirror.xwindow, &hints);
         Atom type = want.utility  ? m_atoms[eTypeUtility]
+                    : want.splash ? m_atoms[eTypeSplash]
                     : want.dialog ? m_atoms[eTypeDialog]
                                   : m_atoms[eTypeNormal];
         XChangeProperty(m_display, mirror.xwindow, m_atoms[eWindowType], XA_ATOM, 32, PropModeReplace,

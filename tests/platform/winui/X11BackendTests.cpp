@@ -477,13 +477,24 @@ TEST_F(X11Backend, ALayeredTransparentWindowLetsClicksThroughAndCarriesItsOpacit
         XFree(input);
 }
 
-TEST_F(X11Backend, ACaptionedToolWindowIsAUtilityWindow)
+TEST_F(X11Backend, ToolWindowsAreUtilityOrSplashWindows)
 {
-    HWND tool = Make(WS_POPUP | WS_CAPTION | WS_VISIBLE, WS_EX_TOOLWINDOW, 20, 20, 100, 60);
-    ::Window toolX = WaitMapped(tool);
-    ASSERT_NE(toolX, 0u);
-    EXPECT_EQ(AtomsOf(toolX, "_NET_WM_WINDOW_TYPE"),
-              std::vector<Atom>{XInternAtom(m_peer, "_NET_WM_WINDOW_TYPE_UTILITY", False)});
+    struct Case
+    {
+        DWORD style;
+        const char* type;
+    } cases[] = {
+        {WS_POPUP | WS_CAPTION | WS_VISIBLE, "_NET_WM_WINDOW_TYPE_UTILITY"},
+        {WS_POPUP | WS_VISIBLE, "_NET_WM_WINDOW_TYPE_SPLASH"},
+    };
+    for (const Case& c : cases)
+    {
+        HWND tool = Make(c.style, WS_EX_TOOLWINDOW | WS_EX_TOPMOST, 20, 20, 100, 60);
+        ::Window toolX = WaitMapped(tool);
+        ASSERT_NE(toolX, 0u);
+        EXPECT_EQ(AtomsOf(toolX, "_NET_WM_WINDOW_TYPE"), std::vector<Atom>{XInternAtom(m_peer, c.type, False)})
+            << c.type;
+    }
 }
 
 } // namespace
