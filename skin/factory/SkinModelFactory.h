@@ -50,6 +50,8 @@ class CMTSharedMetadata;
 class CParamDataToText;
 class CParamValueToText;
 class IParamInfo;
+class IConstCurveInfo;
+class IConstSurfaceInfo;
 class IStringInfo;
 } // namespace Objects
 } // namespace Orvel::DataModel
@@ -321,6 +323,38 @@ private:
     // Runs the element's "on_value_changed_script" on every firing of the event.
     void AttachValueChangedScript(const Core::IConstNamedAttributes& attributes, const char* id,
                                   Core::IEventProvider& event);
+
+    // Computed elements: FORMULA_PARAM, curves and surfaces.
+    bool BeginFormulaParam(const Core::IConstNamedAttributes& attributes);
+    bool PreParseFormulaParam(const Core::IConstNamedAttributes& attributes);
+    bool BeginCurve(const Core::IConstNamedAttributes& attributes);
+    bool BeginSurface(const Core::IConstNamedAttributes& attributes);
+    bool BeginFormulaCurve(const Core::IConstNamedAttributes& attributes);
+    bool PreParseFormulaCurve(const Core::IConstNamedAttributes& attributes);
+    bool BeginFormulaSurface(const Core::IConstNamedAttributes& attributes);
+    bool PreParseFormulaSurface(const Core::IConstNamedAttributes& attributes);
+    bool BeginCurveFromParamOverTime(const Core::IConstNamedAttributes& attributes);
+    bool PreParseCurveFromParamOverTime(const Core::IConstNamedAttributes& attributes);
+    bool BeginSurfaceFromCurveOverTime(const Core::IConstNamedAttributes& attributes);
+    bool PreParseSurfaceFromCurveOverTime(const Core::IConstNamedAttributes& attributes);
+    bool BeginCurveValueParam(const Core::IConstNamedAttributes& attributes);
+    bool PreParseCurveValueParam(const Core::IConstNamedAttributes& attributes);
+    bool BeginSurfaceValueParam(const Core::IConstNamedAttributes& attributes);
+    bool PreParseSurfaceValueParam(const Core::IConstNamedAttributes& attributes);
+    bool ReadCurveAxes(const DataModel::Objects::IConstCurveInfo& info,
+                       const Core::IConstNamedAttributes& attributes);
+    bool ReadSurfaceAxes(const DataModel::Objects::IConstSurfaceInfo& info,
+                         const Core::IConstNamedAttributes& attributes);
+    // One binding per variable of the formula: parameters, curves, surfaces.
+    template <class FormulaObject>
+    void QueueFormulaBindings(FormulaObject* object);
+    template <class Recorder, class Source, class Face>
+    bool BeginRecorder(Recorder* recorder, const char* id, const char* sourceAttribute,
+                       const Core::IConstNamedAttributes& attributes);
+    // A mandatory source binding; logs `missingMessage` when the id is absent.
+    template <class Target, class Source>
+    bool QueueRequiredSource(Target* target, void (Target::*bind)(Source*), const char* id,
+                             const char* missingMessage);
 
     // Element handlers of the MODEL element.
     bool PreParseModel(const Core::IConstNamedAttributes& attributes);

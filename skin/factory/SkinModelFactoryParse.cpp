@@ -57,6 +57,15 @@ void CSkinModelFactory::RegisterPreParseHandlers()
         {"PARAM_ANIMATOR", &CSkinModelFactory::PreParseParamAnimator, nullptr},
         {"STRING", &CSkinModelFactory::RequireDeclaredObject, nullptr},
         {"PROPERTY", &CSkinModelFactory::RequireDeclaredObject, nullptr},
+        {"FORMULA_PARAM", &CSkinModelFactory::PreParseFormulaParam, nullptr},
+        {"CURVE", &CSkinModelFactory::RequireDeclaredObject, nullptr},
+        {"SURFACE", &CSkinModelFactory::RequireDeclaredObject, nullptr},
+        {"FORMULA_CURVE", &CSkinModelFactory::PreParseFormulaCurve, nullptr},
+        {"FORMULA_SURFACE", &CSkinModelFactory::PreParseFormulaSurface, nullptr},
+        {"CURVE_FROM_PARAM_OVER_TIME", &CSkinModelFactory::PreParseCurveFromParamOverTime, nullptr},
+        {"SURFACE_FROM_CURVE_OVER_TIME", &CSkinModelFactory::PreParseSurfaceFromCurveOverTime, nullptr},
+        {"CURVE_VALUE_PARAM", &CSkinModelFactory::PreParseCurveValueParam, nullptr},
+        {"SURFACE_VALUE_PARAM", &CSkinModelFactory::PreParseSurfaceValueParam, nullptr},
     };
     m_parser.reportUnknownElements = false;
     for (const SElementHandlers& row : kPreParseTable)
@@ -71,6 +80,15 @@ void CSkinModelFactory::RegisterParseHandlers()
         {"PARAM_ANIMATOR", &CSkinModelFactory::BeginParamAnimator, nullptr},
         {"STRING", &CSkinModelFactory::BeginString, nullptr},
         {"PROPERTY", &CSkinModelFactory::BeginProperty, nullptr},
+        {"FORMULA_PARAM", &CSkinModelFactory::BeginFormulaParam, nullptr},
+        {"CURVE", &CSkinModelFactory::BeginCurve, nullptr},
+        {"SURFACE", &CSkinModelFactory::BeginSurface, nullptr},
+        {"FORMULA_CURVE", &CSkinModelFactory::BeginFormulaCurve, nullptr},
+        {"FORMULA_SURFACE", &CSkinModelFactory::BeginFormulaSurface, nullptr},
+        {"CURVE_FROM_PARAM_OVER_TIME", &CSkinModelFactory::BeginCurveFromParamOverTime, nullptr},
+        {"SURFACE_FROM_CURVE_OVER_TIME", &CSkinModelFactory::BeginSurfaceFromCurveOverTime, nullptr},
+        {"CURVE_VALUE_PARAM", &CSkinModelFactory::BeginCurveValueParam, nullptr},
+        {"SURFACE_VALUE_PARAM", &CSkinModelFactory::BeginSurfaceValueParam, nullptr},
     };
     m_parser.reportUnknownElements = true;
     for (const SElementHandlers& row : kParseTable)
