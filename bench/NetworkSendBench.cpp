@@ -12,8 +12,9 @@
 // for ours also the expected (fill target + block) / fs and the difference;
 // the number of impulses timed; and CPU per channel
 // (percent of one core per channel: this process for ours, the peers' own
-// processes for theirs). The peers are started here as processes and stopped
-// by their process ids at the end.
+// processes for theirs). jacktrip's second channel is also timed by JACK's
+// jack_iodelay, as a second opinion on its figure. The peers are started here
+// as processes and stopped by their process ids at the end.
 
 #include "audiodata/AudioStreams.h"
 #include "audioio/network/NetworkAudioChannel.h"
@@ -55,7 +56,8 @@ constexpr int kPeriod = 128;
 constexpr int kChannels = 2;
 constexpr std::uint64_t kImpulseEvery = 4800;
 
-pid_t Spawn(const std::vector<std::string>& arguments)
+// Starts a program with its output going to `outputPath` (null: nowhere).
+pid_t Spawn(const std::vector<std::string>& arguments, const char* outputPath = nullptr)
 {
     std::vector<char*> argv;
     for (const std::string& argument : arguments)
@@ -63,7 +65,8 @@ pid_t Spawn(const std::vector<std::string>& arguments)
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outputPath != nullptr ? outputPath : "/dev/null",
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = -1;
     if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
@@ -109,6 +112,19 @@ double ProcessCpu(pid_t pid)
     if (fields.size() < 13)
         return 0.0;
     return (std::stod(fields[11]) + std::stod(fields[12])) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// The last round-trip figure jack_iodelay printed, in frames; -1 when none.
+double LastIODelayFrames(const std::string& path)
+{
+    std::ifstream file(path);
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::size_t at = text.rfind(" frames ");
+    if (at == std::string::npos)
+        return -1.0;
+    std::size_t start = text.find_last_not_of("0123456789.", at - 1);
+    start = start == std::string::npos ? 0 : start + 1;
+    return std::strtod(text.c_str() + start, nullptr);
 }
 
 double SelfCpu()
@@ -346,6 +362,14 @@ void LoopbackLatencyBesidePeers(benchmark::State& state)
     if (tripReady)
         tripConnected = connect(self + ":impulse", FindPort(bench.client, "jtc:send", JackPortIsInput)) &&
                         connect(FindPort(bench.client, "jts:receive", JackPortIsOutput), self + ":from_jacktrip");
+    // A second opinion on jacktrip's second channel: JACK's own round-trip meter.
+    const std::string iodelayLog = "/tmp/orvel-netsend-iodelay-" + std::to_string(getpid()) + ".txt";
+    const pid_t iodelay = tripReady ? Spawn({"jack_iodelay"}, iodelayLog.c_str()) : -1;
+    if (iodelay > 0 && WaitForPort(bench.client, "jack_delay:", JackPortIsInput))
+    {
+        connect("jack_delay:out", "jtc:send_2");
+        connect("jts:receive_2", "jack_delay:in");
+    }
 
     for (auto _ : state)
     {
@@ -381,6 +405,8 @@ void LoopbackLatencyBesidePeers(benchmark::State& state)
         state.counters["jacktrip_ms"] =
             tripConnected && bench.jacktrip.detections > 0 ? bench.jacktrip.MeanMs() + block : -1.0;
         state.counters["jacktrip_detections"] = bench.jacktrip.detections;
+        const double iodelayFrames = LastIODelayFrames(iodelayLog);
+        state.counters["jacktrip_iodelay_ms"] = iodelayFrames >= 0.0 ? iodelayFrames / kRate * 1000.0 + block : -1.0;
         state.counters["ours_cpu_pct_per_ch"] = (SelfCpu() - ownStart) * perChannel;
         state.counters["zita_cpu_pct_per_ch"] = (ProcessCpu(zitaIn) + ProcessCpu(zitaOut) - zitaStart) * perChannel;
         state.counters["jacktrip_cpu_pct_per_ch"] =
@@ -389,8 +415,9 @@ void LoopbackLatencyBesidePeers(benchmark::State& state)
 
     jack_deactivate(bench.client);
     jack_client_close(bench.client);
-    for (pid_t pid : {tripClient, tripServer, zitaIn, zitaOut})
+    for (pid_t pid : {iodelay, tripClient, tripServer, zitaIn, zitaOut})
         StopProcess(pid);
+    std::remove(iodelayLog.c_str());
     StopProcess(jackd);
 }
 
