@@ -280,8 +280,9 @@ void LoopbackLatencyBesidePeers(benchmark::State& state)
     jack_status_t status{};
     for (int i = 0; i < 250 && bench.client == nullptr; ++i)
     {
-        bench.client = jack_client_open("orvel-netsend", static_cast<jack_options_t>(JackServerName | JackNoStartServer), &status,
-                                        server.c_str());
+        bench.client =
+            jack_client_open("orvel-netsend", static_cast<jack_options_t>(JackServerName | JackNoStartServer),
+                             &status, server.c_str());
         if (bench.client == nullptr)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -294,16 +295,17 @@ void LoopbackLatencyBesidePeers(benchmark::State& state)
 
     const int udpPort = 40000 + getpid() % 10000;
     const std::string zitaPort = std::to_string(udpPort);
-    const pid_t zitaOut = Spawn({"zita-n2j", "--jserv", server, "--jname", "zn2j", "--chan", "1,2", "--buff", "10",
-                                 "127.0.0.1", zitaPort});
-    const pid_t zitaIn = Spawn({"zita-j2n", "--jserv", server, "--jname", "zj2n", "--chan", "2", "--float",
-                                "127.0.0.1", zitaPort});
+    const pid_t zitaOut = Spawn({"zita-n2j", "--jserv", server, "--jname", "zn2j", "--chan", "1,2", "--buff",
+                                 "10", "127.0.0.1", zitaPort});
+    const pid_t zitaIn = Spawn(
+        {"zita-j2n", "--jserv", server, "--jname", "zj2n", "--chan", "2", "--float", "127.0.0.1", zitaPort});
     const std::string tripServerPort = std::to_string(udpPort + 100);
     const std::string tripClientPort = std::to_string(udpPort + 200);
-    const pid_t tripServer = Spawn({"jacktrip", "-s", "-n", "2", "-q", "4", "-b", "32", "-D", "-J", "jts", "-B",
-                                    tripServerPort, "-P", tripClientPort, "-U", std::to_string(udpPort + 300)});
-    const pid_t tripClient = Spawn({"jacktrip", "-c", "127.0.0.1", "-n", "2", "-q", "4", "-b", "32", "-D", "-J",
-                                    "jtc", "-B", tripClientPort, "-P", tripServerPort});
+    const pid_t tripServer =
+        Spawn({"jacktrip", "-s", "-n", "2", "-q", "4", "-b", "32", "-D", "-J", "jts", "-B", tripServerPort,
+               "-P", tripClientPort, "-U", std::to_string(udpPort + 300)});
+    const pid_t tripClient = Spawn({"jacktrip", "-c", "127.0.0.1", "-n", "2", "-q", "4", "-b", "32", "-D",
+                                    "-J", "jtc", "-B", tripClientPort, "-P", tripServerPort});
 
     // Ours: a receiver on loopback and a send filter driven by the JACK callback.
     ThreadedTCPAudioMIDIServer receiver("localhost", 0, kRate);
@@ -318,7 +320,8 @@ void LoopbackLatencyBesidePeers(benchmark::State& state)
     DSP::CFilterProperties inputs;
     inputs.InitFromFilter(filter);
     inputs.GetParamsValues().SetAt(CNetworkClientFilter::kSend, 1.0);
-    inputs.GetParamsValues().SetAt(CNetworkClientFilter::kSendScope, CNetworkClientFilter::kScopeLocalMachine);
+    inputs.GetParamsValues().SetAt(CNetworkClientFilter::kSendScope,
+                                   CNetworkClientFilter::kScopeLocalMachine);
     inputs.GetParamsValues().SetAt(CNetworkClientFilter::kSendPort, receiver.GetBoundPort());
     inputs.GetParamsValues().SetAt(CNetworkClientFilter::kCompression, 0.0);
     filter.UpdateInputs(inputs);
@@ -328,7 +331,8 @@ void LoopbackLatencyBesidePeers(benchmark::State& state)
     bench.readView = std::make_unique<DSP::CAudioStreams>(kChannels, bench.readStreams.data(), false);
 
     bench.output = jack_port_register(bench.client, "impulse", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
-    bench.zita.input = jack_port_register(bench.client, "from_zita", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+    bench.zita.input =
+        jack_port_register(bench.client, "from_zita", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
     bench.jacktrip.input =
         jack_port_register(bench.client, "from_jacktrip", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
     jack_set_process_callback(bench.client, ProcessCallback, &bench);
@@ -351,7 +355,8 @@ void LoopbackLatencyBesidePeers(benchmark::State& state)
             if (result != 0)
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        std::fprintf(stderr, "connect %s -> %s: %s\n", from.c_str(), to.c_str(), result == 0 ? "ok" : "failed");
+        std::fprintf(stderr, "connect %s -> %s: %s\n", from.c_str(), to.c_str(),
+                     result == 0 ? "ok" : "failed");
         return result == 0;
     };
     bool zitaConnected = false;
@@ -360,8 +365,9 @@ void LoopbackLatencyBesidePeers(benchmark::State& state)
         zitaConnected = connect(self + ":impulse", FindPort(bench.client, "zj2n:", JackPortIsInput)) &&
                         connect(FindPort(bench.client, "zn2j:", JackPortIsOutput), self + ":from_zita");
     if (tripReady)
-        tripConnected = connect(self + ":impulse", FindPort(bench.client, "jtc:send", JackPortIsInput)) &&
-                        connect(FindPort(bench.client, "jts:receive", JackPortIsOutput), self + ":from_jacktrip");
+        tripConnected =
+            connect(self + ":impulse", FindPort(bench.client, "jtc:send", JackPortIsInput)) &&
+            connect(FindPort(bench.client, "jts:receive", JackPortIsOutput), self + ":from_jacktrip");
     // A second opinion on jacktrip's second channel: JACK's own round-trip meter.
     const std::string iodelayLog = "/tmp/orvel-netsend-iodelay-" + std::to_string(getpid()) + ".txt";
     const pid_t iodelay = tripReady ? Spawn({"jack_iodelay"}, iodelayLog.c_str()) : -1;
@@ -383,13 +389,15 @@ void LoopbackLatencyBesidePeers(benchmark::State& state)
         bench.measuring.store(true);
         std::this_thread::sleep_for(std::chrono::seconds(10));
         bench.measuring.store(false);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const double perChannel = 100.0 / (seconds * kChannels);
 
         // Every path is timed from the cycle that writes the impulse, so the
         // block in which a device would have captured it is added to each.
         const double block = kPeriod / kRate * 1000.0;
-        const double fillTarget = bench.fillTargetCount > 0 ? bench.fillTargetSum / bench.fillTargetCount : 0.0;
+        const double fillTarget =
+            bench.fillTargetCount > 0 ? bench.fillTargetSum / bench.fillTargetCount : 0.0;
         const double expected = (fillTarget + kPeriod) / kRate * 1000.0;
         const double ours = bench.ours.MeanMs() + block;
         state.SetIterationTime(ours / 1000.0);
@@ -398,7 +406,8 @@ void LoopbackLatencyBesidePeers(benchmark::State& state)
         state.counters["ours_minus_expected_ms"] = ours - expected;
         state.counters["ours_detections"] = bench.ours.detections;
         state.counters["ours_dropouts"] = receiver.GetChannel()->GetDropoutCount();
-        state.counters["zita_ms"] = zitaConnected && bench.zita.detections > 0 ? bench.zita.MeanMs() + block : -1.0;
+        state.counters["zita_ms"] =
+            zitaConnected && bench.zita.detections > 0 ? bench.zita.MeanMs() + block : -1.0;
         state.counters["zita_detections"] = bench.zita.detections;
         state.counters["zita_loudest"] = bench.zita.loudest;
         state.counters["jacktrip_loudest"] = bench.jacktrip.loudest;
@@ -406,9 +415,11 @@ void LoopbackLatencyBesidePeers(benchmark::State& state)
             tripConnected && bench.jacktrip.detections > 0 ? bench.jacktrip.MeanMs() + block : -1.0;
         state.counters["jacktrip_detections"] = bench.jacktrip.detections;
         const double iodelayFrames = LastIODelayFrames(iodelayLog);
-        state.counters["jacktrip_iodelay_ms"] = iodelayFrames >= 0.0 ? iodelayFrames / kRate * 1000.0 + block : -1.0;
+        state.counters["jacktrip_iodelay_ms"] =
+            iodelayFrames >= 0.0 ? iodelayFrames / kRate * 1000.0 + block : -1.0;
         state.counters["ours_cpu_pct_per_ch"] = (SelfCpu() - ownStart) * perChannel;
-        state.counters["zita_cpu_pct_per_ch"] = (ProcessCpu(zitaIn) + ProcessCpu(zitaOut) - zitaStart) * perChannel;
+        state.counters["zita_cpu_pct_per_ch"] =
+            (ProcessCpu(zitaIn) + ProcessCpu(zitaOut) - zitaStart) * perChannel;
         state.counters["jacktrip_cpu_pct_per_ch"] =
             (ProcessCpu(tripServer) + ProcessCpu(tripClient) - tripStart) * perChannel;
     }

@@ -97,9 +97,10 @@ void AppendTempoText(IMIDITarget& out, double tempo)
 {
     const int whole = Core::SaturatingCast<int>(tempo);
     const int thousandths = std::clamp(Core::SaturatingCast<int>((tempo - whole) * 1000.0), 0, 999);
-    char integerText[5] = {'=', static_cast<char>('0' + whole / 100 % 10), static_cast<char>('0' + whole / 10 % 10),
-                           static_cast<char>('0' + whole % 10), 0};
-    char fractionText[5] = {'.', static_cast<char>('0' + thousandths / 100), static_cast<char>('0' + thousandths / 10 % 10),
+    char integerText[5] = {'=', static_cast<char>('0' + whole / 100 % 10),
+                           static_cast<char>('0' + whole / 10 % 10), static_cast<char>('0' + whole % 10), 0};
+    char fractionText[5] = {'.', static_cast<char>('0' + thousandths / 100),
+                            static_cast<char>('0' + thousandths / 10 % 10),
                             static_cast<char>('0' + thousandths % 10), 0};
     AppendUserBits(out, "@BPM");
     AppendUserBits(out, integerText);
@@ -125,8 +126,8 @@ void ResetMIDIClockSender(MIDIClockSenderState& state)
     state.alignStart = alignStart;
 }
 
-void SendMIDIClock(MIDIClockSenderState& state, IMIDITarget& out, const ITransportInfo* transport, double sampleRate,
-                   int frames, double timeOffset)
+void SendMIDIClock(MIDIClockSenderState& state, IMIDITarget& out, const ITransportInfo* transport,
+                   double sampleRate, int frames, double timeOffset)
 {
     if (!transport)
         return;
@@ -148,7 +149,8 @@ void SendMIDIClock(MIDIClockSenderState& state, IMIDITarget& out, const ITranspo
     {
         // The pending clock keeps its quarter-note position across a tempo change.
         const double minuteSamples = 60.0 * rate;
-        h = ((state.lastTempo * h / minuteSamples + state.expectedPosition) - (position + h * q / minuteSamples)) *
+        h = ((state.lastTempo * h / minuteSamples + state.expectedPosition) -
+             (position + h * q / minuteSamples)) *
                 minuteSamples / q +
             h;
         state.lastTempo = q;
@@ -216,8 +218,8 @@ void ResetMTCSender(MTCSenderState& state)
     state.sendTempo = sendTempo;
 }
 
-void SendMTC(MTCSenderState& state, IMIDITarget& out, const ITransportInfo* transport, double sampleRate, int frames,
-             double timeOffset)
+void SendMTC(MTCSenderState& state, IMIDITarget& out, const ITransportInfo* transport, double sampleRate,
+             int frames, double timeOffset)
 {
     if (!transport)
     {
@@ -261,7 +263,8 @@ void SendMTC(MTCSenderState& state, IMIDITarget& out, const ITransportInfo* tran
             s = 0.0;
         }
         STimeFields fields = SplitTime(s);
-        int frame = Core::SaturatingCast<int>(std::ceil(fields.framePart - (rate != 0.0 ? 15.0 / rate : 0.0)));
+        int frame =
+            Core::SaturatingCast<int>(std::ceil(fields.framePart - (rate != 0.0 ? 15.0 / rate : 0.0)));
         const double wait = (frame - fields.framePart) * rate / 30.0;
         if (wait > 0.0)
             h += wait;
@@ -297,17 +300,33 @@ void SendMTC(MTCSenderState& state, IMIDITarget& out, const ITransportInfo* tran
                 int nibble = 0;
                 switch (state.nextPiece)
                 {
-                case 0: nibble = frame & 0x0F; break;
-                case 1: nibble = (frame >> 4) & 1; break;
-                case 2: nibble = fields.seconds & 0x0F; break;
-                case 3: nibble = (fields.seconds >> 4) & 3; break;
-                case 4: nibble = fields.minutes & 0x0F; break;
-                case 5: nibble = (fields.minutes >> 4) & 3; break;
-                case 6: nibble = fields.hours & 0x0F; break;
-                default: nibble = ((fields.hours >> 4) & 1) | 6; break;
+                case 0:
+                    nibble = frame & 0x0F;
+                    break;
+                case 1:
+                    nibble = (frame >> 4) & 1;
+                    break;
+                case 2:
+                    nibble = fields.seconds & 0x0F;
+                    break;
+                case 3:
+                    nibble = (fields.seconds >> 4) & 3;
+                    break;
+                case 4:
+                    nibble = fields.minutes & 0x0F;
+                    break;
+                case 5:
+                    nibble = (fields.minutes >> 4) & 3;
+                    break;
+                case 6:
+                    nibble = fields.hours & 0x0F;
+                    break;
+                default:
+                    nibble = ((fields.hours >> 4) & 1) | 6;
+                    break;
                 }
-                const unsigned char quarter[2] = {kQuarterFrame,
-                                                  static_cast<unsigned char>((state.nextPiece << 4) | nibble)};
+                const unsigned char quarter[2] = {
+                    kQuarterFrame, static_cast<unsigned char>((state.nextPiece << 4) | nibble)};
                 AppendBytes(out, quarter, 2, h);
                 state.nextPiece = (state.nextPiece + 1) & 7;
             }

@@ -64,8 +64,8 @@ void ResetMIDIClockSender(MIDIClockSenderState& state);
 // 0.05 quarter notes or a change of the time offset sends Stop (when needed)
 // and Song Position at the block start, then Continue before the first clock,
 // which lands on the next sixteenth note. Null transport: nothing.
-void SendMIDIClock(MIDIClockSenderState& state, IMIDITarget& out, const ITransportInfo* transport, double sampleRate,
-                   int frames, double timeOffset);
+void SendMIDIClock(MIDIClockSenderState& state, IMIDITarget& out, const ITransportInfo* transport,
+                   double sampleRate, int frames, double timeOffset);
 
 void InitMTCSender(MTCSenderState& state, bool sendTempo);
 // Clears the phase; keeps the last sent tempo and the send-tempo switch. The
@@ -76,7 +76,7 @@ void ResetMTCSender(MTCSenderState& state);
 // carrying the time of its own position; no quarter frame before time 0. The
 // tempo text goes out on a resync or a change of tempo (only for tempos
 // between 0 and 1000, exclusive). Null transport: only remembers the offset.
-void SendMTC(MTCSenderState& state, IMIDITarget& out, const ITransportInfo* transport, double sampleRate, int frames,
-             double timeOffset);
+void SendMTC(MTCSenderState& state, IMIDITarget& out, const ITransportInfo* transport, double sampleRate,
+             int frames, double timeOffset);
 
 } // namespace Orvel::Audio::MIDI

@@ -79,8 +79,9 @@ bool CAsyncBlockQueue::Push(const Core::IConstVector<DSP::IAudioStream>* inputs,
     for (std::size_t c = 0; c < m_fifo.size(); ++c)
     {
         float* destination = m_fifo[c].data() + m_queued;
-        const DSP::IAudioStream* stream =
-            inputs != nullptr && static_cast<int>(c) < inputs->GetCount() ? &inputs->GetAt(static_cast<int>(c)) : nullptr;
+        const DSP::IAudioStream* stream = inputs != nullptr && static_cast<int>(c) < inputs->GetCount()
+                                              ? &inputs->GetAt(static_cast<int>(c))
+                                              : nullptr;
         if (stream == nullptr || stream->IsSilent() || stream->GetConstBuffer() == nullptr)
         {
             std::fill_n(destination, kept, 0.0f);

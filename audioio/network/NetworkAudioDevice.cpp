@@ -194,8 +194,9 @@ bool CNetworkAudioSubSystem::IsFormatSupported(IAudioDevice* input, IAudioDevice
     return input->GetIndex() == output->GetIndex();
 }
 
-IAudioSession* CNetworkAudioSubSystem::OpenSession(IAudioDevice* input, IAudioDevice* output, double sampleRate,
-                                                   int bufferSize, int inputChannels, int outputChannels)
+IAudioSession* CNetworkAudioSubSystem::OpenSession(IAudioDevice* input, IAudioDevice* output,
+                                                   double sampleRate, int bufferSize, int inputChannels,
+                                                   int outputChannels)
 {
     auto deviceAt = [this](IAudioDevice* device) -> CNetworkAudioDevice*
     {
@@ -207,7 +208,8 @@ IAudioSession* CNetworkAudioSubSystem::OpenSession(IAudioDevice* input, IAudioDe
     CNetworkAudioDevice* in = deviceAt(input);
     if (in == nullptr)
         return nullptr;
-    return new CNetworkAudioSession(in, deviceAt(output), inputChannels, outputChannels, sampleRate, bufferSize);
+    return new CNetworkAudioSession(in, deviceAt(output), inputChannels, outputChannels, sampleRate,
+                                    bufferSize);
 }
 
 CNetworkAudioSubSystem& GetNetworkAudioSubSystem()

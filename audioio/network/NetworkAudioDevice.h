@@ -61,7 +61,8 @@ public:
     bool HasPreferredBufferSize() override { return m_offersBufferSize; }
     int GetPreferredBufferSize() override { return m_bufferSize; }
     bool IsSampleRateSupported(double) override { return true; }
-    IAudioSession* OpenSession(double sampleRate, int bufferSize, int inputChannels, int outputChannels) override;
+    IAudioSession* OpenSession(double sampleRate, int bufferSize, int inputChannels,
+                               int outputChannels) override;
     Serialization::ISerializable* GetSerializable() override { return this; }
     Core::IEventProvider* GetChangeEvent() override { return &m_changed; }
 

@@ -29,11 +29,13 @@ int ChannelCount(int requested, int available)
 
 } // namespace
 
-CNetworkAudioSession::CNetworkAudioSession(CNetworkAudioDevice* inputDevice, CNetworkAudioDevice* outputDevice,
-                                           int inputChannels, int outputChannels, double sampleRate, int bufferSize)
+CNetworkAudioSession::CNetworkAudioSession(CNetworkAudioDevice* inputDevice,
+                                           CNetworkAudioDevice* outputDevice, int inputChannels,
+                                           int outputChannels, double sampleRate, int bufferSize)
     : m_bufferSize(std::max(bufferSize, 0)), m_sampleRate(sampleRate), m_device(inputDevice)
 {
-    const int inputs = inputDevice != nullptr ? ChannelCount(inputChannels, inputDevice->GetInputChannelsCount()) : 0;
+    const int inputs =
+        inputDevice != nullptr ? ChannelCount(inputChannels, inputDevice->GetInputChannelsCount()) : 0;
     const int outputs =
         outputDevice != nullptr ? ChannelCount(outputChannels, outputDevice->GetOutputChannelsCount()) : 0;
     m_inputSamples.assign(inputs, std::vector<float>(m_bufferSize, 0.0f));
@@ -47,7 +49,8 @@ CNetworkAudioSession::CNetworkAudioSession(CNetworkAudioDevice* inputDevice, CNe
     m_midi.SetGrowable(false);
     m_midiScratch.resize(static_cast<std::size_t>(m_bufferSize) * 16);
 
-    m_processingWorker.SetCommand(new Core::TCommand<CNetworkAudioSession>(this, &CNetworkAudioSession::ProcessReceived));
+    m_processingWorker.SetCommand(
+        new Core::TCommand<CNetworkAudioSession>(this, &CNetworkAudioSession::ProcessReceived));
     m_upnpWorker.SetCommand(new Core::TCommand<CNetworkAudioSession>(this, &CNetworkAudioSession::MapPort));
 }
 
@@ -113,8 +116,9 @@ void CNetworkAudioSession::CreateSendFilter()
     inputs.InitFromFilter(*m_filter);
     auto& values = inputs.GetParamsValues();
     values.SetAt(CNetworkClientFilter::kSend, 1.0);
-    values.SetAt(CNetworkClientFilter::kSendScope, m_device->IsClientLocal() ? CNetworkClientFilter::kScopeLocalMachine
-                                                                           : CNetworkClientFilter::kScopeNetwork);
+    values.SetAt(CNetworkClientFilter::kSendScope, m_device->IsClientLocal()
+                                                       ? CNetworkClientFilter::kScopeLocalMachine
+                                                       : CNetworkClientFilter::kScopeNetwork);
     values.SetAt(CNetworkClientFilter::kSendPort, m_device->GetClientPort());
     values.SetAt(CNetworkClientFilter::kCompression, std::clamp(m_device->GetClientAudioCompression(), 0, 5));
     DSP::CStringItem* nickname = DSP::CreateStringItem(m_device->GetDisplayName().c_str());

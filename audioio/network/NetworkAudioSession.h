@@ -14,8 +14,8 @@
 // callback lock); the server's thread only signals the worker and sets the
 // reset and flush flags.
 
-#include "audioio/devices/AudioIO.h"
 #include "audiodata/AudioStreams.h"
+#include "audioio/devices/AudioIO.h"
 #include "core/Command.h"
 #include "core/CriticalSection.h"
 #include "core/PreciseCPUWatch.h"
@@ -48,8 +48,8 @@ class CNetworkAudioSession : public virtual IAudioSession
 public:
     // Channel counts of -1 take the devices' counts; without an output device
     // the session has no outputs. At most 32 channels each way.
-    CNetworkAudioSession(CNetworkAudioDevice* inputDevice, CNetworkAudioDevice* outputDevice, int inputChannels,
-                         int outputChannels, double sampleRate, int bufferSize);
+    CNetworkAudioSession(CNetworkAudioDevice* inputDevice, CNetworkAudioDevice* outputDevice,
+                         int inputChannels, int outputChannels, double sampleRate, int bufferSize);
     CNetworkAudioSession(const CNetworkAudioSession&) = delete;
     CNetworkAudioSession& operator=(const CNetworkAudioSession&) = delete;
     // Stops, then stops the UPnP worker and removes the mapping.

@@ -35,7 +35,8 @@ CParamInfo ListParam(int type, double max, double defaultValue, const char* name
 
 CParamInfo NumberParam(int type, double max, double defaultValue, const char* name)
 {
-    return CParamInfo(type, 0.0, max, defaultValue, name, "", nullptr, new CParamValueToText("%.0f", false, "{value}"));
+    return CParamInfo(type, 0.0, max, defaultValue, name, "", nullptr,
+                      new CParamValueToText("%.0f", false, "{value}"));
 }
 
 } // namespace
@@ -45,7 +46,8 @@ CNetworkClientFilter::CNetworkClientFilter(int channelCount)
 {
     BuildDescriptions(channelCount);
     m_pool = std::make_unique<System::CWorkerThreadsPool>(1, 1.0f);
-    m_taskCommand = std::make_unique<Core::TCommand<CNetworkClientFilter>>(this, &CNetworkClientFilter::RunSendTask);
+    m_taskCommand =
+        std::make_unique<Core::TCommand<CNetworkClientFilter>>(this, &CNetworkClientFilter::RunSendTask);
     m_clockMIDI.SetGrowable(false);
     MIDI::InitMIDIClockSender(m_clockState);
     MIDI::InitMTCSender(m_mtcState, true);
@@ -58,7 +60,8 @@ CNetworkClientFilter::CNetworkClientFilter(const CNetworkClientFilter& other)
     m_offline.store(other.m_offline.load());
     m_offlineSupport.store(other.m_offlineSupport.load());
     m_pool = std::make_unique<System::CWorkerThreadsPool>(1, 1.0f);
-    m_taskCommand = std::make_unique<Core::TCommand<CNetworkClientFilter>>(this, &CNetworkClientFilter::RunSendTask);
+    m_taskCommand =
+        std::make_unique<Core::TCommand<CNetworkClientFilter>>(this, &CNetworkClientFilter::RunSendTask);
     m_clockMIDI.SetGrowable(false);
     MIDI::InitMIDIClockSender(m_clockState);
     MIDI::InitMTCSender(m_mtcState, true);
@@ -79,9 +82,9 @@ void CNetworkClientFilter::BuildDescriptions(int channelCount)
     params[kSend].CopyFrom(ListParam(0, 1.0, 0.0, "Send", "Off;On"));
     params[kSendScope].CopyFrom(ListParam(1, 2.0, 0.0, "Send Scope", "Application;Local Machine;Network"));
     params[kSendPort].CopyFrom(NumberParam(1, 65535.0, 8080.0, "Send Port"));
-    params[kSendPacket].CopyFrom(CParamInfo(2, 0.0, 4096.0, 0.0, "Send Packet", "", nullptr,
-                                            new CParamValueToTextWithOffThreshold(0.0, "%.0f", "auto", false,
-                                                                                  "{value}")));
+    params[kSendPacket].CopyFrom(
+        CParamInfo(2, 0.0, 4096.0, 0.0, "Send Packet", "", nullptr,
+                   new CParamValueToTextWithOffThreshold(0.0, "%.0f", "auto", false, "{value}")));
     params[kSendAudio].CopyFrom(ListParam(0, 1.0, 1.0, "Send Audio", "Off;On"));
     params[kSendMIDI].CopyFrom(ListParam(0, 1.0, 1.0, "Send MIDI", "Off;On"));
     params[kCompression].CopyFrom(
@@ -116,8 +119,8 @@ IFilter* CNetworkClientFilter::Clone() const
 
 const IConstFilterProductInfo& CNetworkClientFilter::GetProductInfo() const
 {
-    static const CFilterProductInfo info(kBuiltInFilterVendor, "DavIraz Adivez", "0.2", kBuiltInFilterCopyright,
-                                         "Network Send", kCategoryNetwork);
+    static const CFilterProductInfo info(kBuiltInFilterVendor, "DavIraz Adivez", "0.2",
+                                         kBuiltInFilterCopyright, "Network Send", kCategoryNetwork);
     return info;
 }
 
@@ -144,7 +147,8 @@ void CNetworkClientFilter::ApplyInputs(const IConstFilterProperties& inputs)
         MIDI::ResetMIDIClockSender(m_clockState);
         MIDI::ResetMTCSender(m_mtcState);
     }
-    m_appScope.store(Core::SaturatingCast<int>(std::round(GetValueOrZero(values, kSendScope))) == kScopeApplication);
+    m_appScope.store(Core::SaturatingCast<int>(std::round(GetValueOrZero(values, kSendScope))) ==
+                     kScopeApplication);
     m_latencyComp.store(GetValueOrZero(values, kLatencyComp) > 0.5);
     m_offlineSupport.store(GetValueOrZero(inputs.GetPrivateParamsValues(), kOfflineSupport) > 0.5);
     m_inputsApplied.store(true);
@@ -323,7 +327,8 @@ void CNetworkClientFilter::ProcessBlock(CAudioBlock& block)
     bool wake = false;
     if (block.variations != nullptr)
     {
-        for (const IConstFilterProperties* record : {block.variations->GetStartValues(), block.variations->GetEndValues()})
+        for (const IConstFilterProperties* record :
+             {block.variations->GetStartValues(), block.variations->GetEndValues()})
         {
             if (record == nullptr)
                 continue;
@@ -387,7 +392,8 @@ void CNetworkClientFilter::ProcessBlock(CAudioBlock& block)
     {
         offsetSeconds = clockMode == 1 ? 0.0 : m_serverLatency.load() * 0.001;
         MIDI::SendMTC(m_mtcState, m_clockMIDI, block.transport, GetSampleRate(), samples, offsetSeconds);
-        MIDI::SendMIDIClock(m_clockState, m_clockMIDI, block.transport, GetSampleRate(), samples, offsetSeconds);
+        MIDI::SendMIDIClock(m_clockState, m_clockMIDI, block.transport, GetSampleRate(), samples,
+                            offsetSeconds);
         if (m_sendMIDI.load() && block.midiInput != nullptr)
             m_clockMIDI.AddEvents(*block.midiInput);
         m_clockMIDI.SeekTime(-1.0); // sorts, shows all

@@ -119,7 +119,10 @@ public:
     void Restart(std::int32_t mode) override;
     // Refreshes "Sending To"; true when it changed.
     bool UpdateOutputObjects() override;
-    const Core::IConstValueVector<const char*>& GetOutputStringsValues() const override { return m_outputStrings; }
+    const Core::IConstValueVector<const char*>& GetOutputStringsValues() const override
+    {
+        return m_outputStrings;
+    }
     Core::IVector<Core::IDirty>& GetOutputStringsChanged() const override { return m_outputStringsChanged; }
     // A sink streams silence too: a silent block is processed like any other.
     bool ProcessSilentInput(CAudioBlock& block) override;

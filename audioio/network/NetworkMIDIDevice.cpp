@@ -17,13 +17,14 @@ MIDIIO::IMIDIInputSession* CNetworkMIDIDevice::OpenInput(int bufferSize, ITimePr
     return new CNetworkMIDISession(m_device, timeProvider, bufferSize, false);
 }
 
-MIDIIO::IMIDIOutputSession* CNetworkMIDIDevice::OpenOutput(int bufferSize, ITimeProvider* timeProvider, double)
+MIDIIO::IMIDIOutputSession* CNetworkMIDIDevice::OpenOutput(int bufferSize, ITimeProvider* timeProvider,
+                                                           double)
 {
     return new CNetworkMIDISession(m_device, timeProvider, bufferSize, true);
 }
 
-CNetworkMIDISession::CNetworkMIDISession(CNetworkAudioDevice& device, ITimeProvider* timeProvider, int bufferSize,
-                                         bool output)
+CNetworkMIDISession::CNetworkMIDISession(CNetworkAudioDevice& device, ITimeProvider* timeProvider,
+                                         int bufferSize, bool output)
     : m_device(device), m_timeProvider(timeProvider), m_output(output), m_ring(std::max(bufferSize, 1))
 {
     if (m_output)

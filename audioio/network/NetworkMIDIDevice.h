@@ -36,7 +36,8 @@ public:
     bool IsOutput() override { return true; }
     MIDIIO::IMIDIInputSession* OpenInput(int bufferSize, ITimeProvider* timeProvider) override;
     // The latency is not used: events go with the stream.
-    MIDIIO::IMIDIOutputSession* OpenOutput(int bufferSize, ITimeProvider* timeProvider, double latencyMs) override;
+    MIDIIO::IMIDIOutputSession* OpenOutput(int bufferSize, ITimeProvider* timeProvider,
+                                           double latencyMs) override;
 
     CNetworkAudioDevice& GetAudioDevice() { return m_device; }
 
@@ -44,11 +45,13 @@ private:
     CNetworkAudioDevice& m_device;
 };
 
-class CNetworkMIDISession : public virtual MIDIIO::IMIDIInputSession, public virtual MIDIIO::IMIDIOutputSession
+class CNetworkMIDISession : public virtual MIDIIO::IMIDIInputSession,
+                            public virtual MIDIIO::IMIDIOutputSession
 {
 public:
     // Takes the device's input or output slot (replacing a session there).
-    CNetworkMIDISession(CNetworkAudioDevice& device, ITimeProvider* timeProvider, int bufferSize, bool output);
+    CNetworkMIDISession(CNetworkAudioDevice& device, ITimeProvider* timeProvider, int bufferSize,
+                        bool output);
     CNetworkMIDISession(const CNetworkMIDISession&) = delete;
     CNetworkMIDISession& operator=(const CNetworkMIDISession&) = delete;
     // Clears its slot when it still holds it.

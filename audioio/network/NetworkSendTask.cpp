@@ -207,7 +207,8 @@ void CNetworkClientFilter::ReadTaskInputs()
     {
         m_client = std::make_unique<Network::CLightTCPClient>(m_hostName, m_port);
         const Net::STimeout connect = scope == kScopeLocalMachine ? Net::STimeout{1, 0} : Net::STimeout{5, 0};
-        const Net::STimeout transfer = scope == kScopeLocalMachine ? Net::STimeout{1, 0} : Net::STimeout{2, 0};
+        const Net::STimeout transfer =
+            scope == kScopeLocalMachine ? Net::STimeout{1, 0} : Net::STimeout{2, 0};
         m_client->SetConnectTimeout(connect);
         m_client->SetReadTimeout(transfer);
         m_client->SetWriteTimeout(transfer);
@@ -275,8 +276,8 @@ void CNetworkClientFilter::DoConnect()
                     if (Flatten(ping))
                     {
                         watch.Start();
-                        if (m_client->Send(m_message) && m_client->Receive(m_message, 1) && m_message.size() == 2 &&
-                            m_message[0] == 'O' && m_message[1] == 'k')
+                        if (m_client->Send(m_message) && m_client->Receive(m_message, 1) &&
+                            m_message.size() == 2 && m_message[0] == 'O' && m_message[1] == 'k')
                         {
                             m_roundTripMs = std::max(watch.GetElapsedMs(), 0.0);
                             m_connected.store(true);
@@ -410,8 +411,9 @@ void CNetworkClientFilter::DoStream()
         stream.WriteObject("midi", record);
     }
     if (!m_firstStreamSent)
-        stream.WriteDouble("cdly", rate != 0.0 ? m_sampleCounter.load() / rate * 1000.0 + m_clientDelayOffset.load()
-                                               : m_clientDelayOffset.load());
+        stream.WriteDouble("cdly", rate != 0.0
+                                       ? m_sampleCounter.load() / rate * 1000.0 + m_clientDelayOffset.load()
+                                       : m_clientDelayOffset.load());
 
     if (!Flatten(stream))
         return;

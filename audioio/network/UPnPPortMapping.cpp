@@ -23,7 +23,8 @@ public:
     CGateway()
     {
         int error = 0;
-        m_devices = upnpDiscover(kDiscoveryMs, nullptr, nullptr, UPNP_LOCAL_PORT_ANY, 0, kMulticastTTL, &error);
+        m_devices =
+            upnpDiscover(kDiscoveryMs, nullptr, nullptr, UPNP_LOCAL_PORT_ANY, 0, kMulticastTTL, &error);
         if (m_devices == nullptr)
             return;
         std::strcpy(m_lanAddress, "unset");
@@ -62,9 +63,9 @@ bool AddUPnPPortMapping(const char* externalPort, const char* internalPort, cons
     CGateway gateway;
     if (!gateway.IsFound())
         return false;
-    const int result = UPNP_AddPortMapping(gateway.GetControlURL(), gateway.GetServiceType(), externalPort,
-                                           internalPort, gateway.GetLANAddress(), description, protocol, nullptr,
-                                           "0");
+    const int result =
+        UPNP_AddPortMapping(gateway.GetControlURL(), gateway.GetServiceType(), externalPort, internalPort,
+                            gateway.GetLANAddress(), description, protocol, nullptr, "0");
     const bool mapped = result == UPNPCOMMAND_SUCCESS;
     if (mapped && externalAddress != nullptr)
     {
@@ -86,7 +87,8 @@ bool DeleteUPnPPortMapping(const char* externalPort, const char*, const char* pr
 
 CUPnPPortMapping::CUPnPPortMapping(int port, const char* description) : m_portText(std::to_string(port))
 {
-    m_mapped = AddUPnPPortMapping(m_portText.c_str(), m_portText.c_str(), "TCP", description, &m_externalAddress);
+    m_mapped =
+        AddUPnPPortMapping(m_portText.c_str(), m_portText.c_str(), "TCP", description, &m_externalAddress);
 }
 
 CUPnPPortMapping::~CUPnPPortMapping()

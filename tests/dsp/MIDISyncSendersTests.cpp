@@ -109,7 +109,8 @@ TEST(MIDIClockSender, ClockIntervalFollowsQuarterNoteTempo)
         ASSERT_GE(times.size(), 3u) << c.tempo;
         EXPECT_NEAR(times[0], 0.0, 1e-9);
         for (std::size_t i = 1; i < times.size(); ++i)
-            EXPECT_NEAR(times[i] - times[i - 1], c.interval, 1e-6) << "tempo " << c.tempo << "/" << c.denominator;
+            EXPECT_NEAR(times[i] - times[i - 1], c.interval, 1e-6)
+                << "tempo " << c.tempo << "/" << c.denominator;
     }
 }
 

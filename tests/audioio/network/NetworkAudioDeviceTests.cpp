@@ -14,10 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <thread>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -182,8 +182,7 @@ TEST(NetworkMIDISession, QueueReadsAndSlots)
         device.SetOpen(false);
 
         // A second session replaces the first; destroying the first leaves it.
-        std::unique_ptr<CNetworkMIDISession> second(
-            new CNetworkMIDISession(device, nullptr, 4, output));
+        std::unique_ptr<CNetworkMIDISession> second(new CNetworkMIDISession(device, nullptr, 4, output));
         session.reset();
         EXPECT_EQ(output ? device.GetMIDIOutputSource() : device.GetMIDIInputTarget(), second.get());
         second.reset();
@@ -264,7 +263,8 @@ TEST(NetworkAudioSession, SenderThroughTheSessionToASecondServer)
     device.SetServerPort(UnusedPort());
     device.SetClientPort(second.GetBoundPort());
     CNetworkMIDIDevice midi(device);
-    std::unique_ptr<CNetworkMIDISession> midiIn(dynamic_cast<CNetworkMIDISession*>(midi.OpenInput(256, nullptr)));
+    std::unique_ptr<CNetworkMIDISession> midiIn(
+        dynamic_cast<CNetworkMIDISession*>(midi.OpenInput(256, nullptr)));
     std::unique_ptr<CNetworkMIDISession> midiOut(
         dynamic_cast<CNetworkMIDISession*>(midi.OpenOutput(256, nullptr, 0.0)));
 
@@ -312,11 +312,13 @@ TEST(NetworkAudioSession, SenderThroughTheSessionToASecondServer)
     }
 
     // The engine's outputs went on to the second server, with its MIDI.
-    EXPECT_TRUE(WaitFor([&] {
-        reader.Drain(*second.GetChannel());
-        return second.GetChannel()->GetClientName() == "Session Under Test" && !reader.received.empty() &&
-               reader.received[0].size() > 512;
-    }));
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            reader.Drain(*second.GetChannel());
+            return second.GetChannel()->GetClientName() == "Session Under Test" && !reader.received.empty() &&
+                   reader.received[0].size() > 512;
+        }));
     int notes = 0;
     for (int i = 0; i < reader.midi.GetCount(); ++i)
         notes += reader.midi.GetAllEvents().GetAt(i).GetData()[1] == 90 ? 1 : 0;
@@ -374,24 +376,28 @@ TEST(NetworkAudioSession, StartWhileBlocksArriveIsSafe)
     device.SetClientPort(UnusedPort());
     std::unique_ptr<IAudioSession> session(device.OpenSession(48000.0, 64, 1, 1));
     CNetworkMIDIDevice midi(device);
-    std::unique_ptr<CNetworkMIDISession> midiIn(dynamic_cast<CNetworkMIDISession*>(midi.OpenInput(64, nullptr)));
-    std::unique_ptr<CNetworkMIDISession> midiOut(dynamic_cast<CNetworkMIDISession*>(midi.OpenOutput(64, nullptr, 0.0)));
+    std::unique_ptr<CNetworkMIDISession> midiIn(
+        dynamic_cast<CNetworkMIDISession*>(midi.OpenInput(64, nullptr)));
+    std::unique_ptr<CNetworkMIDISession> midiOut(
+        dynamic_cast<CNetworkMIDISession*>(midi.OpenOutput(64, nullptr, 0.0)));
     CPassThrough callback(*midiIn, *midiOut);
     callback.delayMs = 3;
     session->SetIOCallback(&callback);
     ASSERT_TRUE(session->Start());
 
     std::atomic<bool> streaming = true;
-    std::thread sender([&] {
-        SSender s(1, 64, false);
-        s.Target(device.GetServerPort(), 0);
-        s.block.samples[0].assign(64, 0.25f);
-        while (streaming.load())
+    std::thread sender(
+        [&]
         {
-            s.Process(false);
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
-        }
-    });
+            SSender s(1, 64, false);
+            s.Target(device.GetServerPort(), 0);
+            s.block.samples[0].assign(64, 0.25f);
+            while (streaming.load())
+            {
+                s.Process(false);
+                std::this_thread::sleep_for(std::chrono::microseconds(500));
+            }
+        });
     WaitFor([&] { return callback.calls.load() > 0; });
     for (int i = 0; i < 10; ++i)
     {

@@ -16,9 +16,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -243,12 +243,14 @@ TEST(NetworkClientFilter, LoopbackToARealServerIsBitExact)
         }
         // Then until nothing more arrives for a while.
         int quiet = 0;
-        WaitFor([&] {
-            const int got = reader.Drain(channel);
-            total += got;
-            quiet = got > 0 ? 0 : quiet + 1;
-            return total > 0 && quiet > 50;
-        });
+        WaitFor(
+            [&]
+            {
+                const int got = reader.Drain(channel);
+                total += got;
+                quiet = got > 0 ? 0 : quiet + 1;
+                return total > 0 && quiet > 50;
+            });
         ASSERT_GT(total, kBlocks * 64 / 2) << "compression " << compression;
         // Playback may start on later frames; from there on every sample matches.
         const std::vector<float>& left = reader.received[0];
@@ -299,7 +301,8 @@ TEST(NetworkClientFilter, ServerVersionsShapeTheMessages)
         bool packed; // silent "None" audio as WavPack
         bool emptyMIDI;
     };
-    const SCase cases[] = {{0, false, false, false, true}, {1, false, false, true, false}, {3, true, true, true, false}};
+    const SCase cases[] = {
+        {0, false, false, false, true}, {1, false, false, true, false}, {3, true, true, true, false}};
     for (const SCase& c : cases)
     {
         CScriptedServer server(c.version, 2);
@@ -307,7 +310,7 @@ TEST(NetworkClientFilter, ServerVersionsShapeTheMessages)
         sender.Private(F::kOfflineSupport, 1.0);
         sender.Target(server.GetPort(), 0); // "None", silent blocks
         ASSERT_TRUE(sender.filter.IsConnected()) << c.version;
-        sender.filter.Reset(); // asks for a Flush
+        sender.filter.Reset();      // asks for a Flush
         constexpr int kBlocks = 50; // 5 s
         for (int b = 0; b < kBlocks; ++b)
             sender.Process(true);
@@ -353,7 +356,9 @@ TEST(NetworkClientFilter, ChannelCountOfTheServerLimitsChannelsAndNames)
     {
         CScriptedServer server(3, c.serverChannels);
         SSender sender(3, 64, true);
-        sender.Private(F::kOfflineSupport, 1.0).String(F::kFirstChannelName, "Kick").String(F::kFirstChannelName + 1, "Snare");
+        sender.Private(F::kOfflineSupport, 1.0)
+            .String(F::kFirstChannelName, "Kick")
+            .String(F::kFirstChannelName + 1, "Snare");
         sender.Target(server.GetPort(), 0);
         sender.block.samples[2].assign(64, 0.5f);
         sender.Process(true);
@@ -402,10 +407,12 @@ TEST(NetworkClientFilter, ApplicationScopeUsesTheInProcessChannel)
         .Param(F::kSend, 1.0)
         .Apply();
     first->block.samples[0].assign(64, 0.5f);
-    ASSERT_TRUE(WaitFor([&] {
-        first->Process(false);
-        return first->SendingTo() == "In-Process Receiver";
-    }));
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            first->Process(false);
+            return first->SendingTo() == "In-Process Receiver";
+        }));
     EXPECT_FALSE(first->filter.IsConnected()); // no socket, no handshake
     EXPECT_EQ(receiver->GetClientName(), "First");
     const int fill = receiver->GetFill();
@@ -419,10 +426,12 @@ TEST(NetworkClientFilter, ApplicationScopeUsesTheInProcessChannel)
         second.Process(false);
     EXPECT_TRUE(WaitFor([&] { return second.SendingTo() == "[NOT CONNECTED]"; }));
     first.reset();
-    EXPECT_TRUE(WaitFor([&] {
-        second.Process(false);
-        return second.SendingTo() == "In-Process Receiver";
-    }));
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            second.Process(false);
+            return second.SendingTo() == "In-Process Receiver";
+        }));
     registry.ReleaseAsReceiver(receiver);
 }
 
@@ -460,19 +469,23 @@ TEST(NetworkClientFilter, SendClockAndSendMIDIChooseWhatTravels)
     {
         CScriptedServer server(3, 1);
         SSender sender(1, 1024, true);
-        sender.Private(F::kOfflineSupport, 1.0).Param(F::kSendClock, c.clock).Param(F::kSendMIDI, c.midi ? 1.0 : 0.0);
+        sender.Private(F::kOfflineSupport, 1.0)
+            .Param(F::kSendClock, c.clock)
+            .Param(F::kSendMIDI, c.midi ? 1.0 : 0.0);
         sender.Target(server.GetPort(), 0);
         STransport transport;
         for (int b = 0; b < 3; ++b)
         {
             sender.midi.Clear();
-            sender.midi.AddEvent([] {
-                CMIDIEvent note;
-                note.GetData()[0] = 0x90;
-                note.GetData()[1] = 64;
-                note.SetTime(100.0);
-                return note;
-            }());
+            sender.midi.AddEvent(
+                []
+                {
+                    CMIDIEvent note;
+                    note.GetData()[0] = 0x90;
+                    note.GetData()[1] = 64;
+                    note.SetTime(100.0);
+                    return note;
+                }());
             sender.midi.SeekTime(-1.0);
             Orvel::Audio::DSP::CAudioBlock block;
             block.inputs = sender.block.view.get();
@@ -535,15 +548,19 @@ TEST(NetworkClientFilter, AReceiverRenamingItselfReachesSendingTo)
     server.Enable();
     SSender sender(1, 64, false);
     sender.Target(server.GetBoundPort(), 0);
-    ASSERT_TRUE(WaitFor([&] {
-        sender.Process(false);
-        return sender.SendingTo() == "Before";
-    }));
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            sender.Process(false);
+            return sender.SendingTo() == "Before";
+        }));
     server.GetChannel()->SetServerName("After");
-    EXPECT_TRUE(WaitFor([&] {
-        sender.Process(false);
-        return sender.SendingTo() == "After";
-    }));
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            sender.Process(false);
+            return sender.SendingTo() == "After";
+        }));
 }
 
 TEST(NetworkClientFilter, ARepeatedHandshakeSkipsUpdatesStillWaiting)

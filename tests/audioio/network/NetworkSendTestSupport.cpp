@@ -74,7 +74,8 @@ std::pair<int, int> SRecorded::AudioShape() const
     return {static_cast<int>(audio->GetSamplesCount()), audio->GetConstStreams().GetCount()};
 }
 
-CScriptedServer::CScriptedServer(int version, int channelCount) : m_version(version), m_channelCount(channelCount)
+CScriptedServer::CScriptedServer(int version, int channelCount)
+    : m_version(version), m_channelCount(channelCount)
 {
     m_server.SetReadTimeout({30, 0});
     m_server.SetAcceptPollInterval({0, 50000});

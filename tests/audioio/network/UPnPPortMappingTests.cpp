@@ -12,9 +12,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
-#include <thread>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace
