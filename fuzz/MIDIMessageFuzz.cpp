@@ -28,8 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const int second = GetMIDIDataByte2(event);
         const int bend = GetMIDIPitchBendValue(event);
         const int value14 = GetMIDI14BitValue(event);
-        if (kind < 0 || kind > 15 || channel < 0 || channel > 16 || first < -1 || first > 127 || second < -1 ||
-            second > 127 || bend < -8192 || bend > 8191 || value14 < -1 || value14 > 16383)
+        if (kind < 0 || kind > 15 || channel < 0 || channel > 16 || first < -1 || first > 127 ||
+            second < -1 || second > 127 || bend < -8192 || bend > 8191 || value14 < -1 || value14 > 16383)
             std::abort();
         if (data[offset + 1] >= 0xF0 && channel != 0)
             std::abort();

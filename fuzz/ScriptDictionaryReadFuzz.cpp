@@ -41,7 +41,9 @@ AngelScript::asIScriptEngine& Engine()
 class CReadEverything : public Orvel::Serialization::IDeSerialize
 {
 public:
-    explicit CReadEverything(const std::vector<std::string>& keys, int depth) : m_keys(keys), m_depth(depth) {}
+    explicit CReadEverything(const std::vector<std::string>& keys, int depth) : m_keys(keys), m_depth(depth)
+    {
+    }
 
     bool DeSerialize(const Orvel::Serialization::IReadDataStream& in) override
     {

@@ -60,7 +60,8 @@ struct CDictionaryHandle
 
 // Base ------------------------------------------------------------------------------
 
-CASDictionaryDataStreamBase::CASDictionaryDataStreamBase(asIScriptEngine& engine, CScriptDictionary& dictionary,
+CASDictionaryDataStreamBase::CASDictionaryDataStreamBase(asIScriptEngine& engine,
+                                                         CScriptDictionary& dictionary,
                                                          const CASDictionaryDataStreamBase* root)
     : m_engine(engine), m_dictionary(dictionary), m_stringType(engine.GetTypeIdByDecl("string")),
       m_dictionaryType(engine.GetTypeIdByDecl("dictionary@")), m_root(root != nullptr ? root : this)
@@ -94,7 +95,8 @@ const Core::IConstNamedAttributes* CASDictionaryDataStreamBase::GetRootContext()
 
 // Write stream ------------------------------------------------------------------------
 
-CASDictionaryWriteDataStream::CASDictionaryWriteDataStream(asIScriptEngine& engine, CScriptDictionary& dictionary,
+CASDictionaryWriteDataStream::CASDictionaryWriteDataStream(asIScriptEngine& engine,
+                                                           CScriptDictionary& dictionary,
                                                            const CASDictionaryDataStreamBase* root)
     : CASDictionaryDataStreamBase(engine, dictionary, root)
 {
@@ -122,7 +124,8 @@ bool CASDictionaryWriteDataStream::WriteData(const char* name, const void* data,
 {
     if (name == nullptr)
         return false;
-    char* encoded = Core::Base64EncodeStandard(static_cast<const unsigned char*>(data), data != nullptr ? size : 0);
+    char* encoded =
+        Core::Base64EncodeStandard(static_cast<const unsigned char*>(data), data != nullptr ? size : 0);
     std::string text = encoded != nullptr ? encoded : "";
     delete[] encoded;
     m_dictionary.Set(name, &text, m_stringType);
@@ -175,7 +178,8 @@ bool CASDictionaryWriteDataStream::WriteBool(const char* name, const bool& value
 
 // Read stream -------------------------------------------------------------------------
 
-CASDictionaryReadDataStream::CASDictionaryReadDataStream(asIScriptEngine& engine, CScriptDictionary& dictionary,
+CASDictionaryReadDataStream::CASDictionaryReadDataStream(asIScriptEngine& engine,
+                                                         CScriptDictionary& dictionary,
                                                          const CASDictionaryDataStreamBase* root)
     : CASDictionaryDataStreamBase(engine, dictionary, root)
 {

@@ -46,7 +46,8 @@ public:
 
 protected:
     // With no root, the stream is its own root.
-    CASDictionaryDataStreamBase(AngelScript::asIScriptEngine& engine, AngelScript::CScriptDictionary& dictionary,
+    CASDictionaryDataStreamBase(AngelScript::asIScriptEngine& engine,
+                                AngelScript::CScriptDictionary& dictionary,
                                 const CASDictionaryDataStreamBase* root);
     ~CASDictionaryDataStreamBase();
 
@@ -69,7 +70,8 @@ class CASDictionaryWriteDataStream : public CASDictionaryDataStreamBase,
                                      public virtual Serialization::IWriteDataStream
 {
 public:
-    CASDictionaryWriteDataStream(AngelScript::asIScriptEngine& engine, AngelScript::CScriptDictionary& dictionary,
+    CASDictionaryWriteDataStream(AngelScript::asIScriptEngine& engine,
+                                 AngelScript::CScriptDictionary& dictionary,
                                  const CASDictionaryDataStreamBase* root = nullptr);
 
     // A new dictionary filled by the object; stored only when its Serialize
@@ -86,10 +88,12 @@ public:
     const Core::IConstNamedAttributes* GetContext() const override { return GetRootContext(); }
 };
 
-class CASDictionaryReadDataStream : public CASDictionaryDataStreamBase, public virtual Serialization::IReadDataStream
+class CASDictionaryReadDataStream : public CASDictionaryDataStreamBase,
+                                    public virtual Serialization::IReadDataStream
 {
 public:
-    CASDictionaryReadDataStream(AngelScript::asIScriptEngine& engine, AngelScript::CScriptDictionary& dictionary,
+    CASDictionaryReadDataStream(AngelScript::asIScriptEngine& engine,
+                                AngelScript::CScriptDictionary& dictionary,
                                 const CASDictionaryDataStreamBase* root = nullptr);
 
     // Never partial.

@@ -21,7 +21,10 @@ bool SameId(const char* a, const char* b)
 
 CDSPStatePropertyValue::CDSPStatePropertyValue() = default;
 
-CDSPStatePropertyValue::CDSPStatePropertyValue(const CDSPStatePropertyValue& other) : m_document(other.m_document) {}
+CDSPStatePropertyValue::CDSPStatePropertyValue(const CDSPStatePropertyValue& other)
+    : m_document(other.m_document)
+{
+}
 
 const void* CDSPStatePropertyValue::GetConstInterface(const char* interfaceId) const
 {
@@ -32,8 +35,9 @@ const void* CDSPStatePropertyValue::GetConstInterface(const char* interfaceId) c
 
 void* CDSPStatePropertyValue::GetInterface(const char* interfaceId)
 {
-    return SameId(interfaceId, kWriteDataStreamInterfaceId) ? static_cast<Serialization::IWriteDataStream*>(&m_document)
-                                                            : nullptr;
+    return SameId(interfaceId, kWriteDataStreamInterfaceId)
+               ? static_cast<Serialization::IWriteDataStream*>(&m_document)
+               : nullptr;
 }
 
 const char* CDSPStatePropertyValue::GetTypeId() const
@@ -90,7 +94,8 @@ const DataModel::Objects::IDynamicPropertyValue& CDSPStateProperty::GetInnerValu
         if (state != nullptr)
         {
             auto& held = const_cast<DataModel::Objects::IDynamicPropertyValue&>(GetValueHolder().GetValue());
-            auto* document = static_cast<Serialization::IWriteDataStream*>(held.GetInterface(kWriteDataStreamInterfaceId));
+            auto* document =
+                static_cast<Serialization::IWriteDataStream*>(held.GetInterface(kWriteDataStreamInterfaceId));
             if (document != nullptr)
                 state->Serialize(*document);
         }
@@ -103,8 +108,8 @@ void CDSPStateProperty::ApplyValue(const DataModel::Objects::IDynamicPropertyVal
     {
         Core::CLockGuard guard(m_coreLock);
         Serialization::ISerializable* state = GetCoreState();
-        const auto* document =
-            static_cast<const Serialization::IReadDataStream*>(value.GetConstInterface(kReadDataStreamInterfaceId));
+        const auto* document = static_cast<const Serialization::IReadDataStream*>(
+            value.GetConstInterface(kReadDataStreamInterfaceId));
         if (state != nullptr && document != nullptr)
             state->DeSerialize(*document);
     }
@@ -113,4 +118,5 @@ void CDSPStateProperty::ApplyValue(const DataModel::Objects::IDynamicPropertyVal
 
 } // namespace Orvel::Audio::Plugin
 
-ORVEL_REGISTER_CLASS(Orvel::Audio::Plugin::CDSPStatePropertyValue, Orvel::DataModel::Objects::IDynamicPropertyValue);
+ORVEL_REGISTER_CLASS(Orvel::Audio::Plugin::CDSPStatePropertyValue,
+                     Orvel::DataModel::Objects::IDynamicPropertyValue);

@@ -83,7 +83,10 @@ struct TFactoryKind<const char*>
     static Pointer ToPointer(const char* value) { return value; }
     static const char* FromPointer(Pointer pointer) { return pointer; }
     // Input objects: a text equals only the same text; null equals only null.
-    static bool SameInput(Pointer given, Pointer held) { return DataModel::Objects::StringEquals()(given, held); }
+    static bool SameInput(Pointer given, Pointer held)
+    {
+        return DataModel::Objects::StringEquals()(given, held);
+    }
     static Core::IRefCountItem<const char*>* MakeItem(Copy copy)
     {
         return new Core::MTRefCountItem<const char*, CTextHolder>(const_cast<char*>(copy));
@@ -127,7 +130,8 @@ struct TFactoryKind<const Math::IBinaryFunction&>
 
 template <>
 struct TFactoryKind<const DataModel::Objects::IDynamicPropertyValue&>
-    : TObjectFactoryKind<DataModel::Objects::IDynamicPropertyValue, DataModel::Objects::DynamicPropertyValueEquals>
+    : TObjectFactoryKind<DataModel::Objects::IDynamicPropertyValue,
+                         DataModel::Objects::DynamicPropertyValueEquals>
 {
     // Input objects: the given value's own comparison with the held one.
     static bool SameInput(Pointer given, Pointer held)
@@ -151,14 +155,20 @@ template <>
 struct TInfoKind<DataModel::Objects::IConstCurveInfo>
 {
     using Value = const Math::IFunction&;
-    static Value GetDefault(const DataModel::Objects::IConstCurveInfo& info) { return info.GetDefaultCurve(); }
+    static Value GetDefault(const DataModel::Objects::IConstCurveInfo& info)
+    {
+        return info.GetDefaultCurve();
+    }
 };
 
 template <>
 struct TInfoKind<DataModel::Objects::IConstSurfaceInfo>
 {
     using Value = const Math::IBinaryFunction&;
-    static Value GetDefault(const DataModel::Objects::IConstSurfaceInfo& info) { return info.GetDefaultSurface(); }
+    static Value GetDefault(const DataModel::Objects::IConstSurfaceInfo& info)
+    {
+        return info.GetDefaultSurface();
+    }
 };
 
 template <>

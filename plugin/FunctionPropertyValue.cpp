@@ -116,6 +116,7 @@ template class GenericPropertyValueWrapper<Math::IBinaryFunction>;
 
 } // namespace Orvel::DataModel::Objects
 
-ORVEL_REGISTER_CLASS(Orvel::DataModel::Objects::CFunctionPropertyValue, Orvel::DataModel::Objects::IDynamicPropertyValue);
+ORVEL_REGISTER_CLASS(Orvel::DataModel::Objects::CFunctionPropertyValue,
+                     Orvel::DataModel::Objects::IDynamicPropertyValue);
 ORVEL_REGISTER_CLASS(Orvel::DataModel::Objects::CBinaryFunctionPropertyValue,
                      Orvel::DataModel::Objects::IDynamicPropertyValue);

@@ -62,7 +62,8 @@ extern template class GenericPropertyValueWrapper<Math::IBinaryFunction>;
 
 } // namespace Orvel::DataModel::Objects
 
-ORVEL_DECLARE_TYPE_INFO(Orvel::DataModel::Objects::CFunctionPropertyValue, "GenericPropertyValueWrapper<IFunction>",
-                        "{60E838D9-DCCA-411A-ACB4-8467D45379C0}");
+ORVEL_DECLARE_TYPE_INFO(Orvel::DataModel::Objects::CFunctionPropertyValue,
+                        "GenericPropertyValueWrapper<IFunction>", "{60E838D9-DCCA-411A-ACB4-8467D45379C0}");
 ORVEL_DECLARE_TYPE_INFO(Orvel::DataModel::Objects::CBinaryFunctionPropertyValue,
-                        "GenericPropertyValueWrapper<IBinaryFunction>", "{07CCE9DC-E06A-43B9-B552-9D297CC5ED98}");
+                        "GenericPropertyValueWrapper<IBinaryFunction>",
+                        "{07CCE9DC-E06A-43B9-B552-9D297CC5ED98}");

@@ -22,7 +22,10 @@ char* CopyToNewArray(const unsigned char* bytes, std::size_t size)
 
 // Buffer ------------------------------------------------------------------------
 
-CIncrementalDataBuffer::CIncrementalDataBuffer(const Core::IConstNamedAttributes* context) : m_context(context) {}
+CIncrementalDataBuffer::CIncrementalDataBuffer(const Core::IConstNamedAttributes* context)
+    : m_context(context)
+{
+}
 
 CIncrementalDataBuffer::~CIncrementalDataBuffer() = default;
 
@@ -94,10 +97,22 @@ bool CIncrementalDataBuffer::GetString(char*& text) const
     return true;
 }
 
-bool CIncrementalDataBuffer::GetDouble(double& value) const { return GetScalar(EType::Float64, value); }
-bool CIncrementalDataBuffer::GetFloat(float& value) const { return GetScalar(EType::Float32, value); }
-bool CIncrementalDataBuffer::GetInt64(std::int64_t& value) const { return GetScalar(EType::Int64, value); }
-bool CIncrementalDataBuffer::GetInt(int& value) const { return GetScalar(EType::Int32, value); }
+bool CIncrementalDataBuffer::GetDouble(double& value) const
+{
+    return GetScalar(EType::Float64, value);
+}
+bool CIncrementalDataBuffer::GetFloat(float& value) const
+{
+    return GetScalar(EType::Float32, value);
+}
+bool CIncrementalDataBuffer::GetInt64(std::int64_t& value) const
+{
+    return GetScalar(EType::Int64, value);
+}
+bool CIncrementalDataBuffer::GetInt(int& value) const
+{
+    return GetScalar(EType::Int32, value);
+}
 
 bool CIncrementalDataBuffer::GetBool(bool& value) const
 {
@@ -132,7 +147,8 @@ bool CIncrementalDataBuffer::SetObject(const ISerialize& object, const CIncremen
 {
     ReleaseContent();
     const CIncrementalMemDataObject* nestedReference = nullptr;
-    if (reference != nullptr && reference->m_type == EType::Object && reference->m_object && reference->m_size != 0)
+    if (reference != nullptr && reference->m_type == EType::Object && reference->m_object &&
+        reference->m_size != 0)
         nestedReference = reference->m_object.get();
     m_object = std::make_unique<CIncrementalMemDataObject>(nestedReference, false, m_context);
     m_type = EType::Object;
@@ -229,10 +245,22 @@ bool CIncrementalDataBuffer::IsEqualString(const char* text) const
     return length == m_size && std::memcmp(m_bytes.get(), text, length) == 0;
 }
 
-bool CIncrementalDataBuffer::IsEqualDouble(double value) const { return IsEqualScalar(EType::Float64, value); }
-bool CIncrementalDataBuffer::IsEqualFloat(float value) const { return IsEqualScalar(EType::Float32, value); }
-bool CIncrementalDataBuffer::IsEqualInt64(std::int64_t value) const { return IsEqualScalar(EType::Int64, value); }
-bool CIncrementalDataBuffer::IsEqualInt(int value) const { return IsEqualScalar(EType::Int32, value); }
+bool CIncrementalDataBuffer::IsEqualDouble(double value) const
+{
+    return IsEqualScalar(EType::Float64, value);
+}
+bool CIncrementalDataBuffer::IsEqualFloat(float value) const
+{
+    return IsEqualScalar(EType::Float32, value);
+}
+bool CIncrementalDataBuffer::IsEqualInt64(std::int64_t value) const
+{
+    return IsEqualScalar(EType::Int64, value);
+}
+bool CIncrementalDataBuffer::IsEqualInt(int value) const
+{
+    return IsEqualScalar(EType::Int32, value);
+}
 
 bool CIncrementalDataBuffer::IsEqualBool(bool value) const
 {
@@ -262,7 +290,8 @@ std::size_t CIncrementalMemDataObject::CNameHash::operator()(const std::string& 
     return static_cast<std::size_t>(Core::HashStringFnv1a(name.c_str()));
 }
 
-CIncrementalMemDataObject::CIncrementalMemDataObject(const CIncrementalMemDataObject* reference, bool incremental,
+CIncrementalMemDataObject::CIncrementalMemDataObject(const CIncrementalMemDataObject* reference,
+                                                     bool incremental,
                                                      const Core::IConstNamedAttributes* context)
     : m_reference(reference), m_values(8), m_unchanged(reference != nullptr), m_incremental(incremental),
       m_context(context)
@@ -367,8 +396,8 @@ bool CIncrementalMemDataObject::WriteObject(const char* name, const ISerialize& 
     CIncrementalDataEntry* found = m_reference != nullptr ? m_reference->Find(name) : nullptr;
     auto* entry = new CIncrementalDataEntry(m_context);
     bool childUnchanged = false;
-    const bool result =
-        entry->GetBuffer().SetObject(object, found != nullptr ? &found->GetBuffer() : nullptr, childUnchanged);
+    const bool result = entry->GetBuffer().SetObject(object, found != nullptr ? &found->GetBuffer() : nullptr,
+                                                     childUnchanged);
     m_unchanged = m_unchanged && childUnchanged;
     if (!result)
     {
@@ -515,8 +544,8 @@ void CIncrementalMemDataObject::ComputeDifference(const CIncrementalMemDataObjec
             continue;
         }
         if (fromBuffer.GetType() == CIncrementalDataBuffer::EType::Object &&
-            toBuffer.GetType() == CIncrementalDataBuffer::EType::Object && fromBuffer.GetNested() != nullptr &&
-            toBuffer.GetNested() != nullptr)
+            toBuffer.GetType() == CIncrementalDataBuffer::EType::Object &&
+            fromBuffer.GetNested() != nullptr && toBuffer.GetNested() != nullptr)
         {
             auto nested = std::make_unique<CIncrementalMemDataObject>(difference.m_context);
             fromBuffer.GetNested()->ComputeDifference(*toBuffer.GetNested(), *nested);

@@ -19,8 +19,8 @@ int SizeOf(const IConstMIDIEvent& event)
 // Status bytes of the system kinds 7 to 14, in kind order.
 constexpr unsigned char kSystemStatus[] = {0xF0, 0xF7, 0xF8, 0xFA, 0xF2, 0xFB, 0xFC, 0xF1};
 // Kinds of the channel messages by the high nibble 0x8 to 0xE.
-constexpr EMIDIMessageType kChannelKinds[] = {kMIDINoteOff,         kMIDINoteOn,         kMIDIPolyKeyPressure,
-                                              kMIDIControlChange,   kMIDIProgramChange,  kMIDIChannelPressure,
+constexpr EMIDIMessageType kChannelKinds[] = {kMIDINoteOff,       kMIDINoteOn,        kMIDIPolyKeyPressure,
+                                              kMIDIControlChange, kMIDIProgramChange, kMIDIChannelPressure,
                                               kMIDIPitchBend};
 // High nibbles of the channel kinds 0 to 6, in kind order.
 constexpr unsigned char kChannelNibble[] = {0x80, 0x90, 0xB0, 0xC0, 0xE0, 0xA0, 0xD0};
@@ -51,7 +51,8 @@ bool IsSysExMIDIEvent(const IConstMIDIEvent& event)
     if (size == 0)
         return false;
     const unsigned char* data = event.GetData();
-    return std::all_of(data, data + size, [](unsigned char byte) { return byte < 0x80 || byte == 0xF0 || byte == 0xF7; });
+    return std::all_of(data, data + size,
+                       [](unsigned char byte) { return byte < 0x80 || byte == 0xF0 || byte == 0xF7; });
 }
 
 int GetMIDIChannel(const IConstMIDIEvent& event)

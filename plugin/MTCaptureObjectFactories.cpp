@@ -204,7 +204,8 @@ const char* TMTRefCountCaptureObjectFactory<T, Info, CInfo>::CreateValueText() c
 // Output objects ------------------------------------------------------------------
 
 template <typename Info, typename CInfo>
-void TMTCaptureObjectFactory<Info, CInfo>::Setup(const Info& description, Pointer coreValue, Core::ILock* sharedLock)
+void TMTCaptureObjectFactory<Info, CInfo>::Setup(const Info& description, Pointer coreValue,
+                                                 Core::ILock* sharedLock)
 {
     CopyDescriptionSharingUserData(m_info, description);
     Bind(coreValue);
@@ -273,14 +274,15 @@ template class TMTRefCountCaptureObjectFactory<const char*, DataModel::Objects::
                                                DataModel::Objects::CStringInfo>;
 template class TMTRefCountCaptureObjectFactory<const Math::IFunction&, DataModel::Objects::IConstCurveInfo,
                                                DataModel::Objects::CCurveInfo>;
-template class TMTRefCountCaptureObjectFactory<const Math::IBinaryFunction&, DataModel::Objects::IConstSurfaceInfo,
-                                               DataModel::Objects::CSurfaceInfo>;
+template class TMTRefCountCaptureObjectFactory<
+    const Math::IBinaryFunction&, DataModel::Objects::IConstSurfaceInfo, DataModel::Objects::CSurfaceInfo>;
 template class TMTRefCountCaptureObjectFactory<const DataModel::Objects::IDynamicPropertyValue&,
                                                DataModel::Objects::IConstCustomPropertyInfo,
                                                DataModel::Objects::CCustomPropertyInfo>;
 template class TMTCaptureObjectFactory<DataModel::Objects::IConstStringInfo, DataModel::Objects::CStringInfo>;
 template class TMTCaptureObjectFactory<DataModel::Objects::IConstCurveInfo, DataModel::Objects::CCurveInfo>;
-template class TMTCaptureObjectFactory<DataModel::Objects::IConstSurfaceInfo, DataModel::Objects::CSurfaceInfo>;
+template class TMTCaptureObjectFactory<DataModel::Objects::IConstSurfaceInfo,
+                                       DataModel::Objects::CSurfaceInfo>;
 template class TMTCaptureObjectFactory<DataModel::Objects::IConstCustomPropertyInfo,
                                        DataModel::Objects::CCustomPropertyInfo>;
 

@@ -328,17 +328,19 @@ public:
         : TConstMTCaptureObjectFactories::TFactoryCollection(descriptions.GetCount())
     {
         for (int i = 0; i < descriptions.GetCount(); ++i)
-            this->GetElement(i).Setup(descriptions.GetAt(i),
-                                      i < values.GetCount() ? TFactoryKind<T>::ToPointer(values.GetAt(i)) : nullptr,
-                                      sharedLock);
+            this->GetElement(i).Setup(
+                descriptions.GetAt(i),
+                i < values.GetCount() ? TFactoryKind<T>::ToPointer(values.GetAt(i)) : nullptr, sharedLock);
     }
 };
 
 // The four kinds.
-using CMTInputStringFactory = TMTRefCountCaptureObjectFactory<const char*, DataModel::Objects::IConstStringInfo,
-                                                              DataModel::Objects::CStringInfo>;
-using CMTInputCurveFactory = TMTRefCountCaptureObjectFactory<const Math::IFunction&, DataModel::Objects::IConstCurveInfo,
-                                                             DataModel::Objects::CCurveInfo>;
+using CMTInputStringFactory =
+    TMTRefCountCaptureObjectFactory<const char*, DataModel::Objects::IConstStringInfo,
+                                    DataModel::Objects::CStringInfo>;
+using CMTInputCurveFactory =
+    TMTRefCountCaptureObjectFactory<const Math::IFunction&, DataModel::Objects::IConstCurveInfo,
+                                    DataModel::Objects::CCurveInfo>;
 using CMTInputSurfaceFactory =
     TMTRefCountCaptureObjectFactory<const Math::IBinaryFunction&, DataModel::Objects::IConstSurfaceInfo,
                                     DataModel::Objects::CSurfaceInfo>;
@@ -348,25 +350,28 @@ using CMTInputPropertyFactory =
                                     DataModel::Objects::CCustomPropertyInfo>;
 using CMTOutputStringFactory =
     TMTCaptureObjectFactory<DataModel::Objects::IConstStringInfo, DataModel::Objects::CStringInfo>;
-using CMTOutputCurveFactory = TMTCaptureObjectFactory<DataModel::Objects::IConstCurveInfo, DataModel::Objects::CCurveInfo>;
+using CMTOutputCurveFactory =
+    TMTCaptureObjectFactory<DataModel::Objects::IConstCurveInfo, DataModel::Objects::CCurveInfo>;
 using CMTOutputSurfaceFactory =
     TMTCaptureObjectFactory<DataModel::Objects::IConstSurfaceInfo, DataModel::Objects::CSurfaceInfo>;
-using CMTOutputPropertyFactory =
-    TMTCaptureObjectFactory<DataModel::Objects::IConstCustomPropertyInfo, DataModel::Objects::CCustomPropertyInfo>;
+using CMTOutputPropertyFactory = TMTCaptureObjectFactory<DataModel::Objects::IConstCustomPropertyInfo,
+                                                         DataModel::Objects::CCustomPropertyInfo>;
 
 extern template class TMTRefCountCaptureObjectFactory<const char*, DataModel::Objects::IConstStringInfo,
                                                       DataModel::Objects::CStringInfo>;
-extern template class TMTRefCountCaptureObjectFactory<const Math::IFunction&, DataModel::Objects::IConstCurveInfo,
-                                                      DataModel::Objects::CCurveInfo>;
-extern template class TMTRefCountCaptureObjectFactory<const Math::IBinaryFunction&,
-                                                      DataModel::Objects::IConstSurfaceInfo,
-                                                      DataModel::Objects::CSurfaceInfo>;
+extern template class TMTRefCountCaptureObjectFactory<
+    const Math::IFunction&, DataModel::Objects::IConstCurveInfo, DataModel::Objects::CCurveInfo>;
+extern template class TMTRefCountCaptureObjectFactory<
+    const Math::IBinaryFunction&, DataModel::Objects::IConstSurfaceInfo, DataModel::Objects::CSurfaceInfo>;
 extern template class TMTRefCountCaptureObjectFactory<const DataModel::Objects::IDynamicPropertyValue&,
                                                       DataModel::Objects::IConstCustomPropertyInfo,
                                                       DataModel::Objects::CCustomPropertyInfo>;
-extern template class TMTCaptureObjectFactory<DataModel::Objects::IConstStringInfo, DataModel::Objects::CStringInfo>;
-extern template class TMTCaptureObjectFactory<DataModel::Objects::IConstCurveInfo, DataModel::Objects::CCurveInfo>;
-extern template class TMTCaptureObjectFactory<DataModel::Objects::IConstSurfaceInfo, DataModel::Objects::CSurfaceInfo>;
+extern template class TMTCaptureObjectFactory<DataModel::Objects::IConstStringInfo,
+                                              DataModel::Objects::CStringInfo>;
+extern template class TMTCaptureObjectFactory<DataModel::Objects::IConstCurveInfo,
+                                              DataModel::Objects::CCurveInfo>;
+extern template class TMTCaptureObjectFactory<DataModel::Objects::IConstSurfaceInfo,
+                                              DataModel::Objects::CSurfaceInfo>;
 extern template class TMTCaptureObjectFactory<DataModel::Objects::IConstCustomPropertyInfo,
                                               DataModel::Objects::CCustomPropertyInfo>;
 

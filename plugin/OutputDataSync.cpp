@@ -50,9 +50,10 @@ void COutputDataSync::SetRefreshRate(double rate)
 void COutputDataSync::AddSamples(std::int32_t count)
 {
     const std::int64_t sum = std::int64_t{m_counter.load(std::memory_order_relaxed)} + count;
-    m_counter.store(static_cast<std::int32_t>(std::clamp<std::int64_t>(sum, std::numeric_limits<std::int32_t>::min(),
-                                                                       std::numeric_limits<std::int32_t>::max())),
-                    std::memory_order_relaxed);
+    m_counter.store(
+        static_cast<std::int32_t>(std::clamp<std::int64_t>(sum, std::numeric_limits<std::int32_t>::min(),
+                                                           std::numeric_limits<std::int32_t>::max())),
+        std::memory_order_relaxed);
 }
 
 void COutputDataSync::SetSampleRate(double sampleRate, bool randomPhase)

@@ -5,7 +5,8 @@
 namespace Orvel::Audio::DSP
 {
 
-CParamsValues::CParamsValues(std::int32_t count, const double* values) : m_count(std::max<std::int32_t>(count, 0))
+CParamsValues::CParamsValues(std::int32_t count, const double* values)
+    : m_count(std::max<std::int32_t>(count, 0))
 {
     if (m_count == 0)
         return;
@@ -14,6 +15,8 @@ CParamsValues::CParamsValues(std::int32_t count, const double* values) : m_count
         std::copy(values, values + m_count, m_values.get());
 }
 
-CParamsValues::CParamsValues(const CParamsValues& other) : CParamsValues(other.m_count, other.m_values.get()) {}
+CParamsValues::CParamsValues(const CParamsValues& other) : CParamsValues(other.m_count, other.m_values.get())
+{
+}
 
 } // namespace Orvel::Audio::DSP

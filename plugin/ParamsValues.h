@@ -14,7 +14,8 @@
 namespace Orvel::Audio::DSP
 {
 
-class CParamsValues : public virtual Core::IValueVector<double>, public virtual Core::IConstValueVector<double>
+class CParamsValues : public virtual Core::IValueVector<double>,
+                      public virtual Core::IConstValueVector<double>
 {
 public:
     // `count` values copied from the first `count` entries of `values`, or all

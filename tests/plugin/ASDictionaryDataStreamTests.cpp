@@ -167,8 +167,8 @@ TEST_F(ScriptDictionaryTest, StringsStoredByAScriptAreReadAsNumbers)
         bool readsInt;
         int intValue;
     };
-    const Case cases[] = {{"n", true, 42}, {"m", true, 4}, {"padded", true, -3}, {"word", false, 77},
-                          {"missing", false, 77}};
+    const Case cases[] = {
+        {"n", true, 42}, {"m", true, 4}, {"padded", true, -3}, {"word", false, 77}, {"missing", false, 77}};
     for (const Case& c : cases)
     {
         int value = 77;

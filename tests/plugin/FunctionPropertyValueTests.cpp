@@ -10,17 +10,18 @@
 #include <memory>
 
 using namespace Orvel;
+using Audio::DSP::Functions::CBiquadGain;
 using DataModel::Objects::CBinaryFunctionPropertyValue;
 using DataModel::Objects::CFunctionPropertyValue;
 using DataModel::Objects::IDynamicPropertyValue;
-using Audio::DSP::Functions::CBiquadGain;
 
 namespace
 {
 
 std::unique_ptr<IDynamicPropertyValue> CreateByTypeId(const char* typeId)
 {
-    return std::unique_ptr<IDynamicPropertyValue>(Runtime::CreateRuntimeObjectAs<IDynamicPropertyValue>(typeId));
+    return std::unique_ptr<IDynamicPropertyValue>(
+        Runtime::CreateRuntimeObjectAs<IDynamicPropertyValue>(typeId));
 }
 
 TEST(FunctionPropertyValue, RoundTripsByTypeIdThroughTheClassRegistry)
@@ -36,8 +37,8 @@ TEST(FunctionPropertyValue, RoundTripsByTypeIdThroughTheClassRegistry)
     ASSERT_NE(restored, nullptr);
     EXPECT_EQ(restored->GetConstInterface(Runtime::TypeIdOf<Math::IFunction>()), nullptr);
     ASSERT_TRUE(restored->DeSerialize(stream));
-    const auto* function =
-        static_cast<const Math::IFunction*>(restored->GetConstInterface(Runtime::TypeIdOf<Math::IFunction>()));
+    const auto* function = static_cast<const Math::IFunction*>(
+        restored->GetConstInterface(Runtime::TypeIdOf<Math::IFunction>()));
     ASSERT_NE(function, nullptr);
     EXPECT_EQ(function->Evaluate(0.0), 3.0);
     EXPECT_FALSE(restored->Equals(value)); // equal functions, different objects
@@ -120,7 +121,8 @@ TEST(FunctionPropertyValue, APartialObjectWithoutTypeMergesIntoACopy)
     EXPECT_EQ(merged.GetInputCoeff0(), 1.0);
     EXPECT_EQ(merged.GetOutputCoeff2(), 5.0);
     // The copy taken earlier keeps the function as it was.
-    const auto& kept = dynamic_cast<const CBiquadGain&>(*dynamic_cast<CFunctionPropertyValue&>(*earlierCopy).GetFunction());
+    const auto& kept =
+        dynamic_cast<const CBiquadGain&>(*dynamic_cast<CFunctionPropertyValue&>(*earlierCopy).GetFunction());
     EXPECT_EQ(kept.GetInputCoeff1(), 2.0);
 
     // A partial stream without the entry changes nothing.

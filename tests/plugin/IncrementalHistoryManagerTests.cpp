@@ -23,7 +23,8 @@ public:
         if (history != nullptr)
             restoringWhileSaving |= history->IsRestoring();
         const Orvel::Core::IConstNamedAttributes* context = out.GetContext();
-        sawUndoContext = context != nullptr && std::string(context->GetValue("ApplicativeContext")) == "Undo" &&
+        sawUndoContext = context != nullptr &&
+                         std::string(context->GetValue("ApplicativeContext")) == "Undo" &&
                          std::string(context->GetValue("Incremental")) == "true";
         for (const auto& [name, value] : values)
             out.WriteInt(name.c_str(), value);

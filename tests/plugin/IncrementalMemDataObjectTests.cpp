@@ -91,32 +91,70 @@ TEST(IncrementalMemDataObject, WhatCountsAsChanged)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const CompareCase cases[] = {
-        {"Int32 5 against Int64 5", [](auto& o) { o.WriteInt64("v", 5); }, [](auto& o) { o.WriteInt("v", 5); }, false},
-        {"0.0 against -0.0 double", [](auto& o) { o.WriteDouble("v", 0.0); }, [](auto& o) { o.WriteDouble("v", -0.0); },
-         true},
-        {"0.0 against -0.0 float", [](auto& o) { o.WriteFloat("v", 0.0f); }, [](auto& o) { o.WriteFloat("v", -0.0f); },
-         true},
-        {"NaN against NaN", [&](auto& o) { o.WriteDouble("v", nan); }, [&](auto& o) { o.WriteDouble("v", nan); },
-         false},
+        {"Int32 5 against Int64 5", [](auto& o) { o.WriteInt64("v", 5); },
+         [](auto& o) { o.WriteInt("v", 5); }, false},
+        {"0.0 against -0.0 double", [](auto& o) { o.WriteDouble("v", 0.0); },
+         [](auto& o) { o.WriteDouble("v", -0.0); }, true},
+        {"0.0 against -0.0 float", [](auto& o) { o.WriteFloat("v", 0.0f); },
+         [](auto& o) { o.WriteFloat("v", -0.0f); }, true},
+        {"NaN against NaN", [&](auto& o) { o.WriteDouble("v", nan); },
+         [&](auto& o) { o.WriteDouble("v", nan); }, false},
         {"fewer names", [](auto& o) { WriteBasic(o); }, [](auto& o) { o.WriteInt("a", 1); }, true},
-        {"a name the reference lacks", [](auto& o) { o.WriteInt("a", 1); }, [](auto& o) { o.WriteInt("z", 1); },
-         false},
+        {"a name the reference lacks", [](auto& o) { o.WriteInt("a", 1); },
+         [](auto& o) { o.WriteInt("z", 1); }, false},
         {"null name", [](auto& o) { o.WriteInt("a", 1); }, [](auto& o) { o.WriteInt(nullptr, 1); }, false},
         {"empty name", [](auto& o) { o.WriteInt("a", 1); }, [](auto& o) { o.WriteBool("", true); }, false},
         {"bool", [](auto& o) { o.WriteBool("v", true); }, [](auto& o) { o.WriteBool("v", true); }, true},
-        {"other bool", [](auto& o) { o.WriteBool("v", true); }, [](auto& o) { o.WriteBool("v", false); }, false},
-        {"null text", [](auto& o) { o.WriteString("v", nullptr); }, [](auto& o) { o.WriteString("v", nullptr); },
-         true},
+        {"other bool", [](auto& o) { o.WriteBool("v", true); }, [](auto& o) { o.WriteBool("v", false); },
+         false},
+        {"null text", [](auto& o) { o.WriteString("v", nullptr); },
+         [](auto& o) { o.WriteString("v", nullptr); }, true},
         {"null against empty text", [](auto& o) { o.WriteString("v", nullptr); },
          [](auto& o) { o.WriteString("v", ""); }, false},
-        {"empty blocks", [](auto& o) { o.WriteData("v", "", 0); }, [](auto& o) { o.WriteData("v", "", 0); }, true},
-        {"other bytes", [](auto& o) { o.WriteData("v", "ab", 2); }, [](auto& o) { o.WriteData("v", "ac", 2); },
-         false},
-        {"same nested object", [](auto& o) { o.WriteObject("n", CWriter([](auto& n) { WriteBasic(n); return true; })); },
-         [](auto& o) { o.WriteObject("n", CWriter([](auto& n) { WriteBasic(n); return true; })); }, true},
+        {"empty blocks", [](auto& o) { o.WriteData("v", "", 0); }, [](auto& o) { o.WriteData("v", "", 0); },
+         true},
+        {"other bytes", [](auto& o) { o.WriteData("v", "ab", 2); },
+         [](auto& o) { o.WriteData("v", "ac", 2); }, false},
+        {"same nested object",
+         [](auto& o)
+         {
+             o.WriteObject("n", CWriter(
+                                    [](auto& n)
+                                    {
+                                        WriteBasic(n);
+                                        return true;
+                                    }));
+         },
+         [](auto& o)
+         {
+             o.WriteObject("n", CWriter(
+                                    [](auto& n)
+                                    {
+                                        WriteBasic(n);
+                                        return true;
+                                    }));
+         },
+         true},
         {"changed nested value",
-         [](auto& o) { o.WriteObject("n", CWriter([](auto& n) { WriteBasic(n); return true; })); },
-         [](auto& o) { o.WriteObject("n", CWriter([](auto& n) { WriteBasic(n, 2); return true; })); }, false},
+         [](auto& o)
+         {
+             o.WriteObject("n", CWriter(
+                                    [](auto& n)
+                                    {
+                                        WriteBasic(n);
+                                        return true;
+                                    }));
+         },
+         [](auto& o)
+         {
+             o.WriteObject("n", CWriter(
+                                    [](auto& n)
+                                    {
+                                        WriteBasic(n, 2);
+                                        return true;
+                                    }));
+         },
+         false},
         {"object against plain value", [](auto& o) { o.WriteInt("n", 1); },
          [](auto& o) { o.WriteObject("n", CWriter([](auto&) { return true; })); }, false},
     };
@@ -192,7 +230,12 @@ TEST(IncrementalMemDataObject, AFailedObjectWriteLeavesNoEntry)
 {
     CIncrementalMemDataObject snapshot(nullptr, false, nullptr);
     snapshot.WriteInt("n", 1);
-    EXPECT_FALSE(snapshot.WriteObject("n", CWriter([](auto& n) { n.WriteInt("x", 1); return false; })));
+    EXPECT_FALSE(snapshot.WriteObject("n", CWriter(
+                                               [](auto& n)
+                                               {
+                                                   n.WriteInt("x", 1);
+                                                   return false;
+                                               })));
     EXPECT_FALSE(snapshot.HasValue("n"));
 }
 

@@ -92,9 +92,11 @@ CCustomPropertyInfo MakePropertyInfo(const char* name, int defaultValue)
 TEST(MTCaptureObjectFactories, NewInputCollectionsHoldCopiesOfTheDefaults)
 {
     const CStringInfo strings[] = {CStringInfo("a", nullptr, "first"), CStringInfo("b", nullptr, "second")};
-    Core::TCollection<CStringInfo, IConstStringInfo, Core::IConstVector<IConstStringInfo>> stringInfos(2, strings);
+    Core::TCollection<CStringInfo, IConstStringInfo, Core::IConstVector<IConstStringInfo>> stringInfos(
+        2, strings);
     System::CCriticalSection lock;
-    TMTRefCountCaptureObjectFactories<const char*, IConstStringInfo, CStringInfo> stringObjects(stringInfos, &lock);
+    TMTRefCountCaptureObjectFactories<const char*, IConstStringInfo, CStringInfo> stringObjects(stringInfos,
+                                                                                                &lock);
     ASSERT_EQ(stringObjects.GetCount(), 2);
     EXPECT_EQ(TakeText(stringObjects.GetAt(0).CreateValue()), "first");
     EXPECT_EQ(TakeText(stringObjects.GetAt(1).CreateValue()), "second");
@@ -102,13 +104,13 @@ TEST(MTCaptureObjectFactories, NewInputCollectionsHoldCopiesOfTheDefaults)
     EXPECT_STREQ(stringObjects.GetAt(1).GetInfo().GetName(), "b");
 
     const Math::CConstantFunction curveDefault(2.5);
-    const CCurveInfo curve("curve", nullptr, DataModel::Objects::CParamInfo(), DataModel::Objects::CParamInfo(),
-                           &curveDefault);
+    const CCurveInfo curve("curve", nullptr, DataModel::Objects::CParamInfo(),
+                           DataModel::Objects::CParamInfo(), &curveDefault);
     Core::TCollection<CCurveInfo, IConstCurveInfo, Core::IConstVector<IConstCurveInfo>> curveInfos(1, &curve);
     CMTInputCurveFactory::Kind::Copy copy = nullptr;
     {
-        TMTRefCountCaptureObjectFactories<const Math::IFunction&, IConstCurveInfo, CCurveInfo> curves(curveInfos,
-                                                                                                      nullptr);
+        TMTRefCountCaptureObjectFactories<const Math::IFunction&, IConstCurveInfo, CCurveInfo> curves(
+            curveInfos, nullptr);
         copy = curves.GetAt(0).CreateValue();
         ASSERT_NE(copy, nullptr);
         EXPECT_NE(copy, &curveDefault);
@@ -123,9 +125,11 @@ TEST(MTCaptureObjectFactories, NewInputCollectionsHoldCopiesOfTheDefaults)
     const int aliveBefore = CCountedValue::s_alive.load();
     {
         const CCustomPropertyInfo property = MakePropertyInfo("prop", 7);
-        Core::TCollection<CCustomPropertyInfo, IConstCustomPropertyInfo, Core::IConstVector<IConstCustomPropertyInfo>>
+        Core::TCollection<CCustomPropertyInfo, IConstCustomPropertyInfo,
+                          Core::IConstVector<IConstCustomPropertyInfo>>
             propertyInfos(1, &property);
-        TMTRefCountCaptureObjectFactories<const IDynamicPropertyValue&, IConstCustomPropertyInfo, CCustomPropertyInfo>
+        TMTRefCountCaptureObjectFactories<const IDynamicPropertyValue&, IConstCustomPropertyInfo,
+                                          CCustomPropertyInfo>
             properties(propertyInfos, &lock);
         std::unique_ptr<IDynamicPropertyValue> value(properties.GetAt(0).CreateValue());
         EXPECT_EQ(dynamic_cast<CCountedValue&>(*value).Get(), 7);
@@ -148,24 +152,28 @@ TEST(MTCaptureObjectFactories, UnchangedValuesStoreNothingAndFireNothing)
         {"same text", [](auto& s, auto&, auto&) { s.SetValue("text"); }, 0},
         {"other text", [](auto& s, auto&, auto&) { s.SetValue("other"); }, 1},
         {"null text", [](auto& s, auto&, auto&) { s.SetValue(nullptr); }, 1},
-        {"adopted same text", [](auto& s, auto&, auto&) { s.AdoptValue(TFactoryKind<const char*>::Clone("text")); }, 0},
+        {"adopted same text",
+         [](auto& s, auto&, auto&) { s.AdoptValue(TFactoryKind<const char*>::Clone("text")); }, 0},
         {"adopted other text",
          [](auto& s, auto&, auto&) { s.AdoptValue(TFactoryKind<const char*>::Clone("new")); }, 1},
         {"the held curve itself",
-         [](auto&, auto& c, auto&) {
+         [](auto&, auto& c, auto&)
+         {
              auto held = c.GetCurrentItem();
              c.SetValue(held->GetItem());
          },
          0},
         {"adopting the held curve",
-         [](auto&, auto& c, auto&) {
+         [](auto&, auto& c, auto&)
+         {
              auto held = c.GetCurrentItem();
              c.AdoptValue(const_cast<Math::IFunction*>(&held->GetItem()));
          },
          0},
         {"an equal curve object", [](auto&, auto& c, auto&) { c.SetValue(Math::CConstantFunction(1.0)); }, 1},
         {"an equal property value", [](auto&, auto&, auto& p) { p.SetValue(CCountedValue(3)); }, 0},
-        {"adopted equal property value", [](auto&, auto&, auto& p) { p.AdoptValue(new CCountedValue(3)); }, 0},
+        {"adopted equal property value", [](auto&, auto&, auto& p) { p.AdoptValue(new CCountedValue(3)); },
+         0},
         {"another property value", [](auto&, auto&, auto& p) { p.SetValue(CCountedValue(4)); }, 1},
     };
     const int aliveBefore = CCountedValue::s_alive.load();
@@ -177,7 +185,8 @@ TEST(MTCaptureObjectFactories, UnchangedValuesStoreNothingAndFireNothing)
         text.Setup(CStringInfo("s", nullptr, "text"), &lock);
         CMTInputCurveFactory curve;
         const Math::CConstantFunction one(1.0);
-        curve.Setup(CCurveInfo("c", nullptr, DataModel::Objects::CParamInfo(), DataModel::Objects::CParamInfo(), &one),
+        curve.Setup(CCurveInfo("c", nullptr, DataModel::Objects::CParamInfo(),
+                               DataModel::Objects::CParamInfo(), &one),
                     &lock);
         CMTInputPropertyFactory property;
         property.Setup(MakePropertyInfo("p", 3), &lock);
@@ -193,7 +202,8 @@ TEST(MTCaptureObjectFactories, UnchangedValuesStoreNothingAndFireNothing)
         c.store(text, curve, property);
 
         EXPECT_EQ(textEvents.Count() + curveEvents.Count() + propertyEvents.Count(), c.expectedEvents);
-        const bool replaced = text.GetCurrentItem().Get() != textItem || curve.GetCurrentItem().Get() != curveItem ||
+        const bool replaced = text.GetCurrentItem().Get() != textItem ||
+                              curve.GetCurrentItem().Get() != curveItem ||
                               property.GetCurrentItem().Get() != propertyItem;
         EXPECT_EQ(replaced, c.expectedEvents != 0);
         // Whatever was adopted and not kept is already gone: no reader held it.
@@ -379,7 +389,8 @@ TEST(MTCaptureObjectFactories, OutputObjectsFollowTheCoresValues)
 
     // Output strings hand a text to their description; input objects ignore it.
     const CStringInfo stringInfo("text");
-    Core::TCollection<CStringInfo, IConstStringInfo, Core::IConstVector<IConstStringInfo>> stringInfos(1, &stringInfo);
+    Core::TCollection<CStringInfo, IConstStringInfo, Core::IConstVector<IConstStringInfo>> stringInfos(
+        1, &stringInfo);
     Core::ValueVector<const char*> texts(1);
     texts.SetAt(0, "core text");
     TConstMTCaptureObjectFactories<IConstStringInfo, CStringInfo> strings(stringInfos, texts, nullptr);
