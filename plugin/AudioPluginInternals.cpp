@@ -1,0 +1,639 @@
+#include "plugin/AudioPluginInternals.h"
+
+#include "core/MessageLoop.h"
+#include "core/ThreadInvoker.h"
+#include "datamodel/description/PackageInfo.h"
+#include "datamodel/description/ParamValueToText.h"
+#include "datamodel/processing/Filter.h"
+#include "datamodel/processing/ProcessInfo.h"
+#include "datamodel/proxies/MTSharedMetadata.h"
+#include "plugin/SingletonInstance.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace Orvel::Audio::Plugin
+{
+
+using DataModel::Objects::CMTSharedMetadata;
+using DataModel::Objects::CParamInfo;
+using DataModel::Objects::IConstParamInfo;
+
+namespace
+{
+
+constexpr int kPurgePeriodMs = 100;
+constexpr int kProgramChangePeriodMs = 50;
+constexpr std::size_t kQueuedMIDICapacity = 4096;
+// A parameter of this many steps is a momentary action: undo leaves it out.
+constexpr int kActionSteps = 3;
+
+// Copies `text` into `buffer` (size bytes, terminated), cutting it at a UTF-8
+// character boundary so that no multi-byte character is split.
+void CopyCutAtCharacter(char* buffer, std::size_t size, const char* text)
+{
+    buffer[0] = '\0';
+    if (text == nullptr || size == 0)
+        return;
+    std::size_t length = std::strlen(text);
+    if (length > size - 1)
+    {
+        length = size - 1;
+        // Step back over continuation bytes (10xxxxxx) to the start of the cut character.
+        while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
+            --length;
+    }
+    std::memcpy(buffer, text, length);
+    buffer[length] = '\0';
+}
+
+// A "locked" metadata switch with the given default.
+CMTSharedMetadata* MakeLockedMetadata(double lockedDefault, const char* description)
+{
+    auto* metadata = new CMTSharedMetadata;
+    metadata->AddParam("locked", CParamInfo(2, 0.0, 1.0, lockedDefault, "locked", nullptr, description));
+    return metadata;
+}
+
+// Runs one command on the capture event and another on the release event of a
+// capture object it does not own.
+class CGestureCallbacks : public virtual Core::ICommand
+{
+public:
+    CGestureCallbacks(const Core::IConstCapture& capture, Core::ICommand& onCapture, Core::ICommand& onRelease)
+        : m_capture(capture), m_onCapture(onCapture), m_onRelease(onRelease)
+    {
+        m_capture.GetCaptureEvent().AddListener(this);
+        m_capture.GetReleaseEvent().AddListener(&m_releaseCommand);
+    }
+    ~CGestureCallbacks() override
+    {
+        m_capture.GetCaptureEvent().Disconnect(this);
+        m_capture.GetReleaseEvent().Disconnect(&m_releaseCommand);
+    }
+    void Execute() override { m_onCapture.Execute(); }
+
+private:
+    void OnRelease() { m_onRelease.Execute(); }
+
+    const Core::IConstCapture& m_capture;
+    Core::ICommand& m_onCapture;
+    Core::ICommand& m_onRelease;
+    Core::TCommand<CGestureCallbacks> m_releaseCommand{this, &CGestureCallbacks::OnRelease};
+};
+
+// Runs a command on an event it does not own.
+class CEventCallback : public virtual Core::ICommand
+{
+public:
+    CEventCallback(Core::IEventProvider& event, Core::ICommand& target) : m_event(event), m_target(target)
+    {
+        m_event.AddListener(this);
+    }
+    ~CEventCallback() override { m_event.Disconnect(this); }
+    void Execute() override { m_target.Execute(); }
+
+private:
+    Core::IEventProvider& m_event;
+    Core::ICommand& m_target;
+};
+
+struct CWorkerTag;
+
+} // namespace
+
+// The buffer a core queues MIDI into for later blocks: room for 4096 events,
+// reserved once; events beyond that are refused.
+class CAudioPluginInternalsBase::CQueuedMIDI : public MIDI::IMIDITarget
+{
+public:
+    CQueuedMIDI() { m_events.reserve(kQueuedMIDICapacity); }
+
+    bool AddEvent(const MIDI::IConstMIDIEvent& event) override
+    {
+        Core::CLockGuard guard(m_lock);
+        if (m_events.size() >= kQueuedMIDICapacity)
+            return false;
+        if (!m_events.empty() && event.GetTime() < m_events.back().GetTime())
+            m_sorted = false;
+        m_events.emplace_back(event);
+        return true;
+    }
+    bool AddEvents(const Core::IConstVector<MIDI::IConstMIDIEvent>& events) override
+    {
+        bool all = true;
+        for (int i = 0; i < events.GetCount(); ++i)
+            all = AddEvent(events.GetAt(i)) && all;
+        return all;
+    }
+
+    bool Take(std::vector<MIDI::CMIDIEvent>& out, int samples)
+    {
+        Core::CLockGuard guard(m_lock);
+        if (m_events.empty())
+            return false;
+        if (!m_sorted)
+        {
+            std::stable_sort(m_events.begin(), m_events.end(),
+                             [](const MIDI::CMIDIEvent& a, const MIDI::CMIDIEvent& b)
+                             { return a.GetTime() < b.GetTime(); });
+            m_sorted = true;
+        }
+        std::size_t due = 0;
+        while (due < m_events.size() && m_events[due].GetTime() < samples)
+            out.push_back(m_events[due++]);
+        m_events.erase(m_events.begin(), m_events.begin() + static_cast<std::ptrdiff_t>(due));
+        for (MIDI::CMIDIEvent& event : m_events)
+            event.SetTime(event.GetTime() - samples);
+        return due > 0;
+    }
+
+private:
+    System::CCriticalSection m_lock;
+    std::vector<MIDI::CMIDIEvent> m_events;
+    bool m_sorted = true;
+};
+
+namespace
+{
+using CWorkerHolder = TSingletonInstance<System::CMessageLoopThread, CWorkerTag, System::CCriticalSection>;
+} // namespace
+
+CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginRecord& record, IStaticSettings& settings,
+                                                     const char* hostKind, System::IThreadInvoker* guiInvoker)
+    : m_staticSettings(settings), m_options(record.options), m_guiInvoker(guiInvoker), m_core(record.filter),
+      m_bypassInfo(0, 0.0, 1.0, 0.0, "Bypass", "", "", new DataModel::Objects::CEnumToText("Off;On", 0, false)),
+      m_inputInfos(m_bypassInfo, m_core->GetInputParams()), m_globalModel(record.modelCallback),
+      m_midi(m_inputInfos.GetCount(), m_core->GetOutputParams().GetCount()), m_midiProcessor(m_midi),
+      m_queuedMIDI(std::make_unique<CQueuedMIDI>())
+{
+    CopyCutAtCharacter(m_hostKind, sizeof(m_hostKind), hostKind);
+
+    m_bypassInfo.AttachUserData(MakeLockedMetadata(1.0, "Item is Locked when loading presets"), true);
+    m_midiInfo.SetName("MIDIController");
+    m_midiInfo.AttachUserData(MakeLockedMetadata(0.0, "If true, item is Locked when loading presets"), true);
+
+    m_midiInputDefault.SetValue(true);
+    m_midiOutputDefault.SetValue(true);
+    m_cyclePresetsInBank.SetValue(false);
+    m_programChangeChannel.SetValue(-1);
+    m_selectedIOConfig.SetValue(-1);
+
+    if (record.productInfo != nullptr)
+        m_productInfo = std::make_unique<DSP::CFilterProductInfo>(*record.productInfo);
+
+    m_bridge = std::make_unique<CCoreProcessingBridge>(*m_core);
+    m_bridge->SetCpuMetering(m_options.cpuMeter);
+
+    CAudioPluginDefaultSettings& defaults = m_staticSettings.GetDefaultSettings();
+    defaults.GetInputCCSettingsChangedEvent().AddListener(&m_inputCCCommand);
+    defaults.GetOutputCCSettingsChangedEvent().AddListener(&m_outputCCCommand);
+    defaults.GetOutputRefreshRateChangedEvent().AddListener(&m_refreshRateCommand);
+    defaults.GetMIDIOutForInputParamsEnabledChangedEvent().AddListener(&m_midiOutCommand);
+    m_listeningToGlobals = true;
+    m_selectedIOConfig.GetValueChangedEvent().AddListener(&m_ioConfigCommand);
+
+    m_history.SetMaxStates(static_cast<int>(m_options.undoHistorySize));
+    m_history.SetIncrementalRestore(true);
+
+    defaults.SetDefaultOutputRefreshRate(record.outputRefreshRate);
+    m_staticSettings.Init(m_inputInfos, m_core->GetOutputParams());
+    defaults.GetInputCCSettings(m_midi.GetInputCCSettings());
+    defaults.GetOutputCCSettings(m_midi.GetOutputCCSettings());
+    m_midi.SetMIDIOutForInputParamsEnabled(defaults.IsMIDIOutForInputParamsEnabled());
+    OnGlobalRefreshRate();
+
+    m_hasCoreState = m_core->GetMIDIOutput() != nullptr;
+
+    // Input objects other than parameters: the core sees them at the next block,
+    // the GUI and undo hear of every change, gestures count towards the edit capture.
+    CCoreProcessingBridge& bridge = *m_bridge;
+    for (int i = 0; i < bridge.GetPrivateInputParams().GetCount(); ++i)
+    {
+        CParamObject& param = bridge.GetPrivateInputParams().GetAt(i);
+        WireInputObject(param, &param, param.GetInfo().GetType() != kActionSteps);
+    }
+    for (int i = 0; i < bridge.GetInputStrings().GetCount(); ++i)
+        WireInputObject(bridge.GetInputStrings().GetElement(i), &bridge.GetInputStrings().GetElement(i), true);
+    for (int i = 0; i < bridge.GetInputCurves().GetCount(); ++i)
+        WireInputObject(bridge.GetInputCurves().GetElement(i), &bridge.GetInputCurves().GetElement(i), true);
+    for (int i = 0; i < bridge.GetInputSurfaces().GetCount(); ++i)
+        WireInputObject(bridge.GetInputSurfaces().GetElement(i), &bridge.GetInputSurfaces().GetElement(i), true);
+    for (int i = 0; i < bridge.GetInputProperties().GetCount(); ++i)
+        WireInputObject(bridge.GetInputProperties().GetElement(i), &bridge.GetInputProperties().GetElement(i),
+                        true);
+
+    // The global model's changes and every MIDI assignment count as model changes.
+    m_connections.push_back(
+        std::make_unique<CEventCallback>(m_globalModel.GetStateChangedEvent(), m_itemChangedCommand));
+    m_connections.push_back(std::make_unique<CEventCallback>(m_globalModel.GetUndoChangedEvent(), m_undoCommand));
+    m_connections.push_back(
+        std::make_unique<CEventCallback>(m_selectedIOConfig.GetValueChangedEvent(), m_itemChangedCommand));
+    m_connections.push_back(std::make_unique<CEventCallback>(m_selectedIOConfig.GetValueChangedEvent(), m_undoCommand));
+    for (Core::IVector<IMIDICCSetting>* list : {&m_midi.GetInputCCSettings(), &m_midi.GetOutputCCSettings()})
+        for (int i = 0; i < list->GetCount(); ++i)
+        {
+            m_connections.push_back(
+                std::make_unique<CEventCallback>(list->GetAt(i).GetChangedEvent(), m_itemChangedCommand));
+            m_connections.push_back(std::make_unique<CEventCallback>(list->GetAt(i).GetChangedEvent(), m_undoCommand));
+        }
+
+    m_worker = &CWorkerHolder::Acquire();
+    if (bridge.HasInputObjects())
+    {
+        if (m_options.flag11)
+            for (int i = 0; i < bridge.GetInputProperties().GetCount(); ++i)
+                bridge.GetInputProperties().GetElement(i).BindToThread();
+        m_worker->AddTimer(kPurgePeriodMs, &m_purgeTimer);
+        m_purgeRunning = true;
+    }
+    m_worker->AddTimer(kProgramChangePeriodMs, &m_programChangeTimer);
+    m_programChangeRunning = true;
+
+    if (std::strcmp(m_hostKind, "SelfBuiltin") != 0)
+        m_programChangeChannel.SetValue(defaults.GetProgramChangeChannel());
+    m_midiProcessor.SetProgramChangeChannel(m_programChangeChannel.GetValue());
+}
+
+CAudioPluginInternalsBase::~CAudioPluginInternalsBase()
+{
+    Close();
+    if (m_listeningToGlobals)
+    {
+        CAudioPluginDefaultSettings& defaults = m_staticSettings.GetDefaultSettings();
+        defaults.GetInputCCSettingsChangedEvent().Disconnect(&m_inputCCCommand);
+        defaults.GetOutputCCSettingsChangedEvent().Disconnect(&m_outputCCCommand);
+        defaults.GetOutputRefreshRateChangedEvent().Disconnect(&m_refreshRateCommand);
+        defaults.GetMIDIOutForInputParamsEnabledChangedEvent().Disconnect(&m_midiOutCommand);
+    }
+    m_selectedIOConfig.GetValueChangedEvent().Disconnect(&m_ioConfigCommand);
+    // The presets and the state code reach the model: they go before its members.
+    m_presets.reset();
+    m_state.reset();
+    m_bridge.reset();
+    if (m_worker != nullptr)
+    {
+        m_worker = nullptr;
+        CWorkerHolder::Release();
+    }
+}
+
+int CAudioPluginInternalsBase::GetWorkerUserCount()
+{
+    return CWorkerHolder::GetUserCount();
+}
+
+void CAudioPluginInternalsBase::WireInputObject(Core::IValueChangedEventProvider& value, Core::IConstCapture* capture,
+                                                bool undo)
+{
+    m_connections.push_back(std::make_unique<ItemChangedCallback>(&value, &m_inputsChangedCommand));
+    m_connections.push_back(std::make_unique<ItemChangedCallback>(&value, &m_itemChangedCommand));
+    if (undo)
+        m_connections.push_back(std::make_unique<ItemChangedCallback>(&value, &m_undoCommand));
+    if (capture != nullptr)
+        m_connections.push_back(std::make_unique<CGestureCallbacks>(*capture, m_captureCommand, m_releaseCommand));
+}
+
+const Core::IConstVector<IConstParamInfo>& CAudioPluginInternalsBase::GetOutputParamInfos() const
+{
+    return m_core->GetOutputParams();
+}
+
+const DSP::IConstFilterProductInfo& CAudioPluginInternalsBase::GetProductInfo() const
+{
+    if (m_productInfo != nullptr)
+        return *m_productInfo;
+    if (m_core != nullptr)
+        return m_core->GetProductInfo();
+    static const DSP::CFilterProductInfo empty;
+    return empty;
+}
+
+// Connection and closing ---------------------------------------------------------------------
+
+void CAudioPluginInternalsBase::ConnectProcessor(CParamObjects& inputs, CParamObjects& outputs,
+                                                 Core::ICommand* notify, Core::ICommand* outputParams)
+{
+    m_inputParams = &inputs;
+    m_outputParams = &outputs;
+    m_notify.store(notify);
+    m_globalModel.Attach(this);
+
+    m_bridge->ConnectInputParams(inputs);
+    std::vector<DataModel::Objects::ICaptureParam*> driven(static_cast<std::size_t>(inputs.GetCount()));
+    for (int i = 0; i < inputs.GetCount(); ++i)
+    {
+        CParamObject& param = inputs.GetAt(i);
+        driven[static_cast<std::size_t>(i)] = &param;
+        m_connections.push_back(std::make_unique<ItemChangedCallback>(&param, &m_paramChangedCommand));
+        if (param.GetInfo().GetType() != kActionSteps)
+            m_connections.push_back(std::make_unique<ItemChangedCallback>(&param, &m_undoCommand));
+        m_connections.push_back(std::make_unique<CGestureCallbacks>(param, m_captureCommand, m_releaseCommand));
+    }
+    m_midiProcessor.SetInputParams(driven.data(), static_cast<int>(driven.size()));
+    std::vector<const IConstParamInfo*> outputInfos(static_cast<std::size_t>(m_core->GetOutputParams().GetCount()));
+    for (std::size_t i = 0; i < outputInfos.size(); ++i)
+        outputInfos[i] = &m_core->GetOutputParams().GetAt(static_cast<int>(i));
+    m_midiProcessor.SetOutputParamInfos(outputInfos.data(), static_cast<int>(outputInfos.size()));
+    m_bridge->SetOutputParamsCommand(outputParams);
+}
+
+void CAudioPluginInternalsBase::StopTimers()
+{
+    if (m_worker == nullptr)
+        return;
+    if (m_purgeRunning)
+        m_worker->RemoveTimer(&m_purgeTimer, false);
+    if (m_programChangeRunning)
+        m_worker->RemoveTimer(&m_programChangeTimer, false);
+    m_purgeRunning = m_programChangeRunning = false;
+    m_bridge->StopIdleWatchdog();
+}
+
+void CAudioPluginInternalsBase::Close()
+{
+    if (m_closed.load())
+        return;
+    StopTimers();
+    const bool bindProperties = m_options.flag11;
+    m_options.flag11 = false;
+    m_bridge->SetOutputParamsCommand(nullptr);
+    m_notify.store(nullptr);
+    m_globalModel.ReleaseInstanceModels();
+
+    m_connections.clear();
+    m_bridge->DisconnectInputParams();
+    m_midiProcessor.SetInputParams(nullptr, 0);
+    m_inputParams = nullptr;
+    m_outputParams = nullptr;
+
+    {
+        // No block may run while the core goes.
+        Core::CLockGuard processGuard(m_bridge->GetProcessLock());
+        m_bridge->ReleaseCore();
+        m_core.reset();
+    }
+    PurgeInputObjects();
+    m_options.flag11 = bindProperties;
+    m_globalModel.Attach(nullptr);
+    m_closed.store(true);
+}
+
+void CAudioPluginInternalsBase::SetSuspended(bool suspended)
+{
+    if (m_core == nullptr)
+        return;
+    m_bridge->Suspend(suspended, m_hasCoreState ? &m_coreStateLock : nullptr);
+}
+
+void CAudioPluginInternalsBase::RunCoreIdle()
+{
+    if (!m_hasCoreState || m_core == nullptr || !m_coreStateLock.TryLock())
+        return;
+    if (!m_coreStateLoaded.load())
+        m_core->OnIdle();
+    m_coreStateLock.Unlock();
+}
+
+void CAudioPluginInternalsBase::HandOverLoadedCoreState()
+{
+    if (!m_hasCoreState || !m_coreStateLoaded.load() || m_core == nullptr || !m_coreStateLock.TryLock())
+        return;
+    m_core->OnEditorChanged();
+    m_coreStateLoaded.store(false);
+    m_coreStateLock.Unlock();
+}
+
+// Commands ----------------------------------------------------------------------------------
+
+void CAudioPluginInternalsBase::OnItemChanged()
+{
+    if (Core::ICommand* notify = m_notify.load())
+        notify->Execute();
+    m_paramsChanged.Notify();
+}
+
+void CAudioPluginInternalsBase::OnParameterChanged()
+{
+    m_paramsChanged.Notify();
+}
+
+void CAudioPluginInternalsBase::OnUndo()
+{
+    m_undoEvent.Notify();
+}
+
+void CAudioPluginInternalsBase::OnCaptureCount()
+{
+    Core::CLockGuard guard(m_gestureLock);
+    if (m_gestures.fetch_add(1) == 0)
+        m_editCapture.Capture();
+}
+
+void CAudioPluginInternalsBase::OnReleaseCount()
+{
+    Core::CLockGuard guard(m_gestureLock);
+    if (m_gestures.load() == 0)
+        return;
+    if (m_gestures.fetch_sub(1) == 1)
+        m_editCapture.Release();
+}
+
+void CAudioPluginInternalsBase::OnInputObjectsChanged()
+{
+    m_bridge->MarkInputObjectsChanged();
+}
+
+void CAudioPluginInternalsBase::OnUpdateTriggers()
+{
+    m_bridge->ForceUpdate();
+}
+
+void CAudioPluginInternalsBase::OnGlobalInputCCSettings()
+{
+    if (m_midiInputDefault.GetValue())
+        m_staticSettings.GetDefaultSettings().GetInputCCSettings(m_midi.GetInputCCSettings());
+}
+
+void CAudioPluginInternalsBase::OnGlobalOutputCCSettings()
+{
+    if (m_midiOutputDefault.GetValue())
+        m_staticSettings.GetDefaultSettings().GetOutputCCSettings(m_midi.GetOutputCCSettings());
+}
+
+void CAudioPluginInternalsBase::OnGlobalRefreshRate()
+{
+    m_bridge->SetOutputRefreshRate(m_staticSettings.GetDefaultSettings().GetOutputRefreshRate());
+}
+
+void CAudioPluginInternalsBase::OnGlobalMIDIOut()
+{
+    if (m_midiInputDefault.GetValue())
+        m_midi.SetMIDIOutForInputParamsEnabled(
+            m_staticSettings.GetDefaultSettings().IsMIDIOutForInputParamsEnabled());
+}
+
+void CAudioPluginInternalsBase::OnSelectedIOConfig()
+{
+    if (m_core == nullptr || !m_bridge->IsInitialised())
+        return;
+    m_bridge->BeginProcessTiming();
+    InitProcessing(m_bridge->GetSampleRate(), m_bridge->GetInitSettings());
+    m_processingReset.Notify();
+    m_bridge->EndProcessTiming(0);
+}
+
+// Timers -------------------------------------------------------------------------------------
+
+void CAudioPluginInternalsBase::PurgeInputObjects()
+{
+    CCoreProcessingBridge& bridge = *m_bridge;
+    bridge.GetInputStrings().Purge();
+    bridge.GetInputCurves().Purge();
+    bridge.GetInputSurfaces().Purge();
+    for (int i = 0; i < bridge.GetInputProperties().GetCount(); ++i)
+    {
+        if (m_options.flag11)
+            bridge.GetInputProperties().GetElement(i).BindToThread();
+        bridge.GetInputProperties().GetElement(i).Purge();
+    }
+}
+
+void CAudioPluginInternalsBase::OnPurgeTimer()
+{
+    CCoreProcessingBridge& bridge = *m_bridge;
+    if (!m_options.flag11)
+    {
+        PurgeInputObjects();
+        return;
+    }
+    bridge.GetInputStrings().Purge();
+    bridge.GetInputCurves().Purge();
+    bridge.GetInputSurfaces().Purge();
+    // Custom properties live on the GUI thread: purged there.
+    if (m_guiInvoker != nullptr)
+        m_guiInvoker->Post(&m_purgeOnGUI, false);
+}
+
+void CAudioPluginInternalsBase::OnProgramChangeTimer()
+{
+    if (m_options.flag12 && m_guiInvoker != nullptr && !m_guiInvoker->IsTargetThread())
+    {
+        m_guiInvoker->Post(&m_programChangesOnGUI, false);
+        return;
+    }
+    if (m_presets != nullptr)
+        m_presets->RunPendingProgramChanges();
+}
+
+// State, presets ------------------------------------------------------------------------------
+
+void CAudioPluginInternalsBase::LockState()
+{
+    m_bridge->LockState();
+}
+
+void CAudioPluginInternalsBase::UnlockState()
+{
+    m_bridge->UnlockState();
+}
+
+void CAudioPluginInternalsBase::SetStateSerializer(std::unique_ptr<Serialization::ISerializable> serializer)
+{
+    m_state = std::move(serializer);
+}
+
+bool CAudioPluginInternalsBase::Serialize(Serialization::IWriteDataStream& out) const
+{
+    return m_state != nullptr && m_state->Serialize(out);
+}
+
+bool CAudioPluginInternalsBase::DeSerialize(const Serialization::IReadDataStream& in)
+{
+    return m_state != nullptr && m_state->DeSerialize(in);
+}
+
+void CAudioPluginInternalsBase::SetPresetsService(std::unique_ptr<IModelPresetsService> service)
+{
+    m_presets = std::move(service);
+}
+
+CPresetSelection CAudioPluginInternalsBase::GetPresetSelection() const
+{
+    Core::CLockGuard guard(m_presetsLock);
+    return m_presetSelection;
+}
+
+void CAudioPluginInternalsBase::SetPresetSelection(const CPresetSelection& selection)
+{
+    {
+        Core::CLockGuard guard(m_presetsLock);
+        m_presetSelection = selection;
+    }
+    m_midiProcessor.SetCurrentPreset(selection.bank, selection.indexInBank);
+    m_presetsEvent.Notify();
+}
+
+// Processing ------------------------------------------------------------------------------------
+
+void CAudioPluginInternalsBase::InitProcessing(double sampleRate, const CAudioInitSettings& config)
+{
+    if (m_core == nullptr)
+        return;
+    if (config.loadInitialPreset && m_presets != nullptr)
+        m_presets->ResetPresets();
+    CAudioInitSettings settings = config;
+    const int selected = m_selectedIOConfig.GetValue();
+    if (m_options.ioConfigurationChoice && selected >= 0 &&
+        selected < m_core->GetProcessInfo().GetAlternativeConfigurations().GetCount())
+    {
+        settings.ioConfigurationIndex = selected;
+        settings.inputChannels = -1;
+        settings.outputChannels = -1;
+    }
+    m_midiProcessor.InitProcessing(settings.maxBlockSize < 0 ? 0 : settings.maxBlockSize, sampleRate);
+    m_bridge->InitProcessing(sampleRate, settings);
+}
+
+bool CAudioPluginInternalsBase::TakeQueuedMIDIEvents(std::vector<MIDI::CMIDIEvent>& events, int samples)
+{
+    return m_queuedMIDI->Take(events, samples);
+}
+
+MIDI::IMIDITarget& CAudioPluginInternalsBase::GetQueuedMIDITarget()
+{
+    return *m_queuedMIDI;
+}
+
+void CAudioPluginInternalsBase::PublishLastMIDIMessage(const MIDI::CMIDIEvent& message)
+{
+    // Always published, so that learning the same control twice is still heard.
+    auto& last = m_midi.GetLastMIDIMessage();
+    if (auto* concrete = dynamic_cast<CMIDICCMessage*>(&last))
+        concrete->SetMessage(message, true);
+    else
+        last.SetMessage(message);
+}
+
+void CAudioPluginInternalsBase::SetConnected(bool connected)
+{
+    m_connected.store(connected);
+    m_bridge->SetConnected(connected);
+}
+
+// The program's model -----------------------------------------------------------------------------
+
+CAudioPluginInternals::CAudioPluginInternals(const CAudioPluginRecord& record, const char* hostKind,
+                                             System::IThreadInvoker* guiInvoker)
+    : CAudioPluginInternalsBase(record, GetProgramSettings(record.packageInfo), hostKind, guiInvoker)
+{
+}
+
+CAudioPluginInternalsBase::IStaticSettings& CAudioPluginInternals::GetProgramSettings(const IPackageInfo* package)
+{
+    // Created once, thread-safely, on first use; kept until the program exits.
+    static TAudioPluginConfig<CAudioPluginDllFilePaths> settings(package);
+    return settings;
+}
+
+} // namespace Orvel::Audio::Plugin

@@ -1,0 +1,414 @@
+#pragma once
+
+// The plug-in model: the object between one DSP core and everything that is
+// not audio processing. It owns the core, mirrors every input and output of the
+// core as thread-safe model objects (the GUI, scripts, MIDI, presets and undo
+// work on those), keeps the model's own values (MIDI defaults, program change
+// channel, selected I/O configuration), the MIDI controller, the preset
+// selection and the undo history, and runs three timers on one worker thread
+// shared by every model of the process.
+//
+// Numbering: model input parameter 0 is the model's own "Bypass" ("Off;On",
+// default 0, locked against preset loads); model input parameter i + 1 is the
+// core's input parameter i. The parameter objects themselves belong to the
+// plug-in made from the core, which hands them over once (ConnectProcessor).
+//
+// Threads: the model is built, connected, closed and destroyed on the GUI
+// thread. The audio thread reaches it only through the processing bridge and
+// the MIDI processor; it never waits for the GUI. Work that must run on the
+// GUI thread goes through the IThreadInvoker the model is given (it may be
+// null: that work then runs on the worker thread).
+//
+// How state, presets and undo reach the model: see plugin/README.md.
+
+#include "core/Command.h"
+#include "core/CriticalSection.h"
+#include "core/EventProvider.h"
+#include "datamodel/capture/Capture.h"
+#include "datamodel/capture/Value.h"
+#include "datamodel/description/AudioPluginRecord.h"
+#include "datamodel/description/FilterProductInfo.h"
+#include "datamodel/description/ParamInfo.h"
+#include "datamodel/processing/MIDIEvent.h"
+#include "plugin/AudioPluginDefaultSettings.h"
+#include "plugin/AudioPluginFilePaths.h"
+#include "plugin/CoreProcessingBridge.h"
+#include "plugin/IncrementalHistoryManager.h"
+#include "plugin/MIDIController.h"
+#include "serialization/DataStream.h"
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Orvel::System
+{
+class IThreadInvoker;
+} // namespace Orvel::System
+
+namespace Orvel::Audio::Plugin
+{
+
+class IPresetsManager;
+
+// What a product's plug-ins share process-wide: the file layout and the global
+// default settings. Init hands the first model's parameter lists to the global
+// settings and loads "global.pref"; later calls do nothing.
+class IAudioPluginStaticSettings
+{
+public:
+    virtual void Init(const Core::IConstVector<DataModel::Objects::IConstParamInfo>& inputs,
+                      const Core::IConstVector<DataModel::Objects::IConstParamInfo>& outputs) = 0;
+    virtual CAudioPluginDefaultSettings& GetDefaultSettings() = 0;
+    virtual const IAudioPluginDataPath& GetDataPath() const = 0;
+
+    virtual ~IAudioPluginStaticSettings() = default;
+};
+
+// The static settings over one file layout.
+template <class Paths>
+class TAudioPluginConfig : public virtual IAudioPluginStaticSettings
+{
+public:
+    template <class... Args>
+    explicit TAudioPluginConfig(Args&&... args) : m_paths(std::forward<Args>(args)...), m_settings(m_paths)
+    {
+    }
+
+    void Init(const Core::IConstVector<DataModel::Objects::IConstParamInfo>& inputs,
+              const Core::IConstVector<DataModel::Objects::IConstParamInfo>& outputs) override
+    {
+        Core::CLockGuard guard(m_lock);
+        if (m_initialised)
+            return;
+        m_initialised = true;
+        m_settings.InitParams(inputs, outputs);
+        m_settings.Load();
+    }
+    CAudioPluginDefaultSettings& GetDefaultSettings() override { return m_settings; }
+    const IAudioPluginDataPath& GetDataPath() const override { return m_paths; }
+    Paths& GetPaths() { return m_paths; }
+
+private:
+    System::CCriticalSection m_lock;
+    bool m_initialised = false;
+    Paths m_paths;
+    CAudioPluginDefaultSettings m_settings;
+};
+
+// The model's preset service. The presets code implements it and installs it
+// with SetPresetsService; until then the model has no presets (the hooks do
+// nothing and GetPresetsManager answers null).
+class IModelPresetsService
+{
+public:
+    virtual IPresetsManager* GetPresetsManager() = 0;
+    // The plug-in's initial state, once, when the plug-in made from the core is built.
+    virtual void LoadInitialPreset() = 0;
+    // Processing initialisation with the initialisation record's preset flag set.
+    virtual void ResetPresets() = 0;
+    // The 50 ms program-change timer: pending program changes and MIDI preset/bank triggers.
+    virtual void RunPendingProgramChanges() = 0;
+
+    virtual ~IModelPresetsService() = default;
+};
+
+// The global plug-in model of the product's skin models. Without a model file
+// it loads nothing, and its state reads and writes nothing successfully.
+class CAudioPluginModel : public virtual Serialization::ISerializable
+{
+public:
+    explicit CAudioPluginModel(CModelCallback callback) : m_callback(callback) {}
+
+    bool Serialize(Serialization::IWriteDataStream&) const override { return true; }
+    bool DeSerialize(const Serialization::IReadDataStream&) override { return true; }
+    // Attached to a model (non-null) or detached (null).
+    void Attach(const void* connections) { m_attached = connections != nullptr; }
+    bool IsAttached() const { return m_attached; }
+    void ReleaseInstanceModels() {}
+    Core::IEventProvider& GetStateChangedEvent() { return m_stateChanged; }
+    Core::IEventProvider& GetUndoChangedEvent() { return m_undoChanged; }
+    CModelCallback GetCallback() const { return m_callback; }
+
+private:
+    CModelCallback m_callback;
+    bool m_attached = false;
+    System::CMTEventProvider m_stateChanged;
+    System::CMTEventProvider m_undoChanged;
+};
+
+// The current preset: name, file path, the path last loaded in the "Init"
+// context, and its place in the preset lists (-1: none).
+struct CPresetSelection
+{
+    std::string name = "Default Settings";
+    std::string path;
+    std::string initPath;
+    int globalIndex = -1;
+    int bank = -1;
+    int indexInBank = -1;
+};
+
+// Observable model values, each with its own change event (any thread).
+template <typename T>
+using TModelValue = Core::TValue<T, System::CMTEventProvider>;
+
+class CAudioPluginInternalsBase : public virtual Serialization::ISerializable
+{
+public:
+    using IStaticSettings = IAudioPluginStaticSettings;
+
+    // Takes ownership of the record's core (and GUI). The static settings (not
+    // owned) must outlive the model. hostKind is cut to at most 255 bytes at a
+    // character boundary. guiInvoker (not owned, may be null) runs commands on
+    // the GUI thread.
+    CAudioPluginInternalsBase(const CAudioPluginRecord& record, IStaticSettings& settings, const char* hostKind,
+                              System::IThreadInvoker* guiInvoker = nullptr);
+    CAudioPluginInternalsBase(const CAudioPluginInternalsBase&) = delete;
+    CAudioPluginInternalsBase& operator=(const CAudioPluginInternalsBase&) = delete;
+    // Closes (when not done yet), then releases the shared worker thread.
+    ~CAudioPluginInternalsBase() override;
+
+    // Connection and closing ---------------------------------------------------------
+    // The plug-in's parameter objects (model numbering; not owned, they must
+    // stay until Close). notify (may be null) runs on every item change;
+    // outputParams copies the core's output parameters into the plug-in's
+    // objects (run by the idle watchdog).
+    void ConnectProcessor(CParamObjects& inputs, CParamObjects& outputs, Core::ICommand* notify,
+                          Core::ICommand* outputParams);
+    // Stops the timers, disconnects every listener, destroys the core. A second call does nothing.
+    void Close();
+    bool IsClosed() const { return m_closed.load(); }
+    void SetSuspended(bool suspended);
+    void RunCoreIdle();
+
+    // Objects ---------------------------------------------------------------------
+    // Null after Close.
+    DSP::IFilter* GetCore() { return m_core.get(); }
+    // "Bypass" then the core's input parameter descriptions.
+    const Core::IConstVector<DataModel::Objects::IConstParamInfo>& GetInputParamInfos() const { return m_inputInfos; }
+    const Core::IConstVector<DataModel::Objects::IConstParamInfo>& GetOutputParamInfos() const;
+    // The plug-in's parameter objects; null before ConnectProcessor and after Close.
+    CParamObjects* GetInputParams() { return m_inputParams; }
+    CParamObjects* GetOutputParams() { return m_outputParams; }
+    // The private parameters, strings, curves, surfaces and custom properties,
+    // the inputs lock, the outputs lock and the processing operations.
+    CCoreProcessingBridge& GetBridge() { return *m_bridge; }
+    CMIDIController& GetMIDIController() { return m_midi; }
+    CMIDIControlProcessor& GetMIDIProcessor() { return m_midiProcessor; }
+    // The MIDI controller as a model object: named "MIDIController", its
+    // metadata "locked" (default 0) says whether preset loads leave it alone.
+    const DataModel::CObjectInfo& GetMIDIControllerInfo() const { return m_midiInfo; }
+    CAudioPluginModel& GetGlobalModel() { return m_globalModel; }
+    IStaticSettings& GetStaticSettings() { return m_staticSettings; }
+    const CAudioPluginOptions& GetOptions() const { return m_options; }
+    const char* GetHostKind() const { return m_hostKind; }
+    System::IThreadInvoker* GetGUIInvoker() { return m_guiInvoker; }
+    const DSP::IConstFilterProductInfo& GetProductInfo() const;
+
+    // Model values ----------------------------------------------------------------
+    TModelValue<bool>& GetMIDIInputDefault() { return m_midiInputDefault; }
+    TModelValue<bool>& GetMIDIOutputDefault() { return m_midiOutputDefault; }
+    TModelValue<bool>& GetCyclePresetsInBank() { return m_cyclePresetsInBank; }
+    // -1 off, 0 any channel, 1..16.
+    TModelValue<int>& GetProgramChangeChannel() { return m_programChangeChannel; }
+    // -1: the main configuration. A change re-initialises processing when it ran.
+    TModelValue<int>& GetSelectedIOConfig() { return m_selectedIOConfig; }
+    // Fires after a change of the selected I/O configuration re-initialised processing.
+    Core::IEventProvider& GetProcessingResetEvent() { return m_processingReset; }
+
+    // Changes and gestures ----------------------------------------------------------
+    // Fires after every change of an input object or parameter (any thread).
+    Core::IEventProvider& GetParamsChangedEvent() { return m_paramsChanged; }
+    // Fires after a change that undo should record (not for 3-step parameters).
+    Core::IEventProvider& GetUndoEvent() { return m_undoEvent; }
+    // Captured while at least one edit gesture on an input object is in progress.
+    const Core::IConstCapture& GetEditCapture() const { return m_editCapture; }
+    int GetGesturesInProgress() const { return m_gestures.load(); }
+    Serialization::CIncrementalHistoryManager& GetHistory() { return m_history; }
+
+    // State -------------------------------------------------------------------------
+    // The nesting state lock: the outermost LockState holds the inputs lock until
+    // the matching UnlockState, so a state change reaches the core in one block.
+    void LockState();
+    void UnlockState();
+    // Set while a state is being read (readers tell "loading" from "user edit").
+    void SetStateLoading(bool loading) { m_stateLoading.store(loading); }
+    bool IsStateLoading() const { return m_stateLoading.load(); }
+    // Taken around every use of the core's internal state object.
+    System::CCriticalSection& GetCoreStateLock() { return m_coreStateLock; }
+    bool HasCoreInternalState() const { return m_hasCoreState; }
+    // Set by the state reader after it loaded the core's internal state; the
+    // next RunCoreIdle tells the core (IFilter::OnEditorChanged) and clears it.
+    void SetCoreStateLoaded() { m_coreStateLoaded.store(true); }
+    // Audio thread, before the core processes: tells the core of a loaded
+    // internal state when the core state lock is free (else a later block does).
+    void HandOverLoadedCoreState();
+    // The plug-in state (Serialize / DeSerialize forward to it); null: none yet.
+    void SetStateSerializer(std::unique_ptr<Serialization::ISerializable> serializer);
+    bool Serialize(Serialization::IWriteDataStream& out) const override;
+    bool DeSerialize(const Serialization::IReadDataStream& in) override;
+
+    // Presets -------------------------------------------------------------------------
+    void SetPresetsService(std::unique_ptr<IModelPresetsService> service);
+    IModelPresetsService* GetPresetsService() { return m_presets.get(); }
+    IPresetsManager* GetPresetsManager() { return m_presets ? m_presets->GetPresetsManager() : nullptr; }
+    // The current preset, copied under the presets lock.
+    CPresetSelection GetPresetSelection() const;
+    void SetPresetSelection(const CPresetSelection& selection);
+    Core::IEventProvider& GetPresetsEvent() { return m_presetsEvent; }
+
+    // Processing (audio thread, through the plug-in made from the core) ----------
+    void InitProcessing(double sampleRate, const CAudioInitSettings& config);
+    // Moves events queued in the model's MIDI buffer that fall inside the block
+    // into `events` (appended, in time order); later ones move down by the block length.
+    bool TakeQueuedMIDIEvents(std::vector<MIDI::CMIDIEvent>& events, int samples);
+    // The target a core queues MIDI for later blocks into (4096 events reserved).
+    MIDI::IMIDITarget& GetQueuedMIDITarget();
+    // Publishes the last parsed MIDI message, with notification (GUI side of MIDI learn).
+    void PublishLastMIDIMessage(const MIDI::CMIDIEvent& message);
+
+    // CPU meter and connection --------------------------------------------------------
+    void SetConnected(bool connected);
+    bool IsConnected() const { return m_connected.load(); }
+    double GetAverageLoad() const { return m_bridge->GetAverageLoad(); }
+    double GetPeakLoad() const { return m_bridge->GetPeakLoad(); }
+
+    // The shared worker thread's user count (process-wide).
+    static int GetWorkerUserCount();
+
+private:
+    class CQueuedMIDI;
+
+    void OnGlobalInputCCSettings();
+    void OnGlobalOutputCCSettings();
+    void OnGlobalRefreshRate();
+    void OnGlobalMIDIOut();
+    void OnSelectedIOConfig();
+    void OnItemChanged();
+    void OnParameterChanged();
+    void OnUndo();
+    void OnCaptureCount();
+    void OnReleaseCount();
+    void OnInputObjectsChanged();
+    void OnUpdateTriggers();
+    void OnPurgeTimer();
+    void OnProgramChangeTimer();
+    void OnIdleTimer();
+    void PurgeInputObjects();
+    void WireInputObject(Core::IValueChangedEventProvider& value, Core::IConstCapture* capture, bool undo);
+    void WatchSubObjects(const Runtime::IClonableNamedObjectsFactory* userData, int depth);
+    void StopTimers();
+
+    IStaticSettings& m_staticSettings;
+    CAudioPluginOptions m_options;
+    System::IThreadInvoker* m_guiInvoker;
+    char m_hostKind[256] = {};
+    std::unique_ptr<DSP::IFilter> m_core;
+    std::unique_ptr<DSP::CFilterProductInfo> m_productInfo;
+
+    DataModel::Objects::CParamInfo m_bypassInfo;
+    class CInputInfos : public virtual Core::IConstVector<DataModel::Objects::IConstParamInfo>
+    {
+    public:
+        CInputInfos(const DataModel::Objects::IConstParamInfo& first,
+                    const Core::IConstVector<DataModel::Objects::IConstParamInfo>& rest)
+            : m_first(first), m_rest(rest)
+        {
+        }
+        int GetCount() const override { return m_rest.GetCount() + 1; }
+        const DataModel::Objects::IConstParamInfo& GetAt(int index) const override
+        {
+            return index == 0 ? m_first : m_rest.GetAt(index - 1);
+        }
+
+    private:
+        const DataModel::Objects::IConstParamInfo& m_first;
+        const Core::IConstVector<DataModel::Objects::IConstParamInfo>& m_rest;
+    };
+    CInputInfos m_inputInfos;
+
+    CAudioPluginModel m_globalModel;
+    CMIDIController m_midi;
+    CMIDIControlProcessor m_midiProcessor;
+    DataModel::CObjectInfo m_midiInfo;
+
+    TModelValue<bool> m_midiInputDefault;
+    TModelValue<bool> m_midiOutputDefault;
+    TModelValue<bool> m_cyclePresetsInBank;
+    TModelValue<int> m_programChangeChannel;
+    TModelValue<int> m_selectedIOConfig;
+
+    std::unique_ptr<CQueuedMIDI> m_queuedMIDI;
+    Serialization::CIncrementalHistoryManager m_history{this};
+
+    mutable System::CCriticalSection m_presetsLock;
+    CPresetSelection m_presetSelection;
+    System::CMTEventProvider m_presetsEvent;
+    std::unique_ptr<IModelPresetsService> m_presets;
+    std::unique_ptr<Serialization::ISerializable> m_state;
+
+    System::CCriticalSection m_coreStateLock;
+    bool m_hasCoreState = false;
+    std::atomic<bool> m_coreStateLoaded{false};
+    std::atomic<bool> m_stateLoading{false};
+    std::atomic<bool> m_connected{false};
+    std::atomic<bool> m_closed{false};
+
+    System::CMTEventProvider m_paramsChanged;
+    System::CMTEventProvider m_undoEvent;
+    System::CMTEventProvider m_processingReset;
+    DataModel::CCapture m_editCapture;
+    System::CCriticalSection m_gestureLock;
+    std::atomic<int> m_gestures{0};
+
+    // Built over the core after the members above.
+    std::unique_ptr<CCoreProcessingBridge> m_bridge;
+    CParamObjects* m_inputParams = nullptr;
+    CParamObjects* m_outputParams = nullptr;
+    std::atomic<Core::ICommand*> m_notify{nullptr};
+    // Every callback object construction and connection create; emptied by Close.
+    std::vector<std::unique_ptr<Core::ICommand>> m_connections;
+
+    Core::TCommand<CAudioPluginInternalsBase> m_inputCCCommand{this, &CAudioPluginInternalsBase::OnGlobalInputCCSettings};
+    Core::TCommand<CAudioPluginInternalsBase> m_outputCCCommand{this,
+                                                               &CAudioPluginInternalsBase::OnGlobalOutputCCSettings};
+    Core::TCommand<CAudioPluginInternalsBase> m_refreshRateCommand{this, &CAudioPluginInternalsBase::OnGlobalRefreshRate};
+    Core::TCommand<CAudioPluginInternalsBase> m_midiOutCommand{this, &CAudioPluginInternalsBase::OnGlobalMIDIOut};
+    Core::TCommand<CAudioPluginInternalsBase> m_ioConfigCommand{this, &CAudioPluginInternalsBase::OnSelectedIOConfig};
+    Core::TCommand<CAudioPluginInternalsBase> m_itemChangedCommand{this, &CAudioPluginInternalsBase::OnItemChanged};
+    Core::TCommand<CAudioPluginInternalsBase> m_paramChangedCommand{this,
+                                                                   &CAudioPluginInternalsBase::OnParameterChanged};
+    Core::TCommand<CAudioPluginInternalsBase> m_undoCommand{this, &CAudioPluginInternalsBase::OnUndo};
+    Core::TCommand<CAudioPluginInternalsBase> m_captureCommand{this, &CAudioPluginInternalsBase::OnCaptureCount};
+    Core::TCommand<CAudioPluginInternalsBase> m_releaseCommand{this, &CAudioPluginInternalsBase::OnReleaseCount};
+    Core::TCommand<CAudioPluginInternalsBase> m_inputsChangedCommand{this,
+                                                                    &CAudioPluginInternalsBase::OnInputObjectsChanged};
+    Core::TCommand<CAudioPluginInternalsBase> m_updateTriggersCommand{this,
+                                                                     &CAudioPluginInternalsBase::OnUpdateTriggers};
+    Core::TCommand<CAudioPluginInternalsBase> m_purgeTimer{this, &CAudioPluginInternalsBase::OnPurgeTimer};
+    Core::TCommand<CAudioPluginInternalsBase> m_programChangeTimer{this,
+                                                                  &CAudioPluginInternalsBase::OnProgramChangeTimer};
+    Core::TCommand<CAudioPluginInternalsBase> m_purgeOnGUI{this, &CAudioPluginInternalsBase::PurgeInputObjects};
+    Core::TCommand<CAudioPluginInternalsBase> m_programChangesOnGUI{this,
+                                                                   &CAudioPluginInternalsBase::OnProgramChangeTimer};
+    System::CMessageLoop* m_worker = nullptr;
+    bool m_purgeRunning = false;
+    bool m_programChangeRunning = false;
+    bool m_listeningToGlobals = false;
+};
+
+// The model the standalone application makes: the program's static settings
+// (its own file layout and global settings), created on first use and kept
+// until the program exits.
+class CAudioPluginInternals : public CAudioPluginInternalsBase
+{
+public:
+    CAudioPluginInternals(const CAudioPluginRecord& record, const char* hostKind,
+                          System::IThreadInvoker* guiInvoker = nullptr);
+
+    static IStaticSettings& GetProgramSettings(const IPackageInfo* package);
+};
+
+} // namespace Orvel::Audio::Plugin
