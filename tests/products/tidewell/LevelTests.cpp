@@ -34,7 +34,8 @@ struct SLevelRig
         config.inputChannels = channels;
         config.outputChannels = channels;
         level.Init(48000.0, config);
-        FillStreams(in, channels, samples, [](int c, int k) { return std::sin(0.013f * static_cast<float>(k + 7 * c)); });
+        FillStreams(in, channels, samples,
+                    [](int c, int k) { return std::sin(0.013f * static_cast<float>(k + 7 * c)); });
         FillStreams(out, channels, samples, [](int, int) { return 9.0f; });
         block.inputs = &in;
         block.outputs = &out;
@@ -89,7 +90,8 @@ TEST(Level, AppliesTheSquareOfTheLevelToEveryChannel)
             const auto in = Samples(rig.in.GetAt(ch));
             const auto out = Samples(rig.out.GetAt(ch));
             for (std::size_t k = 0; k < in.size(); ++k)
-                ASSERT_EQ(out[k], static_cast<float>(static_cast<double>(in[k]) * c.gain)) << c.percent << " " << k;
+                ASSERT_EQ(out[k], static_cast<float>(static_cast<double>(in[k]) * c.gain))
+                    << c.percent << " " << k;
         }
     }
 }

@@ -20,3 +20,143 @@ inline std::string ParamText(const DataModel::Objects::IConstParamInfo& info, do
 }
 
 } // namespace Orvel::Tidewell::Test
+
+#include "datamodel/processing/AudioStream.h"
+#include "datamodel/processing/Filter.h"
+#include "datamodel/processing/FilterProperties.h"
+#include "dsp/BufferMIDITarget.h"
+#include "products/tidewell/NetworkServerFilter.h"
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+namespace Orvel::Tidewell::Test
+{
+
+using namespace std::chrono_literals;
+using Audio::DSP::Filters::CNetworkServerFilter;
+
+inline bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 5000ms)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(2ms);
+    }
+    return true;
+}
+
+// A loopback port that nothing listened on a moment ago.
+inline int UnusedPort()
+{
+    const int probe = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    int port = -1;
+    if (bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    close(probe);
+    return port;
+}
+
+// A receive filter (or a filter derived from it) initialised at 48 kHz for
+// blocks of `frames`, with its input record, output streams and MIDI output.
+template <class Filter = CNetworkServerFilter>
+struct TReceiver
+{
+    std::unique_ptr<Filter> filter;
+    Audio::DSP::CFilterProperties inputs;
+    Audio::DSP::CDynamicAudioStreams out;
+    Audio::MIDI::CBufferMIDITarget midiOut{4096};
+    int frames;
+
+    template <class... Args>
+    explicit TReceiver(int channels, int blockFrames, Args&&... args)
+        : filter(std::make_unique<Filter>(channels, std::forward<Args>(args)...)), frames(blockFrames)
+    {
+        Audio::DSP::CFilterInitConfig config;
+        config.maxBlockSize = blockFrames;
+        filter->Init(48000.0, config);
+        inputs.InitFromFilter(*filter);
+        inputs.ClearChangedFlags();
+        out.GetVector().SetCount(channels, true);
+        for (int c = 0; c < channels; ++c)
+            out.GetVector()[c].SetSamplesCount(blockFrames, true);
+    }
+    TReceiver& Param(int index, double value)
+    {
+        inputs.GetParamsValues().SetAt(index, value);
+        inputs.GetChanged(Audio::DSP::kInputParams).GetAt(index).SetDirty();
+        return *this;
+    }
+    TReceiver& Private(int index, double value)
+    {
+        inputs.GetPrivateParamsValues().SetAt(index, value);
+        inputs.GetChanged(Audio::DSP::kPrivateInputParams).GetAt(index).SetDirty();
+        return *this;
+    }
+    TReceiver& String(int index, const char* text)
+    {
+        Audio::DSP::CStringItem* item = Audio::DSP::CreateStringItem(text);
+        inputs.GetStringsValues().SetAt(index, *item);
+        item->Release();
+        inputs.GetChanged(Audio::DSP::kInputStrings).GetAt(index).SetDirty();
+        return *this;
+    }
+    void Apply()
+    {
+        filter->UpdateInputs(inputs);
+        inputs.ClearChangedFlags();
+    }
+    // Receive on in a scope and on a port.
+    void Listen(int scope, int port)
+    {
+        Param(CNetworkServerFilter::kScope, scope).Param(CNetworkServerFilter::kPort, port);
+        Param(CNetworkServerFilter::kReceive, 1.0).Apply();
+    }
+    void Process(bool offline = false)
+    {
+        Audio::DSP::CAudioBlock block;
+        block.outputs = &out;
+        block.sampleCount = frames;
+        block.offline = offline;
+        block.midiOutput = &midiOut;
+        filter->Process(block);
+    }
+    float Sample(int channel, int k) const { return out.GetAt(channel).GetConstBuffer()[k]; }
+    double Output(int index)
+    {
+        filter->UpdateOutputParams();
+        return filter->GetPrivateOutputParamsValues().GetAt(index);
+    }
+    std::string Text(int index)
+    {
+        filter->UpdateOutputObjects();
+        return filter->GetOutputStringsValues().GetAt(index);
+    }
+    // Processes blocks until the server has an active channel.
+    bool WaitActive()
+    {
+        return WaitFor(
+            [&]
+            {
+                Process();
+                return filter->IsServerActive();
+            });
+    }
+};
+
+using SReceiver = TReceiver<>;
+
+} // namespace Orvel::Tidewell::Test

@@ -1,0 +1,356 @@
+// The receive filter with real senders: the in-process (Application) scope
+// and a TCP sender on loopback, the set-up task's server life cycle, and the
+// offline wait for a sender that never comes.
+
+#include "tests/audioio/network/NetworkSendTestSupport.h"
+#include "tests/products/tidewell/TidewellTestSupport.h"
+
+#include "audioio/network/AppChannelRegistry.h"
+#include "audioio/network/NetworkAudioChannel.h"
+#include "products/tidewell/LocalAppServer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <sys/socket.h>
+
+namespace
+{
+
+using namespace Orvel::Tidewell::Test;
+using Orvel::Audio::DSP::Filters::CNetworkClientFilter;
+using Orvel::Audio::Network::Test::SSender;
+
+using F = CNetworkServerFilter;
+using S = CNetworkClientFilter;
+
+// Sample k of the sender's stream on channel c: exact in float, wrapping.
+float Ramp(long k, int c)
+{
+    const float v = static_cast<float>(k % 8192) / 8192.0f;
+    return c == 0 ? v : -v;
+}
+
+void FillRamp(SSender& tx, long start)
+{
+    for (int c = 0; c < 2; ++c)
+        for (int k = 0; k < tx.frames; ++k)
+            tx.block.samples[static_cast<std::size_t>(c)][static_cast<std::size_t>(k)] = Ramp(start + k, c);
+}
+
+// Whether the receiver's block is a run of the sender's stream, bit for bit.
+bool IsRampRun(const SReceiver& rx)
+{
+    const float first = rx.Sample(0, 0);
+    const long start = std::lround(first * 8192.0f);
+    for (int k = 0; k < rx.frames; ++k)
+        for (int c = 0; c < 2; ++c)
+            if (rx.Sample(c, k) != Ramp(start + k, c))
+                return false;
+    return true;
+}
+
+bool Heard(const SReceiver& rx)
+{
+    return rx.Sample(0, 1) != 0.0f || rx.Sample(0, 2) != 0.0f;
+}
+
+bool PortInUse(int port)
+{
+    const int probe = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    const bool used = bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0;
+    close(probe);
+    return used;
+}
+
+void StartAppSender(SSender& tx, int port, const char* nickname)
+{
+    tx.String(S::kNickname, nickname)
+        .Param(S::kSendScope, S::kScopeApplication)
+        .Param(S::kSendPort, port)
+        .Param(S::kSend, 1.0)
+        .Apply();
+}
+
+TEST(NetworkReceive, ApplicationScopePlaysAnInProcessSenderBitExactAndShowsItsName)
+{
+    const int port = 39211;
+    SReceiver rx(2, 256, "Test", false);
+    rx.Param(F::kBuffer, 1024.0).Listen(F::kScopeApplication, port);
+    ASSERT_TRUE(rx.WaitActive());
+
+    SSender tx(2, 256, false);
+    StartAppSender(tx, port, "Stage Left");
+    long sent = 0;
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            FillRamp(tx, sent);
+            tx.Process(false);
+            sent += tx.frames;
+            rx.Process();
+            return rx.Text(F::kReceivingFrom) == "Stage Left";
+        }));
+
+    int delivered = 0;
+    int gaps = 0;
+    for (int b = 0; b < 40; ++b)
+    {
+        FillRamp(tx, sent);
+        tx.Process(false);
+        sent += tx.frames;
+        rx.Process();
+        if (!Heard(rx))
+        {
+            gaps += delivered > 0 ? 1 : 0; // priming: the buffer of 1024 fills first
+            continue;
+        }
+        ++delivered;
+        EXPECT_TRUE(IsRampRun(rx)) << "block " << b;
+    }
+    EXPECT_GE(delivered, 30);
+    EXPECT_EQ(gaps, 0);
+    EXPECT_GT(rx.Output(F::kBufferLevel), 0.0);
+    EXPECT_EQ(rx.Output(F::kNetworkLatency), 0.0);
+
+    // Latency is reported only with "Latency Comp" on (the in-process sender is never synced).
+    EXPECT_EQ(rx.filter->GetLatency(), 0);
+    rx.Param(F::kLatencyComp, 1.0).Apply();
+    EXPECT_GT(rx.filter->GetLatencySamples(), 0.0);
+    EXPECT_EQ(rx.filter->GetLatency(), static_cast<int>(std::lround(rx.filter->GetLatencySamples())));
+    EXPECT_FALSE(rx.filter->IsSynced());
+}
+
+TEST(NetworkReceive, CountsDropoutsOfAStalledSenderAndResetsThemOnEitherChange)
+{
+    const int port = 39212;
+    SReceiver rx(2, 256, "Test", false);
+    rx.Listen(F::kScopeApplication, port);
+    ASSERT_TRUE(rx.WaitActive());
+    SSender tx(2, 256, false);
+    StartAppSender(tx, port, "Drummer");
+    FillRamp(tx, 0);
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            tx.Process(false);
+            rx.Process();
+            return Heard(rx);
+        }));
+
+    const auto stall = [&]
+    {
+        for (int b = 0; b < 3; ++b)
+            rx.Process();
+        return rx.Output(F::kDropOuts);
+    };
+    const auto resume = [&]
+    {
+        for (int b = 0; b < 3; ++b)
+        {
+            tx.Process(false);
+            rx.Process();
+        }
+    };
+    EXPECT_GE(stall(), 1.0);
+    for (const double reset : {1.0, 0.0})
+    {
+        rx.Param(F::kDropoutsReset, reset).Apply();
+        rx.Process();
+        EXPECT_EQ(rx.Output(F::kDropOuts), 0.0) << reset;
+        resume();
+        EXPECT_GE(stall(), 1.0) << reset;
+    }
+}
+
+TEST(NetworkReceive, LoopbackSenderPlaysBitExactWithItsNameAndChannelNames)
+{
+    const int port = UnusedPort();
+    SReceiver rx(2, 256, "Test", false);
+    rx.Param(F::kBuffer, 1024.0).Listen(F::kScopeLocalMachine, port);
+    ASSERT_TRUE(rx.WaitActive());
+
+    SSender tx(2, 256, false);
+    tx.String(S::kNickname, "Laptop")
+        .String(S::kFirstChannelName, "Kick")
+        .String(S::kFirstChannelName + 1, "Snare");
+    tx.Target(port, 1); // lossless WavPack
+    long sent = 0;
+    int delivered = 0;
+    int exact = 0;
+    for (int b = 0; b < 400 && delivered < 100; ++b)
+    {
+        FillRamp(tx, sent);
+        tx.Process(false);
+        sent += tx.frames;
+        std::this_thread::sleep_for(1ms);
+        rx.Process();
+        if (!Heard(rx))
+            continue;
+        ++delivered;
+        exact += IsRampRun(rx) ? 1 : 0;
+    }
+    EXPECT_GE(delivered, 50);
+    EXPECT_EQ(exact, delivered);
+    EXPECT_EQ(rx.Text(F::kReceivingFrom), "Laptop");
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            rx.Process();
+            return rx.Text(F::kFirstChannelName) == "Kick" && rx.Text(F::kFirstChannelName + 1) == "Snare";
+        }));
+    EXPECT_GE(rx.Output(F::kNetworkLatency), 0.0);
+    EXPECT_FALSE(rx.filter->IsSynced());
+}
+
+// Set-up and server life cycle ---------------------------------------------------------
+
+TEST(NetworkReceive, APortChangeRebuildsTheServerOnTheNewPort)
+{
+    const int first = UnusedPort();
+    SReceiver rx(2, 256, "Test", false);
+    rx.Listen(F::kScopeLocalMachine, first);
+    ASSERT_TRUE(rx.WaitActive());
+    const int generation = rx.filter->GetServerGeneration();
+    EXPECT_TRUE(PortInUse(first));
+
+    const int second = UnusedPort();
+    rx.Param(F::kPort, second).Apply();
+    ASSERT_TRUE(WaitFor([&] { return rx.filter->GetServerGeneration() > generation; }));
+    ASSERT_TRUE(rx.WaitActive());
+    EXPECT_TRUE(PortInUse(second));
+    EXPECT_FALSE(PortInUse(first));
+}
+
+TEST(NetworkReceive, ANicknameChangeRenamesTheReceiverWithoutANewServer)
+{
+    const int port = 39213;
+    SReceiver rx(2, 256, "Test", false);
+    rx.String(0, "Desk A").Listen(F::kScopeApplication, port);
+    ASSERT_TRUE(rx.WaitActive());
+    SSender tx(2, 256, false);
+    StartAppSender(tx, port, "Guitar");
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            tx.Process(false);
+            return tx.SendingTo() == "Desk A";
+        }));
+    const int generation = rx.filter->GetServerGeneration();
+
+    rx.String(0, "Desk B").Apply();
+    EXPECT_TRUE(WaitFor([&] { return tx.SendingTo() == "Desk B"; }));
+    EXPECT_EQ(rx.filter->GetServerGeneration(), generation);
+
+    // Drift compensation alone keeps the server too.
+    rx.Param(F::kDriftComp, 1.0).Apply();
+    rx.Process();
+    EXPECT_EQ(rx.filter->GetServerGeneration(), generation);
+}
+
+TEST(NetworkReceive, ReceiveOffDeletesTheServerAndOnCreatesANewOne)
+{
+    const int port = UnusedPort();
+    SReceiver rx(2, 256, "Test", false);
+    rx.Listen(F::kScopeLocalMachine, port);
+    ASSERT_TRUE(rx.WaitActive());
+    rx.Param(F::kReceive, 0.0).Apply();
+    EXPECT_TRUE(WaitFor([&] { return !rx.filter->HasServer(); }));
+    EXPECT_TRUE(WaitFor([&] { return !PortInUse(port); }));
+    EXPECT_FALSE(rx.filter->IsReceiveEnabled());
+    rx.Param(F::kReceive, 1.0).Apply();
+    EXPECT_TRUE(rx.WaitActive());
+    EXPECT_TRUE(PortInUse(port));
+}
+
+TEST(NetworkReceive, AFailedStartIsRetriedUntilThePortIsFree)
+{
+    const int port = 39214;
+    auto first = std::make_unique<SReceiver>(2, 256, "First", false);
+    first->Listen(F::kScopeApplication, port);
+    ASSERT_TRUE(first->WaitActive());
+
+    SReceiver second(2, 256, "Second", false);
+    second.Listen(F::kScopeApplication, port);
+    for (int b = 0; b < 20; ++b)
+    {
+        second.Process();
+        std::this_thread::sleep_for(2ms);
+    }
+    EXPECT_TRUE(second.filter->HasServer());
+    EXPECT_FALSE(second.filter->IsServerActive());
+
+    first.reset();
+    EXPECT_TRUE(second.WaitActive());
+}
+
+TEST(NetworkReceive, UPnPIsNotAskedForOutsideTheNetworkScope)
+{
+    SReceiver rx(2, 256, "Test", false);
+    rx.Param(F::kUPnPRedirect, 1.0).Listen(F::kScopeLocalMachine, UnusedPort());
+    ASSERT_TRUE(rx.WaitActive());
+    EXPECT_EQ(rx.filter->GetUPnPStatus(), F::kUPnPDisabled);
+    EXPECT_EQ(rx.Output(F::kUPnPStatus), 0.0);
+    EXPECT_EQ(rx.Text(F::kExternalIP), "");
+}
+
+TEST(LocalAppServer, TakesThePortsReceiverPlaceOnceAndAlwaysAnswersRatioOne)
+{
+    CLocalAppServer first(39215);
+    CLocalAppServer second(39215);
+    EXPECT_EQ(first.GetActiveChannel(), nullptr);
+    ASSERT_TRUE(first.Start());
+    EXPECT_FALSE(second.Start());
+    EXPECT_EQ(first.GetActiveChannel(), nullptr);
+    first.Enable();
+    EXPECT_EQ(first.GetActiveChannel(), first.GetChannel());
+    first.SetDriftCompensation(true);
+    first.SetDriftRatio(0.5);
+    EXPECT_EQ(first.GetDriftRatio(), 1.0);
+    EXPECT_EQ(first.GetNetworkDelay(), 0.0);
+}
+
+TEST(LocalAppServer, ALeavingReceiverShowsTheSenderNotConnected)
+{
+    const int port = 39216;
+    auto& registry = Orvel::Audio::Network::GetAppChannelRegistry();
+    Orvel::Audio::Network::CNetworkAudioChannel* sender = registry.AcquireAsSender(port);
+    ASSERT_NE(sender, nullptr);
+    {
+        CLocalAppServer server(port);
+        ASSERT_TRUE(server.Start());
+        EXPECT_EQ(server.GetChannel(), sender);
+        sender->SetServerName("Desk");
+    }
+    EXPECT_EQ(sender->GetServerName(), "[NOT CONNECTED]");
+    registry.ReleaseAsSender(sender);
+}
+
+// Offline -------------------------------------------------------------------------------
+
+TEST(NetworkReceive, OfflineWithoutASenderWaitsPerBlockUntilTheBudgetIsSpent)
+{
+    SReceiver rx(2, 256, "Test", false);
+    rx.Private(F::kOfflineSupport, 1.0).Listen(F::kScopeLocalMachine, UnusedPort());
+    ASSERT_TRUE(rx.WaitActive());
+    using Clock = std::chrono::steady_clock;
+    for (int b = 0; b < 5; ++b)
+    {
+        const auto start = Clock::now();
+        rx.Process(true);
+        EXPECT_GE(Clock::now() - start, 1000ms) << b;
+        EXPECT_EQ(rx.filter->GetOfflineWaitedMs(), 1000 * (b + 1));
+    }
+    const auto start = Clock::now();
+    for (int b = 0; b < 3; ++b)
+        rx.Process(true);
+    EXPECT_LT(Clock::now() - start, 500ms);
+    EXPECT_EQ(rx.filter->GetOfflineWaitedMs(), 5000);
+}
+
+} // namespace

@@ -1,0 +1,158 @@
+// The receiver product: its parameters, outputs and strings in their order,
+// the fixed receive switch and the two network scopes, the default I/O
+// configuration, and a whole product receiving from a loopback sender.
+
+#include "tests/audioio/network/NetworkSendTestSupport.h"
+#include "tests/products/tidewell/TidewellTestSupport.h"
+
+#include "products/tidewell/NetworkReceiverFilter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using namespace Orvel::Audio::DSP;
+using namespace Orvel::Tidewell::Test;
+using Orvel::Audio::Network::Test::SSender;
+using PluginsFilters::CNetworkReceiverFilter;
+
+std::vector<std::string> Names(const CParamInfos& infos)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < infos.GetCount(); ++i)
+        names.emplace_back(infos.GetAt(i).GetName());
+    return names;
+}
+
+TEST(NetworkReceiverFilter, ExposesThirteenInputsAndItsOutputsInOrder)
+{
+    CNetworkReceiverFilter product(32);
+    const std::vector<std::string> inputs = {"Thru Level", "Rcv Scope",  "Rcv Port",       "Rcv Buffer",
+                                             "Resampling", "Drift Comp", "Dropouts Reset", "uPnP Redirect",
+                                             "Rcv Gain",   "Rcv Level",  "Out Gain",       "Latency Comp",
+                                             "MIDI Thru"};
+    EXPECT_EQ(Names(product.GetInputParams()), inputs);
+
+    const auto& scope = product.GetInputParams().GetAt(1);
+    EXPECT_EQ(scope.GetMin(), 1.0);
+    EXPECT_EQ(scope.GetMax(), 2.0);
+    EXPECT_EQ(scope.GetDefault(), 2.0);
+    EXPECT_EQ(ParamText(scope, 1.0), "Local Machine");
+    EXPECT_EQ(ParamText(scope, 2.0), "Network");
+
+    EXPECT_EQ(Names(product.GetPrivateInputParams()), std::vector<std::string>{"Offline Support"});
+    ASSERT_EQ(product.GetInputStrings().GetCount(), 1);
+    EXPECT_STREQ(product.GetInputStrings().GetAt(0).GetName(), "Nickname");
+    EXPECT_STREQ(product.GetInputStrings().GetAt(0).GetDefault(), "Anonymous");
+
+    const auto outputs = Names(product.GetPrivateOutputParams());
+    ASSERT_EQ(outputs.size(), 6u + 2u * 32u + 2u * 32u);
+    const std::vector<std::string> head = {"Buffer Level",  "Drop Outs",   "Drift",
+                                           "MIDI Activity", "uPnP Status", "Network Latency"};
+    EXPECT_EQ(std::vector<std::string>(outputs.begin(), outputs.begin() + 6), head);
+    EXPECT_EQ(outputs[6], "Peak(1)");
+    EXPECT_EQ(outputs[7], "Peak Hold(1)");
+    EXPECT_EQ(outputs[6 + 64], "Peak(1)");
+
+    ASSERT_EQ(product.GetOutputStrings().GetCount(), 2 + 32);
+    EXPECT_STREQ(product.GetOutputStrings().GetAt(0).GetName(), "Receiving From");
+    EXPECT_STREQ(product.GetOutputStrings().GetAt(1).GetName(), "External IP");
+    EXPECT_STREQ(product.GetOutputStrings().GetAt(33).GetName(), "Ch32 Name");
+
+    EXPECT_STREQ(product.GetProductInfo().GetName(), "ZuzAdor Arozerud");
+    EXPECT_STREQ(product.GetProductInfo().GetDescription(), "Audio Network Reception Filter");
+}
+
+TEST(NetworkReceiverFilter, DefaultConfigurationIsStereoFromTwoChannelsAndMonoForOne)
+{
+    struct SCase
+    {
+        int channels;
+        int index;
+    };
+    for (const SCase c : {SCase{1, 0}, SCase{2, 1}, SCase{32, 1}})
+    {
+        CNetworkReceiverFilter product(c.channels);
+        EXPECT_EQ(product.GetProcessInfo().GetDefaultConfigurationIndex(), c.index) << c.channels;
+        EXPECT_EQ(product.GetProcessInfo().GetInputs().GetCount(), c.channels);
+        EXPECT_EQ(product.GetProcessInfo().GetAlternativeConfigurations().GetCount(), c.channels);
+    }
+}
+
+TEST(NetworkReceiverFilter, ReceivesFromALoopbackSenderWithReceiveFixedOn)
+{
+    const int port = UnusedPort();
+    CNetworkReceiverFilter product(2);
+    CFilterInitConfig config;
+    config.maxBlockSize = 256;
+    product.Init(48000.0, config);
+    CFilterProperties inputs;
+    inputs.InitFromFilter(product);
+    inputs.ClearChangedFlags();
+    inputs.GetParamsValues().SetAt(1, 1.0); // Local Machine
+    inputs.GetChanged(kInputParams).GetAt(1).SetDirty();
+    inputs.GetParamsValues().SetAt(2, port);
+    inputs.GetChanged(kInputParams).GetAt(2).SetDirty();
+    product.UpdateInputs(inputs);
+
+    CDynamicAudioStreams in;
+    CDynamicAudioStreams out;
+    in.GetVector().SetCount(2, true);
+    out.GetVector().SetCount(2, true);
+    for (int c = 0; c < 2; ++c)
+    {
+        in.GetVector()[c].SetSamplesCount(256, true);
+        out.GetVector()[c].SetSamplesCount(256, true);
+    }
+    const auto process = [&]
+    {
+        CAudioBlock block;
+        block.inputs = &in;
+        block.outputs = &out;
+        block.sampleCount = 256;
+        product.Process(block);
+    };
+    auto* receiver = product.GetReceiveFilter();
+    ASSERT_NE(receiver, nullptr);
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            process();
+            return receiver->IsServerActive();
+        }));
+    EXPECT_TRUE(receiver->IsReceiveEnabled());
+
+    SSender tx(2, 256, false);
+    tx.String(0, "Studio").Target(port, 0);
+    for (int c = 0; c < 2; ++c)
+        std::fill(tx.block.samples[static_cast<std::size_t>(c)].begin(),
+                  tx.block.samples[static_cast<std::size_t>(c)].end(), 0.5f);
+    bool heard = false;
+    for (int b = 0; b < 400 && !heard; ++b)
+    {
+        tx.Process(false);
+        std::this_thread::sleep_for(1ms);
+        process();
+        heard = out.GetAt(0).GetConstBuffer()[10] == 0.5f && out.GetAt(1).GetConstBuffer()[10] == 0.5f;
+    }
+    EXPECT_TRUE(heard);
+    product.UpdateOutputObjects();
+    EXPECT_STREQ(product.GetOutputStringsValues().GetAt(0), "Studio");
+    EXPECT_EQ(tx.SendingTo(), "Anonymous");
+}
+
+TEST(NetworkReceiverFilter, ACloneHasItsOwnReceiveFilter)
+{
+    CNetworkReceiverFilter product(2);
+    std::unique_ptr<IFilter> clone(product.Clone());
+    auto* copy = dynamic_cast<CNetworkReceiverFilter*>(clone.get());
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy->GetReceiveFilter(), nullptr);
+    EXPECT_NE(copy->GetReceiveFilter(), product.GetReceiveFilter());
+}
+
+} // namespace
