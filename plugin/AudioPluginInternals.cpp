@@ -5,6 +5,7 @@
 #include "datamodel/description/PackageInfo.h"
 #include "datamodel/description/ParamValueToText.h"
 #include "datamodel/processing/Filter.h"
+#include "datamodel/processing/MIDIEventsSort.h"
 #include "datamodel/processing/ProcessInfo.h"
 #include "datamodel/proxies/MTSharedMetadata.h"
 #include "plugin/SingletonInstance.h"
@@ -134,9 +135,7 @@ public:
             return false;
         if (!m_sorted)
         {
-            std::stable_sort(m_events.begin(), m_events.end(),
-                             [](const MIDI::CMIDIEvent& a, const MIDI::CMIDIEvent& b)
-                             { return a.GetTime() < b.GetTime(); });
+            MIDI::SortMIDIEvents(m_events.data(), static_cast<int>(m_events.size()));
             m_sorted = true;
         }
         std::size_t due = 0;
@@ -320,21 +319,21 @@ void CAudioPluginInternalsBase::ConnectProcessor(CParamObjects& inputs, CParamOb
     m_globalModel.Attach(this);
 
     m_bridge->ConnectInputParams(inputs);
-    std::vector<DataModel::Objects::ICaptureParam*> driven(static_cast<std::size_t>(inputs.GetCount()));
+    m_midiInputParams.assign(static_cast<std::size_t>(inputs.GetCount()), nullptr);
     for (int i = 0; i < inputs.GetCount(); ++i)
     {
         CParamObject& param = inputs.GetAt(i);
-        driven[static_cast<std::size_t>(i)] = &param;
+        m_midiInputParams[static_cast<std::size_t>(i)] = &param;
         m_connections.push_back(std::make_unique<ItemChangedCallback>(&param, &m_paramChangedCommand));
         if (param.GetInfo().GetType() != kActionSteps)
             m_connections.push_back(std::make_unique<ItemChangedCallback>(&param, &m_undoCommand));
         m_connections.push_back(std::make_unique<CGestureCallbacks>(param, m_captureCommand, m_releaseCommand));
     }
-    m_midiProcessor.SetInputParams(driven.data(), static_cast<int>(driven.size()));
-    std::vector<const IConstParamInfo*> outputInfos(static_cast<std::size_t>(m_core->GetOutputParams().GetCount()));
-    for (std::size_t i = 0; i < outputInfos.size(); ++i)
-        outputInfos[i] = &m_core->GetOutputParams().GetAt(static_cast<int>(i));
-    m_midiProcessor.SetOutputParamInfos(outputInfos.data(), static_cast<int>(outputInfos.size()));
+    m_midiProcessor.SetInputParams(m_midiInputParams.data(), static_cast<int>(m_midiInputParams.size()));
+    m_midiOutputInfos.assign(static_cast<std::size_t>(m_core->GetOutputParams().GetCount()), nullptr);
+    for (std::size_t i = 0; i < m_midiOutputInfos.size(); ++i)
+        m_midiOutputInfos[i] = &m_core->GetOutputParams().GetAt(static_cast<int>(i));
+    m_midiProcessor.SetOutputParamInfos(m_midiOutputInfos.data(), static_cast<int>(m_midiOutputInfos.size()));
     m_bridge->SetOutputParamsCommand(outputParams);
 }
 
@@ -364,6 +363,7 @@ void CAudioPluginInternalsBase::Close()
     m_connections.clear();
     m_bridge->DisconnectInputParams();
     m_midiProcessor.SetInputParams(nullptr, 0);
+    m_midiProcessor.SetOutputParamInfos(nullptr, 0);
     m_inputParams = nullptr;
     m_outputParams = nullptr;
 

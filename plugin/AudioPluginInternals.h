@@ -367,6 +367,9 @@ private:
     std::unique_ptr<CCoreProcessingBridge> m_bridge;
     CParamObjects* m_inputParams = nullptr;
     CParamObjects* m_outputParams = nullptr;
+    // The arrays the MIDI processor reads (it keeps the pointers).
+    std::vector<DataModel::Objects::ICaptureParam*> m_midiInputParams;
+    std::vector<const DataModel::Objects::IConstParamInfo*> m_midiOutputInfos;
     std::atomic<Core::ICommand*> m_notify{nullptr};
     // Every callback object construction and connection create; emptied by Close.
     std::vector<std::unique_ptr<Core::ICommand>> m_connections;
