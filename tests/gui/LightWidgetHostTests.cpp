@@ -194,6 +194,27 @@ TEST_F(LightWidgetHostTest, StateFollowsEnabledHoverAndFocus)
     EXPECT_EQ(root.GetChildCount(), 0u);
 }
 
+TEST_F(LightWidgetHostTest, AutoFocusOnEnterYieldsToAFocusedWidgetThatKeepsTheFocus)
+{
+    WidgetTests::CFaceWidget holder;
+    holder.SetPosition({350, 250});
+    holder.SetSize({20, 20});
+    ASSERT_TRUE(holder.Create(*nativeParent));
+    b.SetAutoFocus(true);
+    for (bool yields : {false, true})
+    {
+        SCOPED_TRACE(yields ? "yields" : "keeps");
+        MoveTo(250, 150);
+        SetActiveWindow(window.GetHandle());
+        holder.SetYieldsFocus(yields);
+        holder.SetFocus(true);
+        Pump();
+        ASSERT_EQ(GetFocus(), holder.GetNativeHandle());
+        MoveTo(120, 20);
+        EXPECT_EQ(Manager().GetFocus() == &b, yields);
+    }
+}
+
 TEST_F(LightWidgetHostTest, TwoTouchesRouteIndependently)
 {
     Testing::EnablePointerApi(true);
