@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 namespace Orvel::Audio::DSP::Filters
@@ -234,7 +235,7 @@ bool CNetworkServerFilter::UpdateOutputObjects()
     bool changed = false;
     const auto set = [&](int index, const char* text)
     {
-        if (std::string(m_outputStrings.GetAt(index)) == text)
+        if (std::strcmp(m_outputStrings.GetAt(index), text) == 0)
             return;
         m_outputStrings.SetAt(index, text);
         m_outputStringsChanged.GetVector()[index].SetDirty();

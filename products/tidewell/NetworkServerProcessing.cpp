@@ -126,15 +126,17 @@ void CNetworkServerFilter::ProcessBlock(CAudioBlock& block)
     bool delivered = false;
     {
         Core::CLockGuard guard(m_serverLock);
-        m_dropouts.store(0);
-        m_midiActivity.store(0.0);
-        m_networkLatency.store(-1.0);
-        m_latencySamples.store(0.0);
         Network::CNetworkAudioChannel* channel = m_server != nullptr ? m_server->GetActiveChannel() : nullptr;
         if (channel != nullptr)
             ReadChannel(*m_server, *channel, block, thru, delivered);
         else
         {
+            // Each value is stored once per block, so that readers on other
+            // threads never see a passing reset.
+            m_dropouts.store(0);
+            m_midiActivity.store(0.0);
+            m_networkLatency.store(-1.0);
+            m_latencySamples.store(0.0);
             m_level.store(0.0);
             setUpNeeded |= m_server != nullptr;
         }

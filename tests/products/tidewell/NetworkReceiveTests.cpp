@@ -7,6 +7,7 @@
 
 #include "audioio/network/AppChannelRegistry.h"
 #include "audioio/network/NetworkAudioChannel.h"
+#include "datamodel/processing/MIDIEvent.h"
 #include "products/tidewell/LocalAppServer.h"
 
 #include <gtest/gtest.h>
@@ -165,6 +166,58 @@ TEST(NetworkReceive, CountsDropoutsOfAStalledSenderAndResetsThemOnEitherChange)
         EXPECT_EQ(rx.Output(F::kDropOuts), 0.0) << reset;
         resume();
         EXPECT_GE(stall(), 1.0) << reset;
+    }
+}
+
+Orvel::Audio::MIDI::CMIDIEvent Note(unsigned char status, unsigned char key, double time)
+{
+    Orvel::Audio::MIDI::CMIDIEvent event;
+    event.SetSize(3);
+    event.GetData()[0] = status;
+    event.GetData()[1] = key;
+    event.GetData()[2] = 100;
+    event.SetTime(time);
+    return event;
+}
+
+TEST(NetworkReceive, MIDIThruJoinsInputAndReceivedEventsInTimeOrder)
+{
+    const int port = 39217;
+    SReceiver rx(2, 256, "Test", false);
+    rx.Param(F::kMIDIThru, 1.0).Listen(F::kScopeApplication, port);
+    ASSERT_TRUE(rx.WaitActive());
+    SSender tx(2, 256, false);
+    StartAppSender(tx, port, "Keys");
+    FillRamp(tx, 0);
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            tx.Process(false);
+            rx.Process();
+            return Heard(rx);
+        }));
+
+    struct SCase
+    {
+        bool withInput;
+        std::vector<int> keys; // in the order they reach the output
+    };
+    for (const SCase& c : {SCase{true, {60, 61}}, SCase{false, {60}}})
+    {
+        tx.midi.Clear();
+        tx.midi.AddEvent(Note(0x90, 60, 100.0));
+        rx.midiIn.Clear();
+        if (c.withInput)
+            rx.midiIn.AddEvent(Note(0x90, 61, 200.0));
+        rx.midiOut.Clear();
+        tx.Process(false);
+        rx.Process();
+        rx.midiOut.SeekTime(-1.0);
+        const auto& events = rx.midiOut.GetEvents();
+        ASSERT_EQ(events.GetCount(), static_cast<int>(c.keys.size())) << c.withInput;
+        for (int i = 0; i < events.GetCount(); ++i)
+            EXPECT_EQ(events.GetAt(i).GetData()[1], c.keys[static_cast<std::size_t>(i)]) << c.withInput;
+        EXPECT_EQ(rx.Output(F::kMIDIActivity), 1.0);
     }
 }
 

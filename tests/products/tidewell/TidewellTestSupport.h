@@ -78,6 +78,7 @@ struct TReceiver
     std::unique_ptr<Filter> filter;
     Audio::DSP::CFilterProperties inputs;
     Audio::DSP::CDynamicAudioStreams out;
+    Audio::MIDI::CBufferMIDITarget midiIn{64};
     Audio::MIDI::CBufferMIDITarget midiOut{4096};
     int frames;
 
@@ -132,6 +133,8 @@ struct TReceiver
         block.sampleCount = frames;
         block.offline = offline;
         block.midiOutput = &midiOut;
+        midiIn.SeekTime(-1.0);
+        block.midiInput = midiIn.GetCount() > 0 ? &midiIn.GetEvents() : nullptr;
         filter->Process(block);
     }
     float Sample(int channel, int k) const { return out.GetAt(channel).GetConstBuffer()[k]; }
