@@ -14,10 +14,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -204,6 +207,38 @@ TEST(NetworkMIDISession, ListedWithTheLocalPorts)
     EXPECT_STREQ(last.GetName(), subSystem.GetDevice().GetDisplayName().c_str());
     EXPECT_EQ(&system.GetInputDevices().GetAt(system.GetInputDevices().GetCount() - 1), &last);
     EXPECT_EQ(&system.GetOutputDevices().GetAt(system.GetOutputDevices().GetCount() - 1), &last);
+}
+
+// PortMidi without its ALSA backend (no sequencer can be opened: the ALSA
+// configuration is missing) lists no local port; the network port is listed
+// all the same. ALSA reads its configuration once per process, so the check
+// runs in a child of this binary started with that environment.
+TEST(NetworkMIDISession, ListedWhenPortMidiHasNoBackend)
+{
+    constexpr const char* kChildVariable = "ORVEL_MIDI_NO_BACKEND";
+    if (std::getenv(kChildVariable) == nullptr)
+    {
+        char self[4096] = {};
+        ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+        const std::string command = std::string("ALSA_CONFIG_PATH=/nonexistent/alsa.conf ") + kChildVariable +
+                                    "=1 \"" + self +
+                                    "\" --gtest_filter=NetworkMIDISession.ListedWhenPortMidiHasNoBackend";
+        const int status = std::system(command.c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the check in the child failed";
+        return;
+    }
+
+    CNetworkAudioSubSystem subSystem;
+    Orvel::Audio::MIDIIO::CMIDISystem system(&subSystem, MakeNetworkMIDIDevice);
+    system.Init();
+    ASSERT_EQ(system.GetDevices().GetCount(), 1) << "no local port without a sequencer";
+    EXPECT_STREQ(system.GetDevices().GetAt(0).GetInterfaceName(), "Network MIDI");
+    ASSERT_EQ(system.GetInputDevices().GetCount(), 1);
+    ASSERT_EQ(system.GetOutputDevices().GetCount(), 1);
+    std::unique_ptr<Orvel::Audio::MIDIIO::IMIDIInputSession> input(
+        system.GetInputDevices().GetAt(0).OpenInput(16, nullptr));
+    EXPECT_NE(input, nullptr);
+    EXPECT_EQ(subSystem.GetDevice().GetMIDIInputTarget(), dynamic_cast<CNetworkMIDISession*>(input.get()));
 }
 
 // Passes inputs to outputs and MIDI between the network MIDI sessions.

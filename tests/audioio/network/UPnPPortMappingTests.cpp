@@ -75,7 +75,8 @@ TEST(UPnPPortMapping, NoGatewayMapsNothing)
     EXPECT_FALSE(mapping->IsMapped());
     EXPECT_TRUE(mapping->GetExternalAddress().empty());
     EXPECT_EQ(mapping->GetPortText(), "8080");
-    // Discovery gives up after its 2 s wait at most (sooner when nothing can be sent).
+    // Discovery waits its 2 s for an answer, then gives up.
+    EXPECT_GT(searched, 1.5);
     EXPECT_LT(searched, 3.0);
     std::printf("discovery without a gateway gave up after %.2f s\n", searched);
 
