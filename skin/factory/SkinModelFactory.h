@@ -248,14 +248,14 @@ public:
 
     // "name", "comment", the lock and persistence metadata and the file loaders
     // ("load_file_types" with one "<ext>_file_loader" or "ANY_file_loader" each).
-    bool ReadObjectInfoAttributes(DataModel::IObjectInfo& info,
-                                  const Core::IConstNamedAttributes& attributes, const char* prefix);
+    bool ReadObjectInfoAttributes(DataModel::IObjectInfo& info, const Core::IConstNamedAttributes& attributes,
+                                  const char* prefix);
     // The same below "<prefix>.": "reverse.name" describes the "reverse" switch.
     bool ReadObjectInfoAttributesBelow(DataModel::IObjectInfo& info,
                                        const Core::IConstNamedAttributes& attributes, const char* prefix);
     // The description below the prefix, then "<prefix>.max", ".min", ".default".
-    bool ReadRangeAttributes(DataModel::Objects::IParamInfo& info, const Core::IConstNamedAttributes& attributes,
-                             const char* prefix);
+    bool ReadRangeAttributes(DataModel::Objects::IParamInfo& info,
+                             const Core::IConstNamedAttributes& attributes, const char* prefix);
     // Type, range, unit, description, enumeration and number formatting; the
     // element's "id" names the derived text objects (<id>.enum_values,
     // <id>.value_format), made only when required.
@@ -272,7 +272,8 @@ public:
                                   const Core::IConstNamedAttributes& attributes);
     // Set a switch of an object from its attribute and, when "<id>.<attribute>"
     // is required, expose it as a parameter of its own.
-    bool ExposeEnabled(Core::IEnable& object, const Core::IConstNamedAttributes& attributes, const char* prefix);
+    bool ExposeEnabled(Core::IEnable& object, const Core::IConstNamedAttributes& attributes,
+                       const char* prefix);
     bool ExposeReverse(DataModel::IReverse& object, const Core::IConstNamedAttributes& attributes,
                        const char* prefix);
     // `attributeName` null: "refresh_time_ms".
@@ -289,8 +290,10 @@ public:
         if (formula == nullptr)
             return ReportInvalidFormula(identifier);
         const std::unique_ptr<Core::IConstValueIterator<const char*>> lists[] = {
-            std::unique_ptr<Core::IConstValueIterator<const char*>>(formula->CreateConstantParametersIterator()),
-            std::unique_ptr<Core::IConstValueIterator<const char*>>(formula->CreateFunctionParametersIterator()),
+            std::unique_ptr<Core::IConstValueIterator<const char*>>(
+                formula->CreateConstantParametersIterator()),
+            std::unique_ptr<Core::IConstValueIterator<const char*>>(
+                formula->CreateFunctionParametersIterator()),
             std::unique_ptr<Core::IConstValueIterator<const char*>>(
                 formula->CreateBinaryFunctionParametersIterator())};
         for (const auto& names : lists)
@@ -312,7 +315,8 @@ private:
     // that identifier is required; else empty.
     std::string RequiredSubId(const Core::IConstNamedAttributes& attributes, const std::string& name) const;
     bool ReadFileLoaders(DataModel::Objects::CMTSharedMetadata& metadata, const char* types,
-                         const Core::IConstNamedAttributes& attributes, const std::string& prefix, bool& used);
+                         const Core::IConstNamedAttributes& attributes, const std::string& prefix,
+                         bool& used);
 
     // Value elements: PARAM, PARAM_ANIMATOR, STRING, PROPERTY.
     bool BeginParam(const Core::IConstNamedAttributes& attributes);

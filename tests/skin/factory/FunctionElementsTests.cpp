@@ -161,6 +161,33 @@ TEST(FormulaObject, CurveAndSurfaceVariablesAreCopiedIntoTheFormula)
     EXPECT_EQ(curve.GetValue().Evaluate(0.5), 13.0);
 }
 
+TEST(FormulaObject, FormulaParamFollowsItsParameterAndCurveVariables)
+{
+    CLoadedModel loaded;
+    ASSERT_TRUE(loaded.Load("<TEST_USES ids='f'/><PARAM id='a' max='10' default='2'/>"
+                            "<PARAM id='b' max='10' default='3'/><CURVE id='shape' y_default='0.5'/>"
+                            "<FORMULA_PARAM id='f' formula='a*b+shape(1)' max='100' unit='dB' "
+                            "value_format='.2'/>",
+                            true));
+    auto* f = loaded.Get<IConstCaptureParam>("f");
+    auto* a = loaded.Get<ICaptureParam>("a");
+    ASSERT_TRUE(f != nullptr && a != nullptr) << "the pre-parse requires every variable of the formula";
+    EXPECT_EQ(loaded.Get<ICaptureParam>("f"), nullptr) << "a formula parameter is read-only";
+    EXPECT_EQ(f->GetValue(), 6.5);
+    const std::unique_ptr<const char[]> text(f->GetValueText());
+    EXPECT_STREQ(text.get(), "6.50 dB");
+
+    CEventCounter changes(f->GetValueChangedEvent());
+    a->SetValue(4.0);
+    EXPECT_EQ(changes.count, 1);
+    EXPECT_EQ(f->GetValue(), 12.5);
+    const Math::CConstantFunction one(1.0);
+    loaded.Get<DataModel::Objects::ICaptureCurve>("shape")->SetValue(one);
+    EXPECT_EQ(changes.count, 2);
+    EXPECT_EQ(f->GetValue(), 13.0);
+    EXPECT_EQ(loaded.Problems(), Lines{});
+}
+
 TEST(CurveElements, PlainCurvesAndSurfacesStartConstantAtTheirDefault)
 {
     CLoadedModel loaded;

@@ -12,6 +12,7 @@
 #include "core/MessageLog.h"
 #include "core/StaticFactory.h"
 #include "datamodel/capture/CaptureParamAnimation.h"
+#include "datamodel/capture/CaptureParamConnection.h"
 #include "datamodel/persistence/PropertyValueFiles.h"
 #include "skin/factory/SkinModelFactory.h"
 #include "skin/model/SkinModel.h"
@@ -245,6 +246,58 @@ TEST(ModelAttributes, SwitchesAreSetAndExposedOnDemand)
     EXPECT_STREQ(refresh->GetInfo().GetUnit(), "ms");
     refresh->SetValue(35);
     EXPECT_EQ(animation->GetRefreshTime(), 35);
+}
+
+TEST(ModelAttributes, ReverseSwitchIsExposedBelowItsPrefix)
+{
+    const struct
+    {
+        const char* prefix;
+        const char* value;
+        const char* required;
+        bool reversed;
+        const char* subId;
+    } cases[] = {
+        {nullptr, "true", "", true, nullptr},
+        {nullptr, "1", "c.reverse", true, "c.reverse"},
+        {"x_", "yes", "c.x_reverse", false, "c.x_reverse"},
+        {"x_", "true", "c.reverse", true, nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string attribute = std::string(c.prefix != nullptr ? c.prefix : "") + "reverse";
+        SCOPED_TRACE(attribute + "=" + c.value + ", required " + c.required);
+        DataModel::Objects::CCaptureParamConnection connection;
+        CLoadedModel loaded;
+        loaded.factory.AddIdentifiers(c.required);
+        Core::CNamedAttributes attributes;
+        attributes.SetValue("id", "c");
+        attributes.SetValue(attribute.c_str(), c.value);
+        attributes.SetValue((attribute + ".name").c_str(), "Flip");
+        EXPECT_TRUE(loaded.factory.ExposeReverse(connection, attributes, c.prefix));
+        EXPECT_EQ(connection.IsReversed(), c.reversed);
+        ICaptureParam* sub = loaded.Get<ICaptureParam>(c.subId != nullptr ? c.subId : "c.reverse");
+        ASSERT_EQ(sub != nullptr, c.subId != nullptr);
+        if (sub == nullptr)
+            continue;
+        EXPECT_STREQ(sub->GetInfo().GetName(), "Flip");
+        EXPECT_EQ(sub->GetInfo().GetType(), 0);
+        EXPECT_EQ(sub->GetInfo().GetDefault(), c.reversed ? 1.0 : 0.0);
+        EXPECT_EQ(loaded.Text(*sub, 1), "reverse");
+        EXPECT_TRUE(connection.IsReversed()) << "the sub-parameter writes the switch";
+        struct SChanges
+        {
+            void Add() { ++count; }
+            int count = 0;
+        } changes;
+        Core::TCommand<SChanges> counter(&changes, &SChanges::Add);
+        sub->GetValueChangedEvent().Connect(&counter);
+        connection.SetReverse(false);
+        EXPECT_EQ(changes.count, 1) << "the object's own event is the sub-parameter's";
+        EXPECT_EQ(sub->GetValue(), 0.0);
+        sub->GetValueChangedEvent().Disconnect(&counter);
+        loaded.model.Disconnect();
+    }
 }
 
 TEST(ModelAttributes, MetadataItemsAreAttachedOnlyWhenGiven)
