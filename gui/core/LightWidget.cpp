@@ -431,9 +431,7 @@ void CLightWidget::AddChild(ILightWidget* child, int owned, ILightWidget* after)
     if (existing != m_children.rend())
     {
         // Only the flag changes: the record keeps its place.
-        Record* record = *existing;
-        record->Set(nullptr, false);
-        record->Set(child, owned != 0);
+        (*existing)->Set(child, owned != 0);
     }
     else
     {

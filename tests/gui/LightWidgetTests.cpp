@@ -131,6 +131,8 @@ TEST(LightWidgetTest, BringToFrontKeepsOwnershipSoTheParentStillDeletesTheChild)
         CBox other("X", nullptr);
         parent.AddChild(owned, 1, nullptr);
         parent.AddChild(&other, 0, nullptr);
+        parent.AddChild(owned, 1, nullptr); // again: the record keeps the child alive
+        EXPECT_FALSE(deleted);
         owned->BringToFront();
         EXPECT_EQ(parent.GetChildAt(1), owned);
         parent.RemoveChild(&other);
