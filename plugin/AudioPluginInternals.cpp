@@ -2,12 +2,15 @@
 
 #include "core/MessageLoop.h"
 #include "core/ThreadInvoker.h"
+#include "datamodel/description/DynamicPropertyValue.h"
 #include "datamodel/description/PackageInfo.h"
+#include "datamodel/persistence/CustomPropertySerializers.h"
 #include "datamodel/description/ParamValueToText.h"
 #include "datamodel/processing/Filter.h"
 #include "datamodel/processing/MIDIEventsSort.h"
 #include "datamodel/processing/ProcessInfo.h"
 #include "datamodel/proxies/MTSharedMetadata.h"
+#include "plugin/DSPStateProperty.h"
 #include "plugin/SingletonInstance.h"
 
 #include <algorithm>
@@ -153,6 +156,52 @@ private:
     bool m_sorted = true;
 };
 
+// An input custom property seen as a capture property, so that a delay-load
+// handler can set it; reads hold the current value until the next read.
+class CInputPropertyView : public virtual DataModel::Objects::ICaptureCustomProperty
+{
+public:
+    using Element = TMTRefCountCaptureObjectFactory<const DataModel::Objects::IDynamicPropertyValue&,
+                                                    DataModel::Objects::IConstCustomPropertyInfo,
+                                                    DataModel::Objects::CCustomPropertyInfo>;
+    explicit CInputPropertyView(Element& element) : m_element(element) {}
+
+    const DataModel::Objects::IDynamicPropertyValue& GetValue() const override
+    {
+        m_held = m_element.GetCurrentItem();
+        return m_held.Get()->GetItem();
+    }
+    void SetValue(const DataModel::Objects::IDynamicPropertyValue& value) override { m_element.SetValue(value); }
+    Core::IEventProvider& GetValueChangedEvent() const override { return m_element.GetValueChangedEvent(); }
+    Core::IEventProvider& GetCaptureEvent() const override { return m_element.GetCaptureEvent(); }
+    Core::IEventProvider& GetReleaseEvent() const override { return m_element.GetReleaseEvent(); }
+    bool IsCaptured() const override { return m_element.IsCaptured(); }
+    void Capture() override { m_element.Capture(); }
+    void Release() override { m_element.Release(); }
+    const DataModel::Objects::IConstCustomPropertyInfo& GetInfo() const override { return m_element.GetInfo(); }
+    const DataModel::Objects::IConstCustomPropertyInfo& GetObjectInfo() const override
+    {
+        return m_element.GetObjectInfo();
+    }
+    const char* GetValueText() const override { return m_element.CreateValueText(); }
+    void SetValueFromText(const char* text) override { m_element.SetValueFromText(text); }
+
+private:
+    Element& m_element;
+    mutable Core::RefCountItemPtr<const DataModel::Objects::IDynamicPropertyValue&> m_held;
+};
+
+class CAudioPluginInternalsBase::CPropertyLoad
+{
+public:
+    CPropertyLoad(CInputPropertyView::Element& element, System::IThreadInvoker* invoker)
+        : view(element), handler(view, invoker)
+    {
+    }
+    CInputPropertyView view;
+    DataModel::CCustomPropertyDelayLoadHandler handler;
+};
+
 namespace
 {
 using CWorkerHolder = TSingletonInstance<System::CMessageLoopThread, CWorkerTag, System::CCriticalSection>;
@@ -183,6 +232,7 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginRecord& r
 
     m_bridge = std::make_unique<CCoreProcessingBridge>(*m_core);
     m_bridge->SetCpuMetering(m_options.cpuMeter);
+    PrepareInputProperties();
 
     CAudioPluginDefaultSettings& defaults = m_staticSettings.GetDefaultSettings();
     defaults.GetInputCCSettingsChangedEvent().AddListener(&m_inputCCCommand);
@@ -282,6 +332,100 @@ int CAudioPluginInternalsBase::GetWorkerUserCount()
     return CWorkerHolder::GetUserCount();
 }
 
+void CAudioPluginInternalsBase::PrepareInputProperties()
+{
+    CMTInputProperties& properties = m_bridge->GetInputProperties();
+    for (int i = 0; i < properties.GetCount(); ++i)
+    {
+        auto& element = properties.GetElement(i);
+        // Every value the property makes from now on is prepared for the model.
+        DataModel::Objects::ICustomPropertyInit* init = m_customPropInitFactory.CreateInit();
+        init->Connect(element.GetInfo());
+        element.SetPostCreate(init);
+        // And so is the value it holds already.
+        if (DataModel::Objects::IDynamicPropertyValue* value = element.CreateValue())
+        {
+            const CProcessingSettings settings = GetProcessingSettings();
+            ApplyPostCreateContext(*value, GetObjectContextSource(), GetPostCreateOwner(), &settings);
+            element.AdoptValue(value);
+        }
+    }
+    for (int i = 0; i < properties.GetCount(); ++i)
+        m_delayLoad.push_back(std::make_unique<CPropertyLoad>(properties.GetElement(i), m_guiInvoker));
+}
+
+DataModel::CCustomPropertyDelayLoadHandler& CAudioPluginInternalsBase::GetDelayLoadHandler(int index)
+{
+    return m_delayLoad[static_cast<std::size_t>(index)]->handler;
+}
+
+DataModel::Objects::ICaptureCustomProperty* CAudioPluginInternalsBase::CreateCustomProperty()
+{
+    return new CDSPStateProperty(m_core.get(), &m_coreStateLock);
+}
+
+CProcessingSettings CAudioPluginInternalsBase::GetProcessingSettings() const
+{
+    Core::CLockGuard guard(m_processingSettingsLock);
+    return m_processingSettings;
+}
+
+namespace
+{
+
+// Forgets the context and the preferences that preparing gave a value.
+void ClearContextInterfaces(Runtime::IDynamicObject& value)
+{
+    if (auto* preferences =
+            static_cast<IPreferencesConnect*>(value.GetInterface(Runtime::TypeIdOf<IPreferencesConnect>())))
+        preferences->ConnectPreferences(nullptr);
+    if (auto* context =
+            static_cast<IObjectContextConnect*>(value.GetInterface(Runtime::TypeIdOf<IObjectContextConnect>())))
+        context->ConnectObjectContext(nullptr);
+}
+
+} // namespace
+
+void CAudioPluginInternalsBase::EmptyCustomProperties()
+{
+    CMTInputProperties& inputs = m_bridge->GetInputProperties();
+    for (int i = 0; i < inputs.GetCount(); ++i)
+    {
+        auto& element = inputs.GetElement(i);
+        auto current = element.GetCurrentItem();
+        if (current.Get() != nullptr)
+            ClearContextInterfaces(const_cast<DataModel::Objects::IDynamicPropertyValue&>(current.Get()->GetItem()));
+        current = {};
+        element.SetValue(DataModel::Objects::CEmptyDynamicPropertyValue());
+    }
+}
+
+void CAudioPluginInternalsBase::UpdatePropertiesForProcessing(const CProcessingSettings& settings)
+{
+    CMTInputProperties& properties = m_bridge->GetInputProperties();
+    Core::CLockGuard guard(m_bridge->GetInputsLock());
+    for (int i = 0; i < properties.GetCount(); ++i)
+    {
+        auto& element = properties.GetElement(i);
+        DataModel::Objects::IDynamicPropertyValue* value = element.CreateValue();
+        if (value == nullptr)
+            continue;
+        auto* rate = static_cast<ISampleRateSettings*>(value->GetInterface(Runtime::TypeIdOf<ISampleRateSettings>()));
+        auto* connect = static_cast<IProcessingSettingsConnect*>(
+            value->GetInterface(Runtime::TypeIdOf<IProcessingSettingsConnect>()));
+        const bool rateChanged = rate != nullptr && !(rate->GetSampleRate() == settings.sampleRate);
+        if (rateChanged)
+            rate->SetSampleRate(settings.sampleRate);
+        if (connect != nullptr)
+            connect->SetProcessingSettings(settings);
+        // Set again so that the property's listeners (and the core) see the prepared value.
+        if (rateChanged || connect != nullptr)
+            element.AdoptValue(value);
+        else
+            delete value;
+    }
+}
+
 void CAudioPluginInternalsBase::WireInputObject(Core::IValueChangedEventProvider& value, Core::IConstCapture* capture,
                                                 bool undo)
 {
@@ -353,6 +497,8 @@ void CAudioPluginInternalsBase::Close()
 {
     if (m_closed.load())
         return;
+    for (auto& load : m_delayLoad)
+        load->handler.Watch(nullptr);
     StopTimers();
     const bool bindProperties = m_options.flag11;
     m_options.flag11 = false;
@@ -366,6 +512,7 @@ void CAudioPluginInternalsBase::Close()
     m_midiProcessor.SetOutputParamInfos(nullptr, 0);
     m_inputParams = nullptr;
     m_outputParams = nullptr;
+    EmptyCustomProperties();
 
     {
         // No block may run while the core goes.
@@ -593,6 +740,21 @@ void CAudioPluginInternalsBase::InitProcessing(double sampleRate, const CAudioIn
     }
     m_midiProcessor.InitProcessing(settings.maxBlockSize < 0 ? 0 : settings.maxBlockSize, sampleRate);
     m_bridge->InitProcessing(sampleRate, settings);
+
+    // Custom property values that process audio follow the new set-up.
+    CProcessingSettings processing;
+    processing.sampleRate = sampleRate;
+    processing.maxBlockSize = settings.maxBlockSize < 0 ? 0 : settings.maxBlockSize;
+    processing.inputChannels = m_bridge->GetInputChannelCount();
+    processing.outputChannels = m_bridge->GetOutputChannelCount();
+    processing.inputBuses = m_bridge->GetInputBusCount();
+    processing.outputBuses = m_bridge->GetOutputBusCount();
+    processing.offline = settings.offline ? 1 : 0;
+    {
+        Core::CLockGuard guard(m_processingSettingsLock);
+        m_processingSettings = processing;
+    }
+    UpdatePropertiesForProcessing(processing);
 }
 
 bool CAudioPluginInternalsBase::TakeQueuedMIDIEvents(std::vector<MIDI::CMIDIEvent>& events, int samples)

@@ -35,6 +35,7 @@
 #include "plugin/CoreProcessingBridge.h"
 #include "plugin/IncrementalHistoryManager.h"
 #include "plugin/MIDIController.h"
+#include "plugin/ModelCallbacks.h"
 #include "serialization/DataStream.h"
 
 #include <atomic>
@@ -46,6 +47,11 @@ namespace Orvel::System
 {
 class IThreadInvoker;
 } // namespace Orvel::System
+
+namespace Orvel::DataModel
+{
+class CCustomPropertyDelayLoadHandler;
+} // namespace Orvel::DataModel
 
 namespace Orvel::Audio::Plugin
 {
@@ -114,6 +120,15 @@ public:
     virtual ~IModelPresetsService() = default;
 };
 
+// Makes the custom property that mirrors the core's internal state object.
+class ICustomPropertyFactory
+{
+public:
+    // A new property bound to the core and to the core state lock, owned by the caller.
+    virtual DataModel::Objects::ICaptureCustomProperty* CreateCustomProperty() = 0;
+    virtual ~ICustomPropertyFactory() = default;
+};
+
 // The global plug-in model of the product's skin models. Without a model file
 // it loads nothing, and its state reads and writes nothing successfully.
 class CAudioPluginModel : public virtual Serialization::ISerializable
@@ -154,7 +169,9 @@ struct CPresetSelection
 template <typename T>
 using TModelValue = Core::TValue<T, System::CMTEventProvider>;
 
-class CAudioPluginInternalsBase : public virtual Serialization::ISerializable
+class CAudioPluginInternalsBase : public virtual Serialization::ISerializable,
+                                  public virtual ICustomPropertyFactory,
+                                  public virtual ICustomPropertyInitHost
 {
 public:
     using IStaticSettings = IAudioPluginStaticSettings;
@@ -275,6 +292,21 @@ public:
     double GetAverageLoad() const { return m_bridge->GetAverageLoad(); }
     double GetPeakLoad() const { return m_bridge->GetPeakLoad(); }
 
+    // Custom properties -----------------------------------------------------------------
+    // Prepares every custom property value made for the model (context, sample
+    // rate, processing set-up); the state reader hands it to the values it creates.
+    DataModel::Objects::ICustomPropertyInitFactory& GetCustomPropInitFactory() { return m_customPropInitFactory; }
+    // The handler that applies a value of input custom property i still loading
+    // when the load completes (on the GUI thread when there is an invoker).
+    DataModel::CCustomPropertyDelayLoadHandler& GetDelayLoadHandler(int index);
+    // A CDSPStateProperty over the core's internal state object.
+    DataModel::Objects::ICaptureCustomProperty* CreateCustomProperty() override;
+    // The processing set-up of the last initialisation (sample rate 0.0, block
+    // size 0, channels -1 before any).
+    CProcessingSettings GetProcessingSettings() const override;
+    const IObjectContextSource* GetObjectContextSource() const override { return nullptr; }
+    const IPostCreateOwner* GetPostCreateOwner() const override { return nullptr; }
+
     // The shared worker thread's user count (process-wide).
     static int GetWorkerUserCount();
 
@@ -300,6 +332,9 @@ private:
     void WireInputObject(Core::IValueChangedEventProvider& value, Core::IConstCapture* capture, bool undo);
     void WatchSubObjects(const Runtime::IClonableNamedObjectsFactory* userData, int depth);
     void StopTimers();
+    void PrepareInputProperties();
+    void UpdatePropertiesForProcessing(const CProcessingSettings& settings);
+    void EmptyCustomProperties();
 
     IStaticSettings& m_staticSettings;
     CAudioPluginOptions m_options;
@@ -341,6 +376,11 @@ private:
     TModelValue<int> m_selectedIOConfig;
 
     std::unique_ptr<CQueuedMIDI> m_queuedMIDI;
+    CAudioCustomPropInitFactory m_customPropInitFactory{*this};
+    class CPropertyLoad;
+    std::vector<std::unique_ptr<CPropertyLoad>> m_delayLoad;
+    mutable System::CCriticalSection m_processingSettingsLock;
+    CProcessingSettings m_processingSettings;
     Serialization::CIncrementalHistoryManager m_history{this};
 
     mutable System::CCriticalSection m_presetsLock;

@@ -6,6 +6,8 @@
 #include "datamodel/processing/FilterProperties.h"
 #include "datamodel/proxies/MTSharedMetadata.h"
 #include "plugin/AudioPluginFromCore.h"
+#include "datamodel/persistence/CustomPropertySerializers.h"
+#include "plugin/DSPStateProperty.h"
 #include "tests/datamodel/AllocationCounter.h"
 #include "tests/datamodel/TestFilters.h"
 #include "tests/plugin/TempUserFolders.h"
@@ -586,3 +588,108 @@ TEST_F(PluginFromCoreTest, SteadyStateProcessAllocatesNothing)
 }
 
 } // namespace
+
+namespace
+{
+
+// A custom property value that runs at a sample rate and takes the processing
+// set-up; copies keep what the original was given.
+class CRateValue : public Orvel::Runtime::CDynamicObject,
+                   public virtual Orvel::DataModel::Objects::IDynamicPropertyValue,
+                   public ISampleRateSettings,
+                   public IProcessingSettingsConnect
+{
+public:
+    explicit CRateValue(int marker = 0) : marker(marker)
+    {
+        AddTypedInterface<ISampleRateSettings>(this, false);
+        AddTypedInterface<IProcessingSettingsConnect>(this, false);
+    }
+    bool Serialize(Orvel::Serialization::IWriteDataStream&) const override { return true; }
+    bool DeSerialize(const Orvel::Serialization::IReadDataStream&) override { return true; }
+    const char* GetTypeId() const override { return nullptr; }
+    IDynamicPropertyValue* Clone() const override
+    {
+        auto* copy = new CRateValue(marker);
+        copy->sampleRate = sampleRate;
+        copy->received = received;
+        return copy;
+    }
+    bool Equals(const IDynamicPropertyValue& other) const override { return &other == this; }
+    void SetSampleRate(double rate) override { sampleRate = rate; }
+    double GetSampleRate() const override { return sampleRate; }
+    void SetProcessingSettings(const CProcessingSettings& settings) override { received = settings; }
+
+    int marker;
+    double sampleRate = -1.0;
+    CProcessingSettings received;
+};
+
+} // namespace
+
+TEST_F(PluginFromCoreTest, CustomPropertyValuesFollowTheProcessingSetUp)
+{
+    auto owned = std::make_unique<CBlockCore>(2, 2);
+    owned->AddInputParam("Gain", 0.0, 10.0, 1.0);
+    owned->AddInputProperty("Impulse");
+    CAudioPluginRecord record;
+    record.filter = owned.release();
+    CAudioPluginFromCore plugin(std::make_unique<CAudioPluginInternalsBase>(record, *settings, "App"));
+    auto& model = plugin.GetModel();
+    auto& element = model.GetBridge().GetInputProperties().GetElement(0);
+    auto current = [&] {
+        std::unique_ptr<Orvel::DataModel::Objects::IDynamicPropertyValue> copy(element.CreateValue());
+        auto* value = dynamic_cast<CRateValue*>(copy.get());
+        return value != nullptr ? std::make_unique<CRateValue>(*value) : nullptr;
+    };
+
+    element.SetValue(CRateValue(1)); // every new value is prepared for the model
+    auto before = current();
+    ASSERT_NE(before, nullptr);
+    EXPECT_EQ(before->sampleRate, 0.0) << "made before processing was initialised";
+    EXPECT_EQ(before->received.maxBlockSize, 0);
+    EXPECT_EQ(before->received.inputChannels, -1);
+
+    plugin.Init(kRate, Init(64));
+    auto after = current();
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->sampleRate, kRate);
+    EXPECT_EQ(after->received.maxBlockSize, 64);
+    EXPECT_EQ(after->received.inputChannels, 2);
+    EXPECT_EQ(after->received.outputChannels, 2);
+    EXPECT_EQ(model.GetProcessingSettings().sampleRate, kRate);
+
+    // A value whose load completes later reaches the property through its handler.
+    model.GetDelayLoadHandler(0).Execute(new CRateValue(7));
+    EXPECT_TRUE(model.GetDelayLoadHandler(0).HasAppliedValue());
+    ASSERT_NE(current(), nullptr);
+    EXPECT_EQ(current()->marker, 7);
+
+    std::unique_ptr<Orvel::DataModel::Objects::ICaptureCustomProperty> state(model.CreateCustomProperty());
+    EXPECT_NE(dynamic_cast<CDSPStateProperty*>(state.get()), nullptr);
+    state.reset();
+
+    model.Close();
+    EXPECT_EQ(current(), nullptr) << "closing leaves the property an empty value";
+}
+
+TEST_F(PluginFromCoreTest, ChoosingAnIOConfigurationReinitialisesProcessing)
+{
+    CAudioPluginOptions options;
+    options.ioConfigurationChoice = true;
+    auto plugin = Make(1, 0, 2, 2, "App", nullptr, options);
+    CCount resets;
+    plugin->GetModel().GetProcessingResetEvent().AddListener(&resets);
+    plugin->GetModel().GetSelectedIOConfig().SetValue(0);
+    EXPECT_EQ(resets.count, 0) << "nothing to re-initialise before processing ran";
+    EXPECT_EQ(core->initCount, 0);
+
+    plugin->Init(kRate, Init(64));
+    plugin->GetModel().GetSelectedIOConfig().SetValue(-1);
+    EXPECT_EQ(core->initCount, 2);
+    EXPECT_EQ(resets.count, 1);
+    CHostStreams in(2, 64, 0.5f), out(2, 64, 0.0f);
+    Run(*plugin, &in, &out, 64);
+    EXPECT_FLOAT_EQ(out.streams.GetAt(1).GetConstBuffer()[3], 0.5f) << "the re-mapped plug-in processes";
+    plugin->GetModel().GetProcessingResetEvent().Disconnect(&resets);
+}
