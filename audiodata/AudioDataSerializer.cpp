@@ -267,6 +267,10 @@ CAudioData* DeSerializeAudioData(const IReadDataStream& in, const DSP::IAudioDat
         return nullptr;
     if (*channels < 0 || *channels > kMaxAudioDataChannels || *samplesCount < 0 || *samplesCount > INT_MAX)
         return nullptr;
+    // Whoever uses the data walks every sample of every channel, whatever few
+    // floats a stride of 0 lets the record store.
+    if (static_cast<std::int64_t>(*channels) * *samplesCount > kMaxAudioDataSamples)
+        return nullptr;
 
     auto result =
         std::make_unique<CAudioData>(*channels, *sampleRate, static_cast<std::uint64_t>(*samplesCount));

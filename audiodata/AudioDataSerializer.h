@@ -31,7 +31,8 @@ class IAudioData;
 class CAudioData;
 
 // Limits of a record that the reader accepts: channels, and floats held by all
-// buffers together (256 MiB of samples).
+// buffers together (256 MiB of samples), which also bounds the channels times
+// the samples count.
 inline constexpr int kMaxAudioDataChannels = 1024;
 inline constexpr std::int64_t kMaxAudioDataSamples = std::int64_t{1} << 26;
 
@@ -47,9 +48,9 @@ bool SerializeAudioData(Serialization::IWriteDataStream& out, const DSP::IAudioD
 // (its counts, rate, layout, flags and samples). Returns a new CAudioData that
 // the caller owns, or null when a required value is missing or the layout is
 // unsound: a negative count or stride, more than kMaxAudioDataChannels
-// channels, more than kMaxAudioDataSamples floats, or a channel whose offset +
-// stride * (count - 1) lies outside its block. Samples that a short value
-// leaves out are zeros.
+// channels, more than kMaxAudioDataSamples floats or channels times samples,
+// or a channel whose offset + stride * (count - 1) lies outside its block.
+// Samples that a short value leaves out are zeros.
 CAudioData* DeSerializeAudioData(const Serialization::IReadDataStream& in, const DSP::IAudioData* previous);
 
 } // namespace Orvel::Audio

@@ -219,6 +219,13 @@ TEST(AudioDataRecord, UnsoundLayoutsAreRefused)
         {"negative samples count", [](CMemDataObject& s) { s.WriteInt64("samplesCount", -1); }},
         {"huge samples count",
          [](CMemDataObject& s) { s.WriteInt64("samplesCount", std::int64_t{1} << 40); }},
+        {"huge samples count over a stride of 0",
+         [](CMemDataObject& s)
+         {
+             s.WriteInt64("samplesCount", kMaxAudioDataSamples / 2 + 1);
+             s.WriteInt("audioChannel0Increment", 0);
+             s.WriteInt("audioChannel1Increment", 0);
+         }},
         {"negative channels count", [](CMemDataObject& s) { s.WriteInt("channelsCount", -3); }},
         {"too many channels",
          [](CMemDataObject& s) { s.WriteInt("channelsCount", kMaxAudioDataChannels + 1); }},
