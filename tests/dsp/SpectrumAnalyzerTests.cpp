@@ -4,16 +4,21 @@
 #include <gtest/gtest.h>
 
 #include "../datamodel/AllocationCounter.h"
+#include "../datamodel/ThreadTestHelpers.h"
 #include "DSPTestStreams.h"
 #include "datamodel/processing/DynamicParamsValues.h"
 #include "dsp/FunctionMTRefCountProxy.h"
 #include "dsp/SpectrumAnalyzer.h"
+#include "dsp/WorkerThreadsPool.h"
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <mutex>
 #include <numbers>
 #include <string>
 #include <thread>
@@ -352,6 +357,61 @@ TEST(SpectrumAnalyzerTest, TheAudioThreadOnlyHandsSamplesOverWithoutAllocating)
         EXPECT_EQ(allocations.GetCount(), 0);
     }
     EXPECT_TRUE(rig.Until([&] { return rig.filter.GetPendingSampleCount() == 0; }));
+}
+
+TEST(SpectrumAnalyzerTest, TheJobRunsOnTheBackgroundPoolAndTheAudioThreadNeverWaitsForIt)
+{
+    CAnalyzerRig rig(Settings(1, true));
+    ASSERT_TRUE(rig.Until([&] { return rig.filter.GetTailSize() != 0; }));
+    CDynamicAudioStreams in;
+    FillStreams(in, 1, 8192, BinSine(100, 2048));
+    CDynamicAudioStreams none;
+    CAudioBlock block;
+    block.inputs = &in;
+    block.outputs = &none;
+    block.sampleCount = 8192;
+
+    // Every thread of the background pool is held, so the job cannot run.
+    Orvel::System::CWorkerThreadsPool& pool = Orvel::System::GetBackgroundWorkerThreadsPool();
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool open = false;
+    std::atomic<int> held{0};
+    std::vector<std::unique_ptr<Orvel::System::IPoolWorkerTask>> blockers;
+    for (int i = 0; i < pool.GetThreadLimit(); ++i)
+        blockers.emplace_back(pool.CreateTask(new OrvelTests::CCallCommand(
+            [&]
+            {
+                ++held;
+                std::unique_lock<std::mutex> lock(mutex);
+                opened.wait(lock, [&] { return open; });
+            })));
+    for (auto& blocker : blockers)
+        blocker->Trigger();
+    ASSERT_TRUE(rig.Until([&] { return held.load() == pool.GetThreadLimit(); }));
+
+    // The audio thread hands blocks over and returns; what the job cannot take
+    // yet is kept up to twice the largest block, and nothing is published.
+    OrvelTests::RunWithTimeout(
+        [&]
+        {
+            for (int i = 0; i < 6; ++i)
+                rig.filter.Process(block);
+        },
+        std::chrono::seconds(10));
+    EXPECT_EQ(rig.filter.GetPendingSampleCount(), 2 * 8192);
+    EXPECT_FALSE(rig.filter.UpdateOutputObjects());
+    EXPECT_EQ(rig.Level(0, 100), -200.0);
+
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        open = true;
+    }
+    opened.notify_all();
+    blockers.clear();
+    // Once a pool thread is free, the job takes the samples and publishes.
+    EXPECT_TRUE(rig.Until([&] { return std::fabs(rig.Level(0, 100) + 6.02) < 0.05; })) << rig.Level(0, 100);
+    EXPECT_EQ(rig.filter.GetPendingSampleCount(), 0);
 }
 
 } // namespace
