@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "dsp/FunctionMTRefCountProxy.h"
+#include "dsp/LUTFunction.h"
 #include "math/ConstantFunction.h"
 #include "serialization/MemDataObject.h"
 #include "serialization/TypeSerializer.h"
 #include "serialization/XmlDataObject.h"
 
+#include <atomic>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -82,6 +84,42 @@ TEST(FunctionMTRefCountProxyTest, ReadingANewTypeReplacesOnlyThatCopysFunction)
     const std::unique_ptr<IFunction> owned(read);
     ASSERT_NE(dynamic_cast<CFunctionMTRefCountProxy*>(read), nullptr);
     EXPECT_EQ(read->Evaluate(0.0), 4.0);
+}
+
+TEST(FunctionMTRefCountProxyTest, ReadingATableOnOneThreadLeavesTheCopyEvaluatedOnAnotherAlone)
+{
+    int deletions = 0;
+    CFunctionMTRefCountProxy proxy(new CCountedLine(1.0, deletions));
+    const std::unique_ptr<IFunction> other(proxy.Clone());
+    // A stored lookup table, as the spectrum curves are published.
+    Orvel::Math::CDoubleSplineLUTFunction table;
+    table.GetTable().SetCount(8);
+    table.GetTable().SetMin(0.0);
+    table.GetTable().SetMax(1.0);
+    for (int i = 0; i < 8; ++i)
+        table.GetTable().SetValue(i, 4.0);
+    CMemDataObject store;
+    ASSERT_TRUE(CFunctionMTRefCountProxy(table.Clone()).Serialize(store));
+
+    std::atomic<bool> done{false};
+    std::atomic<int> wrong{0};
+    std::thread reader(
+        [&]
+        {
+            while (!done.load())
+                wrong += other->Evaluate(0.5) == 1.0 ? 0 : 1;
+        });
+    for (int i = 0; i < 200; ++i)
+    {
+        ASSERT_TRUE(proxy.DeSerialize(store));
+        EXPECT_NEAR(proxy.Evaluate(0.5), 4.0, 1e-12);
+    }
+    done = true;
+    reader.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_NE(dynamic_cast<const Orvel::Math::CDoubleSplineLUTFunction*>(proxy.GetFunction()), nullptr);
+    EXPECT_EQ(dynamic_cast<CFunctionMTRefCountProxy&>(*other).GetItem()->GetRefCount(), 1);
+    EXPECT_EQ(deletions, 0);
 }
 
 TEST(FunctionMTRefCountProxyTest, PartialRecordsUpdateACopyAndFailedReadsFollowTheStreamKind)
