@@ -59,7 +59,8 @@ CLightWidget::~CLightWidget()
     // focus, capture, hovered or touch widget, and not in the registration counts.
     if (IInputManager* manager = GetInputManager())
     {
-        RegisterOwn(*manager, false);
+        // The subtree leaves the host with this widget, before the children go.
+        MoveRegistrations(manager, nullptr);
         manager->ForgetWidget(this);
     }
     if (m_parent != nullptr)

@@ -414,6 +414,17 @@ TEST_F(LightWidgetHostTest, ReparentingKeepsDragAndDropRegistrationsBalanced)
     b.RemoveChild(&mover);
     EXPECT_EQ(Manager().GetDropTypeUsers(), 0);
     mover.RemoveAllChildren();
+
+    // A subtree that dies attached takes its registrations with it.
+    auto* dying = new CBox("D", nullptr, {0, 0, 10, 10});
+    auto* dyingChild = new CBox("d", nullptr, {0, 0, 5, 5});
+    dyingChild->AddDragSource(&source);
+    dying->AddChild(dyingChild, 1, nullptr);
+    a.AddChild(dying, 0, nullptr);
+    EXPECT_EQ(Manager().GetDragSourceUsers(), 1);
+    delete dying;
+    EXPECT_EQ(Manager().GetDragSourceUsers(), 0);
+    EXPECT_EQ(Manager().GetDragSource(), nullptr);
 }
 
 } // namespace
