@@ -348,7 +348,10 @@ private:
     std::atomic<int> m_offlineChunk = 0;
     std::atomic<bool> m_offline = false;
 
-    int m_maxBlockSize = 0;
+    std::atomic<int> m_maxBlockSize = 0;
+    // The sample rate as the set-up task reads it (Init writes the base's own
+    // before it stops the task).
+    std::atomic<double> m_setUpRate = 0.0;
     MIDI::CBufferMIDITarget m_midi;
 
     CDynamicParamsValues m_outputs{kOutputCount};

@@ -104,7 +104,7 @@ Network::AudioServerInterface* CNetworkServerFilter::CreateServer(int scope, con
     if (scope == kScopeApplication)
         return new CLocalAppServer(port);
     if (scope == kScopeLocalMachine || scope == kScopeNetwork)
-        return new Network::ThreadedTCPAudioMIDIServer(host, port, GetSampleRate());
+        return new Network::ThreadedTCPAudioMIDIServer(host, port, m_setUpRate.load());
     return nullptr;
 }
 
@@ -224,8 +224,8 @@ void CNetworkServerFilter::StartServer()
     Network::CNetworkAudioChannel* channel = server->GetChannel();
     if (channel == nullptr)
         return;
-    const double sampleRate = GetSampleRate();
-    channel->Configure(m_channelCount, std::max(m_maxBlockSize, kMinimumRingFrames));
+    const double sampleRate = m_setUpRate.load();
+    channel->Configure(m_channelCount, std::max(m_maxBlockSize.load(), kMinimumRingFrames));
     channel->SetServerName(m_nickname);
     channel->SetMIDIActivityDecay(kMIDIActivityDecaySeconds * sampleRate);
     channel->Reset(sampleRate);
@@ -255,12 +255,13 @@ void CNetworkServerFilter::CreateSetUpTask()
 
 void CNetworkServerFilter::OnInit(const CFilterInitConfig& config, bool changed)
 {
-    m_maxBlockSize = config.maxBlockSize;
+    m_maxBlockSize.store(config.maxBlockSize);
     if (changed)
     {
         m_queue.DeleteTask();
         m_upnp.reset();
         DeleteServer();
+        m_setUpRate.store(GetSampleRate());
         // The task sees every setting anew.
         m_setUpScope = -1;
         m_setUpPort = -1;
