@@ -414,6 +414,29 @@ TEST(ModelAttributes, MissingIdentifiersFailTheirElement)
     }
 }
 
+TEST(ModelAttributes, AnimatorTypeReplacesTheAnimatedParametersType)
+{
+    const struct
+    {
+        const char* paramType;
+        const char* animatorType;
+        int expected;
+    } cases[] = {
+        {"integer", "", 1},          {"integer", "float", 2}, {"integer", "boolean", 0},
+        {"float", "enumeration", 1}, {"float", "integer", 1}, {"boolean", "anything", 2},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.paramType) + " animated as '" + c.animatorType + "'");
+        CLoadedModel loaded;
+        ASSERT_TRUE(loaded.Load(std::string("<PARAM id='p' max='4' type='") + c.paramType + "'/>" +
+                                "<PARAM_ANIMATOR id='a' param_id='p' type='" + c.animatorType + "'/>"));
+        ICaptureParam* animator = loaded.Get<ICaptureParam>("a");
+        ASSERT_NE(animator, nullptr);
+        EXPECT_EQ(animator->GetInfo().GetType(), c.expected);
+    }
+}
+
 TEST(ModelAttributes, AnimatorOfAReadOnlyParameterFailsAtTheLinkStage)
 {
     CLoadedModel loaded;
