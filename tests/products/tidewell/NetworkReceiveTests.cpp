@@ -14,7 +14,11 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 #include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -350,6 +354,51 @@ TEST(NetworkReceive, UPnPIsNotAskedForOutsideTheNetworkScope)
     EXPECT_EQ(rx.filter->GetUPnPStatus(), F::kUPnPDisabled);
     EXPECT_EQ(rx.Output(F::kUPnPStatus), 0.0);
     EXPECT_EQ(rx.Text(F::kExternalIP), "");
+}
+
+// UPnP discovery multicasts: the mapping case runs only inside a fresh network
+// namespace holding nothing but loopback (this binary re-executed under
+// `unshare -n`), where no gateway answers; it skips when none can be made.
+constexpr const char* kInsideNamespace = "ORVEL_TIDEWELL_UPNP_NAMESPACE";
+
+int RunInNamespace(const char* testName)
+{
+    if (std::system("unshare -n true >/dev/null 2>&1") != 0)
+        return -1;
+    char self[4096] = {};
+    if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0)
+        return -1;
+    const std::string command = std::string("unshare -n sh -c 'ip link set lo up && ") + kInsideNamespace +
+                                "=1 exec \"" + self + "\" --gtest_filter=" + testName + "'";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+}
+
+TEST(NetworkReceive, APortChangeAsksForTheMappingAgainOnTheNetworkScope)
+{
+    if (std::getenv(kInsideNamespace) == nullptr)
+    {
+        const int result =
+            RunInNamespace("NetworkReceive.APortChangeAsksForTheMappingAgainOnTheNetworkScope");
+        if (result < 0)
+            GTEST_SKIP() << "no network namespace can be made here";
+        EXPECT_EQ(result, 0);
+        return;
+    }
+    SReceiver rx(2, 256, "Test", false);
+    rx.Param(F::kUPnPRedirect, 1.0).Listen(F::kScopeNetwork, UnusedPort());
+    ASSERT_TRUE(WaitFor([&] { return rx.filter->GetUPnPStatus() == F::kUPnPError; }, 15000ms));
+    EXPECT_EQ(rx.Text(F::kExternalIP), "");
+    EXPECT_EQ(rx.Output(F::kUPnPStatus), 3.0);
+    const int generation = rx.filter->GetServerGeneration();
+
+    rx.Param(F::kPort, UnusedPort()).Apply();
+    EXPECT_TRUE(WaitFor([&] { return rx.filter->GetUPnPStatus() == F::kUPnPConnecting; }, 2000ms));
+    EXPECT_TRUE(WaitFor([&] { return rx.filter->GetUPnPStatus() == F::kUPnPError; }, 15000ms));
+    EXPECT_GT(rx.filter->GetServerGeneration(), generation);
+
+    rx.Param(F::kUPnPRedirect, 0.0).Apply();
+    EXPECT_TRUE(WaitFor([&] { return rx.filter->GetUPnPStatus() == F::kUPnPDisabled; }));
 }
 
 TEST(LocalAppServer, TakesThePortsReceiverPlaceOnceAndAlwaysAnswersRatioOne)

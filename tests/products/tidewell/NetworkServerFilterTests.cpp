@@ -117,6 +117,35 @@ TEST(NetworkServerFilter, BeforeASenderShowsNotConnectedUnknownLatencyAndSilence
     EXPECT_EQ(rx.filter->GetLatency(), 0);
 }
 
+TEST(NetworkServerFilter, ReportsLatencyOnlyWithCompensationOnAndTheSenderNotSynced)
+{
+    TReceiver<CSimulatedClockReceiver> rx(2, 256);
+    rx.Param(F::kBuffer, 1024.0).Listen(F::kScopeLocalMachine, 39298);
+    ASSERT_TRUE(rx.WaitActive());
+    CSimulatedClockServer& server = *rx.filter->GetSimulatedServer();
+    for (int b = 0; b < 12; ++b)
+    {
+        server.Produce(256, 0.0);
+        rx.Process();
+    }
+    ASSERT_GT(rx.filter->GetLatencySamples(), 0.0);
+    const int latency = static_cast<int>(std::lround(rx.filter->GetLatencySamples()));
+    struct SCase
+    {
+        double compensation;
+        bool synced;
+        int expected;
+    };
+    for (const SCase c : {SCase{0.0, false, 0}, SCase{1.0, false, latency}, SCase{1.0, true, 0}})
+    {
+        server.SetSynced(c.synced);
+        rx.Param(F::kLatencyComp, c.compensation).Apply();
+        server.Produce(256, 0.0);
+        rx.Process();
+        EXPECT_EQ(rx.filter->GetLatency(), c.expected) << c.compensation << " " << c.synced;
+    }
+}
+
 // Persistent channel names -----------------------------------------------------------
 
 // A stored "rcvChannels" record as another writer may have left it.

@@ -39,7 +39,9 @@ public:
     double GetSenderLatency() override { return 0.0; }
     double GetExtraDelay() override { return 0.0; }
     double GetClockOffset() override { return 0.0; }
-    bool IsSenderSynced() override { return false; }
+    bool IsSenderSynced() override { return m_synced; }
+    // What the sender's stream messages say of its sync.
+    void SetSynced(bool synced) { m_synced = synced; }
     bool Stop() override { return true; }
 
     // Writes what the sender produced during `frames` frames of the receiver.
@@ -72,6 +74,7 @@ private:
     std::atomic<bool> m_enabled = false;
     std::atomic<bool> m_compensation = false;
     std::atomic<double> m_ratio = 1.0;
+    std::atomic<bool> m_synced = false;
     double m_due = 0.0;
     Audio::DSP::CDynamicAudioStreams m_block;
 };
