@@ -664,13 +664,31 @@ void CAudioPluginInternalsBase::OnPurgeTimer()
 
 void CAudioPluginInternalsBase::OnProgramChangeTimer()
 {
-    if (m_options.flag12 && m_guiInvoker != nullptr && !m_guiInvoker->IsTargetThread())
+    if (m_options.flag12)
     {
-        m_guiInvoker->Post(&m_programChangesOnGUI, false);
+        // Program changes belong to the GUI thread: posted there, or left to
+        // the GUI's own tick when there is no invoker.
+        if (m_guiInvoker != nullptr)
+            m_guiInvoker->Post(&m_programChangesOnGUI, false);
         return;
     }
+    RunProgramChanges();
+}
+
+void CAudioPluginInternalsBase::RunProgramChanges()
+{
     if (m_presets != nullptr)
         m_presets->RunPendingProgramChanges();
+}
+
+void CAudioPluginInternalsBase::OnGUITick()
+{
+    if (m_closed.load() || m_guiInvoker != nullptr)
+        return;
+    if (m_options.flag11)
+        PurgeInputObjects();
+    if (m_options.flag12)
+        RunProgramChanges();
 }
 
 // State, presets ------------------------------------------------------------------------------

@@ -307,6 +307,11 @@ public:
     const IObjectContextSource* GetObjectContextSource() const override { return nullptr; }
     const IPostCreateOwner* GetPostCreateOwner() const override { return nullptr; }
 
+    // Run by the GUI on its own thread at its timer: without an invoker, the
+    // work that belongs to the GUI thread (purging custom properties bound to
+    // it, program changes) is done here.
+    Core::ICommand& GetGUITickCommand() { return m_guiTick; }
+
     // The shared worker thread's user count (process-wide).
     static int GetWorkerUserCount();
 
@@ -327,7 +332,8 @@ private:
     void OnUpdateTriggers();
     void OnPurgeTimer();
     void OnProgramChangeTimer();
-    void OnIdleTimer();
+    void RunProgramChanges();
+    void OnGUITick();
     void PurgeInputObjects();
     void WireInputObject(Core::IValueChangedEventProvider& value, Core::IConstCapture* capture, bool undo);
     void WatchSubObjects(const Runtime::IClonableNamedObjectsFactory* userData, int depth);
@@ -435,7 +441,8 @@ private:
                                                                   &CAudioPluginInternalsBase::OnProgramChangeTimer};
     Core::TCommand<CAudioPluginInternalsBase> m_purgeOnGUI{this, &CAudioPluginInternalsBase::PurgeInputObjects};
     Core::TCommand<CAudioPluginInternalsBase> m_programChangesOnGUI{this,
-                                                                   &CAudioPluginInternalsBase::OnProgramChangeTimer};
+                                                                   &CAudioPluginInternalsBase::RunProgramChanges};
+    Core::TCommand<CAudioPluginInternalsBase> m_guiTick{this, &CAudioPluginInternalsBase::OnGUITick};
     System::CMessageLoop* m_worker = nullptr;
     bool m_purgeRunning = false;
     bool m_programChangeRunning = false;

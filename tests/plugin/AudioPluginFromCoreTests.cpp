@@ -693,3 +693,16 @@ TEST_F(PluginFromCoreTest, ChoosingAnIOConfigurationReinitialisesProcessing)
     EXPECT_FLOAT_EQ(out.streams.GetAt(1).GetConstBuffer()[3], 0.5f) << "the re-mapped plug-in processes";
     plugin->GetModel().GetProcessingResetEvent().Disconnect(&resets);
 }
+
+TEST_F(PluginFromCoreTest, WithoutAnInvokerTheGUITickRunsProgramChanges)
+{
+    CAudioPluginOptions options;
+    options.flag12 = true;
+    auto* probe = new CPresetsProbe;
+    auto plugin = Make(1, 0, 2, 2, "App", nullptr, options, probe);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(probe->programChanges, 0) << "the worker leaves them to the GUI thread";
+    plugin->GetModel().GetGUITickCommand().Execute();
+    EXPECT_EQ(probe->programChanges, 1);
+    EXPECT_EQ(probe->thread.load(), std::this_thread::get_id());
+}
