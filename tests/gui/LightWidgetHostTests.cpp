@@ -91,6 +91,31 @@ TEST_F(LightWidgetHostTest, TheHostFollowsItsContentsSize)
     EXPECT_EQ(root.GetSize(), (C2DSize{200, 120})) << "a native size change reaches the content";
 }
 
+TEST_F(LightWidgetHostTest, TheHostPaintsTheTreeAndRepaintsWhatALightWidgetInvalidates)
+{
+    auto pixel = [this](int x, int y)
+    {
+        std::uint32_t argb = 0;
+        Testing::ReadPixel(window.GetHandle(), x, y, &argb);
+        return argb & 0xFFFFFF;
+    };
+    root.graphics.red = 100, root.graphics.green = 100, root.graphics.blue = 100;
+    b.graphics.red = 0, b.graphics.green = 0, b.graphics.blue = 255;
+    root.Invalidate();
+    Pump();
+    EXPECT_EQ(pixel(20, 20), 0xC82828u);
+    EXPECT_EQ(pixel(120, 20), 0x0000FFu);
+    EXPECT_EQ(pixel(80, 20), 0x646464u);
+
+    b.graphics.red = 0, b.graphics.green = 255, b.graphics.blue = 0;
+    b.graphics.invalidate.Notify({0, 0, 50, 50});
+    Pump();
+    EXPECT_EQ(pixel(120, 20), 0x00FF00u) << "the graphics' own invalidation reached the native window";
+    b.SetVisible(false);
+    Pump();
+    EXPECT_EQ(pixel(120, 20), 0x646464u);
+}
+
 TEST_F(LightWidgetHostTest, HitTestingTakesTheFrontMostSensitiveWidgetAndOnlyLeftAndTopEdges)
 {
     CBox over("O", &log, {40, 40, 40, 40});
