@@ -152,6 +152,82 @@ TEST_F(LightWidgetHostTest, HitTestingTakesTheFrontMostSensitiveWidgetAndOnlyLef
     disabledParent.RemoveAllChildren();
 }
 
+TEST_F(LightWidgetHostTest, EachMouseOperationGoesWhereItsRuleSends)
+{
+    root.SetMouseSensitive(false);
+    IMouseTarget& target = host->GetMouseTarget();
+    using Op = std::function<void(IMouseTarget&, CTestMouseEvent&)>;
+    struct SCase
+    {
+        const char* name;
+        bool captureOnB;
+        Op op;
+        Log expected;
+        bool captureAfter;
+    };
+    const SCase cases[] = {
+        {"clicks are the host's own",
+         true,
+         [](IMouseTarget& t, CTestMouseEvent& e) { t.OnLeftClick(e); },
+         {},
+         true},
+        {"left double: under the point",
+         true,
+         [](IMouseTarget& t, CTestMouseEvent& e) { t.OnLeftDoubleClick(e); },
+         {"A double 10,10"},
+         true},
+        {"right double: the capture holder",
+         true,
+         [](IMouseTarget& t, CTestMouseEvent& e) { t.OnRightDoubleClick(e); },
+         {"B right double -80,10"},
+         true},
+        {"right double without capture: under the point",
+         false,
+         [](IMouseTarget& t, CTestMouseEvent& e) { t.OnRightDoubleClick(e); },
+         {"A right double 10,10"},
+         false},
+        {"hover: under the point",
+         true,
+         [](IMouseTarget& t, CTestMouseEvent& e) { t.OnMouseHover(e); },
+         {"A hover 10,10"},
+         true},
+        {"release: the holder, with its click",
+         true,
+         [](IMouseTarget& t, CTestMouseEvent& e) { t.OnLeftButtonUp(e); },
+         {"B up -80,10", "B click -80,10"},
+         false},
+        {"release without capture: under the point, no click",
+         false,
+         [](IMouseTarget& t, CTestMouseEvent& e) { t.OnRightButtonUp(e); },
+         {"A right up 10,10"},
+         false},
+        {"press on nothing releases the capture",
+         true,
+         [](IMouseTarget& t, CTestMouseEvent& e)
+         {
+             e.position = {250, 150};
+             t.OnLeftButtonDown(e);
+         },
+         {},
+         false},
+        {"drag without capture is not taken",
+         false,
+         [](IMouseTarget& t, CTestMouseEvent& e) { EXPECT_FALSE(t.OnMouseDrag(e)); },
+         {},
+         false},
+    };
+    for (const SCase& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        Manager().SetMouseCapture(test.captureOnB ? &b : nullptr);
+        log.clear();
+        CTestMouseEvent event({20, 20});
+        test.op(target, event);
+        EXPECT_EQ(Input(), test.expected);
+        EXPECT_EQ(Manager().GetMouseCapture() == &b, test.captureAfter);
+    }
+}
+
 TEST_F(LightWidgetHostTest, PressOnOneWidgetAndReleaseOnAnotherClicksTheFirst)
 {
     MoveTo(20, 20);
