@@ -33,6 +33,7 @@
 #include "plugin/AudioPluginDefaultSettings.h"
 #include "plugin/AudioPluginFilePaths.h"
 #include "plugin/CoreProcessingBridge.h"
+#include "plugin/CustomPropertyPostCreate.h"
 #include "plugin/IncrementalHistoryManager.h"
 #include "plugin/MIDIController.h"
 #include "plugin/ModelCallbacks.h"
@@ -311,6 +312,16 @@ public:
     // work that belongs to the GUI thread (purging custom properties bound to
     // it, program changes) is done here.
     Core::ICommand& GetGUITickCommand() { return m_guiTick; }
+
+    // The callback the state reader runs around the custom property values it
+    // creates, made with the current processing set-up.
+    std::unique_ptr<CCustomPropertyValuePostCreateCallback>
+    MakeCustomPropertyPostCreate(std::vector<IPropertyValueHolder*>* holders, std::vector<void*>* rows,
+                                 const char* rowInterfaceId) const
+    {
+        return std::make_unique<CCustomPropertyValuePostCreateCallback>(
+            GetObjectContextSource(), GetProcessingSettings(), holders, rows, rowInterfaceId);
+    }
 
     // The shared worker thread's user count (process-wide).
     static int GetWorkerUserCount();

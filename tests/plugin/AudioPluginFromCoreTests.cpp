@@ -706,3 +706,35 @@ TEST_F(PluginFromCoreTest, WithoutAnInvokerTheGUITickRunsProgramChanges)
     EXPECT_EQ(probe->programChanges, 1);
     EXPECT_EQ(probe->thread.load(), std::this_thread::get_id());
 }
+
+TEST_F(PluginFromCoreTest, ThePostCreateCallbackPreparesValuesAndKeepsRows)
+{
+    auto plugin = Make(1, 0);
+    plugin->Init(kRate, Init(128));
+    struct CHolder : IPropertyValueHolder
+    {
+        void Hold(Orvel::DataModel::Objects::IDynamicPropertyValue* value) override { held = value; }
+        Orvel::DataModel::Objects::IDynamicPropertyValue* held = nullptr;
+    } holder0, holder1;
+    std::vector<IPropertyValueHolder*> holders{&holder0, &holder1};
+    std::vector<void*> rows;
+    auto callback = plugin->GetModel().MakeCustomPropertyPostCreate(
+        &holders, &rows, Orvel::Runtime::TypeIdOf<ISampleRateSettings>());
+
+    CRateValue value;
+    callback->Execute(&value);
+    callback->Execute(nullptr);
+    EXPECT_EQ(value.sampleRate, kRate);
+    EXPECT_EQ(value.received.maxBlockSize, 128);
+
+    callback->OnRowAdded(2, &value);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[2], static_cast<ISampleRateSettings*>(&value)) << "the row keeps the value's row facet";
+    callback->OnRowRemoved(2);
+    EXPECT_EQ(rows[2], nullptr);
+
+    callback->OnValueCreated(1, &value);
+    callback->OnValueCreated(5, &value); // no holder for that index
+    EXPECT_EQ(holder0.held, nullptr);
+    EXPECT_EQ(holder1.held, &value);
+}
