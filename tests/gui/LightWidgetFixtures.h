@@ -160,7 +160,15 @@ public:
         : CKeyboardTarget(nullptr), m_name(std::move(name)), m_log(log)
     {
     }
+    void OnKeyDown(const Orvel::GUI::IKeyEvent& e) override
+    {
+        m_log->push_back(m_name + " key " +
+                         std::to_string(int(const_cast<Orvel::GUI::IKeyEvent&>(e).GetKey())));
+    }
+    bool IsKeyHandled(const Orvel::GUI::IKeyEvent&) override { return takesKeys; }
     void OnFocusGained(const Orvel::GUI::IEvent&) override { m_log->push_back(m_name + " focus gained"); }
+
+    bool takesKeys = true;
     void OnFocusLost(const Orvel::GUI::IEvent&) override { m_log->push_back(m_name + " focus lost"); }
 
 private:

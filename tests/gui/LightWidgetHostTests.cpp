@@ -273,6 +273,36 @@ TEST_F(LightWidgetHostTest, TheWheelGoesToTheFocusWhereverTheMouseIs)
     EXPECT_TRUE(b.IsMouseOver());
 }
 
+TEST_F(LightWidgetHostTest, KeysGoToTheFocusAndTheHostLosingTheFocusDropsIt)
+{
+    Testing::KeyDown(VK_SPACE);
+    Pump();
+    EXPECT_EQ(Input(), Log{}) << "no light widget has the focus";
+    MoveTo(20, 20);
+    Testing::PressButton(0);
+    Pump();
+    log.clear();
+    Testing::KeyDown(VK_SPACE);
+    Testing::KeyUp(VK_SPACE);
+    Pump();
+    const Log keys = Input();
+    ASSERT_FALSE(keys.empty());
+    EXPECT_EQ(keys.front().rfind("A key ", 0), 0u);
+
+    WidgetTests::CFaceWidget other;
+    other.SetPosition({350, 250});
+    other.SetSize({20, 20});
+    ASSERT_TRUE(other.Create(*nativeParent));
+    log.clear();
+    other.SetFocus(true);
+    Pump();
+    EXPECT_EQ(Input(), Log{"A focus lost"});
+    EXPECT_EQ(Manager().GetFocus(), nullptr);
+    EXPECT_EQ(Manager().GetMouseCapture(), nullptr);
+    Testing::ReleaseButton(0);
+    Pump();
+}
+
 TEST_F(LightWidgetHostTest, StateFollowsEnabledHoverAndFocus)
 {
     MoveTo(20, 20);
