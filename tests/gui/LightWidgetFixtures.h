@@ -168,7 +168,7 @@ public:
     bool IsKeyHandled(const Orvel::GUI::IKeyEvent&) override { return takesKeys; }
     void OnFocusGained(const Orvel::GUI::IEvent&) override { m_log->push_back(m_name + " focus gained"); }
 
-    bool takesKeys = true;
+    bool takesKeys = false;
     void OnFocusLost(const Orvel::GUI::IEvent&) override { m_log->push_back(m_name + " focus lost"); }
 
 private:

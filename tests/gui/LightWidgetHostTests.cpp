@@ -275,6 +275,7 @@ TEST_F(LightWidgetHostTest, TheWheelGoesToTheFocusWhereverTheMouseIs)
 
 TEST_F(LightWidgetHostTest, KeysGoToTheFocusAndTheHostLosingTheFocusDropsIt)
 {
+    a.keys.takesKeys = true;
     Testing::KeyDown(VK_SPACE);
     Pump();
     EXPECT_EQ(Input(), Log{}) << "no light widget has the focus";
