@@ -366,6 +366,22 @@ TEST_F(LightWidgetHostTest, TwoTouchesRouteIndependently)
     EXPECT_EQ(Manager().GetTouchCaptureCount(), 0u);
 }
 
+TEST_F(LightWidgetHostTest, AWidgetThatTakesNoTouchGetsOneFingerAsTheMouse)
+{
+    a.mouse.takesTouch = false;
+    Testing::EnablePointerApi(true);
+    Testing::TouchDown(1, 100 + 20, 100 + 20);
+    Testing::TouchDown(2, 100 + 30, 100 + 30);
+    Testing::TouchMove(1, 100 + 25, 100 + 20);
+    Testing::TouchUp(2, 100 + 30, 100 + 30);
+    Testing::TouchUp(1, 100 + 25, 100 + 20);
+    Pump();
+    Testing::EnablePointerApi(false);
+    EXPECT_EQ(Input(), (Log{"A enter 10,10", "A focus gained", "A down 10,10", "A move 15,10", "A drag 15,10",
+                            "A up 15,10", "A click 15,10", "A leave"}))
+        << "the second finger on the same widget is ignored";
+}
+
 // The roles a light widget can hold in its host when it dies.
 TEST_F(LightWidgetHostTest, ADestroyedWidgetLeavesNoPointerBehindInAnyRole)
 {
