@@ -5,6 +5,7 @@
 #include "datamodel/description/DynamicPropertyValue.h"
 #include "datamodel/description/PackageInfo.h"
 #include "datamodel/persistence/CustomPropertySerializers.h"
+#include "datamodel/persistence/PersistencyPolicy.h"
 #include "datamodel/description/ParamValueToText.h"
 #include "datamodel/processing/Filter.h"
 #include "datamodel/processing/MIDIEventsSort.h"
@@ -55,7 +56,7 @@ void CopyCutAtCharacter(char* buffer, std::size_t size, const char* text)
 CMTSharedMetadata* MakeLockedMetadata(double lockedDefault, const char* description)
 {
     auto* metadata = new CMTSharedMetadata;
-    metadata->AddParam("locked", CParamInfo(2, 0.0, 1.0, lockedDefault, "locked", nullptr, description));
+    metadata->AddWritableParam("locked", CParamInfo(2, 0.0, 1.0, lockedDefault, "locked", nullptr, description));
     return metadata;
 }
 
@@ -260,17 +261,32 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginRecord& r
     for (int i = 0; i < bridge.GetPrivateInputParams().GetCount(); ++i)
     {
         CParamObject& param = bridge.GetPrivateInputParams().GetAt(i);
-        WireInputObject(param, &param, param.GetInfo().GetType() != kActionSteps);
+        WireInputObject(param, &param, param.GetInfo(), param.GetInfo().GetType() != kActionSteps);
     }
     for (int i = 0; i < bridge.GetInputStrings().GetCount(); ++i)
-        WireInputObject(bridge.GetInputStrings().GetElement(i), &bridge.GetInputStrings().GetElement(i), true);
+        WireInputObject(bridge.GetInputStrings().GetElement(i), &bridge.GetInputStrings().GetElement(i),
+                        bridge.GetInputStrings().GetElement(i).GetInfo(), true);
     for (int i = 0; i < bridge.GetInputCurves().GetCount(); ++i)
-        WireInputObject(bridge.GetInputCurves().GetElement(i), &bridge.GetInputCurves().GetElement(i), true);
+        WireInputObject(bridge.GetInputCurves().GetElement(i), &bridge.GetInputCurves().GetElement(i),
+                        bridge.GetInputCurves().GetElement(i).GetInfo(), true);
     for (int i = 0; i < bridge.GetInputSurfaces().GetCount(); ++i)
-        WireInputObject(bridge.GetInputSurfaces().GetElement(i), &bridge.GetInputSurfaces().GetElement(i), true);
+        WireInputObject(bridge.GetInputSurfaces().GetElement(i), &bridge.GetInputSurfaces().GetElement(i),
+                        bridge.GetInputSurfaces().GetElement(i).GetInfo(), true);
     for (int i = 0; i < bridge.GetInputProperties().GetCount(); ++i)
         WireInputObject(bridge.GetInputProperties().GetElement(i), &bridge.GetInputProperties().GetElement(i),
-                        true);
+                        bridge.GetInputProperties().GetElement(i).GetInfo(), true);
+
+    // Model objects inside the outputs' metadata count as model changes too.
+    for (int i = 0; i < bridge.GetPrivateOutputParams().GetCount(); ++i)
+        WatchSubObjects(bridge.GetPrivateOutputParams().GetAt(i).GetInfo().GetUserData(), 0);
+    for (int i = 0; i < bridge.GetOutputStrings().GetCount(); ++i)
+        WatchSubObjects(bridge.GetOutputStrings().GetElement(i).GetInfo().GetUserData(), 0);
+    for (int i = 0; i < bridge.GetOutputCurves().GetCount(); ++i)
+        WatchSubObjects(bridge.GetOutputCurves().GetElement(i).GetInfo().GetUserData(), 0);
+    for (int i = 0; i < bridge.GetOutputSurfaces().GetCount(); ++i)
+        WatchSubObjects(bridge.GetOutputSurfaces().GetElement(i).GetInfo().GetUserData(), 0);
+    for (int i = 0; i < bridge.GetOutputProperties().GetCount(); ++i)
+        WatchSubObjects(bridge.GetOutputProperties().GetElement(i).GetInfo().GetUserData(), 0);
 
     // The global model's changes and every MIDI assignment count as model changes.
     m_connections.push_back(
@@ -427,14 +443,88 @@ void CAudioPluginInternalsBase::UpdatePropertiesForProcessing(const CProcessingS
 }
 
 void CAudioPluginInternalsBase::WireInputObject(Core::IValueChangedEventProvider& value, Core::IConstCapture* capture,
-                                                bool undo)
+                                                const DataModel::IConstObjectInfo& info, bool undo)
 {
+    const DataModel::IDataModelPersistencyPolicy& policy = *DataModel::GetDefaultPersistencyPolicy();
     m_connections.push_back(std::make_unique<ItemChangedCallback>(&value, &m_inputsChangedCommand));
-    m_connections.push_back(std::make_unique<ItemChangedCallback>(&value, &m_itemChangedCommand));
-    if (undo)
+    if (policy.IsPersistent(&info, nullptr))
+        m_connections.push_back(std::make_unique<ItemChangedCallback>(&value, &m_itemChangedCommand));
+    if (undo && policy.IsPersistent(&info, "Undo"))
         m_connections.push_back(std::make_unique<ItemChangedCallback>(&value, &m_undoCommand));
     if (capture != nullptr)
         m_connections.push_back(std::make_unique<CGestureCallbacks>(*capture, m_captureCommand, m_releaseCommand));
+    WatchSubObjects(info.GetUserData(), 0);
+}
+
+namespace
+{
+
+// A named object of a metadata store as one of its facets; handed back to the
+// store (which deletes it) when the holder goes, unless taken.
+template <class T>
+class TNamedFacet
+{
+public:
+    TNamedFacet(const Runtime::INamedObjectsFactory& store, const char* name)
+        : m_store(store), m_object(static_cast<T*>(store.GetObject(name, Runtime::TypeIdOf<T>(), nullptr)))
+    {
+    }
+    ~TNamedFacet()
+    {
+        if (m_object != nullptr && !m_store.ServesInterface(m_object, Runtime::TypeIdOf<T>()))
+            delete m_object;
+    }
+    TNamedFacet(const TNamedFacet&) = delete;
+    TNamedFacet& operator=(const TNamedFacet&) = delete;
+
+    T* Get() const { return m_object; }
+    T* Take() { return std::exchange(m_object, nullptr); }
+
+private:
+    const Runtime::INamedObjectsFactory& m_store;
+    T* m_object;
+};
+
+// Sub-objects nest only a few levels; this bounds a store that reaches itself.
+constexpr int kMaxSubObjectDepth = 8;
+
+} // namespace
+
+void CAudioPluginInternalsBase::WatchSubObjects(const Runtime::IClonableNamedObjectsFactory* userData, int depth)
+{
+    if (userData == nullptr || depth > kMaxSubObjectDepth)
+        return;
+    std::unique_ptr<Core::IConstValueIterator<const char*>> names(userData->CreateNamesIterator());
+    if (names == nullptr)
+        return;
+    const DataModel::IDataModelPersistencyPolicy& policy = *DataModel::GetDefaultPersistencyPolicy();
+    for (names->First(); !names->IsEnd(); names->Next())
+    {
+        const char* name = names->GetCurrent();
+        if (TNamedFacet<Serialization::IValueSerializable>(*userData, name).Get() == nullptr)
+            continue; // not a model object
+        TNamedFacet<DataModel::IConstObjectInfo> info(*userData, name);
+        if (info.Get() == nullptr || policy.IsPersistent(info.Get(), nullptr))
+        {
+            TNamedFacet<Core::IValueChangedEventProvider> changed(*userData, name);
+            if (changed.Get() != nullptr)
+                m_connections.push_back(
+                    std::make_unique<DeletableItemChangedCallback>(changed.Take(), &m_itemChangedCommand));
+            if (info.Get() == nullptr || policy.IsPersistent(info.Get(), "Undo"))
+            {
+                TNamedFacet<Core::IValueChangedEventProvider> undoSource(*userData, name);
+                if (undoSource.Get() != nullptr)
+                    m_connections.push_back(
+                        std::make_unique<DeletableItemChangedCallback>(undoSource.Take(), &m_undoCommand));
+            }
+            TNamedFacet<Core::IConstCapture> capture(*userData, name);
+            if (capture.Get() != nullptr)
+                m_connections.push_back(
+                    std::make_unique<DeletableCaptureCallbacks>(capture.Take(), &m_captureCommand, &m_releaseCommand));
+        }
+        if (info.Get() != nullptr)
+            WatchSubObjects(info.Get()->GetUserData(), depth + 1);
+    }
 }
 
 const Core::IConstVector<IConstParamInfo>& CAudioPluginInternalsBase::GetOutputParamInfos() const
@@ -463,16 +553,22 @@ void CAudioPluginInternalsBase::ConnectProcessor(CParamObjects& inputs, CParamOb
     m_globalModel.Attach(this);
 
     m_bridge->ConnectInputParams(inputs);
+    const DataModel::IDataModelPersistencyPolicy& policy = *DataModel::GetDefaultPersistencyPolicy();
     m_midiInputParams.assign(static_cast<std::size_t>(inputs.GetCount()), nullptr);
     for (int i = 0; i < inputs.GetCount(); ++i)
     {
         CParamObject& param = inputs.GetAt(i);
         m_midiInputParams[static_cast<std::size_t>(i)] = &param;
-        m_connections.push_back(std::make_unique<ItemChangedCallback>(&param, &m_paramChangedCommand));
-        if (param.GetInfo().GetType() != kActionSteps)
+        const DataModel::IConstObjectInfo& info = param.GetInfo();
+        if (policy.IsPersistent(&info, nullptr))
+            m_connections.push_back(std::make_unique<ItemChangedCallback>(&param, &m_paramChangedCommand));
+        if (param.GetInfo().GetType() != kActionSteps && policy.IsPersistent(&info, "Undo"))
             m_connections.push_back(std::make_unique<ItemChangedCallback>(&param, &m_undoCommand));
         m_connections.push_back(std::make_unique<CGestureCallbacks>(param, m_captureCommand, m_releaseCommand));
+        WatchSubObjects(info.GetUserData(), 0);
     }
+    for (int i = 0; i < outputs.GetCount(); ++i)
+        WatchSubObjects(outputs.GetAt(i).GetInfo().GetUserData(), 0);
     m_midiProcessor.SetInputParams(m_midiInputParams.data(), static_cast<int>(m_midiInputParams.size()));
     m_midiOutputInfos.assign(static_cast<std::size_t>(m_core->GetOutputParams().GetCount()), nullptr);
     for (std::size_t i = 0; i < m_midiOutputInfos.size(); ++i)

@@ -346,7 +346,8 @@ private:
     void RunProgramChanges();
     void OnGUITick();
     void PurgeInputObjects();
-    void WireInputObject(Core::IValueChangedEventProvider& value, Core::IConstCapture* capture, bool undo);
+    void WireInputObject(Core::IValueChangedEventProvider& value, Core::IConstCapture* capture,
+                         const DataModel::IConstObjectInfo& info, bool undo);
     void WatchSubObjects(const Runtime::IClonableNamedObjectsFactory* userData, int depth);
     void StopTimers();
     void PrepareInputProperties();

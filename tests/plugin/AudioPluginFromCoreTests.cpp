@@ -738,3 +738,22 @@ TEST_F(PluginFromCoreTest, ThePostCreateCallbackPreparesValuesAndKeepsRows)
     EXPECT_EQ(holder0.held, nullptr);
     EXPECT_EQ(holder1.held, &value);
 }
+
+TEST_F(PluginFromCoreTest, ModelObjectsInsideMetadataCountAsChanges)
+{
+    auto plugin = Make(1, 0);
+    CCount changes, undos;
+    plugin->GetModel().GetParamsChangedEvent().AddListener(&changes);
+    plugin->GetModel().GetUndoEvent().AddListener(&undos);
+    auto* metadata = dynamic_cast<const Orvel::DataModel::Objects::CMTSharedMetadata*>(
+        plugin->GetInputParams().GetAt(0).GetInfo().GetUserData());
+    ASSERT_NE(metadata, nullptr);
+    auto* locked = Orvel::Runtime::GetInterfaceAs<Orvel::DataModel::Objects::ICaptureParam>(
+        metadata->GetItems().GetObject("locked"));
+    ASSERT_NE(locked, nullptr) << "the user can unlock the bypass";
+    locked->SetValue(0.0); // unlocking Bypass for preset loads is an edit of the model
+    EXPECT_EQ(changes.count, 1);
+    EXPECT_EQ(undos.count, 1);
+    plugin->GetModel().GetParamsChangedEvent().Disconnect(&changes);
+    plugin->GetModel().GetUndoEvent().Disconnect(&undos);
+}
