@@ -347,6 +347,21 @@ TEST_F(LightWidgetHostTest, AutoFocusOnEnterYieldsToAFocusedWidgetThatKeepsTheFo
     }
 }
 
+TEST_F(LightWidgetHostTest, LosingTheNativeWindowTakesTheFocusAndForgetsTheHoveredWidget)
+{
+    CCursor cursor(nullptr);
+    b.SetCursor(&cursor);
+    a.SetFocus(true);
+    MoveTo(120, 20);
+    ASSERT_NE(host->GetCursor(), nullptr) << "the host shows the hovered widget's cursor";
+    log.clear();
+    host->DestroyNative();
+    Pump();
+    EXPECT_EQ(Input(), Log{"A focus lost"});
+    EXPECT_EQ(Manager().GetFocus(), nullptr);
+    EXPECT_EQ(host->GetCursor(), nullptr);
+}
+
 TEST_F(LightWidgetHostTest, TwoTouchesRouteIndependently)
 {
     Testing::EnablePointerApi(true);
