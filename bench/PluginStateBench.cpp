@@ -95,6 +95,7 @@ public:
     bool DeSerialize(const IReadDataStream&) override { return true; }
 
     void ChangeOneValue() { m_doubles[m_step++ % m_doubles.size()] += 1.0; }
+    void ChangeOneByte() { ++m_bytes[m_step++ % m_bytes.size()]; }
 
 private:
     std::vector<std::string> m_names;
@@ -129,10 +130,12 @@ void BM_SaveStateUnchanged(benchmark::State& state)
 BENCHMARK(BM_SaveStateUnchanged)->Unit(benchmark::kMicrosecond);
 
 // 127 steps after the first, one value changed each; memory kept per step,
-// beside the memory of the first (full) step.
+// beside the memory of the first (full) step. Argument 0 changes one double,
+// argument 1 one byte of the 1 MB block: a step keeps about what changed.
 void BM_MemoryPerStep(benchmark::State& state)
 {
     constexpr int kSteps = 127;
+    const bool changeBlock = state.range(0) != 0;
     for (auto _ : state)
     {
         CPluginState target;
@@ -142,7 +145,10 @@ void BM_MemoryPerStep(benchmark::State& state)
         const long long afterFirst = g_liveBytes.load();
         for (int i = 0; i < kSteps; ++i)
         {
-            target.ChangeOneValue();
+            if (changeBlock)
+                target.ChangeOneByte();
+            else
+                target.ChangeOneValue();
             history.SaveState();
         }
         const long long afterAll = g_liveBytes.load();
@@ -151,6 +157,11 @@ void BM_MemoryPerStep(benchmark::State& state)
         benchmark::DoNotOptimize(history.GetStepCount());
     }
 }
-BENCHMARK(BM_MemoryPerStep)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemoryPerStep)
+    ->ArgName("block changed")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
