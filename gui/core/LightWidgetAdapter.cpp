@@ -474,6 +474,9 @@ void CLightWidgetAdapter::CMouseTarget::OnMouseMove(const IMouseEvent& event)
         CTranslatedMouseEvent translated(event, *target);
         target->GetMouseTarget()->OnMouseLeave(translated);
         m_hovered = nullptr;
+        // A holder that left its tree meanwhile was forgotten: it gets nothing more.
+        if (m_inputManager->GetMouseCapture() != target)
+            return;
     }
     if (m_hovered != nullptr && m_hovered != target)
     {
@@ -524,6 +527,8 @@ bool CLightWidgetAdapter::CMouseTarget::OnMouseDrag(const IMouseEvent& event)
     {
         m_hovered = holder;
         holder->GetMouseTarget()->OnMouseEnter(translated);
+        if (m_inputManager->GetMouseCapture() != holder)
+            return false;
     }
     const bool handled = holder->GetMouseTarget()->OnMouseDrag(translated);
     if (m_hovered != nullptr && m_inputManager->GetMouseCapture() == holder && holder->IsMouseOver() &&

@@ -10,6 +10,7 @@
 #include "graphics/DrawHelpers.h"
 #include "graphics/DrawInterfaces.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -109,7 +110,12 @@ public:
     void OnMouseEnter(const Orvel::GUI::IMouseEvent& e) override { Add("enter", e); }
     void OnMouseMove(const Orvel::GUI::IMouseEvent& e) override { Add("move", e); }
     void OnMouseHover(const Orvel::GUI::IMouseEvent& e) override { Add("hover", e); }
-    void OnMouseLeave(const Orvel::GUI::IEvent&) override { m_log->push_back(m_name + " leave"); }
+    void OnMouseLeave(const Orvel::GUI::IEvent&) override
+    {
+        m_log->push_back(m_name + " leave");
+        if (onLeave)
+            onLeave();
+    }
     bool OnMouseDrag(const Orvel::GUI::IMouseEvent& e) override
     {
         Add("drag", e);
@@ -135,6 +141,7 @@ public:
     }
 
     bool takesTouch = true;
+    std::function<void()> onLeave;
 
 private:
     void Add(const char* what, const Orvel::GUI::IMouseEvent& e)

@@ -259,6 +259,21 @@ TEST_F(LightWidgetHostTest, TheCaptureHolderLeavesOnceAndIsEnteredAgainOnItsWayB
     EXPECT_TRUE(a.IsMouseOver());
 }
 
+TEST_F(LightWidgetHostTest, ACaptureHolderThatLeavesTheTreeOnMouseLeaveGetsNothingMore)
+{
+    MoveTo(20, 20);
+    Testing::PressButton(0);
+    Pump();
+    a.mouse.onLeave = [this] { root.RemoveChild(&a); };
+    log.clear();
+    MoveTo(200, 100);
+    EXPECT_EQ(Input(), (Log{"A leave", "A focus lost"})) << "no move after the leave";
+    EXPECT_EQ(Manager().GetMouseCapture(), nullptr);
+    Testing::ReleaseButton(0);
+    Pump();
+    a.mouse.onLeave = nullptr;
+}
+
 TEST_F(LightWidgetHostTest, TheWheelGoesToTheFocusWhereverTheMouseIs)
 {
     MoveTo(20, 20);
