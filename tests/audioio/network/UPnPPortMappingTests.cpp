@@ -1,7 +1,8 @@
-// UPnP port mapping with no gateway. Discovery multicasts, so these checks run
-// only in a fresh network namespace that holds nothing but loopback: the test
-// re-executes this binary inside `unshare -n`, and skips when no namespace can
-// be made. No packet of it leaves the machine.
+// UPnP port mapping with no gateway, and with miniupnpd as the gateway.
+// Discovery multicasts, so these checks run only in a fresh network namespace:
+// the test re-executes this binary inside `unshare -n` (with only loopback, or
+// with a veth pair between miniupnpd's LAN and WAN sides), and skips when no
+// namespace can be made. No packet of it leaves the machine.
 
 #include "audioio/network/NetworkAudioDevice.h"
 #include "audioio/network/NetworkAudioSession.h"
@@ -10,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <sys/wait.h>
@@ -35,9 +38,14 @@ double SecondsSince(Clock::time_point start)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// Runs the named test in a new network namespace with only loopback up.
-// Returns the child's exit code, or -1 with `reason` when no namespace can be made.
-int RunInNamespace(const char* testName, std::string& reason)
+constexpr int kSetupFailed = 77;
+
+// Runs the named test in a new network namespace with only loopback up, after
+// the shell commands `setup` (which may start programs) and before `teardown`.
+// Returns the child's exit code, or -1 with `reason` when no namespace can be
+// made or `setup` failed in it.
+int RunInNamespace(const char* testName, std::string& reason, const std::string& setup = "true",
+                   const std::string& teardown = "true")
 {
     if (std::system("unshare -n true >/dev/null 2>&1") != 0)
     {
@@ -51,10 +59,17 @@ int RunInNamespace(const char* testName, std::string& reason)
         reason = "the test binary's path is unknown";
         return -1;
     }
-    const std::string command = std::string("unshare -n sh -c 'ip link set lo up && ") + kInsideVariable +
-                                "=1 exec \"" + self + "\" --gtest_filter=" + testName + "'";
+    const std::string command = std::string("unshare -n sh -c 'ip link set lo up && ") + setup + " || exit " +
+                                std::to_string(kSetupFailed) + "; " + kInsideVariable + "=1 \"" + self +
+                                "\" --gtest_filter=" + testName + "; rc=$?; " + teardown + "; exit $rc'";
     const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+    const int result = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+    if (result == kSetupFailed)
+    {
+        reason = "the set-up inside the network namespace failed";
+        return -1;
+    }
+    return result;
 }
 
 TEST(UPnPPortMapping, NoGatewayMapsNothing)
@@ -118,6 +133,105 @@ TEST(UPnPPortMapping, SessionMapsItsPortOnceAcrossStarts)
     EXPECT_EQ(session.GetUPnPMapping(), mapping) << "mapped once per session";
     EXPECT_TRUE(session.Stop());
     EXPECT_EQ(session.GetUPnPMapping(), mapping) << "Stop keeps the mapping";
+}
+
+// Output of a shell command (empty when it fails).
+std::string CommandOutput(const std::string& command)
+{
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r"))
+    {
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
+            output += buffer;
+        pclose(pipe);
+    }
+    return output;
+}
+
+// miniupnpd as the gateway: its LAN side 192.168.77.1 and its WAN side, the
+// address it reports as external, on a veth pair inside the namespace; its
+// port forwards go into an nftables table of that namespace.
+constexpr const char* kGatewayExternalAddress = "11.0.0.2";
+constexpr const char* kGatewayConfig = R"(ext_ifname=vwan
+listening_ip=vlan
+port=0
+enable_natpmp=no
+enable_upnp=yes
+secure_mode=yes
+upnp_table_name=filter
+upnp_nat_table_name=filter
+upnp_forward_chain=miniupnpd
+upnp_nat_chain=prerouting_miniupnpd
+upnp_nat_postrouting_chain=postrouting_miniupnpd
+uuid=3d3b0a54-6a0f-4b5e-9d0e-1c2f3a4b5c6d
+allow 1024-65535 192.168.77.0/24 1024-65535
+deny 0-65535 0.0.0.0/0 0-65535
+)";
+constexpr const char* kGatewayRules = R"(table inet filter {
+    chain forward { type filter hook forward priority 0; policy drop; jump miniupnpd; }
+    chain miniupnpd { }
+    chain prerouting { type nat hook prerouting priority -100; policy accept; jump prerouting_miniupnpd; }
+    chain postrouting { type nat hook postrouting priority 100; policy accept; jump postrouting_miniupnpd; }
+    chain prerouting_miniupnpd { }
+    chain postrouting_miniupnpd { }
+}
+)";
+
+std::string GatewayForwards()
+{
+    return CommandOutput("nft list chain inet filter prerouting_miniupnpd 2>/dev/null");
+}
+
+TEST(UPnPPortMapping, GatewayForwardsThePortWhileTheHolderLives)
+{
+    if (!InsideNamespace())
+    {
+        if (CommandOutput("command -v miniupnpd").empty() || CommandOutput("command -v nft").empty())
+            GTEST_SKIP() << "miniupnpd or nft is not installed";
+        char folder[] = "/tmp/orvel-upnp-XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        const std::string config = std::string(folder) + "/miniupnpd.conf";
+        const std::string rules = std::string(folder) + "/rules.nft";
+        const std::string log = std::string(folder) + "/miniupnpd.log";
+        std::FILE* file = std::fopen(config.c_str(), "w");
+        ASSERT_NE(file, nullptr);
+        std::fputs(kGatewayConfig, file);
+        std::fclose(file);
+        file = std::fopen(rules.c_str(), "w");
+        ASSERT_NE(file, nullptr);
+        std::fputs(kGatewayRules, file);
+        std::fclose(file);
+        const std::string setup =
+            std::string(
+                "ip link add vlan type veth peer name vwan && ip addr add 192.168.77.1/24 dev vlan && "
+                "ip addr add ") +
+            kGatewayExternalAddress + "/24 dev vwan && ip link set vlan up && ip link set vwan up && " +
+            "ip route add 239.0.0.0/8 dev vlan && nft -f " + rules + " && (miniupnpd -d -f " + config + " >" +
+            log + " 2>&1 & echo $! >" + folder + "/pid) && sleep 1";
+        const std::string teardown = std::string("kill $(cat ") + folder + "/pid)";
+        std::string reason;
+        const int result = RunInNamespace("UPnPPortMapping.GatewayForwardsThePortWhileTheHolderLives", reason,
+                                          setup, teardown);
+        const std::string said = CommandOutput("cat " + log);
+        std::filesystem::remove_all(folder);
+        if (result < 0)
+            GTEST_SKIP() << reason << " (no veth pair, nftables or miniupnpd there)";
+        EXPECT_EQ(result, 0) << "the check inside the namespace failed; miniupnpd said:\n" << said;
+        return;
+    }
+
+    ASSERT_EQ(GatewayForwards().find("47320"), std::string::npos);
+    auto mapping = std::make_unique<CUPnPPortMapping>(47320, "Orvel Test Server");
+    ASSERT_TRUE(mapping->IsMapped());
+    EXPECT_EQ(mapping->GetExternalAddress(), kGatewayExternalAddress);
+    const std::string forwards = GatewayForwards();
+    EXPECT_NE(forwards.find("47320"), std::string::npos) << forwards;
+    EXPECT_NE(forwards.find("192.168.77.1"), std::string::npos) << forwards;
+
+    // Destruction removes the forward from the gateway.
+    mapping.reset();
+    EXPECT_EQ(GatewayForwards().find("47320"), std::string::npos);
 }
 
 } // namespace
