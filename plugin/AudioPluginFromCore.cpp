@@ -134,6 +134,12 @@ int CAudioPluginFromCore::GetTailSize() const
     return m_model->GetCore()->GetTailSize();
 }
 
+const Core::IConstVector<IPreset>* CAudioPluginFromCore::GetFactoryPresets()
+{
+    IModelPresetsService* presets = m_model->GetPresetsService();
+    return presets != nullptr ? presets->GetFactoryPresets() : nullptr;
+}
+
 // Parameters and bypass ----------------------------------------------------------------------------
 
 void CAudioPluginFromCore::SetParamValue(int index, double value)
@@ -204,15 +210,25 @@ void CAudioPluginFromCore::Remap()
             m_spareOutputs.GetVector()[i].SetSamplesCount(m_settings.maxBlockSize, false);
 }
 
+void CAudioPluginFromCore::Start()
+{
+    m_model->SetSuspended(false);
+    if (DSP::IFilter* core = m_model->GetCore())
+    {
+        CCoreProcessingBridge& bridge = m_model->GetBridge();
+        core->UpdateOutputParams();
+        CopyOutputParams();
+        bridge.SetOutputSyncPending(!bridge.SyncCoreOutputs(false));
+    }
+}
+
 void CAudioPluginFromCore::Reset()
 {
     if (DSP::IFilter* core = m_model->GetCore())
     {
-        CCoreProcessingBridge& bridge = m_model->GetBridge();
-        bridge.BeginProcessTiming();
+        // Not while the idle watchdog works on the core.
+        Core::CLockGuard guard(m_model->GetBridge().GetProcessLock());
         core->Reset();
-        bridge.GetBypassManager().Reset();
-        bridge.EndProcessTiming(0);
     }
     m_model->RunCoreIdle();
 }

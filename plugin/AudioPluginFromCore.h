@@ -81,13 +81,15 @@ public:
     ~CAudioPluginFromCore() override;
 
     CAudioPluginInternalsBase& GetModel() { return *m_model; }
+    // The model's MIDI controller (the standalone application edits it).
+    IMIDIController& GetMIDIController() { return m_model->GetMIDIController(); }
 
     // IAudioPlugin
     const DataModel::Objects::IConstProductInfo& GetProductInfo() const override;
     const char* GetFormatName() const override { return "Built-In"; }
     IAudioProcessor* GetAudioProcessor() override { return this; }
     IPluginEditor* GetEditor() override { return nullptr; }
-    const Core::IConstVector<IPreset>* GetFactoryPresets() override { return nullptr; }
+    const Core::IConstVector<IPreset>* GetFactoryPresets() override;
     DataModel::IFileLoader* GetPresetFileLoader() override { return nullptr; }
     DataModel::IFileSaver* GetPresetFileSaver() override { return nullptr; }
     IPresetsManager* GetPresetsManager() override { return m_model->GetPresetsManager(); }
@@ -107,7 +109,7 @@ public:
     int GetTailSize() const override;
     int GetLatency() const override { return m_model->GetBridge().GetLatency(); }
     void Init(double sampleRate, const CAudioInitSettings& settings) override;
-    void Start() override { m_model->SetSuspended(false); }
+    void Start() override;
     void Process(CAudioProcessData& block) override;
     void Reset() override;
     void Stop() override { m_model->SetSuspended(true); }

@@ -333,7 +333,7 @@ CAudioPluginInternalsBase::~CAudioPluginInternalsBase()
     }
     m_selectedIOConfig.GetValueChangedEvent().Disconnect(&m_ioConfigCommand);
     // The presets and the state code reach the model: they go before its members.
-    m_presets.reset();
+    SetPresetsService(nullptr);
     m_state.reset();
     m_bridge.reset();
     if (m_worker != nullptr)
@@ -773,6 +773,7 @@ void CAudioPluginInternalsBase::OnProgramChangeTimer()
 
 void CAudioPluginInternalsBase::RunProgramChanges()
 {
+    Core::CLockGuard guard(m_presetsServiceLock);
     if (m_presets != nullptr)
         m_presets->RunPendingProgramChanges();
 }
@@ -816,7 +817,11 @@ bool CAudioPluginInternalsBase::DeSerialize(const Serialization::IReadDataStream
 
 void CAudioPluginInternalsBase::SetPresetsService(std::unique_ptr<IModelPresetsService> service)
 {
-    m_presets = std::move(service);
+    std::unique_ptr<IModelPresetsService> previous;
+    {
+        Core::CLockGuard guard(m_presetsServiceLock);
+        previous = std::exchange(m_presets, std::move(service));
+    }
 }
 
 CPresetSelection CAudioPluginInternalsBase::GetPresetSelection() const
@@ -841,8 +846,12 @@ void CAudioPluginInternalsBase::InitProcessing(double sampleRate, const CAudioIn
 {
     if (m_core == nullptr)
         return;
-    if (config.loadInitialPreset && m_presets != nullptr)
-        m_presets->ResetPresets();
+    if (config.loadInitialPreset)
+    {
+        Core::CLockGuard guard(m_presetsServiceLock);
+        if (m_presets != nullptr)
+            m_presets->ResetPresets();
+    }
     CAudioInitSettings settings = config;
     const int selected = m_selectedIOConfig.GetValue();
     if (m_options.ioConfigurationChoice && selected >= 0 &&

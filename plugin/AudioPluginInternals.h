@@ -57,6 +57,7 @@ class CCustomPropertyDelayLoadHandler;
 namespace Orvel::Audio::Plugin
 {
 
+class IPreset;
 class IPresetsManager;
 
 // What a product's plug-ins share process-wide: the file layout and the global
@@ -117,6 +118,8 @@ public:
     virtual void ResetPresets() = 0;
     // The 50 ms program-change timer: pending program changes and MIDI preset/bank triggers.
     virtual void RunPendingProgramChanges() = 0;
+    // The presets that come with the product; null when there are none.
+    virtual const Core::IConstVector<IPreset>* GetFactoryPresets() { return nullptr; }
 
     virtual ~IModelPresetsService() = default;
 };
@@ -269,6 +272,7 @@ public:
     bool DeSerialize(const Serialization::IReadDataStream& in) override;
 
     // Presets -------------------------------------------------------------------------
+    // Installed on the GUI thread (a tick of the program-change timer in progress finishes first).
     void SetPresetsService(std::unique_ptr<IModelPresetsService> service);
     IModelPresetsService* GetPresetsService() { return m_presets.get(); }
     IPresetsManager* GetPresetsManager() { return m_presets ? m_presets->GetPresetsManager() : nullptr; }
@@ -404,6 +408,8 @@ private:
     mutable System::CCriticalSection m_presetsLock;
     CPresetSelection m_presetSelection;
     System::CMTEventProvider m_presetsEvent;
+    // Guards the installed service against the program-change timer and processing initialisation.
+    System::CCriticalSection m_presetsServiceLock;
     std::unique_ptr<IModelPresetsService> m_presets;
     std::unique_ptr<Serialization::ISerializable> m_state;
 

@@ -641,26 +641,33 @@ void CCoreProcessingBridge::RunIdleWatchdog()
 
 // State lock ---------------------------------------------------------------------------------
 
+// The inputs lock is always taken before the users lock (a nested lock too),
+// so two threads changing states one after the other never wait on each other
+// in opposite orders.
 void CCoreProcessingBridge::LockState()
 {
-    Core::CLockGuard guard(m_usersLock);
-    if (m_stateLocks++ == 0)
+    m_inputsLock.Lock();
+    bool first = false;
     {
-        m_stateBegin.Notify();
-        m_inputsLock.Lock();
+        Core::CLockGuard guard(m_usersLock);
+        first = m_stateLocks++ == 0;
     }
+    if (first)
+        m_stateBegin.Notify();
 }
 
 void CCoreProcessingBridge::UnlockState()
 {
-    Core::CLockGuard guard(m_usersLock);
-    if (m_stateLocks == 0)
-        return;
-    if (--m_stateLocks == 0)
+    bool last = false;
     {
-        m_inputsLock.Unlock();
-        m_stateEnd.Notify();
+        Core::CLockGuard guard(m_usersLock);
+        if (m_stateLocks == 0)
+            return;
+        last = --m_stateLocks == 0;
     }
+    m_inputsLock.Unlock();
+    if (last)
+        m_stateEnd.Notify();
 }
 
 } // namespace Orvel::Audio::Plugin

@@ -119,9 +119,10 @@ public:
     // One tick of the idle watchdog (the 50 ms timer runs it).
     void RunIdleWatchdog();
 
-    // A nested lock: the outermost LockState fires the state-change-begin event
-    // and takes the inputs lock until the matching outermost UnlockState, which
-    // releases it and fires the end event. Same thread for both.
+    // A nested lock: every LockState takes the inputs lock (held until the
+    // matching UnlockState); the outermost fires the state-change-begin event,
+    // the outermost UnlockState the end event once the lock is free. Same
+    // thread for both.
     void LockState();
     void UnlockState();
     Core::IEventProvider& GetStateChangeBeginEvent() { return m_stateBegin; }

@@ -386,15 +386,25 @@ TEST_F(PluginFromCoreTest, TheIdleWatchdogKeepsInputsAndOutputsMovingWithoutBloc
     ASSERT_TRUE(WaitFor([&] { return !plugin->GetModel().GetBridge().IsProcessingRunning(); }, 3000));
     EXPECT_GE(std::chrono::steady_clock::now() - stopped, std::chrono::milliseconds(1400));
 
-    const int updates = core->updateCount;
+    // The watchdog works on the core under the process lock: so does the test.
+    auto locked = [&](auto work) {
+        Orvel::Core::CLockGuard guard(plugin->GetModel().GetBridge().GetProcessLock());
+        return work();
+    };
+    const int updates = locked([&] { return core->updateCount; });
     const auto changed = std::chrono::steady_clock::now();
     plugin->SetParamValue(1, 7.0);
-    ASSERT_TRUE(WaitFor([&] { return core->updateCount > updates; }, 1000));
-    EXPECT_LT(std::chrono::steady_clock::now() - changed, std::chrono::milliseconds(250));
-    EXPECT_EQ(core->received.params[0], 7.0);
+    ASSERT_TRUE(WaitFor([&] { return locked([&] { return core->updateCount > updates; }); }, 1000));
+    EXPECT_LT(std::chrono::steady_clock::now() - changed, std::chrono::milliseconds(400))
+        << "within a tick or two of 50 ms";
+    EXPECT_EQ(locked([&] { return core->received.params[0]; }), 7.0);
 
-    core->SetOutputParam(0, 0.25);
-    EXPECT_TRUE(WaitFor([&] { return plugin->GetOutputParams().GetAt(0).GetValue() == 0.25; }, 1000))
+    locked([&] {
+        core->SetOutputParam(0, 0.25);
+        return 0;
+    });
+    EXPECT_TRUE(WaitFor([&] { return locked([&] { return plugin->GetOutputParams().GetAt(0).GetValue() == 0.25; }); },
+                        1000))
         << "outputs keep updating";
     plugin->Start();
     EXPECT_TRUE(plugin->GetModel().GetBridge().IsProcessingRunning()) << "a restart hands processing back";

@@ -306,10 +306,15 @@ TEST(CoreProcessingBridge, TheIdleWatchdogTakesOverWhenBlocksStop)
     ASSERT_TRUE(WaitFor([&] { return !rig.bridge->IsProcessingRunning(); }, 4000))
         << "after 1.5 s without blocks processing counts as stopped";
 
-    const int updates = rig.core.updateCount;
+    // The watchdog works on the core under the process lock: so does the test.
+    auto locked = [&](auto read) {
+        Orvel::Core::CLockGuard guard(rig.bridge->GetProcessLock());
+        return read();
+    };
+    const int updates = locked([&] { return rig.core.updateCount; });
     rig.model->GetAt(1).SetValue(9.0);
-    ASSERT_TRUE(WaitFor([&] { return rig.core.updateCount > updates; }, 1000));
-    EXPECT_EQ(rig.core.received.params[0], 9.0);
+    ASSERT_TRUE(WaitFor([&] { return locked([&] { return rig.core.updateCount > updates; }); }, 1000));
+    EXPECT_EQ(locked([&] { return rig.core.received.params[0]; }), 9.0);
     const int copies = outputCopies.load();
     EXPECT_TRUE(WaitFor([&] { return outputCopies.load() > copies + 2; }, 1000)) << "outputs keep updating";
 
