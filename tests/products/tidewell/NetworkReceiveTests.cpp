@@ -395,7 +395,8 @@ TEST(NetworkReceive, APortChangeAsksForTheMappingAgainOnTheNetworkScope)
     rx.Param(F::kPort, UnusedPort()).Apply();
     EXPECT_TRUE(WaitFor([&] { return rx.filter->GetUPnPStatus() == F::kUPnPConnecting; }, 2000ms));
     EXPECT_TRUE(WaitFor([&] { return rx.filter->GetUPnPStatus() == F::kUPnPError; }, 15000ms));
-    EXPECT_GT(rx.filter->GetServerGeneration(), generation);
+    // The new server follows the mapping attempt.
+    EXPECT_TRUE(WaitFor([&] { return rx.filter->GetServerGeneration() > generation; }));
 
     rx.Param(F::kUPnPRedirect, 0.0).Apply();
     EXPECT_TRUE(WaitFor([&] { return rx.filter->GetUPnPStatus() == F::kUPnPDisabled; }));
