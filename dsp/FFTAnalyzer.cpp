@@ -24,18 +24,30 @@ float UpdateCoefficient(int fftSize, int frameCount, int samples)
     return static_cast<float>(std::exp(-2.0 * fftSize * kLn10 / (static_cast<double>(frameCount) * samples)));
 }
 
+// Powers are never negative, so their bit patterns, read as integers, order
+// them as the floats do (a NaN pattern lies above infinity's); the loops
+// below compare them as integers, which the compiler turns into vector code
+// where float comparisons would stay branches.
+constexpr std::int32_t kInfinityBits = 0x7F800000;
+
+std::int32_t BitsOf(float x)
+{
+    return std::bit_cast<std::int32_t>(x);
+}
+
 // 10 log10(p) of `count` float powers (0 read as the smallest normal float), within 1e-4 dB, at a
 // fraction of the library logarithm's cost (it runs once per bin and update,
 // on vectors): the binary exponent from the bits, and ln of the mantissa m in
 // [1, 2) as 2 atanh((m - 1) / (m + 1)).
-void PowersToDecibels(const float* power, float* decibels, int count)
+void PowersToDecibels(const float* __restrict power, float* __restrict decibels, int count)
 {
     constexpr float kDbPerOctave = 3.01029995664f; // 10 log10(2)
     constexpr float kDbPerNeper = 4.34294481903f;  // 10 log10(e)
-    constexpr float kSmallest = std::numeric_limits<float>::min();
+    const std::int32_t smallest = BitsOf(std::numeric_limits<float>::min());
     for (int i = 0; i < count; ++i)
     {
-        const auto bits = std::bit_cast<std::int32_t>(std::max(power[i], kSmallest));
+        const std::int32_t raw = BitsOf(power[i]);
+        const std::int32_t bits = raw > smallest ? raw : smallest;
         const auto exponent = static_cast<float>((bits >> 23) - 127);
         const float m = std::bit_cast<float>((bits & 0x7FFFFF) | 0x3F800000);
         const float t = (m - 1.0f) / (m + 1.0f);
@@ -43,6 +55,40 @@ void PowersToDecibels(const float* power, float* decibels, int count)
         const float ln =
             t * (2.0f + t2 * (2.0f / 3.0f + t2 * (2.0f / 5.0f + t2 * (2.0f / 7.0f + t2 * (2.0f / 9.0f)))));
         decibels[i] = exponent * kDbPerOctave + ln * kDbPerNeper;
+    }
+}
+
+// The largest power (NaNs left out), 0 when there is none above 0.
+float PeakPower(const float* power, int count)
+{
+    std::int32_t peak = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        const std::int32_t raw = BitsOf(power[i]);
+        const std::int32_t bits = raw <= kInfinityBits ? raw : 0;
+        peak = bits > peak ? bits : peak;
+    }
+    return std::bit_cast<float>(peak);
+}
+
+// levels[i] = the level of power i when the power reaches `threshold`, else `floor`.
+void SelectLevels(const float* __restrict power, const float* __restrict decibels, double* __restrict levels,
+                  int count, double threshold, double floor)
+{
+    // The smallest float at or above the threshold: a float power reaches the
+    // threshold exactly when it reaches this one.
+    auto reached = static_cast<float>(threshold);
+    if (static_cast<double>(reached) < threshold)
+        reached = std::nextafter(reached, std::numeric_limits<float>::infinity());
+    const std::int32_t reachedBits = BitsOf(reached);
+    const auto floorBits = std::bit_cast<std::int64_t>(floor);
+    for (int i = 0; i < count; ++i)
+    {
+        const std::int32_t bits = BitsOf(power[i]);
+        const std::int64_t shown =
+            -static_cast<std::int64_t>((bits >= reachedBits) & (bits <= kInfinityBits));
+        const auto level = std::bit_cast<std::int64_t>(static_cast<double>(decibels[i]));
+        levels[i] = std::bit_cast<double>((level & shown) | (floorBits & ~shown));
     }
 }
 
@@ -242,12 +288,7 @@ bool TFFTAnalyzer<T>::ComputeCurves()
     if (m_configured)
     {
         threshold = std::max(threshold, m_absThresholdPower);
-        float peak = 0.0f;
-        for (int i = 0; i < count; ++i)
-        {
-            const float p = m_power[static_cast<std::size_t>(i)];
-            peak = p > peak ? p : peak;
-        }
+        const float peak = PeakPower(m_power.data(), count);
         const double peakDb = 10.0 * std::log10(std::max<double>(static_cast<float>(floorPower), peak));
         const double relative = std::pow(10.0, (floor + m_relThreshold * (peakDb - floor)) / 10.0);
         threshold = std::max(threshold, relative);
@@ -261,9 +302,7 @@ bool TFFTAnalyzer<T>::ComputeCurves()
     const double reached = std::max<double>(threshold, std::nextafter(kSmallest, 1.0f));
     m_decibels.resize(static_cast<std::size_t>(count));
     PowersToDecibels(power, m_decibels.data(), count);
-    const float* decibels = m_decibels.data();
-    for (int i = 0; i < count; ++i)
-        levels[i] = power[i] >= reached ? static_cast<double>(decibels[i]) : floor;
+    SelectLevels(power, m_decibels.data(), levels, count, reached, floor);
     m_instant.GetTable().SetValues(levels, count);
     auto& maximum = m_max.GetTable();
     const double* maxima = maximum.GetValues();

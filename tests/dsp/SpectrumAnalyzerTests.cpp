@@ -17,6 +17,7 @@
 #include <condition_variable>
 #include <functional>
 #include <initializer_list>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <numbers>
@@ -140,6 +141,21 @@ TEST(FFTAnalyzerTest, SineAtABinCentreReadsMinusSixDecibelsAndThresholdsShowTheF
         const double level = analyzer.GetInstantCurve().GetTable().GetValues()[i];
         EXPECT_TRUE(level == -200.0 || level >= -103.02) << i << " " << level;
     }
+}
+
+TEST(FFTAnalyzerTest, PowersThatAreNotNumbersShowTheFloor)
+{
+    TFFTAnalyzer<double> analyzer;
+    analyzer.SetFloorLevelDb(-200.0);
+    analyzer.Configure(kRate, 2048, 0, 0, 1, 22000.0);
+    analyzer.SetThresholds(0.0, 0.5, 0.0);
+    std::vector<float> sine = Generate(2048, BinSine(100, 2048));
+    sine[1000] = std::numeric_limits<float>::quiet_NaN();
+    analyzer.PushSamples(sine.data(), 2048, 1);
+    ASSERT_TRUE(analyzer.ComputeCurves());
+    for (const auto* table : {&analyzer.GetInstantCurve().GetTable(), &analyzer.GetMaxCurve().GetTable()})
+        for (int i = 0; i < table->GetCount(); ++i)
+            ASSERT_EQ(table->GetValues()[i], -200.0) << i;
 }
 
 TEST(FFTAnalyzerTest, OverlappedFramesTransformKTimesPerFrameLength)
