@@ -284,10 +284,10 @@ void CAudioPluginFromCore::Process(CAudioProcessData& caller)
         return;
     }
 
-    // Events a core queued for later blocks join this block's events when due.
+    // Events queued in the model for later blocks join this block's events when
+    // due, unless the host keeps such a queue itself.
     if (caller.delayedMidiInput == nullptr)
     {
-        local.delayedMidiInput = &m_model->GetQueuedMIDITarget();
         if (m_model->TakeQueuedMIDIEvents(m_midiEvents, samples))
         {
             if (caller.midiInput != nullptr)
@@ -331,7 +331,7 @@ void CAudioPluginFromCore::Process(CAudioProcessData& caller)
     block.sampleCount = samples;
     block.variations = local.inputChanges;
     block.midiInput = local.midiInput;
-    block.midiOutput = local.delayedMidiInput;
+    block.midiOutput = local.midiOutput;
     block.transport = local.transport;
     block.request = local.displayFlag;
     block.offline = m_settings.offline;
