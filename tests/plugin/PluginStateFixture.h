@@ -1,0 +1,151 @@
+#pragma once
+
+// A plug-in made from a small test core, with the plug-in state and the
+// presets installed, over a file layout whose factory data, settings and user
+// documents lie in a fresh temporary folder.
+
+#include <gtest/gtest.h>
+
+#include "core/NamedAttributes.h"
+#include "datamodel/proxies/MTSharedMetadata.h"
+#include "plugin/AudioPluginFromCore.h"
+#include "plugin/PluginState.h"
+#include "plugin/Presets.h"
+#include "serialization/XmlDataObject.h"
+#include "tests/datamodel/TestFilters.h"
+#include "tests/plugin/TempUserFolders.h"
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+namespace Orvel::Tests
+{
+
+// Factory data under <root>/data, settings under <root>/settings, user presets under <root>/user.
+class CStateTestPaths : public Audio::Plugin::CAudioPluginFilePathsBase
+{
+public:
+    explicit CStateTestPaths(const std::string& root, bool withDocuments = true)
+    {
+        SetFactoryPaths(root + "/data/");
+        SetSettingsFolder(root + "/settings/");
+        SetUserFolders(withDocuments ? root + "/user/" : std::string(), true);
+    }
+};
+
+class PluginStateFixture : public TempUserFolders
+{
+protected:
+    using Config = Audio::Plugin::TAudioPluginConfig<CStateTestPaths>;
+
+    void SetUp() override
+    {
+        TempUserFolders::SetUp();
+        base = (root / "layout").string();
+        std::filesystem::create_directories(base + "/data");
+    }
+
+    void TearDown() override
+    {
+        plugin.reset();
+        settings.reset();
+        TempUserFolders::TearDown();
+    }
+
+    // Core: "Gain" (0..10, default 1), "Drive" (0..10, default 0, not saved
+    // while at its default), a private parameter, a string, a curve; two
+    // output parameters. The model has "Bypass" first: 3 input parameters.
+    void Make(bool withDocuments = true, Audio::Plugin::CAudioPluginOptions options = {},
+              const char* hostKind = "App")
+    {
+        plugin.reset(); // the model must go before the settings it uses
+        settings = std::make_unique<Config>(base, withDocuments);
+        auto core = std::make_unique<OrvelTests::CTestFilter>(2, 2);
+        core->AddInputParam("Gain", 0.0, 10.0, 1.0);
+        core->AddInputParam("Drive", 0.0, 10.0, 0.0);
+        auto* metadata = new DataModel::Objects::CMTSharedMetadata;
+        metadata->AddPersistentWhenDefaultParam(false);
+        using DataModel::Objects::CParamInfo;
+        const_cast<CParamInfo&>(dynamic_cast<const CParamInfo&>(core->GetInputParams().GetAt(1)))
+            .AttachUserData(metadata, true);
+        core->AddPrivateInputParam("Trim", 0.5);
+        core->AddInputString("Label", "none");
+        core->AddInputCurve("Shape");
+        core->AddOutputParam("Level");
+        core->AddOutputParam("Peak");
+        Audio::Plugin::CAudioPluginRecord record;
+        record.filter = core.release();
+        record.options = options;
+        auto model = std::make_unique<Audio::Plugin::CAudioPluginInternalsBase>(record, *settings, hostKind);
+        Audio::Plugin::CPluginState::Install(*model);
+        presets = &Audio::Plugin::CPresetsManager::Install(*model);
+        plugin = std::make_unique<Audio::Plugin::CAudioPluginFromCore>(std::move(model));
+    }
+
+    Audio::Plugin::CAudioPluginInternalsBase& Model() { return plugin->GetModel(); }
+    Audio::Plugin::CParamObjects& Params() { return *Model().GetInputParams(); }
+    double Param(int index) { return Params().GetAt(index).GetValue(); }
+    std::string Label()
+    {
+        std::unique_ptr<const char[]> text(Model().GetBridge().GetInputStrings().GetElement(0).CreateValue());
+        return text.get();
+    }
+    std::string FactoryFolder() const { return settings->GetDataPath().GetFactoryPresetsFolder(); }
+    std::string UserFolder() const { return settings->GetDataPath().GetUserPresetsFolder(); }
+
+    // The state written in `context` (null: none), as the indented XML text of a preset file.
+    std::string StateText(const char* context, bool incremental = false)
+    {
+        Core::CNamedAttributes attributes;
+        if (context != nullptr)
+            attributes.SetValue("ApplicativeContext", context);
+        if (incremental)
+            attributes.SetValue("Incremental", "true");
+        Serialization::CXmlDataObject data("Preset");
+        data.SetContext(&attributes);
+        EXPECT_TRUE(Model().Serialize(data));
+        const std::string file = (root / "state.xml").string();
+        EXPECT_TRUE(data.SaveFile(file.c_str()));
+        return ReadText(file);
+    }
+
+    // Reads a state from XML text in `context`, complete or partial.
+    void Load(const std::string& xml, const char* context, bool partial = false,
+              const char* extraName = nullptr, const char* extraValue = nullptr)
+    {
+        Core::CNamedAttributes attributes;
+        if (context != nullptr)
+            attributes.SetValue("ApplicativeContext", context);
+        if (extraName != nullptr)
+            attributes.SetValue(extraName, extraValue);
+        Serialization::CXmlDataObject document("Preset");
+        ASSERT_TRUE(document.LoadFromText(xml.c_str()));
+        Serialization::CXmlBaseDataObject data(document.GetElement(), Serialization::kValuesAsAttributes,
+                                               &attributes, partial);
+        EXPECT_TRUE(Model().DeSerialize(data));
+    }
+
+    static std::string ReadText(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    static void WriteText(const std::string& path, const std::string& text)
+    {
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        std::ofstream(path, std::ios::binary) << text;
+    }
+
+    std::string base;
+    std::unique_ptr<Config> settings;
+    std::unique_ptr<Audio::Plugin::CAudioPluginFromCore> plugin;
+    Audio::Plugin::CPresetsManager* presets = nullptr;
+};
+
+} // namespace Orvel::Tests
