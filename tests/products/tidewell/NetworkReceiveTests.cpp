@@ -456,4 +456,32 @@ TEST(NetworkReceive, OfflineWithoutASenderWaitsPerBlockUntilTheBudgetIsSpent)
     EXPECT_EQ(rx.filter->GetOfflineWaitedMs(), 5000);
 }
 
+TEST(NetworkReceive, OfflineAnInputChangeReturnsWithTheNewServerInPlace)
+{
+    const int port = UnusedPort();
+    SReceiver rx(2, 256, "Test", false);
+    rx.Private(F::kOfflineSupport, 1.0).Listen(F::kScopeApplication, 39218);
+    ASSERT_TRUE(rx.WaitActive());
+    rx.Process(true); // enters offline mode: the set-up task is made anew and waited for
+    EXPECT_EQ(rx.filter->GetOfflineWaitedMs(), 0);
+
+    const int generation = rx.filter->GetServerGeneration();
+    rx.Param(F::kScope, F::kScopeLocalMachine).Param(F::kPort, port).Apply();
+    EXPECT_EQ(rx.filter->GetServerGeneration(), generation + 1);
+    EXPECT_TRUE(rx.filter->IsServerActive());
+    EXPECT_TRUE(PortInUse(port));
+}
+
+TEST(NetworkReceive, OfflineInTheApplicationScopeNeverWaitsForSamples)
+{
+    SReceiver rx(2, 256, "Test", false);
+    rx.Private(F::kOfflineSupport, 1.0).Listen(F::kScopeApplication, 39219);
+    ASSERT_TRUE(rx.WaitActive());
+    const auto start = std::chrono::steady_clock::now();
+    for (int b = 0; b < 3; ++b)
+        rx.Process(true);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 900ms);
+    EXPECT_EQ(rx.filter->GetOfflineWaitedMs(), 0);
+}
+
 } // namespace
