@@ -767,3 +767,39 @@ TEST_F(PluginFromCoreTest, ModelObjectsInsideMetadataCountAsChanges)
     plugin->GetModel().GetParamsChangedEvent().Disconnect(&changes);
     plugin->GetModel().GetUndoEvent().Disconnect(&undos);
 }
+
+TEST_F(PluginFromCoreTest, RetiredInputValuesArePurgedOnTheirThread)
+{
+    for (const bool onGUIThread : {false, true})
+    {
+        SCOPED_TRACE(onGUIThread ? "custom properties live on the GUI thread" : "purged by the worker");
+        Orvel::System::CMessageLoopThread gui;
+        CAudioPluginOptions options;
+        options.flag11 = onGUIThread;
+        auto owned = std::make_unique<CBlockCore>(2, 2);
+        owned->AddInputProperty("Impulse");
+        owned->AddInputString("Name", "a");
+        CAudioPluginRecord record;
+        record.filter = owned.release();
+        record.options = options;
+        {
+            CAudioPluginFromCore plugin(std::make_unique<CAudioPluginInternalsBase>(
+                record, *settings, "App", onGUIThread ? &gui : nullptr));
+            auto& bridge = plugin.GetModel().GetBridge();
+            auto& property = bridge.GetInputProperties().GetElement(0);
+            auto& text = bridge.GetInputStrings().GetElement(0);
+            property.SetValue(CRateValue(1));
+            {
+                // Values a reader still holds are retired, not freed, when replaced.
+                auto heldProperty = property.GetCurrentItem();
+                auto heldText = text.GetCurrentItem();
+                property.SetValue(CRateValue(2));
+                text.SetValue("b");
+                EXPECT_GT(property.GetRetiredCount(), 0);
+                EXPECT_GT(text.GetRetiredCount(), 0);
+            }
+            EXPECT_TRUE(WaitFor([&] { return property.GetRetiredCount() == 0 && text.GetRetiredCount() == 0; }, 2000));
+        }
+        gui.Stop();
+    }
+}
