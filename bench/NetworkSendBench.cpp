@@ -6,7 +6,9 @@
 //     packets, raw floats) to a TCP server on loopback, whose channel the same
 //     callback reads 128 frames at a time;
 //   - zita-j2n -> zita-n2j over UDP on loopback (--float, default --buff 10);
-//   - jacktrip client -> jacktrip server in P2P mode on loopback (-q 4, -b 32).
+//   - jacktrip client -> jacktrip server in P2P mode on loopback (-q 4, its
+//     default 16-bit samples and jitter buffer: jacktrip 1.7 with 32-bit
+//     samples and that buffer delivers only silence).
 // Reported per path: the mean impulse latency in ms, from the block in which
 // a device would capture the impulse to the sample where its peak is heard;
 // for ours also the expected (fill target + block) / fs and the difference;
@@ -302,9 +304,9 @@ void LoopbackLatencyBesidePeers(benchmark::State& state)
     const std::string tripServerPort = std::to_string(udpPort + 100);
     const std::string tripClientPort = std::to_string(udpPort + 200);
     const pid_t tripServer =
-        Spawn({"jacktrip", "-s", "-n", "2", "-q", "4", "-b", "32", "-D", "-J", "jts", "-B", tripServerPort,
+        Spawn({"jacktrip", "-s", "-n", "2", "-q", "4", "-b", "16", "-D", "-J", "jts", "-B", tripServerPort,
                "-P", tripClientPort, "-U", std::to_string(udpPort + 300)});
-    const pid_t tripClient = Spawn({"jacktrip", "-c", "127.0.0.1", "-n", "2", "-q", "4", "-b", "32", "-D",
+    const pid_t tripClient = Spawn({"jacktrip", "-c", "127.0.0.1", "-n", "2", "-q", "4", "-b", "16", "-D",
                                     "-J", "jtc", "-B", tripClientPort, "-P", tripServerPort});
 
     // Ours: a receiver on loopback and a send filter driven by the JACK callback.
