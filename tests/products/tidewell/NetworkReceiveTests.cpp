@@ -325,6 +325,17 @@ TEST(NetworkReceive, ReceiveOffDeletesTheServerAndOnCreatesANewOne)
     EXPECT_TRUE(PortInUse(port));
 }
 
+TEST(NetworkReceive, StopServerEndsListeningAndKeepsTheServerUntilItIsReplaced)
+{
+    const int port = UnusedPort();
+    SReceiver rx(2, 256, "Test", false);
+    rx.Listen(F::kScopeLocalMachine, port);
+    ASSERT_TRUE(rx.WaitActive());
+    rx.filter->StopServer();
+    EXPECT_TRUE(WaitFor([&] { return !PortInUse(port); }));
+    EXPECT_TRUE(rx.filter->HasServer());
+}
+
 TEST(NetworkReceive, AFailedStartIsRetriedUntilThePortIsFree)
 {
     const int port = 39214;
