@@ -49,6 +49,7 @@ struct TFFTW<float>
         return fftwf_plan_dft_c2r_1d(n, in, out, FFTW_ESTIMATE);
     }
     static void Forward(Plan p, float* in, Complex* out) { fftwf_execute_dft_r2c(p, in, out); }
+    static int AlignmentOf(float* p) { return fftwf_alignment_of(p); }
     static void Inverse(Plan p, Complex* in, float* out) { fftwf_execute_dft_c2r(p, in, out); }
     static void Destroy(Plan p) { fftwf_destroy_plan(p); }
 };
@@ -67,6 +68,7 @@ struct TFFTW<double>
         return fftw_plan_dft_c2r_1d(n, in, out, FFTW_ESTIMATE);
     }
     static void Forward(Plan p, double* in, Complex* out) { fftw_execute_dft_r2c(p, in, out); }
+    static int AlignmentOf(double* p) { return fftw_alignment_of(p); }
     static void Inverse(Plan p, Complex* in, double* out) { fftw_execute_dft_c2r(p, in, out); }
     static void Destroy(Plan p) { fftw_destroy_plan(p); }
 };
@@ -206,9 +208,16 @@ void TRealFFT<T>::ForwardPacked(T* data)
 {
     if (m_plans == nullptr)
         return;
-    std::copy(data, data + m_size, m_real.data());
     auto* complex = reinterpret_cast<typename TFFTW<T>::Complex*>(m_complex.data());
-    TFFTW<T>::Forward(m_plans->forward, m_real.data(), complex);
+    // The plan runs on any input aligned as its scratch buffer is (most
+    // are), which saves copying N values; the input is overwritten anyway.
+    T* input = data;
+    if (TFFTW<T>::AlignmentOf(data) != TFFTW<T>::AlignmentOf(m_real.data()))
+    {
+        std::copy(data, data + m_size, m_real.data());
+        input = m_real.data();
+    }
+    TFFTW<T>::Forward(m_plans->forward, input, complex);
     const T* c = m_complex.data();
     data[0] = c[0];
     data[1] = c[m_size];

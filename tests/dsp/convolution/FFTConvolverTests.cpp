@@ -101,22 +101,28 @@ TEST(RealFFT, PackedForwardMatchesTheDiscreteTransformAndInverseRestoresTheInput
 
         audiofft::TRealFFT<double> fft(size);
         ASSERT_EQ(fft.GetSize(), size);
-        std::vector<double> packed(x.begin(), x.end());
-        fft.ForwardPacked(packed.data());
-        for (int k = 0; k <= size / 2; ++k)
+        // Aligned as FFTW's own buffers are (transformed where it lies), and one value off (copied first).
+        for (const std::size_t offset : {0u, 1u})
         {
-            std::complex<double> bin = 0.0;
-            for (int i = 0; i < size; ++i)
-                bin += static_cast<double>(x[static_cast<std::size_t>(i)]) *
-                       std::polar(1.0, -2.0 * M_PI * k * i / size);
-            if (k == 0)
-                EXPECT_NEAR(packed[0], bin.real(), 1e-9);
-            else if (k == size / 2)
-                EXPECT_NEAR(packed[1], bin.real(), 1e-9);
-            else
+            std::vector<double> storage(static_cast<std::size_t>(size) + 1);
+            std::copy(x.begin(), x.end(), storage.begin() + static_cast<std::ptrdiff_t>(offset));
+            double* packed = storage.data() + offset;
+            fft.ForwardPacked(packed);
+            for (int k = 0; k <= size / 2; ++k)
             {
-                EXPECT_NEAR(packed[static_cast<std::size_t>(2 * k)], bin.real(), 1e-9);
-                EXPECT_NEAR(packed[static_cast<std::size_t>(2 * k + 1)], bin.imag(), 1e-9);
+                std::complex<double> bin = 0.0;
+                for (int i = 0; i < size; ++i)
+                    bin += static_cast<double>(x[static_cast<std::size_t>(i)]) *
+                           std::polar(1.0, -2.0 * M_PI * k * i / size);
+                if (k == 0)
+                    EXPECT_NEAR(packed[0], bin.real(), 1e-9);
+                else if (k == size / 2)
+                    EXPECT_NEAR(packed[1], bin.real(), 1e-9);
+                else
+                {
+                    EXPECT_NEAR(packed[static_cast<std::size_t>(2 * k)], bin.real(), 1e-9);
+                    EXPECT_NEAR(packed[static_cast<std::size_t>(2 * k + 1)], bin.imag(), 1e-9);
+                }
             }
         }
 
