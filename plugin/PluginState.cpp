@@ -611,6 +611,8 @@ void CPluginState::ReadProgramChangeSettings(const IReadDataStream& in)
     else if (!in.IsPartial() && std::strcmp(m_model.GetHostKind(), "SelfBuiltin") != 0)
         m_model.GetProgramChangeChannel().SetValue(
             m_model.GetStaticSettings().GetDefaultSettings().GetProgramChangeChannel());
+    // The audio thread's copy, which selects the channel program changes come on.
+    m_model.GetMIDIProcessor().SetProgramChangeChannel(m_model.GetProgramChangeChannel().GetValue());
 
     IMIDIActionTriggerSetting* triggers[] = {&midi.GetNextPresetTrigger(), &midi.GetPrevPresetTrigger(),
                                              &midi.GetNextBankTrigger(), &midi.GetPrevBankTrigger()};

@@ -46,6 +46,7 @@ protected:
         TempUserFolders::SetUp();
         base = (root / "layout").string();
         std::filesystem::create_directories(base + "/data");
+        settings = std::make_unique<Config>(base, true);
     }
 
     void TearDown() override
@@ -62,7 +63,11 @@ protected:
               const char* hostKind = "App")
     {
         plugin.reset(); // the model must go before the settings it uses
-        settings = std::make_unique<Config>(base, withDocuments);
+        if (settings == nullptr || withDocuments != hasDocuments)
+        {
+            settings = std::make_unique<Config>(base, withDocuments);
+            hasDocuments = withDocuments;
+        }
         auto core = std::make_unique<OrvelTests::CTestFilter>(2, 2);
         core->AddInputParam("Gain", 0.0, 10.0, 1.0);
         core->AddInputParam("Drive", 0.0, 10.0, 0.0);
@@ -144,6 +149,7 @@ protected:
 
     std::string base;
     std::unique_ptr<Config> settings;
+    bool hasDocuments = true;
     std::unique_ptr<Audio::Plugin::CAudioPluginFromCore> plugin;
     Audio::Plugin::CPresetsManager* presets = nullptr;
 };
