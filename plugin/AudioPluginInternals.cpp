@@ -1,5 +1,6 @@
 #include "plugin/AudioPluginInternals.h"
 
+#include "core/CancellableThreadInvoker.h"
 #include "core/MessageLoop.h"
 #include "core/ThreadInvoker.h"
 #include "datamodel/description/DynamicPropertyValue.h"
@@ -217,6 +218,8 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginRecord& r
       m_queuedMIDI(std::make_unique<CQueuedMIDI>())
 {
     CopyCutAtCharacter(m_hostKind, sizeof(m_hostKind), hostKind);
+    if (m_guiInvoker != nullptr)
+        m_guiPoster = std::make_unique<System::CCancellableThreadInvoker>(m_guiInvoker);
 
     m_bypassInfo.AttachUserData(MakeLockedMetadata(1.0, "Item is Locked when loading presets"), true);
     m_midiInfo.SetName("MIDIController");
@@ -596,6 +599,15 @@ void CAudioPluginInternalsBase::Close()
     for (auto& load : m_delayLoad)
         load->handler.Watch(nullptr);
     StopTimers();
+    if (m_guiPoster != nullptr)
+    {
+        // Calls the timers posted and the GUI thread has not run yet are settled
+        // there (at once when closing on the GUI thread, as models do).
+        m_guiPoster->SetEnabled(false);
+        Core::TCommand<System::CCancellableThreadInvoker> cancel{m_guiPoster.get(),
+                                                                &System::CCancellableThreadInvoker::CancelAll};
+        m_guiInvoker->Invoke(&cancel, false);
+    }
     const bool bindProperties = m_options.flag11;
     m_options.flag11 = false;
     m_bridge->SetOutputParamsCommand(nullptr);
@@ -754,8 +766,8 @@ void CAudioPluginInternalsBase::OnPurgeTimer()
     bridge.GetInputCurves().Purge();
     bridge.GetInputSurfaces().Purge();
     // Custom properties live on the GUI thread: purged there.
-    if (m_guiInvoker != nullptr)
-        m_guiInvoker->Post(&m_purgeOnGUI, false);
+    if (m_guiPoster != nullptr)
+        m_guiPoster->Post(&m_purgeOnGUI, false);
 }
 
 void CAudioPluginInternalsBase::OnProgramChangeTimer()
@@ -764,8 +776,8 @@ void CAudioPluginInternalsBase::OnProgramChangeTimer()
     {
         // Program changes belong to the GUI thread: posted there, or left to
         // the GUI's own tick when there is no invoker.
-        if (m_guiInvoker != nullptr)
-            m_guiInvoker->Post(&m_programChangesOnGUI, false);
+        if (m_guiPoster != nullptr)
+            m_guiPoster->Post(&m_programChangesOnGUI, false);
         return;
     }
     RunProgramChanges();

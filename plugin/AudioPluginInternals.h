@@ -47,6 +47,7 @@
 namespace Orvel::System
 {
 class IThreadInvoker;
+class CCancellableThreadInvoker;
 } // namespace Orvel::System
 
 namespace Orvel::DataModel
@@ -361,6 +362,9 @@ private:
     IStaticSettings& m_staticSettings;
     CAudioPluginOptions m_options;
     System::IThreadInvoker* m_guiInvoker;
+    // What the timers post to the GUI thread goes through this, so that closing
+    // settles every call still queued there before the model goes.
+    std::unique_ptr<System::CCancellableThreadInvoker> m_guiPoster;
     char m_hostKind[256] = {};
     std::unique_ptr<DSP::IFilter> m_core;
     std::unique_ptr<DSP::CFilterProductInfo> m_productInfo;
