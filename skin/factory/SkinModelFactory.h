@@ -360,6 +360,33 @@ private:
     bool QueueRequiredSource(Target* target, void (Target::*bind)(Source*), const char* id,
                              const char* missingMessage);
 
+    // Link and connection elements (LinkElements.cpp).
+    bool PreParseLink(const Core::IConstNamedAttributes& attributes);
+    bool PreParseMultiLink(const Core::IConstNamedAttributes& attributes);
+    bool PreParseConnection(const Core::IConstNamedAttributes& attributes);
+    bool BeginParamLink(const Core::IConstNamedAttributes& attributes);
+    bool BeginParamToStringLink(const Core::IConstNamedAttributes& attributes);
+    bool BeginParamAnimatedLink(const Core::IConstNamedAttributes& attributes);
+    bool BeginCurveLink(const Core::IConstNamedAttributes& attributes);
+    bool BeginSurfaceLink(const Core::IConstNamedAttributes& attributes);
+    bool BeginStringLink(const Core::IConstNamedAttributes& attributes);
+    bool BeginPropertyLink(const Core::IConstNamedAttributes& attributes);
+    bool BeginParamConnection(const Core::IConstNamedAttributes& attributes);
+    bool BeginParamMultiLink(const Core::IConstNamedAttributes& attributes);
+    bool BeginCurveMultiLink(const Core::IConstNamedAttributes& attributes);
+    bool BeginStringMultiLink(const Core::IConstNamedAttributes& attributes);
+
+    // Selector elements (SelectorElements.cpp). The pre-parse handlers require
+    // every entry of "object_ids" and "param_ids", or of "string_ids" and "param_ids".
+    bool RequireListedObjects(const Core::IConstNamedAttributes& attributes);
+    bool RequireListedStrings(const Core::IConstNamedAttributes& attributes);
+    bool BeginConstParamSelector(const Core::IConstNamedAttributes& attributes);
+    bool BeginParamSelector(const Core::IConstNamedAttributes& attributes);
+    bool BeginConstStringSelector(const Core::IConstNamedAttributes& attributes);
+    bool BeginStringSelector(const Core::IConstNamedAttributes& attributes);
+    bool BeginConstPropertySelector(const Core::IConstNamedAttributes& attributes);
+    bool BeginPropertySelector(const Core::IConstNamedAttributes& attributes);
+
     // Element handlers of the MODEL element.
     bool PreParseModel(const Core::IConstNamedAttributes& attributes);
     bool BeginModelElement(const Core::IConstNamedAttributes& attributes);
