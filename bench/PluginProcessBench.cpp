@@ -172,7 +172,8 @@ void BM_PluginBlock(benchmark::State& state)
         rig.plugin->Process(rig.block);
         g_counting = false;
         allocations += g_allocations;
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         ++blocks;
     }
     state.counters["allocs_per_block"] = static_cast<double>(allocations) / static_cast<double>(blocks);

@@ -52,7 +52,10 @@ class CAudioPluginFromCore::CEventsView : public virtual Core::IConstVector<MIDI
 public:
     explicit CEventsView(const std::vector<MIDI::CMIDIEvent>& events) : m_events(events) {}
     int GetCount() const override { return static_cast<int>(m_events.size()); }
-    const MIDI::IConstMIDIEvent& GetAt(int index) const override { return m_events[static_cast<std::size_t>(index)]; }
+    const MIDI::IConstMIDIEvent& GetAt(int index) const override
+    {
+        return m_events[static_cast<std::size_t>(index)];
+    }
 
 private:
     const std::vector<MIDI::CMIDIEvent>& m_events;
@@ -63,7 +66,8 @@ private:
 CAudioPluginFromCore::CAudioPluginFromCore(std::unique_ptr<CAudioPluginInternalsBase> model)
     : m_model(std::move(model)), m_inputCount(m_model->GetInputParamInfos().GetCount()),
       m_outputCount(m_model->GetOutputParamInfos().GetCount()), m_inputsView(m_params, 0, m_inputCount),
-      m_outputsView(m_params, m_inputCount, m_outputCount), m_adaptersView(m_adapters, 0, m_inputCount + m_outputCount),
+      m_outputsView(m_params, m_inputCount, m_outputCount),
+      m_adaptersView(m_adapters, 0, m_inputCount + m_outputCount),
       m_midiEventsView(std::make_unique<CEventsView>(m_midiEvents))
 {
     m_settings.loadInitialPreset = false;
@@ -72,15 +76,17 @@ CAudioPluginFromCore::CAudioPluginFromCore(std::unique_ptr<CAudioPluginInternals
     m_adapters.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i)
     {
-        const IConstParamInfo& info = i < m_inputCount ? m_model->GetInputParamInfos().GetAt(i)
-                                                       : m_model->GetOutputParamInfos().GetAt(i - m_inputCount);
+        const IConstParamInfo& info = i < m_inputCount
+                                          ? m_model->GetInputParamInfos().GetAt(i)
+                                          : m_model->GetOutputParamInfos().GetAt(i - m_inputCount);
         // Inputs share the model's inputs lock (a state change holds it); outputs have their own.
-        Core::ILock* lock = i < m_inputCount ? static_cast<Core::ILock*>(&m_model->GetBridge().GetInputsLock())
-                                             : static_cast<Core::ILock*>(&m_outputParamsLock);
+        Core::ILock* lock = i < m_inputCount
+                                ? static_cast<Core::ILock*>(&m_model->GetBridge().GetInputsLock())
+                                : static_cast<Core::ILock*>(&m_outputParamsLock);
         auto param = std::make_unique<CMTCaptureParam>(lock);
         param->GetWritableInfo().CopyFromKeepingUserData(info);
-        param->GetWritableInfo().AttachUserData(const_cast<Runtime::IClonableNamedObjectsFactory*>(info.GetUserData()),
-                                                false);
+        param->GetWritableInfo().AttachUserData(
+            const_cast<Runtime::IClonableNamedObjectsFactory*>(info.GetUserData()), false);
         param->SetValue(info.GetDefault());
         m_params.push_back(std::move(param));
     }

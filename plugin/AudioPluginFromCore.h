@@ -16,8 +16,8 @@
 // 4096 events, the stream maps and spare outputs are sized at Init (a spare
 // output grows only for a block longer than the announced maximum).
 
-#include "datamodel/processing/AudioStream.h"
 #include "datamodel/capture/MTCaptureObjects.h"
+#include "datamodel/processing/AudioStream.h"
 #include "plugin/AudioPlugin.h"
 #include "plugin/AudioPluginInternals.h"
 
@@ -54,7 +54,10 @@ public:
     void Capture() override { m_param->Capture(); }
     void Release() override { m_param->Release(); }
     const DataModel::Objects::IConstParamInfo& GetInfo() const override { return m_param->GetInfo(); }
-    const DataModel::Objects::IConstParamInfo& GetObjectInfo() const override { return m_param->GetObjectInfo(); }
+    const DataModel::Objects::IConstParamInfo& GetObjectInfo() const override
+    {
+        return m_param->GetObjectInfo();
+    }
     const char* GetValueText() const override { return m_param->GetValueText(); }
     void SetValueFromText(const char* text) override { m_param->SetValueFromText(text); }
 
@@ -140,7 +143,10 @@ private:
         {
             return *m_items[static_cast<std::size_t>(m_start + index)];
         }
-        CParamObject& GetAt(int index) override { return *m_items[static_cast<std::size_t>(m_start + index)]; }
+        CParamObject& GetAt(int index) override
+        {
+            return *m_items[static_cast<std::size_t>(m_start + index)];
+        }
 
     private:
         std::vector<std::unique_ptr<Object>>& m_items;

@@ -5,9 +5,9 @@
 #include "core/ThreadInvoker.h"
 #include "datamodel/description/DynamicPropertyValue.h"
 #include "datamodel/description/PackageInfo.h"
+#include "datamodel/description/ParamValueToText.h"
 #include "datamodel/persistence/CustomPropertySerializers.h"
 #include "datamodel/persistence/PersistencyPolicy.h"
-#include "datamodel/description/ParamValueToText.h"
 #include "datamodel/processing/Filter.h"
 #include "datamodel/processing/MIDIEventsSort.h"
 #include "datamodel/processing/ProcessInfo.h"
@@ -57,7 +57,8 @@ void CopyCutAtCharacter(char* buffer, std::size_t size, const char* text)
 CMTSharedMetadata* MakeLockedMetadata(double lockedDefault, const char* description)
 {
     auto* metadata = new CMTSharedMetadata;
-    metadata->AddWritableParam("locked", CParamInfo(2, 0.0, 1.0, lockedDefault, "locked", nullptr, description));
+    metadata->AddWritableParam("locked",
+                               CParamInfo(2, 0.0, 1.0, lockedDefault, "locked", nullptr, description));
     return metadata;
 }
 
@@ -66,7 +67,8 @@ CMTSharedMetadata* MakeLockedMetadata(double lockedDefault, const char* descript
 class CGestureCallbacks : public virtual Core::ICommand
 {
 public:
-    CGestureCallbacks(const Core::IConstCapture& capture, Core::ICommand& onCapture, Core::ICommand& onRelease)
+    CGestureCallbacks(const Core::IConstCapture& capture, Core::ICommand& onCapture,
+                      Core::ICommand& onRelease)
         : m_capture(capture), m_onCapture(onCapture), m_onRelease(onRelease)
     {
         m_capture.GetCaptureEvent().AddListener(this);
@@ -173,14 +175,20 @@ public:
         m_held = m_element.GetCurrentItem();
         return m_held.Get()->GetItem();
     }
-    void SetValue(const DataModel::Objects::IDynamicPropertyValue& value) override { m_element.SetValue(value); }
+    void SetValue(const DataModel::Objects::IDynamicPropertyValue& value) override
+    {
+        m_element.SetValue(value);
+    }
     Core::IEventProvider& GetValueChangedEvent() const override { return m_element.GetValueChangedEvent(); }
     Core::IEventProvider& GetCaptureEvent() const override { return m_element.GetCaptureEvent(); }
     Core::IEventProvider& GetReleaseEvent() const override { return m_element.GetReleaseEvent(); }
     bool IsCaptured() const override { return m_element.IsCaptured(); }
     void Capture() override { m_element.Capture(); }
     void Release() override { m_element.Release(); }
-    const DataModel::Objects::IConstCustomPropertyInfo& GetInfo() const override { return m_element.GetInfo(); }
+    const DataModel::Objects::IConstCustomPropertyInfo& GetInfo() const override
+    {
+        return m_element.GetInfo();
+    }
     const DataModel::Objects::IConstCustomPropertyInfo& GetObjectInfo() const override
     {
         return m_element.GetObjectInfo();
@@ -209,10 +217,12 @@ namespace
 using CWorkerHolder = TSingletonInstance<System::CMessageLoopThread, CWorkerTag, System::CCriticalSection>;
 } // namespace
 
-CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginRecord& record, IStaticSettings& settings,
-                                                     const char* hostKind, System::IThreadInvoker* guiInvoker)
+CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginRecord& record,
+                                                     IStaticSettings& settings, const char* hostKind,
+                                                     System::IThreadInvoker* guiInvoker)
     : m_staticSettings(settings), m_options(record.options), m_guiInvoker(guiInvoker), m_core(record.filter),
-      m_bypassInfo(0, 0.0, 1.0, 0.0, "Bypass", "", "", new DataModel::Objects::CEnumToText("Off;On", 0, false)),
+      m_bypassInfo(0, 0.0, 1.0, 0.0, "Bypass", "", "",
+                   new DataModel::Objects::CEnumToText("Off;On", 0, false)),
       m_inputInfos(m_bypassInfo, m_core->GetInputParams()), m_globalModel(record.modelCallback),
       m_midi(m_inputInfos.GetCount(), m_core->GetOutputParams().GetCount()), m_midiProcessor(m_midi),
       m_queuedMIDI(std::make_unique<CQueuedMIDI>())
@@ -294,16 +304,19 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginRecord& r
     // The global model's changes and every MIDI assignment count as model changes.
     m_connections.push_back(
         std::make_unique<CEventCallback>(m_globalModel.GetStateChangedEvent(), m_itemChangedCommand));
-    m_connections.push_back(std::make_unique<CEventCallback>(m_globalModel.GetUndoChangedEvent(), m_undoCommand));
+    m_connections.push_back(
+        std::make_unique<CEventCallback>(m_globalModel.GetUndoChangedEvent(), m_undoCommand));
     m_connections.push_back(
         std::make_unique<CEventCallback>(m_selectedIOConfig.GetValueChangedEvent(), m_itemChangedCommand));
-    m_connections.push_back(std::make_unique<CEventCallback>(m_selectedIOConfig.GetValueChangedEvent(), m_undoCommand));
+    m_connections.push_back(
+        std::make_unique<CEventCallback>(m_selectedIOConfig.GetValueChangedEvent(), m_undoCommand));
     for (Core::IVector<IMIDICCSetting>* list : {&m_midi.GetInputCCSettings(), &m_midi.GetOutputCCSettings()})
         for (int i = 0; i < list->GetCount(); ++i)
         {
             m_connections.push_back(
                 std::make_unique<CEventCallback>(list->GetAt(i).GetChangedEvent(), m_itemChangedCommand));
-            m_connections.push_back(std::make_unique<CEventCallback>(list->GetAt(i).GetChangedEvent(), m_undoCommand));
+            m_connections.push_back(
+                std::make_unique<CEventCallback>(list->GetAt(i).GetChangedEvent(), m_undoCommand));
         }
 
     m_worker = &CWorkerHolder::Acquire();
@@ -398,8 +411,8 @@ void ClearContextInterfaces(Runtime::IDynamicObject& value)
     if (auto* preferences =
             static_cast<IPreferencesConnect*>(value.GetInterface(Runtime::TypeIdOf<IPreferencesConnect>())))
         preferences->ConnectPreferences(nullptr);
-    if (auto* context =
-            static_cast<IObjectContextConnect*>(value.GetInterface(Runtime::TypeIdOf<IObjectContextConnect>())))
+    if (auto* context = static_cast<IObjectContextConnect*>(
+            value.GetInterface(Runtime::TypeIdOf<IObjectContextConnect>())))
         context->ConnectObjectContext(nullptr);
 }
 
@@ -413,7 +426,8 @@ void CAudioPluginInternalsBase::EmptyCustomProperties()
         auto& element = inputs.GetElement(i);
         auto current = element.GetCurrentItem();
         if (current.Get() != nullptr)
-            ClearContextInterfaces(const_cast<DataModel::Objects::IDynamicPropertyValue&>(current.Get()->GetItem()));
+            ClearContextInterfaces(
+                const_cast<DataModel::Objects::IDynamicPropertyValue&>(current.Get()->GetItem()));
         current = {};
         element.SetValue(DataModel::Objects::CEmptyDynamicPropertyValue());
     }
@@ -429,7 +443,8 @@ void CAudioPluginInternalsBase::UpdatePropertiesForProcessing(const CProcessingS
         DataModel::Objects::IDynamicPropertyValue* value = element.CreateValue();
         if (value == nullptr)
             continue;
-        auto* rate = static_cast<ISampleRateSettings*>(value->GetInterface(Runtime::TypeIdOf<ISampleRateSettings>()));
+        auto* rate =
+            static_cast<ISampleRateSettings*>(value->GetInterface(Runtime::TypeIdOf<ISampleRateSettings>()));
         auto* connect = static_cast<IProcessingSettingsConnect*>(
             value->GetInterface(Runtime::TypeIdOf<IProcessingSettingsConnect>()));
         const bool rateChanged = rate != nullptr && !(rate->GetSampleRate() == settings.sampleRate);
@@ -445,7 +460,8 @@ void CAudioPluginInternalsBase::UpdatePropertiesForProcessing(const CProcessingS
     }
 }
 
-void CAudioPluginInternalsBase::WireInputObject(Core::IValueChangedEventProvider& value, Core::IConstCapture* capture,
+void CAudioPluginInternalsBase::WireInputObject(Core::IValueChangedEventProvider& value,
+                                                Core::IConstCapture* capture,
                                                 const DataModel::IConstObjectInfo& info, bool undo)
 {
     const DataModel::IDataModelPersistencyPolicy& policy = *DataModel::GetDefaultPersistencyPolicy();
@@ -455,7 +471,8 @@ void CAudioPluginInternalsBase::WireInputObject(Core::IValueChangedEventProvider
     if (undo && policy.IsPersistent(&info, "Undo"))
         m_connections.push_back(std::make_unique<ItemChangedCallback>(&value, &m_undoCommand));
     if (capture != nullptr)
-        m_connections.push_back(std::make_unique<CGestureCallbacks>(*capture, m_captureCommand, m_releaseCommand));
+        m_connections.push_back(
+            std::make_unique<CGestureCallbacks>(*capture, m_captureCommand, m_releaseCommand));
     WatchSubObjects(info.GetUserData(), 0);
 }
 
@@ -493,7 +510,8 @@ constexpr int kMaxSubObjectDepth = 8;
 
 } // namespace
 
-void CAudioPluginInternalsBase::WatchSubObjects(const Runtime::IClonableNamedObjectsFactory* userData, int depth)
+void CAudioPluginInternalsBase::WatchSubObjects(const Runtime::IClonableNamedObjectsFactory* userData,
+                                                int depth)
 {
     if (userData == nullptr || depth > kMaxSubObjectDepth)
         return;
@@ -522,8 +540,8 @@ void CAudioPluginInternalsBase::WatchSubObjects(const Runtime::IClonableNamedObj
             }
             TNamedFacet<Core::IConstCapture> capture(*userData, name);
             if (capture.Get() != nullptr)
-                m_connections.push_back(
-                    std::make_unique<DeletableCaptureCallbacks>(capture.Take(), &m_captureCommand, &m_releaseCommand));
+                m_connections.push_back(std::make_unique<DeletableCaptureCallbacks>(
+                    capture.Take(), &m_captureCommand, &m_releaseCommand));
         }
         if (info.Get() != nullptr)
             WatchSubObjects(info.Get()->GetUserData(), depth + 1);
@@ -567,7 +585,8 @@ void CAudioPluginInternalsBase::ConnectProcessor(CParamObjects& inputs, CParamOb
             m_connections.push_back(std::make_unique<ItemChangedCallback>(&param, &m_paramChangedCommand));
         if (param.GetInfo().GetType() != kActionSteps && policy.IsPersistent(&info, "Undo"))
             m_connections.push_back(std::make_unique<ItemChangedCallback>(&param, &m_undoCommand));
-        m_connections.push_back(std::make_unique<CGestureCallbacks>(param, m_captureCommand, m_releaseCommand));
+        m_connections.push_back(
+            std::make_unique<CGestureCallbacks>(param, m_captureCommand, m_releaseCommand));
         WatchSubObjects(info.GetUserData(), 0);
     }
     for (int i = 0; i < outputs.GetCount(); ++i)
@@ -604,8 +623,8 @@ void CAudioPluginInternalsBase::Close()
         // Calls the timers posted and the GUI thread has not run yet are settled
         // there (at once when closing on the GUI thread, as models do).
         m_guiPoster->SetEnabled(false);
-        Core::TCommand<System::CCancellableThreadInvoker> cancel{m_guiPoster.get(),
-                                                                &System::CCancellableThreadInvoker::CancelAll};
+        Core::TCommand<System::CCancellableThreadInvoker> cancel{
+            m_guiPoster.get(), &System::CCancellableThreadInvoker::CancelAll};
         m_guiInvoker->Invoke(&cancel, false);
     }
     const bool bindProperties = m_options.flag11;
@@ -926,7 +945,8 @@ CAudioPluginInternals::CAudioPluginInternals(const CAudioPluginRecord& record, c
 {
 }
 
-CAudioPluginInternalsBase::IStaticSettings& CAudioPluginInternals::GetProgramSettings(const IPackageInfo* package)
+CAudioPluginInternalsBase::IStaticSettings&
+CAudioPluginInternals::GetProgramSettings(const IPackageInfo* package)
 {
     // Created once, thread-safely, on first use; kept until the program exits.
     static TAudioPluginConfig<CAudioPluginDllFilePaths> settings(package);

@@ -185,8 +185,8 @@ public:
     // owned) must outlive the model. hostKind is cut to at most 255 bytes at a
     // character boundary. guiInvoker (not owned, may be null) runs commands on
     // the GUI thread.
-    CAudioPluginInternalsBase(const CAudioPluginRecord& record, IStaticSettings& settings, const char* hostKind,
-                              System::IThreadInvoker* guiInvoker = nullptr);
+    CAudioPluginInternalsBase(const CAudioPluginRecord& record, IStaticSettings& settings,
+                              const char* hostKind, System::IThreadInvoker* guiInvoker = nullptr);
     CAudioPluginInternalsBase(const CAudioPluginInternalsBase&) = delete;
     CAudioPluginInternalsBase& operator=(const CAudioPluginInternalsBase&) = delete;
     // Closes (when not done yet), then releases the shared worker thread.
@@ -209,7 +209,10 @@ public:
     // Null after Close.
     DSP::IFilter* GetCore() { return m_core.get(); }
     // "Bypass" then the core's input parameter descriptions.
-    const Core::IConstVector<DataModel::Objects::IConstParamInfo>& GetInputParamInfos() const { return m_inputInfos; }
+    const Core::IConstVector<DataModel::Objects::IConstParamInfo>& GetInputParamInfos() const
+    {
+        return m_inputInfos;
+    }
     const Core::IConstVector<DataModel::Objects::IConstParamInfo>& GetOutputParamInfos() const;
     // The plug-in's parameter objects; null before ConnectProcessor and after Close.
     CParamObjects* GetInputParams() { return m_inputParams; }
@@ -301,7 +304,10 @@ public:
     // Custom properties -----------------------------------------------------------------
     // Prepares every custom property value made for the model (context, sample
     // rate, processing set-up); the state reader hands it to the values it creates.
-    DataModel::Objects::ICustomPropertyInitFactory& GetCustomPropInitFactory() { return m_customPropInitFactory; }
+    DataModel::Objects::ICustomPropertyInitFactory& GetCustomPropInitFactory()
+    {
+        return m_customPropInitFactory;
+    }
     // The handler that applies a value of input custom property i still loading
     // when the load completes (on the GUI thread when there is an invoker).
     DataModel::CCustomPropertyDelayLoadHandler& GetDelayLoadHandler(int index);
@@ -442,28 +448,36 @@ private:
     // Every callback object construction and connection create; emptied by Close.
     std::vector<std::unique_ptr<Core::ICommand>> m_connections;
 
-    Core::TCommand<CAudioPluginInternalsBase> m_inputCCCommand{this, &CAudioPluginInternalsBase::OnGlobalInputCCSettings};
-    Core::TCommand<CAudioPluginInternalsBase> m_outputCCCommand{this,
-                                                               &CAudioPluginInternalsBase::OnGlobalOutputCCSettings};
-    Core::TCommand<CAudioPluginInternalsBase> m_refreshRateCommand{this, &CAudioPluginInternalsBase::OnGlobalRefreshRate};
-    Core::TCommand<CAudioPluginInternalsBase> m_midiOutCommand{this, &CAudioPluginInternalsBase::OnGlobalMIDIOut};
-    Core::TCommand<CAudioPluginInternalsBase> m_ioConfigCommand{this, &CAudioPluginInternalsBase::OnSelectedIOConfig};
-    Core::TCommand<CAudioPluginInternalsBase> m_itemChangedCommand{this, &CAudioPluginInternalsBase::OnItemChanged};
-    Core::TCommand<CAudioPluginInternalsBase> m_paramChangedCommand{this,
-                                                                   &CAudioPluginInternalsBase::OnParameterChanged};
+    Core::TCommand<CAudioPluginInternalsBase> m_inputCCCommand{
+        this, &CAudioPluginInternalsBase::OnGlobalInputCCSettings};
+    Core::TCommand<CAudioPluginInternalsBase> m_outputCCCommand{
+        this, &CAudioPluginInternalsBase::OnGlobalOutputCCSettings};
+    Core::TCommand<CAudioPluginInternalsBase> m_refreshRateCommand{
+        this, &CAudioPluginInternalsBase::OnGlobalRefreshRate};
+    Core::TCommand<CAudioPluginInternalsBase> m_midiOutCommand{this,
+                                                               &CAudioPluginInternalsBase::OnGlobalMIDIOut};
+    Core::TCommand<CAudioPluginInternalsBase> m_ioConfigCommand{
+        this, &CAudioPluginInternalsBase::OnSelectedIOConfig};
+    Core::TCommand<CAudioPluginInternalsBase> m_itemChangedCommand{this,
+                                                                   &CAudioPluginInternalsBase::OnItemChanged};
+    Core::TCommand<CAudioPluginInternalsBase> m_paramChangedCommand{
+        this, &CAudioPluginInternalsBase::OnParameterChanged};
     Core::TCommand<CAudioPluginInternalsBase> m_undoCommand{this, &CAudioPluginInternalsBase::OnUndo};
-    Core::TCommand<CAudioPluginInternalsBase> m_captureCommand{this, &CAudioPluginInternalsBase::OnCaptureCount};
-    Core::TCommand<CAudioPluginInternalsBase> m_releaseCommand{this, &CAudioPluginInternalsBase::OnReleaseCount};
-    Core::TCommand<CAudioPluginInternalsBase> m_inputsChangedCommand{this,
-                                                                    &CAudioPluginInternalsBase::OnInputObjectsChanged};
-    Core::TCommand<CAudioPluginInternalsBase> m_updateTriggersCommand{this,
-                                                                     &CAudioPluginInternalsBase::OnUpdateTriggers};
+    Core::TCommand<CAudioPluginInternalsBase> m_captureCommand{this,
+                                                               &CAudioPluginInternalsBase::OnCaptureCount};
+    Core::TCommand<CAudioPluginInternalsBase> m_releaseCommand{this,
+                                                               &CAudioPluginInternalsBase::OnReleaseCount};
+    Core::TCommand<CAudioPluginInternalsBase> m_inputsChangedCommand{
+        this, &CAudioPluginInternalsBase::OnInputObjectsChanged};
+    Core::TCommand<CAudioPluginInternalsBase> m_updateTriggersCommand{
+        this, &CAudioPluginInternalsBase::OnUpdateTriggers};
     Core::TCommand<CAudioPluginInternalsBase> m_purgeTimer{this, &CAudioPluginInternalsBase::OnPurgeTimer};
-    Core::TCommand<CAudioPluginInternalsBase> m_programChangeTimer{this,
-                                                                  &CAudioPluginInternalsBase::OnProgramChangeTimer};
-    Core::TCommand<CAudioPluginInternalsBase> m_purgeOnGUI{this, &CAudioPluginInternalsBase::PurgeInputObjects};
-    Core::TCommand<CAudioPluginInternalsBase> m_programChangesOnGUI{this,
-                                                                   &CAudioPluginInternalsBase::RunProgramChanges};
+    Core::TCommand<CAudioPluginInternalsBase> m_programChangeTimer{
+        this, &CAudioPluginInternalsBase::OnProgramChangeTimer};
+    Core::TCommand<CAudioPluginInternalsBase> m_purgeOnGUI{this,
+                                                           &CAudioPluginInternalsBase::PurgeInputObjects};
+    Core::TCommand<CAudioPluginInternalsBase> m_programChangesOnGUI{
+        this, &CAudioPluginInternalsBase::RunProgramChanges};
     Core::TCommand<CAudioPluginInternalsBase> m_guiTick{this, &CAudioPluginInternalsBase::OnGUITick};
     System::CMessageLoop* m_worker = nullptr;
     bool m_purgeRunning = false;

@@ -26,7 +26,8 @@ constexpr int kIdleTakeOverMs = 1500;
 constexpr double kBypassFadeMs = 10.0;
 
 struct CModelWorkerTag;
-using CWorkerHolder = TSingletonInstance<System::CMessageLoopThread, CModelWorkerTag, System::CCriticalSection>;
+using CWorkerHolder =
+    TSingletonInstance<System::CMessageLoopThread, CModelWorkerTag, System::CCriticalSection>;
 
 // A numeric metadata item of a description ("max_slope", "min_slope"), or 0.
 double ReadMetadataNumber(const IConstParamInfo& info, const char* name)
@@ -87,7 +88,8 @@ CCoreProcessingBridge::CCoreProcessingBridge(DSP::IFilter& core)
       m_privateInputsViewHolder(std::make_unique<TParamsView<CParamObject>>(m_privateInputs)),
       m_privateOutputsViewHolder(std::make_unique<TParamsView<CParamObject>>(m_privateOutputs)),
       m_privateInputsView(*m_privateInputsViewHolder), m_privateOutputsView(*m_privateOutputsViewHolder),
-      m_inputStrings(core.GetInputStrings(), &m_inputsLock), m_inputCurves(core.GetInputCurves(), &m_inputsLock),
+      m_inputStrings(core.GetInputStrings(), &m_inputsLock),
+      m_inputCurves(core.GetInputCurves(), &m_inputsLock),
       m_inputSurfaces(core.GetInputSurfaces(), &m_inputsLock),
       m_inputProperties(core.GetInputProperties(), &m_inputsLock),
       m_outputStrings(core.GetOutputStrings(), core.GetOutputStringsValues(), &m_outputsLock),
@@ -141,7 +143,8 @@ void CCoreProcessingBridge::ConnectInputParams(CParamObjects& params)
     DisconnectInputParams();
     m_params = &params;
     for (int i = 1; i < params.GetCount(); ++i)
-        m_paramCallbacks.push_back(std::make_unique<InputParamChangedCallback>(m_dirty, params.GetAt(i), i - 1));
+        m_paramCallbacks.push_back(
+            std::make_unique<InputParamChangedCallback>(m_dirty, params.GetAt(i), i - 1));
 }
 
 void CCoreProcessingBridge::DisconnectInputParams()
@@ -235,8 +238,10 @@ CCoreProcessingBridge::CollectInputChanges(const Core::IConstValueVector<double>
         {
             changed = CollectObjects(m_inputStrings, next.GetStringsValues(), DSP::kInputStrings) || changed;
             changed = CollectObjects(m_inputCurves, next.GetCurvesValues(), DSP::kInputCurves) || changed;
-            changed = CollectObjects(m_inputSurfaces, next.GetSurfacesValues(), DSP::kInputSurfaces) || changed;
-            changed = CollectObjects(m_inputProperties, next.GetPropertiesValues(), DSP::kInputProperties) || changed;
+            changed =
+                CollectObjects(m_inputSurfaces, next.GetSurfacesValues(), DSP::kInputSurfaces) || changed;
+            changed = CollectObjects(m_inputProperties, next.GetPropertiesValues(), DSP::kInputProperties) ||
+                      changed;
         }
     }
 
@@ -268,8 +273,8 @@ CCoreProcessingBridge::CollectInputChanges(const Core::IConstValueVector<double>
     return changed ? &m_inputSet : nullptr;
 }
 
-DSP::CFilterPropertiesVariations* CCoreProcessingBridge::PrepareCoreInputs(int samples,
-                                                                           const Core::IConstValueVector<double>* values)
+DSP::CFilterPropertiesVariations*
+CCoreProcessingBridge::PrepareCoreInputs(int samples, const Core::IConstValueVector<double>* values)
 {
     if (!m_inputsLock.TryLock())
         return nullptr;
@@ -362,11 +367,12 @@ bool CCoreProcessingBridge::SyncCoreOutputs(bool block)
     {
         RebindFlagged(m_outputStrings, m_core->GetOutputStringsChanged(), m_core->GetOutputStringsValues(),
                       m_stringMarks);
-        RebindFlagged(m_outputCurves, m_core->GetOutputCurvesChanged(), m_core->GetOutputCurvesValues(), m_curveMarks);
+        RebindFlagged(m_outputCurves, m_core->GetOutputCurvesChanged(), m_core->GetOutputCurvesValues(),
+                      m_curveMarks);
         RebindFlagged(m_outputSurfaces, m_core->GetOutputSurfacesChanged(), m_core->GetOutputSurfacesValues(),
                       m_surfaceMarks);
-        RebindFlagged(m_outputProperties, m_core->GetOutputPropertiesChanged(), m_core->GetOutputPropertiesValues(),
-                      m_propertyMarks);
+        RebindFlagged(m_outputProperties, m_core->GetOutputPropertiesChanged(),
+                      m_core->GetOutputPropertiesValues(), m_propertyMarks);
     }
     m_outputsLock.Unlock();
     if (updated)
@@ -424,10 +430,10 @@ void CCoreProcessingBridge::InitProcessing(double sampleRate, const CAudioInitSe
     m_initSettings.loadInitialPreset = false;
     const DSP::IIOConfiguration& configuration =
         DSP::GetIOConfiguration(m_core->GetProcessInfo(), m_initSettings.ioConfigurationIndex);
-    const int inputs =
-        m_initSettings.inputChannels < 0 ? configuration.GetInputs().GetCount() : m_initSettings.inputChannels;
-    const int outputs =
-        m_initSettings.outputChannels < 0 ? configuration.GetOutputs().GetCount() : m_initSettings.outputChannels;
+    const int inputs = m_initSettings.inputChannels < 0 ? configuration.GetInputs().GetCount()
+                                                        : m_initSettings.inputChannels;
+    const int outputs = m_initSettings.outputChannels < 0 ? configuration.GetOutputs().GetCount()
+                                                          : m_initSettings.outputChannels;
     m_inputChannels.store(inputs);
     m_outputChannels.store(outputs);
     m_inputBuses.store(DSP::GetInputBusCountForChannels(configuration, inputs));
@@ -508,7 +514,8 @@ void CCoreProcessingBridge::UpdateMeter(int samples)
     if (samples <= 0 || !m_connected.load() || rate == 0.0)
         return;
     const std::int64_t counts = m_watchStop - m_watchStart - m_watch.GetOverhead();
-    const double elapsed = static_cast<double>(counts > 0 ? counts : 0) / static_cast<double>(m_watch.GetFrequency());
+    const double elapsed =
+        static_cast<double>(counts > 0 ? counts : 0) / static_cast<double>(m_watch.GetFrequency());
     const double blocksPerSecond = rate / static_cast<double>(samples);
     const double load = blocksPerSecond * elapsed;
     const double decay = std::exp(std::log(10.0) / (blocksPerSecond * -1.5));

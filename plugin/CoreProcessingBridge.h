@@ -51,17 +51,17 @@ namespace Orvel::Audio::Plugin
 
 using CMTInputStrings = TMTRefCountCaptureObjectFactories<const char*, DataModel::Objects::IConstStringInfo,
                                                           DataModel::Objects::CStringInfo>;
-using CMTInputCurves = TMTRefCountCaptureObjectFactories<const Math::IFunction&, DataModel::Objects::IConstCurveInfo,
-                                                         DataModel::Objects::CCurveInfo>;
+using CMTInputCurves =
+    TMTRefCountCaptureObjectFactories<const Math::IFunction&, DataModel::Objects::IConstCurveInfo,
+                                      DataModel::Objects::CCurveInfo>;
 using CMTInputSurfaces =
     TMTRefCountCaptureObjectFactories<const Math::IBinaryFunction&, DataModel::Objects::IConstSurfaceInfo,
                                       DataModel::Objects::CSurfaceInfo>;
-using CMTInputProperties =
-    TMTRefCountCaptureObjectFactories<const DataModel::Objects::IDynamicPropertyValue&,
-                                      DataModel::Objects::IConstCustomPropertyInfo,
-                                      DataModel::Objects::CCustomPropertyInfo>;
-using CMTOutputStrings = TConstMTCaptureObjectFactories<DataModel::Objects::IConstStringInfo,
-                                                        DataModel::Objects::CStringInfo>;
+using CMTInputProperties = TMTRefCountCaptureObjectFactories<const DataModel::Objects::IDynamicPropertyValue&,
+                                                             DataModel::Objects::IConstCustomPropertyInfo,
+                                                             DataModel::Objects::CCustomPropertyInfo>;
+using CMTOutputStrings =
+    TConstMTCaptureObjectFactories<DataModel::Objects::IConstStringInfo, DataModel::Objects::CStringInfo>;
 using CMTOutputCurves =
     TConstMTCaptureObjectFactories<DataModel::Objects::IConstCurveInfo, DataModel::Objects::CCurveInfo>;
 using CMTOutputSurfaces =
@@ -108,8 +108,8 @@ public:
     // The core's input set for a block of `samples`, or null when the inputs
     // lock is busy or nothing changed. With explicit values, entry i + 1 is core
     // parameter i and an absent entry leaves the parameter alone.
-    DSP::CFilterPropertiesVariations* PrepareCoreInputs(int samples,
-                                                        const Core::IConstValueVector<double>* values = nullptr);
+    DSP::CFilterPropertiesVariations*
+    PrepareCoreInputs(int samples, const Core::IConstValueVector<double>* values = nullptr);
     void EndProcessBlock(int samples);
     // False when the outputs lock was busy (without blocking).
     bool SyncCoreOutputs(bool block);

@@ -9,7 +9,8 @@ namespace Orvel::Audio::Plugin
 CCustomPropertyValuePostCreateCallback::CCustomPropertyValuePostCreateCallback(
     const IObjectContextSource* context, const CProcessingSettings& settings,
     std::vector<IPropertyValueHolder*>* holders, std::vector<void*>* rows, const char* rowInterfaceId)
-    : m_context(context), m_settings(settings), m_holders(holders), m_rows(rows), m_rowInterfaceId(rowInterfaceId)
+    : m_context(context), m_settings(settings), m_holders(holders), m_rows(rows),
+      m_rowInterfaceId(rowInterfaceId)
 {
 }
 

@@ -28,7 +28,8 @@ namespace Orvel::Audio::Plugin
 {
 
 template <typename Value, typename Info>
-class IPostCreateCallBack : public virtual Core::TIArgCommand<Value>, public virtual Core::TIConnect<const Info>
+class IPostCreateCallBack : public virtual Core::TIArgCommand<Value>,
+                            public virtual Core::TIConnect<const Info>
 {
 public:
     // After a read: the value at that index (may be null).
@@ -57,7 +58,8 @@ class CCustomPropertyValuePostCreateCallback
 public:
     // The context source, the holders and the row table are not owned (each may
     // be null). Row entries keep the facet `rowInterfaceId` of their object.
-    CCustomPropertyValuePostCreateCallback(const IObjectContextSource* context, const CProcessingSettings& settings,
+    CCustomPropertyValuePostCreateCallback(const IObjectContextSource* context,
+                                           const CProcessingSettings& settings,
                                            std::vector<IPropertyValueHolder*>* holders,
                                            std::vector<void*>* rows, const char* rowInterfaceId);
 

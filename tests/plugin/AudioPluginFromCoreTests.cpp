@@ -2,11 +2,11 @@
 
 #include "core/MessageLoop.h"
 #include "datamodel/description/PackageInfo.h"
+#include "datamodel/persistence/CustomPropertySerializers.h"
 #include "datamodel/processing/AudioStream.h"
 #include "datamodel/processing/FilterProperties.h"
 #include "datamodel/proxies/MTSharedMetadata.h"
 #include "plugin/AudioPluginFromCore.h"
-#include "datamodel/persistence/CustomPropertySerializers.h"
 #include "plugin/DSPStateProperty.h"
 #include "tests/datamodel/AllocationCounter.h"
 #include "tests/datamodel/TestFilters.h"
@@ -145,7 +145,8 @@ protected:
     std::unique_ptr<CAudioPluginFromCore> Make(int inputs = 3, int outputs = 2, int channelsIn = 2,
                                                int channelsOut = 2, const char* hostKind = "App",
                                                Orvel::System::IThreadInvoker* invoker = nullptr,
-                                               CAudioPluginOptions options = {}, CPresetsProbe* presets = nullptr)
+                                               CAudioPluginOptions options = {},
+                                               CPresetsProbe* presets = nullptr)
     {
         auto owned = std::make_unique<CBlockCore>(channelsIn, channelsOut);
         core = owned.get();
@@ -269,8 +270,7 @@ TEST_F(PluginFromCoreTest, BypassFiresOnceAndReachesTheBypassManager)
     CHostStreams in(2, 64, 0.5f), out(2, 64, 0.0f);
     Run(*plugin, &in, &out, 64);
     EXPECT_TRUE(plugin->GetModel().GetBridge().GetBypassManager().IsBypassed());
-    EXPECT_EQ(plugin->GetModel().GetBridge().PrepareCoreInputs(64), nullptr)
-        << "Bypass is no core parameter";
+    EXPECT_EQ(plugin->GetModel().GetBridge().PrepareCoreInputs(64), nullptr) << "Bypass is no core parameter";
     plugin->GetBypassChangedEvent()->Disconnect(&changed);
 }
 
@@ -387,7 +387,8 @@ TEST_F(PluginFromCoreTest, TheIdleWatchdogKeepsInputsAndOutputsMovingWithoutBloc
     EXPECT_GE(std::chrono::steady_clock::now() - stopped, std::chrono::milliseconds(1400));
 
     // The watchdog works on the core under the process lock: so does the test.
-    auto locked = [&](auto work) {
+    auto locked = [&](auto work)
+    {
         Orvel::Core::CLockGuard guard(plugin->GetModel().GetBridge().GetProcessLock());
         return work();
     };
@@ -399,12 +400,14 @@ TEST_F(PluginFromCoreTest, TheIdleWatchdogKeepsInputsAndOutputsMovingWithoutBloc
         << "within a tick or two of 50 ms";
     EXPECT_EQ(locked([&] { return core->received.params[0]; }), 7.0);
 
-    locked([&] {
-        core->SetOutputParam(0, 0.25);
-        return 0;
-    });
-    EXPECT_TRUE(WaitFor([&] { return locked([&] { return plugin->GetOutputParams().GetAt(0).GetValue() == 0.25; }); },
-                        1000))
+    locked(
+        [&]
+        {
+            core->SetOutputParam(0, 0.25);
+            return 0;
+        });
+    EXPECT_TRUE(WaitFor(
+        [&] { return locked([&] { return plugin->GetOutputParams().GetAt(0).GetValue() == 0.25; }); }, 1000))
         << "outputs keep updating";
     plugin->Start();
     EXPECT_TRUE(plugin->GetModel().GetBridge().IsProcessingRunning()) << "a restart hands processing back";
@@ -474,8 +477,8 @@ TEST_F(PluginFromCoreTest, TheHostKindIsCutAtACharacterBoundary)
     const Case cases[] = {
         {"App", "App"},
         {std::string(300, 'x'), std::string(255, 'x')},
-        {a254 + "\xC3\xA9", a254},              // a 2-byte character across the cut
-        {a254 + "\xE2\x82\xAC", a254},          // a 3-byte one
+        {a254 + "\xC3\xA9", a254},     // a 2-byte character across the cut
+        {a254 + "\xE2\x82\xAC", a254}, // a 3-byte one
         {std::string(253, 'a') + "\xC3\xA9", std::string(253, 'a') + "\xC3\xA9"}, // ends exactly at 255
     };
     for (const Case& c : cases)
@@ -647,7 +650,8 @@ TEST_F(PluginFromCoreTest, CustomPropertyValuesFollowTheProcessingSetUp)
     CAudioPluginFromCore plugin(std::make_unique<CAudioPluginInternalsBase>(record, *settings, "App"));
     auto& model = plugin.GetModel();
     auto& element = model.GetBridge().GetInputProperties().GetElement(0);
-    auto current = [&] {
+    auto current = [&]
+    {
         std::unique_ptr<Orvel::DataModel::Objects::IDynamicPropertyValue> copy(element.CreateValue());
         auto* value = dynamic_cast<CRateValue*>(copy.get());
         return value != nullptr ? std::make_unique<CRateValue>(*value) : nullptr;
@@ -798,7 +802,8 @@ TEST_F(PluginFromCoreTest, RetiredInputValuesArePurgedOnTheirThread)
                 EXPECT_GT(property.GetRetiredCount(), 0);
                 EXPECT_GT(text.GetRetiredCount(), 0);
             }
-            EXPECT_TRUE(WaitFor([&] { return property.GetRetiredCount() == 0 && text.GetRetiredCount() == 0; }, 2000));
+            EXPECT_TRUE(WaitFor(
+                [&] { return property.GetRetiredCount() == 0 && text.GetRetiredCount() == 0; }, 2000));
         }
         gui.Stop();
     }

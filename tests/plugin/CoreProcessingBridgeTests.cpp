@@ -135,11 +135,11 @@ TEST(CoreProcessingBridge, SlopeLimitsRampEachDirectionAndEndOnTheTarget)
         double maxSlope, minSlope, from, to, perSample;
     };
     const Case cases[] = {
-        {0.0, 0.0, 1.0, 3.0, 2.0 / kBlock},          // no limit: the whole move in one block
-        {100.0, 0.0, 1.0, 3.0, 100.0 / kRate},       // rising at most 100/s
-        {100.0, 0.0, 3.0, 1.0, -100.0 / kRate},      // falling too, without min_slope
-        {100.0, -10.0, 3.0, 2.0, -10.0 / kRate},     // min_slope limits the fall
-        {100.0, -10.0, 1.0, 3.0, 100.0 / kRate},     // and leaves the rise alone
+        {0.0, 0.0, 1.0, 3.0, 2.0 / kBlock},      // no limit: the whole move in one block
+        {100.0, 0.0, 1.0, 3.0, 100.0 / kRate},   // rising at most 100/s
+        {100.0, 0.0, 3.0, 1.0, -100.0 / kRate},  // falling too, without min_slope
+        {100.0, -10.0, 3.0, 2.0, -10.0 / kRate}, // min_slope limits the fall
+        {100.0, -10.0, 1.0, 3.0, 100.0 / kRate}, // and leaves the rise alone
     };
     for (const Case& c : cases)
     {
@@ -174,7 +174,8 @@ TEST(CoreProcessingBridge, SlopeLimitsRampEachDirectionAndEndOnTheTarget)
         EXPECT_EQ(last, c.to) << "the ramp ends exactly on the target";
         // Whole blocks at the slope; the sum of per-block steps may fall short of
         // the target by a rounding error, which one more block carries.
-        const int expected = static_cast<int>(std::ceil(std::fabs(c.to - c.from) / std::fabs(c.perSample * kBlock) - 1e-9));
+        const int expected =
+            static_cast<int>(std::ceil(std::fabs(c.to - c.from) / std::fabs(c.perSample * kBlock) - 1e-9));
         if (blocks == expected + 1)
             EXPECT_LT(lastMove, 1e-9) << "only a rounding remainder is left for an extra block";
         else
@@ -240,16 +241,18 @@ TEST(CoreProcessingBridge, ABusyStateLockSkipsABlockAndTheNextBlockCatchesUp)
     RunBlock(*rig.bridge, rig.core);
 
     std::promise<void> locked, release;
-    std::thread holder([&] {
-        rig.bridge->LockState();
-        rig.bridge->LockState(); // nested: the inner unlock keeps the lock
-        rig.model->GetAt(1).SetValue(6.0);
-        rig.model->GetAt(2).SetValue(8.0);
-        rig.bridge->UnlockState();
-        locked.set_value();
-        release.get_future().wait();
-        rig.bridge->UnlockState();
-    });
+    std::thread holder(
+        [&]
+        {
+            rig.bridge->LockState();
+            rig.bridge->LockState(); // nested: the inner unlock keeps the lock
+            rig.model->GetAt(1).SetValue(6.0);
+            rig.model->GetAt(2).SetValue(8.0);
+            rig.bridge->UnlockState();
+            locked.set_value();
+            release.get_future().wait();
+            rig.bridge->UnlockState();
+        });
     locked.get_future().wait();
     EXPECT_EQ(RunBlock(*rig.bridge, rig.core), nullptr) << "the block runs with the previous inputs";
     EXPECT_EQ(rig.core.received.params[0], 1.0);
@@ -273,12 +276,14 @@ TEST(CoreProcessingBridge, OutputObjectsFollowTheCoreAndWaitForABusyLock)
     core.SetOutputString(0, "ready");
     core.SetPrivateOutputParam(0, 0.5);
     std::promise<void> locked, release;
-    std::thread holder([&] {
-        bridge.GetOutputsLock().Lock();
-        locked.set_value();
-        release.get_future().wait();
-        bridge.GetOutputsLock().Unlock();
-    });
+    std::thread holder(
+        [&]
+        {
+            bridge.GetOutputsLock().Lock();
+            locked.set_value();
+            release.get_future().wait();
+            bridge.GetOutputsLock().Unlock();
+        });
     locked.get_future().wait();
     EXPECT_FALSE(bridge.SyncCoreOutputs(false));
     EXPECT_EQ(notified, 0);
@@ -307,7 +312,8 @@ TEST(CoreProcessingBridge, TheIdleWatchdogTakesOverWhenBlocksStop)
         << "after 1.5 s without blocks processing counts as stopped";
 
     // The watchdog works on the core under the process lock: so does the test.
-    auto locked = [&](auto read) {
+    auto locked = [&](auto read)
+    {
         Orvel::Core::CLockGuard guard(rig.bridge->GetProcessLock());
         return read();
     };
@@ -364,7 +370,8 @@ TEST(CoreProcessingBridge, TheCpuMeterCountsOnlyWhenSwitchedOnAndConnected)
     CRig rig;
     rig.Connect();
     rig.bridge->InitProcessing(kRate, Settings());
-    auto spinBlock = [&](int samples) {
+    auto spinBlock = [&](int samples)
+    {
         rig.bridge->BeginProcessTiming();
         const auto end = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
         while (std::chrono::steady_clock::now() < end)
