@@ -351,6 +351,8 @@ CAudioPluginInternalsBase::~CAudioPluginInternalsBase()
     // The presets and the state code reach the model: they go before its members.
     SetPresetsService(nullptr);
     m_state.reset();
+    // The load handlers watch the bridge's properties: they go first.
+    m_delayLoad.clear();
     m_bridge.reset();
     if (m_worker != nullptr)
     {
