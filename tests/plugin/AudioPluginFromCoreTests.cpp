@@ -808,3 +808,31 @@ TEST_F(PluginFromCoreTest, RetiredInputValuesArePurgedOnTheirThread)
         gui.Stop();
     }
 }
+
+TEST_F(PluginFromCoreTest, GlobalSettingsReachTheModelsThatFollowThem)
+{
+    auto following = Make(1, 0);
+    auto own = Make(1, 0);
+    own->GetModel().GetMIDIInputDefault().SetValue(false);
+    CAudioPluginDefaultSettings& defaults = settings->GetDefaultSettings();
+
+    Orvel::Core::TDynamicCollection<CMIDICCSetting, IMIDICCSetting> assignments;
+    assignments.GetVector().SetCount(2, false);
+    assignments.GetAt(1).SetNumber(20);
+    const int ownNumber = own->GetModel().GetMIDIController().GetInputCCSettings().GetAt(1).GetNumber();
+    ASSERT_NE(ownNumber, 20);
+    defaults.SetInputCCSettings(assignments);
+    EXPECT_EQ(following->GetModel().GetMIDIController().GetInputCCSettings().GetAt(1).GetNumber(), 20);
+    EXPECT_EQ(own->GetModel().GetMIDIController().GetInputCCSettings().GetAt(1).GetNumber(), ownNumber);
+
+    defaults.SetMIDIOutForInputParamsEnabled(!defaults.IsMIDIOutForInputParamsEnabled());
+    EXPECT_EQ(following->GetModel().GetMIDIController().IsMIDIOutForInputParamsEnabled(),
+              defaults.IsMIDIOutForInputParamsEnabled());
+    EXPECT_NE(own->GetModel().GetMIDIController().IsMIDIOutForInputParamsEnabled(),
+              defaults.IsMIDIOutForInputParamsEnabled());
+
+    defaults.SetOutputRefreshRate(25.0);
+    for (auto* plugin : {following.get(), own.get()})
+        EXPECT_EQ(plugin->GetModel().GetBridge().GetOutputDataSync().GetRefreshRate(), 25.0)
+            << "the refresh rate is every model's";
+}
