@@ -293,7 +293,8 @@ TEST(MTCaptureObjectFactories, ConcurrentReadersWritersAndPurgesNeverSeeAFreedVa
     std::atomic<bool> done{false};
 
     std::vector<std::thread> readers;
-    std::atomic<long long> readSum{0};
+    std::atomic<long long> reads{0};
+    std::atomic<long long> wrongReads{0};
     for (int r = 0; r < 3; ++r)
         readers.emplace_back(
             [&]
@@ -304,9 +305,13 @@ TEST(MTCaptureObjectFactories, ConcurrentReadersWritersAndPurgesNeverSeeAFreedVa
                     const int value = dynamic_cast<const CCountedValue&>(held->GetItem()).Get();
                     std::unique_ptr<IDynamicPropertyValue> copy(property.CreateValue());
                     const int copied = dynamic_cast<CCountedValue&>(*copy).Get();
-                    readSum += value >= 0 && copied >= value ? 1 : 0; // values only grow
+                    // Values only grow, and a copy is never older than a value read before it.
                     const std::string textValue = TakeText(text.CreateValue());
-                    readSum += textValue.empty() ? 0 : 1;
+                    const bool right = value >= 0 && value <= kStores && copied >= value &&
+                                       !textValue.empty() &&
+                                       textValue.find_first_not_of("0123456789") == std::string::npos;
+                    ++reads;
+                    wrongReads += right ? 0 : 1;
                 }
             });
     std::thread purger(
@@ -335,7 +340,8 @@ TEST(MTCaptureObjectFactories, ConcurrentReadersWritersAndPurgesNeverSeeAFreedVa
     EXPECT_EQ(events.Count(), kStores);
     EXPECT_EQ(property.GetRetiredCount(), 0);
     EXPECT_EQ(text.GetRetiredCount(), 0);
-    EXPECT_GT(readSum.load(), 0);
+    EXPECT_GT(reads.load(), 0);
+    EXPECT_EQ(wrongReads.load(), 0);
     std::unique_ptr<IDynamicPropertyValue> last(property.CreateValue());
     EXPECT_EQ(dynamic_cast<CCountedValue&>(*last).Get(), kStores);
 }
