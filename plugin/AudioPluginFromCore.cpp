@@ -46,6 +46,16 @@ void CParamAdapter::OnParamChanged()
         m_changed.Notify();
 }
 
+const char* CInputStringView::GetValue() const
+{
+    Core::CLockGuard guard(m_lock);
+    Core::RefCountItemPtr<const char*> current = m_element.GetCurrentItem();
+    if (current.Get() != m_held.Get())
+        m_held = std::move(current);
+    const char* text = m_held.Get() != nullptr ? m_held.Get()->GetItem() : nullptr;
+    return text != nullptr ? text : "";
+}
+
 // The block's MIDI events as the core reads them.
 class CAudioPluginFromCore::CEventsView : public virtual Core::IConstVector<MIDI::IConstMIDIEvent>
 {
@@ -96,6 +106,10 @@ CAudioPluginFromCore::CAudioPluginFromCore(std::unique_ptr<CAudioPluginInternals
         m_adapters.back()->Bind(m_params[static_cast<std::size_t>(i)].get());
     }
 
+    CMTInputStrings& strings = m_model->GetBridge().GetInputStrings();
+    for (int i = 0; i < strings.GetCount(); ++i)
+        m_strings.push_back(std::make_unique<CInputStringView>(strings.GetElement(i)));
+
     m_model->ConnectProcessor(m_inputsView, m_outputsView, nullptr, &m_outputCopyCommand);
     if (IModelPresetsService* presets = m_model->GetPresetsService())
         presets->LoadInitialPreset();
@@ -115,6 +129,7 @@ CAudioPluginFromCore::~CAudioPluginFromCore()
         adapter->Bind(nullptr);
     m_adapters.clear();
     m_params.clear();
+    m_strings.clear();
     m_model.reset();
 }
 

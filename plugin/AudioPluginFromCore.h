@@ -70,6 +70,40 @@ private:
     Core::TCommand<CParamAdapter> m_listener{this, &CParamAdapter::OnParamChanged};
 };
 
+// A host's view of one of the model's input strings. The text GetValue returns
+// stays valid until the string changes and a later read (or the model's purge)
+// lets the old text go, as with the framework's other thread-safe strings.
+class CInputStringView : public virtual CStringObject
+{
+public:
+    using Element = TMTRefCountCaptureObjectFactory<const char*, DataModel::Objects::IConstStringInfo,
+                                                    DataModel::Objects::CStringInfo>;
+    explicit CInputStringView(Element& element) : m_element(element) {}
+    CInputStringView(const CInputStringView&) = delete;
+    CInputStringView& operator=(const CInputStringView&) = delete;
+
+    const char* GetValue() const override;
+    void SetValue(const char* text) override { m_element.SetValue(text); }
+    Core::IEventProvider& GetValueChangedEvent() const override { return m_element.GetValueChangedEvent(); }
+    Core::IEventProvider& GetCaptureEvent() const override { return m_element.GetCaptureEvent(); }
+    Core::IEventProvider& GetReleaseEvent() const override { return m_element.GetReleaseEvent(); }
+    bool IsCaptured() const override { return m_element.IsCaptured(); }
+    void Capture() override { m_element.Capture(); }
+    void Release() override { m_element.Release(); }
+    const DataModel::Objects::IConstStringInfo& GetInfo() const override { return m_element.GetInfo(); }
+    const DataModel::Objects::IConstStringInfo& GetObjectInfo() const override
+    {
+        return m_element.GetObjectInfo();
+    }
+    const char* GetValueText() const override { return m_element.CreateValueText(); }
+    void SetValueFromText(const char* text) override { m_element.SetValue(text); }
+
+private:
+    Element& m_element;
+    mutable System::CCriticalSection m_lock;
+    mutable Core::RefCountItemPtr<const char*> m_held;
+};
+
 class CAudioPluginFromCore : public virtual IAudioPlugin,
                              public virtual IAudioProcessor,
                              public virtual IObjectStateLock
@@ -121,8 +155,8 @@ public:
     Core::IEventProvider* GetBypassChangedEvent() override { return &m_bypassChanged; }
     CParamObjects& GetParams() override { return m_adaptersView; }
     const CConstParamObjects& GetConstParams() const override { return m_adaptersView; }
-    CStringObjects* GetStrings() override { return nullptr; }
-    const CConstStringObjects* GetConstStrings() const override { return nullptr; }
+    CStringObjects* GetStrings() override { return &m_stringsView; }
+    const CConstStringObjects* GetConstStrings() const override { return &m_stringsView; }
     void SetParamValue(int index, double value) override;
 
     // The plug-in's own parameter objects: inputs (model numbering) and core outputs.
@@ -154,6 +188,21 @@ private:
         int m_count;
     };
 
+    class CStringsView : public virtual CStringObjects, public virtual CConstStringObjects
+    {
+    public:
+        explicit CStringsView(std::vector<std::unique_ptr<CInputStringView>>& items) : m_items(items) {}
+        int GetCount() const override { return static_cast<int>(m_items.size()); }
+        const CStringObject& GetAt(int index) const override
+        {
+            return *m_items[static_cast<std::size_t>(index)];
+        }
+        CStringObject& GetAt(int index) override { return *m_items[static_cast<std::size_t>(index)]; }
+
+    private:
+        std::vector<std::unique_ptr<CInputStringView>>& m_items;
+    };
+
     void OnBypassParam();
     void Remap();
     void CopyOutputParams();
@@ -169,6 +218,8 @@ private:
     TView<DataModel::Objects::CMTCaptureParam> m_inputsView;
     TView<DataModel::Objects::CMTCaptureParam> m_outputsView;
     TView<CParamAdapter> m_adaptersView;
+    std::vector<std::unique_ptr<CInputStringView>> m_strings;
+    CStringsView m_stringsView{m_strings};
 
     DSP::CAudioStreamsMapper m_inputMap;
     DSP::CAudioStreamsMapper m_outputMap;

@@ -836,3 +836,32 @@ TEST_F(PluginFromCoreTest, GlobalSettingsReachTheModelsThatFollowThem)
         EXPECT_EQ(plugin->GetModel().GetBridge().GetOutputDataSync().GetRefreshRate(), 25.0)
             << "the refresh rate is every model's";
 }
+
+TEST_F(PluginFromCoreTest, HostsReachTheInputStrings)
+{
+    auto owned = std::make_unique<CBlockCore>(2, 2);
+    owned->AddInputParam("Gain", 0.0, 10.0, 1.0);
+    owned->AddInputString("Name", "abc");
+    core = owned.get();
+    CAudioPluginRecord record;
+    record.filter = owned.release();
+    CAudioPluginFromCore plugin(std::make_unique<CAudioPluginInternalsBase>(record, *settings, "App"));
+    ASSERT_NE(plugin.GetStrings(), nullptr);
+    ASSERT_EQ(plugin.GetStrings()->GetCount(), 1);
+    CStringObject& name = plugin.GetStrings()->GetAt(0);
+    EXPECT_STREQ(name.GetInfo().GetName(), "Name");
+    EXPECT_STREQ(name.GetValue(), "abc");
+
+    CCount changed;
+    name.GetValueChangedEvent().AddListener(&changed);
+    plugin.Init(kRate, Init(64));
+    name.SetValue("host text");
+    EXPECT_EQ(changed.count, 1);
+    EXPECT_STREQ(name.GetValue(), "host text");
+    CHostStreams in(2, 64, 0.5f), out(2, 64, 0.0f);
+    Run(plugin, &in, &out, 64);
+    EXPECT_STREQ(core->received.strings[0].data(), "host text") << "the core gets it with the next block";
+    plugin.GetModel().GetBridge().GetInputStrings().GetElement(0).SetValue("gui text");
+    EXPECT_STREQ(name.GetValue(), "gui text");
+    name.GetValueChangedEvent().Disconnect(&changed);
+}
