@@ -6,11 +6,11 @@
 // runs fast or slow, counted in simulated seconds of audio (a simulated clock
 // drives the sender, so the run takes no real minutes).
 //
-// zita-n2j is not run beside it: its settle time needs a sender whose clock
-// runs at a known offset, and two JACK dummy servers on one machine are paced
-// by the same system clock (the dummy driver's wait option does not change
-// the rate it keeps), so the offset zita-n2j sees is zero plus scheduling
-// noise, and an xrun under load swings its ratio by hundreds of ppm.
+// zita-n2j beside it: zita-j2n on a JACK dummy server whose clock runs 100 ppm
+// fast (both under faketime's speed factor, since two dummy servers are
+// otherwise paced by the same system clock and the dummy driver's wait option
+// does not change its rate) streams to zita-n2j on a second dummy server for
+// 120 s of real time; zita-n2j prints its resampling ratio four times a second.
 
 #include "tests/products/tidewell/SimulatedClockServer.h"
 #include "tests/products/tidewell/TidewellTestSupport.h"
@@ -19,7 +19,12 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace
@@ -126,5 +131,91 @@ void DriftSettleTime(benchmark::State& state)
     state.counters["settle_s"] = settled;
 }
 BENCHMARK(DriftSettleTime)->Arg(100)->Arg(-100)->Arg(500)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// zita-n2j's ratio (output over input rate, as the receiver's) against the
+// seconds since it started receiving, as it prints them with --info.
+std::vector<std::pair<double, double>> ZitaRatios(double ppm, int seconds)
+{
+    std::vector<std::pair<double, double>> ratios;
+    const std::string speed = "\"+0 x" + std::to_string(1.0 + ppm * 1e-6) + "\"";
+    const std::string total = std::to_string(seconds + 10);
+    [[maybe_unused]] int rc = std::system(("timeout -k 2 " + total + " faketime -f " + speed +
+                                           " jackd -n orvelzitaA -d dummy -r 48000 -p 256 >/dev/null 2>&1 &")
+                                              .c_str());
+    rc = std::system(
+        ("timeout -k 2 " + total + " jackd -n orvelzitaB -d dummy -r 48000 -p 256 >/dev/null 2>&1 &")
+            .c_str());
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    rc = std::system(("timeout -k 2 " + std::to_string(seconds + 5) + " faketime -f " + speed +
+                      " zita-j2n --jserv orvelzitaA 127.0.0.1 39557 >/dev/null 2>&1 &")
+                         .c_str());
+    FILE* n2j = popen(("timeout -k 2 " + std::to_string(seconds) +
+                       " stdbuf -oL zita-n2j --jserv orvelzitaB --info 127.0.0.1 39557 2>&1")
+                          .c_str(),
+                      "r");
+    if (n2j == nullptr)
+        return ratios;
+    char line[256];
+    std::chrono::steady_clock::time_point start;
+    bool receiving = false;
+    while (std::fgets(line, sizeof line, n2j) != nullptr)
+    {
+        if (std::strstr(line, "Receiving") != nullptr)
+        {
+            receiving = true;
+            start = std::chrono::steady_clock::now();
+            ratios.clear(); // a restart begins the measurement anew
+            continue;
+        }
+        int count = 0;
+        double delay = 0.0, ratio = 0.0;
+        if (receiving && std::sscanf(line, "%d %lf %lf", &count, &delay, &ratio) == 3)
+            ratios.emplace_back(
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), ratio);
+    }
+    pclose(n2j);
+    std::this_thread::sleep_for(std::chrono::seconds(6)); // the servers end with their time-outs
+    return ratios;
+}
+
+// zita-n2j's settle time on a sender 100 ppm fast (seconds after it started
+// receiving until every later ratio stays within 5 ppm of 1 / (1 + 100 ppm)),
+// beside the receiver's on the same offset of its simulated clock.
+void ZitaN2jBeside(benchmark::State& state)
+{
+    if (std::system(
+            "{ command -v zita-n2j && command -v zita-j2n && command -v jackd && command -v faketime; } "
+            ">/dev/null 2>&1") != 0)
+    {
+        state.SkipWithError("zita-njbridge, jackd or faketime is not installed");
+        return;
+    }
+    const double ppm = 100.0;
+    const double wanted = 1.0 / (1.0 + ppm * 1e-6);
+    std::vector<std::pair<double, double>> zita;
+    for (auto _ : state)
+        zita = ZitaRatios(ppm, 120);
+    if (zita.size() < 20)
+    {
+        state.SkipWithError("zita-n2j reported too few ratios");
+        return;
+    }
+    double settled = -1.0;
+    for (std::size_t i = 0; i < zita.size() && settled < 0.0; ++i)
+    {
+        bool inside = true;
+        for (std::size_t j = i; j < zita.size() && inside; ++j)
+            inside = std::abs(zita[j].second - wanted) < 5e-6;
+        if (inside)
+            settled = zita[i].first;
+    }
+    double final = 0.0;
+    for (std::size_t i = zita.size() - 20; i < zita.size(); ++i)
+        final += zita[i].second / 20.0;
+    state.counters["zita_settle_s"] = settled;
+    state.counters["zita_final_ppm"] = (1.0 / final - 1.0) * 1e6;
+    state.counters["receiver_settle_s"] = SettleSeconds(ReceiverRatios(ppm, 300.0), wanted, 5e-6);
+}
+BENCHMARK(ZitaN2jBeside)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
