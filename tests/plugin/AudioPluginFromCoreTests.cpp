@@ -55,6 +55,15 @@ public:
         return CTestFilter::ProcessSilentInput(block);
     }
 
+    // A core with an internal state object answers GetMIDIOutput with it.
+    void* GetMIDIOutput() override { return hasState ? &stateObject : nullptr; }
+    void OnIdle() override { ++idles; }
+    void OnEditorChanged() override { ++editorChanges; }
+
+    bool hasState = false;
+    int stateObject = 0;
+    std::atomic<int> idles{0};
+    std::atomic<int> editorChanges{0};
     int* destroyed = nullptr;
     double firstSlope = 0.0;
     std::vector<double> eventTimes;
@@ -864,4 +873,46 @@ TEST_F(PluginFromCoreTest, HostsReachTheInputStrings)
     plugin.GetModel().GetBridge().GetInputStrings().GetElement(0).SetValue("gui text");
     EXPECT_STREQ(name.GetValue(), "gui text");
     name.GetValueChangedEvent().Disconnect(&changed);
+}
+
+TEST_F(PluginFromCoreTest, SuspendingAndIdleCallsOfTheCore)
+{
+    for (const bool hasState : {false, true})
+    {
+        SCOPED_TRACE(hasState ? "a core with an internal state object" : "a core without one");
+        auto owned = std::make_unique<CBlockCore>(2, 2);
+        owned->hasState = hasState;
+        owned->SetLatency(12);
+        core = owned.get();
+        CAudioPluginRecord record;
+        record.filter = owned.release();
+        CAudioPluginFromCore plugin(std::make_unique<CAudioPluginInternalsBase>(record, *settings, "App"));
+        auto& model = plugin.GetModel();
+        EXPECT_EQ(model.HasCoreInternalState(), hasState);
+        plugin.Init(kRate, Init(64));
+
+        plugin.Stop();
+        EXPECT_TRUE(core->lastSuspended);
+        EXPECT_TRUE(model.GetBridge().IsProcessingRunning()) << "suspending leaves the processing flag set";
+        EXPECT_EQ(plugin.GetLatency(), 12);
+        plugin.Start();
+        EXPECT_FALSE(core->lastSuspended);
+
+        const int idles = core->idles;
+        model.RunCoreIdle();
+        EXPECT_EQ(core->idles, idles + (hasState ? 1 : 0));
+        {
+            Orvel::Core::CLockGuard busy(model.GetCoreStateLock());
+            std::thread([&] { model.RunCoreIdle(); }).join();
+        }
+        EXPECT_EQ(core->idles, idles + (hasState ? 1 : 0)) << "never waits for the core state lock";
+
+        model.SetCoreStateLoaded();
+        model.RunCoreIdle();
+        EXPECT_EQ(core->idles, idles + (hasState ? 1 : 0)) << "a loaded state is handed on before idling";
+        CHostStreams in(2, 64, 0.5f), out(2, 64, 0.0f);
+        Run(plugin, &in, &out, 64);
+        EXPECT_EQ(core->editorChanges, hasState ? 1 : 0);
+        EXPECT_EQ(core->idles, idles + (hasState ? 2 : 0)) << "the block's own idle call follows";
+    }
 }
