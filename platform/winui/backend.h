@@ -22,6 +22,11 @@ public:
     // just come back from waiting on the descriptor, so it should be read now; a busy
     // thread's other calls may leave the read for a little later.
     virtual void DispatchPending(bool woken) = 0;
+    // True when events wait to be handed on, whether still on the descriptor or
+    // already read from it (a round trip to the server reads everything sent before
+    // its reply, and the descriptor then no longer shows it): the thread about to wait
+    // asks first. Never blocks.
+    virtual bool HasEventsWaiting() = 0;
     // A top-level's back buffer changed inside `dirty` (client coordinates).
     virtual void Present(HWND topLevel, const RECT& dirty) = 0;
     // Screen size in pixels.

@@ -24,6 +24,7 @@ class CMemoryBackend : public IDisplayBackend
 public:
     int GetPollFd() override { return -1; }
     void DispatchPending(bool) override {}
+    bool HasEventsWaiting() override { return false; }
 
     void Present(HWND topLevel, const RECT&) override
     {

@@ -183,6 +183,13 @@ public:
         m_flushedRequest = XNextRequest(m_display);
     }
 
+    // QueuedAlready would miss events that XCB took off the socket while it waited for
+    // a reply: they are in its queue, not yet in Xlib's. This read never blocks.
+    bool HasEventsWaiting() override
+    {
+        return OnGuiThread() && XEventsQueued(m_display, QueuedAfterReading) > 0;
+    }
+
     void Present(HWND topLevel, const RECT& dirty) override
     {
         if (!OnGuiThread())
@@ -249,9 +256,12 @@ private:
                 continue;
             Wanted item;
             item.handle = top;
+            // The client size, not the back buffer's: the buffer is made at the first
+            // paint, and a window mapped before that would show at 1 x 1 first.
             POINT origin = ClientOriginOnScreen(*w);
-            item.client = RECT{origin.x, origin.y, origin.x + std::max(w->bufferWidth, 1),
-                               origin.y + std::max(w->bufferHeight, 1)};
+            RECT clientSize = ClientRectOf(*w);
+            item.client = RECT{origin.x, origin.y, origin.x + std::max(int(clientSize.right), 1),
+                               origin.y + std::max(int(clientSize.bottom), 1)};
             item.visible = !w->destroying && (w->style & WS_VISIBLE) != 0;
             item.above = (w->exStyle & WS_EX_TOPMOST) != 0;
             bool captioned = (w->style & WS_CAPTION) == WS_CAPTION;

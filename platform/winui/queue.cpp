@@ -269,6 +269,13 @@ int Fetch(MSG* out, HWND filter, UINT first, UINT last, UINT flags, bool wait)
         PresentDirty(queue.threadId);
         if (!wait)
             return -1;
+        // Presenting (or making an X window's input context) may have read the
+        // server's events on the way; they are not on the descriptor any more.
+        if (backend.HasEventsWaiting())
+        {
+            woken = true;
+            continue;
+        }
         WaitForWork(queue, deadline);
         woken = true;
     }

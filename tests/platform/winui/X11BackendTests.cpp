@@ -214,6 +214,21 @@ TEST_F(X11Backend, AShownWindowIsMappedAtItsClientRectangleWithItsPixels)
     EXPECT_EQ(X11WindowOf(window), 0u) << "a hidden window is unmapped";
 }
 
+TEST_F(X11Backend, AWindowIsMappedAtItsSizeBeforeItsFirstPaint)
+{
+    HWND window = Make(WS_POPUP | WS_VISIBLE, 0, 300, 200, 120, 80);
+    // A look at the queue for messages that are not there: the window is mirrored, and
+    // nothing is painted yet.
+    MSG message;
+    EXPECT_FALSE(PeekMessageA(&message, nullptr, WM_USER, WM_USER, PM_NOREMOVE));
+    ::Window xwindow = X11WindowOf(window);
+    ASSERT_NE(xwindow, 0u);
+    XWindowAttributes attributes{};
+    ASSERT_TRUE(XGetWindowAttributes(m_peer, xwindow, &attributes));
+    EXPECT_EQ(attributes.width, 120);
+    EXPECT_EQ(attributes.height, 80);
+}
+
 TEST_F(X11Backend, InjectedButtonsWheelAndKeysArriveAsTheLayersMessages)
 {
     HWND window = Make(WS_POPUP | WS_VISIBLE, 0, 100, 100, 200, 150);
@@ -335,10 +350,16 @@ TEST_F(X11Backend, AMessageBoxIsAModalDialogOfItsOwnerUntilAnswered)
                    {
                        Observed seenByPeer;
                        ::Window boxX = 0;
+                       // Mapped as the server sees it: the layer may not have sent its
+                       // map request yet when it names the X window.
                        for (int i = 0; i < 2000 && boxX == 0; ++i)
                        {
                            if (HWND box = T::FindWindowByTitle("Modal on X"))
                                boxX = X11WindowOf(box);
+                           XWindowAttributes attributes{};
+                           if (boxX != 0 && (!XGetWindowAttributes(m_peer, boxX, &attributes) ||
+                                             attributes.map_state != IsViewable))
+                               boxX = 0;
                            if (boxX == 0)
                                usleep(1000);
                        }
@@ -495,6 +516,167 @@ TEST_F(X11Backend, ToolWindowsAreUtilityOrSplashWindows)
         EXPECT_EQ(AtomsOf(toolX, "_NET_WM_WINDOW_TYPE"), std::vector<Atom>{XInternAtom(m_peer, c.type, False)})
             << c.type;
     }
+}
+
+TEST_F(X11Backend, PopupsAreOverrideRedirectAndBorderlessWindowsAskForNoDecorations)
+{
+    HWND owner = Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 10, 10, 300, 200);
+    ASSERT_NE(WaitMapped(owner), 0u);
+    struct Case
+    {
+        const char* what;
+        DWORD style;
+        HWND owner;
+        bool overrideRedirect;
+        bool noDecorations;
+    } cases[] = {
+        {"owned popup (a menu, a drop-down)", WS_POPUP | WS_VISIBLE, owner, true, false},
+        {"popup without owner", WS_POPUP | WS_VISIBLE, nullptr, false, true},
+        {"captioned popup", WS_POPUP | WS_CAPTION | WS_VISIBLE, owner, false, false},
+        {"overlapped window", WS_OVERLAPPEDWINDOW | WS_VISIBLE, nullptr, false, false},
+    };
+    Atom motif = XInternAtom(m_peer, "_MOTIF_WM_HINTS", False);
+    for (const Case& c : cases)
+    {
+        ::Window xwindow = WaitMapped(Make(c.style, 0, 40, 40, 80, 50, c.owner));
+        ASSERT_NE(xwindow, 0u) << c.what;
+        XWindowAttributes attributes{};
+        ASSERT_TRUE(XGetWindowAttributes(m_peer, xwindow, &attributes));
+        EXPECT_EQ(attributes.override_redirect != 0, c.overrideRedirect) << c.what;
+
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        ASSERT_EQ(XGetWindowProperty(m_peer, xwindow, motif, 0, 5, False, AnyPropertyType, &type, &format,
+                                     &count, &after, &data),
+                  Success);
+        if (c.noDecorations)
+        {
+            ASSERT_EQ(count, 5u) << c.what;
+            const long* hints = reinterpret_cast<const long*>(data);
+            EXPECT_EQ(hints[0], 2) << "the decorations field is given";
+            EXPECT_EQ(hints[2], 0) << "and asks for none";
+        }
+        else
+        {
+            EXPECT_EQ(count, 0u) << c.what;
+        }
+        if (data != nullptr)
+            XFree(data);
+    }
+}
+
+TEST_F(X11Backend, TheServersGeometryAndExposuresReachTheLayer)
+{
+    HWND window = Make(WS_POPUP | WS_VISIBLE, 0, 100, 100, 120, 80);
+    ::Window xwindow = WaitMapped(window);
+    ASSERT_NE(xwindow, 0u);
+    Pump();
+    auto pixel = [&](int x, int y)
+    {
+        XImage* image = XGetImage(m_peer, xwindow, x, y, 1, 1, AllPlanes, ZPixmap);
+        if (image == nullptr)
+            return ~0ul;
+        unsigned long value = XGetPixel(image, 0, 0) & 0xFFFFFF;
+        XDestroyImage(image);
+        return value;
+    };
+
+    // Another client draws over the window and exposes it: the back buffer comes back.
+    GC gc = XCreateGC(m_peer, xwindow, 0, nullptr);
+    XSetForeground(m_peer, gc, 0x00FF00);
+    XFillRectangle(m_peer, xwindow, gc, 0, 0, 120, 80);
+    XFreeGC(m_peer, gc);
+    XSync(m_peer, False);
+    ASSERT_EQ(pixel(60, 40), 0x00FF00u);
+    XClearArea(m_peer, xwindow, 0, 0, 0, 0, True);
+    Settle();
+    EXPECT_EQ(pixel(60, 40), 0xC8285Au) << "the exposed part is presented again";
+
+    // The server resizes the window (as a window manager does): the layer takes the new
+    // size, makes a back buffer for it and paints it whole.
+    XResizeWindow(m_peer, xwindow, 200, 150);
+    Settle();
+    RECT client{};
+    GetClientRect(window, &client);
+    EXPECT_EQ(client.right, 200);
+    EXPECT_EQ(client.bottom, 150);
+    EXPECT_EQ(pixel(199, 149), 0xC8285Au) << "the grown part is painted";
+
+    // A window manager reports a move of a framed window in a synthetic event in root
+    // coordinates.
+    XEvent moved{};
+    moved.xconfigure.type = ConfigureNotify;
+    moved.xconfigure.event = xwindow;
+    moved.xconfigure.window = xwindow;
+    moved.xconfigure.x = 320;
+    moved.xconfigure.y = 240;
+    moved.xconfigure.width = 200;
+    moved.xconfigure.height = 150;
+    XSendEvent(m_peer, xwindow, False, StructureNotifyMask, &moved);
+    Settle();
+    POINT origin{0, 0};
+    ClientToScreen(window, &origin);
+    EXPECT_EQ(origin.x, 320);
+    EXPECT_EQ(origin.y, 240);
+    GetClientRect(window, &client);
+    EXPECT_EQ(client.right, 200);
+}
+
+TEST_F(X11Backend, KeysOutsideTheTableTypeTheirTextAndAHeldKeyRepeatsWithOneRelease)
+{
+    HWND window = Make(WS_POPUP | WS_VISIBLE, 0, 100, 100, 200, 150);
+    ASSERT_NE(WaitMapped(window), 0u);
+    SetFocus(window);
+    XTestFakeMotionEvent(m_peer, -1, 150, 150, 0);
+    Settle();
+
+    // A keyboard layout with an accented letter on a key that had nothing: the layer
+    // follows the new mapping and the letter arrives as one character.
+    int low = 0, high = 0;
+    XDisplayKeycodes(m_peer, &low, &high);
+    int perCode = 0;
+    KeySym* map = XGetKeyboardMapping(m_peer, KeyCode(low), high - low + 1, &perCode);
+    ASSERT_NE(map, nullptr);
+    KeyCode spare = 0;
+    for (int code = high; code >= low && spare == 0; --code)
+        if (std::all_of(map + (code - low) * perCode, map + (code - low + 1) * perCode,
+                        [](KeySym k) { return k == NoSymbol; }))
+            spare = KeyCode(code);
+    XFree(map);
+    ASSERT_NE(spare, 0) << "no free key code to map";
+    KeySym eacute[] = {XK_eacute, XK_Eacute};
+    XChangeKeyboardMapping(m_peer, spare, 2, eacute, 1);
+    Settle();
+    seen.clear();
+    XTestFakeKeyEvent(m_peer, spare, True, 0);
+    XTestFakeKeyEvent(m_peer, spare, False, 0);
+    Settle();
+    KeySym nothing[] = {NoSymbol, NoSymbol};
+    XChangeKeyboardMapping(m_peer, spare, 2, nothing, 1);
+    XSync(m_peer, False);
+    ASSERT_EQ(Messages(window), std::vector<UINT>{WM_CHAR});
+    EXPECT_EQ(seen[0].wParam, WPARAM(0xE9));
+
+    // Held past the server's repeat delay: repeated downs and a single up at the end.
+    seen.clear();
+    KeyCode a = XKeysymToKeycode(m_peer, XK_a);
+    XTestFakeKeyEvent(m_peer, a, True, 0);
+    XSync(m_peer, False);
+    std::uint64_t until = LayerNowMs() + 1000;
+    while (LayerNowMs() < until)
+    {
+        T::PumpUntilIdle(LayerNowMs() + 20);
+        usleep(5000);
+    }
+    XTestFakeKeyEvent(m_peer, a, False, 0);
+    Settle();
+    std::vector<UINT> messages = Messages(window);
+    EXPECT_GE(std::count(messages.begin(), messages.end(), UINT(WM_KEYDOWN)), 2);
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), UINT(WM_KEYUP)), 1);
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back(), UINT(WM_KEYUP));
 }
 
 } // namespace
