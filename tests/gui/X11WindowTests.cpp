@@ -5,6 +5,7 @@
 
 #include "NativeWidgetFixtures.h"
 #include "gui/core/WidgetAdapter.h"
+#include "gui/core/WindowClassRegistry.h"
 #include "gui/dialogs/WindowUtilities.h"
 #include "gui/win32/TimerCommandAdapter.h"
 #include "platform/winui/backend.h"
@@ -233,6 +234,64 @@ TEST_F(X11Window, TheCloseBoxClosesByUserThenDestroysAndTopmostIsMirrored)
     EXPECT_FALSE(window.IsCreated());
     window.GetClosedByUserEvent().Disconnect(&closed);
     window.GetDestroyedEvent().Disconnect(&destroyed);
+}
+
+TEST_F(X11Window, GenericDialogsWithAndWithoutACloseBoxHaveTheirClassesAndOnlyOneCloses)
+{
+    CHostWindow closable(kWindowDialog | kWindowClosable | kWindowOverlapped);
+    CHostWindow fixed(kWindowDialog | kWindowOverlapped);
+    std::vector<std::string> log;
+    CLog closed(log, "closed by user"), destroyed(log, "destroyed");
+    CLog fixedClosed(log, "fixed closed by user"), fixedDestroyed(log, "fixed destroyed");
+    closable.GetClosedByUserEvent().Connect(&closed);
+    closable.GetDestroyedEvent().Connect(&destroyed);
+    fixed.GetClosedByUserEvent().Connect(&fixedClosed);
+    fixed.GetDestroyedEvent().Connect(&fixedDestroyed);
+    closable.SetSize({200, 100});
+    closable.SetPosition({60, 60});
+    fixed.SetSize({200, 100});
+    fixed.SetPosition({300, 60});
+    ASSERT_TRUE(closable.Create(W::HWND(nullptr)));
+    ASSERT_TRUE(fixed.Create(W::HWND(nullptr)));
+
+    struct Case
+    {
+        CHostWindow* window;
+        std::string className;
+        W::UINT noCloseStyle;
+    } cases[] = {
+        {&closable, CWindow::ClassNameFor(kWindowDialog | kWindowClosable), 0},
+        {&fixed, CWindow::ClassNameFor(kWindowDialog), W::CS_NOCLOSE},
+    };
+    EXPECT_EQ(cases[1].className, cases[0].className + "NoClose");
+    std::vector<::Window> xwindows;
+    for (const Case& c : cases)
+    {
+        char name[256] = {};
+        W::GetClassNameA(c.window->GetHandle(), name, int(sizeof name));
+        EXPECT_EQ(std::string(name), c.className);
+        W::WNDCLASSEXA description;
+        ASSERT_TRUE(W::GetClassInfoExA(GetFrameworkModuleHandle(), c.className.c_str(), &description))
+            << c.className;
+        EXPECT_EQ(description.style & W::CS_NOCLOSE, c.noCloseStyle) << c.className;
+        ::Window xwindow = WaitMapped(c.window->GetHandle());
+        ASSERT_NE(xwindow, 0u) << c.className;
+        xwindows.push_back(xwindow);
+    }
+
+    // The window manager's close box: the class without one ignores it.
+    for (::Window xwindow : xwindows)
+        SendDelete(xwindow);
+    Settle();
+    EXPECT_EQ(log, (std::vector<std::string>{"closed by user", "destroyed"}));
+    EXPECT_FALSE(closable.IsCreated());
+    EXPECT_TRUE(fixed.IsCreated());
+
+    fixed.DestroyNative();
+    closable.GetClosedByUserEvent().Disconnect(&closed);
+    closable.GetDestroyedEvent().Disconnect(&destroyed);
+    fixed.GetClosedByUserEvent().Disconnect(&fixedClosed);
+    fixed.GetDestroyedEvent().Disconnect(&fixedDestroyed);
 }
 
 TEST_F(X11Window, AModalDialogDisablesItsOwnerUntilItsCloseBoxHidesIt)
