@@ -256,6 +256,11 @@ RECT Detail::ClientRectOf(const Window& w)
     }
     else if (w.menu != nullptr)
         height -= kMenuBarHeight;
+    // Shown scroll bars take their strip of the client area (right and bottom).
+    if ((w.style & WS_VSCROLL) != 0)
+        width -= kScrollBarSize;
+    if ((w.style & WS_HSCROLL) != 0)
+        height -= kScrollBarSize;
     return {0, 0, std::max(0, width), std::max(0, height)};
 }
 

@@ -825,4 +825,121 @@ struct CustomMessageBox
 };
 int ShowCustomMessageBoxWindow(const CustomMessageBox& box);
 
+
+// Scroll bars ----------------------------------------------------------------------
+
+// The standard bars of a window with WS_HSCROLL / WS_VSCROLL. A bar shows while its
+// range exceeds its page (nPage < nMax - nMin) and hides otherwise, which takes its
+// style bit away and gives the client area its 17 px back (WM_SIZE follows).
+constexpr int SB_HORZ = 0;
+constexpr int SB_VERT = 1;
+constexpr int SB_BOTH = 3;
+constexpr int SB_LINEUP = 0;
+constexpr int SB_LINELEFT = 0;
+constexpr int SB_LINEDOWN = 1;
+constexpr int SB_LINERIGHT = 1;
+constexpr int SB_PAGEUP = 2;
+constexpr int SB_PAGELEFT = 2;
+constexpr int SB_PAGEDOWN = 3;
+constexpr int SB_PAGERIGHT = 3;
+constexpr int SB_THUMBPOSITION = 4;
+constexpr int SB_THUMBTRACK = 5;
+constexpr int SB_TOP = 6;
+constexpr int SB_BOTTOM = 7;
+constexpr int SB_ENDSCROLL = 8;
+constexpr UINT SIF_RANGE = 0x1;
+constexpr UINT SIF_PAGE = 0x2;
+constexpr UINT SIF_POS = 0x4;
+constexpr UINT SIF_TRACKPOS = 0x10;
+constexpr UINT SIF_ALL = 0x17;
+constexpr int kScrollBarSize = 17;
+
+struct SCROLLINFO
+{
+    UINT cbSize = sizeof(SCROLLINFO);
+    UINT fMask = 0;
+    int nMin = 0;
+    int nMax = 0;
+    UINT nPage = 0;
+    int nPos = 0;
+    int nTrackPos = 0;
+};
+
+// Stores the masked fields; the page is kept within 0..range + 1 and the position
+// within nMin..nMax - max(nPage - 1, 0). Returns the new position (0 for a bad window).
+int SetScrollInfo(HWND window, int bar, const SCROLLINFO* info, BOOL redraw);
+// Fills the fields of fMask; FALSE for a bad window or bar.
+BOOL GetScrollInfo(HWND window, int bar, SCROLLINFO* info);
+// The bar's part of the client area, for drawing and hit testing (client coordinates
+// of the window, outside its client rectangle): empty when the bar is hidden.
+BOOL GetScrollBarRect(HWND window, int bar, RECT* rect);
+
+// Controls -------------------------------------------------------------------------
+
+// Registers the layer's control classes ("Button", ...). Callers do it before creating
+// a control, as with the common controls; any number of calls.
+void InitCommonControls();
+
+constexpr DWORD BS_PUSHBUTTON = 0x0;
+constexpr DWORD BS_DEFPUSHBUTTON = 0x1;
+constexpr DWORD BS_CHECKBOX = 0x2;
+constexpr DWORD BS_AUTOCHECKBOX = 0x3;
+constexpr DWORD BS_TYPEMASK = 0xF;
+constexpr DWORD BS_CENTER = 0x300;
+constexpr DWORD BS_VCENTER = 0xC00;
+constexpr DWORD BS_PUSHLIKE = 0x1000;
+constexpr UINT BM_GETCHECK = 0xF0;
+constexpr UINT BM_SETCHECK = 0xF1;
+constexpr UINT BM_GETSTATE = 0xF2;
+constexpr UINT BM_SETSTATE = 0xF3;
+constexpr UINT BM_SETSTYLE = 0xF4;
+constexpr UINT BM_CLICK = 0xF5;
+constexpr LRESULT BST_UNCHECKED = 0;
+constexpr LRESULT BST_CHECKED = 1;
+constexpr LRESULT BST_PUSHED = 4;
+constexpr LRESULT BST_FOCUS = 8;
+constexpr WORD BN_CLICKED = 0;
+
+
+// Common dialogs -------------------------------------------------------------------
+
+// The extended error of the calling thread's last common dialog: 0 after a cancel.
+constexpr DWORD CDERR_INITIALIZATION = 0x0002;
+constexpr DWORD FNERR_SUBCLASSFAILURE = 0x3001;
+constexpr DWORD FNERR_INVALIDFILENAME = 0x3002;
+constexpr DWORD FNERR_BUFFERTOOSMALL = 0x3003;
+DWORD CommDlgExtendedError();
+
+using LPCCHOOKPROC = UINT_PTR (*)(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+constexpr DWORD CC_RGBINIT = 0x1;
+constexpr DWORD CC_FULLOPEN = 0x2;
+constexpr DWORD CC_ENABLEHOOK = 0x10;
+constexpr DWORD CC_ANYCOLOR = 0x100;
+// The dialog's own state hangs on its window at this integer atom; its 32-bit field at
+// byte 40 is the colour shown now.
+constexpr ATOM kColorDialogStateAtom = 0xA000;
+// The notification (WM_COMMAND, this id) that the dialog sends itself, so its hook
+// sees it, whenever the colour shown changes.
+constexpr WORD kColorChangedId = 0x2C8;
+
+struct CHOOSECOLORW
+{
+    DWORD lStructSize = 0; // not checked
+    HWND hwndOwner = nullptr;
+    HWND hInstance = nullptr;
+    COLORREF rgbResult = 0;
+    COLORREF* lpCustColors = nullptr; // 16 colours, read and written back
+    DWORD Flags = 0;
+    LPARAM lCustData = 0;
+    LPCCHOOKPROC lpfnHook = nullptr;
+    const char16_t* lpTemplateName = nullptr;
+};
+
+// The colour picker: 48 basic swatches, the 16 custom colours, a preview with the
+// red, green and blue values, "Add to Custom Colors", OK and Cancel. Modal (the owner
+// is disabled). The hook gets WM_INITDIALOG (lParam: the record) and every
+// WM_COMMAND first. TRUE with rgbResult on OK; FALSE on cancel (extended error 0).
+// Headless (memory backend without a test driver) it cancels at once.
+BOOL ChooseColorW(CHOOSECOLORW* record);
+
 } // namespace Orvel::WinUi

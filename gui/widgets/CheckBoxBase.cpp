@@ -1,0 +1,96 @@
+#include "gui/widgets/CheckBoxBase.h"
+
+#include "gui/win32/SystemTextScale.h"
+#include "gui/win32/WidgetBase.h"
+
+#include "core/Command.h"
+
+namespace Orvel::GUI::Widgets
+{
+
+using namespace WinUi;
+
+namespace
+{
+
+double RoundHalfAway(double value)
+{
+    return value >= 0 ? double(long(value + 0.5)) : double(long(value - 0.5));
+}
+
+} // namespace
+
+CCheckBoxBase::CCheckBoxBase(bool pushLike) : m_pushLike(pushLike)
+{
+    if (pushLike)
+    {
+        double scale = GetSystemTextScaleFactor();
+        SetSize({RoundHalfAway(75 * scale), RoundHalfAway(23 * scale)});
+    }
+    else
+        SetSize({13, 13});
+}
+
+CCheckBoxBase::~CCheckBoxBase() = default;
+
+bool CCheckBoxBase::CreateNative(const IWidget& parent)
+{
+    InitCommonControls();
+    if (!CreateNativeControl(0, "Button", nullptr,
+                             WS_CHILD | WS_TABSTOP | BS_AUTOCHECKBOX | BS_CENTER | BS_VCENTER, &parent))
+        return false;
+    auto style = DWORD(GetWindowLongPtrA(m_handle, GWL_STYLE));
+    style = m_pushLike ? (style | BS_PUSHLIKE) : (style & ~BS_PUSHLIKE);
+    SetWindowLongPtrA(m_handle, GWL_STYLE, LONG_PTR(style));
+    Invalidate();
+    return true;
+}
+
+void CCheckBoxBase::SetText(const char* text)
+{
+    m_caption = text != nullptr ? text : "";
+    if (m_handle != nullptr)
+        SetWindowTextA(m_handle, m_caption.c_str());
+}
+
+bool CCheckBoxBase::IsChecked()
+{
+    return m_handle != nullptr && SendMessageA(m_handle, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+void CCheckBoxBase::SetChecked(bool checked)
+{
+    if (m_handle != nullptr)
+        SendMessageA(m_handle, BM_SETCHECK, WPARAM(checked ? BST_CHECKED : BST_UNCHECKED), 0);
+}
+
+void CCheckBoxBase::TranslateMessage(INativeEvent& message)
+{
+    switch (message.GetMessageCode())
+    {
+    case WM_PAINT:
+    {
+        // The parent paints what lies behind the control while it paints.
+        IWidget* parent = GetParentWidget();
+        if (parent != nullptr)
+            parent->SetEraseByPainting(true);
+        CWidget::TranslateMessage(message);
+        if (parent != nullptr)
+            parent->SetEraseByPainting(false);
+        return;
+    }
+    case kReflectedMessageBase + WM_COMMAND:
+        CWidget::TranslateMessage(message);
+        if (HIWORD(message.GetWParam()) == BN_CLICKED)
+        {
+            GetClickHandler().Execute();
+            m_clicked.Notify();
+        }
+        return;
+    default:
+        CWidget::TranslateMessage(message);
+        return;
+    }
+}
+
+} // namespace Orvel::GUI::Widgets

@@ -1,0 +1,31 @@
+#pragma once
+
+// What the layer's controls share: the font they draw with, the paint context over a
+// window DC, the parent's background behind a control and the notifications to the
+// parent.
+
+#include "platform/winui/winui.h"
+
+#include <cairo.h>
+
+#include <string>
+
+namespace Orvel::WinUi::Controls
+{
+
+// A cairo context over the window's paint DC, clipped to its client area; null when
+// the DC gives no surface. Give it back with EndCairo.
+cairo_t* BeginCairo(HWND window, HDC dc);
+void EndCairo(cairo_t* cr);
+// The control's font (WM_SETFONT) or the layer's default face at 12 px times the text
+// scale factor.
+void SelectControlFont(cairo_t* cr, HFONT font);
+// Has the parent paint what lies behind the control into the DC (WM_ERASEBKGND, then
+// WM_PRINTCLIENT, with the DC's origin moved to the parent's client origin).
+void PaintParentBackground(HWND control, HDC dc);
+// WM_COMMAND (id, code) from the control to its parent.
+void NotifyParent(HWND control, WORD code);
+std::string WindowText(HWND window);
+void RegisterButtonClass();
+
+} // namespace Orvel::WinUi::Controls
