@@ -132,6 +132,47 @@ TEST(LinkElements, ParamLinkMapsThroughItsFormulaAndExposesItsSwitchesOnDemand)
     EXPECT_DOUBLE_EQ(6.0, b->GetValue());
 }
 
+TEST(LinkElements, EachLinkKindBindsItsEndsTheRightWayRound)
+{
+    struct SCase
+    {
+        const char* link;
+        const char* target;   // the object to read
+        const char* expected; // its value text after the build
+    };
+    const SCase cases[] = {
+        {"<PARAM_TO_STRING_LINK from='a' to='t' content='{value} Hz' value_format='.0'/>", "t", "2 Hz"},
+        {"<STRING_LINK from='s' to='t'/>", "t", "text"},
+        {"<PARAM_ANIMATED_LINK from='a' to='b' duration_ms='0'/>", "b", "2"},
+        {"<PARAM_CONNECTION id1='a' id2='b'/>", "b", "2"},
+        {"<PARAM_CONNECTION id1='b' id2='a'/>", "a", "0"},
+        {"<STRING_MULTI_LINK from='s;s' to='t' separator='+'/>", "t", "text+text"},
+        {"<PARAM_LINK from='a' to='b' trigger_condition='Modify'/>", "b", "2"},
+        {"<PARAM_LINK from='a' to='b' trigger_condition='modify'/>", "b", "0"},
+    };
+    for (const SCase& c : cases)
+    {
+        CLoadedModel loaded;
+        ASSERT_TRUE(loaded.Load(std::string("<PARAM id='a' max='10' default='2' value_format='.0'/>"
+                                            "<PARAM id='b' max='10' value_format='.0'/>"
+                                            "<STRING id='s' default='text'/><STRING id='t'/>") +
+                                c.link))
+            << c.link;
+        auto* target = Runtime::GetInterfaceAs<DataModel::Objects::IConstCaptureString>(
+            loaded.model.GetObjects()->GetObject(c.target));
+        const char* text = nullptr;
+        if (target != nullptr)
+            text = target->GetValue();
+        std::unique_ptr<const char[]> owned;
+        if (target == nullptr)
+        {
+            owned.reset(loaded.Get<ICaptureParam>(c.target)->GetValueText());
+            text = owned.get();
+        }
+        EXPECT_STREQ(c.expected, text) << c.link;
+    }
+}
+
 TEST(LinkElements, InvalidFormulaFailsTheElementButKeepsTheBinding)
 {
     CLoadedModel loaded;

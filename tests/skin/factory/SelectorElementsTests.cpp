@@ -55,6 +55,19 @@ struct CLoadedModel
     Skin::Testing::CScratchFolder folder;
 };
 
+// Counts the firings of an event while connected.
+class CCountingListener : public virtual Core::ICommand
+{
+public:
+    explicit CCountingListener(Core::IEventProvider& event) : m_event(event) { m_event.Connect(this); }
+    ~CCountingListener() override { m_event.Disconnect(this); }
+    void Execute() override { ++count; }
+    int count = 0;
+
+private:
+    Core::IEventProvider& m_event;
+};
+
 const char* const kParams = "<PARAM id='a' max='10' default='1'/><PARAM id='b' max='10' default='2'/>"
                             "<PARAM id='c' max='10' default='3' name='C'/>";
 
@@ -95,8 +108,10 @@ TEST(SelectorElements, SelectedIndexSpansTheListWhateverItBinds)
         if (valid != nullptr)
         {
             EXPECT_DOUBLE_EQ(1.0, valid->GetValue());
+            CCountingListener changes(valid->GetValueChangedEvent());
             index->SetValue(2.0);
             EXPECT_DOUBLE_EQ(0.0, valid->GetValue());
+            EXPECT_EQ(1, changes.count) << "the index parameter announces the change";
         }
     }
 }
