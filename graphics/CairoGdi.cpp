@@ -1,15 +1,19 @@
 #include "graphics/CairoGdi.h"
 
 #include "core/NumericCast.h"
+#include "core/Paths.h"
 #include "core/Utf8Converter.h"
 #include "graphics/Bitmap.h"
 #include "graphics/Font.h"
+#include "graphics/PNGBitmap.h"
 #include "platform/wingdi/CairoDC.h"
 
 #include <fontconfig/fontconfig.h>
+#include <strings.h>
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace Orvel::Graphics
@@ -91,8 +95,9 @@ cairo_surface_t* ImageOverBits(void* bits, const Core::C2DSize& size, int bitsPe
         return nullptr;
     const cairo_format_t format = bitsPerPixel == 1 ? CAIRO_FORMAT_A1 : CAIRO_FORMAT_ARGB32;
     const int packed = cairo_format_stride_for_width(format, size.width);
-    return CheckStatus(cairo_image_surface_create_for_data(static_cast<unsigned char*>(bits), format, size.width,
-                                                           size.height, stride >= packed ? stride : packed));
+    return CheckStatus(cairo_image_surface_create_for_data(static_cast<unsigned char*>(bits), format,
+                                                           size.width, size.height,
+                                                           stride >= packed ? stride : packed));
 }
 
 int GetBitmapStride(HBITMAP bitmap)
@@ -398,10 +403,23 @@ HBITMAP CreateDIBSectionBitmap(const Core::C2DSize& size, int bitsPerPixel)
     return CreateDIBSection(nullptr, info, DIB_RGB_COLORS, &bits, nullptr, 0);
 }
 
+namespace
+{
+
+bool HasPNGExtension(const char* path)
+{
+    const std::unique_ptr<char[]> extension(Core::GetPathExtension(path));
+    return strcasecmp(extension.get(), ".png") == 0;
+}
+
+} // namespace
+
 HBITMAP LoadBitmapFile(const char* path, bool* hasAlpha)
 {
     if (path == nullptr || *path == 0)
         return nullptr;
+    if (HasPNGExtension(path))
+        return LoadPNGBitmap(path, hasAlpha);
     System::Utf8Converter converter;
     const char16_t* wide = System::Utf8ConverterToWide(&converter, path);
     if (wide == nullptr)

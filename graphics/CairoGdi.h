@@ -73,7 +73,9 @@ void SelectRegionIntoCairoClip(WinGdi::HRGN region, cairo_t* context);
 WinGdi::HBITMAP CreateDIBSectionBitmap(const Core::C2DSize& size, int bitsPerPixel);
 // A BMP file as a DIB section: 32-bit files premultiplied by their alpha (hasAlpha
 // true), 24-bit files converted to opaque 32 bits, other depths as loaded (hasAlpha
-// false). Null for a null or empty path and for any file that does not read.
+// false). A path ending in ".png" (any case) is read as a PNG file instead: premultiplied
+// 32 bits, hasAlpha telling whether any pixel is not opaque. Null for a null or empty
+// path and for any file that does not read.
 WinGdi::HBITMAP LoadBitmapFile(const char* path, bool* hasAlpha);
 // A 24-bit bitmap becomes a new opaque 32-bit DIB section (the given one deleted);
 // anything else is returned unchanged.

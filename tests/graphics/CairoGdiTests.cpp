@@ -117,6 +117,40 @@ TEST(BitmapFiles, ThirtyTwoBitFilesArePremultipliedAndOthersBecomeOpaque)
     std::remove(cut.c_str());
 }
 
+// Files named ".png" in any case go through the PNG decoder; one that is not a
+// PNG inside gives null rather than being tried as a BMP.
+TEST(BitmapFiles, PNGNamedFilesLoadThroughThePNGDecoder)
+{
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 2, 1);
+    auto* data = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(image));
+    cairo_surface_flush(image);
+    data[0] = 0xFF643219; // opaque R 100, G 50, B 25
+    data[1] = 0x00000000; // transparent
+    cairo_surface_mark_dirty(image);
+    for (const char* name : {"p.png", "p.PNG"})
+    {
+        const std::string path = ::testing::TempDir() + name;
+        ASSERT_EQ(CAIRO_STATUS_SUCCESS, cairo_surface_write_to_png(image, path.c_str()));
+        bool hasAlpha = false;
+        HBITMAP bitmap = LoadBitmapFile(path.c_str(), &hasAlpha);
+        ASSERT_NE(nullptr, bitmap) << name;
+        EXPECT_TRUE(hasAlpha) << name;
+        EXPECT_EQ(32, GetBitmapBitsPerPixel(bitmap));
+        const auto* words = static_cast<const std::uint32_t*>(GetBitmapBits(bitmap));
+        EXPECT_EQ(0xFF643219u, words[0]) << name;
+        EXPECT_EQ(0u, words[1]) << name;
+        DeleteObject(bitmap);
+        std::remove(path.c_str());
+    }
+    cairo_surface_destroy(image);
+    const std::string bmp = WriteBmp("a24.bmp", 24, {0, 100, 255});
+    const std::string disguised = ::testing::TempDir() + "bmp.png";
+    std::rename(bmp.c_str(), disguised.c_str());
+    bool untouched = true;
+    EXPECT_EQ(nullptr, LoadBitmapFile(disguised.c_str(), &untouched));
+    std::remove(disguised.c_str());
+}
+
 TEST(DibSections, SizesDepthsAndPalettes)
 {
     EXPECT_EQ(nullptr, CreateDIBSectionBitmap(C2DSize(0, 4), 32));
