@@ -137,17 +137,21 @@ BENCHMARK(DriftSettleTime)->Arg(100)->Arg(-100)->Arg(500)->Iterations(1)->Unit(b
 std::vector<std::pair<double, double>> ZitaRatios(double ppm, int seconds)
 {
     std::vector<std::pair<double, double>> ratios;
-    const std::string speed = "\"+0 x" + std::to_string(1.0 + ppm * 1e-6) + "\"";
+    // libfaketime preloaded into the processes themselves (not through the
+    // faketime wrapper, which would leave them behind when timeout ends it).
+    const std::string speed =
+        "LD_PRELOAD=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1 FAKETIME=\"+0 x" +
+        std::to_string(1.0 + ppm * 1e-6) + "\" ";
     const std::string total = std::to_string(seconds + 10);
-    [[maybe_unused]] int rc = std::system(("timeout -k 2 " + total + " faketime -f " + speed +
-                                           " jackd -n orvelzitaA -d dummy -r 48000 -p 256 >/dev/null 2>&1 &")
+    [[maybe_unused]] int rc = std::system(("timeout -k 2 " + total + " env " + speed +
+                                           "jackd -n orvelzitaA -d dummy -r 48000 -p 256 >/dev/null 2>&1 &")
                                               .c_str());
     rc = std::system(
         ("timeout -k 2 " + total + " jackd -n orvelzitaB -d dummy -r 48000 -p 256 >/dev/null 2>&1 &")
             .c_str());
     std::this_thread::sleep_for(std::chrono::seconds(3));
-    rc = std::system(("timeout -k 2 " + std::to_string(seconds + 5) + " faketime -f " + speed +
-                      " zita-j2n --jserv orvelzitaA 127.0.0.1 39557 >/dev/null 2>&1 &")
+    rc = std::system(("timeout -k 2 " + std::to_string(seconds + 5) + " env " + speed +
+                      "zita-j2n --jserv orvelzitaA 127.0.0.1 39557 >/dev/null 2>&1 &")
                          .c_str());
     FILE* n2j = popen(("timeout -k 2 " + std::to_string(seconds) +
                        " stdbuf -oL zita-n2j --jserv orvelzitaB --info 127.0.0.1 39557 2>&1")
@@ -174,18 +178,18 @@ std::vector<std::pair<double, double>> ZitaRatios(double ppm, int seconds)
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), ratio);
     }
     pclose(n2j);
-    std::this_thread::sleep_for(std::chrono::seconds(6)); // the servers end with their time-outs
+    std::this_thread::sleep_for(std::chrono::seconds(14)); // the servers end with their time-outs
     return ratios;
 }
 
 // zita-n2j's settle time on a sender 100 ppm fast (seconds after it started
-// receiving until every later ratio stays within 5 ppm of 1 / (1 + 100 ppm)),
-// beside the receiver's on the same offset of its simulated clock.
+// receiving until every later ratio stays within 5 or 10 ppm of 1 / (1 + 100
+// ppm)), beside the receiver's on the same offset of its simulated clock.
 void ZitaN2jBeside(benchmark::State& state)
 {
-    if (std::system(
-            "{ command -v zita-n2j && command -v zita-j2n && command -v jackd && command -v faketime; } "
-            ">/dev/null 2>&1") != 0)
+    if (std::system("{ command -v zita-n2j && command -v zita-j2n && command -v jackd && test -e "
+                    "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1; } "
+                    ">/dev/null 2>&1") != 0)
     {
         state.SkipWithError("zita-njbridge, jackd or faketime is not installed");
         return;
@@ -200,21 +204,28 @@ void ZitaN2jBeside(benchmark::State& state)
         state.SkipWithError("zita-n2j reported too few ratios");
         return;
     }
-    double settled = -1.0;
-    for (std::size_t i = 0; i < zita.size() && settled < 0.0; ++i)
+    // Seconds after which every later ratio stays within the window of the wanted one.
+    const auto zitaSettle = [&](double window)
     {
-        bool inside = true;
-        for (std::size_t j = i; j < zita.size() && inside; ++j)
-            inside = std::abs(zita[j].second - wanted) < 5e-6;
-        if (inside)
-            settled = zita[i].first;
-    }
+        for (std::size_t i = 0; i < zita.size(); ++i)
+        {
+            bool inside = true;
+            for (std::size_t j = i; j < zita.size() && inside; ++j)
+                inside = std::abs(zita[j].second - wanted) < window;
+            if (inside)
+                return zita[i].first;
+        }
+        return -1.0;
+    };
     double final = 0.0;
     for (std::size_t i = zita.size() - 20; i < zita.size(); ++i)
         final += zita[i].second / 20.0;
-    state.counters["zita_settle_s"] = settled;
+    const std::vector<double> ours = ReceiverRatios(ppm, 300.0);
     state.counters["zita_final_ppm"] = (1.0 / final - 1.0) * 1e6;
-    state.counters["receiver_settle_s"] = SettleSeconds(ReceiverRatios(ppm, 300.0), wanted, 5e-6);
+    state.counters["zita_settle_5ppm_s"] = zitaSettle(5e-6);
+    state.counters["zita_settle_10ppm_s"] = zitaSettle(10e-6);
+    state.counters["receiver_settle_5ppm_s"] = SettleSeconds(ours, wanted, 5e-6);
+    state.counters["receiver_settle_10ppm_s"] = SettleSeconds(ours, wanted, 10e-6);
 }
 BENCHMARK(ZitaN2jBeside)->Iterations(1)->Unit(benchmark::kSecond);
 
