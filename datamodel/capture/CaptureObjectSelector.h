@@ -110,32 +110,22 @@ public:
     // Without a target: the description's default ("" for a string without one).
     Value GetValue() const override
     {
-        if (const Target* target = GetSelectedTarget())
-            return target->GetValue();
-        if constexpr (std::is_same_v<Value, const char*>)
-        {
-            const char* text = m_description.GetDefault();
-            return text != nullptr ? text : "";
-        }
-        else
-        {
-            return TCaptureKind<IConstInfo>::GetDefault(m_description);
-        }
+        return Forward<Value>([](const Target& target) -> Value { return target.GetValue(); },
+                              [this]() -> Value { return GetDefaultValue(); });
     }
     Core::IEventProvider& GetCaptureEvent() const override { return m_captureEvent; }
     Core::IEventProvider& GetReleaseEvent() const override { return m_releaseEvent; }
     bool IsCaptured() const override
     {
-        const Target* target = GetSelectedTarget();
-        return target != nullptr && target->IsCaptured();
+        return Forward<bool>([](const Target& target) { return target.IsCaptured(); }, [] { return false; });
     }
     const IConstInfo& GetInfo() const override { return m_description; }
     const IConstInfo& GetObjectInfo() const override { return m_description; }
     // Null without a target.
     const char* GetValueText() const override
     {
-        const Target* target = GetSelectedTarget();
-        return target != nullptr ? target->GetValueText() : nullptr;
+        return Forward<const char*>([](const Target& target) { return target.GetValueText(); },
+                                    []() -> const char* { return nullptr; });
     }
 
     // Lets go of the selected target's events and of every target; the index
@@ -161,8 +151,38 @@ protected:
             return nullptr;
         return m_targets[static_cast<std::size_t>(m_selectedIndex)];
     }
+    // Answers `call` on the selected target, or `fallback` without one. A
+    // selector that comes back to itself through its targets (listed among
+    // them, directly or through other selectors) finds no target the second
+    // time, so such a ring of a malformed skin ends instead of recursing.
+    template <class R, class Call, class Fallback>
+    R Forward(Call call, Fallback fallback) const
+    {
+        Target* target = m_forwarding ? nullptr : GetSelectedTarget();
+        if (target == nullptr)
+            return fallback();
+        struct SForwarding
+        {
+            explicit SForwarding(bool& flag) : m_flag(flag) { m_flag = true; }
+            ~SForwarding() { m_flag = false; }
+            bool& m_flag;
+        } forwarding(m_forwarding);
+        return call(*target);
+    }
 
 private:
+    Value GetDefaultValue() const
+    {
+        if constexpr (std::is_same_v<Value, const char*>)
+        {
+            const char* text = m_description.GetDefault();
+            return text != nullptr ? text : "";
+        }
+        else
+        {
+            return TCaptureKind<IConstInfo>::GetDefault(m_description);
+        }
+    }
     // Copies the selected target's description silently, then shares its
     // metadata (one changed event); without a target, resets to the empty
     // description (one changed event).
@@ -198,6 +218,7 @@ private:
         this, &TConstCaptureObjectSelector::RefreshDescription};
     std::vector<Target*> m_targets;
     int m_selectedIndex = -1;
+    mutable bool m_forwarding = false;
 };
 
 template <class Object, class ConstObject, class Info>
@@ -213,23 +234,19 @@ public:
     // Forwarded to the selected target; ignored without one.
     void SetValue(Value value) override
     {
-        if (Object* target = this->GetSelectedTarget())
-            target->SetValue(value);
+        this->template Forward<void>([&](Object& target) { target.SetValue(value); }, [] {});
     }
     void SetValueFromText(const char* text) override
     {
-        if (Object* target = this->GetSelectedTarget())
-            target->SetValueFromText(text);
+        this->template Forward<void>([&](Object& target) { target.SetValueFromText(text); }, [] {});
     }
     void Capture() override
     {
-        if (Object* target = this->GetSelectedTarget())
-            target->Capture();
+        this->template Forward<void>([&](Object& target) { target.Capture(); }, [] {});
     }
     void Release() override
     {
-        if (Object* target = this->GetSelectedTarget())
-            target->Release();
+        this->template Forward<void>([&](Object& target) { target.Release(); }, [] {});
     }
 };
 

@@ -195,6 +195,35 @@ TEST(CaptureObjectSelector, DisconnectLetsGoOfTargetsTheirEventsAndBorrowedMetad
     EXPECT_EQ(nullptr, selector.GetInfo().GetUserData());
 }
 
+TEST(CaptureObjectSelector, SelectorsThatSelectEachOtherEndTheirForwarding)
+{
+    // A malformed skin can list a selector among its own targets, directly or
+    // through another selector: every forwarded operation must still return.
+    CParamSelector self;
+    self.AddTarget(&self);
+    CParamSelector p;
+    CParamSelector q;
+    p.AddTarget(&q);
+    q.AddTarget(&p);
+    for (CParamSelector* selector : {&self, &p, &q})
+    {
+        selector->SetSelectedIndex(0);
+        ASSERT_TRUE(selector->IsTargetValid());
+    }
+    for (CParamSelector* selector : {&self, &p, &q})
+    {
+        EXPECT_DOUBLE_EQ(0.0, selector->GetValue());
+        EXPECT_FALSE(selector->IsCaptured());
+        selector->SetValue(1.0);
+        selector->SetValueFromText("1");
+        selector->Capture();
+        selector->Release();
+        EXPECT_EQ(nullptr, std::unique_ptr<const char[]>(selector->GetValueText()));
+    }
+    for (CParamSelector* selector : {&self, &p, &q})
+        selector->Disconnect();
+}
+
 TEST(CaptureObjectSelector, DestroyingASelectionNotifiesOnceMore)
 {
     auto param = MakeParam("a", 1.0, 0.5);
