@@ -338,23 +338,30 @@ TEST(NetworkReceive, StopServerEndsListeningAndKeepsTheServerUntilItIsReplaced)
 
 TEST(NetworkReceive, AFailedStartIsRetriedUntilThePortIsFree)
 {
-    const int port = 39214;
-    auto first = std::make_unique<SReceiver>(2, 256, "First", false);
-    first->Listen(F::kScopeApplication, port);
-    ASSERT_TRUE(first->WaitActive());
-
-    SReceiver second(2, 256, "Second", false);
-    second.Listen(F::kScopeApplication, port);
-    for (int b = 0; b < 20; ++b)
+    struct SCase
     {
-        second.Process();
-        std::this_thread::sleep_for(2ms);
-    }
-    EXPECT_TRUE(second.filter->HasServer());
-    EXPECT_FALSE(second.filter->IsServerActive());
+        int scope;
+        int port;
+    };
+    for (const SCase c : {SCase{F::kScopeApplication, 39214}, SCase{F::kScopeLocalMachine, UnusedPort()}})
+    {
+        auto first = std::make_unique<SReceiver>(2, 256, "First", false);
+        first->Listen(c.scope, c.port);
+        ASSERT_TRUE(first->WaitActive()) << c.scope;
 
-    first.reset();
-    EXPECT_TRUE(second.WaitActive());
+        SReceiver second(2, 256, "Second", false);
+        second.Listen(c.scope, c.port);
+        for (int b = 0; b < 20; ++b)
+        {
+            second.Process();
+            std::this_thread::sleep_for(2ms);
+        }
+        EXPECT_TRUE(second.filter->HasServer()) << c.scope;
+        EXPECT_FALSE(second.filter->IsServerActive()) << c.scope;
+
+        first.reset();
+        EXPECT_TRUE(second.WaitActive()) << c.scope;
+    }
 }
 
 TEST(NetworkReceive, UPnPIsNotAskedForOutsideTheNetworkScope)
