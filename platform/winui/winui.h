@@ -900,6 +900,35 @@ constexpr LRESULT BST_PUSHED = 4;
 constexpr LRESULT BST_FOCUS = 8;
 constexpr WORD BN_CLICKED = 0;
 
+// "ComboBox" in its drop-down list form (CBS_DROPDOWNLIST): item texts are UTF-8 (as
+// with every text-carrying message here). A click or F4 / Alt+Down opens the list in a
+// popup (CBN_DROPDOWN); choosing an item there with the mouse or Enter sends
+// CBN_SELENDOK, CBN_SELCHANGE, then CBN_CLOSEUP; a click outside or Escape sends
+// CBN_SELENDCANCEL and CBN_CLOSEUP. Up/Down on the closed list move the selection
+// with CBN_SELCHANGE alone. CB_SETCURSEL notifies nothing.
+constexpr DWORD CBS_DROPDOWNLIST = 0x3;
+constexpr UINT WM_SETREDRAW = 0x0B;
+constexpr UINT CB_GETEDITSEL = 0x140;
+constexpr UINT CB_ADDSTRING = 0x143;
+constexpr UINT CB_DELETESTRING = 0x144;
+constexpr UINT CB_GETCOUNT = 0x146;
+constexpr UINT CB_GETCURSEL = 0x147;
+constexpr UINT CB_GETLBTEXT = 0x148;
+constexpr UINT CB_GETLBTEXTLEN = 0x149;
+constexpr UINT CB_INSERTSTRING = 0x14A;
+constexpr UINT CB_RESETCONTENT = 0x14B;
+constexpr UINT CB_SETCURSEL = 0x14E;
+constexpr UINT CB_SHOWDROPDOWN = 0x14F;
+constexpr UINT CB_GETDROPPEDSTATE = 0x157;
+constexpr UINT CB_INITSTORAGE = 0x161;
+constexpr LRESULT CB_ERR = -1;
+constexpr WORD CBN_SELCHANGE = 1;
+constexpr WORD CBN_DROPDOWN = 7;
+constexpr WORD CBN_CLOSEUP = 8;
+constexpr WORD CBN_SELENDOK = 9;
+constexpr WORD CBN_SELENDCANCEL = 10;
+constexpr int VK_F4 = 0x73;
+
 
 // Common dialogs -------------------------------------------------------------------
 

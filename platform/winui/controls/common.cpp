@@ -13,7 +13,12 @@ namespace Orvel::WinUi
 void InitCommonControls()
 {
     static std::once_flag once;
-    std::call_once(once, [] { Controls::RegisterButtonClass(); });
+    std::call_once(once,
+                   []
+                   {
+                       Controls::RegisterButtonClass();
+                       Controls::RegisterComboBoxClass();
+                   });
 }
 
 namespace Controls

@@ -27,5 +27,6 @@ void PaintParentBackground(HWND control, HDC dc);
 void NotifyParent(HWND control, WORD code);
 std::string WindowText(HWND window);
 void RegisterButtonClass();
+void RegisterComboBoxClass();
 
 } // namespace Orvel::WinUi::Controls
