@@ -929,6 +929,44 @@ constexpr WORD CBN_SELENDOK = 9;
 constexpr WORD CBN_SELENDCANCEL = 10;
 constexpr int VK_F4 = 0x73;
 
+// Image lists: images of one size, copied from bitmaps (32-bit, alpha kept; other
+// depths opaque). ILC_ flags other than the colour depth are accepted and ignored.
+constexpr UINT ILC_COLORDDB = 0xFE;
+HIMAGELIST ImageList_Create(int width, int height, UINT flags, int initial, int grow);
+// The new image's index, -1 for a bad list or bitmap. The mask is not used.
+int ImageList_Add(HIMAGELIST list, HBITMAP image, HBITMAP mask);
+int ImageList_GetImageCount(HIMAGELIST list);
+BOOL ImageList_Destroy(HIMAGELIST list);
+
+// "SysTabControl32": a row of tabs over a display area. Items carry UTF-16 text and an
+// image of the control's image list (TCM_SETIMAGELIST). The first item inserted is
+// selected; TCM_SETCURSEL notifies nothing. A click on another tab (or Left/Right with
+// the focus) sends WM_NOTIFY TCN_SELCHANGING to the parent (nonzero refuses), selects,
+// then TCN_SELCHANGE.
+constexpr UINT TCIF_TEXT = 0x1;
+constexpr UINT TCIF_IMAGE = 0x2;
+constexpr UINT TCM_SETIMAGELIST = 0x1303;
+constexpr UINT TCM_GETITEMCOUNT = 0x1304;
+constexpr UINT TCM_DELETEALLITEMS = 0x1309;
+constexpr UINT TCM_GETCURSEL = 0x130B;
+constexpr UINT TCM_SETCURSEL = 0x130C;
+constexpr UINT TCM_GETIMAGELIST = 0x1302;
+constexpr UINT TCM_ADJUSTRECT = 0x1328;
+constexpr UINT TCM_INSERTITEMW = 0x133E;
+constexpr UINT TCN_SELCHANGE = UINT(-551);
+constexpr UINT TCN_SELCHANGING = UINT(-552);
+
+struct TCITEMW
+{
+    UINT mask = 0;
+    DWORD dwState = 0;
+    DWORD dwStateMask = 0;
+    const char16_t* pszText = nullptr;
+    int cchTextMax = 0;
+    int iImage = -1;
+    LPARAM lParam = 0;
+};
+
 
 // Common dialogs -------------------------------------------------------------------
 

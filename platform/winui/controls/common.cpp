@@ -18,6 +18,7 @@ void InitCommonControls()
                    {
                        Controls::RegisterButtonClass();
                        Controls::RegisterComboBoxClass();
+                       Controls::RegisterTabControlClass();
                    });
 }
 

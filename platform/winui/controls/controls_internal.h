@@ -28,5 +28,11 @@ void NotifyParent(HWND control, WORD code);
 std::string WindowText(HWND window);
 void RegisterButtonClass();
 void RegisterComboBoxClass();
+void RegisterTabControlClass();
+// Draws image `index` of the list with its top-left corner at (x, y); nothing for a
+// bad list or index.
+void DrawImageListImage(cairo_t* cr, HIMAGELIST list, int index, double x, double y);
+// 0 for a bad list.
+int ImageListWidth(HIMAGELIST list);
 
 } // namespace Orvel::WinUi::Controls
