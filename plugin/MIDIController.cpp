@@ -185,6 +185,14 @@ void CMIDIControlProcessor::InitProcessing(int maxBlockSize, double sampleRate)
     std::fill_n(m_outputLastSent.get(), m_outputCount, -1);
 }
 
+void CMIDIControlProcessor::TakeResendRequest()
+{
+    if (!m_resendRequested.exchange(false, std::memory_order_acquire))
+        return;
+    std::fill_n(m_inputLastSent.get(), static_cast<std::size_t>(m_inputCount) * kChannels, -1);
+    std::fill_n(m_outputLastSent.get(), m_outputCount, -1);
+}
+
 void CMIDIControlProcessor::SetCurrentPreset(int bank, int indexInBank)
 {
     m_presetBank.store(bank, std::memory_order_relaxed);
@@ -424,6 +432,7 @@ bool CMIDIControlProcessor::SendSetting(MIDI::IMIDITarget& out, const IMIDICCSet
 
 void CMIDIControlProcessor::SendInputParamsMIDI(MIDI::IMIDITarget& out)
 {
+    TakeResendRequest();
     if (!m_controller.IsMIDIOutForInputParamsEnabled())
         return;
     for (int i = 0; i < m_inputParamCount; ++i)
@@ -454,6 +463,7 @@ void CMIDIControlProcessor::SendInputParamsMIDI(MIDI::IMIDITarget& out)
 
 void CMIDIControlProcessor::SendOutputParamsMIDI(MIDI::IMIDITarget& out, const Core::IConstValueVector<double>& values)
 {
+    TakeResendRequest();
     const int count = std::min(m_outputInfoCount, values.GetCount());
     for (int i = 0; i < count; ++i)
     {

@@ -176,6 +176,9 @@ public:
     // Every enabled output setting whose MIDI value changed, on its channel
     // (channel 1 when the setting's is 0). values: the core's output values.
     void SendOutputParamsMIDI(MIDI::IMIDITarget& out, const Core::IConstValueVector<double>& values);
+    // Any thread: every value is sent again from the next block on, as if
+    // none had been sent (after a state load).
+    void RequestResend() { m_resendRequested.store(true, std::memory_order_release); }
     bool IsProgramChangeOutputActive() const;
     // kind 0 bank select MSB, 1 bank select LSB, 2 program change; called with
     // iteration 0, 1, 2 ... until false, the event appended after each true.
@@ -210,6 +213,8 @@ private:
                       DataModel::Objects::ICaptureParam& param, double& normalised) const;
     void CountTriggers(const CMIDIMessageFields& message);
     bool SendSetting(MIDI::IMIDITarget& out, const IMIDICCSetting& setting, int value, int channel);
+    // Forgets the values sent when a resend was requested.
+    void TakeResendRequest();
 
     CMIDIController& m_controller;
     int m_inputCount = 0;
@@ -231,6 +236,7 @@ private:
     std::atomic<int> m_bankSelectPending{0};
     std::atomic<int> m_presetSteps{0};
     std::atomic<int> m_bankSteps{0};
+    std::atomic<bool> m_resendRequested{false};
     std::atomic<int> m_presetBank{-1};
     std::atomic<int> m_presetIndexInBank{-1};
 

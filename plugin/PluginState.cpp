@@ -689,6 +689,8 @@ bool CPluginState::DeSerialize(const IReadDataStream& in)
     const bool init = Serialization::IsInitApplicativeContext(context);
     const bool wasLoading = m_model.IsStateLoading();
     m_model.SetStateLoading(true);
+    // Every MIDI value goes out again after the load.
+    m_model.GetMIDIProcessor().RequestResend();
     m_model.LockState();
 
     int version = 0;

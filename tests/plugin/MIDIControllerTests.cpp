@@ -400,6 +400,10 @@ TEST(MIDIController, InputParamsAreNotEchoedOnTheirSourceChannel)
     out.events.clear();
     f.processor->SendInputParamsMIDI(out);
     EXPECT_TRUE(out.events.empty()) << "unchanged values are not sent again";
+    f.processor->RequestResend(); // a state was loaded
+    f.processor->SendInputParamsMIDI(out);
+    EXPECT_EQ(out.events.size(), 16u) << "after a load every channel gets every value";
+    out.events.clear();
 
     f.params[1]->SetValue(0.0);
     f.controller.SetMIDIOutForInputParamsEnabled(false);
@@ -441,6 +445,9 @@ TEST(MIDIController, OutputParamsUseChannelOneForAnyChannel)
     out.events.clear();
     f.processor->SendOutputParamsMIDI(out, values);
     EXPECT_TRUE(out.events.empty());
+    f.processor->RequestResend();
+    f.processor->SendOutputParamsMIDI(out, values);
+    EXPECT_EQ(out.events, (std::vector<std::string>{"B4 0A 7F", "B0 0B 40"}));
 }
 
 TEST(MIDIController, ProgramChangeOutput)
