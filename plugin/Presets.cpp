@@ -408,12 +408,18 @@ void CPresetsManager::ClearUserDefault()
 
 bool CPresetsManager::LoadInitialPreset()
 {
-    const CXMLPresetFile* preset = nullptr;
+    // Copies: a refresh on another thread may replace the list meanwhile.
+    std::string path;
+    int index = -1;
     {
         Core::CLockGuard guard(m_lock);
-        preset = m_defaultPreset;
+        if (m_defaultPreset != nullptr)
+        {
+            path = m_defaultPreset->GetPath();
+            index = m_defaultPreset->GetIndex();
+        }
     }
-    if (preset != nullptr && LoadFile(preset->GetPath().c_str(), "Init", preset->GetIndex()))
+    if (!path.empty() && LoadFile(path.c_str(), "Init", index))
         return true;
 
     // No usable "Default": every input object goes back to its default.
@@ -507,7 +513,7 @@ void CPresetsManager::StepBanks(int delta)
 
 void CPresetsManager::LoadByIndex(int index)
 {
-    CXMLPresetFile* preset = nullptr;
+    std::string path; // a copy: a refresh on another thread may replace the list meanwhile
     {
         Core::CLockGuard guard(m_lock);
         const int factory = static_cast<int>(m_factory.size());
@@ -517,11 +523,11 @@ void CPresetsManager::LoadByIndex(int index)
         else if (index < 0)
             index = total > 0 ? total - 1 : 0;
         if (index < total)
-            preset = index < factory ? m_factory[static_cast<std::size_t>(index)].get()
-                                     : m_user[static_cast<std::size_t>(index - factory)].get();
+            path = index < factory ? m_factory[static_cast<std::size_t>(index)]->GetPath()
+                                   : m_user[static_cast<std::size_t>(index - factory)]->GetPath();
     }
-    if (preset != nullptr)
-        LoadFile(preset->GetPath().c_str(), nullptr, index);
+    if (!path.empty())
+        LoadFile(path.c_str(), nullptr, index);
     else
         SetCurrentIndex(index);
 }

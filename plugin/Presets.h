@@ -144,6 +144,7 @@ public:
     std::vector<int> GetBankStarts() const;
     // 0 or 1 (1: states naming missing factory presets look under "Factory Presets").
     int GetDefaultPresetMode() const { return m_defaultPresetMode; }
+    // The "Default" preset (null: none); valid until the next refresh.
     const IPreset* GetDefaultPreset() const;
     // The remembered program and bank of a MIDI channel (1..16); -1 when none.
     int GetChannelProgram(int channel) const;
