@@ -67,6 +67,29 @@ ISharedBitmap* CombineImageWithMask(const IBitmap& image, const IBitmap& mask)
     return result;
 }
 
+ISharedBitmap* MakeMonochromeCopy(const IBitmap& image)
+{
+    const Core::C2DSize size = SizeOf(image);
+    std::unique_ptr<CDIBBitmap> copy;
+    const IBitmap& image32 = As32Bits(image, size, copy);
+    auto* result = new CDIBBitmap(size, 1);
+    std::unique_ptr<IRGBPixelAccess> in(image32.CreatePixelAccess()), out;
+    if (void* bits = result->GetBits())
+        out = std::make_unique<TDIBPixelAccess<CDIB1MonoIterator>>(bits, size.width, size.height);
+    if (!in || !out)
+        return result;
+    CColor colour;
+    for (int y = 0; y < size.height; ++y)
+    {
+        for (int x = 0; x < size.width; ++x)
+        {
+            in->GetPixel(&colour, Core::C2DPoint(x, y));
+            out->SetPixel(Core::C2DPoint(x, y), colour);
+        }
+    }
+    return result;
+}
+
 IBitmap* MakeAlphaMask(const IBitmap& bitmap)
 {
     const Core::C2DSize size = SizeOf(bitmap);
@@ -115,7 +138,12 @@ CColor GetBitmapPixelColor(const IBitmap& bitmap, const Core::C2DPoint& point)
     const Core::C2DSize size = SizeOf(bitmap);
     if (point.x < 0 || point.y < 0 || point.x >= size.width || point.y >= size.height)
         return {};
-    std::unique_ptr<IRGBPixelAccess> access(bitmap.CreatePixelAccess());
+    std::unique_ptr<IRGBPixelAccess> access;
+    if (bitmap.GetBitsPerPixel() == 1 && bitmap.GetBits() != nullptr)
+        access = std::make_unique<TDIBPixelAccess<CDIB1MonoIterator>>(const_cast<void*>(bitmap.GetBits()),
+                                                                      size.width, size.height);
+    else
+        access.reset(bitmap.CreatePixelAccess());
     if (!access)
         return {};
     CColor colour;

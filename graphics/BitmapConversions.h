@@ -18,12 +18,16 @@ void DrawBitmapInto(const IBitmap& source, IBitmap& target);
 // (b + 2g + r) / 4, with the image's colours premultiplied by it. A mask of another
 // size is first drawn into a bitmap of the image's size from its top-left corner.
 ISharedBitmap* CombineImageWithMask(const IBitmap& image, const IBitmap& mask);
+// A 1-bit bitmap of the image: white where the image, over black, has a grey level
+// (b + 2g + r) / 4 of 128 or more, black elsewhere.
+ISharedBitmap* MakeMonochromeCopy(const IBitmap& image);
 // An 8-bit grey bitmap whose levels are the bitmap's alpha values.
 IBitmap* MakeAlphaMask(const IBitmap& bitmap);
 // The bitmap scaled by `scale` in its own depth, sizes rounded half away from zero;
 // an empty bitmap when the new size is not positive.
 IBitmap* MakeScaledCopy(const IBitmap& bitmap, double scale);
-// Black outside [0, width) × [0, height) and for bitmaps without pixel access.
+// Black outside [0, width) × [0, height) and for bitmaps without pixel access; a 1-bit
+// mask reads black or white.
 CColor GetBitmapPixelColor(const IBitmap& bitmap, const Core::C2DPoint& point);
 
 // Draws the drawer's region `source` (in its own coordinates) with its top-left

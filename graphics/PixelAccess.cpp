@@ -89,6 +89,21 @@ void CDIB8MonoIterator::Write(std::uint8_t* row, int x, const CColor& c)
     row[x] = std::uint8_t((c.red + 2 * c.green + c.blue) >> 2);
 }
 
+CColor CDIB1MonoIterator::Read(const std::uint8_t* row, int x)
+{
+    const std::uint8_t level = (row[x >> 3] >> (x & 7)) & 1 ? 255 : 0;
+    return CColor{level, level, level};
+}
+
+void CDIB1MonoIterator::Write(std::uint8_t* row, int x, const CColor& c)
+{
+    const std::uint8_t bit = std::uint8_t(1u << (x & 7));
+    if (((c.red + 2 * c.green + c.blue) >> 2) >= 128)
+        row[x >> 3] |= bit;
+    else
+        row[x >> 3] &= std::uint8_t(~bit);
+}
+
 IRGBPixelAccess* CreateDIBPixelAccess(void* bits, const Core::C2DSize& size, int bitsPerPixel)
 {
     if (bits == nullptr)

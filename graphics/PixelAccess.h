@@ -70,6 +70,17 @@ struct CDIB16BGRIterator
     static CColor Read(const std::uint8_t* row, int x);
     static void Write(std::uint8_t* row, int x, const CColor& c);
 };
+// 1: one bit per pixel, the leftmost pixel in the lowest bit of each byte (cairo's
+// A1 rows on this little-endian target, padded to 32 bits); a set bit reads white,
+// and writing sets it for a grey level (red + 2 green + blue) / 4 of 128 or more.
+// Bitmaps give no pixel access of this layout themselves: 1-bit bitmaps are masks,
+// read and made through the conversions only.
+struct CDIB1MonoIterator
+{
+    static int Stride(int width) { return ((width + 31) / 32) * 4; }
+    static CColor Read(const std::uint8_t* row, int x);
+    static void Write(std::uint8_t* row, int x, const CColor& c);
+};
 // 8: one grey byte; writing stores (red + 2 green + blue) / 4.
 struct CDIB8MonoIterator
 {
