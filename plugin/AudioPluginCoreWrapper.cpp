@@ -1,9 +1,21 @@
 #include "plugin/AudioPluginCoreWrapper.h"
 
+#include "core/NamedObjectsFactory.h"
+#include "datamodel/description/CustomPropertyInfo.h"
 #include "datamodel/processing/Filter.h"
 
 namespace Orvel::Audio::Plugin
 {
+
+bool IsSelfPluginProperty(const DataModel::Objects::IConstCustomPropertyInfo& info)
+{
+    const Runtime::IClonableNamedObjectsFactory* metadata = info.GetUserData();
+    if (metadata == nullptr)
+        return false;
+    const std::unique_ptr<DataModel::Objects::IConstCaptureParam> mark(
+        Runtime::GetNamedObject<DataModel::Objects::IConstCaptureParam>(*metadata, "self_plugin"));
+    return mark != nullptr && mark->GetValue() != 0.0;
+}
 
 CAudioPluginCoreWrapper::CAudioProcessor::CAudioProcessor(CAudioPluginInternalsBase& model)
     : m_model(model), m_inputs(*model.GetInputParams())

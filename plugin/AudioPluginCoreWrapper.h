@@ -10,6 +10,7 @@
 // parameters: it must not outlive the model (the model releases the values
 // that hold wrappers of itself when it closes).
 
+#include "core/TypeInfo.h"
 #include "plugin/AudioPlugin.h"
 #include "plugin/AudioPluginFromCore.h"
 #include "plugin/AudioPluginInternals.h"
@@ -20,6 +21,24 @@
 
 namespace Orvel::Audio::Plugin
 {
+
+// A property value that can hold a plug-in given to it (the plug-in host's
+// built-in plug-in value answers it); the model installs its own wrapper
+// through it into the properties marked "self_plugin".
+class IBuiltInPluginHolder
+{
+public:
+    // Takes ownership of the plug-in (null: none) and holds it under the identifier (null: "").
+    virtual void InstallPlugin(IAudioPlugin* plugin, const char* identifier) = 0;
+    virtual ~IBuiltInPluginHolder() = default;
+};
+
+// Whether the property's metadata "self_plugin" is set: its value is the model
+// itself, kept across resets to defaults.
+bool IsSelfPluginProperty(const DataModel::Objects::IConstCustomPropertyInfo& info);
+
+// The class identifier of the plug-in host's built-in plug-in value.
+inline constexpr char kBuiltInPluginValueClassId[] = "{3E2902C6-FFDD-448D-8848-B2BE23C77690}";
 
 class CAudioPluginCoreWrapper : public virtual IAudioPlugin, public virtual IObjectStateLock
 {
@@ -113,3 +132,6 @@ private:
 };
 
 } // namespace Orvel::Audio::Plugin
+
+ORVEL_DECLARE_TYPE_INFO(Orvel::Audio::Plugin::IBuiltInPluginHolder, "IBuiltInPluginHolder",
+                        "{B7E3A0C1-5D2F-4E6B-9A81-3C4D5E6F7A31}");

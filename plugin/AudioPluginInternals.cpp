@@ -2,6 +2,8 @@
 
 #include "core/CancellableThreadInvoker.h"
 #include "core/MessageLoop.h"
+#include "core/NamedObjectsFactory.h"
+#include "core/ObjectsFactory.h"
 #include "core/ThreadInvoker.h"
 #include "datamodel/description/DynamicPropertyValue.h"
 #include "datamodel/description/PackageInfo.h"
@@ -12,6 +14,7 @@
 #include "datamodel/processing/MIDIEventsSort.h"
 #include "datamodel/processing/ProcessInfo.h"
 #include "datamodel/proxies/MTSharedMetadata.h"
+#include "plugin/AudioPluginCoreWrapper.h"
 #include "plugin/DSPStateProperty.h"
 #include "plugin/SingletonInstance.h"
 
@@ -599,6 +602,31 @@ void CAudioPluginInternalsBase::ConnectProcessor(CParamObjects& inputs, CParamOb
         m_midiOutputInfos[i] = &m_core->GetOutputParams().GetAt(static_cast<int>(i));
     m_midiProcessor.SetOutputParamInfos(m_midiOutputInfos.data(), static_cast<int>(m_midiOutputInfos.size()));
     m_bridge->SetOutputParamsCommand(outputParams);
+    InstallSelfPlugins();
+}
+
+void CAudioPluginInternalsBase::InstallSelfPlugins()
+{
+    using DataModel::Objects::IDynamicPropertyValue;
+    CMTInputProperties& properties = m_bridge->GetInputProperties();
+    for (int i = 0; i < properties.GetCount(); ++i)
+    {
+        auto& element = properties.GetElement(i);
+        if (!IsSelfPluginProperty(element.GetInfo()))
+            continue;
+        // Made through the registry: the value belongs to the plug-in host, a higher layer.
+        std::unique_ptr<IDynamicPropertyValue> value(
+            Runtime::CreateRuntimeObjectAs<IDynamicPropertyValue>(kBuiltInPluginValueClassId));
+        auto* holder = value != nullptr ? static_cast<IBuiltInPluginHolder*>(
+                                              value->GetInterface(Runtime::TypeIdOf<IBuiltInPluginHolder>()))
+                                        : nullptr;
+        if (holder == nullptr)
+            continue;
+        holder->InstallPlugin(new CAudioPluginCoreWrapper(*this), nullptr);
+        const CProcessingSettings settings = GetProcessingSettings();
+        ApplyPostCreateContext(*value, GetObjectContextSource(), GetPostCreateOwner(), &settings);
+        element.AdoptValue(value.release());
+    }
 }
 
 void CAudioPluginInternalsBase::StopTimers()

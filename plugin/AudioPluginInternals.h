@@ -362,6 +362,8 @@ private:
     void WatchSubObjects(const Runtime::IClonableNamedObjectsFactory* userData, int depth);
     void StopTimers();
     void PrepareInputProperties();
+    // Input custom properties marked "self_plugin" get a value holding the model as a hosted plug-in.
+    void InstallSelfPlugins();
     void UpdatePropertiesForProcessing(const CProcessingSettings& settings);
     void EmptyCustomProperties();
 

@@ -3,6 +3,7 @@
 #include "core/DirectoryWalker.h"
 #include "core/NamedAttributes.h"
 #include "core/Paths.h"
+#include "plugin/AudioPluginCoreWrapper.h"
 #include "plugin/PluginState.h"
 #include "serialization/XmlDataObject.h"
 
@@ -451,7 +452,8 @@ bool CPresetsManager::LoadInitialPreset()
     for (int i = 0; i < bridge.GetInputProperties().GetCount(); ++i)
     {
         auto& element = bridge.GetInputProperties().GetElement(i);
-        element.SetValue(element.GetInfo().GetDefaultValue());
+        if (!IsSelfPluginProperty(element.GetInfo())) // the model itself has no default
+            element.SetValue(element.GetInfo().GetDefaultValue());
     }
     m_model.UnlockState();
     return true;

@@ -149,6 +149,8 @@ const void* CBuiltInPluginPropertyValue::GetConstInterface(const char* id) const
 {
     if (id != nullptr && std::strcmp(id, Runtime::TypeIdOf<CBuiltInPluginPropertyValue>()) == 0)
         return this;
+    if (id != nullptr && std::strcmp(id, Runtime::TypeIdOf<Plugin::IBuiltInPluginHolder>()) == 0)
+        return static_cast<const Plugin::IBuiltInPluginHolder*>(this);
     return CAudioPluginPropertyValue::GetConstInterface(id);
 }
 
@@ -156,6 +158,8 @@ void* CBuiltInPluginPropertyValue::GetInterface(const char* id)
 {
     if (id != nullptr && std::strcmp(id, Runtime::TypeIdOf<CBuiltInPluginPropertyValue>()) == 0)
         return this;
+    if (id != nullptr && std::strcmp(id, Runtime::TypeIdOf<Plugin::IBuiltInPluginHolder>()) == 0)
+        return static_cast<Plugin::IBuiltInPluginHolder*>(this);
     return CAudioPluginPropertyValue::GetInterface(id);
 }
 

@@ -13,6 +13,7 @@
 // plug-in's own state as XML text, root "Root"), "pluginName".
 
 #include "datamodel/capture/CaptureInterfaces.h"
+#include "plugin/AudioPluginCoreWrapper.h"
 #include "pluginhost/AudioPluginPropertyValue.h"
 
 #include <memory>
@@ -22,7 +23,8 @@
 namespace Orvel::Audio::PluginHost
 {
 
-class CBuiltInPluginPropertyValue : public CAudioPluginPropertyValue
+class CBuiltInPluginPropertyValue : public CAudioPluginPropertyValue,
+                                    public virtual Plugin::IBuiltInPluginHolder
 {
 public:
     CBuiltInPluginPropertyValue() = default;
@@ -36,7 +38,7 @@ public:
     // Holds the given plug-in (owned from now on; null: none) under the identifier
     // (null: ""). Dropping an instance keeps its state as pending state; a new
     // instance receives the pending state.
-    void InstallPlugin(Plugin::IAudioPlugin* plugin, const char* identifier);
+    void InstallPlugin(Plugin::IAudioPlugin* plugin, const char* identifier) override;
     // Rebuilds the instance of the same identifier, keeping its state.
     bool Reload() override;
 
