@@ -66,19 +66,25 @@ public:
         if (x > level)
         {
             state.holdCounter = 0;
-            const T moved = static_cast<T>(level + attackCoefficient * std::pow(x - level, attackPower));
+            const T moved = static_cast<T>(level + attackCoefficient * Bend(x - level, attackPower));
             level = x >= moved ? moved : x;
         }
         else if (state.holdCounter < holdCount)
             ++state.holdCounter;
         else
         {
-            level = static_cast<T>(level - releaseCoefficient * std::pow(level - x, releasePower));
+            level = static_cast<T>(level - releaseCoefficient * Bend(level - x, releasePower));
             level = level < T(0) ? T(0) : level;
         }
         state.overload = state.overload || x > T(1);
         state.level = static_cast<T>(FlushTiny(level));
         return state.level;
+    }
+
+    // distance^power; the common power 1 skips the costly pow (same result).
+    static double Bend(double distance, double power)
+    {
+        return power == 1.0 ? distance : std::pow(distance, power);
     }
 
     double releaseCoefficient = 0.0;

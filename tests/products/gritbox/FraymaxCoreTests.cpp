@@ -336,6 +336,47 @@ TEST(FraymaxCore, DifferenceOrdersBeyondTheSecondAreIgnored)
     EXPECT_EQ(render(3), one);
 }
 
+TEST(FraymaxCore, ShapeMixReachesTheMetersWithoutAudio)
+{
+    // No block arrives: a new "Shape Mix" reaches the transfer function at the
+    // next output refresh, and "Dist Level" shows it from the one after.
+    CFraymaxCore core(1);
+    InitFilter(core, 48000.0, 2, 1);
+    Configure(core, {{CFraymaxCore::kShapeMix, 40}});
+    EXPECT_EQ(core.GetTransferFunction().GetShapeMix(), 1.0);
+    core.UpdateOutputParams();
+    EXPECT_EQ(core.GetTransferFunction().GetShapeMix(), 0.4);
+    EXPECT_EQ(core.GetPrivateOutputParamsValues().GetAt(CFraymaxCore::kDistLevel), 100.0);
+    core.UpdateOutputParams();
+    EXPECT_EQ(core.GetPrivateOutputParamsValues().GetAt(CFraymaxCore::kDistLevel), 40.0);
+}
+
+TEST(FraymaxCore, PublishesHistogramsAndWaveform)
+{
+    // A steady 0.5 on the main input, 0.25 after the shaper's knee at
+    // ("X+ Up" 0.5, "Y+ Up" 0.25) with a flat top.
+    CFraymaxCore core(1);
+    InitFilter(core, 48000.0, 2, 1);
+    Configure(
+        core,
+        {{CFraymaxCore::kXPlusUp, 0.5}, {CFraymaxCore::kYPlusUp, 0.25}, {CFraymaxCore::kYPlusMax, 0.25}});
+    Render(core, {std::vector<float>(4800, 0.5f), std::vector<float>(4800, 0.0f)}, 1);
+    core.UpdateOutputParams();
+    EXPECT_TRUE(core.UpdateOutputObjects());
+    const auto& curves = core.GetOutputCurvesValues();
+    EXPECT_EQ(curves.GetAt(CFraymaxCore::kInputValues).Evaluate(0.5), 1.0);
+    EXPECT_EQ(curves.GetAt(CFraymaxCore::kInputValues).Evaluate(-0.5), 0.0);
+    EXPECT_EQ(curves.GetAt(CFraymaxCore::kOutputValues).Evaluate(0.25), 1.0);
+    EXPECT_EQ(curves.GetAt(CFraymaxCore::kOutputValues).Evaluate(0.5), 0.0);
+    EXPECT_NEAR(curves.GetAt(CFraymaxCore::kFullResponse).Evaluate(0.5), 0.25, 1e-12);
+    // The last 0.2 s of input: 4800 samples of 0.5 written, the older part
+    // still 0 (x = 0 closes the ring on its oldest point, so read just before).
+    EXPECT_NEAR(curves.GetAt(CFraymaxCore::kInputWaveform).Evaluate(-0.001), 0.5, 1e-6);
+    EXPECT_NEAR(curves.GetAt(CFraymaxCore::kInputWaveform).Evaluate(-0.09), 0.5, 1e-6);
+    EXPECT_NEAR(curves.GetAt(CFraymaxCore::kInputWaveform).Evaluate(-0.19), 0.0, 1e-6);
+    EXPECT_TRUE(core.GetOutputCurvesChanged().GetAt(CFraymaxCore::kInputWaveform).IsDirty());
+}
+
 TEST(FraymaxCore, BlocksWithTooFewStreamsAreSkipped)
 {
     CFraymaxCore core(2);
