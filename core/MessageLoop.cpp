@@ -175,6 +175,10 @@ bool CMessageLoop::IsTargetThread()
 
 void CMessageLoop::AddTimer(int periodMs, ICommand* command)
 {
+    // A whole-millisecond period of 0 or less comes from a setting or a skin,
+    // never from a caller that means to spin: it would run on every pass.
+    if (periodMs <= 0)
+        periodMs = kShortestTimerPeriodMs;
     AddTimer(static_cast<double>(periodMs), command);
 }
 

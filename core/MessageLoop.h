@@ -63,8 +63,12 @@ public:
     bool Post(Core::ICommand* command, bool deleteWhenDone) override;
     bool IsTargetThread() override;
 
+    // The period that whole-millisecond timers of 0 or less get.
+    static constexpr int kShortestTimerPeriodMs = 10;
+
     // Adds a timer, or re-times the command's timer (new period counted from
-    // now). Periods of 0 or less, and NaN, fire on every pass of the loop.
+    // now). Fractional periods of 0 or less, and NaN, fire on every pass of the
+    // loop; whole-millisecond periods of 0 or less become kShortestTimerPeriodMs.
     void AddTimer(double periodMs, Core::ICommand* command) override;
     void AddTimer(int periodMs, Core::ICommand* command) override;
     // Removes the command's timer. From another thread it returns only after a

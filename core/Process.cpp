@@ -4,6 +4,8 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <strings.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -300,6 +303,26 @@ bool OpenWithShell(const char* target, const char* program)
         return false;
     ReapInBackground(pid);
     return true;
+}
+
+const char* CheckDesktopTarget(const char* target)
+{
+    if (target == nullptr || target[0] == '\0')
+        return "empty target";
+    if (target[0] == '-')
+        return "target starts with '-'";
+    static const char* const kSchemes[] = {"http://", "https://", "mailto:", "file://"};
+    for (const char* scheme : kSchemes)
+        if (strncasecmp(target, scheme, strlen(scheme)) == 0)
+            return nullptr;
+    struct stat info{};
+    if (stat(target, &info) != 0)
+        return "neither an allowed URL nor an existing file";
+    if (!S_ISREG(info.st_mode))
+        return "not a regular file";
+    if ((info.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0)
+        return "executable file";
+    return nullptr;
 }
 
 bool RevealInExplorer(const char* path)

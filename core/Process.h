@@ -82,6 +82,13 @@ int RunShellCommand(const char* command, std::string* output);
 // target and program are empty.
 bool OpenWithShell(const char* target, const char* program);
 
+// Whether `target` may go to the desktop's handler when it comes from outside
+// the program (a skin, a script, a network answer): null when it may, else
+// why not. Allowed are http:, https:, mailto: and file: URLs and existing
+// regular files without execute permission; empty text and text starting with
+// '-' (which the handler would read as an option) are refused.
+const char* CheckDesktopTarget(const char* target);
+
 // Opens the folder that contains `path` (a relative path counts from the current
 // folder) with xdg-open.
 bool RevealInExplorer(const char* path);

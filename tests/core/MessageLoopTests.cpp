@@ -334,4 +334,21 @@ TEST(MessageLoopTest, TheLoopSerializerSharesOneTimerOfTheLoop)
     EXPECT_TRUE(onLoop);
 }
 
+TEST(MessageLoopTest, WholeMillisecondPeriodsOfZeroOrLessAreClamped)
+{
+    for (const int period : {0, -5})
+    {
+        CMessageLoopThread loop;
+        CCountingCommand timer;
+        const auto start = std::chrono::steady_clock::now();
+        loop.AddTimer(period, &timer);
+        EXPECT_TRUE(Eventually([&] { return timer.runs >= 2; })) << period;
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        loop.RemoveTimer(&timer, false);
+        // Two runs of a 10 ms timer take at least 20 ms; a busy loop runs
+        // thousands of times in that span.
+        EXPECT_GE(elapsed, std::chrono::milliseconds(CMessageLoop::kShortestTimerPeriodMs * 2)) << period;
+    }
+}
+
 } // namespace

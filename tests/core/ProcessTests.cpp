@@ -284,4 +284,39 @@ TEST_F(OpenWithShellTest, RevealOpensTheContainingFolder)
     EXPECT_FALSE(Orvel::System::RevealInExplorer(""));
 }
 
+TEST(DesktopTarget, OnlyWebMailAndFileUrlsAndPlainFilesPass)
+{
+    const fs::path folder = fs::temp_directory_path() / ("orvel_desktop_" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const fs::path document = folder / "manual.pdf";
+    const fs::path program = folder / "run.sh";
+    std::ofstream(document) << "%PDF";
+    std::ofstream(program) << "#!/bin/sh\n";
+    fs::permissions(program, fs::perms::owner_all);
+    struct SCase
+    {
+        std::string target;
+        bool allowed;
+    };
+    const SCase cases[] = {
+        {"", false},
+        {"-e", false},
+        {"--help", false},
+        {"http://example.org/", true},
+        {"HTTPS://example.org/x?y", true},
+        {"mailto:someone@example.org", true},
+        {"file:///tmp/a b.txt", true},
+        {"javascript:alert(1)", false},
+        {"smb://host/share", false},
+        {document.string(), true},
+        {program.string(), false},
+        {folder.string(), false},
+        {(folder / "missing.pdf").string(), false},
+    };
+    for (const SCase& c : cases)
+        EXPECT_EQ(c.allowed, Orvel::System::CheckDesktopTarget(c.target.c_str()) == nullptr) << c.target;
+    EXPECT_NE(nullptr, Orvel::System::CheckDesktopTarget(nullptr));
+    fs::remove_all(folder);
+}
+
 } // namespace
