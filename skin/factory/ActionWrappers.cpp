@@ -1,5 +1,8 @@
 #include "skin/factory/ActionWrappers.h"
 
+#include <string>
+
+#include "core/MessageLog.h"
 #include "core/Process.h"
 
 namespace Orvel::AppEngine
@@ -10,8 +13,17 @@ void COpenUrlFunctionWrapperCommand::Execute()
     if (m_url == nullptr)
         return;
     const char* url = m_url->GetValue();
-    if (url != nullptr && url[0] != '\0')
-        System::OpenWithShell(url, nullptr);
+    if (const char* refusal = System::CheckDesktopTarget(url))
+    {
+        if (m_log != nullptr)
+        {
+            const std::string text =
+                std::string("OpenUrl: refused '") + (url != nullptr ? url : "") + "' (" + refusal + ").";
+            m_log->LogMessage(1, text.c_str(), 0);
+        }
+        return;
+    }
+    System::OpenWithShell(url, nullptr);
 }
 
 void COpenUrlFunctionWrapperCommand::Connect(DataModel::Objects::IConstCaptureString& url)

@@ -16,6 +16,11 @@
 #include "datamodel/capture/CaptureInterfaces.h"
 #include "datamodel/capture/Connect.h"
 
+namespace Orvel::Core
+{
+class IMessageLog;
+}
+
 namespace Orvel::AppEngine
 {
 
@@ -24,13 +29,18 @@ class COpenUrlFunctionWrapperCommand : public virtual Core::ICommand,
                                        public virtual Core::TIConnect<DataModel::Objects::IConstCaptureString>
 {
 public:
-    COpenUrlFunctionWrapperCommand() = default;
     COpenUrlFunctionWrapperCommand(const COpenUrlFunctionWrapperCommand&) = delete;
     COpenUrlFunctionWrapperCommand& operator=(const COpenUrlFunctionWrapperCommand&) = delete;
 
-    // Opens the text that the string holds now; nothing without a string. A
-    // text that the desktop cannot open fails silently: the action has no
-    // channel for it, and the user sees that nothing opened.
+    // Refusals go to the log (not owned; null: none) at level 1.
+    explicit COpenUrlFunctionWrapperCommand(Core::IMessageLog* log = nullptr) : m_log(log) {}
+
+    // Opens the text that the string holds now; nothing without a string. The
+    // text may come from a script or a network answer, so only http, https,
+    // mailto and file URLs and existing files that are not executable are
+    // handed over, as the one argument of xdg-open, without a shell; other
+    // texts are refused on the log. A text that the desktop cannot open fails
+    // silently: the user sees that nothing opened.
     void Execute() override;
     // The string is not owned and must stay until Disconnect or destruction.
     void Connect(DataModel::Objects::IConstCaptureString& url) override;
@@ -38,6 +48,7 @@ public:
 
 private:
     const Core::TIConstValue<const char*>* m_url = nullptr;
+    Core::IMessageLog* const m_log;
 };
 
 template <class T>

@@ -136,6 +136,16 @@ void CSkinModelFactory::QueueFormulaBindings(FormulaObject* object)
           static_cast<Obj::IConstCaptureSurface*>(nullptr));
 }
 
+const Core::TIConstValue<double>*
+CSkinModelFactory::CreateConditionObject(Math::TIParametrizedFunction<Math::IConstant>* formula)
+{
+    auto* object = new CFormulaParam(formula);
+    QueueFormulaBindings(object);
+    AdoptOwned(m_model, object);
+    m_model.AddConnection(object, 0);
+    return object;
+}
+
 bool CSkinModelFactory::BeginFormulaParam(const Core::IConstNamedAttributes& attributes)
 {
     const char* id = attributes.GetValue("id");

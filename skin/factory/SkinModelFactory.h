@@ -31,6 +31,8 @@
 
 namespace Orvel::Core
 {
+template <typename T>
+class TIConstValue;
 class ICapture;
 class IEnable;
 class IEventProvider;
@@ -386,6 +388,31 @@ private:
     bool BeginStringSelector(const Core::IConstNamedAttributes& attributes);
     bool BeginConstPropertySelector(const Core::IConstNamedAttributes& attributes);
     bool BeginPropertySelector(const Core::IConstNamedAttributes& attributes);
+
+    // Action, trigger and timer elements (ActionElements.cpp).
+    bool PreParseAction(const Core::IConstNamedAttributes& attributes);
+    bool BeginAction(const Core::IConstNamedAttributes& attributes);
+    bool BeginScriptAction(const Core::IConstNamedAttributes& attributes);
+    bool PreParseFunctionAction(const Core::IConstNamedAttributes& attributes);
+    bool BeginFunctionAction(const Core::IConstNamedAttributes& attributes);
+    bool PreParseActionTrigger(const Core::IConstNamedAttributes& attributes);
+    bool BeginActionTrigger(const Core::IConstNamedAttributes& attributes);
+    bool BeginTimer(const Core::IConstNamedAttributes& attributes);
+    // A command that runs the script (owned by the caller), or null: no
+    // engine that compiles commands, a script that does not compile, or the
+    // model of a collection item (whose scripts the parent's engine runs).
+    Core::ICommand* CompileScript(const char* source, const char* ownerId);
+    // The value of the formula (taken over) as an object that the model owns,
+    // its variables bound at "Linking objects...".
+    const Core::TIConstValue<double>*
+    CreateConditionObject(Math::TIParametrizedFunction<Math::IConstant>* formula);
+
+    // Group and list elements (GroupElements.cpp).
+    bool PreParseGroup(const Core::IConstNamedAttributes& attributes);
+    bool PreParseExposedObjects(const Core::IConstNamedAttributes& attributes);
+    bool BeginGroup(const Core::IConstNamedAttributes& attributes);
+    bool BeginPersistentObjects(const Core::IConstNamedAttributes& attributes);
+    bool BeginExposedObjects(const Core::IConstNamedAttributes& attributes);
 
     // Element handlers of the MODEL element.
     bool PreParseModel(const Core::IConstNamedAttributes& attributes);

@@ -83,6 +83,14 @@ void CSkinModelFactory::RegisterPreParseHandlers()
         {"STRING_SELECTOR", &CSkinModelFactory::RequireListedStrings, nullptr},
         {"CONST_PROPERTY_SELECTOR", &CSkinModelFactory::RequireListedObjects, nullptr},
         {"PROPERTY_SELECTOR", &CSkinModelFactory::RequireListedObjects, nullptr},
+        {"ACTION", &CSkinModelFactory::PreParseAction, nullptr},
+        {"FUNCTION_INVOKE_ACTION", &CSkinModelFactory::PreParseFunctionAction, nullptr},
+        {"ACTION_TRIGGER", &CSkinModelFactory::PreParseActionTrigger, nullptr},
+        {"GROUP", &CSkinModelFactory::PreParseGroup, nullptr},
+        {"PERSISTENT_PARAMS", &CSkinModelFactory::RequireListedObjects, nullptr},
+        {"PERSISTENT_OBJECTS", &CSkinModelFactory::RequireListedObjects, nullptr},
+        {"REQUIRED_OBJECTS", &CSkinModelFactory::RequireListedObjects, nullptr},
+        {"EXPOSED_OBJECTS", &CSkinModelFactory::PreParseExposedObjects, nullptr},
     };
     m_parser.reportUnknownElements = false;
     for (const SElementHandlers& row : kPreParseTable)
@@ -123,6 +131,14 @@ void CSkinModelFactory::RegisterParseHandlers()
         {"STRING_SELECTOR", &CSkinModelFactory::BeginStringSelector, nullptr},
         {"CONST_PROPERTY_SELECTOR", &CSkinModelFactory::BeginConstPropertySelector, nullptr},
         {"PROPERTY_SELECTOR", &CSkinModelFactory::BeginPropertySelector, nullptr},
+        {"ACTION", &CSkinModelFactory::BeginAction, nullptr},
+        {"FUNCTION_INVOKE_ACTION", &CSkinModelFactory::BeginFunctionAction, nullptr},
+        {"ACTION_TRIGGER", &CSkinModelFactory::BeginActionTrigger, nullptr},
+        {"TIMER", &CSkinModelFactory::BeginTimer, nullptr},
+        {"GROUP", &CSkinModelFactory::BeginGroup, nullptr},
+        {"PERSISTENT_PARAMS", &CSkinModelFactory::BeginPersistentObjects, nullptr},
+        {"PERSISTENT_OBJECTS", &CSkinModelFactory::BeginPersistentObjects, nullptr},
+        {"EXPOSED_OBJECTS", &CSkinModelFactory::BeginExposedObjects, nullptr},
     };
     m_parser.reportUnknownElements = true;
     for (const SElementHandlers& row : kParseTable)

@@ -47,7 +47,7 @@ TEST(ModelSection, PreParseAndParseLogTheExactProgressLines)
     CSkinModelFactory factory(&log, parser, model, nullptr);
     const CScratchFolder folder;
     const std::string path = folder.Write(
-        "model.xml", "<MODEL id='amp'><REQUIRED_OBJECTS object_ids='gain'/><TIMER id='t'/></MODEL>");
+        "model.xml", "<MODEL id='amp'><REQUIRED_OBJECTS object_ids='gain'/><NO_SUCH_ELEMENT id='t'/></MODEL>");
 
     ASSERT_TRUE(factory.PreParse(path.c_str()));
     EXPECT_TRUE(factory.IsPreParsed());
@@ -58,7 +58,7 @@ TEST(ModelSection, PreParseAndParseLogTheExactProgressLines)
     ASSERT_TRUE(factory.Parse(path.c_str(), true)) << "the pre-parse is not run twice";
     EXPECT_EQ(Messages(log),
               Concat({"2:Pre-Parsing the model...", "2:Parsing the model...",
-                      "2:Skipping 'REQUIRED_OBJECTS': unknown tag", "2:Skipping 'TIMER': unknown tag"},
+                      "2:Skipping 'REQUIRED_OBJECTS': unknown tag", "2:Skipping 'NO_SUCH_ELEMENT': unknown tag"},
                      kBuildLines));
     EXPECT_STREQ(model.GetName(), "amp");
     EXPECT_TRUE(model.IsEnabled());
