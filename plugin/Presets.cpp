@@ -584,8 +584,12 @@ void CPresetsManager::RunPendingProgramChanges()
     CMIDIControlProcessor& midi = m_model.GetMIDIProcessor();
     if (midi.ExchangeProgramChangePending(0) == 1)
     {
-        const int bank = std::max(midi.GetCurrentBank(), 0);
-        SelectProgram(bank, midi.GetReceivedProgram(), midi.GetReceivedProgramChannel());
+        // Without a bank select so far: the bank last used on that channel, else the factory bank.
+        const int channel = midi.GetReceivedProgramChannel();
+        int bank = midi.GetCurrentBank();
+        if (bank < 0)
+            bank = std::max(GetChannelBank(channel), 0);
+        SelectProgram(bank, midi.GetReceivedProgram(), channel);
         if (midi.ExchangeProgramChangePending(0) == 0)
             midi.SetProgramChangeApplied(1);
         else

@@ -247,6 +247,8 @@ TEST_F(PresetsTest, AProgramChangeSelectsAPresetThroughTheTimer)
             event.GetData()[i++] = static_cast<unsigned char>(b);
         Model().GetMIDIProcessor().ProcessMIDIInputEvent(event, last);
     };
+    feed({0xC1, 3}); // no bank select yet: the factory bank
+    ASSERT_TRUE(WaitFor([&] { return Index() == 3; }, 2000));
     feed({0xB1, 32, 1}); // bank 1 (A) on channel 2
     feed({0xC1, 1});     // its second preset
     ASSERT_TRUE(WaitFor([&] { return Index() == 11; }, 2000));
