@@ -9,6 +9,10 @@ using Graphics::ReleaseSharedGDIHandle;
 using Graphics::ShareSharedGDIHandle;
 
 CCursor::CCursor(WinGdi::HCURSOR cursor) : m_holder(NewSharedGDIHandle(cursor)) {}
+CCursor::CCursor(WinGdi::HCURSOR cursor, bool owned) : m_holder(NewSharedGDIHandle(cursor))
+{
+    m_holder->owned.store(owned ? 1 : 0);
+}
 CCursor::CCursor(Graphics::CSharedGDIHandle* shared, SShare) : m_holder(ShareSharedGDIHandle(shared)) {}
 CCursor::~CCursor()
 {

@@ -29,6 +29,9 @@ class CCursor : public virtual ICursor
 public:
     // Takes ownership of the cursor (null allowed).
     explicit CCursor(WinGdi::HCURSOR cursor);
+    // owned false: the cursor belongs to somebody else (the system's standard
+    // cursors) and outlives every holder.
+    CCursor(WinGdi::HCURSOR cursor, bool owned);
     CCursor(const CCursor&) = delete;
     CCursor& operator=(const CCursor&) = delete;
     ~CCursor() override;
