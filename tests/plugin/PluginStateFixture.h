@@ -93,6 +93,14 @@ protected:
     Audio::Plugin::CAudioPluginInternalsBase& Model() { return plugin->GetModel(); }
     Audio::Plugin::CParamObjects& Params() { return *Model().GetInputParams(); }
     double Param(int index) { return Params().GetAt(index).GetValue(); }
+    // Read under the state lock, while another thread may be loading a state.
+    double LockedParam(int index)
+    {
+        Model().LockState();
+        const double value = Param(index);
+        Model().UnlockState();
+        return value;
+    }
     std::string Label()
     {
         std::unique_ptr<const char[]> text(Model().GetBridge().GetInputStrings().GetElement(0).CreateValue());

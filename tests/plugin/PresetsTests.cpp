@@ -252,7 +252,7 @@ TEST_F(PresetsTest, AProgramChangeSelectsAPresetThroughTheTimer)
     feed({0xB1, 32, 1}); // bank 1 (A) on channel 2
     feed({0xC1, 1});     // its second preset
     ASSERT_TRUE(WaitFor([&] { return Index() == 11; }, 2000));
-    EXPECT_TRUE(WaitFor([&] { return Param(1) == 2.0; }, 2000));
+    EXPECT_TRUE(WaitFor([&] { return LockedParam(1) == 2.0; }, 2000));
     EXPECT_EQ(presets->GetChannelProgram(2), 1);
     EXPECT_EQ(presets->GetChannelBank(2), 1);
 
