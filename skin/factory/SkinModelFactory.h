@@ -76,6 +76,7 @@ class CSkinCollection;
 class CSkinCollectionBase;
 class IAppScriptEngine;
 class IAppScriptEngineFactory;
+class IScriptSourceLoader;
 class ISkinModel;
 
 // Process-wide hooks through which later subsystems plug their defaults in.
@@ -413,6 +414,12 @@ private:
     bool BeginGroup(const Core::IConstNamedAttributes& attributes);
     bool BeginPersistentObjects(const Core::IConstNamedAttributes& attributes);
     bool BeginExposedObjects(const Core::IConstNamedAttributes& attributes);
+
+    // Script elements (ScriptElements.cpp).
+    IScriptSourceLoader* GetScriptSourceLoader();
+    bool PreParseScript(const Core::IConstNamedAttributes& attributes);
+    bool BeginScript(const Core::IConstNamedAttributes& attributes);
+    bool BeginScriptObjectClass(const Core::IConstNamedAttributes& attributes);
 
     // Element handlers of the MODEL element.
     bool PreParseModel(const Core::IConstNamedAttributes& attributes);

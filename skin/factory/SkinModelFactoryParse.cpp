@@ -91,6 +91,7 @@ void CSkinModelFactory::RegisterPreParseHandlers()
         {"PERSISTENT_OBJECTS", &CSkinModelFactory::RequireListedObjects, nullptr},
         {"REQUIRED_OBJECTS", &CSkinModelFactory::RequireListedObjects, nullptr},
         {"EXPOSED_OBJECTS", &CSkinModelFactory::PreParseExposedObjects, nullptr},
+        {"SCRIPT", &CSkinModelFactory::PreParseScript, nullptr},
     };
     m_parser.reportUnknownElements = false;
     for (const SElementHandlers& row : kPreParseTable)
@@ -139,6 +140,8 @@ void CSkinModelFactory::RegisterParseHandlers()
         {"PERSISTENT_PARAMS", &CSkinModelFactory::BeginPersistentObjects, nullptr},
         {"PERSISTENT_OBJECTS", &CSkinModelFactory::BeginPersistentObjects, nullptr},
         {"EXPOSED_OBJECTS", &CSkinModelFactory::BeginExposedObjects, nullptr},
+        {"SCRIPT", &CSkinModelFactory::BeginScript, nullptr},
+        {"SCRIPT_OBJECT_CLASS", &CSkinModelFactory::BeginScriptObjectClass, nullptr},
     };
     m_parser.reportUnknownElements = true;
     for (const SElementHandlers& row : kParseTable)

@@ -49,6 +49,22 @@ public:
     virtual ~IScriptLoader() = default;
 };
 
+// The face of an engine that takes whole scripts from a skin (SCRIPT and
+// SCRIPT_OBJECT_CLASS elements). Engines that cannot do so do not offer it.
+class IScriptSourceLoader
+{
+public:
+    // Loads the script file; errors go to the log. False when it failed.
+    virtual bool LoadScriptFile(const char* path, Core::IMessageLog* log) = 0;
+    // Loads script text under a section name ("<skin path>#<n>"); `firstLine`
+    // (0-based) locates it in its file for messages.
+    virtual bool LoadScriptText(const char* sectionName, const char* text, Core::IMessageLog* log,
+                                int firstLine) = 0;
+    // The script class that presents the model object of that identifier.
+    virtual bool SetObjectClass(const char* objectId, const char* className) = 0;
+    virtual ~IScriptSourceLoader() = default;
+};
+
 class IAppScriptEngineFactory
 {
 public:
