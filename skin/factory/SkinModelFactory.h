@@ -421,6 +421,11 @@ private:
     bool BeginScript(const Core::IConstNamedAttributes& attributes);
     bool BeginScriptObjectClass(const Core::IConstNamedAttributes& attributes);
 
+    // WORKER_MODEL (WorkerModelElements.cpp): builds the "src" model file into
+    // a worker model on its own thread and imports its exposed objects; the
+    // element fails only without "src", the nested passes log their own errors.
+    bool StartWorkerModel(const Core::IConstNamedAttributes& attributes);
+
     // Element handlers of the MODEL element.
     bool PreParseModel(const Core::IConstNamedAttributes& attributes);
     bool BeginModelElement(const Core::IConstNamedAttributes& attributes);

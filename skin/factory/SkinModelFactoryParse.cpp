@@ -142,6 +142,7 @@ void CSkinModelFactory::RegisterParseHandlers()
         {"EXPOSED_OBJECTS", &CSkinModelFactory::BeginExposedObjects, nullptr},
         {"SCRIPT", &CSkinModelFactory::BeginScript, nullptr},
         {"SCRIPT_OBJECT_CLASS", &CSkinModelFactory::BeginScriptObjectClass, nullptr},
+        {"WORKER_MODEL", &CSkinModelFactory::StartWorkerModel, nullptr},
     };
     m_parser.reportUnknownElements = true;
     for (const SElementHandlers& row : kParseTable)
