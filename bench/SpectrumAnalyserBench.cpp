@@ -4,7 +4,8 @@
 // transforms alone (the floor: the analysis cannot cost less than its
 // transforms), measured in the same iteration. "Job" runs the job's work on the calling thread, 512-sample
 // blocks: windowing, transforms, ballistics, level tables and the published
-// clones. "Filter" runs the whole filter, the job on the background pool,
+// curves, each replacing the channel's previous one, whose storage comes back
+// as the job's does once the outputs drop it. "Filter" runs the whole filter, the job on the background pool,
 // counting the CPU time of every thread of the process.
 
 #include "datamodel/processing/AudioStream.h"
@@ -131,6 +132,9 @@ void SpectrumJob(benchmark::State& state)
     }
     CFftwFloor floor(s.fftSize);
     const int transforms = kChannels * TransformsPerChannel(s);
+    // Per channel, the instant and max curves the outputs show.
+    std::vector<CSpectrumCurveRecycler> recyclers(2 * kChannels);
+    std::vector<std::unique_ptr<Orvel::Math::CFunctionMTRefCountProxy>> shown(2 * kChannels);
     double cpu = 0.0;
     double fftw = 0.0;
     for (auto _ : state)
@@ -143,10 +147,16 @@ void SpectrumJob(benchmark::State& state)
                 analyzers[c].PushSamples(input[c].data() + offset, kBlock, 1);
                 if (analyzers[c].ComputeCurves())
                 {
-                    const Orvel::Math::CFunctionMTRefCountProxy instant(
-                        analyzers[c].GetInstantCurve().Clone());
-                    const Orvel::Math::CFunctionMTRefCountProxy maximum(analyzers[c].GetMaxCurve().Clone());
-                    benchmark::DoNotOptimize(instant.Evaluate(1000.0) + maximum.Evaluate(1000.0));
+                    for (int which = 0; which < 2; ++which)
+                    {
+                        CSpectrumCurveRecycler& recycler = recyclers[2 * c + which];
+                        auto& curve = shown[2 * c + which];
+                        auto* published = recycler.Publish(which == 0 ? analyzers[c].GetInstantCurve()
+                                                                      : analyzers[c].GetMaxCurve());
+                        recycler.TakeBack(curve.release());
+                        curve.reset(published);
+                        benchmark::DoNotOptimize(curve->Evaluate(1000.0));
+                    }
                 }
             }
         cpu += ProcessCpuSeconds() - start;

@@ -35,61 +35,32 @@ std::int32_t BitsOf(float x)
     return std::bit_cast<std::int32_t>(x);
 }
 
-// 10 log10(p) of `count` float powers (0 read as the smallest normal float), within 1e-4 dB, at a
-// fraction of the library logarithm's cost (it runs once per bin and update,
-// on vectors): the binary exponent from the bits, and ln of the mantissa m in
-// [1, 2) as 2 atanh((m - 1) / (m + 1)).
-void PowersToDecibels(const float* __restrict power, float* __restrict decibels, int count)
+// 10 log10(p) of a float power (0 read as the smallest normal float), within 1e-4 dB, at a fraction of the
+// library logarithm's cost (it runs once per bin and update, on vectors): the binary exponent from the bits,
+// and ln of the mantissa m in [1, 2) as 2 atanh((m - 1) / (m + 1)).
+inline float PowerToDecibels(std::int32_t raw)
 {
     constexpr float kDbPerOctave = 3.01029995664f; // 10 log10(2)
     constexpr float kDbPerNeper = 4.34294481903f;  // 10 log10(e)
     const std::int32_t smallest = BitsOf(std::numeric_limits<float>::min());
-    for (int i = 0; i < count; ++i)
-    {
-        const std::int32_t raw = BitsOf(power[i]);
-        const std::int32_t bits = raw > smallest ? raw : smallest;
-        const auto exponent = static_cast<float>((bits >> 23) - 127);
-        const float m = std::bit_cast<float>((bits & 0x7FFFFF) | 0x3F800000);
-        const float t = (m - 1.0f) / (m + 1.0f);
-        const float t2 = t * t;
-        const float ln =
-            t * (2.0f + t2 * (2.0f / 3.0f + t2 * (2.0f / 5.0f + t2 * (2.0f / 7.0f + t2 * (2.0f / 9.0f)))));
-        decibels[i] = exponent * kDbPerOctave + ln * kDbPerNeper;
-    }
+    const std::int32_t bits = raw > smallest ? raw : smallest;
+    const auto exponent = static_cast<float>((bits >> 23) - 127);
+    const float m = std::bit_cast<float>((bits & 0x7FFFFF) | 0x3F800000);
+    const float t = (m - 1.0f) / (m + 1.0f);
+    const float t2 = t * t;
+    const float ln =
+        t * (2.0f + t2 * (2.0f / 3.0f + t2 * (2.0f / 5.0f + t2 * (2.0f / 7.0f + t2 * (2.0f / 9.0f)))));
+    return exponent * kDbPerOctave + ln * kDbPerNeper;
 }
 
-// The largest power (NaNs left out), 0 when there is none above 0.
-float PeakPower(const float* power, int count)
+// The smallest float at or above `threshold`: a float power reaches the threshold exactly when it reaches
+// this one.
+std::int32_t ReachedBits(double threshold)
 {
-    std::int32_t peak = 0;
-    for (int i = 0; i < count; ++i)
-    {
-        const std::int32_t raw = BitsOf(power[i]);
-        const std::int32_t bits = raw <= kInfinityBits ? raw : 0;
-        peak = bits > peak ? bits : peak;
-    }
-    return std::bit_cast<float>(peak);
-}
-
-// levels[i] = the level of power i when the power reaches `threshold`, else `floor`.
-void SelectLevels(const float* __restrict power, const float* __restrict decibels, double* __restrict levels,
-                  int count, double threshold, double floor)
-{
-    // The smallest float at or above the threshold: a float power reaches the
-    // threshold exactly when it reaches this one.
     auto reached = static_cast<float>(threshold);
     if (static_cast<double>(reached) < threshold)
         reached = std::nextafter(reached, std::numeric_limits<float>::infinity());
-    const std::int32_t reachedBits = BitsOf(reached);
-    const auto floorBits = std::bit_cast<std::int64_t>(floor);
-    for (int i = 0; i < count; ++i)
-    {
-        const std::int32_t bits = BitsOf(power[i]);
-        const std::int64_t shown =
-            -static_cast<std::int64_t>((bits >= reachedBits) & (bits <= kInfinityBits));
-        const auto level = std::bit_cast<std::int64_t>(static_cast<double>(decibels[i]));
-        levels[i] = std::bit_cast<double>((level & shown) | (floorBits & ~shown));
-    }
+    return BitsOf(reached);
 }
 
 } // namespace
@@ -117,11 +88,9 @@ void TFFTAnalyzer<T>::Configure(double sampleRate, int fftSize, int attackSample
     {
         m_frames.assign(static_cast<std::size_t>(frameCount), CFFTLocalData());
         for (int k = 0; k < frameCount; ++k)
-        {
-            CFFTLocalData& frame = m_frames[static_cast<std::size_t>(k)];
-            frame.buffer.assign(static_cast<std::size_t>(fftSize), T(0));
-            frame.index = -(k * fftSize / frameCount);
-        }
+            m_frames[static_cast<std::size_t>(k)].index = -(k * fftSize / frameCount);
+        m_ring.assign(static_cast<std::size_t>(fftSize), 0.0f);
+        m_ringStart = 0;
         m_fft.Init(fftSize);
         m_fftSize = fftSize;
         if (sizeChanged)
@@ -147,6 +116,7 @@ void TFFTAnalyzer<T>::Configure(double sampleRate, int fftSize, int attackSample
                 points.SetValue(i, m_floorLevelDb);
         }
         m_power.assign(static_cast<std::size_t>(count), 0.0f);
+        m_peakPower = 0.0f;
         m_newData = true;
     }
 
@@ -181,7 +151,6 @@ void TFFTAnalyzer<T>::PushSamples(const float* samples, int n, int stride)
     if (size < 2 || n < 1)
         return;
     m_samplesSinceCurves += n;
-    const T* window = m_window.data();
     int done = 0;
     while (done < n)
     {
@@ -189,25 +158,43 @@ void TFFTAnalyzer<T>::PushSamples(const float* samples, int n, int stride)
         // update the powers in the order in which the frames fill.
         int run = n - done;
         for (const CFFTLocalData& frame : m_frames)
-            run = std::min(run, frame.index >= 0 ? size - frame.index : size - frame.index);
+            run = std::min(run, size - frame.index);
+        WriteRing(samples + static_cast<std::ptrdiff_t>(done) * stride, run, stride);
         for (CFFTLocalData& frame : m_frames)
         {
-            int k = 0;
-            if (frame.index < 0)
-            {
-                k = std::min(run, -frame.index);
-                frame.index += k;
-            }
-            T* buffer = frame.buffer.data();
-            int index = frame.index;
-            const float* x = samples + static_cast<std::ptrdiff_t>(done + k) * stride;
-            for (; k < run; ++k, ++index, x += stride)
-                buffer[index] = static_cast<T>(*x) * window[index];
-            frame.index = index;
-            if (index == size)
+            frame.index += run;
+            if (frame.index == size)
                 CompleteFrame(frame);
         }
         done += run;
+    }
+}
+
+template <class T>
+void TFFTAnalyzer<T>::WriteRing(const float* samples, int n, int stride)
+{
+    const int size = m_fftSize;
+    if (n > size)
+    {
+        // Only the last N samples stay; the ring turns as if the others had passed.
+        const int skipped = n - size;
+        samples += static_cast<std::ptrdiff_t>(skipped) * stride;
+        m_ringStart = static_cast<int>((static_cast<std::int64_t>(m_ringStart) + skipped) % size);
+        n = size;
+    }
+    float* ring = m_ring.data();
+    while (n > 0)
+    {
+        const int run = std::min(n, size - m_ringStart);
+        float* out = ring + m_ringStart;
+        if (stride == 1)
+            std::copy(samples, samples + run, out);
+        else
+            for (int k = 0; k < run; ++k)
+                out[k] = samples[static_cast<std::ptrdiff_t>(k) * stride];
+        samples += static_cast<std::ptrdiff_t>(run) * stride;
+        m_ringStart = m_ringStart + run == size ? 0 : m_ringStart + run;
+        n -= run;
     }
 }
 
@@ -216,9 +203,19 @@ void TFFTAnalyzer<T>::CompleteFrame(CFFTLocalData& frame)
 {
     frame.index = 0;
     m_newData = true;
-    T* data = frame.buffer.data();
-    m_fft.ForwardPacked(data);
     const int size = m_fftSize;
+    // The frame is the ring read from its oldest sample, windowed on the way into the transform.
+    T* input = m_fft.GetForwardInput();
+    const float* ring = m_ring.data();
+    const T* window = m_window.data();
+    const int older = size - m_ringStart;
+    for (int j = 0; j < older; ++j)
+        input[j] = static_cast<T>(ring[m_ringStart + j]) * window[j];
+    for (int j = older; j < size; ++j)
+        input[j] = static_cast<T>(ring[j - older]) * window[j];
+    // Bin k's real and imaginary parts at 2k and 2k + 1, k = 0 .. N/2.
+    const T* bin = m_fft.ForwardInterleaved();
+
     const int bins = std::min(size / 2 + 1, GetTableCount());
     const T scale = T(4) / (m_windowNorm * m_windowNorm);
     float* power = m_power.data();
@@ -232,17 +229,28 @@ void TFFTAnalyzer<T>::CompleteFrame(CFFTLocalData& frame)
         const auto next = static_cast<float>(e + (p - e) * (p >= e ? rise : fall));
         return std::fabs(next) < std::numeric_limits<float>::min() ? 0.0f : next;
     };
-    if (bins > 0)
-        power[0] = smooth(power[0], data[0] * data[0] * scale);
+    // Every bin that holds a power is rewritten (the others stay 0), so the
+    // peak of this update is the peak of the powers.
+    std::int32_t peak = 0;
+    const auto keep = [&peak](float p)
+    {
+        const std::int32_t raw = BitsOf(p);
+        const std::int32_t bits = raw <= kInfinityBits ? raw : 0;
+        peak = bits > peak ? bits : peak;
+        return p;
+    };
     const int inner = std::min(bins, size / 2);
+    if (bins > 0)
+        power[0] = keep(smooth(power[0], bin[0] * bin[0] * scale));
     for (int k = 1; k < inner; ++k)
     {
-        const T re = data[2 * k];
-        const T im = data[2 * k + 1];
-        power[k] = smooth(power[k], (re * re + im * im) * scale);
+        const T re = bin[2 * k];
+        const T im = bin[2 * k + 1];
+        power[k] = keep(smooth(power[k], (re * re + im * im) * scale));
     }
     if (bins > size / 2)
-        power[size / 2] = smooth(power[size / 2], data[1] * data[1] * scale);
+        power[size / 2] = keep(smooth(power[size / 2], bin[size] * bin[size] * scale));
+    m_peakPower = std::bit_cast<float>(peak);
 }
 
 template <class T>
@@ -252,6 +260,16 @@ void TFFTAnalyzer<T>::AdvanceSilence(std::int64_t n)
         return;
     m_samplesSinceCurves += n;
     const std::int64_t size = m_fftSize;
+    // The silence enters the ring as zeros (the last N of them at most); no frame completes during it.
+    const std::int64_t zeros = std::min(n, size);
+    m_ringStart = static_cast<int>((m_ringStart + (n - zeros)) % size);
+    for (std::int64_t left = zeros; left > 0;)
+    {
+        const std::int64_t run = std::min(left, size - m_ringStart);
+        std::fill_n(m_ring.begin() + m_ringStart, run, 0.0f);
+        m_ringStart = static_cast<int>((m_ringStart + run) % size);
+        left -= run;
+    }
     for (CFFTLocalData& frame : m_frames)
     {
         std::int64_t index = frame.index;
@@ -262,15 +280,9 @@ void TFFTAnalyzer<T>::AdvanceSilence(std::int64_t n)
             index += skipped;
             left -= skipped;
         }
+        // A started frame wraps without a transform.
         if (left > 0)
-        {
-            // Zeros from the index to the end of the frame, at most; the index wraps without a transform.
-            const std::int64_t zeros = std::min(left, size - index);
-            std::fill(frame.buffer.begin() + index, frame.buffer.begin() + index + zeros, T(0));
-            if (left >= size - index)
-                std::fill(frame.buffer.begin(), frame.buffer.begin() + std::min(left - zeros, size), T(0));
             index = (index + left) % size;
-        }
         frame.index = static_cast<int>(index);
     }
 }
@@ -288,27 +300,41 @@ bool TFFTAnalyzer<T>::ComputeCurves()
     if (m_configured)
     {
         threshold = std::max(threshold, m_absThresholdPower);
-        const float peak = PeakPower(m_power.data(), count);
-        const double peakDb = 10.0 * std::log10(std::max<double>(static_cast<float>(floorPower), peak));
+        const double peakDb =
+            10.0 * std::log10(std::max<double>(static_cast<float>(floorPower), m_peakPower));
         const double relative = std::pow(10.0, (floor + m_relThreshold * (peakDb - floor)) / 10.0);
         threshold = std::max(threshold, relative);
     }
     const double decay = static_cast<double>(m_samplesSinceCurves) * m_peakDecayPerSample;
-    m_levels.resize(static_cast<std::size_t>(count));
-    double* levels = m_levels.data();
-    const float* power = m_power.data();
     // A zero power is taken as the smallest normal float, which never reaches the threshold.
     constexpr float kSmallest = std::numeric_limits<float>::min();
-    const double reached = std::max<double>(threshold, std::nextafter(kSmallest, 1.0f));
-    m_decibels.resize(static_cast<std::size_t>(count));
-    PowersToDecibels(power, m_decibels.data(), count);
-    SelectLevels(power, m_decibels.data(), levels, count, reached, floor);
-    m_instant.GetTable().SetValues(levels, count);
-    auto& maximum = m_max.GetTable();
-    const double* maxima = maximum.GetValues();
-    for (int i = 0; i < count; ++i)
-        levels[i] = std::max(levels[i], maxima[i] - decay);
-    maximum.SetValues(levels, count);
+    const std::int32_t reachedBits =
+        ReachedBits(std::max<double>(threshold, std::nextafter(kSmallest, 1.0f)));
+    const auto floorBits = std::bit_cast<std::int64_t>(floor);
+    const float* power = m_power.data();
+    // One pass: level, threshold, instant point and falling maximum per bin,
+    // written straight into the tables. Powers are compared through their bit
+    // patterns (never negative; a NaN's lies above infinity's), which keeps
+    // the loop free of branches.
+    m_instant.GetTable().RewriteValues(
+        [&](double* instant, int)
+        {
+            m_max.GetTable().RewriteValues(
+                [&](double* maxima, int)
+                {
+                    for (int i = 0; i < count; ++i)
+                    {
+                        const std::int32_t bits = BitsOf(power[i]);
+                        const std::int64_t shown =
+                            -static_cast<std::int64_t>((bits >= reachedBits) & (bits <= kInfinityBits));
+                        const auto decibels =
+                            std::bit_cast<std::int64_t>(static_cast<double>(PowerToDecibels(bits)));
+                        const double level = std::bit_cast<double>((decibels & shown) | (floorBits & ~shown));
+                        instant[i] = level;
+                        maxima[i] = std::max(level, maxima[i] - decay);
+                    }
+                });
+        });
     m_samplesSinceCurves = 0;
     return true;
 }
@@ -317,6 +343,7 @@ template <class T>
 void TFFTAnalyzer<T>::Reset()
 {
     std::fill(m_power.begin(), m_power.end(), 0.0f);
+    m_peakPower = 0.0f;
     const int size = m_fftSize;
     const int frames = GetFrameCount();
     const int start = static_cast<int>(size * m_phase);

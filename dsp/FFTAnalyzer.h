@@ -7,8 +7,13 @@
 // 0: the instant spectrum and a maximum that falls by a set number of dB per
 // sample. Levels below the absolute or the relative threshold show the floor.
 //
+// All frames read one ring of the last N input samples (skipped silence held
+// as zeros): a frame that completes is the ring's content, windowed into the
+// transform's own input buffer at that moment. So a sample is stored once
+// whatever K, and one transform buffer serves every frame.
+//
 // One analyser is used by one thread at a time (the spectrum analyser's job);
-// its tables are published as clones.
+// its tables are copied out for publication.
 
 #include "dsp/LUTFunction.h"
 #include "dsp/convolution/RealFFT.h"
@@ -25,11 +30,10 @@ class TFFTAnalyzer
 public:
     using CTableFunction = Math::CDoubleSplineLUTFunction;
 
-    // One frame's samples and its write index (negative: samples still to
-    // skip before the frame starts).
+    // One frame: its write index, samples since it started (negative:
+    // samples still to skip before it starts); it completes at N.
     struct CFFTLocalData
     {
-        std::vector<T> buffer;
         int index = 0;
     };
 
@@ -76,18 +80,23 @@ public:
     const std::vector<float>& GetPower() const { return m_power; }
 
 private:
+    // Appends n samples, `stride` apart, to the ring (only the last N count).
+    void WriteRing(const float* samples, int n, int stride);
     void CompleteFrame(CFFTLocalData& frame);
     int GetTableCount() const { return m_instant.GetTable().GetCount(); }
 
     double m_phase = 0.0;
     std::vector<float> m_power;
-    // Scratch of the curve computation.
-    std::vector<double> m_levels;
-    std::vector<float> m_decibels;
+    // The largest power (NaNs left out), 0 when there is none above 0; kept
+    // by every change of the powers.
+    float m_peakPower = 0.0f;
     CTableFunction m_instant;
     CTableFunction m_max;
     int m_fftSize = 0;
     std::vector<CFFTLocalData> m_frames;
+    // The last N samples; the oldest (where the next one goes) at m_ringStart.
+    std::vector<float> m_ring;
+    int m_ringStart = 0;
     std::vector<T> m_window;
     T m_windowNorm = T(0);
     audiofft::TRealFFT<T> m_fft;

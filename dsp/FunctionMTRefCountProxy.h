@@ -2,9 +2,10 @@
 
 // A curve shared between threads without copies: the function lives in a
 // reference-counted item with an atomic count, and every copy of the proxy
-// holds one reference. The function is never changed in place; a proxy given
-// a new value takes a new item, so a copy held by another thread keeps
-// evaluating the function it had. The last holder deletes the function.
+// holds one reference. A shared function is never changed in place; a proxy
+// given a new value takes a new item, so a copy held by another thread keeps
+// evaluating the function it had. The last holder deletes the function, or,
+// as its sole holder, may reuse it (GetExclusiveFunction).
 //
 // A single proxy is not locked and is used by one thread at a time.
 
@@ -41,6 +42,14 @@ public:
     // The held function, or null.
     const IFunction* GetFunction() const { return m_item != nullptr ? &m_item->GetItem() : nullptr; }
     CItem* GetItem() const { return m_item; }
+    // The held function for changing in place when this proxy is its only
+    // holder, else null. Every other holder has given its reference back by
+    // then, and its reads of the function happened before this call returns;
+    // the caller must make sure no new copy of this proxy is being made.
+    IFunction* GetExclusiveFunction() const
+    {
+        return m_item != nullptr && m_item->GetRefCount() == 1 ? &m_item->GetItem() : nullptr;
+    }
 
 private:
     void SetItem(IFunction* function);

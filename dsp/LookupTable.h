@@ -119,6 +119,14 @@ public:
     // Makes the table `count` points long and copies them from `values` (null:
     // the points become 0).
     void SetValues(const T* values, int count);
+    // Calls write(points, count) to rewrite the points in place, then the
+    // guards: for owners that compute whole tables without a copy. Allocates nothing.
+    template <class Write>
+    void RewriteValues(Write&& write)
+    {
+        write(Points(), m_count);
+        WriteGuards();
+    }
     // The `count` points, guards excluded; owned by the table.
     const T* GetValues() const { return m_points + kLeading; }
     // Point `index` (0 to count - 1, not checked) becomes `value`, the guards

@@ -88,6 +88,32 @@ CCurveInfoList MakeCurveDescriptions(const CSpectrumAnalyzerSettings& settings, 
 
 } // namespace
 
+// CSpectrumCurveRecycler -----------------------------------------------------------
+
+CFunctionMTRefCountProxy* CSpectrumCurveRecycler::Publish(const CTableFunction& table)
+{
+    if (m_spare != nullptr)
+    {
+        if (auto* reused = dynamic_cast<CTableFunction*>(m_spare->GetExclusiveFunction()))
+        {
+            // Same size as before in the steady state, so the points are copied without allocating.
+            reused->GetTable() = table.GetTable();
+            return m_spare.release();
+        }
+        // A reader still holds it: it is freed by whoever lets go last.
+        m_spare.reset();
+    }
+    return new CFunctionMTRefCountProxy(table.Clone());
+}
+
+void CSpectrumCurveRecycler::TakeBack(CFunctionMTRefCountProxy* curve)
+{
+    if (curve != nullptr)
+        m_spare.reset(curve);
+}
+
+// CSpectrumAnalyzer ----------------------------------------------------------------
+
 const Math::IFunction& CSpectrumAnalyzer::GetEmptyCurve()
 {
     static const Math::CConstantFunction empty(kFloorLevelDb);
@@ -111,6 +137,7 @@ CSpectrumAnalyzer::CSpectrumAnalyzer(const CSpectrumAnalyzerSettings& settings)
     m_curvesChanged.GetVector().SetCount(curves, true);
     for (int i = 0; i < curves; ++i)
         m_curveValues.GetVector()[i] = &GetEmptyCurve();
+    m_dropped.assign(static_cast<std::size_t>(curves), nullptr);
     m_helper.ReserveDeferredReleases(128);
 }
 
@@ -125,6 +152,7 @@ CSpectrumAnalyzer::CSpectrumAnalyzer(const CSpectrumAnalyzer& other)
     m_curvesChanged.GetVector().SetCount(curves, true);
     for (int i = 0; i < curves; ++i)
         m_curveValues.GetVector()[i] = &GetEmptyCurve();
+    m_dropped.assign(static_cast<std::size_t>(curves), nullptr);
     m_helper.ReserveDeferredReleases(128);
 }
 
@@ -135,6 +163,8 @@ CSpectrumAnalyzer::~CSpectrumAnalyzer()
     for (int i = 0; i < m_curveValues.GetCount(); ++i)
         SetCurveValue(i, &GetEmptyCurve());
     m_helper.RunDeferredReleases();
+    for (const Math::IFunction* dropped : m_dropped)
+        delete dropped;
 }
 
 void CSpectrumAnalyzer::PrepareAnalyzers(std::size_t first)
@@ -180,16 +210,24 @@ void CSpectrumAnalyzer::DeletePendingCurves()
     m_curvesPublished = false;
 }
 
-// Sets output curve `index`; the previous curve goes to the job for release
-// (true then), since a reader may still be using it.
+// Sets output curve `index`, under the results lock. The previous curve goes
+// back to the job, which reuses or releases it, since a reader may still be
+// using it; true when it went to the deferred releases (the job must run).
 bool CSpectrumAnalyzer::SetCurveValue(int index, const Math::IFunction* curve)
 {
     const Math::IFunction*& slot = m_curveValues.GetVector()[index];
-    const bool release = slot != &GetEmptyCurve() && slot != curve;
-    if (release)
-        m_helper.DeferRelease(const_cast<Math::IFunction*>(slot));
+    const Math::IFunction* previous = slot;
     slot = curve;
-    return release;
+    if (previous == &GetEmptyCurve() || previous == curve)
+        return false;
+    const Math::IFunction*& dropped = m_dropped[static_cast<std::size_t>(index)];
+    if (dropped == nullptr)
+    {
+        dropped = previous;
+        return false;
+    }
+    m_helper.DeferRelease(const_cast<Math::IFunction*>(previous));
+    return true;
 }
 
 // Set-up --------------------------------------------------------------------------
@@ -215,6 +253,8 @@ void CSpectrumAnalyzer::OnIOConfigurationChanged(const CFilterInitConfig&, bool)
     DeletePendingCurves();
     m_pendingInstant.assign(m_analyzers.size(), nullptr);
     m_pendingMax.assign(m_analyzers.size(), nullptr);
+    m_recyclers.resize(std::max(m_dropped.size(), 2 * m_analyzers.size()));
+    m_takenBack.assign(m_dropped.size(), nullptr);
     m_skippedSilence.store(0);
     m_settingsStale = true;
     m_helper.StartWorker(&m_job, nullptr);
@@ -348,23 +388,48 @@ void CSpectrumAnalyzer::AnalysisJob()
         for (CAnalyzer& analyzer : m_analyzers)
             analyzer.AdvanceSilence(silence);
 
+    TakeBackDroppedCurves();
     for (std::size_t i = 0; i < m_analyzers.size(); ++i)
+        if (m_analyzers[i].ComputeCurves())
+            PublishCurves(i);
+    m_helper.RunDeferredReleases();
+}
+
+void CSpectrumAnalyzer::TakeBackDroppedCurves()
+{
     {
-        CAnalyzer& analyzer = m_analyzers[i];
-        if (!analyzer.ComputeCurves())
-            continue;
-        auto* instant = new CFunctionMTRefCountProxy(analyzer.GetInstantCurve().Clone());
-        auto* maximum = new CFunctionMTRefCountProxy(analyzer.GetMaxCurve().Clone());
         Core::CLockGuard lock(m_helper.GetResultsLock());
-        if (m_pendingInstant[i] != nullptr)
-            m_helper.DeferRelease(m_pendingInstant[i]);
-        if (m_pendingMax[i] != nullptr)
-            m_helper.DeferRelease(m_pendingMax[i]);
-        m_pendingInstant[i] = instant;
-        m_pendingMax[i] = maximum;
+        std::copy(m_dropped.begin(), m_dropped.end(), m_takenBack.begin());
+        std::fill(m_dropped.begin(), m_dropped.end(), nullptr);
+    }
+    for (std::size_t slot = 0; slot < m_takenBack.size(); ++slot)
+    {
+        // Every curve the outputs show, other than the empty one, was made by a recycler.
+        auto* curve =
+            dynamic_cast<CFunctionMTRefCountProxy*>(const_cast<Math::IFunction*>(m_takenBack[slot]));
+        if (curve != nullptr)
+            m_recyclers[slot].TakeBack(curve);
+        else
+            delete m_takenBack[slot];
+        m_takenBack[slot] = nullptr;
+    }
+}
+
+void CSpectrumAnalyzer::PublishCurves(std::size_t i)
+{
+    CSpectrumCurveRecycler& instantRecycler = m_recyclers[2 * i];
+    CSpectrumCurveRecycler& maxRecycler = m_recyclers[2 * i + 1];
+    CFunctionMTRefCountProxy* instant = instantRecycler.Publish(m_analyzers[i].GetInstantCurve());
+    CFunctionMTRefCountProxy* maximum = maxRecycler.Publish(m_analyzers[i].GetMaxCurve());
+    {
+        Core::CLockGuard lock(m_helper.GetResultsLock());
+        std::swap(m_pendingInstant[i], instant);
+        std::swap(m_pendingMax[i], maximum);
         m_curvesPublished = true;
     }
-    m_helper.RunDeferredReleases();
+    // Replaced before anyone saw them: their storage serves the next publication.
+    instantRecycler.TakeBack(instant);
+    maxRecycler.TakeBack(maximum);
 }
 
 // Outputs -------------------------------------------------------------------------

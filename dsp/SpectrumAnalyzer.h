@@ -14,9 +14,10 @@
 //
 // Threads: the audio thread only copies samples to a job on the background
 // pool and never waits for it; the job computes the transforms, the spectra
-// and the tables and publishes them as new shared curves, which the owner
-// takes with UpdateOutputObjects. Curves that a reader may still hold are
-// released later by the job. The tail (the time the display needs to fall to
+// and the tables and publishes them as shared curves, which the owner
+// takes with UpdateOutputObjects. Curves that the outputs dropped go back to
+// the job, which reuses their storage once no reader holds them and releases
+// the others later. The tail (the time the display needs to fall to
 // the floor) is computed by the job and read atomically by the others.
 
 #include "core/Command.h"
@@ -29,6 +30,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace Orvel::Math
@@ -66,6 +68,28 @@ struct CSpectrumAnalysisSettings
     double peakDecay = 0.0;    // dB per sample
     double absThreshold = 0.0; // dB
     double relThreshold = 0.0; // 0 .. 1
+};
+
+// Publishes one output curve that a job replaces over and over. A new curve
+// reuses the storage of a curve taken back when no reader holds that one any
+// more, and is a fresh clone otherwise. Used by the job's thread only.
+class CSpectrumCurveRecycler
+{
+public:
+    using CTableFunction = TFFTAnalyzer<double>::CTableFunction;
+
+    // A shared curve (owned by the caller) holding a copy of `table`.
+    Math::CFunctionMTRefCountProxy* Publish(const CTableFunction& table);
+    // Takes back a curve that Publish made (shown or not; null: nothing). It
+    // is kept for the next Publish in place of the one kept before; a copy
+    // that a reader still holds stays valid, since reuse waits until the
+    // kept curve's last reader has given it back.
+    void TakeBack(Math::CFunctionMTRefCountProxy* curve);
+    // Releases the kept curve.
+    void Clear() { m_spare.reset(); }
+
+private:
+    std::unique_ptr<Math::CFunctionMTRefCountProxy> m_spare;
 };
 
 class CSpectrumAnalyzer : public CBaseCoreDSPFilter
@@ -134,6 +158,10 @@ private:
     // Applies the construction defaults (phase, floor) to analysers [first, end).
     void PrepareAnalyzers(std::size_t first);
     void DeletePendingCurves();
+    // Job side: hands the curves the outputs dropped to the recyclers.
+    void TakeBackDroppedCurves();
+    // Publishes analyser i's new curves in place of its pending ones.
+    void PublishCurves(std::size_t i);
     bool SetCurveValue(int index, const Math::IFunction* curve);
 
     CSpectrumAnalyzerSettings m_settings;
@@ -158,6 +186,13 @@ private:
     std::vector<Math::CFunctionMTRefCountProxy*> m_pendingInstant;
     std::vector<Math::CFunctionMTRefCountProxy*> m_pendingMax;
     bool m_curvesPublished = false;
+    // Per output curve, the last curve that it dropped and the job has not
+    // taken back yet; under the results lock.
+    std::vector<const Math::IFunction*> m_dropped;
+    // Job side: one recycler per output curve (2i instant, 2i + 1 max of
+    // analyser i), and the curves taken from m_dropped.
+    std::vector<CSpectrumCurveRecycler> m_recyclers;
+    std::vector<const Math::IFunction*> m_takenBack;
 
     Core::TPointersValueVector<const Math::IFunction> m_curveValues;
     mutable CDirtyFlags m_curvesChanged;

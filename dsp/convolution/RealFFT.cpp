@@ -228,6 +228,16 @@ void TRealFFT<T>::ForwardPacked(T* data)
     }
 }
 
+template <class T>
+const T* TRealFFT<T>::ForwardInterleaved()
+{
+    if (m_plans == nullptr)
+        return nullptr;
+    TFFTW<T>::Forward(m_plans->forward, m_real.data(),
+                      reinterpret_cast<typename TFFTW<T>::Complex*>(m_complex.data()));
+    return m_complex.data();
+}
+
 template class TRealFFT<float>;
 template class TRealFFT<double>;
 

@@ -83,6 +83,12 @@ public:
     // element 1 the value at N/2, elements 2k and 2k + 1 the real and
     // imaginary parts of bin k for 0 < k < N/2.
     void ForwardPacked(T* data);
+    // The forward transform without copies: the caller writes N reals to
+    // GetForwardInput(), and ForwardInterleaved returns the N/2 + 1 bins as
+    // (real, imaginary) pairs, both buffers the object's own and valid until
+    // its next transform. No allocation; null before a successful Init.
+    T* GetForwardInput() { return m_plans != nullptr ? m_real.data() : nullptr; }
+    const T* ForwardInterleaved();
 
 private:
     struct CPlans;

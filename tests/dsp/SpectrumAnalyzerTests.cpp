@@ -11,6 +11,7 @@
 #include "dsp/SpectrumAnalyzer.h"
 #include "dsp/WorkerThreadsPool.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -200,6 +201,78 @@ TEST(FFTAnalyzerTest, PeakResetLetsTheMaximumFallAfterASilentStretch)
     }
 }
 
+TEST(FFTAnalyzerTest, AFrameAfterSkippedSilenceHoldsZerosForIt)
+{
+    // Samples, skipped silence, samples: the frame that completes holds the
+    // last N of them with the silence as zeros, whether the silence stayed
+    // inside the frame, wrapped it, or outlasted it.
+    struct SCase
+    {
+        int before;
+        int silence;
+    };
+    const std::vector<float> noise =
+        Generate(4096, [](int, int k) { return std::sin(0.37f * k * k + 0.1f * k); });
+    for (const SCase c : {SCase{300, 200}, SCase{300, 1000}, SCase{700, 5000}})
+    {
+        TFFTAnalyzer<double> analyzer;
+        analyzer.Configure(kRate, 1024, 0, 0, 1, 22000.0);
+        analyzer.PushSamples(noise.data(), c.before, 1);
+        analyzer.AdvanceSilence(c.silence);
+        const int index = analyzer.GetFrames()[0].index;
+        const int after = 1024 - index;
+        analyzer.PushSamples(noise.data() + c.before, after, 1);
+
+        // The same frame fed whole: the samples before the silence that are
+        // still inside it, the zeros, then the samples after.
+        std::vector<float> frame(1024 - static_cast<std::size_t>(after), 0.0f);
+        const int kept = std::max(0, index - c.silence);
+        std::copy(noise.begin() + (c.before - kept), noise.begin() + c.before, frame.begin());
+        frame.insert(frame.end(), noise.begin() + c.before, noise.begin() + c.before + after);
+        TFFTAnalyzer<double> reference;
+        reference.Configure(kRate, 1024, 0, 0, 1, 22000.0);
+        reference.PushSamples(frame.data(), 1024, 1);
+        EXPECT_EQ(analyzer.GetPower(), reference.GetPower()) << c.before << " " << c.silence;
+        EXPECT_GT(*std::max_element(analyzer.GetPower().begin(), analyzer.GetPower().end()), 0.0f);
+    }
+}
+
+TEST(SpectrumCurveRecyclerTest, ACurveIsReusedOnlyOnceNoReaderHoldsIt)
+{
+    using Orvel::Math::CFunctionMTRefCountProxy;
+    CSpectrumCurveRecycler::CTableFunction table;
+    table.GetTable().SetValues(std::vector<double>{1.0, 1.0, 1.0}.data(), 3);
+    table.GetTable().SetMax(2.0);
+    CSpectrumCurveRecycler recycler;
+    std::unique_ptr<CFunctionMTRefCountProxy> shown(recycler.Publish(table));
+    ASSERT_EQ(shown->Evaluate(1.0), 1.0);
+
+    // A reader still holds the shown curve when the outputs drop it: the next
+    // curve gets storage of its own and the reader's copy keeps its values.
+    auto reader = std::make_unique<CFunctionMTRefCountProxy>(*shown);
+    const Orvel::Math::IFunction* held = reader->GetFunction();
+    recycler.TakeBack(shown.release());
+    table.GetTable().SetValues(std::vector<double>{2.0, 2.0, 2.0}.data(), 3);
+    shown.reset(recycler.Publish(table));
+    EXPECT_NE(shown->GetFunction(), held);
+    EXPECT_EQ(shown->Evaluate(1.0), 2.0);
+    EXPECT_EQ(reader->Evaluate(1.0), 1.0);
+    reader.reset();
+
+    // Once no reader holds it, a dropped curve's storage carries the next values,
+    // a different size included.
+    const Orvel::Math::IFunction* dropped = shown->GetFunction();
+    recycler.TakeBack(shown.release());
+    table.GetTable().SetValues(std::vector<double>{3.0, 3.0, 3.0, 3.0}.data(), 4);
+    shown.reset(recycler.Publish(table));
+    EXPECT_EQ(shown->GetFunction(), dropped);
+    EXPECT_EQ(shown->Evaluate(2.0), 3.0);
+    EXPECT_EQ(dynamic_cast<const CSpectrumCurveRecycler::CTableFunction*>(shown->GetFunction())
+                  ->GetTable()
+                  .GetCount(),
+              4);
+}
+
 // The filter, initialised at 44.1 kHz with blocks of up to 8192 samples.
 struct CAnalyzerRig
 {
@@ -300,6 +373,29 @@ TEST(SpectrumAnalyzerTest, JobOnThePoolPublishesSharedCurvesAndTheTail)
     EXPECT_EQ(copy.GetBackgroundTask(), nullptr);
     EXPECT_EQ(&copy.GetOutputCurvesValues().GetAt(0), &CSpectrumAnalyzer::GetEmptyCurve());
     EXPECT_EQ(copy.GetOutputCurvesValues().GetAt(0).Evaluate(1000.0), -200.0);
+}
+
+TEST(SpectrumAnalyzerTest, AReaderKeepsItsCurveWhileTheJobPublishesNewOnes)
+{
+    CAnalyzerRig rig(Settings(1, true));
+    rig.SetParams({{CSpectrumAnalyzer::kRelease, 0.0}});
+    rig.Render(2048, BinSine(100, 2048));
+    ASSERT_TRUE(rig.Until([&] { return std::fabs(rig.Level(0, 100) + 6.02) < 0.05; })) << rig.Level(0, 100);
+    // Another thread's copy of the shown curve, held while the job publishes
+    // many more, whose storage it takes from the curves the outputs drop.
+    const std::unique_ptr<Orvel::Math::IFunction> held(rig.filter.GetOutputCurvesValues().GetAt(0).Clone());
+    const double top = kRate * 1023 / 2047;
+    const double at = 100 * top / 1022;
+    for (int i = 0; i < 6; ++i)
+    {
+        rig.Render(2048, i % 2 == 0 ? [](int, int) { return 0.0f; } : BinSine(100, 2048, 0.5));
+        rig.filter.UpdateOutputObjects();
+    }
+    ASSERT_TRUE(rig.Until([&] { return std::fabs(rig.Level(0, 100) + 12.04) < 0.05; })) << rig.Level(0, 100);
+    EXPECT_NEAR(held->Evaluate(at), -6.02, 0.05);
+    rig.Render(2048, [](int, int) { return 0.0f; });
+    EXPECT_TRUE(rig.Until([&] { return rig.Level(0, 100) == -200.0; })) << rig.Level(0, 100);
+    EXPECT_NEAR(held->Evaluate(at), -6.02, 0.05);
 }
 
 TEST(SpectrumAnalyzerTest, BlocksThatAskForNoMeasurementAreNotAnalysed)
