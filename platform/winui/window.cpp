@@ -1,5 +1,5 @@
 // Windows: creation and destruction order, the tree and z-order, long values,
-// visibility, enabling and menu handles (geometry is in window_geometry.cpp, properties
+// visibility, enabling and the menu bar handle (menus are in menus.cpp; geometry is in window_geometry.cpp, properties
 // and text in window_text.cpp, focus, activation and capture in window_focus.cpp).
 
 #include "platform/winui/internal.h"
@@ -23,10 +23,6 @@ constexpr int kDefaultY = 100;
 constexpr int kDefaultWidth = 640;
 constexpr int kDefaultHeight = 480;
 
-struct Menu
-{
-    bool popup = false;
-};
 
 
 
@@ -800,36 +796,6 @@ BOOL IsWindowEnabled(HWND window)
     LayerGuard layer(LayerLock());
     Window* w = FindWindow(window);
     return w != nullptr && (w->style & WS_DISABLED) == 0 ? TRUE : FALSE;
-}
-
-HMENU CreateMenu()
-{
-    return reinterpret_cast<HMENU>(AddHandle(EHandleKind::Menu, new Menu{false}));
-}
-
-HMENU CreatePopupMenu()
-{
-    return reinterpret_cast<HMENU>(AddHandle(EHandleKind::Menu, new Menu{true}));
-}
-
-BOOL DestroyMenu(HMENU menu)
-{
-    LayerGuard layer(LayerLock());
-    auto* record = static_cast<Menu*>(LookupHandle(reinterpret_cast<std::uintptr_t>(menu), EHandleKind::Menu));
-    if (record == nullptr)
-        return FALSE;
-    for (void* object : ListHandles(EHandleKind::Window))
-        if (auto* w = static_cast<Window*>(object); w->menu == menu && (w->style & WS_CHILD) == 0)
-            w->menu = nullptr;
-    RemoveHandle(reinterpret_cast<std::uintptr_t>(menu));
-    delete record;
-    return TRUE;
-}
-
-BOOL IsMenu(HMENU menu)
-{
-    LayerGuard layer(LayerLock());
-    return LookupHandle(reinterpret_cast<std::uintptr_t>(menu), EHandleKind::Menu) != nullptr ? TRUE : FALSE;
 }
 
 BOOL SetMenu(HWND window, HMENU menu)

@@ -1,0 +1,325 @@
+// Menu items of the layer and the modal pop-up tracking on the memory backend, driven
+// from a helper thread as a person would: keys and clicks on the open levels.
+
+#include "WindowTestSupport.h"
+
+#include "platform/winui/menus_internal.h"
+#include "platform/winui/testing.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <future>
+#include <string>
+#include <thread>
+
+namespace
+{
+using namespace WinUiTest;
+namespace T = Orvel::WinUi::Testing;
+
+HWND AwaitWindow(const char* title)
+{
+    for (int i = 0; i < 5000; ++i)
+    {
+        if (HWND window = T::FindWindowByTitle(title))
+            return window;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return nullptr;
+}
+
+void Append(HMENU menu, const char16_t* text, UINT state = 0, HMENU subMenu = nullptr, UINT_PTR data = 0,
+            UINT id = 0)
+{
+    MENUITEMINFOW info{};
+    info.fMask = MIIM_FTYPE | MIIM_STRING | MIIM_STATE | MIIM_ID | MIIM_DATA | (subMenu ? MIIM_SUBMENU : 0u);
+    info.fType = text != nullptr ? MFT_STRING : MFT_SEPARATOR;
+    info.dwTypeData = const_cast<char16_t*>(text);
+    info.fState = state;
+    info.wID = id != 0 ? id : UINT(GetMenuItemCount(menu) + 100);
+    info.hSubMenu = subMenu;
+    info.dwItemData = data;
+    ASSERT_TRUE(InsertMenuItemW(menu, UINT(GetMenuItemCount(menu)), TRUE, &info));
+}
+
+std::u16string ItemText(HMENU menu, int position)
+{
+    MENUITEMINFOW info{};
+    info.fMask = MIIM_STRING;
+    if (!GetMenuItemInfoW(menu, UINT(position), TRUE, &info))
+        return u"<none>";
+    std::u16string text(info.cch + 1, u'\0');
+    info.dwTypeData = text.data();
+    info.cch = UINT(text.size());
+    GetMenuItemInfoW(menu, UINT(position), TRUE, &info);
+    text.resize(info.cch);
+    return text;
+}
+
+TEST(MenuItemsTest, ItemsKeepTheirFieldsAndRemovalDetachesSubMenus)
+{
+    T::UseMemoryBackend();
+    HMENU menu = CreatePopupMenu();
+    HMENU sub = CreatePopupMenu();
+    Append(menu, u"Cut\tCtrl+X", 0, nullptr, 0x1234);
+    Append(menu, nullptr);
+    Append(menu, u"More", MFS_GRAYED, sub);
+    Append(sub, u"Deep", 0, nullptr, 7, 500);
+    EXPECT_EQ(GetMenuItemCount(menu), 3);
+    EXPECT_EQ(ItemText(menu, 0), u"Cut\tCtrl+X");
+
+    MENUITEMINFOW info{};
+    info.fMask = MIIM_DATA | MIIM_STATE | MIIM_SUBMENU | MIIM_ID | MIIM_FTYPE;
+    ASSERT_TRUE(GetMenuItemInfoW(menu, 2, TRUE, &info));
+    EXPECT_EQ(info.hSubMenu, sub);
+    EXPECT_EQ(info.fState, MFS_GRAYED);
+    EXPECT_EQ(info.wID, 102u);
+    ASSERT_TRUE(GetMenuItemInfoW(menu, 1, TRUE, &info));
+    EXPECT_EQ(info.fType, MFT_SEPARATOR);
+    // By id the search reaches into sub-menus.
+    ASSERT_TRUE(GetMenuItemInfoW(menu, 500, FALSE, &info));
+    EXPECT_EQ(info.dwItemData, 7u);
+
+    info.fMask = MIIM_STATE;
+    info.fState = MFS_CHECKED;
+    ASSERT_TRUE(SetMenuItemInfoW(menu, 0, TRUE, &info));
+    info.fState = 0;
+    ASSERT_TRUE(GetMenuItemInfoW(menu, 0, TRUE, &info));
+    EXPECT_EQ(info.fState, MFS_CHECKED);
+
+    // A short buffer gets what fits and a NUL; cch still reports the whole length.
+    char16_t small[4];
+    info.fMask = MIIM_STRING;
+    info.dwTypeData = small;
+    info.cch = 4;
+    ASSERT_TRUE(GetMenuItemInfoW(menu, 0, TRUE, &info));
+    EXPECT_EQ(std::u16string(small), u"Cut");
+    EXPECT_EQ(info.cch, 10u);
+
+    EXPECT_FALSE(GetMenuItemInfoW(menu, 3, TRUE, &info));
+    ASSERT_TRUE(RemoveMenu(menu, 2, MF_BYPOSITION));
+    EXPECT_EQ(GetMenuItemCount(menu), 2);
+    EXPECT_TRUE(IsMenu(sub));
+    EXPECT_EQ(GetMenuItemCount(sub), 1);
+
+    // A sub-menu handle that is no menu is refused.
+    MENUITEMINFOW bad{};
+    bad.fMask = MIIM_SUBMENU;
+    bad.hSubMenu = reinterpret_cast<HMENU>(std::uintptr_t(0x7777));
+    EXPECT_FALSE(InsertMenuItemW(menu, 0, TRUE, &bad));
+    EXPECT_TRUE(DestroyMenu(sub));
+    EXPECT_TRUE(DestroyMenu(menu));
+    EXPECT_EQ(GetMenuItemCount(menu), -1);
+}
+
+TEST(MenuItemsTest, TextSplitsIntoLabelAndShortcutColumns)
+{
+    struct Case
+    {
+        const char* text;
+        const char* label;
+        const char* shortcut;
+    };
+    const Case cases[] = {
+        {"Undo\tCtrl+Z", "Undo", "Ctrl+Z"},
+        {"Rock && Roll\tCtrl+Shift+Z", "Rock & Roll", "Ctrl+Shift+Z"},
+        {"&File", "File", ""},
+        {"a&&&b", "a&b", ""},
+        {"trailing&", "trailing", ""},
+        {"\tCtrl+P", "", "Ctrl+P"},
+    };
+    for (const Case& c : cases)
+    {
+        auto split = Orvel::WinUi::Detail::SplitMenuText(c.text);
+        EXPECT_EQ(split.label, c.label) << c.text;
+        EXPECT_EQ(split.shortcut, c.shortcut) << c.text;
+    }
+}
+
+class TrackPopupTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        T::UseMemoryBackend();
+        CurrentRecorder().handler = [this](HWND, UINT m, WPARAM wp, LPARAM lp, LRESULT*)
+        {
+            if (m == WM_MENUCOMMAND || m == WM_COMMAND)
+                posted.push_back({m, wp, lp});
+            return false;
+        };
+        owner = CreateWindowExA(0, RecordingClass(), "owner", WS_VISIBLE | WS_POPUP, 100, 100, 300, 300,
+                                nullptr, nullptr, nullptr, nullptr);
+        SetActiveWindow(owner);
+        menu = CreatePopupMenu();
+        sub = CreatePopupMenu();
+        MENUINFO info{};
+        info.fMask = MIM_STYLE;
+        info.dwStyle = MNS_NOTIFYBYPOS;
+        SetMenuInfo(menu, &info);
+        Append(menu, u"First");
+        Append(menu, nullptr);
+        Append(menu, u"Grey", MFS_GRAYED);
+        Append(menu, u"More", 0, sub);
+        Append(sub, u"Inner one");
+        Append(sub, u"Inner two");
+        T::PumpUntilIdle(LayerNowMs() + 2000);
+    }
+    void TearDown() override
+    {
+        DestroyMenu(menu);
+        DestroyMenu(sub);
+        DestroyWindow(owner);
+        CurrentRecorder().handler = nullptr;
+    }
+
+    struct Posted
+    {
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+    };
+
+    // Tracks the menu at (400, 200) while the input runs on a helper thread once the
+    // first level is open; then dispatches what the menu posted.
+    BOOL Track(const std::function<void(HWND)>& input, UINT flags = 0)
+    {
+        auto driver = std::async(std::launch::async,
+                                 [&]
+                                 {
+                                     HWND level = AwaitWindow("#OrvelMenu:0");
+                                     if (level != nullptr)
+                                     {
+                                         T::WaitUntilIdle(level, 2000);
+                                         input(level);
+                                     }
+                                     return level != nullptr;
+                                 });
+        BOOL result = TrackPopupMenu(menu, flags, 400, 200, 0, owner, nullptr);
+        EXPECT_TRUE(driver.get());
+        EXPECT_EQ(T::FindWindowByTitle("#OrvelMenu:0"), nullptr);
+        EXPECT_EQ(T::FindWindowByTitle("#OrvelMenu:1"), nullptr);
+        T::PumpUntilIdle(LayerNowMs() + 2000);
+        return result;
+    }
+
+    static void Keys(std::initializer_list<int> keys)
+    {
+        for (int key : keys)
+        {
+            T::KeyDown(key);
+            T::KeyUp(key);
+        }
+    }
+
+    static void Click(int x, int y)
+    {
+        T::MoveMouse(x, y);
+        T::PressButton(0);
+        T::ReleaseButton(0);
+    }
+
+    HWND owner = nullptr;
+    HMENU menu = nullptr;
+    HMENU sub = nullptr;
+    std::vector<Posted> posted;
+};
+
+TEST_F(TrackPopupTest, KeysChooseSkipSeparatorsAndNeverChooseGreyItems)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<int> keys;
+        int position; // -1: nothing posted
+        bool inSub;
+    };
+    const Case cases[] = {
+        {"escape dismisses", {VK_ESCAPE}, -1, false},
+        {"first item", {VK_DOWN, VK_RETURN}, 0, false},
+        {"down skips the separator onto the grey item", {VK_DOWN, VK_DOWN, VK_RETURN, VK_ESCAPE}, -1, false},
+        {"up wraps to the sub-menu, right opens it", {VK_UP, VK_RIGHT, VK_DOWN, VK_RETURN}, 1, true},
+        {"escape closes only the sub-menu", {VK_UP, VK_RETURN, VK_ESCAPE, VK_UP, VK_UP, VK_RETURN}, 0, false},
+    };
+    for (const Case& c : cases)
+    {
+        posted.clear();
+        EXPECT_TRUE(Track(
+            [&](HWND)
+            {
+                for (int key : c.keys)
+                    Keys({key});
+            }))
+            << c.name;
+        if (c.position < 0)
+        {
+            EXPECT_TRUE(posted.empty()) << c.name;
+            continue;
+        }
+        ASSERT_EQ(posted.size(), 1u) << c.name;
+        EXPECT_EQ(posted[0].message, WM_MENUCOMMAND) << c.name;
+        EXPECT_EQ(int(posted[0].wParam), c.position) << c.name;
+        EXPECT_EQ(reinterpret_cast<HMENU>(posted[0].lParam), c.inSub ? sub : menu) << c.name;
+    }
+}
+
+TEST_F(TrackPopupTest, TheMouseChoosesOpensSubMenusAndDismissesOutside)
+{
+    // Rows: padding 3, items 20 px, separator 7 px.
+    posted.clear();
+    EXPECT_TRUE(Track(
+        [](HWND level)
+        {
+            RECT rect;
+            GetWindowRect(level, &rect);
+            Click(rect.left + 30, rect.top + 3 + 10);
+        }));
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].wParam, 0u);
+
+    posted.clear();
+    EXPECT_TRUE(Track(
+        [](HWND level)
+        {
+            RECT rect;
+            GetWindowRect(level, &rect);
+            Click(rect.left + 30, rect.top + 3 + 20 + 7 + 10); // the grey item: nothing
+            T::MoveMouse(rect.left + 30, rect.top + 3 + 20 + 7 + 20 + 10);
+            HWND inner = AwaitWindow("#OrvelMenu:1");
+            if (inner == nullptr)
+                return;
+            T::WaitUntilIdle(inner, 2000);
+            RECT innerRect;
+            GetWindowRect(inner, &innerRect);
+            Click(innerRect.left + 30, innerRect.top + 3 + 20 + 10);
+        }));
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].wParam, 1u);
+    EXPECT_EQ(reinterpret_cast<HMENU>(posted[0].lParam), sub);
+
+    posted.clear();
+    EXPECT_TRUE(Track([](HWND) { Click(20, 20); }));
+    EXPECT_TRUE(posted.empty());
+}
+
+TEST_F(TrackPopupTest, WithoutNotifyByPositionACommandCarriesTheId)
+{
+    MENUINFO info{};
+    info.fMask = MIM_STYLE;
+    info.dwStyle = 0;
+    SetMenuInfo(menu, &info);
+    posted.clear();
+    EXPECT_TRUE(Track([](HWND) { Keys({VK_DOWN, VK_RETURN}); }));
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].message, WM_COMMAND);
+    EXPECT_EQ(LOWORD(posted[0].wParam), 100);
+
+    posted.clear();
+    EXPECT_EQ(Track([](HWND) { Keys({VK_DOWN, VK_RETURN}); }, TPM_RETURNCMD), 100);
+    EXPECT_EQ(Track([](HWND) { Keys({VK_ESCAPE}); }, TPM_RETURNCMD), 0);
+    EXPECT_TRUE(posted.empty());
+}
+
+} // namespace
