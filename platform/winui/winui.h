@@ -988,6 +988,16 @@ constexpr WORD CBN_SELENDOK = 9;
 constexpr WORD CBN_SELENDCANCEL = 10;
 constexpr int VK_F4 = 0x73;
 
+// "Edit": one line of UTF-8 text with a caret and a selection (whole code points).
+// Typing, Backspace, Delete, Left/Right/Home/End (Shift extends the selection),
+// Ctrl+A, and a click that places the caret. Each change of text sends EN_UPDATE,
+// then EN_CHANGE, to the parent; WM_SETTEXT changes it without them. The clipboard
+// keys are not handled yet (the layer has no clipboard).
+constexpr UINT EM_GETSEL = 0xB0;
+constexpr UINT EM_SETSEL = 0xB1;
+constexpr WORD EN_CHANGE = 0x300;
+constexpr WORD EN_UPDATE = 0x400;
+
 // Image lists: images of one size, copied from bitmaps (32-bit, alpha kept; other
 // depths opaque). ILC_ flags other than the colour depth are accepted and ignored.
 constexpr UINT ILC_COLORDDB = 0xFE;
@@ -1060,6 +1070,81 @@ struct CHOOSECOLORW
     LPCCHOOKPROC lpfnHook = nullptr;
     const char16_t* lpTemplateName = nullptr;
 };
+
+// File dialogs: a folder line, the folder's entries (folders first, then the files
+// that match the current filter's patterns), a file name box, the filter list, OK and
+// Cancel. Texts are UTF-16 in the record. lpstrFile holds the initial name (a folder
+// followed by "/." opens that folder) and receives the chosen path; when the path does
+// not fit in nMaxFile units (its NUL included) the call fails with
+// FNERR_BUFFERTOOSMALL and the first unit holds the size needed. An initial name with
+// a component longer than 255 bytes fails with FNERR_INVALIDFILENAME before anything
+// is shown. OFN_FILEMUSTEXIST (open) refuses missing files with a message;
+// OFN_OVERWRITEPROMPT (save) asks before replacing a file; a save adds lpstrDefExt to
+// a typed name without extension. Headless, both cancel at once after the checks.
+constexpr DWORD OFN_OVERWRITEPROMPT = 0x2;
+constexpr DWORD OFN_HIDEREADONLY = 0x4;
+constexpr DWORD OFN_PATHMUSTEXIST = 0x800;
+constexpr DWORD OFN_FILEMUSTEXIST = 0x1000;
+constexpr DWORD OFN_DONTADDTORECENT = 0x2000000;
+constexpr DWORD OPENFILENAME_SIZE_VERSION_400 = 136;
+
+struct OPENFILENAMEW
+{
+    DWORD lStructSize = 0; // not checked
+    HWND hwndOwner = nullptr;
+    HINSTANCE hInstance = nullptr;
+    const char16_t* lpstrFilter = nullptr; // pairs of texts, each ending with a NUL; one more NUL ends the list
+    char16_t* lpstrCustomFilter = nullptr;
+    DWORD nMaxCustFilter = 0;
+    DWORD nFilterIndex = 0; // 1 for the first filter
+    char16_t* lpstrFile = nullptr;
+    DWORD nMaxFile = 0;
+    char16_t* lpstrFileTitle = nullptr;
+    DWORD nMaxFileTitle = 0;
+    const char16_t* lpstrInitialDir = nullptr;
+    const char16_t* lpstrTitle = nullptr;
+    DWORD Flags = 0;
+    WORD nFileOffset = 0;
+    WORD nFileExtension = 0;
+    const char16_t* lpstrDefExt = nullptr;
+    LPARAM lCustData = 0;
+    void* lpfnHook = nullptr;
+    const char16_t* lpTemplateName = nullptr;
+};
+
+BOOL GetOpenFileNameW(OPENFILENAMEW* record);
+BOOL GetSaveFileNameW(OPENFILENAMEW* record);
+
+// The folder browser: a folder line, its sub-folders, OK and Cancel. The callback gets
+// BFFM_INITIALIZED once the dialog exists; BFFM_SETSELECTION (wParam TRUE, lParam a
+// UTF-16 path) sent to the dialog opens that folder. The answer is an item list for
+// SHGetPathFromIDList*, freed with CoTaskMemFree; null on cancel.
+struct ITEMIDLIST;
+using BFFCALLBACK = int (*)(HWND dialog, UINT message, LPARAM lParam, LPARAM data);
+constexpr UINT BIF_RETURNONLYFSDIRS = 0x1;
+constexpr UINT BIF_NEWDIALOGSTYLE = 0x40;
+constexpr UINT BFFM_INITIALIZED = 1;
+constexpr UINT BFFM_SETSELECTIONW = 0x467;
+constexpr DWORD MAX_PATH = 260;
+
+struct BROWSEINFOW
+{
+    HWND hwndOwner = nullptr;
+    const ITEMIDLIST* pidlRoot = nullptr;
+    char16_t* pszDisplayName = nullptr; // MAX_PATH units
+    const char16_t* lpszTitle = nullptr;
+    UINT ulFlags = 0;
+    BFFCALLBACK lpfn = nullptr;
+    LPARAM lParam = 0;
+    int iImage = 0;
+};
+
+ITEMIDLIST* SHBrowseForFolderW(BROWSEINFOW* info);
+// Writes the path with its NUL when it fits in `size` units; FALSE otherwise (nothing
+// cut). The classic form takes MAX_PATH units.
+BOOL SHGetPathFromIDListEx(const ITEMIDLIST* list, char16_t* path, DWORD size, int flags);
+BOOL SHGetPathFromIDListW(const ITEMIDLIST* list, char16_t* path);
+void CoTaskMemFree(void* memory);
 
 // The colour picker: 48 basic swatches, the 16 custom colours, a preview with the
 // red, green and blue values, "Add to Custom Colors", OK and Cancel. Modal (the owner

@@ -19,6 +19,7 @@ void InitCommonControls()
                        Controls::RegisterButtonClass();
                        Controls::RegisterComboBoxClass();
                        Controls::RegisterTabControlClass();
+                       Controls::RegisterEditClass();
                    });
 }
 

@@ -29,6 +29,7 @@ std::string WindowText(HWND window);
 void RegisterButtonClass();
 void RegisterComboBoxClass();
 void RegisterTabControlClass();
+void RegisterEditClass();
 // Draws image `index` of the list with its top-left corner at (x, y); nothing for a
 // bad list or index.
 void DrawImageListImage(cairo_t* cr, HIMAGELIST list, int index, double x, double y);

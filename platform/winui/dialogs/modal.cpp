@@ -62,7 +62,9 @@ void RunModalLoop(HWND dialog, HWND owner, const bool& done)
     bool ownerWasEnabled = owner != nullptr && IsWindowEnabled(owner);
     if (ownerWasEnabled)
         EnableWindow(owner, FALSE);
-    SetFocus(dialog);
+    HWND focus = GetFocus();
+    if (focus != dialog && !IsChild(dialog, focus))
+        SetFocus(dialog);
     MSG message;
     bool quit = false;
     int quitCode = 0;
