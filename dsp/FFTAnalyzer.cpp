@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <numbers>
 
 namespace Orvel::Audio::DSP
@@ -30,7 +33,7 @@ float UpdateCoefficient(int fftSize, int frameCount, int samples)
 // where float comparisons would stay branches.
 constexpr std::int32_t kInfinityBits = 0x7F800000;
 
-std::int32_t BitsOf(float x)
+[[gnu::always_inline]] inline std::int32_t BitsOf(float x)
 {
     return std::bit_cast<std::int32_t>(x);
 }
@@ -38,7 +41,7 @@ std::int32_t BitsOf(float x)
 // 10 log10(p) of a float power (0 read as the smallest normal float), within 1e-4 dB, at a fraction of the
 // library logarithm's cost (it runs once per bin and update, on vectors): the binary exponent from the bits,
 // and ln of the mantissa m in [1, 2) as 2 atanh((m - 1) / (m + 1)).
-inline float PowerToDecibels(std::int32_t raw)
+[[gnu::always_inline]] inline float PowerToDecibels(std::int32_t raw)
 {
     constexpr float kDbPerOctave = 3.01029995664f; // 10 log10(2)
     constexpr float kDbPerNeper = 4.34294481903f;  // 10 log10(e)
@@ -61,6 +64,171 @@ std::int32_t ReachedBits(double threshold)
     if (static_cast<double>(reached) < threshold)
         reached = std::nextafter(reached, std::numeric_limits<float>::infinity());
     return BitsOf(reached);
+}
+
+// The loops over every sample or bin of a transform. Each is compiled for
+// the baseline processor and, chosen at run time, with AVX2 (without FMA, so
+// both give the same bits).
+
+// out[j] = frame sample j times window[j], the frame being the ring read from `start`.
+template <class T>
+[[gnu::always_inline]] inline void WindowBody(const float* __restrict ring, int start,
+                                              const T* __restrict window, T* __restrict out, int size)
+{
+    const int older = size - start;
+    for (int j = 0; j < older; ++j)
+        out[j] = static_cast<T>(ring[start + j]) * window[j];
+    for (int j = older; j < size; ++j)
+        out[j] = static_cast<T>(ring[j - older]) * window[j];
+}
+
+// The smoothed power e moved towards p by (1 - c) of the distance, c of the attack when rising, of the
+// release when falling; a float whose exponent bits are all zero (a subnormal) is stored as 0.
+template <class T>
+[[gnu::always_inline]] inline float Smooth(float e, T p, T rise, T fall)
+{
+    const auto next = static_cast<float>(e + (p - e) * (p >= e ? rise : fall));
+    return std::fabs(next) < std::numeric_limits<float>::min() ? 0.0f : next;
+}
+
+// The larger of a peak and a power as bit patterns, NaNs left out.
+[[gnu::always_inline]] inline std::int32_t Peak(std::int32_t peak, float p)
+{
+    const std::int32_t raw = BitsOf(p);
+    const std::int32_t bits = raw <= kInfinityBits ? raw : 0;
+    return bits > peak ? bits : peak;
+}
+
+// Smooths powers [0, bins) of the bins (N/2 + 1 interleaved pairs) scaled by
+// `scale`; the peak of the new powers as a bit pattern.
+template <class T>
+[[gnu::always_inline]] inline std::int32_t SmoothBody(const T* __restrict bin, float* __restrict power,
+                                                      int size, int bins, T scale, T rise, T fall)
+{
+    std::int32_t peak = 0;
+    const int inner = std::min(bins, size / 2);
+    if (bins > 0)
+    {
+        power[0] = Smooth(power[0], bin[0] * bin[0] * scale, rise, fall);
+        peak = Peak(peak, power[0]);
+    }
+    for (int k = 1; k < inner; ++k)
+    {
+        const T re = bin[2 * k];
+        const T im = bin[2 * k + 1];
+        const float next = Smooth(power[k], (re * re + im * im) * scale, rise, fall);
+        power[k] = next;
+        peak = Peak(peak, next);
+    }
+    if (bins > size / 2)
+    {
+        power[size / 2] = Smooth(power[size / 2], bin[size] * bin[size] * scale, rise, fall);
+        peak = Peak(peak, power[size / 2]);
+    }
+    return peak;
+}
+
+// Per bin: the level (the floor below the threshold, powers compared
+// through their bit patterns: never negative, a NaN's above infinity's), the
+// instant point and the maximum falling by `decay`.
+[[gnu::always_inline]] inline void LevelsBody(const float* __restrict power, double* __restrict instant,
+                                              double* __restrict maxima, int count, std::int32_t reachedBits,
+                                              std::int64_t floorBits, double decay)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        const std::int32_t bits = BitsOf(power[i]);
+        const std::int64_t shown =
+            -static_cast<std::int64_t>((bits >= reachedBits) & (bits <= kInfinityBits));
+        const auto decibels = std::bit_cast<std::int64_t>(static_cast<double>(PowerToDecibels(bits)));
+        const double level = std::bit_cast<double>((decibels & shown) | (floorBits & ~shown));
+        instant[i] = level;
+        maxima[i] = std::max(level, maxima[i] - decay);
+    }
+}
+
+template <class T>
+struct TBinKernels
+{
+    void (*window)(const float*, int, const T*, T*, int);
+    std::int32_t (*smooth)(const T*, float*, int, int, T, T, T);
+    void (*levels)(const float*, double*, double*, int, std::int32_t, std::int64_t, double);
+};
+
+template <class T>
+void WindowPlain(const float* ring, int start, const T* window, T* out, int size)
+{
+    WindowBody(ring, start, window, out, size);
+}
+
+template <class T>
+std::int32_t SmoothPlain(const T* bin, float* power, int size, int bins, T scale, T rise, T fall)
+{
+    return SmoothBody(bin, power, size, bins, scale, rise, fall);
+}
+
+void LevelsPlain(const float* power, double* instant, double* maxima, int count, std::int32_t reachedBits,
+                 std::int64_t floorBits, double decay)
+{
+    LevelsBody(power, instant, maxima, count, reachedBits, floorBits, decay);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+template <class T>
+__attribute__((target("avx2"))) void WindowAvx2(const float* ring, int start, const T* window, T* out,
+                                                int size)
+{
+    WindowBody(ring, start, window, out, size);
+}
+
+template <class T>
+__attribute__((target("avx2"))) std::int32_t SmoothAvx2(const T* bin, float* power, int size, int bins,
+                                                        T scale, T rise, T fall)
+{
+    return SmoothBody(bin, power, size, bins, scale, rise, fall);
+}
+
+__attribute__((target("avx2"))) void LevelsAvx2(const float* power, double* instant, double* maxima,
+                                                int count, std::int32_t reachedBits, std::int64_t floorBits,
+                                                double decay)
+{
+    LevelsBody(power, instant, maxima, count, reachedBits, floorBits, decay);
+}
+#endif
+
+template <class T>
+const TBinKernels<T>& BinKernels()
+{
+    static const TBinKernels<T> kernels = []
+    {
+#if defined(__x86_64__) && defined(__GNUC__)
+        __builtin_cpu_init();
+        if (__builtin_cpu_supports("avx2"))
+            return TBinKernels<T>{&WindowAvx2<T>, &SmoothAvx2<T>, &LevelsAvx2};
+#endif
+        return TBinKernels<T>{&WindowPlain<T>, &SmoothPlain<T>, &LevelsPlain};
+    }();
+    return kernels;
+}
+
+// The symmetric Hann window of n points, one per size and precision for
+// every analyser: analysers of several channels then read one window, which
+// stays in the cache between their transforms.
+template <class T>
+std::shared_ptr<const std::vector<T>> SharedHannWindow(int n)
+{
+    static std::mutex lock;
+    static std::map<int, std::weak_ptr<const std::vector<T>>> windows;
+    const std::lock_guard<std::mutex> guard(lock);
+    std::weak_ptr<const std::vector<T>>& slot = windows[n];
+    if (auto window = slot.lock())
+        return window;
+    auto window = std::make_shared<std::vector<T>>(static_cast<std::size_t>(n));
+    const double step = 2.0 * std::numbers::pi / (n - 1);
+    for (int j = 0; j < n; ++j)
+        (*window)[static_cast<std::size_t>(j)] = static_cast<T>(0.5 - 0.5 * std::cos(j * step));
+    slot = window;
+    return window;
 }
 
 } // namespace
@@ -95,10 +263,7 @@ void TFFTAnalyzer<T>::Configure(double sampleRate, int fftSize, int attackSample
         m_fftSize = fftSize;
         if (sizeChanged)
         {
-            m_window.resize(static_cast<std::size_t>(fftSize));
-            const double step = 2.0 * std::numbers::pi / (fftSize - 1);
-            for (int j = 0; j < fftSize; ++j)
-                m_window[static_cast<std::size_t>(j)] = static_cast<T>(0.5 - 0.5 * std::cos(j * step));
+            m_window = SharedHannWindow<T>(fftSize);
             m_windowNorm = static_cast<T>(fftSize);
         }
     }
@@ -204,52 +369,16 @@ void TFFTAnalyzer<T>::CompleteFrame(CFFTLocalData& frame)
     frame.index = 0;
     m_newData = true;
     const int size = m_fftSize;
+    const TBinKernels<T>& kernels = BinKernels<T>();
     // The frame is the ring read from its oldest sample, windowed on the way into the transform.
-    T* input = m_fft.GetForwardInput();
-    const float* ring = m_ring.data();
-    const T* window = m_window.data();
-    const int older = size - m_ringStart;
-    for (int j = 0; j < older; ++j)
-        input[j] = static_cast<T>(ring[m_ringStart + j]) * window[j];
-    for (int j = older; j < size; ++j)
-        input[j] = static_cast<T>(ring[j - older]) * window[j];
+    kernels.window(m_ring.data(), m_ringStart, m_window->data(), m_fft.GetForwardInput(), size);
     // Bin k's real and imaginary parts at 2k and 2k + 1, k = 0 .. N/2.
     const T* bin = m_fft.ForwardInterleaved();
-
-    const int bins = std::min(size / 2 + 1, GetTableCount());
-    const T scale = T(4) / (m_windowNorm * m_windowNorm);
-    float* power = m_power.data();
-    // The smoothed power moves by (1 - c) of the distance: c of the attack when rising, of the release when
-    // falling.
-    const T rise = T(1) - m_attackCoef;
-    const T fall = T(1) - m_releaseCoef;
-    // A float whose exponent bits are all zero (a subnormal) is stored as 0.
-    const auto smooth = [=](float e, T p)
-    {
-        const auto next = static_cast<float>(e + (p - e) * (p >= e ? rise : fall));
-        return std::fabs(next) < std::numeric_limits<float>::min() ? 0.0f : next;
-    };
     // Every bin that holds a power is rewritten (the others stay 0), so the
     // peak of this update is the peak of the powers.
-    std::int32_t peak = 0;
-    const auto keep = [&peak](float p)
-    {
-        const std::int32_t raw = BitsOf(p);
-        const std::int32_t bits = raw <= kInfinityBits ? raw : 0;
-        peak = bits > peak ? bits : peak;
-        return p;
-    };
-    const int inner = std::min(bins, size / 2);
-    if (bins > 0)
-        power[0] = keep(smooth(power[0], bin[0] * bin[0] * scale));
-    for (int k = 1; k < inner; ++k)
-    {
-        const T re = bin[2 * k];
-        const T im = bin[2 * k + 1];
-        power[k] = keep(smooth(power[k], (re * re + im * im) * scale));
-    }
-    if (bins > size / 2)
-        power[size / 2] = keep(smooth(power[size / 2], bin[size] * bin[size] * scale));
+    const std::int32_t peak =
+        kernels.smooth(bin, m_power.data(), size, std::min(size / 2 + 1, GetTableCount()),
+                       T(4) / (m_windowNorm * m_windowNorm), T(1) - m_attackCoef, T(1) - m_releaseCoef);
     m_peakPower = std::bit_cast<float>(peak);
 }
 
@@ -311,28 +440,14 @@ bool TFFTAnalyzer<T>::ComputeCurves()
     const std::int32_t reachedBits =
         ReachedBits(std::max<double>(threshold, std::nextafter(kSmallest, 1.0f)));
     const auto floorBits = std::bit_cast<std::int64_t>(floor);
-    const float* power = m_power.data();
-    // One pass: level, threshold, instant point and falling maximum per bin,
-    // written straight into the tables. Powers are compared through their bit
-    // patterns (never negative; a NaN's lies above infinity's), which keeps
-    // the loop free of branches.
+    // One pass writing straight into the tables.
     m_instant.GetTable().RewriteValues(
         [&](double* instant, int)
         {
             m_max.GetTable().RewriteValues(
-                [&](double* maxima, int)
-                {
-                    for (int i = 0; i < count; ++i)
-                    {
-                        const std::int32_t bits = BitsOf(power[i]);
-                        const std::int64_t shown =
-                            -static_cast<std::int64_t>((bits >= reachedBits) & (bits <= kInfinityBits));
-                        const auto decibels =
-                            std::bit_cast<std::int64_t>(static_cast<double>(PowerToDecibels(bits)));
-                        const double level = std::bit_cast<double>((decibels & shown) | (floorBits & ~shown));
-                        instant[i] = level;
-                        maxima[i] = std::max(level, maxima[i] - decay);
-                    }
+                [&](double* maxima, int) {
+                    BinKernels<T>().levels(m_power.data(), instant, maxima, count, reachedBits, floorBits,
+                                           decay);
                 });
         });
     m_samplesSinceCurves = 0;

@@ -19,6 +19,7 @@
 #include "dsp/convolution/RealFFT.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace Orvel::Audio::DSP
@@ -97,7 +98,8 @@ private:
     // The last N samples; the oldest (where the next one goes) at m_ringStart.
     std::vector<float> m_ring;
     int m_ringStart = 0;
-    std::vector<T> m_window;
+    // Shared with every analyser of the same size; never changed once made.
+    std::shared_ptr<const std::vector<T>> m_window;
     T m_windowNorm = T(0);
     audiofft::TRealFFT<T> m_fft;
     float m_attackCoef = 0.0f;
