@@ -13,6 +13,15 @@ using namespace WinUi;
 CScrollablePane::CScrollablePane()
     : m_mouse(this, &CWidget::GetMouseTarget()), m_keyboard(this, &CWidget::GetKeyboardTarget())
 {
+    m_background.colour = GetSysColor(COLOR_WINDOW);
+}
+
+void CScrollablePane::CColorFill::Draw(Graphics::IDrawSurface& surface)
+{
+    surface.GetSource().SetRGB((colour & 0xFF) / 255.0, ((colour >> 8) & 0xFF) / 255.0,
+                               ((colour >> 16) & 0xFF) / 255.0);
+    surface.GetPath().Rectangle(0, 0, m_size.width, m_size.height);
+    surface.FillPath();
 }
 
 CScrollablePane::~CScrollablePane()

@@ -9,7 +9,10 @@
 
 #include "gui/core/Widget.h"
 
+#include "graphics/DrawInterfaces.h"
+
 #include "core/Command.h"
+#include "core/EventProvider.h"
 #include "core/Ownership.h"
 
 namespace Orvel::GUI::Widgets
@@ -38,6 +41,8 @@ public:
     void ScrollVertically(int lines);
 
     bool CreateNative(const IWidget& parent) override;
+    // The pane's face: the system window colour (read once, at construction).
+    Graphics::I2DGraphics* GetDrawSurface() override { return &m_background; }
     IMouseTarget& GetMouseTarget() override { return m_mouse; }
     IKeyboardTarget& GetKeyboardTarget() override { return m_keyboard; }
     void TranslateMessage(INativeEvent& message);
@@ -74,8 +79,34 @@ private:
     void OnScrollMessage(int bar, int code);
     void OnContentSizeChanged();
 
+    // Fills its area with one colour.
+    class CColorFill : public Graphics::I2DGraphics
+    {
+    public:
+        void Draw(Graphics::IDrawSurface& surface) override;
+        bool HitTest(const Core::C2DPoint&) override { return true; }
+        bool SetOpacity(double) override { return false; }
+        Core::C2DSize GetSize() const override { return m_size; }
+        Core::IEventProvider& GetSizeChangedEvent() const override { return m_sizeChanged; }
+        void SetSize(const Core::C2DSize& size) override { m_size = size; }
+        I2DDrawer& GetDrawer() override { return *this; }
+        bool HasAlpha() override { return false; }
+        void ClipOutOpaqueArea(Graphics::IDrawSurface&, const Core::C2DPoint&,
+                               const Core::C2DRectangle&) override
+        {
+        }
+        void SetScale(double) override {}
+
+        WinUi::COLORREF colour = 0xFFFFFF;
+
+    private:
+        Core::C2DSize m_size;
+        mutable Core::CEventProvider m_sizeChanged;
+    };
+
     CPaneMouseTarget m_mouse;
     CPaneKeyboardTarget m_keyboard;
+    CColorFill m_background;
     Core::C2DSize m_contentSize;
     int m_horizontalStep = 1;
     int m_verticalStep = 1;

@@ -22,6 +22,7 @@ protected:
         Testing::UseMemoryBackend();
         host.SetSize({400, 300});
         host.SetPosition({100, 100});
+        host.SetBackgroundColour({250, 250, 0}); // unlike the pane's own colour
         ASSERT_TRUE(host.Create(HWND(nullptr)));
         hostWidget = GetOrCreateWidgetAdapter(host.GetHandle());
         ASSERT_NE(hostWidget, nullptr);
@@ -123,6 +124,20 @@ TEST_F(ScrollablePaneTest, WheelAndKeysScrollOnlyWhenTheDirectionIsOn)
     }
     // The content follows the scrolled window contents.
     EXPECT_EQ(ContentY(), -181);
+}
+
+TEST_F(ScrollablePaneTest, ThePaneShowsTheWindowColourBesideItsContent)
+{
+    Pump();
+    std::uint32_t beside = 0;
+    std::uint32_t onContent = 0;
+    // The content is 150 wide in a pane at (10, 10) of the host.
+    ASSERT_TRUE(Testing::ReadPixel(host.GetHandle(), 10 + 180, 10 + 50, &beside));
+    ASSERT_TRUE(Testing::ReadPixel(host.GetHandle(), 10 + 50, 10 + 50, &onContent));
+    COLORREF window = GetSysColor(COLOR_WINDOW);
+    std::uint32_t expected = (window & 0xFF) << 16 | (window & 0xFF00) | (window >> 16 & 0xFF);
+    EXPECT_EQ(beside & 0xFFFFFF, expected);
+    EXPECT_EQ(onContent & 0xFFFFFF, 0x1E78DCu); // the content's own face
 }
 
 TEST_F(ScrollablePaneTest, ScrollMessagesMoveTheirOwnBar)
