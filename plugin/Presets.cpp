@@ -67,6 +67,7 @@ public:
     void LoadInitialPreset() override { manager.LoadInitialPreset(); }
     void ResetPresets() override { manager.LoadInitialPreset(); }
     void RunPendingProgramChanges() override { manager.RunPendingProgramChanges(); }
+    const Core::IConstVector<IPreset>* GetFactoryPresets() override { return &manager.GetFactoryPresets(); }
 
     CPresetsManager manager;
 };

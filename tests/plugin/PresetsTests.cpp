@@ -66,6 +66,8 @@ TEST_F(PresetsTest, TheBankLayout)
 {
     MakeBanks();
     ASSERT_EQ(presets->GetFactoryPresets().GetCount(), 10);
+    ASSERT_NE(plugin->GetFactoryPresets(), nullptr) << "the plug-in offers the product's presets to its host";
+    EXPECT_EQ(plugin->GetFactoryPresets()->GetCount(), 10);
     ASSERT_EQ(presets->GetUserPresets().GetCount(), 5) << "an upper-case extension is no preset";
     EXPECT_EQ(presets->GetBankStarts(), (std::vector<int>{10, 12, 12}));
     const char* names[] = {"a1", "a2", "l1", "l2", "l3"};
