@@ -369,9 +369,13 @@ void TFFTAnalyzer<T>::CompleteFrame(CFFTLocalData& frame)
     frame.index = 0;
     m_newData = true;
     const int size = m_fftSize;
+    // A size that the transform could not take (not a power of two) leaves the powers as they are.
+    T* input = m_fft.GetForwardInput();
+    if (input == nullptr)
+        return;
     const TBinKernels<T>& kernels = BinKernels<T>();
     // The frame is the ring read from its oldest sample, windowed on the way into the transform.
-    kernels.window(m_ring.data(), m_ringStart, m_window->data(), m_fft.GetForwardInput(), size);
+    kernels.window(m_ring.data(), m_ringStart, m_window->data(), input, size);
     // Bin k's real and imaginary parts at 2k and 2k + 1, k = 0 .. N/2.
     const T* bin = m_fft.ForwardInterleaved();
     // Every bin that holds a power is rewritten (the others stay 0), so the

@@ -237,6 +237,17 @@ TEST(FFTAnalyzerTest, AFrameAfterSkippedSilenceHoldsZerosForIt)
     }
 }
 
+TEST(FFTAnalyzerTest, ASizeTheTransformCannotTakeLeavesThePowersAtZero)
+{
+    TFFTAnalyzer<double> analyzer;
+    analyzer.Configure(kRate, 1000, 0, 0, 2, 22000.0);
+    const std::vector<float> sine = Generate(3000, BinSine(100, 1000));
+    analyzer.PushSamples(sine.data(), 3000, 1);
+    EXPECT_TRUE(analyzer.ComputeCurves());
+    for (float power : analyzer.GetPower())
+        ASSERT_EQ(power, 0.0f);
+}
+
 TEST(SpectrumCurveRecyclerTest, ACurveIsReusedOnlyOnceNoReaderHoldsIt)
 {
     using Orvel::Math::CFunctionMTRefCountProxy;
