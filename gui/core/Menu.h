@@ -10,7 +10,7 @@ namespace Orvel::Core
 class IEventProvider;
 }
 
-namespace Orvel::DataModel
+namespace Orvel::DataModel::Objects
 {
 class IConstAction;
 }
@@ -24,7 +24,7 @@ public:
     virtual const char* GetTitle() = 0;
     // Each Add answers the new item's position.
     virtual int AddTextItem(const char* text, const char* shortcutText) = 0;
-    virtual int AddActionItem(DataModel::IConstAction* action, bool owned, const char* shortcutKey) = 0;
+    virtual int AddActionItem(DataModel::Objects::IConstAction* action, bool owned, const char* shortcutKey) = 0;
     virtual int AddSeparator() = 0;
     virtual int AddSubMenu(IMenu* subMenu, bool owned) = 0;
     virtual void RemoveAllItems(bool recursive) = 0;

@@ -282,7 +282,7 @@ TEST_F(ApplicationTest, AMainMenuKeepsTheClientAreaAndTheWindowGrows)
         HMENU handle = CreateMenu();
         const char* GetTitle() override { return "MainMenu"; }
         int AddTextItem(const char*, const char*) override { return 0; }
-        int AddActionItem(Orvel::DataModel::IConstAction*, bool, const char*) override { return 0; }
+        int AddActionItem(Orvel::DataModel::Objects::IConstAction*, bool, const char*) override { return 0; }
         int AddSeparator() override { return 0; }
         int AddSubMenu(IMenu*, bool) override { return 0; }
         void RemoveAllItems(bool) override {}
