@@ -281,6 +281,8 @@ void RouteMouseMove(POINT screen)
         LayerGuard layer(LayerLock());
         Focus().pointer = screen;
     }
+    if (ScrollBarPointerMove(screen))
+        return;
     POINT at;
     HWND target = PointerTarget(WM_MOUSEMOVE, &at);
     {
@@ -346,6 +348,8 @@ void RouteButton(int button, bool down)
             }
         }
     }
+    if (button == 0 && ScrollBarButton(target, screen, down))
+        return;
     if (target != nullptr)
         PostMouse(target, message, MouseKeyState(), screen);
 }

@@ -245,6 +245,11 @@ HWND FindWindowToPaint(ThreadQueue& queue, HWND filter);
 void PresentDirty(DWORD threadId);
 void FreePaintState(Window& window);
 void ResizeBackBuffer(Window& window);
+// The window's standard scroll bars, drawn into its top-level's back buffer where they
+// fall inside it (a child's bars; a top-level's lie outside its client-sized buffer).
+void PaintScrollBars(Window& window);
+// Whether the region (client coordinates; null: everything) reaches a shown bar.
+bool ScrollBarsTouched(const Window& window, HRGN region);
 
 // Input ------------------------------------------------------------------------------
 
@@ -254,6 +259,11 @@ void ResetInputStateFor(HWND window);
 // Looks at the tracked windows on each pump (hover deadlines).
 std::uint64_t NextHoverDeadline();
 void CheckHover();
+// Clicks on the standard scroll bars, called without the lock: a left button going
+// down on a bar, or going up after that, is the bar's (true) and posts
+// WM_VSCROLL/WM_HSCROLL; while its thumb is dragged the pointer's moves are too.
+bool ScrollBarButton(HWND target, POINT screen, bool down);
+bool ScrollBarPointerMove(POINT screen);
 
 // Misc -------------------------------------------------------------------------------
 

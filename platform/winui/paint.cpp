@@ -79,6 +79,12 @@ void AddToUpdate(HWND handle, HRGN region, bool erase, bool allChildren, bool no
         w->erase = w->erase || erase;
         MarkNeedsPaint(*w);
     }
+    else if (ScrollBarsTouched(*w, region))
+    {
+        // Only the bars beside the client area: a paint redraws them.
+        w->internalPaint = true;
+        MarkNeedsPaint(*w);
+    }
     bool children = !noChildren && (allChildren || (w->style & WS_CLIPCHILDREN) == 0);
     if (children && !RegionIsEmpty(part))
     {
@@ -570,6 +576,7 @@ HDC BeginPaint(HWND window, PAINTSTRUCT* paint)
         w->erase = false;
         w->internalPaint = false;
         WinGdi::GetRgnBox(area, &paint->rcPaint);
+        PaintScrollBars(*w);
         dc = MakeWindowDC(window, *w, area);
         WinGdi::DeleteObject(area);
     }

@@ -1,9 +1,13 @@
 // The standard scroll bars of a window: their ranges, pages and positions with
-// Win32's clamping, and their showing and hiding, which moves the client area.
+// Win32's clamping, and their showing and hiding, which moves the client area; their
+// drawing into the top-level's back buffer and their clicks (arrows, trough, thumb).
 
 #include "platform/winui/internal.h"
 
+#include <cairo.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <map>
 
 namespace Orvel::WinUi
@@ -60,7 +64,349 @@ bool Needed(const BarState& state)
     return state.max > state.min && std::int64_t(state.page) < std::int64_t(state.max) - state.min;
 }
 
+BarState StateOf(HWND window, int bar)
+{
+    auto& table = BarTable();
+    auto it = table.find(window);
+    return it != table.end() ? it->second.bars[bar] : BarState{};
+}
+
+// The bar's strip in the window's client coordinates (outside the client rectangle).
+RECT StripOf(const Window& w, int bar)
+{
+    RECT client = ClientRectOf(w);
+    if (bar == SB_VERT)
+        return {client.right, 0, client.right + kScrollBarSize, client.bottom};
+    return {0, client.bottom, client.right, client.bottom + kScrollBarSize};
+}
+
+bool Inside(const RECT& r, POINT p)
+{
+    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+}
+
+constexpr int kMinThumb = 8;
+constexpr int kThumbPart = -1;
+constexpr int kNoPart = -2;
+
+// Where the parts lie along the bar, from its start: two arrows at the ends, the
+// thumb in the trough between them sized by the page (a square one without a page),
+// and no thumb where the trough cannot hold it.
+struct BarLayout
+{
+    int length = 0;
+    int arrow = 0;
+    int trough = 0;
+    int thumbStart = 0;
+    int thumbLength = 0; // 0: no thumb
+};
+
+BarLayout LayoutOf(const BarState& state, int length, int position)
+{
+    BarLayout layout;
+    layout.length = std::max(0, length);
+    layout.arrow = std::min(kScrollBarSize, layout.length / 2);
+    layout.trough = layout.length - 2 * layout.arrow;
+    std::int64_t range = std::int64_t(state.max) - state.min + 1;
+    int thumb = kScrollBarSize;
+    if (state.page != 0)
+        thumb = int(std::max<std::int64_t>(kMinThumb, std::int64_t(layout.trough) * state.page / range));
+    if (thumb > layout.trough)
+        return layout;
+    std::int64_t span = std::int64_t(MaxPosition(state)) - state.min;
+    std::int64_t offset = std::int64_t(std::clamp(position, state.min, MaxPosition(state))) - state.min;
+    layout.thumbLength = thumb;
+    layout.thumbStart =
+        layout.arrow + (span > 0 ? int(std::int64_t(layout.trough - thumb) * offset / span) : 0);
+    return layout;
+}
+
+// The SB_ code of a click `along` pixels from the bar's start, kThumbPart or kNoPart.
+int PartAt(const BarLayout& layout, int along)
+{
+    if (along < layout.arrow)
+        return SB_LINEUP;
+    if (along >= layout.length - layout.arrow)
+        return SB_LINEDOWN;
+    if (layout.thumbLength == 0)
+        return kNoPart;
+    if (along < layout.thumbStart)
+        return SB_PAGEUP;
+    if (along < layout.thumbStart + layout.thumbLength)
+        return kThumbPart;
+    return SB_PAGEDOWN;
+}
+
+int Along(int bar, POINT p, const RECT& strip)
+{
+    return bar == SB_VERT ? p.y - strip.top : p.x - strip.left;
+}
+
+int LengthOf(int bar, const RECT& strip)
+{
+    return bar == SB_VERT ? strip.bottom - strip.top : strip.right - strip.left;
+}
+
+// The one bar being clicked: a button held on an arrow or the trough, or a thumb drag.
+struct Tracking
+{
+    HWND window = nullptr;
+    int bar = SB_VERT;
+    int part = kNoPart;
+    int grab = 0; // thumb drags: the pointer's offset into the thumb
+};
+
+Tracking& CurrentTracking()
+{
+    static auto* tracking = new Tracking();
+    return *tracking;
+}
+
+UINT ScrollMessage(int bar)
+{
+    return bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL;
+}
+
+WPARAM ScrollParam(int code, int position)
+{
+    return MAKEWPARAM(code, std::clamp(position, 0, 0xFFFF));
+}
+
+void SetSource(cairo_t* cr, COLORREF colour)
+{
+    cairo_set_source_rgb(cr, WinGdi::GetRValue(colour) / 255.0, WinGdi::GetGValue(colour) / 255.0,
+                         WinGdi::GetBValue(colour) / 255.0);
+}
+
+// One bar drawn in its own coordinates: x along the bar, y across it.
+void DrawBar(cairo_t* cr, const BarLayout& layout, bool pressedThumb)
+{
+    const double size = kScrollBarSize;
+    SetSource(cr, GetSysColor(COLOR_BTNFACE));
+    cairo_rectangle(cr, 0, 0, layout.length, size);
+    cairo_fill(cr);
+    // Arrow glyphs pointing to the bar's ends.
+    cairo_set_source_rgb(cr, 0.38, 0.38, 0.38);
+    double half = std::min(4.0, layout.arrow / 3.0);
+    for (int end = 0; end < 2 && layout.arrow > 0; ++end)
+    {
+        double centre = end == 0 ? layout.arrow / 2.0 : layout.length - layout.arrow / 2.0;
+        double tip = end == 0 ? centre - half / 2 : centre + half / 2;
+        double base = end == 0 ? centre + half / 2 : centre - half / 2;
+        cairo_move_to(cr, tip, size / 2);
+        cairo_line_to(cr, base, size / 2 - half);
+        cairo_line_to(cr, base, size / 2 + half);
+        cairo_close_path(cr);
+        cairo_fill(cr);
+    }
+    if (layout.thumbLength > 0)
+    {
+        double shade = pressedThumb ? 0.47 : 0.80;
+        cairo_set_source_rgb(cr, shade, shade, shade);
+        cairo_rectangle(cr, layout.thumbStart, 2, layout.thumbLength, size - 4);
+        cairo_fill(cr);
+    }
+}
+
 } // namespace
+
+// Frame of the bars: drawing and clicks ---------------------------------------------------
+
+bool Detail::ScrollBarsTouched(const Window& w, HRGN region)
+{
+    bool touched = false;
+    for (int bar : {SB_HORZ, SB_VERT})
+    {
+        if ((w.style & StyleBit(bar)) == 0)
+            continue;
+        if (region == nullptr)
+            return true;
+        RECT strip = StripOf(w, bar);
+        HRGN part = WinGdi::CreateRectRgn(strip.left, strip.top, strip.right, strip.bottom);
+        touched = touched || WinGdi::CombineRgn(part, part, region, WinGdi::RGN_AND) > WinGdi::NULLREGION;
+        WinGdi::DeleteObject(part);
+    }
+    return touched;
+}
+
+void Detail::PaintScrollBars(Window& w)
+{
+    if ((w.style & (WS_VSCROLL | WS_HSCROLL)) == 0 || !IsVisibleChain(w))
+        return;
+    Window* top = FindWindow(TopLevelOf(w.handle));
+    if (top == nullptr || top->messageOnly)
+        return;
+    ResizeBackBuffer(*top);
+    if (top->backBuffer.empty())
+        return;
+    POINT topOrigin = ClientOriginOnScreen(*top);
+    auto toBuffer = [&](const Window& of, RECT r)
+    {
+        POINT origin = ClientOriginOnScreen(of);
+        return RECT{r.left + origin.x - topOrigin.x, r.top + origin.y - topOrigin.y,
+                    r.right + origin.x - topOrigin.x, r.bottom + origin.y - topOrigin.y};
+    };
+    auto intersect = [](RECT& a, const RECT& b)
+    {
+        a = {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+             std::min(a.bottom, b.bottom)};
+    };
+    // The bars of a top-level lie outside its buffer (its client area): they clip away.
+    RECT client = ClientRectOf(w);
+    RECT clip = toBuffer(w, RECT{0, 0, client.right + ((w.style & WS_VSCROLL) != 0 ? kScrollBarSize : 0),
+                                 client.bottom + ((w.style & WS_HSCROLL) != 0 ? kScrollBarSize : 0)});
+    for (const Window* current = &w; (current->style & WS_CHILD) != 0 && current->parent != nullptr;)
+    {
+        const Window* parent = FindWindow(current->parent);
+        if (parent == nullptr)
+            break;
+        intersect(clip, toBuffer(*parent, ClientRectOf(*parent)));
+        current = parent;
+    }
+    intersect(clip, RECT{0, 0, top->bufferWidth, top->bufferHeight});
+    if (clip.right <= clip.left || clip.bottom <= clip.top)
+        return;
+
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(top->backBuffer.data()), CAIRO_FORMAT_ARGB32, top->bufferWidth,
+        top->bufferHeight, top->bufferWidth * 4);
+    cairo_t* cr = cairo_create(surface);
+    cairo_rectangle(cr, clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top);
+    cairo_clip(cr);
+    POINT origin = ClientOriginOnScreen(w);
+    cairo_translate(cr, origin.x - topOrigin.x, origin.y - topOrigin.y);
+    const Tracking& tracking = CurrentTracking();
+    for (int bar : {SB_HORZ, SB_VERT})
+    {
+        if ((w.style & StyleBit(bar)) == 0)
+            continue;
+        RECT strip = StripOf(w, bar);
+        BarState state = StateOf(w.handle, bar);
+        BarLayout layout = LayoutOf(state, LengthOf(bar, strip), state.trackPos);
+        bool pressed = tracking.window == w.handle && tracking.bar == bar && tracking.part == kThumbPart;
+        cairo_save(cr);
+        cairo_translate(cr, strip.left, strip.top);
+        if (bar == SB_VERT) // x along the bar becomes y
+        {
+            cairo_matrix_t swap{0, 1, 1, 0, 0, 0};
+            cairo_transform(cr, &swap);
+        }
+        DrawBar(cr, layout, pressed);
+        cairo_restore(cr);
+    }
+    if ((w.style & WS_VSCROLL) != 0 && (w.style & WS_HSCROLL) != 0)
+    {
+        SetSource(cr, GetSysColor(COLOR_BTNFACE));
+        cairo_rectangle(cr, client.right, client.bottom, kScrollBarSize, kScrollBarSize);
+        cairo_fill(cr);
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    cairo_surface_destroy(surface);
+    // Shown when the paint batch ends.
+    RECT& dirty = top->dirty;
+    if (dirty.right <= dirty.left || dirty.bottom <= dirty.top)
+        dirty = clip;
+    else
+        dirty = {std::min(dirty.left, clip.left), std::min(dirty.top, clip.top),
+                 std::max(dirty.right, clip.right), std::max(dirty.bottom, clip.bottom)};
+}
+
+bool Detail::ScrollBarButton(HWND target, POINT screen, bool down)
+{
+    HWND window = nullptr;
+    UINT message = 0;
+    std::vector<WPARAM> posts;
+    {
+        LayerGuard layer(LayerLock());
+        Tracking& tracking = CurrentTracking();
+        if (!down)
+        {
+            if (tracking.window == nullptr)
+                return false;
+            window = tracking.window;
+            message = ScrollMessage(tracking.bar);
+            // A drag ends where the thumb was let go; every click ends with SB_ENDSCROLL.
+            if (tracking.part == kThumbPart)
+                posts.push_back(ScrollParam(SB_THUMBPOSITION, StateOf(window, tracking.bar).trackPos));
+            if (tracking.part != kNoPart)
+                posts.push_back(ScrollParam(SB_ENDSCROLL, 0));
+            tracking = Tracking{};
+        }
+        else
+        {
+            Window* w = FindWindow(target);
+            if (w == nullptr || (w->style & WS_DISABLED) != 0 || tracking.window != nullptr)
+                return false;
+            POINT origin = ClientOriginOnScreen(*w);
+            POINT point{screen.x - origin.x, screen.y - origin.y};
+            for (int bar : {SB_VERT, SB_HORZ})
+            {
+                RECT strip = StripOf(*w, bar);
+                if ((w->style & StyleBit(bar)) == 0 || !Inside(strip, point))
+                    continue;
+                BarState& state = BarTable()[target].bars[bar];
+                BarLayout layout = LayoutOf(state, LengthOf(bar, strip), state.pos);
+                int along = Along(bar, point, strip);
+                int part = PartAt(layout, along);
+                tracking = Tracking{target, bar, part, along - layout.thumbStart};
+                window = target;
+                message = ScrollMessage(bar);
+                if (part == kThumbPart)
+                    state.trackPos = state.pos;
+                else if (part != kNoPart)
+                    posts.push_back(ScrollParam(part, 0));
+                break;
+            }
+            if (window == nullptr)
+                return false;
+        }
+    }
+    for (WPARAM param : posts)
+        PostMessageA(window, message, param, 0);
+    // The thumb is drawn pressed while it is held.
+    RedrawWindow(window, nullptr, nullptr, RDW_INTERNALPAINT);
+    return true;
+}
+
+bool Detail::ScrollBarPointerMove(POINT screen)
+{
+    HWND window = nullptr;
+    UINT message = 0;
+    int position = 0;
+    {
+        LayerGuard layer(LayerLock());
+        Tracking& tracking = CurrentTracking();
+        if (tracking.window == nullptr)
+            return false;
+        Window* w = FindWindow(tracking.window);
+        if (w == nullptr)
+        {
+            tracking = Tracking{};
+            return false;
+        }
+        if (tracking.part != kThumbPart)
+            return true;
+        POINT origin = ClientOriginOnScreen(*w);
+        RECT strip = StripOf(*w, tracking.bar);
+        BarState& state = BarTable()[tracking.window].bars[tracking.bar];
+        BarLayout layout = LayoutOf(state, LengthOf(tracking.bar, strip), state.pos);
+        int room = layout.trough - layout.thumbLength;
+        int start =
+            Along(tracking.bar, POINT{screen.x - origin.x, screen.y - origin.y}, strip) - tracking.grab;
+        start = std::clamp(start - layout.arrow, 0, std::max(room, 0));
+        std::int64_t span = std::int64_t(MaxPosition(state)) - state.min;
+        position = room > 0 ? int(state.min + (std::int64_t(start) * span + room / 2) / room) : state.min;
+        if (position == state.trackPos)
+            return true;
+        state.trackPos = position;
+        window = tracking.window;
+        message = ScrollMessage(tracking.bar);
+    }
+    PostMessageA(window, message, ScrollParam(SB_THUMBTRACK, position), 0);
+    RedrawWindow(window, nullptr, nullptr, RDW_INTERNALPAINT);
+    return true;
+}
 
 int SetScrollInfo(HWND window, int bar, const SCROLLINFO* info, BOOL redraw)
 {
@@ -120,9 +466,7 @@ BOOL GetScrollInfo(HWND window, int bar, SCROLLINFO* info)
     LayerGuard layer(LayerLock());
     if (FindOwnWindow(window) == nullptr)
         return FALSE;
-    auto& table = BarTable();
-    auto it = table.find(window);
-    BarState state = it != table.end() ? it->second.bars[bar] : BarState{};
+    BarState state = StateOf(window, bar);
     if ((info->fMask & SIF_RANGE) != 0)
     {
         info->nMin = state.min;
@@ -148,11 +492,7 @@ BOOL GetScrollBarRect(HWND window, int bar, RECT* rect)
     *rect = {};
     if ((w->style & StyleBit(bar)) == 0)
         return FALSE;
-    RECT client = ClientRectOf(*w);
-    if (bar == SB_VERT)
-        *rect = {client.right, 0, client.right + kScrollBarSize, client.bottom};
-    else
-        *rect = {0, client.bottom, client.right, client.bottom + kScrollBarSize};
+    *rect = StripOf(*w, bar);
     return TRUE;
 }
 
