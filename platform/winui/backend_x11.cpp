@@ -24,6 +24,7 @@
 //   hides the pointer.
 
 #include "platform/winui/backend.h"
+#include "platform/winui/clipboard_internal.h"
 #include "platform/winui/internal.h"
 
 #include <X11/XKBlib.h>
@@ -144,6 +145,7 @@ public:
         int shapeEvent = 0, shapeError = 0;
         m_hasShape = XShapeQueryExtension(display, &shapeEvent, &shapeError) != 0;
         m_im = XOpenIM(display, nullptr, nullptr, nullptr);
+        StartX11Clipboard(display, this);
     }
 
     int GetPollFd() override { return OnGuiThread() ? ConnectionNumber(m_display) : -1; }
@@ -631,6 +633,8 @@ private:
 
     void Handle(XEvent& event)
     {
+        if (HandleX11ClipboardEvent(&event))
+            return;
         HWND window = HandleOf(event.xany.window);
         if (window == nullptr)
             return;

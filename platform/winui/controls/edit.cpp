@@ -1,6 +1,7 @@
 // "Edit": a single-line text box. The text is the window text; caret and selection
 // are byte offsets that always sit on code point boundaries.
 
+#include "platform/winui/clipboard_internal.h"
 #include "platform/winui/controls/controls_internal.h"
 #include "platform/winui/internal.h"
 
@@ -170,6 +171,28 @@ void MoveCaret(HWND window, EditState& state, std::size_t to)
     InvalidateRect(window, nullptr, FALSE);
 }
 
+// Ctrl+C copies the selection, Ctrl+X cuts it, Ctrl+V puts the clipboard's first line
+// in its place (the box holds one line).
+void ClipboardKey(HWND window, EditState& state, const std::string& text, char key)
+{
+    std::size_t from = std::min(state.anchor, state.caret);
+    std::size_t to = std::max(state.anchor, state.caret);
+    if (key == 'V')
+    {
+        std::string pasted;
+        if (!Detail::ReadClipboardText(window, &pasted))
+            return;
+        pasted = pasted.substr(0, pasted.find_first_of("\r\n"));
+        if (!pasted.empty() || from != to)
+            ReplaceSelection(window, state, pasted);
+        return;
+    }
+    if (from == to || !Detail::PutClipboardText(window, text.substr(from, to - from)))
+        return;
+    if (key == 'X')
+        ReplaceSelection(window, state, "");
+}
+
 LRESULT EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_NCCREATE)
@@ -234,6 +257,12 @@ LRESULT EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
                 state.caret = text.size();
                 InvalidateRect(window, nullptr, FALSE);
             }
+            return 0;
+        case 'C':
+        case 'X':
+        case 'V':
+            if (GetKeyState(VK_CONTROL) < 0)
+                ClipboardKey(window, state, text, char(wParam));
             return 0;
         default:
             return 0;
