@@ -99,6 +99,8 @@ class TValue : public virtual TIValue<T>
 {
 public:
     TValue() = default;
+    // Holds `initial` from the start: setting the same value again notifies nobody.
+    explicit TValue(T initial) : m_value(initial), m_hasValue(true) {}
     TValue(const TValue&) = delete;
     TValue& operator=(const TValue&) = delete;
 

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <span>
+#include <utility>
 
 using namespace Orvel;
 using namespace Orvel::DataModel::Objects;
@@ -188,4 +191,41 @@ TEST(ValueHolderPropertyValues, ComparesByTheValuesOwnEquality)
     EXPECT_EQ(watched.listener.GetCount(), 2);
     watched.holder.SetOwnedValue(new CIntPropertyValue(5), true);
     EXPECT_EQ(watched.listener.GetCount(), 3);
+}
+
+TEST(ValueHolderEnumerations, AHolderWithAnInitialValueNotifiesOncePerRealChange)
+{
+    enum EState : std::int32_t
+    {
+        kNormal = 0,
+        kFirst = 1,
+        kThird = 3
+    };
+    struct SStep
+    {
+        EState value;
+        int notifications;
+    };
+    // Built with 1, as a light widget's state is; and built empty.
+    const SStep fromInitial[] = {{kFirst, 0}, {kThird, 1}, {kThird, 0}, {kNormal, 1}};
+    const SStep fromEmpty[] = {{kNormal, 1}, {kNormal, 0}, {kFirst, 1}};
+    Core::TValue<EState, Core::CEventProvider> initial(kFirst);
+    Core::TValue<EState, Core::CEventProvider> empty;
+    EXPECT_TRUE(initial.HasValue());
+    EXPECT_EQ(initial.GetValue(), kFirst);
+    EXPECT_FALSE(empty.HasValue());
+    for (auto [holder, steps] : {std::pair{&initial, std::span<const SStep>(fromInitial)},
+                                 std::pair{&empty, std::span<const SStep>(fromEmpty)}})
+    {
+        CCountingCommand listener;
+        holder->GetValueChangedEvent().AddListener(&listener);
+        for (const SStep& step : steps)
+        {
+            listener.Reset();
+            holder->SetValue(step.value);
+            EXPECT_EQ(listener.GetCount(), step.notifications) << "value " << step.value;
+            EXPECT_EQ(holder->GetValue(), step.value);
+        }
+        holder->GetValueChangedEvent().Disconnect(&listener);
+    }
 }
