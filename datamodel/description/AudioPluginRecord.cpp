@@ -45,9 +45,22 @@ CAudioPluginOptions& GetTidewellProductOptions(CAudioPluginOptions& options)
     return options;
 }
 
+CAudioPluginRecord& InitPluginFromCoreSettings(CAudioPluginRecord& record)
+{
+    record = CAudioPluginRecord{};
+    return record;
+}
+
+CAudioPluginRecord& SetPluginRecordEngine(CAudioPluginRecord& record, IAudioEngineControl* engineControl)
+{
+    record.engineControl = engineControl;
+    return record;
+}
+
 CAudioPluginRecord BuildAudioPluginRecord(const CProductFunctions& functions, IAudioEngineControl* engineControl)
 {
     CAudioPluginRecord record;
+    InitPluginFromCoreSettings(record);
     if (functions.createProductFilter != nullptr)
         record.filter = functions.createProductFilter();
     if (functions.createProductGUI != nullptr)
@@ -61,8 +74,7 @@ CAudioPluginRecord BuildAudioPluginRecord(const CProductFunctions& functions, IA
     if (functions.getProductOptions != nullptr)
         functions.getProductOptions(record.options);
     record.modelCallback = &IgnoreModelCallback;
-    record.engineControl = engineControl;
-    return record;
+    return SetPluginRecordEngine(record, engineControl);
 }
 
 } // namespace Orvel::Audio::Plugin

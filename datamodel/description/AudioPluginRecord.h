@@ -71,6 +71,14 @@ struct CAudioPluginRecord
     CModelCallback modelCallback = nullptr;
 };
 
+// Sets every field of the record, whatever it held, to the defaults above:
+// every pointer null, the refresh rate 50 and the options as declared. Returns
+// the record.
+CAudioPluginRecord& InitPluginFromCoreSettings(CAudioPluginRecord& record);
+
+// Stores the engine control (null for none) and returns the record.
+CAudioPluginRecord& SetPluginRecordEngine(CAudioPluginRecord& record, IAudioEngineControl* engineControl);
+
 // The product functions of one program, called once each, in field order, by
 // BuildAudioPluginRecord.
 struct CProductFunctions

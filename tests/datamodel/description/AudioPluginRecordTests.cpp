@@ -40,6 +40,45 @@ TEST(AudioPluginRecord, DefaultRecord)
     EXPECT_EQ(o.reserved, 0u);
 }
 
+// Whatever the record held, initialising it gives the defaults the test above
+// pins, and the engine is stored by itself.
+TEST(AudioPluginRecord, InitialisingResetsEveryFieldAndTheEngineIsSetAlone)
+{
+    int dummy = 0;
+    CAudioPluginRecord record;
+    record.filter = reinterpret_cast<Orvel::Audio::DSP::IFilter*>(&dummy);
+    record.gui = reinterpret_cast<IPluginGUI*>(&dummy);
+    record.engineControl = reinterpret_cast<IAudioEngineControl*>(&dummy);
+    record.productInfo = reinterpret_cast<const Orvel::Audio::DSP::IConstFilterProductInfo*>(&dummy);
+    record.packageInfo = reinterpret_cast<const IPackageInfo*>(&dummy);
+    record.modelCallback = &IgnoreModelCallback;
+    record.outputRefreshRate = 30.0;
+    GetGritboxProductOptions(record.options);
+    record.options.undoHistorySize = 7;
+    record.options.defaultPresetMode = 1;
+    record.options.cpuMeter = true;
+    record.options.reserved = 99;
+
+    EXPECT_EQ(&InitPluginFromCoreSettings(record), &record);
+    const CAudioPluginRecord defaults;
+    EXPECT_EQ(record.filter, nullptr);
+    EXPECT_EQ(record.gui, nullptr);
+    EXPECT_EQ(record.engineControl, nullptr);
+    EXPECT_EQ(record.productInfo, nullptr);
+    EXPECT_EQ(record.packageInfo, nullptr);
+    EXPECT_EQ(record.modelCallback, nullptr);
+    EXPECT_EQ(record.outputRefreshRate, 50.0);
+    EXPECT_TRUE(OptionsEqual(record.options, defaults.options));
+
+    auto* engine = reinterpret_cast<IAudioEngineControl*>(&dummy);
+    EXPECT_EQ(&SetPluginRecordEngine(record, engine), &record);
+    EXPECT_EQ(record.engineControl, engine);
+    EXPECT_EQ(record.filter, nullptr);
+    EXPECT_TRUE(OptionsEqual(record.options, defaults.options));
+    SetPluginRecordEngine(record, nullptr);
+    EXPECT_EQ(record.engineControl, nullptr);
+}
+
 TEST(AudioPluginRecord, ProgramsDifferOnlyInFlag7)
 {
     const struct
