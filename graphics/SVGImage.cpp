@@ -5,6 +5,7 @@
 #include "graphics/DrawInterfaces.h"
 
 #include <librsvg/rsvg.h>
+#include <pango/pangocairo.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -78,9 +79,24 @@ bool DocumentSize(RsvgHandle* handle, double* width, double* height)
     return true;
 }
 
+// Text in a document makes librsvg (through pango) keep cairo fonts in the
+// thread's default font map. It is let go before cairo's own statics are reset at
+// exit, which would otherwise find fonts still alive: this object is made after
+// cairo's and so is destroyed before it.
+void EnsureFontMapReleasedAtExit()
+{
+    EnsureCairoInitialised();
+    struct SFontMapRelease
+    {
+        ~SFontMapRelease() { pango_cairo_font_map_set_default(nullptr); }
+    };
+    static SFontMapRelease release;
+}
+
 IConstSVGImage* Parse(const std::uint8_t* data, std::size_t size, const CColor& current, const char* what,
                       Core::IMessageLog* log)
 {
+    EnsureFontMapReleasedAtExit();
     GError* error = nullptr;
     RsvgHandle* handle = rsvg_handle_new_from_data(data, size, &error);
     if (handle == nullptr)
