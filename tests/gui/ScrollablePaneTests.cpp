@@ -174,4 +174,51 @@ TEST_F(ScrollablePaneTest, ScrollMessagesMoveTheirOwnBar)
     EXPECT_EQ(ContentY(), -Bar(SB_VERT).nPos);
 }
 
+TEST_F(ScrollablePaneTest, ItsBarPagesOnATroughClickAndFollowsTheThumb)
+{
+    pane.SetVerticalScrollEnabled(true);
+    pane.SetVerticalLineStep(20);
+    Pump();
+    HWND window = pane.GetNativeHandle();
+    RECT strip{};
+    ASSERT_TRUE(GetScrollBarRect(window, SB_VERT, &strip));
+    POINT top{strip.left + 8, strip.top};
+    MapWindowPoints(window, nullptr, &top, 1);
+    auto pointAt = [&](int along) { Testing::MoveMouse(top.x, top.y + along); };
+    auto click = [&](int along)
+    {
+        pointAt(along);
+        Testing::PressButton(0);
+        Testing::ReleaseButton(0);
+        Pump();
+    };
+    // 200 of 601: the thumb is 55 px of the 166 px trough between the 17 px arrows,
+    // running over 111 px for positions 0..401.
+    click(150); // below the thumb at 17..72
+    EXPECT_EQ(Bar(SB_VERT).nPos, 200);
+    EXPECT_EQ(ContentY(), -200);
+
+    struct Step
+    {
+        int along; // the pointer, grabbed 10 px into the thumb at 72..127
+        int position;
+    };
+    const Step drag[] = {{82 + 28, 300}, {82 - 55, 0}, {82 + 300, 401}, {82 + 28, 300}};
+    pointAt(82);
+    Testing::PressButton(0);
+    for (const Step& step : drag)
+    {
+        pointAt(step.along);
+        Pump();
+        EXPECT_EQ(Bar(SB_VERT).nPos, step.position) << step.along;
+        EXPECT_EQ(ContentY(), -step.position) << step.along;
+    }
+    Testing::ReleaseButton(0);
+    Pump();
+    EXPECT_EQ(Bar(SB_VERT).nPos, 300);
+
+    click(5); // the up arrow: one line step
+    EXPECT_EQ(Bar(SB_VERT).nPos, 280);
+}
+
 } // namespace
