@@ -1,4 +1,4 @@
-// Screenshots of the layer's dialogs on a real X server, read back from the server and
+// Screenshots of the layer's dialogs and scroll bars on a real X server, read back from the server and
 // compared with the reference images in tests/gui/reference: a pixel matches when no
 // channel differs by more than 24; at most 0.5 % of the pixels may differ. The file
 // and folder dialogs' folder line (the top 30 rows) is left out, since it names the
@@ -216,6 +216,43 @@ TEST_F(X11DialogShots, FolderDialog)
         Capture("Browse For Folder", [&] { dialog.Show(static_cast<Orvel::GUI::IWindow*>(nullptr), &path); });
     delete[] path;
     Compare(shot, "FolderDialog", 30);
+}
+
+// A plain window holding a child with a vertical bar at position 100 of 0..599 (a page
+// of 200): arrows, trough and thumb as the layer draws them.
+TEST_F(X11DialogShots, WindowWithAVerticalScrollBar)
+{
+    static const char* kClass = "ScrollBarShotWindow";
+    W::WNDCLASSEXA description;
+    description.lpfnWndProc = [](W::HWND window, W::UINT message, W::WPARAM wParam,
+                                 W::LPARAM lParam) -> W::LRESULT
+    {
+        if (message == W::WM_DESTROY && W::GetParent(window) == nullptr)
+            W::PostQuitMessage(0);
+        return W::DefWindowProcA(window, message, wParam, lParam);
+    };
+    description.hbrBackground = reinterpret_cast<W::HBRUSH>(std::uintptr_t(W::COLOR_WINDOW + 1));
+    description.lpszClassName = kClass;
+    W::RegisterClassExA(&description);
+    cairo_surface_t* shot =
+        Capture("Scroll bar",
+                [&]
+                {
+                    W::HWND top = W::CreateWindowExA(0, kClass, "Scroll bar", W::WS_VISIBLE, 100, 100, 200,
+                                                     240, nullptr, nullptr, nullptr, nullptr);
+                    W::HWND pane = W::CreateWindowExA(0, kClass, "", W::WS_CHILD | W::WS_VISIBLE, 10, 10, 150,
+                                                      220, top, nullptr, nullptr, nullptr);
+                    W::SCROLLINFO info;
+                    info.fMask = W::SIF_ALL;
+                    info.nMax = 599;
+                    info.nPage = 200;
+                    info.nPos = 100;
+                    W::SetScrollInfo(pane, W::SB_VERT, &info, W::TRUE);
+                    W::MSG message;
+                    while (W::GetMessageA(&message, nullptr, 0, 0) > 0)
+                        W::DispatchMessageA(&message);
+                });
+    Compare(shot, "VerticalScrollBar", 0);
 }
 
 } // namespace
