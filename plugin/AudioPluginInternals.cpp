@@ -469,12 +469,14 @@ void CAudioPluginInternalsBase::WireInputObject(Core::IValueChangedEventProvider
                                                 Core::IConstCapture* capture,
                                                 const DataModel::IConstObjectInfo& info, bool undo)
 {
-    const DataModel::IDataModelPersistencyPolicy& policy = *DataModel::GetDefaultPersistencyPolicy();
     m_connections.push_back(std::make_unique<ItemChangedCallback>(&value, &m_inputsChangedCommand));
-    if (policy.IsPersistent(&info, nullptr))
-        m_connections.push_back(std::make_unique<ItemChangedCallback>(&value, &m_itemChangedCommand));
-    if (undo && policy.IsPersistent(&info, "Undo"))
-        m_connections.push_back(std::make_unique<ItemChangedCallback>(&value, &m_undoCommand));
+    if (Core::ICommand* changed = CreateItemChangedCallback(value, &info, &m_itemChangedCommand, nullptr))
+        m_connections.emplace_back(changed);
+    if (undo)
+    {
+        if (Core::ICommand* undoable = CreateItemChangedCallback(value, &info, &m_undoCommand, "Undo"))
+            m_connections.emplace_back(undoable);
+    }
     if (capture != nullptr)
         m_connections.push_back(
             std::make_unique<CGestureCallbacks>(*capture, m_captureCommand, m_releaseCommand));
@@ -579,17 +581,19 @@ void CAudioPluginInternalsBase::ConnectProcessor(CParamObjects& inputs, CParamOb
     m_globalModel.Attach(this);
 
     m_bridge->ConnectInputParams(inputs);
-    const DataModel::IDataModelPersistencyPolicy& policy = *DataModel::GetDefaultPersistencyPolicy();
     m_midiInputParams.assign(static_cast<std::size_t>(inputs.GetCount()), nullptr);
     for (int i = 0; i < inputs.GetCount(); ++i)
     {
         CParamObject& param = inputs.GetAt(i);
         m_midiInputParams[static_cast<std::size_t>(i)] = &param;
         const DataModel::IConstObjectInfo& info = param.GetInfo();
-        if (policy.IsPersistent(&info, nullptr))
-            m_connections.push_back(std::make_unique<ItemChangedCallback>(&param, &m_paramChangedCommand));
-        if (param.GetInfo().GetType() != kActionSteps && policy.IsPersistent(&info, "Undo"))
-            m_connections.push_back(std::make_unique<ItemChangedCallback>(&param, &m_undoCommand));
+        if (Core::ICommand* changed = CreateItemChangedCallback(param, &m_paramChangedCommand, nullptr))
+            m_connections.emplace_back(changed);
+        if (param.GetInfo().GetType() != kActionSteps)
+        {
+            if (Core::ICommand* undoable = CreateItemChangedCallback(param, &m_undoCommand, "Undo"))
+                m_connections.emplace_back(undoable);
+        }
         m_connections.push_back(
             std::make_unique<CGestureCallbacks>(param, m_captureCommand, m_releaseCommand));
         WatchSubObjects(info.GetUserData(), 0);

@@ -1,6 +1,7 @@
 #include "plugin/ModelCallbacks.h"
 
 #include "datamodel/description/DynamicPropertyValue.h"
+#include "datamodel/persistence/PersistencyPolicy.h"
 
 namespace Orvel::Audio::Plugin
 {
@@ -44,6 +45,15 @@ DeletableItemChangedCallback::~DeletableItemChangedCallback()
 {
     // Disconnected here, before the object goes, so the base has nothing left to do.
     delete DisconnectWatched();
+}
+
+Core::ICommand* CreateItemChangedCallback(Core::IValueChangedEventProvider& watched,
+                                          const DataModel::IConstObjectInfo* info, Core::ICommand* target,
+                                          const char* context)
+{
+    if (!DataModel::GetDefaultPersistencyPolicy()->IsPersistent(info, context))
+        return nullptr;
+    return new ItemChangedCallback(&watched, target);
 }
 
 // DeletableCaptureCallbacks -----------------------------------------------------------------

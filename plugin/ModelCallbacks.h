@@ -13,6 +13,7 @@
 #include "core/EventProvider.h"
 #include "datamodel/capture/CaptureCustomProperty.h"
 #include "datamodel/capture/CaptureInterfaces.h"
+#include "datamodel/description/ObjectInfo.h"
 #include "plugin/LinkFunctions.h"
 
 #include <atomic>
@@ -50,6 +51,23 @@ public:
     DeletableItemChangedCallback(Core::IValueChangedEventProvider* watched, Core::ICommand* target);
     ~DeletableItemChangedCallback() override;
 };
+
+// A new callback (owned by the caller) that runs target on each change of the
+// watched object, or null when the process-wide persistency policy says the
+// object, by its description, takes no part in persistence for the context
+// (null: persistence as such; "Undo": the undo history). Then nothing is
+// connected and the caller adds no listener for the object.
+Core::ICommand* CreateItemChangedCallback(Core::IValueChangedEventProvider& watched,
+                                          const DataModel::IConstObjectInfo* info, Core::ICommand* target,
+                                          const char* context);
+
+// The same for a model object, judged by its own description.
+template <typename Capture>
+Core::ICommand* CreateItemChangedCallback(Capture& captureObject, Core::ICommand* target, const char* context)
+{
+    const DataModel::IConstObjectInfo& info = captureObject.GetInfo();
+    return CreateItemChangedCallback(captureObject, &info, target, context);
+}
 
 // Forwards the begin and the end of a user edit gesture on an owned capture
 // object to two commands (either may be null).

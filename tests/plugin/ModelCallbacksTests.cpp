@@ -6,6 +6,10 @@
 #include "core/DynamicObject.h"
 #include "datamodel/capture/MTCaptureObjects.h"
 #include "datamodel/description/DynamicPropertyValue.h"
+#include "datamodel/proxies/MTSharedMetadata.h"
+
+#include <memory>
+#include <string>
 
 namespace
 {
@@ -59,6 +63,57 @@ TEST(ModelCallbacks, ItemChangedCallbacksFollowTheirObjectUntilDestroyed)
     { DeletableItemChangedCallback nothing(nullptr, &target); } // never set: nothing to do
     { ItemChangedCallback noTarget(&kept, nullptr); kept.SetValue(4.0); }
     EXPECT_EQ(target.count, 2);
+}
+
+// Whether the persistency policy lets a change of the object reach the target,
+// per context; a null target is allowed and runs nothing.
+TEST(ModelCallbacks, ItemChangedCallbacksAreMadeOnlyForObjectsPersistentInTheContext)
+{
+    using DataModel::Objects::CMTSharedMetadata;
+    using Setup = void (*)(CMTSharedMetadata&);
+    struct SCase
+    {
+        const char* label;
+        Setup setup; // null: no metadata
+        const char* context;
+        bool made;
+    };
+    const SCase cases[] = {
+        {"no metadata", nullptr, nullptr, true},
+        {"no metadata", nullptr, "Undo", true},
+        {"persistent 0", [](CMTSharedMetadata& m) { m.AddPersistentParam(false); }, nullptr, false},
+        {"persistent 0", [](CMTSharedMetadata& m) { m.AddPersistentParam(false); }, "Undo", false},
+        {"undo only", [](CMTSharedMetadata& m) { m.AddPersistenceContextParam("Undo"); }, "Undo", true},
+        {"undo only", [](CMTSharedMetadata& m) { m.AddPersistenceContextParam("Undo"); }, "Preset", false},
+        {"undo only", [](CMTSharedMetadata& m) { m.AddPersistenceContextParam("Undo"); }, nullptr, true},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.label) + " / " + (c.context != nullptr ? c.context : "<null>"));
+        System::CCriticalSection lock;
+        bool deleted = false;
+        CWatchedParam param(&lock, &deleted);
+        if (c.setup != nullptr)
+        {
+            auto* metadata = new CMTSharedMetadata();
+            c.setup(*metadata);
+            param.GetWritableInfo().AttachUserData(metadata, true);
+        }
+        CCounter target;
+        std::unique_ptr<Core::ICommand> callback(CreateItemChangedCallback(param, &target, c.context));
+        EXPECT_EQ(callback != nullptr, c.made);
+        param.SetValue(5.0);
+        EXPECT_EQ(target.count, c.made ? 1 : 0);
+
+        std::unique_ptr<Core::ICommand> silent(CreateItemChangedCallback(param, nullptr, c.context));
+        EXPECT_EQ(silent != nullptr, c.made);
+        param.SetValue(6.0);
+        EXPECT_EQ(target.count, c.made ? 2 : 0);
+        callback.reset();
+        silent.reset();
+        param.SetValue(7.0); // both disconnected
+        EXPECT_EQ(target.count, c.made ? 2 : 0);
+    }
 }
 
 TEST(ModelCallbacks, CaptureCallbacksForwardGestures)
