@@ -65,7 +65,8 @@ class IAppObjectsDictionary;
 namespace Orvel::Skin
 {
 class CSkinParser;
-}
+class IParsedTemplate;
+} // namespace Orvel::Skin
 
 namespace Orvel::AppEngine
 {
@@ -420,6 +421,20 @@ private:
     bool PreParseScript(const Core::IConstNamedAttributes& attributes);
     bool BeginScript(const Core::IConstNamedAttributes& attributes);
     bool BeginScriptObjectClass(const Core::IConstNamedAttributes& attributes);
+
+    // COLLECTION and FOREACH (CollectionElements.cpp). The pre-parse begin
+    // serves both elements.
+    bool PreBeginCollection(const Core::IConstNamedAttributes& attributes);
+    bool PreEndCollection();
+    bool PreEndForEach();
+    bool BeginCollection(const Core::IConstNamedAttributes& attributes);
+    bool EndCollection();
+    bool BeginForEach(const Core::IConstNamedAttributes& attributes);
+    bool EndForEach();
+    // Gives the pending collection of that kind an item factory over the
+    // recorded content (none without content or pending collection).
+    bool EndCollectionElement(bool forEach);
+    void ReplayRecordedContent(Skin::IParsedTemplate& content, const Core::IConstNamedAttributes& defines);
 
     // WORKER_MODEL (WorkerModelElements.cpp): builds the "src" model file into
     // a worker model on its own thread and imports its exposed objects; the

@@ -92,6 +92,8 @@ void CSkinModelFactory::RegisterPreParseHandlers()
         {"REQUIRED_OBJECTS", &CSkinModelFactory::RequireListedObjects, nullptr},
         {"EXPOSED_OBJECTS", &CSkinModelFactory::PreParseExposedObjects, nullptr},
         {"SCRIPT", &CSkinModelFactory::PreParseScript, nullptr},
+        {"COLLECTION", &CSkinModelFactory::PreBeginCollection, &CSkinModelFactory::PreEndCollection},
+        {"FOREACH", &CSkinModelFactory::PreBeginCollection, &CSkinModelFactory::PreEndForEach},
     };
     m_parser.reportUnknownElements = false;
     for (const SElementHandlers& row : kPreParseTable)
@@ -143,6 +145,8 @@ void CSkinModelFactory::RegisterParseHandlers()
         {"SCRIPT", &CSkinModelFactory::BeginScript, nullptr},
         {"SCRIPT_OBJECT_CLASS", &CSkinModelFactory::BeginScriptObjectClass, nullptr},
         {"WORKER_MODEL", &CSkinModelFactory::StartWorkerModel, nullptr},
+        {"COLLECTION", &CSkinModelFactory::BeginCollection, &CSkinModelFactory::EndCollection},
+        {"FOREACH", &CSkinModelFactory::BeginForEach, &CSkinModelFactory::EndForEach},
     };
     m_parser.reportUnknownElements = true;
     for (const SElementHandlers& row : kParseTable)

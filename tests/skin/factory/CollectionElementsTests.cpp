@@ -1,0 +1,291 @@
+// COLLECTION and FOREACH of a model section, built with the real element
+// handlers and the real item factory.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/MessageLog.h"
+#include "datamodel/capture/CaptureObjects.h"
+#include "datamodel/persistence/MetadataItems.h"
+#include "skin/factory/SkinModelFactory.h"
+#include "skin/factory/TypedLookup.h"
+#include "skin/model/SkinCollection.h"
+#include "skin/model/SkinModel.h"
+#include "tests/skin/SkinTestSupport.h"
+#include "tests/skin/factory/ModelSectionTestSupport.h"
+
+namespace
+{
+
+using namespace Orvel;
+using namespace Orvel::AppEngine;
+using namespace Orvel::AppEngine::Testing;
+using CoreUtilities::CMemMessageLog;
+using Lines = std::vector<std::string>;
+namespace Obj = DataModel::Objects;
+
+struct CCollectionModel
+{
+    CCollectionModel() { parser.factory = &factory; }
+    bool Load(const std::string& body)
+    {
+        path = folder.Write("model.xml", "<MODEL id='m'>\n" + body + "</MODEL>");
+        return factory.Parse(path.c_str(), true);
+    }
+    Lines Problems() const
+    {
+        Lines lines;
+        for (const std::string& line : Skin::Testing::Messages(log))
+            if (line.rfind("0:", 0) == 0 || line.rfind("1:", 0) == 0)
+                lines.push_back(line);
+        return lines;
+    }
+    template <class T>
+    T* Get(const char* id)
+    {
+        return GetTypedObject<T>(*model.GetObjects(), id, false);
+    }
+    bool Has(const std::string& id) const { return model.GetObjects()->GetObject(id.c_str()) != nullptr; }
+
+    CMemMessageLog log;
+    CModelSectionParser parser{&log};
+    CSkinModel model{nullptr, nullptr, nullptr, &log};
+    CSkinModelFactory factory{&log, parser, model, nullptr};
+    Skin::Testing::CScratchFolder folder;
+    std::string path;
+};
+
+struct CChangeCounter
+{
+    void OnChange() { ++count; }
+    int count = 0;
+    Core::TCommand<CChangeCounter> command{this, &CChangeCounter::OnChange};
+};
+
+// The items' own parameter, made because it is persistent.
+const char* const kItemContent = "<PARAM id='$item_id$.gain' max='10' persistent='true'/>";
+
+TEST(CollectionElements, InitialCountIsClampedIntoTheRange)
+{
+    struct SCase
+    {
+        const char* attributes;
+        int count;
+    };
+    const SCase cases[] = {
+        {"count='5' max_count='3'", 3},
+        {"count='-2' min_count='0'", 0},
+        {"count='1' min_count='4' max_count='2'", 2},
+        {"count='2'", 2},
+    };
+    for (const SCase& c : cases)
+    {
+        CCollectionModel loaded;
+        ASSERT_TRUE(loaded.Load(std::string("<COLLECTION id='v' ") + c.attributes + ">" + kItemContent +
+                                "</COLLECTION>"))
+            << c.attributes << "\n"
+            << ::testing::PrintToString(loaded.Problems());
+        auto* collection = loaded.Get<IConstCollection>("v");
+        ASSERT_NE(collection, nullptr) << c.attributes;
+        EXPECT_EQ(collection->GetCount(), c.count) << c.attributes;
+        for (int index = 0; index <= c.count; ++index)
+        {
+            const std::string id = "v[" + std::to_string(index) + "].gain";
+            EXPECT_EQ(loaded.Has(id), index < c.count) << c.attributes << " " << id;
+        }
+        EXPECT_FALSE(loaded.Has("v[].gain")) << "the prototype is gone";
+    }
+}
+
+TEST(CollectionElements, WritingTheCountAddsAndRemovesItems)
+{
+    CCollectionModel loaded;
+    ASSERT_TRUE(loaded.Load(std::string("<COLLECTION id='v' count='1' max_count='4' exposed='true' "
+                                        "count.default='7' count.name='Voices'>") +
+                            kItemContent + "</COLLECTION>"))
+        << ::testing::PrintToString(loaded.Problems());
+    auto* count = loaded.Get<Obj::ICaptureParam>("v.count");
+    ASSERT_NE(count, nullptr);
+    const Obj::IConstParamInfo& info = count->GetInfo();
+    EXPECT_EQ(std::string(info.GetName()), "Voices");
+    EXPECT_EQ(info.GetMax(), 4.0);
+    EXPECT_EQ(info.GetDefault(), 7.0) << "the description's default, not the start count";
+    EXPECT_EQ(info.GetType(), 1);
+    EXPECT_TRUE(DataModel::HasPersistencePriority(loaded.model.GetObjects()->GetObject("v.count")));
+    EXPECT_EQ(count->GetValue(), 1.0);
+
+    CChangeCounter changes;
+    count->GetValueChangedEvent().AddListener(&changes.command);
+    auto* collection = loaded.Get<IConstCollection>("v");
+    ASSERT_NE(collection, nullptr);
+
+    count->SetValue(3.0);
+    EXPECT_EQ(collection->GetCount(), 3);
+    for (const char* id : {"v[0].gain", "v[1].gain", "v[2].gain"})
+        EXPECT_TRUE(loaded.Has(id)) << id;
+    ASSERT_NE(collection->GetItem(2), nullptr);
+    EXPECT_EQ(collection->GetItem(2)->GetObject("gain"), loaded.model.GetObjects()->GetObject("v[2].gain"));
+
+    EXPECT_GE(changes.count, 1) << "the count parameter follows the collection";
+    count->SetValue(9.0);
+    EXPECT_EQ(count->GetValue(), 4.0) << "clamped by the collection";
+
+    count->SetValue(1.0);
+    EXPECT_EQ(collection->GetCount(), 1);
+    EXPECT_TRUE(loaded.Has("v[0].gain"));
+    for (const char* id : {"v[1].gain", "v[2].gain", "v[3].gain"})
+        EXPECT_FALSE(loaded.Has(id)) << id;
+    EXPECT_EQ(loaded.Problems(), Lines{});
+    Core::ICommand* listener = &changes.command;
+    count->GetValueChangedEvent().RemoveListener(listener, false);
+}
+
+TEST(CollectionElements, PreParseReplaysTheContentWithPlaceholderItems)
+{
+    struct SCase
+    {
+        const char* attributes;
+        Lines echoes;
+        Lines problems;
+    };
+    const char* const once = "TEST_ECHO id=v[] i=0";
+    const SCase cases[] = {
+        {"max_count='4'", {once}, {}},
+        {"max_count='4' preprocess_all='true'",
+         {once, once, "TEST_ECHO id=v[] i=1", "TEST_ECHO id=v[] i=2", "TEST_ECHO id=v[] i=3"},
+         {}},
+        {"preprocess_all='True' max_count='2'", {once}, {}},
+        {"preprocess_all='true'",
+         {once},
+         {"1:COLLECTION: static requires valid finite max_count value. directive ignored"}},
+    };
+    for (const SCase& c : cases)
+    {
+        CCollectionModel loaded;
+        ASSERT_TRUE(loaded.Load(std::string("<COLLECTION id='v' ") + c.attributes +
+                                "><TEST_ECHO id='$item_id$' i='$item_index$'/></COLLECTION>"))
+            << c.attributes;
+        EXPECT_EQ(loaded.parser.echoes, c.echoes) << c.attributes;
+        EXPECT_EQ(loaded.Problems(), c.problems) << c.attributes;
+    }
+}
+
+TEST(CollectionElements, ItemNameRenamesTheItemDefines)
+{
+    CCollectionModel loaded;
+    ASSERT_TRUE(loaded.Load("<COLLECTION id='v' item_name='voice' count='2'>"
+                            "<TEST_ECHO id='$voice_id$' i='$voice_index$'/>"
+                            "<PARAM id='$voice_id$.pan' persistent='true' default='$voice_index$'/>"
+                            "</COLLECTION>"));
+    EXPECT_EQ(loaded.parser.echoes, Lines{"TEST_ECHO id=v[] i=0"});
+    auto* second = loaded.Get<Obj::IConstCaptureParam>("v[1].pan");
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->GetInfo().GetDefault(), 1.0);
+}
+
+TEST(CollectionElements, ElementErrors)
+{
+    struct SCase
+    {
+        const char* body;
+        Lines problems;
+    };
+    const SCase cases[] = {
+        {"<COLLECTION count='2'><PARAM id='x' persistent='true'/></COLLECTION>",
+         {"0:Cannot create collection, id field is empty."}},
+        {"<COLLECTION id=''/>", {"0:Cannot create collection, id field is empty."}},
+        {"<FOREACH id='f'><PARAM id='x' persistent='true'/></FOREACH>",
+         {"0:Cannot create \"foreach\" collection, collection_id field is empty."}},
+    };
+    for (const SCase& c : cases)
+    {
+        CCollectionModel loaded;
+        EXPECT_FALSE(loaded.Load(c.body)) << c.body;
+        Lines expected = c.problems;
+        expected.push_back("0:Fatal error: model parsing failed");
+        EXPECT_EQ(loaded.Problems(), expected) << c.body;
+        EXPECT_FALSE(loaded.Has("x")) << "the content is recorded, not parsed: " << c.body;
+    }
+}
+
+TEST(ForEachElements, PreParseDefinesOneItemPerSource)
+{
+    CCollectionModel loaded;
+    ASSERT_TRUE(loaded.Load("<COLLECTION id='a'/><COLLECTION id='b'/>"
+                            "<FOREACH id='f' collection_id='a;b'>"
+                            "<TEST_ECHO id='$item_id$' a='$a_item_id$' b='$b_item_id$'/></FOREACH>"))
+        << ::testing::PrintToString(loaded.Problems());
+    EXPECT_EQ(loaded.parser.echoes, Lines{"TEST_ECHO id=f[] a=a[] b=b[]"});
+}
+
+TEST(ForEachElements, ItemsFollowTheSmallestSource)
+{
+    CCollectionModel loaded;
+    ASSERT_TRUE(loaded.Load(std::string("<COLLECTION id='a' count='2' exposed='true'>") + kItemContent +
+                            "</COLLECTION><COLLECTION id='b' count='3'>" + kItemContent +
+                            "</COLLECTION>"
+                            "<FOREACH id='f' collection_id='a;b' exposed='true'>"
+                            "<PARAM id='$item_id$.mix' max='10' persistent='true' default='$item_index$'/>"
+                            "<PARAM_LINK from='$a_item_id$.gain' to='$item_id$.mix'/>"
+                            "</FOREACH>"))
+        << ::testing::PrintToString(loaded.Problems());
+    auto* forEach = loaded.Get<IConstCollection>("f");
+    auto* count = loaded.Get<Obj::IConstCaptureParam>("f.count");
+    auto* sourceCount = loaded.Get<Obj::ICaptureParam>("a.count");
+    ASSERT_NE(forEach, nullptr);
+    ASSERT_NE(count, nullptr);
+    ASSERT_NE(sourceCount, nullptr);
+    EXPECT_EQ(forEach->GetCount(), 2);
+    EXPECT_EQ(count->GetValue(), 2.0);
+    EXPECT_TRUE(loaded.Has("f[1].mix"));
+    EXPECT_FALSE(loaded.Has("f[2].mix"));
+
+    // The item's link reads its own source item.
+    auto* gain = loaded.Get<Obj::ICaptureParam>("a[1].gain");
+    auto* mix = loaded.Get<Obj::IConstCaptureParam>("f[1].mix");
+    ASSERT_NE(gain, nullptr);
+    ASSERT_NE(mix, nullptr);
+    gain->SetValue(6.0);
+    EXPECT_EQ(mix->GetValue(), 6.0);
+
+    sourceCount->SetValue(1.0);
+    EXPECT_EQ(forEach->GetCount(), 1);
+    EXPECT_EQ(count->GetValue(), 1.0);
+    EXPECT_FALSE(loaded.Has("f[1].mix"));
+    EXPECT_EQ(loaded.Problems(), Lines{});
+}
+
+TEST(ForEachElements, AMissingSourceFailsThePreLinkAndSkipsTheCounts)
+{
+    CCollectionModel loaded;
+    EXPECT_FALSE(loaded.Load(std::string("<COLLECTION id='a' count='2'>") + kItemContent +
+                             "</COLLECTION><FOREACH collection_id='a;nope'>" + kItemContent + "</FOREACH>"));
+    const Lines problems = loaded.Problems();
+    EXPECT_NE(
+        std::find(problems.begin(), problems.end(), "0:nope: Unknown identifier (object does not exist)."),
+        problems.end())
+        << ::testing::PrintToString(problems);
+    auto* source = loaded.Get<IConstCollection>("a");
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(source->GetCount(), 0) << "no count is set after a failed pre-link";
+    EXPECT_FALSE(loaded.Has("a[0].gain"));
+}
+
+TEST(CollectionElements, AnItemsErrorsReachTheModelLogAndFailTheBuild)
+{
+    CCollectionModel loaded;
+    EXPECT_FALSE(loaded.Load("<COLLECTION id='v' count='1'><COLLECTION/></COLLECTION>"));
+    const Lines problems = loaded.Problems();
+    EXPECT_NE(
+        std::find(problems.begin(), problems.end(), "0:v[]: Cannot create collection, id field is empty."),
+        problems.end())
+        << ::testing::PrintToString(problems);
+    auto* collection = loaded.Get<IConstCollection>("v");
+    ASSERT_NE(collection, nullptr);
+    EXPECT_EQ(collection->GetCount(), 0) << "a failed prototype fails the build before the counts";
+}
+
+} // namespace
