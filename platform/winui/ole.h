@@ -1,0 +1,184 @@
+#pragma once
+
+// COM-shaped interfaces for in-process drag and drop and data objects: reference-counted
+// objects, format descriptions and storage media, with the result codes that their callers
+// test. Only global memory blocks and interface-backed media (streams, storages) exist here;
+// file names, GDI handles and metafiles have no handle type of their own in this layer.
+
+#include "platform/winui/winui.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace Orvel::WinUi
+{
+
+using HRESULT = std::int32_t;
+using ULONG = std::uint32_t;
+using CLIPFORMAT = WORD;
+
+constexpr HRESULT S_OK = 0;
+constexpr HRESULT S_FALSE = 1;
+constexpr HRESULT E_NOINTERFACE = static_cast<HRESULT>(0x80004002u);
+constexpr HRESULT E_POINTER = static_cast<HRESULT>(0x80004003u);
+constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057u);
+constexpr HRESULT E_OUTOFMEMORY = static_cast<HRESULT>(0x8007000Eu);
+constexpr HRESULT OLE_E_ADVISENOTSUPPORTED = static_cast<HRESULT>(0x80040003u);
+constexpr HRESULT DV_E_FORMATETC = static_cast<HRESULT>(0x80040064u);
+constexpr HRESULT DV_E_TYMED = static_cast<HRESULT>(0x80040069u);
+constexpr HRESULT DV_E_CLIPFORMAT = static_cast<HRESULT>(0x8004006Au);
+constexpr HRESULT DV_E_DVASPECT = static_cast<HRESULT>(0x8004006Bu);
+constexpr HRESULT STG_E_MEDIUMFULL = static_cast<HRESULT>(0x80030070u);
+constexpr HRESULT DATA_S_SAMEFORMATETC = 0x00040130;
+constexpr HRESULT DRAGDROP_S_DROP = 0x00040100;
+constexpr HRESULT DRAGDROP_S_CANCEL = 0x00040101;
+constexpr HRESULT DRAGDROP_S_USEDEFAULTCURSORS = 0x00040102;
+
+inline bool SUCCEEDED(HRESULT result)
+{
+    return result >= 0;
+}
+
+// Interface identifiers: only equality matters inside the process.
+struct IID
+{
+    std::uint32_t value;
+    bool operator==(const IID& other) const { return value == other.value; }
+};
+constexpr IID IID_IUnknown{0x0000};
+constexpr IID IID_IDataObject{0x010E};
+constexpr IID IID_IEnumFORMATETC{0x0103};
+constexpr IID IID_IDropSource{0x0121};
+constexpr IID IID_IDropTarget{0x0122};
+
+class IUnknown
+{
+public:
+    virtual HRESULT QueryInterface(const IID& iid, void** out) = 0;
+    virtual ULONG AddRef() = 0;
+    virtual ULONG Release() = 0;
+
+protected:
+    ~IUnknown() = default;
+};
+
+// Storage kinds (bits, so a request may accept several).
+constexpr DWORD TYMED_NULL = 0;
+constexpr DWORD TYMED_HGLOBAL = 1;
+constexpr DWORD TYMED_FILE = 2;
+constexpr DWORD TYMED_ISTREAM = 4;
+constexpr DWORD TYMED_ISTORAGE = 8;
+constexpr DWORD TYMED_GDI = 16;
+constexpr DWORD TYMED_MFPICT = 32;
+constexpr DWORD TYMED_ENHMF = 64;
+
+constexpr DWORD DVASPECT_CONTENT = 1;
+constexpr DWORD DATADIR_GET = 1;
+constexpr DWORD DATADIR_SET = 2;
+
+// A target-device record: a block of tdSize bytes whose first field is its size.
+struct DVTARGETDEVICE
+{
+    DWORD tdSize;
+};
+
+struct FORMATETC
+{
+    CLIPFORMAT cfFormat;
+    DVTARGETDEVICE* ptd;
+    DWORD dwAspect;
+    LONG lindex;
+    DWORD tymed;
+};
+
+struct STGMEDIUM
+{
+    DWORD tymed;
+    union
+    {
+        HGLOBAL hGlobal;
+        IUnknown* pstm; // TYMED_ISTREAM
+        IUnknown* pstg; // TYMED_ISTORAGE
+        void* handle;   // the kinds without a handle type of their own
+    };
+    IUnknown* pUnkForRelease;
+};
+
+// Task memory: heap blocks, freed with CoTaskMemFree.
+void* CoTaskMemAlloc(std::size_t bytes);
+void* CoTaskMemRealloc(void* block, std::size_t bytes);
+
+// A global memory block is copied; other handle kinds give null.
+HANDLE OleDuplicateData(HANDLE source, CLIPFORMAT format, UINT flags);
+// Frees the medium's content (or releases its release object instead) and empties it.
+void ReleaseStgMedium(STGMEDIUM* medium);
+
+class IEnumFORMATETC : public IUnknown
+{
+public:
+    virtual HRESULT Next(ULONG count, FORMATETC* out, ULONG* fetched) = 0;
+    virtual HRESULT Skip(ULONG count) = 0;
+    virtual HRESULT Reset() = 0;
+    virtual HRESULT Clone(IEnumFORMATETC** out) = 0;
+
+protected:
+    ~IEnumFORMATETC() = default;
+};
+
+class IDataObject : public IUnknown
+{
+public:
+    virtual HRESULT GetData(FORMATETC* format, STGMEDIUM* medium) = 0;
+    virtual HRESULT GetDataHere(FORMATETC* format, STGMEDIUM* medium) = 0;
+    virtual HRESULT QueryGetData(FORMATETC* format) = 0;
+    virtual HRESULT GetCanonicalFormatEtc(FORMATETC* in, FORMATETC* out) = 0;
+    virtual HRESULT SetData(FORMATETC* format, STGMEDIUM* medium, BOOL release) = 0;
+    virtual HRESULT EnumFormatEtc(DWORD direction, IEnumFORMATETC** out) = 0;
+    virtual HRESULT DAdvise(FORMATETC* format, DWORD flags, IUnknown* sink, DWORD* connection) = 0;
+    virtual HRESULT DUnadvise(DWORD connection) = 0;
+    virtual HRESULT EnumDAdvise(IUnknown** out) = 0;
+
+protected:
+    ~IDataObject() = default;
+};
+
+// Data set on a data object and served back: one {format, medium} entry per format,
+// aspect and index, in the order they were first set.
+class CGenericDataObjectContainer
+{
+public:
+    CGenericDataObjectContainer() = default;
+    CGenericDataObjectContainer(const CGenericDataObjectContainer&) = delete;
+    CGenericDataObjectContainer& operator=(const CGenericDataObjectContainer&) = delete;
+    virtual ~CGenericDataObjectContainer();
+
+    virtual HRESULT GetData(const FORMATETC* format, STGMEDIUM* medium) const;
+    virtual HRESULT QueryGetData(const FORMATETC* format) const;
+    // With release TRUE the container takes the medium over; otherwise it keeps a copy.
+    virtual HRESULT SetData(const FORMATETC* format, STGMEDIUM* medium, BOOL release);
+
+    std::uint32_t GetCount() const { return m_count; }
+    // Null past the end. The record stays the container's.
+    const FORMATETC* GetFormat(std::uint32_t index) const;
+
+    // Copies a medium of any kind this layer holds; DV_E_TYMED for the others.
+    static HRESULT CopyMedium(STGMEDIUM* to, const STGMEDIUM* from, CLIPFORMAT format);
+
+private:
+    struct Entry
+    {
+        FORMATETC format;
+        STGMEDIUM medium;
+    };
+
+    Entry* Find(const FORMATETC& format) const;
+    static void EmptyEntry(Entry& entry);
+
+    Entry* m_entries = nullptr;
+    std::uint32_t m_count = 0;
+};
+
+// A copy of a target-device record in task memory; null for null.
+DVTARGETDEVICE* CopyTargetDevice(const DVTARGETDEVICE* device);
+
+} // namespace Orvel::WinUi
