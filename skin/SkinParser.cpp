@@ -574,4 +574,21 @@ IParsedTemplate* CSkinParser::StopRecording(Core::CNamedAttributes** attributes)
     return recorded;
 }
 
+bool CSkinParser::ReplayRecordedContent(const char* name, IParsedTemplate& content,
+                                        const Core::IConstNamedAttributes& defines)
+{
+    if (!MayReplay(name, content.GetDepth()))
+        return false;
+    ++m_elementCount;
+    ++m_elementDepth;
+    std::unique_ptr<IParsedTemplateInstance> instance(content.CreateInstance(defines, *this));
+    m_expansionChain.push_back(instance.get());
+    instance->Process();
+    RemoveFromExpansionChain(instance.get());
+    instance.reset();
+    --m_elementDepth;
+    RemoveLocalVariablesBelowDepth();
+    return true;
+}
+
 } // namespace Orvel::Skin

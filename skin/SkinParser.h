@@ -174,6 +174,12 @@ public:
     void StartRecording(Core::CNamedAttributes* attributes);
     // The recorded content (owned by the caller), null when nothing was recorded.
     IParsedTemplate* StopRecording(Core::CNamedAttributes** attributes);
+    // Replays recorded content into the parse under way with the defines as its
+    // parameters. A replay counts against the element budget like an
+    // iteration of a repeat; false (logged under `name`) when the budget or
+    // the nesting limit refuses it.
+    bool ReplayRecordedContent(const char* name, IParsedTemplate& content,
+                               const Core::IConstNamedAttributes& defines);
 
     // Attribute values ----------------------------------------------------------------------
 

@@ -147,13 +147,6 @@ bool CSkinModelFactory::PreBeginCollection(const Core::IConstNamedAttributes& at
     return true;
 }
 
-void CSkinModelFactory::ReplayRecordedContent(Skin::IParsedTemplate& content,
-                                              const Core::IConstNamedAttributes& defines)
-{
-    const std::unique_ptr<Skin::IParsedTemplateInstance> instance(content.CreateInstance(defines, m_parser));
-    instance->Process();
-}
-
 bool CSkinModelFactory::PreEndCollection()
 {
     Core::CNamedAttributes* attributes = nullptr;
@@ -178,14 +171,13 @@ bool CSkinModelFactory::PreEndCollection()
     Core::CNamedAttributes defines;
     defines.SetValue(names.id.c_str(), placeholder.c_str());
     defines.SetValue(names.index.c_str(), "0");
-    ReplayRecordedContent(*content, defines);
-    if (all)
+    // Each replay counts against the parse's element budget, which ends a
+    // huge "max_count" too.
+    bool replayed = m_parser.ReplayRecordedContent("COLLECTION", *content, defines);
+    for (int index = 0; all && replayed && index < maxCount; ++index)
     {
-        for (int index = 0; index < maxCount; ++index)
-        {
-            defines.SetValue(names.index.c_str(), std::to_string(index).c_str());
-            ReplayRecordedContent(*content, defines);
-        }
+        defines.SetValue(names.index.c_str(), std::to_string(index).c_str());
+        replayed = m_parser.ReplayRecordedContent("COLLECTION", *content, defines);
     }
     return true;
 }
@@ -211,7 +203,7 @@ bool CSkinModelFactory::PreEndForEach()
         for (const std::string& source : SplitIdentifierList(sources))
             defines.SetValue((source + "_" + names.id).c_str(), (source + "[]").c_str());
     }
-    ReplayRecordedContent(*content, defines);
+    m_parser.ReplayRecordedContent("FOREACH", *content, defines);
     return true;
 }
 

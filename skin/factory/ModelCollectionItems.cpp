@@ -145,11 +145,7 @@ bool CSkinModelCollectionItemFactory::Build(int index, const char* name,
         const Core::CNamedAttributes none;
         const bool begun = factory.BeginModel(none, prototype);
         if (m_content)
-        {
-            const std::unique_ptr<Skin::IParsedTemplateInstance> instance(
-                m_content->CreateInstance(parameters, m_parser));
-            instance->Process();
-        }
+            m_parser.ReplayRecordedContent("COLLECTION", *m_content, parameters);
         built = factory.BuildModel() && begun;
     }
     // The handlers were bound to the factory that just went.

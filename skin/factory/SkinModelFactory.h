@@ -434,7 +434,6 @@ private:
     // Gives the pending collection of that kind an item factory over the
     // recorded content (none without content or pending collection).
     bool EndCollectionElement(bool forEach);
-    void ReplayRecordedContent(Skin::IParsedTemplate& content, const Core::IConstNamedAttributes& defines);
 
     // WORKER_MODEL (WorkerModelElements.cpp): builds the "src" model file into
     // a worker model on its own thread and imports its exposed objects; the

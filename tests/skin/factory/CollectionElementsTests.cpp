@@ -173,6 +173,21 @@ TEST(CollectionElements, PreParseReplaysTheContentWithPlaceholderItems)
     }
 }
 
+TEST(CollectionElements, PreParseReplaysStopAtTheElementBudget)
+{
+    CCollectionModel loaded;
+    loaded.parser.SetElementBudget(100);
+    EXPECT_FALSE(loaded.Load("<COLLECTION id='v' max_count='2000000000' preprocess_all='true'>"
+                             "<TEST_ECHO i='$item_index$'/></COLLECTION>"));
+    EXPECT_LE(loaded.parser.echoes.size(), 100U);
+    const Lines problems = loaded.Problems();
+    ASSERT_FALSE(problems.empty());
+    EXPECT_EQ(
+        problems[0],
+        "0:COLLECTION: the skin expands to more than 100 elements; its further templates and repeats are "
+        "not replayed");
+}
+
 TEST(CollectionElements, ItemNameRenamesTheItemDefines)
 {
     CCollectionModel loaded;
