@@ -18,7 +18,6 @@
 #include <poll.h>
 
 #include <chrono>
-#include <climits>
 #include <cstring>
 #include <thread>
 
@@ -69,8 +68,10 @@ public:
 
     void Claim() override
     {
+        // Synchronously: a client that asks right after CloseClipboard returns must find
+        // the selection ours.
         XSetSelectionOwner(m_display, m_clipboard, m_window, CurrentTime);
-        XFlush(m_display);
+        XSync(m_display, False);
     }
 
     bool Fetch(ClipboardFormats& out) override
@@ -100,7 +101,13 @@ public:
             if (!Convert(target, bytes, type, format) || format != 8)
                 continue;
             if (clipFormat == CF_UNICODETEXT)
-                out[clipFormat] = TextToUnicodeBlock(std::string(bytes.begin(), bytes.end()));
+            {
+                std::vector<unsigned char> block =
+                    TextToUnicodeBlock(std::string(bytes.begin(), bytes.end()));
+                if (block.size() <= 2 && !bytes.empty() && bytes[0] != 0)
+                    continue; // malformed UTF-8: no text rather than a wrong one
+                out[clipFormat] = std::move(block);
+            }
             else
                 out[clipFormat] = bytes;
             any = true;
@@ -181,8 +188,8 @@ private:
             return false;
         unsigned long items = 0, after = 0;
         unsigned char* data = nullptr;
-        if (XGetWindowProperty(m_display, m_window, m_transfer, 0, LONG_MAX / 4, True, AnyPropertyType, &type,
-                               &format, &items, &after, &data) != Success)
+        if (XGetWindowProperty(m_display, m_window, m_transfer, 0, long(m_maxBytes / 4), True,
+                               AnyPropertyType, &type, &format, &items, &after, &data) != Success)
             return false;
         bool whole = type != m_incr && after == 0 && data != nullptr;
         if (whole)
@@ -237,6 +244,8 @@ private:
         if (format == CF_UNICODETEXT)
         {
             std::string text = UnicodeBlockToText(bytes);
+            if (text.empty() && bytes.size() > 1 && (bytes[0] != 0 || bytes[1] != 0))
+                return false; // unpaired surrogates have no UTF-8 form
             bytes.assign(text.begin(), text.end());
         }
         if (bytes.size() > m_maxBytes)

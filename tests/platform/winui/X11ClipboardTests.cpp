@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -247,6 +248,29 @@ TEST_F(X11Clipboard, APeerTakingTheClipboardMovesTheSequenceAndGivesItsText)
         EXPECT_EQ(owner.lostOwnership, 1);
     }
     EXPECT_EQ(PeerConvert(m_utf8), "ours again");
+}
+
+TEST_F(X11Clipboard, TextWithoutAValidEncodingIsNotPassedOn)
+{
+    DWORD before = GetClipboardSequenceNumber();
+    {
+        PeerOwner owner(m_peer, m_peerWindow,
+                        "a\xFF"
+                        "b");
+        EXPECT_NE(WaitForSequenceChange(before), before);
+        EXPECT_FALSE(IsClipboardFormatAvailable(CF_UNICODETEXT));
+    }
+
+    const unsigned char unpairedSurrogate[] = {'a', 0, 0x00, 0xD8, 0, 0};
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    ASSERT_TRUE(EmptyClipboard());
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, sizeof unpairedSurrogate);
+    std::memcpy(GlobalLock(block), unpairedSurrogate, sizeof unpairedSurrogate);
+    GlobalUnlock(block);
+    ASSERT_NE(SetClipboardData(CF_UNICODETEXT, block), nullptr);
+    ASSERT_TRUE(CloseClipboard());
+    Pump();
+    EXPECT_EQ(PeerConvert(m_utf8), "<refused>");
 }
 
 TEST_F(X11Clipboard, AnOwnerThatNeverAnswersLeavesTheClipboardEmpty)
