@@ -747,6 +747,16 @@ int CAggregateFilter::AddOwnOutputCurve(const IConstCurveInfo& info)
     return element;
 }
 
+bool CAggregateFilter::SetOwnOutputCurve(int element, const Math::IFunction& curve)
+{
+    const auto& items = m_outputItems[kInputCurves];
+    if (element < 0 || element >= items.GetCount() || items[element].child != -1)
+        return false;
+    m_outputCurveValues.GetVector()[element] = &curve;
+    m_outputCurvesChanged.GetVector()[element].SetDirty();
+    return true;
+}
+
 void CAggregateFilter::AddBypassManager(CFilterItem& item)
 {
     if (item.bypassManager)

@@ -299,6 +299,12 @@ protected:
     // The latency the child's bypass manager reports, else the child's own; 0 without processor.
     int GetFilterItemLatency(int child) const;
 
+    // Shows `curve` as own output curve `element` (an index AddOwnOutputCurve
+    // returned) and flags it changed. Not owned: the curve must stay alive and
+    // unchanged while shown. False, changing nothing, for an element that is
+    // not an own curve.
+    bool SetOwnOutputCurve(int element, const Math::IFunction& curve);
+
     CFilterProperties& GetScratchInputs() { return m_scratchInputs; }
     CFilterPropertiesVariations& GetScratchVariations() { return m_scratchVariations; }
     int GetInputChannels() const { return m_inputChannels; }

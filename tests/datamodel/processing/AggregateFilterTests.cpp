@@ -1,6 +1,7 @@
 #include "datamodel/processing/AggregateFilter.h"
 
 #include "datamodel/description/NamedObjectsFactoryAggregate.h"
+#include "math/ConstantFunction.h"
 #include "tests/datamodel/AllocationCounter.h"
 #include "tests/datamodel/FakeMetadata.h"
 #include "tests/datamodel/TestFilters.h"
@@ -615,3 +616,45 @@ TEST(FilterInputRecords, WorkWithAProcessorSeenAsIFilter)
 }
 
 } // namespace
+
+// A composed filter that shows curves of its own making in its own output slots.
+class COwnCurveChain : public CTestChain
+{
+public:
+    using CAggregateFilter::SetOwnOutputCurve;
+};
+
+TEST(AggregateFilterOutputs, ADerivedFilterSetsItsOwnCurvesOnlyAndTheyStayThroughRefreshes)
+{
+    COwnCurveChain chain;
+    CTestFilter* child = MakeRichChild();
+    chain.AddFilter(child, true);
+    chain.PublishAll();
+    const int own = chain.AddOwnOutputCurve(CCurveInfo("Own"));
+    ASSERT_EQ(own, 1);
+    chain.Init(kRate, MakeConfig(true));
+    child->SetOutputCurve(0, 0.5);
+    EXPECT_TRUE(chain.UpdateOutputObjects());
+    for (int i = 0; i < 2; ++i)
+        chain.GetOutputCurvesChanged().GetAt(i).Clear();
+
+    const Orvel::Math::CConstantFunction mine(-3.0);
+    struct Case
+    {
+        int element;
+        bool accepted;
+    } cases[] = {{own, true}, {0, false}, {-1, false}, {2, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(chain.SetOwnOutputCurve(c.element, mine), c.accepted) << c.element;
+
+    EXPECT_EQ(chain.GetOutputCurvesValues().GetAt(own).Evaluate(100.0), -3.0);
+    EXPECT_TRUE(chain.GetOutputCurvesChanged().GetAt(own).IsDirty());
+    EXPECT_EQ(chain.GetOutputCurvesValues().GetAt(0).Evaluate(0.0), 0.5) << "the child's slot is untouched";
+    EXPECT_FALSE(chain.GetOutputCurvesChanged().GetAt(0).IsDirty());
+
+    child->SetOutputCurve(0, 0.75);
+    EXPECT_TRUE(chain.UpdateOutputObjects());
+    EXPECT_EQ(chain.GetOutputCurvesValues().GetAt(0).Evaluate(0.0), 0.75);
+    EXPECT_EQ(chain.GetOutputCurvesValues().GetAt(own).Evaluate(0.0), -3.0)
+        << "a refresh keeps the own curve";
+}
