@@ -18,10 +18,16 @@
 #include "dsp/SimpleDynamics.h"
 #include "dsp/SpectrumAnalyzer.h"
 #include "dsp/convolution/Convolver.h"
+#include "math/FunctionsLibrary.h"
+#include "math/FunctionsOperation.h"
+#include "math/ScalarFunctions.h"
+#include "plugin/AudioPlugin.h"
+#include "pluginhost/PluginChainSlot.h"
 #include "products/gritbox/FraymaxCore.h"
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string>
 
 namespace Orvel::PluginsFilters
@@ -164,6 +170,15 @@ CParamInfo FrequencyDescription(const char* name, double defaultValue)
 {
     return CParamInfo(2, 20.0, 22000.0, defaultValue, name, "Hz", "", NewFrequencyValueText(),
                       new DataModel::Objects::CLogPositionMapper(2, 20.0, 22000.0));
+}
+
+// The overall response of an equaliser: gain in dB over frequency.
+const DataModel::Objects::CCurveInfo& ResponseDescription()
+{
+    static const DataModel::Objects::CCurveInfo info(
+        "Input EQ", "", CParamInfo(2, 20.0, 22000.0, 20.0, "Freq", "Hz", ""),
+        CParamInfo(2, -40.0, 40.0, 0.0, "Gain", "dB", ""), nullptr);
+    return info;
 }
 
 CParamInfo BandwidthDescription(const char* name)
@@ -402,6 +417,7 @@ CFraymax::CFraymax(int channels, bool meters) : m_channels(std::max(channels, 1)
     PublishEqualiser(*this, preParams, "Pre ", false);
     PublishPrivateOutputParams("Pre ");
     PublishInputProperties("Pre ");
+    m_responses[0].slot = AddOwnOutputCurve(ResponseDescription());
     PublishOutputCurves("Pre ");
     tap(0.0, IsPreampTap);
 
@@ -429,6 +445,7 @@ CFraymax::CFraymax(int channels, bool meters) : m_channels(std::max(channels, 1)
     PublishEqualiser(*this, postParams, "Post ", true);
     PublishPrivateOutputParams("Post ");
     PublishInputProperties("Post ");
+    m_responses[1].slot = AddOwnOutputCurve(ResponseDescription());
     PublishOutputCurves("Post ");
 
     // 17-19: output gain, limiter, output meter.
@@ -461,6 +478,8 @@ CFraymax::CFraymax(int channels, bool meters) : m_channels(std::max(channels, 1)
     MapCoreParam(*this, CFraymaxCore::kDrvVolRedux);
 
     BuildObjects();
+    RebuildResponse(0, true);
+    RebuildResponse(1, true);
 }
 
 void CFraymax::BuildObjects()
@@ -480,6 +499,149 @@ CFraymax::CFraymax(const CFraymax& other)
     : CFilterChain(other), m_channels(other.m_channels), m_meters(other.m_meters),
       m_selfProperty(other.m_selfProperty)
 {
+    for (int e = 0; e < 2; ++e)
+    {
+        m_responses[e].slot = other.m_responses[e].slot;
+        RebuildResponse(e, true);
+    }
+}
+
+bool CFraymax::RebuildResponse(int equaliser, bool force)
+{
+    struct CPart
+    {
+        int stage;
+        int curve;
+    };
+    // The gain, the ten filters (linear responses), then the convolution's spectrum.
+    static constexpr CPart kParts[] = {{kEQGain, 0},  {kLowCut, 0}, {kLowShelf, 0}, {kPeak1, 0},
+                                       {kPeak2, 0},   {kPeak3, 0},  {kPeak4, 0},    {kHighShelf, 0},
+                                       {kHighCut, 0}, {kComb1, 0},  {kComb2, 0},    {kConvolution, 1}};
+    constexpr int kPartCount = static_cast<int>(std::size(kParts));
+    CResponse& response = m_responses[equaliser];
+    const auto* eq = dynamic_cast<const CAggregateFilter*>(GetChild(equaliser == 0 ? kPreEQ : kPostEQ));
+    if (eq == nullptr || response.slot < 0)
+        return false;
+    bool changed = force;
+    for (const CPart& part : kParts)
+    {
+        const IFilter* stage = eq->GetChild(part.stage);
+        if (stage == nullptr)
+            continue;
+        Core::IVector<Core::IDirty>& flags = stage->GetOutputCurvesChanged();
+        if (part.curve < flags.GetCount() && flags.GetAt(part.curve).IsDirty())
+        {
+            flags.GetAt(part.curve).Clear();
+            changed = true;
+        }
+    }
+    if (!changed)
+        return false;
+
+    auto product =
+        std::make_unique<Math::TFunctionsOperation<&Math::FunctionsLibrary::Product>>(kPartCount, 1);
+    for (int i = 0; i < kPartCount; ++i)
+    {
+        const IFilter* stage = eq->GetChild(kParts[i].stage);
+        if (stage != nullptr && kParts[i].curve < stage->GetOutputCurvesValues().GetCount())
+            product->SetFunction(i, stage->GetOutputCurvesValues().GetAt(kParts[i].curve).Clone());
+    }
+    auto curve = std::make_unique<Math::CFunctionsComposition>(2, 0);
+    curve->SetFunction(0, product.get());
+    curve->SetFunction(1, Math::GetToDBFunction());
+    SetOwnOutputCurve(response.slot, *curve);
+    response.oldCurve = std::move(response.curve);
+    response.oldProduct = std::move(response.product);
+    response.curve = std::move(curve);
+    response.product = std::move(product);
+    return true;
+}
+
+bool CFraymax::UpdateOutputObjects()
+{
+    // The stage curves lie two levels down and are not published one by one,
+    // so their flags are read here whatever the chain reports.
+    bool changed = CFilterChain::UpdateOutputObjects();
+    for (int e = 0; e < 2; ++e)
+        changed = RebuildResponse(e, false) || changed;
+    return changed;
+}
+
+namespace
+{
+
+bool IsDirtyAt(const Core::IConstVector<Core::IDirty>& flags, int index)
+{
+    return index < flags.GetCount() && flags.GetAt(index).IsDirty();
+}
+
+} // namespace
+
+void CFraymax::LinkToneStack(const IConstFilterProperties& inputs)
+{
+    const auto& properties = inputs.GetPropertiesValues();
+    if (m_selfProperty >= 0 && m_selfProperty < properties.GetCount() &&
+        (!m_self || IsDirtyAt(inputs.GetChanged(kInputProperties), m_selfProperty)))
+        m_self = &properties.GetAt(m_selfProperty);
+    if (!m_self)
+        return;
+    auto* plugin = const_cast<Audio::Plugin::IAudioPlugin*>(static_cast<const Audio::Plugin::IAudioPlugin*>(
+        m_self->GetConstItem().GetConstInterface(Audio::PluginHost::kAudioPluginInterfaceId)));
+    if (plugin == nullptr)
+        return;
+    const Core::IConstValueVector<double>& values = inputs.GetParamsValues();
+    if (values.GetCount() < kParamCount)
+        return;
+    const long choice = std::lround(values.GetAt(kEQControl));
+    if (choice != 1 && choice != 2)
+        return;
+    static constexpr int kLinkedGains[2][3] = {{kPreLSGain, kPreP2Gain, kPreHSGain},
+                                               {kPostLSGain, kPostP2Gain, kPostHSGain}};
+    const Core::IConstVector<Core::IDirty>& changed = inputs.GetChanged(kInputParams);
+    const bool choiceChanged = IsDirtyAt(changed, kEQControl);
+    Audio::Plugin::IAudioProcessor& processor = *plugin->GetAudioProcessor();
+    for (int k = 0; k < 3; ++k)
+    {
+        const int control = kBass + k;
+        const int gain = kLinkedGains[choice - 1][k];
+        int from = -1;
+        int to = -1;
+        if (choiceChanged || IsDirtyAt(changed, gain))
+            from = gain, to = control;
+        else if (IsDirtyAt(changed, control))
+            from = control, to = gain;
+        // An equal value is not sent back, so the pair settles after one round.
+        if (from >= 0 && values.GetAt(to) != values.GetAt(from))
+            processor.SetParamValue(to + 1, values.GetAt(from)); // the plug-in puts "Bypass" first
+    }
+}
+
+void CFraymax::LinkBlock(const CAudioBlock& block)
+{
+    if (block.variations == nullptr)
+        return;
+    if (const IConstFilterProperties* start = block.variations->GetStartValues())
+        LinkToneStack(*start);
+    if (const IConstFilterProperties* end = block.variations->GetEndValues())
+        LinkToneStack(*end);
+}
+
+void CFraymax::UpdateInputs(const IConstFilterProperties& inputs)
+{
+    LinkToneStack(inputs);
+    CFilterChain::UpdateInputs(inputs);
+}
+
+void CFraymax::Process(CAudioBlock& block)
+{
+    LinkBlock(block);
+    CFilterChain::Process(block);
+}
+
+bool CFraymax::ProcessSilentInput(CAudioBlock& block)
+{
+    LinkBlock(block);
+    return CFilterChain::ProcessSilentInput(block);
 }
 
 bool CFraymax::IsSideChainTap(int child) const

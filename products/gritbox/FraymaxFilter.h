@@ -24,7 +24,11 @@
 //
 // Threads: as CFilterChain.
 
+#include "core/RefCount.h"
 #include "dsp/FilterChain.h"
+#include "math/FunctionsComposition.h"
+
+#include <memory>
 
 namespace Orvel::PluginsFilters
 {
@@ -115,20 +119,55 @@ public:
     bool HasMeters() const { return m_meters; }
     int GetChannelCount() const { return m_channels; }
     int GetSelfPropertyIndex() const { return m_selfProperty; }
+    // Output curve index of the overall response (dB over frequency) of the
+    // "Pre" (0) or "Post" (1) equaliser: the product of its stages' linear
+    // responses (gain, the ten filters, the convolution's spectrum) in dB.
+    int GetResponseCurveIndex(int equaliser) const { return m_responses[equaliser == 0 ? 0 : 1].slot; }
 
     // IFilter / chain hooks ------------------------------------------------------
 
     Audio::DSP::IFilter* Clone() const override { return new CFraymax(*this); }
+    // The tone-stack link with the new values, then the chain's update.
+    void UpdateInputs(const Audio::DSP::IConstFilterProperties& inputs) override;
+    // With parameter changes in the block: the link with its start values,
+    // then with its end values; then the chain's processing.
+    void Process(Audio::DSP::CAudioBlock& block) override;
+    bool ProcessSilentInput(Audio::DSP::CAudioBlock& block) override;
+    // The chain's refresh; an equaliser's response is rebuilt, and flagged
+    // changed, when any of its stage curves changed (their flags are cleared).
+    bool UpdateOutputObjects() override;
     void PrepareChildInitConfig(Audio::DSP::CFilterInitConfig& config, int child) override;
     int GetChildOutputCount(int child) const override;
 
 private:
+    // "BASS", "MID" and "TREBLE" follow the equaliser gains that "EQ Control"
+    // picks (none, "Pre" or "Post"), and the gains follow the controls, through
+    // the hosting plug-in held by "Self" so that the plug-in model, its editor
+    // and automation see ordinary parameter changes. When a control and its
+    // gain change at once, the gain wins. Nothing without a hosting plug-in.
+    void LinkToneStack(const Audio::DSP::IConstFilterProperties& inputs);
+    void LinkBlock(const Audio::DSP::CAudioBlock& block);
     void BuildObjects();
+    // Rebuilds the response of equaliser 0 or 1 from its stages' current
+    // curves when one changed, or always when forced; true when rebuilt.
+    bool RebuildResponse(int equaliser, bool force);
     bool IsSideChainTap(int child) const;
 
     int m_channels;
     bool m_meters;
     int m_selfProperty = -1;
+    struct CResponse
+    {
+        int slot = -1;
+        std::unique_ptr<Math::IFunction> product;
+        std::unique_ptr<Math::CFunctionsComposition> curve;
+        // The previous build, kept for one more rebuild: a reader may still hold it.
+        std::unique_ptr<Math::IFunction> oldProduct;
+        std::unique_ptr<Math::CFunctionsComposition> oldCurve;
+    };
+    CResponse m_responses[2];
+    // The value of "Self" as last received; it answers the hosting plug-in.
+    Core::RefCountItemPtr<const DataModel::Objects::IDynamicPropertyValue&> m_self;
 };
 
 } // namespace Orvel::PluginsFilters

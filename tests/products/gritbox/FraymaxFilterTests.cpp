@@ -509,4 +509,59 @@ TEST(Fraymax, CloneRendersLikeTheOriginal)
     EXPECT_GT(Rms(a[0], 0), 0.01);
 }
 
+TEST(Fraymax, EqualiserResponsesFollowTheirStagesAndFlagOnlyTheOneThatChanged)
+{
+    // One stage moved per case: where its equaliser's response shows it, and
+    // where the response stays flat.
+    struct
+    {
+        const char* what;
+        int param;
+        double value;
+        int equaliser;
+        double at;
+        double expectedDb;
+        double flatAt;
+    } const cases[] = {
+        {"Pre low shelf", CFraymax::kPreLSGain, 12.0, 0, 25.0, 12.0, 15000.0},
+        {"Pre peak 2", CFraymax::kPreP2Gain, -8.0, 0, 500.0, -8.0, 15000.0},
+        {"Post high shelf", CFraymax::kPostHSGain, -9.0, 1, 20000.0, -9.0, 40.0},
+        {"Post gain", 84 /* "Post Gain" */, 6.0, 1, 1000.0, 6.0, -1.0},
+    };
+    for (const auto& c : cases)
+    {
+        CFraymax fraymax(2, false);
+        const int slots[2] = {fraymax.GetResponseCurveIndex(0), fraymax.GetResponseCurveIndex(1)};
+        ASSERT_GE(slots[0], 0);
+        ASSERT_GT(slots[1], slots[0]);
+        EXPECT_STREQ("Input EQ", fraymax.GetOutputCurves().GetAt(slots[1]).GetName());
+        InitFilter(fraymax, 48000.0, 4, 2, 256);
+        fraymax.UpdateOutputObjects();
+        auto db = [&](int slot, double hz)
+        { return fraymax.GetOutputCurvesValues().GetAt(slot).Evaluate(hz); };
+        for (int slot : slots)
+        {
+            EXPECT_NEAR(0.0, db(slot, 1000.0), 0.01) << c.what << ": flat at defaults";
+            fraymax.GetOutputCurvesChanged().GetAt(slot).Clear();
+        }
+
+        SetParams(fraymax, {{c.param, c.value}});
+        fraymax.UpdateOutputObjects();
+        const int moved = slots[c.equaliser];
+        const int other = slots[1 - c.equaliser];
+        EXPECT_NEAR(c.expectedDb, db(moved, c.at), 0.5) << c.what;
+        if (c.flatAt > 0.0)
+        {
+            EXPECT_NEAR(0.0, db(moved, c.flatAt), 0.5) << c.what;
+        }
+        EXPECT_NEAR(0.0, db(other, c.at), 0.01) << c.what;
+        EXPECT_TRUE(fraymax.GetOutputCurvesChanged().GetAt(moved).IsDirty()) << c.what;
+        EXPECT_FALSE(fraymax.GetOutputCurvesChanged().GetAt(other).IsDirty()) << c.what;
+
+        std::unique_ptr<IFilter> clone(fraymax.Clone());
+        EXPECT_NEAR(db(moved, c.at), clone->GetOutputCurvesValues().GetAt(moved).Evaluate(c.at), 1e-9)
+            << c.what << ": a clone starts from the same stages";
+    }
+}
+
 } // namespace

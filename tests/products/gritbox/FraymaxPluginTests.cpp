@@ -1,0 +1,239 @@
+// The distortion filter as a built-in plug-in: the run-time factory answers
+// only its own identifier in the built-in plug-in category, instances share
+// one settings object whose "global.pref" lies in the component's folder, and
+// the tone-stack controls follow the equaliser gains "EQ Control" picks.
+
+#include "core/ObjectsFactory.h"
+#include "datamodel/processing/AudioStream.h"
+#include "plugin/AudioPluginFromCore.h"
+#include "plugin/SharedAudioPluginInternals.h"
+#include "products/gritbox/FraymaxPlugin.h"
+#include "tests/plugin/TempUserFolders.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace
+{
+
+using namespace Orvel::Audio::Plugin;
+using Orvel::PluginsFilters::kFraymaxPluginId;
+using Orvel::PluginsFilters::RegisterFraymaxPlugin;
+
+constexpr char kKey[] = "Zentrik's Pentrel/Zentrik's Fraymax";
+
+// Plug-in parameter numbers ("Bypass" is 0).
+enum
+{
+    kPreLSGain = 16,
+    kPreP2Gain = 22,
+    kPreHSGain = 27,
+    kPostLSGain = 69,
+    kPostP2Gain = 75,
+    kPostHSGain = 80,
+    kEQControl = 106,
+    kBass = 107,
+    kMid = 108,
+    kTreble = 109
+};
+
+class FraymaxPluginTest : public Orvel::Tests::TempUserFolders
+{
+protected:
+    void SetUp() override
+    {
+        TempUserFolders::SetUp();
+        ASSERT_STREQ(kFraymaxPluginId, RegisterFraymaxPlugin());
+    }
+
+    static std::unique_ptr<IAudioPlugin>
+    Make(const char* classId = kFraymaxPluginId,
+         const char* categoryId = Orvel::Runtime::kBuiltInPluginFactoryCategoryId)
+    {
+        return std::unique_ptr<IAudioPlugin>(
+            static_cast<IAudioPlugin*>(Orvel::Runtime::CreateRuntimeObject(classId, categoryId)));
+    }
+
+    static CAudioPluginInternalsBase& Model(IAudioPlugin& plugin)
+    {
+        return dynamic_cast<CAudioPluginFromCore&>(plugin).GetModel();
+    }
+};
+
+TEST_F(FraymaxPluginTest, TheFactoryAnswersOnlyItsIdentifierInTheBuiltInCategory)
+{
+    struct Case
+    {
+        const char* what;
+        const char* classId;
+        const char* categoryId;
+        bool made;
+    } cases[] = {
+        {"its own pair", kFraymaxPluginId, Orvel::Runtime::kBuiltInPluginFactoryCategoryId, true},
+        {"another class", "{8300D5A8-377C-4401-B116-976C041C3836}",
+         Orvel::Runtime::kBuiltInPluginFactoryCategoryId, false},
+        {"another category", kFraymaxPluginId, Orvel::Runtime::kDynamicPropertyValueCategoryId, false},
+        {"no class", nullptr, Orvel::Runtime::kBuiltInPluginFactoryCategoryId, false},
+    };
+    Orvel::Runtime::IObjectFactory* factory =
+        Orvel::Runtime::GetObjectFactory(kFraymaxPluginId, Orvel::Runtime::kBuiltInPluginFactoryCategoryId);
+    ASSERT_NE(nullptr, factory);
+    for (const Case& c : cases)
+    {
+        std::unique_ptr<IAudioPlugin> plugin(
+            static_cast<IAudioPlugin*>(factory->CreateObject(c.classId, c.categoryId)));
+        EXPECT_EQ(c.made, plugin != nullptr) << c.what;
+    }
+    EXPECT_STREQ(kFraymaxPluginId, RegisterFraymaxPlugin()) << "registered once, asked again";
+
+    auto plugin = Make();
+    ASSERT_NE(nullptr, plugin);
+    EXPECT_STREQ("Built-In", plugin->GetFormatName());
+    EXPECT_STREQ("Fraymax", plugin->GetProductInfo().GetName());
+    EXPECT_EQ(nullptr, plugin->GetEditor());
+    EXPECT_EQ(110, plugin->GetAudioProcessor()->GetParams().GetCount());
+    EXPECT_STREQ("Bypass", plugin->GetAudioProcessor()->GetParams().GetAt(0).GetInfo().GetName());
+    EXPECT_STREQ("TREBLE", plugin->GetAudioProcessor()->GetParams().GetAt(kTreble).GetInfo().GetName());
+}
+
+TEST_F(FraymaxPluginTest, InstancesShareOneConfigurationWithItsGlobalSettingsInTheComponentFolder)
+{
+    auto first = Make();
+    auto second = Make();
+    ASSERT_NE(nullptr, first);
+    ASSERT_NE(nullptr, second);
+    EXPECT_EQ(2, CSharedAudioPluginConfigHolder::GetUseCount(kKey));
+    CAudioPluginInternalsBase& model = Model(*first);
+    EXPECT_EQ(&model.GetStaticSettings(), &Model(*second).GetStaticSettings());
+    EXPECT_STREQ("Builtin", model.GetHostKind());
+
+    const std::string expected = A + "/Zentrik/" + T + "/Components/Zentrik's Fraymax/global.pref";
+    EXPECT_EQ(expected, model.GetStaticSettings().GetDataPath().GetGlobalSettingsFile());
+    EXPECT_FALSE(std::filesystem::exists(expected));
+    ASSERT_TRUE(model.GetStaticSettings().GetDefaultSettings().Save());
+    EXPECT_TRUE(std::filesystem::is_regular_file(expected));
+
+    first.reset();
+    EXPECT_EQ(1, CSharedAudioPluginConfigHolder::GetUseCount(kKey));
+    second.reset();
+    EXPECT_EQ(0, CSharedAudioPluginConfigHolder::GetUseCount(kKey));
+}
+
+// Drives a stereo plug-in block by block so the core sees its parameter changes.
+class ToneStackTest : public FraymaxPluginTest
+{
+protected:
+    void SetUp() override
+    {
+        FraymaxPluginTest::SetUp();
+        plugin = Make();
+        ASSERT_NE(nullptr, plugin);
+        processor = plugin->GetAudioProcessor();
+        CAudioInitSettings init;
+        init.maxBlockSize = kBlock;
+        processor->Init(48000.0, init);
+        processor->Start();
+        for (auto* streams : {&in, &out})
+        {
+            streams->GetVector().SetCount(4, false);
+            for (int i = 0; i < 4; ++i)
+                streams->GetVector()[i].SetSamplesCount(kBlock, true);
+        }
+        Run();
+    }
+
+    void TearDown() override
+    {
+        if (processor != nullptr)
+            processor->Stop();
+        plugin.reset();
+        FraymaxPluginTest::TearDown();
+    }
+
+    // Enough blocks for a change to reach the core and its answer to come back.
+    void Run()
+    {
+        for (int block = 0; block < 4; ++block)
+        {
+            CAudioProcessData data;
+            data.inputs = &in;
+            data.outputs = &out;
+            data.sampleCount = kBlock;
+            processor->Process(data);
+        }
+    }
+
+    void Set(int index, double value)
+    {
+        processor->SetParamValue(index, value);
+        Run();
+    }
+
+    double Get(int index) const { return processor->GetConstParams().GetAt(index).GetValue(); }
+
+    static constexpr int kBlock = 64;
+    std::unique_ptr<IAudioPlugin> plugin;
+    IAudioProcessor* processor = nullptr;
+    Orvel::Audio::DSP::CDynamicAudioStreams in, out;
+};
+
+TEST_F(ToneStackTest, ControlsAndTheGainsTheyArePairedWithFollowEachOther)
+{
+    struct Case
+    {
+        const char* what;
+        int choice;
+        int set;
+        double value;
+        int follower;
+    } cases[] = {
+        {"Pre: BASS moves the low shelf", 1, kBass, 5.0, kPreLSGain},
+        {"Pre: MID moves peak 2", 1, kMid, -7.5, kPreP2Gain},
+        {"Pre: TREBLE moves the high shelf", 1, kTreble, 12.0, kPreHSGain},
+        {"Pre: the low shelf moves BASS", 1, kPreLSGain, -3.0, kBass},
+        {"Post: BASS moves the low shelf", 2, kBass, 6.0, kPostLSGain},
+        {"Post: peak 2 moves MID", 2, kPostP2Gain, 9.0, kMid},
+        {"Post: the high shelf moves TREBLE", 2, kPostHSGain, -11.0, kTreble},
+    };
+    for (const Case& c : cases)
+    {
+        Set(kEQControl, c.choice);
+        Set(c.set, c.value);
+        EXPECT_DOUBLE_EQ(c.value, Get(c.follower)) << c.what;
+    }
+}
+
+TEST_F(ToneStackTest, SwitchingTheEqualiserCopiesItsGainsIntoTheControls)
+{
+    Set(kEQControl, 1);
+    Set(kPreLSGain, 1.0);
+    Set(kPreP2Gain, 2.0);
+    Set(kPreHSGain, 3.0);
+    EXPECT_EQ(1.0, Get(kBass));
+    EXPECT_EQ(2.0, Get(kMid));
+    EXPECT_EQ(3.0, Get(kTreble));
+
+    // The "Post" gains are at 0: the link copies them, not the other way round.
+    Set(kEQControl, 2);
+    for (int control : {kBass, kMid, kTreble})
+        EXPECT_EQ(0.0, Get(control)) << control;
+    EXPECT_EQ(1.0, Get(kPreLSGain)) << "the Pre gains keep their values";
+    EXPECT_EQ(3.0, Get(kPreHSGain));
+}
+
+TEST_F(ToneStackTest, NoneUnlinksTheControls)
+{
+    Set(kEQControl, 0);
+    Set(kBass, 8.0);
+    Set(kTreble, -8.0);
+    Set(kPostP2Gain, 4.0);
+    for (int gain : {kPreLSGain, kPreHSGain, kPostLSGain, kPostHSGain})
+        EXPECT_EQ(0.0, Get(gain)) << gain;
+    EXPECT_EQ(0.0, Get(kMid));
+    EXPECT_EQ(8.0, Get(kBass));
+}
+
+} // namespace
