@@ -1,5 +1,7 @@
 #include "gui/core/InputTargets.h"
 
+#include "gui/core/TouchToMouse.h"
+
 #include "gui/win32/NativeEvents.h"
 #include "gui/win32/WindowInterfaces.h"
 
@@ -52,6 +54,27 @@ bool IsKeyWantedByDialogCode(long long code, int keyCode)
 } // namespace
 
 // --- CMouseTarget ---
+
+CMouseTarget::CMouseTarget(IMouseTarget* next) : m_next(next) {}
+
+CMouseTarget::~CMouseTarget() = default;
+
+CTouchToMouseTranslator& CMouseTarget::GetTouchToMouseTranslator()
+{
+    if (!m_touchToMouse)
+    {
+        m_touchToMouse = std::make_unique<CTouchToMouseTranslator>(*this);
+        m_touchToMouse->SetHoldEnabled(m_touchHoldEnabled);
+    }
+    return *m_touchToMouse;
+}
+
+void CMouseTarget::SetTouchHoldEnabled(bool enabled)
+{
+    m_touchHoldEnabled = enabled;
+    if (m_touchToMouse)
+        m_touchToMouse->SetHoldEnabled(enabled);
+}
 
 void CMouseTarget::OnLeftButtonDown(const IMouseEvent& event)
 {

@@ -6,6 +6,8 @@
 // rest on; the native targets hand what nobody handled back to the window's own
 // processing. Events live only for the duration of the call.
 
+#include <memory>
+
 namespace Orvel::GUI
 {
 
@@ -17,6 +19,7 @@ class IHotKeyEvent;
 class IMultiTouchEvent;
 class IMultiTouchBaseEvent;
 class IWindowProc;
+class CTouchToMouseTranslator;
 
 class IMultiTouchTarget
 {
@@ -73,9 +76,16 @@ public:
 class CMouseTarget : public IMouseTarget
 {
 public:
-    explicit CMouseTarget(IMouseTarget* next) : m_next(next) {}
+    explicit CMouseTarget(IMouseTarget* next);
+    ~CMouseTarget() override;
     CMouseTarget(const CMouseTarget&) = delete;
     CMouseTarget& operator=(const CMouseTarget&) = delete;
+
+    // The translator that turns one finger into calls on this target; made on first
+    // use and owned here.
+    CTouchToMouseTranslator& GetTouchToMouseTranslator();
+    // Press-and-hold as the right button (on at first).
+    void SetTouchHoldEnabled(bool enabled);
 
     void OnLeftButtonDown(const IMouseEvent& event) override;
     void OnLeftButtonUp(const IMouseEvent& event) override;
@@ -95,6 +105,8 @@ public:
 
 private:
     IMouseTarget* m_next;
+    std::unique_ptr<CTouchToMouseTranslator> m_touchToMouse;
+    bool m_touchHoldEnabled = true;
 };
 
 class CKeyboardTarget : public IKeyboardTarget

@@ -2,6 +2,7 @@
 
 #include "graphics/Bitmap.h"
 #include "graphics/DrawHelpers.h"
+#include "gui/core/TouchToMouse.h"
 #include "gui/core/WidgetRoot.h"
 #include "gui/dialogs/WindowUtilities.h"
 #include "gui/win32/NativeEvents.h"
@@ -48,80 +49,6 @@ void ExcludeOpaqueChildren(CLightWidget& owner, Graphics::IDrawSurface& surface,
     }
 }
 
-// A touch seen as the left mouse button.
-class CTouchMouseEvent : public virtual IMouseEvent
-{
-public:
-    explicit CTouchMouseEvent(const IMultiTouchEvent& touch, bool down)
-        : m_touch(const_cast<IMultiTouchEvent&>(touch)), m_down(down)
-    {
-    }
-    INativeEvent* GetNativeEvent() override { return m_touch.GetNativeEvent(); }
-    Core::C2DPoint GetPosition() override { return m_touch.GetPosition(); }
-    bool IsModifierDown(int modifier) override { return m_touch.IsModifierDown(modifier); }
-    bool IsButtonDown(int button) override { return button == 0 && m_down; }
-    bool IsAnyButtonDown() override { return m_down; }
-
-private:
-    IMultiTouchEvent& m_touch;
-    bool m_down;
-};
-
-// Touches as the left mouse button for widgets whose targets take no touch: one finger
-// at a time (others are ignored); a tap gives enter, down, up, click and leave, and a
-// moving finger moves and drags with the button down. Double taps and press-and-hold
-// belong to the system touch layer, which this platform does not have.
-class CTouchToMouse : public IMultiTouchTarget
-{
-public:
-    explicit CTouchToMouse(IMouseTarget& mouse) : m_mouse(mouse) {}
-    void OnTouchDown(const IMultiTouchEvent& event) override
-    {
-        const std::uint16_t id = const_cast<IMultiTouchEvent&>(event).GetTouchId();
-        if (m_tracking && id != m_id)
-            return;
-        m_tracking = true;
-        m_id = id;
-        CTouchMouseEvent mouse(event, false);
-        m_mouse.OnMouseEnter(mouse);
-        CTouchMouseEvent pressed(event, true);
-        m_mouse.OnLeftButtonDown(pressed);
-    }
-    bool OnTouchMove(const IMultiTouchEvent& event) override
-    {
-        if (!IsTracked(event))
-            return true;
-        CTouchMouseEvent mouse(event, true);
-        m_mouse.OnMouseMove(mouse);
-        return m_mouse.OnMouseDrag(mouse);
-    }
-    void OnTouchUp(const IMultiTouchEvent& event) override
-    {
-        if (!IsTracked(event))
-            return;
-        CTouchMouseEvent mouse(event, false);
-        m_mouse.OnLeftButtonUp(mouse);
-        m_mouse.OnLeftClick(mouse);
-        m_mouse.OnMouseLeave(mouse);
-        m_tracking = false;
-    }
-    void OnTouchCancel(const IMultiTouchBaseEvent& event) override
-    {
-        if (m_tracking && const_cast<IMultiTouchBaseEvent&>(event).GetTouchId() == m_id)
-            m_mouse.OnMouseLeave(event);
-        m_tracking = false;
-    }
-
-private:
-    bool IsTracked(const IMultiTouchEvent& event)
-    {
-        return m_tracking && const_cast<IMultiTouchEvent&>(event).GetTouchId() == m_id;
-    }
-
-    IMouseTarget& m_mouse;
-    bool m_tracking = false;
-    std::uint16_t m_id = 0;
-};
 } // namespace
 
 // --- Recursive graphics ----------------------------------------------------------------
@@ -477,9 +404,7 @@ IMultiTouchTarget* CLightWidget::CLightMouseTarget::GetMultiTouchTarget()
 {
     if (InnerTouch() != nullptr)
         return this;
-    if (!m_touchToMouse)
-        m_touchToMouse = std::make_unique<CTouchToMouse>(*this);
-    return m_touchToMouse.get();
+    return &GetTouchToMouseTranslator();
 }
 
 void CLightWidget::CLightMouseTarget::OnTouchDown(const IMultiTouchEvent& event)

@@ -92,7 +92,6 @@ private:
     void Notify(const IEvent& event);
 
     CLightWidget* m_owner;
-    std::unique_ptr<IMultiTouchTarget> m_touchToMouse;
 };
 
 class CLightWidget::CLightKeyboardTarget : public IKeyboardTarget
