@@ -412,6 +412,58 @@ TEST_F(LightWidgetHostTest, AWidgetThatTakesNoTouchGetsOneFingerAsTheMouse)
         << "the second finger on the same widget is ignored";
 }
 
+// Message times come from the layer's clock, so holds and double taps are measured on
+// the pointer messages themselves.
+TEST_F(LightWidgetHostTest, PointerMessagesHoldAndDoubleTapAsTheMouse)
+{
+    struct SCase
+    {
+        const char* name;
+        std::uint64_t held;      // between the touch-down and the release
+        std::uint64_t secondTap; // 0: one tap only; else the wait before a second tap
+        Log expected;
+    };
+    const SCase cases[] = {
+        {"held for the hold time",
+         500,
+         0,
+         {"A enter 10,10", "A focus gained", "A right down 10,10", "A right up 10,10", "A right click 10,10",
+          "A leave"}},
+        {"a double tap",
+         50,
+         100,
+         {"A enter 10,10", "A focus gained", "A down 10,10", "A up 10,10", "A click 10,10", "A leave",
+          "A enter 10,10", "A double 10,10", "A up 10,10", "A leave"}},
+    };
+    a.mouse.takesTouch = false;
+    CManualClock clock;
+    SetLayerClock(&clock);
+    for (const SCase& c : cases)
+    {
+        clock.Advance(1000); // far from the previous case's taps
+        Testing::EnablePointerApi(true);
+        const auto tap = [&]
+        {
+            Testing::TouchDown(1, 100 + 20, 100 + 20);
+            Pump();
+            clock.Advance(c.held);
+            Testing::TouchUp(1, 100 + 20, 100 + 20);
+            Pump();
+        };
+        tap();
+        if (c.secondTap != 0)
+        {
+            clock.Advance(c.secondTap);
+            tap();
+        }
+        Testing::EnablePointerApi(false);
+        EXPECT_EQ(Input(), c.expected) << c.name;
+        a.SetFocus(false);
+        log.clear();
+    }
+    SetLayerClock(nullptr);
+}
+
 // The roles a light widget can hold in its host when it dies.
 TEST_F(LightWidgetHostTest, ADestroyedWidgetLeavesNoPointerBehindInAnyRole)
 {
