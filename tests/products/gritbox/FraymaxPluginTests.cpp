@@ -224,6 +224,16 @@ TEST_F(ToneStackTest, SwitchingTheEqualiserCopiesItsGainsIntoTheControls)
     EXPECT_EQ(3.0, Get(kPreHSGain));
 }
 
+TEST_F(ToneStackTest, TheGainWinsWhenItAndItsControlChangeInTheSameBlock)
+{
+    Set(kEQControl, 1);
+    processor->SetParamValue(kBass, 10.0);
+    processor->SetParamValue(kPreLSGain, -4.0);
+    Run();
+    EXPECT_EQ(-4.0, Get(kPreLSGain));
+    EXPECT_EQ(-4.0, Get(kBass));
+}
+
 TEST_F(ToneStackTest, NoneUnlinksTheControls)
 {
     Set(kEQControl, 0);
