@@ -50,6 +50,7 @@ void CFilterParallelizer::CFilterProcessCommand::Reserve(int channels)
 void CFilterParallelizer::CFilterProcessCommand::Execute()
 {
     m_produced = false;
+    m_skipped = false;
     CAudioBlock& parent = *m_block;
     IFilter* child = m_owner.GetChild(m_child);
     if (child == nullptr)
@@ -76,11 +77,13 @@ void CFilterParallelizer::CFilterProcessCommand::Execute()
         m_delay.Clear();
         if (parent.variations != nullptr)
             ReleaseFilterSlotValueRefs(mapped);
+        m_skipped = true;
         return;
     }
 
     const int childInputs = m_owner.GetChildInputChannels(m_child);
-    const int childOutputs = std::min(m_owner.GetChildOutputChannels(m_child), m_owner.m_branchStreams.GetCount());
+    const int childOutputs =
+        std::min(m_owner.GetChildOutputChannels(m_child), m_owner.m_branchStreams.GetCount());
     auto& inputItems = m_inputs.GetItems();
     inputItems.SetCount(0, false);
     if (parent.inputs != nullptr)
@@ -267,7 +270,9 @@ bool CFilterParallelizer::RunBranches(CAudioBlock& block, bool silent)
             CFilterProcessCommand& command = *m_commands[static_cast<std::size_t>(child)];
             command.Execute();
             produced = produced || command.HasProduced();
-            if (IsChildEnabled(child) && (!silent || command.HasProduced()))
+            // A skipped branch was found fully bypassed just now; asking its
+            // manager again would only repeat that answer.
+            if (!command.WasSkipped() && IsChildEnabled(child) && (!silent || command.HasProduced()))
                 AddAudioStreams(command.GetOutputs(), m_sum, n);
         }
     }

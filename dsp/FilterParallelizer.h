@@ -47,6 +47,9 @@ public:
         }
         // The branch produced non-silent output in the current block.
         bool HasProduced() const { return m_produced; }
+        // The branch was fully bypassed and not run in the current block: its
+        // output streams hold nothing of this block.
+        bool WasSkipped() const { return m_skipped; }
         // The branch's output streams of the current block (the child's output count).
         const Core::IConstVector<IAudioStream>& GetOutputs() const { return m_outputs; }
         CMultiChannelDelay& GetDelay() { return m_delay; }
@@ -62,6 +65,7 @@ public:
         int m_latencyTarget = 0;
         CAudioBlock* m_block = nullptr;
         bool m_produced = false;
+        bool m_skipped = false;
     };
 
     CFilterParallelizer() = default;

@@ -31,6 +31,8 @@ CPluginsChainFilter::CPluginsChainFilter(const CPluginsChainFilter& other)
       m_mapper(other.m_mapper)
 {
     m_context.scratch = &m_scratch;
+    // The copy's slots are empty until its plug-ins arrive.
+    SetLatency(0);
 }
 
 void CPluginsChainFilter::BuildDescriptions(const CPluginsChainSettings& settings)
@@ -97,6 +99,7 @@ void CPluginsChainFilter::OnIOConfigurationChanged(const DSP::CFilterInitConfig&
             processor->Start();
     m_delay.Init(512, GetOutputChannelCount());
     SizeStreams(config.maxBlockSize >= 0 ? config.maxBlockSize : 256);
+    RefreshLatency();
 }
 
 void CPluginsChainFilter::OnResetState()
@@ -132,9 +135,10 @@ void CPluginsChainFilter::UpdateInputs(const DSP::IConstFilterProperties& inputs
         // A mono plug-in then feeds that many channels.
         slot.SetChannelCount(std::min(hostOutputs, hostInputs));
     }
+    RefreshLatency();
 }
 
-std::int32_t CPluginsChainFilter::GetLatency() const
+std::int32_t CPluginsChainFilter::ReadSlotLatencies() const
 {
     std::int32_t total = 0;
     for (int i = 0; i < m_slotCount; ++i)
@@ -145,6 +149,22 @@ std::int32_t CPluginsChainFilter::GetLatency() const
             total += slot.GetLatency();
     }
     return total;
+}
+
+void CPluginsChainFilter::RefreshLatency()
+{
+    SetLatency(ReadSlotLatencies());
+}
+
+std::int32_t CPluginsChainFilter::GetLatency() const
+{
+    return IsBypassed() ? CBaseCoreDSPFilter::GetLatency() : ReadSlotLatencies();
+}
+
+void CPluginsChainFilter::SetBypassed(bool bypassed)
+{
+    CBaseCoreDSPFilter::SetBypassed(bypassed);
+    RefreshLatency();
 }
 
 std::int32_t CPluginsChainFilter::GetTailSize() const
@@ -194,7 +214,8 @@ void CPluginsChainFilter::ProcessBlock(DSP::CAudioBlock& block)
 {
     if (block.variations != nullptr && block.variations->GetStartValues() != nullptr)
         UpdateInputs(*block.variations->GetStartValues());
-    const int total = GetLatency();
+    RefreshLatency();
+    const int total = CBaseCoreDSPFilter::GetLatency();
     const int n = block.sampleCount;
 
     for (int c = 0; c < m_scratch.GetCount(); ++c)
@@ -240,6 +261,11 @@ void CPluginsChainFilter::ProcessBlock(DSP::CAudioBlock& block)
 
     if (block.variations != nullptr && block.variations->GetEndValues() != nullptr)
         UpdateInputs(*block.variations->GetEndValues());
+    // A plug-in may publish a new latency as it processes: a chain fading
+    // into bypass reports it before the next block (a running chain reads
+    // its slots whenever asked).
+    if (IsBypassed())
+        RefreshLatency();
 }
 
 } // namespace Orvel::Audio::PluginHost

@@ -11,8 +11,8 @@
 // Threads: as every leaf filter; plug-ins are attached in UpdateInputs on the
 // audio thread between blocks. After Init a block allocates nothing.
 
-#include "datamodel/description/FilterProductInfo.h"
 #include "datamodel/description/DynamicPropertyValue.h"
+#include "datamodel/description/FilterProductInfo.h"
 #include "datamodel/processing/ProcessInfo.h"
 #include "dsp/AutoAudioIOMapper.h"
 #include "dsp/CoreDSPFilter.h"
@@ -63,12 +63,25 @@ public:
     const DSP::IProcessInfo& GetProcessInfo() const override { return m_processInfo; }
     // The sum of the slots' tails; -1 as soon as one is endless.
     std::int32_t GetTailSize() const override;
-    // Refreshes every slot's latency and answers the sum over the slots in use.
+    // Refreshes every slot's latency and answers the sum over the slots in
+    // use; while bypassed, the sum as last read (see RefreshLatency).
     std::int32_t GetLatency() const override;
     // Stops (or starts) every hosted processor.
     void SetSuspended(bool suspended) override;
+    // Reads the plug-ins' latencies again on entering and on leaving bypass.
+    void SetBypassed(bool bypassed) override;
 
 private:
+    // Reads every slot's latency (its override or its plug-in's) and answers
+    // the sum over the slots in use.
+    std::int32_t ReadSlotLatencies() const;
+    // Keeps ReadSlotLatencies as the latency a bypassed chain reports. An
+    // owner that skips its bypassed branches (a parallelizer) asks each of
+    // them every block; a hosted plug-in's latency only changes when it is
+    // attached or initialised, when its options change or when it processes,
+    // so the kept sum is refreshed at Init, on attaching, after every
+    // processed block and on entering and leaving bypass.
+    void RefreshLatency();
     void BuildDescriptions(const CPluginsChainSettings& settings);
     void SizeStreams(int capacity);
 

@@ -2,6 +2,7 @@
 
 #include "datamodel/processing/FilterProperties.h"
 #include "datamodel/proxies/MTSharedMetadata.h"
+#include "dsp/FilterParallelizer.h"
 #include "tests/pluginhost/TestPluginValue.h"
 
 #include <gtest/gtest.h>
@@ -53,7 +54,8 @@ struct CRun
     CAudioBlock block;
 
     explicit CRun(int channels)
-        : in(MakeStreams(channels, kBlock, [](int c, int k) { return k == 0 ? static_cast<float>(c + 1) : 0.0f; })),
+        : in(MakeStreams(channels, kBlock,
+                         [](int c, int k) { return k == 0 ? static_cast<float>(c + 1) : 0.0f; })),
           out(MakeStreams(channels, kBlock, [](int, int) { return 9.0f; }))
     {
         block.inputs = &in;
@@ -137,11 +139,13 @@ TEST(PluginsChainFilter, AChannelAPluginDoesNotWriteIsDelayedToLineUp)
     settings.slotCount = 1;
     CPluginsChainFilter filter(CProcessInfo(2, 2), settings);
     filter.Init(kRate, MakeConfig(2));
-    Attach(filter, {{0, std::make_shared<CTestPlugin>(2, 2, 5)}}, [](CTestPluginValue& value) {
-        value.ioMap = std::make_unique<CProcessorIOMap>();
-        value.ioMap->SetOutputsCount(2);
-        value.ioMap->SetOutputMapping(1, -1); // output 1 discarded: host channel 1 passes through
-    });
+    Attach(filter, {{0, std::make_shared<CTestPlugin>(2, 2, 5)}},
+           [](CTestPluginValue& value)
+           {
+               value.ioMap = std::make_unique<CProcessorIOMap>();
+               value.ioMap->SetOutputsCount(2);
+               value.ioMap->SetOutputMapping(1, -1); // output 1 discarded: host channel 1 passes through
+           });
     EXPECT_EQ(filter.GetLatency(), 5);
     CRun run(2);
     filter.Process(run.block);
@@ -171,10 +175,12 @@ TEST(PluginsChainFilter, TailsGeneratorsAndMIDI)
     Attach(filter, {{1, generator}});
     EXPECT_TRUE(filter.IsProcessingRequired(silent)) << "a generator keeps silent blocks processed";
     EXPECT_EQ(filter.GetTailSize(), 150);
-    Attach(filter, {{1, generator}}, [](CTestPluginValue& value) {
-        value.options = std::make_unique<CTestOptions>();
-        value.options->endless = true;
-    });
+    Attach(filter, {{1, generator}},
+           [](CTestPluginValue& value)
+           {
+               value.options = std::make_unique<CTestOptions>();
+               value.options->endless = true;
+           });
     EXPECT_EQ(filter.GetTailSize(), -1);
 
     CMIDIEventCollection events(2);
@@ -206,7 +212,8 @@ TEST(PluginsChainFilter, AClonesPluginsArriveWithItsOwnInputs)
     std::unique_ptr<IFilter> clone(filter.Clone());
     auto& copy = dynamic_cast<CPluginsChainFilter&>(*clone);
     EXPECT_EQ(copy.GetInputProperties().GetCount(), 2);
-    EXPECT_STREQ(copy.GetInputProperties().GetAt(1).GetName(), filter.GetInputProperties().GetAt(1).GetName());
+    EXPECT_STREQ(copy.GetInputProperties().GetAt(1).GetName(),
+                 filter.GetInputProperties().GetAt(1).GetName());
     EXPECT_FALSE(IsPluginChainSlotUsed(copy.GetSlot(1)));
     EXPECT_EQ(copy.GetLatency(), 0);
     copy.Init(kRate, MakeConfig(2));
@@ -215,6 +222,51 @@ TEST(PluginsChainFilter, AClonesPluginsArriveWithItsOwnInputs)
     CRun run(2);
     copy.Process(run.block);
     EXPECT_EQ(run.out.GetAt(0).GetConstBuffer()[0], 101.0f);
+}
+
+TEST(PluginsChainFilter, ABranchWhosePluginsLatencyChangedWhileBypassedLinesUpWhenSelected)
+{
+    // Two parallel branches: branch 0 runs a plug-in without latency, branch 1
+    // rests bypassed while its plug-in's latency goes from 8 to 24.
+    CFilterParallelizer parallel;
+    parallel.SetProcessInfo(CProcessInfo(2, 2));
+    CPluginsChainSettings settings;
+    settings.slotCount = 1;
+    std::vector<CPluginsChainFilter*> branches;
+    for (int b = 0; b < 2; ++b)
+    {
+        branches.push_back(new CPluginsChainFilter(CProcessInfo(2, 2), settings));
+        parallel.AddFilter(branches.back(), true);
+        parallel.EnableBypassManager();
+    }
+    CFilterInitConfig config = MakeConfig(2);
+    parallel.Init(kRate, config);
+    auto still = std::make_shared<CTestPlugin>(2, 2, 0);
+    auto late = std::make_shared<CTestPlugin>(2, 2, 8);
+    Attach(*branches[0], {{0, still}});
+    Attach(*branches[1], {{0, late}});
+    parallel.GetChildBypassManager(0)->SetBypass(false);
+
+    CRun run(2);
+    const int settle = 2 * static_cast<int>(kRate) / 50 / kBlock + 2;
+    for (int k = 0; k < settle; ++k)
+        parallel.Process(run.block);
+    EXPECT_EQ(parallel.GetLatency(), 8);
+    late->processor.SetLatency(24);
+
+    parallel.GetChildBypassManager(0)->SetBypass(true);
+    parallel.GetChildBypassManager(1)->SetBypass(false);
+    parallel.Process(run.block);
+    EXPECT_EQ(parallel.GetProcessCommand(0)->GetDelay().GetChannelDelay(0), 24)
+        << "the resting branch waits for it";
+    EXPECT_EQ(parallel.GetProcessCommand(1)->GetDelay().GetChannelDelay(0), 0);
+    for (int k = 0; k < settle; ++k)
+        parallel.Process(run.block);
+    EXPECT_EQ(parallel.GetLatency(), 24);
+    EXPECT_EQ(branches[1]->GetLatency(), 24);
+    // Only branch 1 is heard: its plug-in's output, not delayed further.
+    EXPECT_EQ(run.out.GetAt(0).GetConstBuffer()[1], 100.0f);
+    EXPECT_EQ(run.out.GetAt(1).GetConstBuffer()[1], 200.0f);
 }
 
 } // namespace
