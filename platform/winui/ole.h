@@ -142,6 +142,48 @@ protected:
     ~IDataObject() = default;
 };
 
+constexpr DWORD DROPEFFECT_NONE = 0;
+constexpr DWORD DROPEFFECT_COPY = 1;
+constexpr DWORD DROPEFFECT_MOVE = 2;
+constexpr DWORD DROPEFFECT_LINK = 4;
+constexpr HRESULT DRAGDROP_E_NOTREGISTERED = static_cast<HRESULT>(0x80040100u);
+constexpr HRESULT DRAGDROP_E_ALREADYREGISTERED = static_cast<HRESULT>(0x80040101u);
+constexpr HRESULT DRAGDROP_E_INVALIDHWND = static_cast<HRESULT>(0x80040102u);
+
+class IDropSource : public IUnknown
+{
+public:
+    // DRAGDROP_S_CANCEL, DRAGDROP_S_DROP or S_OK to go on.
+    virtual HRESULT QueryContinueDrag(BOOL escapePressed, DWORD keyState) = 0;
+    // S_OK when the source set the cursor, DRAGDROP_S_USEDEFAULTCURSORS otherwise.
+    virtual HRESULT GiveFeedback(DWORD effect) = 0;
+
+protected:
+    ~IDropSource() = default;
+};
+
+// Points are screen pixels; key states are MK_ bits.
+class IDropTarget : public IUnknown
+{
+public:
+    virtual HRESULT DragEnter(IDataObject* data, DWORD keyState, POINT point, DWORD* effect) = 0;
+    virtual HRESULT DragOver(DWORD keyState, POINT point, DWORD* effect) = 0;
+    virtual HRESULT DragLeave() = 0;
+    virtual HRESULT Drop(IDataObject* data, DWORD keyState, POINT point, DWORD* effect) = 0;
+
+protected:
+    ~IDropTarget() = default;
+};
+
+// The window's target gets the drags that pass over it (or over a child without one of
+// its own); the registration holds a reference until it is revoked.
+HRESULT RegisterDragDrop(HWND window, IDropTarget* target);
+HRESULT RevokeDragDrop(HWND window);
+// A modal drag on the calling thread under a mouse grab, from the pointer's place:
+// mouse moves locate the target, releasing the left button drops, Escape cancels.
+// Answers DRAGDROP_S_DROP or DRAGDROP_S_CANCEL with the performed effect.
+HRESULT DoDragDrop(IDataObject* data, IDropSource* source, DWORD allowedEffects, DWORD* effect);
+
 // Data set on a data object and served back: one {format, medium} entry per format,
 // aspect and index, in the order they were first set.
 class CGenericDataObjectContainer
