@@ -53,6 +53,8 @@ int GetSystemMetrics(int index)
         return 20;
     case SM_CXDOUBLECLK:
     case SM_CYDOUBLECLK:
+    case SM_CXDRAG:
+    case SM_CYDRAG:
         return 4;
     default:
         return 0;
