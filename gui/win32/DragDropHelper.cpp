@@ -1,0 +1,333 @@
+#include "gui/win32/DragDropHelper.h"
+
+#include "gui/win32/DragDropData.h"
+
+#include <cstdlib>
+
+namespace Orvel::GUI
+{
+
+using namespace WinUi;
+
+namespace
+{
+constexpr DWORD kExtraButtons = 0x40;
+
+// True while a drag started by this process runs (GUI thread only).
+bool g_dragRunning = false;
+
+// Operations and drop effects share the copy, move and link bits.
+DragDropOperation EffectToOperation(DWORD effect)
+{
+    return static_cast<DragDropOperation>(effect & (DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK));
+}
+
+DWORD OperationToEffect(DragDropOperation operation)
+{
+    return operation == kDragDropCopy || operation == kDragDropMove || operation == kDragDropLink
+               ? DWORD(operation)
+               : DROPEFFECT_NONE;
+}
+
+template <class Interface>
+HRESULT AnswerQuery(Interface* self, const IID& own, const IID& iid, void** out)
+{
+    if (out == nullptr)
+        return E_POINTER;
+    if (iid == IID_IUnknown || iid == own)
+    {
+        *out = self;
+        self->AddRef();
+        return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+}
+} // namespace
+
+bool CDragDropMouseEvent::IsAnyButtonDown()
+{
+    return (m_keyState & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON | kExtraButtons)) != 0;
+}
+
+bool CDragDropMouseEvent::IsModifierDown(int modifier)
+{
+    switch (modifier)
+    {
+    case kModifierAlt:
+        return (m_keyState & MK_ALT) != 0;
+    case kModifierShift:
+        return (m_keyState & MK_SHIFT) != 0;
+    case kModifierControl:
+        return (m_keyState & MK_CONTROL) != 0;
+    default:
+        return false;
+    }
+}
+
+bool CDragDropMouseEvent::IsButtonDown(int button)
+{
+    switch (button)
+    {
+    case 0:
+        return (m_keyState & MK_LBUTTON) != 0;
+    case 1:
+        return (m_keyState & MK_RBUTTON) != 0;
+    case 2:
+        return (m_keyState & MK_MBUTTON) != 0;
+    case 3:
+        // 0x20 is the Alt key in a drag's key state, so only the second extra button shows.
+        return (m_keyState & kExtraButtons) != 0;
+    default:
+        return false;
+    }
+}
+
+bool DragThresholdExceeded(const Core::C2DPoint& pressPoint, const Core::C2DPoint& point)
+{
+    const int cx = GetSystemMetrics(SM_CXDRAG);
+    const int cy = GetSystemMetrics(SM_CYDRAG);
+    return std::abs(point.x - pressPoint.x) > cx / 2 || std::abs(point.y - pressPoint.y) > cy / 2;
+}
+
+// Drop target ------------------------------------------------------------------------------
+
+class CWin32DragDropHelper::CWin32DropTarget final : public IDropTarget
+{
+public:
+    explicit CWin32DropTarget(CWin32DragDropHelper& support) : m_support(support) {}
+    CWin32DropTarget(const CWin32DropTarget&) = delete;
+    CWin32DropTarget& operator=(const CWin32DropTarget&) = delete;
+
+    HRESULT QueryInterface(const IID& iid, void** out) override
+    {
+        return AnswerQuery<IDropTarget>(this, IID_IDropTarget, iid, out);
+    }
+    ULONG AddRef() override { return ++m_references; }
+    ULONG Release() override
+    {
+        const ULONG left = --m_references;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+
+    HRESULT DragEnter(IDataObject* data, DWORD keyState, POINT point, DWORD* effect) override
+    {
+        Hold(data);
+        Win32DataObjectClipboard clipboard(m_data);
+        CDragDropMouseEvent event(keyState, ClientPoint(point));
+        IDragDropTarget* target = FindDropTargetAt(m_support.m_dropTargets, event.GetPosition());
+        *effect = OperationToEffect(
+            DropTargetSwitchEnter(m_currentTarget, target, clipboard, event, int(*effect & 7)));
+        return S_OK;
+    }
+    HRESULT DragOver(DWORD keyState, POINT point, DWORD* effect) override
+    {
+        Win32DataObjectClipboard clipboard(m_data);
+        CDragDropMouseEvent event(keyState, ClientPoint(point));
+        IDragDropTarget* target = FindDropTargetAt(m_support.m_dropTargets, event.GetPosition());
+        *effect = OperationToEffect(
+            DropTargetSwitchOver(m_currentTarget, target, clipboard, event, int(*effect & 7)));
+        return S_OK;
+    }
+    HRESULT DragLeave() override
+    {
+        Hold(nullptr);
+        DropTargetSwitchLeave(m_currentTarget);
+        return S_OK;
+    }
+    HRESULT Drop(IDataObject* data, DWORD keyState, POINT point, DWORD* effect) override
+    {
+        Hold(data);
+        {
+            Win32DataObjectClipboard clipboard(m_data);
+            const Core::C2DPoint client = ClientPoint(point);
+            IDragDropTarget* target = FindDropTargetAt(m_support.m_dropTargets, client);
+            CDragDropMouseEvent query(keyState, client);
+            const DWORD chosen = OperationToEffect(
+                DropTargetSwitchQueryDrop(m_currentTarget, target, clipboard, query, int(*effect & 7)));
+            *effect = chosen;
+            // The drop is offered only the operation the target chose.
+            CDragDropMouseEvent drop(keyState, client);
+            *effect = OperationToEffect(
+                DropTargetSwitchDrop(m_currentTarget, target, clipboard, drop, int(chosen)));
+        }
+        Hold(nullptr);
+        return S_OK;
+    }
+
+private:
+    ~CWin32DropTarget() { Hold(nullptr); }
+
+    void Hold(IDataObject* data)
+    {
+        if (data != nullptr)
+            data->AddRef();
+        if (m_data != nullptr)
+            m_data->Release();
+        m_data = data;
+    }
+
+    Core::C2DPoint ClientPoint(POINT screen) const
+    {
+        ScreenToClient(m_support.m_window, &screen);
+        return Core::C2DPoint(screen.x, screen.y);
+    }
+
+    CWin32DragDropHelper& m_support;
+    ULONG m_references = 1;
+    IDataObject* m_data = nullptr;
+    IDragDropTarget* m_currentTarget = nullptr;
+};
+
+// Drop source ------------------------------------------------------------------------------
+
+class CWin32DragDropHelper::CWin32DropSource final : public IDropSource
+{
+public:
+    explicit CWin32DropSource(CWin32DragDropHelper& support) : m_support(support) {}
+    CWin32DropSource(const CWin32DropSource&) = delete;
+    CWin32DropSource& operator=(const CWin32DropSource&) = delete;
+
+    HRESULT QueryInterface(const IID& iid, void** out) override
+    {
+        return AnswerQuery<IDropSource>(this, IID_IDropSource, iid, out);
+    }
+    ULONG AddRef() override { return ++m_references; }
+    ULONG Release() override
+    {
+        const ULONG left = --m_references;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+
+    HRESULT QueryContinueDrag(BOOL escapePressed, DWORD keyState) override
+    {
+        if (escapePressed)
+            return DRAGDROP_S_CANCEL;
+        return (keyState & MK_LBUTTON) == 0 ? DRAGDROP_S_DROP : S_OK;
+    }
+    HRESULT GiveFeedback(DWORD effect) override
+    {
+        IDragDropSource* source = m_support.m_pressedSource;
+        if (source == nullptr || !source->GiveFeedback(EffectToOperation(effect)))
+            return DRAGDROP_S_USEDEFAULTCURSORS;
+        return S_OK;
+    }
+
+private:
+    ~CWin32DropSource() = default;
+
+    CWin32DragDropHelper& m_support;
+    ULONG m_references = 1;
+};
+
+// Helper -------------------------------------------------------------------------------------
+
+CWin32DragDropHelper::~CWin32DragDropHelper()
+{
+    Unregister();
+    m_window = nullptr;
+}
+
+bool CWin32DragDropHelper::IsDragRunning()
+{
+    return g_dragRunning;
+}
+
+void CWin32DragDropHelper::Unregister()
+{
+    if (m_systemDropTarget == nullptr)
+        return;
+    if (m_window != nullptr)
+        RevokeDragDrop(m_window);
+    m_systemDropTarget->Release();
+    m_systemDropTarget = nullptr;
+}
+
+void CWin32DragDropHelper::SetWindow(HWND window)
+{
+    if (window == m_window)
+        return;
+    Unregister();
+    m_window = window;
+    if (m_window != nullptr && !m_dropTargets.empty())
+        EnsureDropTargetRegistered();
+}
+
+void CWin32DragDropHelper::EnsureDropTargetRegistered()
+{
+    if (m_systemDropTarget != nullptr || m_window == nullptr)
+        return;
+    m_systemDropTarget = new CWin32DropTarget(*this);
+    RegisterDragDrop(m_window, m_systemDropTarget);
+}
+
+bool CWin32DragDropHelper::AddDragSource(IDragDropSource* source)
+{
+    AddDragSourceToList(m_dragSources, source);
+    return true;
+}
+
+bool CWin32DragDropHelper::AddDropTarget(IDragDropTarget* target)
+{
+    AddDropTargetToList(m_dropTargets, target);
+    EnsureDropTargetRegistered();
+    return true;
+}
+
+bool CWin32DragDropHelper::RemoveDragSource(IDragDropSource* source)
+{
+    if (source == m_pressedSource)
+        m_pressedSource = nullptr;
+    return RemoveDragSourceFromList(m_dragSources, source);
+}
+
+bool CWin32DragDropHelper::RemoveDropTarget(IDragDropTarget* target)
+{
+    const bool found = RemoveDropTargetFromList(m_dropTargets, target);
+    if (found && m_dropTargets.empty())
+        Unregister();
+    return found;
+}
+
+bool CWin32DragDropHelper::RememberPress(IMouseEvent& event)
+{
+    if (g_dragRunning)
+        return false;
+    m_pressedSource = nullptr;
+    if (!m_dragSources.empty() && event.IsButtonDown(0))
+        m_pressedSource = FindDragSourceAt(m_dragSources, event.GetPosition());
+    m_pressPoint = event.GetPosition();
+    return m_pressedSource != nullptr;
+}
+
+bool CWin32DragDropHelper::StartDrag(IMouseEvent& event)
+{
+    if (g_dragRunning || m_pressedSource == nullptr || !event.IsButtonDown(0) ||
+        !DragThresholdExceeded(m_pressPoint, event.GetPosition()))
+        return false;
+    IDragDropSource* source = m_pressedSource;
+    const int allowed = source->BeginDrag(m_pressPoint, event);
+    if (allowed == 0)
+        return false;
+
+    g_dragRunning = true;
+    auto* data = new Win32DragDataObject(*source);
+    auto* dropSource = new CWin32DropSource(*this);
+    DWORD effect = DROPEFFECT_NONE;
+    const HRESULT result = DoDragDrop(data, dropSource, DWORD(allowed) & 7, &effect);
+    if (result == DRAGDROP_S_DROP)
+        source->EndDrag(EffectToOperation(effect));
+    else if (result == DRAGDROP_S_CANCEL)
+        source->EndDrag(kDragDropNone);
+    m_pressedSource = nullptr;
+    dropSource->Release();
+    data->Release();
+    g_dragRunning = false;
+    return true;
+}
+
+} // namespace Orvel::GUI

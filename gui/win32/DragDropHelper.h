@@ -1,0 +1,76 @@
+#pragma once
+
+// A native widget's drag-and-drop support: its framework drag sources and drop targets,
+// the window's registration as a drop target while it has targets, and the system drag
+// started when the left button is pressed on a source and the mouse moves far enough.
+
+#include "gui/core/DragDrop.h"
+#include "gui/win32/NativeEvents.h"
+#include "platform/winui/ole.h"
+
+namespace Orvel::GUI
+{
+
+// A mouse event of a drag: the OLE key state and a client point.
+class CDragDropMouseEvent : public IMouseEvent
+{
+public:
+    CDragDropMouseEvent(WinUi::DWORD keyState, Core::C2DPoint position)
+        : m_keyState(keyState), m_position(position)
+    {
+    }
+    INativeEvent* GetNativeEvent() override { return nullptr; }
+    Core::C2DPoint GetPosition() override { return m_position; }
+    bool IsModifierDown(int modifier) override;
+    bool IsButtonDown(int button) override;
+    bool IsAnyButtonDown() override;
+
+private:
+    WinUi::DWORD m_keyState;
+    Core::C2DPoint m_position;
+};
+
+// Whether a move from the press exceeds half the system's drag rectangle.
+bool DragThresholdExceeded(const Core::C2DPoint& pressPoint, const Core::C2DPoint& point);
+
+class CWin32DragDropHelper
+{
+public:
+    CWin32DragDropHelper() = default;
+    CWin32DragDropHelper(const CWin32DragDropHelper&) = delete;
+    CWin32DragDropHelper& operator=(const CWin32DragDropHelper&) = delete;
+    ~CWin32DragDropHelper();
+
+    void SetWindow(WinUi::HWND window);
+    bool AddDragSource(IDragDropSource* source);
+    bool AddDropTarget(IDragDropTarget* target);
+    bool RemoveDragSource(IDragDropSource* source);
+    bool RemoveDropTarget(IDragDropTarget* target);
+
+    // On the left button's press; whether a source is under it.
+    bool RememberPress(IMouseEvent& event);
+    // On the left button's release.
+    void ForgetPressedSource() { m_pressedSource = nullptr; }
+    // On a move with a button held that the widget's target did not take; runs the whole
+    // drag and answers whether one ran.
+    bool StartDrag(IMouseEvent& event);
+
+    IDragDropSource* GetPressedSource() const { return m_pressedSource; }
+    static bool IsDragRunning();
+
+    class CWin32DropTarget;
+    class CWin32DropSource;
+
+private:
+    void EnsureDropTargetRegistered();
+    void Unregister();
+
+    DragSourceList m_dragSources;
+    DropTargetList m_dropTargets;
+    WinUi::HWND m_window = nullptr;
+    CWin32DropTarget* m_systemDropTarget = nullptr;
+    IDragDropSource* m_pressedSource = nullptr;
+    Core::C2DPoint m_pressPoint{0, 0};
+};
+
+} // namespace Orvel::GUI
