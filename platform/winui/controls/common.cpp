@@ -101,5 +101,18 @@ std::string WindowText(HWND window)
     return text;
 }
 
+LRESULT DefSelfPaintedProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message)
+    {
+    case WM_PRINTCLIENT:
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;
+    default:
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+}
+
 } // namespace Controls
 } // namespace Orvel::WinUi

@@ -26,6 +26,10 @@ void PaintParentBackground(HWND control, HDC dc);
 // WM_COMMAND (id, code) from the control to its parent.
 void NotifyParent(HWND control, WORD code);
 std::string WindowText(HWND window);
+// What a window that paints all of its area on WM_PAINT answers to the rest: the
+// background is not erased, WM_PRINTCLIENT draws nothing, anything else goes to
+// DefWindowProcA.
+LRESULT DefSelfPaintedProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void RegisterButtonClass();
 void RegisterComboBoxClass();
 void RegisterTabControlClass();

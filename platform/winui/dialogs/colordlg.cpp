@@ -265,36 +265,21 @@ LRESULT ColorProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_PAINT:
         Paint(window, *state);
         return 0;
-    case WM_PRINTCLIENT:
-        return 0;
-    case WM_ERASEBKGND:
-        return 1;
     default:
-        return DefWindowProcA(window, message, wParam, lParam);
+        return Controls::DefSelfPaintedProc(window, message, wParam, lParam);
     }
 }
 
 const char* ColorClass()
 {
-    static const char* name = []
-    {
-        WNDCLASSEXA description;
-        description.lpfnWndProc = &ColorProc;
-        description.lpszClassName = kColorClass;
-        description.style = CS_GLOBALCLASS | CS_DBLCLKS;
-        description.hbrBackground = reinterpret_cast<HBRUSH>(std::intptr_t(COLOR_BTNFACE + 1));
-        RegisterClassExA(&description);
-        return kColorClass;
-    }();
+    static const char* name = Dialogs::RegisterDialogClass(
+        kColorClass, &ColorProc, reinterpret_cast<HBRUSH>(std::intptr_t(COLOR_BTNFACE + 1)));
     return name;
 }
 
 void AddButton(HWND dialog, const char* text, WORD id, int x, int width, bool isDefault)
 {
-    CreateWindowExA(0, "Button", text,
-                    WS_CHILD | WS_VISIBLE | WS_TABSTOP | (isDefault ? BS_DEFPUSHBUTTON : 0), x, kButtonTop,
-                    width, kButtonHeight, dialog, reinterpret_cast<HMENU>(std::uintptr_t(id)), nullptr,
-                    nullptr);
+    Dialogs::AddPushButton(dialog, text, id, x, kButtonTop, width, kButtonHeight, isDefault);
 }
 
 } // namespace
@@ -317,10 +302,7 @@ BOOL ChooseColorW(CHOOSECOLORW* record)
     state.record = record;
     state.custom = record->lpCustColors;
     state.shown = (record->Flags & CC_RGBINIT) != 0 ? record->rgbResult & 0xFFFFFF : 0;
-    int x = (GetSystemMetrics(SM_CXSCREEN) - kWidth) / 2;
-    int y = (GetSystemMetrics(SM_CYSCREEN) - kHeight) / 2;
-    HWND dialog = CreateWindowExA(0, ColorClass(), "Color", WS_POPUP | WS_CAPTION | WS_SYSMENU, x, y, kWidth,
-                                  kHeight, record->hwndOwner, nullptr, nullptr, nullptr);
+    HWND dialog = Dialogs::CreateCenteredDialog(ColorClass(), "Color", kWidth, kHeight, record->hwndOwner);
     if (dialog == nullptr)
     {
         Dialogs::SetExtendedError(CDERR_INITIALIZATION);

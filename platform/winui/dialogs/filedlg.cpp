@@ -5,8 +5,6 @@
 #include "platform/winui/dialogs/dialogs_internal.h"
 #include "platform/winui/internal.h"
 
-#include "core/Paths.h"
-
 #include <fnmatch.h>
 
 #include <algorithm>
@@ -27,14 +25,14 @@ namespace fs = std::filesystem;
 
 constexpr const char* kFileClass = "#OrvelFileDialog";
 constexpr int kWidth = 520;
-constexpr int kListTop = 32;
-constexpr int kListBottom = 300;
-constexpr int kRowHeight = 18;
 constexpr int kNameTop = 312;
 constexpr int kFilterTop = 344;
 constexpr int kHeight = 380;
 constexpr WORD kNameId = 0x480;
 constexpr WORD kFilterId = 0x470;
+using Dialogs::kListBottom;
+using Dialogs::kListTop;
+constexpr int kRowHeight = Dialogs::kListRowHeight;
 
 struct Entry
 {
@@ -64,26 +62,6 @@ struct FileDialogState
     bool done = false;
     bool confirmed = false;
 };
-
-std::string Normalised(const std::string& path)
-{
-    Core::TDynamicVector<char> text(path.c_str());
-    Core::NormalizePath(text);
-    return text.GetString();
-}
-
-std::string Join(const std::string& folder, const std::string& name)
-{
-    if (!name.empty() && name[0] == '/')
-        return Normalised(name);
-    return Normalised(folder + "/" + name);
-}
-
-bool IsFolder(const std::string& path)
-{
-    std::error_code error;
-    return !path.empty() && fs::is_directory(path, error);
-}
 
 bool Exists(const std::string& path)
 {
@@ -202,11 +180,12 @@ void Accept(HWND window, FileDialogState& state)
     if (typed.empty())
     {
         if (state.selected >= 0 && state.entries[std::size_t(state.selected)].folder)
-            OpenFolder(window, state, Join(state.folder, state.entries[std::size_t(state.selected)].name));
+            OpenFolder(window, state,
+                       Dialogs::JoinPath(state.folder, state.entries[std::size_t(state.selected)].name));
         return;
     }
-    std::string full = Join(state.folder, typed);
-    if (IsFolder(full))
+    std::string full = Dialogs::JoinPath(state.folder, typed);
+    if (Dialogs::IsFolder(full))
     {
         SetWindowTextA(state.name, "");
         OpenFolder(window, state, full);
@@ -222,7 +201,7 @@ void Accept(HWND window, FileDialogState& state)
     if (state.save && defaultExtension != nullptr && *defaultExtension != 0 && !HasExtension(full))
         full += "." + Detail::Utf16ToUtf8(defaultExtension);
     std::string parent = full.substr(0, std::max<std::size_t>(full.rfind('/'), 1));
-    if (!IsFolder(parent))
+    if (!Dialogs::IsFolder(parent))
     {
         MessageBoxA(window, (full + "\nPath does not exist.\nCheck the path and try again.").c_str(),
                     "File name", MB_OK | MB_ICONWARNING);
@@ -265,44 +244,18 @@ void Paint(HWND window, const FileDialogState& state)
     cairo_t* cr = Controls::BeginCairo(window, dc);
     if (cr != nullptr)
     {
-        cairo_set_source_rgb(cr, 0.94, 0.94, 0.94);
-        cairo_paint(cr);
-        Controls::SelectControlFont(cr, nullptr);
+        Dialogs::PaintEntryList(cr, "Look in: " + state.folder, kWidth, state.entries.size(), state.top,
+                                state.selected,
+                                [&state](std::size_t index)
+                                {
+                                    const Entry& entry = state.entries[index];
+                                    return entry.folder ? "[" + entry.name + "]" : entry.name;
+                                });
         cairo_set_source_rgb(cr, 0, 0, 0);
-        cairo_move_to(cr, 10, 21);
-        cairo_show_text(cr, ("Look in: " + state.folder).c_str());
         cairo_move_to(cr, 10, kNameTop + 16);
         cairo_show_text(cr, "File name:");
         cairo_move_to(cr, 10, kFilterTop + 16);
         cairo_show_text(cr, "Files of type:");
-        cairo_set_source_rgb(cr, 1, 1, 1);
-        cairo_rectangle(cr, 10, kListTop, kWidth - 20, kListBottom - kListTop);
-        cairo_fill_preserve(cr);
-        cairo_set_source_rgb(cr, 0.55, 0.55, 0.55);
-        cairo_set_line_width(cr, 1.0);
-        cairo_stroke(cr);
-        cairo_save(cr);
-        cairo_rectangle(cr, 11, kListTop + 1, kWidth - 22, kListBottom - kListTop - 2);
-        cairo_clip(cr);
-        int rows = (kListBottom - kListTop - 2) / kRowHeight + 1;
-        for (int row = 0; row < rows && state.top + row < int(state.entries.size()); ++row)
-        {
-            int index = state.top + row;
-            const Entry& entry = state.entries[std::size_t(index)];
-            double y = kListTop + 1 + row * kRowHeight;
-            if (index == state.selected)
-            {
-                cairo_set_source_rgb(cr, 0.0, 0.47, 0.84);
-                cairo_rectangle(cr, 11, y, kWidth - 22, kRowHeight);
-                cairo_fill(cr);
-                cairo_set_source_rgb(cr, 1, 1, 1);
-            }
-            else
-                cairo_set_source_rgb(cr, 0, 0, 0);
-            cairo_move_to(cr, 16, y + 13);
-            cairo_show_text(cr, (entry.folder ? "[" + entry.name + "]" : entry.name).c_str());
-        }
-        cairo_restore(cr);
         Controls::EndCairo(cr);
     }
     EndPaint(window, &paint);
@@ -348,7 +301,7 @@ LRESULT FileProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         if (message == WM_LBUTTONDBLCLK)
         {
             if (entry.folder)
-                OpenFolder(window, *state, Join(state->folder, entry.name));
+                OpenFolder(window, *state, Dialogs::JoinPath(state->folder, entry.name));
             else
                 Accept(window, *state);
         }
@@ -368,26 +321,14 @@ LRESULT FileProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_PAINT:
         Paint(window, *state);
         return 0;
-    case WM_PRINTCLIENT:
-        return 0;
-    case WM_ERASEBKGND:
-        return 1;
     default:
-        return DefWindowProcA(window, message, wParam, lParam);
+        return Controls::DefSelfPaintedProc(window, message, wParam, lParam);
     }
 }
 
 const char* FileClass()
 {
-    static const char* name = []
-    {
-        WNDCLASSEXA description;
-        description.lpfnWndProc = &FileProc;
-        description.lpszClassName = kFileClass;
-        description.style = CS_GLOBALCLASS | CS_DBLCLKS;
-        RegisterClassExA(&description);
-        return kFileClass;
-    }();
+    static const char* name = Dialogs::RegisterDialogClass(kFileClass, &FileProc);
     return name;
 }
 
@@ -395,16 +336,16 @@ const char* FileClass()
 void PlaceInitial(FileDialogState& state, const std::string& initial, const std::string& initialDir)
 {
     std::error_code error;
-    std::string base = !initialDir.empty() && IsFolder(Normalised(initialDir))
-                           ? Normalised(initialDir)
+    std::string base = !initialDir.empty() && Dialogs::IsFolder(Dialogs::NormalisedPath(initialDir))
+                           ? Dialogs::NormalisedPath(initialDir)
                            : fs::current_path(error).string();
     state.folder = base;
     if (initial.empty())
         return;
     std::string text = initial;
     std::replace(text.begin(), text.end(), '\\', '/');
-    std::string full = Join(base, text);
-    if (IsFolder(full))
+    std::string full = Dialogs::JoinPath(base, text);
+    if (Dialogs::IsFolder(full))
     {
         state.folder = full;
         return;
@@ -415,8 +356,8 @@ void PlaceInitial(FileDialogState& state, const std::string& initial, const std:
         SetWindowTextA(state.name, text.c_str());
         return;
     }
-    std::string folder = Join(base, slash == 0 ? "/" : text.substr(0, slash));
-    if (IsFolder(folder))
+    std::string folder = Dialogs::JoinPath(base, slash == 0 ? "/" : text.substr(0, slash));
+    if (Dialogs::IsFolder(folder))
         state.folder = folder;
     SetWindowTextA(state.name, text.substr(slash + 1).c_str());
 }
@@ -451,10 +392,7 @@ BOOL RunFileDialog(OPENFILENAMEW* record, bool save)
         state.filter = std::clamp(int(record->nFilterIndex) - 1, 0, int(state.filters.size()) - 1);
     std::string title = record->lpstrTitle != nullptr ? Detail::Utf16ToUtf8(record->lpstrTitle)
                                                       : std::string(save ? "Save As" : "Open");
-    int x = (GetSystemMetrics(SM_CXSCREEN) - kWidth) / 2;
-    int y = (GetSystemMetrics(SM_CYSCREEN) - kHeight) / 2;
-    HWND dialog = CreateWindowExA(0, FileClass(), title.c_str(), WS_POPUP | WS_CAPTION | WS_SYSMENU, x, y,
-                                  kWidth, kHeight, record->hwndOwner, nullptr, nullptr, nullptr);
+    HWND dialog = Dialogs::CreateCenteredDialog(FileClass(), title, kWidth, kHeight, record->hwndOwner);
     if (dialog == nullptr)
     {
         Dialogs::SetExtendedError(CDERR_INITIALIZATION);
@@ -470,11 +408,8 @@ BOOL RunFileDialog(OPENFILENAMEW* record, bool save)
     for (const Filter& filter : state.filters)
         SendMessageA(state.filterList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(filter.description.c_str()));
     SendMessageA(state.filterList, CB_SETCURSEL, WPARAM(state.filter), 0);
-    CreateWindowExA(0, "Button", save ? "Save" : "Open",
-                    WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 420, kNameTop, 90, 24, dialog,
-                    id(IDOK), nullptr, nullptr);
-    CreateWindowExA(0, "Button", "Cancel", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 420, kFilterTop, 90, 24,
-                    dialog, id(IDCANCEL), nullptr, nullptr);
+    Dialogs::AddPushButton(dialog, save ? "Save" : "Open", IDOK, 420, kNameTop, 90, 24, true);
+    Dialogs::AddPushButton(dialog, "Cancel", IDCANCEL, 420, kFilterTop, 90, 24, false);
     PlaceInitial(state, initial, initialDir);
     ReadFolder(nullptr, state);
     ShowWindow(dialog, SW_SHOW);

@@ -5,8 +5,6 @@
 #include "platform/winui/dialogs/dialogs_internal.h"
 #include "platform/winui/internal.h"
 
-#include "core/Paths.h"
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -32,9 +30,9 @@ namespace fs = std::filesystem;
 
 constexpr const char* kFolderClass = "#OrvelFolderDialog";
 constexpr int kWidth = 420;
-constexpr int kListTop = 32;
-constexpr int kListBottom = 300;
-constexpr int kRowHeight = 18;
+using Dialogs::kListBottom;
+using Dialogs::kListTop;
+constexpr int kRowHeight = Dialogs::kListRowHeight;
 constexpr int kButtonTop = 312;
 constexpr int kHeight = 348;
 
@@ -47,18 +45,6 @@ struct FolderDialogState
     bool done = false;
     bool confirmed = false;
 };
-
-std::string Normalised(const std::string& path)
-{
-    Core::TDynamicVector<char> text(path.c_str());
-    Core::NormalizePath(text);
-    return text.GetString();
-}
-
-std::string Join(const std::string& folder, const std::string& name)
-{
-    return Normalised(folder + "/" + name);
-}
 
 void ReadFolder(HWND window, FolderDialogState& state)
 {
@@ -93,37 +79,9 @@ void Paint(HWND window, const FolderDialogState& state)
     cairo_t* cr = Controls::BeginCairo(window, dc);
     if (cr != nullptr)
     {
-        cairo_set_source_rgb(cr, 0.94, 0.94, 0.94);
-        cairo_paint(cr);
-        Controls::SelectControlFont(cr, nullptr);
-        cairo_set_source_rgb(cr, 0, 0, 0);
-        cairo_move_to(cr, 10, 21);
-        cairo_show_text(cr, ("Folder: " + state.folder).c_str());
-        cairo_set_source_rgb(cr, 1, 1, 1);
-        cairo_rectangle(cr, 10, kListTop, kWidth - 20, kListBottom - kListTop);
-        cairo_fill_preserve(cr);
-        cairo_set_source_rgb(cr, 0.55, 0.55, 0.55);
-        cairo_set_line_width(cr, 1.0);
-        cairo_stroke(cr);
-        cairo_rectangle(cr, 11, kListTop + 1, kWidth - 22, kListBottom - kListTop - 2);
-        cairo_clip(cr);
-        for (int row = 0;
-             state.top + row < int(state.entries.size()) && row * kRowHeight < kListBottom - kListTop; ++row)
-        {
-            int index = state.top + row;
-            double y = kListTop + 1 + row * kRowHeight;
-            if (index == state.selected)
-            {
-                cairo_set_source_rgb(cr, 0.0, 0.47, 0.84);
-                cairo_rectangle(cr, 11, y, kWidth - 22, kRowHeight);
-                cairo_fill(cr);
-                cairo_set_source_rgb(cr, 1, 1, 1);
-            }
-            else
-                cairo_set_source_rgb(cr, 0, 0, 0);
-            cairo_move_to(cr, 16, y + 13);
-            cairo_show_text(cr, ("[" + state.entries[std::size_t(index)] + "]").c_str());
-        }
+        Dialogs::PaintEntryList(cr, "Folder: " + state.folder, kWidth, state.entries.size(), state.top,
+                                state.selected,
+                                [&state](std::size_t index) { return "[" + state.entries[index] + "]"; });
         Controls::EndCairo(cr);
     }
     EndPaint(window, &paint);
@@ -140,7 +98,8 @@ LRESULT FolderProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         if (LOWORD(wParam) == IDOK)
         {
             if (state->selected >= 0)
-                state->folder = Join(state->folder, state->entries[std::size_t(state->selected)]);
+                state->folder =
+                    Dialogs::JoinPath(state->folder, state->entries[std::size_t(state->selected)]);
             state->confirmed = true;
             state->done = true;
         }
@@ -151,10 +110,9 @@ LRESULT FolderProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     {
         std::string path = lParam != 0 ? Detail::Utf16ToUtf8(reinterpret_cast<const char16_t*>(lParam)) : "";
         std::replace(path.begin(), path.end(), '\\', '/');
-        std::error_code error;
-        if (!path.empty() && fs::is_directory(path, error))
+        if (Dialogs::IsFolder(path))
         {
-            state->folder = Normalised(path);
+            state->folder = Dialogs::NormalisedPath(path);
             ReadFolder(window, *state);
         }
         return 0;
@@ -169,7 +127,7 @@ LRESULT FolderProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         state->selected = row;
         if (message == WM_LBUTTONDBLCLK)
         {
-            state->folder = Join(state->folder, state->entries[std::size_t(row)]);
+            state->folder = Dialogs::JoinPath(state->folder, state->entries[std::size_t(row)]);
             ReadFolder(window, *state);
         }
         InvalidateRect(window, nullptr, FALSE);
@@ -181,26 +139,14 @@ LRESULT FolderProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_PAINT:
         Paint(window, *state);
         return 0;
-    case WM_PRINTCLIENT:
-        return 0;
-    case WM_ERASEBKGND:
-        return 1;
     default:
-        return DefWindowProcA(window, message, wParam, lParam);
+        return Controls::DefSelfPaintedProc(window, message, wParam, lParam);
     }
 }
 
 const char* FolderClass()
 {
-    static const char* name = []
-    {
-        WNDCLASSEXA description;
-        description.lpfnWndProc = &FolderProc;
-        description.lpszClassName = kFolderClass;
-        description.style = CS_GLOBALCLASS | CS_DBLCLKS;
-        RegisterClassExA(&description);
-        return kFolderClass;
-    }();
+    static const char* name = Dialogs::RegisterDialogClass(kFolderClass, &FolderProc);
     return name;
 }
 
@@ -221,18 +167,12 @@ ITEMIDLIST* SHBrowseForFolderW(BROWSEINFOW* info)
     state.folder = fs::current_path(error).string();
     std::string title =
         info->lpszTitle != nullptr ? Detail::Utf16ToUtf8(info->lpszTitle) : "Browse For Folder";
-    int x = (GetSystemMetrics(SM_CXSCREEN) - kWidth) / 2;
-    int y = (GetSystemMetrics(SM_CYSCREEN) - kHeight) / 2;
-    HWND dialog = CreateWindowExA(0, FolderClass(), title.c_str(), WS_POPUP | WS_CAPTION | WS_SYSMENU, x, y,
-                                  kWidth, kHeight, info->hwndOwner, nullptr, nullptr, nullptr);
+    HWND dialog = Dialogs::CreateCenteredDialog(FolderClass(), title, kWidth, kHeight, info->hwndOwner);
     if (dialog == nullptr)
         return nullptr;
     SetWindowLongPtrA(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&state));
-    auto id = [](WORD value) { return reinterpret_cast<HMENU>(std::uintptr_t(value)); };
-    CreateWindowExA(0, "Button", "OK", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, kWidth - 190,
-                    kButtonTop, 85, 24, dialog, id(IDOK), nullptr, nullptr);
-    CreateWindowExA(0, "Button", "Cancel", WS_CHILD | WS_VISIBLE | WS_TABSTOP, kWidth - 95, kButtonTop, 85,
-                    24, dialog, id(IDCANCEL), nullptr, nullptr);
+    Dialogs::AddPushButton(dialog, "OK", IDOK, kWidth - 190, kButtonTop, 85, 24, true);
+    Dialogs::AddPushButton(dialog, "Cancel", IDCANCEL, kWidth - 95, kButtonTop, 85, 24, false);
     ReadFolder(nullptr, state);
     if (info->lpfn != nullptr)
         info->lpfn(dialog, BFFM_INITIALIZED, 0, info->lParam);
