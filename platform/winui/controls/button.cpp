@@ -276,18 +276,12 @@ LRESULT ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_PAINT:
         Paint(window);
         return 0;
-    case WM_PRINTCLIENT:
-    {
-        // Drawn through a paint of its own area, as the control keeps no picture.
-        return 0;
-    }
-    case WM_ERASEBKGND:
-        return 1;
     case WM_NCDESTROY:
         States().erase(window);
         return DefWindowProcA(window, message, wParam, lParam);
     default:
-        return DefWindowProcA(window, message, wParam, lParam);
+        // WM_PRINTCLIENT draws nothing: the control is drawn through a paint of its own area.
+        return DefSelfPaintedProc(window, message, wParam, lParam);
     }
 }
 
@@ -295,12 +289,7 @@ LRESULT ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 
 void RegisterButtonClass()
 {
-    WNDCLASSEXA description;
-    description.style = CS_GLOBALCLASS | CS_DBLCLKS;
-    description.lpfnWndProc = &ButtonProc;
-    description.lpszClassName = kButtonClass;
-    description.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    RegisterClassExA(&description);
+    RegisterControlClass(kButtonClass, &ButtonProc, IDC_ARROW, CS_GLOBALCLASS | CS_DBLCLKS);
 }
 
 } // namespace Orvel::WinUi::Controls

@@ -450,10 +450,6 @@ LRESULT ComboProc(HWND combo, UINT message, WPARAM wParam, LPARAM lParam)
         }
         PaintCombo(combo, *state);
         return 0;
-    case WM_PRINTCLIENT:
-        return 0;
-    case WM_ERASEBKGND:
-        return 1;
     case WM_NCDESTROY:
         if (state->list != nullptr)
         {
@@ -464,7 +460,7 @@ LRESULT ComboProc(HWND combo, UINT message, WPARAM wParam, LPARAM lParam)
         States().erase(combo);
         return DefWindowProcA(combo, message, wParam, lParam);
     default:
-        return DefWindowProcA(combo, message, wParam, lParam);
+        return DefSelfPaintedProc(combo, message, wParam, lParam);
     }
 }
 
@@ -472,12 +468,7 @@ LRESULT ComboProc(HWND combo, UINT message, WPARAM wParam, LPARAM lParam)
 
 void RegisterComboBoxClass()
 {
-    WNDCLASSEXA description;
-    description.style = CS_GLOBALCLASS | CS_DBLCLKS;
-    description.lpfnWndProc = &ComboProc;
-    description.lpszClassName = kComboClass;
-    description.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    RegisterClassExA(&description);
+    RegisterControlClass(kComboClass, &ComboProc, IDC_ARROW, CS_GLOBALCLASS | CS_DBLCLKS);
 }
 
 } // namespace Orvel::WinUi::Controls

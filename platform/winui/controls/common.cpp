@@ -114,5 +114,15 @@ LRESULT DefSelfPaintedProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     }
 }
 
+void RegisterControlClass(const char* name, WNDPROC proc, const char* cursor, UINT style)
+{
+    WNDCLASSEXA description;
+    description.style = style;
+    description.lpfnWndProc = proc;
+    description.lpszClassName = name;
+    description.hCursor = LoadCursorA(nullptr, cursor);
+    RegisterClassExA(&description);
+}
+
 } // namespace Controls
 } // namespace Orvel::WinUi

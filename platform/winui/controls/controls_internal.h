@@ -30,6 +30,8 @@ std::string WindowText(HWND window);
 // background is not erased, WM_PRINTCLIENT draws nothing, anything else goes to
 // DefWindowProcA.
 LRESULT DefSelfPaintedProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Registers a control's global class over `proc` with the given cursor and class style.
+void RegisterControlClass(const char* name, WNDPROC proc, const char* cursor, UINT style);
 void RegisterButtonClass();
 void RegisterComboBoxClass();
 void RegisterTabControlClass();

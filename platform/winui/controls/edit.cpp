@@ -302,15 +302,11 @@ LRESULT EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_PAINT:
         Paint(window, state);
         return 0;
-    case WM_PRINTCLIENT:
-        return 0;
-    case WM_ERASEBKGND:
-        return 1;
     case WM_NCDESTROY:
         States().erase(window);
         return DefWindowProcA(window, message, wParam, lParam);
     default:
-        return DefWindowProcA(window, message, wParam, lParam);
+        return DefSelfPaintedProc(window, message, wParam, lParam);
     }
 }
 
@@ -318,12 +314,7 @@ LRESULT EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 
 void RegisterEditClass()
 {
-    WNDCLASSEXA description;
-    description.style = CS_GLOBALCLASS | CS_DBLCLKS;
-    description.lpfnWndProc = &EditProc;
-    description.lpszClassName = kEditClass;
-    description.hCursor = LoadCursorA(nullptr, IDC_IBEAM);
-    RegisterClassExA(&description);
+    RegisterControlClass(kEditClass, &EditProc, IDC_IBEAM, CS_GLOBALCLASS | CS_DBLCLKS);
 }
 
 } // namespace Orvel::WinUi::Controls

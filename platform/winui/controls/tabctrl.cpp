@@ -263,15 +263,11 @@ LRESULT TabProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_PAINT:
         Paint(window, *state);
         return 0;
-    case WM_PRINTCLIENT:
-        return 0;
-    case WM_ERASEBKGND:
-        return 1;
     case WM_NCDESTROY:
         States().erase(window);
         return DefWindowProcA(window, message, wParam, lParam);
     default:
-        return DefWindowProcA(window, message, wParam, lParam);
+        return DefSelfPaintedProc(window, message, wParam, lParam);
     }
 }
 
@@ -279,12 +275,7 @@ LRESULT TabProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 
 void RegisterTabControlClass()
 {
-    WNDCLASSEXA description;
-    description.style = CS_GLOBALCLASS;
-    description.lpfnWndProc = &TabProc;
-    description.lpszClassName = kTabClass;
-    description.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    RegisterClassExA(&description);
+    RegisterControlClass(kTabClass, &TabProc, IDC_ARROW, CS_GLOBALCLASS);
 }
 
 } // namespace Orvel::WinUi::Controls
