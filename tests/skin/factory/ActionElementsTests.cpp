@@ -32,7 +32,6 @@ using namespace Orvel;
 using namespace Orvel::AppEngine;
 using namespace Orvel::AppEngine::Testing;
 using namespace OrvelTest;
-using CoreUtilities::CMemMessageLog;
 using Lines = std::vector<std::string>;
 namespace fs = std::filesystem;
 
@@ -243,28 +242,21 @@ public:
     int runs = 0;
 };
 
-struct CActionModel
+// What the actions and timers of the model run on; made before the model that uses them.
+struct CActionServices
 {
-    CActionModel() { parser.factory = &factory; }
+    CCountActionFactory counter;
+    CStartCountingTimers timers;
+    CHandRunInvoker invoker;
+};
+
+struct CActionModel : CActionServices, CModelSectionHost
+{
+    CActionModel() : CModelSectionHost(&timers, &invoker) {}
     bool Load(const std::string& uses, const std::string& body)
     {
         factory.RegisterActionFactory("Count", &counter, false);
-        const std::string path =
-            folder.Write("model.xml", "<MODEL id='m'><TEST_USES ids='" + uses + "'/>" + body + "</MODEL>");
-        return factory.Parse(path.c_str(), true);
-    }
-    template <class T>
-    T* Get(const std::string& id)
-    {
-        return Runtime::GetInterfaceAs<T>(model.GetObjects()->GetObject(id.c_str()));
-    }
-    Lines Problems() const
-    {
-        Lines lines;
-        for (const std::string& line : Skin::Testing::Messages(log))
-            if (line.rfind("0:", 0) == 0 || line.rfind("1:", 0) == 0)
-                lines.push_back(line);
-        return lines;
+        return LoadUsing(uses, body);
     }
     // Ticks the timer that fires the event of that identifier.
     void Tick(const std::string& timerId)
@@ -274,15 +266,6 @@ struct CActionModel
                 Get<Core::IEventProvider>(timerId + ".elapsed"))
                 timers.Tick(command);
     }
-
-    CMemMessageLog log;
-    CCountActionFactory counter;
-    CStartCountingTimers timers;
-    CHandRunInvoker invoker;
-    CModelSectionParser parser{&log};
-    CSkinModel model{&timers, &invoker, nullptr, &log};
-    CSkinModelFactory factory{&log, parser, model, nullptr};
-    Skin::Testing::CScratchFolder folder;
 };
 
 TEST(ActionElements, TriggersFollowTheirEventListsAndTimersRunOnce)

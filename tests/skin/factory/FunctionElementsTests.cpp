@@ -22,7 +22,6 @@ namespace
 using namespace Orvel;
 using namespace Orvel::AppEngine;
 using namespace Orvel::AppEngine::Testing;
-using CoreUtilities::CMemMessageLog;
 using DataModel::Objects::CCaptureParam;
 using DataModel::Objects::ICaptureParam;
 using DataModel::Objects::IConstCaptureCurve;
@@ -30,47 +29,7 @@ using DataModel::Objects::IConstCaptureParam;
 using DataModel::Objects::IConstCaptureSurface;
 using Lines = std::vector<std::string>;
 
-// Counts the firings of an event while connected.
-class CEventCounter : public virtual Core::ICommand
-{
-public:
-    explicit CEventCounter(Core::IEventProvider& event) : m_event(event) { m_event.Connect(this); }
-    ~CEventCounter() override { m_event.Disconnect(this); }
-    void Execute() override { ++count; }
-    int count = 0;
-
-private:
-    Core::IEventProvider& m_event;
-};
-
-struct CLoadedModel
-{
-    CLoadedModel() { parser.factory = &factory; }
-    bool Load(const std::string& body, bool withPreParse = false)
-    {
-        const std::string path = folder.Write("model.xml", "<MODEL id='m'>" + body + "</MODEL>");
-        return factory.Parse(path.c_str(), withPreParse);
-    }
-    template <class T>
-    T* Get(const char* id)
-    {
-        return Runtime::GetInterfaceAs<T>(model.GetObjects()->GetObject(id));
-    }
-    Lines Problems() const
-    {
-        Lines lines;
-        for (const std::string& line : Skin::Testing::Messages(log))
-            if (line.rfind("0:", 0) == 0 || line.rfind("1:", 0) == 0)
-                lines.push_back(line);
-        return lines;
-    }
-
-    CMemMessageLog log;
-    CModelSectionParser parser{&log};
-    CSkinModel model{nullptr, nullptr, nullptr, &log};
-    CSkinModelFactory factory{&log, parser, model, nullptr};
-    Skin::Testing::CScratchFolder folder;
-};
+using CLoadedModel = CModelSectionHost;
 
 TEST(FormulaObject, CurveFollowsItsBoundParameterOncePerChange)
 {

@@ -21,39 +21,11 @@ namespace
 using namespace Orvel;
 using namespace Orvel::AppEngine;
 using namespace Orvel::AppEngine::Testing;
-using CoreUtilities::CMemMessageLog;
 using DataModel::Objects::ICaptureCurve;
 using DataModel::Objects::ICaptureParam;
 using Lines = std::vector<std::string>;
 
-struct CLoadedModel
-{
-    CLoadedModel() { parser.factory = &factory; }
-    bool Load(const std::string& body, bool withPreParse = false)
-    {
-        const std::string path = folder.Write("model.xml", "<MODEL id='m'>" + body + "</MODEL>");
-        return factory.Parse(path.c_str(), withPreParse);
-    }
-    template <class T>
-    T* Get(const char* id)
-    {
-        return Runtime::GetInterfaceAs<T>(model.GetObjects()->GetObject(id));
-    }
-    Lines Problems() const
-    {
-        Lines lines;
-        for (const std::string& line : Skin::Testing::Messages(log))
-            if (line.rfind("0:", 0) == 0 || line.rfind("1:", 0) == 0)
-                lines.push_back(line);
-        return lines;
-    }
-
-    CMemMessageLog log;
-    CModelSectionParser parser{&log};
-    CSkinModel model{nullptr, nullptr, nullptr, &log};
-    CSkinModelFactory factory{&log, parser, model, nullptr};
-    Skin::Testing::CScratchFolder folder;
-};
+using CLoadedModel = CModelSectionHost;
 
 TEST(LinkElements, MissingEndsAreReportedInBothPasses)
 {
@@ -281,19 +253,6 @@ struct CLinkedMembers
     }
     CLoadedModel loaded;
     std::vector<ICaptureParam*> members;
-};
-
-// Counts the firings of an event while connected.
-class CEventCounter : public virtual Core::ICommand
-{
-public:
-    explicit CEventCounter(Core::IEventProvider& event) : m_event(event) { m_event.Connect(this); }
-    ~CEventCounter() override { m_event.Disconnect(this); }
-    void Execute() override { ++count; }
-    int count = 0;
-
-private:
-    Core::IEventProvider& m_event;
 };
 
 TEST(LinkElements, MultiLinkMembersShareGesturesAndValuesWithoutEcho)

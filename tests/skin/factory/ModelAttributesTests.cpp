@@ -40,50 +40,20 @@ namespace
 using namespace Orvel;
 using namespace Orvel::AppEngine;
 using namespace Orvel::AppEngine::Testing;
-using CoreUtilities::CMemMessageLog;
 using DataModel::Objects::ICaptureCustomProperty;
 using DataModel::Objects::ICaptureParam;
 using DataModel::Objects::ICaptureString;
-using Skin::Testing::CScratchFolder;
 using Lines = std::vector<std::string>;
 
 // One model loaded from a MODEL section body.
-struct CLoadedModel
+struct CLoadedModel : CModelSectionHost
 {
-    CLoadedModel() { parser.factory = &factory; }
-
-    // Parses <MODEL>body</MODEL>, with a pre-parse pass when asked.
-    bool Load(const std::string& body, bool withPreParse = false)
-    {
-        const std::string path = folder.Write("model.xml", "<MODEL id='m'>" + body + "</MODEL>");
-        return factory.Parse(path.c_str(), withPreParse);
-    }
-    template <class T>
-    T* Get(const char* id)
-    {
-        return Runtime::GetInterfaceAs<T>(model.GetObjects()->GetObject(id));
-    }
-    // The errors and warnings logged (levels 0 and 1).
-    Lines Problems() const
-    {
-        Lines lines;
-        for (const std::string& line : Skin::Testing::Messages(log))
-            if (line.rfind("0:", 0) == 0 || line.rfind("1:", 0) == 0)
-                lines.push_back(line);
-        return lines;
-    }
     std::string Text(ICaptureParam& param, double value)
     {
         param.SetValue(value);
         const std::unique_ptr<const char[]> text(param.GetValueText());
         return text.get();
     }
-
-    CMemMessageLog log;
-    CModelSectionParser parser{&log};
-    CSkinModel model{nullptr, nullptr, nullptr, &log};
-    CSkinModelFactory factory{&log, parser, model, nullptr};
-    CScratchFolder folder;
 };
 
 TEST(ModelAttributes, ParameterDescriptionsFollowTheirAttributes)

@@ -202,6 +202,67 @@ private:
     int& m_alive;
 };
 
+// The errors and warnings (levels 0 and 1) in the log, one line each.
+inline std::vector<std::string> ProblemLines(const CoreUtilities::CMemMessageLog& log)
+{
+    std::vector<std::string> lines;
+    for (const std::string& line : Skin::Testing::Messages(log))
+        if (line.rfind("0:", 0) == 0 || line.rfind("1:", 0) == 0)
+            lines.push_back(line);
+    return lines;
+}
+
+// One model section read from a file of its own by the test parser, with the log
+// that the parser, the model and the factory report to.
+struct CModelSectionHost
+{
+    explicit CModelSectionHost(System::ITimerProvider* timers = nullptr,
+                               System::IThreadInvoker* invoker = nullptr)
+        : model(timers, invoker, nullptr, &log)
+    {
+        parser.factory = &factory;
+    }
+    CModelSectionHost(const CModelSectionHost&) = delete;
+    CModelSectionHost& operator=(const CModelSectionHost&) = delete;
+
+    // Parses <MODEL id='m'>body</MODEL>, with a pre-parse pass when asked.
+    bool Load(const std::string& body, bool withPreParse = false)
+    {
+        const std::string path = folder.Write("model.xml", "<MODEL id='m'>" + body + "</MODEL>");
+        return factory.Parse(path.c_str(), withPreParse);
+    }
+    // Pre-parsed after a TEST_USES of `uses`: only what it and the elements name is made.
+    bool LoadUsing(const std::string& uses, const std::string& body)
+    {
+        return Load("<TEST_USES ids='" + uses + "'/>" + body, true);
+    }
+    template <class T>
+    T* Get(const std::string& id)
+    {
+        return Runtime::GetInterfaceAs<T>(model.GetObjects()->GetObject(id.c_str()));
+    }
+    std::vector<std::string> Problems() const { return ProblemLines(log); }
+
+    CoreUtilities::CMemMessageLog log;
+    CModelSectionParser parser{&log};
+    CSkinModel model;
+    CSkinModelFactory factory{&log, parser, model, nullptr};
+    Skin::Testing::CScratchFolder folder;
+};
+
+// Counts the firings of an event while connected.
+class CEventCounter : public virtual Core::ICommand
+{
+public:
+    explicit CEventCounter(Core::IEventProvider& event) : m_event(event) { m_event.Connect(this); }
+    ~CEventCounter() override { m_event.Disconnect(this); }
+    void Execute() override { ++count; }
+    int count = 0;
+
+private:
+    Core::IEventProvider& m_event;
+};
+
 // An object of the host with a refresh period, as timer-polled proxies have.
 class CRefreshed : public virtual System::IRefreshTime
 {

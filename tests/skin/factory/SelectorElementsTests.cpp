@@ -18,54 +18,15 @@ namespace
 using namespace Orvel;
 using namespace Orvel::AppEngine;
 using namespace Orvel::AppEngine::Testing;
-using CoreUtilities::CMemMessageLog;
 using DataModel::Objects::ICaptureParam;
 using DataModel::Objects::ICaptureString;
 using DataModel::Objects::IConstCaptureParam;
 using Lines = std::vector<std::string>;
 
-struct CLoadedModel
+struct CLoadedModel : CModelSectionHost
 {
-    CLoadedModel() { parser.factory = &factory; }
     // Pre-parsed: only what TEST_USES and the elements name is made.
-    bool Load(const std::string& uses, const std::string& body)
-    {
-        const std::string path =
-            folder.Write("model.xml", "<MODEL id='m'><TEST_USES ids='" + uses + "'/>" + body + "</MODEL>");
-        return factory.Parse(path.c_str(), true);
-    }
-    template <class T>
-    T* Get(const std::string& id)
-    {
-        return Runtime::GetInterfaceAs<T>(model.GetObjects()->GetObject(id.c_str()));
-    }
-    Lines Problems() const
-    {
-        Lines lines;
-        for (const std::string& line : Skin::Testing::Messages(log))
-            if (line.rfind("0:", 0) == 0 || line.rfind("1:", 0) == 0)
-                lines.push_back(line);
-        return lines;
-    }
-
-    CMemMessageLog log;
-    CModelSectionParser parser{&log};
-    CSkinModel model{nullptr, nullptr, nullptr, &log};
-    CSkinModelFactory factory{&log, parser, model, nullptr};
-    Skin::Testing::CScratchFolder folder;
-};
-
-// Counts the firings of an event while connected.
-class CCountingListener : public virtual Core::ICommand
-{
-public:
-    explicit CCountingListener(Core::IEventProvider& event) : m_event(event) { m_event.Connect(this); }
-    ~CCountingListener() override { m_event.Disconnect(this); }
-    void Execute() override { ++count; }
-    int count = 0;
-
-private:
-    Core::IEventProvider& m_event;
+    bool Load(const std::string& uses, const std::string& body) { return LoadUsing(uses, body); }
 };
 
 const char* const kParams = "<PARAM id='a' max='10' default='1'/><PARAM id='b' max='10' default='2'/>"
@@ -108,7 +69,7 @@ TEST(SelectorElements, SelectedIndexSpansTheListWhateverItBinds)
         if (valid != nullptr)
         {
             EXPECT_DOUBLE_EQ(1.0, valid->GetValue());
-            CCountingListener changes(valid->GetValueChangedEvent());
+            CEventCounter changes(valid->GetValueChangedEvent());
             index->SetValue(2.0);
             EXPECT_DOUBLE_EQ(0.0, valid->GetValue());
             EXPECT_EQ(1, changes.count) << "the index parameter announces the change";

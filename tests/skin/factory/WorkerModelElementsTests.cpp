@@ -20,34 +20,16 @@ namespace
 using namespace Orvel;
 using namespace Orvel::AppEngine;
 using namespace Orvel::AppEngine::Testing;
-using CoreUtilities::CMemMessageLog;
 using DataModel::Objects::ICaptureParam;
 using Lines = std::vector<std::string>;
 
-struct CWorkerHost
+struct CWorkerHost : CModelSectionHost
 {
-    CWorkerHost() { parser.factory = &factory; }
     bool Load(const std::string& worker, const std::string& body)
     {
         folder.Write("worker.xml", worker);
-        const std::string path =
-            folder.Write("model.xml", "<MODEL id='m'><TEST_USES ids='w.level'/>" + body + "</MODEL>");
-        return factory.Parse(path.c_str(), true);
+        return LoadUsing("w.level", body);
     }
-    Lines Problems() const
-    {
-        Lines lines;
-        for (const std::string& line : Skin::Testing::Messages(log))
-            if (line.rfind("0:", 0) == 0 || line.rfind("1:", 0) == 0)
-                lines.push_back(line);
-        return lines;
-    }
-
-    CMemMessageLog log;
-    CModelSectionParser parser{&log};
-    CSkinModel model{nullptr, nullptr, nullptr, &log};
-    CSkinModelFactory factory{&log, parser, model, nullptr};
-    Skin::Testing::CScratchFolder folder;
 };
 
 template <class Predicate>
