@@ -8,6 +8,7 @@
 #include "graphics/PNGBitmap.h"
 #include "platform/wingdi/CairoDC.h"
 
+#include <atomic>
 #include <fontconfig/fontconfig.h>
 #include <strings.h>
 
@@ -142,17 +143,30 @@ cairo_matrix_t DeviceMatrix(cairo_t* context)
 
 } // namespace
 
+namespace
+{
+std::atomic<bool> g_keepCairoStatics{false};
+}
+
 void EnsureCairoInitialised()
 {
     struct SCairoStatics
     {
         ~SCairoStatics()
         {
+            if (g_keepCairoStatics.load())
+                return;
             cairo_debug_reset_static_data();
             FcFini();
         }
     };
     static SCairoStatics statics;
+}
+
+void KeepCairoStaticsAtExit()
+{
+    EnsureCairoInitialised();
+    g_keepCairoStatics.store(true);
 }
 
 int RoundHalfAway(double value)

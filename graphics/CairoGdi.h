@@ -26,6 +26,12 @@ class IFontDescription;
 // first at exit.
 void EnsureCairoInitialised();
 
+// Called by users of libraries that keep cairo objects of their own past our statics
+// (librsvg renders text through pango, whose per-thread font maps and their fonts can
+// outlive any release we make at exit): cairo's and fontconfig's statics are then left
+// to the process's end instead of being reset under objects still alive, which aborts.
+void KeepCairoStaticsAtExit();
+
 // Surfaces and contexts -----------------------------------------------------------------
 
 // A surface to read the bitmap from (patterns, masks, PNG files): its pixels directly

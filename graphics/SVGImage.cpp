@@ -79,13 +79,13 @@ bool DocumentSize(RsvgHandle* handle, double* width, double* height)
     return true;
 }
 
-// Text in a document makes librsvg (through pango) keep cairo fonts in the
-// thread's default font map. It is let go before cairo's own statics are reset at
-// exit, which would otherwise find fonts still alive: this object is made after
-// cairo's and so is destroyed before it.
+// Text in a document makes librsvg (through pango) keep cairo fonts in per-thread
+// font maps. The main thread's map is let go at exit, before cairo's statics (this
+// object is made after them); maps of librsvg's own threads can still hold fonts
+// then, and resetting cairo's statics under them aborts, so those are kept.
 void EnsureFontMapReleasedAtExit()
 {
-    EnsureCairoInitialised();
+    KeepCairoStaticsAtExit();
     struct SFontMapRelease
     {
         ~SFontMapRelease() { pango_cairo_font_map_set_default(nullptr); }
