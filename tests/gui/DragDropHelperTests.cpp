@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -90,6 +91,7 @@ protected:
     bool MoveWithHand(C2DPoint point, bool escape)
     {
         Testing::MoveMouse(100 + point.x, 100 + point.y);
+        std::atomic<bool> handDone{false};
         std::thread hand(
             [&]
             {
@@ -100,9 +102,14 @@ protected:
                     Testing::KeyUp(VK_ESCAPE);
                 }
                 Testing::ReleaseButton(0);
+                handDone = true;
             });
         CDragDropMouseEvent move(MK_LBUTTON, point);
         const bool started = helper.StartDrag(move);
+        // The hand's last input can need an answer from this thread's window (a hit test)
+        // after the drag has ended, so this thread keeps dispatching until the hand is done.
+        while (!handDone)
+            Testing::PumpUntilIdle(LayerNowMs() + 5000);
         hand.join();
         Testing::PumpUntilIdle(LayerNowMs() + 5000);
         return started;

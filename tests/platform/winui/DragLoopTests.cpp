@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -198,6 +199,7 @@ TEST_F(DragLoop, EndsByDropOrCancelAsTheInputSays)
         T::PressButton(0);
         T::PumpUntilIdle(LayerNowMs() + 5000);
         // The rest comes while the loop holds the grab, as a person's hand would.
+        std::atomic<bool> handDone{false};
         std::thread hand(
             [&]
             {
@@ -215,9 +217,14 @@ TEST_F(DragLoop, EndsByDropOrCancelAsTheInputSays)
                     T::WaitUntilIdle(top, 5000);
                 }
                 T::ReleaseButton(0);
+                handDone = true;
             });
         DWORD effect = 0xFF;
         EXPECT_EQ(DoDragDrop(&data, &source, DROPEFFECT_COPY | DROPEFFECT_MOVE, &effect), c.result) << c.what;
+        // The hand's last input can need an answer from this thread's window (a hit test)
+        // after the loop has ended, so this thread keeps dispatching until the hand is done.
+        while (!handDone)
+            T::PumpUntilIdle(LayerNowMs() + 5000);
         hand.join();
         EXPECT_EQ(effect, c.effect) << c.what;
         EXPECT_EQ(log, c.calls) << c.what;
