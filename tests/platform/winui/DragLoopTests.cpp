@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,7 +40,9 @@ public:
     HRESULT DragEnter(IDataObject* data, DWORD keyState, POINT point, DWORD* effect) override
     {
         entered = data;
-        return Answer("enter", keyState, point, effect);
+        HRESULT result = Answer("enter", keyState, point, effect);
+        enteredLoop = true;
+        return result;
     }
     HRESULT DragOver(DWORD keyState, POINT point, DWORD* effect) override
     {
@@ -60,6 +63,7 @@ public:
     DWORD answer = DROPEFFECT_COPY;
     DWORD offeredAtDrop = 0;
     IDataObject* entered = nullptr;
+    std::atomic<bool> enteredLoop{false}; // for the hand's thread
     ULONG references = 1;
 
 private:
@@ -195,6 +199,7 @@ TEST_F(DragLoop, EndsByDropOrCancelAsTheInputSays)
     {
         log.clear();
         target.answer = c.answer;
+        target.enteredLoop = false;
         T::MoveMouse(150, 150);
         T::PressButton(0);
         T::PumpUntilIdle(LayerNowMs() + 5000);
@@ -203,6 +208,10 @@ TEST_F(DragLoop, EndsByDropOrCancelAsTheInputSays)
         std::thread hand(
             [&]
             {
+                // The hand moves once the loop has taken the drag in, not before it starts.
+                const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                while (!target.enteredLoop && std::chrono::steady_clock::now() < giveUp)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 T::WaitUntilIdle(top, 5000);
                 T::MoveMouse(160, 165);
                 T::WaitUntilIdle(top, 5000);
