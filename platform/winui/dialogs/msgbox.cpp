@@ -231,7 +231,8 @@ LRESULT BoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         case VK_LEFT:
         case VK_UP:
         {
-            bool back = wParam == VK_LEFT || wParam == VK_UP || (wParam == VK_TAB && GetKeyState(VK_SHIFT) < 0);
+            bool back =
+                wParam == VK_LEFT || wParam == VK_UP || (wParam == VK_TAB && GetKeyState(VK_SHIFT) < 0);
             if (count > 0)
                 state->focused = (state->focused + (back ? count - 1 : 1)) % count;
             InvalidateRect(window, nullptr, FALSE);
@@ -281,7 +282,8 @@ LRESULT BoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 
 const char* BoxClass()
 {
-    static const char* name = [] {
+    static const char* name = []
+    {
         WNDCLASSEXA description;
         description.lpfnWndProc = &BoxProc;
         description.lpszClassName = kBoxClass;
@@ -304,8 +306,8 @@ int RunBox(HWND owner, const std::string& caption, BoxState& state, int defaultI
     POINT size = Layout(state);
     int x = (GetSystemMetrics(SM_CXSCREEN) - size.x) / 2;
     int y = (GetSystemMetrics(SM_CYSCREEN) - size.y) / 2;
-    HWND box = CreateWindowExA(WS_EX_TOPMOST, BoxClass(), caption.c_str(), WS_POPUP | WS_VISIBLE, x, y, size.x,
-                               size.y, owner, nullptr, nullptr, &state);
+    HWND box = CreateWindowExA(WS_EX_TOPMOST, BoxClass(), caption.c_str(), WS_POPUP | WS_VISIBLE, x, y,
+                               size.x, size.y, owner, nullptr, nullptr, &state);
     if (box == nullptr)
         return 0;
     bool ownerWasEnabled = owner != nullptr && IsWindowEnabled(owner);
