@@ -193,6 +193,19 @@ HCURSOR CreateCursorFromCurData(const unsigned char* data, std::size_t size)
     return cursor != nullptr ? AddCursor(cursor) : nullptr;
 }
 
+HCURSOR Detail::CreateCursorFromPixels(int width, int height, POINT hotSpot, const std::uint32_t* pixels)
+{
+    if (pixels == nullptr || width < 1 || height < 1 || std::size_t(width) > kMaxSide ||
+        std::size_t(height) > kMaxSide)
+        return nullptr;
+    auto* cursor = new Cursor;
+    cursor->width = width;
+    cursor->height = height;
+    cursor->hotSpot = hotSpot;
+    cursor->pixels.assign(pixels, pixels + std::size_t(width) * std::size_t(height));
+    return AddCursor(cursor);
+}
+
 HCURSOR LoadCursorFromFileA(const char* path)
 {
     if (path == nullptr)

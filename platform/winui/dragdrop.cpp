@@ -1,6 +1,6 @@
 // In-process drag and drop: drop-target registration and the modal drag loop.
 
-#include "platform/winui/ole.h"
+#include "platform/winui/dragimage_internal.h"
 
 #include <map>
 #include <mutex>
@@ -96,6 +96,13 @@ void Locate(DragState& drag, POINT screen, DWORD keyState)
     }
     drag.effect &= drag.allowed;
 }
+
+// The source sets the cursor, or leaves the effect's cursor to the loop.
+void Feedback(IDropSource* source, DWORD effect)
+{
+    if (source->GiveFeedback(effect) == DRAGDROP_S_USEDEFAULTCURSORS)
+        SetCursor(GetDragEffectCursor(effect));
+}
 } // namespace
 
 HRESULT RegisterDragDrop(HWND window, IDropTarget* target)
@@ -141,8 +148,10 @@ HRESULT DoDragDrop(IDataObject* data, IDropSource* source, DWORD allowedEffects,
     HWND previousCapture = GetCapture();
     if (grab != nullptr)
         SetCapture(grab);
+    const HCURSOR previousCursor = GetCursor();
+    HWND image = Detail::ShowDragImage(data, point);
     Locate(drag, point, keyState);
-    source->GiveFeedback(drag.effect);
+    Feedback(source, drag.effect);
 
     HRESULT result = S_OK;
     bool quit = false;
@@ -181,8 +190,9 @@ HRESULT DoDragDrop(IDataObject* data, IDropSource* source, DWORD allowedEffects,
         result = source->QueryContinueDrag(escape ? TRUE : FALSE, keyState);
         if (result == S_OK && moved)
         {
+            Detail::MoveDragImage(image, point);
             Locate(drag, point, keyState);
-            source->GiveFeedback(drag.effect);
+            Feedback(source, drag.effect);
         }
     }
 
@@ -199,6 +209,9 @@ HRESULT DoDragDrop(IDataObject* data, IDropSource* source, DWORD allowedEffects,
     {
         Leave(drag);
     }
+    if (image != nullptr)
+        DestroyWindow(image);
+    SetCursor(previousCursor);
     if (GetCapture() == grab && grab != nullptr)
         ReleaseCapture();
     if (previousCapture != nullptr && IsWindow(previousCapture))

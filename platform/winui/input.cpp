@@ -664,4 +664,48 @@ BOOL SetCursorPos(int x, int y)
     return TRUE;
 }
 
+UINT SendInput(UINT count, INPUT* inputs, int size)
+{
+    if (inputs == nullptr || size != int(sizeof(INPUT)))
+        return 0;
+    UINT inserted = 0;
+    for (; inserted < count && inputs[inserted].type == INPUT_MOUSE; ++inserted)
+    {
+        const MOUSEINPUT& mouse = inputs[inserted].mi;
+        if ((mouse.dwFlags & MOUSEEVENTF_MOVE) != 0)
+        {
+            POINT screen;
+            if ((mouse.dwFlags & MOUSEEVENTF_ABSOLUTE) != 0)
+            {
+                const bool virtualDesk = (mouse.dwFlags & MOUSEEVENTF_VIRTUALDESK) != 0;
+                const int left = virtualDesk ? GetSystemMetrics(SM_XVIRTUALSCREEN) : 0;
+                const int top = virtualDesk ? GetSystemMetrics(SM_YVIRTUALSCREEN) : 0;
+                const std::int64_t width = GetSystemMetrics(virtualDesk ? SM_CXVIRTUALSCREEN : SM_CXSCREEN);
+                const std::int64_t height = GetSystemMetrics(virtualDesk ? SM_CYVIRTUALSCREEN : SM_CYSCREEN);
+                screen.x = left + LONG((std::int64_t(mouse.dx) * width + 32768) >> 16);
+                screen.y = top + LONG((std::int64_t(mouse.dy) * height + 32768) >> 16);
+            }
+            else
+            {
+                LayerGuard layer(LayerLock());
+                screen = Focus().pointer;
+                screen.x += mouse.dx;
+                screen.y += mouse.dy;
+            }
+            RouteMouseMove(screen);
+        }
+        static const DWORD kButtonFlags[][2] = {{MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP},
+                                                {MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP},
+                                                {MOUSEEVENTF_MIDDLEDOWN, MOUSEEVENTF_MIDDLEUP}};
+        for (int button = 0; button < 3; ++button)
+        {
+            if ((mouse.dwFlags & kButtonFlags[button][0]) != 0)
+                RouteButton(button, true);
+            if ((mouse.dwFlags & kButtonFlags[button][1]) != 0)
+                RouteButton(button, false);
+        }
+    }
+    return inserted;
+}
+
 } // namespace Orvel::WinUi

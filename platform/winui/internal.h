@@ -265,6 +265,10 @@ void CheckHover();
 bool ScrollBarButton(HWND target, POINT screen, bool down);
 bool ScrollBarPointerMove(POINT screen);
 
+// A cursor of the layer's own drawing: width x height premultiplied ARGB words, rows
+// top-down; null for sizes outside 1..256. Destroyable like a cursor from a file.
+HCURSOR CreateCursorFromPixels(int width, int height, POINT hotSpot, const std::uint32_t* pixels);
+
 // Misc -------------------------------------------------------------------------------
 
 std::u16string Utf8ToUtf16(const char* text);

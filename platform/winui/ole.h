@@ -181,8 +181,88 @@ HRESULT RegisterDragDrop(HWND window, IDropTarget* target);
 HRESULT RevokeDragDrop(HWND window);
 // A modal drag on the calling thread under a mouse grab, from the pointer's place:
 // mouse moves locate the target, releasing the left button drops, Escape cancels.
-// Answers DRAGDROP_S_DROP or DRAGDROP_S_CANCEL with the performed effect.
+// Answers DRAGDROP_S_DROP or DRAGDROP_S_CANCEL with the performed effect. The data
+// object's drag image follows the pointer; when the source's GiveFeedback answers
+// DRAGDROP_S_USEDEFAULTCURSORS the loop shows GetDragEffectCursor of the effect, and the
+// cursor from before the drag comes back at its end.
 HRESULT DoDragDrop(IDataObject* data, IDropSource* source, DWORD allowedEffects, DWORD* effect);
+
+// The drag image ---------------------------------------------------------------------
+//
+// A drag's image travels with its data object, as a global block in the registered
+// format "DragImageBits": four 32-bit words (width, height, and the pointer's place
+// inside the image, x then y) followed by width x height premultiplied ARGB words, rows
+// top-down. DoDragDrop shows it in a click-through top-level that follows the pointer,
+// above every window of the process, so drop targets need no image helper of their own.
+
+constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005u);
+constexpr HRESULT CLASS_E_NOAGGREGATION = static_cast<HRESULT>(0x80040110u);
+constexpr HRESULT REGDB_E_CLASSNOTREG = static_cast<HRESULT>(0x80040154u);
+
+// Class identifiers: only equality matters inside the process.
+struct CLSID
+{
+    std::uint32_t value;
+    bool operator==(const CLSID& other) const { return value == other.value; }
+};
+constexpr CLSID CLSID_DragDropHelper{0x4657278A};
+constexpr IID IID_IDragSourceHelper{0xDE5BF786};
+constexpr IID IID_IDragSourceHelper2{0x83E07D0D};
+constexpr DWORD CLSCTX_INPROC_SERVER = 1;
+// Drop descriptions are accepted and kept, but this layer draws no description text.
+constexpr DWORD DSH_ALLOWDROPDESCRIPTIONTEXT = 1;
+
+struct SIZE
+{
+    LONG cx;
+    LONG cy;
+};
+
+struct SHDRAGIMAGE
+{
+    SIZE sizeDragImage;   // pixels
+    POINT ptOffset;       // the pointer's place inside the image
+    HBITMAP hbmpDragImage; // a 32-bit DIB section; the caller keeps it
+    COLORREF crColorKey;  // transparent colour of an image without alpha
+};
+
+class IDragSourceHelper : public IUnknown
+{
+public:
+    // Copies the bitmap's pixels into the data object (its SetData answer is the result);
+    // E_INVALIDARG for a missing argument, a size that is not positive or larger than the
+    // bitmap, or a bitmap that is not a 32-bit DIB section. Where every alpha is 0, the
+    // key colour is transparent and every other pixel opaque.
+    virtual HRESULT InitializeFromBitmap(SHDRAGIMAGE* image, IDataObject* data) = 0;
+    // Asks the window for an image with the registered message "ShellGetDragImage"
+    // (lParam: an SHDRAGIMAGE to fill, a non-zero answer when filled); E_FAIL when it
+    // gives none. The point (client pixels) is the default place of the pointer.
+    virtual HRESULT InitializeFromWindow(HWND window, POINT* point, IDataObject* data) = 0;
+
+protected:
+    ~IDragSourceHelper() = default;
+};
+
+class IDragSourceHelper2 : public IDragSourceHelper
+{
+public:
+    virtual HRESULT SetFlags(DWORD flags) = 0;
+
+protected:
+    ~IDragSourceHelper2() = default;
+};
+
+// Makes the in-process objects of this layer: CLSID_DragDropHelper answers
+// IID_IDragSourceHelper, IID_IDragSourceHelper2 and IID_IUnknown. REGDB_E_CLASSNOTREG
+// for other classes, CLASS_E_NOAGGREGATION with an outer object, E_NOINTERFACE (out
+// null) for other interfaces, E_POINTER without out.
+HRESULT CoCreateInstance(const CLSID& classId, IUnknown* outer, DWORD context, const IID& iid, void** out);
+
+// The cursor a drag shows for an effect when its source leaves the cursor to the loop:
+// the "no" cursor for none; of several bits, move before copy before link: the arrow
+// for move, the arrow with a plus box for copy, the arrow with a bent-arrow box for
+// link. Made once; they live until the process ends.
+HCURSOR GetDragEffectCursor(DWORD effect);
 
 // Data set on a data object and served back: one {format, medium} entry per format,
 // aspect and index, in the order they were first set.

@@ -191,4 +191,15 @@ BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL menu, DWORD exStyle)
     return TRUE;
 }
 
+BOOL AnimateWindow(HWND window, DWORD, DWORD flags)
+{
+    if (!IsWindow(window))
+        return FALSE;
+    const bool hide = (flags & AW_HIDE) != 0;
+    if ((IsWindowVisible(window) != FALSE) != hide)
+        return FALSE;
+    ShowWindow(window, hide ? SW_HIDE : (flags & AW_ACTIVATE) != 0 ? SW_SHOW : SW_SHOWNA);
+    return TRUE;
+}
+
 } // namespace Orvel::WinUi

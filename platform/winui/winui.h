@@ -470,6 +470,14 @@ int GetWindowTextLengthW(HWND window);
 BOOL ShowWindow(HWND window, int command);
 // The window and all its ancestors are visible.
 BOOL IsWindowVisible(HWND window);
+// Shows the window (activated with AW_ACTIVATE) or, with AW_HIDE, hides it. The layer
+// draws no transition: the window changes at once and `time` (ms) is not waited.
+// FALSE for a window that is already shown (or hidden) or is not a window.
+constexpr DWORD AW_CENTER = 0x10;
+constexpr DWORD AW_HIDE = 0x10000;
+constexpr DWORD AW_ACTIVATE = 0x20000;
+constexpr DWORD AW_BLEND = 0x80000;
+BOOL AnimateWindow(HWND window, DWORD time, DWORD flags);
 // Returns nonzero when the window was disabled before.
 BOOL EnableWindow(HWND window, BOOL enable);
 BOOL IsWindowEnabled(HWND window);
@@ -870,6 +878,41 @@ struct CursorImage
 bool GetCursorImage(HCURSOR cursor, CursorImage* image);
 // The IDC_ id of a standard cursor, 0 for others.
 int GetStandardCursorId(HCURSOR cursor);
+
+// Synthesised input ----------------------------------------------------------------
+
+constexpr DWORD INPUT_MOUSE = 0;
+constexpr DWORD MOUSEEVENTF_MOVE = 0x0001;
+constexpr DWORD MOUSEEVENTF_LEFTDOWN = 0x0002;
+constexpr DWORD MOUSEEVENTF_LEFTUP = 0x0004;
+constexpr DWORD MOUSEEVENTF_RIGHTDOWN = 0x0008;
+constexpr DWORD MOUSEEVENTF_RIGHTUP = 0x0010;
+constexpr DWORD MOUSEEVENTF_MIDDLEDOWN = 0x0020;
+constexpr DWORD MOUSEEVENTF_MIDDLEUP = 0x0040;
+constexpr DWORD MOUSEEVENTF_VIRTUALDESK = 0x4000;
+constexpr DWORD MOUSEEVENTF_ABSOLUTE = 0x8000;
+
+struct MOUSEINPUT
+{
+    LONG dx = 0;
+    LONG dy = 0;
+    DWORD mouseData = 0;
+    DWORD dwFlags = 0;
+    DWORD time = 0;
+    std::uintptr_t dwExtraInfo = 0;
+};
+
+struct INPUT
+{
+    DWORD type = INPUT_MOUSE;
+    MOUSEINPUT mi;
+};
+
+// Mouse input routed as if it came from the pointer: a move first (absolute positions
+// are 0..65535 across the screen, relative ones pixels), then the button changes in
+// the order left, right, middle. Inputs that are not mouse input, or a wrong size,
+// stop the run; returns how many were inserted. Any thread.
+UINT SendInput(UINT count, INPUT* inputs, int size);
 
 // Mouse tracking -------------------------------------------------------------------
 

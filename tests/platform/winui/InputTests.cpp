@@ -323,4 +323,29 @@ TEST(CursorTest, MalformedCursorDataIsRefused)
     EXPECT_EQ(LoadCursorFromFileA("/nonexistent/cursor.cur"), nullptr);
 }
 
+TEST_F(InputTest, SynthesisedMouseInputIsRoutedLikeThePointer)
+{
+    // Absolute points are 0..65535 across the 1920 x 1080 screen.
+    INPUT inputs[3];
+    inputs[0].mi.dx = 65536 * 150 / 1920 + 1;
+    inputs[0].mi.dy = 65536 * 160 / 1080 + 1;
+    inputs[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_VIRTUALDESK | MOUSEEVENTF_LEFTDOWN;
+    inputs[1].mi.dx = 5;
+    inputs[1].mi.dy = -3;
+    inputs[1].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_LEFTUP;
+    inputs[2].type = 1; // not mouse input: the run stops here
+    inputs[2].mi.dwFlags = MOUSEEVENTF_RIGHTDOWN;
+    EXPECT_EQ(SendInput(3, inputs, int(sizeof(INPUT))), 2u);
+    EXPECT_EQ(SendInput(1, inputs, 4), 0u) << "a wrong size inserts nothing";
+    Pump();
+    POINT at{};
+    GetCursorPos(&at);
+    EXPECT_EQ(at.x, 155);
+    EXPECT_EQ(at.y, 157);
+    ASSERT_EQ(Messages(child), (std::vector<UINT>{WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_MOUSEMOVE, WM_LBUTTONUP}));
+    EXPECT_EQ(seen[1].lParam, MAKELPARAM(150 - 120, 160 - 130));
+    EXPECT_EQ(seen[3].lParam, MAKELPARAM(155 - 120, 157 - 130));
+    EXPECT_EQ(GetAsyncKeyState(VK_RBUTTON), 0);
+}
+
 } // namespace
