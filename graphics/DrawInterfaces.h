@@ -226,4 +226,13 @@ public:
     virtual void SetScale(double scale) = 0;
 };
 
+// A graphics object that tells when a part of it must be drawn again (the rectangle
+// in its own coordinates). A light widget listens to its own graphics through it.
+class IInvalidatingGraphics
+{
+public:
+    virtual Core::TIArgEventProvider<const Core::C2DRectangle&>& GetInvalidateEvent() = 0;
+    virtual ~IInvalidatingGraphics() = default;
+};
+
 } // namespace Orvel::Graphics

@@ -21,6 +21,7 @@ namespace Orvel::Graphics
 class CDIBBitmap;
 class I2DGraphics;
 class IDrawSurface;
+class IInvalidatingGraphics;
 } // namespace Orvel::Graphics
 
 namespace Orvel::GUI
@@ -37,14 +38,8 @@ enum EWidgetState : int
     kWidgetStateMouseOver = 3
 };
 
-// A graphics object that tells when a part of it must be drawn again. A light
-// widget's own graphics offers it to have its invalidations reach the host.
-class IInvalidatingGraphics
-{
-public:
-    virtual Core::TIArgEventProvider<const Core::C2DRectangle&>& GetInvalidateEvent() = 0;
-    virtual ~IInvalidatingGraphics() = default;
-};
+// A light widget's own graphics offers it to have its invalidations reach the host.
+using Graphics::IInvalidatingGraphics;
 
 // The host's keeper of focus, capture and drag-and-drop registrations, reached by the
 // light widgets of its tree.

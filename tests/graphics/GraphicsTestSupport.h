@@ -3,8 +3,12 @@
 // Shared by the graphics tests: small bitmaps and readings of their pixels.
 
 #include "graphics/Bitmap.h"
+#include "graphics/CairoDrawSurface.h"
+
+#include <cairo.h>
 
 #include <cstdint>
+#include <memory>
 
 namespace Orvel::Graphics::Testing
 {
@@ -34,5 +38,36 @@ inline void Fill(IBitmap& bitmap, std::uint32_t word)
         for (int x = 0; x < size.width; ++x)
             SetWord(bitmap, x, y, word);
 }
+
+// A drawing surface over a fresh transparent ARGB image, at the device scale given.
+struct SCairoImage
+{
+    explicit SCairoImage(int width, int height, double deviceScale = 1.0)
+        : target(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height))
+    {
+        cairo_surface_set_device_scale(target, deviceScale, deviceScale);
+        cairo_t* cr = cairo_create(target);
+        surface = std::make_unique<CairoDrawSurface>(cr);
+        cairo_destroy(cr);
+    }
+    ~SCairoImage()
+    {
+        surface.reset();
+        cairo_surface_destroy(target);
+    }
+    SCairoImage(const SCairoImage&) = delete;
+    SCairoImage& operator=(const SCairoImage&) = delete;
+
+    // The premultiplied 0xAARRGGBB word at device pixel (x, y).
+    std::uint32_t Pixel(int x, int y)
+    {
+        cairo_surface_flush(target);
+        const unsigned char* data = cairo_image_surface_get_data(target);
+        return reinterpret_cast<const std::uint32_t*>(data + y * cairo_image_surface_get_stride(target))[x];
+    }
+
+    cairo_surface_t* target;
+    std::unique_ptr<CairoDrawSurface> surface;
+};
 
 } // namespace Orvel::Graphics::Testing
