@@ -1,0 +1,20 @@
+#include "gui/widgets/LightWidgets.h"
+
+#include "graphics/DrawInterfaces.h"
+
+namespace Orvel::GUI::LightWidgets
+{
+
+CGraphicsLightWidget::CGraphicsLightWidget(Graphics::I2DGraphics* drawer, bool owned)
+    : m_drawer(drawer, owned)
+{
+    ConnectGraphics();
+}
+
+CGraphicsLightWidget::~CGraphicsLightWidget()
+{
+    // The drawer may be a member of an object that outlives us: leave it untouched.
+    DisconnectGraphics();
+}
+
+} // namespace Orvel::GUI::LightWidgets

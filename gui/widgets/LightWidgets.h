@@ -1,0 +1,33 @@
+#pragma once
+
+// Light widgets that show a drawer: the widget's size is the drawer's size both ways,
+// and the drawer's redraw requests and size changes reach the widget. Everything else
+// (position, visibility, input, children) is the light widget's own. GUI thread only.
+
+#include "gui/core/LightWidget.h"
+
+#include "core/Ownership.h"
+
+namespace Orvel::Graphics
+{
+class I2DGraphics;
+}
+
+namespace Orvel::GUI::LightWidgets
+{
+
+// Shows a drawer given by its creator; deletes it with the widget when owned. A null
+// drawer gives a widget without content.
+class CGraphicsLightWidget : public CLightWidget
+{
+public:
+    CGraphicsLightWidget(Graphics::I2DGraphics* drawer, bool owned);
+    ~CGraphicsLightWidget() override;
+
+    Graphics::I2DGraphics* GetWidgetGraphics() override { return m_drawer.GetObject(); }
+
+private:
+    Core::TOwnership<Graphics::I2DGraphics> m_drawer;
+};
+
+} // namespace Orvel::GUI::LightWidgets
