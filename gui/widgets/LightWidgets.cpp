@@ -17,4 +17,14 @@ CGraphicsLightWidget::~CGraphicsLightWidget()
     DisconnectGraphics();
 }
 
+CBitmapLightWidget::CBitmapLightWidget()
+{
+    ConnectGraphics();
+}
+
+CBitmapLightWidget::~CBitmapLightWidget()
+{
+    DisconnectGraphics();
+}
+
 } // namespace Orvel::GUI::LightWidgets

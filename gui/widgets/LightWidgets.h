@@ -7,11 +7,7 @@
 #include "gui/core/LightWidget.h"
 
 #include "core/Ownership.h"
-
-namespace Orvel::Graphics
-{
-class I2DGraphics;
-}
+#include "graphics/ImageGraphics.h"
 
 namespace Orvel::GUI::LightWidgets
 {
@@ -28,6 +24,18 @@ public:
 
 private:
     Core::TOwnership<Graphics::I2DGraphics> m_drawer;
+};
+
+// Shows its own image drawer, which its creator configures directly.
+class CBitmapLightWidget : public CLightWidget
+{
+public:
+    CBitmapLightWidget();
+    ~CBitmapLightWidget() override;
+
+    Graphics::I2DGraphics* GetWidgetGraphics() override { return &imageDrawer; }
+
+    Graphics::CImageGraphics imageDrawer;
 };
 
 } // namespace Orvel::GUI::LightWidgets

@@ -1,7 +1,9 @@
 #include "gui/widgets/LightWidgets.h"
 
 #include "core/Command.h"
+#include "graphics/Bitmap.h"
 #include "graphics/GraphicsBase.h"
+#include "graphics/ImageResources.h"
 
 #include <gtest/gtest.h>
 
@@ -96,6 +98,33 @@ TEST(GraphicsLightWidget, SizeAndRedrawsFollowTheDrawerBothWays)
     drawer->InvalidateRect({2, 3, 4, 1});
     ASSERT_EQ(1u, events.rectangles.size());
     EXPECT_EQ(C2DRectangle(2, 3, 4, 1), events.rectangles[0]);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(BitmapLightWidget, TheImageDrawerSizesTheWidgetAndTheWidgetSizesTheDrawer)
+{
+    Orvel::GUI::LightWidgets::CBitmapLightWidget widget;
+    SWidgetEvents events(widget);
+    EXPECT_EQ(&widget.imageDrawer, widget.GetWidgetGraphics());
+
+    auto* bitmap = new Orvel::Graphics::CDIBBitmap({16, 9}, 32);
+    widget.imageDrawer.SetImage(new Orvel::Graphics::CSharedBitmapResource(bitmap, 1.0, false, nullptr, "x"),
+                                nullptr);
+    widget.imageDrawer.SizeToImage();
+    EXPECT_EQ(C2DSize(16, 9), widget.GetSize());
+    EXPECT_EQ(1, events.sizeChanges);
+
+    events.rectangles.clear();
+    widget.imageDrawer.SetFillMode(Orvel::Graphics::CImageGraphics::kFillRepeat);
+    ASSERT_EQ(1u, events.rectangles.size()) << "a drawer setting redraws the widget";
+    EXPECT_EQ(C2DRectangle(0, 0, 16, 9), events.rectangles[0]);
+
+    widget.SetSize({40, 3});
+    EXPECT_EQ(C2DSize(40, 3), widget.imageDrawer.GetSize());
 }
 
 } // namespace
