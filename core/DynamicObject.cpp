@@ -4,6 +4,7 @@
 #include <map>
 
 #include "core/CharString.h"
+#include "core/NamedObjectsFactory.h"
 
 namespace Orvel::Runtime
 {
@@ -39,6 +40,11 @@ CDynamicObject& CDynamicObject::operator=(const CDynamicObject&)
 }
 
 CDynamicObject::~CDynamicObject() = default;
+
+bool CDynamicObject::AddNamedObjectsFactory(INamedObjectsFactory* factory, bool owned)
+{
+    return AddTypedInterface<INamedObjectsFactory>(factory, owned);
+}
 
 bool CDynamicObject::AddInterface(Core::IVoid* holder, const char* interfaceId)
 {

@@ -11,6 +11,8 @@
 namespace Orvel::Runtime
 {
 
+class INamedObjectsFactory;
+
 class IDynamicObject
 {
 public:
@@ -59,6 +61,11 @@ public:
     {
         return AddInterface(new Core::TOwnership<T>(facet, owned), TypeIdOf<T>());
     }
+
+    // A source of named objects as the object's INamedObjectsFactory facet (how a
+    // model that lives elsewhere answers its objects); with `owned` the table
+    // deletes it. False as AddInterface.
+    bool AddNamedObjectsFactory(INamedObjectsFactory* factory, bool owned);
 
     const void* GetConstInterface(const char* interfaceId) const override;
     void* GetInterface(const char* interfaceId) override;

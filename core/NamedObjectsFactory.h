@@ -24,7 +24,8 @@ public:
     // it hands it back through ServesInterface or deletes it through the
     // interface, which leaves the named object itself in place. `context` is the
     // invoker on whose thread the caller listens to the object's events, or null.
-    virtual void* GetObject(const char* name, const char* interfaceId, System::IThreadInvoker* context) const = 0;
+    virtual void* GetObject(const char* name, const char* interfaceId,
+                            System::IThreadInvoker* context) const = 0;
 
     // Whether the factory gives objects of the interface. When it does and `object`
     // is not null, `object` must be one that GetObject handed out for that
@@ -47,9 +48,13 @@ public:
 
 // The named object as the interface T, or null; the caller owns the answer.
 template <class T>
-T* GetNamedObject(const INamedObjectsFactory& factory, const char* name, System::IThreadInvoker* context = nullptr)
+T* GetNamedObject(const INamedObjectsFactory& factory, const char* name,
+                  System::IThreadInvoker* context = nullptr)
 {
     return static_cast<T*>(factory.GetObject(name, TypeIdOf<T>(), context));
 }
 
 } // namespace Orvel::Runtime
+
+ORVEL_DECLARE_TYPE_INFO(Orvel::Runtime::INamedObjectsFactory, "INamedObjectsFactory",
+                        "{DAAB4E88-C323-49DE-A272-A0BB8AD91134}");

@@ -4,12 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "datamodel/persistence/MetadataPersistence.h"
+#include "datamodel/description/ObjectInfo.h"
 #include "datamodel/persistence/PersistencyPolicy.h"
-#include "datamodel/proxies/ActionMTProxy.h"
-#include "datamodel/proxies/CaptureObjectMTProxy.h"
-#include "datamodel/proxies/EventProviderMTProxy.h"
 #include "datamodel/proxies/NamedObjectsMTProxyFactory.h"
+#include "serialization/DataStream.h"
 #include "skin/model/SkinModel.h"
 
 namespace Orvel::AppEngine
@@ -41,140 +39,85 @@ void CEventProviderMux::Disconnect()
     }
 }
 
-namespace
+MetadataHelperCallback::MetadataHelperCallback(const Runtime::INamedObjectsFactory& metadata,
+                                               Core::IValueChangedEventProvider* source)
+    : m_metadata(metadata), m_source(source)
 {
+}
 
-// The value-changed events of metadata items, each linked to one or two commands.
-class CMetadataWatcher : public virtual Core::IDestroy
+MetadataHelperCallback::~MetadataHelperCallback()
 {
-public:
-    explicit CMetadataWatcher(const Runtime::INamedObjectsFactory& metadata) : m_metadata(metadata) {}
-    ~CMetadataWatcher() override
-    {
-        for (SLink& link : m_links)
-        {
-            for (Core::ICommand* command : {link.state, link.undo})
-            {
-                if (command != nullptr)
-                    link.provider->GetValueChangedEvent().RemoveListener(command, false);
-            }
-            if (!m_metadata.ServesInterface(link.provider,
-                                            Runtime::TypeIdOf<Core::IValueChangedEventProvider>()))
-                delete link.provider;
-        }
-    }
+    m_undoListener.reset();
+    m_changeListener.reset();
+    if (m_source != nullptr &&
+        !m_metadata.ServesInterface(m_source, Runtime::TypeIdOf<Core::IValueChangedEventProvider>()))
+        delete m_source;
+    m_source = nullptr;
+    m_children.reset();
+    m_next.reset();
+}
 
-    void Add(Core::IValueChangedEventProvider* provider, Core::ICommand* state, Core::ICommand* undo)
-    {
-        if (state != nullptr)
-            provider->GetValueChangedEvent().AddListener(state);
-        if (undo != nullptr)
-            provider->GetValueChangedEvent().AddListener(undo);
-        m_links.push_back({provider, state, undo});
-    }
-    bool IsEmpty() const { return m_links.empty(); }
-
-private:
-    struct SLink
-    {
-        Core::IValueChangedEventProvider* provider;
-        Core::ICommand* state;
-        Core::ICommand* undo;
-    };
-
-    const Runtime::INamedObjectsFactory& m_metadata;
-    std::vector<SLink> m_links;
-};
-
-} // namespace
-
-Core::IDestroy* CreateMetadataWatcher(System::IThreadInvoker* invoker,
-                                      const Runtime::INamedObjectsFactory* metadata,
-                                      Core::ICommand* stateCommand, Core::ICommand* undoCommand)
+bool MetadataHelperCallback::IsEmpty() const
 {
-    if (metadata == nullptr || (stateCommand == nullptr && undoCommand == nullptr))
+    return m_source == nullptr && m_undoListener == nullptr && m_changeListener == nullptr &&
+           m_children == nullptr && m_next == nullptr;
+}
+
+MetadataHelperCallback* BuildMetadataChangeCallbacks(System::IThreadInvoker* context,
+                                                     const Runtime::INamedObjectsFactory* metadata,
+                                                     Core::ICommand* changeCommand,
+                                                     Core::ICommand* undoCommand)
+{
+    if (metadata == nullptr || (changeCommand == nullptr && undoCommand == nullptr))
         return nullptr;
     const std::unique_ptr<Core::IConstValueIterator<const char*>> names(metadata->CreateNamesIterator());
     if (names == nullptr)
         return nullptr;
     const DataModel::IDataModelPersistencyPolicy* policy = DataModel::GetDefaultPersistencyPolicy();
-    auto watcher = std::make_unique<CMetadataWatcher>(*metadata);
+    std::unique_ptr<MetadataHelperCallback> first;
+    MetadataHelperCallback* last = nullptr;
     for (names->First(); !names->IsEnd(); names->Next())
     {
         const char* name = names->GetCurrent();
-        const DataModel::CMetadataItemPersistentProxy item(*metadata, name);
-        if (Runtime::GetConstInterfaceAs<Serialization::IValueSerializable>(&item) == nullptr)
+        // Only persistent values matter; the answer itself is not needed.
+        void* serializable =
+            metadata->GetObject(name, Runtime::TypeIdOf<Serialization::IValueSerializable>(), context);
+        if (serializable == nullptr)
             continue;
-        const auto* info = Runtime::GetConstInterfaceAs<DataModel::IConstObjectInfo>(&item);
-        Core::ICommand* state = policy->IsPersistent(info, nullptr) ? stateCommand : nullptr;
-        Core::ICommand* undo = policy->IsPersistent(info, "Undo") ? undoCommand : nullptr;
-        if (state == nullptr && undo == nullptr)
+        if (!metadata->ServesInterface(serializable, Runtime::TypeIdOf<Serialization::IValueSerializable>()))
+            delete static_cast<Serialization::IValueSerializable*>(serializable);
+
+        auto* info = Runtime::GetNamedObject<DataModel::IConstObjectInfo>(*metadata, name, context);
+        auto node = std::make_unique<MetadataHelperCallback>(
+            *metadata, Runtime::GetNamedObject<Core::IValueChangedEventProvider>(*metadata, name, context));
+        if (Core::IValueChangedEventProvider* source = node->m_source)
+        {
+            if (changeCommand != nullptr && policy->IsPersistent(info, nullptr))
+                node->m_changeListener = std::make_unique<CoreUtilities::CCallbackHelper>(
+                    source->GetValueChangedEvent(), changeCommand);
+            if (undoCommand != nullptr && policy->IsPersistent(info, "Undo"))
+                node->m_undoListener = std::make_unique<CoreUtilities::CCallbackHelper>(
+                    source->GetValueChangedEvent(), undoCommand);
+        }
+        if (info != nullptr)
+        {
+            node->m_children.reset(
+                BuildMetadataChangeCallbacks(context, info->GetUserData(), changeCommand, undoCommand));
+            if (!metadata->ServesInterface(const_cast<DataModel::IConstObjectInfo*>(info),
+                                           Runtime::TypeIdOf<DataModel::IConstObjectInfo>()))
+                delete info;
+        }
+        if (node->IsEmpty())
             continue;
-        auto* provider = Runtime::GetNamedObject<Core::IValueChangedEventProvider>(*metadata, name, invoker);
-        if (provider != nullptr)
-            watcher->Add(provider, state, undo);
+        MetadataHelperCallback* added = node.get();
+        if (last == nullptr)
+            first = std::move(node);
+        else
+            last->m_next = std::move(node);
+        last = added;
     }
-    return watcher->IsEmpty() ? nullptr : watcher.release();
+    return first.release();
 }
-
-namespace
-{
-
-// The proxy of one exposed object of another model, registered in the target.
-bool ImportObject(ISkinModel& target, const std::string& id, IDynamicObject& object,
-                  System::IThreadInvoker* client, System::IThreadInvoker& owner, ISkinModelExposure* filter)
-{
-    using namespace DataModel;
-    using namespace DataModel::Objects;
-    const char* at = id.c_str();
-    if (auto* o = Runtime::GetInterfaceAs<ICaptureParam>(&object))
-        return target.AddObject(
-            at, static_cast<ICaptureParamProxy*>(new CCaptureParamMTProxy(*o, client, owner)), filter, 1);
-    if (auto* o = Runtime::GetInterfaceAs<IConstCaptureParam>(&object))
-        return target.AddObject(
-            at, static_cast<IConstCaptureParamProxy*>(new CConstCaptureParamMTProxy(*o, client, owner)),
-            filter, 1);
-    if (auto* o = Runtime::GetInterfaceAs<ICaptureString>(&object))
-        return target.AddObject(
-            at, static_cast<ICaptureStringProxy*>(new CCaptureStringMTProxy(*o, client, owner)), filter, 1);
-    if (auto* o = Runtime::GetInterfaceAs<IConstCaptureString>(&object))
-        return target.AddObject(
-            at, static_cast<IConstCaptureStringProxy*>(new CConstCaptureStringMTProxy(*o, client, owner)),
-            filter, 1);
-    if (auto* o = Runtime::GetInterfaceAs<ICaptureCurve>(&object))
-        return target.AddObject(
-            at, static_cast<ICaptureCurveProxy*>(new CCaptureCurveMTProxy(*o, client, owner)), filter, 1);
-    if (auto* o = Runtime::GetInterfaceAs<IConstCaptureCurve>(&object))
-        return target.AddObject(
-            at, static_cast<IConstCaptureCurveProxy*>(new CConstCaptureCurveMTProxy(*o, client, owner)),
-            filter, 1);
-    if (auto* o = Runtime::GetInterfaceAs<ICaptureSurface>(&object))
-        return target.AddObject(
-            at, static_cast<ICaptureSurfaceProxy*>(new CCaptureSurfaceMTProxy(*o, client, owner)), filter, 1);
-    if (auto* o = Runtime::GetInterfaceAs<IConstCaptureSurface>(&object))
-        return target.AddObject(
-            at, static_cast<IConstCaptureSurfaceProxy*>(new CConstCaptureSurfaceMTProxy(*o, client, owner)),
-            filter, 1);
-    if (auto* o = Runtime::GetInterfaceAs<ICaptureCustomProperty>(&object))
-        return target.AddObject(
-            at,
-            static_cast<ICaptureCustomPropertyProxy*>(new CCaptureCustomPropertyMTProxy(*o, client, owner)),
-            filter, 1);
-    if (auto* o = Runtime::GetInterfaceAs<IConstCaptureCustomProperty>(&object))
-        return target.AddObject(at,
-                                static_cast<IConstCaptureCustomPropertyProxy*>(
-                                    new CConstCaptureCustomPropertyMTProxy(*o, client, owner)),
-                                filter, 1);
-    if (auto* o = Runtime::GetInterfaceAs<IConstAction>(&object))
-        return target.AddObject(
-            at, static_cast<IConstActionProxy*>(new CConstActionMTProxy(*o, client, owner)), filter, 1);
-    if (auto* o = Runtime::GetInterfaceAs<Core::IEventProvider>(&object))
-        return target.AddObject(
-            at, static_cast<Core::IEventProvider*>(new CEventProviderMTProxy(*o, client, owner)), filter, 1);
-    return true;
-}
-
-} // namespace
 
 bool ImportSkinModel(ISkinModel& target, ISkinModel& imported, ISkinModelExposure* filter)
 {
@@ -185,26 +128,30 @@ bool ImportSkinModel(ISkinModel& target, ISkinModel& imported, ISkinModelExposur
     bool result = true;
     if (!name.empty() && (filter == nullptr || filter->IsExposed(name.c_str())))
     {
-        auto* object = new Runtime::CDynamicObject();
-        object->AddTypedInterface<ISkinModel>(&imported, false);
-        object->AddTypedInterface<Runtime::INamedObjectsFactory>(
+        auto* record = new Runtime::CDynamicObject();
+        record->AddNamedObjectsFactory(
             new DataModel::CNamedObjectsMTProxyFactory(*imported.GetObjects(), *owner), true);
-        result = target.GetObjects()->AddObject(name.c_str(), object, 1);
+        AddSkinModel(*record, &imported, false);
+        result = target.GetObjects()->AddObject(name.c_str(), record, 1);
     }
-    const Runtime::IAppObjectsDictionary& exposed = *imported.GetExposedObjects();
-    const std::unique_ptr<Core::IIterator<IDynamicObject>> objects(exposed.CreateIterator());
-    const std::unique_ptr<Core::IConstValueIterator<const char*>> names(exposed.CreateNamesIterator());
-    objects->First();
-    names->First();
-    for (; !objects->IsEnd() && !names->IsEnd(); objects->Next(), names->Next())
-    {
-        const std::string id = name + "." + names->GetCurrent();
-        if (filter != nullptr && !filter->IsExposed(id.c_str()))
-            continue;
-        result = ImportObject(target, id, objects->GetCurrent(), target.GetThreadInvoker(), *owner, filter) &&
-                 result;
-    }
-    return result;
+    return target.ExposeModelObjectsThroughMTProxies(name.c_str(), *owner, *imported.GetExposedObjects(),
+                                                     filter) &&
+           result;
+}
+
+bool AddSkinModel(Runtime::CDynamicObject& record, ISkinModel* model, bool owned)
+{
+    return record.AddTypedInterface<ISkinModel>(model, owned);
+}
+
+void AdoptCaptureObject(ISkinModel& model, DataModel::Objects::ICaptureParam* object)
+{
+    model.AddOwnedObject(new CoreUtilities::TDestroyAdapter<DataModel::Objects::ICaptureParam>(object));
+}
+
+void AdoptConstCaptureObject(ISkinModel& model, DataModel::Objects::IConstCaptureParam* object)
+{
+    model.AddOwnedObject(new CoreUtilities::TDestroyAdapter<DataModel::Objects::IConstCaptureParam>(object));
 }
 
 } // namespace Orvel::AppEngine

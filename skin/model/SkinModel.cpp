@@ -199,8 +199,8 @@ bool CSkinModel::AddPersistentObject(const char* id, IDynamicObject* object)
     }
     if (info != nullptr && info->GetUserData() != nullptr && m_persistentWatchers.count(object) == 0)
     {
-        Core::IDestroy* watcher = CreateMetadataWatcher(m_invoker, info->GetUserData(),
-                                                        &m_stateChangedCommand, &m_undoStateChangedCommand);
+        Core::IDestroy* watcher = BuildMetadataChangeCallbacks(
+            m_invoker, info->GetUserData(), &m_stateChangedCommand, &m_undoStateChangedCommand);
         if (watcher != nullptr)
             m_persistentWatchers[object].reset(watcher);
     }

@@ -202,6 +202,33 @@ public:
     virtual const Runtime::IAppObjectsDictionary* GetObjects() const = 0;
     // Leaves the object's sub-objects registered.
     virtual void RemoveObject(const char* id) = 0;
+
+    // Other models' objects in this one, under "<other's name>.<object's name>"
+    // (the bare name when the other model has none), each only when the filter
+    // (when given) accepts the identifier. Every result is true when each
+    // registration succeeded; a taken identifier fails that one registration
+    // and the others go on.
+    //
+    // The other model's objects, not owned and without sub-objects: the other
+    // model must outlive this one or be removed from it first.
+    virtual bool ImportModelObjects(ISkinModel& other, ISkinModelExposure* filter) = 0;
+    // The same, leaving out the identifiers that `exclusion` (when given) accepts.
+    virtual bool ImportModelObjectsExcept(ISkinModel& other, ISkinModelExposure* filter,
+                                          ISkinModelExposure* exclusion) = 0;
+    // A model that runs on another thread: a record under its name (when it has
+    // one that the filter accepts) answering its objects through cross-thread
+    // proxies (INamedObjectsFactory) and the model itself (ISkinModel, not
+    // owned), then every object of it through a cross-thread proxy.
+    virtual bool ExposeWorkerModel(ISkinModel& other, ISkinModelExposure* filter) = 0;
+    // One owned cross-thread proxy per object of `objects` (which live on
+    // `ownerInvoker`'s thread) of the first kind it has, writable before
+    // read-only: surface, curve, custom property, action, parameter, string,
+    // event. Objects of none of these kinds are skipped.
+    virtual bool ExposeModelObjectsThroughMTProxies(const char* name, System::IThreadInvoker& ownerInvoker,
+                                                    const Runtime::IConstDynamicObjectsDictionary& objects,
+                                                    ISkinModelExposure* filter) = 0;
+    // Removes every identifier the other model holds, as it stands (no prefix).
+    virtual void RemoveModelObjects(const ISkinModel& other) = 0;
     virtual Core::IEventProvider& GetStateChangedEvent() = 0;
     virtual Core::IEventProvider& GetUndoStateChangedEvent() = 0;
 };
@@ -354,6 +381,14 @@ public:
     Runtime::IAppObjectsDictionary* GetObjects() override { return &m_objects; }
     const Runtime::IAppObjectsDictionary* GetObjects() const override { return &m_objects; }
     void RemoveObject(const char* id) override;
+    bool ImportModelObjects(ISkinModel& other, ISkinModelExposure* filter) override;
+    bool ImportModelObjectsExcept(ISkinModel& other, ISkinModelExposure* filter,
+                                  ISkinModelExposure* exclusion) override;
+    bool ExposeWorkerModel(ISkinModel& other, ISkinModelExposure* filter) override;
+    bool ExposeModelObjectsThroughMTProxies(const char* name, System::IThreadInvoker& ownerInvoker,
+                                            const Runtime::IConstDynamicObjectsDictionary& objects,
+                                            ISkinModelExposure* filter) override;
+    void RemoveModelObjects(const ISkinModel& other) override;
     Core::IEventProvider& GetStateChangedEvent() override { return m_stateChangedEvent; }
     Core::IEventProvider& GetUndoStateChangedEvent() override { return m_undoStateChangedEvent; }
 
