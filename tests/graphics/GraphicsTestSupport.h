@@ -4,10 +4,12 @@
 
 #include "graphics/Bitmap.h"
 #include "graphics/CairoDrawSurface.h"
+#include "graphics/ImageResources.h"
 
 #include <cairo.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace Orvel::Graphics::Testing
@@ -37,6 +39,26 @@ inline void Fill(IBitmap& bitmap, std::uint32_t word)
     for (int y = 0; y < size.height; ++y)
         for (int x = 0; x < size.width; ++x)
             SetWord(bitmap, x, y, word);
+}
+
+// A bitmap image resource of the size (display size = pixel size), every pixel the
+// premultiplied word paint(x, y).
+inline CSharedBitmapResource* MakeImageResource(int width, int height,
+                                                const std::function<std::uint32_t(int, int)>& paint,
+                                                bool hasAlpha = false)
+{
+    auto* bitmap = new CDIBBitmap({width, height}, 32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            SetWord(*bitmap, x, y, paint(x, y));
+    return new CSharedBitmapResource(bitmap, 1.0, hasAlpha, nullptr, "test image");
+}
+
+// A black mask with one white pixel: only that pixel hits.
+inline CSharedBitmapResource* MakeOneHitMask(int width, int height, Core::C2DPoint hit)
+{
+    return MakeImageResource(
+        width, height, [hit](int x, int y) { return x == hit.x && y == hit.y ? 0xFFFFFFFFu : 0xFF000000u; });
 }
 
 // A drawing surface over a fresh transparent ARGB image, at the device scale given.

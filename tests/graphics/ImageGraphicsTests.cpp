@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 using namespace Orvel::Graphics;
 using namespace Orvel::Graphics::Testing;
 using Orvel::Core::C2DPoint;
@@ -17,29 +15,10 @@ namespace
 
 constexpr std::uint32_t kRed = 0xFFFF0000u;
 constexpr std::uint32_t kBlue = 0xFF0000FFu;
-constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
-
-// A bitmap resource of the size, every pixel from paint(x, y), opaque unless said.
-CSharedBitmapResource* MakeImage(int width, int height, const std::function<std::uint32_t(int, int)>& paint,
-                                 bool hasAlpha = false)
-{
-    auto* bitmap = new CDIBBitmap({width, height}, 32);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            SetWord(*bitmap, x, y, paint(x, y));
-    return new CSharedBitmapResource(bitmap, 1.0, hasAlpha, nullptr, "test image");
-}
 
 CSharedBitmapResource* MakePlain(int width, int height, std::uint32_t word)
 {
-    return MakeImage(width, height, [word](int, int) { return word; });
-}
-
-// A black mask with one white pixel: only that pixel hits.
-CSharedBitmapResource* MakeOneHitMask(int width, int height, C2DPoint hit)
-{
-    return MakeImage(width, height,
-                     [hit](int x, int y) { return x == hit.x && y == hit.y ? kWhite : 0xFF000000u; });
+    return MakeImageResource(width, height, [word](int, int) { return word; });
 }
 
 // An image resource that counts its deletions.
@@ -156,7 +135,7 @@ TEST(ImageGraphics, RepeatTilesAnOffscreenOfTheAreaAndHitsTheTileUnderThePoint)
 {
     CImageGraphics drawer;
     // Blue in the left column, red elsewhere; the mask hits at (4, 5) only.
-    drawer.SetImage(MakeImage(10, 10, [](int x, int) { return x == 0 ? kBlue : kRed; }),
+    drawer.SetImage(MakeImageResource(10, 10, [](int x, int) { return x == 0 ? kBlue : kRed; }),
                     MakeOneHitMask(10, 10, {4, 5}));
     drawer.SetSize({35, 20});
     drawer.SetFillMode(CImageGraphics::kFillRepeat);
