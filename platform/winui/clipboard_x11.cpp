@@ -4,8 +4,11 @@
 //
 // Offered targets: TARGETS, UTF8_STRING for CF_UNICODETEXT, and each registered format
 // under its name. Read from another owner: UTF8_STRING and targets named like a
-// registered format. Transfers go in one property: content larger than the server's
-// request limit is neither offered nor read (no INCR transfers).
+// registered format. Content up to 256 KiB goes in one property; larger content goes
+// incrementally (INCR): the size first, then one chunk each time the requestor deletes
+// the property, then an empty chunk. Incremental content from another owner is read up
+// to 64 MiB, each chunk within the answer time; a requestor that stops taking chunks
+// is dropped after 10 s.
 
 #include "platform/winui/backend.h"
 #include "platform/winui/clipboard_internal.h"
@@ -17,8 +20,10 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <list>
 #include <thread>
 
 namespace Orvel::WinUi::Detail
@@ -27,8 +32,24 @@ namespace Orvel::WinUi::Detail
 namespace
 {
 
-// How long a foreign owner has to answer one conversion.
+// How long a foreign owner has to answer one conversion, or to send one more chunk.
 constexpr auto kAnswerTimeout = std::chrono::milliseconds(1000);
+// Content above this goes in chunks of this size.
+constexpr std::size_t kChunkBytes = 256 * 1024;
+// The most an incremental transfer from another owner may bring.
+constexpr std::size_t kMaxIncrementalBytes = 64u << 20;
+// How long an outgoing incremental transfer waits for its requestor.
+constexpr auto kRequestorTimeout = std::chrono::seconds(10);
+
+// Errors about windows that went away while we wrote to them are expected (a
+// requestor may quit mid-transfer); everything else goes to the previous handler.
+XErrorHandler g_previousErrorHandler = nullptr;
+int IgnoreVanishedWindows(Display* display, XErrorEvent* error)
+{
+    if (error->error_code == BadWindow)
+        return 0;
+    return g_previousErrorHandler != nullptr ? g_previousErrorHandler(display, error) : 0;
+}
 
 class CX11ClipboardBridge : public IClipboardBridge
 {
@@ -47,6 +68,8 @@ public:
         m_incr = atoms[3];
         m_transfer = atoms[4];
         int errorBase = 0;
+        // Incoming chunks are announced by property changes on our window.
+        XSelectInput(display, m_window, PropertyChangeMask);
         m_hasFixes = XFixesQueryExtension(display, &m_fixesEventBase, &errorBase) != 0;
         if (m_hasFixes)
             XFixesSelectSelectionInput(display, m_window, m_clipboard,
@@ -125,6 +148,9 @@ public:
                 ClipboardTakenElsewhere();
             return true;
         }
+        if (event.type == PropertyNotify && event.xproperty.state == PropertyDelete &&
+            event.xany.window != m_window)
+            return SendNextChunk(event.xproperty.window, event.xproperty.atom);
         if (event.xany.window != m_window)
             return false;
         switch (event.type)
@@ -191,7 +217,14 @@ private:
         if (XGetWindowProperty(m_display, m_window, m_transfer, 0, long(m_maxBytes / 4), True,
                                AnyPropertyType, &type, &format, &items, &after, &data) != Success)
             return false;
-        bool whole = type != m_incr && after == 0 && data != nullptr;
+        if (type == m_incr)
+        {
+            // Deleting the size property (above) asked the owner for the first chunk.
+            if (data != nullptr)
+                XFree(data);
+            return ReadChunks(bytes, type, format);
+        }
+        bool whole = after == 0 && data != nullptr;
         if (whole)
         {
             // 32-bit items come as longs, as Xlib hands them to every client.
@@ -201,6 +234,102 @@ private:
         if (data != nullptr)
             XFree(data);
         return whole;
+    }
+
+    // Collects the chunks of an incremental answer until the empty one.
+    bool ReadChunks(std::vector<unsigned char>& bytes, Atom& type, int& format)
+    {
+        auto deadline = std::chrono::steady_clock::now() + kAnswerTimeout;
+        for (;;)
+        {
+            XEvent event;
+            if (XCheckTypedWindowEvent(m_display, m_window, PropertyNotify, &event))
+            {
+                if (event.xproperty.atom != m_transfer || event.xproperty.state != PropertyNewValue)
+                    continue;
+                unsigned long items = 0, after = 0;
+                unsigned char* data = nullptr;
+                Atom chunkType = 0;
+                int chunkFormat = 0;
+                if (XGetWindowProperty(m_display, m_window, m_transfer, 0, long(m_maxBytes / 4), True,
+                                       AnyPropertyType, &chunkType, &chunkFormat, &items, &after,
+                                       &data) != Success)
+                    return false;
+                const std::size_t unit = chunkFormat == 32 ? sizeof(long) : std::size_t(chunkFormat / 8);
+                const bool gone = chunkType == 0; // a notice from before the transfer began
+                const bool tooLarge = after != 0 || bytes.size() + items * unit > kMaxIncrementalBytes;
+                if (!gone && !tooLarge && data != nullptr)
+                    bytes.insert(bytes.end(), data, data + items * unit);
+                if (data != nullptr)
+                    XFree(data);
+                if (tooLarge)
+                {
+                    bytes.clear();
+                    return false;
+                }
+                if (gone)
+                    continue;
+                type = chunkType;
+                format = chunkFormat;
+                if (items == 0)
+                    return true;
+                deadline = std::chrono::steady_clock::now() + kAnswerTimeout;
+                continue;
+            }
+            auto now = std::chrono::steady_clock::now();
+            if (now >= deadline)
+            {
+                m_timedOut = true;
+                bytes.clear();
+                return false;
+            }
+            pollfd fd{ConnectionNumber(m_display), POLLIN, 0};
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
+            poll(&fd, 1, int(std::min<long long>(left, 10)) + 1);
+        }
+    }
+
+    // Starts an incremental answer: the size now, the chunks as the requestor takes them.
+    void StartChunks(const XSelectionRequestEvent& request, Atom property, std::vector<unsigned char> bytes)
+    {
+        DropStaleTransfers();
+        XSelectInput(m_display, request.requestor, PropertyChangeMask);
+        long size = long(bytes.size());
+        XChangeProperty(m_display, request.requestor, property, m_incr, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(&size), 1);
+        m_outgoing.push_back({request.requestor, property, request.target, std::move(bytes), 0,
+                              std::chrono::steady_clock::now()});
+    }
+
+    // The requestor deleted a property: the next chunk of its transfer, or the empty
+    // one that ends it. False when no transfer of ours uses that property.
+    bool SendNextChunk(::Window requestor, Atom property)
+    {
+        auto it = std::find_if(m_outgoing.begin(), m_outgoing.end(),
+                               [&](const Outgoing& transfer)
+                               { return transfer.requestor == requestor && transfer.property == property; });
+        if (it == m_outgoing.end())
+            return false;
+        const std::size_t count = std::min({kChunkBytes, m_maxBytes, it->bytes.size() - it->offset});
+        g_previousErrorHandler = XSetErrorHandler(&IgnoreVanishedWindows);
+        XChangeProperty(m_display, requestor, property, it->target, 8, PropModeReplace,
+                        it->bytes.data() + it->offset, int(count));
+        if (count == 0)
+            XSelectInput(m_display, requestor, NoEventMask);
+        XSync(m_display, False);
+        XSetErrorHandler(g_previousErrorHandler);
+        it->offset += count;
+        it->lastStep = std::chrono::steady_clock::now();
+        if (count == 0)
+            m_outgoing.erase(it);
+        return true;
+    }
+
+    void DropStaleTransfers()
+    {
+        const auto now = std::chrono::steady_clock::now();
+        m_outgoing.remove_if([&](const Outgoing& transfer)
+                             { return now - transfer.lastStep > kRequestorTimeout; });
     }
 
     void Serve(const XSelectionRequestEvent& request)
@@ -229,7 +358,7 @@ private:
             for (const auto& entry : content)
             {
                 std::string name = ClipboardTargetName(entry.first);
-                if (!name.empty() && entry.second.size() <= m_maxBytes)
+                if (!name.empty())
                     offered.push_back(XInternAtom(m_display, name.c_str(), False));
             }
             XChangeProperty(m_display, request.requestor, property, XA_ATOM, 32, PropModeReplace,
@@ -248,8 +377,11 @@ private:
                 return false; // unpaired surrogates have no UTF-8 form
             bytes.assign(text.begin(), text.end());
         }
-        if (bytes.size() > m_maxBytes)
-            return false;
+        if (bytes.size() > std::min(kChunkBytes, m_maxBytes))
+        {
+            StartChunks(request, property, std::move(bytes));
+            return true;
+        }
         XChangeProperty(m_display, request.requestor, property, request.target, 8, PropModeReplace,
                         bytes.data(), int(bytes.size()));
         return true;
@@ -268,6 +400,17 @@ private:
     int m_fixesEventBase = 0;
     std::size_t m_maxBytes = 0;
     bool m_timedOut = false; // the last conversion got no answer in time
+
+    struct Outgoing
+    {
+        ::Window requestor;
+        Atom property;
+        Atom target;
+        std::vector<unsigned char> bytes;
+        std::size_t offset;
+        std::chrono::steady_clock::time_point lastStep;
+    };
+    std::list<Outgoing> m_outgoing;
 };
 
 CX11ClipboardBridge* g_bridge = nullptr;

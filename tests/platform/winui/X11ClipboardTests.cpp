@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -56,8 +57,9 @@ public:
 
     // The peer asks the selection's owner for a target while our side pumps; the
     // answer's property as bytes (32-bit items as longs), or "<refused>".
-    std::string PeerConvert(Atom target, Atom* type = nullptr)
+    std::string PeerConvert(Atom target, Atom* type = nullptr, int* chunks = nullptr)
     {
+        XSelectInput(m_peer, m_peerWindow, PropertyChangeMask);
         XDeleteProperty(m_peer, m_peerWindow, m_property);
         XConvertSelection(m_peer, m_clipboard, target, m_property, m_peerWindow, CurrentTime);
         XSync(m_peer, False);
@@ -78,17 +80,54 @@ public:
         if (answer.xselection.property == 0)
             return "<refused>";
         Atom gotType = 0;
+        std::string bytes = TakeProperty(&gotType);
+        if (gotType == XInternAtom(m_peer, "INCR", False))
+        {
+            // Deleting the size asked for the first chunk; each deletion asks for the next.
+            bytes.clear();
+            int count = 0;
+            for (int i = 0; i < 2000; ++i)
+            {
+                Pump();
+                XEvent notice;
+                if (!XCheckTypedWindowEvent(m_peer, m_peerWindow, PropertyNotify, &notice))
+                {
+                    pollfd fd{ConnectionNumber(m_peer), POLLIN, 0};
+                    poll(&fd, 1, 2);
+                    continue;
+                }
+                if (notice.xproperty.atom != m_property || notice.xproperty.state != PropertyNewValue)
+                    continue;
+                Atom chunkType = 0;
+                std::string chunk = TakeProperty(&chunkType);
+                if (chunkType == 0)
+                    continue; // the size property's own notice, read already
+                gotType = chunkType;
+                if (chunk.empty())
+                    break;
+                bytes += chunk;
+                ++count;
+            }
+            if (chunks != nullptr)
+                *chunks = count;
+        }
+        if (type != nullptr)
+            *type = gotType;
+        return bytes;
+    }
+
+    // The peer window's received property, read and deleted.
+    std::string TakeProperty(Atom* type)
+    {
         int format = 0;
         unsigned long items = 0, after = 0;
         unsigned char* data = nullptr;
-        XGetWindowProperty(m_peer, m_peerWindow, m_property, 0, 1 << 20, True, AnyPropertyType, &gotType,
-                           &format, &items, &after, &data);
+        XGetWindowProperty(m_peer, m_peerWindow, m_property, 0, 1 << 20, True, AnyPropertyType, type, &format,
+                           &items, &after, &data);
         std::size_t unit = format == 32 ? sizeof(long) : std::size_t(format / 8);
         std::string bytes = data != nullptr ? std::string(reinterpret_cast<char*>(data), items * unit) : "";
         if (data != nullptr)
             XFree(data);
-        if (type != nullptr)
-            *type = gotType;
         return bytes;
     }
 
@@ -133,8 +172,9 @@ public:
 class PeerOwner
 {
 public:
-    PeerOwner(Display* display, ::Window window, const std::string& text)
-        : m_display(display), m_window(window)
+    // With `chunk` above 0, text longer than it goes incrementally in chunks of that size.
+    PeerOwner(Display* display, ::Window window, const std::string& text, std::size_t chunk = 0)
+        : m_display(display), m_window(window), m_chunk(chunk)
     {
         m_clipboard = XInternAtom(display, "CLIPBOARD", False);
         m_targets = XInternAtom(display, "TARGETS", False);
@@ -165,6 +205,19 @@ private:
             XNextEvent(m_display, &event);
             if (event.type == SelectionClear)
                 ++lostOwnership;
+            if (event.type == PropertyNotify && event.xproperty.state == PropertyDelete &&
+                event.xproperty.window == m_requestor && event.xproperty.atom == m_requestorProperty)
+            {
+                // The next chunk, or the empty one that ends the transfer.
+                const std::size_t count = std::min(m_chunk, text.size() - m_sent);
+                XChangeProperty(m_display, m_requestor, m_requestorProperty, m_utf8, 8, PropModeReplace,
+                                reinterpret_cast<const unsigned char*>(text.data() + m_sent), int(count));
+                m_sent += count;
+                if (count == 0)
+                    m_requestor = 0;
+                XFlush(m_display);
+                continue;
+            }
             if (event.type != SelectionRequest)
                 continue;
             const XSelectionRequestEvent& request = event.xselectionrequest;
@@ -181,6 +234,17 @@ private:
                 XChangeProperty(m_display, request.requestor, request.property, XA_ATOM, 32, PropModeReplace,
                                 reinterpret_cast<unsigned char*>(offered), 2);
             }
+            else if (request.target == m_utf8 && m_chunk > 0 && text.size() > m_chunk)
+            {
+                XSelectInput(m_display, request.requestor, PropertyChangeMask);
+                long size = long(text.size());
+                XChangeProperty(m_display, request.requestor, request.property,
+                                XInternAtom(m_display, "INCR", False), 32, PropModeReplace,
+                                reinterpret_cast<unsigned char*>(&size), 1);
+                m_requestor = request.requestor;
+                m_requestorProperty = request.property;
+                m_sent = 0;
+            }
             else if (request.target == m_utf8)
                 XChangeProperty(m_display, request.requestor, request.property, m_utf8, 8, PropModeReplace,
                                 reinterpret_cast<const unsigned char*>(text.data()), int(text.size()));
@@ -196,6 +260,10 @@ private:
     Atom m_clipboard = 0;
     Atom m_targets = 0;
     Atom m_utf8 = 0;
+    std::size_t m_chunk;
+    ::Window m_requestor = 0;
+    Atom m_requestorProperty = 0;
+    std::size_t m_sent = 0;
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
 };
@@ -282,6 +350,40 @@ TEST_F(X11Clipboard, AnOwnerThatNeverAnswersLeavesTheClipboardEmpty)
     EXPECT_FALSE(IsClipboardFormatAvailable(CF_UNICODETEXT));
     std::string text;
     EXPECT_FALSE(Detail::ReadClipboardText(nullptr, &text));
+}
+
+// Text far above one transfer's size, of multi-byte characters.
+std::string LargeText()
+{
+    std::string text;
+    for (int line = 0; text.size() < 700 * 1024; ++line)
+        text += "line " + std::to_string(line) +
+                " Gr\xC3\xBC\xC3\x9F"
+                "e \xF0\x9F\x8E\xB8\n";
+    return text;
+}
+
+TEST_F(X11Clipboard, LargeTextGoesBothWaysInChunks)
+{
+    const std::string text = LargeText();
+    ASSERT_TRUE(Detail::PutClipboardText(nullptr, text));
+    Pump();
+    Atom type = 0;
+    int chunks = 0;
+    EXPECT_EQ(PeerConvert(m_utf8, &type, &chunks), text);
+    EXPECT_EQ(type, m_utf8);
+    EXPECT_EQ(chunks, 3) << "256 KiB at a time";
+
+    const std::string theirs = "theirs: " + text;
+    DWORD before = GetClipboardSequenceNumber();
+    {
+        PeerOwner owner(m_peer, m_peerWindow, theirs, 100 * 1024);
+        EXPECT_NE(WaitForSequenceChange(before), before);
+        std::string read;
+        ASSERT_TRUE(Detail::ReadClipboardText(nullptr, &read));
+        EXPECT_EQ(read.size(), theirs.size());
+        EXPECT_TRUE(read == theirs);
+    }
 }
 
 } // namespace
