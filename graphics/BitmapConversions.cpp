@@ -151,6 +151,16 @@ CColor GetBitmapPixelColor(const IBitmap& bitmap, const Core::C2DPoint& point)
     return colour;
 }
 
+bool HitsGreyLevel(const IBitmap& bitmap, const Core::C2DPoint& point)
+{
+    const Core::C2DSize size = SizeOf(bitmap);
+    if (point.x < 0 || point.y < 0 || point.x >= size.width || point.y >= size.height)
+        return false;
+    const CColor colour = GetBitmapPixelColor(bitmap, point);
+    const int grey = (colour.blue + 2 * colour.green + colour.red) / 4;
+    return grey / 255.0 > 0.2;
+}
+
 bool DrawDrawerRegion(I2DDrawer& drawer, IDrawSurface& surface, const Geometry::Rectangle<double>& source,
                       const SDoublePair& destination, double opacity)
 {

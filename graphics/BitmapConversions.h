@@ -29,6 +29,9 @@ IBitmap* MakeScaledCopy(const IBitmap& bitmap, double scale);
 // Black outside [0, width) × [0, height) and for bitmaps without pixel access; a 1-bit
 // mask reads black or white.
 CColor GetBitmapPixelColor(const IBitmap& bitmap, const Core::C2DPoint& point);
+// Whether the pixel hits: its grey level (b + 2g + r) / 4, divided by 255, exceeds 0.2.
+// False outside the bitmap.
+bool HitsGreyLevel(const IBitmap& bitmap, const Core::C2DPoint& point);
 
 // Draws the drawer's region `source` (in its own coordinates) with its top-left
 // corner at destination. Below opacity 1 the drawer is asked to draw with that

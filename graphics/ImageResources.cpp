@@ -28,16 +28,6 @@ Core::C2DSize Scaled(const Core::C2DSize& size, double scale)
     return Core::C2DSize(RoundHalfAway(size.width * scale), RoundHalfAway(size.height * scale));
 }
 
-bool HitsGreyLevel(const IBitmap& bitmap, const Core::C2DPoint& point)
-{
-    const Core::C2DSize size = SizeOf(&bitmap);
-    if (point.x < 0 || point.y < 0 || point.x >= size.width || point.y >= size.height)
-        return false;
-    const CColor colour = GetBitmapPixelColor(bitmap, point);
-    const int grey = (colour.blue + 2 * colour.green + colour.red) / 4;
-    return grey / 255.0 > 0.2;
-}
-
 const char* LastDot(const char* path)
 {
     const char* dot = nullptr;
