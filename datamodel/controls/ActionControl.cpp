@@ -1,0 +1,40 @@
+#include "datamodel/controls/ActionControl.h"
+
+namespace Orvel::DataModel::Controls
+{
+
+CActionControl::CActionControl(Objects::IConstAction* action)
+{
+    Bind(action);
+}
+
+CActionControl::~CActionControl()
+{
+    Bind(nullptr);
+}
+
+void CActionControl::Bind(Objects::IConstAction* action)
+{
+    bool wasEnabled = IsEnabled();
+    if (m_action != nullptr)
+    {
+        m_action->GetEnabledChangedEvent().Disconnect(&m_enabledListener);
+        m_action->GetActionInfo().GetChangedEvent().Disconnect(&m_infoListener);
+    }
+    m_action = action;
+    if (action == nullptr)
+        return;
+    action->GetEnabledChangedEvent().Connect(&m_enabledListener);
+    action->GetActionInfo().GetChangedEvent().Connect(&m_infoListener);
+    m_actionChangedEvent.Notify();
+    if (IsEnabled() != wasEnabled)
+        m_enabledChangedEvent.Notify();
+    m_infoChangedEvent.Notify();
+}
+
+bool CActionControl::IsEnabled() const
+{
+    return m_action != nullptr && m_action->IsEnabled();
+}
+
+} // namespace Orvel::DataModel::Controls

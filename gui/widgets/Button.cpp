@@ -1,0 +1,139 @@
+#include "gui/widgets/Button.h"
+
+#include "gui/win32/SystemTextScale.h"
+
+#include <cmath>
+
+namespace Orvel::GUI::Widgets
+{
+
+using namespace WinUi;
+
+namespace
+{
+
+constexpr UINT kDpiChanged = 0x2E0;
+constexpr UINT kDpiChangedAfterParent = 0x2E3;
+constexpr WORD kButtonDoubleClicked = 5;
+
+int RoundHalfAway(double value)
+{
+    return int(std::lround(value));
+}
+
+} // namespace
+
+CButton::CButton()
+{
+    InitNativeControlFonts(m_fonts);
+    double scale = GetSystemTextScaleFactor();
+    SetSize({RoundHalfAway(75 * scale), RoundHalfAway(23 * scale)});
+}
+
+CButton::~CButton()
+{
+    DestroyNativeControlFonts(m_fonts);
+}
+
+bool CButton::CreateNative(const IWidget& parent)
+{
+    InitCommonControls();
+    CreateNativeControl(0, "Button", nullptr, WS_CHILD | WS_TABSTOP | BS_PUSHBUTTON, &parent);
+    if (m_handle == nullptr)
+        return false;
+    ApplyNativeControlFont(m_fonts, m_handle);
+    SetWindowTextA(m_handle, m_caption.c_str());
+    if (m_default)
+        SetDefault(true);
+    return m_handle != nullptr;
+}
+
+void CButton::SetCaption(const char* caption)
+{
+    m_caption = caption != nullptr ? caption : "";
+    if (m_handle != nullptr)
+        SetWindowTextA(m_handle, m_caption.c_str());
+}
+
+void CButton::SetFont(const Graphics::IFont& font)
+{
+    SetNativeControlFont(m_fonts, font, m_handle);
+}
+
+const Graphics::IFont* CButton::GetFont()
+{
+    return SyncNativeControlFont(m_fonts, m_handle);
+}
+
+void CButton::SetDefault(bool on)
+{
+    if (m_handle != nullptr)
+    {
+        auto style = DWORD(GetWindowLongPtrA(m_handle, GWL_STYLE));
+        style = on ? (style | BS_DEFPUSHBUTTON) : (style & ~BS_DEFPUSHBUTTON);
+        SetWindowLongPtrA(m_handle, GWL_STYLE, LONG_PTR(style));
+    }
+    Invalidate();
+    m_default = on;
+}
+
+void CButton::Click()
+{
+    if (m_handle != nullptr)
+        SendMessageW(m_handle, BM_CLICK, 0, 0);
+}
+
+void CButton::HandleButtonMessage(INativeEvent& message)
+{
+    switch (message.GetMessageCode())
+    {
+    case WM_SETFOCUS:
+        SetDefault(true);
+        TranslateMessage(message);
+        return;
+    case WM_KILLFOCUS:
+        SetDefault(false);
+        TranslateMessage(message);
+        return;
+    case WM_PAINT:
+    {
+        // The parent paints what lies behind the button's rounded face.
+        IWidget* parent = GetParentWidget();
+        if (parent != nullptr)
+            parent->SetEraseByPainting(true);
+        TranslateMessage(message);
+        if (parent != nullptr)
+            parent->SetEraseByPainting(false);
+        return;
+    }
+    case WM_KEYDOWN:
+        TranslateMessage(message);
+        if (message.GetWParam() == VK_RETURN)
+            Click();
+        return;
+    case kDpiChanged:
+    case kDpiChangedAfterParent:
+        ApplyNativeControlFont(m_fonts, m_handle);
+        TranslateMessage(message);
+        return;
+    case kReflectedMessageBase + WM_COMMAND:
+    {
+        WORD notification = HIWORD(message.GetWParam());
+        if (notification == BN_CLICKED)
+        {
+            OnClicked();
+            m_clicked.Notify();
+            return;
+        }
+        if (notification == kButtonDoubleClicked)
+            return;
+        TranslateMessage(message);
+        return;
+    }
+    default:
+        TranslateMessage(message);
+        return;
+    }
+}
+
+} // namespace Orvel::GUI::Widgets
