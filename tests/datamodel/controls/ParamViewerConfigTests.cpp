@@ -1,0 +1,134 @@
+// The viewer configuration: positions counts from the parameter, the skin and the
+// "positions_count" item, value/position conversions with steps, reverse, log scale
+// and value types, and the positions zoom factor.
+
+#include "datamodel/controls/ParamViewerConfig.h"
+#include "datamodel/proxies/MTSharedMetadata.h"
+
+#include "../CaptureTestHelpers.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using Orvel::DataModel::Controls::CParamViewerConfig;
+using Orvel::DataModel::Objects::CMTSharedMetadata;
+using Orvel::DataModel::Objects::CParamInfo;
+using OrvelTests::CCountingCommand;
+
+TEST(ParamViewerConfigTest, PositionsCountsAreLimitedByTheParameter)
+{
+    CParamInfo integer(1, 0.0, 10.0, 0.0, "Steps");
+    CParamViewerConfig config(&integer);
+    struct Step
+    {
+        int set;
+        int expected;
+    };
+    const Step steps[] = {{-5, 11}, {20, 11}, {5, 5}, {0, 1}, {11, 11}};
+    EXPECT_EQ(config.GetUnzoomedPositionsCount(), 11);
+    for (const Step& step : steps)
+    {
+        config.SetPositionsCount(step.set);
+        EXPECT_EQ(config.GetUnzoomedPositionsCount(), step.expected) << step.set;
+    }
+
+    // A real parameter takes the default count at the next update only.
+    CParamInfo real(2, 0.0, 1.0, 0.0, "Real");
+    CParamViewerConfig realConfig(&real);
+    EXPECT_EQ(realConfig.GetUnzoomedPositionsCount(), -1);
+    realConfig.SetDefaultPositionsCount(3);
+    EXPECT_EQ(realConfig.GetUnzoomedPositionsCount(), -1);
+    realConfig.UpdatePositionsCount();
+    EXPECT_EQ(realConfig.GetUnzoomedPositionsCount(), 3);
+}
+
+TEST(ParamViewerConfigTest, APositionsCountItemIsReadAgainAfterItChanges)
+{
+    CParamInfo real(2, 0.0, 1.0, 0.0, "Real");
+    auto* metadata = new CMTSharedMetadata();
+    auto* item = metadata->AddWritableParam("positions_count", CParamInfo(2, 0.0, 100.0, 4.0, "count"));
+    real.AttachUserData(metadata, true);
+    CParamViewerConfig config(&real);
+    EXPECT_EQ(config.GetUnzoomedPositionsCount(), 4);
+    item->SetValue(6.6); // rounds half away from zero
+    EXPECT_EQ(config.GetUnzoomedPositionsCount(), 7);
+    config.SetParamInfo(nullptr); // the item is let go before the metadata goes
+}
+
+TEST(ParamViewerConfigTest, ConversionsFollowStepsReverseLogScaleAndValueTypes)
+{
+    CParamInfo real(2, 10.0, 20.0, 15.0, "Real");
+    CParamViewerConfig config(&real);
+    config.SetPositionsCount(5);
+    EXPECT_DOUBLE_EQ(config.ValueToPosition(13.0, true), 0.25);
+    EXPECT_DOUBLE_EQ(config.PositionToValue(0.3), 12.5);
+    config.SetReverse(true);
+    EXPECT_DOUBLE_EQ(config.ValueToPosition(20.0, true), 0.0);
+    EXPECT_DOUBLE_EQ(config.GetMaxEndPosition(true), 1.0);
+    EXPECT_DOUBLE_EQ(config.GetDefaultPosition(true), 0.5);
+
+    CParamInfo twoState(0, 1.0, 2.0, 1.0, "Switch");
+    CParamViewerConfig switchConfig(&twoState);
+    EXPECT_EQ(switchConfig.PositionToValue(0.4), 1.0);
+    EXPECT_EQ(switchConfig.PositionToValue(0.8), 2.0);
+
+    CParamInfo fromZero(2, 0.0, 100.0, 0.0, "Level");
+    CParamViewerConfig logConfig(&fromZero);
+    logConfig.SetLogScale(true);
+    for (double value : {0.0, 1.0, 50.0, 100.0})
+        EXPECT_EQ(logConfig.ValueToPosition(value, true), 0.0) << value;
+
+    CParamInfo decade(2, 1.0, 100.0, 1.0, "Decade");
+    CParamViewerConfig decadeConfig(&decade);
+    decadeConfig.SetLogScale(true);
+    EXPECT_NEAR(decadeConfig.ValueToPosition(10.0, true), 0.5, 1e-12);
+    EXPECT_NEAR(decadeConfig.PositionToValue(0.5), 10.0, 1e-9);
+    EXPECT_EQ(CParamViewerConfig().PositionToValue(0.5), 0.0); // no description
+}
+
+TEST(ParamViewerConfigTest, PositionsZoomFactorAndZoomEvents)
+{
+    CParamInfo integer(1, 0.0, 10.0, 0.0, "Steps");
+    CParamViewerConfig config(&integer);
+    config.SetPositionsZoomEnabled(true);
+    struct Case
+    {
+        double zoom;
+        int base;
+        int maximum;
+        int zoomedCount; // (count - 1) x factor + 1 with count 11
+    };
+    const Case cases[] = {
+        {4.0, 2, -1, 41}, // factor 4
+        {4.0, 2, 2, 21},  // limited to 2
+        {3.0, 1, -1, 31}, // floor of the zoom
+        {1.0, 2, -1, 11},
+    };
+    for (const Case& c : cases)
+    {
+        config.SetZoom(c.zoom);
+        config.SetPositionsZoomBaseFactor(c.base);
+        config.SetMaxPositionsZoom(c.maximum);
+        EXPECT_EQ(config.GetZoomedPositionsCount(), c.zoomedCount)
+            << c.zoom << " " << c.base << " " << c.maximum;
+    }
+    config.SetZoom(4.0);
+    config.SetMaxPositionsZoom(-1);
+    EXPECT_DOUBLE_EQ(config.GetPositionsCount(), 4.0 * 10 / 4.0 + 1);
+
+    CCountingCommand zoomChanges, changes;
+    config.SetZoom(1.0);
+    config.GetZoomChangedEvent().Connect(&zoomChanges);
+    config.GetChangedEvent().Connect(&changes);
+    config.SetZoom(0.5); // stored as 1, yet both events fire
+    EXPECT_EQ(config.GetZoom(), 1.0);
+    EXPECT_EQ(zoomChanges.GetCount(), 1);
+    EXPECT_EQ(changes.GetCount(), 1);
+    config.SetZoom(1.0);
+    EXPECT_EQ(zoomChanges.GetCount(), 1);
+    config.GetZoomChangedEvent().Disconnect(&zoomChanges);
+    config.GetChangedEvent().Disconnect(&changes);
+}
+
+} // namespace
