@@ -2,6 +2,7 @@
 
 #include "graphics/CairoDrawSurface.h"
 #include "graphics/CairoGdi.h"
+#include "graphics/Image.h"
 #include "graphics/PixelAccess.h"
 #include "graphics/SharedGDIHandle.h"
 
@@ -107,6 +108,11 @@ void CBitmap::Clear()
 {
     Core::C2DSize size;
     ClearBits(GetBits(), *GetSize(&size), GetBitsPerPixel());
+}
+
+ISharedImage* CBitmap::CreateImage() const
+{
+    return new CSharedImage(m_holder);
 }
 
 IRGBPixelAccess* CBitmap::CreatePixelAccess() const

@@ -16,6 +16,8 @@
 namespace Orvel::Graphics
 {
 
+class ISharedImage;
+
 class IDrawSurface;
 class IRGBPixelAccess;
 struct CSharedGDIHandle;
@@ -74,6 +76,8 @@ public:
     void Clear() override;
     IRGBPixelAccess* CreatePixelAccess() const override;
     IRGBPixelAccess* CreatePixelAccess() override;
+    // A new image view of this bitmap's handle, sharing its record; owned by the caller.
+    ISharedImage* CreateImage() const;
 
 protected:
     // Shares the holder (count + 1).

@@ -1,6 +1,7 @@
 #include "GraphicsTestSupport.h"
 #include "graphics/Bitmap.h"
 #include "graphics/DrawInterfaces.h"
+#include "graphics/Image.h"
 #include "graphics/PixelAccess.h"
 
 #include <gtest/gtest.h>
@@ -150,6 +151,28 @@ TEST(Bitmaps, SharedPixelsLiveAsLongAsTheLastBitmapObject)
     EXPECT_EQ(0xFF0000FFu, Word(*second, 1, 0)) << "the survivor still draws";
     second.reset();
     EXPECT_EQ(objects, WinGdi::GetGdiObjectCount()) << "the DIB section went with the last object";
+}
+
+TEST(Bitmaps, ImageViewsShareTheHandleWithTheBitmaps)
+{
+    const std::size_t objects = WinGdi::GetGdiObjectCount();
+    auto* bitmap = new CDIBBitmap(C2DSize(3, 2), 32);
+    std::unique_ptr<ISharedImage> view(bitmap->CreateImage());
+    EXPECT_EQ(bitmap->GetHandle(), view->GetHandle());
+    EXPECT_EQ(C2DSize(3, 2), view->GetSize());
+    EXPECT_EQ(32, view->GetBitsPerPixel());
+    EXPECT_EQ(2, bitmap->GetShareCount());
+    delete bitmap;
+    std::unique_ptr<ISharedImage> second(view->Share());
+    EXPECT_EQ(2, second->GetShareCount());
+    view.reset();
+    EXPECT_EQ(C2DSize(3, 2), second->GetSize()) << "the last view keeps the handle";
+    second.reset();
+    EXPECT_EQ(objects, WinGdi::GetGdiObjectCount());
+
+    CSharedImage none(static_cast<WinGdi::HBITMAP>(nullptr));
+    EXPECT_EQ(C2DSize(0, 0), none.GetSize());
+    EXPECT_EQ(0, none.GetBitsPerPixel());
 }
 
 TEST(Bitmaps, AdapterCanLeaveItsHandleAlive)
