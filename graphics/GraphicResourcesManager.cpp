@@ -520,20 +520,25 @@ ISharedBitmap* CGraphicResourcesManagerProxy::FindOrDeriveBitmap(const char* pat
 
 struct CSharedBitmapProxy::SRecord
 {
+    explicit SRecord(ISharedBitmap* bitmap) : wrapped(bitmap) {}
+
     ISharedBitmap* wrapped;
     std::atomic<int> count{1};
+    Core::CEventProvider event;
 };
 
 ISharedBitmap* CSharedBitmapProxy::Wrap(ISharedBitmap* wrapped)
 {
-    return wrapped != nullptr ? new CSharedBitmapProxy(new SRecord{wrapped}) : nullptr;
+    return wrapped != nullptr ? new CSharedBitmapProxy(new SRecord(wrapped)) : nullptr;
 }
 
 CSharedBitmapProxy::CSharedBitmapProxy(SRecord* record) : m_record(record) {}
 
 CSharedBitmapProxy::~CSharedBitmapProxy()
 {
-    if (m_record->count.fetch_sub(1) == 1)
+    const bool last = m_record->count.fetch_sub(1) == 1;
+    m_record->event.Notify();
+    if (last)
     {
         delete m_record->wrapped;
         delete m_record;
@@ -584,12 +589,18 @@ IRGBPixelAccess* CSharedBitmapProxy::CreatePixelAccess()
 ISharedBitmap* CSharedBitmapProxy::Share() const
 {
     m_record->count.fetch_add(1);
+    m_record->event.Notify();
     return new CSharedBitmapProxy(m_record);
 }
 
 ISharedBitmap* CSharedBitmapProxy::Share()
 {
     return static_cast<const CSharedBitmapProxy*>(this)->Share();
+}
+
+Core::IEventProvider& CSharedBitmapProxy::GetShareEvent() const
+{
+    return m_record->event;
 }
 
 int CSharedBitmapProxy::GetShareCount() const

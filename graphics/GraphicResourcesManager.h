@@ -17,6 +17,7 @@
 // that of the manager behind it.
 
 #include "core/CriticalSection.h"
+#include "core/EventProvider.h"
 #include "core/MessageLog.h"
 #include "graphics/Bitmap.h"
 #include "graphics/ImageResources.h"
@@ -205,6 +206,9 @@ public:
     ISharedBitmap* Share() const override;
     ISharedBitmap* Share() override;
     int GetShareCount() const override;
+    // Fires after each share and each release of a reference of the record (the last
+    // one included, just before the wrapped bitmap goes), on that thread.
+    Core::IEventProvider& GetShareEvent() const;
 
 private:
     struct SRecord;

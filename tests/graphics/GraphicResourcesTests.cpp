@@ -382,5 +382,30 @@ TEST(SVGImage, SizesRastersAndCurrentColour)
     EXPECT_EQ(ParseSVGFile(nullptr), nullptr);
 }
 
+TEST(SharedBitmapProxy, EachShareAndReleaseOfTheRecordIsAnnounced)
+{
+    struct SCounter
+    {
+        void OnEvent() { ++events; }
+        int events = 0;
+    } counter;
+    Core::TCommand<SCounter> listener(&counter, &SCounter::OnEvent);
+
+    const std::size_t objects = WinGdi::GetGdiObjectCount();
+    std::unique_ptr<ISharedBitmap> first(CSharedBitmapProxy::Wrap(new CDIBBitmap({2, 2}, 32)));
+    ASSERT_NE(nullptr, first);
+    EXPECT_EQ(nullptr, CSharedBitmapProxy::Wrap(nullptr));
+    dynamic_cast<CSharedBitmapProxy&>(*first).GetShareEvent().AddListener(&listener);
+    std::unique_ptr<ISharedBitmap> second(first->Share());
+    EXPECT_EQ(1, counter.events);
+    EXPECT_EQ(2, second->GetShareCount());
+    first.reset();
+    EXPECT_EQ(2, counter.events);
+    EXPECT_EQ(1, second->GetShareCount());
+    second.reset();
+    EXPECT_EQ(3, counter.events) << "the last release too";
+    EXPECT_EQ(objects, WinGdi::GetGdiObjectCount()) << "the wrapped bitmap went with the last reference";
+}
+
 } // namespace
 } // namespace Orvel::Graphics
