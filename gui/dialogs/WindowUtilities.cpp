@@ -1,6 +1,7 @@
 #include "gui/dialogs/WindowUtilities.h"
 
 #include "core/NumericCast.h"
+#include "gui/core/WidgetAdapter.h"
 #include "gui/win32/SystemTextScale.h"
 #include "gui/win32/WidgetBase.h"
 #include "gui/win32/WindowBase.h"
@@ -199,6 +200,17 @@ void CenterWindowOnOwner(IWindow& window)
     CenterWindow(window);
     if (window.GetSize() != before)
         CenterWindow(window);
+}
+
+IWidget* GetOrMakeWindowContent(IWindow& window)
+{
+    if (IWidget* content = window.GetContent())
+        return content;
+    WinUi::HWND handle = window.GetHandle();
+    CWidgetBase* widget = handle != nullptr ? GetOrCreateWidgetAdapter(handle) : nullptr;
+    if (widget != nullptr)
+        window.SetContent(widget, false);
+    return window.GetContent();
 }
 
 } // namespace Orvel::GUI

@@ -14,6 +14,7 @@ namespace Orvel::GUI
 
 class IWindow;
 class IObject;
+class IWidget;
 
 // The mouse position of the message the calling thread is handling: a screen point
 // (physical or logical units) recorded by the input layer, null to mark none.
@@ -53,6 +54,11 @@ void SetHandleFocus(WinUi::HWND window);
 void SetHandleParent(WinUi::HWND child, WinUi::HWND parent);
 // Logical units.
 void SetHandleClientSize(WinUi::HWND window, const Core::C2DSize& size);
+
+// The window's content widget; a window that has none (while it is being created, say)
+// gets the widget of its own native window as its content, not owned. Null without a
+// native window.
+IWidget* GetOrMakeWindowContent(IWindow& window);
 
 // Centres the window on its owner's window rectangle, or on the screen without an
 // owner (a 300 x 200 window lands at (810, 440) on a 1920 x 1080 screen), keeping it

@@ -1,0 +1,153 @@
+// The string fine-edit dialog on the memory backend: it opens sized to its box with the
+// text selected, holds one gesture on the string while its window exists, and closes
+// on Enter, Escape and focus loss; a creation that fails ends the gesture at once.
+
+#include "NativeWidgetFixtures.h"
+#include "gui/dialogs/StringFineEditDialog.h"
+#include "platform/winui/testing.h"
+
+#include "../datamodel/CaptureTestHelpers.h"
+#include "datamodel/capture/CaptureObjects.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+using namespace WidgetTests;
+using namespace Orvel::GUI;
+using namespace Orvel::WinUi;
+using Orvel::DataModel::GUIWidgets::CGUISysStringFineEditDialog;
+using Orvel::DataModel::Objects::CCaptureString;
+using OrvelTests::CCountingCommand;
+
+class FineEditDialogTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Testing::UseMemoryBackend();
+        owner.SetSize({400, 300});
+        owner.SetPosition({100, 100});
+        ASSERT_TRUE(owner.Create(HWND(nullptr)));
+        string.GetWritableInfo().SetName("Preset name");
+        string.GetCaptureEvent().Connect(&onCapture);
+        string.GetReleaseEvent().Connect(&onRelease);
+        string.GetValueChangedEvent().Connect(&onChange);
+    }
+    void TearDown() override
+    {
+        string.GetCaptureEvent().Disconnect(&onCapture);
+        string.GetReleaseEvent().Disconnect(&onRelease);
+        string.GetValueChangedEvent().Disconnect(&onChange);
+    }
+    static void Pump() { Testing::PumpUntilIdle(LayerNowMs() + 2000); }
+    static void Press(int key)
+    {
+        Testing::KeyDown(key);
+        Testing::KeyUp(key);
+        Pump();
+    }
+    // As the string viewer opens it: hidden, created, moved, topmost, shown.
+    bool Open(CGUISysStringFineEditDialog& dialog)
+    {
+        dialog.SetVisible(false);
+        if (!dialog.Create(owner.GetHandle()))
+            return false;
+        dialog.SetPosition({150, 150});
+        dialog.MakeTopMost();
+        dialog.SetVisible(true);
+        Pump();
+        return true;
+    }
+
+    CHostWindow owner;
+    CCaptureString string{"old text"};
+    std::vector<std::string> log;
+    CCountingCommand onCapture{[this] { log.push_back("capture"); }};
+    CCountingCommand onRelease{[this] { log.push_back("release"); }};
+    CCountingCommand onChange{[this] { log.push_back(std::string("value ") + string.GetValue()); }};
+};
+
+TEST_F(FineEditDialogTest, OpensSizedToTheBoxWithTheWholeTextSelectedAndTheStringCaptured)
+{
+    CGUISysStringFineEditDialog dialog(string);
+    dialog.SetEditWidth(120);
+    ASSERT_TRUE(Open(dialog));
+    char title[32] = {};
+    GetWindowTextA(dialog.GetHandle(), title, sizeof title);
+    EXPECT_STREQ(title, "Preset name");
+    HWND edit = dialog.GetEditBox().GetNativeHandle();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(GetFocus(), edit);
+    EXPECT_EQ(SendMessageA(edit, EM_GETSEL, 0, 0), MAKELPARAM(0, 8));
+    RECT client{};
+    GetClientRect(dialog.GetHandle(), &client);
+    EXPECT_EQ(client.right, 120);
+    EXPECT_EQ(client.bottom, 23); // the box's natural height
+    EXPECT_TRUE(string.IsCaptured());
+}
+
+TEST_F(FineEditDialogTest, EnterEscapeAndFocusLossCloseItAndEveryChangeFallsInsideTheGesture)
+{
+    enum class EClose
+    {
+        Enter,
+        Escape,
+        FocusToOwner
+    };
+    for (EClose close : {EClose::Enter, EClose::Escape, EClose::FocusToOwner})
+    {
+        string.SetValue("old text");
+        log.clear();
+        CGUISysStringFineEditDialog dialog(string);
+        ASSERT_TRUE(Open(dialog));
+        Testing::TypeText("new");
+        Pump();
+        switch (close)
+        {
+        case EClose::Enter:
+            Press(VK_RETURN);
+            break;
+        case EClose::Escape:
+            Press(VK_ESCAPE);
+            break;
+        case EClose::FocusToOwner:
+            SetFocus(owner.GetHandle());
+            Pump();
+            break;
+        }
+        EXPECT_EQ(dialog.GetHandle(), nullptr) << int(close);
+        EXPECT_STREQ(string.GetValue(), "new") << int(close);
+        EXPECT_FALSE(string.IsCaptured()) << int(close);
+        // One gesture holds every change; whatever follows it changes nothing.
+        ASSERT_GE(log.size(), 5u) << int(close);
+        EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + 5),
+                  (std::vector<std::string>{"capture", "value n", "value ne", "value new", "release"}))
+            << int(close);
+        for (std::size_t i = 5; i < log.size(); ++i)
+            EXPECT_TRUE(log[i] == "capture" || log[i] == "release") << log[i];
+    }
+}
+
+// A dialog whose window offers no content widget: its creation fails after the
+// gesture began.
+class CNoContentDialog : public CGUISysStringFineEditDialog
+{
+public:
+    using CGUISysStringFineEditDialog::CGUISysStringFineEditDialog;
+    IWidget* GetContent() override { return nullptr; }
+};
+
+TEST_F(FineEditDialogTest, ACreationThatFailsEndsTheGestureAtOnce)
+{
+    CNoContentDialog dialog(string);
+    EXPECT_FALSE(dialog.Create(owner.GetHandle()));
+    EXPECT_EQ(dialog.GetHandle(), nullptr);
+    EXPECT_FALSE(string.IsCaptured());
+    EXPECT_EQ(log, (std::vector<std::string>{"capture", "release"}));
+}
+
+} // namespace
