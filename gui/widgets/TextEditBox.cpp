@@ -277,4 +277,11 @@ CGUISysStringEditBox::CGUISysStringEditBox(Objects::ICaptureString* string)
     SetChangeOnType(true);
 }
 
+CGUISysParamTextEditBox::CGUISysParamTextEditBox(Objects::ICaptureParam* param,
+                                                 System::IThreadInvoker* invoker)
+    : Core::THolder<Controls::CParamTextControl>(param, invoker), CTextEditBoxBase(GetHeld())
+{
+    SetChangeOnType(false);
+}
+
 } // namespace Orvel::DataModel::GUIWidgets

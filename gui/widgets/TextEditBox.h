@@ -18,6 +18,7 @@
 #include "core/EventProvider.h"
 #include "core/Holder.h"
 #include "datamodel/capture/CaptureInterfaces.h"
+#include "datamodel/controls/ParamControl.h"
 #include "datamodel/controls/StringControl.h"
 
 #include <string>
@@ -112,6 +113,20 @@ public:
     explicit CGUISysStringEditBox(Objects::ICaptureString* string = nullptr);
 
     Controls::CStringControl& GetStringControl() { return GetHeld(); }
+};
+
+// An edit box bound to a parameter through the text control it owns: it shows the
+// parameter's value as text, and a typed text sets the parameter on Enter or focus
+// loss (change on type off). A text the parameter cannot take is replaced by the
+// parameter's text. The parameter may be null and bound later.
+class CGUISysParamTextEditBox : public Core::THolder<Controls::CParamTextControl>,
+                                public GUI::Widgets::CTextEditBoxBase
+{
+public:
+    // The invoker is the text template's (metadata changes arrive through it).
+    CGUISysParamTextEditBox(Objects::ICaptureParam* param, System::IThreadInvoker* invoker);
+
+    Controls::CParamTextControl& GetParamTextControl() { return GetHeld(); }
 };
 
 } // namespace Orvel::DataModel::GUIWidgets

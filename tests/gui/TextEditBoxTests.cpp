@@ -9,6 +9,7 @@
 
 #include "../datamodel/CaptureTestHelpers.h"
 #include "datamodel/capture/CaptureObjects.h"
+#include "datamodel/description/ParamInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +22,11 @@ using namespace WidgetTests;
 using namespace Orvel::GUI;
 using namespace Orvel::WinUi;
 using namespace Orvel::WinGdi;
+using Orvel::DataModel::GUIWidgets::CGUISysParamTextEditBox;
 using Orvel::DataModel::GUIWidgets::CGUISysStringEditBox;
+using Orvel::DataModel::Objects::CCaptureParam;
 using Orvel::DataModel::Objects::CCaptureString;
+using Orvel::DataModel::Objects::CParamInfo;
 using OrvelTests::CCountingCommand;
 
 class TextEditBoxTest : public ::testing::Test
@@ -176,6 +180,40 @@ TEST_F(TextEditBoxTest, AlignmentAndEdgesAreCreationStylesAndColoursAnswerTheCon
     EXPECT_EQ(SendMessageA(edit, kReflectedMessageBase + WM_CTLCOLOREDIT, 0,
                            reinterpret_cast<LPARAM>(host.GetHandle())),
               0);
+}
+
+TEST_F(TextEditBoxTest, AParameterBoxSetsTheValueOnEnterAndShowsTheParametersTextForABadOne)
+{
+    CCaptureParam gain;
+    gain.GetWritableInfo().CopyFrom(CParamInfo(2, 0.0, 10.0, 5.0, "Gain"));
+    gain.SetValue(5.0);
+    CGUISysParamTextEditBox box(&gain, nullptr);
+    box.GetParamTextControl().GetConverter().SetTemplate("{value}");
+    EXPECT_FALSE(box.GetChangeOnType());
+    box.SetPosition({10, 10});
+    ASSERT_TRUE(box.Create(*hostWidget));
+    EXPECT_STREQ(box.GetNativeText(), "5.0");
+    SetFocus(box.GetNativeHandle());
+    Pump();
+    EXPECT_TRUE(gain.IsCaptured());
+    struct Case
+    {
+        const char* typed; // replaces the whole text
+        double before;     // the value while typing: nothing is set before Enter
+        double value;
+        const char* shown;
+    };
+    const Case cases[] = {{"7.5", 5.0, 7.5, "7.5"}, {"loud", 7.5, 7.5, "7.5"}, {"42", 7.5, 10.0, "10.0"}};
+    for (const Case& c : cases)
+    {
+        SendMessageA(box.GetNativeHandle(), EM_SETSEL, 0, -1);
+        Testing::TypeText(c.typed);
+        Pump();
+        EXPECT_DOUBLE_EQ(gain.GetValue(), c.before) << c.typed;
+        Press(VK_RETURN);
+        EXPECT_DOUBLE_EQ(gain.GetValue(), c.value) << c.typed;
+        EXPECT_STREQ(box.GetNativeText(), c.shown) << c.typed;
+    }
 }
 
 } // namespace
