@@ -9,8 +9,18 @@
 // two events are thread-safe providers and run their listeners on the writing
 // thread.
 
+#include <atomic>
+
+#include "core/Command.h"
+#include "core/CriticalSection.h"
 #include "core/EventProvider.h"
+#include "core/RefreshTime.h"
 #include "datamodel/processing/MIDIEvent.h"
+
+namespace Orvel::System
+{
+class ITimerProvider;
+}
 
 namespace Orvel::Audio::Plugin
 {
@@ -72,10 +82,63 @@ public:
     void SetNumber(int number) override;
     void CopyFrom(const IConstMIDICCMessage& other, bool force) override;
 
+protected:
+    // The held message, written without firing anything.
+    MIDI::CMIDIEvent& HeldMessage() { return m_message; }
+
 private:
     MIDI::CMIDIEvent m_message;
     mutable System::CMTEventProvider m_changedEvent;
     mutable System::CMTEventProvider m_setEvent;
+};
+
+// A read-only mirror of a message written on another thread (the MIDI
+// processing thread), for the GUI: the source's writes are staged under a
+// lock on the writing thread, and a timer of the GUI's provider (50 ms at
+// first) publishes the newest content and fires the proxy's own events, once
+// per period however many writes came in between. The copy shows an empty
+// message until the source first changes.
+//
+// Its IMIDICCMessage writes the copy without firing the proxy's events; the
+// next change of the source overwrites it. The source and the timer provider
+// are not owned and must outlive the proxy.
+class CConstMIDICCMessageTimerProxy : public CMIDICCMessage, public virtual System::IRefreshTime
+{
+public:
+    CConstMIDICCMessageTimerProxy(const IConstMIDICCMessage& source, System::ITimerProvider& timerProvider);
+    CConstMIDICCMessageTimerProxy(const CConstMIDICCMessageTimerProxy&) = delete;
+    CConstMIDICCMessageTimerProxy& operator=(const CConstMIDICCMessageTimerProxy&) = delete;
+    // Disconnects from the source and stops the timer.
+    ~CConstMIDICCMessageTimerProxy() override;
+
+    // Fired on the timer's thread.
+    Core::IEventProvider& GetSetEvent() const override { return m_updatedEvent; }
+    Core::IEventProvider& GetChangedEvent() const override { return m_changedEvent; }
+
+    // Restarts the timer with the new period.
+    void SetRefreshTime(int periodMs) override;
+    int GetRefreshTime() const override { return m_refreshTime; }
+
+    // One timer tick: publishes what the source did since the last one.
+    void Refresh();
+
+private:
+    void OnSourceUpdated() { m_updatedFlag.store(true); }
+    void OnSourceChanged();
+    void StartTimer();
+
+    mutable Core::CEventProvider m_changedEvent;
+    mutable Core::CEventProvider m_updatedEvent;
+    std::atomic<bool> m_updatedFlag{false};
+    bool m_changedFlag = false;
+    const IConstMIDICCMessage& m_source;
+    System::ITimerProvider& m_timerProvider;
+    Core::ICommand* m_sourceUpdatedListener = nullptr;
+    Core::ICommand* m_sourceChangedListener = nullptr;
+    Core::ICommand* m_timer = nullptr;
+    int m_refreshTime = 50;
+    MIDI::CMIDIEvent m_staging;
+    System::CCriticalSection m_lock;
 };
 
 } // namespace Orvel::Audio::Plugin
