@@ -1,26 +1,20 @@
 // Fonts for the layer's tests come from the graphics tests' own configuration, so that
-// text extents are the same on every machine; cairo's font caches are emptied at the
-// end so that the leak checker sees only what the layer itself keeps.
+// text extents are the same on every machine. cairo's font caches are emptied at exit by
+// the graphics layer, after the process-wide fonts (the default system font) that hold
+// cairo font faces are gone, so that the leak checker sees only what the layer itself
+// keeps; emptying them any earlier aborts under those live faces.
 
+#include "graphics/CairoGdi.h"
 #include "tests/common/TestFontConfig.h"
-
-#include <cairo.h>
-#include <gtest/gtest.h>
 
 namespace
 {
 
-const bool g_configured = [] {
+const bool g_configured = []
+{
     Orvel::Tests::UseTestFontConfig(__FILE__, "../graphics/fonts.conf");
+    Orvel::Graphics::EnsureCairoInitialised();
     return true;
 }();
-
-class CCairoCaches : public ::testing::Environment
-{
-public:
-    void TearDown() override { cairo_debug_reset_static_data(); }
-};
-
-const auto* g_environment = ::testing::AddGlobalTestEnvironment(new CCairoCaches);
 
 } // namespace
