@@ -18,6 +18,11 @@
 #include <set>
 #include <string>
 
+namespace Orvel::Graphics
+{
+class I2DGraphics;
+}
+
 namespace Orvel::GUI
 {
 
@@ -81,8 +86,8 @@ class IDragDropSource : public virtual IClipboardDataProvider
 public:
     // Whether a drag may start from the point.
     virtual bool HitTest(const Core::C2DPoint& point) const = 0;
-    // What the drag image is drawn from (not owned), or null for none.
-    virtual void* GetDragImage() const = 0;
+    // What the drag image is drawn from, at its own size (not owned), or null for none.
+    virtual Graphics::I2DGraphics* GetDragImage() const = 0;
     // The image's top-left corner in the caller's coordinates.
     virtual Core::C2DPoint& GetDragImageOrigin(Core::C2DPoint& out) const = 0;
     virtual bool HasDataForType(const char* type) const = 0;
@@ -143,7 +148,7 @@ public:
     bool AddDataProvider(IClipboardDataProvider& provider);
     void AddMoveCommand(Core::ICommand* command) { m_moveCommands.push_back(command); }
     void SetAllowedOperations(int operations) { m_allowedOperations = operations; }
-    void SetDragImage(void* image) { m_dragImage = image; }
+    void SetDragImage(Graphics::I2DGraphics* image) { m_dragImage = image; }
 
     DragDropOperation GetDragOperation() const { return m_operation; }
     bool IsDragging() const { return m_dragging; }
@@ -152,7 +157,7 @@ public:
 
     // The enabled flag, wherever the point is.
     bool HitTest(const Core::C2DPoint& point) const override;
-    void* GetDragImage() const override { return m_dragImage; }
+    Graphics::I2DGraphics* GetDragImage() const override { return m_dragImage; }
     Core::C2DPoint& GetDragImageOrigin(Core::C2DPoint& out) const override;
     bool HasDataForType(const char* type) const override;
     int BeginDrag(const Core::C2DPoint& pressPoint, const IMouseEvent& event) override;
@@ -171,7 +176,7 @@ private:
     bool m_dragging = false;
     Core::CEventProvider m_draggingChanged;
     Core::CEventProvider m_operationChanged;
-    void* m_dragImage = nullptr;
+    Graphics::I2DGraphics* m_dragImage = nullptr;
     int m_allowedOperations = kDragDropCopy | kDragDropMove;
 };
 

@@ -13,7 +13,7 @@ bool CLightWidgetAdapterDragSource::HitTest(const Core::C2DPoint& point) const
     return DragSourceHitTest(*m_content, point).source != nullptr;
 }
 
-void* CLightWidgetAdapterDragSource::GetDragImage() const
+Graphics::I2DGraphics* CLightWidgetAdapterDragSource::GetDragImage() const
 {
     return m_currentSource != nullptr ? m_currentSource->GetDragImage() : nullptr;
 }

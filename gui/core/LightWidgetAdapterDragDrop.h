@@ -21,7 +21,7 @@ public:
     explicit CLightWidgetAdapterDragSource(ILightWidget* content) : m_content(content) {}
 
     bool HitTest(const Core::C2DPoint& point) const override;
-    void* GetDragImage() const override;
+    Graphics::I2DGraphics* GetDragImage() const override;
     // In host coordinates: the source widget's position plus the source's own origin.
     Core::C2DPoint& GetDragImageOrigin(Core::C2DPoint& out) const override;
     bool HasDataForType(const char* type) const override;

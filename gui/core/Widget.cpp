@@ -455,8 +455,14 @@ void CWidget::TranslateMessage(INativeEvent& message)
         if (!m_mouseOver)
             MouseEnter(mouse);
         GetMouseTarget().OnMouseMove(mouse);
-        if (m_leftDown || m_rightDown || m_middleDown)
-            GetMouseTarget().OnMouseDrag(mouse);
+        if ((m_leftDown || m_rightDown || m_middleDown) && !GetMouseTarget().OnMouseDrag(mouse) &&
+            GetDragDropHelper().StartDrag(mouse))
+        {
+            // The drag loop took the release; the capture may have gone with it.
+            m_leftDown = false;
+            if (GetCapture() != m_handle && !m_releasingCapture)
+                OnCaptureLost();
+        }
         return;
     }
     case WM_LBUTTONDOWN:
@@ -469,9 +475,14 @@ void CWidget::TranslateMessage(INativeEvent& message)
             MouseEnter(mouse);
         ClickFocusAndCapture();
         if (code == WM_LBUTTONDOWN)
+        {
             GetMouseTarget().OnLeftButtonDown(mouse);
+            GetDragDropHelper().RememberPress(mouse);
+        }
         else if (code == WM_RBUTTONDOWN)
+        {
             GetMouseTarget().OnRightButtonDown(mouse);
+        }
         return;
     }
     case WM_LBUTTONUP:
@@ -488,6 +499,7 @@ void CWidget::TranslateMessage(INativeEvent& message)
             GetMouseTarget().OnLeftButtonUp(mouse);
             if (wasDown)
                 GetMouseTarget().OnLeftClick(mouse);
+            GetDragDropHelper().ForgetPressedSource();
         }
         else if (code == WM_RBUTTONUP)
         {
@@ -617,17 +629,22 @@ void CWidget::TranslateTouch(INativeEvent& message)
         WindowProc(message);
         return;
     }
+    // The drag support sees the touch first: a finger that drags a source becomes the mouse.
     CWin32TouchEvent event(message);
+    CWin32DragDropHelper& dragDrop = GetDragDropHelper();
     switch (message.GetMessageCode())
     {
     case WM_POINTERDOWN:
-        touch->OnTouchDown(event);
+        if (!dragDrop.OnTouchDown(event))
+            touch->OnTouchDown(event);
         break;
     case WM_POINTERUPDATE:
-        touch->OnTouchMove(event);
+        if (!dragDrop.OnTouchMove(event) && !touch->OnTouchMove(event) && dragDrop.OnTouchDragCheck(event))
+            touch->OnTouchCancel(event);
         break;
     case WM_POINTERUP:
-        touch->OnTouchUp(event);
+        if (!dragDrop.OnTouchUp(event))
+            touch->OnTouchUp(event);
         break;
     default:
         touch->OnTouchCancel(event);

@@ -12,9 +12,9 @@
 // that nobody takes (key downs and key ups; never system keys or characters) are
 // posted to the parent window.
 //
-// Dragging out of a widget and touch-drag detection belong to the drag-and-drop layer,
-// which this platform does not have yet: a drag that no mouse target takes does
-// nothing, and touches go to the touch target as they come. GUI thread only.
+// A left press on one of the widget's drag sources and a move that no mouse target
+// takes, past half the drag rectangle, run a drag (CWin32DragDropHelper); the drag
+// loop takes the release. GUI thread only.
 
 #include "gui/core/InputTargets.h"
 #include "gui/win32/WidgetBase.h"

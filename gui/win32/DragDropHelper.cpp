@@ -1,8 +1,12 @@
 #include "gui/win32/DragDropHelper.h"
 
+#include "graphics/Bitmap.h"
+#include "graphics/DrawInterfaces.h"
+#include "gui/core/TouchToMouse.h"
 #include "gui/win32/DragDropData.h"
 
 #include <cstdlib>
+#include <memory>
 
 namespace Orvel::GUI
 {
@@ -15,6 +19,41 @@ constexpr DWORD kExtraButtons = 0x40;
 
 // True while a drag started by this process runs (GUI thread only).
 bool g_dragRunning = false;
+
+// Marks synthesised mouse input as coming from a finger, in the extra-information word
+// (in the flags word its bits would read as other mouse actions).
+constexpr std::uintptr_t kTouchInputMarker = 0xFF515700;
+
+// One mouse input at a packed screen point (signed words, pixels).
+bool SendMouseInput(LPARAM point, DWORD flags)
+{
+    const int x = GET_X_LPARAM(point);
+    const int y = GET_Y_LPARAM(point);
+    const int left = GetSystemMetrics(SM_XVIRTUALSCREEN);
+    const int top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+    const int width = GetSystemMetrics(SM_CXVIRTUALSCREEN);
+    const int height = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+    if (width <= 0 || height <= 0)
+        return false;
+    INPUT input;
+    input.type = INPUT_MOUSE;
+    input.mi.dx = LONG(std::int64_t(x - left) * 65536 / width);
+    input.mi.dy = LONG(std::int64_t(y - top) * 65536 / height);
+    // Rounded as MulDiv rounds.
+    if ((std::int64_t(x - left) * 65536) % width * 2 >= width)
+        ++input.mi.dx;
+    if ((std::int64_t(y - top) * 65536) % height * 2 >= height)
+        ++input.mi.dy;
+    input.mi.dwFlags = flags | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_VIRTUALDESK;
+    input.mi.dwExtraInfo = kTouchInputMarker;
+    return SendInput(1, &input, int(sizeof input)) == 1;
+}
+
+LPARAM PointOf(IMultiTouchEvent& event)
+{
+    INativeEvent* native = event.GetNativeEvent();
+    return native != nullptr ? LPARAM(native->GetLParam()) : 0;
+}
 
 // Operations and drop effects share the copy, move and link bits.
 DragDropOperation EffectToOperation(DWORD effect)
@@ -304,6 +343,44 @@ bool CWin32DragDropHelper::RememberPress(IMouseEvent& event)
     return m_pressedSource != nullptr;
 }
 
+IDragSourceHelper* CWin32DragDropHelper::PrepareDragImage(IDragDropSource& source,
+                                                          const Core::C2DPoint& position, IDataObject& data)
+{
+    IDragSourceHelper* helper = nullptr;
+    if (CoCreateInstance(CLSID_DragDropHelper, nullptr, CLSCTX_INPROC_SERVER, IID_IDragSourceHelper,
+                         reinterpret_cast<void**>(&helper)) != S_OK)
+        return nullptr;
+    IDragSourceHelper2* helper2 = nullptr;
+    if (helper->QueryInterface(IID_IDragSourceHelper2, reinterpret_cast<void**>(&helper2)) == S_OK)
+    {
+        helper->Release();
+        helper = helper2;
+        helper2->SetFlags(DSH_ALLOWDROPDESCRIPTIONTEXT);
+    }
+    Graphics::I2DGraphics* image = source.GetDragImage();
+    if (image == nullptr)
+    {
+        POINT point{position.x, position.y};
+        helper->InitializeFromWindow(m_window, &point, &data);
+        return helper;
+    }
+    // Window pixels equal logical units here (96 DPI), so the image needs no scaling.
+    const Core::C2DSize size = image->GetSize();
+    Graphics::CDIBBitmap bitmap(size, 32);
+    if (std::unique_ptr<Graphics::IDrawSurface> surface{bitmap.CreateDrawSurface()})
+    {
+        image->Draw(*surface);
+        surface.reset();
+        Core::C2DPoint origin;
+        source.GetDragImageOrigin(origin);
+        SHDRAGIMAGE description{SIZE{size.width, size.height},
+                                POINT{position.x - origin.x, position.y - origin.y}, bitmap.GetHandle(),
+                                GetSysColor(COLOR_WINDOW)};
+        helper->InitializeFromBitmap(&description, &data);
+    }
+    return helper;
+}
+
 bool CWin32DragDropHelper::StartDrag(IMouseEvent& event)
 {
     if (g_dragRunning || m_pressedSource == nullptr || !event.IsButtonDown(0) ||
@@ -317,8 +394,11 @@ bool CWin32DragDropHelper::StartDrag(IMouseEvent& event)
     g_dragRunning = true;
     auto* data = new Win32DragDataObject(*source);
     auto* dropSource = new CWin32DropSource(*this);
+    IDragSourceHelper* imageHelper = PrepareDragImage(*source, event.GetPosition(), *data);
     DWORD effect = DROPEFFECT_NONE;
     const HRESULT result = DoDragDrop(data, dropSource, DWORD(allowed) & 7, &effect);
+    if (imageHelper != nullptr)
+        imageHelper->Release();
     if (result == DRAGDROP_S_DROP)
         source->EndDrag(EffectToOperation(effect));
     else if (result == DRAGDROP_S_CANCEL)
@@ -327,6 +407,49 @@ bool CWin32DragDropHelper::StartDrag(IMouseEvent& event)
     dropSource->Release();
     data->Release();
     g_dragRunning = false;
+    m_emulating = false;
+    return true;
+}
+
+bool CWin32DragDropHelper::OnTouchDown(IMultiTouchEvent& event)
+{
+    if (!m_emulating && !g_dragRunning)
+    {
+        CMultiTouchToMouseEvent press(event);
+        press.SetButtons(true, false);
+        RememberPress(press);
+        m_touchDownPoint = PointOf(event);
+    }
+    return m_emulating && event.GetTouchId() == m_touchId;
+}
+
+bool CWin32DragDropHelper::OnTouchDragCheck(IMultiTouchEvent& event)
+{
+    if (m_emulating || g_dragRunning || m_pressedSource == nullptr ||
+        !DragThresholdExceeded(m_pressPoint, event.GetPosition()))
+        return false;
+    m_emulating = true;
+    m_touchId = event.GetTouchId();
+    SendMouseInput(m_touchDownPoint, MOUSEEVENTF_MOVE);
+    SendMouseInput(m_touchDownPoint, MOUSEEVENTF_LEFTDOWN);
+    SendMouseInput(PointOf(event), MOUSEEVENTF_MOVE | MOUSEEVENTF_LEFTDOWN);
+    return true;
+}
+
+bool CWin32DragDropHelper::OnTouchMove(IMultiTouchEvent& event)
+{
+    if (!m_emulating || event.GetTouchId() != m_touchId)
+        return false;
+    SendMouseInput(PointOf(event), MOUSEEVENTF_MOVE | MOUSEEVENTF_LEFTDOWN);
+    return true;
+}
+
+bool CWin32DragDropHelper::OnTouchUp(IMultiTouchEvent& event)
+{
+    if (!m_emulating || event.GetTouchId() != m_touchId)
+        return false;
+    SendMouseInput(PointOf(event), MOUSEEVENTF_MOVE | MOUSEEVENTF_LEFTUP);
+    m_emulating = false;
     return true;
 }
 

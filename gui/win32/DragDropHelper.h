@@ -55,7 +55,20 @@ public:
     // drag and answers whether one ran.
     bool StartDrag(IMouseEvent& event);
 
+    // A finger on a drag source becomes the mouse, so that the mouse path runs the drag:
+    // a touch-down is remembered as a left press; a move past half the drag rectangle
+    // from it (OnTouchDragCheck, true: the caller cancels the touch on its target)
+    // replays the press as mouse input and follows the finger with the button down
+    // until it lifts. OnTouchDown, OnTouchMove and OnTouchUp answer true for the touch
+    // so turned into the mouse, which the touch target then does not get.
+    bool OnTouchDown(IMultiTouchEvent& event);
+    bool OnTouchDragCheck(IMultiTouchEvent& event);
+    bool OnTouchMove(IMultiTouchEvent& event);
+    bool OnTouchUp(IMultiTouchEvent& event);
+
     IDragDropSource* GetPressedSource() const { return m_pressedSource; }
+    const DragSourceList& GetDragSources() const { return m_dragSources; }
+    const DropTargetList& GetDropTargets() const { return m_dropTargets; }
     static bool IsDragRunning();
 
     class CWin32DropTarget;
@@ -63,6 +76,10 @@ public:
 
 private:
     void EnsureDropTargetRegistered();
+    // Puts the source's image (or the window's) into the drag's data object; the image
+    // helper, which the caller releases after the drag, or null.
+    WinUi::IDragSourceHelper* PrepareDragImage(IDragDropSource& source, const Core::C2DPoint& position,
+                                               WinUi::IDataObject& data);
     void Unregister();
 
     DragSourceList m_dragSources;
@@ -71,6 +88,9 @@ private:
     CWin32DropTarget* m_systemDropTarget = nullptr;
     IDragDropSource* m_pressedSource = nullptr;
     Core::C2DPoint m_pressPoint{0, 0};
+    std::uint64_t m_touchId = 0;
+    bool m_emulating = false;
+    WinUi::LPARAM m_touchDownPoint = 0;
 };
 
 } // namespace Orvel::GUI

@@ -72,6 +72,7 @@ void CWidgetBase::ForgetWindow()
             SetWidgetOfWindow(window, nullptr);
         }
     }
+    m_dragDrop.SetWindow(nullptr);
     m_handle = nullptr;
     m_threadInvoker.SetWindow(nullptr);
     m_threadInvoker.DiscardPending();
@@ -86,6 +87,7 @@ void CWidgetBase::AttachWindow(HWND window)
         m_previousWindowProc = current;
     SetWidgetOfWindow(window, this);
     m_handle = window;
+    m_dragDrop.SetWindow(window);
     m_topLevelHandle = GetOwnerHandle();
     m_threadInvoker.SetWindow(window);
     m_size = GetLogicalWindowSize(window);
@@ -393,30 +395,28 @@ bool CWidgetBase::HasMouseCapture()
 
 bool CWidgetBase::AddDragSource(IDragDropSource* source)
 {
-    if (source == nullptr ||
-        std::find(m_dragSources.begin(), m_dragSources.end(), source) != m_dragSources.end())
+    const DragSourceList& sources = m_dragDrop.GetDragSources();
+    if (source == nullptr || std::find(sources.begin(), sources.end(), source) != sources.end())
         return false;
-    m_dragSources.push_back(source);
-    return true;
+    return m_dragDrop.AddDragSource(source);
 }
 
 bool CWidgetBase::RemoveDragSource(IDragDropSource* source)
 {
-    return std::erase(m_dragSources, source) != 0;
+    return m_dragDrop.RemoveDragSource(source);
 }
 
 bool CWidgetBase::AddDropTarget(IDragDropTarget* target)
 {
-    if (target == nullptr ||
-        std::find(m_dropTargets.begin(), m_dropTargets.end(), target) != m_dropTargets.end())
+    const DropTargetList& targets = m_dragDrop.GetDropTargets();
+    if (target == nullptr || std::find(targets.begin(), targets.end(), target) != targets.end())
         return false;
-    m_dropTargets.push_back(target);
-    return true;
+    return m_dragDrop.AddDropTarget(target);
 }
 
 bool CWidgetBase::RemoveDropTarget(IDragDropTarget* target)
 {
-    return std::erase(m_dropTargets, target) != 0;
+    return m_dragDrop.RemoveDropTarget(target);
 }
 
 void CWidgetBase::DestroyNative()

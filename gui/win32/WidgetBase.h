@@ -12,6 +12,7 @@
 #include "gui/core/WidgetDrawers.h"
 #include "gui/core/WidgetEventsTarget.h"
 #include "gui/core/WidgetRoot.h"
+#include "gui/win32/DragDropHelper.h"
 #include "gui/win32/ThreadInvokers.h"
 #include "gui/win32/WidgetTimerProvider.h"
 
@@ -63,13 +64,14 @@ public:
     // IWidgetBase
     bool HasMouseCapture() override;
     bool HitTest(const Core::C2DPoint& clientPoint) override { return m_drawer.HitTest(clientPoint); }
-    // Bookkeeping of the widget's drag sources and drop targets (not owned); false for
-    // null, for one already there (add) or for one missing (remove).
+    // The widget's drag sources and drop targets (not owned), kept by its drag-and-drop
+    // support: the window is a drop target while there are targets. False for null, for
+    // one already there (add) or for one missing (remove).
     bool AddDragSource(IDragDropSource* source) override;
     bool RemoveDragSource(IDragDropSource* source) override;
     bool AddDropTarget(IDragDropTarget* target) override;
     bool RemoveDropTarget(IDragDropTarget* target) override;
-    const std::vector<IDragDropTarget*>& GetDropTargets() const { return m_dropTargets; }
+    CWin32DragDropHelper& GetDragDropHelper() { return m_dragDrop; }
     void InvalidateRect(const Core::C2DRectangle& area) override { RedrawArea(area, false); }
 
     // ISystemObjectDestroy, ISystemObject
@@ -111,8 +113,7 @@ private:
     void ForgetWindow();
     bool Reflect(INativeEvent& message);
 
-    std::vector<IDragDropSource*> m_dragSources;
-    std::vector<IDragDropTarget*> m_dropTargets;
+    CWin32DragDropHelper m_dragDrop;
     WinUi::WNDPROC m_previousWindowProc = nullptr;
     TGUIWin32TimerProvider<IWidget> m_timers{this};
     CWin32WindowThreadInvoker m_threadInvoker;

@@ -167,7 +167,7 @@ class CLoggingSource : public Orvel::GUI::IDragDropSource
 public:
     CLoggingSource(std::string name, std::vector<std::string>& log) : name(std::move(name)), log(log) {}
     bool HitTest(const Orvel::Core::C2DPoint&) const override { return true; }
-    void* GetDragImage() const override { return nullptr; }
+    Orvel::Graphics::I2DGraphics* GetDragImage() const override { return nullptr; }
     Orvel::Core::C2DPoint& GetDragImageOrigin(Orvel::Core::C2DPoint& out) const override
     {
         out = {2, 3};

@@ -119,7 +119,7 @@ public:
     bool OnMouseDrag(const Orvel::GUI::IMouseEvent& e) override
     {
         Add("drag", e);
-        return true;
+        return takesDrag;
     }
     void OnMouseWheel(const Orvel::GUI::IMouseWheelEvent& e) override
     {
@@ -141,6 +141,8 @@ public:
     }
 
     bool takesTouch = true;
+    // False leaves a drag to the host's drag sources.
+    bool takesDrag = true;
     std::function<void()> onLeave;
 
 private:

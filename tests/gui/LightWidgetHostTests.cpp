@@ -12,14 +12,19 @@
 #include "gui/core/LightWidgetAdapterDragDrop.h"
 #include "gui/core/LightWidgetRouting.h"
 #include "gui/core/WidgetAdapter.h"
+#include "gui/win32/DragDropHelper.h"
 #include "gui/win32/WindowHelpers.h"
 #include "platform/winui/testing.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
+#include <thread>
 
 namespace
 {
@@ -655,6 +660,145 @@ TEST_F(LightWidgetHostTest, ReparentingKeepsDragAndDropRegistrationsBalanced)
     delete dying;
     EXPECT_EQ(Manager().GetDragSourceUsers(), 0);
     EXPECT_EQ(Manager().GetDragSource(), nullptr);
+}
+
+// A's source with a 12 x 8 image of the box colour, and B's target of the type A gives,
+// registered while it lives.
+struct SDragPair
+{
+    SDragPair(CBox& from, CBox& to) : from(from), to(to)
+    {
+        image.SetSize({12, 8});
+        source.AddDataProvider(provider);
+        source.SetDragImage(&image);
+        source.AddMoveCommand(&moved);
+        target.AddDataReceiver(receiver, kDragDropCopy | kDragDropMove);
+        from.mouse.takesDrag = false;
+        from.AddDragSource(&source);
+        to.AddDropTarget(&target);
+    }
+    ~SDragPair()
+    {
+        from.RemoveDragSource(&source);
+        to.RemoveDropTarget(&target);
+    }
+
+    struct SMoved : Orvel::Core::ICommand
+    {
+        void Execute() override { ++count; }
+        int count = 0;
+    };
+
+    CBox& from;
+    CBox& to;
+    CBoxGraphics image{"I", nullptr};
+    DragDropTests::CTypeProvider provider{{"Orvel host drag notes"}};
+    DragDropTests::CTypeReceiver receiver{"Orvel host drag notes"};
+    CDragDropSourceBase source;
+    CDragDropTargetBase target;
+    SMoved moved;
+};
+
+// Waits on a helper thread for the drag image, notes its place and centre pixel, then
+// runs `finish`; this thread dispatches (and so runs the drag loop) meanwhile.
+void RunHand(HWND window, RECT& placed, std::uint32_t& pixel, const std::function<void()>& start,
+             const std::function<void()>& finish)
+{
+    std::atomic<bool> handDone{false};
+    std::thread hand(
+        [&]
+        {
+            start();
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            HWND shown = nullptr;
+            while ((shown = Testing::FindWindowByTitle("#OrvelDragImage")) == nullptr &&
+                   std::chrono::steady_clock::now() < giveUp)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            Testing::WaitUntilIdle(window, 5000);
+            GetWindowRect(shown, &placed);
+            Testing::ReadPixel(shown, 6, 4, &pixel);
+            finish();
+            handDone = true;
+        });
+    while (!handDone)
+        Testing::PumpUntilIdle(LayerNowMs() + 2000);
+    hand.join();
+    Testing::PumpUntilIdle(LayerNowMs() + 2000);
+}
+
+TEST_F(LightWidgetHostTest, ALightWidgetDragsItsImageAndDropsOnAnotherOfTheHost)
+{
+    SDragPair pair(a, b);
+    const HWND top = window.GetHandle();
+    const int half = GetSystemMetrics(SM_CXDRAG) / 2;
+    MoveTo(20, 20);
+    Testing::PressButton(0);
+    Pump();
+    // Half the drag rectangle is not yet a drag.
+    MoveTo(20 + half, 20);
+    EXPECT_FALSE(pair.source.IsDragging());
+
+    RECT placed{};
+    std::uint32_t pixel = 0;
+    RunHand(
+        top, placed, pixel, [&] { Testing::MoveMouse(100 + 20 + half + 1, 100 + 20); },
+        [&]
+        {
+            Testing::MoveMouse(100 + 120, 100 + 30);
+            Testing::WaitUntilIdle(top, 5000);
+            Testing::ReleaseButton(0);
+        });
+
+    // The image keeps the pointer where it was on A when the drag began.
+    EXPECT_EQ(placed.left, 100 + 10);
+    EXPECT_EQ(placed.top, 100 + 10);
+    EXPECT_EQ(placed.right - placed.left, 12);
+    EXPECT_EQ(pixel, 0xFFC82828u);
+    EXPECT_EQ(pair.receiver.loads, 1);
+    EXPECT_EQ(pair.moved.count, 1) << "the source ended with a move";
+    EXPECT_FALSE(pair.source.IsDragging());
+    EXPECT_FALSE(CWin32DragDropHelper::IsDragRunning());
+    EXPECT_EQ(Testing::FindWindowByTitle("#OrvelDragImage"), nullptr);
+
+    // The widget took the drag's end as a release: a plain click on A works again.
+    log.clear();
+    MoveTo(30, 30);
+    Testing::PressButton(0);
+    Testing::ReleaseButton(0);
+    Pump();
+    EXPECT_NE(std::find(log.begin(), log.end(), "A click 20,20"), log.end());
+}
+
+TEST_F(LightWidgetHostTest, AFingerDragsALightWidgetsSourceAsTheMouse)
+{
+    SDragPair pair(a, b);
+    a.mouse.takesTouch = false;
+    const HWND top = window.GetHandle();
+    Testing::EnablePointerApi(true);
+    Testing::TouchDown(7, 100 + 20, 100 + 20);
+    Pump();
+    EXPECT_FALSE(pair.source.IsDragging());
+
+    RECT placed{};
+    std::uint32_t pixel = 0;
+    RunHand(
+        top, placed, pixel, [&] { Testing::TouchMove(7, 100 + 30, 100 + 20); },
+        [&]
+        {
+            Testing::TouchMove(7, 100 + 120, 100 + 30);
+            Testing::WaitUntilIdle(top, 5000);
+            Testing::TouchUp(7, 100 + 120, 100 + 30);
+        });
+    Testing::EnablePointerApi(false);
+
+    // The drag began where the finger was when it passed the threshold.
+    EXPECT_EQ(placed.left, 100 + 10);
+    EXPECT_EQ(pixel, 0xFFC82828u);
+    EXPECT_EQ(pair.receiver.loads, 1);
+    EXPECT_EQ(pair.moved.count, 1);
+    EXPECT_FALSE(CWin32DragDropHelper::IsDragRunning());
+    EXPECT_EQ(Testing::FindWindowByTitle("#OrvelDragImage"), nullptr);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "A cancel"), 0) << "A takes no touch of its own";
 }
 
 } // namespace
