@@ -1,5 +1,7 @@
 #include "gui/core/TouchToMouse.h"
 
+#include "gui/win32/TouchHoldFeedbackWindow.h"
+
 #include "platform/winui/winui.h"
 
 #include <cstdlib>
@@ -95,6 +97,15 @@ bool CMultiTouchToMouseEvent::IsButtonDown(int button)
 
 // --- Translator ------------------------------------------------------------------------
 
+CTouchToMouseTranslator::CTouchToMouseTranslator(IMouseTarget& receiver) : m_receiver(receiver) {}
+
+CTouchToMouseTranslator::~CTouchToMouseTranslator() = default;
+
+void CTouchToMouseTranslator::DeleteFeedbackWindow()
+{
+    m_feedbackWindow.reset();
+}
+
 bool CTouchToMouseTranslator::IsTracked(const IMultiTouchBaseEvent& event) const
 {
     return m_tracking && const_cast<IMultiTouchBaseEvent&>(event).GetTouchId() == m_trackedTouch;
@@ -140,9 +151,16 @@ void CTouchToMouseTranslator::OnTouchDown(const IMultiTouchEvent& event)
         m_lastTapValid = true;
         m_rightMode = false;
         m_lastDownTime = time;
+        DeleteFeedbackWindow();
         m_holdActive = IsTouchHoldEnabled() && m_holdEnabled;
         m_pressPending = m_holdActive;
-        if (!m_holdActive)
+        if (m_holdActive)
+        {
+            // A cue that fails to open is not shown; the translation goes on without it.
+            m_feedbackWindow.reset(SystemTouchUtils::CreateTouchHoldFeedbackWindow(
+                const_cast<IMultiTouchEvent&>(event).GetScreenPosition()));
+        }
+        else
         {
             CMultiTouchToMouseEvent mouse(event);
             SendPress(mouse);
@@ -164,6 +182,7 @@ bool CTouchToMouseTranslator::OnTouchMove(const IMultiTouchEvent& event)
     if (m_holdActive && m_pressPending)
     {
         // The held-back press goes out now, at the point the finger went down.
+        DeleteFeedbackWindow();
         m_rightMode = static_cast<std::int64_t>(TimeOf(event)) - m_lastDownTime >= GetTouchHoldTime();
         mouse.SetOffset(Difference(m_lastTapPosition, position));
         SendPress(mouse);
@@ -179,6 +198,7 @@ void CTouchToMouseTranslator::OnTouchUp(const IMultiTouchEvent& event)
 {
     if (!IsTracked(event))
         return;
+    DeleteFeedbackWindow();
     const Core::C2DPoint position = PositionOf(event);
     CMultiTouchToMouseEvent down(event);
     down.SetOffset(Difference(m_lastTapPosition, position));
@@ -209,6 +229,7 @@ void CTouchToMouseTranslator::OnTouchUp(const IMultiTouchEvent& event)
 
 void CTouchToMouseTranslator::OnTouchCancel(const IMultiTouchBaseEvent& event)
 {
+    DeleteFeedbackWindow();
     if (IsTracked(event))
         m_receiver.OnMouseLeave(event);
     m_suppressClick = false;

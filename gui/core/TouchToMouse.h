@@ -2,10 +2,10 @@
 
 // One finger as the mouse, for every widget whose targets take no touch themselves.
 // Beyond plain emulation: two quick taps make a double click, a finger held still for
-// the hold time makes a right click, and a finger that moves drags with the button
-// held. While press-and-hold is deciding, the button press is held back until the
-// finger moves past the drag metrics or lifts, and is then reported at the point the
-// finger went down. Only the first finger counts. GUI thread only.
+// the hold time makes a right click (a square cue under the finger shows when the hold
+// time has passed), and a finger that moves drags with the button held. While press-and-hold is deciding, the
+// button press is held back until the finger moves past the drag metrics or lifts, and is then reported at
+// the point the finger went down. Only the first finger counts. GUI thread only.
 
 #include "gui/core/InputTargets.h"
 #include "gui/win32/NativeEvents.h"
@@ -13,10 +13,15 @@
 #include "core/Geometry.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 namespace Orvel::GUI
 {
+namespace SystemTouchUtils
+{
+class CTouchHoldFeedbackWindow;
+}
 
 // The desktop's touch settings as stored values: the hold-time setting and the
 // press-and-hold switch; absent when the desktop keeps none.
@@ -71,7 +76,9 @@ class CTouchToMouseTranslator : public IMultiTouchTarget
 {
 public:
     // The receiver gets the mouse calls; not owned.
-    explicit CTouchToMouseTranslator(IMouseTarget& receiver) : m_receiver(receiver) {}
+    explicit CTouchToMouseTranslator(IMouseTarget& receiver);
+    // Deletes the press-and-hold cue window.
+    ~CTouchToMouseTranslator() override;
     CTouchToMouseTranslator(const CTouchToMouseTranslator&) = delete;
     CTouchToMouseTranslator& operator=(const CTouchToMouseTranslator&) = delete;
 
@@ -81,11 +88,16 @@ public:
     void OnTouchCancel(const IMultiTouchBaseEvent& event) override;
 
     void SetHoldEnabled(bool enabled) { m_holdEnabled = enabled; }
+    // The press-and-hold cue of the current touch, null when none: made at a touch-down
+    // that press-and-hold decides, deleted at the first real move, the release, a
+    // cancel or the next touch-down.
+    SystemTouchUtils::CTouchHoldFeedbackWindow* GetFeedbackWindow() const { return m_feedbackWindow.get(); }
 
 private:
     bool IsTracked(const IMultiTouchBaseEvent& event) const;
     void SetButtons(CMultiTouchToMouseEvent& mouse) const { mouse.SetButtons(!m_rightMode, m_rightMode); }
     void SendPress(CMultiTouchToMouseEvent& mouse);
+    void DeleteFeedbackWindow();
 
     bool m_holdEnabled = true;
     bool m_lastTapValid = false;
@@ -97,6 +109,7 @@ private:
     bool m_suppressClick = false;
     bool m_pressPending = false;
     bool m_holdActive = false;
+    std::unique_ptr<SystemTouchUtils::CTouchHoldFeedbackWindow> m_feedbackWindow;
     IMouseTarget& m_receiver;
 };
 
