@@ -3,6 +3,7 @@
 #include "datamodel/processing/Filter.h"
 #include "plugin/AudioPluginFilePaths.h"
 #include "plugin/AudioPluginFromCore.h"
+#include "plugin/PluginState.h"
 #include "plugin/SharedAudioPluginInternals.h"
 
 #include <filesystem>
@@ -39,6 +40,9 @@ IAudioPlugin* CSharedAudioPluginFactory::CreatePlugin() const
             record.gui = m_setup.createEditor(record);
     }
     auto model = std::make_unique<CSharedAudioPluginInternals>(record, "Builtin", m_setup.configFlags);
+    // A hosted plug-in's state is saved with its host's and read from preset
+    // documents; it keeps no presets list of its own.
+    CPluginState::Install(*model);
     return new CAudioPluginFromCore(std::move(model));
 }
 
