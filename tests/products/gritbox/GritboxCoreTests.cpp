@@ -358,6 +358,46 @@ TEST_F(GritboxCoreTest, ControlsReachAllSevenModels)
     EXPECT_EQ(3.0, PluginParam(core, 1, kOutGain));
 }
 
+TEST_F(GritboxCoreTest, BassMidAndTrebleMoveTheEqualiserTheRunningModelLinks)
+{
+    // Plug-in numbers of the gains the tone stack drives.
+    enum
+    {
+        kPreLSGain = 16,
+        kPreP2Gain = 22,
+        kPreHSGain = 27,
+        kPostLSGain = 69,
+        kPostP2Gain = 75,
+        kPostHSGain = 80
+    };
+    CGritboxCore core;
+    InitFilter(core, kRate, 2, 2, kBlock);
+    struct SCase
+    {
+        int model;
+        int gains[3];
+    } const cases[] = {
+        {3, {kPreLSGain, kPreP2Gain, kPreHSGain}},    // "EQ Control" 1: "Pre EQ"
+        {6, {kPreLSGain, kPreP2Gain, kPreHSGain}},    // 1
+        {4, {kPostLSGain, kPostP2Gain, kPostHSGain}}, // 2: "Post EQ"
+        {0, {kPostLSGain, kPostP2Gain, kPostHSGain}}, // left at the default 2
+    };
+    double bass = 2.0;
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(kModels[c.model].name);
+        bass += 1.0;
+        Set(core, {{CGritboxCore::kModel, static_cast<double>(c.model)},
+                   {CGritboxCore::kBass, bass},
+                   {CGritboxCore::kMid, -bass},
+                   {CGritboxCore::kTreble, 2.0 * bass}});
+        RenderSine(core, 8);
+        EXPECT_EQ(bass, PluginParam(core, c.model, c.gains[0]));
+        EXPECT_EQ(-bass, PluginParam(core, c.model, c.gains[1]));
+        EXPECT_EQ(2.0 * bass, PluginParam(core, c.model, c.gains[2]));
+    }
+}
+
 TEST_F(GritboxCoreTest, ToneMovesThePostHighCutBetweenSixtyAndNinetyPercentOfItsTravel)
 {
     CGritboxCore core;
