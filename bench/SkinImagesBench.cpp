@@ -2,10 +2,10 @@
 // time) beside cairo's own PNG loader on the same file; a hit test of an image
 // resource; an SVG icon rasterised through the cache's SVG path beside librsvg used
 // directly and beside the rsvg-convert tool on the same file; and 100 frames of a
-// film strip drawn from its image resource, one frame region each.
+// film strip shown through the film-strip drawer.
 
 #include "graphics/Bitmap.h"
-#include "graphics/BitmapConversions.h"
+#include "graphics/FilmStripDrawer.h"
 #include "graphics/GraphicResourcesManager.h"
 #include "graphics/SVGImage.h"
 
@@ -162,16 +162,19 @@ BENCHMARK(BM_SVGRasterRsvgConvertTool)->Unit(benchmark::kMicrosecond);
 void BM_FilmStrip100Frames(benchmark::State& state)
 {
     CGraphicResourcesManager cache;
-    std::unique_ptr<ISharedImageResource> strip(cache.CreateImageResource(StripFile().c_str(), 1.0));
+    CMultiFilmStripDrawer drawer;
+    drawer.GetCatalog().SetImageSlotCount(1);
+    drawer.GetCatalog().SetImage(0, cache.CreateImageResource(StripFile().c_str(), 1.0), nullptr);
+    drawer.SetFramesCount(kFrames);
+    drawer.UpdateSize();
     CDIBBitmap target(Core::C2DSize(kFrame, kFrame), 32);
     std::unique_ptr<IDrawSurface> surface(target.CreateDrawSurface());
     for (auto _ : state)
     {
         for (int i = 0; i < 100; ++i)
         {
-            const int frame = i % kFrames;
-            DrawDrawerRegion(*strip, *surface, Core::C2DRectangle(0, frame * kFrame, kFrame, kFrame),
-                             Core::C2DPoint(0, 0), 1.0);
+            drawer.SetFrame(i % kFrames);
+            drawer.Draw(*surface);
         }
         surface->Flush();
     }
