@@ -32,8 +32,10 @@
 #include "datamodel/processing/MIDIEvent.h"
 #include "plugin/AudioPluginDefaultSettings.h"
 #include "plugin/AudioPluginFilePaths.h"
+#include "plugin/AudioPluginModel.h"
 #include "plugin/CoreProcessingBridge.h"
 #include "plugin/CustomPropertyPostCreate.h"
+#include "plugin/EngineControl.h"
 #include "plugin/IncrementalHistoryManager.h"
 #include "plugin/MIDIController.h"
 #include "plugin/ModelCallbacks.h"
@@ -134,30 +136,6 @@ public:
     virtual ~ICustomPropertyFactory() = default;
 };
 
-// The global plug-in model of the product's skin models. Without a model file
-// it loads nothing, and its state reads and writes nothing successfully.
-class CAudioPluginModel : public virtual Serialization::ISerializable
-{
-public:
-    explicit CAudioPluginModel(CModelCallback callback) : m_callback(callback) {}
-
-    bool Serialize(Serialization::IWriteDataStream&) const override { return true; }
-    bool DeSerialize(const Serialization::IReadDataStream&) override { return true; }
-    // Attached to a model (non-null) or detached (null).
-    void Attach(const void* connections) { m_attached = connections != nullptr; }
-    bool IsAttached() const { return m_attached; }
-    void ReleaseInstanceModels() {}
-    Core::IEventProvider& GetStateChangedEvent() { return m_stateChanged; }
-    Core::IEventProvider& GetUndoChangedEvent() { return m_undoChanged; }
-    CModelCallback GetCallback() const { return m_callback; }
-
-private:
-    CModelCallback m_callback;
-    bool m_attached = false;
-    System::CMTEventProvider m_stateChanged;
-    System::CMTEventProvider m_undoChanged;
-};
-
 // The current preset: name, file path, the path last loaded in the "Init"
 // context, and its place in the preset lists (-1: none).
 struct CPresetSelection
@@ -176,7 +154,8 @@ using TModelValue = Core::TValue<T, System::CMTEventProvider>;
 
 class CAudioPluginInternalsBase : public virtual Serialization::ISerializable,
                                   public virtual ICustomPropertyFactory,
-                                  public virtual ICustomPropertyInitHost
+                                  public virtual ICustomPropertyInitHost,
+                                  public virtual ICpuMeter
 {
 public:
     using IStaticSettings = IAudioPluginStaticSettings;
@@ -225,7 +204,13 @@ public:
     // The MIDI controller as a model object: named "MIDIController", its
     // metadata "locked" (default 0) says whether preset loads leave it alone.
     const DataModel::CObjectInfo& GetMIDIControllerInfo() const { return m_midiInfo; }
+    // The product's global, shared and instance models.
     CAudioPluginModel& GetGlobalModel() { return m_globalModel; }
+    // The connection points of the model (those the model has), as its editor
+    // and its model files see them.
+    void FillGUIConnections(CGUIConnections& connections);
+    // The hosting application's audio engine; null inside a plug-in host.
+    IAudioEngineControl* GetEngineControl() const { return m_engineControl; }
     IStaticSettings& GetStaticSettings() { return m_staticSettings; }
     const CAudioPluginOptions& GetOptions() const { return m_options; }
     const char* GetHostKind() const { return m_hostKind; }
@@ -298,8 +283,8 @@ public:
     // CPU meter and connection --------------------------------------------------------
     void SetConnected(bool connected);
     bool IsConnected() const { return m_connected.load(); }
-    double GetAverageLoad() const { return m_bridge->GetAverageLoad(); }
-    double GetPeakLoad() const { return m_bridge->GetPeakLoad(); }
+    double GetAverageLoad() const override { return m_bridge->GetAverageLoad(); }
+    double GetPeakLoad() const override { return m_bridge->GetPeakLoad(); }
 
     // Custom properties -----------------------------------------------------------------
     // Prepares every custom property value made for the model (context, sample
@@ -398,6 +383,11 @@ private:
     };
     CInputInfos m_inputInfos;
 
+    IAudioEngineControl* m_engineControl;
+    TConstObjectsView<DataModel::Objects::IConstCaptureParam, DataModel::Objects::ICaptureParam>
+        m_outputParamsView;
+    TConstObjectsView<DataModel::Objects::IConstCaptureParam, DataModel::Objects::ICaptureParam>
+        m_privateOutputParamsView;
     CAudioPluginModel m_globalModel;
     CMIDIController m_midi;
     CMIDIControlProcessor m_midiProcessor;

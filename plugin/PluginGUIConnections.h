@@ -84,6 +84,22 @@ using COutputCurveCollection = TOutputObjects<DataModel::Objects::IConstCaptureC
 using COutputSurfaceCollection = TOutputObjects<DataModel::Objects::IConstCaptureSurface>;
 using COutputPropertyCollection = TOutputObjects<DataModel::Objects::IConstCaptureCustomProperty>;
 
+// A collection of writable objects seen as one of their read-only faces (a
+// plug-in's output objects are written by the plug-in only). The source is not
+// owned and may be set later; without one the view is empty.
+template <class ConstObject, class Object>
+class TConstObjectsView : public virtual TOutputObjects<ConstObject>
+{
+public:
+    explicit TConstObjectsView(const Core::IConstVector<Object>* source = nullptr) : m_source(source) {}
+    void SetSource(const Core::IConstVector<Object>* source) { m_source = source; }
+    int GetCount() const override { return m_source != nullptr ? m_source->GetCount() : 0; }
+    const ConstObject& GetAt(int index) const override { return m_source->GetAt(index); }
+
+private:
+    const Core::IConstVector<Object>* m_source;
+};
+
 // Told by the editor whether it is connected to the plug-in (the plug-in
 // measures processing time only while an editor shows it).
 class IConnectNotify

@@ -691,6 +691,10 @@ bool CPluginState::DeSerialize(const IReadDataStream& in)
     m_model.SetStateLoading(true);
     // Every MIDI value goes out again after the load.
     m_model.GetMIDIProcessor().RequestResend();
+    // The instance model is off while the state lock is held: none of its
+    // objects writes to the plug-in from the models' thread meanwhile.
+    if (!wasLoading)
+        m_model.GetGlobalModel().BeginStateLoad();
     m_model.LockState();
 
     int version = 0;
@@ -718,6 +722,8 @@ bool CPluginState::DeSerialize(const IReadDataStream& in)
 
     m_model.UnlockState();
     ForEachInputObject(m_model, [](Core::ICapture& object) { object.Release(); });
+    if (!wasLoading)
+        m_model.GetGlobalModel().EndStateLoad();
     m_model.SetStateLoading(wasLoading);
     return true;
 }

@@ -24,9 +24,7 @@ CAudioPluginOptions& FillSharedOptions(CAudioPluginOptions& options)
 }
 } // namespace
 
-void IgnoreModelCallback(void*)
-{
-}
+void IgnoreModelCallback(AppEngine::ICustomAppModel*, const char*) {}
 
 double GetProductOutputRefreshRate()
 {
@@ -57,7 +55,8 @@ CAudioPluginRecord& SetPluginRecordEngine(CAudioPluginRecord& record, IAudioEngi
     return record;
 }
 
-CAudioPluginRecord BuildAudioPluginRecord(const CProductFunctions& functions, IAudioEngineControl* engineControl)
+CAudioPluginRecord BuildAudioPluginRecord(const CProductFunctions& functions,
+                                          IAudioEngineControl* engineControl)
 {
     CAudioPluginRecord record;
     InitPluginFromCoreSettings(record);

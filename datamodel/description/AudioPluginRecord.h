@@ -52,7 +52,19 @@ struct CAudioPluginOptions
     std::uint64_t reserved = 0;
 };
 
-using CModelCallback = void (*)(void* data);
+} // namespace Orvel::Audio::Plugin
+
+namespace Orvel::AppEngine
+{
+class ICustomAppModel;
+} // namespace Orvel::AppEngine
+
+namespace Orvel::Audio::Plugin
+{
+
+// Called before a model file of the product is parsed, with the model
+// factory's face for defines and action factories and the file's path.
+using CModelCallback = void (*)(AppEngine::ICustomAppModel* model, const char* path);
 
 struct CAudioPluginRecord
 {
@@ -95,10 +107,11 @@ struct CProductFunctions
 // then filter, GUI, product and package descriptions, refresh rate and
 // options from the functions (a missing function leaves its default), the
 // model callback set to one that does nothing, and the engine control.
-CAudioPluginRecord BuildAudioPluginRecord(const CProductFunctions& functions, IAudioEngineControl* engineControl);
+CAudioPluginRecord BuildAudioPluginRecord(const CProductFunctions& functions,
+                                          IAudioEngineControl* engineControl);
 
 // The model callback that does nothing.
-void IgnoreModelCallback(void* data);
+void IgnoreModelCallback(AppEngine::ICustomAppModel* model, const char* path);
 
 // The refresh rate both programs use, in refreshes per second.
 double GetProductOutputRefreshRate();

@@ -147,7 +147,7 @@ TEST(AudioPluginRecord, BuiltFromTheProductFunctionsInOrder)
     EXPECT_EQ(record.outputRefreshRate, 25.0);
     EXPECT_EQ(record.engineControl, engine);
     ASSERT_NE(record.modelCallback, nullptr);
-    record.modelCallback(nullptr);
+    record.modelCallback(nullptr, "global.model");
     EXPECT_FALSE(record.options.flag7);
 }
 
