@@ -1,6 +1,7 @@
 // The default window procedure and CallWindowProc.
 
 #include "platform/winui/internal.h"
+#include "platform/winui/menus_internal.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,6 +13,36 @@ using namespace Detail;
 
 namespace
 {
+
+// An Alt press that no other key followed yet: its release opens the menu bar.
+thread_local bool t_loneAlt = false;
+
+// The keyboard's way into the menu bar of the window's top-level: F10, or Alt pressed
+// and released alone. True when the key opened the bar.
+bool MenuBarKey(HWND window, UINT message, WPARAM key)
+{
+    const bool down = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
+    bool open = false;
+    if (down)
+    {
+        open = int(key) == VK_F10;
+        t_loneAlt = int(key) == VK_MENU;
+    }
+    else if (int(key) == VK_MENU)
+    {
+        open = t_loneAlt;
+        t_loneAlt = false;
+    }
+    if (!open)
+        return false;
+    HWND top = window;
+    while (top != nullptr && (GetWindowLongPtrA(top, GWL_STYLE) & LONG_PTR(WS_CHILD)) != 0)
+        top = GetParent(top);
+    if (top == nullptr || GetMenu(top) == nullptr)
+        return false;
+    Detail::TrackMenuBar(top, 0, true);
+    return true;
+}
 
 LRESULT SetCursorDefault(HWND window, WPARAM wParam, LPARAM lParam)
 {
@@ -159,7 +190,8 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         if (w == nullptr)
             return 0;
         std::size_t count = std::min(w->text.size(), std::size_t(wParam - 1));
-        while (count > 0 && count < w->text.size() && (static_cast<unsigned char>(w->text[count]) & 0xC0) == 0x80)
+        while (count > 0 && count < w->text.size() &&
+               (static_cast<unsigned char>(w->text[count]) & 0xC0) == 0x80)
             --count;
         std::memcpy(out, w->text.data(), count);
         out[count] = '\0';
@@ -183,6 +215,11 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         }
         return parent != nullptr ? SendMessageA(parent, message, wParam, lParam) : 0;
     }
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP:
+        MenuBarKey(window, message, wParam);
+        return 0;
     case WM_ACTIVATE:
         if (LOWORD(wParam) != 0)
         {

@@ -40,4 +40,24 @@ struct MenuLabel
 };
 MenuLabel SplitMenuText(const std::string& text);
 
+// The menu bar: each item's span along the bar (pixels from its left edge).
+struct MenuBarSpan
+{
+    int left;
+    int width;
+};
+std::vector<MenuBarSpan> MenuBarSpans(HMENU menu);
+// The item at x in the bar window's client pixels, -1 for none.
+int MenuBarItemAt(HWND bar, int x);
+// The window that draws the top-level's bar, null without one.
+HWND MenuBarOf(HWND topLevel);
+// Makes, places, shows, hides or removes the bar window as the top-level's menu, place
+// and visibility say; nothing for windows without a menu or bar.
+void SyncMenuBar(HWND topLevel);
+// The bar item the running menu loop shows as open, -1 when the bar is not tracked.
+int MenuBarHotItem(HWND bar);
+// Runs the bar modally from its item `index` (from the keyboard: the first item of its
+// menu is selected); a choice is posted to the top-level as TrackPopupMenu posts it.
+void TrackMenuBar(HWND topLevel, int index, bool fromKeyboard);
+
 } // namespace Orvel::WinUi::Detail

@@ -3,6 +3,7 @@
 // and text in window_text.cpp, focus, activation and capture in window_focus.cpp).
 
 #include "platform/winui/internal.h"
+#include "platform/winui/menus_internal.h"
 #include "platform/winui/window_internal.h"
 
 #include <unistd.h>
@@ -459,6 +460,8 @@ HWND CreateWindowExA(DWORD exStyle, const char* className, const char* windowNam
         if (topLevel && IsWindowEnabled(handle))
             SetActiveWindow(handle);
     }
+    if (topLevel && menu != nullptr && IsWindow(handle))
+        SyncMenuBar(handle);
     return IsWindow(handle) ? handle : nullptr;
 }
 
@@ -754,6 +757,7 @@ BOOL ShowWindow(HWND window, int command)
             SetActiveWindow(window);
         else if (!show && GetActiveWindow() == window)
             SetActiveWindow(GetWindow(window, GW_OWNER));
+        SyncMenuBar(window);
     }
     return wasVisible ? TRUE : FALSE;
 }
@@ -816,6 +820,7 @@ BOOL SetMenu(HWND window, HMENU menu)
     }
     SendMessageA(window, WM_SIZE, SIZE_RESTORED, sizeParam);
     RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    SyncMenuBar(window);
     return TRUE;
 }
 

@@ -3,6 +3,7 @@
 // and AdjustWindowRectEx.
 
 #include "platform/winui/internal.h"
+#include "platform/winui/menus_internal.h"
 #include "platform/winui/window_internal.h"
 
 #include <algorithm>
@@ -75,6 +76,8 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
     }
     if (show >= 0)
         ShowWindow(window, show != 0 ? ((flags & SWP_NOACTIVATE) != 0 ? SW_SHOWNA : SW_SHOW) : SW_HIDE);
+    if (parent == nullptr && (moved || sized))
+        SyncMenuBar(window);
     return TRUE;
 }
 

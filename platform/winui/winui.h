@@ -514,8 +514,13 @@ HMENU CreatePopupMenu();
 BOOL DestroyMenu(HMENU menu);
 BOOL IsMenu(HMENU menu);
 // The menu bar takes 20 px of the window: the client area shrinks by that much.
+// A top-level's menu bar is drawn over the strip above its client area: a press on an
+// item, F10 or a lone Alt (through DefWindowProc) opens its menus; the arrow keys move
+// between them.
 BOOL SetMenu(HWND window, HMENU menu);
 HMENU GetMenu(HWND window);
+// Draws the bar again after its items changed.
+BOOL DrawMenuBar(HWND window);
 
 // Menu items. Texts are UTF-16; "\t" starts the right-aligned shortcut column and
 // "&&" shows one "&" (a single "&" marks a mnemonic and is not drawn).

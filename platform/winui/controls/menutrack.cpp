@@ -41,6 +41,10 @@ struct Tracking
     bool done = false;
     HMENU chosenMenu = nullptr;
     int chosenPosition = -1;
+    // Tracking a menu bar: its window, menu and open item (levels[0] is that item's menu).
+    HWND bar = nullptr;
+    HMENU barMenu = nullptr;
+    int barIndex = -1;
 };
 
 thread_local Tracking* t_tracking = nullptr;
@@ -290,10 +294,91 @@ void MoveHot(Level& level, int step)
     }
 }
 
+// Opens the bar's item `index` (wrapping round): its menu below it, or only the
+// highlight for an item without one.
+void OpenBarItem(Tracking& tracking, int index, HWND owner, bool selectFirst)
+{
+    Detail::MenuRecord record;
+    if (!Detail::SnapshotMenu(tracking.barMenu, record) || record.items.empty())
+        return;
+    const int count = int(record.items.size());
+    index = (index % count + count) % count;
+    CloseLevelsAbove(tracking, 0);
+    tracking.barIndex = index;
+    InvalidateRect(tracking.bar, nullptr, FALSE);
+    const MenuItem& item = record.items[std::size_t(index)];
+    if (item.subMenu == nullptr || IsGrayed(item))
+        return;
+    const std::vector<Detail::MenuBarSpan> spans = Detail::MenuBarSpans(tracking.barMenu);
+    RECT bar{};
+    GetWindowRect(tracking.bar, &bar);
+    if (OpenLevel(tracking, item.subMenu, bar.left + spans[std::size_t(index)].left, bar.bottom, owner) &&
+        selectFirst)
+        MoveHot(tracking.levels.back(), 1);
+}
+
+void ChooseBarItem(Tracking& tracking)
+{
+    Detail::MenuRecord record;
+    if (!Detail::SnapshotMenu(tracking.barMenu, record) || tracking.barIndex < 0 ||
+        tracking.barIndex >= int(record.items.size()))
+        return;
+    const MenuItem& item = record.items[std::size_t(tracking.barIndex)];
+    if (item.subMenu != nullptr || IsGrayed(item) || IsSeparator(item))
+        return;
+    tracking.chosenMenu = tracking.barMenu;
+    tracking.chosenPosition = tracking.barIndex;
+    tracking.done = true;
+}
+
+// Keys of a bar item that has no menu to open.
+void HandleBarKey(Tracking& tracking, WPARAM key, HWND owner)
+{
+    switch (int(key))
+    {
+    case VK_LEFT:
+        OpenBarItem(tracking, tracking.barIndex - 1, owner, true);
+        break;
+    case VK_RIGHT:
+        OpenBarItem(tracking, tracking.barIndex + 1, owner, true);
+        break;
+    case VK_RETURN:
+        ChooseBarItem(tracking);
+        break;
+    case VK_ESCAPE:
+    case VK_MENU:
+    case VK_F10:
+        tracking.done = true;
+        break;
+    default:
+        break;
+    }
+}
+
 void HandleKey(Tracking& tracking, WPARAM key, HWND owner)
 {
+    if (tracking.levels.empty())
+    {
+        HandleBarKey(tracking, key, owner);
+        return;
+    }
     std::size_t deepest = tracking.levels.size() - 1;
     Level& level = tracking.levels[deepest];
+    const bool hotOpens = level.hot >= 0 && level.record.items[std::size_t(level.hot)].subMenu != nullptr;
+    if (tracking.bar != nullptr)
+    {
+        // Left from the bar's menu and Right from an item that opens nothing move along the bar.
+        if ((int(key) == VK_LEFT && deepest == 0) || (int(key) == VK_RIGHT && !hotOpens))
+        {
+            OpenBarItem(tracking, tracking.barIndex + (int(key) == VK_LEFT ? -1 : 1), owner, true);
+            return;
+        }
+        if (int(key) == VK_MENU || int(key) == VK_F10)
+        {
+            tracking.done = true;
+            return;
+        }
+    }
     switch (int(key))
     {
     case VK_DOWN:
@@ -348,6 +433,36 @@ bool HitTest(Tracking& tracking, POINT screen, std::size_t* levelIndex, int* ite
     return false;
 }
 
+// The pointer on a tracked bar: moving to another item opens it, pressing the open
+// item closes the bar, releasing on an item without a menu chooses it.
+void HandleBarMouse(Tracking& tracking, const MSG& message, POINT screen, HWND owner)
+{
+    RECT bar{};
+    GetWindowRect(tracking.bar, &bar);
+    const int item = Detail::MenuBarItemAt(tracking.bar, screen.x - bar.left);
+    switch (message.message)
+    {
+    case WM_MOUSEMOVE:
+        if (item >= 0 && item != tracking.barIndex)
+            OpenBarItem(tracking, item, owner, false);
+        break;
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+        if (item < 0 || item == tracking.barIndex)
+            tracking.done = true;
+        else
+            OpenBarItem(tracking, item, owner, false);
+        break;
+    case WM_LBUTTONUP:
+        if (item >= 0 && item == tracking.barIndex && tracking.levels.empty())
+            ChooseBarItem(tracking);
+        break;
+    default:
+        break;
+    }
+}
+
 void HandleMouse(Tracking& tracking, const MSG& message, HWND owner, bool rightButton)
 {
     POINT screen{GET_X_LPARAM(message.lParam), GET_Y_LPARAM(message.lParam)};
@@ -355,6 +470,16 @@ void HandleMouse(Tracking& tracking, const MSG& message, HWND owner, bool rightB
     std::size_t index = 0;
     int item = -1;
     bool inside = HitTest(tracking, screen, &index, &item);
+    if (!inside && tracking.bar != nullptr)
+    {
+        RECT bar{};
+        GetWindowRect(tracking.bar, &bar);
+        if (screen.x >= bar.left && screen.x < bar.right && screen.y >= bar.top && screen.y < bar.bottom)
+        {
+            HandleBarMouse(tracking, message, screen, owner);
+            return;
+        }
+    }
     switch (message.message)
     {
     case WM_MOUSEMOVE:
@@ -395,6 +520,66 @@ HWND TopLevelOf(HWND window)
     return window;
 }
 
+// Runs the loop until a choice or a dismissal; false when the thread got WM_QUIT (posted
+// again).
+void RunTracking(Tracking& tracking, HWND capture, HWND popupOwner, bool rightButton)
+{
+    t_tracking = &tracking;
+    SetCapture(capture);
+    bool quit = false;
+    int quitCode = 0;
+    MSG message;
+    while (!tracking.done)
+    {
+        if (!GetMessageA(&message, nullptr, 0, 0))
+        {
+            quit = true;
+            quitCode = int(message.wParam);
+            break;
+        }
+        if (message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN)
+            HandleKey(tracking, message.wParam, popupOwner);
+        else if (message.message >= WM_MOUSEMOVE && message.message <= WM_MBUTTONDBLCLK)
+            HandleMouse(tracking, message, popupOwner, rightButton);
+        else if (message.message == WM_KEYUP || message.message == WM_CHAR ||
+                 message.message == WM_SYSKEYUP || message.message == WM_SYSCHAR)
+            continue;
+        else
+        {
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+    }
+    t_tracking = nullptr;
+    if (GetCapture() == capture)
+        ReleaseCapture();
+    CloseLevelsAbove(tracking, 0);
+    if (quit)
+        PostQuitMessage(quitCode);
+}
+
+// Posts the choice as WM_MENUCOMMAND (by position, when `styleMenu` notifies by
+// position) or WM_COMMAND; answers the chosen id, 0 without a choice.
+UINT PostChoice(const Tracking& tracking, HMENU styleMenu, HWND owner, bool post)
+{
+    if (tracking.chosenMenu == nullptr)
+        return 0;
+    MENUITEMINFOW item{};
+    item.fMask = MIIM_ID;
+    GetMenuItemInfoW(tracking.chosenMenu, UINT(tracking.chosenPosition), TRUE, &item);
+    MENUINFO info{};
+    info.fMask = MIM_STYLE;
+    GetMenuInfo(styleMenu, &info);
+    if (!post)
+        return item.wID;
+    if (info.dwStyle & MNS_NOTIFYBYPOS)
+        PostMessageA(owner, WM_MENUCOMMAND, WPARAM(tracking.chosenPosition),
+                     reinterpret_cast<LPARAM>(tracking.chosenMenu));
+    else
+        PostMessageA(owner, WM_COMMAND, MAKEWPARAM(WORD(item.wID), 0), 0);
+    return item.wID;
+}
+
 } // namespace
 } // namespace Orvel::WinUi::Controls
 
@@ -412,53 +597,32 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int /*reserved*/, HWND
     HWND popupOwner = TopLevelOf(owner);
     if (!OpenLevel(tracking, menu, x, y, popupOwner))
         return FALSE;
-    t_tracking = &tracking;
-    SetCapture(tracking.levels[0].window);
-    bool quit = false;
-    int quitCode = 0;
-    MSG message;
-    while (!tracking.done)
-    {
-        if (!GetMessageA(&message, nullptr, 0, 0))
-        {
-            quit = true;
-            quitCode = int(message.wParam);
-            break;
-        }
-        if (message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN)
-            HandleKey(tracking, message.wParam, popupOwner);
-        else if (message.message >= WM_MOUSEMOVE && message.message <= WM_MBUTTONDBLCLK)
-            HandleMouse(tracking, message, popupOwner, (flags & TPM_RIGHTBUTTON) != 0);
-        else if (message.message == WM_KEYUP || message.message == WM_CHAR || message.message == WM_SYSKEYUP)
-            continue;
-        else
-        {
-            TranslateMessage(&message);
-            DispatchMessageA(&message);
-        }
-    }
-    t_tracking = nullptr;
-    if (GetCapture() == tracking.levels[0].window)
-        ReleaseCapture();
-    CloseLevelsAbove(tracking, 0);
-    if (quit)
-        PostQuitMessage(quitCode);
-    UINT chosenId = 0;
-    if (tracking.chosenMenu != nullptr)
-    {
-        MENUITEMINFOW item{};
-        item.fMask = MIIM_ID;
-        GetMenuItemInfoW(tracking.chosenMenu, UINT(tracking.chosenPosition), TRUE, &item);
-        chosenId = item.wID;
-        if (flags & TPM_RETURNCMD)
-            return BOOL(chosenId);
-        if (info.dwStyle & MNS_NOTIFYBYPOS)
-            PostMessageA(owner, WM_MENUCOMMAND, WPARAM(tracking.chosenPosition),
-                         reinterpret_cast<LPARAM>(tracking.chosenMenu));
-        else
-            PostMessageA(owner, WM_COMMAND, MAKEWPARAM(WORD(chosenId), 0), 0);
-    }
-    return (flags & TPM_RETURNCMD) ? 0 : TRUE;
+    RunTracking(tracking, tracking.levels[0].window, popupOwner, (flags & TPM_RIGHTBUTTON) != 0);
+    const UINT chosenId = PostChoice(tracking, menu, owner, (flags & TPM_RETURNCMD) == 0);
+    return (flags & TPM_RETURNCMD) ? BOOL(chosenId) : TRUE;
+}
+
+int Detail::MenuBarHotItem(HWND bar)
+{
+    using namespace Controls;
+    return t_tracking != nullptr && t_tracking->bar == bar ? t_tracking->barIndex : -1;
+}
+
+void Detail::TrackMenuBar(HWND topLevel, int index, bool fromKeyboard)
+{
+    using namespace Controls;
+    HWND bar = MenuBarOf(topLevel);
+    HMENU menu = GetMenu(topLevel);
+    if (t_tracking != nullptr || bar == nullptr || menu == nullptr || GetMenuItemCount(menu) <= 0)
+        return;
+    Tracking tracking;
+    tracking.bar = bar;
+    tracking.barMenu = menu;
+    OpenBarItem(tracking, index, topLevel, fromKeyboard);
+    RunTracking(tracking, bar, topLevel, false);
+    tracking.barIndex = -1;
+    InvalidateRect(bar, nullptr, FALSE);
+    PostChoice(tracking, menu, topLevel, true);
 }
 
 } // namespace Orvel::WinUi

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <future>
@@ -320,6 +321,207 @@ TEST_F(TrackPopupTest, WithoutNotifyByPositionACommandCarriesTheId)
     EXPECT_EQ(Track([](HWND) { Keys({VK_DOWN, VK_RETURN}); }, TPM_RETURNCMD), 100);
     EXPECT_EQ(Track([](HWND) { Keys({VK_ESCAPE}); }, TPM_RETURNCMD), 0);
     EXPECT_TRUE(posted.empty());
+}
+
+// A top-level with a bar of "File" (Open, Quit), "Edit" (Undo) and "Help" (no menu).
+class MenuBarTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        T::UseMemoryBackend();
+        CurrentRecorder().handler = [this](HWND, UINT m, WPARAM wp, LPARAM, LRESULT*)
+        {
+            if (m == WM_COMMAND)
+                commands.push_back(LOWORD(wp));
+            return false;
+        };
+        bar = CreateMenu();
+        file = CreatePopupMenu();
+        edit = CreatePopupMenu();
+        Append(file, u"&Open", 0, nullptr, 0, 201);
+        Append(file, u"&Quit", 0, nullptr, 0, 202);
+        Append(edit, u"&Undo\tCtrl+Z", 0, nullptr, 0, 211);
+        Append(bar, u"&File", 0, file);
+        Append(bar, u"&Edit", 0, edit);
+        Append(bar, u"&Help", 0, nullptr, 0, 300);
+        owner = CreateWindowExA(0, RecordingClass(), "owner", WS_VISIBLE | WS_POPUP, 100, 100, 400, 300,
+                                nullptr, bar, nullptr, nullptr);
+        SetActiveWindow(owner);
+        SetFocus(owner);
+        T::PumpUntilIdle(LayerNowMs() + 2000);
+        spans = Detail::MenuBarSpans(bar);
+    }
+    void TearDown() override
+    {
+        DestroyWindow(owner);
+        DestroyMenu(bar);
+        DestroyMenu(file);
+        DestroyMenu(edit);
+        CurrentRecorder().handler = nullptr;
+    }
+
+    // Runs `hand` on a helper thread while this thread dispatches (and so runs the bar).
+    void WithHand(const std::function<void()>& hand)
+    {
+        std::atomic<bool> done{false};
+        std::thread helper(
+            [&]
+            {
+                hand();
+                done = true;
+            });
+        while (!done)
+            T::PumpUntilIdle(LayerNowMs() + 2000);
+        helper.join();
+        T::PumpUntilIdle(LayerNowMs() + 2000);
+    }
+
+    static void Keys(std::initializer_list<int> keys)
+    {
+        for (int key : keys)
+        {
+            T::KeyDown(key);
+            T::KeyUp(key);
+        }
+    }
+
+    HWND owner = nullptr;
+    HMENU bar = nullptr;
+    HMENU file = nullptr;
+    HMENU edit = nullptr;
+    std::vector<Detail::MenuBarSpan> spans;
+    std::vector<int> commands;
+};
+
+TEST_F(MenuBarTest, TheBarIsDrawnOverTheStripAndFollowsItsWindow)
+{
+    ASSERT_EQ(spans.size(), 3u);
+    EXPECT_EQ(spans[0].left, 0);
+    EXPECT_EQ(spans[1].left, spans[0].width);
+    HWND drawn = T::FindWindowByTitle("#OrvelMenuBar");
+    ASSERT_NE(drawn, nullptr);
+    RECT rect{};
+    GetWindowRect(drawn, &rect);
+    EXPECT_EQ(rect.left, 100);
+    EXPECT_EQ(rect.top, 100);
+    EXPECT_EQ(rect.right, 500);
+    EXPECT_EQ(rect.bottom, 120);
+    POINT client{0, 0};
+    ClientToScreen(owner, &client);
+    EXPECT_EQ(client.y, 120) << "the client area starts below the bar";
+    // Some label pixels are dark on the light bar; past the last item the bar is empty.
+    int dark = 0;
+    for (int x = 0; x < spans[0].width; ++x)
+        for (int y = 0; y < 20; ++y)
+        {
+            std::uint32_t pixel = 0;
+            T::ReadPixel(drawn, x, y, &pixel);
+            dark += (pixel & 0xFF) < 0x60 ? 1 : 0;
+        }
+    EXPECT_GT(dark, 10);
+    std::uint32_t empty = 0;
+    T::ReadPixel(drawn, 390, 10, &empty);
+    EXPECT_EQ(empty, 0xFFF0F0F0u);
+
+    SetWindowPos(owner, nullptr, 200, 150, 300, 200, SWP_NOZORDER | SWP_NOACTIVATE);
+    GetWindowRect(drawn, &rect);
+    EXPECT_EQ(rect.left, 200);
+    EXPECT_EQ(rect.top, 150);
+    EXPECT_EQ(rect.right, 500);
+    ShowWindow(owner, SW_HIDE);
+    EXPECT_FALSE(IsWindowVisible(drawn));
+    ShowWindow(owner, SW_SHOW);
+    EXPECT_TRUE(IsWindowVisible(drawn));
+    SetMenu(owner, nullptr);
+    EXPECT_FALSE(IsWindow(drawn));
+}
+
+TEST_F(MenuBarTest, APressOpensTheItemsMenuAndHoverMovesAlongTheBar)
+{
+    RECT opened{};
+    WithHand(
+        [&]
+        {
+            T::MoveMouse(100 + spans[0].left + 5, 110);
+            T::PressButton(0);
+            T::ReleaseButton(0);
+            HWND level = AwaitWindow("#OrvelMenu:0");
+            if (level == nullptr)
+                return;
+            T::WaitUntilIdle(level, 2000);
+            // Over "Edit" its menu replaces "File"'s.
+            T::MoveMouse(100 + spans[1].left + 5, 110);
+            T::WaitUntilIdle(owner, 2000);
+            level = AwaitWindow("#OrvelMenu:0");
+            T::WaitUntilIdle(level, 2000);
+            GetWindowRect(level, &opened);
+            T::MoveMouse(opened.left + 30, opened.top + 3 + 10);
+            T::PressButton(0);
+            T::ReleaseButton(0);
+        });
+    EXPECT_EQ(opened.left, 100 + spans[1].left);
+    EXPECT_EQ(opened.top, 120);
+    EXPECT_EQ(commands, std::vector<int>{211});
+    EXPECT_EQ(T::FindWindowByTitle("#OrvelMenu:0"), nullptr);
+
+    // A press on the open item closes the bar without a choice.
+    commands.clear();
+    WithHand(
+        [&]
+        {
+            T::MoveMouse(100 + spans[0].left + 5, 110);
+            T::PressButton(0);
+            T::ReleaseButton(0);
+            HWND level = AwaitWindow("#OrvelMenu:0");
+            T::WaitUntilIdle(level, 2000);
+            T::PressButton(0);
+            T::ReleaseButton(0);
+        });
+    EXPECT_TRUE(commands.empty());
+    EXPECT_EQ(T::FindWindowByTitle("#OrvelMenu:0"), nullptr);
+}
+
+TEST_F(MenuBarTest, F10AndALoneAltOpenTheBarForTheArrowKeys)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<int> keys;
+        std::vector<int> commands;
+    };
+    const Case cases[] = {
+        {"F10, the first item of File", {VK_F10, VK_RETURN}, {201}},
+        {"F10, Down to Quit", {VK_F10, VK_DOWN, VK_RETURN}, {202}},
+        {"Right to Edit", {VK_F10, VK_RIGHT, VK_RETURN}, {211}},
+        {"Left wraps to Help, which has no menu", {VK_F10, VK_LEFT, VK_RETURN}, {300}},
+        {"Alt alone, then Escape", {VK_MENU, VK_ESCAPE}, {}},
+        {"Alt alone, Right twice", {VK_MENU, VK_RIGHT, VK_RIGHT, VK_RETURN}, {300}},
+    };
+    for (const Case& c : cases)
+    {
+        commands.clear();
+        WithHand(
+            [&]
+            {
+                for (int key : c.keys)
+                {
+                    Keys({key});
+                    T::WaitUntilIdle(owner, 2000);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                }
+            });
+        EXPECT_EQ(commands, c.commands) << c.what;
+        EXPECT_EQ(T::FindWindowByTitle("#OrvelMenu:0"), nullptr) << c.what;
+    }
+    // Alt with another key between is no way into the bar.
+    commands.clear();
+    T::KeyDown(VK_MENU);
+    T::KeyDown('X');
+    T::KeyUp('X');
+    T::KeyUp(VK_MENU);
+    T::PumpUntilIdle(LayerNowMs() + 2000);
+    EXPECT_EQ(T::FindWindowByTitle("#OrvelMenu:0"), nullptr);
 }
 
 } // namespace
