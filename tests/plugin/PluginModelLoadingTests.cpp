@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "core/MessageLog.h"
+#include "core/MessageLoop.h"
 #include "datamodel/capture/CaptureObjects.h"
 #include "plugin/PluginGUIConnections.h"
 #include "plugin/PluginModelLoading.h"
 #include "skin/SkinParser.h"
 #include "skin/factory/SkinModelFactory.h"
 #include "skin/model/SkinModel.h"
+#include "tests/plugin/HostEngineFixture.h"
 #include "tests/plugin/PluginStateFixture.h"
 #include "tests/skin/SkinTestSupport.h"
 
@@ -103,6 +105,24 @@ TEST(PluginConstants, WithoutSourcesOnlyCountsFormatAndFlagsAreDefined)
                             {"PLUGIN_HAS_TRANSPORT_CONTROL", "0"},
                             {"PLUGIN_HAS_AUDIO_IO_CONFIG", "0"}});
     EXPECT_EQ(defines.size(), 15u);
+}
+
+TEST(PluginConstants, TransportControlNeedsAnEngineWithATransport)
+{
+    Tests::CHostTransport transport;
+    Tests::CHostEngine withTransport(&transport);
+    Tests::CHostEngine withoutTransport(nullptr);
+    const struct
+    {
+        Audio::Plugin::IAudioEngineControl* engine;
+        const char* expected;
+    } cases[] = {{nullptr, "0"}, {&withoutTransport, "0"}, {&withTransport, "1"}};
+    for (const auto& c : cases)
+    {
+        CGUIConnections connections;
+        connections.engineControl = c.engine;
+        ExpectDefines(PluginDefines(connections), {{"PLUGIN_HAS_TRANSPORT_CONTROL", c.expected}});
+    }
 }
 
 class PluginConstantsOfAPlugin : public Tests::PluginStateFixture
@@ -230,6 +250,51 @@ TEST_F(ModelFileLoading, ImportsOnlyReferencedObjectsOfBothExtraModels)
     } cases[] = {{"x.a", true}, {"x.b", false}, {"y.a", false}, {"y.b", true}};
     for (const auto& c : cases)
         EXPECT_EQ(Has(c.id), c.present) << c.id;
+}
+
+// The plug-in's own objects join a model file only through the state loader,
+// and only those the file refers to.
+class PluginModelFileLoading : public Tests::PluginStateFixture
+{
+protected:
+    using Loader = bool (*)(const char*, AppEngine::ISkinModel&, const Audio::Plugin::IPluginGUIConnections&,
+                            Core::IMessageLog*, AppEngine::ISkinModel*, AppEngine::ISkinModel*,
+                            Audio::Plugin::CModelCallback);
+};
+
+TEST_F(PluginModelFileLoading, ExportsOnlyReferencedPluginObjects)
+{
+    Make();
+    CGUIConnections connections;
+    Model().FillGUIConnections(connections);
+    const std::string path = (root / "plugin.model").string();
+    WriteText(path, "<MODEL id='m'><REQUIRED_OBJECTS object_ids='dsp.input0;dsp.output1'/></MODEL>");
+    const struct
+    {
+        const char* loader;
+        Loader load;
+        std::vector<std::pair<const char*, bool>> objects;
+    } cases[] = {
+        {"state",
+         &Audio::Plugin::LoadModelWithPluginState,
+         {{"dsp.input0", true},
+          {"dsp.output1", true},
+          {"dsp.input1", false},
+          {"dsp.input0.paused", false},
+          {"midi.last_message", true}}},
+        {"constants",
+         &Audio::Plugin::LoadModelWithPluginConstants,
+         {{"dsp.input0", false}, {"dsp.output1", false}, {"midi.last_message", false}}},
+    };
+    for (const auto& c : cases)
+    {
+        System::CMessageLoopThread thread;
+        CoreUtilities::CMemMessageLog log;
+        AppEngine::CSkinModel model(&thread, &thread, nullptr, nullptr);
+        EXPECT_TRUE(c.load(path.c_str(), model, connections, &log, nullptr, nullptr, nullptr)) << c.loader;
+        for (const auto& [id, present] : c.objects)
+            EXPECT_EQ(model.GetObjects()->GetObject(id) != nullptr, present) << c.loader << " " << id;
+    }
 }
 
 } // namespace
