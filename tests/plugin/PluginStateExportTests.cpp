@@ -155,7 +155,7 @@ struct SPlugin
     SPlugin()
     {
         const Audio::DSP::CIOConfiguration alternatives[] = {Audio::DSP::CIOConfiguration(2, 6, "X"),
-                                                      Audio::DSP::CIOConfiguration(1, 2, nullptr)};
+                                                             Audio::DSP::CIOConfiguration(1, 2, nullptr)};
         process = Audio::DSP::CProcessInfo(2, alternatives, -1);
         for (const char* name : {"Gain", "Tone"})
             inputs.Add().GetWritableInfo().CopyFrom(CParamInfo(2, 0.0, 10.0, 5.0, name));
@@ -461,8 +461,12 @@ struct CCounter : Core::ICommand
 TEST(PluginStateExport, EachMIDIAssignmentHasSixObjectsAndItsOwnCallback)
 {
     SPlugin plugin;
+    DataModel::CObjectInfo controller;
+    AppEngine::Testing::Attach(controller)->AddWritableParam("learn", CParamInfo(0, 0.0, 1.0, 0.0, "Learn"));
+    plugin.c.midiControllerInfo = &controller;
     CCounter inputs, outputs;
     SExported e(plugin, nullptr, &inputs, &outputs);
+    EXPECT_NE(e.Writable("dsp.controller.meta.learn"), nullptr);
     const char* fields[][2] = {{"channel", "Gain Channel"}, {"type", "Gain Ctrl Type"},
                                {"cc", "Gain Ctrl #"},       {"min", "Gain min"},
                                {"max", "Gain max"},         {"enabled", "Gain Enabled"}};
