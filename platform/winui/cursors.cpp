@@ -24,6 +24,7 @@ struct Cursor
     int height = 0;
     POINT hotSpot;
     std::vector<std::uint32_t> pixels; // premultiplied ARGB
+    bool permanent = false;            // the layer's own; DestroyCursor refuses it
 };
 
 constexpr int kStandardIds[] = {32512, 32513, 32514, 32515, 32516, 32642, 32643,
@@ -193,7 +194,8 @@ HCURSOR CreateCursorFromCurData(const unsigned char* data, std::size_t size)
     return cursor != nullptr ? AddCursor(cursor) : nullptr;
 }
 
-HCURSOR Detail::CreateCursorFromPixels(int width, int height, POINT hotSpot, const std::uint32_t* pixels)
+HCURSOR Detail::CreateCursorFromPixels(int width, int height, POINT hotSpot, const std::uint32_t* pixels,
+                                       bool permanent)
 {
     if (pixels == nullptr || width < 1 || height < 1 || std::size_t(width) > kMaxSide ||
         std::size_t(height) > kMaxSide)
@@ -203,6 +205,7 @@ HCURSOR Detail::CreateCursorFromPixels(int width, int height, POINT hotSpot, con
     cursor->height = height;
     cursor->hotSpot = hotSpot;
     cursor->pixels.assign(pixels, pixels + std::size_t(width) * std::size_t(height));
+    cursor->permanent = permanent;
     return AddCursor(cursor);
 }
 
@@ -236,7 +239,7 @@ BOOL DestroyCursor(HCURSOR cursor)
         return FALSE;
     LayerGuard layer(LayerLock());
     auto* record = static_cast<Cursor*>(LookupHandle(reinterpret_cast<std::uintptr_t>(cursor), EHandleKind::Cursor));
-    if (record == nullptr || record->standardId != 0)
+    if (record == nullptr || record->standardId != 0 || record->permanent)
         return FALSE;
     RemoveHandle(reinterpret_cast<std::uintptr_t>(cursor));
     delete record;

@@ -265,7 +265,7 @@ HCURSOR MakeEffectCursor(int badge)
     cairo_destroy(cr);
     cairo_surface_flush(surface);
     cairo_surface_destroy(surface);
-    return Detail::CreateCursorFromPixels(kSide, kSide, POINT{0, 0}, pixels.data());
+    return Detail::CreateCursorFromPixels(kSide, kSide, POINT{0, 0}, pixels.data(), true);
 }
 } // namespace
 

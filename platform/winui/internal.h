@@ -266,8 +266,10 @@ bool ScrollBarButton(HWND target, POINT screen, bool down);
 bool ScrollBarPointerMove(POINT screen);
 
 // A cursor of the layer's own drawing: width x height premultiplied ARGB words, rows
-// top-down; null for sizes outside 1..256. Destroyable like a cursor from a file.
-HCURSOR CreateCursorFromPixels(int width, int height, POINT hotSpot, const std::uint32_t* pixels);
+// top-down; null for sizes outside 1..256. A permanent one (shared by the layer for the
+// whole process) is refused by DestroyCursor; others are destroyable like file cursors.
+HCURSOR CreateCursorFromPixels(int width, int height, POINT hotSpot, const std::uint32_t* pixels,
+                               bool permanent);
 
 // Misc -------------------------------------------------------------------------------
 

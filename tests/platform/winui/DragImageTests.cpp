@@ -315,6 +315,8 @@ TEST_F(DragImage, LoopShowsTheEffectCursorUnlessTheSourceSetsOne)
     CursorImage drawn;
     ASSERT_TRUE(GetCursorImage(copy, &drawn));
     EXPECT_EQ(drawn.width, 32);
+    EXPECT_FALSE(DestroyCursor(copy)) << "the loop's cursors live as long as the process";
+    EXPECT_TRUE(GetCursorImage(copy, &drawn));
 
     struct Case
     {
