@@ -17,6 +17,14 @@ CImageElement::~CImageElement()
     delete m_image;
 }
 
+void CImageElement::Forget(const ISharedImageResource* first, const ISharedImageResource* second)
+{
+    if (m_image != nullptr && (m_image == first || m_image == second))
+        m_image = nullptr;
+    if (m_mask != nullptr && (m_mask == first || m_mask == second))
+        m_mask = nullptr;
+}
+
 void CNormalImageElement::DrawPart(IDrawSurface& surface, const Geometry::Rectangle<double>& part,
                                    const SDoublePair& position)
 {
@@ -55,6 +63,8 @@ void CImageCatalog::SetImage(int index, ISharedImageResource* image, ISharedImag
     auto element = std::make_unique<CNormalImageElement>(image, mask);
     if (index < 0 || index >= GetImageSlotCount())
         return; // the element deletes what it was given
+    if (CImageElement* previous = m_slots[std::size_t(index)].get())
+        previous->Forget(image, mask);
     m_slots[std::size_t(index)] = std::move(element);
 }
 

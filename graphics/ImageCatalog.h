@@ -35,6 +35,8 @@ public:
 
     ISharedImageResource* GetImage() const { return m_image; }
     ISharedImageResource* GetMask() const { return m_mask; }
+    // Lets go of the resources among these without deleting them (they are handed on).
+    void Forget(const ISharedImageResource* first, const ISharedImageResource* second);
 
 private:
     ISharedImageResource* m_image;
@@ -68,7 +70,8 @@ public:
     // Slots at and beyond count lose their elements; added slots start empty.
     void SetImageSlotCount(int count);
     // Replaces the slot's element by one over the image and mask, which the catalog
-    // takes; beyond the slot count both are deleted at once.
+    // takes (giving a resource the slot already holds keeps it alive); beyond the slot
+    // count both are deleted at once.
     void SetImage(int index, ISharedImageResource* image, ISharedImageResource* mask);
     // The slot's image; null for an empty or missing slot.
     ISharedImageResource* GetResourceAt(int index) const;

@@ -56,6 +56,11 @@ TEST(ImageCatalog, SlotCountChangesDeleteCutOffElementsAndAddEmptySlots)
     catalog.SetImage(7, new CCountedResource(&deletions), nullptr);
     EXPECT_EQ(3, deletions) << "beyond the slots the new image is not kept";
 
+    ISharedImageResource* kept = catalog.GetResourceAt(1);
+    catalog.SetImage(1, kept, new CCountedResource(&deletions));
+    EXPECT_EQ(3, deletions) << "an image given again to its own slot stays alive";
+    EXPECT_EQ(kept, catalog.GetResourceAt(1));
+
     catalog.SetImageSlotCount(2);
     EXPECT_EQ(5, deletions);
     catalog.SetImageSlotCount(5);
