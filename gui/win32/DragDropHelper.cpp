@@ -446,7 +446,14 @@ bool CWin32DragDropHelper::OnTouchMove(IMultiTouchEvent& event)
 
 bool CWin32DragDropHelper::OnTouchUp(IMultiTouchEvent& event)
 {
-    if (!m_emulating || event.GetTouchId() != m_touchId)
+    if (!m_emulating)
+    {
+        // A touch that never became a drag lifts like a released button.
+        if (!g_dragRunning)
+            m_pressedSource = nullptr;
+        return false;
+    }
+    if (event.GetTouchId() != m_touchId)
         return false;
     SendMouseInput(PointOf(event), MOUSEEVENTF_MOVE | MOUSEEVENTF_LEFTUP);
     m_emulating = false;

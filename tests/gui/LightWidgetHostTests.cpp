@@ -775,6 +775,14 @@ TEST_F(LightWidgetHostTest, AFingerDragsALightWidgetsSourceAsTheMouse)
     a.mouse.takesTouch = false;
     const HWND top = window.GetHandle();
     Testing::EnablePointerApi(true);
+    // A tap on the source is no drag and leaves no press behind.
+    Testing::TouchDown(6, 100 + 20, 100 + 20);
+    Pump();
+    EXPECT_NE(host->GetDragDropHelper().GetPressedSource(), nullptr);
+    Testing::TouchUp(6, 100 + 20, 100 + 20);
+    Pump();
+    EXPECT_EQ(host->GetDragDropHelper().GetPressedSource(), nullptr);
+
     Testing::TouchDown(7, 100 + 20, 100 + 20);
     Pump();
     EXPECT_FALSE(pair.source.IsDragging());
