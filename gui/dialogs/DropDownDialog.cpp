@@ -43,6 +43,9 @@ void CDropDownDialog::AddItem(const char* text)
 
 bool CDropDownDialog::RunModal(int* selectedIndex)
 {
+    // A run that ends without Ok or Cancel (Escape, the close box) must not report the
+    // acceptance of an earlier run.
+    m_accepted = false;
     m_selectedIndex = -1;
     CWindowBase::RunModal(true);
     if (selectedIndex != nullptr)

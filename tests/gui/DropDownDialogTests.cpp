@@ -137,6 +137,24 @@ TEST_F(DropDownDialogTest, ButtonsAndTheCloseBoxEndTheLoop)
     }
 }
 
+TEST_F(DropDownDialogTest, ARunEndedByEscapeAfterAnAcceptedRunIsNotAccepted)
+{
+    CDropDownDialog dialog;
+    dialog.AddItem("Alpha");
+    int index = 99;
+    EXPECT_TRUE(Run(dialog, &index, [](CDropDownDialog&) { Press(VK_RETURN); }));
+    EXPECT_EQ(index, 0);
+    int count = 0;
+    EXPECT_FALSE(Run(dialog, &index,
+                     [&count](CDropDownDialog& d)
+                     {
+                         count = d.GetList().GetItemCount();
+                         Press(VK_ESCAPE);
+                     }));
+    EXPECT_EQ(index, -1);
+    EXPECT_EQ(count, 1); // the new window's list holds the items once
+}
+
 TEST_F(DropDownDialogTest, TheListSpansTheColumnAndTheButtonsSitAtItsRight)
 {
     CDropDownDialog dialog;
