@@ -55,13 +55,13 @@ struct CCounter : Orvel::Core::ICommand
     int count = 0;
 };
 
-// The drawer's pixels over white, 0xRRGGBB each.
-std::vector<std::uint32_t> Render(CTextDrawer& drawer)
+// The drawer's pixels over a base colour (white unless given), 0xRRGGBB each.
+std::vector<std::uint32_t> Render(CTextDrawer& drawer, std::uint32_t base = 0xFFFFFF)
 {
     const C2DSize size = drawer.GetSize();
     Orvel::Graphics::CDIBBitmap bitmap(size, 32);
     std::unique_ptr<Orvel::Graphics::IDrawSurface> surface(bitmap.CreateDrawSurface());
-    surface->GetSource().SetRGB(1, 1, 1);
+    surface->GetSource().SetRGB((base >> 16) / 255.0, (base >> 8 & 0xFF) / 255.0, (base & 0xFF) / 255.0);
     surface->Paint();
     drawer.Draw(*surface);
     surface->Flush();
@@ -359,6 +359,12 @@ TEST(TextLightWidgetTest, BackgroundAndColoursComeFromTheSystem)
         EXPECT_EQ(label.GetGraphics()->HasAlpha(), transparent);
         EXPECT_EQ(label.GetDrawer().GetBackgroundColor(), CColor(window.red, window.green, window.blue));
         EXPECT_EQ(label.GetDrawer().GetTextColor(), CColor(text.red, text.green, text.blue));
+        // Over red, an opaque empty label shows the window colour, a transparent one nothing.
+        label.SetSize({20, 10});
+        const std::uint32_t face =
+            transparent ? 0xFF0000u : (window.red << 16 | window.green << 8 | window.blue);
+        for (std::uint32_t pixel : Render(label.GetDrawer(), 0xFF0000))
+            ASSERT_EQ(pixel, face) << transparent;
     }
 }
 
