@@ -403,9 +403,9 @@ void CAudioPluginModel::LoadGlobalModel()
         {
             Core::CCharString file(folder.c_str());
             Core::AppendPathComponent(file, name.c_str());
-            const std::string entryName = *loaded.model.GetName() != '\0'
-                                              ? std::string(loaded.model.GetName())
-                                              : Owned(Core::GetPathFileName(path.c_str()));
+            // The state file's title: the model's name as it stands in a file
+            // name, so that it also names an element.
+            const std::string entryName = Owned(Core::GetPathFileTitle(file.GetString()));
             auto* utility =
                 new CGlobalModelAutoLoadSaveUtility(loaded.model, file.GetString(), entryName.c_str());
             loaded.model.AddOwnedObject(

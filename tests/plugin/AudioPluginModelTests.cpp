@@ -6,6 +6,7 @@
 #include "skin/model/SkinModel.h"
 #include "tests/plugin/PluginStateFixture.h"
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -50,6 +51,16 @@ public:
 
 private:
     std::function<void()> m_function;
+};
+
+// Counts the firings of an event (any thread) while it lives.
+struct CEventCount : public virtual Core::ICommand
+{
+    explicit CEventCount(Core::IEventProvider& event) : event(event) { event.AddListener(this); }
+    ~CEventCount() override { event.Disconnect(this); }
+    void Execute() override { ++count; }
+    Core::IEventProvider& event;
+    std::atomic<int> count{0};
 };
 
 // Plug-ins of one product over model files written into the fixture's data folder.
@@ -137,7 +148,9 @@ TEST_F(ProductModels, GlobalStateIsRewrittenOnChangeAndRestoredAfterARestart)
         const char* header;
         const char* file;
         const char* entry;
-    } cases[] = {{"<MODEL>", "global.model.xml", "global.model"}, {"<MODEL id='Amp'>", "Amp.xml", "Amp"}};
+    } cases[] = {{"<MODEL>", "global.model.xml", "global.model"},
+                 {"<MODEL id='Amp'>", "Amp.xml", "Amp"},
+                 {"<MODEL id='Amp/Bass'>", "Amp_Bass.xml", "Amp_Bass"}};
     for (const auto& c : cases)
     {
         std::filesystem::remove_all(base + "/settings");
@@ -223,6 +236,27 @@ TEST_F(ProductModels, AModelThatLogsAnErrorIsDiscarded)
     EXPECT_EQ(Models().GetModel(), nullptr);
     const std::string state = StateText(nullptr);
     EXPECT_EQ(state.find("<inst"), std::string::npos) << state;
+}
+
+TEST_F(ProductModels, InstanceChangesAndSwitchesReachThePlugin)
+{
+    WriteModel("model.model", "<MODEL id='inst'><PARAM id='kept' max='10' persistent='true'/>"
+                              "<REQUIRED_OBJECTS object_ids='loose'/><PARAM id='loose' max='10'/></MODEL>");
+    Make();
+    AppEngine::ISkinModel* instance = Models().GetModel();
+    ASSERT_NE(instance, nullptr);
+    CEventCount stateChanges(Models().GetStateChangedEvent());
+    CEventCount enabledChanges(Models().GetEnabledChangedEvent());
+    Set(*instance, "loose", 3.0);
+    EXPECT_EQ(stateChanges.count, 0);
+    Set(*instance, "kept", 3.0);
+    EXPECT_EQ(stateChanges.count, 1);
+
+    Models().SetEnabled(false);
+    EXPECT_FALSE(Models().IsEnabled());
+    Models().SetEnabled(true);
+    EXPECT_TRUE(Models().IsEnabled());
+    EXPECT_EQ(enabledChanges.count, 2);
 }
 
 TEST_F(ProductModels, InstanceStateTravelsWithThePluginState)
