@@ -4,6 +4,7 @@
 // through every model with a cabinet response made here.
 
 #include "tests/dsp/FilterTestRig.h"
+#include "tests/plugin/PluginStateFixture.h"
 #include "tests/plugin/TempUserFolders.h"
 
 #include "audiodata/AudioData.h"
@@ -531,6 +532,34 @@ TEST_F(GritboxTest, OfflineRendersPerModel)
                 RecordProperty(std::string(names[s]) + "_" + std::to_string(a) + "_" + std::to_string(b),
                                std::to_string(distance));
             }
+}
+
+// The chain as the program's plug-in: loading a preset leaves "Gain" where it
+// is while its "locked" metadata is on, and sets the other parameters.
+class GritboxPluginTest : public Orvel::Tests::PluginStateFixture
+{
+protected:
+    void MakeGritbox()
+    {
+        Orvel::Audio::Plugin::CAudioPluginRecord record;
+        record.filter = new CGritbox();
+        auto model =
+            std::make_unique<Orvel::Audio::Plugin::CAudioPluginInternalsBase>(record, *settings, "App");
+        Orvel::Audio::Plugin::CPluginState::Install(*model);
+        plugin = std::make_unique<Orvel::Audio::Plugin::CAudioPluginFromCore>(std::move(model));
+    }
+};
+
+TEST_F(GritboxPluginTest, PresetLoadsLeaveTheLockedGainAlone)
+{
+    MakeGritbox();
+    // The plug-in's parameter 0 is its "Bypass"; chain parameter i is plug-in parameter i + 1.
+    ASSERT_EQ(Params().GetCount(), CGritbox::kParamCount + 1);
+    Params().GetAt(1 + CGritbox::kGain).SetValue(6.0);
+    Load("<Preset version=\"4\"><inputParams count=\"10\" p1=\"-3\" p3=\"7\" p9=\"25\"/></Preset>", "Preset");
+    EXPECT_EQ(Param(1 + CGritbox::kGain), 6.0);
+    EXPECT_EQ(Param(1 + CGritbox::kDrive), 7.0);
+    EXPECT_EQ(Param(1 + CGritbox::kReverb), 25.0);
 }
 
 } // namespace
