@@ -181,6 +181,9 @@ void CTextEditBoxBase::AnswerColourQuestion(INativeEvent& message)
         message.SetResult(0);
         return;
     }
+    auto dc = reinterpret_cast<HDC>(message.GetWParam());
+    WinGdi::SetTextColor(dc, RefOf(m_textColour));
+    WinGdi::SetBkColor(dc, RefOf(m_textBackgroundColour));
     if (m_backgroundBrush == nullptr)
         m_backgroundBrush = CreateSolidBrush(RefOf(m_backgroundColour));
     message.SetResult(reinterpret_cast<std::int64_t>(m_backgroundBrush));

@@ -5,11 +5,8 @@
 // loses the focus, and (with change on type) at every change of the control's text;
 // each focus period is one user gesture of the text value (captured on focus, released
 // after the last commit), and Enter ends the gesture and begins a new one. Escape has
-// no meaning of its own: nothing typed is reverted. GUI thread only.
-//
-// The layer's edit control draws with fixed colours and asks nobody for them: the
-// colours are kept and answered to a reflected colour question, and take effect only
-// where a control asks.
+// no meaning of its own: nothing typed is reverted. The colours are answered to the
+// control's colour question at each paint. GUI thread only.
 
 #include "gui/core/Widget.h"
 #include "gui/widgets/NativeControlFonts.h"

@@ -175,6 +175,38 @@ int ReleaseDC(HWND window, HDC handle)
     return DeleteDC(handle);
 }
 
+COLORREF SetTextColor(HDC handle, COLORREF colour)
+{
+    CDCObject* dc = AsDC(handle);
+    if (dc == nullptr)
+        return CLR_INVALID;
+    COLORREF previous = dc->textColour;
+    dc->textColour = colour & 0xFFFFFF;
+    return previous;
+}
+
+COLORREF GetTextColor(HDC handle)
+{
+    CDCObject* dc = AsDC(handle);
+    return dc != nullptr ? dc->textColour : CLR_INVALID;
+}
+
+COLORREF SetBkColor(HDC handle, COLORREF colour)
+{
+    CDCObject* dc = AsDC(handle);
+    if (dc == nullptr)
+        return CLR_INVALID;
+    COLORREF previous = dc->backColour;
+    dc->backColour = colour & 0xFFFFFF;
+    return previous;
+}
+
+COLORREF GetBkColor(HDC handle)
+{
+    CDCObject* dc = AsDC(handle);
+    return dc != nullptr ? dc->backColour : CLR_INVALID;
+}
+
 int SaveDC(HDC handle)
 {
     CDCObject* dc = AsDC(handle);
@@ -184,6 +216,8 @@ int SaveDC(HDC handle)
     state.origin = dc->origin;
     state.bitmap = dc->bitmap;
     state.font = dc->font;
+    state.textColour = dc->textColour;
+    state.backColour = dc->backColour;
     if (dc->clip)
     {
         state.clipped = true;
@@ -207,6 +241,8 @@ BOOL RestoreDC(HDC handle, int savedDC)
     dc->saved.resize(std::size_t(target - 1));
     dc->origin = state.origin;
     dc->font = state.font;
+    dc->textColour = state.textColour;
+    dc->backColour = state.backColour;
     dc->clip = std::move(state.clip);
     if (AsBitmap(state.bitmap) != nullptr)
         Select(*dc, state.bitmap);

@@ -116,6 +116,8 @@ struct SDCState
     std::unique_ptr<CRegionObject> clip; // device coordinates, when clipped
     HBITMAP bitmap = nullptr;
     HFONT font = nullptr;
+    COLORREF textColour = 0;
+    COLORREF backColour = 0xFFFFFF;
 };
 
 class CDCObject final : public CGdiObject
@@ -135,6 +137,8 @@ public:
     std::unique_ptr<CRegionObject> system;
     HBITMAP bitmap = nullptr;
     HFONT font = nullptr;
+    COLORREF textColour = 0;        // black
+    COLORREF backColour = 0xFFFFFF; // white
     HWND window = nullptr;
     DCReleaseFunction release = nullptr;
     std::vector<SDCState> saved;

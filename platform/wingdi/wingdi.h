@@ -189,9 +189,18 @@ HWND WindowFromDC(HDC dc);
 // Hands a window DC back through its release function; DCs without one are deleted.
 int ReleaseDC(HWND window, HDC dc);
 
-// Saves origin, clip, and selected bitmap and font; returns the new depth (1 for the
-// first save), 0 on failure. RestoreDC with a negative level goes back that many
-// saves from the top, with a positive one to that depth; FALSE when there is none.
+// The colours a control draws its text with and behind its characters, as its parent
+// set them in answer to WM_CTLCOLOREDIT or WM_CTLCOLORSTATIC: black and white in a new
+// DC. The setters return the previous colour, CLR_INVALID for a bad DC.
+COLORREF SetTextColor(HDC dc, COLORREF colour);
+COLORREF GetTextColor(HDC dc);
+COLORREF SetBkColor(HDC dc, COLORREF colour);
+COLORREF GetBkColor(HDC dc);
+
+// Saves origin, clip, text and background colours, and selected bitmap and font;
+// returns the new depth (1 for the first save), 0 on failure. RestoreDC with a
+// negative level goes back that many saves from the top, with a positive one to that
+// depth; FALSE when there is none.
 int SaveDC(HDC dc);
 BOOL RestoreDC(HDC dc, int savedDC);
 

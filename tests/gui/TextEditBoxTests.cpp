@@ -177,6 +177,11 @@ TEST_F(TextEditBoxTest, AlignmentAndEdgesAreCreationStylesAndColoursAnswerTheCon
     LOGBRUSH described{};
     ASSERT_NE(GetObject(reinterpret_cast<HGDIOBJ>(brush), sizeof described, &described), 0);
     EXPECT_EQ(described.lbColor, RGB(10, 20, 30));
+    // The control asks at each paint: the box is filled with its background colour.
+    Pump();
+    std::uint32_t pixel = 0;
+    ASSERT_TRUE(Testing::ReadPixel(host.GetHandle(), 70, 20, &pixel));
+    EXPECT_EQ(pixel & 0xFFFFFF, 0x0A141Eu);
     EXPECT_EQ(SendMessageA(edit, kReflectedMessageBase + WM_CTLCOLOREDIT, 0,
                            reinterpret_cast<LPARAM>(host.GetHandle())),
               0);

@@ -1,5 +1,6 @@
 // "Edit": a single-line text box. The text is the window text; caret and selection
-// are byte offsets that always sit on code point boundaries.
+// are byte offsets that always sit on code point boundaries. Each paint asks the
+// parent for the colours (WM_CTLCOLOREDIT).
 
 #include "platform/winui/clipboard_internal.h"
 #include "platform/winui/controls/controls_internal.h"
@@ -92,19 +93,53 @@ double TextWidth(cairo_t* cr, const std::string& text)
     return extents.x_advance;
 }
 
+void SetSourceColour(cairo_t* cr, COLORREF colour)
+{
+    cairo_set_source_rgb(cr, WinGdi::GetRValue(colour) / 255.0, WinGdi::GetGValue(colour) / 255.0,
+                         WinGdi::GetBValue(colour) / 255.0);
+}
+
+// The colours the parent chose (WM_CTLCOLOREDIT): its brush fills the box, the DC's
+// text and background colours draw the characters. Black on white when the parent
+// answers no brush.
+struct SEditColours
+{
+    COLORREF fill = 0xFFFFFF;
+    COLORREF text = 0;
+    COLORREF behindText = 0xFFFFFF;
+};
+
+SEditColours AskParentForColours(HWND window, HDC dc)
+{
+    SEditColours colours;
+    HWND parent = GetParent(window);
+    if (parent == nullptr)
+        return colours;
+    auto brush = reinterpret_cast<HBRUSH>(SendMessageW(parent, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc),
+                                                       reinterpret_cast<LPARAM>(window)));
+    WinGdi::LOGBRUSH described{};
+    if (brush == nullptr || WinGdi::GetObject(brush, sizeof described, &described) == 0)
+        return colours;
+    colours.fill = described.lbColor;
+    colours.text = WinGdi::GetTextColor(dc);
+    colours.behindText = WinGdi::GetBkColor(dc);
+    return colours;
+}
+
 void Paint(HWND window, const EditState& state)
 {
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(window, &paint);
     if (dc == nullptr)
         return;
+    const SEditColours colours = AskParentForColours(window, dc);
     cairo_t* cr = BeginCairo(window, dc);
     if (cr != nullptr)
     {
         RECT client{};
         GetClientRect(window, &client);
         bool focused = GetFocus() == window;
-        cairo_set_source_rgb(cr, 1, 1, 1);
+        SetSourceColour(cr, colours.fill);
         cairo_paint(cr);
         SelectControlFont(cr, state.font);
         std::string text = WindowText(window);
@@ -116,6 +151,13 @@ void Paint(HWND window, const EditState& state)
         double shift = std::max(0.0, caretX - (client.right - kPadding - 1));
         std::size_t from = std::min({state.anchor, state.caret, text.size()});
         std::size_t to = std::min(std::max(state.anchor, state.caret), text.size());
+        if (colours.behindText != colours.fill && !text.empty())
+        {
+            SetSourceColour(cr, colours.behindText);
+            cairo_rectangle(cr, kPadding - shift, baseline - font.ascent, TextWidth(cr, text),
+                            font.ascent + font.descent);
+            cairo_fill(cr);
+        }
         if (from != to && focused)
         {
             double x1 = kPadding + TextWidth(cr, text.substr(0, from)) - shift;
@@ -124,7 +166,7 @@ void Paint(HWND window, const EditState& state)
             cairo_rectangle(cr, x1, baseline - font.ascent, x2 - x1, font.ascent + font.descent);
             cairo_fill(cr);
         }
-        cairo_set_source_rgb(cr, 0, 0, 0);
+        SetSourceColour(cr, colours.text);
         cairo_move_to(cr, kPadding - shift, baseline);
         cairo_show_text(cr, text.c_str());
         if (focused)

@@ -208,6 +208,22 @@ TEST(DeviceContexts, RestoreDCBringsBackOriginClipAndBitmap)
     DeleteObject(clip);
 }
 
+TEST(DeviceContexts, TextAndBackgroundColoursStartBlackOnWhiteAndAreSavedWithTheDC)
+{
+    SMemoryDC m(4, 4);
+    EXPECT_EQ(RGB(0, 0, 0), GetTextColor(m.dc));
+    EXPECT_EQ(RGB(255, 255, 255), GetBkColor(m.dc));
+    ASSERT_EQ(1, SaveDC(m.dc));
+    EXPECT_EQ(RGB(0, 0, 0), SetTextColor(m.dc, RGB(1, 2, 3))) << "the previous colour";
+    EXPECT_EQ(RGB(255, 255, 255), SetBkColor(m.dc, RGB(4, 5, 6)));
+    EXPECT_EQ(RGB(1, 2, 3), GetTextColor(m.dc));
+    EXPECT_TRUE(RestoreDC(m.dc, -1));
+    EXPECT_EQ(RGB(0, 0, 0), GetTextColor(m.dc));
+    EXPECT_EQ(RGB(255, 255, 255), GetBkColor(m.dc));
+    EXPECT_EQ(CLR_INVALID, SetTextColor(nullptr, RGB(1, 2, 3)));
+    EXPECT_EQ(CLR_INVALID, GetBkColor(nullptr));
+}
+
 TEST(DeviceContexts, BitBltConvertsDepthsAndHonoursTheTargetClip)
 {
     SMemoryDC source(2, 1, 24);
