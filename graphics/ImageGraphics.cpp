@@ -291,8 +291,17 @@ CDIBBitmap* CImageGraphics::GetStretchOffscreen(const SDoublePair& deviceScale)
 bool CImageGraphics::HitTest(const Core::C2DPoint& point)
 {
     const Core::C2DSize imageSize = GetImageSize();
+    const Core::C2DSize size = GetSize();
     Core::C2DPoint p = point;
-    if (m_fillMode == kFillRepeat)
+    if (m_fillMode == kFillAsIs)
+    {
+        // A stretched axis shows the image across the whole drawer: map the point back.
+        if (m_stretchHorizontally && size.width > 0)
+            p.x = RoundHalfAway(double(point.x) * imageSize.width / size.width);
+        if (m_stretchVertically && size.height > 0)
+            p.y = RoundHalfAway(double(point.y) * imageSize.height / size.height);
+    }
+    else if (m_fillMode == kFillRepeat)
     {
         if (IsEmpty(imageSize))
             return false;
@@ -301,7 +310,6 @@ bool CImageGraphics::HitTest(const Core::C2DPoint& point)
     }
     else if (m_fillMode == kFillStretch)
     {
-        const Core::C2DSize size = GetSize();
         if (IsEmpty(size))
             return false;
         p = {RoundHalfAway(double(point.x) * imageSize.width / size.width),

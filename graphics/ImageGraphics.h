@@ -56,7 +56,8 @@ public:
 
     void SetSize(const Core::C2DSize& size) override;
     void Draw(IDrawSurface& surface) override;
-    // The point in the drawer's coordinates, mapped back onto the image.
+    // The point in the drawer's coordinates, mapped back onto the image (tiled: onto the
+    // tile under it; stretched, or as is along a stretched axis: scaled).
     bool HitTest(const Core::C2DPoint& point) override;
     // Tiled and stretched, the drawer applies the opacity; as is, the image must take it.
     bool SetOpacity(double opacity) override;

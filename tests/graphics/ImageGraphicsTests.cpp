@@ -129,7 +129,10 @@ TEST(ImageGraphics, AsIsDrawsAtTheTopLeftAndStretchesOnRequest)
     EXPECT_EQ(kRed, plain.Pixel(19, 5));
     EXPECT_EQ(0u, plain.Pixel(25, 5));
 
+    EXPECT_FALSE(drawer.HitTest({25, 5})) << "beside the image";
     drawer.SetStretchHorizontally(true);
+    EXPECT_TRUE(drawer.HitTest({25, 5})) << "the stretched image covers the drawer";
+    EXPECT_FALSE(drawer.HitTest({30, 5}));
     SCairoImage stretched(40, 10);
     drawer.Draw(*stretched.surface);
     EXPECT_EQ(kRed, stretched.Pixel(29, 5));
