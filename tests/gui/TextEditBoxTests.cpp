@@ -105,6 +105,23 @@ TEST_F(TextEditBoxTest, TypedTextReachesTheStringAtOnceOrOnlyOnEnterAndFocusLoss
     }
 }
 
+TEST_F(TextEditBoxTest, CuttingMarksTheBoxModifiedSoEnterCommitsIt)
+{
+    CGUISysStringEditBox box(&string);
+    box.SetChangeOnType(false);
+    CreateFocused(box);
+    SendMessageA(box.GetNativeHandle(), EM_SETSEL, 0, -1);
+    Testing::KeyDown(VK_CONTROL);
+    Testing::KeyDown('X');
+    Testing::KeyUp('X');
+    Testing::KeyUp(VK_CONTROL);
+    Pump();
+    EXPECT_STREQ(box.GetNativeText(), "");
+    EXPECT_STREQ(string.GetValue(), "abc");
+    Press(VK_RETURN);
+    EXPECT_STREQ(string.GetValue(), "");
+}
+
 TEST_F(TextEditBoxTest, EachFocusPeriodIsAGestureAndEnterStartsANewOne)
 {
     CGUISysStringEditBox box(&string);
