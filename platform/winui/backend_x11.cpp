@@ -26,6 +26,7 @@
 #include "platform/winui/backend.h"
 #include "platform/winui/clipboard_internal.h"
 #include "platform/winui/internal.h"
+#include "platform/winui/x11_errors.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
@@ -818,6 +819,7 @@ bool UseX11Backend(std::string* error)
         return true;
     }
     XInitThreads();
+    InstallX11ErrorHandler();
     const char* name = XDisplayName(nullptr);
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr)

@@ -13,6 +13,7 @@
 #include "platform/winui/backend.h"
 #include "platform/winui/clipboard_internal.h"
 #include "platform/winui/internal.h"
+#include "platform/winui/x11_errors.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -40,16 +41,6 @@ constexpr std::size_t kChunkBytes = 256 * 1024;
 constexpr std::size_t kMaxIncrementalBytes = 64u << 20;
 // How long an outgoing incremental transfer waits for its requestor.
 constexpr auto kRequestorTimeout = std::chrono::seconds(10);
-
-// Errors about windows that went away while we wrote to them are expected (a
-// requestor may quit mid-transfer); everything else goes to the previous handler.
-XErrorHandler g_previousErrorHandler = nullptr;
-int IgnoreVanishedWindows(Display* display, XErrorEvent* error)
-{
-    if (error->error_code == BadWindow)
-        return 0;
-    return g_previousErrorHandler != nullptr ? g_previousErrorHandler(display, error) : 0;
-}
 
 class CX11ClipboardBridge : public IClipboardBridge
 {
@@ -174,6 +165,7 @@ private:
     {
         if (target == m_utf8)
             return CF_UNICODETEXT;
+        CX11ErrorTrap trap(m_display); // the atom comes from a peer
         char* name = XGetAtomName(m_display, target);
         if (name == nullptr)
             return 0;
@@ -311,16 +303,15 @@ private:
         if (it == m_outgoing.end())
             return false;
         const std::size_t count = std::min({kChunkBytes, m_maxBytes, it->bytes.size() - it->offset});
-        g_previousErrorHandler = XSetErrorHandler(&IgnoreVanishedWindows);
+        CX11ErrorTrap trap(m_display);
         XChangeProperty(m_display, requestor, property, it->target, 8, PropModeReplace,
                         it->bytes.data() + it->offset, int(count));
         if (count == 0)
             XSelectInput(m_display, requestor, NoEventMask);
-        XSync(m_display, False);
-        XSetErrorHandler(g_previousErrorHandler);
         it->offset += count;
         it->lastStep = std::chrono::steady_clock::now();
-        if (count == 0)
+        // A requestor that quit mid-transfer will ask for nothing more.
+        if (count == 0 || trap.Failed())
             m_outgoing.erase(it);
         return true;
     }
@@ -334,6 +325,8 @@ private:
 
     void Serve(const XSelectionRequestEvent& request)
     {
+        // The requestor may be gone, or have named a bad atom, by the time we answer.
+        CX11ErrorTrap trap(m_display);
         XSelectionEvent reply{};
         reply.type = SelectionNotify;
         reply.display = m_display;
@@ -344,7 +337,6 @@ private:
         Atom property = request.property != 0 ? request.property : request.target;
         reply.property = Answer(request, property) ? property : 0;
         XSendEvent(m_display, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
-        XFlush(m_display);
     }
 
     bool Answer(const XSelectionRequestEvent& request, Atom property)

@@ -5,6 +5,7 @@
 #include "platform/winui/backend.h"
 #include "platform/winui/clipboard_internal.h"
 #include "platform/winui/testing.h"
+#include "platform/winui/x11_errors.h"
 
 #include <gtest/gtest.h>
 
@@ -384,6 +385,111 @@ TEST_F(X11Clipboard, LargeTextGoesBothWaysInChunks)
         EXPECT_EQ(read.size(), theirs.size());
         EXPECT_TRUE(read == theirs);
     }
+}
+
+// Pumps until the process has seen more X errors than `before`; the count then.
+unsigned long WaitForErrorsAbove(unsigned long before)
+{
+    for (int i = 0; i < 200 && Detail::X11ErrorCount() == before; ++i)
+    {
+        T::PumpUntilIdle(LayerNowMs() + 20);
+        usleep(5000);
+    }
+    return Detail::X11ErrorCount();
+}
+
+TEST_F(X11Clipboard, ARequestorWhoseWindowVanishesBeforeTheAnswerEndsNothing)
+{
+    const std::string text = "still here";
+    ASSERT_TRUE(Detail::PutClipboardText(nullptr, text));
+    Pump();
+    const std::string unexpected = Detail::LastUnexpectedX11Error();
+
+    // Asking with a window destroyed before we answer: our property write and our
+    // notice go to a window that no longer exists.
+    struct Case
+    {
+        const char* what;
+        Atom target;
+    };
+    for (const Case& c : {Case{"text", m_utf8}, Case{"targets", m_targets}})
+    {
+        SCOPED_TRACE(c.what);
+        const unsigned long before = Detail::X11ErrorCount();
+        ::Window gone = XCreateSimpleWindow(m_peer, DefaultRootWindow(m_peer), 0, 0, 1, 1, 0, 0, 0);
+        XConvertSelection(m_peer, m_clipboard, c.target, m_property, gone, CurrentTime);
+        XDestroyWindow(m_peer, gone);
+        XSync(m_peer, False);
+        EXPECT_GT(WaitForErrorsAbove(before), before) << "the answer met the vanished window";
+    }
+    EXPECT_EQ(Detail::LastUnexpectedX11Error(), unexpected) << "a vanished requestor is not worth a log line";
+
+    // A transfer in chunks whose requestor quits after taking the size.
+    const std::string large = LargeText();
+    ASSERT_TRUE(Detail::PutClipboardText(nullptr, large));
+    Pump();
+    {
+        const unsigned long before = Detail::X11ErrorCount();
+        ::Window gone = XCreateSimpleWindow(m_peer, DefaultRootWindow(m_peer), 0, 0, 1, 1, 0, 0, 0);
+        XSelectInput(m_peer, gone, PropertyChangeMask);
+        XConvertSelection(m_peer, m_clipboard, m_utf8, m_property, gone, CurrentTime);
+        XSync(m_peer, False);
+        XEvent answer;
+        bool answered = false;
+        for (int i = 0; i < 400 && !answered; ++i)
+        {
+            Pump();
+            answered = XCheckTypedWindowEvent(m_peer, gone, SelectionNotify, &answer);
+        }
+        ASSERT_TRUE(answered);
+        XDeleteProperty(m_peer, gone, m_property); // asks for the first chunk
+        XDestroyWindow(m_peer, gone);
+        XSync(m_peer, False);
+        EXPECT_GT(WaitForErrorsAbove(before), before) << "the first chunk met the vanished window";
+    }
+    EXPECT_EQ(Detail::LastUnexpectedX11Error(), unexpected);
+
+    // The program goes on serving.
+    EXPECT_EQ(PeerConvert(m_utf8), large);
+    ASSERT_TRUE(Detail::PutClipboardText(nullptr, text));
+    Pump();
+    EXPECT_EQ(PeerConvert(m_utf8), text);
+}
+
+TEST_F(X11Clipboard, ErrorsAreRecordedAndTrapsTellTheirOwn)
+{
+    // A window of another client that is gone.
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+    ::Window gone = XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 1, 1, 0, 0, 0);
+    XSync(other, False);
+    XDestroyWindow(other, gone);
+    XCloseDisplay(other);
+    const unsigned char byte = 1;
+    const std::string unexpected = Detail::LastUnexpectedX11Error();
+    {
+        Detail::CX11ErrorTrap trap(m_peer);
+        XChangeProperty(m_peer, m_peerWindow, m_property, XA_STRING, 8, PropModeReplace, &byte, 1);
+        EXPECT_FALSE(trap.Failed()) << "requests that succeed";
+        XChangeProperty(m_peer, gone, m_property, XA_STRING, 8, PropModeReplace, &byte, 1);
+        int code = 0;
+        EXPECT_TRUE(trap.Failed(&code));
+        EXPECT_EQ(code, BadWindow);
+        Detail::CX11ErrorTrap inner(m_peer);
+        EXPECT_FALSE(inner.Failed()) << "a trap knows only errors since it began";
+    }
+    EXPECT_EQ(Detail::LastUnexpectedX11Error(), unexpected) << "expected inside a trap";
+
+    // Outside a trap the error is logged, and the process goes on.
+    const unsigned long before = Detail::X11ErrorCount();
+    testing::internal::CaptureStderr();
+    XMapWindow(m_peer, gone);
+    XSync(m_peer, False);
+    const std::string logged = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Detail::X11ErrorCount(), before + 1);
+    EXPECT_NE(logged.find("BadWindow"), std::string::npos) << logged;
+    EXPECT_NE(Detail::LastUnexpectedX11Error(), unexpected);
+    EXPECT_NE(Detail::LastUnexpectedX11Error().find("request 8.0"), std::string::npos) << "X_MapWindow";
 }
 
 } // namespace
