@@ -2,32 +2,14 @@
 #include "graphics/ColorDrawer.h"
 #include "graphics/FilmStripDrawer.h"
 
-#include "core/Command.h"
-
 #include <gtest/gtest.h>
 
 using namespace Orvel::Graphics;
 using namespace Orvel::Graphics::Testing;
-using Orvel::Core::C2DRectangle;
 using Orvel::Core::C2DSize;
 
 namespace
 {
-
-// Counts the redraw requests of a drawer.
-struct SRedraws
-{
-    explicit SRedraws(C2DGraphicsBase& drawer) : drawer(drawer)
-    {
-        drawer.GetRedrawEvent().AddListener(&command);
-    }
-    ~SRedraws() { drawer.GetRedrawEvent().Disconnect(&command); }
-    void OnRedraw(const C2DRectangle&) { ++count; }
-
-    C2DGraphicsBase& drawer;
-    int count = 0;
-    Orvel::Core::TArgCommand<SRedraws, const C2DRectangle&> command{this, &SRedraws::OnRedraw};
-};
 
 // A strip whose every row y is coloured by its own number: green = y / 256, blue = y % 256.
 std::uint32_t RowWord(int, int y)

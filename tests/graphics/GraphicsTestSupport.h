@@ -1,10 +1,14 @@
 #pragma once
 
-// Shared by the graphics tests: small bitmaps and readings of their pixels.
+// Shared by the graphics tests: small bitmaps and readings of their pixels, and a
+// count of a drawer's redraw requests.
 
 #include "graphics/Bitmap.h"
 #include "graphics/CairoDrawSurface.h"
+#include "graphics/GraphicsBase.h"
 #include "graphics/ImageResources.h"
+
+#include "core/Command.h"
 
 #include <cairo.h>
 
@@ -90,6 +94,23 @@ struct SCairoImage
 
     cairo_surface_t* target;
     std::unique_ptr<CairoDrawSurface> surface;
+};
+
+// Counts the redraw requests of a drawer.
+struct SRedraws
+{
+    explicit SRedraws(C2DGraphicsBase& drawer) : drawer(drawer)
+    {
+        drawer.GetRedrawEvent().AddListener(&command);
+    }
+    ~SRedraws() { drawer.GetRedrawEvent().Disconnect(&command); }
+    SRedraws(const SRedraws&) = delete;
+    SRedraws& operator=(const SRedraws&) = delete;
+    void OnRedraw(const Core::C2DRectangle&) { ++count; }
+
+    C2DGraphicsBase& drawer;
+    int count = 0;
+    Core::TArgCommand<SRedraws, const Core::C2DRectangle&> command{this, &SRedraws::OnRedraw};
 };
 
 } // namespace Orvel::Graphics::Testing

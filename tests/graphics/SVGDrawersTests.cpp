@@ -1,7 +1,6 @@
 #include "GraphicsTestSupport.h"
 #include "graphics/SVGDrawers.h"
 
-#include "core/Command.h"
 #include "core/MessageLog.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +10,6 @@
 
 using namespace Orvel::Graphics;
 using namespace Orvel::Graphics::Testing;
-using Orvel::Core::C2DRectangle;
 using Orvel::Core::C2DSize;
 using Orvel::Core::CNamedAttributes;
 
@@ -19,21 +17,6 @@ namespace
 {
 
 constexpr char kRect[] = "<rect width=\"10\" height=\"10\" fill=\"currentColor\"/>\n";
-
-// Counts the redraw requests of a drawer.
-struct SRedraws
-{
-    explicit SRedraws(C2DGraphicsBase& drawer) : drawer(drawer)
-    {
-        drawer.GetRedrawEvent().AddListener(&command);
-    }
-    ~SRedraws() { drawer.GetRedrawEvent().Disconnect(&command); }
-    void OnRedraw(const C2DRectangle&) { ++count; }
-
-    C2DGraphicsBase& drawer;
-    int count = 0;
-    Orvel::Core::TArgCommand<SRedraws, const C2DRectangle&> command{this, &SRedraws::OnRedraw};
-};
 
 // The document text of a drawer over the attributes at scale 2 and size 40 x 30.
 std::string DocumentAt40x30(const CNamedAttributes& attributes)
