@@ -2,6 +2,7 @@
 // that follows the pointer during the loop (its pixels, colour key, place and end), and
 // the cursor the loop shows for each effect when the source leaves it the cursor.
 
+#include "OleTestObjects.h"
 #include "WindowTestSupport.h"
 
 #include "platform/wingdi/wingdi.h"
@@ -22,16 +23,9 @@ namespace T = Orvel::WinUi::Testing;
 namespace G = Orvel::WinGdi;
 
 // A data object that stores what is set on it.
-class CStoreData final : public IDataObject
+class CStoreData final : public CStackDataObject
 {
 public:
-    HRESULT QueryInterface(const IID&, void** out) override
-    {
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return 2; }
-    ULONG Release() override { return 1; }
     HRESULT GetData(FORMATETC* format, STGMEDIUM* medium) override { return store.GetData(format, medium); }
     HRESULT GetDataHere(FORMATETC*, STGMEDIUM*) override { return STG_E_MEDIUMFULL; }
     HRESULT QueryGetData(FORMATETC* format) override { return store.QueryGetData(format); }
@@ -40,46 +34,22 @@ public:
     {
         return refuse ? DV_E_FORMATETC : store.SetData(format, medium, release);
     }
-    HRESULT EnumFormatEtc(DWORD, IEnumFORMATETC**) override { return E_INVALIDARG; }
-    HRESULT DAdvise(FORMATETC*, DWORD, IUnknown*, DWORD*) override { return OLE_E_ADVISENOTSUPPORTED; }
-    HRESULT DUnadvise(DWORD) override { return OLE_E_ADVISENOTSUPPORTED; }
-    HRESULT EnumDAdvise(IUnknown**) override { return OLE_E_ADVISENOTSUPPORTED; }
 
     CGenericDataObjectContainer store;
     bool refuse = false;
 };
 
-class CCursorSource final : public IDropSource
+class CCursorSource final : public CHandDropSource
 {
 public:
-    HRESULT QueryInterface(const IID&, void** out) override
-    {
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return 2; }
-    ULONG Release() override { return 1; }
-    HRESULT QueryContinueDrag(BOOL escapePressed, DWORD keyState) override
-    {
-        if (escapePressed)
-            return DRAGDROP_S_CANCEL;
-        return (keyState & MK_LBUTTON) == 0 ? DRAGDROP_S_DROP : S_OK;
-    }
     HRESULT GiveFeedback(DWORD) override { return ownCursor ? S_OK : DRAGDROP_S_USEDEFAULTCURSORS; }
     bool ownCursor = false;
 };
 
 // Answers its fixed effect and writes down the cursor each DragOver finds.
-class CCursorTarget final : public IDropTarget
+class CCursorTarget final : public TStackObject<IDropTarget>
 {
 public:
-    HRESULT QueryInterface(const IID&, void** out) override
-    {
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return 2; }
-    ULONG Release() override { return 1; }
     HRESULT DragEnter(IDataObject*, DWORD, POINT, DWORD* effect) override
     {
         *effect &= answer;

@@ -2,6 +2,7 @@
 // registered ancestor, enter/over/leave/drop in order, Escape cancels, the release drops
 // with the effect the target chose, and registration answers.
 
+#include "OleTestObjects.h"
 #include "WindowTestSupport.h"
 
 #include "platform/winui/ole.h"
@@ -76,23 +77,10 @@ private:
     }
 };
 
-class CLogSource : public IDropSource
+class CLogSource : public CHandDropSource
 {
 public:
     explicit CLogSource(std::vector<std::string>& log) : log(log) {}
-    HRESULT QueryInterface(const IID&, void** out) override
-    {
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return 2; }
-    ULONG Release() override { return 1; }
-    HRESULT QueryContinueDrag(BOOL escapePressed, DWORD keyState) override
-    {
-        if (escapePressed)
-            return DRAGDROP_S_CANCEL;
-        return (keyState & MK_LBUTTON) == 0 ? DRAGDROP_S_DROP : S_OK;
-    }
     HRESULT GiveFeedback(DWORD effect) override
     {
         log.push_back("feedback " + std::to_string(effect));
@@ -102,25 +90,14 @@ public:
 };
 
 // Only its identity matters to the loop.
-class CBareData : public IDataObject
+class CBareData : public CStackDataObject
 {
 public:
-    HRESULT QueryInterface(const IID&, void** out) override
-    {
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return 2; }
-    ULONG Release() override { return 1; }
     HRESULT GetData(FORMATETC*, STGMEDIUM*) override { return DV_E_FORMATETC; }
     HRESULT GetDataHere(FORMATETC*, STGMEDIUM*) override { return DV_E_FORMATETC; }
     HRESULT QueryGetData(FORMATETC*) override { return DV_E_FORMATETC; }
     HRESULT GetCanonicalFormatEtc(FORMATETC*, FORMATETC*) override { return DATA_S_SAMEFORMATETC; }
     HRESULT SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_INVALIDARG; }
-    HRESULT EnumFormatEtc(DWORD, IEnumFORMATETC**) override { return E_INVALIDARG; }
-    HRESULT DAdvise(FORMATETC*, DWORD, IUnknown*, DWORD*) override { return OLE_E_ADVISENOTSUPPORTED; }
-    HRESULT DUnadvise(DWORD) override { return OLE_E_ADVISENOTSUPPORTED; }
-    HRESULT EnumDAdvise(IUnknown**) override { return OLE_E_ADVISENOTSUPPORTED; }
 };
 
 class DragLoop : public ::testing::Test
