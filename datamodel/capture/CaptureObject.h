@@ -9,7 +9,8 @@
 // then the set event fires whether or not the value changed; then the lock is
 // released. Listeners run on the calling thread before SetValue returns and may
 // read the new value. Capture and Release also run inside the lock. Reads take
-// no lock.
+// no lock: a plain value (a parameter's) and the captured flag are atomic, so
+// they may be read on any thread while another writes.
 //
 // The lock is optional (thread-safe objects share the re-entrant lock of their
 // store); it is not owned and must outlive the object.

@@ -8,10 +8,13 @@
 // same store on the same thread (the lock is re-entrant); a listener that waits
 // for another thread needing that lock deadlocks.
 //
-// Reads (GetValue, IsCaptured, GetInfo, GetValueText) take no lock. A text
-// pointer or a reference to a held curve, surface or property value stays
-// valid only until the next change: a reader on another thread holds the
-// store's lock while it uses one, or goes through a cross-thread proxy.
+// Reads (GetValue, IsCaptured, GetInfo, GetValueText) take no lock. A
+// parameter's value and every object's captured flag sit in atomic storage:
+// reading them on any thread (an audio thread included) is wait-free and gives
+// a value that was stored. A text pointer or a reference to a held curve,
+// surface or property value stays valid only until the next change: a reader
+// on another thread holds the store's lock while it uses one, or goes through
+// a cross-thread proxy.
 //
 // The lock is not owned and must outlive the object.
 

@@ -7,7 +7,10 @@
 //
 // Three families of T:
 // - plain values (double, bool, int, enumerations): the first SetValue always
-//   notifies, whatever the value (the holder starts without a value, read as 0);
+//   notifies, whatever the value (the holder starts without a value, read as 0).
+//   The value sits in lock-free atomic storage, so GetValue is wait-free and
+//   safe on any thread (an audio thread included) while another thread writes;
+//   writers still need their owner's lock to keep SetValue and its event whole;
 // - const char*: the holder keeps its own copy of the text (null stays null);
 // - const X& for X = Math::IFunction, Math::IBinaryFunction or
 //   IDynamicPropertyValue: the holder keeps its own clone, owned; the reference
@@ -21,6 +24,7 @@
 #include "datamodel/capture/CaptureInterfaces.h"
 #include "datamodel/description/DynamicPropertyValue.h"
 
+#include <atomic>
 #include <cstring>
 #include <type_traits>
 
@@ -104,14 +108,14 @@ public:
     TValue(const TValue&) = delete;
     TValue& operator=(const TValue&) = delete;
 
-    virtual bool IsEqual(T value) const { return Equals()(value, m_value); }
+    virtual bool IsEqual(T value) const { return Equals()(value, m_value.load(std::memory_order_relaxed)); }
 
-    T GetValue() const override { return m_value; }
+    T GetValue() const override { return m_value.load(std::memory_order_acquire); }
     void SetValue(T value) override
     {
         if (m_hasValue && IsEqual(value))
             return;
-        m_value = value;
+        m_value.store(value, std::memory_order_release);
         m_hasValue = true;
         m_event.Notify();
     }
@@ -122,8 +126,9 @@ public:
     void NotifyValueChanged() const { m_event.Notify(); }
 
 private:
-    T m_value{};
-    bool m_hasValue = false;
+    static_assert(std::atomic<T>::is_always_lock_free, "readers on an audio thread must never wait");
+    std::atomic<T> m_value{T{}};
+    bool m_hasValue = false; // touched by writers only
     mutable EventProvider m_event;
 };
 

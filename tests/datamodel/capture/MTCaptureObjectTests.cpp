@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cmath>
 #include <cstring>
 #include <thread>
 
@@ -107,6 +109,47 @@ TEST(MTCaptureObjectTests, WritersOnTwoThreadsAreSerialisedByTheStoreLock)
         EXPECT_EQ(a.GetValue(), kWrites);
         a.GetValueChangedEvent().Disconnect(&onA);
         b.GetValueChangedEvent().Disconnect(&onB);
+    });
+}
+
+// The reader takes no lock, as an audio thread does: every value it sees must
+// be one the writer stored, in the order stored (a torn or racy read is
+// reported by the thread sanitizer, or shows as a value never written).
+TEST(MTCaptureObjectTests, ReaderWithoutTheLockSeesOnlyWrittenValuesInOrder)
+{
+    OrvelTests::RunWithTimeout([] {
+        Orvel::System::CMutexThreadInvoker store;
+        CMTCaptureParam param(&store.GetLock());
+        constexpr int kWrites = 2000;
+        param.GetWritableInfo().SetMax(kWrites);
+        std::atomic<bool> done{false};
+
+        std::thread writer([&] {
+            for (int i = 1; i <= kWrites; ++i)
+            {
+                param.Capture();
+                param.SetValue(i);
+                param.Release();
+            }
+            done = true;
+        });
+        double last = 0.0;
+        while (!done)
+        {
+            const double value = param.GetValue();
+            // The flag flips on the writer's thread; only the sanitizer judges this read.
+            static_cast<void>(param.IsCaptured());
+            if (value != std::floor(value) || value < last || value > kWrites)
+            {
+                ADD_FAILURE() << "read " << value << " after " << last;
+                break;
+            }
+            last = value;
+        }
+        writer.join();
+
+        EXPECT_EQ(param.GetValue(), kWrites);
+        EXPECT_FALSE(param.IsCaptured());
     });
 }
 
