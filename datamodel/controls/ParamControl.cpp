@@ -1,5 +1,7 @@
 #include "datamodel/controls/ParamControl.h"
 
+#include "datamodel/controls/ControlGesture.h"
+
 #include "core/NamedObjectsFactory.h"
 
 #include <climits>
@@ -122,22 +124,12 @@ void CParamControl::ResetToDefault()
 
 void CParamControl::Capture()
 {
-    if (m_captured)
-        return;
-    m_captured = true;
-    m_captureEvent.Notify();
-    if (m_controlledParam != nullptr)
-        m_controlledParam->Capture();
+    BeginControlGesture(m_captured, m_captureEvent, m_controlledParam);
 }
 
 void CParamControl::Release()
 {
-    if (!m_captured)
-        return;
-    m_captured = false;
-    if (m_controlledParam != nullptr)
-        m_controlledParam->Release();
-    m_releaseEvent.Notify();
+    EndControlGesture(m_captured, m_releaseEvent, m_controlledParam);
 }
 
 void CParamControl::SetEnabled(bool enabled)
@@ -223,22 +215,12 @@ void CParamTextControl::SetValue(const char* text)
 
 void CParamTextControl::Capture()
 {
-    if (m_captured)
-        return;
-    m_captured = true;
-    m_captureEvent.Notify();
-    if (m_controlledParam != nullptr)
-        m_controlledParam->Capture();
+    BeginControlGesture(m_captured, m_captureEvent, m_controlledParam);
 }
 
 void CParamTextControl::Release()
 {
-    if (!m_captured)
-        return;
-    m_captured = false;
-    if (m_controlledParam != nullptr)
-        m_controlledParam->Release();
-    m_releaseEvent.Notify();
+    EndControlGesture(m_captured, m_releaseEvent, m_controlledParam);
 }
 
 } // namespace Orvel::DataModel::Controls

@@ -1,5 +1,7 @@
 #include "datamodel/controls/StringControl.h"
 
+#include "datamodel/controls/ControlGesture.h"
+
 namespace Orvel::DataModel::Controls
 {
 
@@ -16,22 +18,12 @@ void CStringControl::Bind(Objects::ICaptureString* string)
 
 void CStringControl::Capture()
 {
-    if (m_captured)
-        return;
-    m_captured = true;
-    m_captureEvent.Notify();
-    if (m_controlledString != nullptr)
-        m_controlledString->Capture();
+    BeginControlGesture(m_captured, m_captureEvent, m_controlledString);
 }
 
 void CStringControl::Release()
 {
-    if (!m_captured)
-        return;
-    m_captured = false;
-    if (m_controlledString != nullptr)
-        m_controlledString->Release();
-    m_releaseEvent.Notify();
+    EndControlGesture(m_captured, m_releaseEvent, m_controlledString);
 }
 
 void CStringControl::SetValue(const char* text)
