@@ -25,6 +25,7 @@
 #include "skin/model/SkinModel.h"
 #include "skin/model/SkinModelSubObjects.h"
 #include "tests/core/HandDrivenDoubles.h"
+#include "tests/plugin/HostEngineFixture.h"
 #include "tests/skin/SkinModelTestSupport.h"
 
 namespace
@@ -35,82 +36,6 @@ using namespace Orvel::Audio::Plugin;
 using namespace Orvel::DataModel::Objects;
 using AppEngine::CSkinModel;
 using AppEngine::CSkinModelExposure;
-
-// The host's transport as the standalone engine keeps it: plain state, one
-// event per kind of change, the position without event.
-class CTransport : public virtual ITransportControl
-{
-public:
-    bool IsPlaying() const override { return playing; }
-    void SetPlaying(bool value) override { Set(playing, value, playingEvent); }
-    Core::IEventProvider& GetPlayingChangedEvent() override { return playingEvent; }
-    bool IsRecording() const override { return recording; }
-    void SetRecording(bool value) override { Set(recording, value, recordingEvent); }
-    Core::IEventProvider& GetRecordingChangedEvent() override { return recordingEvent; }
-    std::int64_t GetPosition() const override { return position.load(); }
-    void SetPosition(std::int64_t samples) override { position = samples; }
-    double GetTempo() const override { return tempo; }
-    void SetTempo(double bpm) override { Set(tempo, bpm, tempoEvent); }
-    Core::IEventProvider& GetTempoChangedEvent() override { return tempoEvent; }
-    int GetTimeSigTop() const override { return top; }
-    void SetTimeSigTop(int value) override { Set(top, value, signatureEvent); }
-    int GetTimeSigBottom() const override { return bottom; }
-    void SetTimeSigBottom(int value) override { Set(bottom, value, signatureEvent); }
-    Core::IEventProvider& GetTimeSignatureChangedEvent() override { return signatureEvent; }
-    bool IsRecordOnPlay() const override { return recordOnPlay; }
-    void SetRecordOnPlay(bool value) override { Set(recordOnPlay, value, recordOnPlayEvent); }
-    Core::IEventProvider& GetRecordOnPlayChangedEvent() override { return recordOnPlayEvent; }
-
-    bool playing = false, recording = false, recordOnPlay = false;
-    std::atomic<std::int64_t> position{0};
-    double tempo = 120.0;
-    int top = 4, bottom = 4;
-
-private:
-    template <class T>
-    static void Set(T& field, T value, Core::CEventProvider& event)
-    {
-        field = value;
-        event.Notify();
-    }
-    Core::CEventProvider playingEvent, recordingEvent, tempoEvent, signatureEvent, recordOnPlayEvent;
-};
-
-class CEngine : public virtual IAudioEngineControl
-{
-public:
-    explicit CEngine(ITransportControl* transport) : m_transport(transport) {}
-    void SetRunning(bool value) override { running = value; }
-    bool IsRunning() const override { return running; }
-    Core::IEventProvider& GetRunningChangedEvent() override { return m_running; }
-    ITransportControl* GetTransportControl() override { return m_transport; }
-    IMIDICCSetting& GetPlayControlSetting() override { return m_play; }
-    IMIDICCSetting& GetRecordControlSetting() override { return m_record; }
-    IMIDIActionTriggerSetting& GetRewindControlSetting() override { return m_rewind; }
-    IMIDIActionTriggerSetting& GetTapTempoSetting() override { return m_tap; }
-    void SetMTCSync(bool value) override { Set(mtcSync, value); }
-    bool GetMTCSync() const override { return mtcSync; }
-    void SetMIDIClockSync(bool value) override { Set(clockSync, value); }
-    bool GetMIDIClockSync() const override { return clockSync; }
-    void SetMTCSend(bool value) override { Set(mtcSend, value); }
-    bool GetMTCSend() const override { return mtcSend; }
-    void SetMIDIClockSend(bool value) override { Set(clockSend, value); }
-    bool GetMIDIClockSend() const override { return clockSend; }
-    Core::IEventProvider& GetSyncSettingsChangedEvent() override { return m_sync; }
-
-    bool running = true, mtcSync = false, clockSync = false, mtcSend = false, clockSend = false;
-
-private:
-    void Set(bool& field, bool value)
-    {
-        field = value;
-        m_sync.Notify();
-    }
-    ITransportControl* m_transport;
-    Core::CEventProvider m_running, m_sync;
-    CMIDICCSetting m_play, m_record;
-    CMIDIActionTriggerSetting m_rewind, m_tap;
-};
 
 class CMeter : public virtual ICpuMeter
 {
@@ -204,8 +129,8 @@ struct SPlugin
     TObjects<ICaptureCustomProperty, CCaptureCustomProperty> properties;
     CMIDIController midi{2, 1};
     CStateFactory stateFactory;
-    CTransport transport;
-    CEngine engine{&transport};
+    Tests::CHostTransport transport;
+    Tests::CHostEngine engine{&transport};
     CMeter meter;
     CGUIConnections c;
 };
@@ -379,7 +304,7 @@ TEST(PluginStateExport, EngineObjectsFollowWhatTheHostHas)
     {
         SCOPED_TRACE(c.name);
         SPlugin plugin;
-        CEngine bare(nullptr);
+        Tests::CHostEngine bare(nullptr);
         IAudioEngineControl* engine = &plugin.engine;
         if (!c.transport)
             engine = &bare;
