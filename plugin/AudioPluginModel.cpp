@@ -350,6 +350,40 @@ void CAudioPluginModel::EndStateLoad()
 
 // Loading (message loop thread) -----------------------------------------------------------------
 
+CAudioPluginModel::CLoadedModel* CAudioPluginModel::UseSharedModel(const std::string& path, bool global,
+                                                                   bool& created)
+{
+    created = false;
+    auto& table = SharedModels();
+    if (auto found = table.find(path); found != table.end())
+    {
+        found->second->AddUser();
+        return &found->second->GetLoaded();
+    }
+
+    auto* entry = new CSharedEntry(std::make_unique<CLoadedModel>(*m_thread.load()));
+    entry->AddUser();
+    CLoadedModel& loaded = entry->GetLoaded();
+    AppEngine::ISkinModel* imported = global ? nullptr : ModelOf(m_global);
+    loaded.SetInitFactoryFor(global ? &loaded.model : imported);
+    CoreUtilities::CMemMessageLog log;
+    loaded.model.SetMessageLog(&log);
+    const bool ok = LoadModelWithPluginConstants(path.c_str(), loaded.model, m_connections, &log, imported,
+                                                 nullptr, m_callback);
+    m_thread.load()->GetTimerSerializer().ResetCounters();
+    loaded.model.SetMessageLog(nullptr);
+    if ((global && !ok) || log.GetLevelCount(0) > 0)
+    {
+        loaded.Shutdown();
+        entry->ReleaseUser();
+        delete entry;
+        return nullptr;
+    }
+    table.emplace(path, entry);
+    created = true;
+    return &loaded;
+}
+
 void CAudioPluginModel::LoadGlobalModel()
 {
     if (m_global != nullptr)
@@ -359,60 +393,35 @@ void CAudioPluginModel::LoadGlobalModel()
     if (!IsExistingFile(path))
         return;
     m_globalPath = path;
-    auto& table = SharedModels();
-    if (auto found = table.find(path); found != table.end())
-    {
-        found->second->AddUser();
-        m_global = &found->second->GetLoaded();
-        return;
-    }
-
-    auto* entry = new CSharedEntry(std::make_unique<CLoadedModel>(*m_thread.load()));
-    entry->AddUser();
-    CLoadedModel& loaded = entry->GetLoaded();
-    loaded.SetInitFactoryFor(&loaded.model);
-    CoreUtilities::CMemMessageLog log;
-    loaded.model.SetMessageLog(&log);
-    const bool ok = LoadModelWithPluginConstants(path.c_str(), loaded.model, m_connections, &log, nullptr,
-                                                 nullptr, m_callback);
-    m_thread.load()->GetTimerSerializer().ResetCounters();
-    if (!ok || log.GetLevelCount(0) > 0)
-    {
-        loaded.model.SetMessageLog(nullptr);
-        loaded.Shutdown();
-        entry->ReleaseUser();
-        delete entry;
+    bool created = false;
+    m_global = UseSharedModel(path, true, created);
+    if (m_global == nullptr)
         m_globalPath.clear();
-        return;
-    }
-    table.emplace(path, entry);
-    m_global = &loaded;
+    else if (created)
+        KeepGlobalModelState(*m_global, path);
+}
 
+void CAudioPluginModel::KeepGlobalModelState(CLoadedModel& loaded, const std::string& path)
+{
     const IAudioPluginDataPath* paths = m_connections.GetDataPath();
     const std::string folder = paths->GetUserSettingsFolder();
-    if (!folder.empty())
+    if (folder.empty())
+        return;
+    System::CreateFolderRecursive(folder.c_str());
+    const std::string name = GlobalModelStateFileName(loaded.model.GetName(), path.c_str());
+    if (name.empty())
     {
-        System::CreateFolderRecursive(folder.c_str());
-        const std::string name = GlobalModelStateFileName(loaded.model.GetName(), path.c_str());
-        if (name.empty())
-        {
-            LogStateFile("is not kept: the name cannot name a file in the settings folder.",
-                         *loaded.model.GetName() != '\0' ? std::string(loaded.model.GetName()) : path);
-        }
-        else
-        {
-            Core::CCharString file(folder.c_str());
-            Core::AppendPathComponent(file, name.c_str());
-            // The state file's title: the model's name as it stands in a file
-            // name, so that it also names an element.
-            const std::string entryName = Owned(Core::GetPathFileTitle(file.GetString()));
-            auto* utility =
-                new CGlobalModelAutoLoadSaveUtility(loaded.model, file.GetString(), entryName.c_str());
-            loaded.model.AddOwnedObject(
-                new CoreUtilities::TDestroyAdapter<CGlobalModelAutoLoadSaveUtility>(utility));
-        }
+        LogStateFile("is not kept: the name cannot name a file in the settings folder.",
+                     *loaded.model.GetName() != '\0' ? std::string(loaded.model.GetName()) : path);
+        return;
     }
-    loaded.model.SetMessageLog(nullptr);
+    Core::CCharString file(folder.c_str());
+    Core::AppendPathComponent(file, name.c_str());
+    // The state file's title: the model's name as it stands in a file
+    // name, so that it also names an element.
+    const std::string entryName = Owned(Core::GetPathFileTitle(file.GetString()));
+    auto* utility = new CGlobalModelAutoLoadSaveUtility(loaded.model, file.GetString(), entryName.c_str());
+    loaded.model.AddOwnedObject(new CoreUtilities::TDestroyAdapter<CGlobalModelAutoLoadSaveUtility>(utility));
 }
 
 void CAudioPluginModel::LoadSharedModel()
@@ -424,34 +433,12 @@ void CAudioPluginModel::LoadSharedModel()
     if (!IsExistingFile(path))
         return;
     m_sharedPath = path;
-    auto& table = SharedModels();
-    if (auto found = table.find(path); found != table.end())
+    bool created = false;
+    m_shared = UseSharedModel(path, false, created);
+    if (m_shared == nullptr)
     {
-        found->second->AddUser();
-        m_shared = &found->second->GetLoaded();
-    }
-    else
-    {
-        auto* entry = new CSharedEntry(std::make_unique<CLoadedModel>(*m_thread.load()));
-        entry->AddUser();
-        CLoadedModel& loaded = entry->GetLoaded();
-        loaded.SetInitFactoryFor(ModelOf(m_global));
-        CoreUtilities::CMemMessageLog log;
-        loaded.model.SetMessageLog(&log);
-        LoadModelWithPluginConstants(path.c_str(), loaded.model, m_connections, &log, ModelOf(m_global),
-                                     nullptr, m_callback);
-        m_thread.load()->GetTimerSerializer().ResetCounters();
-        loaded.model.SetMessageLog(nullptr);
-        if (log.GetLevelCount(0) > 0)
-        {
-            loaded.Shutdown();
-            entry->ReleaseUser();
-            delete entry;
-            m_sharedPath.clear();
-            return;
-        }
-        table.emplace(path, entry);
-        m_shared = &loaded;
+        m_sharedPath.clear();
+        return;
     }
     m_shared->model.GetStateChangedEvent().AddListener(&m_stateCommand);
     m_shared->model.GetUndoStateChangedEvent().AddListener(&m_undoCommand);

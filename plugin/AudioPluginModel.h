@@ -134,6 +134,15 @@ private:
 
     void LoadGlobalModel();
     void LoadSharedModel();
+    // The product model of `path` that the plug-ins of the process share: the
+    // one already loaded, with one more user, or a new one (`created`) loaded
+    // with the plug-in's constants and entered. The global model's custom
+    // property values are prepared for itself; the shared model's for the global
+    // model, whose objects it also takes in. Null, with nothing entered, when
+    // the loading logs an error, or fails for the global model.
+    CLoadedModel* UseSharedModel(const std::string& path, bool global, bool& created);
+    // The new global model's state file in the user settings folder, when there is one.
+    void KeepGlobalModelState(CLoadedModel& loaded, const std::string& path);
     void LoadInstanceModel();
     void UnloadInstanceModel();
     void UnloadSharedModel();
