@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
 #include "core/MessageLog.h"
+#include "datamodel/capture/CaptureCustomProperty.h"
 #include "datamodel/capture/CaptureInterfaces.h"
+#include "datamodel/description/DynamicPropertyValue.h"
 #include "plugin/AudioPluginModel.h"
+#include "plugin/LinkFunctions.h"
 #include "skin/model/SkinModel.h"
 #include "tests/plugin/PluginStateFixture.h"
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <future>
@@ -285,6 +289,73 @@ TEST_F(ProductModels, InstanceStateTravelsWithThePluginState)
     {
         Load("<Preset version='4'/>", nullptr, c.partial);
         EXPECT_EQ(Get(*instance, "mine"), c.expected) << c.partial;
+    }
+}
+
+// A custom property value that records what its set-up after creation hands it.
+class CPreferencesValue : public DataModel::Objects::CEmptyDynamicPropertyValue,
+                          public virtual Audio::Plugin::IPreferencesConnect
+{
+public:
+    void* GetInterface(const char* interfaceId) override
+    {
+        if (interfaceId != nullptr &&
+            std::strcmp(interfaceId, Runtime::TypeIdOf<Audio::Plugin::IPreferencesConnect>()) == 0)
+            return static_cast<Audio::Plugin::IPreferencesConnect*>(this);
+        return CEmptyDynamicPropertyValue::GetInterface(interfaceId);
+    }
+    void ConnectPreferences(const Runtime::INamedObjectsFactory* factory) override
+    {
+        connected = true;
+        const char* id = Runtime::TypeIdOf<DataModel::Objects::ICaptureParam>();
+        void* proxy = factory->GetObject("level", id, nullptr);
+        if (proxy == nullptr)
+            return;
+        level = static_cast<DataModel::Objects::ICaptureParam*>(proxy)->GetValue();
+        factory->ServesInterface(proxy, id);
+    }
+
+    bool connected = false;
+    double level = -1.0;
+};
+
+// Custom property values made by the global model see its objects; so do those
+// of the shared model, which draws on the global model. Without a global model
+// the shared model's values get no objects at all.
+TEST_F(ProductModels, NewCustomPropertyValuesSeeTheGlobalModel)
+{
+    const struct
+    {
+        bool globalFile;
+        bool shared; // the shared model's factory, else the global model's
+        bool connected;
+    } cases[] = {{true, false, true}, {true, true, true}, {false, true, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.globalFile << c.shared);
+        std::filesystem::remove_all(base + "/data/Model");
+        if (c.globalFile)
+            WriteModel("global.model",
+                       "<MODEL id='g'><PARAM id='level' max='10' default='5' persistent='true'/></MODEL>");
+        WriteModel("shared.model", "<MODEL id='s'><PARAM id='own'/></MODEL>");
+        Make();
+        AppEngine::ISkinModel* model = c.shared ? Models().GetSharedModel() : Models().GetGlobalModel();
+        ASSERT_NE(model, nullptr);
+        DataModel::Objects::ICustomPropertyInitFactory* factory = model->GetCustomPropertyInitFactory();
+        ASSERT_NE(factory, nullptr);
+        CPreferencesValue value;
+        OnModelThread(*model,
+                      [&]
+                      {
+                          std::unique_ptr<DataModel::Objects::ICustomPropertyInit> init(
+                              factory->CreateInit());
+                          ASSERT_NE(init, nullptr);
+                          init->Execute(nullptr);
+                          init->Execute(&value);
+                      });
+        EXPECT_EQ(value.connected, c.connected);
+        EXPECT_EQ(value.level, c.connected ? 5.0 : -1.0);
+        plugin.reset();
     }
 }
 
