@@ -572,9 +572,14 @@ void CConvolver::PrepareImpulseResponse()
 
 void CConvolver::RunCommands(int count)
 {
-    if (count == 1)
+    // Below this block size a channel's head stage costs less than waking a
+    // pool thread and waiting for it, so the channels run here one after
+    // another (each has its own convolver and buffers: the result is the same).
+    constexpr int kPoolBlockSize = 512;
+    if (count == 1 || m_blockSize < kPoolBlockSize)
     {
-        m_commands[0].Execute();
+        for (int i = 0; i < count; ++i)
+            m_commands[static_cast<std::size_t>(i)].Execute();
         return;
     }
     for (int i = 0; i < count; ++i)

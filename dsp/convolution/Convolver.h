@@ -10,8 +10,8 @@
 // and crossfades from the previous set over "IR Crossfade" ms; the first set
 // after Init or Reset, and every set while the crossfade is 0.01 ms or less,
 // switches at once. Long responses run their tail stage on the DSP pool, and
-// channels are convolved in parallel there, the audio thread taking over any
-// job that no pool thread has started.
+// with blocks of 512 frames or more channels are convolved in parallel there,
+// the audio thread taking over any job that no pool thread has started.
 //
 // The audio thread neither allocates nor frees: dropped convolvers go onto the
 // helper's deferred-release list (room reserved at Init) and the job frees
