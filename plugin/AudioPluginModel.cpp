@@ -234,6 +234,14 @@ void CAudioPluginModel::RunOnModelThread(Function&& function) const
     AcquireThread().Invoke(&command, false);
 }
 
+template <class Function>
+void CAudioPluginModel::RunOnStartedModelThread(Function&& function) const
+{
+    if (m_thread == nullptr)
+        return;
+    RunOnModelThread(std::forward<Function>(function));
+}
+
 int CAudioPluginModel::GetThreadUserCount()
 {
     return CModelThread::GetUserCount();
@@ -297,9 +305,7 @@ void CAudioPluginModel::Attach(const IPluginGUIConnections* connections)
     }
     m_connections = static_cast<const IPluginGUIConnections*>(nullptr);
     m_attached = false;
-    if (m_thread == nullptr)
-        return;
-    RunOnModelThread(
+    RunOnStartedModelThread(
         [this]
         {
             UnloadInstanceModel();
@@ -310,9 +316,7 @@ void CAudioPluginModel::Attach(const IPluginGUIConnections* connections)
 
 void CAudioPluginModel::ReleaseInstanceModels()
 {
-    if (m_thread == nullptr)
-        return;
-    RunOnModelThread(
+    RunOnStartedModelThread(
         [this]
         {
             UnloadInstanceModel();
@@ -322,29 +326,27 @@ void CAudioPluginModel::ReleaseInstanceModels()
 
 void CAudioPluginModel::BeginStateLoad()
 {
-    if (m_thread == nullptr)
-        return;
-    RunOnModelThread(
-        [this]
-        {
-            if (m_instance == nullptr)
-                return;
-            m_instance->model.SetEnabled(false);
-            m_instance->model.SetProxyUpdatesEnabled(false);
-        });
+    SetInstanceModelLive(false);
 }
 
 void CAudioPluginModel::EndStateLoad()
 {
-    if (m_thread == nullptr)
-        return;
-    RunOnModelThread(
-        [this]
+    SetInstanceModelLive(true);
+}
+
+void CAudioPluginModel::SetInstanceModelLive(bool live)
+{
+    RunOnStartedModelThread(
+        [this, live]
         {
             if (m_instance == nullptr)
                 return;
-            m_instance->model.SetProxyUpdatesEnabled(true);
-            m_instance->model.SetEnabled(true);
+            // The model stops before its proxies and resumes after them.
+            if (!live)
+                m_instance->model.SetEnabled(false);
+            m_instance->model.SetProxyUpdatesEnabled(live);
+            if (live)
+                m_instance->model.SetEnabled(true);
         });
 }
 
@@ -559,10 +561,8 @@ AppEngine::ISkinModel* CAudioPluginModel::GetGlobalModel()
 
 bool CAudioPluginModel::IsEnabled() const
 {
-    if (m_thread == nullptr)
-        return true;
     bool enabled = true;
-    RunOnModelThread(
+    RunOnStartedModelThread(
         [this, &enabled]
         {
             if (m_instance != nullptr)
@@ -573,9 +573,7 @@ bool CAudioPluginModel::IsEnabled() const
 
 void CAudioPluginModel::SetEnabled(bool enabled)
 {
-    if (m_thread == nullptr)
-        return;
-    RunOnModelThread(
+    RunOnStartedModelThread(
         [this, enabled]
         {
             if (m_instance != nullptr)
@@ -596,9 +594,7 @@ const char* StateEntryName(const AppEngine::ISkinModel& model)
 
 bool CAudioPluginModel::Serialize(Serialization::IWriteDataStream& out) const
 {
-    if (m_thread == nullptr)
-        return true;
-    RunOnModelThread(
+    RunOnStartedModelThread(
         [this, &out]
         {
             if (m_instance != nullptr)
@@ -609,9 +605,7 @@ bool CAudioPluginModel::Serialize(Serialization::IWriteDataStream& out) const
 
 bool CAudioPluginModel::DeSerialize(const Serialization::IReadDataStream& in)
 {
-    if (m_thread == nullptr)
-        return true;
-    RunOnModelThread(
+    RunOnStartedModelThread(
         [this, &in]
         {
             if (m_instance == nullptr)

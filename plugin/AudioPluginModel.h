@@ -130,6 +130,11 @@ public:
 private:
     template <class Function>
     void RunOnModelThread(Function&& function) const;
+    // The same when this plug-in has started the thread; nothing otherwise.
+    template <class Function>
+    void RunOnStartedModelThread(Function&& function) const;
+    // Stops (false) or resumes (true) the instance model and its proxies around a state load.
+    void SetInstanceModelLive(bool live);
     System::CMessageLoopThread& AcquireThread() const;
 
     void LoadGlobalModel();
