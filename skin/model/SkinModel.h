@@ -223,7 +223,10 @@ public:
     // One owned cross-thread proxy per object of `objects` (which live on
     // `ownerInvoker`'s thread) of the first kind it has, writable before
     // read-only: surface, curve, custom property, action, parameter, string,
-    // event. Objects of none of these kinds are skipped.
+    // event. Objects of none of these kinds are skipped, and so are identifiers
+    // that the call's own proxies already registered as their sub-objects (the
+    // other model's "gain.max" is the proxy of "gain"'s "max"); an identifier
+    // held before the call fails its registration.
     virtual bool ExposeModelObjectsThroughMTProxies(const char* name, System::IThreadInvoker& ownerInvoker,
                                                     const Runtime::IConstDynamicObjectsDictionary& objects,
                                                     ISkinModelExposure* filter) = 0;

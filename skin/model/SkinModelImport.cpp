@@ -1,5 +1,6 @@
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "core/DynamicObject.h"
@@ -146,12 +147,26 @@ bool CSkinModel::ExposeModelObjectsThroughMTProxies(const char* name, System::IT
                                                     ISkinModelExposure* filter)
 {
     const std::string prefix = name != nullptr ? name : "";
+    // The other model lists the sub-objects it derived for its objects ("gain.max",
+    // "gain.text"...), but the proxy of "gain" already derives this model's own
+    // ones. An identifier that appeared during this call is that same object seen
+    // through the proxy, and is skipped; one held before the call is a true clash.
+    std::unordered_set<std::string> heldBefore;
+    ForEachObject(objects,
+                  [&](const char* objectName, IDynamicObject&)
+                  {
+                      std::string id = Identifier(prefix, objectName);
+                      if (m_objects.GetObject(id.c_str()) != nullptr)
+                          heldBefore.insert(std::move(id));
+                  });
     bool result = true;
     ForEachObject(objects,
                   [&](const char* objectName, IDynamicObject& object)
                   {
                       const std::string id = Identifier(prefix, objectName);
                       if (!Accepts(filter, id))
+                          return;
+                      if (m_objects.GetObject(id.c_str()) != nullptr && heldBefore.count(id) == 0)
                           return;
                       result =
                           AddMTProxy(*this, id.c_str(), object, m_invoker, ownerInvoker, filter) && result;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/MessageLog.h"
 #include "core/NamedObjectsFactory.h"
 #include "datamodel/capture/CaptureObjects.h"
 #include "datamodel/description/ObjectInfo.h"
@@ -197,6 +198,55 @@ TEST(ModelImport, AWorkerWithoutThreadIsRefused)
     CSkinModel skin(nullptr, nullptr, nullptr, nullptr);
     EXPECT_FALSE(skin.ExposeWorkerModel(other, nullptr));
     EXPECT_EQ(skin.GetObjects()->GetObject("w"), nullptr);
+}
+
+// Unfiltered, the worker's own sub-objects ("gain.max"...) meet the ones the
+// proxy of "gain" derives here: they are one object, not a clash. An identifier
+// the skin held before is a clash, and the rest still comes in.
+TEST(ModelImport, AWorkersSubObjectsComeInOnceThroughTheirParentsProxy)
+{
+    for (const bool clash : {false, true})
+    {
+        SCOPED_TRACE(clash);
+        CWorkerSkinModel worker;
+        ASSERT_TRUE(worker.Start(-1.0f));
+        CSkinModel& inner = worker.GetModel();
+        inner.SetName("w");
+        auto* gain = new CCaptureParam();
+        gain->GetWritableInfo().CopyFrom(CParamInfo(2, 0.0, 10.0, 1.0, "Gain"));
+        ASSERT_TRUE(inner.AddObject("gain", gain, nullptr, 1));
+        ASSERT_TRUE(inner.AddObject("text", new CCaptureString(), nullptr, 1));
+        ASSERT_NE(inner.GetObjects()->GetObject("gain.max"), nullptr);
+        {
+            CoreUtilities::CMemMessageLog log;
+            CCaptureString own;
+            CSkinModel skin(nullptr, nullptr, nullptr, nullptr);
+            skin.SetMessageLog(&log);
+            if (clash)
+            {
+                ASSERT_TRUE(skin.AddObject("w.text", &own, nullptr, 0));
+            }
+
+            EXPECT_EQ(skin.ExposeWorkerModel(inner, nullptr), !clash);
+            // The clash is "w.text" and the sub-objects it already had here.
+            EXPECT_EQ(log.GetCount() > 0, clash);
+            for (int i = 0; i < log.GetCount(); ++i)
+                EXPECT_EQ(std::string(log.GetText(i)).rfind("'w.text", 0), 0u) << log.GetText(i);
+            auto* max = At<IConstCaptureParam>(skin, "w.gain.max");
+            ASSERT_NE(max, nullptr);
+            EXPECT_EQ(max->GetValue(), 10.0);
+            EXPECT_NE(At<ICaptureParam>(skin, "w.gain"), nullptr);
+            auto* text = At<ICaptureString>(skin, "w.text");
+            ASSERT_NE(text, nullptr);
+            if (clash)
+            {
+                EXPECT_EQ(text, static_cast<ICaptureString*>(&own));
+            }
+            skin.Clear();
+            skin.SetMessageLog(nullptr);
+        }
+        worker.Disconnect();
+    }
 }
 
 struct CCounter : Core::ICommand
