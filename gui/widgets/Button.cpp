@@ -1,8 +1,6 @@
 #include "gui/widgets/Button.h"
 
-#include "gui/win32/SystemTextScale.h"
-
-#include <cmath>
+#include "gui/widgets/NativeControlSupport.h"
 
 namespace Orvel::GUI::Widgets
 {
@@ -12,22 +10,14 @@ using namespace WinUi;
 namespace
 {
 
-constexpr UINT kDpiChanged = 0x2E0;
-constexpr UINT kDpiChangedAfterParent = 0x2E3;
 constexpr WORD kButtonDoubleClicked = 5;
-
-int RoundHalfAway(double value)
-{
-    return int(std::lround(value));
-}
 
 } // namespace
 
 CButton::CButton()
 {
     InitNativeControlFonts(m_fonts);
-    double scale = GetSystemTextScaleFactor();
-    SetSize({RoundHalfAway(75 * scale), RoundHalfAway(23 * scale)});
+    SetSize(DefaultNativeControlSize());
 }
 
 CButton::~CButton()
@@ -96,16 +86,9 @@ void CButton::HandleButtonMessage(INativeEvent& message)
         TranslateMessage(message);
         return;
     case WM_PAINT:
-    {
         // The parent paints what lies behind the button's rounded face.
-        IWidget* parent = GetParentWidget();
-        if (parent != nullptr)
-            parent->SetEraseByPainting(true);
-        TranslateMessage(message);
-        if (parent != nullptr)
-            parent->SetEraseByPainting(false);
+        TranslateWithParentErasing(*this, message);
         return;
-    }
     case WM_KEYDOWN:
         TranslateMessage(message);
         if (message.GetWParam() == VK_RETURN)

@@ -1,6 +1,6 @@
 #include "gui/widgets/CheckBoxBase.h"
 
-#include "gui/win32/SystemTextScale.h"
+#include "gui/widgets/NativeControlSupport.h"
 #include "gui/win32/WidgetBase.h"
 
 #include "core/Command.h"
@@ -10,23 +10,10 @@ namespace Orvel::GUI::Widgets
 
 using namespace WinUi;
 
-namespace
-{
-
-double RoundHalfAway(double value)
-{
-    return value >= 0 ? double(long(value + 0.5)) : double(long(value - 0.5));
-}
-
-} // namespace
-
 CCheckBoxBase::CCheckBoxBase(bool pushLike) : m_pushLike(pushLike)
 {
     if (pushLike)
-    {
-        double scale = GetSystemTextScaleFactor();
-        SetSize({RoundHalfAway(75 * scale), RoundHalfAway(23 * scale)});
-    }
+        SetSize(DefaultNativeControlSize());
     else
         SetSize({13, 13});
 }
@@ -69,16 +56,9 @@ void CCheckBoxBase::TranslateMessage(INativeEvent& message)
     switch (message.GetMessageCode())
     {
     case WM_PAINT:
-    {
         // The parent paints what lies behind the control while it paints.
-        IWidget* parent = GetParentWidget();
-        if (parent != nullptr)
-            parent->SetEraseByPainting(true);
-        CWidget::TranslateMessage(message);
-        if (parent != nullptr)
-            parent->SetEraseByPainting(false);
+        TranslateWithParentErasing(*this, message);
         return;
-    }
     case kReflectedMessageBase + WM_COMMAND:
         CWidget::TranslateMessage(message);
         if (HIWORD(message.GetWParam()) == BN_CLICKED)

@@ -1,9 +1,8 @@
 #include "gui/widgets/TextEditBox.h"
 
 #include "gui/support/ResourcesManager.h"
-#include "gui/win32/SystemTextScale.h"
+#include "gui/widgets/NativeControlSupport.h"
 
-#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -17,8 +16,6 @@ namespace
 {
 
 constexpr UINT kNonClientPaint = 0x85;
-constexpr UINT kDpiChanged = 0x2E0;
-constexpr UINT kDpiChangedAfterParent = 0x2E3;
 constexpr DWORD kAutoHorizontalScroll = 0x80;
 constexpr int kTextBeamCursor = 12;
 
@@ -48,8 +45,7 @@ CTextEditBoxBase::CTextEditBoxBase(DataModel::TICaptureValue<const char*>& textV
     m_textValue.GetValueChangedEvent().Connect(&m_valueListener);
     std::unique_ptr<ICursor> beam(Graphics::CreateSystemCursor(kTextBeamCursor));
     SetCursor(dynamic_cast<CCursor*>(beam.get()));
-    double scale = GetSystemTextScaleFactor();
-    SetSize({int(std::lround(75 * scale)), int(std::lround(23 * scale))});
+    SetSize(DefaultNativeControlSize());
     // A box being typed into keeps the focus when the pointer passes over an
     // auto-focus widget.
     SetYieldsFocus(false);
@@ -210,15 +206,8 @@ void CTextEditBoxBase::HandleEditMessage(INativeEvent& message)
         DeleteBrush();
         return;
     case kNonClientPaint:
-    {
-        IWidget* parent = GetParentWidget();
-        if (parent != nullptr)
-            parent->SetEraseByPainting(true);
-        TranslateMessage(message);
-        if (parent != nullptr)
-            parent->SetEraseByPainting(false);
+        TranslateWithParentErasing(*this, message);
         return;
-    }
     case WM_KEYDOWN:
         if (message.GetWParam() == WPARAM(VK_DELETE))
             m_modified = true;
