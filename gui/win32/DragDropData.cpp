@@ -22,20 +22,6 @@ void CopyCut(const char* text, char* buffer, int size)
     buffer[kept] = '\0';
 }
 
-template <class Interface>
-HRESULT AnswerQuery(Interface* self, const IID& own, const IID& iid, void** out)
-{
-    if (out == nullptr)
-        return E_POINTER;
-    if (iid == IID_IUnknown || iid == own)
-    {
-        *out = self;
-        self->AddRef();
-        return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-}
 } // namespace
 
 UINT GetClipboardFormatId(const char* typeName)

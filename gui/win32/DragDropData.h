@@ -22,6 +22,23 @@ void GetClipboardFormatTypeName(WinUi::UINT format, char* buffer, int size);
 // {format, no target device, content, index -1, global memory}: every format of a drag.
 WinUi::FORMATETC MakeDragFormat(WinUi::UINT format);
 
+// The query answer of an object with one interface besides IUnknown: itself, with a
+// reference added, for either; E_NOINTERFACE (out cleared) for any other.
+template <class Interface>
+WinUi::HRESULT AnswerQuery(Interface* self, const WinUi::IID& own, const WinUi::IID& iid, void** out)
+{
+    if (out == nullptr)
+        return WinUi::E_POINTER;
+    if (iid == WinUi::IID_IUnknown || iid == own)
+    {
+        *out = self;
+        self->AddRef();
+        return WinUi::S_OK;
+    }
+    *out = nullptr;
+    return WinUi::E_NOINTERFACE;
+}
+
 // A global memory block taken over from a data object; locked when first read.
 class CWin32OwnedGlobalDataBuffer : public IConstBuffer
 {

@@ -68,20 +68,6 @@ DWORD OperationToEffect(DragDropOperation operation)
                : DROPEFFECT_NONE;
 }
 
-template <class Interface>
-HRESULT AnswerQuery(Interface* self, const IID& own, const IID& iid, void** out)
-{
-    if (out == nullptr)
-        return E_POINTER;
-    if (iid == IID_IUnknown || iid == own)
-    {
-        *out = self;
-        self->AddRef();
-        return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-}
 } // namespace
 
 bool CDragDropMouseEvent::IsAnyButtonDown()
