@@ -2,11 +2,9 @@
 // look before and after creation and as the focus moves, Enter and clicks, and the
 // action button following its action.
 
-#include "NativeWidgetFixtures.h"
+#include "MemoryHostFixture.h"
 #include "graphics/Font.h"
-#include "gui/core/WidgetAdapter.h"
 #include "gui/widgets/ActionButton.h"
-#include "platform/winui/testing.h"
 
 #include "../datamodel/CaptureTestHelpers.h"
 
@@ -24,20 +22,10 @@ using Orvel::DataModel::GUIWidgets::CGUISysActionButton;
 using Orvel::DataModel::Objects::CAction;
 using OrvelTests::CCountingCommand;
 
-class ButtonTest : public ::testing::Test
+class ButtonTest : public CMemoryHostTest
 {
 protected:
-    void SetUp() override
-    {
-        Testing::UseMemoryBackend();
-        host.SetSize({300, 200});
-        host.SetPosition({100, 100});
-        ASSERT_TRUE(host.Create(HWND(nullptr)));
-        hostWidget = GetOrCreateWidgetAdapter(host.GetHandle());
-        ASSERT_NE(hostWidget, nullptr);
-    }
     void TearDown() override { SetTextScaleFactor(1.0); }
-    static void Pump() { Testing::PumpUntilIdle(LayerNowMs() + 2000); }
     static bool HasDefaultStyle(Widgets::CButton& button)
     {
         return (DWORD(GetWindowLongPtrA(button.GetNativeHandle(), GWL_STYLE)) & BS_DEFPUSHBUTTON) != 0;
@@ -48,15 +36,6 @@ protected:
         SendMessageW(button.GetNativeHandle(), kReflectedMessageBase + WM_COMMAND, MAKEWPARAM(0, BN_CLICKED),
                      reinterpret_cast<LPARAM>(button.GetNativeHandle()));
     }
-    static void Press(int key)
-    {
-        Testing::KeyDown(key);
-        Testing::KeyUp(key);
-        Pump();
-    }
-
-    CHostWindow host;
-    CWidgetBase* hostWidget = nullptr;
 };
 
 TEST_F(ButtonTest, DefaultSizeFollowsTheTextScale)

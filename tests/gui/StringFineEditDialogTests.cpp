@@ -2,9 +2,8 @@
 // text selected, holds one gesture on the string while its window exists, and closes
 // on Enter, Escape and focus loss; a creation that fails ends the gesture at once.
 
-#include "NativeWidgetFixtures.h"
+#include "MemoryHostFixture.h"
 #include "gui/dialogs/StringFineEditDialog.h"
-#include "platform/winui/testing.h"
 
 #include "../datamodel/CaptureTestHelpers.h"
 #include "datamodel/capture/CaptureObjects.h"
@@ -23,15 +22,13 @@ using Orvel::DataModel::GUIWidgets::CGUISysStringFineEditDialog;
 using Orvel::DataModel::Objects::CCaptureString;
 using OrvelTests::CCountingCommand;
 
-class FineEditDialogTest : public ::testing::Test
+class FineEditDialogTest : public CMemoryHostTest
 {
 protected:
+    // The dialog's owner is a bare window: no widget adapter.
     void SetUp() override
     {
-        Testing::UseMemoryBackend();
-        owner.SetSize({400, 300});
-        owner.SetPosition({100, 100});
-        ASSERT_TRUE(owner.Create(HWND(nullptr)));
+        CreateHost({400, 300});
         string.GetWritableInfo().SetName("Preset name");
         string.GetCaptureEvent().Connect(&onCapture);
         string.GetReleaseEvent().Connect(&onRelease);
@@ -43,18 +40,11 @@ protected:
         string.GetReleaseEvent().Disconnect(&onRelease);
         string.GetValueChangedEvent().Disconnect(&onChange);
     }
-    static void Pump() { Testing::PumpUntilIdle(LayerNowMs() + 2000); }
-    static void Press(int key)
-    {
-        Testing::KeyDown(key);
-        Testing::KeyUp(key);
-        Pump();
-    }
     // As the string viewer opens it: hidden, created, moved, topmost, shown.
     bool Open(CGUISysStringFineEditDialog& dialog)
     {
         dialog.SetVisible(false);
-        if (!dialog.Create(owner.GetHandle()))
+        if (!dialog.Create(host.GetHandle()))
             return false;
         dialog.SetPosition({150, 150});
         dialog.MakeTopMost();
@@ -63,7 +53,6 @@ protected:
         return true;
     }
 
-    CHostWindow owner;
     CCaptureString string{"old text"};
     std::vector<std::string> log;
     CCountingCommand onCapture{[this] { log.push_back("capture"); }};
@@ -115,7 +104,7 @@ TEST_F(FineEditDialogTest, EnterEscapeAndFocusLossCloseItAndEveryChangeFallsInsi
             Press(VK_ESCAPE);
             break;
         case EClose::FocusToOwner:
-            SetFocus(owner.GetHandle());
+            SetFocus(host.GetHandle());
             Pump();
             break;
         }
@@ -144,7 +133,7 @@ public:
 TEST_F(FineEditDialogTest, ACreationThatFailsEndsTheGestureAtOnce)
 {
     CNoContentDialog dialog(string);
-    EXPECT_FALSE(dialog.Create(owner.GetHandle()));
+    EXPECT_FALSE(dialog.Create(host.GetHandle()));
     EXPECT_EQ(dialog.GetHandle(), nullptr);
     EXPECT_FALSE(string.IsCaptured());
     EXPECT_EQ(log, (std::vector<std::string>{"capture", "release"}));

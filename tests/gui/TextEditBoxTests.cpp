@@ -2,10 +2,8 @@
 // string (change on type, Enter, focus loss), the gesture around each focus period,
 // model changes replacing the shown text, and select on focus.
 
-#include "NativeWidgetFixtures.h"
-#include "gui/core/WidgetAdapter.h"
+#include "MemoryHostFixture.h"
 #include "gui/widgets/TextEditBox.h"
-#include "platform/winui/testing.h"
 
 #include "../datamodel/CaptureTestHelpers.h"
 #include "datamodel/capture/CaptureObjects.h"
@@ -29,17 +27,12 @@ using Orvel::DataModel::Objects::CCaptureString;
 using Orvel::DataModel::Objects::CParamInfo;
 using OrvelTests::CCountingCommand;
 
-class TextEditBoxTest : public ::testing::Test
+class TextEditBoxTest : public CMemoryHostTest
 {
 protected:
     void SetUp() override
     {
-        Testing::UseMemoryBackend();
-        host.SetSize({300, 200});
-        host.SetPosition({100, 100});
-        ASSERT_TRUE(host.Create(HWND(nullptr)));
-        hostWidget = GetOrCreateWidgetAdapter(host.GetHandle());
-        ASSERT_NE(hostWidget, nullptr);
+        CMemoryHostTest::SetUp();
         string.GetCaptureEvent().Connect(&captures);
         string.GetReleaseEvent().Connect(&releases);
     }
@@ -47,13 +40,6 @@ protected:
     {
         string.GetCaptureEvent().Disconnect(&captures);
         string.GetReleaseEvent().Disconnect(&releases);
-    }
-    static void Pump() { Testing::PumpUntilIdle(LayerNowMs() + 2000); }
-    static void Press(int key)
-    {
-        Testing::KeyDown(key);
-        Testing::KeyUp(key);
-        Pump();
     }
     static void Type(const char* text)
     {
@@ -68,8 +54,6 @@ protected:
         Pump();
     }
 
-    CHostWindow host;
-    CWidgetBase* hostWidget = nullptr;
     CCaptureString string{"abc"};
     CCountingCommand captures, releases;
 };
