@@ -363,6 +363,9 @@ void CFraymaxCore::ProcessBlock(CAudioBlock& block)
 {
     if (block.inputs != nullptr && GetInputChannelCount() > 0 && block.sampleCount > 0)
         m_idle = false;
+    // Nobody looks at the display curves of a block that asks for no
+    // measurement (a hosted instance, or a host with no editor open).
+    m_measure = block.request != 0;
     m_rampOrders = 0;
     m_frames.Finish(*this, *this, block);
     m_rampOrders = 0;
@@ -393,9 +396,12 @@ void CFraymaxCore::ProcessFrame(double* frame)
     {
         const double input = frame[c];
         const double x = m_shifter.Process(m_shifter.GetChannel(c), input);
-        m_inputHistogram.Push(static_cast<float>(x));
         double y = m_wet.Process(c, x, [&transfer](double v) { return transfer.Evaluate(v); });
-        m_outputHistogram.Push(static_cast<float>(y));
+        if (m_measure)
+        {
+            m_inputHistogram.Push(static_cast<float>(x));
+            m_outputHistogram.Push(static_cast<float>(y));
+        }
         y = m_reducers[static_cast<std::size_t>(c)].Process(y);
         y = Audio::DSP::Algorithm::FlushTiny(y * m_outputGain);
         if (dryPath)
@@ -407,7 +413,7 @@ void CFraymaxCore::ProcessFrame(double* frame)
         total += x;
     }
 
-    const int count = m_waveform.GetCount();
+    const int count = m_measure ? m_waveform.GetCount() : 0;
     if (count > 0)
     {
         const float value = Audio::DSP::Detail::FlushToZero(static_cast<float>(total * m_sideChainScale));

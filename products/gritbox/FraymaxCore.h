@@ -220,6 +220,8 @@ private:
     double m_sideChainScale = 0.0;
     // Set while no audio has arrived since the last shape mix change.
     bool m_idle = true;
+    // Whether the block in progress feeds the histograms and the waveform.
+    bool m_measure = true;
     double m_outputGain = 1.0;
 
     Audio::DSP::Algorithm::ShapedEnvelopeProc<double> m_envelope;

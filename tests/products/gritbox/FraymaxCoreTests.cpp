@@ -377,6 +377,58 @@ TEST(FraymaxCore, PublishesHistogramsAndWaveform)
     EXPECT_TRUE(core.GetOutputCurvesChanged().GetAt(CFraymaxCore::kInputWaveform).IsDirty());
 }
 
+TEST(FraymaxCore, BlocksAskingForNoMeasurementLeaveTheDisplayAlone)
+{
+    // Same settings and input: a block asking for no measurement renders the
+    // same audio but feeds neither histogram nor the waveform.
+    CFraymaxCore measured(1);
+    CFraymaxCore quiet(1);
+    const std::vector<float> input = Noise(1024, 7);
+    const auto histogramSum = [](const auto& histogram)
+    {
+        double sum = 0.0;
+        for (int i = 0; i < histogram.GetCount(); ++i)
+            sum += histogram.GetBin(i);
+        return sum;
+    };
+    std::vector<float> outputs[2];
+    int k = 0;
+    for (CFraymaxCore* core : {&measured, &quiet})
+    {
+        InitFilter(*core, 48000.0, 2, 1);
+        Configure(*core, {{CFraymaxCore::kDrive, 6},
+                          {CFraymaxCore::kOversample, 2},
+                          {CFraymaxCore::kDynRange, 50},
+                          {CFraymaxCore::kXPlusUp, 0.3},
+                          {CFraymaxCore::kYPlusUp, 0.6}});
+        for (int start = 0; start < 1024; start += 256)
+        {
+            CDynamicAudioStreams in;
+            CDynamicAudioStreams out;
+            FillStreams(in, 2, 256,
+                        [&](int c, int i)
+                        { return c == 0 ? input[static_cast<std::size_t>(start + i)] : 0.0f; });
+            FillStreams(out, 1, 256, [](int, int) { return 0.0f; });
+            CAudioBlock block;
+            block.inputs = &in;
+            block.outputs = &out;
+            block.sampleCount = 256;
+            block.request = core == &quiet ? 0 : -1;
+            core->Process(block);
+            const std::vector<float> part = Samples(out.GetAt(0));
+            outputs[k].insert(outputs[k].end(), part.begin(), part.end());
+        }
+        ++k;
+    }
+    EXPECT_EQ(outputs[0], outputs[1]);
+    EXPECT_GT(histogramSum(measured.GetInputHistogram()), 0.0);
+    EXPECT_GT(histogramSum(measured.GetOutputHistogram()), 0.0);
+    EXPECT_NE(measured.GetWaveform().GetCurrentIndex(), 0);
+    EXPECT_EQ(histogramSum(quiet.GetInputHistogram()), 0.0);
+    EXPECT_EQ(histogramSum(quiet.GetOutputHistogram()), 0.0);
+    EXPECT_EQ(quiet.GetWaveform().GetCurrentIndex(), 0);
+}
+
 TEST(FraymaxCore, BlocksWithTooFewStreamsAreSkipped)
 {
     CFraymaxCore core(2);
