@@ -15,6 +15,8 @@
 #include "dsp/convolution/BgFFTConvolver.h"
 #include "dsp/convolution/ImpulseResponse.h"
 
+#include "bench/BenchTiming.h"
+
 #include <benchmark/benchmark.h>
 #include <zita-convolver.h>
 
@@ -36,40 +38,15 @@
 namespace
 {
 
+using Orvel::Bench::ProcessCpuSeconds;
+using Orvel::Bench::ThreadCpuSeconds;
+using Orvel::Bench::Now;
+using Orvel::Bench::Noise;
 using namespace Orvel::Audio;
 using namespace Orvel::Audio::DSP::Filters;
 
 constexpr double kRate = 48000.0;
 constexpr int kAudioSeconds = 6;
-
-double ProcessCpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
-
-double ThreadCpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
-
-double Now()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-std::vector<float> Noise(std::size_t n, unsigned seed, float scale)
-{
-    std::mt19937 random(seed);
-    std::uniform_real_distribution<float> uniform(-scale, scale);
-    std::vector<float> out(n);
-    for (float& x : out)
-        x = uniform(random);
-    return out;
-}
 
 // A decaying stereo response of `seconds`.
 std::vector<std::vector<float>> Response(double seconds)

@@ -33,6 +33,8 @@
 #include "dsp/convolution/Convolver.h"
 #include "products/gritbox/Gritbox.h"
 
+#include "bench/BenchTiming.h"
+
 #include <benchmark/benchmark.h>
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
@@ -61,6 +63,9 @@
 namespace
 {
 
+using Orvel::Bench::ProcessCpuSeconds;
+using Orvel::Bench::Now;
+using Orvel::Bench::Noise;
 using namespace Orvel::Audio;
 using namespace Orvel::Audio::DSP;
 using Orvel::PluginsFilters::CGritbox;
@@ -68,28 +73,6 @@ using Orvel::PluginsFilters::CGritbox;
 constexpr double kRate = 48000.0;
 constexpr int kBlock = 128;
 constexpr int kAudioSeconds = 5;
-
-double ProcessCpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
-
-double Now()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-std::vector<float> Noise(std::size_t n, unsigned seed, float scale)
-{
-    std::mt19937 random(seed);
-    std::uniform_real_distribution<float> uniform(-scale, scale);
-    std::vector<float> out(n);
-    for (float& x : out)
-        x = uniform(random);
-    return out;
-}
 
 // A decaying stereo cabinet-like response of 1 s.
 std::vector<std::vector<float>> CabinetResponse()

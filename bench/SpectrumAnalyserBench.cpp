@@ -13,6 +13,8 @@
 #include "dsp/FunctionMTRefCountProxy.h"
 #include "dsp/SpectrumAnalyzer.h"
 
+#include "bench/BenchTiming.h"
+
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
@@ -28,6 +30,7 @@
 namespace
 {
 
+using Orvel::Bench::ProcessCpuSeconds;
 using namespace Orvel::Audio::DSP;
 using namespace Orvel::Audio::DSP::Filters;
 
@@ -36,13 +39,6 @@ constexpr int kChannels = 4;
 constexpr int kBlock = 512;
 constexpr int kSeconds = 2;
 constexpr int kSamples = static_cast<int>(kRate) * kSeconds;
-
-double ProcessCpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
 
 std::vector<std::vector<float>> Noise()
 {
