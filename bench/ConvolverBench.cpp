@@ -38,10 +38,10 @@
 namespace
 {
 
+using Orvel::Bench::Noise;
+using Orvel::Bench::Now;
 using Orvel::Bench::ProcessCpuSeconds;
 using Orvel::Bench::ThreadCpuSeconds;
-using Orvel::Bench::Now;
-using Orvel::Bench::Noise;
 using namespace Orvel::Audio;
 using namespace Orvel::Audio::DSP::Filters;
 

@@ -63,9 +63,9 @@
 namespace
 {
 
-using Orvel::Bench::ProcessCpuSeconds;
-using Orvel::Bench::Now;
 using Orvel::Bench::Noise;
+using Orvel::Bench::Now;
+using Orvel::Bench::ProcessCpuSeconds;
 using namespace Orvel::Audio;
 using namespace Orvel::Audio::DSP;
 using Orvel::PluginsFilters::CGritbox;
