@@ -10,6 +10,7 @@
 #include "datamodel/description/CustomPropertyInfo.h"
 #include "datamodel/description/ParamInfo.h"
 #include "datamodel/processing/ProcessInfo.h"
+#include "dsp/convolution/Convolver.h"
 #include "products/gritbox/FraymaxCore.h"
 #include "products/gritbox/FraymaxFilter.h"
 
@@ -23,9 +24,13 @@ namespace
 {
 
 using namespace OrvelTests;
+using Orvel::Audio::DSP::Filters::CConvolver;
 using Orvel::DataModel::Objects::IConstCaptureParam;
 using Orvel::DataModel::Objects::IConstParamInfo;
 using Orvel::PluginsFilters::CFraymax;
+
+// The core's parameters follow the filter's own from here.
+constexpr int kCoreFirst = CFraymax::kCoreFirst;
 
 std::string Text(const IConstParamInfo& info, double value)
 {
@@ -234,8 +239,7 @@ TEST(Fraymax, GoldenParameterTable)
         else
             EXPECT_TRUE(std::isnan(slope)) << slope;
     }
-    EXPECT_EQ(params.GetAt(CFraymax::kCoreFirst + Orvel::PluginsFilters::CFraymaxCore::kDrive).GetMax(),
-              11.0);
+    EXPECT_EQ(params.GetAt(kCoreFirst + Orvel::PluginsFilters::CFraymaxCore::kDrive).GetMax(), 11.0);
 }
 
 TEST(Fraymax, ProductChannelsAndObjects)
@@ -445,10 +449,10 @@ std::vector<std::vector<float>> RenderWithSideChain(int choice, double sideAmpli
     auto fraymax = Ready(false);
     using Core = Orvel::PluginsFilters::CFraymaxCore;
     SetParams(*fraymax, {{CFraymax::kSideChain, choice},
-                         {CFraymax::kCoreFirst + Core::kDynRange, 100.0},
-                         {CFraymax::kCoreFirst + Core::kXPlusUp, 0.05},
-                         {CFraymax::kCoreFirst + Core::kYPlusUp, 0.05},
-                         {CFraymax::kCoreFirst + Core::kYPlusMax, 0.05}});
+                         {kCoreFirst + Core::kDynRange, 100.0},
+                         {kCoreFirst + Core::kXPlusUp, 0.05},
+                         {kCoreFirst + Core::kYPlusUp, 0.05},
+                         {kCoreFirst + Core::kYPlusMax, 0.05}});
     const int samples = 24000;
     std::vector<std::vector<float>> in;
     for (int c = 0; c < 2; ++c)
@@ -500,7 +504,7 @@ TEST(Fraymax, CloneRendersLikeTheOriginal)
     for (IFilter* filter : {static_cast<IFilter*>(&original), clone.get()})
     {
         InitFilter(*filter, 48000.0, 4, 2, 256);
-        SetParams(*filter, {{CFraymax::kCoreFirst + Orvel::PluginsFilters::CFraymaxCore::kDrive, 6.0},
+        SetParams(*filter, {{kCoreFirst + Orvel::PluginsFilters::CFraymaxCore::kDrive, 6.0},
                             {CFraymax::kGateRatio, 2.0}});
     }
     const auto a = Render(original, in, 2, 256);
@@ -535,6 +539,12 @@ TEST(Fraymax, EqualiserResponsesFollowTheirStagesAndFlagOnlyTheOneThatChanged)
         ASSERT_GE(slots[0], 0);
         ASSERT_GT(slots[1], slots[0]);
         EXPECT_STREQ("Input EQ", fraymax.GetOutputCurves().GetAt(slots[1]).GetName());
+        // The convolution stages publish their spectra from a worker; offline,
+        // each hand-over is waited for, so a late spectrum cannot flag the
+        // equaliser that did not move.
+        for (int stage : {CFraymax::kPreEQ, CFraymax::kPostEQ})
+            dynamic_cast<CConvolver&>(*Equaliser(fraymax, stage).GetChild(CFraymax::kConvolution))
+                .SetOfflineMode(true);
         InitFilter(fraymax, 48000.0, 4, 2, 256);
         fraymax.UpdateOutputObjects();
         auto db = [&](int slot, double hz)
