@@ -40,22 +40,6 @@ void CWaveShapingFunction::SetShape(double xDown, double yDown, double xUp, doub
     UpdateBlendCoefficients();
 }
 
-double CWaveShapingFunction::Evaluate(double x) const
-{
-    // A knee of 0 (or below) never reaches its quadratic, so it never divides by 0.
-    const double b = x - m_xUp;
-    if (b >= m_upKnee)
-        return m_yUp + m_upRatio * b;
-    if (b >= -m_upKnee)
-        return m_yUp + (b * b / m_upKnee + m_upKnee) * m_upBlendCurve + b * m_upBlendSlope;
-    const double d = x - m_xDown;
-    if (d >= m_downKnee)
-        return m_yDown + m_midRatio * d;
-    if (d >= -m_downKnee)
-        return m_yDown + (d * d / m_downKnee + m_downKnee) * m_downBlendCurve + d * m_downBlendSlope;
-    return x * m_downRatio;
-}
-
 Math::IFunction* CWaveShapingFunction::Clone() const
 {
     return new (std::nothrow) CWaveShapingFunction(*this);
@@ -104,11 +88,6 @@ void CWaveShapingFunction::UpdateBlendCoefficients()
 }
 
 // CAsymWaveShapingFunction ---------------------------------------------------------
-
-double CAsymWaveShapingFunction::Evaluate(double x) const
-{
-    return x >= 0.0 ? m_positiveFunction.Evaluate(x) : -m_negativeFunction.Evaluate(-x);
-}
 
 Math::IFunction* CAsymWaveShapingFunction::Clone() const
 {

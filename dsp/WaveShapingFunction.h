@@ -43,7 +43,23 @@ public:
         SetShape(xDown, yDown, xUp, yUp, smooth, drive, yMax);
     }
 
-    double Evaluate(double x) const override;
+    double Evaluate(double x) const override { return Shape(x); }
+    // Evaluate without the virtual call, for loops over samples.
+    double Shape(double x) const
+    {
+        // A knee of 0 (or below) never reaches its quadratic, so it never divides by 0.
+        const double b = x - m_xUp;
+        if (b >= m_upKnee)
+            return m_yUp + m_upRatio * b;
+        if (b >= -m_upKnee)
+            return m_yUp + (b * b / m_upKnee + m_upKnee) * m_upBlendCurve + b * m_upBlendSlope;
+        const double d = x - m_xDown;
+        if (d >= m_downKnee)
+            return m_yDown + m_midRatio * d;
+        if (d >= -m_downKnee)
+            return m_yDown + (d * d / m_downKnee + m_downKnee) * m_downBlendCurve + d * m_downBlendSlope;
+        return x * m_downRatio;
+    }
     IFunction* Clone() const override;
     const char* GetTypeId() const override;
     // The nine doubles "upKnee", "downKnee", "xUp", "yUp", "upRatio",
@@ -90,7 +106,12 @@ public:
     CAsymWaveShapingFunction& operator=(const CAsymWaveShapingFunction& other) = default;
 
     // positive(x) for x >= 0, else -negative(-x).
-    double Evaluate(double x) const override;
+    double Evaluate(double x) const override { return Shape(x); }
+    // Evaluate without the virtual call, for loops over samples.
+    double Shape(double x) const
+    {
+        return x >= 0.0 ? m_positiveFunction.Shape(x) : -m_negativeFunction.Shape(-x);
+    }
     IFunction* Clone() const override;
     const char* GetTypeId() const override;
     // The objects "positiveFunction" and "negativeFunction".

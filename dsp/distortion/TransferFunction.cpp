@@ -1,6 +1,5 @@
 #include "dsp/distortion/TransferFunction.h"
 
-#include <cfloat>
 #include <cmath>
 #include <new>
 
@@ -8,38 +7,6 @@
 
 namespace Orvel::PluginsFilters
 {
-
-namespace
-{
-
-double Sign(double v)
-{
-    return v >= 0.0 ? 1.0 : -1.0;
-}
-
-} // namespace
-
-double CFraymaxTransferFunction::Evaluate(double x) const
-{
-    double y = m_responseCurve.Evaluate(x);
-    if (!(y >= 0.0))
-        y *= m_rectify;
-    if (m_maxValue != kNoQuantisation)
-    {
-        // Nearest of the levels, halves away from zero.
-        const double q = m_maxValue;
-        y = std::trunc(Sign(y) * 0.5 + q * y) / q;
-    }
-    const double p = m_shapeMix;
-    if (p >= 1.0)
-        return y;
-    const double a = std::fabs(x);
-    // Below the smallest normal double |y| / a could overflow; the two powers
-    // give the same blend without the division.
-    const double r =
-        a > DBL_MIN ? a * std::pow(std::fabs(y) / a, p) : std::pow(std::fabs(y), p) * std::pow(a, 1.0 - p);
-    return ((Sign(y) - Sign(x)) * p + Sign(x)) * r;
-}
 
 Math::IFunction* CFraymaxTransferFunction::Clone() const
 {

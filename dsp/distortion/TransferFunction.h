@@ -16,6 +16,9 @@
 
 #include "dsp/WaveShapingFunction.h"
 
+#include <cfloat>
+#include <cmath>
+
 namespace Orvel::PluginsFilters
 {
 
@@ -30,7 +33,30 @@ public:
     CFraymaxTransferFunction(const CFraymaxTransferFunction&) = default;
     CFraymaxTransferFunction& operator=(const CFraymaxTransferFunction&) = default;
 
-    double Evaluate(double x) const override;
+    double Evaluate(double x) const override { return Apply(x, m_shapeMix); }
+    // Evaluate at shape mix `shapeMix` instead of the stored one, without the
+    // virtual call, for loops over samples whose mix moves per sample.
+    double Apply(double x, double shapeMix) const
+    {
+        double y = m_responseCurve.Shape(x);
+        if (!(y >= 0.0))
+            y *= m_rectify;
+        if (m_maxValue != kNoQuantisation)
+        {
+            // Nearest of the levels, halves away from zero.
+            const double q = m_maxValue;
+            y = std::trunc(Sign(y) * 0.5 + q * y) / q;
+        }
+        const double p = shapeMix;
+        if (p >= 1.0)
+            return y;
+        const double a = std::fabs(x);
+        // Below the smallest normal double |y| / a could overflow; the two
+        // powers give the same blend without the division.
+        const double r = a > DBL_MIN ? a * std::pow(std::fabs(y) / a, p)
+                                     : std::pow(std::fabs(y), p) * std::pow(a, 1.0 - p);
+        return ((Sign(y) - Sign(x)) * p + Sign(x)) * r;
+    }
     IFunction* Clone() const override;
     const char* GetTypeId() const override;
     // The object "responseCurve", the double "rectify" and the float
@@ -61,6 +87,8 @@ public:
     void SetShapeMix(double shapeMix) { m_shapeMix = shapeMix; }
 
 private:
+    static double Sign(double v) { return v >= 0.0 ? 1.0 : -1.0; }
+
     Audio::DSP::Functions::CAsymWaveShapingFunction m_responseCurve;
     double m_rectify = 1.0;
     float m_maxValue = kNoQuantisation;
