@@ -137,6 +137,134 @@ void CHalfBandFilter::Interpolate(int channel, double v, double& u0, double& u1)
     u1 = FlushTiny(m_gain * RunPhase(m_chainB, m_order, state.chainB, v));
 }
 
+template <int Order>
+void CHalfBandFilter::DecimateFixed(SChannelState& state, const double* in, double* out, int count) const
+{
+    double a[Order];
+    double b[Order];
+    std::copy(m_chainA, m_chainA + Order, a);
+    std::copy(m_chainB, m_chainB + Order, b);
+    double ax[Order], ay[Order], bx[Order], by[Order];
+    for (int i = 0; i < Order; ++i)
+    {
+        ax[i] = state.chainA[i].x2;
+        ay[i] = state.chainA[i].y2;
+        bx[i] = state.chainB[i].x2;
+        by[i] = state.chainB[i].y2;
+    }
+    const double gain = m_gain;
+    double delayed = state.delayed;
+    for (int k = 0; k < count; ++k)
+    {
+        double u = in[2 * k];
+        double v = in[2 * k + 1];
+        for (int i = 0; i < Order; ++i)
+        {
+            const double y = FlushTiny(a[i] * (u - ay[i]) + ax[i]);
+            ax[i] = u;
+            ay[i] = y;
+            u = y;
+            const double z = FlushTiny(b[i] * (v - by[i]) + bx[i]);
+            bx[i] = v;
+            by[i] = z;
+            v = z;
+        }
+        out[k] = FlushTiny(gain * (u + delayed));
+        delayed = v;
+    }
+    for (int i = 0; i < Order; ++i)
+    {
+        state.chainA[i].x2 = ax[i];
+        state.chainA[i].y2 = ay[i];
+        state.chainB[i].x2 = bx[i];
+        state.chainB[i].y2 = by[i];
+    }
+    state.delayed = delayed;
+}
+
+template <int Order>
+void CHalfBandFilter::InterpolateFixed(SChannelState& state, const double* in, double* out, int count) const
+{
+    double a[Order];
+    double b[Order];
+    std::copy(m_chainA, m_chainA + Order, a);
+    std::copy(m_chainB, m_chainB + Order, b);
+    double ax[Order], ay[Order], bx[Order], by[Order];
+    for (int i = 0; i < Order; ++i)
+    {
+        ax[i] = state.chainA[i].x2;
+        ay[i] = state.chainA[i].y2;
+        bx[i] = state.chainB[i].x2;
+        by[i] = state.chainB[i].y2;
+    }
+    const double gain = m_gain;
+    for (int k = 0; k < count; ++k)
+    {
+        double u = in[k];
+        double v = u;
+        for (int i = 0; i < Order; ++i)
+        {
+            const double y = FlushTiny(a[i] * (u - ay[i]) + ax[i]);
+            ax[i] = u;
+            ay[i] = y;
+            u = y;
+            const double z = FlushTiny(b[i] * (v - by[i]) + bx[i]);
+            bx[i] = v;
+            by[i] = z;
+            v = z;
+        }
+        out[2 * k] = FlushTiny(gain * u);
+        out[2 * k + 1] = FlushTiny(gain * v);
+    }
+    for (int i = 0; i < Order; ++i)
+    {
+        state.chainA[i].x2 = ax[i];
+        state.chainA[i].y2 = ay[i];
+        state.chainB[i].x2 = bx[i];
+        state.chainB[i].y2 = by[i];
+    }
+}
+
+void CHalfBandFilter::DecimateRun(int channel, const double* in, double* out, int count)
+{
+    SChannelState& state = m_states[static_cast<std::size_t>(channel)];
+    switch (m_order)
+    {
+    case 1:
+        return DecimateFixed<1>(state, in, out, count);
+    case 2:
+        return DecimateFixed<2>(state, in, out, count);
+    case 3:
+        return DecimateFixed<3>(state, in, out, count);
+    case 4:
+        return DecimateFixed<4>(state, in, out, count);
+    case 5:
+        return DecimateFixed<5>(state, in, out, count);
+    default:
+        return DecimateFixed<6>(state, in, out, count);
+    }
+}
+
+void CHalfBandFilter::InterpolateRun(int channel, const double* in, double* out, int count)
+{
+    SChannelState& state = m_states[static_cast<std::size_t>(channel)];
+    switch (m_order)
+    {
+    case 1:
+        return InterpolateFixed<1>(state, in, out, count);
+    case 2:
+        return InterpolateFixed<2>(state, in, out, count);
+    case 3:
+        return InterpolateFixed<3>(state, in, out, count);
+    case 4:
+        return InterpolateFixed<4>(state, in, out, count);
+    case 5:
+        return InterpolateFixed<5>(state, in, out, count);
+    default:
+        return InterpolateFixed<6>(state, in, out, count);
+    }
+}
+
 // COversamplingChain -----------------------------------------------------------------
 
 COversamplingChain::COversamplingChain(int channels)

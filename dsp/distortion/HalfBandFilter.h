@@ -76,6 +76,13 @@ public:
     // values Step gives for v and then 0.
     void Interpolate(int channel, double v, double& u0, double& u1);
 
+    // Decimate over a run: `count` low-rate samples into `out` from the 2
+    // count high-rate samples of `in`. Interpolate over a run: 2 count
+    // high-rate samples into `out` from the `count` of `in`. The same values
+    // as the per-sample steps, with the histories in locals for the run.
+    void DecimateRun(int channel, const double* in, double* out, int count);
+    void InterpolateRun(int channel, const double* in, double* out, int count);
+
 private:
     struct SSectionState
     {
@@ -93,6 +100,10 @@ private:
     // A chain on every second high-rate sample only: each section's history
     // two samples back is the previous sample of the same phase.
     static double RunPhase(const double* coefficients, int order, SSectionState* states, double x);
+    template <int Order>
+    void DecimateFixed(SChannelState& state, const double* in, double* out, int count) const;
+    template <int Order>
+    void InterpolateFixed(SChannelState& state, const double* in, double* out, int count) const;
 
     double m_chainA[kMaxOrder] = {};
     double m_chainB[kMaxOrder] = {};
@@ -158,6 +169,48 @@ public:
         return Run(m_stageCount, channel, x, inner);
     }
 
+    // Longest run ProcessRun takes at once.
+    static constexpr int kMaxRun = 64;
+
+    // `count` samples (up to kMaxRun) of `channel` from `in` to `out` (which
+    // may be `in`): the values Process gives sample by sample, with each
+    // stage's filters run over the whole run. `inner` is callable as
+    // double(double value, int sample), `sample` the index in the run of the
+    // input sample the oversampled value belongs to.
+    template <class F>
+    void ProcessRun(int channel, const double* in, double* out, int count, F&& inner)
+    {
+        const int stages = m_stageCount;
+        if (stages == 0)
+        {
+            for (int k = 0; k < count; ++k)
+                out[k] = inner(in[k], k);
+            return;
+        }
+        // Up through the stages, outermost first, alternating between the two buffers.
+        const double* source = in;
+        int n = count;
+        int buffer = 0;
+        for (int s = stages - 1; s >= 0; --s)
+        {
+            double* target = m_runs[buffer];
+            m_stages[s].up.InterpolateRun(channel, source, target, n);
+            source = target;
+            buffer ^= 1;
+            n *= 2;
+        }
+        double* values = m_runs[buffer ^ 1];
+        for (int j = 0; j < n; ++j)
+            values[j] = inner(values[j], j >> stages);
+        // Down again, in place: each stage writes the first half of what it reads.
+        for (int s = 0; s < stages - 1; ++s)
+        {
+            n /= 2;
+            m_stages[s].down.DecimateRun(channel, values, values, n);
+        }
+        m_stages[stages - 1].down.DecimateRun(channel, values, out, n / 2);
+    }
+
 private:
     template <class F>
     double Run(int stages, int channel, double x, F& inner)
@@ -175,6 +228,8 @@ private:
 
     CHalfBandStage m_stages[kMaxStages];
     int m_stageCount = 0;
+    // Scratch of ProcessRun: a run at every rate up to the highest.
+    double m_runs[2][kMaxRun << kMaxStages] = {};
 };
 
 } // namespace Orvel::Audio::DSP::Algorithm

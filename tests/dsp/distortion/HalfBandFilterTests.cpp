@@ -145,6 +145,51 @@ TEST(HalfBandFilterTest, PolyphaseStepsGiveTheFullRateValues)
         }
 }
 
+TEST(HalfBandFilterTest, RunsGiveTheValuesOfTheSampleSteps)
+{
+    // Runs of uneven lengths, decimation in place (the output overwriting
+    // the input it was read from), against the per-sample steps of a copy.
+    for (int order = 1; order <= CHalfBandFilter::kMaxOrder; ++order)
+    {
+        CHalfBandFilter up;
+        up.Configure(order, EDesign::Oversampling);
+        up.SetGain(1.0);
+        up.SetChannelCount(2);
+        CHalfBandFilter down = up;
+        down.SetGain(0.5);
+        CHalfBandFilter upSteps = up;
+        CHalfBandFilter downSteps = down;
+        int n = 0;
+        for (const int count : {1, 7, 64, 3, 33})
+        {
+            std::vector<double> low(static_cast<std::size_t>(count));
+            for (double& v : low)
+            {
+                ++n;
+                v = std::sin(n * 0.37) + 0.3 * std::sin(n * 2.1);
+            }
+            std::vector<double> high(2 * low.size());
+            up.InterpolateRun(1, low.data(), high.data(), count);
+            for (int k = 0; k < count; ++k)
+            {
+                double u0 = 0.0;
+                double u1 = 0.0;
+                upSteps.Interpolate(1, low[static_cast<std::size_t>(k)], u0, u1);
+                ASSERT_EQ(high[static_cast<std::size_t>(2 * k)], u0) << order << " " << n << " " << k;
+                ASSERT_EQ(high[static_cast<std::size_t>(2 * k + 1)], u1) << order << " " << n << " " << k;
+            }
+            for (std::size_t j = 0; j < high.size(); ++j)
+                high[j] = std::tanh(3.0 * high[j]);
+            std::vector<double> expected(low.size());
+            for (int k = 0; k < count; ++k)
+                expected[static_cast<std::size_t>(k)] = downSteps.Decimate(
+                    1, high[static_cast<std::size_t>(2 * k)], high[static_cast<std::size_t>(2 * k + 1)]);
+            down.DecimateRun(1, high.data(), high.data(), count);
+            ASSERT_EQ(std::vector<double>(high.begin(), high.begin() + count), expected) << order << " " << n;
+        }
+    }
+}
+
 // Gain in dB of one filter, run at the high rate, for a coherent tone.
 double MeasureStepGain(const CHalfBandFilter& design, int bin)
 {
@@ -283,6 +328,35 @@ TEST(OversamplingChainTest, OversamplingRemovesTheAliasesOfACubicShaper)
         }
         else
             EXPECT_LT(ToDecibels(strongestOther / fundamental), -45.0) << stages << " stages";
+    }
+}
+
+TEST(OversamplingChainTest, RunsGiveTheValuesOfTheSampleSteps)
+{
+    // An inner operation that depends on the input sample it belongs to
+    // (through the index the run passes) and runs of uneven lengths, in place.
+    const auto shape = [](double x, int sample) { return std::tanh((2.0 + 0.1 * sample) * x); };
+    for (int stages = 0; stages <= COversamplingChain::kMaxStages; ++stages)
+    {
+        COversamplingChain runs(2);
+        runs.SetStageCount(stages);
+        COversamplingChain steps = runs;
+        int n = 0;
+        for (const int count : {COversamplingChain::kMaxRun, 1, 5, 40})
+        {
+            std::vector<double> values(static_cast<std::size_t>(count));
+            for (double& v : values)
+            {
+                ++n;
+                v = 0.8 * std::sin(n * 0.21) + 0.2 * std::cos(n * 1.3);
+            }
+            std::vector<double> expected(values.size());
+            for (int k = 0; k < count; ++k)
+                expected[static_cast<std::size_t>(k)] = steps.Process(1, values[static_cast<std::size_t>(k)],
+                                                                      [&](double x) { return shape(x, k); });
+            runs.ProcessRun(1, values.data(), values.data(), count, shape);
+            ASSERT_EQ(values, expected) << stages << " stages, run of " << count;
+        }
     }
 }
 
