@@ -69,6 +69,8 @@ CFraymaxCore::CFraymaxCore(int channels)
     SetPrivateOutputParams(PrivateOutputDescriptions());
     SetOutputCurves(OutputCurveDescriptions());
     m_sideChainStart = std::max(channels, 0) / 2;
+    m_frames.SetChunkFrames(kChunkFrames);
+    m_measured.resize(static_cast<std::size_t>(2 * std::max(channels, 0) * kChunkFrames));
 
     // Row 0 starts on the defaults, so that the core passes its input through
     // even before its owner pushes a first value set.
@@ -98,7 +100,7 @@ CFraymaxCore::CFraymaxCore(const CFraymaxCore& other)
       m_envelope(other.m_envelope), m_envelopeState(other.m_envelopeState),
       m_dynamicAmount(other.m_dynamicAmount), m_lowBound(other.m_lowBound), m_highBound(other.m_highBound),
       m_shapeMix(other.m_shapeMix), m_transfer(other.m_transfer), m_shifter(other.m_shifter),
-      m_wet(other.m_wet), m_dry(other.m_dry), m_reducers(other.m_reducers),
+      m_wet(other.m_wet), m_dry(other.m_dry), m_reducers(other.m_reducers), m_measured(other.m_measured),
       m_inputHistogram(other.m_inputHistogram), m_outputHistogram(other.m_outputHistogram),
       m_publishedInput(other.m_publishedInput), m_publishedOutput(other.m_publishedOutput),
       m_waveform(other.m_waveform), m_publishedWaveform(other.m_publishedWaveform),
@@ -326,6 +328,7 @@ void CFraymaxCore::OnIOConfigurationChanged(const CFilterInitConfig&, bool)
     m_shifter.SetChannelCount(outputs);
     m_shifter.SetMaxOrder(kMaxShiftOrder);
     m_reducers.resize(static_cast<std::size_t>(std::max(outputs, 0)));
+    m_measured.resize(static_cast<std::size_t>(2 * std::max(outputs, 0) * kChunkFrames));
     m_wet.SetChannelCount(outputs);
     m_dry.SetChannelCount(outputs);
 
@@ -367,8 +370,29 @@ void CFraymaxCore::ProcessBlock(CAudioBlock& block)
     // measurement (a hosted instance, or a host with no editor open).
     m_measure = block.request != 0;
     m_rampOrders = 0;
-    m_frames.Finish(*this, *this, block);
+    m_frames.FinishInChunks(*this, *this, block);
     m_rampOrders = 0;
+}
+
+double CFraymaxCore::ShapeMixAt(double level) const
+{
+    double u = 0.0;
+    if (m_highBound != m_lowBound)
+        u = std::clamp((level - m_lowBound) / (m_highBound - m_lowBound), 0.0, 1.0);
+    else
+        u = level < m_lowBound ? 0.0 : 1.0;
+    return (m_dynamicAmount * u + 1.0 - m_dynamicAmount) * m_shapeMix;
+}
+
+void CFraymaxCore::PushWaveform(double total)
+{
+    const int count = m_waveform.GetCount();
+    if (count <= 0)
+        return;
+    const float value = Audio::DSP::Detail::FlushToZero(static_cast<float>(total * m_sideChainScale));
+    const int index = m_waveform.GetCurrentIndex();
+    m_waveform.GetFunction().GetTable().SetValue(index, value);
+    m_waveform.SetCurrentIndex(index + 1 < count ? index + 1 : 0);
 }
 
 void CFraymaxCore::ProcessFrame(double* frame)
@@ -379,14 +403,8 @@ void CFraymaxCore::ProcessFrame(double* frame)
     double sideChain = 0.0;
     for (int c = m_sideChainStart; c < inputs; ++c)
         sideChain += std::fabs(frame[c]);
-    const double level = m_envelope.Process(m_envelopeState, sideChain * m_sideChainScale);
-
-    double u = 0.0;
-    if (m_highBound != m_lowBound)
-        u = std::clamp((level - m_lowBound) / (m_highBound - m_lowBound), 0.0, 1.0);
-    else
-        u = level < m_lowBound ? 0.0 : 1.0;
-    m_transfer.SetShapeMix((m_dynamicAmount * u + 1.0 - m_dynamicAmount) * m_shapeMix);
+    const double shapeMix = ShapeMixAt(m_envelope.Process(m_envelopeState, sideChain * m_sideChainScale));
+    m_transfer.SetShapeMix(shapeMix);
 
     const double mix = m_control[0][kMix];
     const bool dryPath = mix < 1.0;
@@ -396,7 +414,8 @@ void CFraymaxCore::ProcessFrame(double* frame)
     {
         const double input = frame[c];
         const double x = m_shifter.Process(m_shifter.GetChannel(c), input);
-        double y = m_wet.Process(c, x, [&transfer](double v) { return transfer.Evaluate(v); });
+        double y =
+            m_wet.Process(c, x, [&transfer, shapeMix](double v) { return transfer.Apply(v, shapeMix); });
         if (m_measure)
         {
             m_inputHistogram.Push(static_cast<float>(x));
@@ -412,14 +431,92 @@ void CFraymaxCore::ProcessFrame(double* frame)
         frame[c] = y;
         total += x;
     }
+    if (m_measure)
+        PushWaveform(total);
+}
 
-    const int count = m_measure ? m_waveform.GetCount() : 0;
-    if (count > 0)
+void CFraymaxCore::ProcessFrames(double* frames, int count, int frameSize)
+{
+    const int inputs = GetInputChannelCount();
+    const int outputs = GetOutputChannelCount();
+    count = std::min(count, kChunkFrames);
+    if (count <= 0)
+        return;
+
+    // The shape mix of every frame, from the side chain before any output is written.
+    double shapeMixes[kChunkFrames];
+    for (int i = 0; i < count; ++i)
     {
-        const float value = Audio::DSP::Detail::FlushToZero(static_cast<float>(total * m_sideChainScale));
-        const int index = m_waveform.GetCurrentIndex();
-        m_waveform.GetFunction().GetTable().SetValue(index, value);
-        m_waveform.SetCurrentIndex(index + 1 < count ? index + 1 : 0);
+        const double* frame = frames + static_cast<std::ptrdiff_t>(i) * frameSize;
+        double sideChain = 0.0;
+        for (int c = m_sideChainStart; c < inputs; ++c)
+            sideChain += std::fabs(frame[c]);
+        shapeMixes[i] = ShapeMixAt(m_envelope.Process(m_envelopeState, sideChain * m_sideChainScale));
+    }
+    m_transfer.SetShapeMix(shapeMixes[count - 1]);
+
+    const double mix = m_control[0][kMix];
+    const bool dryPath = mix < 1.0;
+    const double outputGain = m_outputGain;
+    const CTransferFunction& transfer = m_transfer;
+    double input[kChunkFrames];
+    double shifted[kChunkFrames];
+    double shaped[kChunkFrames];
+    double dry[kChunkFrames];
+    for (int c = 0; c < outputs; ++c)
+    {
+        for (int i = 0; i < count; ++i)
+            input[i] = frames[static_cast<std::ptrdiff_t>(i) * frameSize + c];
+        m_shifter.VisitChannelKernel(m_shifter.GetChannel(c),
+                                     [&](auto&& step)
+                                     {
+                                         for (int i = 0; i < count; ++i)
+                                             shifted[i] = step(input[i]);
+                                     });
+        m_wet.ProcessRun(c, shifted, shaped, count,
+                         [&transfer, &shapeMixes](double v, int i)
+                         { return transfer.Apply(v, shapeMixes[i]); });
+        if (m_measure)
+        {
+            double* kept = m_measured.data() + static_cast<std::ptrdiff_t>(2 * c) * kChunkFrames;
+            std::copy(shifted, shifted + count, kept);
+            std::copy(shaped, shaped + count, kept + kChunkFrames);
+        }
+        Audio::DSP::Algorithm::CSampleRateReducer& reducer = m_reducers[static_cast<std::size_t>(c)];
+        if (reducer.GetStageCount() > 0)
+            for (int i = 0; i < count; ++i)
+                shaped[i] = reducer.Process(shaped[i]);
+        if (dryPath)
+        {
+            m_dry.ProcessRun(c, input, dry, count, [](double v, int) { return v; });
+            for (int i = 0; i < count; ++i)
+            {
+                const double y = Audio::DSP::Algorithm::FlushTiny(shaped[i] * outputGain);
+                frames[static_cast<std::ptrdiff_t>(i) * frameSize + c] = (y - dry[i]) * mix + dry[i];
+            }
+        }
+        else
+        {
+            for (int i = 0; i < count; ++i)
+                frames[static_cast<std::ptrdiff_t>(i) * frameSize + c] =
+                    Audio::DSP::Algorithm::FlushTiny(shaped[i] * outputGain);
+        }
+    }
+
+    if (!m_measure)
+        return;
+    // The histograms count the values in frame order, as frame by frame.
+    for (int i = 0; i < count; ++i)
+    {
+        double total = 0.0;
+        for (int c = 0; c < outputs; ++c)
+        {
+            const double* kept = m_measured.data() + static_cast<std::ptrdiff_t>(2 * c) * kChunkFrames;
+            m_inputHistogram.Push(static_cast<float>(kept[i]));
+            m_outputHistogram.Push(static_cast<float>(kept[kChunkFrames + i]));
+            total += kept[i];
+        }
+        PushWaveform(total);
     }
 }
 

@@ -178,6 +178,9 @@ public:
     // Frame-processor callbacks (audio thread) ------------------------------------
 
     void ProcessFrame(double* frame);
+    // Blocks without parameter variations: the side chain for every frame
+    // first, then each channel's samples as one run through the stages.
+    void ProcessFrames(double* frames, int count, int frameSize);
     void SetVariationSteps(const Core::IConstVector<Core::IConstValueVector<double>>& orders);
     void AdvanceVariations();
     void UpdateControlValues() { UpdateControls(); }
@@ -207,6 +210,13 @@ private:
     // unless "Symmetric" is on, in which case it copies the positive one.
     void ConfigureShaper(Audio::DSP::Functions::CAsymWaveShapingFunction& target, double drive) const;
     void BindCurves();
+    // The shape mix at side-chain envelope level `level`.
+    double ShapeMixAt(double level) const;
+    // A frame's shifted inputs, summed over the channels, into the waveform.
+    void PushWaveform(double total);
+
+    // Frames handed over at once: one run of the oversampling chains.
+    static constexpr int kChunkFrames = Audio::DSP::Algorithm::COversamplingChain::kMaxRun;
 
     CProcessInfo m_processInfo;
     Audio::DSP::TFrameProcessor<double> m_frames;
@@ -236,6 +246,9 @@ private:
     Audio::DSP::Algorithm::COversamplingChain m_wet;
     Audio::DSP::Algorithm::COversamplingChain m_dry;
     std::vector<Audio::DSP::Algorithm::CSampleRateReducer> m_reducers;
+    // Per output channel, a run's shifted inputs and shaped values, kept for
+    // the histograms, which count them in frame order.
+    std::vector<double> m_measured;
 
     Math::CValueHistogram m_inputHistogram;
     Math::CValueHistogram m_outputHistogram;

@@ -1,6 +1,6 @@
 // The distortion core: its descriptions, pass-through at defaults, bit depth,
 // drive and its dynamic and volume reductions, ramps, sizes chosen at Init,
-// short blocks and clones.
+// short blocks, runs of frames against frame by frame, and clones.
 
 #include "tests/dsp/FilterTestRig.h"
 
@@ -454,6 +454,114 @@ TEST(FraymaxCore, BlocksWithTooFewStreamsAreSkipped)
         for (int ch = 0; ch < c.outputs; ++ch)
             EXPECT_EQ(Samples(out.GetAt(ch)), std::vector<float>(64, 0.25f)) << c.inputs << " " << c.outputs;
         EXPECT_EQ(core.GetWaveform().GetCurrentIndex(), index) << "no state moved";
+    }
+}
+
+// Renders `input` in blocks that each carry a ramp from `settings` to
+// themselves: parameter variations send every block frame by frame.
+std::vector<std::vector<float>> RenderFrameByFrame(CFraymaxCore& core,
+                                                   const std::vector<std::vector<float>>& input,
+                                                   const std::vector<std::pair<int, double>>& settings,
+                                                   int blockSize)
+{
+    const int samples = static_cast<int>(input.front().size());
+    std::vector<std::vector<float>> result(static_cast<std::size_t>(core.GetOutputChannelCount()));
+    for (int start = 0; start < samples; start += blockSize)
+    {
+        const int count = std::min(blockSize, samples - start);
+        CFilterPropertiesVariations still;
+        still.InitFromFilter(core, 1);
+        for (const auto& [index, value] : settings)
+        {
+            still.GetStartRecord().GetParamsValues().SetAt(index, value);
+            still.GetEndRecord().GetParamsValues().SetAt(index, value);
+            still.GetEndRecord().GetChanged(kInputParams).GetAt(index).SetDirty();
+        }
+        still.ComputeRamps(count, nullptr, nullptr);
+        CDynamicAudioStreams in;
+        CDynamicAudioStreams out;
+        FillStreams(in, static_cast<int>(input.size()), count,
+                    [&](int c, int k)
+                    { return input[static_cast<std::size_t>(c)][static_cast<std::size_t>(start + k)]; });
+        FillStreams(out, core.GetOutputChannelCount(), count, [](int, int) { return 0.0f; });
+        CAudioBlock block;
+        block.inputs = &in;
+        block.outputs = &out;
+        block.sampleCount = count;
+        block.variations = &still;
+        core.Process(block);
+        for (std::size_t c = 0; c < result.size(); ++c)
+        {
+            const std::vector<float> part = Samples(out.GetAt(static_cast<int>(c)));
+            result[c].insert(result[c].end(), part.begin(), part.end());
+        }
+    }
+    return result;
+}
+
+TEST(FraymaxCore, BlocksWithoutVariationsRenderAsFrameByFrame)
+{
+    // Without parameter variations the core takes runs of frames through its
+    // stages; the audio, the histograms and the waveform must come out as
+    // frame by frame, for every oversampling depth and for the paths a run
+    // can take (dynamics moving the shape mix, dry mix, sample-rate reducer,
+    // bit depth, rectification, phase shifter).
+    using P = std::vector<std::pair<int, double>>;
+    const P shaped = {{CFraymaxCore::kDrive, 7},
+                      {CFraymaxCore::kXPlusUp, 0.3},
+                      {CFraymaxCore::kYPlusUp, 0.6},
+                      {CFraymaxCore::kSmooth, 30}};
+    const P cases[] = {
+        {{CFraymaxCore::kOversample, 0}},
+        {{CFraymaxCore::kOversample, 1}, {CFraymaxCore::kShapeMix, 60}, {CFraymaxCore::kDynRange, 80}},
+        {{CFraymaxCore::kOversample, 2},
+         {CFraymaxCore::kMix, 40},
+         {CFraymaxCore::kShiftAmount, 3},
+         {CFraymaxCore::kShiftFreq, 700}},
+        {{CFraymaxCore::kOversample, 3},
+         {CFraymaxCore::kDecimation, 2},
+         {CFraymaxCore::kAntiAlias, 3},
+         {CFraymaxCore::kBitDepth, 6}},
+        {{CFraymaxCore::kOversample, 4},
+         {CFraymaxCore::kRectify, 50},
+         {CFraymaxCore::kShapeMix, 30},
+         {CFraymaxCore::kDynRange, 100},
+         {CFraymaxCore::kDynAttack, 2}},
+    };
+    const std::vector<std::vector<float>> input = {Noise(1500, 11), Noise(1500, 12), Noise(1500, 13, 0.5f),
+                                                   Noise(1500, 14, 0.5f)};
+    for (const P& extra : cases)
+    {
+        P settings = shaped;
+        settings.insert(settings.end(), extra.begin(), extra.end());
+        CFraymaxCore runs(2);
+        CFraymaxCore frames(2);
+        for (CFraymaxCore* core : {&runs, &frames})
+        {
+            InitFilter(*core, 48000.0, 4, 2, 200);
+            CFilterProperties properties;
+            properties.InitFromFilter(*core);
+            for (const auto& [index, value] : settings)
+                properties.GetParamsValues().SetAt(index, value);
+            core->UpdateInputs(properties);
+        }
+        const int depth = static_cast<int>(extra.front().second);
+        const auto expected = RenderFrameByFrame(frames, input, settings, 200);
+        ASSERT_EQ(Render(runs, input, 2, 200), expected) << "oversampling " << depth;
+        EXPECT_NE(expected[0], input[0]) << depth;
+        for (int bin = 0; bin < CFraymaxCore::kHistogramBins; ++bin)
+        {
+            ASSERT_EQ(runs.GetInputHistogram().GetBin(bin), frames.GetInputHistogram().GetBin(bin)) << depth;
+            ASSERT_EQ(runs.GetOutputHistogram().GetBin(bin), frames.GetOutputHistogram().GetBin(bin))
+                << depth;
+        }
+        const auto& ring = runs.GetWaveform();
+        ASSERT_EQ(ring.GetCurrentIndex(), frames.GetWaveform().GetCurrentIndex());
+        const float* written = ring.GetFunction().GetTable().GetValues();
+        const float* expectedRing = frames.GetWaveform().GetFunction().GetTable().GetValues();
+        ASSERT_EQ(std::vector<float>(written, written + ring.GetCount()),
+                  std::vector<float>(expectedRing, expectedRing + ring.GetCount()))
+            << depth;
     }
 }
 
