@@ -297,4 +297,24 @@ TEST_F(PluginModelFileLoading, ExportsOnlyReferencedPluginObjects)
     }
 }
 
+TEST_F(PluginModelFileLoading, AFailedPreParseExportsNothing)
+{
+    Make();
+    CGUIConnections connections;
+    Model().FillGUIConnections(connections);
+    const std::string path = (root / "broken.model").string();
+    // Never closed: the pre-parse fails before the plug-in's objects would be exported.
+    WriteText(path, "<MODEL id='m'><REQUIRED_OBJECTS object_ids='dsp.input0'/>");
+    System::CMessageLoopThread thread;
+    CoreUtilities::CMemMessageLog log;
+    AppEngine::CSkinModel model(&thread, &thread, nullptr, nullptr);
+    EXPECT_FALSE(Audio::Plugin::LoadModelWithPluginState(path.c_str(), model, connections, &log, nullptr,
+                                                         nullptr, nullptr));
+    // The last MIDI message is exported whatever the file refers to, so its absence shows no export ran.
+    for (const char* id : {"dsp.input0", "midi.last_message"})
+        EXPECT_EQ(model.GetObjects()->GetObject(id), nullptr) << id;
+    const std::vector<std::string> lines = Skin::Testing::Messages(log);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "2:Parsing the model..."), 0);
+}
+
 } // namespace
