@@ -137,132 +137,184 @@ void CHalfBandFilter::Interpolate(int channel, double v, double& u0, double& u1)
     u1 = FlushTiny(m_gain * RunPhase(m_chainB, m_order, state.chainB, v));
 }
 
-template <int Order>
-void CHalfBandFilter::DecimateFixed(SChannelState& state, const double* in, double* out, int count) const
+namespace
+{
+
+// The histories of one or two channels' chains in locals for a run. The
+// section recursions flush with the branch form: tiny values are rare, and
+// the test then stays off the recursion's dependency chain.
+template <int Order, int N>
+struct TRunHistories
+{
+    double ax[N][Order];
+    double ay[N][Order];
+    double bx[N][Order];
+    double by[N][Order];
+
+    template <class State>
+    void Load(State* const* states)
+    {
+        for (int c = 0; c < N; ++c)
+            for (int i = 0; i < Order; ++i)
+            {
+                ax[c][i] = states[c]->chainA[i].x2;
+                ay[c][i] = states[c]->chainA[i].y2;
+                bx[c][i] = states[c]->chainB[i].x2;
+                by[c][i] = states[c]->chainB[i].y2;
+            }
+    }
+
+    template <class State>
+    void Store(State* const* states) const
+    {
+        for (int c = 0; c < N; ++c)
+            for (int i = 0; i < Order; ++i)
+            {
+                states[c]->chainA[i].x2 = ax[c][i];
+                states[c]->chainA[i].y2 = ay[c][i];
+                states[c]->chainB[i].x2 = bx[c][i];
+                states[c]->chainB[i].y2 = by[c][i];
+            }
+    }
+
+    // Chain A on u and chain B on v for channel c, as RunPhase does.
+    void Run(const double* a, const double* b, int c, double& u, double& v)
+    {
+        for (int i = 0; i < Order; ++i)
+        {
+            const double y = FlushTinyRecursive(a[i] * (u - ay[c][i]) + ax[c][i]);
+            ax[c][i] = u;
+            ay[c][i] = y;
+            u = y;
+            const double z = FlushTinyRecursive(b[i] * (v - by[c][i]) + bx[c][i]);
+            bx[c][i] = v;
+            by[c][i] = z;
+            v = z;
+        }
+    }
+};
+
+} // namespace
+
+template <int Order, int N>
+void CHalfBandFilter::DecimateFixed(SChannelState* const* states, const double* const* in, double* const* out,
+                                    int count) const
 {
     double a[Order];
     double b[Order];
     std::copy(m_chainA, m_chainA + Order, a);
     std::copy(m_chainB, m_chainB + Order, b);
-    double ax[Order], ay[Order], bx[Order], by[Order];
-    for (int i = 0; i < Order; ++i)
-    {
-        ax[i] = state.chainA[i].x2;
-        ay[i] = state.chainA[i].y2;
-        bx[i] = state.chainB[i].x2;
-        by[i] = state.chainB[i].y2;
-    }
+    TRunHistories<Order, N> h;
+    h.Load(states);
+    double delayed[N];
+    for (int c = 0; c < N; ++c)
+        delayed[c] = states[c]->delayed;
     const double gain = m_gain;
-    double delayed = state.delayed;
     for (int k = 0; k < count; ++k)
-    {
-        double u = in[2 * k];
-        double v = in[2 * k + 1];
-        for (int i = 0; i < Order; ++i)
+        for (int c = 0; c < N; ++c)
         {
-            const double y = FlushTiny(a[i] * (u - ay[i]) + ax[i]);
-            ax[i] = u;
-            ay[i] = y;
-            u = y;
-            const double z = FlushTiny(b[i] * (v - by[i]) + bx[i]);
-            bx[i] = v;
-            by[i] = z;
-            v = z;
+            double u = in[c][2 * k];
+            double v = in[c][2 * k + 1];
+            h.Run(a, b, c, u, v);
+            out[c][k] = FlushTiny(gain * (u + delayed[c]));
+            delayed[c] = v;
         }
-        out[k] = FlushTiny(gain * (u + delayed));
-        delayed = v;
-    }
-    for (int i = 0; i < Order; ++i)
-    {
-        state.chainA[i].x2 = ax[i];
-        state.chainA[i].y2 = ay[i];
-        state.chainB[i].x2 = bx[i];
-        state.chainB[i].y2 = by[i];
-    }
-    state.delayed = delayed;
+    h.Store(states);
+    for (int c = 0; c < N; ++c)
+        states[c]->delayed = delayed[c];
 }
 
-template <int Order>
-void CHalfBandFilter::InterpolateFixed(SChannelState& state, const double* in, double* out, int count) const
+template <int Order, int N>
+void CHalfBandFilter::InterpolateFixed(SChannelState* const* states, const double* const* in,
+                                       double* const* out, int count) const
 {
     double a[Order];
     double b[Order];
     std::copy(m_chainA, m_chainA + Order, a);
     std::copy(m_chainB, m_chainB + Order, b);
-    double ax[Order], ay[Order], bx[Order], by[Order];
-    for (int i = 0; i < Order; ++i)
-    {
-        ax[i] = state.chainA[i].x2;
-        ay[i] = state.chainA[i].y2;
-        bx[i] = state.chainB[i].x2;
-        by[i] = state.chainB[i].y2;
-    }
+    TRunHistories<Order, N> h;
+    h.Load(states);
     const double gain = m_gain;
     for (int k = 0; k < count; ++k)
-    {
-        double u = in[k];
-        double v = u;
-        for (int i = 0; i < Order; ++i)
+        for (int c = 0; c < N; ++c)
         {
-            const double y = FlushTiny(a[i] * (u - ay[i]) + ax[i]);
-            ax[i] = u;
-            ay[i] = y;
-            u = y;
-            const double z = FlushTiny(b[i] * (v - by[i]) + bx[i]);
-            bx[i] = v;
-            by[i] = z;
-            v = z;
+            double u = in[c][k];
+            double v = u;
+            h.Run(a, b, c, u, v);
+            out[c][2 * k] = FlushTiny(gain * u);
+            out[c][2 * k + 1] = FlushTiny(gain * v);
         }
-        out[2 * k] = FlushTiny(gain * u);
-        out[2 * k + 1] = FlushTiny(gain * v);
-    }
-    for (int i = 0; i < Order; ++i)
+    h.Store(states);
+}
+
+template <int N>
+void CHalfBandFilter::DecimateRuns(SChannelState* const* states, const double* const* in, double* const* out,
+                                   int count) const
+{
+    switch (m_order)
     {
-        state.chainA[i].x2 = ax[i];
-        state.chainA[i].y2 = ay[i];
-        state.chainB[i].x2 = bx[i];
-        state.chainB[i].y2 = by[i];
+    case 1:
+        return DecimateFixed<1, N>(states, in, out, count);
+    case 2:
+        return DecimateFixed<2, N>(states, in, out, count);
+    case 3:
+        return DecimateFixed<3, N>(states, in, out, count);
+    case 4:
+        return DecimateFixed<4, N>(states, in, out, count);
+    case 5:
+        return DecimateFixed<5, N>(states, in, out, count);
+    default:
+        return DecimateFixed<6, N>(states, in, out, count);
+    }
+}
+
+template <int N>
+void CHalfBandFilter::InterpolateRuns(SChannelState* const* states, const double* const* in,
+                                      double* const* out, int count) const
+{
+    switch (m_order)
+    {
+    case 1:
+        return InterpolateFixed<1, N>(states, in, out, count);
+    case 2:
+        return InterpolateFixed<2, N>(states, in, out, count);
+    case 3:
+        return InterpolateFixed<3, N>(states, in, out, count);
+    case 4:
+        return InterpolateFixed<4, N>(states, in, out, count);
+    case 5:
+        return InterpolateFixed<5, N>(states, in, out, count);
+    default:
+        return InterpolateFixed<6, N>(states, in, out, count);
     }
 }
 
 void CHalfBandFilter::DecimateRun(int channel, const double* in, double* out, int count)
 {
-    SChannelState& state = m_states[static_cast<std::size_t>(channel)];
-    switch (m_order)
-    {
-    case 1:
-        return DecimateFixed<1>(state, in, out, count);
-    case 2:
-        return DecimateFixed<2>(state, in, out, count);
-    case 3:
-        return DecimateFixed<3>(state, in, out, count);
-    case 4:
-        return DecimateFixed<4>(state, in, out, count);
-    case 5:
-        return DecimateFixed<5>(state, in, out, count);
-    default:
-        return DecimateFixed<6>(state, in, out, count);
-    }
+    SChannelState* states[1] = {&m_states[static_cast<std::size_t>(channel)]};
+    DecimateRuns<1>(states, &in, &out, count);
 }
 
 void CHalfBandFilter::InterpolateRun(int channel, const double* in, double* out, int count)
 {
-    SChannelState& state = m_states[static_cast<std::size_t>(channel)];
-    switch (m_order)
-    {
-    case 1:
-        return InterpolateFixed<1>(state, in, out, count);
-    case 2:
-        return InterpolateFixed<2>(state, in, out, count);
-    case 3:
-        return InterpolateFixed<3>(state, in, out, count);
-    case 4:
-        return InterpolateFixed<4>(state, in, out, count);
-    case 5:
-        return InterpolateFixed<5>(state, in, out, count);
-    default:
-        return InterpolateFixed<6>(state, in, out, count);
-    }
+    SChannelState* states[1] = {&m_states[static_cast<std::size_t>(channel)]};
+    InterpolateRuns<1>(states, &in, &out, count);
+}
+
+void CHalfBandFilter::DecimateRunPair(const int* channels, const double* const* in, double* const* out,
+                                      int count)
+{
+    SChannelState* states[2] = {&m_states[static_cast<std::size_t>(channels[0])],
+                                &m_states[static_cast<std::size_t>(channels[1])]};
+    DecimateRuns<2>(states, in, out, count);
+}
+
+void CHalfBandFilter::InterpolateRunPair(const int* channels, const double* const* in, double* const* out,
+                                         int count)
+{
+    SChannelState* states[2] = {&m_states[static_cast<std::size_t>(channels[0])],
+                                &m_states[static_cast<std::size_t>(channels[1])]};
+    InterpolateRuns<2>(states, in, out, count);
 }
 
 // COversamplingChain -----------------------------------------------------------------

@@ -82,6 +82,11 @@ public:
     // as the per-sample steps, with the histories in locals for the run.
     void DecimateRun(int channel, const double* in, double* out, int count);
     void InterpolateRun(int channel, const double* in, double* out, int count);
+    // The same for two different channels at once, `channels[i]` from
+    // `in[i]` to `out[i]`: the two recursions interleave, so each waits less
+    // on its own previous result.
+    void DecimateRunPair(const int* channels, const double* const* in, double* const* out, int count);
+    void InterpolateRunPair(const int* channels, const double* const* in, double* const* out, int count);
 
 private:
     struct SSectionState
@@ -100,10 +105,19 @@ private:
     // A chain on every second high-rate sample only: each section's history
     // two samples back is the previous sample of the same phase.
     static double RunPhase(const double* coefficients, int order, SSectionState* states, double x);
-    template <int Order>
-    void DecimateFixed(SChannelState& state, const double* in, double* out, int count) const;
-    template <int Order>
-    void InterpolateFixed(SChannelState& state, const double* in, double* out, int count) const;
+    // Runs of N channels (1 or 2) with the order fixed at compile time.
+    template <int N>
+    void DecimateRuns(SChannelState* const* states, const double* const* in, double* const* out,
+                      int count) const;
+    template <int N>
+    void InterpolateRuns(SChannelState* const* states, const double* const* in, double* const* out,
+                         int count) const;
+    template <int Order, int N>
+    void DecimateFixed(SChannelState* const* states, const double* const* in, double* const* out,
+                       int count) const;
+    template <int Order, int N>
+    void InterpolateFixed(SChannelState* const* states, const double* const* in, double* const* out,
+                          int count) const;
 
     double m_chainA[kMaxOrder] = {};
     double m_chainB[kMaxOrder] = {};
@@ -180,38 +194,79 @@ public:
     template <class F>
     void ProcessRun(int channel, const double* in, double* out, int count, F&& inner)
     {
+        RunChannels<1>(&channel, &in, &out, count, inner);
+    }
+    // ProcessRun for two different channels at once, `channels[i]` from
+    // `in[i]` to `out[i]`, with the same inner operation.
+    template <class F>
+    void ProcessRunPair(const int* channels, const double* const* in, double* const* out, int count,
+                        F&& inner)
+    {
+        RunChannels<2>(channels, in, out, count, inner);
+    }
+
+private:
+    template <int N>
+    void Interpolate(int stage, const int* channels, const double* const* in, double* const* out, int count)
+    {
+        if constexpr (N == 1)
+            m_stages[stage].up.InterpolateRun(channels[0], in[0], out[0], count);
+        else
+            m_stages[stage].up.InterpolateRunPair(channels, in, out, count);
+    }
+    template <int N>
+    void Decimate(int stage, const int* channels, const double* const* in, double* const* out, int count)
+    {
+        if constexpr (N == 1)
+            m_stages[stage].down.DecimateRun(channels[0], in[0], out[0], count);
+        else
+            m_stages[stage].down.DecimateRunPair(channels, in, out, count);
+    }
+
+    template <int N, class F>
+    void RunChannels(const int* channels, const double* const* in, double* const* out, int count, F& inner)
+    {
         const int stages = m_stageCount;
         if (stages == 0)
         {
-            for (int k = 0; k < count; ++k)
-                out[k] = inner(in[k], k);
+            for (int c = 0; c < N; ++c)
+                for (int k = 0; k < count; ++k)
+                    out[c][k] = inner(in[c][k], k);
             return;
         }
-        // Up through the stages, outermost first, alternating between the two buffers.
-        const double* source = in;
+        // Up through the stages, outermost first, alternating between two buffers per channel.
+        const double* source[N];
+        double* target[N] = {};
+        for (int c = 0; c < N; ++c)
+            source[c] = in[c];
         int n = count;
         int buffer = 0;
         for (int s = stages - 1; s >= 0; --s)
         {
-            double* target = m_runs[buffer];
-            m_stages[s].up.InterpolateRun(channel, source, target, n);
-            source = target;
+            for (int c = 0; c < N; ++c)
+                target[c] = m_runs[c][buffer];
+            Interpolate<N>(s, channels, source, target, n);
+            for (int c = 0; c < N; ++c)
+                source[c] = target[c];
             buffer ^= 1;
             n *= 2;
         }
-        double* values = m_runs[buffer ^ 1];
-        for (int j = 0; j < n; ++j)
-            values[j] = inner(values[j], j >> stages);
+        double* values[N];
+        for (int c = 0; c < N; ++c)
+        {
+            values[c] = target[c];
+            for (int j = 0; j < n; ++j)
+                values[c][j] = inner(values[c][j], j >> stages);
+        }
         // Down again, in place: each stage writes the first half of what it reads.
         for (int s = 0; s < stages - 1; ++s)
         {
             n /= 2;
-            m_stages[s].down.DecimateRun(channel, values, values, n);
+            Decimate<N>(s, channels, values, values, n);
         }
-        m_stages[stages - 1].down.DecimateRun(channel, values, out, n / 2);
+        Decimate<N>(stages - 1, channels, values, out, n / 2);
     }
 
-private:
     template <class F>
     double Run(int stages, int channel, double x, F& inner)
     {
@@ -228,8 +283,9 @@ private:
 
     CHalfBandStage m_stages[kMaxStages];
     int m_stageCount = 0;
-    // Scratch of ProcessRun: a run at every rate up to the highest.
-    double m_runs[2][kMaxRun << kMaxStages] = {};
+    // Scratch of the runs: per channel of a pair, two buffers that hold a
+    // run at every rate up to the highest.
+    double m_runs[2][2][kMaxRun << kMaxStages] = {};
 };
 
 } // namespace Orvel::Audio::DSP::Algorithm

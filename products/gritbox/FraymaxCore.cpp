@@ -435,6 +435,29 @@ void CFraymaxCore::ProcessFrame(double* frame)
         PushWaveform(total);
 }
 
+void CFraymaxCore::WriteChannel(int c, double* shaped, const double* dry, double* frames, int count,
+                                int frameSize)
+{
+    Audio::DSP::Algorithm::CSampleRateReducer& reducer = m_reducers[static_cast<std::size_t>(c)];
+    if (reducer.GetStageCount() > 0)
+        for (int i = 0; i < count; ++i)
+            shaped[i] = reducer.Process(shaped[i]);
+    const double outputGain = m_outputGain;
+    if (dry != nullptr)
+    {
+        const double mix = m_control[0][kMix];
+        for (int i = 0; i < count; ++i)
+        {
+            const double y = Audio::DSP::Algorithm::FlushTiny(shaped[i] * outputGain);
+            frames[static_cast<std::ptrdiff_t>(i) * frameSize + c] = (y - dry[i]) * mix + dry[i];
+        }
+        return;
+    }
+    for (int i = 0; i < count; ++i)
+        frames[static_cast<std::ptrdiff_t>(i) * frameSize + c] =
+            Audio::DSP::Algorithm::FlushTiny(shaped[i] * outputGain);
+}
+
 void CFraymaxCore::ProcessFrames(double* frames, int count, int frameSize)
 {
     const int inputs = GetInputChannelCount();
@@ -457,49 +480,55 @@ void CFraymaxCore::ProcessFrames(double* frames, int count, int frameSize)
 
     const double mix = m_control[0][kMix];
     const bool dryPath = mix < 1.0;
-    const double outputGain = m_outputGain;
     const CTransferFunction& transfer = m_transfer;
-    double input[kChunkFrames];
-    double shifted[kChunkFrames];
-    double shaped[kChunkFrames];
-    double dry[kChunkFrames];
-    for (int c = 0; c < outputs; ++c)
+    const auto shape = [&transfer, &shapeMixes](double v, int i) { return transfer.Apply(v, shapeMixes[i]); };
+    // Two channels at a time, so that their filter recursions interleave.
+    double input[2][kChunkFrames];
+    double shifted[2][kChunkFrames];
+    double shaped[2][kChunkFrames];
+    double dry[2][kChunkFrames];
+    for (int first = 0; first < outputs; first += 2)
     {
-        for (int i = 0; i < count; ++i)
-            input[i] = frames[static_cast<std::ptrdiff_t>(i) * frameSize + c];
-        m_shifter.VisitChannelKernel(m_shifter.GetChannel(c),
-                                     [&](auto&& step)
-                                     {
-                                         for (int i = 0; i < count; ++i)
-                                             shifted[i] = step(input[i]);
-                                     });
-        m_wet.ProcessRun(c, shifted, shaped, count,
-                         [&transfer, &shapeMixes](double v, int i)
-                         { return transfer.Apply(v, shapeMixes[i]); });
-        if (m_measure)
+        const int pair = std::min(2, outputs - first);
+        const int channels[2] = {first, first + 1};
+        const double* sources[2] = {shifted[0], shifted[1]};
+        double* targets[2] = {shaped[0], shaped[1]};
+        for (int p = 0; p < pair; ++p)
         {
-            double* kept = m_measured.data() + static_cast<std::ptrdiff_t>(2 * c) * kChunkFrames;
-            std::copy(shifted, shifted + count, kept);
-            std::copy(shaped, shaped + count, kept + kChunkFrames);
-        }
-        Audio::DSP::Algorithm::CSampleRateReducer& reducer = m_reducers[static_cast<std::size_t>(c)];
-        if (reducer.GetStageCount() > 0)
+            const int c = first + p;
             for (int i = 0; i < count; ++i)
-                shaped[i] = reducer.Process(shaped[i]);
+                input[p][i] = frames[static_cast<std::ptrdiff_t>(i) * frameSize + c];
+            m_shifter.VisitChannelKernel(m_shifter.GetChannel(c),
+                                         [&](auto&& step)
+                                         {
+                                             for (int i = 0; i < count; ++i)
+                                                 shifted[p][i] = step(input[p][i]);
+                                         });
+        }
+        if (pair == 2)
+            m_wet.ProcessRunPair(channels, sources, targets, count, shape);
+        else
+            m_wet.ProcessRun(first, shifted[0], shaped[0], count, shape);
         if (dryPath)
         {
-            m_dry.ProcessRun(c, input, dry, count, [](double v, int) { return v; });
-            for (int i = 0; i < count; ++i)
-            {
-                const double y = Audio::DSP::Algorithm::FlushTiny(shaped[i] * outputGain);
-                frames[static_cast<std::ptrdiff_t>(i) * frameSize + c] = (y - dry[i]) * mix + dry[i];
-            }
+            const double* dryIn[2] = {input[0], input[1]};
+            double* dryOut[2] = {dry[0], dry[1]};
+            const auto same = [](double v, int) { return v; };
+            if (pair == 2)
+                m_dry.ProcessRunPair(channels, dryIn, dryOut, count, same);
+            else
+                m_dry.ProcessRun(first, input[0], dry[0], count, same);
         }
-        else
+        for (int p = 0; p < pair; ++p)
         {
-            for (int i = 0; i < count; ++i)
-                frames[static_cast<std::ptrdiff_t>(i) * frameSize + c] =
-                    Audio::DSP::Algorithm::FlushTiny(shaped[i] * outputGain);
+            const int c = first + p;
+            if (m_measure)
+            {
+                double* kept = m_measured.data() + static_cast<std::ptrdiff_t>(2 * c) * kChunkFrames;
+                std::copy(shifted[p], shifted[p] + count, kept);
+                std::copy(shaped[p], shaped[p] + count, kept + kChunkFrames);
+            }
+            WriteChannel(c, shaped[p], dryPath ? dry[p] : nullptr, frames, count, frameSize);
         }
     }
 

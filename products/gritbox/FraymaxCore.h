@@ -214,6 +214,9 @@ private:
     double ShapeMixAt(double level) const;
     // A frame's shifted inputs, summed over the channels, into the waveform.
     void PushWaveform(double total);
+    // Channel c of a run of frames from its shaped values (reduced in place)
+    // and, unless null, its dry values: reducer, output gain and mix.
+    void WriteChannel(int c, double* shaped, const double* dry, double* frames, int count, int frameSize);
 
     // Frames handed over at once: one run of the oversampling chains.
     static constexpr int kChunkFrames = Audio::DSP::Algorithm::COversamplingChain::kMaxRun;

@@ -148,46 +148,72 @@ TEST(HalfBandFilterTest, PolyphaseStepsGiveTheFullRateValues)
 TEST(HalfBandFilterTest, RunsGiveTheValuesOfTheSampleSteps)
 {
     // Runs of uneven lengths, decimation in place (the output overwriting
-    // the input it was read from), against the per-sample steps of a copy.
-    for (int order = 1; order <= CHalfBandFilter::kMaxOrder; ++order)
+    // the input it was read from), against the per-sample steps of a copy:
+    // channel 1 alone, then channels 2 and 0 as a pair with signals of their own.
+    struct
     {
-        CHalfBandFilter up;
-        up.Configure(order, EDesign::Oversampling);
-        up.SetGain(1.0);
-        up.SetChannelCount(2);
-        CHalfBandFilter down = up;
-        down.SetGain(0.5);
-        CHalfBandFilter upSteps = up;
-        CHalfBandFilter downSteps = down;
-        int n = 0;
-        for (const int count : {1, 7, 64, 3, 33})
+        std::vector<int> channels;
+    } const cases[] = {{{1}}, {{2, 0}}};
+    for (const auto& c : cases)
+        for (int order = 1; order <= CHalfBandFilter::kMaxOrder; ++order)
         {
-            std::vector<double> low(static_cast<std::size_t>(count));
-            for (double& v : low)
+            CHalfBandFilter up;
+            up.Configure(order, EDesign::Oversampling);
+            up.SetGain(1.0);
+            up.SetChannelCount(3);
+            CHalfBandFilter down = up;
+            down.SetGain(0.5);
+            CHalfBandFilter upSteps = up;
+            CHalfBandFilter downSteps = down;
+            const std::size_t width = c.channels.size();
+            int n = 0;
+            for (const int count : {1, 7, 64, 3, 33})
             {
-                ++n;
-                v = std::sin(n * 0.37) + 0.3 * std::sin(n * 2.1);
+                std::vector<std::vector<double>> low(width,
+                                                     std::vector<double>(static_cast<std::size_t>(count)));
+                for (std::size_t k = 0; k < low[0].size(); ++k)
+                {
+                    ++n;
+                    for (std::size_t p = 0; p < width; ++p)
+                        low[p][k] = std::sin(n * (0.37 + 0.2 * p)) + 0.3 * std::sin(n * 2.1);
+                }
+                std::vector<std::vector<double>> high(width, std::vector<double>(2 * low[0].size()));
+                const double* in[2] = {low[0].data(), low[width - 1].data()};
+                double* out[2] = {high[0].data(), high[width - 1].data()};
+                if (width == 1)
+                    up.InterpolateRun(c.channels[0], in[0], out[0], count);
+                else
+                    up.InterpolateRunPair(c.channels.data(), in, out, count);
+                std::vector<std::vector<double>> expected(width, std::vector<double>(low[0].size()));
+                for (std::size_t p = 0; p < width; ++p)
+                {
+                    for (int k = 0; k < count; ++k)
+                    {
+                        double u0 = 0.0;
+                        double u1 = 0.0;
+                        upSteps.Interpolate(c.channels[p], low[p][static_cast<std::size_t>(k)], u0, u1);
+                        ASSERT_EQ(high[p][static_cast<std::size_t>(2 * k)], u0)
+                            << order << " " << n << " " << k;
+                        ASSERT_EQ(high[p][static_cast<std::size_t>(2 * k + 1)], u1)
+                            << order << " " << n << " " << k;
+                    }
+                    for (double& v : high[p])
+                        v = std::tanh(3.0 * v);
+                    for (int k = 0; k < count; ++k)
+                        expected[p][static_cast<std::size_t>(k)] =
+                            downSteps.Decimate(c.channels[p], high[p][static_cast<std::size_t>(2 * k)],
+                                               high[p][static_cast<std::size_t>(2 * k + 1)]);
+                }
+                const double* shaped[2] = {high[0].data(), high[width - 1].data()};
+                if (width == 1)
+                    down.DecimateRun(c.channels[0], shaped[0], out[0], count);
+                else
+                    down.DecimateRunPair(c.channels.data(), shaped, out, count);
+                for (std::size_t p = 0; p < width; ++p)
+                    ASSERT_EQ(std::vector<double>(high[p].begin(), high[p].begin() + count), expected[p])
+                        << order << " " << n << " channel " << c.channels[p];
             }
-            std::vector<double> high(2 * low.size());
-            up.InterpolateRun(1, low.data(), high.data(), count);
-            for (int k = 0; k < count; ++k)
-            {
-                double u0 = 0.0;
-                double u1 = 0.0;
-                upSteps.Interpolate(1, low[static_cast<std::size_t>(k)], u0, u1);
-                ASSERT_EQ(high[static_cast<std::size_t>(2 * k)], u0) << order << " " << n << " " << k;
-                ASSERT_EQ(high[static_cast<std::size_t>(2 * k + 1)], u1) << order << " " << n << " " << k;
-            }
-            for (std::size_t j = 0; j < high.size(); ++j)
-                high[j] = std::tanh(3.0 * high[j]);
-            std::vector<double> expected(low.size());
-            for (int k = 0; k < count; ++k)
-                expected[static_cast<std::size_t>(k)] = downSteps.Decimate(
-                    1, high[static_cast<std::size_t>(2 * k)], high[static_cast<std::size_t>(2 * k + 1)]);
-            down.DecimateRun(1, high.data(), high.data(), count);
-            ASSERT_EQ(std::vector<double>(high.begin(), high.begin() + count), expected) << order << " " << n;
         }
-    }
 }
 
 // Gain in dB of one filter, run at the high rate, for a coherent tone.
@@ -334,30 +360,45 @@ TEST(OversamplingChainTest, OversamplingRemovesTheAliasesOfACubicShaper)
 TEST(OversamplingChainTest, RunsGiveTheValuesOfTheSampleSteps)
 {
     // An inner operation that depends on the input sample it belongs to
-    // (through the index the run passes) and runs of uneven lengths, in place.
+    // (through the index the run passes) and runs of uneven lengths, in
+    // place: channel 1 alone, then channels 2 and 0 as a pair.
     const auto shape = [](double x, int sample) { return std::tanh((2.0 + 0.1 * sample) * x); };
-    for (int stages = 0; stages <= COversamplingChain::kMaxStages; ++stages)
-    {
-        COversamplingChain runs(2);
-        runs.SetStageCount(stages);
-        COversamplingChain steps = runs;
-        int n = 0;
-        for (const int count : {COversamplingChain::kMaxRun, 1, 5, 40})
+    for (const std::vector<int>& channels : {std::vector<int>{1}, std::vector<int>{2, 0}})
+        for (int stages = 0; stages <= COversamplingChain::kMaxStages; ++stages)
         {
-            std::vector<double> values(static_cast<std::size_t>(count));
-            for (double& v : values)
+            COversamplingChain runs(3);
+            runs.SetStageCount(stages);
+            COversamplingChain steps = runs;
+            const std::size_t width = channels.size();
+            int n = 0;
+            for (const int count : {COversamplingChain::kMaxRun, 1, 5, 40})
             {
-                ++n;
-                v = 0.8 * std::sin(n * 0.21) + 0.2 * std::cos(n * 1.3);
+                std::vector<std::vector<double>> values(width,
+                                                        std::vector<double>(static_cast<std::size_t>(count)));
+                for (std::size_t k = 0; k < values[0].size(); ++k)
+                {
+                    ++n;
+                    for (std::size_t p = 0; p < width; ++p)
+                        values[p][k] = 0.8 * std::sin(n * (0.21 + 0.1 * p)) + 0.2 * std::cos(n * 1.3);
+                }
+                std::vector<std::vector<double>> expected = values;
+                for (std::size_t p = 0; p < width; ++p)
+                    for (int k = 0; k < count; ++k)
+                        expected[p][static_cast<std::size_t>(k)] =
+                            steps.Process(channels[p], values[p][static_cast<std::size_t>(k)],
+                                          [&](double x) { return shape(x, k); });
+                if (width == 1)
+                    runs.ProcessRun(channels[0], values[0].data(), values[0].data(), count, shape);
+                else
+                {
+                    const double* in[2] = {values[0].data(), values[1].data()};
+                    double* out[2] = {values[0].data(), values[1].data()};
+                    runs.ProcessRunPair(channels.data(), in, out, count, shape);
+                }
+                ASSERT_EQ(values, expected)
+                    << stages << " stages, run of " << count << ", " << width << " channels";
             }
-            std::vector<double> expected(values.size());
-            for (int k = 0; k < count; ++k)
-                expected[static_cast<std::size_t>(k)] = steps.Process(1, values[static_cast<std::size_t>(k)],
-                                                                      [&](double x) { return shape(x, k); });
-            runs.ProcessRun(1, values.data(), values.data(), count, shape);
-            ASSERT_EQ(values, expected) << stages << " stages, run of " << count;
         }
-    }
 }
 
 TEST(OversamplingChainTest, StagesComingIntoUseStartClearedAndChannelsStayApart)
