@@ -104,7 +104,8 @@ CFraymaxCore::CFraymaxCore(const CFraymaxCore& other)
       m_inputHistogram(other.m_inputHistogram), m_outputHistogram(other.m_outputHistogram),
       m_publishedInput(other.m_publishedInput), m_publishedOutput(other.m_publishedOutput),
       m_waveform(other.m_waveform), m_publishedWaveform(other.m_publishedWaveform),
-      m_displayShaper(other.m_displayShaper), m_outputs(other.m_outputs)
+      m_waveformWritten(other.m_waveformWritten), m_displayShaper(other.m_displayShaper),
+      m_outputs(other.m_outputs)
 {
     std::copy(&other.m_control[0][0], &other.m_control[0][0] + (1 + kMaxRampOrders) * kParamCount,
               &m_control[0][0]);
@@ -345,6 +346,7 @@ void CFraymaxCore::OnIOConfigurationChanged(const CFilterInitConfig&, bool)
         waveform->GetFunction().GetTable().SetMin(static_cast<float>(-kDisplaySeconds));
         waveform->GetFunction().GetTable().SetMax(0.0f);
     }
+    m_waveformWritten = true;
     // The shifter's sections follow the order in use until the next
     // parameter update designs them for the new rate.
     UpdateControls();
@@ -393,6 +395,7 @@ void CFraymaxCore::PushWaveform(double total)
     const int index = m_waveform.GetCurrentIndex();
     m_waveform.GetFunction().GetTable().SetValue(index, value);
     m_waveform.SetCurrentIndex(index + 1 < count ? index + 1 : 0);
+    m_waveformWritten = true;
 }
 
 void CFraymaxCore::ProcessFrame(double* frame)
@@ -577,14 +580,21 @@ bool CFraymaxCore::UpdateOutputObjects()
     m_outputHistogram.CopyDisplayTo(m_publishedOutput);
 
     // Point by point into storage sized at Init: nothing is allocated here.
+    // The points are copied only when some were written since the last copy
+    // (blocks that ask for no measurement write none).
     const auto& source = m_waveform.GetFunction().GetTable();
     auto& target = m_publishedWaveform.GetFunction().GetTable();
     if (target.GetCount() != source.GetCount())
+    {
         m_publishedWaveform.SetCount(source.GetCount());
+        m_waveformWritten = true;
+    }
     target.SetMin(source.GetMin());
     target.SetMax(source.GetMax());
-    for (int i = 0; i < source.GetCount(); ++i)
-        target.SetValue(i, source.GetValues()[i]);
+    if (m_waveformWritten)
+        for (int i = 0; i < source.GetCount(); ++i)
+            target.SetValue(i, source.GetValues()[i]);
+    m_waveformWritten = false;
     m_publishedWaveform.SetOffset(m_waveform.GetOffset());
     m_publishedWaveform.SetCurrentIndex(m_waveform.GetCurrentIndex());
     m_publishedWaveform.SetLimit(m_waveform.GetLimit());

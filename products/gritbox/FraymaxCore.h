@@ -259,6 +259,8 @@ private:
     Math::CValueHistogram m_publishedOutput;
     CWaveform m_waveform;
     CWaveform m_publishedWaveform;
+    // Set when m_waveform's points changed since they were last published.
+    bool m_waveformWritten = true;
     Audio::DSP::Functions::CAsymWaveShapingFunction m_displayShaper;
 
     CDynamicParamsValues m_outputs{kOutputCount};

@@ -375,6 +375,28 @@ TEST(FraymaxCore, PublishesHistogramsAndWaveform)
     EXPECT_NEAR(curves.GetAt(CFraymaxCore::kInputWaveform).Evaluate(-0.09), 0.5, 1e-6);
     EXPECT_NEAR(curves.GetAt(CFraymaxCore::kInputWaveform).Evaluate(-0.19), 0.0, 1e-6);
     EXPECT_TRUE(core.GetOutputCurvesChanged().GetAt(CFraymaxCore::kInputWaveform).IsDirty());
+
+    // Each publication shows what arrived since the one before: a block that
+    // measures nothing keeps the shown waveform, the next measured one moves it.
+    for (const int request : {0, -1})
+    {
+        CDynamicAudioStreams in;
+        CDynamicAudioStreams out;
+        FillStreams(in, 2, 2400, [](int c, int) { return c == 0 ? -0.5f : 0.0f; });
+        FillStreams(out, 1, 2400, [](int, int) { return 0.0f; });
+        CAudioBlock block;
+        block.inputs = &in;
+        block.outputs = &out;
+        block.sampleCount = 2400;
+        block.request = request;
+        core.Process(block);
+        core.UpdateOutputParams();
+        EXPECT_TRUE(core.UpdateOutputObjects());
+        EXPECT_NEAR(curves.GetAt(CFraymaxCore::kInputWaveform).Evaluate(-0.001), request == 0 ? 0.5 : -0.5,
+                    1e-6)
+            << request;
+        EXPECT_NEAR(curves.GetAt(CFraymaxCore::kInputWaveform).Evaluate(-0.09), 0.5, 1e-6) << request;
+    }
 }
 
 TEST(FraymaxCore, BlocksAskingForNoMeasurementLeaveTheDisplayAlone)
