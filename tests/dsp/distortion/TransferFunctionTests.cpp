@@ -148,6 +148,42 @@ std::unique_ptr<IFunction> ThroughXml(const IFunction& original)
     return std::unique_ptr<IFunction>(read);
 }
 
+TEST(FraymaxTransferFunctionTest, ShapeMixBlendFollowsTheGeometricFormula)
+{
+    // The blend |x| (|y| / |x|)^p with the sign moving from x's to y's,
+    // against the formula in double precision: within 1e-6 relative, for an
+    // ordinary curve and for one so steep near 0 that |y| / |x| leaves
+    // single precision's range (5e32 below x = 1e-33).
+    struct
+    {
+        double xDown, yDown;
+    } const curves[] = {{0.1, 0.9}, {1e-33, 0.5}};
+    const double tinyInput = 4.0 * std::numeric_limits<double>::min();
+    for (const auto& curve : curves)
+    {
+        CFraymaxTransferFunction f;
+        f.GetResponseCurve().GetPositiveFunction().Configure(curve.xDown, curve.yDown, 0.5, 0.95, 0.0, 1.0,
+                                                             1.0);
+        f.GetResponseCurve().GetNegativeFunction() = f.GetResponseCurve().GetPositiveFunction();
+        f.SetRectify(-0.5);
+        for (const double p : {0.0, 0.05, 0.3, 0.5, 0.77, 0.999})
+            for (const double x :
+                 {-0.9, -0.3, -0.05, 1e-4, 0.02, 0.3, 0.6, 1.4, 1e-35, tinyInput, -tinyInput})
+            {
+                double y = f.GetResponseCurve().Evaluate(x);
+                if (y < 0.0)
+                    y *= -0.5;
+                const double a = std::fabs(x);
+                const double sx = x >= 0.0 ? 1.0 : -1.0;
+                const double sy = y >= 0.0 ? 1.0 : -1.0;
+                const double expected = ((sy - sx) * p + sx) * a * std::pow(std::fabs(y) / a, p);
+                f.SetShapeMix(p);
+                EXPECT_NEAR(f.Evaluate(x), expected, 1e-6 * std::fabs(expected))
+                    << "x " << x << " p " << p << " curve " << curve.xDown;
+            }
+    }
+}
+
 TEST(FraymaxTransferFunctionTest, StoredFormAndRegistry)
 {
     CFraymaxTransferFunction original;
