@@ -46,16 +46,6 @@ void CParamAdapter::OnParamChanged()
         m_changed.Notify();
 }
 
-const char* CInputStringView::GetValue() const
-{
-    Core::CLockGuard guard(m_lock);
-    Core::RefCountItemPtr<const char*> current = m_element.GetCurrentItem();
-    if (current.Get() != m_held.Get())
-        m_held = std::move(current);
-    const char* text = m_held.Get() != nullptr ? m_held.Get()->GetItem() : nullptr;
-    return text != nullptr ? text : "";
-}
-
 // The block's MIDI events as the core reads them.
 class CAudioPluginFromCore::CEventsView : public virtual Core::IConstVector<MIDI::IConstMIDIEvent>
 {

@@ -20,6 +20,7 @@
 #include "datamodel/processing/AudioStream.h"
 #include "plugin/AudioPlugin.h"
 #include "plugin/AudioPluginInternals.h"
+#include "plugin/ModelObjectViews.h"
 
 #include <atomic>
 #include <memory>
@@ -68,40 +69,6 @@ private:
     std::atomic<int> m_echoGuard{0};
     mutable System::CMTEventProvider m_changed;
     Core::TCommand<CParamAdapter> m_listener{this, &CParamAdapter::OnParamChanged};
-};
-
-// A host's view of one of the model's input strings. The text GetValue returns
-// stays valid until the string changes and a later read (or the model's purge)
-// lets the old text go, as with the framework's other thread-safe strings.
-class CInputStringView : public virtual CStringObject
-{
-public:
-    using Element = TMTRefCountCaptureObjectFactory<const char*, DataModel::Objects::IConstStringInfo,
-                                                    DataModel::Objects::CStringInfo>;
-    explicit CInputStringView(Element& element) : m_element(element) {}
-    CInputStringView(const CInputStringView&) = delete;
-    CInputStringView& operator=(const CInputStringView&) = delete;
-
-    const char* GetValue() const override;
-    void SetValue(const char* text) override { m_element.SetValue(text); }
-    Core::IEventProvider& GetValueChangedEvent() const override { return m_element.GetValueChangedEvent(); }
-    Core::IEventProvider& GetCaptureEvent() const override { return m_element.GetCaptureEvent(); }
-    Core::IEventProvider& GetReleaseEvent() const override { return m_element.GetReleaseEvent(); }
-    bool IsCaptured() const override { return m_element.IsCaptured(); }
-    void Capture() override { m_element.Capture(); }
-    void Release() override { m_element.Release(); }
-    const DataModel::Objects::IConstStringInfo& GetInfo() const override { return m_element.GetInfo(); }
-    const DataModel::Objects::IConstStringInfo& GetObjectInfo() const override
-    {
-        return m_element.GetObjectInfo();
-    }
-    const char* GetValueText() const override { return m_element.CreateValueText(); }
-    void SetValueFromText(const char* text) override { m_element.SetValue(text); }
-
-private:
-    Element& m_element;
-    mutable System::CCriticalSection m_lock;
-    mutable Core::RefCountItemPtr<const char*> m_held;
 };
 
 class CAudioPluginFromCore : public virtual IAudioPlugin,

@@ -16,6 +16,7 @@
 #include "datamodel/proxies/MTSharedMetadata.h"
 #include "plugin/AudioPluginCoreWrapper.h"
 #include "plugin/DSPStateProperty.h"
+#include "plugin/ModelObjectViews.h"
 #include "plugin/SingletonInstance.h"
 
 #include <algorithm>
@@ -163,47 +164,6 @@ private:
     bool m_sorted = true;
 };
 
-// An input custom property seen as a capture property, so that a delay-load
-// handler can set it; reads hold the current value until the next read.
-class CInputPropertyView : public virtual DataModel::Objects::ICaptureCustomProperty
-{
-public:
-    using Element = TMTRefCountCaptureObjectFactory<const DataModel::Objects::IDynamicPropertyValue&,
-                                                    DataModel::Objects::IConstCustomPropertyInfo,
-                                                    DataModel::Objects::CCustomPropertyInfo>;
-    explicit CInputPropertyView(Element& element) : m_element(element) {}
-
-    const DataModel::Objects::IDynamicPropertyValue& GetValue() const override
-    {
-        m_held = m_element.GetCurrentItem();
-        return m_held.Get()->GetItem();
-    }
-    void SetValue(const DataModel::Objects::IDynamicPropertyValue& value) override
-    {
-        m_element.SetValue(value);
-    }
-    Core::IEventProvider& GetValueChangedEvent() const override { return m_element.GetValueChangedEvent(); }
-    Core::IEventProvider& GetCaptureEvent() const override { return m_element.GetCaptureEvent(); }
-    Core::IEventProvider& GetReleaseEvent() const override { return m_element.GetReleaseEvent(); }
-    bool IsCaptured() const override { return m_element.IsCaptured(); }
-    void Capture() override { m_element.Capture(); }
-    void Release() override { m_element.Release(); }
-    const DataModel::Objects::IConstCustomPropertyInfo& GetInfo() const override
-    {
-        return m_element.GetInfo();
-    }
-    const DataModel::Objects::IConstCustomPropertyInfo& GetObjectInfo() const override
-    {
-        return m_element.GetObjectInfo();
-    }
-    const char* GetValueText() const override { return m_element.CreateValueText(); }
-    void SetValueFromText(const char* text) override { m_element.SetValueFromText(text); }
-
-private:
-    Element& m_element;
-    mutable Core::RefCountItemPtr<const DataModel::Objects::IDynamicPropertyValue&> m_held;
-};
-
 class CAudioPluginInternalsBase::CPropertyLoad
 {
 public:
@@ -247,6 +207,11 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginRecord& r
 
     if (record.productInfo != nullptr)
         m_productInfo = std::make_unique<DSP::CFilterProductInfo>(*record.productInfo);
+    if (record.packageInfo != nullptr)
+    {
+        m_packageInfo = std::make_unique<CPackageInfo>();
+        m_packageInfo->CopyFrom(*record.packageInfo);
+    }
 
     m_bridge = std::make_unique<CCoreProcessingBridge>(*m_core);
     m_bridge->SetCpuMetering(m_options.cpuMeter);
@@ -355,8 +320,9 @@ CAudioPluginInternalsBase::~CAudioPluginInternalsBase()
     // The presets and the state code reach the model: they go before its members.
     SetPresetsService(nullptr);
     m_state.reset();
-    // The load handlers watch the bridge's properties: they go first.
+    // The load handlers and the views watch the bridge's objects: they go first.
     m_delayLoad.clear();
+    m_objectViews.reset();
     m_bridge.reset();
     if (m_worker != nullptr)
     {

@@ -28,6 +28,7 @@
 #include "datamodel/capture/Value.h"
 #include "datamodel/description/AudioPluginRecord.h"
 #include "datamodel/description/FilterProductInfo.h"
+#include "datamodel/description/PackageInfo.h"
 #include "datamodel/description/ParamInfo.h"
 #include "datamodel/processing/MIDIEvent.h"
 #include "plugin/AudioPluginDefaultSettings.h"
@@ -62,6 +63,7 @@ namespace Orvel::Audio::Plugin
 
 class IPreset;
 class IPresetsManager;
+class CModelObjectViews;
 
 // What a product's plug-ins share process-wide: the file layout and the global
 // default settings. Init hands the first model's parameter lists to the global
@@ -155,6 +157,7 @@ using TModelValue = Core::TValue<T, System::CMTEventProvider>;
 class CAudioPluginInternalsBase : public virtual Serialization::ISerializable,
                                   public virtual ICustomPropertyFactory,
                                   public virtual ICustomPropertyInitHost,
+                                  public virtual IConnectNotify,
                                   public virtual ICpuMeter
 {
 public:
@@ -216,6 +219,8 @@ public:
     const char* GetHostKind() const { return m_hostKind; }
     System::IThreadInvoker* GetGUIInvoker() { return m_guiInvoker; }
     const DSP::IConstFilterProductInfo& GetProductInfo() const;
+    // The model's copy of the record's package description; null when the record had none.
+    const IPackageInfo* GetPackageInfo() const { return m_packageInfo.get(); }
 
     // Model values ----------------------------------------------------------------
     TModelValue<bool>& GetMIDIInputDefault() { return m_midiInputDefault; }
@@ -281,7 +286,7 @@ public:
     void PublishLastMIDIMessage(const MIDI::CMIDIEvent& message);
 
     // CPU meter and connection --------------------------------------------------------
-    void SetConnected(bool connected);
+    void SetConnected(bool connected) override;
     bool IsConnected() const { return m_connected.load(); }
     double GetAverageLoad() const override { return m_bridge->GetAverageLoad(); }
     double GetPeakLoad() const override { return m_bridge->GetPeakLoad(); }
@@ -361,6 +366,7 @@ private:
     char m_hostKind[256] = {};
     std::unique_ptr<DSP::IFilter> m_core;
     std::unique_ptr<DSP::CFilterProductInfo> m_productInfo;
+    std::unique_ptr<CPackageInfo> m_packageInfo;
 
     DataModel::Objects::CParamInfo m_bypassInfo;
     class CInputInfos : public virtual Core::IConstVector<DataModel::Objects::IConstParamInfo>
@@ -431,6 +437,9 @@ private:
 
     // Built over the core after the members above.
     std::unique_ptr<CCoreProcessingBridge> m_bridge;
+    // The bridge's strings, curves, surfaces and custom properties as the
+    // connections hand them out; made with the first connections, gone before the bridge.
+    std::unique_ptr<CModelObjectViews> m_objectViews;
     CParamObjects* m_inputParams = nullptr;
     CParamObjects* m_outputParams = nullptr;
     // The arrays the MIDI processor reads (it keeps the pointers).

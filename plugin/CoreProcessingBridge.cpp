@@ -115,8 +115,8 @@ CCoreProcessingBridge::CCoreProcessingBridge(DSP::IFilter& core)
     for (int i = 0; i < count; ++i)
         m_inputSet.GetEndRecord().GetParamsValues().SetAt(i, m_targets[static_cast<std::size_t>(i)]);
 
-    m_inputChannels.store(core.GetProcessInfo().GetInputs().GetCount());
-    m_outputChannels.store(core.GetProcessInfo().GetOutputs().GetCount());
+    m_inputChannels.SetValue(core.GetProcessInfo().GetInputs().GetCount());
+    m_outputChannels.SetValue(core.GetProcessInfo().GetOutputs().GetCount());
 
     m_worker = &CSharedModelWorker::Acquire();
     m_watchdogRunning.store(true);
@@ -417,8 +417,8 @@ void CCoreProcessingBridge::InitProcessing(double sampleRate, const CAudioInitSe
     m_processLock.SetValue(true);
     StartWatch();
 
-    m_sampleRate.store(sampleRate);
-    m_maxBlockSize.store(config.maxBlockSize < 0 ? 0.0 : static_cast<double>(config.maxBlockSize));
+    m_sampleRate.SetValue(sampleRate);
+    m_maxBlockSize.SetValue(config.maxBlockSize < 0 ? 0.0 : static_cast<double>(config.maxBlockSize));
     const int variations = config.inputSetSizing > 0 ? config.inputSetSizing : 1;
     {
         Core::CLockGuard inputsGuard(m_inputsLock);
@@ -434,10 +434,10 @@ void CCoreProcessingBridge::InitProcessing(double sampleRate, const CAudioInitSe
                                                         : m_initSettings.inputChannels;
     const int outputs = m_initSettings.outputChannels < 0 ? configuration.GetOutputs().GetCount()
                                                           : m_initSettings.outputChannels;
-    m_inputChannels.store(inputs);
-    m_outputChannels.store(outputs);
-    m_inputBuses.store(DSP::GetInputBusCountForChannels(configuration, inputs));
-    m_outputBuses.store(DSP::GetOutputBusCountForChannels(configuration, outputs));
+    m_inputChannels.SetValue(inputs);
+    m_outputChannels.SetValue(outputs);
+    m_inputBuses.SetValue(DSP::GetInputBusCountForChannels(configuration, inputs));
+    m_outputBuses.SetValue(DSP::GetOutputBusCountForChannels(configuration, outputs));
 
     DSP::CFilterInitConfig coreConfig;
     coreConfig.maxBlockSize = m_initSettings.maxBlockSize < 0 ? 0 : m_initSettings.maxBlockSize;
@@ -492,7 +492,7 @@ void CCoreProcessingBridge::StopWatch()
 void CCoreProcessingBridge::PublishLatency()
 {
     if (m_core != nullptr)
-        m_latency.store(m_core->GetLatency());
+        m_latency.SetValue(m_core->GetLatency());
 }
 
 void CCoreProcessingBridge::BeginProcessTiming()
@@ -510,7 +510,7 @@ void CCoreProcessingBridge::EndProcessBlock(int samples)
 
 void CCoreProcessingBridge::UpdateMeter(int samples)
 {
-    const double rate = m_sampleRate.load();
+    const double rate = m_sampleRate.GetValue();
     if (samples <= 0 || !m_connected.load() || rate == 0.0)
         return;
     const std::int64_t counts = m_watchStop - m_watchStart - m_watch.GetOverhead();
@@ -639,7 +639,7 @@ void CCoreProcessingBridge::RunIdleWatchdog()
     {
         if (!m_processLock.GetValue())
         {
-            EndProcessBlock(static_cast<int>(m_sampleRate.load() * 0.05));
+            EndProcessBlock(static_cast<int>(m_sampleRate.GetValue() * 0.05));
             ProcessIdle();
         }
         m_processLock.Unlock();

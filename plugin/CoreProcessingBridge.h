@@ -29,6 +29,7 @@
 #include "core/MessageLoop.h"
 #include "core/PreciseCPUWatch.h"
 #include "datamodel/capture/MTCaptureObjects.h"
+#include "datamodel/capture/Value.h"
 #include "datamodel/processing/FilterBypassManager.h"
 #include "datamodel/processing/FilterProperties.h"
 #include "plugin/AudioPlugin.h"
@@ -83,6 +84,9 @@ public:
 class CCoreProcessingBridge
 {
 public:
+    template <typename T>
+    using TProcessingValue = Core::TValue<T, System::CMTEventProvider>;
+
     // The core is not owned and must outlive the bridge. Builds the model's
     // input and output objects over the core's descriptions, acquires the
     // shared worker thread and starts the idle watchdog.
@@ -141,13 +145,25 @@ public:
     double GetAverageLoad() const { return m_averageLoad.load(); }
     double GetPeakLoad() const { return m_peakLoad.load(); }
     bool IsOverloaded() const { return m_overload.load(); }
-    int GetLatency() const { return m_latency.load(); }
-    double GetSampleRate() const { return m_sampleRate.load(); }
-    double GetMaxBlockSize() const { return m_maxBlockSize.load(); }
-    int GetInputChannelCount() const { return m_inputChannels.load(); }
-    int GetOutputChannelCount() const { return m_outputChannels.load(); }
-    int GetInputBusCount() const { return m_inputBuses.load(); }
-    int GetOutputBusCount() const { return m_outputBuses.load(); }
+    int GetLatency() const { return m_latency.GetValue(); }
+    double GetSampleRate() const { return m_sampleRate.GetValue(); }
+    double GetMaxBlockSize() const { return m_maxBlockSize.GetValue(); }
+    int GetInputChannelCount() const { return m_inputChannels.GetValue(); }
+    int GetOutputChannelCount() const { return m_outputChannels.GetValue(); }
+    int GetInputBusCount() const { return m_inputBuses.GetValue(); }
+    int GetOutputBusCount() const { return m_outputBuses.GetValue(); }
+    // The same readings as values with change events, for whoever follows them
+    // (an editor, a skin). Initialisation sets all but the latency; the latency
+    // is published after every block, idle tick and suspension. The events fire
+    // on the thread that made the change (the audio thread included), and only
+    // on a real change.
+    Core::TIConstValue<double>& GetSampleRateValue() { return m_sampleRate; }
+    Core::TIConstValue<double>& GetMaxBlockSizeValue() { return m_maxBlockSize; }
+    Core::TIConstValue<int>& GetInputChannelsValue() { return m_inputChannels; }
+    Core::TIConstValue<int>& GetOutputChannelsValue() { return m_outputChannels; }
+    Core::TIConstValue<int>& GetInputBusesValue() { return m_inputBuses; }
+    Core::TIConstValue<int>& GetOutputBusesValue() { return m_outputBuses; }
+    Core::TIConstValue<int>& GetLatencyValue() { return m_latency; }
     bool IsInitialised() const { return m_initialised.load(); }
     bool IsProcessingRunning() const { return m_processLock.GetValue(); }
     // Set by the plug-in from SyncCoreOutputs; retried by the next idle tick.
@@ -248,13 +264,14 @@ private:
     DSP::CFilterBypassManager m_bypass;
     DSP::COutputDataSync m_outputSync;
     CAudioInitSettings m_initSettings;
-    std::atomic<double> m_sampleRate{0.0};
-    std::atomic<double> m_maxBlockSize{0.0};
-    std::atomic<int> m_inputChannels{0};
-    std::atomic<int> m_outputChannels{0};
-    std::atomic<int> m_inputBuses{0};
-    std::atomic<int> m_outputBuses{0};
-    std::atomic<int> m_latency{0};
+    // Written at construction and then under the process lock only; read from any thread.
+    TProcessingValue<double> m_sampleRate{0.0};
+    TProcessingValue<double> m_maxBlockSize{0.0};
+    TProcessingValue<int> m_inputChannels{0};
+    TProcessingValue<int> m_outputChannels{0};
+    TProcessingValue<int> m_inputBuses{0};
+    TProcessingValue<int> m_outputBuses{0};
+    TProcessingValue<int> m_latency{0};
 
     System::CPreciseCPUWatch m_watch;
     std::int64_t m_watchStart = 0;

@@ -133,6 +133,11 @@ TEST_F(PluginConstantsOfAPlugin, DescribeTheRunningPlugin)
 {
     Audio::Plugin::CAudioPluginOptions options;
     options.ioConfigurationChoice = true;
+    shapeCore = [](OrvelTests::CTestFilter& core)
+    {
+        core.AddInputProperty("Preset Data");
+        core.AddOutputString("Status");
+    };
     Make(true, options, "App");
     CGUIConnections connections;
     Model().FillGUIConnections(connections);
@@ -147,8 +152,16 @@ TEST_F(PluginConstantsOfAPlugin, DescribeTheRunningPlugin)
                    {"PLUGIN_USER_DATA_PATH", paths.GetUserSettingsFolder()},
                    {"PLUGIN_DATA_PATH", paths.GetDataFolder()},
                    {"PLUGIN_INPUT_PARAMS_COUNT", "3"},
+                   {"PLUGIN_INPUT_STRINGS_COUNT", "1"},
+                   {"PLUGIN_INPUT_CURVES_COUNT", "1"},
+                   {"PLUGIN_INPUT_SURFACES_COUNT", "0"},
+                   {"PLUGIN_INPUT_CUSTOM_PROPERTIES_COUNT", "1"},
                    {"PLUGIN_OUTPUT_PARAMS_COUNT", "2"},
                    {"PLUGIN_PRIVATE_OUTPUT_PARAMS_COUNT", "0"},
+                   {"PLUGIN_OUTPUT_STRINGS_COUNT", "1"},
+                   {"PLUGIN_OUTPUT_CURVES_COUNT", "0"},
+                   {"PLUGIN_OUTPUT_SURFACES_COUNT", "0"},
+                   {"PLUGIN_OUTPUT_CUSTOM_PROPERTIES_COUNT", "0"},
                    {"PLUGIN_FORMAT", "App"},
                    {"PLUGIN_HAS_CPU_METER", "0"},
                    {"PLUGIN_HAS_AUDIO_IO_CONFIG", "1"}});

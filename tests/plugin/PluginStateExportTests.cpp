@@ -26,6 +26,7 @@
 #include "skin/model/SkinModelSubObjects.h"
 #include "tests/core/HandDrivenDoubles.h"
 #include "tests/plugin/HostEngineFixture.h"
+#include "tests/plugin/PluginStateFixture.h"
 #include "tests/skin/SkinModelTestSupport.h"
 
 namespace
@@ -490,6 +491,75 @@ TEST(PluginStateExport, SourcesWithoutEventsAreFollowedOnTheTimer)
     EXPECT_TRUE(load->WaitFor(0.75));
     OnLoop(loop, [&] { model.reset(); });
     loop.Stop();
+}
+
+// The objects a running plug-in model's own connections give a skin.
+class ExportOfAModel : public Tests::PluginStateFixture
+{
+};
+
+TEST_F(ExportOfAModel, ProcessingRowsAndDSPObjectsFollowTheRunningPlugin)
+{
+    shapeCore = [](OrvelTests::CTestFilter& core)
+    {
+        core.AddInputProperty("Preset Data");
+        core.AddOutputString("Status");
+        core.AddOutputCurve("Response");
+        core.SetLatency(32);
+    };
+    Make();
+    CAudioInitSettings setup;
+    setup.maxBlockSize = 512;
+    plugin->Init(48000.0, setup);
+    CGUIConnections connections;
+    Model().FillGUIConnections(connections);
+    OrvelTest::CHandTickedTimerProvider timers;
+    CSkinModel model(&timers, nullptr, nullptr, nullptr);
+    ExportPluginState(connections, model, nullptr, nullptr, nullptr, false);
+    auto object = [&model](const char* id) { return model.GetObjects()->GetObject(id); };
+    auto row = [&object](const char* id) { return Runtime::GetInterfaceAs<IConstCaptureParam>(object(id)); };
+
+    const struct
+    {
+        const char* id;
+        double first, second;
+    } rows[] = {
+        {"dsp.sample_rate", 48000, 96000},
+        {"dsp.max_block_size", 512, 64},
+        {"dsp.connected_inputs_count", 2, 1},
+        {"dsp.connected_outputs_count", 2, 2},
+        {"dsp.input_busses_count", 1, 1},
+        {"dsp.output_busses_count", 1, 1},
+        {"dsp.latency", 32, 32},
+    };
+    for (const auto& r : rows)
+    {
+        ASSERT_NE(row(r.id), nullptr) << r.id;
+        EXPECT_EQ(row(r.id)->GetValue(), r.first) << r.id;
+    }
+    setup.maxBlockSize = 64;
+    setup.inputChannels = 1;
+    plugin->Init(96000.0, setup);
+    timers.TickAll();
+    for (const auto& r : rows)
+        EXPECT_EQ(row(r.id)->GetValue(), r.second) << r.id << " after a new set-up";
+
+    for (const char* id : {"dsp.input_string0", "dsp.input_curve0", "dsp.input_property0",
+                           "dsp.output_string0", "dsp.output_curve0"})
+    {
+        EXPECT_NE(object(id), nullptr) << id;
+        EXPECT_NE(object((std::string(id) + ".paused").c_str()), nullptr) << id;
+    }
+    for (const char* id :
+         {"dsp.input_string1", "dsp.input_surface0", "dsp.output_surface0", "dsp.output_property0"})
+        EXPECT_EQ(object(id), nullptr) << id;
+
+    // The skin's string reaches the model's own object, and reads back the model's text.
+    auto* label = Runtime::GetInterfaceAs<ICaptureString>(object("dsp.input_string0"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_STREQ(label->GetValue(), "none");
+    label->SetValue("from the skin");
+    EXPECT_EQ(Label(), "from the skin");
 }
 
 } // namespace

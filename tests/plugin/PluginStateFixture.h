@@ -17,6 +17,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -81,8 +82,11 @@ protected:
         core->AddInputCurve("Shape");
         core->AddOutputParam("Level");
         core->AddOutputParam("Peak");
+        if (shapeCore)
+            shapeCore(*core);
         Audio::Plugin::CAudioPluginRecord record;
         record.filter = core.release();
+        record.packageInfo = package;
         record.options = options;
         auto model = std::make_unique<Audio::Plugin::CAudioPluginInternalsBase>(record, *settings, hostKind);
         Audio::Plugin::CPluginState::Install(*model);
@@ -91,6 +95,7 @@ protected:
     }
 
     Audio::Plugin::CAudioPluginInternalsBase& Model() { return plugin->GetModel(); }
+    OrvelTests::CTestFilter& TestCore() { return dynamic_cast<OrvelTests::CTestFilter&>(*Model().GetCore()); }
     Audio::Plugin::CParamObjects& Params() { return *Model().GetInputParams(); }
     double Param(int index) { return Params().GetAt(index).GetValue(); }
     // Read under the state lock, while another thread may be loading a state.
@@ -158,6 +163,10 @@ protected:
     std::string base;
     std::unique_ptr<Config> settings;
     bool hasDocuments = true;
+    // Run by Make on the test core before the model takes it (further objects, a latency).
+    std::function<void(OrvelTests::CTestFilter&)> shapeCore;
+    // Handed to the model with the core; null: none.
+    const Audio::Plugin::IPackageInfo* package = nullptr;
     std::unique_ptr<Audio::Plugin::CAudioPluginFromCore> plugin;
     Audio::Plugin::CPresetsManager* presets = nullptr;
 };
