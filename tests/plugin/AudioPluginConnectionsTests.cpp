@@ -4,6 +4,7 @@
 #include "core/EventProvider.h"
 #include "core/ValueVector.h"
 #include "datamodel/description/PackageInfo.h"
+#include "datamodel/processing/ProcessInfo.h"
 #include "math/ConstantFunction.h"
 #include "plugin/ModelObjectViews.h"
 #include "plugin/PluginGUIConnections.h"
@@ -237,6 +238,33 @@ TEST_F(ModelConnections, ProcessingValuesFollowEverySetUp)
 
     for (std::size_t i = 0; i < watched.size(); ++i)
         watched[i].source->GetValueChangedEvent().Disconnect(listeners[i].get());
+}
+
+TEST_F(ModelConnections, ChoosingAnIOConfigurationUpdatesTheCounts)
+{
+    shapeCore = [](OrvelTests::CTestFilter& core)
+    {
+        const Audio::DSP::CIOConfiguration alternatives[] = {Audio::DSP::CIOConfiguration(2, 6, "Wide"),
+                                                             Audio::DSP::CIOConfiguration(1, 2, "Mono")};
+        core.EditProcessInfo() = Audio::DSP::CProcessInfo(2, alternatives, -1);
+    };
+    CAudioPluginOptions options;
+    options.ioConfigurationChoice = true;
+    Make(true, options);
+    Model().FillGUIConnections(c);
+    plugin->Init(48000.0, Setup(64));
+    EXPECT_EQ(c.GetConnectedOutputsCount()->GetValue(), 6) << "the main configuration spans the widest";
+
+    OrvelTest::CCountingCommand inputsChanged;
+    c.GetConnectedInputsCount()->GetValueChangedEvent().AddListener(&inputsChanged);
+    c.GetIOConfigurationIndex()->SetValue(1);
+    EXPECT_EQ(c.GetConnectedInputsCount()->GetValue(), 1);
+    EXPECT_EQ(c.GetConnectedOutputsCount()->GetValue(), 2);
+    EXPECT_EQ(c.GetInputBusesCount()->GetValue(), 1);
+    EXPECT_EQ(c.GetOutputBusesCount()->GetValue(), 1);
+    EXPECT_EQ(c.GetSampleRate()->GetValue(), 48000.0) << "the rate of the running set-up is kept";
+    EXPECT_EQ(inputsChanged.runs.load(), 1);
+    c.GetConnectedInputsCount()->GetValueChangedEvent().Disconnect(&inputsChanged);
 }
 
 TEST_F(ModelConnections, ObjectViewsReadAndWriteTheModelObjects)
