@@ -140,27 +140,44 @@ void CHalfBandFilter::Interpolate(int channel, double v, double& u0, double& u1)
 namespace
 {
 
-// The histories of one or two channels' chains in locals for a run. The
-// section recursions flush with the branch form: tiny values are rare, and
-// the test then stays off the recursion's dependency chain.
+// Two lanes, chain A's value beside chain B's: both chains run the same
+// section steps, so one vector operation serves both, each lane with the
+// operations and rounding of the scalar step.
+using TLanes = double __attribute__((vector_size(16)));
+using TLaneBits = long long __attribute__((vector_size(16)));
+
+// FlushTinyRecursive on both lanes: +0.0 in a lane whose exponent field is 0
+// or 1 (|v| < 2^-1021), the value otherwise (NaN included). Tiny values are
+// rare, so the test is a branch off the recursion's dependency chain.
+inline TLanes FlushTinyLanes(TLanes v)
+{
+    // Vector casts keep the bits (no conversion).
+    const TLaneBits bits = (TLaneBits)v;
+    const TLaneBits tiny = (bits & 0x7fffffffffffffffLL) < 0x0020000000000000LL;
+    if ((tiny[0] | tiny[1]) != 0) [[unlikely]]
+        return (TLanes)(bits & ~tiny);
+    return v;
+}
+
+// The histories of one or two channels' chains in locals for a run: per
+// channel and section, x2 and y2 of chain A in lane 0 and of chain B in lane 1.
 template <int Order, int N>
 struct TRunHistories
 {
-    double ax[N][Order];
-    double ay[N][Order];
-    double bx[N][Order];
-    double by[N][Order];
+    TLanes coefficients[Order];
+    TLanes x[N][Order];
+    TLanes y[N][Order];
 
     template <class State>
-    void Load(State* const* states)
+    void Load(const double* chainA, const double* chainB, State* const* states)
     {
+        for (int i = 0; i < Order; ++i)
+            coefficients[i] = TLanes{chainA[i], chainB[i]};
         for (int c = 0; c < N; ++c)
             for (int i = 0; i < Order; ++i)
             {
-                ax[c][i] = states[c]->chainA[i].x2;
-                ay[c][i] = states[c]->chainA[i].y2;
-                bx[c][i] = states[c]->chainB[i].x2;
-                by[c][i] = states[c]->chainB[i].y2;
+                x[c][i] = TLanes{states[c]->chainA[i].x2, states[c]->chainB[i].x2};
+                y[c][i] = TLanes{states[c]->chainA[i].y2, states[c]->chainB[i].y2};
             }
     }
 
@@ -170,27 +187,24 @@ struct TRunHistories
         for (int c = 0; c < N; ++c)
             for (int i = 0; i < Order; ++i)
             {
-                states[c]->chainA[i].x2 = ax[c][i];
-                states[c]->chainA[i].y2 = ay[c][i];
-                states[c]->chainB[i].x2 = bx[c][i];
-                states[c]->chainB[i].y2 = by[c][i];
+                states[c]->chainA[i].x2 = x[c][i][0];
+                states[c]->chainB[i].x2 = x[c][i][1];
+                states[c]->chainA[i].y2 = y[c][i][0];
+                states[c]->chainB[i].y2 = y[c][i][1];
             }
     }
 
-    // Chain A on u and chain B on v for channel c, as RunPhase does.
-    void Run(const double* a, const double* b, int c, double& u, double& v)
+    // Chain A on lane 0 and chain B on lane 1 of channel c, as RunPhase does.
+    TLanes Run(int c, TLanes w)
     {
         for (int i = 0; i < Order; ++i)
         {
-            const double y = FlushTinyRecursive(a[i] * (u - ay[c][i]) + ax[c][i]);
-            ax[c][i] = u;
-            ay[c][i] = y;
-            u = y;
-            const double z = FlushTinyRecursive(b[i] * (v - by[c][i]) + bx[c][i]);
-            bx[c][i] = v;
-            by[c][i] = z;
-            v = z;
+            const TLanes out = FlushTinyLanes(coefficients[i] * (w - y[c][i]) + x[c][i]);
+            x[c][i] = w;
+            y[c][i] = out;
+            w = out;
         }
+        return w;
     }
 };
 
@@ -200,12 +214,8 @@ template <int Order, int N>
 void CHalfBandFilter::DecimateFixed(SChannelState* const* states, const double* const* in, double* const* out,
                                     int count) const
 {
-    double a[Order];
-    double b[Order];
-    std::copy(m_chainA, m_chainA + Order, a);
-    std::copy(m_chainB, m_chainB + Order, b);
     TRunHistories<Order, N> h;
-    h.Load(states);
+    h.Load(m_chainA, m_chainB, states);
     double delayed[N];
     for (int c = 0; c < N; ++c)
         delayed[c] = states[c]->delayed;
@@ -213,11 +223,9 @@ void CHalfBandFilter::DecimateFixed(SChannelState* const* states, const double* 
     for (int k = 0; k < count; ++k)
         for (int c = 0; c < N; ++c)
         {
-            double u = in[c][2 * k];
-            double v = in[c][2 * k + 1];
-            h.Run(a, b, c, u, v);
-            out[c][k] = FlushTiny(gain * (u + delayed[c]));
-            delayed[c] = v;
+            const TLanes w = h.Run(c, TLanes{in[c][2 * k], in[c][2 * k + 1]});
+            out[c][k] = FlushTiny(gain * (w[0] + delayed[c]));
+            delayed[c] = w[1];
         }
     h.Store(states);
     for (int c = 0; c < N; ++c)
@@ -228,21 +236,15 @@ template <int Order, int N>
 void CHalfBandFilter::InterpolateFixed(SChannelState* const* states, const double* const* in,
                                        double* const* out, int count) const
 {
-    double a[Order];
-    double b[Order];
-    std::copy(m_chainA, m_chainA + Order, a);
-    std::copy(m_chainB, m_chainB + Order, b);
     TRunHistories<Order, N> h;
-    h.Load(states);
+    h.Load(m_chainA, m_chainB, states);
     const double gain = m_gain;
     for (int k = 0; k < count; ++k)
         for (int c = 0; c < N; ++c)
         {
-            double u = in[c][k];
-            double v = u;
-            h.Run(a, b, c, u, v);
-            out[c][2 * k] = FlushTiny(gain * u);
-            out[c][2 * k + 1] = FlushTiny(gain * v);
+            const TLanes w = h.Run(c, TLanes{in[c][k], in[c][k]});
+            out[c][2 * k] = FlushTiny(gain * w[0]);
+            out[c][2 * k + 1] = FlushTiny(gain * w[1]);
         }
     h.Store(states);
 }

@@ -216,6 +216,56 @@ TEST(HalfBandFilterTest, RunsGiveTheValuesOfTheSampleSteps)
         }
 }
 
+TEST(HalfBandFilterTest, RunsFlushTheDecayingTailAsTheSampleStepsDo)
+{
+    // An impulse into a pair of channels, then silence until the recursions
+    // have decayed through the tiny range: the runs flush the same values
+    // to 0 as the steps and end silent.
+    constexpr int kRun = 64;
+    constexpr int kRuns = 1500;
+    for (int order = 1; order <= CHalfBandFilter::kMaxOrder; ++order)
+    {
+        CHalfBandFilter up;
+        up.Configure(order, EDesign::Oversampling);
+        up.SetGain(1.0);
+        up.SetChannelCount(2);
+        CHalfBandFilter down = up;
+        down.SetGain(0.5);
+        CHalfBandFilter upSteps = up;
+        CHalfBandFilter downSteps = down;
+        const int channels[2] = {0, 1};
+        std::vector<double> low[2] = {std::vector<double>(kRun), std::vector<double>(kRun)};
+        std::vector<double> high[2] = {std::vector<double>(2 * kRun), std::vector<double>(2 * kRun)};
+        double last = 1.0;
+        for (int r = 0; r < kRuns; ++r)
+        {
+            low[0][0] = r == 0 ? 1.0 : 0.0;
+            low[1][0] = r == 0 ? -0.5 : 0.0;
+            const double* in[2] = {low[0].data(), low[1].data()};
+            double* out[2] = {high[0].data(), high[1].data()};
+            up.InterpolateRunPair(channels, in, out, kRun);
+            std::vector<double> expected[2] = {std::vector<double>(kRun), std::vector<double>(kRun)};
+            for (int c = 0; c < 2; ++c)
+                for (int k = 0; k < kRun; ++k)
+                {
+                    double u0 = 0.0;
+                    double u1 = 0.0;
+                    upSteps.Interpolate(c, low[c][static_cast<std::size_t>(k)], u0, u1);
+                    ASSERT_EQ(high[c][static_cast<std::size_t>(2 * k)], u0) << order << " run " << r;
+                    ASSERT_EQ(high[c][static_cast<std::size_t>(2 * k + 1)], u1) << order << " run " << r;
+                    expected[c][static_cast<std::size_t>(k)] = downSteps.Decimate(c, u0, u1);
+                }
+            const double* shaped[2] = {high[0].data(), high[1].data()};
+            down.DecimateRunPair(channels, shaped, out, kRun);
+            for (int c = 0; c < 2; ++c)
+                ASSERT_EQ(std::vector<double>(high[c].begin(), high[c].begin() + kRun), expected[c])
+                    << order << " run " << r;
+            last = std::fabs(high[0][kRun - 1]) + std::fabs(high[1][kRun - 1]);
+        }
+        EXPECT_EQ(last, 0.0) << order;
+    }
+}
+
 // Gain in dB of one filter, run at the high rate, for a coherent tone.
 double MeasureStepGain(const CHalfBandFilter& design, int bin)
 {
