@@ -1,5 +1,6 @@
 #include "products/gritbox/FraymaxFilter.h"
 
+#include "datamodel/description/CurveInfo.h"
 #include "datamodel/description/CustomPropertyInfo.h"
 #include "datamodel/description/FilterProductInfo.h"
 #include "datamodel/description/ParamValueToText.h"
@@ -203,21 +204,40 @@ struct CEqualiserParams
 
 const double kPeakFrequencies[4] = {250.0, 500.0, 1000.0, 6300.0};
 
+// A filter stage's response in dB is its curve 1; its linear one (curve 0)
+// only feeds the equaliser's overall response.
+constexpr int kStageResponseDb = 1;
+
+// Shows the dB response of equaliser stage `stage` (the last one added) under
+// the stage's own prefix ("LC ", "P1 " ...), so the ten stages' curves keep
+// apart once the top level adds "Pre " or "Post ".
+void PublishStageResponse(CFilterChain& eq, int stage, const std::string& prefix)
+{
+    const DataModel::Objects::IConstCurveInfo& own =
+        eq.GetChild(stage)->GetOutputCurves().GetAt(kStageResponseDb);
+    DataModel::Objects::CCurveInfo copy;
+    copy.CopyFrom(own);
+    copy.SetName((prefix + own.GetName()).c_str());
+    eq.MapOutputCurve(kStageResponseDb, &copy);
+}
+
 // Builds one equaliser (as a chain of the equaliser stages) and returns the
 // indices of its parameters.
 CEqualiserParams BuildEqualiser(CFilterChain& eq, int n, bool meters)
 {
     CEqualiserParams p{};
-    eq.AddFilter(new CButterworthHighPassFilter(n, kMaxCutOrder), true);
+    const int lowCut = eq.AddFilter(new CButterworthHighPassFilter(n, kMaxCutOrder), true);
     p.lcFrequency = eq.PublishInputParam(0, "LC ");
     p.lcSlope = eq.PublishInputParam(1, "LC ");
     eq.SetBypassParam(p.lcSlope, IsAtLeastOne);
+    PublishStageResponse(eq, lowCut, "LC ");
 
     const int lowShelf = eq.AddFilter(new CLowShelfFilter(n), true);
     const CParamInfo lsFrequency = FrequencyDescription("LS Frequency", 125.0);
     p.lsFrequency = eq.MapInputParam(lowShelf, 0, &lsFrequency);
     p.lsGain = eq.PublishInputParam(1, "LS ");
     eq.SetBypassParam(p.lsGain, IsNotZero);
+    PublishStageResponse(eq, lowShelf, "LS ");
 
     for (int k = 0; k < 4; ++k)
     {
@@ -230,6 +250,7 @@ CEqualiserParams BuildEqualiser(CFilterChain& eq, int n, bool meters)
         p.peak[k][1] = eq.MapInputParam(peak, 1, &bandwidth);
         p.peak[k][2] = eq.PublishInputParam(2, prefix.c_str());
         eq.SetBypassParam(p.peak[k][2], IsNotZero);
+        PublishStageResponse(eq, peak, prefix);
     }
 
     const int highShelf = eq.AddFilter(new CHighShelfFilter(n), true);
@@ -237,6 +258,7 @@ CEqualiserParams BuildEqualiser(CFilterChain& eq, int n, bool meters)
     p.hsFrequency = eq.MapInputParam(highShelf, 0, &hsFrequency);
     p.hsGain = eq.PublishInputParam(1, "HS ");
     eq.SetBypassParam(p.hsGain, IsNotZero);
+    PublishStageResponse(eq, highShelf, "HS ");
 
     const int highCut = eq.AddFilter(new CButterworthLowPassFilter(n, kMaxCutOrder), true);
     CParamInfo hcFrequency(eq.GetChild(highCut)->GetInputParams().GetAt(0));
@@ -245,6 +267,7 @@ CEqualiserParams BuildEqualiser(CFilterChain& eq, int n, bool meters)
     p.hcFrequency = eq.MapInputParam(highCut, 0, &hcFrequency);
     p.hcSlope = eq.PublishInputParam(1, "HC ");
     eq.SetBypassParam(p.hcSlope, IsAtLeastOne);
+    PublishStageResponse(eq, highCut, "HC ");
 
     const char* combNames[2] = {"Comb ", "Comb2 "};
     const double combFrequencies[2] = {4000.0, 10000.0};
@@ -256,6 +279,7 @@ CEqualiserParams BuildEqualiser(CFilterChain& eq, int n, bool meters)
         p.comb[k][0] = eq.MapInputParam(comb, 0, &frequency);
         p.comb[k][1] = eq.PublishInputParam(1, combNames[k]);
         eq.SetBypassParam(p.comb[k][1], IsNotZero);
+        PublishStageResponse(eq, comb, combNames[k]);
     }
 
     const int convolution = eq.AddFilter(new CConvolver(n), true);
@@ -559,8 +583,11 @@ bool CFraymax::RebuildResponse(int equaliser, bool force)
 
 bool CFraymax::UpdateOutputObjects()
 {
-    // The stage curves lie two levels down and are not published one by one,
-    // so their flags are read here whatever the chain reports.
+    // The curves the responses multiply (the stages' linear responses, the
+    // gain's and the convolution's spectrum) are not published, so the chain
+    // neither reports nor clears their flags: they are read here whatever it
+    // reports. The published dB curves keep flags of their own, which the
+    // chain has already moved up by now.
     bool changed = CFilterChain::UpdateOutputObjects();
     for (int e = 0; e < 2; ++e)
         changed = RebuildResponse(e, false) || changed;

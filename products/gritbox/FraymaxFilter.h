@@ -19,6 +19,11 @@
 // saved (metadata "persistent" off). The input custom property "Self" is
 // marked "self_plugin" so a hosting model hands in the plug-in itself.
 //
+// Output curves: the "Pre" equaliser's overall response, then its stages'
+// dB responses (low cut, low shelf, four peaks, high shelf, high cut, two
+// combs: "Pre LC Frequency Response (Gain dB)" and so on) and its analyser's
+// spectrum; the core's curves; then the same for "Post".
+//
 // Channels: N main inputs plus N side-chain inputs (bus "Side Chain"), N
 // outputs; alternatives i = 1..N take i + i inputs and give i outputs.
 //

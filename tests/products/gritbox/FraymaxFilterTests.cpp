@@ -19,6 +19,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -571,6 +572,117 @@ TEST(Fraymax, EqualiserResponsesFollowTheirStagesAndFlagOnlyTheOneThatChanged)
         std::unique_ptr<IFilter> clone(fraymax.Clone());
         EXPECT_NEAR(db(moved, c.at), clone->GetOutputCurvesValues().GetAt(moved).Evaluate(c.at), 1e-9)
             << c.what << ": a clone starts from the same stages";
+    }
+}
+
+// The published output curves in order: each equaliser's overall response,
+// then its stages' dB responses under the stage prefixes and its analyser's
+// spectrum; the core's five curves sit between the two equalisers.
+TEST(Fraymax, OutputCurvesInOrderWithTheirNames)
+{
+    struct
+    {
+        int index;
+        const char* name;
+    } const rows[] = {
+        {0, "Input EQ"},
+        {1, "Pre LC Frequency Response (Gain dB)"},
+        {2, "Pre LS Frequency Response (Gain dB)"},
+        {3, "Pre P1 Frequency Response (Gain dB)"},
+        {4, "Pre P2 Frequency Response (Gain dB)"},
+        {5, "Pre P3 Frequency Response (Gain dB)"},
+        {6, "Pre P4 Frequency Response (Gain dB)"},
+        {7, "Pre HS Frequency Response (Gain dB)"},
+        {8, "Pre HC Frequency Response (Gain dB)"},
+        {9, "Pre Comb Frequency Response (Gain dB)"},
+        {10, "Pre Comb2 Frequency Response (Gain dB)"},
+        {11, "Pre Instant Spectrum"},
+        {12, "Input Waveform"},
+        {16, "Output Values"},
+        {17, "Input EQ"},
+        {18, "Post LC Frequency Response (Gain dB)"},
+        {19, "Post LS Frequency Response (Gain dB)"},
+        {23, "Post P4 Frequency Response (Gain dB)"},
+        {25, "Post HC Frequency Response (Gain dB)"},
+        {27, "Post Comb2 Frequency Response (Gain dB)"},
+        {28, "Post Instant Spectrum"},
+    };
+    CFraymax fraymax(2, false);
+    const auto& curves = fraymax.GetOutputCurves();
+    ASSERT_EQ(curves.GetCount(), 29);
+    for (const auto& row : rows)
+        EXPECT_STREQ(curves.GetAt(row.index).GetName(), row.name) << row.index;
+    EXPECT_EQ(fraymax.GetResponseCurveIndex(0), 0);
+    EXPECT_EQ(fraymax.GetResponseCurveIndex(1), 17);
+    // A stage curve shows the stage's own dB response, not a copy made at construction.
+    const auto& lowShelf =
+        Equaliser(fraymax, CFraymax::kPostEQ).GetChild(CFraymax::kLowShelf)->GetOutputCurvesValues();
+    EXPECT_EQ(&fraymax.GetOutputCurvesValues().GetAt(19), &lowShelf.GetAt(1));
+}
+
+// A stage parameter change flags its equaliser's overall response and that
+// stage's published curve, both showing the stage's response, and nothing of
+// the other equaliser; a second change after the flags were taken flags both
+// again, so rebuilding the response never swallows the stage curve's change.
+TEST(Fraymax, StageChangeFlagsItsResponseAndItsPublishedCurveOnly)
+{
+    struct
+    {
+        const char* what;
+        int param;
+        double first, second;
+        int curve; // the stage's published curve
+        int equaliser;
+        double at;
+    } const cases[] = {
+        {"Pre peak 2", CFraymax::kPreP2Gain, -8.0, 5.0, 4, 0, 500.0},
+        {"Pre peak 4", 99 /* "Pre P4 Gain" */, 6.0, -3.0, 6, 0, 6300.0},
+        {"Post low shelf", CFraymax::kPostLSGain, 10.0, -4.0, 19, 1, 40.0},
+        {"Post high cut", 81 /* "Post HC Slope" */, 4.0, 8.0, 25, 1, 22000.0},
+        {"Post comb 2", 96 /* "Post Comb2 Mix" */, 50.0, -30.0, 27, 1, 1000.0},
+    };
+    for (const auto& c : cases)
+    {
+        CFraymax fraymax(2, false);
+        for (int stage : {CFraymax::kPreEQ, CFraymax::kPostEQ})
+            dynamic_cast<CConvolver&>(*Equaliser(fraymax, stage).GetChild(CFraymax::kConvolution))
+                .SetOfflineMode(true);
+        InitFilter(fraymax, 48000.0, 4, 2, 256);
+        auto& flags = fraymax.GetOutputCurvesChanged();
+        // The flagged curves of both equalisers (each a response, ten stages and
+        // an analyser); the core's curves between them follow its own rules.
+        auto dirty = [&]
+        {
+            std::vector<int> set;
+            for (int e = 0; e < 2; ++e)
+                for (int i = fraymax.GetResponseCurveIndex(e); i <= fraymax.GetResponseCurveIndex(e) + 11;
+                     ++i)
+                    if (flags.GetAt(i).IsDirty())
+                        set.push_back(i);
+            return set;
+        };
+        auto clear = [&]
+        {
+            for (int i = 0; i < flags.GetCount(); ++i)
+                flags.GetAt(i).Clear();
+        };
+        fraymax.UpdateOutputObjects();
+        clear();
+        fraymax.UpdateOutputObjects();
+        EXPECT_EQ(dirty(), std::vector<int>{}) << c.what << ": nothing moved";
+
+        const int response = fraymax.GetResponseCurveIndex(c.equaliser);
+        for (double value : {c.first, c.second})
+        {
+            SetParams(fraymax, {{c.param, value}});
+            fraymax.UpdateOutputObjects();
+            EXPECT_EQ(dirty(), (std::vector<int>{response, c.curve})) << c.what << " = " << value;
+            const auto& values = fraymax.GetOutputCurvesValues();
+            const double stageDb = values.GetAt(c.curve).Evaluate(c.at);
+            EXPECT_GT(std::abs(stageDb), 0.5) << c.what << " = " << value;
+            EXPECT_NEAR(stageDb, values.GetAt(response).Evaluate(c.at), 0.01) << c.what << " = " << value;
+            clear();
+        }
     }
 }
 
