@@ -131,14 +131,17 @@ TEST(NetworkReceiverFilter, ReceivesFromALoopbackSenderWithReceiveFixedOn)
     for (int c = 0; c < 2; ++c)
         std::fill(tx.block.samples[static_cast<std::size_t>(c)].begin(),
                   tx.block.samples[static_cast<std::size_t>(c)].end(), 0.5f);
-    bool heard = false;
-    for (int b = 0; b < 400 && !heard; ++b)
-    {
-        tx.Process(false);
-        std::this_thread::sleep_for(1ms);
-        process();
-        heard = out.GetAt(0).GetConstBuffer()[10] == 0.5f && out.GetAt(1).GetConstBuffer()[10] == 0.5f;
-    }
+    // A block a pass until the sent level comes out: how many passes the
+    // receiver needs depends on when its server thread runs, so only the time
+    // is bounded.
+    const bool heard = WaitFor(
+        [&]
+        {
+            tx.Process(false);
+            process();
+            return out.GetAt(0).GetConstBuffer()[10] == 0.5f && out.GetAt(1).GetConstBuffer()[10] == 0.5f;
+        },
+        20000ms);
     EXPECT_TRUE(heard);
     product.UpdateOutputObjects();
     EXPECT_STREQ(product.GetOutputStringsValues().GetAt(0), "Studio");
