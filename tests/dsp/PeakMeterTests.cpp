@@ -20,6 +20,21 @@ using OrvelTests::FillStreams;
 
 constexpr double kRate = 48000.0;
 
+// Polls until the background job has published what `condition` looks for;
+// false only when nothing came in ten seconds (the job runs when it is scheduled).
+template <class Condition>
+bool Published(Condition condition)
+{
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() > giveUp)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
 struct CMeterRig
 {
     explicit CMeterRig(int channels, bool privateOutputs = true, bool measureOnRequest = true)
@@ -206,12 +221,11 @@ TEST(PeakMeterTest, BlockThatAsksForNoMeasurementClearsTheFollowersButKeepsTheMa
         // the job together, so each step waits for the job to publish.
         const auto settle = [&rig, half](double peak)
         {
-            for (int attempt = 0; attempt < 400; ++attempt)
-            {
-                if (std::fabs(rig.Output(0, 2) - half) < 1e-2 && std::fabs(rig.Output(0, 0) - peak) < 1e-2)
-                    return;
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
+            Published(
+                [&] {
+                    return std::fabs(rig.Output(0, 2) - half) < 1e-2 &&
+                           std::fabs(rig.Output(0, 0) - peak) < 1e-2;
+                });
         };
         rig.Render(1, [](int, int) { return 0.5f; }, -1);
         settle(half);
@@ -229,30 +243,21 @@ TEST(PeakMeterTest, FourChannelsAreMeasuredOnTheBackgroundPool)
     CMeterRig rig(4);
     ASSERT_TRUE(rig.meter.HasBackgroundJob());
     rig.Render(512, [](int c, int) { return static_cast<float>(std::pow(0.5, c)); });
-    bool published = false;
-    for (int attempt = 0; attempt < 400 && !published; ++attempt)
-    {
-        published = true;
-        for (int c = 0; c < 4; ++c)
-            published = published && std::fabs(rig.Output(c, 0) - 20.0 * std::log10(std::pow(0.5, c))) < 1e-6;
-        if (!published)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    EXPECT_TRUE(published);
+    EXPECT_TRUE(Published(
+        [&]
+        {
+            bool all = true;
+            for (int c = 0; c < 4; ++c)
+                all = all && std::fabs(rig.Output(c, 0) - 20.0 * std::log10(std::pow(0.5, c))) < 1e-6;
+            return all;
+        }));
     for (int c = 0; c < 4; ++c)
         EXPECT_NEAR(rig.Output(c, 0), -6.0206 * c, 1e-3) << c;
 
     // A clip on one channel arrives through the job too, and survives Reset.
     rig.Render(64, [](int c, int k) { return c == 2 && k == 3 ? -1.5f : 0.0f; });
     rig.meter.Reset();
-    bool clipped = false;
-    for (int attempt = 0; attempt < 400 && !clipped; ++attempt)
-    {
-        clipped = rig.Output(2, 3) == 1.0;
-        if (!clipped)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    EXPECT_TRUE(clipped);
+    EXPECT_TRUE(Published([&] { return rig.Output(2, 3) == 1.0; }));
     EXPECT_EQ(rig.Output(0, 3), 0.0);
 
     // A clone starts on the audio thread until its own Init.
