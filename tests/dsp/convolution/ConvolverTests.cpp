@@ -361,10 +361,12 @@ TEST(Convolver, RealTimePreparationIsPickedUpByALaterBlock)
     InitFilter(convolver, 48000.0, 2, 2, 512);
     const CAudioData response = MakeResponse({Impulse(16, 0.25f)});
     SetInputs(convolver, &response, {});
-    // Without offline mode the job runs on its own; blocks keep passing until it has published.
+    // Without offline mode the job runs on its own, whenever it is scheduled;
+    // blocks keep passing until it has published.
     std::vector<float> last;
     const auto done = [&] { return !last.empty() && std::fabs(last[0] - 0.25f) < 1e-5f; };
-    for (int i = 0; i < 2000 && !done(); ++i)
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done() && std::chrono::steady_clock::now() < giveUp)
     {
         last = RenderOnes(convolver, 1);
         if (!done())
