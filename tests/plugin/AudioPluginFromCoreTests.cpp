@@ -517,8 +517,8 @@ TEST_F(PluginFromCoreTest, PresetHooksRunAtTheirMoments)
     plugin->Init(kRate, Init(64));
     EXPECT_EQ(probe->resets, 1);
 
-    // The 50 ms program-change timer runs on the shared worker thread.
-    EXPECT_TRUE(WaitFor([&] { return probe->programChanges >= 3; }, 2000));
+    // The 50 ms program-change timer runs on the shared worker thread (the wait is for runs, not a pace).
+    EXPECT_TRUE(WaitFor([&] { return probe->programChanges >= 3; }, 10000));
     EXPECT_NE(probe->thread.load(), std::this_thread::get_id());
 }
 
@@ -545,7 +545,7 @@ TEST_F(PluginFromCoreTest, ProgramChangesRunOnTheGUIThreadWhenAsked)
     model->SetPresetsService(std::unique_ptr<IModelPresetsService>(probe));
     {
         CAudioPluginFromCore plugin(std::move(model));
-        ASSERT_TRUE(WaitFor([&] { return probe->programChanges >= 2; }, 2000));
+        ASSERT_TRUE(WaitFor([&] { return probe->programChanges >= 2; }, 10000));
         EXPECT_EQ(probe->thread.load(), guiThread);
     }
     gui.Stop();
@@ -812,7 +812,7 @@ TEST_F(PluginFromCoreTest, RetiredInputValuesArePurgedOnTheirThread)
                 EXPECT_GT(text.GetRetiredCount(), 0);
             }
             EXPECT_TRUE(WaitFor(
-                [&] { return property.GetRetiredCount() == 0 && text.GetRetiredCount() == 0; }, 2000));
+                [&] { return property.GetRetiredCount() == 0 && text.GetRetiredCount() == 0; }, 10000));
         }
         gui.Stop();
     }

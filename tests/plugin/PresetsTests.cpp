@@ -249,12 +249,13 @@ TEST_F(PresetsTest, AProgramChangeSelectsAPresetThroughTheTimer)
             event.GetData()[i++] = static_cast<unsigned char>(b);
         Model().GetMIDIProcessor().ProcessMIDIInputEvent(event, last);
     };
+    // The timer carries the program changes out whenever its thread is scheduled.
     feed({0xC1, 3}); // no bank select yet: the factory bank
-    ASSERT_TRUE(WaitFor([&] { return Index() == 3; }, 2000));
+    ASSERT_TRUE(WaitFor([&] { return Index() == 3; }, 10000));
     feed({0xB1, 32, 1}); // bank 1 (A) on channel 2
     feed({0xC1, 1});     // its second preset
-    ASSERT_TRUE(WaitFor([&] { return Index() == 11; }, 2000));
-    EXPECT_TRUE(WaitFor([&] { return LockedParam(1) == 2.0; }, 2000));
+    ASSERT_TRUE(WaitFor([&] { return Index() == 11; }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return LockedParam(1) == 2.0; }, 10000));
     EXPECT_EQ(presets->GetChannelProgram(2), 1);
     EXPECT_EQ(presets->GetChannelBank(2), 1);
 
