@@ -165,7 +165,9 @@ private:
     void DoConnect();
     void DoFlush();
     void DoStream();
+    bool ReceiveConnectReply(int previousVersion);
     void ReadServerUpdate();
+    void ApplyServerUpdate(const Serialization::CMemDataObject& update);
     // The message's flat form into the message buffer; false when it failed.
     bool Flatten(const Serialization::CMemDataObject& message);
     void PublishStatus();

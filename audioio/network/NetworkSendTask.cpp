@@ -216,12 +216,34 @@ void CNetworkClientFilter::ReadTaskInputs()
     }
 }
 
+// The reply to a Connect into the message buffer. Updates the server sent after
+// earlier Streams on a socket kept open can still be on their way and come
+// first: a server that told its version puts it in every reply to a Connect and
+// never in an update, so until a message carries it, what comes is an update.
+bool CNetworkClientFilter::ReceiveConnectReply(int previousVersion)
+{
+    while (m_client->Receive(m_message, 1))
+    {
+        if (previousVersion < 1)
+            return true;
+        if (m_message.size() == 2 && m_message[0] == 'O' && m_message[1] == 'k')
+            continue; // a late answer to a Ping
+        CMemDataObject message;
+        int version = 0;
+        if (!ParseMessage(m_message, message) || message.ReadInt("v", version))
+            return true;
+        ApplyServerUpdate(message);
+    }
+    return false;
+}
+
 void CNetworkClientFilter::DoConnect()
 {
     // On a socket kept open across a repeated handshake, updates the server
     // sent after earlier Streams may still wait: they are not the reply.
     while (m_client->IsOpen() && m_client->HasIncomingData())
         ReadServerUpdate();
+    const int previousVersion = m_client->IsOpen() ? m_serverVersion.load() : 0;
 
     m_counterRestartRequest.store(false);
     m_sampleCounter.store(0);
@@ -248,7 +270,7 @@ void CNetworkClientFilter::DoConnect()
         if (m_client->Send(m_message))
         {
             m_lastSentNickname = m_nickname;
-            if (m_client->Receive(m_message, 1))
+            if (ReceiveConnectReply(previousVersion))
             {
                 m_roundTripMs = std::max(watch.GetElapsedMs(), 0.0);
                 m_status.clear();
@@ -440,8 +462,12 @@ void CNetworkClientFilter::ReadServerUpdate()
     if (m_message.size() == 2 && m_message[0] == 'O' && m_message[1] == 'k')
         return; // a late answer to a Ping
     CMemDataObject update;
-    if (!ParseMessage(m_message, update))
-        return;
+    if (ParseMessage(m_message, update))
+        ApplyServerUpdate(update);
+}
+
+void CNetworkClientFilter::ApplyServerUpdate(const CMemDataObject& update)
+{
     bool found = false;
     const std::string server = ReadText(update, "server", found);
     if (found && server != m_status)

@@ -15,10 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace
@@ -575,10 +573,10 @@ TEST(NetworkClientFilter, ARepeatedHandshakeSkipsUpdatesStillWaiting)
     sender.Target(server.GetBoundPort(), 0);
     ASSERT_EQ(sender.filter.GetServerVersion(), 3);
 
-    // The next Stream makes the server send an update, which nobody reads yet.
+    // The next Stream makes the server send an update, which nobody reads yet:
+    // the handshake repeated at once finds it waiting or still on its way.
     server.GetChannel()->SetServerName("Second Name");
     sender.Process(true);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     sender.filter.Restart(0); // the handshake again, on the same socket
     EXPECT_EQ(sender.filter.GetServerVersion(), 3);
     EXPECT_TRUE(sender.filter.IsConnected());
