@@ -217,17 +217,22 @@ const CConstStreams& CFilterBypassManagerBase::GetDryInput(const CConstStreams* 
     return m_dryMapper;
 }
 
-CFilterBypassManagerBase::CPrepared CFilterBypassManagerBase::Prepare(CAudioBlock& block,
-                                                                      const CConstStreams* drySource)
+void CFilterBypassManagerBase::RefreshLatency()
 {
-    CPrepared prepared;
-    prepared.tailMode = m_filter->KeepsTailWhenBypassed();
     const int latency = m_filter->GetLatency();
     if (latency != m_latency)
     {
         m_latency = latency;
         SetFadeTime(m_fadeTimeMs);
     }
+}
+
+CFilterBypassManagerBase::CPrepared CFilterBypassManagerBase::Prepare(CAudioBlock& block,
+                                                                      const CConstStreams* drySource)
+{
+    CPrepared prepared;
+    prepared.tailMode = m_filter->KeepsTailWhenBypassed();
+    RefreshLatency();
 
     prepared.copy = block;
     if (block.midiOutput != nullptr && !m_active && m_filter->PassesMIDIWhenBypassed())
@@ -306,6 +311,18 @@ void CFilterBypassManagerBase::Process(CAudioBlock& block)
         return;
     }
 
+    if (m_steady == 1 && m_active)
+    {
+        // Steady and running without a dry history to keep (no latency, or a
+        // silent dry): the block goes straight through, unprepared.
+        RefreshLatency();
+        if (m_latency == 0 || m_silentDry)
+        {
+            m_filter->Process(block);
+            return;
+        }
+    }
+
     CPrepared prepared = Prepare(block, block.inputs);
     if (m_steady == 1 && m_active)
     {
@@ -321,7 +338,8 @@ void CFilterBypassManagerBase::Process(CAudioBlock& block)
     // Transition: the processor sees its input faded by the ramp, in place in the work buffers.
     const IIOConfiguration& configuration = m_filter->GetCurrentIOConfiguration();
     const int n = block.sampleCount;
-    SizeWorkBuffers(std::max(configuration.GetInputs().GetCount(), configuration.GetOutputs().GetCount()), n, true);
+    SizeWorkBuffers(std::max(configuration.GetInputs().GetCount(), configuration.GetOutputs().GetCount()), n,
+                    true);
     float inputGain = m_gain;
     if (block.inputs != nullptr)
         CrossfadeAudioStreams(m_silence, *block.inputs, *m_workBuffers, n, inputGain, m_step, -1);
@@ -344,7 +362,8 @@ bool CFilterBypassManagerBase::ProcessSilentInput(CAudioBlock& block)
     CPrepared prepared = Prepare(block, nullptr);
     if (m_steady == 0)
     {
-        SizeWorkBuffers(m_filter->GetCurrentIOConfiguration().GetOutputs().GetCount(), block.sampleCount, false);
+        SizeWorkBuffers(m_filter->GetCurrentIOConfiguration().GetOutputs().GetCount(), block.sampleCount,
+                        false);
         prepared.copy.outputs = m_workBuffers;
         m_lastSilentResult = m_filter->ProcessSilentInput(prepared.copy);
         OutputTransition(block, *prepared.dry, prepared.tailMode);

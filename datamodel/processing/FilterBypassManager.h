@@ -93,6 +93,8 @@ private:
     struct CPrepared;
 
     CPrepared Prepare(CAudioBlock& block, const Core::IConstVector<IAudioStream>* drySource);
+    // Reads the processor's latency; a change re-derives the fade step.
+    void RefreshLatency();
     void SizeWorkBuffers(int count, int n, bool silent);
     void OutputBypassed(CAudioBlock& block, CAudioBlock& copy, const Core::IConstVector<IAudioStream>& dry,
                         bool tailMode);

@@ -204,6 +204,27 @@ TEST_F(BypassManager, LatencyLongerThanTheFadeStretchesIt)
     EXPECT_EQ(manager.GetLatency(), 1000);
 }
 
+TEST_F(BypassManager, ALatencyThatAppearsWhileRunningDelaysTheDryPathOfTheNextFade)
+{
+    // Running steadily without latency, the processor reports 64 samples:
+    // the next block reads it, re-derives the step and starts the dry history.
+    Build(1, 1, 1.0f, 0);
+    manager.SetFadeTime(0.5);
+    auto signal = [](int t) { return static_cast<float>(t % 97 + 1); };
+    Run(128, signal);
+    filter->SetLatency(64);
+    Run(128, signal);
+    EXPECT_EQ(manager.GetLatency(), 64);
+    EXPECT_EQ(manager.GetStep(), 1.0f / 64.0f);
+    manager.SetBypass(true);
+    for (int i = 0; i < 2; ++i)
+        Run(128, signal);
+    ASSERT_TRUE(manager.IsSteady());
+    // Steady bypassed: the input 64 samples late.
+    for (int t = 384; t < time; ++t)
+        ASSERT_EQ(rendered[static_cast<std::size_t>(t)], signal(t - 64)) << t;
+}
+
 TEST_F(BypassManager, FadeTimeZeroEndsARunningFadeAndMakesSwitchesInstant)
 {
     Build(1, 1, 0.5f);
