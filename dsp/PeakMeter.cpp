@@ -21,6 +21,51 @@ using DataModel::Objects::CParamValueToText;
 // Channels from which the measurement leaves the audio thread.
 constexpr int kBackgroundChannels = 4;
 
+// One channel's run through the meter's two followers.
+struct SMeterRun
+{
+    Algorithm::SEnvelopeChannelState* peak;
+    Algorithm::SEnvelopeChannelState* hold;
+    double* maximum;
+    const float* samples; // nullptr: silence
+    std::ptrdiff_t stride;
+};
+
+// N channels' runs of `count` samples side by side: each channel steps
+// exactly as in a run of its own, and the channels' recursions interleave.
+// The states live in locals for the run, and the select form keeps the
+// unpredictable rise-or-fall decision off the branches.
+template <int N>
+void FollowRuns(const Algorithm::MultiChannelEnvelopeProc& peakFollower,
+                const Algorithm::MultiChannelEnvelopeProc& holdFollower, const SMeterRun* runs, int count)
+{
+    Algorithm::SEnvelopeChannelState peak[N];
+    Algorithm::SEnvelopeChannelState hold[N];
+    double maximum[N];
+    for (int c = 0; c < N; ++c)
+    {
+        peak[c] = *runs[c].peak;
+        hold[c] = *runs[c].hold;
+        maximum[c] = *runs[c].maximum;
+    }
+    for (int k = 0; k < count; ++k)
+        for (int c = 0; c < N; ++c)
+        {
+            const float* samples = runs[c].samples;
+            const double x =
+                samples != nullptr ? std::fabs(static_cast<double>(samples[k * runs[c].stride])) : 0.0;
+            const double level = peakFollower.FollowSelect(peak[c], x);
+            maximum[c] = std::max(maximum[c], level);
+            holdFollower.FollowSelect(hold[c], level);
+        }
+    for (int c = 0; c < N; ++c)
+    {
+        *runs[c].peak = peak[c];
+        *runs[c].hold = hold[c];
+        *runs[c].maximum = maximum[c];
+    }
+}
+
 CParamValueToText* Whole()
 {
     return new CParamValueToText("%.0f", false, "{value}");
@@ -188,33 +233,35 @@ void CPeakMeter::Measure(const IConstAudioStreams& inputs, int sampleCount)
     SMeasurement& m = m_measurement;
     const double floor = std::pow(10.0, 0.05 * m_settings.floor);
     const int channels = std::min(m.peak.GetChannelCount(), inputs.GetCount());
+    // Channels of equal run length go through in pairs.
+    SMeterRun pending{};
+    int pendingCount = -1;
     for (int c = 0; c < channels; ++c)
     {
-        Algorithm::SEnvelopeChannelState& peak = m.peak.channels[static_cast<std::size_t>(c)];
-        Algorithm::SEnvelopeChannelState& hold = m.hold.channels[static_cast<std::size_t>(c)];
+        const auto i = static_cast<std::size_t>(c);
+        Algorithm::SEnvelopeChannelState& peak = m.peak.channels[i];
+        Algorithm::SEnvelopeChannelState& hold = m.hold.channels[i];
         const IAudioStream& stream = inputs.GetAt(c);
         // A silent channel whose display already rests at the floor costs nothing.
         if (stream.IsSilent() && peak.level <= floor && hold.level <= floor)
             continue;
         const float* samples = stream.IsSilent() ? nullptr : stream.GetConstBuffer();
-        const int stride = stream.GetStride();
         const int count = samples != nullptr ? std::min(sampleCount, stream.GetSamplesCount()) : sampleCount;
-        // The followers' states live in locals for the run, and the select
-        // form keeps the unpredictable rise-or-fall decision off the branches.
-        double maximum = m.maximum[static_cast<std::size_t>(c)];
-        Algorithm::SEnvelopeChannelState peakState = peak;
-        Algorithm::SEnvelopeChannelState holdState = hold;
-        for (int k = 0; k < count; ++k)
+        const SMeterRun run{&peak, &hold, &m.maximum[i], samples, stream.GetStride()};
+        if (count == pendingCount)
         {
-            const double x = samples != nullptr ? std::fabs(static_cast<double>(samples[k * stride])) : 0.0;
-            const double level = m.peak.FollowSelect(peakState, x);
-            maximum = std::max(maximum, level);
-            m.hold.FollowSelect(holdState, level);
+            const SMeterRun pair[2] = {pending, run};
+            FollowRuns<2>(m.peak, m.hold, pair, count);
+            pendingCount = -1;
+            continue;
         }
-        peak = peakState;
-        hold = holdState;
-        m.maximum[static_cast<std::size_t>(c)] = maximum;
+        if (pendingCount >= 0)
+            FollowRuns<1>(m.peak, m.hold, &pending, pendingCount);
+        pending = run;
+        pendingCount = count;
     }
+    if (pendingCount >= 0)
+        FollowRuns<1>(m.peak, m.hold, &pending, pendingCount);
 }
 
 void CPeakMeter::WriteSnapshot(int half)

@@ -205,6 +205,40 @@ TEST(PeakMeterTest, SilentInputAtTheFloorIsSkipped)
     EXPECT_EQ(rig.Output(0, 0), -60.0);
 }
 
+// Channels measured side by side read exactly as each channel metered alone,
+// whether a silent channel at the floor sits between them or not.
+TEST(PeakMeterTest, EachChannelOfAWideMeterReadsAsItsOwnMonoMeter)
+{
+    auto signal = [](int c, int k)
+    { return static_cast<float>((c + 1) * 0.3 * std::sin(0.001 * (c + 2) * k) * std::exp(-0.0002 * k)); };
+    for (const bool silentMiddle : {false, true})
+    {
+        CMeterRig wide(3);
+        for (int b = 0; b < 6; ++b)
+        {
+            CDynamicAudioStreams in;
+            FillStreams(in, 3, 2000, [&](int c, int k) { return signal(c, 2000 * b + k); });
+            if (silentMiddle)
+                in.GetVector()[1].SetSilent(true);
+            CDynamicAudioStreams none;
+            CAudioBlock block;
+            block.inputs = &in;
+            block.outputs = &none;
+            block.sampleCount = 2000;
+            wide.meter.Process(block);
+        }
+        for (int c = 0; c < 3; ++c)
+        {
+            CMeterRig alone(1);
+            for (int b = 0; b < 6; ++b)
+                alone.Render(2000, [&](int, int k)
+                             { return silentMiddle && c == 1 ? 0.0f : signal(c, 2000 * b + k); });
+            for (int i = 0; i < 3; ++i)
+                EXPECT_EQ(wide.Output(c, i), alone.Output(0, i)) << silentMiddle << " " << c << " " << i;
+        }
+    }
+}
+
 TEST(PeakMeterTest, BlockThatAsksForNoMeasurementClearsTheFollowersButKeepsTheMaximum)
 {
     struct SCase
