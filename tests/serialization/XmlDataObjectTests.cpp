@@ -23,6 +23,7 @@
 #include "core/NamedAttributes.h"
 #include "serialization/DataBuffer.h"
 #include "serialization/MemDataObject.h"
+#include "tests/serialization/XmlTestText.h"
 
 namespace
 {
@@ -31,18 +32,8 @@ using namespace Orvel::Serialization;
 namespace fs = std::filesystem;
 using EType = CDataBuffer::EType;
 
-std::string Take(char* owned)
-{
-    std::unique_ptr<char[]> holder(owned);
-    return holder ? std::string(holder.get()) : std::string("<null>");
-}
-
-std::string CompactText(const CXmlDataObject& xml)
-{
-    char* text = nullptr;
-    EXPECT_TRUE(xml.SaveToText(text));
-    return Take(text);
-}
+using OrvelTests::Xml::CompactText;
+using OrvelTests::Xml::Take;
 
 std::string FileContent(const fs::path& path)
 {
@@ -64,20 +55,6 @@ std::vector<std::string> FolderEntries(const fs::path& folder)
     for (const fs::directory_entry& entry : fs::directory_iterator(folder))
         names.push_back(entry.path().filename().string());
     return names;
-}
-
-std::uint64_t Bits(double value)
-{
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &value, sizeof(bits));
-    return bits;
-}
-
-std::uint32_t Bits(float value)
-{
-    std::uint32_t bits = 0;
-    std::memcpy(&bits, &value, sizeof(bits));
-    return bits;
 }
 
 // A fresh folder under the system's temporary folder, removed with its content.
@@ -142,7 +119,8 @@ void WriteEveryKind(IWriteDataStream& out)
     EXPECT_TRUE(out.WriteDouble("ratio", 1.0 / 3.0));
     EXPECT_TRUE(out.WriteInt64("frames", -9000000000LL));
     EXPECT_TRUE(out.WriteBool("bypass", false));
-    EXPECT_TRUE(out.WriteString("name", "Gr\xC3\xBC\xC3\x9F" "e & <Co>"));
+    EXPECT_TRUE(out.WriteString("name", "Gr\xC3\xBC\xC3\x9F"
+                                        "e & <Co>"));
     EXPECT_TRUE(out.WriteData("state", state, sizeof(state)));
     EXPECT_TRUE(out.WriteDouble("big", 1e21));
     EXPECT_TRUE(out.WriteObject("Envelope", CEnvelope()));
@@ -151,7 +129,8 @@ void WriteEveryKind(IWriteDataStream& out)
 const char kGoldenFile[] =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
     "<Preset version=\"3\" gain=\"0.100000001\" ratio=\"0.33333333333333331\" frames=\"-9000000000\" "
-    "bypass=\"0\" name=\"Gr\xC3\xBC\xC3\x9F" "e &amp; &lt;Co&gt;\" state=\"AAEC+vs=\" big=\"1e+21\">\n"
+    "bypass=\"0\" name=\"Gr\xC3\xBC\xC3\x9F"
+    "e &amp; &lt;Co&gt;\" state=\"AAEC+vs=\" big=\"1e+21\">\n"
     "    <Envelope attack=\"1.5\" release=\"250\" curve=\"-2.4999999999999999e-07\" "
     "label=\"a &quot;b&quot; &amp; &lt;c&gt;\"/>\n"
     "</Preset>\n";
@@ -369,7 +348,8 @@ TEST(XmlDataObjectDocument, ManyValuesStayFoundThroughChangesByAnyStream)
                 EXPECT_EQ(found, i % 3 != 0) << name(i) << ", layout " << layout;
                 if (found)
                 {
-                    EXPECT_EQ(value, i % 3 == 1 ? -i : (i == 2 ? 1000 : i)) << name(i) << ", layout " << layout;
+                    EXPECT_EQ(value, i % 3 == 1 ? -i : (i == 2 ? 1000 : i))
+                        << name(i) << ", layout " << layout;
                 }
             }
             int late = 0;
@@ -415,7 +395,9 @@ TEST(XmlDataObjectDocument, NamesMustBeXmlNamesUnlessTyped)
         }
         EXPECT_FALSE(xml.WriteInt(nullptr, 1));
         EXPECT_TRUE(xml.WriteInt("_x.y-z:1", 1));
-        EXPECT_TRUE(xml.WriteInt("gr\xC3\xBC\xC3\x9F" "e", 1));
+        EXPECT_TRUE(xml.WriteInt("gr\xC3\xBC\xC3\x9F"
+                                 "e",
+                                 1));
         CXmlDataObject reloaded("P");
         EXPECT_TRUE(reloaded.LoadFromText(CompactText(xml).c_str())) << "the document stays well-formed";
     }
@@ -429,282 +411,6 @@ TEST(XmlDataObjectDocument, NamesMustBeXmlNamesUnlessTyped)
     int value = 0;
     EXPECT_TRUE(reloaded.ReadInt("a b", value));
     EXPECT_EQ(value, 5);
-}
-
-// Values ---------------------------------------------------------------------------------
-
-TEST(XmlDataObjectValues, EveryKindRoundTripsThroughTextInEveryLayout)
-{
-    std::vector<unsigned char> bytes(256);
-    for (int i = 0; i < 256; ++i)
-        bytes[i] = static_cast<unsigned char>(i);
-    const double doubles[] = {0.1, 1.0 / 3.0, -0.0, 5e-324, std::numeric_limits<double>::max(), -1e300, 123456789.125};
-    const float floats[] = {0.1f, -0.0f, 1.4e-45f, std::numeric_limits<float>::max(), 16777215.0f, -3.3e-20f};
-    const std::int64_t int64s[] = {std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max(), 0};
-    const int ints[] = {std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), -1};
-    const char* strings[] = {"", "  padded  ", "a&b<c>\"d\" 'e'", "two\nlines\tand tab", "\xE2\x82\xAC \xF0\x9F\x8E\xB5"};
-    const size_t blockSizes[] = {0, 1, 2, 3, 256};
-
-    for (EXmlValuesLayout layout : {kValuesAsAttributes, kValuesAsElements, kValuesAsTypedElements})
-    {
-        SCOPED_TRACE(testing::Message() << "layout " << layout);
-        CXmlDataObject xml("Root", layout);
-        auto name = [](const char* kind, size_t i) { return std::string(kind) + std::to_string(i); };
-        for (size_t i = 0; i < std::size(doubles); ++i)
-            ASSERT_TRUE(xml.WriteDouble(name("d", i).c_str(), doubles[i]));
-        for (size_t i = 0; i < std::size(floats); ++i)
-            ASSERT_TRUE(xml.WriteFloat(name("f", i).c_str(), floats[i]));
-        for (size_t i = 0; i < std::size(int64s); ++i)
-            ASSERT_TRUE(xml.WriteInt64(name("l", i).c_str(), int64s[i]));
-        for (size_t i = 0; i < std::size(ints); ++i)
-            ASSERT_TRUE(xml.WriteInt(name("i", i).c_str(), ints[i]));
-        for (size_t i = 0; i < std::size(strings); ++i)
-            ASSERT_TRUE(xml.WriteString(name("s", i).c_str(), strings[i]));
-        for (size_t i = 0; i < std::size(blockSizes); ++i)
-            ASSERT_TRUE(xml.WriteData(name("b", i).c_str(), bytes.data(), blockSizes[i]));
-        ASSERT_TRUE(xml.WriteBool("yes", true));
-        ASSERT_TRUE(xml.WriteBool("no", false));
-
-        CXmlDataObject loaded("Other", layout);
-        ASSERT_TRUE(loaded.LoadFromText(CompactText(xml).c_str()));
-        for (size_t i = 0; i < std::size(doubles); ++i)
-        {
-            double value = 7;
-            EXPECT_TRUE(loaded.ReadDouble(name("d", i).c_str(), value));
-            EXPECT_EQ(Bits(value), Bits(doubles[i])) << doubles[i];
-        }
-        for (size_t i = 0; i < std::size(floats); ++i)
-        {
-            float value = 7;
-            EXPECT_TRUE(loaded.ReadFloat(name("f", i).c_str(), value));
-            EXPECT_EQ(Bits(value), Bits(floats[i])) << floats[i];
-        }
-        for (size_t i = 0; i < std::size(int64s); ++i)
-        {
-            std::int64_t value = 7;
-            EXPECT_TRUE(loaded.ReadInt64(name("l", i).c_str(), value));
-            EXPECT_EQ(value, int64s[i]);
-        }
-        for (size_t i = 0; i < std::size(ints); ++i)
-        {
-            int value = 7;
-            EXPECT_TRUE(loaded.ReadInt(name("i", i).c_str(), value));
-            EXPECT_EQ(value, ints[i]);
-        }
-        for (size_t i = 0; i < std::size(strings); ++i)
-        {
-            char* text = nullptr;
-            EXPECT_TRUE(loaded.ReadString(name("s", i).c_str(), text));
-            EXPECT_EQ(Take(text), strings[i]);
-        }
-        for (size_t i = 0; i < std::size(blockSizes); ++i)
-        {
-            void* data = reinterpret_cast<void*>(1);
-            size_t size = 99;
-            ASSERT_TRUE(loaded.ReadData(name("b", i).c_str(), data, size));
-            std::unique_ptr<char[]> owned(static_cast<char*>(data));
-            ASSERT_EQ(size, blockSizes[i]);
-            if (size == 0)
-                EXPECT_EQ(data, nullptr) << "an empty block reads as null";
-            else
-                EXPECT_EQ(std::memcmp(data, bytes.data(), size), 0);
-
-            void* data32 = nullptr;
-            int size32 = -1;
-            ASSERT_TRUE(loaded.ReadData32(name("b", i).c_str(), data32, size32));
-            std::unique_ptr<char[]> owned32(static_cast<char*>(data32));
-            EXPECT_EQ(static_cast<size_t>(size32), blockSizes[i]);
-        }
-        bool yes = false;
-        bool no = true;
-        EXPECT_TRUE(loaded.ReadBool("yes", yes));
-        EXPECT_TRUE(loaded.ReadBool("no", no));
-        EXPECT_TRUE(yes);
-        EXPECT_FALSE(no);
-    }
-}
-
-TEST(XmlDataObjectValues, InfinitiesAndNotANumberSurvive)
-{
-    CXmlDataObject xml("P");
-    xml.WriteDouble("inf", std::numeric_limits<double>::infinity());
-    xml.WriteDouble("nan", std::numeric_limits<double>::quiet_NaN());
-    xml.WriteFloat("ninf", -std::numeric_limits<float>::infinity());
-    CXmlDataObject loaded("P");
-    ASSERT_TRUE(loaded.LoadFromText(CompactText(xml).c_str()));
-    double inf = 0;
-    double nan = 0;
-    float ninf = 0;
-    EXPECT_TRUE(loaded.ReadDouble("inf", inf));
-    EXPECT_TRUE(loaded.ReadDouble("nan", nan));
-    EXPECT_TRUE(loaded.ReadFloat("ninf", ninf));
-    EXPECT_EQ(inf, std::numeric_limits<double>::infinity());
-    EXPECT_TRUE(std::isnan(nan));
-    EXPECT_EQ(ninf, -std::numeric_limits<float>::infinity());
-}
-
-TEST(XmlDataObjectValues, NumbersAreParsedLeniently)
-{
-    struct Case
-    {
-        const char* text;
-        int asInt;
-        std::int64_t asInt64;
-        double asDouble;
-        bool asBool;
-    };
-    const Case cases[] = {
-        {"12abc", 12, 12, 12.0, true},
-        {"abc", 0, 0, 0.0, false},
-        {"", 0, 0, 0.0, false},
-        {"  -7 ", -7, -7, -7.0, true},
-        {"+5", 5, 5, 5.0, true},
-        {"2", 2, 2, 2.0, true},
-        {"0", 0, 0, 0.0, false},
-        {"3.75", 3, 3, 3.75, true},
-        {"1e3", 1, 1, 1000.0, true},
-        {"1,5", 1, 1, 1.0, true},
-        {"99999999999", std::numeric_limits<int>::max(), 99999999999LL, 99999999999.0, true},
-        {"-99999999999999999999", std::numeric_limits<int>::min(), std::numeric_limits<std::int64_t>::min(), -1e20, true},
-    };
-    for (const Case& c : cases)
-    {
-        CXmlDataObject xml("P");
-        xml.WriteString("v", c.text);
-        int asInt = 77;
-        std::int64_t asInt64 = 77;
-        double asDouble = 77;
-        float asFloat = 77;
-        bool asBool = !c.asBool;
-        EXPECT_TRUE(xml.ReadInt("v", asInt));
-        EXPECT_TRUE(xml.ReadInt64("v", asInt64));
-        EXPECT_TRUE(xml.ReadDouble("v", asDouble));
-        EXPECT_TRUE(xml.ReadFloat("v", asFloat));
-        EXPECT_TRUE(xml.ReadBool("v", asBool));
-        EXPECT_EQ(asInt, c.asInt) << c.text;
-        EXPECT_EQ(asInt64, c.asInt64) << c.text;
-        EXPECT_EQ(asDouble, c.asDouble) << c.text;
-        EXPECT_EQ(asFloat, static_cast<float>(c.asDouble)) << c.text;
-        EXPECT_EQ(asBool, c.asBool) << c.text;
-    }
-}
-
-TEST(XmlDataObjectValues, FloatReadsSaturateToInfinityBeyondTheFloatRange)
-{
-    CXmlDataObject xml("P");
-    xml.WriteString("huge", "1e300");
-    xml.WriteString("tiny", "-1e300");
-    xml.WriteString("edge", "3.4028235e38");
-    float value = 0;
-    EXPECT_TRUE(xml.ReadFloat("huge", value));
-    EXPECT_EQ(value, std::numeric_limits<float>::infinity());
-    EXPECT_TRUE(xml.ReadFloat("tiny", value));
-    EXPECT_EQ(value, -std::numeric_limits<float>::infinity());
-    EXPECT_TRUE(xml.ReadFloat("edge", value));
-    EXPECT_EQ(value, std::numeric_limits<float>::max());
-}
-
-TEST(XmlDataObjectValues, TypedLayoutReadsAnyKindByItsText)
-{
-    CXmlDataObject xml("P", kValuesAsTypedElements);
-    xml.WriteDouble("d", 42.75);
-    int asInt = 0;
-    char* asText = nullptr;
-    EXPECT_TRUE(xml.ReadInt("d", asInt));
-    EXPECT_EQ(asInt, 42);
-    EXPECT_TRUE(xml.ReadString("d", asText));
-    EXPECT_EQ(Take(asText), "42.75");
-}
-
-TEST(XmlDataObjectValues, MissingValuesFailAndLeaveOutputsUntouched)
-{
-    for (EXmlValuesLayout layout : {kValuesAsAttributes, kValuesAsElements, kValuesAsTypedElements})
-    {
-        CXmlDataObject xml("P", layout);
-        xml.WriteInt("present", 1);
-        int i = 5;
-        std::int64_t l = 5;
-        double d = 5;
-        float f = 5;
-        bool b = true;
-        char* text = reinterpret_cast<char*>(1);
-        void* data = reinterpret_cast<void*>(1);
-        size_t size = 5;
-        int size32 = 5;
-        EXPECT_FALSE(xml.ReadInt("absent", i));
-        EXPECT_FALSE(xml.ReadInt64("absent", l));
-        EXPECT_FALSE(xml.ReadDouble("absent", d));
-        EXPECT_FALSE(xml.ReadFloat("absent", f));
-        EXPECT_FALSE(xml.ReadBool("absent", b));
-        EXPECT_FALSE(xml.ReadString("absent", text));
-        EXPECT_FALSE(xml.ReadData("absent", data, size));
-        EXPECT_FALSE(xml.ReadData32("absent", data, size32));
-        EXPECT_FALSE(xml.ReadStringToBuffer("absent", nullptr, size));
-        EXPECT_FALSE(xml.ReadInt(nullptr, i));
-        EXPECT_FALSE(xml.HasValue(nullptr));
-        EXPECT_EQ(i, 5);
-        EXPECT_EQ(l, 5);
-        EXPECT_EQ(d, 5);
-        EXPECT_EQ(f, 5);
-        EXPECT_TRUE(b);
-        EXPECT_EQ(text, reinterpret_cast<char*>(1));
-        EXPECT_EQ(data, reinterpret_cast<void*>(1));
-        EXPECT_EQ(size, 5u);
-        EXPECT_EQ(size32, 5);
-    }
-}
-
-TEST(XmlDataObjectValues, MalformedBase64FailsToRead)
-{
-    // Each text is well-formed XML; only the Base64 is broken.
-    const char* texts[] = {"TWF", "TWFuT", "TW!u", "TW\xC3\xA4", "T===", "====", "TQ==TWFu", "TW u", "TWE=\n"};
-    for (EXmlValuesLayout layout : {kValuesAsAttributes, kValuesAsElements, kValuesAsTypedElements})
-    {
-        for (const char* text : texts)
-        {
-            SCOPED_TRACE(testing::Message() << "layout " << layout << " text \"" << text << "\"");
-            CXmlDataObject xml("P", layout);
-            xml.WriteString("blob", text);
-            void* data = reinterpret_cast<void*>(1);
-            size_t size = 5;
-            int size32 = 5;
-            unsigned char buffer[16] = {};
-            EXPECT_FALSE(xml.ReadData("blob", data, size));
-            EXPECT_FALSE(xml.ReadData32("blob", data, size32));
-            EXPECT_FALSE(xml.ReadStringToBuffer("blob", nullptr, size));
-            EXPECT_FALSE(xml.ReadStringToBuffer("blob", buffer, size));
-            EXPECT_EQ(data, reinterpret_cast<void*>(1));
-            EXPECT_EQ(size, 5u);
-            EXPECT_EQ(size32, 5);
-        }
-    }
-}
-
-TEST(XmlDataObjectValues, BlockReadsIntoCallerBuffer)
-{
-    CXmlDataObject xml("P", kValuesAsElements);
-    xml.WriteData("man", "Man", 3);
-    xml.WriteData("empty", nullptr, 0);
-
-    size_t size = 0;
-    EXPECT_TRUE(xml.ReadStringToBuffer("man", nullptr, size));
-    EXPECT_EQ(size, 3u);
-
-    char small[2] = {'x', 'x'};
-    size = sizeof(small);
-    EXPECT_FALSE(xml.ReadStringToBuffer("man", small, size));
-    EXPECT_EQ(size, 3u);
-    EXPECT_EQ(small[0], 'x') << "nothing is written into a buffer that is too small";
-
-    char exact[3] = {};
-    size = sizeof(exact);
-    EXPECT_TRUE(xml.ReadStringToBuffer("man", exact, size));
-    EXPECT_EQ(size, 3u);
-    EXPECT_EQ(std::string(exact, 3), "Man");
-
-    size = 9;
-    EXPECT_TRUE(xml.ReadStringToBuffer("empty", exact, size));
-    EXPECT_EQ(size, 0u);
 }
 
 // Nested objects ---------------------------------------------------------------------------
@@ -848,11 +554,10 @@ TEST(XmlDataObjectLoad, FilesWithCrLfLineEndsLoad)
 {
     CTempFolder folder;
     const fs::path path = folder.Path() / "windows.xml";
-    WriteFileContent(path,
-                     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
-                     "<Preset gain=\"0.25\">\r\n"
-                     "    <text>line one\r\nline two</text>\r\n"
-                     "</Preset>\r\n");
+    WriteFileContent(path, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+                           "<Preset gain=\"0.25\">\r\n"
+                           "    <text>line one\r\nline two</text>\r\n"
+                           "</Preset>\r\n");
     CXmlDataObject xml("Preset");
     ASSERT_TRUE(xml.LoadFile(path.c_str()));
     double gain = 0;
@@ -935,199 +640,4 @@ TEST(XmlDataObjectSave, FailedSaveKeepsThePreviousFile)
     std::sort(entries.begin(), entries.end());
     EXPECT_EQ(entries, (std::vector<std::string>{"blocked", "preset.xml"}));
     EXPECT_EQ(FileContent(path), kGoldenFile);
-}
-
-// Typed data buffers and the memory store through XML ---------------------------------------
-
-namespace
-{
-
-class CPoint : public virtual ISerializable
-{
-public:
-    int x = 0;
-
-    bool Serialize(IWriteDataStream& out) const override { return out.WriteInt("x", x); }
-    bool DeSerialize(const IReadDataStream& in) override { return in.ReadInt("x", x); }
-};
-
-struct SBufferCase
-{
-    EType type;
-    std::function<void(CDataBuffer&)> write;
-    std::function<bool(const CDataBuffer&)> equals;
-};
-
-const unsigned char kBlock[] = {0x00, 0xFF, 0x80, 0x7F, 0x3E, 0x3F};
-
-std::vector<SBufferCase> BufferCases()
-{
-    return {
-        {EType::None, [](CDataBuffer& b) { b.Clear(); }, [](const CDataBuffer&) { return true; }},
-        {EType::Object,
-         [](CDataBuffer& b) {
-             CPoint point;
-             point.x = 41;
-             b.WriteObject(point);
-         },
-         [](const CDataBuffer& b) {
-             CPoint point;
-             return b.ReadObject(point) && point.x == 41;
-         }},
-        {EType::Bool, [](CDataBuffer& b) { b.WriteBool(true); }, [](const CDataBuffer& b) { return b.EqualsBool(true); }},
-        {EType::Int32, [](CDataBuffer& b) { b.WriteInt(-123456); },
-         [](const CDataBuffer& b) { return b.EqualsInt(-123456); }},
-        {EType::Float32, [](CDataBuffer& b) { b.WriteFloat(0.1f); },
-         [](const CDataBuffer& b) { return b.EqualsFloat(0.1f); }},
-        {EType::Float64, [](CDataBuffer& b) { b.WriteDouble(1.0 / 3.0); },
-         [](const CDataBuffer& b) { return b.EqualsDouble(1.0 / 3.0); }},
-        {EType::String, [](CDataBuffer& b) { b.WriteString("x < y & \"z\""); },
-         [](const CDataBuffer& b) { return b.EqualsString("x < y & \"z\""); }},
-        {EType::Bytes, [](CDataBuffer& b) { b.WriteData(kBlock, sizeof(kBlock)); },
-         [](const CDataBuffer& b) { return b.EqualsData(kBlock, sizeof(kBlock)); }},
-        {EType::Int64, [](CDataBuffer& b) { b.WriteInt64(std::numeric_limits<std::int64_t>::min()); },
-         [](const CDataBuffer& b) { return b.EqualsInt64(std::numeric_limits<std::int64_t>::min()); }},
-    };
-}
-
-// Writes every kind that a memory data object can hold under a name of its kind.
-void FillMemory(CMemDataObject& memory)
-{
-    CPoint point;
-    point.x = 9;
-    memory.WriteBool("flag", true);
-    memory.WriteInt("int", -42);
-    memory.WriteFloat("float", 0.1f);
-    memory.WriteDouble("double", 1.0 / 3.0);
-    memory.WriteString("text", "a&b <c>");
-    memory.WriteData("bytes", kBlock, sizeof(kBlock));
-    memory.WriteData("empty", nullptr, 0);
-    memory.WriteInt64("int64", std::numeric_limits<std::int64_t>::max());
-    memory.WriteObject("point", point);
-}
-
-void ExpectMemoryValues(const CMemDataObject& memory)
-{
-    bool flag = false;
-    int i = 0;
-    float f = 0;
-    double d = 0;
-    std::int64_t l = 0;
-    char* text = nullptr;
-    void* data = nullptr;
-    size_t size = 0;
-    CPoint point;
-    EXPECT_TRUE(memory.ReadBool("flag", flag));
-    EXPECT_TRUE(flag);
-    EXPECT_TRUE(memory.ReadInt("int", i));
-    EXPECT_EQ(i, -42);
-    EXPECT_TRUE(memory.ReadFloat("float", f));
-    EXPECT_EQ(f, 0.1f);
-    EXPECT_TRUE(memory.ReadDouble("double", d));
-    EXPECT_EQ(d, 1.0 / 3.0);
-    EXPECT_TRUE(memory.ReadInt64("int64", l));
-    EXPECT_EQ(l, std::numeric_limits<std::int64_t>::max());
-    EXPECT_TRUE(memory.ReadString("text", text));
-    EXPECT_EQ(Take(text), "a&b <c>");
-    ASSERT_TRUE(memory.ReadData("bytes", data, size));
-    std::unique_ptr<char[]> owned(static_cast<char*>(data));
-    EXPECT_EQ(size, sizeof(kBlock));
-    EXPECT_EQ(std::memcmp(data, kBlock, sizeof(kBlock)), 0);
-    EXPECT_TRUE(memory.ReadData("empty", data, size));
-    EXPECT_EQ(size, 0u);
-    EXPECT_TRUE(memory.ReadObject("point", point));
-    EXPECT_EQ(point.x, 9);
-
-    // The kinds survived: the reads of neighbouring kinds fail.
-    EXPECT_FALSE(memory.ReadInt("int64", i));
-    EXPECT_FALSE(memory.ReadInt64("int", l));
-    EXPECT_FALSE(memory.ReadDouble("float", d));
-    EXPECT_FALSE(memory.ReadFloat("double", f));
-    EXPECT_FALSE(memory.ReadInt("flag", i));
-    EXPECT_FALSE(memory.ReadString("bytes", text));
-    EXPECT_FALSE(memory.ReadData("text", data, size));
-}
-
-} // namespace
-
-TEST(XmlDataObjectTypedValues, EveryDataBufferKindRoundTripsThroughADocument)
-{
-    for (EXmlValuesLayout layout : {kValuesAsAttributes, kValuesAsElements, kValuesAsTypedElements})
-    {
-        for (const SBufferCase& c : BufferCases())
-        {
-            SCOPED_TRACE(testing::Message() << "layout " << layout << " kind " << CDataBuffer::TypeName(c.type));
-            CDataBuffer source;
-            c.write(source);
-            ASSERT_EQ(source.GetType(), c.type);
-            CXmlDataObject xml("Value", layout);
-            EXPECT_TRUE(source.Serialize(xml));
-
-            CXmlDataObject loaded("Value", layout);
-            ASSERT_TRUE(loaded.LoadFromText(CompactText(xml).c_str()));
-            CDataBuffer target;
-            target.WriteString("something else");
-            EXPECT_TRUE(target.DeSerialize(loaded));
-            EXPECT_EQ(target.GetType(), c.type);
-            EXPECT_TRUE(c.equals(target));
-        }
-    }
-}
-
-TEST(XmlDataObjectTypedValues, DataBufferWithoutItsValueFails)
-{
-    CXmlDataObject xml("Value");
-    ASSERT_TRUE(xml.LoadFromText("<Value type=\"Float32\"/>"));
-    CDataBuffer buffer;
-    EXPECT_FALSE(buffer.DeSerialize(xml));
-    EXPECT_EQ(buffer.GetType(), EType::None);
-
-    ASSERT_TRUE(xml.LoadFromText("<Value type=\"Bytes\" value=\"TWF\"/>"));
-    buffer.WriteInt(3);
-    EXPECT_FALSE(buffer.DeSerialize(xml)) << "malformed Base64 is no block";
-    EXPECT_EQ(buffer.GetType(), EType::None);
-}
-
-TEST(XmlDataObjectTypedValues, MemoryObjectRoundTripsThroughADocumentAndTheFlatForm)
-{
-    CMemDataObject source;
-    FillMemory(source);
-
-    // Memory -> flat -> memory.
-    std::vector<unsigned char> flat(source.GetFlatSize());
-    size_t written = 0;
-    ASSERT_TRUE(source.WriteFlat(flat.data(), written));
-    CMemDataObject fromFlat;
-    size_t consumed = flat.size();
-    ASSERT_TRUE(fromFlat.ReadFlat(flat.data(), consumed));
-
-    // Memory -> XML file text -> memory.
-    CXmlDataObject xml("Memory");
-    ASSERT_TRUE(fromFlat.Serialize(xml));
-    const std::string text = CompactText(xml);
-    CXmlDataObject loaded("Memory");
-    ASSERT_TRUE(loaded.LoadFromText(text.c_str()));
-    CMemDataObject fromXml;
-    ASSERT_TRUE(fromXml.DeSerialize(loaded));
-    ExpectMemoryValues(fromXml);
-
-    // And back through the flat form (the document lists the names sorted, so
-    // only the order of the entries may differ from the first flat form).
-    std::vector<unsigned char> again(fromXml.GetFlatSize());
-    ASSERT_TRUE(fromXml.WriteFlat(again.data(), written));
-    EXPECT_EQ(again.size(), flat.size());
-    CMemDataObject last;
-    consumed = again.size();
-    ASSERT_TRUE(last.ReadFlat(again.data(), consumed));
-    ExpectMemoryValues(last);
-
-    // A memory object copied as plain values reads back through the text conversions.
-    CXmlDataObject plain("Plain");
-    ASSERT_TRUE(source.CopyTo(plain));
-    double d = 0;
-    std::int64_t l = 0;
-    EXPECT_TRUE(plain.ReadDouble("double", d));
-    EXPECT_EQ(d, 1.0 / 3.0);
-    EXPECT_TRUE(plain.ReadInt64("int64", l));
-    EXPECT_EQ(l, std::numeric_limits<std::int64_t>::max());
 }
