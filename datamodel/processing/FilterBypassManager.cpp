@@ -38,6 +38,8 @@ struct CFilterBypassManagerBase::CPrepared
     CAudioBlock copy;
     const CConstStreams* dry = nullptr;
     bool tailMode = false;
+    // The processor's configuration, looked up once for the block.
+    const IIOConfiguration* configuration = nullptr;
 };
 
 CFilterBypassManagerBase::CFilterBypassManagerBase(CDynamicAudioStreams& workBuffers) : m_workBuffers(&workBuffers)
@@ -176,7 +178,12 @@ void CFilterBypassManagerBase::DelaySource(const CConstStreams* source, int inpu
 
 const CConstStreams& CFilterBypassManagerBase::GetDryInput(const CConstStreams* source, int n)
 {
-    const IIOConfiguration& configuration = m_filter->GetCurrentIOConfiguration();
+    return MapDryInput(m_filter->GetCurrentIOConfiguration(), source, n);
+}
+
+const CConstStreams& CFilterBypassManagerBase::MapDryInput(const IIOConfiguration& configuration,
+                                                           const CConstStreams* source, int n)
+{
     const int inputs = configuration.GetInputs().GetCount();
     const int outputs = configuration.GetOutputs().GetCount();
 
@@ -243,9 +250,12 @@ CFilterBypassManagerBase::CPrepared CFilterBypassManagerBase::Prepare(CAudioBloc
         prepared.copy.midiOutput = &m_dropMIDI;
     }
 
-    m_silence.SetCount(m_filter->GetCurrentIOConfiguration().GetInputs().GetCount());
+    const IIOConfiguration& configuration = m_filter->GetCurrentIOConfiguration();
+    prepared.configuration = &configuration;
+    m_silence.SetCount(configuration.GetInputs().GetCount());
     m_silence.SetSamplesCount(block.sampleCount);
-    prepared.dry = &GetDryInput(drySource != nullptr ? drySource : &m_silence, block.sampleCount);
+    const CConstStreams* source = drySource != nullptr ? drySource : &m_silence;
+    prepared.dry = &MapDryInput(configuration, source, block.sampleCount);
     return prepared;
 }
 
@@ -261,11 +271,13 @@ void CFilterBypassManagerBase::SizeWorkBuffers(int count, int n, bool silent)
     }
 }
 
-void CFilterBypassManagerBase::OutputBypassed(CAudioBlock& block, CAudioBlock& copy, const CConstStreams& dry,
-                                              bool tailMode)
+void CFilterBypassManagerBase::OutputBypassed(CAudioBlock& block, CPrepared& prepared)
 {
     const int n = block.sampleCount;
-    SizeWorkBuffers(m_filter->GetCurrentIOConfiguration().GetOutputs().GetCount(), n, false);
+    CAudioBlock& copy = prepared.copy;
+    const CConstStreams& dry = *prepared.dry;
+    const bool tailMode = prepared.tailMode;
+    SizeWorkBuffers(prepared.configuration->GetOutputs().GetCount(), n, false);
     copy.inputs = nullptr;
     copy.outputs = m_workBuffers;
     m_lastSilentResult = m_filter->ProcessSilentInput(copy);
@@ -331,12 +343,12 @@ void CFilterBypassManagerBase::Process(CAudioBlock& block)
     }
     if (m_steady == 1)
     {
-        OutputBypassed(block, prepared.copy, *prepared.dry, prepared.tailMode);
+        OutputBypassed(block, prepared);
         return;
     }
 
     // Transition: the processor sees its input faded by the ramp, in place in the work buffers.
-    const IIOConfiguration& configuration = m_filter->GetCurrentIOConfiguration();
+    const IIOConfiguration& configuration = *prepared.configuration;
     const int n = block.sampleCount;
     SizeWorkBuffers(std::max(configuration.GetInputs().GetCount(), configuration.GetOutputs().GetCount()), n,
                     true);
@@ -362,14 +374,13 @@ bool CFilterBypassManagerBase::ProcessSilentInput(CAudioBlock& block)
     CPrepared prepared = Prepare(block, nullptr);
     if (m_steady == 0)
     {
-        SizeWorkBuffers(m_filter->GetCurrentIOConfiguration().GetOutputs().GetCount(), block.sampleCount,
-                        false);
+        SizeWorkBuffers(prepared.configuration->GetOutputs().GetCount(), block.sampleCount, false);
         prepared.copy.outputs = m_workBuffers;
         m_lastSilentResult = m_filter->ProcessSilentInput(prepared.copy);
         OutputTransition(block, *prepared.dry, prepared.tailMode);
     }
     else if (!m_active)
-        OutputBypassed(block, prepared.copy, *prepared.dry, prepared.tailMode);
+        OutputBypassed(block, prepared);
     else
         m_lastSilentResult = m_filter->ProcessSilentInput(prepared.copy);
     return m_lastSilentResult;

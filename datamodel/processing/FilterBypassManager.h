@@ -25,6 +25,7 @@ namespace Orvel::Audio::DSP
 {
 
 class IFilter;
+class IIOConfiguration;
 struct CAudioBlock;
 
 class CFilterBypassManagerBase
@@ -96,8 +97,11 @@ private:
     // Reads the processor's latency; a change re-derives the fade step.
     void RefreshLatency();
     void SizeWorkBuffers(int count, int n, bool silent);
-    void OutputBypassed(CAudioBlock& block, CAudioBlock& copy, const Core::IConstVector<IAudioStream>& dry,
-                        bool tailMode);
+    // The dry input to the outputs (plus the tail when kept) while steady bypassed.
+    void OutputBypassed(CAudioBlock& block, CPrepared& prepared);
+    const Core::IConstVector<IAudioStream>& MapDryInput(const IIOConfiguration& configuration,
+                                                        const Core::IConstVector<IAudioStream>* source,
+                                                        int n);
     void OutputTransition(CAudioBlock& block, const Core::IConstVector<IAudioStream>& dry, bool tailMode);
     void DelaySource(const Core::IConstVector<IAudioStream>* source, int inputs, int n);
 
