@@ -17,16 +17,58 @@ void Zero(audiofft::TAlignedVector<float>& buffer)
     std::fill(buffer.begin(), buffer.end(), 0.0f);
 }
 
-// sum += a x b over `count` complex values held as separate parts.
-void MultiplyAdd(float* __restrict sumRe, float* __restrict sumIm, const float* __restrict aRe,
-                 const float* __restrict aIm, const float* __restrict bRe, const float* __restrict bIm,
-                 int count)
+// sum += a x b over `count` complex values held as separate parts. Each
+// element is computed alone in the same order of operations, so the wide form
+// gives the same bits as the plain one (no fused multiply-add is enabled).
+inline __attribute__((always_inline)) void MultiplyAddLoop(float* __restrict sumRe, float* __restrict sumIm,
+                                                           const float* __restrict aRe,
+                                                           const float* __restrict aIm,
+                                                           const float* __restrict bRe,
+                                                           const float* __restrict bIm, int count)
 {
     for (int k = 0; k < count; ++k)
     {
         sumRe[k] += aRe[k] * bRe[k] - aIm[k] * bIm[k];
         sumIm[k] += aRe[k] * bIm[k] + aIm[k] * bRe[k];
     }
+}
+
+using MultiplyAddFunction = void (*)(float*, float*, const float*, const float*, const float*, const float*,
+                                     int);
+
+void MultiplyAddPlain(float* __restrict sumRe, float* __restrict sumIm, const float* __restrict aRe,
+                      const float* __restrict aIm, const float* __restrict bRe, const float* __restrict bIm,
+                      int count)
+{
+    MultiplyAddLoop(sumRe, sumIm, aRe, aIm, bRe, bIm, count);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("avx2"))) void MultiplyAddAvx2(float* __restrict sumRe, float* __restrict sumIm,
+                                                     const float* __restrict aRe, const float* __restrict aIm,
+                                                     const float* __restrict bRe, const float* __restrict bIm,
+                                                     int count)
+{
+    MultiplyAddLoop(sumRe, sumIm, aRe, aIm, bRe, bIm, count);
+}
+#endif
+
+MultiplyAddFunction ChooseMultiplyAdd()
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2"))
+        return &MultiplyAddAvx2;
+#endif
+    return &MultiplyAddPlain;
+}
+
+void MultiplyAdd(float* __restrict sumRe, float* __restrict sumIm, const float* __restrict aRe,
+                 const float* __restrict aIm, const float* __restrict bRe, const float* __restrict bIm,
+                 int count)
+{
+    static const MultiplyAddFunction run = ChooseMultiplyAdd();
+    run(sumRe, sumIm, aRe, aIm, bRe, bIm, count);
 }
 
 } // namespace
