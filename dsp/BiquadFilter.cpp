@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace Orvel::Audio::DSP::Filters
 {
@@ -187,11 +188,56 @@ void CBiquadFilter::ProcessFrame(double* frame)
         frame[ch] = Step(c, m_states[ch], frame[ch]);
 }
 
+namespace
+{
+
+// True when `count` floats from `a` and from `b` share no element.
+bool Disjoint(const float* a, const float* b, int count)
+{
+    const auto x = reinterpret_cast<std::uintptr_t>(a);
+    const auto y = reinterpret_cast<std::uintptr_t>(b);
+    const auto bytes = static_cast<std::uintptr_t>(count) * sizeof(float);
+    return x + bytes <= y || y + bytes <= x;
+}
+
+// Two runs of unit stride whose buffers the other run neither reads nor
+// writes: stepping them sample by sample together gives what one after the
+// other gives.
+bool CanStepTogether(const CChannelRun& a, const CChannelRun& b, int count)
+{
+    return a.inputStride == 1 && a.outputStride == 1 && b.inputStride == 1 && b.outputStride == 1 &&
+           Disjoint(a.input, b.input, count) && Disjoint(a.input, b.output, count) &&
+           Disjoint(a.output, b.input, count) && Disjoint(a.output, b.output, count);
+}
+
+} // namespace
+
 void CBiquadFilter::ProcessChannelRuns(const CChannelRun* runs, int channels, int count)
 {
     const CBiquadCoefficients c = m_coefficients;
     const int filtered = std::min(static_cast<int>(m_states.size()), channels);
-    for (int ch = 0; ch < filtered; ++ch)
+    int ch = 0;
+    // Two channels step together where that cannot change what either reads,
+    // so the two recursions interleave; each channel steps exactly as alone.
+    for (; ch + 1 < filtered && CanStepTogether(runs[ch], runs[ch + 1], count); ch += 2)
+    {
+        CState a = m_states[static_cast<std::size_t>(ch)];
+        CState b = m_states[static_cast<std::size_t>(ch + 1)];
+        const float* inA = runs[ch].input;
+        const float* inB = runs[ch + 1].input;
+        float* outA = runs[ch].output;
+        float* outB = runs[ch + 1].output;
+        for (int k = 0; k < count; ++k)
+        {
+            const double yA = Step(c, a, static_cast<double>(inA[k]));
+            const double yB = Step(c, b, static_cast<double>(inB[k]));
+            outA[k] = Detail::FlushToZero(static_cast<float>(yA));
+            outB[k] = Detail::FlushToZero(static_cast<float>(yB));
+        }
+        m_states[static_cast<std::size_t>(ch)] = a;
+        m_states[static_cast<std::size_t>(ch + 1)] = b;
+    }
+    for (; ch < filtered; ++ch)
     {
         // The state lives in locals for the run; the step is the frame
         // path's, so both give the same samples.

@@ -328,3 +328,50 @@ TEST(ChannelRuns, StreamsWithoutBuffersReadAsSilenceAndAreSkipped)
 }
 
 } // namespace
+
+namespace
+{
+
+// Channels that step together must still read what the channel order gives
+// them: here channel 1 reads channel 0's output one sample ahead, so it sees
+// all of channel 0's output, as when the channels run one after the other.
+TEST(ChannelRuns, AChannelReadingAnotherChannelsOutputSeesItWhole)
+{
+    constexpr int kCount = 64;
+    std::vector<float> input(kCount);
+    for (int k = 0; k < kCount; ++k)
+        input[static_cast<std::size_t>(k)] = static_cast<float>(std::sin(0.3 * k));
+    const CRunCase stereo{
+        "peak", [] { return new CPeakFilter(2); }, {{0, 1000.0}, {1, 1.0}, {2, 12.0}}, 2, 2};
+    const CRunCase mono{"peak", [] { return new CPeakFilter(1); }, {{0, 1000.0}, {1, 1.0}, {2, 12.0}}, 1, 1};
+    auto runMono = [&](std::vector<float> samples)
+    {
+        std::unique_ptr<IFilter> filter = Prepared(mono);
+        CStridedStreams in, out;
+        in.streams = {CStridedStream(samples.data(), kCount, 1)};
+        out.streams = {CStridedStream(samples.data(), kCount, 1)};
+        CAudioBlock block{&in, &out, kCount};
+        filter->Process(block);
+        return samples;
+    };
+
+    // Channel 0 writes into shared[0..63]; channel 1 reads shared[1..64].
+    std::vector<float> shared(kCount + 1, 0.5f);
+    std::vector<float> second(kCount, 7.0f);
+    {
+        std::unique_ptr<IFilter> filter = Prepared(stereo);
+        CStridedStreams in, out;
+        in.streams = {CStridedStream(input.data(), kCount, 1), CStridedStream(shared.data() + 1, kCount, 1)};
+        out.streams = {CStridedStream(shared.data(), kCount, 1), CStridedStream(second.data(), kCount, 1)};
+        CAudioBlock block{&in, &out, kCount};
+        filter->Process(block);
+    }
+    const std::vector<float> first = runMono(input);
+    std::vector<float> secondInput(first.begin() + 1, first.end());
+    secondInput.push_back(0.5f);
+    EXPECT_EQ(std::vector<float>(shared.begin(), shared.end() - 1), first);
+    EXPECT_EQ(second, runMono(secondInput));
+    EXPECT_GT(OrvelTests::Rms(second, 0), 0.1);
+}
+
+} // namespace
