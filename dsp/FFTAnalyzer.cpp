@@ -18,8 +18,8 @@ namespace
 
 constexpr double kLn10 = 2.302585092994046;
 
-// The one-pole factor that brings a distance down by 10^-2 over `samples`,
-// applied once per spectrum update (each time a frame hop of samples has arrived).
+// The one-pole factor that brings a distance down by 10^-2 over `samples`.
+// The smoothing steps once per new spectrum, that is once per hop of input.
 float UpdateCoefficient(int fftSize, int frameCount, int samples)
 {
     if (samples == 0)
