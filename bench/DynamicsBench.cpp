@@ -55,7 +55,8 @@ constexpr int kBlock = 512;
 // interleaved: the same signal goes to every side.
 const std::vector<std::int16_t>& TestSignal()
 {
-    static const std::vector<std::int16_t> samples = [] {
+    static const std::vector<std::int16_t> samples = []
+    {
         std::vector<std::int16_t> out(static_cast<std::size_t>(kFrames) * kChannels);
         std::mt19937 random(7);
         std::uniform_real_distribution<double> noise(-0.05, 0.05);
@@ -65,7 +66,33 @@ const std::vector<std::int16_t>& TestSignal()
             for (int c = 0; c < kChannels; ++c)
             {
                 const double x = level * std::sin(0.0523 * k + c) + noise(random);
-                out[static_cast<std::size_t>(k) * kChannels + c] = static_cast<std::int16_t>(std::lround(x * 32000.0));
+                out[static_cast<std::size_t>(k) * kChannels + c] =
+                    static_cast<std::int16_t>(std::lround(x * 32000.0));
+            }
+        }
+        return out;
+    }();
+    return samples;
+}
+
+// Ten seconds of noise in decaying bursts, four a second, as a distorted guitar
+// reaches the dynamics and meters of the amplifier chain: whether a follower
+// rises or falls changes from sample to sample without a pattern.
+const std::vector<std::int16_t>& NoiseBursts()
+{
+    static const std::vector<std::int16_t> samples = []
+    {
+        std::vector<std::int16_t> out(static_cast<std::size_t>(kFrames) * kChannels);
+        std::mt19937 random(11);
+        std::uniform_real_distribution<double> noise(-1.0, 1.0);
+        for (int k = 0; k < kFrames; ++k)
+        {
+            const double level = 0.8 * std::exp(-static_cast<double>(k % (kRate / 4)) / (0.05 * kRate));
+            for (int c = 0; c < kChannels; ++c)
+            {
+                const double x = level * noise(random);
+                out[static_cast<std::size_t>(k) * kChannels + c] =
+                    static_cast<std::int16_t>(std::lround(x * 32000.0));
             }
         }
         return out;
@@ -95,7 +122,8 @@ struct STemporaryFolder
 const std::string& SignalFile()
 {
     static STemporaryFolder temporary;
-    static const std::string path = []() -> std::string {
+    static const std::string path = []() -> std::string
+    {
         char folder[] = "/tmp/orvel-dynamics-bench-XXXXXX";
         if (mkdtemp(folder) == nullptr)
             return {};
@@ -132,12 +160,13 @@ void ReportPerSampleAndChannel(benchmark::State& state, std::int64_t framesPerIt
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-// In-process: the whole signal through the filter in blocks of kBlock samples.
-void RunFilter(benchmark::State& state, IFilter& filter, std::initializer_list<std::pair<int, double>> params)
+// In-process: the whole signal through the filter in blocks of `blockSize` samples.
+void RunFilter(benchmark::State& state, IFilter& filter, std::initializer_list<std::pair<int, double>> params,
+               const std::vector<std::int16_t>& signal = TestSignal(), int blockSize = kBlock)
 {
     CFilterInitConfig config;
     config.pushDefaultInputs = true;
-    config.maxBlockSize = kBlock;
+    config.maxBlockSize = blockSize;
     filter.Init(kRate, config);
     CFilterProperties inputs;
     inputs.InitFromFilter(filter);
@@ -145,7 +174,6 @@ void RunFilter(benchmark::State& state, IFilter& filter, std::initializer_list<s
         inputs.GetParamsValues().SetAt(index, value);
     filter.UpdateInputs(inputs);
 
-    const std::vector<std::int16_t>& signal = TestSignal();
     CDynamicAudioStreams in;
     CDynamicAudioStreams out;
     in.GetVector().SetCount(kChannels, true);
@@ -164,25 +192,26 @@ void RunFilter(benchmark::State& state, IFilter& filter, std::initializer_list<s
     blockOut.GetVector().SetCount(kChannels, true);
     for (int c = 0; c < kChannels; ++c)
     {
-        blockIn.GetVector()[c].SetSamplesCount(kBlock, true);
-        blockOut.GetVector()[c].SetSamplesCount(kBlock, true);
+        blockIn.GetVector()[c].SetSamplesCount(blockSize, true);
+        blockOut.GetVector()[c].SetSamplesCount(blockSize, true);
     }
     CAudioBlock block;
     block.inputs = &blockIn;
     block.outputs = &blockOut;
-    block.sampleCount = kBlock;
+    block.sampleCount = blockSize;
 
     for (auto _ : state)
     {
-        for (int start = 0; start + kBlock <= kFrames; start += kBlock)
+        for (int start = 0; start + blockSize <= kFrames; start += blockSize)
         {
             for (int c = 0; c < kChannels; ++c)
-                std::copy_n(in.GetVector()[c].GetBuffer() + start, kBlock, blockIn.GetVector()[c].GetBuffer());
+                std::copy_n(in.GetVector()[c].GetBuffer() + start, blockSize,
+                            blockIn.GetVector()[c].GetBuffer());
             filter.Process(block);
-            benchmark::DoNotOptimize(blockOut.GetVector()[0].GetBuffer()[kBlock - 1]);
+            benchmark::DoNotOptimize(blockOut.GetVector()[0].GetBuffer()[blockSize - 1]);
         }
     }
-    ReportPerSampleAndChannel(state, kFrames / kBlock * kBlock);
+    ReportPerSampleAndChannel(state, kFrames / blockSize * blockSize);
 }
 
 // The full path of `program` on PATH; empty when it is not there.
@@ -194,7 +223,8 @@ std::string FindProgram(const char* program)
     while (start <= folders.size())
     {
         const std::size_t end = folders.find(':', start);
-        const std::string folder = folders.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        const std::string folder =
+            folders.substr(start, end == std::string::npos ? std::string::npos : end - start);
         const std::string candidate = (folder.empty() ? std::string(".") : folder) + "/" + program;
         if (access(candidate.c_str(), X_OK) == 0)
             return candidate;
@@ -234,7 +264,8 @@ void RunExternal(benchmark::State& state, const char* program, const char* packa
     const std::string executable = FindProgram(program);
     if (executable.empty())
     {
-        state.SkipWithError((std::string(program) + " not found: install the Debian package " + package).c_str());
+        state.SkipWithError(
+            (std::string(program) + " not found: install the Debian package " + package).c_str());
         return;
     }
     const std::string& input = SignalFile();
@@ -243,7 +274,8 @@ void RunExternal(benchmark::State& state, const char* program, const char* packa
         state.SkipWithError("could not write the test signal file");
         return;
     }
-    const std::string output = std::filesystem::path(input).replace_filename(std::string(program) + "-out.wav");
+    const std::string output =
+        std::filesystem::path(input).replace_filename(std::string(program) + "-out.wav");
     std::vector<std::string> command = {executable, input, output};
     command.insert(command.end(), arguments.begin(), arguments.end());
     for (auto _ : state)
@@ -342,6 +374,42 @@ void Meter(benchmark::State& state)
     state.counters["peer_sox_stats_ns"] = stats;
 }
 
+// The dynamics and meter as the amplifier chain runs them (stereo, blocks of
+// 128 frames, the settings of its "Hi-Gain" voice) on noise bursts; no peers.
+constexpr int kChainBlock = 128;
+
+void ChainGate(benchmark::State& state)
+{
+    CSimpleDynamicsSettings settings;
+    settings.channelCount = kChannels;
+    CSimpleGate gate(settings);
+    RunFilter(state, gate, {{0, -59.0}, {1, 8.0}, {2, 10.0}, {3, 120.0}}, NoiseBursts(), kChainBlock);
+}
+
+void ChainCompressor(benchmark::State& state)
+{
+    CSimpleDynamicsSettings settings;
+    settings.channelCount = kChannels;
+    CSimpleCompressor compressor(settings);
+    RunFilter(state, compressor, {{0, -26.0}, {1, 0.25}, {2, 2.0}, {3, 100.0}}, NoiseBursts(), kChainBlock);
+}
+
+void ChainLimiter(benchmark::State& state)
+{
+    CBrickwallLimiterSettings settings;
+    settings.channelCount = kChannels;
+    CBrickwallLimiter limiter(settings);
+    RunFilter(state, limiter, {}, NoiseBursts(), kChainBlock);
+}
+
+void ChainMeter(benchmark::State& state)
+{
+    CPeakMeterSettings settings;
+    settings.channelCount = kChannels;
+    CPeakMeter meter(settings);
+    RunFilter(state, meter, {}, NoiseBursts(), kChainBlock);
+}
+
 void SoxCopy(benchmark::State& state)
 {
     RunExternal(state, "sox", "sox", {});
@@ -370,6 +438,10 @@ void SwhSc4(benchmark::State& state)
 BENCHMARK(Limiter)->Unit(benchmark::kMillisecond);
 BENCHMARK(Compressor)->Unit(benchmark::kMillisecond);
 BENCHMARK(Meter)->Unit(benchmark::kMillisecond);
+BENCHMARK(ChainGate)->Unit(benchmark::kMillisecond);
+BENCHMARK(ChainCompressor)->Unit(benchmark::kMillisecond);
+BENCHMARK(ChainLimiter)->Unit(benchmark::kMillisecond);
+BENCHMARK(ChainMeter)->Unit(benchmark::kMillisecond);
 BENCHMARK(SoxCopy)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(SoxCompand)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(SwhSc4)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);

@@ -20,34 +20,33 @@ namespace Orvel::Audio::DSP
 namespace Detail
 {
 // The loudest level of each sample of a piece over the first N channels
-// (N > 0), sample by sample so that the channels' recursions overlap; their
-// states live in locals for the piece.
-template <int N>
+// (N is 1 or 2), the channels in the lanes of one follower pair; the loudest
+// is picked in channel order, as the frame path does.
+template <int N, bool Hold>
 void FollowPiece(Algorithm::MultiChannelEnvelopeProc& detector, const CChannelRun* runs, int done, int piece,
                  double* loudest)
 {
-    Algorithm::SEnvelopeChannelState states[N];
-    const float* in[N];
-    std::ptrdiff_t stride[N];
-    for (int c = 0; c < N; ++c)
-    {
-        states[c] = detector.channels[static_cast<std::size_t>(c)];
-        stride[c] = runs[c].inputStride;
-        in[c] = runs[c].input + static_cast<std::ptrdiff_t>(done) * stride[c];
-    }
+    static_assert(N == 1 || N == 2);
+    Algorithm::TEnvelopePair<Hold> pair(detector, &detector.channels[0],
+                                        N == 2 ? &detector.channels[1] : nullptr);
+    const std::ptrdiff_t stride0 = runs[0].inputStride;
+    const std::ptrdiff_t stride1 = runs[N - 1].inputStride;
+    const float* in0 = runs[0].input + static_cast<std::ptrdiff_t>(done) * stride0;
+    const float* in1 = runs[N - 1].input + static_cast<std::ptrdiff_t>(done) * stride1;
     for (int k = 0; k < piece; ++k)
     {
-        double most = 0.0;
-        for (int c = 0; c < N; ++c)
+        const __m128d levels =
+            pair.Step(Algorithm::TEnvelopePair<Hold>::Magnitudes(in0[k * stride0], in1[k * stride1]));
+        const double first = _mm_cvtsd_f64(levels);
+        double most = first > 0.0 ? first : 0.0;
+        if constexpr (N == 2)
         {
-            const double level =
-                detector.FollowSelect(states[c], std::fabs(static_cast<double>(in[c][k * stride[c]])));
-            most = level > most ? level : most;
+            const double second = _mm_cvtsd_f64(_mm_unpackhi_pd(levels, levels));
+            most = second > most ? second : most;
         }
         loudest[k] = most;
     }
-    for (int c = 0; c < N; ++c)
-        detector.channels[static_cast<std::size_t>(c)] = states[c];
+    pair.Store();
 }
 
 // The same for any number of channels, channel by channel.
@@ -80,13 +79,16 @@ double ProcessLinkedGainRuns(Algorithm::MultiChannelEnvelopeProc& detector, cons
     double loudest[kPiece];
     double gains[kPiece];
     const int followed = detector.GetChannelCount() < channels ? detector.GetChannelCount() : channels;
+    const bool hold = detector.holdCount > 0;
     for (int done = 0; done < count; done += kPiece)
     {
         const int piece = count - done < kPiece ? count - done : kPiece;
         if (followed == 1)
-            Detail::FollowPiece<1>(detector, runs, done, piece, loudest);
+            hold ? Detail::FollowPiece<1, true>(detector, runs, done, piece, loudest)
+                 : Detail::FollowPiece<1, false>(detector, runs, done, piece, loudest);
         else if (followed == 2)
-            Detail::FollowPiece<2>(detector, runs, done, piece, loudest);
+            hold ? Detail::FollowPiece<2, true>(detector, runs, done, piece, loudest)
+                 : Detail::FollowPiece<2, false>(detector, runs, done, piece, loudest);
         else
             Detail::FollowPieceAny(detector, runs, followed, done, piece, loudest);
         for (int k = 0; k < piece; ++k)

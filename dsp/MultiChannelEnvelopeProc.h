@@ -14,7 +14,10 @@
 // A plain record owned by one filter. SetChannelCount allocates; the per-frame
 // operations allocate nothing and run on the audio thread.
 
+#include <emmintrin.h>
+
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "dsp/FlushTiny.h"
@@ -138,6 +141,114 @@ struct MultiChannelEnvelopeProc
     double power = 1.0;
     double threshold = 1.0;
     double gain = 1.0;
+};
+
+// Two channels' followers stepping side by side, one in each lane of an SSE2
+// register, for loops over whole runs. Each lane does FollowSelect's
+// arithmetic in its order, so its levels, hold counters and overload flag
+// are the bits of FollowSelect on that channel alone. The step is shorter,
+// though: both moves (attack and release) are worked out and one is picked,
+// and the flush of tiny levels is a branch the processor predicts as not
+// taken, beside the recursion rather than in it. `Hold` false leaves out the
+// hold test, for followers whose hold count is 0 (or below), which never hold.
+template <bool Hold>
+class TEnvelopePair
+{
+public:
+    // Lane 0 follows `first`, lane 1 `second`; without a second state lane 1
+    // repeats lane 0's state and its results are dropped.
+    TEnvelopePair(const MultiChannelEnvelopeProc& follower, SEnvelopeChannelState* first,
+                  SEnvelopeChannelState* second)
+        : m_states{first, second}
+    {
+        const SEnvelopeChannelState& other = second != nullptr ? *second : *first;
+        m_level = _mm_set_pd(other.level, first->level);
+        m_counter =
+            _mm_set_epi32(other.holdCounter, other.holdCounter, first->holdCounter, first->holdCounter);
+        m_holdCount = _mm_set1_epi32(follower.holdCount);
+        m_attack = _mm_set1_pd(follower.attackCoefficient);
+        m_release = _mm_set1_pd(follower.releaseCoefficient);
+    }
+
+    // Writes the lanes back to their states.
+    void Store() const
+    {
+        alignas(16) double levels[2];
+        alignas(16) std::int32_t counters[4];
+        _mm_store_pd(levels, m_level);
+        _mm_store_si128(reinterpret_cast<__m128i*>(counters), m_counter);
+        const int overloads = _mm_movemask_pd(_mm_cmpgt_pd(m_largest, _mm_set1_pd(1.0)));
+        for (int lane = 0; lane < 2; ++lane)
+        {
+            SEnvelopeChannelState* state = m_states[lane];
+            if (state == nullptr)
+                continue;
+            state->level = levels[lane];
+            state->holdCounter = counters[2 * lane];
+            state->overload = state->overload || ((overloads >> lane) & 1) != 0;
+        }
+    }
+
+    // One magnitude per lane (never negative, as FollowSelect takes them);
+    // returns the new levels.
+    __m128d Step(__m128d x)
+    {
+        const __m128d level = m_level;
+        const __m128d distance = _mm_sub_pd(level, x);
+        const __m128d attacked = _mm_add_pd(_mm_mul_pd(distance, m_attack), x);
+        const __m128d released = _mm_add_pd(_mm_mul_pd(distance, m_release), x);
+        const __m128d rising = _mm_cmpgt_pd(x, level);
+        __m128d next = Select(rising, attacked, released);
+        const __m128i risingBits = _mm_castpd_si128(rising);
+        if constexpr (Hold)
+        {
+            // The counter sits in both halves of its lane, so that 32-bit
+            // compares give whole-lane masks.
+            const __m128d holding =
+                _mm_andnot_pd(rising, _mm_castsi128_pd(_mm_cmplt_epi32(m_counter, m_holdCount)));
+            m_counter = _mm_andnot_si128(risingBits, _mm_sub_epi32(m_counter, _mm_castpd_si128(holding)));
+            next = Select(holding, level, next);
+        }
+        else
+            m_counter = _mm_andnot_si128(risingBits, m_counter);
+        // The overload flags come from the largest input (NaN never counts).
+        m_largest = _mm_max_pd(x, m_largest);
+        const __m128d tiny = _mm_cmplt_pd(_mm_and_pd(next, AbsoluteMask()), _mm_set1_pd(0x1p-1021));
+        if (_mm_movemask_pd(tiny) != 0) [[unlikely]]
+        {
+#if defined(__GNUC__)
+            __asm__ volatile("");
+#endif
+            next = _mm_andnot_pd(tiny, next);
+        }
+        m_level = next;
+        return next;
+    }
+
+    // The magnitudes of two float samples as the lanes' inputs.
+    static __m128d Magnitudes(float first, float second)
+    {
+        return _mm_and_pd(_mm_set_pd(static_cast<double>(second), static_cast<double>(first)),
+                          AbsoluteMask());
+    }
+
+private:
+    static __m128d Select(__m128d mask, __m128d ifSet, __m128d otherwise)
+    {
+        return _mm_or_pd(_mm_and_pd(mask, ifSet), _mm_andnot_pd(mask, otherwise));
+    }
+    static __m128d AbsoluteMask()
+    {
+        return _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
+    }
+
+    SEnvelopeChannelState* m_states[2];
+    __m128d m_level;
+    __m128i m_counter;
+    __m128i m_holdCount;
+    __m128d m_attack;
+    __m128d m_release;
+    __m128d m_largest = _mm_setzero_pd();
 };
 
 } // namespace Orvel::Audio::DSP::Algorithm

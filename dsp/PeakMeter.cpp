@@ -31,39 +31,60 @@ struct SMeterRun
     std::ptrdiff_t stride;
 };
 
-// N channels' runs of `count` samples side by side: each channel steps
-// exactly as in a run of its own, and the channels' recursions interleave.
-// The states live in locals for the run, and the select form keeps the
-// unpredictable rise-or-fall decision off the branches.
-template <int N>
+// One or two channels' runs of `count` samples side by side, in the lanes of
+// follower pairs: each channel steps exactly as in a run of its own (see
+// TEnvelopePair). `PeakHold` and `MeterHold` tell whether the peak and the
+// hold follower have a hold time.
+template <bool PeakHold, bool MeterHold>
 void FollowRuns(const Algorithm::MultiChannelEnvelopeProc& peakFollower,
-                const Algorithm::MultiChannelEnvelopeProc& holdFollower, const SMeterRun* runs, int count)
+                const Algorithm::MultiChannelEnvelopeProc& holdFollower, const SMeterRun* first,
+                const SMeterRun* second, int count)
 {
-    Algorithm::SEnvelopeChannelState peak[N];
-    Algorithm::SEnvelopeChannelState hold[N];
-    double maximum[N];
-    for (int c = 0; c < N; ++c)
-    {
-        peak[c] = *runs[c].peak;
-        hold[c] = *runs[c].hold;
-        maximum[c] = *runs[c].maximum;
-    }
+    Algorithm::TEnvelopePair<PeakHold> peak(peakFollower, first->peak,
+                                            second != nullptr ? second->peak : nullptr);
+    Algorithm::TEnvelopePair<MeterHold> hold(holdFollower, first->hold,
+                                             second != nullptr ? second->hold : nullptr);
+    const SMeterRun& other = second != nullptr ? *second : *first;
+    __m128d maximum = _mm_set_pd(*other.maximum, *first->maximum);
+    // A silent channel reads zeros.
+    static const float kZero = 0.0f;
+    const float* samples[2] = {first->samples != nullptr ? first->samples : &kZero,
+                               other.samples != nullptr ? other.samples : &kZero};
+    const std::ptrdiff_t strides[2] = {first->samples != nullptr ? first->stride : 0,
+                                       other.samples != nullptr ? other.stride : 0};
     for (int k = 0; k < count; ++k)
-        for (int c = 0; c < N; ++c)
-        {
-            const float* samples = runs[c].samples;
-            const double x =
-                samples != nullptr ? std::fabs(static_cast<double>(samples[k * runs[c].stride])) : 0.0;
-            const double level = peakFollower.FollowSelect(peak[c], x);
-            maximum[c] = std::max(maximum[c], level);
-            holdFollower.FollowSelect(hold[c], level);
-        }
-    for (int c = 0; c < N; ++c)
     {
-        *runs[c].peak = peak[c];
-        *runs[c].hold = hold[c];
-        *runs[c].maximum = maximum[c];
+        const __m128d level = peak.Step(Algorithm::TEnvelopePair<PeakHold>::Magnitudes(
+            samples[0][k * strides[0]], samples[1][k * strides[1]]));
+        // maximum < level ? level : maximum, as std::max(maximum, level).
+        maximum = _mm_max_pd(level, maximum);
+        hold.Step(level);
     }
+    peak.Store();
+    hold.Store();
+    alignas(16) double maxima[2];
+    _mm_store_pd(maxima, maximum);
+    *first->maximum = maxima[0];
+    if (second != nullptr)
+        *second->maximum = maxima[1];
+}
+
+// The runs of one channel, or of two with equal lengths, through FollowRuns
+// with the hold tests the followers need.
+void Follow(const Algorithm::MultiChannelEnvelopeProc& peakFollower,
+            const Algorithm::MultiChannelEnvelopeProc& holdFollower, const SMeterRun* first,
+            const SMeterRun* second, int count)
+{
+    const bool peakHold = peakFollower.holdCount > 0;
+    const bool meterHold = holdFollower.holdCount > 0;
+    if (peakHold && meterHold)
+        FollowRuns<true, true>(peakFollower, holdFollower, first, second, count);
+    else if (peakHold)
+        FollowRuns<true, false>(peakFollower, holdFollower, first, second, count);
+    else if (meterHold)
+        FollowRuns<false, true>(peakFollower, holdFollower, first, second, count);
+    else
+        FollowRuns<false, false>(peakFollower, holdFollower, first, second, count);
 }
 
 CParamValueToText* Whole()
@@ -73,7 +94,8 @@ CParamValueToText* Whole()
 
 const CParamInfoList& InputDescriptions()
 {
-    static const CParamInfoList params = [] {
+    static const CParamInfoList params = []
+    {
         CParamInfoList list;
         auto& v = list.GetVector();
         v.SetCount(7, true);
@@ -82,9 +104,10 @@ const CParamInfoList& InputDescriptions()
         v[2].CopyFrom(CParamInfo(2, 0.0, 3000.0, 400.0, "Release", "ms", "", Whole()));
         v[3].CopyFrom(CParamInfo(2, 0.0, 3000.0, 1500.0, "Meter Hold", "ms", "", Whole()));
         v[4].CopyFrom(CParamInfo(2, 0.0, 60.0, 15.0, "Hold Reset Speed", "dB/s", "", Whole()));
-        v[5].CopyFrom(CParamInfo(3, 0.0, 1.0, 0.0, "Clip Reset", nullptr, "Resets the Clip Memory when value changes"));
-        v[6].CopyFrom(
-            CParamInfo(3, 0.0, 1.0, 0.0, "Max Peak Reset", nullptr, "Resets the Max Value Memory when value changes"));
+        v[5].CopyFrom(
+            CParamInfo(3, 0.0, 1.0, 0.0, "Clip Reset", nullptr, "Resets the Clip Memory when value changes"));
+        v[6].CopyFrom(CParamInfo(3, 0.0, 1.0, 0.0, "Max Peak Reset", nullptr,
+                                 "Resets the Max Value Memory when value changes"));
         return list;
     }();
     return params;
@@ -107,11 +130,14 @@ void FillOutputDescriptions(CParamInfoList& list, const CPeakMeterSettings& sett
                 std::snprintf(name[i], sizeof name[i], "%s(%d)", names[i], c + 1);
         }
         const auto text = [] { return new CParamValueToText("%+.1f", false, "{value}"); };
-        v[4 * c].CopyFrom(CParamInfo(2, settings.floor, settings.top, settings.floor, name[0], "dB", "", text()));
-        v[4 * c + 1].CopyFrom(CParamInfo(2, settings.floor, settings.top, settings.floor, name[1], "dB", "", text()));
+        v[4 * c].CopyFrom(
+            CParamInfo(2, settings.floor, settings.top, settings.floor, name[0], "dB", "", text()));
+        v[4 * c + 1].CopyFrom(
+            CParamInfo(2, settings.floor, settings.top, settings.floor, name[1], "dB", "", text()));
         v[4 * c + 2].CopyFrom(
             CParamInfo(2, settings.floor, settings.maximumTop, settings.floor, name[2], "dB", "", text()));
-        v[4 * c + 3].CopyFrom(CParamInfo(0, 0.0, 1.0, 0.0, name[3], nullptr, "", new CEnumToText("No Clip;Clip", 0, false)));
+        v[4 * c + 3].CopyFrom(
+            CParamInfo(0, 0.0, 1.0, 0.0, name[3], nullptr, "", new CEnumToText("No Clip;Clip", 0, false)));
     }
 }
 
@@ -183,8 +209,10 @@ void CPeakMeter::UpdateInputs(const IConstFilterProperties& inputs)
         const double per20dB = speed != 0.0 ? static_cast<int>(1.0 / (speed * (0.05 / rate))) : 0.0;
         const double range = std::fabs(m_settings.top - m_settings.floor);
         const int holdFall = static_cast<int>(range * 0.05 * per20dB);
-        const int peakFall = static_cast<int>(std::fabs(m_settings.top - m_settings.floor + 10.0) * 0.05 * releaseLength);
-        SetTailSize(std::min(std::max(peakFall + peakHold, holdFall + meterHold), static_cast<int>(10.0 * rate)));
+        const int peakFall =
+            static_cast<int>(std::fabs(m_settings.top - m_settings.floor + 10.0) * 0.05 * releaseLength);
+        SetTailSize(
+            std::min(std::max(peakFall + peakHold, holdFall + meterHold), static_cast<int>(10.0 * rate)));
     }
 
     if (!m_background.HasWorker())
@@ -250,18 +278,17 @@ void CPeakMeter::Measure(const IConstAudioStreams& inputs, int sampleCount)
         const SMeterRun run{&peak, &hold, &m.maximum[i], samples, stream.GetStride()};
         if (count == pendingCount)
         {
-            const SMeterRun pair[2] = {pending, run};
-            FollowRuns<2>(m.peak, m.hold, pair, count);
+            Follow(m.peak, m.hold, &pending, &run, count);
             pendingCount = -1;
             continue;
         }
         if (pendingCount >= 0)
-            FollowRuns<1>(m.peak, m.hold, &pending, pendingCount);
+            Follow(m.peak, m.hold, &pending, nullptr, pendingCount);
         pending = run;
         pendingCount = count;
     }
     if (pendingCount >= 0)
-        FollowRuns<1>(m.peak, m.hold, &pending, pendingCount);
+        Follow(m.peak, m.hold, &pending, nullptr, pendingCount);
 }
 
 void CPeakMeter::WriteSnapshot(int half)
@@ -270,8 +297,8 @@ void CPeakMeter::WriteSnapshot(int half)
     for (int c = 0, n = m.peak.GetChannelCount(); c < n; ++c)
     {
         const auto i = static_cast<std::size_t>(c);
-        m.snapshot[static_cast<std::size_t>(half) + i] = {m.peak.channels[i].level, m.maximum[i],
-                                                           m.hold.channels[i].level, m.peak.channels[i].overload};
+        m.snapshot[static_cast<std::size_t>(half) + i] = {
+            m.peak.channels[i].level, m.maximum[i], m.hold.channels[i].level, m.peak.channels[i].overload};
     }
 }
 
@@ -302,7 +329,8 @@ void CPeakMeter::OnIOConfigurationChanged(const CFilterInitConfig&, bool)
     if (m.currentHalf != 0)
         m.currentHalf = channels;
     for (int c = 0; c < channels; ++c)
-        m.snapshot[static_cast<std::size_t>(m.currentHalf + c)].clipped = clipped[static_cast<std::size_t>(c)];
+        m.snapshot[static_cast<std::size_t>(m.currentHalf + c)].clipped =
+            clipped[static_cast<std::size_t>(c)];
 
     for (int c = channels; c < m_outputValues.GetCount() / 4; ++c)
     {
@@ -331,12 +359,14 @@ void CPeakMeter::OnResetState()
 
 void CPeakMeter::ProcessBlock(CAudioBlock& block)
 {
-    if (block.inputs == nullptr || block.outputs == nullptr || block.inputs->GetCount() < GetInputChannelCount())
+    if (block.inputs == nullptr || block.outputs == nullptr ||
+        block.inputs->GetCount() < GetInputChannelCount())
         return;
     bool handedOver = false;
     if (block.variations != nullptr)
     {
-        for (const IConstFilterProperties* state : {block.variations->GetStartValues(), block.variations->GetEndValues()})
+        for (const IConstFilterProperties* state :
+             {block.variations->GetStartValues(), block.variations->GetEndValues()})
         {
             if (state == nullptr)
                 continue;
@@ -389,7 +419,8 @@ bool CPeakMeter::UpdateOutputValues()
     {
         const SSnapshotEntry& e = m.snapshot[static_cast<std::size_t>(m.currentHalf + c)];
         m_outputValues.SetAt(4 * c, std::max(std::min(ToDecibels(e.level, floor), m_settings.top), floor));
-        m_outputValues.SetAt(4 * c + 1, std::max(std::min(ToDecibels(e.holdLevel, floor), m_settings.top), floor));
+        m_outputValues.SetAt(4 * c + 1,
+                             std::max(std::min(ToDecibels(e.holdLevel, floor), m_settings.top), floor));
         m_outputValues.SetAt(4 * c + 2,
                              std::max(std::min(ToDecibels(e.maximum, floor), m_settings.maximumTop), floor));
         m_outputValues.SetAt(4 * c + 3, e.clipped ? 1.0 : 0.0);

@@ -52,7 +52,8 @@ TEST(MultiChannelEnvelopeProcTest, KeepsOverloadAndFlushesTinyLevels)
     {
         envelope.ProcessFrame(&zero);
         ++steps;
-        EXPECT_TRUE(envelope.channels[0].level == 0.0 || envelope.channels[0].level >= std::ldexp(1.0, -1021));
+        EXPECT_TRUE(envelope.channels[0].level == 0.0 ||
+                    envelope.channels[0].level >= std::ldexp(1.0, -1021));
     }
     EXPECT_EQ(envelope.channels[0].level, 0.0);
     EXPECT_LT(steps, 400);
@@ -103,7 +104,8 @@ TEST(MultiChannelEnvelopeProcTest, CompressorGainFollowsTheLoudestChannel)
     {
         double left, right, gain;
     };
-    const SCase cases[] = {{2.0, 0.1, 0.5}, {0.4, 0.0, 1.0}, {0.5, 0.5, 1.0}, {0.2, 0.8, std::pow(1.6, -0.5)}};
+    const SCase cases[] = {
+        {2.0, 0.1, 0.5}, {0.4, 0.0, 1.0}, {0.5, 0.5, 1.0}, {0.2, 0.8, std::pow(1.6, -0.5)}};
     for (const SCase& c : cases)
     {
         envelope.ClearLevels();
@@ -157,6 +159,95 @@ TEST(MultiChannelEnvelopeProcTest, SelectFormFollowsAsTheBranchingForm)
         }
         EXPECT_TRUE(selecting.overload);
         EXPECT_EQ(selecting.level, 0.0) << "the tail decays to an exact 0";
+    }
+}
+} // namespace
+
+namespace
+{
+using Orvel::Audio::DSP::Algorithm::SEnvelopeChannelState;
+using Orvel::Audio::DSP::Algorithm::TEnvelopePair;
+
+double Lane(__m128d pair, int lane)
+{
+    return _mm_cvtsd_f64(lane == 0 ? pair : _mm_unpackhi_pd(pair, pair));
+}
+
+// The two lanes of a follower pair each step as the branching form on their
+// own channel: levels after every sample, then hold counters and overload
+// flags, for every kind of ballistics. The channels differ (one loud and
+// overloading, one quiet, both decaying into tiny values), and the form
+// without the hold test is checked on the followers that never hold.
+TEST(MultiChannelEnvelopeProcTest, PairLanesFollowAsTheBranchingForm)
+{
+    struct SCase
+    {
+        double attack;
+        int hold;
+        double release;
+        bool pairOfOne;
+    };
+    const SCase cases[] = {{0.0, 0, 10.0, false},  {25.0, 0, 150.0, false}, {5.0, 12, 50.0, false},
+                           {0.0, 100, 0.0, false}, {3.0, 3, 1.0, false},    {8.0, 0, 30.0, true},
+                           {2.0, 7, 20.0, true}};
+    std::vector<float> signal[2];
+    std::uint32_t seed = 5;
+    for (int k = 0; k < 60000; ++k)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        const double noise = static_cast<double>(seed >> 8) / 8388608.0 - 1.0;
+        const double envelope = k < 1500 ? 1.0 : (k < 2500 ? 0.1 : 0.0);
+        signal[0].push_back(static_cast<float>(1.4 * envelope * noise));
+        signal[1].push_back(static_cast<float>(0.3 * envelope * std::sin(0.02 * k)));
+    }
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "attack " << c.attack << ", hold " << c.hold << ", release "
+                                        << c.release << (c.pairOfOne ? ", one channel" : ""));
+        MultiChannelEnvelopeProc envelope(2);
+        envelope.SetTimes(c.attack, c.hold, c.release);
+        // A state that carries a hold count and an overload into the run.
+        SEnvelopeChannelState branching[2];
+        branching[1].holdCounter = 2;
+        branching[1].overload = true;
+        SEnvelopeChannelState paired[2] = {branching[0], branching[1]};
+        const auto run = [&](auto& pair)
+        {
+            for (std::size_t k = 0; k < signal[0].size(); ++k)
+            {
+                const float second = c.pairOfOne ? signal[0][k] : signal[1][k];
+                const __m128d levels = pair.Step(pair.Magnitudes(signal[0][k], second));
+                for (int lane = 0; lane < (c.pairOfOne ? 1 : 2); ++lane)
+                {
+                    const float x = lane == 0 ? signal[0][k] : second;
+                    const double expected =
+                        envelope.Follow(branching[lane], std::fabs(static_cast<double>(x)));
+                    ASSERT_EQ(Lane(levels, lane), expected) << "lane " << lane << ", sample " << k;
+                }
+            }
+            pair.Store();
+        };
+        SEnvelopeChannelState* second = c.pairOfOne ? nullptr : &paired[1];
+        if (c.hold > 0)
+        {
+            TEnvelopePair<true> pair(envelope, &paired[0], second);
+            run(pair);
+        }
+        else
+        {
+            TEnvelopePair<false> pair(envelope, &paired[0], second);
+            run(pair);
+        }
+        for (int lane = 0; lane < (c.pairOfOne ? 1 : 2); ++lane)
+        {
+            EXPECT_EQ(paired[lane].level, branching[lane].level) << "lane " << lane;
+            EXPECT_EQ(paired[lane].level, 0.0) << "lane " << lane << " decays to an exact 0";
+            EXPECT_EQ(paired[lane].holdCounter, branching[lane].holdCounter) << "lane " << lane;
+            EXPECT_EQ(paired[lane].overload, branching[lane].overload) << "lane " << lane;
+        }
+        EXPECT_TRUE(paired[0].overload);
+        if (c.pairOfOne)
+            EXPECT_EQ(paired[1].holdCounter, 2) << "a pair of one leaves the other state alone";
     }
 }
 } // namespace
