@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace
@@ -107,5 +108,51 @@ BENCHMARK(BM_FraymaxCore)
     ->Args({1, 3})
     ->Args({1, 4})
     ->Unit(benchmark::kMillisecond);
+
+// The wave shaper alone over one oversampled run (1024 values, a 64-frame
+// run at 16x): a curve with rounded knees on both sides, rectification, and
+// a shape mix that either moves below 1 with every input sample (the power
+// on every value) or stays at 1 (none), value by value through Apply and as
+// one run through ApplyRun (the form the core uses). The counter "ns/value"
+// is the time per oversampled value.
+void BM_TransferFunction(benchmark::State& state)
+{
+    const bool moving = state.range(0) != 0;
+    const bool run = state.range(1) != 0;
+    constexpr int kValues = 1024;
+    constexpr int kShift = 4;
+    CFraymaxCore::CTransferFunction f;
+    auto& curve = f.GetResponseCurve();
+    curve.GetPositiveFunction().Configure(0.1, 0.3, 0.3, 0.6, 0.3, 0.2, 0.9);
+    curve.GetNegativeFunction().Configure(0.05, 0.2, 0.4, 0.7, 0.4, 0.2, 0.8);
+    f.SetRectify(-0.3);
+    std::vector<double> input(kValues);
+    std::vector<double> mixes(kValues >> kShift);
+    std::uint32_t seed = 7;
+    for (double& x : input)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        x = 0.9 * (static_cast<double>(seed >> 8) / 8388608.0 - 1.0);
+    }
+    for (std::size_t i = 0; i < mixes.size(); ++i)
+        mixes[i] = moving ? 0.7 + 0.29 * static_cast<double>(i) / static_cast<double>(mixes.size()) : 1.0;
+    std::vector<double> values(kValues);
+    for (auto _ : state)
+    {
+        values = input;
+        if (run)
+            f.ApplyRun(values.data(), kValues, mixes.data(), kShift);
+        else
+            for (int j = 0; j < kValues; ++j)
+                values[j] = f.Apply(values[j], mixes[j >> kShift]);
+        benchmark::DoNotOptimize(values.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["ns/value"] = benchmark::Counter(kValues, benchmark::Counter::kIsIterationInvariantRate |
+                                                                 benchmark::Counter::kInvert);
+    state.SetLabel(std::string(moving ? "power" : "no power") + (run ? ", run" : ", per value"));
+}
+
+BENCHMARK(BM_TransferFunction)->ArgNames({"moving", "run"})->ArgsProduct({{0, 1}, {0, 1}});
 
 } // namespace

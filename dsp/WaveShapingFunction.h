@@ -35,10 +35,12 @@ public:
     // middle segment so that the knees never overlap. A segment of zero width
     // gets slope 1 (the middle or lower one) or the middle slope (the upper
     // one, also when xUp is given as 1 or ends at or beyond 1).
-    void SetShape(double xDown, double yDown, double xUp, double yUp, double knee, double xScale, double yAtOne);
+    void SetShape(double xDown, double yDown, double xUp, double yUp, double knee, double xScale,
+                  double yAtOne);
     // SetShape under the distortion core's names: smooth is the knee, drive
     // the input scale of off-diagonal breakpoints, yMax the output at x = 1.
-    void Configure(double xDown, double yDown, double xUp, double yUp, double smooth, double drive, double yMax)
+    void Configure(double xDown, double yDown, double xUp, double yUp, double smooth, double drive,
+                   double yMax)
     {
         SetShape(xDown, yDown, xUp, yUp, smooth, drive, yMax);
     }
@@ -77,6 +79,12 @@ public:
     double GetUpRatio() const { return m_upRatio; }
     double GetMidRatio() const { return m_midRatio; }
     double GetDownRatio() const { return m_downRatio; }
+    // The knee quadratics: value = breakpoint y + (d^2 / knee + knee) curve
+    // + d slope, d the distance from the breakpoint (for vector forms of Shape).
+    double GetUpBlendCurve() const { return m_upBlendCurve; }
+    double GetUpBlendSlope() const { return m_upBlendSlope; }
+    double GetDownBlendCurve() const { return m_downBlendCurve; }
+    double GetDownBlendSlope() const { return m_downBlendSlope; }
 
 private:
     void UpdateBlendCoefficients();

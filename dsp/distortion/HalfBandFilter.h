@@ -23,6 +23,7 @@
 // Configuring and setting channel counts allocate; the per-sample steps
 // allocate nothing and take no lock (audio thread).
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -204,6 +205,22 @@ public:
     {
         RunChannels<2>(channels, in, out, count, inner);
     }
+    // ProcessRun with an inner operation that takes the whole oversampled
+    // run at once, callable as void(double* values, int count, int shift):
+    // the values in time order, to be changed in place, value j belonging to
+    // the input sample j >> shift. The same values as ProcessRun with an
+    // inner operation that does the same to each value.
+    template <class F>
+    void ProcessWholeRun(int channel, const double* in, double* out, int count, F&& inner)
+    {
+        RunChannels<1, true>(&channel, &in, &out, count, inner);
+    }
+    template <class F>
+    void ProcessWholeRunPair(const int* channels, const double* const* in, double* const* out, int count,
+                             F&& inner)
+    {
+        RunChannels<2, true>(channels, in, out, count, inner);
+    }
 
 private:
     template <int N>
@@ -223,15 +240,29 @@ private:
             m_stages[stage].down.DecimateRunPair(channels, in, out, count);
     }
 
-    template <int N, class F>
+    // `inner` on the values of one channel's run at 2^shift times the rate.
+    template <bool Whole, class F>
+    static void RunInner(F& inner, double* values, int count, int shift)
+    {
+        if constexpr (Whole)
+            inner(values, count, shift);
+        else
+            for (int j = 0; j < count; ++j)
+                values[j] = inner(values[j], j >> shift);
+    }
+
+    template <int N, bool Whole = false, class F>
     void RunChannels(const int* channels, const double* const* in, double* const* out, int count, F& inner)
     {
         const int stages = m_stageCount;
         if (stages == 0)
         {
             for (int c = 0; c < N; ++c)
-                for (int k = 0; k < count; ++k)
-                    out[c][k] = inner(in[c][k], k);
+            {
+                if (out[c] != in[c])
+                    std::copy(in[c], in[c] + count, out[c]);
+                RunInner<Whole>(inner, out[c], count, 0);
+            }
             return;
         }
         // Up through the stages, outermost first, alternating between two buffers per channel.
@@ -255,8 +286,7 @@ private:
         for (int c = 0; c < N; ++c)
         {
             values[c] = target[c];
-            for (int j = 0; j < n; ++j)
-                values[c][j] = inner(values[c][j], j >> stages);
+            RunInner<Whole>(inner, values[c], n, stages);
         }
         // Down again, in place: each stage writes the first half of what it reads.
         for (int s = 0; s < stages - 1; ++s)

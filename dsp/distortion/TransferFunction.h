@@ -12,9 +12,11 @@
 //
 // The distortion core holds it as CFraymaxCore::CTransferFunction. Stored in
 // presets and re-created by class identifier; evaluation is const and
-// allocation-free (audio thread, once per oversampled sample).
+// allocation-free (audio thread, once per oversampled sample or over a whole
+// oversampled run at once, with the same values).
 
 #include "dsp/WaveShapingFunction.h"
+#include "dsp/distortion/ShapeMixPower.h"
 
 #include <cfloat>
 #include <cmath>
@@ -28,6 +30,11 @@ public:
     // The quantisation scale that turns quantisation off: 1 shifted left by
     // 31 bits in a 32-bit integer ("Bit Depth" Off).
     static constexpr float kNoQuantisation = -2147483648.0f;
+
+    // The ratios |y| / |x| whose shape-mix power takes the single-precision
+    // form: strictly between these two.
+    static constexpr double kPowerLow = 1e-30;
+    static constexpr double kPowerHigh = 1e30;
 
     CFraymaxTransferFunction() = default;
     CFraymaxTransferFunction(const CFraymaxTransferFunction&) = default;
@@ -57,6 +64,11 @@ public:
             a > DBL_MIN ? a * Power(std::fabs(y) / a, p) : std::pow(std::fabs(y), p) * std::pow(a, 1.0 - p);
         return ((Sign(y) - Sign(x)) * p + Sign(x)) * r;
     }
+    // Apply over a run in place: value j at shape mix shapeMixes[j >> shift]
+    // (so shapeMixes holds one mix per 2^shift values). The same values as
+    // Apply value by value, computed several at a time where the processor
+    // allows; the power is skipped when no mix of the run is below 1.
+    void ApplyRun(double* values, int count, const double* shapeMixes, int shift) const;
     IFunction* Clone() const override;
     const char* GetTypeId() const override;
     // The object "responseCurve", the double "rectify" and the float
@@ -88,13 +100,14 @@ public:
 
 private:
     static double Sign(double v) { return v >= 0.0 ? 1.0 : -1.0; }
-    // q^p for a ratio q >= 0 and a mix p in [0, 1): in single precision
-    // (relative error near 1e-7, far below what the audio path keeps, and
-    // half the cost) while q lies well inside its range, else in double.
+    // q^p for a ratio q >= 0 and a mix p in [0, 1): to single precision
+    // (within a float ulp, far below what the audio path keeps, at a
+    // fraction of the cost) while q lies well inside the float range, else
+    // in double. The run form computes the same power on vector lanes.
     static double Power(double q, double p)
     {
-        if (q > 1e-30 && q < 1e30)
-            return std::pow(static_cast<float>(q), static_cast<float>(p));
+        if (q > kPowerLow && q < kPowerHigh)
+            return Audio::DSP::Algorithm::Lanes::ShapeMixPower(q, p);
         return std::pow(q, p);
     }
 

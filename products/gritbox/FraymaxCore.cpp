@@ -484,7 +484,8 @@ void CFraymaxCore::ProcessFrames(double* frames, int count, int frameSize)
     const double mix = m_control[0][kMix];
     const bool dryPath = mix < 1.0;
     const CTransferFunction& transfer = m_transfer;
-    const auto shape = [&transfer, &shapeMixes](double v, int i) { return transfer.Apply(v, shapeMixes[i]); };
+    const auto shape = [&transfer, &shapeMixes](double* values, int n, int shift)
+    { transfer.ApplyRun(values, n, shapeMixes, shift); };
     // Two channels at a time, so that their filter recursions interleave.
     double input[2][kChunkFrames];
     double shifted[2][kChunkFrames];
@@ -509,9 +510,9 @@ void CFraymaxCore::ProcessFrames(double* frames, int count, int frameSize)
                                          });
         }
         if (pair == 2)
-            m_wet.ProcessRunPair(channels, sources, targets, count, shape);
+            m_wet.ProcessWholeRunPair(channels, sources, targets, count, shape);
         else
-            m_wet.ProcessRun(first, shifted[0], shaped[0], count, shape);
+            m_wet.ProcessWholeRun(first, shifted[0], shaped[0], count, shape);
         if (dryPath)
         {
             const double* dryIn[2] = {input[0], input[1]};
