@@ -2,7 +2,9 @@
 // sample-rate converters on the same input (10 s of noise at 48 kHz, mono):
 //
 // - the oversampling chain with k = 1 to 4 half-band stages around an
-//   identity inner operation (up to 2^k times the rate and back down), beside
+//   identity inner operation (up to 2^k times the rate and back down), sample
+//   by sample, in runs of one channel and in runs of a pair of channels (the
+//   distortion's stereo form; its figure is per sample of one channel), beside
 //   libsamplerate converting up by 2^k and back down (SRC_SINC_FASTEST and
 //   SRC_SINC_MEDIUM_QUALITY) and sox's "rate" effect doing the same
 //   ("rate <48000 x 2^k> rate 48000", sox's default high quality);
@@ -60,10 +62,11 @@ const std::vector<float>& Signal()
     return signal;
 }
 
-void ReportPerSample(benchmark::State& state)
+void ReportPerSample(benchmark::State& state, int channels = 1)
 {
-    state.counters[kCounter] = benchmark::Counter(kSamples, benchmark::Counter::kIsIterationInvariantRate |
-                                                                benchmark::Counter::kInvert);
+    state.counters[kCounter] =
+        benchmark::Counter(static_cast<double>(kSamples) * channels,
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // Own ----------------------------------------------------------------------------------
@@ -81,6 +84,50 @@ void Oversample(benchmark::State& state)
         benchmark::DoNotOptimize(sum);
     }
     ReportPerSample(state);
+}
+
+// The chain's run forms, kMaxRun samples at a time: channel 0 alone, or
+// channels 0 and 1 together, channel 1 taking the signal backwards.
+void OversampleRuns(benchmark::State& state, int channels)
+{
+    COversamplingChain chain(channels);
+    chain.SetStageCount(static_cast<int>(state.range(0)));
+    const std::vector<float>& signal = Signal();
+    constexpr int kRun = COversamplingChain::kMaxRun;
+    double block[2][kRun];
+    const int numbers[2] = {0, 1};
+    const double* in[2] = {block[0], block[1]};
+    double* out[2] = {block[0], block[1]};
+    const auto identity = [](double v, int) { return v; };
+    for (auto _ : state)
+    {
+        double sum = 0.0;
+        for (int start = 0; start + kRun <= kSamples; start += kRun)
+        {
+            for (int k = 0; k < kRun; ++k)
+            {
+                block[0][k] = signal[static_cast<std::size_t>(start + k)];
+                block[1][k] = signal[static_cast<std::size_t>(kSamples - 1 - start - k)];
+            }
+            if (channels == 1)
+                chain.ProcessRun(0, in[0], out[0], kRun, identity);
+            else
+                chain.ProcessRunPair(numbers, in, out, kRun, identity);
+            sum += block[0][kRun - 1] + block[1][kRun - 1];
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    ReportPerSample(state, channels);
+}
+
+void OversampleRun(benchmark::State& state)
+{
+    OversampleRuns(state, 1);
+}
+
+void OversampleRunPair(benchmark::State& state)
+{
+    OversampleRuns(state, 2);
 }
 
 void Decimate256(benchmark::State& state)
@@ -279,19 +326,22 @@ void PrintTable(const std::map<std::string, double>& figures)
             std::snprintf(text, sizeof text, "%12.2f", ns);
         return std::string(text);
     };
-    std::printf("\nns per input sample        %12s %12s %12s %12s\n", "own", "src fastest", "src medium",
-                "sox rate");
+    std::printf("\nns per input sample        %12s %12s %12s %12s %12s %12s\n", "own", "own run", "own pair",
+                "src fastest", "src medium", "sox rate");
     for (int k = 1; k <= COversamplingChain::kMaxStages; ++k)
     {
         const std::string arg = std::to_string(k);
         std::printf(
-            "oversample %2dx             %s %s %s %s\n", 1 << k, cell(figure("Oversample/" + arg)).c_str(),
+            "oversample %2dx             %s %s %s %s %s %s\n", 1 << k,
+            cell(figure("Oversample/" + arg)).c_str(), cell(figure("OversampleRun/" + arg)).c_str(),
+            cell(figure("OversampleRunPair/" + arg)).c_str(),
             cell(figure("LibsamplerateOversample/" + arg + "/" + std::to_string(SRC_SINC_FASTEST))).c_str(),
             cell(figure("LibsamplerateOversample/" + arg + "/" + std::to_string(SRC_SINC_MEDIUM_QUALITY)))
                 .c_str(),
             cell(figure("SoxOversample/" + arg)).c_str());
     }
-    std::printf("decimate 256x, full AA    %s %s %s %s\n", cell(figure("Decimate256")).c_str(),
+    std::printf("decimate 256x, full AA    %s %s %s %s %s %s\n", cell(figure("Decimate256")).c_str(),
+                cell(-1.0).c_str(), cell(-1.0).c_str(),
                 cell(figure("LibsamplerateDecimate256/0/" + std::to_string(SRC_SINC_FASTEST))).c_str(),
                 cell(figure("LibsamplerateDecimate256/0/" + std::to_string(SRC_SINC_MEDIUM_QUALITY))).c_str(),
                 cell(figure("SoxDecimate256")).c_str());
@@ -300,6 +350,8 @@ void PrintTable(const std::map<std::string, double>& figures)
 } // namespace
 
 BENCHMARK(Oversample)->DenseRange(1, COversamplingChain::kMaxStages)->Unit(benchmark::kMillisecond);
+BENCHMARK(OversampleRun)->DenseRange(1, COversamplingChain::kMaxStages)->Unit(benchmark::kMillisecond);
+BENCHMARK(OversampleRunPair)->DenseRange(1, COversamplingChain::kMaxStages)->Unit(benchmark::kMillisecond);
 BENCHMARK(LibsamplerateOversample)
     ->ArgsProduct({{1, 2, 3, 4}, {SRC_SINC_FASTEST, SRC_SINC_MEDIUM_QUALITY}})
     ->Unit(benchmark::kMillisecond);
