@@ -1,6 +1,13 @@
 #include "dsp/distortion/HalfBandFilter.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "dsp/FlushTiny.h"
 
@@ -140,73 +147,434 @@ void CHalfBandFilter::Interpolate(int channel, double v, double& u0, double& u1)
 namespace
 {
 
-// Two lanes, chain A's value beside chain B's: both chains run the same
-// section steps, so one vector operation serves both, each lane with the
-// operations and rounding of the scalar step.
+// The runs keep each channel's chain A and chain B side by side in the lanes
+// of one vector: both chains run the same section steps, so one vector
+// operation serves both, each lane with the operations and rounding of the
+// scalar step. Two lanes hold one channel; four (where the processor has
+// AVX2) hold the two channels of a pair, A and B of the first then of the second.
 using TLanes = double __attribute__((vector_size(16)));
 using TLaneBits = long long __attribute__((vector_size(16)));
+using TQuad = double __attribute__((vector_size(32)));
+using TQuadBits = long long __attribute__((vector_size(32)));
 
-// FlushTinyRecursive on both lanes: +0.0 in a lane whose exponent field is 0
-// or 1 (|v| < 2^-1021), the value otherwise (NaN included). Tiny values are
-// rare, so the test is a branch off the recursion's dependency chain.
-inline TLanes FlushTinyLanes(TLanes v)
+template <class V>
+struct TBitsOf;
+template <>
+struct TBitsOf<TLanes>
 {
-    // Vector casts keep the bits (no conversion).
-    const TLaneBits bits = (TLaneBits)v;
-    const TLaneBits tiny = (bits & 0x7fffffffffffffffLL) < 0x0020000000000000LL;
-    if ((tiny[0] | tiny[1]) != 0) [[unlikely]]
-        return (TLanes)(bits & ~tiny);
+    using Type = TLaneBits;
+};
+template <>
+struct TBitsOf<TQuad>
+{
+    using Type = TQuadBits;
+};
+template <class V>
+using TBits = typename TBitsOf<V>::Type;
+
+template <class V>
+constexpr int kLanes = static_cast<int>(sizeof(V) / sizeof(double));
+// Channels per vector.
+template <class V>
+constexpr int kWidth = kLanes<V> / 2;
+
+// The bound of IsTiny.
+constexpr double kTiny = 0x1p-1021;
+
+// Helpers of the runs are forced inline: the four-lane forms are only right
+// inside the functions compiled for AVX2, and no call passes a four-lane
+// vector, so the warning about such calls' ABI does not apply (it is given
+// where the templates are instantiated, at the end of this file).
+#define ORVEL_LANES_INLINE [[gnu::always_inline]] inline
+#if defined(__GNUC__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
+template <class V>
+ORVEL_LANES_INLINE V Splat(double value)
+{
+    V v;
+    for (int i = 0; i < kLanes<V>; ++i)
+        v[i] = value;
     return v;
 }
 
-// The histories of one or two channels' chains in locals for a run: per
-// channel and section, x2 and y2 of chain A in lane 0 and of chain B in lane 1.
-template <int Order, int N>
-struct TRunHistories
+template <class V>
+ORVEL_LANES_INLINE V Magnitude(V v)
 {
-    TLanes coefficients[Order];
-    TLanes x[N][Order];
-    TLanes y[N][Order];
+    // Vector casts keep the bits (no conversion).
+    return (V)((TBits<V>)v & 0x7fffffffffffffffLL);
+}
+
+// IsTiny per lane: all ones where the magnitude is below 2^-1021 (NaN is not).
+template <class V>
+ORVEL_LANES_INLINE TBits<V> TinyMask(V v)
+{
+    return Magnitude(v) < Splat<V>(kTiny);
+}
+
+ORVEL_LANES_INLINE bool AnyLane(TLaneBits mask)
+{
+#if defined(__SSE2__)
+    return _mm_movemask_pd((__m128d)mask) != 0;
+#else
+    return (mask[0] | mask[1]) != 0;
+#endif
+}
+
+ORVEL_LANES_INLINE bool AnyLane(TQuadBits mask)
+{
+    return AnyLane(__builtin_shufflevector(mask, mask, 0, 1) | __builtin_shufflevector(mask, mask, 2, 3));
+}
+
+// FlushTiny on every lane as a select, for values off the recursions.
+template <class V>
+ORVEL_LANES_INLINE V FlushTinySelect(V v)
+{
+    return (V)((TBits<V>)v & ~TinyMask(v));
+}
+
+// FlushTinyRecursive on every lane: tiny values are rare, so the test is a
+// branch off the recursion's dependency chain.
+template <class V>
+ORVEL_LANES_INLINE V FlushTinyLanes(V v)
+{
+    const TBits<V> tiny = TinyMask(v);
+    if (AnyLane(tiny)) [[unlikely]]
+        return (V)((TBits<V>)v & ~tiny);
+    return v;
+}
+
+// Channel j's two lanes of a vector, and a vector from each channel's two.
+ORVEL_LANES_INLINE TLanes Piece(TLanes v, int)
+{
+    return v;
+}
+
+ORVEL_LANES_INLINE TLanes Piece(TQuad v, int j)
+{
+    return j == 0 ? __builtin_shufflevector(v, v, 0, 1) : __builtin_shufflevector(v, v, 2, 3);
+}
+
+ORVEL_LANES_INLINE void Join(TLanes& v, const TLanes* pieces)
+{
+    v = pieces[0];
+}
+
+ORVEL_LANES_INLINE void Join(TQuad& v, const TLanes* pieces)
+{
+    v = __builtin_shufflevector(pieces[0], pieces[1], 0, 1, 2, 3);
+}
+
+// Chain B's lane of each channel copied into chain A's.
+ORVEL_LANES_INLINE TLanes ChainBIntoA(TLanes v)
+{
+    return __builtin_shufflevector(v, v, 1, 1);
+}
+
+ORVEL_LANES_INLINE TQuad ChainBIntoA(TQuad v)
+{
+    return __builtin_shufflevector(v, v, 1, 1, 3, 3);
+}
+
+ORVEL_LANES_INLINE TLanes LoadPiece(const double* p)
+{
+    TLanes v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+ORVEL_LANES_INLINE void StorePiece(double* p, TLanes v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
+// The polyphase recursions of a run in M vectors of V, lane 2 c of the
+// vectors' lanes in order holding chain A of the run's channel c and lane
+// 2 c + 1 chain B. The previous input of section i > 0 is the previous output
+// of section i - 1, so beside the outputs only section 0's input is kept.
+template <class V, int Order, int M>
+struct TPhaseChains
+{
+    V coefficients[Order];
+    V input[M];
+    V output[M][Order];
+
+    // Chain A of channel c for the even global lanes, chain B for the odd ones.
+    template <class State>
+    static auto& Chain(State* const* states, int lane)
+    {
+        State& state = *states[lane / 2];
+        return lane % 2 == 0 ? state.chainA : state.chainB;
+    }
 
     template <class State>
     void Load(const double* chainA, const double* chainB, State* const* states)
     {
         for (int i = 0; i < Order; ++i)
-            coefficients[i] = TLanes{chainA[i], chainB[i]};
-        for (int c = 0; c < N; ++c)
-            for (int i = 0; i < Order; ++i)
+            for (int l = 0; l < kLanes<V>; ++l)
+                coefficients[i][l] = (l % 2 == 0 ? chainA : chainB)[i];
+        for (int m = 0; m < M; ++m)
+            for (int l = 0; l < kLanes<V>; ++l)
             {
-                x[c][i] = TLanes{states[c]->chainA[i].x2, states[c]->chainB[i].x2};
-                y[c][i] = TLanes{states[c]->chainA[i].y2, states[c]->chainB[i].y2};
+                const auto& chain = Chain(states, m * kLanes<V> + l);
+                input[m][l] = chain[0].x2;
+                for (int i = 0; i < Order; ++i)
+                    output[m][i][l] = chain[i].y2;
             }
     }
 
     template <class State>
     void Store(State* const* states) const
     {
-        for (int c = 0; c < N; ++c)
-            for (int i = 0; i < Order; ++i)
+        for (int m = 0; m < M; ++m)
+            for (int l = 0; l < kLanes<V>; ++l)
             {
-                states[c]->chainA[i].x2 = x[c][i][0];
-                states[c]->chainB[i].x2 = x[c][i][1];
-                states[c]->chainA[i].y2 = y[c][i][0];
-                states[c]->chainB[i].y2 = y[c][i][1];
+                auto& chain = Chain(states, m * kLanes<V> + l);
+                for (int i = 0; i < Order; ++i)
+                {
+                    chain[i].x2 = i == 0 ? input[m][l] : output[m][i - 1][l];
+                    chain[i].y2 = output[m][i][l];
+                }
             }
     }
 
-    // Chain A on lane 0 and chain B on lane 1 of channel c, as RunPhase does.
-    TLanes Run(int c, TLanes w)
+    // One sample (w[m] into vector m) without flushing. A flush changes
+    // nothing unless some value is tiny, so these are the flushed step's
+    // values when it returns true; it returns false, keeping the state,
+    // when any section's output is tiny in any lane.
+    ORVEL_LANES_INLINE bool TryStep(const V* w, V* result)
     {
-        for (int i = 0; i < Order; ++i)
+        V next[M][Order];
+        V smallest = Splat<V>(kTiny);
+        for (int m = 0; m < M; ++m)
         {
-            const TLanes out = FlushTinyLanes(coefficients[i] * (w - y[c][i]) + x[c][i]);
-            x[c][i] = w;
-            y[c][i] = out;
-            w = out;
+            V v = w[m];
+            for (int i = 0; i < Order; ++i)
+            {
+                v = coefficients[i] * (v - output[m][i]) + (i == 0 ? input[m] : output[m][i - 1]);
+                next[m][i] = v;
+                const V size = Magnitude(v);
+                // A NaN compares false and leaves `smallest` as it was: it is not tiny.
+                smallest = size < smallest ? size : smallest;
+            }
         }
-        return w;
+        if (AnyLane(smallest < Splat<V>(kTiny))) [[unlikely]]
+            return false;
+        for (int m = 0; m < M; ++m)
+        {
+            input[m] = w[m];
+            for (int i = 0; i < Order; ++i)
+                output[m][i] = next[m][i];
+            result[m] = next[m][Order - 1];
+        }
+        return true;
+    }
+
+    // One sample with each section's output flushed, as RunPhase does.
+    ORVEL_LANES_INLINE void StepExact(const V* w, V* result)
+    {
+        for (int m = 0; m < M; ++m)
+        {
+            V v = w[m];
+            V previous = input[m];
+            input[m] = v;
+            for (int i = 0; i < Order; ++i)
+            {
+                const V out = FlushTinyLanes(coefficients[i] * (v - output[m][i]) + previous);
+                previous = output[m][i];
+                output[m][i] = out;
+                v = out;
+            }
+            result[m] = v;
+        }
     }
 };
+
+// Samples k to count - 1 of a run: each sample unflushed while no value gets
+// tiny, and from the first one that does on, every section flushed (a tail
+// decaying or silence stays tiny).
+template <class V, int Order, int M, class Io>
+ORVEL_LANES_INLINE void RunPhases(TPhaseChains<V, Order, M>& chains, Io& io, int k, int count)
+{
+    V w[M];
+    V r[M];
+    for (; k < count; ++k)
+    {
+        io.Read(k, w);
+        if (!chains.TryStep(w, r)) [[unlikely]]
+            break;
+        io.Write(k, r);
+    }
+    for (; k < count; ++k)
+    {
+        io.Read(k, w);
+        chains.StepExact(w, r);
+        io.Write(k, r);
+    }
+}
+
+// Channel c of a run in piece c % kWidth of vector c / kWidth.
+template <class V, int M>
+struct TDecimationIo
+{
+    static constexpr int kChannels = M * kWidth<V>;
+    const double* in[kChannels];
+    double* out[kChannels];
+    V gain;
+    // Each channel's delayed chain B output in its chain A lane.
+    V delayed[M];
+
+    ORVEL_LANES_INLINE void Read(int k, V* w) const
+    {
+        for (int m = 0; m < M; ++m)
+        {
+            TLanes pieces[kWidth<V>];
+            for (int j = 0; j < kWidth<V>; ++j)
+                pieces[j] = LoadPiece(in[m * kWidth<V> + j] + 2 * k);
+            Join(w[m], pieces);
+        }
+    }
+
+    // Chain A's output plus the delayed one, then chain B's output delayed.
+    ORVEL_LANES_INLINE void Write(int k, const V* r)
+    {
+        for (int m = 0; m < M; ++m)
+        {
+            const V values = FlushTinySelect(gain * (r[m] + delayed[m]));
+            delayed[m] = ChainBIntoA(r[m]);
+            for (int j = 0; j < kWidth<V>; ++j)
+                out[m * kWidth<V> + j][k] = values[2 * j];
+        }
+    }
+};
+
+template <class V, int M>
+struct TInterpolationIo
+{
+    static constexpr int kChannels = M * kWidth<V>;
+    const double* in[kChannels];
+    double* out[kChannels];
+    V gain;
+
+    ORVEL_LANES_INLINE void Read(int k, V* w) const
+    {
+        for (int m = 0; m < M; ++m)
+        {
+            TLanes pieces[kWidth<V>];
+            for (int j = 0; j < kWidth<V>; ++j)
+                pieces[j] = Splat<TLanes>(in[m * kWidth<V> + j][k]);
+            Join(w[m], pieces);
+        }
+    }
+
+    ORVEL_LANES_INLINE void Write(int k, const V* r) const
+    {
+        for (int m = 0; m < M; ++m)
+        {
+            const V values = FlushTinySelect(gain * r[m]);
+            for (int j = 0; j < kWidth<V>; ++j)
+                StorePiece(out[m * kWidth<V> + j] + 2 * k, Piece(values, j));
+        }
+    }
+};
+
+// Decimation of samples `first` to count - 1 of kWidth<V> M channels.
+template <class V, int Order, int M, class State>
+ORVEL_LANES_INLINE void DecimateLanes(const double* chainA, const double* chainB, double gain,
+                                      State* const* states, const double* const* in, double* const* out,
+                                      int first, int count)
+{
+    TPhaseChains<V, Order, M> chains;
+    chains.Load(chainA, chainB, states);
+    TDecimationIo<V, M> io;
+    io.gain = Splat<V>(gain);
+    for (int m = 0; m < M; ++m)
+        io.delayed[m] = V{};
+    for (int c = 0; c < io.kChannels; ++c)
+    {
+        io.in[c] = in[c];
+        io.out[c] = out[c];
+        io.delayed[c / kWidth<V>][2 * (c % kWidth<V>)] = states[c]->delayed;
+    }
+    RunPhases(chains, io, first, count);
+    chains.Store(states);
+    for (int c = 0; c < io.kChannels; ++c)
+        states[c]->delayed = io.delayed[c / kWidth<V>][2 * (c % kWidth<V>)];
+}
+
+template <class V, int Order, int M, class State>
+ORVEL_LANES_INLINE void InterpolateLanes(const double* chainA, const double* chainB, double gain,
+                                         State* const* states, const double* const* in, double* const* out,
+                                         int first, int count)
+{
+    TPhaseChains<V, Order, M> chains;
+    chains.Load(chainA, chainB, states);
+    TInterpolationIo<V, M> io;
+    io.gain = Splat<V>(gain);
+    for (int c = 0; c < io.kChannels; ++c)
+    {
+        io.in[c] = in[c];
+        io.out[c] = out[c];
+    }
+    RunPhases(chains, io, first, count);
+    chains.Store(states);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define ORVEL_HALF_BAND_AVX2 1
+
+// A pair's four recursions in one vector. No FMA: contraction would change the bits.
+template <int Order, class State>
+__attribute__((target("avx2"))) void DecimatePairAvx2(const double* chainA, const double* chainB, double gain,
+                                                      State* const* states, const double* const* in,
+                                                      double* const* out, int first, int count)
+{
+    DecimateLanes<TQuad, Order, 1>(chainA, chainB, gain, states, in, out, first, count);
+}
+
+template <int Order, class State>
+__attribute__((target("avx2"))) void
+InterpolatePairAvx2(const double* chainA, const double* chainB, double gain, State* const* states,
+                    const double* const* in, double* const* out, int first, int count)
+{
+    InterpolateLanes<TQuad, Order, 1>(chainA, chainB, gain, states, in, out, first, count);
+}
+
+bool HasAvx2()
+{
+    static const bool has = []
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+}
+#endif
+
+// True when every section's previous input is the previous output of the
+// section before it, as the steps leave them; a reconfigured order can leave
+// a section whose history does not follow.
+template <int Order, class State>
+bool HistoriesFollow(const State& state)
+{
+    for (int i = 1; i < Order; ++i)
+        if (std::bit_cast<std::uint64_t>(state.chainA[i].x2) !=
+                std::bit_cast<std::uint64_t>(state.chainA[i - 1].y2) ||
+            std::bit_cast<std::uint64_t>(state.chainB[i].x2) !=
+                std::bit_cast<std::uint64_t>(state.chainB[i - 1].y2))
+            return false;
+    return true;
+}
+
+template <int Order, int N, class State>
+bool AllHistoriesFollow(State* const* states)
+{
+    for (int c = 0; c < N; ++c)
+        if (!HistoriesFollow<Order>(*states[c]))
+            return false;
+    return true;
+}
 
 } // namespace
 
@@ -214,39 +582,52 @@ template <int Order, int N>
 void CHalfBandFilter::DecimateFixed(SChannelState* const* states, const double* const* in, double* const* out,
                                     int count) const
 {
-    TRunHistories<Order, N> h;
-    h.Load(m_chainA, m_chainB, states);
-    double delayed[N];
-    for (int c = 0; c < N; ++c)
-        delayed[c] = states[c]->delayed;
-    const double gain = m_gain;
-    for (int k = 0; k < count; ++k)
+    if (count <= 0)
+        return;
+    int first = 0;
+    if (!AllHistoriesFollow<Order, N>(states))
+    {
+        // One sample as Decimate steps it sets the histories in line.
         for (int c = 0; c < N; ++c)
         {
-            const TLanes w = h.Run(c, TLanes{in[c][2 * k], in[c][2 * k + 1]});
-            out[c][k] = FlushTiny(gain * (w[0] + delayed[c]));
-            delayed[c] = w[1];
+            SChannelState& state = *states[c];
+            const double a = RunPhase(m_chainA, Order, state.chainA, in[c][0]);
+            const double value = FlushTiny(m_gain * (a + state.delayed));
+            state.delayed = RunPhase(m_chainB, Order, state.chainB, in[c][1]);
+            out[c][0] = value;
         }
-    h.Store(states);
-    for (int c = 0; c < N; ++c)
-        states[c]->delayed = delayed[c];
+        first = 1;
+    }
+#if defined(ORVEL_HALF_BAND_AVX2)
+    if (N == 2 && HasAvx2())
+        return DecimatePairAvx2<Order>(m_chainA, m_chainB, m_gain, states, in, out, first, count);
+#endif
+    DecimateLanes<TLanes, Order, N>(m_chainA, m_chainB, m_gain, states, in, out, first, count);
 }
 
 template <int Order, int N>
 void CHalfBandFilter::InterpolateFixed(SChannelState* const* states, const double* const* in,
                                        double* const* out, int count) const
 {
-    TRunHistories<Order, N> h;
-    h.Load(m_chainA, m_chainB, states);
-    const double gain = m_gain;
-    for (int k = 0; k < count; ++k)
+    if (count <= 0)
+        return;
+    int first = 0;
+    if (!AllHistoriesFollow<Order, N>(states))
+    {
+        // One sample as Interpolate steps it sets the histories in line.
         for (int c = 0; c < N; ++c)
         {
-            const TLanes w = h.Run(c, TLanes{in[c][k], in[c][k]});
-            out[c][2 * k] = FlushTiny(gain * w[0]);
-            out[c][2 * k + 1] = FlushTiny(gain * w[1]);
+            SChannelState& state = *states[c];
+            out[c][0] = FlushTiny(m_gain * RunPhase(m_chainA, Order, state.chainA, in[c][0]));
+            out[c][1] = FlushTiny(m_gain * RunPhase(m_chainB, Order, state.chainB, in[c][0]));
         }
-    h.Store(states);
+        first = 1;
+    }
+#if defined(ORVEL_HALF_BAND_AVX2)
+    if (N == 2 && HasAvx2())
+        return InterpolatePairAvx2<Order>(m_chainA, m_chainB, m_gain, states, in, out, first, count);
+#endif
+    InterpolateLanes<TLanes, Order, N>(m_chainA, m_chainB, m_gain, states, in, out, first, count);
 }
 
 template <int N>

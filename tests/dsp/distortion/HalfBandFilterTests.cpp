@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "SpectrumProbe.h"
@@ -264,6 +266,104 @@ TEST(HalfBandFilterTest, RunsFlushTheDecayingTailAsTheSampleStepsDo)
         }
         EXPECT_EQ(last, 0.0) << order;
     }
+}
+
+// The bits of each value, so that -0.0 and +0.0 differ.
+std::vector<std::uint64_t> Bits(const std::vector<double>& values, std::size_t count)
+{
+    std::vector<std::uint64_t> bits(count);
+    for (std::size_t k = 0; k < count; ++k)
+        bits[k] = std::bit_cast<std::uint64_t>(values[k]);
+    return bits;
+}
+
+TEST(HalfBandFilterTest, ValuesGoingTinyMidRunAreFlushedAsTheSampleStepsDo)
+{
+    // Signals near the flush bound (2^-1021): the section outputs go tiny
+    // now and then in the middle of a run, in one lane and not the other,
+    // with exact zeros of both signs among the inputs. The pair form, the
+    // one-channel runs and the per-sample steps give the same bits. The last
+    // case reconfigures the order between runs: the added section's
+    // history then does not follow the others', and the runs still step as
+    // the per-sample form does.
+    struct SCase
+    {
+        double amplitude[2];
+        int reconfigureTo; // 0: keep the order
+    };
+    const SCase cases[] = {
+        {{0x1p-1017, 1.0}, 0},
+        {{1.0, 0x1p-1018}, 0},
+        {{0x1p-1018, -0x1p-1019}, 0},
+        {{0x1p-1017, 0.5}, 1},
+    };
+    for (const SCase& t : cases)
+        for (EDesign design : {EDesign::Oversampling, EDesign::Decimation})
+            for (int order = 1; order <= CHalfBandFilter::kMaxOrder; ++order)
+            {
+                CHalfBandFilter pairUp;
+                pairUp.Configure(order, design);
+                pairUp.SetGain(1.0);
+                pairUp.SetChannelCount(2);
+                CHalfBandFilter pairDown = pairUp;
+                pairDown.SetGain(0.5);
+                CHalfBandFilter runUp = pairUp;
+                CHalfBandFilter runDown = pairDown;
+                CHalfBandFilter stepUp = pairUp;
+                CHalfBandFilter stepDown = pairDown;
+                const int channels[2] = {0, 1};
+                int n = 0;
+                int run = 0;
+                for (const int count : {5, 64, 200, 1, 37, 128})
+                {
+                    if (t.reconfigureTo != 0 && run++ == 2)
+                        for (CHalfBandFilter* f : {&pairUp, &pairDown, &runUp, &runDown, &stepUp, &stepDown})
+                            f->Configure(order % CHalfBandFilter::kMaxOrder + t.reconfigureTo, design);
+                    const auto size = static_cast<std::size_t>(count);
+                    std::vector<double> low[2] = {std::vector<double>(size), std::vector<double>(size)};
+                    for (std::size_t k = 0; k < size; ++k, ++n)
+                        for (int c = 0; c < 2; ++c)
+                            low[c][k] = n % 23 == 7   ? (c == 0 ? -0.0 : 0.0)
+                                        : n % 31 == 3 ? 0.0
+                                                      : t.amplitude[c] * (std::sin(n * (0.37 + 0.2 * c)) +
+                                                                          0.3 * std::sin(n * 2.1));
+                    std::vector<double> pair[2] = {std::vector<double>(2 * size),
+                                                   std::vector<double>(2 * size)};
+                    std::vector<double> alone[2] = {pair[0], pair[1]};
+                    std::vector<double> steps[2] = {pair[0], pair[1]};
+                    const double* in[2] = {low[0].data(), low[1].data()};
+                    double* out[2] = {pair[0].data(), pair[1].data()};
+                    pairUp.InterpolateRunPair(channels, in, out, count);
+                    for (int c = 0; c < 2; ++c)
+                    {
+                        runUp.InterpolateRun(c, low[c].data(), alone[c].data(), count);
+                        for (std::size_t k = 0; k < size; ++k)
+                            stepUp.Interpolate(c, low[c][k], steps[c][2 * k], steps[c][2 * k + 1]);
+                        ASSERT_EQ(Bits(pair[c], 2 * size), Bits(steps[c], 2 * size))
+                            << order << " up, channel " << c << ", value " << n;
+                        ASSERT_EQ(Bits(alone[c], 2 * size), Bits(steps[c], 2 * size))
+                            << order << " up, channel " << c << ", value " << n;
+                    }
+
+                    // Down again (in place for the runs) from the same high-rate values.
+                    for (int c = 0; c < 2; ++c)
+                    {
+                        alone[c] = pair[c];
+                        for (std::size_t k = 0; k < size; ++k)
+                            steps[c][k] = stepDown.Decimate(c, pair[c][2 * k], pair[c][2 * k + 1]);
+                        runDown.DecimateRun(c, alone[c].data(), alone[c].data(), count);
+                    }
+                    const double* shaped[2] = {pair[0].data(), pair[1].data()};
+                    pairDown.DecimateRunPair(channels, shaped, out, count);
+                    for (int c = 0; c < 2; ++c)
+                    {
+                        ASSERT_EQ(Bits(pair[c], size), Bits(steps[c], size))
+                            << order << " down, channel " << c << ", value " << n;
+                        ASSERT_EQ(Bits(alone[c], size), Bits(steps[c], size))
+                            << order << " down, channel " << c << ", value " << n;
+                    }
+                }
+            }
 }
 
 // Gain in dB of one filter, run at the high rate, for a coherent tone.
