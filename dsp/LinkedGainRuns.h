@@ -12,7 +12,11 @@
 #include "dsp/FrameProcessor.h"
 #include "dsp/MultiChannelEnvelopeProc.h"
 
+#include <emmintrin.h>
+
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace Orvel::Audio::DSP
 {
@@ -67,6 +71,37 @@ inline void FollowPieceAny(Algorithm::MultiChannelEnvelopeProc& detector, const 
         }
     }
 }
+// True when `count` floats from `in` and from `out` are the same or share no
+// element: then a channel's samples may be scaled in any order.
+inline bool SameOrApart(const float* in, const float* out, int count)
+{
+    const auto x = reinterpret_cast<std::uintptr_t>(in);
+    const auto y = reinterpret_cast<std::uintptr_t>(out);
+    const auto bytes = static_cast<std::uintptr_t>(count) * sizeof(float);
+    return x == y || x + bytes <= y || y + bytes <= x;
+}
+
+// out[k] = FlushToZero(float(FlushTiny(double(in[k]) x gains[k]))), two
+// samples at a time in SSE2 lanes, each with the scalar operations.
+inline void ApplyGains(const float* in, float* out, const double* gains, int count)
+{
+    const __m128d tinyDouble = _mm_set1_pd(0x1p-1021);
+    const __m128d absoluteDouble = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
+    const __m128 smallestFloat = _mm_set1_ps(std::numeric_limits<float>::min());
+    const __m128 absoluteFloat = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    int k = 0;
+    for (; k + 2 <= count; k += 2)
+    {
+        const __m128 x = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(in + k)));
+        __m128d product = _mm_mul_pd(_mm_cvtps_pd(x), _mm_loadu_pd(gains + k));
+        product = _mm_andnot_pd(_mm_cmplt_pd(_mm_and_pd(product, absoluteDouble), tinyDouble), product);
+        __m128 y = _mm_cvtpd_ps(product);
+        y = _mm_andnot_ps(_mm_cmplt_ps(_mm_and_ps(y, absoluteFloat), smallestFloat), y);
+        _mm_store_sd(reinterpret_cast<double*>(out + k), _mm_castps_pd(y));
+    }
+    for (; k < count; ++k)
+        out[k] = FlushToZero(static_cast<float>(Algorithm::FlushTiny(static_cast<double>(in[k]) * gains[k])));
+}
 } // namespace Detail
 
 // `law(level)` gives the gain for the loudest level of a sample; returns the
@@ -97,12 +132,10 @@ double ProcessLinkedGainRuns(Algorithm::MultiChannelEnvelopeProc& detector, cons
         for (int c = 0; c < channels; ++c)
         {
             const CChannelRun part = Advanced(runs[c], done);
-            if (part.inputStride == 1 && part.outputStride == 1)
+            if (part.inputStride == 1 && part.outputStride == 1 &&
+                Detail::SameOrApart(part.input, part.output, piece))
             {
-                // Indexed, so that the compiler makes vector code of it.
-                for (int k = 0; k < piece; ++k)
-                    part.output[k] = Detail::FlushToZero(static_cast<float>(
-                        Algorithm::FlushTiny(static_cast<double>(part.input[k]) * gains[k])));
+                Detail::ApplyGains(part.input, part.output, gains, piece);
                 continue;
             }
             int k = 0;

@@ -4,13 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <initializer_list>
+#include <limits>
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include "DSPTestStreams.h"
 #include "dsp/BrickwallLimiter.h"
+#include "dsp/LinkedGainRuns.h"
 #include "dsp/SimpleDynamics.h"
 
 namespace
@@ -161,6 +165,55 @@ TEST(BrickwallLimiterTest, LinksChannelsAndPublishesAttenuation)
     EXPECT_NEAR(publicOutputs.GetOutputParamsValues().GetAt(0), -12.04, 0.01);
 }
 
+// The gains reach the samples two at a time; each sample must come out as
+// the scalar form gives it: products flushed below 2^-1021, floats flushed
+// below the smallest normal float, NaN and infinities kept, an odd tail.
+TEST(LinkedGainRunsTest, GainsScaleEverySampleAsTheScalarForm)
+{
+    struct SCase
+    {
+        float in;
+        double gain;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    const float smallest = std::numeric_limits<float>::min();
+    const SCase cases[] = {{0.5f, 0.25},     {-0.75f, 1.0},     {1e-42f, 1.0},     {smallest, 0.999},
+                           {-smallest, 2.0}, {1e-30f, 1e-290},  {-1e-30f, 1e-280}, {0.3f, 0.0},
+                           {-0.0f, 0.5},     {nan, 0.5},        {infinity, 0.5},   {-infinity, 0.0},
+                           {0.1f, 1e-300},   {0.7f, 1.0 / 3.0}, {3e-38f, 0.2}};
+    constexpr int n = static_cast<int>(sizeof cases / sizeof cases[0]);
+    static_assert(n % 2 == 1, "the last sample takes the tail");
+    float in[n];
+    double gains[n];
+    for (int k = 0; k < n; ++k)
+    {
+        in[k] = cases[k].in;
+        gains[k] = cases[k].gain;
+    }
+    const auto bits = [](float x)
+    {
+        std::uint32_t b = 0;
+        std::memcpy(&b, &x, sizeof b);
+        return b;
+    };
+    float out[n];
+    Detail::ApplyGains(in, out, gains, n);
+    float inPlace[n];
+    std::memcpy(inPlace, in, sizeof in);
+    Detail::ApplyGains(inPlace, inPlace, gains, n);
+    for (int k = 0; k < n; ++k)
+    {
+        const float expected = Detail::FlushToZero(
+            static_cast<float>(Algorithm::FlushTiny(static_cast<double>(cases[k].in) * cases[k].gain)));
+        EXPECT_EQ(bits(out[k]), bits(expected)) << cases[k].in << " x " << cases[k].gain;
+        EXPECT_EQ(bits(inPlace[k]), bits(expected)) << "in place, " << cases[k].in << " x " << cases[k].gain;
+    }
+    EXPECT_EQ(bits(out[2]), 0u) << "a subnormal input is written as +0";
+    EXPECT_EQ(bits(out[5]), 0u) << "a product below 2^-1021 is written as +0";
+    EXPECT_TRUE(std::isnan(out[9]));
+}
+
 template <class Filter>
 Filter MakeDynamics(int channels, std::initializer_list<std::pair<int, double>> values)
 {
@@ -244,7 +297,8 @@ TEST(SimpleCompressorTest, AttackGlidesAndRampsEndOnTheirTarget)
     variations.GetEndRecord().GetParamsValues().SetAt(0, 0.0);
     variations.GetEndRecord().GetChanged(kInputParams).GetAt(0).SetDirty();
     variations.ComputeRamps(1000, nullptr, nullptr);
-    const auto out = Render(ramped, 1, 1000, [](int, int) { return 2.0f; }, &variations);
+    const auto out = Render(
+        ramped, 1, 1000, [](int, int) { return 2.0f; }, &variations);
     EXPECT_NEAR(out[0][0], 0.1, 1e-3);
     for (std::size_t k = 1; k < out[0].size(); ++k)
         ASSERT_GE(out[0][k], out[0][k - 1]) << k;
