@@ -3,7 +3,9 @@
 // run on the same input in the same run: sox's reverb, equalizer, lowpass and
 // echo, and the swh GVerb (through ladspa-sdk's applyplugin). A comparison
 // whose program is missing is reported as not run, with the Debian package
-// to install. Not run by CI.
+// to install. The rows marked "128-frame blocks" run the shapes and settings
+// the amplifier chain gives these filters (stereo, its equaliser stages'
+// orders, its reverb at 30 %). Not run by CI.
 
 #include "datamodel/processing/AudioStream.h"
 #include "datamodel/processing/Filter.h"
@@ -33,6 +35,7 @@ using Clock = std::chrono::steady_clock;
 constexpr double kRate = 48000.0;
 constexpr int kSeconds = 30;
 constexpr int kBlock = 256;
+constexpr int kChainBlock = 128;
 constexpr int kRuns = 7;
 
 std::vector<float> Noise(int samples)
@@ -62,7 +65,7 @@ void SetParams(IFilter& filter, std::initializer_list<std::pair<int, double>> va
 // Nanoseconds per sample frame of `channels` channels, the best of kRuns
 // passes (a shared machine adds noise, never speed). Each block's input is
 // copied in whole channels, as a host hands it over.
-double TimeFilter(IFilter& filter, const std::vector<float>& signal, int channels)
+double TimeFilter(IFilter& filter, const std::vector<float>& signal, int channels, int blockSize = kBlock)
 {
     CDynamicAudioStreams in;
     CDynamicAudioStreams out;
@@ -70,23 +73,23 @@ double TimeFilter(IFilter& filter, const std::vector<float>& signal, int channel
     out.GetVector().SetCount(channels, true);
     for (int c = 0; c < channels; ++c)
     {
-        in.GetVector()[c].SetSamplesCount(kBlock, true);
-        out.GetVector()[c].SetSamplesCount(kBlock, true);
+        in.GetVector()[c].SetSamplesCount(blockSize, true);
+        out.GetVector()[c].SetSamplesCount(blockSize, true);
     }
-    const int total = static_cast<int>(signal.size()) / kBlock * kBlock;
+    const int total = static_cast<int>(signal.size()) / blockSize * blockSize;
     double best = -1.0;
     for (int run = 0; run < kRuns; ++run)
     {
         filter.Reset();
         const auto start = Clock::now();
-        for (int pos = 0; pos < total; pos += kBlock)
+        for (int pos = 0; pos < total; pos += blockSize)
         {
             for (int c = 0; c < channels; ++c)
-                std::copy_n(signal.data() + pos, kBlock, in.GetVector()[c].GetBuffer());
+                std::copy_n(signal.data() + pos, blockSize, in.GetVector()[c].GetBuffer());
             CAudioBlock block;
             block.inputs = &in;
             block.outputs = &out;
-            block.sampleCount = kBlock;
+            block.sampleCount = blockSize;
             filter.Process(block);
         }
         const double ns = std::chrono::duration<double, std::nano>(Clock::now() - start).count() / total;
@@ -170,11 +173,12 @@ void PrintRow(const char* own, double ns, const char* unit, const std::vector<CP
 }
 
 std::unique_ptr<IFilter> Prepared(IFilter* filter, int channels,
-                                  std::initializer_list<std::pair<int, double>> params)
+                                  std::initializer_list<std::pair<int, double>> params,
+                                  int blockSize = kBlock)
 {
     CFilterInitConfig config;
     config.pushDefaultInputs = true;
-    config.maxBlockSize = kBlock;
+    config.maxBlockSize = blockSize;
     config.inputChannels = channels;
     config.outputChannels = channels;
     filter->Init(kRate, config);
@@ -234,6 +238,30 @@ int main()
     PrintRow("Butterworth low-pass, order 8, stereo", TimeFilter(*lowPass8, signal, 2) / 2.0, "sample",
              {sox("sox 4 x lowpass (8 poles)",
                   "lowpass -2 1000 lowpass -2 1000 lowpass -2 1000 lowpass -2 1000")});
+
+    // The amplifier chain's shapes: its reverb at 30 % (16 lines, hi-cut
+    // 6 kHz, reflectivity 50 %, 1.96 s, wet 66 %) and equaliser stages.
+    auto chainReverb = Prepared(
+        new Filters::CSimpleFDNReverb(2), 2,
+        {{0, 2}, {1, 0}, {2, 1.96}, {3, 50}, {4, 10}, {5, 6000}, {6, 100}, {7, 66}, {8, 1}}, kChainBlock);
+    PrintRow("FDN reverb, 16 lines, 128-frame blocks", TimeFilter(*chainReverb, signal, 2, kChainBlock),
+             "frame", {gverbFigure, sox("sox reverb (mono)", "reverb")});
+
+    auto chainPeak = Prepared(new Filters::CPeakFilter(2), 2, {{0, 500}, {1, 1}, {2, 4}}, kChainBlock);
+    PrintRow("Biquad peak, stereo, 128-frame blocks", TimeFilter(*chainPeak, signal, 2, kChainBlock) / 2.0,
+             "sample", {sox("sox equalizer", "equalizer 500 1o 4")});
+
+    auto chainHighPass =
+        Prepared(new Filters::CButterworthHighPassFilter(2, 20), 2, {{0, 100}, {1, 3}}, kChainBlock);
+    PrintRow("Butterworth HP, order 3, stereo, 128-frame blocks",
+             TimeFilter(*chainHighPass, signal, 2, kChainBlock) / 2.0, "sample",
+             {sox("sox highpass (1 + 2 poles)", "highpass -1 100 highpass -2 100")});
+
+    auto chainLowPass =
+        Prepared(new Filters::CButterworthLowPassFilter(2, 20), 2, {{0, 5000}, {1, 4}}, kChainBlock);
+    PrintRow("Butterworth LP, order 4, stereo, 128-frame blocks",
+             TimeFilter(*chainLowPass, signal, 2, kChainBlock) / 2.0, "sample",
+             {sox("sox 2 x lowpass (4 poles)", "lowpass -2 5000 lowpass -2 5000")});
 
     auto comb = Prepared(new Filters::CCombFilter(2), 2, {{0, 440}, {1, 50}});
     PrintRow("Comb filter, stereo", TimeFilter(*comb, signal, 2) / 2.0, "sample",

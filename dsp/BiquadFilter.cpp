@@ -2,6 +2,7 @@
 
 #include "datamodel/description/ParamInfo.h"
 #include "datamodel/description/ParamValueToText.h"
+#include "dsp/ChannelPairs.h"
 #include "dsp/FilterParamHelpers.h"
 #include "dsp/FiltersCascade.h"
 #include "dsp/FlushTiny.h"
@@ -11,7 +12,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 
 namespace Orvel::Audio::DSP::Filters
 {
@@ -168,11 +168,12 @@ void CBiquadFilter::ProcessBlock(CAudioBlock& block)
     m_frames.FinishInChannelRuns(*this, *this, block);
 }
 
-inline double CBiquadFilter::Step(const CBiquadCoefficients& c, CState& z, double x)
+template <class V>
+[[gnu::always_inline]] inline V CBiquadFilter::Step(const CBiquadCoefficients& c, TState<V>& z, V x)
 {
     // The terms known before the previous output are summed first, so that
     // the recursion waits for one multiply and one add per sample.
-    const double y =
+    const V y =
         Algorithm::FlushTinyRecursive((c.b0 * x + c.b1 * z.x1) + (c.b2 * z.x2 + c.c2 * z.y2) + c.c1 * z.y1);
     z.x2 = z.x1;
     z.y2 = z.y1;
@@ -188,54 +189,22 @@ void CBiquadFilter::ProcessFrame(double* frame)
         frame[ch] = Step(c, m_states[ch], frame[ch]);
 }
 
-namespace
-{
-
-// True when `count` floats from `a` and from `b` share no element.
-bool Disjoint(const float* a, const float* b, int count)
-{
-    const auto x = reinterpret_cast<std::uintptr_t>(a);
-    const auto y = reinterpret_cast<std::uintptr_t>(b);
-    const auto bytes = static_cast<std::uintptr_t>(count) * sizeof(float);
-    return x + bytes <= y || y + bytes <= x;
-}
-
-// Two runs of unit stride whose buffers the other run neither reads nor
-// writes: stepping them sample by sample together gives what one after the
-// other gives.
-bool CanStepTogether(const CChannelRun& a, const CChannelRun& b, int count)
-{
-    return a.inputStride == 1 && a.outputStride == 1 && b.inputStride == 1 && b.outputStride == 1 &&
-           Disjoint(a.input, b.input, count) && Disjoint(a.input, b.output, count) &&
-           Disjoint(a.output, b.input, count) && Disjoint(a.output, b.output, count);
-}
-
-} // namespace
-
 void CBiquadFilter::ProcessChannelRuns(const CChannelRun* runs, int channels, int count)
 {
     const CBiquadCoefficients c = m_coefficients;
     const int filtered = std::min(static_cast<int>(m_states.size()), channels);
     int ch = 0;
-    // Two channels step together where that cannot change what either reads,
-    // so the two recursions interleave; each channel steps exactly as alone.
-    for (; ch + 1 < filtered && CanStepTogether(runs[ch], runs[ch + 1], count); ch += 2)
+    // Two channels step together, in the lanes of one vector, where that
+    // cannot change what either reads; each lane steps exactly as Step.
+    for (; ch + 1 < filtered && Detail::CanStepTogether(runs[ch], runs[ch + 1], count); ch += 2)
     {
-        CState a = m_states[static_cast<std::size_t>(ch)];
-        CState b = m_states[static_cast<std::size_t>(ch + 1)];
-        const float* inA = runs[ch].input;
-        const float* inB = runs[ch + 1].input;
-        float* outA = runs[ch].output;
-        float* outB = runs[ch + 1].output;
-        for (int k = 0; k < count; ++k)
-        {
-            const double yA = Step(c, a, static_cast<double>(inA[k]));
-            const double yB = Step(c, b, static_cast<double>(inB[k]));
-            outA[k] = Detail::FlushToZero(static_cast<float>(yA));
-            outB[k] = Detail::FlushToZero(static_cast<float>(yB));
-        }
-        m_states[static_cast<std::size_t>(ch)] = a;
-        m_states[static_cast<std::size_t>(ch + 1)] = b;
+        CState& a = m_states[static_cast<std::size_t>(ch)];
+        CState& b = m_states[static_cast<std::size_t>(ch + 1)];
+        TState<Detail::CDoublePair> z{{a.x1, b.x1}, {a.x2, b.x2}, {a.y1, b.y1}, {a.y2, b.y2}};
+        Detail::MapRunPair(runs[ch], runs[ch + 1], count,
+                           [&z, &c](Detail::CDoublePair x) { return Step(c, z, x); });
+        a = {z.x1[0], z.x2[0], z.y1[0], z.y2[0]};
+        b = {z.x1[1], z.x2[1], z.y1[1], z.y2[1]};
     }
     for (; ch < filtered; ++ch)
     {

@@ -82,14 +82,19 @@ protected:
     void ProcessBlock(CAudioBlock& block) override;
 
 private:
-    struct CState
+    // One channel's memories (double), or two channels' in the lanes of a vector.
+    template <class V>
+    struct TState
     {
-        double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
+        V x1{}, x2{}, y1{}, y2{};
     };
+    using CState = TState<double>;
     static constexpr int kMaxRampOrders = 2;
 
-    // One sample through one channel's state (both paths use it).
-    static double Step(const CBiquadCoefficients& c, CState& z, double x);
+    // One sample through one channel's state, or through two in the lanes
+    // (every path uses it, so all do the same operations in the same order).
+    template <class V>
+    static V Step(const CBiquadCoefficients& c, TState<V>& z, V x);
 
     void BindCurves();
     void Redesign();

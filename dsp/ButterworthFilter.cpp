@@ -3,12 +3,14 @@
 #include "datamodel/description/ParamInfo.h"
 #include "datamodel/description/ParamValueToText.h"
 #include "datamodel/proxies/MTSharedMetadata.h"
+#include "dsp/ChannelPairs.h"
 #include "dsp/FilterParamHelpers.h"
 #include "dsp/PositionMappers.h"
 #include "math/FunctionsLibrary.h"
 #include "math/ScalarFunctions.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -145,10 +147,153 @@ void CButterworthFilter::ProcessBlock(CAudioBlock& block)
     m_frames.FinishInChannelRuns(*this, *this, block);
 }
 
+namespace
+{
+
+using Cascade = Algorithm::ButterworthFilterProc<double>;
+using CSection = Algorithm::BiquadFiltersCascadeProc<double>::CSection;
+using CFirstOrder = Algorithm::BiquadFiltersCascadeProc<double>::CFirstOrder;
+using Detail::CDoublePair;
+
+// The sections of two channels in the lanes of vectors.
+struct CSectionPair
+{
+    CDoublePair x1, x2, y1, y2;
+};
+
+// One second-order section in both lanes, as the cascade's own step.
+[[gnu::always_inline]] inline CDoublePair SectionStep(const CSection& c, CSectionPair& z, CDoublePair v)
+{
+    const CDoublePair y =
+        Algorithm::FlushTinyRecursive((c.c0 * v + c.c1 * z.x1) + (c.c2 * z.x2 + c.c4 * z.y2) + c.c3 * z.y1);
+    z.x2 = z.x1;
+    z.y2 = z.y1;
+    z.x1 = v;
+    z.y1 = y;
+    return y;
+}
+
+// Two channels whose cascades have the same section count through N
+// sections (the last blended in with Blend) and the first-order section
+// (with FirstOrder), in the lanes of vectors: each lane takes the steps of
+// the cascade's own Process in the same order.
+template <int N, bool Blend, bool FirstOrder>
+void RunPairCascade(const Cascade& cascade, Cascade::CChannelState& a, Cascade::CChannelState& b,
+                    const CChannelRun& runA, const CChannelRun& runB, int count)
+{
+    std::array<CSection, N> sections;
+    std::array<CSectionPair, N> states;
+    for (std::size_t i = 0; i < N; ++i)
+    {
+        sections[i] = cascade.GetSection(static_cast<int>(i));
+        const auto& sa = a.sections[i];
+        const auto& sb = b.sections[i];
+        states[i].x1 = CDoublePair{sa.x1, sb.x1};
+        states[i].x2 = CDoublePair{sa.x2, sb.x2};
+        states[i].y1 = CDoublePair{sa.y1, sb.y1};
+        states[i].y2 = CDoublePair{sa.y2, sb.y2};
+    }
+    const CFirstOrder first = cascade.GetFirstOrder();
+    const double lastMix = cascade.GetLastSectionMix();
+    const double firstMix = cascade.GetFirstOrderMix();
+    CDoublePair x1{a.x1, b.x1};
+    CDoublePair y1{a.y1, b.y1};
+    Detail::MapRunPair(runA, runB, count,
+                       [&](CDoublePair x)
+                       {
+                           constexpr int full = Blend ? N - 1 : N;
+                           for (int i = 0; i < full; ++i)
+                               x = SectionStep(sections[static_cast<std::size_t>(i)],
+                                               states[static_cast<std::size_t>(i)], x);
+                           if constexpr (Blend)
+                           {
+                               const CDoublePair y = SectionStep(sections[N - 1], states[N - 1], x * lastMix);
+                               x = y + (1.0 - lastMix) * x;
+                           }
+                           if constexpr (FirstOrder)
+                           {
+                               const CDoublePair u = x * firstMix;
+                               const CDoublePair y = Algorithm::FlushTinyRecursive(
+                                   first.f0 * u + first.f1 * x1 + first.f2 * y1);
+                               x1 = u;
+                               y1 = y;
+                               x = y + (1.0 - firstMix) * x;
+                           }
+                           return x;
+                       });
+    for (std::size_t i = 0; i < N; ++i)
+        for (int lane = 0; lane < 2; ++lane)
+        {
+            auto& s = (lane == 0 ? a : b).sections[i];
+            s = {states[i].x1[lane], states[i].x2[lane], states[i].y1[lane], states[i].y2[lane]};
+        }
+    a.x1 = x1[0];
+    a.y1 = y1[0];
+    b.x1 = x1[1];
+    b.y1 = y1[1];
+}
+
+template <int N, bool Blend>
+void RunPairCascade(bool firstOrder, const Cascade& cascade, Cascade::CChannelState& a,
+                    Cascade::CChannelState& b, const CChannelRun& runA, const CChannelRun& runB, int count)
+{
+    if (firstOrder)
+        RunPairCascade<N, Blend, true>(cascade, a, b, runA, runB, count);
+    else
+        RunPairCascade<N, Blend, false>(cascade, a, b, runA, runB, count);
+}
+
+// Runs channels `c` and `c + 1` together when their buffers allow it and the
+// cascade has at most four sections; false when not done.
+bool RunChannelPair(const Cascade& cascade, Cascade::CChannelState& a, Cascade::CChannelState& b,
+                    const CChannelRun& runA, const CChannelRun& runB, int count)
+{
+    const int sections = cascade.GetSectionCount();
+    if (static_cast<int>(a.sections.size()) < sections || static_cast<int>(b.sections.size()) < sections ||
+        sections > 4 || !Detail::CanStepTogether(runA, runB, count))
+        return false;
+    const bool blend = cascade.GetLastSectionMix() != 0.0 && sections > 0;
+    const bool first = cascade.GetFirstOrderMix() != 0.0;
+    const auto run = [&]<int N>()
+    {
+        if (blend)
+            RunPairCascade<N, true>(first, cascade, a, b, runA, runB, count);
+        else
+            RunPairCascade<N, false>(first, cascade, a, b, runA, runB, count);
+    };
+    switch (sections)
+    {
+    case 0:
+        RunPairCascade<0, false>(first, cascade, a, b, runA, runB, count);
+        break;
+    case 1:
+        run.template operator()<1>();
+        break;
+    case 2:
+        run.template operator()<2>();
+        break;
+    case 3:
+        run.template operator()<3>();
+        break;
+    default:
+        run.template operator()<4>();
+        break;
+    }
+    return true;
+}
+
+} // namespace
+
 void CButterworthFilter::ProcessChannelRuns(const CChannelRun* runs, int channels, int count)
 {
     const int filtered = std::min(m_cascade.GetChannelCount(), channels);
-    for (int c = 0; c < filtered; ++c)
+    int c = 0;
+    // Two channels step together, in the lanes of vectors, where that cannot
+    // change what either reads.
+    while (c + 1 < filtered && RunChannelPair(m_cascade, m_cascade.GetChannel(c), m_cascade.GetChannel(c + 1),
+                                              runs[c], runs[c + 1], count))
+        c += 2;
+    for (; c < filtered; ++c)
         m_cascade.VisitChannelKernel(m_cascade.GetChannel(c),
                                      [&](auto&& kernel) { MapChannelRun<double>(runs[c], count, kernel); });
     // Channels without a state (outputs beyond the inputs) pass their silence on.

@@ -1,6 +1,7 @@
 // Peak and shelf biquads: unity at 0 dB, gains measured on rendered sines and
-// read from the response curves, geometric gain ramps, and agreement with
-// sox's bass, treble, lowpass -2 and highpass -2 on the same input.
+// read from the response curves, geometric gain ramps, two channels stepping
+// together (also in Butterworth cascades), and agreement with sox's bass,
+// treble, lowpass -2 and highpass -2 on the same input.
 
 #include "FilterTestRig.h"
 
@@ -17,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -26,6 +28,8 @@ namespace
 {
 
 using namespace OrvelTests;
+using Orvel::Audio::DSP::Filters::CBiquadFilter;
+using Orvel::Audio::DSP::Filters::CButterworthFilter;
 using Orvel::Audio::DSP::Filters::CButterworthHighPassFilter;
 using Orvel::Audio::DSP::Filters::CButterworthLowPassFilter;
 using Orvel::Audio::DSP::Filters::CHighShelfFilter;
@@ -124,6 +128,128 @@ TEST(BiquadFilter, TwoInputsOneOutputFiltersOneChannel)
     EXPECT_NEAR(20.0 * std::log10(Rms(out[0], 4800) / Rms(Sine(50.0, kRate, 9600), 4800)), 12.0, 0.1);
     std::unique_ptr<IFilter> clone(shelf.Clone());
     EXPECT_STREQ(clone->GetProductInfo().GetName(), "Low Shelf Filter");
+}
+
+// Two channels in one filter ------------------------------------------------------
+
+// One block of `input` (per channel, frames start .. start + count - 1)
+// through `filter`, written over its input (in place) or into other streams.
+std::vector<std::vector<float>> ProcessBlock(IFilter& filter, const std::vector<std::vector<float>>& input,
+                                             int start, int count, bool inPlace)
+{
+    const int channels = static_cast<int>(input.size());
+    CDynamicAudioStreams in;
+    CDynamicAudioStreams out;
+    FillStreams(in, channels, count,
+                [&](int c, int k)
+                { return input[static_cast<std::size_t>(c)][static_cast<std::size_t>(start + k)]; });
+    FillStreams(out, channels, count, [](int, int) { return 9.0f; });
+    CAudioBlock block;
+    block.inputs = &in;
+    block.outputs = &out;
+    if (inPlace)
+        block.outputs = &in;
+    block.sampleCount = count;
+    filter.Process(block);
+    std::vector<std::vector<float>> result;
+    for (int c = 0; c < channels; ++c)
+        result.push_back(Samples(block.outputs->GetAt(c)));
+    return result;
+}
+
+// A zero frame through the filter's frame path: its doubles show the
+// recursion's state to the last bit, which the float outputs round away.
+std::vector<double> ProbeState(IFilter& filter, int channels)
+{
+    std::vector<double> frame(static_cast<std::size_t>(channels), 0.0);
+    if (auto* biquad = dynamic_cast<CBiquadFilter*>(&filter))
+        biquad->ProcessFrame(frame.data());
+    else
+        dynamic_cast<CButterworthFilter&>(filter).ProcessFrame(frame.data());
+    return frame;
+}
+
+// Channels that step together in a stereo filter give, sample for sample and
+// state bit for state bit, what a mono filter gives each of them: for every
+// biquad class, and for Butterworth cascades of every shape (sections with
+// and without the blended last one and the first-order section, and more
+// sections than the paired form takes), in place or not, in blocks that do
+// and do not split into fours. Channel 0 falls silent early, so that its
+// states decay to the flushed values while channel 1 still rings.
+TEST(BiquadFilter, TwoChannelsTogetherGiveEachChannelsOwnSamples)
+{
+    struct CPairCase
+    {
+        const char* name;
+        std::function<IFilter*(int)> make;
+        // Parameter values from index 0 on.
+        std::vector<double> params;
+    };
+    const auto prepared = [](const CPairCase& c, int channels)
+    {
+        std::unique_ptr<IFilter> filter(c.make(channels));
+        InitFilter(*filter, kRate, channels, channels);
+        CFilterProperties properties;
+        properties.Resize(CFilterInputDescriptions::Of(*filter));
+        properties.ClearChangedFlags();
+        for (std::size_t i = 0; i < c.params.size(); ++i)
+        {
+            properties.GetParamsValues().SetAt(static_cast<int>(i), c.params[i]);
+            properties.GetChanged(kInputParams).GetAt(static_cast<int>(i)).SetDirty();
+        }
+        filter->UpdateInputs(properties);
+        return filter;
+    };
+    const auto highPass = [](int n) { return new CButterworthHighPassFilter(n, 20); };
+    const auto lowPass = [](int n) { return new CButterworthLowPassFilter(n, 20); };
+    const std::vector<CPairCase> cases = {
+        {"peak", [](int n) { return new CPeakFilter(n); }, {3000.0, 0.5, 9.0}},
+        {"low shelf", [](int n) { return new CLowShelfFilter(n); }, {8000.0, -12.0}},
+        {"high shelf", [](int n) { return new CHighShelfFilter(n); }, {6000.0, 6.0}},
+        {"high-pass, order 1", highPass, {6000.0, 1.0}},
+        {"high-pass, order 3", highPass, {5000.0, 3.0}},
+        {"high-pass, order 3.5", highPass, {5000.0, 3.5}},
+        {"low-pass, order 4", lowPass, {9000.0, 4.0}},
+        {"low-pass, order 6.25", lowPass, {9000.0, 6.25}},
+        {"low-pass, order 8", lowPass, {12000.0, 8.0}},
+        {"high-pass, order 11", highPass, {4000.0, 11.0}},
+    };
+    constexpr int kSamples = 6000;
+    std::vector<std::vector<float>> input(2, std::vector<float>(kSamples, 0.0f));
+    std::uint32_t seed = 99;
+    for (int k = 0; k < kSamples; ++k)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        const float noise = static_cast<float>(seed >> 8) / 8388608.0f - 1.0f;
+        input[0][static_cast<std::size_t>(k)] = k < 300 ? 0.5f * noise : 0.0f;
+        input[1][static_cast<std::size_t>(k)] = 0.3f * std::sin(0.05f * static_cast<float>(k)) + 0.1f * noise;
+    }
+    for (const CPairCase& c : cases)
+        for (const int blockSize : {37, 128})
+            for (const bool inPlace : {false, true})
+            {
+                SCOPED_TRACE(testing::Message()
+                             << c.name << ", blocks of " << blockSize << (inPlace ? ", in place" : ""));
+                std::unique_ptr<IFilter> stereo = prepared(c, 2);
+                std::unique_ptr<IFilter> mono[2] = {prepared(c, 1), prepared(c, 1)};
+                std::vector<float> last(2);
+                for (int start = 0; start < kSamples; start += blockSize)
+                {
+                    const int count = std::min(blockSize, kSamples - start);
+                    const auto together = ProcessBlock(*stereo, input, start, count, inPlace);
+                    const std::vector<double> states = ProbeState(*stereo, 2);
+                    for (std::size_t ch = 0; ch < 2; ++ch)
+                    {
+                        const auto alone = ProcessBlock(*mono[ch], {input[ch]}, start, count, inPlace);
+                        ASSERT_EQ(together[ch], alone[0]) << "channel " << ch << ", block at " << start;
+                        ASSERT_EQ(states[ch], ProbeState(*mono[ch], 1)[0])
+                            << "channel " << ch << ", block at " << start;
+                        last[ch] = together[ch].back();
+                    }
+                }
+                EXPECT_EQ(last[0], 0.0f);
+                EXPECT_NE(last[1], 0.0f);
+            }
 }
 
 // sox comparison ------------------------------------------------------------------
