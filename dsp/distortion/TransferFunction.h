@@ -69,6 +69,10 @@ public:
     // Apply value by value, computed several at a time where the processor
     // allows; the power is skipped when no mix of the run is below 1.
     void ApplyRun(double* values, int count, const double* shapeMixes, int shift) const;
+    // With `wide` (the default), runs take four values per vector where the
+    // processor has AVX2; else two. Both give the values of Apply. Answers
+    // whether the four-value form is in use. Not stored.
+    bool UseWideLanes(bool wide);
     IFunction* Clone() const override;
     const char* GetTypeId() const override;
     // The object "responseCurve", the double "rectify" and the float
@@ -115,6 +119,7 @@ private:
     double m_rectify = 1.0;
     float m_maxValue = kNoQuantisation;
     double m_shapeMix = 1.0;
+    bool m_wideLanes = true;
 };
 
 } // namespace Orvel::PluginsFilters

@@ -242,28 +242,32 @@ struct SRunTable
     FRun forms[8];
 };
 
-SRunTable PlainTable()
+const SRunTable& PlainRuns()
 {
-    return {{&RunPlain<false, false, false>, &RunPlain<false, false, true>, &RunPlain<false, true, false>,
-             &RunPlain<false, true, true>, &RunPlain<true, false, false>, &RunPlain<true, false, true>,
-             &RunPlain<true, true, false>, &RunPlain<true, true, true>}};
+    static const SRunTable table{{&RunPlain<false, false, false>, &RunPlain<false, false, true>,
+                                  &RunPlain<false, true, false>, &RunPlain<false, true, true>,
+                                  &RunPlain<true, false, false>, &RunPlain<true, false, true>,
+                                  &RunPlain<true, true, false>, &RunPlain<true, true, true>}};
+    return table;
 }
 
-const SRunTable& Runs()
+// The AVX2 forms, or null where the processor lacks AVX2.
+const SRunTable* WideRuns()
 {
-    static const SRunTable table = []
-    {
 #if defined(__x86_64__) && defined(__GNUC__)
+    static const SRunTable table{{&RunAvx2<false, false, false>, &RunAvx2<false, false, true>,
+                                  &RunAvx2<false, true, false>, &RunAvx2<false, true, true>,
+                                  &RunAvx2<true, false, false>, &RunAvx2<true, false, true>,
+                                  &RunAvx2<true, true, false>, &RunAvx2<true, true, true>}};
+    static const bool supported = []
+    {
         __builtin_cpu_init();
-        if (__builtin_cpu_supports("avx2"))
-            return SRunTable{{&RunAvx2<false, false, false>, &RunAvx2<false, false, true>,
-                              &RunAvx2<false, true, false>, &RunAvx2<false, true, true>,
-                              &RunAvx2<true, false, false>, &RunAvx2<true, false, true>,
-                              &RunAvx2<true, true, false>, &RunAvx2<true, true, true>}};
-#endif
-        return PlainTable();
+        return __builtin_cpu_supports("avx2") != 0;
     }();
-    return table;
+    return supported ? &table : nullptr;
+#else
+    return nullptr;
+#endif
 }
 
 } // namespace
@@ -289,7 +293,14 @@ void CFraymaxTransferFunction::ApplyRun(double* values, int count, const double*
     const bool symmetric = std::memcmp(&run.positive, &run.negative, sizeof(SSide)) == 0;
     const bool quantise = m_maxValue != kNoQuantisation;
     const int form = (symmetric ? 4 : 0) + (quantise ? 2 : 0) + (power ? 1 : 0);
-    Runs().forms[form](run, values, count);
+    const SRunTable* wide = m_wideLanes ? WideRuns() : nullptr;
+    (wide != nullptr ? *wide : PlainRuns()).forms[form](run, values, count);
+}
+
+bool CFraymaxTransferFunction::UseWideLanes(bool wide)
+{
+    m_wideLanes = wide;
+    return wide && WideRuns() != nullptr;
 }
 
 } // namespace Orvel::PluginsFilters

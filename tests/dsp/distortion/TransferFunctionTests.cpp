@@ -207,15 +207,20 @@ TEST(FraymaxTransferFunctionTest, RunFormGivesThePerSampleValuesBitForBit)
                         std::vector<double> mixes(static_cast<std::size_t>((count >> shift) + 1));
                         for (std::size_t i = 0; i < mixes.size(); ++i)
                             mixes[i] = p >= 0.0 ? p : static_cast<double>(i % 11) * 0.1;
-                        std::vector<double> run = inputs;
-                        f.ApplyRun(run.data(), count, mixes.data(), shift);
-                        for (int j = 0; j < count; ++j)
+                        // Four values per vector where the processor has AVX2, and two.
+                        for (bool wide : {true, false})
                         {
-                            const double expected = f.Apply(inputs[j], mixes[j >> shift]);
-                            ASSERT_TRUE(SameBits(run[j], expected))
-                                << curve.name << " rectify " << rectify << " levels " << maxValue << " p "
-                                << p << " shift " << shift << " x " << inputs[j] << ": " << run[j]
-                                << " against " << expected;
+                            f.UseWideLanes(wide);
+                            std::vector<double> run = inputs;
+                            f.ApplyRun(run.data(), count, mixes.data(), shift);
+                            for (int j = 0; j < count; ++j)
+                            {
+                                const double expected = f.Apply(inputs[j], mixes[j >> shift]);
+                                ASSERT_TRUE(SameBits(run[j], expected))
+                                    << curve.name << " rectify " << rectify << " levels " << maxValue << " p "
+                                    << p << " shift " << shift << " wide " << wide << " x " << inputs[j]
+                                    << ": " << run[j] << " against " << expected;
+                            }
                         }
                     }
 }
