@@ -25,22 +25,23 @@ namespace Detail
 {
 // The loudest level of each sample of a piece over the first N channels
 // (N is 1 or 2), the channels in the lanes of one follower pair; the loudest
-// is picked in channel order, as the frame path does.
+// is picked in channel order, as the frame path does. Built twice: for the
+// baseline processor and for AVX2.
 template <int N, bool Hold>
-void FollowPiece(Algorithm::MultiChannelEnvelopeProc& detector, const CChannelRun* runs, int done, int piece,
-                 double* loudest)
+__attribute__((always_inline)) inline void FollowPieceWith(Algorithm::MultiChannelEnvelopeProc& detector,
+                                                           const CChannelRun* runs, int done, int piece,
+                                                           double* loudest)
 {
     static_assert(N == 1 || N == 2);
-    Algorithm::TEnvelopePair<Hold> pair(detector, &detector.channels[0],
-                                        N == 2 ? &detector.channels[1] : nullptr);
+    using CPair = Algorithm::TEnvelopePair<Hold>;
+    CPair pair(detector, &detector.channels[0], N == 2 ? &detector.channels[1] : nullptr);
     const std::ptrdiff_t stride0 = runs[0].inputStride;
     const std::ptrdiff_t stride1 = runs[N - 1].inputStride;
     const float* in0 = runs[0].input + static_cast<std::ptrdiff_t>(done) * stride0;
     const float* in1 = runs[N - 1].input + static_cast<std::ptrdiff_t>(done) * stride1;
     for (int k = 0; k < piece; ++k)
     {
-        const __m128d levels =
-            pair.Step(Algorithm::TEnvelopePair<Hold>::Magnitudes(in0[k * stride0], in1[k * stride1]));
+        const __m128d levels = pair.Step(CPair::Magnitudes(in0[k * stride0], in1[k * stride1]));
         const double first = _mm_cvtsd_f64(levels);
         double most = first > 0.0 ? first : 0.0;
         if constexpr (N == 2)
@@ -51,6 +52,43 @@ void FollowPiece(Algorithm::MultiChannelEnvelopeProc& detector, const CChannelRu
         loudest[k] = most;
     }
     pair.Store();
+}
+
+template <int N, bool Hold>
+void FollowPiecePlain(Algorithm::MultiChannelEnvelopeProc& detector, const CChannelRun* runs, int done,
+                      int piece, double* loudest)
+{
+    FollowPieceWith<N, Hold>(detector, runs, done, piece, loudest);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+template <int N, bool Hold>
+__attribute__((target("avx2"))) void FollowPieceAvx2(Algorithm::MultiChannelEnvelopeProc& detector,
+                                                     const CChannelRun* runs, int done, int piece,
+                                                     double* loudest)
+{
+    FollowPieceWith<N, Hold>(detector, runs, done, piece, loudest);
+}
+#endif
+
+// FollowPieceWith for a detector with or without a hold time, in the AVX2
+// form where `avx2` says the processor has it.
+template <int N>
+void FollowPiece(Algorithm::MultiChannelEnvelopeProc& detector, const CChannelRun* runs, int done, int piece,
+                 double* loudest, bool avx2)
+{
+    const bool hold = detector.holdCount > 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (avx2)
+    {
+        hold ? FollowPieceAvx2<N, true>(detector, runs, done, piece, loudest)
+             : FollowPieceAvx2<N, false>(detector, runs, done, piece, loudest);
+        return;
+    }
+#endif
+    (void)avx2;
+    hold ? FollowPiecePlain<N, true>(detector, runs, done, piece, loudest)
+         : FollowPiecePlain<N, false>(detector, runs, done, piece, loudest);
 }
 
 // The same for any number of channels, channel by channel.
@@ -114,16 +152,14 @@ double ProcessLinkedGainRuns(Algorithm::MultiChannelEnvelopeProc& detector, cons
     double loudest[kPiece];
     double gains[kPiece];
     const int followed = detector.GetChannelCount() < channels ? detector.GetChannelCount() : channels;
-    const bool hold = detector.holdCount > 0;
+    const bool avx2 = Algorithm::ProcessorHasAvx2();
     for (int done = 0; done < count; done += kPiece)
     {
         const int piece = count - done < kPiece ? count - done : kPiece;
         if (followed == 1)
-            hold ? Detail::FollowPiece<1, true>(detector, runs, done, piece, loudest)
-                 : Detail::FollowPiece<1, false>(detector, runs, done, piece, loudest);
+            Detail::FollowPiece<1>(detector, runs, done, piece, loudest, avx2);
         else if (followed == 2)
-            hold ? Detail::FollowPiece<2, true>(detector, runs, done, piece, loudest)
-                 : Detail::FollowPiece<2, false>(detector, runs, done, piece, loudest);
+            Detail::FollowPiece<2>(detector, runs, done, piece, loudest, avx2);
         else
             Detail::FollowPieceAny(detector, runs, followed, done, piece, loudest);
         for (int k = 0; k < piece; ++k)

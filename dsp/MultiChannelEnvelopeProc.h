@@ -143,22 +143,40 @@ struct MultiChannelEnvelopeProc
     double gain = 1.0;
 };
 
+// True where the processor has AVX2, asked once: loops of follower pairs
+// built for it pick their coefficients with blends, which give the same bits.
+inline bool ProcessorHasAvx2()
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool has = []
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+#else
+    return false;
+#endif
+}
+
 // Two channels' followers stepping side by side, one in each lane of an SSE2
 // register, for loops over whole runs. Each lane does FollowSelect's
 // arithmetic in its order, so its levels, hold counters and overload flag
 // are the bits of FollowSelect on that channel alone. The step is shorter,
-// though: both moves (attack and release) are worked out and one is picked,
-// and the flush of tiny levels is a branch the processor predicts as not
-// taken, beside the recursion rather than in it. `Hold` false leaves out the
-// hold test, for followers whose hold count is 0 (or below), which never hold.
+// though: the comparison that picks the coefficient runs beside the
+// subtraction, and the flush of tiny levels is a branch the processor
+// predicts as not taken, beside the recursion rather than in it. `Hold`
+// false leaves out the hold test, for followers whose hold count is 0 (or
+// below), which never hold. Its functions are always inlined, so that in a
+// loop built for AVX2 the compiler picks the coefficient with a blend.
 template <bool Hold>
 class TEnvelopePair
 {
 public:
     // Lane 0 follows `first`, lane 1 `second`; without a second state lane 1
     // repeats lane 0's state and its results are dropped.
-    TEnvelopePair(const MultiChannelEnvelopeProc& follower, SEnvelopeChannelState* first,
-                  SEnvelopeChannelState* second)
+    __attribute__((always_inline)) TEnvelopePair(const MultiChannelEnvelopeProc& follower,
+                                                 SEnvelopeChannelState* first, SEnvelopeChannelState* second)
         : m_states{first, second}
     {
         const SEnvelopeChannelState& other = second != nullptr ? *second : *first;
@@ -171,7 +189,7 @@ public:
     }
 
     // Writes the lanes back to their states.
-    void Store() const
+    __attribute__((always_inline)) void Store() const
     {
         alignas(16) double levels[2];
         alignas(16) std::int32_t counters[4];
@@ -191,14 +209,18 @@ public:
 
     // One magnitude per lane (never negative, as FollowSelect takes them);
     // returns the new levels.
-    __m128d Step(__m128d x)
+    __attribute__((always_inline)) __m128d Step(__m128d x)
     {
         const __m128d level = m_level;
-        const __m128d distance = _mm_sub_pd(level, x);
-        const __m128d attacked = _mm_add_pd(_mm_mul_pd(distance, m_attack), x);
-        const __m128d released = _mm_add_pd(_mm_mul_pd(distance, m_release), x);
-        const __m128d rising = _mm_cmpgt_pd(x, level);
-        __m128d next = Select(rising, attacked, released);
+        // Written with vector comparisons and a vector select, so that the
+        // compiler sees a mask and picks the fastest select of the target.
+        using CLanes = double __attribute__((vector_size(16)));
+        using CMask = std::int64_t __attribute__((vector_size(16)));
+        const CMask risingMask = reinterpret_cast<CLanes>(x) > reinterpret_cast<CLanes>(level);
+        const __m128d coefficient = reinterpret_cast<__m128d>(
+            risingMask ? reinterpret_cast<CLanes>(m_attack) : reinterpret_cast<CLanes>(m_release));
+        const __m128d rising = reinterpret_cast<__m128d>(risingMask);
+        __m128d next = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(level, x), coefficient), x);
         const __m128i risingBits = _mm_castpd_si128(rising);
         if constexpr (Hold)
         {
@@ -207,7 +229,7 @@ public:
             const __m128d holding =
                 _mm_andnot_pd(rising, _mm_castsi128_pd(_mm_cmplt_epi32(m_counter, m_holdCount)));
             m_counter = _mm_andnot_si128(risingBits, _mm_sub_epi32(m_counter, _mm_castpd_si128(holding)));
-            next = Select(holding, level, next);
+            next = _mm_or_pd(_mm_and_pd(holding, level), _mm_andnot_pd(holding, next));
         }
         else
             m_counter = _mm_andnot_si128(risingBits, m_counter);
@@ -226,18 +248,14 @@ public:
     }
 
     // The magnitudes of two float samples as the lanes' inputs.
-    static __m128d Magnitudes(float first, float second)
+    __attribute__((always_inline)) static __m128d Magnitudes(float first, float second)
     {
         return _mm_and_pd(_mm_set_pd(static_cast<double>(second), static_cast<double>(first)),
                           AbsoluteMask());
     }
 
 private:
-    static __m128d Select(__m128d mask, __m128d ifSet, __m128d otherwise)
-    {
-        return _mm_or_pd(_mm_and_pd(mask, ifSet), _mm_andnot_pd(mask, otherwise));
-    }
-    static __m128d AbsoluteMask()
+    __attribute__((always_inline)) static __m128d AbsoluteMask()
     {
         return _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
     }

@@ -34,14 +34,16 @@ struct SMeterRun
 // One or two channels' runs of `count` samples side by side, in the lanes of
 // follower pairs: each channel steps exactly as in a run of its own (see
 // TEnvelopePair). `PeakHold` and `MeterHold` tell whether the peak and the
-// hold follower have a hold time.
+// hold follower have a hold time. Built twice: for the baseline processor
+// and for AVX2.
 template <bool PeakHold, bool MeterHold>
-void FollowRuns(const Algorithm::MultiChannelEnvelopeProc& peakFollower,
-                const Algorithm::MultiChannelEnvelopeProc& holdFollower, const SMeterRun* first,
-                const SMeterRun* second, int count)
+__attribute__((always_inline)) inline void FollowRuns(const Algorithm::MultiChannelEnvelopeProc& peakFollower,
+                                                      const Algorithm::MultiChannelEnvelopeProc& holdFollower,
+                                                      const SMeterRun* first, const SMeterRun* second,
+                                                      int count)
 {
-    Algorithm::TEnvelopePair<PeakHold> peak(peakFollower, first->peak,
-                                            second != nullptr ? second->peak : nullptr);
+    using CPeakPair = Algorithm::TEnvelopePair<PeakHold>;
+    CPeakPair peak(peakFollower, first->peak, second != nullptr ? second->peak : nullptr);
     Algorithm::TEnvelopePair<MeterHold> hold(holdFollower, first->hold,
                                              second != nullptr ? second->hold : nullptr);
     const SMeterRun& other = second != nullptr ? *second : *first;
@@ -54,8 +56,8 @@ void FollowRuns(const Algorithm::MultiChannelEnvelopeProc& peakFollower,
                                        other.samples != nullptr ? other.stride : 0};
     for (int k = 0; k < count; ++k)
     {
-        const __m128d level = peak.Step(Algorithm::TEnvelopePair<PeakHold>::Magnitudes(
-            samples[0][k * strides[0]], samples[1][k * strides[1]]));
+        const __m128d level =
+            peak.Step(CPeakPair::Magnitudes(samples[0][k * strides[0]], samples[1][k * strides[1]]));
         // maximum < level ? level : maximum, as std::max(maximum, level).
         maximum = _mm_max_pd(level, maximum);
         hold.Step(level);
@@ -69,8 +71,43 @@ void FollowRuns(const Algorithm::MultiChannelEnvelopeProc& peakFollower,
         *second->maximum = maxima[1];
 }
 
+template <bool PeakHold, bool MeterHold>
+void FollowRunsPlain(const Algorithm::MultiChannelEnvelopeProc& peakFollower,
+                     const Algorithm::MultiChannelEnvelopeProc& holdFollower, const SMeterRun* first,
+                     const SMeterRun* second, int count)
+{
+    FollowRuns<PeakHold, MeterHold>(peakFollower, holdFollower, first, second, count);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+template <bool PeakHold, bool MeterHold>
+__attribute__((target("avx2"))) void FollowRunsAvx2(const Algorithm::MultiChannelEnvelopeProc& peakFollower,
+                                                    const Algorithm::MultiChannelEnvelopeProc& holdFollower,
+                                                    const SMeterRun* first, const SMeterRun* second,
+                                                    int count)
+{
+    FollowRuns<PeakHold, MeterHold>(peakFollower, holdFollower, first, second, count);
+}
+#endif
+
 // The runs of one channel, or of two with equal lengths, through FollowRuns
-// with the hold tests the followers need.
+// with the hold tests the followers need, in the AVX2 form where the
+// processor has it.
+template <bool PeakHold, bool MeterHold>
+void FollowRunsOn(const Algorithm::MultiChannelEnvelopeProc& peakFollower,
+                  const Algorithm::MultiChannelEnvelopeProc& holdFollower, const SMeterRun* first,
+                  const SMeterRun* second, int count)
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (Algorithm::ProcessorHasAvx2())
+    {
+        FollowRunsAvx2<PeakHold, MeterHold>(peakFollower, holdFollower, first, second, count);
+        return;
+    }
+#endif
+    FollowRunsPlain<PeakHold, MeterHold>(peakFollower, holdFollower, first, second, count);
+}
+
 void Follow(const Algorithm::MultiChannelEnvelopeProc& peakFollower,
             const Algorithm::MultiChannelEnvelopeProc& holdFollower, const SMeterRun* first,
             const SMeterRun* second, int count)
@@ -78,13 +115,13 @@ void Follow(const Algorithm::MultiChannelEnvelopeProc& peakFollower,
     const bool peakHold = peakFollower.holdCount > 0;
     const bool meterHold = holdFollower.holdCount > 0;
     if (peakHold && meterHold)
-        FollowRuns<true, true>(peakFollower, holdFollower, first, second, count);
+        FollowRunsOn<true, true>(peakFollower, holdFollower, first, second, count);
     else if (peakHold)
-        FollowRuns<true, false>(peakFollower, holdFollower, first, second, count);
+        FollowRunsOn<true, false>(peakFollower, holdFollower, first, second, count);
     else if (meterHold)
-        FollowRuns<false, true>(peakFollower, holdFollower, first, second, count);
+        FollowRunsOn<false, true>(peakFollower, holdFollower, first, second, count);
     else
-        FollowRuns<false, false>(peakFollower, holdFollower, first, second, count);
+        FollowRunsOn<false, false>(peakFollower, holdFollower, first, second, count);
 }
 
 CParamValueToText* Whole()
