@@ -13,6 +13,9 @@
 #include "dsp/MultiChannelEnvelopeProc.h"
 
 #include <emmintrin.h>
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include <cmath>
 #include <cstdint>
@@ -121,7 +124,7 @@ inline bool SameOrApart(const float* in, const float* out, int count)
 
 // out[k] = FlushToZero(float(FlushTiny(double(in[k]) x gains[k]))), two
 // samples at a time in SSE2 lanes, each with the scalar operations.
-inline void ApplyGains(const float* in, float* out, const double* gains, int count)
+inline void ApplyGainsPlain(const float* in, float* out, const double* gains, int count)
 {
     const __m128d tinyDouble = _mm_set1_pd(0x1p-1021);
     const __m128d absoluteDouble = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
@@ -139,6 +142,44 @@ inline void ApplyGains(const float* in, float* out, const double* gains, int cou
     }
     for (; k < count; ++k)
         out[k] = FlushToZero(static_cast<float>(Algorithm::FlushTiny(static_cast<double>(in[k]) * gains[k])));
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same four samples at a time in AVX2 lanes (the comparisons are the
+// SSE2 ones: less than, signalling on NaN); the rest as above.
+__attribute__((target("avx2"))) inline void ApplyGainsAvx2(const float* in, float* out, const double* gains,
+                                                           int count)
+{
+    const __m256d tinyDouble = _mm256_set1_pd(0x1p-1021);
+    const __m256d absoluteDouble = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFF));
+    const __m128 smallestFloat = _mm_set1_ps(std::numeric_limits<float>::min());
+    const __m128 absoluteFloat = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    int k = 0;
+    for (; k + 4 <= count; k += 4)
+    {
+        __m256d product = _mm256_mul_pd(_mm256_cvtps_pd(_mm_loadu_ps(in + k)), _mm256_loadu_pd(gains + k));
+        product = _mm256_andnot_pd(
+            _mm256_cmp_pd(_mm256_and_pd(product, absoluteDouble), tinyDouble, _CMP_LT_OS), product);
+        __m128 y = _mm256_cvtpd_ps(product);
+        y = _mm_andnot_ps(_mm_cmp_ps(_mm_and_ps(y, absoluteFloat), smallestFloat, _CMP_LT_OS), y);
+        _mm_storeu_ps(out + k, y);
+    }
+    ApplyGainsPlain(in + k, out + k, gains + k, count - k);
+}
+#endif
+
+// ApplyGainsPlain, in the AVX2 form where `avx2` says the processor has it.
+inline void ApplyGains(const float* in, float* out, const double* gains, int count, bool avx2)
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (avx2)
+    {
+        ApplyGainsAvx2(in, out, gains, count);
+        return;
+    }
+#endif
+    (void)avx2;
+    ApplyGainsPlain(in, out, gains, count);
 }
 } // namespace Detail
 
@@ -171,7 +212,7 @@ double ProcessLinkedGainRuns(Algorithm::MultiChannelEnvelopeProc& detector, cons
             if (part.inputStride == 1 && part.outputStride == 1 &&
                 Detail::SameOrApart(part.input, part.output, piece))
             {
-                Detail::ApplyGains(part.input, part.output, gains, piece);
+                Detail::ApplyGains(part.input, part.output, gains, piece, avx2);
                 continue;
             }
             int k = 0;

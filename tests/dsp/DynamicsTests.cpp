@@ -197,18 +197,26 @@ TEST(LinkedGainRunsTest, GainsScaleEverySampleAsTheScalarForm)
         std::memcpy(&b, &x, sizeof b);
         return b;
     };
-    float out[n];
-    Detail::ApplyGains(in, out, gains, n);
-    float inPlace[n];
-    std::memcpy(inPlace, in, sizeof in);
-    Detail::ApplyGains(inPlace, inPlace, gains, n);
-    for (int k = 0; k < n; ++k)
+    // Both forms where the processor has AVX2 (four lanes, then two, then one).
+    for (const bool avx2 : {false, Algorithm::ProcessorHasAvx2()})
     {
-        const float expected = Detail::FlushToZero(
-            static_cast<float>(Algorithm::FlushTiny(static_cast<double>(cases[k].in) * cases[k].gain)));
-        EXPECT_EQ(bits(out[k]), bits(expected)) << cases[k].in << " x " << cases[k].gain;
-        EXPECT_EQ(bits(inPlace[k]), bits(expected)) << "in place, " << cases[k].in << " x " << cases[k].gain;
+        SCOPED_TRACE(avx2 ? "AVX2" : "SSE2");
+        float out[n];
+        Detail::ApplyGains(in, out, gains, n, avx2);
+        float inPlace[n];
+        std::memcpy(inPlace, in, sizeof in);
+        Detail::ApplyGains(inPlace, inPlace, gains, n, avx2);
+        for (int k = 0; k < n; ++k)
+        {
+            const float expected = Detail::FlushToZero(
+                static_cast<float>(Algorithm::FlushTiny(static_cast<double>(cases[k].in) * cases[k].gain)));
+            EXPECT_EQ(bits(out[k]), bits(expected)) << cases[k].in << " x " << cases[k].gain;
+            EXPECT_EQ(bits(inPlace[k]), bits(expected))
+                << "in place, " << cases[k].in << " x " << cases[k].gain;
+        }
     }
+    float out[n];
+    Detail::ApplyGains(in, out, gains, n, false);
     EXPECT_EQ(bits(out[2]), 0u) << "a subnormal input is written as +0";
     EXPECT_EQ(bits(out[5]), 0u) << "a product below 2^-1021 is written as +0";
     EXPECT_TRUE(std::isnan(out[9]));
