@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace Orvel::Audio::DSP::Filters
@@ -378,10 +379,31 @@ void CFDNReverbState::ProcessFrames(double* frames, int count, int frameSize)
 double CFDNReverbState::ModulationBound() const
 {
     const Algorithm::CCircularAudioBuffer& table = lfo.GetTable();
-    float largest = 0.0f;
-    for (int i = 0; i < table.GetSize(); ++i)
-        largest = std::max(largest, std::abs(table.GetSamples()[i]));
-    return static_cast<double>(largest) * std::abs(modulationDepth);
+    const float* samples = table.GetSamples();
+    const int size = table.GetSize();
+    // Eight running maxima in the lanes of two vectors (this runs on every
+    // call); the largest magnitude is the same in any order.
+    using F4 = float __attribute__((vector_size(16)));
+    using I4 = std::int32_t __attribute__((vector_size(16)));
+    const auto magnitude = [samples](int at)
+    {
+        F4 v;
+        std::memcpy(&v, samples + at, sizeof(v));
+        return reinterpret_cast<F4>(reinterpret_cast<I4>(v) & 0x7fffffff);
+    };
+    F4 largest[2] = {};
+    int i = 0;
+    for (; i + 8 <= size; i += 8)
+        for (int half = 0; half < 2; ++half)
+        {
+            const F4 m = magnitude(i + 4 * half);
+            largest[half] = largest[half] < m ? m : largest[half];
+        }
+    const F4 both = largest[0] < largest[1] ? largest[1] : largest[0];
+    float result = std::max(std::max(both[0], both[1]), std::max(both[2], both[3]));
+    for (; i < size; ++i)
+        result = std::max(result, std::abs(samples[i]));
+    return static_cast<double>(result) * std::abs(modulationDepth);
 }
 
 bool CFDNReverbState::RunFits(int frames, double modulationBound) const

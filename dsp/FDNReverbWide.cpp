@@ -461,25 +461,27 @@ void CFDNReverbState::RunLineGroups(double* frames, int count, int frameSize)
     // Inputs and modulation of every frame; each frame's pattern is the
     // input of eight lines in a row, the same for every group of eight
     // (channels is 1, 2 or 4).
-    alignas(32) double modulations[kRunFrames];
     alignas(32) double ups[kRunFrames];
     alignas(32) double downs[kRunFrames];
     alignas(32) double pre[4 * kRunFrames];
     ProcessInputRun(frames, count, frameSize, pre);
-    for (int t = 0; t < count; ++t)
-    {
-        const double m = NextModulation();
-        modulations[t] = m;
-        ups[t] = 1.0 + m;
-        downs[t] = 1.0 - m;
-    }
     alignas(32) float inputs[4][kRunFrames];
     for (int k = 0; k < channels; ++k)
         for (int t = 0; t < count; t += 4)
             _mm_store_ps(inputs[k] + t, _mm256_cvtpd_ps(Load4(pre + k * kRunFrames + t)));
+    // The modulation's phase is a chain of additions from frame to frame;
+    // the patterns and the run's extreme modulations go in the same pass,
+    // beside it.
+    double lowest = 0.0;
+    double highest = 0.0;
     alignas(32) float patterns[kRunFrames][8];
     for (int t = 0; t < count; ++t)
     {
+        const double m = NextModulation();
+        ups[t] = 1.0 + m;
+        downs[t] = 1.0 - m;
+        lowest = t == 0 ? m : std::min(lowest, m);
+        highest = t == 0 ? m : std::max(highest, m);
         const __m256 first = _mm256_broadcast_ss(inputs[0] + t);
         __m256 pattern = first;
         if (channels == 2)
@@ -502,13 +504,6 @@ void CFDNReverbState::RunLineGroups(double* frames, int count, int frameSize)
     // factors are.
     // The factors round 1 + m and 1 - m, which never reverses an order:
     // their extremes are those of the modulation m.
-    double lowest = modulations[0];
-    double highest = modulations[0];
-    for (int t = 1; t < count; ++t)
-    {
-        lowest = std::min(lowest, modulations[t]);
-        highest = std::max(highest, modulations[t]);
-    }
     const double upLow = 1.0 + lowest, upHigh = 1.0 + highest;
     const double downLow = 1.0 - highest, downHigh = 1.0 - lowest;
     for (int l = 0; l < lines; ++l)
@@ -575,17 +570,21 @@ void CFDNReverbState::RunLineGroups(double* frames, int count, int frameSize)
 
     // Wet outputs from the reads, adding the lines in order as frame after
     // frame does; the channel count fixed so that the sums unroll.
+    const auto wetSum = [&]<int Channels>(int k, int c)
+    {
+        __m256d wet = _mm256_setzero_pd();
+#pragma GCC unroll 32
+        for (int l = k; l < lines; l += Channels)
+            wet += _mm256_cvtps_pd(_mm_load_ps(rows[l] + 4 * c));
+        return wet;
+    };
     const auto wetOutputs = [&]<int Channels>()
     {
         for (int k = 0; k < Channels; ++k)
             for (int c = 0; c < chunks; ++c)
             {
-                __m256d wet = _mm256_setzero_pd();
-#pragma GCC unroll 32
-                for (int l = k; l < lines; l += Channels)
-                    wet += _mm256_cvtps_pd(_mm_load_ps(rows[l] + 4 * c));
                 alignas(32) double values[4];
-                Store4(values, wet);
+                Store4(values, wetSum.template operator()<Channels>(k, c));
                 for (int j = 0; j < 4; ++j)
                 {
                     double& x = frames[(4 * c + j) * frameSize + k];
@@ -593,7 +592,24 @@ void CFDNReverbState::RunLineGroups(double* frames, int count, int frameSize)
                 }
             }
     };
-    if (channels == 1)
+    if (channels == 2 && frameSize == 2)
+    {
+        // Two channels in frames of two slots: four frames are eight values
+        // side by side, mixed in two vectors.
+        const __m256d dry = _mm256_set1_pd(dryGain);
+        const __m256d wetGains = _mm256_set1_pd(wetGain);
+        for (int c = 0; c < chunks; ++c)
+        {
+            const __m256d left = wetSum.template operator()<2>(0, c);
+            const __m256d right = wetSum.template operator()<2>(1, c);
+            const __m256d low = _mm256_unpacklo_pd(left, right);
+            const __m256d high = _mm256_unpackhi_pd(left, right);
+            double* const x = frames + 8 * c;
+            Store4(x, Load4(x) * dry + _mm256_permute2f128_pd(low, high, 0x20) * wetGains);
+            Store4(x + 4, Load4(x + 4) * dry + _mm256_permute2f128_pd(low, high, 0x31) * wetGains);
+        }
+    }
+    else if (channels == 1)
         wetOutputs.template operator()<1>();
     else if (channels == 2)
         wetOutputs.template operator()<2>();

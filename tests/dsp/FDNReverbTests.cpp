@@ -408,10 +408,10 @@ std::vector<double> Bursts(int frames, int channels, double level)
 // Every line count, channel counts that do and do not divide the groups of
 // four, both cut filters on and off, slow and fast modulation, every form
 // of the processing (per line; four lines per vector; runs of frames of
-// assorted lengths, with a spare slot per frame), and inputs so faint that
-// the loop's values reach the smallest floats: each output sample matches
-// the plain transcription. The wet sums of the vector form add in another
-// order, hence the relative tolerance (relative to the input level).
+// assorted lengths, in frames with and without a spare slot), and inputs so
+// faint that the loop's values reach the smallest floats: each output sample
+// matches the plain transcription. The wet sums of the vector form add in
+// another order, hence the relative tolerance (relative to the input level).
 TEST(FDNReverb, FrameProcessingMatchesAPlainTranscription)
 {
     const CNetworkCase cases[] = {
@@ -423,13 +423,19 @@ TEST(FDNReverb, FrameProcessingMatchesAPlainTranscription)
     };
     const int runLengths[] = {1, 4, 7, 32, 64, 3, 100, 36};
     constexpr int kFrames = 4000;
+    // Frame by frame, or in runs; frames of the channels plus `spare` slots.
+    const struct
+    {
+        bool runs;
+        int spare;
+    } forms[] = {{false, 1}, {true, 1}, {true, 0}};
     for (const CNetworkCase& c : cases)
         for (const bool wide : {true, false})
-            for (const bool runs : {false, true})
+            for (const auto& [runs, spare] : forms)
             {
                 SCOPED_TRACE(testing::Message() << c.lines << " lines, " << c.channels << " channels, speed "
                                                 << c.modulationSpeed << ", level " << c.level << ", wide "
-                                                << wide << ", runs " << runs);
+                                                << wide << ", runs " << runs << ", spare slots " << spare);
                 CFDNReverbState state;
                 ConfigureState(state, c);
                 state.UseWideVectors(wide);
@@ -440,7 +446,7 @@ TEST(FDNReverb, FrameProcessingMatchesAPlainTranscription)
                 for (int i = 0; i < kFrames; ++i)
                     reference.Process(expected.data() + i * c.channels);
 
-                const int frameSize = c.channels + 1;
+                const int frameSize = c.channels + spare;
                 std::vector<double> frames(static_cast<std::size_t>(kFrames * frameSize));
                 for (int i = 0; i < kFrames; ++i)
                     for (int k = 0; k < c.channels; ++k)
