@@ -61,6 +61,17 @@ template <class To, class From>
         return (To)v;
 }
 
+// All bits set where `condition` holds, else none: a comparison's mask on
+// vectors, from a bool for one value (so that a select by bits needs no branch).
+template <class Bits, class M>
+[[gnu::always_inline]] inline Bits MaskBits(M condition)
+{
+    if constexpr (sizeof(Bits) == sizeof(std::int64_t))
+        return -static_cast<std::int64_t>(condition);
+    else
+        return condition;
+}
+
 // `c` in every lane.
 template <class V>
 [[gnu::always_inline]] inline V Splat(double c)
@@ -112,9 +123,11 @@ template <class V>
     const Bits bits = BitCast<Bits>(q);
     const V fraction = BitCast<V>((bits & kMantissaBits) | kOneBits);
     const V biased = BitCast<V>((bits >> 52) | kTwo52Bits) - Splat<V>(kTwo52);
-    const auto high = fraction > Splat<V>(kSqrt2);
-    const V m = high ? fraction * Splat<V>(0.5) : fraction;
-    const V e = biased - (high ? Splat<V>(1022.0) : Splat<V>(1023.0));
+    // Above sqrt(2), m = fraction / 2 and e one more: the exponent field
+    // lowered by one, and 1 taken off the bias, selected by bits.
+    const Bits high = MaskBits<Bits>(fraction > Splat<V>(kSqrt2));
+    const V m = BitCast<V>(BitCast<Bits>(fraction) - (high & (std::int64_t{1} << 52)));
+    const V e = biased - (Splat<V>(1023.0) - BitCast<V>(high & kOneBits));
 
     const V t = (m - Splat<V>(1.0)) / (m + Splat<V>(1.0));
     // The polynomials in Estrin's form: short chains of dependent steps.

@@ -4,9 +4,15 @@
 #include <new>
 
 #include "core/StaticFactory.h"
+#include "dsp/distortion/ShapeMixPower.h"
 
 namespace Orvel::PluginsFilters
 {
+
+double CFraymaxTransferFunction::SinglePower(double q, double p)
+{
+    return Audio::DSP::Algorithm::Lanes::ShapeMixPower(q, p);
+}
 
 Math::IFunction* CFraymaxTransferFunction::Clone() const
 {

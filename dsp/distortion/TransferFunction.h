@@ -16,7 +16,6 @@
 // oversampled run at once, with the same values).
 
 #include "dsp/WaveShapingFunction.h"
-#include "dsp/distortion/ShapeMixPower.h"
 
 #include <cfloat>
 #include <cmath>
@@ -111,9 +110,11 @@ private:
     static double Power(double q, double p)
     {
         if (q > kPowerLow && q < kPowerHigh)
-            return Audio::DSP::Algorithm::Lanes::ShapeMixPower(q, p);
+            return SinglePower(q, p);
         return std::pow(q, p);
     }
+    // ShapeMixPower out of line, so that Apply stays small where it is inlined.
+    static double SinglePower(double q, double p);
 
     Audio::DSP::Functions::CAsymWaveShapingFunction m_responseCurve;
     double m_rectify = 1.0;

@@ -12,6 +12,7 @@
 // plain ABI, about which GCC would warn.
 #pragma GCC diagnostic ignored "-Wpsabi"
 
+#include "dsp/distortion/ShapeMixPower.h"
 #include "dsp/distortion/TransferFunction.h"
 
 #include <algorithm>

@@ -13,6 +13,7 @@
 
 #include "core/ObjectsFactory.h"
 #include "dsp/distortion/HalfBandFilter.h"
+#include "dsp/distortion/ShapeMixPower.h"
 #include "dsp/distortion/TransferFunction.h"
 #include "serialization/MemDataObject.h"
 #include "serialization/TypeSerializer.h"
