@@ -3,6 +3,7 @@
 // and the published gain reduction.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -220,6 +221,78 @@ TEST(LinkedGainRunsTest, GainsScaleEverySampleAsTheScalarForm)
     EXPECT_EQ(bits(out[2]), 0u) << "a subnormal input is written as +0";
     EXPECT_EQ(bits(out[5]), 0u) << "a product below 2^-1021 is written as +0";
     EXPECT_TRUE(std::isnan(out[9]));
+}
+
+// The linked detector's loudest level per sample, in both builds of the
+// follower loop (the AVX2 one where the processor has it), is the loudest
+// of the select form's levels, to the last bit, with the detector's states
+// left as the select form leaves them: one and two channels (the second
+// interleaved, stride 2), with and without a hold time, into tiny levels.
+TEST(LinkedGainRunsTest, LoudestLevelsAreThoseOfTheSelectForm)
+{
+    constexpr int kSamples = 20000;
+    std::vector<float> interleaved(2 * kSamples);
+    std::uint32_t seed = 77;
+    for (int k = 0; k < kSamples; ++k)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        const float noise = static_cast<float>(seed >> 8) / 8388608.0f - 1.0f;
+        const float envelope = k < 3000 ? 1.2f : (k < 5000 ? 0.05f : 0.0f);
+        interleaved[2 * static_cast<std::size_t>(k)] = envelope * noise;
+        interleaved[2 * static_cast<std::size_t>(k) + 1] = 0.5f * envelope * std::sin(0.01f * k);
+    }
+    struct SCase
+    {
+        int channels;
+        double attack;
+        int hold;
+        double release;
+    };
+    const SCase cases[] = {{2, 96.0, 0, 40.0}, {2, 0.0, 30, 20.0}, {1, 10.0, 0, 15.0}, {1, 0.0, 5, 30.0}};
+    for (const SCase& c : cases)
+        for (const bool avx2 : {false, Algorithm::ProcessorHasAvx2()})
+        {
+            SCOPED_TRACE(testing::Message()
+                         << c.channels << " channels, hold " << c.hold << (avx2 ? ", AVX2" : ""));
+            Algorithm::MultiChannelEnvelopeProc detector(c.channels);
+            detector.SetTimes(c.attack, c.hold, c.release);
+            Algorithm::MultiChannelEnvelopeProc reference = detector;
+            CChannelRun runs[2];
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                runs[ch].input = interleaved.data() + ch;
+                runs[ch].inputStride = 2;
+            }
+            double loudest[64];
+            for (int done = 0; done < kSamples; done += 64)
+            {
+                // The last piece is a short one.
+                const int piece = std::min(64, kSamples - done);
+                if (c.channels == 2)
+                    Detail::FollowPiece<2>(detector, runs, done, piece, loudest, avx2);
+                else
+                    Detail::FollowPiece<1>(detector, runs, done, piece, loudest, avx2);
+                for (int k = 0; k < piece; ++k)
+                {
+                    double most = 0.0;
+                    for (int ch = 0; ch < c.channels; ++ch)
+                    {
+                        const double x = interleaved[2 * static_cast<std::size_t>(done + k) + ch];
+                        const double level = reference.FollowSelect(
+                            reference.channels[static_cast<std::size_t>(ch)], std::fabs(x));
+                        most = level > most ? level : most;
+                    }
+                    ASSERT_EQ(loudest[k], most) << "sample " << done + k;
+                }
+            }
+            for (std::size_t ch = 0; ch < detector.channels.size(); ++ch)
+            {
+                EXPECT_EQ(detector.channels[ch].level, reference.channels[ch].level);
+                EXPECT_EQ(detector.channels[ch].holdCounter, reference.channels[ch].holdCounter);
+                EXPECT_EQ(detector.channels[ch].overload, reference.channels[ch].overload);
+            }
+            EXPECT_EQ(detector.channels[0].level, 0.0) << "the silence ends in an exact 0";
+        }
 }
 
 template <class Filter>
