@@ -153,24 +153,12 @@ namespace
 // scalar step. Two lanes hold one channel; four (where the processor has
 // AVX2) hold the two channels of a pair, A and B of the first then of the second.
 using TLanes = double __attribute__((vector_size(16)));
-using TLaneBits = long long __attribute__((vector_size(16)));
 using TQuad = double __attribute__((vector_size(32)));
-using TQuadBits = long long __attribute__((vector_size(32)));
-
+// The lanes' bits: what comparing two vectors gives.
 template <class V>
-struct TBitsOf;
-template <>
-struct TBitsOf<TLanes>
-{
-    using Type = TLaneBits;
-};
-template <>
-struct TBitsOf<TQuad>
-{
-    using Type = TQuadBits;
-};
-template <class V>
-using TBits = typename TBitsOf<V>::Type;
+using TBits = decltype(V{} < V{});
+using TLaneBits = TBits<TLanes>;
+using TQuadBits = TBits<TQuad>;
 
 template <class V>
 constexpr int kLanes = static_cast<int>(sizeof(V) / sizeof(double));
@@ -182,9 +170,9 @@ constexpr int kWidth = kLanes<V> / 2;
 constexpr double kTiny = 0x1p-1021;
 
 // Helpers of the runs are forced inline: the four-lane forms are only right
-// inside the functions compiled for AVX2, and no call passes a four-lane
-// vector, so the warning about such calls' ABI does not apply (it is given
-// where the templates are instantiated, at the end of this file).
+// inside the functions compiled for AVX2, and no call passes or returns a
+// four-lane vector, so the warning about such calls' ABI does not apply (it
+// is given where the templates are instantiated, at the end of this file).
 #define ORVEL_LANES_INLINE [[gnu::always_inline]] inline
 #if defined(__GNUC__)
 #pragma GCC diagnostic ignored "-Wpsabi"
@@ -200,7 +188,7 @@ ORVEL_LANES_INLINE V Splat(double value)
 }
 
 template <class V>
-ORVEL_LANES_INLINE V Magnitude(V v)
+ORVEL_LANES_INLINE V Magnitude(const V& v)
 {
     // Vector casts keep the bits (no conversion).
     return (V)((TBits<V>)v & 0x7fffffffffffffffLL);
@@ -208,7 +196,7 @@ ORVEL_LANES_INLINE V Magnitude(V v)
 
 // IsTiny per lane: all ones where the magnitude is below 2^-1021 (NaN is not).
 template <class V>
-ORVEL_LANES_INLINE TBits<V> TinyMask(V v)
+ORVEL_LANES_INLINE TBits<V> TinyMask(const V& v)
 {
     return Magnitude(v) < Splat<V>(kTiny);
 }
@@ -222,14 +210,14 @@ ORVEL_LANES_INLINE bool AnyLane(TLaneBits mask)
 #endif
 }
 
-ORVEL_LANES_INLINE bool AnyLane(TQuadBits mask)
+ORVEL_LANES_INLINE bool AnyLane(const TQuadBits& mask)
 {
     return AnyLane(__builtin_shufflevector(mask, mask, 0, 1) | __builtin_shufflevector(mask, mask, 2, 3));
 }
 
 // FlushTiny on every lane as a select, for values off the recursions.
 template <class V>
-ORVEL_LANES_INLINE V FlushTinySelect(V v)
+ORVEL_LANES_INLINE V FlushTinySelect(const V& v)
 {
     return (V)((TBits<V>)v & ~TinyMask(v));
 }
@@ -237,7 +225,7 @@ ORVEL_LANES_INLINE V FlushTinySelect(V v)
 // FlushTinyRecursive on every lane: tiny values are rare, so the test is a
 // branch off the recursion's dependency chain.
 template <class V>
-ORVEL_LANES_INLINE V FlushTinyLanes(V v)
+ORVEL_LANES_INLINE V FlushTinyLanes(const V& v)
 {
     const TBits<V> tiny = TinyMask(v);
     if (AnyLane(tiny)) [[unlikely]]
@@ -251,7 +239,7 @@ ORVEL_LANES_INLINE TLanes Piece(TLanes v, int)
     return v;
 }
 
-ORVEL_LANES_INLINE TLanes Piece(TQuad v, int j)
+ORVEL_LANES_INLINE TLanes Piece(const TQuad& v, int j)
 {
     return j == 0 ? __builtin_shufflevector(v, v, 0, 1) : __builtin_shufflevector(v, v, 2, 3);
 }
@@ -266,15 +254,26 @@ ORVEL_LANES_INLINE void Join(TQuad& v, const TLanes* pieces)
     v = __builtin_shufflevector(pieces[0], pieces[1], 0, 1, 2, 3);
 }
 
-// Chain B's lane of each channel copied into chain A's.
-ORVEL_LANES_INLINE TLanes ChainBIntoA(TLanes v)
+// Per channel, chain A's lane of `a` then of `b`, and chain B's lane of `a`
+// then of `b` (with a and b the same: the lane in both).
+ORVEL_LANES_INLINE TLanes ChainALanes(TLanes a, TLanes b)
 {
-    return __builtin_shufflevector(v, v, 1, 1);
+    return __builtin_shufflevector(a, b, 0, 2);
 }
 
-ORVEL_LANES_INLINE TQuad ChainBIntoA(TQuad v)
+ORVEL_LANES_INLINE TQuad ChainALanes(const TQuad& a, const TQuad& b)
 {
-    return __builtin_shufflevector(v, v, 1, 1, 3, 3);
+    return __builtin_shufflevector(a, b, 0, 4, 2, 6);
+}
+
+ORVEL_LANES_INLINE TLanes ChainBLanes(TLanes a, TLanes b)
+{
+    return __builtin_shufflevector(a, b, 1, 3);
+}
+
+ORVEL_LANES_INLINE TQuad ChainBLanes(const TQuad& a, const TQuad& b)
+{
+    return __builtin_shufflevector(a, b, 1, 5, 3, 7);
 }
 
 ORVEL_LANES_INLINE TLanes LoadPiece(const double* p)
@@ -339,79 +338,84 @@ struct TPhaseChains
             }
     }
 
-    // One sample (w[m] into vector m) without flushing. A flush changes
-    // nothing unless some value is tiny, so these are the flushed step's
-    // values when it returns true; it returns false, keeping the state,
-    // when any section's output is tiny in any lane.
-    ORVEL_LANES_INLINE bool TryStep(const V* w, V* result)
+    // S samples, w[s][m] into vector m. Flushed, each section's output is
+    // flushed as RunPhase does. Unflushed, the values are the flushed ones
+    // unless a value is tiny (a flush changes nothing else): when any section's
+    // output is tiny in any lane it returns false and keeps the state.
+    template <int S, bool Flushed>
+    ORVEL_LANES_INLINE bool Steps(const V (*w)[M], V (*result)[M])
     {
-        V next[M][Order];
-        V smallest = Splat<V>(kTiny);
+        V inputs[M];
+        V outputs[M][Order];
         for (int m = 0; m < M; ++m)
         {
-            V v = w[m];
+            inputs[m] = input[m];
             for (int i = 0; i < Order; ++i)
-            {
-                v = coefficients[i] * (v - output[m][i]) + (i == 0 ? input[m] : output[m][i - 1]);
-                next[m][i] = v;
-                const V size = Magnitude(v);
-                // A NaN compares false and leaves `smallest` as it was: it is not tiny.
-                smallest = size < smallest ? size : smallest;
-            }
+                outputs[m][i] = output[m][i];
         }
-        if (AnyLane(smallest < Splat<V>(kTiny))) [[unlikely]]
+        V smallest = Splat<V>(kTiny);
+        for (int s = 0; s < S; ++s)
+            for (int m = 0; m < M; ++m)
+            {
+                V v = w[s][m];
+                V previous = inputs[m];
+                inputs[m] = v;
+                for (int i = 0; i < Order; ++i)
+                {
+                    V out = coefficients[i] * (v - outputs[m][i]) + previous;
+                    if constexpr (Flushed)
+                        out = FlushTinyLanes(out);
+                    else
+                    {
+                        // A NaN compares false and leaves `smallest` as it was: it is not tiny.
+                        const V size = Magnitude(out);
+                        smallest = size < smallest ? size : smallest;
+                    }
+                    previous = outputs[m][i];
+                    outputs[m][i] = out;
+                    v = out;
+                }
+                result[s][m] = v;
+            }
+        if (!Flushed && AnyLane(smallest < Splat<V>(kTiny))) [[unlikely]]
             return false;
         for (int m = 0; m < M; ++m)
         {
-            input[m] = w[m];
+            input[m] = inputs[m];
             for (int i = 0; i < Order; ++i)
-                output[m][i] = next[m][i];
-            result[m] = next[m][Order - 1];
+                output[m][i] = outputs[m][i];
         }
         return true;
     }
-
-    // One sample with each section's output flushed, as RunPhase does.
-    ORVEL_LANES_INLINE void StepExact(const V* w, V* result)
-    {
-        for (int m = 0; m < M; ++m)
-        {
-            V v = w[m];
-            V previous = input[m];
-            input[m] = v;
-            for (int i = 0; i < Order; ++i)
-            {
-                const V out = FlushTinyLanes(coefficients[i] * (v - output[m][i]) + previous);
-                previous = output[m][i];
-                output[m][i] = out;
-                v = out;
-            }
-            result[m] = v;
-        }
-    }
 };
 
-// Samples k to count - 1 of a run: each sample unflushed while no value gets
-// tiny, and from the first one that does on, every section flushed (a tail
-// decaying or silence stays tiny).
+// Samples from k on, S at a time, until the unflushed steps meet a tiny
+// value; returns the first sample not written.
+template <int S, bool Flushed, class V, int Order, int M, class Io>
+ORVEL_LANES_INLINE int RunSteps(TPhaseChains<V, Order, M>& chains, Io& io, int k, int count)
+{
+    V w[S][M];
+    V r[S][M];
+    for (; k + S <= count; k += S)
+    {
+        io.template Read<S>(k, w);
+        if (!chains.template Steps<S, Flushed>(w, r)) [[unlikely]]
+            break;
+        // Written only now: decimation in place reads the inputs again when the test failed.
+        io.template Write<S>(k, r);
+    }
+    return k;
+}
+
+// Samples k to count - 1 of a run: two at a time, then one at a time, while
+// no value gets tiny, and from the first sample with a tiny value on, every
+// section flushed (a tail decaying or silence stays tiny).
 template <class V, int Order, int M, class Io>
 ORVEL_LANES_INLINE void RunPhases(TPhaseChains<V, Order, M>& chains, Io& io, int k, int count)
 {
-    V w[M];
-    V r[M];
-    for (; k < count; ++k)
-    {
-        io.Read(k, w);
-        if (!chains.TryStep(w, r)) [[unlikely]]
-            break;
-        io.Write(k, r);
-    }
-    for (; k < count; ++k)
-    {
-        io.Read(k, w);
-        chains.StepExact(w, r);
-        io.Write(k, r);
-    }
+    k = RunSteps<2, false>(chains, io, k, count);
+    k = RunSteps<1, false>(chains, io, k, count);
+    RunSteps<1, true>(chains, io, k, count);
 }
 
 // Channel c of a run in piece c % kWidth of vector c / kWidth.
@@ -422,34 +426,53 @@ struct TDecimationIo
     const double* in[kChannels];
     double* out[kChannels];
     V gain;
-    // Each channel's delayed chain B output in its chain A lane.
-    V delayed[M];
+    // The previous sample's chain outputs: chain B's is the delayed output.
+    V last[M];
 
-    ORVEL_LANES_INLINE void Read(int k, V* w) const
+    template <int S>
+    ORVEL_LANES_INLINE void Read(int k, V (*w)[M]) const
     {
-        for (int m = 0; m < M; ++m)
-        {
-            TLanes pieces[kWidth<V>];
-            for (int j = 0; j < kWidth<V>; ++j)
-                pieces[j] = LoadPiece(in[m * kWidth<V> + j] + 2 * k);
-            Join(w[m], pieces);
-        }
+        for (int s = 0; s < S; ++s)
+            for (int m = 0; m < M; ++m)
+            {
+                TLanes pieces[kWidth<V>];
+                for (int j = 0; j < kWidth<V>; ++j)
+                    pieces[j] = LoadPiece(in[m * kWidth<V> + j] + 2 * (k + s));
+                Join(w[s][m], pieces);
+            }
     }
 
-    // Chain A's output plus the delayed one, then chain B's output delayed.
-    ORVEL_LANES_INLINE void Write(int k, const V* r)
+    // Each output is chain A's plus chain B's of the sample before. Two
+    // samples at once put the chain A lanes of both in one vector and the
+    // chain B lanes they add in another, so each channel's two outputs are
+    // computed and stored together.
+    template <int S>
+    ORVEL_LANES_INLINE void Write(int k, const V (*r)[M])
     {
+        static_assert(S == 1 || S == 2);
         for (int m = 0; m < M; ++m)
         {
-            const V values = FlushTinySelect(gain * (r[m] + delayed[m]));
-            delayed[m] = ChainBIntoA(r[m]);
-            for (int j = 0; j < kWidth<V>; ++j)
-                out[m * kWidth<V> + j][k] = values[2 * j];
+            if constexpr (S == 1)
+            {
+                const V values = FlushTinySelect(gain * (r[0][m] + ChainBLanes(last[m], last[m])));
+                for (int j = 0; j < kWidth<V>; ++j)
+                    out[m * kWidth<V> + j][k] = values[2 * j];
+            }
+            else
+            {
+                const V values =
+                    FlushTinySelect(gain * (ChainALanes(r[0][m], r[1][m]) + ChainBLanes(last[m], r[0][m])));
+                for (int j = 0; j < kWidth<V>; ++j)
+                    StorePiece(out[m * kWidth<V> + j] + k, Piece(values, j));
+            }
+            last[m] = r[S - 1][m];
         }
     }
 };
 
-template <class V, int M>
+// With UnitGain the outputs are the chains' outputs, which the steps have
+// flushed already: the gain's product and the flush would not change them.
+template <class V, int M, bool UnitGain>
 struct TInterpolationIo
 {
     static constexpr int kChannels = M * kWidth<V>;
@@ -457,25 +480,45 @@ struct TInterpolationIo
     double* out[kChannels];
     V gain;
 
-    ORVEL_LANES_INLINE void Read(int k, V* w) const
+    // Each channel's input in both its lanes. Two samples of a pair are
+    // loaded together and spread to the lanes of each.
+    template <int S>
+    ORVEL_LANES_INLINE void Read(int k, V (*w)[M]) const
     {
         for (int m = 0; m < M; ++m)
         {
             TLanes pieces[kWidth<V>];
-            for (int j = 0; j < kWidth<V>; ++j)
-                pieces[j] = Splat<TLanes>(in[m * kWidth<V> + j][k]);
-            Join(w[m], pieces);
+            if constexpr (S == 2 && kWidth<V> == 2)
+            {
+                for (int j = 0; j < kWidth<V>; ++j)
+                    pieces[j] = LoadPiece(in[m * kWidth<V> + j] + k);
+                V both;
+                Join(both, pieces);
+                w[0][m] = ChainALanes(both, both);
+                w[1][m] = ChainBLanes(both, both);
+            }
+            else
+                for (int s = 0; s < S; ++s)
+                {
+                    for (int j = 0; j < kWidth<V>; ++j)
+                        pieces[j] = Splat<TLanes>(in[m * kWidth<V> + j][k + s]);
+                    Join(w[s][m], pieces);
+                }
         }
     }
 
-    ORVEL_LANES_INLINE void Write(int k, const V* r) const
+    template <int S>
+    ORVEL_LANES_INLINE void Write(int k, const V (*r)[M]) const
     {
-        for (int m = 0; m < M; ++m)
-        {
-            const V values = FlushTinySelect(gain * r[m]);
-            for (int j = 0; j < kWidth<V>; ++j)
-                StorePiece(out[m * kWidth<V> + j] + 2 * k, Piece(values, j));
-        }
+        for (int s = 0; s < S; ++s)
+            for (int m = 0; m < M; ++m)
+            {
+                V values = r[s][m];
+                if constexpr (!UnitGain)
+                    values = FlushTinySelect(gain * values);
+                for (int j = 0; j < kWidth<V>; ++j)
+                    StorePiece(out[m * kWidth<V> + j] + 2 * (k + s), Piece(values, j));
+            }
     }
 };
 
@@ -490,27 +533,27 @@ ORVEL_LANES_INLINE void DecimateLanes(const double* chainA, const double* chainB
     TDecimationIo<V, M> io;
     io.gain = Splat<V>(gain);
     for (int m = 0; m < M; ++m)
-        io.delayed[m] = V{};
+        io.last[m] = V{};
     for (int c = 0; c < io.kChannels; ++c)
     {
         io.in[c] = in[c];
         io.out[c] = out[c];
-        io.delayed[c / kWidth<V>][2 * (c % kWidth<V>)] = states[c]->delayed;
+        io.last[c / kWidth<V>][2 * (c % kWidth<V>)+1] = states[c]->delayed;
     }
     RunPhases(chains, io, first, count);
     chains.Store(states);
     for (int c = 0; c < io.kChannels; ++c)
-        states[c]->delayed = io.delayed[c / kWidth<V>][2 * (c % kWidth<V>)];
+        states[c]->delayed = io.last[c / kWidth<V>][2 * (c % kWidth<V>)+1];
 }
 
-template <class V, int Order, int M, class State>
+template <class V, int Order, int M, bool UnitGain, class State>
 ORVEL_LANES_INLINE void InterpolateLanes(const double* chainA, const double* chainB, double gain,
                                          State* const* states, const double* const* in, double* const* out,
                                          int first, int count)
 {
     TPhaseChains<V, Order, M> chains;
     chains.Load(chainA, chainB, states);
-    TInterpolationIo<V, M> io;
+    TInterpolationIo<V, M, UnitGain> io;
     io.gain = Splat<V>(gain);
     for (int c = 0; c < io.kChannels; ++c)
     {
@@ -533,12 +576,12 @@ __attribute__((target("avx2"))) void DecimatePairAvx2(const double* chainA, cons
     DecimateLanes<TQuad, Order, 1>(chainA, chainB, gain, states, in, out, first, count);
 }
 
-template <int Order, class State>
+template <int Order, bool UnitGain, class State>
 __attribute__((target("avx2"))) void
 InterpolatePairAvx2(const double* chainA, const double* chainB, double gain, State* const* states,
                     const double* const* in, double* const* out, int first, int count)
 {
-    InterpolateLanes<TQuad, Order, 1>(chainA, chainB, gain, states, in, out, first, count);
+    InterpolateLanes<TQuad, Order, 1, UnitGain>(chainA, chainB, gain, states, in, out, first, count);
 }
 
 bool HasAvx2()
@@ -576,6 +619,30 @@ bool AllHistoriesFollow(State* const* states)
     return true;
 }
 
+// Runs of N channels from sample `first` on: a pair in four lanes where the
+// processor has AVX2, otherwise each channel in two.
+template <int Order, int N, class State>
+void DecimateChannels(const double* chainA, const double* chainB, double gain, State* const* states,
+                      const double* const* in, double* const* out, int first, int count)
+{
+#if defined(ORVEL_HALF_BAND_AVX2)
+    if (N == 2 && HasAvx2())
+        return DecimatePairAvx2<Order>(chainA, chainB, gain, states, in, out, first, count);
+#endif
+    DecimateLanes<TLanes, Order, N>(chainA, chainB, gain, states, in, out, first, count);
+}
+
+template <int Order, int N, bool UnitGain, class State>
+void InterpolateChannels(const double* chainA, const double* chainB, double gain, State* const* states,
+                         const double* const* in, double* const* out, int first, int count)
+{
+#if defined(ORVEL_HALF_BAND_AVX2)
+    if (N == 2 && HasAvx2())
+        return InterpolatePairAvx2<Order, UnitGain>(chainA, chainB, gain, states, in, out, first, count);
+#endif
+    InterpolateLanes<TLanes, Order, N, UnitGain>(chainA, chainB, gain, states, in, out, first, count);
+}
+
 } // namespace
 
 template <int Order, int N>
@@ -598,11 +665,7 @@ void CHalfBandFilter::DecimateFixed(SChannelState* const* states, const double* 
         }
         first = 1;
     }
-#if defined(ORVEL_HALF_BAND_AVX2)
-    if (N == 2 && HasAvx2())
-        return DecimatePairAvx2<Order>(m_chainA, m_chainB, m_gain, states, in, out, first, count);
-#endif
-    DecimateLanes<TLanes, Order, N>(m_chainA, m_chainB, m_gain, states, in, out, first, count);
+    DecimateChannels<Order, N>(m_chainA, m_chainB, m_gain, states, in, out, first, count);
 }
 
 template <int Order, int N>
@@ -623,11 +686,10 @@ void CHalfBandFilter::InterpolateFixed(SChannelState* const* states, const doubl
         }
         first = 1;
     }
-#if defined(ORVEL_HALF_BAND_AVX2)
-    if (N == 2 && HasAvx2())
-        return InterpolatePairAvx2<Order>(m_chainA, m_chainB, m_gain, states, in, out, first, count);
-#endif
-    InterpolateLanes<TLanes, Order, N>(m_chainA, m_chainB, m_gain, states, in, out, first, count);
+    if (m_gain == 1.0)
+        InterpolateChannels<Order, N, true>(m_chainA, m_chainB, m_gain, states, in, out, first, count);
+    else
+        InterpolateChannels<Order, N, false>(m_chainA, m_chainB, m_gain, states, in, out, first, count);
 }
 
 template <int N>

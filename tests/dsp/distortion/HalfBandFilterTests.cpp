@@ -285,17 +285,20 @@ TEST(HalfBandFilterTest, ValuesGoingTinyMidRunAreFlushedAsTheSampleStepsDo)
     // one-channel runs and the per-sample steps give the same bits. The last
     // case reconfigures the order between runs: the added section's
     // history then does not follow the others', and the runs still step as
-    // the per-sample form does.
+    // the per-sample form does. Gains below 1 make tiny outputs of values
+    // that are not.
     struct SCase
     {
         double amplitude[2];
         int reconfigureTo; // 0: keep the order
+        double upGain;
+        double downGain;
     };
     const SCase cases[] = {
-        {{0x1p-1017, 1.0}, 0},
-        {{1.0, 0x1p-1018}, 0},
-        {{0x1p-1018, -0x1p-1019}, 0},
-        {{0x1p-1017, 0.5}, 1},
+        {{0x1p-1017, 1.0}, 0, 1.0, 0.5},
+        {{1.0, 0x1p-1018}, 0, 0.5, 1.0},
+        {{0x1p-1018, -0x1p-1019}, 0, 0.25, 0.5},
+        {{0x1p-1017, 0.5}, 1, 1.0, 0.5},
     };
     for (const SCase& t : cases)
         for (EDesign design : {EDesign::Oversampling, EDesign::Decimation})
@@ -303,10 +306,10 @@ TEST(HalfBandFilterTest, ValuesGoingTinyMidRunAreFlushedAsTheSampleStepsDo)
             {
                 CHalfBandFilter pairUp;
                 pairUp.Configure(order, design);
-                pairUp.SetGain(1.0);
+                pairUp.SetGain(t.upGain);
                 pairUp.SetChannelCount(2);
                 CHalfBandFilter pairDown = pairUp;
-                pairDown.SetGain(0.5);
+                pairDown.SetGain(t.downGain);
                 CHalfBandFilter runUp = pairUp;
                 CHalfBandFilter runDown = pairDown;
                 CHalfBandFilter stepUp = pairUp;
