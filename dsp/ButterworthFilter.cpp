@@ -161,8 +161,20 @@ struct CSectionPair
     CDoublePair x1, x2, y1, y2;
 };
 
+// A section's coefficients in both lanes of vectors, set up once per run
+// rather than spread from a double at every step.
+struct CSectionSpread
+{
+    CDoublePair c0, c1, c2, c3, c4;
+    CSectionSpread() = default;
+    explicit CSectionSpread(const CSection& c)
+        : c0{c.c0, c.c0}, c1{c.c1, c.c1}, c2{c.c2, c.c2}, c3{c.c3, c.c3}, c4{c.c4, c.c4}
+    {
+    }
+};
+
 // One second-order section in both lanes, as the cascade's own step.
-[[gnu::always_inline]] inline CDoublePair SectionStep(const CSection& c, CSectionPair& z, CDoublePair v)
+[[gnu::always_inline]] inline CDoublePair SectionStep(const CSectionSpread& c, CSectionPair& z, CDoublePair v)
 {
     const CDoublePair y =
         Algorithm::FlushTinyRecursive((c.c0 * v + c.c1 * z.x1) + (c.c2 * z.x2 + c.c4 * z.y2) + c.c3 * z.y1);
@@ -181,11 +193,11 @@ template <int N, bool Blend, bool FirstOrder>
 void RunPairCascade(const Cascade& cascade, Cascade::CChannelState& a, Cascade::CChannelState& b,
                     const CChannelRun& runA, const CChannelRun& runB, int count)
 {
-    std::array<CSection, N> sections;
+    std::array<CSectionSpread, N> sections;
     std::array<CSectionPair, N> states;
     for (std::size_t i = 0; i < N; ++i)
     {
-        sections[i] = cascade.GetSection(static_cast<int>(i));
+        sections[i] = CSectionSpread(cascade.GetSection(static_cast<int>(i)));
         const auto& sa = a.sections[i];
         const auto& sb = b.sections[i];
         states[i].x1 = CDoublePair{sa.x1, sb.x1};
@@ -194,8 +206,14 @@ void RunPairCascade(const Cascade& cascade, Cascade::CChannelState& a, Cascade::
         states[i].y2 = CDoublePair{sa.y2, sb.y2};
     }
     const CFirstOrder first = cascade.GetFirstOrder();
-    const double lastMix = cascade.GetLastSectionMix();
-    const double firstMix = cascade.GetFirstOrderMix();
+    const auto spread = [](double value) { return CDoublePair{value, value}; };
+    const CDoublePair f0 = spread(first.f0);
+    const CDoublePair f1 = spread(first.f1);
+    const CDoublePair f2 = spread(first.f2);
+    const CDoublePair lastMix = spread(cascade.GetLastSectionMix());
+    const CDoublePair lastRest = spread(1.0 - cascade.GetLastSectionMix());
+    const CDoublePair firstMix = spread(cascade.GetFirstOrderMix());
+    const CDoublePair firstRest = spread(1.0 - cascade.GetFirstOrderMix());
     CDoublePair x1{a.x1, b.x1};
     CDoublePair y1{a.y1, b.y1};
     Detail::MapRunPair(runA, runB, count,
@@ -208,16 +226,16 @@ void RunPairCascade(const Cascade& cascade, Cascade::CChannelState& a, Cascade::
                            if constexpr (Blend)
                            {
                                const CDoublePair y = SectionStep(sections[N - 1], states[N - 1], x * lastMix);
-                               x = y + (1.0 - lastMix) * x;
+                               x = y + lastRest * x;
                            }
                            if constexpr (FirstOrder)
                            {
                                const CDoublePair u = x * firstMix;
-                               const CDoublePair y = Algorithm::FlushTinyRecursive(
-                                   first.f0 * u + first.f1 * x1 + first.f2 * y1);
+                               const CDoublePair y =
+                                   Algorithm::FlushTinyRecursive(f0 * u + f1 * x1 + f2 * y1);
                                x1 = u;
                                y1 = y;
-                               x = y + (1.0 - firstMix) * x;
+                               x = y + firstRest * x;
                            }
                            return x;
                        });
