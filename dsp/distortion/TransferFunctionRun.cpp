@@ -126,16 +126,24 @@ template <class M>
     return any != 0;
 }
 
-// The shape mixes of the values j to j + lanes - 1.
+// The shape mixes of the values j to j + lanes - 1 (j a multiple of lanes).
 template <class V>
 [[gnu::always_inline]] inline V MixLanes(const double* mixes, int j, int shift)
 {
     constexpr int lanes = sizeof(V) / sizeof(double);
     if ((1 << shift) >= lanes)
         return Splat<V>(mixes[j >> shift]);
+    if constexpr (lanes == 4)
+        if (shift == 1)
+        {
+            // Two mixes, each for two values.
+            V2d pair;
+            std::memcpy(&pair, mixes + (j >> 1), sizeof(V2d));
+            return __builtin_shufflevector(pair, pair, 0, 0, 1, 1);
+        }
+    // One mix per value.
     V p;
-    for (int l = 0; l < lanes; ++l)
-        p[l] = mixes[(j + l) >> shift];
+    std::memcpy(&p, mixes + j, sizeof(V));
     return p;
 }
 
