@@ -85,6 +85,17 @@ namespace Orvel::Audio::DSP::Detail
 // Frames k .. k + 3 of two runs as the pairs (a[k + j], b[k + j]).
 [[gnu::always_inline]] inline void LoadFourPairs(const float* a, const float* b, CDoublePair* pairs)
 {
+#if defined(__SSE2__)
+    // Spelled out: left to itself the compiler converts value by value.
+    const __m128 first = _mm_loadu_ps(a);
+    const __m128 second = _mm_loadu_ps(b);
+    const __m128 low = _mm_unpacklo_ps(first, second);
+    const __m128 high = _mm_unpackhi_ps(first, second);
+    pairs[0] = reinterpret_cast<CDoublePair>(_mm_cvtps_pd(low));
+    pairs[1] = reinterpret_cast<CDoublePair>(_mm_cvtps_pd(_mm_movehl_ps(low, low)));
+    pairs[2] = reinterpret_cast<CDoublePair>(_mm_cvtps_pd(high));
+    pairs[3] = reinterpret_cast<CDoublePair>(_mm_cvtps_pd(_mm_movehl_ps(high, high)));
+#else
     using F4 = float __attribute__((vector_size(16)));
     F4 first;
     F4 second;
@@ -96,6 +107,7 @@ namespace Orvel::Audio::DSP::Detail
     pairs[1] = __builtin_convertvector(__builtin_shufflevector(low, low, 2, 3), CDoublePair);
     pairs[2] = __builtin_convertvector(__builtin_shufflevector(high, high, 0, 1), CDoublePair);
     pairs[3] = __builtin_convertvector(__builtin_shufflevector(high, high, 2, 3), CDoublePair);
+#endif
 }
 
 // The four pairs back into the runs' floats, as FlushToZero(float(value)).
