@@ -31,13 +31,14 @@ constexpr double kTwoPi = 6.283185307179586;
 
 const CCurveInfoList& ButterworthCurveDescriptions()
 {
-    static const CCurveInfoList curves = [] {
+    static const CCurveInfoList curves = []
+    {
         CCurveInfoList list;
         list.GetVector().SetCount(2, true);
         list.GetVector()[0].CopyFrom(MakeFrequencyResponseCurve(
             "Frequency Response (Gain)", CParamInfo(2, FromdB(-40.0), FromdB(40.0), 1.0, "Gain", "dB")));
-        list.GetVector()[1].CopyFrom(MakeFrequencyResponseCurve("Frequency Response (Gain dB)",
-                                                                CParamInfo(2, -40.0, 40.0, 0.0, "Gain", "dB")));
+        list.GetVector()[1].CopyFrom(MakeFrequencyResponseCurve(
+            "Frequency Response (Gain dB)", CParamInfo(2, -40.0, 40.0, 0.0, "Gain", "dB")));
         return list;
     }();
     return curves;
@@ -173,18 +174,6 @@ struct CSectionSpread
     }
 };
 
-// One second-order section in both lanes, as the cascade's own step.
-[[gnu::always_inline]] inline CDoublePair SectionStep(const CSectionSpread& c, CSectionPair& z, CDoublePair v)
-{
-    const CDoublePair y =
-        Algorithm::FlushTinyRecursive((c.c0 * v + c.c1 * z.x1) + (c.c2 * z.x2 + c.c4 * z.y2) + c.c3 * z.y1);
-    z.x2 = z.x1;
-    z.y2 = z.y1;
-    z.x1 = v;
-    z.y1 = y;
-    return y;
-}
-
 // Two channels whose cascades have the same section count through N
 // sections (the last blended in with Blend) and the first-order section
 // (with FirstOrder), in the lanes of vectors: each lane takes the steps of
@@ -221,11 +210,12 @@ void RunPairCascade(const Cascade& cascade, Cascade::CChannelState& a, Cascade::
                        {
                            constexpr int full = Blend ? N - 1 : N;
                            for (int i = 0; i < full; ++i)
-                               x = SectionStep(sections[static_cast<std::size_t>(i)],
-                                               states[static_cast<std::size_t>(i)], x);
+                               x = Cascade::SectionStep(sections[static_cast<std::size_t>(i)],
+                                                        states[static_cast<std::size_t>(i)], x);
                            if constexpr (Blend)
                            {
-                               const CDoublePair y = SectionStep(sections[N - 1], states[N - 1], x * lastMix);
+                               const CDoublePair y =
+                                   Cascade::SectionStep(sections[N - 1], states[N - 1], x * lastMix);
                                x = y + lastRest * x;
                            }
                            if constexpr (FirstOrder)

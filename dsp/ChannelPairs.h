@@ -20,18 +20,6 @@
 namespace Orvel::Audio::DSP::Detail
 {
 
-using CDoublePair = double __attribute__((vector_size(16)));
-using CLanePair = std::int64_t __attribute__((vector_size(16)));
-
-// True when `count` floats from `a` and from `b` share no element.
-inline bool Disjoint(const float* a, const float* b, int count)
-{
-    const auto x = reinterpret_cast<std::uintptr_t>(a);
-    const auto y = reinterpret_cast<std::uintptr_t>(b);
-    const auto bytes = static_cast<std::uintptr_t>(count) * sizeof(float);
-    return x + bytes <= y || y + bytes <= x;
-}
-
 // Two runs of unit stride whose buffers the other run neither reads nor
 // writes, each writing in place or apart from its input: stepping them
 // together, and reading a few frames ahead of the writes, gives what one
@@ -44,43 +32,6 @@ inline bool CanStepTogether(const CChannelRun& a, const CChannelRun& b, int coun
            alone(a) && alone(b) && Disjoint(a.input, b.input, count) && Disjoint(a.input, b.output, count) &&
            Disjoint(a.output, b.input, count) && Disjoint(a.output, b.output, count);
 }
-
-inline bool AnyLane(CLanePair mask)
-{
-#if defined(__SSE2__)
-    return _mm_movemask_pd(reinterpret_cast<__m128d>(mask)) != 0;
-#else
-    return (mask[0] | mask[1]) != 0;
-#endif
-}
-
-} // namespace Orvel::Audio::DSP::Detail
-
-namespace Orvel::Audio::DSP::Algorithm
-{
-
-// FlushTinyRecursive in each lane: 0 for a magnitude below 2^-1021, the
-// value otherwise (NaN kept). A branch predicted as not taken, so that the
-// test stays off the recursion's chain.
-[[gnu::always_inline]] inline Detail::CDoublePair FlushTinyRecursive(Detail::CDoublePair value)
-{
-    using Detail::CDoublePair;
-    using Detail::CLanePair;
-    const CLanePair bits = reinterpret_cast<CLanePair>(value);
-    const CLanePair magnitude = bits & 0x7fffffffffffffff;
-    const CLanePair tiny = reinterpret_cast<CDoublePair>(magnitude) < 0x1p-1021;
-    if (Detail::AnyLane(tiny)) [[unlikely]]
-    {
-        __asm__ volatile("");
-        return reinterpret_cast<CDoublePair>(bits & ~tiny);
-    }
-    return value;
-}
-
-} // namespace Orvel::Audio::DSP::Algorithm
-
-namespace Orvel::Audio::DSP::Detail
-{
 
 // Frames k .. k + 3 of two runs as the pairs (a[k + j], b[k + j]).
 [[gnu::always_inline]] inline void LoadFourPairs(const float* a, const float* b, CDoublePair* pairs)

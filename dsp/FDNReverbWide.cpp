@@ -4,6 +4,7 @@
 
 #include "dsp/FDNReverb.h"
 
+#include "dsp/CpuFeatures.h"
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 #endif
@@ -723,8 +724,7 @@ bool CFDNReverbState::UseWideVectors(bool wide)
 {
     m_kernel = nullptr;
     m_runKernel = nullptr;
-    __builtin_cpu_init();
-    if (wide && __builtin_cpu_supports("avx2"))
+    if (wide && ProcessorHasAvx2())
     {
         m_kernel = &CFDNReverbState::ProcessNetworkWide;
         m_runKernel = &CFDNReverbState::ProcessRunWide;

@@ -1,5 +1,6 @@
 #include "dsp/FFTAnalyzer.h"
 
+#include "dsp/CpuFeatures.h"
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -202,8 +203,7 @@ const TBinKernels<T>& BinKernels()
     static const TBinKernels<T> kernels = []
     {
 #if defined(__x86_64__) && defined(__GNUC__)
-        __builtin_cpu_init();
-        if (__builtin_cpu_supports("avx2"))
+        if (ProcessorHasAvx2())
             return TBinKernels<T>{&WindowAvx2<T>, &SmoothAvx2<T>, &LevelsAvx2};
 #endif
         return TBinKernels<T>{&WindowPlain<T>, &SmoothPlain<T>, &LevelsPlain};

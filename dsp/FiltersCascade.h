@@ -131,12 +131,15 @@ private:
     using CSection = typename BiquadFiltersCascadeProc<T>::CSection;
     using CFirstOrder = typename BiquadFiltersCascadeProc<T>::CFirstOrder;
 
+public:
     // One sample through a second-order section. The terms known before the
     // previous output are summed first, so that the recursion waits for one
-    // multiply and one add.
-    [[gnu::always_inline]] static T SectionStep(const CSection& c, CSectionState& z, T v)
+    // multiply and one add. Coefficients and memories may also be lanes of
+    // vectors (channels stepping together), each lane taking these steps.
+    template <class Section, class State, class V>
+    [[gnu::always_inline]] static V SectionStep(const Section& c, State& z, V v)
     {
-        const T y = static_cast<T>(
+        const V y = static_cast<V>(
             FlushTinyRecursive((c.c0 * v + c.c1 * z.x1) + (c.c2 * z.x2 + c.c4 * z.y2) + c.c3 * z.y1));
         z.x2 = z.x1;
         z.y2 = z.y1;
@@ -144,6 +147,8 @@ private:
         z.y1 = y;
         return y;
     }
+
+private:
     // The first-order section at weight `mix` (its memories x1, y1).
     [[gnu::always_inline]] static T FirstOrderStep(const CFirstOrder& f, T& x1, T& y1, double mix, T x)
     {

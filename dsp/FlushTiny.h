@@ -6,6 +6,11 @@
 // are inaudible and are replaced by exactly 0.
 
 #include <cmath>
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Orvel::Audio::DSP::Algorithm
 {
@@ -36,6 +41,48 @@ inline double FlushTinyRecursive(double value)
         __asm__ volatile("");
 #endif
         return 0.0;
+    }
+    return value;
+}
+
+} // namespace Orvel::Audio::DSP::Algorithm
+
+namespace Orvel::Audio::DSP::Detail
+{
+
+// Two doubles in the lanes of one vector (two channels stepping together),
+// and the same lanes seen as bits or comparison masks.
+using CDoublePair = double __attribute__((vector_size(16)));
+using CLanePair = std::int64_t __attribute__((vector_size(16)));
+
+inline bool AnyLane(CLanePair mask)
+{
+#if defined(__SSE2__)
+    return _mm_movemask_pd(reinterpret_cast<__m128d>(mask)) != 0;
+#else
+    return (mask[0] | mask[1]) != 0;
+#endif
+}
+
+} // namespace Orvel::Audio::DSP::Detail
+
+namespace Orvel::Audio::DSP::Algorithm
+{
+
+// FlushTinyRecursive in each lane: 0 for a magnitude below 2^-1021, the
+// value otherwise (NaN kept). A branch predicted as not taken, so that the
+// test stays off the recursion's chain.
+[[gnu::always_inline]] inline Detail::CDoublePair FlushTinyRecursive(Detail::CDoublePair value)
+{
+    using Detail::CDoublePair;
+    using Detail::CLanePair;
+    const CLanePair bits = reinterpret_cast<CLanePair>(value);
+    const CLanePair magnitude = bits & 0x7fffffffffffffff;
+    const CLanePair tiny = reinterpret_cast<CDoublePair>(magnitude) < 0x1p-1021;
+    if (Detail::AnyLane(tiny)) [[unlikely]]
+    {
+        __asm__ volatile("");
+        return reinterpret_cast<CDoublePair>(bits & ~tiny);
     }
     return value;
 }

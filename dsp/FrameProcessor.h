@@ -63,6 +63,15 @@ inline float FlushToZero(float value)
 {
     return std::fabs(value) < std::numeric_limits<float>::min() ? 0.0f : value;
 }
+
+// True when `count` floats from `a` and from `b` share no element.
+inline bool Disjoint(const float* a, const float* b, int count)
+{
+    const auto x = reinterpret_cast<std::uintptr_t>(a);
+    const auto y = reinterpret_cast<std::uintptr_t>(b);
+    const auto bytes = static_cast<std::uintptr_t>(count) * sizeof(float);
+    return x + bytes <= y || y + bytes <= x;
+}
 } // namespace Detail
 
 // One channel of a block handed over as a run. Beyond the inputs, or for an

@@ -2,6 +2,7 @@
 
 #include "datamodel/description/ParamValueToText.h"
 #include "datamodel/processing/AudioStreamFunctions.h"
+#include "dsp/CpuFeatures.h"
 #include "math/FunctionsLibrary.h"
 
 #include <algorithm>
@@ -20,14 +21,17 @@ using Math::FunctionsLibrary::FromdB;
 // Shared by every instance; built on first construction, kept until exit.
 const CCurveInfoList& GainCurveDescriptions()
 {
-    static const CCurveInfoList curves = [] {
+    static const CCurveInfoList curves = []
+    {
         const CParamInfo frequency(2, 20.0, 22000.0, 20.0, "Frequency", "Hz");
         const CParamInfo gain(2, FromdB(-40.0), FromdB(40.0), FromdB(0.0), "Gain", "dB");
         const CParamInfo phase(2, 0.0, 1.0, 0.0, "Phase", "");
         CCurveInfoList list;
         list.GetVector().SetCount(2, true);
-        list.GetVector()[0].CopyFrom(CCurveInfo("Frequency Response (Gain)", nullptr, frequency, gain, nullptr));
-        list.GetVector()[1].CopyFrom(CCurveInfo("Frequency Response (Phase)", nullptr, frequency, phase, nullptr));
+        list.GetVector()[0].CopyFrom(
+            CCurveInfo("Frequency Response (Gain)", nullptr, frequency, gain, nullptr));
+        list.GetVector()[1].CopyFrom(
+            CCurveInfo("Frequency Response (Phase)", nullptr, frequency, phase, nullptr));
         return list;
     }();
     return curves;
@@ -39,12 +43,13 @@ CGain::CGain(const CGainSettings& settings)
     : m_frames(settings.channelCount, settings.channelCount, 0),
       m_processInfo(MakeSymmetricProcessInfo(settings.channelCount))
 {
-    const double defaultGain = std::clamp(0.0, settings.minGain, std::max(settings.minGain, settings.maxGain));
+    const double defaultGain =
+        std::clamp(0.0, settings.minGain, std::max(settings.minGain, settings.maxGain));
     auto& params = InputParams().GetVector();
     params.SetCount(1, true);
-    params[0].CopyFrom(CParamInfo(2, settings.minGain, settings.maxGain, defaultGain, "Gain", "dB", nullptr,
-                                  new DataModel::Objects::CParamValueToText(settings.valueTextFormat, false,
-                                                                            "{value}")));
+    params[0].CopyFrom(
+        CParamInfo(2, settings.minGain, settings.maxGain, defaultGain, "Gain", "dB", nullptr,
+                   new DataModel::Objects::CParamValueToText(settings.valueTextFormat, false, "{value}")));
     SetOutputCurves(GainCurveDescriptions());
     m_curveValues.GetVector()[0] = &m_gainResponse;
     m_curveValues.GetVector()[1] = &m_phaseResponse;
@@ -116,8 +121,8 @@ namespace
 
 using ScaleRunFunction = void (*)(const float* __restrict, float* __restrict, int, float);
 
-inline __attribute__((always_inline)) void ScaleLoop(const float* __restrict in, float* __restrict out, int count,
-                                                     float gain)
+inline __attribute__((always_inline)) void ScaleLoop(const float* __restrict in, float* __restrict out,
+                                                     int count, float gain)
 {
     for (int k = 0; k < count; ++k)
         out[k] = Detail::FlushToZero(in[k] * gain);
@@ -129,8 +134,8 @@ void ScaleRunPlain(const float* __restrict in, float* __restrict out, int count,
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
-__attribute__((target("avx2"))) void ScaleRunAvx2(const float* __restrict in, float* __restrict out, int count,
-                                                  float gain)
+__attribute__((target("avx2"))) void ScaleRunAvx2(const float* __restrict in, float* __restrict out,
+                                                  int count, float gain)
 {
     ScaleLoop(in, out, count, gain);
 }
@@ -139,8 +144,7 @@ __attribute__((target("avx2"))) void ScaleRunAvx2(const float* __restrict in, fl
 ScaleRunFunction ChooseScaleRun()
 {
 #if defined(__x86_64__) && defined(__GNUC__)
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2"))
+    if (ProcessorHasAvx2())
         return &ScaleRunAvx2;
 #endif
     return &ScaleRunPlain;
@@ -150,15 +154,6 @@ void ScaleRun(const float* __restrict in, float* __restrict out, int count, floa
 {
     static const ScaleRunFunction run = ChooseScaleRun();
     run(in, out, count, gain);
-}
-
-// True when `count` floats from `a` and from `b` share no element.
-bool Disjoint(const float* a, const float* b, int count)
-{
-    const auto x = reinterpret_cast<std::uintptr_t>(a);
-    const auto y = reinterpret_cast<std::uintptr_t>(b);
-    const auto bytes = static_cast<std::uintptr_t>(count) * sizeof(float);
-    return x + bytes <= y || y + bytes <= x;
 }
 
 } // namespace
@@ -171,7 +166,7 @@ void CGain::ProcessChannelRuns(const CChannelRun* runs, int channels, int count)
     for (int c = 0; c < channels; ++c)
     {
         const CChannelRun& run = runs[c];
-        if (run.inputStride == 1 && run.outputStride == 1 && Disjoint(run.input, run.output, count))
+        if (run.inputStride == 1 && run.outputStride == 1 && Detail::Disjoint(run.input, run.output, count))
             ScaleRun(run.input, run.output, count, gain);
         else
             MapChannelRun<float>(run, count, [gain](float x) { return x * gain; });

@@ -112,16 +112,6 @@ inline void FollowPieceAny(Algorithm::MultiChannelEnvelopeProc& detector, const 
         }
     }
 }
-// True when `count` floats from `in` and from `out` are the same or share no
-// element: then a channel's samples may be scaled in any order.
-inline bool SameOrApart(const float* in, const float* out, int count)
-{
-    const auto x = reinterpret_cast<std::uintptr_t>(in);
-    const auto y = reinterpret_cast<std::uintptr_t>(out);
-    const auto bytes = static_cast<std::uintptr_t>(count) * sizeof(float);
-    return x == y || x + bytes <= y || y + bytes <= x;
-}
-
 // out[k] = FlushToZero(float(FlushTiny(double(in[k]) x gains[k]))), two
 // samples at a time in SSE2 lanes, each with the scalar operations.
 inline void ApplyGainsPlain(const float* in, float* out, const double* gains, int count)
@@ -193,7 +183,7 @@ double ProcessLinkedGainRuns(Algorithm::MultiChannelEnvelopeProc& detector, cons
     double loudest[kPiece];
     double gains[kPiece];
     const int followed = detector.GetChannelCount() < channels ? detector.GetChannelCount() : channels;
-    const bool avx2 = Algorithm::ProcessorHasAvx2();
+    const bool avx2 = ProcessorHasAvx2();
     for (int done = 0; done < count; done += kPiece)
     {
         const int piece = count - done < kPiece ? count - done : kPiece;
@@ -210,7 +200,7 @@ double ProcessLinkedGainRuns(Algorithm::MultiChannelEnvelopeProc& detector, cons
         {
             const CChannelRun part = Advanced(runs[c], done);
             if (part.inputStride == 1 && part.outputStride == 1 &&
-                Detail::SameOrApart(part.input, part.output, piece))
+                (part.input == part.output || Detail::Disjoint(part.input, part.output, piece)))
             {
                 Detail::ApplyGains(part.input, part.output, gains, piece, avx2);
                 continue;

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "dsp/CpuFeatures.h"
 #include "dsp/FlushTiny.h"
 
 namespace Orvel::Audio::DSP::Algorithm
@@ -142,22 +143,6 @@ struct MultiChannelEnvelopeProc
     double threshold = 1.0;
     double gain = 1.0;
 };
-
-// True where the processor has AVX2, asked once: loops of follower pairs
-// built for it pick their coefficients with blends, which give the same bits.
-inline bool ProcessorHasAvx2()
-{
-#if defined(__x86_64__) && defined(__GNUC__)
-    static const bool has = []
-    {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return has;
-#else
-    return false;
-#endif
-}
 
 // Two channels' followers stepping side by side, one in each lane of an SSE2
 // register, for loops over whole runs. Each lane does FollowSelect's

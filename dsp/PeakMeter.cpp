@@ -99,7 +99,7 @@ void FollowRunsOn(const Algorithm::MultiChannelEnvelopeProc& peakFollower,
                   const SMeterRun* second, int count)
 {
 #if defined(__x86_64__) && defined(__GNUC__)
-    if (Algorithm::ProcessorHasAvx2())
+    if (ProcessorHasAvx2())
     {
         FollowRunsAvx2<PeakHold, MeterHold>(peakFollower, holdFollower, first, second, count);
         return;

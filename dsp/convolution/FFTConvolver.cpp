@@ -1,5 +1,6 @@
 #include "dsp/convolution/FFTConvolver.h"
 
+#include "dsp/CpuFeatures.h"
 #include <algorithm>
 
 namespace Orvel::Audio::DSP::fftconvolver
@@ -56,8 +57,7 @@ __attribute__((target("avx2"))) void MultiplyAddAvx2(float* __restrict sumRe, fl
 MultiplyAddFunction ChooseMultiplyAdd()
 {
 #if defined(__x86_64__) && defined(__GNUC__)
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2"))
+    if (ProcessorHasAvx2())
         return &MultiplyAddAvx2;
 #endif
     return &MultiplyAddPlain;

@@ -9,6 +9,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "dsp/CpuFeatures.h"
 #include "dsp/FlushTiny.h"
 
 namespace Orvel::Audio::DSP::Algorithm
@@ -584,15 +585,6 @@ InterpolatePairAvx2(const double* chainA, const double* chainB, double gain, Sta
     InterpolateLanes<TQuad, Order, 1, UnitGain>(chainA, chainB, gain, states, in, out, first, count);
 }
 
-bool HasAvx2()
-{
-    static const bool has = []
-    {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return has;
-}
 #endif
 
 // True when every section's previous input is the previous output of the
@@ -626,7 +618,7 @@ void DecimateChannels(const double* chainA, const double* chainB, double gain, S
                       const double* const* in, double* const* out, int first, int count)
 {
 #if defined(ORVEL_HALF_BAND_AVX2)
-    if (N == 2 && HasAvx2())
+    if (N == 2 && ProcessorHasAvx2())
         return DecimatePairAvx2<Order>(chainA, chainB, gain, states, in, out, first, count);
 #endif
     DecimateLanes<TLanes, Order, N>(chainA, chainB, gain, states, in, out, first, count);
@@ -637,7 +629,7 @@ void InterpolateChannels(const double* chainA, const double* chainB, double gain
                          const double* const* in, double* const* out, int first, int count)
 {
 #if defined(ORVEL_HALF_BAND_AVX2)
-    if (N == 2 && HasAvx2())
+    if (N == 2 && ProcessorHasAvx2())
         return InterpolatePairAvx2<Order, UnitGain>(chainA, chainB, gain, states, in, out, first, count);
 #endif
     InterpolateLanes<TLanes, Order, N, UnitGain>(chainA, chainB, gain, states, in, out, first, count);

@@ -12,6 +12,7 @@
 // plain ABI, about which GCC would warn.
 #pragma GCC diagnostic ignored "-Wpsabi"
 
+#include "dsp/CpuFeatures.h"
 #include "dsp/distortion/ShapeMixPower.h"
 #include "dsp/distortion/TransferFunction.h"
 
@@ -268,12 +269,7 @@ const SRunTable* WideRuns()
                                   &RunAvx2<false, true, false>, &RunAvx2<false, true, true>,
                                   &RunAvx2<true, false, false>, &RunAvx2<true, false, true>,
                                   &RunAvx2<true, true, false>, &RunAvx2<true, true, true>}};
-    static const bool supported = []
-    {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return supported ? &table : nullptr;
+    return Audio::DSP::ProcessorHasAvx2() ? &table : nullptr;
 #else
     return nullptr;
 #endif

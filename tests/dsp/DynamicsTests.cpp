@@ -199,7 +199,7 @@ TEST(LinkedGainRunsTest, GainsScaleEverySampleAsTheScalarForm)
         return b;
     };
     // Both forms where the processor has AVX2 (four lanes, then two, then one).
-    for (const bool avx2 : {false, Algorithm::ProcessorHasAvx2()})
+    for (const bool avx2 : {false, ProcessorHasAvx2()})
     {
         SCOPED_TRACE(avx2 ? "AVX2" : "SSE2");
         float out[n];
@@ -250,7 +250,7 @@ TEST(LinkedGainRunsTest, LoudestLevelsAreThoseOfTheSelectForm)
     };
     const SCase cases[] = {{2, 96.0, 0, 40.0}, {2, 0.0, 30, 20.0}, {1, 10.0, 0, 15.0}, {1, 0.0, 5, 30.0}};
     for (const SCase& c : cases)
-        for (const bool avx2 : {false, Algorithm::ProcessorHasAvx2()})
+        for (const bool avx2 : {false, ProcessorHasAvx2()})
         {
             SCOPED_TRACE(testing::Message()
                          << c.channels << " channels, hold " << c.hold << (avx2 ? ", AVX2" : ""));
