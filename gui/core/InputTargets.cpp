@@ -10,14 +10,6 @@ namespace Orvel::GUI
 
 namespace
 {
-// Events are handed around as const references, but the window procedure stores its
-// answer in the native message they wrap.
-void RunWindowProc(IWindowProc* windowProc, const IEvent& event)
-{
-    INativeEvent* native = const_cast<IEvent&>(event).GetNativeEvent();
-    if (windowProc != nullptr && native != nullptr)
-        windowProc->WindowProc(*native);
-}
 // Whether a window answering `code` to WM_GETDLGCODE takes the key of that key code.
 bool IsKeyWantedByDialogCode(long long code, int keyCode)
 {

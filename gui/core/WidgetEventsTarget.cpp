@@ -6,18 +6,6 @@
 namespace Orvel::GUI
 {
 
-namespace
-{
-// Events are handed around as const references, but the window procedure stores its
-// answer in the native message they wrap.
-void RunWindowProc(IWindowProc* windowProc, const IEvent& event)
-{
-    INativeEvent* native = const_cast<IEvent&>(event).GetNativeEvent();
-    if (windowProc != nullptr && native != nullptr)
-        windowProc->WindowProc(*native);
-}
-} // namespace
-
 void CNativeWidgetEventsHandler::OnSize(const ISizeEvent& event)
 {
     RunWindowProc(m_windowProc, event);

@@ -1,5 +1,7 @@
 #include "gui/win32/NativeEvents.h"
 
+#include "gui/win32/WindowInterfaces.h"
+
 #include <cstring>
 
 namespace Orvel::GUI
@@ -17,12 +19,15 @@ struct KeyEntry
 };
 
 constexpr KeyEntry kKeys[] = {
-    {unsigned(VK_RETURN), kKeyEnter},     {unsigned(VK_SPACE), kKeySpace},    {unsigned(VK_TAB), kKeyTab},
-    {unsigned(VK_ESCAPE), kKeyEscape},    {unsigned(VK_SHIFT), kKeyShift},    {unsigned(VK_MENU), kKeyAlt},
-    {unsigned(VK_LWIN), kKeyCmd},         {unsigned(VK_RWIN), kKeyCmd},       {unsigned(VK_CONTROL), kKeyCtrl},
-    {unsigned(VK_UP), kKeyArrowUp},       {unsigned(VK_DOWN), kKeyArrowDown}, {unsigned(VK_LEFT), kKeyArrowLeft},
-    {unsigned(VK_RIGHT), kKeyArrowRight}, {unsigned(VK_PRIOR), kKeyPageUp},   {unsigned(VK_NEXT), kKeyPageDown},
-    {unsigned(VK_INSERT), kKeyInsert},    {unsigned(VK_DELETE), kKeyDelete},  {unsigned(VK_BACK), kKeyBackspace},
+    {unsigned(VK_RETURN), kKeyEnter},     {unsigned(VK_SPACE), kKeySpace},
+    {unsigned(VK_TAB), kKeyTab},          {unsigned(VK_ESCAPE), kKeyEscape},
+    {unsigned(VK_SHIFT), kKeyShift},      {unsigned(VK_MENU), kKeyAlt},
+    {unsigned(VK_LWIN), kKeyCmd},         {unsigned(VK_RWIN), kKeyCmd},
+    {unsigned(VK_CONTROL), kKeyCtrl},     {unsigned(VK_UP), kKeyArrowUp},
+    {unsigned(VK_DOWN), kKeyArrowDown},   {unsigned(VK_LEFT), kKeyArrowLeft},
+    {unsigned(VK_RIGHT), kKeyArrowRight}, {unsigned(VK_PRIOR), kKeyPageUp},
+    {unsigned(VK_NEXT), kKeyPageDown},    {unsigned(VK_INSERT), kKeyInsert},
+    {unsigned(VK_DELETE), kKeyDelete},    {unsigned(VK_BACK), kKeyBackspace},
 };
 
 // Client points travel as signed 16-bit words; DPI is 96 here, so physical pixels
@@ -99,8 +104,15 @@ bool IsModifierKeyDown(int modifier)
     return key != 0 && (std::uint16_t(GetKeyState(key)) & 0xFF80) != 0;
 }
 
-CWin32NativeEvent::CWin32NativeEvent(HWND window, std::uint32_t message, std::uint64_t wParam, std::int64_t lParam,
-                                     std::int32_t time)
+void RunWindowProc(IWindowProc* windowProc, const IEvent& event)
+{
+    INativeEvent* native = const_cast<IEvent&>(event).GetNativeEvent();
+    if (windowProc != nullptr && native != nullptr)
+        windowProc->WindowProc(*native);
+}
+
+CWin32NativeEvent::CWin32NativeEvent(HWND window, std::uint32_t message, std::uint64_t wParam,
+                                     std::int64_t lParam, std::int32_t time)
     : m_message(message), m_wParam(wParam), m_lParam(lParam), m_window(window), m_time(time)
 {
 }

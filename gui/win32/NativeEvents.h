@@ -83,6 +83,13 @@ public:
     virtual ~INativeEvent() = default;
 };
 
+class IWindowProc;
+
+// Hands the message an event wraps to a window procedure (nothing when either is
+// missing). Events are handed around as const references, but the window procedure
+// stores its answer in the native message they wrap.
+void RunWindowProc(IWindowProc* windowProc, const IEvent& event);
+
 class IPositionEvent : public virtual IEvent
 {
 public:
@@ -153,7 +160,9 @@ public:
     virtual std::uint16_t GetTouchId() = 0;
 };
 
-class IMultiTouchEvent : public virtual IPositionEvent, public virtual IMultiTouchBaseEvent, public virtual IEvent
+class IMultiTouchEvent : public virtual IPositionEvent,
+                         public virtual IMultiTouchBaseEvent,
+                         public virtual IEvent
 {
 public:
     virtual bool IsModifierDown(int modifier) = 0;
