@@ -31,12 +31,8 @@ CWidgetRoot::~CWidgetRoot()
 
 void CWidgetRoot::SetEnabled(bool enabled)
 {
-    if (enabled == m_enabled)
-        return;
-    m_enabled = enabled;
-    if (m_handle != nullptr)
-        Win32EnableWindow(m_handle, enabled);
-    m_enabledChanged.Notify();
+    if (StoreAndEnableWindow(m_handle, m_enabled, enabled))
+        m_enabledChanged.Notify();
 }
 
 void CWidgetRoot::SetSize(const Core::C2DSize& size)
@@ -54,12 +50,8 @@ HWND CWidgetRoot::GetOwnerHandle()
 
 void CWidgetRoot::SetVisible(bool visible)
 {
-    if (visible == m_visible)
-        return;
-    m_visible = visible;
-    if (m_handle != nullptr)
-        Win32ShowWindow(m_handle, visible);
-    m_visibleChanged.Notify();
+    if (StoreAndShowWindow(m_handle, m_visible, visible))
+        m_visibleChanged.Notify();
 }
 
 bool CWidgetRoot::IsShown()
@@ -105,17 +97,12 @@ void CWidgetRoot::BringToFront()
 
 void CWidgetRoot::SetFocus(bool focus)
 {
-    if (m_handle == nullptr)
-        return;
-    if (focus)
-        WinUi::SetFocus(m_handle);
-    else if (GetFocus() == m_handle)
-        WinUi::SetFocus(nullptr);
+    Win32SetFocus(m_handle, focus);
 }
 
 bool CWidgetRoot::HasFocus()
 {
-    return m_handle != nullptr && GetFocus() == m_handle;
+    return Win32HasFocus(m_handle);
 }
 
 void CWidgetRoot::SetOpacity(float opacity)

@@ -16,7 +16,8 @@ namespace
 {
 
 constexpr UINT kZOrderFlags = SWP_NOOWNERZORDER | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE;
-constexpr UINT kChildMoveFlags = SWP_NOOWNERZORDER | SWP_NOCOPYBITS | SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOSIZE;
+constexpr UINT kChildMoveFlags =
+    SWP_NOOWNERZORDER | SWP_NOCOPYBITS | SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOSIZE;
 constexpr UINT kMoveFlags = SWP_NOOWNERZORDER | SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOSIZE;
 constexpr const char* kNullWindowProperty = "_Orvel::GUI::IWindow::IsNullWindow_";
 
@@ -158,6 +159,26 @@ void Win32ShowWindow(HWND window, bool show)
     ShowWindow(window, show ? SW_SHOW : SW_HIDE);
 }
 
+bool StoreAndEnableWindow(HWND window, bool& stored, bool enable)
+{
+    if (enable == stored)
+        return false;
+    stored = enable;
+    if (window != nullptr)
+        Win32EnableWindow(window, enable);
+    return true;
+}
+
+bool StoreAndShowWindow(HWND window, bool& stored, bool show)
+{
+    if (show == stored)
+        return false;
+    stored = show;
+    if (window != nullptr)
+        Win32ShowWindow(window, show);
+    return true;
+}
+
 bool Win32IsWindowVisible(HWND window)
 {
     return IsWindowVisible(window) == 1;
@@ -166,6 +187,16 @@ bool Win32IsWindowVisible(HWND window)
 bool Win32HasFocus(HWND window)
 {
     return window != nullptr && GetFocus() == window;
+}
+
+void Win32SetFocus(HWND window, bool focus)
+{
+    if (window == nullptr)
+        return;
+    if (focus)
+        WinUi::SetFocus(window);
+    else if (GetFocus() == window)
+        WinUi::SetFocus(nullptr);
 }
 
 HWND GetActivePopupWindow()
@@ -294,8 +325,8 @@ void SendNativeEventToWindow(HWND window, INativeEvent& event)
 {
     if (window == nullptr)
         return;
-    event.SetResult(SendMessageW(window, event.GetMessageCode(), WPARAM(event.GetWParam()),
-                                 LPARAM(event.GetLParam())));
+    event.SetResult(
+        SendMessageW(window, event.GetMessageCode(), WPARAM(event.GetWParam()), LPARAM(event.GetLParam())));
 }
 
 HCURSOR GetStandardCursor(int index)
@@ -347,7 +378,7 @@ int ShowCustomMessageBox(const SCustomMessageBoxDescription& description)
         box.buttons[i] = captions[i].c_str();
     }
     box.timeoutSeconds = description.timeoutSeconds > 0 ? description.timeoutSeconds : 0;
-    UINT icon = description.icon == 1 ? MB_ICONINFORMATION
+    UINT icon = description.icon == 1   ? MB_ICONINFORMATION
                 : description.icon == 2 ? MB_ICONERROR
                 : description.icon == 3 ? MB_ICONWARNING
                                         : 0;

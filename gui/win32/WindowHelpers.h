@@ -42,8 +42,15 @@ void Win32MakeWindowTopmost(WinUi::HWND window);
 void Win32DestroyWindow(WinUi::HWND window);
 void Win32EnableWindow(WinUi::HWND window, bool enable);
 void Win32ShowWindow(WinUi::HWND window, bool show);
+// A window object's stored enabled or visible flag takes the new value, which then
+// goes to the window when there is one (null: stored only, applied at creation).
+// False, with nothing done, when the flag already had that value.
+bool StoreAndEnableWindow(WinUi::HWND window, bool& stored, bool enable);
+bool StoreAndShowWindow(WinUi::HWND window, bool& stored, bool show);
 bool Win32IsWindowVisible(WinUi::HWND window);
 bool Win32HasFocus(WinUi::HWND window);
+// Focuses the window, or unfocuses it when it has the focus; nothing for null.
+void Win32SetFocus(WinUi::HWND window, bool focus);
 // The owner for message boxes and modal dialogs: the active window's last active popup.
 WinUi::HWND GetActivePopupWindow();
 WinUi::HWND GetTopLevelWindowHandle(WinUi::HWND window);

@@ -20,12 +20,8 @@ CWindowRoot::~CWindowRoot()
 
 void CWindowRoot::SetEnabled(bool enabled)
 {
-    if (enabled == m_enabled)
-        return;
-    m_enabled = enabled;
-    if (m_handle != nullptr)
-        Win32EnableWindow(m_handle, enabled);
-    m_enabledChanged.Notify();
+    if (StoreAndEnableWindow(m_handle, m_enabled, enabled))
+        m_enabledChanged.Notify();
 }
 
 Core::C2DSize CWindowRoot::GetSize() const
@@ -54,12 +50,8 @@ HWND CWindowRoot::GetOwnerHandle()
 
 void CWindowRoot::SetVisible(bool visible)
 {
-    if (visible == m_visible)
-        return;
-    m_visible = visible;
-    if (m_handle != nullptr)
-        Win32ShowWindow(m_handle, visible);
-    m_visibilityChanged.Notify();
+    if (StoreAndShowWindow(m_handle, m_visible, visible))
+        m_visibilityChanged.Notify();
 }
 
 bool CWindowRoot::IsShown()
@@ -107,12 +99,7 @@ bool CWindowRoot::IsTransparent()
 
 void CWindowRoot::SetFocus(bool focus)
 {
-    if (m_handle == nullptr)
-        return;
-    if (focus)
-        WinUi::SetFocus(m_handle);
-    else if (GetFocus() == m_handle)
-        WinUi::SetFocus(nullptr);
+    Win32SetFocus(m_handle, focus);
 }
 
 bool CWindowRoot::HasFocus()
