@@ -2,6 +2,7 @@
 #include "core/PreciseCPUWatch.h"
 
 #include "HandDrivenDoubles.h"
+#include "tests/common/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -18,24 +19,11 @@ using Orvel::System::CEvent;
 using Orvel::System::CMessageLoop;
 using Orvel::System::CMessageLoopThread;
 using Orvel::System::CPreciseCPUWatch;
+using Orvel::Tests::WaitFor;
 using OrvelTest::CCountingCommand;
 using OrvelTest::CFunctionCommand;
 
 using namespace std::chrono_literals;
-
-// Waits (loosely) until the predicate holds; false after five seconds.
-template <typename Predicate>
-bool Eventually(Predicate predicate)
-{
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (!predicate())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
 
 TEST(PreciseCPUWatchTest, ReadsZeroBeforeStartAndFreezesOnStop)
 {
@@ -185,14 +173,14 @@ TEST(MessageLoopTest, PostsQueuedWhileStoppedRunAfterTheNextStartAndOwnedOnesAre
     auto* first = new CCountingCommand(&firstDeleted);
     EXPECT_TRUE(loop.Post(first, false));
     ASSERT_TRUE(loop.Start(-1.0f));
-    EXPECT_TRUE(Eventually([&] { return first->runs == 1; }));
+    EXPECT_TRUE(WaitFor([&] { return first->runs == 1; }));
     loop.Stop();
 
     EXPECT_TRUE(loop.Post(first, false));
     std::this_thread::sleep_for(20ms);
     EXPECT_EQ(first->runs, 1) << "a stopped loop runs nothing";
     ASSERT_TRUE(loop.Start(-1.0f));
-    EXPECT_TRUE(Eventually([&] { return first->runs == 2; }));
+    EXPECT_TRUE(WaitFor([&] { return first->runs == 2; }));
     loop.Stop();
     EXPECT_FALSE(firstDeleted);
     delete first;
@@ -253,7 +241,7 @@ TEST(MessageLoopTest, AddingATimerAgainRetimesIt)
     CCountingCommand timer;
     loop.AddTimer(10000, &timer);
     loop.AddTimer(5, &timer);
-    EXPECT_TRUE(Eventually([&] { return timer.runs >= 3; })) << "now a 5 ms timer";
+    EXPECT_TRUE(WaitFor([&] { return timer.runs >= 3; })) << "now a 5 ms timer";
 
     loop.AddTimer(10000.0, &timer);
     const int retimedAt = timer.runs;
@@ -279,7 +267,7 @@ TEST(MessageLoopTest, ATimerMayRemoveAndDeleteItselfFromItsCommand)
         aliveAfterRemoval = !deleted;
     });
     loop.AddTimer(1, self);
-    EXPECT_TRUE(Eventually([&] { return deleted.load(); }));
+    EXPECT_TRUE(WaitFor([&] { return deleted.load(); }));
     EXPECT_TRUE(aliveAfterRemoval) << "deleted only once its run is over";
 
     std::atomic<bool> withoutTimer{false};
@@ -326,7 +314,7 @@ TEST(MessageLoopTest, TheLoopSerializerSharesOneTimerOfTheLoop)
             onLoop = false;
     });
     loop.GetTimerSerializer().AddTimer(10, &coarse);
-    EXPECT_TRUE(Eventually([&] { return coarse.runs >= 3; }));
+    EXPECT_TRUE(WaitFor([&] { return coarse.runs >= 3; }));
     loop.GetTimerSerializer().RemoveTimer(&coarse, false);
     const int removedAt = coarse.runs;
     std::this_thread::sleep_for(50ms);
@@ -342,7 +330,7 @@ TEST(MessageLoopTest, WholeMillisecondPeriodsOfZeroOrLessAreClamped)
         CCountingCommand timer;
         const auto start = std::chrono::steady_clock::now();
         loop.AddTimer(period, &timer);
-        EXPECT_TRUE(Eventually([&] { return timer.runs >= 2; })) << period;
+        EXPECT_TRUE(WaitFor([&] { return timer.runs >= 2; })) << period;
         const auto elapsed = std::chrono::steady_clock::now() - start;
         loop.RemoveTimer(&timer, false);
         // Two runs of a 10 ms timer take at least 20 ms; a busy loop runs

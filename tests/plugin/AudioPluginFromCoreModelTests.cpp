@@ -1,6 +1,7 @@
 #include "tests/plugin/PluginFromCoreFixture.h"
 
 using namespace OrvelTests::PluginFromCore;
+using namespace std::chrono_literals;
 
 namespace
 {
@@ -203,7 +204,7 @@ TEST_F(PluginFromCoreTest, RetiredInputValuesArePurgedOnTheirThread)
                 EXPECT_GT(text.GetRetiredCount(), 0);
             }
             EXPECT_TRUE(WaitFor(
-                [&] { return property.GetRetiredCount() == 0 && text.GetRetiredCount() == 0; }, 10000));
+                [&] { return property.GetRetiredCount() == 0 && text.GetRetiredCount() == 0; }, 10000ms));
         }
         gui.Stop();
     }

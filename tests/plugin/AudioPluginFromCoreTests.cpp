@@ -1,6 +1,7 @@
 #include "tests/plugin/PluginFromCoreFixture.h"
 
 using namespace OrvelTests::PluginFromCore;
+using namespace std::chrono_literals;
 
 namespace
 {
@@ -203,7 +204,7 @@ TEST_F(PluginFromCoreTest, TheIdleWatchdogKeepsInputsAndOutputsMovingWithoutBloc
     CHostStreams in(2, 64, 0.5f), out(2, 64, 0.0f);
     Run(*plugin, &in, &out, 64);
     const auto stopped = std::chrono::steady_clock::now();
-    ASSERT_TRUE(WaitFor([&] { return !plugin->GetModel().GetBridge().IsProcessingRunning(); }, 3000));
+    ASSERT_TRUE(WaitFor([&] { return !plugin->GetModel().GetBridge().IsProcessingRunning(); }, 3000ms));
     EXPECT_GE(std::chrono::steady_clock::now() - stopped, std::chrono::milliseconds(1400));
 
     // The watchdog works on the core under the process lock: so does the test.
@@ -215,7 +216,7 @@ TEST_F(PluginFromCoreTest, TheIdleWatchdogKeepsInputsAndOutputsMovingWithoutBloc
     const int updates = locked([&] { return core->updateCount; });
     const auto changed = std::chrono::steady_clock::now();
     plugin->SetParamValue(1, 7.0);
-    ASSERT_TRUE(WaitFor([&] { return locked([&] { return core->updateCount > updates; }); }, 1000));
+    ASSERT_TRUE(WaitFor([&] { return locked([&] { return core->updateCount > updates; }); }, 1000ms));
     EXPECT_LT(std::chrono::steady_clock::now() - changed, std::chrono::milliseconds(400))
         << "within a tick or two of 50 ms";
     EXPECT_EQ(locked([&] { return core->received.params[0]; }), 7.0);
@@ -226,8 +227,9 @@ TEST_F(PluginFromCoreTest, TheIdleWatchdogKeepsInputsAndOutputsMovingWithoutBloc
             core->SetOutputParam(0, 0.25);
             return 0;
         });
-    EXPECT_TRUE(WaitFor(
-        [&] { return locked([&] { return plugin->GetOutputParams().GetAt(0).GetValue() == 0.25; }); }, 1000))
+    EXPECT_TRUE(
+        WaitFor([&] { return locked([&] { return plugin->GetOutputParams().GetAt(0).GetValue() == 0.25; }); },
+                1000ms))
         << "outputs keep updating";
     plugin->Start();
     EXPECT_TRUE(plugin->GetModel().GetBridge().IsProcessingRunning()) << "a restart hands processing back";
@@ -329,7 +331,7 @@ TEST_F(PluginFromCoreTest, PresetHooksRunAtTheirMoments)
     EXPECT_EQ(probe->resets, 1);
 
     // The 50 ms program-change timer runs on the shared worker thread (the wait is for runs, not a pace).
-    EXPECT_TRUE(WaitFor([&] { return probe->programChanges >= 3; }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return probe->programChanges >= 3; }, 10000ms));
     EXPECT_NE(probe->thread.load(), std::this_thread::get_id());
 }
 
@@ -356,7 +358,7 @@ TEST_F(PluginFromCoreTest, ProgramChangesRunOnTheGUIThreadWhenAsked)
     model->SetPresetsService(std::unique_ptr<IModelPresetsService>(probe));
     {
         CAudioPluginFromCore plugin(std::move(model));
-        ASSERT_TRUE(WaitFor([&] { return probe->programChanges >= 2; }, 10000));
+        ASSERT_TRUE(WaitFor([&] { return probe->programChanges >= 2; }, 10000ms));
         EXPECT_EQ(probe->thread.load(), guiThread);
     }
     gui.Stop();

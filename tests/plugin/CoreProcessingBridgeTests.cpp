@@ -2,6 +2,7 @@
 
 #include "datamodel/proxies/MTSharedMetadata.h"
 #include "plugin/CoreProcessingBridge.h"
+#include "tests/common/WaitFor.h"
 #include "tests/datamodel/AllocationCounter.h"
 #include "tests/datamodel/TestFilters.h"
 
@@ -15,7 +16,9 @@
 using namespace Orvel::Audio::Plugin;
 using Orvel::DataModel::Objects::CMTCaptureParam;
 using Orvel::DataModel::Objects::CMTSharedMetadata;
+using Orvel::Tests::WaitFor;
 using OrvelTests::CTestFilter;
+using namespace std::chrono_literals;
 
 namespace
 {
@@ -112,19 +115,6 @@ struct CCountCommand : Orvel::Core::ICommand
     void Execute() override { ++count; }
     std::atomic<int> count{0};
 };
-
-template <class Predicate>
-bool WaitFor(Predicate predicate, int timeoutMs)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!predicate())
-    {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
 
 } // namespace
 
@@ -308,7 +298,7 @@ TEST(CoreProcessingBridge, TheIdleWatchdogTakesOverWhenBlocksStop)
     rig.bridge->SetOutputParamsCommand(&copy);
     rig.bridge->InitProcessing(kRate, Settings());
     EXPECT_TRUE(rig.bridge->IsProcessingRunning());
-    ASSERT_TRUE(WaitFor([&] { return !rig.bridge->IsProcessingRunning(); }, 4000))
+    ASSERT_TRUE(WaitFor([&] { return !rig.bridge->IsProcessingRunning(); }, 4000ms))
         << "after 1.5 s without blocks processing counts as stopped";
 
     // The watchdog works on the core under the process lock: so does the test.
@@ -319,10 +309,10 @@ TEST(CoreProcessingBridge, TheIdleWatchdogTakesOverWhenBlocksStop)
     };
     const int updates = locked([&] { return rig.core.updateCount; });
     rig.model->GetAt(1).SetValue(9.0);
-    ASSERT_TRUE(WaitFor([&] { return locked([&] { return rig.core.updateCount > updates; }); }, 1000));
+    ASSERT_TRUE(WaitFor([&] { return locked([&] { return rig.core.updateCount > updates; }); }, 1000ms));
     EXPECT_EQ(locked([&] { return rig.core.received.params[0]; }), 9.0);
     const int copies = outputCopies.load();
-    EXPECT_TRUE(WaitFor([&] { return outputCopies.load() > copies + 2; }, 1000)) << "outputs keep updating";
+    EXPECT_TRUE(WaitFor([&] { return outputCopies.load() > copies + 2; }, 1000ms)) << "outputs keep updating";
 
     RunBlock(*rig.bridge, rig.core); // a block counts as running processing again only through initialisation
     rig.bridge->StopIdleWatchdog();

@@ -14,6 +14,7 @@
 #include "datamodel/proxies/MTSharedMetadata.h"
 #include "plugin/AudioPluginFromCore.h"
 #include "plugin/DSPStateProperty.h"
+#include "tests/common/WaitFor.h"
 #include "tests/datamodel/AllocationCounter.h"
 #include "tests/datamodel/TestFilters.h"
 #include "tests/plugin/TempUserFolders.h"
@@ -128,18 +129,7 @@ public:
     std::atomic<std::thread::id> thread{};
 };
 
-template <class Predicate>
-bool WaitFor(Predicate predicate, int timeoutMs)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!predicate())
-    {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
+using Orvel::Tests::WaitFor;
 
 class PluginFromCoreTest : public Orvel::Tests::TempUserFolders
 {

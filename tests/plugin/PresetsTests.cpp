@@ -1,3 +1,4 @@
+#include "tests/common/WaitFor.h"
 #include "tests/plugin/PluginStateFixture.h"
 
 #include "datamodel/processing/MIDIEvent.h"
@@ -9,10 +10,11 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 using namespace Orvel::Audio::Plugin;
+using namespace std::chrono_literals;
+using Orvel::Tests::WaitFor;
 
 namespace
 {
@@ -47,19 +49,6 @@ protected:
     }
 
     int Index() { return presets->GetCurrentPresetIndex(); }
-
-    template <class Predicate>
-    static bool WaitFor(Predicate predicate, int timeoutMs)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (!predicate())
-        {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
-    }
 };
 
 TEST_F(PresetsTest, TheBankLayout)
@@ -251,11 +240,11 @@ TEST_F(PresetsTest, AProgramChangeSelectsAPresetThroughTheTimer)
     };
     // The timer carries the program changes out whenever its thread is scheduled.
     feed({0xC1, 3}); // no bank select yet: the factory bank
-    ASSERT_TRUE(WaitFor([&] { return Index() == 3; }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return Index() == 3; }, 10000ms));
     feed({0xB1, 32, 1}); // bank 1 (A) on channel 2
     feed({0xC1, 1});     // its second preset
-    ASSERT_TRUE(WaitFor([&] { return Index() == 11; }, 10000));
-    EXPECT_TRUE(WaitFor([&] { return LockedParam(1) == 2.0; }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return Index() == 11; }, 10000ms));
+    EXPECT_TRUE(WaitFor([&] { return LockedParam(1) == 2.0; }, 10000ms));
     EXPECT_EQ(presets->GetChannelProgram(2), 1);
     EXPECT_EQ(presets->GetChannelBank(2), 1);
 

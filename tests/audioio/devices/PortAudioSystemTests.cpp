@@ -4,18 +4,17 @@
 
 #include "audioio/devices/PortAudioSession.h"
 #include "audioio/devices/PortAudioSystem.h"
+#include "tests/common/WaitFor.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
-#include <thread>
 #include <utf8.h>
 #include <vector>
 
@@ -25,6 +24,7 @@ namespace
 using namespace Orvel::Audio;
 using IOPortAudioImpl::CAudioSubSystem;
 using IOPortAudioImpl::CAudioSystem;
+using Orvel::Tests::WaitFor;
 
 constexpr const char* kJackHostApi = "JACK Audio Connection Kit";
 
@@ -85,20 +85,6 @@ public:
 private:
     int m_failAfter;
 };
-
-// Waits, at most a few seconds, until `done` holds.
-template <class Predicate>
-bool WaitFor(Predicate done)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!done())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
 
 TEST(PortAudioSystem, ListsHostApisAndDevicesInPortAudiosOrder)
 {

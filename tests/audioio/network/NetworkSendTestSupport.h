@@ -15,6 +15,7 @@
 #include "datamodel/processing/MIDIEvent.h"
 #include "dsp/BufferMIDITarget.h"
 #include "serialization/MemDataObject.h"
+#include "tests/common/WaitFor.h"
 
 #include <chrono>
 #include <functional>
@@ -30,17 +31,7 @@ namespace Orvel::Audio::Network::Test
 using DSP::Filters::CNetworkClientFilter;
 using namespace std::chrono_literals;
 
-inline bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 5000ms)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!condition())
-    {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
-}
+using Orvel::Tests::WaitFor;
 
 // Owned sample buffers of `channels` x `frames` with a stream list over them.
 struct SStreams

@@ -7,13 +7,13 @@
 #include "audiodata/AudioStreams.h"
 #include "dsp/BufferMIDITarget.h"
 #include "serialization/MemDataObject.h"
+#include "tests/common/WaitFor.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
 #include <ctime>
-#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -29,19 +29,11 @@ using Orvel::Audio::DSP::CAudioStreams;
 using Orvel::Audio::MIDI::CBufferMIDITarget;
 using Orvel::Audio::MIDI::CMIDIEvent;
 using Orvel::Serialization::CMemDataObject;
+using Orvel::Tests::WaitFor;
 using namespace std::chrono_literals;
 
-bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = 3000ms)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!condition())
-    {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
+// How long a connection or a transfer gets to settle.
+constexpr auto kSettle = 3000ms;
 
 CMessageBuffer Flatten(const CMemDataObject& message)
 {
@@ -203,7 +195,7 @@ TEST(TCPServer, PingBeforeConnectThenTheConnectReply)
     EXPECT_TRUE(reply->ReadInt("chCount", channels));
     EXPECT_EQ(channels, 2);
     EXPECT_FALSE(reply->Contains("msgType"));
-    EXPECT_TRUE(WaitUntil([&] { return s.server.GetChannel()->GetClientName() == "Guitar"; }));
+    EXPECT_TRUE(WaitFor([&] { return s.server.GetChannel()->GetClientName() == "Guitar"; }, kSettle));
     EXPECT_TRUE(s.server.GetChannel()->IsConnected());
     EXPECT_EQ(s.server.GetNetworkDelay(), -1.0);
     EXPECT_EQ(s.server.GetActiveChannel(), s.server.GetChannel());
@@ -225,7 +217,7 @@ TEST(TCPServer, ResamplesToItsOwnRate)
     senderThread.join();
     CNetworkAudioChannel& channel = *s.server.GetChannel();
     const int expected = static_cast<int>(std::ceil(frames * 48000.0 / 44100.0));
-    ASSERT_TRUE(WaitUntil([&] { return channel.GetFill() > 0; }));
+    ASSERT_TRUE(WaitFor([&] { return channel.GetFill() > 0; }, kSettle));
     EXPECT_EQ(channel.GetFill(), expected);
     EXPECT_TRUE(s.server.HasResampler());
     EXPECT_EQ(s.server.GetNetworkDelay(), 0.25);
@@ -255,7 +247,7 @@ TEST(TCPServer, EqualRatesPassThroughUnchanged)
             });
         senderThread.join();
         CNetworkAudioChannel& channel = *s.server.GetChannel();
-        ASSERT_TRUE(WaitUntil([&] { return channel.GetFill() == 256; }));
+        ASSERT_TRUE(WaitFor([&] { return channel.GetFill() == 256; }, kSettle));
         EXPECT_FALSE(s.server.HasResampler());
         SConsumer consumer;
         ASSERT_TRUE(consumer.Read(channel, 2, 256));
@@ -286,7 +278,7 @@ TEST(TCPServer, StreamUpdatesFollowTheSenderVersion)
         ASSERT_NE(sender.Receive(), nullptr);
         ASSERT_TRUE(sender.Send(StreamMessage(2, 256, 48000.0, {})));
         CNetworkAudioChannel& channel = *s.server.GetChannel();
-        ASSERT_TRUE(WaitUntil([&] { return channel.GetFill() == 256; }));
+        ASSERT_TRUE(WaitFor([&] { return channel.GetFill() == 256; }, kSettle));
         SConsumer consumer;
         ASSERT_TRUE(consumer.Read(channel, 2, 128)); // playing: the server can now tell its latency
         ASSERT_TRUE(sender.Send(StreamMessage(2, 256, 48000.0, {})));
@@ -301,7 +293,7 @@ TEST(TCPServer, StreamUpdatesFollowTheSenderVersion)
         }
         else
         {
-            EXPECT_FALSE(WaitUntil([&] { return sender.client.HasIncomingData(); }, 300ms));
+            EXPECT_FALSE(WaitFor([&] { return sender.client.HasIncomingData(); }, 300ms));
         }
     }
 }
@@ -337,7 +329,7 @@ TEST(TCPServer, ASecondSenderWaitsInTheBacklog)
 
     STestSender second(s.Port());
     ASSERT_TRUE(second.Connect("Second")); // accepted by the kernel's backlog, not yet served
-    EXPECT_FALSE(WaitUntil([&] { return second.client.HasIncomingData(); }, 300ms));
+    EXPECT_FALSE(WaitFor([&] { return second.client.HasIncomingData(); }, 300ms));
     EXPECT_EQ(s.server.GetChannel()->GetClientName(), "First");
 
     first.client.Close();
@@ -408,7 +400,7 @@ TEST(TCPServer, SettingsAndStopping)
     ASSERT_TRUE(server.Start());
     EXPECT_TRUE(server.Start()); // already started
     EXPECT_TRUE(server.Stop());
-    EXPECT_TRUE(WaitUntil([&] { return !server.IsStarted(); }));
+    EXPECT_TRUE(WaitFor([&] { return !server.IsStarted(); }, kSettle));
     EXPECT_FALSE(server.Stop());
 
     // A port that is taken cannot be listened on: Start answers false.

@@ -26,6 +26,7 @@ inline std::string ParamText(const DataModel::Objects::IConstParamInfo& info, do
 #include "datamodel/processing/FilterProperties.h"
 #include "dsp/BufferMIDITarget.h"
 #include "products/tidewell/NetworkServerFilter.h"
+#include "tests/common/WaitFor.h"
 
 #include <arpa/inet.h>
 #include <chrono>
@@ -42,17 +43,7 @@ namespace Orvel::Tidewell::Test
 using namespace std::chrono_literals;
 using Audio::DSP::Filters::CNetworkServerFilter;
 
-inline bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 5000ms)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!condition())
-    {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
-}
+using Orvel::Tests::WaitFor;
 
 // A loopback port that nothing listened on a moment ago.
 inline int UnusedPort()

@@ -2,15 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/MessageLog.h"
 #include "datamodel/capture/CaptureObjects.h"
 #include "skin/factory/SkinModelFactory.h"
 #include "skin/model/SkinModel.h"
+#include "tests/common/WaitFor.h"
 #include "tests/skin/SkinTestSupport.h"
 #include "tests/skin/factory/ModelSectionTestSupport.h"
 
@@ -21,6 +20,7 @@ using namespace Orvel;
 using namespace Orvel::AppEngine;
 using namespace Orvel::AppEngine::Testing;
 using DataModel::Objects::ICaptureParam;
+using Orvel::Tests::WaitFor;
 using Lines = std::vector<std::string>;
 
 struct CWorkerHost : CModelSectionHost
@@ -32,16 +32,6 @@ struct CWorkerHost : CModelSectionHost
     }
 };
 
-template <class Predicate>
-bool Eventually(Predicate predicate)
-{
-    for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-         std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(std::chrono::milliseconds(5)))
-        if (predicate())
-            return true;
-    return predicate();
-}
-
 TEST(WorkerModelElement, TheWorkersExposedObjectsAppearUnderItsIdentifier)
 {
     CWorkerHost host;
@@ -51,9 +41,9 @@ TEST(WorkerModelElement, TheWorkersExposedObjectsAppearUnderItsIdentifier)
     EXPECT_EQ(host.Problems(), Lines{});
     auto* level = Runtime::GetInterfaceAs<ICaptureParam>(host.model.GetObjects()->GetObject("w.level"));
     ASSERT_NE(level, nullptr);
-    EXPECT_TRUE(Eventually([&] { return level->GetValue() == 3.0; }));
+    EXPECT_TRUE(WaitFor([&] { return level->GetValue() == 3.0; }));
     level->SetValue(7.0);
-    EXPECT_TRUE(Eventually([&] { return level->GetValue() == 7.0; })) << "written on the worker's thread";
+    EXPECT_TRUE(WaitFor([&] { return level->GetValue() == 7.0; })) << "written on the worker's thread";
     EXPECT_EQ(host.model.GetObjects()->GetObject("w.hidden"), nullptr);
 }
 
