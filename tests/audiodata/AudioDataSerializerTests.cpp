@@ -2,6 +2,7 @@
 
 #include "audiodata/AudioData.h"
 #include "serialization/MemDataObject.h"
+#include "tests/serialization/PartialStream.h"
 
 #include <gtest/gtest.h>
 
@@ -18,39 +19,7 @@ namespace
 {
 
 using Serialization::CMemDataObject;
-
-// A memory store read as a partial stream, as the preset and model-state
-// loaders hand it over.
-class CPartialStream : public virtual Serialization::IReadDataStream
-{
-public:
-    explicit CPartialStream(const CMemDataObject& store) : m_store(store) {}
-
-    bool IsPartial() const override { return true; }
-    bool ReadObject(const char* n, Serialization::IDeSerialize& o) const override
-    {
-        return m_store.ReadObject(n, o);
-    }
-    bool ReadData(const char* n, void*& d, std::size_t& s) const override
-    {
-        return m_store.ReadData(n, d, s);
-    }
-    bool ReadData32(const char* n, void*& d, int& s) const override { return m_store.ReadData32(n, d, s); }
-    bool ReadString(const char* n, char*& t) const override { return m_store.ReadString(n, t); }
-    bool ReadDouble(const char* n, double& v) const override { return m_store.ReadDouble(n, v); }
-    bool ReadFloat(const char* n, float& v) const override { return m_store.ReadFloat(n, v); }
-    bool ReadInt64(const char* n, std::int64_t& v) const override { return m_store.ReadInt64(n, v); }
-    bool ReadInt(const char* n, int& v) const override { return m_store.ReadInt(n, v); }
-    bool ReadBool(const char* n, bool& v) const override { return m_store.ReadBool(n, v); }
-    bool ReadStringToBuffer(const char* n, void* b, std::size_t& s) const override
-    {
-        return m_store.ReadStringToBuffer(n, b, s);
-    }
-    const Core::IConstNamedAttributes* GetContext() const override { return nullptr; }
-
-private:
-    const CMemDataObject& m_store;
-};
+using Serialization::Testing::CPartialReadStream;
 
 CAudioData MakeInterleaved(int channels, int frames)
 {
@@ -170,7 +139,7 @@ TEST(AudioDataRecord, PreviousValueFillsWhatAPartialStreamLacks)
     const CAudioData previous = MakeInterleaved(2, 6);
     CMemDataObject store;
     store.WriteInt64("samplesCount", 4);
-    std::unique_ptr<CAudioData> read(DeSerializeAudioData(CPartialStream(store), &previous));
+    std::unique_ptr<CAudioData> read(DeSerializeAudioData(CPartialReadStream(store), &previous));
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(read->GetSamplesCount(), 4u);
     EXPECT_EQ(read->GetSampleRate(), 44100.0);
@@ -187,7 +156,7 @@ TEST(AudioDataRecord, LongerLayoutThanThePreviousSamplesReadsZerosBeyondThem)
     const CAudioData previous = MakeSeparate(2, 4);
     CMemDataObject store;
     store.WriteInt64("samplesCount", 10);
-    std::unique_ptr<CAudioData> read(DeSerializeAudioData(CPartialStream(store), &previous));
+    std::unique_ptr<CAudioData> read(DeSerializeAudioData(CPartialReadStream(store), &previous));
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(Sample(*read, 0, 3), 3.0f);
     for (int k = 4; k < 10; ++k)
@@ -197,7 +166,7 @@ TEST(AudioDataRecord, LongerLayoutThanThePreviousSamplesReadsZerosBeyondThem)
     const CAudioData block = MakeInterleaved(2, 3);
     CMemDataObject wider;
     wider.WriteInt64("samplesCount", 9);
-    EXPECT_EQ(std::unique_ptr<CAudioData>(DeSerializeAudioData(CPartialStream(wider), &block)), nullptr)
+    EXPECT_EQ(std::unique_ptr<CAudioData>(DeSerializeAudioData(CPartialReadStream(wider), &block)), nullptr)
         << "views past the previous block are refused";
 }
 

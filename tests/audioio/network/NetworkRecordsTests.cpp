@@ -3,6 +3,7 @@
 #include "audiodata/AudioData.h"
 #include "dsp/BufferMIDITarget.h"
 #include "serialization/MemDataObject.h"
+#include "tests/serialization/PartialStream.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@ using Orvel::Audio::CAudioData;
 using Orvel::Audio::MIDI::CBufferMIDITarget;
 using Orvel::Audio::MIDI::CMIDIEvent;
 using Orvel::Serialization::CMemDataObject;
+using Orvel::Serialization::Testing::CPartialReadStream;
 
 std::vector<unsigned char> Record(const unsigned char (&bytes)[4], double time)
 {
@@ -197,37 +199,6 @@ TEST(AudioRecord, SilentEmptyAndUnsoundRecords)
     }
 }
 
-// The store's values seen as a partial stream, as presets hand them over.
-class CPartialView : public virtual Orvel::Serialization::IReadDataStream
-{
-public:
-    explicit CPartialView(const CMemDataObject& store) : m_store(store) {}
-    bool IsPartial() const override { return true; }
-    bool ReadObject(const char* n, Orvel::Serialization::IDeSerialize& o) const override
-    {
-        return m_store.ReadObject(n, o);
-    }
-    bool ReadData(const char* n, void*& d, std::size_t& s) const override
-    {
-        return m_store.ReadData(n, d, s);
-    }
-    bool ReadData32(const char* n, void*& d, int& s) const override { return m_store.ReadData32(n, d, s); }
-    bool ReadString(const char* n, char*& t) const override { return m_store.ReadString(n, t); }
-    bool ReadDouble(const char* n, double& v) const override { return m_store.ReadDouble(n, v); }
-    bool ReadFloat(const char* n, float& v) const override { return m_store.ReadFloat(n, v); }
-    bool ReadInt64(const char* n, std::int64_t& v) const override { return m_store.ReadInt64(n, v); }
-    bool ReadInt(const char* n, int& v) const override { return m_store.ReadInt(n, v); }
-    bool ReadBool(const char* n, bool& v) const override { return m_store.ReadBool(n, v); }
-    bool ReadStringToBuffer(const char* n, void* b, std::size_t& s) const override
-    {
-        return m_store.ReadStringToBuffer(n, b, s);
-    }
-    const Orvel::Core::IConstNamedAttributes* GetContext() const override { return nullptr; }
-
-private:
-    const CMemDataObject& m_store;
-};
-
 TEST(AudioRecord, APartialReadKeepsThePreviousLayout)
 {
     CAudioData block(2, 44100.0, 4);
@@ -238,7 +209,7 @@ TEST(AudioRecord, APartialReadKeepsThePreviousLayout)
 
     CMemDataObject lengthOnly;
     lengthOnly.WriteInt64("samplesCount", 2);
-    ASSERT_TRUE(holder.DeSerialize(CPartialView(lengthOnly)));
+    ASSERT_TRUE(holder.DeSerialize(CPartialReadStream(lengthOnly)));
     std::unique_ptr<CAudioData> got(dynamic_cast<CAudioData*>(holder.Release()));
     ASSERT_NE(got, nullptr);
     EXPECT_EQ(got->GetSamplesCount(), 2u);
