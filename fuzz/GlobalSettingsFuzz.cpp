@@ -7,8 +7,8 @@
 
 #include "core/CollectionViews.h"
 #include "datamodel/description/ParamInfo.h"
+#include "fuzz/FixedPluginPaths.h"
 #include "plugin/AudioPluginDefaultSettings.h"
-#include "plugin/AudioPluginFilePaths.h"
 #include "serialization/XmlDataObject.h"
 
 namespace
@@ -17,16 +17,7 @@ namespace
 using namespace Orvel;
 using namespace Orvel::Audio::Plugin;
 
-// A layout of fixed paths, so that a run creates no folders.
-class CFixedPaths : public CAudioPluginFilePathsBase
-{
-public:
-    CFixedPaths()
-    {
-        SetFactoryPaths("/opt/Gritbox data");
-        m_productKey = "Zentrik_Gritbox_";
-    }
-};
+using Fuzzing::CFixedPluginPaths;
 
 using CParams = Core::TCollection<DataModel::Objects::CParamInfo, DataModel::Objects::IConstParamInfo,
                                   Core::IConstVector<DataModel::Objects::IConstParamInfo>>;
@@ -35,7 +26,7 @@ using CParams = Core::TCollection<DataModel::Objects::CParamInfo, DataModel::Obj
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static CFixedPaths paths;
+    static CFixedPluginPaths paths;
     CAudioPluginDefaultSettings settings(paths);
     settings.InitParams(CParams(3), CParams(2));
 

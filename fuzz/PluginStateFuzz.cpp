@@ -8,6 +8,7 @@
 
 #include "core/NamedAttributes.h"
 #include "dsp/Gain.h"
+#include "fuzz/FixedPluginPaths.h"
 #include "plugin/AudioPluginFromCore.h"
 #include "plugin/PluginState.h"
 #include "serialization/XmlDataObject.h"
@@ -18,16 +19,7 @@ namespace
 using namespace Orvel;
 using namespace Orvel::Audio::Plugin;
 
-// A layout of fixed paths and no documents folder, so that a run creates no folders.
-class CFixedPaths : public CAudioPluginFilePathsBase
-{
-public:
-    CFixedPaths()
-    {
-        SetFactoryPaths("/opt/Gritbox data");
-        m_productKey = "Zentrik_Gritbox_";
-    }
-};
+using Fuzzing::CFixedPluginPaths;
 
 } // namespace
 
@@ -47,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                static_cast<std::ptrdiff_t>(size - 1)))
         return 0;
 
-    static TAudioPluginConfig<CFixedPaths> settings;
+    static TAudioPluginConfig<CFixedPluginPaths> settings;
     CAudioPluginRecord record;
     record.filter = new Audio::DSP::Filters::CGain();
     auto model = std::make_unique<CAudioPluginInternalsBase>(record, settings, "App");
