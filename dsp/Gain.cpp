@@ -39,6 +39,16 @@ const CCurveInfoList& GainCurveDescriptions()
 
 } // namespace
 
+void PassBlockAtUnity(CAudioBlock& block)
+{
+    if (block.outputs == nullptr)
+        return;
+    if (block.inputs != nullptr)
+        CopyAudioStreams(*block.inputs, *block.outputs, block.sampleCount);
+    else
+        ClearAudioStreams(*block.outputs, block.sampleCount);
+}
+
 CGain::CGain(const CGainSettings& settings)
     : m_frames(settings.channelCount, settings.channelCount, 0),
       m_processInfo(MakeSymmetricProcessInfo(settings.channelCount))
@@ -93,12 +103,7 @@ void CGain::ProcessBlock(CAudioBlock& block)
 {
     if (block.variations == nullptr && m_gain[0] == 1.0f)
     {
-        if (block.outputs == nullptr)
-            return;
-        if (block.inputs != nullptr)
-            CopyAudioStreams(*block.inputs, *block.outputs, block.sampleCount);
-        else
-            ClearAudioStreams(*block.outputs, block.sampleCount);
+        PassBlockAtUnity(block);
         return;
     }
     m_orders = 0;

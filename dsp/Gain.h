@@ -32,6 +32,11 @@ struct CGainSettings
     const char* valueTextFormat = "%+.2f";
 };
 
+// A block through a gain of exactly one without in-block ramps: the inputs
+// copied bit for bit (outputs beyond them receive the last input), silence
+// without inputs, nothing without outputs.
+void PassBlockAtUnity(CAudioBlock& block);
+
 class CGain : public CBaseCoreDSPFilter
 {
 public:

@@ -2,8 +2,8 @@
 
 #include "datamodel/description/FilterProductInfo.h"
 #include "datamodel/description/ParamValueToText.h"
-#include "datamodel/processing/AudioStreamFunctions.h"
 #include "datamodel/proxies/MTSharedMetadata.h"
+#include "dsp/Gain.h"
 
 #include <algorithm>
 
@@ -67,12 +67,7 @@ void CLevel::ProcessBlock(CAudioBlock& block)
 {
     if (block.variations == nullptr && m_values[0] == 1.0)
     {
-        if (block.outputs == nullptr)
-            return;
-        if (block.inputs != nullptr)
-            CopyAudioStreams(*block.inputs, *block.outputs, block.sampleCount);
-        else
-            ClearAudioStreams(*block.outputs, block.sampleCount);
+        PassBlockAtUnity(block);
         return;
     }
     m_orders = 0;
