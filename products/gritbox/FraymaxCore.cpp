@@ -29,20 +29,6 @@ CIOConfiguration MakeConfiguration(int channels, const char* name)
     return CIOConfiguration(2 * channels, channels, name, nullptr, nullptr, 2, 0, buses, nullptr);
 }
 
-CProcessInfo MakeProcessInfo(int channels)
-{
-    CProcessInfo info;
-    static_cast<CIOConfiguration&>(info) = MakeConfiguration(channels, "Main");
-    if (channels > 1)
-    {
-        auto& alternatives = info.GetAlternatives().GetVector();
-        alternatives.SetCount(channels, true);
-        for (int k = 1; k <= channels; ++k)
-            alternatives[k - 1] = MakeConfiguration(k, nullptr);
-    }
-    return info;
-}
-
 // The quantisation scale for a bit depth: 1 << (bits - 1) in a 32-bit
 // integer, so that 32 bits wraps to -2^31, which the transfer function reads
 // as "no quantisation".
@@ -59,8 +45,22 @@ int RoundedCount(double value)
 
 } // namespace
 
+CProcessInfo MakeFraymaxProcessInfo(int channels)
+{
+    CProcessInfo info;
+    static_cast<CIOConfiguration&>(info) = MakeConfiguration(channels, "Main");
+    if (channels > 1)
+    {
+        auto& alternatives = info.GetAlternatives().GetVector();
+        alternatives.SetCount(channels, true);
+        for (int k = 1; k <= channels; ++k)
+            alternatives[k - 1] = MakeConfiguration(k, nullptr);
+    }
+    return info;
+}
+
 CFraymaxCore::CFraymaxCore(int channels)
-    : m_processInfo(MakeProcessInfo(std::max(channels, 0))),
+    : m_processInfo(MakeFraymaxProcessInfo(std::max(channels, 0))),
       m_frames(2 * std::max(channels, 0), std::max(channels, 0), 0),
       m_shifter(std::max(channels, 0), kMaxShiftOrder), m_wet(std::max(channels, 0)),
       m_dry(std::max(channels, 0)), m_reducers(static_cast<std::size_t>(std::max(channels, 0)))

@@ -55,6 +55,11 @@ using Audio::DSP::IConstFilterProductInfo;
 using Audio::DSP::IFilter;
 using Audio::DSP::IProcessInfo;
 
+// The channel layout of the core and of the whole chain around it: `channels`
+// main inputs followed by as many side-chain inputs (bus "Side Chain") and
+// `channels` outputs, with the alternatives of 1 to `channels` channels.
+CProcessInfo MakeFraymaxProcessInfo(int channels);
+
 class CFraymaxCore final : public Audio::DSP::CBaseCoreDSPFilter
 {
 public:

@@ -359,26 +359,6 @@ void MapCoreParam(CAggregateFilter& chain, int column)
     chain.MapInputParam(CFraymax::kCore, column, &copy);
 }
 
-CIOConfiguration MakeConfiguration(int channels, const char* name)
-{
-    const CBusInfo buses[2] = {CBusInfo(channels, nullptr), CBusInfo(channels, "Side Chain")};
-    return CIOConfiguration(2 * channels, channels, name, nullptr, nullptr, 2, 0, buses, nullptr);
-}
-
-CProcessInfo MakeProcessInfo(int channels)
-{
-    CProcessInfo info;
-    static_cast<CIOConfiguration&>(info) = MakeConfiguration(channels, "Main");
-    if (channels > 1)
-    {
-        auto& alternatives = info.GetAlternatives().GetVector();
-        alternatives.SetCount(channels, true);
-        for (int k = 1; k <= channels; ++k)
-            alternatives[k - 1] = MakeConfiguration(k, nullptr);
-    }
-    return info;
-}
-
 } // namespace
 
 const IConstFilterProductInfo& CFraymax::ProductInfo()
@@ -393,7 +373,7 @@ CFraymax::CFraymax(int channels, bool meters) : m_channels(std::max(channels, 1)
 {
     const int n = m_channels;
     SetProductInfo(ProductInfo());
-    SetProcessInfo(MakeProcessInfo(n));
+    SetProcessInfo(MakeFraymaxProcessInfo(n));
     ReserveOwnParams(kParamCount);
 
     auto tap = [&](double input, CBypassSwitchTest runs)
