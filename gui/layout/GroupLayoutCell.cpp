@@ -32,6 +32,24 @@ int& Cross(C2DPoint& point, bool horizontal)
     return horizontal ? point.y : point.x;
 }
 
+// A child's fixed position along the line (main) and across it (cross), each with
+// whether it is set.
+struct SFixedPositions
+{
+    bool mainSet = false;
+    bool crossSet = false;
+    int mainPosition = 0;
+    int crossPosition = 0;
+};
+
+SFixedPositions FixedPositions(const CLayoutOptions& options, bool horizontal)
+{
+    return {horizontal ? options.IsHPositionSet() : options.IsVPositionSet(),
+            horizontal ? options.IsVPositionSet() : options.IsHPositionSet(),
+            horizontal ? options.HPosition() : options.VPosition(),
+            horizontal ? options.VPosition() : options.HPosition()};
+}
+
 // Offset of a child of extent `childExtent` in a box of `boxExtent` with
 // margins `margin` on both sides, relative to the content box.
 int AlignedOffset(int align, int boxExtent, int childExtent, int margin)
@@ -42,19 +60,6 @@ int AlignedOffset(int align, int boxExtent, int childExtent, int margin)
         return (boxExtent - childExtent) / 2 - margin;
     case 2:
         return boxExtent - childExtent - 2 * margin;
-    default:
-        return 0;
-    }
-}
-
-int InternalShare(int align, int difference)
-{
-    switch (align)
-    {
-    case 1:
-        return difference / 2;
-    case 2:
-        return difference;
     default:
         return 0;
     }
@@ -303,11 +308,8 @@ void CGroupLayoutCell::MeasureLine(bool recurse, bool horizontal)
             C2DSize size;
             GetChildSize(size, element, recurse);
             ++count;
-            const CLayoutOptions& options = element.options;
-            const bool mainSet = horizontal ? options.IsHPositionSet() : options.IsVPositionSet();
-            const bool crossSet = horizontal ? options.IsVPositionSet() : options.IsHPositionSet();
-            const int mainPosition = horizontal ? options.HPosition() : options.VPosition();
-            const int crossPosition = horizontal ? options.VPosition() : options.HPosition();
+            const auto [mainSet, crossSet, mainPosition, crossPosition] =
+                FixedPositions(element.options, horizontal);
             extent = (mainSet ? mainPosition : extent) + Main(size, horizontal);
             lastGap = NextGap(remainder);
             extent += lastGap;
@@ -384,11 +386,8 @@ void CGroupLayoutCell::MeasureReflow(bool recurse, bool horizontal)
                 return;
             C2DSize size;
             GetChildSize(size, element, recurse);
-            const CLayoutOptions& options = element.options;
-            const bool mainSet = horizontal ? options.IsHPositionSet() : options.IsVPositionSet();
-            const bool crossSet = horizontal ? options.IsVPositionSet() : options.IsHPositionSet();
-            const int mainPosition = horizontal ? options.HPosition() : options.VPosition();
-            const int crossPosition = horizontal ? options.VPosition() : options.HPosition();
+            const auto [mainSet, crossSet, mainPosition, crossPosition] =
+                FixedPositions(element.options, horizontal);
             const int sizeMain = Main(size, horizontal);
             int end = 0;
             if (sizeMain + lineExtent > limit || inLine == 0)
@@ -598,7 +597,7 @@ void CGroupLayoutCell::PositionLine(const C2DDoublePoint& origin, double globalZ
     {
         const int align =
             horizontal ? static_cast<int>(GetInternalHAlign()) : static_cast<int>(GetInternalVAlign());
-        cursor += InternalShare(align, available - natural);
+        cursor += AlignmentShare(align, available - natural);
     }
     double remainder = 0.0;
     ForEachOrdered(

@@ -19,6 +19,19 @@ int TruncateLayout(double value)
     return Core::SaturatingCast<int>(value);
 }
 
+int AlignmentShare(int align, int difference)
+{
+    switch (align)
+    {
+    case 1:
+        return difference / 2;
+    case 2:
+        return difference;
+    default:
+        return 0;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // CLayoutOptions
 

@@ -60,6 +60,10 @@ struct CInternalAlign
 int RoundLayout(double value);
 // Toward zero, saturated: ratios applied to sizes.
 int TruncateLayout(double value);
+// The part of the room left over (`difference`) that goes before the content for an
+// alignment stored as an int: none for near (and unknown values), half for centre,
+// all of it for far.
+int AlignmentShare(int align, int difference);
 
 class IGroupLayoutCell;
 class ILayoutOptions;

@@ -9,37 +9,6 @@
 namespace Orvel::Layout
 {
 
-namespace
-{
-
-int BoxOffset(int align, int boxExtent, int childExtent)
-{
-    switch (align)
-    {
-    case 1:
-        return (boxExtent - childExtent) / 2;
-    case 2:
-        return boxExtent - childExtent;
-    default:
-        return 0;
-    }
-}
-
-int InternalShare(int align, int difference)
-{
-    switch (align)
-    {
-    case 1:
-        return difference / 2;
-    case 2:
-        return difference;
-    default:
-        return 0;
-    }
-}
-
-} // namespace
-
 // ---------------------------------------------------------------------------
 // CRow
 
@@ -481,9 +450,9 @@ void CTableLayoutCell::Place(const C2DDoublePoint& origin, const C2DPoint& posit
         int startX = 0;
         int y = 0;
         if (own.height != content.height)
-            y += InternalShare(static_cast<int>(GetInternalVAlign()), own.height - content.height);
+            y += AlignmentShare(static_cast<int>(GetInternalVAlign()), own.height - content.height);
         if (own.width != content.width)
-            startX += InternalShare(static_cast<int>(GetInternalHAlign()), own.width - content.width);
+            startX += AlignmentShare(static_cast<int>(GetInternalHAlign()), own.width - content.width);
         const double globalZoom = GetGlobalZoom();
         i = 0;
         for (auto& row : m_rows)
@@ -503,9 +472,9 @@ void CTableLayoutCell::Place(const C2DDoublePoint& origin, const C2DPoint& posit
                 const C2DSize box(m_columnWidths[j], m_rowHeights[i]);
                 const C2DSize scaled = ScaledSizeOf(element.child);
                 const int childX =
-                    x + BoxOffset(static_cast<int>(element.options.HAlign()), box.width, scaled.width);
-                const int childY =
-                    y + BoxOffset(static_cast<int>(element.options.VAlign()), box.height, scaled.height);
+                    x + AlignmentShare(static_cast<int>(element.options.HAlign()), box.width - scaled.width);
+                const int childY = y + AlignmentShare(static_cast<int>(element.options.VAlign()),
+                                                      box.height - scaled.height);
                 element.child->Place(ChildOrigin(origin, C2DPoint(childX, childY), globalZoom),
                                      C2DPoint(childX, childY - rowTop));
                 x += box.width + m_hSpacing;
