@@ -32,6 +32,17 @@ void ForEachType(const IDragDropTarget& target, Function function)
     for (types->First(); !types->IsEnd(); types->Next())
         function(types->GetCurrent());
 }
+
+// Takes the child out of its parent light widget. The child's link is cut before the
+// parent is told, so the parent's removal sees a child that no longer names it.
+void LeaveParent(ILightWidget* child, ILightWidget*& parent)
+{
+    if (parent == nullptr)
+        return;
+    ILightWidget* oldParent = parent;
+    parent = nullptr;
+    oldParent->RemoveChild(child);
+}
 } // namespace
 
 bool IsSameOrDescendant(ILightWidget* widget, ILightWidget* ancestor)
@@ -63,12 +74,7 @@ CLightWidget::~CLightWidget()
         MoveRegistrations(manager, nullptr);
         manager->ForgetWidget(this);
     }
-    if (m_parent != nullptr)
-    {
-        ILightWidget* parent = m_parent;
-        m_parent = nullptr;
-        parent->RemoveChild(this);
-    }
+    LeaveParent(this, m_parent);
     RemoveAllChildren();
     delete m_cursor;
     m_cursor = nullptr;
@@ -547,12 +553,7 @@ void CLightWidget::SetParent(ILightWidget* parent, int owned, ILightWidget* afte
     IInputManager* oldManager = GetInputManager();
     if (oldManager != nullptr)
         oldManager->ForgetWidget(this);
-    if (m_parent != nullptr)
-    {
-        ILightWidget* oldParent = m_parent;
-        m_parent = nullptr;
-        oldParent->RemoveChild(this);
-    }
+    LeaveParent(this, m_parent);
     m_parent = parent;
     if (parent != nullptr)
         parent->AddChild(this, owned, after);
@@ -571,12 +572,7 @@ void CLightWidget::SetHost(IWidget* hostWidget, IInputManager* inputManager)
     IInputManager* oldManager = GetInputManager();
     if (oldManager != nullptr)
         oldManager->ForgetWidget(this);
-    if (m_parent != nullptr)
-    {
-        ILightWidget* oldParent = m_parent;
-        m_parent = nullptr;
-        oldParent->RemoveChild(this);
-    }
+    LeaveParent(this, m_parent);
     m_hostWidget = hostWidget;
     m_inputManager = inputManager;
     MoveRegistrations(oldManager, GetInputManager());
