@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 // After GoogleTest and the layer: Xlib's macros would break them.
+#include "tests/common/X11PeerFixture.h"
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -28,62 +29,7 @@ using namespace Orvel::GUI;
 namespace W = Orvel::WinUi;
 namespace T = Orvel::WinUi::Testing;
 
-class X11LightWidgetHost : public ::testing::Test
-{
-public:
-    void SetUp() override
-    {
-        const char* display = std::getenv("DISPLAY");
-        if (display == nullptr || *display == '\0')
-            GTEST_SKIP() << "no X display (DISPLAY is not set); the test script runs these under Xvfb";
-        std::string error;
-        ASSERT_TRUE(W::UseX11Backend(&error)) << error;
-        m_peer = XOpenDisplay(nullptr);
-        ASSERT_NE(m_peer, nullptr);
-    }
-    void TearDown() override
-    {
-        Pump();
-        if (m_peer != nullptr)
-            XCloseDisplay(m_peer);
-        T::UseMemoryBackend();
-    }
-    static void Pump() { T::PumpUntilIdle(W::LayerNowMs() + 2000); }
-    void Settle()
-    {
-        XSync(m_peer, False);
-        for (int i = 0; i < 10; ++i)
-        {
-            usleep(5000);
-            Pump();
-        }
-    }
-    ::Window WaitMapped(W::HWND window)
-    {
-        for (int i = 0; i < 200; ++i)
-        {
-            Pump();
-            ::Window xwindow = W::X11WindowOf(window);
-            XWindowAttributes attributes{};
-            if (xwindow != 0 && XGetWindowAttributes(m_peer, xwindow, &attributes) &&
-                attributes.map_state == IsViewable)
-                return xwindow;
-            usleep(5000);
-        }
-        return 0;
-    }
-    unsigned long PixelAt(::Window xwindow, int x, int y)
-    {
-        XImage* image = XGetImage(m_peer, xwindow, x, y, 1, 1, AllPlanes, ZPixmap);
-        if (image == nullptr)
-            return ~0ul;
-        unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
-        XDestroyImage(image);
-        return pixel;
-    }
-
-    Display* m_peer = nullptr;
-};
+using X11LightWidgetHost = Orvel::Tests::X11PeerFixture;
 
 TEST_F(X11LightWidgetHost, TheServerShowsTheLightWidgetsAndAPressReleasedElsewhereClicksWhereItWentDown)
 {

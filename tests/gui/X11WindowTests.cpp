@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 // After GoogleTest and the layer: Xlib's macros (None, Bool, Status) would break them.
+#include "tests/common/X11PeerFixture.h"
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -53,54 +54,15 @@ W::LRESULT OwnerProc(W::HWND window, W::UINT message, W::WPARAM wParam, W::LPARA
     return W::DefWindowProcA(window, message, wParam, lParam);
 }
 
-class X11Window : public ::testing::Test
+class X11Window : public Orvel::Tests::X11PeerFixture
 {
 public:
     void SetUp() override
     {
-        const char* display = std::getenv("DISPLAY");
-        if (display == nullptr || *display == '\0')
-            GTEST_SKIP() << "no X display (DISPLAY is not set); the test script runs these under Xvfb";
-        std::string error;
-        ASSERT_TRUE(W::UseX11Backend(&error)) << error;
-        m_peer = XOpenDisplay(nullptr);
-        ASSERT_NE(m_peer, nullptr);
+        X11PeerFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         OwnerKeys().clear();
-    }
-
-    void TearDown() override
-    {
-        Pump();
-        if (m_peer != nullptr)
-            XCloseDisplay(m_peer);
-        T::UseMemoryBackend();
-    }
-
-    static void Pump() { T::PumpUntilIdle(W::LayerNowMs() + 2000); }
-
-    ::Window WaitMapped(W::HWND window)
-    {
-        for (int i = 0; i < 200; ++i)
-        {
-            Pump();
-            ::Window xwindow = W::X11WindowOf(window);
-            XWindowAttributes attributes{};
-            if (xwindow != 0 && XGetWindowAttributes(m_peer, xwindow, &attributes) &&
-                attributes.map_state == IsViewable)
-                return xwindow;
-            usleep(5000);
-        }
-        return 0;
-    }
-
-    void Settle()
-    {
-        XSync(m_peer, False);
-        for (int i = 0; i < 10; ++i)
-        {
-            usleep(5000);
-            Pump();
-        }
     }
 
     ::Window RootPosition(::Window xwindow, int* x, int* y)
@@ -108,16 +70,6 @@ public:
         ::Window child = 0;
         XTranslateCoordinates(m_peer, xwindow, DefaultRootWindow(m_peer), 0, 0, x, y, &child);
         return child;
-    }
-
-    unsigned long PixelAt(::Window xwindow, int x, int y)
-    {
-        XImage* image = XGetImage(m_peer, xwindow, x, y, 1, 1, AllPlanes, ZPixmap);
-        if (image == nullptr)
-            return ~0ul;
-        unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
-        XDestroyImage(image);
-        return pixel;
     }
 
     void SendDelete(::Window xwindow)
@@ -162,8 +114,6 @@ public:
         return W::CreateWindowExA(0, cls, "owner", W::WS_OVERLAPPEDWINDOW | W::WS_VISIBLE, 200, 150, 500, 400,
                                   nullptr, nullptr, nullptr, nullptr);
     }
-
-    Display* m_peer = nullptr;
 };
 
 TEST_F(X11Window, AClickOnAWidgetGivesDownUpAndClickAndTheServerShowsItsFace)

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 // After GoogleTest: Xlib's macros (None, Bool, Status) would break its templates.
+#include "tests/common/X11PeerFixture.h"
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -71,17 +72,14 @@ struct Seen
     LPARAM lParam;
 };
 
-class X11Backend : public ::testing::Test
+class X11Backend : public Orvel::Tests::X11PeerFixture
 {
 public:
     void SetUp() override
     {
-        if (std::getenv("DISPLAY") == nullptr || *std::getenv("DISPLAY") == '\0')
-            GTEST_SKIP() << "no X display (DISPLAY is not set); the test script runs these under Xvfb";
-        std::string error;
-        ASSERT_TRUE(UseX11Backend(&error)) << error;
-        m_peer = XOpenDisplay(nullptr);
-        ASSERT_NE(m_peer, nullptr);
+        X11PeerFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         CurrentRecorder().handler = [this](HWND w, UINT m, WPARAM wp, LPARAM lp, LRESULT* result)
         {
             bool recorded = (m >= WM_MOUSEMOVE && m <= WM_MOUSEWHEEL && m != WM_MOUSEMOVE) ||
@@ -111,10 +109,7 @@ public:
         for (HWND window : m_windows)
             if (IsWindow(window))
                 DestroyWindow(window);
-        Pump(); // the backend forgets the destroyed windows' X windows
-        if (m_peer != nullptr)
-            XCloseDisplay(m_peer);
-        T::UseMemoryBackend();
+        X11PeerFixture::TearDown(); // its pump lets the backend forget the destroyed windows' X windows
     }
 
     HWND Make(DWORD style, DWORD exStyle, int x, int y, int w, int h, HWND owner = nullptr)
@@ -123,35 +118,6 @@ public:
                                       nullptr, nullptr, nullptr);
         m_windows.push_back(window);
         return window;
-    }
-
-    static void Pump() { T::PumpUntilIdle(LayerNowMs() + 2000); }
-
-    // Pumps until the server has the window mapped, as a test waits for MapNotify.
-    ::Window WaitMapped(HWND window)
-    {
-        for (int i = 0; i < 200; ++i)
-        {
-            Pump();
-            ::Window xwindow = X11WindowOf(window);
-            XWindowAttributes attributes{};
-            if (xwindow != 0 && XGetWindowAttributes(m_peer, xwindow, &attributes) &&
-                attributes.map_state == IsViewable)
-                return xwindow;
-            usleep(5000);
-        }
-        return 0;
-    }
-
-    // Gives the server time to deliver what the peer injected, then pumps it in.
-    void Settle()
-    {
-        XSync(m_peer, False);
-        for (int i = 0; i < 10; ++i)
-        {
-            usleep(5000);
-            Pump();
-        }
     }
 
     std::vector<UINT> Messages(HWND window) const
@@ -181,7 +147,6 @@ public:
         return atoms;
     }
 
-    Display* m_peer = nullptr;
     std::vector<HWND> m_windows;
     std::vector<Seen> seen;
 };

@@ -1,0 +1,95 @@
+#pragma once
+
+// A fixture for tests on a real X server: it switches the windowing layer to
+// X11 and opens a second connection, the peer, through which a test injects
+// input (XTest) and reads pixels and properties back from the server. Without
+// DISPLAY the test skips; the test script runs these suites under Xvfb.
+//
+// Include it after GoogleTest and the layer's headers: Xlib's macros (None,
+// Bool, Status) would break them.
+
+#include "platform/winui/backend.h"
+#include "platform/winui/testing.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace Orvel::Tests
+{
+
+class X11PeerFixture : public ::testing::Test
+{
+public:
+    // A derived SetUp calls this first and returns when IsSkipped() or
+    // HasFatalFailure() says there is no server to work with.
+    void SetUp() override
+    {
+        const char* display = std::getenv("DISPLAY");
+        if (display == nullptr || *display == '\0')
+            GTEST_SKIP() << "no X display (DISPLAY is not set); the test script runs these under Xvfb";
+        std::string error;
+        ASSERT_TRUE(WinUi::UseX11Backend(&error)) << error;
+        m_peer = XOpenDisplay(nullptr);
+        ASSERT_NE(m_peer, nullptr);
+    }
+
+    // A derived TearDown destroys its windows first, so that the pump here
+    // lets the backend forget their X windows.
+    void TearDown() override
+    {
+        Pump();
+        if (m_peer != nullptr)
+            XCloseDisplay(m_peer);
+        WinUi::Testing::UseMemoryBackend();
+    }
+
+    static void Pump() { WinUi::Testing::PumpUntilIdle(WinUi::LayerNowMs() + 2000); }
+
+    // Pumps until the server has the window mapped, as a test waits for MapNotify.
+    ::Window WaitMapped(WinUi::HWND window)
+    {
+        for (int i = 0; i < 200; ++i)
+        {
+            Pump();
+            ::Window xwindow = WinUi::X11WindowOf(window);
+            XWindowAttributes attributes{};
+            if (xwindow != 0 && XGetWindowAttributes(m_peer, xwindow, &attributes) &&
+                attributes.map_state == IsViewable)
+                return xwindow;
+            usleep(5000);
+        }
+        return 0;
+    }
+
+    // Gives the server time to deliver what the peer injected, then pumps it in.
+    void Settle()
+    {
+        XSync(m_peer, False);
+        for (int i = 0; i < 10; ++i)
+        {
+            usleep(5000);
+            Pump();
+        }
+    }
+
+    // The server's RGB at a point of an X window; ~0 when it cannot be read.
+    unsigned long PixelAt(::Window xwindow, int x, int y)
+    {
+        XImage* image = XGetImage(m_peer, xwindow, x, y, 1, 1, AllPlanes, ZPixmap);
+        if (image == nullptr)
+            return ~0ul;
+        unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
+        XDestroyImage(image);
+        return pixel;
+    }
+
+    Display* m_peer = nullptr;
+};
+
+} // namespace Orvel::Tests
