@@ -3,6 +3,7 @@
 #include "audioio/devices/AudioMIDISystems.h"
 #include "audioio/network/NetworkAudioSession.h"
 #include "audioio/network/NetworkMIDIDevice.h"
+#include "audioio/network/NetworkRecords.h"
 
 #include <unistd.h>
 
@@ -12,16 +13,9 @@ namespace Orvel::Audio::IO
 namespace
 {
 
-constexpr const char* kNoChannel = "None";
+using Network::ReadTextValue;
 
-std::string ReadText(const Serialization::IReadDataStream& in, const char* name, bool& found)
-{
-    char* text = nullptr;
-    found = in.ReadString(name, text);
-    std::string value = found && text != nullptr ? std::string(text) : std::string();
-    delete[] text;
-    return value;
-}
+constexpr const char* kNoChannel = "None";
 
 std::string ExecutablePath()
 {
@@ -151,7 +145,7 @@ bool CNetworkAudioDevice::DeSerialize(const Serialization::IReadDataStream& in)
     auto count = [&](bool read) { read ? ++found : ++missing; };
 
     bool present = false;
-    std::string text = ReadText(in, "displayName", present);
+    std::string text = ReadTextValue(in, "displayName", present);
     if (present)
         m_displayName = text;
     count(present);
@@ -165,7 +159,7 @@ bool CNetworkAudioDevice::DeSerialize(const Serialization::IReadDataStream& in)
     count(in.ReadBool("serverUpnpEnabled", m_upnpEnabled));
     count(in.ReadBool("clientEnabled", m_clientEnabled));
     count(in.ReadBool("localClient", m_localClient));
-    text = ReadText(in, "clientHostName", present);
+    text = ReadTextValue(in, "clientHostName", present);
     if (present)
         m_clientHostName = text;
     count(present);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace Orvel::Audio::Network
@@ -119,6 +120,15 @@ DSP::IAudioData* CAudioDataSerializer::Release()
     DSP::IAudioData* data = m_owned;
     m_owned = nullptr;
     return data;
+}
+
+std::string ReadTextValue(const Serialization::IReadDataStream& in, const char* name, bool& found)
+{
+    char* text = nullptr;
+    found = in.ReadString(name, text);
+    std::string value = found && text != nullptr ? std::string(text) : std::string();
+    delete[] text;
+    return value;
 }
 
 } // namespace Orvel::Audio::Network

@@ -8,9 +8,12 @@
 // - the audio record: the stored form of audio data (audiodata/AudioDataSerializer.h).
 //
 // Both come from the network, so their readers check sizes against what they
-// actually received.
+// actually received. Beside them, the one reading of a text value that the
+// protocol's messages and the stored device settings share.
 
 #include "serialization/DataStream.h"
+
+#include <string>
 
 namespace Orvel::Audio
 {
@@ -72,5 +75,9 @@ private:
     const DSP::IAudioData* m_data = nullptr;
     DSP::IAudioData* m_owned = nullptr;
 };
+
+// The text value `name` of a message or stored record; `found` tells whether
+// the value was there. Empty when absent or null.
+std::string ReadTextValue(const Serialization::IReadDataStream& in, const char* name, bool& found);
 
 } // namespace Orvel::Audio::Network

@@ -27,6 +27,7 @@ namespace Orvel::Audio::DSP::Filters
 namespace
 {
 
+using Network::ReadTextValue;
 using Serialization::CMemDataObject;
 
 constexpr const char* kConnectingStatus = "[CONNECTING...]";
@@ -53,15 +54,6 @@ bool ParseMessage(const Network::CMessageBuffer& buffer, CMemDataObject& message
 {
     std::size_t size = buffer.size();
     return !buffer.empty() && message.ReadFlat(buffer.data(), size);
-}
-
-std::string ReadText(const CMemDataObject& message, const char* name, bool& found)
-{
-    char* text = nullptr;
-    found = message.ReadString(name, text);
-    std::string value = found && text != nullptr ? std::string(text) : std::string();
-    delete[] text;
-    return value;
 }
 
 } // namespace
@@ -278,7 +270,7 @@ void CNetworkClientFilter::DoConnect()
                 if (ParseMessage(m_message, reply))
                 {
                     bool found = false;
-                    const std::string server = ReadText(reply, "server", found);
+                    const std::string server = ReadTextValue(reply, "server", found);
                     if (found)
                         m_status = server;
                     int value = 0;
@@ -469,7 +461,7 @@ void CNetworkClientFilter::ReadServerUpdate()
 void CNetworkClientFilter::ApplyServerUpdate(const CMemDataObject& update)
 {
     bool found = false;
-    const std::string server = ReadText(update, "server", found);
+    const std::string server = ReadTextValue(update, "server", found);
     if (found && server != m_status)
     {
         m_status = server;

@@ -23,15 +23,6 @@ namespace
 
 using Serialization::CMemDataObject;
 
-std::string ReadText(const CMemDataObject& message, const char* name, bool& found)
-{
-    char* text = nullptr;
-    found = message.ReadString(name, text);
-    std::string value = found && text != nullptr ? std::string(text) : std::string();
-    delete[] text;
-    return value;
-}
-
 // NaN, infinities and subnormals from the peer become 0 before they reach
 // filters, where they would stick or cost a fortune.
 void ZeroNonNormals(DSP::IAudioStream& stream)
@@ -183,7 +174,7 @@ bool ThreadedTCPAudioMIDIServer::HandleConnection(Net::ISocketStream& stream)
         bool typed = false;
         std::string type;
         if (length > 0 && message.ReadFlat(m_buffer.data(), size))
-            type = ReadText(message, "msgType", typed);
+            type = ReadTextValue(message, "msgType", typed);
         if (typed)
         {
             if (type == "Connect")
@@ -220,7 +211,7 @@ bool ThreadedTCPAudioMIDIServer::OnConnect(Net::ISocketStream& stream, const CMe
 {
     m_buffer.shrink_to_fit();
     bool found = false;
-    const std::string client = ReadText(message, "client", found);
+    const std::string client = ReadTextValue(message, "client", found);
     if (found)
         m_channel.SetClientName(client);
     int version = 0;
@@ -314,7 +305,7 @@ bool ThreadedTCPAudioMIDIServer::OnStream(Net::ISocketStream& stream, const CMem
     }
 
     bool found = false;
-    const std::string client = ReadText(message, "client", found);
+    const std::string client = ReadTextValue(message, "client", found);
     if (found)
         m_channel.SetClientName(client);
     double value = 0.0;
@@ -335,7 +326,7 @@ bool ThreadedTCPAudioMIDIServer::OnStream(Net::ISocketStream& stream, const CMem
     {
         char name[32];
         std::snprintf(name, sizeof name, "chName%d", i);
-        const std::string text = ReadText(message, name, found);
+        const std::string text = ReadTextValue(message, name, found);
         if (found)
             m_channel.SetChannelName(i, text);
     }
