@@ -45,12 +45,7 @@ CNetworkClientFilter::CNetworkClientFilter(int channelCount)
     : m_processInfo(MakeInputOnlyProcessInfo(channelCount))
 {
     BuildDescriptions(channelCount);
-    m_pool = std::make_unique<System::CWorkerThreadsPool>(1, 1.0f);
-    m_taskCommand =
-        std::make_unique<Core::TCommand<CNetworkClientFilter>>(this, &CNetworkClientFilter::RunSendTask);
-    m_clockMIDI.SetGrowable(false);
-    MIDI::InitMIDIClockSender(m_clockState);
-    MIDI::InitMTCSender(m_mtcState, true);
+    InitSenderState();
 }
 
 CNetworkClientFilter::CNetworkClientFilter(const CNetworkClientFilter& other)
@@ -59,6 +54,11 @@ CNetworkClientFilter::CNetworkClientFilter(const CNetworkClientFilter& other)
     m_outputStringsChanged.GetVector().SetCount(1, true);
     m_offline.store(other.m_offline.load());
     m_offlineSupport.store(other.m_offlineSupport.load());
+    InitSenderState();
+}
+
+void CNetworkClientFilter::InitSenderState()
+{
     m_pool = std::make_unique<System::CWorkerThreadsPool>(1, 1.0f);
     m_taskCommand =
         std::make_unique<Core::TCommand<CNetworkClientFilter>>(this, &CNetworkClientFilter::RunSendTask);

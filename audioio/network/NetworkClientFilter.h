@@ -150,6 +150,9 @@ private:
     };
 
     void BuildDescriptions(int channelCount);
+    // What every instance builds afresh, the original and a copy alike: its
+    // own one-thread pool, the task command, and the clock senders' state.
+    void InitSenderState();
     void ApplyInputs(const IConstFilterProperties& inputs);
     void WakeTask();
     bool MustWaitForTask() const;
