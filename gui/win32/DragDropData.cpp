@@ -212,24 +212,6 @@ Win32DragDataObject::~Win32DragDataObject()
     delete m_container;
 }
 
-HRESULT Win32DragDataObject::QueryInterface(const IID& iid, void** out)
-{
-    return AnswerQuery<IDataObject>(this, IID_IDataObject, iid, out);
-}
-
-ULONG Win32DragDataObject::AddRef()
-{
-    return ++m_references;
-}
-
-ULONG Win32DragDataObject::Release()
-{
-    const ULONG left = --m_references;
-    if (left == 0)
-        delete this;
-    return left;
-}
-
 HRESULT Win32DragDataObject::GetData(FORMATETC* format, STGMEDIUM* medium)
 {
     if (format == nullptr || medium == nullptr)
@@ -318,24 +300,6 @@ CEnumFormats::~Win32DragDataObjectEnumFormatEtc()
 {
     delete m_typeIterator;
     m_owner.Release();
-}
-
-HRESULT CEnumFormats::QueryInterface(const IID& iid, void** out)
-{
-    return AnswerQuery<IEnumFORMATETC>(this, IID_IEnumFORMATETC, iid, out);
-}
-
-ULONG CEnumFormats::AddRef()
-{
-    return ++m_references;
-}
-
-ULONG CEnumFormats::Release()
-{
-    const ULONG left = --m_references;
-    if (left == 0)
-        delete this;
-    return left;
 }
 
 bool CEnumFormats::Step(FORMATETC* out)

@@ -39,6 +39,30 @@ WinUi::HRESULT AnswerQuery(Interface* self, const WinUi::IID& own, const WinUi::
     return WinUi::E_NOINTERFACE;
 }
 
+// The IUnknown part of an object `Self` with one interface besides IUnknown
+// (`Interface`, known by `Iid`): queries answered by AnswerQuery, and a reference count
+// that starts at one (the creator's) and deletes the object when the last one goes.
+template <class Self, class Interface, WinUi::IID Iid>
+class TSingleInterfaceObject : public Interface
+{
+public:
+    WinUi::HRESULT QueryInterface(const WinUi::IID& iid, void** out) override
+    {
+        return AnswerQuery<Interface>(this, Iid, iid, out);
+    }
+    WinUi::ULONG AddRef() override { return ++m_references; }
+    WinUi::ULONG Release() override
+    {
+        const WinUi::ULONG left = --m_references;
+        if (left == 0)
+            delete static_cast<Self*>(this);
+        return left;
+    }
+
+private:
+    WinUi::ULONG m_references = 1;
+};
+
 // A global memory block taken over from a data object; locked when first read.
 class CWin32OwnedGlobalDataBuffer : public IConstBuffer
 {
@@ -103,16 +127,13 @@ private:
 
 // The data object of a drag started here. The source stays its owner's and must outlive
 // the object.
-class Win32DragDataObject final : public WinUi::IDataObject
+class Win32DragDataObject final
+    : public TSingleInterfaceObject<Win32DragDataObject, WinUi::IDataObject, WinUi::IID_IDataObject>
 {
 public:
     explicit Win32DragDataObject(IDragDropSource& source);
     Win32DragDataObject(const Win32DragDataObject&) = delete;
     Win32DragDataObject& operator=(const Win32DragDataObject&) = delete;
-
-    WinUi::HRESULT QueryInterface(const WinUi::IID& iid, void** out) override;
-    WinUi::ULONG AddRef() override;
-    WinUi::ULONG Release() override;
 
     WinUi::HRESULT GetData(WinUi::FORMATETC* format, WinUi::STGMEDIUM* medium) override;
     WinUi::HRESULT GetDataHere(WinUi::FORMATETC* format, WinUi::STGMEDIUM* medium) override;
@@ -127,16 +148,14 @@ public:
 
     // The enumerator: the rendered and set formats in order, then every type of the source.
     // It holds a reference on its data object, whose container it reads.
-    class Win32DragDataObjectEnumFormatEtc final : public WinUi::IEnumFORMATETC
+    class Win32DragDataObjectEnumFormatEtc final
+        : public TSingleInterfaceObject<Win32DragDataObjectEnumFormatEtc, WinUi::IEnumFORMATETC,
+                                        WinUi::IID_IEnumFORMATETC>
     {
     public:
         explicit Win32DragDataObjectEnumFormatEtc(Win32DragDataObject& owner);
         Win32DragDataObjectEnumFormatEtc(const Win32DragDataObjectEnumFormatEtc&) = delete;
         Win32DragDataObjectEnumFormatEtc& operator=(const Win32DragDataObjectEnumFormatEtc&) = delete;
-
-        WinUi::HRESULT QueryInterface(const WinUi::IID& iid, void** out) override;
-        WinUi::ULONG AddRef() override;
-        WinUi::ULONG Release() override;
 
         WinUi::HRESULT Next(WinUi::ULONG count, WinUi::FORMATETC* out, WinUi::ULONG* fetched) override;
         WinUi::HRESULT Skip(WinUi::ULONG count) override;
@@ -144,11 +163,11 @@ public:
         WinUi::HRESULT Clone(WinUi::IEnumFORMATETC** out) override;
 
     private:
+        friend TSingleInterfaceObject;
         ~Win32DragDataObjectEnumFormatEtc();
         // Moves one place on; the format found there, when there is one.
         bool Step(WinUi::FORMATETC* out);
 
-        WinUi::ULONG m_references = 1;
         IDragDropSource& m_source;
         Core::IConstValueIterator<const char*>* m_typeIterator;
         std::int32_t m_index = -1;
@@ -156,9 +175,9 @@ public:
     };
 
 private:
+    friend TSingleInterfaceObject;
     ~Win32DragDataObject();
 
-    WinUi::ULONG m_references = 1;
     IDragDropSource& m_source;
     WinUi::CGenericDataObjectContainer* m_container;
 };

@@ -117,25 +117,13 @@ bool DragThresholdExceeded(const Core::C2DPoint& pressPoint, const Core::C2DPoin
 
 // Drop target ------------------------------------------------------------------------------
 
-class CWin32DragDropHelper::CWin32DropTarget final : public IDropTarget
+class CWin32DragDropHelper::CWin32DropTarget final
+    : public TSingleInterfaceObject<CWin32DropTarget, IDropTarget, IID_IDropTarget>
 {
 public:
     explicit CWin32DropTarget(CWin32DragDropHelper& support) : m_support(support) {}
     CWin32DropTarget(const CWin32DropTarget&) = delete;
     CWin32DropTarget& operator=(const CWin32DropTarget&) = delete;
-
-    HRESULT QueryInterface(const IID& iid, void** out) override
-    {
-        return AnswerQuery<IDropTarget>(this, IID_IDropTarget, iid, out);
-    }
-    ULONG AddRef() override { return ++m_references; }
-    ULONG Release() override
-    {
-        const ULONG left = --m_references;
-        if (left == 0)
-            delete this;
-        return left;
-    }
 
     HRESULT DragEnter(IDataObject* data, DWORD keyState, POINT point, DWORD* effect) override
     {
@@ -183,6 +171,7 @@ public:
     }
 
 private:
+    friend TSingleInterfaceObject;
     ~CWin32DropTarget() { Hold(nullptr); }
 
     void Hold(IDataObject* data)
@@ -201,32 +190,19 @@ private:
     }
 
     CWin32DragDropHelper& m_support;
-    ULONG m_references = 1;
     IDataObject* m_data = nullptr;
     IDragDropTarget* m_currentTarget = nullptr;
 };
 
 // Drop source ------------------------------------------------------------------------------
 
-class CWin32DragDropHelper::CWin32DropSource final : public IDropSource
+class CWin32DragDropHelper::CWin32DropSource final
+    : public TSingleInterfaceObject<CWin32DropSource, IDropSource, IID_IDropSource>
 {
 public:
     explicit CWin32DropSource(CWin32DragDropHelper& support) : m_support(support) {}
     CWin32DropSource(const CWin32DropSource&) = delete;
     CWin32DropSource& operator=(const CWin32DropSource&) = delete;
-
-    HRESULT QueryInterface(const IID& iid, void** out) override
-    {
-        return AnswerQuery<IDropSource>(this, IID_IDropSource, iid, out);
-    }
-    ULONG AddRef() override { return ++m_references; }
-    ULONG Release() override
-    {
-        const ULONG left = --m_references;
-        if (left == 0)
-            delete this;
-        return left;
-    }
 
     HRESULT QueryContinueDrag(BOOL escapePressed, DWORD keyState) override
     {
@@ -243,10 +219,10 @@ public:
     }
 
 private:
+    friend TSingleInterfaceObject;
     ~CWin32DropSource() = default;
 
     CWin32DragDropHelper& m_support;
-    ULONG m_references = 1;
 };
 
 // Helper -------------------------------------------------------------------------------------
