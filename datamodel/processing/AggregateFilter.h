@@ -194,7 +194,8 @@ public:
     // Builds a child's input record from the aggregate's (switching its bypass
     // manager on the way); true when any destination flag is set. Object values
     // are shared, not copied.
-    virtual bool MapChildInputs(int child, const IConstFilterProperties& source, CFilterProperties& destination);
+    virtual bool MapChildInputs(int child, const IConstFilterProperties& source,
+                                CFilterProperties& destination);
     // The child's block variations: mapped start and end records, parameter
     // increments x scale (never the offset); true when the child has anything to take.
     virtual bool MapChildVariations(int child, const IConstFilterPropertiesVariations& source,
@@ -269,7 +270,10 @@ public:
     {
         return m_outputPropertyValues;
     }
-    Core::IVector<Core::IDirty>& GetOutputPropertiesChanged() const override { return m_outputPropertiesChanged; }
+    Core::IVector<Core::IDirty>& GetOutputPropertiesChanged() const override
+    {
+        return m_outputPropertiesChanged;
+    }
     void* GetSideChainInfo() override { return nullptr; }
     std::int32_t GetDefaultIOConfigurationIndex() const override { return -1; }
 
@@ -326,16 +330,22 @@ private:
     void GrowScratch(const IFilter& filter);
     void AddBypassManager(CFilterItem& item);
 
+    // Maps the last child's inputs or outputs of the group (one column when
+    // `onlyColumn` is not negative), decorated copies when asked.
     template <class Info>
-    int PublishInputs(int group, const char* prefix, const char* suffix,
-                      const Runtime::IClonableNamedObjectsFactory* userData, int onlyColumn);
+    int PublishColumns(int group, bool output, const char* prefix, const char* suffix,
+                       const Runtime::IClonableNamedObjectsFactory* userData, int onlyColumn);
     template <class Info>
     int MapInputTo(int group, int child, int column, const Info* info,
                    std::unique_ptr<typename TGroup<Info>::Own> ownCopy);
     template <class Info>
-    int PublishOutputs(int group, const char* prefix, const char* suffix);
+    int MapOutputTo(int group, int column, const Info* info,
+                    std::unique_ptr<typename TGroup<Info>::Own> ownCopy);
+    // Appends to the group's list the own copy (made from `info` when none is
+    // given) or else the child's column; the new entry's index.
     template <class Info>
-    int MapOutputTo(int group, int column, const Info* info, std::unique_ptr<typename TGroup<Info>::Own> ownCopy);
+    int AddListEntry(int group, bool output, const Core::IConstVector<Info>& childList, int column,
+                     const Info* info, std::unique_ptr<typename TGroup<Info>::Own> ownCopy);
     template <class Info>
     void RemapList(const CAggregateFilter& other, int group, bool output);
 
