@@ -76,6 +76,18 @@ const char* WindowBasePropertyKey()
     static const ATOM atom = GlobalAddAtomA(GetWindowBasePropertyName());
     return atom != 0 ? MAKEINTATOM(atom) : GetWindowBasePropertyName();
 }
+
+// Stores a changed flag, then applies it to the window when there is one; false when
+// the flag already had that value.
+bool StoreAndApply(HWND window, bool& stored, bool value, void (*apply)(HWND, bool))
+{
+    if (value == stored)
+        return false;
+    stored = value;
+    if (window != nullptr)
+        apply(window, value);
+    return true;
+}
 } // namespace
 
 // The property holds the object's address itself (the layer's properties are
@@ -161,22 +173,12 @@ void Win32ShowWindow(HWND window, bool show)
 
 bool StoreAndEnableWindow(HWND window, bool& stored, bool enable)
 {
-    if (enable == stored)
-        return false;
-    stored = enable;
-    if (window != nullptr)
-        Win32EnableWindow(window, enable);
-    return true;
+    return StoreAndApply(window, stored, enable, &Win32EnableWindow);
 }
 
 bool StoreAndShowWindow(HWND window, bool& stored, bool show)
 {
-    if (show == stored)
-        return false;
-    stored = show;
-    if (window != nullptr)
-        Win32ShowWindow(window, show);
-    return true;
+    return StoreAndApply(window, stored, show, &Win32ShowWindow);
 }
 
 bool Win32IsWindowVisible(HWND window)
