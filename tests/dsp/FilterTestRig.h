@@ -9,6 +9,10 @@
 #include "datamodel/processing/FilterProperties.h"
 
 #include <cmath>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 namespace OrvelTests
@@ -37,6 +41,33 @@ inline void SetParams(IFilter& filter, std::initializer_list<std::pair<int, doub
         properties.GetChanged(kInputParams).GetAt(index).SetDirty();
     }
     filter.UpdateInputs(properties);
+}
+
+// Every parameter at its default, then the given (index, value) pairs; all
+// flagged changed.
+inline void SetParamsOverDefaults(IFilter& filter, std::initializer_list<std::pair<int, double>> values)
+{
+    CFilterProperties properties;
+    properties.InitFromFilter(filter);
+    for (const auto& [index, value] : values)
+        properties.GetParamsValues().SetAt(index, value);
+    filter.UpdateInputs(properties);
+}
+
+// One block of `samples` samples on `channels` inputs, sample k of channel c =
+// value(c, k), for a filter that has no audio outputs.
+inline void ProcessInputs(IFilter& filter, int channels, int samples,
+                          const std::function<float(int, int)>& value, std::int32_t request = -1)
+{
+    CDynamicAudioStreams in;
+    FillStreams(in, channels, samples, value);
+    CDynamicAudioStreams none;
+    CAudioBlock block;
+    block.inputs = &in;
+    block.outputs = &none;
+    block.sampleCount = samples;
+    block.request = request;
+    filter.Process(block);
 }
 
 // A ramp of parameter `index` from `start` to `end` over `samples` samples,

@@ -6,17 +6,19 @@
 #include <cmath>
 #include <initializer_list>
 #include <memory>
-#include <thread>
 #include <utility>
 
-#include "DSPTestStreams.h"
+#include "FilterTestRig.h"
 #include "dsp/PeakMeter.h"
+#include "tests/common/WaitFor.h"
 
 namespace
 {
 using namespace Orvel::Audio::DSP;
 using namespace Orvel::Audio::DSP::Filters;
 using OrvelTests::FillStreams;
+using OrvelTests::ProcessInputs;
+using OrvelTests::SetParamsOverDefaults;
 
 constexpr double kRate = 48000.0;
 
@@ -25,14 +27,7 @@ constexpr double kRate = 48000.0;
 template <class Condition>
 bool Published(Condition condition)
 {
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!condition())
-    {
-        if (std::chrono::steady_clock::now() > giveUp)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
+    return Orvel::Tests::WaitFor(condition, std::chrono::seconds(10));
 }
 
 struct CMeterRig
@@ -59,24 +54,12 @@ struct CMeterRig
     // Every parameter: the given (index, value) pairs, defaults elsewhere.
     void SetParams(std::initializer_list<std::pair<int, double>> values)
     {
-        CFilterProperties inputs;
-        inputs.InitFromFilter(meter);
-        for (const auto& [index, value] : values)
-            inputs.GetParamsValues().SetAt(index, value);
-        meter.UpdateInputs(inputs);
+        SetParamsOverDefaults(meter, values);
     }
 
     void Render(int samples, const std::function<float(int, int)>& value, std::int32_t request = -1)
     {
-        CDynamicAudioStreams in;
-        FillStreams(in, channels, samples, value);
-        CDynamicAudioStreams none;
-        CAudioBlock block;
-        block.inputs = &in;
-        block.outputs = &none;
-        block.sampleCount = samples;
-        block.request = request;
-        meter.Process(block);
+        ProcessInputs(meter, channels, samples, value, request);
     }
 
     // Output value i of channel c (0 Peak, 1 Peak Hold, 2 Peak Max, 3 Clipped).

@@ -5,7 +5,7 @@
 
 #include "../datamodel/AllocationCounter.h"
 #include "../datamodel/ThreadTestHelpers.h"
-#include "DSPTestStreams.h"
+#include "FilterTestRig.h"
 #include "datamodel/processing/DynamicParamsValues.h"
 #include "dsp/FunctionMTRefCountProxy.h"
 #include "dsp/SpectrumAnalyzer.h"
@@ -32,6 +32,8 @@ namespace
 using namespace Orvel::Audio::DSP;
 using namespace Orvel::Audio::DSP::Filters;
 using OrvelTests::FillStreams;
+using OrvelTests::ProcessInputs;
+using OrvelTests::SetParamsOverDefaults;
 
 constexpr double kRate = 44100.0;
 
@@ -300,25 +302,13 @@ struct CAnalyzerRig
 
     void SetParams(std::initializer_list<std::pair<int, double>> values)
     {
-        CFilterProperties inputs;
-        inputs.InitFromFilter(filter);
-        for (const auto& [index, value] : values)
-            inputs.GetParamsValues().SetAt(index, value);
-        filter.UpdateInputs(inputs);
+        SetParamsOverDefaults(filter, values);
     }
 
     // One block, then waits until the job has taken it.
     void Render(int samples, const std::function<float(int, int)>& value, std::int32_t request = -1)
     {
-        CDynamicAudioStreams in;
-        FillStreams(in, channels, samples, value);
-        CDynamicAudioStreams none;
-        CAudioBlock block;
-        block.inputs = &in;
-        block.outputs = &none;
-        block.sampleCount = samples;
-        block.request = request;
-        filter.Process(block);
+        ProcessInputs(filter, channels, samples, value, request);
         Until([this] { return filter.GetPendingSampleCount() == 0; });
     }
 

@@ -21,16 +21,6 @@ namespace
 using namespace OrvelTests;
 using Orvel::PluginsFilters::CFraymaxCore;
 
-// Every parameter at its default, then the given values; all flagged changed.
-void Configure(IFilter& core, std::initializer_list<std::pair<int, double>> values)
-{
-    CFilterProperties properties;
-    properties.InitFromFilter(core);
-    for (const auto& [index, value] : values)
-        properties.GetParamsValues().SetAt(index, value);
-    core.UpdateInputs(properties);
-}
-
 std::string Text(const IFilter& filter, int param, double value)
 {
     char* text = nullptr;
@@ -185,7 +175,7 @@ TEST(FraymaxCore, BitDepthQuantises)
     {
         CFraymaxCore core(1);
         InitFilter(core, 48000.0, 2, 1);
-        Configure(core, {{CFraymaxCore::kBitDepth, c.bits}});
+        SetParamsOverDefaults(core, {{CFraymaxCore::kBitDepth, c.bits}});
         const std::vector<float> in = Noise(4000, 7, 1.0f);
         const auto out = Render(core, {in, in}, 1);
         if (c.unchanged)
@@ -226,11 +216,11 @@ TEST(FraymaxCore, DriveScalesBreakpointsAndLowersTheGain)
     {
         CFraymaxCore core(1);
         InitFilter(core, 48000.0, 2, 1);
-        Configure(core, {{CFraymaxCore::kXPlusUp, 0.5},
-                         {CFraymaxCore::kYPlusUp, 0.8},
-                         {CFraymaxCore::kDrive, c.drive},
-                         {CFraymaxCore::kDriveRange, c.range},
-                         {CFraymaxCore::kDrvVolRedux, c.volRedux}});
+        SetParamsOverDefaults(core, {{CFraymaxCore::kXPlusUp, 0.5},
+                                     {CFraymaxCore::kYPlusUp, 0.8},
+                                     {CFraymaxCore::kDrive, c.drive},
+                                     {CFraymaxCore::kDriveRange, c.range},
+                                     {CFraymaxCore::kDrvVolRedux, c.volRedux}});
         const auto& shaper = core.GetTransferFunction().GetResponseCurve();
         EXPECT_NEAR(shaper.GetPositiveFunction().GetXUp() / c.xUp, 1.0, 1e-12) << c.drive << " " << c.range;
         EXPECT_NEAR(shaper.GetNegativeFunction().GetXUp() / c.xUp, 1.0, 1e-12) << "symmetric";
@@ -250,10 +240,10 @@ TEST(FraymaxCore, DriveDynamicReductionRemovesThenInvertsTheModulation)
     {
         CFraymaxCore core(1);
         InitFilter(core, 48000.0, 2, 1);
-        Configure(core, {{CFraymaxCore::kDynRange, 100},
-                         {CFraymaxCore::kDynAttack, 0},
-                         {CFraymaxCore::kDrive, 11},
-                         {CFraymaxCore::kDrvDynRedux, c.redux}});
+        SetParamsOverDefaults(core, {{CFraymaxCore::kDynRange, 100},
+                                     {CFraymaxCore::kDynAttack, 0},
+                                     {CFraymaxCore::kDrive, 11},
+                                     {CFraymaxCore::kDrvDynRedux, c.redux}});
         EXPECT_NEAR(core.GetDynamicAmount(), c.amount, 1e-12) << c.redux;
         EXPECT_EQ(core.GetLowBound(), c.low) << c.redux;
         EXPECT_EQ(core.GetHighBound(), c.high) << c.redux;
@@ -272,7 +262,7 @@ TEST(FraymaxCore, RampsMoveWithinTheBlockAndEndOnTheirTargets)
     const int samples = 1000;
     CFraymaxCore core(1);
     InitFilter(core, 48000.0, 2, 1, samples);
-    Configure(core, {{CFraymaxCore::kDrive, 11}});
+    SetParamsOverDefaults(core, {{CFraymaxCore::kDrive, 11}});
     CFilterPropertiesVariations ramp;
     MakeRampWith(ramp, core, {{CFraymaxCore::kDrive, 11}, {CFraymaxCore::kXPlusDown, 0}},
                  CFraymaxCore::kDrvVolRedux, 0.0, -20.0, samples);
@@ -342,7 +332,7 @@ TEST(FraymaxCore, ShapeMixReachesTheMetersWithoutAudio)
     // next output refresh, and "Dist Level" shows it from the one after.
     CFraymaxCore core(1);
     InitFilter(core, 48000.0, 2, 1);
-    Configure(core, {{CFraymaxCore::kShapeMix, 40}});
+    SetParamsOverDefaults(core, {{CFraymaxCore::kShapeMix, 40}});
     EXPECT_EQ(core.GetTransferFunction().GetShapeMix(), 1.0);
     core.UpdateOutputParams();
     EXPECT_EQ(core.GetTransferFunction().GetShapeMix(), 0.4);
@@ -357,7 +347,7 @@ TEST(FraymaxCore, PublishesHistogramsAndWaveform)
     // ("X+ Up" 0.5, "Y+ Up" 0.25) with a flat top.
     CFraymaxCore core(1);
     InitFilter(core, 48000.0, 2, 1);
-    Configure(
+    SetParamsOverDefaults(
         core,
         {{CFraymaxCore::kXPlusUp, 0.5}, {CFraymaxCore::kYPlusUp, 0.25}, {CFraymaxCore::kYPlusMax, 0.25}});
     Render(core, {std::vector<float>(4800, 0.5f), std::vector<float>(4800, 0.0f)}, 1);
@@ -418,11 +408,11 @@ TEST(FraymaxCore, BlocksAskingForNoMeasurementLeaveTheDisplayAlone)
     for (CFraymaxCore* core : {&measured, &quiet})
     {
         InitFilter(*core, 48000.0, 2, 1);
-        Configure(*core, {{CFraymaxCore::kDrive, 6},
-                          {CFraymaxCore::kOversample, 2},
-                          {CFraymaxCore::kDynRange, 50},
-                          {CFraymaxCore::kXPlusUp, 0.3},
-                          {CFraymaxCore::kYPlusUp, 0.6}});
+        SetParamsOverDefaults(*core, {{CFraymaxCore::kDrive, 6},
+                                      {CFraymaxCore::kOversample, 2},
+                                      {CFraymaxCore::kDynRange, 50},
+                                      {CFraymaxCore::kXPlusUp, 0.3},
+                                      {CFraymaxCore::kYPlusUp, 0.6}});
         for (int start = 0; start < 1024; start += 256)
         {
             CDynamicAudioStreams in;
@@ -455,8 +445,8 @@ TEST(FraymaxCore, BlocksWithTooFewStreamsAreSkipped)
 {
     CFraymaxCore core(2);
     InitFilter(core, 48000.0, 4, 2);
-    Configure(core,
-              {{CFraymaxCore::kDrive, 6}, {CFraymaxCore::kXPlusUp, 0.3}, {CFraymaxCore::kYPlusUp, 0.6}});
+    SetParamsOverDefaults(
+        core, {{CFraymaxCore::kDrive, 6}, {CFraymaxCore::kXPlusUp, 0.3}, {CFraymaxCore::kYPlusUp, 0.6}});
     struct
     {
         int inputs, outputs;
@@ -591,17 +581,17 @@ TEST(FraymaxCore, CloneContinuesExactlyWhereTheCoreStands)
 {
     CFraymaxCore core(2);
     InitFilter(core, 48000.0, 4, 2);
-    Configure(core, {{CFraymaxCore::kOversample, 2},
-                     {CFraymaxCore::kShiftAmount, 3},
-                     {CFraymaxCore::kShiftFreq, 800},
-                     {CFraymaxCore::kDrive, 8},
-                     {CFraymaxCore::kXPlusUp, 0.4},
-                     {CFraymaxCore::kYPlusUp, 0.7},
-                     {CFraymaxCore::kSmooth, 40},
-                     {CFraymaxCore::kDecimation, 2},
-                     {CFraymaxCore::kAntiAlias, 3},
-                     {CFraymaxCore::kDynRange, 60},
-                     {CFraymaxCore::kMix, 70}});
+    SetParamsOverDefaults(core, {{CFraymaxCore::kOversample, 2},
+                                 {CFraymaxCore::kShiftAmount, 3},
+                                 {CFraymaxCore::kShiftFreq, 800},
+                                 {CFraymaxCore::kDrive, 8},
+                                 {CFraymaxCore::kXPlusUp, 0.4},
+                                 {CFraymaxCore::kYPlusUp, 0.7},
+                                 {CFraymaxCore::kSmooth, 40},
+                                 {CFraymaxCore::kDecimation, 2},
+                                 {CFraymaxCore::kAntiAlias, 3},
+                                 {CFraymaxCore::kDynRange, 60},
+                                 {CFraymaxCore::kMix, 70}});
     const std::vector<std::vector<float>> first = {Noise(2000, 1), Noise(2000, 2), Noise(2000, 3),
                                                    Noise(2000, 4)};
     const auto shaped = Render(core, first, 2, 128);
