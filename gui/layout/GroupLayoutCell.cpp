@@ -256,6 +256,20 @@ void CGroupLayoutCell::ForEachOrdered(Visit visit)
     }
 }
 
+template <typename Visit>
+void CGroupLayoutCell::ForEachMeasured(bool recurse, Visit visit)
+{
+    ForEachOrdered(
+        [&](CLayoutElement& element)
+        {
+            if (!TakesPart(element))
+                return;
+            C2DSize size;
+            GetChildSize(size, element, recurse);
+            visit(element, size);
+        });
+}
+
 int CGroupLayoutCell::NextGap(double& remainder) const
 {
     const double sum = remainder + m_effectiveSpacing;
@@ -300,23 +314,19 @@ void CGroupLayoutCell::MeasureLine(bool recurse, bool horizontal)
     int count = 0;
     int lastGap = 0;
     double remainder = 0.0;
-    ForEachOrdered(
-        [&](CLayoutElement& element)
-        {
-            if (!TakesPart(element))
-                return;
-            C2DSize size;
-            GetChildSize(size, element, recurse);
-            ++count;
-            const auto [mainSet, crossSet, mainPosition, crossPosition] =
-                FixedPositions(element.options, horizontal);
-            extent = (mainSet ? mainPosition : extent) + Main(size, horizontal);
-            lastGap = NextGap(remainder);
-            extent += lastGap;
-            const int need = crossSet ? crossPosition + crossMargin + Cross(size, horizontal)
-                                      : Cross(size, horizontal) + 2 * crossMargin;
-            crossExtent = std::max(crossExtent, need);
-        });
+    auto measure = [&](CLayoutElement& element, C2DSize& size)
+    {
+        ++count;
+        const auto [mainSet, crossSet, mainPosition, crossPosition] =
+            FixedPositions(element.options, horizontal);
+        extent = (mainSet ? mainPosition : extent) + Main(size, horizontal);
+        lastGap = NextGap(remainder);
+        extent += lastGap;
+        const int need = crossSet ? crossPosition + crossMargin + Cross(size, horizontal)
+                                  : Cross(size, horizontal) + 2 * crossMargin;
+        crossExtent = std::max(crossExtent, need);
+    };
+    ForEachMeasured(recurse, measure);
     if (count > 0)
         extent -= lastGap;
     extent += mainMargin;
@@ -331,21 +341,17 @@ void CGroupLayoutCell::MeasureStack(bool recurse)
     const int mh = GetHMargin();
     const int mv = GetVMargin();
     C2DSize content(0, 0);
-    ForEachOrdered(
-        [&](CLayoutElement& element)
-        {
-            if (!TakesPart(element))
-                return;
-            C2DSize size;
-            GetChildSize(size, element, recurse);
-            const CLayoutOptions& options = element.options;
-            const int widthNeed =
-                options.IsHPositionSet() ? mh + options.HPosition() + size.width : size.width + 2 * mh;
-            const int heightNeed =
-                options.IsVPositionSet() ? mv + options.VPosition() + size.height : size.height + 2 * mv;
-            content.width = std::max(content.width, widthNeed);
-            content.height = std::max(content.height, heightNeed);
-        });
+    auto measure = [&](CLayoutElement& element, C2DSize& size)
+    {
+        const CLayoutOptions& options = element.options;
+        const int widthNeed =
+            options.IsHPositionSet() ? mh + options.HPosition() + size.width : size.width + 2 * mh;
+        const int heightNeed =
+            options.IsVPositionSet() ? mv + options.VPosition() + size.height : size.height + 2 * mv;
+        content.width = std::max(content.width, widthNeed);
+        content.height = std::max(content.height, heightNeed);
+    };
+    ForEachMeasured(recurse, measure);
     SetContentSize(content);
 }
 
@@ -379,36 +385,32 @@ void CGroupLayoutCell::MeasureReflow(bool recurse, bool horizontal)
     int inLine = 0;
     int lastGap = 0;
     double remainder = 0.0;
-    ForEachOrdered(
-        [&](CLayoutElement& element)
+    auto measure = [&](CLayoutElement& element, C2DSize& size)
+    {
+        const auto [mainSet, crossSet, mainPosition, crossPosition] =
+            FixedPositions(element.options, horizontal);
+        const int sizeMain = Main(size, horizontal);
+        int end = 0;
+        if (sizeMain + lineExtent > limit || inLine == 0)
         {
-            if (!TakesPart(element))
-                return;
-            C2DSize size;
-            GetChildSize(size, element, recurse);
-            const auto [mainSet, crossSet, mainPosition, crossPosition] =
-                FixedPositions(element.options, horizontal);
-            const int sizeMain = Main(size, horizontal);
-            int end = 0;
-            if (sizeMain + lineExtent > limit || inLine == 0)
-            {
-                contentMain = std::max(contentMain, lineExtent);
-                contentCross += lineCross + (inLine != 0 ? crossMargin : 0);
-                lineCross = 0;
-                inLine = 0;
-                end = sizeMain + (mainSet ? mainPosition : 0);
-            }
-            else
-            {
-                end = mainSet ? sizeMain + mainPosition : sizeMain + lineExtent;
-            }
-            lastGap = NextGap(remainder);
-            lineExtent = end + lastGap;
-            const int need =
-                crossSet ? crossPosition + crossMargin + Cross(size, horizontal) : Cross(size, horizontal);
-            lineCross = std::max(lineCross, need);
-            ++inLine;
-        });
+            contentMain = std::max(contentMain, lineExtent);
+            contentCross += lineCross + (inLine != 0 ? crossMargin : 0);
+            lineCross = 0;
+            inLine = 0;
+            end = sizeMain + (mainSet ? mainPosition : 0);
+        }
+        else
+        {
+            end = mainSet ? sizeMain + mainPosition : sizeMain + lineExtent;
+        }
+        lastGap = NextGap(remainder);
+        lineExtent = end + lastGap;
+        const int need =
+            crossSet ? crossPosition + crossMargin + Cross(size, horizontal) : Cross(size, horizontal);
+        lineCross = std::max(lineCross, need);
+        ++inLine;
+    };
+    ForEachMeasured(recurse, measure);
     if (inLine > 0)
         lineExtent -= lastGap;
     contentMain = std::max(contentMain, lineExtent) + 2 * mainMargin;

@@ -51,6 +51,10 @@ private:
     // Visits the elements that have a child, in list order or reversed with flip.
     template <typename Visit>
     void ForEachOrdered(Visit visit);
+    // Visits, in that order, the elements that take part with their child's size
+    // (measured again first with recurse).
+    template <typename Visit>
+    void ForEachMeasured(bool recurse, Visit visit);
     static bool TakesPart(const CLayoutElement& element) { return element.child->GetDisplay(); }
     void ReleaseChild(CLayoutElement& element);
     // The next whole gap: fractional spacings spread their remainders.
