@@ -8,18 +8,15 @@
 #include "core/ObjectsFactory.h"
 #include "dsp/WaveShapingFunction.h"
 #include "serialization/MemDataObject.h"
-#include "serialization/TypeSerializer.h"
-#include "serialization/XmlDataObject.h"
+#include "tests/math/StoredRecords.h"
 
 namespace
 {
 using Orvel::Audio::DSP::Functions::CAsymWaveShapingFunction;
 using Orvel::Audio::DSP::Functions::CWaveShapingFunction;
 using Orvel::Math::IFunction;
+using Orvel::MathTests::ThroughXml;
 using Orvel::Serialization::CMemDataObject;
-using Orvel::Serialization::CTypeSerializer;
-using Orvel::Serialization::CXmlDataObject;
-using Orvel::Serialization::TRuntimeDeSerializer;
 
 CWaveShapingFunction Shape(double xDown, double yDown, double xUp, double yUp, double knee, double xScale,
                            double yAtOne)
@@ -111,21 +108,6 @@ TEST(WaveShapingFunctionTest, AsymmetricShaperMirrorsTheNegativeSide)
         EXPECT_EQ(f.Evaluate(-x), -f.GetNegativeFunction().Evaluate(x)) << x;
     }
     EXPECT_EQ(f.Evaluate(0.0), f.GetPositiveFunction().Evaluate(0.0));
-}
-
-std::unique_ptr<IFunction> ThroughXml(const IFunction& original)
-{
-    CXmlDataObject written("Curve");
-    EXPECT_TRUE(written.WriteObject("curve", CTypeSerializer(&original)));
-    char* text = nullptr;
-    EXPECT_TRUE(written.SaveToText(text));
-    const std::unique_ptr<char[]> ownedText(text);
-    CXmlDataObject loaded("Curve");
-    EXPECT_TRUE(loaded.LoadFromText(text));
-    IFunction* read = nullptr;
-    TRuntimeDeSerializer<IFunction> reader(read);
-    EXPECT_TRUE(loaded.ReadObject("curve", reader));
-    return std::unique_ptr<IFunction>(read);
 }
 
 TEST(WaveShapingFunctionTest, StoredShapersAreRecreatedByIdentifierAndEvaluateAlike)

@@ -1,10 +1,13 @@
 #pragma once
 
-// Helpers of the math restore tests: a stored object in an XML document whose
-// operand records can be dropped, nulled or replaced, read back as a complete
-// or a partial stream.
+// Helpers of the restore tests of functions: a stored object in an XML document
+// whose operand records can be dropped, nulled or replaced, read back as a
+// complete or a partial stream; a function through the XML document's text.
+#include <gtest/gtest.h>
+
 #include <memory>
 
+#include "math/Function.h"
 #include "serialization/DataStream.h"
 #include "serialization/TypeSerializer.h"
 #include "serialization/XmlDataObject.h"
@@ -65,6 +68,23 @@ inline Serialization::CXmlBaseDataObject ReadView(const Serialization::CXmlDataO
 {
     return Serialization::CXmlBaseDataObject(document.GetElement(), Serialization::kValuesAsAttributes,
                                              nullptr, partial);
+}
+
+// `original` stored by its class identifier, saved as XML text, loaded and
+// recreated by the factories; null when it could not be read back.
+inline std::unique_ptr<Math::IFunction> ThroughXml(const Math::IFunction& original)
+{
+    Serialization::CXmlDataObject written("Curve");
+    EXPECT_TRUE(written.WriteObject("curve", Serialization::CTypeSerializer(&original)));
+    char* text = nullptr;
+    EXPECT_TRUE(written.SaveToText(text));
+    const std::unique_ptr<char[]> ownedText(text);
+    Serialization::CXmlDataObject loaded("Curve");
+    EXPECT_TRUE(loaded.LoadFromText(text));
+    Math::IFunction* read = nullptr;
+    Serialization::TRuntimeDeSerializer<Math::IFunction> reader(read);
+    EXPECT_TRUE(loaded.ReadObject("curve", reader));
+    return std::unique_ptr<Math::IFunction>(read);
 }
 
 } // namespace Orvel::MathTests

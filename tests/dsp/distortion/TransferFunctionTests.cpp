@@ -16,8 +16,7 @@
 #include "dsp/distortion/ShapeMixPower.h"
 #include "dsp/distortion/TransferFunction.h"
 #include "serialization/MemDataObject.h"
-#include "serialization/TypeSerializer.h"
-#include "serialization/XmlDataObject.h"
+#include "tests/math/StoredRecords.h"
 
 namespace
 {
@@ -25,11 +24,9 @@ using Orvel::Audio::DSP::Algorithm::COversamplingChain;
 using Orvel::Audio::DSP::Functions::CAsymWaveShapingFunction;
 using Orvel::Audio::DSP::Functions::CWaveShapingFunction;
 using Orvel::Math::IFunction;
+using Orvel::MathTests::ThroughXml;
 using Orvel::PluginsFilters::CFraymaxTransferFunction;
 using Orvel::Serialization::CMemDataObject;
-using Orvel::Serialization::CTypeSerializer;
-using Orvel::Serialization::CXmlDataObject;
-using Orvel::Serialization::TRuntimeDeSerializer;
 
 constexpr char kTransferId[] = "{97DFF935-BDCD-4e40-AE60-1457A78D9611}";
 
@@ -301,21 +298,6 @@ TEST(FraymaxTransferFunctionTest, ShapeMixPowerIsWithinAFloatUlpOfTheExactPower)
     EXPECT_EQ(ShapeMixPower(0.3, 0.0), 1.0);
     EXPECT_NEAR(ShapeMixPower(0.3, 1.0), 0.3, 1e-11);
     EXPECT_GT(checked, 20000);
-}
-
-std::unique_ptr<IFunction> ThroughXml(const IFunction& original)
-{
-    CXmlDataObject written("Curve");
-    EXPECT_TRUE(written.WriteObject("curve", CTypeSerializer(&original)));
-    char* text = nullptr;
-    EXPECT_TRUE(written.SaveToText(text));
-    const std::unique_ptr<char[]> ownedText(text);
-    CXmlDataObject loaded("Curve");
-    EXPECT_TRUE(loaded.LoadFromText(text));
-    IFunction* read = nullptr;
-    TRuntimeDeSerializer<IFunction> reader(read);
-    EXPECT_TRUE(loaded.ReadObject("curve", reader));
-    return std::unique_ptr<IFunction>(read);
 }
 
 TEST(FraymaxTransferFunctionTest, ShapeMixBlendFollowsTheGeometricFormula)
