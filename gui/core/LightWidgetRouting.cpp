@@ -3,6 +3,7 @@
 #include "graphics/DrawInterfaces.h"
 
 #include <memory>
+#include <utility>
 
 namespace Orvel::GUI
 {
@@ -43,6 +44,23 @@ ILightWidget* WalkFromRoot(ILightWidget& root, const Core::C2DPoint& point, Answ
 {
     return root.IsShown() ? Walk(root, point, answer) : nullptr;
 }
+
+// The deepest enabled widget at the point for which `find` gives something, with what
+// it gave; both null when there is none.
+template <typename Found, typename Find>
+std::pair<ILightWidget*, Found*> FindAtEnabled(ILightWidget& root, const Core::C2DPoint& point, Find find)
+{
+    Found* found = nullptr;
+    auto answer = [&found, &find](ILightWidget& widget, const Core::C2DPoint& p)
+    {
+        if (!widget.IsEnabled())
+            return false;
+        found = find(widget, p);
+        return found != nullptr;
+    };
+    ILightWidget* widget = WalkFromRoot(root, point, answer);
+    return {widget, widget != nullptr ? found : nullptr};
+}
 } // namespace
 
 CTranslatedMouseEvent::CTranslatedMouseEvent(const IMouseEvent& event, ILightWidget& widget)
@@ -67,34 +85,16 @@ ILightWidget* MouseHitTest(ILightWidget& root, const Core::C2DPoint& point, bool
 
 SDragSourceHit DragSourceHitTest(ILightWidget& root, const Core::C2DPoint& point)
 {
-    SDragSourceHit hit;
-    auto answer = [&hit](ILightWidget& widget, const Core::C2DPoint& p)
-    {
-        if (!widget.IsEnabled())
-            return false;
-        hit.source = widget.GetDragSourceAt(p);
-        return hit.source != nullptr;
-    };
-    hit.widget = WalkFromRoot(root, point, answer);
-    if (hit.widget == nullptr)
-        hit.source = nullptr;
-    return hit;
+    auto source = [](ILightWidget& widget, const Core::C2DPoint& p) { return widget.GetDragSourceAt(p); };
+    const auto [widget, found] = FindAtEnabled<IDragDropSource>(root, point, source);
+    return {widget, found};
 }
 
 SDropTargetHit DropTargetHitTest(ILightWidget& root, const Core::C2DPoint& point)
 {
-    SDropTargetHit hit;
-    auto answer = [&hit](ILightWidget& widget, const Core::C2DPoint& p)
-    {
-        if (!widget.IsEnabled())
-            return false;
-        hit.target = widget.GetDropTargetAt(p);
-        return hit.target != nullptr;
-    };
-    hit.widget = WalkFromRoot(root, point, answer);
-    if (hit.widget == nullptr)
-        hit.target = nullptr;
-    return hit;
+    auto target = [](ILightWidget& widget, const Core::C2DPoint& p) { return widget.GetDropTargetAt(p); };
+    const auto [widget, found] = FindAtEnabled<IDragDropTarget>(root, point, target);
+    return {widget, found};
 }
 
 } // namespace Orvel::GUI
