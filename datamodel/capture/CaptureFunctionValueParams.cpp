@@ -8,6 +8,54 @@
 namespace Orvel::DataModel::Objects
 {
 
+namespace
+{
+
+// The object's commands that listen to one source; no description command for
+// a parameter read at, whose description the object does not follow.
+struct CSourceListeners
+{
+    Core::ICommand* relay;
+    Core::ICommand* capture;
+    Core::ICommand* release;
+    Core::ICommand* description;
+};
+
+template <class Source>
+void StopListening(const Source& source, const CSourceListeners& listeners)
+{
+    source.GetValueChangedEvent().Disconnect(listeners.relay);
+    source.GetCaptureEvent().Disconnect(listeners.capture);
+    source.GetReleaseEvent().Disconnect(listeners.release);
+    if (listeners.description != nullptr)
+        source.GetInfo().GetChangedEvent().Disconnect(listeners.description);
+}
+
+template <class Source>
+void Listen(const Source& source, const CSourceListeners& listeners)
+{
+    source.GetValueChangedEvent().AddListener(listeners.relay);
+    source.GetCaptureEvent().AddListener(listeners.capture);
+    source.GetReleaseEvent().AddListener(listeners.release);
+    if (listeners.description != nullptr)
+        source.GetInfo().GetChangedEvent().AddListener(listeners.description);
+}
+
+// Sets one source's captured flag of `object`: the capture event when the
+// object becomes captured, the release event when its last source is released.
+template <class Object>
+void SetCapturedFlag(const Object& object, bool& flag, bool captured, Core::CEventProvider& captureEvent,
+                     Core::CEventProvider& releaseEvent)
+{
+    const bool was = object.IsCaptured();
+    flag = captured;
+    if (captured && !was)
+        captureEvent.Notify();
+    else if (!captured && was && !object.IsCaptured())
+        releaseEvent.Notify();
+}
+} // namespace
+
 // ---- curve ----
 
 CCaptureCurveValueParam::CCaptureCurveValueParam(const IConstCaptureCurve* curve, const IConstCaptureParam* x)
@@ -23,37 +71,25 @@ CCaptureCurveValueParam::~CCaptureCurveValueParam()
 
 void CCaptureCurveValueParam::SetCurve(const IConstCaptureCurve* curve)
 {
+    const CSourceListeners listeners{&m_relayCommand, &m_curveCaptureCommand, &m_curveReleaseCommand,
+                                     &m_descriptionCommand};
     if (m_curve != nullptr)
-    {
-        m_curve->GetValueChangedEvent().Disconnect(&m_relayCommand);
-        m_curve->GetCaptureEvent().Disconnect(&m_curveCaptureCommand);
-        m_curve->GetReleaseEvent().Disconnect(&m_curveReleaseCommand);
-        m_curve->GetInfo().GetChangedEvent().Disconnect(&m_descriptionCommand);
-    }
+        StopListening(*m_curve, listeners);
     m_curve = curve;
     if (m_curve == nullptr)
         return;
     CopyDescription();
-    m_curve->GetValueChangedEvent().AddListener(&m_relayCommand);
-    m_curve->GetCaptureEvent().AddListener(&m_curveCaptureCommand);
-    m_curve->GetReleaseEvent().AddListener(&m_curveReleaseCommand);
-    m_curve->GetInfo().GetChangedEvent().AddListener(&m_descriptionCommand);
+    Listen(*m_curve, listeners);
 }
 
 void CCaptureCurveValueParam::SetXParam(const IConstCaptureParam* x)
 {
+    const CSourceListeners listeners{&m_relayCommand, &m_xCaptureCommand, &m_xReleaseCommand, nullptr};
     if (m_x != nullptr)
-    {
-        m_x->GetValueChangedEvent().Disconnect(&m_relayCommand);
-        m_x->GetCaptureEvent().Disconnect(&m_xCaptureCommand);
-        m_x->GetReleaseEvent().Disconnect(&m_xReleaseCommand);
-    }
+        StopListening(*m_x, listeners);
     m_x = x;
-    if (m_x == nullptr)
-        return;
-    m_x->GetValueChangedEvent().AddListener(&m_relayCommand);
-    m_x->GetCaptureEvent().AddListener(&m_xCaptureCommand);
-    m_x->GetReleaseEvent().AddListener(&m_xReleaseCommand);
+    if (m_x != nullptr)
+        Listen(*m_x, listeners);
 }
 
 void CCaptureCurveValueParam::Disconnect()
@@ -107,12 +143,7 @@ void CCaptureCurveValueParam::OnCurveReleased()
 
 void CCaptureCurveValueParam::SetCaptured(bool& flag, bool captured)
 {
-    const bool was = IsCaptured();
-    flag = captured;
-    if (captured && !was)
-        m_captureEvent.Notify();
-    else if (!captured && was && !IsCaptured())
-        m_releaseEvent.Notify();
+    SetCapturedFlag(*this, flag, captured, m_captureEvent, m_releaseEvent);
 }
 
 // ---- surface ----
@@ -132,21 +163,15 @@ CCaptureSurfaceValueParam::~CCaptureSurfaceValueParam()
 
 void CCaptureSurfaceValueParam::SetSurface(const IConstCaptureSurface* surface)
 {
+    const CSourceListeners listeners{&m_relayCommand, &m_surfaceCaptureCommand, &m_surfaceReleaseCommand,
+                                     &m_descriptionCommand};
     if (m_surface != nullptr)
-    {
-        m_surface->GetValueChangedEvent().Disconnect(&m_relayCommand);
-        m_surface->GetCaptureEvent().Disconnect(&m_surfaceCaptureCommand);
-        m_surface->GetReleaseEvent().Disconnect(&m_surfaceReleaseCommand);
-        m_surface->GetInfo().GetChangedEvent().Disconnect(&m_descriptionCommand);
-    }
+        StopListening(*m_surface, listeners);
     m_surface = surface;
     if (m_surface == nullptr)
         return;
     CopyDescription();
-    m_surface->GetValueChangedEvent().AddListener(&m_relayCommand);
-    m_surface->GetCaptureEvent().AddListener(&m_surfaceCaptureCommand);
-    m_surface->GetReleaseEvent().AddListener(&m_surfaceReleaseCommand);
-    m_surface->GetInfo().GetChangedEvent().AddListener(&m_descriptionCommand);
+    Listen(*m_surface, listeners);
 }
 
 void CCaptureSurfaceValueParam::SetXParam(const IConstCaptureParam* x)
@@ -162,18 +187,12 @@ void CCaptureSurfaceValueParam::SetYParam(const IConstCaptureParam* y)
 void CCaptureSurfaceValueParam::SetParam(const IConstCaptureParam*& slot, const IConstCaptureParam* param,
                                          Command& capture, Command& release)
 {
+    const CSourceListeners listeners{&m_relayCommand, &capture, &release, nullptr};
     if (slot != nullptr)
-    {
-        slot->GetValueChangedEvent().Disconnect(&m_relayCommand);
-        slot->GetCaptureEvent().Disconnect(&capture);
-        slot->GetReleaseEvent().Disconnect(&release);
-    }
+        StopListening(*slot, listeners);
     slot = param;
-    if (slot == nullptr)
-        return;
-    slot->GetValueChangedEvent().AddListener(&m_relayCommand);
-    slot->GetCaptureEvent().AddListener(&capture);
-    slot->GetReleaseEvent().AddListener(&release);
+    if (slot != nullptr)
+        Listen(*slot, listeners);
 }
 
 void CCaptureSurfaceValueParam::Disconnect()
@@ -208,12 +227,7 @@ void CCaptureSurfaceValueParam::CopyDescription()
 
 void CCaptureSurfaceValueParam::SetCaptured(bool& flag, bool captured)
 {
-    const bool was = IsCaptured();
-    flag = captured;
-    if (captured && !was)
-        m_captureEvent.Notify();
-    else if (!captured && was && !IsCaptured())
-        m_releaseEvent.Notify();
+    SetCapturedFlag(*this, flag, captured, m_captureEvent, m_releaseEvent);
 }
 
 } // namespace Orvel::DataModel::Objects

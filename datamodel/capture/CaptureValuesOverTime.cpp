@@ -33,12 +33,26 @@ double SecondsOf(const CModelStopwatch& stopwatch)
     return stopwatch.GetElapsedMs() * 0.001;
 }
 
+// Replaces the recorder's tick timer (owned by the provider) with one of the
+// given period; nothing without a timer provider.
+template <class Recorder>
+void RestartTicks(System::ITimerProvider* timers, Core::ICommand*& tickCommand, int periodMs,
+                  Recorder* recorder, void (Recorder::*tick)())
+{
+    if (timers == nullptr)
+        return;
+    if (tickCommand != nullptr)
+        timers->RemoveTimer(tickCommand, true);
+    tickCommand = new Core::TCommand<Recorder>(recorder, tick);
+    timers->AddTimer(periodMs, tickCommand);
+}
+
 } // namespace
 
 // ---- curve recorder ----
 
-CCurveFromParamOverTime::CCurveFromParamOverTime(const IConstCaptureParam* source, System::ITimerProvider* timers,
-                                                 const IModelClock* clock)
+CCurveFromParamOverTime::CCurveFromParamOverTime(const IConstCaptureParam* source,
+                                                 System::ITimerProvider* timers, const IModelClock* clock)
     : m_timers(timers), m_stopwatch(clock)
 {
     if (source != nullptr)
@@ -92,13 +106,7 @@ void CCurveFromParamOverTime::SetHistoryLength(int ms)
 void CCurveFromParamOverTime::SetRefreshTime(int periodMs)
 {
     m_period = PeriodFor(periodMs);
-    if (m_timers != nullptr)
-    {
-        if (m_tickCommand != nullptr)
-            m_timers->RemoveTimer(m_tickCommand, true);
-        m_tickCommand = new Core::TCommand<CCurveFromParamOverTime>(this, &CCurveFromParamOverTime::Tick);
-        m_timers->AddTimer(periodMs, m_tickCommand);
-    }
+    RestartTicks(m_timers, m_tickCommand, periodMs, this, &CCurveFromParamOverTime::Tick);
     m_history.SetSize(PointsFor(m_historyMs, m_period));
 }
 
@@ -179,14 +187,7 @@ void CCaptureSurfaceFromCurveOverTime::SetHistoryLength(int ms)
 void CCaptureSurfaceFromCurveOverTime::SetRefreshTime(int periodMs)
 {
     m_period = PeriodFor(periodMs);
-    if (m_timers != nullptr)
-    {
-        if (m_tickCommand != nullptr)
-            m_timers->RemoveTimer(m_tickCommand, true);
-        m_tickCommand =
-            new Core::TCommand<CCaptureSurfaceFromCurveOverTime>(this, &CCaptureSurfaceFromCurveOverTime::Tick);
-        m_timers->AddTimer(periodMs, m_tickCommand);
-    }
+    RestartTicks(m_timers, m_tickCommand, periodMs, this, &CCaptureSurfaceFromCurveOverTime::Tick);
     m_history.SetSize(PointsFor(m_historyMs, m_period));
 }
 
