@@ -49,7 +49,9 @@ protected:
         DestroyWindow(host);
         SetLayerClock(nullptr);
     }
-    void Pump() { Testing::PumpUntilIdle(LayerNowMs()); }
+    // Until the queue is empty. The deadline lies ahead: one of "now" would end the pump
+    // before its first message whenever the real clock ticks over in between.
+    void Pump() { Testing::PumpUntilIdle(LayerNowMs() + 5000); }
 
     HWND host = nullptr;
 };
