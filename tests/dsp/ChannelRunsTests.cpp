@@ -29,6 +29,7 @@ namespace
 
 using namespace Orvel::Audio::DSP;
 using namespace Orvel::Audio::DSP::Filters;
+using OrvelTests::CStridedStream;
 using OrvelTests::FillStreams;
 
 constexpr double kRate = 48000.0;
@@ -37,26 +38,6 @@ constexpr int kSilent = 20000;
 constexpr int kTailBlock = 300;
 
 using CParams = std::vector<std::pair<int, double>>;
-
-// One channel of an interleaved buffer.
-class CStridedStream : public virtual IAudioStream
-{
-public:
-    CStridedStream(float* buffer, int count, int stride) : m_buffer(buffer), m_count(count), m_stride(stride)
-    {
-    }
-    float* GetBuffer() override { return m_buffer; }
-    const float* GetConstBuffer() const override { return m_buffer; }
-    int GetSamplesCount() const override { return m_count; }
-    int GetStride() const override { return m_stride; }
-    bool IsSilent() const override { return false; }
-    void SetSilent(bool) override {}
-
-private:
-    float* m_buffer;
-    int m_count;
-    int m_stride;
-};
 
 struct CStridedStreams : public Orvel::Core::IVector<IAudioStream>
 {

@@ -28,6 +28,27 @@ inline void FillStreams(CDynamicAudioStreams& streams, int channels, int samples
     }
 }
 
+// One channel of an interleaved buffer, or (with a null buffer) a stream
+// without one.
+class CStridedStream : public virtual IAudioStream
+{
+public:
+    CStridedStream(float* buffer, int count, int stride) : m_buffer(buffer), m_count(count), m_stride(stride)
+    {
+    }
+    float* GetBuffer() override { return m_buffer; }
+    const float* GetConstBuffer() const override { return m_buffer; }
+    int GetSamplesCount() const override { return m_count; }
+    int GetStride() const override { return m_stride; }
+    bool IsSilent() const override { return false; }
+    void SetSilent(bool) override {}
+
+private:
+    float* m_buffer;
+    int m_count;
+    int m_stride;
+};
+
 inline std::vector<float> Samples(const IAudioStream& stream)
 {
     std::vector<float> out(static_cast<std::size_t>(stream.GetSamplesCount()));

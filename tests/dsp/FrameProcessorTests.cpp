@@ -19,6 +19,7 @@ namespace
 
 using namespace Orvel::Audio::DSP;
 using Orvel::DataModel::Objects::CParamInfo;
+using OrvelTests::CStridedStream;
 using OrvelTests::FillStreams;
 using OrvelTests::Samples;
 
@@ -89,26 +90,6 @@ private:
     TFrameProcessor<T> m_frames;
     CProcessInfo m_processInfo;
     CFilterProductInfo m_product{"Zentrik", "Sum"};
-};
-
-// One channel of an interleaved buffer, or a stream without a buffer.
-class CStridedStream : public virtual IAudioStream
-{
-public:
-    CStridedStream(float* buffer, int count, int stride) : m_buffer(buffer), m_count(count), m_stride(stride)
-    {
-    }
-    float* GetBuffer() override { return m_buffer; }
-    const float* GetConstBuffer() const override { return m_buffer; }
-    int GetSamplesCount() const override { return m_count; }
-    int GetStride() const override { return m_stride; }
-    bool IsSilent() const override { return false; }
-    void SetSilent(bool) override {}
-
-private:
-    float* m_buffer;
-    int m_count;
-    int m_stride;
 };
 
 template <class T>
