@@ -1,6 +1,8 @@
 #include "core/DirectoryWalker.h"
 #include "core/FileSystem.h"
 
+#include "TempFolderTest.h"
+
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -21,37 +23,16 @@ namespace
 namespace fs = std::filesystem;
 using namespace Orvel::System;
 
-class FileSystemFolderTest : public testing::Test
+class FileSystemFolderTest : public OrvelTest::TempFolderTest
 {
 protected:
-    void SetUp() override
-    {
-        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        m_root = fs::path(testing::TempDir()) /
-                 (std::string("orvel_") + info->test_suite_name() + "_" + info->name() + "_" + std::to_string(getpid()));
-        fs::remove_all(m_root);
-        fs::create_directories(m_root);
-    }
-
-    void TearDown() override { fs::remove_all(m_root); }
-
     static void Touch(const fs::path& path, const std::string& content = "x")
     {
         fs::create_directories(path.parent_path());
         std::ofstream(path) << content;
     }
 
-    static std::string ReadFile(const fs::path& path)
-    {
-        std::ifstream in(path);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-
     std::string P(const char* relative) const { return (m_root / relative).string(); }
-
-    fs::path m_root;
 };
 
 // --- Single operations --------------------------------------------------------

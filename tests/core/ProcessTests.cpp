@@ -1,5 +1,7 @@
 #include "core/Process.h"
 
+#include "TempFolderTest.h"
+
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -22,33 +24,14 @@ namespace fs = std::filesystem;
 using Orvel::System::CProcess;
 
 // A fresh folder under the test temp dir, removed afterwards.
-class ProcessFolderTest : public testing::Test
+class ProcessFolderTest : public OrvelTest::TempFolderTest
 {
 protected:
-    void SetUp() override
-    {
-        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        m_root = fs::path(testing::TempDir()) /
-                 (std::string("orvel_") + info->test_suite_name() + "_" + info->name() + "_" + std::to_string(getpid()));
-        fs::remove_all(m_root);
-        fs::create_directories(m_root);
-    }
-
-    void TearDown() override { fs::remove_all(m_root); }
-
     static void WriteScript(const fs::path& path, const std::string& body)
     {
         fs::create_directories(path.parent_path());
         std::ofstream(path) << "#!/bin/sh\n" << body;
         fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
-    }
-
-    static std::string ReadFile(const fs::path& path)
-    {
-        std::ifstream in(path);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
     }
 
     // Waits (loosely bounded) for a file that a detached program writes.
@@ -58,8 +41,6 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         return fs::exists(path);
     }
-
-    fs::path m_root;
 };
 
 // Writes its argument count and arguments, one per line, to args.txt beside itself.

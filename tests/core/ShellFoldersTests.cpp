@@ -1,5 +1,7 @@
 #include "core/ShellFolders.h"
 
+#include "TempFolderTest.h"
+
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -55,22 +57,15 @@ private:
     std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
 };
 
-class ShellFoldersTest : public testing::Test
+class ShellFoldersTest : public OrvelTest::TempFolderTest
 {
 protected:
     void SetUp() override
     {
-        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        m_root = fs::path(testing::TempDir()) /
-                 (std::string("orvel_") + info->test_suite_name() + "_" + info->name() + "_" + std::to_string(getpid()));
-        fs::remove_all(m_root);
-        fs::create_directories(m_root);
+        TempFolderTest::SetUp();
         m_root = fs::canonical(m_root);
     }
 
-    void TearDown() override { fs::remove_all(m_root); }
-
-    fs::path m_root;
     ScopedEnvironment m_environment;
 };
 
