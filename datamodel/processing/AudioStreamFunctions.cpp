@@ -166,6 +166,28 @@ bool IsAudible(float sample, float threshold)
 {
     return threshold < std::fabs(sample);
 }
+
+// Mixes channel i of `first` and `second` into channel i of `out` with `mix`
+// (a missing channel reads as silence), over the first `maxChannels` channels
+// of `out` (all when negative). Every channel starts at `gain`; `gain` ends
+// where the last channel's ramp ended, and the answer says whether it stopped
+// between its ends.
+template <class Mix>
+bool MixChannelPairs(const IConstAudioStreams& first, const IConstAudioStreams& second, IAudioStreams& out,
+                     int n, float& gain, float step, int maxChannels, Mix mix)
+{
+    int channels = out.GetCount();
+    if (maxChannels >= 0)
+        channels = std::min(channels, maxChannels);
+    float g = gain;
+    for (int i = 0; i < channels; ++i)
+    {
+        g = gain;
+        mix(ChannelSource(first, i), ChannelSource(second, i), out.GetAt(i), n, g, step);
+    }
+    gain = g;
+    return IsBetweenEnds(g);
+}
 } // namespace
 
 namespace Detail
@@ -334,10 +356,11 @@ bool AudioStreamsOverlap(const IAudioStream& a, const IAudioStream& b)
         return false;
     if (&a == &b)
         return true;
-    const auto range = [](const IAudioStream& s, std::uintptr_t& low, std::uintptr_t& high) {
+    const auto range = [](const IAudioStream& s, std::uintptr_t& low, std::uintptr_t& high)
+    {
         const std::uintptr_t first = reinterpret_cast<std::uintptr_t>(s.GetConstBuffer());
-        const std::intptr_t span =
-            static_cast<std::intptr_t>(s.GetSamplesCount() - 1) * s.GetStride() * static_cast<std::intptr_t>(sizeof(float));
+        const std::intptr_t span = static_cast<std::intptr_t>(s.GetSamplesCount() - 1) * s.GetStride() *
+                                   static_cast<std::intptr_t>(sizeof(float));
         const std::uintptr_t last = first + static_cast<std::uintptr_t>(span);
         low = std::min(first, last);
         high = std::max(first, last);
@@ -428,36 +451,16 @@ int GetAudibleLengthOfStreams(const IConstAudioStreams& streams, float threshold
     return longest;
 }
 
-bool CrossfadeAudioStreams(const IConstAudioStreams& a, const IConstAudioStreams& b, IAudioStreams& out, int n,
-                           float& gain, float step, int maxChannels)
+bool CrossfadeAudioStreams(const IConstAudioStreams& a, const IConstAudioStreams& b, IAudioStreams& out,
+                           int n, float& gain, float step, int maxChannels)
 {
-    int channels = out.GetCount();
-    if (maxChannels >= 0)
-        channels = std::min(channels, maxChannels);
-    float g = gain;
-    for (int i = 0; i < channels; ++i)
-    {
-        g = gain;
-        Crossfade(ChannelSource(a, i), ChannelSource(b, i), out.GetAt(i), n, g, step);
-    }
-    gain = g;
-    return IsBetweenEnds(g);
+    return MixChannelPairs(a, b, out, n, gain, step, maxChannels, Crossfade);
 }
 
-bool MixWetDryAudioStreams(const IConstAudioStreams& dry, const IConstAudioStreams& wet, IAudioStreams& out, int n,
-                           float& gain, float step, int maxChannels)
+bool MixWetDryAudioStreams(const IConstAudioStreams& dry, const IConstAudioStreams& wet, IAudioStreams& out,
+                           int n, float& gain, float step, int maxChannels)
 {
-    int channels = out.GetCount();
-    if (maxChannels >= 0)
-        channels = std::min(channels, maxChannels);
-    float g = gain;
-    for (int i = 0; i < channels; ++i)
-    {
-        g = gain;
-        MixWetDry(ChannelSource(dry, i), ChannelSource(wet, i), out.GetAt(i), n, g, step);
-    }
-    gain = g;
-    return IsBetweenEnds(g);
+    return MixChannelPairs(dry, wet, out, n, gain, step, maxChannels, MixWetDry);
 }
 
 bool ApplyGainRamp(const IConstAudioStreams& in, IAudioStreams& out, int n, float& gain, float step,
