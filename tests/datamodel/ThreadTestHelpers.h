@@ -36,6 +36,14 @@ inline void RunOn(Orvel::System::IThreadInvoker& invoker, std::function<void()> 
     invoker.Invoke(&command, false);
 }
 
+// Runs the call on the invoker's thread and waits for it; a refused call fails
+// the test.
+inline void InvokeOrFail(Orvel::System::IThreadInvoker& invoker, std::function<void()> call)
+{
+    CCallCommand command(std::move(call));
+    ASSERT_TRUE(invoker.Invoke(&command, false));
+}
+
 // Returns once every command posted to the loop before the call has run.
 inline void Flush(Orvel::System::IThreadInvoker& loop)
 {

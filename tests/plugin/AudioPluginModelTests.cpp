@@ -7,6 +7,7 @@
 #include "plugin/AudioPluginModel.h"
 #include "plugin/LinkFunctions.h"
 #include "skin/model/SkinModel.h"
+#include "tests/datamodel/ThreadTestHelpers.h"
 #include "tests/plugin/PluginStateFixture.h"
 
 #include <atomic>
@@ -47,16 +48,6 @@ TEST(GlobalModelStateFile, NameStaysInsideTheSettingsFolder)
             << (c.modelName != nullptr ? c.modelName : "(null)");
 }
 
-class CFunctionCommand : public virtual Core::ICommand
-{
-public:
-    explicit CFunctionCommand(std::function<void()> function) : m_function(std::move(function)) {}
-    void Execute() override { m_function(); }
-
-private:
-    std::function<void()> m_function;
-};
-
 // Counts the firings of an event (any thread) while it lives.
 struct CEventCount : public virtual Core::ICommand
 {
@@ -87,8 +78,7 @@ protected:
     // Runs on the models' thread, where the models live.
     static void OnModelThread(AppEngine::ISkinModel& model, std::function<void()> function)
     {
-        CFunctionCommand command(std::move(function));
-        ASSERT_TRUE(model.GetThreadInvoker()->Invoke(&command, false));
+        OrvelTests::InvokeOrFail(*model.GetThreadInvoker(), std::move(function));
     }
     static double Get(AppEngine::ISkinModel& model, const char* id)
     {

@@ -25,6 +25,7 @@
 #include "skin/model/SkinModel.h"
 #include "skin/model/SkinModelSubObjects.h"
 #include "tests/core/HandDrivenDoubles.h"
+#include "tests/datamodel/ThreadTestHelpers.h"
 #include "tests/plugin/HostEngineFixture.h"
 #include "tests/plugin/PluginStateFixture.h"
 #include "tests/skin/SkinModelTestSupport.h"
@@ -37,6 +38,7 @@ using namespace Orvel::Audio::Plugin;
 using namespace Orvel::DataModel::Objects;
 using AppEngine::CSkinModel;
 using AppEngine::CSkinModelExposure;
+using OrvelTests::InvokeOrFail;
 
 class CMeter : public virtual ICpuMeter
 {
@@ -453,18 +455,6 @@ private:
     double m_last = -1.0;
 };
 
-template <class F>
-void OnLoop(System::CMessageLoop& loop, F function)
-{
-    struct CCall : Core::ICommand
-    {
-        explicit CCall(F& f) : f(f) {}
-        void Execute() override { f(); }
-        F& f;
-    } call(function);
-    ASSERT_TRUE(loop.Invoke(&call, false));
-}
-
 TEST(PluginStateExport, SourcesWithoutEventsAreFollowedOnTheTimer)
 {
     SPlugin plugin;
@@ -472,24 +462,25 @@ TEST(PluginStateExport, SourcesWithoutEventsAreFollowedOnTheTimer)
     ASSERT_TRUE(loop.Start(-1.0f));
     std::unique_ptr<CSkinModel> model;
     std::unique_ptr<CValueWatch> position, load;
-    OnLoop(loop,
-           [&]
-           {
-               model = std::make_unique<CSkinModel>(&loop, &loop, nullptr, nullptr);
-               ExportPluginState(plugin.c, *model, nullptr, nullptr, nullptr, false);
-               auto param = [&](const char* id)
-               { return Runtime::GetInterfaceAs<IConstCaptureParam>(model->GetObjects()->GetObject(id)); };
-               position = std::make_unique<CValueWatch>(*param("dsp.transport.position"));
-               load = std::make_unique<CValueWatch>(*param("dsp.load"));
-               param("dsp.transport.position")->GetValueChangedEvent().AddListener(position.get());
-               param("dsp.load")->GetValueChangedEvent().AddListener(load.get());
-           });
+    InvokeOrFail(
+        loop,
+        [&]
+        {
+            model = std::make_unique<CSkinModel>(&loop, &loop, nullptr, nullptr);
+            ExportPluginState(plugin.c, *model, nullptr, nullptr, nullptr, false);
+            auto param = [&](const char* id)
+            { return Runtime::GetInterfaceAs<IConstCaptureParam>(model->GetObjects()->GetObject(id)); };
+            position = std::make_unique<CValueWatch>(*param("dsp.transport.position"));
+            load = std::make_unique<CValueWatch>(*param("dsp.load"));
+            param("dsp.transport.position")->GetValueChangedEvent().AddListener(position.get());
+            param("dsp.load")->GetValueChangedEvent().AddListener(load.get());
+        });
     // The engine moves the transport and the meter measures, firing nothing.
     plugin.transport.position = 96000;
     plugin.meter.average = 0.75;
     EXPECT_TRUE(position->WaitFor(96000.0));
     EXPECT_TRUE(load->WaitFor(0.75));
-    OnLoop(loop, [&] { model.reset(); });
+    InvokeOrFail(loop, [&] { model.reset(); });
     loop.Stop();
 }
 

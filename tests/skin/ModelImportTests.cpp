@@ -12,6 +12,7 @@
 #include "datamodel/proxies/MTSharedMetadata.h"
 #include "skin/model/ModelServices.h"
 #include "skin/model/WorkerSkinModel.h"
+#include "tests/datamodel/ThreadTestHelpers.h"
 #include "tests/skin/SkinModelTestSupport.h"
 
 namespace
@@ -21,6 +22,7 @@ using namespace Orvel;
 using namespace Orvel::AppEngine;
 using namespace Orvel::DataModel::Objects;
 using AppEngine::Testing::Names;
+using OrvelTests::InvokeOrFail;
 
 template <class T>
 T* At(ISkinModel& model, const char* id)
@@ -127,19 +129,6 @@ TEST(ModelImport, RemovalTakesOutEveryNameTheOtherModelHolds)
     EXPECT_EQ(At<ICaptureParam>(other, "a"), static_cast<ICaptureParam*>(&a));
 }
 
-// Runs a function on the worker thread and waits for it.
-template <class F>
-void OnWorker(CWorkerSkinModel& worker, F function)
-{
-    struct CCall : Core::ICommand
-    {
-        explicit CCall(F& f) : f(f) {}
-        void Execute() override { f(); }
-        F& f;
-    } call(function);
-    ASSERT_TRUE(worker.GetLoop().Invoke(&call, false));
-}
-
 TEST(ModelImport, AWorkerModelIsSeenThroughCrossThreadProxies)
 {
     for (const char* name : {"worker", ""})
@@ -183,7 +172,7 @@ TEST(ModelImport, AWorkerModelIsSeenThroughCrossThreadProxies)
             EXPECT_NE(At<ICaptureString>(skin, (prefix + "text").c_str()), nullptr);
             proxy->SetValue(4.0);
             double seen = 0.0;
-            OnWorker(worker, [&] { seen = gain->GetValue(); });
+            InvokeOrFail(worker.GetLoop(), [&] { seen = gain->GetValue(); });
             EXPECT_EQ(seen, 4.0);
             skin.Clear();
         }

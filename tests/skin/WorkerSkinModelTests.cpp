@@ -8,6 +8,7 @@
 #include "datamodel/capture/CaptureObjects.h"
 #include "skin/model/ModelServices.h"
 #include "skin/model/WorkerSkinModel.h"
+#include "tests/datamodel/ThreadTestHelpers.h"
 #include "tests/skin/SkinModelTestSupport.h"
 
 namespace
@@ -17,6 +18,7 @@ using namespace Orvel;
 using namespace Orvel::AppEngine;
 using namespace Orvel::DataModel::Objects;
 using AppEngine::Testing::Names;
+using OrvelTests::InvokeOrFail;
 
 // A worker parameter that notes whether the worker thread still ran when it went.
 class CWatchedParam : public CCaptureParam
@@ -33,19 +35,6 @@ private:
     System::CMessageLoop& m_loop;
     std::atomic<int>& m_state;
 };
-
-// Runs a command on the worker thread and waits for it.
-template <class F>
-void OnWorker(CWorkerSkinModel& worker, F function)
-{
-    struct CCall : Core::ICommand
-    {
-        explicit CCall(F& f) : f(f) {}
-        void Execute() override { f(); }
-        F& f;
-    } call(function);
-    ASSERT_TRUE(worker.GetLoop().Invoke(&call, false));
-}
 
 TEST(WorkerSkinModel, OnlyRequiredObjectsAreImportedAsProxies)
 {
@@ -75,12 +64,12 @@ TEST(WorkerSkinModel, OnlyRequiredObjectsAreImportedAsProxies)
         EXPECT_EQ(proxy->GetValue(), 1.0);
         proxy->SetValue(4.0);
         double seen = 0.0;
-        OnWorker(*worker, [&] { seen = gain->GetValue(); });
+        InvokeOrFail(worker->GetLoop(), [&] { seen = gain->GetValue(); });
         EXPECT_EQ(seen, 4.0);
 
         worker->Enable();
         bool enabled = false;
-        OnWorker(*worker, [&] { enabled = inner.IsEnabled(); });
+        InvokeOrFail(worker->GetLoop(), [&] { enabled = inner.IsEnabled(); });
         EXPECT_TRUE(enabled);
         EXPECT_EQ(destroyed, 0);
     }
@@ -107,12 +96,12 @@ TEST(WorkerSkinModel, DisconnectDisablesOnTheWorkerThreadBeforeReturning)
     EXPECT_EQ(observer.onWorker, 2);
     EXPECT_EQ(observer.elsewhere, 0);
     bool enabled = true;
-    OnWorker(worker, [&] { enabled = worker.GetModel().IsEnabled(); });
+    InvokeOrFail(worker.GetLoop(), [&] { enabled = worker.GetModel().IsEnabled(); });
     EXPECT_FALSE(enabled);
 
     // Without its thread, the worker disables its model on the caller's.
     worker.Enable();
-    OnWorker(worker, [] {});
+    InvokeOrFail(worker.GetLoop(), [] {});
     worker.GetLoop().Stop();
     worker.Disconnect();
     EXPECT_FALSE(worker.GetModel().IsEnabled());
