@@ -5,16 +5,19 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/MessageLog.h"
 #include "core/NamedAttributes.h"
 #include "skin/SkinParser.h"
+#include "tests/common/WaitFor.h"
 
 namespace Orvel::Skin::Testing
 {
@@ -74,6 +77,18 @@ inline std::vector<std::string> Messages(const CoreUtilities::CMemMessageLog& lo
     for (int index = 0; index < log.GetCount(); ++index)
         lines.push_back(std::to_string(log.GetLevel(index)) + ":" + log.GetText(index));
     return lines;
+}
+
+// What another program wrote to `path`, once the file is there (it is then
+// removed, ready for the next one); empty when it has not come within `wait`.
+inline std::string TakeWrittenFile(const std::filesystem::path& path, std::chrono::milliseconds wait)
+{
+    if (!Orvel::Tests::WaitFor([&] { return std::filesystem::exists(path); }, wait))
+        return "";
+    std::ostringstream text;
+    text << std::ifstream(path).rdbuf();
+    std::filesystem::remove(path);
+    return text.str();
 }
 
 // A fresh folder under the system's temporary folder, removed with the object.

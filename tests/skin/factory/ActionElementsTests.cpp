@@ -8,9 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/MessageLog.h"
@@ -375,19 +373,7 @@ protected:
 
     std::string Opened(std::chrono::milliseconds wait = std::chrono::milliseconds(5000))
     {
-        const fs::path record = fs::path(m_folder.Path()) / "opened.txt";
-        for (auto end = std::chrono::steady_clock::now() + wait; std::chrono::steady_clock::now() < end;)
-        {
-            if (fs::exists(record))
-            {
-                std::ostringstream text;
-                text << std::ifstream(record).rdbuf();
-                fs::remove(record);
-                return text.str();
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return "";
+        return Skin::Testing::TakeWrittenFile(fs::path(m_folder.Path()) / "opened.txt", wait);
     }
 
     Skin::Testing::CScratchFolder m_folder;

@@ -4,9 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/Command.h"
@@ -16,6 +14,7 @@
 #include "skin/factory/ActionWrappers.h"
 #include "skin/factory/ConnectCommands.h"
 #include "skin/model/SkinModel.h"
+#include "tests/skin/SkinTestSupport.h"
 
 namespace
 {
@@ -167,19 +166,7 @@ protected:
     // when it never ran.
     std::string Opened(std::chrono::milliseconds wait = std::chrono::milliseconds(5000))
     {
-        const fs::path record = m_root / "opened.txt";
-        for (auto end = std::chrono::steady_clock::now() + wait; std::chrono::steady_clock::now() < end;)
-        {
-            if (fs::exists(record))
-            {
-                std::ostringstream text;
-                text << std::ifstream(record).rdbuf();
-                fs::remove(record);
-                return text.str();
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return "";
+        return Skin::Testing::TakeWrittenFile(m_root / "opened.txt", wait);
     }
 
     fs::path m_root;

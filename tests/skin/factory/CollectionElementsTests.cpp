@@ -35,14 +35,7 @@ struct CCollectionModel
         path = folder.Write("model.xml", "<MODEL id='m'>\n" + body + "</MODEL>");
         return factory.Parse(path.c_str(), true);
     }
-    Lines Problems() const
-    {
-        Lines lines;
-        for (const std::string& line : Skin::Testing::Messages(log))
-            if (line.rfind("0:", 0) == 0 || line.rfind("1:", 0) == 0)
-                lines.push_back(line);
-        return lines;
-    }
+    Lines Problems() const { return ProblemLines(log); }
     template <class T>
     T* Get(const char* id)
     {

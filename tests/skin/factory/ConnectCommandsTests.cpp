@@ -12,6 +12,7 @@
 #include "skin/factory/ConnectCommands.h"
 #include "skin/model/SkinCollection.h"
 #include "skin/model/SkinModel.h"
+#include "tests/skin/SkinTestSupport.h"
 
 namespace
 {
@@ -19,14 +20,7 @@ namespace
 using namespace Orvel;
 using namespace Orvel::AppEngine;
 using namespace Orvel::DataModel::Objects;
-
-std::vector<std::string> Messages(const CoreUtilities::CMemMessageLog& log)
-{
-    std::vector<std::string> lines;
-    for (int index = 0; index < log.GetCount(); ++index)
-        lines.push_back(std::to_string(log.GetLevel(index)) + ":" + log.GetText(index));
-    return lines;
-}
+using Orvel::Skin::Testing::Messages;
 
 // Runs every command whatever the results before it, as the build does, and
 // answers the combined result.

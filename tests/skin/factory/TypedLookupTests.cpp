@@ -14,6 +14,7 @@
 #include "skin/factory/TypedLookup.h"
 #include "skin/model/SkinCollection.h"
 #include "skin/model/SkinModel.h"
+#include "tests/skin/SkinTestSupport.h"
 
 namespace
 {
@@ -21,14 +22,7 @@ namespace
 using namespace Orvel;
 using namespace Orvel::AppEngine;
 using namespace Orvel::DataModel::Objects;
-
-std::vector<std::string> Messages(const CoreUtilities::CMemMessageLog& log)
-{
-    std::vector<std::string> lines;
-    for (int index = 0; index < log.GetCount(); ++index)
-        lines.push_back(std::to_string(log.GetLevel(index)) + ":" + log.GetText(index));
-    return lines;
-}
+using Orvel::Skin::Testing::Messages;
 
 // An object that tells when it is deleted.
 class CTracked : public virtual Core::ICommand
