@@ -15,34 +15,6 @@ using Orvel::Core::C2DSize;
 namespace
 {
 
-// A surface over a fresh image surface, with the device scale given.
-struct SImage
-{
-    explicit SImage(int width, int height, double deviceScale = 1.0)
-        : target(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height))
-    {
-        cairo_surface_set_device_scale(target, deviceScale, deviceScale);
-        cairo_t* cr = cairo_create(target);
-        surface = std::make_unique<CairoDrawSurface>(cr);
-        cairo_destroy(cr);
-    }
-    ~SImage()
-    {
-        surface.reset();
-        cairo_surface_destroy(target);
-    }
-    std::uint32_t Pixel(int x, int y)
-    {
-        cairo_surface_flush(target);
-        const unsigned char* data = cairo_image_surface_get_data(target);
-        return reinterpret_cast<const std::uint32_t*>(data + y * cairo_image_surface_get_stride(target))[x];
-    }
-    cairo_t* Context() { return surface->GetContext(); }
-
-    cairo_surface_t* target;
-    std::unique_ptr<CairoDrawSurface> surface;
-};
-
 TEST(CairoDrawSurface, QuarterTurnsGiveExactMatricesAndFullTurnsNothing)
 {
     struct Case
@@ -57,7 +29,7 @@ TEST(CairoDrawSurface, QuarterTurnsGiveExactMatricesAndFullTurnsNothing)
     };
     for (const Case& c : cases)
     {
-        SImage image(4, 4);
+        SCairoImage image(4, 4);
         image.surface->GetTransform().Rotate(c.degrees);
         cairo_matrix_t m;
         cairo_get_matrix(image.Context(), &m);
@@ -79,7 +51,7 @@ TEST(CairoDrawSurface, QuarterTurnsGiveExactMatricesAndFullTurnsNothing)
 
 TEST(CairoDrawSurface, ArcAnglesAreDegrees)
 {
-    SImage image(4, 4);
+    SCairoImage image(4, 4);
     IDrawPath& path = image.surface->GetPath();
     path.Arc(0, 0, 10, 0, 90);
     const SExtents e = path.GetExtents();
@@ -91,14 +63,14 @@ TEST(CairoDrawSurface, ArcAnglesAreDegrees)
 
 TEST(CairoDrawSurface, DeviceScaleAndSnappingFollowTransformAndDisplayScale)
 {
-    SImage scaled(8, 8, 1.5);
+    SCairoImage scaled(8, 8, 1.5);
     double x = 1, y = 1;
     scaled.surface->SnapToDevicePixels(&x, &y);
     // Device 1.5 rounds half away to 2, which is user 2 / 1.5.
     EXPECT_DOUBLE_EQ(2 / 1.5, x);
     EXPECT_DOUBLE_EQ(2 / 1.5, y);
 
-    SImage zoomed(8, 8, 1.25);
+    SCairoImage zoomed(8, 8, 1.25);
     zoomed.surface->GetTransform().Scale(2, 2);
     const SDoublePair scale = zoomed.surface->GetDeviceScale();
     EXPECT_DOUBLE_EQ(2.5, scale.x);
@@ -107,7 +79,7 @@ TEST(CairoDrawSurface, DeviceScaleAndSnappingFollowTransformAndDisplayScale)
 
 TEST(CairoDrawSurface, TypographicTextHeightIsTheFontsLineEvenForEmptyText)
 {
-    SImage image(10, 10);
+    SCairoImage image(10, 10);
     IDrawFont& font = image.surface->GetFont();
     font.SelectFontFace("DejaVu Sans", 0, 0);
     font.SetFontSize(20);
@@ -130,7 +102,7 @@ TEST(CairoDrawSurface, TypographicTextHeightIsTheFontsLineEvenForEmptyText)
 
 TEST(CairoDrawSurface, InvalidUtf8TextLeavesTheSurfaceUsable)
 {
-    SImage image(10, 10);
+    SCairoImage image(10, 10);
     image.surface->GetFont().SelectFontFace("DejaVu Sans", 0, 0);
     image.surface->GetPath().MoveTo(0, 8);
     const char* broken[] = {"\xFF", "ab\xC3", "\xE2\x82", "\xED\xA0\x80", "\xC0\xAF"};
@@ -150,7 +122,7 @@ TEST(CairoDrawSurface, InvalidUtf8TextLeavesTheSurfaceUsable)
 
 TEST(CairoDrawSurface, ClipRectanglesAreListedOnlyForRectangularClips)
 {
-    SImage image(40, 40);
+    SCairoImage image(40, 40);
     IDrawPath& path = image.surface->GetPath();
     path.Rectangle(2, 3, 4, 5);
     image.surface->ClipWithPath();
@@ -165,7 +137,7 @@ TEST(CairoDrawSurface, ClipRectanglesAreListedOnlyForRectangularClips)
     rectangles->Next();
     EXPECT_TRUE(rectangles->IsEnd());
 
-    SImage circle(40, 40);
+    SCairoImage circle(40, 40);
     circle.surface->GetPath().Arc(20, 20, 10, 0, 360);
     circle.surface->ClipWithPath();
     EXPECT_EQ(nullptr, circle.surface->GetClipping().GetClipRectangles());
@@ -183,12 +155,12 @@ TEST(CairoDrawSurface, SourceBitmapAndBitmapPatternPlaceTheBitmapOppositeWays)
     SetWord(bitmap, 0, 0, 0xFF00FF00);   // green at (0, 0)
     SetWord(bitmap, 10, 20, 0xFFFF0000); // red at (10, 20)
 
-    SImage source(40, 40);
+    SCairoImage source(40, 40);
     source.surface->GetSource().SetBitmap(bitmap, 10, 20, 0, 3);
     source.surface->Paint();
     EXPECT_EQ(0xFFFF0000u, source.Pixel(0, 0)) << "bitmap pixel (10, 20) at the origin";
 
-    SImage pattern(40, 40);
+    SCairoImage pattern(40, 40);
     std::unique_ptr<IDrawPattern> p(pattern.surface->GetPatterns().NewBitmapPattern(bitmap, 10, 20));
     ASSERT_NE(nullptr, p);
     p->SetFilter(3);
@@ -201,7 +173,7 @@ TEST(CairoDrawSurface, SourceBitmapAndBitmapPatternPlaceTheBitmapOppositeWays)
 TEST(CairoDrawSurface, BitmapsWithoutPixelsGiveATransparentSourceAndNoMask)
 {
     CDIBBitmap empty(C2DSize(0, 0), 32);
-    SImage image(4, 4);
+    SCairoImage image(4, 4);
     image.surface->GetSource().SetRGB(1, 1, 1);
     image.surface->GetSource().SetBitmap(empty, 0, 0, 0, 4);
     image.surface->Paint();
@@ -226,7 +198,7 @@ TEST(CairoDrawSurface, BitmapsWithoutPixelsGiveATransparentSourceAndNoMask)
 
 TEST(CairoDrawSurface, StrokeAndFillKeepThePath)
 {
-    SImage image(10, 10);
+    SCairoImage image(10, 10);
     image.surface->GetPath().Rectangle(2, 2, 6, 6);
     image.surface->GetSettings().SetLineWidth(2);
     image.surface->GetSource().SetRGB(1, 0, 0);
@@ -239,7 +211,7 @@ TEST(CairoDrawSurface, StrokeAndFillKeepThePath)
 
 TEST(CairoDrawSurface, GroupsComeBackAsPatterns)
 {
-    SImage image(4, 4);
+    SCairoImage image(4, 4);
     image.surface->BeginGroup();
     image.surface->GetSource().SetRGB(0, 1, 0);
     image.surface->Paint();
@@ -262,7 +234,7 @@ TEST(CairoDrawSurface, GroupsComeBackAsPatterns)
 
 TEST(CairoDrawSurface, TargetBitmapViewIsMadeOnceAndOwnedByTheSurface)
 {
-    SImage image(6, 5);
+    SCairoImage image(6, 5);
     void* first = image.surface->GetInterface(kTargetBitmapTypeId);
     ASSERT_NE(nullptr, first);
     EXPECT_EQ(first, image.surface->GetInterface(kTargetBitmapTypeId));
@@ -276,7 +248,7 @@ TEST(CairoDrawSurface, TargetBitmapViewIsMadeOnceAndOwnedByTheSurface)
 
 TEST(DrawHelpers, ExcludedRectangleIsLeftOutOfTheClip)
 {
-    SImage image(10, 10);
+    SCairoImage image(10, 10);
     ExcludeClipRectangle(*image.surface, Orvel::Core::C2DRectangle(2, 2, 3, 3));
     SetDrawingColor(*image.surface, CColor{255, 0, 0}, 1.0);
     image.surface->Paint();
@@ -284,7 +256,7 @@ TEST(DrawHelpers, ExcludedRectangleIsLeftOutOfTheClip)
     EXPECT_EQ(0xFFFF0000u, image.Pixel(6, 6));
     EXPECT_FALSE(IsGraphicsClipEmpty(*image.surface));
 
-    SImage translucent(4, 4);
+    SCairoImage translucent(4, 4);
     SetDrawingColor(*translucent.surface, CColor{0, 0, 255}, 0.5);
     FillRectangle(*translucent.surface, Orvel::Core::C2DRectangle(0, 0, 2, 2));
     const std::uint32_t half = translucent.Pixel(1, 1);

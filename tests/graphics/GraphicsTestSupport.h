@@ -91,6 +91,7 @@ struct SCairoImage
         const unsigned char* data = cairo_image_surface_get_data(target);
         return reinterpret_cast<const std::uint32_t*>(data + y * cairo_image_surface_get_stride(target))[x];
     }
+    cairo_t* Context() { return surface->GetContext(); }
 
     cairo_surface_t* target;
     std::unique_ptr<CairoDrawSurface> surface;
