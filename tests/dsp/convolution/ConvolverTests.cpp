@@ -11,13 +11,13 @@
 #include "datamodel/persistence/CustomPropertySerializers.h"
 #include "dsp/FunctionMTRefCountProxy.h"
 #include "dsp/convolution/Convolver.h"
+#include "tests/common/WaitFor.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
 #include <random>
-#include <thread>
 
 namespace
 {
@@ -365,13 +365,13 @@ TEST(Convolver, RealTimePreparationIsPickedUpByALaterBlock)
     // blocks keep passing until it has published.
     std::vector<float> last;
     const auto done = [&] { return !last.empty() && std::fabs(last[0] - 0.25f) < 1e-5f; };
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done() && std::chrono::steady_clock::now() < giveUp)
-    {
-        last = RenderOnes(convolver, 1);
-        if (!done())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    Orvel::Tests::WaitFor(
+        [&]
+        {
+            last = RenderOnes(convolver, 1);
+            return done();
+        },
+        std::chrono::seconds(10));
     ExpectAllNear(last, 0.25f);
 }
 

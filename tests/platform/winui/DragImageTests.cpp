@@ -8,6 +8,7 @@
 #include "platform/wingdi/wingdi.h"
 #include "platform/winui/ole.h"
 #include "platform/winui/testing.h"
+#include "tests/common/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -127,9 +128,8 @@ protected:
         std::thread hand(
             [&]
             {
-                const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-                while (!target.entered && FindImage() == nullptr && std::chrono::steady_clock::now() < giveUp)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                Orvel::Tests::WaitFor([&] { return target.entered || FindImage() != nullptr; },
+                                      std::chrono::seconds(10));
                 T::WaitUntilIdle(top, 5000);
                 T::MoveMouse(170, 160);
                 T::WaitUntilIdle(top, 5000);

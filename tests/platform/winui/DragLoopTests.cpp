@@ -7,6 +7,7 @@
 
 #include "platform/winui/ole.h"
 #include "platform/winui/testing.h"
+#include "tests/common/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -186,9 +187,7 @@ TEST_F(DragLoop, EndsByDropOrCancelAsTheInputSays)
             [&]
             {
                 // The hand moves once the loop has taken the drag in, not before it starts.
-                const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-                while (!target.enteredLoop && std::chrono::steady_clock::now() < giveUp)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                Orvel::Tests::WaitFor([&] { return bool(target.enteredLoop); }, std::chrono::seconds(10));
                 T::WaitUntilIdle(top, 5000);
                 T::MoveMouse(160, 165);
                 T::WaitUntilIdle(top, 5000);
