@@ -538,15 +538,7 @@ TEST_F(X11Backend, TheServersGeometryAndExposuresReachTheLayer)
     ::Window xwindow = WaitMapped(window);
     ASSERT_NE(xwindow, 0u);
     Pump();
-    auto pixel = [&](int x, int y)
-    {
-        XImage* image = XGetImage(m_peer, xwindow, x, y, 1, 1, AllPlanes, ZPixmap);
-        if (image == nullptr)
-            return ~0ul;
-        unsigned long value = XGetPixel(image, 0, 0) & 0xFFFFFF;
-        XDestroyImage(image);
-        return value;
-    };
+    auto pixel = [&](int x, int y) { return PixelAt(xwindow, x, y); };
 
     // Another client draws over the window and exposes it: the back buffer comes back.
     GC gc = XCreateGC(m_peer, xwindow, 0, nullptr);
