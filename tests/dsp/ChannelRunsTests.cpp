@@ -58,19 +58,6 @@ struct CRunCase
     double peak = 0.8;
 };
 
-void ApplyParams(IFilter& filter, const CParams& params)
-{
-    CFilterProperties properties;
-    properties.Resize(CFilterInputDescriptions::Of(filter));
-    properties.ClearChangedFlags();
-    for (const auto& [index, value] : params)
-    {
-        properties.GetParamsValues().SetAt(index, value);
-        properties.GetChanged(kInputParams).GetAt(index).SetDirty();
-    }
-    filter.UpdateInputs(properties);
-}
-
 // A chord with noise and a level step per channel, then silence.
 std::vector<std::vector<float>> TestSignal(int channels, double peak)
 {
@@ -168,7 +155,7 @@ std::unique_ptr<IFilter> Prepared(const CRunCase& test)
 {
     std::unique_ptr<IFilter> filter(test.make());
     OrvelTests::InitFilter(*filter, kRate, test.inputs, test.outputs);
-    ApplyParams(*filter, test.params);
+    OrvelTests::SetParams(*filter, test.params);
     return filter;
 }
 

@@ -30,7 +30,7 @@ inline void InitFilter(IFilter& filter, double rate, int inputs, int outputs, in
 }
 
 // Sets every given parameter at once (index, value pairs).
-inline void SetParams(IFilter& filter, std::initializer_list<std::pair<int, double>> values)
+inline void SetParams(IFilter& filter, const std::vector<std::pair<int, double>>& values)
 {
     CFilterProperties properties;
     properties.Resize(CFilterInputDescriptions::Of(filter));
