@@ -20,17 +20,6 @@ namespace
 using namespace WinUiTest;
 namespace T = Orvel::WinUi::Testing;
 
-HWND AwaitWindow(const char* title)
-{
-    for (int i = 0; i < 5000; ++i)
-    {
-        if (HWND window = T::FindWindowByTitle(title))
-            return window;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return nullptr;
-}
-
 void Append(HMENU menu, const char16_t* text, UINT state = 0, HMENU subMenu = nullptr, UINT_PTR data = 0,
             UINT id = 0)
 {

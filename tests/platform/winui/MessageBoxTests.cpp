@@ -4,26 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <future>
-#include <thread>
 
 namespace
 {
 using namespace WinUiTest;
 namespace T = Orvel::WinUi::Testing;
-
-// Waits (system clock) for a visible top-level with that title.
-HWND AwaitBox(const char* title)
-{
-    for (int i = 0; i < 5000; ++i)
-    {
-        if (HWND box = T::FindWindowByTitle(title))
-            return box;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return nullptr;
-}
 
 class MessageBoxTest : public ::testing::Test
 {
@@ -74,7 +60,7 @@ TEST_F(MessageBoxTest, AnswersInjectedInput)
     for (const Case& c : cases)
     {
         auto driver = std::async(std::launch::async, [&] {
-            HWND box = AwaitBox(c.name);
+            HWND box = AwaitWindow(c.name);
             if (box != nullptr)
             {
                 T::WaitUntilIdle(box, 2000);
@@ -95,7 +81,7 @@ TEST_F(MessageBoxTest, DisablesItsOwnerWhileItRuns)
                                  nullptr, nullptr);
     std::atomic<bool> ownerDisabled{false};
     auto driver = std::async(std::launch::async, [&] {
-        HWND box = AwaitBox("Modal");
+        HWND box = AwaitWindow("Modal");
         // The box exists before its loop starts; once its thread idles in the
         // loop, the owner must be disabled.
         T::WaitUntilIdle(box, 2000);
@@ -125,7 +111,7 @@ TEST_F(MessageBoxTest, CustomBoxAnswersItsButtonsAndMinusOneAfterItsTimeOut)
     box.timeoutSeconds = 5;
 
     auto second = std::async(std::launch::async, [&] {
-        HWND window = AwaitBox("Custom");
+        HWND window = AwaitWindow("Custom");
         T::WaitUntilIdle(window, 2000);
         T::KeyDown(VK_TAB);
         T::KeyDown(VK_RETURN);
@@ -134,7 +120,7 @@ TEST_F(MessageBoxTest, CustomBoxAnswersItsButtonsAndMinusOneAfterItsTimeOut)
     second.get();
 
     auto timeout = std::async(std::launch::async, [&] {
-        HWND window = AwaitBox("Custom");
+        HWND window = AwaitWindow("Custom");
         T::WaitUntilIdle(window, 2000);
         clock.Advance(4000);
         T::WaitUntilIdle(window, 2000);

@@ -1,7 +1,23 @@
 #include "WindowTestSupport.h"
 
+#include "platform/winui/testing.h"
+
+#include <chrono>
+#include <thread>
+
 namespace WinUiTest
 {
+
+HWND AwaitWindow(const char* title)
+{
+    for (int i = 0; i < 5000; ++i)
+    {
+        if (HWND window = Orvel::WinUi::Testing::FindWindowByTitle(title))
+            return window;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return nullptr;
+}
 
 Recorder& CurrentRecorder()
 {

@@ -45,4 +45,8 @@ Recorder& CurrentRecorder();
 const char* RecordingClass();
 std::string MessageName(UINT message);
 
+// Waits (system clock, about five seconds) for a visible top-level with that
+// title, shown by another thread; null when none came.
+HWND AwaitWindow(const char* title);
+
 } // namespace WinUiTest
