@@ -14,8 +14,7 @@
 #include "datamodel/processing/MIDIEventsSort.h"
 #include "datamodel/processing/ProcessInfo.h"
 #include "datamodel/proxies/MTSharedMetadata.h"
-#include "plugin/AudioPluginCoreWrapper.h"
-#include "plugin/DSPStateProperty.h"
+#include "plugin/AudioPluginCustomProperties.h"
 #include "plugin/ModelObjectViews.h"
 #include "plugin/SingletonInstance.h"
 
@@ -162,17 +161,6 @@ private:
     System::CCriticalSection m_lock;
     std::vector<MIDI::CMIDIEvent> m_events;
     bool m_sorted = true;
-};
-
-class CAudioPluginInternalsBase::CPropertyLoad
-{
-public:
-    CPropertyLoad(CInputPropertyView::Element& element, System::IThreadInvoker* invoker)
-        : view(element), handler(view, invoker)
-    {
-    }
-    CInputPropertyView view;
-    DataModel::CCustomPropertyDelayLoadHandler handler;
 };
 
 namespace
@@ -336,102 +324,6 @@ int CAudioPluginInternalsBase::GetWorkerUserCount()
     return CWorkerHolder::GetUserCount();
 }
 
-void CAudioPluginInternalsBase::PrepareInputProperties()
-{
-    CMTInputProperties& properties = m_bridge->GetInputProperties();
-    for (int i = 0; i < properties.GetCount(); ++i)
-    {
-        auto& element = properties.GetElement(i);
-        // Every value the property makes from now on is prepared for the model.
-        DataModel::Objects::ICustomPropertyInit* init = m_customPropInitFactory.CreateInit();
-        init->Connect(element.GetInfo());
-        element.SetPostCreate(init);
-        // And so is the value it holds already.
-        if (DataModel::Objects::IDynamicPropertyValue* value = element.CreateValue())
-        {
-            const CProcessingSettings settings = GetProcessingSettings();
-            ApplyPostCreateContext(*value, GetObjectContextSource(), GetPostCreateOwner(), &settings);
-            element.AdoptValue(value);
-        }
-    }
-    for (int i = 0; i < properties.GetCount(); ++i)
-        m_delayLoad.push_back(std::make_unique<CPropertyLoad>(properties.GetElement(i), m_guiInvoker));
-}
-
-DataModel::CCustomPropertyDelayLoadHandler& CAudioPluginInternalsBase::GetDelayLoadHandler(int index)
-{
-    return m_delayLoad[static_cast<std::size_t>(index)]->handler;
-}
-
-DataModel::Objects::ICaptureCustomProperty* CAudioPluginInternalsBase::CreateCustomProperty()
-{
-    return new CDSPStateProperty(m_core.get(), &m_coreStateLock);
-}
-
-CProcessingSettings CAudioPluginInternalsBase::GetProcessingSettings() const
-{
-    Core::CLockGuard guard(m_processingSettingsLock);
-    return m_processingSettings;
-}
-
-namespace
-{
-
-// Forgets the context and the preferences that preparing gave a value.
-void ClearContextInterfaces(Runtime::IDynamicObject& value)
-{
-    if (auto* preferences =
-            static_cast<IPreferencesConnect*>(value.GetInterface(Runtime::TypeIdOf<IPreferencesConnect>())))
-        preferences->ConnectPreferences(nullptr);
-    if (auto* context = static_cast<IObjectContextConnect*>(
-            value.GetInterface(Runtime::TypeIdOf<IObjectContextConnect>())))
-        context->ConnectObjectContext(nullptr);
-}
-
-} // namespace
-
-void CAudioPluginInternalsBase::EmptyCustomProperties()
-{
-    CMTInputProperties& inputs = m_bridge->GetInputProperties();
-    for (int i = 0; i < inputs.GetCount(); ++i)
-    {
-        auto& element = inputs.GetElement(i);
-        auto current = element.GetCurrentItem();
-        if (current.Get() != nullptr)
-            ClearContextInterfaces(
-                const_cast<DataModel::Objects::IDynamicPropertyValue&>(current.Get()->GetItem()));
-        current = {};
-        element.SetValue(DataModel::Objects::CEmptyDynamicPropertyValue());
-    }
-}
-
-void CAudioPluginInternalsBase::UpdatePropertiesForProcessing(const CProcessingSettings& settings)
-{
-    CMTInputProperties& properties = m_bridge->GetInputProperties();
-    Core::CLockGuard guard(m_bridge->GetInputsLock());
-    for (int i = 0; i < properties.GetCount(); ++i)
-    {
-        auto& element = properties.GetElement(i);
-        DataModel::Objects::IDynamicPropertyValue* value = element.CreateValue();
-        if (value == nullptr)
-            continue;
-        auto* rate =
-            static_cast<ISampleRateSettings*>(value->GetInterface(Runtime::TypeIdOf<ISampleRateSettings>()));
-        auto* connect = static_cast<IProcessingSettingsConnect*>(
-            value->GetInterface(Runtime::TypeIdOf<IProcessingSettingsConnect>()));
-        const bool rateChanged = rate != nullptr && !(rate->GetSampleRate() == settings.sampleRate);
-        if (rateChanged)
-            rate->SetSampleRate(settings.sampleRate);
-        if (connect != nullptr)
-            connect->SetProcessingSettings(settings);
-        // Set again so that the property's listeners (and the core) see the prepared value.
-        if (rateChanged || connect != nullptr)
-            element.AdoptValue(value);
-        else
-            delete value;
-    }
-}
-
 void CAudioPluginInternalsBase::WireInputObject(Core::IValueChangedEventProvider& value,
                                                 Core::IConstCapture* capture,
                                                 const DataModel::IConstObjectInfo& info, bool undo)
@@ -576,30 +468,6 @@ void CAudioPluginInternalsBase::ConnectProcessor(CParamObjects& inputs, CParamOb
     m_midiProcessor.SetOutputParamInfos(m_midiOutputInfos.data(), static_cast<int>(m_midiOutputInfos.size()));
     m_bridge->SetOutputParamsCommand(outputParams);
     InstallSelfPlugins();
-}
-
-void CAudioPluginInternalsBase::InstallSelfPlugins()
-{
-    using DataModel::Objects::IDynamicPropertyValue;
-    CMTInputProperties& properties = m_bridge->GetInputProperties();
-    for (int i = 0; i < properties.GetCount(); ++i)
-    {
-        auto& element = properties.GetElement(i);
-        if (!IsSelfPluginProperty(element.GetInfo()))
-            continue;
-        // Made through the registry: the value belongs to the plug-in host, a higher layer.
-        std::unique_ptr<IDynamicPropertyValue> value(
-            Runtime::CreateRuntimeObjectAs<IDynamicPropertyValue>(kBuiltInPluginValueClassId));
-        auto* holder = value != nullptr ? static_cast<IBuiltInPluginHolder*>(
-                                              value->GetInterface(Runtime::TypeIdOf<IBuiltInPluginHolder>()))
-                                        : nullptr;
-        if (holder == nullptr)
-            continue;
-        holder->InstallPlugin(new CAudioPluginCoreWrapper(*this), nullptr);
-        const CProcessingSettings settings = GetProcessingSettings();
-        ApplyPostCreateContext(*value, GetObjectContextSource(), GetPostCreateOwner(), &settings);
-        element.AdoptValue(value.release());
-    }
 }
 
 void CAudioPluginInternalsBase::StopTimers()
