@@ -548,9 +548,11 @@ void CWidget::TranslateKeyUp(INativeEvent& message)
 
 void CWidget::TranslateTouch(INativeEvent& message)
 {
-    // The layer's pointer messages come from touch input only.
+    // Only touch pointers reach the multi-touch target; a pointer the layer cannot
+    // name, or one of another kind, gets the default handling.
     IMultiTouchTarget* touch = GetMouseTarget().GetMultiTouchTarget();
-    if (touch == nullptr)
+    DWORD type = 0;
+    if (touch == nullptr || !GetPointerType(LOWORD(message.GetWParam()), &type) || type != PT_TOUCH)
     {
         WindowProc(message);
         return;

@@ -2,6 +2,7 @@
 
 #include "graphics/CairoGdi.h"
 #include "graphics/Cursor.h"
+#include "gui/dialogs/WindowUtilities.h"
 #include "gui/win32/NativeEvents.h"
 #include "gui/win32/WindowHelpers.h"
 
@@ -246,6 +247,17 @@ bool CWidgetBase::Reflect(INativeEvent& message)
     }
 }
 
+void CWidgetBase::RecordClientMousePosition(INativeEvent& message)
+{
+    // Popup menus opened while this message is handled appear where the mouse was
+    // when it was queued, not where it has moved since.
+    POINT point{GET_X_LPARAM(message.GetLParam()), GET_Y_LPARAM(message.GetLParam())};
+    if (m_handle == nullptr || !ClientToScreen(m_handle, &point))
+        return;
+    Core::C2DPoint screen{point.x, point.y};
+    RecordMousePosition(&screen, false);
+}
+
 bool CWidgetBase::PreHandleMessage(INativeEvent& message, Core::IEventProvider*& eventToFire)
 {
     bool answer = true;
@@ -298,8 +310,26 @@ bool CWidgetBase::PreHandleMessage(INativeEvent& message, Core::IEventProvider*&
     case WM_CTLCOLORSTATIC:
         answer = Reflect(message);
         break;
+    case WM_NCMOUSEMOVE:
+    case WM_NCPOINTERUPDATE:
+    case WM_NCPOINTERDOWN:
+    case WM_NCPOINTERUP:
+    case WM_POINTERUPDATE:
+    case WM_POINTERDOWN:
+    case WM_POINTERUP:
+    {
+        // These carry a screen point already. Screen units are logical at 96 DPI.
+        Core::C2DPoint screen{GET_X_LPARAM(message.GetLParam()), GET_Y_LPARAM(message.GetLParam())};
+        RecordMousePosition(&screen, false);
+        break;
+    }
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+        RecordClientMousePosition(message);
+        break;
     case WM_MOUSEMOVE:
     {
+        RecordClientMousePosition(message);
         if (m_autoFocus && m_acceptFocus && m_handle != nullptr && !HasFocus())
         {
             HWND focus = GetFocus();

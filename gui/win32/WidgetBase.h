@@ -110,6 +110,9 @@ protected:
     void RedrawTransparentAbove(const Core::C2DRectangle& area, bool now);
 
 private:
+    // Records the client point of a mouse message, in screen units, as the mouse position
+    // of the message being handled.
+    void RecordClientMousePosition(INativeEvent& message);
     void ForgetWindow();
     bool Reflect(INativeEvent& message);
 

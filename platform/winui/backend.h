@@ -52,6 +52,10 @@ void SetDisplayBackend(IDisplayBackend* backend);
 // that thread become X windows when shown; windows of other threads stay in memory.
 // False, with one line saying why in `error`, when no display opens.
 bool UseX11Backend(std::string* error);
+// The desktop's text scale as the X server holds it now: its "Xft.dpi" resource (the
+// root window's RESOURCE_MANAGER) over 96, else 1.0; 1.0 without the X11 backend.
+// UseX11Backend gives it to SetTextScaleFactor once. GUI thread.
+double ReadX11TextScale();
 // The X window that shows a top-level, 0 while it has none (hidden, another thread's,
 // or not the X11 backend).
 unsigned long X11WindowOf(HWND topLevel);
@@ -59,7 +63,8 @@ unsigned long X11WindowOf(HWND topLevel);
 int VirtualKeyOfKeySym(unsigned long keySym);
 
 // The input router: backends hand raw events here, from the thread that pumps them.
-// Screen pixels; buttons 0 left, 1 right, 2 middle; wheel deltas of 120 per notch.
+// Screen pixels; buttons 0 left, 1 right, 2 middle, 3 and 4 the extra buttons (X
+// buttons 8 and 9); wheel deltas of 120 per notch.
 void RouteMouseMove(POINT screen);
 void RouteButton(int button, bool down);
 void RouteWheel(int delta);

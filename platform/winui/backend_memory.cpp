@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <map>
+#include <set>
 #include <thread>
 
 namespace Orvel::WinUi
@@ -157,6 +158,9 @@ struct TouchTargets
 {
     std::mutex mutex;
     std::map<int, HWND> windows; // pointer id -> the window it went down on
+    // Every id a touch used while the API was on: their messages may still wait in a
+    // queue after the touch ended, and GetPointerType must still call them touch.
+    std::set<int> seen;
 };
 
 TouchTargets& Touches()
@@ -176,6 +180,7 @@ bool PostTouch(UINT message, int pointerId, int x, int y)
         target = WindowFromPoint(POINT{x, y});
         std::lock_guard<std::mutex> guard(touches.mutex);
         touches.windows[pointerId] = target;
+        touches.seen.insert(pointerId);
     }
     else
     {
@@ -197,6 +202,13 @@ bool PostTouch(UINT message, int pointerId, int x, int y)
 void EnablePointerApi(bool enabled)
 {
     g_pointerApi = enabled;
+    if (!enabled)
+    {
+        TouchTargets& touches = Touches();
+        std::lock_guard<std::mutex> guard(touches.mutex);
+        touches.windows.clear();
+        touches.seen.clear();
+    }
 }
 
 bool TouchDown(int pointerId, int x, int y)
@@ -303,5 +315,12 @@ int GetPresentCount(HWND topLevel)
 }
 
 } // namespace Testing
+
+bool Detail::IsTouchPointer(int pointerId)
+{
+    Testing::TouchTargets& touches = Testing::Touches();
+    std::lock_guard<std::mutex> guard(touches.mutex);
+    return touches.seen.count(pointerId) != 0;
+}
 
 } // namespace Orvel::WinUi

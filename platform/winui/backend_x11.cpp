@@ -32,6 +32,7 @@
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xresource.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
 #include <X11/keysym.h>
@@ -219,6 +220,8 @@ public:
             XDefineCursor(m_display, mirror.xwindow, pointer);
         XFlush(m_display);
     }
+
+    Display* GetDisplay() const { return m_display; }
 
     unsigned long WindowOf(HWND topLevel)
     {
@@ -576,6 +579,12 @@ private:
             if (down)
                 RouteWheel(button.button == Button4 ? 120 : -120);
             break;
+        case 8: // back
+            RouteButton(3, down);
+            break;
+        case 9: // forward
+            RouteButton(4, down);
+            break;
         default:
             break;
         }
@@ -719,7 +728,39 @@ bool UseX11Backend(std::string* error)
     // Lives until the process ends, as the layer asks of a backend.
     g_x11 = new CX11Backend(display);
     SetDisplayBackend(g_x11);
+    // The desktop's text size is read once, when the display opens.
+    SetTextScaleFactor(ReadX11TextScale());
     return true;
+}
+
+double ReadX11TextScale()
+{
+    if (g_x11 == nullptr)
+        return 1.0;
+    // The root's RESOURCE_MANAGER property as it is now (Xlib's copy is the one taken
+    // at XOpenDisplay).
+    Display* display = g_x11->GetDisplay();
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, DefaultRootWindow(display), XA_RESOURCE_MANAGER, 0, 1 << 20, False, XA_STRING,
+                           &type, &format, &count, &after, &data) != Success ||
+        data == nullptr)
+        return 1.0;
+    std::string resources(reinterpret_cast<const char*>(data), count);
+    XFree(data);
+    XrmInitialize();
+    XrmDatabase database = XrmGetStringDatabase(resources.c_str());
+    if (database == nullptr)
+        return 1.0;
+    char* kind = nullptr;
+    XrmValue value;
+    std::string dpi;
+    if (XrmGetResource(database, "Xft.dpi", "Xft.Dpi", &kind, &value) && value.addr != nullptr)
+        dpi.assign(value.addr, value.size > 0 ? value.size - 1 : 0);
+    XrmDestroyDatabase(database);
+    return TextScaleOfXftDpi(dpi.empty() ? nullptr : dpi.c_str());
 }
 
 unsigned long X11WindowOf(HWND topLevel)

@@ -310,10 +310,13 @@ void RouteMouseMove(POINT screen)
 
 void RouteButton(int button, bool down)
 {
-    static const UINT kDown[] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
-    static const WPARAM kBits[] = {MK_LBUTTON, MK_RBUTTON, MK_MBUTTON};
-    static const int kVirtualKeys[] = {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON};
-    if (button < 0 || button > 2)
+    // Buttons 3 and 4 are the extra buttons: one message family for both, told apart
+    // by the high word of wParam.
+    static const UINT kDown[] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN, WM_XBUTTONDOWN, WM_XBUTTONDOWN};
+    static const WPARAM kBits[] = {MK_LBUTTON, MK_RBUTTON, MK_MBUTTON, MK_XBUTTON1, MK_XBUTTON2};
+    static const int kVirtualKeys[] = {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON, VK_XBUTTON1, VK_XBUTTON2};
+    static const WORD kWhich[] = {0, 0, 0, XBUTTON1, XBUTTON2};
+    if (button < 0 || button > 4)
         return;
     UINT message = kDown[button] + (down ? 0 : 1);
     POINT screen;
@@ -351,7 +354,7 @@ void RouteButton(int button, bool down)
     if (button == 0 && ScrollBarButton(target, screen, down))
         return;
     if (target != nullptr)
-        PostMouse(target, message, MouseKeyState(), screen);
+        PostMouse(target, message, MAKEWPARAM(int(MouseKeyState()), kWhich[button]), screen);
 }
 
 void RouteWheel(int delta)
@@ -706,6 +709,21 @@ UINT SendInput(UINT count, INPUT* inputs, int size)
         }
     }
     return inserted;
+}
+
+BOOL GetPointerType(UINT pointerId, DWORD* type)
+{
+    if (type == nullptr)
+        return FALSE;
+    // A touch id that matches the mouse's is still a touch: touch ids are the only
+    // ones a caller can get from a pointer message.
+    if (IsTouchPointer(int(pointerId)))
+        *type = PT_TOUCH;
+    else if (pointerId == kMousePointerId)
+        *type = PT_MOUSE;
+    else
+        return FALSE;
+    return TRUE;
 }
 
 } // namespace Orvel::WinUi

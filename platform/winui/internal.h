@@ -253,6 +253,10 @@ bool ScrollBarsTouched(const Window& window, HRGN region);
 
 // Input ------------------------------------------------------------------------------
 
+// True for the id of a touch of the memory backend's pointer API (the only touch
+// input the layer has).
+bool IsTouchPointer(int pointerId);
+
 // Key state of the backend, shared by every thread (GetAsyncKeyState).
 std::array<BYTE, 256> AsyncKeyState();
 void ResetInputStateFor(HWND window);

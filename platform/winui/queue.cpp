@@ -174,6 +174,7 @@ int TakeMessage(ThreadQueue& queue, MSG* out, HWND filter, UINT first, UINT last
             if (remove)
                 queue.posted.erase(it);
             queue.messageTime = out->time;
+            queue.messagePos = out->pt;
             return 1;
         }
         ++it;
@@ -241,9 +242,11 @@ int TakeMessage(ThreadQueue& queue, MSG* out, HWND filter, UINT first, UINT last
         out->wParam = due->id;
         out->lParam = reinterpret_cast<LPARAM>(due->proc);
         out->time = DWORD(now);
+        out->pt = Focus().pointer;
         if (remove)
             due->due = now + due->period;
         queue.messageTime = out->time;
+        queue.messagePos = out->pt;
         return 1;
     }
     queue.waiting = true;
@@ -448,6 +451,12 @@ LONG GetMessageTime()
     return LONG(CurrentQueue().messageTime);
 }
 
+DWORD GetMessagePos()
+{
+    POINT pos = CurrentQueue().messagePos;
+    return DWORD(std::uint16_t(pos.x)) | (DWORD(std::uint16_t(pos.y)) << 16);
+}
+
 BOOL InSendMessage()
 {
     return CurrentQueue().sendDepth > 0 ? TRUE : FALSE;
@@ -515,6 +524,12 @@ BOOL PostToQueue(const std::shared_ptr<ThreadQueue>& queue, HWND window, UINT me
                  LPARAM lParam)
 {
     bool wake = false;
+    // A posted message carries where the pointer was when it was posted.
+    POINT pointer;
+    {
+        LayerGuard layer(LayerLock());
+        pointer = Focus().pointer;
+    }
     {
         std::lock_guard<std::mutex> guard(queue->mutex);
         if (!queue->alive || queue->posted.size() >= kMaxPosts)
@@ -525,6 +540,7 @@ BOOL PostToQueue(const std::shared_ptr<ThreadQueue>& queue, HWND window, UINT me
         msg.wParam = wParam;
         msg.lParam = lParam;
         msg.time = DWORD(Clock().NowMs());
+        msg.pt = pointer;
         queue->posted.push_back(msg);
         wake = queue->waiting;
     }

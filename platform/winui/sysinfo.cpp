@@ -4,6 +4,8 @@
 #include "platform/winui/internal.h"
 
 #include <atomic>
+#include <charconv>
+#include <string_view>
 #include <cmath>
 
 namespace Orvel::WinUi
@@ -74,6 +76,24 @@ std::atomic<double> g_textScale{1.0};
 double GetTextScaleFactor()
 {
     return g_textScale.load();
+}
+
+double TextScaleOfXftDpi(const char* value)
+{
+    if (value == nullptr)
+        return 1.0;
+    // The resource is text in the "C" form whatever the locale; blanks around it are
+    // the resource file's.
+    std::string_view text(value);
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    double dpi = 0.0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), dpi);
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(dpi) || dpi <= 0.0)
+        return 1.0;
+    return dpi / 96.0;
 }
 
 bool SetTextScaleFactor(double factor)

@@ -17,7 +17,8 @@ void UseMemoryBackend(int screenWidth = 1920, int screenHeight = 1080);
 // headless run) they answer their default at once.
 void AttachTestDriver(bool attached);
 
-// Input. Buttons: 0 left, 1 right, 2 middle. Positions are screen pixels.
+// Input. Buttons: 0 left, 1 right, 2 middle, 3 and 4 the extra buttons (WM_XBUTTON*).
+// Positions are screen pixels.
 void MoveMouse(int x, int y);
 void PressButton(int button);
 void ReleaseButton(int button);

@@ -193,7 +193,14 @@ constexpr UINT WM_MBUTTONDOWN = 0x207;
 constexpr UINT WM_MBUTTONUP = 0x208;
 constexpr UINT WM_MBUTTONDBLCLK = 0x209;
 constexpr UINT WM_MOUSEWHEEL = 0x20A;
-constexpr UINT WM_MOUSELAST = 0x20A;
+// The extra (back and forward) buttons: the high word of wParam says which one
+// (XBUTTON1 or XBUTTON2), the low word holds the MK_ state.
+constexpr UINT WM_XBUTTONDOWN = 0x20B;
+constexpr UINT WM_XBUTTONUP = 0x20C;
+constexpr UINT WM_XBUTTONDBLCLK = 0x20D;
+constexpr UINT WM_MOUSELAST = 0x20D;
+constexpr WORD XBUTTON1 = 0x1;
+constexpr WORD XBUTTON2 = 0x2;
 constexpr UINT WM_CAPTURECHANGED = 0x215;
 constexpr UINT WM_MOUSEHOVER = 0x2A1;
 constexpr UINT WM_MOUSELEAVE = 0x2A3;

@@ -165,6 +165,20 @@ struct INPUT
 // stop the run; returns how many were inserted. Any thread.
 UINT SendInput(UINT count, INPUT* inputs, int size);
 
+// Pointer types --------------------------------------------------------------------
+
+constexpr DWORD PT_POINTER = 1;
+constexpr DWORD PT_TOUCH = 2;
+constexpr DWORD PT_PEN = 3;
+constexpr DWORD PT_MOUSE = 4;
+// The pointer id that the mouse has.
+constexpr UINT kMousePointerId = 1;
+
+// The kind of device behind a pointer id (the low word of a WM_POINTER* wParam):
+// PT_TOUCH for touches of the memory backend's pointer API (X has no touch input
+// here), PT_MOUSE for the mouse's id; FALSE for ids the layer never gave out.
+BOOL GetPointerType(UINT pointerId, DWORD* type);
+
 // Mouse tracking -------------------------------------------------------------------
 
 constexpr DWORD TME_HOVER = 0x1;

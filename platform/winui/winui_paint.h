@@ -85,9 +85,13 @@ constexpr int SM_CYVIRTUALSCREEN = 79;
 int GetSystemMetrics(int index);
 UINT GetDoubleClickTime();
 // The user's text size on top of the display scale (the accessibility text size):
-// 1.0 unless set, as no desktop setting is read here. Values that are not finite or
-// not above 0 are refused (false) and change nothing. Any thread.
+// 1.0 unless set; the X11 backend sets it from the desktop's "Xft.dpi" when the display
+// opens. Values that are not finite or not above 0 are refused (false) and change
+// nothing. Any thread.
 double GetTextScaleFactor();
 bool SetTextScaleFactor(double factor);
+// The text scale that an "Xft.dpi" resource value gives: the number over 96; 1.0 for
+// null, text that is not one number, or a value that is not finite and positive.
+double TextScaleOfXftDpi(const char* value);
 
 } // namespace Orvel::WinUi

@@ -40,6 +40,11 @@ LRESULT DispatchMessageA(const MSG* message);
 LRESULT DispatchMessageW(const MSG* message);
 // Monotonic milliseconds of the message last read; subtract with unsigned arithmetic.
 LONG GetMessageTime();
+// The pointer's screen position for the message last read (signed x in the low word,
+// signed y in the high word): an input message's own point; for posted messages the
+// pointer when they were posted, for timers the pointer when they fired. Sent
+// messages leave it as it was.
+DWORD GetMessagePos();
 DWORD GetTickCount();
 BOOL InSendMessage();
 

@@ -340,6 +340,24 @@ TEST_F(LightWidgetHostTest, TwoTouchesRouteIndependently)
     EXPECT_EQ(Manager().GetTouchCaptureCount(), 0u);
 }
 
+TEST_F(LightWidgetHostTest, OnlyTouchPointersReachTheTouchTargets)
+{
+    // The mouse's pointer id and one the layer never gave out get the default handling.
+    for (UINT id : {UINT(kMousePointerId), 42u})
+    {
+        SendMessageW(host->GetNativeHandle(), WM_POINTERDOWN, WPARAM(id), MAKELPARAM(100 + 20, 100 + 20));
+        SendMessageW(host->GetNativeHandle(), WM_POINTERUP, WPARAM(id), MAKELPARAM(100 + 20, 100 + 20));
+    }
+    Pump();
+    EXPECT_EQ(Input(), Log{});
+    Testing::EnablePointerApi(true);
+    ASSERT_TRUE(Testing::TouchDown(42, 100 + 20, 100 + 20));
+    ASSERT_TRUE(Testing::TouchUp(42, 100 + 20, 100 + 20));
+    Pump();
+    Testing::EnablePointerApi(false);
+    EXPECT_EQ(Input(), (Log{"A focus gained", "A touch down #42 10,10", "A touch up #42 10,10"}));
+}
+
 TEST_F(LightWidgetHostTest, AWidgetThatTakesNoTouchGetsOneFingerAsTheMouse)
 {
     a.mouse.takesTouch = false;

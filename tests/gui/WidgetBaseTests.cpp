@@ -5,6 +5,7 @@
 #include "graphics/Bitmap.h"
 #include "graphics/Cursor.h"
 #include "gui/core/WidgetAdapter.h"
+#include "gui/dialogs/WindowUtilities.h"
 #include "gui/win32/WindowHelpers.h"
 #include "platform/winui/testing.h"
 
@@ -344,6 +345,63 @@ TEST_F(WidgetBaseTest, HoverAfterRestingAndLeaveOnTheManualClock)
     EXPECT_EQ(hovers.size(), 2u);
     widget.GetMouseHoverEvent().Disconnect(&hover);
     widget.GetMouseOverChangedEvent().Disconnect(&leaves);
+}
+
+TEST_F(WidgetBaseTest, TheMousePositionOfTheMessageBeingHandledIsRecorded)
+{
+    CTestWidget widget;
+    ASSERT_TRUE(widget.Create(host, 50, 50, 40, 40));
+    Pump();
+    HWND window = widget.GetNativeHandle();
+    POINT origin{0, 0};
+    ClientToScreen(window, &origin);
+
+    // Screen points come as they are; client points of the mouse messages are moved to
+    // the screen; other messages leave the last record alone.
+    struct SCase
+    {
+        UINT message;
+        int x, y;
+        C2DPoint recorded;
+    };
+    const SCase cases[] = {
+        {WM_NCMOUSEMOVE, -20, 700, {-20, 700}},
+        {WM_POINTERDOWN, 400, 300, {400, 300}},
+        {WM_NCPOINTERUP, 401, 301, {401, 301}},
+        {WM_LBUTTONDOWN, 5, 6, {origin.x + 5, origin.y + 6}},
+        {WM_RBUTTONDOWN, -3, 7, {origin.x - 3, origin.y + 7}},
+        {WM_MOUSEMOVE, 8, 9, {origin.x + 8, origin.y + 9}},
+        {WM_KEYDOWN, 1, 1, {origin.x + 8, origin.y + 9}},
+        {WM_LBUTTONUP, 30, 30, {origin.x + 8, origin.y + 9}},
+    };
+    for (const SCase& c : cases)
+    {
+        SendMessageW(window, c.message, 0, MAKELPARAM(c.x, c.y));
+        C2DPoint recorded;
+        ASSERT_TRUE(GetRecordedMousePosition(recorded)) << c.message;
+        EXPECT_EQ(recorded, c.recorded) << c.message;
+    }
+
+    // Queued input: a popup opened from the press appears where the press was, though the
+    // pointer has moved on by the time the press is handled.
+    struct CPress : Orvel::Core::TIArgCommand<const IMouseEvent&>
+    {
+        std::vector<C2DPoint> seen;
+        void Execute(const IMouseEvent&) override { seen.push_back(GetMouseScreenPosition()); }
+    } press;
+    widget.GetMouseButtonEvent().AddListener(&press);
+    Testing::MoveMouse(origin.x + 20, origin.y + 25);
+    Testing::PressButton(1);
+    Testing::MoveMouse(origin.x + 300, origin.y + 300);
+    Pump();
+    Testing::ReleaseButton(1);
+    Pump();
+    widget.GetMouseButtonEvent().Disconnect(&press);
+    ASSERT_FALSE(press.seen.empty());
+    EXPECT_EQ(press.seen[0], (C2DPoint{origin.x + 20, origin.y + 25}));
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    EXPECT_EQ(cursor.x, origin.x + 300);
 }
 
 TEST_F(WidgetBaseTest, CursorAnswersSetCursorAndEventsFollowTheWindow)

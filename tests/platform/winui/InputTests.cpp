@@ -24,7 +24,7 @@ public:
     {
         T::UseMemoryBackend();
         CurrentRecorder().handler = [this](HWND w, UINT m, WPARAM wp, LPARAM lp, LRESULT* result) {
-            bool input = (m >= WM_MOUSEMOVE && m <= WM_MOUSEWHEEL) || (m >= WM_KEYDOWN && m <= WM_SYSCHAR) ||
+            bool input = (m >= WM_MOUSEMOVE && m <= WM_MOUSELAST) || (m >= WM_KEYDOWN && m <= WM_SYSCHAR) ||
                          m == WM_MOUSELEAVE || m == WM_MOUSEHOVER || m == WM_CAPTURECHANGED;
             if (input)
                 seen.push_back({w, m, wp, lp});
@@ -346,6 +346,157 @@ TEST_F(InputTest, SynthesisedMouseInputIsRoutedLikeThePointer)
     EXPECT_EQ(seen[1].lParam, MAKELPARAM(150 - 120, 160 - 130));
     EXPECT_EQ(seen[3].lParam, MAKELPARAM(155 - 120, 157 - 130));
     EXPECT_EQ(GetAsyncKeyState(VK_RBUTTON), 0);
+}
+
+TEST_F(InputTest, ExtraButtonsArriveAsXButtonMessagesNamingTheirButton)
+{
+    Orvel::WinUi::CManualClock clock;
+    SetLayerClock(&clock);
+    struct Case
+    {
+        int button;
+        WORD which;
+        WPARAM bit;
+        int virtualKey;
+    };
+    const Case cases[] = {{3, XBUTTON1, MK_XBUTTON1, VK_XBUTTON1}, {4, XBUTTON2, MK_XBUTTON2, VK_XBUTTON2}};
+    for (const Case& c : cases)
+    {
+        clock.Advance(10000); // forget earlier clicks
+        T::MoveMouse(130, 140);
+        Pump();
+        seen.clear();
+        T::PressButton(c.button);
+        EXPECT_LT(GetAsyncKeyState(c.virtualKey), 0) << "button " << c.button;
+        T::ReleaseButton(c.button);
+        T::PressButton(c.button); // at once and in place: a double click of that button
+        T::ReleaseButton(c.button);
+        Pump();
+        ASSERT_EQ(Messages(child),
+                  (std::vector<UINT>{WM_XBUTTONDOWN, WM_XBUTTONUP, WM_XBUTTONDBLCLK, WM_XBUTTONUP}))
+            << "button " << c.button;
+        EXPECT_EQ(HIWORD(seen[0].wParam), c.which);
+        EXPECT_EQ(LOWORD(seen[0].wParam) & (MK_XBUTTON1 | MK_XBUTTON2), c.bit) << "held while down";
+        EXPECT_EQ(LOWORD(seen[1].wParam) & (MK_XBUTTON1 | MK_XBUTTON2), 0u) << "released";
+        EXPECT_EQ(HIWORD(seen[2].wParam), c.which);
+        EXPECT_EQ(seen[0].lParam, MAKELPARAM(130 - 120, 140 - 130));
+        EXPECT_EQ(GetAsyncKeyState(c.virtualKey), 0);
+    }
+    // One press of each extra button is no double click.
+    clock.Advance(10000);
+    seen.clear();
+    for (int button : {3, 4})
+    {
+        T::PressButton(button);
+        T::ReleaseButton(button);
+    }
+    Pump();
+    EXPECT_EQ(Messages(child), (std::vector<UINT>{WM_XBUTTONDOWN, WM_XBUTTONUP, WM_XBUTTONDOWN, WM_XBUTTONUP}));
+}
+
+TEST_F(InputTest, MessagePositionAndTimeAreThoseOfTheMessageBeingHandled)
+{
+    Orvel::WinUi::CManualClock clock(5000);
+    SetLayerClock(&clock);
+    struct Handled
+    {
+        UINT message;
+        DWORD pos;
+        LONG time;
+    };
+    std::vector<Handled> handled;
+    CurrentRecorder().handler = [&](HWND w, UINT m, WPARAM, LPARAM, LRESULT*) {
+        if (w == child && (m == WM_APP || m == WM_RBUTTONDOWN || m == WM_TIMER || m == WM_APP + 1))
+            handled.push_back({m, GetMessagePos(), GetMessageTime()});
+        return false;
+    };
+    // Everything is queued before anything is handled, and the pointer moves on.
+    T::MoveMouse(150, 160);
+    PostMessageA(child, WM_APP, 0, 0); // posted at 5000 with the pointer at (150, 160)
+    clock.Advance(20);
+    T::MoveMouse(131, 142);
+    T::PressButton(1); // input at 5020, at its own point
+    clock.Advance(20);
+    T::MoveMouse(400, 300);
+    SetTimer(child, 7, 10, nullptr);
+    clock.Advance(30); // the timer fires at 5070 with the pointer at (400, 300)
+    Pump();
+    KillTimer(child, 7);
+    T::ReleaseButton(1);
+    // A message sent while another is handled leaves the position and time alone.
+    CurrentRecorder().handler = [&](HWND w, UINT m, WPARAM, LPARAM, LRESULT*) {
+        if (w == child && m == WM_APP)
+            SendMessageA(child, WM_APP + 1, 0, 0);
+        if (w == child && m == WM_APP + 1)
+            handled.push_back({m, GetMessagePos(), GetMessageTime()});
+        return false;
+    };
+    T::MoveMouse(10, 20);
+    PostMessageA(child, WM_APP, 0, 0);
+    clock.Advance(5);
+    T::MoveMouse(30, 40);
+    Pump();
+
+    auto at = [](int x, int y) { return DWORD(WORD(x)) | (DWORD(WORD(y)) << 16); };
+    ASSERT_EQ(handled.size(), 4u);
+    const Handled expected[] = {{WM_APP, at(150, 160), 5000},
+                                {WM_RBUTTONDOWN, at(131, 142), 5020},
+                                {WM_TIMER, at(400, 300), 5070},
+                                {WM_APP + 1, at(10, 20), 5070}};
+    for (std::size_t i = 0; i < handled.size(); ++i)
+    {
+        EXPECT_EQ(handled[i].message, expected[i].message) << i;
+        EXPECT_EQ(handled[i].pos, expected[i].pos) << MessageName(handled[i].message);
+        EXPECT_EQ(handled[i].time, expected[i].time) << MessageName(handled[i].message);
+    }
+}
+
+TEST_F(InputTest, PointerTypesNameTouchesAndTheMouse)
+{
+    std::vector<DWORD> typesSeen;
+    CurrentRecorder().handler = [&](HWND w, UINT m, WPARAM wp, LPARAM, LRESULT*) {
+        DWORD type = 0;
+        if (w == child && (m == WM_POINTERDOWN || m == WM_POINTERUP))
+            typesSeen.push_back(GetPointerType(LOWORD(wp), &type) ? type : 0);
+        return false;
+    };
+    T::EnablePointerApi(true);
+    ASSERT_TRUE(T::TouchDown(7, 130, 140));
+    ASSERT_TRUE(T::TouchUp(7, 130, 140));
+    Pump(); // the touch is over before its messages are read: they still name a touch
+    EXPECT_EQ(typesSeen, (std::vector<DWORD>{PT_TOUCH, PT_TOUCH}));
+
+    struct Case
+    {
+        UINT id;
+        BOOL known;
+        DWORD type;
+    };
+    const Case cases[] = {{7, TRUE, PT_TOUCH}, {kMousePointerId, TRUE, PT_MOUSE}, {99, FALSE, 0}};
+    for (const Case& c : cases)
+    {
+        DWORD type = 0;
+        EXPECT_EQ(GetPointerType(c.id, &type), c.known) << c.id;
+        EXPECT_EQ(type, c.type) << c.id;
+    }
+    DWORD type = 0;
+    EXPECT_FALSE(GetPointerType(kMousePointerId, nullptr));
+    T::EnablePointerApi(false);
+    EXPECT_FALSE(GetPointerType(7, &type)) << "the touches end with the pointer API";
+}
+
+TEST(TextScaleTest, XftDpiOverNinetySixIsTheTextScale)
+{
+    struct Case
+    {
+        const char* value;
+        double scale;
+    };
+    const Case cases[] = {{"96", 1.0},  {"120", 1.25}, {" 144 ", 1.5}, {"108.0", 1.125}, {nullptr, 1.0},
+                          {"", 1.0},    {"abc", 1.0},  {"120dpi", 1.0}, {"0", 1.0},       {"-96", 1.0},
+                          {"inf", 1.0}, {"nan", 1.0}};
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(TextScaleOfXftDpi(c.value), c.scale) << (c.value != nullptr ? c.value : "null");
 }
 
 } // namespace

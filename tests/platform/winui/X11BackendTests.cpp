@@ -82,7 +82,7 @@ public:
             return;
         CurrentRecorder().handler = [this](HWND w, UINT m, WPARAM wp, LPARAM lp, LRESULT* result)
         {
-            bool recorded = (m >= WM_MOUSEMOVE && m <= WM_MOUSEWHEEL && m != WM_MOUSEMOVE) ||
+            bool recorded = (m >= WM_MOUSEMOVE && m <= WM_MOUSELAST && m != WM_MOUSEMOVE) ||
                             (m >= WM_KEYDOWN && m <= WM_CHAR) || m == WM_CLOSE || m == WM_DESTROY;
             if (recorded)
                 seen.push_back({w, m, wp, lp});
@@ -229,6 +229,59 @@ TEST_F(X11Backend, InjectedButtonsWheelAndKeysArriveAsTheLayersMessages)
             EXPECT_EQ(s.wParam, WPARAM('a'));
         }
     }
+}
+
+TEST_F(X11Backend, Buttons8And9AreTheExtraButtons)
+{
+    HWND window = Make(WS_POPUP | WS_VISIBLE, 0, 100, 100, 200, 150);
+    ASSERT_NE(WaitMapped(window), 0u);
+    Pump();
+    seen.clear();
+
+    XTestFakeMotionEvent(m_peer, -1, 130, 150, 0);
+    for (unsigned button : {8u, 9u})
+    {
+        XTestFakeButtonEvent(m_peer, button, True, 0);
+        XTestFakeButtonEvent(m_peer, button, False, 0);
+    }
+    Settle();
+
+    ASSERT_EQ(Messages(window), (std::vector<UINT>{WM_XBUTTONDOWN, WM_XBUTTONUP, WM_XBUTTONDOWN, WM_XBUTTONUP}));
+    const WORD which[] = {XBUTTON1, XBUTTON1, XBUTTON2, XBUTTON2};
+    const WPARAM held[] = {MK_XBUTTON1, 0, MK_XBUTTON2, 0};
+    for (std::size_t i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(HIWORD(seen[i].wParam), which[i]) << i;
+        EXPECT_EQ(LOWORD(seen[i].wParam) & (MK_XBUTTON1 | MK_XBUTTON2), held[i]) << i;
+        EXPECT_EQ(seen[i].lParam, MAKELPARAM(30, 50)) << i;
+    }
+}
+
+TEST_F(X11Backend, TheTextScaleIsTheDesktopsXftDpiOverNinetySix)
+{
+    ::Window root = DefaultRootWindow(m_peer);
+    auto setResources = [&](const std::string& text) {
+        XChangeProperty(m_peer, root, XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(text.data()), int(text.size()));
+        XSync(m_peer, False);
+    };
+    struct Case
+    {
+        const char* resources;
+        double scale;
+    };
+    const Case cases[] = {{"Xft.antialias:\t1\nXft.dpi:\t120\n", 1.25},
+                          {"Xft.dpi: 144\n", 1.5},
+                          {"Xft.hinting:\t1\n", 1.0},
+                          {"Xft.dpi:\tlarge\n", 1.0}};
+    for (const Case& c : cases)
+    {
+        setResources(c.resources);
+        EXPECT_DOUBLE_EQ(ReadX11TextScale(), c.scale) << c.resources;
+    }
+    XDeleteProperty(m_peer, root, XA_RESOURCE_MANAGER);
+    XSync(m_peer, False);
+    EXPECT_DOUBLE_EQ(ReadX11TextScale(), 1.0) << "no resources at all";
 }
 
 TEST_F(X11Backend, TheCloseBoxClosesUnlessTheClassForbidsIt)
