@@ -266,8 +266,16 @@ void CheckHover();
 // Clicks on the standard scroll bars, called without the lock: a left button going
 // down on a bar, or going up after that, is the bar's (true) and posts
 // WM_VSCROLL/WM_HSCROLL; while its thumb is dragged the pointer's moves are too.
+// A held arrow or trough repeats its code on the window's thread, on the layer's
+// clock: first after kScrollRepeatDelayMs, then every kScrollRepeatPeriodMs, while the
+// pointer stays on the part pressed (for the trough: until the thumb reaches it).
 bool ScrollBarButton(HWND target, POINT screen, bool down);
 bool ScrollBarPointerMove(POINT screen);
+constexpr UINT kScrollRepeatDelayMs = 200;
+constexpr UINT kScrollRepeatPeriodMs = 50;
+// Arms (or re-arms) a timer with a procedure in the queue of the window's own thread,
+// whichever thread calls. False for a window that is gone.
+bool SetWindowQueueTimer(HWND window, UINT_PTR id, UINT periodMs, TIMERPROC procedure);
 
 // A cursor of the layer's own drawing: width x height premultiplied ARGB words, rows
 // top-down; null for sizes outside 1..256. A permanent one (shared by the layer for the

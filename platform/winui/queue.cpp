@@ -690,6 +690,32 @@ UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT periodMs, TIMERPROC procedure)
     return window != nullptr ? 1 : id;
 }
 
+bool Detail::SetWindowQueueTimer(HWND window, UINT_PTR id, UINT periodMs, TIMERPROC procedure)
+{
+    std::shared_ptr<ThreadQueue> queue;
+    {
+        LayerGuard layer(LayerLock());
+        Window* w = FindWindow(window);
+        if (w == nullptr || w->queue == nullptr)
+            return false;
+        queue = w->queue;
+    }
+    UINT period = std::max(periodMs, kMinTimerPeriod);
+    std::uint64_t due = Clock().NowMs() + period;
+    {
+        std::lock_guard<std::mutex> guard(queue->mutex);
+        auto it = std::find_if(queue->timers.begin(), queue->timers.end(),
+                               [&](const Timer& timer) { return timer.window == window && timer.id == id; });
+        if (it != queue->timers.end())
+            *it = Timer{window, id, period, procedure, due};
+        else
+            queue->timers.push_back({window, id, period, procedure, due});
+    }
+    // A thread asleep until an earlier deadline must learn of this one.
+    queue->Wake();
+    return true;
+}
+
 BOOL KillTimer(HWND window, UINT_PTR id)
 {
     ThreadQueue& queue = CurrentQueue();

@@ -162,6 +162,11 @@ Tracking& CurrentTracking()
     return *tracking;
 }
 
+// The repeat timer's id: a procedure timer of the layer's, never seen by the window.
+constexpr UINT_PTR kRepeatTimer = UINT_PTR(0x5C401EA7);
+
+void RepeatHeldPart(HWND window, UINT, UINT_PTR id, DWORD);
+
 UINT ScrollMessage(int bar)
 {
     return bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL;
@@ -317,6 +322,7 @@ bool Detail::ScrollBarButton(HWND target, POINT screen, bool down)
     HWND window = nullptr;
     UINT message = 0;
     std::vector<WPARAM> posts;
+    bool repeat = false;
     {
         LayerGuard layer(LayerLock());
         Tracking& tracking = CurrentTracking();
@@ -355,7 +361,10 @@ bool Detail::ScrollBarButton(HWND target, POINT screen, bool down)
                 if (part == kThumbPart)
                     state.trackPos = state.pos;
                 else if (part != kNoPart)
+                {
                     posts.push_back(ScrollParam(part, 0));
+                    repeat = true;
+                }
                 break;
             }
             if (window == nullptr)
@@ -364,10 +373,54 @@ bool Detail::ScrollBarButton(HWND target, POINT screen, bool down)
     }
     for (WPARAM param : posts)
         PostMessageA(window, message, param, 0);
+    if (repeat)
+        SetWindowQueueTimer(window, kRepeatTimer, kScrollRepeatDelayMs, RepeatHeldPart);
     // The thumb is drawn pressed while it is held.
     RedrawWindow(window, nullptr, nullptr, RDW_INTERNALPAINT);
     return true;
 }
+
+namespace
+{
+
+// Runs on the window's thread. The timer stops itself once the press has ended; while
+// the pointer is off the part pressed (or the thumb has come under it) it only waits.
+void RepeatHeldPart(HWND window, UINT, UINT_PTR id, DWORD)
+{
+    int code = kNoPart;
+    UINT message = 0;
+    {
+        LayerGuard layer(LayerLock());
+        Tracking& tracking = CurrentTracking();
+        Window* w = FindWindow(window);
+        if (w == nullptr || tracking.window != window || tracking.part == kThumbPart || tracking.part == kNoPart)
+        {
+            code = kNoPart - 1; // ended
+        }
+        else
+        {
+            POINT origin = ClientOriginOnScreen(*w);
+            POINT pointer = Focus().pointer;
+            POINT point{pointer.x - origin.x, pointer.y - origin.y};
+            RECT strip = StripOf(*w, tracking.bar);
+            BarState state = StateOf(window, tracking.bar);
+            BarLayout layout = LayoutOf(state, LengthOf(tracking.bar, strip), state.pos);
+            if (Inside(strip, point) && PartAt(layout, Along(tracking.bar, point, strip)) == tracking.part)
+                code = tracking.part;
+            message = ScrollMessage(tracking.bar);
+        }
+    }
+    if (code == kNoPart - 1)
+    {
+        KillTimer(window, id);
+        return;
+    }
+    if (code != kNoPart)
+        PostMessageA(window, message, ScrollParam(code, 0), 0);
+    SetTimer(window, id, kScrollRepeatPeriodMs, RepeatHeldPart);
+}
+
+} // namespace
 
 bool Detail::ScrollBarPointerMove(POINT screen)
 {

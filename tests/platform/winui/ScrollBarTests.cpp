@@ -56,6 +56,7 @@ public:
     {
         CurrentRecorder().handler = nullptr;
         DestroyWindow(top);
+        SetLayerClock(nullptr);
     }
     HWND Make(const char* name, DWORD style, HWND parent, int x, int y, int w, int h)
     {
@@ -134,6 +135,88 @@ TEST_F(ScrollBarTest, ArrowAndTroughClicksSendTheirCodeThenEndScroll)
         Pump();
         EXPECT_EQ(seen, c.expected); // no button message reaches the window
     }
+}
+
+TEST_F(ScrollBarTest, AHeldArrowOrTroughRepeatsOnTheLayersClock)
+{
+    Orvel::WinUi::CManualClock clock;
+    SetLayerClock(&clock);
+    // The pane moves by the codes it gets, as a scrolling window does: 10 a line, a page.
+    auto previous = CurrentRecorder().handler;
+    CurrentRecorder().handler = [&](HWND w, UINT m, WPARAM wp, LPARAM lp, LRESULT* result) {
+        bool answered = previous(w, m, wp, lp, result);
+        if (m == WM_VSCROLL && w == vertical)
+        {
+            SCROLLINFO info;
+            info.fMask = SIF_POS | SIF_PAGE;
+            GetScrollInfo(w, SB_VERT, &info);
+            int step = LOWORD(wp) == SB_LINEDOWN ? 10 : LOWORD(wp) == SB_PAGEDOWN ? int(info.nPage) : 0;
+            info.fMask = SIF_POS;
+            info.nPos += step;
+            SetScrollInfo(w, SB_VERT, &info, TRUE);
+        }
+        return answered;
+    };
+    auto advance = [&](std::uint64_t ms) {
+        clock.Advance(ms);
+        Pump();
+    };
+    // The moves over the bar are the window's own; only the scroll codes count here.
+    auto scrolls = [&] {
+        std::vector<std::string> codes;
+        for (const std::string& entry : seen)
+            if (entry != "mouse")
+                codes.push_back(entry);
+        return codes;
+    };
+    const std::string line = "V VSCROLL LINEDOWN 0 track ";
+
+    // The down arrow: one code at the press, the first repeat 200 ms later, then one
+    // each 50 ms; none while the pointer is off the arrow; none after the release.
+    POINT arrow = OnBar(vertical, 195);
+    T::MoveMouse(arrow.x, arrow.y);
+    T::PressButton(0);
+    Pump();
+    EXPECT_EQ(scrolls().size(), 1u);
+    advance(199);
+    EXPECT_EQ(scrolls().size(), 1u) << "no repeat before the delay";
+    advance(1);
+    EXPECT_EQ(scrolls().size(), 2u);
+    advance(50);
+    advance(50);
+    EXPECT_EQ(scrolls().size(), 4u);
+    POINT off = OnBar(vertical, 100);
+    T::MoveMouse(off.x + 200, off.y);
+    advance(50);
+    advance(50);
+    EXPECT_EQ(scrolls().size(), 4u) << "paused off the arrow";
+    T::MoveMouse(arrow.x, arrow.y);
+    advance(50);
+    EXPECT_EQ(scrolls().size(), 5u) << "resumed back on it";
+    T::ReleaseButton(0);
+    Pump();
+    advance(200);
+    advance(200);
+    ASSERT_EQ(scrolls().size(), 6u);
+    EXPECT_EQ(scrolls().back(), "V VSCROLL ENDSCROLL 0 track 50");
+    for (std::size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(scrolls()[i], line + std::to_string(i * 10)) << "each before the pane moves";
+
+    // The trough below the thumb pages until the thumb comes under the pointer. At 50
+    // the thumb starts 17 + 111 * 50 / 400 = 30 px down; pressing at 150 pages twice
+    // more (to 250, then 450 clamped to 400: the thumb then covers 128..183).
+    seen.clear();
+    POINT trough = OnBar(vertical, 150);
+    T::MoveMouse(trough.x, trough.y);
+    T::PressButton(0);
+    Pump();
+    for (int i = 0; i < 6; ++i)
+        advance(200);
+    T::ReleaseButton(0);
+    Pump();
+    EXPECT_EQ(scrolls(), (std::vector<std::string>{"V VSCROLL PAGEDOWN 0 track 50", "V VSCROLL PAGEDOWN 0 track 250",
+                                                   "V VSCROLL ENDSCROLL 0 track 400"}))
+        << "two pages, then the end of the click";
 }
 
 TEST_F(ScrollBarTest, ThumbDragTracksThenSetsThePosition)
