@@ -44,6 +44,25 @@ bool MenuBarKey(HWND window, UINT message, WPARAM key)
     return true;
 }
 
+// Alt+letter: the menu bar item whose mnemonic the letter is opens its menu (or is
+// chosen when it has none). True when an item had it.
+bool MenuBarMnemonic(HWND window, WPARAM character)
+{
+    HWND top = window;
+    while (top != nullptr && (GetWindowLongPtrA(top, GWL_STYLE) & LONG_PTR(WS_CHILD)) != 0)
+        top = GetParent(top);
+    HMENU menu = top != nullptr ? GetMenu(top) : nullptr;
+    MenuRecord record;
+    if (menu == nullptr || !SnapshotMenu(menu, record))
+        return false;
+    bool several = false;
+    int index = FindMnemonicItem(record, char32_t(character), -1, &several);
+    if (index < 0)
+        return false;
+    Detail::TrackMenuBar(top, index, true, !several);
+    return true;
+}
+
 LRESULT SetCursorDefault(HWND window, WPARAM wParam, LPARAM lParam)
 {
     HWND parent = nullptr;
@@ -219,6 +238,9 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SYSKEYDOWN:
     case WM_SYSKEYUP:
         MenuBarKey(window, message, wParam);
+        return 0;
+    case WM_SYSCHAR:
+        MenuBarMnemonic(window, wParam);
         return 0;
     case WM_ACTIVATE:
         if (LOWORD(wParam) != 0)

@@ -88,13 +88,65 @@ MenuLabel SplitMenuText(const std::string& text)
     for (std::size_t i = 0; i < label.size(); ++i)
     {
         if (label[i] != '&')
+        {
             result.label += label[i];
-        else if (i + 1 < label.size() && label[i + 1] == '&')
+            continue;
+        }
+        if (i + 1 < label.size() && label[i + 1] == '&')
+        {
             result.label += label[++i];
+            continue;
+        }
+        if (result.mnemonic != 0 || i + 1 >= label.size())
+            continue;
+        // The whole UTF-8 sequence after the mark is the mnemonic.
+        auto lead = static_cast<unsigned char>(label[i + 1]);
+        std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        length = std::min(length, label.size() - (i + 1));
+        std::u16string unit = Utf8ToUtf16(std::string(label.substr(i + 1, length)).c_str());
+        if (!unit.empty())
+        {
+            result.mnemonic = FoldMnemonic(char32_t(unit[0]));
+            result.mnemonicStart = result.label.size();
+            result.mnemonicLength = length;
+        }
     }
     if (tab != std::string::npos)
         result.shortcut = text.substr(tab + 1);
     return result;
+}
+
+char32_t FoldMnemonic(char32_t character)
+{
+    if (character >= U'A' && character <= U'Z')
+        return character + 32;
+    // Latin-1 capitals (not the multiplication sign) have their small letter 32 above.
+    if (character >= 0xC0 && character <= 0xDE && character != 0xD7)
+        return character + 32;
+    return character;
+}
+
+int FindMnemonicItem(const MenuRecord& record, char32_t character, int after, bool* several)
+{
+    const int count = int(record.items.size());
+    int found = -1;
+    int matches = 0;
+    character = FoldMnemonic(character);
+    for (int step = 1; character != 0 && step <= count; ++step)
+    {
+        int index = ((after + step) % count + count) % count;
+        const MenuItem& item = record.items[std::size_t(index)];
+        if ((item.type & MFT_SEPARATOR) != 0 || (item.state & MFS_GRAYED) != 0)
+            continue;
+        if (SplitMenuText(item.text).mnemonic != character)
+            continue;
+        if (found < 0)
+            found = index;
+        ++matches;
+    }
+    if (several != nullptr)
+        *several = matches > 1;
+    return found;
 }
 
 } // namespace Detail

@@ -5,6 +5,7 @@
 #include "platform/wingdi/CairoDC.h"
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 
 namespace Orvel::WinUi
@@ -124,5 +125,25 @@ void RegisterControlClass(const char* name, WNDPROC proc, const char* cursor, UI
     RegisterClassExA(&description);
 }
 
+
+void ShowUnderlinedText(cairo_t* cr, const std::string& label, std::size_t start, std::size_t length)
+{
+    double x = 0, y = 0;
+    cairo_get_current_point(cr, &x, &y);
+    cairo_show_text(cr, label.c_str());
+    if (length == 0 || start + length > label.size())
+        return;
+    cairo_text_extents_t before, mark;
+    cairo_text_extents(cr, label.substr(0, start).c_str(), &before);
+    cairo_text_extents(cr, label.substr(start, length).c_str(), &mark);
+    cairo_save(cr);
+    cairo_set_line_width(cr, 1);
+    cairo_move_to(cr, std::floor(x + before.x_advance), std::floor(y) + 2.5);
+    cairo_line_to(cr, std::floor(x + before.x_advance + mark.x_advance), std::floor(y) + 2.5);
+    cairo_stroke(cr);
+    cairo_restore(cr);
+}
+
 } // namespace Controls
+
 } // namespace Orvel::WinUi

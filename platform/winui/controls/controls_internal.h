@@ -20,6 +20,9 @@ void EndCairo(cairo_t* cr);
 // The control's font (WM_SETFONT) or the layer's default face at 12 px times the text
 // scale factor.
 void SelectControlFont(cairo_t* cr, HFONT font);
+// Shows `label` at the current point, the `length` bytes from `start` (a menu item's
+// mnemonic) underlined; length 0 underlines nothing.
+void ShowUnderlinedText(cairo_t* cr, const std::string& label, std::size_t start, std::size_t length);
 // Has the parent paint what lies behind the control into the DC (WM_ERASEBKGND, then
 // WM_PRINTCLIENT, with the DC's origin moved to the parent's client origin).
 void PaintParentBackground(HWND control, HDC dc);

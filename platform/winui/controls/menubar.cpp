@@ -60,7 +60,8 @@ void PaintBar(HWND bar)
                 else
                     cairo_set_source_rgb(cr, 0, 0, 0);
                 cairo_move_to(cr, spans[i].left + kItemPadding, client.bottom / 2 + 4);
-                cairo_show_text(cr, Detail::SplitMenuText(item.text).label.c_str());
+                Detail::MenuLabel text = Detail::SplitMenuText(item.text);
+                Controls::ShowUnderlinedText(cr, text.label, text.mnemonicStart, text.mnemonicLength);
             }
         }
     }

@@ -120,7 +120,7 @@ void PaintPopup(HWND window)
                 cairo_stroke(cr);
             }
             cairo_move_to(cr, kTextLeft, baseline);
-            cairo_show_text(cr, text.label.c_str());
+            ShowUnderlinedText(cr, text.label, text.mnemonicStart, text.mnemonicLength);
             if (!text.shortcut.empty())
             {
                 cairo_text_extents_t extents;
@@ -331,6 +331,57 @@ void ChooseBarItem(Tracking& tracking)
     tracking.done = true;
 }
 
+// The character a key types for mnemonics: Ctrl and Alt do not change it (Alt+letter
+// reaches an open menu too). 0 for keys that type nothing.
+char32_t MnemonicOfKey(WPARAM key)
+{
+    BYTE state[256];
+    GetKeyboardState(state);
+    for (int modifier : {VK_CONTROL, VK_LCONTROL, VK_RCONTROL, VK_MENU, VK_LMENU, VK_RMENU})
+        state[modifier] = 0;
+    char16_t typed[4] = {};
+    if (ToUnicode(UINT(key), 0, state, typed, 4, 0) != 1)
+        return 0;
+    return Detail::FoldMnemonic(char32_t(typed[0]));
+}
+
+// A mnemonic key while the bar has no menu open: opens that item's menu, or chooses an
+// item without one. False when no bar item has the key.
+bool HandleBarMnemonic(Tracking& tracking, char32_t character, HWND owner)
+{
+    Detail::MenuRecord record;
+    if (character == 0 || !Detail::SnapshotMenu(tracking.barMenu, record))
+        return false;
+    bool several = false;
+    int index = Detail::FindMnemonicItem(record, character, tracking.barIndex, &several);
+    if (index < 0)
+        return false;
+    OpenBarItem(tracking, index, owner, true);
+    if (!several && record.items[std::size_t(index)].subMenu == nullptr)
+        ChooseBarItem(tracking);
+    return true;
+}
+
+// A mnemonic key in the deepest open menu: the only item with it is chosen (its
+// sub-menu opened, first item selected); among several the selection moves to the next.
+bool HandleMenuMnemonic(Tracking& tracking, char32_t character, HWND owner)
+{
+    std::size_t deepest = tracking.levels.size() - 1;
+    Level& level = tracking.levels[deepest];
+    bool several = false;
+    int index = Detail::FindMnemonicItem(level.record, character, level.hot, &several);
+    if (character == 0 || index < 0)
+        return false;
+    SetHot(level, index);
+    if (several)
+        return true;
+    if (level.record.items[std::size_t(index)].subMenu != nullptr)
+        OpenHotSubMenu(tracking, deepest, owner, true);
+    else
+        Choose(tracking, deepest);
+    return true;
+}
+
 // Keys of a bar item that has no menu to open.
 void HandleBarKey(Tracking& tracking, WPARAM key, HWND owner)
 {
@@ -351,6 +402,7 @@ void HandleBarKey(Tracking& tracking, WPARAM key, HWND owner)
         tracking.done = true;
         break;
     default:
+        HandleBarMnemonic(tracking, MnemonicOfKey(key), owner);
         break;
     }
 }
@@ -407,6 +459,7 @@ void HandleKey(Tracking& tracking, WPARAM key, HWND owner)
             Choose(tracking, deepest);
         break;
     default:
+        HandleMenuMnemonic(tracking, MnemonicOfKey(key), owner);
         break;
     }
 }
@@ -608,7 +661,7 @@ int Detail::MenuBarHotItem(HWND bar)
     return t_tracking != nullptr && t_tracking->bar == bar ? t_tracking->barIndex : -1;
 }
 
-void Detail::TrackMenuBar(HWND topLevel, int index, bool fromKeyboard)
+void Detail::TrackMenuBar(HWND topLevel, int index, bool fromKeyboard, bool chooseItemWithoutMenu)
 {
     using namespace Controls;
     HWND bar = MenuBarOf(topLevel);
@@ -619,7 +672,10 @@ void Detail::TrackMenuBar(HWND topLevel, int index, bool fromKeyboard)
     tracking.bar = bar;
     tracking.barMenu = menu;
     OpenBarItem(tracking, index, topLevel, fromKeyboard);
-    RunTracking(tracking, bar, topLevel, false);
+    if (chooseItemWithoutMenu && tracking.levels.empty())
+        ChooseBarItem(tracking);
+    if (!tracking.done)
+        RunTracking(tracking, bar, topLevel, false);
     tracking.barIndex = -1;
     InvalidateRect(bar, nullptr, FALSE);
     PostChoice(tracking, menu, topLevel, true);

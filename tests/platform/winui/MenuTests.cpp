@@ -128,6 +128,29 @@ TEST(MenuItemsTest, TextSplitsIntoLabelAndShortcutColumns)
     }
 }
 
+TEST(MenuItemsTest, TheFirstLoneAmpersandMarksTheMnemonic)
+{
+    struct Case
+    {
+        const char* text;
+        char32_t mnemonic; // folded: letters in lower case
+        std::size_t start, length;
+    };
+    const Case cases[] = {
+        {"&File", U'f', 0, 1},           {"Save && &Close\tCtrl+W", U'c', 7, 1},
+        {"a&&&b", U'b', 2, 1},           {"x&Y&z", U'y', 1, 1},
+        {"&\xC3\x9C" "ber", U'\xFC', 0, 2}, {"trailing&", 0, 0, 0},
+        {"Rock && Roll", 0, 0, 0},       {"Tab\t&Ctrl", 0, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        auto split = Orvel::WinUi::Detail::SplitMenuText(c.text);
+        EXPECT_EQ(split.mnemonic, c.mnemonic) << c.text;
+        EXPECT_EQ(split.mnemonicStart, c.start) << c.text;
+        EXPECT_EQ(split.mnemonicLength, c.length) << c.text;
+    }
+}
+
 class TrackPopupTest : public ::testing::Test
 {
 protected:
@@ -310,6 +333,67 @@ TEST_F(TrackPopupTest, WithoutNotifyByPositionACommandCarriesTheId)
     EXPECT_EQ(Track([](HWND) { Keys({VK_DOWN, VK_RETURN}); }, TPM_RETURNCMD), 100);
     EXPECT_EQ(Track([](HWND) { Keys({VK_ESCAPE}); }, TPM_RETURNCMD), 0);
     EXPECT_TRUE(posted.empty());
+}
+
+TEST_F(TrackPopupTest, MnemonicKeysChooseTheirItemOrMoveBetweenItemsThatShareOne)
+{
+    HMENU keyed = CreatePopupMenu();
+    HMENU keyedSub = CreatePopupMenu();
+    MENUINFO info{};
+    info.fMask = MIM_STYLE;
+    info.dwStyle = MNS_NOTIFYBYPOS;
+    SetMenuInfo(keyed, &info);
+    Append(keyed, u"&Alpha");
+    Append(keyed, u"&Beta");
+    Append(keyed, u"&Bravo");
+    Append(keyed, u"&Grey", MFS_GRAYED);
+    Append(keyed, u"&Sub", 0, keyedSub);
+    Append(keyedSub, u"Plain");
+    Append(keyedSub, u"&Inner");
+    std::swap(menu, keyed);
+    struct Case
+    {
+        const char* name;
+        std::vector<int> keys;
+        int position; // -1: nothing posted
+        bool inSub;
+    };
+    const Case cases[] = {
+        {"a letter chooses its item", {'A'}, 0, false},
+        {"a shared letter moves to the next item with it", {'B', 'B', VK_RETURN}, 2, false},
+        {"the next one wraps round", {'B', 'B', 'B', VK_RETURN}, 1, false},
+        {"a grey item is never chosen", {'G', VK_ESCAPE}, -1, false},
+        {"a letter opens a sub-menu, where letters go on", {'S', 'I'}, 1, true},
+        {"Alt with the letter too", {VK_MENU, 'A'}, 0, false},
+        {"a letter no item has does nothing", {'Z', VK_ESCAPE}, -1, false},
+    };
+    for (const Case& c : cases)
+    {
+        posted.clear();
+        EXPECT_TRUE(Track(
+            [&](HWND)
+            {
+                bool alt = !c.keys.empty() && c.keys[0] == VK_MENU;
+                if (alt)
+                    T::KeyDown(VK_MENU);
+                for (std::size_t i = alt ? 1 : 0; i < c.keys.size(); ++i)
+                    Keys({c.keys[i]});
+                if (alt)
+                    T::KeyUp(VK_MENU);
+            }))
+            << c.name;
+        if (c.position < 0)
+        {
+            EXPECT_TRUE(posted.empty()) << c.name;
+            continue;
+        }
+        ASSERT_EQ(posted.size(), 1u) << c.name;
+        EXPECT_EQ(int(posted[0].wParam), c.position) << c.name;
+        EXPECT_EQ(reinterpret_cast<HMENU>(posted[0].lParam), c.inSub ? keyedSub : menu) << c.name;
+    }
+    std::swap(menu, keyed);
+    DestroyMenu(keyed);
+    DestroyMenu(keyedSub);
 }
 
 // A top-level with a bar of "File" (Open, Quit), "Edit" (Undo) and "Help" (no menu).
@@ -503,7 +587,7 @@ TEST_F(MenuBarTest, F10AndALoneAltOpenTheBarForTheArrowKeys)
         EXPECT_EQ(commands, c.commands) << c.what;
         EXPECT_EQ(T::FindWindowByTitle("#OrvelMenu:0"), nullptr) << c.what;
     }
-    // Alt with another key between is no way into the bar.
+    // Alt with a key that is no item's mnemonic is no way into the bar.
     commands.clear();
     T::KeyDown(VK_MENU);
     T::KeyDown('X');
@@ -511,6 +595,67 @@ TEST_F(MenuBarTest, F10AndALoneAltOpenTheBarForTheArrowKeys)
     T::KeyUp(VK_MENU);
     T::PumpUntilIdle(LayerNowMs() + 2000);
     EXPECT_EQ(T::FindWindowByTitle("#OrvelMenu:0"), nullptr);
+}
+
+TEST_F(MenuBarTest, AltWithAMnemonicOpensItsItemAndTheMnemonicIsUnderlined)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<int> altKeys; // typed with Alt held
+        std::vector<int> keys;    // then alone
+        std::vector<int> commands;
+    };
+    const Case cases[] = {
+        {"Alt+F opens File, Q chooses Quit", {'F'}, {'Q'}, {202}},
+        {"Alt+E opens Edit, U chooses Undo", {'E'}, {'U'}, {211}},
+        {"Alt+H chooses Help, which has no menu", {'H'}, {}, {300}},
+        {"Alt+F, then Escape", {'F'}, {VK_ESCAPE}, {}},
+        {"F10 opens File, Q chooses Quit", {}, {VK_F10, 'Q'}, {202}},
+    };
+    for (const Case& c : cases)
+    {
+        commands.clear();
+        WithHand(
+            [&]
+            {
+                if (!c.altKeys.empty())
+                {
+                    T::KeyDown(VK_MENU);
+                    for (int key : c.altKeys)
+                        Keys({key});
+                    T::KeyUp(VK_MENU);
+                    T::WaitUntilIdle(owner, 2000);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                }
+                for (int key : c.keys)
+                {
+                    Keys({key});
+                    T::WaitUntilIdle(owner, 2000);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                }
+            });
+        EXPECT_EQ(commands, c.commands) << c.what;
+        EXPECT_EQ(T::FindWindowByTitle("#OrvelMenu:0"), nullptr) << c.what;
+    }
+
+    // The line two pixels under the baseline is dark under the "F" of "&File" and light
+    // under "ile".
+    HWND drawn = T::FindWindowByTitle("#OrvelMenuBar");
+    ASSERT_NE(drawn, nullptr);
+    T::PumpUntilIdle(LayerNowMs() + 2000);
+    auto darkIn = [&](int from, int to) {
+        int dark = 0;
+        for (int x = from; x < to; ++x)
+        {
+            std::uint32_t pixel = 0;
+            T::ReadPixel(drawn, x, 16, &pixel);
+            dark += (pixel & 0xFF) < 0x80 ? 1 : 0;
+        }
+        return dark;
+    };
+    EXPECT_GE(darkIn(spans[0].left + 8, spans[0].left + 14), 5);
+    EXPECT_EQ(darkIn(spans[0].left + 16, spans[0].left + spans[0].width - 8), 0);
 }
 
 } // namespace
