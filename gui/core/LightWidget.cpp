@@ -411,10 +411,7 @@ void CLightWidget::UpdateWidgetState()
         state = kWidgetStateMouseOver;
     else if (HasFocus())
         state = kWidgetStateFocused;
-    if (state == m_state)
-        return;
-    m_state = state;
-    m_stateChanged.Notify();
+    m_state.SetValue(state); // notifies only a change
 }
 
 void CLightWidget::OnGraphicsSizeChanged()

@@ -9,6 +9,7 @@
 
 #include "core/EventProvider.h"
 #include "core/Ownership.h"
+#include "datamodel/capture/Value.h"
 #include "gui/core/InputTargets.h"
 #include "gui/core/KeyEventsManager.h"
 #include "gui/core/WidgetInterfaces.h"
@@ -95,6 +96,9 @@ public:
     virtual IDragDropTarget* GetDropTargetAt(const Core::C2DPoint& point) = 0;
     virtual EWidgetState GetWidgetState() = 0;
     virtual Core::IEventProvider& GetWidgetStateChangedEvent() = 0;
+    // The look state as a value holder (it starts at normal, already set), which the
+    // controls' own look states follow.
+    virtual const Core::TIConstValue<EWidgetState>& GetWidgetStateValue() = 0;
     // Keeps the subtree's offscreen picture between redraws.
     virtual void SetCacheEnabled(bool enabled) = 0;
     virtual bool IsCacheEnabled() = 0;
@@ -208,8 +212,9 @@ public:
     IMouseTarget* GetMouseTarget() override;
     IDragDropSource* GetDragSourceAt(const Core::C2DPoint& point) override;
     IDragDropTarget* GetDropTargetAt(const Core::C2DPoint& point) override;
-    EWidgetState GetWidgetState() override { return m_state; }
-    Core::IEventProvider& GetWidgetStateChangedEvent() override { return m_stateChanged; }
+    EWidgetState GetWidgetState() override { return m_state.GetValue(); }
+    Core::IEventProvider& GetWidgetStateChangedEvent() override { return m_state.GetValueChangedEvent(); }
+    const Core::TIConstValue<EWidgetState>& GetWidgetStateValue() override { return m_state; }
     void SetCacheEnabled(bool enabled) override;
     bool IsCacheEnabled() override;
     void SetDrawingMode(int mode) override;
@@ -247,8 +252,7 @@ private:
     Core::C2DPoint m_position;
     double m_opacity = 1.0;
     int m_drawingMode = 2;
-    EWidgetState m_state = kWidgetStateNormal;
-    Core::CEventProvider m_stateChanged;
+    Core::TValue<EWidgetState, Core::CEventProvider> m_state{kWidgetStateNormal};
     CCursor* m_cursor = nullptr;
     ILightWidget* m_parent = nullptr;
     IWidget* m_hostWidget = nullptr;
