@@ -1,5 +1,6 @@
-// The colour picker: basic and custom swatches, a preview with the red, green and
-// blue values, "Add to Custom Colors", OK and Cancel (the layer's buttons). The hook
+// The colour picker: basic and custom swatches, a preview with red, green and blue
+// entry boxes (0-255, typing changes the colour), "Add to Custom Colors", OK and
+// Cancel (the layer's buttons and edit boxes). The hook
 // sees WM_INITDIALOG and every WM_COMMAND first, including the colour-changed
 // notification that the dialog sends itself on each change of the colour shown.
 
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <string>
 
 namespace Orvel::WinUi
 {
@@ -32,6 +34,13 @@ constexpr int kButtonTop = kCustomTop + kCustomRows * kCellHeight + 12;
 constexpr int kButtonHeight = 24;
 constexpr int kHeight = kButtonTop + kButtonHeight + kMargin;
 constexpr WORD kAddCustomId = 0x2C9;
+// The red, green and blue boxes, in that order.
+constexpr WORD kChannelBoxIds[3] = {0x2C2, 0x2C3, 0x2C4};
+constexpr int kBoxLeft = kPreviewLeft + 50;
+constexpr int kBoxTop = kMargin + 70;
+constexpr int kBoxWidth = kPreviewWidth - 50;
+constexpr int kBoxHeight = 20;
+constexpr int kBoxStep = 24;
 
 // The dialog's state; `shown` must stay at byte 40 (see kColorDialogStateAtom).
 struct ColorDialogState
@@ -44,6 +53,8 @@ struct ColorDialogState
     COLORREF shown = 0;                 // 40
     bool done = false;
     bool confirmed = false;
+    HWND boxes[3] = {};
+    bool writingBoxes = false; // the dialog itself is setting the boxes' texts
 };
 static_assert(offsetof(ColorDialogState, shown) == 40);
 
@@ -151,13 +162,71 @@ bool Hooked(HWND window, const ColorDialogState& state, UINT message, WPARAM wPa
     return record->lpfnHook(window, message, wParam, lParam) != 0;
 }
 
+int Channel(COLORREF c, int channel)
+{
+    return int((c >> (8 * channel)) & 0xFF);
+}
+
+// The value a box's text gives: its digits (others are ignored) up to 255; empty is 0.
+// `canonical` is the text that value shows as, or "" for an empty box.
+int ParseChannel(const std::string& text, std::string* canonical)
+{
+    int value = 0;
+    bool any = false;
+    for (char c : text)
+        if (c >= '0' && c <= '9')
+        {
+            value = std::min(255, value * 10 + (c - '0'));
+            any = true;
+        }
+    *canonical = any ? std::to_string(value) : std::string();
+    return value;
+}
+
+// Each box shows its channel of the colour, unless its text already means it (an empty
+// box while the channel is 0 stays empty for the user to type into).
+void WriteBoxes(ColorDialogState& state)
+{
+    state.writingBoxes = true;
+    for (int i = 0; i < 3; ++i)
+    {
+        if (state.boxes[i] == nullptr)
+            continue;
+        std::string canonical;
+        if (ParseChannel(Controls::WindowText(state.boxes[i]), &canonical) != Channel(state.shown, i))
+            SetWindowTextA(state.boxes[i], std::to_string(Channel(state.shown, i)).c_str());
+    }
+    state.writingBoxes = false;
+}
+
 void Show(HWND window, ColorDialogState& state, COLORREF colour)
 {
     if (colour == state.shown)
         return;
     state.shown = colour;
+    WriteBoxes(state);
     InvalidateRect(window, nullptr, FALSE);
     SendMessageA(window, WM_COMMAND, MAKEWPARAM(kColorChangedId, 0), reinterpret_cast<LPARAM>(window));
+}
+
+// A box's text changed: its value (written back in range when it was not) replaces
+// that channel of the colour shown.
+void OnChannelTyped(HWND window, ColorDialogState& state, int channel)
+{
+    HWND box = state.boxes[channel];
+    if (state.writingBoxes || box == nullptr)
+        return;
+    std::string text = Controls::WindowText(box);
+    std::string canonical;
+    int value = ParseChannel(text, &canonical);
+    if (canonical != text && !canonical.empty())
+    {
+        state.writingBoxes = true;
+        SetWindowTextA(box, canonical.c_str());
+        state.writingBoxes = false;
+    }
+    COLORREF colour = (state.shown & ~(COLORREF(0xFF) << (8 * channel))) | (COLORREF(value) << (8 * channel));
+    Show(window, state, colour);
 }
 
 void SetSource(cairo_t* cr, COLORREF c)
@@ -201,21 +270,26 @@ void Paint(HWND window, const ColorDialogState& state)
         cairo_set_line_width(cr, 1.0);
         cairo_stroke(cr);
         const char* names[3] = {"Red:", "Green:", "Blue:"};
-        int values[3] = {Red(state.shown), Green(state.shown), Blue(state.shown)};
         for (int i = 0; i < 3; ++i)
         {
-            char line[32];
-            std::snprintf(line, sizeof line, "%s %d", names[i], values[i]);
-            cairo_move_to(cr, kPreviewLeft, kMargin + 84 + i * 20);
-            cairo_show_text(cr, line);
+            cairo_move_to(cr, kPreviewLeft, kBoxTop + i * kBoxStep + 14);
+            cairo_show_text(cr, names[i]);
         }
         Controls::EndCairo(cr);
     }
     EndPaint(window, &paint);
 }
 
-void OnCommand(HWND window, ColorDialogState& state, WORD id)
+void OnCommand(HWND window, ColorDialogState& state, WPARAM wParam)
 {
+    const WORD id = LOWORD(wParam);
+    for (int i = 0; i < 3; ++i)
+        if (id == kChannelBoxIds[i])
+        {
+            if (HIWORD(wParam) == EN_CHANGE)
+                OnChannelTyped(window, state, i);
+            return;
+        }
     switch (id)
     {
     case IDOK:
@@ -245,7 +319,7 @@ LRESULT ColorProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_COMMAND:
         if (Hooked(window, *state, message, wParam, lParam))
             return 0;
-        OnCommand(window, *state, LOWORD(wParam));
+        OnCommand(window, *state, wParam);
         return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
@@ -312,6 +386,11 @@ BOOL ChooseColorW(CHOOSECOLORW* record)
     AddButton(dialog, "Add to Custom Colors", kAddCustomId, kMargin, kColumns * kCellWidth - 4, false);
     AddButton(dialog, "OK", IDOK, kPreviewLeft, 52, true);
     AddButton(dialog, "Cancel", IDCANCEL, kPreviewLeft + 58, 52, false);
+    for (int i = 0; i < 3; ++i)
+        state.boxes[i] = CreateWindowExA(WS_EX_CLIENTEDGE, "Edit", std::to_string(Channel(state.shown, i)).c_str(),
+                                         WS_CHILD | WS_VISIBLE | WS_TABSTOP, kBoxLeft, kBoxTop + i * kBoxStep,
+                                         kBoxWidth, kBoxHeight, dialog,
+                                         reinterpret_cast<HMENU>(std::uintptr_t(kChannelBoxIds[i])), nullptr, nullptr);
     Hooked(dialog, state, WM_INITDIALOG, 0, reinterpret_cast<LPARAM>(record));
     ShowWindow(dialog, SW_SHOW);
     Dialogs::RunModalLoop(dialog, record->hwndOwner, state.done);
