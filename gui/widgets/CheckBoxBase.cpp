@@ -12,13 +12,17 @@ using namespace WinUi;
 
 CCheckBoxBase::CCheckBoxBase(bool pushLike) : m_pushLike(pushLike)
 {
+    InitNativeControlFonts(m_fonts);
     if (pushLike)
         SetSize(DefaultNativeControlSize());
     else
         SetSize({13, 13});
 }
 
-CCheckBoxBase::~CCheckBoxBase() = default;
+CCheckBoxBase::~CCheckBoxBase()
+{
+    DestroyNativeControlFonts(m_fonts);
+}
 
 bool CCheckBoxBase::CreateNative(const IWidget& parent)
 {
@@ -26,6 +30,7 @@ bool CCheckBoxBase::CreateNative(const IWidget& parent)
     if (!CreateNativeControl(0, "Button", nullptr,
                              WS_CHILD | WS_TABSTOP | BS_AUTOCHECKBOX | BS_CENTER | BS_VCENTER, &parent))
         return false;
+    ApplyNativeControlFont(m_fonts, m_handle);
     auto style = DWORD(GetWindowLongPtrA(m_handle, GWL_STYLE));
     style = m_pushLike ? (style | BS_PUSHLIKE) : (style & ~BS_PUSHLIKE);
     SetWindowLongPtrA(m_handle, GWL_STYLE, LONG_PTR(style));
@@ -38,6 +43,16 @@ void CCheckBoxBase::SetText(const char* text)
     m_caption = text != nullptr ? text : "";
     if (m_handle != nullptr)
         SetWindowTextA(m_handle, m_caption.c_str());
+}
+
+void CCheckBoxBase::SetFont(const Graphics::IFont& font)
+{
+    SetNativeControlFont(m_fonts, font, m_handle);
+}
+
+const Graphics::IFont* CCheckBoxBase::GetFont()
+{
+    return SyncNativeControlFont(m_fonts, m_handle);
 }
 
 bool CCheckBoxBase::IsChecked()
@@ -66,6 +81,11 @@ void CCheckBoxBase::TranslateMessage(INativeEvent& message)
             GetClickHandler().Execute();
             m_clicked.Notify();
         }
+        return;
+    case kDpiChanged:
+    case kDpiChangedAfterParent:
+        ApplyNativeControlFont(m_fonts, m_handle);
+        CWidget::TranslateMessage(message);
         return;
     default:
         CWidget::TranslateMessage(message);

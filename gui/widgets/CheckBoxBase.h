@@ -7,6 +7,7 @@
 // SetChecked is lost. GUI thread only.
 
 #include "gui/core/Widget.h"
+#include "gui/widgets/NativeControlFonts.h"
 
 #include "core/EventProvider.h"
 
@@ -37,6 +38,10 @@ public:
     void SetChecked(bool checked);
     Core::IEventProvider& GetClickedEvent() { return m_clicked; }
     bool IsPushLike() const { return m_pushLike; }
+    // The control's font: a copy of `font` is kept and given to the control (the default
+    // system font until one is chosen); rescaled when the window's scale changes.
+    void SetFont(const Graphics::IFont& font);
+    const Graphics::IFont* GetFont();
 
     void TranslateMessage(INativeEvent& message);
     void DispatchNativeMessage(INativeEvent& message) override { TranslateMessage(message); }
@@ -49,6 +54,7 @@ private:
     Core::CEventProvider m_clicked;
     std::string m_caption;
     bool m_pushLike = false;
+    SNativeControlFonts m_fonts;
 };
 
 } // namespace Orvel::GUI::Widgets

@@ -1,5 +1,7 @@
 #include "gui/widgets/TabWidget.h"
 
+#include "gui/widgets/NativeControlSupport.h"
+
 #include "gui/win32/NativeEvents.h"
 #include "gui/win32/WidgetBase.h"
 #include "gui/win32/WindowHelpers.h"
@@ -43,12 +45,24 @@ bool FocusSearch(HWND window)
 
 CTabWidget::CTabWidget()
 {
+    InitNativeControlFonts(m_fonts);
     SetSize({200, 200});
 }
 
 CTabWidget::~CTabWidget()
 {
     RemoveAllTabs();
+    DestroyNativeControlFonts(m_fonts);
+}
+
+void CTabWidget::SetFont(const Graphics::IFont& font)
+{
+    SetNativeControlFont(m_fonts, font, m_handle);
+}
+
+const Graphics::IFont* CTabWidget::GetFont()
+{
+    return SyncNativeControlFont(m_fonts, m_handle);
 }
 
 void CTabWidget::AttachImageList()
@@ -181,6 +195,7 @@ bool CTabWidget::CreateNative(const IWidget& parent)
     InitCommonControls();
     if (!CreateNativeControl(0, "SysTabControl32", nullptr, WS_CHILD | WS_TABSTOP, &parent))
         return false;
+    ApplyNativeControlFont(m_fonts, m_handle);
     AttachImageList();
     SetCurrentTab(m_selected);
     return true;
@@ -229,6 +244,10 @@ void CTabWidget::TranslateMessage(INativeEvent& message)
             message.SetResult(0);
             return;
         }
+        break;
+    case kDpiChanged:
+    case kDpiChangedAfterParent:
+        ApplyNativeControlFont(m_fonts, m_handle);
         break;
     default:
         break;

@@ -8,6 +8,7 @@
 // creation is applied when the control is made. GUI thread only.
 
 #include "gui/core/Widget.h"
+#include "gui/widgets/NativeControlFonts.h"
 
 #include <vector>
 
@@ -35,6 +36,10 @@ public:
     // without a window.
     void GetPageInsets(int& left, int& top, int& right, int& bottom);
     int GetTabCount() const { return m_tabCount; }
+    // The font given to the control: a copy of `font` is kept (the default system font
+    // until one is chosen); rescaled when the window's scale changes.
+    void SetFont(const Graphics::IFont& font);
+    const Graphics::IFont* GetFont();
 
     bool CreateNative(const IWidget& parent) override;
     void TranslateMessage(INativeEvent& message);
@@ -57,6 +62,7 @@ private:
     WinUi::HIMAGELIST m_imageList = nullptr;
     std::vector<Page> m_pages;
     int m_selected = -1;
+    SNativeControlFonts m_fonts;
 };
 
 } // namespace Orvel::GUI::Widgets
