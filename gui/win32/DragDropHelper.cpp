@@ -121,7 +121,15 @@ class CWin32DragDropHelper::CWin32DropTarget final
     : public TSingleInterfaceObject<CWin32DropTarget, IDropTarget, IID_IDropTarget>
 {
 public:
-    explicit CWin32DropTarget(CWin32DragDropHelper& support) : m_support(support) {}
+    explicit CWin32DropTarget(CWin32DragDropHelper& support) : m_support(support)
+    {
+        // The drag image follows the pointer over this window; without the helper the
+        // drop still works, only without it.
+        void* helper = nullptr;
+        if (CoCreateInstance(CLSID_DragDropHelper, nullptr, CLSCTX_INPROC_SERVER, IID_IDropTargetHelper,
+                             &helper) == S_OK)
+            m_dropImageTarget = static_cast<IDropTargetHelper*>(helper);
+    }
     CWin32DropTarget(const CWin32DropTarget&) = delete;
     CWin32DropTarget& operator=(const CWin32DropTarget&) = delete;
 
@@ -133,6 +141,8 @@ public:
         IDragDropTarget* target = FindDropTargetAt(m_support.m_dropTargets, event.GetPosition());
         *effect = OperationToEffect(
             DropTargetSwitchEnter(m_currentTarget, target, clipboard, event, int(*effect & 7)));
+        if (m_dropImageTarget != nullptr)
+            m_dropImageTarget->DragEnter(m_support.m_window, data, &point, *effect);
         return S_OK;
     }
     HRESULT DragOver(DWORD keyState, POINT point, DWORD* effect) override
@@ -142,12 +152,16 @@ public:
         IDragDropTarget* target = FindDropTargetAt(m_support.m_dropTargets, event.GetPosition());
         *effect = OperationToEffect(
             DropTargetSwitchOver(m_currentTarget, target, clipboard, event, int(*effect & 7)));
+        if (m_dropImageTarget != nullptr)
+            m_dropImageTarget->DragOver(&point, *effect);
         return S_OK;
     }
     HRESULT DragLeave() override
     {
         Hold(nullptr);
         DropTargetSwitchLeave(m_currentTarget);
+        if (m_dropImageTarget != nullptr)
+            m_dropImageTarget->DragLeave();
         return S_OK;
     }
     HRESULT Drop(IDataObject* data, DWORD keyState, POINT point, DWORD* effect) override
@@ -166,13 +180,20 @@ public:
             *effect = OperationToEffect(
                 DropTargetSwitchDrop(m_currentTarget, target, clipboard, drop, int(chosen)));
         }
+        if (m_dropImageTarget != nullptr)
+            m_dropImageTarget->Drop(data, &point, *effect);
         Hold(nullptr);
         return S_OK;
     }
 
 private:
     friend TSingleInterfaceObject;
-    ~CWin32DropTarget() { Hold(nullptr); }
+    ~CWin32DropTarget()
+    {
+        Hold(nullptr);
+        if (m_dropImageTarget != nullptr)
+            m_dropImageTarget->Release();
+    }
 
     void Hold(IDataObject* data)
     {
@@ -190,6 +211,7 @@ private:
     }
 
     CWin32DragDropHelper& m_support;
+    IDropTargetHelper* m_dropImageTarget = nullptr; // a reference held
     IDataObject* m_data = nullptr;
     IDragDropTarget* m_currentTarget = nullptr;
 };

@@ -150,6 +150,8 @@ HRESULT DoDragDrop(IDataObject* data, IDropSource* source, DWORD allowedEffects,
         SetCapture(grab);
     const HCURSOR previousCursor = GetCursor();
     HWND image = Detail::ShowDragImage(data, point);
+    HWND outerImage = Detail::LoopDragImage();
+    Detail::SetLoopDragImage(image);
     Locate(drag, point, keyState);
     Feedback(source, drag.effect);
 
@@ -209,6 +211,7 @@ HRESULT DoDragDrop(IDataObject* data, IDropSource* source, DWORD allowedEffects,
     {
         Leave(drag);
     }
+    Detail::SetLoopDragImage(outerImage);
     if (image != nullptr)
         DestroyWindow(image);
     SetCursor(previousCursor);

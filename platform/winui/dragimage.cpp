@@ -160,6 +160,97 @@ private:
     DWORD m_flags = 0;
 };
 
+thread_local HWND t_loopImage = nullptr;
+
+class CDropTargetHelper final : public IDropTargetHelper
+{
+public:
+    CDropTargetHelper() = default;
+    CDropTargetHelper(const CDropTargetHelper&) = delete;
+    CDropTargetHelper& operator=(const CDropTargetHelper&) = delete;
+
+    HRESULT QueryInterface(const IID& iid, void** out) override
+    {
+        if (out == nullptr)
+            return E_POINTER;
+        if (iid == IID_IUnknown || iid == IID_IDropTargetHelper)
+        {
+            *out = static_cast<IDropTargetHelper*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return ++m_references; }
+    ULONG Release() override
+    {
+        const ULONG left = --m_references;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+
+    HRESULT DragEnter(HWND target, IDataObject* data, POINT* point, DWORD) override
+    {
+        if (!IsWindow(target) || data == nullptr || point == nullptr)
+            return E_INVALIDARG;
+        RemoveOwnImage();
+        if (t_loopImage == nullptr)
+            m_ownImage = Detail::ShowDragImage(data, *point);
+        m_shown = true;
+        ApplyShown();
+        return S_OK;
+    }
+    HRESULT DragOver(POINT* point, DWORD) override
+    {
+        if (point == nullptr)
+            return E_INVALIDARG;
+        Detail::MoveDragImage(Image(), *point);
+        return S_OK;
+    }
+    HRESULT DragLeave() override
+    {
+        RemoveOwnImage();
+        return S_OK;
+    }
+    HRESULT Drop(IDataObject*, POINT*, DWORD) override
+    {
+        // The drag is over here: the image goes, the loop's too.
+        RemoveOwnImage();
+        if (t_loopImage != nullptr && IsWindow(t_loopImage))
+            ShowWindow(t_loopImage, SW_HIDE);
+        return S_OK;
+    }
+    HRESULT Show(BOOL show) override
+    {
+        m_shown = show != FALSE;
+        ApplyShown();
+        return S_OK;
+    }
+
+private:
+    ~CDropTargetHelper() { RemoveOwnImage(); }
+
+    HWND Image() const { return m_ownImage != nullptr ? m_ownImage : t_loopImage; }
+    void ApplyShown()
+    {
+        HWND image = Image();
+        if (image != nullptr && IsWindow(image))
+            ShowWindow(image, m_shown ? SW_SHOWNA : SW_HIDE);
+    }
+    void RemoveOwnImage()
+    {
+        if (m_ownImage != nullptr && IsWindow(m_ownImage))
+            DestroyWindow(m_ownImage);
+        m_ownImage = nullptr;
+    }
+
+    ULONG m_references = 1;
+    HWND m_ownImage = nullptr; // shown by DragEnter outside a drag loop
+    bool m_shown = true;
+};
+
 LRESULT ImageProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     auto* record = reinterpret_cast<ImageRecord*>(GetWindowLongPtrA(window, GWLP_USERDATA));
@@ -278,6 +369,13 @@ HRESULT CoCreateInstance(const CLSID& classId, IUnknown* outer, DWORD, const IID
         return REGDB_E_CLASSNOTREG;
     if (outer != nullptr)
         return CLASS_E_NOAGGREGATION;
+    if (iid == IID_IDropTargetHelper)
+    {
+        auto* target = new CDropTargetHelper;
+        const HRESULT result = target->QueryInterface(iid, out);
+        target->Release();
+        return result;
+    }
     auto* helper = new CDragSourceHelper;
     const HRESULT result = helper->QueryInterface(iid, out);
     helper->Release();
@@ -359,8 +457,20 @@ HWND Detail::ShowDragImage(IDataObject* data, POINT pointer)
     return window;
 }
 
+void Detail::SetLoopDragImage(HWND image)
+{
+    t_loopImage = image;
+}
+
+HWND Detail::LoopDragImage()
+{
+    return t_loopImage;
+}
+
 void Detail::MoveDragImage(HWND image, POINT pointer)
 {
+    if (image == nullptr)
+        return;
     auto* record = reinterpret_cast<ImageRecord*>(GetWindowLongPtrA(image, GWLP_USERDATA));
     if (record == nullptr)
         return;

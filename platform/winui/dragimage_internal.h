@@ -14,5 +14,9 @@ CLIPFORMAT DragImageFormat();
 HWND ShowDragImage(IDataObject* data, POINT pointer);
 // Keeps the image on the pointer; nothing for null.
 void MoveDragImage(HWND image, POINT pointer);
+// The image window of the drag loop running on the calling thread (null for none), which
+// drop-target helpers move, hide and show.
+void SetLoopDragImage(HWND image);
+HWND LoopDragImage();
 
 } // namespace Orvel::WinUi::Detail

@@ -208,6 +208,7 @@ struct CLSID
 constexpr CLSID CLSID_DragDropHelper{0x4657278A};
 constexpr IID IID_IDragSourceHelper{0xDE5BF786};
 constexpr IID IID_IDragSourceHelper2{0x83E07D0D};
+constexpr IID IID_IDropTargetHelper{0x4657278B};
 constexpr DWORD CLSCTX_INPROC_SERVER = 1;
 // Drop descriptions are accepted and kept, but this layer draws no description text.
 constexpr DWORD DSH_ALLOWDROPDESCRIPTIONTEXT = 1;
@@ -252,8 +253,27 @@ protected:
     ~IDragSourceHelper2() = default;
 };
 
+// The target side of the drag image: a drop target passes its calls on, and the image
+// follows them. While the layer's drag loop runs, the image is the loop's (the target
+// moves it, hides it with Show(FALSE) while it draws feedback of its own, and takes it
+// away at the drop); outside the loop DragEnter shows the data object's own image and
+// DragLeave or Drop removes it. Points are screen pixels. GUI thread.
+class IDropTargetHelper : public IUnknown
+{
+public:
+    virtual HRESULT DragEnter(HWND target, IDataObject* data, POINT* point, DWORD effect) = 0;
+    virtual HRESULT DragLeave() = 0;
+    virtual HRESULT DragOver(POINT* point, DWORD effect) = 0;
+    virtual HRESULT Drop(IDataObject* data, POINT* point, DWORD effect) = 0;
+    virtual HRESULT Show(BOOL show) = 0;
+
+protected:
+    ~IDropTargetHelper() = default;
+};
+
 // Makes the in-process objects of this layer: CLSID_DragDropHelper answers
-// IID_IDragSourceHelper, IID_IDragSourceHelper2 and IID_IUnknown. REGDB_E_CLASSNOTREG
+// IID_IDragSourceHelper, IID_IDragSourceHelper2, IID_IDropTargetHelper and IID_IUnknown
+// (the source helper). REGDB_E_CLASSNOTREG
 // for other classes, CLASS_E_NOAGGREGATION with an outer object, E_NOINTERFACE (out
 // null) for other interfaces, E_POINTER without out.
 HRESULT CoCreateInstance(const CLSID& classId, IUnknown* outer, DWORD context, const IID& iid, void** out);

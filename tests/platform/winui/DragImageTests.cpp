@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -314,6 +315,125 @@ TEST_F(DragImage, LoopShowsTheEffectCursorUnlessTheSourceSetsOne)
         EXPECT_EQ(target.cursorsSeen.front(), c.shown) << c.what;
         EXPECT_EQ(cursorAfter, before) << c.what;
     }
+}
+
+IDropTargetHelper* MakeTargetHelper()
+{
+    IDropTargetHelper* helper = nullptr;
+    EXPECT_EQ(CoCreateInstance(CLSID_DragDropHelper, nullptr, CLSCTX_INPROC_SERVER, IID_IDropTargetHelper,
+                               reinterpret_cast<void**>(&helper)),
+              S_OK);
+    return helper;
+}
+
+// Puts a 20 x 10 image with its pointer spot at (5, 4) into the data object.
+void PutImage(CStoreData& data)
+{
+    IDragSourceHelper* helper = MakeHelper();
+    G::HBITMAP bitmap = MakeImage(20, 10, 0xFF204060, 0xFF00FF00);
+    SHDRAGIMAGE description{SIZE{20, 10}, POINT{5, 4}, bitmap, 0};
+    EXPECT_EQ(helper->InitializeFromBitmap(&description, &data), S_OK);
+    G::DeleteObject(bitmap);
+    helper->Release();
+}
+
+TEST_F(DragImage, TheTargetHelperShowsMovesHidesAndRemovesTheImage)
+{
+    PutImage(data);
+    IDropTargetHelper* helper = MakeTargetHelper();
+    ASSERT_NE(helper, nullptr);
+    POINT at{200, 150};
+    EXPECT_EQ(helper->DragEnter(nullptr, &data, &at, DROPEFFECT_COPY), E_INVALIDARG);
+    EXPECT_EQ(helper->DragEnter(top, nullptr, &at, DROPEFFECT_COPY), E_INVALIDARG);
+    EXPECT_EQ(helper->DragOver(nullptr, DROPEFFECT_COPY), E_INVALIDARG);
+    EXPECT_EQ(FindImage(), nullptr);
+
+    // Outside a drag loop the helper shows the data object's own image.
+    struct Step
+    {
+        const char* what;
+        std::function<HRESULT()> call;
+        bool shown;
+        POINT topLeft; // when shown: the pointer minus the image's spot
+    };
+    POINT over{210, 160};
+    const Step steps[] = {
+        {"enter", [&] { return helper->DragEnter(top, &data, &at, DROPEFFECT_COPY); }, true, {195, 146}},
+        {"over", [&] { return helper->DragOver(&over, DROPEFFECT_COPY); }, true, {205, 156}},
+        {"hidden", [&] { return helper->Show(FALSE); }, false, {}},
+        {"moved while hidden", [&] { return helper->DragOver(&at, DROPEFFECT_COPY); }, false, {}},
+        {"shown again", [&] { return helper->Show(TRUE); }, true, {195, 146}},
+        {"leave", [&] { return helper->DragLeave(); }, false, {}},
+        {"enter again", [&] { return helper->DragEnter(top, &data, &over, DROPEFFECT_MOVE); }, true, {205, 156}},
+        {"drop", [&] { return helper->Drop(&data, &over, DROPEFFECT_MOVE); }, false, {}},
+    };
+    for (const Step& step : steps)
+    {
+        EXPECT_EQ(step.call(), S_OK) << step.what;
+        HWND image = FindImage();
+        EXPECT_EQ(image != nullptr, step.shown) << step.what;
+        if (image == nullptr || !step.shown)
+            continue;
+        RECT placed{};
+        GetWindowRect(image, &placed);
+        EXPECT_EQ(placed.left, step.topLeft.x) << step.what;
+        EXPECT_EQ(placed.top, step.topLeft.y) << step.what;
+    }
+    helper->Release();
+}
+
+// A drop target that passes its calls to a target helper and hides the image while
+// the pointer moves over it.
+class CHelperTarget final : public TStackObject<IDropTarget>
+{
+public:
+    HRESULT DragEnter(IDataObject* data, DWORD, POINT point, DWORD* effect) override
+    {
+        *effect &= DROPEFFECT_COPY;
+        entered = true;
+        return helper->DragEnter(window, data, &point, *effect);
+    }
+    HRESULT DragOver(DWORD, POINT point, DWORD* effect) override
+    {
+        *effect &= DROPEFFECT_COPY;
+        helper->DragOver(&point, *effect);
+        return helper->Show(FALSE);
+    }
+    HRESULT DragLeave() override { return helper->DragLeave(); }
+    HRESULT Drop(IDataObject* data, DWORD, POINT point, DWORD* effect) override
+    {
+        *effect &= DROPEFFECT_COPY;
+        dropped = true;
+        return helper->Drop(data, &point, *effect);
+    }
+    IDropTargetHelper* helper = nullptr;
+    HWND window = nullptr;
+    std::atomic<bool> entered{false};
+    bool dropped = false;
+};
+
+TEST_F(DragImage, InTheLoopTheTargetHelperHidesTheLoopsImage)
+{
+    PutImage(data);
+    CHelperTarget helped;
+    helped.helper = MakeTargetHelper();
+    helped.window = top;
+    ASSERT_EQ(RegisterDragDrop(top, &helped), S_OK);
+    bool shownAfterOver = true;
+    CCursorSource source;
+    // The fixture's drag waits for its own target's entry or a shown image.
+    const HRESULT result = Drag(source, false,
+                                [&]
+                                {
+                                    shownAfterOver = FindImage() != nullptr;
+                                });
+    EXPECT_EQ(result, DRAGDROP_S_DROP);
+    EXPECT_TRUE(helped.entered);
+    EXPECT_FALSE(shownAfterOver) << "the target hid the image while over it";
+    EXPECT_TRUE(helped.dropped);
+    EXPECT_EQ(FindImage(), nullptr);
+    RevokeDragDrop(top);
+    helped.helper->Release();
 }
 
 } // namespace
