@@ -191,4 +191,51 @@ HRESULT CGenericDataObjectContainer::CopyMedium(STGMEDIUM* to, const STGMEDIUM* 
     return S_OK;
 }
 
+namespace
+{
+
+struct Apartment
+{
+    int count = 0;
+    DWORD model = COINIT_APARTMENTTHREADED;
+};
+thread_local Apartment t_apartment;
+
+} // namespace
+
+HRESULT CoInitializeEx(void*, DWORD model)
+{
+    model &= COINIT_APARTMENTTHREADED;
+    if (t_apartment.count == 0)
+    {
+        t_apartment = {1, model};
+        return S_OK;
+    }
+    if (t_apartment.model != model)
+        return RPC_E_CHANGED_MODE;
+    ++t_apartment.count;
+    return S_FALSE;
+}
+
+HRESULT CoInitialize(void* reserved)
+{
+    return CoInitializeEx(reserved, COINIT_APARTMENTTHREADED);
+}
+
+void CoUninitialize()
+{
+    if (t_apartment.count > 0)
+        --t_apartment.count;
+}
+
+HRESULT CoGetApartmentType(APTTYPE* type)
+{
+    if (type == nullptr)
+        return E_INVALIDARG;
+    if (t_apartment.count == 0)
+        return CO_E_NOTINITIALIZED;
+    *type = t_apartment.model == COINIT_APARTMENTTHREADED ? APTTYPE_STA : APTTYPE_MTA;
+    return S_OK;
+}
+
 } // namespace Orvel::WinUi

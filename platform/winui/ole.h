@@ -323,4 +323,26 @@ private:
 // A copy of a target-device record in task memory; null for null.
 DVTARGETDEVICE* CopyTargetDevice(const DVTARGETDEVICE* device);
 
+// The calling thread's COM apartment. The layer's objects work on any thread without
+// one; the apartment is kept so that code written for COM balances its calls as it
+// would there: the first initialisation answers S_OK, each further one of the same
+// model S_FALSE (and needs its own CoUninitialize), one of the other model
+// RPC_E_CHANGED_MODE (nothing counted).
+constexpr DWORD COINIT_MULTITHREADED = 0x0;
+constexpr DWORD COINIT_APARTMENTTHREADED = 0x2;
+constexpr HRESULT RPC_E_CHANGED_MODE = static_cast<HRESULT>(0x80010106u);
+constexpr HRESULT CO_E_NOTINITIALIZED = static_cast<HRESULT>(0x800401F0u);
+enum APTTYPE : int
+{
+    APTTYPE_STA = 0,
+    APTTYPE_MTA = 1
+};
+HRESULT CoInitializeEx(void* reserved, DWORD model);
+// Apartment-threaded.
+HRESULT CoInitialize(void* reserved);
+// Undoes one successful initialisation; nothing when none is left.
+void CoUninitialize();
+// CO_E_NOTINITIALIZED while the thread has no apartment.
+HRESULT CoGetApartmentType(APTTYPE* type);
+
 } // namespace Orvel::WinUi
