@@ -94,6 +94,8 @@ TEST_F(WindowUtilitiesTest, TextSizesFollowTheTextScaleRoundedAwayFromZero)
 
 TEST_F(WindowUtilitiesTest, TheRecordedMousePositionWinsOverTheCursorPerThread)
 {
+    // Widgets of earlier tests on this thread recorded the mouse of their messages.
+    RecordMousePosition(nullptr, false);
     Testing::MoveMouse(300, 250);
     EXPECT_EQ(GetMouseScreenPosition(), (C2DPoint{300, 250}));
     C2DPoint recorded{40, 50};
