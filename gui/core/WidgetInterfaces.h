@@ -4,6 +4,7 @@
 // operations. Declared here because windows hold a widget as their content; the
 // widget classes themselves build on these.
 
+#include "core/TypeInfo.h"
 #include "gui/win32/WindowInterfaces.h"
 
 namespace Orvel::Graphics
@@ -117,3 +118,6 @@ public:
 };
 
 } // namespace Orvel::GUI
+
+// Skins reach the native widget that hosts them under this identifier.
+ORVEL_DECLARE_TYPE_INFO(Orvel::GUI::IWidget, "IWidget", "{38101C8C-BF9A-4DC9-A467-2ED34D14D7CB}");

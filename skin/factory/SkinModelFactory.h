@@ -243,6 +243,21 @@ public:
     // The MODEL end: runs the deferred work in stages; false when any part
     // failed, though every stage still runs.
     bool BuildModel();
+    // The end of a whole skin after its MODEL sections: links what was queued
+    // since the last MODEL end (bindings of widgets to model objects) and runs
+    // the post-build commands, each stage announced as in BuildModel.
+    bool LinkQueuedObjects();
+    // The COLLECTION and FOREACH handlers of the parse pass, for loaders that
+    // register their own element handlers around them.
+    bool ParseCollectionBegin(const Core::IConstNamedAttributes& attributes, bool forEach)
+    {
+        return forEach ? BeginForEach(attributes) : BeginCollection(attributes);
+    }
+    bool ParseCollectionEnd(bool forEach) { return EndCollectionElement(forEach); }
+    // Set: the skin is built without widgets (nothing is opened, registered
+    // or laid out); only the model exists.
+    void SetModelOnly(bool modelOnly) { m_modelOnly = modelOnly; }
+    bool IsModelOnly() const { return m_modelOnly; }
 
     // Attributes shared by the model elements ---------------------------------------------
     //
@@ -482,6 +497,7 @@ private:
     bool m_enableModelWhenBuilt = true;
     Core::ICapture* m_guiCaptureSource = nullptr;
     bool m_buildingItemModel = false;
+    bool m_modelOnly = false;
 };
 
 } // namespace Orvel::AppEngine

@@ -107,6 +107,15 @@ bool CSkinModelFactory::BuildModel()
     return result;
 }
 
+bool CSkinModelFactory::LinkQueuedObjects()
+{
+    Log(2, "Linking objects...");
+    bool result = RunAndClear(m_linkCommands);
+    Log(2, "Executing Post Build Commands");
+    result = RunAndClear(m_postBuildCommands) && result;
+    return result;
+}
+
 bool CSkinModelFactory::RegisterInParent()
 {
     // The parent's bindings may then name the objects of this model.

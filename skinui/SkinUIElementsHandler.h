@@ -1,0 +1,347 @@
+#pragma once
+
+// CSkinUIElementsHandler: what every element handler of a skin's user
+// interface shares while one document is built: the model factory, the skin
+// UI context of the host and the stacks that follow the nesting of the
+// elements (layout cell, table, widget level, insertion point, font, font
+// escapement, text colour, 3D object, menu, open list). Each stack's
+// "current" value is its top, or the root state's value while it is empty;
+// a snapshot of all current values (CHandlerState) lets a later build go on
+// at the same place (collection items, sub-skins).
+//
+// Pass 1 (RegisterPreParseHandlers) collects the identifiers that the skin
+// refers to; pass 2 (RegisterBuildHandlers) builds. In pass 2 every element
+// with an end handler records the depth of each stack at its begin, and its
+// end pops only down to those depths, so an element whose begin failed before
+// it pushed never pops its parent's levels.
+//
+// GUI thread only; the stacks hold references that they do not own and are
+// emptied after every build.
+
+#include <deque>
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Command.h"
+#include "core/NamedAttributes.h"
+#include "graphics/DrawTypes.h"
+#include "skin/factory/SkinModelFactory.h"
+
+namespace Orvel::Core
+{
+class IMessageLog;
+}
+namespace Orvel::Graphics
+{
+class CSharedFont;
+class I3DObject;
+} // namespace Orvel::Graphics
+namespace Orvel::GUI
+{
+class CResourcesManagerProxy;
+class CTooltipBase;
+class ILightWidget;
+class IWidget;
+class IWindow;
+} // namespace Orvel::GUI
+namespace Orvel::Layout
+{
+class CTableLayoutCell;
+class ILayoutCell;
+} // namespace Orvel::Layout
+namespace Orvel::Skin
+{
+class CSkinParser;
+}
+
+namespace Orvel::AppEngine
+{
+
+class ICustomWidgetParser;
+class ISkinUI;
+class ISkinWidgetOpenList;
+
+class CSkinUIElementsHandler
+{
+public:
+    // One level of widgets: the window, the native widget that hosts what
+    // follows, the light container into which the next light widget goes and
+    // the shared tooltip of that host.
+    struct SWidgetEntry
+    {
+        GUI::IWindow* window = nullptr;
+        GUI::IWidget* nativeWidget = nullptr;
+        GUI::ILightWidget* lightContainer = nullptr;
+        GUI::CTooltipBase* sharedTooltip = nullptr;
+        friend bool operator==(const SWidgetEntry&, const SWidgetEntry&) = default;
+    };
+    // The last children of each kind added at one level: the next sibling of
+    // that kind goes after it, so that children keep document order also when
+    // a collection adds items later. The fourth reference is carried along.
+    struct SInsertionRecord
+    {
+        GUI::IWindow* lastWindow = nullptr;
+        GUI::IWidget* lastNativeWidget = nullptr;
+        GUI::ILightWidget* lastLightWidget = nullptr;
+        const void* carried = nullptr;
+        friend bool operator==(const SInsertionRecord&, const SInsertionRecord&) = default;
+    };
+    // The font of a text style with its size mode (1 character height, 0 cell).
+    struct SFontEntry
+    {
+        std::shared_ptr<Graphics::CSharedFont> font;
+        int sizeMode = 1;
+    };
+
+    // A snapshot of every current value. The default: null references, the
+    // default shared font with weight 400, size mode 1, escapement 0, the
+    // system window-text colour, light mode on.
+    class CHandlerState
+    {
+    public:
+        CHandlerState();
+
+        Layout::ILayoutCell* layoutCell = nullptr;
+        Layout::ILayoutCell* layoutCellInsertionPoint = nullptr;
+        Layout::CTableLayoutCell* table = nullptr;
+        Layout::ILayoutCell* tableInsertionPoint = nullptr;
+        SWidgetEntry widget;
+        SInsertionRecord insertion;
+        Graphics::I3DObject* container3D = nullptr;
+        Graphics::I3DObject* previous3DSibling = nullptr;
+        ISkinWidgetOpenList* openList = nullptr;
+        SFontEntry font;
+        double fontEscapement = 0.0;
+        Graphics::CColor textColor;
+        bool lightMode = true;
+    };
+
+    // The depth of every stack, recorded at the begin of an element.
+    struct SStackDepths
+    {
+        size_t layoutCells = 0, tables = 0, objects3D = 0, widgets = 0, insertions = 0, fonts = 0,
+               escapements = 0, textColors = 0, menus = 0, openLists = 0;
+    };
+
+    // Nothing is owned but the model factory; the log, parser, skin UI and
+    // resource provider outlive the handler. A parent skin UI (collection
+    // items) replaces the own one where the enclosing skin must be reached.
+    CSkinUIElementsHandler(Core::IMessageLog* log, Skin::CSkinParser& parser, ISkinUI& skinUI,
+                           GUI::CResourcesManagerProxy* resourceProvider, ISkinUI* parentSkinUI);
+    CSkinUIElementsHandler(const CSkinUIElementsHandler&) = delete;
+    CSkinUIElementsHandler& operator=(const CSkinUIElementsHandler&) = delete;
+    // Empties the stacks (deleting the pending post-open commands) and deletes
+    // the custom widget parsers that it owns.
+    ~CSkinUIElementsHandler();
+
+    // Pass tables --------------------------------------------------------------------------
+
+    void RegisterPreParseHandlers();
+    void RegisterBuildHandlers();
+    // The element name is registered at each later pass, after the built-in
+    // ones (a custom name replaces a built-in element of the same name).
+    bool AddCustomWidgetParser(const char* elementName, ICustomWidgetParser* parser, bool owned);
+
+    // Build operations ---------------------------------------------------------------------
+
+    // The handler's scale times the current cell's zoom, or the skin's zoom
+    // without a current cell.
+    double GetPixelScaleFactor() const;
+    double GetCurrentWindowScaleFactor() const;
+    void SetRootShown(bool shown) { m_rootShown = shown; }
+    bool GetRootShown() const { return m_rootShown; }
+    // Adds the cell (may be null) to the current cell with default options
+    // and pushes it; a cell without container (or in the root state's cell)
+    // becomes a top-level cell of the skin.
+    bool PushLayoutCell(Layout::ILayoutCell* cell, const Core::IConstNamedAttributes& attributes);
+    // The element's scale ("scaling"), the "PIXEL_SCALE_FACTOR" define, and a
+    // new font, text colour and escapement level.
+    void PushTextStyle(const Core::IConstNamedAttributes& attributes, bool rootFont);
+    // The placement of a light widget: in the current light container, or in
+    // a native host of its own when there is none, light mode is off or the
+    // element asks for "system_widget".
+    bool AddLightWidget(GUI::ILightWidget* widget, const Core::IConstNamedAttributes& attributes,
+                        bool mouseSensitive, bool autoSize, bool widthFromWidget, bool heightFromWidget,
+                        bool registerWidget);
+    bool AddLightWidgetHost(GUI::IWidget* adapter, GUI::ILightWidget* widget,
+                            const Core::IConstNamedAttributes& attributes, bool autoSize, bool widthFromWidget,
+                            bool heightFromWidget, bool open, bool cellFlag);
+    bool AddNativeWidget(GUI::IWidget* widget, const Core::IConstNamedAttributes& attributes, bool autoSize,
+                         bool widthFromWidget, bool heightFromWidget, bool open, bool cellFlag);
+    // The window's controller list (when one is given) is pushed as the
+    // current open list unless the build is model-only.
+    bool AddWindow(GUI::IWindow* window, const Core::IConstNamedAttributes& attributes,
+                   ISkinWidgetOpenList* controllerList = nullptr);
+    void PopLayoutLevel();
+    void PopWidgetLevel();
+    void Pop3DObject();
+    void PushTable(Layout::CTableLayoutCell* table);
+    void PopTable();
+    void Push3DObject(Graphics::I3DObject* object);
+    void PushMenu(void* menuParent);
+    void PopMenu();
+    void PushOpenList(ISkinWidgetOpenList* list);
+    void PopOpenList();
+    // Queue the opening of a window or a native widget in the current open list.
+    void PostOpenWindow(GUI::IWindow* window);
+    void PostOpenWidget(GUI::IWidget* widget);
+    // Owned; run once by Finish.
+    void AddPostOpenCommand(Core::TIReturnCommand<bool>* command);
+    void GetCurrentState(CHandlerState& state) const;
+    void SetRootState(const CHandlerState& state);
+    void GetStateAfterBuild(CHandlerState& state) const;
+    const CHandlerState& GetRootState() const { return m_rootState; }
+    // Empties every stack, deletes the pending post-open commands and resets
+    // the model factory.
+    void ResetStacks();
+    // Back to a default root state, then ResetStacks.
+    void Reset();
+    // The end of the build: links, post-open commands, shows the top-level cells.
+    bool Finish();
+
+    // Current values ------------------------------------------------------------------------
+
+    Layout::ILayoutCell* GetCurrentLayoutCell() const;
+    Layout::CTableLayoutCell* GetCurrentTable() const;
+    Graphics::I3DObject* GetCurrent3DContainer() const;
+    GUI::IWindow* GetCurrentWindow() const;
+    GUI::IWidget* GetCurrentNativeWidget() const;
+    GUI::ILightWidget* GetCurrentLightContainer() const;
+    GUI::CTooltipBase* GetCurrentSharedTooltip() const;
+    const SInsertionRecord& GetCurrentInsertionPoints() const;
+    const SFontEntry& GetCurrentFont() const;
+    double GetCurrentFontEscapement() const;
+    Graphics::CColor GetCurrentTextColor() const;
+    void* GetCurrentMenu() const;
+    ISkinWidgetOpenList* GetCurrentOpenList() const;
+    Graphics::I3DObject* GetPrevious3DSibling() const { return m_previous3DSibling; }
+    SStackDepths GetStackDepths() const;
+
+    // Shared state ---------------------------------------------------------------------------
+
+    CSkinModelFactory& GetModelFactory() { return m_modelFactory; }
+    ISkinUI& GetSkinUI() { return m_skinUI; }
+    ISkinUI* GetParentSkinUI() const { return m_parentSkinUI; }
+    Skin::CSkinParser& GetParser() { return m_parser; }
+    Core::IMessageLog* GetMessageLog() const { return m_log; }
+    GUI::CResourcesManagerProxy* GetResourceProvider() const { return m_resourceProvider; }
+    double GetScale() const { return m_scale; }
+    void SetTopLevelSkin(bool topLevel) { m_topLevelSkin = topLevel; }
+    bool IsTopLevelSkin() const { return m_topLevelSkin; }
+    void SetHostWidget(GUI::IWidget* widget) { m_hostWidget = widget; }
+    GUI::IWidget* GetHostWidget() const { return m_hostWidget; }
+    bool IsModelOnly() const { return m_modelFactory.IsModelOnly(); }
+
+    // Pass 1 collectors (begin handlers of the pre-parse) ----------------------------------
+
+    bool CollectDragDropIds(const Core::IConstNamedAttributes& attributes);
+    bool CollectParamId(const Core::IConstNamedAttributes& attributes);
+    bool CollectMenuButtonIds(const Core::IConstNamedAttributes& attributes);
+    bool CollectParamInfoId(const Core::IConstNamedAttributes& attributes);
+    bool CollectStringId(const Core::IConstNamedAttributes& attributes);
+    bool CollectCurveId(const Core::IConstNamedAttributes& attributes);
+    bool CollectSurfaceId(const Core::IConstNamedAttributes& attributes);
+    bool CollectXYCurveIds(const Core::IConstNamedAttributes& attributes);
+    bool CollectXYZParamIds(const Core::IConstNamedAttributes& attributes);
+    bool CollectXYZParamInfoIds(const Core::IConstNamedAttributes& attributes);
+    bool CollectZoomPadIds(const Core::IConstNamedAttributes& attributes);
+    bool CollectActionIds(const Core::IConstNamedAttributes& attributes);
+    bool CollectMenuItemIds(const Core::IConstNamedAttributes& attributes);
+    bool CollectFileMenuIds(const Core::IConstNamedAttributes& attributes);
+    bool CollectViewpointIds(const Core::IConstNamedAttributes& attributes);
+    bool CollectScriptRequirements(const Core::IConstNamedAttributes& attributes);
+    bool CollectCanvasIds(const Core::IConstNamedAttributes& attributes);
+    bool CollectView3DIds(const Core::IConstNamedAttributes& attributes);
+    bool PreLoadSubSkin(const Core::IConstNamedAttributes& attributes);
+    bool PreLoadSubSkinWindow(const Core::IConstNamedAttributes& attributes);
+    // The attributes of a window's content element: "id" becomes "<id>.content",
+    // the placement attributes go, "mouse_sensitive" is "true".
+    static Core::CNamedAttributes MakeWindowContentAttributes(const Core::IConstNamedAttributes& attributes);
+
+    // Pass 2 end handlers --------------------------------------------------------------------
+
+    bool EndGeneric();
+    bool EndLayout();
+    bool EndTable();
+    bool EndTableRow();
+    bool EndWindow();
+    bool EndPopupMenu();
+    bool EndMenu();
+    bool End3DObject();
+    bool EndView();
+    bool EndNoOp() { return true; }
+    bool BeginCollection(const Core::IConstNamedAttributes& attributes);
+    bool BeginForEach(const Core::IConstNamedAttributes& attributes);
+    bool EndCollection();
+    bool EndForEach();
+    // How many COLLECTION and FOREACH elements the user-interface table closed.
+    int GetCollectionEndCount() const { return m_collectionEnds; }
+
+    // Registers an element of pass 2 with the depth record around its begin
+    // (null: none yet, the element is skipped) and its end (both owned).
+    void RegisterBuildElement(const char* element,
+                              Core::TIArgReturnCommand<bool, const Core::IConstNamedAttributes&>* begin,
+                              Core::TIReturnCommand<bool>* end);
+
+    // Depth records of pass 2: the begin of an element with an end handler
+    // records the depths; its end pops only down to them.
+    void BeginElementLevels();
+    void EndElementLevels();
+
+private:
+    template <class T>
+    using TStack = std::deque<T>;
+    using EndMethod = bool (CSkinUIElementsHandler::*)();
+    using BeginMethod = bool (CSkinUIElementsHandler::*)(const Core::IConstNamedAttributes&);
+    struct SCustomParser
+    {
+        std::string name;
+        ICustomWidgetParser* parser;
+        bool owned;
+    };
+
+    void RegisterPreParse(const char* element, BeginMethod begin);
+    // The begin (null: none yet) and end of an element of pass 2, wrapped in
+    // the depth record.
+    void RegisterBuild(const char* element, Core::TIArgReturnCommand<bool, const Core::IConstNamedAttributes&>* begin,
+                       EndMethod end);
+    bool EndCollectionElement(bool forEach);
+    void AddReferenced(const Core::IConstNamedAttributes& attributes, const char* name);
+    void AddReferencedList(const Core::IConstNamedAttributes& attributes, const char* name);
+    template <class T>
+    void PopBounded(TStack<T>& stack, size_t SStackDepths::*depth);
+    void Log(int level, const char* text) const;
+
+    bool m_topLevelSkin = false;
+    double m_scale = 1.0;
+    Skin::CSkinParser& m_parser;
+    TStack<Layout::ILayoutCell*> m_layoutCells;
+    TStack<Layout::CTableLayoutCell*> m_tables;
+    TStack<Graphics::I3DObject*> m_objects3D;
+    TStack<SWidgetEntry> m_widgets;
+    TStack<SInsertionRecord> m_insertions;
+    Graphics::I3DObject* m_previous3DSibling = nullptr;
+    TStack<SFontEntry> m_fonts;
+    TStack<double> m_escapements;
+    TStack<Graphics::CColor> m_textColors;
+    TStack<void*> m_menus;
+    TStack<ISkinWidgetOpenList*> m_openLists;
+    // One record per element of pass 2 that is open and has an end handler.
+    std::vector<SStackDepths> m_elementDepths;
+    Core::IMessageLog* const m_log;
+    GUI::CResourcesManagerProxy* const m_resourceProvider;
+    CSkinModelFactory m_modelFactory;
+    ISkinUI& m_skinUI;
+    ISkinUI* const m_parentSkinUI;
+    bool m_rootShown = true;
+    CHandlerState m_rootState;
+    GUI::IWidget* m_hostWidget = nullptr;
+    std::vector<SCustomParser> m_customParsers;
+    std::list<std::unique_ptr<Core::TIReturnCommand<bool>>> m_postOpenCommands;
+    std::list<Layout::ILayoutCell*> m_topLevelCells;
+    int m_collectionEnds = 0;
+};
+
+} // namespace Orvel::AppEngine

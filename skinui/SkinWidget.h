@@ -1,0 +1,63 @@
+#pragma once
+
+// ISkinWidget: the host of a skin being built, as the skin loader and the
+// element handlers see it: the skin widget of a native window, or a sub-skin
+// inside another skin. The SKIN element configures it (header texts, report
+// settings, refresh priority, right-click command); the handlers reach the
+// skin UI context through it. GUI thread only.
+
+namespace Orvel::Core
+{
+class ICommand;
+class IEventProvider;
+} // namespace Orvel::Core
+namespace Orvel::Graphics
+{
+class I2DGraphics;
+}
+namespace Orvel::GUI
+{
+class ILightWidget;
+class IWidget;
+} // namespace Orvel::GUI
+
+namespace Orvel::AppEngine
+{
+
+class ISkinUI;
+
+class ISkinWidget
+{
+public:
+    // The native widget that shows the skin (a sub-skin: its host's).
+    virtual GUI::IWidget* GetWidget() = 0;
+    // The light widget into which the skin's widgets are built.
+    virtual GUI::ILightWidget& GetRootLightWidget() = 0;
+    virtual void SetSkinAuthor(const char* author) = 0;
+    virtual void SetSkinComment(const char* comment) = 0;
+    virtual void SetSkinName(const char* name) = 0;
+    virtual void SetSkinLanguageVersion(const char* version) = 0;
+    virtual void SetSkinEngineVersion(const char* version) = 0;
+    virtual void SetShowInfo(bool show) = 0;
+    virtual void SetShowWarnings(bool show) = 0;
+    virtual void SetShowMessages(bool show) = 0;
+    virtual void SetLogFilePath(const char* path) = 0;
+    virtual ISkinUI& GetSkinUI() = 0;
+    virtual const ISkinUI& GetSkinUI() const = 0;
+    // 0 the widget's own timers, 1 "normal" and 2 "high": a timer thread.
+    virtual void SetRefreshPriority(int priority) = 0;
+    virtual bool IsLoaded() const = 0;
+    virtual Core::IEventProvider& GetLoadedChangedEvent() = 0;
+    // Replaces (and deletes) the drawing of the root light widget; owned.
+    virtual void SetGraphics(Graphics::I2DGraphics* graphics) = 0;
+    // 0 to 1; other numbers are clamped.
+    virtual void SetOpacity(double opacity) = 0;
+    virtual double GetOpacity() = 0;
+    virtual void SetRightClickCommand(Core::ICommand* command, bool owned) = 0;
+    virtual void SetRightClickCommand(Core::ICommand& command) = 0;
+    // The right-click command, else the fallback one, else null.
+    virtual Core::ICommand* GetRightClickCommand() = 0;
+    virtual ~ISkinWidget() = default;
+};
+
+} // namespace Orvel::AppEngine

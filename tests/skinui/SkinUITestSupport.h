@@ -1,0 +1,96 @@
+#pragma once
+
+// A plain host for the skin loader (header fields kept, the skin UI context
+// of its own) and a custom element that records what each pass hands it.
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/MessageLog.h"
+#include "gui/widgets/LightWidgets.h"
+#include "skinui/CustomWidgetParser.h"
+#include "skinui/GUISkinData.h"
+#include "skinui/SkinWidget.h"
+
+namespace Orvel::AppEngine::Testing
+{
+
+class CTestSkinHost : public virtual ISkinWidget
+{
+public:
+    explicit CTestSkinHost(Core::IMessageLog* log) : data(nullptr, nullptr, nullptr, nullptr, log) {}
+
+    GUI::IWidget* GetWidget() override { return nullptr; }
+    GUI::ILightWidget& GetRootLightWidget() override { return root; }
+    void SetSkinAuthor(const char* text) override { header["author"] = text; }
+    void SetSkinComment(const char* text) override { header["comment"] = text; }
+    void SetSkinName(const char* text) override { header["name"] = text; }
+    void SetSkinLanguageVersion(const char* text) override { header["language_version"] = text; }
+    void SetSkinEngineVersion(const char* text) override { header["engine_version"] = text; }
+    void SetShowInfo(bool) override {}
+    void SetShowWarnings(bool) override {}
+    void SetShowMessages(bool) override {}
+    void SetLogFilePath(const char* path) override { header["log_file_path"] = path; }
+    ISkinUI& GetSkinUI() override { return data; }
+    const ISkinUI& GetSkinUI() const override { return data; }
+    void SetRefreshPriority(int priority) override { data.SetRefreshPriority(priority); }
+    bool IsLoaded() const override { return data.IsLoaded(); }
+    Core::IEventProvider& GetLoadedChangedEvent() override { return data.GetLoadedChangedEvent(); }
+    void SetGraphics(Graphics::I2DGraphics*) override {}
+    void SetOpacity(double) override {}
+    double GetOpacity() override { return 1.0; }
+    void SetRightClickCommand(Core::ICommand*, bool) override {}
+    void SetRightClickCommand(Core::ICommand&) override {}
+    Core::ICommand* GetRightClickCommand() override { return nullptr; }
+
+    GUI::LightWidgets::CBitmapLightWidget root;
+    CGUISkinData data;
+    std::map<std::string, std::string> header;
+};
+
+// Records the attributes of each call; `onBuild` (may be empty) acts in pass 2.
+class CRecordingWidgetParser : public virtual ICustomWidgetParser
+{
+public:
+    using Action = std::function<bool(CSkinUIElementsHandler&, const Core::IConstNamedAttributes&)>;
+
+    bool PreParseBegin(CSkinUIElementsHandler& handler, const Core::IConstNamedAttributes& attributes) override
+    {
+        preParsed.push_back(Copy(attributes));
+        if (const char* id = attributes.GetValue("ref"))
+            handler.GetModelFactory().AddIdentifiers(id);
+        return true;
+    }
+    bool BuildBegin(CSkinUIElementsHandler& handler, const Core::IConstNamedAttributes& attributes) override
+    {
+        built.push_back(Copy(attributes));
+        return onBuild ? onBuild(handler, attributes) : true;
+    }
+
+    static std::map<std::string, std::string> Copy(const Core::IConstNamedAttributes& attributes)
+    {
+        std::map<std::string, std::string> copy;
+        for (const char* name : {"ref", "scale", "tag"})
+        {
+            if (const char* value = attributes.GetValue(name))
+                copy[name] = value;
+        }
+        return copy;
+    }
+
+    std::vector<std::map<std::string, std::string>> preParsed;
+    std::vector<std::map<std::string, std::string>> built;
+    Action onBuild;
+};
+
+inline int CountLines(const CoreUtilities::CMemMessageLog& log, const char* text)
+{
+    int count = 0;
+    for (int i = 0; i < log.GetCount(); ++i)
+        count += std::string(log.GetText(i)) == text ? 1 : 0;
+    return count;
+}
+
+} // namespace Orvel::AppEngine::Testing
