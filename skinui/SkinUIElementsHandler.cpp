@@ -352,6 +352,12 @@ bool CSkinUIElementsHandler::AddWindow(GUI::IWindow* window, const Core::IConstN
     return true;
 }
 
+void CSkinUIElementsHandler::PushWidgetLevel(const SWidgetEntry& entry, const SInsertionRecord& record)
+{
+    m_widgets.push_back(entry);
+    m_insertions.push_back(record);
+}
+
 void CSkinUIElementsHandler::PopLayoutLevel()
 {
     PopBounded(m_fonts, &SStackDepths::fonts);

@@ -174,6 +174,8 @@ public:
     // current open list unless the build is model-only.
     bool AddWindow(GUI::IWindow* window, const Core::IConstNamedAttributes& attributes,
                    ISkinWidgetOpenList* controllerList = nullptr);
+    // One widget level as it is, for hosts that place their own root level.
+    void PushWidgetLevel(const SWidgetEntry& entry, const SInsertionRecord& record);
     void PopLayoutLevel();
     void PopWidgetLevel();
     void Pop3DObject();
