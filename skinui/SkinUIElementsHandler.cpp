@@ -55,7 +55,7 @@ CSkinUIElementsHandler::CHandlerState::CHandlerState()
 }
 
 CSkinUIElementsHandler::CSkinUIElementsHandler(Core::IMessageLog* log, Skin::CSkinParser& parser, ISkinUI& skinUI,
-                                               GUI::CResourcesManagerProxy* resourceProvider,
+                                               Graphics::CResourcesManagerProxy* resourceProvider,
                                                ISkinUI* parentSkinUI)
     : m_parser(parser), m_log(log), m_resourceProvider(resourceProvider),
       m_modelFactory(log, parser, skinUI.GetSkinModel(), nullptr), m_skinUI(skinUI), m_parentSkinUI(parentSkinUI)

@@ -35,12 +35,12 @@ class IMessageLog;
 }
 namespace Orvel::Graphics
 {
+class CResourcesManagerProxy;
 class CSharedFont;
 class I3DObject;
 } // namespace Orvel::Graphics
 namespace Orvel::GUI
 {
-class CResourcesManagerProxy;
 class CTooltipBase;
 class ILightWidget;
 class IWidget;
@@ -129,7 +129,7 @@ public:
     // resource provider outlive the handler. A parent skin UI (collection
     // items) replaces the own one where the enclosing skin must be reached.
     CSkinUIElementsHandler(Core::IMessageLog* log, Skin::CSkinParser& parser, ISkinUI& skinUI,
-                           GUI::CResourcesManagerProxy* resourceProvider, ISkinUI* parentSkinUI);
+                           Graphics::CResourcesManagerProxy* resourceProvider, ISkinUI* parentSkinUI);
     CSkinUIElementsHandler(const CSkinUIElementsHandler&) = delete;
     CSkinUIElementsHandler& operator=(const CSkinUIElementsHandler&) = delete;
     // Empties the stacks (deleting the pending post-open commands) and deletes
@@ -228,7 +228,7 @@ public:
     ISkinUI* GetParentSkinUI() const { return m_parentSkinUI; }
     Skin::CSkinParser& GetParser() { return m_parser; }
     Core::IMessageLog* GetMessageLog() const { return m_log; }
-    GUI::CResourcesManagerProxy* GetResourceProvider() const { return m_resourceProvider; }
+    Graphics::CResourcesManagerProxy* GetResourceProvider() const { return m_resourceProvider; }
     double GetScale() const { return m_scale; }
     void SetTopLevelSkin(bool topLevel) { m_topLevelSkin = topLevel; }
     bool IsTopLevelSkin() const { return m_topLevelSkin; }
@@ -333,7 +333,7 @@ private:
     // One record per element of pass 2 that is open and has an end handler.
     std::vector<SStackDepths> m_elementDepths;
     Core::IMessageLog* const m_log;
-    GUI::CResourcesManagerProxy* const m_resourceProvider;
+    Graphics::CResourcesManagerProxy* const m_resourceProvider;
     CSkinModelFactory m_modelFactory;
     ISkinUI& m_skinUI;
     ISkinUI* const m_parentSkinUI;

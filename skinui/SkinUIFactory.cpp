@@ -21,7 +21,7 @@ using CSkinBegin = Core::TArgReturnCommand<CSkinUIFactory, bool, const Core::ICo
 } // namespace
 
 CSkinUIFactory::CSkinUIFactory(Core::IMessageLog* log, Skin::CSkinParser& parser, ISkinWidget& host,
-                               GUI::CResourcesManagerProxy* resourceProvider, ISkinUI* parentSkinUI)
+                               Graphics::CResourcesManagerProxy* resourceProvider, ISkinUI* parentSkinUI)
     : m_log(log), m_parser(parser), m_host(host),
       m_handler(log, parser, host.GetSkinUI(), resourceProvider, parentSkinUI)
 {

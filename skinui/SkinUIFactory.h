@@ -24,7 +24,7 @@ public:
     // Nothing is owned; all outlive the loader. Registers the build handlers
     // and adds the define "_blend_mode_requires_buffering_" = "false".
     CSkinUIFactory(Core::IMessageLog* log, Skin::CSkinParser& parser, ISkinWidget& host,
-                   GUI::CResourcesManagerProxy* resourceProvider, ISkinUI* parentSkinUI);
+                   Graphics::CResourcesManagerProxy* resourceProvider, ISkinUI* parentSkinUI);
     CSkinUIFactory(const CSkinUIFactory&) = delete;
     CSkinUIFactory& operator=(const CSkinUIFactory&) = delete;
     ~CSkinUIFactory();

@@ -50,9 +50,10 @@ public:
     virtual Core::IEventProvider& GetLoadedChangedEvent() = 0;
     // Replaces (and deletes) the drawing of the root light widget; owned.
     virtual void SetGraphics(Graphics::I2DGraphics* graphics) = 0;
-    // 0 to 1; other numbers are clamped.
-    virtual void SetOpacity(double opacity) = 0;
-    virtual double GetOpacity() = 0;
+    // The skin's opacity, 0 to 1 (other numbers are clamped); named apart
+    // from the widget's own float opacity, which a host also has.
+    virtual void SetSkinOpacity(double opacity) = 0;
+    virtual double GetSkinOpacity() = 0;
     virtual void SetRightClickCommand(Core::ICommand* command, bool owned) = 0;
     virtual void SetRightClickCommand(Core::ICommand& command) = 0;
     // The right-click command, else the fallback one, else null.

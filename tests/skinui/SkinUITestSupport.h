@@ -39,8 +39,8 @@ public:
     bool IsLoaded() const override { return data.IsLoaded(); }
     Core::IEventProvider& GetLoadedChangedEvent() override { return data.GetLoadedChangedEvent(); }
     void SetGraphics(Graphics::I2DGraphics*) override {}
-    void SetOpacity(double) override {}
-    double GetOpacity() override { return 1.0; }
+    void SetSkinOpacity(double) override {}
+    double GetSkinOpacity() override { return 1.0; }
     void SetRightClickCommand(Core::ICommand*, bool) override {}
     void SetRightClickCommand(Core::ICommand&) override {}
     Core::ICommand* GetRightClickCommand() override { return nullptr; }

@@ -1,0 +1,128 @@
+#include "gui/support/LoadReport.h"
+
+#include <string>
+
+#include "core/MessageLog.h"
+#include "gui/support/FileMessageLog.h"
+
+namespace Orvel::GUI
+{
+
+namespace
+{
+
+std::string NameOf(const char* path, const char* fallback)
+{
+    if (path == nullptr || path[0] == '\0')
+        return fallback;
+    std::string text(path);
+    const size_t slash = text.find_last_of("/\\");
+    return slash == std::string::npos ? text : text.substr(slash + 1);
+}
+
+const char* PrefixOf(int level, bool showWarnings, bool showInfo)
+{
+    if (level == 0)
+        return "error: ";
+    if (level == 1)
+        return showWarnings ? "warning: " : nullptr;
+    return showInfo ? "info: " : nullptr;
+}
+
+// Up to kLoadReportMaxLines listed messages, each on a new line after "- ".
+void AppendMessages(std::string& text, const CoreUtilities::CMemMessageLog& log, bool showWarnings, bool showInfo,
+                    int onlyLevel)
+{
+    int listed = 0;
+    for (int i = 0; i < log.GetCount(); ++i)
+    {
+        const int level = log.GetLevel(i);
+        if (onlyLevel >= 0 && level != onlyLevel)
+            continue;
+        const char* prefix = PrefixOf(level, showWarnings, showInfo);
+        if (prefix == nullptr)
+            continue;
+        if (listed == kLoadReportMaxLines)
+        {
+            text += "\nToo many messages emitted, stopping now.";
+            return;
+        }
+        text += "\n- ";
+        text += prefix;
+        text += log.GetText(i);
+        ++listed;
+    }
+}
+
+} // namespace
+
+int ShowLoadReport(CoreUtilities::CMemMessageLog& log, WinUi::HWND owner, bool showWarnings, bool showInfo,
+                   const char* skinPath)
+{
+    const std::string name = NameOf(skinPath, "the skin");
+    std::string text;
+    if (log.GetLevelCount(0) > 0)
+    {
+        text = "There were errors while loading " + name + ":";
+        AppendMessages(text, log, showWarnings, showInfo, -1);
+        return WinUi::MessageBoxA(owner, text.c_str(), "OVML Loading Error", WinUi::MB_OK | WinUi::MB_ICONERROR);
+    }
+    if (showWarnings && log.GetLevelCount(1) > 0)
+    {
+        text = "There were warnings while loading " + name + ":";
+        AppendMessages(text, log, showWarnings, showInfo, -1);
+        return WinUi::MessageBoxA(owner, text.c_str(), "OVML Warning", WinUi::MB_OK | WinUi::MB_ICONWARNING);
+    }
+    log.LogMessage(2, "Skin loading successful", 0);
+    if (showInfo && log.GetLevelCount(2) > 0)
+    {
+        text = "Information logged while loading " + name + ":";
+        AppendMessages(text, log, false, true, 2);
+        return WinUi::MessageBoxA(owner, text.c_str(), "OVML Info", WinUi::MB_OK | WinUi::MB_ICONINFORMATION);
+    }
+    return 0;
+}
+
+bool WriteLoadReport(CoreUtilities::CMemMessageLog& log, const char* logFilePath, bool showWarnings,
+                     bool showInfo, const char* skinPath)
+{
+    if (logFilePath == nullptr || logFilePath[0] == '\0')
+        return false;
+    CFileMessageLog file(logFilePath);
+    file.SetFlushEachMessage(true);
+    const auto writeAll = [&](int onlyLevel)
+    {
+        int written = 0;
+        for (int i = 0; i < log.GetCount(); ++i)
+        {
+            const int level = log.GetLevel(i);
+            if ((onlyLevel >= 0 && level != onlyLevel) || PrefixOf(level, showWarnings, showInfo) == nullptr)
+                continue;
+            if (written == kLoadReportMaxLines)
+            {
+                file.LogMessage(1, "Too many messages emitted, stopping now.", 0);
+                return;
+            }
+            file.LogMessage(level, log.GetText(i), 0);
+            ++written;
+        }
+    };
+    if (log.GetLevelCount(0) > 0)
+    {
+        file.LogMessage(0, ("There were errors while loading " + NameOf(skinPath, "the OVML file")).c_str(), 0);
+        writeAll(-1);
+        return true;
+    }
+    if (showWarnings && log.GetLevelCount(1) > 0)
+    {
+        file.LogMessage(1, ("There were warnings while loading " + NameOf(skinPath, "the skin")).c_str(), 0);
+        writeAll(-1);
+        return true;
+    }
+    log.LogMessage(2, "Skin loading successful", 0);
+    if (showInfo)
+        writeAll(2);
+    return true;
+}
+
+} // namespace Orvel::GUI
