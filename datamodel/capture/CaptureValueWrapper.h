@@ -23,6 +23,7 @@
 #include "datamodel/capture/Capture.h"
 #include "datamodel/capture/CaptureObject.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -113,7 +114,7 @@ public:
     // The getter's answer, converted; the description's default without owner.
     W GetValue() const override
     {
-        if (m_owner == nullptr)
+        if (m_owner == nullptr || !m_getter)
             return TCaptureKind<IConstInfo>::GetDefault(m_info);
         return Converter::ToValue(m_getter(*m_owner));
     }
@@ -133,6 +134,15 @@ public:
     }
 
 protected:
+    // Any callable getter; an empty one reads the description's default (the
+    // sub-structure forms pass one when an accessor is missing).
+    TConstCaptureValueWrapper(Owner* owner, std::function<V(Owner&)> getter, Core::IEventProvider* valueChangedEvent,
+                              const Core::IConstCapture* capture)
+        : TConstCaptureValueWrapper(owner, valueChangedEvent, capture)
+    {
+        m_getter = std::move(getter);
+    }
+
     Owner* GetOwner() const { return m_owner; }
     // The wrapper's own event, or null when one was given.
     Core::CEventProvider* GetOwnEvent() const { return m_ownEvent.get(); }
@@ -190,11 +200,11 @@ public:
     {
     }
 
-    // Calls the setter with the converted value (nothing without owner), then
-    // notifies the wrapper's own event when it has one.
+    // Calls the setter with the converted value (nothing without owner or
+    // setter), then notifies the wrapper's own event when it has one.
     void SetValue(W value) override
     {
-        if (this->GetOwner() != nullptr)
+        if (this->GetOwner() != nullptr && m_setter)
             m_setter(*this->GetOwner(), Converter::FromValue(value));
         if (Core::CEventProvider* ownEvent = this->GetOwnEvent())
             ownEvent->Notify();
@@ -231,9 +241,113 @@ public:
             m_writableCapture->Release();
     }
 
+protected:
+    // Any callable getter and setter (empty ones read the default and write nothing).
+    TCaptureValueWrapper(Owner* owner, std::function<V(Owner&)> getter, std::function<void(Owner&, S)> setter,
+                         Core::IEventProvider* valueChangedEvent, Core::ICapture* capture)
+        : Base(owner, std::move(getter), valueChangedEvent, capture), m_setter(std::move(setter)),
+          m_writableCapture(capture != nullptr ? capture : this->GetOwnCapture())
+    {
+    }
+
 private:
     const std::function<void(Owner&, S)> m_setter;
     Core::ICapture* const m_writableCapture;
+};
+
+// One field of a structure-valued property (a colour channel, the width of a
+// size, the y of a vector) as a parameter. A read takes the whole structure
+// from the owner and answers the field; a write reads the whole structure,
+// changes the one field and writes the whole structure back, so the other
+// fields keep what they held. A missing owner or accessor reads the
+// description's default and writes nothing. Events, gestures and texts are
+// those of TCaptureValueWrapper.
+template <typename Owner, typename IConstInfo, typename CInfo, typename Struct, typename FieldT>
+class TConstCaptureValueSubStructWrapper : public TConstCaptureValueWrapper<Owner, IConstInfo, CInfo, FieldT>
+{
+public:
+    using Base = TConstCaptureValueWrapper<Owner, IConstInfo, CInfo, FieldT>;
+    using FieldGetter = FieldT (*)(const Struct&);
+
+    template <typename C>
+        requires std::is_base_of_v<C, Owner>
+    TConstCaptureValueSubStructWrapper(Owner* owner, Struct (C::*structGetter)() const, FieldGetter fieldGetter,
+                                       Core::IEventProvider* valueChangedEvent = nullptr,
+                                       const Core::IConstCapture* capture = nullptr)
+        : Base(owner, MakeFieldGetter(structGetter, fieldGetter), valueChangedEvent, capture)
+    {
+    }
+
+    template <typename C>
+    static std::function<FieldT(Owner&)> MakeFieldGetter(Struct (C::*structGetter)() const, FieldGetter fieldGetter)
+    {
+        if (structGetter == nullptr || fieldGetter == nullptr)
+            return {};
+        return [structGetter, fieldGetter](Owner& owner) { return fieldGetter((owner.*structGetter)()); };
+    }
+};
+
+template <typename Owner, typename IConstInfo, typename CInfo, typename Struct, typename FieldT,
+          typename SetT = FieldT>
+class TCaptureValueSubStructWrapper : public TCaptureValueWrapper<Owner, IConstInfo, CInfo, FieldT, SetT>
+{
+public:
+    using Base = TCaptureValueWrapper<Owner, IConstInfo, CInfo, FieldT, SetT>;
+    using FieldGetter = FieldT (*)(const Struct&);
+    using FieldSetter = void (*)(Struct&, SetT);
+
+    template <typename C, typename D>
+        requires std::is_base_of_v<C, Owner> && std::is_base_of_v<D, Owner>
+    TCaptureValueSubStructWrapper(Owner* owner, Struct (C::*structGetter)() const,
+                                  void (D::*structSetter)(const Struct&), FieldGetter fieldGetter,
+                                  FieldSetter fieldSetter, Core::IEventProvider* valueChangedEvent = nullptr,
+                                  Core::ICapture* capture = nullptr)
+        : Base(owner,
+               TConstCaptureValueSubStructWrapper<Owner, IConstInfo, CInfo, Struct, FieldT>::MakeFieldGetter(
+                   structGetter, fieldGetter),
+               MakeFieldSetter(structGetter, structSetter, fieldSetter), valueChangedEvent, capture)
+    {
+    }
+
+private:
+    template <typename C, typename D>
+    static std::function<void(Owner&, SetT)> MakeFieldSetter(Struct (C::*structGetter)() const,
+                                                             void (D::*structSetter)(const Struct&),
+                                                             FieldSetter fieldSetter)
+    {
+        if (structGetter == nullptr || structSetter == nullptr || fieldSetter == nullptr)
+            return {};
+        return [structGetter, structSetter, fieldSetter](Owner& owner, SetT value)
+        {
+            Struct whole = (owner.*structGetter)();
+            fieldSetter(whole, value);
+            (owner.*structSetter)(whole);
+        };
+    }
+};
+
+// The channels of a colour of three bytes (members red, green, blue) as
+// numbers from 0 to 1: a byte reads as byte / 255; a write is limited to 0..1
+// (NaN gives 0) and stored as the nearest byte.
+template <typename Color, std::uint8_t Color::*Channel>
+struct TColorChannel
+{
+    static double Get(const Color& color) { return (color.*Channel) / 255.0; }
+    static void Set(Color& color, double value)
+    {
+        if (std::isnan(value))
+            value = 0.0;
+        const double scaled = std::clamp(value * 255.0, 0.0, 255.0) + 0.5;
+        color.*Channel = static_cast<std::uint8_t>(scaled >= 255.0 ? 255 : static_cast<int>(scaled));
+    }
+};
+
+// The two ints of a size (width, height) or a vector (x, y).
+template <typename Struct, int Struct::*Field>
+struct TIntField
+{
+    static int Get(const Struct& whole) { return whole.*Field; }
+    static void Set(Struct& whole, int value) { whole.*Field = value; }
 };
 
 // The "paused" parameter of a timer proxy: IsPaused and SetPaused of the proxy,

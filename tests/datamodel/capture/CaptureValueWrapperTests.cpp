@@ -1,3 +1,4 @@
+#include "core/Geometry.h"
 #include "datamodel/capture/CaptureObjects.h"
 #include "datamodel/capture/CaptureValueWrapper.h"
 #include "datamodel/proxies/CaptureObjectTimerProxy.h"
@@ -290,6 +291,117 @@ TEST(CaptureValueWrapperTests, PauseParameterStopsAndResumesATimerProxy)
     timers.TickAll();
     EXPECT_EQ(textChanges.GetCount(), 1);
     EXPECT_EQ(levelChanges.GetCount(), 1);
+}
+
+} // namespace
+
+namespace
+{
+
+// Structure-valued properties of a drawer-like owner: a colour of three
+// bytes, a size and an offset, each read and written whole.
+struct SRgb
+{
+    std::uint8_t red = 0;
+    std::uint8_t green = 0;
+    std::uint8_t blue = 0;
+};
+
+struct SDrawer
+{
+    SRgb colour{10, 20, 30};
+    Orvel::Core::C2DSize size{40, 50};
+    Orvel::Core::C2DVector offset{-3, 7};
+    int writes = 0;
+
+    SRgb GetColour() const { return colour; }
+    void SetColour(const SRgb& value) { colour = value, ++writes; }
+    Orvel::Core::C2DSize GetSize() const { return size; }
+    void SetSize(const Orvel::Core::C2DSize& value) { size = value, ++writes; }
+    Orvel::Core::C2DVector GetOffset() const { return offset; }
+    void SetOffset(const Orvel::Core::C2DVector& value) { offset = value, ++writes; }
+};
+
+using CChannel = TCaptureValueSubStructWrapper<SDrawer, IConstParamInfo, CParamInfo, SRgb, double>;
+using CSizeField = TCaptureValueSubStructWrapper<SDrawer, IConstParamInfo, CParamInfo, Orvel::Core::C2DSize, int>;
+using CVectorField =
+    TCaptureValueSubStructWrapper<SDrawer, IConstParamInfo, CParamInfo, Orvel::Core::C2DVector, int>;
+using CGreen = TColorChannel<SRgb, &SRgb::green>;
+using CWidth = TIntField<Orvel::Core::C2DSize, &Orvel::Core::C2DSize::width>;
+using CY = TIntField<Orvel::Core::C2DVector, &Orvel::Core::C2DVector::y>;
+
+TEST(CaptureValueSubStructWrapperTests, ChannelWritesKeepTheOtherChannels)
+{
+    SDrawer drawer;
+    CChannel green(&drawer, &SDrawer::GetColour, &SDrawer::SetColour, &CGreen::Get, &CGreen::Set);
+    const struct
+    {
+        double in;
+        int byte;
+    } cases[] = {{1.0, 255}, {0.5, 128}, {-1.0, 0}, {2.0, 255}, {std::nan(""), 0}};
+    for (const auto& c : cases)
+    {
+        green.SetValue(c.in);
+        EXPECT_EQ(drawer.colour.green, c.byte) << c.in;
+        EXPECT_EQ(drawer.colour.red, 10) << c.in;
+        EXPECT_EQ(drawer.colour.blue, 30) << c.in;
+    }
+    drawer.colour.green = 128;
+    EXPECT_DOUBLE_EQ(green.GetValue(), 128.0 / 255.0);
+}
+
+TEST(CaptureValueSubStructWrapperTests, SizeAndVectorFieldsWriteTheWholeStructureBack)
+{
+    SDrawer drawer;
+    CSizeField width(&drawer, &SDrawer::GetSize, &SDrawer::SetSize, &CWidth::Get, &CWidth::Set);
+    width.SetValue(12.9);
+    EXPECT_EQ(drawer.size.width, 12);
+    EXPECT_EQ(drawer.size.height, 50);
+    EXPECT_EQ(width.GetValue(), 12.0);
+
+    CVectorField y(&drawer, &SDrawer::GetOffset, &SDrawer::SetOffset, &CY::Get, &CY::Set);
+    y.SetValue(-2.7);
+    EXPECT_EQ(drawer.offset.y, -2);
+    EXPECT_EQ(drawer.offset.x, -3);
+    y.SetValue(1e12);
+    EXPECT_EQ(drawer.offset.y, INT_MAX);
+    EXPECT_EQ(drawer.writes, 3);
+}
+
+TEST(CaptureValueSubStructWrapperTests, MissingOwnerOrAccessorReadsTheDefaultAndStillNotifies)
+{
+    SDrawer drawer;
+    CSizeField noOwner(nullptr, &SDrawer::GetSize, &SDrawer::SetSize, &CWidth::Get, &CWidth::Set);
+    CSizeField noFieldSetter(&drawer, &SDrawer::GetSize, &SDrawer::SetSize, &CWidth::Get, nullptr);
+    CSizeField noFieldGetter(&drawer, &SDrawer::GetSize, &SDrawer::SetSize, nullptr, &CWidth::Set);
+    for (CSizeField* wrapper : {&noOwner, &noFieldSetter, &noFieldGetter})
+        wrapper->GetWritableInfo().CopyFrom(CParamInfo(2, 0.0, 100.0, 33.0, "width", ""));
+    EXPECT_EQ(noOwner.GetValue(), 33.0);
+    EXPECT_EQ(noFieldGetter.GetValue(), 33.0);
+    EXPECT_EQ(noFieldSetter.GetValue(), 40.0);
+
+    CCountingCommand changes;
+    noFieldSetter.GetValueChangedEvent().Connect(&changes);
+    noFieldSetter.SetValue(5.0);
+    noOwner.SetValue(5.0);
+    EXPECT_EQ(drawer.writes, 0);
+    EXPECT_EQ(drawer.size.width, 40);
+    EXPECT_EQ(changes.GetCount(), 1) << "the own event fires after every write";
+}
+
+TEST(CaptureValueSubStructWrapperTests, GivenEventIsLeftToTheOwnerAndTextsAreClamped)
+{
+    SDrawer drawer;
+    Orvel::Core::CEventProvider sizeChanged;
+    CSizeField width(&drawer, &SDrawer::GetSize, &SDrawer::SetSize, &CWidth::Get, &CWidth::Set, &sizeChanged);
+    width.GetWritableInfo().CopyFrom(CParamInfo(1, 0.0, 100.0, 0.0, "width", ""));
+    CCountingCommand changes;
+    width.GetValueChangedEvent().Connect(&changes);
+    EXPECT_TRUE(width.TrySetValueFromText("250"));
+    EXPECT_EQ(drawer.size.width, 100);
+    EXPECT_FALSE(width.TrySetValueFromText("wide"));
+    EXPECT_EQ(drawer.writes, 1);
+    EXPECT_EQ(changes.GetCount(), 0);
 }
 
 } // namespace

@@ -95,6 +95,16 @@ TEST(ActionWrapper, ReentrantRunsFireTheRunningEventOnlyForTheOutermostRun)
     action.GetRunningChangedEvent().RemoveListener(listener, false);
 }
 
+TEST(ActionWrapper, DisabledActionStillRunsWhenExecuted)
+{
+    CSwitchable target;
+    TActionWrapper<CSwitchable> action(&target, &CSwitchable::Run);
+    action.SetEnabled(false);
+    EXPECT_FALSE(action.IsEnabled());
+    action.Execute();
+    EXPECT_EQ(target.runs.size(), 1u);
+}
+
 TEST(ActionWrapper, EnabledStateFollowsTheTargetAndFiresOncePerChange)
 {
     struct SCase
