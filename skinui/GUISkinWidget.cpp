@@ -211,7 +211,7 @@ bool CGUISkinWidget::Load(const char* source, bool isFile, const CModelState* in
     model.GetObjects()->AddObject("orvelUI.widget", widget, 1);
 
     m_skinData.SetZoom(zoom);
-    if (!preParsed && m_loader.IsPreParsed())
+    if (!preParsed)
         m_loader.Reset();
     const bool loaded = isFile ? m_loader.LoadFromFile(source, initialState) : m_loader.LoadFromText(source, initialState);
     const int errors = m_log.GetLevelCount(0);

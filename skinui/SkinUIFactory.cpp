@@ -44,6 +44,9 @@ void CSkinUIFactory::Log(int level, const char* text) const
 
 void CSkinUIFactory::Reset()
 {
+    // A pre-parse that no load followed must not make a later load of another
+    // document skip its own.
+    m_preParsed = false;
     m_handler.Reset();
 }
 

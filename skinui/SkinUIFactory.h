@@ -38,7 +38,7 @@ public:
     bool PreParseFile(const char* path);
     bool PreParseText(const char* text);
     bool IsPreParsed() const { return m_preParsed; }
-    // A default root state and empty stacks.
+    // A default root state, empty stacks and no pending pre-parse.
     void Reset();
 
     CSkinUIElementsHandler& GetHandler() { return m_handler; }

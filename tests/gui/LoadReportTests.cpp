@@ -44,7 +44,9 @@ TEST(LoadReport, BoxesByWhatWasLogged)
         {{{1, "w"}, {2, "i"}}, true, false, nullptr,
          "OVML Warning: There were warnings while loading the skin:\n- warning: w\n", false},
         {{{1, "w"}, {2, "i"}}, false, true, nullptr,
-         "OVML Info: Information logged while loading the skin:\n- info: i\n", true},
+         // The success line is information of the log too.
+         "OVML Info: Information logged while loading the skin:\n- info: i\n- info: Skin loading successful\n",
+         true},
         {{{2, "i"}}, true, false, nullptr, "", true},
     };
     for (const SCase& row : cases)
