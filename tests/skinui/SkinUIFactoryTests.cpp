@@ -152,13 +152,15 @@ TEST_F(CSkinLoaderTest, CustomImageReplacesTheBuiltInInBothPasses)
 TEST_F(CSkinLoaderTest, UICollectionReplacesTheModelsInPassTwoOnly)
 {
     const char* skin = "<SKIN><MODEL><COLLECTION id='c' count='2'><PARAM id='$item_id$.v'/></COLLECTION>"
+                       "<FOREACH id='f' collection_id='c'><PARAM id='$item_id$.w'/></FOREACH>"
                        "</MODEL><W ref='c[].v'/></SKIN>";
     AddElement("W");
     ASSERT_TRUE(loader.LoadFromText(skin, nullptr)) << (log.GetCount() ? log.GetText(log.GetCount() - 1) : "");
-    // Pass 2 closed the element through the user-interface table; pass 1's
-    // model handlers replayed the content (no unknown-tag line for PARAM).
-    EXPECT_EQ(loader.GetHandler().GetCollectionEndCount(), 1);
+    // Each element was closed once by the user-interface table: in pass 2
+    // only, pass 1 keeping the model's handlers, which replay the content.
+    EXPECT_EQ(loader.GetHandler().GetCollectionEndCount(), 2);
     EXPECT_TRUE(HasObject("c"));
+    EXPECT_TRUE(HasObject("f"));
 }
 
 TEST_F(CSkinLoaderTest, PixelScaleFactorIsWrittenWithEveryDigitInAnyThreadLocale)
