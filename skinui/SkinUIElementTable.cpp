@@ -11,6 +11,7 @@
 #include "skin/factory/TypedLookup.h"
 #include "skin/model/SkinModelExposure.h"
 #include "skinui/CustomWidgetParser.h"
+#include "skinui/SkinUICollectionItems.h"
 #include "skinui/SkinUIElementsHandler.h"
 
 namespace Orvel::AppEngine
@@ -541,10 +542,23 @@ bool CSkinUIElementsHandler::BeginForEach(const Core::IConstNamedAttributes& att
 
 bool CSkinUIElementsHandler::EndCollectionElement(bool forEach)
 {
-    // Until the user-interface item factory exists (it resumes each item
-    // from a snapshot of the current state) the items are model items.
+    // Each item is built later from the recorded content, resuming from a
+    // snapshot of the place where the element stands.
     ++m_collectionEnds;
-    return m_modelFactory.ParseCollectionEnd(forEach);
+    CHandlerState snapshot;
+    GetCurrentState(snapshot);
+    ISkinUI& owner = m_parentSkinUI != nullptr ? *m_parentSkinUI : m_skinUI;
+    return m_modelFactory.ParseCollectionEnd(
+        forEach,
+        [&](Skin::IParsedTemplate* content, Skin::CSkinParserContext* context)
+        {
+            auto* factory =
+                new CSkinUICollectionItemFactory(owner, content, m_resourceProvider, snapshot, context, true);
+            for (const SCustomParser& custom : m_customParsers)
+                factory->AddCustomWidgetParser(custom.name.c_str(), custom.parser);
+            factory->GetCustomActionFactories().CopyRegistryEntries(m_modelFactory.GetCustomActionFactories());
+            return factory;
+        });
 }
 
 bool CSkinUIElementsHandler::EndCollection()

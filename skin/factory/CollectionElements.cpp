@@ -267,7 +267,7 @@ bool CSkinModelFactory::BeginCollection(const Core::IConstNamedAttributes& attri
     return result;
 }
 
-bool CSkinModelFactory::EndCollectionElement(bool forEach)
+bool CSkinModelFactory::EndCollectionElement(bool forEach, const ItemFactoryMaker& make)
 {
     std::unique_ptr<Skin::IParsedTemplate> content(m_parser.StopRecording(nullptr));
     if (!content)
@@ -280,6 +280,11 @@ bool CSkinModelFactory::EndCollectionElement(bool forEach)
         m_pendingForEach = nullptr;
     else
         m_pendingCollection = nullptr;
+    if (make)
+    {
+        pending->SetItemFactory(make(content.release(), m_parser.CopyContext(m_importFlags)));
+        return true;
+    }
     auto* factory = new CSkinModelCollectionItemFactory(GetHostModel(), content.release(),
                                                         m_parser.CopyContext(m_importFlags));
     factory->GetCustomActionFactories().CopyRegistryEntries(m_customActionFactories);

@@ -38,27 +38,7 @@ void CSkinModelCollectionItem::Disconnect()
     m_disconnected = true;
     m_invoker.SetEnabled(false);
     m_invoker.CancelAll();
-    // The names first: removing from the parent must not walk a dictionary
-    // that changes.
-    std::vector<std::string> ids;
-    {
-        const std::unique_ptr<Core::IConstValueIterator<const char*>> names(
-            m_model.GetObjects()->CreateNamesIterator());
-        if (names)
-        {
-            for (names->First(); !names->IsEnd(); names->Next())
-                ids.emplace_back(names->GetCurrent());
-        }
-    }
-    Runtime::IAppObjectsDictionary& parentObjects = *m_parent.GetObjects();
-    for (const std::string& id : ids)
-    {
-        // Only the parent's entry for this item's object: an identifier the
-        // parent already had before the item (a duplicate the item's
-        // registration refused) stays.
-        if (parentObjects.GetObject(id.c_str()) == m_model.GetObjects()->GetObject(id.c_str()))
-            m_parent.RemoveObject(id.c_str());
-    }
+    RemoveItemObjects(m_model, m_parent);
     // Only let go here: the objects of other items may still be bound to
     // this item's objects until they are disconnected in turn, so nothing is
     // deleted before the item itself.
@@ -157,17 +137,48 @@ bool CSkinModelCollectionItemFactory::Build(int index, const char* name,
 
 void CSkinModelCollectionItemFactory::ForwardProblems(const char* name) const
 {
+    ForwardItemProblems(m_log, m_parent, name);
+}
+
+// Shared with the items of the user interface ---------------------------------------------
+
+void RemoveItemObjects(ISkinModel& item, ISkinModel& parent)
+{
+    // The names first: removing from the parent must not walk a dictionary
+    // that changes.
+    std::vector<std::string> ids;
+    {
+        const std::unique_ptr<Core::IConstValueIterator<const char*>> names(item.GetObjects()->CreateNamesIterator());
+        if (names)
+        {
+            for (names->First(); !names->IsEnd(); names->Next())
+                ids.emplace_back(names->GetCurrent());
+        }
+    }
+    Runtime::IAppObjectsDictionary& parentObjects = *parent.GetObjects();
+    for (const std::string& id : ids)
+    {
+        // Only the parent's entry for this item's object: an identifier the
+        // parent already had before the item (a duplicate the item's
+        // registration refused) stays.
+        if (parentObjects.GetObject(id.c_str()) == item.GetObjects()->GetObject(id.c_str()))
+            parent.RemoveObject(id.c_str());
+    }
+}
+
+void ForwardItemProblems(const CoreUtilities::CMemMessageLog& itemLog, ISkinModel& parent, const char* name)
+{
     // An item's errors and warnings would otherwise stay in the memory log,
     // unseen by whoever reads the model's log.
-    Core::IMessageLog* log = m_parent.GetObjects()->GetMessageLog();
+    Core::IMessageLog* log = parent.GetObjects()->GetMessageLog();
     if (log == nullptr)
         return;
-    for (int index = 0; index < m_log.GetCount(); ++index)
+    for (int index = 0; index < itemLog.GetCount(); ++index)
     {
-        const int level = m_log.GetLevel(index);
+        const int level = itemLog.GetLevel(index);
         if (level > 1)
             continue;
-        const std::string text = std::string(name != nullptr ? name : "") + ": " + m_log.GetText(index);
+        const std::string text = std::string(name != nullptr ? name : "") + ": " + itemLog.GetText(index);
         log->LogMessage(level, text.c_str(), 0);
     }
 }

@@ -107,4 +107,11 @@ private:
     std::vector<std::unique_ptr<ICollectionItem>> m_slots;
 };
 
+// Takes the item model's objects out of the parent model (only the entries
+// that are the item's own).
+void RemoveItemObjects(ISkinModel& item, ISkinModel& parent);
+// Copies the errors and warnings of an item's build to the parent model's
+// log, each after the item's name ("v[2]: ...").
+void ForwardItemProblems(const CoreUtilities::CMemMessageLog& itemLog, ISkinModel& parent, const char* name);
+
 } // namespace Orvel::AppEngine

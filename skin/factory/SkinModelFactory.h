@@ -18,6 +18,7 @@
 // to the factory after a pass: a parser that outlives the factory must have
 // its handlers reset before it parses again.
 
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -65,6 +66,7 @@ class IAppObjectsDictionary;
 namespace Orvel::Skin
 {
 class CSkinParser;
+class CSkinParserContext;
 class IParsedTemplate;
 } // namespace Orvel::Skin
 
@@ -75,6 +77,7 @@ class CForEachSkinCollection;
 class CModelState;
 class CSkinCollection;
 class CSkinCollectionBase;
+class ISkinCollectionItemFactory;
 class IAppScriptEngine;
 class IAppScriptEngineFactory;
 class IScriptSourceLoader;
@@ -253,7 +256,14 @@ public:
     {
         return forEach ? BeginForEach(attributes) : BeginCollection(attributes);
     }
-    bool ParseCollectionEnd(bool forEach) { return EndCollectionElement(forEach); }
+    // `make` (may be empty: the model's own items) makes the item factory from
+    // the recorded content and a parser context, both taken over.
+    using ItemFactoryMaker =
+        std::function<ISkinCollectionItemFactory*(Skin::IParsedTemplate*, Skin::CSkinParserContext*)>;
+    bool ParseCollectionEnd(bool forEach, const ItemFactoryMaker& make = {})
+    {
+        return EndCollectionElement(forEach, make);
+    }
     // Set: the skin is built without widgets (nothing is opened, registered
     // or laid out); only the model exists.
     void SetModelOnly(bool modelOnly) { m_modelOnly = modelOnly; }
@@ -448,7 +458,7 @@ private:
     bool EndForEach();
     // Gives the pending collection of that kind an item factory over the
     // recorded content (none without content or pending collection).
-    bool EndCollectionElement(bool forEach);
+    bool EndCollectionElement(bool forEach, const ItemFactoryMaker& make = {});
 
     // WORKER_MODEL (WorkerModelElements.cpp): builds the "src" model file into
     // a worker model on its own thread and imports its exposed objects; the

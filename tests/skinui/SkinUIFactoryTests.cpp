@@ -11,6 +11,8 @@
 #include "serialization/AppObjectsDictionary.h"
 #include "skin/SkinParser.h"
 #include "skin/model/SkinModel.h"
+#include "skin/model/SkinCollection.h"
+#include "skinui/SkinUICollectionItems.h"
 #include "skinui/SkinUIFactory.h"
 #include "tests/skinui/SkinUITestSupport.h"
 
@@ -161,6 +163,36 @@ TEST_F(CSkinLoaderTest, UICollectionReplacesTheModelsInPassTwoOnly)
     EXPECT_EQ(loader.GetHandler().GetCollectionEndCount(), 2);
     EXPECT_TRUE(HasObject("c"));
     EXPECT_TRUE(HasObject("f"));
+}
+
+TEST_F(CSkinLoaderTest, CollectionItemsAreSkinsOfTheirOwnResumingWhereTheElementStood)
+{
+    // The items' elements see the text style that was current at COLLECTION.
+    std::vector<Graphics::CColor> colours;
+    AddElement("ITEM").onBuild = [&](CSkinUIElementsHandler& handler, const Core::IConstNamedAttributes&)
+    {
+        colours.push_back(handler.GetCurrentTextColor());
+        return true;
+    };
+    const char* skin = "<SKIN text_color='#112233'><MODEL><COLLECTION id='c' count='2'>"
+                       "<PARAM id='$item_id$.v' persistent='true'/><ITEM/></COLLECTION></MODEL></SKIN>";
+    ASSERT_TRUE(loader.LoadFromText(skin, nullptr)) << (log.GetCount() ? log.GetText(log.GetCount() - 1) : "");
+    EXPECT_TRUE(HasObject("c[0].v"));
+    EXPECT_TRUE(HasObject("c[1].v"));
+    ASSERT_EQ(colours.size(), 3u) << "the prototype item, then the two items";
+    for (const Graphics::CColor& colour : colours)
+        EXPECT_EQ(colour, (Graphics::CColor{0x11, 0x22, 0x33}));
+
+    // An item's gesture is a gesture of the whole skin.
+    auto* collection =
+        Runtime::GetInterfaceAs<ICollection>(host.data.GetSkinModel().GetObjects()->GetObject("c"));
+    ASSERT_NE(collection, nullptr);
+    auto* item = dynamic_cast<CSkinUICollectionItem*>(collection->GetItem(0));
+    ASSERT_NE(item, nullptr);
+    item->GetSkinData().Capture();
+    EXPECT_TRUE(host.data.IsCaptured());
+    item->GetSkinData().Release();
+    EXPECT_FALSE(host.data.IsCaptured());
 }
 
 TEST_F(CSkinLoaderTest, PixelScaleFactorIsWrittenWithEveryDigitInAnyThreadLocale)

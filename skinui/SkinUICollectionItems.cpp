@@ -1,0 +1,154 @@
+#include "skinui/SkinUICollectionItems.h"
+
+#include "serialization/AppObjectsDictionary.h"
+#include "skin/TemplateParser.h"
+#include "skin/factory/ModelCollectionItems.h"
+#include "skin/factory/SkinModelFactory.h"
+
+namespace Orvel::AppEngine
+{
+
+// Items ------------------------------------------------------------------------------------------
+
+CSkinUICollectionItem::CSkinUICollectionItem(ISkinUI& parent, const char* name)
+    : m_parent(parent), m_invoker(parent.GetSkinModel().GetThreadInvoker()),
+      m_data(parent.GetSkinModel().GetTimerProvider(), &m_invoker, &parent,
+             parent.GetSkinModel().GetCustomPropertyInitFactory(), nullptr)
+{
+    m_data.GetModel().SetName(name);
+    m_parent.AddCaptureSource(m_data);
+}
+
+CSkinUICollectionItem::~CSkinUICollectionItem()
+{
+    Disconnect();
+}
+
+Runtime::IDynamicObject* CSkinUICollectionItem::GetObject(const char* name)
+{
+    const std::string id = std::string(m_data.GetModel().GetName()) + "." + (name != nullptr ? name : "");
+    return m_data.GetModel().GetObjects()->GetObject(id.c_str());
+}
+
+void CSkinUICollectionItem::Disconnect()
+{
+    if (m_disconnected)
+        return;
+    m_disconnected = true;
+    m_invoker.SetEnabled(false);
+    m_invoker.CancelAll();
+    m_parent.RemoveCaptureSource(m_data);
+    RemoveItemObjects(m_data.GetModel(), m_parent.GetSkinModel());
+    m_data.GetModel().Disconnect();
+}
+
+// The factory ----------------------------------------------------------------------------------------
+
+CSkinUICollectionItemFactory::CSkinUICollectionItemFactory(ISkinUI& skinUI, Skin::IParsedTemplate* content,
+                                                           Graphics::CResourcesManagerProxy* resourceProvider,
+                                                           const CSkinUIElementsHandler::CHandlerState& state,
+                                                           Skin::CSkinParserContext* context, bool ownsContext)
+    : m_skinUI(skinUI), m_content(content), m_resourceProvider(resourceProvider), m_state(state),
+      m_context(context), m_ownsContext(ownsContext)
+{
+}
+
+CSkinUICollectionItemFactory::~CSkinUICollectionItemFactory()
+{
+    // Every item lets go of the others before any of them is deleted.
+    for (const std::unique_ptr<ICollectionItem>& item : m_slots)
+    {
+        if (item)
+            item->Disconnect();
+    }
+    m_slots.clear();
+    if (m_ownsContext)
+        delete m_context;
+}
+
+void CSkinUICollectionItemFactory::AddCustomWidgetParser(const char* name, ICustomWidgetParser* parser)
+{
+    if (name != nullptr && parser != nullptr)
+        m_customParsers.emplace_back(name, parser);
+}
+
+void CSkinUICollectionItemFactory::Grow(int delta)
+{
+    if (delta >= 1)
+        m_slots.resize(m_slots.size() + static_cast<std::size_t>(delta));
+}
+
+void CSkinUICollectionItemFactory::Shrink(int delta)
+{
+    if (delta >= 0)
+        return;
+    const std::size_t removed = std::min(m_slots.size(), static_cast<std::size_t>(-static_cast<long long>(delta)));
+    m_slots.resize(m_slots.size() - removed);
+}
+
+bool CSkinUICollectionItemFactory::CreateItem(int index, const char* name,
+                                              const Core::IConstNamedAttributes& parameters)
+{
+    return Build(index, name, parameters, false);
+}
+
+bool CSkinUICollectionItemFactory::CreatePrototype(int index, const char* name,
+                                                   const Core::IConstNamedAttributes& parameters)
+{
+    return Build(index, name, parameters, true);
+}
+
+ICollectionItem* CSkinUICollectionItemFactory::DetachItem(int index)
+{
+    if (index < 0 || index >= GetCount())
+        return nullptr;
+    return m_slots[static_cast<std::size_t>(index)].release();
+}
+
+ICollectionItem* CSkinUICollectionItemFactory::GetItem(int index) const
+{
+    if (index < 0 || index >= GetCount())
+        return nullptr;
+    return m_slots[static_cast<std::size_t>(index)].get();
+}
+
+bool CSkinUICollectionItemFactory::Build(int index, const char* name,
+                                         const Core::IConstNamedAttributes& parameters, bool prototype)
+{
+    if (index < 0 || index >= GetCount())
+        return false;
+    auto item = std::make_unique<CSkinUICollectionItem>(m_skinUI, name);
+    m_log.Clear();
+    m_parser.Reset();
+    m_parser.ResetHandlers();
+    if (m_context != nullptr)
+        m_parser.SetContext(*m_context);
+
+    bool built = false;
+    {
+        CSkinUIElementsHandler handler(&m_log, m_parser, item->GetSkinData(), m_resourceProvider, &m_skinUI);
+        for (const auto& [element, parser] : m_customParsers)
+            handler.AddCustomWidgetParser(element.c_str(), parser, false);
+        handler.RegisterBuildHandlers();
+        m_actionFactories.RegisterActionFactoriesWith(handler.GetModelFactory());
+        handler.SetRootState(m_state);
+        handler.SetRootShown(false);
+        CSkinModelFactory& factory = handler.GetModelFactory();
+        const Core::CNamedAttributes none;
+        const bool begun = factory.BeginModel(none, prototype);
+        if (m_content)
+            m_parser.ReplayRecordedContent("COLLECTION", *m_content, parameters);
+        built = factory.BuildModel() && begun;
+        built = handler.Finish() && built;
+        // The next item follows this one.
+        handler.GetStateAfterBuild(m_state);
+        handler.Reset();
+    }
+    // The handlers were bound to the handler that just went.
+    m_parser.ResetHandlers();
+    m_slots[static_cast<std::size_t>(index)] = std::move(item);
+    ForwardItemProblems(m_log, m_skinUI.GetSkinModel(), name);
+    return built && m_log.GetLevelCount(0) == 0;
+}
+
+} // namespace Orvel::AppEngine
