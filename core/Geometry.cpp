@@ -1,5 +1,7 @@
 #include "core/Geometry.h"
 
+#include "core/SaturatingInt.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <limits>
@@ -8,18 +10,6 @@ namespace Orvel::Core
 {
 namespace
 {
-
-int SaturateToInt(std::int64_t value)
-{
-    constexpr std::int64_t lowest = std::numeric_limits<int>::min();
-    constexpr std::int64_t highest = std::numeric_limits<int>::max();
-    return static_cast<int>(std::clamp(value, lowest, highest));
-}
-
-int AddSaturated(int a, int b)
-{
-    return SaturateToInt(std::int64_t{a} + b);
-}
 
 int NegateSaturated(int a)
 {

@@ -113,6 +113,8 @@ public:
     void SetBypassed(bool bypassed) override { m_bypassed = bypassed; }
     bool KeepsTailWhenBypassed() const override { return false; }
     bool PassesMIDIWhenBypassed() const override { return false; }
+    bool IsTransitionActive() const override { return false; }
+    bool IsReady() const override { return false; }
     void Restart(std::int32_t) override {}
     void* GetMIDIOutput() override { return nullptr; }
     void OnIdle() override {}

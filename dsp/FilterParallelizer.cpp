@@ -165,13 +165,12 @@ bool CFilterParallelizer::IsTransitionActive() const
     {
         if (const CFilterBypassManager* manager = GetChildBypassManager(child))
         {
-            if (!manager->IsSteady())
+            if (manager->IsTransitionActive())
                 return true;
         }
-        else if (const auto* parallel = dynamic_cast<const CFilterParallelizer*>(GetChild(child)))
+        else if (const IFilter* filter = GetChild(child); filter != nullptr && filter->IsTransitionActive())
         {
-            if (parallel->IsTransitionActive())
-                return true;
+            return true;
         }
     }
     return false;

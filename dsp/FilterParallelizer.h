@@ -79,8 +79,6 @@ public:
     virtual bool IsExternallyScheduled() const { return false; }
     // False only for a child whose bypass manager is fully bypassed.
     virtual bool IsChildEnabled(int child) const;
-    // A child is cross-fading (its bypass manager, or a parallelizer child's own transition).
-    virtual bool IsTransitionActive() const;
 
     // Null before the first Init or for a bad index.
     CFilterProcessCommand* GetProcessCommand(int child) const;
@@ -99,6 +97,9 @@ public:
     void Process(CAudioBlock& block) override;
     bool ProcessSilentInput(CAudioBlock& block) override;
     void Reset() override;
+    // A child is changing: its bypass manager's fade or its processor's own
+    // transition (asked through the manager when it has one).
+    bool IsTransitionActive() const override;
 
 protected:
     // The sum of the current block so far (one stream per output).

@@ -2,6 +2,7 @@
 
 #include "core/NumericCast.h"
 #include "core/Paths.h"
+#include "core/SaturatingInt.h"
 #include "core/Utf8Converter.h"
 #include "graphics/Bitmap.h"
 #include "graphics/Font.h"
@@ -174,12 +175,6 @@ int RoundHalfAway(double value)
     return Core::SaturatingCast<int>(value >= 0 ? value + 0.5 : value - 0.5);
 }
 
-// Sums of ints are exact in a double; the cast saturates them to the int range.
-static int AddSaturated(int a, int b)
-{
-    return Core::SaturatingCast<int>(double(a) + double(b));
-}
-
 // Surfaces and contexts -------------------------------------------------------------------
 
 cairo_surface_t* CreateCairoSurfaceForBitmap(const IBitmap& bitmap)
@@ -342,10 +337,10 @@ void SelectCairoClipIntoDC(cairo_t* context, HDC dc)
     HRGN region = CreateRectRgn(0, 0, 0, 0);
     for (const cairo_rectangle_t& r : rectangles)
     {
-        HRGN part = CreateRectRgn(AddSaturated(o.x, RoundHalfAway(r.x * m.xx)),
-                                  AddSaturated(o.y, RoundHalfAway(r.y * m.yy)),
-                                  AddSaturated(o.x, RoundHalfAway((r.x + r.width) * m.xx)),
-                                  AddSaturated(o.y, RoundHalfAway((r.y + r.height) * m.yy)));
+        HRGN part = CreateRectRgn(Core::AddSaturated(o.x, RoundHalfAway(r.x * m.xx)),
+                                  Core::AddSaturated(o.y, RoundHalfAway(r.y * m.yy)),
+                                  Core::AddSaturated(o.x, RoundHalfAway((r.x + r.width) * m.xx)),
+                                  Core::AddSaturated(o.y, RoundHalfAway((r.y + r.height) * m.yy)));
         CombineRgn(region, region, part, RGN_OR);
         DeleteObject(part);
     }
@@ -629,7 +624,7 @@ double GetSysFontPixelHeight(HFONT font, HDC dc)
 
 void IntersectClipRectangle(HDC dc, const Core::C2DRectangle& r)
 {
-    IntersectClipRect(dc, r.x, r.y, AddSaturated(r.x, r.width), AddSaturated(r.y, r.height));
+    IntersectClipRect(dc, r.x, r.y, Core::AddSaturated(r.x, r.width), Core::AddSaturated(r.y, r.height));
 }
 
 bool IsRegionEmpty(HRGN region)

@@ -229,6 +229,9 @@ public:
     void SetBypassed(bool bypassed) override { m_bypassedByHost = bypassed; }
     bool KeepsTailWhenBypassed() const override;
     bool PassesMIDIWhenBypassed() const override;
+    // False: a composer that cross-fades its children (the parallel filter) answers for them.
+    bool IsTransitionActive() const override { return false; }
+    bool IsReady() const override { return false; }
     void Restart(std::int32_t mode) override;
     void* GetMIDIOutput() override { return nullptr; }
     void OnIdle() override {}

@@ -183,6 +183,13 @@ public:
     virtual bool KeepsTailWhenBypassed() const = 0;
     // True when, while bypassed, MIDI input goes straight to the MIDI output.
     virtual bool PassesMIDIWhenBypassed() const = 0;
+    // True while the processor is in a click-free change of its own (a
+    // cross-fade between branches or models), so that its output still moves
+    // towards its new state; false in a leaf processor. Read on the audio thread.
+    virtual bool IsTransitionActive() const = 0;
+    // False in every processor of the system: none signals a readiness of its
+    // own, and no host waits on it.
+    virtual bool IsReady() const = 0;
     virtual void Restart(std::int32_t mode) = 0;
     // Optional output object; null except in the network receive filter.
     virtual void* GetMIDIOutput() = 0;

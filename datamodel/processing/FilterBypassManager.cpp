@@ -142,6 +142,11 @@ bool CFilterBypassManagerBase::KeepsTailWhenBypassed() const
     return m_filter != nullptr && m_filter->KeepsTailWhenBypassed();
 }
 
+bool CFilterBypassManagerBase::IsTransitionActive() const
+{
+    return m_steady == 0 || (m_filter != nullptr && m_filter->IsTransitionActive());
+}
+
 bool CFilterBypassManagerBase::IsFullyBypassed() const
 {
     return !m_active && m_steady == 1 &&

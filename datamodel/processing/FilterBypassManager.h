@@ -71,6 +71,9 @@ public:
     bool IsBypassed() const { return !m_active; }
     // No fade in progress.
     bool IsSteady() const { return m_steady != 0; }
+    // A fade of the manager's own is running, or the bound processor reports a
+    // change of its own (IFilter::IsTransitionActive).
+    bool IsTransitionActive() const;
     // Ramp position: 1 fully processed, 0 fully bypassed.
     float GetGain() const { return m_gain; }
     // Gain change per sample; positive while active, negative while bypassed.

@@ -1,5 +1,7 @@
 #include "gui/layout/GroupLayoutCell.h"
 
+#include "core/SaturatingInt.h"
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -10,6 +12,11 @@ namespace Orvel::Layout
 
 namespace
 {
+
+using Core::AddSaturated;
+using Core::SaturateToInt;
+using Core::SubtractSaturated;
+using Wide = std::int64_t;
 
 // Reads and writes one axis of a size or point, so that rows and columns share code.
 int& Main(C2DSize& size, bool horizontal)
@@ -57,9 +64,9 @@ int AlignedOffset(int align, int boxExtent, int childExtent, int margin)
     switch (align)
     {
     case 1:
-        return (boxExtent - childExtent) / 2 - margin;
+        return SaturateToInt((Wide{boxExtent} - childExtent) / 2 - margin);
     case 2:
-        return boxExtent - childExtent - 2 * margin;
+        return SaturateToInt(Wide{boxExtent} - childExtent - 2 * Wide{margin});
     default:
         return 0;
     }
@@ -309,8 +316,9 @@ void CGroupLayoutCell::MeasureLine(bool recurse, bool horizontal)
 {
     const int mainMargin = horizontal ? GetHMargin() : GetVMargin();
     const int crossMargin = horizontal ? GetVMargin() : GetHMargin();
-    int extent = mainMargin;
-    int crossExtent = 0;
+    // Summed wide: each step stays exact, and the total saturates once.
+    Wide extent = mainMargin;
+    Wide crossExtent = 0;
     int count = 0;
     int lastGap = 0;
     double remainder = 0.0;
@@ -319,11 +327,11 @@ void CGroupLayoutCell::MeasureLine(bool recurse, bool horizontal)
         ++count;
         const auto [mainSet, crossSet, mainPosition, crossPosition] =
             FixedPositions(element.options, horizontal);
-        extent = (mainSet ? mainPosition : extent) + Main(size, horizontal);
+        extent = (mainSet ? Wide{mainPosition} : extent) + Main(size, horizontal);
         lastGap = NextGap(remainder);
         extent += lastGap;
-        const int need = crossSet ? crossPosition + crossMargin + Cross(size, horizontal)
-                                  : Cross(size, horizontal) + 2 * crossMargin;
+        const Wide need = crossSet ? Wide{crossPosition} + crossMargin + Cross(size, horizontal)
+                                   : Wide{Cross(size, horizontal)} + 2 * Wide{crossMargin};
         crossExtent = std::max(crossExtent, need);
     };
     ForEachMeasured(recurse, measure);
@@ -331,8 +339,8 @@ void CGroupLayoutCell::MeasureLine(bool recurse, bool horizontal)
         extent -= lastGap;
     extent += mainMargin;
     C2DSize content;
-    Main(content, horizontal) = extent;
-    Cross(content, horizontal) = crossExtent;
+    Main(content, horizontal) = SaturateToInt(extent);
+    Cross(content, horizontal) = SaturateToInt(crossExtent);
     SetContentSize(content);
 }
 
@@ -344,10 +352,12 @@ void CGroupLayoutCell::MeasureStack(bool recurse)
     auto measure = [&](CLayoutElement& element, C2DSize& size)
     {
         const CLayoutOptions& options = element.options;
-        const int widthNeed =
-            options.IsHPositionSet() ? mh + options.HPosition() + size.width : size.width + 2 * mh;
-        const int heightNeed =
-            options.IsVPositionSet() ? mv + options.VPosition() + size.height : size.height + 2 * mv;
+        const int widthNeed = SaturateToInt(options.IsHPositionSet()
+                                                ? Wide{mh} + options.HPosition() + size.width
+                                                : Wide{size.width} + 2 * Wide{mh});
+        const int heightNeed = SaturateToInt(options.IsVPositionSet()
+                                                 ? Wide{mv} + options.VPosition() + size.height
+                                                 : Wide{size.height} + 2 * Wide{mv});
         content.width = std::max(content.width, widthNeed);
         content.height = std::max(content.height, heightNeed);
     };
@@ -376,12 +386,12 @@ void CGroupLayoutCell::MeasureReflow(bool recurse, bool horizontal)
     {
         available = Main(maximum, horizontal) >= 0 ? Main(maximum, horizontal) : Main(own, horizontal);
     }
-    const int limit = available - 2 * mainMargin;
+    const Wide limit = Wide{available} - 2 * Wide{mainMargin};
 
-    int contentMain = 0;
-    int contentCross = 0;
-    int lineExtent = 0;
-    int lineCross = 0;
+    Wide contentMain = 0;
+    Wide contentCross = 0;
+    Wide lineExtent = 0;
+    Wide lineCross = 0;
     int inLine = 0;
     int lastGap = 0;
     double remainder = 0.0;
@@ -389,8 +399,8 @@ void CGroupLayoutCell::MeasureReflow(bool recurse, bool horizontal)
     {
         const auto [mainSet, crossSet, mainPosition, crossPosition] =
             FixedPositions(element.options, horizontal);
-        const int sizeMain = Main(size, horizontal);
-        int end = 0;
+        const Wide sizeMain = Main(size, horizontal);
+        Wide end = 0;
         if (sizeMain + lineExtent > limit || inLine == 0)
         {
             contentMain = std::max(contentMain, lineExtent);
@@ -405,19 +415,19 @@ void CGroupLayoutCell::MeasureReflow(bool recurse, bool horizontal)
         }
         lastGap = NextGap(remainder);
         lineExtent = end + lastGap;
-        const int need =
-            crossSet ? crossPosition + crossMargin + Cross(size, horizontal) : Cross(size, horizontal);
+        const Wide need =
+            crossSet ? Wide{crossPosition} + crossMargin + Cross(size, horizontal) : Cross(size, horizontal);
         lineCross = std::max(lineCross, need);
         ++inLine;
     };
     ForEachMeasured(recurse, measure);
     if (inLine > 0)
         lineExtent -= lastGap;
-    contentMain = std::max(contentMain, lineExtent) + 2 * mainMargin;
-    contentCross = contentCross + lineCross + 2 * crossMargin;
+    contentMain = std::max(contentMain, lineExtent) + 2 * Wide{mainMargin};
+    contentCross = contentCross + lineCross + 2 * Wide{crossMargin};
     C2DSize content;
-    Main(content, horizontal) = contentMain;
-    Cross(content, horizontal) = contentCross;
+    Main(content, horizontal) = SaturateToInt(contentMain);
+    Cross(content, horizontal) = SaturateToInt(contentCross);
     SetContentSize(content);
 }
 
@@ -467,12 +477,12 @@ void CGroupLayoutCell::Place(const C2DDoublePoint& origin, const C2DPoint& posit
                 totalFlex = isStack ? std::max(totalFlex, options.Flex()) : totalFlex + options.Flex();
             if (options.Width() >= 0.0)
             {
-                wanted.width = TruncateLayout((own.width - 2 * mh) * options.Width());
+                wanted.width = TruncateLayout((double(own.width) - 2.0 * mh) * options.Width());
                 remeasure = remeasure || isRow || isStack;
             }
             if (options.Height() >= 0.0)
             {
-                wanted.height = TruncateLayout((own.height - 2 * mv) * options.Height());
+                wanted.height = TruncateLayout((double(own.height) - 2.0 * mv) * options.Height());
                 remeasure = remeasure || isColumn || isStack;
             }
             if (wanted != old)
@@ -521,7 +531,7 @@ void CGroupLayoutCell::ShareLineFlex(double totalFlex, bool horizontal)
     if (available == natural)
         return;
     // Negative when the content is larger than the group: flexible children shrink.
-    const double unit = (available - natural) / totalFlex;
+    const double unit = (double(available) - natural) / totalFlex;
     double accumulated = 0.0;
     double count = 0.0;
     bool changed = false;
@@ -539,7 +549,7 @@ void CGroupLayoutCell::ShareLineFlex(double totalFlex, bool horizontal)
             const int share = RoundLayout(accumulated);
             accumulated -= share;
             C2DSize grown = old;
-            Main(grown, horizontal) += share;
+            Main(grown, horizontal) = AddSaturated(Main(grown, horizontal), share);
             if (grown != old)
             {
                 SetScaledSizeOf(element.child, grown);
@@ -563,7 +573,8 @@ void CGroupLayoutCell::ShareLineFlex(double totalFlex, bool horizontal)
 void CGroupLayoutCell::ShareStackFlex(double totalFlex)
 {
     const C2DSize own = GetSize();
-    const C2DSize available(own.width - 2 * GetHMargin(), own.height - 2 * GetVMargin());
+    const double availableWidth = double(own.width) - 2.0 * GetHMargin();
+    const double availableHeight = double(own.height) - 2.0 * GetVMargin();
     bool changed = false;
     ForEachOrdered(
         [&](CLayoutElement& element)
@@ -573,8 +584,8 @@ void CGroupLayoutCell::ShareStackFlex(double totalFlex)
                 return;
             const double fraction = flex / totalFlex;
             const C2DSize old = ScaledSizeOf(element.child);
-            const C2DSize grown(old.width + RoundLayout((available.width - old.width) * fraction),
-                                old.height + RoundLayout((available.height - old.height) * fraction));
+            const C2DSize grown(AddSaturated(old.width, RoundLayout((availableWidth - old.width) * fraction)),
+                                AddSaturated(old.height, RoundLayout((availableHeight - old.height) * fraction)));
             if (grown != old)
             {
                 SetScaledSizeOf(element.child, grown);
@@ -599,7 +610,7 @@ void CGroupLayoutCell::PositionLine(const C2DDoublePoint& origin, double globalZ
     {
         const int align =
             horizontal ? static_cast<int>(GetInternalHAlign()) : static_cast<int>(GetInternalVAlign());
-        cursor += AlignmentShare(align, available - natural);
+        cursor = AlignmentShare(align, SubtractSaturated(available, natural));
     }
     double remainder = 0.0;
     ForEachOrdered(
@@ -614,14 +625,14 @@ void CGroupLayoutCell::PositionLine(const C2DDoublePoint& origin, double globalZ
             const bool mainSet = horizontal ? options.IsHPositionSet() : options.IsVPositionSet();
             const bool crossSet = horizontal ? options.IsVPositionSet() : options.IsHPositionSet();
             if (mainSet)
-                cursor = (horizontal ? options.HPosition() : options.VPosition()) - mainMargin;
+                cursor = SubtractSaturated(horizontal ? options.HPosition() : options.VPosition(), mainMargin);
             C2DPoint at;
             Main(at, horizontal) = cursor;
             C2DSize size = ScaledSizeOf(element.child);
             if (crossSet)
             {
                 Cross(at, horizontal) =
-                    (horizontal ? options.VPosition() : options.HPosition()) - crossMargin;
+                    SubtractSaturated(horizontal ? options.VPosition() : options.HPosition(), crossMargin);
             }
             else
             {
@@ -631,7 +642,7 @@ void CGroupLayoutCell::PositionLine(const C2DDoublePoint& origin, double globalZ
                     AlignedOffset(align, crossAvailable, Cross(size, horizontal), crossMargin);
             }
             element.child->Place(ChildOrigin(origin, at, globalZoom), at);
-            cursor = Main(at, horizontal) + NextGap(remainder) + Main(size, horizontal);
+            cursor = SaturateToInt(Wide{Main(at, horizontal)} + NextGap(remainder) + Main(size, horizontal));
         });
 }
 
@@ -647,10 +658,10 @@ void CGroupLayoutCell::PositionStack(const C2DDoublePoint& origin, double global
             const C2DSize size = ScaledSizeOf(element.child);
             C2DPoint at;
             at.x = options.IsHPositionSet()
-                       ? options.HPosition() - mh
+                       ? SubtractSaturated(options.HPosition(), mh)
                        : AlignedOffset(static_cast<int>(options.HAlign()), own.width, size.width, mh);
             at.y = options.IsVPositionSet()
-                       ? options.VPosition() - mv
+                       ? SubtractSaturated(options.VPosition(), mv)
                        : AlignedOffset(static_cast<int>(options.VAlign()), own.height, size.height, mv);
             element.child->Place(ChildOrigin(origin, at, globalZoom), at);
         });
@@ -678,7 +689,7 @@ void CGroupLayoutCell::PositionReflow(const C2DDoublePoint& origin, double globa
     lines.SetAutoHeight(false);
     lines.SetInternalAlign(align);
     C2DSize linesSize = lines.GetSize();
-    const int limit = Main(linesSize, horizontal) - 2 * (horizontal ? mh : mv);
+    const int limit = SaturateToInt(Wide{Main(linesSize, horizontal)} - 2 * Wide{horizontal ? mh : mv});
 
     struct SPlaced
     {
@@ -703,7 +714,7 @@ void CGroupLayoutCell::PositionReflow(const C2DDoublePoint& origin, double globa
             proxy->SetAutoWidth(false);
             proxy->SetAutoHeight(false);
             const int sizeMain = Main(size, horizontal);
-            if (sizeMain + cursor > limit || line == nullptr)
+            if (Wide{sizeMain} + cursor > limit || line == nullptr)
             {
                 C2DSize lineDefault(0, 0);
                 Main(lineDefault, horizontal) = limit;
@@ -722,8 +733,8 @@ void CGroupLayoutCell::PositionReflow(const C2DDoublePoint& origin, double globa
             const CLayoutOptions& options = element.options;
             const bool mainSet = horizontal ? options.IsHPositionSet() : options.IsVPositionSet();
             const int mainPosition = horizontal ? options.HPosition() : options.VPosition();
-            cursor = mainSet ? sizeMain + mainPosition : cursor + sizeMain;
-            cursor += NextGap(remainder);
+            cursor = AddSaturated(sizeMain, mainSet ? mainPosition : cursor);
+            cursor = AddSaturated(cursor, NextGap(remainder));
         });
 
     lines.UpdateLayout();
@@ -733,7 +744,7 @@ void CGroupLayoutCell::PositionReflow(const C2DDoublePoint& origin, double globa
         SetScaledSizeOf(item.child, ScaledSizeOf(item.proxy));
         const C2DPoint linePosition = item.line->GetPosition();
         const C2DPoint proxyPosition = item.proxy->GetPosition();
-        const C2DPoint at(linePosition.x + proxyPosition.x, linePosition.y + proxyPosition.y);
+        const C2DPoint at(AddSaturated(linePosition.x, proxyPosition.x), AddSaturated(linePosition.y, proxyPosition.y));
         item.child->Place(ChildOrigin(origin, at, globalZoom), at);
     }
 }

@@ -1,13 +1,18 @@
 #include "gui/layout/TableLayoutCell.h"
 
+#include "core/SaturatingInt.h"
+
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <utility>
 #include <vector>
 
 namespace Orvel::Layout
 {
+
+using Core::AddSaturated;
+using Core::SaturateToInt;
+using Core::SubtractSaturated;
 
 // ---------------------------------------------------------------------------
 // CRow
@@ -312,8 +317,7 @@ void CTableLayoutCell::ComputeContentSize(bool recurse)
         }
         ++i;
     }
-    SetContentSize(C2DSize(static_cast<int>(std::clamp<long long>(width, INT_MIN, INT_MAX)),
-                           static_cast<int>(std::clamp<long long>(height, INT_MIN, INT_MAX))));
+    SetContentSize(C2DSize(SaturateToInt(width), SaturateToInt(height)));
 }
 
 // ---------------------------------------------------------------------------
@@ -350,7 +354,7 @@ void CTableLayoutCell::Place(const C2DDoublePoint& origin, const C2DPoint& posit
         {
             if (row->HasRatio() && !row->HasHeight())
             {
-                m_rowHeights[i] = TruncateLayout((own.height - 2 * mv) * row->heightRatio);
+                m_rowHeights[i] = TruncateLayout((double(own.height) - 2.0 * mv) * row->heightRatio);
                 remeasure = true;
             }
             rowFlexSum += row->flex;
@@ -363,7 +367,7 @@ void CTableLayoutCell::Place(const C2DDoublePoint& origin, const C2DPoint& posit
                 const C2DSize scaled = ScaledSizeOf(element.child);
                 C2DSize wanted = scaled;
                 if (element.options.Width() >= 0.0)
-                    wanted.width = TruncateLayout((own.width - 2 * mh) * element.options.Width());
+                    wanted.width = TruncateLayout((double(own.width) - 2.0 * mh) * element.options.Width());
                 if (element.options.Height() >= 0.0)
                     wanted.height = TruncateLayout(m_rowHeights[i] * element.options.Height());
                 if (wanted != scaled)
@@ -388,7 +392,7 @@ void CTableLayoutCell::Place(const C2DDoublePoint& origin, const C2DPoint& posit
         C2DSize content = GetContentSize();
         if (own.height != content.height)
         {
-            const double step = rowFlexSum != 0.0 ? (own.height - content.height) / rowFlexSum : 0.0;
+            const double step = rowFlexSum != 0.0 ? (double(own.height) - content.height) / rowFlexSum : 0.0;
             double remainder = 0.0;
             i = 0;
             for (auto& row : m_rows)
@@ -397,7 +401,7 @@ void CTableLayoutCell::Place(const C2DDoublePoint& origin, const C2DPoint& posit
                 {
                     remainder += step * row->flex;
                     const int share = RoundLayout(remainder);
-                    m_rowHeights[i] += share;
+                    m_rowHeights[i] = AddSaturated(m_rowHeights[i], share);
                     remainder -= share;
                     relayout = true;
                 }
@@ -410,7 +414,7 @@ void CTableLayoutCell::Place(const C2DDoublePoint& origin, const C2DPoint& posit
         double flexSum = 0.0;
         for (double flex : maxFlex)
             flexSum += flex;
-        const double step = flexSum != 0.0 ? (own.width - content.width) / flexSum : 0.0;
+        const double step = flexSum != 0.0 ? (double(own.width) - content.width) / flexSum : 0.0;
         i = 0;
         for (auto& row : m_rows)
         {
@@ -429,7 +433,7 @@ void CTableLayoutCell::Place(const C2DDoublePoint& origin, const C2DPoint& posit
                     remainder += step * flex;
                     const int share = RoundLayout(remainder);
                     remainder -= share;
-                    wanted.width = share + RoundLayout(m_columnWidths[j] * flex / columnFlex);
+                    wanted.width = AddSaturated(share, RoundLayout(m_columnWidths[j] * flex / columnFlex));
                 }
                 if (element.options.Height() >= 0.0)
                     wanted.height = TruncateLayout(m_rowHeights[i] * element.options.Height());
@@ -450,9 +454,10 @@ void CTableLayoutCell::Place(const C2DDoublePoint& origin, const C2DPoint& posit
         int startX = 0;
         int y = 0;
         if (own.height != content.height)
-            y += AlignmentShare(static_cast<int>(GetInternalVAlign()), own.height - content.height);
+            y = AlignmentShare(static_cast<int>(GetInternalVAlign()), SubtractSaturated(own.height, content.height));
         if (own.width != content.width)
-            startX += AlignmentShare(static_cast<int>(GetInternalHAlign()), own.width - content.width);
+            startX =
+                AlignmentShare(static_cast<int>(GetInternalHAlign()), SubtractSaturated(own.width, content.width));
         const double globalZoom = GetGlobalZoom();
         i = 0;
         for (auto& row : m_rows)
@@ -471,16 +476,16 @@ void CTableLayoutCell::Place(const C2DDoublePoint& origin, const C2DPoint& posit
                 }
                 const C2DSize box(m_columnWidths[j], m_rowHeights[i]);
                 const C2DSize scaled = ScaledSizeOf(element.child);
-                const int childX =
-                    x + AlignmentShare(static_cast<int>(element.options.HAlign()), box.width - scaled.width);
-                const int childY = y + AlignmentShare(static_cast<int>(element.options.VAlign()),
-                                                      box.height - scaled.height);
+                const int childX = AddSaturated(x, AlignmentShare(static_cast<int>(element.options.HAlign()),
+                                                                  SubtractSaturated(box.width, scaled.width)));
+                const int childY = AddSaturated(y, AlignmentShare(static_cast<int>(element.options.VAlign()),
+                                                                  SubtractSaturated(box.height, scaled.height)));
                 element.child->Place(ChildOrigin(origin, C2DPoint(childX, childY), globalZoom),
-                                     C2DPoint(childX, childY - rowTop));
-                x += box.width + m_hSpacing;
+                                     C2DPoint(childX, SubtractSaturated(childY, rowTop)));
+                x = SaturateToInt(std::int64_t{x} + box.width + m_hSpacing);
                 ++j;
             }
-            y += m_rowHeights[i] + m_vSpacing;
+            y = SaturateToInt(std::int64_t{y} + m_rowHeights[i] + m_vSpacing);
             ++i;
         }
     }

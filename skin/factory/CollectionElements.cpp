@@ -241,6 +241,13 @@ bool CSkinModelFactory::BeginCollection(const Core::IConstNamedAttributes& attri
         count = minimum;
     if (count > maximum)
         count = maximum;
+    if (count > kMaxSkinCollectionCount)
+    {
+        Log(1, ("Collection '" + std::string(id) + "': count " + std::to_string(count) + " lowered to " +
+                std::to_string(kMaxSkinCollectionCount) + ", the largest item count.")
+                   .c_str());
+        count = kMaxSkinCollectionCount;
+    }
 
     bool result = true;
     if (IsRequired(countId.c_str()))

@@ -1,5 +1,6 @@
 #include "skin/model/SkinCollection.h"
 
+#include <algorithm>
 #include <string>
 
 namespace Orvel::AppEngine
@@ -54,7 +55,7 @@ int CSkinCollectionBase::Clamp(int count) const
         count = m_minimum;
     if (m_maximum >= 0 && count > m_maximum)
         count = m_maximum;
-    return count;
+    return std::min(count, kMaxSkinCollectionCount);
 }
 
 void CSkinCollectionBase::SetClampedCount(int count)

@@ -47,6 +47,11 @@ public:
     virtual ISkinModel* GetModel() const = 0;
 };
 
+// The most items a collection holds. Each item is a small skin of its own, so a
+// count beyond this (from a skin, a saved state or a script) would exhaust memory
+// long before the items could be shown; larger counts are lowered to it.
+constexpr int kMaxSkinCollectionCount = 65536;
+
 class CSkinCollectionBase : public virtual IConstCollection
 {
 public:
@@ -87,7 +92,7 @@ protected:
     virtual void AddItemParameters(Core::INamedAttributes& parameters, int index) const;
     virtual bool PrepareSources();
 
-    // Clamps into the range, stores and synchronises.
+    // Clamps into the range and to kMaxSkinCollectionCount, stores and synchronises.
     void SetClampedCount(int count);
     int Clamp(int count) const;
     // Makes the factory's items follow the count.
@@ -118,7 +123,8 @@ class CSkinCollection : public CSkinCollectionBase, public virtual ICollection
 public:
     explicit CSkinCollection(const char* id);
 
-    // Clamped into the range; setting the current count again does nothing.
+    // Clamped into the range, then to kMaxSkinCollectionCount; setting the
+    // current count again does nothing.
     void SetCount(int count) override { SetClampedCount(count); }
     const DataModel::IConstObjectInfo* GetCountInfo() const override { return GetCountInfoReference(); }
 };

@@ -71,7 +71,8 @@ public:
           m_outputValues(other.m_outputValues), m_privateOutputValues(other.m_privateOutputValues),
           m_outputStringValues(other.m_outputStringValues), m_outputStringsChanged(other.m_outputStringsChanged),
           m_outputCurvesChanged(other.m_outputCurvesChanged), m_latency(other.m_latency),
-          m_keepsTail(other.m_keepsTail), m_passesMIDI(other.m_passesMIDI), m_tailLength(other.m_tailLength),
+          m_keepsTail(other.m_keepsTail), m_passesMIDI(other.m_passesMIDI), m_inTransition(other.m_inTransition),
+          m_tailLength(other.m_tailLength),
           m_gain(other.m_gain)
     {
         for (const auto& curve : other.m_curveValues)
@@ -124,6 +125,8 @@ public:
     void SetLatency(int latency) { m_latency = latency; }
     void SetKeepsTail(bool keepsTail) { m_keepsTail = keepsTail; }
     void SetPassesMIDI(bool passes) { m_passesMIDI = passes; }
+    // What IsTransitionActive answers (a processor in a change of its own).
+    void SetInTransition(bool inTransition) { m_inTransition = inTransition; }
     void SetTailLength(int samples) { m_tailLength = samples; }
 
     // Outputs, as the processing would produce them ----------------------------------
@@ -258,6 +261,8 @@ public:
     }
     bool KeepsTailWhenBypassed() const override { return m_keepsTail; }
     bool PassesMIDIWhenBypassed() const override { return m_passesMIDI; }
+    bool IsTransitionActive() const override { return m_inTransition; }
+    bool IsReady() const override { return false; }
     void Restart(std::int32_t mode) override { lastRestart = mode; }
     void* GetMIDIOutput() override { return nullptr; }
     void OnIdle() override {}
@@ -432,6 +437,7 @@ private:
     int m_latency = 0;
     bool m_keepsTail = false;
     bool m_passesMIDI = false;
+    bool m_inTransition = false;
     int m_tailLength = 0;
     int m_ringRemaining = 0;
     float m_gain = 1.0f;

@@ -98,6 +98,57 @@ TEST(FilterParallelizer, ABypassedBranchAddsNothingAndItsFadeIsATransition)
     EXPECT_EQ(out[0], Constant(kBlock, 1.0f));
 }
 
+// A child's own change (a processor cross-fading inside) makes the
+// parallelizer's transition, asked through the child's bypass manager when it
+// has one, and through a nested parallelizer's own answer.
+TEST(FilterParallelizer, AChildsOwnChangeIsATransition)
+{
+    enum EChild
+    {
+        kPlain,
+        kManagedActive,
+        kManagedBypassed,
+        kNested
+    };
+    const struct
+    {
+        EChild child;
+        bool changing;
+        bool expected;
+    } cases[] = {
+        {kPlain, false, false},          {kPlain, true, true},           {kManagedActive, false, false},
+        {kManagedActive, true, true},    {kManagedBypassed, true, true}, {kManagedBypassed, false, false},
+        {kNested, false, false},         {kNested, true, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "child kind " << c.child << " changing " << c.changing);
+        CFilterParallelizer parallel;
+        CTestFilter* leaf = MakeBranch(1, 1, 0);
+        if (c.child == kNested)
+        {
+            auto* nested = new CFilterParallelizer();
+            nested->AddFilter(leaf, true);
+            parallel.AddFilter(nested, true);
+        }
+        else
+        {
+            parallel.AddFilter(leaf, true);
+        }
+        if (c.child == kManagedActive || c.child == kManagedBypassed)
+        {
+            parallel.EnableBypassManager();
+            parallel.GetChildBypassManager(0)->SetBypass(c.child == kManagedBypassed);
+        }
+        parallel.Init(kRate, MakeInitConfig(1, 1, kBlock));
+        RunBlock(parallel, {Constant(kBlock, 0.5f)}, 1, kBlock);
+
+        leaf->SetInTransition(c.changing);
+        EXPECT_EQ(parallel.IsTransitionActive(), c.expected);
+        EXPECT_FALSE(parallel.IsReady());
+    }
+}
+
 TEST(FilterParallelizer, ABranchThatIsNotRunStillTakesTheBlocksInputChanges)
 {
     CFilterParallelizer parallel;

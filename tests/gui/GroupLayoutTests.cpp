@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 #include <vector>
 
@@ -274,6 +275,69 @@ TEST(GroupLayoutTest, PlacementRestoresEachChildsEventStateAndCoalescesItsEvents
     EXPECT_EQ(sizeEvents.count, 1);
     EXPECT_TRUE(flexible->SetEventsEnabled(true));
     EXPECT_FALSE(muted->SetEventsEnabled(true));
+}
+
+// Sizes, positions and margins from skins may be finite but huge: every sum
+// saturates at the int range instead of overflowing (UBSan watches the run).
+TEST(GroupLayoutTest, HugeSizesSaturateInsteadOfOverflowing)
+{
+    constexpr int kMax = INT_MAX;
+    constexpr int kMin = INT_MIN;
+    constexpr int kNone = 0; // no fixed position
+    struct SChild
+    {
+        C2DSize size;
+        double flex = 0.0;
+        int hPosition = kNone;
+    };
+    struct SCase
+    {
+        const char* name;
+        ELayoutType type;
+        bool reflow;
+        int fixedWidth; // -1: auto width
+        int margin;
+        int spacing;
+        std::vector<SChild> children;
+        C2DSize size;
+        C2DPoint lastPosition;
+    };
+    const SCase cases[] = {
+        {"row", ELayoutType::Horizontal, false, -1, 5, 3,
+         {{{kMax - 1, 10}}, {{kMax - 1, 10}}}, {kMax, 20}, {kMax, 0}},
+        {"column", ELayoutType::Vertical, false, -1, 5, 3,
+         {{{10, kMax - 1}}, {{10, kMax - 1}}}, {20, kMax}, {0, kMax}},
+        {"margins", ELayoutType::Horizontal, false, -1, kMax, kMax, {{{10, 10}}, {{10, 10}}}, {kMax, kMax},
+         {kMax, (kMax - 10) / 2 - kMax}}, // centred across a box the margins overfill
+        {"stack at the far ends", ELayoutType::Stack, false, -1, 5, 0,
+         {{{100, 10}, 0.0, kMax - 2}, {{100, 10}, 0.0, kMin + 1}}, {kMax, 20}, {kMin, 0}},
+        {"reflow", ELayoutType::Horizontal, true, 100, 5, 3,
+         {{{kMax - 1, 10}}, {{kMax - 1, 10}}}, {100, 35}, {0, 15}},
+        {"flex shrinking a huge child", ELayoutType::Horizontal, false, 1000, 0, 0,
+         {{{kMax - 1, 10}, 1.0}, {{10, 10}}}, {1000, 10}, {999, 0}},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CGroupLayoutCell group(0, 0, c.margin, c.margin, c.spacing, c.type);
+        group.SetReflow(c.reflow);
+        if (c.fixedWidth >= 0)
+        {
+            group.SetDefaultWidth(c.fixedWidth);
+            group.SetAutoWidth(false);
+        }
+        CBoxCell* last = nullptr;
+        for (const SChild& child : c.children)
+        {
+            CLayoutOptions options = FlexOptions(child.flex);
+            if (child.hPosition != kNone)
+                options.SetHPosition(child.hPosition);
+            last = AddBox(group, child.size.width, child.size.height, options);
+        }
+        group.Layout(C2DDoublePoint(0.0, 0.0));
+        EXPECT_EQ(group.GetSize(), c.size);
+        EXPECT_EQ(last->GetPosition(), c.lastPosition);
+    }
 }
 
 TEST(GroupLayoutTest, ChildListKeepsInsertionPointsAndOwnership)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -42,6 +43,36 @@ TEST(TableLayoutTest, ColumnsTakeTheWidestCellAndRowsTheTallest)
     // Second row, second column: x 15 + 10, centred in a box of 25 x 8; row top 6 + 5.
     EXPECT_EQ(boxes[3]->lastOrigin, C2DDoublePoint(25.0 + 10.0, 11.0));
     EXPECT_EQ(boxes[3]->lastPosition, C2DPoint(35, 0));
+}
+
+// Finite but huge cell sizes and spacings: sums and positions saturate at the
+// int range instead of overflowing (UBSan watches the run).
+TEST(TableLayoutTest, HugeSizesSaturateInsteadOfOverflowing)
+{
+    const struct
+    {
+        int spacing;
+        C2DSize first;
+        C2DSize second;
+        C2DSize size;
+        C2DPoint secondPosition;
+    } cases[] = {
+        {10, {INT_MAX - 1, 5}, {INT_MAX - 1, 5}, {INT_MAX, 20}, {INT_MAX, 0}},
+        {INT_MAX, {10, 5}, {10, 5}, {INT_MAX, INT_MAX}, {INT_MAX, 0}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.spacing);
+        CTableLayoutCell table(0, 0, 0, 0, c.spacing, c.spacing);
+        table.AddRow(Row());
+        AddBox(table, c.first.width, c.first.height);
+        CBoxCell* second = AddBox(table, c.second.width, c.second.height);
+        table.AddRow(Row());
+        AddBox(table, c.first.width, c.first.height);
+        table.Layout(C2DDoublePoint(0.0, 0.0));
+        EXPECT_EQ(table.GetSize(), c.size);
+        EXPECT_EQ(second->lastPosition, c.secondPosition);
+    }
 }
 
 TEST(TableLayoutTest, FixedAndRelativeRowHeights)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,36 @@ TEST(SkinCollection, CountIsClampedAndItemsChangeAtTheEnd)
     EXPECT_EQ(voices.GetItem(0), first) << "existing items stay";
     EXPECT_EQ(voices.GetItem(2), nullptr);
     EXPECT_EQ(factory->changes, 0);
+}
+
+// However a count arrives (the count parameter, a saved state), a collection
+// never holds more than kMaxSkinCollectionCount items. Without an item factory
+// the count is only stored, so the cases stay cheap; that the items follow the
+// count is shown above.
+TEST(SkinCollection, CountsAboveTheLargestItemCountAreLowered)
+{
+    struct SCase
+    {
+        int minimum;
+        int maximum;
+        int requested;
+        int count;
+    };
+    const SCase cases[] = {
+        {0, INT_MAX, INT_MAX, kMaxSkinCollectionCount},
+        {-1, -1, kMaxSkinCollectionCount + 1, kMaxSkinCollectionCount},
+        {70000, -1, 3, kMaxSkinCollectionCount},
+        {0, INT_MAX, kMaxSkinCollectionCount, kMaxSkinCollectionCount},
+        {0, INT_MAX, 12, 12},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "range " << c.minimum << ".." << c.maximum << " count " << c.requested);
+        CSkinCollection voices("voices");
+        voices.SetCountRange(c.minimum, c.maximum);
+        voices.SetCount(c.requested);
+        EXPECT_EQ(voices.GetCount(), c.count);
+    }
 }
 
 TEST(SkinCollection, EventsFireAroundTheChangeAndNotForTheSameCount)

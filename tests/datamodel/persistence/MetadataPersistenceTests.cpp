@@ -7,20 +7,24 @@
 #include "datamodel/capture/CaptureObjects.h"
 #include "datamodel/persistence/DynamicObjectBuilder.h"
 #include "datamodel/persistence/MetadataItems.h"
+#include "datamodel/capture/MTCaptureObjects.h"
 #include "datamodel/proxies/MTSharedMetadata.h"
 #include "math/Function.h"
 #include "serialization/DataStreamAttribute.h"
 #include "serialization/MemDataObject.h"
 #include "serialization/XmlDataObject.h"
+#include "tests/datamodel/ThreadTestHelpers.h"
 #include "tests/serialization/PartialStream.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -415,6 +419,68 @@ TEST(MetadataPersistenceTests, WellKnownItemReaders)
         EXPECT_EQ(GetPositionsCount(lookup), c.expected);
         DeleteHeldObject(lookup);
     }
+}
+
+// A thread-safe model (parameters of a shared store, each with a "locked" item)
+// restored from saved states on one thread while another reads it without the
+// store's lock, as the audio thread does. Every value read must belong to a
+// saved state (a racy or torn read is reported by the thread sanitizer, or shows
+// as a value no state holds), and the last state loaded must be the one seen.
+TEST(MetadataPersistenceTests, ReadersWithoutTheLockSeeOnlySavedValuesWhileStatesLoad)
+{
+    OrvelTests::RunWithTimeout([] {
+        CMTSharedMetadata store;
+        CMTCaptureParam gain(&store.GetLock());
+        CMTCaptureParam mix(&store.GetLock());
+        gain.GetWritableInfo().CopyFrom(CParamInfo(2, 0.0, 100.0, 0.0, "Gain"));
+        mix.GetWritableInfo().CopyFrom(CParamInfo(2, 0.0, 100.0, 0.0, "Mix"));
+        CMTCaptureParam* gainLocked = Attach(gain.GetWritableInfo())->AddLockedParamWithDefault(false);
+        CDynamicObjectsDictionary objects;
+        const CDynamicObjectBuilder builder(GetDefaultPersistencyPolicy());
+        objects.AddObject("gain", builder.CreateParamDynamicObject(&gain, false), 1);
+        objects.AddObject("mix", builder.CreateParamDynamicObject(&mix, false), 1);
+
+        // Two saved states: gain 10 / mix 20 unlocked, gain 30 / mix 40 locked.
+        const CNamedAttributes undo = Context("Undo");
+        std::vector<std::unique_ptr<CMemDataObject>> states;
+        for (const double base : {10.0, 30.0})
+        {
+            gain.SetValue(base);
+            mix.SetValue(base + 10.0);
+            gainLocked->SetValue(base > 20.0 ? 1.0 : 0.0);
+            states.push_back(std::make_unique<CMemDataObject>(&undo));
+            ASSERT_TRUE(WriteObjectsWithMetadata(*states.back(), objects, GetDefaultPersistencyPolicy()));
+        }
+
+        constexpr int kLoads = 400;
+        std::atomic<bool> done{false};
+        std::thread loader([&] {
+            for (int i = 0; i < kLoads; ++i)
+                ReadObjectsWithMetadata(*states[static_cast<std::size_t>(i % 2)], objects,
+                                        GetDefaultPersistencyPolicy());
+            done = true;
+        });
+        int reads = 0;
+        while (!done || reads == 0)
+        {
+            const double g = gain.GetValue();
+            const double m = mix.GetValue();
+            const double locked = gainLocked->GetValue();
+            static_cast<void>(gain.IsCaptured());
+            if ((g != 10.0 && g != 30.0) || (m != 20.0 && m != 40.0) || (locked != 0.0 && locked != 1.0))
+            {
+                ADD_FAILURE() << "read gain " << g << " mix " << m << " locked " << locked;
+                break;
+            }
+            ++reads;
+        }
+        loader.join();
+
+        EXPECT_EQ(gain.GetValue(), 30.0);
+        EXPECT_EQ(mix.GetValue(), 40.0);
+        EXPECT_EQ(gainLocked->GetValue(), 1.0);
+        objects.Clear();
+    });
 }
 
 } // namespace

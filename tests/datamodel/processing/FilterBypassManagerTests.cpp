@@ -326,6 +326,50 @@ TEST_F(BypassManager, SetBypassIsForwardedToTheProcessorEveryTime)
     EXPECT_TRUE(filter->lastBypassed);
 }
 
+// The manager's transition is its own fade or the processor's own change; a
+// processor's change counts whether the manager passes it or bypasses it.
+TEST(BypassManagerTransition, IsTheFadeOrTheProcessorsOwnChange)
+{
+    const struct
+    {
+        bool bypassed;
+        bool fading;
+        bool processorChanging;
+        bool expected;
+    } cases[] = {
+        {false, false, false, false}, {false, false, true, true}, {true, false, true, true},
+        {false, true, false, true},   {true, true, false, true},  {true, false, false, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "bypassed " << c.bypassed << " fading " << c.fading << " changing "
+                                        << c.processorChanging);
+        CTestFilter processor(1, 1);
+        CFilterInitConfig config;
+        config.maxBlockSize = kMaxBlock;
+        processor.Init(kRate, config);
+        CFilterBypassManager local;
+        local.SetBypass(c.fading ? !c.bypassed : c.bypassed);
+        local.Init(&processor, kRate, kMaxBlock);
+        local.SetFadeTime(20.0);
+        CDynamicAudioStreams input = MakeStreams(1, 64);
+        CDynamicAudioStreams output = MakeStreams(1, 64);
+        CAudioBlock block;
+        block.inputs = &input;
+        block.outputs = &output;
+        block.sampleCount = 64;
+        local.Process(block);
+        if (c.fading)
+            local.SetBypass(c.bypassed);
+        processor.SetInTransition(c.processorChanging);
+        EXPECT_EQ(local.IsSteady(), !c.fading);
+        EXPECT_EQ(local.IsTransitionActive(), c.expected);
+    }
+
+    CFilterBypassManager unbound;
+    EXPECT_FALSE(unbound.IsTransitionActive()) << "no processor bound";
+}
+
 TEST_F(BypassManager, ACopyProcessesIndependently)
 {
     Build(1, 1, 1.0f, 16);

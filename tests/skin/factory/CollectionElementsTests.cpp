@@ -93,6 +93,42 @@ TEST(CollectionElements, InitialCountIsClampedIntoTheRange)
     }
 }
 
+// The handler lowers the count it reads and says so. Building 65536 items would
+// make a slow test, so a FOREACH with an unknown source fails the build before
+// the count setters run: the lowered count shows in the count parameter's default.
+TEST(CollectionElements, AHugeInitialCountIsLoweredToTheLargestItemCount)
+{
+    struct SCase
+    {
+        const char* attributes;
+        const char* message; // null: none
+    };
+    const SCase cases[] = {
+        {"count='2147483647'", "1:Collection 'v': count 2147483647 lowered to 65536, the largest item count."},
+        {"count='70000' max_count='80000'", "1:Collection 'v': count 70000 lowered to 65536, the largest item count."},
+        {"count='65536'", nullptr},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.attributes);
+        CCollectionModel loaded;
+        EXPECT_FALSE(loaded.Load(std::string("<COLLECTION id='v' exposed='true' ") + c.attributes + ">" +
+                                 kItemContent + "</COLLECTION><FOREACH collection_id='nope'/>"));
+        const Lines problems = loaded.Problems();
+        const std::string lowered = "lowered to 65536";
+        const auto message = std::find_if(problems.begin(), problems.end(), [&](const std::string& line)
+                                          { return line.find(lowered) != std::string::npos; });
+        if (c.message != nullptr)
+            EXPECT_TRUE(message != problems.end() && *message == c.message) << ::testing::PrintToString(problems);
+        else
+            EXPECT_EQ(message, problems.end()) << ::testing::PrintToString(problems);
+        auto* count = loaded.Get<Obj::IConstCaptureParam>("v.count");
+        ASSERT_NE(count, nullptr);
+        EXPECT_EQ(count->GetInfo().GetDefault(), kMaxSkinCollectionCount);
+        EXPECT_FALSE(loaded.Has("v[0].gain")) << "no count is set after a failed build";
+    }
+}
+
 TEST(CollectionElements, WritingTheCountAddsAndRemovesItems)
 {
     CCollectionModel loaded;
