@@ -381,54 +381,13 @@ void CPluginState::Install(CAudioPluginInternalsBase& model)
 
 int CPluginState::FindPresetRoot(const CAudioPluginInternalsBase& model, std::string& path)
 {
-    auto& settings = const_cast<CAudioPluginInternalsBase&>(model).GetStaticSettings();
-    const char* roots[] = {settings.GetDataPath().GetFactoryPresetsFolder(),
-                           settings.GetDataPath().GetUserPresetsFolder()};
-    for (int root = 0; root < 2; ++root)
-    {
-        Core::CCharString text(path.c_str());
-        if (roots[root] != nullptr && roots[root][0] != '\0' && Core::MakePathRelative(text, roots[root]))
-        {
-            path = text.GetString();
-            return root;
-        }
-    }
-    return -1;
+    return Plugin::FindPresetRoot(model, path);
 }
 
 std::string CPluginState::ResolvePresetPath(const CAudioPluginInternalsBase& model, const std::string& path,
                                             int preferredRoot)
 {
-    Core::CCharString text(path.c_str());
-    Core::NormalizePath(text);
-    if (Core::IsAbsolutePath(text))
-        return text.GetString();
-    auto& settings = const_cast<CAudioPluginInternalsBase&>(model).GetStaticSettings();
-    const char* roots[] = {settings.GetDataPath().GetFactoryPresetsFolder(),
-                           settings.GetDataPath().GetUserPresetsFolder()};
-    // The preferred root first, then the others; the first whose file exists
-    // wins, else the preferred (or first usable) root. An empty root (no
-    // documents folder) never makes a relative path.
-    std::vector<int> order;
-    if (preferredRoot == 0 || preferredRoot == 1)
-        order.push_back(preferredRoot);
-    for (int root = 0; root < 2; ++root)
-        if (root != preferredRoot)
-            order.push_back(root);
-    std::string first;
-    for (int root : order)
-    {
-        if (roots[root] == nullptr || roots[root][0] == '\0')
-            continue;
-        Core::CCharString joined(text);
-        Core::MakePathAbsolute(joined, roots[root]);
-        std::error_code error;
-        if (std::filesystem::exists(joined.GetString(), error))
-            return joined.GetString();
-        if (first.empty())
-            first = joined.GetString();
-    }
-    return first;
+    return Plugin::ResolvePresetPath(model, path, preferredRoot);
 }
 
 bool CPluginState::Serialize(IWriteDataStream& out) const

@@ -50,8 +50,8 @@ public:
     // Installs a new state over the model as its serializer.
     static void Install(CAudioPluginInternalsBase& model);
 
-    // The preset roots: the factory presets folder (0) and the user presets
-    // folder (1). A path under one of them is stored relative to it.
+    // The preset roots, which the presets code owns (FindPresetRoot and
+    // ResolvePresetPath in Presets.h), for the state's callers.
     static int FindPresetRoot(const CAudioPluginInternalsBase& model, std::string& path);
     static std::string ResolvePresetPath(const CAudioPluginInternalsBase& model, const std::string& path,
                                          int preferredRoot);

@@ -73,6 +73,17 @@ public:
     virtual ~IPresetsManager() = default;
 };
 
+// The preset roots: the factory presets folder (0) and the user presets
+// folder (1). A path under one of them is stored relative to it, with its
+// root; the state writes both and resolves them again when read. -1: under
+// neither (the path is left as it was).
+int FindPresetRoot(const CAudioPluginInternalsBase& model, std::string& path);
+// An absolute path as it is; a relative one under the preferred root, then
+// the other, the first where the file exists, else under the preferred (or
+// first usable) root; "" when no root is usable.
+std::string ResolvePresetPath(const CAudioPluginInternalsBase& model, const std::string& path,
+                              int preferredRoot);
+
 class CPresetsManager;
 
 // One preset file of a list.
