@@ -2,15 +2,34 @@
 // model, following the processing set-up, emptying them on close, and the
 // built-in plug-in values that wrap the model's own core.
 
-#include "plugin/AudioPluginCustomProperties.h"
-
 #include "core/ObjectsFactory.h"
 #include "datamodel/description/DynamicPropertyValue.h"
+#include "datamodel/persistence/CustomPropertySerializers.h"
 #include "plugin/AudioPluginCoreWrapper.h"
+#include "plugin/AudioPluginInternals.h"
 #include "plugin/DSPStateProperty.h"
+#include "plugin/ModelObjectViews.h"
 
 namespace Orvel::Audio::Plugin
 {
+
+// The load handler of one custom input property: the model keeps one per
+// property, watching the property's values through a view of it.
+class CAudioPluginInternalsBase::CPropertyLoad
+{
+public:
+    CPropertyLoad(CInputPropertyView::Element& element, System::IThreadInvoker* invoker)
+        : view(element), handler(view, invoker)
+    {
+    }
+    CInputPropertyView view;
+    DataModel::CCustomPropertyDelayLoadHandler handler;
+};
+
+void CAudioPluginInternalsBase::CPropertyLoadDelete::operator()(CPropertyLoad* load) const
+{
+    delete load;
+}
 
 void CAudioPluginInternalsBase::PrepareInputProperties()
 {
@@ -31,7 +50,17 @@ void CAudioPluginInternalsBase::PrepareInputProperties()
         }
     }
     for (int i = 0; i < properties.GetCount(); ++i)
-        m_delayLoad.push_back(std::make_unique<CPropertyLoad>(properties.GetElement(i), m_guiInvoker));
+    {
+        std::unique_ptr<CPropertyLoad, CPropertyLoadDelete> load(
+            new CPropertyLoad(properties.GetElement(i), m_guiInvoker));
+        m_delayLoad.push_back(std::move(load));
+    }
+}
+
+void CAudioPluginInternalsBase::StopPropertyLoads()
+{
+    for (auto& load : m_delayLoad)
+        load->handler.Watch(nullptr);
 }
 
 DataModel::CCustomPropertyDelayLoadHandler& CAudioPluginInternalsBase::GetDelayLoadHandler(int index)

@@ -14,7 +14,6 @@
 #include "datamodel/processing/MIDIEventsSort.h"
 #include "datamodel/processing/ProcessInfo.h"
 #include "datamodel/proxies/MTSharedMetadata.h"
-#include "plugin/AudioPluginCustomProperties.h"
 #include "plugin/ModelObjectViews.h"
 #include "plugin/SingletonInstance.h"
 
@@ -486,8 +485,7 @@ void CAudioPluginInternalsBase::Close()
 {
     if (m_closed.load())
         return;
-    for (auto& load : m_delayLoad)
-        load->handler.Watch(nullptr);
+    StopPropertyLoads();
     StopTimers();
     if (m_guiPoster != nullptr)
     {

@@ -352,6 +352,8 @@ private:
     void WatchSubObjects(const Runtime::IClonableNamedObjectsFactory* userData, int depth);
     void StopTimers();
     void PrepareInputProperties();
+    // The load handlers stop watching their properties (Close).
+    void StopPropertyLoads();
     // Input custom properties marked "self_plugin" get a value holding the model as a hosted plug-in.
     void InstallSelfPlugins();
     void UpdatePropertiesForProcessing(const CProcessingSettings& settings);
@@ -407,8 +409,14 @@ private:
 
     std::unique_ptr<CQueuedMIDI> m_queuedMIDI;
     CAudioCustomPropInitFactory m_customPropInitFactory{*this};
+    // One load handler per input custom property. The custom property code
+    // owns the handler's class: it makes, stops and deletes them.
     class CPropertyLoad;
-    std::vector<std::unique_ptr<CPropertyLoad>> m_delayLoad;
+    struct CPropertyLoadDelete
+    {
+        void operator()(CPropertyLoad* load) const;
+    };
+    std::vector<std::unique_ptr<CPropertyLoad, CPropertyLoadDelete>> m_delayLoad;
     mutable System::CCriticalSection m_processingSettingsLock;
     CProcessingSettings m_processingSettings;
     Serialization::CIncrementalHistoryManager m_history{this};
