@@ -3,7 +3,6 @@
 #include "datamodel/processing/Filter.h"
 #include "plugin/AudioPluginInternals.h"
 #include "plugin/ModelObjectViews.h"
-#include "plugin/Presets.h"
 
 namespace Orvel::Audio::Plugin
 {

@@ -12,8 +12,8 @@
 
 #include "core/TypeInfo.h"
 #include "plugin/AudioPlugin.h"
-#include "plugin/AudioPluginFromCore.h"
 #include "plugin/AudioPluginInternals.h"
+#include "plugin/ModelObjectViews.h"
 
 #include <atomic>
 #include <memory>
