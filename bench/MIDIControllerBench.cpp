@@ -17,7 +17,7 @@
 #include "datamodel/capture/MTCaptureObjects.h"
 #include "datamodel/processing/MIDIEvent.h"
 #include "dsp/BufferMIDITarget.h"
-#include "plugin/MIDIController.h"
+#include "plugin/midi/MIDIController.h"
 
 namespace
 {

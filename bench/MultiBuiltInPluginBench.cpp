@@ -6,7 +6,7 @@
 #include "core/StaticFactory.h"
 #include "datamodel/description/PackageInfo.h"
 #include "dsp/Gain.h"
-#include "plugin/AudioPluginFromCore.h"
+#include "plugin/builtin/AudioPluginFromCore.h"
 #include "pluginhost/MultiBuiltInPluginDSPFilter.h"
 
 #include <benchmark/benchmark.h>

@@ -22,7 +22,7 @@
 #include "math/FunctionsLibrary.h"
 #include "math/FunctionsOperation.h"
 #include "math/ScalarFunctions.h"
-#include "plugin/AudioPlugin.h"
+#include "plugin/interfaces/AudioPlugin.h"
 #include "pluginhost/PluginChainSlot.h"
 #include "products/gritbox/FraymaxCore.h"
 

@@ -8,7 +8,7 @@
 #include "datamodel/processing/FilterProperties.h"
 #include "datamodel/processing/ProcessInfo.h"
 #include "dsp/CoreDSPFilter.h"
-#include "plugin/AudioPlugin.h"
+#include "plugin/interfaces/AudioPlugin.h"
 #include "products/gritbox/FraymaxPlugin.h"
 #include "serialization/XmlDataObject.h"
 
