@@ -5,7 +5,7 @@
 
 #include "core/StaticFactory.h"
 #include "datamodel/description/PackageInfo.h"
-#include "dsp/Gain.h"
+#include "dsp/filters/Gain.h"
 #include "plugin/builtin/AudioPluginFromCore.h"
 #include "pluginhost/MultiBuiltInPluginDSPFilter.h"
 

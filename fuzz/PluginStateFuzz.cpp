@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "core/NamedAttributes.h"
-#include "dsp/Gain.h"
+#include "dsp/filters/Gain.h"
 #include "fuzz/FixedPluginPaths.h"
 #include "plugin/builtin/AudioPluginFromCore.h"
 #include "plugin/state/PluginState.h"

@@ -3,7 +3,7 @@
 #include "datamodel/description/FilterProductInfo.h"
 #include "datamodel/processing/AudioStreamFunctions.h"
 #include "datamodel/processing/ProcessInfo.h"
-#include "dsp/TransportInfoAdapter.h"
+#include "dsp/composition/TransportInfoAdapter.h"
 #include "plugin/interfaces/AudioPlugin.h"
 #include "plugin/midi/MIDIMessage.h"
 #include "pluginhost/ProcessorIOMap.h"
