@@ -1,6 +1,6 @@
 #pragma once
 
-// Lookup tables (dsp/LookupTable.h) behind the function interface, so that a
+// Lookup tables (dsp/tables/LookupTable.h) behind the function interface, so that a
 // table can stand wherever a curve is expected and be stored in presets:
 //
 // - TLUTFunction reads its table directly.
@@ -48,7 +48,7 @@ public:
     // Null when the copy cannot be allocated.
     IFunction* Clone() const override;
     const char* GetTypeId() const override;
-    // One object "table" (dsp/LookupTableSerializer.h).
+    // One object "table" (dsp/tables/LookupTableSerializer.h).
     bool Serialize(Serialization::IWriteDataStream& out) const override;
     bool DeSerialize(const Serialization::IReadDataStream& in) override;
 

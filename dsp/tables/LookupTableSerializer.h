@@ -1,6 +1,6 @@
 #pragma once
 
-// The stored form of a lookup table (dsp/LookupTable.h), in this order:
+// The stored form of a lookup table (dsp/tables/LookupTable.h), in this order:
 //   "min", "max"     FLOAT for float tables, DOUBLE for double tables
 //   "valuesCount"    INTEGER, the number of points n
 //   "values"         DATA, the n points as little-endian IEEE 754 values of the
