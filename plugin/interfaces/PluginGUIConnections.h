@@ -59,7 +59,6 @@ class IMIDIController;
 class IAudioPluginDataPath;
 class IAudioPluginDefaultSettings;
 class IPresetsManager;
-class ICustomPropertyFactory;
 class IAudioEngineControl;
 class ICpuMeter;
 class CAudioPluginModel;
@@ -107,6 +106,16 @@ class IConnectNotify
 public:
     virtual void SetConnected(bool connected) = 0;
     virtual ~IConnectNotify() = default;
+};
+
+// Makes the custom property that mirrors the core's internal state object (the
+// plug-in model is one; the connections hand it to the editor and model files).
+class ICustomPropertyFactory
+{
+public:
+    // A new property bound to the core and to the core state lock, owned by the caller.
+    virtual DataModel::Objects::ICaptureCustomProperty* CreateCustomProperty() = 0;
+    virtual ~ICustomPropertyFactory() = default;
 };
 
 // Told after the editor applied a saved skin state to its skin model.

@@ -129,15 +129,6 @@ public:
     virtual ~IModelPresetsService() = default;
 };
 
-// Makes the custom property that mirrors the core's internal state object.
-class ICustomPropertyFactory
-{
-public:
-    // A new property bound to the core and to the core state lock, owned by the caller.
-    virtual DataModel::Objects::ICaptureCustomProperty* CreateCustomProperty() = 0;
-    virtual ~ICustomPropertyFactory() = default;
-};
-
 // The current preset: name, file path, the path last loaded in the "Init"
 // context, and its place in the preset lists (-1: none).
 struct CPresetSelection

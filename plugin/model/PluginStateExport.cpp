@@ -18,7 +18,6 @@
 #include "plugin/midi/MIDICCMessage.h"
 #include "plugin/midi/MIDICCSetting.h"
 #include "plugin/midi/MIDIController.h"
-#include "plugin/model/AudioPluginInternals.h"
 #include "skin/model/ModelServices.h"
 #include "skin/model/SkinModel.h"
 #include "skin/model/SkinModelSubObjects.h"
