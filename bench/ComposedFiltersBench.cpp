@@ -4,9 +4,9 @@
 // maps, pass-through checks and latency bookkeeping. The same for parallel
 // branches: five gains as branches against five direct calls plus the sums.
 #include "datamodel/processing/AudioStreamFunctions.h"
-#include "dsp/FilterChain.h"
-#include "dsp/FilterParallelizer.h"
-#include "dsp/Gain.h"
+#include "dsp/composition/FilterChain.h"
+#include "dsp/composition/FilterParallelizer.h"
+#include "dsp/filters/Gain.h"
 
 #include <benchmark/benchmark.h>
 

@@ -11,9 +11,9 @@
 // time. Also the preparation of a 10 s stereo response beside zita's.
 
 #include "audiodata/AudioData.h"
-#include "dsp/WorkerThreadsPool.h"
 #include "dsp/convolution/BgFFTConvolver.h"
 #include "dsp/convolution/ImpulseResponse.h"
+#include "dsp/runtime/WorkerThreadsPool.h"
 
 #include "bench/BenchTiming.h"
 

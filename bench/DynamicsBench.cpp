@@ -15,9 +15,9 @@
 
 #include "datamodel/processing/AudioStream.h"
 #include "datamodel/processing/FilterProperties.h"
-#include "dsp/BrickwallLimiter.h"
-#include "dsp/PeakMeter.h"
-#include "dsp/SimpleDynamics.h"
+#include "dsp/dynamics/BrickwallLimiter.h"
+#include "dsp/dynamics/PeakMeter.h"
+#include "dsp/dynamics/SimpleDynamics.h"
 
 #include <benchmark/benchmark.h>
 

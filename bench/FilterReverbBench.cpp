@@ -10,10 +10,10 @@
 #include "datamodel/processing/AudioStream.h"
 #include "datamodel/processing/Filter.h"
 #include "datamodel/processing/FilterProperties.h"
-#include "dsp/BiquadFilter.h"
-#include "dsp/ButterworthFilter.h"
-#include "dsp/CombFilter.h"
-#include "dsp/FDNReverb.h"
+#include "dsp/filters/BiquadFilter.h"
+#include "dsp/filters/ButterworthFilter.h"
+#include "dsp/filters/CombFilter.h"
+#include "dsp/reverb/FDNReverb.h"
 
 #include <algorithm>
 #include <chrono>

@@ -7,8 +7,8 @@
 #include "core/Command.h"
 #include "datamodel/processing/AudioStream.h"
 #include "datamodel/processing/FilterProperties.h"
-#include "dsp/Gain.h"
-#include "dsp/WorkerThreadsPool.h"
+#include "dsp/filters/Gain.h"
+#include "dsp/runtime/WorkerThreadsPool.h"
 
 #include <benchmark/benchmark.h>
 

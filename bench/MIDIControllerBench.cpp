@@ -16,8 +16,8 @@
 #include "core/CriticalSection.h"
 #include "datamodel/capture/MTCaptureObjects.h"
 #include "datamodel/processing/MIDIEvent.h"
-#include "dsp/BufferMIDITarget.h"
-#include "plugin/MIDIController.h"
+#include "dsp/midi/BufferMIDITarget.h"
+#include "plugin/midi/MIDIController.h"
 
 namespace
 {

@@ -5,8 +5,8 @@
 
 #include "core/StaticFactory.h"
 #include "datamodel/description/PackageInfo.h"
-#include "dsp/Gain.h"
-#include "plugin/AudioPluginFromCore.h"
+#include "dsp/filters/Gain.h"
+#include "plugin/builtin/AudioPluginFromCore.h"
 #include "pluginhost/MultiBuiltInPluginDSPFilter.h"
 
 #include <benchmark/benchmark.h>

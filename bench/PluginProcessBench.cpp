@@ -7,7 +7,7 @@
 
 #include "datamodel/description/PackageInfo.h"
 #include "datamodel/proxies/MTSharedMetadata.h"
-#include "plugin/AudioPluginFromCore.h"
+#include "plugin/builtin/AudioPluginFromCore.h"
 #include "tests/datamodel/TestFilters.h"
 
 #include <benchmark/benchmark.h>

@@ -8,7 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "plugin/IncrementalHistoryManager.h"
+#include "plugin/history/IncrementalHistoryManager.h"
 
 #include <atomic>
 #include <cstdlib>

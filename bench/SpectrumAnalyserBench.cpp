@@ -10,8 +10,8 @@
 
 #include "datamodel/processing/AudioStream.h"
 #include "datamodel/processing/DynamicParamsValues.h"
-#include "dsp/FunctionMTRefCountProxy.h"
-#include "dsp/SpectrumAnalyzer.h"
+#include "dsp/analysis/SpectrumAnalyzer.h"
+#include "dsp/tables/FunctionMTRefCountProxy.h"
 
 #include "bench/BenchTiming.h"
 

@@ -4,8 +4,11 @@
 #   orvel_sublayers(<folder> <layer>[:<lower layer>,...] ...)
 #     declares the layers inside one subsystem folder, lowest first; a layer may
 #     include the folders below its subsystem and the layers it names.
-#   orvel_layers_test()
-#     called once, after every subsystem, adds the CTest test "layers".
+#   orvel_layers_test([SHOW_UPWARD <lower layer>:<upper layer> ...])
+#     called once, after every subsystem, adds the CTest test "layers"; for each
+#     pair, "layers.upward.<folder>" runs the check with the same rules on a small
+#     temporary tree where one file of the lower layer includes the upper one,
+#     and passes only when the check refuses that include (and nothing else).
 function(orvel_sublayers folder)
   set_property(GLOBAL PROPERTY ORVEL_SUBLAYERS_${folder} ${ARGN})
 endfunction()
@@ -20,6 +23,7 @@ function(orvel_folder_of name out)
 endfunction()
 
 function(orvel_layers_test)
+  cmake_parse_arguments(ARG "" "" "SHOW_UPWARD" ${ARGN})
   if(NOT ORVEL_BUILD_TESTS)
     return()
   endif()
@@ -54,4 +58,12 @@ function(orvel_layers_test)
     endforeach()
   endforeach()
   add_test(NAME layers COMMAND "${PROJECT_SOURCE_DIR}/scripts/check-layers" ${rules})
+  foreach(pair IN LISTS ARG_SHOW_UPWARD)
+    string(REPLACE ":" ";" layers "${pair}")
+    list(GET layers 0 lower)
+    list(GET layers 1 upper)
+    string(REGEX REPLACE "/.*" "" folder "${lower}")
+    add_test(NAME layers.upward.${folder}
+             COMMAND "${PROJECT_SOURCE_DIR}/scripts/check-layers-selftest" ${lower} ${upper} ${rules})
+  endforeach()
 endfunction()

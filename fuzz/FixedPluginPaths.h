@@ -3,7 +3,7 @@
 // The file layout the plug-in fuzz targets run against: fixed factory paths
 // and no documents folder, so that a run creates no folders.
 
-#include "plugin/AudioPluginFilePaths.h"
+#include "plugin/settings/AudioPluginFilePaths.h"
 
 namespace Orvel::Fuzzing
 {

@@ -8,7 +8,7 @@
 #include "core/CollectionViews.h"
 #include "datamodel/description/ParamInfo.h"
 #include "fuzz/FixedPluginPaths.h"
-#include "plugin/AudioPluginDefaultSettings.h"
+#include "plugin/settings/AudioPluginDefaultSettings.h"
 #include "serialization/XmlDataObject.h"
 
 namespace

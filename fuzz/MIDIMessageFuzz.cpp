@@ -5,7 +5,7 @@
 // Input: groups of five bytes, a size (taken modulo 6, so that sizes beyond the
 // event's four bytes are clamped by the event) and four data bytes.
 #include "datamodel/processing/MIDIEvent.h"
-#include "plugin/MIDIMessage.h"
+#include "plugin/midi/MIDIMessage.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -7,7 +7,7 @@
 #include "audiodata/AudioStreams.h"
 #include "audioio/network/NetworkAudioChannel.h"
 #include "audioio/network/NetworkRecords.h"
-#include "dsp/BufferMIDITarget.h"
+#include "dsp/midi/BufferMIDITarget.h"
 #include "serialization/MemDataObject.h"
 
 #include <cstddef>

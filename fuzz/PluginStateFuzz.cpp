@@ -7,10 +7,10 @@
 #include <memory>
 
 #include "core/NamedAttributes.h"
-#include "dsp/Gain.h"
+#include "dsp/filters/Gain.h"
 #include "fuzz/FixedPluginPaths.h"
-#include "plugin/AudioPluginFromCore.h"
-#include "plugin/PluginState.h"
+#include "plugin/builtin/AudioPluginFromCore.h"
+#include "plugin/state/PluginState.h"
 #include "serialization/XmlDataObject.h"
 
 namespace

@@ -6,7 +6,7 @@
 // Input: lines "key=value". A line starting with '@' goes into the
 // "[@METADATA]" dictionary, one starting with '>' into the nested dictionary
 // "child"; every value is stored as a string.
-#include "plugin/ASDictionaryDataStream.h"
+#include "plugin/values/ASDictionaryDataStream.h"
 
 #include <angelscript.h>
 #include <angelscript/scriptarray.h>

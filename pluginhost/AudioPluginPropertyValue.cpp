@@ -3,7 +3,7 @@
 #include "core/NamedObjectsFactory.h"
 #include "datamodel/processing/Filter.h"
 #include "datamodel/processing/ProcessInfo.h"
-#include "dsp/AutoAudioIOMapper.h"
+#include "dsp/composition/AutoAudioIOMapper.h"
 
 #include <algorithm>
 #include <cstring>

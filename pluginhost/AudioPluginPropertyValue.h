@@ -15,8 +15,8 @@
 #include "core/CriticalSection.h"
 #include "core/RefCount.h"
 #include "datamodel/description/DynamicPropertyValue.h"
-#include "plugin/AudioPlugin.h"
-#include "plugin/LinkFunctions.h"
+#include "plugin/interfaces/AudioPlugin.h"
+#include "plugin/midi/LinkFunctions.h"
 #include "pluginhost/PluginChainSlot.h"
 #include "pluginhost/ProcessorIOMap.h"
 

@@ -13,7 +13,7 @@
 // plug-in's own state as XML text, root "Root"), "pluginName".
 
 #include "datamodel/capture/CaptureInterfaces.h"
-#include "plugin/AudioPluginCoreWrapper.h"
+#include "plugin/model/AudioPluginCoreWrapper.h"
 #include "pluginhost/AudioPluginPropertyValue.h"
 
 #include <memory>

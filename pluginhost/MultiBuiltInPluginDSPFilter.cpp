@@ -1,8 +1,8 @@
 #include "pluginhost/MultiBuiltInPluginDSPFilter.h"
 
 #include "datamodel/processing/FilterProperties.h"
-#include "plugin/AudioPlugin.h"
-#include "plugin/LinkFunctions.h"
+#include "plugin/interfaces/AudioPlugin.h"
+#include "plugin/midi/LinkFunctions.h"
 #include "pluginhost/PluginsChainFilter.h"
 
 #include <algorithm>

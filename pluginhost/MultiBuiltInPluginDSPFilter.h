@@ -19,7 +19,7 @@
 // Threads: as CFilterParallelizer; the slots' processors are set from the
 // thread that calls UpdateInputs and processes. No lock is taken here.
 
-#include "dsp/FilterParallelizer.h"
+#include "dsp/composition/FilterParallelizer.h"
 #include "pluginhost/BuiltInPluginPropertyValue.h"
 
 #include <memory>

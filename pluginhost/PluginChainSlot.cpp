@@ -3,9 +3,9 @@
 #include "datamodel/description/FilterProductInfo.h"
 #include "datamodel/processing/AudioStreamFunctions.h"
 #include "datamodel/processing/ProcessInfo.h"
-#include "dsp/TransportInfoAdapter.h"
-#include "plugin/AudioPlugin.h"
-#include "plugin/MIDIMessage.h"
+#include "dsp/composition/TransportInfoAdapter.h"
+#include "plugin/interfaces/AudioPlugin.h"
+#include "plugin/midi/MIDIMessage.h"
 #include "pluginhost/ProcessorIOMap.h"
 #include "pluginhost/StreamsPrefix.h"
 

@@ -21,7 +21,7 @@
 #include "core/TypeInfo.h"
 #include "datamodel/description/DynamicPropertyValue.h"
 #include "datamodel/processing/AudioStream.h"
-#include "dsp/BufferMIDITarget.h"
+#include "dsp/midi/BufferMIDITarget.h"
 
 #include <vector>
 

@@ -3,8 +3,8 @@
 #include "datamodel/processing/AudioStreamFunctions.h"
 #include "datamodel/processing/FilterProperties.h"
 #include "datamodel/proxies/MTSharedMetadata.h"
-#include "plugin/AudioPlugin.h"
-#include "plugin/AudioProcessRecords.h"
+#include "plugin/interfaces/AudioPlugin.h"
+#include "plugin/interfaces/AudioProcessRecords.h"
 #include "pluginhost/StreamsPrefix.h"
 
 #include <algorithm>

@@ -14,9 +14,9 @@
 #include "datamodel/description/DynamicPropertyValue.h"
 #include "datamodel/description/FilterProductInfo.h"
 #include "datamodel/processing/ProcessInfo.h"
-#include "dsp/AutoAudioIOMapper.h"
-#include "dsp/CoreDSPFilter.h"
-#include "dsp/MultiChannelDelay.h"
+#include "dsp/composition/AutoAudioIOMapper.h"
+#include "dsp/filters/MultiChannelDelay.h"
+#include "dsp/runtime/CoreDSPFilter.h"
 #include "pluginhost/PluginChainSlot.h"
 
 #include <memory>

@@ -2,7 +2,7 @@
 
 #include "datamodel/processing/AudioStreamFunctions.h"
 #include "datamodel/processing/ProcessInfo.h"
-#include "plugin/AudioPlugin.h"
+#include "plugin/interfaces/AudioPlugin.h"
 #include "pluginhost/StreamsPrefix.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "core/Command.h"
 #include "datamodel/processing/AudioStream.h"
-#include "dsp/WorkerThreadsPool.h"
+#include "dsp/runtime/WorkerThreadsPool.h"
 
 #include <algorithm>
 

@@ -16,7 +16,7 @@
 
 #include "core/CriticalSection.h"
 #include "datamodel/processing/FilterProperties.h"
-#include "dsp/BufferMIDITarget.h"
+#include "dsp/midi/BufferMIDITarget.h"
 
 #include <atomic>
 #include <condition_variable>

@@ -20,8 +20,8 @@
 
 #include "core/CriticalSection.h"
 #include "core/PreciseCPUWatch.h"
-#include "dsp/BufferMIDITarget.h"
-#include "dsp/CircularBuffer.h"
+#include "dsp/midi/BufferMIDITarget.h"
+#include "dsp/runtime/CircularBuffer.h"
 
 #include <atomic>
 #include <string>

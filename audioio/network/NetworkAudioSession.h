@@ -20,8 +20,8 @@
 #include "core/CriticalSection.h"
 #include "core/PreciseCPUWatch.h"
 #include "datamodel/processing/MIDIEvent.h"
-#include "dsp/BufferMIDITarget.h"
-#include "dsp/WorkerThread.h"
+#include "dsp/midi/BufferMIDITarget.h"
+#include "dsp/runtime/WorkerThread.h"
 
 #include <atomic>
 #include <memory>

@@ -9,7 +9,7 @@
 #include "datamodel/description/FilterProductInfo.h"
 #include "datamodel/description/ParamValueToText.h"
 #include "datamodel/processing/FilterProperties.h"
-#include "dsp/WorkerThreadsPool.h"
+#include "dsp/runtime/WorkerThreadsPool.h"
 
 #include <cmath>
 #include <string>

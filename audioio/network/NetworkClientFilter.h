@@ -28,10 +28,10 @@
 #include "audioio/network/FramedMessage.h"
 #include "core/CriticalSection.h"
 #include "datamodel/processing/ProcessInfo.h"
-#include "dsp/BufferMIDITarget.h"
-#include "dsp/CoreDSPFilter.h"
-#include "dsp/DynamicStringsValues.h"
-#include "dsp/MIDISyncSenders.h"
+#include "dsp/midi/BufferMIDITarget.h"
+#include "dsp/midi/MIDISyncSenders.h"
+#include "dsp/runtime/CoreDSPFilter.h"
+#include "dsp/runtime/DynamicStringsValues.h"
 
 #include <atomic>
 #include <memory>

@@ -2,7 +2,7 @@
 
 #include "audiodata/AudioData.h"
 #include "audiodata/AudioDataSerializer.h"
-#include "dsp/BufferMIDITarget.h"
+#include "dsp/midi/BufferMIDITarget.h"
 
 #include <algorithm>
 #include <cmath>

@@ -17,7 +17,7 @@
 #include "audioio/network/LightTCPServer.h"
 #include "audioio/network/NetworkAudioChannel.h"
 #include "core/Thread.h"
-#include "dsp/BufferMIDITarget.h"
+#include "dsp/midi/BufferMIDITarget.h"
 
 #include <atomic>
 #include <condition_variable>

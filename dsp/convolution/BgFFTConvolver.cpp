@@ -1,6 +1,6 @@
 #include "dsp/convolution/BgFFTConvolver.h"
 
-#include "dsp/WorkerThreadsPool.h"
+#include "dsp/runtime/WorkerThreadsPool.h"
 
 namespace Orvel::Audio::DSP::Filters
 {

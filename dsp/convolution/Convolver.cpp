@@ -8,12 +8,12 @@
 #include "datamodel/description/ParamValueToText.h"
 #include "datamodel/processing/AudioStreamFunctions.h"
 #include "datamodel/proxies/MTSharedMetadata.h"
-#include "dsp/FunctionMTRefCountProxy.h"
-#include "dsp/LUTFunction.h"
-#include "dsp/WorkerThreadsPool.h"
 #include "dsp/convolution/BgFFTConvolver.h"
 #include "dsp/convolution/FFTConvolver.h"
 #include "dsp/convolution/RealFFT.h"
+#include "dsp/runtime/WorkerThreadsPool.h"
+#include "dsp/tables/FunctionMTRefCountProxy.h"
+#include "dsp/tables/LUTFunction.h"
 
 #include <algorithm>
 #include <cmath>

@@ -27,9 +27,9 @@
 #include "datamodel/processing/Dirty.h"
 #include "datamodel/processing/DynamicParamsValues.h"
 #include "datamodel/processing/ProcessInfo.h"
-#include "dsp/CoreDSPFilter.h"
-#include "dsp/FilterBackgroundHelper.h"
 #include "dsp/convolution/ImpulseResponse.h"
+#include "dsp/runtime/CoreDSPFilter.h"
+#include "dsp/runtime/FilterBackgroundHelper.h"
 #include "math/ConstantFunction.h"
 
 #include <atomic>

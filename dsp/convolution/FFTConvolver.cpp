@@ -1,6 +1,6 @@
 #include "dsp/convolution/FFTConvolver.h"
 
-#include "dsp/CpuFeatures.h"
+#include "dsp/runtime/CpuFeatures.h"
 #include <algorithm>
 
 namespace Orvel::Audio::DSP::fftconvolver

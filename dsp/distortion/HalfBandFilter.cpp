@@ -9,8 +9,8 @@
 #include <emmintrin.h>
 #endif
 
-#include "dsp/CpuFeatures.h"
-#include "dsp/FlushTiny.h"
+#include "dsp/runtime/CpuFeatures.h"
+#include "dsp/runtime/FlushTiny.h"
 
 namespace Orvel::Audio::DSP::Algorithm
 {

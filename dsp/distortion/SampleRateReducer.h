@@ -17,8 +17,8 @@
 // Construction allocates; processing, Reset and both setters do not.
 
 #include "core/Collections.h"
-#include "dsp/CircularBuffer.h"
 #include "dsp/distortion/HalfBandFilter.h"
+#include "dsp/runtime/CircularBuffer.h"
 
 namespace Orvel::Audio::DSP::Algorithm
 {

@@ -15,8 +15,8 @@
 
 #include <cmath>
 
-#include "dsp/FlushTiny.h"
-#include "dsp/MultiChannelEnvelopeProc.h"
+#include "dsp/dynamics/MultiChannelEnvelopeProc.h"
+#include "dsp/runtime/FlushTiny.h"
 
 namespace Orvel::Audio::DSP::Algorithm
 {

@@ -15,7 +15,7 @@
 // allocation-free (audio thread, once per oversampled sample or over a whole
 // oversampled run at once, with the same values).
 
-#include "dsp/WaveShapingFunction.h"
+#include "dsp/tables/WaveShapingFunction.h"
 
 #include <cfloat>
 #include <cmath>

@@ -19,8 +19,8 @@
 // SetWindowLength allocate.
 
 #include "core/Collections.h"
-#include "dsp/CircularBuffer.h"
-#include "dsp/LUTFunction.h"
+#include "dsp/runtime/CircularBuffer.h"
+#include "dsp/tables/LUTFunction.h"
 #include "math/ConstantFunction.h"
 #include "math/FunctionsOperation.h"
 

@@ -1,7 +1,7 @@
 #include "products/gritbox/FraymaxCore.h"
 
 #include "datamodel/description/FilterProductInfo.h"
-#include "dsp/FlushTiny.h"
+#include "dsp/runtime/FlushTiny.h"
 
 #include <algorithm>
 #include <cmath>

@@ -30,16 +30,16 @@
 #include "datamodel/processing/DynamicParamsValues.h"
 #include "datamodel/processing/FilterProperties.h"
 #include "datamodel/processing/ProcessInfo.h"
-#include "dsp/CoreDSPFilter.h"
-#include "dsp/FiltersCascade.h"
-#include "dsp/FrameProcessor.h"
-#include "dsp/LUTFunction.h"
-#include "dsp/WaveShapingFunction.h"
 #include "dsp/distortion/HalfBandFilter.h"
 #include "dsp/distortion/SampleRateReducer.h"
 #include "dsp/distortion/ShapedEnvelopeProc.h"
 #include "dsp/distortion/TransferFunction.h"
 #include "dsp/distortion/ValueHistogram.h"
+#include "dsp/filters/FiltersCascade.h"
+#include "dsp/runtime/CoreDSPFilter.h"
+#include "dsp/runtime/FrameProcessor.h"
+#include "dsp/tables/LUTFunction.h"
+#include "dsp/tables/WaveShapingFunction.h"
 
 #include <vector>
 

@@ -6,8 +6,8 @@
 #include "datamodel/description/ParamPositionMapper.h"
 #include "datamodel/description/ParamValueToText.h"
 #include "datamodel/proxies/MTSharedMetadata.h"
-#include "dsp/FilterParamHelpers.h"
-#include "dsp/PositionMappers.h"
+#include "dsp/filters/FilterParamHelpers.h"
+#include "dsp/tables/PositionMappers.h"
 #include "math/ScalarFunctions.h"
 
 #include <string>

@@ -30,7 +30,7 @@
 // Threads: as CFilterChain.
 
 #include "core/RefCount.h"
-#include "dsp/FilterChain.h"
+#include "dsp/composition/FilterChain.h"
 #include "math/FunctionsComposition.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #include "products/gritbox/FraymaxPlugin.h"
 
-#include "plugin/SharedAudioPluginFactory.h"
+#include "plugin/builtin/SharedAudioPluginFactory.h"
 #include "products/gritbox/FraymaxFilter.h"
 
 namespace Orvel::PluginsFilters

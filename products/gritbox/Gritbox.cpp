@@ -5,10 +5,10 @@
 #include "datamodel/description/ParamValueToText.h"
 #include "datamodel/processing/ProcessInfo.h"
 #include "datamodel/proxies/MTSharedMetadata.h"
-#include "dsp/FDNReverb.h"
-#include "dsp/Gain.h"
-#include "dsp/PeakMeter.h"
 #include "dsp/convolution/Convolver.h"
+#include "dsp/dynamics/PeakMeter.h"
+#include "dsp/filters/Gain.h"
+#include "dsp/reverb/FDNReverb.h"
 #include "products/gritbox/GritboxCore.h"
 #include "products/gritbox/SimpleMonoToStereoFilter.h"
 

@@ -16,7 +16,7 @@
 //
 // Threads: as CFilterChain.
 
-#include "dsp/FilterChain.h"
+#include "dsp/composition/FilterChain.h"
 
 namespace Orvel::PluginsFilters
 {

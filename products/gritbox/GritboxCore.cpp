@@ -7,8 +7,8 @@
 #include "datamodel/description/ParamValueToText.h"
 #include "datamodel/processing/FilterProperties.h"
 #include "datamodel/processing/ProcessInfo.h"
-#include "dsp/CoreDSPFilter.h"
-#include "plugin/AudioPlugin.h"
+#include "dsp/runtime/CoreDSPFilter.h"
+#include "plugin/interfaces/AudioPlugin.h"
 #include "products/gritbox/FraymaxPlugin.h"
 #include "serialization/XmlDataObject.h"
 

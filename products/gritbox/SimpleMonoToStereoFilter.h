@@ -10,7 +10,7 @@
 
 #include "datamodel/description/FilterProductInfo.h"
 #include "datamodel/processing/ProcessInfo.h"
-#include "dsp/CoreDSPFilter.h"
+#include "dsp/runtime/CoreDSPFilter.h"
 
 namespace Orvel::PluginsFilters
 {

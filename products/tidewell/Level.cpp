@@ -3,7 +3,7 @@
 #include "datamodel/description/FilterProductInfo.h"
 #include "datamodel/description/ParamValueToText.h"
 #include "datamodel/proxies/MTSharedMetadata.h"
-#include "dsp/Gain.h"
+#include "dsp/filters/Gain.h"
 
 #include <algorithm>
 

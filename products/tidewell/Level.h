@@ -12,8 +12,8 @@
 // Threads: as every core processor; nothing allocates after Init.
 
 #include "datamodel/processing/ProcessInfo.h"
-#include "dsp/CoreDSPFilter.h"
-#include "dsp/FrameProcessor.h"
+#include "dsp/runtime/CoreDSPFilter.h"
+#include "dsp/runtime/FrameProcessor.h"
 
 namespace Orvel::Audio::DSP::Filters
 {

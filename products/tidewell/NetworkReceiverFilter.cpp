@@ -4,9 +4,9 @@
 #include "datamodel/description/ParamValueToText.h"
 #include "datamodel/description/StringInfo.h"
 #include "datamodel/processing/ProcessInfo.h"
-#include "dsp/FilterParallelizer.h"
-#include "dsp/Gain.h"
-#include "dsp/PeakMeter.h"
+#include "dsp/composition/FilterParallelizer.h"
+#include "dsp/dynamics/PeakMeter.h"
+#include "dsp/filters/Gain.h"
 #include "products/tidewell/Level.h"
 #include "products/tidewell/NetworkServerFilter.h"
 

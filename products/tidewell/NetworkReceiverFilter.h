@@ -15,7 +15,7 @@
 // Threads: as CFilterChain. Destruction stops the receive filter's server
 // before the children are torn down.
 
-#include "dsp/FilterChain.h"
+#include "dsp/composition/FilterChain.h"
 
 namespace Orvel::Audio::DSP::Filters
 {

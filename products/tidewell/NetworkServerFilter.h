@@ -30,9 +30,9 @@
 #include "datamodel/processing/DynamicParamsValues.h"
 #include "datamodel/processing/FilterProperties.h"
 #include "datamodel/processing/ProcessInfo.h"
-#include "dsp/BufferMIDITarget.h"
-#include "dsp/CoreDSPFilter.h"
-#include "dsp/DynamicStringsValues.h"
+#include "dsp/midi/BufferMIDITarget.h"
+#include "dsp/runtime/CoreDSPFilter.h"
+#include "dsp/runtime/DynamicStringsValues.h"
 #include "serialization/DataStream.h"
 
 #include <atomic>

@@ -10,7 +10,7 @@
 #include "audioio/network/UPnPPortMapping.h"
 #include "core/Command.h"
 #include "core/NumericCast.h"
-#include "dsp/WorkerThreadsPool.h"
+#include "dsp/runtime/WorkerThreadsPool.h"
 #include "products/tidewell/LocalAppServer.h"
 
 #include <algorithm>

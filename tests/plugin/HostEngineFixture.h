@@ -4,8 +4,8 @@
 // plain state with one event per kind of change, with or without a transport.
 
 #include "core/EventProvider.h"
-#include "plugin/EngineControl.h"
-#include "plugin/MIDICCSetting.h"
+#include "plugin/interfaces/EngineControl.h"
+#include "plugin/midi/MIDICCSetting.h"
 
 #include <atomic>
 #include <cstdint>

@@ -8,9 +8,9 @@
 
 #include "core/NamedAttributes.h"
 #include "datamodel/proxies/MTSharedMetadata.h"
-#include "plugin/AudioPluginFromCore.h"
-#include "plugin/PluginState.h"
-#include "plugin/Presets.h"
+#include "plugin/builtin/AudioPluginFromCore.h"
+#include "plugin/state/PluginState.h"
+#include "plugin/state/Presets.h"
 #include "serialization/XmlDataObject.h"
 #include "tests/datamodel/TestFilters.h"
 #include "tests/plugin/TempUserFolders.h"

@@ -2,7 +2,7 @@
 
 #include "core/StaticFactory.h"
 #include "datamodel/processing/FilterProperties.h"
-#include "dsp/Gain.h"
+#include "dsp/filters/Gain.h"
 #include "tests/plugin/PluginStateFixture.h"
 #include "tests/pluginhost/TestProcessor.h"
 

@@ -1,7 +1,7 @@
 #include "pluginhost/PluginChainSlot.h"
 
 #include "datamodel/processing/TransportInfo.h"
-#include "plugin/AudioProcessRecords.h"
+#include "plugin/interfaces/AudioProcessRecords.h"
 #include "tests/pluginhost/TestPluginValue.h"
 
 #include <gtest/gtest.h>

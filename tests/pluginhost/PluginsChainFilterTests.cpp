@@ -2,7 +2,7 @@
 
 #include "datamodel/processing/FilterProperties.h"
 #include "datamodel/proxies/MTSharedMetadata.h"
-#include "dsp/FilterParallelizer.h"
+#include "dsp/composition/FilterParallelizer.h"
 #include "tests/pluginhost/TestPluginValue.h"
 
 #include <gtest/gtest.h>

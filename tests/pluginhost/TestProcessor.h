@@ -5,11 +5,11 @@
 // with an input read later spoils it, as a real in-place processor would). It
 // records what it was given and can send one MIDI event per block.
 
+#include "datamodel/description/FilterProductInfo.h"
 #include "datamodel/processing/AudioStream.h"
 #include "datamodel/processing/ProcessInfo.h"
 #include "datamodel/processing/TransportInfo.h"
-#include "datamodel/description/FilterProductInfo.h"
-#include "plugin/AudioPlugin.h"
+#include "plugin/interfaces/AudioPlugin.h"
 
 #include <algorithm>
 #include <cstdlib>

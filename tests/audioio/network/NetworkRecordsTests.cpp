@@ -1,7 +1,7 @@
 #include "audioio/network/NetworkRecords.h"
 
 #include "audiodata/AudioData.h"
-#include "dsp/BufferMIDITarget.h"
+#include "dsp/midi/BufferMIDITarget.h"
 #include "serialization/MemDataObject.h"
 #include "tests/serialization/PartialStream.h"
 

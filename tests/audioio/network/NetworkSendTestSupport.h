@@ -13,7 +13,7 @@
 #include "audiodata/AudioStreams.h"
 #include "datamodel/processing/FilterProperties.h"
 #include "datamodel/processing/MIDIEvent.h"
-#include "dsp/BufferMIDITarget.h"
+#include "dsp/midi/BufferMIDITarget.h"
 #include "serialization/MemDataObject.h"
 #include "tests/common/WaitFor.h"
 

@@ -5,7 +5,7 @@
 
 #include "audiodata/AudioData.h"
 #include "audiodata/AudioStreams.h"
-#include "dsp/BufferMIDITarget.h"
+#include "dsp/midi/BufferMIDITarget.h"
 #include "serialization/MemDataObject.h"
 #include "tests/common/WaitFor.h"
 

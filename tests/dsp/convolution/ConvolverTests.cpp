@@ -9,8 +9,8 @@
 #include "core/DynamicObject.h"
 #include "datamodel/description/DynamicPropertyValue.h"
 #include "datamodel/persistence/CustomPropertySerializers.h"
-#include "dsp/FunctionMTRefCountProxy.h"
 #include "dsp/convolution/Convolver.h"
+#include "dsp/tables/FunctionMTRefCountProxy.h"
 #include "tests/common/WaitFor.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "dsp/WorkerThreadsPool.h"
 #include "dsp/convolution/BgFFTConvolver.h"
 #include "dsp/convolution/FFTConvolver.h"
 #include "dsp/convolution/RealFFT.h"
+#include "dsp/runtime/WorkerThreadsPool.h"
 
 #include <gtest/gtest.h>
 

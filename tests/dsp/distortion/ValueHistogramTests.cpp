@@ -7,8 +7,8 @@
 #include <limits>
 #include <numeric>
 
-#include "dsp/LUTFunction.h"
 #include "dsp/distortion/ValueHistogram.h"
+#include "dsp/tables/LUTFunction.h"
 
 namespace
 {

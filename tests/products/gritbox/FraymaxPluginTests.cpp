@@ -5,8 +5,8 @@
 
 #include "core/ObjectsFactory.h"
 #include "datamodel/processing/AudioStream.h"
-#include "plugin/AudioPluginFromCore.h"
-#include "plugin/SharedAudioPluginInternals.h"
+#include "plugin/builtin/AudioPluginFromCore.h"
+#include "plugin/builtin/SharedAudioPluginInternals.h"
 #include "products/gritbox/FraymaxPlugin.h"
 #include "tests/plugin/TempUserFolders.h"
 

@@ -7,7 +7,7 @@
 #include "tests/plugin/TempUserFolders.h"
 
 #include "datamodel/processing/ProcessInfo.h"
-#include "plugin/AudioPlugin.h"
+#include "plugin/interfaces/AudioPlugin.h"
 #include "products/gritbox/FraymaxPlugin.h"
 #include "products/gritbox/GritboxCore.h"
 

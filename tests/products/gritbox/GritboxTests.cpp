@@ -14,9 +14,9 @@
 #include "datamodel/description/CustomPropertyInfo.h"
 #include "datamodel/description/ParamInfo.h"
 #include "datamodel/processing/ProcessInfo.h"
-#include "dsp/FDNReverb.h"
 #include "dsp/convolution/Convolver.h"
 #include "dsp/convolution/RealFFT.h"
+#include "dsp/reverb/FDNReverb.h"
 #include "products/gritbox/Gritbox.h"
 
 #include <gtest/gtest.h>

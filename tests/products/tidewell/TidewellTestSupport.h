@@ -24,7 +24,7 @@ inline std::string ParamText(const DataModel::Objects::IConstParamInfo& info, do
 #include "datamodel/processing/AudioStream.h"
 #include "datamodel/processing/Filter.h"
 #include "datamodel/processing/FilterProperties.h"
-#include "dsp/BufferMIDITarget.h"
+#include "dsp/midi/BufferMIDITarget.h"
 #include "products/tidewell/NetworkServerFilter.h"
 #include "tests/common/WaitFor.h"
 

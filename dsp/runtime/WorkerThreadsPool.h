@@ -1,0 +1,98 @@
+#pragma once
+
+// A pool of threads shared by many registered tasks. An owner registers a
+// task once (CreateTask / CreateWaitableTask), triggers it whenever there is
+// work, and may wait for it or run it itself (RunIfPending) when no pool
+// thread has taken it yet. A pending task runs exactly once, on whichever
+// comes first. Pending tasks are served in turn.
+//
+// Threads: the pool starts none at construction; one appears per registered
+// task up to the thread limit, and all end when the last task is deleted.
+// Deleting a task waits for a run of it that a pool thread has started.
+//
+// Locks, in this order: registration lock, task lock, a task's run lock. Pool
+// threads take only the task lock (while scanning) and a run lock (while
+// running), so a task's command must not register or delete tasks of its own
+// pool. Trigger costs one atomic exchange and, on the change to pending, one
+// short semaphore release: safe on the audio thread.
+
+#include "core/CriticalSection.h"
+#include "dsp/runtime/WorkerTask.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+namespace Orvel::Core
+{
+class ICommand;
+}
+
+namespace Orvel::System
+{
+
+class CWorkerThreadsPool
+{
+public:
+    class CWorkerTask;
+    class CWaitableWorkerTask;
+    class CPoolWorkerThread;
+
+    // threadLimit < 0: the number of logical processors. priority: the
+    // framework's 0..1 scale for the pool threads.
+    CWorkerThreadsPool(int threadLimit, float priority);
+    // Stops the threads; every task must have been deleted before.
+    ~CWorkerThreadsPool();
+    CWorkerThreadsPool(const CWorkerThreadsPool&) = delete;
+    CWorkerThreadsPool& operator=(const CWorkerThreadsPool&) = delete;
+
+    // A new registered task running `command` (deleted with the task when
+    // owned); null for a null command. The caller owns the task and deletes
+    // it to unregister it.
+    IPoolWorkerTask* CreateTask(Core::ICommand* command, bool owned = true);
+    IWaitablePoolWorkerTask* CreateWaitableTask(Core::ICommand* command, bool owned = true);
+
+    // Returns once a registration, removal or thread stop in progress has finished.
+    void Synchronize();
+
+    int GetThreadLimit() const { return m_threadLimit; }
+    int GetThreadCount();
+    int GetTaskCount();
+
+private:
+    friend class CWorkerTask;
+    friend class CPoolWorkerThread;
+
+    struct CTaskArray;
+
+    void AddTask(CWorkerTask& task);
+    void RemoveTask(CWorkerTask& task);
+    void StopThreads();
+    // Runs the next pending task in turn; false when none was pending.
+    bool RunNextTask();
+    void ReleaseSemaphore();
+    // Blocks until a unit is available and takes it.
+    void AcquireSemaphore();
+
+    std::int32_t m_cursor = -1;
+    std::unique_ptr<CTaskArray> m_tasks;
+    CCriticalSection m_taskLock;
+    CCriticalSection m_registrationLock;
+    std::unique_ptr<std::unique_ptr<CPoolWorkerThread>[]> m_threads;
+    std::int32_t m_threadCount = 0;
+    std::int32_t m_threadLimit = 0;
+    std::mutex m_semaphoreMutex;
+    std::condition_variable m_semaphoreCondition;
+    std::int32_t m_semaphoreCount = 0;
+    float m_priority;
+};
+
+// The process-wide pools, built on first use (from any thread) and destroyed
+// at exit. DSP pool: one thread per processor beyond the first, priority 1.0
+// (no thread on a single processor). Background pool: one thread per
+// processor, priority 0.5.
+CWorkerThreadsPool& GetDSPWorkerThreadsPool();
+CWorkerThreadsPool& GetBackgroundWorkerThreadsPool();
+
+} // namespace Orvel::System

@@ -1,0 +1,155 @@
+// The plug-in model's reactions to changes of its objects and of the global
+// settings, and its periodic work on the shared worker thread.
+
+#include "plugin/model/AudioPluginInternals.h"
+
+#include "core/CancellableThreadInvoker.h"
+#include "core/MessageLoop.h"
+#include "core/ThreadInvoker.h"
+#include "datamodel/processing/Filter.h"
+
+namespace Orvel::Audio::Plugin
+{
+
+// Commands ----------------------------------------------------------------------------------
+
+void CAudioPluginInternalsBase::OnItemChanged()
+{
+    if (Core::ICommand* notify = m_notify.load())
+        notify->Execute();
+    m_paramsChanged.Notify();
+}
+
+void CAudioPluginInternalsBase::OnParameterChanged()
+{
+    m_paramsChanged.Notify();
+}
+
+void CAudioPluginInternalsBase::OnUndo()
+{
+    m_undoEvent.Notify();
+}
+
+void CAudioPluginInternalsBase::OnCaptureCount()
+{
+    Core::CLockGuard guard(m_gestureLock);
+    if (m_gestures.fetch_add(1) == 0)
+        m_editCapture.Capture();
+}
+
+void CAudioPluginInternalsBase::OnReleaseCount()
+{
+    Core::CLockGuard guard(m_gestureLock);
+    if (m_gestures.load() == 0)
+        return;
+    if (m_gestures.fetch_sub(1) == 1)
+        m_editCapture.Release();
+}
+
+void CAudioPluginInternalsBase::OnInputObjectsChanged()
+{
+    m_bridge->MarkInputObjectsChanged();
+}
+
+void CAudioPluginInternalsBase::OnUpdateTriggers()
+{
+    m_bridge->ForceUpdate();
+}
+
+void CAudioPluginInternalsBase::OnGlobalInputCCSettings()
+{
+    if (m_midiInputDefault.GetValue())
+        m_staticSettings.GetDefaultSettings().GetInputCCSettings(m_midi.GetInputCCSettings());
+}
+
+void CAudioPluginInternalsBase::OnGlobalOutputCCSettings()
+{
+    if (m_midiOutputDefault.GetValue())
+        m_staticSettings.GetDefaultSettings().GetOutputCCSettings(m_midi.GetOutputCCSettings());
+}
+
+void CAudioPluginInternalsBase::OnGlobalRefreshRate()
+{
+    m_bridge->SetOutputRefreshRate(m_staticSettings.GetDefaultSettings().GetOutputRefreshRate());
+}
+
+void CAudioPluginInternalsBase::OnGlobalMIDIOut()
+{
+    if (m_midiInputDefault.GetValue())
+        m_midi.SetMIDIOutForInputParamsEnabled(
+            m_staticSettings.GetDefaultSettings().IsMIDIOutForInputParamsEnabled());
+}
+
+void CAudioPluginInternalsBase::OnSelectedIOConfig()
+{
+    if (m_core == nullptr || !m_bridge->IsInitialised())
+        return;
+    m_bridge->BeginProcessTiming();
+    InitProcessing(m_bridge->GetSampleRate(), m_bridge->GetInitSettings());
+    m_processingReset.Notify();
+    m_bridge->EndProcessTiming(0);
+}
+
+// Timers -------------------------------------------------------------------------------------
+
+void CAudioPluginInternalsBase::PurgeInputObjects()
+{
+    CCoreProcessingBridge& bridge = *m_bridge;
+    bridge.GetInputStrings().Purge();
+    bridge.GetInputCurves().Purge();
+    bridge.GetInputSurfaces().Purge();
+    for (int i = 0; i < bridge.GetInputProperties().GetCount(); ++i)
+    {
+        if (m_options.flag11)
+            bridge.GetInputProperties().GetElement(i).BindToThread();
+        bridge.GetInputProperties().GetElement(i).Purge();
+    }
+}
+
+void CAudioPluginInternalsBase::OnPurgeTimer()
+{
+    CCoreProcessingBridge& bridge = *m_bridge;
+    if (!m_options.flag11)
+    {
+        PurgeInputObjects();
+        return;
+    }
+    bridge.GetInputStrings().Purge();
+    bridge.GetInputCurves().Purge();
+    bridge.GetInputSurfaces().Purge();
+    // Custom properties live on the GUI thread: purged there.
+    if (m_guiPoster != nullptr)
+        m_guiPoster->Post(&m_purgeOnGUI, false);
+}
+
+void CAudioPluginInternalsBase::OnProgramChangeTimer()
+{
+    if (m_options.flag12)
+    {
+        // Program changes belong to the GUI thread: posted there, or left to
+        // the GUI's own tick when there is no invoker.
+        if (m_guiPoster != nullptr)
+            m_guiPoster->Post(&m_programChangesOnGUI, false);
+        return;
+    }
+    RunProgramChanges();
+}
+
+void CAudioPluginInternalsBase::RunProgramChanges()
+{
+    Core::CLockGuard guard(m_presetsServiceLock);
+    if (m_presets != nullptr)
+        m_presets->RunPendingProgramChanges();
+}
+
+void CAudioPluginInternalsBase::OnGUITick()
+{
+    if (m_closed.load() || m_guiInvoker != nullptr)
+        return;
+    if (m_options.flag11)
+        PurgeInputObjects();
+    if (m_options.flag12)
+        RunProgramChanges();
+}
+
+} // namespace Orvel::Audio::Plugin

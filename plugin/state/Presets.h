@@ -1,0 +1,193 @@
+#pragma once
+
+// Presets of a plug-in model: XML files (root element "Preset", extension
+// ".preset") that hold the model's state written in the context "Preset" (or
+// "Init" for the user default). Factory presets are found once under the
+// factory presets folder, user presets again at every refresh under the user
+// presets folder; both as a flat list and as a folder tree.
+//
+// Global index: a factory preset's position in the factory list; a user
+// preset's, the number of factory presets plus its position in the user list.
+// Banks: bank 0 is the factory list; at the top of the user presets folder
+// every sub-folder starts a bank (its presets and its sub-folders' presets)
+// and the loose files form one more bank after them.
+//
+// A file that cannot be read, is not well-formed, or whose root element is not
+// "Preset" loads nothing and leaves the state and the current preset as they
+// were. Saving writes a temporary file and renames it into place; the current
+// preset's name and path change only when the file was written.
+
+#include "core/Collections.h"
+#include "core/CriticalSection.h"
+#include "core/EventProvider.h"
+#include "core/Folder.h"
+#include "plugin/model/AudioPluginInternals.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Orvel::Audio::Plugin
+{
+
+class IPreset
+{
+public:
+    // The file title ("Default.preset" is "Default").
+    virtual const char* GetName() const = 0;
+    // Loads the preset in the context "Preset".
+    virtual bool Load() = 0;
+
+    virtual ~IPreset() = default;
+};
+
+class IPresetsManager
+{
+public:
+    virtual const Core::IConstVector<IPreset>& GetFactoryPresets() const = 0;
+    virtual const Core::IFolder<int>& GetFactoryPresetsFolder() const = 0;
+    virtual const Core::IConstVector<IPreset>& GetUserPresets() const = 0;
+    virtual const Core::IFolder<int>& GetUserPresetsFolder() const = 0;
+    // Scans the user presets folder again.
+    virtual void RefreshPresets() = 0;
+    // New copies (delete[] by the caller).
+    virtual char* GetCurrentPresetName() const = 0;
+    virtual char* GetCurrentPresetPath() const = 0;
+    // -1: none.
+    virtual int GetCurrentPresetIndex() const = 0;
+    virtual void LoadPreviousPreset() = 0;
+    virtual void LoadNextPreset() = 0;
+    // Fires whenever the current preset or the lists change (any thread).
+    virtual Core::IEventProvider& GetPresetsEvent() = 0;
+    virtual void SetCurrentPresetPath(const char* path) = 0;
+    // context: "Preset", "Init" ... or null (see CPresetsManager).
+    virtual bool SavePreset(const char* path, const char* context) = 0;
+    virtual bool LoadPreset(const char* path, const char* context) = 0;
+    // Saves the user presets folder's "Default.preset" in the context "Init".
+    virtual bool SaveAsUserDefault() = 0;
+    // The "Default" preset in the context "Init", else the defaults. Always true.
+    virtual bool LoadInitialPreset() = 0;
+    // Deletes the user default (a missing file is no error) and refreshes.
+    virtual void ClearUserDefault() = 0;
+
+    virtual ~IPresetsManager() = default;
+};
+
+// The preset roots: the factory presets folder (0) and the user presets
+// folder (1). A path under one of them is stored relative to it, with its
+// root; the state writes both and resolves them again when read. -1: under
+// neither (the path is left as it was).
+int FindPresetRoot(const CAudioPluginInternalsBase& model, std::string& path);
+// An absolute path as it is; a relative one under the preferred root, then
+// the other, the first where the file exists, else under the preferred (or
+// first usable) root; "" when no root is usable.
+std::string ResolvePresetPath(const CAudioPluginInternalsBase& model, const std::string& path,
+                              int preferredRoot);
+
+class CPresetsManager;
+
+// One preset file of a list.
+class CXMLPresetFile : public virtual IPreset
+{
+public:
+    CXMLPresetFile(CPresetsManager& owner, std::string path, int index);
+
+    const char* GetName() const override { return m_name.c_str(); }
+    bool Load() override { return LoadWithContext(nullptr); }
+    bool LoadWithContext(const char* context);
+    const std::string& GetPath() const { return m_path; }
+    int GetIndex() const { return m_index; }
+
+private:
+    CPresetsManager& m_owner;
+    std::string m_path;
+    std::string m_name;
+    int m_index;
+};
+
+class CPresetsManager : public virtual IPresetsManager
+{
+public:
+    // Scans the factory presets once and the user presets. The model is not
+    // owned (the model owns the manager once installed).
+    explicit CPresetsManager(CAudioPluginInternalsBase& model);
+    CPresetsManager(const CPresetsManager&) = delete;
+    CPresetsManager& operator=(const CPresetsManager&) = delete;
+    ~CPresetsManager() override;
+
+    // Installs a new manager over the model as its presets service (the
+    // model's initial preset, preset resets, MIDI program changes and steps).
+    static CPresetsManager& Install(CAudioPluginInternalsBase& model);
+
+    // IPresetsManager
+    const Core::IConstVector<IPreset>& GetFactoryPresets() const override;
+    const Core::IFolder<int>& GetFactoryPresetsFolder() const override { return m_factoryTree; }
+    const Core::IConstVector<IPreset>& GetUserPresets() const override;
+    const Core::IFolder<int>& GetUserPresetsFolder() const override { return m_userTree; }
+    void RefreshPresets() override;
+    char* GetCurrentPresetName() const override;
+    char* GetCurrentPresetPath() const override;
+    int GetCurrentPresetIndex() const override { return m_currentIndex.load(std::memory_order_acquire); }
+    void LoadPreviousPreset() override { StepPresets(-1); }
+    void LoadNextPreset() override { StepPresets(1); }
+    Core::IEventProvider& GetPresetsEvent() override { return m_model.GetPresetsEvent(); }
+    void SetCurrentPresetPath(const char* path) override;
+    bool SavePreset(const char* path, const char* context) override;
+    bool LoadPreset(const char* path, const char* context) override { return LoadFile(path, context, -1); }
+    bool SaveAsUserDefault() override;
+    bool LoadInitialPreset() override;
+    void ClearUserDefault() override;
+
+    // Takes the MIDI controller's pending program change, bank steps and
+    // preset steps, in that order (the model's 50 ms timer runs it).
+    void RunPendingProgramChanges();
+
+    // Loads a file; `index` (or -1) is its known global index.
+    bool LoadFile(const char* path, const char* context, int index);
+    void StepPresets(int delta);
+    void StepBanks(int delta);
+    void LoadByIndex(int index);
+    // Loads the preset `program` of `bank`; for channels 1..16 both are
+    // remembered for that channel. True when a preset was selected.
+    bool SelectProgram(int bank, int program, int channel);
+    // The bank of a global index (-1: none) and the bank starts of the user presets.
+    int GetBankOfIndex(int index) const;
+    std::vector<int> GetBankStarts() const;
+    // 0 or 1 (1: states naming missing factory presets look under "Factory Presets").
+    int GetDefaultPresetMode() const { return m_defaultPresetMode; }
+    // The "Default" preset (null: none); valid until the next refresh.
+    const IPreset* GetDefaultPreset() const;
+    // The remembered program and bank of a MIDI channel (1..16); -1 when none.
+    int GetChannelProgram(int channel) const;
+    int GetChannelBank(int channel) const;
+
+private:
+    class CPresetList;
+    class CService;
+    using CFolder = Core::Folder<int, int>;
+
+    int Scan(const std::string& folder, CFolder& node, std::vector<std::unique_ptr<CXMLPresetFile>>& list,
+             int baseIndex, std::vector<int>* bankStarts);
+    void FindDefaultPreset();
+    void FindCurrentFromPath();
+    void SetCurrentIndex(int index);
+    void Restore(int index);
+    std::string UserDefaultPath() const;
+
+    CAudioPluginInternalsBase& m_model;
+    mutable System::CCriticalSection m_lock;
+    std::vector<std::unique_ptr<CXMLPresetFile>> m_factory;
+    std::vector<std::unique_ptr<CXMLPresetFile>> m_user;
+    std::unique_ptr<CPresetList> m_factoryView;
+    std::unique_ptr<CPresetList> m_userView;
+    CFolder m_factoryTree{"Factory Presets"};
+    CFolder m_userTree{"User Presets"};
+    std::vector<int> m_bankStarts;
+    const CXMLPresetFile* m_defaultPreset = nullptr;
+    int m_defaultPresetMode = 0;
+    std::atomic<int> m_currentIndex{-1};
+    int m_channelPrograms[16];
+    int m_channelBanks[16];
+};
+
+} // namespace Orvel::Audio::Plugin

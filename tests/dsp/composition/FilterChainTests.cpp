@@ -1,0 +1,151 @@
+#include "dsp/composition/FilterChain.h"
+
+#include "tests/dsp/ComposedFilterTestHelpers.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace OrvelTests;
+
+constexpr double kRate = 48000.0;
+constexpr int kBlock = 64;
+
+TEST(FilterChain, LatenciesAddUpAndEachChildSeesTheTransportOfItsInput)
+{
+    CFilterChain chain;
+    auto* first = new CTransportProbe(1, 1);
+    first->SetLatency(10);
+    auto* second = new CTransportProbe(1, 1);
+    second->SetLatency(20);
+    auto* third = new CTransportProbe(1, 1);
+    chain.AddFilter(first, true);
+    chain.AddFilter(second, true);
+    chain.AddFilter(third, true);
+    chain.Init(kRate, MakeInitConfig(1, 1, kBlock));
+    EXPECT_EQ(chain.GetLatency(), 30);
+
+    CFixedTransport host;
+    const auto out = RunBlock(chain, {Impulse(kBlock, 0)}, 1, kBlock, &host, nullptr, 0);
+    EXPECT_EQ(third->seenRequest, 0) << "the block's fields reach every child";
+    EXPECT_EQ(first->seenPosition, 48000);
+    EXPECT_EQ(second->seenPosition, 48000 - 10);
+    EXPECT_EQ(third->seenPosition, 48000 - 30);
+    EXPECT_EQ(out[0], Impulse(kBlock, 30));
+}
+
+TEST(FilterChain, ChannelsAChildDoesNotProducePassThrough)
+{
+    // A mono stage at half gain, then a stereo stage.
+    CFilterChain chain;
+    chain.SetProcessInfo(CProcessInfo(2, 2));
+    auto* mono = new CTestFilter(1, 1);
+    mono->AddInputParam("Gain", 0.0, 1.0, 0.5);
+    chain.AddFilter(mono, true);
+    chain.AddFilter(new CTestFilter(2, 2), true);
+    chain.Init(kRate, MakeInitConfig(2, 2, kBlock));
+    const auto out = RunBlock(chain, {Constant(kBlock, 1.0f), Constant(kBlock, 0.8f)}, 2, kBlock);
+    EXPECT_EQ(out[0], Constant(kBlock, 0.5f));
+    EXPECT_EQ(out[1], Constant(kBlock, 0.8f));
+}
+
+TEST(FilterChain, TailAddsUpOverChildrenWithOutputs)
+{
+    struct Stage
+    {
+        int tail;
+        int outputs;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Stage> stages;
+        int expected;
+    };
+    const Case cases[] = {
+        {"two stages", {{100, 1}, {50, 1}}, 150},
+        {"a meter at the end", {{100, 1}, {500, 0}}, 500},
+        {"a meter in the middle", {{100, 1}, {500, 0}, {30, 1}}, 500},
+        {"an endless stage", {{100, 1}, {-1, 1}, {30, 1}}, -1},
+        {"no stages", {}, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CFilterChain chain;
+        chain.SetProcessInfo(CProcessInfo(1, 1));
+        for (const Stage& stage : c.stages)
+        {
+            auto* child = new CTestFilter(1, stage.outputs);
+            child->SetTailLength(stage.tail);
+            chain.AddFilter(child, true);
+        }
+        chain.Init(kRate, MakeInitConfig(1, 1, kBlock));
+        EXPECT_EQ(chain.GetTailSize(), c.expected);
+    }
+}
+
+TEST(FilterChain, ASilentBlockSkipsQuietChildrenUntilOneRings)
+{
+    CFilterChain chain;
+    auto* quiet = new CTransportProbe(1, 1);
+    auto* ringing = new CTransportProbe(1, 1);
+    ringing->SetLatency(7);
+    ringing->SetTailLength(1000000);
+    auto* last = new CTransportProbe(1, 1);
+    chain.AddFilter(quiet, true);
+    chain.AddFilter(ringing, true);
+    chain.AddFilter(last, true);
+    chain.Init(kRate, MakeInitConfig(1, 1, kBlock));
+    CFixedTransport host;
+    RunBlock(chain, {Constant(kBlock, 1.0f)}, 1, kBlock, &host);
+    EXPECT_EQ(last->seenPosition, 48000 - 7);
+    const int quietProcessed = quiet->processCount;
+    const int lastProcessed = last->processCount;
+
+    bool result = false;
+    const auto out = RunBlock(chain, {}, 1, kBlock, &host, &result);
+    EXPECT_TRUE(result);
+    EXPECT_EQ(quiet->processCount, quietProcessed);
+    EXPECT_EQ(quiet->silentCount, 1);
+    EXPECT_EQ(ringing->silentCount, 1);
+    EXPECT_EQ(last->processCount, lastProcessed + 1);
+    EXPECT_EQ(last->silentCount, 0);
+    EXPECT_EQ(last->seenPosition, 48000) << "the active phase runs on the host's transport";
+    // The ringing stage's delayed block plus its ring, through the last stage.
+    EXPECT_EQ(out[0][0], 1.25f);
+    EXPECT_EQ(out[0][7], 0.25f);
+}
+
+TEST(FilterChain, ASilentBlockThatNoChildRequiresClearsTheOutputs)
+{
+    CFilterChain chain;
+    auto* child = new CTestFilter(1, 1);
+    chain.AddFilter(child, true);
+    chain.AddFilter(new CTestFilter(1, 1), true);
+    chain.Init(kRate, MakeInitConfig(1, 1, kBlock));
+    RunBlock(chain, {Constant(kBlock, 1.0f)}, 1, kBlock);
+    bool result = true;
+    const auto out = RunBlock(chain, {}, 1, kBlock, nullptr, &result);
+    EXPECT_FALSE(result);
+    EXPECT_EQ(out[0], Constant(kBlock, 0.0f));
+    EXPECT_EQ(child->silentCount, 0);
+}
+
+TEST(FilterChain, ACloneKeepsItsChildrenAndWidths)
+{
+    CFilterChain chain;
+    chain.SetProcessInfo(CProcessInfo(2, 2));
+    auto* mono = new CTestFilter(1, 1);
+    mono->SetLatency(3);
+    chain.AddFilter(mono, true);
+    chain.AddFilter(new CTestFilter(2, 2), true);
+    std::unique_ptr<IFilter> clone(chain.Clone());
+    clone->Init(kRate, MakeInitConfig(2, 2, kBlock));
+    EXPECT_EQ(clone->GetLatency(), 3);
+    const auto out = RunBlock(*clone, {Impulse(kBlock, 0), Constant(kBlock, 0.5f)}, 2, kBlock);
+    EXPECT_EQ(out[0], Impulse(kBlock, 3));
+    EXPECT_EQ(out[1], Constant(kBlock, 0.5f));
+}
+
+} // namespace

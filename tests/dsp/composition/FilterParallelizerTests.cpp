@@ -1,0 +1,282 @@
+#include "dsp/composition/FilterParallelizer.h"
+
+#include "tests/dsp/ComposedFilterTestHelpers.h"
+#include "tests/dsp/DSPTestStreams.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace OrvelTests;
+
+constexpr double kRate = 48000.0;
+constexpr int kBlock = 128;
+
+CTestFilter* MakeBranch(int inputs, int outputs, int latency)
+{
+    auto* branch = new CTestFilter(inputs, outputs);
+    branch->SetLatency(latency);
+    return branch;
+}
+
+TEST(FilterParallelizer, BranchesOfDifferentLatenciesLineUpWithTheLargest)
+{
+    CFilterParallelizer parallel;
+    parallel.AddFilter(MakeBranch(2, 2, 64), true);
+    parallel.AddFilter(MakeBranch(2, 2, 0), true);
+    parallel.Init(kRate, MakeInitConfig(2, 2, kBlock));
+    EXPECT_EQ(parallel.GetLatency(), 64);
+
+    const auto out = RunBlock(parallel, {Impulse(kBlock, 0), Impulse(kBlock, 10, 0.5f)}, 2, kBlock);
+    // Both branches' copies of each impulse arrive together, 64 samples late.
+    std::vector<float> left = Impulse(kBlock, 64, 2.0f);
+    std::vector<float> right = Impulse(kBlock, 74, 1.0f);
+    EXPECT_EQ(out[0], left);
+    EXPECT_EQ(out[1], right);
+}
+
+TEST(FilterParallelizer, ALatencyBeyondTheLinesResizesTheSiblingsLinesFromSilence)
+{
+    CFilterParallelizer parallel;
+    auto* slow = MakeBranch(1, 1, 64);
+    parallel.AddFilter(slow, true);
+    parallel.AddFilter(MakeBranch(1, 1, 0), true);
+    parallel.Init(kRate, MakeInitConfig(1, 1, kBlock));
+    for (int block = 0; block < 4; ++block)
+        RunBlock(parallel, {Constant(kBlock, 1.0f)}, 1, kBlock);
+    EXPECT_EQ(parallel.GetProcessCommand(1)->GetDelay().GetChannelCapacity(0), 512);
+
+    slow->SetLatency(1000);
+    slow->Init(kRate, MakeInitConfig(1, 1, kBlock));
+    EXPECT_EQ(parallel.GetLatency(), 1000) << "refreshed after the last block";
+    const auto out = RunBlock(parallel, {Constant(kBlock, 0.0f)}, 1, kBlock);
+    const CMultiChannelDelay& sibling = parallel.GetProcessCommand(1)->GetDelay();
+    EXPECT_EQ(sibling.GetChannelCapacity(0), 1024);
+    EXPECT_EQ(sibling.GetChannelDelay(0), 1000);
+    EXPECT_EQ(parallel.GetProcessCommand(0)->GetDelay().GetChannelDelay(0), 0);
+    // The sibling's old samples went with the old line.
+    EXPECT_EQ(out[0], Constant(kBlock, 0.0f));
+}
+
+TEST(FilterParallelizer, AMonoBranchFeedsBothChannels)
+{
+    CFilterParallelizer parallel;
+    parallel.SetProcessInfo(CProcessInfo(2, 2));
+    parallel.AddFilter(MakeBranch(1, 1, 0), true);
+    parallel.Init(kRate, MakeInitConfig(2, 2, kBlock));
+    const auto out = RunBlock(parallel, {Constant(kBlock, 0.75f), Constant(kBlock, 0.25f)}, 2, kBlock);
+    EXPECT_EQ(out[0], Constant(kBlock, 0.75f));
+    EXPECT_EQ(out[1], Constant(kBlock, 0.75f));
+}
+
+TEST(FilterParallelizer, ABypassedBranchAddsNothingAndItsFadeIsATransition)
+{
+    CFilterParallelizer parallel;
+    auto* bypassed = MakeBranch(1, 1, 0);
+    parallel.AddFilter(bypassed, true);
+    parallel.EnableBypassManager();
+    parallel.AddFilter(MakeBranch(1, 1, 0), true);
+    parallel.SetBypassFadeTime(5.0); // 240 samples
+    parallel.Init(kRate, MakeInitConfig(1, 1, kBlock));
+
+    auto out = RunBlock(parallel, {Constant(kBlock, 0.5f)}, 1, kBlock);
+    EXPECT_EQ(out[0], Constant(kBlock, 0.5f));
+    EXPECT_FALSE(parallel.IsChildEnabled(0));
+    EXPECT_FALSE(parallel.IsTransitionActive());
+
+    EXPECT_EQ(bypassed->processCount + bypassed->silentCount, 0) << "a branch nobody hears is not run";
+
+    parallel.GetChildBypassManager(0)->SetBypass(false);
+    out = RunBlock(parallel, {Constant(kBlock, 0.5f)}, 1, kBlock);
+    EXPECT_EQ(bypassed->processCount, 1);
+    EXPECT_TRUE(parallel.IsTransitionActive());
+    EXPECT_GT(out[0].back(), 0.5f);
+    EXPECT_LT(out[0].back(), 1.0f);
+    for (int block = 0; block < 3; ++block)
+        out = RunBlock(parallel, {Constant(kBlock, 0.5f)}, 1, kBlock);
+    EXPECT_FALSE(parallel.IsTransitionActive());
+    EXPECT_EQ(out[0], Constant(kBlock, 1.0f));
+}
+
+// A child's own change (a processor cross-fading inside) makes the
+// parallelizer's transition, asked through the child's bypass manager when it
+// has one, and through a nested parallelizer's own answer.
+TEST(FilterParallelizer, AChildsOwnChangeIsATransition)
+{
+    enum EChild
+    {
+        kPlain,
+        kManagedActive,
+        kManagedBypassed,
+        kNested
+    };
+    const struct
+    {
+        EChild child;
+        bool changing;
+        bool expected;
+    } cases[] = {
+        {kPlain, false, false},          {kPlain, true, true},           {kManagedActive, false, false},
+        {kManagedActive, true, true},    {kManagedBypassed, true, true}, {kManagedBypassed, false, false},
+        {kNested, false, false},         {kNested, true, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "child kind " << c.child << " changing " << c.changing);
+        CFilterParallelizer parallel;
+        CTestFilter* leaf = MakeBranch(1, 1, 0);
+        if (c.child == kNested)
+        {
+            auto* nested = new CFilterParallelizer();
+            nested->AddFilter(leaf, true);
+            parallel.AddFilter(nested, true);
+        }
+        else
+        {
+            parallel.AddFilter(leaf, true);
+        }
+        if (c.child == kManagedActive || c.child == kManagedBypassed)
+        {
+            parallel.EnableBypassManager();
+            parallel.GetChildBypassManager(0)->SetBypass(c.child == kManagedBypassed);
+        }
+        parallel.Init(kRate, MakeInitConfig(1, 1, kBlock));
+        RunBlock(parallel, {Constant(kBlock, 0.5f)}, 1, kBlock);
+
+        leaf->SetInTransition(c.changing);
+        EXPECT_EQ(parallel.IsTransitionActive(), c.expected);
+        EXPECT_FALSE(parallel.IsReady());
+    }
+}
+
+TEST(FilterParallelizer, ABranchThatIsNotRunStillTakesTheBlocksInputChanges)
+{
+    CFilterParallelizer parallel;
+    auto* bypassed = MakeBranch(1, 1, 0);
+    bypassed->AddInputParam("Gain", 0.0, 1.0, 1.0);
+    parallel.AddFilter(bypassed, true);
+    parallel.PublishInputParams();
+    parallel.EnableBypassManager();
+    parallel.SetBypassFadeTime(0.0);
+    parallel.Init(kRate, MakeInitConfig(1, 1, kBlock));
+
+    CFilterPropertiesVariations ramp;
+    MakeRamp(ramp, parallel, 0, 1.0, 0.25, kBlock);
+    CDynamicAudioStreams in;
+    FillStreams(in, 1, kBlock, [](int, int) { return 1.0f; });
+    CDynamicAudioStreams out;
+    FillStreams(out, 1, kBlock, [](int, int) { return 7.0f; });
+    CAudioBlock block;
+    block.inputs = &in;
+    block.outputs = &out;
+    block.sampleCount = kBlock;
+    block.variations = &ramp;
+    parallel.Process(block);
+    EXPECT_EQ(bypassed->processCount, 0);
+    EXPECT_EQ(Samples(out.GetAt(0)), Constant(kBlock, 0.0f));
+
+    parallel.GetChildBypassManager(0)->SetBypass(false);
+    const auto result = RunBlock(parallel, {Constant(kBlock, 1.0f)}, 1, kBlock);
+    EXPECT_EQ(result[0], Constant(kBlock, 0.25f));
+}
+
+TEST(FilterParallelizer, TailIsTheLongestAndEndlessWins)
+{
+    struct Case
+    {
+        std::vector<int> tails;
+        int expected;
+    };
+    for (const Case& c : {Case{{}, 0}, Case{{100, 50}, 100}, Case{{100, -1, 50}, -1}})
+    {
+        CFilterParallelizer parallel;
+        for (int tail : c.tails)
+        {
+            auto* branch = MakeBranch(1, 1, 0);
+            branch->SetTailLength(tail);
+            parallel.AddFilter(branch, true);
+        }
+        parallel.Init(kRate, MakeInitConfig(1, 1, kBlock));
+        EXPECT_EQ(parallel.GetTailSize(), c.expected);
+    }
+}
+
+TEST(FilterParallelizer, NoChildrenGiveSilence)
+{
+    CFilterParallelizer parallel;
+    parallel.SetProcessInfo(CProcessInfo(2, 2));
+    parallel.Init(kRate, MakeInitConfig(2, 2, kBlock));
+    const auto out = RunBlock(parallel, {Constant(kBlock, 1.0f), Constant(kBlock, 1.0f)}, 2, kBlock);
+    EXPECT_EQ(out[0], Constant(kBlock, 0.0f));
+    EXPECT_EQ(out[1], Constant(kBlock, 0.0f));
+    EXPECT_EQ(parallel.GetLatency(), 0);
+    EXPECT_EQ(parallel.GetTailSize(), 0);
+}
+
+TEST(FilterParallelizer, ASilentBlockThatNoChildRequiresIsNotProcessed)
+{
+    CFilterParallelizer parallel;
+    auto* first = MakeBranch(1, 1, 0);
+    parallel.AddFilter(first, true);
+    parallel.AddFilter(MakeBranch(1, 1, 0), true);
+    parallel.Init(kRate, MakeInitConfig(1, 1, kBlock));
+    RunBlock(parallel, {Constant(kBlock, 1.0f)}, 1, kBlock);
+
+    bool result = true;
+    const auto out = RunBlock(parallel, {}, 1, kBlock, nullptr, &result);
+    EXPECT_FALSE(result);
+    EXPECT_EQ(out[0], Constant(kBlock, 0.0f));
+    EXPECT_EQ(first->silentCount, 0);
+}
+
+TEST(FilterParallelizer, ASilentBlockLetsTheDelayedRemainderOfABranchOut)
+{
+    // A muted slow branch: only the fast branch's delay line holds signal.
+    CFilterParallelizer parallel;
+    auto* slow = MakeBranch(1, 1, 64);
+    slow->AddInputParam("Gain", 0.0, 1.0, 0.0);
+    parallel.AddFilter(slow, true);
+    parallel.AddFilter(MakeBranch(1, 1, 0), true);
+    parallel.Init(kRate, MakeInitConfig(1, 1, 64));
+    RunBlock(parallel, {Constant(64, 0.5f)}, 1, 64);
+
+    bool result = false;
+    auto out = RunBlock(parallel, {}, 1, 64, nullptr, &result);
+    EXPECT_TRUE(result);
+    EXPECT_EQ(out[0], Constant(64, 0.5f)) << "the fast branch's last block, delayed";
+    out = RunBlock(parallel, {}, 1, 64, nullptr, &result);
+    EXPECT_FALSE(result);
+    EXPECT_EQ(out[0], Constant(64, 0.0f));
+}
+
+TEST(FilterParallelizer, EveryBranchSeesTheBlocksTransportAndRequest)
+{
+    CFilterParallelizer parallel;
+    auto* first = new CTransportProbe(1, 1);
+    first->SetLatency(8);
+    auto* second = new CTransportProbe(1, 1);
+    parallel.AddFilter(first, true);
+    parallel.AddFilter(second, true);
+    parallel.Init(kRate, MakeInitConfig(1, 1, kBlock));
+    CFixedTransport host;
+    RunBlock(parallel, {Constant(kBlock, 1.0f)}, 1, kBlock, &host, nullptr, 0);
+    for (const CTransportProbe* branch : {first, second})
+    {
+        EXPECT_EQ(branch->seenPosition, 48000);
+        EXPECT_EQ(branch->seenRequest, 0);
+    }
+}
+
+TEST(FilterParallelizer, ACloneProcessesLikeTheOriginal)
+{
+    CFilterParallelizer parallel;
+    parallel.AddFilter(MakeBranch(1, 1, 16), true);
+    parallel.AddFilter(MakeBranch(1, 1, 0), true);
+    std::unique_ptr<IFilter> clone(parallel.Clone());
+    clone->Init(kRate, MakeInitConfig(1, 1, kBlock));
+    EXPECT_EQ(clone->GetLatency(), 16);
+    const auto out = RunBlock(*clone, {Impulse(kBlock, 0)}, 1, kBlock);
+    EXPECT_EQ(out[0], Impulse(kBlock, 16, 2.0f));
+}
+
+} // namespace

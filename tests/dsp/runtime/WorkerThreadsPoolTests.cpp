@@ -1,0 +1,246 @@
+// Worker threads and the thread pool on real threads: coalesced triggers,
+// runs taken by the owner, thread limits, deletion during a run, priorities.
+// Every body runs under a time limit so that a deadlock fails the program.
+
+#include "../../datamodel/ThreadTestHelpers.h"
+
+#include "core/Thread.h"
+#include "dsp/runtime/WorkerThread.h"
+#include "dsp/runtime/WorkerThreadsPool.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace
+{
+
+using namespace Orvel::System;
+using OrvelTests::CCallCommand;
+using OrvelTests::RunWithTimeout;
+
+// A door that runs block on until it is opened.
+class CGate
+{
+public:
+    void Open()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_open = true;
+        }
+        m_condition.notify_all();
+    }
+    void Pass()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_condition.wait(lock, [this] { return m_open; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_condition;
+    bool m_open = false;
+};
+
+void WaitUntil(const std::function<bool()>& condition)
+{
+    while (!condition())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+TEST(WorkerThreadsPool, TriggersCoalesceAndRunOnceWithoutThreads)
+{
+    RunWithTimeout([] {
+        CWorkerThreadsPool pool(0, 0.5f);
+        std::atomic<int> runs = 0;
+        std::unique_ptr<IPoolWorkerTask> task(pool.CreateTask(new CCallCommand([&] { ++runs; })));
+        EXPECT_EQ(pool.GetThreadCount(), 0) << "a pool of one processor starts no thread";
+        task->Trigger();
+        task->Trigger();
+        EXPECT_TRUE(task->RunIfPending());
+        EXPECT_FALSE(task->RunIfPending());
+        EXPECT_EQ(runs.load(), 1);
+    });
+}
+
+TEST(WorkerThreadsPool, NullCommandRegistersNothing)
+{
+    CWorkerThreadsPool pool(2, 0.5f);
+    EXPECT_EQ(pool.CreateTask(nullptr), nullptr);
+    EXPECT_EQ(pool.CreateWaitableTask(nullptr), nullptr);
+    EXPECT_EQ(pool.GetTaskCount(), 0);
+    EXPECT_EQ(pool.GetThreadCount(), 0);
+}
+
+TEST(WorkerThreadsPool, OwnerTakesARunThatNoThreadHasTaken)
+{
+    RunWithTimeout([] {
+        CWorkerThreadsPool pool(1, 0.5f);
+        CGate gate;
+        std::atomic<bool> blockerRunning = false;
+        std::atomic<int> ownerRuns = 0;
+        std::atomic<unsigned> ranOn = 0;
+        std::unique_ptr<IWaitablePoolWorkerTask> blocker(pool.CreateWaitableTask(new CCallCommand([&] {
+            blockerRunning = true;
+            gate.Pass();
+        })));
+        std::unique_ptr<IPoolWorkerTask> owned(pool.CreateTask(new CCallCommand([&] {
+            ++ownerRuns;
+            ranOn = GetCurrentThreadIdentifier();
+        })));
+        std::unique_ptr<IWaitablePoolWorkerTask> marker(pool.CreateWaitableTask(new CCallCommand([] {})));
+        EXPECT_EQ(pool.GetThreadCount(), 1);
+
+        blocker->Trigger();
+        WaitUntil([&] { return blockerRunning.load(); });
+        owned->Trigger();
+        EXPECT_TRUE(owned->RunIfPending());
+        EXPECT_EQ(ranOn.load(), GetCurrentThreadIdentifier());
+        gate.Open();
+        blocker->Wait();
+        marker->Trigger();
+        marker->Wait();
+        EXPECT_EQ(ownerRuns.load(), 1) << "the pool thread woken for that trigger found nothing pending";
+    });
+}
+
+TEST(WorkerThreadsPool, ThreadsFollowTheTasksUpToTheLimit)
+{
+    RunWithTimeout([] {
+        CWorkerThreadsPool pool(3, 0.5f);
+        std::atomic<int> runs = 0;
+        std::vector<std::unique_ptr<IWaitablePoolWorkerTask>> tasks;
+        for (int i = 0; i < 5; ++i)
+            tasks.emplace_back(pool.CreateWaitableTask(new CCallCommand([&] { ++runs; })));
+        EXPECT_EQ(pool.GetThreadCount(), 3);
+        for (auto& task : tasks)
+            task->Trigger();
+        for (auto& task : tasks)
+            task->Wait();
+        EXPECT_EQ(runs.load(), 5);
+        tasks.clear();
+        EXPECT_EQ(pool.GetThreadCount(), 0);
+        EXPECT_EQ(pool.GetTaskCount(), 0);
+        tasks.emplace_back(pool.CreateWaitableTask(new CCallCommand([&] { ++runs; })));
+        EXPECT_EQ(pool.GetThreadCount(), 1);
+        tasks[0]->Trigger();
+        tasks[0]->Wait();
+        EXPECT_EQ(runs.load(), 6);
+    });
+}
+
+TEST(WorkerThreadsPool, DeletingATaskWaitsForItsRun)
+{
+    RunWithTimeout([] {
+        CWorkerThreadsPool pool(1, 0.5f);
+        CGate gate;
+        std::atomic<bool> running = false;
+        std::atomic<bool> finished = false;
+        std::atomic<bool> deleted = false;
+        IPoolWorkerTask* task = pool.CreateTask(new CCallCommand([&] {
+            running = true;
+            gate.Pass();
+            finished = true;
+        }));
+        task->Trigger();
+        WaitUntil([&] { return running.load(); });
+        std::thread deleter([&] {
+            delete task;
+            EXPECT_TRUE(finished.load()) << "deletion returned before the run ended";
+            deleted = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_FALSE(deleted.load());
+        gate.Open();
+        deleter.join();
+        EXPECT_TRUE(deleted.load());
+    });
+}
+
+TEST(WorkerThreadsPool, PendingTasksAreServedInTurnFromManyThreads)
+{
+    RunWithTimeout([] {
+        CWorkerThreadsPool pool(2, 0.5f);
+        std::atomic<int> runs[4] = {};
+        std::vector<std::unique_ptr<IWaitablePoolWorkerTask>> tasks;
+        for (int i = 0; i < 4; ++i)
+            tasks.emplace_back(pool.CreateWaitableTask(new CCallCommand([&runs, i] { ++runs[i]; })));
+        std::vector<std::thread> triggers;
+        for (int t = 0; t < 4; ++t)
+            triggers.emplace_back([&tasks, t] {
+                for (int k = 0; k < 200; ++k)
+                {
+                    tasks[static_cast<std::size_t>(t)]->Trigger();
+                    tasks[static_cast<std::size_t>(t)]->Wait();
+                }
+            });
+        for (auto& thread : triggers)
+            thread.join();
+        for (auto& count : runs)
+            EXPECT_EQ(count.load(), 200);
+    });
+}
+
+TEST(WorkerThreadsPool, ProcessWidePoolsAndARefusedPriorityRaise)
+{
+    RunWithTimeout([] {
+        EXPECT_EQ(GetDSPWorkerThreadsPool().GetThreadLimit(), GetProcessorCount() - 1);
+        EXPECT_EQ(GetBackgroundWorkerThreadsPool().GetThreadLimit(), GetProcessorCount());
+        // Priority 1.0 asks for real-time scheduling, which an unprivileged
+        // process is refused: the thread runs all the same.
+        CWorkerThreadsPool pool(1, 1.0f);
+        std::atomic<int> runs = 0;
+        std::unique_ptr<IWaitablePoolWorkerTask> task(pool.CreateWaitableTask(new CCallCommand([&] { ++runs; })));
+        task->Trigger();
+        EXPECT_TRUE(task->Wait());
+        EXPECT_EQ(runs.load(), 1);
+    });
+}
+
+TEST(WorkerThread, TriggerStopAndStart)
+{
+    RunWithTimeout([] {
+        std::atomic<int> runs = 0;
+        CGate gate;
+        CWorkerThread worker(1.0f, false);
+        worker.SetCommand(new CCallCommand([&] {
+            ++runs;
+            if (runs.load() == 1)
+                gate.Pass();
+        }));
+        worker.Stop(); // stopped: nothing
+        worker.Trigger();
+        EXPECT_EQ(runs.load(), 0);
+        worker.Start(); // the trigger made while stopped runs now
+        WaitUntil([&] { return runs.load() == 1; });
+        worker.Trigger();
+        worker.Trigger();
+        gate.Open();
+        WaitUntil([&] { return runs.load() >= 2; });
+        worker.Stop();
+        EXPECT_EQ(runs.load(), 2) << "triggers during a run coalesce into one";
+        EXPECT_FALSE(worker.IsRunning());
+        worker.Stop();
+    });
+}
+
+TEST(WorkerThread, SetCommandReplacesAndOwns)
+{
+    RunWithTimeout([] {
+        std::atomic<int> first = 0, second = 0;
+        CCallCommand borrowed([&] { ++second; });
+        CWorkerThread worker(0.5f, true);
+        worker.SetCommand(new CCallCommand([&] { ++first; }));
+        worker.SetCommand(&borrowed, false); // the owned one is deleted (leak check)
+        worker.Trigger();
+        WaitUntil([&] { return second.load() == 1; });
+        EXPECT_EQ(first.load(), 0);
+    });
+}
+
+} // namespace

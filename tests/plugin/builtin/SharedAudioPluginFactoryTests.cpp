@@ -1,0 +1,80 @@
+// A built-in plug-in made by the shared factory carries the plug-in state: it
+// reads a preset document (missing values back to their defaults) and writes
+// its values for the host that saves it.
+
+#include "core/NamedAttributes.h"
+#include "core/ObjectsFactory.h"
+#include "datamodel/description/PackageInfo.h"
+#include "plugin/builtin/SharedAudioPluginFactory.h"
+#include "plugin/interfaces/AudioPlugin.h"
+#include "serialization/XmlDataObject.h"
+#include "tests/datamodel/TestFilters.h"
+#include "tests/plugin/TempUserFolders.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace
+{
+
+using namespace Orvel::Audio::Plugin;
+
+const CPackageInfo kPackage("Orvel", "Test Package", "Test Component");
+
+Orvel::Audio::DSP::IFilter* MakeCore()
+{
+    auto* core = new OrvelTests::CTestFilter(2, 2);
+    core->AddInputParam("Gain", 0.0, 10.0, 1.0);
+    core->AddInputParam("Tone", 0.0, 10.0, 5.0);
+    return core;
+}
+
+class SharedFactoryTest : public Orvel::Tests::TempUserFolders
+{
+protected:
+    std::unique_ptr<IAudioPlugin> Make()
+    {
+        CSharedAudioPluginSetup setup;
+        setup.classId = "{0F7C2E11-5B3A-4C61-9D0E-6A1B2C3D4E5F}";
+        setup.package = &kPackage;
+        setup.createCore = &MakeCore;
+        CSharedAudioPluginFactory factory(setup);
+        return std::unique_ptr<IAudioPlugin>(static_cast<IAudioPlugin*>(
+            factory.CreateObject(setup.classId.c_str(), Orvel::Runtime::kBuiltInPluginFactoryCategoryId)));
+    }
+
+    static double Value(IAudioPlugin& plugin, int index)
+    {
+        return plugin.GetAudioProcessor()->GetConstParams().GetAt(index).GetValue();
+    }
+};
+
+TEST_F(SharedFactoryTest, APluginReadsAPresetDocumentAndWritesItsState)
+{
+    auto plugin = Make();
+    ASSERT_NE(nullptr, plugin);
+    plugin->GetAudioProcessor()->SetParamValue(2, 9.0);
+
+    // Parameters are numbered with "Bypass" first; "Tone" (p2) is missing and goes back to its default.
+    Orvel::Core::CNamedAttributes context;
+    context.SetValue("ApplicativeContext", "Preset");
+    Orvel::Serialization::CXmlDataObject preset("Root");
+    preset.SetContext(&context);
+    ASSERT_TRUE(preset.LoadFromText(
+        R"(<?xml version="1.0" encoding="UTF-8"?>)"
+        R"(<Preset version="4"><inputParams count="2" p0="0" p1="7.5"/><model/></Preset>)"));
+    EXPECT_TRUE(plugin->DeSerialize(preset));
+    EXPECT_EQ(7.5, Value(*plugin, 1));
+    EXPECT_EQ(5.0, Value(*plugin, 2));
+
+    Orvel::Serialization::CXmlDataObject saved("Preset");
+    saved.SetContext(&context);
+    ASSERT_TRUE(plugin->Serialize(saved));
+    auto other = Make();
+    ASSERT_NE(nullptr, other);
+    EXPECT_TRUE(other->DeSerialize(saved));
+    EXPECT_EQ(7.5, Value(*other, 1));
+}
+
+} // namespace
