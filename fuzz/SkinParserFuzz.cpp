@@ -6,7 +6,6 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "core/MessageLog.h"
 #include "core/NamedAttributes.h"
@@ -45,21 +44,17 @@ private:
     Body m_body;
 };
 
-// The attribute sets handed to the recordings of one input; the parser keeps
-// them without owning them.
-std::vector<std::unique_ptr<CNamedAttributes>> g_recordedAttributes;
-
-// Elements whose content is replayed later, as inline SVG is.
+// Elements whose content is replayed later, as inline SVG is. A document cut
+// short inside one leaves the recording to the parser, which drops it.
 bool BeginRecording(CSkinParser& parser, const IConstNamedAttributes& attributes)
 {
-    g_recordedAttributes.push_back(std::make_unique<CNamedAttributes>(attributes));
-    parser.StartRecording(g_recordedAttributes.back().get());
+    parser.StartRecording(attributes);
     return true;
 }
 
 bool ReplayRecording(CSkinParser& parser)
 {
-    CNamedAttributes* attributes = nullptr;
+    std::unique_ptr<CNamedAttributes> attributes;
     const std::unique_ptr<IParsedTemplate> recorded(parser.StopRecording(&attributes));
     if (!recorded)
         return false;
@@ -111,7 +106,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     parser.RegisterEndHandler("svg", new CEnd(parser, &ReplayRecording));
     parser.RegisterBeginHandler("VALUES", new CBegin(parser, &ReadValues));
     parser.ParseText(text.c_str());
-    delete parser.StopRecording(nullptr);
-    g_recordedAttributes.clear();
     return 0;
 }
