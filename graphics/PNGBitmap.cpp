@@ -67,6 +67,16 @@ void Report(const CPNGDecoding& decoding, int level, const char* text)
     decoding.log->LogMessage(level, line.c_str(), level == 0 ? 0 : 1);
 }
 
+// "<before><width> x <height> pixels<after>"; made here, so that no string
+// lives in the frame that libpng's errors jump back to.
+void ReportSize(const CPNGDecoding& decoding, const char* before, std::uint32_t width, std::uint32_t height,
+                const char* after)
+{
+    const std::string text =
+        before + std::to_string(width) + " x " + std::to_string(height) + " pixels" + after;
+    Report(decoding, 0, text.c_str());
+}
+
 // libpng's errors go to the log and back to the decoding, never to the
 // standard streams and never to abort().
 [[noreturn]] void OnPNGError(png_structp png, png_const_charp message)
@@ -113,14 +123,13 @@ bool DecodeInto(CPNGDecoding& decoding, CPNGSource& source, png_rw_ptr reader)
     int colour = 0;
     int interlace = 0;
     png_get_IHDR(png, info, &width, &height, &depth, &colour, &interlace, nullptr, nullptr);
-    const std::string size = std::to_string(width) + " x " + std::to_string(height) + " pixels";
     // A crafted header must not make width x height x 4 overflow or ask for
     // gigabytes before a pixel is read.
     const std::uint64_t pixels = std::uint64_t(width) * height;
     if (width == 0 || height == 0 || width > kMaxPNGBitmapSide || height > kMaxPNGBitmapSide ||
         pixels > kMaxPNGBitmapPixels)
     {
-        Report(decoding, 0, ("an image of " + size + " is larger than bitmaps may be").c_str());
+        ReportSize(decoding, "an image of ", width, height, " is larger than bitmaps may be");
         return false;
     }
     // Nor may a few bytes claim an image that their data cannot fill: the
@@ -128,7 +137,7 @@ bool DecodeInto(CPNGDecoding& decoding, CPNGSource& source, png_rw_ptr reader)
     const std::uint64_t pixelBytes = pixels * png_get_channels(png, info) * std::uint64_t(depth) / 8;
     if (pixelBytes / kMaxInflateRatio > source.Remaining())
     {
-        Report(decoding, 0, ("the data are too short for an image of " + size).c_str());
+        ReportSize(decoding, "the data are too short for an image of ", width, height, "");
         return false;
     }
 

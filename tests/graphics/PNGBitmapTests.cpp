@@ -295,6 +295,17 @@ TEST(PNGBitmap, FilesThatMustNotLoadGiveNullAndALoggedReason)
     std::ifstream in(whole, std::ios::binary);
     const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
     ASSERT_GT(bytes.size(), 100u);
+    // Wide enough that its size in words outgrows a short string's own buffer:
+    // an error inside its pixels jumps back past whatever the decoder holds,
+    // and must leave nothing allocated behind.
+    CImage wide = MakeImage(1000, 10, PNG_COLOR_TYPE_RGB, 8);
+    for (int i = 0; i < 1000 * 10 * 3; ++i)
+        wide.rows.push_back(std::uint8_t(i * 131 + i / 13));
+    const std::string widePath = TempPath("wide-whole.png");
+    ASSERT_TRUE(WritePNG(widePath, wide));
+    std::ifstream wideIn(widePath, std::ios::binary);
+    const std::vector<std::uint8_t> wideBytes{std::istreambuf_iterator<char>(wideIn), {}};
+    std::remove(widePath.c_str());
 
     struct CCase
     {
@@ -307,6 +318,8 @@ TEST(PNGBitmap, FilesThatMustNotLoadGiveNullAndALoggedReason)
         {"text.png", {'h', 'e', 'l', 'l', 'o', ' ', 'P', 'N', 'G', '\n'}, "not a PNG file"},
         {"short.png", {0x89, 'P', 'N'}, "not a PNG file"},
         {"truncated.png", {bytes.begin(), bytes.begin() + std::ptrdiff_t(bytes.size() / 2)}, "ends inside"},
+        {"cut-wide.png", {wideBytes.begin(), wideBytes.begin() + std::ptrdiff_t(wideBytes.size() / 2)},
+         "ends inside"},
         {"wide.png", CraftedHeader(kMaxPNGBitmapSide + 1, 1), "larger than bitmaps may be"},
         {"tall.png", CraftedHeader(1, 40000), "larger than bitmaps may be"},
         {"both.png", CraftedHeader(30000, 20000), "larger than bitmaps may be"},
