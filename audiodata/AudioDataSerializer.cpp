@@ -165,26 +165,49 @@ bool ReadInterleavedBlock(const IReadDataStream& in, const SPrevious* previous, 
     return true;
 }
 
+// A channel's buffer takes no more floats than the samples count or the
+// floats the record holds for it: a stride above 1 must find floats (a stored
+// value, or in a partial update the previous channel's buffer) up to its last
+// sample, else the channel is refused (a stride of millions over three stored
+// floats would otherwise zero a buffer of millions). A silent channel holds
+// zeros whatever its stride; it is read with stride 1 when its stride is above
+// 1, so that it takes the samples count.
 // `partial`: absent samples come from `previous` (when it exists) instead of failing the read.
 bool ReadSeparateChannel(const IReadDataStream& in, int channel, int count, int stride, bool silent,
                          bool partial, const IAudioStream* previous, std::int64_t& budget,
                          DSP::CAudioStream& stream)
 {
-    const std::int64_t length = std::max<std::int64_t>(static_cast<std::int64_t>(stride) * count, 1);
+    const CChannelName name(channel, "Samples");
+    bool stored = false;
+    const float* previousFloats = nullptr;
+    std::int64_t available = 0;
+    if (silent)
+    {
+        stride = std::min(stride, 1);
+    }
+    else
+    {
+        std::size_t size = 0;
+        stored = in.ReadStringToBuffer(name, nullptr, size);
+        if (stored)
+            available = static_cast<std::int64_t>(size / sizeof(float));
+        else if (!partial)
+            return false;
+        else if (previous != nullptr && (previousFloats = previous->GetConstBuffer()) != nullptr)
+            available = SpannedFloats(previous->GetStride(), previous->GetSamplesCount());
+    }
+    const std::int64_t spanned = SpannedFloats(stride, count);
+    if (stride > 1 && available < spanned)
+        return false;
+    const std::int64_t length = std::max<std::int64_t>(spanned, 1);
     std::unique_ptr<float[]> samples = AllocateZeros(length, budget);
     if (samples == nullptr)
         return false;
-    if (!silent && !ReadSamplesInto(in, CChannelName(channel, "Samples"), samples.get(), length))
-    {
-        if (!partial)
-            return false;
-        const float* source = previous != nullptr ? previous->GetConstBuffer() : nullptr;
-        const std::int64_t available =
-            previous != nullptr ? SpannedFloats(previous->GetStride(), previous->GetSamplesCount()) : 0;
-        if (source != nullptr && available > 0)
-            std::memcpy(samples.get(), source,
-                        static_cast<std::size_t>(std::min(length, available)) * sizeof(float));
-    }
+    if (stored && !ReadSamplesInto(in, name, samples.get(), length))
+        return false;
+    if (previousFloats != nullptr && available > 0)
+        std::memcpy(samples.get(), previousFloats,
+                    static_cast<std::size_t>(std::min(length, available)) * sizeof(float));
     stream.Set(samples.release(), 0, count, stride, true, static_cast<std::size_t>(length));
     if (silent)
         stream.SetSilent(true);

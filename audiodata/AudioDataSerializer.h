@@ -50,7 +50,11 @@ bool SerializeAudioData(Serialization::IWriteDataStream& out, const DSP::IAudioD
 // unsound: a negative count or stride, more than kMaxAudioDataChannels
 // channels, more than kMaxAudioDataSamples floats or channels times samples,
 // or a channel whose offset + stride * (count - 1) lies outside its block.
-// Samples that a short value leaves out are zeros.
+// Samples that a short value leaves out are zeros, but a separate channel
+// with a stride above 1 is refused unless its floats (the stored value, or
+// the previous buffer) reach its last sample, so that no buffer takes more
+// floats than the record holds or the samples count; a silent one with such a
+// stride is read with stride 1.
 CAudioData* DeSerializeAudioData(const Serialization::IReadDataStream& in, const DSP::IAudioData* previous);
 
 } // namespace Orvel::Audio

@@ -30,6 +30,13 @@ private:
     int m_period = 20;
 };
 
+// Elements one input may go through, replays included. Under the sanitizers
+// each element costs some 20 microseconds, so the inputs that expand up to the
+// budget (a REPEAT or a collection of a huge count, which mutations find at
+// once) set the pace of a run: at 20000 they took about 0.4 s each. 2000 still
+// reaches the budget's stop in a few steps.
+constexpr long long kElementBudget = 2000;
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -38,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string text(reinterpret_cast<const char*>(data), size);
     CoreUtilities::CMemMessageLog log;
     Skin::CSkinParser parser(&log);
-    parser.SetElementBudget(20000);
+    parser.SetElementBudget(kElementBudget);
     DataModel::CCapture ui;
     CPolled polled;
     AppEngine::CSkinModel model(nullptr, nullptr, nullptr, &log);

@@ -68,7 +68,9 @@ void Check(const uint8_t* data, size_t size)
     const auto* pixels = static_cast<const std::uint8_t*>(GetBitmapBits(bitmap));
     if (GetBitmapBitsPerPixel(bitmap) != 32 || bitmapSize.width <= 0 || bitmapSize.height <= 0 ||
         std::uint32_t(bitmapSize.width) > kMaxPNGBitmapSide ||
-        std::uint32_t(bitmapSize.height) > kMaxPNGBitmapSide || pixels == nullptr)
+        std::uint32_t(bitmapSize.height) > kMaxPNGBitmapSide ||
+        std::uint64_t(bitmapSize.width) * std::uint64_t(bitmapSize.height) > kMaxPNGBitmapPixels ||
+        pixels == nullptr)
         std::abort();
     bool translucent = false;
     const std::size_t count = std::size_t(bitmapSize.width) * std::size_t(bitmapSize.height);

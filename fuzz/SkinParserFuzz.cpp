@@ -6,7 +6,6 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "core/MessageLog.h"
 #include "core/NamedAttributes.h"
@@ -45,21 +44,24 @@ private:
     Body m_body;
 };
 
-// The attribute sets handed to the recordings of one input; the parser keeps
-// them without owning them.
-std::vector<std::unique_ptr<CNamedAttributes>> g_recordedAttributes;
+// Elements one input may go through, replays included. Under the sanitizers
+// each element costs some 20 microseconds, so the inputs that expand up to the
+// budget (a REPEAT or a collection of a huge count, which mutations find at
+// once) set the pace of a run: at 20000 they took about 0.4 s each. 2000 still
+// reaches the budget's stop in a few steps.
+constexpr long long kElementBudget = 2000;
 
-// Elements whose content is replayed later, as inline SVG is.
+// Elements whose content is replayed later, as inline SVG is. A document cut
+// short inside one leaves the recording to the parser, which drops it.
 bool BeginRecording(CSkinParser& parser, const IConstNamedAttributes& attributes)
 {
-    g_recordedAttributes.push_back(std::make_unique<CNamedAttributes>(attributes));
-    parser.StartRecording(g_recordedAttributes.back().get());
+    parser.StartRecording(attributes);
     return true;
 }
 
 bool ReplayRecording(CSkinParser& parser)
 {
-    CNamedAttributes* attributes = nullptr;
+    std::unique_ptr<CNamedAttributes> attributes;
     const std::unique_ptr<IParsedTemplate> recorded(parser.StopRecording(&attributes));
     if (!recorded)
         return false;
@@ -68,7 +70,7 @@ bool ReplayRecording(CSkinParser& parser)
                            CSkinParser::kCopyTemplates | CSkinParser::kCopyDefinitions));
     Orvel::CoreUtilities::CMemMessageLog log;
     CSkinParserToXmlString writer(&log);
-    writer.SetElementBudget(20000);
+    writer.SetElementBudget(kElementBudget);
     writer.Reset();
     writer.SetContext(*context);
     const std::unique_ptr<IParsedTemplateInstance> instance(
@@ -105,13 +107,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string text(reinterpret_cast<const char*>(data), size);
     Orvel::CoreUtilities::CMemMessageLog log;
     CSkinParser parser(&log);
-    parser.SetElementBudget(20000);
+    parser.SetElementBudget(kElementBudget);
     parser.SetRootElementName("SKIN");
     parser.RegisterBeginHandler("svg", new CBegin(parser, &BeginRecording));
     parser.RegisterEndHandler("svg", new CEnd(parser, &ReplayRecording));
     parser.RegisterBeginHandler("VALUES", new CBegin(parser, &ReadValues));
     parser.ParseText(text.c_str());
-    delete parser.StopRecording(nullptr);
-    g_recordedAttributes.clear();
     return 0;
 }

@@ -24,7 +24,24 @@ struct CPNGSource
     const std::uint8_t* data = nullptr;
     std::size_t size = 0;
     std::size_t position = 0;
+
+    // Bytes not read yet (for a file, up to its end now).
+    std::uint64_t Remaining() const
+    {
+        if (file == nullptr)
+            return size - position;
+        const long at = std::ftell(file);
+        if (at < 0 || std::fseek(file, 0, SEEK_END) != 0)
+            return UINT64_MAX;
+        const long end = std::ftell(file);
+        std::fseek(file, at, SEEK_SET);
+        return end >= at ? std::uint64_t(end - at) : 0;
+    }
 };
+
+// Deflate codes a run of 258 bytes in 2 bits at best: compressed data inflate
+// to at most this many times their size.
+constexpr std::uint64_t kMaxInflateRatio = 1032;
 
 // Everything a decoding holds, outside the frame that libpng's errors jump
 // back to, so that the jump skips no destructor and the caller releases
@@ -48,6 +65,16 @@ void Report(const CPNGDecoding& decoding, int level, const char* text)
         return;
     const std::string line = decoding.name + ": " + (text != nullptr ? text : "");
     decoding.log->LogMessage(level, line.c_str(), level == 0 ? 0 : 1);
+}
+
+// "<before><width> x <height> pixels<after>"; made here, so that no string
+// lives in the frame that libpng's errors jump back to.
+void ReportSize(const CPNGDecoding& decoding, const char* before, std::uint32_t width, std::uint32_t height,
+                const char* after)
+{
+    const std::string text =
+        before + std::to_string(width) + " x " + std::to_string(height) + " pixels" + after;
+    Report(decoding, 0, text.c_str());
 }
 
 // libpng's errors go to the log and back to the decoding, never to the
@@ -98,12 +125,19 @@ bool DecodeInto(CPNGDecoding& decoding, CPNGSource& source, png_rw_ptr reader)
     png_get_IHDR(png, info, &width, &height, &depth, &colour, &interlace, nullptr, nullptr);
     // A crafted header must not make width x height x 4 overflow or ask for
     // gigabytes before a pixel is read.
+    const std::uint64_t pixels = std::uint64_t(width) * height;
     if (width == 0 || height == 0 || width > kMaxPNGBitmapSide || height > kMaxPNGBitmapSide ||
-        std::uint64_t(width) * height * 4 > kMaxPNGBitmapBytes)
+        pixels > kMaxPNGBitmapPixels)
     {
-        const std::string text = "an image of " + std::to_string(width) + " x " + std::to_string(height) +
-                                 " pixels is larger than bitmaps may be";
-        Report(decoding, 0, text.c_str());
+        ReportSize(decoding, "an image of ", width, height, " is larger than bitmaps may be");
+        return false;
+    }
+    // Nor may a few bytes claim an image that their data cannot fill: the
+    // pixels take at least width x height x bits per pixel of inflated data.
+    const std::uint64_t pixelBytes = pixels * png_get_channels(png, info) * std::uint64_t(depth) / 8;
+    if (pixelBytes / kMaxInflateRatio > source.Remaining())
+    {
+        ReportSize(decoding, "the data are too short for an image of ", width, height, "");
         return false;
     }
 

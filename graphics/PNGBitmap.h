@@ -20,10 +20,12 @@
 namespace Orvel::Graphics
 {
 
-// Images with a side above this, or whose pixels would take more than
-// kMaxPNGBitmapBytes, are refused before any pixel memory is allocated.
-constexpr std::uint32_t kMaxPNGBitmapSide = 32768;
-constexpr std::uint64_t kMaxPNGBitmapBytes = 0x7FFFFFFF;
+// Images with a side above kMaxPNGBitmapSide or more pixels than
+// kMaxPNGBitmapPixels (256 MiB of bitmap) are refused before any pixel memory
+// is allocated; so is an image whose data could not fill it (more pixel bytes
+// than the rest of the file inflates to at best).
+constexpr std::uint32_t kMaxPNGBitmapSide = 16384;
+constexpr std::uint64_t kMaxPNGBitmapPixels = std::uint64_t{1} << 26;
 
 // The PNG file at `path` (UTF-8) as a new bitmap that the caller owns, or null.
 // `hasTransparency`, when not null and a bitmap is returned, receives whether a

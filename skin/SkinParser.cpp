@@ -165,8 +165,12 @@ void CSkinParser::BeginParse()
 
 void CSkinParser::EndParse()
 {
-    // A document cut short by a fatal error leaves template elements open.
+    // A document cut short by a fatal error leaves template elements open, and
+    // may leave a recording open.
     UnwindOpenInstances(0);
+    m_contentRecorder.reset();
+    m_recordedAttributes.reset();
+    m_contentRecorderDepth = 0;
     m_context.definitions.Clear();
     m_context.templates.Clear();
     m_repeatRecorder.Clear();
@@ -546,7 +550,7 @@ void CSkinParser::SetContext(const CSkinParserContext& context)
     m_context.templates.CopyTemplatesFrom(context.templates);
 }
 
-void CSkinParser::StartRecording(Core::CNamedAttributes* attributes)
+void CSkinParser::StartRecording()
 {
     if (m_contentRecorder)
         return;
@@ -554,14 +558,22 @@ void CSkinParser::StartRecording(Core::CNamedAttributes* attributes)
     Core::CNamedAttributes id;
     id.SetValue("id", kRecordedContent);
     m_contentRecorder->BeginTemplate(id);
-    m_recordedAttributes = attributes;
+    m_recordedAttributes.reset();
     m_contentRecorderDepth = 0;
 }
 
-IParsedTemplate* CSkinParser::StopRecording(Core::CNamedAttributes** attributes)
+void CSkinParser::StartRecording(const Core::IConstNamedAttributes& attributes)
+{
+    if (m_contentRecorder)
+        return;
+    StartRecording();
+    m_recordedAttributes = std::make_unique<Core::CNamedAttributes>(attributes);
+}
+
+IParsedTemplate* CSkinParser::StopRecording(std::unique_ptr<Core::CNamedAttributes>* attributes)
 {
     if (attributes != nullptr)
-        *attributes = nullptr;
+        attributes->reset();
     if (!m_contentRecorder)
         return nullptr;
     m_contentRecorder->EndTemplate();
@@ -569,8 +581,8 @@ IParsedTemplate* CSkinParser::StopRecording(Core::CNamedAttributes** attributes)
     m_contentRecorder.reset();
     m_contentRecorderDepth = 0;
     if (attributes != nullptr)
-        *attributes = m_recordedAttributes;
-    m_recordedAttributes = nullptr;
+        *attributes = std::move(m_recordedAttributes);
+    m_recordedAttributes.reset();
     return recorded;
 }
 

@@ -170,10 +170,16 @@ public:
     void SetContext(const CSkinParserContext& context);
     const CSkinParserContext& GetContext() const { return m_context; }
     // Records every element until the end of the element whose begin handler
-    // calls it; the attribute set is kept (not owned) and handed back.
-    void StartRecording(Core::CNamedAttributes* attributes);
-    // The recorded content (owned by the caller), null when nothing was recorded.
-    IParsedTemplate* StopRecording(Core::CNamedAttributes** attributes);
+    // calls it, keeping a copy of the attributes (when given) to hand back with
+    // the content. No effect while a recording is open. A recording still open
+    // when the parse ends (a document cut short inside the element) is dropped
+    // with its attributes, so the next parse starts without it.
+    void StartRecording();
+    void StartRecording(const Core::IConstNamedAttributes& attributes);
+    // The recorded content (owned by the caller), null when nothing was
+    // recorded; `attributes`, when not null, receives the kept copy (null when
+    // none was kept).
+    IParsedTemplate* StopRecording(std::unique_ptr<Core::CNamedAttributes>* attributes);
     // Replays recorded content into the parse under way with the defines as its
     // parameters. A replay counts against the element budget like an
     // iteration of a repeat; false (logged under `name`) when the budget or
@@ -297,7 +303,7 @@ private:
     bool m_repeatRecording = false;
 
     std::unique_ptr<CTemplateParser> m_contentRecorder;
-    Core::CNamedAttributes* m_recordedAttributes = nullptr;
+    std::unique_ptr<Core::CNamedAttributes> m_recordedAttributes;
     int m_contentRecorderDepth = 0;
 
     bool m_defineMode = false;

@@ -7,8 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <vector>
 
 #include <xercesc/framework/LocalFileInputSource.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
@@ -86,6 +88,56 @@ std::string NormalizedPath(const char* path)
     Core::CCharString normalized(path != nullptr ? path : "");
     Core::NormalizePath(normalized);
     return normalized.GetString();
+}
+
+// Making a Xerces-C reader costs more than reading a small document: its
+// scanner, validators and tables are allocated and cleared each time. So each
+// thread keeps the readers it made between reads, one for each level of
+// documents read inside each other; a read that ended in an exception gives
+// its reader up.
+struct CPooledReader
+{
+    CPooledReader()
+        : reader(xercesc::XMLReaderFactory::createXMLReader(xercesc::XMLPlatformUtils::fgMemoryManager))
+    {
+        // Skins never need outside definitions: no external DTD or entity is
+        // fetched (a reference to a device or a remote host would hang the
+        // read), and entity expansion is bounded.
+        reader->setFeature(xercesc::XMLUni::fgXercesLoadExternalDTD, false);
+        reader->setFeature(xercesc::XMLUni::fgXercesDisableDefaultEntityResolution, true);
+        reader->setProperty(xercesc::XMLUni::fgXercesSecurityManager, &security);
+    }
+
+    // The reader keeps a pointer to the security manager.
+    xercesc::SecurityManager security;
+    std::unique_ptr<xercesc::SAX2XMLReader> reader;
+};
+
+// Destroyed at the thread's end, before Xerces-C is taken down at exit.
+thread_local std::vector<std::unique_ptr<CPooledReader>> t_idleReaders;
+
+std::unique_ptr<CPooledReader> BorrowReader(xercesc::DefaultHandler& handler)
+{
+    std::unique_ptr<CPooledReader> pooled;
+    if (t_idleReaders.empty())
+    {
+        pooled = std::make_unique<CPooledReader>();
+    }
+    else
+    {
+        pooled = std::move(t_idleReaders.back());
+        t_idleReaders.pop_back();
+    }
+    pooled->reader->setContentHandler(&handler);
+    pooled->reader->setErrorHandler(&handler);
+    return pooled;
+}
+
+void ReturnReader(std::unique_ptr<CPooledReader> pooled)
+{
+    pooled->reader->setContentHandler(nullptr);
+    pooled->reader->setErrorHandler(nullptr);
+    t_idleReaders.push_back(std::move(pooled));
 }
 
 } // namespace
@@ -248,20 +300,12 @@ bool CSkinParser::ReadDocument(const char* path, const char* text)
     const std::size_t openInstances = m_openInstances.size();
     const int depth = m_elementDepth;
     bool failed = false;
-    std::unique_ptr<xercesc::SAX2XMLReader> reader;
-    // Skins never need outside definitions: no external DTD or entity is
-    // fetched (a reference to a device or a remote host would hang the read),
-    // and entity expansion is bounded.
-    xercesc::SecurityManager security;
+    std::unique_ptr<CPooledReader> pooled;
     try
     {
-        reader.reset(xercesc::XMLReaderFactory::createXMLReader(xercesc::XMLPlatformUtils::fgMemoryManager));
-        reader->setContentHandler(m_reader.get());
-        reader->setErrorHandler(m_reader.get());
-        reader->setFeature(xercesc::XMLUni::fgXercesLoadExternalDTD, false);
-        reader->setFeature(xercesc::XMLUni::fgXercesDisableDefaultEntityResolution, true);
-        reader->setProperty(xercesc::XMLUni::fgXercesSecurityManager, &security);
-        m_reader->reader = reader.get();
+        pooled = BorrowReader(*m_reader);
+        xercesc::SAX2XMLReader* const reader = pooled->reader.get();
+        m_reader->reader = reader;
         if (path != nullptr)
         {
             System::Utf8Converter converter;
@@ -320,7 +364,9 @@ bool CSkinParser::ReadDocument(const char* path, const char* text)
         Log(0, "Unknown Internal error");
         failed = true;
     }
-    reader.reset();
+    if (pooled != nullptr && !failed)
+        ReturnReader(std::move(pooled));
+    pooled.reset();
     m_reader->reader = previousReader;
     --m_readNesting;
 

@@ -134,7 +134,7 @@ private:
 
 bool CSkinModelFactory::PreBeginCollection(const Core::IConstNamedAttributes& attributes)
 {
-    m_parser.StartRecording(new Core::CNamedAttributes(attributes));
+    m_parser.StartRecording(attributes);
     const char* id = attributes.GetValue("id");
     const bool exposed = Skin::GetBoolAttribute(attributes, "exposed");
     if (id != nullptr && id[0] != '\0' && (exposed || Skin::GetBoolAttribute(attributes, "persistent")))
@@ -149,9 +149,8 @@ bool CSkinModelFactory::PreBeginCollection(const Core::IConstNamedAttributes& at
 
 bool CSkinModelFactory::PreEndCollection()
 {
-    Core::CNamedAttributes* attributes = nullptr;
-    const std::unique_ptr<Skin::IParsedTemplate> content(m_parser.StopRecording(&attributes));
-    const std::unique_ptr<Core::CNamedAttributes> kept(attributes);
+    std::unique_ptr<Core::CNamedAttributes> kept;
+    const std::unique_ptr<Skin::IParsedTemplate> content(m_parser.StopRecording(&kept));
     if (!content)
         return true;
     const Core::CNamedAttributes none;
@@ -184,9 +183,8 @@ bool CSkinModelFactory::PreEndCollection()
 
 bool CSkinModelFactory::PreEndForEach()
 {
-    Core::CNamedAttributes* attributes = nullptr;
-    const std::unique_ptr<Skin::IParsedTemplate> content(m_parser.StopRecording(&attributes));
-    const std::unique_ptr<Core::CNamedAttributes> kept(attributes);
+    std::unique_ptr<Core::CNamedAttributes> kept;
+    const std::unique_ptr<Skin::IParsedTemplate> content(m_parser.StopRecording(&kept));
     if (!content)
         return true;
     const Core::CNamedAttributes none;
@@ -211,7 +209,7 @@ bool CSkinModelFactory::PreEndForEach()
 
 bool CSkinModelFactory::BeginCollection(const Core::IConstNamedAttributes& attributes)
 {
-    m_parser.StartRecording(nullptr);
+    m_parser.StartRecording();
     const char* id = attributes.GetValue("id");
     if (id == nullptr || id[0] == '\0')
     {
@@ -311,7 +309,7 @@ bool CSkinModelFactory::EndForEach()
 
 bool CSkinModelFactory::BeginForEach(const Core::IConstNamedAttributes& attributes)
 {
-    m_parser.StartRecording(nullptr);
+    m_parser.StartRecording();
     const char* sources = attributes.GetValue("collection_id");
     if (sources == nullptr)
     {

@@ -269,7 +269,10 @@ void CSkinModel::Clear()
     m_exposedObjects.Clear();
     m_persistentObjects.Clear();
     m_objects.Clear();
-    // Sub-objects and links were added after their parents: they go first.
+    // Every owned connection let go of what it points to in Disconnect above,
+    // whatever the order in which it was handed over (a text helper may come
+    // before the parameter it describes). Sub-objects and links were added
+    // after their parents: they go first.
     while (!m_ownedObjects.empty())
     {
         std::unique_ptr<Core::IDestroy> last = std::move(m_ownedObjects.back());

@@ -432,8 +432,10 @@ private:
                       DataModel::IObjectsGroup* writable, ISkinModelExposure* filter, Core::IDestroy* owned);
     bool AddExposedUpdater(bool result, const char* id, ISkinModelExposure* filter,
                            DataModel::IProxyValueUpdate* updater);
+    // Keeps the connection for Disconnect when it was registered and exposed, or
+    // when the model owns it.
     bool AddExposedConnection(bool result, const char* id, ISkinModelExposure* filter,
-                              Core::IDisconnect* connection);
+                              Core::IDisconnect* connection, bool owned);
     bool AddTimerProxy(const char* id, SKind& kind, ISkinModelExposure* filter, Core::IDestroy* owned,
                        DataModel::IProxyValueUpdate* updater, System::IRefreshTime* refreshTime);
     void Unwatch(Runtime::IDynamicObject* object);

@@ -41,7 +41,7 @@ bool CSkinModel::AddObject(const char* id, Obj::IConstActionWrapper* object, ISk
                            int ownership)
 {
     return AddExposedConnection(AddActionKind(id, object, filter, Owned(object, ownership)), id, filter,
-                                object);
+                                object, ownership == 1);
 }
 
 bool CSkinModel::AddCollectionKind(const char* id, IConstCollection* collection, ICollection* writable,
@@ -56,7 +56,7 @@ bool CSkinModel::AddCollectionKind(const char* id, IConstCollection* collection,
             object->AddTypedInterface<ICollection>(writable, false);
         return object;
     };
-    return AddExposedConnection(AddKind(id, kind, filter, owned), id, filter, collection);
+    return AddExposedConnection(AddKind(id, kind, filter, owned), id, filter, collection, owned != nullptr);
 }
 
 bool CSkinModel::AddObject(const char* id, IConstCollection* object, ISkinModelExposure* filter,
@@ -111,7 +111,7 @@ bool CSkinModel::AddGroupKind(const char* id, DataModel::IConstObjectsGroup* gro
     };
     const bool result = AddKind(id, kind, filter, owned);
     if (auto* connection = dynamic_cast<Core::IDisconnect*>(group))
-        AddExposedConnection(result, id, filter, connection);
+        AddExposedConnection(result, id, filter, connection, owned != nullptr);
     return result;
 }
 

@@ -111,7 +111,7 @@ bool CSkinModel::AddObject(const char* id, TWrapper<double, Obj::IConstParamInfo
 {
     ORVEL_PARAM_KIND(Obj::ICaptureParam, CreateParamDynamicObject, WritableParamPieces)
     const bool result = AddKind(id, kind, filter, Owned(object, ownership));
-    return AddExposedConnection(result, id, filter, object);
+    return AddExposedConnection(result, id, filter, object, ownership == 1);
 }
 
 bool CSkinModel::AddObject(const char* id, Obj::ICaptureParamProxy* object, ISkinModelExposure* filter,
@@ -139,7 +139,8 @@ bool CSkinModel::AddObject(const char* id, TConstWrapper<double, Obj::IConstPara
                            ISkinModelExposure* filter, int ownership)
 {
     ORVEL_PARAM_KIND(Obj::IConstCaptureParam, CreateConstParamDynamicObject, ConstParamPieces)
-    return AddExposedConnection(AddKind(id, kind, filter, Owned(object, ownership)), id, filter, object);
+    return AddExposedConnection(AddKind(id, kind, filter, Owned(object, ownership)), id, filter, object,
+                                ownership == 1);
 }
 
 bool CSkinModel::AddObject(const char* id, Obj::IConstCaptureParamProxy* object, ISkinModelExposure* filter,
@@ -159,9 +160,13 @@ bool CSkinModel::AddObject(const char* id, Obj::IConstCaptureParamTimerProxy* ob
 #undef ORVEL_PARAM_KIND
 
 bool CSkinModel::AddExposedConnection(bool result, const char* id, ISkinModelExposure* filter,
-                                      Core::IDisconnect* connection)
+                                      Core::IDisconnect* connection, bool owned)
 {
-    if (result && (filter == nullptr || filter->IsExposed(id)))
+    // A connection the model deletes is disconnected at teardown before anything
+    // is deleted, also when its identifier was taken or refused: it may point at
+    // an object that the model owns and deletes before it (a second object under
+    // a taken identifier, whose text helper was made first, for instance).
+    if (owned || (result && (filter == nullptr || filter->IsExposed(id))))
         m_connections.push_back(connection);
     return result;
 }
@@ -252,7 +257,8 @@ bool CSkinModel::AddObject(const char* id, TWrapper<const char*, Obj::IConstStri
                            ISkinModelExposure* filter, int ownership)
 {
     ORVEL_VALUE_KIND(CreateStringDynamicObject, WritableStringPieces)
-    return AddExposedConnection(AddKind(id, kind, filter, Owned(object, ownership)), id, filter, object);
+    return AddExposedConnection(AddKind(id, kind, filter, Owned(object, ownership)), id, filter, object,
+                                ownership == 1);
 }
 
 bool CSkinModel::AddObject(const char* id, Obj::ICaptureStringProxy* object, ISkinModelExposure* filter,
@@ -280,7 +286,8 @@ bool CSkinModel::AddObject(const char* id, TConstWrapper<const char*, Obj::ICons
                            ISkinModelExposure* filter, int ownership)
 {
     ORVEL_VALUE_KIND(CreateConstStringDynamicObject, ConstStringPieces)
-    return AddExposedConnection(AddKind(id, kind, filter, Owned(object, ownership)), id, filter, object);
+    return AddExposedConnection(AddKind(id, kind, filter, Owned(object, ownership)), id, filter, object,
+                                ownership == 1);
 }
 
 bool CSkinModel::AddObject(const char* id, Obj::IConstCaptureStringProxy* object, ISkinModelExposure* filter,
@@ -348,7 +355,8 @@ bool CSkinModel::AddObject(const char* id,
 {
     ORVEL_VALUE_KIND(MakeCurveDynamicObject, ConstValuePieces)
     ORVEL_CURVE_INFOS
-    return AddExposedConnection(AddKind(id, kind, filter, Owned(object, ownership)), id, filter, object);
+    return AddExposedConnection(AddKind(id, kind, filter, Owned(object, ownership)), id, filter, object,
+                                ownership == 1);
 }
 
 bool CSkinModel::AddObject(const char* id, Obj::IConstCaptureCurveProxy* object, ISkinModelExposure* filter,
@@ -405,7 +413,8 @@ bool CSkinModel::AddObject(const char* id,
 {
     ORVEL_VALUE_KIND(MakeSurfaceDynamicObject, ConstValuePieces)
     ORVEL_SURFACE_INFOS
-    return AddExposedConnection(AddKind(id, kind, filter, Owned(object, ownership)), id, filter, object);
+    return AddExposedConnection(AddKind(id, kind, filter, Owned(object, ownership)), id, filter, object,
+                                ownership == 1);
 }
 
 bool CSkinModel::AddObject(const char* id, Obj::IConstCaptureSurfaceProxy* object, ISkinModelExposure* filter,

@@ -1,6 +1,7 @@
 #include "audiodata/AudioDataSerializer.h"
 
 #include "audiodata/AudioData.h"
+#include "core/Base64Decode.h"
 #include "serialization/MemDataObject.h"
 #include "tests/serialization/PartialStream.h"
 
@@ -257,6 +258,89 @@ TEST(AudioDataRecord, StridedSeparateChannelWritesOnlyTheFloatsItSpans)
     std::unique_ptr<CAudioData> read(DeSerializeAudioData(store, nullptr));
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(Sample(*read, 0, 3), 4.0f);
+}
+
+// A stride far beyond the floats a record holds would make the reader zero a
+// buffer of all the floats it spans (found by fuzzing: a silent channel of three
+// samples with a stride of 16777217). A channel is refused unless its floats
+// reach its last sample; a silent one needs none and is read with stride 1.
+TEST(AudioDataRecord, AStrideNeedsTheFloatsItSpans)
+{
+    struct SCase
+    {
+        const char* what;
+        int stride;
+        int storedFloats; // -1: silent
+        bool reads;
+        int readStride;
+        std::size_t bufferLength;
+    };
+    const SCase cases[] = {
+        {"stride 3 with every spanned float", 3, 7, true, 3, 7},
+        {"stride 3 one float short", 3, 6, false, 0, 0},
+        {"stride 16777217 over three floats", 16777217, 3, false, 0, 0},
+        {"stride 1 over a short value", 1, 2, true, 1, 3},
+        {"silent with stride 16777217", 16777217, -1, true, 1, 3},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CMemDataObject store;
+        SerializeAudioData(store, MakeSeparate(2, 3));
+        store.WriteInt("audioChannel0Increment", c.stride);
+        if (c.storedFloats < 0)
+        {
+            store.WriteBool("audioChannel0Silent", true);
+            store.Remove("audioChannel0Samples");
+        }
+        else
+        {
+            std::vector<float> floats(static_cast<std::size_t>(c.storedFloats));
+            std::iota(floats.begin(), floats.end(), 1.0f);
+            store.WriteData("audioChannel0Samples", floats.data(), floats.size() * sizeof(float));
+        }
+        const std::unique_ptr<CAudioData> read(DeSerializeAudioData(store, nullptr));
+        ASSERT_EQ(read != nullptr, c.reads);
+        if (!c.reads)
+            continue;
+        const DSP::CAudioStream& channel = read->GetStream(0);
+        EXPECT_EQ(channel.GetStride(), c.readStride);
+        EXPECT_EQ(channel.GetBufferLength(), c.bufferLength);
+        EXPECT_EQ(channel.IsSilent(), c.storedFloats < 0);
+        for (int k = 0; k < 3; ++k)
+        {
+            const float expected = c.storedFloats < 0 ? 0.0f
+                                   : k * c.stride < c.storedFloats ? float(k * c.stride + 1)
+                                                                   : 0.0f;
+            EXPECT_EQ(Sample(*read, 0, k), expected) << k;
+        }
+    }
+
+    // The fuzzed record itself: two silent channels, the first with a stride
+    // of 16777217 over three samples, read as three zeros each.
+    const char* const fuzzed =
+        "T3ZNbQkAAAAAAAAAY2hhbm5lbHNDb3VudAADBAAAAAAAAAACAAAAc2FtcGxlc0NvdW50AAgIAAAAAAAAAAMAAAAAAAAAc2FtcGxlUmF0ZQAFC"
+        "AAAAAAAAAAAAAAAgIjlQGludGVybGVhdmVkAAIBAAAAAAAAAABhdWRpb0NoYW5uZWwwU2lsZW50AAIBAAAAAAAAAAFhdWRpb0NoYW5uZWwwSW"
+        "5jcmVtZW50AAMEAAAAAAAAAAEAAAFhdWRpb0NoYW5uZWwwU2FtcGxlcwAHDAAAAAAAAAAAAAAAAAAAPwAAAABhdWRpb0NoYW5uZWwxU2lsZW"
+        "50AAIBAAAAAAAAAAFhdWRpb0NoYW5uZWwxSW5jcmVtZW50AAMEAAAAAAAAAAEAAAA=";
+    std::size_t size = 0;
+    const std::unique_ptr<unsigned char[]> bytes(Core::Base64DecodeAlloc(fuzzed, size));
+    ASSERT_NE(bytes, nullptr);
+    CMemDataObject record;
+    std::size_t consumed = size;
+    ASSERT_TRUE(record.ReadFlat(bytes.get(), consumed));
+    int stride = 0;
+    ASSERT_TRUE(record.ReadInt("audioChannel0Increment", stride));
+    EXPECT_EQ(stride, 16777217);
+    const std::unique_ptr<CAudioData> read(DeSerializeAudioData(record, nullptr));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->GetSamplesCount(), 3u);
+    for (int c = 0; c < 2; ++c)
+    {
+        EXPECT_TRUE(read->GetStream(c).IsSilent()) << c;
+        EXPECT_EQ(read->GetStream(c).GetStride(), 1) << c;
+        EXPECT_EQ(read->GetStream(c).GetBufferLength(), 3u) << c;
+    }
 }
 
 } // namespace

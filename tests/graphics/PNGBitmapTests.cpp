@@ -3,6 +3,7 @@
 // grey, interlaced), the transparency report, and null with a logged reason for
 // every file that must not load. The fixtures are written with libpng here.
 
+#include "core/Base64Decode.h"
 #include "core/MessageLog.h"
 #include "graphics/CairoGdi.h"
 #include "graphics/PNGBitmap.h"
@@ -266,6 +267,18 @@ std::vector<std::uint8_t> CraftedHeader(std::uint32_t width, std::uint32_t heigh
     return file;
 }
 
+// Found by fuzzing, with its chunk CRCs made to match as the fuzz target
+// does: 64 bytes claiming 17920 x 16386 palette pixels.
+constexpr const char* kFuzzedHugePalette =
+    "iVBORw0KGgoAAAANSUhEUgAARgAAAEACCAMAAAA7a4v+AAAACVBMVEXIZDEA/2D/EoAAX7+mABEAD0lEQVRCgg==";
+
+std::vector<std::uint8_t> Base64(const char* text)
+{
+    std::vector<std::uint8_t> bytes(Orvel::Core::Base64DecodedSize(text, std::strlen(text)));
+    bytes.resize(Orvel::Core::Base64DecodeInto(bytes.data(), text));
+    return bytes;
+}
+
 void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
 {
     std::ofstream(path, std::ios::binary)
@@ -282,6 +295,17 @@ TEST(PNGBitmap, FilesThatMustNotLoadGiveNullAndALoggedReason)
     std::ifstream in(whole, std::ios::binary);
     const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
     ASSERT_GT(bytes.size(), 100u);
+    // Wide enough that its size in words outgrows a short string's own buffer:
+    // an error inside its pixels jumps back past whatever the decoder holds,
+    // and must leave nothing allocated behind.
+    CImage wide = MakeImage(1000, 10, PNG_COLOR_TYPE_RGB, 8);
+    for (int i = 0; i < 1000 * 10 * 3; ++i)
+        wide.rows.push_back(std::uint8_t(i * 131 + i / 13));
+    const std::string widePath = TempPath("wide-whole.png");
+    ASSERT_TRUE(WritePNG(widePath, wide));
+    std::ifstream wideIn(widePath, std::ios::binary);
+    const std::vector<std::uint8_t> wideBytes{std::istreambuf_iterator<char>(wideIn), {}};
+    std::remove(widePath.c_str());
 
     struct CCase
     {
@@ -294,11 +318,17 @@ TEST(PNGBitmap, FilesThatMustNotLoadGiveNullAndALoggedReason)
         {"text.png", {'h', 'e', 'l', 'l', 'o', ' ', 'P', 'N', 'G', '\n'}, "not a PNG file"},
         {"short.png", {0x89, 'P', 'N'}, "not a PNG file"},
         {"truncated.png", {bytes.begin(), bytes.begin() + std::ptrdiff_t(bytes.size() / 2)}, "ends inside"},
-        {"wide.png", CraftedHeader(32769, 1), "larger than bitmaps may be"},
+        {"cut-wide.png", {wideBytes.begin(), wideBytes.begin() + std::ptrdiff_t(wideBytes.size() / 2)},
+         "ends inside"},
+        {"wide.png", CraftedHeader(kMaxPNGBitmapSide + 1, 1), "larger than bitmaps may be"},
         {"tall.png", CraftedHeader(1, 40000), "larger than bitmaps may be"},
-        // Each side allowed, but 30000 x 20000 x 4 bytes is past 2^31 - 1.
-        {"huge.png", CraftedHeader(30000, 20000), "larger than bitmaps may be"},
+        {"both.png", CraftedHeader(30000, 20000), "larger than bitmaps may be"},
+        // Each side allowed, but more pixels than kMaxPNGBitmapPixels.
+        {"huge.png", CraftedHeader(kMaxPNGBitmapSide, 4097), "larger than bitmaps may be"},
         {"product.png", CraftedHeader(0xFFFFFFFF / 4, 0xFFFFFFFF / 4), ""},
+        // Within the bounds, but a few bytes cannot inflate to 64 MiB of pixels.
+        {"claims.png", CraftedHeader(4096, 4096), "too short for an image of 4096 x 4096 pixels"},
+        {"fuzzed.png", Base64(kFuzzedHugePalette), "an image of 17920 x 16386 pixels is larger"},
     };
     for (const CCase& c : cases)
     {
@@ -336,6 +366,26 @@ TEST(PNGBitmap, FilesThatMustNotLoadGiveNullAndALoggedReason)
     Orvel::WinGdi::DeleteObject(fromFile);
     Orvel::WinGdi::DeleteObject(fromMemory);
     std::remove(whole.c_str());
+}
+
+// The bound on what a file's data can fill must not refuse a real file that
+// compresses about as well as deflate can: 2048 x 2048 pixels of one-bit zeros.
+TEST(PNGBitmap, AnImageThatCompressesAsFarAsDeflateGoesStillLoads)
+{
+    CImage image = MakeImage(2048, 2048, PNG_COLOR_TYPE_GRAY, 1);
+    image.rows.assign(2048 * 2048 / 8, 0);
+    const std::string path = TempPath("zeros.png");
+    ASSERT_TRUE(WritePNG(path, image));
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    std::remove(path.c_str());
+    ASSERT_LT(bytes.size(), image.rows.size() / 500) << "packs beyond 500:1";
+
+    CMemMessageLog log;
+    HBITMAP bitmap = DecodePNGBitmap(bytes.data(), bytes.size(), nullptr, &log);
+    ASSERT_NE(bitmap, nullptr) << (log.GetCount() > 0 ? log.GetText(0) : "");
+    EXPECT_EQ(GetBitmapSize(bitmap).width, 2048);
+    Orvel::WinGdi::DeleteObject(bitmap);
 }
 
 } // namespace

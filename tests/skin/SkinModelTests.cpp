@@ -9,6 +9,8 @@
 #include "datamodel/capture/Action.h"
 #include "datamodel/capture/CaptureCustomProperty.h"
 #include "datamodel/capture/CaptureObjects.h"
+#include "datamodel/capture/ParamTextEnumValueBuilderString.h"
+#include "datamodel/description/ParamValueToText.h"
 #include "datamodel/persistence/ObjectsGroup.h"
 #include "serialization/MemDataObject.h"
 #include "skin/model/SkinModel.h"
@@ -98,6 +100,56 @@ TEST(SkinModel, DuplicateIdentifierLogsOnceMakesNoSubObjectsAndStillOwnsTheObjec
     EXPECT_FALSE(deleted);
     model.Clear();
     EXPECT_TRUE(deleted);
+}
+
+// A PARAM element with enumerated texts hands the model the texts helper
+// first, then the parameter whose description the helper drives. When the
+// identifiers are taken (a second PARAM under the same id) or refused, the
+// model still owns both and deletes the parameter first: the helper must have
+// let go of the description before.
+TEST(SkinModel, OwnedConnectionsLetGoAtTeardownAlsoUnderTakenOrRefusedIdentifiers)
+{
+    using CTexts = TWrapper<const char*, IConstStringInfo>;
+    struct SCase
+    {
+        const char* what;
+        const char* id;
+        bool taken;
+    };
+    for (const SCase& c : {SCase{"taken", "k", true}, SCase{"refused", "r", false}})
+    {
+        SCOPED_TRACE(c.what);
+        CoreUtilities::CMemMessageLog log;
+        auto model = std::make_unique<CSkinModel>(nullptr, nullptr, nullptr, &log);
+        auto* first = new CCaptureParam();
+        ASSERT_TRUE(model->AddObject("k.enum_values",
+                                     static_cast<CTexts*>(new CParamTextEnumValueBuilderString(
+                                         &first->GetWritableInfo(), nullptr)),
+                                     nullptr, 1));
+        ASSERT_TRUE(model->AddObject("k", first, nullptr, 1));
+        const std::vector<std::string> before = Names(*model->GetObjects());
+
+        CSkinModelExposure refuseAll(false);
+        ISkinModelExposure* filter = nullptr;
+        if (!c.taken)
+            filter = &refuseAll;
+        auto* second = new CCaptureParam();
+        auto* plain = new CParamValueToText("%.1f", false, "{value}");
+        auto* texts = new CParamTextEnumValueBuilderString(&second->GetWritableInfo(), plain);
+        const std::string id = c.id;
+        model->AddObject((id + ".enum_values").c_str(), static_cast<CTexts*>(texts), filter, 1);
+        model->AddObject(c.id, second, filter, 1);
+        EXPECT_EQ(Names(*model->GetObjects()), before) << "nothing of the second parameter registered";
+        EXPECT_EQ(log.GetCount(), c.taken ? 2 : 0);
+        if (c.taken)
+            EXPECT_STREQ(log.GetText(1), "'k' : this object identifier already exists, use another identifier.");
+        ASSERT_EQ(&second->GetInfo().GetValueToText(), plain) << "the helper drives the description";
+
+        model->Disconnect();
+        EXPECT_NE(&second->GetInfo().GetValueToText(), plain) << "the helper let go of the description";
+        // Deletes the second parameter before its helper (ASan: no use after free).
+        model.reset();
+    }
 }
 
 TEST(SkinModel, FilterListingOnlyTheChangeEventRegistersOnlyThatEvent)

@@ -111,7 +111,7 @@ TEST(SkinParserContextTest, RecordedContentReplaysInAParserWithTheCopiedContext)
     outer.RegisterBeginHandler("ITEMS", new CLambdaBeginHandler(
                                             [&](const auto&)
                                             {
-                                                outer.StartRecording(nullptr);
+                                                outer.StartRecording();
                                                 return true;
                                             }));
     outer.RegisterEndHandler(
@@ -149,6 +149,49 @@ TEST(SkinParserContextTest, RecordedContentReplaysInAParserWithTheCopiedContext)
         "-_TEMPLATE_INSTANCE_", "+LATER base_type=LATER", "-LATER",  "-ITEM"};
     EXPECT_EQ(inner.trace, expected);
     EXPECT_EQ(log.GetLevelCount(0), 0);
+}
+
+// A document that ends inside a recorded element (a truncated skin, or the
+// reproducer "<MODEL><COLLECTION id='a'>") leaves the recording open: the parse
+// drops it with its attributes, and the next parse of the same parser runs its
+// elements instead of recording them.
+TEST(SkinParserContextTest, ARecordingLeftOpenEndsWithItsParse)
+{
+    CMemMessageLog log;
+    CSkinParser parser(&log);
+    parser.reportUnknownElements = false;
+    std::vector<std::string> kept;
+    int items = 0;
+    parser.RegisterBeginHandler("ITEMS", new CLambdaBeginHandler(
+                                             [&](const auto& attributes)
+                                             {
+                                                 parser.StartRecording(attributes);
+                                                 return true;
+                                             }));
+    parser.RegisterEndHandler("ITEMS", new CLambdaEndHandler(
+                                           [&]
+                                           {
+                                               std::unique_ptr<CNamedAttributes> attributes;
+                                               const std::unique_ptr<IParsedTemplate> recorded(
+                                                   parser.StopRecording(&attributes));
+                                               kept.push_back(attributes ? attributes->GetValue("id") : "-");
+                                               return recorded != nullptr;
+                                           }));
+    parser.RegisterBeginHandler("ITEM", new CLambdaBeginHandler(
+                                            [&](const auto&)
+                                            {
+                                                ++items;
+                                                return true;
+                                            }));
+
+    EXPECT_FALSE(parser.ParseText("<SKIN><ITEMS id='cut'><ITEM/>"));
+    EXPECT_EQ(items, 0) << "recorded, not run";
+    EXPECT_EQ(std::unique_ptr<IParsedTemplate>(parser.StopRecording(nullptr)), nullptr)
+        << "the recording ended with the parse";
+
+    EXPECT_TRUE(parser.ParseText("<SKIN><ITEM/><ITEMS id='whole'><ITEM/></ITEMS></SKIN>"));
+    EXPECT_EQ(items, 1) << "the next parse runs its own elements";
+    EXPECT_EQ(kept, std::vector<std::string>{"whole"}) << "a copy of the attributes comes back with the content";
 }
 
 // Records the calls the parser makes to the script engine.

@@ -30,7 +30,7 @@ public:
                                       new CLambdaBeginHandler(
                                           [this](const auto& attributes)
                                           {
-                                              m_parser.StartRecording(new CNamedAttributes(attributes));
+                                              m_parser.StartRecording(attributes);
                                               return true;
                                           }));
         m_parser.RegisterEndHandler("svg", new CLambdaEndHandler([this] { return ReplaySvg(); }));
@@ -44,9 +44,8 @@ public:
 private:
     bool ReplaySvg()
     {
-        CNamedAttributes* attributes = nullptr;
-        const std::unique_ptr<IParsedTemplate> recorded(m_parser.StopRecording(&attributes));
-        const std::unique_ptr<CNamedAttributes> svgAttributes(attributes);
+        std::unique_ptr<CNamedAttributes> svgAttributes;
+        const std::unique_ptr<IParsedTemplate> recorded(m_parser.StopRecording(&svgAttributes));
         if (!recorded)
             return false;
         const std::unique_ptr<CSkinParserContext> context(

@@ -202,6 +202,25 @@ TEST(CollectionElements, PreParseReplaysTheContentWithPlaceholderItems)
     }
 }
 
+// The fuzzed document "<MODEL><COLLECTION id='a'>" ends inside the collection
+// in the pre-parse pass: nothing it kept carries over into the next section
+// that the same parser and factory read.
+TEST(CollectionElements, ASectionCutShortInsideACollectionLeavesNothingForTheNext)
+{
+    for (const char* element : {"COLLECTION", "FOREACH"})
+    {
+        SCOPED_TRACE(element);
+        CCollectionModel loaded;
+        const std::string cut =
+            loaded.folder.Write("cut.xml", std::string("<MODEL><") + element + " id='a' collection_id='c'>");
+        EXPECT_FALSE(loaded.factory.Parse(cut.c_str(), true));
+        EXPECT_TRUE(loaded.parser.echoes.empty());
+
+        ASSERT_TRUE(loaded.Load("<TEST_ECHO i='1'/>"));
+        EXPECT_EQ(loaded.parser.echoes, (Lines{"TEST_ECHO i=1", "TEST_ECHO i=1"})) << "run in both passes";
+    }
+}
+
 TEST(CollectionElements, PreParseReplaysStopAtTheElementBudget)
 {
     CCollectionModel loaded;

@@ -183,6 +183,31 @@ TEST(ModelAttributes, DerivedTextObjectsExistOnlyWhenRequired)
     EXPECT_EQ(derived.Problems(), Lines{});
 }
 
+// The fuzzed section "<PARAM id='k2'/><PARAM id='k2'/><GROUP object_ids='k*'/>":
+// the pattern requires every derived object of k2, so each PARAM makes its
+// texts helper before the parameter. The second one's identifiers are taken:
+// it is reported as any duplicate, the first keeps its texts, and the model
+// tears down without the helper touching the parameter deleted before it.
+TEST(ModelAttributes, ASecondParameterUnderATakenIdentifierLeavesTheFirstAsItWas)
+{
+    auto loaded = std::make_unique<CLoadedModel>();
+    EXPECT_FALSE(loaded->Load("<PARAM id='k2' type='enumeration' enum_values='a;b'/>"
+                              "<PARAM id='k2' type='enumeration' enum_values='x;y;z'/>"
+                              "<GROUP id='g' object_ids='k*'/>",
+                              true));
+    const char* const taken = " : this object identifier already exists, use another identifier.";
+    EXPECT_EQ(loaded->Problems(), (Lines{std::string("0:'k2.enum_values'") + taken,
+                                         std::string("0:'k2.value_format'") + taken, std::string("0:'k2'") + taken,
+                                         "0:Fatal error: model parsing failed"}));
+    ICaptureParam* k2 = loaded->Get<ICaptureParam>("k2");
+    ICaptureString* texts = loaded->Get<ICaptureString>("k2.enum_values");
+    ASSERT_TRUE(k2 != nullptr && texts != nullptr);
+    EXPECT_STREQ(texts->GetValue(), "a;b");
+    EXPECT_EQ(k2->GetInfo().GetMax(), 1.0);
+    EXPECT_EQ(loaded->Text(*k2, 1), "b");
+    loaded.reset();
+}
+
 TEST(ModelAttributes, SwitchesAreSetAndExposedOnDemand)
 {
     const std::string elements = "<PARAM id='p' max='10'/>"
