@@ -1,6 +1,5 @@
 #include "tests/engine/JackProbe.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -45,17 +44,27 @@ CJackProbe::~CJackProbe()
     }
 }
 
-int CJackProbe::OnProcess(jack_nframes_t frames, void* self)
+// The server hands the port buffers from client to client through semaphores
+// in shared memory, which ThreadSanitizer cannot see: the probe's own accesses
+// to them are left out of its checks (plain loops, no intercepted library call).
+__attribute__((no_sanitize("thread"))) int CJackProbe::OnProcess(jack_nframes_t frames, void* self)
 {
     auto* probe = static_cast<CJackProbe*>(self);
     for (int k = 0; k < kPorts; ++k)
     {
         auto* out = static_cast<float*>(jack_port_get_buffer(probe->m_feedPorts[k], frames));
-        std::fill(out, out + frames, probe->m_feed[k]);
+        for (jack_nframes_t i = 0; i < frames; ++i)
+            out[i] = probe->m_feed[k];
         const auto* in = static_cast<const float*>(jack_port_get_buffer(probe->m_recordPorts[k], frames));
-        const auto [low, high] = std::minmax_element(in, in + frames);
-        probe->m_min[k].store(*low);
-        probe->m_max[k].store(*high);
+        float low = in[0];
+        float high = in[0];
+        for (jack_nframes_t i = 1; i < frames; ++i)
+        {
+            low = in[i] < low ? in[i] : low;
+            high = in[i] > high ? in[i] : high;
+        }
+        probe->m_min[k].store(low);
+        probe->m_max[k].store(high);
     }
     probe->m_blocks.fetch_add(1);
     return 0;
