@@ -209,7 +209,8 @@ IO::IAudioSubSystem* CAudioMIDIEngine::FindSubSystem()
         for (int i = 0; i < count; ++i)
         {
             const char* name = subSystems.GetAt(i).GetName();
-            if (pass == 0 ? Equals(name, m_subSystemName.GetString()) : Contains(name, m_subSystemName.GetString()))
+            if (pass == 0 ? Equals(name, m_subSystemName.GetString())
+                          : Contains(name, m_subSystemName.GetString()))
             {
                 m_subSystemIndex = i;
                 found = &subSystems.GetAt(i);
@@ -260,7 +261,8 @@ IO::IAudioDevice* CAudioMIDIEngine::FindInputDevice(IO::IAudioSubSystem* subSyst
     return nullptr;
 }
 
-IO::IAudioDevice* CAudioMIDIEngine::FindOutputDevice(IO::IAudioSubSystem* subSystem, IO::IAudioDevice* inputDevice)
+IO::IAudioDevice* CAudioMIDIEngine::FindOutputDevice(IO::IAudioSubSystem* subSystem,
+                                                     IO::IAudioDevice* inputDevice)
 {
     if (subSystem == nullptr)
         return nullptr;
@@ -328,7 +330,8 @@ IO::IAudioSession* CAudioMIDIEngine::OpenDeviceSession(IO::IAudioSubSystem& subS
         if (m_inputDevice != nullptr)
             inputs = ChannelsForMap(m_audioCallback.GetInputMap(), m_inputDevice->GetInputChannelsCount());
         if (m_outputDevice != nullptr)
-            outputs = ChannelsForMap(m_audioCallback.GetOutputMap(), m_outputDevice->GetOutputChannelsCount());
+            outputs =
+                ChannelsForMap(m_audioCallback.GetOutputMap(), m_outputDevice->GetOutputChannelsCount());
     }
     IO::IAudioSession* session =
         subSystem.OpenSession(m_inputDevice, m_outputDevice, m_sampleRate, frames, inputs, outputs);
@@ -346,8 +349,8 @@ IO::IAudioSession* CAudioMIDIEngine::OpenDeviceSession(IO::IAudioSubSystem& subS
     Core::CCharString text;
     if (session != nullptr)
     {
-        text.Format("audio: the device does not run at %g Hz; the engine uses its own rate, %g Hz", m_sampleRate,
-                    ownRate);
+        text.Format("audio: the device does not run at %g Hz; the engine uses its own rate, %g Hz",
+                    m_sampleRate, ownRate);
         Log(1, text.GetString());
         m_sampleRate = ownRate;
         m_sampleRateChanged.Notify();
@@ -379,18 +382,19 @@ void CAudioMIDIEngine::OpenSession(bool adoptDeviceBufferSize)
     m_outputDevice = FindOutputDevice(subSystem, m_inputDevice);
     if (m_inputDevice != nullptr && m_inputDevice->GetChangeEvent() != nullptr)
         m_inputDevice->GetChangeEvent()->Connect(&m_deviceChangedCommand);
-    if (m_outputDevice != nullptr && m_outputDevice != m_inputDevice && m_outputDevice->GetChangeEvent() != nullptr)
+    if (m_outputDevice != nullptr && m_outputDevice != m_inputDevice &&
+        m_outputDevice->GetChangeEvent() != nullptr)
         m_outputDevice->GetChangeEvent()->Connect(&m_deviceChangedCommand);
 
     if (subSystem != nullptr && (m_inputDevice != nullptr || m_outputDevice != nullptr))
     {
         // A device found as the host API's default keeps the default name, so
         // that the next start looks for the default again.
-        if (m_inputDevice != nullptr && !(m_inputDeviceIndex < 0 && m_inputDeviceName.EqualsString(
-                                                                         kDefaultInputDeviceName)))
+        if (m_inputDevice != nullptr &&
+            !(m_inputDeviceIndex < 0 && m_inputDeviceName.EqualsString(kDefaultInputDeviceName)))
             m_inputDeviceName = m_inputDevice->GetName() != nullptr ? m_inputDevice->GetName() : "";
-        if (m_outputDevice != nullptr && !(m_outputDeviceIndex < 0 && m_outputDeviceName.EqualsString(
-                                                                           kDefaultOutputDeviceName)))
+        if (m_outputDevice != nullptr &&
+            !(m_outputDeviceIndex < 0 && m_outputDeviceName.EqualsString(kDefaultOutputDeviceName)))
             m_outputDeviceName = m_outputDevice->GetName() != nullptr ? m_outputDevice->GetName() : "";
         if (adoptDeviceBufferSize)
         {
@@ -469,7 +473,8 @@ void CAudioMIDIEngine::CloseSession()
     m_session = nullptr;
     if (m_inputDevice != nullptr && m_inputDevice->GetChangeEvent() != nullptr)
         m_inputDevice->GetChangeEvent()->Disconnect(&m_deviceChangedCommand);
-    if (m_outputDevice != nullptr && m_outputDevice != m_inputDevice && m_outputDevice->GetChangeEvent() != nullptr)
+    if (m_outputDevice != nullptr && m_outputDevice != m_inputDevice &&
+        m_outputDevice->GetChangeEvent() != nullptr)
         m_outputDevice->GetChangeEvent()->Disconnect(&m_deviceChangedCommand);
     m_inputDevice = nullptr;
     m_outputDevice = nullptr;
@@ -489,7 +494,8 @@ void CAudioMIDIEngine::OpenMIDIPorts()
     auto& outputs = m_midiSystem.GetOutputDevices();
     for (int i = 0; i < outputs.GetCount(); ++i)
         if (outputs.GetAt(i).IsOutput() && IsMIDIOutputActive(i))
-            if (MIDIIO::IMIDIOutputSession* session = outputs.GetAt(i).OpenOutput(kMIDIPortEvents, clock, 0.0))
+            if (MIDIIO::IMIDIOutputSession* session =
+                    outputs.GetAt(i).OpenOutput(kMIDIPortEvents, clock, 0.0))
                 m_openMIDIOutputs.push_back(session);
     // The callback gets copies of the lists; the engine keeps the originals to delete them.
     CMIDIInputSessions callbackInputs(m_openMIDIInputs);

@@ -122,7 +122,7 @@ void CAudioMIDIEngine::SetIOConfigurationIndex(int index)
         for (auto* map : {&m_audioCallback.GetInputMap(), &m_audioCallback.GetOutputMap()})
         {
             const int count = map == &m_audioCallback.GetInputMap() ? configuration.GetInputs().GetCount()
-                                                                     : configuration.GetOutputs().GetCount();
+                                                                    : configuration.GetOutputs().GetCount();
             const int old = map->GetCount();
             map->SetCount(count, false);
             for (int k = old; k < count; ++k)
@@ -195,7 +195,8 @@ void CAudioMIDIEngine::ReopenForChannelMap(bool input)
             highest = std::max(highest, map[k]);
         const int needed = highest + 1;
         if (m_session != nullptr)
-            reopen = needed != (input ? m_session->GetInputChannelsCount() : m_session->GetOutputChannelsCount());
+            reopen =
+                needed != (input ? m_session->GetInputChannelsCount() : m_session->GetOutputChannelsCount());
     }
     if (!reopen)
         return;

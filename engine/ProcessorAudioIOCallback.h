@@ -69,8 +69,8 @@ public:
     CProcessorAudioIOCallback& operator=(const CProcessorAudioIOCallback&) = delete;
 
     // One block (audio thread); always true. `times` may be null (all 0).
-    bool Process(Core::IVector<DSP::IAudioStream>& inputs, Core::IVector<DSP::IAudioStream>& outputs, int frames,
-                 const IO::CAudioIOTimeInfo* times) override;
+    bool Process(Core::IVector<DSP::IAudioStream>& inputs, Core::IVector<DSP::IAudioStream>& outputs,
+                 int frames, const IO::CAudioIOTimeInfo* times) override;
     // The processor's latency in samples; 0 without one.
     int GetLatency() override;
 
@@ -85,7 +85,10 @@ public:
     void SetProcessor(Plugin::IAudioProcessor* processor);
     Plugin::IAudioProcessor* GetProcessor() const { return m_processor.load(std::memory_order_acquire); }
     // The engine's hooks (not owned; null for none).
-    void SetMIDICallback(IMIDICallback* callback) { m_midiCallback.store(callback, std::memory_order_release); }
+    void SetMIDICallback(IMIDICallback* callback)
+    {
+        m_midiCallback.store(callback, std::memory_order_release);
+    }
 
     // Hold the lock while touching the maps, the sessions or the transport's
     // compound changes.
@@ -145,7 +148,8 @@ private:
     MIDI::CBufferMIDITarget m_threadQueue; // guarded by m_midiOutputLock
     System::CCriticalSection m_midiOutputLock;
     MIDI::CBufferMIDITarget m_threadBuffer; // MIDI output thread
-    Core::TCommand<CProcessorAudioIOCallback> m_sendCommand{this, &CProcessorAudioIOCallback::SendQueuedMIDIOutput};
+    Core::TCommand<CProcessorAudioIOCallback> m_sendCommand{this,
+                                                            &CProcessorAudioIOCallback::SendQueuedMIDIOutput};
     System::CWorkerThread m_midiOutputThread{1.0f};
     std::atomic<bool> m_midiOutputAllowed{true};
     std::atomic<IMIDICallback*> m_midiCallback{nullptr};

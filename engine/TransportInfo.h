@@ -30,12 +30,18 @@ public:
 
     double GetTempo() const override { return m_tempo.load(std::memory_order_relaxed); }
     std::int32_t GetTimeSigNumerator() const override { return m_numerator.load(std::memory_order_relaxed); }
-    std::int32_t GetTimeSigDenominator() const override { return m_denominator.load(std::memory_order_relaxed); }
+    std::int32_t GetTimeSigDenominator() const override
+    {
+        return m_denominator.load(std::memory_order_relaxed);
+    }
     bool IsPlaying() const override { return m_playing.load(std::memory_order_relaxed); }
     // The standalone engine never loops.
     bool IsCycleActive() const override { return m_cycleActive.load(std::memory_order_relaxed); }
     bool IsRecording() const override { return m_recording.load(std::memory_order_relaxed); }
-    std::int64_t GetSamplePosition() const override { return m_samplePosition.load(std::memory_order_relaxed); }
+    std::int64_t GetSamplePosition() const override
+    {
+        return m_samplePosition.load(std::memory_order_relaxed);
+    }
     // Seconds; 0 while the sample rate is not above 0.
     double GetTimePosition() const override;
     // Quarter notes; 0 while the tempo is not above 0; the beat position itself
@@ -55,10 +61,16 @@ public:
 
     void SetTempo(double bpm) { m_tempo.store(bpm, std::memory_order_relaxed); }
     void SetTimeSigNumerator(int numerator) { m_numerator.store(numerator, std::memory_order_relaxed); }
-    void SetTimeSigDenominator(int denominator) { m_denominator.store(denominator, std::memory_order_relaxed); }
+    void SetTimeSigDenominator(int denominator)
+    {
+        m_denominator.store(denominator, std::memory_order_relaxed);
+    }
     void SetPlaying(bool playing) { m_playing.store(playing, std::memory_order_relaxed); }
     void SetRecording(bool recording) { m_recording.store(recording, std::memory_order_relaxed); }
-    void SetSamplePosition(std::int64_t samples) { m_samplePosition.store(samples, std::memory_order_relaxed); }
+    void SetSamplePosition(std::int64_t samples)
+    {
+        m_samplePosition.store(samples, std::memory_order_relaxed);
+    }
     void SetBeatPosition(double beats) { m_beatPosition.store(beats, std::memory_order_relaxed); }
 
     // While playing: the sample position moves by `frames` and, when the rate

@@ -20,8 +20,9 @@ using Orvel::Tests::WaitFor;
 class CScribblingCallback : public IO::IAudioIOCallback
 {
 public:
-    bool Process(Orvel::Core::IVector<DSP::IAudioStream>& inputs, Orvel::Core::IVector<DSP::IAudioStream>& outputs,
-                 int frames, const IO::CAudioIOTimeInfo* times) override
+    bool Process(Orvel::Core::IVector<DSP::IAudioStream>& inputs,
+                 Orvel::Core::IVector<DSP::IAudioStream>& outputs, int frames,
+                 const IO::CAudioIOTimeInfo* times) override
     {
         for (int c = 0; c < inputs.GetCount(); ++c)
         {

@@ -13,8 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <pa_jack.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -28,6 +32,10 @@ constexpr const char* kJackHostApi = "JACK Audio Connection Kit";
 
 bool JackListsADevice()
 {
+    // A client name of this process's own, so that the probe finds the engine's
+    // ports among those of other tests that share the server.
+    static const std::string clientName = "orvel-engine-test-" + std::to_string(getpid());
+    PaJack_SetClientName(clientName.c_str());
     Audio::IO::IAudioSystem& system = Audio::GetAudioSystem();
     if (!system.Init())
         return false;
@@ -41,10 +49,11 @@ bool JackListsADevice()
     return false;
 }
 
-#define REQUIRE_JACK()                                                                                           \
-    if (!JackListsADevice())                                                                                     \
-        GTEST_SKIP() << "no JACK server answers (scripts/test starts 'jackd --no-realtime -d dummy'; server name " \
-                        "from JACK_DEFAULT_SERVER)";
+#define REQUIRE_JACK()                                                                                       \
+    if (!JackListsADevice())                                                                                 \
+        GTEST_SKIP()                                                                                         \
+            << "no JACK server answers (scripts/test starts 'jackd --no-realtime -d dummy'; server name "    \
+               "from JACK_DEFAULT_SERVER)";
 
 // out k = in k, counting the frames it processed.
 class CPassThrough : public Tests::CEngineTestProcessor
@@ -52,19 +61,28 @@ class CPassThrough : public Tests::CEngineTestProcessor
 public:
     CPassThrough() : CEngineTestProcessor(2, 2)
     {
-        SetBlock([this](Audio::Plugin::CAudioProcessData& block) {
-            for (int k = 0; k < 2; ++k)
+        SetBlock(
+            [this](Audio::Plugin::CAudioProcessData& block)
             {
-                const Audio::DSP::IAudioStream& in = block.inputs->GetAt(k);
-                float* out = block.outputs->GetAt(k).GetBuffer();
-                for (int i = 0; i < block.sampleCount; ++i)
-                    out[i] = in.GetConstBuffer()[i * in.GetStride()];
-            }
-            frames.fetch_add(block.sampleCount);
-        });
+                for (int k = 0; k < 2; ++k)
+                {
+                    const Audio::DSP::IAudioStream& in = block.inputs->GetAt(k);
+                    float* out = block.outputs->GetAt(k).GetBuffer();
+                    for (int i = 0; i < block.sampleCount; ++i)
+                        out[i] = in.GetConstBuffer()[i * in.GetStride()];
+                }
+                frames.fetch_add(block.sampleCount);
+            });
     }
     std::atomic<long long> frames{0};
 };
+
+// The engine's JACK client, as the server named it.
+std::string EngineClient()
+{
+    const char* name = nullptr;
+    return PaJack_GetClientName(&name) == paNoError && name != nullptr ? name : "";
+}
 
 bool Records(CJackProbe& probe, int port, float value)
 {
@@ -97,16 +115,17 @@ TEST(EngineJack, PassThroughMapsSumsAndSilencesThePortsOfTheProbe)
     EXPECT_EQ(engine.GetSession()->GetOutputChannelsCount(), 1);
     engine.Start();
     ASSERT_TRUE(engine.IsSessionRunning());
-    ASSERT_TRUE(probe.ConnectToEngine());
-    EXPECT_TRUE(Records(probe, 0, 0.5f)) << "device output 1 plays device input 2; recorded "
-                                         << probe.GetMin(0) << ".." << probe.GetMax(0);
+    ASSERT_FALSE(EngineClient().empty());
+    ASSERT_TRUE(probe.ConnectTo(EngineClient()));
+    EXPECT_TRUE(Records(probe, 0, 0.5f))
+        << "device output 1 plays device input 2; recorded " << probe.GetMin(0) << ".." << probe.GetMax(0);
 
     // Both processor outputs on device output 2: summed there, device output 1 silent.
     engine.SetOutputChannelMap(0, 1);
     engine.SetOutputChannelMap(1, 1);
     ASSERT_TRUE(engine.IsSessionRunning()) << "the reopened session runs again";
     EXPECT_EQ(engine.GetSession()->GetOutputChannelsCount(), 2);
-    ASSERT_TRUE(probe.ConnectToEngine());
+    ASSERT_TRUE(probe.ConnectTo(EngineClient()));
     EXPECT_TRUE(Records(probe, 1, 0.75f)) << probe.GetMin(1) << ".." << probe.GetMax(1);
     EXPECT_TRUE(Records(probe, 0, 0.0f)) << probe.GetMin(0) << ".." << probe.GetMax(0);
 
@@ -116,9 +135,10 @@ TEST(EngineJack, PassThroughMapsSumsAndSilencesThePortsOfTheProbe)
     EXPECT_GT(processed, 0);
     EXPECT_EQ(engine.GetTransportControl().GetPosition(), processed);
 
-    EXPECT_FALSE(probe.ForeignPorts(0).empty());
+    EXPECT_FALSE(probe.PortsOf(EngineClient(), 0).empty());
     engine.CloseSession();
-    EXPECT_TRUE(WaitFor([&] { return probe.ForeignPorts(0).empty(); })) << "the engine's ports are gone";
+    EXPECT_TRUE(WaitFor([&] { return probe.PortsOf(EngineClient(), 0).empty(); }))
+        << "the engine's ports are gone";
 }
 
 TEST(EngineJack, AFreshEngineRunsOnJackAtTheServersRate)

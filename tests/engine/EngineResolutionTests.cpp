@@ -37,10 +37,17 @@ struct SNameCase
 TEST_F(EngineResolution, InputDevicesResolveByIndexThenExactNameThenPartOfAName)
 {
     const SNameCase cases[] = {
-        {"exact name before an earlier partial match", {{"USB Audio Pro", 2, 2}, {"USB Audio", 2, 2}}, -1,
-         "USB Audio", 1},
+        {"exact name before an earlier partial match",
+         {{"USB Audio Pro", 2, 2}, {"USB Audio", 2, 2}},
+         -1,
+         "USB Audio",
+         1},
         {"part of a longer name", {{"Line", 2, 2}, {"USB Audio Pro", 2, 2}}, -1, "Audio P", 1},
-        {"a device without inputs is never the input by name", {{"Out", 0, 2}, {"Out 2", 2, 2}}, -1, "Out", 1},
+        {"a device without inputs is never the input by name",
+         {{"Out", 0, 2}, {"Out 2", 2, 2}},
+         -1,
+         "Out",
+         1},
         {"no device with inputs by that name", {{"Out", 0, 2}}, -1, "Out", -1},
         {"a stale index falls back to the name", {{"A", 2, 2}, {"Card", 2, 2}}, 7, "Card", 1},
         {"a valid index wins without further checks", {{"A", 0, 2}, {"Card", 2, 2}}, 0, "Card", 0},
@@ -77,7 +84,8 @@ TEST_F(EngineResolution, SubSystemsResolveByIndexThenNameAndStoreTheOther)
     EXPECT_EQ(engine->FindSubSystem(), nullptr) << "no ASIO, no Linux host API: none";
 
     engine->SetSubSystemName("Network");
-    EXPECT_EQ(engine->FindSubSystem(), &audio.subSystems.GetAt(2)) << "the exact name, not the first partial one";
+    EXPECT_EQ(engine->FindSubSystem(), &audio.subSystems.GetAt(2))
+        << "the exact name, not the first partial one";
     EXPECT_EQ(engine->GetSubSystemIndex(), 2);
     engine->SetSubSystemIndex(1);
     EXPECT_STREQ(engine->GetSubSystemName(), "");
@@ -126,7 +134,8 @@ TEST_F(EngineResolution, OpensChannelsUpToTheHighestMappedOne)
         resolver.SetInputChannelMap(0, c.mapped);
         resolver.OpenSession(false);
         ASSERT_EQ(subSystem.requests.size(), 1u);
-        EXPECT_EQ(subSystem.requests[0].inputs, c.opened) << "mapped " << c.mapped << " of " << c.deviceInputs;
+        EXPECT_EQ(subSystem.requests[0].inputs, c.opened)
+            << "mapped " << c.mapped << " of " << c.deviceInputs;
         EXPECT_EQ(subSystem.requests[0].outputs, 2);
         EXPECT_STREQ(resolver.GetInputDeviceName(), "Card");
         resolver.CloseSession();

@@ -219,10 +219,12 @@ TEST_F(EngineSetters, ResetRequestsFromManyThreadsRestartOnceOnTheGUIThread)
 
     std::vector<std::thread> threads;
     for (int t = 0; t < 8; ++t)
-        threads.emplace_back([this] {
-            for (int i = 0; i < 100; ++i)
-                engine->OnDeviceReset(1, nullptr, nullptr);
-        });
+        threads.emplace_back(
+            [this]
+            {
+                for (int i = 0; i < 100; ++i)
+                    engine->OnDeviceReset(1, nullptr, nullptr);
+            });
     for (std::thread& thread : threads)
         thread.join();
     EXPECT_EQ(OpenCount(), opens) << "nothing reopens off the GUI thread";

@@ -28,25 +28,29 @@ TEST_F(EngineThreads, SettersResetsAndMIDIRunBesideTheAudioThread)
     engine->SetBufferSize(64);
     engine->SetSampleRate(48000.0);
     engine->SetMIDIOutputsMode(1);
-    processor->SetBlock([](Audio::Plugin::CAudioProcessData& block) {
-        Audio::MIDI::CMIDIEvent event;
-        event.GetData()[0] = 0xB0;
-        event.SetTime(block.transport->GetTempo() > 0.0 ? 1.0 : 0.0);
-        block.midiOutput->AddEvent(event);
-    });
+    processor->SetBlock(
+        [](Audio::Plugin::CAudioProcessData& block)
+        {
+            Audio::MIDI::CMIDIEvent event;
+            event.GetData()[0] = 0xB0;
+            event.SetTime(block.transport->GetTempo() > 0.0 ? 1.0 : 0.0);
+            block.midiOutput->AddEvent(event);
+        });
     engine->OpenSession(false); // no audio device: the dummy session
     engine->Start();
     ASSERT_TRUE(engine->IsSessionRunning());
     ASSERT_TRUE(WaitFor([&] { return processor->blocks.load() > 5; }));
 
     std::atomic<bool> done{false};
-    std::thread resets([&] {
-        while (!done.load())
+    std::thread resets(
+        [&]
         {
-            engine->OnDeviceReset(0, nullptr, nullptr);
-            std::this_thread::sleep_for(std::chrono::milliseconds(3));
-        }
-    });
+            while (!done.load())
+            {
+                engine->OnDeviceReset(0, nullptr, nullptr);
+                std::this_thread::sleep_for(std::chrono::milliseconds(3));
+            }
+        });
     Audio::Plugin::ITransportControl& transport = engine->GetTransportControl();
     for (int i = 0; i < 40; ++i)
     {

@@ -134,7 +134,10 @@ struct SOpenRequest
 class CFakeSubSystem : public virtual Audio::IO::IAudioSubSystem
 {
 public:
-    explicit CFakeSubSystem(std::string name, bool separate = true) : name(std::move(name)), separate(separate) {}
+    explicit CFakeSubSystem(std::string name, bool separate = true)
+        : name(std::move(name)), separate(separate)
+    {
+    }
 
     CFakeDevice& AddDevice(std::string deviceName, int inputs, int outputs, double ownRate = 0.0)
     {
@@ -148,11 +151,15 @@ public:
     bool AllowsSeparateInputAndOutput() override { return separate; }
     Audio::IO::IAudioDevice* GetDefaultInputDevice() override { return defaultInput; }
     Audio::IO::IAudioDevice* GetDefaultOutputDevice() override { return defaultOutput; }
-    bool IsFormatSupported(Audio::IO::IAudioDevice*, Audio::IO::IAudioDevice*, double) override { return true; }
+    bool IsFormatSupported(Audio::IO::IAudioDevice*, Audio::IO::IAudioDevice*, double) override
+    {
+        return true;
+    }
     Audio::IO::IAudioSession* OpenSession(Audio::IO::IAudioDevice* input, Audio::IO::IAudioDevice* output,
                                           double rate, int frames, int inputs, int outputs) override
     {
-        requests.push_back(SOpenRequest{input, output, rate, frames, inputs, outputs, std::this_thread::get_id()});
+        requests.push_back(
+            SOpenRequest{input, output, rate, frames, inputs, outputs, std::this_thread::get_id()});
         if (failOpen || (onlyRate > 0.0 && rate != onlyRate))
             return nullptr;
         last = new CFakeSession(inputs, outputs, rate, frames, deletions);

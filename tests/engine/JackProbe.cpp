@@ -70,7 +70,7 @@ __attribute__((no_sanitize("thread"))) int CJackProbe::OnProcess(jack_nframes_t 
     return 0;
 }
 
-std::vector<std::string> CJackProbe::ForeignPorts(unsigned long flags) const
+std::vector<std::string> CJackProbe::PortsOf(const std::string& client, unsigned long flags) const
 {
     std::vector<std::string> names;
     if (m_client == nullptr)
@@ -78,23 +78,19 @@ std::vector<std::string> CJackProbe::ForeignPorts(unsigned long flags) const
     const char** ports = jack_get_ports(m_client, nullptr, JACK_DEFAULT_AUDIO_TYPE, flags);
     if (ports == nullptr)
         return names;
-    const std::string own = std::string(jack_get_client_name(m_client)) + ":";
+    const std::string prefix = client + ":";
     for (const char** port = ports; *port != nullptr; ++port)
-    {
-        const std::string name = *port;
-        if (name.rfind(own, 0) != 0 && name.rfind("system:", 0) != 0)
-            names.push_back(name);
-    }
+        if (std::strncmp(*port, prefix.c_str(), prefix.size()) == 0)
+            names.emplace_back(*port);
     jack_free(ports);
-    // JACK lists a client's ports in registration order; keep that.
     return names;
 }
 
-bool CJackProbe::ConnectToEngine()
+bool CJackProbe::ConnectTo(const std::string& client)
 {
     bool ok = true;
-    const std::vector<std::string> inputs = ForeignPorts(JackPortIsInput);
-    const std::vector<std::string> outputs = ForeignPorts(JackPortIsOutput);
+    const std::vector<std::string> inputs = PortsOf(client, JackPortIsInput);
+    const std::vector<std::string> outputs = PortsOf(client, JackPortIsOutput);
     for (int k = 0; k < kPorts; ++k)
     {
         if (k < static_cast<int>(inputs.size()))

@@ -26,11 +26,11 @@ public:
     CJackProbe& operator=(const CJackProbe&) = delete;
 
     bool IsOpen() const { return m_client != nullptr; }
-    // Ports of other clients than this probe and the server's own "system".
-    std::vector<std::string> ForeignPorts(unsigned long flags) const;
-    // Connects feed k to the k-th foreign input port and the k-th foreign
-    // output port to record k; false when a connection failed.
-    bool ConnectToEngine();
+    // The audio ports of JACK client `client` with these flags, in registration order.
+    std::vector<std::string> PortsOf(const std::string& client, unsigned long flags) const;
+    // Connects feed k to the k-th input port of `client` and its k-th output
+    // port to record k; false when a connection failed.
+    bool ConnectTo(const std::string& client);
     // The smallest and largest sample of record port k over its last block.
     float GetMin(int port) const { return m_min[port].load(); }
     float GetMax(int port) const { return m_max[port].load(); }

@@ -92,28 +92,30 @@ protected:
 
 TEST_F(ProcessorAudioIOCallback, RoutesSumsInPlaceAndSilences)
 {
-    // Processor outputs 0 and 1 share device channel 0; output 2 alone on channel 2; channels 1 and 3 unmapped.
-    // Input 0 reads device input 1; input 1 asks for channel 5, beyond the two open inputs.
+    // Processor outputs 0 and 1 share device channel 0; output 2 alone on channel 2; channels 1 and 3
+    // unmapped. Input 0 reads device input 1; input 1 asks for channel 5, beyond the two open inputs.
     Configure(2, 3, {1, 5}, {0, 0, 2}, 4);
     const float* seenInput[2] = {nullptr, nullptr};
     float inputValues[2] = {-1.0f, -1.0f};
     const float* writtenOutput2 = nullptr;
-    processor->SetBlock([&](CAudioProcessData& block) {
-        for (int k = 0; k < 2; ++k)
+    processor->SetBlock(
+        [&](CAudioProcessData& block)
         {
-            const Audio::DSP::IAudioStream& in = block.inputs->GetAt(k);
-            seenInput[k] = in.GetConstBuffer();
-            inputValues[k] = in.GetConstBuffer()[(kFrames - 1) * in.GetStride()];
-        }
-        const float values[3] = {1.0f, 2.0f, 4.0f};
-        for (int k = 0; k < 3; ++k)
-        {
-            float* samples = block.outputs->GetAt(k).GetBuffer();
-            for (int i = 0; i < block.sampleCount; ++i)
-                samples[i] = values[k];
-        }
-        writtenOutput2 = block.outputs->GetAt(2).GetConstBuffer();
-    });
+            for (int k = 0; k < 2; ++k)
+            {
+                const Audio::DSP::IAudioStream& in = block.inputs->GetAt(k);
+                seenInput[k] = in.GetConstBuffer();
+                inputValues[k] = in.GetConstBuffer()[(kFrames - 1) * in.GetStride()];
+            }
+            const float values[3] = {1.0f, 2.0f, 4.0f};
+            for (int k = 0; k < 3; ++k)
+            {
+                float* samples = block.outputs->GetAt(k).GetBuffer();
+                for (int i = 0; i < block.sampleCount; ++i)
+                    samples[i] = values[k];
+            }
+            writtenOutput2 = block.outputs->GetAt(2).GetConstBuffer();
+        });
 
     CDynamicAudioStreams inputs = MakeStreams(2, kFrames, 10.0f); // device input c holds 10 + c
     for (int block = 0; block < 3; ++block)
@@ -123,7 +125,8 @@ TEST_F(ProcessorAudioIOCallback, RoutesSumsInPlaceAndSilences)
         EXPECT_FLOAT_EQ(inputValues[0], 11.0f);
         EXPECT_EQ(seenInput[0], inputs.GetAt(1).GetConstBuffer()) << "read in place";
         EXPECT_FLOAT_EQ(inputValues[1], 0.0f) << "a channel beyond the open inputs is silent";
-        EXPECT_EQ(writtenOutput2, outputs.GetAt(2).GetConstBuffer()) << "a single mapping is written in place";
+        EXPECT_EQ(writtenOutput2, outputs.GetAt(2).GetConstBuffer())
+            << "a single mapping is written in place";
         for (int k = 0; k < kFrames; k += 51)
         {
             EXPECT_FLOAT_EQ(outputs.GetAt(0).GetConstBuffer()[k], 3.0f) << "block " << block;
@@ -160,17 +163,19 @@ TEST_F(ProcessorAudioIOCallback, MIDIInputLandsInTheBlockItBelongsTo)
     };
     std::vector<std::vector<SSeen>> seen;
     bool sendBack = true;
-    processor->SetBlock([&](CAudioProcessData& block) {
-        seen.emplace_back();
-        for (int i = 0; i < block.midiInput->GetCount(); ++i)
+    processor->SetBlock(
+        [&](CAudioProcessData& block)
         {
-            const auto& event = block.midiInput->GetAt(i);
-            seen.back().push_back({event.GetData()[1], event.GetTime(), event.GetTag()});
-        }
-        if (sendBack)
-            block.delayedMidiInput->AddEvent(NoteOn(99, 10.0));
-        sendBack = false;
-    });
+            seen.emplace_back();
+            for (int i = 0; i < block.midiInput->GetCount(); ++i)
+            {
+                const auto& event = block.midiInput->GetAt(i);
+                seen.back().push_back({event.GetData()[1], event.GetTime(), event.GetTag()});
+            }
+            if (sendBack)
+                block.delayedMidiInput->AddEvent(NoteOn(99, 10.0));
+            sendBack = false;
+        });
 
     const double t0 = 1.0;
     port.pending = {NoteOn(1, t0 - 0.01), NoteOn(2, t0 + 10.0 / kRate), NoteOn(3, t0 + 300.0 / kRate)};
@@ -208,13 +213,15 @@ TEST_F(ProcessorAudioIOCallback, EachOutputPortGetsEveryEventOnceInItsOwnBlock)
     callback.StartMIDIOutput();
 
     int block = 0;
-    processor->SetBlock([&](CAudioProcessData& data) {
-        if (block++ == 0)
+    processor->SetBlock(
+        [&](CAudioProcessData& data)
         {
-            data.midiOutput->AddEvent(NoteOn(60, 300.0)); // beyond the block: goes out with the next one
-            data.midiOutput->AddEvent(NoteOn(61, 5.0));
-        }
-    });
+            if (block++ == 0)
+            {
+                data.midiOutput->AddEvent(NoteOn(60, 300.0)); // beyond the block: goes out with the next one
+                data.midiOutput->AddEvent(NoteOn(61, 5.0));
+            }
+        });
     CDynamicAudioStreams inputs = MakeStreams(0, kFrames, 0.0f);
     CDynamicAudioStreams outputs = MakeStreams(1, kFrames, 0.0f);
     const double t0 = 2.0;
@@ -236,7 +243,8 @@ TEST_F(ProcessorAudioIOCallback, EachOutputPortGetsEveryEventOnceInItsOwnBlock)
     EXPECT_EQ(portMidi.received[0].GetData()[1], 61);
     EXPECT_EQ(portMidi.received[1].GetData()[1], 60);
     for (std::thread::id thread : portMidi.threads)
-        EXPECT_NE(thread, std::this_thread::get_id()) << "a port that may block is written by the MIDI thread";
+        EXPECT_NE(thread, std::this_thread::get_id())
+            << "a port that may block is written by the MIDI thread";
 
     callback.ExchangeMIDISessions(inputSessions, outputSessions);
 }
@@ -245,11 +253,13 @@ TEST_F(ProcessorAudioIOCallback, WithoutOutputPortsMIDIOutputIsDroppedBlockByBlo
 {
     Configure(0, 1, {}, {0}, 1);
     int block = 0;
-    processor->SetBlock([&](CAudioProcessData& data) {
-        if (block++ == 0)
-            for (int i = 0; i < 10; ++i)
-                data.midiOutput->AddEvent(NoteOn(static_cast<unsigned char>(i), i * 100.0));
-    });
+    processor->SetBlock(
+        [&](CAudioProcessData& data)
+        {
+            if (block++ == 0)
+                for (int i = 0; i < 10; ++i)
+                    data.midiOutput->AddEvent(NoteOn(static_cast<unsigned char>(i), i * 100.0));
+        });
     CDynamicAudioStreams inputs = MakeStreams(0, kFrames, 0.0f);
     CDynamicAudioStreams outputs = MakeStreams(1, kFrames, 0.0f);
     Tests::CFakeMIDIOutput late(true);
@@ -307,7 +317,8 @@ TEST_F(ProcessorAudioIOCallback, TheTransportKeepsItsTimeAcrossRatesAndAdvancesB
     Configure(0, 1, {}, {0}, 1); // 48 kHz from the start
     Audio::Engine::CTransportInfo& transport = callback.GetTransport();
     std::vector<std::int64_t> seen;
-    processor->SetBlock([&](CAudioProcessData& block) { seen.push_back(block.transport->GetSamplePosition()); });
+    processor->SetBlock([&](CAudioProcessData& block)
+                        { seen.push_back(block.transport->GetSamplePosition()); });
     CDynamicAudioStreams inputs = MakeStreams(0, kFrames, 0.0f);
     CDynamicAudioStreams outputs = MakeStreams(1, kFrames, 0.0f);
     Run(inputs, outputs, 0.0);
@@ -334,12 +345,14 @@ TEST_F(ProcessorAudioIOCallback, ABlockAllocatesNothing)
     callback.ExchangeMIDISessions(inputSessions, outputSessions);
     network.received.reserve(64);
     network.threads.reserve(64);
-    processor->SetBlock([&](CAudioProcessData& block) {
-        for (int k = 0; k < 3; ++k)
-            block.outputs->GetAt(k).GetBuffer()[0] = 1.0f;
-        block.midiOutput->AddEvent(NoteOn(1, 3.0));
-        block.delayedMidiInput->AddEvent(NoteOn(2, 4.0));
-    });
+    processor->SetBlock(
+        [&](CAudioProcessData& block)
+        {
+            for (int k = 0; k < 3; ++k)
+                block.outputs->GetAt(k).GetBuffer()[0] = 1.0f;
+            block.midiOutput->AddEvent(NoteOn(1, 3.0));
+            block.delayedMidiInput->AddEvent(NoteOn(2, 4.0));
+        });
     CDynamicAudioStreams inputs = MakeStreams(2, kFrames, 1.0f);
     CDynamicAudioStreams outputs = MakeStreams(2, kFrames, 0.0f);
     Run(inputs, outputs, 0.0); // the first block may settle the streams

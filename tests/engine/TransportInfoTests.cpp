@@ -25,11 +25,10 @@ TEST(TransportInfo, QuarterNotesAndBarStartFollowTheTimeSignature)
         {6, 8, 120.0, 3.0, 1.5, 0.0},   // 6/8: beats are eighths
         {6, 8, 120.0, 7.5, 3.75, 3.0},  // second bar starts at 6 eighths = 3 quarter notes
         {4, 4, 120.0, -0.5, -0.5, 0.0}, // truncation toward zero
-        {4, 4, 120.0, -4.5, -4.5, -4.0},
-        {4, 4, 0.0, 9.0, 0.0, 0.0},    // no tempo: both 0
-        {4, 0, 120.0, 5.0, 5.0, 0.0},  // no denominator: the beats themselves, no bar
-        {0, 4, 120.0, 5.0, 5.0, 0.0},  // no numerator: no bar
-        {4, 4, -10.0, 5.0, 0.0, 4.0},  // a negative tempo hides the position but not the bar
+        {4, 4, 120.0, -4.5, -4.5, -4.0}, {4, 4, 0.0, 9.0, 0.0, 0.0}, // no tempo: both 0
+        {4, 0, 120.0, 5.0, 5.0, 0.0}, // no denominator: the beats themselves, no bar
+        {0, 4, 120.0, 5.0, 5.0, 0.0}, // no numerator: no bar
+        {4, 4, -10.0, 5.0, 0.0, 4.0}, // a negative tempo hides the position but not the bar
     };
     for (const SBarCase& c : cases)
     {
@@ -38,7 +37,8 @@ TEST(TransportInfo, QuarterNotesAndBarStartFollowTheTimeSignature)
         transport.SetTimeSigDenominator(c.denominator);
         transport.SetTempo(c.tempo);
         transport.SetBeatPosition(c.beats);
-        EXPECT_DOUBLE_EQ(transport.GetPPQPosition(), c.ppq) << c.numerator << "/" << c.denominator << " " << c.beats;
+        EXPECT_DOUBLE_EQ(transport.GetPPQPosition(), c.ppq)
+            << c.numerator << "/" << c.denominator << " " << c.beats;
         EXPECT_DOUBLE_EQ(transport.GetBarStartPPQPosition(), c.barStart)
             << c.numerator << "/" << c.denominator << " " << c.beats;
     }
