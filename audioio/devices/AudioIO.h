@@ -118,6 +118,9 @@ public:
     virtual int GetPreferredBufferSize() = 0;
     // This device as input and output at that rate.
     virtual bool IsSampleRateSupported(double sampleRate) = 0;
+    // The rate (Hz) the device runs at unless asked otherwise (a JACK device:
+    // the server's rate); 0 when the driver names none.
+    virtual double GetDefaultSampleRate() = 0;
     // This device as input and output; a channel count of -1 opens every channel.
     // The caller owns the result; null on failure.
     virtual IAudioSession* OpenSession(double sampleRate, int bufferSize, int inputChannels,
@@ -137,6 +140,9 @@ public:
     virtual const char* GetName() = 0;
     virtual Core::IVector<IAudioDevice>& GetDevices() = 0;
     virtual bool AllowsSeparateInputAndOutput() = 0;
+    // The devices the host API uses when nobody chose one; null when it has none.
+    virtual IAudioDevice* GetDefaultInputDevice() = 0;
+    virtual IAudioDevice* GetDefaultOutputDevice() = 0;
     // Either device may be null; every channel of each given device is checked.
     virtual bool IsFormatSupported(IAudioDevice* input, IAudioDevice* output, double sampleRate) = 0;
     // Either device may be null; a channel count of -1 opens every channel of

@@ -141,6 +141,26 @@ bool CAudioSubSystem::AllowsSeparateInputAndOutput()
     return m_info != nullptr && m_info->type != paASIO;
 }
 
+IO::IAudioDevice* CAudioSubSystem::FindByGlobalIndex(int index)
+{
+    if (index == paNoDevice)
+        return nullptr;
+    for (int i = 0; i < m_devices.GetCount(); ++i)
+        if (m_devices.GetAt(i).GetIndex() == index)
+            return &m_devices.GetAt(i);
+    return nullptr;
+}
+
+IO::IAudioDevice* CAudioSubSystem::GetDefaultInputDevice()
+{
+    return m_info ? FindByGlobalIndex(m_info->defaultInputDevice) : nullptr;
+}
+
+IO::IAudioDevice* CAudioSubSystem::GetDefaultOutputDevice()
+{
+    return m_info ? FindByGlobalIndex(m_info->defaultOutputDevice) : nullptr;
+}
+
 bool CAudioSubSystem::IsFormatSupported(IO::IAudioDevice* input, IO::IAudioDevice* output, double sampleRate)
 {
     if (!IsUsableRate(sampleRate))

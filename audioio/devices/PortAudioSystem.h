@@ -54,6 +54,7 @@ public:
     bool HasPreferredBufferSize() override { return false; }
     int GetPreferredBufferSize() override { return 0; }
     bool IsSampleRateSupported(double sampleRate) override;
+    double GetDefaultSampleRate() override { return m_info ? m_info->defaultSampleRate : 0.0; }
     IO::IAudioSession* OpenSession(double sampleRate, int bufferSize, int inputChannels,
                                    int outputChannels) override;
     Serialization::ISerializable* GetSerializable() override { return nullptr; }
@@ -85,6 +86,8 @@ public:
     const char* GetName() override;
     Core::IVector<IO::IAudioDevice>& GetDevices() override { return m_devices; }
     bool AllowsSeparateInputAndOutput() override;
+    IO::IAudioDevice* GetDefaultInputDevice() override;
+    IO::IAudioDevice* GetDefaultOutputDevice() override;
     bool IsFormatSupported(IO::IAudioDevice* input, IO::IAudioDevice* output, double sampleRate) override;
     IO::IAudioSession* OpenSession(IO::IAudioDevice* input, IO::IAudioDevice* output, double sampleRate,
                                    int bufferSize, int inputChannels, int outputChannels) override;
@@ -95,6 +98,9 @@ public:
     const char* GetLastError() const { return m_lastError.GetString(); }
 
 private:
+    // The listed device with PortAudio's global index, or null.
+    IO::IAudioDevice* FindByGlobalIndex(int index);
+
     int m_index = -1;
     const PaHostApiInfo* m_info = nullptr;
     Core::Vector<IO::IAudioDevice, CAudioDevice> m_devices;

@@ -61,6 +61,8 @@ public:
     bool HasPreferredBufferSize() override { return m_offersBufferSize; }
     int GetPreferredBufferSize() override { return m_bufferSize; }
     bool IsSampleRateSupported(double) override { return true; }
+    // Any rate: the server resamples what the senders send.
+    double GetDefaultSampleRate() override { return 0.0; }
     IAudioSession* OpenSession(double sampleRate, int bufferSize, int inputChannels,
                                int outputChannels) override;
     Serialization::ISerializable* GetSerializable() override { return this; }
@@ -160,6 +162,8 @@ public:
     const char* GetName() override { return "Network Audio"; }
     Core::IVector<IAudioDevice>& GetDevices() override { return m_devices; }
     bool AllowsSeparateInputAndOutput() override { return false; }
+    IAudioDevice* GetDefaultInputDevice() override { return m_devices.GetCount() ? &m_devices.GetAt(0) : nullptr; }
+    IAudioDevice* GetDefaultOutputDevice() override { return GetDefaultInputDevice(); }
     // False without an input; true when the output is absent or the same
     // device; otherwise whether both report the same index.
     bool IsFormatSupported(IAudioDevice* input, IAudioDevice* output, double sampleRate) override;

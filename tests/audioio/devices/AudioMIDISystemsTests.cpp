@@ -34,6 +34,8 @@ TEST(AudioMIDISystems, OneOfEachWithTheExtraSubSystemLast)
         const char* GetName() override { return "extra"; }
         Orvel::Core::IVector<IO::IAudioDevice>& GetDevices() override { return devices; }
         bool AllowsSeparateInputAndOutput() override { return true; }
+        IO::IAudioDevice* GetDefaultInputDevice() override { return nullptr; }
+        IO::IAudioDevice* GetDefaultOutputDevice() override { return nullptr; }
         bool IsFormatSupported(IO::IAudioDevice*, IO::IAudioDevice*, double) override { return false; }
         IO::IAudioSession* OpenSession(IO::IAudioDevice*, IO::IAudioDevice*, double, int, int, int) override
         {

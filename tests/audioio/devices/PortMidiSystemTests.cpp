@@ -307,6 +307,8 @@ public:
     const char* GetName() override { return "two devices"; }
     Orvel::Core::IVector<IO::IAudioDevice>& GetDevices() override { return m_devices; }
     bool AllowsSeparateInputAndOutput() override { return true; }
+    IO::IAudioDevice* GetDefaultInputDevice() override { return nullptr; }
+    IO::IAudioDevice* GetDefaultOutputDevice() override { return nullptr; }
     bool IsFormatSupported(IO::IAudioDevice*, IO::IAudioDevice*, double) override { return false; }
     IO::IAudioSession* OpenSession(IO::IAudioDevice*, IO::IAudioDevice*, double, int, int, int) override
     {

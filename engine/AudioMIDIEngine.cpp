@@ -1,0 +1,567 @@
+#include "engine/AudioMIDIEngine.h"
+
+#include "core/MessageLog.h"
+#include "datamodel/processing/IOConfigurationFunctions.h"
+#include "dsp/runtime/WorkerThreadsPool.h"
+#include "engine/DummyAudioSession.h"
+#include "plugin/interfaces/AudioPlugin.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace Orvel::Audio::Engine
+{
+
+namespace
+{
+
+// The Linux host APIs tried, in this order, while the settings chose none.
+constexpr const char* kLinuxDefaultSubSystems[] = {"JACK Audio Connection Kit", "ALSA"};
+
+bool Contains(const char* text, const char* part)
+{
+    return text != nullptr && part != nullptr && std::strstr(text, part) != nullptr;
+}
+
+bool Equals(const char* text, const char* other)
+{
+    return text != nullptr && other != nullptr && std::strcmp(text, other) == 0;
+}
+
+bool HasInputs(IO::IAudioDevice& device)
+{
+    return device.GetInputChannelsCount() != 0;
+}
+
+bool HasOutputs(IO::IAudioDevice& device)
+{
+    return device.GetOutputChannelsCount() != 0;
+}
+
+// The first device with channels of that direction whose name equals `name`,
+// else the first whose name contains it; its index in `index`.
+IO::IAudioDevice* FindDeviceByName(Core::IVector<IO::IAudioDevice>& devices, const char* name,
+                                   bool (*hasChannels)(IO::IAudioDevice&), int& index)
+{
+    for (int pass = 0; pass < 2; ++pass)
+        for (int i = 0; i < devices.GetCount(); ++i)
+        {
+            IO::IAudioDevice& device = devices.GetAt(i);
+            if (!hasChannels(device))
+                continue;
+            if (pass == 0 ? Equals(device.GetName(), name) : Contains(device.GetName(), name))
+            {
+                index = i;
+                return &device;
+            }
+        }
+    return nullptr;
+}
+
+} // namespace
+
+CAudioMIDIEngine::CAudioMIDIEngine(IO::IAudioSystem& audioSystem, MIDIIO::IMIDISystem& midiSystem)
+    : m_audioSystem(audioSystem), m_midiSystem(midiSystem)
+{
+    m_playControlSetting.SetMin(0.0);
+    m_playControlSetting.SetMax(1.0);
+    m_recordControlSetting.SetMin(0.0);
+    m_recordControlSetting.SetMax(1.0);
+    m_audioCallback.SetMIDICallback(this);
+}
+
+CAudioMIDIEngine::~CAudioMIDIEngine()
+{
+    CloseSession();
+    // A restart still queued must not run on a dead engine.
+    m_invoker.DiscardPending();
+}
+
+// --- lifecycle ---
+
+void CAudioMIDIEngine::AttachProcessor(Plugin::IAudioProcessor* processor)
+{
+    m_processor = processor;
+    m_audioCallback.SetProcessor(processor);
+    if (processor == nullptr)
+        return;
+    m_ioConfigurationIndex = processor->GetProcessInfo().GetDefaultConfigurationIndex();
+    const DSP::IIOConfiguration& configuration = GetCurrentIOConfiguration();
+    Core::CLockGuard guard(m_audioCallback.GetLock());
+    SetIdentity(m_audioCallback.GetInputMap(), configuration.GetInputs().GetCount());
+    SetIdentity(m_audioCallback.GetOutputMap(), configuration.GetOutputs().GetCount());
+}
+
+void CAudioMIDIEngine::Init()
+{
+    m_invoker.AttachToCurrentThread();
+    m_audioSystem.Init();
+    m_midiSystem.Init();
+
+    const int subSystems = m_audioSystem.GetSubSystems().GetCount();
+    if (subSystems >= 2)
+    {
+        m_subSystemIndex = -1;
+        m_subSystemName = kDefaultSubSystemName;
+    }
+    else if (subSystems == 0)
+        m_subSystemIndex = -1;
+
+    const int inputs = m_midiSystem.GetInputDevices().GetCount();
+    const int outputs = m_midiSystem.GetOutputDevices().GetCount();
+    m_midiInputFlags.resize(static_cast<std::size_t>(inputs), true);
+    m_midiOutputFlags.resize(static_cast<std::size_t>(outputs), false);
+
+    bool changed = false;
+    if (m_midiInputsMode != 1)
+    {
+        m_midiInputsMode = 1;
+        std::fill(m_midiInputFlags.begin(), m_midiInputFlags.end(), true);
+        UpdateMIDIInputsList();
+        changed = true;
+    }
+    if (m_midiOutputsMode != 0)
+    {
+        m_midiOutputsMode = 0;
+        std::fill(m_midiOutputFlags.begin(), m_midiOutputFlags.end(), false);
+        UpdateMIDIOutputsList();
+        changed = true;
+    }
+    if (changed && (m_session != nullptr || IsRunningFlag()))
+        OpenMIDIPorts();
+
+    m_audioCallback.ReserveMIDISessions(inputs, outputs);
+    m_openMIDIInputs.reserve(static_cast<std::size_t>(inputs));
+    m_openMIDIOutputs.reserve(static_cast<std::size_t>(outputs));
+}
+
+void CAudioMIDIEngine::Start()
+{
+    StartRunning();
+}
+
+void CAudioMIDIEngine::StartRunning()
+{
+    m_running.store(true, std::memory_order_relaxed);
+    if (m_processor != nullptr)
+        m_processor->Start();
+    if (m_session != nullptr)
+        m_session->Start();
+    m_runningChanged.Notify();
+}
+
+void CAudioMIDIEngine::Stop()
+{
+    m_running.store(false, std::memory_order_relaxed);
+    if (m_session != nullptr)
+        m_session->Stop();
+    if (m_processor != nullptr)
+        m_processor->Stop();
+    m_runningChanged.Notify();
+}
+
+void CAudioMIDIEngine::SetRunning(bool running)
+{
+    if (running)
+        StartRunning();
+    else
+        Stop();
+}
+
+const DSP::IIOConfiguration& CAudioMIDIEngine::GetCurrentIOConfiguration() const
+{
+    if (m_processor == nullptr)
+        return m_noProcessInfo;
+    return DSP::GetIOConfiguration(m_processor->GetProcessInfo(), m_ioConfigurationIndex);
+}
+
+const DSP::IProcessInfo& CAudioMIDIEngine::GetProcessInfo() const
+{
+    return m_processor != nullptr ? m_processor->GetProcessInfo() : m_noProcessInfo;
+}
+
+// --- resolution ---
+
+bool CAudioMIDIEngine::IsDefaultSubSystemChoice() const
+{
+    return m_subSystemIndex < 0 && m_subSystemName.EqualsString(kDefaultSubSystemName);
+}
+
+IO::IAudioSubSystem* CAudioMIDIEngine::FindSubSystem()
+{
+    m_subSystemIsSystemDefault = false;
+    auto& subSystems = m_audioSystem.GetSubSystems();
+    const int count = subSystems.GetCount();
+    IO::IAudioSubSystem* found = nullptr;
+    if (count == 1)
+        m_subSystemIndex = 0;
+    if (m_subSystemIndex >= 0 && m_subSystemIndex < count)
+    {
+        found = &subSystems.GetAt(m_subSystemIndex);
+        m_subSystemName = found->GetName() != nullptr ? found->GetName() : "";
+        return found;
+    }
+    if (m_subSystemName.IsEmpty())
+        return nullptr;
+    for (int pass = 0; pass < 2 && found == nullptr; ++pass)
+        for (int i = 0; i < count; ++i)
+        {
+            const char* name = subSystems.GetAt(i).GetName();
+            if (pass == 0 ? Equals(name, m_subSystemName.GetString())
+                          : Contains(name, m_subSystemName.GetString()))
+            {
+                m_subSystemIndex = i;
+                found = &subSystems.GetAt(i);
+                break;
+            }
+        }
+    if (found != nullptr || !IsDefaultSubSystemChoice())
+        return found;
+
+    // Nobody chose, and the written default names a Windows driver: take the
+    // Linux default without storing it, so the settings keep saying "nobody chose".
+    for (const char* name : kLinuxDefaultSubSystems)
+        for (int i = 0; i < count; ++i)
+        {
+            IO::IAudioSubSystem& subSystem = subSystems.GetAt(i);
+            if (Equals(subSystem.GetName(), name) && subSystem.GetDevices().GetCount() > 0)
+            {
+                m_subSystemIsSystemDefault = true;
+                return &subSystem;
+            }
+        }
+    return nullptr;
+}
+
+IO::IAudioDevice* CAudioMIDIEngine::FindInputDevice(IO::IAudioSubSystem* subSystem)
+{
+    if (subSystem == nullptr)
+        return nullptr;
+    auto& devices = subSystem->GetDevices();
+    if (m_inputDeviceIndex >= 0 && m_inputDeviceIndex < devices.GetCount())
+        return &devices.GetAt(m_inputDeviceIndex);
+    if (m_inputDeviceName.IsEmpty())
+        return nullptr;
+    int index = -1;
+    IO::IAudioDevice* device = FindDeviceByName(devices, m_inputDeviceName.GetString(), &HasInputs, index);
+    if (device != nullptr)
+    {
+        m_inputDeviceIndex = index;
+        return device;
+    }
+    // The default name stands for the host API's default device.
+    if (m_inputDeviceName.EqualsString(kDefaultInputDeviceName))
+    {
+        IO::IAudioDevice* fallback = subSystem->GetDefaultInputDevice();
+        if (fallback != nullptr && HasInputs(*fallback))
+            return fallback;
+    }
+    return nullptr;
+}
+
+IO::IAudioDevice* CAudioMIDIEngine::FindOutputDevice(IO::IAudioSubSystem* subSystem,
+                                                     IO::IAudioDevice* inputDevice)
+{
+    if (subSystem == nullptr)
+        return nullptr;
+    if (!subSystem->AllowsSeparateInputAndOutput())
+        return inputDevice;
+    auto& devices = subSystem->GetDevices();
+    if (m_outputDeviceIndex >= 0 && m_outputDeviceIndex < devices.GetCount())
+        return &devices.GetAt(m_outputDeviceIndex);
+    if (m_outputDeviceName.IsEmpty())
+        return nullptr;
+    int index = -1;
+    IO::IAudioDevice* device = FindDeviceByName(devices, m_outputDeviceName.GetString(), &HasOutputs, index);
+    if (device != nullptr)
+    {
+        m_outputDeviceIndex = index;
+        return device;
+    }
+    if (m_outputDeviceName.EqualsString(kDefaultOutputDeviceName))
+    {
+        IO::IAudioDevice* fallback = subSystem->GetDefaultOutputDevice();
+        if (fallback != nullptr && HasOutputs(*fallback))
+            return fallback;
+    }
+    return nullptr;
+}
+
+// --- sessions ---
+
+int CAudioMIDIEngine::ChannelsForMap(const Core::TDynamicVector<int>& map, int available)
+{
+    int highest = -1;
+    for (int k = 0; k < map.GetCount(); ++k)
+        highest = std::max(highest, map[k]);
+    return std::min(std::max(highest + 1, 1), std::max(available, 0));
+}
+
+int CAudioMIDIEngine::UsableBufferSize(IO::IAudioDevice* first, IO::IAudioDevice* second)
+{
+    if (m_bufferSize >= 1)
+        return m_bufferSize;
+    int frames = 0;
+    for (IO::IAudioDevice* device : {first, second})
+        if (frames < 1 && device != nullptr && device->HasPreferredBufferSize())
+            frames = device->GetPreferredBufferSize();
+    if (frames < 1)
+        frames = kDefaultBufferSize;
+    if (!m_bufferSizeReported)
+    {
+        m_bufferSizeReported = true;
+        Core::CCharString text;
+        text.Format("audio: a buffer size of %d frames cannot run; the session uses %d frames", m_bufferSize,
+                    frames);
+        Log(1, text.GetString());
+    }
+    return frames;
+}
+
+IO::IAudioSession* CAudioMIDIEngine::OpenDeviceSession(IO::IAudioSubSystem& subSystem)
+{
+    const int frames = UsableBufferSize(m_inputDevice, m_outputDevice);
+    int inputs = 0;
+    int outputs = 0;
+    {
+        Core::CLockGuard guard(m_audioCallback.GetLock());
+        if (m_inputDevice != nullptr)
+            inputs = ChannelsForMap(m_audioCallback.GetInputMap(), m_inputDevice->GetInputChannelsCount());
+        if (m_outputDevice != nullptr)
+            outputs =
+                ChannelsForMap(m_audioCallback.GetOutputMap(), m_outputDevice->GetOutputChannelsCount());
+    }
+    IO::IAudioSession* session =
+        subSystem.OpenSession(m_inputDevice, m_outputDevice, m_sampleRate, frames, inputs, outputs);
+    if (session != nullptr)
+        return session;
+
+    // A JACK device runs only at its server's rate: try once more at the device's own rate.
+    double ownRate = 0.0;
+    for (IO::IAudioDevice* device : {m_inputDevice, m_outputDevice})
+        if (!(ownRate > 0.0) && device != nullptr)
+            ownRate = device->GetDefaultSampleRate();
+    if (!(ownRate > 0.0) || ownRate == m_sampleRate)
+        return nullptr;
+    session = subSystem.OpenSession(m_inputDevice, m_outputDevice, ownRate, frames, inputs, outputs);
+    Core::CCharString text;
+    if (session != nullptr)
+    {
+        text.Format("audio: the device does not run at %g Hz; the engine uses its own rate, %g Hz",
+                    m_sampleRate, ownRate);
+        Log(1, text.GetString());
+        m_sampleRate = ownRate;
+        m_sampleRateChanged.Notify();
+        return session;
+    }
+    text.Format("audio: the device opens neither at %g Hz nor at %g Hz; the engine runs without it",
+                m_sampleRate, ownRate);
+    Log(0, text.GetString());
+    return MakeDummySession();
+}
+
+IO::IAudioSession* CAudioMIDIEngine::MakeDummySession()
+{
+    if (m_processor == nullptr)
+        return nullptr;
+    const DSP::IIOConfiguration& main = m_processor->GetProcessInfo();
+    auto* session = new CDummyAudioSession(main.GetInputs().GetCount(), main.GetOutputs().GetCount());
+    session->SetSampleRate(m_sampleRate);
+    session->SetBufferSize(UsableBufferSize(nullptr, nullptr));
+    return session;
+}
+
+void CAudioMIDIEngine::OpenSession(bool adoptDeviceBufferSize)
+{
+    CloseSession();
+
+    IO::IAudioSubSystem* subSystem = FindSubSystem();
+    m_inputDevice = FindInputDevice(subSystem);
+    m_outputDevice = FindOutputDevice(subSystem, m_inputDevice);
+    if (m_inputDevice != nullptr && m_inputDevice->GetChangeEvent() != nullptr)
+        m_inputDevice->GetChangeEvent()->Connect(&m_deviceChangedCommand);
+    if (m_outputDevice != nullptr && m_outputDevice != m_inputDevice &&
+        m_outputDevice->GetChangeEvent() != nullptr)
+        m_outputDevice->GetChangeEvent()->Connect(&m_deviceChangedCommand);
+
+    if (subSystem != nullptr && (m_inputDevice != nullptr || m_outputDevice != nullptr))
+    {
+        // A device found as the host API's default keeps the default name, so
+        // that the next start looks for the default again.
+        if (m_inputDevice != nullptr &&
+            !(m_inputDeviceIndex < 0 && m_inputDeviceName.EqualsString(kDefaultInputDeviceName)))
+            m_inputDeviceName = m_inputDevice->GetName() != nullptr ? m_inputDevice->GetName() : "";
+        if (m_outputDevice != nullptr &&
+            !(m_outputDeviceIndex < 0 && m_outputDeviceName.EqualsString(kDefaultOutputDeviceName)))
+            m_outputDeviceName = m_outputDevice->GetName() != nullptr ? m_outputDevice->GetName() : "";
+        if (adoptDeviceBufferSize)
+        {
+            int preferred = 0;
+            for (IO::IAudioDevice* device : {m_inputDevice, m_outputDevice})
+                if (preferred < 1 && device != nullptr && device->HasPreferredBufferSize())
+                {
+                    device->Refresh();
+                    preferred = device->GetPreferredBufferSize();
+                }
+            if (preferred > 0 && preferred != m_bufferSize)
+            {
+                m_bufferSize = preferred;
+                m_bufferSizeReported = false;
+                m_bufferSizeChanged.Notify();
+            }
+        }
+        m_session = OpenDeviceSession(*subSystem);
+        if (m_session == nullptr)
+            Log(0, "audio: the audio device did not open; the engine has no session");
+    }
+    else
+        m_session = MakeDummySession();
+
+    if (m_session != nullptr)
+    {
+        m_session->SetEventsCallback(this);
+        if (m_session->GetWorkerToken() != nullptr)
+            System::GetDSPWorkerThreadsPool().Synchronize();
+        OpenMIDIPorts();
+        if (m_processor != nullptr)
+        {
+            const DSP::IIOConfiguration& configuration = GetCurrentIOConfiguration();
+            Plugin::CAudioInitSettings settings;
+            settings.loadInitialPreset = false;
+            settings.maxBlockSize = m_session->GetBufferSize();
+            settings.inputSetSizing = 0;
+            settings.ioConfigurationIndex = m_ioConfigurationIndex;
+            settings.inputChannels = configuration.GetInputs().GetCount();
+            settings.outputChannels = configuration.GetOutputs().GetCount();
+            settings.offline = false;
+            m_processor->Init(m_sampleRate, settings);
+        }
+        m_audioCallback.ConfigureForSession(m_session);
+        m_session->SetIOCallback(&m_audioCallback);
+    }
+    else
+    {
+        if (m_processor != nullptr)
+        {
+            Plugin::CAudioInitSettings settings;
+            settings.loadInitialPreset = false;
+            settings.maxBlockSize = -1;
+            settings.inputSetSizing = 2;
+            settings.ioConfigurationIndex = -1;
+            settings.inputChannels = 0;
+            settings.outputChannels = 0;
+            settings.offline = false;
+            m_processor->Init(m_sampleRate, settings);
+        }
+        m_audioCallback.ConfigureForSession(nullptr);
+    }
+}
+
+void CAudioMIDIEngine::CloseSession()
+{
+    m_running.store(false, std::memory_order_relaxed);
+    if (m_session != nullptr)
+        m_session->Stop();
+    if (m_processor != nullptr)
+        m_processor->Stop();
+    m_runningChanged.Notify();
+    CloseMIDIPorts();
+    System::GetDSPWorkerThreadsPool().Synchronize();
+    delete m_session;
+    m_session = nullptr;
+    if (m_inputDevice != nullptr && m_inputDevice->GetChangeEvent() != nullptr)
+        m_inputDevice->GetChangeEvent()->Disconnect(&m_deviceChangedCommand);
+    if (m_outputDevice != nullptr && m_outputDevice != m_inputDevice &&
+        m_outputDevice->GetChangeEvent() != nullptr)
+        m_outputDevice->GetChangeEvent()->Disconnect(&m_deviceChangedCommand);
+    m_inputDevice = nullptr;
+    m_outputDevice = nullptr;
+}
+
+// --- MIDI ports ---
+
+void CAudioMIDIEngine::OpenMIDIPorts()
+{
+    CloseMIDIPorts();
+    IO::ITimeProvider* clock = m_session;
+    auto& inputs = m_midiSystem.GetInputDevices();
+    for (int i = 0; i < inputs.GetCount(); ++i)
+        if (inputs.GetAt(i).IsInput() && IsMIDIInputActive(i))
+            if (MIDIIO::IMIDIInputSession* session = inputs.GetAt(i).OpenInput(kMIDIPortEvents, clock))
+                m_openMIDIInputs.push_back(session);
+    auto& outputs = m_midiSystem.GetOutputDevices();
+    for (int i = 0; i < outputs.GetCount(); ++i)
+        if (outputs.GetAt(i).IsOutput() && IsMIDIOutputActive(i))
+            if (MIDIIO::IMIDIOutputSession* session =
+                    outputs.GetAt(i).OpenOutput(kMIDIPortEvents, clock, 0.0))
+                m_openMIDIOutputs.push_back(session);
+    // The callback gets copies of the lists; the engine keeps the originals to delete them.
+    CMIDIInputSessions callbackInputs(m_openMIDIInputs);
+    CMIDIOutputSessions callbackOutputs(m_openMIDIOutputs);
+    m_audioCallback.ExchangeMIDISessions(callbackInputs, callbackOutputs);
+    m_audioCallback.ClearMIDIOutputQueue();
+    m_audioCallback.StartMIDIOutput();
+}
+
+void CAudioMIDIEngine::CloseMIDIPorts()
+{
+    m_audioCallback.StopMIDIOutput();
+    CMIDIInputSessions noInputs;
+    CMIDIOutputSessions noOutputs;
+    m_audioCallback.ExchangeMIDISessions(noInputs, noOutputs);
+    for (MIDIIO::IMIDIInputSession* session : m_openMIDIInputs)
+        delete session;
+    for (MIDIIO::IMIDIOutputSession* session : m_openMIDIOutputs)
+        delete session;
+    m_openMIDIInputs.clear();
+    m_openMIDIOutputs.clear();
+}
+
+// --- reset and restart ---
+
+void CAudioMIDIEngine::OnDeviceReset(long, void*, double*)
+{
+    int expected = 0;
+    if (!m_restartPending.compare_exchange_strong(expected, 1))
+        return;
+    // Without a GUI thread to run it, a later request must be able to try again.
+    if (!m_invoker.Post(&m_restartCommand, false))
+        m_restartPending.store(0);
+}
+
+void CAudioMIDIEngine::RestartAfterReset()
+{
+    int expected = 1;
+    m_restartPending.compare_exchange_strong(expected, 0);
+    OpenSession(true);
+    StartRunning();
+}
+
+void CAudioMIDIEngine::OnDeviceChanged()
+{
+    m_devicesChanged.Notify();
+}
+
+// --- MIDI hooks ---
+
+void CAudioMIDIEngine::OnMIDIInput(double, const Core::IConstVector<MIDI::IConstMIDIEvent>&, int)
+{
+    // Tap tempo, the MIDI transport controls and clock and time code receiving come here.
+}
+
+void CAudioMIDIEngine::OnMIDIOutput(MIDI::IMIDITarget&, int)
+{
+    // The MIDI clock and time code senders come here.
+}
+
+void CAudioMIDIEngine::Log(int level, const char* text)
+{
+    if (m_log != nullptr)
+        m_log->LogMessage(level, text, 0);
+    else
+        std::fprintf(stderr, "%s\n", text);
+}
+
+} // namespace Orvel::Audio::Engine

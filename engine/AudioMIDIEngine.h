@@ -1,0 +1,292 @@
+#pragma once
+
+// The standalone audio and MIDI engine: one per program. It remembers the
+// chosen audio sub-system, devices, channel maps, sample rate and buffer size,
+// opens an audio session on them (or a timer-driven dummy session when no
+// device resolves), opens the chosen MIDI ports, and lets its audio callback
+// run the attached processor block by block with a transport. It offers its
+// running state, MIDI options and transport to the plug-in through
+// GetEngineControl, and reopens and restarts itself on the GUI thread when a
+// device asks for a reset.
+//
+// Linux defaults: while the settings name the sub-system nobody chose (the
+// stored name is the written default "ASIO" and no index is set), the engine
+// takes the JACK host API when it lists a device, else ALSA, and the host
+// API's own default devices for the default names "Input" and "Output"; the
+// stored names stay as they are. A device that refuses the requested rate is
+// opened once more at its own rate, which the engine then adopts.
+//
+// Threads: every operation belongs to the GUI thread (the thread that called
+// Init), except OnDeviceReset and the device-changed command (any thread) and
+// the audio callback's block (audio thread). What the block reads (maps, MIDI
+// session arrays, transport) changes only under the callback's lock; devices
+// and sessions change only while the session is stopped.
+
+#include "audioio/devices/AudioIO.h"
+#include "audioio/devices/AudioMIDISystems.h"
+#include "audioio/devices/MIDIIO.h"
+#include "core/CharString.h"
+#include "core/Command.h"
+#include "core/EventProvider.h"
+#include "datamodel/processing/ProcessInfo.h"
+#include "engine/EngineControl.h"
+#include "engine/MIDICallback.h"
+#include "engine/ProcessorAudioIOCallback.h"
+#include "gui/win32/ThreadInvokers.h"
+#include "plugin/midi/MIDICCSetting.h"
+
+#include <atomic>
+#include <vector>
+
+namespace Orvel::Core
+{
+class IMessageLog;
+}
+
+namespace Orvel::Audio::Plugin
+{
+class IAudioProcessor;
+}
+
+namespace Orvel::Audio::Engine
+{
+
+class CAudioMIDIEngine : public virtual IMIDICallback, public virtual IO::IAudioSessionEventsCallback
+{
+public:
+    // The written defaults of the settings.
+    static constexpr const char* kDefaultSubSystemName = "ASIO";
+    static constexpr const char* kDefaultInputDeviceName = "Input";
+    static constexpr const char* kDefaultOutputDeviceName = "Output";
+    static constexpr int kDefaultBufferSize = 256;
+    static constexpr double kDefaultSampleRate = 44100.0;
+    // MIDI events each opened port buffers.
+    static constexpr int kMIDIPortEvents = 4096;
+
+    // The catalogues are not owned and must outlive the engine.
+    explicit CAudioMIDIEngine(IO::IAudioSystem& audioSystem = GetAudioSystem(),
+                              MIDIIO::IMIDISystem& midiSystem = GetMIDISystem());
+    // Closes the session and the MIDI ports; never deletes the processor.
+    ~CAudioMIDIEngine() override;
+    CAudioMIDIEngine(const CAudioMIDIEngine&) = delete;
+    CAudioMIDIEngine& operator=(const CAudioMIDIEngine&) = delete;
+
+    // --- Lifecycle -----------------------------------------------------------------------
+
+    // Not owned. Not null: takes the processor's default I/O configuration and
+    // sets both channel maps to the identity over its channels. Null only
+    // detaches (the maps stay). Call while no session is open.
+    void AttachProcessor(Plugin::IAudioProcessor* processor);
+    // Once, after AttachProcessor: binds the reset invoker to this thread,
+    // initialises the catalogues and the MIDI selection.
+    void Init();
+    // Closes, then opens a session from the settings (a device, else the dummy
+    // session when a processor is attached, else none). Starts nothing.
+    // adoptDeviceBufferSize: take the device's preferred buffer size.
+    void OpenSession(bool adoptDeviceBufferSize);
+    // Stops, closes the MIDI ports and deletes the session.
+    void CloseSession();
+    // running = true, processor Start, session Start, running-changed.
+    void Start();
+    // running = false, session Stop, processor Stop, running-changed.
+    void Stop();
+    void OpenMIDIPorts();
+    void CloseMIDIPorts();
+    // The last Start or Stop (not whether the device streams).
+    bool IsRunningFlag() const { return m_running.load(std::memory_order_relaxed); }
+
+    // Device resolution (also used by OpenSession); null when none resolves.
+    IO::IAudioSubSystem* FindSubSystem();
+    IO::IAudioDevice* FindInputDevice(IO::IAudioSubSystem* subSystem);
+    IO::IAudioDevice* FindOutputDevice(IO::IAudioSubSystem* subSystem, IO::IAudioDevice* inputDevice);
+
+    // The processor's configuration at the stored index (its main one when the
+    // index is out of range); an empty configuration without a processor.
+    const DSP::IIOConfiguration& GetCurrentIOConfiguration() const;
+    const DSP::IProcessInfo& GetProcessInfo() const;
+
+    // Any thread: at most one restart waits for the GUI thread, however many
+    // requests come before it runs.
+    void OnDeviceReset(long value, void* message, double* option) override;
+    // GUI thread: reopens (adopting the device's buffer size) and runs.
+    void RestartAfterReset();
+
+    // The MIDI hooks of the audio callback (audio thread).
+    void OnMIDIInput(double inputTime, const Core::IConstVector<MIDI::IConstMIDIEvent>& events,
+                     int frames) override;
+    void OnMIDIOutput(MIDI::IMIDITarget& output, int frames) override;
+
+    // --- Configuration (GUI thread) ------------------------------------------------------
+
+    int GetSubSystemIndex() const { return m_subSystemIndex; }
+    const char* GetSubSystemName() const { return m_subSystemName.GetString(); }
+    int GetInputDeviceIndex() const { return m_inputDeviceIndex; }
+    int GetOutputDeviceIndex() const { return m_outputDeviceIndex; }
+    const char* GetInputDeviceName() const { return m_inputDeviceName.GetString(); }
+    const char* GetOutputDeviceName() const { return m_outputDeviceName.GetString(); }
+    int GetIOConfigurationIndex() const { return m_ioConfigurationIndex; }
+    // Device channel of processor input (output) `index`; -1 outside the map.
+    int GetInputChannelMap(int input);
+    int GetOutputChannelMap(int output);
+    // Frames as stored (a value below 1 opens sessions at a usable size).
+    int GetBufferSize() const { return m_bufferSize; }
+    double GetSampleRate() const { return m_sampleRate; }
+    double GetTempo() const;
+    int GetTimeSigTop() const;
+    int GetTimeSigBottom() const;
+    // (input + output latency) x 1000 ms; 0 without a session.
+    double GetEstimatedIOLatency();
+    bool IsSessionRunning();
+    IO::IAudioSession* GetSession() const { return m_session; }
+    IO::IAudioDevice* GetInputDevice() const { return m_inputDevice; }
+    IO::IAudioDevice* GetOutputDevice() const { return m_outputDevice; }
+    int GetMIDIInputsMode() const { return m_midiInputsMode; }
+    int GetMIDIOutputsMode() const { return m_midiOutputsMode; }
+    // False outside the flags.
+    bool IsMIDIInputActive(int index) const;
+    bool IsMIDIOutputActive(int index) const;
+    // Names of the selected devices in mode 2, ";"-separated, ";" in a name as "_".
+    const char* GetMIDIInputsList() const { return m_midiInputsList.GetString(); }
+    const char* GetMIDIOutputsList() const { return m_midiOutputsList.GetString(); }
+    virtual Plugin::IMIDIActionTriggerSetting& GetTapTempoSetting() { return m_tapTempoSetting; }
+
+    // The names the settings file stores: kept as they are, used when the
+    // index does not resolve; nothing reopens.
+    void SetSubSystemName(const char* name) { m_subSystemName = name != nullptr ? name : ""; }
+    void SetInputDeviceName(const char* name) { m_inputDeviceName = name != nullptr ? name : ""; }
+    void SetOutputDeviceName(const char* name) { m_outputDeviceName = name != nullptr ? name : ""; }
+
+    // Setters that change what the session was built from close it, apply the
+    // change, reopen it when one was open and start again when it ran.
+    // Equal values change nothing and fire nothing.
+    void SetBufferSize(int frames);
+    void SetSampleRate(double hz);
+    // New map entries are -1; existing ones stay.
+    void SetIOConfigurationIndex(int index);
+    // Forgets the sub-system name and both devices.
+    void SetSubSystemIndex(int index);
+    // Forgets the device name and sets the map to the identity; a sub-system
+    // without separate input and output devices takes it for output too.
+    void SetInputDeviceIndex(int index);
+    void SetOutputDeviceIndex(int index);
+    // Entries outside the map are ignored; reopens only when the channel
+    // count the session needs changes.
+    void SetInputChannelMap(int input, int channel);
+    void SetOutputChannelMap(int output, int channel);
+    // Fire their events every time (no lock; single values).
+    void SetTempo(double bpm);
+    void SetTimeSigTop(int top);
+    void SetTimeSigBottom(int bottom);
+    // 0 none, 1 all, 2 selection; reopens the MIDI ports when a session is
+    // open or the engine runs.
+    void SetMIDIInputsMode(int mode);
+    void SetMIDIOutputsMode(int mode);
+    // Index outside the flags: nothing.
+    void SetMIDIInputActive(int index, bool active);
+    void SetMIDIOutputActive(int index, bool active);
+    void UpdateMIDIInputsList();
+    void UpdateMIDIOutputsList();
+
+    // --- Faces and events ------------------------------------------------------------
+
+    Plugin::IAudioEngineControl& GetEngineControl() { return m_engineControl; }
+    Plugin::ITransportControl& GetTransportControl() { return m_engineControl; }
+    CProcessorAudioIOCallback& GetAudioCallback() { return m_audioCallback; }
+    Core::IEventProvider& GetRunningChangedEvent() { return m_runningChanged; }
+    Core::IEventProvider& GetDevicesChangedEvent() { return m_devicesChanged; }
+    Core::IEventProvider& GetTempoChangedEvent() { return m_tempoChanged; }
+    Core::IEventProvider& GetTimeSignatureChangedEvent() { return m_timeSignatureChanged; }
+    Core::IEventProvider& GetSampleRateChangedEvent() { return m_sampleRateChanged; }
+    Core::IEventProvider& GetBufferSizeChangedEvent() { return m_bufferSizeChanged; }
+    Core::IEventProvider& GetSyncSettingsChangedEvent() { return m_syncSettingsChanged; }
+
+    // Where the engine reports what it changed on its own (a buffer size it
+    // could not use, a rate it adopted, a device it could not open); not
+    // owned, null for standard error.
+    void SetMessageLog(Core::IMessageLog* log) { m_log = log; }
+
+private:
+    friend class CEngineControl;
+
+    // The state a setter restores around its change.
+    struct SReconfigure
+    {
+        bool wasRunning;
+        bool wasOpen;
+    };
+    SReconfigure BeginReconfigure() const;
+    void EndReconfigure(const SReconfigure& state);
+    void StartRunning();
+    void SetRunning(bool running);
+
+    void ApplyInputDeviceIndex(int index);
+    void ApplyOutputDeviceIndex(int index);
+    // The identity over `count` channels.
+    static void SetIdentity(Core::TDynamicVector<int>& map, int count);
+    void ReopenForChannelMap(bool input);
+    // Open channels for a map: the highest entry + 1 (at least 1), at most `available`.
+    static int ChannelsForMap(const Core::TDynamicVector<int>& map, int available);
+    // A device session, with the retry at the device's own rate.
+    IO::IAudioSession* OpenDeviceSession(IO::IAudioSubSystem& subSystem);
+    IO::IAudioSession* MakeDummySession();
+    int UsableBufferSize(IO::IAudioDevice* first, IO::IAudioDevice* second);
+    bool IsDefaultSubSystemChoice() const;
+    void OnDeviceChanged();
+    void Log(int level, const char* text);
+
+    CEngineControl m_engineControl{*this};
+    Core::TCommand<CAudioMIDIEngine> m_deviceChangedCommand{this, &CAudioMIDIEngine::OnDeviceChanged};
+    CProcessorAudioIOCallback m_audioCallback;
+    Plugin::IAudioProcessor* m_processor = nullptr;
+    int m_ioConfigurationIndex = -1;
+    int m_subSystemIndex = -1;
+    Core::CCharString m_subSystemName;
+    Core::CCharString m_inputDeviceName{kDefaultInputDeviceName};
+    Core::CCharString m_outputDeviceName{kDefaultOutputDeviceName};
+    int m_inputDeviceIndex = -1;
+    int m_outputDeviceIndex = -1;
+    int m_bufferSize = kDefaultBufferSize;
+    double m_sampleRate = kDefaultSampleRate;
+    Plugin::CMIDIActionTriggerSetting m_tapTempoSetting;
+    Plugin::CMIDICCSetting m_playControlSetting;
+    Plugin::CMIDICCSetting m_recordControlSetting;
+    Plugin::CMIDIActionTriggerSetting m_rewindControlSetting;
+    int m_midiInputsMode = 1;
+    std::vector<bool> m_midiInputFlags;
+    int m_midiOutputsMode = 0;
+    std::vector<bool> m_midiOutputFlags;
+    Core::CCharString m_midiInputsList;
+    Core::CCharString m_midiOutputsList;
+    std::atomic<bool> m_running{false};
+    IO::IAudioSession* m_session = nullptr;
+    System::CMTEventProvider m_runningChanged;
+    System::CMTEventProvider m_devicesChanged;
+    System::CMTEventProvider m_tempoChanged;
+    System::CMTEventProvider m_timeSignatureChanged;
+    Core::CEventProvider m_sampleRateChanged;
+    Core::CEventProvider m_bufferSizeChanged;
+    std::atomic<bool> m_midiClockSync{false};
+    std::atomic<bool> m_mtcSync{false};
+    std::atomic<bool> m_midiClockSend{false};
+    std::atomic<bool> m_mtcSend{false};
+    System::CMTEventProvider m_syncSettingsChanged;
+    IO::IAudioDevice* m_inputDevice = nullptr;
+    IO::IAudioDevice* m_outputDevice = nullptr;
+    Core::TCommand<CAudioMIDIEngine> m_restartCommand{this, &CAudioMIDIEngine::RestartAfterReset};
+    GUI::CMainThreadInvoker m_invoker;
+    std::atomic<int> m_restartPending{0};
+
+    IO::IAudioSystem& m_audioSystem;
+    MIDIIO::IMIDISystem& m_midiSystem;
+    Core::IMessageLog* m_log = nullptr;
+    // The MIDI sessions the engine owns (also listed in the audio callback).
+    CMIDIInputSessions m_openMIDIInputs;
+    CMIDIOutputSessions m_openMIDIOutputs;
+    // Set when the sub-system came from the Linux defaults, not from the settings.
+    bool m_subSystemIsSystemDefault = false;
+    // One report per stored buffer size that cannot open a session.
+    bool m_bufferSizeReported = false;
+    DSP::CProcessInfo m_noProcessInfo;
+};
+
+} // namespace Orvel::Audio::Engine

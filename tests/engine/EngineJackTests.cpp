@@ -1,0 +1,170 @@
+// The engine on a real device: the JACK server with the dummy driver that
+// scripts/test starts (48 kHz, 256 frames, two capture and two playback
+// ports), reached through PortAudio, with a libjack probe client in place of
+// the sound card. Skips with the reason when no server answers.
+
+#include "audioio/devices/AudioMIDISystems.h"
+#include "engine/AudioMIDIEngine.h"
+#include "engine/DummyAudioSession.h"
+#include "tests/common/WaitFor.h"
+#include "tests/engine/EngineFixture.h"
+#include "tests/engine/EngineTestSupport.h"
+#include "tests/engine/JackProbe.h"
+
+#include <gtest/gtest.h>
+
+#include <pa_jack.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+#include <string>
+
+namespace
+{
+
+using namespace Orvel;
+using Orvel::Tests::CEventCounter;
+using Orvel::Tests::CJackProbe;
+using Orvel::Tests::WaitFor;
+
+constexpr const char* kJackHostApi = "JACK Audio Connection Kit";
+
+bool JackListsADevice()
+{
+    // A client name of this process's own, so that the probe finds the engine's
+    // ports among those of other tests that share the server.
+    static const std::string clientName = "orvel-engine-test-" + std::to_string(getpid());
+    PaJack_SetClientName(clientName.c_str());
+    Audio::IO::IAudioSystem& system = Audio::GetAudioSystem();
+    if (!system.Init())
+        return false;
+    auto& subSystems = system.GetSubSystems();
+    for (int i = 0; i < subSystems.GetCount(); ++i)
+    {
+        const char* name = subSystems.GetAt(i).GetName();
+        if (name != nullptr && std::strcmp(name, kJackHostApi) == 0)
+            return subSystems.GetAt(i).GetDevices().GetCount() > 0;
+    }
+    return false;
+}
+
+#define REQUIRE_JACK()                                                                                       \
+    if (!JackListsADevice())                                                                                 \
+        GTEST_SKIP()                                                                                         \
+            << "no JACK server answers (scripts/test starts 'jackd --no-realtime -d dummy'; server name "    \
+               "from JACK_DEFAULT_SERVER)";
+
+// out k = in k, counting the frames it processed.
+class CPassThrough : public Tests::CEngineTestProcessor
+{
+public:
+    CPassThrough() : CEngineTestProcessor(2, 2)
+    {
+        SetBlock(
+            [this](Audio::Plugin::CAudioProcessData& block)
+            {
+                for (int k = 0; k < 2; ++k)
+                {
+                    const Audio::DSP::IAudioStream& in = block.inputs->GetAt(k);
+                    float* out = block.outputs->GetAt(k).GetBuffer();
+                    for (int i = 0; i < block.sampleCount; ++i)
+                        out[i] = in.GetConstBuffer()[i * in.GetStride()];
+                }
+                frames.fetch_add(block.sampleCount);
+            });
+    }
+    std::atomic<long long> frames{0};
+};
+
+// The engine's JACK client, as the server named it.
+std::string EngineClient()
+{
+    const char* name = nullptr;
+    return PaJack_GetClientName(&name) == paNoError && name != nullptr ? name : "";
+}
+
+bool Records(CJackProbe& probe, int port, float value)
+{
+    return WaitFor([&] { return probe.GetMin(port) == value && probe.GetMax(port) == value; });
+}
+
+TEST(EngineJack, PassThroughMapsSumsAndSilencesThePortsOfTheProbe)
+{
+    REQUIRE_JACK();
+    const float feed[] = {0.25f, 0.5f};
+    CJackProbe probe(feed);
+    ASSERT_TRUE(probe.IsOpen());
+
+    CPassThrough processor;
+    Audio::Engine::CAudioMIDIEngine engine;
+    engine.AttachProcessor(&processor);
+    engine.Init();
+    engine.SetSubSystemName(kJackHostApi);
+    engine.SetInputDeviceName("system");
+    engine.SetOutputDeviceName("system");
+    engine.SetSampleRate(48000.0);
+    // Device input 2 to processor input 0, processor output 0 to device output 1.
+    engine.SetInputChannelMap(0, 1);
+    engine.SetInputChannelMap(1, 0);
+    engine.SetOutputChannelMap(1, -1);
+    engine.OpenSession(false);
+    ASSERT_NE(engine.GetSession(), nullptr);
+    ASSERT_EQ(dynamic_cast<Audio::Engine::CDummyAudioSession*>(engine.GetSession()), nullptr);
+    EXPECT_EQ(engine.GetSession()->GetInputChannelsCount(), 2);
+    EXPECT_EQ(engine.GetSession()->GetOutputChannelsCount(), 1);
+    engine.Start();
+    ASSERT_TRUE(engine.IsSessionRunning());
+    ASSERT_FALSE(EngineClient().empty());
+    ASSERT_TRUE(probe.ConnectTo(EngineClient()));
+    EXPECT_TRUE(Records(probe, 0, 0.5f))
+        << "device output 1 plays device input 2; recorded " << probe.GetMin(0) << ".." << probe.GetMax(0);
+
+    // Both processor outputs on device output 2: summed there, device output 1 silent.
+    engine.SetOutputChannelMap(0, 1);
+    engine.SetOutputChannelMap(1, 1);
+    ASSERT_TRUE(engine.IsSessionRunning()) << "the reopened session runs again";
+    EXPECT_EQ(engine.GetSession()->GetOutputChannelsCount(), 2);
+    ASSERT_TRUE(probe.ConnectTo(EngineClient()));
+    EXPECT_TRUE(Records(probe, 1, 0.75f)) << probe.GetMin(1) << ".." << probe.GetMax(1);
+    EXPECT_TRUE(Records(probe, 0, 0.0f)) << probe.GetMin(0) << ".." << probe.GetMax(0);
+
+    // The transport moved by exactly the frames processed.
+    engine.Stop();
+    const long long processed = processor.frames.load();
+    EXPECT_GT(processed, 0);
+    EXPECT_EQ(engine.GetTransportControl().GetPosition(), processed);
+
+    EXPECT_FALSE(probe.PortsOf(EngineClient(), 0).empty());
+    engine.CloseSession();
+    EXPECT_TRUE(WaitFor([&] { return probe.PortsOf(EngineClient(), 0).empty(); }))
+        << "the engine's ports are gone";
+}
+
+TEST(EngineJack, AFreshEngineRunsOnJackAtTheServersRate)
+{
+    REQUIRE_JACK();
+    CPassThrough processor;
+    Audio::Engine::CAudioMIDIEngine engine;
+    CEventCounter rateChanged;
+    engine.GetSampleRateChangedEvent().Connect(&rateChanged);
+    engine.AttachProcessor(&processor);
+    engine.Init();
+    EXPECT_DOUBLE_EQ(engine.GetSampleRate(), 44100.0);
+    engine.OpenSession(false);
+    ASSERT_NE(engine.GetSession(), nullptr);
+    EXPECT_EQ(dynamic_cast<Audio::Engine::CDummyAudioSession*>(engine.GetSession()), nullptr)
+        << "the Linux default is JACK while its server runs";
+    EXPECT_DOUBLE_EQ(engine.GetSession()->GetSampleRate(), 48000.0);
+    EXPECT_DOUBLE_EQ(engine.GetSampleRate(), 48000.0) << "the server's rate is adopted";
+    EXPECT_EQ(rateChanged.count, 1);
+    EXPECT_DOUBLE_EQ(processor.lastRate, 48000.0);
+    EXPECT_STREQ(engine.GetSubSystemName(), "ASIO") << "the settings still say that nobody chose";
+    EXPECT_STREQ(engine.GetInputDeviceName(), "Input");
+    engine.Start();
+    EXPECT_TRUE(WaitFor([&] { return processor.frames.load() >= 48000 / 10; }));
+    engine.CloseSession();
+    engine.GetSampleRateChangedEvent().Disconnect(&rateChanged);
+}
+
+} // namespace

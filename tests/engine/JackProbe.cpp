@@ -1,0 +1,110 @@
+#include "tests/engine/JackProbe.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace Orvel::Tests
+{
+
+CJackProbe::CJackProbe(const float (&feed)[kPorts])
+{
+    for (int k = 0; k < kPorts; ++k)
+    {
+        m_feed[k] = feed[k];
+        m_min[k].store(-1.0f);
+        m_max[k].store(-1.0f);
+    }
+    jack_status_t status{};
+    jack_client_t* client = jack_client_open("orvel-probe", JackNoStartServer, &status);
+    if (client == nullptr)
+        return;
+    for (int k = 0; k < kPorts; ++k)
+    {
+        const std::string index = std::to_string(k + 1);
+        m_feedPorts[k] = jack_port_register(client, ("feed_" + index).c_str(), JACK_DEFAULT_AUDIO_TYPE,
+                                            JackPortIsOutput, 0);
+        m_recordPorts[k] = jack_port_register(client, ("record_" + index).c_str(), JACK_DEFAULT_AUDIO_TYPE,
+                                              JackPortIsInput, 0);
+    }
+    jack_set_process_callback(client, &CJackProbe::OnProcess, this);
+    if (jack_activate(client) != 0)
+    {
+        jack_client_close(client);
+        return;
+    }
+    m_client = client;
+}
+
+CJackProbe::~CJackProbe()
+{
+    if (m_client != nullptr)
+    {
+        jack_deactivate(m_client);
+        jack_client_close(m_client);
+    }
+}
+
+// The server hands the port buffers from client to client through semaphores
+// in shared memory, which ThreadSanitizer cannot see: the probe's own accesses
+// to them are left out of its checks (plain loops, no intercepted library call).
+__attribute__((no_sanitize("thread"))) int CJackProbe::OnProcess(jack_nframes_t frames, void* self)
+{
+    auto* probe = static_cast<CJackProbe*>(self);
+    for (int k = 0; k < kPorts; ++k)
+    {
+        auto* out = static_cast<float*>(jack_port_get_buffer(probe->m_feedPorts[k], frames));
+        for (jack_nframes_t i = 0; i < frames; ++i)
+            out[i] = probe->m_feed[k];
+        const auto* in = static_cast<const float*>(jack_port_get_buffer(probe->m_recordPorts[k], frames));
+        float low = in[0];
+        float high = in[0];
+        for (jack_nframes_t i = 1; i < frames; ++i)
+        {
+            low = in[i] < low ? in[i] : low;
+            high = in[i] > high ? in[i] : high;
+        }
+        probe->m_min[k].store(low);
+        probe->m_max[k].store(high);
+    }
+    probe->m_blocks.fetch_add(1);
+    return 0;
+}
+
+std::vector<std::string> CJackProbe::PortsOf(const std::string& client, unsigned long flags) const
+{
+    std::vector<std::string> names;
+    if (m_client == nullptr)
+        return names;
+    const char** ports = jack_get_ports(m_client, nullptr, JACK_DEFAULT_AUDIO_TYPE, flags);
+    if (ports == nullptr)
+        return names;
+    const std::string prefix = client + ":";
+    for (const char** port = ports; *port != nullptr; ++port)
+        if (std::strncmp(*port, prefix.c_str(), prefix.size()) == 0)
+            names.emplace_back(*port);
+    jack_free(ports);
+    return names;
+}
+
+bool CJackProbe::ConnectTo(const std::string& client)
+{
+    bool ok = true;
+    const std::vector<std::string> inputs = PortsOf(client, JackPortIsInput);
+    const std::vector<std::string> outputs = PortsOf(client, JackPortIsOutput);
+    for (int k = 0; k < kPorts; ++k)
+    {
+        if (k < static_cast<int>(inputs.size()))
+        {
+            const int result = jack_connect(m_client, jack_port_name(m_feedPorts[k]), inputs[k].c_str());
+            ok = ok && (result == 0 || result == EEXIST);
+        }
+        if (k < static_cast<int>(outputs.size()))
+        {
+            const int result = jack_connect(m_client, outputs[k].c_str(), jack_port_name(m_recordPorts[k]));
+            ok = ok && (result == 0 || result == EEXIST);
+        }
+    }
+    return ok;
+}
+
+} // namespace Orvel::Tests
