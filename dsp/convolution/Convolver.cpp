@@ -354,9 +354,15 @@ std::int32_t CConvolver::GetTailSize() const
 
 bool CConvolver::UpdateOutputParams()
 {
-    const double rate = GetSampleRate();
-    const double length = rate > 0.0 ? m_preparedSampleCount / rate : 0.0;
-    const double maximum = m_preparedMaximum;
+    // The job publishes both figures together under the results lock: read
+    // them together, so that they always describe the same preparation.
+    double length = 0.0;
+    double maximum = 0.0;
+    {
+        Core::CLockGuard lock(m_helper.GetResultsLock());
+        length = m_preparedLength;
+        maximum = m_preparedMaximum;
+    }
     const bool changed = length != m_outputValues.GetAt(0) || maximum != m_outputValues.GetAt(1);
     m_outputValues.SetAt(0, length);
     m_outputValues.SetAt(1, maximum);
@@ -553,7 +559,9 @@ void CConvolver::PrepareImpulseResponse()
                 m_pending[c] = made[c];
             }
             ++m_generation;
-            m_preparedSampleCount = prepared.data != nullptr ? prepared.sampleCount : 0;
+            m_preparedLength = prepared.data != nullptr && m_preparedSampleRate > 0.0
+                                   ? prepared.sampleCount / m_preparedSampleRate
+                                   : 0.0;
             m_preparedMaximum = prepared.data != nullptr ? prepared.maximum : 0.0;
             if (m_pendingSpectrum != nullptr)
                 m_helper.DeferRelease(m_pendingSpectrum);

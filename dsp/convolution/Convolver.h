@@ -106,7 +106,8 @@ public:
     void UpdateInputs(const IConstFilterProperties& inputs) override;
     // The longest response length among the convolvers in use.
     std::int32_t GetTailSize() const override;
-    // "IR Length" (s) and "IR Max Value"; true when either changed.
+    // "IR Length" (s) and "IR Max Value" of the last preparation, read together
+    // under the results lock (held briefly by the job); true when either changed.
     bool UpdateOutputParams() override;
     const Core::IConstValueVector<double>& GetPrivateOutputParamsValues() const override
     {
@@ -158,7 +159,9 @@ private:
     std::int32_t m_blockSize = 0;
     CChannelConvolvers m_pending;
     std::uint64_t m_generation = 0;
-    std::int32_t m_preparedSampleCount = 0;
+    // The last preparation's length (s, at the rate it was prepared for) and
+    // peak; written by the job and read by UpdateOutputParams under the results lock.
+    double m_preparedLength = 0.0;
     double m_preparedMaximum = 0.0;
     CProcessInfo m_processInfo;
 

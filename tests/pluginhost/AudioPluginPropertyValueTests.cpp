@@ -67,9 +67,12 @@ public:
             std::strcmp(categoryId, kAudioPluginInterfaceId) != 0)
             return nullptr;
         last = new CStatePlugin;
+        ++created;
         return static_cast<Orvel::Audio::Plugin::IAudioPlugin*>(last);
     }
     CStatePlugin* last = nullptr;
+    // Instances made so far: a replaced plug-in may come back at the freed address.
+    int created = 0;
 };
 
 class BuiltInValueTest : public ::testing::Test
@@ -204,20 +207,28 @@ TEST_F(BuiltInValueTest, StateFollowsThePluginAcrossSaveLoadAndReload)
     CStatePlugin* first = factory.last;
     EXPECT_EQ(0.75, first->level);
 
+    // A reload makes a new instance (which may lie where the old one did) that takes the state.
     first->level = 0.125;
+    const int deletedBefore = CStatePlugin::deleted;
+    int created = factory.created;
     EXPECT_TRUE(loaded.Reload());
-    ASSERT_NE(first, factory.last);
+    EXPECT_EQ(created + 1, factory.created);
+    EXPECT_EQ(deletedBefore + 1, CStatePlugin::deleted) << "the replaced instance is gone";
+    ASSERT_EQ(factory.last, loaded.GetPlugin());
     EXPECT_EQ(0.125, factory.last->level);
     EXPECT_FALSE(loaded.HasPendingState());
 
     // The same identifier again reloads nothing unless a processing setting changed.
     CStatePlugin* current = factory.last;
+    created = factory.created;
     EXPECT_TRUE(Read(loaded, Write(loaded)));
-    EXPECT_EQ(current, factory.last);
+    EXPECT_EQ(created, factory.created);
+    EXPECT_EQ(current, loaded.GetPlugin());
 
     // An incremental form with only a name keeps identifier and instance.
     EXPECT_TRUE(Read(loaded, "<Value pluginName=\"Renamed\"/>", nullptr, true));
     EXPECT_EQ(kStatePluginId, loaded.GetPluginID());
+    EXPECT_EQ(created, factory.created);
     EXPECT_EQ(current, loaded.GetPlugin());
 }
 

@@ -15,9 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <random>
+#include <thread>
 
 namespace
 {
@@ -373,6 +375,72 @@ TEST(Convolver, RealTimePreparationIsPickedUpByALaterBlock)
         },
         std::chrono::seconds(10));
     ExpectAllNear(last, 0.25f);
+}
+
+TEST(Convolver, OutputValuesReadWhileCabinetsLoadAlwaysDescribeOneResponse)
+{
+    CConvolver convolver(2);
+    InitFilter(convolver, 48000.0, 2, 2, 512);
+    // Every cabinet has a length and a peak of its own, so a read that took
+    // one figure from one preparation and the other from the next shows.
+    const std::pair<int, float> cabinets[] = {{64, 0.25f},   {3000, 0.5f},  {700, 0.75f},
+                                              {20000, 1.0f}, {128, 0.125f}, {9000, 0.625f}};
+    std::vector<CAudioData> responses;
+    for (const auto& [length, peak] : cabinets)
+        responses.push_back(MakeResponse({Impulse(length, peak)}));
+    const auto find = [&](double length, double maximum)
+    {
+        for (std::size_t i = 0; i < std::size(cabinets); ++i)
+            if (length == cabinets[i].first / 48000.0 && maximum == cabinets[i].second)
+                return static_cast<int>(i);
+        return -1;
+    };
+
+    // The loader hands each cabinet over (the job prepares it on the pool) and
+    // goes on once this thread has read its figures, while this thread keeps reading.
+    constexpr int kRounds = 3;
+    std::atomic<int> seen{-1};
+    std::atomic<bool> stalled{false};
+    std::atomic<bool> done{false};
+    std::thread loader(
+        [&]
+        {
+            for (int round = 0; round < kRounds && !stalled.load(); ++round)
+                for (int i = 0; i < static_cast<int>(responses.size()) && !stalled.load(); ++i)
+                {
+                    SetInputs(convolver, &responses[static_cast<std::size_t>(i)],
+                              {{CConvolver::kNormalize, 0.0}});
+                    if (!Orvel::Tests::WaitFor([&] { return seen.load() == i; }, std::chrono::seconds(30)))
+                        stalled.store(true);
+                }
+            done.store(true);
+        });
+    int reads = 0;
+    int mixed = 0;
+    std::vector<int> order;
+    while (!done.load())
+    {
+        convolver.UpdateOutputParams();
+        const double length = convolver.GetPrivateOutputParamsValues().GetAt(0);
+        const double maximum = convolver.GetPrivateOutputParamsValues().GetAt(1);
+        ++reads;
+        const int index = find(length, maximum);
+        if (index < 0 && !(length == 0.0 && maximum == 0.0))
+            ++mixed;
+        if (index >= 0 && (order.empty() || order.back() != index))
+            order.push_back(index);
+        if (index >= 0)
+            seen.store(index);
+        std::this_thread::yield();
+    }
+    loader.join();
+    EXPECT_FALSE(stalled.load()) << "a cabinet's figures never came";
+    EXPECT_EQ(mixed, 0) << "of " << reads << " reads";
+    std::vector<int> expected;
+    for (int round = 0; round < kRounds; ++round)
+        for (int i = 0; i < static_cast<int>(std::size(cabinets)); ++i)
+            expected.push_back(i);
+    EXPECT_EQ(order, expected);
 }
 
 // The curve inside a published waveform proxy.
