@@ -529,6 +529,14 @@ void CAudioPluginInternalsBase::SetSuspended(bool suspended)
     m_bridge->Suspend(suspended, m_hasCoreState ? &m_coreStateLock : nullptr);
 }
 
+Serialization::ISerializable* CAudioPluginInternalsBase::GetCoreInternalState()
+{
+    // A core hands its state object out as an untyped pointer to a serialisable object.
+    if (!m_hasCoreState || m_core == nullptr)
+        return nullptr;
+    return static_cast<Serialization::ISerializable*>(m_core->GetMIDIOutput());
+}
+
 void CAudioPluginInternalsBase::RunCoreIdle()
 {
     if (!m_hasCoreState || m_core == nullptr || !m_coreStateLock.TryLock())

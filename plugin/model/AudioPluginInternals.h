@@ -245,6 +245,12 @@ public:
     // Taken around every use of the core's internal state object.
     System::CCriticalSection& GetCoreStateLock() { return m_coreStateLock; }
     bool HasCoreInternalState() const { return m_hasCoreState; }
+    // The core's internal state object (IFilter::GetMIDIOutput); null when the
+    // core had none when the model was built, and after Close. Use it under
+    // GetCoreStateLock.
+    Serialization::ISerializable* GetCoreInternalState();
+    // The command the plug-in handed over with ConnectProcessor; null: none.
+    Core::ICommand* GetConnectNotify() const { return m_notify.load(); }
     // Set by the state reader after it loaded the core's internal state; the
     // next RunCoreIdle tells the core (IFilter::OnEditorChanged) and clears it.
     void SetCoreStateLoaded() { m_coreStateLoaded.store(true); }

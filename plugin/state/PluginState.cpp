@@ -101,7 +101,7 @@ private:
 };
 
 // Strings: "count", then "s<i>" = the text.
-class CInputStringsSerializer : public virtual Serialization::ISerializable
+class CInputStringsSerializer : public virtual Serialization::ISerialize
 {
 public:
     explicit CInputStringsSerializer(CMTInputStrings& strings) : m_strings(strings) {}
@@ -125,6 +125,17 @@ public:
         return result;
     }
 
+private:
+    CMTInputStrings& m_strings;
+};
+
+// Reads what CInputStringsSerializer wrote; the model's own count of strings
+// decides, the stored "count" only tells a complete list from none.
+class CInputStringsDeSerializer : public virtual Serialization::IDeSerialize
+{
+public:
+    explicit CInputStringsDeSerializer(CMTInputStrings& strings) : m_strings(strings) {}
+
     bool DeSerialize(const IReadDataStream& in) override
     {
         int count = 0;
@@ -137,7 +148,7 @@ public:
                 continue;
             COwnedText text;
             if (in.ReadString(name.c_str(), text.text))
-                element.SetValue(text.text);
+                element.SetValue(text.text != nullptr ? text.text : "");
             else if (!in.IsPartial())
                 element.SetValue(element.GetInfo().GetDefault());
         }
@@ -185,19 +196,15 @@ struct TObjectKind<CMTInputProperties>
 };
 
 // Curves, surfaces and custom properties: "count", then "obj<i>" = the value
-// as a typed record, re-created by type when the stored type differs.
+// as a typed record (its type identifier first, so that a reader can re-create it).
 template <class Collection>
-class TInputObjectsSerializer : public virtual Serialization::ISerializable
+class TInputObjectsSerializer : public virtual Serialization::ISerialize
 {
 public:
     using Kind = TObjectKind<Collection>;
     using Value = typename Kind::Value;
 
-    // `init` (may be null) prepares newly created values of custom properties.
-    TInputObjectsSerializer(Collection& objects, Objects::ICustomPropertyInitFactory* init = nullptr)
-        : m_objects(objects), m_init(init)
-    {
-    }
+    explicit TInputObjectsSerializer(Collection& objects) : m_objects(objects) {}
 
     bool Serialize(IWriteDataStream& out) const override
     {
@@ -218,6 +225,30 @@ public:
         return result;
     }
 
+private:
+    Collection& m_objects;
+};
+
+// Reads what TInputObjectsSerializer wrote. Each element is probed before it is
+// read: an entry of the current value's type (or an undo difference without a
+// type) is read into a copy of the current value; an entry of another type
+// makes a new value of that type. Custom properties carry the model's
+// post-create callback (may be null), which prepares every value read into or
+// created, and hears of the rows read, replaced and the values that result.
+template <class Collection>
+class TInputObjectsDeSerializer : public virtual Serialization::IDeSerialize
+{
+public:
+    using Kind = TObjectKind<Collection>;
+    using Value = typename Kind::Value;
+    using Callback = std::conditional_t<std::is_same_v<Collection, CMTInputProperties>,
+                                        CCustomPropertyValuePostCreateCallback, void>;
+
+    explicit TInputObjectsDeSerializer(Collection& objects, Callback* callback = nullptr)
+        : m_objects(objects), m_callback(callback)
+    {
+    }
+
     bool DeSerialize(const IReadDataStream& in) override
     {
         int count = 0;
@@ -235,39 +266,49 @@ public:
                     element.SetValue(Kind::Default(element.GetInfo()));
                 continue;
             }
-            ReadElement(in, name.c_str(), element);
+            ReadElement(in, i, name.c_str(), element);
         }
         return hasCount || in.IsPartial();
     }
 
 private:
     template <class Element>
-    void ReadElement(const IReadDataStream& in, const char* name, Element& element)
+    void ReadElement(const IReadDataStream& in, int index, const char* name, Element& element)
     {
         std::unique_ptr<Value> current(element.CreateValue());
         Value* value = current.get();
-        std::unique_ptr<Objects::ICustomPropertyInit> init;
         Core::TIArgCommand<Value*>* creation = nullptr;
-        if constexpr (std::is_same_v<Collection, CMTInputProperties>)
+        if constexpr (!std::is_void_v<Callback>)
         {
-            if (m_init != nullptr)
-                init.reset(m_init->CreateInit());
-            if (init != nullptr)
-                init->Connect(element.GetInfo());
-            creation = init.get();
+            if (m_callback != nullptr)
+            {
+                m_callback->Connect(element.GetInfo());
+                m_callback->Execute(value);
+                m_callback->OnRowAdded(index, value);
+                creation = m_callback;
+            }
         }
         Serialization::TRuntimeDeSerializer<Value> reader(value, creation);
         const bool read = in.ReadObject(name, reader);
         if (value != current.get())
-            current.reset(value); // a new object of the stored type (or null)
+        {
+            // A value of the stored type (or none) replaces the row's value.
+            if constexpr (!std::is_void_v<Callback>)
+                if (m_callback != nullptr)
+                    m_callback->OnRowRemoved(index);
+            current.reset(value);
+        }
         if (read && current != nullptr)
             element.SetValue(*current);
         else if (!in.IsPartial())
             element.SetValue(Kind::Default(element.GetInfo()));
+        if constexpr (!std::is_void_v<Callback>)
+            if (m_callback != nullptr)
+                m_callback->OnValueCreated(index, read ? current.get() : nullptr);
     }
 
     Collection& m_objects;
-    Objects::ICustomPropertyInitFactory* m_init;
+    Callback* m_callback;
 };
 
 // Output parameters: only their metadata.
@@ -467,6 +508,11 @@ bool CPluginState::Serialize(IWriteDataStream& out) const
         result =
             out.WriteObject("inputCustomProperties", TInputObjectsSerializer(bridge.GetInputProperties())) &&
             result;
+    if (Serialization::ISerializable* coreState = model.GetCoreInternalState())
+    {
+        Core::CLockGuard guard(&model.GetCoreStateLock());
+        result = out.WriteObject("internalDSPState", *coreState) && result;
+    }
     if (model.GetOutputParamInfos().GetCount() > 0)
         result =
             out.WriteObject("outputParams", COutputParamsMetadataSerializer(model.GetOutputParamInfos())) &&
@@ -593,7 +639,7 @@ void CPluginState::ReadProgramChangeSettings(const IReadDataStream& in)
              [&](bool on) { midi.SetMIDIOutForBankSelectEnabled(on); });
 }
 
-void CPluginState::ReadInputObjects(const IReadDataStream& in, int version)
+bool CPluginState::ReadInputObjects(const IReadDataStream& in, int version)
 {
     // Missing objects on a complete stream read an empty object: each element
     // then takes its default (unless its metadata locks it in this context).
@@ -612,10 +658,13 @@ void CPluginState::ReadInputObjects(const IReadDataStream& in, int version)
     }
 
     CInputParamsSerializer privateParams(bridge.GetPrivateInputParams());
-    CInputStringsSerializer strings(bridge.GetInputStrings());
-    TInputObjectsSerializer curves(bridge.GetInputCurves());
-    TInputObjectsSerializer surfaces(bridge.GetInputSurfaces());
-    TInputObjectsSerializer properties(bridge.GetInputProperties(), &m_model.GetCustomPropInitFactory());
+    CInputStringsDeSerializer strings(bridge.GetInputStrings());
+    TInputObjectsDeSerializer curves(bridge.GetInputCurves());
+    TInputObjectsDeSerializer surfaces(bridge.GetInputSurfaces());
+    // Values read or created are prepared for the processing set-up of now.
+    const std::unique_ptr<CCustomPropertyValuePostCreateCallback> postCreate =
+        m_model.MakeCustomPropertyPostCreate(nullptr, nullptr, nullptr);
+    TInputObjectsDeSerializer properties(bridge.GetInputProperties(), postCreate.get());
     // States older than version 3 hold none of these: they start from their defaults.
     const bool current = version >= 3 || in.IsPartial();
     auto take = [&](bool present, const char* name, Serialization::IDeSerialize& reader)
@@ -633,12 +682,24 @@ void CPluginState::ReadInputObjects(const IReadDataStream& in, int version)
     take(bridge.GetInputSurfaces().GetCount() > 0, "inputSurfaces", surfaces);
     take(bridge.GetInputProperties().GetCount() > 0, "inputCustomProperties", properties);
 
+    // The core's own state (not in states older than version 4, which leave it as it is).
+    bool coreStateRead = false;
+    if (Serialization::ISerializable* coreState = m_model.GetCoreInternalState();
+        coreState != nullptr && (version >= 4 || in.IsPartial()))
+    {
+        Core::CLockGuard guard(&m_model.GetCoreStateLock());
+        read("internalDSPState", *coreState);
+        m_model.SetCoreStateLoaded();
+        coreStateRead = true;
+    }
+
     if (m_model.GetOutputParamInfos().GetCount() > 0)
     {
         COutputParamsMetadataSerializer outputs(m_model.GetOutputParamInfos());
         read("outputParams", outputs);
     }
     read("model", m_model.GetGlobalModel());
+    return coreStateRead;
 }
 
 bool CPluginState::DeSerialize(const IReadDataStream& in)
@@ -677,10 +738,14 @@ bool CPluginState::DeSerialize(const IReadDataStream& in)
     ReadMIDIController(in);
     if (!preset && !IsHostControllerLocked(context))
         ReadProgramChangeSettings(in);
-    ReadInputObjects(in, version);
+    const bool coreStateRead = ReadInputObjects(in, version);
 
     m_model.UnlockState();
     ForEachInputObject(m_model, [](Core::ICapture& object) { object.Release(); });
+    // The plug-in tells its host that the core's state changed.
+    if (coreStateRead)
+        if (Core::ICommand* notify = m_model.GetConnectNotify())
+            notify->Execute();
     if (!wasLoading)
         m_model.GetGlobalModel().EndStateLoad();
     m_model.SetStateLoading(wasLoading);

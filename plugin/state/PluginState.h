@@ -17,6 +17,8 @@
 // "midiOutForInputParamsEnabled", "MIDIOutputDefault", "MIDIOutputSettings"),
 // the program-change settings, "inputParams", "privInputParams",
 // "inputStrings", "inputCurves", "inputSurfaces", "inputCustomProperties",
+// "internalDSPState" (the core's own state object, when it has one; read and
+// written under the core state lock, not read from states before version 4),
 // "outputParams", "model" and "GUI" (when a GUI is attached; none can be yet).
 //
 // Reading never fails: a key that is missing keeps the current value on a
@@ -60,7 +62,8 @@ private:
     void ReadPresetSelection(const Serialization::IReadDataStream& in);
     void ReadMIDIController(const Serialization::IReadDataStream& in);
     void ReadProgramChangeSettings(const Serialization::IReadDataStream& in);
-    void ReadInputObjects(const Serialization::IReadDataStream& in, int version);
+    // True when the core's internal state was read.
+    bool ReadInputObjects(const Serialization::IReadDataStream& in, int version);
 
     CAudioPluginInternalsBase& m_model;
 };

@@ -18,6 +18,7 @@
 #include "tests/datamodel/AllocationCounter.h"
 #include "tests/datamodel/TestFilters.h"
 #include "tests/plugin/TempUserFolders.h"
+#include "tests/plugin/TestCoreState.h"
 
 #include <chrono>
 #include <cmath>
@@ -63,12 +64,15 @@ public:
     }
 
     // A core with an internal state object answers GetMIDIOutput with it.
-    void* GetMIDIOutput() override { return hasState ? &stateObject : nullptr; }
+    void* GetMIDIOutput() override
+    {
+        return hasState ? static_cast<Orvel::Serialization::ISerializable*>(&stateObject) : nullptr;
+    }
     void OnIdle() override { ++idles; }
     void OnEditorChanged() override { ++editorChanges; }
 
     bool hasState = false;
-    int stateObject = 0;
+    Orvel::Tests::CTestCoreState stateObject;
     std::atomic<int> idles{0};
     std::atomic<int> editorChanges{0};
     int* destroyed = nullptr;

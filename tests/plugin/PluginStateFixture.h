@@ -14,6 +14,7 @@
 #include "serialization/XmlDataObject.h"
 #include "tests/datamodel/TestFilters.h"
 #include "tests/plugin/TempUserFolders.h"
+#include "tests/plugin/TestCoreState.h"
 
 #include <filesystem>
 #include <fstream>
@@ -35,6 +36,17 @@ public:
         SetSettingsFolder(root + "/settings/");
         SetUserFolders(withDocuments ? root + "/user/" : std::string(), true);
     }
+};
+
+// The test core with an internal state object.
+class CStatefulTestFilter : public OrvelTests::CTestFilter
+{
+public:
+    using CTestFilter::CTestFilter;
+    void* GetMIDIOutput() override { return static_cast<Serialization::ISerializable*>(&state); }
+    void OnEditorChanged() override { ++editorChanges; }
+    CTestCoreState state;
+    int editorChanges = 0;
 };
 
 class PluginStateFixture : public TempUserFolders
@@ -69,7 +81,11 @@ protected:
             settings = std::make_unique<Config>(base, withDocuments);
             hasDocuments = withDocuments;
         }
-        auto core = std::make_unique<OrvelTests::CTestFilter>(2, 2);
+        std::unique_ptr<OrvelTests::CTestFilter> core;
+        if (coreWithState)
+            core = std::make_unique<CStatefulTestFilter>(2, 2);
+        else
+            core = std::make_unique<OrvelTests::CTestFilter>(2, 2);
         core->AddInputParam("Gain", 0.0, 10.0, 1.0);
         core->AddInputParam("Drive", 0.0, 10.0, 0.0);
         auto* metadata = new DataModel::Objects::CMTSharedMetadata;
@@ -165,6 +181,9 @@ protected:
     bool hasDocuments = true;
     // Run by Make on the test core before the model takes it (further objects, a latency).
     std::function<void(OrvelTests::CTestFilter&)> shapeCore;
+    // Make builds a core with an internal state object (CoreState()).
+    bool coreWithState = false;
+    CStatefulTestFilter& StatefulCore() { return dynamic_cast<CStatefulTestFilter&>(TestCore()); }
     // Handed to the model with the core; null: none.
     const Audio::Plugin::IPackageInfo* package = nullptr;
     std::unique_ptr<Audio::Plugin::CAudioPluginFromCore> plugin;

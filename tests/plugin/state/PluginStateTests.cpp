@@ -1,5 +1,7 @@
 #include "tests/plugin/PluginStateFixture.h"
 
+#include "math/ConstantFunction.h"
+#include "math/ScalarFunctions.h"
 #include "plugin/midi/MIDICCSetting.h"
 
 #include <filesystem>
@@ -202,6 +204,105 @@ TEST_F(PluginStateTest, ChoiceOfIOConfigurationsIsSavedOutsidePresetsAndOutOfRan
     EXPECT_EQ(StateText("Init").find("selectedIOConfig"), std::string::npos);
     Load("<Preset version=\"4\" selectedIOConfig=\"7\"/>", nullptr);
     EXPECT_EQ(Model().GetSelectedIOConfig().GetValue(), -1) << "the test core offers no alternative";
+}
+
+TEST_F(PluginStateTest, TheCoresInternalStateIsSavedInEveryContextAndReadBackIntoTheCore)
+{
+    coreWithState = true;
+    Make();
+    StatefulCore().state.level = 7;
+    for (const char* context : {"Preset", "Init", "Undo", static_cast<const char*>(nullptr)})
+        EXPECT_NE(StateText(context).find("<internalDSPState level=\"7\"/>"), std::string::npos)
+            << (context != nullptr ? context : "none");
+    const std::string saved = StateText(nullptr);
+    EXPECT_LT(saved.find("internalDSPState"), saved.find("outputParams")) << "after the inputs, before the outputs";
+
+    // What a load does to a core state at level 7.
+    struct Case
+    {
+        const char* name;
+        std::string xml;
+        bool partial;
+        int level;
+        bool handedOver; // the core hears that its state was replaced
+    } cases[] = {
+        {"stored level", "<Preset version=\"4\"><internalDSPState level=\"3\"/></Preset>", false, 3, true},
+        {"missing, complete stream: reset", "<Preset version=\"4\"/>", false, 0, true},
+        {"missing, partial stream: kept", "<Preset version=\"4\"/>", true, 7, true},
+        {"version 3: left untouched", "<Preset version=\"3\"><internalDSPState level=\"3\"/></Preset>", false, 7,
+         false},
+        {"version 3, partial stream: read", "<Preset version=\"3\"><internalDSPState level=\"3\"/></Preset>", true,
+         3, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        StatefulCore().state.level = 7;
+        StatefulCore().editorChanges = 0;
+        Load(c.xml, nullptr, c.partial);
+        EXPECT_EQ(StatefulCore().state.level, c.level);
+        Model().HandOverLoadedCoreState();
+        EXPECT_EQ(StatefulCore().editorChanges, c.handedOver ? 1 : 0);
+    }
+
+    // Round trip into a fresh plug-in.
+    Make();
+    Load(saved, nullptr);
+    EXPECT_EQ(StatefulCore().state.level, 7);
+}
+
+TEST_F(PluginStateTest, ACoreWithoutInternalStateWritesNoEntryAndIgnoresOne)
+{
+    Make();
+    EXPECT_EQ(StateText(nullptr).find("internalDSPState"), std::string::npos);
+    Load("<Preset version=\"4\"><internalDSPState level=\"3\"/><inputParams count=\"3\" p1=\"2\"/></Preset>",
+         nullptr);
+    EXPECT_EQ(Param(1), 2.0);
+}
+
+TEST_F(PluginStateTest, EachStoredCurveIsProbedForItsTypeBeforeItIsRead)
+{
+    using Orvel::Math::CConstantFunction;
+    using Orvel::Math::IFunction;
+    Make();
+    auto& curve = Model().GetBridge().GetInputCurves().GetElement(0);
+    auto stateWith = [&](const IFunction& function)
+    {
+        curve.SetValue(function);
+        return StateText(nullptr);
+    };
+    const std::string constant4 = stateWith(CConstantFunction(4.0));
+    const std::string identity = stateWith(*Orvel::Math::GetIdentityFunction());
+    const std::string without = "<Preset version=\"4\"/>";
+
+    struct Case
+    {
+        const char* name;
+        const IFunction& before;
+        const std::string& xml;
+        bool partial;
+        const IFunction& type; // a curve of the type the curve has after the load
+        double at03;      // its value at 0.3
+    };
+    const CConstantFunction constant;
+    const IFunction& id = *Orvel::Math::GetIdentityFunction();
+    const Case cases[] = {
+        {"same type: read into the current curve", CConstantFunction(1.0), constant4, false, constant, 4.0},
+        {"other type: a curve of the stored type", CConstantFunction(1.0), identity, false, id, 0.3},
+        {"back to a constant", id, constant4, false, constant, 4.0},
+        {"missing, complete stream: the default curve", CConstantFunction(2.0), without, false, constant, 0.0},
+        {"missing, partial stream: kept", CConstantFunction(2.0), without, true, constant, 2.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        curve.SetValue(c.before);
+        Load(c.xml, nullptr, c.partial);
+        const std::unique_ptr<IFunction> after(curve.CreateValue());
+        ASSERT_NE(after, nullptr);
+        EXPECT_STREQ(after->GetTypeId(), c.type.GetTypeId());
+        EXPECT_DOUBLE_EQ(after->Evaluate(0.3), c.at03);
+    }
 }
 
 } // namespace
