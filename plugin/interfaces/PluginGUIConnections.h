@@ -205,8 +205,9 @@ public:
     virtual Serialization::IHistoryManager* GetHistoryManager() const = 0;
     // Fires after every change of an input object or parameter (any thread).
     virtual Core::IEventProvider* GetParamsChangedEvent() const = 0;
-    // Fires when the editor should redraw what it shows of the plug-in.
-    virtual Core::IEventProvider* GetRefreshRequestEvent() const = 0;
+    // Fires after every change that belongs in the undo history (any thread):
+    // the editor records an undo step from it and redraws what it shows.
+    virtual Core::IEventProvider* GetUndoEvent() const = 0;
     virtual IAudioPluginDefaultSettings* GetDefaultSettings() const = 0;
     virtual IPresetsManager* GetPresetsManager() const = 0;
     virtual const IAudioPluginDataPath* GetDataPath() const = 0;
@@ -288,7 +289,7 @@ public:
     Serialization::ISerializable* GetSerializable() const override { return serializable; }
     Serialization::IHistoryManager* GetHistoryManager() const override { return historyManager; }
     Core::IEventProvider* GetParamsChangedEvent() const override { return paramsChangedEvent; }
-    Core::IEventProvider* GetRefreshRequestEvent() const override { return refreshRequestEvent; }
+    Core::IEventProvider* GetUndoEvent() const override { return undoEvent; }
     IAudioPluginDefaultSettings* GetDefaultSettings() const override { return defaultSettings; }
     IPresetsManager* GetPresetsManager() const override { return presetsManager; }
     const IAudioPluginDataPath* GetDataPath() const override { return dataPath; }
@@ -339,7 +340,7 @@ public:
     Serialization::ISerializable* serializable = nullptr;
     Serialization::IHistoryManager* historyManager = nullptr;
     Core::IEventProvider* paramsChangedEvent = nullptr;
-    Core::IEventProvider* refreshRequestEvent = nullptr;
+    Core::IEventProvider* undoEvent = nullptr;
     IAudioPluginDefaultSettings* defaultSettings = nullptr;
     IPresetsManager* presetsManager = nullptr;
     const IAudioPluginDataPath* dataPath = nullptr;

@@ -76,8 +76,7 @@ void CAudioPluginInternalsBase::FillGUIConnections(CGUIConnections& connections)
     connections.serializable = this;
     connections.historyManager = &m_history;
     connections.paramsChangedEvent = &m_paramsChanged;
-    // A recordable change is what the editor redraws for (and then records an undo step).
-    connections.refreshRequestEvent = &m_undoEvent;
+    connections.undoEvent = &m_undoEvent;
     connections.defaultSettings = &m_staticSettings.GetDefaultSettings();
     connections.presetsManager = GetPresetsManager();
     connections.dataPath = &m_staticSettings.GetDataPath();

@@ -48,7 +48,7 @@ std::vector<const void*> ConnectionPoints(const IPluginGUIConnections& c)
             c.GetSerializable(),
             c.GetHistoryManager(),
             c.GetParamsChangedEvent(),
-            c.GetRefreshRequestEvent(),
+            c.GetUndoEvent(),
             c.GetDefaultSettings(),
             c.GetPresetsManager(),
             c.GetDataPath(),
@@ -80,7 +80,7 @@ CGUIConnections FilledRecord(std::vector<char>& slots)
     at(r.privateOutputParams), at(r.outputStrings), at(r.outputCurves), at(r.outputSurfaces);
     at(r.outputProperties), at(r.midiController), at(r.midiControllerInfo), at(r.useGlobalInputMappings);
     at(r.useGlobalOutputMappings), at(r.programChangeChannel), at(r.cyclePresetsInBank), at(r.serializable);
-    at(r.historyManager), at(r.paramsChangedEvent), at(r.refreshRequestEvent), at(r.defaultSettings);
+    at(r.historyManager), at(r.paramsChangedEvent), at(r.undoEvent), at(r.defaultSettings);
     at(r.presetsManager), at(r.dataPath), at(r.globalModel), at(r.customPropInitFactory),
         at(r.dspStateFactory);
     at(r.connectNotify), at(r.engineControl), at(r.cpuMeter), at(r.periodicCommand), at(r.modelStateFactory);

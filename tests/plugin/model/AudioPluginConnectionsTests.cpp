@@ -101,7 +101,7 @@ TEST_F(ModelConnections, AnswerEveryFieldTheModelHas)
         {"serializable", c.GetSerializable(), true},
         {"history", c.GetHistoryManager(), true},
         {"params changed event", c.GetParamsChangedEvent(), true},
-        {"refresh request event", c.GetRefreshRequestEvent(), true},
+        {"undo event", c.GetUndoEvent(), true},
         {"default settings", c.GetDefaultSettings(), true},
         {"presets manager", c.GetPresetsManager(), true},
         {"data path", c.GetDataPath(), true},
@@ -141,7 +141,7 @@ TEST_F(ModelConnections, AnswerEveryFieldTheModelHas)
     EXPECT_STREQ(c.GetOutputCurves()->GetAt(0).GetInfo().GetName(), "Response");
 
     // The model's own objects, not stand-ins.
-    EXPECT_EQ(c.GetRefreshRequestEvent(), &Model().GetUndoEvent());
+    EXPECT_EQ(c.GetUndoEvent(), &Model().GetUndoEvent());
     EXPECT_EQ(c.GetPeriodicCommand(), &Model().GetGUITickCommand());
     EXPECT_NE(c.GetPackageInfo(), &packageInfo) << "the model keeps its own copy";
     EXPECT_STREQ(c.GetPackageInfo()->GetPackageName(), "Package");
