@@ -30,7 +30,8 @@ namespace
 Graphics::CColor SystemWindowTextColor()
 {
     const WinUi::COLORREF color = WinUi::GetSysColor(WinUi::COLOR_WINDOWTEXT);
-    return Graphics::CColor{static_cast<std::uint8_t>(color & 0xFF), static_cast<std::uint8_t>((color >> 8) & 0xFF),
+    return Graphics::CColor{static_cast<std::uint8_t>(color & 0xFF),
+                            static_cast<std::uint8_t>((color >> 8) & 0xFF),
                             static_cast<std::uint8_t>((color >> 16) & 0xFF)};
 }
 
@@ -54,11 +55,13 @@ CSkinUIElementsHandler::CHandlerState::CHandlerState()
 {
 }
 
-CSkinUIElementsHandler::CSkinUIElementsHandler(Core::IMessageLog* log, Skin::CSkinParser& parser, ISkinUI& skinUI,
+CSkinUIElementsHandler::CSkinUIElementsHandler(Core::IMessageLog* log, Skin::CSkinParser& parser,
+                                               ISkinUI& skinUI,
                                                Graphics::CResourcesManagerProxy* resourceProvider,
                                                ISkinUI* parentSkinUI)
     : m_parser(parser), m_log(log), m_resourceProvider(resourceProvider),
-      m_modelFactory(log, parser, skinUI.GetSkinModel(), nullptr), m_skinUI(skinUI), m_parentSkinUI(parentSkinUI)
+      m_modelFactory(log, parser, skinUI.GetSkinModel(), nullptr), m_skinUI(skinUI),
+      m_parentSkinUI(parentSkinUI)
 {
     if (m_parentSkinUI != nullptr)
         m_modelFactory.SetParentModel(&m_parentSkinUI->GetSkinModel());
@@ -255,7 +258,8 @@ void CSkinUIElementsHandler::PushTextStyle(const Core::IConstNamedAttributes& at
 {
     m_scale = 1.0;
     double scaling = 1.0;
-    if (attributes.GetValue("scaling") != nullptr && m_parser.GetNumberOrFormula(attributes, "scaling", scaling))
+    if (attributes.GetValue("scaling") != nullptr &&
+        m_parser.GetNumberOrFormula(attributes, "scaling", scaling))
         m_scale = scaling;
 
     Core::CCharString factor;
@@ -286,9 +290,10 @@ void CSkinUIElementsHandler::PushTextStyle(const Core::IConstNamedAttributes& at
 
 // Widget levels ------------------------------------------------------------------------------
 
-bool CSkinUIElementsHandler::AddLightWidget(GUI::ILightWidget* widget, const Core::IConstNamedAttributes& attributes,
-                                            bool, bool autoSize, bool widthFromWidget, bool heightFromWidget,
-                                            bool registerWidget)
+bool CSkinUIElementsHandler::AddLightWidget(GUI::ILightWidget* widget,
+                                            const Core::IConstNamedAttributes& attributes,
+                                            bool mouseSensitive, bool autoSize, bool widthFromWidget,
+                                            bool heightFromWidget, bool registerWidget)
 {
     if (widget == nullptr)
         return false;
@@ -297,21 +302,24 @@ bool CSkinUIElementsHandler::AddLightWidget(GUI::ILightWidget* widget, const Cor
     {
         auto* adapter = new GUI::CLightWidgetAdapter(widget, registerWidget);
         m_skinUI.AddNativeWidget(adapter);
-        return AddLightWidgetHost(adapter, widget, attributes, autoSize, widthFromWidget, heightFromWidget, true,
-                                  true);
+        const bool applied = ApplyNativeWidgetAttributes(*adapter, attributes, true);
+        return AddLightWidgetHost(adapter, widget, attributes, autoSize, widthFromWidget, heightFromWidget,
+                                  true, true) &&
+               applied;
     }
+    const bool applied = ApplyLightWidgetAttributes(*widget, attributes, mouseSensitive);
     const SInsertionRecord record = GetCurrentInsertionPoints();
     GetCurrentLightContainer()->AddChild(widget, 0, record.lastLightWidget);
     if (registerWidget)
         m_skinUI.AddLightWidget(widget);
     m_widgets.push_back({GetCurrentWindow(), GetCurrentNativeWidget(), widget, GetCurrentSharedTooltip()});
     m_insertions.push_back({record.lastWindow, record.lastNativeWidget, nullptr, record.carried});
-    return true;
+    return applied;
 }
 
 bool CSkinUIElementsHandler::AddLightWidgetHost(GUI::IWidget* adapter, GUI::ILightWidget* widget,
-                                                const Core::IConstNamedAttributes&, bool, bool, bool, bool open,
-                                                bool)
+                                                const Core::IConstNamedAttributes&, bool, bool, bool,
+                                                bool open, bool)
 {
     if (open && !adapter->IsCreated())
         PostOpenWidget(adapter);
@@ -321,8 +329,8 @@ bool CSkinUIElementsHandler::AddLightWidgetHost(GUI::IWidget* adapter, GUI::ILig
     return true;
 }
 
-bool CSkinUIElementsHandler::AddNativeWidget(GUI::IWidget* widget, const Core::IConstNamedAttributes&, bool, bool,
-                                             bool, bool open, bool)
+bool CSkinUIElementsHandler::AddNativeWidget(GUI::IWidget* widget, const Core::IConstNamedAttributes&, bool,
+                                             bool, bool, bool open, bool)
 {
     if (!widget->IsCreated())
     {

@@ -37,13 +37,17 @@ namespace Orvel::Graphics
 {
 class CResourcesManagerProxy;
 class CSharedFont;
+class I2DGraphics;
+class I2DSize;
 class I3DObject;
 } // namespace Orvel::Graphics
 namespace Orvel::GUI
 {
+class CCursor;
 class CTooltipBase;
 class ILightWidget;
 class IWidget;
+class IWidgetBase;
 class IWindow;
 } // namespace Orvel::GUI
 namespace Orvel::Layout
@@ -166,10 +170,35 @@ public:
                         bool mouseSensitive, bool autoSize, bool widthFromWidget, bool heightFromWidget,
                         bool registerWidget);
     bool AddLightWidgetHost(GUI::IWidget* adapter, GUI::ILightWidget* widget,
-                            const Core::IConstNamedAttributes& attributes, bool autoSize, bool widthFromWidget,
-                            bool heightFromWidget, bool open, bool cellFlag);
+                            const Core::IConstNamedAttributes& attributes, bool autoSize,
+                            bool widthFromWidget, bool heightFromWidget, bool open, bool cellFlag);
     bool AddNativeWidget(GUI::IWidget* widget, const Core::IConstNamedAttributes& attributes, bool autoSize,
                          bool widthFromWidget, bool heightFromWidget, bool open, bool cellFlag);
+
+    // Shared widget attributes (WidgetAttributes.cpp) ----------------------------------------
+
+    // "cursor": a system cursor ("system::<name>") or a cursor file next to
+    // the skin; null for the default cursor (a warning when it cannot be made).
+    // A new cursor, owned by the caller.
+    GUI::CCursor* ResolveCursor(const Core::IConstNamedAttributes& attributes);
+    // Drawing mode of a light widget ("buffered", "anti_flicker", "blend_mode"),
+    // then the common step with the widget's graphics as drag image.
+    bool ApplyLightWidgetAttributes(GUI::ILightWidget& widget, const Core::IConstNamedAttributes& attributes,
+                                    bool mouseSensitive);
+    // Drawing mode of a native widget ("offscreen_type", "anti_flicker",
+    // "buffered", "redraw_priority"), then the common step.
+    bool ApplyNativeWidgetAttributes(GUI::IWidget& widget, const Core::IConstNamedAttributes& attributes,
+                                     bool mouseSensitive);
+    // Cursor, visibility, focus, mouse sensitivity, enabled state, opacity,
+    // drag and drop, and the widget's input and state objects under its id.
+    // False when an object could not be added (later groups are then skipped).
+    bool ApplyWidgetAttributes(GUI::IWidgetBase& widget, const Core::IConstNamedAttributes& attributes,
+                               bool mouseSensitive, Graphics::I2DGraphics* dragImage);
+    // "width" and "height" (strict numbers, -1 keeps) times the pixel scale factor.
+    bool ApplyWidgetSize(Graphics::I2DSize& size, const Core::IConstNamedAttributes& attributes);
+    // As above; a missing dimension takes the widget's own, both are scaled.
+    bool ApplyNativeWidgetSize(GUI::IWidget& widget, const Core::IConstNamedAttributes& attributes);
+
     // The window's controller list (when one is given) is pushed as the
     // current open list unless the build is model-only.
     bool AddWindow(GUI::IWindow* window, const Core::IConstNamedAttributes& attributes,
@@ -307,7 +336,8 @@ private:
     void RegisterPreParse(const char* element, BeginMethod begin);
     // The begin (null: none yet) and end of an element of pass 2, wrapped in
     // the depth record.
-    void RegisterBuild(const char* element, Core::TIArgReturnCommand<bool, const Core::IConstNamedAttributes&>* begin,
+    void RegisterBuild(const char* element,
+                       Core::TIArgReturnCommand<bool, const Core::IConstNamedAttributes&>* begin,
                        EndMethod end);
     bool EndCollectionElement(bool forEach);
     void AddReferenced(const Core::IConstNamedAttributes& attributes, const char* name);
@@ -315,6 +345,12 @@ private:
     template <class T>
     void PopBounded(TStack<T>& stack, size_t SStackDepths::*depth);
     void Log(int level, const char* text) const;
+    // The identifier "<id>.<name>" when the element has an id and the skin
+    // references it; else empty.
+    std::string ReferencedSubId(const Core::IConstNamedAttributes& attributes, const char* name) const;
+    bool PublishInputObjects(GUI::IWidgetBase& widget, const Core::IConstNamedAttributes& attributes);
+    bool PublishKeyObjects(GUI::IWidgetBase& widget, const Core::IConstNamedAttributes& attributes,
+                           bool released);
 
     bool m_topLevelSkin = false;
     double m_scale = 1.0;
