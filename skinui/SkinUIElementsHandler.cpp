@@ -232,16 +232,17 @@ void CSkinUIElementsHandler::PopBounded(TStack<T>& stack, size_t SStackDepths::*
 
 // Layout and text style ---------------------------------------------------------------------
 
-bool CSkinUIElementsHandler::PushLayoutCell(Layout::ILayoutCell* cell, const Core::IConstNamedAttributes&)
+bool CSkinUIElementsHandler::PushLayoutCell(Layout::ILayoutCell* cell,
+                                            const Core::IConstNamedAttributes& attributes)
 {
     Layout::ILayoutCell* container = GetCurrentLayoutCell();
     bool result = true;
     if (container != nullptr && cell != nullptr)
     {
         auto* group = dynamic_cast<Layout::IGroupLayoutCell*>(container);
-        // The layout options of the element are the layout options issue's;
-        // the child starts with the defaults.
-        result = group != nullptr && group->AddChild(cell, Layout::CLayoutOptions(), 1) != nullptr;
+        Layout::ILayoutOptions* options =
+            group != nullptr ? group->AddChild(cell, Layout::CLayoutOptions(), 1) : nullptr;
+        result = options != nullptr && ApplyLayoutOptions(options, attributes);
     }
     if (cell != nullptr && (container == nullptr || container == m_rootState.layoutCell))
         m_skinUI.AddTopLevelCell(cell);
@@ -307,7 +308,10 @@ bool CSkinUIElementsHandler::AddLightWidget(GUI::ILightWidget* widget,
                                   true, true) &&
                applied;
     }
-    const bool applied = ApplyLightWidgetAttributes(*widget, attributes, mouseSensitive);
+    bool applied = ApplyLightWidgetAttributes(*widget, attributes, mouseSensitive);
+    applied =
+        MakeWidgetLayoutCell(widget, attributes, autoSize, widthFromWidget, heightFromWidget) != nullptr &&
+        applied;
     const SInsertionRecord record = GetCurrentInsertionPoints();
     GetCurrentLightContainer()->AddChild(widget, 0, record.lastLightWidget);
     if (registerWidget)
@@ -318,20 +322,25 @@ bool CSkinUIElementsHandler::AddLightWidget(GUI::ILightWidget* widget,
 }
 
 bool CSkinUIElementsHandler::AddLightWidgetHost(GUI::IWidget* adapter, GUI::ILightWidget* widget,
-                                                const Core::IConstNamedAttributes&, bool, bool, bool,
-                                                bool open, bool)
+                                                const Core::IConstNamedAttributes& attributes, bool autoSize,
+                                                bool widthFromWidget, bool heightFromWidget, bool open, bool)
 {
+    const bool made =
+        MakeWidgetLayoutCell(adapter, attributes, autoSize, widthFromWidget, heightFromWidget) != nullptr;
     if (open && !adapter->IsCreated())
         PostOpenWidget(adapter);
     const SInsertionRecord record = GetCurrentInsertionPoints();
     m_widgets.push_back({GetCurrentWindow(), adapter, widget, nullptr});
     m_insertions.push_back({record.lastWindow, nullptr, nullptr, record.carried});
-    return true;
+    return made;
 }
 
-bool CSkinUIElementsHandler::AddNativeWidget(GUI::IWidget* widget, const Core::IConstNamedAttributes&, bool,
-                                             bool, bool, bool open, bool)
+bool CSkinUIElementsHandler::AddNativeWidget(GUI::IWidget* widget,
+                                             const Core::IConstNamedAttributes& attributes, bool autoSize,
+                                             bool widthFromWidget, bool heightFromWidget, bool open, bool)
 {
+    const bool made =
+        MakeWidgetLayoutCell(widget, attributes, autoSize, widthFromWidget, heightFromWidget) != nullptr;
     if (!widget->IsCreated())
     {
         if (open)
@@ -341,7 +350,7 @@ bool CSkinUIElementsHandler::AddNativeWidget(GUI::IWidget* widget, const Core::I
     const SInsertionRecord record = GetCurrentInsertionPoints();
     m_widgets.push_back({GetCurrentWindow(), widget, nullptr, nullptr});
     m_insertions.push_back({record.lastWindow, nullptr, nullptr, record.carried});
-    return true;
+    return made;
 }
 
 bool CSkinUIElementsHandler::AddWindow(GUI::IWindow* window, const Core::IConstNamedAttributes& attributes,

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "core/Command.h"
+#include "core/Geometry.h"
 #include "core/NamedAttributes.h"
 #include "graphics/DrawTypes.h"
 #include "skin/factory/SkinModelFactory.h"
@@ -45,6 +46,7 @@ namespace Orvel::GUI
 {
 class CCursor;
 class CTooltipBase;
+class CWidgetLayoutCellBase;
 class ILightWidget;
 class IWidget;
 class IWidgetBase;
@@ -52,8 +54,11 @@ class IWindow;
 } // namespace Orvel::GUI
 namespace Orvel::Layout
 {
+class CGroupLayoutCell;
 class CTableLayoutCell;
+class IGroupLayoutCell;
 class ILayoutCell;
+class ILayoutOptions;
 } // namespace Orvel::Layout
 namespace Orvel::Skin
 {
@@ -198,6 +203,30 @@ public:
     bool ApplyWidgetSize(Graphics::I2DSize& size, const Core::IConstNamedAttributes& attributes);
     // As above; a missing dimension takes the widget's own, both are scaled.
     bool ApplyNativeWidgetSize(GUI::IWidget& widget, const Core::IConstNamedAttributes& attributes);
+
+    // Layout attributes (LayoutAttributes.cpp) ---------------------------------------------------
+
+    // Internal alignment, display, offsets, "scaling" (a number or a formula;
+    // an invalid or non-finite one fails), minimum and maximum sizes, and the
+    // cell's objects under the element's id.
+    bool ApplyGroupCellAttributes(Layout::IGroupLayoutCell& cell,
+                                  const Core::IConstNamedAttributes& attributes);
+    // The above, then reflow, flip, spacing flex and their objects.
+    bool ApplyGroupLayoutAttributes(Layout::CGroupLayoutCell& cell,
+                                    const Core::IConstNamedAttributes& attributes);
+    // A child's alignment, position, relative size ("<n>%") and flex share,
+    // and their objects; null options: nothing, true.
+    bool ApplyLayoutOptions(Layout::ILayoutOptions* options, const Core::IConstNamedAttributes& attributes);
+    // The cell of a widget element: made from "layout_type", the margins and
+    // "spacing", sized by the flags, given the group attributes, attached with
+    // PushLayoutCell and with <id>.visible published. Null when a later step
+    // failed (the cell is attached all the same).
+    Layout::ILayoutCell* MakeWidgetLayoutCell(GUI::ILightWidget* widget,
+                                              const Core::IConstNamedAttributes& attributes, bool autoSize,
+                                              bool widthFromWidget, bool heightFromWidget);
+    Layout::ILayoutCell* MakeWidgetLayoutCell(GUI::IWidget* widget,
+                                              const Core::IConstNamedAttributes& attributes, bool autoSize,
+                                              bool widthFromWidget, bool heightFromWidget);
 
     // The window's controller list (when one is given) is pushed as the
     // current open list unless the build is model-only.
@@ -348,6 +377,10 @@ private:
     // The identifier "<id>.<name>" when the element has an id and the skin
     // references it; else empty.
     std::string ReferencedSubId(const Core::IConstNamedAttributes& attributes, const char* name) const;
+    Layout::ILayoutCell* FinishWidgetLayoutCell(GUI::CWidgetLayoutCellBase* cell,
+                                                const Core::IConstNamedAttributes& attributes, bool autoSize,
+                                                bool widthFromWidget, bool heightFromWidget,
+                                                Core::C2DSize widgetSize);
     bool PublishInputObjects(GUI::IWidgetBase& widget, const Core::IConstNamedAttributes& attributes);
     bool PublishKeyObjects(GUI::IWidgetBase& widget, const Core::IConstNamedAttributes& attributes,
                            bool released);

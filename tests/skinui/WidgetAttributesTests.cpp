@@ -281,7 +281,9 @@ TEST_F(CWidgetAttributesTest, CursorsOfASkinInAFolder)
             warnings += log.GetLevel(i) == 1 ? 1 : 0;
         EXPECT_EQ(warnings, c.warning.empty() ? 0 : 1);
         if (!c.warning.empty())
+        {
             EXPECT_EQ(CountLines(log, c.warning.c_str()), 1);
+        }
         host.data.Clear();
         loader.Reset();
     }
