@@ -54,6 +54,7 @@ class IWindow;
 } // namespace Orvel::GUI
 namespace Orvel::Layout
 {
+enum class ELayoutType : int;
 class CGroupLayoutCell;
 class CTableLayoutCell;
 class IGroupLayoutCell;
@@ -322,6 +323,17 @@ public:
 
     // Pass 2 end handlers --------------------------------------------------------------------
 
+    // Pass 2 begin handlers of the containers (ContainerElements.cpp) ------------------------
+
+    bool BeginCell(const Core::IConstNamedAttributes& attributes);
+    bool BeginColumn(const Core::IConstNamedAttributes& attributes);
+    bool BeginRow(const Core::IConstNamedAttributes& attributes);
+    bool BeginLayerStack(const Core::IConstNamedAttributes& attributes);
+    bool BeginTable(const Core::IConstNamedAttributes& attributes);
+    // "Cannot TABLE_ROW element outside a TABLE element." without a table.
+    bool BeginTableRow(const Core::IConstNamedAttributes& attributes);
+    bool BeginWidget(const Core::IConstNamedAttributes& attributes);
+
     bool EndGeneric();
     bool EndLayout();
     bool EndTable();
@@ -381,6 +393,7 @@ private:
                                                 const Core::IConstNamedAttributes& attributes, bool autoSize,
                                                 bool widthFromWidget, bool heightFromWidget,
                                                 Core::C2DSize widgetSize);
+    bool BeginGroup(const Core::IConstNamedAttributes& attributes, Layout::ELayoutType type);
     bool PublishInputObjects(GUI::IWidgetBase& widget, const Core::IConstNamedAttributes& attributes);
     bool PublishKeyObjects(GUI::IWidgetBase& widget, const Core::IConstNamedAttributes& attributes,
                            bool released);
