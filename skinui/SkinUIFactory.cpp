@@ -1,11 +1,16 @@
 #include "skinui/SkinUIFactory.h"
 
+#include <cstring>
+
 #include "core/CharString.h"
 #include "core/DynamicObject.h"
 #include "core/MessageLog.h"
+#include "datamodel/capture/CaptureValueWrapper.h"
+#include "datamodel/description/ParamValueToText.h"
 #include "gui/core/WidgetInterfaces.h"
 #include "skin/SkinAttributes.h"
 #include "skin/SkinParser.h"
+#include "skin/factory/ValueWrappers.h"
 #include "skin/model/SkinModel.h"
 #include "skinui/SkinUI.h"
 #include "skinui/SkinWidget.h"
@@ -26,8 +31,9 @@ CSkinUIFactory::CSkinUIFactory(Core::IMessageLog* log, Skin::CSkinParser& parser
       m_handler(log, parser, host.GetSkinUI(), resourceProvider, parentSkinUI)
 {
     Reset();
-    m_handler.RegisterBuildElement("SKIN", new CSkinBegin(this, &CSkinUIFactory::BeginSkin),
-                                   new Core::TReturnCommand<CSkinUIFactory, bool>(this, &CSkinUIFactory::EndSkin));
+    m_handler.RegisterBuildElement(
+        "SKIN", new CSkinBegin(this, &CSkinUIFactory::BeginSkin),
+        new Core::TReturnCommand<CSkinUIFactory, bool>(this, &CSkinUIFactory::EndSkin));
     m_handler.GetModelFactory().SetDefine("_blend_mode_requires_buffering_", "false");
 }
 
@@ -125,7 +131,8 @@ bool CSkinUIFactory::BeginSkin(const Core::IConstNamedAttributes& attributes)
     ISkinModel& model = m_handler.GetSkinUI().GetSkinModel();
     if (const char* id = attributes.GetValue("id"))
         model.SetName(id);
-    m_handler.SetHostWidget(Runtime::GetInterfaceAs<GUI::IWidget>(model.GetObjects()->GetObject("orvelUI.widget")));
+    m_handler.SetHostWidget(
+        Runtime::GetInterfaceAs<GUI::IWidget>(model.GetObjects()->GetObject("orvelUI.widget")));
 
     // The header of the skin and how its load is reported.
     if (const char* text = attributes.GetValue("author"))
@@ -160,7 +167,51 @@ bool CSkinUIFactory::BeginSkin(const Core::IConstNamedAttributes& attributes)
     if (!m_handler.IsModelOnly())
         m_handler.PushOpenList(&m_handler.GetSkinUI().GetOpenList());
     m_handler.PushTextStyle(attributes, true);
-    return true;
+
+    if (const char* text = attributes.GetValue("window.opacity"); text != nullptr && text[0] != '\0')
+    {
+        double opacity = std::strchr(text, '%') != nullptr
+                             ? Skin::GetDoubleValue(attributes, "window.opacity", 100.0) * 0.01
+                             : Skin::GetDoubleValue(attributes, "window.opacity", 1.0);
+        opacity = opacity >= 0.0 ? (opacity > 1.0 ? 1.0 : opacity) : 0.0;
+        m_host.SetSkinOpacity(opacity);
+    }
+    // The window belongs to the top-level skin: a sub-skin has none of its own.
+    if (m_handler.GetParentSkinUI() != nullptr)
+        return true;
+    return PublishWindowObjects(attributes);
+}
+
+bool CSkinUIFactory::PublishWindowObjects(const Core::IConstNamedAttributes& attributes)
+{
+    namespace Obj = DataModel::Objects;
+    CSkinModelFactory& factory = m_handler.GetModelFactory();
+    ISkinModel& model = m_handler.GetSkinUI().GetSkinModel();
+    bool result = true;
+    if (factory.IsRequired("window.opacity") && model.GetObjects()->GetObject("window.opacity") == nullptr)
+    {
+        Obj::CParamInfo info(2, 0.0, 1.0, m_host.GetSkinOpacity(), "Window Opacity", nullptr, nullptr,
+                             new Obj::CParamValueToText("%.2f", false, "{value}"));
+        const bool described = factory.ReadObjectInfoAttributesBelow(info, attributes, "window.opacity");
+        using COpacity = DataModel::TCaptureValueWrapper<ISkinWidget, Obj::IConstParamInfo, Obj::CParamInfo,
+                                                         double, double>;
+        auto* wrapper = new COpacity(&m_host, &ISkinWidget::GetSkinOpacity, &ISkinWidget::SetSkinOpacity);
+        wrapper->GetWritableInfo().CopyFrom(info);
+        result = model.AddObject("window.opacity", static_cast<Obj::ICaptureParam*>(wrapper),
+                                 &factory.GetRequiredObjects(), 1) &&
+                 described;
+    }
+    if (factory.IsRequired("window.loaded"))
+    {
+        const Obj::CParamInfo info(0, 0.0, 1.0, 0.0, "Window Loaded", nullptr, nullptr,
+                                   new Obj::CEnumToText("Not loaded;Loaded", 0, false));
+        auto* loaded = CreateConstValueWrapper(&m_host, &ISkinWidget::IsLoaded,
+                                               &m_host.GetLoadedChangedEvent(), nullptr, info);
+        result = model.AddObject("window.loaded", static_cast<Obj::IConstCaptureParam*>(loaded),
+                                 &factory.GetRequiredObjects(), 1) &&
+                 result;
+    }
+    return result;
 }
 
 bool CSkinUIFactory::EndSkin()
