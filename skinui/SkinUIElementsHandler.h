@@ -254,6 +254,9 @@ public:
     void SetRootState(const CHandlerState& state);
     void GetStateAfterBuild(CHandlerState& state) const;
     const CHandlerState& GetRootState() const { return m_rootState; }
+    // The SKIN element's own root: its light mode and the cell that it attached.
+    void SetRootLightMode(bool lightMode) { m_rootState.lightMode = lightMode; }
+    void SetRootLayoutCell(Layout::ILayoutCell* cell) { m_rootState.layoutCell = cell; }
     // Empties every stack, deletes the pending post-open commands and resets
     // the model factory.
     void ResetStacks();

@@ -1,5 +1,6 @@
 #include "skinui/SkinUIFactory.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "core/CharString.h"
@@ -7,7 +8,11 @@
 #include "core/MessageLog.h"
 #include "datamodel/capture/CaptureValueWrapper.h"
 #include "datamodel/description/ParamValueToText.h"
+#include "graphics/ColorDrawer.h"
+#include "graphics/GraphicsBase.h"
+#include "gui/core/LightWidget.h"
 #include "gui/core/WidgetInterfaces.h"
+#include "gui/layout/LayoutCell.h"
 #include "skin/SkinAttributes.h"
 #include "skin/SkinParser.h"
 #include "skin/factory/ValueWrappers.h"
@@ -167,6 +172,7 @@ bool CSkinUIFactory::BeginSkin(const Core::IConstNamedAttributes& attributes)
     if (!m_handler.IsModelOnly())
         m_handler.PushOpenList(&m_handler.GetSkinUI().GetOpenList());
     m_handler.PushTextStyle(attributes, true);
+    bool result = AttachRoot(attributes);
 
     if (const char* text = attributes.GetValue("window.opacity"); text != nullptr && text[0] != '\0')
     {
@@ -178,8 +184,68 @@ bool CSkinUIFactory::BeginSkin(const Core::IConstNamedAttributes& attributes)
     }
     // The window belongs to the top-level skin: a sub-skin has none of its own.
     if (m_handler.GetParentSkinUI() != nullptr)
-        return true;
-    return PublishWindowObjects(attributes);
+        return result;
+    return PublishWindowObjects(attributes) && result;
+}
+
+bool CSkinUIFactory::AttachRoot(const Core::IConstNamedAttributes& attributes)
+{
+    const bool topLevel = m_handler.IsTopLevelSkin();
+    const bool mouseSensitive = m_host.GetRightClickCommand() != nullptr;
+
+    // The background: a colour (black without one), or nothing at all for an
+    // embedded skin without colour and for a transparent one.
+    const char* colour = attributes.GetValue("background_color");
+    Graphics::I2DGraphics* drawer = nullptr;
+    if ((colour == nullptr || colour[0] == '\0') &&
+        (!topLevel || Skin::IsValueEqual(attributes, "transparent", "true")))
+    {
+        drawer = new Graphics::C2DEmptyGraphics(true, true);
+    }
+    else
+    {
+        Skin::CColor value;
+        Skin::GetColorAttribute(value, attributes, "background_color", Skin::CColor{});
+        drawer = new Graphics::CColorDrawer(Graphics::CColor{value.red, value.green, value.blue}, true);
+    }
+    m_host.SetGraphics(drawer);
+
+    GUI::ILightWidget& root = m_host.GetRootLightWidget();
+    const double scale = m_handler.GetPixelScaleFactor();
+    Core::C2DSize size = root.GetSize();
+    const double width = Skin::GetAttributeStrictNumber(attributes, "width", -1.0);
+    const double height = Skin::GetAttributeStrictNumber(attributes, "height", -1.0);
+    size.width = static_cast<int>(std::lround((width != -1.0 ? width : size.width) * scale));
+    size.height = static_cast<int>(std::lround((height != -1.0 ? height : size.height) * scale));
+
+    m_handler.SetRootLightMode(topLevel ? !Skin::IsValueFalse(attributes, "light_mode")
+                                        : m_handler.GetRootState().lightMode);
+    bool result = true;
+    bool attached = false;
+    if (GUI::IWidget* widget = m_host.GetWidget())
+    {
+        widget->SetSize(size);
+        result = m_handler.ApplyNativeWidgetAttributes(*widget, attributes, mouseSensitive);
+        result =
+            m_handler.AddLightWidgetHost(widget, &root, attributes, true, true, true, false, false) && result;
+        attached = true;
+    }
+    else if (m_handler.GetCurrentLightContainer() != nullptr)
+    {
+        // A sub-skin: its root joins the enclosing skin's light container.
+        root.SetSize(size);
+        result = m_handler.AddLightWidget(&root, attributes, mouseSensitive, true, true, true, false);
+        attached = true;
+    }
+    if (attached && topLevel)
+    {
+        // Finish shows the root cell once the whole skin is built.
+        Layout::ILayoutCell* cell = m_handler.GetCurrentLayoutCell();
+        if (cell != nullptr)
+            cell->SetDisplay(false);
+        m_handler.SetRootLayoutCell(cell);
+    }
+    return result;
 }
 
 bool CSkinUIFactory::PublishWindowObjects(const Core::IConstNamedAttributes& attributes)

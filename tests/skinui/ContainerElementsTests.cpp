@@ -142,6 +142,27 @@ TEST_F(CContainerTest, ColouredWidgetGoesIntoTheLightContainerWithItsSizeAndOpac
     EXPECT_TRUE(children->IsEnd());
 }
 
+TEST_F(CContainerTest, WithoutLightModeEveryLightWidgetGetsANativeHostOfItsOwn)
+{
+    struct SCase
+    {
+        const char* skin;
+        bool inRoot;
+    };
+    for (const SCase& c : {SCase{"<SKIN><HOST><WIDGET/></HOST></SKIN>", true},
+                           SCase{"<SKIN light_mode='false'><HOST><WIDGET/></HOST></SKIN>", false},
+                           SCase{"<SKIN><HOST><WIDGET system_widget='1'/></HOST></SKIN>", false}})
+    {
+        SCOPED_TRACE(c.skin);
+        ASSERT_TRUE(loader.LoadFromText(c.skin, nullptr));
+        std::unique_ptr<Core::I2WaysIterator<GUI::ILightWidget>> children(host.root.CreateChildrenIterator());
+        children->First();
+        EXPECT_EQ(!children->IsEnd(), c.inRoot);
+        host.data.Clear();
+        loader.Reset();
+    }
+}
+
 TEST_F(CContainerTest, TableRowOutsideATableIsAnError)
 {
     Load("<ROW><TABLE_ROW height='20'><P/></TABLE_ROW></ROW>");
