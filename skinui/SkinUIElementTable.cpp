@@ -54,7 +54,8 @@ private:
 class CRecordedEnd : public virtual Core::TIReturnCommand<bool>
 {
 public:
-    CRecordedEnd(CSkinUIElementsHandler& handler, Core::TIReturnCommand<bool>* end) : m_handler(handler), m_end(end)
+    CRecordedEnd(CSkinUIElementsHandler& handler, Core::TIReturnCommand<bool>* end)
+        : m_handler(handler), m_end(end)
     {
     }
     bool Execute() override
@@ -79,7 +80,8 @@ public:
     }
     bool Execute(const Core::IConstNamedAttributes& attributes) override
     {
-        return m_build ? m_parser.BuildBegin(m_handler, attributes) : m_parser.PreParseBegin(m_handler, attributes);
+        return m_build ? m_parser.BuildBegin(m_handler, attributes)
+                       : m_parser.PreParseBegin(m_handler, attributes);
     }
 
 private:
@@ -160,6 +162,7 @@ struct SBuildRow
 {
     const char* element;
     bool (Handler::*end)(); // null: no end handler
+    bool (Handler::*begin)(const Core::IConstNamedAttributes&) = nullptr;
 };
 
 // The user-interface elements of pass 2 in the order of the element table.
@@ -167,15 +170,15 @@ struct SBuildRow
 // element is skipped, its end still bounded by its own depth record.
 constexpr SBuildRow kBuildTable[] = {
     {"LOAD_FONT", nullptr},
-    {"COLUMN", &Handler::EndLayout},
-    {"ROW", &Handler::EndLayout},
-    {"CELL", &Handler::EndLayout},
-    {"LAYER_STACK", &Handler::EndLayout},
-    {"TABLE", &Handler::EndTable},
-    {"TABLE_ROW", &Handler::EndTableRow},
+    {"COLUMN", &Handler::EndLayout, &Handler::BeginColumn},
+    {"ROW", &Handler::EndLayout, &Handler::BeginRow},
+    {"CELL", &Handler::EndLayout, &Handler::BeginCell},
+    {"LAYER_STACK", &Handler::EndLayout, &Handler::BeginLayerStack},
+    {"TABLE", &Handler::EndTable, &Handler::BeginTable},
+    {"TABLE_ROW", &Handler::EndTableRow, &Handler::BeginTableRow},
     {"IMAGE_GROUP_BOX", &Handler::EndGeneric},
     {"WINDOW", &Handler::EndWindow},
-    {"WIDGET", &Handler::EndGeneric},
+    {"WIDGET", &Handler::EndGeneric, &Handler::BeginWidget},
     {"CANVAS", &Handler::EndGeneric},
     {"OVML_WINDOW", &Handler::EndWindow},
     {"OVML_WIDGET", &Handler::EndGeneric},
@@ -266,16 +269,20 @@ void CSkinUIElementsHandler::RegisterBuildHandlers()
     {
         if (row.end == nullptr)
             continue; // no end handler: nothing to pair, nothing registered
-        RegisterBuildElement(row.element, nullptr, new Core::TReturnCommand<Handler, bool>(this, row.end));
+        CBeginCommand* begin = nullptr;
+        if (row.begin != nullptr)
+            begin = new Core::TArgReturnCommand<Handler, bool, const Core::IConstNamedAttributes&>(this,
+                                                                                                   row.begin);
+        RegisterBuildElement(row.element, begin, new Core::TReturnCommand<Handler, bool>(this, row.end));
     }
-    RegisterBuildElement(
-        "COLLECTION",
-        new Core::TArgReturnCommand<Handler, bool, const Core::IConstNamedAttributes&>(this, &Handler::BeginCollection),
-        new Core::TReturnCommand<Handler, bool>(this, &Handler::EndCollection));
-    RegisterBuildElement(
-        "FOREACH",
-        new Core::TArgReturnCommand<Handler, bool, const Core::IConstNamedAttributes&>(this, &Handler::BeginForEach),
-        new Core::TReturnCommand<Handler, bool>(this, &Handler::EndForEach));
+    RegisterBuildElement("COLLECTION",
+                         new Core::TArgReturnCommand<Handler, bool, const Core::IConstNamedAttributes&>(
+                             this, &Handler::BeginCollection),
+                         new Core::TReturnCommand<Handler, bool>(this, &Handler::EndCollection));
+    RegisterBuildElement("FOREACH",
+                         new Core::TArgReturnCommand<Handler, bool, const Core::IConstNamedAttributes&>(
+                             this, &Handler::BeginForEach),
+                         new Core::TReturnCommand<Handler, bool>(this, &Handler::EndForEach));
     for (const SCustomParser& custom : m_customParsers)
     {
         RegisterBuildElement(custom.name.c_str(), new CCustomBegin(*this, *custom.parser, true),
@@ -290,7 +297,8 @@ void CSkinUIElementsHandler::AddReferenced(const Core::IConstNamedAttributes& at
     m_modelFactory.RegisterReferencedId(attributes, name);
 }
 
-void CSkinUIElementsHandler::AddReferencedList(const Core::IConstNamedAttributes& attributes, const char* name)
+void CSkinUIElementsHandler::AddReferencedList(const Core::IConstNamedAttributes& attributes,
+                                               const char* name)
 {
     m_modelFactory.AddIdentifiers(attributes.GetValue(name));
 }
@@ -378,8 +386,8 @@ bool CSkinUIElementsHandler::CollectXYZParamInfoIds(const Core::IConstNamedAttri
 bool CSkinUIElementsHandler::CollectZoomPadIds(const Core::IConstNamedAttributes& attributes)
 {
     CollectDragDropIds(attributes);
-    for (const char* name : {"x_param_id", "y_param_id", "x_zoom_param_id", "y_zoom_param_id", "x_offset_param_id",
-                             "y_offset_param_id"})
+    for (const char* name : {"x_param_id", "y_param_id", "x_zoom_param_id", "y_zoom_param_id",
+                             "x_offset_param_id", "y_offset_param_id"})
         AddReferenced(attributes, name);
     return true;
 }
@@ -411,8 +419,8 @@ bool CSkinUIElementsHandler::CollectViewpointIds(const Core::IConstNamedAttribut
     const char* id = attributes.GetValue("id");
     if (id == nullptr || id[0] == '\0' || !Skin::GetBoolAttribute(attributes, "persistent_viewpoint"))
         return true;
-    for (const char* name : {".transform.tx", ".transform.ty", ".transform.tz", ".transform.rx", ".transform.ry",
-                             ".transform.rz"})
+    for (const char* name : {".transform.tx", ".transform.ty", ".transform.tz", ".transform.rx",
+                             ".transform.ry", ".transform.rz"})
         m_modelFactory.GetRequiredObjects().AddName((std::string(id) + name).c_str());
     return true;
 }
@@ -437,8 +445,8 @@ bool CSkinUIElementsHandler::CollectView3DIds(const Core::IConstNamedAttributes&
     return CollectDragDropIds(attributes);
 }
 
-Core::CNamedAttributes CSkinUIElementsHandler::MakeWindowContentAttributes(
-    const Core::IConstNamedAttributes& attributes)
+Core::CNamedAttributes
+CSkinUIElementsHandler::MakeWindowContentAttributes(const Core::IConstNamedAttributes& attributes)
 {
     Core::CNamedAttributes content(attributes);
     if (const char* id = attributes.GetValue("id"); id != nullptr && id[0] != '\0')
@@ -556,7 +564,8 @@ bool CSkinUIElementsHandler::EndCollectionElement(bool forEach)
                 new CSkinUICollectionItemFactory(owner, content, m_resourceProvider, snapshot, context, true);
             for (const SCustomParser& custom : m_customParsers)
                 factory->AddCustomWidgetParser(custom.name.c_str(), custom.parser);
-            factory->GetCustomActionFactories().CopyRegistryEntries(m_modelFactory.GetCustomActionFactories());
+            factory->GetCustomActionFactories().CopyRegistryEntries(
+                m_modelFactory.GetCustomActionFactories());
             return factory;
         });
 }

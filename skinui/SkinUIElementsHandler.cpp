@@ -30,7 +30,8 @@ namespace
 Graphics::CColor SystemWindowTextColor()
 {
     const WinUi::COLORREF color = WinUi::GetSysColor(WinUi::COLOR_WINDOWTEXT);
-    return Graphics::CColor{static_cast<std::uint8_t>(color & 0xFF), static_cast<std::uint8_t>((color >> 8) & 0xFF),
+    return Graphics::CColor{static_cast<std::uint8_t>(color & 0xFF),
+                            static_cast<std::uint8_t>((color >> 8) & 0xFF),
                             static_cast<std::uint8_t>((color >> 16) & 0xFF)};
 }
 
@@ -54,11 +55,13 @@ CSkinUIElementsHandler::CHandlerState::CHandlerState()
 {
 }
 
-CSkinUIElementsHandler::CSkinUIElementsHandler(Core::IMessageLog* log, Skin::CSkinParser& parser, ISkinUI& skinUI,
+CSkinUIElementsHandler::CSkinUIElementsHandler(Core::IMessageLog* log, Skin::CSkinParser& parser,
+                                               ISkinUI& skinUI,
                                                Graphics::CResourcesManagerProxy* resourceProvider,
                                                ISkinUI* parentSkinUI)
     : m_parser(parser), m_log(log), m_resourceProvider(resourceProvider),
-      m_modelFactory(log, parser, skinUI.GetSkinModel(), nullptr), m_skinUI(skinUI), m_parentSkinUI(parentSkinUI)
+      m_modelFactory(log, parser, skinUI.GetSkinModel(), nullptr), m_skinUI(skinUI),
+      m_parentSkinUI(parentSkinUI)
 {
     if (m_parentSkinUI != nullptr)
         m_modelFactory.SetParentModel(&m_parentSkinUI->GetSkinModel());
@@ -229,16 +232,17 @@ void CSkinUIElementsHandler::PopBounded(TStack<T>& stack, size_t SStackDepths::*
 
 // Layout and text style ---------------------------------------------------------------------
 
-bool CSkinUIElementsHandler::PushLayoutCell(Layout::ILayoutCell* cell, const Core::IConstNamedAttributes&)
+bool CSkinUIElementsHandler::PushLayoutCell(Layout::ILayoutCell* cell,
+                                            const Core::IConstNamedAttributes& attributes)
 {
     Layout::ILayoutCell* container = GetCurrentLayoutCell();
     bool result = true;
     if (container != nullptr && cell != nullptr)
     {
         auto* group = dynamic_cast<Layout::IGroupLayoutCell*>(container);
-        // The layout options of the element are the layout options issue's;
-        // the child starts with the defaults.
-        result = group != nullptr && group->AddChild(cell, Layout::CLayoutOptions(), 1) != nullptr;
+        Layout::ILayoutOptions* options =
+            group != nullptr ? group->AddChild(cell, Layout::CLayoutOptions(), 1) : nullptr;
+        result = options != nullptr && ApplyLayoutOptions(options, attributes);
     }
     if (cell != nullptr && (container == nullptr || container == m_rootState.layoutCell))
         m_skinUI.AddTopLevelCell(cell);
@@ -255,7 +259,8 @@ void CSkinUIElementsHandler::PushTextStyle(const Core::IConstNamedAttributes& at
 {
     m_scale = 1.0;
     double scaling = 1.0;
-    if (attributes.GetValue("scaling") != nullptr && m_parser.GetNumberOrFormula(attributes, "scaling", scaling))
+    if (attributes.GetValue("scaling") != nullptr &&
+        m_parser.GetNumberOrFormula(attributes, "scaling", scaling))
         m_scale = scaling;
 
     Core::CCharString factor;
@@ -286,9 +291,10 @@ void CSkinUIElementsHandler::PushTextStyle(const Core::IConstNamedAttributes& at
 
 // Widget levels ------------------------------------------------------------------------------
 
-bool CSkinUIElementsHandler::AddLightWidget(GUI::ILightWidget* widget, const Core::IConstNamedAttributes& attributes,
-                                            bool, bool autoSize, bool widthFromWidget, bool heightFromWidget,
-                                            bool registerWidget)
+bool CSkinUIElementsHandler::AddLightWidget(GUI::ILightWidget* widget,
+                                            const Core::IConstNamedAttributes& attributes,
+                                            bool mouseSensitive, bool autoSize, bool widthFromWidget,
+                                            bool heightFromWidget, bool registerWidget)
 {
     if (widget == nullptr)
         return false;
@@ -297,33 +303,44 @@ bool CSkinUIElementsHandler::AddLightWidget(GUI::ILightWidget* widget, const Cor
     {
         auto* adapter = new GUI::CLightWidgetAdapter(widget, registerWidget);
         m_skinUI.AddNativeWidget(adapter);
-        return AddLightWidgetHost(adapter, widget, attributes, autoSize, widthFromWidget, heightFromWidget, true,
-                                  true);
+        const bool applied = ApplyNativeWidgetAttributes(*adapter, attributes, true);
+        return AddLightWidgetHost(adapter, widget, attributes, autoSize, widthFromWidget, heightFromWidget,
+                                  true, true) &&
+               applied;
     }
+    bool applied = ApplyLightWidgetAttributes(*widget, attributes, mouseSensitive);
+    applied =
+        MakeWidgetLayoutCell(widget, attributes, autoSize, widthFromWidget, heightFromWidget) != nullptr &&
+        applied;
     const SInsertionRecord record = GetCurrentInsertionPoints();
     GetCurrentLightContainer()->AddChild(widget, 0, record.lastLightWidget);
     if (registerWidget)
         m_skinUI.AddLightWidget(widget);
     m_widgets.push_back({GetCurrentWindow(), GetCurrentNativeWidget(), widget, GetCurrentSharedTooltip()});
     m_insertions.push_back({record.lastWindow, record.lastNativeWidget, nullptr, record.carried});
-    return true;
+    return applied;
 }
 
 bool CSkinUIElementsHandler::AddLightWidgetHost(GUI::IWidget* adapter, GUI::ILightWidget* widget,
-                                                const Core::IConstNamedAttributes&, bool, bool, bool, bool open,
-                                                bool)
+                                                const Core::IConstNamedAttributes& attributes, bool autoSize,
+                                                bool widthFromWidget, bool heightFromWidget, bool open, bool)
 {
+    const bool made =
+        MakeWidgetLayoutCell(adapter, attributes, autoSize, widthFromWidget, heightFromWidget) != nullptr;
     if (open && !adapter->IsCreated())
         PostOpenWidget(adapter);
     const SInsertionRecord record = GetCurrentInsertionPoints();
     m_widgets.push_back({GetCurrentWindow(), adapter, widget, nullptr});
     m_insertions.push_back({record.lastWindow, nullptr, nullptr, record.carried});
-    return true;
+    return made;
 }
 
-bool CSkinUIElementsHandler::AddNativeWidget(GUI::IWidget* widget, const Core::IConstNamedAttributes&, bool, bool,
-                                             bool, bool open, bool)
+bool CSkinUIElementsHandler::AddNativeWidget(GUI::IWidget* widget,
+                                             const Core::IConstNamedAttributes& attributes, bool autoSize,
+                                             bool widthFromWidget, bool heightFromWidget, bool open, bool)
 {
+    const bool made =
+        MakeWidgetLayoutCell(widget, attributes, autoSize, widthFromWidget, heightFromWidget) != nullptr;
     if (!widget->IsCreated())
     {
         if (open)
@@ -333,7 +350,7 @@ bool CSkinUIElementsHandler::AddNativeWidget(GUI::IWidget* widget, const Core::I
     const SInsertionRecord record = GetCurrentInsertionPoints();
     m_widgets.push_back({GetCurrentWindow(), widget, nullptr, nullptr});
     m_insertions.push_back({record.lastWindow, nullptr, nullptr, record.carried});
-    return true;
+    return made;
 }
 
 bool CSkinUIElementsHandler::AddWindow(GUI::IWindow* window, const Core::IConstNamedAttributes& attributes,

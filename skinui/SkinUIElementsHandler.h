@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "core/Command.h"
+#include "core/Geometry.h"
 #include "core/NamedAttributes.h"
 #include "graphics/DrawTypes.h"
 #include "skin/factory/SkinModelFactory.h"
@@ -37,19 +38,28 @@ namespace Orvel::Graphics
 {
 class CResourcesManagerProxy;
 class CSharedFont;
+class I2DGraphics;
+class I2DSize;
 class I3DObject;
 } // namespace Orvel::Graphics
 namespace Orvel::GUI
 {
+class CCursor;
 class CTooltipBase;
+class CWidgetLayoutCellBase;
 class ILightWidget;
 class IWidget;
+class IWidgetBase;
 class IWindow;
 } // namespace Orvel::GUI
 namespace Orvel::Layout
 {
+enum class ELayoutType : int;
+class CGroupLayoutCell;
 class CTableLayoutCell;
+class IGroupLayoutCell;
 class ILayoutCell;
+class ILayoutOptions;
 } // namespace Orvel::Layout
 namespace Orvel::Skin
 {
@@ -166,10 +176,59 @@ public:
                         bool mouseSensitive, bool autoSize, bool widthFromWidget, bool heightFromWidget,
                         bool registerWidget);
     bool AddLightWidgetHost(GUI::IWidget* adapter, GUI::ILightWidget* widget,
-                            const Core::IConstNamedAttributes& attributes, bool autoSize, bool widthFromWidget,
-                            bool heightFromWidget, bool open, bool cellFlag);
+                            const Core::IConstNamedAttributes& attributes, bool autoSize,
+                            bool widthFromWidget, bool heightFromWidget, bool open, bool cellFlag);
     bool AddNativeWidget(GUI::IWidget* widget, const Core::IConstNamedAttributes& attributes, bool autoSize,
                          bool widthFromWidget, bool heightFromWidget, bool open, bool cellFlag);
+
+    // Shared widget attributes (WidgetAttributes.cpp) ----------------------------------------
+
+    // "cursor": a system cursor ("system::<name>") or a cursor file next to
+    // the skin; null for the default cursor (a warning when it cannot be made).
+    // A new cursor, owned by the caller.
+    GUI::CCursor* ResolveCursor(const Core::IConstNamedAttributes& attributes);
+    // Drawing mode of a light widget ("buffered", "anti_flicker", "blend_mode"),
+    // then the common step with the widget's graphics as drag image.
+    bool ApplyLightWidgetAttributes(GUI::ILightWidget& widget, const Core::IConstNamedAttributes& attributes,
+                                    bool mouseSensitive);
+    // Drawing mode of a native widget ("offscreen_type", "anti_flicker",
+    // "buffered", "redraw_priority"), then the common step.
+    bool ApplyNativeWidgetAttributes(GUI::IWidget& widget, const Core::IConstNamedAttributes& attributes,
+                                     bool mouseSensitive);
+    // Cursor, visibility, focus, mouse sensitivity, enabled state, opacity,
+    // drag and drop, and the widget's input and state objects under its id.
+    // False when an object could not be added (later groups are then skipped).
+    bool ApplyWidgetAttributes(GUI::IWidgetBase& widget, const Core::IConstNamedAttributes& attributes,
+                               bool mouseSensitive, Graphics::I2DGraphics* dragImage);
+    // "width" and "height" (strict numbers, -1 keeps) times the pixel scale factor.
+    bool ApplyWidgetSize(Graphics::I2DSize& size, const Core::IConstNamedAttributes& attributes);
+    // As above; a missing dimension takes the widget's own, both are scaled.
+    bool ApplyNativeWidgetSize(GUI::IWidget& widget, const Core::IConstNamedAttributes& attributes);
+
+    // Layout attributes (LayoutAttributes.cpp) ---------------------------------------------------
+
+    // Internal alignment, display, offsets, "scaling" (a number or a formula;
+    // an invalid or non-finite one fails), minimum and maximum sizes, and the
+    // cell's objects under the element's id.
+    bool ApplyGroupCellAttributes(Layout::IGroupLayoutCell& cell,
+                                  const Core::IConstNamedAttributes& attributes);
+    // The above, then reflow, flip, spacing flex and their objects.
+    bool ApplyGroupLayoutAttributes(Layout::CGroupLayoutCell& cell,
+                                    const Core::IConstNamedAttributes& attributes);
+    // A child's alignment, position, relative size ("<n>%") and flex share,
+    // and their objects; null options: nothing, true.
+    bool ApplyLayoutOptions(Layout::ILayoutOptions* options, const Core::IConstNamedAttributes& attributes);
+    // The cell of a widget element: made from "layout_type", the margins and
+    // "spacing", sized by the flags, given the group attributes, attached with
+    // PushLayoutCell and with <id>.visible published. Null when a later step
+    // failed (the cell is attached all the same).
+    Layout::ILayoutCell* MakeWidgetLayoutCell(GUI::ILightWidget* widget,
+                                              const Core::IConstNamedAttributes& attributes, bool autoSize,
+                                              bool widthFromWidget, bool heightFromWidget);
+    Layout::ILayoutCell* MakeWidgetLayoutCell(GUI::IWidget* widget,
+                                              const Core::IConstNamedAttributes& attributes, bool autoSize,
+                                              bool widthFromWidget, bool heightFromWidget);
+
     // The window's controller list (when one is given) is pushed as the
     // current open list unless the build is model-only.
     bool AddWindow(GUI::IWindow* window, const Core::IConstNamedAttributes& attributes,
@@ -195,6 +254,9 @@ public:
     void SetRootState(const CHandlerState& state);
     void GetStateAfterBuild(CHandlerState& state) const;
     const CHandlerState& GetRootState() const { return m_rootState; }
+    // The SKIN element's own root: its light mode and the cell that it attached.
+    void SetRootLightMode(bool lightMode) { m_rootState.lightMode = lightMode; }
+    void SetRootLayoutCell(Layout::ILayoutCell* cell) { m_rootState.layoutCell = cell; }
     // Empties every stack, deletes the pending post-open commands and resets
     // the model factory.
     void ResetStacks();
@@ -264,6 +326,17 @@ public:
 
     // Pass 2 end handlers --------------------------------------------------------------------
 
+    // Pass 2 begin handlers of the containers (ContainerElements.cpp) ------------------------
+
+    bool BeginCell(const Core::IConstNamedAttributes& attributes);
+    bool BeginColumn(const Core::IConstNamedAttributes& attributes);
+    bool BeginRow(const Core::IConstNamedAttributes& attributes);
+    bool BeginLayerStack(const Core::IConstNamedAttributes& attributes);
+    bool BeginTable(const Core::IConstNamedAttributes& attributes);
+    // "Cannot TABLE_ROW element outside a TABLE element." without a table.
+    bool BeginTableRow(const Core::IConstNamedAttributes& attributes);
+    bool BeginWidget(const Core::IConstNamedAttributes& attributes);
+
     bool EndGeneric();
     bool EndLayout();
     bool EndTable();
@@ -307,7 +380,8 @@ private:
     void RegisterPreParse(const char* element, BeginMethod begin);
     // The begin (null: none yet) and end of an element of pass 2, wrapped in
     // the depth record.
-    void RegisterBuild(const char* element, Core::TIArgReturnCommand<bool, const Core::IConstNamedAttributes&>* begin,
+    void RegisterBuild(const char* element,
+                       Core::TIArgReturnCommand<bool, const Core::IConstNamedAttributes&>* begin,
                        EndMethod end);
     bool EndCollectionElement(bool forEach);
     void AddReferenced(const Core::IConstNamedAttributes& attributes, const char* name);
@@ -315,6 +389,17 @@ private:
     template <class T>
     void PopBounded(TStack<T>& stack, size_t SStackDepths::*depth);
     void Log(int level, const char* text) const;
+    // The identifier "<id>.<name>" when the element has an id and the skin
+    // references it; else empty.
+    std::string ReferencedSubId(const Core::IConstNamedAttributes& attributes, const char* name) const;
+    Layout::ILayoutCell* FinishWidgetLayoutCell(GUI::CWidgetLayoutCellBase* cell,
+                                                const Core::IConstNamedAttributes& attributes, bool autoSize,
+                                                bool widthFromWidget, bool heightFromWidget,
+                                                Core::C2DSize widgetSize);
+    bool BeginGroup(const Core::IConstNamedAttributes& attributes, Layout::ELayoutType type);
+    bool PublishInputObjects(GUI::IWidgetBase& widget, const Core::IConstNamedAttributes& attributes);
+    bool PublishKeyObjects(GUI::IWidgetBase& widget, const Core::IConstNamedAttributes& attributes,
+                           bool released);
 
     bool m_topLevelSkin = false;
     double m_scale = 1.0;

@@ -1,11 +1,21 @@
 #include "skinui/SkinUIFactory.h"
 
+#include <cmath>
+#include <cstring>
+
 #include "core/CharString.h"
 #include "core/DynamicObject.h"
 #include "core/MessageLog.h"
+#include "datamodel/capture/CaptureValueWrapper.h"
+#include "datamodel/description/ParamValueToText.h"
+#include "graphics/ColorDrawer.h"
+#include "graphics/GraphicsBase.h"
+#include "gui/core/LightWidget.h"
 #include "gui/core/WidgetInterfaces.h"
+#include "gui/layout/LayoutCell.h"
 #include "skin/SkinAttributes.h"
 #include "skin/SkinParser.h"
+#include "skin/factory/ValueWrappers.h"
 #include "skin/model/SkinModel.h"
 #include "skinui/SkinUI.h"
 #include "skinui/SkinWidget.h"
@@ -26,8 +36,9 @@ CSkinUIFactory::CSkinUIFactory(Core::IMessageLog* log, Skin::CSkinParser& parser
       m_handler(log, parser, host.GetSkinUI(), resourceProvider, parentSkinUI)
 {
     Reset();
-    m_handler.RegisterBuildElement("SKIN", new CSkinBegin(this, &CSkinUIFactory::BeginSkin),
-                                   new Core::TReturnCommand<CSkinUIFactory, bool>(this, &CSkinUIFactory::EndSkin));
+    m_handler.RegisterBuildElement(
+        "SKIN", new CSkinBegin(this, &CSkinUIFactory::BeginSkin),
+        new Core::TReturnCommand<CSkinUIFactory, bool>(this, &CSkinUIFactory::EndSkin));
     m_handler.GetModelFactory().SetDefine("_blend_mode_requires_buffering_", "false");
 }
 
@@ -125,7 +136,8 @@ bool CSkinUIFactory::BeginSkin(const Core::IConstNamedAttributes& attributes)
     ISkinModel& model = m_handler.GetSkinUI().GetSkinModel();
     if (const char* id = attributes.GetValue("id"))
         model.SetName(id);
-    m_handler.SetHostWidget(Runtime::GetInterfaceAs<GUI::IWidget>(model.GetObjects()->GetObject("orvelUI.widget")));
+    m_handler.SetHostWidget(
+        Runtime::GetInterfaceAs<GUI::IWidget>(model.GetObjects()->GetObject("orvelUI.widget")));
 
     // The header of the skin and how its load is reported.
     if (const char* text = attributes.GetValue("author"))
@@ -160,7 +172,112 @@ bool CSkinUIFactory::BeginSkin(const Core::IConstNamedAttributes& attributes)
     if (!m_handler.IsModelOnly())
         m_handler.PushOpenList(&m_handler.GetSkinUI().GetOpenList());
     m_handler.PushTextStyle(attributes, true);
-    return true;
+    bool result = AttachRoot(attributes);
+
+    if (const char* text = attributes.GetValue("window.opacity"); text != nullptr && text[0] != '\0')
+    {
+        double opacity = std::strchr(text, '%') != nullptr
+                             ? Skin::GetDoubleValue(attributes, "window.opacity", 100.0) * 0.01
+                             : Skin::GetDoubleValue(attributes, "window.opacity", 1.0);
+        opacity = opacity >= 0.0 ? (opacity > 1.0 ? 1.0 : opacity) : 0.0;
+        m_host.SetSkinOpacity(opacity);
+    }
+    // The window belongs to the top-level skin: a sub-skin has none of its own.
+    if (m_handler.GetParentSkinUI() != nullptr)
+        return result;
+    return PublishWindowObjects(attributes) && result;
+}
+
+bool CSkinUIFactory::AttachRoot(const Core::IConstNamedAttributes& attributes)
+{
+    const bool topLevel = m_handler.IsTopLevelSkin();
+    const bool mouseSensitive = m_host.GetRightClickCommand() != nullptr;
+
+    // The background: a colour (black without one), or nothing at all for an
+    // embedded skin without colour and for a transparent one.
+    const char* colour = attributes.GetValue("background_color");
+    Graphics::I2DGraphics* drawer = nullptr;
+    if ((colour == nullptr || colour[0] == '\0') &&
+        (!topLevel || Skin::IsValueEqual(attributes, "transparent", "true")))
+    {
+        drawer = new Graphics::C2DEmptyGraphics(true, true);
+    }
+    else
+    {
+        Skin::CColor value;
+        Skin::GetColorAttribute(value, attributes, "background_color", Skin::CColor{});
+        drawer = new Graphics::CColorDrawer(Graphics::CColor{value.red, value.green, value.blue}, true);
+    }
+    m_host.SetGraphics(drawer);
+
+    GUI::ILightWidget& root = m_host.GetRootLightWidget();
+    const double scale = m_handler.GetPixelScaleFactor();
+    Core::C2DSize size = root.GetSize();
+    const double width = Skin::GetAttributeStrictNumber(attributes, "width", -1.0);
+    const double height = Skin::GetAttributeStrictNumber(attributes, "height", -1.0);
+    size.width = static_cast<int>(std::lround((width != -1.0 ? width : size.width) * scale));
+    size.height = static_cast<int>(std::lround((height != -1.0 ? height : size.height) * scale));
+
+    m_handler.SetRootLightMode(topLevel ? !Skin::IsValueFalse(attributes, "light_mode")
+                                        : m_handler.GetRootState().lightMode);
+    bool result = true;
+    bool attached = false;
+    if (GUI::IWidget* widget = m_host.GetWidget())
+    {
+        widget->SetSize(size);
+        result = m_handler.ApplyNativeWidgetAttributes(*widget, attributes, mouseSensitive);
+        result =
+            m_handler.AddLightWidgetHost(widget, &root, attributes, true, true, true, false, false) && result;
+        attached = true;
+    }
+    else if (m_handler.GetCurrentLightContainer() != nullptr)
+    {
+        // A sub-skin: its root joins the enclosing skin's light container.
+        root.SetSize(size);
+        result = m_handler.AddLightWidget(&root, attributes, mouseSensitive, true, true, true, false);
+        attached = true;
+    }
+    if (attached && topLevel)
+    {
+        // Finish shows the root cell once the whole skin is built.
+        Layout::ILayoutCell* cell = m_handler.GetCurrentLayoutCell();
+        if (cell != nullptr)
+            cell->SetDisplay(false);
+        m_handler.SetRootLayoutCell(cell);
+    }
+    return result;
+}
+
+bool CSkinUIFactory::PublishWindowObjects(const Core::IConstNamedAttributes& attributes)
+{
+    namespace Obj = DataModel::Objects;
+    CSkinModelFactory& factory = m_handler.GetModelFactory();
+    ISkinModel& model = m_handler.GetSkinUI().GetSkinModel();
+    bool result = true;
+    if (factory.IsRequired("window.opacity") && model.GetObjects()->GetObject("window.opacity") == nullptr)
+    {
+        Obj::CParamInfo info(2, 0.0, 1.0, m_host.GetSkinOpacity(), "Window Opacity", nullptr, nullptr,
+                             new Obj::CParamValueToText("%.2f", false, "{value}"));
+        const bool described = factory.ReadObjectInfoAttributesBelow(info, attributes, "window.opacity");
+        using COpacity = DataModel::TCaptureValueWrapper<ISkinWidget, Obj::IConstParamInfo, Obj::CParamInfo,
+                                                         double, double>;
+        auto* wrapper = new COpacity(&m_host, &ISkinWidget::GetSkinOpacity, &ISkinWidget::SetSkinOpacity);
+        wrapper->GetWritableInfo().CopyFrom(info);
+        result = model.AddObject("window.opacity", static_cast<Obj::ICaptureParam*>(wrapper),
+                                 &factory.GetRequiredObjects(), 1) &&
+                 described;
+    }
+    if (factory.IsRequired("window.loaded"))
+    {
+        const Obj::CParamInfo info(0, 0.0, 1.0, 0.0, "Window Loaded", nullptr, nullptr,
+                                   new Obj::CEnumToText("Not loaded;Loaded", 0, false));
+        auto* loaded = CreateConstValueWrapper(&m_host, &ISkinWidget::IsLoaded,
+                                               &m_host.GetLoadedChangedEvent(), nullptr, info);
+        result = model.AddObject("window.loaded", static_cast<Obj::IConstCaptureParam*>(loaded),
+                                 &factory.GetRequiredObjects(), 1) &&
+                 result;
+    }
+    return result;
 }
 
 bool CSkinUIFactory::EndSkin()

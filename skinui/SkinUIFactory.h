@@ -44,6 +44,11 @@ public:
     CSkinUIElementsHandler& GetHandler() { return m_handler; }
 
 private:
+    // "window.opacity" and "window.loaded" of a top-level skin, when referenced.
+    bool PublishWindowObjects(const Core::IConstNamedAttributes& attributes);
+    // The background drawer, the size and the root widget's place: in the
+    // host's native widget, or in the enclosing skin's light container.
+    bool AttachRoot(const Core::IConstNamedAttributes& attributes);
     bool Load(const char* source, bool isFile, const CModelState* initialState);
     bool PreParse(const char* source, bool isFile);
     bool PreParseSkin(const Core::IConstNamedAttributes& attributes);

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -99,6 +100,24 @@ TEST_F(CSkinWidgetTest, EverySkinGetsItsModelThreadAndWidgetObjects)
               static_cast<GUI::IWidget*>(&widget));
 }
 
+TEST_F(CSkinWidgetTest, RootTakesTheSkinsSizeAndHoldsItsWidgets)
+{
+    Open();
+    ASSERT_TRUE(widget.LoadSkinText("<SKIN width='120' height='80' background_color='#00FF00'>"
+                                    "<WIDGET width='30' height='20' background_color='#FF0000'/></SKIN>",
+                                    nullptr, 1.0));
+    Pump();
+    EXPECT_EQ(widget.GetSize(), (Core::C2DSize{120, 80}));
+    std::unique_ptr<Core::I2WaysIterator<GUI::ILightWidget>> children(
+        widget.GetRootLightWidget().CreateChildrenIterator());
+    children->First();
+    ASSERT_FALSE(children->IsEnd());
+    GUI::ILightWidget& child = children->GetCurrent();
+    EXPECT_EQ(child.GetSize(), (Core::C2DSize{30, 20}));
+    // One child of a column, centred both ways.
+    EXPECT_EQ(child.GetPosition(), (Core::C2DPoint{45, 30}));
+}
+
 TEST_F(CSkinWidgetTest, LoadStartsOnlyWithAWindowAndUnloadingTwiceIsHarmless)
 {
     ASSERT_TRUE(widget.LoadSkinText("<SKIN/>", nullptr, 1.5));
@@ -123,8 +142,9 @@ TEST_F(CSkinWidgetTest, ManyErrorsAreReportedAsOneHundredLinesInTheBoxAndTheLogF
     EXPECT_FALSE(widget.LoadSkinText(skin.c_str(), nullptr, 1.0));
     const std::string box = ::testing::internal::GetCapturedStderr();
 
-    EXPECT_EQ(box.rfind("OVML Loading Error: There were errors while loading the skin:\n- error: message 0\n", 0),
-              0u)
+    EXPECT_EQ(
+        box.rfind("OVML Loading Error: There were errors while loading the skin:\n- error: message 0\n", 0),
+        0u)
         << box;
     EXPECT_NE(box.find("- error: message 99\nToo many messages emitted, stopping now."), std::string::npos);
     EXPECT_EQ(box.find("message 100"), std::string::npos);
@@ -165,7 +185,8 @@ TEST_F(CSkinWidgetTest, TimerThreadRunsOnlyAtRefreshPriorityNormalOrHigh)
         bool threaded;
     };
     Open();
-    for (const SCase row : {SCase{"", false}, SCase{"normal", true}, SCase{"high", true}, SCase{"low", false}})
+    for (const SCase row :
+         {SCase{"", false}, SCase{"normal", true}, SCase{"high", true}, SCase{"low", false}})
     {
         const std::string skin = std::string("<SKIN refresh_priority='") + row.priority + "'/>";
         ASSERT_TRUE(widget.LoadSkinText(skin.c_str(), nullptr, 1.0));
@@ -236,8 +257,8 @@ TEST_F(CSkinWidgetTest, OpacityKeepsTheWindowAtLeastAtItsMinimumAlpha)
         int alpha; // 255: not layered
         double read;
     };
-    const SCase cases[] = {{0.0, 35, 0.0}, {1.0, 255, 1.0}, {0.5, 145, 0.5}, {-3.0, 35, 0.0},
-                           {7.0, 255, 1.0}, {std::nan(""), 255, 1.0}};
+    const SCase cases[] = {{0.0, 35, 0.0},  {1.0, 255, 1.0}, {0.5, 145, 0.5},
+                           {-3.0, 35, 0.0}, {7.0, 255, 1.0}, {std::nan(""), 255, 1.0}};
     for (const SCase& row : cases)
     {
         widget.SetSkinOpacity(row.set);

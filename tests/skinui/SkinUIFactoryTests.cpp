@@ -7,11 +7,13 @@
 #include <clocale>
 #include <locale.h>
 
+#include "core/DynamicObject.h"
 #include "core/MessageLog.h"
+#include "datamodel/capture/CaptureInterfaces.h"
 #include "serialization/AppObjectsDictionary.h"
 #include "skin/SkinParser.h"
-#include "skin/model/SkinModel.h"
 #include "skin/model/SkinCollection.h"
+#include "skin/model/SkinModel.h"
 #include "skinui/SkinUICollectionItems.h"
 #include "skinui/SkinUIFactory.h"
 #include "tests/skinui/SkinUITestSupport.h"
@@ -125,7 +127,8 @@ TEST_F(CSkinLoaderTest, FailingPostOpenCommandFailsFinishWhileTheOthersRun)
 
 TEST_F(CSkinLoaderTest, AfterAFailedLoadAndResetEveryStackIsEmpty)
 {
-    AddElement("W").onBuild = [&](CSkinUIElementsHandler& handler, const Core::IConstNamedAttributes& attributes)
+    AddElement("W").onBuild =
+        [&](CSkinUIElementsHandler& handler, const Core::IConstNamedAttributes& attributes)
     {
         handler.PushTextStyle(attributes, false);
         handler.PushLayoutCell(nullptr, attributes);
@@ -157,7 +160,8 @@ TEST_F(CSkinLoaderTest, UICollectionReplacesTheModelsInPassTwoOnly)
                        "<FOREACH id='f' collection_id='c'><PARAM id='$item_id$.w'/></FOREACH>"
                        "</MODEL><W ref='c[].v'/></SKIN>";
     AddElement("W");
-    ASSERT_TRUE(loader.LoadFromText(skin, nullptr)) << (log.GetCount() ? log.GetText(log.GetCount() - 1) : "");
+    ASSERT_TRUE(loader.LoadFromText(skin, nullptr))
+        << (log.GetCount() ? log.GetText(log.GetCount() - 1) : "");
     // Each element was closed once by the user-interface table: in pass 2
     // only, pass 1 keeping the model's handlers, which replay the content.
     EXPECT_EQ(loader.GetHandler().GetCollectionEndCount(), 2);
@@ -176,7 +180,8 @@ TEST_F(CSkinLoaderTest, CollectionItemsAreSkinsOfTheirOwnResumingWhereTheElement
     };
     const char* skin = "<SKIN text_color='#112233'><MODEL><COLLECTION id='c' count='2'>"
                        "<PARAM id='$item_id$.v' persistent='true'/><ITEM/></COLLECTION></MODEL></SKIN>";
-    ASSERT_TRUE(loader.LoadFromText(skin, nullptr)) << (log.GetCount() ? log.GetText(log.GetCount() - 1) : "");
+    ASSERT_TRUE(loader.LoadFromText(skin, nullptr))
+        << (log.GetCount() ? log.GetText(log.GetCount() - 1) : "");
     EXPECT_TRUE(HasObject("c[0].v"));
     EXPECT_TRUE(HasObject("c[1].v"));
     ASSERT_EQ(colours.size(), 3u) << "the prototype item, then the two items";
@@ -217,8 +222,8 @@ TEST_F(CSkinLoaderTest, PixelScaleFactorIsWrittenWithEveryDigitInAnyThreadLocale
             CSkinUIFactory caseLoader(&caseLog, caseParser, caseHost, nullptr, nullptr);
             auto* element = new CRecordingWidgetParser;
             caseLoader.GetHandler().AddCustomWidgetParser("W", element, true);
-            const std::string skin = std::string("<SKIN scaling='") + row.scaling +
-                                     "'><W scale='$PIXEL_SCALE_FACTOR$'/></SKIN>";
+            const std::string skin =
+                std::string("<SKIN scaling='") + row.scaling + "'><W scale='$PIXEL_SCALE_FACTOR$'/></SKIN>";
             ASSERT_TRUE(caseLoader.LoadFromText(skin.c_str(), nullptr));
             ASSERT_EQ(element->built.size(), 1u);
             EXPECT_EQ(element->built[0]["scale"], row.expected) << row.scaling << (inGerman ? " de_DE" : "");
@@ -237,6 +242,59 @@ TEST_F(CSkinLoaderTest, SkinHeaderReachesTheHost)
     EXPECT_EQ(host.header["name"], "N");
     EXPECT_EQ(host.header["engine_version"], "2.7.4");
     EXPECT_EQ(host.data.GetRefreshPriority(), 2);
+}
+
+// A host that keeps the skin opacity it is given.
+class COpacityHost : public CTestSkinHost
+{
+public:
+    using CTestSkinHost::CTestSkinHost;
+    void SetSkinOpacity(double value) override { opacity = value; }
+    double GetSkinOpacity() override { return opacity; }
+    double opacity = 1.0;
+};
+
+TEST(SkinRoot, WindowOpacityIsClampedAndOnlyATopLevelSkinPublishesWindowObjects)
+{
+    struct SCase
+    {
+        const char* opacity;
+        double expected;
+    };
+    for (const SCase& c : {SCase{"50%", 0.5}, SCase{"150%", 1.0}, SCase{"-0.2", 0.0}, SCase{"0.3", 0.3}})
+    {
+        CoreUtilities::CMemMessageLog log;
+        Skin::CSkinParser parser{&log};
+        COpacityHost host{&log};
+        CSkinUIFactory loader{&log, parser, host, nullptr, nullptr};
+        loader.GetHandler().AddCustomWidgetParser("P", new CRecordingWidgetParser, true);
+        ASSERT_TRUE(loader.LoadFromText((std::string("<SKIN window.opacity='") + c.opacity +
+                                         "'><P ref='window.opacity;window.loaded'/></SKIN>")
+                                            .c_str(),
+                                        nullptr));
+        EXPECT_DOUBLE_EQ(host.opacity, c.expected) << c.opacity;
+        auto* objects = host.data.GetSkinModel().GetObjects();
+        auto* opacity =
+            Runtime::GetInterfaceAs<DataModel::Objects::ICaptureParam>(objects->GetObject("window.opacity"));
+        ASSERT_NE(opacity, nullptr);
+        EXPECT_DOUBLE_EQ(opacity->GetValue(), c.expected);
+        opacity->SetValue(0.25);
+        EXPECT_EQ(host.opacity, 0.25);
+        EXPECT_NE(objects->GetObject("window.loaded"), nullptr);
+        host.data.Clear();
+    }
+
+    // A sub-skin (a skin with a parent skin UI) leaves the window alone.
+    CoreUtilities::CMemMessageLog log;
+    Skin::CSkinParser parser{&log};
+    COpacityHost parent{&log};
+    COpacityHost host{&log};
+    CSkinUIFactory loader{&log, parser, host, nullptr, &parent.data};
+    loader.GetHandler().AddCustomWidgetParser("P", new CRecordingWidgetParser, true);
+    loader.LoadFromText("<SKIN><P ref='window.opacity;window.loaded'/></SKIN>", nullptr);
+    EXPECT_EQ(host.data.GetSkinModel().GetObjects()->GetObject("window.opacity"), nullptr);
+    EXPECT_EQ(host.data.GetSkinModel().GetObjects()->GetObject("window.loaded"), nullptr);
+    host.data.Clear();
 }
 
 } // namespace

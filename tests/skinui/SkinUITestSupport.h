@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,13 +39,15 @@ public:
     void SetRefreshPriority(int priority) override { data.SetRefreshPriority(priority); }
     bool IsLoaded() const override { return data.IsLoaded(); }
     Core::IEventProvider& GetLoadedChangedEvent() override { return data.GetLoadedChangedEvent(); }
-    void SetGraphics(Graphics::I2DGraphics*) override {}
+    // Kept as a skin widget keeps it: the previous one goes.
+    void SetGraphics(Graphics::I2DGraphics* drawer) override { graphics.reset(drawer); }
     void SetSkinOpacity(double) override {}
     double GetSkinOpacity() override { return 1.0; }
     void SetRightClickCommand(Core::ICommand*, bool) override {}
     void SetRightClickCommand(Core::ICommand&) override {}
     Core::ICommand* GetRightClickCommand() override { return nullptr; }
 
+    std::unique_ptr<Graphics::I2DGraphics> graphics;
     GUI::LightWidgets::CBitmapLightWidget root;
     CGUISkinData data;
     std::map<std::string, std::string> header;
@@ -56,7 +59,8 @@ class CRecordingWidgetParser : public virtual ICustomWidgetParser
 public:
     using Action = std::function<bool(CSkinUIElementsHandler&, const Core::IConstNamedAttributes&)>;
 
-    bool PreParseBegin(CSkinUIElementsHandler& handler, const Core::IConstNamedAttributes& attributes) override
+    bool PreParseBegin(CSkinUIElementsHandler& handler,
+                       const Core::IConstNamedAttributes& attributes) override
     {
         preParsed.push_back(Copy(attributes));
         if (const char* id = attributes.GetValue("ref"))

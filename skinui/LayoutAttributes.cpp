@@ -1,0 +1,516 @@
+// The layout attributes of the elements: group cells, the options of a child
+// in its container, the layout cell of a widget element, and the objects that
+// publish them under the element's id.
+
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "core/MessageLog.h"
+#include "datamodel/capture/CaptureValueWrapper.h"
+#include "datamodel/description/ParamInfo.h"
+#include "datamodel/description/ParamValueToText.h"
+#include "gui/core/LightWidget.h"
+#include "gui/core/WidgetInterfaces.h"
+#include "gui/layout/GroupLayoutCell.h"
+#include "gui/layout/LightWidgetLayoutCell.h"
+#include "gui/layout/WidgetLayoutCell.h"
+#include "skin/SkinAttributes.h"
+#include "skin/SkinParser.h"
+#include "skin/factory/ActionWrappers.h"
+#include "skin/model/SkinModel.h"
+#include "skinui/SkinUI.h"
+#include "skinui/SkinUIElementsHandler.h"
+
+namespace Orvel::AppEngine
+{
+
+namespace
+{
+
+using Obj::CParamInfo;
+
+// The structured properties of a cell, one int field each, for the wrappers
+// (which read and write plain members). Owned by the skin model.
+class CCellFields : public virtual Core::IDestroy
+{
+public:
+    explicit CCellFields(Layout::ILayoutCell& cell) : m_cell(cell) {}
+
+    int GetWidth() const { return m_cell.GetSize().width; }
+    void SetWidth(int value) { m_cell.SetSize({value, m_cell.GetSize().height}); }
+    int GetHeight() const { return m_cell.GetSize().height; }
+    void SetHeight(int value) { m_cell.SetSize({m_cell.GetSize().width, value}); }
+    int GetMinWidth() const { return m_cell.GetMinSize().width; }
+    void SetMinWidth(int value) { m_cell.SetMinSize({value, m_cell.GetMinSize().height}); }
+    int GetMinHeight() const { return m_cell.GetMinSize().height; }
+    void SetMinHeight(int value) { m_cell.SetMinSize({m_cell.GetMinSize().width, value}); }
+    int GetMaxWidth() const { return m_cell.GetMaxSize().width; }
+    void SetMaxWidth(int value) { m_cell.SetMaxSize({value, m_cell.GetMaxSize().height}); }
+    int GetMaxHeight() const { return m_cell.GetMaxSize().height; }
+    void SetMaxHeight(int value) { m_cell.SetMaxSize({m_cell.GetMaxSize().width, value}); }
+    int GetHPosition() const { return m_cell.GetPosition().x; }
+    int GetVPosition() const { return m_cell.GetPosition().y; }
+    int GetHOffset() const { return m_cell.GetOffset().x; }
+    void SetHOffset(int value) { m_cell.SetOffset({value, m_cell.GetOffset().y}); }
+    int GetVOffset() const { return m_cell.GetOffset().y; }
+    void SetVOffset(int value) { m_cell.SetOffset({m_cell.GetOffset().x, value}); }
+
+private:
+    Layout::ILayoutCell& m_cell;
+};
+
+template <class Owner, class V>
+using TParam = DataModel::TCaptureValueWrapper<Owner, Obj::IConstParamInfo, CParamInfo, V, V>;
+template <class Owner, class V>
+using TConstParam = DataModel::TConstCaptureValueWrapper<Owner, Obj::IConstParamInfo, CParamInfo, V>;
+
+CParamInfo Describe(int type, double min, double max, double value, const char* name, const char* texts)
+{
+    Obj::IParamValueToText* converter = nullptr;
+    if (texts != nullptr)
+        converter = new Obj::CEnumToText(texts, 0, false);
+    else if (type == 1)
+        converter = new Obj::CParamValueToText("%.0f", false, "{value}");
+    return CParamInfo(type, min, max, value, name, nullptr, nullptr, converter);
+}
+
+} // namespace
+
+// One published object of the layout tables ------------------------------------------------------
+
+// Adds the wrapper under <id>.<name> with the description: the object's own
+// description attributes, with "min", "max" and "default" when `ranged`.
+template <class Wrapper>
+static bool AddLayoutObject(CSkinModelFactory& factory, const std::string& subId, const char* name,
+                            Wrapper* wrapper, CParamInfo info, bool ranged,
+                            const Core::IConstNamedAttributes& attributes)
+{
+    const bool described = ranged ? factory.ReadRangeAttributes(info, attributes, name)
+                                  : factory.ReadObjectInfoAttributesBelow(info, attributes, name);
+    wrapper->GetWritableInfo().CopyFrom(info);
+    bool added;
+    if constexpr (std::is_base_of_v<Obj::ICaptureParam, Wrapper>)
+        added = factory.GetModel().AddObject(subId.c_str(), static_cast<Obj::ICaptureParam*>(wrapper),
+                                             &factory.GetRequiredObjects(), 1);
+    else
+        added = factory.GetModel().AddObject(subId.c_str(), static_cast<Obj::IConstCaptureParam*>(wrapper),
+                                             &factory.GetRequiredObjects(), 1);
+    return added && described;
+}
+
+// Group cells -----------------------------------------------------------------------------------------
+
+bool CSkinUIElementsHandler::ApplyGroupCellAttributes(Layout::IGroupLayoutCell& cell,
+                                                      const Core::IConstNamedAttributes& attributes)
+{
+    using Layout::EHAlign;
+    using Layout::EVAlign;
+    const EHAlign hAlign = Skin::IsValueEqual(attributes, "internal_h_align", "left")    ? EHAlign::Left
+                           : Skin::IsValueEqual(attributes, "internal_h_align", "right") ? EHAlign::Right
+                                                                                         : EHAlign::Center;
+    const EVAlign vAlign = Skin::IsValueEqual(attributes, "internal_v_align", "top")      ? EVAlign::Top
+                           : Skin::IsValueEqual(attributes, "internal_v_align", "bottom") ? EVAlign::Bottom
+                                                                                          : EVAlign::Center;
+    cell.SetInternalHAlign(hAlign);
+    cell.SetInternalVAlign(vAlign);
+    cell.SetDisplay(!Skin::IsValueFalse(attributes, "display"));
+    cell.SetOffset(
+        {Skin::GetIntAttribute(attributes, "h_offset", 0), Skin::GetIntAttribute(attributes, "v_offset", 0)});
+
+    double scaling = 1.0;
+    bool scaled = m_parser.GetNumberOrFormula(attributes, "scaling", scaling);
+    if (scaled && !std::isfinite(scaling))
+    {
+        // An infinite or undefined scale would poison every size of the tree.
+        Log(0, ("Line " + std::to_string(m_parser.GetCurrentLineNumber()) + ":'" +
+                attributes.GetValue("scaling") + "' is an invalid formula.")
+                   .c_str());
+        scaled = false;
+    }
+    if (scaled)
+        cell.SetZoom(scaling);
+    cell.SetMinSize({Skin::GetIntAttribute(attributes, "min_width", -1),
+                     Skin::GetIntAttribute(attributes, "min_height", -1)});
+    cell.SetMaxSize({Skin::GetIntAttribute(attributes, "max_width", -1),
+                     Skin::GetIntAttribute(attributes, "max_height", -1)});
+    if (!scaled)
+        return false;
+    const char* id = attributes.GetValue("id");
+    if (id == nullptr || id[0] == '\0')
+        return true;
+
+    CSkinModelFactory& factory = m_modelFactory;
+    CCellFields* fields = nullptr;
+    auto getFields = [&]() -> CCellFields*
+    {
+        if (fields == nullptr)
+        {
+            fields = new CCellFields(cell);
+            factory.GetModel().AddOwnedObject(fields);
+        }
+        return fields;
+    };
+    using GroupInt = TParam<Layout::IGroupLayoutCell, int>;
+    using CellInt = TParam<CCellFields, int>;
+    struct SStep
+    {
+        const char* name;
+        std::function<bool(const std::string&)> publish;
+    };
+    const double sizeMax = static_cast<double>(INT_MAX);
+    auto sizeObject = [&](const char* name, const char* label, int (CCellFields::*get)() const,
+                          void (CCellFields::*set)(int), double min, double max, Core::IEventProvider* event)
+    {
+        return SStep{name, [=, &getFields, &factory, &attributes](const std::string& subId)
+                     {
+                         CCellFields* f = getFields();
+                         return AddLayoutObject(factory, subId, name, new CellInt(f, get, set, event),
+                                                Describe(1, min, max, (f->*get)(), label, nullptr), true,
+                                                attributes);
+                     }};
+    };
+    const Core::C2DSize minSize = cell.GetMinSize();
+    const Core::C2DSize maxSize = cell.GetMaxSize();
+    Core::IEventProvider* sizeChanged = &cell.GetSizeChangedEvent();
+    const SStep steps[] = {
+        {"h_margin",
+         [&](const std::string& subId)
+         {
+             return AddLayoutObject(factory, subId, "h_margin",
+                                    new GroupInt(&cell, &Layout::IGroupLayoutCell::GetHMargin,
+                                                 &Layout::IGroupLayoutCell::SetHMargin),
+                                    Describe(1, Skin::GetIntAttribute(attributes, "min_h_margin", -100),
+                                             Skin::GetIntAttribute(attributes, "max_h_margin", 100),
+                                             cell.GetHMargin(), "H Margin", nullptr),
+                                    true, attributes);
+         }},
+        {"v_margin",
+         [&](const std::string& subId)
+         {
+             return AddLayoutObject(factory, subId, "v_margin",
+                                    new GroupInt(&cell, &Layout::IGroupLayoutCell::GetVMargin,
+                                                 &Layout::IGroupLayoutCell::SetVMargin),
+                                    Describe(1, Skin::GetIntAttribute(attributes, "min_v_margin", -100),
+                                             Skin::GetIntAttribute(attributes, "max_v_margin", 100),
+                                             cell.GetVMargin(), "V Margin", nullptr),
+                                    true, attributes);
+         }},
+        {"internal_h_align",
+         [&](const std::string& subId)
+         {
+             using W = TParam<Layout::IGroupLayoutCell, EHAlign>;
+             return AddLayoutObject(factory, subId, "internal_h_align",
+                                    new W(&cell, &Layout::IGroupLayoutCell::GetInternalHAlign,
+                                          &Layout::IGroupLayoutCell::SetInternalHAlign),
+                                    Describe(1, 0, 2, static_cast<int>(cell.GetInternalHAlign()),
+                                             "Internal H-Align", "left;center;right"),
+                                    false, attributes);
+         }},
+        {"internal_v_align",
+         [&](const std::string& subId)
+         {
+             using W = TParam<Layout::IGroupLayoutCell, EVAlign>;
+             return AddLayoutObject(factory, subId, "internal_v_align",
+                                    new W(&cell, &Layout::IGroupLayoutCell::GetInternalVAlign,
+                                          &Layout::IGroupLayoutCell::SetInternalVAlign),
+                                    Describe(1, 0, 2, static_cast<int>(cell.GetInternalVAlign()),
+                                             "Internal V-Align", "top;center;bottom"),
+                                    false, attributes);
+         }},
+        {"display",
+         [&](const std::string& subId)
+         {
+             using W = TParam<Layout::IGroupLayoutCell, bool>;
+             return AddLayoutObject(
+                 factory, subId, "display",
+                 new W(&cell, &Layout::ILayoutCell::GetDisplay, &Layout::ILayoutCell::SetDisplay),
+                 Describe(0, 0, 1, cell.GetDisplay() ? 1 : 0, "Display", "false;true"), false, attributes);
+         }},
+        {"scaling",
+         [&](const std::string& subId)
+         {
+             using W = TParam<Layout::IGroupLayoutCell, double>;
+             return AddLayoutObject(
+                 factory, subId, "scaling",
+                 new W(&cell, &Layout::ILayoutCell::GetZoom, &Layout::ILayoutCell::SetZoom),
+                 CParamInfo(2, 0.0, std::max(100.0, cell.GetZoom()), cell.GetZoom(), "Scaling"), true,
+                 attributes);
+         }},
+        sizeObject("width", "Width", &CCellFields::GetWidth, &CCellFields::SetWidth,
+                   minSize.width > 0 ? minSize.width : 0, maxSize.width < 0 ? sizeMax : maxSize.width,
+                   sizeChanged),
+        sizeObject("height", "Height", &CCellFields::GetHeight, &CCellFields::SetHeight,
+                   minSize.height > 0 ? minSize.height : 0, maxSize.height < 0 ? sizeMax : maxSize.height,
+                   sizeChanged),
+        sizeObject("min_width", "Min Width", &CCellFields::GetMinWidth, &CCellFields::SetMinWidth, -1,
+                   sizeMax, nullptr),
+        sizeObject("min_height", "Min Height", &CCellFields::GetMinHeight, &CCellFields::SetMinHeight, -1,
+                   sizeMax, nullptr),
+        sizeObject("max_width", "Max Width", &CCellFields::GetMaxWidth, &CCellFields::SetMaxWidth, -1,
+                   sizeMax, nullptr),
+        sizeObject("max_height", "Max Height", &CCellFields::GetMaxHeight, &CCellFields::SetMaxHeight, -1,
+                   sizeMax, nullptr),
+        {"h_position",
+         [&](const std::string& subId)
+         {
+             CCellFields* f = getFields();
+             return AddLayoutObject(factory, subId, "h_position",
+                                    new TConstParam<CCellFields, int>(f, &CCellFields::GetHPosition,
+                                                                      cell.GetPositionChangedEvent()),
+                                    Describe(1, 0, sizeMax, f->GetHPosition(), "H Position", nullptr), true,
+                                    attributes);
+         }},
+        {"v_position",
+         [&](const std::string& subId)
+         {
+             CCellFields* f = getFields();
+             return AddLayoutObject(factory, subId, "v_position",
+                                    new TConstParam<CCellFields, int>(f, &CCellFields::GetVPosition,
+                                                                      cell.GetPositionChangedEvent()),
+                                    Describe(1, 0, sizeMax, f->GetVPosition(), "V Position", nullptr), true,
+                                    attributes);
+         }},
+        // The offsets start at the default 0 whatever the attribute gave.
+        {"h_offset",
+         [&](const std::string& subId)
+         {
+             return AddLayoutObject(
+                 factory, subId, "h_offset",
+                 new CellInt(getFields(), &CCellFields::GetHOffset, &CCellFields::SetHOffset),
+                 Describe(1, 0, sizeMax, 0, "Horizontal Offset", nullptr), true, attributes);
+         }},
+        {"v_offset",
+         [&](const std::string& subId)
+         {
+             return AddLayoutObject(
+                 factory, subId, "v_offset",
+                 new CellInt(getFields(), &CCellFields::GetVOffset, &CCellFields::SetVOffset),
+                 Describe(1, 0, sizeMax, 0, "Vertical Offset", nullptr), true, attributes);
+         }},
+        {"BeginLayoutChange",
+         [&](const std::string& subId)
+         {
+             auto* action =
+                 new TActionWrapper<Layout::ILayoutCell>(&cell, &Layout::ILayoutCell::BeginLayoutChange);
+             return factory.GetModel().AddObject(subId.c_str(), static_cast<Obj::IConstAction*>(action),
+                                                 &factory.GetRequiredObjects(), 1);
+         }},
+        {"EndLayoutChange",
+         [&](const std::string& subId)
+         {
+             auto* action =
+                 new TActionWrapper<Layout::ILayoutCell>(&cell, &Layout::ILayoutCell::EndLayoutChange);
+             return factory.GetModel().AddObject(subId.c_str(), static_cast<Obj::IConstAction*>(action),
+                                                 &factory.GetRequiredObjects(), 1);
+         }},
+    };
+    for (const SStep& step : steps)
+    {
+        const std::string subId = ReferencedSubId(attributes, step.name);
+        if (!subId.empty() && !step.publish(subId))
+            return false;
+    }
+    return true;
+}
+
+bool CSkinUIElementsHandler::ApplyGroupLayoutAttributes(Layout::CGroupLayoutCell& cell,
+                                                        const Core::IConstNamedAttributes& attributes)
+{
+    bool result = ApplyGroupCellAttributes(cell, attributes);
+    cell.SetReflow(Skin::GetBoolAttribute(attributes, "reflow"));
+    cell.SetFlip(Skin::GetBoolAttribute(attributes, "flip"));
+    cell.SetSpacingFlex(Skin::GetDoubleValue(attributes, "spacing_flex", 0.0));
+    if (!result)
+        return false;
+    CSkinModelFactory& factory = m_modelFactory;
+    using Layout::CGroupLayoutCell;
+    if (const std::string subId = ReferencedSubId(attributes, "layout_type"); !subId.empty())
+    {
+        using W = TParam<CGroupLayoutCell, Layout::ELayoutType>;
+        result = AddLayoutObject(
+            factory, subId, "layout_type",
+            new W(&cell, &CGroupLayoutCell::GetLayoutType, &CGroupLayoutCell::SetLayoutType),
+            Describe(1, 0, 2, static_cast<int>(cell.GetLayoutType()), "Layout", "horizontal;vertical;stack"),
+            true, attributes);
+    }
+    if (!result)
+        return false;
+    if (const std::string subId = ReferencedSubId(attributes, "spacing"); !subId.empty())
+    {
+        result = AddLayoutObject(factory, subId, "spacing",
+                                 new TParam<CGroupLayoutCell, int>(&cell, &CGroupLayoutCell::GetSpacing,
+                                                                   &CGroupLayoutCell::SetSpacing),
+                                 Describe(1, Skin::GetIntAttribute(attributes, "min_spacing", -100),
+                                          Skin::GetIntAttribute(attributes, "max_spacing", 100),
+                                          cell.GetSpacing(), "Spacing", nullptr),
+                                 true, attributes);
+    }
+    if (!result)
+        return false;
+    if (const std::string subId = ReferencedSubId(attributes, "reflow"); !subId.empty())
+    {
+        result = AddLayoutObject(factory, subId, "reflow",
+                                 new TParam<CGroupLayoutCell, bool>(&cell, &CGroupLayoutCell::GetReflow,
+                                                                    &CGroupLayoutCell::SetReflow),
+                                 Describe(0, 0, 1, cell.GetReflow() ? 1 : 0, "Reflow", "Off;On"), true,
+                                 attributes);
+    }
+    return result;
+}
+
+// Options of a child in its container ---------------------------------------------------------------
+
+bool CSkinUIElementsHandler::ApplyLayoutOptions(Layout::ILayoutOptions* options,
+                                                const Core::IConstNamedAttributes& attributes)
+{
+    if (options == nullptr)
+        return true;
+    using Layout::EHAlign;
+    using Layout::EVAlign;
+    if (Skin::IsValueEqual(attributes, "h_align", "left"))
+        options->SetHAlign(EHAlign::Left);
+    else if (Skin::IsValueEqual(attributes, "h_align", "right"))
+        options->SetHAlign(EHAlign::Right);
+    if (Skin::IsValueEqual(attributes, "v_align", "top"))
+        options->SetVAlign(EVAlign::Top);
+    else if (Skin::IsValueEqual(attributes, "v_align", "bottom"))
+        options->SetVAlign(EVAlign::Bottom);
+    if (attributes.GetValue("h_position") != nullptr)
+        options->SetHPosition(Skin::GetIntAttribute(attributes, "h_position", 0));
+    if (attributes.GetValue("v_position") != nullptr)
+        options->SetVPosition(Skin::GetIntAttribute(attributes, "v_position", 0));
+
+    // Only "<number>%" is relative; a plain number of pixels is the cell's.
+    auto relative = [&](const char* name, double& out)
+    {
+        const char* text = attributes.GetValue(name);
+        if (text == nullptr || text[0] == '\0' || text[std::strlen(text) - 1] != '%')
+            return false;
+        char* end = nullptr;
+        const double value = std::strtod(text, &end);
+        if (end == text)
+            return false;
+        out = static_cast<float>(value * 0.01);
+        return true;
+    };
+    if (double width = 0.0; relative("width", width))
+        options->SetWidth(width);
+    if (double height = 0.0; relative("height", height))
+        options->SetHeight(height);
+    options->SetFlex(Skin::GetFloatValue(attributes, "flex", 0.0f));
+
+    CSkinModelFactory& factory = m_modelFactory;
+    using Layout::ILayoutOptions;
+    Core::IEventProvider* changed = options->GetChangedEvent();
+    bool result = true;
+    if (const std::string subId = ReferencedSubId(attributes, "h_align"); !subId.empty())
+        result = AddLayoutObject(
+            factory, subId, "h_align",
+            new TParam<ILayoutOptions, EHAlign>(options, &ILayoutOptions::GetHAlign,
+                                                &ILayoutOptions::SetHAlign, changed),
+            Describe(1, 0, 2, static_cast<int>(options->GetHAlign()), "H Align", "left;center;right"), false,
+            attributes);
+    if (!result)
+        return false;
+    if (const std::string subId = ReferencedSubId(attributes, "v_align"); !subId.empty())
+        result = AddLayoutObject(
+            factory, subId, "v_align",
+            new TParam<ILayoutOptions, EVAlign>(options, &ILayoutOptions::GetVAlign,
+                                                &ILayoutOptions::SetVAlign, changed),
+            Describe(1, 0, 2, static_cast<int>(options->GetVAlign()), "V Align", "top;center;bottom"), false,
+            attributes);
+    if (!result)
+        return false;
+    if (const std::string subId = ReferencedSubId(attributes, "flex"); !subId.empty())
+        result = AddLayoutObject(factory, subId, "flex",
+                                 new TParam<ILayoutOptions, double>(options, &ILayoutOptions::GetFlex,
+                                                                    &ILayoutOptions::SetFlex, changed),
+                                 CParamInfo(2, 0.0, 100.0, options->GetFlex(), "Flex", nullptr, nullptr,
+                                            new Obj::CParamValueToText("%.0f", false, "{value}")),
+                                 true, attributes);
+    return result;
+}
+
+// The layout cell of a widget element ---------------------------------------------------------------
+
+Layout::ILayoutCell* CSkinUIElementsHandler::FinishWidgetLayoutCell(
+    GUI::CWidgetLayoutCellBase* cell, const Core::IConstNamedAttributes& attributes, bool autoSize,
+    bool widthFromWidget, bool heightFromWidget, Core::C2DSize widgetSize)
+{
+    const double width = Skin::GetDoubleValue(attributes, "width", -1.0);
+    const double height = Skin::GetDoubleValue(attributes, "height", -1.0);
+    if (autoSize)
+    {
+        cell->SetAutoWidth(width == -1.0);
+        cell->SetAutoHeight(height == -1.0);
+    }
+    const double scale = GetPixelScaleFactor();
+    auto unscaled = [scale](int pixels)
+    { return scale > 0.0 ? static_cast<int>(std::lround(pixels / scale)) : 0; };
+    if (widthFromWidget)
+        cell->SetFixedWidth(Core::C2DSize{unscaled(widgetSize.width), 0});
+    if (heightFromWidget)
+        cell->SetFixedHeight(Core::C2DSize{0, unscaled(widgetSize.height)});
+    if (Skin::GetBoolAttribute(attributes, "enable_resize"))
+        cell->SetUserResizable(true);
+
+    const bool applied = ApplyGroupLayoutAttributes(*cell, attributes);
+    const bool pushed = PushLayoutCell(cell, attributes);
+    if (!applied || !pushed)
+        return nullptr;
+    if (const std::string subId = ReferencedSubId(attributes, "visible"); !subId.empty())
+    {
+        using W = TParam<GUI::CWidgetLayoutCellBase, bool>;
+        const bool published =
+            AddLayoutObject(m_modelFactory, subId, "visible",
+                            new W(cell, &GUI::CWidgetLayoutCellBase::IsWidgetVisible,
+                                  &GUI::CWidgetLayoutCellBase::SetWidgetVisible),
+                            Describe(0, 0, 1, cell->IsWidgetVisible() ? 1 : 0, subId.c_str(), "Hide;Show"),
+                            false, attributes);
+        if (!published)
+            return nullptr;
+    }
+    return cell;
+}
+
+static Layout::ELayoutType LayoutTypeOf(const Core::IConstNamedAttributes& attributes)
+{
+    if (Skin::IsValueEqual(attributes, "layout_type", "row"))
+        return Layout::ELayoutType::Horizontal;
+    if (Skin::IsValueEqual(attributes, "layout_type", "layer_stack"))
+        return Layout::ELayoutType::Stack;
+    return Layout::ELayoutType::Vertical;
+}
+
+Layout::ILayoutCell*
+CSkinUIElementsHandler::MakeWidgetLayoutCell(GUI::ILightWidget* widget,
+                                             const Core::IConstNamedAttributes& attributes, bool autoSize,
+                                             bool widthFromWidget, bool heightFromWidget)
+{
+    const int margin = Skin::GetIntAttribute(attributes, "margin", 0);
+    auto* cell = new GUI::CLightWidgetLayoutCell(
+        widget, Skin::GetIntAttribute(attributes, "h_margin", margin),
+        Skin::GetIntAttribute(attributes, "v_margin", margin),
+        Skin::GetIntAttribute(attributes, "spacing", 0), LayoutTypeOf(attributes));
+    return FinishWidgetLayoutCell(cell, attributes, autoSize, widthFromWidget, heightFromWidget,
+                                  widget->GetSize());
+}
+
+Layout::ILayoutCell*
+CSkinUIElementsHandler::MakeWidgetLayoutCell(GUI::IWidget* widget,
+                                             const Core::IConstNamedAttributes& attributes, bool autoSize,
+                                             bool widthFromWidget, bool heightFromWidget)
+{
+    const int margin = Skin::GetIntAttribute(attributes, "margin", 0);
+    auto* cell =
+        new GUI::CWidgetLayoutCell(widget, Skin::GetIntAttribute(attributes, "h_margin", margin),
+                                   Skin::GetIntAttribute(attributes, "v_margin", margin),
+                                   Skin::GetIntAttribute(attributes, "spacing", 0), LayoutTypeOf(attributes));
+    return FinishWidgetLayoutCell(cell, attributes, autoSize, widthFromWidget, heightFromWidget,
+                                  widget->GetSize());
+}
+
+} // namespace Orvel::AppEngine
