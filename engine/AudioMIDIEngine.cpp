@@ -60,6 +60,27 @@ IO::IAudioDevice* FindDeviceByName(Core::IVector<IO::IAudioDevice>& devices, con
     return nullptr;
 }
 
+// A stored index that is still valid wins; else the name (which then stores its index); the default name
+// stands for the host API's default device of that direction.
+IO::IAudioDevice* FindDevice(Core::IVector<IO::IAudioDevice>& devices, int& storedIndex, const Core::CCharString& name,
+                             bool (*hasChannels)(IO::IAudioDevice&), const char* defaultName,
+                             IO::IAudioDevice* defaultDevice)
+{
+    if (storedIndex >= 0 && storedIndex < devices.GetCount())
+        return &devices.GetAt(storedIndex);
+    if (name.IsEmpty())
+        return nullptr;
+    int index = -1;
+    if (IO::IAudioDevice* device = FindDeviceByName(devices, name.GetString(), hasChannels, index))
+    {
+        storedIndex = index;
+        return device;
+    }
+    if (name.EqualsString(defaultName) && defaultDevice != nullptr && hasChannels(*defaultDevice))
+        return defaultDevice;
+    return nullptr;
+}
+
 } // namespace
 
 CAudioMIDIEngine::CAudioMIDIEngine(IO::IAudioSystem& audioSystem, MIDIIO::IMIDISystem& midiSystem)
@@ -239,26 +260,8 @@ IO::IAudioDevice* CAudioMIDIEngine::FindInputDevice(IO::IAudioSubSystem* subSyst
 {
     if (subSystem == nullptr)
         return nullptr;
-    auto& devices = subSystem->GetDevices();
-    if (m_inputDeviceIndex >= 0 && m_inputDeviceIndex < devices.GetCount())
-        return &devices.GetAt(m_inputDeviceIndex);
-    if (m_inputDeviceName.IsEmpty())
-        return nullptr;
-    int index = -1;
-    IO::IAudioDevice* device = FindDeviceByName(devices, m_inputDeviceName.GetString(), &HasInputs, index);
-    if (device != nullptr)
-    {
-        m_inputDeviceIndex = index;
-        return device;
-    }
-    // The default name stands for the host API's default device.
-    if (m_inputDeviceName.EqualsString(kDefaultInputDeviceName))
-    {
-        IO::IAudioDevice* fallback = subSystem->GetDefaultInputDevice();
-        if (fallback != nullptr && HasInputs(*fallback))
-            return fallback;
-    }
-    return nullptr;
+    return FindDevice(subSystem->GetDevices(), m_inputDeviceIndex, m_inputDeviceName, &HasInputs,
+                      kDefaultInputDeviceName, subSystem->GetDefaultInputDevice());
 }
 
 IO::IAudioDevice* CAudioMIDIEngine::FindOutputDevice(IO::IAudioSubSystem* subSystem,
@@ -268,25 +271,8 @@ IO::IAudioDevice* CAudioMIDIEngine::FindOutputDevice(IO::IAudioSubSystem* subSys
         return nullptr;
     if (!subSystem->AllowsSeparateInputAndOutput())
         return inputDevice;
-    auto& devices = subSystem->GetDevices();
-    if (m_outputDeviceIndex >= 0 && m_outputDeviceIndex < devices.GetCount())
-        return &devices.GetAt(m_outputDeviceIndex);
-    if (m_outputDeviceName.IsEmpty())
-        return nullptr;
-    int index = -1;
-    IO::IAudioDevice* device = FindDeviceByName(devices, m_outputDeviceName.GetString(), &HasOutputs, index);
-    if (device != nullptr)
-    {
-        m_outputDeviceIndex = index;
-        return device;
-    }
-    if (m_outputDeviceName.EqualsString(kDefaultOutputDeviceName))
-    {
-        IO::IAudioDevice* fallback = subSystem->GetDefaultOutputDevice();
-        if (fallback != nullptr && HasOutputs(*fallback))
-            return fallback;
-    }
-    return nullptr;
+    return FindDevice(subSystem->GetDevices(), m_outputDeviceIndex, m_outputDeviceName, &HasOutputs,
+                      kDefaultOutputDeviceName, subSystem->GetDefaultOutputDevice());
 }
 
 // --- sessions ---
