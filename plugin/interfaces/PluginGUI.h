@@ -1,0 +1,56 @@
+#pragma once
+
+// A plug-in's editor as the plug-in model and its hosts see it. The model owns
+// the editor object, hands it its connections (null before it goes away) and
+// keeps the editor's state as the "GUI" child of the plug-in's own state through
+// the editor's serialisation faces. Hosts open it inside a native window of
+// theirs and follow its size.
+
+#include "core/Geometry.h"
+#include "serialization/DataStream.h"
+
+// The windowing layer's opaque window handle; only passed through here.
+struct HWND__;
+
+namespace Orvel::Core
+{
+class IEventProvider;
+} // namespace Orvel::Core
+
+namespace Orvel::Audio::Plugin
+{
+class IPluginGUIConnections;
+
+class IPluginGUI : public virtual Serialization::ISerialize, public virtual Serialization::IDeSerialize
+{
+public:
+    // Copies the record and wires the editor to the plug-in; null disconnects.
+    virtual void SetConnections(const IPluginGUIConnections* connections) = 0;
+    // Creates the editor's window inside `parent`, or moves the existing one into
+    // it. False when there is no parent or the window cannot be made.
+    virtual bool Open(HWND__* parent, void* unused) = 0;
+    virtual void SetVisible(bool visible) = 0;
+    // In physical pixels of the parent.
+    virtual void SetPosition(const Core::C2DPoint& position) = 0;
+    virtual void Close() = 0;
+    // Always true; factors that are not finite and above zero are ignored.
+    virtual bool SetHostZoom(double factor) = 0;
+    virtual void SetSize(const Core::C2DSize& size) = 0;
+    virtual Core::C2DSize GetWindowSize() const = 0;
+    virtual Core::IEventProvider& GetSizeChangedEvent() = 0;
+    // Null before Open.
+    virtual HWND__* GetNativeWindow() const = 0;
+    virtual Core::IEventProvider& GetStateChangedEvent() = 0;
+    // The first change event of the loaded skin's model.
+    virtual Core::IEventProvider& GetSkinModelEvent() = 0;
+    // The loaded skin's data object, or null.
+    virtual void* GetSkinData() = 0;
+    // Stop and restart the skin model's reactions around a change made from
+    // outside (a state load); calls nest.
+    virtual void SuspendSkinModel() = 0;
+    virtual void ResumeSkinModel() = 0;
+
+    ~IPluginGUI() override = default;
+};
+
+} // namespace Orvel::Audio::Plugin
