@@ -8,7 +8,7 @@
 namespace
 {
 
-std::string Take(char* owned)
+std::string TakeProgramPath(char* owned)
 {
     std::unique_ptr<char[]> holder(owned);
     return holder ? std::string(holder.get()) : std::string("<null>");
@@ -29,17 +29,17 @@ TEST(ProgramPaths, DataFolderSitsBesideTheProgram)
     {
         char* out = nullptr;
         Orvel::System::GetProgramDataFolderFor(c.program, &out);
-        EXPECT_EQ(Take(out), c.folder) << c.program;
+        EXPECT_EQ(TakeProgramPath(out), c.folder) << c.program;
     }
 
     char* path = nullptr;
     Orvel::System::GetProgramPath(&path);
-    std::string program = Take(path);
+    std::string program = TakeProgramPath(path);
     char* title = nullptr;
     Orvel::System::GetProgramTitle(&title);
     char* folder = nullptr;
     Orvel::System::GetProgramDataFolder(&folder);
-    EXPECT_EQ(Take(folder), program.substr(0, program.rfind('/') + 1) + Take(title) + " data");
+    EXPECT_EQ(TakeProgramPath(folder), program.substr(0, program.rfind('/') + 1) + TakeProgramPath(title) + " data");
 }
 
 } // namespace

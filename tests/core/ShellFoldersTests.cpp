@@ -22,7 +22,7 @@ namespace
 namespace fs = std::filesystem;
 using namespace Orvel::System;
 
-std::string TakeString(char* text)
+std::string TakeFolderString(char* text)
 {
     std::unique_ptr<char[]> owned(text);
     return owned ? std::string(owned.get()) : std::string("(null)");
@@ -78,11 +78,11 @@ TEST_F(ShellFoldersTest, UserFoldersComeFromXdgVariablesAndAreCreated)
 
     char* path = nullptr;
     EXPECT_TRUE(GetAppDataFolderPath(&path));
-    EXPECT_EQ(TakeString(path), (m_root / "config").string());
+    EXPECT_EQ(TakeFolderString(path), (m_root / "config").string());
     EXPECT_TRUE(fs::is_directory(m_root / "config"));
 
     EXPECT_TRUE(GetDocumentsFolderPath(&path));
-    EXPECT_EQ(TakeString(path), (m_root / "my docs").string());
+    EXPECT_EQ(TakeFolderString(path), (m_root / "my docs").string());
     EXPECT_TRUE(fs::is_directory(m_root / "my docs"));
 }
 
@@ -95,9 +95,9 @@ TEST_F(ShellFoldersTest, UserFoldersFallBackToHome)
 
     char* path = nullptr;
     EXPECT_TRUE(GetAppDataFolderPath(&path));
-    EXPECT_EQ(TakeString(path), (m_root / "home" / ".config").string());
+    EXPECT_EQ(TakeFolderString(path), (m_root / "home" / ".config").string());
     EXPECT_TRUE(GetDocumentsFolderPath(&path));
-    EXPECT_EQ(TakeString(path), (m_root / "home" / "Documents").string());
+    EXPECT_EQ(TakeFolderString(path), (m_root / "home" / "Documents").string());
     EXPECT_TRUE(fs::is_directory(m_root / "home" / "Documents"));
 }
 
@@ -108,7 +108,7 @@ TEST_F(ShellFoldersTest, FolderThatCannotBeCreatedGivesEmptyText)
 
     char* path = nullptr;
     EXPECT_FALSE(GetAppDataFolderPath(&path));
-    EXPECT_EQ(TakeString(path), "");
+    EXPECT_EQ(TakeFolderString(path), "");
 }
 
 // --- Absolute paths -----------------------------------------------------------
@@ -135,7 +135,7 @@ TEST_F(ShellFoldersTest, AbsolutePathNameJoinsCurrentFolderAndNormalises)
         {"/", "/"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(TakeString(GetAbsolutePathName(c.path)), c.expected) << c.path;
+        EXPECT_EQ(TakeFolderString(GetAbsolutePathName(c.path)), c.expected) << c.path;
     EXPECT_EQ(GetAbsolutePathName(nullptr), nullptr);
 
     fs::current_path(saved);

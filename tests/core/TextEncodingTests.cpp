@@ -11,7 +11,7 @@ using namespace Orvel::Core;
 namespace
 {
 
-std::string Take(char* owned)
+std::string TakeEncoded(char* owned)
 {
     std::unique_ptr<char[]> holder(owned);
     return holder ? std::string(holder.get()) : std::string("<null>");
@@ -52,12 +52,12 @@ TEST(EscapeXmlText, EscapesTheTableAndKeepsOnlyWellFormedHexReferences)
         {"&#x41 \"q\";", "&amp;#x41 &quot;q&quot;;"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Take(EscapeXmlText(c.input)), c.expected) << "input: " << c.input;
+        EXPECT_EQ(TakeEncoded(EscapeXmlText(c.input)), c.expected) << "input: " << c.input;
 }
 
 TEST(EscapeXmlText, NullGivesEmptyOwnedString)
 {
-    EXPECT_EQ(Take(EscapeXmlText(nullptr)), "");
+    EXPECT_EQ(TakeEncoded(EscapeXmlText(nullptr)), "");
 }
 
 TEST(Base64EncodeStandard, MatchesTheRfc4648TestVectors)
@@ -79,7 +79,7 @@ TEST(Base64EncodeStandard, MatchesTheRfc4648TestVectors)
     for (const Case& c : cases)
     {
         const auto* bytes = reinterpret_cast<const unsigned char*>(c.input);
-        EXPECT_EQ(Take(Base64EncodeStandard(bytes, std::strlen(c.input))), c.expected) << c.input;
+        EXPECT_EQ(TakeEncoded(Base64EncodeStandard(bytes, std::strlen(c.input))), c.expected) << c.input;
     }
 }
 
@@ -87,10 +87,10 @@ TEST(Base64EncodeStandard, EncodesEveryByteValue)
 {
     // 0xFB 0xFF 0xBF spells the 6-bit values 62 63 62 63; zero bytes are data, not terminators.
     const unsigned char high[] = {0xFB, 0xFF, 0xBF};
-    EXPECT_EQ(Take(Base64EncodeStandard(high, sizeof high)), "+/+/");
+    EXPECT_EQ(TakeEncoded(Base64EncodeStandard(high, sizeof high)), "+/+/");
     const unsigned char zeros[] = {0, 0, 0, 0};
-    EXPECT_EQ(Take(Base64EncodeStandard(zeros, sizeof zeros)), "AAAAAA==");
-    EXPECT_EQ(Take(Base64EncodeStandard(nullptr, 0)), "");
+    EXPECT_EQ(TakeEncoded(Base64EncodeStandard(zeros, sizeof zeros)), "AAAAAA==");
+    EXPECT_EQ(TakeEncoded(Base64EncodeStandard(nullptr, 0)), "");
 }
 
 TEST(Base64EncodeNameSafe, UsesDotAndUnderscoreAndNoPadding)
@@ -114,7 +114,7 @@ TEST(Base64EncodeNameSafe, UsesDotAndUnderscoreAndNoPadding)
     };
     for (const Case& c : cases)
     {
-        const std::string encoded = Take(Base64EncodeNameSafe(c.input, c.length));
+        const std::string encoded = TakeEncoded(Base64EncodeNameSafe(c.input, c.length));
         EXPECT_EQ(encoded, c.expected) << "length " << c.length;
         EXPECT_EQ(encoded.find_first_not_of(
                       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._"),

@@ -231,14 +231,14 @@ TEST(ThreadIdentifiers, AreNonZeroStableAndDistinctPerThread)
     EXPECT_GE(GetProcessorCount(), 1);
 }
 
-class CCountingCommand : public ICommand
+class CThreadCountingCommand : public ICommand
 {
 public:
-    CCountingCommand(std::atomic<int>& executions, std::atomic<int>& destructions)
+    CThreadCountingCommand(std::atomic<int>& executions, std::atomic<int>& destructions)
         : m_executions(executions), m_destructions(destructions)
     {
     }
-    ~CCountingCommand() override { ++m_destructions; }
+    ~CThreadCountingCommand() override { ++m_destructions; }
     void Execute() override { ++m_executions; }
 
 private:
@@ -259,7 +259,7 @@ TEST(CommandThread, RunsItsCommandAndDeletesItOnlyWhenOwned)
     {
         std::atomic<int> executions = 0;
         std::atomic<int> destructions = 0;
-        auto* command = new CCountingCommand(executions, destructions);
+        auto* command = new CThreadCountingCommand(executions, destructions);
         {
             CCommandThread thread(command, c.owned, c.startNow);
             if (!c.startNow)

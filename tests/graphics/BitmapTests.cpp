@@ -18,7 +18,7 @@ namespace WinGdi = Orvel::WinGdi;
 namespace
 {
 
-C2DSize SizeOf(const IBitmap& bitmap)
+C2DSize BitmapSizeOf(const IBitmap& bitmap)
 {
     C2DSize size;
     bitmap.GetSize(&size);
@@ -104,7 +104,7 @@ TEST(Bitmaps, EmptyBitmapsHaveNoHandleSizeOrSurface)
     CDIBBitmap bitmap(C2DSize(0, 5), 32);
     EXPECT_EQ(nullptr, bitmap.GetHandle());
     EXPECT_EQ(32, bitmap.GetBitsPerPixel());
-    EXPECT_EQ(C2DSize(0, 0), SizeOf(bitmap));
+    EXPECT_EQ(C2DSize(0, 0), BitmapSizeOf(bitmap));
     EXPECT_EQ(nullptr, bitmap.GetBits());
     EXPECT_EQ(nullptr, bitmap.CreateDrawSurface());
     EXPECT_EQ(nullptr, bitmap.CreatePixelAccess());
@@ -121,7 +121,7 @@ TEST(Bitmaps, ResizeKeepsEqualSizesAndEmptiesOnNonPositiveOnes)
     EXPECT_EQ(0xFF123456u, Word(bitmap, 1, 1)) << "same size keeps the pixels";
 
     bitmap.Resize(C2DSize(4, 3));
-    EXPECT_EQ(C2DSize(4, 3), SizeOf(bitmap));
+    EXPECT_EQ(C2DSize(4, 3), BitmapSizeOf(bitmap));
     EXPECT_EQ(32, bitmap.GetBitsPerPixel());
     EXPECT_EQ(0u, Word(bitmap, 1, 1)) << "a new size starts blank";
 
@@ -213,7 +213,7 @@ TEST(Bitmaps, CairoBitmapsReportTheirFormat)
         CCairoBitmap bitmap(surface);
         cairo_surface_destroy(surface); // the bitmap holds its own reference
         EXPECT_EQ(c.depth, bitmap.GetBitsPerPixel());
-        EXPECT_EQ(C2DSize(5, 4), SizeOf(bitmap));
+        EXPECT_EQ(C2DSize(5, 4), BitmapSizeOf(bitmap));
         std::unique_ptr<IRGBPixelAccess> access(bitmap.CreatePixelAccess());
         EXPECT_EQ(c.access, access != nullptr) << c.depth;
     }

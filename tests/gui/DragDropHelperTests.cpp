@@ -22,7 +22,7 @@ using DragDropTests::CTypeProvider;
 using DragDropTests::CTypeReceiver;
 using Orvel::Core::C2DPoint;
 
-constexpr const char kNotes[] = "Orvel test helper notes";
+constexpr const char kHelperNotes[] = "Orvel test helper notes";
 
 // The framework's source base, with its begin and end calls written down.
 class CRecordedSource : public CDragDropSourceBase
@@ -116,9 +116,9 @@ protected:
     }
 
     HWND window = nullptr;
-    CTypeProvider provider{{kNotes}};
+    CTypeProvider provider{{kHelperNotes}};
     CRecordedSource source;
-    CTypeReceiver receiver{kNotes};
+    CTypeReceiver receiver{kHelperNotes};
     CDragDropTargetBase target;
     CWin32DragDropHelper helper;
 };

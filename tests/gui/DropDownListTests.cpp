@@ -19,7 +19,7 @@ using namespace WidgetTests;
 using namespace Orvel::GUI;
 using namespace Orvel::WinUi;
 
-class CCountingCommand : public Orvel::Core::ICommand
+class CListCountingCommand : public Orvel::Core::ICommand
 {
 public:
     void Execute() override { ++count; }
@@ -64,7 +64,7 @@ public:
     CHostWindow host;
     CWidgetBase* hostWidget = nullptr;
     Widgets::CDropDownList list;
-    CCountingCommand changes;
+    CListCountingCommand changes;
 };
 
 TEST_F(DropDownListTest, ItemsAndSelectionFromCodeFireNothing)

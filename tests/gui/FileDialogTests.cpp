@@ -33,7 +33,7 @@ HWND Await(const char* title)
     return nullptr;
 }
 
-void Press(int key)
+void PressDialogKey(int key)
 {
     T::KeyDown(key);
     T::KeyUp(key);
@@ -127,7 +127,7 @@ TEST_F(FileDialogTest, TwoFiltersGiveTheNativeTextAndTheDialogsList)
                     shown.emplace_back(text);
                 }
                 T::TypeText("a.preset");
-                Press(VK_RETURN);
+                PressDialogKey(VK_RETURN);
             });
     EXPECT_EQ(shown, (std::vector<std::string>{"Presets Files (*.preset)", "All Files"}));
     EXPECT_TRUE(chosen);
@@ -164,7 +164,7 @@ TEST_F(FileDialogTest, SaveAddsTheDefaultExtensionAndAsksBeforeReplacing)
                 [&](HWND box)
                 {
                     T::TypeText(c.typed);
-                    Press(VK_RETURN);
+                    PressDialogKey(VK_RETURN);
                     if (c.promptAnswer == 0)
                         return;
                     HWND prompt = Await("Confirm Save As");
@@ -173,12 +173,12 @@ TEST_F(FileDialogTest, SaveAddsTheDefaultExtensionAndAsksBeforeReplacing)
                         return;
                     T::WaitUntilIdle(prompt, 2000);
                     if (c.promptAnswer == IDNO)
-                        Press(VK_RIGHT);
-                    Press(VK_RETURN);
+                        PressDialogKey(VK_RIGHT);
+                    PressDialogKey(VK_RETURN);
                     if (c.promptAnswer == IDNO)
                     {
                         T::WaitUntilIdle(box, 2000);
-                        Press(VK_ESCAPE);
+                        PressDialogKey(VK_ESCAPE);
                     }
                 });
         EXPECT_EQ(prompted, c.promptAnswer != 0) << c.name;
@@ -193,7 +193,7 @@ TEST_F(FileDialogTest, CancelIsSilentAndAFailureShowsItsCodesAndTexts)
     dialog.SetTitle("Pick");
     auto [chosen, path] =
         Run([&](char** out) { return dialog.Show(static_cast<Orvel::GUI::IWindow*>(nullptr), out); }, "Pick",
-            [](HWND) { Press(VK_ESCAPE); });
+            [](HWND) { PressDialogKey(VK_ESCAPE); });
     EXPECT_FALSE(chosen);
     EXPECT_TRUE(path.empty());
     EXPECT_EQ(CommDlgExtendedError(), 0u);
@@ -229,7 +229,7 @@ TEST_F(FileDialogTest, LongNonAsciiPathsComeBackWholeAndTheRootStaysTheRoot)
             [](HWND)
             {
                 T::TypeText("Klang.preset");
-                Press(VK_RETURN);
+                PressDialogKey(VK_RETURN);
             });
     EXPECT_TRUE(chosen);
     EXPECT_EQ(path, (deep / "Klang.preset").string());
@@ -244,7 +244,7 @@ TEST_F(FileDialogTest, LongNonAsciiPathsComeBackWholeAndTheRootStaysTheRoot)
         [&](HWND)
         {
             T::TypeText(relative.c_str());
-            Press(VK_RETURN);
+            PressDialogKey(VK_RETURN);
         });
     EXPECT_TRUE(rootChosen);
     EXPECT_EQ(rootPath, (folder / "a.preset").string());
@@ -261,7 +261,7 @@ TEST_F(FileDialogTest, LongNonAsciiPathsComeBackWholeAndTheRootStaysTheRoot)
         picker.SetInitialFolder(c.initial.c_str());
         auto [folderChosen, folderPath] =
             Run([&](char** out) { return picker.Show(static_cast<Orvel::GUI::IWindow*>(nullptr), out); },
-                "Browse For Folder", [](HWND) { Press(VK_RETURN); });
+                "Browse For Folder", [](HWND) { PressDialogKey(VK_RETURN); });
         EXPECT_TRUE(folderChosen) << c.initial;
         EXPECT_EQ(folderPath, c.expected);
     }

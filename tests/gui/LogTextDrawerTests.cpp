@@ -21,7 +21,7 @@ using namespace Orvel::GUI::Dialogs;
 using Orvel::Core::C2DSize;
 
 // DejaVu Sans (from the tests' fonts.conf) with a character height of 13 px.
-Orvel::Graphics::CFont TestFont()
+Orvel::Graphics::CFont LogTestFont()
 {
     Orvel::Graphics::CFontDescription description;
     description.SetFaceName("DejaVu Sans");
@@ -42,7 +42,7 @@ struct CCounter : Orvel::Core::ICommand
 
 TEST(LogTextDrawerTest, SizeFollowsTheLines)
 {
-    Orvel::Graphics::CFont font = TestFont();
+    Orvel::Graphics::CFont font = LogTestFont();
     ASSERT_EQ(font.GetPixelHeight(nullptr), 13.0);
     struct Case
     {
@@ -73,7 +73,7 @@ TEST(LogTextDrawerTest, SizeFollowsTheLines)
 TEST(LogTextDrawerTest, AddingAndClearingTellTheSizeListeners)
 {
     CLogTextDrawer drawer;
-    drawer.SetFont(TestFont());
+    drawer.SetFont(LogTestFont());
     CCounter changes;
     drawer.GetSizeChangedEvent().Connect(&changes);
     drawer.AddLine("first");
@@ -92,7 +92,7 @@ TEST(LogTextDrawerTest, AddingAndClearingTellTheSizeListeners)
 TEST(LogTextDrawerTest, ScaleKeepsTheLogicalSize)
 {
     CLogTextDrawer drawer;
-    drawer.SetFont(TestFont());
+    drawer.SetFont(LogTestFont());
     for (const char* line : {"l1", "a much longer middle line", "l3"})
         drawer.AddLine(line);
     const C2DSize atOne = drawer.GetSize();
@@ -107,7 +107,7 @@ TEST(LogTextDrawerTest, ScaleKeepsTheLogicalSize)
 TEST(LogTextDrawerTest, DrawsEachLineOneAndAHalfFontHeightsBelowTheLast)
 {
     CLogTextDrawer drawer;
-    drawer.SetFont(TestFont());
+    drawer.SetFont(LogTestFont());
     drawer.AddLine("HHHH");
     drawer.AddLine("HHHH");
     const C2DSize size = drawer.GetSize();
@@ -162,7 +162,7 @@ TEST(LogTextDrawerTest, ReportTextEndsEveryLineWithALineFeed)
 }
 
 // What the clipboard holds as Unicode text, back in UTF-8 bytes ("<none>" without text).
-std::string ClipboardText()
+std::string LogClipboardText()
 {
     if (!W::OpenClipboard(nullptr))
         return "<closed>";
@@ -182,17 +182,17 @@ std::string ClipboardText()
 TEST(LogTextDrawerTest, CopyPutsTheReportOnTheClipboard)
 {
     ASSERT_TRUE(CopyReportToClipboard({"l1", "l2"}, nullptr));
-    EXPECT_EQ(ClipboardText(), "l1\nl2\n");
+    EXPECT_EQ(LogClipboardText(), "l1\nl2\n");
     // Text that is not UTF-8 leaves the clipboard alone.
     EXPECT_FALSE(CopyReportToClipboard({"ok", "\xff"}, nullptr));
-    EXPECT_EQ(ClipboardText(), "l1\nl2\n");
+    EXPECT_EQ(LogClipboardText(), "l1\nl2\n");
     // So does another thread holding the clipboard open.
     ASSERT_TRUE(W::OpenClipboard(nullptr));
     bool copied = true;
     std::thread([&] { copied = CopyReportToClipboard({"other"}, nullptr); }).join();
     W::CloseClipboard();
     EXPECT_FALSE(copied);
-    EXPECT_EQ(ClipboardText(), "l1\nl2\n");
+    EXPECT_EQ(LogClipboardText(), "l1\nl2\n");
 }
 
 } // namespace

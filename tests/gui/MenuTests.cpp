@@ -23,14 +23,14 @@ using namespace Orvel::GUI;
 using namespace Orvel::WinUi;
 using Orvel::DataModel::Objects::CAction;
 
-class CCounter : public Orvel::Core::ICommand
+class CMenuCounter : public Orvel::Core::ICommand
 {
 public:
     void Execute() override { ++count; }
     int count = 0;
 };
 
-CAction* MakeAction(const char* name, CCounter* runs)
+CAction* MakeAction(const char* name, CMenuCounter* runs)
 {
     auto* action = new CAction(runs, false);
     action->GetWritableActionInfo().SetName(name);
@@ -109,7 +109,7 @@ protected:
 
 TEST_F(MenuTest, TrackAnswersThePositionAndTellsEveryMenuAbove)
 {
-    CCounter learnRuns, topChosen, middleChosen, innerChosen;
+    CMenuCounter learnRuns, topChosen, middleChosen, innerChosen;
     auto* inner = new CPopupMenu();
     inner->AddTextItem("Plain", nullptr);
     inner->AddActionItem(MakeAction("MIDI Learn", &learnRuns), true, nullptr);
@@ -144,7 +144,7 @@ TEST_F(MenuTest, TrackAnswersThePositionAndTellsEveryMenuAbove)
 
 TEST_F(MenuTest, TextsShowAmpersandsAndShortcutColumns)
 {
-    CCounter runs;
+    CMenuCounter runs;
     std::vector<CAction*> actions;
     {
         CMenu noApplication("Edit");
@@ -185,7 +185,7 @@ TEST_F(MenuTest, TextsShowAmpersandsAndShortcutColumns)
 
 TEST_F(MenuTest, AnItemGreysWithItsActionUntilDisconnected)
 {
-    CCounter runs;
+    CMenuCounter runs;
     CAction action(&runs, false);
     action.SetEnabled(false);
     CPopupMenu menu;
@@ -229,7 +229,7 @@ TEST_F(MenuTest, RemovingItemsDeletesOnlyOwnedSubMenus)
         EXPECT_EQ(destroyed, 1);
         EXPECT_EQ(shared.GetItemCount(), 1);
         // The parent no longer hears the shared menu's choices.
-        CCounter chosen;
+        CMenuCounter chosen;
         menu.GetItemChosenEvent().Connect(&chosen);
         MSG message{};
         message.message = WM_MENUCOMMAND;

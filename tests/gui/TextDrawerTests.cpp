@@ -30,7 +30,7 @@ using Orvel::Graphics::CTextFormat;
 namespace Fit = Orvel::Graphics;
 
 // DejaVu Sans (from the tests' fonts.conf) with a character height of 13 px.
-Orvel::Graphics::CFont TestFont(int height = 13)
+Orvel::Graphics::CFont DrawerTestFont(int height = 13)
 {
     Orvel::Graphics::CFontDescription description;
     description.SetFaceName("DejaVu Sans");
@@ -49,7 +49,7 @@ struct CRedrawCounter : Orvel::Core::TIArgCommand<const C2DRectangle&>
     C2DRectangle last;
 };
 
-struct CCounter : Orvel::Core::ICommand
+struct CDrawerCounter : Orvel::Core::ICommand
 {
     void Execute() override { ++count; }
     int count = 0;
@@ -85,7 +85,7 @@ struct SLabel
 {
     explicit SLabel(const char* text, bool autoSize = false) : source(text), drawer(source, autoSize)
     {
-        drawer.SetFont(TestFont());
+        drawer.SetFont(DrawerTestFont());
         drawer.SetBackgroundColor({255, 255, 255});
         CTextFormat format;
         format.horizontalAlignment = 0;
@@ -106,7 +106,7 @@ std::vector<std::uint32_t> RenderText(const std::string& text, const C2DSize& si
     Orvel::Graphics::CDIBBitmap bitmap(size, 32);
     std::unique_ptr<Orvel::Graphics::IDrawSurface> surface(bitmap.CreateDrawSurface());
     background.Draw(*surface);
-    Orvel::Graphics::CFont font = TestFont();
+    Orvel::Graphics::CFont font = DrawerTestFont();
     surface->GetFont().SetFont(&font);
     surface->GetSource().SetRGB(0, 0, 0);
     Orvel::GUI::DrawTextInRect(*surface, text.c_str(), {0, 0, size.width, size.height},
@@ -123,7 +123,7 @@ double AdvanceWidth(const char* text)
 {
     Orvel::Graphics::CDIBBitmap bitmap(C2DSize(2, 2), 32);
     std::unique_ptr<Orvel::Graphics::IDrawSurface> surface(bitmap.CreateDrawSurface());
-    Orvel::Graphics::CFont font = TestFont();
+    Orvel::Graphics::CFont font = DrawerTestFont();
     surface->GetFont().SetFont(&font);
     return surface->GetFont().GetTextSize(text, 0).x;
 }
@@ -132,7 +132,7 @@ double AdvanceWidth(const char* text)
 
 TEST(TextDrawerTest, AutoSizeFollowsTheMeasuredTextInTheAutomaticDimensions)
 {
-    Orvel::Graphics::CFont font = TestFont();
+    Orvel::Graphics::CFont font = DrawerTestFont();
     const Orvel::GUI::STextExtents hello = Orvel::GUI::MeasureText("Hello", &font, nullptr, 13.0);
     const C2DSize box = Orvel::GUI::GetRotatedTextBoxSize(hello.width, hello.height, 0);
     const C2DSize turned = Orvel::GUI::GetRotatedTextBoxSize(hello.width, hello.height, 90);
@@ -166,7 +166,7 @@ TEST(TextDrawerTest, TextChangesRedrawEveryTimeAndResizeAnAutoSizedDrawer)
     CCaptureText source("a");
     CTextDrawer drawer(source, true);
     CRedrawCounter redraws;
-    CCounter resizes;
+    CDrawerCounter resizes;
     drawer.GetRedrawEvent().AddListener(&redraws);
     drawer.GetSizeChangedEvent().AddListener(&resizes);
     const int narrow = drawer.GetSize().width;
@@ -239,9 +239,9 @@ TEST(TextDrawerTest, ANewFontResizesAnAutoSizedDrawer)
 {
     CCaptureText source("Sized");
     CTextDrawer drawer(source, true);
-    drawer.SetFont(TestFont(13));
+    drawer.SetFont(DrawerTestFont(13));
     const C2DSize small = drawer.GetSize();
-    drawer.SetFont(TestFont(26));
+    drawer.SetFont(DrawerTestFont(26));
     EXPECT_GT(drawer.GetSize().width, small.width + 10);
     EXPECT_GT(drawer.GetSize().height, small.height + 5);
 }
@@ -372,8 +372,8 @@ TEST(TextLightWidgetTest, AutoSizedLabelFollowsItsTextAndRedrawsOnEverySet)
 {
     Orvel::GUI::LightWidgets::CTextLightWidget label(true, true);
     label.SetSize({1, 1}); // replaced by the measured size at the next text
-    CCounter resized;
-    CCounter redraws;
+    CDrawerCounter resized;
+    CDrawerCounter redraws;
     label.GetSizeChangedEvent().AddListener(&resized);
     label.GetRedrawRequestedEvent().AddListener(&redraws);
     label.GetText().SetValue("Status line");
@@ -392,7 +392,7 @@ TEST(TextLightWidgetTest, AutoSizedLabelFollowsItsTextAndRedrawsOnEverySet)
 TEST(TextLightWidgetTest, OpacityLabelIsHalfOpaqueWhileDisabled)
 {
     Orvel::GUI::LightWidgets::COpacityTextLightWidget label(true, false);
-    CCounter opacityChanges;
+    CDrawerCounter opacityChanges;
     label.GetOpacityChangedEvent().AddListener(&opacityChanges);
     label.SetEnabled(false);
     label.SetEnabled(false);

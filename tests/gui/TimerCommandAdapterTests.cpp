@@ -14,11 +14,11 @@ using namespace WidgetTests;
 using namespace Orvel::WinUi;
 using Orvel::System::CTimerCommandAdapter;
 
-class CCounter : public Orvel::Core::ICommand
+class CAdapterCounter : public Orvel::Core::ICommand
 {
 public:
-    explicit CCounter(bool* deleted = nullptr) : m_deleted(deleted) {}
-    ~CCounter() override
+    explicit CAdapterCounter(bool* deleted = nullptr) : m_deleted(deleted) {}
+    ~CAdapterCounter() override
     {
         if (m_deleted != nullptr)
             *m_deleted = true;
@@ -59,7 +59,7 @@ protected:
 
 TEST_F(TimerCommandAdapterTest, ABurstOfRequestsRunsOnceAtTheNextTick)
 {
-    CCounter command;
+    CAdapterCounter command;
     CTimerCommandAdapter adapter(&widget.GetTimerProvider(), &command, false);
     EXPECT_EQ(adapter.GetRefreshTime(), 50);
 
@@ -85,7 +85,7 @@ TEST_F(TimerCommandAdapterTest, ABurstOfRequestsRunsOnceAtTheNextTick)
 
 TEST_F(TimerCommandAdapterTest, ANewPeriodKeepsThePendingRequest)
 {
-    CCounter command;
+    CAdapterCounter command;
     CTimerCommandAdapter adapter(&widget.GetTimerProvider(), &command, false);
     adapter.Execute();
     adapter.SetRefreshTime(200);
@@ -106,7 +106,7 @@ TEST_F(TimerCommandAdapterTest, TeardownDropsThePendingRequestAndDeletesOnlyAnOw
     for (const Case& c : cases)
     {
         bool deleted = false;
-        auto* command = new CCounter(&deleted);
+        auto* command = new CAdapterCounter(&deleted);
         {
             CTimerCommandAdapter adapter(&widget.GetTimerProvider(), command, c.owned);
             adapter.Execute();

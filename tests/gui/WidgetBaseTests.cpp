@@ -22,7 +22,7 @@ using Orvel::Core::C2DPoint;
 using Orvel::Core::C2DRectangle;
 using Orvel::Core::C2DSize;
 
-class CCounter : public Orvel::Core::ICommand
+class CWidgetCounter : public Orvel::Core::ICommand
 {
 public:
     void Execute() override { ++count; }
@@ -87,7 +87,7 @@ TEST_F(WidgetBaseTest, NewWidgetHasTheDefaults)
 TEST_F(WidgetBaseTest, OpacityIsClampedWithOneEventPerChange)
 {
     CTestWidget widget;
-    CCounter changes;
+    CWidgetCounter changes;
     widget.GetOpacityChangedEvent().AddListener(&changes);
     struct SCase
     {
@@ -148,7 +148,7 @@ TEST_F(WidgetBaseTest, VisibilityInvalidatesAroundShowAndHideOnce)
 {
     CTestWidget widget;
     ASSERT_TRUE(widget.Create(host, 0, 0, 20, 20));
-    CCounter changes;
+    CWidgetCounter changes;
     widget.GetVisibilityChangedEvent().AddListener(&changes);
     widget.SetVisible(false);
     widget.SetVisible(false);
@@ -212,7 +212,7 @@ TEST_F(WidgetBaseTest, TimersAddedBeforeCreationAreArmedAtCreation)
     CManualClock clock;
     SetLayerClock(&clock);
     CTestWidget widget;
-    auto* command = new CCounter;
+    auto* command = new CWidgetCounter;
     widget.GetTimerProvider().AddTimer(100, command);
     clock.Advance(300);
     Pump();
@@ -240,7 +240,7 @@ TEST_F(WidgetBaseTest, ARetimedCommandRunsAtTheNewPeriodUntilTheWindowIsMadeAgai
     SetLayerClock(&clock);
     CTestWidget widget;
     ASSERT_TRUE(widget.Create(host, 0, 0, 10, 10));
-    CCounter command;
+    CWidgetCounter command;
     widget.GetTimerProvider().AddTimer(100, &command);
     widget.GetTimerProvider().AddTimer(500, &command);
     clock.Advance(100);
@@ -315,7 +315,7 @@ TEST_F(WidgetBaseTest, HoverAfterRestingAndLeaveOnTheManualClock)
         void Execute(const C2DPoint& p) override { seen->push_back(p); }
     } hover;
     hover.seen = &hovers;
-    CCounter leaves;
+    CWidgetCounter leaves;
     widget.GetMouseHoverEvent().AddListener(&hover);
     widget.GetMouseOverChangedEvent().AddListener(&leaves);
 
@@ -407,9 +407,9 @@ TEST_F(WidgetBaseTest, TheMousePositionOfTheMessageBeingHandledIsRecorded)
 TEST_F(WidgetBaseTest, CursorAnswersSetCursorAndEventsFollowTheWindow)
 {
     CTestWidget widget;
-    CCounter created;
-    CCounter destroyed;
-    CCounter resized;
+    CWidgetCounter created;
+    CWidgetCounter destroyed;
+    CWidgetCounter resized;
     widget.GetCreatedEvent().AddListener(&created);
     widget.GetDestroyedEvent().AddListener(&destroyed);
     widget.GetResizedEvent().AddListener(&resized);
@@ -475,7 +475,7 @@ TEST_F(WidgetBaseTest, StateFollowsTheWindowsOwnMessages)
 {
     CTestWidget widget;
     ASSERT_TRUE(widget.Create(host, 0, 0, 20, 20));
-    CCounter enabled;
+    CWidgetCounter enabled;
     widget.GetEnabledChangedEvent().AddListener(&enabled);
     EnableWindow(widget.GetNativeHandle(), FALSE);
     EXPECT_FALSE(widget.IsEnabled());
@@ -497,7 +497,7 @@ TEST_F(WidgetBaseTest, StateFollowsTheWindowsOwnMessages)
     // Moving the widget into another top-level window tells its listeners.
     HWND otherHost = CreateHost(100, 100);
     CWidgetBase* other = GetOrCreateWidgetAdapter(otherHost);
-    CCounter topLevel;
+    CWidgetCounter topLevel;
     widget.GetTopLevelChangedEvent().AddListener(&topLevel);
     widget.SetParent(*other);
     SendMessageW(widget.GetNativeHandle(), WM_USER, 0, 0);
@@ -511,7 +511,7 @@ TEST_F(WidgetBaseTest, StateFollowsTheWindowsOwnMessages)
 TEST_F(WidgetBaseTest, DestroyNativeLetsTheLastMessagesThroughTheWidget)
 {
     CTestWidget widget;
-    CCounter destroyed;
+    CWidgetCounter destroyed;
     widget.GetDestroyedEvent().AddListener(&destroyed);
     ASSERT_TRUE(widget.Create(host, 0, 0, 20, 20));
     HWND window = widget.GetNativeHandle();
@@ -519,15 +519,15 @@ TEST_F(WidgetBaseTest, DestroyNativeLetsTheLastMessagesThroughTheWidget)
     EXPECT_FALSE(IsWindow(window));
     EXPECT_EQ(destroyed.count, 1);
     EXPECT_FALSE(widget.IsCreated());
-    EXPECT_FALSE(widget.GetThreadInvoker().Post(new CCounter, true));
+    EXPECT_FALSE(widget.GetThreadInvoker().Post(new CWidgetCounter, true));
     widget.GetDestroyedEvent().Disconnect(&destroyed);
 }
 
 TEST_F(WidgetBaseTest, AWidgetJoinsADynamicObjectOnce)
 {
     // The counters outlive the object, which deletes the first widget last.
-    CCounter deleted;
-    CCounter secondDeleted;
+    CWidgetCounter deleted;
+    CWidgetCounter secondDeleted;
     Orvel::Runtime::CDynamicObject object;
     auto* first = new CTestWidget;
     first->GetDeletedEvent().AddListener(&deleted);

@@ -12,7 +12,7 @@ namespace
 using namespace Orvel::GUI;
 using namespace LightWidgetTests;
 
-class CCount : public Orvel::Core::ICommand
+class CStatesCount : public Orvel::Core::ICommand
 {
 public:
     void Execute() override { ++count; }
@@ -26,7 +26,7 @@ void CheckHolder(T one, T other, const char* name)
 {
     SCOPED_TRACE(name);
     Orvel::Core::TValue<T, Orvel::Core::CEventProvider> holder(one);
-    CCount changes;
+    CStatesCount changes;
     holder.GetValueChangedEvent().AddListener(&changes);
     EXPECT_TRUE(holder.HasValue());
     holder.SetValue(one);
@@ -38,7 +38,7 @@ void CheckHolder(T one, T other, const char* name)
     EXPECT_EQ(changes.count, 1);
 
     Orvel::Core::TValue<T, Orvel::Core::CEventProvider> unset;
-    CCount first;
+    CStatesCount first;
     unset.GetValueChangedEvent().AddListener(&first);
     EXPECT_FALSE(unset.HasValue());
     unset.SetValue(T{});
@@ -69,7 +69,7 @@ TEST_F(WidgetStatesTest, LooksFollowTheWidgetWithDisabledThenPushedThenHoverThen
 {
     CPushableWidgetState pushable(&a);
     CInactiveWidgetState inactive(&a);
-    CCount looks, pushes, activity;
+    CStatesCount looks, pushes, activity;
     pushable.GetValueChangedEvent().AddListener(&looks);
     pushable.GetPushedChangedEvent().AddListener(&pushes);
     inactive.GetValueChangedEvent().AddListener(&activity);

@@ -33,9 +33,9 @@ using namespace Orvel::GUI;
 namespace W = Orvel::WinUi;
 namespace T = Orvel::WinUi::Testing;
 
-struct CLog : Orvel::Core::ICommand
+struct CX11Log : Orvel::Core::ICommand
 {
-    CLog(std::vector<std::string>& log, const char* text) : m_log(log), m_text(text) {}
+    CX11Log(std::vector<std::string>& log, const char* text) : m_log(log), m_text(text) {}
     void Execute() override { m_log.push_back(m_text); }
     std::vector<std::string>& m_log;
     const char* m_text;
@@ -47,7 +47,7 @@ std::vector<std::pair<W::HWND, W::UINT>>& OwnerKeys()
     return keys;
 }
 
-W::LRESULT OwnerProc(W::HWND window, W::UINT message, W::WPARAM wParam, W::LPARAM lParam)
+W::LRESULT X11OwnerProc(W::HWND window, W::UINT message, W::WPARAM wParam, W::LPARAM lParam)
 {
     if (message == W::WM_KEYDOWN || message == W::WM_KEYUP)
         OwnerKeys().emplace_back(window, message);
@@ -106,7 +106,7 @@ public:
         static const char* cls = []
         {
             W::WNDCLASSEXA description;
-            description.lpfnWndProc = &OwnerProc;
+            description.lpfnWndProc = &X11OwnerProc;
             description.lpszClassName = "X11WindowTestsOwner";
             W::RegisterClassExA(&description);
             return "X11WindowTestsOwner";
@@ -163,7 +163,7 @@ TEST_F(X11Window, TheCloseBoxClosesByUserThenDestroysAndTopmostIsMirrored)
     window.SetSize({200, 120});
     window.SetPosition({100, 100});
     std::vector<std::string> log;
-    CLog closed(log, "closed by user"), destroyed(log, "destroyed");
+    CX11Log closed(log, "closed by user"), destroyed(log, "destroyed");
     window.GetClosedByUserEvent().Connect(&closed);
     window.GetDestroyedEvent().Connect(&destroyed);
     ASSERT_TRUE(window.Create(W::HWND(nullptr)));
@@ -191,8 +191,8 @@ TEST_F(X11Window, GenericDialogsWithAndWithoutACloseBoxHaveTheirClassesAndOnlyOn
     CHostWindow closable(kWindowDialog | kWindowClosable | kWindowOverlapped);
     CHostWindow fixed(kWindowDialog | kWindowOverlapped);
     std::vector<std::string> log;
-    CLog closed(log, "closed by user"), destroyed(log, "destroyed");
-    CLog fixedClosed(log, "fixed closed by user"), fixedDestroyed(log, "fixed destroyed");
+    CX11Log closed(log, "closed by user"), destroyed(log, "destroyed");
+    CX11Log fixedClosed(log, "fixed closed by user"), fixedDestroyed(log, "fixed destroyed");
     closable.GetClosedByUserEvent().Connect(&closed);
     closable.GetDestroyedEvent().Connect(&destroyed);
     fixed.GetClosedByUserEvent().Connect(&fixedClosed);

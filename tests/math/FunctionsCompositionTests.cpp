@@ -81,7 +81,7 @@ TEST(FunctionsCompositionTest, RoundTripsThroughBothStoresAndClonesStayIndepende
     EXPECT_EQ(clone->GetValue(), 9.0);
 }
 
-struct SRestoreCase
+struct SCompositionRestoreCase
 {
     const char* member;
     EEdit edit;
@@ -93,7 +93,7 @@ struct SRestoreCase
 TEST(FunctionsCompositionTest, ConstantCompositionRestoreFollowsTheRecord)
 {
     // Stored: Square(3) = 9. Before each restore: Negate(2) = -2. The other class is Sin.
-    const SRestoreCase cases[] = {
+    const SCompositionRestoreCase cases[] = {
         {"function", EEdit::Keep, false, true, 9.0},
         {"function", EEdit::OtherClass, false, true, std::sin(3.0)},
         {"function", EEdit::Drop, false, false, 3.0},
@@ -107,7 +107,7 @@ TEST(FunctionsCompositionTest, ConstantCompositionRestoreFollowsTheRecord)
         {"constFunction", EEdit::Unknown, true, true, 4.0},
     };
     const CConstantComposition stored(GetSquareFunction()->Clone(), new CConstant(3.0), 1);
-    for (const SRestoreCase& c : cases)
+    for (const SCompositionRestoreCase& c : cases)
     {
         SCOPED_TRACE(testing::Message()
                      << c.member << " edit " << static_cast<int>(c.edit) << " partial " << c.partial);
@@ -122,7 +122,7 @@ TEST(FunctionsCompositionTest, ConstantCompositionRestoreFollowsTheRecord)
 TEST(FunctionsCompositionTest, BinaryFunctionCompositionRestoreFollowsTheRecord)
 {
     // Stored: Negate(Sum) = -5 at (2, 3). Before each restore: Square(Product) = 36.
-    const SRestoreCase cases[] = {
+    const SCompositionRestoreCase cases[] = {
         {"binaryFunction", EEdit::Keep, false, true, -5.0},
         {"binaryFunction", EEdit::Drop, false, false, -2.5},
         {"binaryFunction", EEdit::Drop, true, true, -6.0},
@@ -132,7 +132,7 @@ TEST(FunctionsCompositionTest, BinaryFunctionCompositionRestoreFollowsTheRecord)
         {"function", EEdit::Unknown, true, true, -5.0},
     };
     const CBinaryFunctionComposition stored(GetNegateFunction(), GetSumBinaryFunction(), 0);
-    for (const SRestoreCase& c : cases)
+    for (const SCompositionRestoreCase& c : cases)
     {
         SCOPED_TRACE(testing::Message()
                      << c.member << " edit " << static_cast<int>(c.edit) << " partial " << c.partial);

@@ -113,7 +113,7 @@ TEST(FunctionsIfTest, ClonesOwnTheirOperandsAndStayUnchangedWhenTheSourceIsResto
     EXPECT_EQ(clone->GetValue(), 10.0);
 }
 
-struct SRestoreCase
+struct SIfRestoreCase
 {
     const char* label;
     bool partial;
@@ -129,7 +129,7 @@ TEST(FunctionsIfTest, RestoreFollowsTheRecordAndTheStreamKind)
 {
     // Stored: 1 ? 10 : 20. The target before each restore: 0 ? 3 : 4. The other
     // class stored under an operand is a combination worth 6.
-    const SRestoreCase cases[] = {
+    const SIfRestoreCase cases[] = {
         {"complete record", false, "func1", EEdit::Keep, true, 1.0, 10.0, 20.0},
         {"complete, func1 missing", false, "func1", EEdit::Drop, false, 0.0, 10.0, 20.0},
         {"partial, func1 missing", true, "func1", EEdit::Drop, true, 0.0, 10.0, 20.0},
@@ -143,7 +143,7 @@ TEST(FunctionsIfTest, RestoreFollowsTheRecordAndTheStreamKind)
     const CConstantsIf stored(new CConstant(1.0), new CConstant(10.0), new CConstant(20.0), true);
     const CConstantsCombination other(new CConstant(5.0), new CConstant(7.0),
                                       GetAverageBinaryFunction()->Clone(), 1);
-    for (const SRestoreCase& c : cases)
+    for (const SIfRestoreCase& c : cases)
     {
         SCOPED_TRACE(c.label);
         CConstantsIf target(new CConstant(0.0), new CConstant(3.0), new CConstant(4.0), true);
@@ -163,14 +163,14 @@ TEST(FunctionsIfTest, RestoringABorrowingConditionalNeverTakesTheSharedInstances
 {
     const CFunctionsIf stored(GetSinFunction()->Clone(), GetSquareFunction()->Clone(),
                               GetNegateFunction()->Clone(), true);
-    const SRestoreCase cases[] = {
+    const SIfRestoreCase cases[] = {
         // condition, value if true and value if false evaluated at x = 0.5
         {"complete record", false, "func1", EEdit::Keep, true, std::sin(0.5), 0.25, -0.5},
         {"complete, func3 null", false, "func3", EEdit::Null, true, std::sin(0.5), 0.25, 0.5},
         {"complete, func2 missing", false, "func2", EEdit::Drop, false, std::sin(0.5), 0.5, -0.5},
         {"partial, func1 missing", true, "func1", EEdit::Drop, true, 0.5, 0.25, -0.5},
     };
-    for (const SRestoreCase& c : cases)
+    for (const SIfRestoreCase& c : cases)
     {
         SCOPED_TRACE(c.label);
         {

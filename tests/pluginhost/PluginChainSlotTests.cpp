@@ -13,7 +13,7 @@ using Orvel::Audio::MIDI::CMIDIEvent;
 using Orvel::Audio::MIDI::CMIDIEventCollection;
 
 constexpr int kSamples = 4;
-constexpr double kRate = 48000.0;
+constexpr double kSlotRate = 48000.0;
 
 std::vector<float> Filled(float value)
 {
@@ -225,7 +225,7 @@ TEST(ProcessPluginChainSlots, ChannelsAccumulateTheLatencyOfTheSlotsThatFeedThem
         CAudioProcessData block = InPlace(streams);
         CTransport host;
         block.transport = &host;
-        ProcessPluginChainSlots(context, chain.slots, 0, 2, block, nullptr, kRate);
+        ProcessPluginChainSlots(context, chain.slots, 0, 2, block, nullptr, kSlotRate);
         EXPECT_EQ(context.latencies[0], c.left);
         EXPECT_EQ(context.latencies[1], c.right);
         EXPECT_EQ(chain.stereo->processor.seenPosition, 10000);
@@ -248,7 +248,7 @@ TEST(ProcessPluginChainSlots, EmptySlotsAreSkippedAndEverySlotGetsTheBlocksMIDI)
     PluginChainRunContext context;
     CDynamicAudioStreams streams = Channels(1);
     CAudioProcessData block = InPlace(streams);
-    ProcessPluginChainSlots(context, slots, 0, 3, block, &events, kRate);
+    ProcessPluginChainSlots(context, slots, 0, 3, block, &events, kSlotRate);
     EXPECT_EQ(chain.mono->processor.processCount, 1);
     EXPECT_EQ(chain.mono->processor.seenMIDI, 3);
 }
@@ -281,7 +281,7 @@ TEST(ProcessPluginChainSlots, ARouteOfOneChannelPassesThatChannelAndSystemMessag
     context.midi = &routing;
     CDynamicAudioStreams streams = Channels(1);
     CAudioProcessData block = InPlace(streams);
-    ProcessPluginChainSlots(context, slots, 0, 1, block, &events, kRate);
+    ProcessPluginChainSlots(context, slots, 0, 1, block, &events, kSlotRate);
     ASSERT_EQ(plugin->processor.seenMIDI, 2);
     const auto& delivered = routing.merge.GetEvents();
     EXPECT_EQ(delivered.GetAt(0).GetData()[0], 0x92);
@@ -289,11 +289,11 @@ TEST(ProcessPluginChainSlots, ARouteOfOneChannelPassesThatChannelAndSystemMessag
 
     // Every channel: the block's events are handed over as they are.
     routing.routes[0].channel = 0;
-    ProcessPluginChainSlots(context, slots, 0, 1, block, &events, kRate);
+    ProcessPluginChainSlots(context, slots, 0, 1, block, &events, kSlotRate);
     EXPECT_EQ(plugin->processor.seenMIDI, 3);
     // No route to the slot: no MIDI at all.
     routing.routes[0].destinationIndex = 1;
-    ProcessPluginChainSlots(context, slots, 0, 1, block, &events, kRate);
+    ProcessPluginChainSlots(context, slots, 0, 1, block, &events, kSlotRate);
     EXPECT_EQ(plugin->processor.seenMIDI, -1);
 }
 

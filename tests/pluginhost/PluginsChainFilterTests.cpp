@@ -15,13 +15,13 @@ namespace
 using namespace OrvelTests;
 using Orvel::Audio::MIDI::CMIDIEventCollection;
 
-constexpr double kRate = 48000.0;
-constexpr int kBlock = 32;
+constexpr double kChainFilterRate = 48000.0;
+constexpr int kChainFilterBlock = 32;
 
 CFilterInitConfig MakeConfig(int channels)
 {
     CFilterInitConfig config;
-    config.maxBlockSize = kBlock;
+    config.maxBlockSize = kChainFilterBlock;
     config.inputChannels = channels;
     config.outputChannels = channels;
     return config;
@@ -54,13 +54,13 @@ struct CRun
     CAudioBlock block;
 
     explicit CRun(int channels)
-        : in(MakeStreams(channels, kBlock,
+        : in(MakeStreams(channels, kChainFilterBlock,
                          [](int c, int k) { return k == 0 ? static_cast<float>(c + 1) : 0.0f; })),
-          out(MakeStreams(channels, kBlock, [](int, int) { return 9.0f; }))
+          out(MakeStreams(channels, kChainFilterBlock, [](int, int) { return 9.0f; }))
     {
         block.inputs = &in;
         block.outputs = &out;
-        block.sampleCount = kBlock;
+        block.sampleCount = kChainFilterBlock;
     }
 };
 
@@ -101,7 +101,7 @@ TEST(PluginsChainFilter, WithoutPluginsItCopiesItsInputs)
     // Before the first Init a plug-in is ignored.
     Attach(filter, {{0, std::make_shared<CTestPlugin>(2, 2, 64)}});
     EXPECT_FALSE(IsPluginChainSlotUsed(filter.GetSlot(0)));
-    filter.Init(kRate, MakeConfig(2));
+    filter.Init(kChainFilterRate, MakeConfig(2));
     EXPECT_EQ(filter.GetLatency(), 0);
     EXPECT_EQ(filter.GetTailSize(), 0);
     CRun run(2);
@@ -115,7 +115,7 @@ TEST(PluginsChainFilter, ChannelsEndUpLateByTheWholeChainsLatency)
     CPluginsChainSettings settings;
     settings.slotCount = 2;
     CPluginsChainFilter filter(CProcessInfo(2, 2), settings);
-    filter.Init(kRate, MakeConfig(2));
+    filter.Init(kChainFilterRate, MakeConfig(2));
     auto stereo = std::make_shared<CTestPlugin>(2, 2, 64);
     auto mono = std::make_shared<CTestPlugin>(1, 1, 32);
     Attach(filter, {{0, stereo}, {1, mono}});
@@ -138,7 +138,7 @@ TEST(PluginsChainFilter, AChannelAPluginDoesNotWriteIsDelayedToLineUp)
     CPluginsChainSettings settings;
     settings.slotCount = 1;
     CPluginsChainFilter filter(CProcessInfo(2, 2), settings);
-    filter.Init(kRate, MakeConfig(2));
+    filter.Init(kChainFilterRate, MakeConfig(2));
     Attach(filter, {{0, std::make_shared<CTestPlugin>(2, 2, 5)}},
            [](CTestPluginValue& value)
            {
@@ -152,7 +152,7 @@ TEST(PluginsChainFilter, AChannelAPluginDoesNotWriteIsDelayedToLineUp)
     EXPECT_EQ(filter.GetChannelLatency(1), 0);
     EXPECT_EQ(filter.GetDelayLines().GetChannelDelay(1), 5);
     // Channel 1's input impulse comes out 5 samples late, lined up with channel 0.
-    std::vector<float> expected(kBlock, 0.0f);
+    std::vector<float> expected(kChainFilterBlock, 0.0f);
     expected[5] = 2.0f;
     EXPECT_EQ(SamplesOf(run.out.GetAt(1)), expected);
 }
@@ -162,13 +162,13 @@ TEST(PluginsChainFilter, TailsGeneratorsAndMIDI)
     CPluginsChainSettings settings;
     settings.slotCount = 2;
     CPluginsChainFilter filter(CProcessInfo(1, 1), settings);
-    filter.Init(kRate, MakeConfig(1));
+    filter.Init(kChainFilterRate, MakeConfig(1));
     auto effect = std::make_shared<CTestPlugin>(1, 1, 0, kCategoryEffect);
     effect->processor.tail = 100;
     auto generator = std::make_shared<CTestPlugin>(1, 1, 0, 2);
     generator->processor.tail = 50;
     CAudioBlock silent;
-    silent.sampleCount = kBlock;
+    silent.sampleCount = kChainFilterBlock;
     EXPECT_FALSE(filter.IsProcessingRequired(silent));
     Attach(filter, {{0, effect}});
     EXPECT_FALSE(filter.IsProcessingRequired(silent));
@@ -206,7 +206,7 @@ TEST(PluginsChainFilter, AClonesPluginsArriveWithItsOwnInputs)
     CPluginsChainSettings settings;
     settings.slotCount = 2;
     CPluginsChainFilter filter(CProcessInfo(2, 2), settings);
-    filter.Init(kRate, MakeConfig(2));
+    filter.Init(kChainFilterRate, MakeConfig(2));
     auto plugin = std::make_shared<CTestPlugin>(2, 2, 16);
     Attach(filter, {{1, plugin}});
     std::unique_ptr<IFilter> clone(filter.Clone());
@@ -216,7 +216,7 @@ TEST(PluginsChainFilter, AClonesPluginsArriveWithItsOwnInputs)
                  filter.GetInputProperties().GetAt(1).GetName());
     EXPECT_FALSE(IsPluginChainSlotUsed(copy.GetSlot(1)));
     EXPECT_EQ(copy.GetLatency(), 0);
-    copy.Init(kRate, MakeConfig(2));
+    copy.Init(kChainFilterRate, MakeConfig(2));
     Attach(copy, {{1, plugin}});
     EXPECT_EQ(copy.GetLatency(), 16);
     CRun run(2);
@@ -240,7 +240,7 @@ TEST(PluginsChainFilter, ABranchWhosePluginsLatencyChangedWhileBypassedLinesUpWh
         parallel.EnableBypassManager();
     }
     CFilterInitConfig config = MakeConfig(2);
-    parallel.Init(kRate, config);
+    parallel.Init(kChainFilterRate, config);
     auto still = std::make_shared<CTestPlugin>(2, 2, 0);
     auto late = std::make_shared<CTestPlugin>(2, 2, 8);
     Attach(*branches[0], {{0, still}});
@@ -248,7 +248,7 @@ TEST(PluginsChainFilter, ABranchWhosePluginsLatencyChangedWhileBypassedLinesUpWh
     parallel.GetChildBypassManager(0)->SetBypass(false);
 
     CRun run(2);
-    const int settle = 2 * static_cast<int>(kRate) / 50 / kBlock + 2;
+    const int settle = 2 * static_cast<int>(kChainFilterRate) / 50 / kChainFilterBlock + 2;
     for (int k = 0; k < settle; ++k)
         parallel.Process(run.block);
     EXPECT_EQ(parallel.GetLatency(), 8);

@@ -10,17 +10,17 @@ namespace
 using namespace OrvelTests;
 using Orvel::Serialization::CMemDataObject;
 
-constexpr int kSamples = 4;
+constexpr int kIOMapSamples = 4;
 
-std::vector<float> Filled(float value)
+std::vector<float> IOMapFilled(float value)
 {
-    return std::vector<float>(kSamples, value);
+    return std::vector<float>(kIOMapSamples, value);
 }
 
 // Host channel c holds c + 1 in every sample.
 CDynamicAudioStreams HostInputs(int channels)
 {
-    return MakeStreams(channels, kSamples, [](int c, int) { return static_cast<float>(c + 1); });
+    return MakeStreams(channels, kIOMapSamples, [](int c, int) { return static_cast<float>(c + 1); });
 }
 
 TEST(ProcessorIOMap, ANewMapIsNotMappedAndStoresOnlyItsCountsAndFlag)
@@ -76,14 +76,14 @@ TEST(ProcessorIOMap, InputsReadTheirMappedHostChannels)
     map.SetInputMapping(0, 1);
     CTestProcessor processor(2, 2);
     CDynamicAudioStreams in = HostInputs(2);
-    CDynamicAudioStreams out = MakeStreams(2, kSamples, [](int, int) { return 0.0f; });
+    CDynamicAudioStreams out = MakeStreams(2, kIOMapSamples, [](int, int) { return 0.0f; });
     CAudioProcessData block;
     block.inputs = &in;
     block.outputs = &out;
-    block.sampleCount = kSamples;
+    block.sampleCount = kIOMapSamples;
     map.Process(processor, block, nullptr, -1, -1);
-    EXPECT_EQ(SamplesOf(out.GetAt(0)), Filled(102.0f));
-    EXPECT_EQ(SamplesOf(out.GetAt(1)), Filled(202.0f));
+    EXPECT_EQ(SamplesOf(out.GetAt(0)), IOMapFilled(102.0f));
+    EXPECT_EQ(SamplesOf(out.GetAt(1)), IOMapFilled(202.0f));
     EXPECT_EQ(map.GetPluginInputOfChannel(1), 1);
 }
 
@@ -108,15 +108,15 @@ TEST(ProcessorIOMap, UnfedHostOutputsPassTheirInputOrGoSilent)
         map.SetMuteUnusedChannels(c.mute);
         CTestProcessor processor(2, 2);
         CDynamicAudioStreams in = HostInputs(c.hostInputs);
-        CDynamicAudioStreams out = MakeStreams(3, kSamples, [](int, int) { return 9.0f; });
+        CDynamicAudioStreams out = MakeStreams(3, kIOMapSamples, [](int, int) { return 9.0f; });
         CAudioProcessData block;
         block.inputs = &in;
         block.outputs = &out;
-        block.sampleCount = kSamples;
+        block.sampleCount = kIOMapSamples;
         map.Process(processor, block, nullptr, -1, -1);
-        EXPECT_EQ(SamplesOf(out.GetAt(0)), Filled(c.mute ? 0.0f : 1.0f));
-        EXPECT_EQ(SamplesOf(out.GetAt(1)), Filled(101.0f));
-        EXPECT_EQ(SamplesOf(out.GetAt(2)), Filled(c.expectedThird));
+        EXPECT_EQ(SamplesOf(out.GetAt(0)), IOMapFilled(c.mute ? 0.0f : 1.0f));
+        EXPECT_EQ(SamplesOf(out.GetAt(1)), IOMapFilled(101.0f));
+        EXPECT_EQ(SamplesOf(out.GetAt(2)), IOMapFilled(c.expectedThird));
         EXPECT_EQ(processor.seenOutputs, 2);
     }
 }
@@ -131,14 +131,14 @@ TEST(ProcessorIOMap, AnOutputThatWouldSpoilAnInputStillToBeReadGoesThroughScratc
     map.SetOutputsCount(2);
     CTestProcessor processor(2, 2);
     CDynamicAudioStreams streams = HostInputs(2);
-    CDynamicAudioStreams scratch = MakeStreams(2, kSamples, [](int, int) { return 0.0f; });
+    CDynamicAudioStreams scratch = MakeStreams(2, kIOMapSamples, [](int, int) { return 0.0f; });
     CAudioProcessData block;
     block.inputs = &streams;
     block.outputs = &streams;
-    block.sampleCount = kSamples;
+    block.sampleCount = kIOMapSamples;
     map.Process(processor, block, &scratch, -1, -1);
-    EXPECT_EQ(SamplesOf(streams.GetAt(0)), Filled(102.0f));
-    EXPECT_EQ(SamplesOf(streams.GetAt(1)), Filled(201.0f));
+    EXPECT_EQ(SamplesOf(streams.GetAt(0)), IOMapFilled(102.0f));
+    EXPECT_EQ(SamplesOf(streams.GetAt(1)), IOMapFilled(201.0f));
 }
 
 TEST(ProcessorIOMap, ChannelLimitsNarrowAnUnmappedProcessor)
@@ -147,16 +147,16 @@ TEST(ProcessorIOMap, ChannelLimitsNarrowAnUnmappedProcessor)
     map.SetMuteUnusedChannels(true);
     CTestProcessor processor(2, 2);
     CDynamicAudioStreams in = HostInputs(4);
-    CDynamicAudioStreams out = MakeStreams(4, kSamples, [](int, int) { return 9.0f; });
+    CDynamicAudioStreams out = MakeStreams(4, kIOMapSamples, [](int, int) { return 9.0f; });
     CAudioProcessData block;
     block.inputs = &in;
     block.outputs = &out;
-    block.sampleCount = kSamples;
+    block.sampleCount = kIOMapSamples;
     map.Process(processor, block, nullptr, 1, -1);
     EXPECT_EQ(processor.seenInputs, 1);
     EXPECT_EQ(processor.seenOutputs, 2);
-    EXPECT_EQ(SamplesOf(out.GetAt(1)), Filled(201.0f));
-    EXPECT_EQ(SamplesOf(out.GetAt(2)), Filled(0.0f));
+    EXPECT_EQ(SamplesOf(out.GetAt(1)), IOMapFilled(201.0f));
+    EXPECT_EQ(SamplesOf(out.GetAt(2)), IOMapFilled(0.0f));
 }
 
 TEST(ProcessorIOMap, StoredMapsReadBackEqual)
@@ -200,15 +200,15 @@ TEST(ProcessorIOMap, ReadingTakesTheStreamsElementCountAndResetsAMissingFlag)
 
     CTestProcessor processor(2, 2);
     CDynamicAudioStreams in = HostInputs(3);
-    CDynamicAudioStreams out = MakeStreams(2, kSamples, [](int, int) { return 0.0f; });
+    CDynamicAudioStreams out = MakeStreams(2, kIOMapSamples, [](int, int) { return 0.0f; });
     CAudioProcessData block;
     block.inputs = &in;
     block.outputs = &out;
-    block.sampleCount = kSamples;
+    block.sampleCount = kIOMapSamples;
     map.Process(processor, block, nullptr, -1, -1);
     EXPECT_EQ(processor.seenInputs, 2);
-    EXPECT_EQ(SamplesOf(out.GetAt(0)), Filled(103.0f));
-    EXPECT_EQ(SamplesOf(out.GetAt(1)), Filled(201.0f));
+    EXPECT_EQ(SamplesOf(out.GetAt(0)), IOMapFilled(103.0f));
+    EXPECT_EQ(SamplesOf(out.GetAt(1)), IOMapFilled(201.0f));
 }
 
 TEST(ProcessorIOMap, HostileStoredValuesStayInsideTheBlock)
@@ -231,15 +231,15 @@ TEST(ProcessorIOMap, HostileStoredValuesStayInsideTheBlock)
 
     CTestProcessor processor(2, 2);
     CDynamicAudioStreams in = HostInputs(2);
-    CDynamicAudioStreams out = MakeStreams(2, kSamples, [](int, int) { return 9.0f; });
+    CDynamicAudioStreams out = MakeStreams(2, kIOMapSamples, [](int, int) { return 9.0f; });
     CAudioProcessData block;
     block.inputs = &in;
     block.outputs = &out;
-    block.sampleCount = kSamples;
+    block.sampleCount = kIOMapSamples;
     map.Process(processor, block, nullptr, -1, -1);
     // Nothing feeds the host outputs: they carry their inputs.
-    EXPECT_EQ(SamplesOf(out.GetAt(0)), Filled(1.0f));
-    EXPECT_EQ(SamplesOf(out.GetAt(1)), Filled(2.0f));
+    EXPECT_EQ(SamplesOf(out.GetAt(0)), IOMapFilled(1.0f));
+    EXPECT_EQ(SamplesOf(out.GetAt(1)), IOMapFilled(2.0f));
 }
 
 } // namespace

@@ -9,7 +9,7 @@ namespace
 
 using namespace Orvel::Serialization;
 
-class CPoint : public virtual ISerialize
+class CEmptyPoint : public virtual ISerialize
 {
 public:
     bool Serialize(IWriteDataStream& out) const override { return out.WriteInt("x", 1); }
@@ -37,7 +37,7 @@ TEST(EmptyDataObject, EveryOperationFailsAndStoresNothing)
     EXPECT_FALSE(empty.WriteInt("a", 1));
     EXPECT_FALSE(empty.WriteString("s", "x"));
     EXPECT_FALSE(empty.WriteData("d", "x", 1));
-    EXPECT_FALSE(empty.WriteObject("o", CPoint()));
+    EXPECT_FALSE(empty.WriteObject("o", CEmptyPoint()));
 
     int number = 7;
     char* text = nullptr;

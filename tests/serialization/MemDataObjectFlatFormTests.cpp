@@ -15,7 +15,7 @@ namespace
 using namespace Orvel::Serialization;
 using Bytes = std::vector<unsigned char>;
 
-Bytes Flatten(const CMemDataObject& object)
+Bytes FlattenFlatForm(const CMemDataObject& object)
 {
     Bytes flat(object.GetFlatSize());
     std::size_t written = 0;
@@ -119,19 +119,19 @@ Bytes RichMessage()
 {
     CMemDataObject object;
     CRichWriter(2).Serialize(object);
-    return Flatten(object);
+    return FlattenFlatForm(object);
 }
 
 // Whatever the reader accepted must write back to a form that reads again to
 // exactly the same object.
 void ExpectReadsBackConsistently(const CMemDataObject& object)
 {
-    const Bytes first = Flatten(object);
+    const Bytes first = FlattenFlatForm(object);
     CMemDataObject again;
     std::size_t consumed = 0;
     ASSERT_TRUE(ReadExact(again, first, consumed));
     EXPECT_EQ(consumed, first.size());
-    EXPECT_EQ(Flatten(again), first);
+    EXPECT_EQ(FlattenFlatForm(again), first);
 }
 
 TEST(MemDataObjectFlatForm, WritesTheGoldenBytes)
@@ -158,13 +158,13 @@ TEST(MemDataObjectFlatForm, WritesTheGoldenBytes)
         CMemDataObject object;
         c.fill(object);
         EXPECT_EQ(object.GetFlatSize(), c.expected.size());
-        EXPECT_EQ(Flatten(object), c.expected);
+        EXPECT_EQ(FlattenFlatForm(object), c.expected);
 
         CMemDataObject read;
         std::size_t consumed = 0;
         ASSERT_TRUE(ReadExact(read, c.expected, consumed));
         EXPECT_EQ(consumed, c.expected.size());
-        EXPECT_EQ(Flatten(read), c.expected);
+        EXPECT_EQ(FlattenFlatForm(read), c.expected);
     }
 }
 
@@ -172,13 +172,13 @@ TEST(MemDataObjectFlatForm, RichMessageRoundTrips)
 {
     CMemDataObject original;
     CRichWriter(2).Serialize(original);
-    const Bytes flat = Flatten(original);
+    const Bytes flat = FlattenFlatForm(original);
 
     CMemDataObject read;
     std::size_t consumed = 0;
     ASSERT_TRUE(ReadExact(read, flat, consumed));
     EXPECT_EQ(consumed, flat.size());
-    EXPECT_EQ(Flatten(read), flat);
+    EXPECT_EQ(FlattenFlatForm(read), flat);
     char* text = nullptr;
     EXPECT_TRUE(read.ReadString("null", text));
     EXPECT_EQ(text, nullptr);
@@ -208,7 +208,7 @@ TEST(MemDataObjectFlatForm, ReaderStopsAtTheCountOrAtTheEndOfTheInput)
     int a = 0;
     EXPECT_TRUE(object.ReadInt("a", a));
     EXPECT_EQ(a, 5);
-    EXPECT_EQ(Flatten(object), CFlatBuilder().Header(1).Int32Entry("a", 5).Get());
+    EXPECT_EQ(FlattenFlatForm(object), CFlatBuilder().Header(1).Int32Entry("a", 5).Get());
 }
 
 TEST(MemDataObjectFlatForm, InputEndingRightAfterATypeCodeGivesAnEmptyValue)

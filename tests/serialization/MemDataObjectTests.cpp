@@ -43,7 +43,7 @@ private:
     std::function<bool(IWriteDataStream&)> m_write;
 };
 
-std::vector<unsigned char> Flatten(const CMemDataObject& object)
+std::vector<unsigned char> FlattenMem(const CMemDataObject& object)
 {
     std::vector<unsigned char> flat(object.GetFlatSize());
     std::size_t written = 0;
@@ -181,13 +181,13 @@ TEST(MemDataObject, StoreOrderIsInsertionOrderAndARewriteMovesTheNameToTheEnd)
     expected.WriteInt("b", 2);
     expected.WriteInt("c", 3);
     expected.WriteInt("a", 4);
-    EXPECT_EQ(Flatten(rewritten), Flatten(expected));
+    EXPECT_EQ(FlattenMem(rewritten), FlattenMem(expected));
 
     rewritten.Remove("c");
     expected.Clear();
     expected.WriteInt("b", 2);
     expected.WriteInt("a", 4);
-    EXPECT_EQ(Flatten(rewritten), Flatten(expected));
+    EXPECT_EQ(FlattenMem(rewritten), FlattenMem(expected));
 }
 
 TEST(MemDataObject, CopiesAreDeepAndCarryTheContext)
@@ -212,7 +212,7 @@ TEST(MemDataObject, CopiesAreDeepAndCarryTheContext)
 
     CMemDataObject target;
     EXPECT_TRUE(copy.CopyTo(target));
-    EXPECT_EQ(Flatten(target), Flatten(copy));
+    EXPECT_EQ(FlattenMem(target), FlattenMem(copy));
 }
 
 TEST(MemDataObject, SerialisesAsSortedIdsAndTypedValues)
@@ -256,7 +256,7 @@ TEST(MemDataObject, NestedObjectsSurviveSerialisingAndDeSerialising)
 
     CMemDataObject read;
     ASSERT_TRUE(read.DeSerialize(stream));
-    EXPECT_EQ(Flatten(read), Flatten(original));
+    EXPECT_EQ(FlattenMem(read), FlattenMem(original));
 }
 
 TEST(MemDataObject, DeSerialisingRemovesNamesTheListLacksOnCompleteStreams)

@@ -22,7 +22,7 @@ using OrvelTests::Xml::Take;
 namespace
 {
 
-class CPoint : public virtual ISerializable
+class CXmlPoint : public virtual ISerializable
 {
 public:
     int x = 0;
@@ -47,13 +47,13 @@ std::vector<SBufferCase> BufferCases()
         {EType::Object,
          [](CDataBuffer& b)
          {
-             CPoint point;
+             CXmlPoint point;
              point.x = 41;
              b.WriteObject(point);
          },
          [](const CDataBuffer& b)
          {
-             CPoint point;
+             CXmlPoint point;
              return b.ReadObject(point) && point.x == 41;
          }},
         {EType::Bool, [](CDataBuffer& b) { b.WriteBool(true); },
@@ -76,7 +76,7 @@ std::vector<SBufferCase> BufferCases()
 // Writes every kind that a memory data object can hold under a name of its kind.
 void FillMemory(CMemDataObject& memory)
 {
-    CPoint point;
+    CXmlPoint point;
     point.x = 9;
     memory.WriteBool("flag", true);
     memory.WriteInt("int", -42);
@@ -99,7 +99,7 @@ void ExpectMemoryValues(const CMemDataObject& memory)
     char* text = nullptr;
     void* data = nullptr;
     size_t size = 0;
-    CPoint point;
+    CXmlPoint point;
     EXPECT_TRUE(memory.ReadBool("flag", flag));
     EXPECT_TRUE(flag);
     EXPECT_TRUE(memory.ReadInt("int", i));

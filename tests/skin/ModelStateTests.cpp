@@ -65,7 +65,7 @@ CMemDataObject ParamsStream(int version, int count, const std::vector<std::pair<
     return stream;
 }
 
-std::vector<std::string> ParamNames(const CModelState& state)
+std::vector<std::string> StateParamNames(const CModelState& state)
 {
     std::vector<std::string> names;
     for (const CParamEntry& entry : state.Params())
@@ -138,7 +138,7 @@ TEST(ModelState, EveryListSurvivesAWriteAndARead)
 
     CModelState read;
     ASSERT_TRUE(read.DeSerialize(xml));
-    EXPECT_EQ(ParamNames(read), std::vector<std::string>{"p"});
+    EXPECT_EQ(StateParamNames(read), std::vector<std::string>{"p"});
     ASSERT_EQ(read.Strings().size(), 1u);
     EXPECT_STREQ(read.Strings().front().value.Get(), "text");
     ASSERT_EQ(read.Properties().size(), 1u);
@@ -146,7 +146,7 @@ TEST(ModelState, EveryListSurvivesAWriteAndARead)
     ASSERT_EQ(read.CollectionCounts().size(), 1u);
     EXPECT_EQ(read.CollectionCounts().front().value, 3);
     ASSERT_EQ(read.Groups().size(), 1u);
-    EXPECT_EQ(ParamNames(*read.Groups().front().value), std::vector<std::string>{"inner"});
+    EXPECT_EQ(StateParamNames(*read.Groups().front().value), std::vector<std::string>{"inner"});
     EXPECT_EQ(read.Metadata().size(), 1u);
     EXPECT_EQ(read.Curves().size(), 1u);
 }
@@ -157,7 +157,7 @@ TEST(ModelState, OlderVersionsLeaveTheListsTheyDoNotCarry)
     Fill(state);
     const CMemDataObject version1 = ParamsStream(1, 1, {{0, "new"}});
     EXPECT_TRUE(state.DeSerialize(version1));
-    EXPECT_EQ(ParamNames(state), std::vector<std::string>{"new"});
+    EXPECT_EQ(StateParamNames(state), std::vector<std::string>{"new"});
     EXPECT_TRUE(state.Curves().empty());
     EXPECT_TRUE(state.Strings().empty());
     EXPECT_EQ(state.Properties().size(), 1u);
@@ -170,7 +170,7 @@ TEST(ModelState, OlderVersionsLeaveTheListsTheyDoNotCarry)
     Fill(partial);
     EXPECT_TRUE(partial.DeSerialize(CPartialView(version1)));
     EXPECT_TRUE(partial.IsPartialRead());
-    EXPECT_EQ(ParamNames(partial), std::vector<std::string>{"new"});
+    EXPECT_EQ(StateParamNames(partial), std::vector<std::string>{"new"});
     EXPECT_EQ(partial.Strings().size(), 1u);
     EXPECT_EQ(partial.CollectionCounts().size(), 1u);
 }
@@ -202,7 +202,7 @@ TEST(ModelState, SectionCountsDecideTheEntries)
         const CMemDataObject stream = ParamsStream(5, c.count, c.items);
         const bool result = c.partial ? state.DeSerialize(CPartialView(stream)) : state.DeSerialize(stream);
         EXPECT_EQ(result, c.result) << c.label;
-        EXPECT_EQ(ParamNames(state), c.names) << c.label;
+        EXPECT_EQ(StateParamNames(state), c.names) << c.label;
     }
 }
 
@@ -211,7 +211,7 @@ TEST(ModelState, EntriesAreSortedByNameAndStable)
     CModelState state;
     const CMemDataObject stream = ParamsStream(5, 4, {{0, "z"}, {1, "a"}, {2, "Z"}, {3, "a"}});
     ASSERT_TRUE(state.DeSerialize(stream));
-    EXPECT_EQ(ParamNames(state), (std::vector<std::string>{"Z", "a", "a", "z"}));
+    EXPECT_EQ(StateParamNames(state), (std::vector<std::string>{"Z", "a", "a", "z"}));
     EXPECT_EQ(state.Params()[1].value, 1.0);
     EXPECT_EQ(state.Params()[2].value, 3.0);
 }

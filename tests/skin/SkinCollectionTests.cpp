@@ -12,7 +12,7 @@ namespace
 
 using namespace Orvel;
 using namespace Orvel::AppEngine;
-using Testing::CTestItemFactory;
+using Orvel::AppEngine::Testing::CTestItemFactory;
 using Lines = std::vector<std::string>;
 
 struct CEventLog

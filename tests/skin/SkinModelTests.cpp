@@ -46,11 +46,11 @@ public:
     bool disconnected = false;
 };
 
-struct CCounter
+struct CSkinModelCounter
 {
     void Count() { ++count; }
     int count = 0;
-    Core::TCommand<CCounter> command{this, &CCounter::Count};
+    Core::TCommand<CSkinModelCounter> command{this, &CSkinModelCounter::Count};
 };
 
 // The identifier and its own ".value_changed".
@@ -284,7 +284,7 @@ TEST(SkinModel, WritableMaxOfACaptureParamChangesItsRange)
 {
     CCaptureParam param;
     param.GetWritableInfo().CopyFrom(CParamInfo(2, 0.0, 10.0, 3.0, "Gain"));
-    CCounter changes;
+    CSkinModelCounter changes;
     param.GetInfo().GetChangedEvent().AddListener(&changes.command);
     CSkinModel model(nullptr, nullptr, nullptr, nullptr);
     ASSERT_TRUE(model.AddObject("gain", &param, nullptr, 0));
@@ -309,7 +309,7 @@ TEST(SkinModel, LengthCountsUtf8Bytes)
     ASSERT_TRUE(model.AddObject("s", &string, nullptr, 0));
     const IConstCaptureParam* length = ParamAt(model, "s.length");
     ASSERT_NE(length, nullptr);
-    CCounter changes;
+    CSkinModelCounter changes;
     length->GetValueChangedEvent().AddListener(&changes.command);
 
     struct SCase
@@ -359,7 +359,7 @@ TEST(SkinModel, GestureStateActionsAndReset)
     const IConstCaptureParam* capturing = ParamAt(model, "gain.capturing");
     ASSERT_NE(capturing, nullptr);
     EXPECT_STREQ(capturing->GetInfo().GetName(), "gain Capturing");
-    CCounter changes;
+    CSkinModelCounter changes;
     capturing->GetValueChangedEvent().AddListener(&changes.command);
 
     auto run = [&](const char* id)
@@ -387,7 +387,7 @@ TEST(SkinModel, GestureStateActionsAndReset)
 TEST(SkinModel, EnablingPausesAndResumesConnectionsAndFiresOnce)
 {
     CSkinModel model(nullptr, nullptr, nullptr, nullptr);
-    CCounter enabled;
+    CSkinModelCounter enabled;
     model.GetEnabledChangedEvent().AddListener(&enabled.command);
     CPausable link;
     model.AddPausableConnection(&link, 0);
@@ -420,7 +420,7 @@ TEST(SkinModel, RemovingAnObjectKeepsItsSubObjectsAndExposedAddsAreIdempotent)
     EXPECT_EQ(model.GetPersistentObjects()->GetObject("gain"), nullptr);
     EXPECT_NE(model.GetObjects()->GetObject("gain.min"), nullptr);
     // No listener is left on the object.
-    CCounter state;
+    CSkinModelCounter state;
     model.GetStateChangedEvent().AddListener(&state.command);
     param.SetValue(0.5);
     EXPECT_EQ(state.count, 0);
@@ -438,8 +438,8 @@ TEST(SkinModel, StateEventsFollowThePersistenceContexts)
     ASSERT_TRUE(model.AddObject("b", &notInUndo, nullptr, 0));
     ASSERT_TRUE(model.AddPersistentObject("a", nullptr));
     ASSERT_TRUE(model.AddPersistentObject("b", nullptr));
-    CCounter state;
-    CCounter undo;
+    CSkinModelCounter state;
+    CSkinModelCounter undo;
     model.GetStateChangedEvent().AddListener(&state.command);
     model.GetUndoStateChangedEvent().AddListener(&undo.command);
 

@@ -273,7 +273,7 @@ TEST_F(CSkinWidgetTest, OpacityKeepsTheWindowAtLeastAtItsMinimumAlpha)
     }
 }
 
-struct SCounter
+struct SWidgetCounter
 {
     int count = 0;
     void Hit() { ++count; }
@@ -283,8 +283,8 @@ TEST_F(CSkinWidgetTest, ControlLeftClickOnTheBackgroundIsARightClick)
 {
     Open();
     widget.SetGraphics(new Graphics::CColorDrawer(Graphics::CColor{1, 2, 3}, true));
-    SCounter rightClicks;
-    Core::TCommand<SCounter> command(&rightClicks, &SCounter::Hit);
+    SWidgetCounter rightClicks;
+    Core::TCommand<SWidgetCounter> command(&rightClicks, &SWidgetCounter::Hit);
     widget.SetRightClickCommand(command);
     // Each input is handled before the next, so the Control key is down
     // while the click is read; the clicks lie apart, so none is a double click.

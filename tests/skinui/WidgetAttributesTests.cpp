@@ -37,7 +37,7 @@ using Testing::CTestSkinHost;
 namespace Obj = DataModel::Objects;
 using namespace WinUi;
 
-Core::CNamedAttributes Attributes(std::initializer_list<std::pair<const char*, const char*>> values)
+Core::CNamedAttributes WidgetAttributesOf(std::initializer_list<std::pair<const char*, const char*>> values)
 {
     Core::CNamedAttributes attributes;
     for (const auto& [name, value] : values)
@@ -223,7 +223,7 @@ TEST_F(CWidgetAttributesTest, OpacityAndFocusObjectsWriteThroughToTheWidget)
 TEST_F(CWidgetAttributesTest, WidthAndHeightAreStrictNumbersTimesThePixelScale)
 {
     CSkinUIElementsHandler& handler = loader.GetHandler();
-    handler.PushTextStyle(Attributes({{"scaling", "1.5"}}), false);
+    handler.PushTextStyle(WidgetAttributesOf({{"scaling", "1.5"}}), false);
     struct SCase
     {
         const char* width;
@@ -233,7 +233,7 @@ TEST_F(CWidgetAttributesTest, WidthAndHeightAreStrictNumbersTimesThePixelScale)
     {
         GUI::LightWidgets::CBitmapLightWidget widget;
         widget.SetSize(Core::C2DSize{40, 20});
-        EXPECT_TRUE(handler.ApplyWidgetSize(widget, Attributes({{"width", c.width}})));
+        EXPECT_TRUE(handler.ApplyWidgetSize(widget, WidgetAttributesOf({{"width", c.width}})));
         EXPECT_EQ(widget.GetSize().width, c.expected) << c.width;
         EXPECT_EQ(widget.GetSize().height, 20);
     }
@@ -296,11 +296,11 @@ TEST(WidgetVocabularies, WordsAndTheirFallbacks)
     EXPECT_EQ(GetBlendMode("clear"), 0);
     EXPECT_EQ(GetBlendMode("value"), 28);
     EXPECT_EQ(GetBlendMode("Multiply"), 2);
-    EXPECT_EQ(GetPenStyle(Attributes({{"pen_style", "solid"}}), "pen_style"), 0);
-    EXPECT_EQ(GetPenStyle(Attributes({{"pen_style", "dash_dot_dot"}}), "pen_style"), 4);
-    EXPECT_EQ(GetGraphStyle(Attributes({{"graph_style", "filled"}}), "graph_style"), 2);
-    EXPECT_EQ(GetDrawStyle(Attributes({}), nullptr), 2);
-    EXPECT_EQ(GetDrawStyle(Attributes({{"s_draw_style", "points"}}), "s_"), 0);
+    EXPECT_EQ(GetPenStyle(WidgetAttributesOf({{"pen_style", "solid"}}), "pen_style"), 0);
+    EXPECT_EQ(GetPenStyle(WidgetAttributesOf({{"pen_style", "dash_dot_dot"}}), "pen_style"), 4);
+    EXPECT_EQ(GetGraphStyle(WidgetAttributesOf({{"graph_style", "filled"}}), "graph_style"), 2);
+    EXPECT_EQ(GetDrawStyle(WidgetAttributesOf({}), nullptr), 2);
+    EXPECT_EQ(GetDrawStyle(WidgetAttributesOf({{"s_draw_style", "points"}}), "s_"), 0);
 
     struct SCase
     {
@@ -309,10 +309,10 @@ TEST(WidgetVocabularies, WordsAndTheirFallbacks)
         int operations;
     };
     const SCase cases[] = {
-        {Attributes({}), 15, 3},
-        {Attributes({{"import_defines", "0"}, {"drag_operations", "Copy;LINK"}}), 7, 5},
-        {Attributes({{"import_variables", "false"}, {"drag_operations", ""}}), 13, 0},
-        {Attributes({{"import_templates", "no"}, {"drag_operations", "move;drag"}}), 15, 2},
+        {WidgetAttributesOf({}), 15, 3},
+        {WidgetAttributesOf({{"import_defines", "0"}, {"drag_operations", "Copy;LINK"}}), 7, 5},
+        {WidgetAttributesOf({{"import_variables", "false"}, {"drag_operations", ""}}), 13, 0},
+        {WidgetAttributesOf({{"import_templates", "no"}, {"drag_operations", "move;drag"}}), 15, 2},
     };
     for (const SCase& c : cases)
     {

@@ -19,7 +19,7 @@ using OrvelTests::CLinearFunction;
 namespace
 {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kHolderNaN = std::numeric_limits<double>::quiet_NaN();
 
 template <typename Holder>
 struct SWatched
@@ -38,10 +38,10 @@ TEST(ValueHolderEquality, FunctorsCompareAsTheKindsRequire)
     const char sameText[] = "abc";
     EXPECT_TRUE(ParamFloatEquals()(0.25, 0.25));
     EXPECT_FALSE(ParamFloatEquals()(0.25, 0.2500001));
-    EXPECT_TRUE(ParamFloatEquals()(kNaN, 1.0));
-    EXPECT_TRUE(ParamFloatEquals()(1.0, kNaN));
+    EXPECT_TRUE(ParamFloatEquals()(kHolderNaN, 1.0));
+    EXPECT_TRUE(ParamFloatEquals()(1.0, kHolderNaN));
     EXPECT_TRUE(ParamFloatEquals()(0.0, -0.0));
-    EXPECT_TRUE(Core::DefaultEqualFunctor<double>()(kNaN, kNaN));
+    EXPECT_TRUE(Core::DefaultEqualFunctor<double>()(kHolderNaN, kHolderNaN));
     EXPECT_TRUE(Core::DefaultEqualFunctor<int>()(3, 3));
     EXPECT_FALSE(Core::DefaultEqualFunctor<int>()(3, 4));
 
@@ -75,7 +75,7 @@ TEST(ValueHolderNumbers, NotifiesOnFirstSetAndOnRealChangesOnly)
         double value;
         int notifications;
     };
-    const SStep steps[] = {{0.0, 1}, {0.0, 0}, {-0.0, 0}, {0.5, 1}, {kNaN, 0}, {0.5, 0}, {0.5000001, 1}};
+    const SStep steps[] = {{0.0, 1}, {0.0, 0}, {-0.0, 0}, {0.5, 1}, {kHolderNaN, 0}, {0.5, 0}, {0.5000001, 1}};
     SWatched<Core::TValue<double, Core::CEventProvider, ParamFloatEquals>> watched;
     EXPECT_FALSE(watched.holder.HasValue());
     for (const SStep& step : steps)
@@ -90,7 +90,7 @@ TEST(ValueHolderNumbers, NotifiesOnFirstSetAndOnRealChangesOnly)
 TEST(ValueHolderNumbers, FirstSetOfNaNNotifiesAndIsStored)
 {
     SWatched<Core::TValue<double, Core::CEventProvider>> watched;
-    watched.holder.SetValue(kNaN);
+    watched.holder.SetValue(kHolderNaN);
     EXPECT_EQ(watched.listener.GetCount(), 1);
     EXPECT_TRUE(std::isnan(watched.holder.GetValue()));
 }

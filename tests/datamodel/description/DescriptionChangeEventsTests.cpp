@@ -25,7 +25,7 @@ using OrvelTests::TagOf;
 namespace
 {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kEventsNaN = std::numeric_limits<double>::quiet_NaN();
 
 using Maker = std::function<std::unique_ptr<CObjectInfo>()>;
 using Action = std::function<void(CObjectInfo&)>;
@@ -48,7 +48,7 @@ std::unique_ptr<CObjectInfo> MakeObject()
     return std::make_unique<CObjectInfo>("name", "text");
 }
 
-std::unique_ptr<CObjectInfo> MakeParam()
+std::unique_ptr<CObjectInfo> MakeEventsParam()
 {
     return std::make_unique<CParamInfo>(2, 0.0, 10.0, 5.0, "gain", "dB", "text");
 }
@@ -102,44 +102,44 @@ const SetterCase kSetterCases[] = {
     {"object copy keeping metadata", MakeObject,
      [](CObjectInfo& i) { i.CopyFromKeepingUserData(CObjectInfo("n2", "d2")); }, 1,
      [](const CObjectInfo& i) { return std::string(i.GetName()) == "n2"; }},
-    {"param name", MakeParam, [](CObjectInfo& i) { i.SetName("n"); }, 1,
+    {"param name", MakeEventsParam, [](CObjectInfo& i) { i.SetName("n"); }, 1,
      [](const CObjectInfo& i) { return std::string(i.GetName()) == "n"; }},
-    {"param unit, same text", MakeParam, [](CObjectInfo& i) { As<CParamInfo>(i).SetUnit("dB"); }, 1,
+    {"param unit, same text", MakeEventsParam, [](CObjectInfo& i) { As<CParamInfo>(i).SetUnit("dB"); }, 1,
      [](const CObjectInfo& i) { return std::string(As<CParamInfo>(i).GetUnit()) == "dB"; }},
-    {"param unit null", MakeParam, [](CObjectInfo& i) { As<CParamInfo>(i).SetUnit(nullptr); }, 1,
+    {"param unit null", MakeEventsParam, [](CObjectInfo& i) { As<CParamInfo>(i).SetUnit(nullptr); }, 1,
      [](const CObjectInfo& i) { return std::string(As<CParamInfo>(i).GetUnit()).empty(); }},
     // Numbers fire only on a change; a NaN compares equal.
-    {"param type", MakeParam, [](CObjectInfo& i) { As<CParamInfo>(i).SetType(1); }, 1,
+    {"param type", MakeEventsParam, [](CObjectInfo& i) { As<CParamInfo>(i).SetType(1); }, 1,
      [](const CObjectInfo& i) { return As<CParamInfo>(i).GetType() == 1; }},
-    {"param type equal", MakeParam, [](CObjectInfo& i) { As<CParamInfo>(i).SetType(2); }, 0,
+    {"param type equal", MakeEventsParam, [](CObjectInfo& i) { As<CParamInfo>(i).SetType(2); }, 0,
      [](const CObjectInfo& i) { return As<CParamInfo>(i).GetType() == 2; }},
-    {"param min", MakeParam, [](CObjectInfo& i) { As<CParamInfo>(i).SetMin(1.0); }, 1,
+    {"param min", MakeEventsParam, [](CObjectInfo& i) { As<CParamInfo>(i).SetMin(1.0); }, 1,
      [](const CObjectInfo& i) { return As<CParamInfo>(i).GetMin() == 1.0; }},
-    {"param min equal", MakeParam, [](CObjectInfo& i) { As<CParamInfo>(i).SetMin(0.0); }, 0,
+    {"param min equal", MakeEventsParam, [](CObjectInfo& i) { As<CParamInfo>(i).SetMin(0.0); }, 0,
      [](const CObjectInfo& i) { return As<CParamInfo>(i).GetMin() == 0.0; }},
-    {"param min NaN", MakeParam, [](CObjectInfo& i) { As<CParamInfo>(i).SetMin(kNaN); }, 0,
+    {"param min NaN", MakeEventsParam, [](CObjectInfo& i) { As<CParamInfo>(i).SetMin(kEventsNaN); }, 0,
      [](const CObjectInfo& i) { return As<CParamInfo>(i).GetMin() == 0.0; }},
-    {"param max", MakeParam, [](CObjectInfo& i) { As<CParamInfo>(i).SetMax(20.0); }, 1,
+    {"param max", MakeEventsParam, [](CObjectInfo& i) { As<CParamInfo>(i).SetMax(20.0); }, 1,
      [](const CObjectInfo& i) { return As<CParamInfo>(i).GetMax() == 20.0; }},
-    {"param max equal", MakeParam, [](CObjectInfo& i) { As<CParamInfo>(i).SetMax(10.0); }, 0,
+    {"param max equal", MakeEventsParam, [](CObjectInfo& i) { As<CParamInfo>(i).SetMax(10.0); }, 0,
      [](const CObjectInfo& i) { return As<CParamInfo>(i).GetMax() == 10.0; }},
-    {"param max NaN", MakeParam, [](CObjectInfo& i) { As<CParamInfo>(i).SetMax(kNaN); }, 0,
+    {"param max NaN", MakeEventsParam, [](CObjectInfo& i) { As<CParamInfo>(i).SetMax(kEventsNaN); }, 0,
      [](const CObjectInfo& i) { return As<CParamInfo>(i).GetMax() == 10.0; }},
-    {"param default", MakeParam, [](CObjectInfo& i) { As<CParamInfo>(i).SetDefault(6.0); }, 1,
+    {"param default", MakeEventsParam, [](CObjectInfo& i) { As<CParamInfo>(i).SetDefault(6.0); }, 1,
      [](const CObjectInfo& i) { return As<CParamInfo>(i).GetDefault() == 6.0; }},
-    {"param default outside the range", MakeParam, [](CObjectInfo& i) { As<CParamInfo>(i).SetDefault(-3.0); }, 1,
+    {"param default outside the range", MakeEventsParam, [](CObjectInfo& i) { As<CParamInfo>(i).SetDefault(-3.0); }, 1,
      [](const CObjectInfo& i) { return As<CParamInfo>(i).GetDefault() == -3.0; }},
-    {"param default equal", MakeParam, [](CObjectInfo& i) { As<CParamInfo>(i).SetDefault(5.0); }, 0,
+    {"param default equal", MakeEventsParam, [](CObjectInfo& i) { As<CParamInfo>(i).SetDefault(5.0); }, 0,
      [](const CObjectInfo& i) { return As<CParamInfo>(i).GetDefault() == 5.0; }},
-    {"param default NaN", MakeParam, [](CObjectInfo& i) { As<CParamInfo>(i).SetDefault(kNaN); }, 0,
+    {"param default NaN", MakeEventsParam, [](CObjectInfo& i) { As<CParamInfo>(i).SetDefault(kEventsNaN); }, 0,
      [](const CObjectInfo& i) { return As<CParamInfo>(i).GetDefault() == 5.0; }},
-    {"param converter", MakeParam,
+    {"param converter", MakeEventsParam,
      [](CObjectInfo& i) { As<CParamInfo>(i).SetValueToText(new CEnumToText("a;b", 0, false), true); }, 1,
      [](const CObjectInfo& i) { return dynamic_cast<const CEnumToText*>(&As<CParamInfo>(i).GetValueToText()); }},
-    {"param mapper", MakeParam,
+    {"param mapper", MakeEventsParam,
      [](CObjectInfo& i) { As<CParamInfo>(i).SetPositionMapper(new CLinearPositionMapper(2, 0, 1), true); }, 1,
      [](const CObjectInfo& i) { return !As<CParamInfo>(i).UsesBuiltInMapper(); }},
-    {"param copy", MakeParam,
+    {"param copy", MakeEventsParam,
      [](CObjectInfo& i) { As<CParamInfo>(i).CopyFrom(CParamInfo(1, -1.0, 1.0, 0.5, "n", "Hz")); }, 1,
      [](const CObjectInfo& i)
      {
@@ -147,7 +147,7 @@ const SetterCase kSetterCases[] = {
          return p.GetType() == 1 && p.GetMin() == -1.0 && p.GetMax() == 1.0 && p.GetDefault() == 0.5 &&
                 std::string(p.GetUnit()) == "Hz" && std::string(p.GetName()) == "n";
      }},
-    {"param copy keeping metadata", MakeParam,
+    {"param copy keeping metadata", MakeEventsParam,
      [](CObjectInfo& i) { As<CParamInfo>(i).CopyFromKeepingUserData(CParamInfo(1, -1.0, 1.0, 0.5)); }, 1,
      [](const CObjectInfo& i) { return As<CParamInfo>(i).GetMin() == -1.0; }},
     {"string default", MakeString, [](CObjectInfo& i) { As<CStringInfo>(i).SetDefault("x"); }, 1,
@@ -254,13 +254,13 @@ const MetadataCase kMetadataCases[] = {
     {"object self copy", MakeObject, [](CObjectInfo& i) { i.CopyFrom(i); }, 1, true},
     {"object copy keeping", MakeObject,
      [](CObjectInfo& i) { i.CopyFromKeepingUserData(*WithNewMetadata(MakeObject())); }, 1, false},
-    {"param copy", MakeParam,
-     [](CObjectInfo& i) { As<CParamInfo>(i).CopyFrom(As<CParamInfo>(*WithNewMetadata(MakeParam()))); }, 2, true},
-    {"param assignment", MakeParam,
-     [](CObjectInfo& i) { As<CParamInfo>(i) = As<CParamInfo>(*WithNewMetadata(MakeParam())); }, 2, true},
-    {"param copy keeping", MakeParam,
+    {"param copy", MakeEventsParam,
+     [](CObjectInfo& i) { As<CParamInfo>(i).CopyFrom(As<CParamInfo>(*WithNewMetadata(MakeEventsParam()))); }, 2, true},
+    {"param assignment", MakeEventsParam,
+     [](CObjectInfo& i) { As<CParamInfo>(i) = As<CParamInfo>(*WithNewMetadata(MakeEventsParam())); }, 2, true},
+    {"param copy keeping", MakeEventsParam,
      [](CObjectInfo& i)
-     { As<CParamInfo>(i).CopyFromKeepingUserData(As<CParamInfo>(*WithNewMetadata(MakeParam()))); },
+     { As<CParamInfo>(i).CopyFromKeepingUserData(As<CParamInfo>(*WithNewMetadata(MakeEventsParam()))); },
      1, false},
     {"string copy", MakeString,
      [](CObjectInfo& i) { As<CStringInfo>(i).CopyFrom(As<CStringInfo>(*WithNewMetadata(MakeString()))); }, 2, true},

@@ -16,7 +16,7 @@ using namespace Orvel::DataModel::Objects;
 namespace
 {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kToTextNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 using ConverterMaker = std::function<std::unique_ptr<IParamValueToText>()>;
@@ -107,7 +107,7 @@ const FormatCase kFormatCases[] = {
     {"frequency pico", Frequency, 5e-13, "0.50p"},
     {"frequency infinite", Frequency, kInf, "inf"},
     {"cut-off at limit", CutOff, 10.0, "--"},
-    {"cut-off NaN", CutOff, kNaN, "--"},
+    {"cut-off NaN", CutOff, kToTextNaN, "--"},
     {"cut-off 250", CutOff, 250.0, "250 "},
     {"cut-off 1500", CutOff, 1500.0, "1.50 k"},
     {"cut-off 12345", CutOff, 12345.0, "12.3 k"},
@@ -127,7 +127,7 @@ const FormatCase kFormatCases[] = {
     {"enum high", OffOn, 0.6, "On"},
     {"enum below", OffOn, -0.6, "Out Of Bounds"},
     {"enum above", OffOn, 2.0, "Out Of Bounds"},
-    {"enum NaN", OffOn, kNaN, "Out Of Bounds"},
+    {"enum NaN", OffOn, kToTextNaN, "Out Of Bounds"},
     {"enum huge", OffOn, 1e300, "Out Of Bounds"},
     {"enum minus infinity", OffOn, -kInf, "Out Of Bounds"},
     {"enum first value 1", [] { return std::make_unique<CEnumToText>("A;B;C", 1, false); }, 3.49, "C"},
@@ -343,7 +343,7 @@ TEST(ParamValueToText, RoundsToSignificantDigits)
     };
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(RoundToSignificantDigits(c.x, c.n), c.expected) << c.x << " to " << c.n;
-    EXPECT_TRUE(std::isnan(RoundToSignificantDigits(kNaN, 3)));
+    EXPECT_TRUE(std::isnan(RoundToSignificantDigits(kToTextNaN, 3)));
     // Scaling the smallest subnormal would leave the double range.
     EXPECT_EQ(RoundToSignificantDigits(5e-324, 3), 5e-324);
 }

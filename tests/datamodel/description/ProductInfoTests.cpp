@@ -13,7 +13,7 @@ namespace
 using namespace Orvel::Audio::DSP;
 using Orvel::Audio::Plugin::CPackageInfo;
 
-struct CCounter : Orvel::Core::ICommand
+struct CProductInfoCounter : Orvel::Core::ICommand
 {
     void Execute() override { ++count; }
     int count = 0;
@@ -47,7 +47,7 @@ TEST(FilterProductInfo, ShortNameFallsBackToNameAndSurvivesCopy)
 TEST(FilterProductInfo, SettersNotifyTheProductEventOnlyOnChange)
 {
     CFilterProductInfo info("Zentrik", "Gain", "1.0");
-    CCounter counter;
+    CProductInfoCounter counter;
     info.GetChangedEvent().AddListener(&counter);
 
     info.SetVersion("1.0");
@@ -72,7 +72,7 @@ TEST(FilterProductInfo, CopyFromNotifiesPerChangedFieldPlusOnce)
 {
     const CFilterProductInfo source("Zentrik", "Gain", "2.0", "(c)", "desc", 7, "G");
     CFilterProductInfo same(source);
-    CCounter counter;
+    CProductInfoCounter counter;
     same.GetChangedEvent().AddListener(&counter);
     same.CopyFrom(source);
     EXPECT_EQ(counter.count, 1);

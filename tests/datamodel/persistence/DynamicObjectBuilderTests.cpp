@@ -188,7 +188,7 @@ TEST(DynamicObjectBuilderTests, OwnershipDecidesWhetherTheModelObjectGoesWithIt)
 }
 
 // Counts the initialisers made and prepared values.
-class CInitFactory : public ICustomPropertyInitFactory
+class CBuilderInitFactory : public ICustomPropertyInitFactory
 {
 public:
     class CInit : public ICustomPropertyInit
@@ -207,7 +207,7 @@ public:
 
 TEST(DynamicObjectBuilderTests, WritableCustomPropertyGetsTwoInitialisersOfItsOwn)
 {
-    CInitFactory factory;
+    CBuilderInitFactory factory;
     CCaptureCustomProperty property;
     std::unique_ptr<CDynamicObject> published(
         CDynamicObjectBuilder(nullptr, &factory, nullptr)

@@ -24,12 +24,12 @@ using Orvel::DataModel::Objects::CParamInfo;
 using Orvel::DataModel::Objects::CStringInfo;
 using Orvel::Runtime::CDynamicObject;
 
-class CCounter
+class CGroupCounter
 {
 public:
     void Count() { ++count; }
     int count = 0;
-    TCommand<CCounter> command{this, &CCounter::Count};
+    TCommand<CGroupCounter> command{this, &CGroupCounter::Count};
 };
 
 // A parameter from 0 to 10 with its default 5, published writable.
@@ -63,8 +63,8 @@ TEST(ObjectsGroupTests, OneGestureForTheWholeGroup)
     CObjectsGroup group;
     ASSERT_TRUE(group.AddObject("a", a.published.get()));
     ASSERT_TRUE(group.AddObject("b", b.published.get()));
-    CCounter captured;
-    CCounter released;
+    CGroupCounter captured;
+    CGroupCounter released;
     group.GetCaptureEvent().AddListener(&captured.command);
     group.GetReleaseEvent().AddListener(&released.command);
     EXPECT_FALSE(group.IsCaptured());
@@ -91,8 +91,8 @@ TEST(ObjectsGroupTests, MemberJoiningOrLeavingInAGestureCountsForTheGroup)
     CParamMember a;
     a.param.Capture();
     CObjectsGroup group;
-    CCounter captured;
-    CCounter released;
+    CGroupCounter captured;
+    CGroupCounter released;
     group.GetCaptureEvent().AddListener(&captured.command);
     group.GetReleaseEvent().AddListener(&released.command);
     ASSERT_TRUE(group.AddObject("a", a.published.get()));
@@ -109,7 +109,7 @@ TEST(ObjectsGroupTests, MemberChangesFireTheGroupsChangeEvent)
 {
     CParamMember a;
     CObjectsGroup group;
-    CCounter changed;
+    CGroupCounter changed;
     group.GetValueChangedEvent().AddListener(&changed.command);
     group.AddObject("a", a.published.get());
     a.param.SetValue(7.0);

@@ -17,7 +17,7 @@ using Orvel::Audio::MIDI::CMIDIEventCollection;
 using Orvel::Audio::MIDI::IConstMIDIEvent;
 using Orvel::Audio::MIDI::IMIDITarget;
 
-constexpr double kRate = 48000.0;
+constexpr double kBypassRate = 48000.0;
 constexpr int kMaxBlock = 512;
 
 class CCountingTarget : public IMIDITarget
@@ -48,8 +48,8 @@ protected:
         CFilterInitConfig config;
         config.maxBlockSize = kMaxBlock;
         config.pushDefaultInputs = true;
-        filter->Init(kRate, config);
-        manager.Init(filter.get(), kRate, kMaxBlock);
+        filter->Init(kBypassRate, config);
+        manager.Init(filter.get(), kBypassRate, kMaxBlock);
         in = MakeStreams(inputs, kMaxBlock);
         out = MakeStreams(outputs, kMaxBlock);
     }
@@ -347,10 +347,10 @@ TEST(BypassManagerTransition, IsTheFadeOrTheProcessorsOwnChange)
         CTestFilter processor(1, 1);
         CFilterInitConfig config;
         config.maxBlockSize = kMaxBlock;
-        processor.Init(kRate, config);
+        processor.Init(kBypassRate, config);
         CFilterBypassManager local;
         local.SetBypass(c.fading ? !c.bypassed : c.bypassed);
-        local.Init(&processor, kRate, kMaxBlock);
+        local.Init(&processor, kBypassRate, kMaxBlock);
         local.SetFadeTime(20.0);
         CDynamicAudioStreams input = MakeStreams(1, 64);
         CDynamicAudioStreams output = MakeStreams(1, 64);

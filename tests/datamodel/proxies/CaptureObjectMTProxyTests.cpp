@@ -21,7 +21,7 @@ using OrvelTests::Flush;
 using OrvelTests::RunOn;
 using OrvelTests::RunWithTimeout;
 
-std::string TextOf(const char* text)
+std::string MTProxyTextOf(const char* text)
 {
     std::string copy(text);
     delete[] text;
@@ -74,7 +74,7 @@ TEST(CaptureObjectMTProxyTests, TwoSourceChangesGiveOneNotificationOnTheClientTh
             EXPECT_EQ(f.notifications, 1);
             EXPECT_EQ(f.lastThread, f.clientThread);
             EXPECT_EQ(f.proxy->GetValue(), 3.0);
-            EXPECT_EQ(TextOf(f.proxy->GetValueText()), "3.00");
+            EXPECT_EQ(MTProxyTextOf(f.proxy->GetValueText()), "3.00");
         });
     });
 }
@@ -287,7 +287,7 @@ TEST(CaptureObjectMTProxyTests, DisplayChangeRefetchesTheValueText)
         CCountingCommand valueChanges;
         RunOn(threads.client, [&] {
             proxy = std::make_unique<CConstCaptureParamMTProxy>(source, &threads.client, threads.owner);
-            EXPECT_EQ(TextOf(proxy->GetValueText()), "0.50 dB");
+            EXPECT_EQ(MTProxyTextOf(proxy->GetValueText()), "0.50 dB");
             proxy->GetValueChangedEvent().Connect(&valueChanges);
         });
         RunOn(threads.owner, [&] {
@@ -296,7 +296,7 @@ TEST(CaptureObjectMTProxyTests, DisplayChangeRefetchesTheValueText)
         });
         Flush(threads.client);
         RunOn(threads.client, [&] {
-            EXPECT_EQ(TextOf(proxy->GetValueText()), "0.50 Hz");
+            EXPECT_EQ(MTProxyTextOf(proxy->GetValueText()), "0.50 Hz");
             EXPECT_EQ(proxy->GetValue(), 0.5);
             EXPECT_EQ(valueChanges.GetCount(), 0); // the text only
             proxy.reset();
@@ -315,7 +315,7 @@ TEST(CaptureObjectMTProxyTests, ValueKindsRoundTripThroughTheOwnerThread)
             textProxy.SetValue("abc");
             EXPECT_STREQ(textProxy.GetValue(), "abc");
             textProxy.SetValueFromText("xyz");
-            EXPECT_EQ(TextOf(textProxy.GetValueText()), "xyz");
+            EXPECT_EQ(MTProxyTextOf(textProxy.GetValueText()), "xyz");
 
             CCaptureCurveMTProxy curveProxy(curve, &threads.client, threads.owner);
             EXPECT_EQ(curveProxy.GetValue().Evaluate(2.0), 2.0);

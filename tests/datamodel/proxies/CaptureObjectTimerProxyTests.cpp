@@ -34,7 +34,7 @@ public:
     mutable int reads = 0;
 };
 
-std::string TakeText(const char* text)
+std::string TakeTimerProxyText(const char* text)
 {
     std::string copy = text != nullptr ? text : "<null>";
     delete[] text;
@@ -133,7 +133,7 @@ TEST(CaptureObjectTimerProxyTests, DisabledUpdatesPassGesturesAndServeTheCache)
     f.Tick();
     EXPECT_EQ(f.Take(), Log{"capture"});
     EXPECT_STREQ(f.proxy->GetValue(), "a");
-    EXPECT_EQ(TakeText(f.proxy->GetValueText()), "a");
+    EXPECT_EQ(TakeTimerProxyText(f.proxy->GetValueText()), "a");
     f.proxy->SetValue("x");
     EXPECT_FALSE(f.proxy->TrySetValueFromText("y"));
     EXPECT_STREQ(f.source.GetValue(), "b");
@@ -143,7 +143,7 @@ TEST(CaptureObjectTimerProxyTests, DisabledUpdatesPassGesturesAndServeTheCache)
     f.proxy->EnableUpdate(true);
     f.Tick();
     EXPECT_EQ(f.Take(), Log{"value"});
-    EXPECT_EQ(TakeText(f.proxy->GetValueText()), "b");
+    EXPECT_EQ(TakeTimerProxyText(f.proxy->GetValueText()), "b");
 
     // Other kinds show their description's name; an empty cache shows nothing.
     CCaptureCurve curve;
@@ -152,7 +152,7 @@ TEST(CaptureObjectTimerProxyTests, DisabledUpdatesPassGesturesAndServeTheCache)
     curveProxy.EnableUpdate(false);
     EXPECT_EQ(curveProxy.GetValueText(), nullptr);
     EXPECT_EQ(curveProxy.GetValue().Evaluate(2.0), 2.0);
-    EXPECT_EQ(TakeText(curveProxy.GetValueText()), "Response");
+    EXPECT_EQ(TakeTimerProxyText(curveProxy.GetValueText()), "Response");
 }
 
 TEST(CaptureObjectTimerProxyTests, WritesNotifyOnceAtOnceAndTakeThePendingChange)

@@ -19,7 +19,7 @@ using namespace Orvel::DataModel::Objects;
 using Orvel::Runtime::IDynamicObject;
 using Orvel::Runtime::TypeIdOf;
 
-std::vector<std::string> NamesOf(const Orvel::Runtime::INamedObjectsFactory& factory)
+std::vector<std::string> SharedNamesOf(const Orvel::Runtime::INamedObjectsFactory& factory)
 {
     std::vector<std::string> names;
     std::unique_ptr<Orvel::Core::IConstValueIterator<const char*>> it(factory.CreateNamesIterator());
@@ -87,7 +87,7 @@ TEST(MTSharedMetadataTests, AddPublishesWritableOrReadOnlyFacesPerKind)
         EXPECT_NE(readOnly->GetInterface(TypeIdOf<Orvel::DataModel::IConstObjectInfo>()), nullptr) << c.kind;
         // A taken name discards the new item.
         EXPECT_FALSE(c.add(metadata, "rw", false)) << c.kind;
-        EXPECT_EQ(NamesOf(metadata), (std::vector<std::string>{"rw", "ro"})) << c.kind;
+        EXPECT_EQ(SharedNamesOf(metadata), (std::vector<std::string>{"rw", "ro"})) << c.kind;
     }
 }
 
@@ -144,7 +144,7 @@ TEST(MTSharedMetadataTests, CopyOperationsMatchOnlyTheirKind)
     EXPECT_FALSE(target.AddStringCopy("s", readOnly));
     EXPECT_FALSE(target.AddCurveCopy("c", readOnly));
     ASSERT_TRUE(target.AddParamCopy("p", readOnly));
-    EXPECT_EQ(NamesOf(target), std::vector<std::string>{"p"});
+    EXPECT_EQ(SharedNamesOf(target), std::vector<std::string>{"p"});
 
     const auto* copy =
         static_cast<const IConstCaptureParam*>(target.GetItems().GetObject("p")->GetConstInterface(TypeIdOf<IConstCaptureParam>()));
@@ -166,7 +166,7 @@ TEST(MTSharedMetadataTests, CloneKeepsOrderKindsAndValuesWithItsOwnLock)
     std::unique_ptr<Orvel::Runtime::IClonableNamedObjectsFactory> clone(source.Clone());
     auto& copy = dynamic_cast<CMTSharedMetadata&>(*clone);
     EXPECT_NE(&copy.GetLock(), &source.GetLock());
-    EXPECT_EQ(NamesOf(copy), (std::vector<std::string>{"label", "persistent", "display_changed", "curve", "state"}));
+    EXPECT_EQ(SharedNamesOf(copy), (std::vector<std::string>{"label", "persistent", "display_changed", "curve", "state"}));
 
     auto facet = [&](const char* name, const char* id) { return copy.GetItems().GetObject(name)->GetConstInterface(id); };
     ASSERT_NE(facet("label", TypeIdOf<ICaptureString>()), nullptr);
@@ -293,11 +293,11 @@ TEST(MTSharedMetadataTests, TakenNamesGiveNullAndKeepTheFirstItem)
 
     // The plug-in's own marks: "persistent" is taken, the others still come in order.
     EXPECT_FALSE(metadata.AddSelfPluginParams());
-    EXPECT_EQ(NamesOf(metadata),
+    EXPECT_EQ(SharedNamesOf(metadata),
               (std::vector<std::string>{"persistent", "locked", "changed", "read_only", "is_reference", "self_plugin"}));
     CMTSharedMetadata fresh;
     EXPECT_TRUE(fresh.AddSelfPluginParams());
-    EXPECT_EQ(NamesOf(fresh), (std::vector<std::string>{"persistent", "read_only", "is_reference", "self_plugin"}));
+    EXPECT_EQ(SharedNamesOf(fresh), (std::vector<std::string>{"persistent", "read_only", "is_reference", "self_plugin"}));
     const auto* self = static_cast<const IConstCaptureParam*>(
         fresh.GetItems().GetObject("self_plugin")->GetConstInterface(TypeIdOf<IConstCaptureParam>()));
     EXPECT_STREQ(self->GetInfo().GetName(), "[Private]");
@@ -339,7 +339,7 @@ TEST(MTSharedMetadataTests, AddedFactoriesAnswerFirstAndListTheirNamesAfterTheIt
     metadata.AddReadOnlyParam();
     const CLoaderNames factory;
     metadata.AddNamedObjectsFactory(factory);
-    EXPECT_EQ(NamesOf(metadata), (std::vector<std::string>{"read_only", "wav_file_loader", "ANY_file_loader"}));
+    EXPECT_EQ(SharedNamesOf(metadata), (std::vector<std::string>{"read_only", "wav_file_loader", "ANY_file_loader"}));
 
     void* made = metadata.GetObject("wav_file_loader", loader, nullptr);
     ASSERT_NE(made, nullptr);
@@ -352,7 +352,7 @@ TEST(MTSharedMetadataTests, AddedFactoriesAnswerFirstAndListTheirNamesAfterTheIt
 
     // A clone has the factories too, and its own lock.
     std::unique_ptr<Orvel::Runtime::IClonableNamedObjectsFactory> clone(metadata.Clone());
-    EXPECT_EQ(NamesOf(*clone), NamesOf(metadata));
+    EXPECT_EQ(SharedNamesOf(*clone), SharedNamesOf(metadata));
     EXPECT_NE(&dynamic_cast<CMTSharedMetadata&>(*clone).GetLock(), &metadata.GetLock());
     void* fromClone = clone->GetObject("wav_file_loader", loader, nullptr);
     EXPECT_NE(fromClone, nullptr);
@@ -361,7 +361,7 @@ TEST(MTSharedMetadataTests, AddedFactoriesAnswerFirstAndListTheirNamesAfterTheIt
     // Without items, the names are the factories' alone.
     CMTSharedMetadata onlyFactories;
     onlyFactories.AddNamedObjectsFactory(factory);
-    EXPECT_EQ(NamesOf(onlyFactories), (std::vector<std::string>{"wav_file_loader", "ANY_file_loader"}));
+    EXPECT_EQ(SharedNamesOf(onlyFactories), (std::vector<std::string>{"wav_file_loader", "ANY_file_loader"}));
 }
 
 } // namespace

@@ -23,7 +23,7 @@ using OrvelTest::CHandTickedTimerProvider;
 using OrvelTests::CCountingCommand;
 
 // Records the order in which a proxy's three events fire.
-struct SEventLog
+struct STimerProxyEventLog
 {
     std::vector<std::string> entries;
     CCountingCommand onValue{[this] { entries.push_back("value"); }};
@@ -51,7 +51,7 @@ struct SParamProxyFixture
     CCaptureParam source;
     CHandTickedTimerProvider timers;
     std::unique_ptr<CCaptureParamTimerProxy> proxy;
-    SEventLog log;
+    STimerProxyEventLog log;
 
     SParamProxyFixture()
     {
@@ -118,7 +118,7 @@ TEST(ParamTimerProxyTests, PollingComparesEveryTickAndSignalsOnlyDifferences)
         CHandTickedTimerProvider timers;
         CConstCaptureParamTimerProxy proxy(source, timers);
         proxy.SetPolling(c.polling);
-        SEventLog log;
+        STimerProxyEventLog log;
         log.Listen(proxy);
         if (c.silentChange)
             field.value = c.silentValue;
@@ -238,7 +238,7 @@ TEST(ParamTimerProxyTests, RefreshTimeReplacesTheTimer)
         EXPECT_EQ(timers.removals.load(), 1);
         EXPECT_EQ(timers.additions.load(), 2);
 
-        SEventLog log;
+        STimerProxyEventLog log;
         log.Listen(proxy);
         NotifyWithoutChange(source);
         EXPECT_TRUE(timers.Tick(second));

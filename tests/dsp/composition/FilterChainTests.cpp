@@ -8,7 +8,7 @@ namespace
 {
 using namespace OrvelTests;
 
-constexpr double kRate = 48000.0;
+constexpr double kChainRate = 48000.0;
 constexpr int kBlock = 64;
 
 TEST(FilterChain, LatenciesAddUpAndEachChildSeesTheTransportOfItsInput)
@@ -22,7 +22,7 @@ TEST(FilterChain, LatenciesAddUpAndEachChildSeesTheTransportOfItsInput)
     chain.AddFilter(first, true);
     chain.AddFilter(second, true);
     chain.AddFilter(third, true);
-    chain.Init(kRate, MakeInitConfig(1, 1, kBlock));
+    chain.Init(kChainRate, MakeInitConfig(1, 1, kBlock));
     EXPECT_EQ(chain.GetLatency(), 30);
 
     CFixedTransport host;
@@ -43,7 +43,7 @@ TEST(FilterChain, ChannelsAChildDoesNotProducePassThrough)
     mono->AddInputParam("Gain", 0.0, 1.0, 0.5);
     chain.AddFilter(mono, true);
     chain.AddFilter(new CTestFilter(2, 2), true);
-    chain.Init(kRate, MakeInitConfig(2, 2, kBlock));
+    chain.Init(kChainRate, MakeInitConfig(2, 2, kBlock));
     const auto out = RunBlock(chain, {Constant(kBlock, 1.0f), Constant(kBlock, 0.8f)}, 2, kBlock);
     EXPECT_EQ(out[0], Constant(kBlock, 0.5f));
     EXPECT_EQ(out[1], Constant(kBlock, 0.8f));
@@ -80,7 +80,7 @@ TEST(FilterChain, TailAddsUpOverChildrenWithOutputs)
             child->SetTailLength(stage.tail);
             chain.AddFilter(child, true);
         }
-        chain.Init(kRate, MakeInitConfig(1, 1, kBlock));
+        chain.Init(kChainRate, MakeInitConfig(1, 1, kBlock));
         EXPECT_EQ(chain.GetTailSize(), c.expected);
     }
 }
@@ -96,7 +96,7 @@ TEST(FilterChain, ASilentBlockSkipsQuietChildrenUntilOneRings)
     chain.AddFilter(quiet, true);
     chain.AddFilter(ringing, true);
     chain.AddFilter(last, true);
-    chain.Init(kRate, MakeInitConfig(1, 1, kBlock));
+    chain.Init(kChainRate, MakeInitConfig(1, 1, kBlock));
     CFixedTransport host;
     RunBlock(chain, {Constant(kBlock, 1.0f)}, 1, kBlock, &host);
     EXPECT_EQ(last->seenPosition, 48000 - 7);
@@ -123,7 +123,7 @@ TEST(FilterChain, ASilentBlockThatNoChildRequiresClearsTheOutputs)
     auto* child = new CTestFilter(1, 1);
     chain.AddFilter(child, true);
     chain.AddFilter(new CTestFilter(1, 1), true);
-    chain.Init(kRate, MakeInitConfig(1, 1, kBlock));
+    chain.Init(kChainRate, MakeInitConfig(1, 1, kBlock));
     RunBlock(chain, {Constant(kBlock, 1.0f)}, 1, kBlock);
     bool result = true;
     const auto out = RunBlock(chain, {}, 1, kBlock, nullptr, &result);
@@ -141,7 +141,7 @@ TEST(FilterChain, ACloneKeepsItsChildrenAndWidths)
     chain.AddFilter(mono, true);
     chain.AddFilter(new CTestFilter(2, 2), true);
     std::unique_ptr<IFilter> clone(chain.Clone());
-    clone->Init(kRate, MakeInitConfig(2, 2, kBlock));
+    clone->Init(kChainRate, MakeInitConfig(2, 2, kBlock));
     EXPECT_EQ(clone->GetLatency(), 3);
     const auto out = RunBlock(*clone, {Impulse(kBlock, 0), Constant(kBlock, 0.5f)}, 2, kBlock);
     EXPECT_EQ(out[0], Impulse(kBlock, 3));

@@ -9,8 +9,8 @@ namespace
 {
 using namespace OrvelTests;
 
-constexpr double kRate = 48000.0;
-constexpr int kBlock = 128;
+constexpr double kParallelRate = 48000.0;
+constexpr int kParallelBlock = 128;
 
 CTestFilter* MakeBranch(int inputs, int outputs, int latency)
 {
@@ -24,13 +24,13 @@ TEST(FilterParallelizer, BranchesOfDifferentLatenciesLineUpWithTheLargest)
     CFilterParallelizer parallel;
     parallel.AddFilter(MakeBranch(2, 2, 64), true);
     parallel.AddFilter(MakeBranch(2, 2, 0), true);
-    parallel.Init(kRate, MakeInitConfig(2, 2, kBlock));
+    parallel.Init(kParallelRate, MakeInitConfig(2, 2, kParallelBlock));
     EXPECT_EQ(parallel.GetLatency(), 64);
 
-    const auto out = RunBlock(parallel, {Impulse(kBlock, 0), Impulse(kBlock, 10, 0.5f)}, 2, kBlock);
+    const auto out = RunBlock(parallel, {Impulse(kParallelBlock, 0), Impulse(kParallelBlock, 10, 0.5f)}, 2, kParallelBlock);
     // Both branches' copies of each impulse arrive together, 64 samples late.
-    std::vector<float> left = Impulse(kBlock, 64, 2.0f);
-    std::vector<float> right = Impulse(kBlock, 74, 1.0f);
+    std::vector<float> left = Impulse(kParallelBlock, 64, 2.0f);
+    std::vector<float> right = Impulse(kParallelBlock, 74, 1.0f);
     EXPECT_EQ(out[0], left);
     EXPECT_EQ(out[1], right);
 }
@@ -41,21 +41,21 @@ TEST(FilterParallelizer, ALatencyBeyondTheLinesResizesTheSiblingsLinesFromSilenc
     auto* slow = MakeBranch(1, 1, 64);
     parallel.AddFilter(slow, true);
     parallel.AddFilter(MakeBranch(1, 1, 0), true);
-    parallel.Init(kRate, MakeInitConfig(1, 1, kBlock));
+    parallel.Init(kParallelRate, MakeInitConfig(1, 1, kParallelBlock));
     for (int block = 0; block < 4; ++block)
-        RunBlock(parallel, {Constant(kBlock, 1.0f)}, 1, kBlock);
+        RunBlock(parallel, {Constant(kParallelBlock, 1.0f)}, 1, kParallelBlock);
     EXPECT_EQ(parallel.GetProcessCommand(1)->GetDelay().GetChannelCapacity(0), 512);
 
     slow->SetLatency(1000);
-    slow->Init(kRate, MakeInitConfig(1, 1, kBlock));
+    slow->Init(kParallelRate, MakeInitConfig(1, 1, kParallelBlock));
     EXPECT_EQ(parallel.GetLatency(), 1000) << "refreshed after the last block";
-    const auto out = RunBlock(parallel, {Constant(kBlock, 0.0f)}, 1, kBlock);
+    const auto out = RunBlock(parallel, {Constant(kParallelBlock, 0.0f)}, 1, kParallelBlock);
     const CMultiChannelDelay& sibling = parallel.GetProcessCommand(1)->GetDelay();
     EXPECT_EQ(sibling.GetChannelCapacity(0), 1024);
     EXPECT_EQ(sibling.GetChannelDelay(0), 1000);
     EXPECT_EQ(parallel.GetProcessCommand(0)->GetDelay().GetChannelDelay(0), 0);
     // The sibling's old samples went with the old line.
-    EXPECT_EQ(out[0], Constant(kBlock, 0.0f));
+    EXPECT_EQ(out[0], Constant(kParallelBlock, 0.0f));
 }
 
 TEST(FilterParallelizer, AMonoBranchFeedsBothChannels)
@@ -63,10 +63,10 @@ TEST(FilterParallelizer, AMonoBranchFeedsBothChannels)
     CFilterParallelizer parallel;
     parallel.SetProcessInfo(CProcessInfo(2, 2));
     parallel.AddFilter(MakeBranch(1, 1, 0), true);
-    parallel.Init(kRate, MakeInitConfig(2, 2, kBlock));
-    const auto out = RunBlock(parallel, {Constant(kBlock, 0.75f), Constant(kBlock, 0.25f)}, 2, kBlock);
-    EXPECT_EQ(out[0], Constant(kBlock, 0.75f));
-    EXPECT_EQ(out[1], Constant(kBlock, 0.75f));
+    parallel.Init(kParallelRate, MakeInitConfig(2, 2, kParallelBlock));
+    const auto out = RunBlock(parallel, {Constant(kParallelBlock, 0.75f), Constant(kParallelBlock, 0.25f)}, 2, kParallelBlock);
+    EXPECT_EQ(out[0], Constant(kParallelBlock, 0.75f));
+    EXPECT_EQ(out[1], Constant(kParallelBlock, 0.75f));
 }
 
 TEST(FilterParallelizer, ABypassedBranchAddsNothingAndItsFadeIsATransition)
@@ -77,25 +77,25 @@ TEST(FilterParallelizer, ABypassedBranchAddsNothingAndItsFadeIsATransition)
     parallel.EnableBypassManager();
     parallel.AddFilter(MakeBranch(1, 1, 0), true);
     parallel.SetBypassFadeTime(5.0); // 240 samples
-    parallel.Init(kRate, MakeInitConfig(1, 1, kBlock));
+    parallel.Init(kParallelRate, MakeInitConfig(1, 1, kParallelBlock));
 
-    auto out = RunBlock(parallel, {Constant(kBlock, 0.5f)}, 1, kBlock);
-    EXPECT_EQ(out[0], Constant(kBlock, 0.5f));
+    auto out = RunBlock(parallel, {Constant(kParallelBlock, 0.5f)}, 1, kParallelBlock);
+    EXPECT_EQ(out[0], Constant(kParallelBlock, 0.5f));
     EXPECT_FALSE(parallel.IsChildEnabled(0));
     EXPECT_FALSE(parallel.IsTransitionActive());
 
     EXPECT_EQ(bypassed->processCount + bypassed->silentCount, 0) << "a branch nobody hears is not run";
 
     parallel.GetChildBypassManager(0)->SetBypass(false);
-    out = RunBlock(parallel, {Constant(kBlock, 0.5f)}, 1, kBlock);
+    out = RunBlock(parallel, {Constant(kParallelBlock, 0.5f)}, 1, kParallelBlock);
     EXPECT_EQ(bypassed->processCount, 1);
     EXPECT_TRUE(parallel.IsTransitionActive());
     EXPECT_GT(out[0].back(), 0.5f);
     EXPECT_LT(out[0].back(), 1.0f);
     for (int block = 0; block < 3; ++block)
-        out = RunBlock(parallel, {Constant(kBlock, 0.5f)}, 1, kBlock);
+        out = RunBlock(parallel, {Constant(kParallelBlock, 0.5f)}, 1, kParallelBlock);
     EXPECT_FALSE(parallel.IsTransitionActive());
-    EXPECT_EQ(out[0], Constant(kBlock, 1.0f));
+    EXPECT_EQ(out[0], Constant(kParallelBlock, 1.0f));
 }
 
 // A child's own change (a processor cross-fading inside) makes the
@@ -140,8 +140,8 @@ TEST(FilterParallelizer, AChildsOwnChangeIsATransition)
             parallel.EnableBypassManager();
             parallel.GetChildBypassManager(0)->SetBypass(c.child == kManagedBypassed);
         }
-        parallel.Init(kRate, MakeInitConfig(1, 1, kBlock));
-        RunBlock(parallel, {Constant(kBlock, 0.5f)}, 1, kBlock);
+        parallel.Init(kParallelRate, MakeInitConfig(1, 1, kParallelBlock));
+        RunBlock(parallel, {Constant(kParallelBlock, 0.5f)}, 1, kParallelBlock);
 
         leaf->SetInTransition(c.changing);
         EXPECT_EQ(parallel.IsTransitionActive(), c.expected);
@@ -158,26 +158,26 @@ TEST(FilterParallelizer, ABranchThatIsNotRunStillTakesTheBlocksInputChanges)
     parallel.PublishInputParams();
     parallel.EnableBypassManager();
     parallel.SetBypassFadeTime(0.0);
-    parallel.Init(kRate, MakeInitConfig(1, 1, kBlock));
+    parallel.Init(kParallelRate, MakeInitConfig(1, 1, kParallelBlock));
 
     CFilterPropertiesVariations ramp;
-    MakeRamp(ramp, parallel, 0, 1.0, 0.25, kBlock);
+    MakeRamp(ramp, parallel, 0, 1.0, 0.25, kParallelBlock);
     CDynamicAudioStreams in;
-    FillStreams(in, 1, kBlock, [](int, int) { return 1.0f; });
+    FillStreams(in, 1, kParallelBlock, [](int, int) { return 1.0f; });
     CDynamicAudioStreams out;
-    FillStreams(out, 1, kBlock, [](int, int) { return 7.0f; });
+    FillStreams(out, 1, kParallelBlock, [](int, int) { return 7.0f; });
     CAudioBlock block;
     block.inputs = &in;
     block.outputs = &out;
-    block.sampleCount = kBlock;
+    block.sampleCount = kParallelBlock;
     block.variations = &ramp;
     parallel.Process(block);
     EXPECT_EQ(bypassed->processCount, 0);
-    EXPECT_EQ(Samples(out.GetAt(0)), Constant(kBlock, 0.0f));
+    EXPECT_EQ(Samples(out.GetAt(0)), Constant(kParallelBlock, 0.0f));
 
     parallel.GetChildBypassManager(0)->SetBypass(false);
-    const auto result = RunBlock(parallel, {Constant(kBlock, 1.0f)}, 1, kBlock);
-    EXPECT_EQ(result[0], Constant(kBlock, 0.25f));
+    const auto result = RunBlock(parallel, {Constant(kParallelBlock, 1.0f)}, 1, kParallelBlock);
+    EXPECT_EQ(result[0], Constant(kParallelBlock, 0.25f));
 }
 
 TEST(FilterParallelizer, TailIsTheLongestAndEndlessWins)
@@ -196,7 +196,7 @@ TEST(FilterParallelizer, TailIsTheLongestAndEndlessWins)
             branch->SetTailLength(tail);
             parallel.AddFilter(branch, true);
         }
-        parallel.Init(kRate, MakeInitConfig(1, 1, kBlock));
+        parallel.Init(kParallelRate, MakeInitConfig(1, 1, kParallelBlock));
         EXPECT_EQ(parallel.GetTailSize(), c.expected);
     }
 }
@@ -205,10 +205,10 @@ TEST(FilterParallelizer, NoChildrenGiveSilence)
 {
     CFilterParallelizer parallel;
     parallel.SetProcessInfo(CProcessInfo(2, 2));
-    parallel.Init(kRate, MakeInitConfig(2, 2, kBlock));
-    const auto out = RunBlock(parallel, {Constant(kBlock, 1.0f), Constant(kBlock, 1.0f)}, 2, kBlock);
-    EXPECT_EQ(out[0], Constant(kBlock, 0.0f));
-    EXPECT_EQ(out[1], Constant(kBlock, 0.0f));
+    parallel.Init(kParallelRate, MakeInitConfig(2, 2, kParallelBlock));
+    const auto out = RunBlock(parallel, {Constant(kParallelBlock, 1.0f), Constant(kParallelBlock, 1.0f)}, 2, kParallelBlock);
+    EXPECT_EQ(out[0], Constant(kParallelBlock, 0.0f));
+    EXPECT_EQ(out[1], Constant(kParallelBlock, 0.0f));
     EXPECT_EQ(parallel.GetLatency(), 0);
     EXPECT_EQ(parallel.GetTailSize(), 0);
 }
@@ -219,13 +219,13 @@ TEST(FilterParallelizer, ASilentBlockThatNoChildRequiresIsNotProcessed)
     auto* first = MakeBranch(1, 1, 0);
     parallel.AddFilter(first, true);
     parallel.AddFilter(MakeBranch(1, 1, 0), true);
-    parallel.Init(kRate, MakeInitConfig(1, 1, kBlock));
-    RunBlock(parallel, {Constant(kBlock, 1.0f)}, 1, kBlock);
+    parallel.Init(kParallelRate, MakeInitConfig(1, 1, kParallelBlock));
+    RunBlock(parallel, {Constant(kParallelBlock, 1.0f)}, 1, kParallelBlock);
 
     bool result = true;
-    const auto out = RunBlock(parallel, {}, 1, kBlock, nullptr, &result);
+    const auto out = RunBlock(parallel, {}, 1, kParallelBlock, nullptr, &result);
     EXPECT_FALSE(result);
-    EXPECT_EQ(out[0], Constant(kBlock, 0.0f));
+    EXPECT_EQ(out[0], Constant(kParallelBlock, 0.0f));
     EXPECT_EQ(first->silentCount, 0);
 }
 
@@ -237,7 +237,7 @@ TEST(FilterParallelizer, ASilentBlockLetsTheDelayedRemainderOfABranchOut)
     slow->AddInputParam("Gain", 0.0, 1.0, 0.0);
     parallel.AddFilter(slow, true);
     parallel.AddFilter(MakeBranch(1, 1, 0), true);
-    parallel.Init(kRate, MakeInitConfig(1, 1, 64));
+    parallel.Init(kParallelRate, MakeInitConfig(1, 1, 64));
     RunBlock(parallel, {Constant(64, 0.5f)}, 1, 64);
 
     bool result = false;
@@ -257,9 +257,9 @@ TEST(FilterParallelizer, EveryBranchSeesTheBlocksTransportAndRequest)
     auto* second = new CTransportProbe(1, 1);
     parallel.AddFilter(first, true);
     parallel.AddFilter(second, true);
-    parallel.Init(kRate, MakeInitConfig(1, 1, kBlock));
+    parallel.Init(kParallelRate, MakeInitConfig(1, 1, kParallelBlock));
     CFixedTransport host;
-    RunBlock(parallel, {Constant(kBlock, 1.0f)}, 1, kBlock, &host, nullptr, 0);
+    RunBlock(parallel, {Constant(kParallelBlock, 1.0f)}, 1, kParallelBlock, &host, nullptr, 0);
     for (const CTransportProbe* branch : {first, second})
     {
         EXPECT_EQ(branch->seenPosition, 48000);
@@ -273,10 +273,10 @@ TEST(FilterParallelizer, ACloneProcessesLikeTheOriginal)
     parallel.AddFilter(MakeBranch(1, 1, 16), true);
     parallel.AddFilter(MakeBranch(1, 1, 0), true);
     std::unique_ptr<IFilter> clone(parallel.Clone());
-    clone->Init(kRate, MakeInitConfig(1, 1, kBlock));
+    clone->Init(kParallelRate, MakeInitConfig(1, 1, kParallelBlock));
     EXPECT_EQ(clone->GetLatency(), 16);
-    const auto out = RunBlock(*clone, {Impulse(kBlock, 0)}, 1, kBlock);
-    EXPECT_EQ(out[0], Impulse(kBlock, 16, 2.0f));
+    const auto out = RunBlock(*clone, {Impulse(kParallelBlock, 0)}, 1, kParallelBlock);
+    EXPECT_EQ(out[0], Impulse(kParallelBlock, 16, 2.0f));
 }
 
 } // namespace

@@ -16,7 +16,7 @@ namespace
 
 using namespace Orvel::Audio::DSP;
 
-std::vector<float> Noise(int n, unsigned seed)
+std::vector<float> FFTNoise(int n, unsigned seed)
 {
     std::mt19937 random(seed);
     std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
@@ -29,14 +29,14 @@ std::vector<float> Noise(int n, unsigned seed)
 // A decaying noise response, as a room or cabinet has.
 std::vector<float> Response(int n, unsigned seed)
 {
-    std::vector<float> ir = Noise(n, seed);
+    std::vector<float> ir = FFTNoise(n, seed);
     for (int i = 0; i < n; ++i)
         ir[static_cast<std::size_t>(i)] *= std::exp(-3.0f * static_cast<float>(i) / static_cast<float>(n));
     return ir;
 }
 
 // Output sample t of the direct convolution, in double.
-double Direct(const std::vector<float>& x, const std::vector<float>& h, int t)
+double FFTDirect(const std::vector<float>& x, const std::vector<float>& h, int t)
 {
     double sum = 0.0;
     const int first = std::max(0, t - static_cast<int>(h.size()) + 1);
@@ -56,7 +56,7 @@ double RelativeError(const std::vector<float>& x, const std::vector<float>& h, c
     const int step = static_cast<long long>(n) * static_cast<long long>(h.size()) > 50'000'000LL ? 37 : 1;
     for (int t = 0; t < n; t += (t < 300 ? 1 : step))
     {
-        const double ref = Direct(x, h, t);
+        const double ref = FFTDirect(x, h, t);
         maxRef = std::max(maxRef, std::fabs(ref));
         maxError = std::max(maxError, std::fabs(ref - y[static_cast<std::size_t>(t)]));
     }
@@ -97,7 +97,7 @@ TEST(RealFFT, PackedForwardMatchesTheDiscreteTransformAndInverseRestoresTheInput
     for (int size : {2, 8, 64, 1024})
     {
         SCOPED_TRACE(size);
-        const std::vector<float> x = Noise(size, 3u + static_cast<unsigned>(size));
+        const std::vector<float> x = FFTNoise(size, 3u + static_cast<unsigned>(size));
 
         audiofft::TRealFFT<double> fft(size);
         ASSERT_EQ(fft.GetSize(), size);
@@ -192,7 +192,7 @@ TEST(TwoStageFFTConvolver, EqualsDirectConvolutionForAnyCallSizeInPlaceOrNot)
             SCOPED_TRACE(testing::Message()
                          << "ir " << c.irLength << " head " << c.headBlock << " in place " << inPlace);
             const std::vector<float> h = Response(c.irLength, 11u);
-            const std::vector<float> x = Noise(c.inputLength, 5u);
+            const std::vector<float> x = FFTNoise(c.inputLength, 5u);
             // The tail block the convolver picks for such a head block.
             const int tail =
                 std::min(16384, 8 * audiofft::NextPowerOfTwo(c.headBlock) * (c.irLength > 32000 ? 4 : 1));
@@ -221,14 +221,14 @@ TEST(FFTConvolver, EqualsDirectConvolutionWithStrideAndSingleSampleCalls)
     ASSERT_TRUE(convolver.Init(100, interleaved.data() + 1, 300, 2));
     EXPECT_EQ(convolver.GetBlockSize(), 128);
     EXPECT_EQ(convolver.GetPartitionCount(), 3);
-    const std::vector<float> x = Noise(900, 4u);
+    const std::vector<float> x = FFTNoise(900, 4u);
     EXPECT_LE(RelativeError(x, right, Convolve(convolver, x, 1, false, 1u)), 1e-5);
 }
 
 TEST(TwoStageFFTConvolver, ClearRestartsAndCopiedSetUpsConvolveAlike)
 {
     const std::vector<float> h = Response(20000, 13u);
-    const std::vector<float> x = Noise(12000, 8u);
+    const std::vector<float> x = FFTNoise(12000, 8u);
     fftconvolver::TwoStageFFTConvolver source;
     ASSERT_TRUE(source.Init(256, 2048, h.data(), 20000, 1));
     ASSERT_TRUE(source.HasTailStage());
@@ -245,7 +245,7 @@ TEST(TwoStageFFTConvolver, ClearRestartsAndCopiedSetUpsConvolveAlike)
 
 TEST(TwoStageFFTConvolver, EmptyOrInvalidSetUpsGiveSilence)
 {
-    const std::vector<float> x = Noise(300, 1u);
+    const std::vector<float> x = FFTNoise(300, 1u);
     const float one = 1.0f;
     struct
     {
@@ -267,7 +267,7 @@ TEST(TwoStageFFTConvolver, EmptyOrInvalidSetUpsGiveSilence)
 TEST(BgFFTConvolver, TailOnTheDSPPoolGivesTheSamplesOfTheInlineTail)
 {
     const std::vector<float> h = Response(48000, 21u);
-    const std::vector<float> x = Noise(30000, 6u);
+    const std::vector<float> x = FFTNoise(30000, 6u);
     fftconvolver::TwoStageFFTConvolver inlineTail;
     ASSERT_TRUE(inlineTail.Init(64, 4096, h.data(), 48000, 1));
     ASSERT_TRUE(inlineTail.HasTailStage());

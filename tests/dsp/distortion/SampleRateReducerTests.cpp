@@ -23,7 +23,7 @@ std::vector<double> Reduce(CSampleRateReducer& reducer, const std::vector<double
 }
 
 // 1, 2, 3, ...: every output names the input it came from.
-std::vector<double> Ramp(int samples, int from = 1)
+std::vector<double> ReducerRamp(int samples, int from = 1)
 {
     std::vector<double> out(static_cast<std::size_t>(samples));
     for (int n = 0; n < samples; ++n)
@@ -43,7 +43,7 @@ TEST(SampleRateReducerTest, WithoutAntiAliasingHoldsTheLastInputOfEachGroup)
         CSampleRateReducer reducer;
         reducer.SetStageCount(stages);
         const int group = 1 << stages;
-        const std::vector<double> in = Ramp(3 * group + 5);
+        const std::vector<double> in = ReducerRamp(3 * group + 5);
         const std::vector<double> out = Reduce(reducer, in);
         for (int n = 0; n < static_cast<int>(in.size()); ++n)
         {
@@ -88,7 +88,7 @@ TEST(SampleRateReducerTest, AChangeOfTheStageCountKeepsOrderAndLatency)
         CSampleRateReducer fresh;
         fresh.SetAntiAlias(c.antiAlias);
         fresh.SetStageCount(c.to);
-        const std::vector<double> after = Ramp(1200, 1000);
+        const std::vector<double> after = ReducerRamp(1200, 1000);
         EXPECT_EQ(Reduce(changed, after), Reduce(fresh, after)) << c.from << " -> " << c.to;
     }
 }

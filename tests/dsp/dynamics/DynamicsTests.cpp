@@ -25,7 +25,7 @@ using namespace Orvel::Audio::DSP::Filters;
 using OrvelTests::FillStreams;
 using OrvelTests::Samples;
 
-constexpr double kRate = 48000.0;
+constexpr double kDynamicsRate = 48000.0;
 
 void Initialise(IFilter& filter, int channels, int blockSize)
 {
@@ -34,7 +34,7 @@ void Initialise(IFilter& filter, int channels, int blockSize)
     config.maxBlockSize = blockSize;
     config.inputChannels = channels;
     config.outputChannels = channels;
-    filter.Init(kRate, config);
+    filter.Init(kDynamicsRate, config);
 }
 
 // Pushes every parameter: the given (index, value) pairs, defaults elsewhere.
@@ -48,7 +48,7 @@ void SetParams(IFilter& filter, std::initializer_list<std::pair<int, double>> va
 }
 
 // Renders `samples` samples of value(c, k) through the filter in one block.
-std::vector<std::vector<float>> Render(IFilter& filter, int channels, int samples,
+std::vector<std::vector<float>> RenderDynamics(IFilter& filter, int channels, int samples,
                                        const std::function<float(int, int)>& value,
                                        const IConstFilterPropertiesVariations* variations = nullptr)
 {
@@ -86,13 +86,13 @@ float Square(int, int k)
 TEST(BrickwallLimiterTest, HardKneeHoldsAFullScaleSquareAtExactlyOne)
 {
     CBrickwallLimiter limiter = MakeLimiter(1);
-    const auto out = Render(limiter, 1, 4800, Square);
+    const auto out = RenderDynamics(limiter, 1, 4800, Square);
     for (std::size_t k = 0; k < out[0].size(); ++k)
         ASSERT_EQ(std::fabs(out[0][k]), 1.0f) << k;
 
     CBrickwallLimiter fresh = MakeLimiter(1);
     const auto sine = [](int, int k) { return 0.9f * std::sin(0.05f * static_cast<float>(k)); };
-    const auto passed = Render(fresh, 1, 4800, sine);
+    const auto passed = RenderDynamics(fresh, 1, 4800, sine);
     for (int k = 0; k < 4800; ++k)
         ASSERT_EQ(passed[0][static_cast<std::size_t>(k)], sine(0, k)) << k;
 }
@@ -112,7 +112,7 @@ TEST(BrickwallLimiterTest, SoftKneeBendsBelowTheCeiling)
     {
         CBrickwallLimiter limiter = MakeLimiter(1);
         SetParams(limiter, {{1, 6.0}});
-        const auto out = Render(limiter, 1, 256, [&](int, int) { return c.level; });
+        const auto out = RenderDynamics(limiter, 1, 256, [&](int, int) { return c.level; });
         EXPECT_NEAR(out[0].back(), c.expected, 1e-6) << c.level;
         EXPECT_LE(out[0].back(), 1.0f);
     }
@@ -124,7 +124,7 @@ TEST(BrickwallLimiterTest, ReleaseFollowsTheDecayTime)
     CBrickwallLimiter instant = MakeLimiter(1);
     SetParams(instant, {{0, 0.0}});
     const float levels[] = {3.0f, -1.5f, 0.5f, 2.5f, 0.25f};
-    const auto out = Render(instant, 1, 5, [&](int, int k) { return levels[k]; });
+    const auto out = RenderDynamics(instant, 1, 5, [&](int, int k) { return levels[k]; });
     const std::vector<float> expected = {1.0f, -1.0f, 0.5f, 1.0f, 0.25f};
     EXPECT_EQ(out[0], expected);
 
@@ -132,7 +132,7 @@ TEST(BrickwallLimiterTest, ReleaseFollowsTheDecayTime)
     CBrickwallLimiter limiter = MakeLimiter(1);
     EXPECT_EQ(limiter.GetTailSize(), 153600);
     const int drop = 100;
-    const auto released = Render(limiter, 1, drop + 38400, [](int, int k) { return k < drop ? 4.0f : 0.9f; });
+    const auto released = RenderDynamics(limiter, 1, drop + 38400, [](int, int k) { return k < drop ? 4.0f : 0.9f; });
     const double level = 0.9 + (4.0 - 0.9) * 0.1;
     EXPECT_NEAR(released[0][drop + 38399], 0.9 / level, 1e-5);
     EXPECT_NEAR(released[0][drop], 0.9 / 4.0, 1e-4);
@@ -144,7 +144,7 @@ TEST(BrickwallLimiterTest, LinksChannelsAndPublishesAttenuation)
     EXPECT_EQ(limiter.GetOutputParams().GetCount(), 0);
     ASSERT_EQ(limiter.GetPrivateOutputParams().GetCount(), 1);
     EXPECT_STREQ(limiter.GetPrivateOutputParams().GetAt(0).GetName(), "Attenuation");
-    const auto out = Render(limiter, 2, 64, [](int c, int) { return c == 0 ? 2.0f : 0.5f; });
+    const auto out = RenderDynamics(limiter, 2, 64, [](int c, int) { return c == 0 ? 2.0f : 0.5f; });
     EXPECT_EQ(out[0].back(), 1.0f);
     EXPECT_EQ(out[1].back(), 0.25f);
 
@@ -156,12 +156,12 @@ TEST(BrickwallLimiterTest, LinksChannelsAndPublishesAttenuation)
     EXPECT_EQ(limiter.GetPrivateOutputParamsValues().GetAt(0), 0.0);
 
     // The clone keeps the detector state and goes on limiting alike.
-    const auto cloned = Render(*clone, 2, 4, [](int c, int) { return c == 0 ? 1.0f : 0.5f; });
+    const auto cloned = RenderDynamics(*clone, 2, 4, [](int c, int) { return c == 0 ? 1.0f : 0.5f; });
     EXPECT_NEAR(cloned[0].back(), 0.5f, 1e-3);
 
     CBrickwallLimiter publicOutputs = MakeLimiter(1);
     EXPECT_EQ(publicOutputs.GetOutputParams().GetCount(), 1);
-    Render(publicOutputs, 1, 8, [](int, int) { return 4.0f; });
+    RenderDynamics(publicOutputs, 1, 8, [](int, int) { return 4.0f; });
     publicOutputs.UpdateOutputParams();
     EXPECT_NEAR(publicOutputs.GetOutputParamsValues().GetAt(0), -12.04, 0.01);
 }
@@ -316,20 +316,20 @@ TEST(SimpleGateTest, ExpandsBelowTheThresholdByTheRatio)
 {
     // 40 dB below a -60 dB threshold with ratio 2 comes out 80 dB below it.
     CSimpleGate gate = MakeDynamics<CSimpleGate>(1, {{0, -60.0}, {1, 2.0}, {2, 0.0}});
-    const auto out = Render(gate, 1, 512, [](int, int) { return 1e-5f; });
+    const auto out = RenderDynamics(gate, 1, 512, [](int, int) { return 1e-5f; });
     EXPECT_NEAR(out[0].back(), 1e-7, 1e-12);
     EXPECT_NEAR(GainReduction(gate), -40.0, 1e-3);
 
     CSimpleGate unity = MakeDynamics<CSimpleGate>(1, {{0, -20.0}, {1, 1.0}, {2, 0.0}});
     const auto sine = [](int, int k) { return 0.05f * std::sin(0.01f * static_cast<float>(k)); };
-    const auto passed = Render(unity, 1, 2000, sine);
+    const auto passed = RenderDynamics(unity, 1, 2000, sine);
     for (int k = 0; k < 2000; ++k)
         ASSERT_EQ(passed[0][static_cast<std::size_t>(k)], sine(0, k)) << k;
     EXPECT_EQ(GainReduction(unity), 0.0);
 
     // The reduction is shown down to -60 dB only; Reset releases it.
     CSimpleGate deep = MakeDynamics<CSimpleGate>(1, {{0, 0.0}, {1, 30.0}, {2, 0.0}});
-    Render(deep, 1, 64, [](int, int) { return 0.01f; });
+    RenderDynamics(deep, 1, 64, [](int, int) { return 0.01f; });
     EXPECT_EQ(GainReduction(deep), -60.0);
     deep.Reset();
     EXPECT_EQ(GainReduction(deep), 0.0);
@@ -340,7 +340,7 @@ TEST(SimpleGateTest, ExpandsBelowTheThresholdByTheRatio)
 TEST(SimpleCompressorTest, CompressesAboveTheThresholdAndLinksChannels)
 {
     CSimpleCompressor compressor = MakeDynamics<CSimpleCompressor>(2, {{0, -20.0}, {1, 0.25}, {2, 0.0}});
-    const auto out = Render(compressor, 2, 512, [](int c, int) { return c == 0 ? 1.0f : 0.01f; });
+    const auto out = RenderDynamics(compressor, 2, 512, [](int c, int) { return c == 0 ? 1.0f : 0.01f; });
     const double gain = std::pow(10.0, -15.0 / 20.0);
     EXPECT_NEAR(out[0].back(), gain, 1e-6);
     EXPECT_NEAR(out[1].back(), 0.01 * gain, 1e-8); // the quiet channel gets the same gain
@@ -350,10 +350,10 @@ TEST(SimpleCompressorTest, CompressesAboveTheThresholdAndLinksChannels)
     CSimpleCompressor limiting = MakeDynamics<CSimpleCompressor>(1, {{0, -20.0}, {1, 0.0}, {2, 0.0}});
     for (float level : {0.2f, 0.5f, 1.0f})
     {
-        const auto held = Render(limiting, 1, 64, [&](int, int) { return level; });
+        const auto held = RenderDynamics(limiting, 1, 64, [&](int, int) { return level; });
         EXPECT_NEAR(held[0].back(), 0.1, 1e-6) << level;
     }
-    const auto below = Render(limiting, 1, 64, [](int, int) { return 0.05f; });
+    const auto below = RenderDynamics(limiting, 1, 64, [](int, int) { return 0.05f; });
     EXPECT_LT(below[0].back(), 0.05f); // still releasing from the louder level
 }
 
@@ -361,7 +361,7 @@ TEST(SimpleCompressorTest, AttackGlidesAndRampsEndOnTheirTarget)
 {
     // Attack 1 ms = 48 samples: the detector covers 90 % of a step in that time.
     CSimpleCompressor slow = MakeDynamics<CSimpleCompressor>(1, {{0, -20.0}, {1, 0.0}, {2, 1.0}});
-    const auto attack = Render(slow, 1, 48, [](int, int) { return 1.0f; });
+    const auto attack = RenderDynamics(slow, 1, 48, [](int, int) { return 1.0f; });
     EXPECT_GT(attack[0][0], 0.5f);
     EXPECT_NEAR(attack[0][47], 0.1 / 0.9, 1e-6); // detector at 0.9, held down to the threshold
 
@@ -378,14 +378,14 @@ TEST(SimpleCompressorTest, AttackGlidesAndRampsEndOnTheirTarget)
     variations.GetEndRecord().GetParamsValues().SetAt(0, 0.0);
     variations.GetEndRecord().GetChanged(kInputParams).GetAt(0).SetDirty();
     variations.ComputeRamps(1000, nullptr, nullptr);
-    const auto out = Render(
+    const auto out = RenderDynamics(
         ramped, 1, 1000, [](int, int) { return 2.0f; }, &variations);
     EXPECT_NEAR(out[0][0], 0.1, 1e-3);
     for (std::size_t k = 1; k < out[0].size(); ++k)
         ASSERT_GE(out[0][k], out[0][k - 1]) << k;
     EXPECT_NEAR(out[0].back(), 1.0, 0.01);
     // After the block the end values hold exactly.
-    const auto after = Render(ramped, 1, 8, [](int, int) { return 2.0f; });
+    const auto after = RenderDynamics(ramped, 1, 8, [](int, int) { return 2.0f; });
     EXPECT_NEAR(after[0].back(), 1.0, 1e-6);
 }
 

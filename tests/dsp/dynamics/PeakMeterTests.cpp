@@ -20,7 +20,7 @@ using OrvelTests::FillStreams;
 using OrvelTests::ProcessInputs;
 using OrvelTests::SetParamsOverDefaults;
 
-constexpr double kRate = 48000.0;
+constexpr double kMeterRate = 48000.0;
 
 // Polls until the background job has published what `condition` looks for;
 // false only when nothing came in ten seconds (the job runs when it is scheduled).
@@ -38,7 +38,7 @@ struct CMeterRig
         CFilterInitConfig config;
         config.pushDefaultInputs = true;
         config.maxBlockSize = 1 << 17;
-        meter.Init(kRate, config);
+        meter.Init(kMeterRate, config);
         this->channels = channels;
     }
 
@@ -73,7 +73,7 @@ struct CMeterRig
     int channels = 0;
 };
 
-float Impulse(int, int k)
+float MeterImpulse(int, int k)
 {
     return k == 0 ? 1.0f : 0.0f;
 }
@@ -94,7 +94,7 @@ TEST(PeakMeterTest, HoldIndicatorHoldsThenFallsAtItsSpeed)
 {
     CMeterRig rig(1);
     rig.SetParams({{3, 1500.0}, {4, 15.0}});
-    rig.Render(72001, Impulse);
+    rig.Render(72001, MeterImpulse);
     EXPECT_NEAR(rig.Output(0, 1), 0.0, 1e-9);
     rig.Render(48000, [](int, int) { return 0.0f; });
     EXPECT_NEAR(rig.Output(0, 1), -15.0, 0.01);
@@ -102,7 +102,7 @@ TEST(PeakMeterTest, HoldIndicatorHoldsThenFallsAtItsSpeed)
     // Speed 0: the indicator never falls.
     CMeterRig still(1);
     still.SetParams({{3, 0.0}, {4, 0.0}});
-    still.Render(96000, Impulse);
+    still.Render(96000, MeterImpulse);
     EXPECT_NEAR(still.Output(0, 1), 0.0, 1e-9);
 }
 
@@ -180,7 +180,7 @@ TEST(PeakMeterTest, SilentInputAtTheFloorIsSkipped)
     EXPECT_EQ(rig.Output(0, 1), -60.0);
 
     // A block without an output vector is not measured.
-    rig.Render(0, Impulse);
+    rig.Render(0, MeterImpulse);
     block.outputs = nullptr;
     in.GetVector()[0].SetSilent(false);
     FillStreams(in, 1, 256, [](int, int) { return 0.5f; });

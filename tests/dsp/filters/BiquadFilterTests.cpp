@@ -36,7 +36,7 @@ using Orvel::Audio::DSP::Filters::CHighShelfFilter;
 using Orvel::Audio::DSP::Filters::CLowShelfFilter;
 using Orvel::Audio::DSP::Filters::CPeakFilter;
 
-constexpr double kRate = 48000.0;
+constexpr double kBiquadRate = 48000.0;
 
 double CurvedB(IFilter& filter, double frequency)
 {
@@ -48,10 +48,10 @@ TEST(BiquadFilter, ZeroDecibelsIsUnityForEveryClass)
 {
     std::unique_ptr<IFilter> filters[] = {std::make_unique<CPeakFilter>(1), std::make_unique<CLowShelfFilter>(1),
                                           std::make_unique<CHighShelfFilter>(1)};
-    const std::vector<float> in = Sine(1234.0, kRate, 4096);
+    const std::vector<float> in = Sine(1234.0, kBiquadRate, 4096);
     for (auto& filter : filters)
     {
-        InitFilter(*filter, kRate, 1, 1);
+        InitFilter(*filter, kBiquadRate, 1, 1);
         const auto out = Render(*filter, {in}, 1);
         for (std::size_t k = 0; k < in.size(); ++k)
             ASSERT_NEAR(out[0][k], in[k], 1e-6) << filter->GetProductInfo().GetName() << " " << k;
@@ -61,10 +61,10 @@ TEST(BiquadFilter, ZeroDecibelsIsUnityForEveryClass)
 TEST(BiquadFilter, PeakOfTwelveDecibelsOnSignalAndCurve)
 {
     CPeakFilter peak(1);
-    InitFilter(peak, kRate, 1, 1);
+    InitFilter(peak, kBiquadRate, 1, 1);
     SetParams(peak, {{0, 1000.0}, {1, 1.0}, {2, 12.0}});
-    EXPECT_NEAR(MeasuredGaindB(peak, 1000.0, kRate), 12.0, 0.02);
-    EXPECT_NEAR(MeasuredGaindB(peak, 20.0 * 1000.0, kRate), 0.0, 0.3);
+    EXPECT_NEAR(MeasuredGaindB(peak, 1000.0, kBiquadRate), 12.0, 0.02);
+    EXPECT_NEAR(MeasuredGaindB(peak, 20.0 * 1000.0, kBiquadRate), 0.0, 0.3);
     EXPECT_NEAR(CurvedB(peak, 1000.0), 12.0, 1e-6);
     EXPECT_NEAR(peak.GetOutputCurvesValues().GetAt(0).Evaluate(1000.0), std::pow(10.0, 12.0 / 20.0), 1e-6);
     EXPECT_FALSE(peak.UpdateOutputObjects()) << "nothing changed since the last refresh";
@@ -81,10 +81,10 @@ TEST(BiquadFilter, ShelvesReachSixDecibelsWithThreeAtTheShelfFrequency)
     for (auto& c : cases)
         for (const double gain : {6.0, -6.0})
         {
-            InitFilter(*c.filter, kRate, 1, 1);
+            InitFilter(*c.filter, kBiquadRate, 1, 1);
             SetParams(*c.filter, {{0, 1000.0}, {1, gain}});
             const char* name = c.filter->GetProductInfo().GetName();
-            EXPECT_NEAR(MeasuredGaindB(*c.filter, 1000.0, kRate), gain / 2.0, 0.02) << name;
+            EXPECT_NEAR(MeasuredGaindB(*c.filter, 1000.0, kBiquadRate), gain / 2.0, 0.02) << name;
             EXPECT_NEAR(CurvedB(*c.filter, 1000.0), gain / 2.0, 1e-6) << name;
             EXPECT_NEAR(CurvedB(*c.filter, c.boosted), gain, 0.1) << name;
             EXPECT_NEAR(CurvedB(*c.filter, c.flat), 0.0, 0.1) << name;
@@ -97,8 +97,8 @@ TEST(BiquadFilter, GainRampMovesLinearlyInDecibels)
     // the level a quarter, half and three quarters through reads -6, 0, +6 dB.
     CPeakFilter peak(1);
     const int samples = 9600;
-    InitFilter(peak, kRate, 1, 1, samples);
-    const std::vector<float> sine = Sine(1000.0, kRate, samples);
+    InitFilter(peak, kBiquadRate, 1, 1, samples);
+    const std::vector<float> sine = Sine(1000.0, kBiquadRate, samples);
     CFilterPropertiesVariations ramp;
     MakeRampWith(ramp, peak, {{0, 1000.0}, {1, 1.0}}, 2, -12.0, 12.0, samples);
     CDynamicAudioStreams in;
@@ -122,10 +122,10 @@ TEST(BiquadFilter, GainRampMovesLinearlyInDecibels)
 TEST(BiquadFilter, TwoInputsOneOutputFiltersOneChannel)
 {
     CLowShelfFilter shelf(2);
-    InitFilter(shelf, kRate, 2, 1);
+    InitFilter(shelf, kBiquadRate, 2, 1);
     SetParams(shelf, {{0, 1000.0}, {1, 12.0}});
-    const auto out = Render(shelf, {Sine(50.0, kRate, 9600), Sine(50.0, kRate, 9600)}, 1);
-    EXPECT_NEAR(20.0 * std::log10(Rms(out[0], 4800) / Rms(Sine(50.0, kRate, 9600), 4800)), 12.0, 0.1);
+    const auto out = Render(shelf, {Sine(50.0, kBiquadRate, 9600), Sine(50.0, kBiquadRate, 9600)}, 1);
+    EXPECT_NEAR(20.0 * std::log10(Rms(out[0], 4800) / Rms(Sine(50.0, kBiquadRate, 9600), 4800)), 12.0, 0.1);
     std::unique_ptr<IFilter> clone(shelf.Clone());
     EXPECT_STREQ(clone->GetProductInfo().GetName(), "Low Shelf Filter");
 }
@@ -188,7 +188,7 @@ TEST(BiquadFilter, TwoChannelsTogetherGiveEachChannelsOwnSamples)
     const auto prepared = [](const CPairCase& c, int channels)
     {
         std::unique_ptr<IFilter> filter(c.make(channels));
-        InitFilter(*filter, kRate, channels, channels);
+        InitFilter(*filter, kBiquadRate, channels, channels);
         CFilterProperties properties;
         properties.Resize(CFilterInputDescriptions::Of(*filter));
         properties.ClearChangedFlags();
@@ -315,8 +315,8 @@ TEST(BiquadFilter, AgreesWithSoxShelvesAndSecondOrderButterworth)
     std::vector<float> sweep(samples);
     for (int k = 0; k < samples; ++k)
     {
-        const double t = k / kRate;
-        const double duration = samples / kRate;
+        const double t = k / kBiquadRate;
+        const double duration = samples / kBiquadRate;
         const double phase = 6.283185307179586 * 20.0 * duration / std::log(1000.0) *
                              (std::exp(t / duration * std::log(1000.0)) - 1.0);
         sweep[static_cast<std::size_t>(k)] = static_cast<float>(0.25 * std::sin(phase));
@@ -336,7 +336,7 @@ TEST(BiquadFilter, AgreesWithSoxShelvesAndSecondOrderButterworth)
     };
     for (auto& c : cases)
     {
-        InitFilter(*c.filter, kRate, 1, 1);
+        InitFilter(*c.filter, kBiquadRate, 1, 1);
         SetParams(*c.filter, {{0, c.frequency}, {1, c.gain}});
         const auto ours = Render(*c.filter, {sweep}, 1);
         std::remove(out.c_str());

@@ -26,7 +26,7 @@ std::vector<float> RunDelay(CMultiChannelDelay& delay, const std::vector<float>&
     return out;
 }
 
-std::vector<float> Ramp(int length)
+std::vector<float> DelayRamp(int length)
 {
     std::vector<float> signal(static_cast<std::size_t>(length));
     for (int k = 0; k < length; ++k)
@@ -49,7 +49,7 @@ TEST(MultiChannelDelay, DelaysByExactlyTheDelayAcrossBlocks)
         delay.Init(c.minimum, 1);
         delay.SetDelay(c.delay);
         EXPECT_EQ(delay.GetChannelCapacity(0), c.capacity);
-        const std::vector<float> signal = Ramp(300);
+        const std::vector<float> signal = DelayRamp(300);
         const std::vector<float> out = RunDelay(delay, signal, 48);
         for (std::size_t k = 0; k < out.size(); ++k)
         {
@@ -100,7 +100,7 @@ TEST(MultiChannelDelay, SilentBlocksEmitTheStoredRemainderAndSayWhenItIsOut)
     CMultiChannelDelay delay;
     delay.Init(0, 1);
     delay.SetDelay(100);
-    const std::vector<float> signal = Ramp(64);
+    const std::vector<float> signal = DelayRamp(64);
     RunDelay(delay, signal, 64);
 
     std::vector<float> out;

@@ -32,7 +32,7 @@ using namespace Orvel::Audio::DSP::Filters;
 using OrvelTests::CStridedStream;
 using OrvelTests::FillStreams;
 
-constexpr double kRate = 48000.0;
+constexpr double kRunsRate = 48000.0;
 constexpr int kLoud = 3000;
 constexpr int kSilent = 20000;
 constexpr int kTailBlock = 300;
@@ -82,7 +82,7 @@ std::vector<std::vector<float>> TestSignal(int channels, double peak)
 // Renders in blocks of `blockSize`; with `ramped`, every block carries a ramp
 // from and to `params`. With `interleaved`, the streams are channels of one
 // interleaved buffer (stride = channel count).
-std::vector<std::vector<float>> Render(IFilter& filter, const CRunCase& test, int blockSize, bool ramped,
+std::vector<std::vector<float>> RenderRuns(IFilter& filter, const CRunCase& test, int blockSize, bool ramped,
                                        bool interleaved)
 {
     const std::vector<std::vector<float>> signal = TestSignal(test.inputs, test.peak);
@@ -154,7 +154,7 @@ std::vector<std::vector<float>> Render(IFilter& filter, const CRunCase& test, in
 std::unique_ptr<IFilter> Prepared(const CRunCase& test)
 {
     std::unique_ptr<IFilter> filter(test.make());
-    OrvelTests::InitFilter(*filter, kRate, test.inputs, test.outputs);
+    OrvelTests::InitFilter(*filter, kRunsRate, test.inputs, test.outputs);
     OrvelTests::SetParams(*filter, test.params);
     return filter;
 }
@@ -222,8 +222,8 @@ TEST(ChannelRuns, GiveTheSamplesOfTheFramePath)
                              (interleaved ? ", interleaved" : ""));
                 std::unique_ptr<IFilter> runs = Prepared(test);
                 std::unique_ptr<IFilter> frames = Prepared(test);
-                const auto byRuns = Render(*runs, test, blockSize, false, interleaved);
-                const auto byFrames = Render(*frames, test, blockSize, true, interleaved);
+                const auto byRuns = RenderRuns(*runs, test, blockSize, false, interleaved);
+                const auto byFrames = RenderRuns(*frames, test, blockSize, true, interleaved);
                 ASSERT_EQ(byRuns.size(), byFrames.size());
                 for (std::size_t c = 0; c < byRuns.size(); ++c)
                     ASSERT_EQ(byRuns[c], byFrames[c]) << "output " << c;

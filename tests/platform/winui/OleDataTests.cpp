@@ -12,7 +12,7 @@ namespace
 {
 using namespace Orvel::WinUi;
 
-HGLOBAL BlockOf(const std::string& bytes)
+HGLOBAL OleBlockOf(const std::string& bytes)
 {
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
     std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
@@ -44,7 +44,7 @@ STGMEDIUM Global(HGLOBAL block, IUnknown* release = nullptr)
 }
 
 // A counted object standing for a stream or a release object.
-class CCounted : public IUnknown
+class COleCounted : public IUnknown
 {
 public:
     HRESULT QueryInterface(const IID&, void** out) override
@@ -61,7 +61,7 @@ TEST(GenericDataContainer, ServesCopiesOfTheDataItWasGiven)
 {
     CGenericDataObjectContainer container;
     FORMATETC text = Format(CF_UNICODETEXT);
-    HGLOBAL original = BlockOf("abc");
+    HGLOBAL original = OleBlockOf("abc");
     STGMEDIUM given = Global(original);
     ASSERT_EQ(container.SetData(&text, &given, FALSE), S_OK);
     GlobalFree(original); // the container kept its own copy
@@ -83,7 +83,7 @@ TEST(GenericDataContainer, ReplacesTheEntryOfTheSameFormatAndAppendsOthers)
     FORMATETC drop = Format(CF_HDROP);
     for (auto [format, bytes] : {std::pair{&text, "one"}, std::pair{&drop, "files"}, std::pair{&text, "two"}})
     {
-        STGMEDIUM medium = Global(BlockOf(bytes));
+        STGMEDIUM medium = Global(OleBlockOf(bytes));
         ASSERT_EQ(container.SetData(format, &medium, TRUE), S_OK);
     }
     ASSERT_EQ(container.GetCount(), 2u);
@@ -100,7 +100,7 @@ TEST(GenericDataContainer, AnswersEachKindOfRequest)
 {
     CGenericDataObjectContainer container;
     FORMATETC text = Format(CF_UNICODETEXT);
-    STGMEDIUM medium = Global(BlockOf("x"));
+    STGMEDIUM medium = Global(OleBlockOf("x"));
     ASSERT_EQ(container.SetData(&text, &medium, TRUE), S_OK);
 
     struct Case
@@ -145,7 +145,7 @@ TEST(GenericDataContainer, KeepsItsOwnTargetDeviceRecord)
     device->tdSize = 16;
     FORMATETC format = Format(CF_UNICODETEXT);
     format.ptd = device;
-    STGMEDIUM medium = Global(BlockOf("x"));
+    STGMEDIUM medium = Global(OleBlockOf("x"));
     ASSERT_EQ(container.SetData(&format, &medium, TRUE), S_OK);
     CoTaskMemFree(device);
 
@@ -158,8 +158,8 @@ TEST(GenericDataContainer, KeepsItsOwnTargetDeviceRecord)
 
 TEST(GenericDataContainer, SharesStreamsAndReleaseObjectsByReference)
 {
-    CCounted stream;
-    CCounted owner;
+    COleCounted stream;
+    COleCounted owner;
     {
         CGenericDataObjectContainer container;
         FORMATETC format = Format(CF_UNICODETEXT, TYMED_ISTREAM);
@@ -186,8 +186,8 @@ TEST(GenericDataContainer, SharesStreamsAndReleaseObjectsByReference)
 
 TEST(GenericDataContainer, ABlockWithAReleaseObjectIsLeftToThatObject)
 {
-    CCounted owner;
-    HGLOBAL block = BlockOf("kept");
+    COleCounted owner;
+    HGLOBAL block = OleBlockOf("kept");
     STGMEDIUM medium = Global(block, &owner);
     ReleaseStgMedium(&medium);
     EXPECT_EQ(owner.count, 0u);

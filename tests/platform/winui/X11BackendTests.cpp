@@ -64,7 +64,7 @@ TEST(X11Connection, WithoutADisplayTheReasonIsOneLineAndTheBackendIsRefused)
         ::testing::ExitedWithCode(3), "cannot open the X display \":9999\"");
 }
 
-struct Seen
+struct SBackendSeen
 {
     HWND window;
     UINT message;
@@ -123,7 +123,7 @@ public:
     std::vector<UINT> Messages(HWND window) const
     {
         std::vector<UINT> messages;
-        for (const Seen& s : seen)
+        for (const SBackendSeen& s : seen)
             if (s.window == window)
                 messages.push_back(s.message);
         return messages;
@@ -148,7 +148,7 @@ public:
     }
 
     std::vector<HWND> m_windows;
-    std::vector<Seen> seen;
+    std::vector<SBackendSeen> seen;
 };
 
 TEST_F(X11Backend, AShownWindowIsMappedAtItsClientRectangleWithItsPixels)
@@ -218,7 +218,7 @@ TEST_F(X11Backend, InjectedButtonsWheelAndKeysArriveAsTheLayersMessages)
                                                    WM_MOUSEWHEEL, WM_KEYDOWN, WM_CHAR, WM_KEYUP}));
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen[0].lParam, MAKELPARAM(30, 50)) << "client coordinates of the press";
-    for (const Seen& s : seen)
+    for (const SBackendSeen& s : seen)
     {
         if (s.message == WM_MOUSEWHEEL)
         {

@@ -23,7 +23,7 @@ using namespace std::chrono_literals;
 namespace
 {
 
-constexpr double kRate = 48000.0;
+constexpr double kBridgeRate = 48000.0;
 constexpr int kBlock = 64;
 
 // The model's input parameters as the plug-in hands them over: "Bypass", then
@@ -126,10 +126,10 @@ TEST(CoreProcessingBridge, SlopeLimitsRampEachDirectionAndEndOnTheTarget)
     };
     const Case cases[] = {
         {0.0, 0.0, 1.0, 3.0, 2.0 / kBlock},      // no limit: the whole move in one block
-        {100.0, 0.0, 1.0, 3.0, 100.0 / kRate},   // rising at most 100/s
-        {100.0, 0.0, 3.0, 1.0, -100.0 / kRate},  // falling too, without min_slope
-        {100.0, -10.0, 3.0, 2.0, -10.0 / kRate}, // min_slope limits the fall
-        {100.0, -10.0, 1.0, 3.0, 100.0 / kRate}, // and leaves the rise alone
+        {100.0, 0.0, 1.0, 3.0, 100.0 / kBridgeRate},   // rising at most 100/s
+        {100.0, 0.0, 3.0, 1.0, -100.0 / kBridgeRate},  // falling too, without min_slope
+        {100.0, -10.0, 3.0, 2.0, -10.0 / kBridgeRate}, // min_slope limits the fall
+        {100.0, -10.0, 1.0, 3.0, 100.0 / kBridgeRate}, // and leaves the rise alone
     };
     for (const Case& c : cases)
     {
@@ -138,7 +138,7 @@ TEST(CoreProcessingBridge, SlopeLimitsRampEachDirectionAndEndOnTheTarget)
         SetSlopes(rig.core, 0, c.maxSlope, c.minSlope);
         rig.Connect();
         rig.model->GetAt(1).SetValue(c.from);
-        rig.bridge->InitProcessing(kRate, Settings());
+        rig.bridge->InitProcessing(kBridgeRate, Settings());
         RunBlock(*rig.bridge, rig.core); // the first block after initialisation
         ASSERT_DOUBLE_EQ(rig.core.received.params[0], c.from);
 
@@ -179,7 +179,7 @@ TEST(CoreProcessingBridge, TheFirstPushCarriesEveryInputThenOnlyChanges)
     rig.core.AddPrivateInputParam("Private", 2.0);
     rig.core.AddInputString("Name", "abc");
     rig.Connect();
-    rig.bridge->InitProcessing(kRate, Settings());
+    rig.bridge->InitProcessing(kBridgeRate, Settings());
     ASSERT_EQ(rig.core.updateCount, 1);
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE(rig.core.received.paramFlags[i]) << i;
@@ -209,7 +209,7 @@ TEST(CoreProcessingBridge, ExplicitValuesSkipAbsentEntries)
 {
     CRig rig(3);
     rig.Connect();
-    rig.bridge->InitProcessing(kRate, Settings());
+    rig.bridge->InitProcessing(kBridgeRate, Settings());
     RunBlock(*rig.bridge, rig.core);
     Orvel::Audio::DSP::CParamsValues values(3); // "Bypass", core 0, core 1: core 2 is absent
     values.SetAt(1, 4.0);
@@ -227,7 +227,7 @@ TEST(CoreProcessingBridge, ABusyStateLockSkipsABlockAndTheNextBlockCatchesUp)
 {
     CRig rig;
     rig.Connect();
-    rig.bridge->InitProcessing(kRate, Settings());
+    rig.bridge->InitProcessing(kBridgeRate, Settings());
     RunBlock(*rig.bridge, rig.core);
 
     std::promise<void> locked, release;
@@ -296,7 +296,7 @@ TEST(CoreProcessingBridge, TheIdleWatchdogTakesOverWhenBlocksStop)
     CCountCommand copy;
     const std::atomic<int>& outputCopies = copy.count;
     rig.bridge->SetOutputParamsCommand(&copy);
-    rig.bridge->InitProcessing(kRate, Settings());
+    rig.bridge->InitProcessing(kBridgeRate, Settings());
     EXPECT_TRUE(rig.bridge->IsProcessingRunning());
     ASSERT_TRUE(WaitFor([&] { return !rig.bridge->IsProcessingRunning(); }, 4000ms))
         << "after 1.5 s without blocks processing counts as stopped";
@@ -344,7 +344,7 @@ TEST(CoreProcessingBridge, TheSteadyBlockPathAllocatesNothing)
     rig.Connect();
     rig.bridge->SetCpuMetering(true);
     rig.bridge->SetConnected(true);
-    rig.bridge->InitProcessing(kRate, Settings());
+    rig.bridge->InitProcessing(kBridgeRate, Settings());
     RunBlock(*rig.bridge, rig.core);
     OrvelTests::CAllocationCounter allocations;
     for (int block = 0; block < 50; ++block)
@@ -359,7 +359,7 @@ TEST(CoreProcessingBridge, TheCpuMeterCountsOnlyWhenSwitchedOnAndConnected)
 {
     CRig rig;
     rig.Connect();
-    rig.bridge->InitProcessing(kRate, Settings());
+    rig.bridge->InitProcessing(kBridgeRate, Settings());
     auto spinBlock = [&](int samples)
     {
         rig.bridge->BeginProcessTiming();

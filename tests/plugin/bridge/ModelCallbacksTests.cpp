@@ -18,7 +18,7 @@ using namespace Orvel;
 using namespace Orvel::Audio::Plugin;
 using DataModel::Objects::CMTCaptureParam;
 
-struct CCounter : Core::ICommand
+struct CCallbacksCounter : Core::ICommand
 {
     void Execute() override { ++count; }
     int count = 0;
@@ -40,7 +40,7 @@ TEST(ModelCallbacks, ItemChangedCallbacksFollowTheirObjectUntilDestroyed)
     System::CCriticalSection lock;
     bool deleted = false;
     CWatchedParam kept(&lock, &deleted);
-    CCounter target;
+    CCallbacksCounter target;
     {
         ItemChangedCallback callback(&kept, &target);
         kept.SetValue(1.0);
@@ -99,7 +99,7 @@ TEST(ModelCallbacks, ItemChangedCallbacksAreMadeOnlyForObjectsPersistentInTheCon
             c.setup(*metadata);
             param.GetWritableInfo().AttachUserData(metadata, true);
         }
-        CCounter target;
+        CCallbacksCounter target;
         std::unique_ptr<Core::ICommand> callback(CreateItemChangedCallback(param, &target, c.context));
         EXPECT_EQ(callback != nullptr, c.made);
         param.SetValue(5.0);
@@ -121,7 +121,7 @@ TEST(ModelCallbacks, CaptureCallbacksForwardGestures)
     System::CCriticalSection lock;
     bool deleted = false;
     auto* param = new CWatchedParam(&lock, &deleted);
-    CCounter begun, ended;
+    CCallbacksCounter begun, ended;
     {
         DeletableCaptureCallbacks callbacks(param, &begun, &ended);
         param->Capture();

@@ -55,7 +55,7 @@ public:
     bool lastReadPartial = false;
 };
 
-class CCounter : public Orvel::Core::ICommand
+class CHistoryCounter : public Orvel::Core::ICommand
 {
 public:
     void Execute() override { ++count; }
@@ -86,7 +86,7 @@ struct HistoryFixture
 
     CTarget target;
     CIncrementalHistoryManager history{&target};
-    CCounter saved, undoChanged, redoChanged;
+    CHistoryCounter saved, undoChanged, redoChanged;
 };
 
 TEST(IncrementalHistoryManager, MaximumZeroNeverSerialises)

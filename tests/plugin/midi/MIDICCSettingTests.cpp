@@ -16,7 +16,7 @@ using namespace Orvel::Audio::Plugin;
 using Orvel::DataModel::Objects::EParamValueCurve;
 using Serialization::CXmlDataObject;
 
-struct CCounter : Core::ICommand
+struct CMIDICCCounter : Core::ICommand
 {
     void Execute() override { ++count; }
     int count = 0;
@@ -29,7 +29,7 @@ struct CWatched
     CWatched() { record.GetChangedEvent().AddListener(&counter); }
     ~CWatched() { record.GetChangedEvent().Disconnect(&counter); }
     Record record;
-    CCounter counter;
+    CMIDICCCounter counter;
 };
 
 std::string Compact(const CXmlDataObject& xml)
@@ -92,7 +92,7 @@ TEST(MIDICCSetting, SettersFireOnlyOnChange)
     EXPECT_EQ(w.counter.count, 1) << "type and number change together, one event";
 
     CMIDIActionTriggerSetting trigger;
-    CCounter triggerCounter;
+    CMIDICCCounter triggerCounter;
     trigger.GetChangedEvent().AddListener(&triggerCounter);
     trigger.SetNumber(500); // no check on triggers
     trigger.SetNumber(500);

@@ -8,7 +8,7 @@ using namespace Orvel::Audio::Plugin;
 namespace
 {
 
-struct CCount : public Orvel::Core::ICommand
+struct CWrapperCount : public Orvel::Core::ICommand
 {
     void Execute() override { ++count; }
     int count = 0;
@@ -59,7 +59,7 @@ TEST_F(CoreWrapperTest, ShowsTheModelsInputsOnlyAndWritesThroughToThem)
         EXPECT_EQ(&Params().GetAt(i), &processor.GetParams().GetAt(i)) << i;
     EXPECT_STREQ("Tone", processor.GetConstParams().GetAt(3).GetInfo().GetName());
 
-    CCount changes;
+    CWrapperCount changes;
     Model().GetParamsChangedEvent().AddListener(&changes);
     processor.SetParamValue(2, 7.0);
     EXPECT_EQ(7.0, plugin->GetParams().GetAt(2).GetValue());
@@ -80,7 +80,7 @@ TEST_F(CoreWrapperTest, BypassThroughEitherFaceSwitchesBothOnce)
 {
     MakeThreeInputs();
     IAudioProcessor& wrapped = *wrapper->GetAudioProcessor();
-    CCount wrappedEvents, pluginEvents;
+    CWrapperCount wrappedEvents, pluginEvents;
     wrapped.GetBypassChangedEvent()->AddListener(&wrappedEvents);
     plugin->GetBypassChangedEvent()->AddListener(&pluginEvents);
 

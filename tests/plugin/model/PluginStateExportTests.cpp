@@ -380,7 +380,7 @@ TEST(PluginStateExport, AReadOnlyInputPropertyGetsAWritableTwin)
     EXPECT_NE(e.Writable("dsp.input_property1.paused"), nullptr);
 }
 
-struct CCounter : Core::ICommand
+struct CExportCounter : Core::ICommand
 {
     void Execute() override { ++count; }
     int count = 0;
@@ -392,7 +392,7 @@ TEST(PluginStateExport, EachMIDIAssignmentHasSixObjectsAndItsOwnCallback)
     DataModel::CObjectInfo controller;
     AppEngine::Testing::Attach(controller)->AddWritableParam("learn", CParamInfo(0, 0.0, 1.0, 0.0, "Learn"));
     plugin.c.midiControllerInfo = &controller;
-    CCounter inputs, outputs;
+    CExportCounter inputs, outputs;
     SExported e(plugin, nullptr, &inputs, &outputs);
     EXPECT_NE(e.Writable("dsp.controller.meta.learn"), nullptr);
     const char* fields[][2] = {{"channel", "Gain Channel"}, {"type", "Gain Ctrl Type"},

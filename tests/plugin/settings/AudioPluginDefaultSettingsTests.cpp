@@ -45,7 +45,7 @@ std::string ReadFile(const std::string& path)
     return text.str();
 }
 
-struct CCounter : Core::ICommand
+struct CDefaultsCounter : Core::ICommand
 {
     void Execute() override { ++count; }
     int count = 0;
@@ -298,7 +298,7 @@ TEST_F(DefaultSettingsTest, SaveThatCannotWriteKeepsThePreviousFile)
 TEST_F(DefaultSettingsTest, EventsFireOnRealChangesOnly)
 {
     auto settings = Make(2, 1);
-    CCounter rate, midiOut;
+    CDefaultsCounter rate, midiOut;
     settings->GetOutputRefreshRateChangedEvent().AddListener(&rate);
     settings->GetMIDIOutForInputParamsEnabledChangedEvent().AddListener(&midiOut);
 

@@ -10,7 +10,7 @@ using namespace Orvel::Audio::Plugin;
 namespace
 {
 
-struct CCount : Orvel::Core::ICommand
+struct CUndoCount : Orvel::Core::ICommand
 {
     void Execute() override { ++count; }
     std::atomic<int> count{0};
@@ -60,7 +60,7 @@ TEST_F(PluginUndoTest, AChangeInsideAGestureIsRecordedOnlyWhenItIsReleased)
 
 TEST_F(PluginUndoTest, TwoGesturesShareOneCombinedCapture)
 {
-    CCount captured, released;
+    CUndoCount captured, released;
     Model().GetEditCapture().GetCaptureEvent().AddListener(&captured);
     Model().GetEditCapture().GetReleaseEvent().AddListener(&released);
     Params().GetAt(1).Capture();
@@ -94,7 +94,7 @@ TEST_F(PluginUndoTest, UndoRestoresOnlyWhatDiffersBetweenTheSteps)
     Params().GetAt(1).SetValue(5.0);
     ASSERT_TRUE(recorder->Flush());
 
-    CCount driveChanged;
+    CUndoCount driveChanged;
     Params().GetAt(2).GetValueChangedEvent().AddListener(&driveChanged);
     recorder->Undo();
     EXPECT_EQ(Param(1), 1.0);

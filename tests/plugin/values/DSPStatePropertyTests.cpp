@@ -43,7 +43,7 @@ public:
     CCoreState state;
 };
 
-class CCounter : public Core::ICommand
+class CDSPStateCounter : public Core::ICommand
 {
 public:
     void Execute() override { ++count; }
@@ -70,7 +70,7 @@ TEST(DSPStateProperty, ReadingAndWritingGoThroughTheCoresState)
 
     CDSPStatePropertyValue value;
     value.GetDocument().WriteInt("gain", 40);
-    CCounter changed;
+    CDSPStateCounter changed;
     property.GetValueChangedEvent().AddListener(&changed);
     property.SetValue(value);
     EXPECT_EQ(core.state.gain, 40);
@@ -86,7 +86,7 @@ TEST(DSPStateProperty, ACoreWithoutStateLeavesValuesAlone)
 
     CDSPStatePropertyValue value;
     value.GetDocument().WriteInt("gain", 5);
-    CCounter changed;
+    CDSPStateCounter changed;
     property.GetValueChangedEvent().AddListener(&changed);
     property.SetValue(value);
     EXPECT_EQ(changed.count, 1);

@@ -34,10 +34,10 @@ enum
     kPostLSGain = 69,
     kPostP2Gain = 75,
     kPostHSGain = 80,
-    kEQControl = 106,
-    kBass = 107,
-    kMid = 108,
-    kTreble = 109
+    kFraymaxEQControl = 106,
+    kFraymaxBass = 107,
+    kFraymaxMid = 108,
+    kFraymaxTreble = 109
 };
 
 class FraymaxPluginTest : public Orvel::Tests::TempUserFolders
@@ -96,7 +96,7 @@ TEST_F(FraymaxPluginTest, TheFactoryAnswersOnlyItsIdentifierInTheBuiltInCategory
     EXPECT_EQ(nullptr, plugin->GetEditor());
     EXPECT_EQ(110, plugin->GetAudioProcessor()->GetParams().GetCount());
     EXPECT_STREQ("Bypass", plugin->GetAudioProcessor()->GetParams().GetAt(0).GetInfo().GetName());
-    EXPECT_STREQ("TREBLE", plugin->GetAudioProcessor()->GetParams().GetAt(kTreble).GetInfo().GetName());
+    EXPECT_STREQ("TREBLE", plugin->GetAudioProcessor()->GetParams().GetAt(kFraymaxTreble).GetInfo().GetName());
 }
 
 TEST_F(FraymaxPluginTest, InstancesShareOneConfigurationWithItsGlobalSettingsInTheComponentFolder)
@@ -190,17 +190,17 @@ TEST_F(ToneStackTest, ControlsAndTheGainsTheyArePairedWithFollowEachOther)
         double value;
         int follower;
     } cases[] = {
-        {"Pre: BASS moves the low shelf", 1, kBass, 5.0, kPreLSGain},
-        {"Pre: MID moves peak 2", 1, kMid, -7.5, kPreP2Gain},
-        {"Pre: TREBLE moves the high shelf", 1, kTreble, 12.0, kPreHSGain},
-        {"Pre: the low shelf moves BASS", 1, kPreLSGain, -3.0, kBass},
-        {"Post: BASS moves the low shelf", 2, kBass, 6.0, kPostLSGain},
-        {"Post: peak 2 moves MID", 2, kPostP2Gain, 9.0, kMid},
-        {"Post: the high shelf moves TREBLE", 2, kPostHSGain, -11.0, kTreble},
+        {"Pre: BASS moves the low shelf", 1, kFraymaxBass, 5.0, kPreLSGain},
+        {"Pre: MID moves peak 2", 1, kFraymaxMid, -7.5, kPreP2Gain},
+        {"Pre: TREBLE moves the high shelf", 1, kFraymaxTreble, 12.0, kPreHSGain},
+        {"Pre: the low shelf moves BASS", 1, kPreLSGain, -3.0, kFraymaxBass},
+        {"Post: BASS moves the low shelf", 2, kFraymaxBass, 6.0, kPostLSGain},
+        {"Post: peak 2 moves MID", 2, kPostP2Gain, 9.0, kFraymaxMid},
+        {"Post: the high shelf moves TREBLE", 2, kPostHSGain, -11.0, kFraymaxTreble},
     };
     for (const Case& c : cases)
     {
-        Set(kEQControl, c.choice);
+        Set(kFraymaxEQControl, c.choice);
         Set(c.set, c.value);
         EXPECT_DOUBLE_EQ(c.value, Get(c.follower)) << c.what;
     }
@@ -208,17 +208,17 @@ TEST_F(ToneStackTest, ControlsAndTheGainsTheyArePairedWithFollowEachOther)
 
 TEST_F(ToneStackTest, SwitchingTheEqualiserCopiesItsGainsIntoTheControls)
 {
-    Set(kEQControl, 1);
+    Set(kFraymaxEQControl, 1);
     Set(kPreLSGain, 1.0);
     Set(kPreP2Gain, 2.0);
     Set(kPreHSGain, 3.0);
-    EXPECT_EQ(1.0, Get(kBass));
-    EXPECT_EQ(2.0, Get(kMid));
-    EXPECT_EQ(3.0, Get(kTreble));
+    EXPECT_EQ(1.0, Get(kFraymaxBass));
+    EXPECT_EQ(2.0, Get(kFraymaxMid));
+    EXPECT_EQ(3.0, Get(kFraymaxTreble));
 
     // The "Post" gains are at 0: the link copies them, not the other way round.
-    Set(kEQControl, 2);
-    for (int control : {kBass, kMid, kTreble})
+    Set(kFraymaxEQControl, 2);
+    for (int control : {kFraymaxBass, kFraymaxMid, kFraymaxTreble})
         EXPECT_EQ(0.0, Get(control)) << control;
     EXPECT_EQ(1.0, Get(kPreLSGain)) << "the Pre gains keep their values";
     EXPECT_EQ(3.0, Get(kPreHSGain));
@@ -226,24 +226,24 @@ TEST_F(ToneStackTest, SwitchingTheEqualiserCopiesItsGainsIntoTheControls)
 
 TEST_F(ToneStackTest, TheGainWinsWhenItAndItsControlChangeInTheSameBlock)
 {
-    Set(kEQControl, 1);
-    processor->SetParamValue(kBass, 10.0);
+    Set(kFraymaxEQControl, 1);
+    processor->SetParamValue(kFraymaxBass, 10.0);
     processor->SetParamValue(kPreLSGain, -4.0);
     Run();
     EXPECT_EQ(-4.0, Get(kPreLSGain));
-    EXPECT_EQ(-4.0, Get(kBass));
+    EXPECT_EQ(-4.0, Get(kFraymaxBass));
 }
 
 TEST_F(ToneStackTest, NoneUnlinksTheControls)
 {
-    Set(kEQControl, 0);
-    Set(kBass, 8.0);
-    Set(kTreble, -8.0);
+    Set(kFraymaxEQControl, 0);
+    Set(kFraymaxBass, 8.0);
+    Set(kFraymaxTreble, -8.0);
     Set(kPostP2Gain, 4.0);
     for (int gain : {kPreLSGain, kPreHSGain, kPostLSGain, kPostHSGain})
         EXPECT_EQ(0.0, Get(gain)) << gain;
-    EXPECT_EQ(0.0, Get(kMid));
-    EXPECT_EQ(8.0, Get(kBass));
+    EXPECT_EQ(0.0, Get(kFraymaxMid));
+    EXPECT_EQ(8.0, Get(kFraymaxBass));
 }
 
 } // namespace

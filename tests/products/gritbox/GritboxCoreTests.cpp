@@ -29,6 +29,7 @@ using Orvel::PluginsFilters::CGritboxCore;
 using Orvel::PluginsFilters::CInputIOAudioInitConfig;
 using Orvel::PluginsFilters::COutputIOAudioInitConfig;
 using Orvel::PluginsFilters::GetGritboxModelPreset;
+using Orvel::Audio::DSP::CProcessingSettings;
 
 constexpr double kRate = 48000.0;
 constexpr int kBlock = 128;

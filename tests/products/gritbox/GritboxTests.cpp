@@ -43,8 +43,8 @@ using Orvel::PluginsFilters::ReverbLengthSeconds;
 using Orvel::PluginsFilters::ReverbWetPercent;
 using Signals = std::vector<std::vector<float>>;
 
-constexpr double kRate = 48000.0;
-constexpr int kBlock = 256;
+constexpr double kGritboxRate = 48000.0;
+constexpr int kGritboxBlock = 256;
 
 // Inputs of the reverb stage.
 constexpr int kLength = 2;
@@ -53,7 +53,7 @@ constexpr int kHighCut = 5;
 constexpr int kWet = 7;
 constexpr int kSpillover = 8;
 
-std::string Text(const IConstParamInfo& info, double value)
+std::string GritboxText(const IConstParamInfo& info, double value)
 {
     char* text = nullptr;
     info.GetValueToText().ValueToText(value, &text);
@@ -74,7 +74,7 @@ double Locked(const IConstParamInfo& info)
 
 // A chain initialised for one configuration; its cabinet hands responses
 // over synchronously, as an offline render does.
-std::unique_ptr<CGritbox> MakeChain(int configuration, int maxBlock = kBlock)
+std::unique_ptr<CGritbox> MakeChain(int configuration, int maxBlock = kGritboxBlock)
 {
     auto chain = std::make_unique<CGritbox>();
     dynamic_cast<CConvolver&>(*chain->GetChild(CGritbox::kCabinet)).SetOfflineMode(true);
@@ -83,7 +83,7 @@ std::unique_ptr<CGritbox> MakeChain(int configuration, int maxBlock = kBlock)
     config.maxBlockSize = maxBlock;
     config.maxVariations = 1;
     config.ioConfigurationIndex = configuration;
-    chain->Init(kRate, config);
+    chain->Init(kGritboxRate, config);
     return chain;
 }
 
@@ -103,7 +103,7 @@ struct CRandom
 CAudioData* CabinetResponse()
 {
     constexpr int n = 4096;
-    auto* data = new CAudioData(2, kRate, n);
+    auto* data = new CAudioData(2, kGritboxRate, n);
     const double resonances[3][2] = {{110.0, 0.6}, {1400.0, 1.0}, {3100.0, 0.7}};
     for (int c = 0; c < 2; ++c)
     {
@@ -112,7 +112,7 @@ CAudioData* CabinetResponse()
         float* x = data->GetStream(c).GetBuffer();
         for (int k = 0; k < n; ++k)
         {
-            const double t = k / kRate;
+            const double t = k / kGritboxRate;
             double v = 0.02 * random.Next() * std::exp(-t / 0.01);
             for (const auto& [frequency, gain] : resonances)
                 v += gain * std::exp(-t * frequency / 20.0) *
@@ -149,14 +149,14 @@ void SetInputs(IFilter& chain, std::initializer_list<std::pair<int, double>> val
 // The generated test signals, `seconds` each at 48 kHz.
 std::vector<float> Sweep(double seconds)
 {
-    const int n = static_cast<int>(seconds * kRate);
+    const int n = static_cast<int>(seconds * kGritboxRate);
     std::vector<float> out(static_cast<std::size_t>(n));
     const double f0 = 40.0;
     const double f1 = 8000.0;
     const double rate = std::log(f1 / f0) / seconds;
     for (int k = 0; k < n; ++k)
     {
-        const double t = k / kRate;
+        const double t = k / kGritboxRate;
         out[static_cast<std::size_t>(k)] =
             static_cast<float>(0.5 * std::sin(6.283185307179586 * f0 * (std::exp(rate * t) - 1.0) / rate));
     }
@@ -166,8 +166,8 @@ std::vector<float> Sweep(double seconds)
 // A plucked string (a noise burst in a damped delay loop) at 110 Hz.
 std::vector<float> Pluck(double seconds)
 {
-    const int n = static_cast<int>(seconds * kRate);
-    const int period = static_cast<int>(kRate / 110.0);
+    const int n = static_cast<int>(seconds * kGritboxRate);
+    const int period = static_cast<int>(kGritboxRate / 110.0);
     std::vector<float> loop(static_cast<std::size_t>(period));
     CRandom random{3u};
     for (float& x : loop)
@@ -186,7 +186,7 @@ std::vector<float> Pluck(double seconds)
 std::vector<float> WhiteNoise(double seconds)
 {
     CRandom random{11u};
-    std::vector<float> out(static_cast<std::size_t>(seconds * kRate));
+    std::vector<float> out(static_cast<std::size_t>(seconds * kGritboxRate));
     for (float& x : out)
         x = 0.3f * random.Next();
     return out;
@@ -219,7 +219,7 @@ std::vector<double> BandLevels(const std::vector<float>& signal)
         double sum = 1e-20;
         for (std::size_t b = 1; b < power.size(); ++b)
         {
-            const double frequency = b * kRate / size;
+            const double frequency = b * kGritboxRate / size;
             if (frequency >= low && frequency < high)
                 sum += power[b];
         }
@@ -240,7 +240,7 @@ double SpectralDistance(const std::vector<double>& a, const std::vector<double>&
 // Output channel 0 of the chain for `input`, then the input through it once more.
 Signals RenderMono(IFilter& chain, const std::vector<float>& input)
 {
-    return Render(chain, {input}, 2, kBlock);
+    return Render(chain, {input}, 2, kGritboxBlock);
 }
 
 // The models' plug-ins keep their shared settings in a temporary user folder.
@@ -249,7 +249,7 @@ class GritboxTest : public Orvel::Tests::TempUserFolders
 };
 
 // clang-format off
-struct SParamRow
+struct SGritboxParamRow
 {
     int index;
     const char* name;
@@ -260,7 +260,7 @@ struct SParamRow
     const char* maxText;
 };
 
-const SParamRow kParams[] = {
+const SGritboxParamRow kParams[] = {
     {0, "Gain", 2, -20, 20, 0, "dB", "-20.0", "+20.0"},
     {1, "Model", 1, 0, 6, 0, "", "Classic Clean LGCY", "Classic Bass"},
     {2, "Drive", 2, 0, 11, 0, "", "0.0", "11.0"},
@@ -278,7 +278,7 @@ TEST_F(GritboxTest, ParametersOutputsAndDescription)
     const CGritbox chain;
     const auto& params = chain.GetInputParams();
     ASSERT_EQ(params.GetCount(), CGritbox::kParamCount);
-    for (const SParamRow& row : kParams)
+    for (const SGritboxParamRow& row : kParams)
     {
         SCOPED_TRACE(row.name);
         const IConstParamInfo& info = params.GetAt(row.index);
@@ -289,8 +289,8 @@ TEST_F(GritboxTest, ParametersOutputsAndDescription)
         EXPECT_EQ(info.GetDefault(), row.defaultValue);
         EXPECT_STREQ(info.GetUnit(), row.unit);
         EXPECT_STREQ(info.GetDescription(), "");
-        EXPECT_EQ(Text(info, row.min), row.minText);
-        EXPECT_EQ(Text(info, row.max), row.maxText);
+        EXPECT_EQ(GritboxText(info, row.min), row.minText);
+        EXPECT_EQ(GritboxText(info, row.max), row.maxText);
         // Only "Gain" stays where it is when a preset loads.
         if (row.index == CGritbox::kGain)
             EXPECT_EQ(Locked(info), 1.0);
@@ -379,7 +379,7 @@ TEST_F(GritboxTest, ReverbRampMovesOnOneLineToTheCurvedEndValues)
     orders[1].SetCount(CGritbox::kParamCount);
     orders[1].SetAt(CGritbox::kReverb, 0.001);
 
-    const Signals input = {WhiteNoise(n / kRate), WhiteNoise(n / kRate)};
+    const Signals input = {WhiteNoise(n / kGritboxRate), WhiteNoise(n / kGritboxRate)};
     CDynamicAudioStreams in;
     CDynamicAudioStreams out;
     FillStreams(in, 2, n,
@@ -464,18 +464,18 @@ TEST_F(GritboxTest, CloneIsAChainAtItsDefaults)
         {{CGritbox::kModel, 5}, {CGritbox::kDrive, 9.0}, {CGritbox::kReverb, 40.0}, {CGritbox::kGain, 6.0}},
         CabinetResponse());
     const Signals input = {Pluck(0.1), Sweep(0.1)};
-    const Signals sourceOut = Render(*source, input, 2, kBlock);
+    const Signals sourceOut = Render(*source, input, 2, kGritboxBlock);
 
     std::unique_ptr<IFilter> clone(source->Clone());
     ASSERT_NE(dynamic_cast<CGritbox*>(clone.get()), nullptr);
     dynamic_cast<CConvolver&>(*dynamic_cast<CGritbox&>(*clone).GetChild(CGritbox::kCabinet))
         .SetOfflineMode(true);
-    InitFilter(*clone, kRate, 2, 2, kBlock);
+    InitFilter(*clone, kGritboxRate, 2, 2, kGritboxBlock);
     auto fresh = MakeChain(CGritbox::kStereo);
     // Same number of parameters, same descriptions, and the same sound as a new chain.
     ASSERT_EQ(clone->GetInputParams().GetCount(), CGritbox::kParamCount);
-    const Signals cloneOut = Render(*clone, input, 2, kBlock);
-    EXPECT_EQ(cloneOut, Render(*fresh, input, 2, kBlock));
+    const Signals cloneOut = Render(*clone, input, 2, kGritboxBlock);
+    EXPECT_EQ(cloneOut, Render(*fresh, input, 2, kGritboxBlock));
     EXPECT_NE(cloneOut, sourceOut);
 }
 

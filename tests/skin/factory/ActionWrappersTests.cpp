@@ -24,7 +24,7 @@ using namespace Orvel::AppEngine;
 namespace fs = std::filesystem;
 
 // Counts the notifications of an event.
-class CCounter : public virtual Core::ICommand
+class CActionCounter : public virtual Core::ICommand
 {
 public:
     void Execute() override { ++count; }
@@ -36,7 +36,7 @@ TEST(ActionWrapper, CaptureActionsBeginAndEndAGestureOnTheTarget)
     DataModel::CCapture ui;
     TActionWrapper<Core::ICapture> begin(&ui, &Core::ICapture::Capture);
     TActionWrapper<Core::ICapture> end(&ui, &Core::ICapture::Release);
-    CCounter running;
+    CActionCounter running;
     begin.GetRunningChangedEvent().AddListener(&running);
 
     begin.Execute();
@@ -85,7 +85,7 @@ TEST(ActionWrapper, ReentrantRunsFireTheRunningEventOnlyForTheOutermostRun)
     CSwitchable target;
     TActionWrapper<CSwitchable> action(&target, &CSwitchable::Run);
     target.wrapper = &action;
-    CCounter running;
+    CActionCounter running;
     action.GetRunningChangedEvent().AddListener(&running);
     action.Execute();
     EXPECT_EQ(target.runs, (std::vector<bool>{true, true}));
@@ -123,7 +123,7 @@ TEST(ActionWrapper, EnabledStateFollowsTheTargetAndFiresOncePerChange)
     for (const SCase& test : cases)
     {
         CSwitchable target;
-        CCounter changed;
+        CActionCounter changed;
         {
             TActionWrapper<CSwitchable> action(
                 &target, &CSwitchable::Run, test.getter ? &CSwitchable::IsOn : nullptr,

@@ -46,7 +46,7 @@ using DataModel::Objects::ICaptureString;
 using Lines = std::vector<std::string>;
 
 // One model loaded from a MODEL section body.
-struct CLoadedModel : CModelSectionHost
+struct CAttributesModel : CModelSectionHost
 {
     std::string Text(ICaptureParam& param, double value)
     {
@@ -112,7 +112,7 @@ TEST(ModelAttributes, ParameterDescriptionsFollowTheirAttributes)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.attributes);
-        CLoadedModel loaded;
+        CAttributesModel loaded;
         ASSERT_TRUE(loaded.Load(std::string("<PARAM id='p' ") + c.attributes + "/>"));
         ICaptureParam* param = loaded.Get<ICaptureParam>("p");
         ASSERT_NE(param, nullptr);
@@ -139,7 +139,7 @@ TEST(ModelAttributes, ValueFormatsAcceptOnlyFlagsWidthAndPrecision)
 
 TEST(ModelAttributes, ClippingIsOffOnlyForFalse)
 {
-    CLoadedModel loaded;
+    CAttributesModel loaded;
     ASSERT_TRUE(
         loaded.Load("<PARAM id='a' max='1' clip_value='0'/><PARAM id='b' max='1' clip_value='false'/>"));
     ICaptureParam* a = loaded.Get<ICaptureParam>("a");
@@ -155,13 +155,13 @@ TEST(ModelAttributes, DerivedTextObjectsExistOnlyWhenRequired)
 {
     const std::string param = "<PARAM id='p' value_format='.2' type='enumeration' "
                               "enum_values='a;b' value_format.name='Format'/>";
-    CLoadedModel plain;
+    CAttributesModel plain;
     ASSERT_TRUE(plain.Load("<TEST_USES ids='p'/>" + param, true));
     ASSERT_NE(plain.Get<ICaptureParam>("p"), nullptr);
     EXPECT_EQ(plain.Get<ICaptureString>("p.value_format"), nullptr);
     EXPECT_EQ(plain.Get<ICaptureString>("p.enum_values"), nullptr);
 
-    CLoadedModel derived;
+    CAttributesModel derived;
     ASSERT_TRUE(derived.Load("<TEST_USES ids='p;p.value_format;p.enum_values'/>" + param, true));
     ICaptureParam* p = derived.Get<ICaptureParam>("p");
     ICaptureString* format = derived.Get<ICaptureString>("p.value_format");
@@ -190,7 +190,7 @@ TEST(ModelAttributes, DerivedTextObjectsExistOnlyWhenRequired)
 // tears down without the helper touching the parameter deleted before it.
 TEST(ModelAttributes, ASecondParameterUnderATakenIdentifierLeavesTheFirstAsItWas)
 {
-    auto loaded = std::make_unique<CLoadedModel>();
+    auto loaded = std::make_unique<CAttributesModel>();
     EXPECT_FALSE(loaded->Load("<PARAM id='k2' type='enumeration' enum_values='a;b'/>"
                               "<PARAM id='k2' type='enumeration' enum_values='x;y;z'/>"
                               "<GROUP id='g' object_ids='k*'/>",
@@ -213,7 +213,7 @@ TEST(ModelAttributes, SwitchesAreSetAndExposedOnDemand)
     const std::string elements = "<PARAM id='p' max='10'/>"
                                  "<PARAM_ANIMATOR id='a' param_id='p' enabled='false' refresh_time_ms='20' "
                                  "refresh_time_ms.max='500' duration_ms='100'/>";
-    CLoadedModel plain;
+    CAttributesModel plain;
     ASSERT_TRUE(plain.Load("<TEST_USES ids='a'/>" + elements, true));
     auto* animator = plain.Get<ICaptureParam>("a");
     ASSERT_NE(animator, nullptr);
@@ -225,7 +225,7 @@ TEST(ModelAttributes, SwitchesAreSetAndExposedOnDemand)
     EXPECT_EQ(plain.Get<ICaptureParam>("a.enabled"), nullptr);
     EXPECT_EQ(plain.Get<ICaptureParam>("a.refresh_time_ms"), nullptr);
 
-    CLoadedModel exposed;
+    CAttributesModel exposed;
     ASSERT_TRUE(exposed.Load("<TEST_USES ids='a;a.enabled;a.refresh_time_ms'/>" + elements, true));
     animation = dynamic_cast<DataModel::Objects::CCaptureParamAnimation*>(exposed.Get<ICaptureParam>("a"));
     ICaptureParam* enabled = exposed.Get<ICaptureParam>("a.enabled");
@@ -263,7 +263,7 @@ TEST(ModelAttributes, ReverseSwitchIsExposedBelowItsPrefix)
         const std::string attribute = std::string(c.prefix != nullptr ? c.prefix : "") + "reverse";
         SCOPED_TRACE(attribute + "=" + c.value + ", required " + c.required);
         DataModel::Objects::CCaptureParamConnection connection;
-        CLoadedModel loaded;
+        CAttributesModel loaded;
         loaded.factory.AddIdentifiers(c.required);
         Core::CNamedAttributes attributes;
         attributes.SetValue("id", "c");
@@ -297,7 +297,7 @@ TEST(ModelAttributes, ReverseSwitchIsExposedBelowItsPrefix)
 
 TEST(ModelAttributes, MetadataItemsAreAttachedOnlyWhenGiven)
 {
-    CLoadedModel loaded;
+    CAttributesModel loaded;
     ASSERT_TRUE(loaded.Load("<STRING id='never' locked='never' persistent_when_default='true'/>"
                             "<STRING id='maybe' locked='yes' lock_context='presets' persistence_context=''/>"
                             "<STRING id='always' locked='always' persistent_when_default='0' "
@@ -344,7 +344,7 @@ TEST(ModelAttributes, FileLoadersAreCheckedAndAttached)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.attributes);
-        CLoadedModel loaded;
+        CAttributesModel loaded;
         const bool parsed = loaded.Load("<PROPERTY id='f' " + c.attributes + "/>");
         EXPECT_EQ(parsed, c.problems.empty());
         ICaptureCustomProperty* property = loaded.Get<ICaptureCustomProperty>("f");
@@ -370,7 +370,7 @@ TEST(ModelAttributes, FileLoadersAreCheckedAndAttached)
 
 TEST(ModelAttributes, DeclaredObjectsAreMadeWhenReferencedPersistentOrExposed)
 {
-    CLoadedModel loaded;
+    CAttributesModel loaded;
     ASSERT_TRUE(loaded.Load("<TEST_USES ids='used'/><PARAM id='used'/><PARAM id='unused'/>"
                             "<STRING id='kept' persistent='true'/><PROPERTY id='shown' exposed='1'/>"
                             "<STRING id='lost'/>",
@@ -383,7 +383,7 @@ TEST(ModelAttributes, DeclaredObjectsAreMadeWhenReferencedPersistentOrExposed)
     EXPECT_TRUE(loaded.factory.GetExposedObjects().IsExposed("shown"));
     EXPECT_NE(loaded.model.GetPersistentObjects()->GetObject("kept"), nullptr);
 
-    CLoadedModel everything;
+    CAttributesModel everything;
     ASSERT_TRUE(everything.Load("<PARAM id='unused'/><STRING id='lost'/>"));
     EXPECT_NE(everything.Get<ICaptureParam>("unused"), nullptr) << "without a pre-parse everything is made";
     EXPECT_NE(everything.Get<ICaptureString>("lost"), nullptr);
@@ -403,7 +403,7 @@ TEST(ModelAttributes, MissingIdentifiersFailTheirElement)
     };
     for (const auto& c : cases)
     {
-        CLoadedModel loaded;
+        CAttributesModel loaded;
         EXPECT_FALSE(loaded.Load(c.element)) << c.element;
         EXPECT_EQ(loaded.Problems(), (Lines{c.message, "0:Fatal error: model parsing failed"})) << c.element;
     }
@@ -423,7 +423,7 @@ TEST(ModelAttributes, AnimatorTypeReplacesTheAnimatedParametersType)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(std::string(c.paramType) + " animated as '" + c.animatorType + "'");
-        CLoadedModel loaded;
+        CAttributesModel loaded;
         ASSERT_TRUE(loaded.Load(std::string("<PARAM id='p' max='4' type='") + c.paramType + "'/>" +
                                 "<PARAM_ANIMATOR id='a' param_id='p' type='" + c.animatorType + "'/>"));
         ICaptureParam* animator = loaded.Get<ICaptureParam>("a");
@@ -434,7 +434,7 @@ TEST(ModelAttributes, AnimatorTypeReplacesTheAnimatedParametersType)
 
 TEST(ModelAttributes, AnimatorOfAReadOnlyParameterFailsAtTheLinkStage)
 {
-    CLoadedModel loaded;
+    CAttributesModel loaded;
     loaded.model.AddObject(
         "ro", static_cast<DataModel::Objects::IConstCaptureParam*>(new DataModel::Objects::CCaptureParam()),
         nullptr, 1);

@@ -107,10 +107,10 @@ TEST(GroupModelListener, PlaceholderEntriesAreIgnored)
 }
 
 // Counts its runs.
-class CCounter : public virtual Core::ICommand
+class CListenerCounter : public virtual Core::ICommand
 {
 public:
-    explicit CCounter(int& runs) : m_runs(runs) {}
+    explicit CListenerCounter(int& runs) : m_runs(runs) {}
     void Execute() override { ++m_runs; }
 
 private:
@@ -121,7 +121,7 @@ TEST(EventConnector, RunsTheCommandUntilDisconnected)
 {
     Core::CEventProvider event;
     int runs = 0;
-    CCounter counter(runs);
+    CListenerCounter counter(runs);
     CEventConnector connector(&event, &counter);
     event.Notify();
     event.Notify();

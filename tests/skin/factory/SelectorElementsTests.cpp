@@ -23,7 +23,7 @@ using DataModel::Objects::ICaptureString;
 using DataModel::Objects::IConstCaptureParam;
 using Lines = std::vector<std::string>;
 
-struct CLoadedModel : CModelSectionHost
+struct CSelectorModel : CModelSectionHost
 {
     // Pre-parsed: only what TEST_USES and the elements name is made.
     bool Load(const std::string& uses, const std::string& body) { return LoadUsing(uses, body); }
@@ -43,7 +43,7 @@ TEST(SelectorElements, SelectedIndexSpansTheListWhateverItBinds)
         {"CONST_PARAM_SELECTOR", true}, {"CONST_PARAM_SELECTOR", false}, {"PARAM_SELECTOR", false}};
     for (const SCase& c : cases)
     {
-        CLoadedModel loaded;
+        CSelectorModel loaded;
         const bool built =
             loaded.Load("s.selected_index;s.is_target_valid", std::string(kParams) + "<" + c.element +
                                                                   " id='s' param_ids='a;missing;c'" +
@@ -79,7 +79,7 @@ TEST(SelectorElements, SelectedIndexSpansTheListWhateverItBinds)
 
 TEST(SelectorElements, WritableSelectorsWriteTheSelectedTargetAndNeedWritableTargets)
 {
-    CLoadedModel loaded;
+    CSelectorModel loaded;
     EXPECT_FALSE(loaded.Load("p;t;t.selected_index", std::string(kParams) +
                                                          "<STRING id='x'/><STRING id='y'/>"
                                                          "<PARAM_SELECTOR id='p' param_ids='a;b'/>"
@@ -123,7 +123,7 @@ TEST(SelectorElements, ReportsAnEmptyIdOrListAndMakesNothingUnnamed)
     };
     for (const SCase& c : cases)
     {
-        CLoadedModel loaded;
+        CSelectorModel loaded;
         EXPECT_EQ(c.line == nullptr, loaded.Load("s", c.element)) << c.element;
         EXPECT_EQ(loaded.Problems(),
                   c.line == nullptr ? Lines{} : (Lines{c.line, "0:Fatal error: model parsing failed"}))
@@ -134,7 +134,7 @@ TEST(SelectorElements, ReportsAnEmptyIdOrListAndMakesNothingUnnamed)
 
 TEST(SelectorElements, ReleasingTheModelDisconnectsSelectorsBeforeTheirTargetsGo)
 {
-    CLoadedModel loaded;
+    CSelectorModel loaded;
     ASSERT_TRUE(loaded.Load("s;s.selected_index", "<CONST_PARAM_SELECTOR id='s' param_ids='a'/>"
                                                   "<PARAM id='a' max='10' default='4' name='Gain'/>"));
     loaded.Get<ICaptureParam>("s.selected_index")->SetValue(0.0);
