@@ -7,6 +7,7 @@
 # A nested folder such as platform/wingdi names its targets with '_' for '/':
 # orvel_platform_wingdi and platform_wingdi_tests; DEPENDS takes the folder path.
 set(ORVEL_WARNINGS -Wall -Wextra)
+include(${CMAKE_CURRENT_LIST_DIR}/OrvelUnity.cmake)
 
 function(orvel_subsystem name)
   cmake_parse_arguments(ARG "" "" "DEPENDS;LIBRARIES" ${ARGN})
@@ -42,6 +43,7 @@ function(orvel_subsystem name)
       add_executable(${test_target} ${test_sources} ${objects})
       target_compile_options(${test_target} PRIVATE ${ORVEL_WARNINGS})
       target_link_libraries(${test_target} PRIVATE ${target} GTest::gtest GTest::gmock GTest::gtest_main)
+      orvel_unity_tests(${test_target})
       gtest_discover_tests(${test_target}
         WORKING_DIRECTORY "${PROJECT_BINARY_DIR}"
         PROPERTIES LABELS ${key}
