@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "plugin/midi/MIDIMessage.h"
@@ -187,6 +188,44 @@ TEST(MIDICCMessageTimerProxy, WritesFromAnotherThreadArriveWhole)
     w.timers.TickAll();
     EXPECT_EQ(w.proxy.GetChannel(), 1 + 2000 % 16);
     EXPECT_EQ(w.proxy.GetNumber(), 2000 % 128);
+}
+
+// Records the order in which the proxy's two events fire.
+struct COrderRecorder : Core::ICommand
+{
+    COrderRecorder(std::string& log, char mark) : log(log), mark(mark) {}
+    void Execute() override { log.push_back(mark); }
+    std::string& log;
+    char mark;
+};
+
+TEST(MIDICCMessageTimerProxy, StartsUnknownAndPublishesUpdateBeforeChange)
+{
+    CMIDICCMessage source;
+    source.SetMessage(ControlChange(2, 1, 0));
+    OrvelTest::CHandTickedTimerProvider timers;
+    CConstMIDICCMessageTimerProxy proxy(source, timers);
+    EXPECT_EQ(proxy.GetType(), Audio::MIDI::kMIDIUnknown) << "the source's message is not copied at construction";
+    timers.TickAll();
+    EXPECT_EQ(proxy.GetType(), Audio::MIDI::kMIDIUnknown) << "nor on a tick without a change";
+
+    std::string log;
+    COrderRecorder updated(log, 'u');
+    COrderRecorder changed(log, 'c');
+    proxy.GetSetEvent().AddListener(&updated);
+    proxy.GetChangedEvent().AddListener(&changed);
+    for (int i = 0; i < 5; ++i)
+        source.SetMessage(ControlChange(2, 1, 0));
+    timers.TickAll();
+    EXPECT_EQ(log, "u") << "equal writes without force: one update, no change";
+    EXPECT_EQ(proxy.GetType(), Audio::MIDI::kMIDIUnknown);
+
+    source.SetMessage(ControlChange(2, 1, 0), true);
+    timers.TickAll();
+    EXPECT_EQ(log, "uuc") << "a forced write: update, then change, in one refresh";
+    EXPECT_EQ(proxy.GetType(), Audio::MIDI::kMIDIControlChange);
+    proxy.GetSetEvent().Disconnect(&updated);
+    proxy.GetChangedEvent().Disconnect(&changed);
 }
 
 } // namespace
