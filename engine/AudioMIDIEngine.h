@@ -284,6 +284,8 @@ private:
     bool IsDefaultSubSystemChoice() const;
     void OnDeviceChanged();
     void Log(int level, const char* text);
+    // One line for a record value that ReadSettings did not apply.
+    void LogRefused(const char* key);
 
     // Receive resets asked for by other threads, done by the audio thread at
     // its next block (bits of kResetClock, kResetMTC, kResetSession).

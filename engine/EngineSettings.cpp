@@ -44,9 +44,13 @@ public:
     bool DeSerialize(const Serialization::IReadDataStream& in) override
     {
         int count = 0;
-        if (!in.ReadInt((std::string(kMapItemName) + "Count").c_str(), count) || count < 0 ||
-            count > m_maxCount)
+        if (!in.ReadInt((std::string(kMapItemName) + "Count").c_str(), count))
             return false;
+        if (count < 0 || count > m_maxCount)
+        {
+            m_refusedCount = true;
+            return false;
+        }
         m_map.resize(static_cast<std::size_t>(count), 0);
         bool allRead = true;
         for (int i = 0; i < count; ++i)
@@ -58,9 +62,12 @@ public:
         return allRead;
     }
 
+    bool RefusedCount() const { return m_refusedCount; }
+
 private:
     std::vector<int>& m_map;
     const int m_maxCount;
+    bool m_refusedCount = false;
 };
 
 bool ReadText(const Serialization::IReadDataStream& in, const char* key, std::string& text)
@@ -233,7 +240,10 @@ bool CAudioMIDIEngine::ReadSettings(const Serialization::IReadDataStream& in)
         Core::TDynamicVector<int>& target = input ? m_audioCallback.GetInputMap() : m_audioCallback.GetOutputMap();
         std::vector<int> map(target.GetArray(), target.GetArray() + target.GetCount());
         CChannelMapReader reader(map, kMaxSettingsMapCount);
-        ok = in.ReadObject(input ? "audioInputsMap" : "audioOutputsMap", reader) && ok;
+        const char* key = input ? "audioInputsMap" : "audioOutputsMap";
+        ok = in.ReadObject(key, reader) && ok;
+        if (reader.RefusedCount())
+            LogRefused(key);
         Core::CLockGuard guard(m_audioCallback.GetLock());
         target.SetCount(static_cast<int>(map.size()), false);
         for (int k = 0; k < target.GetCount(); ++k)
@@ -252,15 +262,31 @@ bool CAudioMIDIEngine::ReadSettings(const Serialization::IReadDataStream& in)
     // A rate that is no positive number would reach the processor, the DSP
     // and the dummy session's timer: it is refused.
     double sampleRate = 0.0;
-    if (in.ReadDouble("sampleRate", sampleRate) && std::isfinite(sampleRate) && sampleRate > 0.0)
-        m_sampleRate = sampleRate;
+    if (in.ReadDouble("sampleRate", sampleRate))
+    {
+        if (std::isfinite(sampleRate) && sampleRate > 0.0)
+            m_sampleRate = sampleRate;
+        else
+        {
+            LogRefused("sampleRate");
+            ok = false;
+        }
+    }
     else
         ok = false;
 
     double tempo = GetTempo();
     double readTempo = 0.0;
-    if (in.ReadDouble("tempo", readTempo) && std::isfinite(readTempo) && readTempo >= 0.0)
-        tempo = readTempo;
+    if (in.ReadDouble("tempo", readTempo))
+    {
+        if (std::isfinite(readTempo) && readTempo >= 0.0)
+            tempo = readTempo;
+        else
+        {
+            LogRefused("tempo");
+            ok = false;
+        }
+    }
     else
         ok = false;
     SetTempo(tempo);
@@ -319,6 +345,13 @@ bool CAudioMIDIEngine::ReadSettings(const Serialization::IReadDataStream& in)
 
     EndReconfigure(state);
     return ok;
+}
+
+void CAudioMIDIEngine::LogRefused(const char* key)
+{
+    Core::CCharString text;
+    text.Format("audio: the setup's \"%s\" cannot be used; the engine keeps its current value", key);
+    Log(1, text.GetString());
 }
 
 CAudioMIDIEngine::ESettingsFileStatus CAudioMIDIEngine::SaveSettingsFile(const char* path)

@@ -263,6 +263,8 @@ TEST_F(EngineSettings, RatesAndTemposThatCannotRunAreRefused)
         engine->SetTempo(90.0);
         EXPECT_EQ(engine->GetBufferSize(), 128) << "the valid values are applied";
         EXPECT_EQ(processor->lastRate, 48000.0) << "the processor never saw the value";
+        EXPECT_GE(log.GetLevelCount(1), 1) << "the refusal is logged";
+        log.Clear();
     }
 }
 
