@@ -91,6 +91,8 @@ CAudioMIDIEngine::CAudioMIDIEngine(IO::IAudioSystem& audioSystem, MIDIIO::IMIDIS
     m_recordControlSetting.SetMin(0.0);
     m_recordControlSetting.SetMax(1.0);
     m_audioCallback.SetMIDICallback(this);
+    MIDI::InitMIDIClockSender(m_clockSender);
+    MIDI::InitMTCSender(m_mtcSender, true);
 }
 
 CAudioMIDIEngine::~CAudioMIDIEngine()
@@ -362,6 +364,11 @@ IO::IAudioSession* CAudioMIDIEngine::MakeDummySession()
 void CAudioMIDIEngine::OpenSession(bool adoptDeviceBufferSize)
 {
     CloseSession();
+    // No block runs now: the senders start afresh, and what was received
+    // before is forgotten at the first block of the new session.
+    MIDI::ResetMIDIClockSender(m_clockSender);
+    MIDI::ResetMTCSender(m_mtcSender);
+    RequestReceiveReset(kResetSession);
 
     IO::IAudioSubSystem* subSystem = FindSubSystem();
     m_inputDevice = FindInputDevice(subSystem);
@@ -528,18 +535,6 @@ void CAudioMIDIEngine::RestartAfterReset()
 void CAudioMIDIEngine::OnDeviceChanged()
 {
     m_devicesChanged.Notify();
-}
-
-// --- MIDI hooks ---
-
-void CAudioMIDIEngine::OnMIDIInput(double, const Core::IConstVector<MIDI::IConstMIDIEvent>&, int)
-{
-    // Tap tempo, the MIDI transport controls and clock and time code receiving come here.
-}
-
-void CAudioMIDIEngine::OnMIDIOutput(MIDI::IMIDITarget&, int)
-{
-    // The MIDI clock and time code senders come here.
 }
 
 void CAudioMIDIEngine::Log(int level, const char* text)

@@ -29,8 +29,10 @@
 #include "core/Command.h"
 #include "core/EventProvider.h"
 #include "datamodel/processing/ProcessInfo.h"
+#include "dsp/midi/MIDISyncSenders.h"
 #include "engine/EngineControl.h"
 #include "engine/MIDICallback.h"
+#include "engine/MIDIReceiveState.h"
 #include "engine/ProcessorAudioIOCallback.h"
 #include "gui/win32/ThreadInvokers.h"
 #include "plugin/midi/MIDICCSetting.h"
@@ -47,6 +49,12 @@ namespace Orvel::Audio::Plugin
 {
 class IAudioProcessor;
 }
+
+namespace Orvel::Serialization
+{
+class IReadDataStream;
+class IWriteDataStream;
+} // namespace Orvel::Serialization
 
 namespace Orvel::Audio::Engine
 {
@@ -111,10 +119,53 @@ public:
     // GUI thread: reopens (adopting the device's buffer size) and runs.
     void RestartAfterReset();
 
-    // The MIDI hooks of the audio callback (audio thread).
+    // The MIDI hooks of the audio callback (audio thread). The input hook
+    // follows tap tempo, the play, record and rewind controls and, when their
+    // sync is on, incoming time code and clock; events tagged -2 came back
+    // from the processor one block late. It first carries out the receive
+    // resets that other threads requested. The output hook appends clock and
+    // time code when sending them is on.
     void OnMIDIInput(double inputTime, const Core::IConstVector<MIDI::IConstMIDIEvent>& events,
                      int frames) override;
     void OnMIDIOutput(MIDI::IMIDITarget& output, int frames) override;
+
+    // --- The setup record ("audio-midi-setup.xml", root "Config") ----------------------
+
+    static constexpr const char* kSettingsFileName = "audio-midi-setup.xml";
+    static constexpr const char* kSettingsRootName = "Config";
+    // Stored channel-map counts above this are refused.
+    static constexpr int kMaxSettingsMapCount = 1024;
+
+    enum ESettingsFileStatus : int
+    {
+        kSettingsOK = 0,
+        // Load: no file at the path (nothing changed).
+        kSettingsMissing,
+        // Load: not an XML document with a root element (nothing changed).
+        kSettingsUnreadable,
+        // Load: read, but a counted key was missing or a value was refused;
+        // everything valid was applied.
+        kSettingsIncomplete,
+        // Save: the record could not be written whole (no file written).
+        kSettingsWriteFailed,
+        // Save: the file could not be written; the previous one is untouched.
+        kSettingsSaveFailed,
+    };
+
+    // GUI thread. Every key of the record in order; false when a write failed
+    // or a MIDI mode is outside 0-2.
+    bool WriteSettings(Serialization::IWriteDataStream& out);
+    // GUI thread. Closes the session, applies what the stream holds and
+    // reopens and restarts as before. A sample rate that is not a finite
+    // number above 0, a tempo that is negative or not finite, or a map count
+    // outside 0..kMaxSettingsMapCount is not applied (the previous value
+    // stays). True only when the eleven counted keys were all read and valid.
+    bool ReadSettings(const Serialization::IReadDataStream& in);
+    // The record as a whole file: written to a temporary file beside `path`
+    // and renamed into place, so a failed save keeps the old file (one log
+    // line says why).
+    ESettingsFileStatus SaveSettingsFile(const char* path);
+    ESettingsFileStatus LoadSettingsFile(const char* path);
 
     // --- Configuration (GUI thread) ------------------------------------------------------
 
@@ -233,6 +284,28 @@ private:
     bool IsDefaultSubSystemChoice() const;
     void OnDeviceChanged();
     void Log(int level, const char* text);
+    // One line for a record value that ReadSettings did not apply.
+    void LogRefused(const char* key);
+
+    // Receive resets asked for by other threads, done by the audio thread at
+    // its next block (bits of kResetClock, kResetMTC, kResetSession).
+    static constexpr unsigned kResetClock = 1u;
+    static constexpr unsigned kResetMTC = 2u;
+    static constexpr unsigned kResetSession = 4u;
+    void RequestReceiveReset(unsigned what) { m_receiveResets.fetch_or(what, std::memory_order_acq_rel); }
+    void ApplyReceiveResets();
+    // The input passes (audio thread); times in samples.
+    void TapTempoPass(const Core::IConstVector<MIDI::IConstMIDIEvent>& events, double blockStart, double rate);
+    void TransportControlPasses(const Core::IConstVector<MIDI::IConstMIDIEvent>& events);
+    void TimeCodePass(const Core::IConstVector<MIDI::IConstMIDIEvent>& events, double blockStart, double rate);
+    void ClockPass(const Core::IConstVector<MIDI::IConstMIDIEvent>& events, double blockStart, double rate);
+    void OnTimeCodeSysExEnd(const MIDI::IConstMIDIEvent& event);
+    void OnTimeCodeQuarterFrame(const MIDI::IConstMIDIEvent& event, double blockStart);
+    void ReadTempoText();
+    // The tempo that a pass found: stored, then the tempo-changed event.
+    void ApplyReceivedTempo(double bpm);
+    // Samples that an event came late: the previous block for one the processor returned.
+    int LatencyOf(const MIDI::IConstMIDIEvent& event) const;
 
     CEngineControl m_engineControl{*this};
     Core::TCommand<CAudioMIDIEngine> m_deviceChangedCommand{this, &CAudioMIDIEngine::OnDeviceChanged};
@@ -279,6 +352,12 @@ private:
     IO::IAudioSystem& m_audioSystem;
     MIDIIO::IMIDISystem& m_midiSystem;
     Core::IMessageLog* m_log = nullptr;
+
+    // Receiving (audio thread) and sending (audio thread; reset while no session runs).
+    CMIDIReceiveState m_receive;
+    std::atomic<unsigned> m_receiveResets{kResetSession};
+    MIDI::MIDIClockSenderState m_clockSender;
+    MIDI::MTCSenderState m_mtcSender;
     // The MIDI sessions the engine owns (also listed in the audio callback).
     CMIDIInputSessions m_openMIDIInputs;
     CMIDIOutputSessions m_openMIDIOutputs;

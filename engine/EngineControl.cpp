@@ -40,16 +40,18 @@ Plugin::IMIDIActionTriggerSetting& CEngineControl::GetTapTempoSetting()
     return m_engine.GetTapTempoSetting();
 }
 
-void CEngineControl::SetSyncOption(std::atomic<bool>& option, bool value)
+bool CEngineControl::SetSyncOption(std::atomic<bool>& option, bool value)
 {
     if (option.exchange(value, std::memory_order_relaxed) == value)
-        return;
+        return false;
     m_engine.m_syncSettingsChanged.Notify();
+    return true;
 }
 
 void CEngineControl::SetMTCSync(bool sync)
 {
-    SetSyncOption(m_engine.m_mtcSync, sync);
+    if (SetSyncOption(m_engine.m_mtcSync, sync))
+        m_engine.RequestReceiveReset(CAudioMIDIEngine::kResetMTC);
 }
 
 bool CEngineControl::GetMTCSync() const
@@ -59,7 +61,8 @@ bool CEngineControl::GetMTCSync() const
 
 void CEngineControl::SetMIDIClockSync(bool sync)
 {
-    SetSyncOption(m_engine.m_midiClockSync, sync);
+    if (SetSyncOption(m_engine.m_midiClockSync, sync))
+        m_engine.RequestReceiveReset(CAudioMIDIEngine::kResetClock);
 }
 
 bool CEngineControl::GetMIDIClockSync() const

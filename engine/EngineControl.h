@@ -40,7 +40,9 @@ public:
     Plugin::IMIDICCSetting& GetRecordControlSetting() override;
     Plugin::IMIDIActionTriggerSetting& GetRewindControlSetting() override;
     Plugin::IMIDIActionTriggerSetting& GetTapTempoSetting() override;
-    // The four options fire sync-settings-changed only when they change.
+    // The four options fire sync-settings-changed only when they change; a
+    // change of a sync switch also has the audio thread clear what it received
+    // of that kind, at its next block.
     void SetMTCSync(bool sync) override;
     bool GetMTCSync() const override;
     void SetMIDIClockSync(bool sync) override;
@@ -77,7 +79,8 @@ public:
     Core::IEventProvider& GetRecordOnPlayChangedEvent() override { return m_recordOnPlayChanged; }
 
 private:
-    void SetSyncOption(std::atomic<bool>& option, bool value);
+    // True when the option changed.
+    bool SetSyncOption(std::atomic<bool>& option, bool value);
 
     System::CMTEventProvider m_playingChanged;
     System::CMTEventProvider m_recordingChanged;

@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 
+#include "core/MessageLoop.h"
 #include "plugin/midi/MIDIMessage.h"
 #include "tests/core/HandDrivenDoubles.h"
 
@@ -187,6 +192,128 @@ TEST(MIDICCMessageTimerProxy, WritesFromAnotherThreadArriveWhole)
     w.timers.TickAll();
     EXPECT_EQ(w.proxy.GetChannel(), 1 + 2000 % 16);
     EXPECT_EQ(w.proxy.GetNumber(), 2000 % 128);
+}
+
+// Records the order in which the proxy's two events fire.
+struct COrderRecorder : Core::ICommand
+{
+    COrderRecorder(std::string& log, char mark) : log(log), mark(mark) {}
+    void Execute() override { log.push_back(mark); }
+    std::string& log;
+    char mark;
+};
+
+TEST(MIDICCMessageTimerProxy, StartsUnknownAndPublishesUpdateBeforeChange)
+{
+    CMIDICCMessage source;
+    source.SetMessage(ControlChange(2, 1, 0));
+    OrvelTest::CHandTickedTimerProvider timers;
+    CConstMIDICCMessageTimerProxy proxy(source, timers);
+    EXPECT_EQ(proxy.GetType(), Audio::MIDI::kMIDIUnknown) << "the source's message is not copied at construction";
+    timers.TickAll();
+    EXPECT_EQ(proxy.GetType(), Audio::MIDI::kMIDIUnknown) << "nor on a tick without a change";
+
+    std::string log;
+    COrderRecorder updated(log, 'u');
+    COrderRecorder changed(log, 'c');
+    proxy.GetSetEvent().AddListener(&updated);
+    proxy.GetChangedEvent().AddListener(&changed);
+    for (int i = 0; i < 5; ++i)
+        source.SetMessage(ControlChange(2, 1, 0));
+    timers.TickAll();
+    EXPECT_EQ(log, "u") << "equal writes without force: one update, no change";
+    EXPECT_EQ(proxy.GetType(), Audio::MIDI::kMIDIUnknown);
+
+    source.SetMessage(ControlChange(2, 1, 0), true);
+    timers.TickAll();
+    EXPECT_EQ(log, "uuc") << "a forced write: update, then change, in one refresh";
+    EXPECT_EQ(proxy.GetType(), Audio::MIDI::kMIDIControlChange);
+    proxy.GetSetEvent().Disconnect(&updated);
+    proxy.GetChangedEvent().Disconnect(&changed);
+}
+
+// Runs a function: work handed to the loop thread.
+struct CRun : Core::ICommand
+{
+    explicit CRun(std::function<void()> f) : function(std::move(f)) {}
+    void Execute() override { function(); }
+    std::function<void()> function;
+};
+
+struct CAtomicCounts : Core::ICommand
+{
+    void Execute() override { count.fetch_add(1); }
+    std::atomic<int> count{0};
+};
+
+// A writer thread feeds the source while a real message loop (the GUI's
+// role) runs the proxy's timer: no torn copy, no race, the newest content wins.
+TEST(MIDICCMessageTimerProxy, AWriterThreadFeedsTheProxyWhileTheLoopPumps)
+{
+    CMIDICCMessage source;
+    System::CMessageLoop loop;
+    ASSERT_TRUE(loop.Start(-1.0f));
+    std::unique_ptr<CConstMIDICCMessageTimerProxy> proxy;
+    CAtomicCounts updated;
+    CAtomicCounts changed;
+    std::atomic<bool> torn{false};
+    struct CCheck : Core::ICommand
+    {
+        void Execute() override
+        {
+            const auto& message = proxy->GetMessage();
+            if (message.GetSize() == 3 && message.GetData()[1] != message.GetData()[2])
+                torn->store(true);
+        }
+        CConstMIDICCMessageTimerProxy* proxy = nullptr;
+        std::atomic<bool>* torn = nullptr;
+    } check;
+    CRun make(
+        [&]
+        {
+            proxy = std::make_unique<CConstMIDICCMessageTimerProxy>(source, loop);
+            proxy->SetRefreshTime(5);
+            proxy->GetSetEvent().AddListener(&updated);
+            proxy->GetChangedEvent().AddListener(&changed);
+            check.proxy = proxy.get();
+            check.torn = &torn;
+            proxy->GetChangedEvent().AddListener(&check);
+        });
+    ASSERT_TRUE(loop.Invoke(&make, false));
+
+    std::thread writer(
+        [&]
+        {
+            for (int i = 1; i <= 3000; ++i)
+            {
+                source.SetMessage(ControlChange(1 + i % 16, i % 128, i % 128), true);
+                if (i % 100 == 0)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+    writer.join();
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+
+    int channel = 0;
+    int number = 0;
+    CRun finish(
+        [&]
+        {
+            channel = proxy->GetChannel();
+            number = proxy->GetNumber();
+            proxy->GetSetEvent().Disconnect(&updated);
+            proxy->GetChangedEvent().Disconnect(&changed);
+            proxy->GetChangedEvent().Disconnect(&check);
+            proxy.reset();
+        });
+    ASSERT_TRUE(loop.Invoke(&finish, false));
+    loop.Stop();
+    EXPECT_FALSE(torn.load());
+    EXPECT_EQ(channel, 1 + 3000 % 16);
+    EXPECT_EQ(number, 3000 % 128);
+    EXPECT_GE(updated.count.load(), changed.count.load());
+    EXPECT_GE(changed.count.load(), 1);
+    EXPECT_LT(changed.count.load(), 3000) << "bursts are published once per period";
 }
 
 } // namespace
