@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace Orvel::Audio::Plugin
 {
@@ -413,6 +414,36 @@ void CAudioPluginInternalsBase::WatchSubObjects(const Runtime::IClonableNamedObj
     }
 }
 
+void CAudioPluginInternalsBase::WatchUpdateTriggers(const Runtime::IClonableNamedObjectsFactory* userData)
+{
+    if (userData == nullptr)
+        return;
+    std::string names;
+    {
+        TNamedFacet<DataModel::Objects::IConstCaptureString> list(*userData, "update_triggers");
+        if (list.Get() == nullptr)
+            return;
+        const char* text = list.Get()->GetValue();
+        names = text != nullptr ? text : "";
+    }
+    std::size_t start = 0;
+    while (start <= names.size())
+    {
+        std::size_t end = names.find(';', start);
+        if (end == std::string::npos)
+            end = names.size();
+        const std::string name = names.substr(start, end - start);
+        start = end + 1;
+        // A name the user data does not hold, or an entry without changes, is left out.
+        if (name.empty())
+            continue;
+        TNamedFacet<Core::IValueChangedEventProvider> changed(*userData, name.c_str());
+        if (changed.Get() != nullptr)
+            m_connections.push_back(
+                std::make_unique<DeletableItemChangedCallback>(changed.Take(), &m_updateTriggersCommand));
+    }
+}
+
 const Core::IConstVector<IConstParamInfo>& CAudioPluginInternalsBase::GetOutputParamInfos() const
 {
     return m_core->GetOutputParams();
@@ -467,6 +498,8 @@ void CAudioPluginInternalsBase::ConnectProcessor(CParamObjects& inputs, CParamOb
     m_midiProcessor.SetOutputParamInfos(m_midiOutputInfos.data(), static_cast<int>(m_midiOutputInfos.size()));
     m_bridge->SetOutputParamsCommand(outputParams);
     InstallSelfPlugins();
+    for (int i = 0; i < m_bridge->GetInputProperties().GetCount(); ++i)
+        WatchUpdateTriggers(m_bridge->GetInputProperties().GetElement(i).GetInfo().GetUserData());
 }
 
 void CAudioPluginInternalsBase::StopTimers()

@@ -304,7 +304,11 @@ public:
     // size 0, channels -1 before any).
     CProcessingSettings GetProcessingSettings() const override;
     const IObjectContextSource* GetObjectContextSource() const override { return nullptr; }
-    const IPostCreateOwner* GetPostCreateOwner() const override { return nullptr; }
+    // The global model's objects once the processor connected and there is one.
+    const IPostCreateOwner* GetPostCreateOwner() const override
+    {
+        return m_globalModel.GetGlobalPostCreateOwner();
+    }
 
     // Run by the GUI on its own thread at its timer: without an invoker, the
     // work that belongs to the GUI thread (purging custom properties bound to
@@ -353,6 +357,9 @@ private:
     void StopPropertyLoads();
     // Input custom properties marked "self_plugin" get a value holding the model as a hosted plug-in.
     void InstallSelfPlugins();
+    // The entries of a custom property's user data that its "update_triggers"
+    // text names (";"-separated) make the next block hand every input to the core.
+    void WatchUpdateTriggers(const Runtime::IClonableNamedObjectsFactory* userData);
     void UpdatePropertiesForProcessing(const CProcessingSettings& settings);
     void EmptyCustomProperties();
 

@@ -202,7 +202,37 @@ std::unordered_map<std::string, CAudioPluginModel::CSharedEntry*>& SharedModels(
 
 // Construction and the thread -------------------------------------------------------------------
 
-CAudioPluginModel::CAudioPluginModel(CModelCallback callback) : m_callback(callback) {}
+// The global model as the owner of new values, looked up at each use: the
+// model comes and goes with the plug-ins of the process.
+class CAudioPluginModel::CGlobalModelOwner : public virtual IPostCreateOwner
+{
+public:
+    explicit CGlobalModelOwner(const CAudioPluginModel& models) : m_models(models) {}
+    const Runtime::IConstDynamicObjectsDictionary& GetNamedObjects() const override
+    {
+        return *m_models.GetGlobalModel()->GetObjects();
+    }
+    System::IThreadInvoker& GetOwnerInvoker() const override
+    {
+        return *m_models.GetGlobalModel()->GetThreadInvoker();
+    }
+
+private:
+    const CAudioPluginModel& m_models;
+};
+
+CAudioPluginModel::CAudioPluginModel(CModelCallback callback)
+    : m_callback(callback), m_globalOwner(std::make_unique<CGlobalModelOwner>(*this))
+{
+}
+
+const IPostCreateOwner* CAudioPluginModel::GetGlobalPostCreateOwner() const
+{
+    const AppEngine::ISkinModel* global = GetGlobalModel();
+    if (global == nullptr || global->GetThreadInvoker() == nullptr)
+        return nullptr;
+    return m_globalOwner.get();
+}
 
 CAudioPluginModel::~CAudioPluginModel()
 {

@@ -45,6 +45,8 @@ class ISkinModel;
 namespace Orvel::Audio::Plugin
 {
 
+class IPostCreateOwner;
+
 class IAudioPluginModel
 {
 public:
@@ -124,6 +126,11 @@ public:
     // The message loop thread's users (process-wide).
     static int GetThreadUserCount();
 
+    // The global model's objects, on the models' thread, as the owner of the
+    // plug-in's new custom property values; null while there is no global
+    // model. The answer stays this object's.
+    const IPostCreateOwner* GetGlobalPostCreateOwner() const;
+
     struct CLoadedModel;
     class CSharedEntry;
 
@@ -159,8 +166,11 @@ private:
     void OnUndoChanged() { m_undoChanged.Notify(); }
     void OnEnabledChanged() { m_enabledChanged.Notify(); }
 
+    class CGlobalModelOwner;
+
     CModelCallback m_callback;
     CGUIConnections m_connections;
+    std::unique_ptr<CGlobalModelOwner> m_globalOwner;
     bool m_attached = false;
 
     mutable System::CCriticalSection m_threadLock;

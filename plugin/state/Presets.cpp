@@ -433,7 +433,9 @@ bool CPresetsManager::SavePreset(const char* path, const char* context)
     attributes.SetValue("ApplicativeContext", context != nullptr ? context : "Preset");
     Serialization::CXmlDataObject data("Preset");
     data.SetContext(&attributes);
-    const bool written = m_model.Serialize(data) && data.SaveFile(path);
+    // A product whose presets do not hold the plug-in state writes the root alone.
+    const bool withState = m_model.GetOptions().flag1;
+    const bool written = (!withState || m_model.Serialize(data)) && data.SaveFile(path);
     if (!written)
     {
         CPresetSelection restored = m_model.GetPresetSelection();
@@ -478,7 +480,13 @@ bool CPresetsManager::LoadInitialPreset()
     if (!path.empty() && LoadFile(path.c_str(), "Init", index))
         return true;
 
-    // No usable "Default": every input object goes back to its default.
+    // No usable "Default": every input object goes back to its default. The
+    // product's models sit out the reset, so they do not react to each of its
+    // single changes.
+    CAudioPluginModel& models = m_model.GetGlobalModel();
+    const bool modelsEnabled = models.IsEnabled();
+    if (modelsEnabled)
+        models.SetEnabled(false);
     m_model.LockState();
     if (CParamObjects* params = m_model.GetInputParams())
         for (int i = 0; i < params->GetCount(); ++i)
@@ -511,6 +519,8 @@ bool CPresetsManager::LoadInitialPreset()
             element.SetValue(element.GetInfo().GetDefaultValue());
     }
     m_model.UnlockState();
+    if (modelsEnabled)
+        models.SetEnabled(true);
     return true;
 }
 

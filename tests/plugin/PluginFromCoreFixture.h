@@ -75,6 +75,8 @@ public:
     Orvel::Tests::CTestCoreState stateObject;
     std::atomic<int> idles{0};
     std::atomic<int> editorChanges{0};
+    // Blocks that handed the core a new input set.
+    int inputUpdates = 0;
     int* destroyed = nullptr;
     double firstSlope = 0.0;
     std::vector<double> eventTimes;
@@ -87,6 +89,7 @@ private:
                 eventTimes.push_back(block.midiInput->GetAt(i).GetTime());
         if (block.variations == nullptr)
             return;
+        ++inputUpdates;
         UpdateInputs(*block.variations->GetEndValues());
         const auto& slopes = block.variations->GetVariations(0);
         firstSlope = slopes.GetCount() > 0 && slopes.GetAt(0).GetCount() > 0 ? slopes.GetAt(0).GetAt(0) : 0.0;

@@ -1,5 +1,8 @@
 #include "tests/plugin/PluginFromCoreFixture.h"
 
+#include "datamodel/description/CustomPropertyInfo.h"
+#include "datamodel/description/StringInfo.h"
+
 using namespace OrvelTests::PluginFromCore;
 using namespace std::chrono_literals;
 
@@ -86,6 +89,46 @@ TEST_F(PluginFromCoreTest, CustomPropertyValuesFollowTheProcessingSetUp)
 
     model.Close();
     EXPECT_EQ(current(), nullptr) << "closing leaves the property an empty value";
+}
+
+TEST_F(PluginFromCoreTest, UpdateTriggersOfACustomPropertyResendTheInputs)
+{
+    using namespace Orvel::DataModel::Objects;
+    auto owned = std::make_unique<CBlockCore>(2, 2);
+    owned->AddInputParam("Gain", 0.0, 10.0, 1.0);
+    owned->AddInputProperty("Impulse");
+    auto* metadata = new CMTSharedMetadata;
+    CMTCaptureParam* trigger = metadata->AddWritableParam("trigger", CParamInfo(2, 0.0, 10.0, 0.0, "trigger"));
+    CMTCaptureParam* other = metadata->AddWritableParam("other", CParamInfo(2, 0.0, 10.0, 0.0, "other"));
+    // Empty and unknown names are passed over.
+    metadata->AddString("update_triggers", CStringInfo("update_triggers", nullptr, "missing;;trigger"));
+    ASSERT_NE(trigger, nullptr);
+    ASSERT_NE(other, nullptr);
+    const_cast<CCustomPropertyInfo&>(dynamic_cast<const CCustomPropertyInfo&>(owned->GetInputProperties().GetAt(0)))
+        .AttachUserData(metadata, true);
+    core = owned.get();
+    CAudioPluginRecord record;
+    record.filter = owned.release();
+    CAudioPluginFromCore plugin(std::make_unique<CAudioPluginInternalsBase>(record, *settings, "App"));
+    plugin.Init(kRate, Init(64));
+    CHostStreams in(2, 64, 0.0f), out(2, 64, 0.0f);
+    Run(plugin, &in, &out, 64); // the first block sends everything
+    Run(plugin, &in, &out, 64);
+
+    const struct
+    {
+        CMTCaptureParam* changed;
+        int updates; // blocks with a new input set: the change's, not the one after
+    } cases[] = {{other, 0}, {trigger, 1}, {nullptr, 0}};
+    for (const auto& c : cases)
+    {
+        if (c.changed != nullptr)
+            c.changed->SetValue(c.changed->GetValue() + 1.0);
+        const int before = core->inputUpdates;
+        Run(plugin, &in, &out, 64);
+        Run(plugin, &in, &out, 64);
+        EXPECT_EQ(core->inputUpdates - before, c.updates) << (c.changed == trigger ? "trigger" : "other/none");
+    }
 }
 
 TEST_F(PluginFromCoreTest, ChoosingAnIOConfigurationReinitialisesProcessing)

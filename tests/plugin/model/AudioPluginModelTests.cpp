@@ -17,7 +17,9 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 using namespace Orvel;
 using Audio::Plugin::CAudioPluginModel;
@@ -253,6 +255,53 @@ TEST_F(ProductModels, InstanceChangesAndSwitchesReachThePlugin)
     EXPECT_EQ(enabledChanges.count, 2);
 }
 
+// Notes the plug-in's "Gain" at every switch of the models: what the reset had done by then.
+struct CGainAtSwitch : public virtual Core::ICommand
+{
+    CGainAtSwitch(Core::IEventProvider& event, Audio::Plugin::CParamObject& gain) : event(event), gain(gain)
+    {
+        event.AddListener(this);
+    }
+    ~CGainAtSwitch() override { event.Disconnect(this); }
+    void Execute() override
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        seen.push_back(gain.GetValue());
+    }
+    std::vector<double> Seen()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        return seen;
+    }
+    Core::IEventProvider& event;
+    Audio::Plugin::CParamObject& gain;
+    std::mutex lock;
+    std::vector<double> seen;
+};
+
+TEST_F(ProductModels, AResetToDefaultsRunsWhileTheModelsAreOff)
+{
+    WriteModel("model.model", "<MODEL id='inst'><PARAM id='kept' max='10' persistent='true'/></MODEL>");
+    const struct
+    {
+        bool offBefore;
+        std::vector<double> gainAtSwitches; // off, then on again
+    } cases[] = {{false, {6.0, 1.0}}, {true, {}}};
+    for (const auto& c : cases)
+    {
+        Make();
+        ASSERT_NE(Models().GetModel(), nullptr);
+        Params().GetAt(1).SetValue(6.0);
+        if (c.offBefore)
+            Models().SetEnabled(false);
+        CGainAtSwitch switches(Models().GetEnabledChangedEvent(), Params().GetAt(1));
+        ASSERT_TRUE(presets->LoadInitialPreset()); // no "Default" preset: a reset
+        EXPECT_EQ(Param(1), 1.0);
+        EXPECT_EQ(switches.Seen(), c.gainAtSwitches) << c.offBefore;
+        EXPECT_EQ(Models().IsEnabled(), !c.offBefore);
+    }
+}
+
 TEST_F(ProductModels, InstanceStateTravelsWithThePluginState)
 {
     WriteModel("model.model",
@@ -345,6 +394,42 @@ TEST_F(ProductModels, NewCustomPropertyValuesSeeTheGlobalModel)
                       });
         EXPECT_EQ(value.connected, c.connected);
         EXPECT_EQ(value.level, c.connected ? 5.0 : -1.0);
+        plugin.reset();
+    }
+}
+
+// The plug-in's own custom property values reach the global model's objects
+// while there is one; without a global model file they get none.
+TEST_F(ProductModels, ThePluginsCustomPropertyValuesSeeTheGlobalModel)
+{
+    const struct
+    {
+        bool globalFile;
+        bool connected;
+        double level;
+    } cases[] = {{true, true, 5.0}, {false, false, -1.0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.globalFile);
+        std::filesystem::remove_all(base + "/data/Model");
+        if (c.globalFile)
+            WriteModel("global.model",
+                       "<MODEL id='g'><PARAM id='level' max='10' default='5' persistent='true'/></MODEL>");
+        Make();
+        EXPECT_EQ(Models().GetGlobalModel() != nullptr, c.globalFile);
+        CPreferencesValue value;
+        std::unique_ptr<DataModel::Objects::ICustomPropertyInit> init(
+            Model().GetCustomPropInitFactory().CreateInit());
+        init->Execute(&value);
+        EXPECT_EQ(value.connected, c.connected);
+        EXPECT_EQ(value.level, c.level);
+
+        // Once the plug-in has closed, new values no longer reach the global model.
+        Model().Close();
+        CPreferencesValue late;
+        init->Execute(&late);
+        EXPECT_FALSE(late.connected);
+        init.reset();
         plugin.reset();
     }
 }

@@ -174,6 +174,28 @@ TEST_F(PresetsTest, TheUserDefaultIsSavedInTheInitContext)
     presets->ClearUserDefault(); // a missing file is no error
 }
 
+TEST_F(PresetsTest, WhetherPresetsHoldTheStateIsTheProductsChoice)
+{
+    const struct
+    {
+        bool stateInPresets;
+        bool holdsGain;
+    } cases[] = {{true, true}, {false, false}};
+    for (const auto& c : cases)
+    {
+        CAudioPluginOptions options;
+        options.flag1 = c.stateInPresets;
+        Make(true, options);
+        Params().GetAt(1).SetValue(6.0);
+        const std::string path = UserFolder() + "Mine.preset";
+        ASSERT_TRUE(presets->SavePreset(path.c_str(), nullptr)) << c.stateInPresets;
+        const std::string text = ReadText(path);
+        EXPECT_NE(text.find("<Preset"), std::string::npos) << text;
+        EXPECT_EQ(text.find("inputParams") != std::string::npos, c.holdsGain) << text;
+        EXPECT_EQ(Model().GetPresetSelection().name, "Mine");
+    }
+}
+
 TEST_F(PresetsTest, FilesThatAreNoPresetsLoadNothing)
 {
     Make();
