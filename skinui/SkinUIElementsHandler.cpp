@@ -353,11 +353,17 @@ bool CSkinUIElementsHandler::AddNativeWidget(GUI::IWidget* widget,
     return made;
 }
 
-bool CSkinUIElementsHandler::AddWindow(GUI::IWindow* window, const Core::IConstNamedAttributes& attributes,
-                                       ISkinWidgetOpenList* controllerList)
+bool CSkinUIElementsHandler::AddWindow(GUI::IWindow* window, const Core::IConstNamedAttributes& attributes)
 {
-    if (!IsModelOnly() && controllerList != nullptr)
-        m_openLists.push_back(controllerList);
+    if (window == nullptr)
+        return false;
+    if (!ApplyWindowAttributes(window, attributes))
+    {
+        // The controller that the model keeps still refers to the window: the
+        // skin UI deletes it after the model.
+        m_skinUI.AddWindow(window);
+        return false;
+    }
     PushLayoutCell(nullptr, attributes);
     if (!window->IsCreated())
     {

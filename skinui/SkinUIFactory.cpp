@@ -176,11 +176,7 @@ bool CSkinUIFactory::BeginSkin(const Core::IConstNamedAttributes& attributes)
 
     if (const char* text = attributes.GetValue("window.opacity"); text != nullptr && text[0] != '\0')
     {
-        double opacity = std::strchr(text, '%') != nullptr
-                             ? Skin::GetDoubleValue(attributes, "window.opacity", 100.0) * 0.01
-                             : Skin::GetDoubleValue(attributes, "window.opacity", 1.0);
-        opacity = opacity >= 0.0 ? (opacity > 1.0 ? 1.0 : opacity) : 0.0;
-        m_host.SetSkinOpacity(opacity);
+        m_host.SetSkinOpacity(CSkinUIElementsHandler::ReadOpacity(attributes, "window.opacity"));
     }
     // The window belongs to the top-level skin: a sub-skin has none of its own.
     if (m_handler.GetParentSkinUI() != nullptr)
