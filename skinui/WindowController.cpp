@@ -94,7 +94,7 @@ void CWindowController::SetOpen(bool open)
     if (m_window->GetHandle() != nullptr)
         ApplyOwnerState(open);
     m_window->SetVisible(open);
-    if (!open && m_resetPositionOnClose)
+    if (!open && m_resetPositionOnClose && m_placed)
         ForgetPosition();
 }
 
@@ -205,7 +205,7 @@ void CWindowController::OnVisibilityChanged()
 {
     if (m_window == nullptr)
         return;
-    if (!m_window->IsShown() && m_resetPositionOnClose)
+    if (!m_window->IsShown() && m_resetPositionOnClose && m_placed)
         ForgetPosition();
     if (m_shownNotification)
         m_shownChanged.Notify();

@@ -41,8 +41,9 @@ public:
     // Opening an opened controller creates the window when needed, runs the open
     // list, applies the stored position and keeps the window on the virtual screen;
     // then the owner is disabled exactly while a modal window is shown, and the
-    // window's visibility is set. Closing with reset-position-on-close forgets the
-    // position.
+    // window's visibility is set. Closing a window that was placed, with
+    // reset-position-on-close, forgets the position; a window never shown keeps
+    // the position it was given.
     void SetOpen(bool open);
     // Shown: 0 without a window.
     bool IsOpen() const;
