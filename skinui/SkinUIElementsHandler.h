@@ -179,6 +179,9 @@ public:
     bool AddLightWidget(GUI::ILightWidget* widget, const Core::IConstNamedAttributes& attributes,
                         bool mouseSensitive, bool autoSize, bool widthFromWidget, bool heightFromWidget,
                         bool registerWidget);
+    // The host's cell records the current light container (its creator tag) and
+    // the cell flag: whether the layout positions the host (a skin's own widget is
+    // placed by its parent, not by the skin's layout).
     bool AddLightWidgetHost(GUI::IWidget* adapter, GUI::ILightWidget* widget,
                             const Core::IConstNamedAttributes& attributes, bool autoSize,
                             bool widthFromWidget, bool heightFromWidget, bool open, bool cellFlag);
@@ -436,6 +439,7 @@ private:
                                                 bool widthFromWidget, bool heightFromWidget,
                                                 Core::C2DSize widgetSize);
     bool BeginGroup(const Core::IConstNamedAttributes& attributes, Layout::ELayoutType type);
+    void RecordHostCell(GUI::IWidget* widget, bool cellFlag);
     bool PublishInputObjects(GUI::IWidgetBase& widget, const Core::IConstNamedAttributes& attributes);
     bool PublishWindowObjects(CWindowController& controller, const Core::IConstNamedAttributes& attributes);
     bool PublishKeyObjects(GUI::IWidgetBase& widget, const Core::IConstNamedAttributes& attributes,

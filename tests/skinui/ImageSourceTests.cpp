@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "graphics/ImageGraphics.h"
 #include "graphics/ImageResources.h"
 #include "gui/controls/ImageGroupBox.h"
 #include "skin/SkinParser.h"
@@ -192,6 +193,29 @@ TEST_F(CImageSourceTest, GroupBoxSlotsFallBackToThePlainImageAndStretchWhenAsked
             EXPECT_NE(box->graphics.GetPiece(piece).GetImageSize().width, 0) << piece;
         EXPECT_EQ(box->graphics.GetPieceSize(1).width, c.topWidth) << "between the 10 px corners";
         EXPECT_FALSE(box->GetMouseSensitive());
+        host.data.Clear();
+        loader.Reset();
+    }
+}
+
+TEST_F(CImageSourceTest, SkinBackgroundImageAsItIsTiledOrStretched)
+{
+    struct SCase
+    {
+        const char* attributes;
+        int fillMode;
+    };
+    for (const SCase& c : {SCase{"", 0}, SCase{"repeat='true'", 1}, SCase{"stretch='1'", 2},
+                           SCase{"repeat='1' stretch='true'", 2}})
+    {
+        SCOPED_TRACE(c.attributes);
+        const fs::path path = folder / "skin.ovml";
+        std::ofstream(path) << "<SKIN background_image='knob.png' " << c.attributes << "/>";
+        ASSERT_TRUE(loader.LoadFromFile(path.c_str(), nullptr));
+        auto* drawer = dynamic_cast<Graphics::CImageGraphics*>(host.graphics.get());
+        ASSERT_NE(drawer, nullptr);
+        EXPECT_EQ(drawer->GetFillMode(), c.fillMode);
+        EXPECT_EQ(drawer->GetImageSize(), (Core::C2DSize{10, 10}));
         host.data.Clear();
         loader.Reset();
     }
