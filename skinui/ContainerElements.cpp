@@ -1,16 +1,21 @@
 // The begin handlers of the layout groups (CELL, COLUMN, ROW, LAYER_STACK),
-// the tables (TABLE, TABLE_ROW) and the plain container widget (WIDGET).
+// the tables (TABLE, TABLE_ROW), the plain container widget (WIDGET) and the
+// nine-image box (IMAGE_GROUP_BOX).
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "graphics/ColorDrawer.h"
 #include "graphics/GraphicsBase.h"
+#include "graphics/ImageResources.h"
+#include "gui/controls/ImageGroupBox.h"
 #include "gui/layout/GroupLayoutCell.h"
 #include "gui/layout/TableLayoutCell.h"
 #include "gui/widgets/LightWidgets.h"
 #include "skin/SkinAttributes.h"
+#include "skinui/ColorChannels.h"
 #include "skinui/SkinUI.h"
 #include "skinui/SkinUIElementsHandler.h"
 
@@ -135,11 +140,21 @@ bool CSkinUIElementsHandler::BeginWidget(const Core::IConstNamedAttributes& attr
 {
     PushTextStyle(attributes, false);
     Graphics::I2DGraphics* drawer = nullptr;
+    bool published = true;
     if (const char* colour = attributes.GetValue("background_color"); colour != nullptr && colour[0] != '\0')
     {
         Skin::CColor value;
         Skin::GetColorAttribute(value, attributes, "background_color", Skin::CColor{});
-        drawer = new Graphics::CColorDrawer(Graphics::CColor{value.red, value.green, value.blue}, true);
+        auto* colourDrawer = new Graphics::CColorDrawer(Graphics::CColor{value.red, value.green, value.blue}, true);
+        drawer = colourDrawer;
+        if (const char* id = attributes.GetValue("id"); id != nullptr && id[0] != '\0')
+        {
+            const std::string prefix = std::string(id) + ".background_color";
+            if (m_modelFactory.IsRequired(prefix.c_str()))
+                published = PublishColorChannels(m_modelFactory, prefix, attributes, *colourDrawer,
+                                                  &Graphics::CColorDrawer::GetColor,
+                                                  &Graphics::CColorDrawer::SetColor);
+        }
     }
     else
     {
@@ -147,7 +162,29 @@ bool CSkinUIElementsHandler::BeginWidget(const Core::IConstNamedAttributes& attr
     }
     auto* widget = new GUI::LightWidgets::CGraphicsLightWidget(drawer, true);
     ApplyWidgetSize(*drawer, attributes);
-    return AddLightWidget(widget, attributes, false, true, true, true, true);
+    return AddLightWidget(widget, attributes, false, true, true, true, true) && published;
+}
+
+bool CSkinUIElementsHandler::BeginImageGroupBox(const Core::IConstNamedAttributes& attributes)
+{
+    PushTextStyle(attributes, false);
+    auto* box = new DataModel::GUIWidgets::CGUIImageGroupBox;
+    static constexpr const char* kSuffixes[] = {"_top_left", "_top",         "_top_right",
+                                                "_left",     "_center",      "_right",
+                                                "_bottom_left", "_bottom", "_bottom_right"};
+    for (int piece = 0; piece < 9; ++piece)
+    {
+        Graphics::ISharedImageResource* image = nullptr;
+        Graphics::ISharedImageResource* mouseMask = nullptr;
+        if (LoadImageSource(attributes, {"image", kSuffixes[piece]}, image, mouseMask))
+            box->graphics.SetImage(piece, image, mouseMask);
+        else
+            delete mouseMask;
+    }
+    if (Skin::GetBoolAttribute(attributes, "stretch"))
+        box->graphics.SetFillMode(Graphics::CImageGraphics::kFillStretch);
+    ApplyWidgetSize(box->graphics, attributes);
+    return AddLightWidget(box, attributes, false, true, true, true, true);
 }
 
 } // namespace Orvel::AppEngine

@@ -13,6 +13,7 @@
 #include "gui/core/WidgetInterfaces.h"
 #include "gui/layout/LayoutCell.h"
 #include "gui/layout/TableLayoutCell.h"
+#include "gui/layout/WidgetLayoutCell.h"
 #include "gui/win32/WindowInterfaces.h"
 #include "platform/winui/winui.h"
 #include "skin/SkinAttributes.h"
@@ -321,12 +322,25 @@ bool CSkinUIElementsHandler::AddLightWidget(GUI::ILightWidget* widget,
     return applied;
 }
 
+void CSkinUIElementsHandler::RecordHostCell(GUI::IWidget* widget, bool cellFlag)
+{
+    // The cell made for the widget is the current one now, attached even when a
+    // later step of its making failed.
+    auto* cell = dynamic_cast<GUI::CWidgetLayoutCell*>(GetCurrentLayoutCell());
+    if (cell == nullptr || cell->GetWidget() != widget)
+        return;
+    cell->SetCreatorTag(GetCurrentLightContainer());
+    cell->SetPositionsWidget(cellFlag);
+}
+
 bool CSkinUIElementsHandler::AddLightWidgetHost(GUI::IWidget* adapter, GUI::ILightWidget* widget,
                                                 const Core::IConstNamedAttributes& attributes, bool autoSize,
-                                                bool widthFromWidget, bool heightFromWidget, bool open, bool)
+                                                bool widthFromWidget, bool heightFromWidget, bool open,
+                                                bool cellFlag)
 {
     const bool made =
         MakeWidgetLayoutCell(adapter, attributes, autoSize, widthFromWidget, heightFromWidget) != nullptr;
+    RecordHostCell(adapter, cellFlag);
     if (open && !adapter->IsCreated())
         PostOpenWidget(adapter);
     const SInsertionRecord record = GetCurrentInsertionPoints();
@@ -337,10 +351,12 @@ bool CSkinUIElementsHandler::AddLightWidgetHost(GUI::IWidget* adapter, GUI::ILig
 
 bool CSkinUIElementsHandler::AddNativeWidget(GUI::IWidget* widget,
                                              const Core::IConstNamedAttributes& attributes, bool autoSize,
-                                             bool widthFromWidget, bool heightFromWidget, bool open, bool)
+                                             bool widthFromWidget, bool heightFromWidget, bool open,
+                                             bool cellFlag)
 {
     const bool made =
         MakeWidgetLayoutCell(widget, attributes, autoSize, widthFromWidget, heightFromWidget) != nullptr;
+    RecordHostCell(widget, cellFlag);
     if (!widget->IsCreated())
     {
         if (open)
@@ -353,11 +369,17 @@ bool CSkinUIElementsHandler::AddNativeWidget(GUI::IWidget* widget,
     return made;
 }
 
-bool CSkinUIElementsHandler::AddWindow(GUI::IWindow* window, const Core::IConstNamedAttributes& attributes,
-                                       ISkinWidgetOpenList* controllerList)
+bool CSkinUIElementsHandler::AddWindow(GUI::IWindow* window, const Core::IConstNamedAttributes& attributes)
 {
-    if (!IsModelOnly() && controllerList != nullptr)
-        m_openLists.push_back(controllerList);
+    if (window == nullptr)
+        return false;
+    if (!ApplyWindowAttributes(window, attributes))
+    {
+        // The controller that the model keeps still refers to the window: the
+        // skin UI deletes it after the model.
+        m_skinUI.AddWindow(window);
+        return false;
+    }
     PushLayoutCell(nullptr, attributes);
     if (!window->IsCreated())
     {

@@ -19,6 +19,7 @@
 // emptied after every build.
 
 #include <deque>
+#include <initializer_list>
 #include <list>
 #include <memory>
 #include <string>
@@ -41,10 +42,12 @@ class CSharedFont;
 class I2DGraphics;
 class I2DSize;
 class I3DObject;
+class ISharedImageResource;
 } // namespace Orvel::Graphics
 namespace Orvel::GUI
 {
 class CCursor;
+class CGenericWindow;
 class CTooltipBase;
 class CWidgetLayoutCellBase;
 class ILightWidget;
@@ -72,6 +75,7 @@ namespace Orvel::AppEngine
 class ICustomWidgetParser;
 class ISkinUI;
 class ISkinWidgetOpenList;
+class CWindowController;
 
 class CSkinUIElementsHandler
 {
@@ -175,6 +179,9 @@ public:
     bool AddLightWidget(GUI::ILightWidget* widget, const Core::IConstNamedAttributes& attributes,
                         bool mouseSensitive, bool autoSize, bool widthFromWidget, bool heightFromWidget,
                         bool registerWidget);
+    // The host's cell records the current light container (its creator tag) and
+    // the cell flag: whether the layout positions the host (a skin's own widget is
+    // placed by its parent, not by the skin's layout).
     bool AddLightWidgetHost(GUI::IWidget* adapter, GUI::ILightWidget* widget,
                             const Core::IConstNamedAttributes& attributes, bool autoSize,
                             bool widthFromWidget, bool heightFromWidget, bool open, bool cellFlag);
@@ -205,6 +212,22 @@ public:
     // As above; a missing dimension takes the widget's own, both are scaled.
     bool ApplyNativeWidgetSize(GUI::IWidget& widget, const Core::IConstNamedAttributes& attributes);
 
+    // Image sources (ImageSource.cpp) -------------------------------------------------------------
+
+    // The image named by the attribute made of the parts ("image", "_pushed"), with
+    // its mask file ("_mask") unless the image carries its own alpha (.png, .svg),
+    // at the pixel scale factor times "image_scaling"; and its mouse mask: a
+    // "_mouse_mask" file, else the image's alpha. A missing state image falls back
+    // to the file of a shorter attribute name with the missing parts inserted
+    // before its extension, then to that file itself. Both results are new and
+    // owned by the caller (null when none); true when an image was loaded.
+    bool LoadImageSource(const Core::IConstNamedAttributes& attributes, std::initializer_list<const char*> parts,
+                         Graphics::ISharedImageResource*& image, Graphics::ISharedImageResource*& mouseMask);
+    // The file that the parts name (the last fixedParts are never dropped in the
+    // search); empty when none is found.
+    std::string FindImageFile(const Core::IConstNamedAttributes& attributes, const std::vector<std::string>& parts,
+                              size_t fixedParts) const;
+
     // Layout attributes (LayoutAttributes.cpp) ---------------------------------------------------
 
     // Internal alignment, display, offsets, "scaling" (a number or a formula;
@@ -229,10 +252,25 @@ public:
                                               const Core::IConstNamedAttributes& attributes, bool autoSize,
                                               bool widthFromWidget, bool heightFromWidget);
 
-    // The window's controller list (when one is given) is pushed as the
-    // current open list unless the build is model-only.
-    bool AddWindow(GUI::IWindow* window, const Core::IConstNamedAttributes& attributes,
-                   ISkinWidgetOpenList* controllerList = nullptr);
+    // The window's controller from the window attributes (its open list becomes
+    // the current one unless the build is model-only), a level without container
+    // and the queued opening of the window, which the skin UI keeps. False when
+    // the window's objects could not be published: no level is pushed then.
+    bool AddWindow(GUI::IWindow* window, const Core::IConstNamedAttributes& attributes);
+
+    // Windows (WindowElements.cpp) ---------------------------------------------------------------
+
+    // The creation flags from the style attributes (cleared first); "background_color"
+    // also sets the window's background colour.
+    static bool ApplyWindowStyle(GUI::CGenericWindow& window, const Core::IConstNamedAttributes& attributes);
+    // Makes the window's controller (kept by the skin model), applies "visible",
+    // "modal", "enabled", "opacity", "title", the positions and
+    // "reset_position_on_close", queues the controller's command in the current
+    // open list, pushes the controller's list and publishes the window's objects.
+    bool ApplyWindowAttributes(GUI::IWindow* window, const Core::IConstNamedAttributes& attributes);
+    // "opacity"-like values: "<n>%" is a percentage (default 100), else a
+    // fraction (default 1); clamped to [0, 1], NaN as 0.
+    static double ReadOpacity(const Core::IConstNamedAttributes& attributes, const char* name);
     // One widget level as it is, for hosts that place their own root level.
     void PushWidgetLevel(const SWidgetEntry& entry, const SInsertionRecord& record);
     void PopLayoutLevel();
@@ -336,6 +374,10 @@ public:
     // "Cannot TABLE_ROW element outside a TABLE element." without a table.
     bool BeginTableRow(const Core::IConstNamedAttributes& attributes);
     bool BeginWidget(const Core::IConstNamedAttributes& attributes);
+    // Nine images from "image" and its suffixes; "stretch" stretches edges and centre.
+    bool BeginImageGroupBox(const Core::IConstNamedAttributes& attributes);
+    // A generic window that hides on close, with a WIDGET as its content.
+    bool BeginWindow(const Core::IConstNamedAttributes& attributes);
 
     bool EndGeneric();
     bool EndLayout();
@@ -397,7 +439,9 @@ private:
                                                 bool widthFromWidget, bool heightFromWidget,
                                                 Core::C2DSize widgetSize);
     bool BeginGroup(const Core::IConstNamedAttributes& attributes, Layout::ELayoutType type);
+    void RecordHostCell(GUI::IWidget* widget, bool cellFlag);
     bool PublishInputObjects(GUI::IWidgetBase& widget, const Core::IConstNamedAttributes& attributes);
+    bool PublishWindowObjects(CWindowController& controller, const Core::IConstNamedAttributes& attributes);
     bool PublishKeyObjects(GUI::IWidgetBase& widget, const Core::IConstNamedAttributes& attributes,
                            bool released);
 

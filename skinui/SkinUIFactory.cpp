@@ -10,6 +10,8 @@
 #include "datamodel/description/ParamValueToText.h"
 #include "graphics/ColorDrawer.h"
 #include "graphics/GraphicsBase.h"
+#include "graphics/ImageGraphics.h"
+#include "graphics/ImageResources.h"
 #include "gui/core/LightWidget.h"
 #include "gui/core/WidgetInterfaces.h"
 #include "gui/layout/LayoutCell.h"
@@ -176,11 +178,7 @@ bool CSkinUIFactory::BeginSkin(const Core::IConstNamedAttributes& attributes)
 
     if (const char* text = attributes.GetValue("window.opacity"); text != nullptr && text[0] != '\0')
     {
-        double opacity = std::strchr(text, '%') != nullptr
-                             ? Skin::GetDoubleValue(attributes, "window.opacity", 100.0) * 0.01
-                             : Skin::GetDoubleValue(attributes, "window.opacity", 1.0);
-        opacity = opacity >= 0.0 ? (opacity > 1.0 ? 1.0 : opacity) : 0.0;
-        m_host.SetSkinOpacity(opacity);
+        m_host.SetSkinOpacity(CSkinUIElementsHandler::ReadOpacity(attributes, "window.opacity"));
     }
     // The window belongs to the top-level skin: a sub-skin has none of its own.
     if (m_handler.GetParentSkinUI() != nullptr)
@@ -193,12 +191,33 @@ bool CSkinUIFactory::AttachRoot(const Core::IConstNamedAttributes& attributes)
     const bool topLevel = m_handler.IsTopLevelSkin();
     const bool mouseSensitive = m_host.GetRightClickCommand() != nullptr;
 
-    // The background: a colour (black without one), or nothing at all for an
-    // embedded skin without colour and for a transparent one.
+    // The background: an image as it is, tiled or stretched; else a colour (black
+    // without one), or nothing at all for an embedded skin without colour and for
+    // a transparent one.
     const char* colour = attributes.GetValue("background_color");
     Graphics::I2DGraphics* drawer = nullptr;
-    if ((colour == nullptr || colour[0] == '\0') &&
-        (!topLevel || Skin::IsValueEqual(attributes, "transparent", "true")))
+    bool autoSize = true;
+    Graphics::ISharedImageResource* image = nullptr;
+    Graphics::ISharedImageResource* mouseMask = nullptr;
+    const bool hasImage = m_handler.LoadImageSource(attributes, {"background_image"}, image, mouseMask);
+    if (!hasImage)
+        delete mouseMask;
+    if (hasImage)
+    {
+        auto* imageDrawer = new Graphics::CImageGraphics;
+        imageDrawer->SetImage(image, mouseMask);
+        imageDrawer->SizeToImage();
+        const bool repeat = Skin::GetBoolAttribute(attributes, "repeat");
+        const bool stretch = Skin::GetBoolAttribute(attributes, "stretch");
+        if (repeat)
+            imageDrawer->SetFillMode(Graphics::CImageGraphics::kFillRepeat);
+        if (stretch)
+            imageDrawer->SetFillMode(Graphics::CImageGraphics::kFillStretch);
+        autoSize = repeat || stretch;
+        drawer = imageDrawer;
+    }
+    else if ((colour == nullptr || colour[0] == '\0') &&
+             (!topLevel || Skin::IsValueEqual(attributes, "transparent", "true")))
     {
         drawer = new Graphics::C2DEmptyGraphics(true, true);
     }
@@ -227,14 +246,14 @@ bool CSkinUIFactory::AttachRoot(const Core::IConstNamedAttributes& attributes)
         widget->SetSize(size);
         result = m_handler.ApplyNativeWidgetAttributes(*widget, attributes, mouseSensitive);
         result =
-            m_handler.AddLightWidgetHost(widget, &root, attributes, true, true, true, false, false) && result;
+            m_handler.AddLightWidgetHost(widget, &root, attributes, autoSize, true, true, false, false) && result;
         attached = true;
     }
     else if (m_handler.GetCurrentLightContainer() != nullptr)
     {
         // A sub-skin: its root joins the enclosing skin's light container.
         root.SetSize(size);
-        result = m_handler.AddLightWidget(&root, attributes, mouseSensitive, true, true, true, false);
+        result = m_handler.AddLightWidget(&root, attributes, mouseSensitive, autoSize, true, true, false);
         attached = true;
     }
     if (attached && topLevel)

@@ -125,6 +125,17 @@ bool CSkinUIElementsHandler::ApplyNativeWidgetAttributes(GUI::IWidget& widget,
     return ApplyWidgetAttributes(widget, attributes, mouseSensitive, nullptr);
 }
 
+double CSkinUIElementsHandler::ReadOpacity(const Core::IConstNamedAttributes& attributes, const char* name)
+{
+    const char* text = attributes.GetValue(name);
+    const double value = text != nullptr && std::strchr(text, '%') != nullptr
+                             ? Skin::GetDoubleValue(attributes, name, 100.0) * 0.01
+                             : Skin::GetDoubleValue(attributes, name, 1.0);
+    if (!(value >= 0.0))
+        return 0.0;
+    return value > 1.0 ? 1.0 : value;
+}
+
 // The common step -----------------------------------------------------------------------------------
 
 std::string CSkinUIElementsHandler::ReferencedSubId(const Core::IConstNamedAttributes& attributes,
@@ -160,14 +171,7 @@ bool CSkinUIElementsHandler::ApplyWidgetAttributes(GUI::IWidgetBase& widget,
     m_modelFactory.ExposeEnabled(widget, attributes, nullptr);
 
     if (const char* opacity = attributes.GetValue("opacity"); opacity != nullptr && opacity[0] != '\0')
-    {
-        double value = std::strchr(opacity, '%') != nullptr
-                           ? Skin::GetDoubleValue(attributes, "opacity", 100.0) * 0.01
-                           : Skin::GetDoubleValue(attributes, "opacity", 1.0);
-        if (!(value >= 0.0))
-            value = 0.0;
-        widget.SetOpacity(static_cast<float>(value > 1.0 ? 1.0 : value));
-    }
+        widget.SetOpacity(static_cast<float>(ReadOpacity(attributes, "opacity")));
 
     const char* id = attributes.GetValue("id");
     if (id == nullptr || id[0] == '\0')

@@ -336,11 +336,15 @@ private:
                           unsigned(want.client.bottom - want.client.top), 0, CopyFromParent, InputOutput,
                           CopyFromParent, CWOverrideRedirect | CWEventMask | CWBackPixmap, &attributes);
         XSetWMProtocols(m_display, mirror.xwindow, &m_atoms[eDeleteWindow], 1);
-        // Without this a window manager may place the window where it likes.
+        // Without this a window manager may place the window where it likes. Static
+        // gravity makes the position that of the client area, not of the frame the
+        // manager adds, so a stored position does not drift by the frame at each
+        // reopening.
         XSizeHints hints{};
-        hints.flags = PPosition | USPosition;
+        hints.flags = PPosition | USPosition | PWinGravity;
         hints.x = want.client.left;
         hints.y = want.client.top;
+        hints.win_gravity = StaticGravity;
         XSetWMNormalHints(m_display, mirror.xwindow, &hints);
         Atom type = want.utility  ? m_atoms[eTypeUtility]
                     : want.splash ? m_atoms[eTypeSplash]
@@ -647,16 +651,23 @@ private:
 
     void FollowWindowManager(HWND window, const XConfigureEvent& configure)
     {
+        // Synthetic events carry root coordinates; real ones are relative to the
+        // parent, which is the manager's frame once the window is reparented: the
+        // client's origin is then asked of the server in root coordinates.
+        int x = configure.x;
+        int y = configure.y;
+        if (!configure.send_event)
+        {
+            ::Window child = 0;
+            if (!XTranslateCoordinates(m_display, configure.window, m_root, 0, 0, &x, &y, &child))
+                return;
+        }
         RECT now{};
         {
             std::lock_guard<std::mutex> guard(m_mutex);
             auto it = m_mirrors.find(window);
             if (it == m_mirrors.end())
                 return;
-            // Real (not synthetic) events of a reparented window are relative to the
-            // frame; only synthetic ones carry root coordinates.
-            int x = configure.send_event ? configure.x : it->second.placed.left;
-            int y = configure.send_event ? configure.y : it->second.placed.top;
             now = RECT{x, y, x + configure.width, y + configure.height};
             if (SameRect(now, it->second.placed))
                 return;

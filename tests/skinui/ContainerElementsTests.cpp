@@ -7,6 +7,9 @@
 #include <string>
 
 #include "core/MessageLog.h"
+#include "core/DynamicObject.h"
+#include "datamodel/capture/CaptureInterfaces.h"
+#include "graphics/ColorDrawer.h"
 #include "gui/layout/GroupLayoutCell.h"
 #include "gui/layout/TableLayoutCell.h"
 #include "skin/SkinParser.h"
@@ -140,6 +143,25 @@ TEST_F(CContainerTest, ColouredWidgetGoesIntoTheLightContainerWithItsSizeAndOpac
     EXPECT_NE(host.data.GetSkinModel().GetObjects()->GetObject("w.opacity"), nullptr);
     children->Next();
     EXPECT_TRUE(children->IsEnd());
+}
+
+TEST_F(CContainerTest, BackgroundColourIsPublishedOnlyWhenReferencedAndWritesTheDrawer)
+{
+    Load("<HOST><P ref='w.background_color.g'/><WIDGET id='w' background_color='#FF0000'/>"
+         "<WIDGET id='v' background_color='#00FF00'/></HOST>");
+    auto* objects = host.data.GetSkinModel().GetObjects();
+    EXPECT_EQ(objects->GetObject("v.background_color.g"), nullptr);
+    EXPECT_EQ(objects->GetObject("w.background_color.r"), nullptr) << "only the channel the skin names";
+    auto* green = Runtime::GetInterfaceAs<DataModel::Objects::ICaptureParam>(objects->GetObject("w.background_color.g"));
+    ASSERT_NE(green, nullptr);
+    EXPECT_EQ(green->GetValue(), 0.0);
+    green->SetValue(1.0);
+    std::unique_ptr<Core::I2WaysIterator<GUI::ILightWidget>> children(host.root.CreateChildrenIterator());
+    children->First();
+    ASSERT_FALSE(children->IsEnd());
+    auto* drawer = dynamic_cast<Graphics::CColorDrawer*>(children->GetCurrent().GetGraphics());
+    ASSERT_NE(drawer, nullptr);
+    EXPECT_EQ(drawer->GetColor(), (Graphics::CColor{255, 255, 0}));
 }
 
 TEST_F(CContainerTest, WithoutLightModeEveryLightWidgetGetsANativeHostOfItsOwn)
