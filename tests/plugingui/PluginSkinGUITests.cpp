@@ -93,11 +93,17 @@ TEST_P(PluginSkinFallbacks, EndAtTheExpectedSkin)
         EXPECT_NE(gui->GetNativeWindow(), nullptr);
     }
     else
+    {
         EXPECT_EQ(gui->GetNativeWindow(), nullptr);
+    }
     if (c.boxText != nullptr)
+    {
         EXPECT_NE(boxes.find(std::string("Error: ") + c.boxText), std::string::npos) << boxes;
+    }
     else
+    {
         EXPECT_EQ(boxes.find("Error"), std::string::npos) << boxes;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
