@@ -9,8 +9,11 @@
 #include "core/Geometry.h"
 #include "serialization/DataStream.h"
 
-// The windowing layer's opaque window handle; only passed through here.
+// The windowing layer's opaque window handle (WinUi::HWND); only passed through here.
+namespace Orvel::WinGdi
+{
 struct HWND__;
+} // namespace Orvel::WinGdi
 
 namespace Orvel::Core
 {
@@ -28,7 +31,7 @@ public:
     virtual void SetConnections(const IPluginGUIConnections* connections) = 0;
     // Creates the editor's window inside `parent`, or moves the existing one into
     // it. False when there is no parent or the window cannot be made.
-    virtual bool Open(HWND__* parent, void* unused) = 0;
+    virtual bool Open(WinGdi::HWND__* parent, void* unused) = 0;
     virtual void SetVisible(bool visible) = 0;
     // In physical pixels of the parent.
     virtual void SetPosition(const Core::C2DPoint& position) = 0;
@@ -39,7 +42,7 @@ public:
     virtual Core::C2DSize GetWindowSize() const = 0;
     virtual Core::IEventProvider& GetSizeChangedEvent() = 0;
     // Null before Open.
-    virtual HWND__* GetNativeWindow() const = 0;
+    virtual WinGdi::HWND__* GetNativeWindow() const = 0;
     virtual Core::IEventProvider& GetStateChangedEvent() = 0;
     // The first change event of the loaded skin's model.
     virtual Core::IEventProvider& GetSkinModelEvent() = 0;

@@ -180,6 +180,7 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginRecord& r
       m_queuedMIDI(std::make_unique<CQueuedMIDI>())
 {
     CopyCutAtCharacter(m_hostKind, sizeof(m_hostKind), hostKind);
+    m_gui.reset(record.gui);
     if (m_guiInvoker != nullptr)
         m_guiPoster = std::make_unique<System::CCancellableThreadInvoker>(m_guiInvoker);
 
@@ -305,6 +306,8 @@ CAudioPluginInternalsBase::~CAudioPluginInternalsBase()
         defaults.GetMIDIOutForInputParamsEnabledChangedEvent().Disconnect(&m_midiOutCommand);
     }
     m_selectedIOConfig.GetValueChangedEvent().Disconnect(&m_ioConfigCommand);
+    // The editor may still hold listeners on the model's events: it goes first.
+    m_gui.reset();
     // The presets and the state code reach the model: they go before its members.
     SetPresetsService(nullptr);
     m_state.reset();
@@ -470,6 +473,9 @@ void CAudioPluginInternalsBase::ConnectProcessor(CParamObjects& inputs, CParamOb
     CGUIConnections connections;
     FillGUIConnections(connections);
     m_globalModel.Attach(&connections);
+    // The editor copies the record: the local may go.
+    if (m_gui != nullptr)
+        m_gui->SetConnections(&connections);
 
     m_bridge->ConnectInputParams(inputs);
     m_midiInputParams.assign(static_cast<std::size_t>(inputs.GetCount()), nullptr);
@@ -520,6 +526,9 @@ void CAudioPluginInternalsBase::Close()
         return;
     StopPropertyLoads();
     StopTimers();
+    // The editor lets go of the model's services before they go.
+    if (m_gui != nullptr)
+        m_gui->SetConnections(nullptr);
     if (m_guiPoster != nullptr)
     {
         // Calls the timers posted and the GUI thread has not run yet are settled

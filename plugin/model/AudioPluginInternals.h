@@ -35,6 +35,7 @@
 #include "plugin/bridge/ModelCallbacks.h"
 #include "plugin/history/IncrementalHistoryManager.h"
 #include "plugin/interfaces/EngineControl.h"
+#include "plugin/interfaces/PluginGUI.h"
 #include "plugin/midi/MIDIController.h"
 #include "plugin/model/AudioPluginModel.h"
 #include "plugin/settings/AudioPluginDefaultSettings.h"
@@ -205,6 +206,9 @@ public:
     void FillGUIConnections(CGUIConnections& connections);
     // The hosting application's audio engine; null inside a plug-in host.
     IAudioEngineControl* GetEngineControl() const { return m_engineControl; }
+    // The editor the record brought (owned; connected from ConnectProcessor
+    // until Close, deleted with the model); null when the plug-in has none.
+    IPluginGUI* GetGUI() const { return m_gui.get(); }
     IStaticSettings& GetStaticSettings() { return m_staticSettings; }
     const CAudioPluginOptions& GetOptions() const { return m_options; }
     const char* GetHostKind() const { return m_hostKind; }
@@ -373,6 +377,7 @@ private:
     std::unique_ptr<DSP::IFilter> m_core;
     std::unique_ptr<DSP::CFilterProductInfo> m_productInfo;
     std::unique_ptr<CPackageInfo> m_packageInfo;
+    std::unique_ptr<IPluginGUI> m_gui;
 
     DataModel::Objects::CParamInfo m_bypassInfo;
     class CInputInfos : public virtual Core::IConstVector<DataModel::Objects::IConstParamInfo>

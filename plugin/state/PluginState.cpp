@@ -518,6 +518,8 @@ bool CPluginState::Serialize(IWriteDataStream& out) const
             out.WriteObject("outputParams", COutputParamsMetadataSerializer(model.GetOutputParamInfos())) &&
             result;
     result = out.WriteObject("model", model.GetGlobalModel()) && result;
+    if (IPluginGUI* gui = model.GetGUI())
+        result = out.WriteObject("GUI", *gui) && result;
     return result;
 }
 
@@ -699,6 +701,8 @@ bool CPluginState::ReadInputObjects(const IReadDataStream& in, int version)
         read("outputParams", outputs);
     }
     read("model", m_model.GetGlobalModel());
+    if (IPluginGUI* gui = m_model.GetGUI())
+        read("GUI", *gui);
     return coreStateRead;
 }
 
@@ -713,6 +717,10 @@ bool CPluginState::DeSerialize(const IReadDataStream& in)
     m_model.GetMIDIProcessor().RequestResend();
     // The instance model is off while the state lock is held: none of its
     // objects writes to the plug-in from the models' thread meanwhile.
+    // The editor's skin stops reacting for an outermost load and starts again after it.
+    IPluginGUI* gui = wasLoading ? nullptr : m_model.GetGUI();
+    if (gui != nullptr)
+        gui->SuspendSkinModel();
     if (!wasLoading)
         m_model.GetGlobalModel().BeginStateLoad();
     m_model.LockState();
@@ -748,6 +756,8 @@ bool CPluginState::DeSerialize(const IReadDataStream& in)
             notify->Execute();
     if (!wasLoading)
         m_model.GetGlobalModel().EndStateLoad();
+    if (gui != nullptr)
+        gui->ResumeSkinModel();
     m_model.SetStateLoading(wasLoading);
     return true;
 }

@@ -19,7 +19,8 @@
 // "inputStrings", "inputCurves", "inputSurfaces", "inputCustomProperties",
 // "internalDSPState" (the core's own state object, when it has one; read and
 // written under the core state lock, not read from states before version 4),
-// "outputParams", "model" and "GUI" (when a GUI is attached; none can be yet).
+// "outputParams", "model" and "GUI" (the editor's own state, when the model has an
+// editor; a state without it hands the editor an empty stream).
 //
 // Reading never fails: a key that is missing keeps the current value on a
 // partial stream (an undo difference) and takes its default on a complete one.

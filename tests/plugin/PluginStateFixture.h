@@ -104,6 +104,7 @@ protected:
         record.filter = core.release();
         record.packageInfo = package;
         record.options = options;
+        record.gui = makeGUI ? makeGUI() : nullptr;
         auto model = std::make_unique<Audio::Plugin::CAudioPluginInternalsBase>(record, *settings, hostKind);
         Audio::Plugin::CPluginState::Install(*model);
         presets = &Audio::Plugin::CPresetsManager::Install(*model);
@@ -186,6 +187,8 @@ protected:
     CStatefulTestFilter& StatefulCore() { return dynamic_cast<CStatefulTestFilter&>(TestCore()); }
     // Handed to the model with the core; null: none.
     const Audio::Plugin::IPackageInfo* package = nullptr;
+    // Makes the editor that the record hands to the model; empty: none.
+    std::function<Audio::Plugin::IPluginGUI*()> makeGUI;
     std::unique_ptr<Audio::Plugin::CAudioPluginFromCore> plugin;
     Audio::Plugin::CPresetsManager* presets = nullptr;
 };

@@ -8,6 +8,7 @@
 
 #include "core/StaticFactory.h"
 #include "serialization/MemDataObject.h"
+#include "serialization/TypeSerializer.h"
 #include "serialization/XmlDataObject.h"
 #include "skin/model/ModelState.h"
 #include "tests/skin/SkinModelTestSupport.h"
@@ -246,6 +247,117 @@ TEST(ModelState, InitFactoryReachesNestedPropertiesOnceAndPreparesReadValues)
     ASSERT_TRUE(read.DeSerialize(stream));
     EXPECT_EQ(factory.prepared, 1);
     EXPECT_EQ(dynamic_cast<SkinModelTests::CTestLevel&>(*read.Properties().front().value).level, 2);
+}
+
+} // namespace
+
+namespace
+{
+
+struct CPostCreateCounter : public Core::TIArgCommand<DataModel::Objects::IDynamicPropertyValue*>
+{
+    void Execute(DataModel::Objects::IDynamicPropertyValue*) override { ++*count; }
+    std::shared_ptr<int> count = std::make_shared<int>(0);
+};
+
+// A property entry named "pr" whose typed record "value" holds what `value` writes.
+CMemDataObject PropertyEntryStream(std::function<bool(IWriteDataStream&)> value)
+{
+    CMemDataObject stream;
+    stream.WriteString("name", "pr");
+    stream.WriteObject("value", CWriter(std::move(value)));
+    return stream;
+}
+
+TEST(ModelStateEntries, TypedObjectRecords)
+{
+    const std::string level = Runtime::TypeIdOf<SkinModelTests::CTestLevel>();
+    auto content = [](int value)
+    { return CWriter([=](IWriteDataStream& out) { return out.WriteInt("level", value); }); };
+    const struct
+    {
+        const char* name;
+        bool startWithObject;
+        std::function<bool(IWriteDataStream&)> record;
+        bool result;
+        int level; // -1: no object afterwards
+        bool sameObject;
+        int postCreates;
+    } cases[] = {
+        {"null record", true, [](IWriteDataStream& out) { return out.WriteBool("isNull", true); }, true, -1, false, 0},
+        {"unknown class", true,
+         [&](IWriteDataStream& out)
+         {
+             out.WriteBool("isNull", false);
+             out.WriteString("type", "{00000000-0000-0000-0000-00000000dead}");
+             return out.WriteObject(Serialization::MakeTypeContentName("{00000000-0000-0000-0000-00000000dead}").c_str(),
+                                    content(7));
+         },
+         false, -1, false, 0},
+        {"same class reads in place", true,
+         [&](IWriteDataStream& out)
+         {
+             out.WriteBool("isNull", false);
+             out.WriteString("type", level.c_str());
+             return out.WriteObject(Serialization::MakeTypeContentName(level.c_str()).c_str(), content(7));
+         },
+         true, 7, true, 0},
+        {"new object gets the post-create call", false,
+         [&](IWriteDataStream& out)
+         {
+             out.WriteBool("isNull", false);
+             out.WriteString("type", level.c_str());
+             return out.WriteObject(Serialization::MakeTypeContentName(level.c_str()).c_str(), content(8));
+         },
+         true, 8, false, 1},
+        {"plain content key of older files", true,
+         [&](IWriteDataStream& out)
+         {
+             out.WriteBool("isNull", false);
+             out.WriteString("type", level.c_str());
+             return out.WriteObject("content", content(9));
+         },
+         true, 9, true, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CPropertyEntry entry;
+        CPostCreateCounter* counter = new CPostCreateCounter;
+        const std::shared_ptr<int> postCreates = counter->count;
+        entry.SetPostCreateCommand(counter);
+        if (c.startWithObject)
+            entry.value = std::make_shared<SkinModelTests::CTestLevel>(1);
+        const auto* before = entry.value.get();
+        EXPECT_EQ(entry.DeSerialize(PropertyEntryStream(c.record)), c.result);
+        EXPECT_EQ(entry.name, "pr");
+        if (c.level < 0)
+        {
+            EXPECT_EQ(entry.value, nullptr);
+        }
+        else
+        {
+            ASSERT_NE(entry.value, nullptr);
+            EXPECT_EQ(dynamic_cast<SkinModelTests::CTestLevel&>(*entry.value).level, c.level);
+        }
+        if (c.sameObject)
+        {
+            EXPECT_EQ(entry.value.get(), before);
+        }
+        EXPECT_EQ(*postCreates, c.postCreates);
+    }
+}
+
+TEST(ModelStateEntries, NamedIntegerKeepsItsValuesOnAStreamWithoutThem)
+{
+    CCountEntry entry;
+    entry.name = "voices.count";
+    entry.value = 4;
+    CMemDataObject other;
+    other.WriteInt("unrelated", 1);
+    EXPECT_TRUE(entry.DeSerialize(CPartialView(other)));
+    EXPECT_EQ(entry.name, "voices.count");
+    EXPECT_EQ(entry.value, 4);
 }
 
 } // namespace

@@ -1,0 +1,203 @@
+#include "tests/plugingui/PluginGUIFixture.h"
+
+#include <cmath>
+#include <limits>
+
+namespace Orvel::Tests
+{
+namespace
+{
+
+struct CCounter : public Core::ICommand
+{
+    void Execute() override { ++count; }
+    int count = 0;
+};
+
+using PluginSkinGUI = PluginGUIFixture;
+
+TEST_F(PluginSkinGUI, OpensOnlyInAParentAndMovesTheSameWindowAfterwards)
+{
+    MakeGUI();
+    EXPECT_FALSE(gui->Open(nullptr, nullptr));
+    EXPECT_EQ(gui->GetNativeWindow(), nullptr);
+
+    WinUi::HWND first = NewHostWindow();
+    WinUi::HWND second = NewHostWindow();
+    ASSERT_TRUE(gui->Open(first, nullptr));
+    WinUi::HWND editor = gui->GetNativeWindow();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(WinUi::GetParent(editor), first);
+    EXPECT_EQ(gui->GetSkinBuildCount(), 1);
+    EXPECT_EQ(gui->GetSkinFile(), SkinsFolder() + "default.xml");
+
+    ASSERT_TRUE(gui->Open(second, nullptr));
+    EXPECT_EQ(gui->GetNativeWindow(), editor);
+    EXPECT_EQ(WinUi::GetParent(editor), second);
+    EXPECT_EQ(gui->GetSkinBuildCount(), 1);
+}
+
+TEST_F(PluginSkinGUI, SameSkinAtTheSameZoomIsRebuiltOnlyOnReload)
+{
+    MakeGUI();
+    ASSERT_TRUE(gui->Open(NewHostWindow(), nullptr));
+    ASSERT_TRUE(gui->LoadSkinWithFallback(false));
+    Pump();
+    EXPECT_EQ(gui->GetSkinBuildCount(), 1);
+
+    gui->GetReloadSkinAction().Execute();
+    EXPECT_EQ(gui->GetSkinBuildCount(), 1); // queued to the window's thread
+    Pump();
+    EXPECT_EQ(gui->GetSkinBuildCount(), 2);
+    ASSERT_TRUE(gui->LoadSkinWithFallback(false));
+    EXPECT_EQ(gui->GetSkinBuildCount(), 2);
+}
+
+struct SFallbackCase
+{
+    const char* name;
+    bool presetSkinMissing;
+    bool globalBroken;
+    bool factoryBroken;
+    const char* expectedSkin; // file name under the factory skins folder; null: none loaded
+    const char* boxText;      // null: no box at all
+};
+
+class PluginSkinFallbacks : public PluginGUIFixture, public ::testing::WithParamInterface<SFallbackCase>
+{
+};
+
+TEST_P(PluginSkinFallbacks, EndAtTheExpectedSkin)
+{
+    const SFallbackCase& c = GetParam();
+    WriteText(SkinsFolder() + "global.xml", c.globalBroken ? kBrokenSkin : kDefaultSkin);
+    if (c.factoryBroken)
+        WriteText(SkinsFolder() + "default.xml", kBrokenSkin);
+    MakeGUI();
+    Globals().SetSkinFile((SkinsFolder() + (c.factoryBroken ? "default.xml" : "global.xml")).c_str());
+    if (c.presetSkinMissing)
+    {
+        gui->SetUseDefaultSkin(false);
+        gui->SetSkinFile((root / "gone.xml").c_str());
+    }
+
+    ::testing::internal::CaptureStderr();
+    const bool opened = gui->Open(NewHostWindow(), nullptr);
+    const std::string boxes = ::testing::internal::GetCapturedStderr();
+
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(gui->GetUseDefaultSkin());
+    if (c.expectedSkin != nullptr)
+    {
+        EXPECT_EQ(gui->GetSkinFile(), SkinsFolder() + c.expectedSkin);
+        EXPECT_NE(gui->GetNativeWindow(), nullptr);
+    }
+    else
+    {
+        EXPECT_EQ(gui->GetNativeWindow(), nullptr);
+    }
+    if (c.boxText != nullptr)
+    {
+        EXPECT_NE(boxes.find(std::string("Error: ") + c.boxText), std::string::npos) << boxes;
+    }
+    else
+    {
+        EXPECT_EQ(boxes.find("Error"), std::string::npos) << boxes;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PluginSkinFallbacks,
+    ::testing::Values(
+        SFallbackCase{"MissingPresetSkinShowsTheGlobalSkinSilently", true, false, false, "global.xml", nullptr},
+        SFallbackCase{"BrokenGlobalSkinEndsAtTheFactoryDefault", false, true, false, "default.xml",
+                      "Could not load skin. Please choose a valid skin file or cancel to load default."},
+        SFallbackCase{"BrokenFactorySkinLeavesTheEditorWithoutSkin", false, false, true, nullptr,
+                      "Could not load factory default skin. Please reinstall the software."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PluginSkinGUI, BrokenGlobalSkinIsReplacedByTheSkinThatLoaded)
+{
+    WriteText(SkinsFolder() + "global.xml", kBrokenSkin);
+    MakeGUI();
+    Globals().SetSkinFile((SkinsFolder() + "global.xml").c_str());
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(gui->Open(NewHostWindow(), nullptr));
+    ::testing::internal::GetCapturedStderr();
+    char* global = nullptr;
+    Globals().GetSkinFile(global);
+    EXPECT_STREQ(global, (SkinsFolder() + "default.xml").c_str());
+    delete[] global;
+}
+
+TEST_F(PluginSkinGUI, HostZoomIsStoredAndFollowedOnlyWhenAsked)
+{
+    MakeGUI();
+    ASSERT_TRUE(gui->Open(NewHostWindow(), nullptr));
+    EXPECT_STREQ(gui->GetAppModelAttributes().GetValue("PLUGIN_HAS_HOST_ZOOM"), "0");
+    CCounter hostZoomChanged;
+    gui->GetHostZoomChangedEvent().AddListener(&hostZoomChanged);
+
+    EXPECT_TRUE(gui->SetHostZoom(1.0));
+    for (double bad : {0.0, -2.0, std::numeric_limits<double>::quiet_NaN(), HUGE_VAL})
+        EXPECT_TRUE(gui->SetHostZoom(bad));
+    EXPECT_EQ(hostZoomChanged.count, 0);
+    EXPECT_EQ(gui->GetHostZoom(), 1.0);
+
+    gui->SetFollowHostZoom(false);
+    EXPECT_TRUE(gui->SetHostZoom(1.5));
+    Pump();
+    EXPECT_EQ(hostZoomChanged.count, 1);
+    EXPECT_EQ(gui->GetHostZoom(), 1.5);
+    EXPECT_EQ(gui->GetEffectiveZoom(), 100.0);
+    EXPECT_EQ(gui->GetSkinBuildCount(), 1);
+
+    gui->SetFollowHostZoom(true);
+    EXPECT_TRUE(gui->SetHostZoom(2.0));
+    Pump();
+    EXPECT_EQ(gui->GetEffectiveZoom(), 200.0);
+    EXPECT_EQ(gui->GetSkinBuildCount(), 2);
+    EXPECT_STREQ(gui->GetAppModelAttributes().GetValue("PLUGIN_HAS_HOST_ZOOM"), "1");
+
+    gui->SetHostZoomAlwaysFollowed(true);
+    gui->GetReloadSkinAction().Execute();
+    Pump();
+    EXPECT_EQ(gui->GetSkinBuildCount(), 3);
+    EXPECT_STREQ(gui->GetAppModelAttributes().GetValue("PLUGIN_HAS_HOST_ZOOM"), "0");
+    gui->GetHostZoomChangedEvent().Disconnect(&hostZoomChanged);
+}
+
+TEST_F(PluginSkinGUI, SizeChangesOfALoadReachTheHostOnceAtItsEnd)
+{
+    MakeGUI();
+    CCounter sizeChanged;
+    gui->GetSizeChangedEvent().AddListener(&sizeChanged);
+    ASSERT_TRUE(gui->Open(NewHostWindow(), nullptr));
+    EXPECT_EQ(sizeChanged.count, 1);
+    EXPECT_EQ(gui->GetWindowSize(), (Core::C2DSize{200, 100}));
+
+    gui->SetSkinZoom(1.5);
+    gui->GetReloadSkinAction().Execute();
+    Pump();
+    EXPECT_EQ(sizeChanged.count, 2);
+    EXPECT_EQ(gui->GetWindowSize(), (Core::C2DSize{300, 150}));
+    gui->GetSizeChangedEvent().Disconnect(&sizeChanged);
+}
+
+TEST_F(PluginSkinGUI, CloseThenOpenRestoresTheStateSavedAtClose)
+{
+    MakeGUI();
+    ASSERT_TRUE(gui->Open(NewHostWindow(), nullptr));
+    ASSERT_NE(SkinParam("page"), nullptr);
+    SkinParam("page")->SetValue(2.0);
+    gui->Close();
+    EXPECT_EQ(gui->GetNativeWindow(), nullptr);
+    SkinParam("page")->SetValue(0.0);
+
+    ASSERT_TRUE(gui->Open(NewHostWindow(), nullptr));
+    ASSERT_NE(gui->GetNativeWindow(), nullptr);
+    EXPECT_EQ(SkinParam("page")->GetValue(), 2.0);
+}
+
+} // namespace
+} // namespace Orvel::Tests
