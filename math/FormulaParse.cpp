@@ -21,10 +21,41 @@ namespace
 constexpr std::size_t kCharactersPerSet = 4 * 1024;
 constexpr int kParsesPerSet = 128;
 
-bool IsClean(const ANTLR3_RECOGNIZER_SHARED_STATE* state)
+// The error state of a recognizer, which the runtime's resets leave as the
+// last parse left it: a pending error makes the next parse's first rule fail
+// at once, a lexer still in error recovery stays silent about the next
+// text's errors, and the exceptions of every error so far stay chained.
+struct SErrorState
 {
-    return state->errorCount == 0 && state->error == ANTLR3_FALSE && state->exception == nullptr;
-}
+    ANTLR3_BOOLEAN error = ANTLR3_FALSE;
+    ANTLR3_BOOLEAN errorRecovery = ANTLR3_FALSE;
+    ANTLR3_MARKER lastErrorIndex = -1;
+    ANTLR3_BOOLEAN failed = ANTLR3_FALSE;
+    ANTLR3_UINT32 errorCount = 0;
+    ANTLR3_INT32 backtracking = 0;
+
+    // The state as `state` has it, for a recognizer fresh from the runtime.
+    static SErrorState Of(const ANTLR3_RECOGNIZER_SHARED_STATE* state)
+    {
+        return {state->error,      state->errorRecovery, state->lastErrorIndex,
+                state->failed,     state->errorCount,    state->backtracking};
+    }
+
+    // Puts this state back into `state` and frees the exceptions it holds
+    // (the runtime frees a whole chain from its first exception).
+    void RestoreInto(ANTLR3_RECOGNIZER_SHARED_STATE* state) const
+    {
+        if (state->exception != nullptr)
+            state->exception->freeEx(state->exception);
+        state->exception = nullptr;
+        state->error = error;
+        state->errorRecovery = errorRecovery;
+        state->lastErrorIndex = lastErrorIndex;
+        state->failed = failed;
+        state->errorCount = errorCount;
+        state->backtracking = backtracking;
+    }
+};
 
 class CFollowUnion;
 // The follow-set union of the parse running on this thread, which the
@@ -190,10 +221,14 @@ public:
             // parser clears its error state and follow sets. The lexer's own
             // reset is left out: it recycles the token pools in a way that
             // loses every pool but the first when the set is freed.
+            // Both recognizers then get back the error state they had when
+            // new, which none of these resets touches.
             m_input->reuse(m_input, text, size, text);
             m_lexer->pLexer->setCharStream(m_lexer->pLexer, m_input);
+            m_freshLexer.RestoreInto(m_lexer->pLexer->rec->state);
             m_tokens->reset(m_tokens);
             m_parser->reset(m_parser);
+            m_freshParser.RestoreInto(m_parser->pParser->rec->state);
             m_followUnion.Attach(m_parser->pParser->rec);
             return true;
         }
@@ -205,12 +240,14 @@ public:
         m_lexer = FormulaLexerNew(m_input);
         if (m_lexer == nullptr)
             return false;
+        m_freshLexer = SErrorState::Of(m_lexer->pLexer->rec->state);
         m_tokens = antlr3CommonTokenStreamSourceNew(1025, TOKENSOURCE(m_lexer));
         if (m_tokens == nullptr)
             return false;
         m_parser = FormulaParserNew(m_tokens);
         if (m_parser == nullptr)
             return false;
+        m_freshParser = SErrorState::Of(m_parser->pParser->rec->state);
         m_followUnion.Attach(m_parser->pParser->rec);
         return true;
     }
@@ -220,7 +257,6 @@ public:
     {
         const CRunningUnion running(m_followUnion);
         const FormulaParser_formula_return result = m_parser->formula(m_parser);
-        m_clean = IsClean(m_lexer->pLexer->rec->state) && IsClean(m_parser->pParser->rec->state);
         if (m_parser->pParser->rec->state->errorCount != 0)
             return nullptr;
         return result.tree;
@@ -230,7 +266,7 @@ public:
 
     bool IsReusable() const
     {
-        return m_parser != nullptr && m_clean && m_characters < kCharactersPerSet && m_parses < kParsesPerSet;
+        return m_parser != nullptr && m_characters < kCharactersPerSet && m_parses < kParsesPerSet;
     }
 
 private:
@@ -239,11 +275,11 @@ private:
     pANTLR3_COMMON_TOKEN_STREAM m_tokens = nullptr;
     pFormulaParser m_parser = nullptr;
     CFollowUnion m_followUnion;
+    SErrorState m_freshLexer;
+    SErrorState m_freshParser;
 
     std::size_t m_characters = 0;
     int m_parses = 0;
-    // Whether the last parse ran without any error.
-    bool m_clean = false;
 };
 
 namespace

@@ -10,9 +10,10 @@
 // same tree, the same result and the same messages on standard error as a new
 // one. The runtime keeps the nodes and strings of earlier parses in its pools
 // until the set is freed, so a set is replaced once it has served a bounded
-// amount of text, and after any parse that met a syntax error (the runtime's
-// error recovery leaves state that its reset does not clear). A parse that
-// starts while the thread's set is in use gets a set of its own.
+// amount of text. A parse that met syntax errors leaves the set as reusable as
+// any other: the error state that the runtime's resets leave alone is put back
+// as a new set has it. A parse that starts while the thread's set is in use
+// gets a set of its own.
 
 #include <cstddef>
 #include <memory>

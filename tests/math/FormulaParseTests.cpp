@@ -81,6 +81,12 @@ TEST(FormulaParseTest, AReusedSetGivesWhatANewSetGives)
         "f((x), -(1 < (x), (2 *", // open rules recovered after others closed
         "((1 1) + (2",            // recovery that skips tokens
         std::string(200, '(') + "x",
+        "a @ b @ c",   // lexer errors on after another of its own
+        "'unclosed",   // lexer error at the end of the text
+        "1 2 3 + x",   // tokens after a whole expression
+        "f(,) * #1#",  // an error inside a call
+        ")",           // an error at the first token
+        "x * 2",       // a good text right after errors
     };
     std::vector<SOutcome> expected;
     for (const std::string& text : texts)
