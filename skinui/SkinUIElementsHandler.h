@@ -22,6 +22,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/Command.h"
@@ -64,7 +65,8 @@ class ILayoutOptions;
 namespace Orvel::Skin
 {
 class CSkinParser;
-}
+class CSkinParserContext;
+} // namespace Orvel::Skin
 
 namespace Orvel::AppEngine
 {
@@ -297,6 +299,16 @@ public:
     void SetHostWidget(GUI::IWidget* widget) { m_hostWidget = widget; }
     GUI::IWidget* GetHostWidget() const { return m_hostWidget; }
     bool IsModelOnly() const { return m_modelFactory.IsModelOnly(); }
+    // The normalised path of the document being read ("" for a text): a
+    // sub-skin's chain of enclosing skins ends with it.
+    void SetDocumentPath(const char* path) { m_documentPath = path != nullptr ? path : ""; }
+    const std::string& GetDocumentPath() const { return m_documentPath; }
+    // The host's own elements, as sub-skins take them over (not owned).
+    std::vector<std::pair<std::string, ICustomWidgetParser*>> GetCustomWidgetParsers() const;
+    // The parser context of a sub-skin element: the import flags of its
+    // attributes, the chain of enclosing skins with this document, one level
+    // deeper. Owned by the caller.
+    Skin::CSkinParserContext* MakeSubSkinContext(const Core::IConstNamedAttributes& attributes) const;
 
     // Pass 1 collectors (begin handlers of the pre-parse) ----------------------------------
 
@@ -336,6 +348,8 @@ public:
     // "Cannot TABLE_ROW element outside a TABLE element." without a table.
     bool BeginTableRow(const Core::IConstNamedAttributes& attributes);
     bool BeginWidget(const Core::IConstNamedAttributes& attributes);
+    // OVML_WIDGET (SubSkinElements.cpp): a WIDGET container with a sub-skin in it.
+    bool BeginSubSkin(const Core::IConstNamedAttributes& attributes);
 
     bool EndGeneric();
     bool EndLayout();
@@ -429,6 +443,7 @@ private:
     std::list<std::unique_ptr<Core::TIReturnCommand<bool>>> m_postOpenCommands;
     std::list<Layout::ILayoutCell*> m_topLevelCells;
     int m_collectionEnds = 0;
+    std::string m_documentPath;
 };
 
 } // namespace Orvel::AppEngine
