@@ -399,7 +399,11 @@ bool CGUISubSkinLightWidget::LoadSource(const std::string& text, int kind, const
     parser.ResetHandlers();
     loader.Reset();
     if (result)
+    {
+        // The new model runs exactly when the parent's does.
+        m_skinData.GetSkinModel().SetEnabled(m_parent.GetSkinModel().IsEnabled());
         m_skinData.SetLoaded(true);
+    }
     return result;
 }
 

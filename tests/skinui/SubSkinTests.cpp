@@ -220,6 +220,11 @@ TEST_F(CSubSkinTest, PersistentObjectsKeepTheirValuesAcrossAReload)
     Pump();
     ASSERT_EQ(built.back(), "b");
     EXPECT_EQ(Param(*subSkins.at("b"), "level")->GetValue(), 7.0);
+    // The reloaded model runs exactly while its parent's does.
+    ISkinModel& sub = subSkins.at("b")->GetSkinModel();
+    EXPECT_TRUE(sub.IsEnabled());
+    widget.Stop();
+    EXPECT_FALSE(sub.IsEnabled());
 }
 
 TEST_F(CSubSkinTest, PersistentDataHoldsTheWholeTextAndItsStateAndRestoresThem)
