@@ -446,4 +446,16 @@ private:
     std::string m_documentPath;
 };
 
+// Defined here: the element table's end handlers use it from another source,
+// where an optimised build would find no instance of it.
+template <class T>
+void CSkinUIElementsHandler::PopBounded(TStack<T>& stack, size_t SStackDepths::*depth)
+{
+    // The open element's record bounds what its end may take; outside an
+    // element (hosts driving the stacks directly) only emptiness does.
+    const size_t floor = m_elementDepths.empty() ? 0 : m_elementDepths.back().*depth;
+    if (stack.size() > floor)
+        stack.pop_back();
+}
+
 } // namespace Orvel::AppEngine
