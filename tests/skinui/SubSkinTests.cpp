@@ -174,6 +174,32 @@ TEST_F(CSubSkinTest, PassOneCollectsWhatNestedSubSkinsReferTo)
     EXPECT_TRUE(built.empty()) << "pass 1 builds nothing";
 }
 
+TEST_F(CSubSkinTest, TheImportFlagsChooseWhatTheSubSkinsParserInherits)
+{
+    struct SCase
+    {
+        const char* flags;
+        const char* body;
+        std::vector<std::string> built;
+    };
+    Write("defined.ovml", "<SKIN><QD/></SKIN>");
+    Write("templated.ovml", "<SKIN><TQ/></SKIN>");
+    const std::string parent = "<SKIN><DEFINE><QD base_type='Q' tag='defined'/></DEFINE>"
+                               "<TEMPLATE id='TQ'><Q tag='templated'/></TEMPLATE>";
+    for (const SCase& c : {SCase{"", "defined", {"defined"}}, SCase{"import_defines='0'", "defined", {}},
+                           SCase{"import_variables='false'", "defined", {"defined"}},
+                           SCase{"", "templated", {"templated"}}, SCase{"import_templates='0'", "templated", {}}})
+    {
+        built.clear();
+        Write("main.ovml", parent + "<OVML_WIDGET src='" + c.body + ".ovml' " + c.flags + "/></SKIN>");
+        ::testing::internal::CaptureStderr();
+        widget.LoadSkinFile((folder / "main.ovml").c_str(), nullptr, 1.0);
+        ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(built, c.built) << c.flags << " " << c.body;
+        widget.UnloadSkin();
+    }
+}
+
 TEST_F(CSubSkinTest, WritingTheSourceReloadsUnlessThePathIsEquivalentAndAMissingFileFallsBackSilently)
 {
     ASSERT_TRUE(LoadMain("<OVML_WIDGET id='f' src='a.ovml'/><P ref='f.src;f.loaded'/>"));
