@@ -53,6 +53,11 @@ CCancellableThreadInvoker::CCancellableThreadInvoker(IThreadInvoker* target) : m
 
 CCancellableThreadInvoker::~CCancellableThreadInvoker()
 {
+    DiscardAll();
+}
+
+void CCancellableThreadInvoker::DiscardAll()
+{
     CLockGuard guard(m_lock);
     while (!m_pending.empty())
     {

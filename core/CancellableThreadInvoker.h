@@ -46,6 +46,10 @@ public:
     // Runs every pending call now, on the calling thread, oldest first; their
     // copies queued at the target then run nothing.
     void CancelAll();
+    // Forgets every pending call without running it; the copies queued at the
+    // target then run nothing, and the target alone deletes them. Like
+    // CancelAll, it belongs to the target thread.
+    void DiscardAll();
     // Called by a pending command once it has run: forgets it.
     void Remove(CCancellableCommand* command);
 

@@ -538,6 +538,8 @@ CSkinParserContext* CSkinParser::CopyContext(int flags) const
         context->definitions.CopyDefinitionsFrom(m_context.definitions);
     if ((flags & kCopyTemplates) != 0)
         context->templates.CopyTemplatesFrom(m_context.templates);
+    context->skinChain = m_context.skinChain;
+    context->skinDepth = m_context.skinDepth;
     return context;
 }
 
@@ -548,6 +550,8 @@ void CSkinParser::SetContext(const CSkinParserContext& context)
     m_context.variables.CopyFrom(context.variables);
     m_context.definitions.CopyDefinitionsFrom(context.definitions);
     m_context.templates.CopyTemplatesFrom(context.templates);
+    m_context.skinChain = context.skinChain;
+    m_context.skinDepth = context.skinDepth;
 }
 
 void CSkinParser::StartRecording()

@@ -58,6 +58,12 @@ public:
     // when it was taken from a file path.
     std::string currentDirectory;
     std::string currentFilePath;
+    // The skins that enclose a nested skin: the normalised paths of those read
+    // from files, outermost first, and how many skins deep it lies (0 for a
+    // skin of its own). A copy always carries both, whatever its flags, so
+    // that a skin cannot embed itself or an ancestor without end.
+    std::vector<std::string> skinChain;
+    int skinDepth = 0;
 };
 
 class CSkinParser : public virtual IParserElementHandler
@@ -164,9 +170,10 @@ public:
 
     // Nested parses and recording ----------------------------------------------------------
 
-    // A new context (owned by the caller) with the parts selected by the flags.
+    // A new context (owned by the caller) with the parts selected by the
+    // flags, and always the chain of enclosing skins.
     CSkinParserContext* CopyContext(int flags) const;
-    // Copies every part of the context into the parser's.
+    // Copies every part of the context into the parser's (the chain too).
     void SetContext(const CSkinParserContext& context);
     const CSkinParserContext& GetContext() const { return m_context; }
     // Records every element until the end of the element whose begin handler

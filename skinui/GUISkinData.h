@@ -47,6 +47,8 @@ public:
     virtual void SetGUIThreadInvoker(System::IThreadInvoker* invoker) { m_guiInvoker = invoker; }
     // Fires the loaded-changed event when IsLoaded changes.
     void SetLoaded(bool loaded);
+    // The own flag alone, whatever the parent's state.
+    bool IsOwnLoaded() const { return m_loaded; }
     // Destroys the native windows of the registered windows and native widgets
     // and stops the child contexts.
     void Stop();

@@ -181,7 +181,7 @@ constexpr SBuildRow kBuildTable[] = {
     {"WIDGET", &Handler::EndGeneric, &Handler::BeginWidget},
     {"CANVAS", &Handler::EndGeneric},
     {"OVML_WINDOW", &Handler::EndWindow},
-    {"OVML_WIDGET", &Handler::EndGeneric},
+    {"OVML_WIDGET", &Handler::EndGeneric, &Handler::BeginSubSkin},
     {"TEXT", &Handler::EndGeneric},
     {"TEXT_FIELD", &Handler::EndGeneric},
     {"TEXT_EDIT_BOX", &Handler::EndGeneric},
@@ -455,13 +455,6 @@ CSkinUIElementsHandler::MakeWindowContentAttributes(const Core::IConstNamedAttri
         content.RemoveValue(name);
     content.SetValue("mouse_sensitive", "true");
     return content;
-}
-
-bool CSkinUIElementsHandler::PreLoadSubSkin(const Core::IConstNamedAttributes& attributes)
-{
-    // The nested pre-parse of the sub-skin's document comes with the sub-skin
-    // widget; what the element itself names is collected here.
-    return CollectDragDropIds(attributes);
 }
 
 bool CSkinUIElementsHandler::PreLoadSubSkinWindow(const Core::IConstNamedAttributes& attributes)

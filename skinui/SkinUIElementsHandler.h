@@ -23,6 +23,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/Command.h"
@@ -67,7 +68,8 @@ class ILayoutOptions;
 namespace Orvel::Skin
 {
 class CSkinParser;
-}
+class CSkinParserContext;
+} // namespace Orvel::Skin
 
 namespace Orvel::AppEngine
 {
@@ -335,6 +337,16 @@ public:
     void SetHostWidget(GUI::IWidget* widget) { m_hostWidget = widget; }
     GUI::IWidget* GetHostWidget() const { return m_hostWidget; }
     bool IsModelOnly() const { return m_modelFactory.IsModelOnly(); }
+    // The normalised path of the document being read ("" for a text): a
+    // sub-skin's chain of enclosing skins ends with it.
+    void SetDocumentPath(const char* path) { m_documentPath = path != nullptr ? path : ""; }
+    const std::string& GetDocumentPath() const { return m_documentPath; }
+    // The host's own elements, as sub-skins take them over (not owned).
+    std::vector<std::pair<std::string, ICustomWidgetParser*>> GetCustomWidgetParsers() const;
+    // The parser context of a sub-skin element: the import flags of its
+    // attributes, the chain of enclosing skins with this document, one level
+    // deeper. Owned by the caller.
+    Skin::CSkinParserContext* MakeSubSkinContext(const Core::IConstNamedAttributes& attributes) const;
 
     // Pass 1 collectors (begin handlers of the pre-parse) ----------------------------------
 
@@ -378,6 +390,8 @@ public:
     bool BeginImageGroupBox(const Core::IConstNamedAttributes& attributes);
     // A generic window that hides on close, with a WIDGET as its content.
     bool BeginWindow(const Core::IConstNamedAttributes& attributes);
+    // OVML_WIDGET (SubSkinElements.cpp): a WIDGET container with a sub-skin in it.
+    bool BeginSubSkin(const Core::IConstNamedAttributes& attributes);
 
     bool EndGeneric();
     bool EndLayout();
@@ -473,6 +487,19 @@ private:
     std::list<std::unique_ptr<Core::TIReturnCommand<bool>>> m_postOpenCommands;
     std::list<Layout::ILayoutCell*> m_topLevelCells;
     int m_collectionEnds = 0;
+    std::string m_documentPath;
 };
+
+// Defined here: the element table's end handlers use it from another source,
+// where an optimised build would find no instance of it.
+template <class T>
+void CSkinUIElementsHandler::PopBounded(TStack<T>& stack, size_t SStackDepths::*depth)
+{
+    // The open element's record bounds what its end may take; outside an
+    // element (hosts driving the stacks directly) only emptiness does.
+    const size_t floor = m_elementDepths.empty() ? 0 : m_elementDepths.back().*depth;
+    if (stack.size() > floor)
+        stack.pop_back();
+}
 
 } // namespace Orvel::AppEngine

@@ -6,6 +6,7 @@
 #include "core/CharString.h"
 #include "core/DynamicObject.h"
 #include "core/MessageLog.h"
+#include "core/Paths.h"
 #include "datamodel/capture/CaptureValueWrapper.h"
 #include "datamodel/description/ParamValueToText.h"
 #include "graphics/ColorDrawer.h"
@@ -83,8 +84,23 @@ bool CSkinUIFactory::PreParseText(const char* text)
     return PreParse(text, false);
 }
 
+void CSkinUIFactory::NoteDocument(const char* source, bool isFile)
+{
+    std::string path;
+    if (isFile && source != nullptr)
+    {
+        Core::TDynamicVector<char> text;
+        text = source;
+        Core::MakePathAbsolute(text, m_parser.GetCurrentDirectory());
+        Core::NormalizePath(text);
+        path = text.GetString();
+    }
+    m_handler.SetDocumentPath(path.c_str());
+}
+
 bool CSkinUIFactory::PreParse(const char* source, bool isFile)
 {
+    NoteDocument(source, isFile);
     m_parser.ResetHandlers();
     m_parser.SetRootElementName("SKIN");
     Log(2, isFile ? "Pre-Parsing the model..." : "Pre-Parsing the skin...");
@@ -100,6 +116,7 @@ bool CSkinUIFactory::Load(const char* source, bool isFile, const CModelState* in
     bool result = m_preParsed || PreParse(source, isFile);
     if (result)
     {
+        NoteDocument(source, isFile);
         Log(2, isFile ? "Parsing the skin..." : "Parsing the string...");
         m_parser.ResetHandlers();
         m_parser.SetRootElementName("SKIN");
@@ -181,7 +198,7 @@ bool CSkinUIFactory::BeginSkin(const Core::IConstNamedAttributes& attributes)
         m_host.SetSkinOpacity(CSkinUIElementsHandler::ReadOpacity(attributes, "window.opacity"));
     }
     // The window belongs to the top-level skin: a sub-skin has none of its own.
-    if (m_handler.GetParentSkinUI() != nullptr)
+    if (m_handler.GetParentSkinUI() != nullptr || !m_handler.IsTopLevelSkin())
         return result;
     return PublishWindowObjects(attributes) && result;
 }

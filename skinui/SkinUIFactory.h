@@ -50,6 +50,8 @@ private:
     // host's native widget, or in the enclosing skin's light container.
     bool AttachRoot(const Core::IConstNamedAttributes& attributes);
     bool Load(const char* source, bool isFile, const CModelState* initialState);
+    // Tells the handler which document is read (sub-skins must not embed it again).
+    void NoteDocument(const char* source, bool isFile);
     bool PreParse(const char* source, bool isFile);
     bool PreParseSkin(const Core::IConstNamedAttributes& attributes);
     bool BeginSkin(const Core::IConstNamedAttributes& attributes);

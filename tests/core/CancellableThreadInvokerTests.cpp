@@ -123,6 +123,24 @@ TEST(CancellableThreadInvokerTest, DestroyingItWithCallsStillQueuedAtTheTargetIs
     EXPECT_TRUE(deleted);
 }
 
+TEST(CancellableThreadInvokerTest, DiscardAllRunsNothingAndLeavesTheDeletionToTheTarget)
+{
+    CHandRunInvoker target;
+    CCancellableThreadInvoker invoker(&target);
+    std::atomic<bool> deleted{false};
+    std::atomic<bool> ran{false};
+    invoker.Post(new CCountingCommand(&deleted, [&] { ran = true; }), true);
+    invoker.DiscardAll();
+    EXPECT_FALSE(ran);
+    EXPECT_FALSE(deleted) << "the target still holds the call";
+    invoker.CancelAll();
+    EXPECT_FALSE(ran) << "a discarded call is no longer pending";
+
+    EXPECT_EQ(target.RunAll(), 1);
+    EXPECT_FALSE(ran);
+    EXPECT_TRUE(deleted);
+}
+
 TEST(CancellableThreadInvokerTest, InvokeThroughALoopRunsOnItsThreadAndReturnsAfterTheRun)
 {
     CMessageLoopThread loop;

@@ -314,5 +314,31 @@ TEST_F(CSkinWidgetTest, ControlLeftClickOnTheBackgroundIsARightClick)
     EXPECT_EQ(widget.GetRightClickCommand(), &command);
 }
 
+struct SDoubleClicks
+{
+    int count = 0;
+    void Hit(const GUI::IMouseEvent&) { ++count; }
+};
+
+TEST_F(CSkinWidgetTest, TwoQuickClicksOnTheSkinReachItAsADoubleClick)
+{
+    Open();
+    widget.SetGraphics(new Graphics::CColorDrawer(Graphics::CColor{1, 2, 3}, true));
+    SDoubleClicks doubleClicks;
+    Core::TArgCommand<SDoubleClicks, const GUI::IMouseEvent&> listener(&doubleClicks, &SDoubleClicks::Hit);
+    widget.GetRoot().GetMouseDoubleClickEvent().AddListener(&listener);
+    T::MoveMouse(150, 150);
+    Pump();
+    for (int i = 0; i < 2; ++i)
+    {
+        T::PressButton(0);
+        Pump();
+        T::ReleaseButton(0);
+        Pump();
+    }
+    widget.GetRoot().GetMouseDoubleClickEvent().Disconnect(&listener);
+    EXPECT_EQ(doubleClicks.count, 1) << "the skin's native window takes double clicks";
+}
+
 } // namespace
 } // namespace Orvel::AppEngine
