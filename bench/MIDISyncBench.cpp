@@ -109,7 +109,8 @@ void EngineClock(benchmark::State& state)
             const auto& events = out.GetEvents();
             for (int i = 0; i < events.GetCount(); ++i)
                 if (events.GetAt(i).GetData()[0] == 0xF8)
-                    times.push_back(static_cast<double>(block) * kFrames + std::floor(events.GetAt(i).GetTime()));
+                    times.push_back(static_cast<double>(block) * kFrames +
+                                    std::floor(events.GetAt(i).GetTime()));
             transport.Advance(kFrames);
         }
     }
@@ -124,15 +125,22 @@ void PeerClock(benchmark::State& state)
     const int seconds = secondsText != nullptr ? std::atoi(secondsText) : 600;
     const std::string name = "orvel-midisyncbench-" + std::to_string(getpid());
     const std::string dump = "/tmp/" + name + ".txt";
-    const std::string script =
-        "export JACK_DEFAULT_SERVER=" + name + " JACK_NO_START_SERVER=1; "
-        "jackd -n " + name + " --no-realtime -d dummy -r 48000 -p 256 >/dev/null 2>&1 & J=$!; "
-        "jack_wait -s " + name + " -w -t 15 >/dev/null || { kill $J; exit 1; }; "
-        "jack_midi_dump -a >" + dump + " 2>/dev/null & D=$!; sleep 0.5; "
-        "jack_midi_clock midi-monitor:input >/dev/null 2>&1 & C=$!; sleep 0.5; "
-        "(printf 'master\\ntempo 120\\nplay\\n'; sleep " + std::to_string(seconds) +
-        "; printf 'stop\\nquit\\n') | jack_transport >/dev/null; "
-        "sleep 0.2; kill $C; wait $C; kill $D; wait $D; kill $J; wait $J; exit 0";
+    const std::string script = "export JACK_DEFAULT_SERVER=" + name +
+                               " JACK_NO_START_SERVER=1; "
+                               "jackd -n " +
+                               name +
+                               " --no-realtime -d dummy -r 48000 -p 256 >/dev/null 2>&1 & J=$!; "
+                               "jack_wait -s " +
+                               name +
+                               " -w -t 15 >/dev/null || { kill $J; exit 1; }; "
+                               "jack_midi_dump -a >" +
+                               dump +
+                               " 2>/dev/null & D=$!; sleep 0.5; "
+                               "jack_midi_clock midi-monitor:input >/dev/null 2>&1 & C=$!; sleep 0.5; "
+                               "(printf 'master\\ntempo 120\\nplay\\n'; sleep " +
+                               std::to_string(seconds) +
+                               "; printf 'stop\\nquit\\n') | jack_transport >/dev/null; "
+                               "sleep 0.2; kill $C; wait $C; kill $D; wait $D; kill $J; wait $J; exit 0";
     std::vector<double> times;
     for (auto _ : state)
     {
