@@ -295,9 +295,11 @@ private:
     void RequestReceiveReset(unsigned what) { m_receiveResets.fetch_or(what, std::memory_order_acq_rel); }
     void ApplyReceiveResets();
     // The input passes (audio thread); times in samples.
-    void TapTempoPass(const Core::IConstVector<MIDI::IConstMIDIEvent>& events, double blockStart, double rate);
+    void TapTempoPass(const Core::IConstVector<MIDI::IConstMIDIEvent>& events, double blockStart,
+                      double rate);
     void TransportControlPasses(const Core::IConstVector<MIDI::IConstMIDIEvent>& events);
-    void TimeCodePass(const Core::IConstVector<MIDI::IConstMIDIEvent>& events, double blockStart, double rate);
+    void TimeCodePass(const Core::IConstVector<MIDI::IConstMIDIEvent>& events, double blockStart,
+                      double rate);
     void ClockPass(const Core::IConstVector<MIDI::IConstMIDIEvent>& events, double blockStart, double rate);
     void OnTimeCodeSysExEnd(const MIDI::IConstMIDIEvent& event);
     void OnTimeCodeQuarterFrame(const MIDI::IConstMIDIEvent& event, double blockStart);

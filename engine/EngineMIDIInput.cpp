@@ -319,7 +319,8 @@ void CAudioMIDIEngine::OnTimeCodeQuarterFrame(const IConstMIDIEvent& event, doub
             r.mtcPosition += 0.25 / r.mtcFrameRate * m_sampleRate;
         else
         {
-            r.mtcPosition = event.GetTime() + static_cast<double>(transport.GetSamplePosition()) - r.mtcLatency;
+            r.mtcPosition =
+                event.GetTime() + static_cast<double>(transport.GetSamplePosition()) - r.mtcLatency;
             if (clockSync)
                 r.clockResyncRequested = true;
         }
@@ -391,8 +392,9 @@ void CAudioMIDIEngine::ClockPass(const Events& events, double blockStart, double
         case 0xF2: // song position
             if (r.clockRunning)
                 break;
-            r.clockCounter =
-                event.GetSize() >= 3 ? ((event.GetData()[2] & 0x7F) << 7 | (event.GetData()[1] & 0x7F)) * 6 : -6;
+            r.clockCounter = event.GetSize() >= 3
+                                 ? ((event.GetData()[2] & 0x7F) << 7 | (event.GetData()[1] & 0x7F)) * 6
+                                 : -6;
             r.clockResyncRequested = false;
             r.clockLatency = LatencyOf(event);
             locate(event);
@@ -404,10 +406,9 @@ void CAudioMIDIEngine::ClockPass(const Events& events, double blockStart, double
             {
                 r.lastClockSeen = false;
                 const double tempo = m_engineControl.GetTempo();
-                const double counter =
-                    std::round((transport.GetBeatPosition() +
-                                (event.GetTime() - r.clockLatency) * tempo / (60.0 * q)) *
-                               24.0 / k);
+                const double counter = std::round(
+                    (transport.GetBeatPosition() + (event.GetTime() - r.clockLatency) * tempo / (60.0 * q)) *
+                    24.0 / k);
                 r.clockCounter = std::isfinite(counter) ? static_cast<std::int64_t>(counter) : -1;
                 r.clockResyncRequested = false;
             }

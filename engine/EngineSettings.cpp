@@ -161,8 +161,9 @@ bool CAudioMIDIEngine::WriteSettings(Serialization::IWriteDataStream& out)
         int mode;
         const Core::CCharString& list;
     };
-    const SDevices devices[2] = {{"midiInputs", "midiInputDevicesList", m_midiInputsMode, m_midiInputsList},
-                                 {"midiOutputs", "midiOutputDevicesList", m_midiOutputsMode, m_midiOutputsList}};
+    const SDevices devices[2] = {
+        {"midiInputs", "midiInputDevicesList", m_midiInputsMode, m_midiInputsList},
+        {"midiOutputs", "midiOutputDevicesList", m_midiOutputsMode, m_midiOutputsList}};
     for (const SDevices& d : devices)
     {
         if (d.mode < 0 || d.mode > 2)
@@ -237,7 +238,8 @@ bool CAudioMIDIEngine::ReadSettings(const Serialization::IReadDataStream& in)
 
     for (bool input : {true, false})
     {
-        Core::TDynamicVector<int>& target = input ? m_audioCallback.GetInputMap() : m_audioCallback.GetOutputMap();
+        Core::TDynamicVector<int>& target =
+            input ? m_audioCallback.GetInputMap() : m_audioCallback.GetOutputMap();
         std::vector<int> map(target.GetArray(), target.GetArray() + target.GetCount());
         CChannelMapReader reader(map, kMaxSettingsMapCount);
         const char* key = input ? "audioInputsMap" : "audioOutputsMap";
@@ -375,7 +377,9 @@ CAudioMIDIEngine::ESettingsFileStatus CAudioMIDIEngine::SaveSettingsFile(const c
 
 CAudioMIDIEngine::ESettingsFileStatus CAudioMIDIEngine::LoadSettingsFile(const char* path)
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (path == nullptr || ::stat(path, &info) != 0)
         return kSettingsMissing;
     Serialization::CXmlDataObject document(kSettingsRootName);

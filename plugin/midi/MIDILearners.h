@@ -56,7 +56,8 @@ private:
 class CMIDITriggerLearner : public virtual Core::IEnable
 {
 public:
-    CMIDITriggerLearner(const IConstMIDICCMessage& source, IMIDIActionTriggerSetting& target, bool stopAfterLearn);
+    CMIDITriggerLearner(const IConstMIDICCMessage& source, IMIDIActionTriggerSetting& target,
+                        bool stopAfterLearn);
     CMIDITriggerLearner(const CMIDITriggerLearner&) = delete;
     CMIDITriggerLearner& operator=(const CMIDITriggerLearner&) = delete;
     ~CMIDITriggerLearner() override;

@@ -49,7 +49,8 @@ TEST_F(EngineJackClock, JackMidiClockAt120GivesTheTempo)
     // jack_transport as timebase master at 120, rolling for two seconds.
     std::string output;
     const int status = System::RunShellCommand(
-        "(printf 'master\\ntempo 120\\nplay\\n'; sleep 2; printf 'stop\\nquit\\n') | jack_transport", &output);
+        "(printf 'master\\ntempo 120\\nplay\\n'; sleep 2; printf 'stop\\nquit\\n') | jack_transport",
+        &output);
     clock->RequestClose();
     clock->Wait(5000);
     ASSERT_EQ(status, 0) << output;

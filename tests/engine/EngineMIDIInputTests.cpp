@@ -69,11 +69,11 @@ TEST_F(EngineMIDIInput, TapsAverageWithinTenPercentAndReArmOutOfRange)
         int events;
     };
     const STap taps[] = {
-        {1.0, start, 0},     // the first tap only arms
-        {1.5, 120.0, 1},     // 0.5 s
-        {2.02, 117.7, 2},    // 0.52 s: (120 + 115.38) / 2, one decimal
-        {2.07, 117.7, 2},    // 0.05 s: out of range, clears and re-arms
-        {2.57, 120.0, 3},    // 0.5 s from a cleared estimate: not averaged
+        {1.0, start, 0},  // the first tap only arms
+        {1.5, 120.0, 1},  // 0.5 s
+        {2.02, 117.7, 2}, // 0.52 s: (120 + 115.38) / 2, one decimal
+        {2.07, 117.7, 2}, // 0.05 s: out of range, clears and re-arms
+        {2.57, 120.0, 3}, // 0.5 s from a cleared estimate: not averaged
     };
     for (const STap& t : taps)
     {

@@ -5,9 +5,9 @@
 #include "tests/engine/EngineFixture.h"
 
 #include <cmath>
-#include <iostream>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -34,8 +34,9 @@ class EngineSettings : public EngineFixture
 protected:
     void SetUp() override
     {
-        folder = fs::temp_directory_path() / ("engine-settings-" + std::to_string(::getpid()) + "-" +
-                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder =
+            fs::temp_directory_path() / ("engine-settings-" + std::to_string(::getpid()) + "-" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder);
         fs::create_directories(folder);
     }
@@ -70,9 +71,15 @@ protected:
     // (space-separated), for records that change a few.
     static std::string Counted(const std::string& except = "")
     {
-        const char* keys[][2] = {{"configIndex", "-1"},  {"subSystemName", ""}, {"inputDeviceName", "Input"},
-                                 {"outputDeviceName", "Output"}, {"bufferSize", "256"}, {"sampleRate", "48000"},
-                                 {"tempo", "100"},       {"timeSigTop", "4"},  {"timeSigBottom", "4"}};
+        const char* keys[][2] = {{"configIndex", "-1"},
+                                 {"subSystemName", ""},
+                                 {"inputDeviceName", "Input"},
+                                 {"outputDeviceName", "Output"},
+                                 {"bufferSize", "256"},
+                                 {"sampleRate", "48000"},
+                                 {"tempo", "100"},
+                                 {"timeSigTop", "4"},
+                                 {"timeSigBottom", "4"}};
         std::string text;
         for (const auto& key : keys)
             if ((" " + except + " ").find(" " + std::string(key[0]) + " ") == std::string::npos)
@@ -96,12 +103,14 @@ TEST_F(EngineSettings, ANewEngineWritesTheGoldenRecord)
     const char* golden =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         "<Config configIndex=\"-1\" subSystemName=\"\" inputDeviceName=\"Input\" outputDeviceName=\"Output\" "
-        "bufferSize=\"256\" sampleRate=\"44100\" tempo=\"120\" timeSigTop=\"4\" timeSigBottom=\"4\" mtcSync=\"0\" "
+        "bufferSize=\"256\" sampleRate=\"44100\" tempo=\"120\" timeSigTop=\"4\" timeSigBottom=\"4\" "
+        "mtcSync=\"0\" "
         "midiClockSync=\"0\" mtcSend=\"0\" midiClockSend=\"0\" midiInputs=\"All\" midiOutputs=\"None\">\n"
         "    <audioInputsMap itemCount=\"2\" item0=\"0\" item1=\"1\"/>\n"
         "    <audioOutputsMap itemCount=\"2\" item0=\"0\" item1=\"1\"/>\n"
         "    <tapTempoSetting channel=\"0\" number=\"0\" midiEnabled=\"0\" type=\"CC\"/>\n"
-        "    <playControlSetting channel=\"0\" version=\"3\" number=\"0\" midiEnabled=\"0\" automationEnabled=\"0\" "
+        "    <playControlSetting channel=\"0\" version=\"3\" number=\"0\" midiEnabled=\"0\" "
+        "automationEnabled=\"0\" "
         "curve=\"Linear\" min=\"0\" max=\"1\" type=\"CC\"/>\n"
         "    <recordControlSetting channel=\"0\" version=\"3\" number=\"0\" midiEnabled=\"0\" "
         "automationEnabled=\"0\" curve=\"Linear\" min=\"0\" max=\"1\" type=\"CC\"/>\n"
@@ -174,8 +183,8 @@ TEST_F(EngineSettings, ListsActivateWholeNamesOnly)
     midi.AddInput("Keys");
     midi.AddInput("Pads");
     MakeEngine();
-    EXPECT_TRUE(Read(Counted() + "midiInputs=\"List\" midiInputDevicesList=\"Keys_A;Pads\">" + Maps() +
-                     "</Config>"));
+    EXPECT_TRUE(
+        Read(Counted() + "midiInputs=\"List\" midiInputDevicesList=\"Keys_A;Pads\">" + Maps() + "</Config>"));
     EXPECT_EQ(engine->GetMIDIInputsMode(), 2);
     EXPECT_TRUE(engine->IsMIDIInputActive(0));
     EXPECT_FALSE(engine->IsMIDIInputActive(1)) << "\"Keys\" is not an item of the list";
@@ -199,7 +208,8 @@ TEST_F(EngineSettings, TimeSignatureAndMissingTempo)
     engine->SetTempo(97.0);
     tempoChanged.count = 0;
 
-    EXPECT_FALSE(Read(Counted("tempo timeSigTop timeSigBottom") + "timeSigTop=\"6\" timeSigBottom=\"8\">" + Maps() + "</Config>"));
+    EXPECT_FALSE(Read(Counted("tempo timeSigTop timeSigBottom") + "timeSigTop=\"6\" timeSigBottom=\"8\">" +
+                      Maps() + "</Config>"));
     EXPECT_EQ(tempoChanged.count.load(), 1) << "the kept tempo is set again";
     EXPECT_EQ(engine->GetTempo(), 97.0);
     EXPECT_EQ(signatureChanged.count.load(), 2);
@@ -239,9 +249,8 @@ TEST_F(EngineSettings, ChannelMapsFollowTheirCountAndItems)
             continue;
         }
         for (int k = 0; k < static_cast<int>(c.expected.size()) + 1; ++k)
-            EXPECT_EQ(engine->GetInputChannelMap(k), k < static_cast<int>(c.expected.size())
-                                                         ? c.expected[static_cast<std::size_t>(k)]
-                                                         : -1)
+            EXPECT_EQ(engine->GetInputChannelMap(k),
+                      k < static_cast<int>(c.expected.size()) ? c.expected[static_cast<std::size_t>(k)] : -1)
                 << "entry " << k;
     }
 }
@@ -256,10 +265,11 @@ TEST_F(EngineSettings, RatesAndTemposThatCannotRunAreRefused)
     for (const char* rate : rates)
     {
         SCOPED_TRACE(rate);
-        EXPECT_FALSE(Read(Counted("sampleRate tempo bufferSize") + "sampleRate=\"" + rate + "\" tempo=\"" + rate +
-                          "\" bufferSize=\"128\">" + Maps() + "</Config>"));
+        EXPECT_FALSE(Read(Counted("sampleRate tempo bufferSize") + "sampleRate=\"" + rate + "\" tempo=\"" +
+                          rate + "\" bufferSize=\"128\">" + Maps() + "</Config>"));
         EXPECT_EQ(engine->GetSampleRate(), 48000.0);
-        EXPECT_EQ(engine->GetTempo(), std::string(rate) == "0" ? 0.0 : 90.0) << "a tempo of 0 is kept as read";
+        EXPECT_EQ(engine->GetTempo(), std::string(rate) == "0" ? 0.0 : 90.0)
+            << "a tempo of 0 is kept as read";
         engine->SetTempo(90.0);
         EXPECT_EQ(engine->GetBufferSize(), 128) << "the valid values are applied";
         EXPECT_EQ(processor->lastRate, 48000.0) << "the processor never saw the value";
@@ -291,7 +301,8 @@ TEST_F(EngineSettings, FilesThatCannotBeReadOrWrittenLoseNothing)
     EXPECT_TRUE(fs::is_directory(occupied / "inside"));
     ASSERT_EQ(log.GetCount(), 1);
     EXPECT_EQ(log.GetLevel(0), 0);
-    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2) << "no temporary file left";
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2)
+        << "no temporary file left";
 
     // In a folder it may not write to, the previous file stays as it was.
     ASSERT_EQ(engine->SaveSettingsFile(path.c_str()), CAudioMIDIEngine::kSettingsOK);

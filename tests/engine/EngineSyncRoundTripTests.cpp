@@ -108,15 +108,15 @@ TEST_F(EngineSyncRoundTrip, PositionAndTempoLock)
     EXPECT_TRUE(received.IsPlaying());
     EXPECT_NEAR(received.GetTempo(), 97.5, 0.01);
     // Time code is exact to a quarter frame; the audio clock carries it on.
-    EXPECT_NEAR(static_cast<double>(received.GetSamplePosition()), static_cast<double>(sent.GetSamplePosition()),
-                2.0);
+    EXPECT_NEAR(static_cast<double>(received.GetSamplePosition()),
+                static_cast<double>(sent.GetSamplePosition()), 2.0);
     EXPECT_NEAR(received.GetPPQPosition(), sent.GetPPQPosition(), 1.0 / 24.0);
 
     // A jump of the sender relocates the receiver.
     engine->GetTransportControl().SetPosition(20 * 48000);
     Run(2000, 200);
-    EXPECT_NEAR(static_cast<double>(received.GetSamplePosition()), static_cast<double>(sent.GetSamplePosition()),
-                2.0);
+    EXPECT_NEAR(static_cast<double>(received.GetSamplePosition()),
+                static_cast<double>(sent.GetSamplePosition()), 2.0);
     EXPECT_NEAR(received.GetPPQPosition(), sent.GetPPQPosition(), 1.0 / 24.0);
 }
 

@@ -7,6 +7,7 @@
 #include "datamodel/processing/MIDIEvent.h"
 #include "dsp/midi/BufferMIDITarget.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <vector>
 
@@ -44,7 +45,8 @@ inline void AppendChunked(std::vector<Audio::MIDI::CMIDIEvent>& out, double time
 
 // Full time code message; `hours` carries the rate code in bits 5-6.
 inline void AppendFullTimeCode(std::vector<Audio::MIDI::CMIDIEvent>& out, double time, unsigned char hours,
-                               unsigned char minutes, unsigned char seconds, unsigned char frames, int tag = -1)
+                               unsigned char minutes, unsigned char seconds, unsigned char frames,
+                               int tag = -1)
 {
     AppendChunked(out, time, {0xF0, 0x7F, 0x7F, 0x01, 0x01, hours, minutes, seconds, frames, 0xF7}, tag);
 }

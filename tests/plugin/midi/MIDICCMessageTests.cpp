@@ -209,7 +209,8 @@ TEST(MIDICCMessageTimerProxy, StartsUnknownAndPublishesUpdateBeforeChange)
     source.SetMessage(ControlChange(2, 1, 0));
     OrvelTest::CHandTickedTimerProvider timers;
     CConstMIDICCMessageTimerProxy proxy(source, timers);
-    EXPECT_EQ(proxy.GetType(), Audio::MIDI::kMIDIUnknown) << "the source's message is not copied at construction";
+    EXPECT_EQ(proxy.GetType(), Audio::MIDI::kMIDIUnknown)
+        << "the source's message is not copied at construction";
     timers.TickAll();
     EXPECT_EQ(proxy.GetType(), Audio::MIDI::kMIDIUnknown) << "nor on a tick without a change";
 

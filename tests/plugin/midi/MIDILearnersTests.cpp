@@ -84,7 +84,8 @@ TEST(MIDILearner, IdleOrUnteachableMessagesChangeNothing)
         source.SetMessage(Message({0xB2, 7, 1}), true);
         EXPECT_EQ(settingChanged.count, 0) << "idle";
 
-        for (const auto& bytes : {std::vector<unsigned char>{0x82, 60, 0}, std::vector<unsigned char>{0xC4, 3}})
+        for (const auto& bytes :
+             {std::vector<unsigned char>{0x82, 60, 0}, std::vector<unsigned char>{0xC4, 3}})
         {
             learner.SetEnabled(true);
             source.SetMessage(Message(bytes), true);
