@@ -220,16 +220,6 @@ void CSkinUIElementsHandler::EndElementLevels()
         m_elementDepths.pop_back();
 }
 
-template <class T>
-void CSkinUIElementsHandler::PopBounded(TStack<T>& stack, size_t SStackDepths::*depth)
-{
-    // The open element's record bounds what its end may take; outside an
-    // element (hosts driving the stacks directly) only emptiness does.
-    const size_t floor = m_elementDepths.empty() ? 0 : m_elementDepths.back().*depth;
-    if (stack.size() > floor)
-        stack.pop_back();
-}
-
 // Layout and text style ---------------------------------------------------------------------
 
 bool CSkinUIElementsHandler::PushLayoutCell(Layout::ILayoutCell* cell,

@@ -431,4 +431,16 @@ private:
     int m_collectionEnds = 0;
 };
 
+// Defined here: the element table's source uses it too, and an optimised build
+// emits no copy of it for other sources.
+template <class T>
+void CSkinUIElementsHandler::PopBounded(TStack<T>& stack, size_t SStackDepths::*depth)
+{
+    // The open element's record bounds what its end may take; outside an
+    // element (hosts driving the stacks directly) only emptiness does.
+    const size_t floor = m_elementDepths.empty() ? 0 : m_elementDepths.back().*depth;
+    if (stack.size() > floor)
+        stack.pop_back();
+}
+
 } // namespace Orvel::AppEngine
