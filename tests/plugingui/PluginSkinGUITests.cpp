@@ -201,3 +201,32 @@ TEST_F(PluginSkinGUI, CloseThenOpenRestoresTheStateSavedAtClose)
 
 } // namespace
 } // namespace Orvel::Tests
+
+namespace Orvel::Tests
+{
+namespace
+{
+
+TEST_F(PluginGUIFixture, BuiltInPluginEditorForwardsToTheModelsGUI)
+{
+    makeGUI = nullptr;
+    Make();
+    EXPECT_EQ(plugin->GetEditor(), nullptr);
+
+    makeGUI = [] { return Audio::Plugin::CreatePluginSkinGUI(); };
+    MakeGUI();
+    Audio::Plugin::IPluginEditor* editor = plugin->GetEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_FALSE(editor->Open(nullptr));
+    ASSERT_TRUE(editor->Open(NewHostWindow()));
+    EXPECT_TRUE(WinUi::IsWindowVisible(gui->GetNativeWindow()));
+    EXPECT_EQ(editor->GetSize(), (Core::C2DSize{200, 100}));
+    EXPECT_TRUE(editor->SetScaleFactor(1.5));
+    Pump();
+    EXPECT_EQ(editor->GetSize(), (Core::C2DSize{300, 150}));
+    editor->Close();
+    EXPECT_EQ(gui->GetNativeWindow(), nullptr);
+}
+
+} // namespace
+} // namespace Orvel::Tests
