@@ -197,7 +197,7 @@ Core::C2DSize CAudioPluginSkinGUI::GetWindowSize() const
         WinUi::GetWindowRect(window, &rect);
     else
         WinUi::GetClientRect(window, &rect);
-    return {double(rect.right - rect.left), double(rect.bottom - rect.top)};
+    return {rect.right - rect.left, rect.bottom - rect.top};
 }
 
 Core::IEventProvider& CAudioPluginSkinGUI::GetSkinModelEvent()
@@ -495,16 +495,13 @@ bool CAudioPluginSkinGUI::LoadSkin(WinGdi::HWND__* parent, bool keepStates)
             m_skinWidget->GetSkinData().GetModel().GetObjects()->AddObject(object.name.c_str(), object.object, 0);
         m_skinWidget->SetWindowScaleFactor(1.0);
 
+        // The saved states go to the build; the list keeps a copy of the current one.
         std::list<std::unique_ptr<AppEngine::CModelState>> states;
         {
             Core::CLockGuard guard(m_lock);
-            for (const auto& state : m_skinStates)
-            {
-                auto copy = std::make_unique<AppEngine::CModelState>(m_connections.GetCustomPropInitFactory());
-                CopyModelState(*state, *copy);
-                states.push_back(std::move(copy));
-            }
-            KeepLastSkinState();
+            states.swap(m_skinStates);
+            if (!states.empty())
+                CopyModelState(*states.back(), LastSkinState());
         }
         const AppEngine::CModelState* first = states.empty() ? nullptr : states.front().get();
         if (first != nullptr)

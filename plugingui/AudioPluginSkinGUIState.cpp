@@ -120,11 +120,12 @@ void CAudioPluginSkinGUI::AdjustSkinStates(const Core::IConstNamedAttributes* co
 // local state first, so the lock is held only to store it.
 void CAudioPluginSkinGUI::SaveCurrentSkinState(const Core::IConstNamedAttributes* context)
 {
-    AppEngine::CModelState captured(m_connections.GetCustomPropInitFactory());
-    m_skinWidget->SaveModelState(captured, context);
-    SetContext(captured, context);
+    auto captured = std::make_unique<AppEngine::CModelState>(m_connections.GetCustomPropInitFactory());
+    m_skinWidget->SaveModelState(*captured, context);
+    SetContext(*captured, context);
     Core::CLockGuard guard(m_lock);
-    CopyModelState(captured, KeepLastSkinState());
+    KeepLastSkinState();
+    m_skinStates.back() = std::move(captured);
 }
 
 void CAudioPluginSkinGUI::RestoreSkinStates(bool apply)

@@ -101,6 +101,8 @@ CAudioPluginFromCore::CAudioPluginFromCore(std::unique_ptr<CAudioPluginInternals
         m_strings.push_back(std::make_unique<CInputStringView>(strings.GetElement(i)));
 
     m_model->ConnectProcessor(m_inputsView, m_outputsView, nullptr, &m_outputCopyCommand);
+    if (IPluginGUI* gui = m_model->GetGUI())
+        m_editor = std::make_unique<CPluginEditor>(*gui);
     if (IModelPresetsService* presets = m_model->GetPresetsService())
         presets->LoadInitialPreset();
 
@@ -114,6 +116,8 @@ CAudioPluginFromCore::~CAudioPluginFromCore()
 {
     m_params[0]->GetValueChangedEvent().Disconnect(&m_bypassCommand);
     m_model->GetProcessingResetEvent().Disconnect(&m_remapCommand);
+    // The editor forwards to the model's GUI: it goes before the model.
+    m_editor.reset();
     m_model->Close();
     for (auto& adapter : m_adapters)
         adapter->Bind(nullptr);

@@ -20,6 +20,7 @@
 #include "datamodel/processing/AudioStream.h"
 #include "plugin/bridge/ModelObjectViews.h"
 #include "plugin/interfaces/AudioPlugin.h"
+#include "plugin/interfaces/PluginEditor.h"
 #include "plugin/model/AudioPluginInternals.h"
 
 #include <atomic>
@@ -92,7 +93,8 @@ public:
     const DataModel::Objects::IConstProductInfo& GetProductInfo() const override;
     const char* GetFormatName() const override { return "Built-In"; }
     IAudioProcessor* GetAudioProcessor() override { return this; }
-    IPluginEditor* GetEditor() override { return nullptr; }
+    // Over the model's editor; null when the plug-in has none.
+    IPluginEditor* GetEditor() override { return m_editor.get(); }
     const Core::IConstVector<IPreset>* GetFactoryPresets() override;
     DataModel::IFileLoader* GetPresetFileLoader() override { return nullptr; }
     DataModel::IFileSaver* GetPresetFileSaver() override { return nullptr; }
@@ -204,6 +206,7 @@ private:
     class CEventsView;
     std::unique_ptr<CEventsView> m_midiEventsView;
     MIDI::CMIDIEvent m_lastMessage;
+    std::unique_ptr<CPluginEditor> m_editor;
 };
 
 } // namespace Orvel::Audio::Plugin

@@ -263,5 +263,25 @@ TEST_F(PluginGUIState, PluginStateCarriesTheEditorAsItsGUIObject)
     EXPECT_EQ(gui->GetSkinZoom(), 1.5);
 }
 
+struct CCounter : public Core::ICommand
+{
+    void Execute() override { ++count; }
+    int count = 0;
+};
+
+TEST_F(PluginGUIState, PluginStateLoadSwitchesTheSkinModelOffOnce)
+{
+    MakeGUI();
+    ASSERT_TRUE(gui->Open(NewHostWindow(), nullptr));
+    const std::string whole = StateText(nullptr);
+    CCounter switched;
+    SkinModel().GetEnabledChangedEvent().AddListener(&switched);
+    Load(whole, nullptr);
+    Pump();
+    SkinModel().GetEnabledChangedEvent().Disconnect(&switched);
+    EXPECT_EQ(switched.count, 2);
+    EXPECT_TRUE(SkinModel().IsEnabled());
+}
+
 } // namespace
 } // namespace Orvel::Tests

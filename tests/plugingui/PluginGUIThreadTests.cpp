@@ -77,3 +77,55 @@ TEST_F(PluginGUIFixture, OtherThreadsWorkWithTheEditorWhileAModalBoxRuns)
 
 } // namespace
 } // namespace Orvel::Tests
+
+namespace Orvel::Tests
+{
+namespace
+{
+
+// The fallback's error box and file dialog run while the plug-in saves its
+// state from another thread: the save does not wait for the person.
+TEST_F(PluginGUIFixture, StateIsSavedWhileTheFallbackAsksForASkin)
+{
+    WriteText(SkinsFolder() + "global.xml", kBrokenSkin);
+    MakeGUI();
+    Globals().SetSkinFile((SkinsFolder() + "global.xml").c_str());
+    gui->GetSkinWidget().SetShowMessages(false);
+
+    WinUi::Testing::AttachTestDriver(true);
+    std::atomic<bool> saved{false};
+    std::atomic<bool> dialogClosed{false};
+    std::thread plugin(
+        [&]
+        {
+            for (int i = 0; i < 2000 && !dialogClosed; ++i)
+            {
+                if (WinUi::HWND box = WinUi::Testing::FindWindowByTitle("Error"); box != nullptr && !saved)
+                {
+                    Serialization::CMemDataObject state;
+                    gui->Serialize(state);
+                    saved = state.Contains("skin");
+                    WinUi::Testing::RequestClose(box);
+                }
+                else if (WinUi::HWND dialog = WinUi::Testing::FindWindowByTitle("Choose global skin"))
+                {
+                    WinUi::Testing::RequestClose(dialog);
+                    dialogClosed = true;
+                }
+                else
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+    const bool opened = gui->Open(NewHostWindow(), nullptr);
+    plugin.join();
+    WinUi::Testing::AttachTestDriver(false);
+
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(saved);
+    EXPECT_TRUE(dialogClosed);
+    EXPECT_EQ(gui->GetSkinFile(), SkinsFolder() + "default.xml");
+    EXPECT_NE(gui->GetNativeWindow(), nullptr);
+}
+
+} // namespace
+} // namespace Orvel::Tests

@@ -1,5 +1,9 @@
 #include "tests/plugingui/PluginGUIFixture.h"
 
+#include "datamodel/description/PackageInfo.h"
+#include "plugin/builtin/SharedAudioPluginFactory.h"
+#include "plugin/settings/AudioPluginFilePaths.h"
+
 #include <cmath>
 #include <limits>
 
@@ -197,6 +201,73 @@ TEST_F(PluginSkinGUI, CloseThenOpenRestoresTheStateSavedAtClose)
     ASSERT_TRUE(gui->Open(NewHostWindow(), nullptr));
     ASSERT_NE(gui->GetNativeWindow(), nullptr);
     EXPECT_EQ(SkinParam("page")->GetValue(), 2.0);
+}
+
+} // namespace
+} // namespace Orvel::Tests
+
+namespace Orvel::Tests
+{
+namespace
+{
+
+TEST_F(PluginGUIFixture, BuiltInPluginEditorForwardsToTheModelsGUI)
+{
+    makeGUI = nullptr;
+    Make();
+    EXPECT_EQ(plugin->GetEditor(), nullptr);
+
+    makeGUI = [] { return Audio::Plugin::CreatePluginSkinGUI(); };
+    MakeGUI();
+    Audio::Plugin::IPluginEditor* editor = plugin->GetEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_FALSE(editor->Open(nullptr));
+    ASSERT_TRUE(editor->Open(NewHostWindow()));
+    EXPECT_TRUE(WinUi::IsWindowVisible(gui->GetNativeWindow()));
+    EXPECT_EQ(editor->GetSize(), (Core::C2DSize{200, 100}));
+    EXPECT_TRUE(editor->SetScaleFactor(1.5));
+    Pump();
+    EXPECT_EQ(editor->GetSize(), (Core::C2DSize{300, 150}));
+    editor->Close();
+    EXPECT_EQ(gui->GetNativeWindow(), nullptr);
+}
+
+} // namespace
+} // namespace Orvel::Tests
+
+namespace Orvel::Tests
+{
+namespace
+{
+
+Audio::DSP::IFilter* MakeSharedCore()
+{
+    auto* core = new OrvelTests::CTestFilter(2, 2);
+    core->AddInputParam("Gain", 0.0, 10.0, 1.0);
+    return core;
+}
+
+TEST_F(PluginGUIFixture, SharedFactoryMakesAnEditorOnlyWhenTheComponentHasItsDefaultSkin)
+{
+    const std::string component = "Editor Test " + std::to_string(::getpid());
+    const Audio::Plugin::CPackageInfo package("Orvel", "Test Package", component.c_str());
+    Audio::Plugin::CSharedAudioPluginSetup setup;
+    setup.classId = "{6D1E0B52-7A3C-4F18-9B2E-0C4D5E6F7A81}";
+    setup.package = &package;
+    setup.createCore = &MakeSharedCore;
+    setup.createEditor = &Audio::Plugin::CreatePluginSkinGUIForRecord;
+    Audio::Plugin::CSharedAudioPluginFactory factory(setup);
+
+    std::unique_ptr<Audio::Plugin::IAudioPlugin> withoutSkin(factory.CreatePlugin());
+    ASSERT_NE(withoutSkin, nullptr);
+    EXPECT_EQ(withoutSkin->GetEditor(), nullptr);
+
+    const Audio::Plugin::CSharedAudioPluginFilePathsNoCreate paths(package);
+    WriteText(paths.GetFactorySkinFile(), kDefaultSkin);
+    std::unique_ptr<Audio::Plugin::IAudioPlugin> withSkin(factory.CreatePlugin());
+    std::filesystem::remove_all(paths.GetDataFolder());
+    ASSERT_NE(withSkin, nullptr);
+    EXPECT_NE(withSkin->GetEditor(), nullptr);
 }
 
 } // namespace
