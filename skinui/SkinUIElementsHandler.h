@@ -441,6 +441,10 @@ private:
     bool BeginGroup(const Core::IConstNamedAttributes& attributes, Layout::ELayoutType type);
     void RecordHostCell(GUI::IWidget* widget, bool cellFlag);
     bool PublishInputObjects(GUI::IWidgetBase& widget, const Core::IConstNamedAttributes& attributes);
+    // The drag source or drop target of a widget, owned by the skin model and
+    // registered as a capture source, with its enabled flag and state objects.
+    bool MakeDragSource(const Core::IConstNamedAttributes& attributes, bool hasId, Graphics::I2DGraphics* dragImage);
+    bool MakeDropTarget(const Core::IConstNamedAttributes& attributes, bool hasId);
     bool PublishWindowObjects(CWindowController& controller, const Core::IConstNamedAttributes& attributes);
     bool PublishKeyObjects(GUI::IWidgetBase& widget, const Core::IConstNamedAttributes& attributes,
                            bool released);
