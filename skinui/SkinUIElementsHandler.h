@@ -42,12 +42,14 @@ class CSharedFont;
 class I2DGraphics;
 class I2DSize;
 class I3DObject;
+class IFontDescription;
 class ISharedImageResource;
 } // namespace Orvel::Graphics
 namespace Orvel::GUI
 {
 class CCursor;
 class CGenericWindow;
+class CPushableWidgetState;
 class CTooltipBase;
 class CWidgetLayoutCellBase;
 class ILightWidget;
@@ -55,6 +57,11 @@ class IWidget;
 class IWidgetBase;
 class IWindow;
 } // namespace Orvel::GUI
+namespace Orvel::DataModel::Controls
+{
+class CParamViewerConfig;
+class IUpdate;
+} // namespace Orvel::DataModel::Controls
 namespace Orvel::Layout
 {
 enum class ELayoutType : int;
@@ -227,6 +234,21 @@ public:
     // search); empty when none is found.
     std::string FindImageFile(const Core::IConstNamedAttributes& attributes, const std::vector<std::string>& parts,
                               size_t fixedParts) const;
+
+    // Shared element operations (SharedElementOperations.cpp) -----------------------------------
+
+    // <id>.pushed (0 up, 1 down), read-only for the skin and following the state;
+    // true without id, when not referenced, or when added.
+    bool PublishPushState(GUI::CPushableWidgetState& state, const Core::IConstNamedAttributes& attributes);
+    // <id>.Update, an action named "Invalidate" that updates the viewer; always true.
+    bool PublishViewerRefresh(DataModel::Controls::IUpdate& viewer, const Core::IConstNamedAttributes& attributes);
+    // At the linking stage the configuration takes the description of the parameter
+    // named by "<prefix>param_info_id" (nothing without one); disconnecting the
+    // skin unbinds it.
+    void BindParamInfo(DataModel::Controls::CParamViewerConfig& config,
+                       const Core::IConstNamedAttributes& attributes, const char* prefix);
+    // Made once and kept as long as the handler.
+    const Graphics::IFontDescription& GetDefaultTooltipFont();
 
     // Layout attributes (LayoutAttributes.cpp) ---------------------------------------------------
 
@@ -477,6 +499,7 @@ private:
     std::list<std::unique_ptr<Core::TIReturnCommand<bool>>> m_postOpenCommands;
     std::list<Layout::ILayoutCell*> m_topLevelCells;
     int m_collectionEnds = 0;
+    std::shared_ptr<Graphics::CSharedFont> m_tooltipFont;
 };
 
 } // namespace Orvel::AppEngine
