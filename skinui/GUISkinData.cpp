@@ -233,6 +233,12 @@ void CGUISkinData::Disconnect()
     }
     m_openList.DeleteCommands();
 
+    // Parts bound to model objects let go of them while the objects still exist:
+    // a viewer that unbinds stops listening to the description it followed.
+    for (const auto& connection : m_connections)
+        connection->Execute();
+    m_connections.clear();
+
     m_model.Clear();
     SetLoaded(false);
 
@@ -259,10 +265,6 @@ void CGUISkinData::Disconnect()
             parent->RemoveChild(widget);
         widget->SetParent(nullptr, 0, nullptr);
     }
-
-    for (const auto& connection : m_connections)
-        connection->Execute();
-    m_connections.clear();
 }
 
 void CGUISkinData::Clear()

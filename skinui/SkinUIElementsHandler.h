@@ -43,12 +43,14 @@ class CSharedFont;
 class I2DGraphics;
 class I2DSize;
 class I3DObject;
+class IFontDescription;
 class ISharedImageResource;
 } // namespace Orvel::Graphics
 namespace Orvel::GUI
 {
 class CCursor;
 class CGenericWindow;
+class CPushableWidgetState;
 class CTooltipBase;
 class CWidgetLayoutCellBase;
 class ILightWidget;
@@ -56,6 +58,11 @@ class IWidget;
 class IWidgetBase;
 class IWindow;
 } // namespace Orvel::GUI
+namespace Orvel::DataModel::Controls
+{
+class CParamViewerConfig;
+class IUpdate;
+} // namespace Orvel::DataModel::Controls
 namespace Orvel::Layout
 {
 enum class ELayoutType : int;
@@ -229,6 +236,21 @@ public:
     // search); empty when none is found.
     std::string FindImageFile(const Core::IConstNamedAttributes& attributes, const std::vector<std::string>& parts,
                               size_t fixedParts) const;
+
+    // Shared element operations (SharedElementOperations.cpp) -----------------------------------
+
+    // <id>.pushed (0 up, 1 down), read-only for the skin and following the state;
+    // true without id, when not referenced, or when added.
+    bool PublishPushState(GUI::CPushableWidgetState& state, const Core::IConstNamedAttributes& attributes);
+    // <id>.Update, an action named "Invalidate" that updates the viewer; always true.
+    bool PublishViewerRefresh(DataModel::Controls::IUpdate& viewer, const Core::IConstNamedAttributes& attributes);
+    // At the linking stage the configuration takes the description of the parameter
+    // named by "<prefix>param_info_id" (nothing without one); disconnecting the
+    // skin unbinds it.
+    void BindParamInfo(DataModel::Controls::CParamViewerConfig& config,
+                       const Core::IConstNamedAttributes& attributes, const char* prefix);
+    // Made once and kept as long as the handler.
+    const Graphics::IFontDescription& GetDefaultTooltipFont();
 
     // Layout attributes (LayoutAttributes.cpp) ---------------------------------------------------
 
@@ -455,6 +477,10 @@ private:
     bool BeginGroup(const Core::IConstNamedAttributes& attributes, Layout::ELayoutType type);
     void RecordHostCell(GUI::IWidget* widget, bool cellFlag);
     bool PublishInputObjects(GUI::IWidgetBase& widget, const Core::IConstNamedAttributes& attributes);
+    // The drag source or drop target of a widget, owned by the skin model and
+    // registered as a capture source, with its enabled flag and state objects.
+    bool MakeDragSource(const Core::IConstNamedAttributes& attributes, bool hasId, Graphics::I2DGraphics* dragImage);
+    bool MakeDropTarget(const Core::IConstNamedAttributes& attributes, bool hasId);
     bool PublishWindowObjects(CWindowController& controller, const Core::IConstNamedAttributes& attributes);
     bool PublishKeyObjects(GUI::IWidgetBase& widget, const Core::IConstNamedAttributes& attributes,
                            bool released);
@@ -488,6 +514,7 @@ private:
     std::list<Layout::ILayoutCell*> m_topLevelCells;
     int m_collectionEnds = 0;
     std::string m_documentPath;
+    std::shared_ptr<Graphics::CSharedFont> m_tooltipFont;
 };
 
 // Defined here: the element table's end handlers use it from another source,

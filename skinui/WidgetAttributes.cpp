@@ -8,12 +8,15 @@
 #include <string>
 
 #include "core/MessageLog.h"
+#include "core/Ownership.h"
 #include "datamodel/capture/CaptureValueWrapper.h"
 #include "datamodel/description/ParamInfo.h"
 #include "datamodel/description/ParamValueToText.h"
 #include "datamodel/description/StringInfo.h"
 #include "graphics/Cursor.h"
 #include "gui/core/LightWidget.h"
+#include "gui/core/WidgetDrawers.h"
+#include "gui/win32/WidgetBase.h"
 #include "gui/core/WidgetInterfaces.h"
 #include "gui/support/ResourcesManager.h"
 #include "gui/win32/WindowInterfaces.h"
@@ -21,6 +24,7 @@
 #include "skin/SkinParser.h"
 #include "skin/factory/ValueWrappers.h"
 #include "skin/model/SkinModel.h"
+#include "skinui/DragDropCaptures.h"
 #include "skinui/SkinUI.h"
 #include "skinui/SkinUIElementsHandler.h"
 #include "skinui/SkinUIVocabularies.h"
@@ -45,6 +49,32 @@ using CCharactersString = DataModel::TConstCaptureValueWrapper<CWidgetKeyEventsW
 constexpr const char* kSystemCursors[] = {"normal", "hand",    "cross",  "wait",         "up",
                                           "size",   "size_h",  "size_v", "size_up_left", "size_up_right",
                                           "no",     "working", "Ibeam",  "open_hand"};
+
+// The state of a drag source or a drop target: in progress (0 or 1) and the
+// operation (0, 1, 2 or 4), each published when its identifier is not empty.
+template <class Capture>
+bool PublishDragDropState(CSkinModelFactory& factory, const std::string& activeId, const std::string& operationId,
+                          Capture& capture)
+{
+    ISkinModel& model = factory.GetModel();
+    bool result = true;
+    if (!activeId.empty())
+    {
+        auto* active = CreateConstValueWrapper(&capture, &Capture::IsDragging, &capture.GetDraggingChangedEvent(),
+                                               nullptr, CParamInfo(0, 0.0, 1.0, 0.0, activeId.c_str()));
+        result = model.AddObject(activeId.c_str(), static_cast<Obj::IConstCaptureParam*>(active),
+                                 &factory.GetRequiredObjects(), 1);
+    }
+    if (result && !operationId.empty())
+    {
+        auto* operation =
+            CreateConstValueWrapper(&capture, &Capture::GetOperationCode, &capture.GetDragOperationChangedEvent(),
+                                    nullptr, CParamInfo(1, 0.0, 4.0, 0.0, operationId.c_str()));
+        result = model.AddObject(operationId.c_str(), static_cast<Obj::IConstCaptureParam*>(operation),
+                                 &factory.GetRequiredObjects(), 1);
+    }
+    return result;
+}
 
 } // namespace
 
@@ -122,7 +152,19 @@ bool CSkinUIElementsHandler::ApplyNativeWidgetAttributes(GUI::IWidget& widget,
         widget.SetHighRedrawPriority(Skin::IsValueEqual(attributes, "redraw_priority", "high"));
     else if (m_skinUI.GetRefreshPriority() > 1)
         widget.SetHighRedrawPriority(true);
-    return ApplyWidgetAttributes(widget, attributes, mouseSensitive, nullptr);
+
+    // A native drag source shows itself with its children while it is dragged.
+    Graphics::I2DGraphics* dragImage = nullptr;
+    if (attributes.GetValue("drag_source_ids") != nullptr)
+    {
+        if (auto* native = dynamic_cast<GUI::CWidgetBase*>(&widget))
+        {
+            auto* graphics = new GUI::CRecursiveWidgetGraphics(native);
+            m_modelFactory.GetModel().AddOwnedObject(new CoreUtilities::TDestroyAdapter<GUI::CRecursiveWidgetGraphics>(graphics));
+            dragImage = graphics;
+        }
+    }
+    return ApplyWidgetAttributes(widget, attributes, mouseSensitive, dragImage);
 }
 
 double CSkinUIElementsHandler::ReadOpacity(const Core::IConstNamedAttributes& attributes, const char* name)
@@ -150,7 +192,7 @@ std::string CSkinUIElementsHandler::ReferencedSubId(const Core::IConstNamedAttri
 
 bool CSkinUIElementsHandler::ApplyWidgetAttributes(GUI::IWidgetBase& widget,
                                                    const Core::IConstNamedAttributes& attributes,
-                                                   bool mouseSensitive, Graphics::I2DGraphics*)
+                                                   bool mouseSensitive, Graphics::I2DGraphics* dragImage)
 {
     if (std::unique_ptr<GUI::CCursor> cursor{ResolveCursor(attributes)})
         widget.SetCursor(cursor.get());
@@ -174,9 +216,50 @@ bool CSkinUIElementsHandler::ApplyWidgetAttributes(GUI::IWidgetBase& widget,
         widget.SetOpacity(static_cast<float>(ReadOpacity(attributes, "opacity")));
 
     const char* id = attributes.GetValue("id");
-    if (id == nullptr || id[0] == '\0')
-        return true;
+    const bool hasId = id != nullptr && id[0] != '\0';
+    bool result = true;
+    if (const char* sources = attributes.GetValue("drag_source_ids"); sources != nullptr && sources[0] != '\0')
+        result = MakeDragSource(attributes, hasId, dragImage);
+    if (result && attributes.GetValue("drop_target_ids") != nullptr)
+        result = MakeDropTarget(attributes, hasId);
+    if (!hasId || !result)
+        return result;
     return PublishInputObjects(widget, attributes);
+}
+
+// Drag and drop -------------------------------------------------------------------------------------
+
+bool CSkinUIElementsHandler::MakeDragSource(const Core::IConstNamedAttributes& attributes, bool hasId,
+                                            Graphics::I2DGraphics* dragImage)
+{
+    auto* source = new CModelDragSourceCapture;
+    m_modelFactory.GetModel().AddOwnedObject(new CoreUtilities::TDestroyAdapter<CModelDragSourceCapture>(source));
+    if (attributes.GetValue("drag_operations") != nullptr)
+        source->SetAllowedOperations(GetDragOperations(attributes));
+    source->SetDragImage(dragImage);
+    m_skinUI.AddCaptureSource(*source);
+    // Which model objects the drag carries is bound when the objects are linked.
+    if (!hasId)
+        return true;
+    m_modelFactory.ExposeEnabled(*source, attributes, "drag_");
+    return PublishDragDropState(m_modelFactory, ReferencedSubId(attributes, "dragging"),
+                                ReferencedSubId(attributes, "drag_operation"), *source);
+}
+
+bool CSkinUIElementsHandler::MakeDropTarget(const Core::IConstNamedAttributes& attributes, bool hasId)
+{
+    auto* target = new CModelDropTargetCapture;
+    m_modelFactory.GetModel().AddOwnedObject(new CoreUtilities::TDestroyAdapter<CModelDropTargetCapture>(target));
+    m_skinUI.AddCaptureSource(*target);
+    if (!hasId)
+        return true;
+    m_modelFactory.ExposeEnabled(*target, attributes, "drop_");
+    bool result = PublishDragDropState(m_modelFactory, ReferencedSubId(attributes, "dropping"),
+                                       ReferencedSubId(attributes, "drop_operation"), *target);
+    if (const std::string subId = ReferencedSubId(attributes, "dropped"); result && !subId.empty())
+        result = m_modelFactory.GetModel().AddObject(subId.c_str(), &target->GetDroppedEvent(),
+                                                     &m_modelFactory.GetRequiredObjects(), 0);
+    return result;
 }
 
 bool CSkinUIElementsHandler::PublishInputObjects(GUI::IWidgetBase& widget,

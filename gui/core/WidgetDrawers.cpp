@@ -111,6 +111,16 @@ void CRecursiveWidgetDrawer::Draw(Graphics::IDrawSurface& surface)
     DrawWindowTree(m_widget->GetNativeHandle(), surface);
 }
 
+Core::C2DSize CRecursiveWidgetGraphics::GetSize() const
+{
+    return m_widget->GetSize();
+}
+
+Core::IEventProvider& CRecursiveWidgetGraphics::GetSizeChangedEvent() const
+{
+    return m_widget->GetSizeChangedEvent();
+}
+
 bool CRecursiveWidgetDrawer::HitTest(const Core::C2DPoint& point)
 {
     return m_widget->GetWidgetDrawer().HitTest(point);

@@ -67,6 +67,30 @@ private:
     CWidgetBase* m_widget;
 };
 
+// The recursive drawer as a graphics object of the widget's size: what a native
+// widget shows as its drag image. The widget must outlive it.
+class CRecursiveWidgetGraphics : public Graphics::I2DGraphics
+{
+public:
+    explicit CRecursiveWidgetGraphics(CWidgetBase* widget) : m_widget(widget), m_drawer(widget) {}
+
+    // The widget's size; setting it changes nothing.
+    Core::C2DSize GetSize() const override;
+    Core::IEventProvider& GetSizeChangedEvent() const override;
+    void SetSize(const Core::C2DSize&) override {}
+    void Draw(Graphics::IDrawSurface& surface) override { m_drawer.Draw(surface); }
+    bool HitTest(const Core::C2DPoint& point) override { return m_drawer.HitTest(point); }
+    bool SetOpacity(double opacity) override { return m_drawer.SetOpacity(opacity); }
+    Graphics::I2DDrawer& GetDrawer() override { return m_drawer; }
+    bool HasAlpha() override { return true; }
+    void ClipOutOpaqueArea(Graphics::IDrawSurface&, const Core::C2DPoint&, const Core::C2DRectangle&) override {}
+    void SetScale(double) override {}
+
+private:
+    CWidgetBase* m_widget;
+    CRecursiveWidgetDrawer m_drawer;
+};
+
 // A window and its visible descendants, bottom of the z-order first, each in its own
 // coordinates and clipped to its rectangle.
 void DrawWindowTree(WinUi::HWND window, Graphics::IDrawSurface& surface);
