@@ -35,8 +35,8 @@ bool operator==(const CAudioProcessingSettings& a, const CAudioProcessingSetting
 
 CAudioPluginPropertyValue::CAudioPluginPropertyValue(const CAudioPluginPropertyValue& other)
     : IDynamicObject(), ISerialize(), IDeSerialize(), ISerializable(), ITypeSerializable(),
-      IDynamicPropertyValue(), IAudioPluginPropertyValue(), IProcessingSettingsConnect(),
-      IPreferencesConnect(), IAudioProcessingOptions(), ILock(), IObjectStateLock(),
+      IDynamicPropertyValue(), IAudioPluginPropertyValue(), IAudioInit(), IPreferencesConnect(),
+      IMetadataConnect(), IAudioProcessingOptions(), ILock(), IObjectStateLock(),
       m_effective(other.m_effective), m_requested(other.m_requested), m_plugin(other.m_plugin),
       m_ioMap(other.m_ioMap), m_ratio(other.m_ratio), m_quality(other.m_quality),
       m_offRatio(other.m_offRatio), m_offQuality(other.m_offQuality), m_infiniteTail(other.m_infiniteTail),
@@ -75,10 +75,12 @@ const void* CAudioPluginPropertyValue::GetConstInterface(const char* id) const
         return this;
     if (Is(id, Runtime::TypeIdOf<IAudioPluginPropertyValue>()))
         return static_cast<const IAudioPluginPropertyValue*>(this);
-    if (Is(id, Runtime::TypeIdOf<Plugin::IProcessingSettingsConnect>()))
-        return static_cast<const Plugin::IProcessingSettingsConnect*>(this);
+    if (Is(id, Runtime::TypeIdOf<Plugin::IAudioInit>()))
+        return static_cast<const Plugin::IAudioInit*>(this);
     if (Is(id, Runtime::TypeIdOf<Plugin::IPreferencesConnect>()))
         return static_cast<const Plugin::IPreferencesConnect*>(this);
+    if (Is(id, Runtime::TypeIdOf<Plugin::IMetadataConnect>()))
+        return static_cast<const Plugin::IMetadataConnect*>(this);
     if (Is(id, kAudioPluginInterfaceId))
         return GetPlugin();
     if (Is(id, Runtime::TypeIdOf<DSP::CProcessorIOMap>()))
@@ -208,13 +210,16 @@ void CAudioPluginPropertyValue::ReleaseInitConfig()
     m_initConfig = nullptr;
 }
 
-void CAudioPluginPropertyValue::ConnectPreferences(const Runtime::INamedObjectsFactory* factory)
+void CAudioPluginPropertyValue::ConnectMetadata(const Runtime::INamedObjectsFactory& metadata)
 {
     ReleaseInitConfig();
-    if (factory == nullptr)
-        return;
-    if (auto* config = Runtime::GetNamedObject<DSP::IAudioInitConfig>(*factory, "AudioInitConfig"))
+    if (auto* config = Runtime::GetNamedObject<DSP::IAudioInitConfig>(metadata, "AudioInitConfig"))
         m_initConfig = new CInitConfigItem(config);
+}
+
+void CAudioPluginPropertyValue::DisconnectMetadata()
+{
+    ReleaseInitConfig();
 }
 
 void CAudioPluginPropertyValue::SetPlugin(Plugin::IAudioPlugin* plugin)

@@ -42,8 +42,8 @@ bool ReadText(const Serialization::IReadDataStream& in, const char* name, std::s
 
 CBuiltInPluginPropertyValue::CBuiltInPluginPropertyValue(const CBuiltInPluginPropertyValue& other)
     : IDynamicObject(), ISerialize(), IDeSerialize(), ISerializable(), ITypeSerializable(),
-      IDynamicPropertyValue(), IAudioPluginPropertyValue(), IProcessingSettingsConnect(),
-      IPreferencesConnect(), IAudioProcessingOptions(), ILock(), IObjectStateLock(),
+      IDynamicPropertyValue(), IAudioPluginPropertyValue(), IAudioInit(),
+      IPreferencesConnect(), IMetadataConnect(), IAudioProcessingOptions(), ILock(), IObjectStateLock(),
       CAudioPluginPropertyValue(other), m_id(other.m_id), m_name(other.m_name), m_pending(other.m_pending),
       m_lockParam(other.m_lockParam)
 {
@@ -179,7 +179,6 @@ bool CBuiltInPluginPropertyValue::Equals(const DataModel::Objects::IDynamicPrope
 
 void CBuiltInPluginPropertyValue::ConnectPreferences(const Runtime::INamedObjectsFactory* factory)
 {
-    CAudioPluginPropertyValue::ConnectPreferences(factory);
     m_lockParam.reset();
     if (factory != nullptr)
         m_lockParam.reset(Runtime::GetNamedObject<DataModel::Objects::IConstCaptureParam>(

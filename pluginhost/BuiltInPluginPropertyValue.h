@@ -58,7 +58,7 @@ public:
     IDynamicPropertyValue* Clone() const override { return new CBuiltInPluginPropertyValue(*this); }
     bool Equals(const DataModel::Objects::IDynamicPropertyValue& other) const override;
 
-    // Also looks up the host's "host_controller_locked" parameter.
+    // Looks up the host's "host_controller_locked" parameter (null: forgets it).
     void ConnectPreferences(const Runtime::INamedObjectsFactory* factory) override;
 
     bool Serialize(Serialization::IWriteDataStream& out) const override;
