@@ -4,9 +4,11 @@
 #include "datamodel/processing/Filter.h"
 #include "datamodel/processing/ProcessInfo.h"
 #include "dsp/composition/AutoAudioIOMapper.h"
+#include "serialization/XmlDataObject.h"
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace Orvel::Audio::PluginHost
 {
@@ -146,12 +148,10 @@ void CAudioPluginPropertyValue::SetProcessingSettings(const CAudioProcessingSett
 
 void CAudioPluginPropertyValue::InitProcessor(bool preserveState)
 {
-    // Built-in and hosted processors keep their parameters across Init, so there
-    // is nothing to restore whichever way the caller asks.
-    (void)preserveState;
     Plugin::IAudioPlugin* plugin = GetPlugin();
     if (plugin == nullptr)
         return;
+    const std::optional<std::string> kept = preserveState ? CaptureState() : std::nullopt;
     Plugin::IAudioProcessor& processor = *plugin->GetAudioProcessor();
     const DSP::IProcessInfo& info = processor.GetProcessInfo();
     CAudioProcessingSettings s = m_requested;
@@ -173,6 +173,33 @@ void CAudioPluginPropertyValue::InitProcessor(bool preserveState)
     init.outputChannels = outputs;
     init.offline = s.offline != 0;
     processor.Init(s.sampleRate, init);
+    if (kept)
+        ApplyState(*kept, nullptr);
+}
+
+std::optional<std::string> CAudioPluginPropertyValue::CaptureState() const
+{
+    Plugin::IAudioPlugin* plugin = GetPlugin();
+    if (plugin == nullptr)
+        return std::nullopt;
+    Serialization::CXmlDataObject data("Root");
+    if (!plugin->Serialize(data))
+        return std::nullopt;
+    char* written = nullptr;
+    const bool saved = data.SaveToText(written);
+    const std::unique_ptr<char[]> text(written);
+    if (!saved || text == nullptr)
+        return std::nullopt;
+    return std::string(text.get());
+}
+
+bool CAudioPluginPropertyValue::ApplyState(const std::string& text, const Core::IConstNamedAttributes* context)
+{
+    Serialization::CXmlDataObject data("Root");
+    if (!data.LoadFromText(text.c_str()))
+        return false;
+    data.SetContext(context);
+    return GetPlugin()->DeSerialize(data);
 }
 
 void CAudioPluginPropertyValue::SetIOMap(const DSP::CProcessorIOMap& map)

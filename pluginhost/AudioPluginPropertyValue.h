@@ -22,7 +22,13 @@
 #include "pluginhost/PluginChainSlot.h"
 #include "pluginhost/ProcessorIOMap.h"
 
+#include <optional>
 #include <string>
+
+namespace Orvel::Core
+{
+class IConstNamedAttributes;
+} // namespace Orvel::Core
 
 namespace Orvel::Audio::DSP
 {
@@ -133,7 +139,14 @@ protected:
     // (null: none). The processor is not initialised here.
     void SetPlugin(Plugin::IAudioPlugin* plugin);
     // Initialises the held plug-in's processor for the current settings and map.
+    // With `preserveState` the plug-in's state is captured before and restored
+    // after, so a processor that starts from its defaults at Init keeps it.
     void InitProcessor(bool preserveState);
+    // The held plug-in's state as XML text; nothing without a plug-in or when
+    // it cannot be written.
+    std::optional<std::string> CaptureState() const;
+    // Reads `text` into the held plug-in (which must exist) with the context given.
+    bool ApplyState(const std::string& text, const Core::IConstNamedAttributes* context);
     bool SerializeProcessingSettings(Serialization::IWriteDataStream& out) const;
     // True when the I/O map or the oversampling changed.
     bool DeSerializeProcessingSettings(const Serialization::IReadDataStream& in);

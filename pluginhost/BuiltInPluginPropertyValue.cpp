@@ -119,30 +119,6 @@ bool CBuiltInPluginPropertyValue::Reload()
     return SetPluginID(id.c_str());
 }
 
-std::optional<std::string> CBuiltInPluginPropertyValue::CaptureState() const
-{
-    Plugin::IAudioPlugin* plugin = GetPlugin();
-    if (plugin == nullptr)
-        return std::nullopt;
-    Serialization::CXmlDataObject data("Root");
-    if (!plugin->Serialize(data))
-        return std::nullopt;
-    COwnedText text;
-    if (!data.SaveToText(text.text) || text.text == nullptr)
-        return std::nullopt;
-    return std::string(text.text);
-}
-
-bool CBuiltInPluginPropertyValue::ApplyState(const std::string& text,
-                                             const Core::IConstNamedAttributes* context)
-{
-    Serialization::CXmlDataObject data("Root");
-    if (!data.LoadFromText(text.c_str()))
-        return false;
-    data.SetContext(context);
-    return GetPlugin()->DeSerialize(data);
-}
-
 // Interfaces and host --------------------------------------------------------------------------
 
 const void* CBuiltInPluginPropertyValue::GetConstInterface(const char* id) const

@@ -65,10 +65,6 @@ public:
     bool DeSerialize(const Serialization::IReadDataStream& in) override;
 
 private:
-    // The instance's state as XML text; nothing when it cannot be written.
-    std::optional<std::string> CaptureState() const;
-    bool ApplyState(const std::string& text, const Core::IConstNamedAttributes* context);
-
     std::string m_id;
     std::string m_name;
     std::optional<std::string> m_pending;

@@ -32,7 +32,11 @@ namespace
 class CStatePlugin : public OrvelTests::CTestPlugin, public virtual Orvel::Audio::Plugin::IObjectStateLock
 {
 public:
-    CStatePlugin() : CTestPlugin(2, 2) {}
+    // Its processor starts from level 0 at every Init.
+    CStatePlugin() : CTestPlugin(2, 2)
+    {
+        processor.onInit = [this] { level = 0.0; };
+    }
     ~CStatePlugin() override { ++deleted; }
 
     Orvel::Audio::Plugin::IObjectStateLock* GetStateLock() override { return this; }
@@ -232,6 +236,51 @@ TEST_F(BuiltInValueTest, StateFollowsThePluginAcrossSaveLoadAndReload)
     EXPECT_EQ(kStatePluginId, loaded.GetPluginID());
     EXPECT_EQ(created, factory.created);
     EXPECT_EQ(current, loaded.GetPlugin());
+}
+
+// Whether the plug-in's state outlives an initialisation of its processor: kept
+// where the value asks to preserve it (a plug-in (re)installed with its state,
+// a reload), left to the processor where the set-up changes.
+TEST_F(BuiltInValueTest, AReloadKeepsThePluginsStateAcrossItsInit)
+{
+    CAudioProcessingSettings settings;
+    settings.sampleRate = 48000.0;
+    settings.inputChannels = 2;
+    settings.outputChannels = 2;
+    struct Case
+    {
+        const char* change;
+        void (*run)(CBuiltInPluginPropertyValue&, CAudioProcessingSettings);
+        double level;
+        int newInstances;
+    };
+    const Case cases[] = {
+        {"reload", [](CBuiltInPluginPropertyValue& v, CAudioProcessingSettings) { EXPECT_TRUE(v.Reload()); }, 0.7,
+         1},
+        {"oversampling", [](CBuiltInPluginPropertyValue& v, CAudioProcessingSettings) { v.SetOversampling(2.0, 1); },
+         0.7, 1},
+        {"new rate",
+         [](CBuiltInPluginPropertyValue& v, CAudioProcessingSettings s)
+         {
+             s.sampleRate = 96000.0;
+             v.SetProcessingSettings(s);
+         },
+         0.0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        CBuiltInPluginPropertyValue value;
+        value.SetProcessingSettings(settings);
+        ASSERT_TRUE(value.SetPluginID(kStatePluginId));
+        factory.last->level = 0.7;
+        const int created = factory.created;
+        c.run(value, settings);
+        auto* plugin = dynamic_cast<CStatePlugin*>(value.GetPlugin());
+        ASSERT_NE(plugin, nullptr) << c.change;
+        EXPECT_GT(plugin->processor.initCount, 0) << c.change;
+        EXPECT_EQ(plugin->level, c.level) << c.change;
+        EXPECT_EQ(factory.created, created + c.newInstances) << c.change;
+    }
 }
 
 // The host's named objects: its "host_controller_locked" parameter only.
