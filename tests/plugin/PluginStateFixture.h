@@ -103,6 +103,7 @@ protected:
         Audio::Plugin::CAudioPluginRecord record;
         record.filter = core.release();
         record.packageInfo = package;
+        record.engineControl = engine;
         record.options = options;
         auto model = std::make_unique<Audio::Plugin::CAudioPluginInternalsBase>(record, *settings, hostKind);
         Audio::Plugin::CPluginState::Install(*model);
@@ -186,6 +187,7 @@ protected:
     CStatefulTestFilter& StatefulCore() { return dynamic_cast<CStatefulTestFilter&>(TestCore()); }
     // Handed to the model with the core; null: none.
     const Audio::Plugin::IPackageInfo* package = nullptr;
+    Audio::Plugin::IAudioEngineControl* engine = nullptr;
     std::unique_ptr<Audio::Plugin::CAudioPluginFromCore> plugin;
     Audio::Plugin::CPresetsManager* presets = nullptr;
 };
