@@ -4,9 +4,11 @@
 #include "datamodel/processing/Filter.h"
 #include "datamodel/processing/ProcessInfo.h"
 #include "dsp/composition/AutoAudioIOMapper.h"
+#include "serialization/XmlDataObject.h"
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace Orvel::Audio::PluginHost
 {
@@ -35,8 +37,8 @@ bool operator==(const CAudioProcessingSettings& a, const CAudioProcessingSetting
 
 CAudioPluginPropertyValue::CAudioPluginPropertyValue(const CAudioPluginPropertyValue& other)
     : IDynamicObject(), ISerialize(), IDeSerialize(), ISerializable(), ITypeSerializable(),
-      IDynamicPropertyValue(), IAudioPluginPropertyValue(), IProcessingSettingsConnect(),
-      IPreferencesConnect(), IAudioProcessingOptions(), ILock(), IObjectStateLock(),
+      IDynamicPropertyValue(), IAudioPluginPropertyValue(), IAudioInit(), IPreferencesConnect(),
+      IMetadataConnect(), IAudioProcessingOptions(), ILock(), IObjectStateLock(),
       m_effective(other.m_effective), m_requested(other.m_requested), m_plugin(other.m_plugin),
       m_ioMap(other.m_ioMap), m_ratio(other.m_ratio), m_quality(other.m_quality),
       m_offRatio(other.m_offRatio), m_offQuality(other.m_offQuality), m_infiniteTail(other.m_infiniteTail),
@@ -75,10 +77,12 @@ const void* CAudioPluginPropertyValue::GetConstInterface(const char* id) const
         return this;
     if (Is(id, Runtime::TypeIdOf<IAudioPluginPropertyValue>()))
         return static_cast<const IAudioPluginPropertyValue*>(this);
-    if (Is(id, Runtime::TypeIdOf<Plugin::IProcessingSettingsConnect>()))
-        return static_cast<const Plugin::IProcessingSettingsConnect*>(this);
+    if (Is(id, Runtime::TypeIdOf<Plugin::IAudioInit>()))
+        return static_cast<const Plugin::IAudioInit*>(this);
     if (Is(id, Runtime::TypeIdOf<Plugin::IPreferencesConnect>()))
         return static_cast<const Plugin::IPreferencesConnect*>(this);
+    if (Is(id, Runtime::TypeIdOf<Plugin::IMetadataConnect>()))
+        return static_cast<const Plugin::IMetadataConnect*>(this);
     if (Is(id, kAudioPluginInterfaceId))
         return GetPlugin();
     if (Is(id, Runtime::TypeIdOf<DSP::CProcessorIOMap>()))
@@ -144,12 +148,10 @@ void CAudioPluginPropertyValue::SetProcessingSettings(const CAudioProcessingSett
 
 void CAudioPluginPropertyValue::InitProcessor(bool preserveState)
 {
-    // Built-in and hosted processors keep their parameters across Init, so there
-    // is nothing to restore whichever way the caller asks.
-    (void)preserveState;
     Plugin::IAudioPlugin* plugin = GetPlugin();
     if (plugin == nullptr)
         return;
+    const std::optional<std::string> kept = preserveState ? CaptureState() : std::nullopt;
     Plugin::IAudioProcessor& processor = *plugin->GetAudioProcessor();
     const DSP::IProcessInfo& info = processor.GetProcessInfo();
     CAudioProcessingSettings s = m_requested;
@@ -171,6 +173,33 @@ void CAudioPluginPropertyValue::InitProcessor(bool preserveState)
     init.outputChannels = outputs;
     init.offline = s.offline != 0;
     processor.Init(s.sampleRate, init);
+    if (kept)
+        ApplyState(*kept, nullptr);
+}
+
+std::optional<std::string> CAudioPluginPropertyValue::CaptureState() const
+{
+    Plugin::IAudioPlugin* plugin = GetPlugin();
+    if (plugin == nullptr)
+        return std::nullopt;
+    Serialization::CXmlDataObject data("Root");
+    if (!plugin->Serialize(data))
+        return std::nullopt;
+    char* written = nullptr;
+    const bool saved = data.SaveToText(written);
+    const std::unique_ptr<char[]> text(written);
+    if (!saved || text == nullptr)
+        return std::nullopt;
+    return std::string(text.get());
+}
+
+bool CAudioPluginPropertyValue::ApplyState(const std::string& text, const Core::IConstNamedAttributes* context)
+{
+    Serialization::CXmlDataObject data("Root");
+    if (!data.LoadFromText(text.c_str()))
+        return false;
+    data.SetContext(context);
+    return GetPlugin()->DeSerialize(data);
 }
 
 void CAudioPluginPropertyValue::SetIOMap(const DSP::CProcessorIOMap& map)
@@ -208,13 +237,16 @@ void CAudioPluginPropertyValue::ReleaseInitConfig()
     m_initConfig = nullptr;
 }
 
-void CAudioPluginPropertyValue::ConnectPreferences(const Runtime::INamedObjectsFactory* factory)
+void CAudioPluginPropertyValue::ConnectMetadata(const Runtime::INamedObjectsFactory& metadata)
 {
     ReleaseInitConfig();
-    if (factory == nullptr)
-        return;
-    if (auto* config = Runtime::GetNamedObject<DSP::IAudioInitConfig>(*factory, "AudioInitConfig"))
+    if (auto* config = Runtime::GetNamedObject<DSP::IAudioInitConfig>(metadata, "AudioInitConfig"))
         m_initConfig = new CInitConfigItem(config);
+}
+
+void CAudioPluginPropertyValue::DisconnectMetadata()
+{
+    ReleaseInitConfig();
 }
 
 void CAudioPluginPropertyValue::SetPlugin(Plugin::IAudioPlugin* plugin)

@@ -8,9 +8,11 @@
 // and the I/O configuration and calls the processor's Init. Concrete values
 // add how a plug-in of their kind is identified, created and saved.
 //
-// The named-objects connection (IPreferencesConnect) is how the value meets
-// its host: it takes the host's "AudioInitConfig" (which adapts the settings
-// to the plug-in) and whatever else a concrete value looks up there.
+// The value meets its host through three faces that every hosted plug-in
+// value shares: IAudioInit (the host's processing settings), IMetadataConnect
+// (the metadata of the property's description, where the host's
+// "AudioInitConfig" adapts the settings to the plug-in) and IPreferencesConnect
+// (the host's named objects, which each concrete value reads as it needs).
 
 #include "core/CriticalSection.h"
 #include "core/RefCount.h"
@@ -20,7 +22,13 @@
 #include "pluginhost/PluginChainSlot.h"
 #include "pluginhost/ProcessorIOMap.h"
 
+#include <optional>
 #include <string>
+
+namespace Orvel::Core
+{
+class IConstNamedAttributes;
+} // namespace Orvel::Core
 
 namespace Orvel::Audio::DSP
 {
@@ -65,8 +73,9 @@ public:
 };
 
 class CAudioPluginPropertyValue : public virtual IAudioPluginPropertyValue,
-                                  public virtual Plugin::IProcessingSettingsConnect,
+                                  public virtual Plugin::IAudioInit,
                                   public virtual Plugin::IPreferencesConnect,
+                                  public virtual Plugin::IMetadataConnect,
                                   public virtual IAudioProcessingOptions,
                                   public virtual Plugin::IObjectStateLock
 {
@@ -107,13 +116,16 @@ public:
     bool IsTailEndless() const override { return m_infiniteTail; }
     int GetLatencyOverride() const override { return m_latency; }
 
-    // IProcessingSettingsConnect
+    // IAudioInit
     void SetProcessingSettings(const CAudioProcessingSettings& settings) override;
     const CAudioProcessingSettings& GetRequestedSettings() const { return m_requested; }
     const CAudioProcessingSettings& GetEffectiveSettings() const { return m_effective; }
 
-    // IPreferencesConnect: the host's named objects (null: disconnect).
-    void ConnectPreferences(const Runtime::INamedObjectsFactory* factory) override;
+    // IMetadataConnect: takes the metadata's "AudioInitConfig" (none when it
+    // has none); it adapts the settings from the next SetProcessingSettings or
+    // InitProcessor on. Disconnecting releases it.
+    void ConnectMetadata(const Runtime::INamedObjectsFactory& metadata) override;
+    void DisconnectMetadata() override;
 
     // ILock: a counted hold of the plug-in's own state lock.
     void Lock() override;
@@ -127,7 +139,14 @@ protected:
     // (null: none). The processor is not initialised here.
     void SetPlugin(Plugin::IAudioPlugin* plugin);
     // Initialises the held plug-in's processor for the current settings and map.
+    // With `preserveState` the plug-in's state is captured before and restored
+    // after, so a processor that starts from its defaults at Init keeps it.
     void InitProcessor(bool preserveState);
+    // The held plug-in's state as XML text; nothing without a plug-in or when
+    // it cannot be written.
+    std::optional<std::string> CaptureState() const;
+    // Reads `text` into the held plug-in (which must exist) with the context given.
+    bool ApplyState(const std::string& text, const Core::IConstNamedAttributes* context);
     bool SerializeProcessingSettings(Serialization::IWriteDataStream& out) const;
     // True when the I/O map or the oversampling changed.
     bool DeSerializeProcessingSettings(const Serialization::IReadDataStream& in);

@@ -42,8 +42,8 @@ bool ReadText(const Serialization::IReadDataStream& in, const char* name, std::s
 
 CBuiltInPluginPropertyValue::CBuiltInPluginPropertyValue(const CBuiltInPluginPropertyValue& other)
     : IDynamicObject(), ISerialize(), IDeSerialize(), ISerializable(), ITypeSerializable(),
-      IDynamicPropertyValue(), IAudioPluginPropertyValue(), IProcessingSettingsConnect(),
-      IPreferencesConnect(), IAudioProcessingOptions(), ILock(), IObjectStateLock(),
+      IDynamicPropertyValue(), IAudioPluginPropertyValue(), IAudioInit(),
+      IPreferencesConnect(), IMetadataConnect(), IAudioProcessingOptions(), ILock(), IObjectStateLock(),
       CAudioPluginPropertyValue(other), m_id(other.m_id), m_name(other.m_name), m_pending(other.m_pending),
       m_lockParam(other.m_lockParam)
 {
@@ -119,30 +119,6 @@ bool CBuiltInPluginPropertyValue::Reload()
     return SetPluginID(id.c_str());
 }
 
-std::optional<std::string> CBuiltInPluginPropertyValue::CaptureState() const
-{
-    Plugin::IAudioPlugin* plugin = GetPlugin();
-    if (plugin == nullptr)
-        return std::nullopt;
-    Serialization::CXmlDataObject data("Root");
-    if (!plugin->Serialize(data))
-        return std::nullopt;
-    COwnedText text;
-    if (!data.SaveToText(text.text) || text.text == nullptr)
-        return std::nullopt;
-    return std::string(text.text);
-}
-
-bool CBuiltInPluginPropertyValue::ApplyState(const std::string& text,
-                                             const Core::IConstNamedAttributes* context)
-{
-    Serialization::CXmlDataObject data("Root");
-    if (!data.LoadFromText(text.c_str()))
-        return false;
-    data.SetContext(context);
-    return GetPlugin()->DeSerialize(data);
-}
-
 // Interfaces and host --------------------------------------------------------------------------
 
 const void* CBuiltInPluginPropertyValue::GetConstInterface(const char* id) const
@@ -179,7 +155,6 @@ bool CBuiltInPluginPropertyValue::Equals(const DataModel::Objects::IDynamicPrope
 
 void CBuiltInPluginPropertyValue::ConnectPreferences(const Runtime::INamedObjectsFactory* factory)
 {
-    CAudioPluginPropertyValue::ConnectPreferences(factory);
     m_lockParam.reset();
     if (factory != nullptr)
         m_lockParam.reset(Runtime::GetNamedObject<DataModel::Objects::IConstCaptureParam>(

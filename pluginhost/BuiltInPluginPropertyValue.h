@@ -58,17 +58,13 @@ public:
     IDynamicPropertyValue* Clone() const override { return new CBuiltInPluginPropertyValue(*this); }
     bool Equals(const DataModel::Objects::IDynamicPropertyValue& other) const override;
 
-    // Also looks up the host's "host_controller_locked" parameter.
+    // Looks up the host's "host_controller_locked" parameter (null: forgets it).
     void ConnectPreferences(const Runtime::INamedObjectsFactory* factory) override;
 
     bool Serialize(Serialization::IWriteDataStream& out) const override;
     bool DeSerialize(const Serialization::IReadDataStream& in) override;
 
 private:
-    // The instance's state as XML text; nothing when it cannot be written.
-    std::optional<std::string> CaptureState() const;
-    bool ApplyState(const std::string& text, const Core::IConstNamedAttributes* context);
-
     std::string m_id;
     std::string m_name;
     std::optional<std::string> m_pending;

@@ -175,7 +175,7 @@ void CMultiBuiltInPluginDSPFilter::Init(double sampleRate, const DSP::CFilterIni
         const auto* description = branch->GetInputProperties().GetCount() > 0
                                       ? branch->GetInputProperties().GetAt(0).GetUserData()
                                       : nullptr;
-        Plugin::ApplyContextInterfaces(*m_slots[static_cast<std::size_t>(j)], nullptr, description,
+        Plugin::ApplyContextInterfaces(*m_slots[static_cast<std::size_t>(j)], description, nullptr,
                                        &settings);
         // The branch attaches its (now initialised) plug-in at once, whether or
         // not the host pushes inputs after Init.

@@ -140,7 +140,8 @@ void CAudioPluginCustomPropertyInit::Execute(DataModel::Objects::IDynamicPropert
     if (value == nullptr)
         return;
     const CProcessingSettings settings = m_host.GetProcessingSettings();
-    ApplyPostCreateContext(*value, m_host.GetObjectContextSource(), m_host.GetPostCreateOwner(), &settings);
+    ApplyPostCreateContext(*value, m_info != nullptr ? m_info->GetUserData() : nullptr, m_host.GetPostCreateOwner(),
+                           &settings);
 }
 
 DataModel::Objects::ICustomPropertyInit* CAudioCustomPropInitFactory::CreateInit()

@@ -152,8 +152,6 @@ class ICustomPropertyInitHost
 public:
     // The processing set-up of the last initialisation (sample rate 0 before any).
     virtual CProcessingSettings GetProcessingSettings() const = 0;
-    // The source of the context objects of new values; null for none.
-    virtual const IObjectContextSource* GetObjectContextSource() const = 0;
     // The owner whose named objects new values may reach; null for none.
     virtual const IPostCreateOwner* GetPostCreateOwner() const = 0;
 

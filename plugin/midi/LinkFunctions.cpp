@@ -61,28 +61,24 @@ double ParamValueToLinkPosition(const DataModel::Objects::IConstParamInfo& info,
     return range.inverse->Evaluate(t);
 }
 
-void ApplyPostCreateContext(Runtime::IDynamicObject& object, const IObjectContextSource* context,
+void ApplyPostCreateContext(Runtime::IDynamicObject& object, const Runtime::INamedObjectsFactory* metadata,
                             const IPostCreateOwner* owner, const CProcessingSettings* settings)
 {
     if (owner == nullptr)
     {
-        ApplyContextInterfaces(object, context, nullptr, settings);
+        ApplyContextInterfaces(object, metadata, nullptr, settings);
         return;
     }
     DataModel::CNamedObjectsMTProxyFactory factory(owner->GetNamedObjects(), owner->GetOwnerInvoker());
-    ApplyContextInterfaces(object, context, &factory, settings);
+    ApplyContextInterfaces(object, metadata, &factory, settings);
 }
 
-void ApplyContextInterfaces(Runtime::IDynamicObject& object, const IObjectContextSource* context,
+void ApplyContextInterfaces(Runtime::IDynamicObject& object, const Runtime::INamedObjectsFactory* metadata,
                             const Runtime::INamedObjectsFactory* factory, const CProcessingSettings* settings)
 {
-    if (context != nullptr)
-    {
-        Runtime::IDynamicObject* supplied = context->GetObjectContext(object);
-        if (supplied != nullptr)
-            if (auto* connect = Ask<IObjectContextConnect>(object))
-                connect->ConnectObjectContext(supplied);
-    }
+    if (metadata != nullptr)
+        if (auto* connect = Ask<IMetadataConnect>(object))
+            connect->ConnectMetadata(*metadata);
     if (factory != nullptr)
         if (auto* connect = Ask<IPreferencesConnect>(object))
             connect->ConnectPreferences(factory);
@@ -90,7 +86,7 @@ void ApplyContextInterfaces(Runtime::IDynamicObject& object, const IObjectContex
     {
         if (auto* rate = Ask<ISampleRateSettings>(object); rate != nullptr && !(rate->GetSampleRate() == settings->sampleRate))
             rate->SetSampleRate(settings->sampleRate);
-        if (auto* connect = Ask<IProcessingSettingsConnect>(object))
+        if (auto* connect = Ask<IAudioInit>(object))
             connect->SetProcessingSettings(*settings);
     }
 }

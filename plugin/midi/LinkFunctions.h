@@ -48,12 +48,15 @@ struct CProcessingSettings
     std::uint8_t offline = 0;
 };
 
-// Receives the context object it was created in.
-class IObjectContextConnect
+// Receives the metadata of the description it was created for (the named
+// objects its host attached there, such as "AudioInitConfig"). The metadata
+// outlives the connection; DisconnectMetadata drops whatever was taken from it.
+class IMetadataConnect
 {
 public:
-    virtual void ConnectObjectContext(Runtime::IDynamicObject* context) = 0;
-    virtual ~IObjectContextConnect() = default;
+    virtual void ConnectMetadata(const Runtime::INamedObjectsFactory& metadata) = 0;
+    virtual void DisconnectMetadata() = 0;
+    virtual ~IMetadataConnect() = default;
 };
 
 // Receives a factory of thread-safe proxies of its owner's named objects. The
@@ -74,21 +77,13 @@ public:
     virtual ~ISampleRateSettings() = default;
 };
 
-// Receives a copy of the whole processing set-up.
-class IProcessingSettingsConnect
+// Initialised for the host's audio set-up: receives a copy of the whole
+// processing settings record each time it is given or changes.
+class IAudioInit
 {
 public:
     virtual void SetProcessingSettings(const CProcessingSettings& settings) = 0;
-    virtual ~IProcessingSettingsConnect() = default;
-};
-
-// What supplies the context of a newly created object.
-class IObjectContextSource
-{
-public:
-    // The context for the new object; null for none.
-    virtual Runtime::IDynamicObject* GetObjectContext(Runtime::IDynamicObject& object) const = 0;
-    virtual ~IObjectContextSource() = default;
+    virtual ~IAudioInit() = default;
 };
 
 // The owner of a newly created object: its named objects, owned by the
@@ -114,21 +109,22 @@ double ParamValueToLinkPosition(const DataModel::Objects::IConstParamInfo& info,
 
 // ApplyContextInterfaces with, when an owner is given, a factory of
 // thread-safe proxies of the owner's named objects that lives for the call.
-void ApplyPostCreateContext(Runtime::IDynamicObject& object, const IObjectContextSource* context,
+void ApplyPostCreateContext(Runtime::IDynamicObject& object, const Runtime::INamedObjectsFactory* metadata,
                             const IPostCreateOwner* owner, const CProcessingSettings* settings);
-// In this order, each for an object that answers the interface: the context
-// (when the source gives one), the factory, the sample rate (only when it
-// differs from the object's), the whole settings record.
-void ApplyContextInterfaces(Runtime::IDynamicObject& object, const IObjectContextSource* context,
+// In this order, each for an object that answers the interface and each only
+// when given: the description's metadata (IMetadataConnect), the owner's
+// objects (IPreferencesConnect), the sample rate (only when it differs from the
+// object's), the whole settings record (IAudioInit).
+void ApplyContextInterfaces(Runtime::IDynamicObject& object, const Runtime::INamedObjectsFactory* metadata,
                             const Runtime::INamedObjectsFactory* factory, const CProcessingSettings* settings);
 
 } // namespace Orvel::Audio::Plugin
 
-ORVEL_DECLARE_TYPE_INFO(Orvel::Audio::Plugin::IObjectContextConnect, "IObjectContextConnect",
+ORVEL_DECLARE_TYPE_INFO(Orvel::Audio::Plugin::IMetadataConnect, "IMetadataConnect",
                         "{0C7CC0AC-17AF-464C-B487-4463DAC47516}");
 ORVEL_DECLARE_TYPE_INFO(Orvel::Audio::Plugin::IPreferencesConnect, "IPreferencesConnect",
                         "{E00CA5A9-58FA-4e78-B724-556D1F9F9E2D}");
 ORVEL_DECLARE_TYPE_INFO(Orvel::Audio::Plugin::ISampleRateSettings, "ISampleRateSettings",
                         "{574C8AD2-6323-4f69-8F26-2E156B5F914C}");
-ORVEL_DECLARE_TYPE_INFO(Orvel::Audio::Plugin::IProcessingSettingsConnect, "IProcessingSettingsConnect",
+ORVEL_DECLARE_TYPE_INFO(Orvel::Audio::Plugin::IAudioInit, "IAudioInit",
                         "{8A9E5CCD-CA2F-4624-9AB6-BFC70768FEBE}");

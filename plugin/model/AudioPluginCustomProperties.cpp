@@ -45,7 +45,7 @@ void CAudioPluginInternalsBase::PrepareInputProperties()
         if (DataModel::Objects::IDynamicPropertyValue* value = element.CreateValue())
         {
             const CProcessingSettings settings = GetProcessingSettings();
-            ApplyPostCreateContext(*value, GetObjectContextSource(), GetPostCreateOwner(), &settings);
+            ApplyPostCreateContext(*value, element.GetInfo().GetUserData(), GetPostCreateOwner(), &settings);
             element.AdoptValue(value);
         }
     }
@@ -88,9 +88,9 @@ void ClearContextInterfaces(Runtime::IDynamicObject& value)
     if (auto* preferences =
             static_cast<IPreferencesConnect*>(value.GetInterface(Runtime::TypeIdOf<IPreferencesConnect>())))
         preferences->ConnectPreferences(nullptr);
-    if (auto* context = static_cast<IObjectContextConnect*>(
-            value.GetInterface(Runtime::TypeIdOf<IObjectContextConnect>())))
-        context->ConnectObjectContext(nullptr);
+    if (auto* metadata =
+            static_cast<IMetadataConnect*>(value.GetInterface(Runtime::TypeIdOf<IMetadataConnect>())))
+        metadata->DisconnectMetadata();
 }
 
 } // namespace
@@ -122,8 +122,7 @@ void CAudioPluginInternalsBase::UpdatePropertiesForProcessing(const CProcessingS
             continue;
         auto* rate =
             static_cast<ISampleRateSettings*>(value->GetInterface(Runtime::TypeIdOf<ISampleRateSettings>()));
-        auto* connect = static_cast<IProcessingSettingsConnect*>(
-            value->GetInterface(Runtime::TypeIdOf<IProcessingSettingsConnect>()));
+        auto* connect = static_cast<IAudioInit*>(value->GetInterface(Runtime::TypeIdOf<IAudioInit>()));
         const bool rateChanged = rate != nullptr && !(rate->GetSampleRate() == settings.sampleRate);
         if (rateChanged)
             rate->SetSampleRate(settings.sampleRate);
@@ -156,7 +155,7 @@ void CAudioPluginInternalsBase::InstallSelfPlugins()
             continue;
         holder->InstallPlugin(new CAudioPluginCoreWrapper(*this), nullptr);
         const CProcessingSettings settings = GetProcessingSettings();
-        ApplyPostCreateContext(*value, GetObjectContextSource(), GetPostCreateOwner(), &settings);
+        ApplyPostCreateContext(*value, element.GetInfo().GetUserData(), GetPostCreateOwner(), &settings);
         element.AdoptValue(value.release());
     }
 }

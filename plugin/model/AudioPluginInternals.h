@@ -307,7 +307,6 @@ public:
     // The processing set-up of the last initialisation (sample rate 0.0, block
     // size 0, channels -1 before any).
     CProcessingSettings GetProcessingSettings() const override;
-    const IObjectContextSource* GetObjectContextSource() const override { return nullptr; }
     // The global model's objects once the processor connected and there is one.
     const IPostCreateOwner* GetPostCreateOwner() const override
     {
@@ -326,7 +325,7 @@ public:
                                  const char* rowInterfaceId) const
     {
         return std::make_unique<CCustomPropertyValuePostCreateCallback>(
-            GetObjectContextSource(), GetProcessingSettings(), holders, rows, rowInterfaceId);
+            GetProcessingSettings(), holders, rows, rowInterfaceId);
     }
 
     // The shared worker thread's user count (process-wide).

@@ -93,14 +93,19 @@ public:
             return;
         if (m_model == nullptr || m_model->GetThreadInvoker() == nullptr)
         {
-            ApplyPostCreateContext(*value, nullptr, nullptr, nullptr);
+            ApplyPostCreateContext(*value, Metadata(), nullptr, nullptr);
             return;
         }
         const CSkinModelPostCreateOwner owner(*m_model);
-        ApplyPostCreateContext(*value, nullptr, &owner, nullptr);
+        ApplyPostCreateContext(*value, Metadata(), &owner, nullptr);
     }
 
 private:
+    const Runtime::INamedObjectsFactory* Metadata() const
+    {
+        return m_info != nullptr ? m_info->GetUserData() : nullptr;
+    }
+
     AppEngine::ISkinModel* m_model;
     const DataModel::Objects::IConstCustomPropertyInfo* m_info = nullptr;
 };

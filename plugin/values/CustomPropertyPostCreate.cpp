@@ -7,9 +7,9 @@ namespace Orvel::Audio::Plugin
 {
 
 CCustomPropertyValuePostCreateCallback::CCustomPropertyValuePostCreateCallback(
-    const IObjectContextSource* context, const CProcessingSettings& settings,
-    std::vector<IPropertyValueHolder*>* holders, std::vector<void*>* rows, const char* rowInterfaceId)
-    : m_context(context), m_settings(settings), m_holders(holders), m_rows(rows),
+    const CProcessingSettings& settings, std::vector<IPropertyValueHolder*>* holders, std::vector<void*>* rows,
+    const char* rowInterfaceId)
+    : m_settings(settings), m_holders(holders), m_rows(rows),
       m_rowInterfaceId(rowInterfaceId)
 {
 }
@@ -17,7 +17,7 @@ CCustomPropertyValuePostCreateCallback::CCustomPropertyValuePostCreateCallback(
 void CCustomPropertyValuePostCreateCallback::Execute(DataModel::Objects::IDynamicPropertyValue* value)
 {
     if (value != nullptr)
-        ApplyPostCreateContext(*value, m_context, nullptr, &m_settings);
+        ApplyPostCreateContext(*value, m_info != nullptr ? m_info->GetUserData() : nullptr, nullptr, &m_settings);
 }
 
 void CCustomPropertyValuePostCreateCallback::OnValueCreated(int index,

@@ -56,23 +56,22 @@ class CCustomPropertyValuePostCreateCallback
                                          DataModel::Objects::IConstCustomPropertyInfo>
 {
 public:
-    // The context source, the holders and the row table are not owned (each may
-    // be null). Row entries keep the facet `rowInterfaceId` of their object.
-    CCustomPropertyValuePostCreateCallback(const IObjectContextSource* context,
-                                           const CProcessingSettings& settings,
+    // The holders and the row table are not owned (each may be null). Row
+    // entries keep the facet `rowInterfaceId` of their object.
+    CCustomPropertyValuePostCreateCallback(const CProcessingSettings& settings,
                                            std::vector<IPropertyValueHolder*>* holders,
                                            std::vector<void*>* rows, const char* rowInterfaceId);
 
     void Connect(const DataModel::Objects::IConstCustomPropertyInfo& info) override { m_info = &info; }
     const DataModel::Objects::IConstCustomPropertyInfo* GetConnectedInfo() const { return m_info; }
-    // Prepares a non-null value: context and processing set-up.
+    // Prepares a non-null value: the connected description's metadata and the
+    // processing set-up.
     void Execute(DataModel::Objects::IDynamicPropertyValue* value) override;
     void OnValueCreated(int index, DataModel::Objects::IDynamicPropertyValue* value) override;
     void OnRowAdded(int row, Runtime::IDynamicObject* object) override;
     void OnRowRemoved(int row) override;
 
 private:
-    const IObjectContextSource* m_context;
     CProcessingSettings m_settings;
     std::vector<IPropertyValueHolder*>* m_holders;
     std::vector<void*>* m_rows;

@@ -103,6 +103,7 @@ protected:
         Audio::Plugin::CAudioPluginRecord record;
         record.filter = core.release();
         record.packageInfo = package;
+        record.engineControl = engine;
         record.options = options;
         record.gui = makeGUI ? makeGUI() : nullptr;
         auto model = std::make_unique<Audio::Plugin::CAudioPluginInternalsBase>(record, *settings, hostKind);
@@ -189,6 +190,7 @@ protected:
     const Audio::Plugin::IPackageInfo* package = nullptr;
     // Makes the editor that the record hands to the model; empty: none.
     std::function<Audio::Plugin::IPluginGUI*()> makeGUI;
+    Audio::Plugin::IAudioEngineControl* engine = nullptr;
     std::unique_ptr<Audio::Plugin::CAudioPluginFromCore> plugin;
     Audio::Plugin::CPresetsManager* presets = nullptr;
 };

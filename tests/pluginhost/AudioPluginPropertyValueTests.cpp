@@ -3,6 +3,8 @@
 #include "core/TextEncoding.h"
 #include "core/ThreadInvoker.h"
 #include "datamodel/capture/MTCaptureObjects.h"
+#include "datamodel/processing/Filter.h"
+#include "dsp/composition/AutoAudioIOMapper.h"
 #include "pluginhost/BuiltInPluginPropertyValue.h"
 #include "pluginhost/PluginLoadErrors.h"
 #include "serialization/XmlDataObject.h"
@@ -30,7 +32,11 @@ namespace
 class CStatePlugin : public OrvelTests::CTestPlugin, public virtual Orvel::Audio::Plugin::IObjectStateLock
 {
 public:
-    CStatePlugin() : CTestPlugin(2, 2) {}
+    // Its processor starts from level 0 at every Init.
+    CStatePlugin() : CTestPlugin(2, 2)
+    {
+        processor.onInit = [this] { level = 0.0; };
+    }
     ~CStatePlugin() override { ++deleted; }
 
     Orvel::Audio::Plugin::IObjectStateLock* GetStateLock() override { return this; }
@@ -232,6 +238,51 @@ TEST_F(BuiltInValueTest, StateFollowsThePluginAcrossSaveLoadAndReload)
     EXPECT_EQ(current, loaded.GetPlugin());
 }
 
+// Whether the plug-in's state outlives an initialisation of its processor: kept
+// where the value asks to preserve it (a plug-in (re)installed with its state,
+// a reload), left to the processor where the set-up changes.
+TEST_F(BuiltInValueTest, AReloadKeepsThePluginsStateAcrossItsInit)
+{
+    CAudioProcessingSettings settings;
+    settings.sampleRate = 48000.0;
+    settings.inputChannels = 2;
+    settings.outputChannels = 2;
+    struct Case
+    {
+        const char* change;
+        void (*run)(CBuiltInPluginPropertyValue&, CAudioProcessingSettings);
+        double level;
+        int newInstances;
+    };
+    const Case cases[] = {
+        {"reload", [](CBuiltInPluginPropertyValue& v, CAudioProcessingSettings) { EXPECT_TRUE(v.Reload()); }, 0.7,
+         1},
+        {"oversampling", [](CBuiltInPluginPropertyValue& v, CAudioProcessingSettings) { v.SetOversampling(2.0, 1); },
+         0.7, 1},
+        {"new rate",
+         [](CBuiltInPluginPropertyValue& v, CAudioProcessingSettings s)
+         {
+             s.sampleRate = 96000.0;
+             v.SetProcessingSettings(s);
+         },
+         0.0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        CBuiltInPluginPropertyValue value;
+        value.SetProcessingSettings(settings);
+        ASSERT_TRUE(value.SetPluginID(kStatePluginId));
+        factory.last->level = 0.7;
+        const int created = factory.created;
+        c.run(value, settings);
+        auto* plugin = dynamic_cast<CStatePlugin*>(value.GetPlugin());
+        ASSERT_NE(plugin, nullptr) << c.change;
+        EXPECT_GT(plugin->processor.initCount, 0) << c.change;
+        EXPECT_EQ(plugin->level, c.level) << c.change;
+        EXPECT_EQ(factory.created, created + c.newInstances) << c.change;
+    }
+}
+
 // The host's named objects: its "host_controller_locked" parameter only.
 class CHostObjects : public Orvel::Runtime::INamedObjectsFactory
 {
@@ -363,6 +414,86 @@ TEST(PluginValueSettings, ProcessorInitialisesOncePerChangeOfSettingsOrMap)
     value.SetProcessingSettings(settings);
     EXPECT_EQ(3, plugin->processor.initCount);
     EXPECT_TRUE(settings == value.GetEffectiveSettings());
+}
+
+// A host's init configuration that gives the plug-in one input channel; counts
+// the copies alive, which the value owns once it took one.
+class COneInputConfig : public Orvel::Audio::DSP::IAudioInitConfig
+{
+public:
+    COneInputConfig() { ++alive; }
+    ~COneInputConfig() override { --alive; }
+    Orvel::Audio::DSP::CProcessingSettings& AdaptSettings(Orvel::Audio::DSP::CProcessingSettings& result,
+                                                          const Orvel::Audio::DSP::IProcessInfo&,
+                                                          const Orvel::Audio::DSP::CProcessingSettings& asked) override
+    {
+        result = asked;
+        result.inputChannels = 1;
+        return result;
+    }
+    static inline int alive = 0;
+};
+
+// The metadata of a property description: "AudioInitConfig" when asked to hold one.
+class CDescriptionMetadata : public Orvel::Runtime::INamedObjectsFactory
+{
+public:
+    explicit CDescriptionMetadata(bool withConfig) : m_withConfig(withConfig) {}
+    void* GetObject(const char* name, const char* interfaceId, Orvel::System::IThreadInvoker*) const override
+    {
+        using Orvel::Audio::DSP::IAudioInitConfig;
+        if (!m_withConfig || std::strcmp(name, "AudioInitConfig") != 0 ||
+            std::strcmp(interfaceId, Orvel::Runtime::TypeIdOf<IAudioInitConfig>()) != 0)
+            return nullptr;
+        return static_cast<IAudioInitConfig*>(new COneInputConfig);
+    }
+    bool ServesInterface(void*, const char*) const override { return false; }
+    Orvel::Core::IConstValueIterator<const char*>* CreateNamesIterator() const override { return nullptr; }
+
+private:
+    bool m_withConfig;
+};
+
+// A host reaches the value's init and metadata faces by their identifiers alone,
+// as it reaches every hosted plug-in value.
+TEST(PluginValueSettings, TheHostsInitConfigArrivesThroughTheMetadataFace)
+{
+    using Orvel::Audio::Plugin::IAudioInit;
+    using Orvel::Audio::Plugin::IMetadataConnect;
+    struct Case
+    {
+        bool withConfig;
+        bool disconnect;
+        int inputs; // effective input channels
+        int alive;  // init configurations the value holds
+    };
+    const Case cases[] = {{true, false, 1, 1}, {true, true, 2, 0}, {false, false, 2, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.withConfig << c.disconnect);
+        CBuiltInPluginPropertyValue value;
+        value.InstallPlugin(new OrvelTests::CTestPlugin(2, 2), nullptr);
+        auto* init = static_cast<IAudioInit*>(value.GetInterface("{8A9E5CCD-CA2F-4624-9AB6-BFC70768FEBE}"));
+        auto* metadata =
+            static_cast<IMetadataConnect*>(value.GetInterface("{0C7CC0AC-17AF-464C-B487-4463DAC47516}"));
+        ASSERT_NE(init, nullptr);
+        ASSERT_NE(metadata, nullptr);
+        EXPECT_NE(value.GetInterface("{E00CA5A9-58FA-4e78-B724-556D1F9F9E2D}"), nullptr);
+
+        CDescriptionMetadata description(c.withConfig);
+        metadata->ConnectMetadata(description);
+        if (c.disconnect)
+            metadata->DisconnectMetadata();
+        EXPECT_EQ(COneInputConfig::alive, c.alive);
+        CAudioProcessingSettings settings;
+        settings.sampleRate = 48000.0;
+        settings.inputChannels = 2;
+        settings.outputChannels = 2;
+        init->SetProcessingSettings(settings);
+        EXPECT_EQ(value.GetEffectiveSettings().inputChannels, c.inputs);
+        EXPECT_EQ(value.GetRequestedSettings().inputChannels, 2);
+    }
+    EXPECT_EQ(COneInputConfig::alive, 0) << "each value released its configuration";
 }
 
 TEST(PluginValueSettings, CopiesShareThePluginAndEachReleasesOnlyItsOwnLock)

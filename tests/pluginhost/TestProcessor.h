@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 namespace OrvelTests
@@ -46,7 +47,12 @@ public:
     int GetTailSize() const override { return tail; }
     int GetLatency() const override { return m_latency; }
     void SetLatency(int latency) { m_latency = latency; }
-    void Init(double, const CAudioInitSettings&) override { ++initCount; }
+    void Init(double, const CAudioInitSettings&) override
+    {
+        ++initCount;
+        if (onInit)
+            onInit();
+    }
     void Start() override { running = true; }
     void Process(CAudioProcessData& block) override
     {
@@ -88,6 +94,8 @@ public:
 
     int tail = 0;
     int initCount = 0;
+    // Run by every Init (a processor that starts again from its defaults).
+    std::function<void()> onInit;
     int processCount = 0;
     int seenInputs = -2;
     int seenOutputs = -2;

@@ -179,13 +179,13 @@ TEST(ModelCallbacks, InputParamChangesMarkTheAudioThreadsCopy)
 class CProcessingValue : public Runtime::CDynamicObject,
                          public virtual DataModel::Objects::IDynamicPropertyValue,
                          public ISampleRateSettings,
-                         public IProcessingSettingsConnect
+                         public IAudioInit
 {
 public:
     CProcessingValue()
     {
         AddTypedInterface<ISampleRateSettings>(this, false);
-        AddTypedInterface<IProcessingSettingsConnect>(this, false);
+        AddTypedInterface<IAudioInit>(this, false);
     }
     bool Serialize(Serialization::IWriteDataStream&) const override { return true; }
     bool DeSerialize(const Serialization::IReadDataStream&) override { return true; }
@@ -208,7 +208,6 @@ public:
 struct CHost : ICustomPropertyInitHost
 {
     CProcessingSettings GetProcessingSettings() const override { return settings; }
-    const IObjectContextSource* GetObjectContextSource() const override { return nullptr; }
     const IPostCreateOwner* GetPostCreateOwner() const override { return nullptr; }
     CProcessingSettings settings;
 };

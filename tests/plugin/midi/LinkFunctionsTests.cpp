@@ -13,6 +13,7 @@
 #include "datamodel/capture/MTCaptureObjects.h"
 #include "datamodel/description/ParamInfo.h"
 #include "datamodel/description/ParamPositionMapper.h"
+#include "datamodel/proxies/MTSharedMetadata.h"
 #include "plugin/midi/MIDICCSetting.h"
 
 namespace
@@ -69,9 +70,10 @@ TEST(LinkFunctions, TheParametersScaleCarriesTheLink)
 }
 
 // Records what the set-up hands to a new object.
-struct CNewObject : IObjectContextConnect, IPreferencesConnect, ISampleRateSettings, IProcessingSettingsConnect
+struct CNewObject : IMetadataConnect, IPreferencesConnect, ISampleRateSettings, IAudioInit
 {
-    void ConnectObjectContext(Runtime::IDynamicObject* context) override { this->context = context; }
+    void ConnectMetadata(const Runtime::INamedObjectsFactory& metadata) override { this->metadata = &metadata; }
+    void DisconnectMetadata() override { metadata = nullptr; }
     void ConnectPreferences(const Runtime::INamedObjectsFactory* factory) override
     {
         void* proxy = factory->GetObject("gain", Runtime::TypeIdOf<DataModel::Objects::ICaptureParam>(), nullptr);
@@ -86,14 +88,14 @@ struct CNewObject : IObjectContextConnect, IPreferencesConnect, ISampleRateSetti
     double GetSampleRate() const override { return sampleRate; }
     void SetProcessingSettings(const CProcessingSettings& settings) override { received = settings; }
 
-    Runtime::IDynamicObject* context = nullptr;
+    const Runtime::INamedObjectsFactory* metadata = nullptr;
     double gainValue = 0.0;
     double sampleRate = 0.0;
     int rateCalls = 0;
     CProcessingSettings received;
 };
 
-struct COwner : IPostCreateOwner, IObjectContextSource
+struct COwner : IPostCreateOwner
 {
     COwner() : gain(&lock)
     {
@@ -105,13 +107,13 @@ struct COwner : IPostCreateOwner, IObjectContextSource
     }
     const Runtime::IConstDynamicObjectsDictionary& GetNamedObjects() const override { return objects; }
     System::IThreadInvoker& GetOwnerInvoker() const override { return invoker; }
-    Runtime::IDynamicObject* GetObjectContext(Runtime::IDynamicObject&) const override { return &contextObject; }
 
     System::CCriticalSection lock;
     DataModel::Objects::CMTCaptureParam gain;
     Runtime::CDynamicObjectsDictionary objects;
     mutable System::CMutexThreadInvoker invoker;
-    mutable Runtime::CDynamicObject contextObject;
+    // The metadata of the description the new object is made for.
+    DataModel::Objects::CMTSharedMetadata metadata;
 };
 
 TEST(LinkFunctions, PostCreateContextReachesAnsweredInterfacesOnly)
@@ -119,17 +121,17 @@ TEST(LinkFunctions, PostCreateContextReachesAnsweredInterfacesOnly)
     COwner owner;
     CNewObject facets;
     Runtime::CDynamicObject full;
-    full.AddTypedInterface<IObjectContextConnect>(&facets, false);
+    full.AddTypedInterface<IMetadataConnect>(&facets, false);
     full.AddTypedInterface<IPreferencesConnect>(&facets, false);
     full.AddTypedInterface<ISampleRateSettings>(&facets, false);
-    full.AddTypedInterface<IProcessingSettingsConnect>(&facets, false);
+    full.AddTypedInterface<IAudioInit>(&facets, false);
 
     CProcessingSettings settings;
     settings.sampleRate = 48000.0;
     settings.maxBlockSize = 256;
     settings.offline = 1;
-    ApplyPostCreateContext(full, &owner, &owner, &settings);
-    EXPECT_EQ(facets.context, &owner.contextObject);
+    ApplyPostCreateContext(full, &owner.metadata, &owner, &settings);
+    EXPECT_EQ(facets.metadata, &owner.metadata);
     EXPECT_DOUBLE_EQ(facets.gainValue, 3.0) << "a proxy of the owner's object";
     EXPECT_EQ(facets.rateCalls, 1);
     EXPECT_EQ(facets.received.maxBlockSize, 256);
@@ -143,8 +145,8 @@ TEST(LinkFunctions, PostCreateContextReachesAnsweredInterfacesOnly)
     CNewObject only;
     Runtime::CDynamicObject partial;
     partial.AddTypedInterface<ISampleRateSettings>(&only, false);
-    ApplyPostCreateContext(partial, &owner, &owner, &settings);
-    EXPECT_EQ(only.context, nullptr);
+    ApplyPostCreateContext(partial, &owner.metadata, &owner, &settings);
+    EXPECT_EQ(only.metadata, nullptr);
     EXPECT_EQ(only.gainValue, 0.0);
     EXPECT_EQ(only.sampleRate, 48000.0);
     EXPECT_EQ(only.received.maxBlockSize, 0);

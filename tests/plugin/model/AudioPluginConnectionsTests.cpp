@@ -9,6 +9,7 @@
 #include "plugin/bridge/ModelObjectViews.h"
 #include "plugin/interfaces/PluginGUIConnections.h"
 #include "tests/core/HandDrivenDoubles.h"
+#include "tests/plugin/HostEngineFixture.h"
 #include "tests/plugin/PluginStateFixture.h"
 
 #include <memory>
@@ -153,6 +154,40 @@ TEST_F(ModelConnections, AnswerEveryFieldTheModelHas)
     EXPECT_EQ(editor.undoHistorySize, 40);
     EXPECT_TRUE(editor.flag1) << "the CPU meter option";
     EXPECT_EQ(editor.defaultPresetMode, 2);
+}
+
+// The three entries a plug-in may lack (DSP state, engine, CPU meter) are the
+// model's own objects when it has them, and they answer.
+TEST_F(ModelConnections, TheOptionalEntriesArePresentAndWorkWhenThePluginHasThem)
+{
+    Tests::CHostEngine host(nullptr);
+    host.running = true;
+    engine = &host;
+    coreWithState = true;
+    CAudioPluginOptions options;
+    options.cpuMeter = true;
+    MakeFull(options);
+
+    ASSERT_NE(c.GetEngineControl(), nullptr);
+    EXPECT_EQ(c.GetEngineControl(), &host);
+    EXPECT_TRUE(c.GetEngineControl()->IsRunning());
+
+    ASSERT_NE(c.GetCpuMeter(), nullptr);
+    EXPECT_EQ(c.GetCpuMeter(), static_cast<ICpuMeter*>(&Model()));
+    EXPECT_GE(c.GetCpuMeter()->GetAverageLoad(), 0.0);
+    EXPECT_GE(c.GetCpuMeter()->GetPeakLoad(), c.GetCpuMeter()->GetAverageLoad());
+
+    ASSERT_NE(c.GetDSPStateFactory(), nullptr);
+    std::unique_ptr<DataModel::Objects::ICaptureCustomProperty> state(
+        c.GetDSPStateFactory()->CreateCustomProperty());
+    ASSERT_NE(state, nullptr) << "a property over the core's state object";
+    std::unique_ptr<DataModel::Objects::ICaptureCustomProperty> second(
+        c.GetDSPStateFactory()->CreateCustomProperty());
+    EXPECT_NE(second.get(), state.get()) << "one new property per call, owned by the caller";
+    state.reset();
+    second.reset();
+    plugin.reset(); // the model goes before the engine it was handed
+    engine = nullptr;
 }
 
 TEST_F(ModelConnections, ARecordWithoutPackageLeavesItOut)

@@ -14,13 +14,13 @@ namespace
 class CRateValue : public Orvel::Runtime::CDynamicObject,
                    public virtual Orvel::DataModel::Objects::IDynamicPropertyValue,
                    public ISampleRateSettings,
-                   public IProcessingSettingsConnect
+                   public IAudioInit
 {
 public:
     explicit CRateValue(int marker = 0) : marker(marker)
     {
         AddTypedInterface<ISampleRateSettings>(this, false);
-        AddTypedInterface<IProcessingSettingsConnect>(this, false);
+        AddTypedInterface<IAudioInit>(this, false);
     }
     bool Serialize(Orvel::Serialization::IWriteDataStream&) const override { return true; }
     bool DeSerialize(const Orvel::Serialization::IReadDataStream&) override { return true; }
