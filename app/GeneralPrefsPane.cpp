@@ -42,6 +42,7 @@ CGeneralPrefsPane::CGeneralPrefsPane(CAudioMIDIEngine* engine, const Audio::Plug
                                      Audio::IO::IAudioSystem& audioSystem)
     : m_engine(engine), m_source(source), m_audioSystem(audioSystem), m_events(*this, &CWidget::GetEventsTarget())
 {
+    m_invoker.AttachToCurrentThread();
     m_bufferSize = std::make_unique<IntWrapper>(engine, &CAudioMIDIEngine::GetBufferSize,
                                                 &CAudioMIDIEngine::SetBufferSize,
                                                 &engine->GetBufferSizeChangedEvent());

@@ -59,6 +59,8 @@ CPluginApplication::CPluginApplication(const SProgramSetup& setup)
       m_engine(m_audioSystem, m_midiSystem),
       m_record(Audio::Plugin::BuildAudioPluginRecord(setup.product, &m_engine.GetEngineControl()))
 {
+    // The model's work for the GUI thread comes to this thread, the application's.
+    m_invoker.AttachToCurrentThread();
     // The editor stays the application's: the model gets its connections, the
     // editor window its native parent, and it goes after the window that shows it.
     m_gui.reset(m_record.gui);

@@ -31,6 +31,7 @@ bool CTerminationSignals::Start()
     if (pthread_sigmask(SIG_BLOCK, &set, nullptr) != 0)
         return false;
     m_invoker = std::make_unique<GUI::CMainThreadInvoker>();
+    m_invoker->AttachToCurrentThread();
     m_stopping.store(false);
     try
     {
