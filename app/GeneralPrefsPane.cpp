@@ -1,0 +1,629 @@
+#include "app/GeneralPrefsPane.h"
+
+#include "app/TapTempoWindow.h"
+#include "engine/AudioMIDIEngine.h"
+#include "gui/layout/GroupLayoutCell.h"
+#include "gui/layout/WidgetLayoutCell.h"
+#include "gui/win32/WindowHelpers.h"
+
+#include <cstdio>
+#include <string>
+
+namespace Orvel::App
+{
+
+using Audio::Engine::CAudioMIDIEngine;
+using DataModel::Objects::CParamInfo;
+using Layout::CGroupLayoutCell;
+using Layout::CLayoutOptions;
+using Layout::EHAlign;
+using Layout::ELayoutType;
+using Layout::EVAlign;
+
+namespace
+{
+constexpr int kLabelWidth = 120;
+constexpr int kListWidth = 200;
+
+std::string Format(const char* format, int value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+CParamInfo IntegerInfo(double min, double max, double defaultValue)
+{
+    return CParamInfo(0, min, max, defaultValue);
+}
+} // namespace
+
+CGeneralPrefsPane::CGeneralPrefsPane(CAudioMIDIEngine* engine, const Audio::Plugin::IConstMIDICCMessage* source,
+                                     Audio::IO::IAudioSystem& audioSystem)
+    : m_engine(engine), m_source(source), m_audioSystem(audioSystem), m_events(*this, &CWidget::GetEventsTarget())
+{
+    m_invoker.AttachToCurrentThread();
+    m_bufferSize = std::make_unique<IntWrapper>(engine, &CAudioMIDIEngine::GetBufferSize,
+                                                &CAudioMIDIEngine::SetBufferSize,
+                                                &engine->GetBufferSizeChangedEvent());
+    m_bufferSize->GetWritableInfo().CopyFrom(IntegerInfo(0, 2048, 256));
+    m_tempo = std::make_unique<RealWrapper>(engine, &CAudioMIDIEngine::GetTempo, &CAudioMIDIEngine::SetTempo,
+                                            &engine->GetTempoChangedEvent());
+    m_tempo->GetWritableInfo().CopyFrom(CParamInfo(2, 0, 400, 120));
+    m_timeSigTop = std::make_unique<IntWrapper>(engine, &CAudioMIDIEngine::GetTimeSigTop,
+                                                &CAudioMIDIEngine::SetTimeSigTop,
+                                                &engine->GetTimeSignatureChangedEvent());
+    m_timeSigTop->GetWritableInfo().CopyFrom(IntegerInfo(1, 4096, 4));
+    m_timeSigBottom = std::make_unique<IntWrapper>(engine, &CAudioMIDIEngine::GetTimeSigBottom,
+                                                   &CAudioMIDIEngine::SetTimeSigBottom,
+                                                   &engine->GetTimeSignatureChangedEvent());
+    m_timeSigBottom->GetWritableInfo().CopyFrom(IntegerInfo(1, 4096, 4));
+    m_bufferSizeBox = std::make_unique<DataModel::GUIWidgets::CGUISysParamTextEditBox>(m_bufferSize.get(), nullptr);
+    m_tempoBox = std::make_unique<DataModel::GUIWidgets::CGUISysParamTextEditBox>(m_tempo.get(), nullptr);
+    m_timeSigTopBox = std::make_unique<DataModel::GUIWidgets::CGUISysParamTextEditBox>(m_timeSigTop.get(), nullptr);
+    m_timeSigBottomBox =
+        std::make_unique<DataModel::GUIWidgets::CGUISysParamTextEditBox>(m_timeSigBottom.get(), nullptr);
+
+    // One list per channel of the processor's main configuration.
+    const auto& process = engine->GetProcessInfo();
+    for (int i = 0; i < process.GetInputs().GetCount(); ++i)
+    {
+        m_inputChannelLists.push_back(std::make_unique<GUI::Widgets::CDropDownList>());
+        m_channelCommands.push_back(std::make_unique<CChannelCommand>(*this, true, i));
+        m_inputChannelLists.back()->GetSelectionChangedEvent().AddListener(m_channelCommands.back().get());
+    }
+    for (int i = 0; i < process.GetOutputs().GetCount(); ++i)
+    {
+        m_outputChannelLists.push_back(std::make_unique<GUI::Widgets::CDropDownList>());
+        m_channelCommands.push_back(std::make_unique<CChannelCommand>(*this, false, i));
+        m_outputChannelLists.back()->GetSelectionChangedEvent().AddListener(m_channelCommands.back().get());
+    }
+
+    m_bufferSize->GetValueChangedEvent().AddListener(&m_refreshCommand);
+    m_inputPanelButton.GetClickedEvent().AddListener(&m_inputPanelCommand);
+    m_outputPanelButton.GetClickedEvent().AddListener(&m_outputPanelCommand);
+    m_tapTempoButton.GetClickedEvent().AddListener(&m_tapTempoCommand);
+    m_restartButton.GetClickedEvent().AddListener(&m_restartCommand);
+    m_refresh.AddListener(&m_statusCommand);
+    engine->GetSampleRateChangedEvent().AddListener(&m_refreshCommand);
+    engine->GetRunningChangedEvent().AddListener(&m_refreshCommand);
+    engine->GetDevicesChangedEvent().AddListener(&m_devicesChangedCommand);
+}
+
+CGeneralPrefsPane::~CGeneralPrefsPane()
+{
+    m_tapTempoWindow.reset();
+    m_engine->GetDevicesChangedEvent().Disconnect(&m_devicesChangedCommand);
+    m_engine->GetRunningChangedEvent().Disconnect(&m_refreshCommand);
+    m_engine->GetSampleRateChangedEvent().Disconnect(&m_refreshCommand);
+    m_refresh.Disconnect(&m_statusCommand);
+    m_restartButton.GetClickedEvent().Disconnect(&m_restartCommand);
+    m_tapTempoButton.GetClickedEvent().Disconnect(&m_tapTempoCommand);
+    m_outputPanelButton.GetClickedEvent().Disconnect(&m_outputPanelCommand);
+    m_inputPanelButton.GetClickedEvent().Disconnect(&m_inputPanelCommand);
+    m_bufferSize->GetValueChangedEvent().Disconnect(&m_refreshCommand);
+    std::size_t command = 0;
+    for (auto& list : m_inputChannelLists)
+        list->GetSelectionChangedEvent().Disconnect(m_channelCommands[command++].get());
+    for (auto& list : m_outputChannelLists)
+        list->GetSelectionChangedEvent().Disconnect(m_channelCommands[command++].get());
+    DestroyNative();
+    ClearLayout();
+}
+
+bool CGeneralPrefsPane::CreateNative(const GUI::IWidget& parent)
+{
+    return CreateGenericChildWindowIn(parent, true, false, 0);
+}
+
+bool CGeneralPrefsPane::CEvents::OnCreate(const GUI::IWindowCreateEvent& event)
+{
+    if (!GUI::CWidgetEventsTarget::OnCreate(event))
+        return false;
+    return m_pane.OnCreated();
+}
+
+void CGeneralPrefsPane::CEvents::OnDestroy(const GUI::IEvent& event)
+{
+    GUI::CWidgetEventsTarget::OnDestroy(event);
+    m_pane.OnDestroyed();
+}
+
+SPrefsText& CGeneralPrefsPane::MakeText(const char* text)
+{
+    m_texts.push_back(std::make_unique<SPrefsText>());
+    SPrefsText& made = *m_texts.back();
+    made.widget.GetText().SetValue(text);
+    made.host.Create(*this);
+    made.host.SetVisible(true);
+    return made;
+}
+
+GUI::CWidgetLayoutCell* CGeneralPrefsPane::CellOf(GUI::IWidget& widget, int width)
+{
+    if (width > 0)
+        widget.SetSize({width, widget.GetSize().height});
+    auto* cell = new GUI::CWidgetLayoutCell(&widget, 0, 0, 0, ELayoutType::Vertical);
+    cell->SetManagesVisibility(true);
+    cell->SetWidgetVisible(true);
+    return cell;
+}
+
+Layout::CGroupLayoutCell* CGeneralPrefsPane::AddRow(const char* label, SPrefsText** labelOut)
+{
+    auto* row = new CGroupLayoutCell(Core::C2DSize(0, 0), 0, 0, 0, ELayoutType::Horizontal);
+    row->SetAutoWidth(true);
+    row->SetAutoHeight(true);
+    m_root->AddChild(row, CLayoutOptions(), 1);
+    SPrefsText& text = MakeText(label);
+    GUI::CWidgetLayoutCell* cell = CellOf(text.host);
+    cell->SetDefaultWidth(kLabelWidth);
+    CLayoutOptions left;
+    left.SetHAlign(EHAlign::Left);
+    row->AddChild(cell, left, 1);
+    if (labelOut != nullptr)
+        *labelOut = &text;
+    return row;
+}
+
+bool CGeneralPrefsPane::OnCreated()
+{
+    m_root = std::make_unique<GUI::CWidgetLayoutCell>(this, 15, 10, 4, ELayoutType::Vertical);
+    m_root->SetAutoLayout(false, false);
+    CLayoutOptions flex;
+    flex.SetFlex(1.0);
+
+    // Configuration: only when the processor offers a choice.
+    const auto& configurations = m_engine->GetProcessInfo().GetAlternativeConfigurations();
+    m_hasConfigurationRow = configurations.GetCount() > 1;
+    if (m_hasConfigurationRow)
+    {
+        CGroupLayoutCell* row = AddRow("Configuration:");
+        m_configurationList.Create(*this);
+        for (int i = 0; i < configurations.GetCount(); ++i)
+        {
+            const auto& configuration = configurations.GetAt(i);
+            const std::string counts = Format("%d in", configuration.GetInputs().GetCount()) + "-" +
+                                       Format("%d out", configuration.GetOutputs().GetCount());
+            const char* name = configuration.GetName();
+            m_configurationList.AddItem(name != nullptr && *name != '\0'
+                                            ? (std::string(name) + " (" + counts + ")").c_str()
+                                            : counts.c_str());
+        }
+        m_configurationList.SetSelectedIndex(m_engine->GetIOConfigurationIndex());
+        m_configurationList.GetSelectionChangedEvent().AddListener(&m_configurationCommand);
+        row->AddChild(CellOf(m_configurationList, kListWidth), CLayoutOptions(), 1);
+    }
+
+    // Driver type: only with two sub-systems or more; "None" and those with devices.
+    m_driverTypeMap.clear();
+    auto& subSystems = m_audioSystem.GetSubSystems();
+    m_hasDriverTypeRow = subSystems.GetCount() >= 2;
+    if (m_hasDriverTypeRow)
+    {
+        CGroupLayoutCell* row = AddRow("Driver Type:");
+        m_driverTypeList.Create(*this);
+        m_driverTypeList.AddItem("None");
+        m_driverTypeMap.push_back(-1);
+        for (int i = 0; i < subSystems.GetCount(); ++i)
+        {
+            if (subSystems.GetAt(i).GetDevices().GetCount() == 0)
+                continue;
+            m_driverTypeList.AddItem(subSystems.GetAt(i).GetName());
+            m_driverTypeMap.push_back(i);
+        }
+        int selected = 0;
+        for (std::size_t k = 0; k < m_driverTypeMap.size(); ++k)
+            if (m_driverTypeMap[k] == m_engine->GetSubSystemIndex())
+                selected = int(k);
+        m_driverTypeList.SetSelectedIndex(selected);
+        row->AddChild(CellOf(m_driverTypeList, kListWidth), CLayoutOptions(), 1);
+    }
+    m_driverTypeList.GetSelectionChangedEvent().AddListener(&m_driverTypeCommand);
+
+    // Devices, each with its control panel button (shown only for a device with one).
+    for (const bool input : {true, false})
+    {
+        CGroupLayoutCell* row = AddRow(input ? "Audio Input:" : "Audio Output:", input ? &m_inputLabel : nullptr);
+        auto* group = new CGroupLayoutCell(Core::C2DSize(kListWidth, 0), 0, 0, 0, ELayoutType::Horizontal);
+        group->SetAutoWidth(false);
+        group->SetAutoHeight(true);
+        row->AddChild(group, CLayoutOptions(), 1);
+        GUI::Widgets::CDropDownList& list = input ? m_inputDeviceList : m_outputDeviceList;
+        GUI::Widgets::CButton& panel = input ? m_inputPanelButton : m_outputPanelButton;
+        list.Create(*this);
+        group->AddChild(CellOf(list), flex, 1);
+        panel.Create(*this);
+        panel.SetCaption("...");
+        GUI::CWidgetLayoutCell* panelCell = CellOf(panel, 40);
+        group->AddChild(panelCell, CLayoutOptions(), 1);
+        panelCell->SetDisplay(false);
+        (input ? m_inputPanelCell : m_outputPanelCell) = panelCell;
+        if (!input)
+            m_outputRow = row;
+        list.GetSelectionChangedEvent().AddListener(&m_deviceCommand);
+    }
+    RefillDeviceLists();
+
+    {
+        CGroupLayoutCell* row = AddRow("Sample Rate:");
+        m_sampleRateList.Create(*this);
+        m_sampleRateList.RemoveAllItems();
+        int selected = -1;
+        for (std::size_t k = 0; k < std::size(kSampleRates); ++k)
+        {
+            m_sampleRateList.AddItem(Format("%d Hz", int(kSampleRates[k])).c_str());
+            if (selected < 0 && kSampleRates[k] == m_engine->GetSampleRate())
+                selected = int(k);
+        }
+        m_sampleRateList.SetSelectedIndex(selected);
+        m_sampleRateList.GetSelectionChangedEvent().AddListener(&m_sampleRateCommand);
+        row->AddChild(CellOf(m_sampleRateList, kListWidth), CLayoutOptions(), 1);
+    }
+
+    auto addValueRow = [&](const char* label, std::initializer_list<std::pair<GUI::IWidget*, int>> widgets) {
+        CGroupLayoutCell* row = AddRow(label);
+        auto* group = new CGroupLayoutCell(Core::C2DSize(0, 0), 0, 0, 8, ELayoutType::Horizontal);
+        group->SetAutoWidth(true);
+        group->SetAutoHeight(true);
+        row->AddChild(group, flex, 1);
+        for (const auto& [widget, width] : widgets)
+            group->AddChild(CellOf(*widget, width), CLayoutOptions(), 1);
+    };
+    m_bufferSizeBox->Create(*this);
+    addValueRow("Buffer Size:", {{m_bufferSizeBox.get(), 100}, {&MakeText("samples").host, 0}});
+
+    // Channel maps: one column of rows for the inputs, one for the outputs.
+    auto* columns = new CGroupLayoutCell(Core::C2DSize(0, 0), 0, 0, 4, ELayoutType::Horizontal);
+    columns->SetAutoWidth(true);
+    columns->SetAutoHeight(true);
+    m_root->AddChild(columns, CLayoutOptions(), 1);
+    m_inputRows.clear();
+    m_outputRows.clear();
+    for (const bool input : {true, false})
+    {
+        auto* column = new CGroupLayoutCell(Core::C2DSize(0, 0), 0, 0, 0, ELayoutType::Vertical);
+        column->SetAutoWidth(true);
+        column->SetAutoHeight(true);
+        CLayoutOptions top;
+        top.SetVAlign(EVAlign::Top);
+        columns->AddChild(column, top, 1);
+        column->AddChild(CellOf(MakeText(input ? "Audio Inputs" : "Audio Outputs").host), CLayoutOptions(), 1);
+        auto* rows = new CGroupLayoutCell(Core::C2DSize(0, 0), 4, 4, 0, ELayoutType::Vertical);
+        rows->SetAutoWidth(true);
+        rows->SetAutoHeight(true);
+        rows->SetReflow(true);
+        rows->SetMaxSize({100000, 260});
+        column->AddChild(rows, CLayoutOptions(), 1);
+        auto& lists = input ? m_inputChannelLists : m_outputChannelLists;
+        for (std::size_t i = 0; i < lists.size(); ++i)
+        {
+            auto* row = new CGroupLayoutCell(Core::C2DSize(kListWidth, 0), 0, 0, 1, ELayoutType::Horizontal);
+            row->SetAutoWidth(false);
+            row->SetAutoHeight(true);
+            rows->AddChild(row, CLayoutOptions(), 1);
+            row->AddChild(CellOf(MakeText(Format("%02d.", int(i) + 1).c_str()).host), CLayoutOptions(), 1);
+            lists[i]->Create(*this);
+            row->AddChild(CellOf(*lists[i]), flex, 1);
+            (input ? m_inputRows : m_outputRows).push_back(row);
+        }
+        (input ? m_inputsColumn : m_outputsColumn) = column;
+    }
+    UpdateChannelRows();
+    RefillChannelLists();
+
+    m_tempoBox->Create(*this);
+    addValueRow("Tempo:", {{m_tempoBox.get(), 100}, {&MakeText("bpm").host, 0}});
+    m_timeSigTopBox->Create(*this);
+    m_timeSigBottomBox->Create(*this);
+    addValueRow("Time Signature:",
+                {{m_timeSigTopBox.get(), 50}, {&MakeText("/").host, 0}, {m_timeSigBottomBox.get(), 50}});
+
+    m_tapTempoButton.Create(*this);
+    m_tapTempoButton.SetCaption("Tap Tempo Setup...");
+    m_root->AddChild(CellOf(m_tapTempoButton, 180), CLayoutOptions(), 1);
+    m_runningText = &MakeText("");
+    m_latencyText = &MakeText("");
+    m_root->AddChild(CellOf(m_runningText->host), CLayoutOptions(), 1);
+    m_root->AddChild(CellOf(m_latencyText->host), CLayoutOptions(), 1);
+    m_restartButton.Create(*this);
+    m_restartButton.SetCaption("Restart Audio Engine");
+    m_root->AddChild(CellOf(m_restartButton, 180), CLayoutOptions(), 1);
+    UpdateStatusTexts();
+
+    m_root->SetAutoWidth(true);
+    m_root->SetAutoHeight(true);
+    m_root->SetAutoLayout(true, true);
+    const Core::C2DSize size = m_root->GetSize();
+    if (size.width > 0 && size.height > 0)
+        SetSize(size);
+    return true;
+}
+
+void CGeneralPrefsPane::OnDestroyed()
+{
+    m_configurationList.GetSelectionChangedEvent().Disconnect(&m_configurationCommand);
+    m_driverTypeList.GetSelectionChangedEvent().Disconnect(&m_driverTypeCommand);
+    m_inputDeviceList.GetSelectionChangedEvent().Disconnect(&m_deviceCommand);
+    m_outputDeviceList.GetSelectionChangedEvent().Disconnect(&m_deviceCommand);
+    m_sampleRateList.GetSelectionChangedEvent().Disconnect(&m_sampleRateCommand);
+    ClearLayout();
+}
+
+void CGeneralPrefsPane::ClearLayout()
+{
+    m_inputLabel = m_runningText = m_latencyText = nullptr;
+    m_outputRow = m_inputPanelCell = m_outputPanelCell = m_inputsColumn = m_outputsColumn = nullptr;
+    m_inputRows.clear();
+    m_outputRows.clear();
+    m_root.reset();
+    m_texts.clear();
+}
+
+Audio::IO::IAudioSubSystem* CGeneralPrefsPane::CurrentSubSystem()
+{
+    auto& subSystems = m_audioSystem.GetSubSystems();
+    const int index = m_engine->GetSubSystemIndex();
+    return index >= 0 && index < subSystems.GetCount() ? &subSystems.GetAt(index) : nullptr;
+}
+
+Audio::IO::IAudioDevice* CGeneralPrefsPane::DeviceAt(int index)
+{
+    Audio::IO::IAudioSubSystem* subSystem = CurrentSubSystem();
+    if (subSystem == nullptr || index < 0 || index >= subSystem->GetDevices().GetCount())
+        return nullptr;
+    return &subSystem->GetDevices().GetAt(index);
+}
+
+void CGeneralPrefsPane::RefillDeviceLists()
+{
+    m_refillingDevices = true;
+    m_inputDeviceMap.clear();
+    m_outputDeviceMap.clear();
+    Audio::IO::IAudioSubSystem* subSystem = CurrentSubSystem();
+    bool separate = true;
+    if (subSystem == nullptr)
+    {
+        m_inputDeviceList.RemoveAllItems();
+        m_outputDeviceList.RemoveAllItems();
+    }
+    else
+    {
+        separate = subSystem->AllowsSeparateInputAndOutput();
+        auto& devices = subSystem->GetDevices();
+        m_inputDeviceList.RemoveAllItems();
+        m_inputDeviceList.AddItem("No Device");
+        m_inputDeviceMap.push_back(-1);
+        for (int i = 0; i < devices.GetCount(); ++i)
+            if (!separate || devices.GetAt(i).GetInputChannelsCount() > 0)
+            {
+                m_inputDeviceList.AddItem(devices.GetAt(i).GetName());
+                m_inputDeviceMap.push_back(i);
+            }
+        if (separate)
+        {
+            m_outputDeviceList.RemoveAllItems();
+            m_outputDeviceList.AddItem("No Device");
+            m_outputDeviceMap.push_back(-1);
+            for (int i = 0; i < devices.GetCount(); ++i)
+                if (devices.GetAt(i).GetOutputChannelsCount() > 0)
+                {
+                    m_outputDeviceList.AddItem(devices.GetAt(i).GetName());
+                    m_outputDeviceMap.push_back(i);
+                }
+        }
+    }
+    m_outputRowShown = separate;
+    if (m_outputRow != nullptr)
+        m_outputRow->SetDisplay(separate);
+    if (m_inputLabel != nullptr)
+        m_inputLabel->widget.GetText().SetValue(separate ? "Audio Input:" : "Audio Device:");
+
+    int input = 0;
+    for (std::size_t k = 0; k < m_inputDeviceMap.size(); ++k)
+        if (m_inputDeviceMap[k] == m_engine->GetInputDeviceIndex())
+        {
+            input = int(k);
+            break;
+        }
+    m_inputDeviceList.SetSelectedIndex(input);
+    int output = input;
+    for (std::size_t k = 0; k < m_outputDeviceMap.size(); ++k)
+        if (m_outputDeviceMap[k] == m_engine->GetOutputDeviceIndex())
+        {
+            output = int(k);
+            break;
+        }
+    m_outputDeviceList.SetSelectedIndex(output);
+    UpdateControlPanelButtons();
+    m_refillingDevices = false;
+}
+
+void CGeneralPrefsPane::RefillChannelLists()
+{
+    m_refillingChannels = true;
+    for (auto& list : m_inputChannelLists)
+        list->RemoveAllItems();
+    for (auto& list : m_outputChannelLists)
+        list->RemoveAllItems();
+    Audio::IO::IAudioSubSystem* subSystem = CurrentSubSystem();
+    Audio::IO::IAudioDevice* inputDevice = DeviceAt(m_engine->GetInputDeviceIndex());
+    Audio::IO::IAudioDevice* outputDevice = inputDevice;
+    if (subSystem != nullptr && subSystem->AllowsSeparateInputAndOutput())
+        outputDevice = DeviceAt(m_engine->GetOutputDeviceIndex());
+
+    for (const bool input : {true, false})
+    {
+        Audio::IO::IAudioDevice* device = input ? inputDevice : outputDevice;
+        if (device == nullptr)
+            continue;
+        auto& lists = input ? m_inputChannelLists : m_outputChannelLists;
+        const int channels = input ? device->GetInputChannelsCount() : device->GetOutputChannelsCount();
+        for (std::size_t i = 0; i < lists.size(); ++i)
+        {
+            lists[i]->AddItem("None");
+            for (int j = 0; j < channels; ++j)
+            {
+                const char* name = input ? device->GetInputChannelName(j) : device->GetOutputChannelName(j);
+                lists[i]->AddItem(name != nullptr && *name != '\0'
+                                      ? name
+                                      : Format(input ? "Input %d" : "Output %d", j + 1).c_str());
+            }
+            const int mapped = (input ? m_engine->GetInputChannelMap(int(i)) : m_engine->GetOutputChannelMap(int(i))) + 1;
+            lists[i]->SetSelectedIndex(mapped >= 0 && mapped < lists[i]->GetItemCount() ? mapped : 0);
+        }
+    }
+    m_refillingChannels = false;
+}
+
+void CGeneralPrefsPane::UpdateChannelRows()
+{
+    const auto& configuration = m_engine->GetCurrentIOConfiguration();
+    const int inputs = configuration.GetInputs().GetCount();
+    const int outputs = configuration.GetOutputs().GetCount();
+    if (m_inputsColumn != nullptr)
+        m_inputsColumn->SetDisplay(inputs > 0);
+    if (m_outputsColumn != nullptr)
+        m_outputsColumn->SetDisplay(outputs > 0);
+    for (std::size_t i = 0; i < m_inputRows.size(); ++i)
+    {
+        m_inputRows[i]->SetDisplay(int(i) < inputs);
+        m_inputChannelLists[i]->SetEnabled(int(i) < inputs);
+    }
+    for (std::size_t i = 0; i < m_outputRows.size(); ++i)
+    {
+        m_outputRows[i]->SetDisplay(int(i) < outputs);
+        m_outputChannelLists[i]->SetEnabled(int(i) < outputs);
+    }
+}
+
+void CGeneralPrefsPane::UpdateControlPanelButtons()
+{
+    Audio::IO::IAudioDevice* input = DeviceAt(m_engine->GetInputDeviceIndex());
+    Audio::IO::IAudioDevice* output = DeviceAt(m_engine->GetOutputDeviceIndex());
+    if (m_inputPanelCell != nullptr)
+        m_inputPanelCell->SetDisplay(input != nullptr && input->HasControlPanel());
+    if (m_outputPanelCell != nullptr)
+        m_outputPanelCell->SetDisplay(output != nullptr && output->HasControlPanel());
+}
+
+void CGeneralPrefsPane::NotifyRefresh()
+{
+    m_refresh.Notify();
+}
+
+void CGeneralPrefsPane::UpdateStatusTexts()
+{
+    if (m_runningText != nullptr)
+        m_runningText->widget.GetText().SetValue(m_engine->IsSessionRunning() ? "Audio Engine Is Running"
+                                                                             : "Audio Engine Is NOT Running");
+    if (m_latencyText != nullptr)
+    {
+        char text[96];
+        std::snprintf(text, sizeof text, "Estimated I/O Latency: %.2f ms", m_engine->GetEstimatedIOLatency());
+        m_latencyText->widget.GetText().SetValue(text);
+    }
+}
+
+std::vector<std::string> CGeneralPrefsPane::GetTexts() const
+{
+    std::vector<std::string> texts;
+    for (const auto& text : m_texts)
+    {
+        const char* value = text->widget.GetText().GetValue();
+        texts.emplace_back(value != nullptr ? value : "");
+    }
+    return texts;
+}
+
+void CGeneralPrefsPane::OnConfigurationSelected()
+{
+    m_engine->SetIOConfigurationIndex(m_configurationList.GetSelectedIndex());
+    UpdateChannelRows();
+    RefillChannelLists();
+}
+
+void CGeneralPrefsPane::OnDriverTypeSelected()
+{
+    const int selected = m_driverTypeList.GetSelectedIndex();
+    m_engine->SetSubSystemIndex(selected >= 0 && selected < int(m_driverTypeMap.size())
+                                    ? m_driverTypeMap[std::size_t(selected)]
+                                    : -1);
+    RefillDeviceLists();
+    RefillChannelLists();
+    NotifyRefresh();
+}
+
+void CGeneralPrefsPane::ApplyDeviceSelection()
+{
+    if (m_refillingDevices)
+        return;
+    const int input = m_inputDeviceList.GetSelectedIndex();
+    const int output = m_outputDeviceList.GetSelectedIndex();
+    m_engine->SetInputDeviceIndex(input >= 0 && input < int(m_inputDeviceMap.size())
+                                      ? m_inputDeviceMap[std::size_t(input)]
+                                      : -1);
+    m_engine->SetOutputDeviceIndex(output >= 0 && output < int(m_outputDeviceMap.size())
+                                       ? m_outputDeviceMap[std::size_t(output)]
+                                       : -1);
+    RefillChannelLists();
+    UpdateControlPanelButtons();
+    NotifyRefresh();
+}
+
+void CGeneralPrefsPane::OnSampleRateSelected()
+{
+    const int selected = m_sampleRateList.GetSelectedIndex();
+    if (selected < 0 || selected >= int(std::size(kSampleRates)))
+        return;
+    m_engine->SetSampleRate(kSampleRates[selected]);
+}
+
+void CGeneralPrefsPane::OnChannelSelected(bool input, int index)
+{
+    if (m_refillingChannels)
+        return;
+    auto& lists = input ? m_inputChannelLists : m_outputChannelLists;
+    const int channel = lists[std::size_t(index)]->GetSelectedIndex() - 1;
+    if (input)
+        m_engine->SetInputChannelMap(index, channel);
+    else
+        m_engine->SetOutputChannelMap(index, channel);
+}
+
+void CGeneralPrefsPane::OnInputControlPanel()
+{
+    if (Audio::IO::IAudioDevice* device = DeviceAt(m_engine->GetInputDeviceIndex()))
+        device->ShowControlPanel(GetNativeHandle());
+}
+
+void CGeneralPrefsPane::OnOutputControlPanel()
+{
+    if (Audio::IO::IAudioDevice* device = DeviceAt(m_engine->GetOutputDeviceIndex()))
+        device->ShowControlPanel(GetNativeHandle());
+}
+
+void CGeneralPrefsPane::OnTapTempoSetup()
+{
+    if (!m_tapTempoWindow)
+        m_tapTempoWindow = std::make_unique<CTapTempoWindow>(m_engine->GetTapTempoSetting(), m_source);
+    m_tapTempoWindow->Show(GetNativeHandle());
+}
+
+void CGeneralPrefsPane::OnRestartEngine()
+{
+    m_engine->Stop();
+    m_engine->OpenSession(false);
+    m_engine->Start();
+    NotifyRefresh();
+}
+
+void CGeneralPrefsPane::OnEngineDevicesChanged()
+{
+    m_engine->Stop();
+    m_engine->OpenSession(false);
+    m_engine->Start();
+    ApplyDeviceSelection();
+}
+
+} // namespace Orvel::App

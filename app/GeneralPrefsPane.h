@@ -1,0 +1,223 @@
+#pragma once
+
+// The "General" page of the preferences: I/O configuration, driver type (audio
+// sub-system), input and output devices with their control panels, sample rate,
+// buffer size, the mapping of processor channels to device channels, tempo and time
+// signature, the tap tempo set-up, the engine's running state and estimated latency,
+// and "Restart Audio Engine". Every edit goes to the engine at once. Its rows are
+// built each time its native window is created, from the engine and the audio
+// system as they are then. GUI thread only.
+
+#include "app/PrefsText.h"
+#include "audioio/devices/AudioMIDISystems.h"
+#include "core/AsyncCommand.h"
+#include "core/Command.h"
+#include "core/EventProvider.h"
+#include "datamodel/capture/CaptureValueWrapper.h"
+#include "datamodel/description/ParamInfo.h"
+#include "gui/core/Widget.h"
+#include "gui/widgets/Button.h"
+#include "gui/widgets/DropDownList.h"
+#include "gui/widgets/TextEditBox.h"
+#include "gui/win32/ThreadInvokers.h"
+
+#include <memory>
+#include <vector>
+
+namespace Orvel::Audio::Engine
+{
+class CAudioMIDIEngine;
+}
+
+namespace Orvel::Audio::Plugin
+{
+class IConstMIDICCMessage;
+}
+
+namespace Orvel::GUI
+{
+class CWidgetLayoutCell;
+}
+
+namespace Orvel::Layout
+{
+class ILayoutCell;
+class CGroupLayoutCell;
+} // namespace Orvel::Layout
+
+namespace Orvel::App
+{
+
+class CTapTempoWindow;
+
+class CGeneralPrefsPane : public GUI::CWidget
+{
+public:
+    // The sample rates the list offers, in Hz.
+    static constexpr double kSampleRates[] = {44100.0, 48000.0, 88200.0, 96000.0, 192000.0};
+
+    // The engine is not owned; `source` (may be null) is the plug-in's last MIDI message.
+    CGeneralPrefsPane(Audio::Engine::CAudioMIDIEngine* engine, const Audio::Plugin::IConstMIDICCMessage* source,
+                      Audio::IO::IAudioSystem& audioSystem = Audio::GetAudioSystem());
+    ~CGeneralPrefsPane() override;
+
+    bool CreateNative(const GUI::IWidget& parent) override;
+    GUI::IWidgetEventsTarget& GetEventsTarget() override { return m_events; }
+
+    // The controls, for the window and for inspection.
+    GUI::Widgets::CDropDownList& GetConfigurationList() { return m_configurationList; }
+    GUI::Widgets::CDropDownList& GetDriverTypeList() { return m_driverTypeList; }
+    GUI::Widgets::CDropDownList& GetInputDeviceList() { return m_inputDeviceList; }
+    GUI::Widgets::CDropDownList& GetOutputDeviceList() { return m_outputDeviceList; }
+    GUI::Widgets::CDropDownList& GetSampleRateList() { return m_sampleRateList; }
+    GUI::Widgets::CDropDownList& GetInputChannelList(int i) { return *m_inputChannelLists[std::size_t(i)]; }
+    GUI::Widgets::CDropDownList& GetOutputChannelList(int i) { return *m_outputChannelLists[std::size_t(i)]; }
+    int GetInputChannelListCount() const { return int(m_inputChannelLists.size()); }
+    int GetOutputChannelListCount() const { return int(m_outputChannelLists.size()); }
+    DataModel::GUIWidgets::CGUISysParamTextEditBox& GetBufferSizeBox() { return *m_bufferSizeBox; }
+    GUI::Widgets::CButton& GetTapTempoButton() { return m_tapTempoButton; }
+    GUI::Widgets::CButton& GetRestartButton() { return m_restartButton; }
+    // Null until "Tap Tempo Setup..." was first pressed.
+    CTapTempoWindow* GetTapTempoWindow() const { return m_tapTempoWindow.get(); }
+    // The texts of the row labels, status and latency lines as shown now, in order.
+    std::vector<std::string> GetTexts() const;
+    // Whether the "Driver Type:" and "Configuration:" rows were built.
+    bool HasDriverTypeRow() const { return m_hasDriverTypeRow; }
+    bool HasConfigurationRow() const { return m_hasConfigurationRow; }
+    bool IsOutputDeviceRowShown() const { return m_outputRowShown; }
+
+    // Fires the refresh event: the latency line reads the engine again.
+    void NotifyRefresh();
+
+private:
+    class CEvents : public GUI::CWidgetEventsTarget
+    {
+    public:
+        CEvents(CGeneralPrefsPane& pane, GUI::IWidgetEventsTarget* next)
+            : GUI::CWidgetEventsTarget(next), m_pane(pane)
+        {
+        }
+        bool OnCreate(const GUI::IWindowCreateEvent& event) override;
+        void OnDestroy(const GUI::IEvent& event) override;
+
+    private:
+        CGeneralPrefsPane& m_pane;
+    };
+
+    using IntWrapper = DataModel::TCaptureValueWrapper<Audio::Engine::CAudioMIDIEngine,
+                                                       DataModel::Objects::IConstParamInfo,
+                                                       DataModel::Objects::CParamInfo, int, int>;
+    using RealWrapper = DataModel::TCaptureValueWrapper<Audio::Engine::CAudioMIDIEngine,
+                                                        DataModel::Objects::IConstParamInfo,
+                                                        DataModel::Objects::CParamInfo, double, double>;
+
+    bool OnCreated();
+    void OnDestroyed();
+    void ClearLayout();
+    // A row: the label (120 wide) and the given cells.
+    Layout::CGroupLayoutCell* AddRow(const char* label, SPrefsText** labelOut = nullptr);
+    SPrefsText& MakeText(const char* text);
+    GUI::CWidgetLayoutCell* CellOf(GUI::IWidget& widget, int width = 0);
+    Audio::IO::IAudioSubSystem* CurrentSubSystem();
+    Audio::IO::IAudioDevice* DeviceAt(int index);
+
+    void RefillDeviceLists();
+    void RefillChannelLists();
+    void UpdateChannelRows();
+    void UpdateControlPanelButtons();
+    void UpdateStatusTexts();
+
+    void OnConfigurationSelected();
+    void OnDriverTypeSelected();
+    void ApplyDeviceSelection();
+    void OnSampleRateSelected();
+    void OnChannelSelected(bool input, int index);
+    void OnInputControlPanel();
+    void OnOutputControlPanel();
+    void OnTapTempoSetup();
+    void OnRestartEngine();
+    void OnEngineDevicesChanged();
+
+    class CChannelCommand : public virtual Core::ICommand
+    {
+    public:
+        CChannelCommand(CGeneralPrefsPane& pane, bool input, int index)
+            : m_pane(pane), m_input(input), m_index(index)
+        {
+        }
+        void Execute() override { m_pane.OnChannelSelected(m_input, m_index); }
+
+    private:
+        CGeneralPrefsPane& m_pane;
+        bool m_input;
+        int m_index;
+    };
+
+    Audio::Engine::CAudioMIDIEngine* m_engine;
+    const Audio::Plugin::IConstMIDICCMessage* m_source;
+    Audio::IO::IAudioSystem& m_audioSystem;
+    CEvents m_events;
+
+    std::unique_ptr<IntWrapper> m_bufferSize;
+    std::unique_ptr<RealWrapper> m_tempo;
+    std::unique_ptr<IntWrapper> m_timeSigTop;
+    std::unique_ptr<IntWrapper> m_timeSigBottom;
+    std::unique_ptr<DataModel::GUIWidgets::CGUISysParamTextEditBox> m_bufferSizeBox;
+    std::unique_ptr<DataModel::GUIWidgets::CGUISysParamTextEditBox> m_tempoBox;
+    std::unique_ptr<DataModel::GUIWidgets::CGUISysParamTextEditBox> m_timeSigTopBox;
+    std::unique_ptr<DataModel::GUIWidgets::CGUISysParamTextEditBox> m_timeSigBottomBox;
+
+    Core::CEventProvider m_refresh;
+    GUI::Widgets::CDropDownList m_configurationList;
+    GUI::Widgets::CDropDownList m_driverTypeList;
+    GUI::Widgets::CDropDownList m_inputDeviceList;
+    GUI::Widgets::CDropDownList m_outputDeviceList;
+    GUI::Widgets::CDropDownList m_sampleRateList;
+    std::vector<std::unique_ptr<GUI::Widgets::CDropDownList>> m_inputChannelLists;
+    std::vector<std::unique_ptr<GUI::Widgets::CDropDownList>> m_outputChannelLists;
+    std::vector<std::unique_ptr<CChannelCommand>> m_channelCommands;
+    GUI::Widgets::CButton m_inputPanelButton;
+    GUI::Widgets::CButton m_outputPanelButton;
+    GUI::Widgets::CButton m_tapTempoButton;
+    GUI::Widgets::CButton m_restartButton;
+
+    std::vector<int> m_driverTypeMap;
+    std::vector<int> m_inputDeviceMap;
+    std::vector<int> m_outputDeviceMap;
+    bool m_refillingDevices = false;
+    bool m_refillingChannels = false;
+
+    std::unique_ptr<GUI::CWidgetLayoutCell> m_root;
+    std::vector<std::unique_ptr<SPrefsText>> m_texts;
+    SPrefsText* m_inputLabel = nullptr;
+    SPrefsText* m_runningText = nullptr;
+    SPrefsText* m_latencyText = nullptr;
+    Layout::ILayoutCell* m_outputRow = nullptr;
+    Layout::ILayoutCell* m_inputPanelCell = nullptr;
+    Layout::ILayoutCell* m_outputPanelCell = nullptr;
+    Layout::ILayoutCell* m_inputsColumn = nullptr;
+    Layout::ILayoutCell* m_outputsColumn = nullptr;
+    std::vector<Layout::ILayoutCell*> m_inputRows;
+    std::vector<Layout::ILayoutCell*> m_outputRows;
+    bool m_hasDriverTypeRow = false;
+    bool m_hasConfigurationRow = false;
+    bool m_outputRowShown = true;
+
+    std::unique_ptr<CTapTempoWindow> m_tapTempoWindow;
+
+    Core::TCommand<CGeneralPrefsPane> m_configurationCommand{this, &CGeneralPrefsPane::OnConfigurationSelected};
+    Core::TCommand<CGeneralPrefsPane> m_driverTypeCommand{this, &CGeneralPrefsPane::OnDriverTypeSelected};
+    Core::TCommand<CGeneralPrefsPane> m_deviceCommand{this, &CGeneralPrefsPane::ApplyDeviceSelection};
+    Core::TCommand<CGeneralPrefsPane> m_sampleRateCommand{this, &CGeneralPrefsPane::OnSampleRateSelected};
+    Core::TCommand<CGeneralPrefsPane> m_inputPanelCommand{this, &CGeneralPrefsPane::OnInputControlPanel};
+    Core::TCommand<CGeneralPrefsPane> m_outputPanelCommand{this, &CGeneralPrefsPane::OnOutputControlPanel};
+    Core::TCommand<CGeneralPrefsPane> m_tapTempoCommand{this, &CGeneralPrefsPane::OnTapTempoSetup};
+    Core::TCommand<CGeneralPrefsPane> m_restartCommand{this, &CGeneralPrefsPane::OnRestartEngine};
+    Core::TCommand<CGeneralPrefsPane> m_refreshCommand{this, &CGeneralPrefsPane::NotifyRefresh};
+    Core::TCommand<CGeneralPrefsPane> m_statusCommand{this, &CGeneralPrefsPane::UpdateStatusTexts};
+    GUI::CMainThreadInvoker m_invoker;
+    System::TAsyncCommand<CGeneralPrefsPane> m_devicesChangedCommand{this, &CGeneralPrefsPane::OnEngineDevicesChanged,
+                                                                     &m_invoker};
+};
+
+} // namespace Orvel::App

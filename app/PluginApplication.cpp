@@ -1,0 +1,234 @@
+#include "app/PluginApplication.h"
+
+#include "app/PrefsWindow.h"
+#include "datamodel/description/FilterProductInfo.h"
+#include "gui/dialogs/SplashScreen.h"
+#include "gui/dialogs/WindowUtilities.h"
+#include "gui/win32/Menus.h"
+#include "gui/win32/ProgramFolders.h"
+#include "gui/win32/WindowHelpers.h"
+#include "plugin/builtin/AudioPluginFromCore.h"
+#include "plugin/interfaces/PluginGUI.h"
+#include "plugin/interfaces/PluginGUIConnections.h"
+#include "plugin/state/PluginState.h"
+#include "plugin/state/Presets.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+namespace Orvel::App
+{
+
+using Audio::Plugin::CAudioPluginFromCore;
+using Audio::Plugin::CAudioPluginInternals;
+
+void CHistoryActions::Undo()
+{
+    m_history.Undo();
+}
+
+void CHistoryActions::Redo()
+{
+    m_history.Redo();
+}
+
+bool CHistoryActions::CanUndo() const
+{
+    return m_history.CanUndo();
+}
+
+bool CHistoryActions::CanRedo() const
+{
+    return m_history.CanRedo();
+}
+
+Core::IEventProvider& CHistoryActions::GetUndoStateChangedEvent() const
+{
+    return m_history.GetUndoStateChangedEvent();
+}
+
+Core::IEventProvider& CHistoryActions::GetRedoStateChangedEvent() const
+{
+    return m_history.GetRedoStateChangedEvent();
+}
+
+CPluginApplication::CPluginApplication(const SProgramSetup& setup)
+    : m_audioSystem(setup.audioSystem != nullptr ? *setup.audioSystem : Audio::GetAudioSystem()),
+      m_midiSystem(setup.midiSystem != nullptr ? *setup.midiSystem : Audio::GetMIDISystem()),
+      m_engine(m_audioSystem, m_midiSystem),
+      m_record(Audio::Plugin::BuildAudioPluginRecord(setup.product, &m_engine.GetEngineControl()))
+{
+    // The model's work for the GUI thread comes to this thread, the application's.
+    m_invoker.AttachToCurrentThread();
+    // The editor stays the application's: the model gets its connections, the
+    // editor window its native parent, and it goes after the window that shows it.
+    m_gui.reset(m_record.gui);
+    m_record.gui = nullptr;
+    auto model = std::make_unique<CAudioPluginInternals>(m_record, "App", &m_invoker);
+    Audio::Plugin::CPluginState::Install(*model);
+    Audio::Plugin::CPresetsManager::Install(*model);
+    m_plugin = std::make_unique<CAudioPluginFromCore>(std::move(model));
+    if (m_gui)
+    {
+        Audio::Plugin::CGUIConnections connections;
+        m_plugin->GetModel().FillGUIConnections(connections);
+        m_gui->SetConnections(&connections);
+    }
+
+    m_history = std::make_unique<CHistoryActions>(m_plugin->GetModel().GetHistory());
+    m_undoAction = std::make_unique<AppEngine::TActionWrapper<CHistoryActions>>(
+        m_history.get(), &CHistoryActions::Undo, &CHistoryActions::CanUndo,
+        &CHistoryActions::GetUndoStateChangedEvent);
+    m_undoAction->GetWritableActionInfo().SetName("Undo");
+    m_redoAction = std::make_unique<AppEngine::TActionWrapper<CHistoryActions>>(
+        m_history.get(), &CHistoryActions::Redo, &CHistoryActions::CanRedo,
+        &CHistoryActions::GetRedoStateChangedEvent);
+    m_redoAction->GetWritableActionInfo().SetName("Redo");
+    // Escape belongs to the editor; the main window closes only by its close box.
+    m_editorWindow.SetCloseOnEscape(false);
+}
+
+CPluginApplication::~CPluginApplication()
+{
+    m_prefsAction.reset();
+    m_prefsWindow.reset();
+    m_engine.AttachProcessor(nullptr);
+    m_redoAction.reset();
+    m_undoAction.reset();
+    m_history.reset();
+    m_editorWindow.SetEditor(nullptr, nullptr, nullptr);
+    m_editorWindow.DestroyNative();
+    if (m_gui)
+        m_gui->SetConnections(nullptr);
+    m_plugin.reset();
+    m_gui.reset();
+}
+
+const char* CPluginApplication::GetApplicationName() const
+{
+    return m_plugin->GetProductInfo().GetName();
+}
+
+bool CPluginApplication::Init(GUI::IApplication& application)
+{
+    GUI::Dialogs::CSplashScreen splash;
+    {
+        char* folder = nullptr;
+        GUI::GetFactoryDataFolder(&folder);
+        std::string path = folder != nullptr ? folder : "";
+        delete[] folder;
+        std::error_code error;
+        if (!path.empty() && std::filesystem::is_directory(path, error))
+        {
+            path += "/Resources/splash.png";
+            m_hadSplash = splash.LoadImage(path.c_str(), 0.5);
+        }
+    }
+    if (m_hadSplash)
+    {
+        splash.SetCornerText(m_plugin->GetProductInfo().GetVersion());
+        splash.Create(static_cast<WinUi::HWND>(nullptr));
+        splash.SetStatusText("Loading application...");
+        splash.SetStatusText("Loading audio engine...");
+    }
+
+    m_engine.AttachProcessor(m_plugin->GetAudioProcessor());
+    m_engine.Init();
+
+    m_prefsWindow = std::make_unique<CPrefsWindow>(&m_engine, m_plugin->GetModel().GetPackageInfo(),
+                                                   &m_plugin->GetModel().GetMIDIController().GetLastMIDIMessage(),
+                                                   m_audioSystem, m_midiSystem);
+    m_prefsAction = std::make_unique<AppEngine::TActionWrapper<CPrefsWindow>>(m_prefsWindow.get(),
+                                                                            &CPrefsWindow::Show);
+    m_prefsAction->GetWritableActionInfo().SetName("Audio/MIDI Preferences");
+
+    application.SetMainWindow(&m_editorWindow);
+    application.SetQuitOnMainWindowClose(true);
+    m_menuBar.reset(application.CreateMenu(nullptr, nullptr, 1));
+    GUI::IMenu* edit = m_menuBar ? new GUI::CMenu("Edit") : nullptr;
+    if (edit != nullptr)
+    {
+        edit->AddActionItem(m_undoAction.get(), false, "z");
+        edit->AddActionItem(m_redoAction.get(), false, "Z");
+        edit->AddActionItem(m_prefsAction.get(), false, "p");
+        m_menuBar->AddSubMenu(edit, true);
+    }
+    m_editorWindow.SetVisible(false);
+    if (!m_hadSplash)
+        ShowEditor();
+    if (m_menuBar)
+        application.SetMainMenu(m_menuBar.get());
+
+    m_settingsRead = m_prefsWindow->ReadSettings();
+    if (m_hadSplash)
+        splash.SetStatusText("Starting audio engine...");
+    m_engine.OpenSession(false);
+    m_engine.Start();
+    if (m_hadSplash)
+    {
+        splash.SetStatusText("Loading user interface...");
+        ShowEditor();
+    }
+    if (!m_editorShown)
+    {
+        std::fprintf(stderr, "%s: the editor window could not be opened\n", GetApplicationName());
+        return false;
+    }
+    if (!m_settingsRead)
+        AskFirstRunQuestion();
+    splash.DestroyNative();
+    return true;
+}
+
+void CPluginApplication::ShowEditor()
+{
+    m_editorShown = m_editorWindow.Open(m_gui.get(), m_plugin->GetProductInfo(), nullptr, 0) &&
+                    m_editorWindow.IsEditorOpen();
+    if (!m_editorShown)
+        return;
+    GUI::CenterWindow(m_editorWindow);
+    m_editorWindow.SetVisible(true);
+}
+
+void CPluginApplication::AskFirstRunQuestion()
+{
+    m_questionAsked = true;
+    GUI::SCustomMessageBoxDescription box;
+    box.owner = m_editorWindow.GetHandle();
+    box.caption = "Configure Audio Interface?";
+    box.text = "The audio/MIDI interfaces have not been configured yet.\n"
+               "Do you want to open the audio preferences to set them up now?";
+    box.buttons[0] = "Ok";
+    box.buttons[1] = "Cancel";
+    box.buttonCount = 2;
+    if (GUI::ShowCustomMessageBox(box) == 0)
+        m_prefsWindow->Show();
+}
+
+int CPluginApplication::Exit()
+{
+    if (m_prefsWindow)
+        m_prefsWindow->WriteSettings();
+    m_engine.Stop();
+    if (m_prefsWindow)
+        m_prefsWindow->DestroyNative();
+    m_editorWindow.DestroyNative();
+    if (GUI::CApplication* application = GUI::GetApplication())
+        application->SetMainMenu(nullptr);
+    m_menuBar.reset();
+    return m_editorShown ? 0 : kNoEditorExitCode;
+}
+
+bool CPluginApplication::LoadDocument(const char* path)
+{
+    if (path == nullptr)
+        return false;
+    const char* dot = std::strrchr(path, '.');
+    if (dot == nullptr || std::strcmp(dot, ".preset") != 0)
+        return false;
+    Audio::Plugin::IPresetsManager* presets = m_plugin->GetPresetsManager();
+    return presets != nullptr && presets->LoadPreset(path, "Init");
+}
+
+} // namespace Orvel::App

@@ -1,0 +1,190 @@
+#include "app/PrefsWindow.h"
+
+#include "app/EngineSettingsFile.h"
+#include "datamodel/description/PackageInfo.h"
+#include "gui/dialogs/WindowUtilities.h"
+#include "gui/layout/GroupLayoutCell.h"
+#include "gui/layout/WidgetLayoutCell.h"
+#include "gui/win32/ProgramFolders.h"
+#include "serialization/XmlDataObject.h"
+
+#include <cstdio>
+
+namespace Orvel::App
+{
+
+using Layout::CLayoutOptions;
+using Layout::EHAlign;
+using Layout::ELayoutType;
+using Layout::EVAlign;
+
+namespace
+{
+constexpr const char* kSettingsFileName = "audio-midi-setup.xml";
+constexpr const char* kSettingsRoot = "Config";
+} // namespace
+
+CPrefsWindow::CPrefsWindow(Audio::Engine::CAudioMIDIEngine* engine, const Audio::Plugin::IPackageInfo* packageInfo,
+                           const Audio::Plugin::IConstMIDICCMessage* source, Audio::IO::IAudioSystem& audioSystem,
+                           Audio::MIDIIO::IMIDISystem& midiSystem)
+    : m_engine(engine), m_midiSystem(midiSystem), m_events(*this, &CWindow::GetEventsTarget()),
+      m_okCommand(this, &CPrefsWindow::OnOk, &GetThreadInvoker()),
+      m_generalPane(engine, source, audioSystem), m_midiInputPane(engine, false, midiSystem),
+      m_midiOutputPane(engine, true, midiSystem)
+{
+    GetDefaultButtonManager().AddButton(&m_okButton);
+    m_okButton.GetClickedEvent().AddListener(&m_okCommand);
+    SetCloseOnEscape(true);
+
+    std::string maker = "Zentrik";
+    if (packageInfo != nullptr && *packageInfo->GetManufacturer() != '\0')
+        maker = packageInfo->GetManufacturer();
+    char* folder = nullptr;
+    GUI::GetUserDataFolder(maker.c_str(), &folder, true);
+    m_settingsPath = std::string(folder != nullptr ? folder : "") + "/" + kSettingsFileName;
+    delete[] folder;
+}
+
+CPrefsWindow::~CPrefsWindow()
+{
+    GetDefaultButtonManager().RemoveAllButtons();
+    m_okButton.GetClickedEvent().Disconnect(&m_okCommand);
+    // The window goes first, while the panes and the events target still exist; its
+    // destruction writes nothing once the object is going away.
+    m_engine = nullptr;
+    DestroyNative();
+    m_root.reset();
+}
+
+bool CPrefsWindow::ReadSettings()
+{
+    if (m_engine == nullptr)
+        return false;
+    Serialization::CXmlDataObject document(kSettingsRoot);
+    if (!document.LoadFile(m_settingsPath.c_str()))
+        return false;
+    return ReadEngineSetup(*m_engine, document, m_midiSystem);
+}
+
+void CPrefsWindow::WriteSettings()
+{
+    if (m_engine == nullptr)
+        return;
+    Serialization::CXmlDataObject document(kSettingsRoot);
+    if (!WriteEngineSetup(*m_engine, document))
+    {
+        std::fprintf(stderr, "Audio/MIDI settings not saved: the engine's setup could not be written\n");
+        return;
+    }
+    if (!document.SaveFile(m_settingsPath.c_str()))
+    {
+        std::fprintf(stderr, "Audio/MIDI settings not saved to %s (the previous file is kept)\n",
+                     m_settingsPath.c_str());
+        return;
+    }
+    ++m_saveCount;
+}
+
+void CPrefsWindow::Show()
+{
+    if (!IsCreated())
+    {
+        if (!Create(static_cast<WinUi::HWND>(nullptr)))
+            return;
+        GUI::CenterWindowOnOwner(*this);
+        SetVisible(true);
+    }
+    BringToFront();
+}
+
+bool CPrefsWindow::CEvents::OnCreate(const GUI::IWindowCreateEvent& event)
+{
+    if (!GUI::CWidgetEventsTarget::OnCreate(event))
+        return false;
+    return m_window.OnCreated();
+}
+
+void CPrefsWindow::CEvents::OnDestroy(const GUI::IEvent& event)
+{
+    m_window.OnDestroyed();
+    GUI::CWidgetEventsTarget::OnDestroy(event);
+    m_window.WriteSettings();
+}
+
+bool CPrefsWindow::OnCreated()
+{
+    GUI::IWidget* client = GUI::GetOrMakeWindowContent(*this);
+    SetTitle("Audio/MIDI Preferences");
+    if (client == nullptr)
+        return false;
+
+    m_root = std::make_unique<GUI::CWidgetLayoutCell>(client, 4, 4, 4, ELayoutType::Vertical);
+    m_root->SetAutoLayout(false, false);
+
+    const int selected = m_tabs.GetSelectedTab();
+    m_tabs.Create(*client);
+    auto* tabCell = new GUI::CWidgetLayoutCell(&m_tabs, 5, 13, 0, ELayoutType::Vertical);
+    tabCell->SetAutoWidth(true);
+    tabCell->SetAutoHeight(true);
+    m_root->AddChild(tabCell, CLayoutOptions(), 1);
+    // Room for the row of tab headers above the pages.
+    auto* spacer = new Layout::CGroupLayoutCell(Core::C2DSize(0, 20), 0, 0, 0, ELayoutType::Vertical);
+    spacer->SetAutoWidth(false);
+    spacer->SetAutoHeight(false);
+    tabCell->AddChild(spacer, CLayoutOptions(), 1);
+    auto* pages = new Layout::CGroupLayoutCell(Core::C2DSize(0, 0), 5, 0, 0, ELayoutType::Stack);
+    pages->SetAutoWidth(true);
+    pages->SetAutoHeight(true);
+    tabCell->AddChild(pages, CLayoutOptions(), 1);
+
+    m_tabs.AddTab(&m_generalPane, "General", false);
+    auto* generalCell = new GUI::CWidgetLayoutCell(&m_generalPane, 0, 0, 0, ELayoutType::Vertical);
+    pages->AddChild(generalCell, CLayoutOptions(), 1);
+    CLayoutOptions fill;
+    fill.SetWidth(1.0);
+    fill.SetHeight(1.0);
+    m_tabs.AddTab(&m_midiInputPane, "MIDI In", false);
+    pages->AddChild(new GUI::CWidgetLayoutCell(&m_midiInputPane, 0, 0, 0, ELayoutType::Vertical), fill, 1);
+    m_tabs.AddTab(&m_midiOutputPane, "MIDI Out", false);
+    pages->AddChild(new GUI::CWidgetLayoutCell(&m_midiOutputPane, 0, 0, 0, ELayoutType::Vertical), fill, 1);
+    m_tabs.SetCurrentTab(selected > 0 ? selected : 0);
+    // The general pane decides the window's size: it is made now, whichever tab shows.
+    if (!m_generalPane.IsCreated())
+        m_generalPane.Create(m_tabs);
+    m_tabs.ShowCurrentPage();
+
+    m_okButton.Create(*client);
+    m_okButton.SetCaption("Ok");
+    CLayoutOptions right;
+    right.SetHAlign(EHAlign::Right);
+    right.SetVAlign(EVAlign::Center);
+    m_root->AddChild(new GUI::CWidgetLayoutCell(&m_okButton, 0, 0, 0, ELayoutType::Vertical), right, 1);
+    GetDefaultButtonManager().SetDefaultButton(&m_okButton);
+    m_okButton.SetVisible(true);
+    m_tabs.SetVisible(true);
+
+    m_root->SetAutoWidth(true);
+    m_root->SetAutoHeight(true);
+    m_root->SetAutoLayout(true, true);
+    const Core::C2DSize size = m_root->GetSize();
+    if (size.width > 0 && size.height > 0)
+        GUI::SetHandleClientSize(GetHandle(), size);
+    return true;
+}
+
+void CPrefsWindow::OnDestroyed()
+{
+    m_root.reset();
+    m_tabs.RemoveAllTabs();
+    m_generalPane.DestroyNative();
+    m_midiInputPane.DestroyNative();
+    m_midiOutputPane.DestroyNative();
+}
+
+void CPrefsWindow::OnOk()
+{
+    m_okButton.SetFocus(true);
+    DestroyNative();
+}
+
+} // namespace Orvel::App

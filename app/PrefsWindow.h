@@ -1,0 +1,105 @@
+#pragma once
+
+// The "Audio/MIDI Preferences" window: tabs "General", "MIDI In" and "MIDI Out" and an
+// "Ok" button. Every control acts on the engine at once; the window keeps no copy. It
+// owns the path of "audio-midi-setup.xml" (<settings folder>/<maker>/<program title>/)
+// and writes the file each time its native window is destroyed (Ok, Escape, the close
+// box, the application's exit). It is destroyed, never hidden, on closing; Show
+// creates it again with fresh device lists. GUI thread only.
+
+#include "app/GeneralPrefsPane.h"
+#include "app/MIDIDevicesSelectPane.h"
+#include "core/AsyncCommand.h"
+#include "gui/widgets/Button.h"
+#include "gui/widgets/TabWidget.h"
+#include "gui/win32/Window.h"
+
+#include <memory>
+#include <string>
+
+namespace Orvel::Audio::Plugin
+{
+class IPackageInfo;
+class IConstMIDICCMessage;
+} // namespace Orvel::Audio::Plugin
+
+namespace Orvel::GUI
+{
+class CWidgetLayoutCell;
+}
+
+namespace Orvel::App
+{
+
+class CPrefsWindow : public GUI::CWindow
+{
+public:
+    // A caption with a close box, no minimise, maximise or sizing border, dialog class.
+    static constexpr int kWindowFlags = 0x21;
+
+    // The engine is not owned. The package's maker names the settings folder
+    // ("Zentrik" without package); `source` (may be null) is the plug-in's last MIDI
+    // message. The catalogues are the ones the panes list.
+    CPrefsWindow(Audio::Engine::CAudioMIDIEngine* engine, const Audio::Plugin::IPackageInfo* packageInfo,
+                 const Audio::Plugin::IConstMIDICCMessage* source,
+                 Audio::IO::IAudioSystem& audioSystem = Audio::GetAudioSystem(),
+                 Audio::MIDIIO::IMIDISystem& midiSystem = Audio::GetMIDISystem());
+    // Writes nothing.
+    ~CPrefsWindow() override;
+
+    // Reads the settings file into the engine; false when it is missing, unreadable
+    // or rejected.
+    bool ReadSettings();
+    // Writes the engine's settings; the old file stays when writing or saving fails,
+    // which is reported in one line on standard error.
+    void WriteSettings();
+    // Creates, centres and shows the window when it does not exist; brings it forward
+    // in every case.
+    void Show();
+
+    const std::string& GetSettingsPath() const { return m_settingsPath; }
+    // Successful saves so far.
+    int GetSaveCount() const { return m_saveCount; }
+    GUI::Widgets::CTabWidget& GetTabs() { return m_tabs; }
+    GUI::Widgets::CButton& GetOkButton() { return m_okButton; }
+    CGeneralPrefsPane& GetGeneralPane() { return m_generalPane; }
+    CMIDIDevicesSelectPane& GetMIDIInputPane() { return m_midiInputPane; }
+    CMIDIDevicesSelectPane& GetMIDIOutputPane() { return m_midiOutputPane; }
+
+    bool CreateStep(WinUi::HWND owner) override { return CreateAsDialog(owner, kWindowFlags); }
+    GUI::IWidgetEventsTarget& GetEventsTarget() override { return m_events; }
+
+private:
+    class CEvents : public GUI::CWidgetEventsTarget
+    {
+    public:
+        CEvents(CPrefsWindow& window, GUI::IWidgetEventsTarget* next)
+            : GUI::CWidgetEventsTarget(next), m_window(window)
+        {
+        }
+        bool OnCreate(const GUI::IWindowCreateEvent& event) override;
+        void OnDestroy(const GUI::IEvent& event) override;
+
+    private:
+        CPrefsWindow& m_window;
+    };
+
+    bool OnCreated();
+    void OnDestroyed();
+    void OnOk();
+
+    Audio::Engine::CAudioMIDIEngine* m_engine;
+    Audio::MIDIIO::IMIDISystem& m_midiSystem;
+    std::string m_settingsPath;
+    std::unique_ptr<GUI::CWidgetLayoutCell> m_root;
+    CEvents m_events;
+    System::TAsyncCommand<CPrefsWindow> m_okCommand;
+    GUI::Widgets::CButton m_okButton;
+    GUI::Widgets::CTabWidget m_tabs;
+    CGeneralPrefsPane m_generalPane;
+    CMIDIDevicesSelectPane m_midiInputPane;
+    CMIDIDevicesSelectPane m_midiOutputPane;
+    int m_saveCount = 0;
+};
+
+} // namespace Orvel::App

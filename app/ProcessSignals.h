@@ -1,0 +1,50 @@
+#pragma once
+
+// The termination signals of a GUI program turned into an orderly quit: SIGINT,
+// SIGTERM and SIGHUP are blocked in every thread and waited for by one thread of
+// their own, which posts the quit to the GUI thread through its invoker (the post
+// wakes the loop through the queue's eventfd; the application then quits, so the
+// settings are written and the audio client closes through the normal exit). A
+// second signal ends the process at once.
+
+#include "core/Command.h"
+#include "gui/win32/ThreadInvokers.h"
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+namespace Orvel::App
+{
+
+class CTerminationSignals
+{
+public:
+    CTerminationSignals() = default;
+    CTerminationSignals(const CTerminationSignals&) = delete;
+    CTerminationSignals& operator=(const CTerminationSignals&) = delete;
+    // Stops the waiting thread.
+    ~CTerminationSignals() { Stop(); }
+
+    // Call on the GUI thread before any other thread starts (threads inherit the
+    // blocked set). False when the thread cannot start (signals then stay as they were).
+    bool Start();
+    // Joins the waiting thread and gives the signals back their default handling.
+    void Stop();
+    // The number of the first signal received, 0 for none.
+    int GetReceived() const { return m_received.load(); }
+
+private:
+    void Run();
+    // GUI thread: the application quits (or the thread's loop, without one).
+    void Quit();
+
+    std::unique_ptr<GUI::CMainThreadInvoker> m_invoker;
+    Core::TCommand<CTerminationSignals> m_quit{this, &CTerminationSignals::Quit};
+    std::thread m_thread;
+    std::atomic<int> m_received{0};
+    std::atomic<bool> m_stopping{false};
+    bool m_started = false;
+};
+
+} // namespace Orvel::App

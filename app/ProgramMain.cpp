@@ -1,0 +1,93 @@
+#include "app/ProgramMain.h"
+
+#include "app/PluginApplication.h"
+#include "app/ProcessSignals.h"
+#include "gui/core/Application.h"
+#include "gui/core/ProgramDisplay.h"
+
+#include <pa_jack.h>
+
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace Orvel::App
+{
+
+namespace
+{
+constexpr const char* kExportSwitch = "--Quillet";
+
+// The program the running ProgramMain set up (the application runner's factory takes
+// no argument).
+const SProgramSetup* g_setup = nullptr;
+
+std::string ProgramName(const char* path)
+{
+    std::string name = path != nullptr ? path : "";
+    const std::size_t slash = name.find_last_of('/');
+    if (slash != std::string::npos)
+        name.erase(0, slash + 1);
+    return name.empty() ? "program" : name;
+}
+} // namespace
+
+ProgramEntry FindOwnExport(const SProgramSetup& setup, const char* name)
+{
+    if (name == nullptr || *name == '\0' || setup.exports == nullptr)
+        return nullptr;
+    for (int i = 0; i < setup.exportCount; ++i)
+        if (setup.exports[i].name != nullptr && std::strcmp(setup.exports[i].name, name) == 0)
+            return setup.exports[i].entry;
+    return nullptr;
+}
+
+int ProgramMain(int argc, char** argv, const SProgramSetup& setup)
+{
+    if (argc > 2 && argv != nullptr && argv[1] != nullptr && std::strcmp(argv[1], kExportSwitch) == 0)
+    {
+        if (ProgramEntry entry = FindOwnExport(setup, argv[2]))
+        {
+            // The switch goes; the entry's own name stays at index 1.
+            std::vector<char*> arguments;
+            arguments.reserve(std::size_t(argc));
+            arguments.push_back(argv[0]);
+            for (int i = 2; i < argc; ++i)
+                arguments.push_back(argv[i]);
+            arguments.push_back(nullptr);
+            return entry(argc - 1, arguments.data());
+        }
+    }
+
+    const std::string name = ProgramName(argc > 0 && argv != nullptr ? argv[0] : nullptr);
+    if (!GUI::OpenProgramDisplay(name.c_str()))
+        return GUI::kNoDisplayExitCode;
+
+    // PortAudio keeps the pointer: the name lives as long as the process.
+    static std::string jackName;
+    jackName = setup.jackClientName != nullptr ? setup.jackClientName : name;
+    PaJack_SetClientName(jackName.c_str());
+
+    CTerminationSignals signals;
+    signals.Start();
+    g_setup = &setup;
+    const int code = GUI::RunApplication(&CreatePluginApplication, &DestroyPluginApplication, argc, argv);
+    g_setup = nullptr;
+    signals.Stop();
+    return code;
+}
+
+GUI::IApplicationHandler* CreatePluginApplication()
+{
+    if (g_setup == nullptr)
+        return nullptr;
+    return new (std::nothrow) CPluginApplication(*g_setup);
+}
+
+void DestroyPluginApplication(GUI::IApplicationHandler* handler)
+{
+    delete handler;
+}
+
+} // namespace Orvel::App

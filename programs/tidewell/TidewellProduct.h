@@ -1,0 +1,8 @@
+#pragma once
+
+// Tidewell's product record: its DSP core, editor, product and package descriptions,
+// options and JACK client name, as the program entry takes them.
+
+#include "app/ProgramMain.h"
+
+Orvel::App::SProgramSetup MakeTidewellSetup();

@@ -1,0 +1,252 @@
+#include "tests/app/AppFixture.h"
+
+#include "gui/core/Menu.h"
+#include "gui/win32/WindowHelpers.h"
+#include "plugin/builtin/AudioPluginFromCore.h"
+#include "plugin/state/Presets.h"
+#include "serialization/XmlDataObject.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+namespace Orvel::Tests
+{
+namespace
+{
+
+using namespace Orvel::WinUi;
+
+std::string MenuText(HMENU menu, int position)
+{
+    char16_t buffer[128] = {};
+    MENUITEMINFOW info{};
+    info.fMask = MIIM_STRING | MIIM_STATE;
+    info.dwTypeData = buffer;
+    info.cch = 127;
+    if (!GetMenuItemInfoW(menu, UINT(position), TRUE, &info))
+        return "?";
+    std::string text;
+    for (char16_t* c = buffer; *c != 0; ++c)
+        text += char(*c);
+    return text;
+}
+
+bool MenuItemGreyed(HMENU menu, int position)
+{
+    MENUITEMINFOW info{};
+    info.fMask = MIIM_STATE;
+    GetMenuItemInfoW(menu, UINT(position), TRUE, &info);
+    return (info.fState & MFS_GRAYED) != 0;
+}
+
+HMENU SubMenu(HMENU menu, int position)
+{
+    MENUITEMINFOW info{};
+    info.fMask = MIIM_SUBMENU;
+    GetMenuItemInfoW(menu, UINT(position), TRUE, &info);
+    return info.hSubMenu;
+}
+
+void PressCtrl(int key, bool shift = false)
+{
+    Testing::KeyDown(0x11);
+    if (shift)
+        Testing::KeyDown(0x10);
+    Testing::KeyDown(key);
+    Testing::KeyUp(key);
+    if (shift)
+        Testing::KeyUp(0x10);
+    Testing::KeyUp(0x11);
+}
+
+using ApplicationTest = AppFixture;
+
+TEST_F(ApplicationTest, EditMenuHoldsUndoRedoAndPreferencesWithTheirShortcuts)
+{
+    Start();
+    HMENU bar = app->GetMenuBar()->GetHandle();
+    ASSERT_EQ(GetMenuItemCount(bar), 1);
+    EXPECT_EQ(MenuText(bar, 0), "Edit");
+    HMENU edit = SubMenu(bar, 0);
+    ASSERT_EQ(GetMenuItemCount(edit), 3);
+    EXPECT_EQ(MenuText(edit, 0), "Undo\tCtrl+Z");
+    EXPECT_EQ(MenuText(edit, 1), "Redo\tCtrl+Shift+Z");
+    EXPECT_EQ(MenuText(edit, 2), "Audio/MIDI Preferences\tCtrl+P");
+    // Nothing to undo or redo at the start.
+    EXPECT_TRUE(MenuItemGreyed(edit, 0));
+    EXPECT_TRUE(MenuItemGreyed(edit, 1));
+    EXPECT_FALSE(MenuItemGreyed(edit, 2));
+    EXPECT_EQ(GetMenu(app->GetEditorWindow().GetHandle()), bar);
+}
+
+TEST_F(ApplicationTest, AFreshStartAsksAndItsOkOpensThePreferencesOnGeneral)
+{
+    testing::internal::CaptureStderr();
+    Start();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(app->WereSettingsRead());
+    EXPECT_TRUE(app->WasFirstRunQuestionAsked());
+    EXPECT_NE(said.find("Configure Audio Interface?: The audio/MIDI interfaces have not been configured yet.\n"
+                        "Do you want to open the audio preferences to set them up now?"),
+              std::string::npos)
+        << said;
+    // The headless box answers its first button, "Ok".
+    EXPECT_TRUE(Prefs().IsCreated());
+    EXPECT_EQ(Prefs().GetTabs().GetSelectedTab(), 0);
+    EXPECT_STREQ(Prefs().GetTitle(), "Audio/MIDI Preferences");
+    EXPECT_TRUE(app->GetEditorWindow().IsCreated());
+    EXPECT_STREQ(app->GetEditorWindow().GetTitle(), "Gritbox");
+    EXPECT_EQ(Prefs().GetSettingsPath(), SettingsFile().string());
+}
+
+TEST_F(ApplicationTest, ExitWritesTheSettingsTwiceWithThePreferencesOpenAndTheNextStartAsksNothing)
+{
+    Start();
+    ASSERT_TRUE(Prefs().IsCreated());
+    app->GetEngine().SetBufferSize(512);
+    app->GetEngine().SetTempo(133.0);
+    App::CPrefsWindow* prefs = app->GetPrefsWindow();
+    app->Exit();
+    EXPECT_EQ(prefs->GetSaveCount(), 2);
+    EXPECT_FALSE(prefs->IsCreated());
+    application.reset();
+    app.reset();
+    ASSERT_TRUE(std::filesystem::exists(SettingsFile()));
+
+    // A value edited into the file in between is kept.
+    Serialization::CXmlDataObject document("Config");
+    ASSERT_TRUE(document.LoadFile(SettingsFile().c_str()));
+    ASSERT_TRUE(document.WriteInt("timeSigTop", 7));
+    ASSERT_TRUE(document.SaveFile(SettingsFile().c_str()));
+
+    Start();
+    EXPECT_TRUE(app->WereSettingsRead());
+    EXPECT_FALSE(app->WasFirstRunQuestionAsked());
+    EXPECT_FALSE(Prefs().IsCreated());
+    EXPECT_EQ(app->GetEngine().GetBufferSize(), 512);
+    EXPECT_EQ(app->GetEngine().GetTempo(), 133.0);
+    EXPECT_EQ(app->GetEngine().GetTimeSigTop(), 7);
+    EXPECT_EQ(Stop(), 0);
+}
+
+TEST_F(ApplicationTest, OkEscapeAndTheCloseBoxEachWriteTheFileAndCtrlPBringsTheWindowBack)
+{
+    Start();
+    App::CPrefsWindow& prefs = Prefs();
+    ASSERT_TRUE(prefs.IsCreated());
+    int saves = prefs.GetSaveCount();
+
+    auto reopen = [&] {
+        SetFocus(app->GetEditorWindow().GetHandle());
+        PressCtrl('P');
+        RunLoop();
+        ASSERT_TRUE(prefs.IsCreated());
+        EXPECT_EQ(prefs.GetTabs().GetSelectedTab(), 0);
+    };
+
+    prefs.GetOkButton().Click();
+    Pump();
+    EXPECT_FALSE(prefs.IsCreated());
+    EXPECT_EQ(prefs.GetSaveCount(), ++saves);
+
+    reopen();
+    // A second Ctrl+P only brings the same window forward.
+    const HWND first = prefs.GetHandle();
+    SetFocus(app->GetEditorWindow().GetHandle());
+    PressCtrl('P');
+    RunLoop();
+    EXPECT_EQ(prefs.GetHandle(), first);
+    EXPECT_EQ(prefs.GetSaveCount(), saves);
+
+    SetFocus(prefs.GetHandle());
+    Testing::KeyDown(0x1B);
+    Testing::KeyUp(0x1B);
+    Pump();
+    EXPECT_FALSE(prefs.IsCreated());
+    EXPECT_EQ(prefs.GetSaveCount(), ++saves);
+
+    reopen();
+    Testing::RequestClose(prefs.GetHandle());
+    Pump();
+    EXPECT_FALSE(prefs.IsCreated());
+    EXPECT_EQ(prefs.GetSaveCount(), ++saves);
+}
+
+TEST_F(ApplicationTest, EscapeLeavesTheEditorOpenAndItsEditorShows)
+{
+    Start();
+    App::CPluginEditorWindow& editor = app->GetEditorWindow();
+    ASSERT_NE(s_gui, nullptr);
+    EXPECT_EQ(s_gui->opens, 1);
+    EXPECT_TRUE(s_gui->connected);
+    EXPECT_EQ(GUI::GetLogicalClientSize(editor.GetHandle()).width, CTestPluginGUI::kWidth);
+    SetFocus(editor.GetHandle());
+    Testing::KeyDown(0x1B);
+    Testing::KeyUp(0x1B);
+    Pump();
+    EXPECT_TRUE(editor.IsCreated());
+    EXPECT_EQ(s_gui->closes, 0);
+    // The editor's bands reach the window's back buffer.
+    std::uint32_t left = 0, right = 0;
+    ASSERT_TRUE(Testing::ReadPixel(editor.GetHandle(), 10, 10, &left));
+    ASSERT_TRUE(Testing::ReadPixel(editor.GetHandle(), CTestPluginGUI::kWidth - 10, 10, &right));
+    EXPECT_NE(left & 0xFFFFFF, right & 0xFFFFFF);
+}
+
+TEST_F(ApplicationTest, WithoutAnEditorWindowInitFailsInOneLineAndExitIsNotZero)
+{
+    s_withGUI = false;
+    testing::internal::CaptureStderr();
+    Start(false);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(initResult);
+    EXPECT_NE(said.find("Gritbox: the editor window could not be opened\n"), std::string::npos) << said;
+    EXPECT_EQ(Stop(), App::CPluginApplication::kNoEditorExitCode);
+}
+
+TEST_F(ApplicationTest, PresetArgumentsLoadInOrderOnlyWithTheExactExtension)
+{
+    Start();
+    auto& plugin = app->GetPlugin();
+    auto* presets = plugin.GetPresetsManager();
+    ASSERT_NE(presets, nullptr);
+    auto& bypass = plugin.GetInputParams().GetAt(0);
+    const std::filesystem::path folder = std::filesystem::path(Doc) / "presets";
+    std::filesystem::create_directories(folder);
+    const std::string on = (folder / "a.b.preset").string();
+    const std::string off = (folder / "off.preset").string();
+    const std::string upper = (folder / "upper.PRESET").string();
+    bypass.SetValue(1.0);
+    ASSERT_TRUE(presets->SavePreset(on.c_str(), "Init"));
+    ASSERT_TRUE(presets->SavePreset(upper.c_str(), "Init"));
+    bypass.SetValue(0.0);
+    ASSERT_TRUE(presets->SavePreset(off.c_str(), "Init"));
+
+    struct SCase
+    {
+        std::vector<std::string> documents;
+        bool loaded;
+        double bypass;
+    };
+    const SCase cases[] = {
+        {{on}, true, 1.0},
+        {{on, off}, true, 0.0},
+        {{off, on}, true, 1.0},
+        {{upper}, false, 0.0},
+        {{"--Quillet", "Missing"}, false, 0.0},
+    };
+    for (const SCase& c : cases)
+    {
+        bypass.SetValue(0.0);
+        bool loaded = true;
+        for (const std::string& document : c.documents)
+            loaded = app->LoadDocument(document.c_str()) && loaded;
+        EXPECT_EQ(loaded, c.loaded) << c.documents.front();
+        EXPECT_EQ(bypass.GetValue(), c.bypass) << c.documents.front();
+    }
+}
+
+} // namespace
+} // namespace Orvel::Tests

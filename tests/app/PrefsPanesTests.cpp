@@ -1,0 +1,280 @@
+#include "tests/app/AppFixture.h"
+
+#include "app/TapTempoWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace Orvel::Tests
+{
+namespace
+{
+
+using namespace Orvel::WinUi;
+
+std::vector<std::string> Items(GUI::Widgets::CDropDownList& list)
+{
+    std::vector<std::string> items;
+    for (int i = 0; i < list.GetItemCount(); ++i)
+    {
+        char text[256] = {};
+        SendMessageA(list.GetNativeHandle(), CB_GETLBTEXT, WPARAM(i), LPARAM(text));
+        items.emplace_back(text);
+    }
+    return items;
+}
+
+bool Has(const std::vector<std::string>& texts, const std::string& text)
+{
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+// The user's own step through a closed list: Down or Up moves the selection and
+// notifies as a choice does.
+void Step(GUI::IWidget& list, int key)
+{
+    SetFocus(list.GetNativeHandle());
+    Testing::KeyDown(key);
+    Testing::KeyUp(key);
+    AppFixture::Pump();
+}
+
+constexpr int kUp = 0x26;
+constexpr int kDown = 0x28;
+
+// A choice made in the open list: the control takes the item and tells its parent,
+// as it does when the list closes on a click or Enter.
+void Choose(GUI::Widgets::CDropDownList& list, int index)
+{
+    HWND combo = list.GetNativeHandle();
+    SendMessageA(combo, CB_SETCURSEL, WPARAM(index), 0);
+    const auto id = WORD(GetWindowLongPtrA(combo, GWLP_ID));
+    SendMessageA(GetParent(combo), WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+    AppFixture::Pump();
+}
+
+class PrefsPanesTest : public AppFixture
+{
+protected:
+    // Starts without the first-run question (a settings file exists) and opens the
+    // preferences.
+    void Open()
+    {
+        std::filesystem::create_directories(SettingsFile().parent_path());
+        if (!std::filesystem::exists(SettingsFile()))
+        {
+            Start();
+            Stop();
+        }
+        Start();
+        Prefs().Show();
+        Pump();
+        ASSERT_TRUE(Prefs().IsCreated());
+    }
+    App::CGeneralPrefsPane& General() { return Prefs().GetGeneralPane(); }
+};
+
+TEST_F(PrefsPanesTest, DriverTypeRowOnlyWithTwoSubSystemsAndOnlyThoseWithDevices)
+{
+    struct SCase
+    {
+        int subSystems;
+        bool emptyOne;
+        bool row;
+        std::vector<std::string> items;
+    };
+    const SCase cases[] = {
+        {1, false, false, {}},
+        {2, false, true, {"None", "Sub 0", "Sub 1"}},
+        {3, true, true, {"None", "Sub 0", "Sub 1"}},
+    };
+    for (const SCase& c : cases)
+    {
+        SetUp();
+        for (int i = 0; i < c.subSystems; ++i)
+        {
+            auto& sub = Audio().AddSubSystem("Sub " + std::to_string(i));
+            if (!(c.emptyOne && i == c.subSystems - 1))
+                sub.AddDevice("Card " + std::to_string(i), 2, 2);
+        }
+        Open();
+        EXPECT_EQ(General().HasDriverTypeRow(), c.row) << c.subSystems;
+        EXPECT_EQ(Has(General().GetTexts(), "Driver Type:"), c.row);
+        if (c.row)
+        {
+            EXPECT_EQ(Items(General().GetDriverTypeList()), c.items);
+        }
+        Stop();
+        TearDown();
+    }
+}
+
+TEST_F(PrefsPanesTest, ASubSystemWithoutSeparateDevicesShowsOneDeviceRowAndFeedsBothChannelLists)
+{
+    auto& sub = Audio().AddSubSystem("Joint", false);
+    sub.AddDevice("Box", 4, 6);
+    Open();
+    app->GetEngine().SetSubSystemIndex(0);
+    app->GetEngine().SetInputDeviceIndex(0);
+    Prefs().DestroyNative();
+    Prefs().Show();
+    Pump();
+    const auto texts = General().GetTexts();
+    EXPECT_TRUE(Has(texts, "Audio Device:"));
+    EXPECT_FALSE(Has(texts, "Audio Input:"));
+    EXPECT_FALSE(General().IsOutputDeviceRowShown());
+    EXPECT_EQ(Items(General().GetInputDeviceList()), (std::vector<std::string>{"No Device", "Box"}));
+    EXPECT_EQ(General().GetInputDeviceList().GetSelectedIndex(), 1);
+    // Rows "01.", "02." and unnamed channels by number, both sides from the one device.
+    EXPECT_TRUE(Has(texts, "01.") && Has(texts, "02."));
+    EXPECT_EQ(Items(General().GetInputChannelList(1)),
+              (std::vector<std::string>{"None", "Input 1", "Input 2", "Input 3", "Input 4"}));
+    EXPECT_EQ(General().GetInputChannelList(1).GetSelectedIndex(), 2);
+    EXPECT_EQ(General().GetOutputChannelList(0).GetItemCount(), 7);
+    EXPECT_EQ(Items(General().GetOutputChannelList(0))[6], "Output 6");
+}
+
+TEST_F(PrefsPanesTest, ChoosingNoneForAChannelStoresMinusOne)
+{
+    Audio().AddSubSystem("Cards").AddDevice("Card", 2, 2);
+    Open();
+    app->GetEngine().SetSubSystemIndex(0);
+    app->GetEngine().SetInputDeviceIndex(0);
+    app->GetEngine().SetOutputDeviceIndex(0);
+    Prefs().DestroyNative();
+    Prefs().Show();
+    Pump();
+    ASSERT_EQ(app->GetEngine().GetInputChannelMap(0), 0);
+    Step(General().GetInputChannelList(0), kUp);
+    EXPECT_EQ(General().GetInputChannelList(0).GetSelectedIndex(), 0);
+    EXPECT_EQ(app->GetEngine().GetInputChannelMap(0), -1);
+    Step(General().GetOutputChannelList(1), kDown);
+    EXPECT_EQ(app->GetEngine().GetOutputChannelMap(1), 1);
+}
+
+TEST_F(PrefsPanesTest, ARateOutsideTheTableSelectsNothingAndAChoiceSetsTheEngine)
+{
+    Open();
+    app->GetEngine().SetSampleRate(22050.0);
+    Prefs().DestroyNative();
+    Prefs().Show();
+    Pump();
+    EXPECT_EQ(General().GetSampleRateList().GetSelectedIndex(), -1);
+    EXPECT_EQ(Items(General().GetSampleRateList()),
+              (std::vector<std::string>{"44100 Hz", "48000 Hz", "88200 Hz", "96000 Hz", "192000 Hz"}));
+    Prefs().DestroyNative();
+    app->GetEngine().SetSampleRate(44100.0);
+    Prefs().Show();
+    Pump();
+    EXPECT_EQ(General().GetSampleRateList().GetSelectedIndex(), 0);
+    Step(General().GetSampleRateList(), kDown);
+    EXPECT_EQ(app->GetEngine().GetSampleRate(), 48000.0);
+}
+
+TEST_F(PrefsPanesTest, TheDummySessionAt512And48kHzRunsWithItsLatencyAndATypedBufferSizeReopens)
+{
+    Open();
+    auto& engine = app->GetEngine();
+    engine.SetSampleRate(48000.0);
+    engine.SetBufferSize(512);
+    Pump();
+    auto texts = General().GetTexts();
+    EXPECT_TRUE(Has(texts, "Audio Engine Is Running"));
+    EXPECT_TRUE(Has(texts, "Estimated I/O Latency: 21.33 ms"));
+
+    auto& box = General().GetBufferSizeBox();
+    SetFocus(box.GetNativeHandle());
+    SendMessageA(box.GetNativeHandle(), EM_SETSEL, 0, -1);
+    Testing::TypeText("256");
+    Testing::KeyDown(0x0D);
+    Testing::KeyUp(0x0D);
+    Pump();
+    EXPECT_EQ(engine.GetBufferSize(), 256);
+    EXPECT_TRUE(engine.IsSessionRunning());
+    texts = General().GetTexts();
+    EXPECT_TRUE(Has(texts, "Estimated I/O Latency: 10.67 ms"));
+}
+
+TEST_F(PrefsPanesTest, TapTempoSetupTwiceIsOneWindow)
+{
+    Open();
+    General().GetTapTempoButton().Click();
+    Pump();
+    App::CTapTempoWindow* first = General().GetTapTempoWindow();
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(first->IsCreated());
+    const HWND handle = first->GetHandle();
+    General().GetTapTempoButton().Click();
+    Pump();
+    EXPECT_EQ(General().GetTapTempoWindow(), first);
+    EXPECT_EQ(first->GetHandle(), handle);
+    EXPECT_EQ(first->DescribeSetting(), "MIDI trigger: off, CC, channel 0, number 0");
+}
+
+TEST_F(PrefsPanesTest, MIDIModesShowTheEngineFlagsAndBuildingCallsNoSetter)
+{
+    auto& keys = Midi().AddInput("Keys");
+    auto& pads = Midi().AddInput("Pads with a very long name that does not fit into the row of the pane at all");
+    Open();
+    auto& engine = app->GetEngine();
+    const int opens = keys.opens + pads.opens;
+    auto& pane = Prefs().GetMIDIInputPane();
+    Prefs().GetTabs().SetCurrentTab(1);
+    Prefs().GetTabs().ShowCurrentPage();
+    Pump();
+    ASSERT_TRUE(pane.IsCreated());
+    // The engine starts with every input: "All", the check list hidden, no port reopened.
+    EXPECT_EQ(pane.GetModeList().GetSelectedIndex(), 1);
+    EXPECT_FALSE(pane.IsCheckListShown());
+    EXPECT_EQ(keys.opens + pads.opens, opens);
+    ASSERT_EQ(pane.GetCheckBoxCount(), 2);
+
+    Step(pane.GetModeList(), kDown);
+    EXPECT_EQ(engine.GetMIDIInputsMode(), 2);
+    EXPECT_TRUE(pane.IsCheckListShown());
+    EXPECT_TRUE(pane.GetCheckBox(0).IsChecked() && pane.GetCheckBox(1).IsChecked());
+
+    Choose(pane.GetModeList(), 0);
+    EXPECT_EQ(engine.GetMIDIInputsMode(), 0);
+    EXPECT_FALSE(pane.IsCheckListShown());
+    Choose(pane.GetModeList(), 2);
+    EXPECT_EQ(engine.GetMIDIInputsMode(), 2);
+    EXPECT_FALSE(pane.GetCheckBox(0).IsChecked() || pane.GetCheckBox(1).IsChecked());
+
+    // A click on a box reaches the engine at once.
+    SendMessageA(pane.GetCheckBox(1).GetNativeHandle(), BM_CLICK, 0, 0);
+    Pump();
+    EXPECT_TRUE(pane.GetCheckBox(1).IsChecked());
+    EXPECT_TRUE(engine.IsMIDIInputActive(1));
+    EXPECT_FALSE(engine.IsMIDIInputActive(0));
+    EXPECT_STREQ(engine.GetMIDIInputsList(), pads.name.c_str());
+    // The long name is cut to its row: the pane does not grow for it.
+    EXPECT_LE(pane.GetNameText(1).GetWidgetGraphics()->GetSize().width, pane.GetClientSize().width);
+}
+
+TEST_F(PrefsPanesTest, ADeviceBeyondTheEngineFlagsIsShownUncheckedAndItsClickWritesNothing)
+{
+    Midi().AddInput("Keys");
+    Open();
+    auto& engine = app->GetEngine();
+    engine.SetMIDIInputsMode(2);
+    // A device that came after the engine counted its devices.
+    Midi().AddInput("Late");
+    auto& pane = Prefs().GetMIDIInputPane();
+    Prefs().GetTabs().SetCurrentTab(1);
+    Prefs().GetTabs().ShowCurrentPage();
+    Pump();
+    ASSERT_EQ(pane.GetCheckBoxCount(), 2);
+    EXPECT_FALSE(pane.GetCheckBox(1).IsChecked());
+    EXPECT_FALSE(pane.IsDeviceActive(1));
+    pane.SetDeviceActive(1, true);
+    EXPECT_FALSE(engine.IsMIDIInputActive(1));
+    EXPECT_FALSE(pane.IsDeviceActive(7));
+    EXPECT_FALSE(pane.IsDeviceActive(-1));
+}
+
+} // namespace
+} // namespace Orvel::Tests
