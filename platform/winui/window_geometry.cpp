@@ -77,7 +77,10 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
     if (show >= 0)
         ShowWindow(window, show != 0 ? ((flags & SWP_NOACTIVATE) != 0 ? SW_SHOWNA : SW_SHOW) : SW_HIDE);
     if (parent == nullptr && (moved || sized))
+    {
         SyncMenuBar(window);
+        SyncScrollStrips(window);
+    }
     return TRUE;
 }
 
