@@ -300,6 +300,11 @@ TEST_F(TopLevelScrollBarTest, ShowScrollBarShowsAndHidesWhateverTheRange)
         EXPECT_EQ(StripAt(OnBar(SB_VERT, 100)) != nullptr, c.vertical);
         EXPECT_EQ(StripAt(OnBar(SB_HORZ, 100)) != nullptr, c.horizontal);
     }
+    // A bar's style set directly shows its strip once the frame is told of it.
+    SetWindowLongPtrA(top, GWL_STYLE, GetWindowLongPtrA(top, GWL_STYLE) | WS_VSCROLL);
+    SetWindowPos(top, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    Pump();
+    EXPECT_NE(StripAt(OnBar(SB_VERT, 100)), nullptr);
     EXPECT_FALSE(ShowScrollBar(top, 2, TRUE)) << "no such bar";
     EXPECT_FALSE(ShowScrollBar(nullptr, SB_VERT, TRUE));
 }
