@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+typedef struct _cairo cairo_t;
+
 namespace Orvel::WinUi::Detail
 {
 
@@ -250,6 +252,18 @@ void ResizeBackBuffer(Window& window);
 void PaintScrollBars(Window& window);
 // Whether the region (client coordinates; null: everything) reaches a shown bar.
 bool ScrollBarsTouched(const Window& window, HRGN region);
+// Draws the window's shown bar `bar` with the bar's top-left corner at the context's
+// origin (the thumb dark while held); nothing for a hidden bar. Takes the layer lock.
+void DrawScrollBar(cairo_t* cr, HWND window, int bar);
+// A top-level's shown bars lie outside its back buffer and X window: each is shown by
+// an owned, borderless strip window laid over its place (scrollstrips.cpp). Places,
+// shows, hides and redraws the strips after the top-level's place, size, visibility,
+// menu or bars changed; nothing for other windows. Called without the lock.
+void SyncScrollStrips(HWND topLevel);
+// Has the top-level's strip windows draw its bars again (called without the lock).
+void RefreshScrollStrips(HWND topLevel);
+// The top-level whose bar a strip window shows, else null.
+HWND ScrollStripOwner(HWND window);
 
 // Input ------------------------------------------------------------------------------
 

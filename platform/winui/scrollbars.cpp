@@ -1,6 +1,7 @@
 // The standard scroll bars of a window: their ranges, pages and positions with
 // Win32's clamping, and their showing and hiding, which moves the client area; their
-// drawing into the top-level's back buffer and their clicks (arrows, trough, thumb).
+// drawing (a child's into its top-level's back buffer, a top-level's through its strip
+// windows, scrollstrips.cpp) and their clicks (arrows, trough, thumb).
 
 #include "platform/winui/internal.h"
 
@@ -213,7 +214,49 @@ void DrawBar(cairo_t* cr, const BarLayout& layout, bool pressedThumb)
     }
 }
 
+// The window's bar drawn at its strip (the context in the window's client coordinates).
+void DrawBarOf(cairo_t* cr, const Window& w, int bar)
+{
+    if ((w.style & StyleBit(bar)) == 0)
+        return;
+    const Tracking& tracking = CurrentTracking();
+    RECT strip = StripOf(w, bar);
+    BarState state = StateOf(w.handle, bar);
+    BarLayout layout = LayoutOf(state, LengthOf(bar, strip), state.trackPos);
+    bool pressed = tracking.window == w.handle && tracking.bar == bar && tracking.part == kThumbPart;
+    cairo_save(cr);
+    cairo_translate(cr, strip.left, strip.top);
+    if (bar == SB_VERT) // x along the bar becomes y
+    {
+        cairo_matrix_t swap{0, 1, 1, 0, 0, 0};
+        cairo_transform(cr, &swap);
+    }
+    DrawBar(cr, layout, pressed);
+    cairo_restore(cr);
+}
+
+// A bar's state changed or its thumb was pressed or let go: a child's bars are drawn
+// when it paints, a top-level's by its strip windows.
+void RedrawBars(HWND window)
+{
+    RedrawWindow(window, nullptr, nullptr, RDW_INTERNALPAINT);
+    RefreshScrollStrips(window);
+}
+
 } // namespace
+
+void Detail::DrawScrollBar(cairo_t* cr, HWND window, int bar)
+{
+    LayerGuard layer(LayerLock());
+    const Window* w = FindWindow(window);
+    if (w == nullptr || (bar != SB_HORZ && bar != SB_VERT) || (w->style & StyleBit(bar)) == 0)
+        return;
+    RECT strip = StripOf(*w, bar);
+    cairo_save(cr);
+    cairo_translate(cr, -strip.left, -strip.top);
+    DrawBarOf(cr, *w, bar);
+    cairo_restore(cr);
+}
 
 // Frame of the bars: drawing and clicks ---------------------------------------------------
 
@@ -280,25 +323,8 @@ void Detail::PaintScrollBars(Window& w)
     cairo_clip(cr);
     POINT origin = ClientOriginOnScreen(w);
     cairo_translate(cr, origin.x - topOrigin.x, origin.y - topOrigin.y);
-    const Tracking& tracking = CurrentTracking();
     for (int bar : {SB_HORZ, SB_VERT})
-    {
-        if ((w.style & StyleBit(bar)) == 0)
-            continue;
-        RECT strip = StripOf(w, bar);
-        BarState state = StateOf(w.handle, bar);
-        BarLayout layout = LayoutOf(state, LengthOf(bar, strip), state.trackPos);
-        bool pressed = tracking.window == w.handle && tracking.bar == bar && tracking.part == kThumbPart;
-        cairo_save(cr);
-        cairo_translate(cr, strip.left, strip.top);
-        if (bar == SB_VERT) // x along the bar becomes y
-        {
-            cairo_matrix_t swap{0, 1, 1, 0, 0, 0};
-            cairo_transform(cr, &swap);
-        }
-        DrawBar(cr, layout, pressed);
-        cairo_restore(cr);
-    }
+        DrawBarOf(cr, w, bar);
     if ((w.style & WS_VSCROLL) != 0 && (w.style & WS_HSCROLL) != 0)
     {
         SetSource(cr, GetSysColor(COLOR_BTNFACE));
@@ -341,6 +367,10 @@ bool Detail::ScrollBarButton(HWND target, POINT screen, bool down)
         }
         else
         {
+            // A top-level's bars are shown by strip windows over their place: a press
+            // there is the top-level's.
+            if (HWND owner = ScrollStripOwner(target))
+                target = owner;
             Window* w = FindWindow(target);
             if (w == nullptr || (w->style & WS_DISABLED) != 0 || tracking.window != nullptr)
                 return false;
@@ -376,7 +406,7 @@ bool Detail::ScrollBarButton(HWND target, POINT screen, bool down)
     if (repeat)
         SetWindowQueueTimer(window, kRepeatTimer, kScrollRepeatDelayMs, RepeatHeldPart);
     // The thumb is drawn pressed while it is held.
-    RedrawWindow(window, nullptr, nullptr, RDW_INTERNALPAINT);
+    RedrawBars(window);
     return true;
 }
 
@@ -457,9 +487,23 @@ bool Detail::ScrollBarPointerMove(POINT screen)
         message = ScrollMessage(tracking.bar);
     }
     PostMessageA(window, message, ScrollParam(SB_THUMBTRACK, position), 0);
-    RedrawWindow(window, nullptr, nullptr, RDW_INTERNALPAINT);
+    RedrawBars(window);
     return true;
 }
+
+namespace
+{
+
+// The client area moved its edge: the window hears of its new size, and everything
+// (client, bars, strip windows of a top-level) is drawn again.
+void BarsShownOrHidden(HWND window, LPARAM sizeParam)
+{
+    SendMessageA(window, WM_SIZE, 0, sizeParam);
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    SyncScrollStrips(window);
+}
+
+} // namespace
 
 int SetScrollInfo(HWND window, int bar, const SCROLLINFO* info, BOOL redraw)
 {
@@ -499,17 +543,38 @@ int SetScrollInfo(HWND window, int bar, const SCROLLINFO* info, BOOL redraw)
         }
     }
     if (styleChanged)
-    {
-        SendMessageA(window, WM_SIZE, 0, sizeParam);
-        RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
-    }
+        BarsShownOrHidden(window, sizeParam);
     else if (redraw)
     {
         RECT strip;
         if (GetScrollBarRect(window, bar, &strip))
+        {
             InvalidateRect(window, nullptr, FALSE);
+            RefreshScrollStrips(window);
+        }
     }
     return position;
+}
+
+BOOL ShowScrollBar(HWND window, int bar, BOOL show)
+{
+    DWORD bits = bar == SB_BOTH ? (WS_HSCROLL | WS_VSCROLL) : bar == SB_HORZ || bar == SB_VERT ? StyleBit(bar) : 0;
+    if (bits == 0)
+        return FALSE;
+    LPARAM sizeParam = 0;
+    {
+        LayerGuard layer(LayerLock());
+        Window* w = FindOwnWindow(window);
+        if (w == nullptr)
+            return FALSE;
+        DWORD style = show ? (w->style | bits) : (w->style & ~bits);
+        if (style == w->style)
+            return TRUE;
+        w->style = style;
+        sizeParam = ClientSizeParam(*w);
+    }
+    BarsShownOrHidden(window, sizeParam);
+    return TRUE;
 }
 
 BOOL GetScrollInfo(HWND window, int bar, SCROLLINFO* info)

@@ -457,6 +457,8 @@ HWND CreateWindowExA(DWORD exStyle, const char* className, const char* windowNam
     }
     if (topLevel && menu != nullptr && IsWindow(handle))
         SyncMenuBar(handle);
+    if (topLevel && IsWindow(handle))
+        SyncScrollStrips(handle);
     return IsWindow(handle) ? handle : nullptr;
 }
 

@@ -78,6 +78,9 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
         ShowWindow(window, show != 0 ? ((flags & SWP_NOACTIVATE) != 0 ? SW_SHOWNA : SW_SHOW) : SW_HIDE);
     if (parent == nullptr && (moved || sized))
         SyncMenuBar(window);
+    // A frame change after a new style may have shown or hidden a bar.
+    if (parent == nullptr && (moved || sized || (flags & SWP_FRAMECHANGED) != 0))
+        SyncScrollStrips(window);
     return TRUE;
 }
 

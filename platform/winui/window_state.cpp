@@ -147,6 +147,7 @@ BOOL ShowWindow(HWND window, int command)
         else if (!show && GetActiveWindow() == window)
             SetActiveWindow(GetWindow(window, GW_OWNER));
         SyncMenuBar(window);
+        SyncScrollStrips(window);
     }
     return wasVisible ? TRUE : FALSE;
 }
@@ -211,6 +212,7 @@ BOOL SetMenu(HWND window, HMENU menu)
     SendMessageA(window, WM_SIZE, SIZE_RESTORED, sizeParam);
     RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
     SyncMenuBar(window);
+    SyncScrollStrips(window);
     return TRUE;
 }
 

@@ -161,6 +161,10 @@ struct SCROLLINFO
 int SetScrollInfo(HWND window, int bar, const SCROLLINFO* info, BOOL redraw);
 // Fills the fields of fMask; FALSE for a bad window or bar.
 BOOL GetScrollInfo(HWND window, int bar, SCROLLINFO* info);
+// Shows or hides SB_HORZ, SB_VERT or SB_BOTH whatever the range (the next
+// SetScrollInfo shows or hides the bar by its range again); the client area follows
+// with WM_SIZE. FALSE for a bad window or bar.
+BOOL ShowScrollBar(HWND window, int bar, BOOL show);
 // The bar's part of the client area, for drawing and hit testing (client coordinates
 // of the window, outside its client rectangle): empty when the bar is hidden.
 BOOL GetScrollBarRect(HWND window, int bar, RECT* rect);

@@ -83,7 +83,8 @@ public:
         CurrentRecorder().handler = [this](HWND w, UINT m, WPARAM wp, LPARAM lp, LRESULT* result)
         {
             bool recorded = (m >= WM_MOUSEMOVE && m <= WM_MOUSELAST && m != WM_MOUSEMOVE) ||
-                            (m >= WM_KEYDOWN && m <= WM_CHAR) || m == WM_CLOSE || m == WM_DESTROY;
+                            (m >= WM_KEYDOWN && m <= WM_CHAR) || m == WM_CLOSE || m == WM_DESTROY ||
+                            m == WM_VSCROLL || m == WM_HSCROLL;
             if (recorded)
                 seen.push_back({w, m, wp, lp});
             if (m == WM_PAINT)
@@ -583,6 +584,78 @@ TEST_F(X11Backend, PopupsAreOverrideRedirectAndBorderlessWindowsAskForNoDecorati
         if (data != nullptr)
             XFree(data);
     }
+}
+
+TEST_F(X11Backend, ATopLevelsScrollBarsAreStripsBesideItsClientAreaThatScrollIt)
+{
+    // 217 x 217 with both bars (range 0..599, page 200): the X window is the 200 x 200
+    // client area, the vertical bar's strip lies at x 300..317 over y 100..317 (corner
+    // included) with its 55 px thumb at 17..72 along the bar.
+    HWND window = Make(WS_POPUP | WS_VISIBLE, 0, 100, 100, 217, 217);
+    SCROLLINFO info;
+    info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    info.nMin = 0;
+    info.nMax = 599;
+    info.nPage = 200;
+    info.nPos = 0;
+    SetScrollInfo(window, SB_VERT, &info, TRUE);
+    SetScrollInfo(window, SB_HORZ, &info, TRUE);
+    ::Window client = WaitMapped(window);
+    ASSERT_NE(client, 0u);
+    HWND strip = WindowFromPoint({308, 150});
+    ASSERT_NE(strip, window);
+    ASSERT_EQ(GetWindow(strip, GW_OWNER), window);
+    ::Window xstrip = WaitMapped(strip);
+    ASSERT_NE(xstrip, 0u);
+    Settle();
+
+    struct Geometry
+    {
+        ::Window xwindow;
+        int x, y, width, height;
+    } expected[] = {{client, 100, 100, 200, 200}, {xstrip, 300, 100, 17, 217}};
+    for (const Geometry& g : expected)
+    {
+        XWindowAttributes attributes{};
+        ASSERT_TRUE(XGetWindowAttributes(m_peer, g.xwindow, &attributes));
+        ::Window child = 0;
+        int x = 0, y = 0;
+        XTranslateCoordinates(m_peer, g.xwindow, DefaultRootWindow(m_peer), 0, 0, &x, &y, &child);
+        EXPECT_EQ(x, g.x);
+        EXPECT_EQ(y, g.y);
+        EXPECT_EQ(attributes.width, g.width);
+        EXPECT_EQ(attributes.height, g.height);
+    }
+    XImage* image = XGetImage(m_peer, xstrip, 0, 0, 17, 217, AllPlanes, ZPixmap);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(XGetPixel(image, 8, 40) & 0xFFFFFF, 0xCCCCCCu) << "the thumb";
+    EXPECT_EQ(XGetPixel(image, 8, 150) & 0xFFFFFF, 0xF0F0F0u) << "the trough";
+    XDestroyImage(image);
+
+    // A click on the down arrow, then a thumb drag 55 px down, reach the top-level.
+    seen.clear();
+    XTestFakeMotionEvent(m_peer, -1, 308, 295, 0);
+    XTestFakeButtonEvent(m_peer, 1, True, 0);
+    XTestFakeButtonEvent(m_peer, 1, False, 0);
+    XTestFakeMotionEvent(m_peer, -1, 308, 140, 0);
+    XTestFakeButtonEvent(m_peer, 1, True, 0);
+    Settle();
+    XTestFakeMotionEvent(m_peer, -1, 308, 195, 0);
+    Settle();
+    XTestFakeButtonEvent(m_peer, 1, False, 0);
+    Settle();
+    std::vector<std::pair<WORD, WORD>> codes;
+    for (const SBackendSeen& s : seen)
+    {
+        EXPECT_EQ(s.window, window);
+        EXPECT_EQ(s.message, UINT(WM_VSCROLL));
+        codes.push_back({LOWORD(s.wParam), HIWORD(s.wParam)});
+    }
+    EXPECT_EQ(codes, (std::vector<std::pair<WORD, WORD>>{{SB_LINEDOWN, 0},
+                                                         {SB_ENDSCROLL, 0},
+                                                         {SB_THUMBTRACK, 198},
+                                                         {SB_THUMBPOSITION, 198},
+                                                         {SB_ENDSCROLL, 0}}));
 }
 
 TEST_F(X11Backend, TheServersGeometryAndExposuresReachTheLayer)
