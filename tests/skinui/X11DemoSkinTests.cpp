@@ -24,6 +24,7 @@
 
 // After GoogleTest and the layer: Xlib's macros would break them.
 #include "tests/common/X11PeerFixture.h"
+#include "tests/skinui/X11TopWindow.h"
 
 namespace
 {
@@ -33,14 +34,7 @@ namespace fs = std::filesystem;
 
 const fs::path kSource = fs::path(__FILE__).parent_path();
 
-class CTopWindow : public Orvel::GUI::CWindow
-{
-public:
-    bool CreateStep(W::HWND owner) override
-    {
-        return CreateNative(owner, Orvel::GUI::kWindowClosable | Orvel::GUI::kWindowOverlapped);
-    }
-};
+using OrvelTests::SkinUI::CTopWindow;
 
 void WriteSolid(const fs::path& path, int width, int height, std::uint32_t rgb)
 {

@@ -15,6 +15,7 @@
 
 // After GoogleTest and the layer: Xlib's macros would break them.
 #include "tests/common/X11PeerFixture.h"
+#include "tests/skinui/X11TopWindow.h"
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -24,14 +25,7 @@ namespace
 namespace W = Orvel::WinUi;
 using X11SkinWidget = Orvel::Tests::X11PeerFixture;
 
-class CTopWindow : public Orvel::GUI::CWindow
-{
-public:
-    bool CreateStep(W::HWND owner) override
-    {
-        return CreateNative(owner, Orvel::GUI::kWindowClosable | Orvel::GUI::kWindowOverlapped);
-    }
-};
+using OrvelTests::SkinUI::CTopWindow;
 
 TEST_F(X11SkinWidget, SkinOpacityZeroLeavesTheWindowAtItsMinimumAlpha)
 {

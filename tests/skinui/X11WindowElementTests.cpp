@@ -21,6 +21,7 @@
 
 // After GoogleTest and the layer: Xlib's macros would break them.
 #include "tests/common/X11PeerFixture.h"
+#include "tests/skinui/X11TopWindow.h"
 #include <X11/extensions/XTest.h>
 
 namespace
@@ -29,14 +30,7 @@ namespace
 namespace W = Orvel::WinUi;
 namespace Obj = Orvel::DataModel::Objects;
 
-class CTopWindow : public Orvel::GUI::CWindow
-{
-public:
-    bool CreateStep(W::HWND owner) override
-    {
-        return CreateNative(owner, Orvel::GUI::kWindowClosable | Orvel::GUI::kWindowOverlapped);
-    }
-};
+using OrvelTests::SkinUI::CTopWindow;
 
 struct SCounter : Orvel::Core::ICommand
 {
