@@ -18,8 +18,8 @@ using Orvel::Tests::CMIDIBlock;
 using Orvel::Tests::EngineFixture;
 using Orvel::Tests::MIDIAt;
 
-constexpr double kRate = 48000.0;
-constexpr int kFrames = 480;
+constexpr double kInputRate = 48000.0;
+constexpr int kInputFrames = 480;
 
 class EngineMIDIInput : public EngineFixture
 {
@@ -27,7 +27,7 @@ protected:
     void SetUp() override
     {
         MakeEngine();
-        engine->SetSampleRate(kRate);
+        engine->SetSampleRate(kInputRate);
         // A dummy session gives the transport its rate; it is never started.
         engine->OpenSession(false);
         engine->GetTempoChangedEvent().Connect(&tempoChanged);
@@ -39,7 +39,7 @@ protected:
     }
 
     // One block starting at `seconds`.
-    void Feed(double seconds, const std::vector<CMIDIEvent>& events, int frames = kFrames)
+    void Feed(double seconds, const std::vector<CMIDIEvent>& events, int frames = kInputFrames)
     {
         CMIDIBlock block(events);
         engine->OnMIDIInput(seconds, block.Events(), frames);
@@ -169,10 +169,10 @@ TEST_F(EngineTimeCode, QuarterFramesThatStopForHalfAFrameStopTheTransport)
     Feed(1.0, events);
     Feed(1.01, {MIDIAt(0, {0xF1, 0x00})});
     ASSERT_TRUE(Transport().IsPlaying());
-    const double last = 1.01 * kRate;
-    Feed((last + 959) / kRate, {});
+    const double last = 1.01 * kInputRate;
+    Feed((last + 959) / kInputRate, {});
     EXPECT_TRUE(Transport().IsPlaying()) << "959 samples after the last quarter frame";
-    Feed((last + 960) / kRate, {});
+    Feed((last + 960) / kInputRate, {});
     EXPECT_FALSE(Transport().IsPlaying()) << "the first block 20 ms after it";
 }
 
@@ -231,11 +231,11 @@ protected:
     void Clocks(double first, const std::vector<double>& intervals)
     {
         double t = first;
-        Feed(t / kRate, {MIDIAt(0, {0xF8})});
+        Feed(t / kInputRate, {MIDIAt(0, {0xF8})});
         for (double interval : intervals)
         {
             t += interval;
-            Feed(t / kRate, {MIDIAt(0, {0xF8})});
+            Feed(t / kInputRate, {MIDIAt(0, {0xF8})});
         }
     }
 };
@@ -266,7 +266,7 @@ TEST_F(EngineClock, StartThenClocksPlayFromBeatZeroAndSongPositionLocates)
     Feed(1.01, {MIDIAt(100, {0xF8})});
     EXPECT_TRUE(Transport().IsPlaying());
     // The beat position at the block start puts the clock at beat 0.
-    EXPECT_NEAR(Live().GetBeatPosition() + 100 * 120.0 / (60.0 * kRate), 0.0, 1e-12);
+    EXPECT_NEAR(Live().GetBeatPosition() + 100 * 120.0 / (60.0 * kInputRate), 0.0, 1e-12);
 
     Feed(1.02, {MIDIAt(0, {0xFC})});
     EXPECT_FALSE(Transport().IsPlaying());

@@ -13,8 +13,8 @@ using namespace Orvel;
 using Audio::Engine::CAudioMIDIEngine;
 using Audio::MIDI::CMIDIEvent;
 
-constexpr double kRate = 48000.0;
-constexpr int kFrames = 256;
+constexpr double kRoundTripRate = 48000.0;
+constexpr int kRoundTripFrames = 256;
 
 // System exclusive bytes joined and cut again into 4-byte chunks; other
 // messages pass as they are.
@@ -54,13 +54,13 @@ protected:
     void SetUp() override
     {
         MakeEngine();
-        engine->SetSampleRate(kRate);
+        engine->SetSampleRate(kRoundTripRate);
         engine->OpenSession(false);
         receiver = std::make_unique<CAudioMIDIEngine>(audio, midi);
         receiver->SetMessageLog(&log);
         receiver->AttachProcessor(&receiverProcessor);
         receiver->Init();
-        receiver->SetSampleRate(kRate);
+        receiver->SetSampleRate(kRoundTripRate);
         receiver->OpenSession(false);
     }
     void TearDown() override
@@ -77,12 +77,12 @@ protected:
         for (int n = first; n < first + blocks; ++n)
         {
             Audio::MIDI::CBufferMIDITarget out(64);
-            engine->OnMIDIOutput(out, kFrames);
+            engine->OnMIDIOutput(out, kRoundTripFrames);
             out.SeekTime(-1.0);
             Tests::CMIDIBlock block(Rechunk(out.GetEvents()));
-            receiver->OnMIDIInput(n * kFrames / kRate, block.Events(), kFrames);
-            sent.Advance(kFrames);
-            received.Advance(kFrames);
+            receiver->OnMIDIInput(n * kRoundTripFrames / kRoundTripRate, block.Events(), kRoundTripFrames);
+            sent.Advance(kRoundTripFrames);
+            received.Advance(kRoundTripFrames);
         }
     }
 

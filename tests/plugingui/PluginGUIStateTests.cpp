@@ -263,7 +263,7 @@ TEST_F(PluginGUIState, PluginStateCarriesTheEditorAsItsGUIObject)
     EXPECT_EQ(gui->GetSkinZoom(), 1.5);
 }
 
-struct CCounter : public Core::ICommand
+struct CStateEventCounter : public Core::ICommand
 {
     void Execute() override { ++count; }
     int count = 0;
@@ -274,7 +274,7 @@ TEST_F(PluginGUIState, PluginStateLoadSwitchesTheSkinModelOffOnce)
     MakeGUI();
     ASSERT_TRUE(gui->Open(NewHostWindow(), nullptr));
     const std::string whole = StateText(nullptr);
-    CCounter switched;
+    CStateEventCounter switched;
     SkinModel().GetEnabledChangedEvent().AddListener(&switched);
     Load(whole, nullptr);
     Pump();

@@ -12,7 +12,7 @@ namespace Orvel::Tests
 namespace
 {
 
-struct CCounter : public Core::ICommand
+struct CGUIEventCounter : public Core::ICommand
 {
     void Execute() override { ++count; }
     int count = 0;
@@ -139,7 +139,7 @@ TEST_F(PluginSkinGUI, HostZoomIsStoredAndFollowedOnlyWhenAsked)
     MakeGUI();
     ASSERT_TRUE(gui->Open(NewHostWindow(), nullptr));
     EXPECT_STREQ(gui->GetAppModelAttributes().GetValue("PLUGIN_HAS_HOST_ZOOM"), "0");
-    CCounter hostZoomChanged;
+    CGUIEventCounter hostZoomChanged;
     gui->GetHostZoomChangedEvent().AddListener(&hostZoomChanged);
 
     EXPECT_TRUE(gui->SetHostZoom(1.0));
@@ -174,7 +174,7 @@ TEST_F(PluginSkinGUI, HostZoomIsStoredAndFollowedOnlyWhenAsked)
 TEST_F(PluginSkinGUI, SizeChangesOfALoadReachTheHostOnceAtItsEnd)
 {
     MakeGUI();
-    CCounter sizeChanged;
+    CGUIEventCounter sizeChanged;
     gui->GetSizeChangedEvent().AddListener(&sizeChanged);
     ASSERT_TRUE(gui->Open(NewHostWindow(), nullptr));
     EXPECT_EQ(sizeChanged.count, 1);
