@@ -21,6 +21,7 @@
 #include "platform/winui/backend.h"
 #include "platform/winui/testing.h"
 #include "skinui/GUISkinWidget.h"
+#include "tests/skinui/SkinUITestSupport.h"
 
 // After GoogleTest and the layer: Xlib's macros would break them.
 #include "tests/common/X11PeerFixture.h"
@@ -33,14 +34,7 @@ namespace fs = std::filesystem;
 
 const fs::path kSource = fs::path(__FILE__).parent_path();
 
-class CTopWindow : public Orvel::GUI::CWindow
-{
-public:
-    bool CreateStep(W::HWND owner) override
-    {
-        return CreateNative(owner, Orvel::GUI::kWindowClosable | Orvel::GUI::kWindowOverlapped);
-    }
-};
+using CTopWindow = Orvel::AppEngine::Testing::CTopWindow;
 
 void WriteSolid(const fs::path& path, int width, int height, std::uint32_t rgb)
 {

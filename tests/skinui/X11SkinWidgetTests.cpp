@@ -12,6 +12,7 @@
 #include "platform/winui/backend.h"
 #include "platform/winui/testing.h"
 #include "skinui/GUISkinWidget.h"
+#include "tests/skinui/SkinUITestSupport.h"
 
 // After GoogleTest and the layer: Xlib's macros would break them.
 #include "tests/common/X11PeerFixture.h"
@@ -24,14 +25,7 @@ namespace
 namespace W = Orvel::WinUi;
 using X11SkinWidget = Orvel::Tests::X11PeerFixture;
 
-class CTopWindow : public Orvel::GUI::CWindow
-{
-public:
-    bool CreateStep(W::HWND owner) override
-    {
-        return CreateNative(owner, Orvel::GUI::kWindowClosable | Orvel::GUI::kWindowOverlapped);
-    }
-};
+using CTopWindow = Orvel::AppEngine::Testing::CTopWindow;
 
 TEST_F(X11SkinWidget, SkinOpacityZeroLeavesTheWindowAtItsMinimumAlpha)
 {

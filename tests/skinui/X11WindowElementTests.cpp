@@ -29,14 +29,7 @@ namespace
 namespace W = Orvel::WinUi;
 namespace Obj = Orvel::DataModel::Objects;
 
-class CTopWindow : public Orvel::GUI::CWindow
-{
-public:
-    bool CreateStep(W::HWND owner) override
-    {
-        return CreateNative(owner, Orvel::GUI::kWindowClosable | Orvel::GUI::kWindowOverlapped);
-    }
-};
+using CTopWindow = Orvel::AppEngine::Testing::CTopWindow;
 
 struct SCounter : Orvel::Core::ICommand
 {
