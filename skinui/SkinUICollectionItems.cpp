@@ -1,9 +1,11 @@
 #include "skinui/SkinUICollectionItems.h"
 
+#include "gui/layout/LayoutCell.h"
 #include "serialization/AppObjectsDictionary.h"
 #include "skin/TemplateParser.h"
 #include "skin/factory/ModelCollectionItems.h"
 #include "skin/factory/SkinModelFactory.h"
+#include "skinui/SkinWidgetOpenList.h"
 
 namespace Orvel::AppEngine
 {
@@ -132,16 +134,32 @@ bool CSkinUICollectionItemFactory::Build(int index, const char* name,
         handler.RegisterBuildHandlers();
         m_actionFactories.RegisterActionFactoriesWith(handler.GetModelFactory());
         handler.SetRootState(m_state);
-        handler.SetRootShown(false);
+        // The item's end shows or hides the cell in which the element stands:
+        // it keeps the state that cell has, as a sub-skin does.
+        handler.SetRootShown(m_state.layoutCell != nullptr && m_state.layoutCell->GetDisplay());
         CSkinModelFactory& factory = handler.GetModelFactory();
+        // The item's native widgets and windows queue their openings in the
+        // item's own list, which Finish links into the enclosing list: the
+        // item opens with its parent (or at once when the parent is open) and
+        // leaves that list with the item, taking no command along that
+        // still points at its widgets.
+        CWidgetOpenList& openList = item->GetSkinData().GetWidgetOpenList();
+        if (!handler.IsModelOnly())
+        {
+            openList.SetArmed(false);
+            handler.PushOpenList(&openList);
+        }
         const Core::CNamedAttributes none;
         const bool begun = factory.BeginModel(none, prototype);
         if (m_content)
             m_parser.ReplayRecordedContent("COLLECTION", *m_content, parameters);
         built = factory.BuildModel() && begun;
         built = handler.Finish() && built;
-        // The next item follows this one.
-        handler.GetStateAfterBuild(m_state);
+        // The next item follows this one; the prototype goes before any item
+        // is made, so the items start where the element stood, not after
+        // widgets and cells that will no longer exist.
+        if (!prototype)
+            handler.GetStateAfterBuild(m_state);
         handler.Reset();
     }
     // The handlers were bound to the handler that just went.

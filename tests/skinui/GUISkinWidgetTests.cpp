@@ -11,6 +11,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -343,29 +344,35 @@ TEST_F(CSkinWidgetTest, TwoQuickClicksOnTheSkinReachItAsADoubleClick)
 TEST_F(CSkinWidgetTest, NativeSiblingsKeepDocumentOrder)
 {
     Open();
-    // Without light mode every widget has a native host of its own.
-    ASSERT_TRUE(widget.LoadSkinText("<SKIN light_mode='false' width='300' height='200'><ROW>"
-                                    "<WIDGET background_color='#010101' width='10' height='10'/>"
-                                    "<WIDGET background_color='#020202' width='10' height='10'/>"
-                                    "<WIDGET background_color='#030303' width='10' height='10'/>"
-                                    "<WIDGET background_color='#040404' width='10' height='10'/>"
-                                    "<WIDGET background_color='#050505' width='10' height='10'/>"
-                                    "</ROW></SKIN>",
-                                    nullptr, 1.0));
-    Pump();
-    std::vector<int> xs;
-    for (WinUi::HWND child = WinUi::GetWindow(widget.GetNativeHandle(), WinUi::GW_CHILD); child != nullptr;
-         child = WinUi::GetWindow(child, WinUi::GW_HWNDNEXT))
+    const std::string plain = "<WIDGET background_color='#010101' width='10' height='10'/>";
+    const std::string collection = "<COLLECTION id='c' count='2'><WIDGET background_color='#020202' width='10' "
+                                   "height='10'/></COLLECTION>";
+    // Collection items are built after the skin, yet their native widgets take
+    // their places in the row among the plain ones.
+    for (const std::string& row : {plain + plain + plain + plain + plain, plain + plain + plain + collection,
+                                   plain + collection + plain + plain})
     {
-        WinUi::RECT rectangle{};
-        WinUi::GetWindowRect(child, &rectangle);
-        xs.push_back(rectangle.left);
+        // Without light mode every widget has a native host of its own.
+        ASSERT_TRUE(widget.LoadSkinText(("<SKIN light_mode='false' width='300' height='200'><ROW>" + row +
+                                         "</ROW></SKIN>").c_str(),
+                                        nullptr, 1.0))
+            << row;
+        Pump();
+        std::vector<int> xs;
+        for (WinUi::HWND child = WinUi::GetWindow(widget.GetNativeHandle(), WinUi::GW_CHILD); child != nullptr;
+             child = WinUi::GetWindow(child, WinUi::GW_HWNDNEXT))
+        {
+            WinUi::RECT rectangle{};
+            WinUi::GetWindowRect(child, &rectangle);
+            xs.push_back(rectangle.left);
+        }
+        ASSERT_EQ(xs.size(), 5u) << row;
+        // Each is placed after (below) its previous sibling, so the z-order from the
+        // top runs along the row; windows made at the default place would run backwards.
+        for (size_t i = 1; i < xs.size(); ++i)
+            EXPECT_LT(xs[i - 1], xs[i]) << i << " " << row;
+        widget.UnloadSkin();
     }
-    ASSERT_EQ(xs.size(), 5u);
-    // Each is placed after (below) its previous sibling, so the z-order from the
-    // top runs along the row; windows made at the default place would run backwards.
-    for (size_t i = 1; i < xs.size(); ++i)
-        EXPECT_LT(xs[i - 1], xs[i]) << i;
 }
 
 } // namespace
