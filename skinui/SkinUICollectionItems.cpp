@@ -86,6 +86,11 @@ void CSkinUICollectionItemFactory::Shrink(int delta)
         return;
     const std::size_t removed = std::min(m_slots.size(), static_cast<std::size_t>(-static_cast<long long>(delta)));
     m_slots.resize(m_slots.size() - removed);
+    if (m_slots.size() < m_itemStarts.size())
+    {
+        m_state = m_itemStarts[m_slots.size()];
+        m_itemStarts.resize(m_slots.size());
+    }
 }
 
 bool CSkinUICollectionItemFactory::CreateItem(int index, const char* name,
@@ -120,6 +125,12 @@ bool CSkinUICollectionItemFactory::Build(int index, const char* name,
     if (index < 0 || index >= GetCount())
         return false;
     auto item = std::make_unique<CSkinUICollectionItem>(m_skinUI, name);
+    if (!prototype)
+    {
+        if (m_itemStarts.size() <= static_cast<std::size_t>(index))
+            m_itemStarts.resize(static_cast<std::size_t>(index) + 1);
+        m_itemStarts[static_cast<std::size_t>(index)] = m_state;
+    }
     m_log.Clear();
     m_parser.Reset();
     m_parser.ResetHandlers();
