@@ -263,12 +263,6 @@ TEST_F(PluginGUIState, PluginStateCarriesTheEditorAsItsGUIObject)
     EXPECT_EQ(gui->GetSkinZoom(), 1.5);
 }
 
-struct CCounter : public Core::ICommand
-{
-    void Execute() override { ++count; }
-    int count = 0;
-};
-
 TEST_F(PluginGUIState, PluginStateLoadSwitchesTheSkinModelOffOnce)
 {
     MakeGUI();

@@ -12,12 +12,6 @@ namespace Orvel::Tests
 namespace
 {
 
-struct CCounter : public Core::ICommand
-{
-    void Execute() override { ++count; }
-    int count = 0;
-};
-
 using PluginSkinGUI = PluginGUIFixture;
 
 TEST_F(PluginSkinGUI, OpensOnlyInAParentAndMovesTheSameWindowAfterwards)
