@@ -298,7 +298,13 @@ void CGUISkinWidget::ReleaseResources()
 void CGUISkinWidget::Start()
 {
     if (m_skinData.IsLoaded())
+    {
+        // A skin built into a running widget: its list stayed disarmed while
+        // it was built, so its native windows open now, all in document order.
+        m_skinData.GetOpenList().SetArmed(true);
+        m_skinData.GetOpenList().Execute();
         return;
+    }
     m_invokerSerializer.SetAccepting(true);
     m_skinData.GetSkinModel().SetEnabled(true);
     m_skinData.GetOpenList().SetArmed(true);

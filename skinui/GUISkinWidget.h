@@ -163,7 +163,8 @@ public:
     System::CThreadedTimer& GetThreadedTimer() { return m_threadedTimer; }
     System::CTimerSerializer& GetTimerSerializer() { return m_timerSerializer; }
     CInternalSkinLightWidget& GetRoot() { return m_root; }
-    // Starts and stops the skin (also done by opening and closing the window).
+    // Starts and stops the skin (also done by opening and closing the window);
+    // Start on a running skin opens the native windows of a skin just built.
     void Start();
     void Stop();
 

@@ -1,9 +1,11 @@
 #include "skinui/SkinUICollectionItems.h"
 
+#include "gui/layout/LayoutCell.h"
 #include "serialization/AppObjectsDictionary.h"
 #include "skin/TemplateParser.h"
 #include "skin/factory/ModelCollectionItems.h"
 #include "skin/factory/SkinModelFactory.h"
+#include "skinui/SkinWidgetOpenList.h"
 
 namespace Orvel::AppEngine
 {
@@ -84,6 +86,11 @@ void CSkinUICollectionItemFactory::Shrink(int delta)
         return;
     const std::size_t removed = std::min(m_slots.size(), static_cast<std::size_t>(-static_cast<long long>(delta)));
     m_slots.resize(m_slots.size() - removed);
+    if (m_slots.size() < m_itemStarts.size())
+    {
+        m_state = m_itemStarts[m_slots.size()];
+        m_itemStarts.resize(m_slots.size());
+    }
 }
 
 bool CSkinUICollectionItemFactory::CreateItem(int index, const char* name,
@@ -118,6 +125,12 @@ bool CSkinUICollectionItemFactory::Build(int index, const char* name,
     if (index < 0 || index >= GetCount())
         return false;
     auto item = std::make_unique<CSkinUICollectionItem>(m_skinUI, name);
+    if (!prototype)
+    {
+        if (m_itemStarts.size() <= static_cast<std::size_t>(index))
+            m_itemStarts.resize(static_cast<std::size_t>(index) + 1);
+        m_itemStarts[static_cast<std::size_t>(index)] = m_state;
+    }
     m_log.Clear();
     m_parser.Reset();
     m_parser.ResetHandlers();
@@ -132,16 +145,32 @@ bool CSkinUICollectionItemFactory::Build(int index, const char* name,
         handler.RegisterBuildHandlers();
         m_actionFactories.RegisterActionFactoriesWith(handler.GetModelFactory());
         handler.SetRootState(m_state);
-        handler.SetRootShown(false);
+        // The item's end shows or hides the cell in which the element stands:
+        // it keeps the state that cell has, as a sub-skin does.
+        handler.SetRootShown(m_state.layoutCell != nullptr && m_state.layoutCell->GetDisplay());
         CSkinModelFactory& factory = handler.GetModelFactory();
+        // The item's native widgets and windows queue their openings in the
+        // item's own list, which Finish links into the enclosing list: the
+        // item opens with its parent (or at once when the parent is open) and
+        // leaves that list with the item, taking no command along that
+        // still points at its widgets.
+        CWidgetOpenList& openList = item->GetSkinData().GetWidgetOpenList();
+        if (!handler.IsModelOnly())
+        {
+            openList.SetArmed(false);
+            handler.PushOpenList(&openList);
+        }
         const Core::CNamedAttributes none;
         const bool begun = factory.BeginModel(none, prototype);
         if (m_content)
             m_parser.ReplayRecordedContent("COLLECTION", *m_content, parameters);
         built = factory.BuildModel() && begun;
         built = handler.Finish() && built;
-        // The next item follows this one.
-        handler.GetStateAfterBuild(m_state);
+        // The next item follows this one; the prototype goes before any item
+        // is made, so the items start where the element stood, not after
+        // widgets and cells that will no longer exist.
+        if (!prototype)
+            handler.GetStateAfterBuild(m_state);
         handler.Reset();
     }
     // The handlers were bound to the handler that just went.

@@ -91,6 +91,9 @@ private:
     std::unique_ptr<Skin::IParsedTemplate> m_content;
     Graphics::CResourcesManagerProxy* const m_resourceProvider;
     CSkinUIElementsHandler::CHandlerState m_state;
+    // Where each slot's item started: items leave from the end, and the next
+    // one starts where the first of them did, not after widgets that went.
+    std::vector<CSkinUIElementsHandler::CHandlerState> m_itemStarts;
     Skin::CSkinParserContext* m_context;
     const bool m_ownsContext;
     std::vector<std::pair<std::string, ICustomWidgetParser*>> m_customParsers;

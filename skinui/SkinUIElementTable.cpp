@@ -180,7 +180,7 @@ constexpr SBuildRow kBuildTable[] = {
     {"WINDOW", &Handler::EndWindow, &Handler::BeginWindow},
     {"WIDGET", &Handler::EndGeneric, &Handler::BeginWidget},
     {"CANVAS", &Handler::EndGeneric},
-    {"OVML_WINDOW", &Handler::EndWindow},
+    {"OVML_WINDOW", &Handler::EndWindow, &Handler::BeginSubSkinWindow},
     {"OVML_WIDGET", &Handler::EndGeneric, &Handler::BeginSubSkin},
     {"TEXT", &Handler::EndGeneric},
     {"TEXT_FIELD", &Handler::EndGeneric},

@@ -414,6 +414,8 @@ public:
     bool BeginWindow(const Core::IConstNamedAttributes& attributes);
     // OVML_WIDGET (SubSkinElements.cpp): a WIDGET container with a sub-skin in it.
     bool BeginSubSkin(const Core::IConstNamedAttributes& attributes);
+    // OVML_WINDOW: as WINDOW, with a sub-skin as the content (its objects are "<id>.content.*").
+    bool BeginSubSkinWindow(const Core::IConstNamedAttributes& attributes);
 
     bool EndGeneric();
     bool EndLayout();

@@ -22,6 +22,7 @@
 #include "skin/model/SkinModel.h"
 #include "skinui/SkinUI.h"
 #include "skinui/SkinWidget.h"
+#include "skinui/SkinWidgetOpenList.h"
 
 namespace Orvel::AppEngine
 {
@@ -188,6 +189,9 @@ bool CSkinUIFactory::BeginSkin(const Core::IConstNamedAttributes& attributes)
         priority = 2;
     m_host.SetRefreshPriority(priority);
 
+    // Nothing opens while the skin is built: the host (or the enclosing list)
+    // arms the list, and only then are the native windows made, in document order.
+    m_handler.GetSkinUI().GetOpenList().SetArmed(false);
     if (!m_handler.IsModelOnly())
         m_handler.PushOpenList(&m_handler.GetSkinUI().GetOpenList());
     m_handler.PushTextStyle(attributes, true);

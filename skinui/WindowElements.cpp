@@ -1,6 +1,6 @@
 // The top-level windows of a skin: the style of the WINDOW element's window, the
 // window attributes with their controller and published objects, and the
-// WINDOW begin handler.
+// WINDOW and OVML_WINDOW begin handlers.
 
 #include <cstring>
 #include <memory>
@@ -207,6 +207,19 @@ bool CSkinUIElementsHandler::BeginWindow(const Core::IConstNamedAttributes& attr
         return false;
     const Core::CNamedAttributes content = MakeWindowContentAttributes(attributes);
     return BeginWidget(content);
+}
+
+bool CSkinUIElementsHandler::BeginSubSkinWindow(const Core::IConstNamedAttributes& attributes)
+{
+    // A sub-skin window always starts from the skin's own root font.
+    PushTextStyle(attributes, true);
+    auto* window = new GUI::CGenericWindow;
+    window->SetHideOnClose(true);
+    ApplyWindowStyle(*window, attributes);
+    if (!AddWindow(window, attributes))
+        return false;
+    const Core::CNamedAttributes content = MakeWindowContentAttributes(attributes);
+    return BeginSubSkin(content);
 }
 
 } // namespace Orvel::AppEngine

@@ -246,9 +246,11 @@ public:
     // The MODEL end: runs the deferred work in stages; false when any part
     // failed, though every stage still runs.
     bool BuildModel();
-    // The end of a whole skin after its MODEL sections: links what was queued
-    // since the last MODEL end (bindings of widgets to model objects) and runs
-    // the post-build commands, each stage announced as in BuildModel.
+    // The end of a whole skin after its MODEL sections: settles the
+    // collections of the widget section (sources, prototypes, counts), links
+    // what was queued since the last MODEL end (bindings of widgets to model
+    // objects) and runs the post-build commands, each stage announced as in
+    // BuildModel.
     bool LinkQueuedObjects();
     // The COLLECTION and FOREACH handlers of the parse pass, for loaders that
     // register their own element handlers around them.
@@ -474,7 +476,8 @@ private:
 
     // Stages of the build.
     bool RegisterInParent();
-    bool CompileCollections();
+    // `scripts`: the script model is pre-compiled too (once per MODEL end).
+    bool CompileCollections(bool scripts);
     void StoreObjects();
     bool RunScriptStages();
     void Log(int level, const char* text) const;

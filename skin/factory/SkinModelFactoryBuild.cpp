@@ -70,7 +70,7 @@ bool CSkinModelFactory::BuildModel()
     result = RunAndClear(m_preLinkCommands) && result;
 
     if (topLevel || m_buildingItemModel)
-        result = CompileCollections() && result;
+        result = CompileCollections(true) && result;
 
     if (!m_buildingItemModel)
     {
@@ -109,8 +109,26 @@ bool CSkinModelFactory::BuildModel()
 
 bool CSkinModelFactory::LinkQueuedObjects()
 {
+    bool result = true;
+    // COLLECTION and FOREACH elements among the widgets come after the last
+    // MODEL end: their sources, prototypes and counts are settled here, so
+    // their items exist before the skin opens.
+    if (!m_preLinkCommands.empty() || !m_collectionsToCompile.empty() || !m_countSetters.empty())
+    {
+        Log(2, "Pre-Linking objects (managing dynamic collections)...");
+        result = RunAndClear(m_preLinkCommands);
+        if (m_parentModel == nullptr || m_buildingItemModel)
+            result = CompileCollections(false) && result;
+        Log(2, "Setting up collections count...");
+        if (!m_buildingItemModel && result)
+        {
+            for (Core::ICommand* setter : m_countSetters)
+                setter->Execute();
+        }
+        ClearOwnedCommandList(m_countSetters);
+    }
     Log(2, "Linking objects...");
-    bool result = RunAndClear(m_linkCommands);
+    result = RunAndClear(m_linkCommands) && result;
     Log(2, "Executing Post Build Commands");
     result = RunAndClear(m_postBuildCommands) && result;
     return result;
@@ -126,7 +144,7 @@ bool CSkinModelFactory::RegisterInParent()
     return result;
 }
 
-bool CSkinModelFactory::CompileCollections()
+bool CSkinModelFactory::CompileCollections(bool scripts)
 {
     const bool topLevel = m_parentModel == nullptr;
     bool result = true;
@@ -136,7 +154,7 @@ bool CSkinModelFactory::CompileCollections()
         result = collection->Prepare() && result;
 
     IAppScriptEngine* engine = GetScriptEngine();
-    if (engine != nullptr && topLevel)
+    if (scripts && engine != nullptr && topLevel)
     {
         Log(2, "Pre-Compiling Script Model...");
         // What scripts will see: the exposed objects of this model, then those

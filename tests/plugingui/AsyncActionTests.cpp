@@ -8,6 +8,7 @@
 #include "plugingui/AsyncActionWrapper.h"
 #include "plugingui/ThreadSafeEventProvider.h"
 #include "skinui/GUISkinData.h"
+#include "tests/plugingui/PluginGUIFixture.h"
 
 namespace Orvel::Tests
 {
@@ -66,12 +67,6 @@ struct COwner
 };
 
 using CAction = DataModel::Objects::TConstAsyncActionWrapper<COwner>;
-
-struct CCounter : public Core::ICommand
-{
-    void Execute() override { ++count; }
-    int count = 0;
-};
 
 TEST(AsyncAction, RunningStateSpansEveryQueuedRun)
 {

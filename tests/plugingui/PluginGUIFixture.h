@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/Command.h"
 #include "gui/core/WidgetAdapter.h"
 #include "gui/win32/Window.h"
 #include "platform/winui/testing.h"
@@ -17,6 +18,13 @@
 
 namespace Orvel::Tests
 {
+
+// Counts its runs.
+struct CCounter : public Core::ICommand
+{
+    void Execute() override { ++count; }
+    int count = 0;
+};
 
 class CHostWindow : public GUI::CWindow
 {

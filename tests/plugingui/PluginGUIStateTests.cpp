@@ -263,18 +263,12 @@ TEST_F(PluginGUIState, PluginStateCarriesTheEditorAsItsGUIObject)
     EXPECT_EQ(gui->GetSkinZoom(), 1.5);
 }
 
-struct CStateEventCounter : public Core::ICommand
-{
-    void Execute() override { ++count; }
-    int count = 0;
-};
-
 TEST_F(PluginGUIState, PluginStateLoadSwitchesTheSkinModelOffOnce)
 {
     MakeGUI();
     ASSERT_TRUE(gui->Open(NewHostWindow(), nullptr));
     const std::string whole = StateText(nullptr);
-    CStateEventCounter switched;
+    CCounter switched;
     SkinModel().GetEnabledChangedEvent().AddListener(&switched);
     Load(whole, nullptr);
     Pump();

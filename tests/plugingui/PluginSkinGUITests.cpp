@@ -12,12 +12,6 @@ namespace Orvel::Tests
 namespace
 {
 
-struct CGUIEventCounter : public Core::ICommand
-{
-    void Execute() override { ++count; }
-    int count = 0;
-};
-
 using PluginSkinGUI = PluginGUIFixture;
 
 TEST_F(PluginSkinGUI, OpensOnlyInAParentAndMovesTheSameWindowAfterwards)
@@ -139,7 +133,7 @@ TEST_F(PluginSkinGUI, HostZoomIsStoredAndFollowedOnlyWhenAsked)
     MakeGUI();
     ASSERT_TRUE(gui->Open(NewHostWindow(), nullptr));
     EXPECT_STREQ(gui->GetAppModelAttributes().GetValue("PLUGIN_HAS_HOST_ZOOM"), "0");
-    CGUIEventCounter hostZoomChanged;
+    CCounter hostZoomChanged;
     gui->GetHostZoomChangedEvent().AddListener(&hostZoomChanged);
 
     EXPECT_TRUE(gui->SetHostZoom(1.0));
@@ -174,7 +168,7 @@ TEST_F(PluginSkinGUI, HostZoomIsStoredAndFollowedOnlyWhenAsked)
 TEST_F(PluginSkinGUI, SizeChangesOfALoadReachTheHostOnceAtItsEnd)
 {
     MakeGUI();
-    CGUIEventCounter sizeChanged;
+    CCounter sizeChanged;
     gui->GetSizeChangedEvent().AddListener(&sizeChanged);
     ASSERT_TRUE(gui->Open(NewHostWindow(), nullptr));
     EXPECT_EQ(sizeChanged.count, 1);

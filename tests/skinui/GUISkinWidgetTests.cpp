@@ -11,6 +11,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "gui/win32/Window.h"
 #include "platform/winui/testing.h"
 #include "serialization/AppObjectsDictionary.h"
+#include "skin/model/SkinCollection.h"
 #include "skin/model/SkinModelSubObjects.h"
 #include "skinui/GUISkinWidget.h"
 #include "tests/skinui/SkinUITestSupport.h"
@@ -340,19 +342,9 @@ TEST_F(CSkinWidgetTest, TwoQuickClicksOnTheSkinReachItAsADoubleClick)
     EXPECT_EQ(doubleClicks.count, 1) << "the skin's native window takes double clicks";
 }
 
-TEST_F(CSkinWidgetTest, NativeSiblingsKeepDocumentOrder)
+// The left edges of the skin's native child windows, from the top of the z-order down.
+std::vector<int> NativeChildLefts(CGUISkinWidget& widget)
 {
-    Open();
-    // Without light mode every widget has a native host of its own.
-    ASSERT_TRUE(widget.LoadSkinText("<SKIN light_mode='false' width='300' height='200'><ROW>"
-                                    "<WIDGET background_color='#010101' width='10' height='10'/>"
-                                    "<WIDGET background_color='#020202' width='10' height='10'/>"
-                                    "<WIDGET background_color='#030303' width='10' height='10'/>"
-                                    "<WIDGET background_color='#040404' width='10' height='10'/>"
-                                    "<WIDGET background_color='#050505' width='10' height='10'/>"
-                                    "</ROW></SKIN>",
-                                    nullptr, 1.0));
-    Pump();
     std::vector<int> xs;
     for (WinUi::HWND child = WinUi::GetWindow(widget.GetNativeHandle(), WinUi::GW_CHILD); child != nullptr;
          child = WinUi::GetWindow(child, WinUi::GW_HWNDNEXT))
@@ -361,11 +353,61 @@ TEST_F(CSkinWidgetTest, NativeSiblingsKeepDocumentOrder)
         WinUi::GetWindowRect(child, &rectangle);
         xs.push_back(rectangle.left);
     }
-    ASSERT_EQ(xs.size(), 5u);
-    // Each is placed after (below) its previous sibling, so the z-order from the
-    // top runs along the row; windows made at the default place would run backwards.
+    return xs;
+}
+
+// Each is placed after (below) its previous sibling, so the z-order from the
+// top runs along the row; windows made at the default place would run backwards.
+void ExpectAlongTheRow(const std::vector<int>& xs, size_t count, const std::string& row)
+{
+    ASSERT_EQ(xs.size(), count) << row;
     for (size_t i = 1; i < xs.size(); ++i)
-        EXPECT_LT(xs[i - 1], xs[i]) << i;
+        EXPECT_LT(xs[i - 1], xs[i]) << i << " " << row;
+}
+
+const std::string kPlain = "<WIDGET background_color='#010101' width='10' height='10'/>";
+const std::string kCollection = "<COLLECTION id='c' count='2'><WIDGET background_color='#020202' width='10' "
+                                "height='10'/></COLLECTION>";
+
+// Without light mode every widget has a native host of its own.
+std::string NativeRow(const std::string& row)
+{
+    return "<SKIN light_mode='false' width='300' height='200'><ROW>" + row + "</ROW></SKIN>";
+}
+
+TEST_F(CSkinWidgetTest, NativeSiblingsKeepDocumentOrder)
+{
+    Open();
+    // Collection items are built after the skin, yet their native widgets take
+    // their places in the row among the plain ones.
+    for (const std::string& row : {kPlain + kPlain + kPlain + kPlain + kPlain, kPlain + kPlain + kPlain + kCollection,
+                                   kPlain + kCollection + kPlain + kPlain})
+    {
+        ASSERT_TRUE(widget.LoadSkinText(NativeRow(row).c_str(), nullptr, 1.0)) << row;
+        Pump();
+        ExpectAlongTheRow(NativeChildLefts(widget), 5, row);
+        widget.UnloadSkin();
+    }
+}
+
+TEST_F(CSkinWidgetTest, CollectionItemsMadeAgainWhileTheSkinRunsTakeTheirPlaces)
+{
+    Open();
+    const std::string row = kPlain + kCollection + kPlain;
+    ASSERT_TRUE(widget.LoadSkinText(NativeRow(row).c_str(), nullptr, 1.0));
+    Pump();
+    ExpectAlongTheRow(NativeChildLefts(widget), 4, row);
+    auto* collection = dynamic_cast<CSkinCollection*>(
+        Runtime::GetInterfaceAs<ICollection>(widget.GetSkinData().GetSkinModel().GetObjects()->GetObject("c")));
+    ASSERT_NE(collection, nullptr);
+    // The removed items take their windows along; new ones open at once, after
+    // the plain widget before the element.
+    for (const auto& [count, windows] : {std::pair{1, 3u}, std::pair{0, 2u}, std::pair{2, 4u}})
+    {
+        collection->SetCount(count);
+        Pump();
+        ExpectAlongTheRow(NativeChildLefts(widget), windows, row + " count " + std::to_string(count));
+    }
 }
 
 } // namespace

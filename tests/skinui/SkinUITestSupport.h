@@ -11,12 +11,23 @@
 
 #include "core/MessageLog.h"
 #include "gui/widgets/LightWidgets.h"
+#include "gui/win32/Window.h"
 #include "skinui/CustomWidgetParser.h"
 #include "skinui/GUISkinData.h"
 #include "skinui/SkinWidget.h"
 
 namespace Orvel::AppEngine::Testing
 {
+
+// A plain closable top-level window to hold a skin widget.
+class CTopWindow : public GUI::CWindow
+{
+public:
+    bool CreateStep(WinUi::HWND owner) override
+    {
+        return CreateNative(owner, GUI::kWindowClosable | GUI::kWindowOverlapped);
+    }
+};
 
 class CTestSkinHost : public virtual ISkinWidget
 {

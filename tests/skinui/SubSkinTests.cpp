@@ -81,6 +81,7 @@ protected:
             const char* tag = attributes.GetValue("tag");
             built.push_back(tag);
             subSkins[tag] = &handler.GetSkinUI();
+            windows[tag] = handler.GetCurrentWindow();
             return true;
         };
         widget.GetLoader().GetHandler().AddCustomWidgetParser("Q", q, true);
@@ -135,6 +136,7 @@ protected:
     CGUISkinWidget widget;
     std::vector<std::string> built;
     std::map<std::string, ISkinUI*> subSkins;
+    std::map<std::string, GUI::IWindow*> windows;
 };
 
 TEST_F(CSubSkinTest, InlineAndFileSourcesLoadAndSeeOnlyTheParentObjectsTheyReferTo)
@@ -351,6 +353,34 @@ TEST_F(CSubSkinTest, PointingARunningSubSkinAtItsParentFailsThatSubSkinOnly)
     EXPECT_EQ(built.back(), "a") << "it falls back to its element's src";
     EXPECT_EQ(Runtime::GetInterfaceAs<Obj::IConstCaptureParam>(Object("g.loaded"))->GetValue(), 1.0);
     EXPECT_TRUE(widget.IsLoaded());
+}
+
+TEST_F(CSubSkinTest, ASubSkinWindowOpensWithTheSubSkinInsideAndClosingHidesIt)
+{
+    ASSERT_TRUE(LoadMain("<OVML_WINDOW id='w' title='sub window' src='a.ovml' width='100' height='80'/>"
+                         "<P ref='w.visible;w.title;w.content.src;w.content.loaded;w.src'/>"));
+    ASSERT_EQ(built, (std::vector<std::string>{"a"}));
+    GUI::IWindow* subWindow = windows.at("a");
+    ASSERT_NE(subWindow, nullptr) << "the sub-skin is built inside a window";
+    EXPECT_NE(subWindow, static_cast<GUI::IWindow*>(&window));
+    EXPECT_NE(subWindow->GetHandle(), nullptr);
+    EXPECT_TRUE(subWindow->IsVisible());
+    EXPECT_EQ(Runtime::GetInterfaceAs<Obj::IConstCaptureParam>(Object("w.visible"))->GetValue(), 1.0);
+    EXPECT_STREQ(String("w.title").GetValue(), "sub window");
+    EXPECT_EQ(Runtime::GetInterfaceAs<Obj::IConstCaptureParam>(Object("w.content.loaded"))->GetValue(), 1.0);
+    EXPECT_EQ(Object("w.src"), nullptr) << "the sub-skin's objects belong to the content";
+
+    // Its source object reloads the sub-skin in the same window.
+    String("w.content.src").SetValue("b.ovml");
+    Pump();
+    ASSERT_EQ(built.back(), "b");
+    EXPECT_EQ(windows.at("b"), subWindow);
+
+    Runtime::GetInterfaceAs<Obj::ICaptureParam>(Object("w.visible"))->SetValue(0.0);
+    Pump();
+    EXPECT_FALSE(subWindow->IsVisible());
+    EXPECT_EQ(Runtime::GetInterfaceAs<Obj::IConstCaptureParam>(Object("w.visible"))->GetValue(), 0.0);
+    EXPECT_NE(subWindow->GetHandle(), nullptr) << "closing hides the window, it is not destroyed";
 }
 
 TEST_F(CSubSkinTest, AReloadStillQueuedWhenTheSubSkinGoesRunsNothing)

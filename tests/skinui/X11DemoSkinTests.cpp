@@ -21,10 +21,10 @@
 #include "platform/winui/backend.h"
 #include "platform/winui/testing.h"
 #include "skinui/GUISkinWidget.h"
+#include "tests/skinui/SkinUITestSupport.h"
 
 // After GoogleTest and the layer: Xlib's macros would break them.
 #include "tests/common/X11PeerFixture.h"
-#include "tests/skinui/X11TopWindow.h"
 
 namespace
 {
@@ -34,7 +34,7 @@ namespace fs = std::filesystem;
 
 const fs::path kSource = fs::path(__FILE__).parent_path();
 
-using OrvelTests::SkinUI::CTopWindow;
+using CTopWindow = Orvel::AppEngine::Testing::CTopWindow;
 
 void WriteSolid(const fs::path& path, int width, int height, std::uint32_t rgb)
 {

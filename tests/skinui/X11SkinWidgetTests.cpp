@@ -12,10 +12,10 @@
 #include "platform/winui/backend.h"
 #include "platform/winui/testing.h"
 #include "skinui/GUISkinWidget.h"
+#include "tests/skinui/SkinUITestSupport.h"
 
 // After GoogleTest and the layer: Xlib's macros would break them.
 #include "tests/common/X11PeerFixture.h"
-#include "tests/skinui/X11TopWindow.h"
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -25,7 +25,7 @@ namespace
 namespace W = Orvel::WinUi;
 using X11SkinWidget = Orvel::Tests::X11PeerFixture;
 
-using OrvelTests::SkinUI::CTopWindow;
+using CTopWindow = Orvel::AppEngine::Testing::CTopWindow;
 
 TEST_F(X11SkinWidget, SkinOpacityZeroLeavesTheWindowAtItsMinimumAlpha)
 {

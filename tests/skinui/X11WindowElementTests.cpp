@@ -21,7 +21,6 @@
 
 // After GoogleTest and the layer: Xlib's macros would break them.
 #include "tests/common/X11PeerFixture.h"
-#include "tests/skinui/X11TopWindow.h"
 #include <X11/extensions/XTest.h>
 
 namespace
@@ -30,7 +29,7 @@ namespace
 namespace W = Orvel::WinUi;
 namespace Obj = Orvel::DataModel::Objects;
 
-using OrvelTests::SkinUI::CTopWindow;
+using CTopWindow = Orvel::AppEngine::Testing::CTopWindow;
 
 struct SCounter : Orvel::Core::ICommand
 {
