@@ -167,7 +167,8 @@ TEST_F(X11DemoSkin, LoadsAndShowsTheLayoutsColours)
         {"box bottom right", 238, 136, kCorner},
         {"box left edge", 124, 98, kEdge},
         {"box centre", 180, 98, kCentre},
-        // The inline sub-skin below that ROW (58 + 80 + 10), 60 x 30 at the margin.
+        // The inline sub-skin below that ROW (58 + 80 + 10): a 60 x 30 container at
+        // the margin, filled by the sub-skin's one widget.
         {"sub-skin's widget", 40, 163, 0x30A0A0},
         {"sub-skin's first line", 40, 148, 0x30A0A0},
         // The tiled background where nothing covers it.
