@@ -121,7 +121,7 @@ private:
     CSkinWidgetMouseTarget m_mouseTarget;
 };
 
-class CGUISkinWidget : public GUI::CLightWidgetAdapter, public virtual ISkinWidget
+class CGUISkinWidget : public GUI::CLightWidgetAdapter, public CSkinWidgetHeader
 {
 public:
     // The factory (may be null) is where the model's delayed custom
@@ -149,11 +149,6 @@ public:
     DataModel::Objects::ICustomPropertyInitFactory*
     SetCustomPropertyLoaderFactory(DataModel::Objects::ICustomPropertyInitFactory* factory);
 
-    virtual const char* GetSkinAuthor() const { return m_author.c_str(); }
-    virtual const char* GetSkinComment() const { return m_comment.c_str(); }
-    virtual const char* GetSkinName() const { return m_name.c_str(); }
-    virtual const char* GetSkinLanguageVersion() const { return m_languageVersion.c_str(); }
-    virtual const char* GetSkinEngineVersion() const { return m_engineVersion.c_str(); }
     virtual Core::IEventProvider& GetOpacityChangedEvent() { return m_opacityChanged; }
 
     // The parts, for owners and tests.
@@ -171,15 +166,6 @@ public:
     // ISkinWidget
     GUI::IWidget* GetWidget() override { return this; }
     GUI::ILightWidget& GetRootLightWidget() override { return m_root; }
-    void SetSkinAuthor(const char* text) override { m_author = text != nullptr ? text : ""; }
-    void SetSkinComment(const char* text) override { m_comment = text != nullptr ? text : ""; }
-    void SetSkinName(const char* text) override { m_name = text != nullptr ? text : ""; }
-    void SetSkinLanguageVersion(const char* text) override { m_languageVersion = text != nullptr ? text : ""; }
-    void SetSkinEngineVersion(const char* text) override { m_engineVersion = text != nullptr ? text : ""; }
-    void SetShowInfo(bool show) override { m_showInfo = show; }
-    void SetShowWarnings(bool show) override { m_showWarnings = show; }
-    void SetShowMessages(bool show) override { m_showMessages = show; }
-    void SetLogFilePath(const char* path) override { m_logFilePath = path != nullptr ? path : ""; }
     ISkinUI& GetSkinUI() override { return m_skinData; }
     const ISkinUI& GetSkinUI() const override { return m_skinData; }
     void SetRefreshPriority(int priority) override;
@@ -212,11 +198,6 @@ private:
     CInternalSkinLightWidget& m_root;
     std::unique_ptr<Graphics::CResourcesManagerProxy> m_resources;
     CoreUtilities::CMemMessageLog m_log;
-    std::string m_author, m_name, m_comment, m_languageVersion, m_engineVersion;
-    bool m_showWarnings = true;
-    bool m_showInfo = false;
-    bool m_showMessages = true;
-    std::string m_logFilePath;
     Core::CEventProvider m_opacityChanged;
     System::CThreadedTimer m_threadedTimer;
     System::CTimerSerializer m_timerSerializer;

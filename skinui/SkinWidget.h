@@ -6,6 +6,8 @@
 // settings, refresh priority, right-click command); the handlers reach the
 // skin UI context through it. GUI thread only.
 
+#include <string>
+
 namespace Orvel::Core
 {
 class ICommand;
@@ -59,6 +61,37 @@ public:
     // The right-click command, else the fallback one, else null.
     virtual Core::ICommand* GetRightClickCommand() = 0;
     virtual ~ISkinWidget() = default;
+};
+
+// What both kinds of skin widget keep of a skin's header: its texts, and how the
+// messages of its loads are reported.
+class CSkinWidgetHeader : public virtual ISkinWidget
+{
+public:
+    void SetSkinAuthor(const char* text) override { m_author = Text(text); }
+    void SetSkinComment(const char* text) override { m_comment = Text(text); }
+    void SetSkinName(const char* text) override { m_name = Text(text); }
+    void SetSkinLanguageVersion(const char* text) override { m_languageVersion = Text(text); }
+    void SetSkinEngineVersion(const char* text) override { m_engineVersion = Text(text); }
+    void SetShowInfo(bool show) override { m_showInfo = show; }
+    void SetShowWarnings(bool show) override { m_showWarnings = show; }
+    void SetShowMessages(bool show) override { m_showMessages = show; }
+    void SetLogFilePath(const char* path) override { m_logFilePath = Text(path); }
+
+    const char* GetSkinAuthor() const { return m_author.c_str(); }
+    const char* GetSkinComment() const { return m_comment.c_str(); }
+    const char* GetSkinName() const { return m_name.c_str(); }
+    const char* GetSkinLanguageVersion() const { return m_languageVersion.c_str(); }
+    const char* GetSkinEngineVersion() const { return m_engineVersion.c_str(); }
+
+protected:
+    static std::string Text(const char* text) { return text != nullptr ? text : ""; }
+
+    std::string m_author, m_name, m_comment, m_languageVersion, m_engineVersion;
+    bool m_showInfo = false;
+    bool m_showWarnings = true;
+    bool m_showMessages = true;
+    std::string m_logFilePath;
 };
 
 } // namespace Orvel::AppEngine

@@ -47,7 +47,7 @@ class ICustomWidgetParser;
 
 class CGUISubSkinLightWidget : private SGraphicsWrapperHolder,
                                public GUI::CLightWidget,
-                               public virtual ISkinWidget,
+                               public CSkinWidgetHeader,
                                public virtual Core::IDisconnect
 {
 public:
@@ -119,15 +119,6 @@ public:
     // ISkinWidget: no native widget, no window opacity, no refresh priority.
     GUI::IWidget* GetWidget() override { return nullptr; }
     GUI::ILightWidget& GetRootLightWidget() override { return *this; }
-    void SetSkinAuthor(const char* text) override { m_author = text != nullptr ? text : ""; }
-    void SetSkinComment(const char* text) override { m_comment = text != nullptr ? text : ""; }
-    void SetSkinName(const char* text) override { m_name = text != nullptr ? text : ""; }
-    void SetSkinLanguageVersion(const char* text) override { m_languageVersion = text != nullptr ? text : ""; }
-    void SetSkinEngineVersion(const char* text) override { m_engineVersion = text != nullptr ? text : ""; }
-    void SetShowInfo(bool show) override { m_showInfo = show; }
-    void SetShowWarnings(bool show) override { m_showWarnings = show; }
-    void SetShowMessages(bool show) override { m_showMessages = show; }
-    void SetLogFilePath(const char* path) override { m_logFilePath = path != nullptr ? path : ""; }
     ISkinUI& GetSkinUI() override { return m_skinData; }
     const ISkinUI& GetSkinUI() const override { return m_skinData; }
     void SetRefreshPriority(int) override {}
@@ -140,11 +131,6 @@ public:
     void SetRightClickCommand(Core::ICommand& command) override;
     Core::ICommand* GetRightClickCommand() override { return m_mouseTarget.GetRightClickCommand(); }
 
-    const char* GetSkinAuthor() const { return m_author.c_str(); }
-    const char* GetSkinComment() const { return m_comment.c_str(); }
-    const char* GetSkinName() const { return m_name.c_str(); }
-    const char* GetSkinLanguageVersion() const { return m_languageVersion.c_str(); }
-    const char* GetSkinEngineVersion() const { return m_engineVersion.c_str(); }
 
     // CLightWidget
     Graphics::I2DGraphics* GetWidgetGraphics() override { return &wrapper; }
@@ -187,11 +173,6 @@ private:
     CoreUtilities::CMemMessageLog m_log;
     System::CCancellableThreadInvoker m_invoker;
     CGUISkinData m_skinData;
-    std::string m_author, m_name, m_comment, m_languageVersion, m_engineVersion;
-    bool m_showInfo = false;
-    bool m_showWarnings = true;
-    bool m_showMessages = true;
-    std::string m_logFilePath;
     Core::TCommand<CGUISubSkinLightWidget> m_enableFollower{this, &CGUISubSkinLightWidget::OnParentEnabledChanged};
     Core::CEventProvider m_sourceChanged;
     Core::CEventProvider m_inlineTextChanged;

@@ -175,7 +175,8 @@ TEST_F(X11WindowElement, PositionsAreKeptMovedAndForgottenOnClose)
     Write("w.h_position", 5e12);
     W::RECT far{};
     W::GetWindowRect(window, &far);
-    EXPECT_EQ(far.right, 1920);
+    EXPECT_EQ(far.right, W::GetSystemMetrics(W::SM_XVIRTUALSCREEN) + W::GetSystemMetrics(W::SM_CXVIRTUALSCREEN))
+        << "at the right edge of the screen";
     EXPECT_EQ(Value("w.h_position"), double(far.left));
     Param("w.h_position")->GetValueChangedEvent().Disconnect(&xChanges);
 
