@@ -10,16 +10,6 @@
 namespace Orvel::App
 {
 
-HWND__* ToEditorParent(WinUi::HWND window)
-{
-    return reinterpret_cast<HWND__*>(window);
-}
-
-WinUi::HWND FromEditorWindow(HWND__* window)
-{
-    return reinterpret_cast<WinUi::HWND>(window);
-}
-
 CPluginEditorWindow::CPluginEditorWindow() : m_events(*this, &CWindow::GetEventsTarget())
 {
     // The editor's keys are the editor's: Escape must not close the program's main
@@ -113,7 +103,7 @@ bool CPluginEditorWindow::CEvents::OnCreate(const GUI::IWindowCreateEvent& event
     if (m_window.m_editor != nullptr)
     {
         // The handle is known once creation reaches its events target.
-        m_window.m_editorOpen = m_window.m_editor->Open(ToEditorParent(m_window.GetHandle()), nullptr);
+        m_window.m_editorOpen = m_window.m_editor->Open(m_window.GetHandle(), nullptr);
         if (m_window.m_editorOpen)
             m_window.FitToEditor();
     }
