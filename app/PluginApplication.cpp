@@ -125,11 +125,11 @@ bool CPluginApplication::Init(GUI::IApplication& application)
     m_engine.AttachProcessor(m_plugin->GetAudioProcessor());
     m_engine.Init();
 
-    m_prefsWindow = std::make_unique<CPrefsWindow>(&m_engine, m_plugin->GetModel().GetPackageInfo(),
-                                                   &m_plugin->GetModel().GetMIDIController().GetLastMIDIMessage(),
-                                                   m_audioSystem, m_midiSystem);
-    m_prefsAction = std::make_unique<AppEngine::TActionWrapper<CPrefsWindow>>(m_prefsWindow.get(),
-                                                                            &CPrefsWindow::Show);
+    m_prefsWindow = std::make_unique<CPrefsWindow>(
+        &m_engine, m_plugin->GetModel().GetPackageInfo(),
+        &m_plugin->GetModel().GetMIDIController().GetLastMIDIMessage(), m_audioSystem, m_midiSystem);
+    m_prefsAction =
+        std::make_unique<AppEngine::TActionWrapper<CPrefsWindow>>(m_prefsWindow.get(), &CPrefsWindow::Show);
     m_prefsAction->GetWritableActionInfo().SetName("Audio/MIDI Preferences");
 
     application.SetMainWindow(&m_editorWindow);
@@ -172,8 +172,9 @@ bool CPluginApplication::Init(GUI::IApplication& application)
 
 void CPluginApplication::ShowEditor()
 {
-    m_editorShown = m_editorWindow.Open(m_plugin->GetModel().GetGUI(), m_plugin->GetProductInfo(), nullptr, 0) &&
-                    m_editorWindow.IsEditorOpen();
+    m_editorShown =
+        m_editorWindow.Open(m_plugin->GetModel().GetGUI(), m_plugin->GetProductInfo(), nullptr, 0) &&
+        m_editorWindow.IsEditorOpen();
     if (!m_editorShown)
         return;
     GUI::CenterWindow(m_editorWindow);

@@ -2,8 +2,8 @@
 
 #include "core/EventProvider.h"
 #include "datamodel/description/FilterProductInfo.h"
-#include "gui/win32/NativeEvents.h"
 #include "gui/dialogs/WindowUtilities.h"
+#include "gui/win32/NativeEvents.h"
 #include "gui/win32/WindowHelpers.h"
 #include "plugin/interfaces/PluginGUI.h"
 

@@ -26,8 +26,8 @@ using Audio::MIDI::CMIDIEvent;
 using Audio::Plugin::CAudioProcessData;
 using Orvel::Tests::WaitFor;
 
-constexpr double kRate = 48000.0;
-constexpr int kFrames = 256;
+constexpr double kCallbackRate = 48000.0;
+constexpr int kCallbackFrames = 256;
 
 CMIDIEvent NoteOn(unsigned char note, double time)
 {
@@ -61,7 +61,8 @@ protected:
                    std::vector<int> outputMap, int deviceOutputs)
     {
         processor = std::make_unique<Tests::CEngineTestProcessor>(processorInputs, processorOutputs);
-        session = std::make_unique<Tests::CFakeSession>(2, deviceOutputs, kRate, kFrames, deletions);
+        session = std::make_unique<Tests::CFakeSession>(2, deviceOutputs, kCallbackRate, kCallbackFrames,
+                                                        deletions);
         callback.SetProcessor(processor.get());
         {
             Core::CLockGuard guard(callback.GetLock());
@@ -81,7 +82,7 @@ protected:
     void Run(CDynamicAudioStreams& inputs, CDynamicAudioStreams& outputs, double time)
     {
         const Audio::IO::CAudioIOTimeInfo times{time, time + 0.001, time + 0.01};
-        EXPECT_TRUE(callback.Process(inputs, outputs, kFrames, &times));
+        EXPECT_TRUE(callback.Process(inputs, outputs, kCallbackFrames, &times));
     }
 
     std::atomic<int> deletions{0};
@@ -105,7 +106,7 @@ TEST_F(ProcessorAudioIOCallback, RoutesSumsInPlaceAndSilences)
             {
                 const Audio::DSP::IAudioStream& in = block.inputs->GetAt(k);
                 seenInput[k] = in.GetConstBuffer();
-                inputValues[k] = in.GetConstBuffer()[(kFrames - 1) * in.GetStride()];
+                inputValues[k] = in.GetConstBuffer()[(kCallbackFrames - 1) * in.GetStride()];
             }
             const float values[3] = {1.0f, 2.0f, 4.0f};
             for (int k = 0; k < 3; ++k)
@@ -117,17 +118,17 @@ TEST_F(ProcessorAudioIOCallback, RoutesSumsInPlaceAndSilences)
             writtenOutput2 = block.outputs->GetAt(2).GetConstBuffer();
         });
 
-    CDynamicAudioStreams inputs = MakeStreams(2, kFrames, 10.0f); // device input c holds 10 + c
+    CDynamicAudioStreams inputs = MakeStreams(2, kCallbackFrames, 10.0f); // device input c holds 10 + c
     for (int block = 0; block < 3; ++block)
     {
-        CDynamicAudioStreams outputs = MakeStreams(4, kFrames, 9.0f); // stale device buffers
-        Run(inputs, outputs, block * kFrames / kRate);
+        CDynamicAudioStreams outputs = MakeStreams(4, kCallbackFrames, 9.0f); // stale device buffers
+        Run(inputs, outputs, block * kCallbackFrames / kCallbackRate);
         EXPECT_FLOAT_EQ(inputValues[0], 11.0f);
         EXPECT_EQ(seenInput[0], inputs.GetAt(1).GetConstBuffer()) << "read in place";
         EXPECT_FLOAT_EQ(inputValues[1], 0.0f) << "a channel beyond the open inputs is silent";
         EXPECT_EQ(writtenOutput2, outputs.GetAt(2).GetConstBuffer())
             << "a single mapping is written in place";
-        for (int k = 0; k < kFrames; k += 51)
+        for (int k = 0; k < kCallbackFrames; k += 51)
         {
             EXPECT_FLOAT_EQ(outputs.GetAt(0).GetConstBuffer()[k], 3.0f) << "block " << block;
             EXPECT_FLOAT_EQ(outputs.GetAt(1).GetConstBuffer()[k], 0.0f) << "block " << block;
@@ -141,8 +142,8 @@ TEST_F(ProcessorAudioIOCallback, AMapLongerThanTheProcessorLeavesNoChannelStale)
 {
     // Entry 1 names channel 1, but the processor has only one output: nobody writes channel 1.
     Configure(0, 1, {}, {0, 1}, 2);
-    CDynamicAudioStreams inputs = MakeStreams(0, kFrames, 0.0f);
-    CDynamicAudioStreams outputs = MakeStreams(2, kFrames, 9.0f);
+    CDynamicAudioStreams inputs = MakeStreams(0, kCallbackFrames, 0.0f);
+    CDynamicAudioStreams outputs = MakeStreams(2, kCallbackFrames, 9.0f);
     Run(inputs, outputs, 0.0);
     EXPECT_FLOAT_EQ(outputs.GetAt(1).GetConstBuffer()[5], 0.0f);
 }
@@ -178,12 +179,13 @@ TEST_F(ProcessorAudioIOCallback, MIDIInputLandsInTheBlockItBelongsTo)
         });
 
     const double t0 = 1.0;
-    port.pending = {NoteOn(1, t0 - 0.01), NoteOn(2, t0 + 10.0 / kRate), NoteOn(3, t0 + 300.0 / kRate)};
-    CDynamicAudioStreams inputs = MakeStreams(0, kFrames, 0.0f);
-    CDynamicAudioStreams outputs = MakeStreams(1, kFrames, 0.0f);
+    port.pending = {NoteOn(1, t0 - 0.01), NoteOn(2, t0 + 10.0 / kCallbackRate),
+                    NoteOn(3, t0 + 300.0 / kCallbackRate)};
+    CDynamicAudioStreams inputs = MakeStreams(0, kCallbackFrames, 0.0f);
+    CDynamicAudioStreams outputs = MakeStreams(1, kCallbackFrames, 0.0f);
     Run(inputs, outputs, t0);
-    Run(inputs, outputs, t0 + kFrames / kRate);
-    Run(inputs, outputs, t0 + 2 * kFrames / kRate);
+    Run(inputs, outputs, t0 + kCallbackFrames / kCallbackRate);
+    Run(inputs, outputs, t0 + 2 * kCallbackFrames / kCallbackRate);
 
     callback.ExchangeMIDISessions(inputSessions, outputSessions);
     ASSERT_EQ(seen.size(), 3u);
@@ -197,7 +199,8 @@ TEST_F(ProcessorAudioIOCallback, MIDIInputLandsInTheBlockItBelongsTo)
     EXPECT_DOUBLE_EQ(seen[1][0].time, 10.0) << "sent back: the next block at its offset";
     EXPECT_EQ(seen[1][0].tag, -2);
     EXPECT_EQ(seen[1][1].note, 3);
-    EXPECT_NEAR(seen[1][1].time, 300.0 - kFrames, 1e-6) << "after the block: the next one, less the frames";
+    EXPECT_NEAR(seen[1][1].time, 300.0 - kCallbackFrames, 1e-6)
+        << "after the block: the next one, less the frames";
     EXPECT_EQ(seen[1][1].tag, -1);
     EXPECT_TRUE(seen[2].empty()) << "every event once";
 }
@@ -222,24 +225,26 @@ TEST_F(ProcessorAudioIOCallback, EachOutputPortGetsEveryEventOnceInItsOwnBlock)
                 data.midiOutput->AddEvent(NoteOn(61, 5.0));
             }
         });
-    CDynamicAudioStreams inputs = MakeStreams(0, kFrames, 0.0f);
-    CDynamicAudioStreams outputs = MakeStreams(1, kFrames, 0.0f);
+    CDynamicAudioStreams inputs = MakeStreams(0, kCallbackFrames, 0.0f);
+    CDynamicAudioStreams outputs = MakeStreams(1, kCallbackFrames, 0.0f);
     const double t0 = 2.0;
     Run(inputs, outputs, t0);
     ASSERT_EQ(network.Count(), 1) << "the network port is written within the block";
     EXPECT_EQ(network.received[0].GetData()[1], 61);
-    EXPECT_NEAR(network.received[0].GetTime(), t0 + 0.001 + 5.0 / kRate, 1e-9) << "session time of the event";
+    EXPECT_NEAR(network.received[0].GetTime(), t0 + 0.001 + 5.0 / kCallbackRate, 1e-9)
+        << "session time of the event";
     EXPECT_EQ(network.threads[0], std::this_thread::get_id()) << "on the audio thread";
     ASSERT_TRUE(WaitFor([&] { return portMidi.Count() == 1; }));
 
     for (int i = 1; i < 4; ++i)
-        Run(inputs, outputs, t0 + i * kFrames / kRate);
+        Run(inputs, outputs, t0 + i * kCallbackFrames / kCallbackRate);
     ASSERT_TRUE(WaitFor([&] { return portMidi.Count() >= 2; }));
     callback.StopMIDIOutput();
     ASSERT_EQ(network.Count(), 2) << "every event once, none repeated";
     ASSERT_EQ(portMidi.Count(), 2);
     EXPECT_EQ(network.received[1].GetData()[1], 60);
-    EXPECT_NEAR(network.received[1].GetTime(), t0 + kFrames / kRate + 0.001 + 44.0 / kRate, 1e-9);
+    EXPECT_NEAR(network.received[1].GetTime(),
+                t0 + kCallbackFrames / kCallbackRate + 0.001 + 44.0 / kCallbackRate, 1e-9);
     EXPECT_EQ(portMidi.received[0].GetData()[1], 61);
     EXPECT_EQ(portMidi.received[1].GetData()[1], 60);
     for (std::thread::id thread : portMidi.threads)
@@ -260,16 +265,16 @@ TEST_F(ProcessorAudioIOCallback, WithoutOutputPortsMIDIOutputIsDroppedBlockByBlo
                 for (int i = 0; i < 10; ++i)
                     data.midiOutput->AddEvent(NoteOn(static_cast<unsigned char>(i), i * 100.0));
         });
-    CDynamicAudioStreams inputs = MakeStreams(0, kFrames, 0.0f);
-    CDynamicAudioStreams outputs = MakeStreams(1, kFrames, 0.0f);
+    CDynamicAudioStreams inputs = MakeStreams(0, kCallbackFrames, 0.0f);
+    CDynamicAudioStreams outputs = MakeStreams(1, kCallbackFrames, 0.0f);
     Tests::CFakeMIDIOutput late(true);
     for (int i = 0; i < 4; ++i)
-        Run(inputs, outputs, i * kFrames / kRate);
+        Run(inputs, outputs, i * kCallbackFrames / kCallbackRate);
     // 1000 samples later nothing of block 0 is left to reach a port that opens now.
     Audio::Engine::CMIDIInputSessions inputSessions;
     Audio::Engine::CMIDIOutputSessions outputSessions{&late};
     callback.ExchangeMIDISessions(inputSessions, outputSessions);
-    Run(inputs, outputs, 4 * kFrames / kRate);
+    Run(inputs, outputs, 4 * kCallbackFrames / kCallbackRate);
     callback.ExchangeMIDISessions(inputSessions, outputSessions);
     EXPECT_EQ(late.Count(), 0);
 }
@@ -302,13 +307,13 @@ TEST_F(ProcessorAudioIOCallback, CallsTheEngineHooksAroundTheProcessor)
     Audio::Engine::CMIDIInputSessions inputSessions;
     Audio::Engine::CMIDIOutputSessions outputSessions{&network};
     callback.ExchangeMIDISessions(inputSessions, outputSessions);
-    CDynamicAudioStreams inputs = MakeStreams(0, kFrames, 0.0f);
-    CDynamicAudioStreams outputs = MakeStreams(1, kFrames, 0.0f);
+    CDynamicAudioStreams inputs = MakeStreams(0, kCallbackFrames, 0.0f);
+    CDynamicAudioStreams outputs = MakeStreams(1, kCallbackFrames, 0.0f);
     Run(inputs, outputs, 0.0);
     callback.ExchangeMIDISessions(inputSessions, outputSessions);
     callback.SetMIDICallback(nullptr);
     EXPECT_EQ(hooks.order, (std::vector<char>{'i', 'p', 'o'}));
-    EXPECT_EQ(hooks.lastFrames, kFrames);
+    EXPECT_EQ(hooks.lastFrames, kCallbackFrames);
     EXPECT_EQ(network.Count(), 1) << "what the output hook adds goes out in the same block";
 }
 
@@ -319,20 +324,20 @@ TEST_F(ProcessorAudioIOCallback, TheTransportKeepsItsTimeAcrossRatesAndAdvancesB
     std::vector<std::int64_t> seen;
     processor->SetBlock([&](CAudioProcessData& block)
                         { seen.push_back(block.transport->GetSamplePosition()); });
-    CDynamicAudioStreams inputs = MakeStreams(0, kFrames, 0.0f);
-    CDynamicAudioStreams outputs = MakeStreams(1, kFrames, 0.0f);
+    CDynamicAudioStreams inputs = MakeStreams(0, kCallbackFrames, 0.0f);
+    CDynamicAudioStreams outputs = MakeStreams(1, kCallbackFrames, 0.0f);
     Run(inputs, outputs, 0.0);
     Run(inputs, outputs, 0.0);
-    EXPECT_EQ(seen, (std::vector<std::int64_t>{0, kFrames}));
-    EXPECT_EQ(transport.GetSamplePosition(), 2 * kFrames);
-    EXPECT_NEAR(transport.GetBeatPosition(), 2.0 * kFrames * 120.0 / (60.0 * kRate), 1e-12);
+    EXPECT_EQ(seen, (std::vector<std::int64_t>{0, kCallbackFrames}));
+    EXPECT_EQ(transport.GetSamplePosition(), 2 * kCallbackFrames);
+    EXPECT_NEAR(transport.GetBeatPosition(), 2.0 * kCallbackFrames * 120.0 / (60.0 * kCallbackRate), 1e-12);
 
-    Tests::CFakeSession slower(0, 1, 44100.0, kFrames, deletions);
+    Tests::CFakeSession slower(0, 1, 44100.0, kCallbackFrames, deletions);
     callback.ConfigureForSession(&slower);
     transport.SetSamplePosition(441000);
     callback.ConfigureForSession(session.get());
     EXPECT_EQ(transport.GetSamplePosition(), 480000);
-    EXPECT_DOUBLE_EQ(transport.GetSampleRate(), kRate);
+    EXPECT_DOUBLE_EQ(transport.GetSampleRate(), kCallbackRate);
 }
 
 TEST_F(ProcessorAudioIOCallback, ABlockAllocatesNothing)
@@ -353,16 +358,16 @@ TEST_F(ProcessorAudioIOCallback, ABlockAllocatesNothing)
             block.midiOutput->AddEvent(NoteOn(1, 3.0));
             block.delayedMidiInput->AddEvent(NoteOn(2, 4.0));
         });
-    CDynamicAudioStreams inputs = MakeStreams(2, kFrames, 1.0f);
-    CDynamicAudioStreams outputs = MakeStreams(2, kFrames, 0.0f);
+    CDynamicAudioStreams inputs = MakeStreams(2, kCallbackFrames, 1.0f);
+    CDynamicAudioStreams outputs = MakeStreams(2, kCallbackFrames, 0.0f);
     Run(inputs, outputs, 0.0); // the first block may settle the streams
     long allocations = 0;
     for (int i = 1; i < 6; ++i)
     {
-        port.pending = {NoteOn(3, i * kFrames / kRate + 0.001)};
+        port.pending = {NoteOn(3, i * kCallbackFrames / kCallbackRate + 0.001)};
         port.pending.reserve(1);
         OrvelTests::CAllocationCounter counter;
-        Run(inputs, outputs, i * kFrames / kRate);
+        Run(inputs, outputs, i * kCallbackFrames / kCallbackRate);
         allocations += counter.GetCount();
     }
     callback.ExchangeMIDISessions(inputSessions, outputSessions);
