@@ -1,0 +1,321 @@
+// The built programs as a user starts them: a process on the test's X server and JACK
+// server with a fresh settings folder. The test finds the windows by title through an
+// X connection of its own, answers the first-run question with its default button,
+// keeps a screenshot of the skinned editor, closes the editor by WM_DELETE_WINDOW and
+// checks the exit code and the settings file the program wrote.
+
+#include "tests/common/WaitFor.h"
+
+// Before Xlib, whose macros (None, Bool) clash with gtest's names.
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <cairo.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace Orvel::Tests
+{
+namespace
+{
+
+using namespace std::chrono_literals;
+
+// Starting an ASan build under a loaded machine takes its time: the waits are long,
+// and only a window or an exit that never comes fails them.
+constexpr auto kWindowWait = 90s;
+constexpr auto kExitWait = 60s;
+
+struct SProgramCase
+{
+    const char* program;
+    // The settings folder below XDG_CONFIG_HOME: the maker's and the program's names.
+    const char* settingsFolder;
+    // One of the default skin's panel colours, which only a loaded skin paints.
+    unsigned long skinColour;
+};
+
+const SProgramCase kPrograms[] = {
+    {"Gritbox", "Zentrik/Gritbox", 0xE07818},
+    {"Tidewell", "Zentrik/Tidewell", 0x3080D0},
+};
+
+void PrintTo(const SProgramCase& c, std::ostream* out)
+{
+    *out << c.program;
+}
+
+std::string ReadFile(const std::filesystem::path& file)
+{
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A window's title: the UTF-8 name window managers read first, else the old one.
+std::string TitleOf(Display* display, Window window)
+{
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string title;
+    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), 0, 1024, False,
+                           XInternAtom(display, "UTF8_STRING", False), &type, &format, &count, &after,
+                           &data) == Success &&
+        data != nullptr && format == 8)
+        title.assign(reinterpret_cast<const char*>(data), count);
+    if (data != nullptr)
+        XFree(data);
+    char* name = nullptr;
+    if (title.empty() && XFetchName(display, window, &name) != 0 && name != nullptr)
+    {
+        title = name;
+        XFree(name);
+    }
+    return title;
+}
+
+// A viewable top-level window whose title is `title` (none: 0).
+Window FindWindowByTitle(Display* display, const char* title)
+{
+    Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display, root, &root, &parent, &children, &count) == 0)
+        return 0;
+    Window found = 0;
+    for (unsigned int i = count; i-- > 0 && found == 0;)
+    {
+        XWindowAttributes attributes;
+        if (TitleOf(display, children[i]) == title &&
+            XGetWindowAttributes(display, children[i], &attributes) != 0 &&
+            attributes.map_state == IsViewable)
+            found = children[i];
+    }
+    if (children != nullptr)
+        XFree(children);
+    return found;
+}
+
+struct SScreenshot
+{
+    int width = 0;
+    int height = 0;
+    std::set<unsigned long> colours;
+    bool saved = false;
+};
+
+// The window's pixels as the server shows them, kept as PNG.
+SScreenshot TakeScreenshot(Display* display, Window window, const std::filesystem::path& png)
+{
+    SScreenshot shot;
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display, window, &attributes) == 0)
+        return shot;
+    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
+                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return shot;
+    shot.width = attributes.width;
+    shot.height = attributes.height;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, shot.width, shot.height);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x)
+        {
+            const unsigned long pixel = XGetPixel(image, x, y) & 0xFFFFFF;
+            shot.colours.insert(pixel);
+            *reinterpret_cast<std::uint32_t*>(data + y * stride + x * 4) = static_cast<std::uint32_t>(pixel);
+        }
+    cairo_surface_mark_dirty(surface);
+    shot.saved = cairo_surface_write_to_png(surface, png.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+    XDestroyImage(image);
+    return shot;
+}
+
+// A window that went away between finding and reading it is an answer, not a reason
+// for Xlib to end the test process.
+int IgnoreXError(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+class X11ProgramProcess : public testing::TestWithParam<SProgramCase>
+{
+protected:
+    void SetUp() override
+    {
+        if (std::getenv("DISPLAY") == nullptr || std::getenv("JACK_DEFAULT_SERVER") == nullptr)
+            GTEST_SKIP()
+                << "needs the test servers (DISPLAY and JACK_DEFAULT_SERVER, as scripts/test starts them)";
+        m_display = XOpenDisplay(nullptr);
+        ASSERT_NE(m_display, nullptr) << "cannot open the display " << std::getenv("DISPLAY");
+        m_previousHandler = XSetErrorHandler(&IgnoreXError);
+        char folder[] = "/tmp/orvel-program-XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        m_configHome = folder;
+    }
+
+    void TearDown() override
+    {
+        if (m_child > 0)
+        {
+            kill(m_child, SIGKILL);
+            waitpid(m_child, nullptr, 0);
+        }
+        if (m_display != nullptr)
+        {
+            XCloseDisplay(m_display);
+            XSetErrorHandler(m_previousHandler);
+        }
+        std::error_code error;
+        if (!m_configHome.empty())
+            std::filesystem::remove_all(m_configHome, error);
+    }
+
+    void Start(const char* program)
+    {
+        m_log = std::filesystem::path(ORVEL_TEST_OUTPUT_DIR) / (std::string(program) + "-process.log");
+        const std::string path = std::string(ORVEL_PROGRAMS_DIR) + "/" + program;
+        m_child = fork();
+        ASSERT_GE(m_child, 0);
+        if (m_child == 0)
+        {
+            setenv("XDG_CONFIG_HOME", m_configHome.c_str(), 1);
+            const int out = open(m_log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (out >= 0)
+            {
+                dup2(out, 1);
+                dup2(out, 2);
+            }
+            execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+
+    bool Running()
+    {
+        if (m_child <= 0)
+            return false;
+        int status = 0;
+        if (waitpid(m_child, &status, WNOHANG) != m_child)
+            return true;
+        m_child = 0;
+        m_exitStatus = status;
+        return false;
+    }
+
+    // Waits for a viewable top-level window titled `title` while the program runs.
+    Window WaitForWindow(const char* title)
+    {
+        Window window = 0;
+        WaitFor([&] { return (window = FindWindowByTitle(m_display, title)) != 0 || !Running(); },
+                kWindowWait);
+        return window;
+    }
+
+    void PressReturnIn(Window window)
+    {
+        XSetInputFocus(m_display, window, RevertToParent, CurrentTime);
+        const KeyCode key = XKeysymToKeycode(m_display, XK_Return);
+        XTestFakeKeyEvent(m_display, key, True, CurrentTime);
+        XTestFakeKeyEvent(m_display, key, False, CurrentTime);
+        XSync(m_display, False);
+    }
+
+    void RequestClose(Window window)
+    {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom(m_display, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(XInternAtom(m_display, "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(m_display, window, False, NoEventMask, &event);
+        XSync(m_display, False);
+    }
+
+    // The program's exit status once it ended (-1 when it did not).
+    int WaitForExit()
+    {
+        if (!WaitFor([&] { return !Running(); }, kExitWait))
+            return -1;
+        return WIFEXITED(m_exitStatus) ? WEXITSTATUS(m_exitStatus) : 128 + WTERMSIG(m_exitStatus);
+    }
+
+    std::string Log() const { return ReadFile(m_log); }
+
+    Display* m_display = nullptr;
+    XErrorHandler m_previousHandler = nullptr;
+    std::filesystem::path m_configHome;
+    std::filesystem::path m_log;
+    pid_t m_child = 0;
+    int m_exitStatus = 0;
+};
+
+TEST_P(X11ProgramProcess, ShowsItsSkinnedEditorAsksOnceSavesTheSetupAndQuitsByTheCloseBox)
+{
+    const SProgramCase& c = GetParam();
+    Start(c.program);
+
+    const Window editor = WaitForWindow(c.program);
+    ASSERT_NE(editor, 0u) << "no editor window\n" << Log();
+    // A fresh settings folder: the question comes after the editor, and its default
+    // button, "Ok", opens the preferences.
+    const Window question = WaitForWindow("Configure Audio Interface?");
+    ASSERT_NE(question, 0u) << "no first-run question\n" << Log();
+    PressReturnIn(question);
+    const Window prefs = WaitForWindow("Audio/MIDI Preferences");
+    ASSERT_NE(prefs, 0u) << "Ok did not open the preferences\n" << Log();
+
+    // The preferences move off the editor, which repaints the part they covered;
+    // the skin's own colours then show in the screenshot.
+    XMoveWindow(m_display, prefs, 0, 0);
+    XSync(m_display, False);
+    XWindowAttributes editorPlace;
+    ASSERT_NE(XGetWindowAttributes(m_display, editor, &editorPlace), 0);
+    const std::filesystem::path png =
+        std::filesystem::path(ORVEL_TEST_OUTPUT_DIR) / (std::string(c.program) + "-editor.png");
+    SScreenshot shot;
+    WaitFor(
+        [&]
+        {
+            shot = TakeScreenshot(m_display, editor, png);
+            return shot.colours.count(c.skinColour) != 0 || !Running();
+        },
+        kWindowWait);
+    EXPECT_TRUE(shot.saved) << png;
+    EXPECT_GT(shot.colours.size(), 1u) << "the editor is all one colour: " << png;
+    EXPECT_EQ(shot.colours.count(c.skinColour), 1u) << "the default skin's panels do not show: " << png;
+    EXPECT_GE(shot.width, 360);
+    EXPECT_GE(shot.height, 150);
+
+    RequestClose(editor);
+    EXPECT_EQ(WaitForExit(), 0) << Log();
+    const std::filesystem::path settings = m_configHome / c.settingsFolder / "audio-midi-setup.xml";
+    ASSERT_TRUE(std::filesystem::exists(settings)) << settings;
+    EXPECT_NE(ReadFile(settings).find("<Config"), std::string::npos) << ReadFile(settings);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, X11ProgramProcess, testing::ValuesIn(kPrograms),
+                         [](const testing::TestParamInfo<SProgramCase>& info) { return info.param.program; });
+
+} // namespace
+} // namespace Orvel::Tests
