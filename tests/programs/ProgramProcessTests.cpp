@@ -15,8 +15,14 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <cairo.h>
+#include <jack/jack.h>
+
+#include <atomic>
+#include <cmath>
+#include <vector>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -148,6 +154,112 @@ SScreenshot TakeScreenshot(Display* display, Window window, const std::filesyste
     XDestroyImage(image);
     return shot;
 }
+
+// A libjack client of the test's own in place of a sound card: it plays a 440 Hz sine
+// into every input port of a program and records the program's first output port.
+class CToneProbe
+{
+public:
+    static constexpr double kFrequency = 440.0;
+    static constexpr std::size_t kRecordFrames = 1 << 15;
+
+    CToneProbe()
+    {
+        jack_status_t status{};
+        m_client = jack_client_open("orvel-tone-probe", JackNoStartServer, &status);
+        if (m_client == nullptr)
+            return;
+        m_feed = jack_port_register(m_client, "feed", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+        m_record = jack_port_register(m_client, "record", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+        m_rate = jack_get_sample_rate(m_client);
+        m_samples.assign(kRecordFrames, 0.0f);
+        jack_set_process_callback(m_client, &CToneProbe::OnProcess, this);
+        if (jack_activate(m_client) != 0)
+        {
+            jack_client_close(m_client);
+            m_client = nullptr;
+        }
+    }
+    ~CToneProbe()
+    {
+        if (m_client != nullptr)
+        {
+            jack_deactivate(m_client);
+            jack_client_close(m_client);
+        }
+    }
+
+    bool IsOpen() const { return m_client != nullptr; }
+    std::vector<std::string> PortsOf(const std::string& client, unsigned long flags) const
+    {
+        std::vector<std::string> names;
+        const char** ports = jack_get_ports(m_client, nullptr, JACK_DEFAULT_AUDIO_TYPE, flags);
+        if (ports == nullptr)
+            return names;
+        for (const char** port = ports; *port != nullptr; ++port)
+            if (std::string(*port).rfind(client + ":", 0) == 0)
+                names.emplace_back(*port);
+        jack_free(ports);
+        return names;
+    }
+    // Feeds every input of `client` and records its first output.
+    bool ConnectTo(const std::string& client)
+    {
+        const std::vector<std::string> inputs = PortsOf(client, JackPortIsInput);
+        const std::vector<std::string> outputs = PortsOf(client, JackPortIsOutput);
+        bool ok = !inputs.empty() && !outputs.empty();
+        for (const std::string& input : inputs)
+            ok = jack_connect(m_client, jack_port_name(m_feed), input.c_str()) == 0 && ok;
+        if (!outputs.empty())
+            ok = jack_connect(m_client, outputs.front().c_str(), jack_port_name(m_record)) == 0 && ok;
+        return ok;
+    }
+    // Starts a fresh recording once the connections carry sound.
+    void StartRecording() { m_recorded.store(0); }
+    bool IsRecorded() const { return m_recorded.load() >= kRecordFrames; }
+    // The recording's level at `frequency` (Goertzel, Hann window).
+    double LevelAt(double frequency) const
+    {
+        const double k = 2.0 * std::cos(2.0 * M_PI * frequency / m_rate);
+        double s1 = 0.0, s2 = 0.0;
+        const double n = static_cast<double>(kRecordFrames);
+        for (std::size_t i = 0; i < kRecordFrames; ++i)
+        {
+            const double window = 0.5 - 0.5 * std::cos(2.0 * M_PI * static_cast<double>(i) / n);
+            const double s0 = m_samples[i] * window + k * s1 - s2;
+            s2 = s1;
+            s1 = s0;
+        }
+        return std::sqrt(std::max(0.0, s1 * s1 + s2 * s2 - k * s1 * s2));
+    }
+
+private:
+    static int OnProcess(jack_nframes_t frames, void* self)
+    {
+        auto* probe = static_cast<CToneProbe*>(self);
+        auto* out = static_cast<float*>(jack_port_get_buffer(probe->m_feed, frames));
+        const auto* in = static_cast<const float*>(jack_port_get_buffer(probe->m_record, frames));
+        const double step = 2.0 * M_PI * kFrequency / probe->m_rate;
+        std::size_t recorded = probe->m_recorded.load();
+        for (jack_nframes_t i = 0; i < frames; ++i)
+        {
+            out[i] = static_cast<float>(0.5 * std::sin(probe->m_phase));
+            probe->m_phase = std::fmod(probe->m_phase + step, 2.0 * M_PI);
+            if (recorded < kRecordFrames)
+                probe->m_samples[recorded++] = in[i];
+        }
+        probe->m_recorded.store(recorded);
+        return 0;
+    }
+
+    jack_client_t* m_client = nullptr;
+    jack_port_t* m_feed = nullptr;
+    jack_port_t* m_record = nullptr;
+    double m_rate = 48000.0;
+    double m_phase = 0.0;
+    std::vector<float> m_samples;
+    std::atomic<std::size_t> m_recorded{kRecordFrames};
+};
 
 // A window that went away between finding and reading it is an answer, not a reason
 // for Xlib to end the test process.
@@ -312,6 +424,82 @@ TEST_P(X11ProgramProcess, ShowsItsSkinnedEditorAsksOnceSavesTheSetupAndQuitsByTh
     const std::filesystem::path settings = m_configHome / c.settingsFolder / "audio-midi-setup.xml";
     ASSERT_TRUE(std::filesystem::exists(settings)) << settings;
     EXPECT_NE(ReadFile(settings).find("<Config"), std::string::npos) << ReadFile(settings);
+}
+
+// The amplifier at work: a clean 440 Hz sine into its inputs comes back with its
+// harmonics within 40 dB of the fundamental. SIGTERM then ends it in order.
+TEST(X11GritboxProcess, DistortsA440HzToneFromItsJackInputsAndQuitsOnSigterm)
+{
+    if (std::getenv("DISPLAY") == nullptr || std::getenv("JACK_DEFAULT_SERVER") == nullptr)
+        GTEST_SKIP()
+            << "needs the test servers (DISPLAY and JACK_DEFAULT_SERVER, as scripts/test starts them)";
+    char folder[] = "/tmp/orvel-program-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::filesystem::path configHome = folder;
+    // A fresh settings folder: the first-run question stays open meanwhile, which
+    // neither the sound nor the signal waits for.
+    const std::filesystem::path log = std::filesystem::path(ORVEL_TEST_OUTPUT_DIR) / "Gritbox-tone.log";
+    const std::string path = std::string(ORVEL_PROGRAMS_DIR) + "/Gritbox";
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        setenv("XDG_CONFIG_HOME", folder, 1);
+        const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out >= 0)
+        {
+            dup2(out, 1);
+            dup2(out, 2);
+        }
+        execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    bool ended = false;
+    auto running = [&]
+    {
+        if (!ended && waitpid(child, &status, WNOHANG) == child)
+            ended = true;
+        return !ended;
+    };
+    CToneProbe probe;
+    ASSERT_TRUE(probe.IsOpen());
+    const bool ported = WaitFor(
+        [&] { return !probe.PortsOf("Gritbox", JackPortIsInput).empty() || !running(); }, kWindowWait);
+    if (ported && running())
+    {
+        ASSERT_TRUE(probe.ConnectTo("Gritbox"));
+        // Past the connection's first blocks and the amplifier's settling.
+        probe.StartRecording();
+        ASSERT_TRUE(WaitFor([&] { return probe.IsRecorded(); }, kWindowWait));
+        probe.StartRecording();
+        ASSERT_TRUE(WaitFor([&] { return probe.IsRecorded(); }, kWindowWait));
+        const double fundamental = probe.LevelAt(CToneProbe::kFrequency);
+        double strongest = 0.0;
+        for (int harmonic = 2; harmonic <= 5; ++harmonic)
+            strongest = std::max(strongest, probe.LevelAt(CToneProbe::kFrequency * harmonic));
+        std::printf("Gritbox at 440 Hz: strongest harmonic %.1f dB below the fundamental\n",
+                    20.0 * std::log10(fundamental / std::max(strongest, 1e-12)));
+        EXPECT_GT(fundamental, 0.0) << "no sound came back";
+        EXPECT_GE(strongest, fundamental * 0.01)
+            << "fundamental " << fundamental << ", strongest harmonic " << strongest;
+    }
+    else
+        ADD_FAILURE() << "Gritbox registered no JACK input ports\n" << ReadFile(log);
+
+    kill(child, SIGTERM);
+    const bool exited = WaitFor([&] { return !running(); }, kExitWait);
+    if (!exited)
+    {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+    }
+    ASSERT_TRUE(exited);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadFile(log);
+    EXPECT_TRUE(probe.PortsOf("Gritbox", JackPortIsInput).empty());
+    EXPECT_TRUE(std::filesystem::exists(configHome / "Zentrik/Gritbox/audio-midi-setup.xml"));
+    std::error_code error;
+    std::filesystem::remove_all(configHome, error);
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, X11ProgramProcess, testing::ValuesIn(kPrograms),
