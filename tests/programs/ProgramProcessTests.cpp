@@ -382,7 +382,7 @@ protected:
     int m_exitStatus = 0;
 };
 
-TEST_P(X11ProgramProcess, ShowsItsSkinnedEditorAsksOnceSavesTheSetupAndQuitsByTheCloseBox)
+TEST_P(X11ProgramProcess, ShowsItsSkinnedEditorAsksOnceSavesTheSetupQuitsByTheCloseBoxAndKeepsEdits)
 {
     const SProgramCase& c = GetParam();
     Start(c.program);
@@ -423,7 +423,21 @@ TEST_P(X11ProgramProcess, ShowsItsSkinnedEditorAsksOnceSavesTheSetupAndQuitsByTh
     EXPECT_EQ(WaitForExit(), 0) << Log();
     const std::filesystem::path settings = m_configHome / c.settingsFolder / "audio-midi-setup.xml";
     ASSERT_TRUE(std::filesystem::exists(settings)) << settings;
-    EXPECT_NE(ReadFile(settings).find("<Config"), std::string::npos) << ReadFile(settings);
+    std::string text = ReadFile(settings);
+    ASSERT_NE(text.find("<Config"), std::string::npos) << text;
+
+    // A value edited into the file between two starts is read and saved again.
+    const std::string written = "timeSigTop=\"4\"";
+    const std::size_t at = text.find(written);
+    ASSERT_NE(at, std::string::npos) << text;
+    text.replace(at, written.size(), "timeSigTop=\"7\"");
+    std::ofstream(settings) << text;
+    Start(c.program);
+    const Window again = WaitForWindow(c.program);
+    ASSERT_NE(again, 0u) << "no editor window at the second start\n" << Log();
+    RequestClose(again);
+    EXPECT_EQ(WaitForExit(), 0) << Log();
+    EXPECT_NE(ReadFile(settings).find("timeSigTop=\"7\""), std::string::npos) << ReadFile(settings);
 }
 
 // The amplifier at work: a clean 440 Hz sine into its inputs comes back with its
