@@ -17,10 +17,12 @@
 #include <cairo.h>
 #include <jack/jack.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <vector>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -209,9 +211,9 @@ public:
         const std::vector<std::string> outputs = PortsOf(client, JackPortIsOutput);
         bool ok = !inputs.empty() && !outputs.empty();
         for (const std::string& input : inputs)
-            ok = jack_connect(m_client, jack_port_name(m_feed), input.c_str()) == 0 && ok;
+            ok = Connected(jack_connect(m_client, jack_port_name(m_feed), input.c_str())) && ok;
         if (!outputs.empty())
-            ok = jack_connect(m_client, outputs.front().c_str(), jack_port_name(m_record)) == 0 && ok;
+            ok = Connected(jack_connect(m_client, outputs.front().c_str(), jack_port_name(m_record))) && ok;
         return ok;
     }
     // Starts a fresh recording once the connections carry sound.
@@ -234,6 +236,8 @@ public:
     }
 
 private:
+    static bool Connected(int result) { return result == 0 || result == EEXIST; }
+
     static int OnProcess(jack_nframes_t frames, void* self)
     {
         auto* probe = static_cast<CToneProbe*>(self);
@@ -268,7 +272,7 @@ int IgnoreXError(Display*, XErrorEvent*)
     return 0;
 }
 
-class X11ProgramProcess : public testing::TestWithParam<SProgramCase>
+class CProgramProcessTest : public testing::Test
 {
 protected:
     void SetUp() override
@@ -301,7 +305,7 @@ protected:
             std::filesystem::remove_all(m_configHome, error);
     }
 
-    void Start(const char* program)
+    void Start(const char* program, bool withDisplay = true)
     {
         m_log = std::filesystem::path(ORVEL_TEST_OUTPUT_DIR) / (std::string(program) + "-process.log");
         const std::string path = std::string(ORVEL_PROGRAMS_DIR) + "/" + program;
@@ -310,6 +314,8 @@ protected:
         if (m_child == 0)
         {
             setenv("XDG_CONFIG_HOME", m_configHome.c_str(), 1);
+            if (!withDisplay)
+                unsetenv("DISPLAY");
             const int out = open(m_log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             if (out >= 0)
             {
@@ -382,6 +388,12 @@ protected:
     int m_exitStatus = 0;
 };
 
+class X11ProgramProcess : public CProgramProcessTest, public testing::WithParamInterface<SProgramCase>
+{
+};
+
+using X11GritboxProcess = CProgramProcessTest;
+
 TEST_P(X11ProgramProcess, ShowsItsSkinnedEditorAsksOnceSavesTheSetupQuitsByTheCloseBoxAndKeepsEdits)
 {
     const SProgramCase& c = GetParam();
@@ -442,50 +454,22 @@ TEST_P(X11ProgramProcess, ShowsItsSkinnedEditorAsksOnceSavesTheSetupQuitsByTheCl
 
 // The amplifier at work: a clean 440 Hz sine into its inputs comes back with its
 // harmonics within 40 dB of the fundamental. SIGTERM then ends it in order.
-TEST(X11GritboxProcess, DistortsA440HzToneFromItsJackInputsAndQuitsOnSigterm)
+TEST_F(X11GritboxProcess, DistortsA440HzToneFromItsJackInputsAndQuitsOnSigterm)
 {
-    if (std::getenv("DISPLAY") == nullptr || std::getenv("JACK_DEFAULT_SERVER") == nullptr)
-        GTEST_SKIP()
-            << "needs the test servers (DISPLAY and JACK_DEFAULT_SERVER, as scripts/test starts them)";
-    char folder[] = "/tmp/orvel-program-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    const std::filesystem::path configHome = folder;
     // A fresh settings folder: the first-run question stays open meanwhile, which
     // neither the sound nor the signal waits for.
-    const std::filesystem::path log = std::filesystem::path(ORVEL_TEST_OUTPUT_DIR) / "Gritbox-tone.log";
-    const std::string path = std::string(ORVEL_PROGRAMS_DIR) + "/Gritbox";
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0)
-    {
-        setenv("XDG_CONFIG_HOME", folder, 1);
-        const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out >= 0)
-        {
-            dup2(out, 1);
-            dup2(out, 2);
-        }
-        execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    bool ended = false;
-    auto running = [&]
-    {
-        if (!ended && waitpid(child, &status, WNOHANG) == child)
-            ended = true;
-        return !ended;
-    };
+    Start("Gritbox");
     CToneProbe probe;
     ASSERT_TRUE(probe.IsOpen());
-    const bool ported = WaitFor(
-        [&] { return !probe.PortsOf("Gritbox", JackPortIsInput).empty() || !running(); }, kWindowWait);
-    if (ported && running())
+    // The ports come one by one after the client: connecting is retried until all are there.
+    const bool ported = WaitFor([&] { return probe.ConnectTo("Gritbox") || !Running(); }, kWindowWait);
+    if (ported && Running())
     {
-        ASSERT_TRUE(probe.ConnectTo("Gritbox"));
         // Past the connection's first blocks and the amplifier's settling.
         probe.StartRecording();
         ASSERT_TRUE(WaitFor([&] { return probe.IsRecorded(); }, kWindowWait));
+        // Ports that came after the first connection are fed too.
+        EXPECT_TRUE(probe.ConnectTo("Gritbox"));
         probe.StartRecording();
         ASSERT_TRUE(WaitFor([&] { return probe.IsRecorded(); }, kWindowWait));
         const double fundamental = probe.LevelAt(CToneProbe::kFrequency);
@@ -499,21 +483,26 @@ TEST(X11GritboxProcess, DistortsA440HzToneFromItsJackInputsAndQuitsOnSigterm)
             << "fundamental " << fundamental << ", strongest harmonic " << strongest;
     }
     else
-        ADD_FAILURE() << "Gritbox registered no JACK input ports\n" << ReadFile(log);
+        ADD_FAILURE() << "Gritbox's JACK ports could not be connected\n" << Log();
 
-    kill(child, SIGTERM);
-    const bool exited = WaitFor([&] { return !running(); }, kExitWait);
-    if (!exited)
-    {
-        kill(child, SIGKILL);
-        waitpid(child, &status, 0);
-    }
-    ASSERT_TRUE(exited);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadFile(log);
+    ASSERT_TRUE(Running()) << Log();
+    kill(m_child, SIGTERM);
+    EXPECT_EQ(WaitForExit(), 0) << Log();
     EXPECT_TRUE(probe.PortsOf("Gritbox", JackPortIsInput).empty());
-    EXPECT_TRUE(std::filesystem::exists(configHome / "Zentrik/Gritbox/audio-midi-setup.xml"));
-    std::error_code error;
-    std::filesystem::remove_all(configHome, error);
+    EXPECT_TRUE(std::filesystem::exists(m_configHome / "Zentrik/Gritbox/audio-midi-setup.xml"));
+}
+
+TEST_P(X11ProgramProcess, WithoutADisplaySaysSoInOneLineAndExitsNonZero)
+{
+    const SProgramCase& c = GetParam();
+    Start(c.program, false);
+    const int code = WaitForExit();
+    EXPECT_GT(code, 0) << Log();
+    EXPECT_NE(code, 128 + SIGKILL) << "it did not end by itself";
+    const std::string said = Log();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find("display"), std::string::npos) << said;
+    EXPECT_FALSE(std::filesystem::exists(m_configHome / c.settingsFolder)) << "nothing is written";
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, X11ProgramProcess, testing::ValuesIn(kPrograms),
