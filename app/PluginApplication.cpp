@@ -9,7 +9,6 @@
 #include "gui/win32/WindowHelpers.h"
 #include "plugin/builtin/AudioPluginFromCore.h"
 #include "plugin/interfaces/PluginGUI.h"
-#include "plugin/interfaces/PluginGUIConnections.h"
 #include "plugin/state/PluginState.h"
 #include "plugin/state/Presets.h"
 
@@ -61,20 +60,13 @@ CPluginApplication::CPluginApplication(const SProgramSetup& setup)
 {
     // The model's work for the GUI thread comes to this thread, the application's.
     m_invoker.AttachToCurrentThread();
-    // The editor stays the application's: the model gets its connections, the
-    // editor window its native parent, and it goes after the window that shows it.
-    m_gui.reset(m_record.gui);
-    m_record.gui = nullptr;
+    // The model owns the editor and hands it its connections; the editor window only
+    // shows it, and lets go of it before the model goes.
     auto model = std::make_unique<CAudioPluginInternals>(m_record, "App", &m_invoker);
+    m_record.gui = nullptr;
     Audio::Plugin::CPluginState::Install(*model);
     Audio::Plugin::CPresetsManager::Install(*model);
     m_plugin = std::make_unique<CAudioPluginFromCore>(std::move(model));
-    if (m_gui)
-    {
-        Audio::Plugin::CGUIConnections connections;
-        m_plugin->GetModel().FillGUIConnections(connections);
-        m_gui->SetConnections(&connections);
-    }
 
     m_history = std::make_unique<CHistoryActions>(m_plugin->GetModel().GetHistory());
     m_undoAction = std::make_unique<AppEngine::TActionWrapper<CHistoryActions>>(
@@ -99,10 +91,7 @@ CPluginApplication::~CPluginApplication()
     m_history.reset();
     m_editorWindow.SetEditor(nullptr, nullptr, nullptr);
     m_editorWindow.DestroyNative();
-    if (m_gui)
-        m_gui->SetConnections(nullptr);
     m_plugin.reset();
-    m_gui.reset();
 }
 
 const char* CPluginApplication::GetApplicationName() const
@@ -136,11 +125,11 @@ bool CPluginApplication::Init(GUI::IApplication& application)
     m_engine.AttachProcessor(m_plugin->GetAudioProcessor());
     m_engine.Init();
 
-    m_prefsWindow = std::make_unique<CPrefsWindow>(&m_engine, m_plugin->GetModel().GetPackageInfo(),
-                                                   &m_plugin->GetModel().GetMIDIController().GetLastMIDIMessage(),
-                                                   m_audioSystem, m_midiSystem);
-    m_prefsAction = std::make_unique<AppEngine::TActionWrapper<CPrefsWindow>>(m_prefsWindow.get(),
-                                                                            &CPrefsWindow::Show);
+    m_prefsWindow = std::make_unique<CPrefsWindow>(
+        &m_engine, m_plugin->GetModel().GetPackageInfo(),
+        &m_plugin->GetModel().GetMIDIController().GetLastMIDIMessage(), m_audioSystem, m_midiSystem);
+    m_prefsAction =
+        std::make_unique<AppEngine::TActionWrapper<CPrefsWindow>>(m_prefsWindow.get(), &CPrefsWindow::Show);
     m_prefsAction->GetWritableActionInfo().SetName("Audio/MIDI Preferences");
 
     application.SetMainWindow(&m_editorWindow);
@@ -183,8 +172,9 @@ bool CPluginApplication::Init(GUI::IApplication& application)
 
 void CPluginApplication::ShowEditor()
 {
-    m_editorShown = m_editorWindow.Open(m_gui.get(), m_plugin->GetProductInfo(), nullptr, 0) &&
-                    m_editorWindow.IsEditorOpen();
+    m_editorShown =
+        m_editorWindow.Open(m_plugin->GetModel().GetGUI(), m_plugin->GetProductInfo(), nullptr, 0) &&
+        m_editorWindow.IsEditorOpen();
     if (!m_editorShown)
         return;
     GUI::CenterWindow(m_editorWindow);

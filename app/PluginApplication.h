@@ -99,7 +99,6 @@ private:
     Audio::MIDIIO::IMIDISystem& m_midiSystem;
     Audio::Engine::CAudioMIDIEngine m_engine;
     Audio::Plugin::CAudioPluginRecord m_record;
-    std::unique_ptr<Audio::Plugin::IPluginGUI> m_gui;
     std::unique_ptr<Audio::Plugin::CAudioPluginFromCore> m_plugin;
     CPluginEditorWindow m_editorWindow;
     std::unique_ptr<CPrefsWindow> m_prefsWindow;

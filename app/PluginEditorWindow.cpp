@@ -2,23 +2,13 @@
 
 #include "core/EventProvider.h"
 #include "datamodel/description/FilterProductInfo.h"
-#include "gui/win32/NativeEvents.h"
 #include "gui/dialogs/WindowUtilities.h"
+#include "gui/win32/NativeEvents.h"
 #include "gui/win32/WindowHelpers.h"
 #include "plugin/interfaces/PluginGUI.h"
 
 namespace Orvel::App
 {
-
-HWND__* ToEditorParent(WinUi::HWND window)
-{
-    return reinterpret_cast<HWND__*>(window);
-}
-
-WinUi::HWND FromEditorWindow(HWND__* window)
-{
-    return reinterpret_cast<WinUi::HWND>(window);
-}
 
 CPluginEditorWindow::CPluginEditorWindow() : m_events(*this, &CWindow::GetEventsTarget())
 {
@@ -113,7 +103,7 @@ bool CPluginEditorWindow::CEvents::OnCreate(const GUI::IWindowCreateEvent& event
     if (m_window.m_editor != nullptr)
     {
         // The handle is known once creation reaches its events target.
-        m_window.m_editorOpen = m_window.m_editor->Open(ToEditorParent(m_window.GetHandle()), nullptr);
+        m_window.m_editorOpen = m_window.m_editor->Open(m_window.GetHandle(), nullptr);
         if (m_window.m_editorOpen)
             m_window.FitToEditor();
     }

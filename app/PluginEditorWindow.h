@@ -22,15 +22,8 @@ namespace Orvel::DataModel::Objects
 class IConstProductInfo;
 }
 
-struct HWND__;
-
 namespace Orvel::App
 {
-
-// The editor interface passes native windows as the opaque global handle type; these
-// convert the windowing layer's handles to it and back.
-HWND__* ToEditorParent(WinUi::HWND window);
-WinUi::HWND FromEditorWindow(HWND__* window);
 
 class CPluginEditorWindow : public GUI::CWindow
 {

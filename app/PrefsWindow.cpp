@@ -1,12 +1,11 @@
 #include "app/PrefsWindow.h"
 
-#include "app/EngineSettingsFile.h"
 #include "datamodel/description/PackageInfo.h"
+#include "engine/AudioMIDIEngine.h"
 #include "gui/dialogs/WindowUtilities.h"
 #include "gui/layout/GroupLayoutCell.h"
 #include "gui/layout/WidgetLayoutCell.h"
 #include "gui/win32/ProgramFolders.h"
-#include "serialization/XmlDataObject.h"
 
 #include <cstdio>
 
@@ -18,19 +17,13 @@ using Layout::EHAlign;
 using Layout::ELayoutType;
 using Layout::EVAlign;
 
-namespace
-{
-constexpr const char* kSettingsFileName = "audio-midi-setup.xml";
-constexpr const char* kSettingsRoot = "Config";
-} // namespace
-
-CPrefsWindow::CPrefsWindow(Audio::Engine::CAudioMIDIEngine* engine, const Audio::Plugin::IPackageInfo* packageInfo,
-                           const Audio::Plugin::IConstMIDICCMessage* source, Audio::IO::IAudioSystem& audioSystem,
-                           Audio::MIDIIO::IMIDISystem& midiSystem)
-    : m_engine(engine), m_midiSystem(midiSystem), m_events(*this, &CWindow::GetEventsTarget()),
-      m_okCommand(this, &CPrefsWindow::OnOk, &GetThreadInvoker()),
-      m_generalPane(engine, source, audioSystem), m_midiInputPane(engine, false, midiSystem),
-      m_midiOutputPane(engine, true, midiSystem)
+CPrefsWindow::CPrefsWindow(Audio::Engine::CAudioMIDIEngine* engine,
+                           const Audio::Plugin::IPackageInfo* packageInfo,
+                           const Audio::Plugin::IConstMIDICCMessage* source,
+                           Audio::IO::IAudioSystem& audioSystem, Audio::MIDIIO::IMIDISystem& midiSystem)
+    : m_engine(engine), m_events(*this, &CWindow::GetEventsTarget()),
+      m_okCommand(this, &CPrefsWindow::OnOk, &GetThreadInvoker()), m_generalPane(engine, source, audioSystem),
+      m_midiInputPane(engine, false, midiSystem), m_midiOutputPane(engine, true, midiSystem)
 {
     GetDefaultButtonManager().AddButton(&m_okButton);
     m_okButton.GetClickedEvent().AddListener(&m_okCommand);
@@ -41,7 +34,8 @@ CPrefsWindow::CPrefsWindow(Audio::Engine::CAudioMIDIEngine* engine, const Audio:
         maker = packageInfo->GetManufacturer();
     char* folder = nullptr;
     GUI::GetUserDataFolder(maker.c_str(), &folder, true);
-    m_settingsPath = std::string(folder != nullptr ? folder : "") + "/" + kSettingsFileName;
+    m_settingsPath = std::string(folder != nullptr ? folder : "") + "/" +
+                     Audio::Engine::CAudioMIDIEngine::kSettingsFileName;
     delete[] folder;
 }
 
@@ -60,28 +54,15 @@ bool CPrefsWindow::ReadSettings()
 {
     if (m_engine == nullptr)
         return false;
-    Serialization::CXmlDataObject document(kSettingsRoot);
-    if (!document.LoadFile(m_settingsPath.c_str()))
-        return false;
-    return ReadEngineSetup(*m_engine, document, m_midiSystem);
+    return m_engine->LoadSettingsFile(m_settingsPath.c_str()) == Audio::Engine::CAudioMIDIEngine::kSettingsOK;
 }
 
 void CPrefsWindow::WriteSettings()
 {
-    if (m_engine == nullptr)
+    // A failed save keeps the previous file; the engine's log says why.
+    if (m_engine == nullptr ||
+        m_engine->SaveSettingsFile(m_settingsPath.c_str()) != Audio::Engine::CAudioMIDIEngine::kSettingsOK)
         return;
-    Serialization::CXmlDataObject document(kSettingsRoot);
-    if (!WriteEngineSetup(*m_engine, document))
-    {
-        std::fprintf(stderr, "Audio/MIDI settings not saved: the engine's setup could not be written\n");
-        return;
-    }
-    if (!document.SaveFile(m_settingsPath.c_str()))
-    {
-        std::fprintf(stderr, "Audio/MIDI settings not saved to %s (the previous file is kept)\n",
-                     m_settingsPath.c_str());
-        return;
-    }
     ++m_saveCount;
 }
 

@@ -51,7 +51,7 @@ public:
     // or rejected.
     bool ReadSettings();
     // Writes the engine's settings; the old file stays when writing or saving fails,
-    // which is reported in one line on standard error.
+    // which the engine's log reports in one line.
     void WriteSettings();
     // Creates, centres and shows the window when it does not exist; brings it forward
     // in every case.
@@ -89,7 +89,6 @@ private:
     void OnOk();
 
     Audio::Engine::CAudioMIDIEngine* m_engine;
-    Audio::MIDIIO::IMIDISystem& m_midiSystem;
     std::string m_settingsPath;
     std::unique_ptr<GUI::CWidgetLayoutCell> m_root;
     CEvents m_events;

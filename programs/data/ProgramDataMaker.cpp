@@ -1,5 +1,6 @@
 // Makes a program's "<Program> data" folder at build time from nothing but this code:
-// the splash image is drawn with cairo, Gritbox's cabinet impulse responses are
+// the splash image and the default skin's images are drawn with cairo, the skin's
+// layout is written here, Gritbox's cabinet impulse responses are
 // computed (decaying noise shaped by a speaker's band and a few cabinet resonances,
 // from a fixed seed, so every build makes the same files) and written with libsndfile.
 //
@@ -70,6 +71,105 @@ bool DrawSplash(const std::string& program, const std::filesystem::path& file)
     const bool ok = cairo_surface_write_to_png(surface, file.c_str()) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(surface);
     return ok;
+}
+
+struct SColour
+{
+    double r, g, b;
+};
+
+// Each program's colours: warm for the amplifier, cool for the receiver.
+struct SSkinColours
+{
+    SColour tileLight, tileDark, plate, plateEdge, text;
+    const char* strip[4];
+};
+
+SSkinColours SkinColoursOf(const std::string& program)
+{
+    if (program == "Gritbox")
+        return {{0.22, 0.14, 0.08}, {0.15, 0.09, 0.05}, {0.10, 0.07, 0.05},
+                {0.85, 0.55, 0.18}, {0.96, 0.90, 0.78}, {"#E07818", "#C04010", "#F0B030", "#802008"}};
+    return {{0.07, 0.18, 0.26}, {0.04, 0.12, 0.19}, {0.03, 0.08, 0.13},
+            {0.35, 0.75, 0.95}, {0.86, 0.94, 0.98}, {"#3080D0", "#20A0A0", "#60C0F0", "#104070"}};
+}
+
+bool WritePng(cairo_surface_t* surface, const std::filesystem::path& file)
+{
+    const bool ok = cairo_surface_write_to_png(surface, file.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+    return ok;
+}
+
+// A 32-pixel tile of brushed squares that repeats seamlessly.
+bool DrawSkinTile(const SSkinColours& colours, const std::filesystem::path& file)
+{
+    const int size = 32;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, size, size);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, colours.tileDark.r, colours.tileDark.g, colours.tileDark.b);
+    cairo_paint(cr);
+    cairo_set_source_rgb(cr, colours.tileLight.r, colours.tileLight.g, colours.tileLight.b);
+    cairo_rectangle(cr, 1, 1, size / 2 - 2, size / 2 - 2);
+    cairo_rectangle(cr, size / 2 + 1, size / 2 + 1, size / 2 - 2, size / 2 - 2);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    return WritePng(surface, file);
+}
+
+// The name plate: a framed panel with the product's name, as large as the group box
+// that shows it, so that its nine pieces put the picture back together unchanged.
+bool DrawNamePlate(const std::string& program, const SSkinColours& colours, int width, int height,
+                   const std::filesystem::path& file)
+{
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, colours.plate.r, colours.plate.g, colours.plate.b);
+    cairo_paint(cr);
+    cairo_set_line_width(cr, 4.0);
+    cairo_set_source_rgb(cr, colours.plateEdge.r, colours.plateEdge.g, colours.plateEdge.b);
+    cairo_rectangle(cr, 3, 3, width - 6, height - 6);
+    cairo_stroke(cr);
+    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+    cairo_set_font_size(cr, height * 0.5);
+    cairo_text_extents_t extents;
+    cairo_text_extents(cr, program.c_str(), &extents);
+    cairo_move_to(cr, (width - extents.width) / 2.0 - extents.x_bearing,
+                  (height - extents.height) / 2.0 - extents.y_bearing);
+    cairo_set_source_rgb(cr, colours.text.r, colours.text.g, colours.text.b);
+    cairo_show_text(cr, program.c_str());
+    cairo_destroy(cr);
+    return WritePng(surface, file);
+}
+
+// The factory skin "Skins/default.xml": the tiled background, the name plate and a
+// strip of coloured panels. Its images lie beside it.
+bool WriteDefaultSkin(const std::string& program, const std::filesystem::path& folder)
+{
+    constexpr int kPlateWidth = 360;
+    constexpr int kPlateHeight = 90;
+    const SSkinColours colours = SkinColoursOf(program);
+    if (!DrawSkinTile(colours, folder / "tile.png") ||
+        !DrawNamePlate(program, colours, kPlateWidth, kPlateHeight, folder / "nameplate.png"))
+        return false;
+    std::FILE* out = std::fopen((folder / "default.xml").c_str(), "w");
+    if (out == nullptr)
+        return false;
+    std::fprintf(
+        out,
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<SKIN name=\"%s\" author=\"Orvel\" background_image=\"tile.png\" repeat=\"true\" "
+        "width=\"400\" height=\"200\">\n"
+        "  <COLUMN margin=\"20\" spacing=\"20\">\n"
+        "    <IMAGE_GROUP_BOX id=\"name_plate\" image=\"nameplate.png\" width=\"%d\" height=\"%d\"/>\n"
+        "    <ROW spacing=\"12\">\n",
+        program.c_str(), kPlateWidth, kPlateHeight);
+    for (int i = 0; i < 4; ++i)
+        std::fprintf(out,
+                     "      <WIDGET id=\"panel%d\" background_color=\"%s\" width=\"81\" height=\"30\"/>\n", i,
+                     colours.strip[i]);
+    std::fprintf(out, "    </ROW>\n  </COLUMN>\n</SKIN>\n");
+    return std::fclose(out) == 0;
 }
 
 // xorshift: the same noise on every machine.
@@ -155,7 +255,8 @@ bool WriteCabinet(const SCabinet& cabinet, const std::filesystem::path& file)
     SNDFILE* out = sf_open(file.c_str(), SFM_WRITE, &info);
     if (out == nullptr)
         return false;
-    const bool ok = sf_writef_float(out, samples.data(), sf_count_t(samples.size())) == sf_count_t(samples.size());
+    const bool ok =
+        sf_writef_float(out, samples.data(), sf_count_t(samples.size())) == sf_count_t(samples.size());
     sf_close(out);
     return ok;
 }
@@ -174,6 +275,8 @@ int main(int argc, char** argv)
     std::error_code error;
     std::filesystem::create_directories(folder / "Resources", error);
     std::filesystem::create_directories(folder / "Presets", error);
+    if (!error)
+        std::filesystem::create_directories(folder / "Skins", error);
     if (error)
     {
         std::fprintf(stderr, "ProgramDataMaker: cannot make %s\n", folder.c_str());
@@ -182,6 +285,11 @@ int main(int argc, char** argv)
     if (!DrawSplash(program, folder / "Resources" / "splash.png"))
     {
         std::fprintf(stderr, "ProgramDataMaker: cannot write the splash image\n");
+        return 1;
+    }
+    if (!WriteDefaultSkin(program, folder / "Skins"))
+    {
+        std::fprintf(stderr, "ProgramDataMaker: cannot write the default skin\n");
         return 1;
     }
     if (program == "Gritbox")
@@ -193,7 +301,8 @@ int main(int argc, char** argv)
         };
         std::filesystem::create_directories(folder / "Impulses" / "Cabinets", error);
         for (const SCabinet& cabinet : cabinets)
-            if (!WriteCabinet(cabinet, folder / "Impulses" / "Cabinets" / (std::string(cabinet.name) + ".wav")))
+            if (!WriteCabinet(cabinet,
+                              folder / "Impulses" / "Cabinets" / (std::string(cabinet.name) + ".wav")))
             {
                 std::fprintf(stderr, "ProgramDataMaker: cannot write the cabinet %s\n", cabinet.name);
                 return 1;

@@ -4,6 +4,7 @@
 
 #include "app/ProgramMain.h"
 #include "datamodel/description/ProductIdentity.h"
+#include "plugingui/PluginGUIFactory.h"
 #include "products/gritbox/Gritbox.h"
 
 namespace
@@ -16,11 +17,11 @@ Audio::DSP::IFilter* CreateFilter()
     return new PluginsFilters::CGritbox();
 }
 
-// The editor: the skin GUI of the plug-in editor takes this place once it exists;
-// until then the program has no editor and says so at start.
+// The editor: the skin editor, which shows the factory skin of the program's data
+// folder ("Skins/default.xml").
 Audio::Plugin::IPluginGUI* CreateGUI()
 {
-    return nullptr;
+    return Audio::Plugin::CreatePluginSkinGUI();
 }
 
 const Audio::DSP::IConstFilterProductInfo* ProductInfo()

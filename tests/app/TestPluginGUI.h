@@ -25,7 +25,7 @@ public:
     {
         connected = connections != nullptr;
     }
-    bool Open(HWND__* parent, void*) override
+    bool Open(WinUi::HWND parent, void*) override
     {
         if (parent == nullptr)
             return false;
@@ -37,7 +37,7 @@ public:
             return "OrvelTestPluginEditor";
         }();
         m_window = WinUi::CreateWindowExA(0, cls, "", WinUi::WS_CHILD | WinUi::WS_VISIBLE, 0, 0, kWidth, kHeight,
-                                          reinterpret_cast<WinUi::HWND>(parent), nullptr, nullptr, nullptr);
+                                          parent, nullptr, nullptr, nullptr);
         if (m_window == nullptr)
             return false;
         ++opens;
@@ -58,7 +58,7 @@ public:
     void SetSize(const Core::C2DSize&) override {}
     Core::C2DSize GetWindowSize() const override { return {kWidth, kHeight}; }
     Core::IEventProvider& GetSizeChangedEvent() override { return m_sizeChanged; }
-    HWND__* GetNativeWindow() const override { return reinterpret_cast<HWND__*>(m_window); }
+    WinUi::HWND GetNativeWindow() const override { return m_window; }
     Core::IEventProvider& GetStateChangedEvent() override { return m_stateChanged; }
     Core::IEventProvider& GetSkinModelEvent() override { return m_skinModel; }
     void* GetSkinData() override { return nullptr; }

@@ -1,0 +1,512 @@
+// The built programs as a user starts them: a process on the test's X server and JACK
+// server with a fresh settings folder. The test finds the windows by title through an
+// X connection of its own, answers the first-run question with its default button,
+// keeps a screenshot of the skinned editor, closes the editor by WM_DELETE_WINDOW and
+// checks the exit code and the settings file the program wrote.
+
+#include "tests/common/WaitFor.h"
+
+// Before Xlib, whose macros (None, Bool) clash with gtest's names.
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <cairo.h>
+#include <jack/jack.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <vector>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace Orvel::Tests
+{
+namespace
+{
+
+using namespace std::chrono_literals;
+
+// Starting an ASan build under a loaded machine takes its time: the waits are long,
+// and only a window or an exit that never comes fails them.
+constexpr auto kWindowWait = 90s;
+constexpr auto kExitWait = 60s;
+
+struct SProgramCase
+{
+    const char* program;
+    // The settings folder below XDG_CONFIG_HOME: the maker's and the program's names.
+    const char* settingsFolder;
+    // One of the default skin's panel colours, which only a loaded skin paints.
+    unsigned long skinColour;
+};
+
+const SProgramCase kPrograms[] = {
+    {"Gritbox", "Zentrik/Gritbox", 0xE07818},
+    {"Tidewell", "Zentrik/Tidewell", 0x3080D0},
+};
+
+void PrintTo(const SProgramCase& c, std::ostream* out)
+{
+    *out << c.program;
+}
+
+std::string ReadFile(const std::filesystem::path& file)
+{
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A window's title: the UTF-8 name window managers read first, else the old one.
+std::string TitleOf(Display* display, Window window)
+{
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string title;
+    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), 0, 1024, False,
+                           XInternAtom(display, "UTF8_STRING", False), &type, &format, &count, &after,
+                           &data) == Success &&
+        data != nullptr && format == 8)
+        title.assign(reinterpret_cast<const char*>(data), count);
+    if (data != nullptr)
+        XFree(data);
+    char* name = nullptr;
+    if (title.empty() && XFetchName(display, window, &name) != 0 && name != nullptr)
+    {
+        title = name;
+        XFree(name);
+    }
+    return title;
+}
+
+// A viewable top-level window whose title is `title` (none: 0).
+Window FindWindowByTitle(Display* display, const char* title)
+{
+    Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display, root, &root, &parent, &children, &count) == 0)
+        return 0;
+    Window found = 0;
+    for (unsigned int i = count; i-- > 0 && found == 0;)
+    {
+        XWindowAttributes attributes;
+        if (TitleOf(display, children[i]) == title &&
+            XGetWindowAttributes(display, children[i], &attributes) != 0 &&
+            attributes.map_state == IsViewable)
+            found = children[i];
+    }
+    if (children != nullptr)
+        XFree(children);
+    return found;
+}
+
+struct SScreenshot
+{
+    int width = 0;
+    int height = 0;
+    std::set<unsigned long> colours;
+    bool saved = false;
+};
+
+// The window's pixels as the server shows them, kept as PNG.
+SScreenshot TakeScreenshot(Display* display, Window window, const std::filesystem::path& png)
+{
+    SScreenshot shot;
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display, window, &attributes) == 0)
+        return shot;
+    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
+                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return shot;
+    shot.width = attributes.width;
+    shot.height = attributes.height;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, shot.width, shot.height);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x)
+        {
+            const unsigned long pixel = XGetPixel(image, x, y) & 0xFFFFFF;
+            shot.colours.insert(pixel);
+            *reinterpret_cast<std::uint32_t*>(data + y * stride + x * 4) = static_cast<std::uint32_t>(pixel);
+        }
+    cairo_surface_mark_dirty(surface);
+    shot.saved = cairo_surface_write_to_png(surface, png.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+    XDestroyImage(image);
+    return shot;
+}
+
+// A libjack client of the test's own in place of a sound card: it plays a 440 Hz sine
+// into every input port of a program and records the program's first output port.
+class CToneProbe
+{
+public:
+    static constexpr double kFrequency = 440.0;
+    static constexpr std::size_t kRecordFrames = 1 << 15;
+
+    CToneProbe()
+    {
+        jack_status_t status{};
+        m_client = jack_client_open("orvel-tone-probe", JackNoStartServer, &status);
+        if (m_client == nullptr)
+            return;
+        m_feed = jack_port_register(m_client, "feed", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+        m_record = jack_port_register(m_client, "record", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+        m_rate = jack_get_sample_rate(m_client);
+        m_samples.assign(kRecordFrames, 0.0f);
+        jack_set_process_callback(m_client, &CToneProbe::OnProcess, this);
+        if (jack_activate(m_client) != 0)
+        {
+            jack_client_close(m_client);
+            m_client = nullptr;
+        }
+    }
+    ~CToneProbe()
+    {
+        if (m_client != nullptr)
+        {
+            jack_deactivate(m_client);
+            jack_client_close(m_client);
+        }
+    }
+
+    bool IsOpen() const { return m_client != nullptr; }
+    std::vector<std::string> PortsOf(const std::string& client, unsigned long flags) const
+    {
+        std::vector<std::string> names;
+        const char** ports = jack_get_ports(m_client, nullptr, JACK_DEFAULT_AUDIO_TYPE, flags);
+        if (ports == nullptr)
+            return names;
+        for (const char** port = ports; *port != nullptr; ++port)
+            if (std::string(*port).rfind(client + ":", 0) == 0)
+                names.emplace_back(*port);
+        jack_free(ports);
+        return names;
+    }
+    // Feeds every input of `client` and records its first output.
+    bool ConnectTo(const std::string& client)
+    {
+        const std::vector<std::string> inputs = PortsOf(client, JackPortIsInput);
+        const std::vector<std::string> outputs = PortsOf(client, JackPortIsOutput);
+        bool ok = !inputs.empty() && !outputs.empty();
+        for (const std::string& input : inputs)
+            ok = Connected(jack_connect(m_client, jack_port_name(m_feed), input.c_str())) && ok;
+        if (!outputs.empty())
+            ok = Connected(jack_connect(m_client, outputs.front().c_str(), jack_port_name(m_record))) && ok;
+        return ok;
+    }
+    // Starts a fresh recording once the connections carry sound.
+    void StartRecording() { m_recorded.store(0); }
+    bool IsRecorded() const { return m_recorded.load() >= kRecordFrames; }
+    // The recording's level at `frequency` (Goertzel, Hann window).
+    double LevelAt(double frequency) const
+    {
+        const double k = 2.0 * std::cos(2.0 * M_PI * frequency / m_rate);
+        double s1 = 0.0, s2 = 0.0;
+        const double n = static_cast<double>(kRecordFrames);
+        for (std::size_t i = 0; i < kRecordFrames; ++i)
+        {
+            const double window = 0.5 - 0.5 * std::cos(2.0 * M_PI * static_cast<double>(i) / n);
+            const double s0 = m_samples[i] * window + k * s1 - s2;
+            s2 = s1;
+            s1 = s0;
+        }
+        return std::sqrt(std::max(0.0, s1 * s1 + s2 * s2 - k * s1 * s2));
+    }
+
+private:
+    static bool Connected(int result) { return result == 0 || result == EEXIST; }
+
+    static int OnProcess(jack_nframes_t frames, void* self)
+    {
+        auto* probe = static_cast<CToneProbe*>(self);
+        auto* out = static_cast<float*>(jack_port_get_buffer(probe->m_feed, frames));
+        const auto* in = static_cast<const float*>(jack_port_get_buffer(probe->m_record, frames));
+        const double step = 2.0 * M_PI * kFrequency / probe->m_rate;
+        std::size_t recorded = probe->m_recorded.load();
+        for (jack_nframes_t i = 0; i < frames; ++i)
+        {
+            out[i] = static_cast<float>(0.5 * std::sin(probe->m_phase));
+            probe->m_phase = std::fmod(probe->m_phase + step, 2.0 * M_PI);
+            if (recorded < kRecordFrames)
+                probe->m_samples[recorded++] = in[i];
+        }
+        probe->m_recorded.store(recorded);
+        return 0;
+    }
+
+    jack_client_t* m_client = nullptr;
+    jack_port_t* m_feed = nullptr;
+    jack_port_t* m_record = nullptr;
+    double m_rate = 48000.0;
+    double m_phase = 0.0;
+    std::vector<float> m_samples;
+    std::atomic<std::size_t> m_recorded{kRecordFrames};
+};
+
+// A window that went away between finding and reading it is an answer, not a reason
+// for Xlib to end the test process.
+int IgnoreXError(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+class CProgramProcessTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (std::getenv("DISPLAY") == nullptr || std::getenv("JACK_DEFAULT_SERVER") == nullptr)
+            GTEST_SKIP()
+                << "needs the test servers (DISPLAY and JACK_DEFAULT_SERVER, as scripts/test starts them)";
+        m_display = XOpenDisplay(nullptr);
+        ASSERT_NE(m_display, nullptr) << "cannot open the display " << std::getenv("DISPLAY");
+        m_previousHandler = XSetErrorHandler(&IgnoreXError);
+        char folder[] = "/tmp/orvel-program-XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        m_configHome = folder;
+    }
+
+    void TearDown() override
+    {
+        if (m_child > 0)
+        {
+            kill(m_child, SIGKILL);
+            waitpid(m_child, nullptr, 0);
+        }
+        if (m_display != nullptr)
+        {
+            XCloseDisplay(m_display);
+            XSetErrorHandler(m_previousHandler);
+        }
+        std::error_code error;
+        if (!m_configHome.empty())
+            std::filesystem::remove_all(m_configHome, error);
+    }
+
+    void Start(const char* program, bool withDisplay = true)
+    {
+        m_log = std::filesystem::path(ORVEL_TEST_OUTPUT_DIR) / (std::string(program) + "-process.log");
+        const std::string path = std::string(ORVEL_PROGRAMS_DIR) + "/" + program;
+        m_child = fork();
+        ASSERT_GE(m_child, 0);
+        if (m_child == 0)
+        {
+            setenv("XDG_CONFIG_HOME", m_configHome.c_str(), 1);
+            if (!withDisplay)
+                unsetenv("DISPLAY");
+            const int out = open(m_log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (out >= 0)
+            {
+                dup2(out, 1);
+                dup2(out, 2);
+            }
+            execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+
+    bool Running()
+    {
+        if (m_child <= 0)
+            return false;
+        int status = 0;
+        if (waitpid(m_child, &status, WNOHANG) != m_child)
+            return true;
+        m_child = 0;
+        m_exitStatus = status;
+        return false;
+    }
+
+    // Waits for a viewable top-level window titled `title` while the program runs.
+    Window WaitForWindow(const char* title)
+    {
+        Window window = 0;
+        WaitFor([&] { return (window = FindWindowByTitle(m_display, title)) != 0 || !Running(); },
+                kWindowWait);
+        return window;
+    }
+
+    void PressReturnIn(Window window)
+    {
+        XSetInputFocus(m_display, window, RevertToParent, CurrentTime);
+        const KeyCode key = XKeysymToKeycode(m_display, XK_Return);
+        XTestFakeKeyEvent(m_display, key, True, CurrentTime);
+        XTestFakeKeyEvent(m_display, key, False, CurrentTime);
+        XSync(m_display, False);
+    }
+
+    void RequestClose(Window window)
+    {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom(m_display, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(XInternAtom(m_display, "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(m_display, window, False, NoEventMask, &event);
+        XSync(m_display, False);
+    }
+
+    // The program's exit status once it ended (-1 when it did not).
+    int WaitForExit()
+    {
+        if (!WaitFor([&] { return !Running(); }, kExitWait))
+            return -1;
+        return WIFEXITED(m_exitStatus) ? WEXITSTATUS(m_exitStatus) : 128 + WTERMSIG(m_exitStatus);
+    }
+
+    std::string Log() const { return ReadFile(m_log); }
+
+    Display* m_display = nullptr;
+    XErrorHandler m_previousHandler = nullptr;
+    std::filesystem::path m_configHome;
+    std::filesystem::path m_log;
+    pid_t m_child = 0;
+    int m_exitStatus = 0;
+};
+
+class X11ProgramProcess : public CProgramProcessTest, public testing::WithParamInterface<SProgramCase>
+{
+};
+
+using X11GritboxProcess = CProgramProcessTest;
+
+TEST_P(X11ProgramProcess, ShowsItsSkinnedEditorAsksOnceSavesTheSetupQuitsByTheCloseBoxAndKeepsEdits)
+{
+    const SProgramCase& c = GetParam();
+    Start(c.program);
+
+    const Window editor = WaitForWindow(c.program);
+    ASSERT_NE(editor, 0u) << "no editor window\n" << Log();
+    // A fresh settings folder: the question comes after the editor, and its default
+    // button, "Ok", opens the preferences.
+    const Window question = WaitForWindow("Configure Audio Interface?");
+    ASSERT_NE(question, 0u) << "no first-run question\n" << Log();
+    PressReturnIn(question);
+    const Window prefs = WaitForWindow("Audio/MIDI Preferences");
+    ASSERT_NE(prefs, 0u) << "Ok did not open the preferences\n" << Log();
+
+    // The preferences move off the editor, which repaints the part they covered;
+    // the skin's own colours then show in the screenshot.
+    XMoveWindow(m_display, prefs, 0, 0);
+    XSync(m_display, False);
+    XWindowAttributes editorPlace;
+    ASSERT_NE(XGetWindowAttributes(m_display, editor, &editorPlace), 0);
+    const std::filesystem::path png =
+        std::filesystem::path(ORVEL_TEST_OUTPUT_DIR) / (std::string(c.program) + "-editor.png");
+    SScreenshot shot;
+    WaitFor(
+        [&]
+        {
+            shot = TakeScreenshot(m_display, editor, png);
+            return shot.colours.count(c.skinColour) != 0 || !Running();
+        },
+        kWindowWait);
+    EXPECT_TRUE(shot.saved) << png;
+    EXPECT_GT(shot.colours.size(), 1u) << "the editor is all one colour: " << png;
+    EXPECT_EQ(shot.colours.count(c.skinColour), 1u) << "the default skin's panels do not show: " << png;
+    EXPECT_GE(shot.width, 360);
+    EXPECT_GE(shot.height, 150);
+
+    RequestClose(editor);
+    EXPECT_EQ(WaitForExit(), 0) << Log();
+    const std::filesystem::path settings = m_configHome / c.settingsFolder / "audio-midi-setup.xml";
+    ASSERT_TRUE(std::filesystem::exists(settings)) << settings;
+    std::string text = ReadFile(settings);
+    ASSERT_NE(text.find("<Config"), std::string::npos) << text;
+
+    // A value edited into the file between two starts is read and saved again.
+    const std::string written = "timeSigTop=\"4\"";
+    const std::size_t at = text.find(written);
+    ASSERT_NE(at, std::string::npos) << text;
+    text.replace(at, written.size(), "timeSigTop=\"7\"");
+    std::ofstream(settings) << text;
+    Start(c.program);
+    const Window again = WaitForWindow(c.program);
+    ASSERT_NE(again, 0u) << "no editor window at the second start\n" << Log();
+    RequestClose(again);
+    EXPECT_EQ(WaitForExit(), 0) << Log();
+    EXPECT_NE(ReadFile(settings).find("timeSigTop=\"7\""), std::string::npos) << ReadFile(settings);
+}
+
+// The amplifier at work: a clean 440 Hz sine into its inputs comes back with its
+// harmonics within 40 dB of the fundamental. SIGTERM then ends it in order.
+TEST_F(X11GritboxProcess, DistortsA440HzToneFromItsJackInputsAndQuitsOnSigterm)
+{
+    // A fresh settings folder: the first-run question stays open meanwhile, which
+    // neither the sound nor the signal waits for.
+    Start("Gritbox");
+    CToneProbe probe;
+    ASSERT_TRUE(probe.IsOpen());
+    // The ports come one by one after the client: connecting is retried until all are there.
+    const bool ported = WaitFor([&] { return probe.ConnectTo("Gritbox") || !Running(); }, kWindowWait);
+    if (ported && Running())
+    {
+        // Past the connection's first blocks and the amplifier's settling.
+        probe.StartRecording();
+        ASSERT_TRUE(WaitFor([&] { return probe.IsRecorded(); }, kWindowWait));
+        // Ports that came after the first connection are fed too.
+        EXPECT_TRUE(probe.ConnectTo("Gritbox"));
+        probe.StartRecording();
+        ASSERT_TRUE(WaitFor([&] { return probe.IsRecorded(); }, kWindowWait));
+        const double fundamental = probe.LevelAt(CToneProbe::kFrequency);
+        double strongest = 0.0;
+        for (int harmonic = 2; harmonic <= 5; ++harmonic)
+            strongest = std::max(strongest, probe.LevelAt(CToneProbe::kFrequency * harmonic));
+        std::printf("Gritbox at 440 Hz: strongest harmonic %.1f dB below the fundamental\n",
+                    20.0 * std::log10(fundamental / std::max(strongest, 1e-12)));
+        EXPECT_GT(fundamental, 0.0) << "no sound came back";
+        EXPECT_GE(strongest, fundamental * 0.01)
+            << "fundamental " << fundamental << ", strongest harmonic " << strongest;
+    }
+    else
+        ADD_FAILURE() << "Gritbox's JACK ports could not be connected\n" << Log();
+
+    ASSERT_TRUE(Running()) << Log();
+    kill(m_child, SIGTERM);
+    EXPECT_EQ(WaitForExit(), 0) << Log();
+    EXPECT_TRUE(probe.PortsOf("Gritbox", JackPortIsInput).empty());
+    EXPECT_TRUE(std::filesystem::exists(m_configHome / "Zentrik/Gritbox/audio-midi-setup.xml"));
+}
+
+TEST_P(X11ProgramProcess, WithoutADisplaySaysSoInOneLineAndExitsNonZero)
+{
+    const SProgramCase& c = GetParam();
+    Start(c.program, false);
+    const int code = WaitForExit();
+    EXPECT_GT(code, 0) << Log();
+    EXPECT_NE(code, 128 + SIGKILL) << "it did not end by itself";
+    const std::string said = Log();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find("display"), std::string::npos) << said;
+    EXPECT_FALSE(std::filesystem::exists(m_configHome / c.settingsFolder)) << "nothing is written";
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, X11ProgramProcess, testing::ValuesIn(kPrograms),
+                         [](const testing::TestParamInfo<SProgramCase>& info) { return info.param.program; });
+
+} // namespace
+} // namespace Orvel::Tests
