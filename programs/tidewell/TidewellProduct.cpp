@@ -2,51 +2,22 @@
 
 #include "programs/tidewell/TidewellProduct.h"
 
-#include "app/ProgramMain.h"
-#include "datamodel/description/ProductIdentity.h"
-#include "plugingui/PluginGUIFactory.h"
+#include "app/ProgramSetup.h"
 #include "products/tidewell/NetworkReceiverFilter.h"
 
 namespace
 {
 
-using namespace Orvel;
-
-Audio::DSP::IFilter* CreateFilter()
+Orvel::Audio::DSP::IFilter* CreateFilter()
 {
+    using namespace Orvel;
     return new PluginsFilters::CNetworkReceiverFilter(Audio::Plugin::kTidewellReceiverChannels);
-}
-
-// The editor: the skin editor, which shows the factory skin of the program's data
-// folder ("Skins/default.xml").
-Audio::Plugin::IPluginGUI* CreateGUI()
-{
-    return Audio::Plugin::CreatePluginSkinGUI();
-}
-
-const Audio::DSP::IConstFilterProductInfo* ProductInfo()
-{
-    static const Audio::DSP::CFilterProductInfo info = Audio::DSP::MakeProductInfo(Audio::DSP::GetTidewellIdentity());
-    return &info;
-}
-
-const Audio::Plugin::IPackageInfo* PackageInfo()
-{
-    static const Audio::Plugin::CPackageInfo info = Audio::DSP::MakePackageInfo(Audio::DSP::GetTidewellIdentity());
-    return &info;
 }
 
 } // namespace
 
 Orvel::App::SProgramSetup MakeTidewellSetup()
 {
-    Orvel::App::SProgramSetup setup;
-    setup.product.createProductFilter = &CreateFilter;
-    setup.product.createProductGUI = &CreateGUI;
-    setup.product.getGlobalProductInfo = &ProductInfo;
-    setup.product.getGlobalPackageInfo = &PackageInfo;
-    setup.product.getOutputRefreshRate = &Orvel::Audio::Plugin::GetProductOutputRefreshRate;
-    setup.product.getProductOptions = &Orvel::Audio::Plugin::GetTidewellProductOptions;
-    setup.jackClientName = "Tidewell";
-    return setup;
+    return Orvel::App::MakeProgramSetup<&Orvel::Audio::DSP::GetTidewellIdentity>(
+        &CreateFilter, &Orvel::Audio::Plugin::GetTidewellProductOptions, "Tidewell");
 }
