@@ -7,18 +7,18 @@
 namespace Orvel::Audio::Plugin
 {
 
-CMIDILearner::CMIDILearner(const IConstMIDICCMessage& source, IMIDICCSetting& target, bool stopAfterLearn)
-    : m_stopAfterLearn(stopAfterLearn), m_source(source), m_target(target)
+CMIDILearnerBase::CMIDILearnerBase(const IConstMIDICCMessage& source, bool stopAfterLearn)
+    : m_stopAfterLearn(stopAfterLearn), m_source(source)
 {
     m_source.GetChangedEvent().Connect(&m_listener);
 }
 
-CMIDILearner::~CMIDILearner()
+CMIDILearnerBase::~CMIDILearnerBase()
 {
     m_source.GetChangedEvent().Disconnect(&m_listener);
 }
 
-void CMIDILearner::SetEnabled(bool on)
+void CMIDILearnerBase::SetEnabled(bool on)
 {
     if (on == m_learning)
         return;
@@ -26,13 +26,20 @@ void CMIDILearner::SetEnabled(bool on)
     m_enabledChanged.Notify();
 }
 
-void CMIDILearner::OnMessageChanged()
+void CMIDILearnerBase::OnMessageChanged()
 {
     if (!m_learning)
         return;
-    const int channel = m_source.GetChannel();
-    const int number = m_source.GetNumber();
-    switch (m_source.GetType())
+    Learn(m_source);
+    if (m_stopAfterLearn)
+        SetEnabled(false);
+}
+
+void CMIDILearner::Learn(const IConstMIDICCMessage& source)
+{
+    const int channel = source.GetChannel();
+    const int number = source.GetNumber();
+    switch (source.GetType())
     {
     case MIDI::kMIDINoteOn:
         m_target.SetChannel(channel);
@@ -68,51 +75,25 @@ void CMIDILearner::OnMessageChanged()
     default:
         break;
     }
-    if (m_stopAfterLearn)
-        SetEnabled(false);
 }
 
-CMIDITriggerLearner::CMIDITriggerLearner(const IConstMIDICCMessage& source, IMIDIActionTriggerSetting& target,
-                                         bool stopAfterLearn)
-    : m_stopAfterLearn(stopAfterLearn), m_source(source), m_target(target)
+void CMIDITriggerLearner::Learn(const IConstMIDICCMessage& source)
 {
-    m_source.GetChangedEvent().Connect(&m_listener);
-}
-
-CMIDITriggerLearner::~CMIDITriggerLearner()
-{
-    m_source.GetChangedEvent().Disconnect(&m_listener);
-}
-
-void CMIDITriggerLearner::SetEnabled(bool on)
-{
-    if (on == m_learning)
-        return;
-    m_learning = on;
-    m_enabledChanged.Notify();
-}
-
-void CMIDITriggerLearner::OnMessageChanged()
-{
-    if (!m_learning)
-        return;
-    switch (m_source.GetType())
+    switch (source.GetType())
     {
     case MIDI::kMIDINoteOn:
-        m_target.SetChannel(m_source.GetChannel());
+        m_target.SetChannel(source.GetChannel());
         m_target.SetType(IMIDIActionTriggerSetting::kNoteOn);
-        m_target.SetNumber(m_source.GetNumber());
+        m_target.SetNumber(source.GetNumber());
         break;
     case MIDI::kMIDIControlChange:
-        m_target.SetChannel(m_source.GetChannel());
+        m_target.SetChannel(source.GetChannel());
         m_target.SetType(IMIDIActionTriggerSetting::kCC);
-        m_target.SetNumber(m_source.GetNumber());
+        m_target.SetNumber(source.GetNumber());
         break;
     default:
         break;
     }
-    if (m_stopAfterLearn)
-        SetEnabled(false);
 }
 
 } // namespace Orvel::Audio::Plugin

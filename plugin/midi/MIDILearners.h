@@ -27,54 +27,62 @@ class IConstMIDICCMessage;
 class IMIDICCSetting;
 class IMIDIActionTriggerSetting;
 
-class CMIDILearner : public virtual Core::IEnable
+// What both learners share: switching on and off, and listening to the source.
+class CMIDILearnerBase : public virtual Core::IEnable
 {
 public:
-    // Off at first; listens to the source's changed event from now on.
-    CMIDILearner(const IConstMIDICCMessage& source, IMIDICCSetting& target, bool stopAfterLearn);
-    CMIDILearner(const CMIDILearner&) = delete;
-    CMIDILearner& operator=(const CMIDILearner&) = delete;
+    CMIDILearnerBase(const CMIDILearnerBase&) = delete;
+    CMIDILearnerBase& operator=(const CMIDILearnerBase&) = delete;
     // Stops listening to the source.
-    ~CMIDILearner() override;
+    ~CMIDILearnerBase() override;
 
     // Equal values change nothing and fire nothing.
     void SetEnabled(bool on) override;
     bool IsEnabled() const override { return m_learning; }
     Core::IEventProvider& GetEnabledChangedEvent() const override { return m_enabledChanged; }
 
+protected:
+    // Off at first; listens to the source's changed event from now on.
+    CMIDILearnerBase(const IConstMIDICCMessage& source, bool stopAfterLearn);
+    // Copies what the source's message teaches into the target.
+    virtual void Learn(const IConstMIDICCMessage& source) = 0;
+
 private:
     void OnMessageChanged();
 
     const bool m_stopAfterLearn;
     const IConstMIDICCMessage& m_source;
-    IMIDICCSetting& m_target;
-    Core::TCommand<CMIDILearner> m_listener{this, &CMIDILearner::OnMessageChanged};
+    Core::TCommand<CMIDILearnerBase> m_listener{this, &CMIDILearnerBase::OnMessageChanged};
     bool m_learning = false;
     mutable Core::CEventProvider m_enabledChanged;
 };
 
-class CMIDITriggerLearner : public virtual Core::IEnable
+class CMIDILearner final : public CMIDILearnerBase
 {
 public:
-    CMIDITriggerLearner(const IConstMIDICCMessage& source, IMIDIActionTriggerSetting& target,
-                        bool stopAfterLearn);
-    CMIDITriggerLearner(const CMIDITriggerLearner&) = delete;
-    CMIDITriggerLearner& operator=(const CMIDITriggerLearner&) = delete;
-    ~CMIDITriggerLearner() override;
-
-    void SetEnabled(bool on) override;
-    bool IsEnabled() const override { return m_learning; }
-    Core::IEventProvider& GetEnabledChangedEvent() const override { return m_enabledChanged; }
+    CMIDILearner(const IConstMIDICCMessage& source, IMIDICCSetting& target, bool stopAfterLearn)
+        : CMIDILearnerBase(source, stopAfterLearn), m_target(target)
+    {
+    }
 
 private:
-    void OnMessageChanged();
+    void Learn(const IConstMIDICCMessage& source) override;
 
-    const bool m_stopAfterLearn;
-    const IConstMIDICCMessage& m_source;
+    IMIDICCSetting& m_target;
+};
+
+class CMIDITriggerLearner final : public CMIDILearnerBase
+{
+public:
+    CMIDITriggerLearner(const IConstMIDICCMessage& source, IMIDIActionTriggerSetting& target, bool stopAfterLearn)
+        : CMIDILearnerBase(source, stopAfterLearn), m_target(target)
+    {
+    }
+
+private:
+    void Learn(const IConstMIDICCMessage& source) override;
+
     IMIDIActionTriggerSetting& m_target;
-    Core::TCommand<CMIDITriggerLearner> m_listener{this, &CMIDITriggerLearner::OnMessageChanged};
-    bool m_learning = false;
-    mutable Core::CEventProvider m_enabledChanged;
 };
 
 } // namespace Orvel::Audio::Plugin
