@@ -91,8 +91,9 @@ TEST(DummyAudioSession, LatenciesAreOneBufferEach)
 
 TEST(DummyAudioSession, RunsBlocksWithSilentInputsAndNoneAfterStop)
 {
-    CDummyAudioSession session(2, 2);
+    // Made first, so that it outlives the session's timer thread.
     CScribblingCallback callback;
+    CDummyAudioSession session(2, 2);
     session.SetSampleRate(48000.0);
     session.SetBufferSize(64);
     session.SetIOCallback(&callback);
@@ -121,8 +122,9 @@ TEST(DummyAudioSession, RunsBlocksWithSilentInputsAndNoneAfterStop)
 
 TEST(DummyAudioSession, RestartsAfterStop)
 {
-    CDummyAudioSession session(0, 1);
+    // Made first, so that it outlives the session's timer thread.
     CScribblingCallback callback;
+    CDummyAudioSession session(0, 1);
     session.SetSampleRate(44100.0);
     session.SetBufferSize(128);
     session.SetIOCallback(&callback);
