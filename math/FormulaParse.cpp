@@ -317,6 +317,11 @@ ANTLR3_BASE_TREE_struct* CFormulaParse::Parse()
     return m_recognizers->Parse();
 }
 
+void CFormulaParse::ReleaseThreadSet()
+{
+    t_idleSet.reset();
+}
+
 std::size_t CFormulaParse::FollowSetsMerged() const
 {
     return m_recognizers->FollowSetsMerged();
