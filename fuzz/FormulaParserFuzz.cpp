@@ -1,6 +1,7 @@
 // Skins carry formula texts: any text must either build a function object or
 // give none, without faults, and whatever builds must evaluate and clone.
 #include "math/FormulaBuilder.h"
+#include "math/FormulaParse.h"
 #include "math/Function.h"
 #include "math/ParametrizedFunction.h"
 
@@ -41,5 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (IBinaryFunction* function = surface->GetFunction())
             function->Evaluate(0.25, 4.0);
     }
+    // Each input frees what it allocated: libFuzzer reruns an input that left
+    // more blocks than it freed and searches the whole heap for leaks.
+    Orvel::Math::CFormulaParse::ReleaseThreadSet();
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "core/MessageLog.h"
 #include "core/RefreshTime.h"
 #include "datamodel/capture/Capture.h"
+#include "math/FormulaParse.h"
 #include "skin/SkinParser.h"
 #include "skin/factory/SkinModelFactory.h"
 #include "skin/model/SkinModel.h"
@@ -68,5 +69,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     parser.ResetHandlers();
     model.Disconnect();
+    // Each input frees what it allocated (the thread's formula recognizers and
+    // readers hold on to what the last text made them allocate): libFuzzer
+    // reruns an input that left more blocks than it freed and then searches
+    // the whole heap for leaks.
+    Orvel::Math::CFormulaParse::ReleaseThreadSet();
+    Orvel::Skin::CSkinParser::ReleaseThreadReaders();
     return 0;
 }

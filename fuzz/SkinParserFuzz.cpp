@@ -9,6 +9,7 @@
 
 #include "core/MessageLog.h"
 #include "core/NamedAttributes.h"
+#include "math/FormulaParse.h"
 #include "skin/SkinAttributes.h"
 #include "skin/SkinParser.h"
 #include "skin/SkinParserToXmlString.h"
@@ -113,5 +114,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     parser.RegisterEndHandler("svg", new CEnd(parser, &ReplayRecording));
     parser.RegisterBeginHandler("VALUES", new CBegin(parser, &ReadValues));
     parser.ParseText(text.c_str());
+    // Each input frees what it allocated (the thread's formula recognizers and
+    // readers hold on to what the last text made them allocate): libFuzzer
+    // reruns an input that left more blocks than it freed and then searches
+    // the whole heap for leaks.
+    Orvel::Math::CFormulaParse::ReleaseThreadSet();
+    Orvel::Skin::CSkinParser::ReleaseThreadReaders();
     return 0;
 }

@@ -221,8 +221,9 @@ public:
             // parser clears its error state and follow sets. The lexer's own
             // reset is left out: it recycles the token pools in a way that
             // loses every pool but the first when the set is freed.
-            // Both recognizers then get back the error state they had when
-            // new, which none of these resets touches.
+            // Both recognizers then get back the whole error state they had
+            // when new: the parser's reset leaves its pending error and
+            // exceptions, and nothing here resets the lexer's.
             m_input->reuse(m_input, text, size, text);
             m_lexer->pLexer->setCharStream(m_lexer->pLexer, m_input);
             m_freshLexer.RestoreInto(m_lexer->pLexer->rec->state);
@@ -315,6 +316,11 @@ ANTLR3_BASE_TREE_struct* CFormulaParse::Parse()
     if (m_formula == nullptr || !m_recognizers->Start(m_formula))
         return nullptr;
     return m_recognizers->Parse();
+}
+
+void CFormulaParse::ReleaseThreadSet()
+{
+    t_idleSet.reset();
 }
 
 std::size_t CFormulaParse::FollowSetsMerged() const

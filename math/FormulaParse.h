@@ -44,6 +44,12 @@ public:
     // recover above it, so this grows with the text, not with its square.
     std::size_t FollowSetsMerged() const;
 
+    // Frees the set that the calling thread keeps between parses, for a
+    // thread done with formulas for a while (or a fuzz target, whose inputs
+    // must each free what they allocate: the kept set grows over parses,
+    // which libFuzzer takes for a leak and checks the whole heap for).
+    static void ReleaseThreadSet();
+
 private:
     std::unique_ptr<CFormulaRecognizers> m_recognizers;
     const char* m_formula = nullptr;

@@ -143,6 +143,11 @@ public:
     // Read a file or a text into the parse under way.
     bool ParseIncludedFile(const char* path);
     bool ParseIncludedText(const char* text);
+    // Frees the Xerces-C readers that the calling thread keeps between reads.
+    // An idle reader holds the tables of the last document it read until its
+    // next read, so a thread done with skins for a while lets them go (and a
+    // fuzz target does after each input, which must free what it allocated).
+    static void ReleaseThreadReaders();
 
     bool BeginElement(const char* name, Core::INamedAttributes& attributes) override;
     bool EndElement(const char* name) override;

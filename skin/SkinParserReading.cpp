@@ -142,6 +142,11 @@ void ReturnReader(std::unique_ptr<CPooledReader> pooled)
 
 } // namespace
 
+void CSkinParser::ReleaseThreadReaders()
+{
+    t_idleReaders.clear();
+}
+
 void InitializeXerces()
 {
     static std::once_flag once;

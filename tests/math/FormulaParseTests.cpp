@@ -168,6 +168,12 @@ TEST(FormulaParseTest, ParsesHeldAtOnceOnOneThreadKeepTheirTrees)
         CFormulaParse inner("max(offset, 2) - 3");
         EXPECT_EQ(TreeText(inner.Parse()), "(- (max (PARAM offset) 2) 3)");
     }
+    // Freeing the thread's idle set leaves the set a parse holds alone.
+    CFormulaParse::ReleaseThreadSet();
+    {
+        CFormulaParse after("max(offset, 2) - 3");
+        EXPECT_EQ(TreeText(after.Parse()), "(- (max (PARAM offset) 2) 3)");
+    }
     EXPECT_EQ(outerText, "(* (PARAM gain) (+ (PARAM x) 1))");
     EXPECT_EQ(TreeText(outerTree), outerText);
 }

@@ -140,4 +140,40 @@ TEST(SkinParserRobustnessTest, DeepNestingAndRunawayExpansionAreBounded)
     }
 }
 
+// The readers a thread keeps between reads may be freed at any time, in the
+// middle of reads inside each other too: the readers those reads hold stay
+// theirs, and later reads make new ones.
+TEST(SkinParserRobustnessTest, FreeingTheThreadsReadersLeavesReadsUnderWayAlone)
+{
+    class CFreeingParser : public CTracingParser
+    {
+    public:
+        using CTracingParser::CTracingParser;
+
+        bool CallBeginHandler(const char* name, const Orvel::Core::IConstNamedAttributes& attributes,
+                              bool& handled) override
+        {
+            if (std::string(name) == "FREE")
+                CSkinParser::ReleaseThreadReaders();
+            return CTracingParser::CallBeginHandler(name, attributes, handled);
+        }
+    };
+    const std::string skin = "<SKIN><FREE/><INCLUDE content='&lt;IN&gt;&lt;FREE/&gt;&lt;INCLUDE "
+                             "content=\"&amp;lt;DEEP/&amp;gt;\"/&gt;&lt;X/&gt;&lt;/IN&gt;'/>"
+                             "<FREE/><AFTER/></SKIN>";
+    CMemMessageLog plainLog;
+    CTracingParser plain(&plainLog);
+    ASSERT_TRUE(plain.ParseText(skin.c_str()));
+    ASSERT_EQ(plain.trace.size(), 16U);
+
+    for (int round = 0; round < 2; ++round)
+    {
+        CMemMessageLog log;
+        CFreeingParser parser(&log);
+        EXPECT_TRUE(parser.ParseText(skin.c_str())) << round;
+        EXPECT_EQ(parser.trace, plain.trace) << round;
+        EXPECT_EQ(log.GetCount(), 0) << round;
+    }
+}
+
 } // namespace
