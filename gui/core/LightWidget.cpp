@@ -137,6 +137,12 @@ WinUi::HWND CLightWidget::GetOwnerHandle()
     return host != nullptr ? host->GetOwnerHandle() : nullptr;
 }
 
+WinUi::HWND CLightWidget::GetTopLevelHandle()
+{
+    IWidget* host = GetParentWidget();
+    return host != nullptr ? GetTopLevelOfHandle(host->GetNativeHandle()) : nullptr;
+}
+
 void CLightWidget::SetVisible(bool visible)
 {
     if (visible == m_visible)

@@ -138,6 +138,9 @@ public:
 
     // IObject
     WinUi::HWND GetOwnerHandle() override;
+    // The native top-level window that holds the widget (null when detached); dialogs
+    // that controls open belong to it.
+    WinUi::HWND GetTopLevelHandle();
     void SetVisible(bool visible) override;
     bool IsVisible() override { return m_visible; }
     bool IsShown() override;

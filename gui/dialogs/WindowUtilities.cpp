@@ -1,6 +1,7 @@
 #include "gui/dialogs/WindowUtilities.h"
 
 #include "core/NumericCast.h"
+#include "gui/core/LightWidget.h"
 #include "gui/core/WidgetAdapter.h"
 #include "gui/win32/SystemTextScale.h"
 #include "gui/win32/WidgetBase.h"
@@ -95,12 +96,36 @@ bool CanTakeFocusFromFocusedWidget()
 
 bool IsWindowActive(IObject& object)
 {
-    HWND window = NativeHandleOf(object);
-    if (window == nullptr)
-        return false;
+    HWND window = GetTopLevelOfHandle(NativeHandleOf(object));
+    return window != nullptr && window == GetActiveWindow();
+}
+
+HWND GetTopLevelOfHandle(HWND window)
+{
     while (window != nullptr && (GetWindowLongPtrW(window, GWL_STYLE) & LONG_PTR(WS_CHILD)) != 0)
         window = GetParent(window);
-    return window != nullptr && window == GetActiveWindow();
+    return window;
+}
+
+void GetWidgetScreenPosition(Core::C2DPoint& out, IWidgetBase& widget)
+{
+    out = Core::C2DPoint(0, 0);
+    IWidget* parent = widget.GetParentWidget();
+    if (parent == nullptr)
+        return;
+    out = widget.GetAbsolutePosition();
+    ClientToScreenOfObject(*parent, out);
+}
+
+Core::C2DPoint WidgetPointToScreen(ILightWidget& widget, const Core::C2DPoint& point)
+{
+    IWidget* host = widget.GetParentWidget();
+    if (host == nullptr)
+        return point;
+    const Core::C2DPoint origin = widget.GetAbsolutePosition();
+    Core::C2DPoint result(origin.x + point.x, origin.y + point.y);
+    ClientToScreenOfObject(*host, result);
+    return result;
 }
 
 void ClientToScreenOfObject(IObject& object, Core::C2DPoint& point)

@@ -15,6 +15,8 @@ namespace Orvel::GUI
 class IWindow;
 class IObject;
 class IWidget;
+class IWidgetBase;
+class ILightWidget;
 
 // The mouse position of the message the calling thread is handling: a screen point
 // (physical or logical units) recorded by the input layer, null to mark none.
@@ -41,6 +43,15 @@ bool IsWindowActive(IObject& object);
 // Logical coordinate conversions on the object's native handle.
 void ClientToScreenOfObject(IObject& object, Core::C2DPoint& point);
 void ScreenToClientOfObject(IObject& object, Core::C2DPoint& point);
+// The top-level window that holds the native handle (itself when it is no child);
+// null for a null handle.
+WinUi::HWND GetTopLevelOfHandle(WinUi::HWND window);
+// The widget's origin in screen coordinates: its position in the native widget that
+// hosts it, converted through that widget; (0, 0) when it is in no window.
+void GetWidgetScreenPosition(Core::C2DPoint& out, IWidgetBase& widget);
+// A point in the light widget's own coordinates on the screen; unchanged when the
+// widget has no host.
+Core::C2DPoint WidgetPointToScreen(ILightWidget& widget, const Core::C2DPoint& point);
 
 // Framework object first, then the window helper on the handle.
 Core::C2DSize GetHandleSize(WinUi::HWND window);

@@ -10,6 +10,7 @@
 #include "gui/core/LightWidgetAdapter.h"
 #include "gui/core/LightWidgetRouting.h"
 #include "gui/core/WidgetAdapter.h"
+#include "gui/dialogs/WindowUtilities.h"
 #include "platform/winui/testing.h"
 
 #include <gtest/gtest.h>
@@ -493,6 +494,27 @@ TEST_F(LightWidgetHostTest, AWidgetDeletedWhileAttachedLeavesItsParentsListAndTh
     delete doomed;
     EXPECT_EQ(Manager().GetFocus(), nullptr);
     EXPECT_EQ(root.GetChildCount(), 2u);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(LightWidgetHostTest, ScreenPointsGoThroughTheHostAndTheTopLevelHoldsTheWidget)
+{
+    root.SetPosition({5, 7});
+    C2DPoint origin{-1, -1};
+    GetWidgetScreenPosition(origin, b);
+    EXPECT_EQ(origin, (C2DPoint{100 + 5 + 100, 100 + 7 + 10})) << "parent offsets add to the host's origin";
+    EXPECT_EQ(WidgetPointToScreen(b, {3, 4}), (C2DPoint{208, 121}));
+    EXPECT_EQ(b.GetTopLevelHandle(), window.GetHandle());
+
+    CBox loose{"L", nullptr, {20, 30, 10, 10}};
+    GetWidgetScreenPosition(origin, loose);
+    EXPECT_EQ(origin, (C2DPoint{0, 0})) << "a widget in no window is at the origin";
+    EXPECT_EQ(WidgetPointToScreen(loose, {3, 4}), (C2DPoint{3, 4})) << "without a host the point is unchanged";
+    EXPECT_EQ(loose.GetTopLevelHandle(), nullptr);
 }
 
 } // namespace
