@@ -1,6 +1,7 @@
 #include "gui/controls/ImageGroupBox.h"
 
 #include "graphics/DrawHelpers.h"
+#include "graphics/ImageResources.h"
 
 #include <algorithm>
 
