@@ -6,6 +6,7 @@
 #include "graphics/TextFunctions.h"
 #include "gui/core/TextMeasure.h"
 #include "gui/widgets/DrawingHelpers.h"
+#include "gui/win32/WindowHelpers.h"
 
 #include <cmath>
 
@@ -64,6 +65,12 @@ int WidthOf(IDrawSurface& surface, const std::string& text)
     return static_cast<int>(surface.GetFont().GetTextSize(text.c_str(), 0).x + 0.5);
 }
 
+CColor SystemColor(int kind)
+{
+    const GUI::SRgb color = GUI::GetSystemColor(kind);
+    return {color.red, color.green, color.blue};
+}
+
 void SelectColor(IDrawSurface& surface, const CColor& color, double opacity)
 {
     GUI::SetDrawingColor(surface, GUI::SRGBColor{color.red, color.green, color.blue}, opacity);
@@ -105,6 +112,12 @@ void CTextDrawer::SetTextColor(const CColor& color)
         return;
     m_textColor = color;
     InvalidateAll();
+}
+
+void CTextDrawer::UseSystemColors()
+{
+    SetBackgroundColor(SystemColor(3));
+    SetTextColor(SystemColor(0));
 }
 
 void CTextDrawer::SetFitText(ETextFitMode mode)
@@ -192,6 +205,7 @@ void CTextDrawer::MeasureSourceText(IDrawSurface* surface, double scale)
     if (!(scale > 0.0) || !std::isfinite(scale))
         scale = 1.0;
     m_extentsStale = false;
+    ++m_measurements;
     const std::string text = TransformedSourceText();
     const GUI::STextExtents measured =
         GUI::MeasureText(text.c_str(), m_font.get(), surface, m_font->GetPixelHeight(nullptr) * scale);
