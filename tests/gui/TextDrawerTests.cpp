@@ -449,6 +449,44 @@ TEST(TextDrawerTest, FittingNeverSplitsAMultiByteCharacter)
     EXPECT_EQ(Render(fitted.drawer), RenderText("\xE9\x9F\xB3", {one + 1, 20}));
 }
 
+TEST(TextDrawerTest, FittingKeepsThePrefixThatRemovingOneCharacterAtATimeStopsAt)
+{
+    // The reference drops the last whole character until the rest (with "..." in
+    // ellipsis mode) fits, as the drawer's result is defined.
+    auto reference = [](std::string text, int width, bool ellipsis)
+    {
+        const std::string whole = text;
+        if (static_cast<int>(std::ceil(AdvanceWidth(whole.c_str()))) <= width)
+            return whole;
+        do
+        {
+            while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80)
+                text.pop_back();
+            if (!text.empty())
+                text.pop_back();
+        } while (!text.empty() &&
+                 static_cast<int>(AdvanceWidth((ellipsis ? text + "..." : text).c_str()) + 0.5) > width);
+        return ellipsis ? text + "..." : text;
+    };
+    for (const char* text : {"Wide label text with several words", "Fr\xC3\xA9quence de coupure",
+                             "\xE9\x9F\xB3\xE9\x87\x8F \xE9\x9F\xB3\xE9\x87\x8F \xE9\x9F\xB3"})
+    {
+        const int full = static_cast<int>(std::ceil(AdvanceWidth(text)));
+        for (Fit::ETextFitMode mode : {Fit::kTextFitTruncate, Fit::kTextFitEllipsis})
+            for (int width = 1; width <= full + 1; width += 3)
+            {
+                SLabel fitted(text);
+                fitted.drawer.SetSize({width, 20});
+                fitted.drawer.SetFitText(mode);
+                const std::string expected = reference(text, width, mode == Fit::kTextFitEllipsis);
+                if (expected == text)
+                    continue; // drawn with the kept extents, covered above
+                EXPECT_EQ(Render(fitted.drawer), RenderText(expected, {width, 20}))
+                    << text << " mode " << mode << " width " << width << " expected " << expected;
+            }
+    }
+}
+
 TEST(TextDrawerTest, UpperCaseMapsAccentedLettersAndKeepsSharpS)
 {
     struct SCase
