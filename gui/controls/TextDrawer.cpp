@@ -6,8 +6,11 @@
 #include "graphics/TextFunctions.h"
 #include "gui/core/TextMeasure.h"
 #include "gui/widgets/DrawingHelpers.h"
+#include "gui/win32/WindowHelpers.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace Orvel::Graphics
 {
@@ -64,9 +67,74 @@ int WidthOf(IDrawSurface& surface, const std::string& text)
     return static_cast<int>(surface.GetFont().GetTextSize(text.c_str(), 0).x + 0.5);
 }
 
+CColor SystemColor(int kind)
+{
+    const GUI::SRgb color = GUI::GetSystemColor(kind);
+    return {color.red, color.green, color.blue};
+}
+
 void SelectColor(IDrawSurface& surface, const CColor& color, double opacity)
 {
     GUI::SetDrawingColor(surface, GUI::SRGBColor{color.red, color.green, color.blue}, opacity);
+}
+
+// Shorter and shorter abbreviations of the whole text until one fits; an empty one
+// stops the search.
+std::string Abbreviated(IDrawSurface& surface, const std::string& text, int available)
+{
+    std::string candidate = text;
+    int width = available + 1;
+    while (width > available && !candidate.empty())
+    {
+        const int length = CountCharacters(candidate);
+        const Core::TDynamicVector<char> shorter =
+            AbbreviateText(Core::TDynamicVector<char>(text.c_str()), length - 1);
+        std::string next = shorter.GetString();
+        if (CountCharacters(next) >= length)
+            RemoveLastCharacter(next); // never loop on a text that did not shrink
+        candidate = std::move(next);
+        width = WidthOf(surface, candidate);
+    }
+    return candidate;
+}
+
+// The longest proper prefix of whole characters that fits the width (followed by
+// "..." when `ellipsis`), or the empty text when none does. A prefix's width (its
+// advances plus the ink reaching left of the origin) never shrinks as characters are
+// added, so a prefix that fits proves that every shorter one fits: the boundary is
+// found by doubling and halving with a few measurements instead of one per character,
+// and it is the prefix that removing one character at a time from the end would stop at.
+std::string LongestFittingPrefix(IDrawSurface& surface, const std::string& text, int available, bool ellipsis)
+{
+    std::vector<std::size_t> starts; // byte offset of each character
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (!IsContinuationByte(text[i]))
+            starts.push_back(i);
+    const int characters = static_cast<int>(starts.size());
+    auto fits = [&](int count)
+    {
+        std::string prefix = text.substr(0, starts[std::size_t(count)]);
+        if (ellipsis)
+            prefix += kEllipsis;
+        return WidthOf(surface, prefix) <= available;
+    };
+    // Candidates hold 1 to characters - 1 characters; `fitting` fits, `tooLong` does not
+    // (or is the whole text, which is no candidate).
+    if (characters < 2 || !fits(1))
+        return std::string();
+    int fitting = 1;
+    int tooLong = 2;
+    while (tooLong < characters && fits(tooLong))
+    {
+        fitting = tooLong;
+        tooLong = std::min(tooLong * 2, characters);
+    }
+    while (tooLong - fitting > 1)
+    {
+        const int middle = fitting + (tooLong - fitting) / 2;
+        (fits(middle) ? fitting : tooLong) = middle;
+    }
+    return text.substr(0, starts[std::size_t(fitting)]);
 }
 
 } // namespace
@@ -105,6 +173,12 @@ void CTextDrawer::SetTextColor(const CColor& color)
         return;
     m_textColor = color;
     InvalidateAll();
+}
+
+void CTextDrawer::UseSystemColors()
+{
+    SetBackgroundColor(SystemColor(3));
+    SetTextColor(SystemColor(0));
 }
 
 void CTextDrawer::SetFitText(ETextFitMode mode)
@@ -192,6 +266,7 @@ void CTextDrawer::MeasureSourceText(IDrawSurface* surface, double scale)
     if (!(scale > 0.0) || !std::isfinite(scale))
         scale = 1.0;
     m_extentsStale = false;
+    ++m_measurements;
     const std::string text = TransformedSourceText();
     const GUI::STextExtents measured =
         GUI::MeasureText(text.c_str(), m_font.get(), surface, m_font->GetPixelHeight(nullptr) * scale);
@@ -224,27 +299,13 @@ void CTextDrawer::FitText(IDrawSurface& surface, std::string& text) const
     if (m_fitMode != kTextFitTruncate && m_fitMode != kTextFitEllipsis && m_fitMode != kTextFitAbbreviate)
         return;
     const int available = GetSize().width;
-    int width = static_cast<int>(std::ceil(surface.GetFont().GetTextSize(text.c_str(), 0).x));
-    std::string candidate = text;
-    while (width > available && !candidate.empty())
-    {
-        if (m_fitMode == kTextFitAbbreviate)
-        {
-            const int length = CountCharacters(candidate);
-            const Core::TDynamicVector<char> shorter =
-                AbbreviateText(Core::TDynamicVector<char>(text.c_str()), length - 1);
-            std::string next = shorter.GetString();
-            if (CountCharacters(next) >= length)
-                RemoveLastCharacter(next); // never loop on a text that did not shrink
-            candidate = std::move(next);
-            width = WidthOf(surface, candidate);
-        }
-        else
-        {
-            RemoveLastCharacter(candidate);
-            width = WidthOf(surface, m_fitMode == kTextFitEllipsis ? candidate + kEllipsis : candidate);
-        }
-    }
+    if (static_cast<int>(std::ceil(surface.GetFont().GetTextSize(text.c_str(), 0).x)) <= available)
+        return;
+    std::string candidate;
+    if (m_fitMode == kTextFitAbbreviate)
+        candidate = Abbreviated(surface, text, available);
+    else
+        candidate = LongestFittingPrefix(surface, text, available, m_fitMode == kTextFitEllipsis);
     if (candidate == text)
         return;
     text = std::move(candidate);

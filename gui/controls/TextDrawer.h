@@ -74,6 +74,8 @@ public:
     CColor GetBackgroundColor() const { return m_backgroundColor; }
     void SetTextColor(const CColor& color);
     CColor GetTextColor() const { return m_textColor; }
+    // Text in the system's window-text colour on its window colour, as labels use.
+    void UseSystemColors();
     void SetFitText(ETextFitMode mode);
     ETextFitMode GetFitText() const { return m_fitMode; }
     // Re-measures at the next use; the size follows at the next automatic sizing.
@@ -97,6 +99,9 @@ public:
     void UpdateAutoSize();
     // The box of the (case-transformed) source text. The limit is not used.
     Core::C2DSize ComputeTextSize(int widthLimit);
+    // How many times the source text has been measured so far: the kept extents spare
+    // a measurement wherever the text, font, scale and transform stayed the same.
+    int GetMeasurementCount() const { return m_measurements; }
 
     // I2DDrawer
     void Draw(IDrawSurface& surface) override;
@@ -133,6 +138,7 @@ private:
     double m_measuringScale = 1.0;
     CTextExtents m_extents;
     bool m_extentsStale = true;
+    int m_measurements = 0;
 };
 
 } // namespace Orvel::Graphics

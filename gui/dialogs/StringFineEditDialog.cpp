@@ -17,6 +17,7 @@ CGUISysStringFineEditDialog::CGUISysStringFineEditDialog(Objects::ICaptureString
 
 CGUISysStringFineEditDialog::~CGUISysStringFineEditDialog()
 {
+    m_queuedCloseGate.Close();
     DisconnectListeners();
     // The window goes first, while the box and the events target still exist.
     DestroyNative();
@@ -91,7 +92,9 @@ void CGUISysStringFineEditDialog::CloseLater()
 {
     if (HasFocus())
         return;
-    GetThreadInvoker().Post(new Core::TCommand<CWindow>(this, &CWindow::DestroyNative), true);
+    // The post goes through the gate: the opener may delete this dialog before the queue
+    // runs the close.
+    m_queuedCloseGate.Post(GetThreadInvoker(), m_closeNow);
 }
 
 } // namespace Orvel::DataModel::GUIWidgets

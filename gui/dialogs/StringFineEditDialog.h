@@ -5,8 +5,11 @@
 // soon as the edit is over: Enter, Escape, or the focus leaving the box or the window.
 // While its window exists it holds one user gesture on the string (from creation to
 // destruction), so everything typed in between is one edit. The dialog object
-// outlives its window; the opener keeps and deletes it. GUI thread only.
+// outlives its window; the opener keeps and deletes it, also while a close that the
+// window's focus loss queued is still waiting (the queued close then does nothing).
+// GUI thread only.
 
+#include "datamodel/capture/PostedCommandGate.h"
 #include "gui/core/WidgetEventsTarget.h"
 #include "gui/widgets/TextEditBox.h"
 #include "gui/win32/Window.h"
@@ -58,6 +61,8 @@ private:
     CGUISysStringEditBox m_editBox;
     Core::TCommand<CGUISysStringFineEditDialog> m_closeLater{this, &CGUISysStringFineEditDialog::CloseLater};
     Core::TCommand<CGUISysStringFineEditDialog> m_closeNow{this, &CGUISysStringFineEditDialog::CloseNow};
+    // Closed first in the destructor: a queued close must never reach a deleted dialog.
+    CPostedCommandGate m_queuedCloseGate;
     Objects::ICaptureString& m_string;
 };
 

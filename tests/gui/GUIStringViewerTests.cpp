@@ -7,7 +7,12 @@
 #include "../datamodel/CaptureTestHelpers.h"
 #include "datamodel/capture/CaptureObjects.h"
 
+#include "graphics/Bitmap.h"
+
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
 
 namespace
 {
@@ -39,6 +44,37 @@ TEST(GUIStringViewerTest, TheWidgetFollowsTheStringThroughItsBinding)
     widget.GetBinding().Disconnect();
     EXPECT_EQ(widget.GetBinding().GetValue(), nullptr);
     widget.GetRedrawRequestedEvent().Disconnect(&redraws);
+}
+
+// Pixels of the widget's drawing that differ from its background.
+int InkedPixels(CGUIStringViewer& widget)
+{
+    const Orvel::Core::C2DSize size = widget.GetSize();
+    Orvel::Graphics::CDIBBitmap bitmap(size, 32);
+    std::unique_ptr<Orvel::Graphics::IDrawSurface> surface(bitmap.CreateDrawSurface());
+    widget.GetDrawer().Draw(*surface);
+    surface->Flush();
+    const auto* pixels = static_cast<const std::uint32_t*>(bitmap.GetBits());
+    int inked = 0;
+    for (int i = 0; i < size.width * size.height; ++i)
+        inked += (pixels[i] & 0xFFFFFF) != 0xFFFFFF ? 1 : 0;
+    return inked;
+}
+
+TEST(GUIStringViewerTest, FollowingNothingDrawsAnEmptyText)
+{
+    CCaptureString status("Idle");
+    CGUIStringViewer widget(&status, false, false);
+    widget.SetSize({60, 20});
+    widget.GetDrawer().SetBackgroundColor({255, 255, 255});
+    EXPECT_GT(InkedPixels(widget), 0);
+    CCountingCommand changes;
+    widget.GetBinding().GetValueChangedEvent().Connect(&changes);
+    widget.GetBinding().Disconnect();
+    EXPECT_EQ(changes.GetCount(), 0) << "following nothing is silent";
+    EXPECT_EQ(widget.GetBinding().GetValue(), nullptr);
+    EXPECT_EQ(InkedPixels(widget), 0);
+    widget.GetBinding().GetValueChangedEvent().Disconnect(&changes);
 }
 
 } // namespace

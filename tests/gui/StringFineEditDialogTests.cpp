@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,50 @@ TEST_F(FineEditDialogTest, ACreationThatFailsEndsTheGestureAtOnce)
     EXPECT_EQ(dialog.GetHandle(), nullptr);
     EXPECT_FALSE(string.IsCaptured());
     EXPECT_EQ(log, (std::vector<std::string>{"capture", "release"}));
+}
+
+// A dialog whose queued work runs on its owner window's queue, which outlives it (as
+// with a window whose invoker is shared): discarding the dialog window's own queue
+// cannot withdraw a close posted there.
+class COwnerQueuedDialog : public CGUISysStringFineEditDialog
+{
+public:
+    COwnerQueuedDialog(Orvel::DataModel::Objects::ICaptureString& string, CWindow& owner)
+        : CGUISysStringFineEditDialog(string), m_owner(owner)
+    {
+    }
+    Orvel::System::IThreadInvoker& GetThreadInvoker() override { return m_owner.GetThreadInvoker(); }
+
+private:
+    CWindow& m_owner;
+};
+
+TEST_F(FineEditDialogTest, AFocusLossQueuesTheCloseAndADialogDeletedMeanwhileIsNotTouched)
+{
+    for (bool deleteFirst : {false, true})
+    {
+        auto dialog = std::make_unique<COwnerQueuedDialog>(string, host);
+        ASSERT_TRUE(Open(*dialog));
+        const HWND window = dialog->GetHandle();
+        // The dialog window loses the focus while its box still has it: the close waits
+        // in the queue.
+        SendMessageW(window, WM_KILLFOCUS, 0, 0);
+        ASSERT_TRUE(IsWindow(window)) << deleteFirst;
+        if (deleteFirst)
+        {
+            // As the text field does at the next click: the object goes before the queue runs.
+            dialog.reset();
+            EXPECT_FALSE(IsWindow(window));
+            Pump(); // the queued close must not reach the deleted dialog (ASan)
+        }
+        else
+        {
+            Pump();
+            EXPECT_FALSE(IsWindow(window)) << "the queued close ran";
+            EXPECT_EQ(dialog->GetHandle(), nullptr);
+        }
+        EXPECT_FALSE(string.IsCaptured()) << deleteFirst;
+    }
 }
 
 } // namespace

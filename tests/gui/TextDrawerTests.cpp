@@ -10,6 +10,7 @@
 #include "gui/widgets/DrawingHelpers.h"
 #include "gui/win32/WindowHelpers.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -137,6 +138,10 @@ TEST(TextDrawerTest, AutoSizeFollowsTheMeasuredTextInTheAutomaticDimensions)
     const C2DSize box = Orvel::GUI::GetRotatedTextBoxSize(hello.width, hello.height, 0);
     const C2DSize turned = Orvel::GUI::GetRotatedTextBoxSize(hello.width, hello.height, 90);
     ASSERT_GT(box.width, box.height);
+    // Each side gains 3 px and rounds half away from zero; a quarter turn swaps them.
+    EXPECT_EQ(Orvel::GUI::GetRotatedTextBoxSize(20.2, 11.6, 0), C2DSize(23, 15));
+    EXPECT_EQ(Orvel::GUI::GetRotatedTextBoxSize(20.2, 11.6, 90), C2DSize(15, 23));
+    EXPECT_EQ(turned, C2DSize(box.height, box.width));
     struct SCase
     {
         bool autoWidth, autoHeight;
@@ -402,4 +407,125 @@ TEST(TextLightWidgetTest, OpacityLabelIsHalfOpaqueWhileDisabled)
     EXPECT_FLOAT_EQ(label.GetOpacity(), 1.0f);
     EXPECT_EQ(opacityChanges.count, 2);
     label.GetOpacityChangedEvent().Disconnect(&opacityChanges);
+}
+
+namespace
+{
+
+// Renders the drawer and reports whether cairo is still in a good state afterwards
+// (text cut inside a UTF-8 sequence puts the context into an error state).
+bool RendersCleanly(CTextDrawer& drawer)
+{
+    const C2DSize size = drawer.GetSize();
+    Orvel::Graphics::CDIBBitmap bitmap(C2DSize(std::max(size.width, 1), std::max(size.height, 1)), 32);
+    std::unique_ptr<Orvel::Graphics::IDrawSurface> surface(bitmap.CreateDrawSurface());
+    drawer.Draw(*surface);
+    auto* context = static_cast<cairo_t*>(surface->GetInterface(Orvel::Graphics::kCairoContextTypeId));
+    return context != nullptr && cairo_status(context) == CAIRO_STATUS_SUCCESS;
+}
+
+} // namespace
+
+TEST(TextDrawerTest, FittingNeverSplitsAMultiByteCharacter)
+{
+    // Two-byte (é) and three-byte (CJK) characters at every width from none to all.
+    for (const char* text : {"Fr\xC3\xA9quence", "\xE9\x9F\xB3\xE9\x87\x8F"})
+    {
+        const int full = static_cast<int>(std::ceil(AdvanceWidth(text)));
+        for (Fit::ETextFitMode mode : {Fit::kTextFitTruncate, Fit::kTextFitEllipsis, Fit::kTextFitAbbreviate})
+            for (int width = 0; width <= full; ++width)
+            {
+                SLabel fitted(text);
+                fitted.drawer.SetSize({width, 20});
+                fitted.drawer.SetFitText(mode);
+                EXPECT_TRUE(RendersCleanly(fitted.drawer)) << text << " mode " << mode << " width " << width;
+            }
+    }
+    // The prefix kept by truncation is whole characters: one character of 音量 shows alone.
+    const int one = static_cast<int>(std::ceil(AdvanceWidth("\xE9\x9F\xB3")));
+    SLabel fitted("\xE9\x9F\xB3\xE9\x87\x8F");
+    fitted.drawer.SetSize({one + 1, 20});
+    fitted.drawer.SetFitText(Fit::kTextFitTruncate);
+    EXPECT_EQ(Render(fitted.drawer), RenderText("\xE9\x9F\xB3", {one + 1, 20}));
+}
+
+TEST(TextDrawerTest, FittingKeepsThePrefixThatRemovingOneCharacterAtATimeStopsAt)
+{
+    // The reference drops the last whole character until the rest (with "..." in
+    // ellipsis mode) fits, as the drawer's result is defined.
+    auto reference = [](std::string text, int width, bool ellipsis)
+    {
+        const std::string whole = text;
+        if (static_cast<int>(std::ceil(AdvanceWidth(whole.c_str()))) <= width)
+            return whole;
+        do
+        {
+            while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80)
+                text.pop_back();
+            if (!text.empty())
+                text.pop_back();
+        } while (!text.empty() &&
+                 static_cast<int>(AdvanceWidth((ellipsis ? text + "..." : text).c_str()) + 0.5) > width);
+        return ellipsis ? text + "..." : text;
+    };
+    for (const char* text : {"Wide label text with several words", "Fr\xC3\xA9quence de coupure",
+                             "\xE9\x9F\xB3\xE9\x87\x8F \xE9\x9F\xB3\xE9\x87\x8F \xE9\x9F\xB3"})
+    {
+        const int full = static_cast<int>(std::ceil(AdvanceWidth(text)));
+        for (Fit::ETextFitMode mode : {Fit::kTextFitTruncate, Fit::kTextFitEllipsis})
+            for (int width = 1; width <= full + 1; width += 3)
+            {
+                SLabel fitted(text);
+                fitted.drawer.SetSize({width, 20});
+                fitted.drawer.SetFitText(mode);
+                const std::string expected = reference(text, width, mode == Fit::kTextFitEllipsis);
+                if (expected == text)
+                    continue; // drawn with the kept extents, covered above
+                EXPECT_EQ(Render(fitted.drawer), RenderText(expected, {width, 20}))
+                    << text << " mode " << mode << " width " << width << " expected " << expected;
+            }
+    }
+}
+
+TEST(TextDrawerTest, UpperCaseMapsAccentedLettersAndKeepsSharpS)
+{
+    struct SCase
+    {
+        const char* source;
+        const char* drawnAs;
+    };
+    const SCase cases[] = {{"\xC3\xA9t\xC3\xA9", "\xC3\x89T\xC3\x89"},
+                           {"stra\xC3\x9F"
+                            "e",
+                            "STRA\xC3\x9F"
+                            "E"}};
+    for (const SCase& c : cases)
+    {
+        SLabel transformed(c.source);
+        transformed.drawer.SetSize({80, 20});
+        transformed.drawer.SetTextTransform(Fit::kTextTransformUpperCase);
+        EXPECT_EQ(Render(transformed.drawer), RenderText(c.drawnAs, {80, 20})) << c.drawnAs;
+    }
+}
+
+TEST(TextDrawerTest, OnlyATextThatTheTransformLeavesAloneDrawsWithTheKeptExtents)
+{
+    // Two draws each: an all-upper-case source is measured once and drawn twice with
+    // that measurement; a text the transform changed never fills the kept extents (the
+    // layout measures it itself).
+    struct SCase
+    {
+        const char* source;
+        int measurements;
+    };
+    for (const SCase& c : {SCase{"LOUD \xC3\x89T\xC3\x89", 1}, SCase{"quiet", 0}})
+    {
+        SLabel label(c.source);
+        label.drawer.SetSize({120, 20});
+        label.drawer.SetTextTransform(Fit::kTextTransformUpperCase);
+        const int before = label.drawer.GetMeasurementCount();
+        Render(label.drawer);
+        Render(label.drawer);
+        EXPECT_EQ(label.drawer.GetMeasurementCount() - before, c.measurements) << c.source;
+    }
 }
