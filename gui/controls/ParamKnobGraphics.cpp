@@ -20,6 +20,9 @@ CParamKnobGraphics::CParamKnobGraphics(Controls::IParamViewer* viewer,
                                        const Core::TIConstValue<GUI::PushableWidget::EStateValue>* state)
     : m_viewer(viewer), m_state(state)
 {
+    // One strip per look state from the start, so strips can be stored before (or
+    // without) an images count.
+    m_drawer.GetCatalog().SetImageSlotCount(kStripsCount);
     m_viewer->GetPositionChangedEvent().Connect(&m_updateCommand);
     m_state->GetValueChangedEvent().Connect(&m_updateCommand);
     m_drawer.GetRedrawEvent().Connect(&m_redrawForwarder);

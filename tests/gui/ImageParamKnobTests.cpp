@@ -3,18 +3,9 @@
 // bursts timed on the layer's manual clock, keys, resets and the fine-edit dialog,
 // each counted as gestures on a real parameter.
 
-#include "LightWidgetFixtures.h"
-#include "NativeWidgetFixtures.h"
+#include "ParamControlHostFixture.h"
 #include "gui/controls/ImageParamKnob.h"
-#include "gui/core/LightWidgetAdapter.h"
-#include "gui/core/WidgetAdapter.h"
 #include "gui/dialogs/ParamFineEditDialog.h"
-#include "platform/winui/testing.h"
-#include "platform/winui/winui_queue.h"
-
-#include "../datamodel/CaptureTestHelpers.h"
-#include "datamodel/capture/CaptureObjects.h"
-#include "tests/graphics/GraphicsTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -26,87 +17,26 @@ namespace
 {
 using namespace Orvel::GUI;
 using namespace Orvel::WinUi;
+using namespace ParamControlTests;
 using Orvel::Core::C2DSize;
 using Orvel::DataModel::GUIWidgets::CGUIImageParamKnob;
-using Orvel::DataModel::Objects::CCaptureParam;
-using Orvel::DataModel::Objects::CParamInfo;
-using Orvel::Graphics::Testing::MakeImageResource;
 using Orvel::Graphics::Testing::SCairoImage;
 
-constexpr int kFrameSide = 20;
-
-// The flat colour of a frame of a look's strip.
-std::uint32_t FrameColour(int look, int frame)
-{
-    return 0xFF000000u | std::uint32_t(look + 1) << 16 | std::uint32_t(frame);
-}
-
-// A strip of `frames` frames of one look, stacked or side by side.
-Orvel::Graphics::ISharedImageResource* MakeStrip(int look, int frames, bool stacked)
-{
-    const int width = stacked ? kFrameSide : kFrameSide * frames;
-    const int height = stacked ? kFrameSide * frames : kFrameSide;
-    return MakeImageResource(width, height,
-                             [=](int x, int y) { return FrameColour(look, (stacked ? y : x) / kFrameSide); });
-}
-
-// Counts the gestures on the parameter and the value changes inside and outside them.
-struct SGestureRecorder
-{
-    explicit SGestureRecorder(CCaptureParam& param) : param(param)
-    {
-        param.GetCaptureEvent().Connect(&onCapture);
-        param.GetReleaseEvent().Connect(&onRelease);
-        param.GetValueChangedEvent().Connect(&onChange);
-    }
-    ~SGestureRecorder()
-    {
-        param.GetCaptureEvent().Disconnect(&onCapture);
-        param.GetReleaseEvent().Disconnect(&onRelease);
-        param.GetValueChangedEvent().Disconnect(&onChange);
-    }
-    void Clear() { captures = releases = changes = changesOutside = 0; }
-
-    CCaptureParam& param;
-    int captures = 0, releases = 0, changes = 0, changesOutside = 0;
-    OrvelTests::CCountingCommand onCapture{[this] { ++captures; }};
-    OrvelTests::CCountingCommand onRelease{[this] { ++releases; }};
-    OrvelTests::CCountingCommand onChange{[this] { param.IsCaptured() ? ++changes : ++changesOutside; }};
-};
-
-class ImageParamKnobTest : public ::testing::Test
+class ImageParamKnobTest : public CParamControlHostTest
 {
 public:
-    void SetUp() override
-    {
-        Testing::UseMemoryBackend();
-        SetLayerClock(&clock);
-        window.SetSize({400, 300});
-        window.SetPosition({100, 100});
-        ASSERT_TRUE(window.Create(HWND(nullptr)));
-        nativeParent = GetOrCreateWidgetAdapter(window.GetHandle());
-        ASSERT_NE(nativeParent, nullptr);
-        root.graphics.transparent = true;
-        host = std::make_unique<CLightWidgetAdapter>(&root, false);
-        ASSERT_TRUE(host->Create(*nativeParent));
-        param.GetWritableInfo().CopyFrom(CParamInfo(2, 0.0, 1.0, 0.5, "Drive"));
-        param.SetValue(0.2);
-    }
     void TearDown() override
     {
-        Release();
-        root.RemoveAllChildren();
+        if (knob)
+            root.RemoveChild(knob.get());
         knob.reset();
-        host.reset();
-        window.DestroyNative();
-        SetLayerClock(nullptr);
+        CParamControlHostTest::TearDown();
     }
     // A knob at (10, 10) of the host with strips of `frames` frames for every look.
     CGUIImageParamKnob& MakeKnob(int frames, bool stacked = true)
     {
         if (knob)
             root.RemoveChild(knob.get());
-        clock.Advance(1000); // no click of the new knob pairs with one of the last as a double click
         knob = std::make_unique<CGUIImageParamKnob>(&param, &window.GetTimerProvider());
         auto& graphics = knob->GetKnobGraphics();
         graphics.SetImagesCount(frames);
@@ -114,9 +44,7 @@ public:
         for (int look = 0; look < 5; ++look)
             graphics.SetImageStripImage(look, MakeStrip(look, frames, stacked), nullptr);
         graphics.SizeImageStripGraphicsToFrame();
-        knob->SetPosition({10, 10});
-        root.AddChild(knob.get(), 0, nullptr);
-        Pump();
+        Place(*knob);
         return *knob;
     }
     // The colour the knob shows now.
@@ -127,47 +55,6 @@ public:
         return image.Pixel(kFrameSide / 2, kFrameSide / 2);
     }
 
-    void Pump() { Testing::PumpUntilIdle(LayerNowMs() + 2000); }
-    // Screen pixels of a point of the knob.
-    void MoveTo(int x, int y)
-    {
-        Testing::MoveMouse(100 + 10 + x, 100 + 10 + y);
-        Pump();
-    }
-    void Press(int button = 0)
-    {
-        Testing::PressButton(button);
-        Pump();
-    }
-    void Release(int button = 0)
-    {
-        Testing::ReleaseButton(button);
-        Pump();
-    }
-    void Key(int virtualKey, bool down)
-    {
-        down ? Testing::KeyDown(virtualKey) : Testing::KeyUp(virtualKey);
-        Pump();
-    }
-    void Wheel(int notches)
-    {
-        Testing::Wheel(notches);
-        Pump();
-    }
-    void Drag(int fromY, int toY, int fromX = 10, int toX = 10)
-    {
-        MoveTo(fromX, fromY);
-        Press();
-        MoveTo(toX, toY);
-        Release();
-    }
-
-    CManualClock clock;
-    WidgetTests::CHostWindow window;
-    CWidgetBase* nativeParent = nullptr;
-    LightWidgetTests::CBox root{"R", nullptr, {0, 0, 300, 200}};
-    std::unique_ptr<CLightWidgetAdapter> host;
-    CCaptureParam param;
     std::unique_ptr<CGUIImageParamKnob> knob;
 };
 
