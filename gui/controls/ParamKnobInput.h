@@ -47,6 +47,7 @@ public:
 
     // Pointer travel, in pixels, over the whole range; 0 makes drags do nothing.
     void SetPixelRange(double pixels) { m_pixelRange = pixels; }
+    double GetPixelRange() const { return m_pixelRange; }
     // Drags measured left to right instead of bottom to top.
     void SetHorizontal(bool horizontal) { m_horizontal = horizontal; }
     void SetReverseMouseWheel(bool reverse) { m_reverseMouseWheel = reverse; }
@@ -98,6 +99,7 @@ public:
 
     // Key steps over the whole range of a continuous parameter; 0 makes them do nothing.
     void SetPixelRange(double steps) { m_pixelRange = steps; }
+    double GetPixelRange() const { return m_pixelRange; }
     CGUISysParamFineEditDialog* GetFineEditDialog() const { return m_fineEditDialog.get(); }
 
     // While disabled, keys pass on unhandled; losing the focus still ends the gesture.

@@ -5,22 +5,17 @@
 namespace Orvel::GUI::LightWidgets
 {
 
-namespace
-{
-
-Graphics::CColor SystemColor(int kind)
+Graphics::CColor SystemDrawColor(int kind)
 {
     const SRgb color = GetSystemColor(kind);
     return {color.red, color.green, color.blue};
 }
 
-} // namespace
-
 CTextLightWidget::CTextLightWidget(bool transparentBackground, bool autoSize) : m_drawer(m_text, autoSize)
 {
     m_drawer.SetTransparentBackground(transparentBackground);
-    m_drawer.SetBackgroundColor(SystemColor(3));
-    m_drawer.SetTextColor(SystemColor(0));
+    m_drawer.SetBackgroundColor(SystemDrawColor(3));
+    m_drawer.SetTextColor(SystemDrawColor(0));
     ConnectGraphics();
 }
 

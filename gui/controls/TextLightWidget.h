@@ -12,6 +12,9 @@
 namespace Orvel::GUI::LightWidgets
 {
 
+// A system colour (0 window text, 1-3 window background) as a drawing colour.
+Graphics::CColor SystemDrawColor(int kind);
+
 class CTextLightWidget : public CLightWidget
 {
 public:
