@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -91,6 +92,25 @@ TEST_F(ImageParamKnobTest, TheNearestFrameOfTheLooksStripShows)
     Release();
     knob->SetEnabled(false);
     EXPECT_EQ(Shown(), FrameColour(PushableWidget::kDisabled, 3));
+}
+
+TEST(ParamKnobFrames, PositionsNoIntegerCanHoldGiveTheNearestEnd)
+{
+    using Orvel::DataModel::GUIWidgets::FrameOfPosition;
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    struct Case
+    {
+        double position;
+        int frames;
+        int frame;
+    };
+    const Case cases[] = {
+        {0.46, 11, 5}, {0.5, 2, 1}, {kNaN, 11, 0}, {kInf, 11, 10}, {-kInf, 11, 0},
+        {1e300, 101, 100}, {-3.0, 101, 0}, {0.7, 0, 0}, {0.7, -5, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FrameOfPosition(c.position, c.frames), c.frame) << c.position << " of " << c.frames;
 }
 
 TEST_F(ImageParamKnobTest, AKnobWithoutImagesDrawsNothingAndIsNeverHit)
