@@ -15,6 +15,7 @@
 #include "datamodel/description/ParamInfo.h"
 #include "datamodel/description/ParamValueToText.h"
 #include "graphics/FontManager.h"
+#include "gui/controls/PushableImageGraphics.h"
 #include "gui/controls/WidgetStates.h"
 #include "skin/SkinAttributes.h"
 #include "skin/factory/ConnectCommands.h"
@@ -109,6 +110,33 @@ const Graphics::IFontDescription& CSkinUIElementsHandler::GetDefaultTooltipFont(
         m_tooltipFont = std::make_shared<Graphics::CSharedFont>(Graphics::GetFontManager(),
                                                                 Graphics::GetDefaultSystemFont().GetDescription());
     return m_tooltipFont->GetDescription();
+}
+
+bool CSkinUIElementsHandler::LoadPushableStateImages(DataModel::GUIWidgets::CPushableImageWidgetGraphics& drawer,
+                                                     const Core::IConstNamedAttributes& attributes)
+{
+    struct SStateImage
+    {
+        GUI::PushableWidget::EStateValue state;
+        const char* suffix;
+    };
+    // The normal image first: the other states fall back to its file.
+    static constexpr SStateImage kStates[] = {
+        {GUI::PushableWidget::kNormal, ""},         {GUI::PushableWidget::kDisabled, "_disabled"},
+        {GUI::PushableWidget::kHover, "_hover"},    {GUI::PushableWidget::kFocus, "_focus"},
+        {GUI::PushableWidget::kPushed, "_pushed"},
+    };
+    for (const SStateImage& entry : kStates)
+    {
+        Graphics::ISharedImageResource* image = nullptr;
+        Graphics::ISharedImageResource* mouseMask = nullptr;
+        if (LoadImageSource(attributes, {"image", entry.suffix}, image, mouseMask))
+            drawer.SetImage(entry.state, image, mouseMask);
+        else
+            delete mouseMask;
+    }
+    drawer.UpdateSize();
+    return true;
 }
 
 } // namespace Orvel::AppEngine

@@ -58,6 +58,10 @@ class IWidget;
 class IWidgetBase;
 class IWindow;
 } // namespace Orvel::GUI
+namespace Orvel::DataModel::GUIWidgets
+{
+class CPushableImageWidgetGraphics;
+} // namespace Orvel::DataModel::GUIWidgets
 namespace Orvel::DataModel::Controls
 {
 class CParamViewerConfig;
@@ -242,6 +246,12 @@ public:
     // <id>.pushed (0 up, 1 down), read-only for the skin and following the state;
     // true without id, when not referenced, or when added.
     bool PublishPushState(GUI::CPushableWidgetState& state, const Core::IConstNamedAttributes& attributes);
+    // The five look-state images of a pushable control ("image" for normal, then
+    // "_disabled", "_hover", "_focus", "_pushed") by the image source rules, each
+    // with its mouse mask; a state without an image keeps its slot empty. The drawer
+    // then sizes itself to its images. Always true.
+    bool LoadPushableStateImages(DataModel::GUIWidgets::CPushableImageWidgetGraphics& drawer,
+                                 const Core::IConstNamedAttributes& attributes);
     // <id>.Update, an action named "Invalidate" that updates the viewer; always true.
     bool PublishViewerRefresh(DataModel::Controls::IUpdate& viewer, const Core::IConstNamedAttributes& attributes);
     // At the linking stage the configuration takes the description of the parameter

@@ -77,7 +77,7 @@ public:
     virtual Core::IEventProvider& GetZoomChangedEvent() const = 0;
     virtual Core::IEventProvider& GetOffsetChangedEvent() const = 0;
     // Never fired by the configuration itself (the fine-edit dialog listens to it).
-    virtual Core::IEventProvider& GetBindingChangedEvent() const = 0;
+    virtual Core::IEventProvider& GetSecondaryChangedEvent() const = 0;
     virtual ~IParamViewerConfig() = default;
 };
 

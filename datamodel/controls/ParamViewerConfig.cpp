@@ -178,7 +178,8 @@ void CParamViewerConfig::SetUseParameterCurve(bool use)
 
 void CParamViewerConfig::SetZoom(double zoom)
 {
-    if (zoom == m_zoom)
+    // A NaN or infinite zoom from a skin or a wrapper would poison every position.
+    if (!std::isfinite(zoom) || zoom == m_zoom)
         return;
     m_zoom = zoom < 1.0 ? 1.0 : zoom;
     m_zoomOffsetTerm = (m_zoom - 1.0) * m_offset;
@@ -188,7 +189,7 @@ void CParamViewerConfig::SetZoom(double zoom)
 
 void CParamViewerConfig::SetOffset(double offset)
 {
-    if (offset == m_offset)
+    if (!std::isfinite(offset) || offset == m_offset)
         return;
     m_offset = offset;
     m_zoomOffsetTerm = (m_zoom - 1.0) * offset;
@@ -261,7 +262,8 @@ int CParamViewerConfig::GetZoomedPositionsCount()
     int count = m_positionsCount;
     if (count <= 0)
         return count;
-    return ToInt(GetPositionsZoomFactor()) * (count - 1) + 1;
+    // In double: a large zoom times a large count must saturate, not overflow.
+    return ToInt(GetPositionsZoomFactor() * (count - 1.0) + 1.0);
 }
 
 double CParamViewerConfig::GetPositionsCount()
@@ -335,6 +337,10 @@ double CParamViewerConfig::ValueToPosition(double value, bool clamp)
     double norm = m_inverseResponse->Evaluate(ValueToNorm(value));
     if (m_reverse)
         norm = 1.0 - norm;
+    // A NaN or infinite value, or a log scale whose range spans 0, gives no position at
+    // all: 0, also when stepped, rather than a saturated step.
+    if (!std::isfinite(norm))
+        return 0.0;
     if (m_positionsCount != -1)
     {
         int count = GetZoomedPositionsCount();
@@ -343,6 +349,8 @@ double CParamViewerConfig::ValueToPosition(double value, bool clamp)
             norm /= count - 1;
     }
     double position = norm * m_zoom - m_zoomOffsetTerm;
+    if (!std::isfinite(position))
+        return 0.0;
     if (clamp)
         position = position < 0.0 ? 0.0 : (position > 1.0 ? 1.0 : position);
     return position;
@@ -353,6 +361,8 @@ double CParamViewerConfig::PositionToValue(double position)
     LazyUpdate();
     if (m_info == nullptr)
         return 0.0;
+    if (!std::isfinite(position))
+        position = 0.0;
     double norm = (position + m_zoomOffsetTerm) / m_zoom;
     int count = GetZoomedPositionsCount();
     if (count > 1)

@@ -66,7 +66,7 @@ public:
     Core::IEventProvider& GetChangedEvent() const override { return m_changedEvent; }
     Core::IEventProvider& GetZoomChangedEvent() const override { return m_zoomChangedEvent; }
     Core::IEventProvider& GetOffsetChangedEvent() const override { return m_offsetChangedEvent; }
-    Core::IEventProvider& GetBindingChangedEvent() const override { return m_bindingChangedEvent; }
+    Core::IEventProvider& GetSecondaryChangedEvent() const override { return m_secondaryChangedEvent; }
 
     // IReverse
     void SetReverse(bool reverse) override;
@@ -97,7 +97,7 @@ private:
     mutable Core::CEventProvider m_zoomChangedEvent;
     mutable Core::CEventProvider m_offsetChangedEvent;
     mutable Core::CEventProvider m_changedEvent;
-    mutable Core::CEventProvider m_bindingChangedEvent;
+    mutable Core::CEventProvider m_secondaryChangedEvent;
     const Math::IFunction* m_response = nullptr;
     const Math::IFunction* m_inverseResponse = nullptr;
     double m_zoom = 1.0;

@@ -16,6 +16,7 @@
 #include "graphics/ImageGraphics.h"
 #include "graphics/ImageResources.h"
 #include "gui/controls/ImageGroupBox.h"
+#include "gui/controls/PushableImageGraphics.h"
 #include "skin/SkinParser.h"
 #include "skinui/SkinUIFactory.h"
 #include "tests/skinui/SkinUITestSupport.h"
@@ -72,6 +73,8 @@ protected:
         std::unique_ptr<Graphics::ISharedImageResource> image;
         std::unique_ptr<Graphics::ISharedImageResource> mouseMask;
     } loaded;
+    Core::TValue<GUI::PushableWidget::EStateValue, Core::CEventProvider> lookState{GUI::PushableWidget::kNormal};
+    std::unique_ptr<DataModel::GUIWidgets::CPushableImageWidgetGraphics> stateDrawer;
 
     void SetUp() override
     {
@@ -95,6 +98,14 @@ protected:
             return true;
         };
         loader.GetHandler().AddCustomWidgetParser("I", element, true);
+        // P loads the five look-state images into a pushable drawer.
+        auto* pushable = new CRecordingWidgetParser;
+        pushable->onBuild = [this](CSkinUIElementsHandler& handler, const Core::IConstNamedAttributes& attributes)
+        {
+            stateDrawer = std::make_unique<DataModel::GUIWidgets::CPushableImageWidgetGraphics>(&lookState);
+            return handler.LoadPushableStateImages(*stateDrawer, attributes);
+        };
+        loader.GetHandler().AddCustomWidgetParser("P", pushable, true);
         // HOST_ROOT makes the host's root the light container of what it holds.
         auto* root = new CRecordingWidgetParser;
         root->onBuild = [this](CSkinUIElementsHandler& handler, const Core::IConstNamedAttributes&)
@@ -106,6 +117,7 @@ protected:
     }
     void TearDown() override
     {
+        stateDrawer.reset();
         loaded = {};
         host.data.Clear();
         std::error_code error;
@@ -216,6 +228,35 @@ TEST_F(CImageSourceTest, SkinBackgroundImageAsItIsTiledOrStretched)
         ASSERT_NE(drawer, nullptr);
         EXPECT_EQ(drawer->GetFillMode(), c.fillMode);
         EXPECT_EQ(drawer->GetImageSize(), (Core::C2DSize{10, 10}));
+        host.data.Clear();
+        loader.Reset();
+    }
+}
+
+TEST_F(CImageSourceTest, PushableStateImagesFallBackToThePlainImageSlotBySlot)
+{
+    struct SCase
+    {
+        const char* element;
+        int widths[5]; // slots 0 disabled, 1 normal, 2 focus, 3 hover, 4 pushed; 0 empty
+        Core::C2DSize size;
+    };
+    const SCase cases[] = {
+        // knob_pushed.png lies beside knob.png: the pushed state takes it.
+        {"<P image='knob.png'/>", {10, 10, 10, 10, 12}, {12, 12}},
+        {"<P image='knob.png' image_hover='glass.png' image_disabled='plate.bmp'/>", {6, 10, 10, 8, 12}, {12, 12}},
+        {"<P image_focus='glass.png'/>", {0, 0, 8, 0, 0}, {8, 8}},
+        {"<P/>", {0, 0, 0, 0, 0}, {0, 0}},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.element);
+        ASSERT_TRUE(Load(c.element));
+        ASSERT_NE(stateDrawer, nullptr);
+        for (int slot = 0; slot < 5; ++slot)
+            EXPECT_EQ(stateDrawer->GetDrawer().GetCatalog().GetImageSizeAt(slot).width, c.widths[slot]) << slot;
+        EXPECT_EQ(stateDrawer->GetSize(), c.size);
+        stateDrawer.reset();
         host.data.Clear();
         loader.Reset();
     }

@@ -1,6 +1,7 @@
 // The viewer configuration: positions counts from the parameter, the skin and the
 // "positions_count" item, value/position conversions with steps, reverse, log scale
-// and value types, and the positions zoom factor.
+// and value types, response curves, the positions zoom factor, and numbers that no
+// integer can hold.
 
 #include "datamodel/controls/ParamViewerConfig.h"
 #include "datamodel/proxies/MTSharedMetadata.h"
@@ -8,6 +9,12 @@
 #include "../CaptureTestHelpers.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <climits>
+#include <cmath>
+#include <limits>
+#include <thread>
 
 namespace
 {
@@ -129,6 +136,124 @@ TEST(ParamViewerConfigTest, PositionsZoomFactorAndZoomEvents)
     EXPECT_EQ(zoomChanges.GetCount(), 1);
     config.GetZoomChangedEvent().Disconnect(&zoomChanges);
     config.GetChangedEvent().Disconnect(&changes);
+}
+
+TEST(ParamViewerConfigTest, EveryResponseCurveRoundTripsValuePositionValue)
+{
+    CParamInfo real(2, -20.0, 60.0, 0.0, "Real");
+    CParamViewerConfig config(&real);
+    config.SetUseParameterCurve(false);
+    for (int type = 0; type <= 12; ++type)
+    {
+        config.SetResponseCurve(type);
+        double previous = -1.0;
+        for (double value : {-20.0, -12.5, 0.0, 3.0, 21.7, 44.0, 60.0})
+        {
+            double position = config.ValueToPosition(value, false);
+            EXPECT_NEAR(config.PositionToValue(position), value, 1e-9) << "curve " << type << " value " << value;
+            // Every curve keeps the order of the values.
+            EXPECT_GT(position, previous) << "curve " << type << " value " << value;
+            previous = position;
+        }
+        EXPECT_NEAR(config.ValueToPosition(-20.0, false), 0.0, 1e-12) << "curve " << type;
+        EXPECT_NEAR(config.ValueToPosition(60.0, false), 1.0, 1e-12) << "curve " << type;
+    }
+}
+
+TEST(ParamViewerConfigTest, NumbersNoIntegerCanHoldNeitherPoisonNorOverflow)
+{
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+
+    // Zoom and offset from a skin or wrapper: non-finite values are ignored, silently.
+    CParamInfo real(2, 0.0, 10.0, 0.0, "Real");
+    CParamViewerConfig config(&real);
+    config.SetZoom(2.0);
+    config.SetOffset(0.5);
+    CCountingCommand changes;
+    config.GetChangedEvent().Connect(&changes);
+    for (double bad : {kNaN, kInf, -kInf})
+    {
+        config.SetZoom(bad);
+        config.SetOffset(bad);
+    }
+    EXPECT_EQ(config.GetZoom(), 2.0);
+    EXPECT_EQ(config.GetOffset(), 0.5);
+    EXPECT_EQ(changes.GetCount(), 0);
+    config.GetChangedEvent().Disconnect(&changes);
+    EXPECT_DOUBLE_EQ(config.ValueToPosition(7.5, false), 0.75 * 2.0 - 0.5); // finite results unchanged
+
+    // Values and positions that give no position become 0.
+    struct Case
+    {
+        const char* what;
+        double minimum, maximum;
+        bool logScale;
+        double value;
+    };
+    const Case cases[] = {
+        {"NaN value", 0.0, 10.0, false, kNaN},
+        {"infinite value", 0.0, 10.0, false, kInf},
+        {"log scale across 0", -1.0, 1.0, true, 0.5},
+        {"log scale, value below 0", 1.0, 100.0, true, -5.0},
+    };
+    for (const Case& c : cases)
+    {
+        CParamInfo info(2, c.minimum, c.maximum, c.minimum, "P");
+        CParamViewerConfig viewer(&info);
+        viewer.SetLogScale(c.logScale);
+        EXPECT_EQ(viewer.ValueToPosition(c.value, false), 0.0) << c.what;
+        EXPECT_EQ(viewer.ValueToPosition(c.value, true), 0.0) << c.what;
+        viewer.SetPositionsCount(5);
+        EXPECT_EQ(viewer.ValueToPosition(c.value, false), 0.0) << c.what << " (stepped)";
+    }
+    CParamViewerConfig plain(&real);
+    EXPECT_EQ(plain.PositionToValue(kNaN), 0.0);
+    EXPECT_EQ(plain.PositionToValue(kInf), 0.0);
+
+    // Counts are computed in double and saturate; an unset count stays -1.
+    CParamInfo huge(1, -1e300, 1e300, 0.0, "Huge");
+    CParamViewerConfig hugeConfig(&huge);
+    EXPECT_EQ(hugeConfig.GetUnzoomedPositionsCount(), INT_MAX);
+    hugeConfig.SetPositionsZoomEnabled(true);
+    hugeConfig.SetZoom(1e12);
+    EXPECT_EQ(hugeConfig.GetZoomedPositionsCount(), INT_MAX);
+    EXPECT_TRUE(std::isfinite(hugeConfig.ValueToPosition(1e299, false)));
+    CParamViewerConfig unset(&real);
+    unset.SetPositionsZoomEnabled(true);
+    unset.SetZoom(1e12);
+    EXPECT_EQ(unset.GetZoomedPositionsCount(), -1);
+    EXPECT_EQ(unset.GetPositionsCount(), -1.0);
+}
+
+TEST(ParamViewerConfigTest, APositionsCountItemChangedOnAnotherThreadIsSeenByTheNextConversion)
+{
+    CParamInfo real(2, 0.0, 1.0, 0.0, "Real");
+    auto* metadata = new CMTSharedMetadata();
+    auto* item = metadata->AddWritableParam("positions_count", CParamInfo(2, 0.0, 100.0, 3.0, "count"));
+    real.AttachUserData(metadata, true);
+    CParamViewerConfig config(&real);
+    std::atomic<bool> done{false};
+    std::thread writer(
+        [&]
+        {
+            for (int i = 0; i < 2000; ++i)
+                item->SetValue(double(2 + i % 9));
+            item->SetValue(5.0);
+            done = true;
+        });
+    // The GUI thread keeps converting while the count changes under it.
+    while (!done)
+    {
+        double position = config.ValueToPosition(0.3, true);
+        EXPECT_TRUE(position >= 0.0 && position <= 1.0) << position;
+        int count = config.GetUnzoomedPositionsCount();
+        EXPECT_TRUE(count >= 2 && count <= 10) << count;
+    }
+    writer.join();
+    EXPECT_EQ(config.GetUnzoomedPositionsCount(), 5);
+    EXPECT_DOUBLE_EQ(config.ValueToPosition(0.3, true), 0.25);
+    config.SetParamInfo(nullptr);
 }
 
 } // namespace
