@@ -6,7 +6,8 @@
 // wall time per second is the difference between a long and a short run, so
 // start-up and planning do not count). The worst block is given as wall time
 // (preemption by other processes included) and as the calling thread's CPU
-// time (excluded). Both peers are asked to wait for their late
+// time (excluded); the caller runs SCHED_FIFO where granted, as a host's
+// audio thread would. Both peers are asked to wait for their late
 // partitions, as the tail stage here is, since the run is faster than real
 // time. Also the preparation of a 10 s stereo response beside zita's.
 
@@ -20,6 +21,8 @@
 #include <benchmark/benchmark.h>
 #include <zita-convolver.h>
 
+#include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,9 +32,12 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -69,7 +75,61 @@ struct CFigures
     double cpu = 0.0;
     double worst = 0.0;
     double worstThread = 0.0;
+    // Whether the calling thread ran SCHED_FIFO, and how many other threads
+    // of the process did at the end (the pool's or the peer's helpers).
+    bool realTimeCaller = false;
+    int realTimeHelpers = 0;
 };
+
+// The calling thread plays the audio thread of a host, which runs at a
+// real-time priority where the system grants it (as JACK's process thread
+// does): SCHED_FIFO above the peers' helper threads, for both convolvers.
+// Without it the worst block of either one mostly measures when the ordinary
+// scheduler happened to preempt the caller on a busy machine.
+class CRealTimeCaller
+{
+public:
+    CRealTimeCaller()
+    {
+        sched_param param{};
+        param.sched_priority = 20;
+        m_granted = pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) == 0;
+    }
+    ~CRealTimeCaller()
+    {
+        const sched_param param{};
+        pthread_setschedparam(pthread_self(), SCHED_OTHER, &param);
+    }
+    CRealTimeCaller(const CRealTimeCaller&) = delete;
+    CRealTimeCaller& operator=(const CRealTimeCaller&) = delete;
+    bool Granted() const { return m_granted; }
+
+private:
+    bool m_granted = false;
+};
+
+// Threads of this process that run SCHED_FIFO now, the calling thread included.
+int RealTimeThreads()
+{
+    int count = 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task", error))
+    {
+        std::ifstream stat(entry.path() / "stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const std::size_t close = text.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        std::istringstream fields(text.substr(close + 2));
+        std::string field;
+        // The policy is field 41 of the file, the 39th after the name.
+        for (int i = 0; i < 39 && fields >> field; ++i)
+        {
+        }
+        count += field == std::to_string(SCHED_FIFO) ? 1 : 0;
+    }
+    return count;
+}
 
 // Runs `process(in, out, block)` over kAudioSeconds of stereo audio block by block.
 template <class Process>
@@ -82,6 +142,7 @@ CFigures Measure(int block, Process process)
     std::vector<float> outRight(static_cast<std::size_t>(block));
     double worst = 0.0;
     double worstThread = 0.0;
+    const CRealTimeCaller realTime;
     const double cpuStart = ProcessCpuSeconds();
     for (std::size_t at = 0; at + static_cast<std::size_t>(block) <= total;
          at += static_cast<std::size_t>(block))
@@ -94,8 +155,9 @@ CFigures Measure(int block, Process process)
         benchmark::DoNotOptimize(outLeft.data());
     }
     const double cpu = ProcessCpuSeconds() - cpuStart;
-    return {100.0 * cpu / kAudioSeconds, 100.0 * worst / (block / kRate),
-            100.0 * worstThread / (block / kRate)};
+    const int realTimeHelpers = RealTimeThreads() - (realTime.Granted() ? 1 : 0);
+    return {100.0 * cpu / kAudioSeconds, 100.0 * worst / (block / kRate), 100.0 * worstThread / (block / kRate),
+            realTime.Granted(), realTimeHelpers};
 }
 
 CFigures MeasureOrvel(const std::vector<std::vector<float>>& ir, int block)
@@ -122,12 +184,12 @@ CFigures MeasureZita(const std::vector<std::vector<float>>& ir, int block)
     Convproc zita;
     const auto length = static_cast<uint32_t>(ir[0].size());
     if (zita.configure(2, 2, length, block, block, Convproc::MAXPART, 0.0f) != 0)
-        return {-1.0, -1.0, -1.0};
+        return {-1.0, -1.0, -1.0, false, 0};
     for (uint32_t c = 0; c < 2; ++c)
         zita.impdata_create(c, c, 1, const_cast<float*>(ir[c].data()), 0, static_cast<int32_t>(length));
     // Real-time threads when allowed, as in a host; otherwise ordinary ones.
     if (zita.start_process(10, SCHED_FIFO) != 0 && zita.start_process(0, SCHED_OTHER) != 0)
-        return {-1.0, -1.0, -1.0};
+        return {-1.0, -1.0, -1.0, false, 0};
     const CFigures figures = Measure(block,
                                      [&](const float* l, const float* r, float* ol, float* orr, int n)
                                      {
@@ -232,6 +294,9 @@ void BM_StereoConvolution(benchmark::State& state)
     state.counters["zita_worst%"] = zita.worst;
     state.counters["worst_cpu%"] = orvel.worstThread;
     state.counters["zita_worst_cpu%"] = zita.worstThread;
+    state.counters["rt_caller"] = orvel.realTimeCaller && zita.realTimeCaller ? 1 : 0;
+    state.counters["rt_pool_threads"] = orvel.realTimeHelpers;
+    state.counters["zita_rt_threads"] = zita.realTimeHelpers;
 }
 BENCHMARK(BM_StereoConvolution)
     ->ArgsProduct({{5, 20, 100}, {64, 256, 1024}})

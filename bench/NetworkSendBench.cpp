@@ -27,8 +27,10 @@
 #include <benchmark/benchmark.h>
 #include <jack/jack.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -435,5 +437,417 @@ void LoopbackLatencyBesidePeers(benchmark::State& state)
 }
 
 BENCHMARK(LoopbackLatencyBesidePeers)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Steadiness on a busy machine: a 60 s stream while stress-ng keeps 6 of the 8
+// cores busy, at 2 and 32 channels and 128 and 256 frames, on a JACK dummy
+// server with real-time scheduling where the system grants it (the peers then
+// get it too). Channel 1 carries an impulse every 0.1 s (latency), channel 2 a
+// steady 750 Hz sine (dropouts), the rest silence. Two of our paths run side
+// by side: one at the default fill target (minimum fill 0) and one whose
+// minimum fill equals jacktrip's queue (-q 4 packets of one period). A dropout
+// of any path is a run of blocks in which the sine breaks (a sample that does
+// not continue the two before it, or a silent block once the sine has been
+// heard); ours also counts its channel's own dropouts, split into underruns
+// (a read finds fewer frames than it needs) and overflows (fill above twice
+// the fill target). CPU per channel: this process over both of our
+// paths, the peers' own processes. Late cycles count JACK periods that began
+// more than two periods after the one before, with the longest gap and the
+// longest run of this client's own callback, and the underruns of ours that
+// came within 50 periods after a late cycle.
+constexpr double kSineHz = 750.0;
+constexpr int kTripQueue = 4;
+constexpr int kZitaBufferMs = 10;
+
+// Breaks of a steady sine in a received stream.
+struct SBreakCounter
+{
+    double coefficient = 2.0 * std::cos(2.0 * M_PI * kSineHz / kRate);
+    float previous = 0.0f;
+    float beforePrevious = 0.0f;
+    bool heard = false;
+    bool inBreak = false;
+    int breaks = 0;
+
+    void Block(const float* x, int frames, bool counting)
+    {
+        bool broken = false;
+        bool silent = true;
+        for (int i = 0; i < frames; ++i)
+        {
+            const float residual =
+                x[i] - static_cast<float>(coefficient) * previous + beforePrevious;
+            if (std::fabs(residual) > 0.05f)
+                broken = true;
+            if (std::fabs(x[i]) > 1e-4f)
+                silent = false;
+            beforePrevious = previous;
+            previous = x[i];
+        }
+        if (!silent && !broken)
+            heard = true;
+        const bool bad = heard && (broken || silent);
+        if (bad && !inBreak && counting)
+            ++breaks;
+        inBreak = bad;
+    }
+};
+
+// One of our paths: a send filter in the JACK callback and a receiver on loopback.
+struct SOurPath
+{
+    std::unique_ptr<ThreadedTCPAudioMIDIServer> receiver;
+    std::unique_ptr<CNetworkClientFilter> filter;
+    std::vector<std::vector<float>> readSamples;
+    std::vector<DSP::CAudioStream> readStreams;
+    std::unique_ptr<DSP::CAudioStreams> readView;
+    SPath impulse;
+    SBreakCounter sine;
+    int underruns = 0;
+    int overflows = 0;
+    double fillTargetSum = 0.0;
+    int fillTargetCount = 0;
+
+    void Open(int channels, int period, int minimumFill)
+    {
+        receiver = std::make_unique<ThreadedTCPAudioMIDIServer>("localhost", 0, kRate);
+        receiver->GetChannel()->Configure(channels, 8192);
+        receiver->GetChannel()->SetServerName("bench");
+        receiver->GetChannel()->SetMinimumFill(minimumFill);
+        receiver->Start();
+        receiver->Enable();
+        filter = std::make_unique<CNetworkClientFilter>(channels);
+        DSP::CFilterInitConfig config;
+        config.maxBlockSize = period;
+        filter->Init(kRate, config);
+        DSP::CFilterProperties inputs;
+        inputs.InitFromFilter(*filter);
+        inputs.GetParamsValues().SetAt(CNetworkClientFilter::kSend, 1.0);
+        inputs.GetParamsValues().SetAt(CNetworkClientFilter::kSendScope,
+                                       CNetworkClientFilter::kScopeLocalMachine);
+        inputs.GetParamsValues().SetAt(CNetworkClientFilter::kSendPort, receiver->GetBoundPort());
+        inputs.GetParamsValues().SetAt(CNetworkClientFilter::kCompression, 0.0);
+        filter->UpdateInputs(inputs);
+        readSamples.assign(static_cast<std::size_t>(channels), std::vector<float>(period, 0.0f));
+        readStreams = std::vector<DSP::CAudioStream>(static_cast<std::size_t>(channels));
+        readView = std::make_unique<DSP::CAudioStreams>(channels, readStreams.data(), false);
+    }
+
+    void Process(DSP::CAudioStreams& send, int frames, bool measuring)
+    {
+        DSP::CAudioBlock block;
+        block.inputs = &send;
+        block.sampleCount = frames;
+        filter->Process(block);
+        CNetworkAudioChannel& channel = *receiver->GetChannel();
+        const int target = channel.GetFillTarget();
+        if (measuring && channel.IsPlaying())
+        {
+            const int fill = channel.GetFill();
+            underruns += fill < frames ? 1 : 0;
+            overflows += fill > 2 * target ? 1 : 0;
+        }
+        if (measuring)
+        {
+            fillTargetSum += target;
+            ++fillTargetCount;
+        }
+        for (std::size_t c = 0; c < readStreams.size(); ++c)
+            readStreams[c].Set(readSamples[c].data(), 0, frames, 1, false);
+        SNetworkIOBlock read;
+        read.outputs = readView.get();
+        read.frames = frames;
+        if (!channel.Read(read, false))
+            for (std::vector<float>& samples : readSamples)
+                std::fill(samples.begin(), samples.begin() + frames, 0.0f);
+    }
+
+    double MeanFillTarget() const { return fillTargetCount > 0 ? fillTargetSum / fillTargetCount : 0.0; }
+};
+
+struct SLoadBench
+{
+    int channels = 2;
+    int period = 128;
+    jack_client_t* client = nullptr;
+    jack_port_t* impulseOut = nullptr;
+    jack_port_t* sineOut = nullptr;
+    jack_port_t* zitaIn[2] = {nullptr, nullptr};
+    jack_port_t* tripIn[2] = {nullptr, nullptr};
+    SPath zitaImpulse;
+    SPath tripImpulse;
+    SBreakCounter zitaSine;
+    SBreakCounter tripSine;
+    SOurPath ours;      // default fill target
+    SOurPath oursEqual; // minimum fill = jacktrip's queue
+    std::uint64_t frame = 0;
+    std::uint64_t lastImpulse = 0;
+    double sinePhase = 0.0;
+    std::atomic<bool> measuring = false;
+    double lastCycle = 0.0;
+    int lateCycles = 0;
+    double longestGapMs = 0.0;
+    double longestCallbackMs = 0.0;
+    // Periods since the last late one, and our underruns within 50 periods after one.
+    int sinceLate = 1 << 20;
+    int underrunsAfterLate = 0;
+
+    std::vector<std::vector<float>> sendSamples;
+    std::vector<DSP::CAudioStream> sendStreams;
+    std::unique_ptr<DSP::CAudioStreams> sendView;
+
+    void Detect(SPath& path, const float* samples, jack_nframes_t frames)
+    {
+        for (jack_nframes_t i = 0; i < frames; ++i)
+        {
+            const float magnitude = std::fabs(samples[i]);
+            path.loudest = std::max(path.loudest, magnitude);
+            if (magnitude > path.peak)
+            {
+                path.peak = magnitude;
+                path.peakFrame = frame + i;
+            }
+        }
+    }
+
+    int Process(jack_nframes_t frames)
+    {
+        const bool counting = measuring.load();
+        const double now =
+            std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+        const double gapMs = (now - lastCycle) * 1000.0;
+        const bool late = lastCycle > 0.0 && gapMs > 2.0 * frames / kRate * 1000.0;
+        sinceLate = late ? 0 : std::min(sinceLate + 1, 1 << 20);
+        if (counting && lastCycle > 0.0)
+        {
+            lateCycles += late ? 1 : 0;
+            longestGapMs = std::max(longestGapMs, gapMs);
+        }
+        lastCycle = now;
+        const int underrunsBefore = ours.underruns;
+
+        auto* impulse = static_cast<float*>(jack_port_get_buffer(impulseOut, frames));
+        auto* sine = static_cast<float*>(jack_port_get_buffer(sineOut, frames));
+        std::memset(impulse, 0, frames * sizeof(float));
+        if (frame % kImpulseEvery < frames)
+        {
+            for (SPath* path : {&ours.impulse, &oursEqual.impulse, &zitaImpulse, &tripImpulse})
+                path->EndPeriod(lastImpulse, counting && frame > 0);
+            impulse[0] = 1.0f;
+            lastImpulse = frame;
+        }
+        const double step = 2.0 * M_PI * kSineHz / kRate;
+        for (jack_nframes_t i = 0; i < frames; ++i)
+            sine[i] = 0.5f * static_cast<float>(std::sin(sinePhase + step * i));
+        sinePhase = std::fmod(sinePhase + step * frames, 2.0 * M_PI);
+
+        std::memcpy(sendSamples[0].data(), impulse, frames * sizeof(float));
+        std::memcpy(sendSamples[1].data(), sine, frames * sizeof(float));
+        for (std::size_t c = 0; c < sendStreams.size(); ++c)
+            sendStreams[c].Set(sendSamples[c].data(), 0, static_cast<int>(frames), 1, false);
+        for (SOurPath* path : {&ours, &oursEqual})
+        {
+            path->Process(*sendView, static_cast<int>(frames), counting);
+            Detect(path->impulse, path->readSamples[0].data(), frames);
+            path->sine.Block(path->readSamples[1].data(), static_cast<int>(frames), counting);
+        }
+        Detect(zitaImpulse, static_cast<float*>(jack_port_get_buffer(zitaIn[0], frames)), frames);
+        zitaSine.Block(static_cast<float*>(jack_port_get_buffer(zitaIn[1], frames)), static_cast<int>(frames),
+                       counting);
+        Detect(tripImpulse, static_cast<float*>(jack_port_get_buffer(tripIn[0], frames)), frames);
+        tripSine.Block(static_cast<float*>(jack_port_get_buffer(tripIn[1], frames)), static_cast<int>(frames),
+                       counting);
+        if (ours.underruns != underrunsBefore && sinceLate < 50)
+            ++underrunsAfterLate;
+        if (counting)
+        {
+            const double end =
+                std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+            longestCallbackMs = std::max(longestCallbackMs, (end - now) * 1000.0);
+        }
+        frame += frames;
+        return 0;
+    }
+};
+
+int LoadProcessCallback(jack_nframes_t frames, void* argument)
+{
+    return static_cast<SLoadBench*>(argument)->Process(frames);
+}
+
+std::vector<std::string> FindPorts(jack_client_t* client, const char* prefix, unsigned long flags)
+{
+    std::vector<std::string> names;
+    const char** ports = jack_get_ports(client, prefix, nullptr, flags);
+    for (int i = 0; ports != nullptr && ports[i] != nullptr; ++i)
+        names.emplace_back(ports[i]);
+    jack_free(ports);
+    return names;
+}
+
+bool Connect(jack_client_t* client, const std::string& from, const std::string& to)
+{
+    // A peer registers its ports before it activates; until then a connection is refused.
+    for (int i = 0; i < 250; ++i)
+    {
+        if (jack_connect(client, from.c_str(), to.c_str()) == 0)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::fprintf(stderr, "connect %s -> %s failed\n", from.c_str(), to.c_str());
+    return false;
+}
+
+void SteadinessUnderLoad(benchmark::State& state)
+{
+    const int channels = static_cast<int>(state.range(0));
+    const int period = static_cast<int>(state.range(1));
+    const std::string server = "orvel-netload-bench-" + std::to_string(getpid());
+    setenv("JACK_DEFAULT_SERVER", server.c_str(), 1);
+    const pid_t jackd = Spawn({"jackd", "-n", server, "-R", "-d", "dummy", "-r", "48000", "-p",
+                               std::to_string(period), "-w", std::to_string(period * 1000000 / 48000)});
+    SLoadBench bench;
+    bench.channels = channels;
+    bench.period = period;
+    jack_status_t status{};
+    for (int i = 0; i < 250 && bench.client == nullptr; ++i)
+    {
+        bench.client =
+            jack_client_open("orvel-netload", static_cast<jack_options_t>(JackServerName | JackNoStartServer),
+                             &status, server.c_str());
+        if (bench.client == nullptr)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (bench.client == nullptr)
+    {
+        StopProcess(jackd);
+        state.SkipWithError("the JACK dummy server did not start");
+        return;
+    }
+
+    const std::string count = std::to_string(channels);
+    const int udpPort = 40000 + (getpid() + 17 * channels + period) % 10000;
+    const std::string zitaPort = std::to_string(udpPort);
+    const pid_t zitaOut = Spawn({"zita-n2j", "--jserv", server, "--jname", "zn2j", "--chan", "1-" + count,
+                                 "--buff", std::to_string(kZitaBufferMs), "127.0.0.1", zitaPort});
+    const pid_t zitaIn = Spawn({"zita-j2n", "--jserv", server, "--jname", "zj2n", "--chan", count, "--float",
+                                "127.0.0.1", zitaPort});
+    const std::string tripServerPort = std::to_string(udpPort + 100);
+    const std::string tripClientPort = std::to_string(udpPort + 200);
+    const std::string queue = std::to_string(kTripQueue);
+    const pid_t tripServer =
+        Spawn({"jacktrip", "-s", "-n", count, "-q", queue, "-b", "16", "-D", "-J", "jts", "-B", tripServerPort,
+               "-P", tripClientPort, "-U", std::to_string(udpPort + 300)});
+    const pid_t tripClient = Spawn({"jacktrip", "-c", "127.0.0.1", "-n", count, "-q", queue, "-b", "16", "-D",
+                                    "-J", "jtc", "-B", tripClientPort, "-P", tripServerPort});
+
+    bench.ours.Open(channels, period, 0);
+    bench.oursEqual.Open(channels, period, kTripQueue * period);
+    bench.sendSamples.assign(static_cast<std::size_t>(channels), std::vector<float>(period, 0.0f));
+    bench.sendStreams = std::vector<DSP::CAudioStream>(static_cast<std::size_t>(channels));
+    bench.sendView = std::make_unique<DSP::CAudioStreams>(channels, bench.sendStreams.data(), false);
+
+    bench.impulseOut = jack_port_register(bench.client, "impulse", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+    bench.sineOut = jack_port_register(bench.client, "sine", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+    for (int c = 0; c < 2; ++c)
+    {
+        const std::string suffix = std::to_string(c + 1);
+        bench.zitaIn[c] = jack_port_register(bench.client, ("from_zita_" + suffix).c_str(),
+                                             JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+        bench.tripIn[c] = jack_port_register(bench.client, ("from_jacktrip_" + suffix).c_str(),
+                                             JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+    }
+    jack_set_process_callback(bench.client, LoadProcessCallback, &bench);
+    jack_activate(bench.client);
+
+    const std::string self = jack_get_client_name(bench.client);
+    bool zitaConnected = WaitForPort(bench.client, "zj2n:", JackPortIsInput) &&
+                         WaitForPort(bench.client, "zn2j:", JackPortIsOutput);
+    // jacktrip makes its JACK ports anew once its peer answers: connect after that.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    bool tripConnected = WaitForPort(bench.client, "jtc:send", JackPortIsInput) &&
+                         WaitForPort(bench.client, "jts:receive", JackPortIsOutput);
+    const std::string sources[2] = {self + ":impulse", self + ":sine"};
+    if (zitaConnected)
+    {
+        const std::vector<std::string> in = FindPorts(bench.client, "zj2n:", JackPortIsInput);
+        const std::vector<std::string> out = FindPorts(bench.client, "zn2j:", JackPortIsOutput);
+        for (int c = 0; c < 2 && zitaConnected; ++c)
+            zitaConnected = c < static_cast<int>(in.size()) && c < static_cast<int>(out.size()) &&
+                            Connect(bench.client, sources[c], in[c]) &&
+                            Connect(bench.client, out[c], self + ":from_zita_" + std::to_string(c + 1));
+    }
+    if (tripConnected)
+    {
+        const std::vector<std::string> in = FindPorts(bench.client, "jtc:send", JackPortIsInput);
+        const std::vector<std::string> out = FindPorts(bench.client, "jts:receive", JackPortIsOutput);
+        for (int c = 0; c < 2 && tripConnected; ++c)
+            tripConnected = c < static_cast<int>(in.size()) && c < static_cast<int>(out.size()) &&
+                            Connect(bench.client, sources[c], in[c]) &&
+                            Connect(bench.client, out[c], self + ":from_jacktrip_" + std::to_string(c + 1));
+    }
+
+    for (auto _ : state)
+    {
+        // Six of the eight cores busy from before the buffers prime until the end.
+        const pid_t stress = Spawn({"stress-ng", "--cpu", "6", "--timeout", "90s"});
+        std::this_thread::sleep_for(std::chrono::seconds(5));
+        const double ownStart = SelfCpu();
+        const double zitaStart = ProcessCpu(zitaIn) + ProcessCpu(zitaOut);
+        const double tripStart = ProcessCpu(tripServer) + ProcessCpu(tripClient);
+        const auto start = std::chrono::steady_clock::now();
+        bench.ours.receiver->GetChannel()->ResetDropoutCount();
+        bench.oursEqual.receiver->GetChannel()->ResetDropoutCount();
+        bench.measuring.store(true);
+        std::this_thread::sleep_for(std::chrono::seconds(60));
+        bench.measuring.store(false);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double ownCpu = SelfCpu() - ownStart;
+        const double zitaCpu = ProcessCpu(zitaIn) + ProcessCpu(zitaOut) - zitaStart;
+        const double tripCpu = ProcessCpu(tripServer) + ProcessCpu(tripClient) - tripStart;
+        StopProcess(stress);
+
+        const double block = period / kRate * 1000.0;
+        const double perChannel = 100.0 / (seconds * channels);
+        auto ms = [&](const SPath& path, bool connected)
+        { return connected && path.detections > 0 ? path.MeanMs() + block : -1.0; };
+        state.SetIterationTime(seconds);
+        state.counters["ours_dropouts"] = bench.ours.receiver->GetChannel()->GetDropoutCount();
+        state.counters["ours_breaks"] = bench.ours.sine.breaks;
+        state.counters["ours_underruns"] = bench.ours.underruns;
+        state.counters["ours_overflows"] = bench.ours.overflows;
+        state.counters["ours_fill_target"] = bench.ours.MeanFillTarget();
+        state.counters["ours_ms"] = ms(bench.ours.impulse, true);
+        state.counters["ours_q4_dropouts"] = bench.oursEqual.receiver->GetChannel()->GetDropoutCount();
+        state.counters["ours_q4_breaks"] = bench.oursEqual.sine.breaks;
+        state.counters["ours_q4_ms"] = ms(bench.oursEqual.impulse, true);
+        state.counters["ours_cpu_pct_per_ch"] = ownCpu * perChannel / 2.0;
+        state.counters["jacktrip_breaks"] = tripConnected ? bench.tripSine.breaks : -1;
+        state.counters["jacktrip_ms"] = ms(bench.tripImpulse, tripConnected);
+        state.counters["jacktrip_cpu_pct_per_ch"] = tripCpu * perChannel;
+        state.counters["zita_breaks"] = zitaConnected ? bench.zitaSine.breaks : -1;
+        state.counters["zita_ms"] = ms(bench.zitaImpulse, zitaConnected);
+        state.counters["zita_cpu_pct_per_ch"] = zitaCpu * perChannel;
+        state.counters["late_cycles"] = bench.lateCycles;
+        state.counters["longest_cycle_gap_ms"] = bench.longestGapMs;
+        state.counters["longest_callback_ms"] = bench.longestCallbackMs;
+        state.counters["ours_underruns_after_late"] = bench.underrunsAfterLate;
+    }
+
+    jack_deactivate(bench.client);
+    jack_client_close(bench.client);
+    for (pid_t pid : {tripClient, tripServer, zitaIn, zitaOut})
+        StopProcess(pid);
+    bench.ours.receiver->Stop();
+    bench.oursEqual.receiver->Stop();
+    StopProcess(jackd);
+}
+
+BENCHMARK(SteadinessUnderLoad)
+    ->ArgsProduct({{2, 32}, {128, 256}})
+    ->ArgNames({"channels", "frames"})
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -14,12 +15,15 @@ namespace Orvel::Math
 
 namespace
 {
-// What a set may parse before it is replaced. Its pools keep every tree node,
-// token text and child list of the texts it parsed (about 10 KB for a skin
-// formula), so this bounds them to about a megabyte per thread while the cost
-// of making a set is still spread over a hundred formulas.
-constexpr std::size_t kCharactersPerSet = 4 * 1024;
-constexpr int kParsesPerSet = 128;
+// What a set may parse before it is replaced. The pools are rewound for each
+// parse, so a clean parse leaves little behind (the stream keeps a copy of
+// each text as its name); a parse that met syntax errors also leaves the
+// strings of its messages and of the tokens that recovery made up, so the
+// text of such parses has the tighter bound.
+constexpr std::size_t kCharactersPerSet = 64 * 1024;
+constexpr std::size_t kKeptCharactersPerSet = 4 * 1024;
+constexpr int kParsesPerSet = 1024;
+constexpr int kKeptParsesPerSet = 128;
 
 // The error state of a recognizer, which the runtime's resets leave as the
 // last parse left it: a pending error makes the next parse's first rule fail
@@ -182,6 +186,92 @@ private:
     CFollowUnion* m_previous;
 };
 
+// The runtime hands out tokens, tree nodes and child lists from pools that
+// only grow while a set lives, so every parse of a kept set used to take
+// fresh memory: pages that the system maps and clears, and that the next set
+// asked for again once a used-up set was freed. That cost several times the
+// parse itself. Once a parse is over nothing refers to what it took (a set
+// serves one parse at a time, and its tree dies with the parse), so the next
+// parse rewinds each factory to the start of its first pool and reuses the
+// same, warm memory.
+void DrainStack(pANTLR3_STACK stack)
+{
+    if (stack == nullptr)
+        return;
+    while (stack->size(stack) > 0)
+        stack->pop(stack);
+}
+
+// The token factory keeps every pool it made and starts over in the first
+// on its own reset; tokens are overwritten as they are handed out again.
+void RewindTokens(pANTLR3_TOKEN_FACTORY tokens)
+{
+    if (tokens != nullptr)
+        tokens->reset(tokens);
+}
+
+// A token factory frees its pools up to the current one only: after a rewind
+// the later ones would be lost when it is closed.
+void PrepareTokensForClose(pANTLR3_TOKEN_FACTORY tokens)
+{
+    if (tokens == nullptr)
+        return;
+    tokens->thisPool = tokens->maxPool;
+    tokens->nextToken = 0;
+}
+
+// The list and tree factories have no reset, and a pool they add after going
+// back to the first would overwrite the second: pools beyond the first are
+// freed here (the allocator hands the same blocks back to the next parse
+// that needs them).
+void RewindChildLists(pANTLR3_VECTOR_FACTORY lists)
+{
+    if (lists == nullptr || lists->thisPool < 0)
+        return;
+    DrainStack(lists->freeStack);
+    for (ANTLR3_INT32 at = 0; at <= lists->thisPool; ++at)
+    {
+        pANTLR3_VECTOR pool = lists->pools[at];
+        const ANTLR3_UINT32 used = at == lists->thisPool ? lists->nextVector : ANTLR3_FACTORY_VPOOL_SIZE;
+        for (ANTLR3_UINT32 i = 0; i < used; ++i)
+        {
+            // A list that grew past its inline room owns a heap array, which
+            // the factory would free when closed.
+            pANTLR3_VECTOR list = pool + i;
+            list->free(list);
+            if (list->factoryMade == ANTLR3_TRUE && list->elementsSize > ANTLR3_VECTOR_INTERNAL_SIZE)
+                std::free(list->elements);
+            list->elements = list->internal;
+            list->elementsSize = ANTLR3_VECTOR_INTERNAL_SIZE;
+            list->count = 0;
+        }
+        if (at > 0)
+        {
+            std::free(pool);
+            lists->pools[at] = nullptr;
+        }
+    }
+    lists->thisPool = 0;
+    lists->nextVector = 0;
+}
+
+void RewindTrees(pANTLR3_ARBORETUM trees)
+{
+    if (trees == nullptr || trees->thisPool < 0)
+        return;
+    RewindChildLists(trees->vFactory);
+    // Nodes put back for reuse lie in the pools that are rewound; nodes own
+    // nothing but their child lists.
+    DrainStack(trees->nilStack);
+    for (ANTLR3_INT32 at = 1; at <= trees->thisPool; ++at)
+    {
+        std::free(trees->pools[at]);
+        trees->pools[at] = nullptr;
+    }
+    trees->thisPool = 0;
+    trees->nextTree = 0;
+}
+
 } // namespace
 
 // The runtime objects of one set, created in order over a first text and
@@ -195,6 +285,10 @@ public:
 
     ~CFormulaRecognizers()
     {
+        if (m_parser != nullptr)
+            PrepareTokensForClose(m_parser->pParser->rec->state->tokFactory);
+        if (m_lexer != nullptr)
+            PrepareTokensForClose(TokenFactory());
         if (m_parser != nullptr)
             m_parser->free(m_parser);
         if (m_tokens != nullptr)
@@ -212,6 +306,7 @@ public:
         auto* text = reinterpret_cast<pANTLR3_UINT8>(const_cast<char*>(formula));
         const auto size = static_cast<ANTLR3_UINT32>(std::strlen(formula));
         m_characters += size;
+        m_lastSize = size;
         ++m_parses;
         if (m_parser != nullptr)
         {
@@ -228,6 +323,9 @@ public:
             m_lexer->pLexer->setCharStream(m_lexer->pLexer, m_input);
             m_freshLexer.RestoreInto(m_lexer->pLexer->rec->state);
             m_tokens->reset(m_tokens);
+            RewindTokens(TokenFactory());
+            RewindTokens(m_parser->pParser->rec->state->tokFactory);
+            RewindTrees(Trees());
             m_parser->reset(m_parser);
             m_freshParser.RestoreInto(m_parser->pParser->rec->state);
             m_followUnion.Attach(m_parser->pParser->rec);
@@ -258,19 +356,32 @@ public:
     {
         const CRunningUnion running(m_followUnion);
         const FormulaParser_formula_return result = m_parser->formula(m_parser);
-        if (m_parser->pParser->rec->state->errorCount != 0)
-            return nullptr;
-        return result.tree;
+        const bool failed = m_parser->pParser->rec->state->errorCount != 0;
+        if (failed || m_lexer->pLexer->rec->state->errorCount != 0)
+        {
+            m_keptCharacters += m_lastSize;
+            ++m_keptParses;
+        }
+        return failed ? nullptr : result.tree;
     }
 
     std::size_t FollowSetsMerged() const { return m_followUnion.Merged(); }
 
     bool IsReusable() const
     {
-        return m_parser != nullptr && m_characters < kCharactersPerSet && m_parses < kParsesPerSet;
+        return m_parser != nullptr && m_characters < kCharactersPerSet &&
+               m_keptCharacters < kKeptCharactersPerSet && m_parses < kParsesPerSet &&
+               m_keptParses < kKeptParsesPerSet;
     }
 
 private:
+    pANTLR3_TOKEN_FACTORY TokenFactory() const { return m_lexer->pLexer->rec->state->tokFactory; }
+
+    pANTLR3_ARBORETUM Trees() const
+    {
+        return static_cast<pANTLR3_COMMON_TREE_ADAPTOR>(m_parser->adaptor->super)->arboretum;
+    }
+
     pANTLR3_INPUT_STREAM m_input = nullptr;
     pFormulaLexer m_lexer = nullptr;
     pANTLR3_COMMON_TOKEN_STREAM m_tokens = nullptr;
@@ -280,7 +391,10 @@ private:
     SErrorState m_freshParser;
 
     std::size_t m_characters = 0;
+    std::size_t m_keptCharacters = 0;
+    std::size_t m_lastSize = 0;
     int m_parses = 0;
+    int m_keptParses = 0;
 };
 
 namespace

@@ -8,9 +8,10 @@
 // nodes for each set. So every thread keeps one set between parses and resets
 // it for each text. Parses do not affect each other: a reused set gives the
 // same tree, the same result and the same messages on standard error as a new
-// one. The runtime keeps the nodes and strings of earlier parses in its pools
-// until the set is freed, so a set is replaced once it has served a bounded
-// amount of text. A parse that met syntax errors leaves the set as reusable as
+// one. Each parse rewinds the runtime's token, tree-node and child-list pools
+// and reuses their memory; the strings of earlier parses (texts, messages)
+// stay until the set is freed, so a set is replaced once it has served a
+// bounded amount of text. A parse that met syntax errors leaves the set as reusable as
 // any other: the error state that the runtime's resets leave alone is put back
 // as a new set has it. A parse that starts while the thread's set is in use
 // gets a set of its own.

@@ -9,9 +9,13 @@ namespace Orvel::Audio::DSP::fftconvolver
 namespace
 {
 
-// The middle stage's block: a few head blocks, so that its boundary work stays
-// small beside the tail block's while it spares the head most partitions.
-constexpr int kMiddleBlocksPerHead = 8;
+// The middle stage's block: two head blocks. Its boundaries fall on the tail
+// stage's, so the block that crosses one does the middle's work on top of the
+// head's (and, without a background task, the tail's); at eight head blocks a
+// short response at large blocks spent about four times a zita-convolver
+// block there. Two keeps that work to transforms of four head blocks while
+// the head still has only two partitions.
+constexpr int kMiddleBlocksPerHead = 2;
 
 void Zero(audiofft::TAlignedVector<float>& buffer)
 {

@@ -181,6 +181,10 @@ const CConvolutionCase kConvolutionCases[] = {
     {1000, 512, 6000},    {5000, 512, 12000},    {10000, 512, 20000}, {20000, 512, 30000},
     {1000, 1000, 5000},   {20000, 1000, 40000},  {48000, 64, 20000},  {100000, 64, 20000},
     {100000, 512, 40000}, {100000, 1000, 40000},
+    // Around the middle stage's first partition (two head blocks in) and the
+    // tail stage's start (two tail blocks in) for a head block of 64.
+    {127, 64, 1500},      {128, 64, 1500},       {129, 64, 1500},     {1024, 64, 3000},
+    {1025, 64, 3000},     {2049, 1000, 9000},
 };
 
 TEST(TwoStageFFTConvolver, EqualsDirectConvolutionForAnyCallSizeInPlaceOrNot)
