@@ -52,7 +52,10 @@ const char* const kColours[] = {"#A03020", "#20A030", "#2030A0", "#A0A020", "#20
 
 std::string SkinText(int rows, int perRow, bool ids)
 {
-    std::string text = "<SKIN background_color='#1E1E1E'><COLUMN spacing='2'>";
+    // As large as GTK's window, whatever the content: an unsized skin would take
+    // its content's size, and the empty skin of the memory measure would then not
+    // count the window-sized buffers that the full one has.
+    std::string text = "<SKIN background_color='#1E1E1E' width='1000' height='700'><COLUMN spacing='2'>";
     for (int r = 0; r < rows; ++r)
     {
         text += "<ROW spacing='2'>";

@@ -1,7 +1,84 @@
 #include "graphics/DrawHelpers.h"
 
+#include <cairo.h>
+
+#include <cmath>
+
 namespace Orvel::Graphics
 {
+
+namespace
+{
+
+thread_local CClipExclusionBatch* g_batch = nullptr;
+
+bool IsWhole(double value)
+{
+    return std::isfinite(value) && value == std::floor(value);
+}
+
+// Whether user space maps to device pixels by a whole-pixel translation alone and
+// the clip's extents lie on whole pixels.
+bool IsPixelAligned(IDrawSurface& surface)
+{
+    auto* context = static_cast<cairo_t*>(surface.GetInterface(kCairoContextTypeId));
+    if (context == nullptr)
+        return false;
+    cairo_matrix_t m;
+    cairo_get_matrix(context, &m);
+    if (m.xx != 1.0 || m.yy != 1.0 || m.xy != 0.0 || m.yx != 0.0 || !IsWhole(m.x0) || !IsWhole(m.y0))
+        return false;
+    cairo_surface_t* target = cairo_get_target(context);
+    double sx = 1.0, sy = 1.0, ox = 0.0, oy = 0.0;
+    cairo_surface_get_device_scale(target, &sx, &sy);
+    cairo_surface_get_device_offset(target, &ox, &oy);
+    if (sx != 1.0 || sy != 1.0 || !IsWhole(ox) || !IsWhole(oy))
+        return false;
+    const Geometry::Rectangle<double> clip = surface.GetClipping().GetClipExtents();
+    return IsWhole(clip.origin.x) && IsWhole(clip.origin.y) && IsWhole(clip.size.x) && IsWhole(clip.size.y);
+}
+
+} // namespace
+
+CClipExclusionBatch::CClipExclusionBatch(IDrawSurface& surface) : m_surface(surface), m_outer(g_batch)
+{
+    if (m_outer != nullptr && &m_outer->m_surface == &surface)
+        return; // the outer batch collects
+    m_collecting = IsPixelAligned(surface);
+    g_batch = this;
+}
+
+CClipExclusionBatch::~CClipExclusionBatch()
+{
+    if (g_batch != this)
+        return;
+    g_batch = m_outer;
+    if (m_rectangles.empty())
+        return;
+    // The union as rectangles that do not overlap, each wound against the clip's
+    // extents: with the winding rule every one of them is a hole.
+    cairo_region_t* holes = cairo_region_create();
+    for (const Core::C2DRectangle& r : m_rectangles)
+    {
+        const cairo_rectangle_int_t box{r.x, r.y, r.width, r.height};
+        cairo_region_union_rectangle(holes, &box);
+    }
+    m_surface.GetSettings().SetFillRule(0);
+    IDrawPath& path = m_surface.GetPath();
+    path.Clear();
+    const Geometry::Rectangle<double> clip = m_surface.GetClipping().GetClipExtents();
+    path.Rectangle(clip.origin.x, clip.origin.y, clip.size.x, clip.size.y);
+    const int count = cairo_region_num_rectangles(holes);
+    for (int i = 0; i < count; ++i)
+    {
+        cairo_rectangle_int_t box;
+        cairo_region_get_rectangle(holes, i, &box);
+        path.Rectangle(double(box.x) + box.width, box.y, -double(box.width), box.height);
+    }
+    cairo_region_destroy(holes);
+    m_surface.ClipWithPath();
+    path.Clear();
+}
 
 void DrawBitmapRegion(IDrawSurface& surface, const IBitmap& bitmap, const Core::C2DPoint& source,
                       const Core::C2DPoint& destination, const Core::C2DSize& size)
@@ -19,6 +96,11 @@ void DrawBitmapRegion(IDrawSurface& surface, const IBitmap& bitmap, const Core::
 
 void ExcludeClipRectangle(IDrawSurface& surface, const Core::C2DRectangle& rectangle)
 {
+    if (g_batch != nullptr && g_batch->m_collecting && &g_batch->m_surface == &surface)
+    {
+        g_batch->m_rectangles.push_back(rectangle);
+        return;
+    }
     surface.GetSettings().SetFillRule(0);
     IDrawPath& path = surface.GetPath();
     path.Clear();

@@ -36,6 +36,7 @@ void ClipToRectangle(Graphics::IDrawSurface& surface, double x, double y, double
 void ExcludeOpaqueChildren(CLightWidget& owner, Graphics::IDrawSurface& surface, const Core::C2DPoint& origin,
                            const Core::C2DRectangle& clip)
 {
+    Graphics::CClipExclusionBatch batch(surface);
     for (std::size_t i = 0; i < owner.GetChildCount(); ++i)
     {
         if (Graphics::IsGraphicsClipEmpty(surface))

@@ -121,10 +121,15 @@ C2DSize CLayoutCell::ClampToLimits(C2DSize size) const
 
 void CLayoutCell::SetSize(const C2DSize& size)
 {
+    StoreSize(size, false, false);
+}
+
+void CLayoutCell::StoreSize(const C2DSize& size, bool measuredWidth, bool measuredHeight)
+{
     C2DSize candidate = size;
-    if (m_fixedWidth)
+    if (m_fixedWidth && !measuredWidth)
         candidate.width = m_size.width;
-    if (m_fixedHeight)
+    if (m_fixedHeight && !measuredHeight)
         candidate.height = m_size.height;
     candidate = ClampToLimits(candidate);
     if (candidate == m_size)
@@ -504,7 +509,9 @@ void CBaseGroupLayoutCell::UpdateSize()
         size.width = m_defaultSize.width;
     if (!m_autoHeight)
         size.height = m_defaultSize.height;
-    SetSize(size);
+    // A fixed size applies only to a dimension that is not automatic: an
+    // automatic one is always its content's.
+    StoreSize(size, m_autoWidth, m_autoHeight);
     SetSizeDirty(false);
 }
 

@@ -274,6 +274,8 @@ protected:
     void StorePosition(const C2DPoint& position, bool clearDirty);
     void StoreOrigin(const C2DDoublePoint& origin) { m_origin = origin; }
     C2DSize ClampToLimits(C2DSize size) const;
+    // SetSize, except that a measured dimension takes its new value even when fixed.
+    void StoreSize(const C2DSize& size, bool measuredWidth, bool measuredHeight);
     void SetSizeDirty(bool dirty) { m_sizeDirty = dirty; }
     IGroupLayoutCell* GetParentGroup() const { return m_parent; }
     bool IsWidthFixed() const { return m_fixedWidth; }

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 using namespace Orvel::Graphics;
 using namespace Orvel::Graphics::Testing;
@@ -263,6 +264,69 @@ TEST(DrawHelpers, ExcludedRectangleIsLeftOutOfTheClip)
     EXPECT_NEAR(128, int(half >> 24), 1) << "alpha";
     EXPECT_EQ(half >> 24, half & 0xFF) << "premultiplied blue";
     EXPECT_EQ(0u, translucent.Pixel(3, 3));
+}
+
+// Collected exclusions leave exactly the pixels that one-by-one exclusions leave:
+// overlapping, touching and nested holes, on whole pixels and off them (where the
+// batch excludes at once), with a batch inside another one.
+TEST(DrawHelpers, BatchedExclusionsClipExactlyAsOneByOne)
+{
+    using Orvel::Core::C2DRectangle;
+    const std::vector<C2DRectangle> holes = {{1, 1, 4, 3}, {3, 2, 4, 4}, {7, 1, 2, 2}, {9, 1, 3, 2},
+                                             {2, 8, 2, 2}, {0, 11, 14, 1}, {5, 5, 1, 1}};
+    struct SCase
+    {
+        const char* name;
+        double deviceScale;
+        double translate; // user space moved by this much before the exclusions
+        bool nested;
+    };
+    const SCase cases[] = {
+        {"whole pixels", 1.0, 0.0, false},
+        {"moved by whole pixels", 1.0, 2.0, false},
+        {"a batch in a batch", 1.0, 0.0, true},
+        {"moved by half a pixel", 1.0, 0.5, false},
+        {"device scale 1.5", 1.5, 0.0, false},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SCairoImage oneByOne(24, 24, c.deviceScale);
+        SCairoImage batched(24, 24, c.deviceScale);
+        for (SCairoImage* image : {&oneByOne, &batched})
+            image->surface->GetTransform().Translate(c.translate, c.translate);
+        for (const C2DRectangle& r : holes)
+            ExcludeClipRectangle(*oneByOne.surface, r);
+        {
+            CClipExclusionBatch batch(*batched.surface);
+            for (std::size_t i = 0; i < holes.size(); ++i)
+            {
+                if (c.nested && i == 3)
+                {
+                    CClipExclusionBatch inner(*batched.surface);
+                    ExcludeClipRectangle(*batched.surface, holes[i]);
+                    continue;
+                }
+                ExcludeClipRectangle(*batched.surface, holes[i]);
+            }
+        }
+        int differing = 0, painted = 0;
+        for (SCairoImage* image : {&oneByOne, &batched})
+        {
+            SetDrawingColor(*image->surface, CColor{255, 0, 0}, 1.0);
+            image->surface->Paint();
+        }
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 24; ++x)
+            {
+                differing += oneByOne.Pixel(x, y) != batched.Pixel(x, y);
+                painted += batched.Pixel(x, y) != 0;
+            }
+        EXPECT_EQ(differing, 0);
+        EXPECT_GT(painted, 0);
+        EXPECT_EQ(batched.Pixel(int(2 * c.deviceScale + 2 * c.translate), int(2 * c.deviceScale + 2 * c.translate)), 0u)
+            << "inside the first hole";
+    }
 }
 
 } // namespace

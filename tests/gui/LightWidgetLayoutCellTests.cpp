@@ -77,6 +77,39 @@ TEST(LightWidgetLayoutCellTest, SizesFollowTheGraphicsTheZoomAndOutsideResizes)
     }
 }
 
+// A fixed size holds only the dimensions that are not automatic: an automatic
+// one is always its content's, and the widget takes it.
+TEST(LightWidgetLayoutCellTest, AnAutomaticDimensionTakesItsContentsSizeEvenWhenFixed)
+{
+    struct SCase
+    {
+        const char* name;
+        bool autoWidth, autoHeight;
+        C2DSize expected;
+    };
+    const SCase cases[] = {
+        {"both automatic", true, true, {30, 20}},
+        {"only the width automatic", true, false, {30, 0}},
+        {"neither: the fixed size", false, false, {0, 0}},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CBoxWidget box({0, 0});
+        CLightWidgetLayoutCell cell(&box.widget, 0, 0, 0, ELayoutType::Horizontal);
+        cell.SetAutoWidth(c.autoWidth);
+        cell.SetAutoHeight(c.autoHeight);
+        cell.SetFixedWidth(C2DSize(0, 0));
+        cell.SetFixedHeight(C2DSize(0, 0));
+        AddBox(cell, 10, 20);
+        AddBox(cell, 20, 15);
+        cell.UpdateSize();
+        cell.Layout(C2DDoublePoint(0.0, 0.0));
+        EXPECT_EQ(cell.GetSize(), c.expected);
+        EXPECT_EQ(box.widget.GetSize(), c.expected);
+    }
+}
+
 TEST(LightWidgetLayoutCellTest, ResizesAreFollowedOnlyWhileAutoLayoutIsOn)
 {
     CBoxWidget box({50, 20});

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -98,9 +99,9 @@ protected:
         std::ofstream(folder / name) << text;
     }
     // The skin "main.ovml" loaded into the widget in its window.
-    bool LoadMain(const std::string& body)
+    bool LoadMain(const std::string& body, const std::string& rootAttributes = "")
     {
-        Write("main.ovml", "<SKIN>" + body + "</SKIN>");
+        Write("main.ovml", "<SKIN" + rootAttributes + ">" + body + "</SKIN>");
         Open();
         const bool loaded = widget.LoadSkinFile((folder / "main.ovml").c_str(), nullptr, 1.0);
         Pump();
@@ -381,6 +382,53 @@ TEST_F(CSubSkinTest, ASubSkinWindowOpensWithTheSubSkinInsideAndClosingHidesIt)
     EXPECT_FALSE(subWindow->IsVisible());
     EXPECT_EQ(Runtime::GetInterfaceAs<Obj::IConstCaptureParam>(Object("w.visible"))->GetValue(), 0.0);
     EXPECT_NE(subWindow->GetHandle(), nullptr) << "closing hides the window, it is not destroyed";
+}
+
+// A sub-skin whose SKIN gives no size takes the size of its content, as any
+// automatically sized cell does, whether or not its element gives one; the
+// (black) skin around it shows right beside that content.
+TEST_F(CSubSkinTest, AnUnsizedSubSkinTakesTheSizeOfItsContentAndShowsIt)
+{
+    struct SCase
+    {
+        const char* name;
+        const char* element; // attributes of the OVML_WIDGET
+        const char* root;    // attributes of the sub-skin's SKIN
+        const char* content; // the sub-skin's elements, escaped
+        int width, height;   // the content's extent
+        std::uint32_t last;  // the colour at its bottom right pixel
+    };
+    const char* const one = "&lt;WIDGET background_color='#30A0A0' width='60' height='30'/&gt;";
+    const char* const row = "&lt;ROW&gt;&lt;WIDGET background_color='#30A0A0' width='20' height='10'/&gt;"
+                            "&lt;WIDGET background_color='#C04020' width='30' height='10'/&gt;&lt;/ROW&gt;";
+    const SCase cases[] = {
+        {"nothing sized", "", "", one, 60, 30, 0x30A0A0},
+        {"the element sized", " width='60' height='30'", "", one, 60, 30, 0x30A0A0},
+        {"only the root sized", "", " width='60' height='30'", one, 60, 30, 0x30A0A0},
+        {"a row of two, nothing sized", "", "", row, 50, 10, 0xC04020},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        widget.UnloadSkin();
+        window.DestroyNative();
+        ASSERT_TRUE(LoadMain(std::string("<COLUMN h_align='left' v_align='top'><OVML_WIDGET id='s' h_align='left'") +
+                             c.element + " innerOVML=\"&lt;SKIN" + c.root + "&gt;" + c.content +
+                             "&lt;/SKIN&gt;\"/></COLUMN>",
+                             " width='300' height='200' internal_h_align='left' internal_v_align='top'"));
+        window.SetVisible(true);
+        Pump();
+        auto colour = [this](int x, int y)
+        {
+            std::uint32_t argb = 0;
+            EXPECT_TRUE(T::ReadPixel(window.GetHandle(), x, y, &argb));
+            return argb & 0xFFFFFFu;
+        };
+        EXPECT_EQ(colour(0, 0), 0x30A0A0u);
+        EXPECT_EQ(colour(c.width - 1, c.height - 1), c.last);
+        EXPECT_EQ(colour(c.width, 0), 0u) << "nothing beyond the content";
+        EXPECT_EQ(colour(0, c.height), 0u);
+    }
 }
 
 TEST_F(CSubSkinTest, AReloadStillQueuedWhenTheSubSkinGoesRunsNothing)
