@@ -89,7 +89,8 @@ void CDropDownListWidgetBase::SetSelectedIndex(int index)
     if (m_handle == nullptr)
         return;
     SendMessageA(m_handle, CB_SETCURSEL, WPARAM(std::intptr_t(index)), 0);
-    Invalidate();
+    // The plain redraw: a derived list's Invalidate re-selects, which would recurse.
+    CWidget::Invalidate();
 }
 
 void CDropDownListWidgetBase::RemoveAllItems()
@@ -97,7 +98,7 @@ void CDropDownListWidgetBase::RemoveAllItems()
     if (m_handle == nullptr)
         return;
     SendMessageA(m_handle, CB_RESETCONTENT, 0, 0);
-    Invalidate();
+    CWidget::Invalidate();
 }
 
 int CDropDownListWidgetBase::InitStorage(int items, int bytes)
