@@ -133,6 +133,10 @@ TEST_F(X11FrameWindow, EachFlagReadsBackAsTheWindowManagersProperties)
          "_NET_WM_WINDOW_TYPE_DIALOG", false, false, true},
         {"captioned without the close bit", kWindowOverlapped | kWindowMinimizeBox, false,
          "_NET_WM_WINDOW_TYPE_NORMAL", true, false, false},
+        {"a skin window without attributes (0x137): closable dialog class, not resizable",
+         kWindowClosable | kWindowMinimizeBox | kWindowMaximizeBox | kWindowSystemMenu | kWindowOverlapped |
+             kWindowDialog,
+         false, "_NET_WM_WINDOW_TYPE_NORMAL", true, false, true},
     };
     for (const Case& c : cases)
     {
@@ -151,6 +155,11 @@ TEST_F(X11FrameWindow, EachFlagReadsBackAsTheWindowManagersProperties)
         ASSERT_TRUE(window.Create(c.owned ? owner.GetHandle() : W::HWND(nullptr))) << c.what;
         ::Window xwindow = WaitMapped(window.GetHandle());
         ASSERT_NE(xwindow, 0u) << c.what;
+        char className[256] = {};
+        W::GetClassNameA(window.GetHandle(), className, int(sizeof className));
+        const std::string name = className;
+        EXPECT_EQ(name.find("DialogClass") != std::string::npos, (c.flags & kWindowDialog) != 0) << c.what;
+        EXPECT_EQ(name.find("NoClose") != std::string::npos, !c.closes) << c.what;
         EXPECT_EQ(WindowType(xwindow), c.type) << c.what;
         EXPECT_EQ(FixedSize(xwindow, 160, 90), c.fixed) << c.what;
         EXPECT_EQ(HasMaxSize(xwindow), c.fixed) << c.what;
