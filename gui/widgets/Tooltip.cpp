@@ -51,6 +51,9 @@ void CTooltipBase::TTArea::Attach()
         text.GetObject()->GetValueChangedEvent().Connect(this);
         textAttached = true;
     }
+    // A window area is under the pointer whenever its window is: its text is always live.
+    if (mouseOverWidget == nullptr)
+        active = true;
 }
 
 void CTooltipBase::TTArea::Detach(bool deleteListeners)
@@ -127,14 +130,15 @@ bool CTooltipBase::CreateForWidget(IWidgetBase& widget)
         return false;
     bool added = true;
     if (FindArea(static_cast<IObject&>(widget)) == nullptr)
-        added = AddArea(widget, nullptr, false);
+        added = AddArea(widget, m_defaultText.GetObject(), false); // follows the default text's changes
     return Create(host->GetNativeHandle()) && added;
 }
 
 bool CTooltipBase::CreateForWindow(IWindow& window)
 {
     if (FindArea(window) == nullptr)
-        m_areas.push_back(std::make_unique<TTArea>(this, static_cast<IObject*>(&window), nullptr, nullptr, false));
+        m_areas.push_back(std::make_unique<TTArea>(this, static_cast<IObject*>(&window), nullptr,
+                                                   m_defaultText.GetObject(), false));
     return Create(window.GetHandle());
 }
 

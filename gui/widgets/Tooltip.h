@@ -43,7 +43,8 @@ public:
 
     // IChildCreate. A widget (light or native) becomes an area with the default text
     // (unless it is one already) and the tip is made on its host native widget's
-    // window: false without one. A window becomes an area of its own. Each creation
+    // window: false without one. A window becomes an area of its own, whose text is
+    // live whenever the tip shows. Each creation
     // replaces an earlier native tooltip and keeps the areas.
     bool CreateInLightWidget(IWidgetBase& widget) override { return CreateForWidget(widget); }
     bool Create(const IWidget& widget) override { return CreateForWidget(const_cast<IWidget&>(widget)); }

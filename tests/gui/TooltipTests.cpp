@@ -107,6 +107,38 @@ TEST_F(TooltipTest, WidgetsSharingOneTipShowTheirOwnTextsAndLeavingHidesIt)
     EXPECT_FALSE(W::IsWindowVisible(tip));
 }
 
+TEST_F(TooltipTest, ALongLineWrapsAtTheMaximumWidthWhileShown)
+{
+    CTooltip tooltip(0);
+    tooltip.GetText().SetValue("one two three four five six");
+    ASSERT_TRUE(tooltip.CreateInLightWidget(a));
+    W::HWND tip = tooltip.GetTooltipWindow();
+    ASSERT_EQ(HoverAndRead(tip, 20, 20), "one two three four five six");
+    W::RECT wide{};
+    W::GetWindowRect(tip, &wide);
+    EXPECT_EQ(W::SendMessageA(tip, W::TTM_SETMAXTIPWIDTH, 0, 60), 4096);
+    tooltip.GetText().SetValue("one two three four five six seven"); // re-laid out at once
+    Pump();
+    ASSERT_TRUE(W::IsWindowVisible(tip));
+    W::RECT narrow{};
+    W::GetWindowRect(tip, &narrow);
+    EXPECT_LT(narrow.right - narrow.left, wide.right - wide.left);
+    EXPECT_GE(narrow.bottom - narrow.top, 3 * (wide.bottom - wide.top) / 2);
+}
+
+TEST_F(TooltipTest, AWindowAreaShowsTheDefaultTextAndFollowsIt)
+{
+    CTooltip tooltip(0);
+    tooltip.GetText().SetValue("window tip");
+    ASSERT_TRUE(tooltip.CreateInHost(window));
+    W::HWND tip = tooltip.GetTooltipWindow();
+    ASSERT_EQ(HoverAndRead(tip, 380, 280), "window tip"); // beside the light-widget host
+    tooltip.GetText().SetValue("changed");
+    Pump();
+    EXPECT_TRUE(W::IsWindowVisible(tip));
+    EXPECT_EQ(TipText(tip), "changed");
+}
+
 TEST_F(TooltipTest, APressedButtonHidesTheTipUnlessItShowsOnClick)
 {
     for (bool showOnClick : {false, true})
