@@ -10,11 +10,14 @@ CActionControl::CActionControl(Objects::IConstAction* action)
 
 CActionControl::~CActionControl()
 {
+    Release(); // a button pressed while its skin goes away ends its press
     Bind(nullptr);
 }
 
 void CActionControl::Bind(Objects::IConstAction* action)
 {
+    if (action != m_action)
+        Release(); // the press belongs to the action being left
     bool wasEnabled = IsEnabled();
     if (m_action != nullptr)
     {

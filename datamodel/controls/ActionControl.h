@@ -20,14 +20,15 @@ class CActionControl : public CCapture,
 public:
     // Binds the action (may be null) at once.
     explicit CActionControl(Objects::IConstAction* action = nullptr);
-    // Unbinds.
+    // Ends a press in progress (its release event fires), then unbinds.
     ~CActionControl() override;
     CActionControl(const CActionControl&) = delete;
     CActionControl& operator=(const CActionControl&) = delete;
 
     // Binds another action (or none). Binding an action fires the action-changed
     // event, then the enabled-changed event when the enabled answer changed, then the
-    // info-changed event; unbinding fires nothing.
+    // info-changed event; unbinding fires nothing. A press in progress is released
+    // (its release event fires) before another action, or none, is bound.
     void Bind(Objects::IConstAction* action);
     void Connect(Objects::IConstAction& action) override { Bind(&action); }
     void Disconnect() override { Bind(nullptr); }

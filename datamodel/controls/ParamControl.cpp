@@ -82,6 +82,9 @@ CParamControl::CParamControl(Objects::ICaptureParam* param)
 
 CParamControl::~CParamControl()
 {
+    // A gesture still open would leave the parameter captured for good (its undo step
+    // never ends): end it while the parameter is still known.
+    Release();
     m_controlledParam = nullptr;
     m_defaultValueItem.reset();
     BindParam(nullptr);
@@ -89,6 +92,8 @@ CParamControl::~CParamControl()
 
 void CParamControl::Bind(Objects::ICaptureParam* param)
 {
+    if (param != m_controlledParam)
+        Release(); // the gesture belongs to the parameter being left
     m_controlledParam = param;
     m_defaultValueItem.reset();
     BindParam(param);
@@ -198,8 +203,16 @@ CParamTextControl::CParamTextControl(Objects::ICaptureParam* param, System::IThr
 {
 }
 
+CParamTextControl::~CParamTextControl()
+{
+    Release();
+    m_controlledParam = nullptr;
+}
+
 void CParamTextControl::Bind(Objects::ICaptureParam* param)
 {
+    if (param != m_controlledParam)
+        Release(); // the gesture belongs to the parameter being left
     m_controlledParam = param;
     SetParam(param);
 }

@@ -72,10 +72,11 @@ class CParamControl : public CBaseParamViewer,
 {
 public:
     explicit CParamControl(Objects::ICaptureParam* param = nullptr);
-    // Forgets the parameter and the default-value item; a gesture in progress is not
-    // released.
+    // Ends a gesture in progress, then forgets the parameter and the default-value item.
     ~CParamControl() override;
 
+    // Binds another parameter (or none with null). A gesture in progress is released
+    // first, so the parameter being left is never kept captured.
     void Bind(Objects::ICaptureParam* param);
     void Connect(Objects::ICaptureParam& param) override { Bind(&param); }
     void Disconnect() override { Bind(nullptr); }
@@ -119,7 +120,10 @@ class CParamTextControl : public CBaseParamTextViewer,
 {
 public:
     CParamTextControl(Objects::ICaptureParam* param, System::IThreadInvoker* invoker);
+    // Ends a gesture in progress before the parameter is forgotten.
+    ~CParamTextControl() override;
 
+    // Binds another parameter (or none); a gesture in progress is released first.
     void Bind(Objects::ICaptureParam* param);
     void Connect(Objects::ICaptureParam& param) override { Bind(&param); }
     void Disconnect() override { Bind(nullptr); }

@@ -10,8 +10,17 @@ CStringControl::CStringControl(Objects::ICaptureString* string)
 {
 }
 
+CStringControl::~CStringControl()
+{
+    // An open gesture would leave the string captured (its undo step never ends).
+    Release();
+    m_controlledString = nullptr;
+}
+
 void CStringControl::Bind(Objects::ICaptureString* string)
 {
+    if (string != m_controlledString)
+        Release(); // the gesture belongs to the string being left
     m_controlledString = string;
     SetViewedString(string);
 }

@@ -18,10 +18,13 @@ class CStringControl : public CBaseStringViewer,
 public:
     // Binds the string (may be null) at once.
     explicit CStringControl(Objects::ICaptureString* string = nullptr);
+    // Ends a gesture in progress before the string is forgotten.
+    ~CStringControl() override;
     CStringControl(const CStringControl&) = delete;
     CStringControl& operator=(const CStringControl&) = delete;
 
-    // Binds another string, or none with null.
+    // Binds another string, or none with null; a gesture in progress is released
+    // first, so the string being left is never kept captured.
     void Bind(Objects::ICaptureString* string);
     void Connect(Objects::ICaptureString& string) override { Bind(&string); }
     void Disconnect() override { Bind(nullptr); }

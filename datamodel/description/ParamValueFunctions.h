@@ -12,8 +12,15 @@ namespace Orvel::DataModel
 // process locale: an integer in base 10 for types 0, 1 and 3 ("2.7" gives 2,
 // saturated to the int range), a real for every other type. True when at least
 // one character was consumed ("12 dB" gives 12); *value is written only then.
-// False for null texts and null `value`.
+// Types 0 and 3 also take the exact words "true" and "yes" (1) and "false" and
+// "no" (0); "Yes" fails. False for null texts and null `value`.
 bool ParseValueText(const char* text, double* value, int valueType);
+
+// Prints `value` with "%.2f" for type 2 and types above 3, else "%.0f", always with
+// a '.' decimal point whatever the thread's locale; any double fits (1e308 prints
+// in full, NaN as "nan"). *text receives a new text that the caller frees with
+// delete[]. False, and *text untouched, when `text` is null.
+bool FormatParamValue(double value, char** text, int valueType);
 
 // Types 0 and 3: `max` when value - min > (max - min) * 0.5, else `min` (the
 // midpoint and NaN give min). Type 1: the nearest integer, halves away from zero

@@ -1,5 +1,6 @@
 #include "gui/widgets/DropDownListWidgetBase.h"
 
+#include "gui/widgets/NativeControlSupport.h"
 #include "gui/win32/NativeEvents.h"
 #include "gui/win32/SystemTextScale.h"
 #include "gui/win32/WidgetBase.h"
@@ -23,6 +24,11 @@ CDropDownListWidgetBase::CDropDownListWidgetBase()
     SetSize({RoundHalfAway(75 * scale), RoundHalfAway(23 * scale)});
 }
 
+CDropDownListWidgetBase::~CDropDownListWidgetBase()
+{
+    DestroyNativeControlFonts(m_fonts);
+}
+
 bool CDropDownListWidgetBase::CreateNative(const IWidget& parent)
 {
     InitCommonControls();
@@ -31,11 +37,14 @@ bool CDropDownListWidgetBase::CreateNative(const IWidget& parent)
         return false;
     if (!IsVisible())
         SendMessageA(m_handle, WM_SETREDRAW, FALSE, 0);
+    ApplyNativeControlFont(m_fonts, m_handle);
     return true;
 }
 
 void CDropDownListWidgetBase::HandleNativeMessage(INativeEvent& message)
 {
+    if (message.GetMessageCode() == kDpiChanged || message.GetMessageCode() == kDpiChangedAfterParent)
+        ApplyNativeControlFont(m_fonts, m_handle);
     if (message.GetMessageCode() == kReflectedMessageBase + WM_COMMAND)
         if (IDropDownListEventsHandler* handler = GetEventsHandler())
             switch (HIWORD(message.GetWParam()))
@@ -89,7 +98,8 @@ void CDropDownListWidgetBase::SetSelectedIndex(int index)
     if (m_handle == nullptr)
         return;
     SendMessageA(m_handle, CB_SETCURSEL, WPARAM(std::intptr_t(index)), 0);
-    Invalidate();
+    // The plain redraw: a derived list's Invalidate re-selects, which would recurse.
+    CWidget::Invalidate();
 }
 
 void CDropDownListWidgetBase::RemoveAllItems()
@@ -97,7 +107,17 @@ void CDropDownListWidgetBase::RemoveAllItems()
     if (m_handle == nullptr)
         return;
     SendMessageA(m_handle, CB_RESETCONTENT, 0, 0);
-    Invalidate();
+    CWidget::Invalidate();
+}
+
+void CDropDownListWidgetBase::SetFont(const Graphics::IFont& font)
+{
+    SetNativeControlFont(m_fonts, font, m_handle);
+}
+
+const Graphics::IFont* CDropDownListWidgetBase::GetFont()
+{
+    return SyncNativeControlFont(m_fonts, m_handle);
 }
 
 int CDropDownListWidgetBase::InitStorage(int items, int bytes)

@@ -7,6 +7,7 @@
 // texts are UTF-8. GUI thread only.
 
 #include "gui/core/Widget.h"
+#include "gui/widgets/NativeControlFonts.h"
 
 namespace Orvel::GUI::Widgets
 {
@@ -28,6 +29,7 @@ class CDropDownListWidgetBase : public CWidget
 public:
     // Default size 75 x 23 times the system text scale, rounded half away from zero.
     CDropDownListWidgetBase();
+    ~CDropDownListWidgetBase() override;
 
     bool CreateNative(const IWidget& parent) override;
     void HandleNativeMessage(INativeEvent& message) override;
@@ -43,9 +45,16 @@ public:
     void RemoveAllItems();
     // Reserves room for `items` more items; the control's answer.
     int InitStorage(int items, int bytes);
+    // The control's font: a copy is kept and given to the control (the default system
+    // font until one is chosen); rescaled when the window's scale changes.
+    void SetFont(const Graphics::IFont& font);
+    const Graphics::IFont* GetFont();
 
 protected:
     virtual IDropDownListEventsHandler* GetEventsHandler() = 0;
+
+private:
+    SNativeControlFonts m_fonts;
 };
 
 } // namespace Orvel::GUI::Widgets

@@ -98,6 +98,11 @@ struct Mirror
     bool modal = false;
     bool clickThrough = false;
     BYTE alpha = 255;
+    // The server reported the window mapped (MapNotify): only then may it take the focus.
+    bool viewable = false;
+    // The window became the active one before it was viewable: focus it at its MapNotify.
+    bool focusPending = false;
+    bool focused = false;
 };
 
 // A top-level as the core has it, read under the layer lock.
@@ -117,6 +122,10 @@ struct Wanted
     BYTE alpha = 255;
     HWND owner = nullptr;
     std::string title;
+    // Without WS_THICKFRAME the window manager is told the size is fixed.
+    bool resizable = false;
+    // The core's active window: it gets the X input focus.
+    bool active = false;
 };
 
 class CX11Backend : public IDisplayBackend
@@ -285,6 +294,8 @@ private:
             if (Window* owner = FindWindow(w->owner))
                 item.modal = (owner->style & WS_DISABLED) != 0;
             item.title = w->text;
+            item.resizable = (w->style & WS_THICKFRAME) != 0;
+            item.active = Focus().active == top;
             wanted.push_back(std::move(item));
         }
         return wanted;
@@ -340,12 +351,7 @@ private:
         // gravity makes the position that of the client area, not of the frame the
         // manager adds, so a stored position does not drift by the frame at each
         // reopening.
-        XSizeHints hints{};
-        hints.flags = PPosition | USPosition | PWinGravity;
-        hints.x = want.client.left;
-        hints.y = want.client.top;
-        hints.win_gravity = StaticGravity;
-        XSetWMNormalHints(m_display, mirror.xwindow, &hints);
+        SetSizeHints(mirror.xwindow, want);
         Atom type = want.utility  ? m_atoms[eTypeUtility]
                     : want.splash ? m_atoms[eTypeSplash]
                     : want.dialog ? m_atoms[eTypeDialog]
@@ -381,6 +387,51 @@ private:
                                                    int(want.client.bottom - want.client.top));
         m_byXWindow[mirror.xwindow] = want.handle;
         return mirror;
+    }
+
+    void SetSizeHints(::Window xwindow, const Wanted& want)
+    {
+        XSizeHints hints{};
+        hints.flags = PPosition | USPosition | PWinGravity;
+        hints.x = want.client.left;
+        hints.y = want.client.top;
+        hints.win_gravity = StaticGravity;
+        if (!want.resizable)
+        {
+            // A window without a sizing frame keeps its size under the window manager.
+            hints.flags |= PMinSize | PMaxSize;
+            hints.min_width = hints.max_width = int(want.client.right - want.client.left);
+            hints.min_height = hints.max_height = int(want.client.bottom - want.client.top);
+        }
+        XSetWMNormalHints(m_display, xwindow, &hints);
+    }
+
+    // Gives the X input focus to the active window, but only once the server has it
+    // viewable: focusing an unmapped window is an error and the focus would be lost.
+    void FollowActivation(Mirror& mirror, const Wanted& want)
+    {
+        if (!want.active || !want.visible)
+        {
+            mirror.focusPending = false;
+            mirror.focused = false;
+            return;
+        }
+        if (mirror.focused)
+            return;
+        if (!mirror.viewable)
+        {
+            mirror.focusPending = true;
+            return;
+        }
+        GiveFocus(mirror);
+    }
+
+    void GiveFocus(Mirror& mirror)
+    {
+        Detail::CX11ErrorTrap trap(m_display); // the window may go away meanwhile
+        XSetInputFocus(m_display, mirror.xwindow, RevertToParent, CurrentTime);
+        mirror.focusPending = false;
+        mirror.focused = true;
     }
 
     void SetState(Mirror& mirror, const Wanted& want)
@@ -454,6 +505,8 @@ private:
             mirror.placed = want.client;
             int width = want.client.right - want.client.left;
             int height = want.client.bottom - want.client.top;
+            if (!want.resizable)
+                SetSizeHints(mirror.xwindow, want); // the fixed size moves with the window
             XMoveResizeWindow(m_display, mirror.xwindow, want.client.left, want.client.top, unsigned(width),
                               unsigned(height));
             cairo_xlib_surface_set_size(mirror.surface, width, height);
@@ -473,7 +526,9 @@ private:
         {
             XUnmapWindow(m_display, mirror.xwindow);
             mirror.mapped = false;
+            mirror.viewable = false;
         }
+        FollowActivation(mirror, want);
     }
 
     void Forget(Mirror& mirror)
@@ -554,9 +609,23 @@ private:
             FollowWindowManager(window, event.xconfigure);
             break;
         case FocusIn:
-            if (IsWindowEnabled(window))
+            if (IsWindowEnabled(window) && !IsStaleFocusIn(window))
                 SetActiveWindow(window);
             break;
+        case FocusOut:
+            FocusLeft(window, event.xfocus);
+            break;
+        case MapNotify:
+            Mapped(window);
+            break;
+        case UnmapNotify:
+        {
+            std::lock_guard<std::mutex> guard(m_mutex);
+            auto it = m_mirrors.find(window);
+            if (it != m_mirrors.end())
+                it->second.viewable = false;
+            break;
+        }
         default:
             break;
         }
@@ -636,6 +705,58 @@ private:
             i += size_t(extra) + 1;
         }
         return out;
+    }
+
+    // A FocusIn that our own earlier focus request caused may arrive after the core
+    // has activated another of our windows, whose focus is asked for (or given)
+    // already: it must not take the activation back.
+    bool IsStaleFocusIn(HWND window)
+    {
+        HWND active = GetActiveWindow();
+        if (active == nullptr || active == window)
+            return false;
+        std::lock_guard<std::mutex> guard(m_mutex);
+        auto it = m_mirrors.find(active);
+        return it != m_mirrors.end() && (it->second.focusPending || it->second.focused);
+    }
+
+    void Mapped(HWND window)
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        auto it = m_mirrors.find(window);
+        if (it == m_mirrors.end())
+            return;
+        it->second.viewable = true;
+        if (it->second.focusPending && it->second.mapped)
+            GiveFocus(it->second);
+    }
+
+    // The X focus left a top-level. When it went to a window that is not ours (another
+    // program, the desktop), the focused child loses its focus (WM_KILLFOCUS) and the
+    // window stops being the active one (WM_ACTIVATE off), as when another window is
+    // clicked. Focus moving between our own windows arrives as their FocusIn instead;
+    // grabs (menus, drags) and moves inside the window change nothing.
+    void FocusLeft(HWND window, const XFocusChangeEvent& change)
+    {
+        if (change.mode == NotifyGrab || change.mode == NotifyUngrab || change.detail == NotifyInferior ||
+            change.detail == NotifyPointer)
+            return;
+        ::Window now = 0;
+        int revert = 0;
+        XGetInputFocus(m_display, &now, &revert);
+        if (now != 0 && now != PointerRoot && HandleOf(now) != nullptr)
+            return;
+        {
+            std::lock_guard<std::mutex> guard(m_mutex);
+            auto it = m_mirrors.find(window);
+            if (it != m_mirrors.end())
+                it->second.focused = false;
+        }
+        HWND focus = GetFocus();
+        if (focus != nullptr && (focus == window || IsChild(window, focus)))
+            SetFocus(nullptr);
+        if (GetActiveWindow() == window)
+            SetActiveWindow(nullptr);
     }
 
     static void RequestCloseFromUser(HWND window)

@@ -59,6 +59,35 @@ int ShowCustomMessageBoxWindow(const CustomMessageBox& box);
 
 // Controls -------------------------------------------------------------------------
 
+// Tooltips ("tooltips_class32"): an owned, hidden popup (override-redirect on X) that
+// shows one tool's text below-right of the pointer about 500 ms after the pointer came
+// to rest over the tool window (as relayed WM_MOUSEMOVE tells it), and hides after
+// about 5 s, when deactivated or when the pointer leaves the tool. The text may hold
+// several lines ('\n'); lines longer than the maximum width are wrapped at spaces.
+// The window's own text is the tip's text.
+constexpr DWORD TTS_ALWAYSTIP = 0x01;
+constexpr DWORD TTS_NOPREFIX = 0x02;
+constexpr DWORD TTS_BALLOON = 0x40;
+constexpr UINT TTF_IDISHWND = 0x0001;
+constexpr UINT TTF_TRANSPARENT = 0x0100;
+constexpr UINT TTM_ACTIVATE = 0x401;       // wParam: TRUE shows tips again, FALSE hides and stops them
+constexpr UINT TTM_RELAYEVENT = 0x407;     // lParam: MSG*; only WM_MOUSEMOVE counts, at the cursor position
+constexpr UINT TTM_SETMAXTIPWIDTH = 0x418; // lParam: pixels (-1: no limit); answers the previous width
+constexpr UINT TTM_ADDTOOLW = 0x432;       // lParam: TOOLINFOW*; the tool is its hwnd; TRUE
+constexpr UINT TTM_UPDATETIPTEXTW = 0x439; // lParam: TOOLINFOW*; shown tips change at once
+struct TOOLINFOW
+{
+    UINT cbSize = 72;
+    UINT uFlags = 0;
+    HWND hwnd = nullptr;
+    UINT_PTR uId = 0;
+    RECT rect{};
+    HINSTANCE hinst = nullptr;
+    char16_t* lpszText = nullptr;
+    LPARAM lParam = 0;
+    void* lpReserved = nullptr;
+};
+
 // Registers the layer's control classes ("Button", ...). Callers do it before creating
 // a control, as with the common controls; any number of calls.
 void InitCommonControls();

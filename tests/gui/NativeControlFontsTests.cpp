@@ -1,4 +1,4 @@
-// The control font holder of the check box and the tab widget: the default system font
+// The control font holder of the check box, the tab widget and the drop-down list: the default system font
 // at creation, a chosen font as a copy, and the font given again when the window's
 // scale changes (which also mends a control whose font someone else took away).
 
@@ -8,6 +8,7 @@
 #include "graphics/FontManager.h"
 #include "gui/core/WidgetAdapter.h"
 #include "gui/widgets/CheckBoxBase.h"
+#include "gui/widgets/DropDownList.h"
 #include "gui/widgets/NativeControlSupport.h"
 #include "gui/widgets/TabWidget.h"
 #include "platform/winui/testing.h"
@@ -80,6 +81,7 @@ TEST(NativeControlFonts, ControlsGetTheirFontAtCreationWhenChosenAndAfterAScaleC
         {"check box", [] { return Make(std::make_unique<CPlainCheckBox>(false)); }},
         {"push-like check box", [] { return Make(std::make_unique<CPlainCheckBox>(true)); }},
         {"tab widget", [] { return Make(std::make_unique<Widgets::CTabWidget>()); }},
+        {"drop-down list", [] { return Make(std::make_unique<Widgets::CDropDownList>()); }},
     };
     for (const SCase& c : cases)
     {

@@ -21,6 +21,7 @@ void InitCommonControls()
                        Controls::RegisterComboBoxClass();
                        Controls::RegisterTabControlClass();
                        Controls::RegisterEditClass();
+                       Controls::RegisterTooltipClass();
                    });
 }
 

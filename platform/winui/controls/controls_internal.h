@@ -39,6 +39,7 @@ void RegisterButtonClass();
 void RegisterComboBoxClass();
 void RegisterTabControlClass();
 void RegisterEditClass();
+void RegisterTooltipClass();
 // Draws image `index` of the list with its top-left corner at (x, y); nothing for a
 // bad list or index.
 void DrawImageListImage(cairo_t* cr, HIMAGELIST list, int index, double x, double y);
