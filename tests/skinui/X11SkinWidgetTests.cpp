@@ -40,9 +40,10 @@ TEST_F(X11SkinWidget, SkinOpacityZeroLeavesTheWindowAtItsMinimumAlpha)
     ::Window xwindow = WaitMapped(window.GetHandle());
     ASSERT_NE(xwindow, 0u);
 
-    const auto opacity = [&]
+    // The layer's own connection sends the change; the server may serve this test's
+    // connection first, so the read is repeated until it shows what is wanted.
+    const auto readOpacity = [&]
     {
-        Pump();
         Atom type = 0;
         int format = 0;
         unsigned long count = 0, after = 0;
@@ -53,20 +54,33 @@ TEST_F(X11SkinWidget, SkinOpacityZeroLeavesTheWindowAtItsMinimumAlpha)
             data != nullptr)
         {
             const long* read = reinterpret_cast<const long*>(data);
-            values.assign(read, read + count);
+            for (unsigned long i = 0; i < count; ++i)
+                values.push_back(static_cast<unsigned long>(read[i]) & 0xFFFFFFFFul);
             XFree(data);
+        }
+        return values;
+    };
+    const auto opacityOnceIs = [&](const std::vector<unsigned long>& wanted)
+    {
+        std::vector<unsigned long> values;
+        for (int i = 0; i < 200; ++i)
+        {
+            Pump();
+            values = readOpacity();
+            if (values == wanted)
+                break;
+            usleep(5000);
         }
         return values;
     };
 
     widget.SetSkinOpacity(0.0);
-    std::vector<unsigned long> value = opacity();
-    ASSERT_EQ(value.size(), 1u);
-    EXPECT_EQ(value[0] & 0xFFFFFFFF, (0xFFFFFFFFul / 255ul) * 35ul);
+    EXPECT_EQ(opacityOnceIs({(0xFFFFFFFFul / 255ul) * 35ul}),
+              (std::vector<unsigned long>{(0xFFFFFFFFul / 255ul) * 35ul}));
     EXPECT_EQ(widget.GetSkinOpacity(), 0.0);
 
     widget.SetSkinOpacity(1.0);
-    EXPECT_TRUE(opacity().empty());
+    EXPECT_TRUE(opacityOnceIs({}).empty()) << "opaque again drops the property";
     EXPECT_EQ(widget.GetSkinOpacity(), 1.0);
 }
 
