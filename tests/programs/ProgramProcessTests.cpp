@@ -6,6 +6,15 @@
 
 #include "tests/common/WaitFor.h"
 
+// The project's own pieces the Tidewell case uses: the receiver's record and preset
+// writer for its ".preset" argument, and the network send filter as the sender.
+#include "app/ProgramSetup.h"
+#include "plugin/builtin/AudioPluginFromCore.h"
+#include "plugin/state/PluginState.h"
+#include "plugin/state/Presets.h"
+#include "programs/tidewell/TidewellProduct.h"
+#include "tests/audioio/network/NetworkSendTestSupport.h"
+
 // Before Xlib, whose macros (None, Bool) clash with gtest's names.
 #include <gtest/gtest.h>
 
@@ -20,6 +29,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include <cerrno>
@@ -216,6 +226,13 @@ public:
             ok = Connected(jack_connect(m_client, outputs.front().c_str(), jack_port_name(m_record))) && ok;
         return ok;
     }
+    // Records the first output of `client` and feeds nothing.
+    bool ListenTo(const std::string& client)
+    {
+        const std::vector<std::string> outputs = PortsOf(client, JackPortIsOutput);
+        return !outputs.empty() &&
+               Connected(jack_connect(m_client, outputs.front().c_str(), jack_port_name(m_record)));
+    }
     // Starts a fresh recording once the connections carry sound.
     void StartRecording() { m_recorded.store(0); }
     bool IsRecorded() const { return m_recorded.load() >= kRecordFrames; }
@@ -265,6 +282,80 @@ private:
     std::atomic<std::size_t> m_recorded{kRecordFrames};
 };
 
+// The project's network send filter on a thread of the test's own: a stereo 440 Hz
+// sine, block after block at the pace of 48 kHz, to a receiver on this machine.
+class CToneSender
+{
+public:
+    static constexpr int kFrames = 256;
+
+    explicit CToneSender(int port) : m_sender(2, kFrames, false)
+    {
+        m_sender.Target(port, 0);
+        m_thread = std::thread([this] { Run(); });
+    }
+    ~CToneSender()
+    {
+        m_stop.store(true);
+        m_thread.join();
+    }
+    bool IsConnected() const { return m_sender.filter.IsConnected(); }
+
+private:
+    void Run()
+    {
+        const auto period = std::chrono::microseconds(1000000 * kFrames / 48000);
+        auto next = std::chrono::steady_clock::now();
+        const double step = 2.0 * M_PI * CToneProbe::kFrequency / 48000.0;
+        while (!m_stop.load())
+        {
+            for (int i = 0; i < kFrames; ++i)
+            {
+                const auto sample = static_cast<float>(0.5 * std::sin(m_phase));
+                m_phase = std::fmod(m_phase + step, 2.0 * M_PI);
+                for (std::vector<float>& channel : m_sender.block.samples)
+                    channel[static_cast<std::size_t>(i)] = sample;
+            }
+            m_sender.Process(false);
+            next += period;
+            std::this_thread::sleep_until(next);
+        }
+    }
+
+    Audio::Network::Test::SSender m_sender;
+    double m_phase = 0.0;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+// A Tidewell preset that receives on `port` in the "Local Machine" scope, written by
+// the program's own plug-in record and preset writer (no editor: nothing is shown).
+// Empty when it could not be written.
+std::string WriteReceiverPreset(const std::filesystem::path& file, int port)
+{
+    App::SProgramSetup setup = MakeTidewellSetup();
+    setup.product.createProductGUI = nullptr;
+    const Audio::Plugin::CAudioPluginRecord record = Audio::Plugin::BuildAudioPluginRecord(setup.product, nullptr);
+    auto model = std::make_unique<Audio::Plugin::CAudioPluginInternals>(record, "App");
+    Audio::Plugin::CPluginState::Install(*model);
+    Audio::Plugin::CPresetsManager::Install(*model);
+    Audio::Plugin::CAudioPluginFromCore plugin(std::move(model));
+    int set = 0;
+    Audio::Plugin::CParamObjects& params = plugin.GetInputParams();
+    for (int i = 0; i < params.GetCount(); ++i)
+    {
+        const std::string name = params.GetAt(i).GetInfo().GetName();
+        if (name == "Rcv Scope")
+            params.GetAt(i).SetValue(1.0), ++set; // "Local Machine"
+        else if (name == "Rcv Port")
+            params.GetAt(i).SetValue(port), ++set;
+    }
+    Audio::Plugin::IPresetsManager* presets = plugin.GetPresetsManager();
+    if (set != 2 || presets == nullptr || !presets->SavePreset(file.c_str(), "Init"))
+        return {};
+    return ReadFile(file);
+}
+
 // A window that went away between finding and reading it is an answer, not a reason
 // for Xlib to end the test process.
 int IgnoreXError(Display*, XErrorEvent*)
@@ -305,7 +396,7 @@ protected:
             std::filesystem::remove_all(m_configHome, error);
     }
 
-    void Start(const char* program, bool withDisplay = true)
+    void Start(const char* program, bool withDisplay = true, const std::vector<std::string>& arguments = {})
     {
         m_log = std::filesystem::path(ORVEL_TEST_OUTPUT_DIR) / (std::string(program) + "-process.log");
         const std::string path = std::string(ORVEL_PROGRAMS_DIR) + "/" + program;
@@ -322,7 +413,11 @@ protected:
                 dup2(out, 1);
                 dup2(out, 2);
             }
-            execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+            std::vector<char*> argv{const_cast<char*>(path.c_str())};
+            for (const std::string& argument : arguments)
+                argv.push_back(const_cast<char*>(argument.c_str()));
+            argv.push_back(nullptr);
+            execv(path.c_str(), argv.data());
             _exit(127);
         }
     }
@@ -354,6 +449,19 @@ protected:
         const KeyCode key = XKeysymToKeycode(m_display, XK_Return);
         XTestFakeKeyEvent(m_display, key, True, CurrentTime);
         XTestFakeKeyEvent(m_display, key, False, CurrentTime);
+        XSync(m_display, False);
+    }
+
+    // Ctrl with `key` (a lower-case letter's keysym) typed into `window`.
+    void PressCtrlKeyIn(Window window, KeySym key)
+    {
+        XSetInputFocus(m_display, window, RevertToParent, CurrentTime);
+        const KeyCode control = XKeysymToKeycode(m_display, XK_Control_L);
+        const KeyCode letter = XKeysymToKeycode(m_display, key);
+        XTestFakeKeyEvent(m_display, control, True, CurrentTime);
+        XTestFakeKeyEvent(m_display, letter, True, CurrentTime);
+        XTestFakeKeyEvent(m_display, letter, False, CurrentTime);
+        XTestFakeKeyEvent(m_display, control, False, CurrentTime);
         XSync(m_display, False);
     }
 
@@ -393,6 +501,7 @@ class X11ProgramProcess : public CProgramProcessTest, public testing::WithParamI
 };
 
 using X11GritboxProcess = CProgramProcessTest;
+using X11TidewellProcess = CProgramProcessTest;
 
 TEST_P(X11ProgramProcess, ShowsItsSkinnedEditorAsksOnceSavesTheSetupQuitsByTheCloseBoxAndKeepsEdits)
 {
@@ -447,6 +556,12 @@ TEST_P(X11ProgramProcess, ShowsItsSkinnedEditorAsksOnceSavesTheSetupQuitsByTheCl
     Start(c.program);
     const Window again = WaitForWindow(c.program);
     ASSERT_NE(again, 0u) << "no editor window at the second start\n" << Log();
+    // The question would come right after the editor and hold the loop; Ctrl+P is
+    // handled behind it, so once the preferences show, a question would be there.
+    PressCtrlKeyIn(again, XK_p);
+    ASSERT_NE(WaitForWindow("Audio/MIDI Preferences"), 0u) << "Ctrl+P did not open the preferences\n" << Log();
+    EXPECT_EQ(FindWindowByTitle(m_display, "Configure Audio Interface?"), 0u)
+        << "the second start asked the first-run question again";
     RequestClose(again);
     EXPECT_EQ(WaitForExit(), 0) << Log();
     EXPECT_NE(ReadFile(settings).find("timeSigTop=\"7\""), std::string::npos) << ReadFile(settings);
@@ -490,6 +605,70 @@ TEST_F(X11GritboxProcess, DistortsA440HzToneFromItsJackInputsAndQuitsOnSigterm)
     EXPECT_EQ(WaitForExit(), 0) << Log();
     EXPECT_TRUE(probe.PortsOf("Gritbox", JackPortIsInput).empty());
     EXPECT_TRUE(std::filesystem::exists(m_configHome / "Zentrik/Gritbox/audio-midi-setup.xml"));
+}
+
+// The receiver at work: its ".preset" argument sets the port and the "Local Machine"
+// scope, the project's send filter streams a tone there over loopback TCP, and the
+// tone comes out of Tidewell's JACK outputs (its inputs stay silent, so only the
+// network can bring it). The close box then ends it in order.
+TEST_F(X11TidewellProcess, PlaysAToneStreamedToThePortOfItsPresetArgumentAndQuitsByTheCloseBox)
+{
+    // The preset writer's user folders go below the test's folder, not the user's.
+    const std::filesystem::path writer = m_configHome / "writer";
+    setenv("XDG_CONFIG_HOME", (writer / "config").c_str(), 1);
+    setenv("XDG_DOCUMENTS_DIR", (writer / "docs").c_str(), 1);
+    const int port = Audio::Network::Test::UnusedPort();
+    ASSERT_GT(port, 0);
+    const std::filesystem::path preset = m_configHome / "receive.preset";
+    const std::string written = WriteReceiverPreset(preset, port);
+    ASSERT_NE(written.find(std::to_string(port)), std::string::npos) << "the port is not in the preset\n" << written;
+
+    Start("Tidewell", true, {preset.string()});
+    // A fresh settings folder: the question holds the start, and the preset argument
+    // loads only after it is answered.
+    const Window question = WaitForWindow("Configure Audio Interface?");
+    ASSERT_NE(question, 0u) << "no first-run question\n" << Log();
+    PressReturnIn(question);
+    const Window editor = WaitForWindow("Tidewell");
+    ASSERT_NE(editor, 0u) << "no editor window\n" << Log();
+
+    CToneProbe probe;
+    ASSERT_TRUE(probe.IsOpen());
+    ASSERT_TRUE(WaitFor([&] { return probe.ListenTo("Tidewell") || !Running(); }, kWindowWait));
+    ASSERT_TRUE(Running()) << Log();
+    probe.StartRecording();
+    ASSERT_TRUE(WaitFor([&] { return probe.IsRecorded(); }, kWindowWait));
+    const double before = probe.LevelAt(CToneProbe::kFrequency);
+
+    {
+        CToneSender sender(port);
+        ASSERT_TRUE(WaitFor([&] { return sender.IsConnected() || !Running(); }, kWindowWait))
+            << "the sender found no receiver on port " << port << "\n" << Log();
+        // Recordings until one holds the tone: the receiver first fills its buffer.
+        double fundamental = 0.0, elsewhere = 0.0;
+        WaitFor(
+            [&]
+            {
+                probe.StartRecording();
+                if (!WaitFor([&] { return probe.IsRecorded(); }, kWindowWait))
+                    return true;
+                fundamental = probe.LevelAt(CToneProbe::kFrequency);
+                elsewhere = probe.LevelAt(CToneProbe::kFrequency * 2.5);
+                return fundamental > 100.0 || !Running();
+            },
+            kWindowWait);
+        std::printf("Tidewell from port %d: 440 Hz at %.1f, before sending %.1f, at 1100 Hz %.1f\n", port,
+                    fundamental, before, elsewhere);
+        EXPECT_GT(fundamental, 100.0) << "the streamed tone does not come out\n" << Log();
+        EXPECT_GT(fundamental, 10.0 * elsewhere);
+        EXPECT_LT(before, 1.0) << "sound came out before anything was sent";
+    }
+
+    ASSERT_TRUE(Running()) << Log();
+    RequestClose(editor);
+    EXPECT_EQ(WaitForExit(), 0) << Log();
+    EXPECT_TRUE(probe.PortsOf("Tidewell", JackPortIsOutput).empty());
+    EXPECT_TRUE(std::filesystem::exists(m_configHome / "Zentrik/Tidewell/audio-midi-setup.xml"));
 }
 
 TEST_P(X11ProgramProcess, WithoutADisplaySaysSoInOneLineAndExitsNonZero)
