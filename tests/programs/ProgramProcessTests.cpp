@@ -6,23 +6,11 @@
 
 #include "tests/common/WaitFor.h"
 
-// The project's own pieces the Tidewell case uses: the receiver's record and preset
-// writer for its ".preset" argument, and the network send filter as the sender.
-#include "app/ProgramSetup.h"
-#include "plugin/builtin/AudioPluginFromCore.h"
-#include "plugin/state/PluginState.h"
-#include "plugin/state/Presets.h"
-#include "programs/tidewell/TidewellProduct.h"
-#include "tests/audioio/network/NetworkSendTestSupport.h"
-
 // Before Xlib, whose macros (None, Bool) clash with gtest's names.
 #include <gtest/gtest.h>
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
+#include "tests/programs/ProgramProcessSupport.h"
+
 #include <cairo.h>
 #include <jack/jack.h>
 
@@ -82,51 +70,6 @@ std::string ReadFile(const std::filesystem::path& file)
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-// A window's title: the UTF-8 name window managers read first, else the old one.
-std::string TitleOf(Display* display, Window window)
-{
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    std::string title;
-    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), 0, 1024, False,
-                           XInternAtom(display, "UTF8_STRING", False), &type, &format, &count, &after,
-                           &data) == Success &&
-        data != nullptr && format == 8)
-        title.assign(reinterpret_cast<const char*>(data), count);
-    if (data != nullptr)
-        XFree(data);
-    char* name = nullptr;
-    if (title.empty() && XFetchName(display, window, &name) != 0 && name != nullptr)
-    {
-        title = name;
-        XFree(name);
-    }
-    return title;
-}
-
-// A viewable top-level window whose title is `title` (none: 0).
-Window FindWindowByTitle(Display* display, const char* title)
-{
-    Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
-    unsigned int count = 0;
-    if (XQueryTree(display, root, &root, &parent, &children, &count) == 0)
-        return 0;
-    Window found = 0;
-    for (unsigned int i = count; i-- > 0 && found == 0;)
-    {
-        XWindowAttributes attributes;
-        if (TitleOf(display, children[i]) == title &&
-            XGetWindowAttributes(display, children[i], &attributes) != 0 &&
-            attributes.map_state == IsViewable)
-            found = children[i];
-    }
-    if (children != nullptr)
-        XFree(children);
-    return found;
 }
 
 struct SScreenshot
@@ -282,80 +225,6 @@ private:
     std::atomic<std::size_t> m_recorded{kRecordFrames};
 };
 
-// The project's network send filter on a thread of the test's own: a stereo 440 Hz
-// sine, block after block at the pace of 48 kHz, to a receiver on this machine.
-class CToneSender
-{
-public:
-    static constexpr int kFrames = 256;
-
-    explicit CToneSender(int port) : m_sender(2, kFrames, false)
-    {
-        m_sender.Target(port, 0);
-        m_thread = std::thread([this] { Run(); });
-    }
-    ~CToneSender()
-    {
-        m_stop.store(true);
-        m_thread.join();
-    }
-    bool IsConnected() const { return m_sender.filter.IsConnected(); }
-
-private:
-    void Run()
-    {
-        const auto period = std::chrono::microseconds(1000000 * kFrames / 48000);
-        auto next = std::chrono::steady_clock::now();
-        const double step = 2.0 * M_PI * CToneProbe::kFrequency / 48000.0;
-        while (!m_stop.load())
-        {
-            for (int i = 0; i < kFrames; ++i)
-            {
-                const auto sample = static_cast<float>(0.5 * std::sin(m_phase));
-                m_phase = std::fmod(m_phase + step, 2.0 * M_PI);
-                for (std::vector<float>& channel : m_sender.block.samples)
-                    channel[static_cast<std::size_t>(i)] = sample;
-            }
-            m_sender.Process(false);
-            next += period;
-            std::this_thread::sleep_until(next);
-        }
-    }
-
-    Audio::Network::Test::SSender m_sender;
-    double m_phase = 0.0;
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
-};
-
-// A Tidewell preset that receives on `port` in the "Local Machine" scope, written by
-// the program's own plug-in record and preset writer (no editor: nothing is shown).
-// Empty when it could not be written.
-std::string WriteReceiverPreset(const std::filesystem::path& file, int port)
-{
-    App::SProgramSetup setup = MakeTidewellSetup();
-    setup.product.createProductGUI = nullptr;
-    const Audio::Plugin::CAudioPluginRecord record = Audio::Plugin::BuildAudioPluginRecord(setup.product, nullptr);
-    auto model = std::make_unique<Audio::Plugin::CAudioPluginInternals>(record, "App");
-    Audio::Plugin::CPluginState::Install(*model);
-    Audio::Plugin::CPresetsManager::Install(*model);
-    Audio::Plugin::CAudioPluginFromCore plugin(std::move(model));
-    int set = 0;
-    Audio::Plugin::CParamObjects& params = plugin.GetInputParams();
-    for (int i = 0; i < params.GetCount(); ++i)
-    {
-        const std::string name = params.GetAt(i).GetInfo().GetName();
-        if (name == "Rcv Scope")
-            params.GetAt(i).SetValue(1.0), ++set; // "Local Machine"
-        else if (name == "Rcv Port")
-            params.GetAt(i).SetValue(port), ++set;
-    }
-    Audio::Plugin::IPresetsManager* presets = plugin.GetPresetsManager();
-    if (set != 2 || presets == nullptr || !presets->SavePreset(file.c_str(), "Init"))
-        return {};
-    return ReadFile(file);
-}
-
 // A window that went away between finding and reading it is an answer, not a reason
 // for Xlib to end the test process.
 int IgnoreXError(Display*, XErrorEvent*)
@@ -443,40 +312,9 @@ protected:
         return window;
     }
 
-    void PressReturnIn(Window window)
-    {
-        XSetInputFocus(m_display, window, RevertToParent, CurrentTime);
-        const KeyCode key = XKeysymToKeycode(m_display, XK_Return);
-        XTestFakeKeyEvent(m_display, key, True, CurrentTime);
-        XTestFakeKeyEvent(m_display, key, False, CurrentTime);
-        XSync(m_display, False);
-    }
-
-    // Ctrl with `key` (a lower-case letter's keysym) typed into `window`.
-    void PressCtrlKeyIn(Window window, KeySym key)
-    {
-        XSetInputFocus(m_display, window, RevertToParent, CurrentTime);
-        const KeyCode control = XKeysymToKeycode(m_display, XK_Control_L);
-        const KeyCode letter = XKeysymToKeycode(m_display, key);
-        XTestFakeKeyEvent(m_display, control, True, CurrentTime);
-        XTestFakeKeyEvent(m_display, letter, True, CurrentTime);
-        XTestFakeKeyEvent(m_display, letter, False, CurrentTime);
-        XTestFakeKeyEvent(m_display, control, False, CurrentTime);
-        XSync(m_display, False);
-    }
-
-    void RequestClose(Window window)
-    {
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = window;
-        event.xclient.message_type = XInternAtom(m_display, "WM_PROTOCOLS", False);
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = static_cast<long>(XInternAtom(m_display, "WM_DELETE_WINDOW", False));
-        event.xclient.data.l[1] = CurrentTime;
-        XSendEvent(m_display, window, False, NoEventMask, &event);
-        XSync(m_display, False);
-    }
+    void PressReturnIn(Window window) { TypeKeyIn(m_display, window, XK_Return, false); }
+    void PressCtrlKeyIn(Window window, KeySym key) { TypeKeyIn(m_display, window, key, true); }
+    void RequestClose(Window window) { SendCloseRequest(m_display, window); }
 
     // The program's exit status once it ended (-1 when it did not).
     int WaitForExit()
@@ -620,7 +458,8 @@ TEST_F(X11TidewellProcess, PlaysAToneStreamedToThePortOfItsPresetArgumentAndQuit
     const int port = Audio::Network::Test::UnusedPort();
     ASSERT_GT(port, 0);
     const std::filesystem::path preset = m_configHome / "receive.preset";
-    const std::string written = WriteReceiverPreset(preset, port);
+    ASSERT_TRUE(WriteReceiverPreset(preset, port));
+    const std::string written = ReadFile(preset);
     ASSERT_NE(written.find(std::to_string(port)), std::string::npos) << "the port is not in the preset\n" << written;
 
     Start("Tidewell", true, {preset.string()});
@@ -641,7 +480,7 @@ TEST_F(X11TidewellProcess, PlaysAToneStreamedToThePortOfItsPresetArgumentAndQuit
     const double before = probe.LevelAt(CToneProbe::kFrequency);
 
     {
-        CToneSender sender(port);
+        CToneSender sender(port, 2, CToneProbe::kFrequency);
         ASSERT_TRUE(WaitFor([&] { return sender.IsConnected() || !Running(); }, kWindowWait))
             << "the sender found no receiver on port " << port << "\n" << Log();
         // Recordings until one holds the tone: the receiver first fills its buffer.
