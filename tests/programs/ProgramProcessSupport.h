@@ -30,6 +30,13 @@
 namespace Orvel::Tests
 {
 
+// A window that went away between finding and reading it is an answer, not a reason
+// for Xlib to end the process that looks.
+inline int IgnoreXError(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
 // A window's title: the UTF-8 name window managers read first, else the old one.
 inline std::string TitleOf(Display* display, Window window)
 {

@@ -225,13 +225,6 @@ private:
     std::atomic<std::size_t> m_recorded{kRecordFrames};
 };
 
-// A window that went away between finding and reading it is an answer, not a reason
-// for Xlib to end the test process.
-int IgnoreXError(Display*, XErrorEvent*)
-{
-    return 0;
-}
-
 class CProgramProcessTest : public testing::Test
 {
 protected:
