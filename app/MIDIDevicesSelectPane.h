@@ -50,6 +50,8 @@ public:
     GUI::Widgets::CDropDownList& GetModeList() { return m_modeList; }
     int GetCheckBoxCount() const { return int(m_checkBoxes.size()); }
     GUI::Widgets::CCheckBoxBase& GetCheckBox(int index) { return *m_checkBoxes[std::size_t(index)]; }
+    // The text before the mode list (null before the pane is built).
+    GUI::LightWidgets::CTextLightWidget* GetLabel() { return m_label.get(); }
     // The device name texts as laid out (their widths are cut to the row).
     GUI::LightWidgets::CTextLightWidget& GetNameText(int index) { return *m_names[std::size_t(index)]; }
     // Whether the check list is displayed.

@@ -23,6 +23,8 @@
 #include "engine/ProcessorAudioIOCallback.h"
 #include "plugin/interfaces/AudioPlugin.h"
 
+#include "bench/BenchProcesses.h"
+
 #include <benchmark/benchmark.h>
 #include <jack/jack.h>
 
@@ -40,14 +42,16 @@
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
-
 namespace
 {
 
 using namespace Orvel;
 using namespace Orvel::Audio;
 using Clock = std::chrono::steady_clock;
+using Bench::CJackServer;
+using Bench::Finish;
+using Bench::MeasureLoad;
+using Bench::Spawn;
 
 constexpr double kRate = 48000.0;
 
@@ -196,89 +200,11 @@ BENCHMARK(Callback)
 
 // --- a JACK server of this program's own ---
 
-pid_t Spawn(const std::vector<std::string>& arguments, const char* output)
-{
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t child = -1;
-    const int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return spawned == 0 ? child : -1;
-}
-
-void Finish(pid_t child)
-{
-    if (child <= 0)
-        return;
-    kill(child, SIGTERM);
-    int status = 0;
-    waitpid(child, &status, 0);
-}
-
-class CJackServer
-{
-public:
-    CJackServer()
-    {
-        m_name = "orvel-enginebench-" + std::to_string(getpid());
-        setenv("JACK_DEFAULT_SERVER", m_name.c_str(), 1);
-        m_pid = Spawn({"jackd", "-n", m_name, "--no-realtime", "-d", "dummy", "-r", "48000", "-p", "64"},
-                      "/dev/null");
-        const pid_t wait = Spawn({"jack_wait", "-s", m_name, "-w", "-t", "15"}, "/dev/null");
-        int status = 0;
-        if (wait > 0)
-            waitpid(wait, &status, 0);
-        m_running = m_pid > 0 && wait > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    }
-    ~CJackServer() { Finish(m_pid); }
-    bool IsRunning() const { return m_running; }
-
-private:
-    std::string m_name;
-    pid_t m_pid = -1;
-    bool m_running = false;
-};
-
 // Started before anything opens PortAudio, so that its JACK host API sees the server.
 CJackServer& Server()
 {
-    static CJackServer server;
+    static CJackServer server("enginebench", 64);
     return server;
-}
-
-// The mean of jack_cpu_load's lines over `seconds`.
-double MeasureLoad(int seconds)
-{
-    char path[] = "/tmp/orvel-enginebench-load-XXXXXX";
-    const int fd = mkstemp(path);
-    if (fd < 0)
-        return -1.0;
-    close(fd);
-    const pid_t meter = Spawn({"jack_cpu_load"}, path);
-    std::this_thread::sleep_for(std::chrono::seconds(seconds));
-    Finish(meter);
-    double sum = 0.0;
-    int count = 0;
-    if (FILE* file = std::fopen(path, "r"))
-    {
-        char line[256];
-        while (std::fgets(line, sizeof line, file))
-        {
-            double load = 0.0;
-            // The first second's reading still holds the start; leave it out.
-            if (std::sscanf(line, "jack DSP load %lf", &load) == 1 && ++count > 1)
-                sum += load;
-        }
-        std::fclose(file);
-    }
-    std::remove(path);
-    return count > 1 ? sum / (count - 1) : -1.0;
 }
 
 constexpr int kLoadSeconds = 30;

@@ -3,6 +3,7 @@
 #include "gui/core/Menu.h"
 #include "gui/win32/WindowHelpers.h"
 #include "plugin/builtin/AudioPluginFromCore.h"
+#include "plugin/history/IncrementalHistoryManager.h"
 #include "plugin/state/Presets.h"
 #include "serialization/XmlDataObject.h"
 
@@ -79,6 +80,47 @@ TEST_F(ApplicationTest, EditMenuHoldsUndoRedoAndPreferencesWithTheirShortcuts)
     EXPECT_TRUE(MenuItemGreyed(edit, 1));
     EXPECT_FALSE(MenuItemGreyed(edit, 2));
     EXPECT_EQ(GetMenu(app->GetEditorWindow().GetHandle()), bar);
+}
+
+// The editor's GUI saves a history step after each edit; here the test saves them
+// itself, and the keys reach the history through the menu's accelerators.
+TEST_F(ApplicationTest, CtrlZAndCtrlShiftZUndoAndRedoTheHistoryAndTheItemsFollowIt)
+{
+    Start();
+    Serialization::IHistoryManager& history = app->GetPlugin().GetModel().GetHistory();
+    auto& bypass = app->GetPlugin().GetInputParams().GetAt(0);
+    HMENU edit = SubMenu(app->GetMenuBar()->GetHandle(), 0);
+    history.SaveState();
+    bypass.SetValue(1.0);
+    history.SaveState();
+    Pump();
+    ASSERT_TRUE(history.CanUndo());
+    EXPECT_FALSE(MenuItemGreyed(edit, 0));
+    EXPECT_TRUE(MenuItemGreyed(edit, 1));
+
+    struct SStep
+    {
+        bool shift;
+        double bypass;
+        bool undoGreyed;
+        bool redoGreyed;
+    };
+    // Undo, undo with nothing left (no change), redo, redo with nothing left.
+    const SStep steps[] = {
+        {false, 0.0, true, false},
+        {false, 0.0, true, false},
+        {true, 1.0, false, true},
+        {true, 1.0, false, true},
+    };
+    for (const SStep& step : steps)
+    {
+        SetFocus(app->GetEditorWindow().GetHandle());
+        PressCtrl('Z', step.shift);
+        RunLoop();
+        EXPECT_EQ(bypass.GetValue(), step.bypass) << (step.shift ? "Ctrl+Shift+Z" : "Ctrl+Z");
+        EXPECT_EQ(MenuItemGreyed(edit, 0), step.undoGreyed);
+        EXPECT_EQ(MenuItemGreyed(edit, 1), step.redoGreyed);
+    }
 }
 
 TEST_F(ApplicationTest, AFreshStartAsksAndItsOkOpensThePreferencesOnGeneral)

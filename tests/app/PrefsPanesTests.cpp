@@ -255,6 +255,69 @@ TEST_F(PrefsPanesTest, MIDIModesShowTheEngineFlagsAndBuildingCallsNoSetter)
     EXPECT_LE(pane.GetNameText(1).GetWidgetGraphics()->GetSize().width, pane.GetClientSize().width);
 }
 
+// Each MIDI tab lists its own side's devices in the system's order under its own
+// label; a box unchecked in "Selection..." is in the file the Ok button writes, and
+// the next start reads it back.
+TEST_F(PrefsPanesTest, EachMIDITabListsItsSideAndAnUncheckedBoxSurvivesTheNextStart)
+{
+    Midi().AddInput("Keys");
+    Midi().AddInput("Pads");
+    Midi().AddOutput("Synth");
+    Midi().AddOutput("Drums");
+    Midi().AddOutput("Lights");
+    struct SCase
+    {
+        int tab;
+        const char* label;
+        std::vector<std::string> names;
+    };
+    const SCase cases[] = {
+        {1, "Active MIDI input devices:", {"Keys", "Pads"}},
+        {2, "Active MIDI output devices:", {"Synth", "Drums", "Lights"}},
+    };
+    for (const SCase& c : cases)
+    {
+        Open();
+        auto& pane = c.tab == 1 ? Prefs().GetMIDIInputPane() : Prefs().GetMIDIOutputPane();
+        Prefs().GetTabs().SetCurrentTab(c.tab);
+        Prefs().GetTabs().ShowCurrentPage();
+        Pump();
+        ASSERT_NE(pane.GetLabel(), nullptr) << c.label;
+        EXPECT_STREQ(pane.GetLabel()->GetText().GetValue(), c.label);
+        EXPECT_EQ(Items(pane.GetModeList()), (std::vector<std::string>{"None", "All", "Selection..."}));
+        std::vector<std::string> names;
+        for (int i = 0; i < pane.GetCheckBoxCount(); ++i)
+            names.emplace_back(pane.GetNameText(i).GetText().GetValue());
+        EXPECT_EQ(names, c.names) << c.label;
+
+        Choose(pane.GetModeList(), 1);
+        Choose(pane.GetModeList(), 2);
+        ASSERT_TRUE(pane.GetCheckBox(0).IsChecked()) << c.label;
+        SendMessageA(pane.GetCheckBox(0).GetNativeHandle(), BM_CLICK, 0, 0);
+        Pump();
+        Prefs().GetOkButton().Click();
+        Pump();
+        Stop();
+
+        Start();
+        auto& engine = app->GetEngine();
+        const int last = int(c.names.size()) - 1;
+        if (c.tab == 1)
+        {
+            EXPECT_EQ(engine.GetMIDIInputsMode(), 2);
+            EXPECT_FALSE(engine.IsMIDIInputActive(0));
+            EXPECT_TRUE(engine.IsMIDIInputActive(last));
+        }
+        else
+        {
+            EXPECT_EQ(engine.GetMIDIOutputsMode(), 2);
+            EXPECT_FALSE(engine.IsMIDIOutputActive(0));
+            EXPECT_TRUE(engine.IsMIDIOutputActive(last));
+        }
+        Stop();
+    }
+}
+
 TEST_F(PrefsPanesTest, ADeviceBeyondTheEngineFlagsIsShownUncheckedAndItsClickWritesNothing)
 {
     Midi().AddInput("Keys");

@@ -9,17 +9,15 @@
 // Before Xlib, whose macros (None, Bool) clash with gtest's names.
 #include <gtest/gtest.h>
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
+#include "tests/programs/ProgramProcessSupport.h"
+
 #include <cairo.h>
 #include <jack/jack.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include <cerrno>
@@ -72,51 +70,6 @@ std::string ReadFile(const std::filesystem::path& file)
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-// A window's title: the UTF-8 name window managers read first, else the old one.
-std::string TitleOf(Display* display, Window window)
-{
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    std::string title;
-    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), 0, 1024, False,
-                           XInternAtom(display, "UTF8_STRING", False), &type, &format, &count, &after,
-                           &data) == Success &&
-        data != nullptr && format == 8)
-        title.assign(reinterpret_cast<const char*>(data), count);
-    if (data != nullptr)
-        XFree(data);
-    char* name = nullptr;
-    if (title.empty() && XFetchName(display, window, &name) != 0 && name != nullptr)
-    {
-        title = name;
-        XFree(name);
-    }
-    return title;
-}
-
-// A viewable top-level window whose title is `title` (none: 0).
-Window FindWindowByTitle(Display* display, const char* title)
-{
-    Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
-    unsigned int count = 0;
-    if (XQueryTree(display, root, &root, &parent, &children, &count) == 0)
-        return 0;
-    Window found = 0;
-    for (unsigned int i = count; i-- > 0 && found == 0;)
-    {
-        XWindowAttributes attributes;
-        if (TitleOf(display, children[i]) == title &&
-            XGetWindowAttributes(display, children[i], &attributes) != 0 &&
-            attributes.map_state == IsViewable)
-            found = children[i];
-    }
-    if (children != nullptr)
-        XFree(children);
-    return found;
 }
 
 struct SScreenshot
@@ -216,6 +169,13 @@ public:
             ok = Connected(jack_connect(m_client, outputs.front().c_str(), jack_port_name(m_record))) && ok;
         return ok;
     }
+    // Records the first output of `client` and feeds nothing.
+    bool ListenTo(const std::string& client)
+    {
+        const std::vector<std::string> outputs = PortsOf(client, JackPortIsOutput);
+        return !outputs.empty() &&
+               Connected(jack_connect(m_client, outputs.front().c_str(), jack_port_name(m_record)));
+    }
     // Starts a fresh recording once the connections carry sound.
     void StartRecording() { m_recorded.store(0); }
     bool IsRecorded() const { return m_recorded.load() >= kRecordFrames; }
@@ -265,13 +225,6 @@ private:
     std::atomic<std::size_t> m_recorded{kRecordFrames};
 };
 
-// A window that went away between finding and reading it is an answer, not a reason
-// for Xlib to end the test process.
-int IgnoreXError(Display*, XErrorEvent*)
-{
-    return 0;
-}
-
 class CProgramProcessTest : public testing::Test
 {
 protected:
@@ -305,7 +258,7 @@ protected:
             std::filesystem::remove_all(m_configHome, error);
     }
 
-    void Start(const char* program, bool withDisplay = true)
+    void Start(const char* program, bool withDisplay = true, const std::vector<std::string>& arguments = {})
     {
         m_log = std::filesystem::path(ORVEL_TEST_OUTPUT_DIR) / (std::string(program) + "-process.log");
         const std::string path = std::string(ORVEL_PROGRAMS_DIR) + "/" + program;
@@ -322,7 +275,11 @@ protected:
                 dup2(out, 1);
                 dup2(out, 2);
             }
-            execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+            std::vector<char*> argv{const_cast<char*>(path.c_str())};
+            for (const std::string& argument : arguments)
+                argv.push_back(const_cast<char*>(argument.c_str()));
+            argv.push_back(nullptr);
+            execv(path.c_str(), argv.data());
             _exit(127);
         }
     }
@@ -348,27 +305,9 @@ protected:
         return window;
     }
 
-    void PressReturnIn(Window window)
-    {
-        XSetInputFocus(m_display, window, RevertToParent, CurrentTime);
-        const KeyCode key = XKeysymToKeycode(m_display, XK_Return);
-        XTestFakeKeyEvent(m_display, key, True, CurrentTime);
-        XTestFakeKeyEvent(m_display, key, False, CurrentTime);
-        XSync(m_display, False);
-    }
-
-    void RequestClose(Window window)
-    {
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = window;
-        event.xclient.message_type = XInternAtom(m_display, "WM_PROTOCOLS", False);
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = static_cast<long>(XInternAtom(m_display, "WM_DELETE_WINDOW", False));
-        event.xclient.data.l[1] = CurrentTime;
-        XSendEvent(m_display, window, False, NoEventMask, &event);
-        XSync(m_display, False);
-    }
+    void PressReturnIn(Window window) { TypeKeyIn(m_display, window, XK_Return, false); }
+    void PressCtrlKeyIn(Window window, KeySym key) { TypeKeyIn(m_display, window, key, true); }
+    void RequestClose(Window window) { SendCloseRequest(m_display, window); }
 
     // The program's exit status once it ended (-1 when it did not).
     int WaitForExit()
@@ -393,6 +332,7 @@ class X11ProgramProcess : public CProgramProcessTest, public testing::WithParamI
 };
 
 using X11GritboxProcess = CProgramProcessTest;
+using X11TidewellProcess = CProgramProcessTest;
 
 TEST_P(X11ProgramProcess, ShowsItsSkinnedEditorAsksOnceSavesTheSetupQuitsByTheCloseBoxAndKeepsEdits)
 {
@@ -447,6 +387,12 @@ TEST_P(X11ProgramProcess, ShowsItsSkinnedEditorAsksOnceSavesTheSetupQuitsByTheCl
     Start(c.program);
     const Window again = WaitForWindow(c.program);
     ASSERT_NE(again, 0u) << "no editor window at the second start\n" << Log();
+    // The question would come right after the editor and hold the loop; Ctrl+P is
+    // handled behind it, so once the preferences show, a question would be there.
+    PressCtrlKeyIn(again, XK_p);
+    ASSERT_NE(WaitForWindow("Audio/MIDI Preferences"), 0u) << "Ctrl+P did not open the preferences\n" << Log();
+    EXPECT_EQ(FindWindowByTitle(m_display, "Configure Audio Interface?"), 0u)
+        << "the second start asked the first-run question again";
     RequestClose(again);
     EXPECT_EQ(WaitForExit(), 0) << Log();
     EXPECT_NE(ReadFile(settings).find("timeSigTop=\"7\""), std::string::npos) << ReadFile(settings);
@@ -490,6 +436,71 @@ TEST_F(X11GritboxProcess, DistortsA440HzToneFromItsJackInputsAndQuitsOnSigterm)
     EXPECT_EQ(WaitForExit(), 0) << Log();
     EXPECT_TRUE(probe.PortsOf("Gritbox", JackPortIsInput).empty());
     EXPECT_TRUE(std::filesystem::exists(m_configHome / "Zentrik/Gritbox/audio-midi-setup.xml"));
+}
+
+// The receiver at work: its ".preset" argument sets the port and the "Local Machine"
+// scope, the project's send filter streams a tone there over loopback TCP, and the
+// tone comes out of Tidewell's JACK outputs (its inputs stay silent, so only the
+// network can bring it). The close box then ends it in order.
+TEST_F(X11TidewellProcess, PlaysAToneStreamedToThePortOfItsPresetArgumentAndQuitsByTheCloseBox)
+{
+    // The preset writer's user folders go below the test's folder, not the user's.
+    const std::filesystem::path writer = m_configHome / "writer";
+    setenv("XDG_CONFIG_HOME", (writer / "config").c_str(), 1);
+    setenv("XDG_DOCUMENTS_DIR", (writer / "docs").c_str(), 1);
+    const int port = Audio::Network::Test::UnusedPort();
+    ASSERT_GT(port, 0);
+    const std::filesystem::path preset = m_configHome / "receive.preset";
+    ASSERT_TRUE(WriteReceiverPreset(preset, port));
+    const std::string written = ReadFile(preset);
+    ASSERT_NE(written.find(std::to_string(port)), std::string::npos) << "the port is not in the preset\n" << written;
+
+    Start("Tidewell", true, {preset.string()});
+    // A fresh settings folder: the question holds the start, and the preset argument
+    // loads only after it is answered.
+    const Window question = WaitForWindow("Configure Audio Interface?");
+    ASSERT_NE(question, 0u) << "no first-run question\n" << Log();
+    PressReturnIn(question);
+    const Window editor = WaitForWindow("Tidewell");
+    ASSERT_NE(editor, 0u) << "no editor window\n" << Log();
+
+    CToneProbe probe;
+    ASSERT_TRUE(probe.IsOpen());
+    ASSERT_TRUE(WaitFor([&] { return probe.ListenTo("Tidewell") || !Running(); }, kWindowWait));
+    ASSERT_TRUE(Running()) << Log();
+    probe.StartRecording();
+    ASSERT_TRUE(WaitFor([&] { return probe.IsRecorded(); }, kWindowWait));
+    const double before = probe.LevelAt(CToneProbe::kFrequency);
+
+    {
+        CToneSender sender(port, 2, CToneProbe::kFrequency);
+        ASSERT_TRUE(WaitFor([&] { return sender.IsConnected() || !Running(); }, kWindowWait))
+            << "the sender found no receiver on port " << port << "\n" << Log();
+        // Recordings until one holds the tone: the receiver first fills its buffer.
+        double fundamental = 0.0, elsewhere = 0.0;
+        WaitFor(
+            [&]
+            {
+                probe.StartRecording();
+                if (!WaitFor([&] { return probe.IsRecorded(); }, kWindowWait))
+                    return true;
+                fundamental = probe.LevelAt(CToneProbe::kFrequency);
+                elsewhere = probe.LevelAt(CToneProbe::kFrequency * 2.5);
+                return fundamental > 100.0 || !Running();
+            },
+            kWindowWait);
+        std::printf("Tidewell from port %d: 440 Hz at %.1f, before sending %.1f, at 1100 Hz %.1f\n", port,
+                    fundamental, before, elsewhere);
+        EXPECT_GT(fundamental, 100.0) << "the streamed tone does not come out\n" << Log();
+        EXPECT_GT(fundamental, 10.0 * elsewhere);
+        EXPECT_LT(before, 1.0) << "sound came out before anything was sent";
+    }
+
+    ASSERT_TRUE(Running()) << Log();
+    RequestClose(editor);
+    EXPECT_EQ(WaitForExit(), 0) << Log();
+    EXPECT_TRUE(probe.PortsOf("Tidewell", JackPortIsOutput).empty());
+    EXPECT_TRUE(std::filesystem::exists(m_configHome / "Zentrik/Tidewell/audio-midi-setup.xml"));
 }
 
 TEST_P(X11ProgramProcess, WithoutADisplaySaysSoInOneLineAndExitsNonZero)

@@ -1,0 +1,113 @@
+#pragma once
+
+// Helper processes of the benchmarks that measure whole clients on a JACK server:
+// starting and ending them, a JACK server with the dummy driver under a private name,
+// and the DSP load jack_cpu_load (jackd2) reports.
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace Orvel::Bench
+{
+
+// Starts `arguments` (found on PATH) with its standard output into `output` and its
+// errors dropped; -1 when it could not start.
+inline pid_t Spawn(const std::vector<std::string>& arguments, const char* output)
+{
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t child = -1;
+    const int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return spawned == 0 ? child : -1;
+}
+
+// Ends a child started by Spawn and waits for it.
+inline void Finish(pid_t child)
+{
+    if (child <= 0)
+        return;
+    kill(child, SIGTERM);
+    int status = 0;
+    waitpid(child, &status, 0);
+}
+
+// jackd with the dummy driver at 48 kHz and `frames` per period, named after `tag`
+// and this process; JACK_DEFAULT_SERVER names it for every client started later.
+class CJackServer
+{
+public:
+    CJackServer(const char* tag, int frames)
+    {
+        m_name = std::string("orvel-") + tag + "-" + std::to_string(getpid());
+        setenv("JACK_DEFAULT_SERVER", m_name.c_str(), 1);
+        m_pid = Spawn({"jackd", "-n", m_name, "--no-realtime", "-d", "dummy", "-r", "48000", "-p",
+                       std::to_string(frames)},
+                      "/dev/null");
+        const pid_t wait = Spawn({"jack_wait", "-s", m_name, "-w", "-t", "15"}, "/dev/null");
+        int status = 0;
+        if (wait > 0)
+            waitpid(wait, &status, 0);
+        m_running = m_pid > 0 && wait > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    ~CJackServer() { Finish(m_pid); }
+    CJackServer(const CJackServer&) = delete;
+    CJackServer& operator=(const CJackServer&) = delete;
+
+    bool IsRunning() const { return m_running; }
+    const std::string& GetName() const { return m_name; }
+
+private:
+    std::string m_name;
+    pid_t m_pid = -1;
+    bool m_running = false;
+};
+
+// The mean of jack_cpu_load's lines over `seconds` on the default server (%).
+inline double MeasureLoad(int seconds)
+{
+    char path[] = "/tmp/orvel-bench-load-XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0)
+        return -1.0;
+    close(fd);
+    const pid_t meter = Spawn({"jack_cpu_load"}, path);
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    Finish(meter);
+    double sum = 0.0;
+    int count = 0;
+    if (FILE* file = std::fopen(path, "r"))
+    {
+        char line[256];
+        while (std::fgets(line, sizeof line, file))
+        {
+            double load = 0.0;
+            // The first second's reading still holds the start; leave it out.
+            if (std::sscanf(line, "jack DSP load %lf", &load) == 1 && ++count > 1)
+                sum += load;
+        }
+        std::fclose(file);
+    }
+    std::remove(path);
+    return count > 1 ? sum / (count - 1) : -1.0;
+}
+
+} // namespace Orvel::Bench

@@ -1,0 +1,192 @@
+#pragma once
+
+// What the programs' process tests and their benchmark share: finding a program's
+// windows by title and typing into them through an X connection of the caller's own,
+// and a network sender that streams a tone to a Tidewell whose ".preset" argument,
+// written with Tidewell's own record and preset writer, set the port to listen on.
+
+#include "app/ProgramSetup.h"
+#include "plugin/builtin/AudioPluginFromCore.h"
+#include "plugin/state/PluginState.h"
+#include "plugin/state/Presets.h"
+#include "programs/tidewell/TidewellProduct.h"
+#include "tests/audioio/network/NetworkSendTestSupport.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace Orvel::Tests
+{
+
+// A window that went away between finding and reading it is an answer, not a reason
+// for Xlib to end the process that looks.
+inline int IgnoreXError(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+// A window's title: the UTF-8 name window managers read first, else the old one.
+inline std::string TitleOf(Display* display, Window window)
+{
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string title;
+    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), 0, 1024, False,
+                           XInternAtom(display, "UTF8_STRING", False), &type, &format, &count, &after,
+                           &data) == Success &&
+        data != nullptr && format == 8)
+        title.assign(reinterpret_cast<const char*>(data), count);
+    if (data != nullptr)
+        XFree(data);
+    char* name = nullptr;
+    if (title.empty() && XFetchName(display, window, &name) != 0 && name != nullptr)
+    {
+        title = name;
+        XFree(name);
+    }
+    return title;
+}
+
+// A viewable top-level window whose title is `title` (none: 0).
+inline Window FindWindowByTitle(Display* display, const char* title)
+{
+    Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display, root, &root, &parent, &children, &count) == 0)
+        return 0;
+    Window found = 0;
+    for (unsigned int i = count; i-- > 0 && found == 0;)
+    {
+        XWindowAttributes attributes;
+        if (TitleOf(display, children[i]) == title &&
+            XGetWindowAttributes(display, children[i], &attributes) != 0 &&
+            attributes.map_state == IsViewable)
+            found = children[i];
+    }
+    if (children != nullptr)
+        XFree(children);
+    return found;
+}
+
+// `key` (with Ctrl when asked) typed into `window`.
+inline void TypeKeyIn(Display* display, Window window, KeySym key, bool control)
+{
+    XSetInputFocus(display, window, RevertToParent, CurrentTime);
+    const KeyCode ctrl = XKeysymToKeycode(display, XK_Control_L);
+    const KeyCode code = XKeysymToKeycode(display, key);
+    if (control)
+        XTestFakeKeyEvent(display, ctrl, True, CurrentTime);
+    XTestFakeKeyEvent(display, code, True, CurrentTime);
+    XTestFakeKeyEvent(display, code, False, CurrentTime);
+    if (control)
+        XTestFakeKeyEvent(display, ctrl, False, CurrentTime);
+    XSync(display, False);
+}
+
+// What a window manager sends when the user clicks the close box.
+inline void SendCloseRequest(Display* display, Window window)
+{
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XSync(display, False);
+}
+
+// The project's network send filter on a thread of its own: one sine on every channel, block after block at the pace of 48 kHz, to a receiver on this machine.
+class CToneSender
+{
+public:
+    static constexpr int kFrames = 256;
+
+    CToneSender(int port, int channels, double frequency)
+        : m_sender(channels, kFrames, false), m_step(2.0 * M_PI * frequency / 48000.0)
+    {
+        m_sender.Target(port, 0);
+        m_thread = std::thread([this] { Run(); });
+    }
+    ~CToneSender()
+    {
+        m_stop.store(true);
+        m_thread.join();
+    }
+    bool IsConnected() const { return m_sender.filter.IsConnected(); }
+
+private:
+    void Run()
+    {
+        const auto period = std::chrono::microseconds(1000000 * kFrames / 48000);
+        auto next = std::chrono::steady_clock::now();
+        while (!m_stop.load())
+        {
+            for (int i = 0; i < kFrames; ++i)
+            {
+                const auto sample = static_cast<float>(0.5 * std::sin(m_phase));
+                m_phase = std::fmod(m_phase + m_step, 2.0 * M_PI);
+                for (std::vector<float>& channel : m_sender.block.samples)
+                    channel[static_cast<std::size_t>(i)] = sample;
+            }
+            m_sender.Process(false);
+            next += period;
+            std::this_thread::sleep_until(next);
+        }
+    }
+
+    Audio::Network::Test::SSender m_sender;
+    const double m_step;
+    double m_phase = 0.0;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+// A program's plug-in as the program builds it, from its own record, without an
+// editor (nothing is shown), with its state and presets services.
+inline std::unique_ptr<Audio::Plugin::CAudioPluginFromCore> MakeProgramPlugin(App::SProgramSetup setup)
+{
+    setup.product.createProductGUI = nullptr;
+    const Audio::Plugin::CAudioPluginRecord record = Audio::Plugin::BuildAudioPluginRecord(setup.product, nullptr);
+    auto model = std::make_unique<Audio::Plugin::CAudioPluginInternals>(record, "App");
+    Audio::Plugin::CPluginState::Install(*model);
+    Audio::Plugin::CPresetsManager::Install(*model);
+    return std::make_unique<Audio::Plugin::CAudioPluginFromCore>(std::move(model));
+}
+
+// A Tidewell preset that receives on `port` in the "Local Machine" scope, written by
+// the program's own plug-in record and preset writer. False when it could not be
+// written.
+inline bool WriteReceiverPreset(const std::filesystem::path& file, int port)
+{
+    const std::unique_ptr<Audio::Plugin::CAudioPluginFromCore> plugin = MakeProgramPlugin(MakeTidewellSetup());
+    int set = 0;
+    Audio::Plugin::CParamObjects& params = plugin->GetInputParams();
+    for (int i = 0; i < params.GetCount(); ++i)
+    {
+        const std::string name = params.GetAt(i).GetInfo().GetName();
+        if (name == "Rcv Scope")
+            params.GetAt(i).SetValue(1.0), ++set; // "Local Machine"
+        else if (name == "Rcv Port")
+            params.GetAt(i).SetValue(port), ++set;
+    }
+    Audio::Plugin::IPresetsManager* presets = plugin->GetPresetsManager();
+    return set == 2 && presets != nullptr && presets->SavePreset(file.c_str(), "Init");
+}
+
+} // namespace Orvel::Tests
