@@ -4,6 +4,7 @@
 // files and CANVAS without a script engine.
 
 #include <fontconfig/fontconfig.h>
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,13 +13,21 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
+#include <cstdint>
 
 #include "core/DynamicObject.h"
 #include "core/MessageLog.h"
 #include "core/NamedAttributes.h"
 #include "datamodel/capture/CaptureInterfaces.h"
 #include "datamodel/controls/StringViewer.h"
+#include "graphics/CairoDrawSurface.h"
+#include "graphics/DrawInterfaces.h"
 #include "graphics/FontManager.h"
+#include "graphics/ScriptSurface.h"
+#include "gui/widgets/LightWidgets.h"
+#include "skin/model/AppScriptEngine.h"
+#include "skinui/ScriptCanvasGraphics.h"
 #include "graphics/ImageGraphics.h"
 #include "gui/controls/GUIStringEditableViewer.h"
 #include "gui/controls/GUIStringViewer.h"
@@ -365,6 +374,104 @@ TEST_F(CTextElementsTest, ElementWithoutIdPublishesNothing)
     ASSERT_TRUE(Load("<TEXT value='x'/><P ref='.font_size'/><P ref='.text_color.r'/>"));
     EXPECT_EQ(Object(".font_size"), nullptr);
     EXPECT_EQ(Object(".text_color.r"), nullptr);
+}
+
+// A script engine whose compiled scripts are render commands of the test: each
+// fills a 2 x 2 skin-pixel square on the current script surface in the
+// surface's current colour, and records the surface it drew on.
+class CRenderEngine : public virtual IAppScriptEngine, public virtual IScriptLoader
+{
+public:
+    class CRender : public Core::ICommand
+    {
+    public:
+        explicit CRender(CRenderEngine& engine) : m_engine(engine) {}
+        void Execute() override
+        {
+            Graphics::IDrawSurface* surface = Graphics::GetCurrentScriptSurface();
+            m_engine.drawnOn = surface;
+            ++m_engine.runs;
+            if (surface == nullptr)
+                return;
+            surface->GetPath().Rectangle(0, 0, 2, 2);
+            surface->FillPath();
+        }
+
+    private:
+        CRenderEngine& m_engine;
+    };
+
+    bool PreCompile(const Runtime::IConstAppObjectsDictionary&, Core::IMessageLog*) override { return true; }
+    bool BuildScriptModel(const Runtime::IConstAppObjectsDictionary&) override { return true; }
+    bool CompileScripts(Core::IMessageLog*) override { return true; }
+    void Disconnect() override {}
+    Core::ICommand* CompileCommand(const char* source, const char* ownerId, const char*, int) override
+    {
+        sources.push_back(std::string(ownerId != nullptr ? ownerId : "") + ":" + source);
+        return new CRender(*this);
+    }
+
+    std::vector<std::string> sources;
+    Graphics::IDrawSurface* drawnOn = nullptr;
+    int runs = 0;
+};
+
+class CRenderEngineFactory : public IAppScriptEngineFactory
+{
+public:
+    IAppScriptEngine* CreateScriptEngine(bool, bool) override { return last = new CRenderEngine; }
+    CRenderEngine* last = nullptr;
+};
+
+TEST_F(CTextElementsTest, CanvasDrawsInItsColourAndScaleAndRestoresTheCurrentSurface)
+{
+    CRenderEngineFactory engines;
+    host.data.GetSkinModel().SetScriptEngineFactory(&engines);
+    EXPECT_FALSE(Load("<CANVAS id='c'/>"));
+    EXPECT_EQ(CountLines(log, "render_script attribute is empty"), 1);
+    host.data.Clear();
+
+    ASSERT_TRUE(Load("<CELL scaling='2'><CANVAS id='c' text_color='#FF0000' transparent='0' render_script='draw'/>"
+                     "</CELL><P ref='c.Invalidate'/><P ref='c.text_color.g'/>"));
+    ASSERT_NE(engines.last, nullptr);
+    EXPECT_EQ(engines.last->sources, (std::vector<std::string>{"c:draw"}));
+    auto* widget = ChildAs<GUI::LightWidgets::CGraphicsLightWidget>(0);
+    ASSERT_NE(widget, nullptr);
+    auto* canvas = dynamic_cast<CScriptCanvasGraphics*>(widget->GetWidgetGraphics());
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_FALSE(canvas->IsTransparent());
+    EXPECT_NE(ObjectAs<DataModel::Objects::IConstAction>("c.Invalidate"), nullptr);
+    EXPECT_EQ(Object("c.text_color.r"), nullptr);
+    ASSERT_NE(Object("c.text_color.g"), nullptr);
+
+    cairo_surface_t* pixels = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 8);
+    cairo_t* context = cairo_create(pixels);
+    {
+        Graphics::CairoDrawSurface surface(context);
+        // A script drawing that draws this canvas: its surface is current around it.
+        Graphics::CairoDrawSurface enclosing(context);
+        Graphics::IDrawSurface* outer = &enclosing;
+        Graphics::SetCurrentScriptSurface(outer);
+        canvas->Draw(surface);
+        EXPECT_EQ(engines.last->drawnOn, static_cast<Graphics::IDrawSurface*>(&surface));
+        EXPECT_EQ(Graphics::GetCurrentScriptSurface(), outer) << "the previous current surface is back";
+        Graphics::SetCurrentScriptSurface(nullptr);
+    }
+    cairo_destroy(context);
+    cairo_surface_flush(pixels);
+    auto pixel = [&](int x, int y)
+    {
+        const unsigned char* row = cairo_image_surface_get_data(pixels) + y * cairo_image_surface_get_stride(pixels);
+        return reinterpret_cast<const std::uint32_t*>(row)[x];
+    };
+    // 2 x 2 skin pixels at scale 2 cover 4 x 4 device pixels, in the element's red.
+    EXPECT_EQ(pixel(3, 3), 0xFFFF0000u);
+    EXPECT_EQ(pixel(4, 4), 0u);
+    cairo_surface_destroy(pixels);
+
+    // Disconnecting the skin drops the render command before the model goes.
+    host.data.Disconnect();
+    EXPECT_FALSE(canvas->HasRenderFunction());
 }
 
 // Whether fontconfig's application fonts hold the file.
