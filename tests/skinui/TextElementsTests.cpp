@@ -13,6 +13,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 #include <cstdint>
 
@@ -26,6 +27,7 @@
 #include "graphics/FontManager.h"
 #include "graphics/ScriptSurface.h"
 #include "gui/widgets/LightWidgets.h"
+#include "gui/widgets/TextEditBox.h"
 #include "skin/model/AppScriptEngine.h"
 #include "skinui/ScriptCanvasGraphics.h"
 #include "graphics/ImageGraphics.h"
@@ -358,15 +360,44 @@ TEST_F(CTextElementsTest, FontObjectsReadAndWriteTheDrawersFont)
 
 TEST_F(CTextElementsTest, TextColourObjectsAndBackgroundOnlyWhenGiven)
 {
-    ASSERT_TRUE(Load("<TEXT id='t' text_color='#102030' value='x'/><TEXT id='u' value='y'/>"
+    ASSERT_TRUE(Load("<TEXT id='t' text_color='#1000FF' font_size='30' font_weight='bold' value='MM'/>"
+                     "<TEXT id='u' value='y'/>"
                      "<P ref='t.text_color.r'/><P ref='u.background_color.g'/><P ref='t.font_size'/>"));
     auto* red = ObjectAs<Obj::ICaptureParam>("t.text_color.r");
     ASSERT_NE(red, nullptr);
     EXPECT_EQ(Object("t.text_color.g"), nullptr) << "only the referenced channel";
     EXPECT_EQ(Object("u.background_color.g"), nullptr) << "no background colour given";
     EXPECT_NEAR(red->GetValue(), 16.0 / 255.0, 1e-9);
+    const std::unique_ptr<const char[]> text(red->GetValueText());
+    EXPECT_STREQ(text.get(), "0.06");
+
+    // Pixels of the drawn text that are purple (red and blue both high).
+    Graphics::CTextDrawer& drawer = ChildAs<CTextLightWidget>(0)->GetDrawer();
+    auto purplePixels = [&drawer]
+    {
+        cairo_surface_t* pixels = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 120, 60);
+        cairo_t* context = cairo_create(pixels);
+        {
+            Graphics::CairoDrawSurface surface(context);
+            drawer.Draw(surface);
+        }
+        cairo_destroy(context);
+        cairo_surface_flush(pixels);
+        int count = 0;
+        for (int y = 0; y < 60; ++y)
+        {
+            const auto* row = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(pixels) +
+                                                                      y * cairo_image_surface_get_stride(pixels));
+            for (int x = 0; x < 120; ++x)
+                count += ((row[x] >> 16) & 0xFF) > 200 && (row[x] & 0xFF) > 200 ? 1 : 0;
+        }
+        cairo_surface_destroy(pixels);
+        return count;
+    };
+    EXPECT_EQ(purplePixels(), 0);
     red->SetValue(1.0);
-    EXPECT_EQ(ChildAs<CTextLightWidget>(0)->GetDrawer().GetTextColor(), (Graphics::CColor{255, 0x20, 0x30}));
+    EXPECT_EQ(drawer.GetTextColor(), (Graphics::CColor{255, 0, 255}));
+    EXPECT_GT(purplePixels(), 20) << "the text is drawn in the written colour";
 }
 
 TEST_F(CTextElementsTest, ElementWithoutIdPublishesNothing)
@@ -374,6 +405,42 @@ TEST_F(CTextElementsTest, ElementWithoutIdPublishesNothing)
     ASSERT_TRUE(Load("<TEXT value='x'/><P ref='.font_size'/><P ref='.text_color.r'/>"));
     EXPECT_EQ(Object(".font_size"), nullptr);
     EXPECT_EQ(Object(".text_color.r"), nullptr);
+}
+
+TEST_F(CTextElementsTest, EditBoxBackgroundWhileEdited)
+{
+    struct SCase
+    {
+        const char* background;
+        const char* edited;
+        GUI::SWindowColour rest, editing;
+    };
+    const GUI::SWindowColour initial = DataModel::GUIWidgets::CGUISysStringEditBox().GetBackgroundColor();
+    const SCase cases[] = {
+        {"#FF0000", nullptr, {255, 0, 0}, {255, 0, 0}},
+        {"#FF0000", "#0000FF", {255, 0, 0}, {0, 0, 255}},
+        {nullptr, "#00FF00", initial, {0, 255, 0}},
+    };
+    CSkinUIElementsHandler& handler = loader.GetHandler();
+    for (const SCase& c : cases)
+    {
+        Core::CNamedAttributes attributes;
+        if (c.background != nullptr)
+            attributes.SetValue("background_color", c.background);
+        if (c.edited != nullptr)
+            attributes.SetValue("background_edit_color", c.edited);
+        // The skin UI owns the box once it is attached.
+        auto* box = new DataModel::GUIWidgets::CGUISysStringEditBox();
+        handler.ApplyEditBoxAttributes(*box, attributes);
+        const GUI::SWindowColour rest = box->GetBackgroundColor();
+        const GUI::SWindowColour editing = box->GetTextBackgroundColor();
+        EXPECT_EQ((std::tuple{rest.red, rest.green, rest.blue}), (std::tuple{c.rest.red, c.rest.green, c.rest.blue}))
+            << (c.background ? c.background : "-");
+        EXPECT_EQ((std::tuple{editing.red, editing.green, editing.blue}),
+                  (std::tuple{c.editing.red, c.editing.green, c.editing.blue}))
+            << (c.edited ? c.edited : "-");
+        handler.ResetStacks();
+    }
 }
 
 // A script engine whose compiled scripts are render commands of the test: each
