@@ -29,6 +29,7 @@
 #include "gui/widgets/LightWidgets.h"
 #include "gui/widgets/TextEditBox.h"
 #include "skin/model/AppScriptEngine.h"
+#include "skinui/FontProperties.h"
 #include "skinui/ScriptCanvasGraphics.h"
 #include "graphics/ImageGraphics.h"
 #include "gui/controls/GUIStringEditableViewer.h"
@@ -441,6 +442,21 @@ TEST_F(CTextElementsTest, EditBoxBackgroundWhileEdited)
             << (c.edited ? c.edited : "-");
         handler.ResetStacks();
     }
+}
+
+TEST(ScriptCanvasFont, WithoutAFontTheDefaultFaceIsReadAndAChangeKeepsACopy)
+{
+    CScriptCanvasGraphics canvas(nullptr, false);
+    FontWrapper<CScriptCanvasGraphics> font(canvas, 1.0);
+    EXPECT_STREQ(font.GetFace(), Graphics::GetDefaultSystemFont().GetDescription().GetFaceName());
+    EXPECT_FALSE(canvas.IsFontSet());
+    font.SetWeight(1);
+    ASSERT_TRUE(canvas.IsFontSet());
+    EXPECT_EQ(canvas.GetFont()->GetDescription().GetWeight(), 700);
+    EXPECT_STREQ(canvas.GetFont()->GetDescription().GetFaceName(),
+                 Graphics::GetDefaultSystemFont().GetDescription().GetFaceName());
+    EXPECT_NE(Graphics::GetDefaultSystemFont().GetDescription().GetWeight(), 700)
+        << "the system default font itself is left alone";
 }
 
 // A script engine whose compiled scripts are render commands of the test: each
