@@ -169,7 +169,7 @@ struct SBuildRow
 // Their begin handlers come with the element families; until one exists the
 // element is skipped, its end still bounded by its own depth record.
 constexpr SBuildRow kBuildTable[] = {
-    {"LOAD_FONT", nullptr},
+    {"LOAD_FONT", nullptr, &Handler::BeginLoadFont},
     {"COLUMN", &Handler::EndLayout, &Handler::BeginColumn},
     {"ROW", &Handler::EndLayout, &Handler::BeginRow},
     {"CELL", &Handler::EndLayout, &Handler::BeginCell},
@@ -179,13 +179,13 @@ constexpr SBuildRow kBuildTable[] = {
     {"IMAGE_GROUP_BOX", &Handler::EndGeneric, &Handler::BeginImageGroupBox},
     {"WINDOW", &Handler::EndWindow, &Handler::BeginWindow},
     {"WIDGET", &Handler::EndGeneric, &Handler::BeginWidget},
-    {"CANVAS", &Handler::EndGeneric},
+    {"CANVAS", &Handler::EndGeneric, &Handler::BeginCanvas},
     {"OVML_WINDOW", &Handler::EndWindow, &Handler::BeginSubSkinWindow},
     {"OVML_WIDGET", &Handler::EndGeneric, &Handler::BeginSubSkin},
-    {"TEXT", &Handler::EndGeneric},
-    {"TEXT_FIELD", &Handler::EndGeneric},
-    {"TEXT_EDIT_BOX", &Handler::EndGeneric},
-    {"IMAGE", &Handler::EndGeneric},
+    {"TEXT", &Handler::EndGeneric, &Handler::BeginText},
+    {"TEXT_FIELD", &Handler::EndGeneric, &Handler::BeginTextField},
+    {"TEXT_EDIT_BOX", &Handler::EndGeneric, &Handler::BeginTextEditBox},
+    {"IMAGE", &Handler::EndGeneric, &Handler::BeginImage},
     {"IMAGE_PARAM_BUTTON", &Handler::EndGeneric},
     {"IMAGE_PARAM_TOGGLE_SWITCH", &Handler::EndGeneric},
     {"INVISIBLE_PARAM_TOGGLE_SWITCH", &Handler::EndGeneric},
@@ -268,7 +268,12 @@ void CSkinUIElementsHandler::RegisterBuildHandlers()
     for (const SBuildRow& row : kBuildTable)
     {
         if (row.end == nullptr)
-            continue; // no end handler: nothing to pair, nothing registered
+        {
+            // No end handler: nothing to pair, no depth record.
+            if (row.begin != nullptr)
+                BindBeginHandler(m_parser, row.element, *this, row.begin);
+            continue;
+        }
         CBeginCommand* begin = nullptr;
         if (row.begin != nullptr)
             begin = new Core::TArgReturnCommand<Handler, bool, const Core::IConstNamedAttributes&>(this,

@@ -270,6 +270,7 @@ void CSkinUIElementsHandler::PushTextStyle(const Core::IConstNamedAttributes& at
     }
     if (m_scale != 1.0)
         description.SetHeight(RoundHalfAway(description.GetHeight() * m_scale), description.GetHeightUnit());
+    ApplyFontAttributes(font, attributes);
     m_fonts.push_back(std::move(font));
 
     const Graphics::CColor base = rootFont ? SystemWindowTextColor() : GetCurrentTextColor();

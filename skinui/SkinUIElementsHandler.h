@@ -40,6 +40,7 @@ namespace Orvel::Graphics
 {
 class CResourcesManagerProxy;
 class CSharedFont;
+class CTextDrawer;
 class I2DGraphics;
 class I2DSize;
 class I3DObject;
@@ -62,6 +63,10 @@ namespace Orvel::DataModel::GUIWidgets
 {
 class CPushableImageWidgetGraphics;
 } // namespace Orvel::DataModel::GUIWidgets
+namespace Orvel::GUI::Widgets
+{
+class CTextEditBoxBase;
+} // namespace Orvel::GUI::Widgets
 namespace Orvel::DataModel::Controls
 {
 class CParamViewerConfig;
@@ -262,6 +267,33 @@ public:
     // Made once and kept as long as the handler.
     const Graphics::IFontDescription& GetDefaultTooltipFont();
 
+    // Model bindings (ModelConnections.h) ------------------------------------------------------
+
+    // Queues the binding of the target (a TIConnect<Source> with an IDisconnect face)
+    // to the object named by "<prefix><attributeName>" (for "action_id":
+    // "<prefix>action" first); it is made at the next linking stage, which reports
+    // an unknown or unfit identifier. The target's disconnection is registered with
+    // the skin UI at once, also without the attribute.
+    template <class Target>
+    void ConnectToModelObject(const char* attributeName, Target& target,
+                              const Core::IConstNamedAttributes& attributes, const char* prefix = nullptr);
+
+    // Text style (TextStyle.cpp) -------------------------------------------------------------------
+
+    // Face, size (absolute, "+n"/"-n" relative, "n%" of the current size; the size
+    // mode "character" or "cell"), weight, decoration, style and quality.
+    void ApplyFontAttributes(SFontEntry& entry, const Core::IConstNamedAttributes& attributes);
+    // The drawer's font, colours, transform, fit and format from the current text
+    // style and the element; publishes its font and colour objects under the id.
+    bool ApplyTextAttributes(Graphics::CTextDrawer& drawer, const Core::IConstNamedAttributes& attributes);
+    // "width" and "height" in skin pixels; an absent width means no word break and
+    // a width that follows the text.
+    void ApplyTextSize(Graphics::CTextDrawer& drawer, const Core::IConstNamedAttributes& attributes,
+                       bool& widthGiven, bool& heightGiven);
+    // Colours, edges, alignment, selection, font and typing mode of a native edit
+    // box, its native widget attributes and size; attaches it and publishes its font.
+    bool ApplyEditBoxAttributes(GUI::Widgets::CTextEditBoxBase& box, const Core::IConstNamedAttributes& attributes);
+
     // Layout attributes (LayoutAttributes.cpp) ---------------------------------------------------
 
     // Internal alignment, display, offsets, "scaling" (a number or a formula;
@@ -426,6 +458,16 @@ public:
     bool BeginSubSkin(const Core::IConstNamedAttributes& attributes);
     // OVML_WINDOW: as WINDOW, with a sub-skin as the content (its objects are "<id>.content.*").
     bool BeginSubSkinWindow(const Core::IConstNamedAttributes& attributes);
+
+    // Pass 2 begin handlers of text, image, font and canvas elements (TextElements.cpp).
+    bool BeginText(const Core::IConstNamedAttributes& attributes);
+    bool BeginTextField(const Core::IConstNamedAttributes& attributes);
+    bool BeginTextEditBox(const Core::IConstNamedAttributes& attributes);
+    bool BeginImage(const Core::IConstNamedAttributes& attributes);
+    // Without a script engine the canvas is skipped with one line and the build goes on.
+    bool BeginCanvas(const Core::IConstNamedAttributes& attributes);
+    // Adds the file to the process's fonts, counted for this skin (Clear gives it back).
+    bool BeginLoadFont(const Core::IConstNamedAttributes& attributes);
 
     bool EndGeneric();
     bool EndLayout();

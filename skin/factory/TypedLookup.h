@@ -21,6 +21,7 @@
 #include "core/Ownership.h"
 #include "datamodel/capture/Action.h"
 #include "datamodel/capture/CaptureInterfaces.h"
+#include "datamodel/description/ParamInfo.h"
 #include "serialization/AppObjectsDictionary.h"
 #include "skin/SkinParser.h"
 #include "skin/model/SkinCollection.h"
@@ -53,6 +54,8 @@ ORVEL_LOOKUP_KIND(DataModel::Objects::IConstCaptureSurface, "read only surface")
 ORVEL_LOOKUP_KIND(DataModel::Objects::ICaptureCustomProperty, "custom property");
 ORVEL_LOOKUP_KIND(DataModel::Objects::IConstCaptureCustomProperty, "read only custom property");
 ORVEL_LOOKUP_KIND(DataModel::Objects::IConstAction, "action");
+// The description of a parameter, published as "<parameter>.info".
+ORVEL_LOOKUP_KIND(DataModel::Objects::IConstParamInfo, "parameter info");
 ORVEL_LOOKUP_KIND(IConstCollection, "read only collection");
 ORVEL_LOOKUP_KIND(Core::IEventProvider, "event");
 ORVEL_LOOKUP_KIND(ISkinModel, "model");
