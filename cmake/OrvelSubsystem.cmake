@@ -8,6 +8,14 @@
 # orvel_platform_wingdi and platform_wingdi_tests; DEPENDS takes the folder path.
 set(ORVEL_WARNINGS -Wall -Wextra)
 include(${CMAKE_CURRENT_LIST_DIR}/OrvelUnity.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/OrvelTestSuites.cmake)
+
+# The test programs' main (GoogleTest's, with a skipped run told apart), compiled once for all of them.
+if(ORVEL_BUILD_TESTS)
+  add_library(orvel_test_main OBJECT ${PROJECT_SOURCE_DIR}/tests/common/GTestMain.cpp)
+  target_compile_definitions(orvel_test_main PRIVATE ORVEL_TEST_ALL_SKIPPED=${ORVEL_TEST_ALL_SKIPPED})
+  target_link_libraries(orvel_test_main PUBLIC GTest::gtest)
+endif()
 
 function(orvel_subsystem name)
   cmake_parse_arguments(ARG "" "" "DEPENDS;LIBRARIES" ${ARGN})
@@ -16,6 +24,7 @@ function(orvel_subsystem name)
   string(REPLACE "/" "_" key "${name}")
   set(target orvel_${key})
   add_library(${target} OBJECT ${sources})
+  orvel_unity_sources(${target} ${sources})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_compile_options(${target} PRIVATE ${ORVEL_WARNINGS})
   target_link_libraries(${target} PUBLIC Threads::Threads ${ARG_LIBRARIES})
@@ -40,14 +49,11 @@ function(orvel_subsystem name)
       foreach(dep IN LISTS closure ITEMS ${key})
         list(APPEND objects $<TARGET_OBJECTS:orvel_${dep}>)
       endforeach()
-      add_executable(${test_target} ${test_sources} ${objects})
+      add_executable(${test_target} ${test_sources} ${objects} $<TARGET_OBJECTS:orvel_test_main>)
       target_compile_options(${test_target} PRIVATE ${ORVEL_WARNINGS})
-      target_link_libraries(${test_target} PRIVATE ${target} GTest::gtest GTest::gmock GTest::gtest_main)
+      target_link_libraries(${test_target} PRIVATE ${target} GTest::gtest GTest::gmock)
       orvel_unity_tests(${test_target})
-      gtest_discover_tests(${test_target}
-        WORKING_DIRECTORY "${PROJECT_BINARY_DIR}"
-        PROPERTIES LABELS ${key}
-        DISCOVERY_TIMEOUT 60)
+      orvel_test_suites(${test_target} PROPERTIES LABELS ${key})
     endif()
   endif()
 endfunction()

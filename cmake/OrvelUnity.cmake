@@ -1,15 +1,16 @@
-# Unity builds of the test executables: each folder's test sources are compiled
-# in batches of ORVEL_UNITY_BATCH_SIZE files, one translation unit per batch, so
+# Unity builds of the subsystem folders and their test executables: each
+# folder's sources and its test sources are compiled in batches of
+# ORVEL_UNITY_BATCH_SIZE files, one translation unit per batch, so
 # that GoogleTest, GoogleMock and the project's headers are parsed, and their
 # inline functions and templates compiled, once per batch instead of once per
 # file. Under ASan+UBSan at -O0 that is most of a test file's cost (measured on
 # issue 96: a batch of 8 files costs about a third of the 8 files alone).
 # The asan preset (CI's build) turns it on; the default preset builds every
 # file alone, so a missing include still shows there.
-option(ORVEL_UNITY_BUILD "Compile the test sources in batches (unity build)" OFF)
-set(ORVEL_UNITY_BATCH_SIZE 8 CACHE STRING "Test sources per unity batch")
+option(ORVEL_UNITY_BUILD "Compile the sources and test sources in batches (unity build)" OFF)
+set(ORVEL_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch")
 
-# Files of one test folder share a translation unit, so a helper declared at
+# Files of one folder share a translation unit, so a helper declared at
 # file scope or in an anonymous namespace must have a name no other file of
 # the folder declares, and a using-directive reaches the files after it: a
 # clash shows as a compile error in a Unity/unity_<n>_cxx.cxx batch. Give the
@@ -23,4 +24,38 @@ function(orvel_unity_tests target)
     return()
   endif()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ORVEL_UNITY_BATCH_SIZE})
+endfunction()
+
+# Sources that compile alone even in a unity build: a folder or a file, relative
+# to the top folder, each with the reason it cannot share a batch. Prefer a
+# rename to an entry here; an entry is for code that cannot be changed (for
+# instance, generated or third-party sources that define the same names).
+set(ORVEL_UNITY_SOURCES_ALONE
+  # Each control, dialog and window file keeps its own file-local state table and
+  # layout constants under the same names (States, StateOf, kWidth, kPadding...),
+  # and the window files' local names meet the X11 headers' macros.
+  platform/winui
+  # The plug-in layer's files each define their own singleton holders and tags,
+  # and the AngelScript headers' declarations depend on what came before them.
+  plugin
+  # The element files of the skin factory each keep a local IsEmpty, and the skin
+  # model's headers do not yet compile after every other file of the folder.
+  skin
+)
+
+# orvel_unity_sources(<OBJECT library> <sources>...)
+function(orvel_unity_sources target)
+  if(NOT ORVEL_UNITY_BUILD)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ORVEL_UNITY_BATCH_SIZE})
+  foreach(source IN LISTS ARGN)
+    file(RELATIVE_PATH path "${PROJECT_SOURCE_DIR}" "${source}")
+    foreach(alone IN LISTS ORVEL_UNITY_SOURCES_ALONE)
+      string(FIND "${path}" "${alone}/" at)
+      if(path STREQUAL alone OR at EQUAL 0)
+        set_source_files_properties("${source}" PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endforeach()
+  endforeach()
 endfunction()

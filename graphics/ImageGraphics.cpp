@@ -29,7 +29,7 @@ bool IsEmpty(const Core::C2DSize& size)
     return size.width == 0 || size.height == 0;
 }
 
-Core::C2DSize SizeOf(const IBitmap& bitmap)
+Core::C2DSize BitmapSizeOf(const IBitmap& bitmap)
 {
     Core::C2DSize size;
     bitmap.GetSize(&size);
@@ -173,7 +173,7 @@ void CImageGraphics::DrawRepeated(IDrawSurface& surface, const SRectangle& area)
     CDIBBitmap* offscreen = GetRepeatOffscreen(surface.GetDeviceScale());
     if (offscreen == nullptr)
         return;
-    const Core::C2DSize offscreenSize = SizeOf(*offscreen);
+    const Core::C2DSize offscreenSize = BitmapSizeOf(*offscreen);
     const Core::C2DSize size = GetSize();
     const double ow = offscreenSize.width, oh = offscreenSize.height;
     const double w = size.width, h = size.height;
@@ -204,7 +204,7 @@ void CImageGraphics::DrawStretched(IDrawSurface& surface, const SRectangle& area
     CDIBBitmap* offscreen = GetStretchOffscreen(surface.GetDeviceScale());
     if (offscreen == nullptr)
         return;
-    const Core::C2DSize offscreenSize = SizeOf(*offscreen);
+    const Core::C2DSize offscreenSize = BitmapSizeOf(*offscreen);
     surface.GetTransform().Scale(area.width / offscreenSize.width, area.height / offscreenSize.height);
     surface.GetSource().SetBitmap(*offscreen, 0, 0, kExtendNone, kFilterBilinear);
     surface.GetPath().Clear();
@@ -215,7 +215,7 @@ void CImageGraphics::DrawStretched(IDrawSurface& surface, const SRectangle& area
 
 void CImageGraphics::ResizeOffscreen(const Core::C2DSize& size)
 {
-    if (m_offscreen != nullptr && SizeOf(*m_offscreen) == size)
+    if (m_offscreen != nullptr && BitmapSizeOf(*m_offscreen) == size)
         return;
     m_offscreen = std::make_unique<CDIBBitmap>(size, 32);
     m_offscreenStale = true;
@@ -232,7 +232,7 @@ CDIBBitmap* CImageGraphics::GetRepeatOffscreen(const SDoublePair& deviceScale)
         const Core::C2DSize imageSize = GetImageSize();
         if (scaled != nullptr && !IsEmpty(imageSize))
         {
-            const Core::C2DSize bitmapSize = SizeOf(*scaled);
+            const Core::C2DSize bitmapSize = BitmapSizeOf(*scaled);
             const Core::C2DSize size = GetSize();
             ResizeOffscreen({RoundHalfAway(double(size.width) * bitmapSize.width / imageSize.width),
                              RoundHalfAway(double(size.height) * bitmapSize.height / imageSize.height)});
@@ -253,7 +253,7 @@ CDIBBitmap* CImageGraphics::GetRepeatOffscreen(const SDoublePair& deviceScale)
             m_offscreenStale = false;
         }
     }
-    if (m_offscreen == nullptr || IsEmpty(SizeOf(*m_offscreen)))
+    if (m_offscreen == nullptr || IsEmpty(BitmapSizeOf(*m_offscreen)))
         return nullptr;
     return m_offscreen.get();
 }
@@ -262,7 +262,7 @@ CDIBBitmap* CImageGraphics::GetStretchOffscreen(const SDoublePair& deviceScale)
 {
     const Core::C2DSize size = GetSize();
     ResizeOffscreen({RoundHalfAway(size.width * deviceScale.x), RoundHalfAway(size.height * deviceScale.y)});
-    const Core::C2DSize offscreenSize = SizeOf(*m_offscreen);
+    const Core::C2DSize offscreenSize = BitmapSizeOf(*m_offscreen);
     if (IsEmpty(offscreenSize))
         return nullptr;
     if (m_offscreenStale)

@@ -52,7 +52,7 @@ bool HasValue(const Core::IConstNamedAttributes& attributes, const char* name)
     return value != nullptr && *value != 0;
 }
 
-Core::C2DSize SizeOf(const IBitmap& bitmap)
+Core::C2DSize OffscreenSizeOf(const IBitmap& bitmap)
 {
     Core::C2DSize size;
     bitmap.GetSize(&size);
@@ -128,9 +128,9 @@ void CSVGGraphics::Draw(IDrawSurface& surface)
 void CSVGGraphics::UpdateOffscreen()
 {
     const Core::C2DSize size = GetSize();
-    if (!m_stale && m_offscreen != nullptr && SizeOf(*m_offscreen) == size)
+    if (!m_stale && m_offscreen != nullptr && OffscreenSizeOf(*m_offscreen) == size)
         return;
-    if (m_offscreen == nullptr || !(SizeOf(*m_offscreen) == size))
+    if (m_offscreen == nullptr || !(OffscreenSizeOf(*m_offscreen) == size))
         m_offscreen = std::make_unique<CDIBBitmap>(size, 32);
     m_offscreen->Clear();
     m_hasAlpha = true;

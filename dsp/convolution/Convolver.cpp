@@ -38,7 +38,7 @@ CParamValueToText* Text(const char* format)
     return new CParamValueToText(format, false, "{value}");
 }
 
-const CParamInfoList& InputDescriptions()
+const CParamInfoList& ConvolverInputDescriptions()
 {
     static const CParamInfoList params = []
     {
@@ -66,7 +66,7 @@ const CParamInfoList& InputDescriptions()
     return params;
 }
 
-const CParamInfoList& OutputDescriptions()
+const CParamInfoList& ConvolverOutputDescriptions()
 {
     static const CParamInfoList params = []
     {
@@ -224,8 +224,8 @@ void CConvolverProcessCommand::Execute()
 
 CConvolver::CConvolver(int channels) : m_processInfo(MakeSymmetricProcessInfo(channels))
 {
-    SetInputParams(InputDescriptions());
-    SetPrivateOutputParams(OutputDescriptions());
+    SetInputParams(ConvolverInputDescriptions());
+    SetPrivateOutputParams(ConvolverOutputDescriptions());
     SetOutputCurves(CurveDescriptions());
     InputProperties().GetVector().SetCount(1, true);
     InputProperties().GetVector()[0].CopyFrom(ResponsePropertyDescription());

@@ -18,14 +18,14 @@ using Math::FunctionsLibrary::FromdB;
 
 // Gain to dB for the display, without a logarithm per update: 2048 points
 // from -60 dB to 0 dB, linear between them, clamped to that range.
-const Core::CDoubleLinearLookupTable& DecibelsTable()
+const Core::CDoubleLinearLookupTable& LimiterDecibelsTable()
 {
     static const Core::CDoubleLinearLookupTable table(2048, &Math::FunctionsLibrary::TodB, FromdB(-60.0),
                                                       FromdB(0.0));
     return table;
 }
 
-const CParamInfoList& InputDescriptions()
+const CParamInfoList& LimiterInputDescriptions()
 {
     static const CParamInfoList params = [] {
         CParamInfoList list;
@@ -37,7 +37,7 @@ const CParamInfoList& InputDescriptions()
     return params;
 }
 
-const CParamInfoList& OutputDescriptions()
+const CParamInfoList& LimiterOutputDescriptions()
 {
     static const CParamInfoList params = [] {
         CParamInfoList list;
@@ -54,13 +54,13 @@ CBrickwallLimiter::CBrickwallLimiter(const CBrickwallLimiterSettings& settings)
     : m_frames(settings.channelCount, settings.channelCount, 0),
       m_processInfo(MakeSymmetricProcessInfo(settings.channelCount)), m_detector(settings.channelCount)
 {
-    SetInputParams(InputDescriptions());
+    SetInputParams(LimiterInputDescriptions());
     if (settings.privateOutputs)
-        SetPrivateOutputParams(OutputDescriptions());
+        SetPrivateOutputParams(LimiterOutputDescriptions());
     else
-        SetOutputParams(OutputDescriptions());
+        SetOutputParams(LimiterOutputDescriptions());
     // Built here so that the audio thread never builds it.
-    DecibelsTable();
+    LimiterDecibelsTable();
 }
 
 IFilter* CBrickwallLimiter::Clone() const
@@ -114,7 +114,7 @@ void CBrickwallLimiter::OnResetState()
 
 bool CBrickwallLimiter::UpdateOutputValues()
 {
-    const double attenuation = DecibelsTable().Evaluate(m_gain);
+    const double attenuation = LimiterDecibelsTable().Evaluate(m_gain);
     if (attenuation == m_outputValues.GetAt(0))
         return false;
     m_outputValues.SetAt(0, attenuation);

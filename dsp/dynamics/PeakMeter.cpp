@@ -129,7 +129,7 @@ CParamValueToText* Whole()
     return new CParamValueToText("%.0f", false, "{value}");
 }
 
-const CParamInfoList& InputDescriptions()
+const CParamInfoList& PeakMeterInputDescriptions()
 {
     static const CParamInfoList params = []
     {
@@ -190,7 +190,7 @@ CPeakMeter::CPeakMeter(const CPeakMeterSettings& settings)
     : m_settings(settings), m_outputValues(4 * std::max(settings.channelCount, 0)),
       m_processInfo(std::max(settings.channelCount, 0), 0)
 {
-    SetInputParams(InputDescriptions());
+    SetInputParams(PeakMeterInputDescriptions());
     FillOutputDescriptions(settings.privateOutputs ? PrivateOutputParams() : OutputParams(), settings);
     for (int c = 0; c < std::max(settings.channelCount, 0); ++c)
         for (int i = 0; i < 3; ++i)

@@ -27,7 +27,7 @@ using DataModel::Objects::CMTSharedMetadata;
 using DataModel::Objects::CParamInfo;
 using Math::FunctionsLibrary::FromdB;
 
-constexpr double kTwoPi = 6.283185307179586;
+constexpr double kButterworthTwoPi = 6.283185307179586;
 
 const CCurveInfoList& ButterworthCurveDescriptions()
 {
@@ -126,7 +126,7 @@ void CButterworthFilter::OnSilenceSkipped(int sampleCount)
 void CButterworthFilter::OnIOConfigurationChanged(const CFilterInitConfig&, bool)
 {
     if (GetSampleRate() != 0.0)
-        m_omegaPerHz = kTwoPi / GetSampleRate();
+        m_omegaPerHz = kButterworthTwoPi / GetSampleRate();
     const int inputs = GetInputChannelCount();
     const int outputs = GetOutputChannelCount();
     m_frames.Resize(inputs, outputs);

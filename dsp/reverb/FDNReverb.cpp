@@ -26,7 +26,7 @@ using DataModel::Objects::CParamValueToText;
 using DataModel::Objects::CParamValueToTextWithOffCeiling;
 using DataModel::Objects::CParamValueToTextWithOffThreshold;
 
-constexpr double kTwoPi = 6.283185307179586;
+constexpr double kReverbTwoPi = 6.283185307179586;
 constexpr int kMaxLineExponent = 5;
 constexpr int kTapCount = 4;
 // 0, 1, then the primes: the spread of the line delays between shortest and longest.
@@ -654,7 +654,7 @@ void CSimpleFDNReverb::OnIOConfigurationChanged(const CFilterInitConfig&, bool)
     m_frames.SetChunkFrames(kChunkFrames);
     if (rate == 0.0)
         return;
-    m_angleFactor = kTwoPi / rate;
+    m_angleFactor = kReverbTwoPi / rate;
     m_state.Configure(kMaxLineExponent, kTapCount, outputs);
     m_state.SetCapacities(static_cast<int>(0.2 * rate + 1), static_cast<int>(0.1365 * rate + 1),
                           static_cast<int>(0.2 * rate + 1));

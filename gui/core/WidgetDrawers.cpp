@@ -152,7 +152,7 @@ void DrawWindowTree(HWND window, Graphics::IDrawSurface& surface)
         CWidgetBase* childWidget = GetWidgetFromWindow(child);
         Core::C2DSize size = childWidget != nullptr ? childWidget->GetSize() : GetLogicalWindowSize(child);
         ClipToRectangle(surface, {position.x, position.y, size.width, size.height});
-        if (!IsGraphicsClipEmpty(surface))
+        if (!GUI::IsGraphicsClipEmpty(surface))
         {
             surface.GetTransform().Translate(position.x, position.y);
             DrawWindowTree(child, surface);

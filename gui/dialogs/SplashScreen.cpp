@@ -16,7 +16,7 @@ namespace
 {
 // No border, tool window, no close box, popup.
 constexpr int kSplashWindowFlags = kWindowNoBorder | kWindowToolWindow;
-constexpr int kMargin = 10;
+constexpr int kSplashMargin = 10;
 constexpr int kCharacterHeightUnit = 1;
 constexpr int kClearTypeQuality = 2;
 } // namespace
@@ -97,8 +97,8 @@ bool CSplashScreen::LayOut()
         // The client area is the image.
         const Core::C2DSize size = m_imageHost.GetSize();
         content->SetSize(size);
-        m_status.SetPosition({kMargin, size.height - m_lineHeight - kMargin});
-        m_corner.SetPosition({size.width - m_corner.GetSize().width - kMargin, kMargin});
+        m_status.SetPosition({kSplashMargin, size.height - m_lineHeight - kSplashMargin});
+        m_corner.SetPosition({size.width - m_corner.GetSize().width - kSplashMargin, kSplashMargin});
     }
     CenterWindowOnOwner(*this);
     MakeTopMost();

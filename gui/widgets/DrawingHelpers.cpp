@@ -11,7 +11,7 @@ namespace
 {
 
 constexpr double kByteToUnit = 0.00392156862745098;
-constexpr double kDegreesToRadians = 0.017453292519943295;
+constexpr double kStyleDegreesToRadians = 0.017453292519943295;
 constexpr int kExtendNone = 0;
 constexpr int kExtendPad = 3;
 constexpr int kFilterBilinear = 4;
@@ -147,8 +147,8 @@ void DrawTextInRect(Graphics::IDrawSurface& graphics, const char* text, const Co
     }
     if (style.angle != 0)
     {
-        double m = std::fabs(std::cos(style.angle * kDegreesToRadians));
-        double s = std::fabs(std::sin(style.angle * kDegreesToRadians));
+        double m = std::fabs(std::cos(style.angle * kStyleDegreesToRadians));
+        double s = std::fabs(std::sin(style.angle * kStyleDegreesToRadians));
         if (std::fabs(m - s) >= 1e-6)
         {
             width = (m * W - s * H) / (m * m - s * s);

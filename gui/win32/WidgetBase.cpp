@@ -19,7 +19,7 @@ using namespace WinUi;
 namespace
 {
 
-bool IsChild(HWND window)
+bool IsChildWidgetWindow(HWND window)
 {
     return window != nullptr && (GetWindowLongPtrW(window, GWL_STYLE) & LONG_PTR(WS_CHILD)) != 0;
 }
@@ -41,7 +41,7 @@ bool IsEmpty(const Core::C2DRectangle& r)
 }
 
 // Signed words of a point in lParam.
-Core::C2DPoint PointOf(LPARAM lParam)
+Core::C2DPoint PointOfLParam(LPARAM lParam)
 {
     return {static_cast<std::int16_t>(lParam & 0xFFFF), static_cast<std::int16_t>((lParam >> 16) & 0xFFFF)};
 }
@@ -269,7 +269,7 @@ bool CWidgetBase::PreHandleMessage(INativeEvent& message, Core::IEventProvider*&
         break;
     case WM_MOVE:
     {
-        Core::C2DPoint position = PointOf(message.GetLParam());
+        Core::C2DPoint position = PointOfLParam(message.GetLParam());
         if (m_lightParent != nullptr)
         {
             Core::C2DPoint parent = m_lightParent->GetAbsolutePosition();
@@ -280,7 +280,7 @@ bool CWidgetBase::PreHandleMessage(INativeEvent& message, Core::IEventProvider*&
     }
     case WM_SIZE:
         if (m_handle != nullptr)
-            m_size = IsChild(m_handle) ? GetLogicalWindowRectSize(m_handle) : GetLogicalClientSize(m_handle);
+            m_size = IsChildWidgetWindow(m_handle) ? GetLogicalWindowRectSize(m_handle) : GetLogicalClientSize(m_handle);
         eventToFire = &m_sizeChanged;
         break;
     case WM_ENABLE:
@@ -336,7 +336,7 @@ bool CWidgetBase::PreHandleMessage(INativeEvent& message, Core::IEventProvider*&
             CWidgetBase* holder = focus != nullptr ? GetWidgetFromWindow(focus) : nullptr;
             bool mayMove = holder == nullptr || holder->GetYieldsFocus();
             HWND topLevel = GetOwnerHandle();
-            bool active = !IsChild(m_handle) || GetActiveWindow() == topLevel;
+            bool active = !IsChildWidgetWindow(m_handle) || GetActiveWindow() == topLevel;
             if (mayMove && active)
                 SetFocus(true);
         }
@@ -413,7 +413,7 @@ void CWidgetBase::SetVisible(bool visible)
 void CWidgetBase::SetOpacity(float opacity)
 {
     float clamped = std::clamp(opacity, 0.0f, 1.0f);
-    if (m_handle != nullptr && !IsChild(m_handle))
+    if (m_handle != nullptr && !IsChildWidgetWindow(m_handle))
         SetWindowOpacity(m_handle, clamped);
     CWidgetRoot::SetOpacity(clamped);
 }
@@ -506,7 +506,7 @@ void CWidgetBase::RedrawTransparentAbove(const Core::C2DRectangle& area, bool no
     while (level != nullptr)
     {
         HWND window = level->GetNativeHandle();
-        if (window == nullptr || !IsChild(window))
+        if (window == nullptr || !IsChildWidgetWindow(window))
             return;
         HWND parent = GetParent(window);
         if (parent == nullptr || GetWidgetFromWindow(parent) == nullptr)
@@ -541,7 +541,7 @@ void CWidgetBase::InvalidateArea(const Core::C2DRectangle& area, bool updateNow)
     if (m_handle == nullptr)
         return;
     Core::C2DRectangle client = area;
-    if (IsChild(m_handle))
+    if (IsChildWidgetWindow(m_handle))
     {
         // The area is in window coordinates; the update region in client ones.
         Core::C2DRectangle inWindow = GetLogicalClientAreaInWindow(m_handle);

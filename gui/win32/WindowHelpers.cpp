@@ -28,7 +28,7 @@ std::string ModulePropertyName(const char* suffix)
     return std::string(prefix) + "::" + suffix;
 }
 
-bool IsChildWindow(HWND window)
+bool HasParentWindow(HWND window)
 {
     return window != nullptr && (GetWindowLongPtrW(window, GWL_STYLE) & LONG_PTR(WS_CHILD)) != 0;
 }
@@ -209,14 +209,14 @@ HWND GetActivePopupWindow()
 
 HWND GetTopLevelWindowHandle(HWND window)
 {
-    while (IsChildWindow(window))
+    while (HasParentWindow(window))
         window = GetParent(window);
     return window;
 }
 
 HWND GetParentIfChild(HWND window)
 {
-    return IsChildWindow(window) ? GetParent(window) : nullptr;
+    return HasParentWindow(window) ? GetParent(window) : nullptr;
 }
 
 HWND Win32GetOwnerWindow(HWND window)
@@ -226,7 +226,7 @@ HWND Win32GetOwnerWindow(HWND window)
 
 void SetParentIfChild(HWND window, HWND parent)
 {
-    if (IsChildWindow(window))
+    if (HasParentWindow(window))
         SetParent(window, parent);
 }
 
@@ -400,7 +400,7 @@ Core::C2DPoint GetLogicalWindowScreenPosition(HWND window)
 
 Core::C2DPoint GetLogicalChildPosition(HWND window)
 {
-    if (!IsChildWindow(window))
+    if (!HasParentWindow(window))
         return {};
     RECT rect{};
     GetWindowRect(window, &rect);
@@ -412,7 +412,7 @@ Core::C2DPoint GetLogicalChildPosition(HWND window)
 
 Core::C2DPoint GetLogicalWindowOffsetInParent(HWND window)
 {
-    HWND parent = IsChildWindow(window) ? GetParent(window) : nullptr;
+    HWND parent = HasParentWindow(window) ? GetParent(window) : nullptr;
     if (parent == nullptr)
         return {};
     Core::C2DPoint own = TopLeft(window);
@@ -423,7 +423,7 @@ Core::C2DPoint GetLogicalWindowOffsetInParent(HWND window)
 Core::C2DSize Win32GetWindowSize(HWND window)
 {
     RECT rect{};
-    if (IsChildWindow(window))
+    if (HasParentWindow(window))
         GetWindowRect(window, &rect);
     else
         GetClientRect(window, &rect);
@@ -527,13 +527,13 @@ bool Win32WindowHitTest(HWND window, const Core::C2DPoint& clientPoint)
 
 void SetLogicalChildPosition(HWND window, const Core::C2DPoint& position)
 {
-    if (IsChildWindow(window))
+    if (HasParentWindow(window))
         SetWindowPos(window, nullptr, position.x, position.y, 0, 0, kChildMoveFlags);
 }
 
 void MoveChildWindowBy(HWND window, const Core::C2DVector& delta)
 {
-    if (!IsChildWindow(window) || (delta.x == 0 && delta.y == 0))
+    if (!HasParentWindow(window) || (delta.x == 0 && delta.y == 0))
         return;
     Core::C2DPoint position = GetLogicalChildPosition(window);
     SetWindowPos(window, nullptr, position.x + delta.x, position.y + delta.y, 0, 0, kChildMoveFlags);
@@ -555,7 +555,7 @@ void SetLogicalScreenPosition(HWND window, const Core::C2DPoint& position)
 void SetWindowClientSize(HWND window, const Core::C2DSize& clientSize)
 {
     constexpr UINT flags = SWP_NOOWNERZORDER | SWP_NOCOPYBITS | SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE;
-    if (IsChildWindow(window))
+    if (HasParentWindow(window))
     {
         SetWindowPos(window, nullptr, 0, 0, clientSize.width, clientSize.height, flags);
         return;

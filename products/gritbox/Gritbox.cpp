@@ -38,7 +38,7 @@ enum EReverbInput
 };
 
 // The reverb runs while "Reverb" is not exactly 0.
-bool IsNotZero(double value)
+bool IsNonZeroValue(double value)
 {
     return value != 0.0;
 }
@@ -134,7 +134,7 @@ CGritbox::CGritbox()
         CParamInfo(2, 0.0, 100.0, 0.0, "Reverb", "%", "", new CParamValueToText("%.0f", false, "{value}")));
     MapInput(kReverbWet, m_reverbParam, 0.01, 0.0);
     MapInput(kReverbLength, m_reverbParam, 0.01, 0.0);
-    SetBypassParam(m_reverbParam, IsNotZero);
+    SetBypassParam(m_reverbParam, IsNonZeroValue);
     SetChildInitAdapter(&GetOutputIOAudioInitConfig());
 
     AddFilter(MakeMeter(), true);

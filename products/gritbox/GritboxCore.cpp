@@ -30,7 +30,7 @@ namespace
 constexpr int kInteger = 1;
 constexpr int kContinuous = 2;
 // Numeric kind of the amplifier products.
-constexpr int kKindAmpSim = 13;
+constexpr int kCoreKindAmpSim = 13;
 
 const char* const kModelNames[CGritboxCore::kModelCount] = {
     "Classic Clean LGCY", "Classic Drive LGCY", "Modern Drive LGCY", "Classic Clean",
@@ -47,7 +47,7 @@ const Audio::DSP::IConstFilterProductInfo& StageProductInfo()
 {
     static const Audio::DSP::CFilterProductInfo info(Audio::DSP::kBuiltInFilterVendor, "Gritbox", "1.0",
                                                      Audio::DSP::kBuiltInFilterCopyright, nullptr,
-                                                     kKindAmpSim);
+                                                     kCoreKindAmpSim);
     return info;
 }
 
