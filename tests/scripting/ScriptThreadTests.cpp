@@ -12,7 +12,7 @@ namespace
 using Orvel::ScriptingTests::CScriptEngineFixture;
 
 // Thread functions the tests start.
-constexpr const char* kThreadFunctions = R"(
+constexpr const char* kThreadFunctions = R"script(
     void Echo()
     {
         for (;;)
@@ -30,8 +30,23 @@ constexpr const char* kThreadFunctions = R"(
     void Spin() { for (;;) {} }
     int waiterResult = 0;
     Thread@ shared;
+    // Snippets run from a thread on the thread's own context, while the main
+    // script keeps the engine's context busy, and draw their own random numbers.
+    void Evaluator()
+    {
+        Thread::Receive(-1);
+        any@ sum = eval("40 + 2");
+        bool ran = exec("int local = 1;");
+        bytecode@ compiled = compileEval("rand(7, 7)");
+        any@ drawn = eval(compiled);
+        double seven = 0;
+        drawn.retrieve(seven);
+        int64 value = 0;
+        sum.retrieve(value);
+        Thread::Send(any(ran && seven == 7 ? value : int64(-1)));
+    }
     void Waiter() { Thread::Send(any(0)); waiterResult = shared.wait(-1); }
-)";
+)script";
 
 using ScriptThreadTest = CScriptEngineFixture;
 
@@ -136,6 +151,23 @@ TEST_F(ScriptThreadTest, RunAgainAfterAnEndedUnjoinedRunAndTwoWaiters)
         @shared = null;
         return r;)");
     EXPECT_TRUE(waiters == "11" || waiters == "1-1" || waiters == "-11") << waiters;
+}
+
+TEST_F(ScriptThreadTest, SnippetsFromAThreadDoNotTouchTheBusyEngineContext)
+{
+    Build(kThreadFunctions);
+    EXPECT_EQ(RunInt(R"(
+        Thread@ t = Thread::CreateThread(Evaluator);
+        t.run();
+        t.send(any(0));
+        // The main script runs on the engine's context all the while.
+        any@ answer = t.receive(-1);
+        int64 value = 0;
+        answer.retrieve(value);
+        t.wait(-1);
+        return int(value);)"),
+              42)
+        << Messages();
 }
 
 TEST_F(ScriptThreadTest, ShutdownStopsThreadsThatStillRun)
