@@ -83,12 +83,27 @@ public:
     ~CStockScriptSetup()
     {
         m_context->Release();
+        if (m_snippet != nullptr)
+            m_snippet->Release();
         m_engine->ShutDownAndRelease();
     }
 
-    bool Run(const char* declaration)
+    AngelScript::asIScriptFunction* Function(const char* declaration) const
     {
-        AngelScript::asIScriptFunction* function = m_module->GetFunctionByDecl(declaration);
+        return m_module->GetFunctionByDecl(declaration);
+    }
+
+    // The snippet compiled the way CASEngine compiles it, a function of its own
+    // that sees the module (held by the setup).
+    AngelScript::asIScriptFunction* Snippet(const char* code)
+    {
+        const std::string text = std::string("void _LocalScript_() {\n") + code + "\n;}";
+        m_module->CompileFunction("stock", text.c_str(), -1, 0, &m_snippet);
+        return m_snippet;
+    }
+
+    bool Run(AngelScript::asIScriptFunction* function)
+    {
         return m_context->Prepare(function) >= 0 && m_context->Execute() == AngelScript::asEXECUTION_FINISHED;
     }
 
@@ -96,6 +111,7 @@ private:
     AngelScript::asIScriptEngine* m_engine = nullptr;
     AngelScript::asIScriptModule* m_module = nullptr;
     AngelScript::asIScriptContext* m_context = nullptr;
+    AngelScript::asIScriptFunction* m_snippet = nullptr;
 };
 
 class COurScriptSetup
@@ -124,8 +140,9 @@ BENCHMARK(BM_SnippetThroughExecute);
 void BM_SnippetOnStockContext(benchmark::State& state)
 {
     CStockScriptSetup setup;
+    AngelScript::asIScriptFunction* snippet = setup.Snippet("Snippet();");
     for (auto _ : state)
-        benchmark::DoNotOptimize(setup.Run("void Snippet()"));
+        benchmark::DoNotOptimize(setup.Run(snippet));
 }
 BENCHMARK(BM_SnippetOnStockContext);
 
@@ -141,8 +158,9 @@ BENCHMARK(BM_DoubleLoopInOurModule)->Unit(benchmark::kMillisecond);
 void BM_DoubleLoopInStockModule(benchmark::State& state)
 {
     CStockScriptSetup setup;
+    AngelScript::asIScriptFunction* loop = setup.Function("double Loop()");
     for (auto _ : state)
-        benchmark::DoNotOptimize(setup.Run("double Loop()"));
+        benchmark::DoNotOptimize(setup.Run(loop));
 }
 BENCHMARK(BM_DoubleLoopInStockModule)->Unit(benchmark::kMillisecond);
 

@@ -120,18 +120,25 @@ Core::RandomGenerator& ThreadRandomGenerator()
 class CASEngine::CLogScope
 {
 public:
-    CLogScope(CASEngine& engine, Core::IMessageLog* log) : m_engine(engine), m_previous(engine.m_log.load())
+    CLogScope(CASEngine& engine, Core::IMessageLog* log)
+        : m_engine(engine), m_previous(engine.m_log.load(std::memory_order_acquire)),
+          m_installed(log != nullptr)
     {
-        if (log != nullptr)
-            m_engine.m_log.store(log);
+        if (m_installed)
+            m_engine.m_log.store(log, std::memory_order_release);
     }
     CLogScope(const CLogScope&) = delete;
     CLogScope& operator=(const CLogScope&) = delete;
-    ~CLogScope() { m_engine.m_log.store(m_previous); }
+    ~CLogScope()
+    {
+        if (m_installed)
+            m_engine.m_log.store(m_previous, std::memory_order_release);
+    }
 
 private:
     CASEngine& m_engine;
     Core::IMessageLog* const m_previous;
+    const bool m_installed;
 };
 
 CASEngine::CASEngine() : m_ownerThread(std::this_thread::get_id())
@@ -302,6 +309,9 @@ bool CASEngine::BuildModule(Core::IMessageLog* log)
 
 void CASEngine::DiscardModule()
 {
+    // A context left prepared holds its function and, through it, the module's globals.
+    if (m_context != nullptr && m_context->GetState() != asEXECUTION_ACTIVE)
+        m_context->Unprepare();
     if (m_engine != nullptr && m_module != nullptr)
         m_engine->DiscardModule(m_module->GetName());
     m_module = nullptr;
@@ -590,8 +600,10 @@ bool CASEngine::CASScript::Run(void* out, int typeId, bool withResult, Core::IMe
     if (m_function == nullptr || m_engine.m_context == nullptr)
         return false;
     // A script thread running a snippet uses its own context, never the owner's.
-    asIScriptContext* context = ContextForNestedRun(m_engine.m_engine, m_engine.m_context);
-    const bool pushed = context == asGetActiveContext();
+    asIScriptContext* const active = asGetActiveContext();
+    asIScriptContext* context =
+        active != nullptr && active->GetEngine() == m_engine.m_engine ? active : m_engine.m_context;
+    const bool pushed = context == active;
     if (pushed && context->PushState() < 0)
         return false;
     bool result = false;
@@ -605,10 +617,10 @@ bool CASEngine::CASScript::Run(void* out, int typeId, bool withResult, Core::IMe
                 result = CopyReturnValue(m_engine.m_engine, context, out, typeId);
         }
     }
+    // The context stays prepared: running the same snippet again skips most
+    // of the preparation. DiscardModule and Shutdown unprepare it.
     if (pushed)
         context->PopState();
-    else
-        context->Unprepare();
     return result;
 }
 
