@@ -88,6 +88,10 @@ TEST(ScriptOpenGLTest, NamesAndDeclarationsFollowTheBinding)
         {"int a = GL_LOGIC_OP; int b = GL_TEXTURE_COMPONENTS; int c = GL_INDEX_LOGIC_OP;", true},
         {"GLbitfield b = GL_COLOR_BUFFER_BIT | GL_CLIENT_VERTEX_ARRAY_BIT; GLenum e = GL_BGRA_EXT;", true},
         {"glBegin(GL_TRIANGLES); glVertex3f(0, 0, 0); glEnd();", true},
+        {"glAlphaFunc(GL_LESS, 0.5f); glRects(0, 0, 1, 1); GLuint l = glGenLists(1); GLboolean b = "
+         "glIsList(l);",
+         true},
+        {"glViewport(0, 0, 1, 1); glLineStipple(1, 0xFF); glFrustum(-1, 1, -1, 1, 1, 2);", true},
         {"array<GLfloat> p = {0, 0, 1, 0}; glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, p);", true},
         {"glGetString(GL_VENDOR);", false},
         {"array<GLfloat> v = {0, 0, 0}; glVertex3fv(v);", false},
@@ -100,6 +104,12 @@ TEST(ScriptOpenGLTest, NamesAndDeclarationsFollowTheBinding)
         EXPECT_EQ(script != nullptr, c.compiles) << c.code;
         delete script;
     }
+    // Every function of the binding was registered (183 taken over, 4 over arrays).
+    int glFunctions = 0;
+    for (AngelScript::asUINT i = 0; i < engine.GetEngine()->GetGlobalFunctionCount(); ++i)
+        glFunctions +=
+            std::string(engine.GetEngine()->GetGlobalFunctionByIndex(i)->GetName()).rfind("gl", 0) == 0;
+    EXPECT_EQ(glFunctions, 187);
     int values = 0;
     ASSERT_EQ(engine.ExecuteString("return int(GL_LOGIC_OP) * 65536 + int(GL_TEXTURE_COMPONENTS);", &values,
                                    AngelScript::asTYPEID_INT32, nullptr, nullptr),
