@@ -4,6 +4,7 @@
 #include "app/ProcessSignals.h"
 #include "gui/core/Application.h"
 #include "gui/core/ProgramDisplay.h"
+#include "scripting/ScriptEngineSetup.h"
 
 #include <pa_jack.h>
 
@@ -68,6 +69,9 @@ int ProgramMain(int argc, char** argv, const SProgramSetup& setup)
     static std::string jackName;
     jackName = setup.jackClientName != nullptr ? setup.jackClientName : name;
     PaJack_SetClientName(jackName.c_str());
+
+    // Skins' build-time scripts run on the AngelScript engine.
+    AngelScriptEngine::InstallSkinScriptEngine();
 
     CTerminationSignals signals;
     signals.Start();

@@ -119,6 +119,8 @@ void CSkinParser::SetScriptEngine(ISkinScriptEngine* engine, bool keepBetweenPar
         m_scriptEngine->Shutdown();
     if (engine != m_scriptEngine)
         m_scriptEngineStarted = false;
+    if (engine != m_defaultScriptEngine.get())
+        m_defaultScriptEngine.reset();
     m_scriptEngine = engine;
     m_keepScriptEngine = keepBetweenParses;
 }
@@ -126,7 +128,18 @@ void CSkinParser::SetScriptEngine(ISkinScriptEngine* engine, bool keepBetweenPar
 ISkinScriptEngine* CSkinParser::GetScriptEngine()
 {
     if (m_scriptEngine == nullptr)
-        return nullptr;
+    {
+        // The owner gave none: the process's default, made for this parser.
+        ISkinScriptEngineFactory* factory = GetSkinScriptEngineFactory();
+        if (factory == nullptr)
+            return nullptr;
+        m_defaultScriptEngine.reset(factory->CreateEngine());
+        m_scriptEngine = m_defaultScriptEngine.get();
+        m_scriptEngineStarted = false;
+        m_keepScriptEngine = false;
+        if (m_scriptEngine == nullptr)
+            return nullptr;
+    }
     if (!m_scriptEngineStarted)
         m_scriptEngineStarted = m_scriptEngine->Start(m_log);
     return m_scriptEngineStarted ? m_scriptEngine : nullptr;

@@ -124,8 +124,9 @@ public:
     // Sets a variable for the next parse (every variable ends with the parse).
     void SetDefine(const char* name, const char* value);
     void SetCurrentDirectory(const char* path);
-    // The engine for build-time scripts; not owned, null for none. Unless it is
-    // kept between parses it is shut down at the end of each parse.
+    // The engine for build-time scripts; not owned. Null: the engine that the
+    // process-wide skin script engine factory makes for this parser, if any.
+    // Unless it is kept between parses it is shut down at the end of each parse.
     void SetScriptEngine(ISkinScriptEngine* engine, bool keepBetweenParses = false);
     // Elements a parse may go through (counting every begin, replayed ones
     // included) before templates and repeats stop being replayed.
@@ -342,6 +343,8 @@ private:
     int m_readNesting = 0;
 
     ISkinScriptEngine* m_scriptEngine = nullptr;
+    // The factory's engine while the parser uses it.
+    std::unique_ptr<ISkinScriptEngine> m_defaultScriptEngine;
     bool m_scriptEngineStarted = false;
     bool m_keepScriptEngine = false;
 };

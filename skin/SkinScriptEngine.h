@@ -2,8 +2,8 @@
 
 // The build-time script engine that a skin parse uses for the root element's
 // "build_time_script_include" file and for VARIABLE elements with a "script".
-// The scripting subsystem provides the implementation; the parser only holds
-// one that its owner hands in.
+// The scripting subsystem provides the implementation: a parser uses the one
+// its owner hands in, else one made by the process-wide factory below.
 
 namespace Orvel::Core
 {
@@ -33,5 +33,19 @@ public:
 
     virtual ~ISkinScriptEngine() = default;
 };
+
+// Makes the engine of parsers whose owner gave none.
+class ISkinScriptEngineFactory
+{
+public:
+    // A new engine, owned by the caller; null when none can be made.
+    virtual ISkinScriptEngine* CreateEngine() = 0;
+    virtual ~ISkinScriptEngineFactory() = default;
+};
+
+// The factory (not owned; null: parsers without an engine have none). The
+// scripting subsystem sets it at start-up; answers the previous one. Any thread.
+ISkinScriptEngineFactory* SetSkinScriptEngineFactory(ISkinScriptEngineFactory* factory);
+ISkinScriptEngineFactory* GetSkinScriptEngineFactory();
 
 } // namespace Orvel::Skin
