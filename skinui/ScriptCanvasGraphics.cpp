@@ -1,7 +1,7 @@
 #include "skinui/ScriptCanvasGraphics.h"
 
 #include "graphics/DrawInterfaces.h"
-#include "graphics/ScriptSurface.h"
+#include "graphics/CurrentDrawSurface.h"
 
 namespace Orvel::AppEngine
 {
@@ -37,9 +37,9 @@ void CScriptCanvasGraphics::Draw(Graphics::IDrawSurface& surface)
     constexpr double kByte = 1.0 / 255.0;
     surface.GetSource().SetRGB(m_textColour.red * kByte, m_textColour.green * kByte, m_textColour.blue * kByte);
     surface.GetTransform().Scale(m_pixelScale, m_pixelScale);
-    Graphics::IDrawSurface* previous = Graphics::SetCurrentScriptSurface(&surface);
+    Graphics::IDrawSurface* previous = Graphics::ExchangeCurrentDrawSurface(&surface);
     m_render->Execute();
-    Graphics::SetCurrentScriptSurface(previous);
+    Graphics::ExchangeCurrentDrawSurface(previous);
     surface.RestoreState();
 }
 

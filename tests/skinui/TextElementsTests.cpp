@@ -25,7 +25,7 @@
 #include "graphics/CairoDrawSurface.h"
 #include "graphics/DrawInterfaces.h"
 #include "graphics/FontManager.h"
-#include "graphics/ScriptSurface.h"
+#include "graphics/CurrentDrawSurface.h"
 #include "gui/widgets/LightWidgets.h"
 #include "gui/widgets/TextEditBox.h"
 #include "skin/model/AppScriptEngine.h"
@@ -471,7 +471,7 @@ public:
         explicit CRender(CRenderEngine& engine) : m_engine(engine) {}
         void Execute() override
         {
-            Graphics::IDrawSurface* surface = Graphics::GetCurrentScriptSurface();
+            Graphics::IDrawSurface* surface = Graphics::GetCurrentDrawSurface();
             m_engine.drawnOn = surface;
             ++m_engine.runs;
             if (surface == nullptr)
@@ -534,11 +534,11 @@ TEST_F(CTextElementsTest, CanvasDrawsInItsColourAndScaleAndRestoresTheCurrentSur
         // A script drawing that draws this canvas: its surface is current around it.
         Graphics::CairoDrawSurface enclosing(context);
         Graphics::IDrawSurface* outer = &enclosing;
-        Graphics::SetCurrentScriptSurface(outer);
+        Graphics::ExchangeCurrentDrawSurface(outer);
         canvas->Draw(surface);
         EXPECT_EQ(engines.last->drawnOn, static_cast<Graphics::IDrawSurface*>(&surface));
-        EXPECT_EQ(Graphics::GetCurrentScriptSurface(), outer) << "the previous current surface is back";
-        Graphics::SetCurrentScriptSurface(nullptr);
+        EXPECT_EQ(Graphics::GetCurrentDrawSurface(), outer) << "the previous current surface is back";
+        Graphics::ExchangeCurrentDrawSurface(nullptr);
     }
     cairo_destroy(context);
     cairo_surface_flush(pixels);
