@@ -69,6 +69,13 @@ public:
     // Milliseconds after the last wheel notch until its gesture ends.
     int wheelEndDelay = 200;
 
+protected:
+    // For controls that add to the press (the slider's jump).
+    int GetResetModifierKey() const { return m_resetModifierKey; }
+    bool IsHorizontal() const { return m_horizontal; }
+    Controls::IParamControl& GetControl() { return *m_control; }
+    CMouseWheelCaptureTimerHelper& GetWheelHelper() { return m_wheelHelper; }
+
 private:
     Core::C2DPoint ScreenPoint(const GUI::IMouseEvent& event) const;
     double FineFactor() const;

@@ -61,6 +61,11 @@ double ReadX11TextScale();
 unsigned long X11WindowOf(HWND topLevel);
 // The layer's virtual key for an X KeySym, 0 for keys the layer does not name.
 int VirtualKeyOfKeySym(unsigned long keySym);
+// A key that has no virtual key presses as characters only; its release goes out as a
+// key release with this code: the usual code of that key on a Windows keyboard (keypad
+// operators, punctuation), else kUnnamedKeyRelease.
+constexpr int kUnnamedKeyRelease = 0xFF;
+int ReleaseKeyOfCharacterKeySym(unsigned long keySym);
 
 // The input router: backends hand raw events here, from the thread that pumps them.
 // Screen pixels; buttons 0 left, 1 right, 2 middle, 3 and 4 the extra buttons (X

@@ -79,6 +79,21 @@ int VirtualKeyOfKeySym(unsigned long keySym)
     return it != single.end() ? it->second : 0;
 }
 
+int ReleaseKeyOfCharacterKeySym(unsigned long keySym)
+{
+    // The codes a Windows keyboard gives these keys, so a handler that looks at the
+    // code of a character key's release sees the usual one.
+    static const std::map<unsigned long, int> keys = {
+        {XK_KP_Multiply, 0x6A}, {XK_KP_Add, 0x6B},     {XK_KP_Subtract, 0x6D},  {XK_KP_Decimal, 0x6E},
+        {XK_KP_Divide, 0x6F},   {XK_semicolon, 0xBA},  {XK_equal, 0xBB},        {XK_plus, 0xBB},
+        {XK_comma, 0xBC},       {XK_minus, 0xBD},      {XK_period, 0xBE},       {XK_slash, 0xBF},
+        {XK_grave, 0xC0},       {XK_bracketleft, 0xDB}, {XK_backslash, 0xDC}, {XK_bracketright, 0xDD},
+        {XK_apostrophe, 0xDE},
+    };
+    auto it = keys.find(keySym);
+    return it != keys.end() ? it->second : kUnnamedKeyRelease;
+}
+
 namespace
 {
 
@@ -673,7 +688,12 @@ private:
             return;
         }
         if (key.type != KeyPress)
+        {
+            // The press came as characters; its release still has to arrive, or a
+            // gesture begun by the character (a knob's "+") would never end.
+            RouteKey(ReleaseKeyOfCharacterKeySym(keySym), false);
             return;
+        }
         char text[64];
         int length = 0;
         Status status = 0;

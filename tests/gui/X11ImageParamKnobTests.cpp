@@ -1,6 +1,6 @@
 // The image knob in a window on a real X server, driven through XTest: a drag, wheel
 // buttons 4 and 5 (each burst one gesture, ended by the wheel timer on the X11
-// backend), keypad "+" and a held arrow key reproduce the values of the memory-backend
+// backend), keypad "+" (one gesture per press) and a held arrow key reproduce the values of the memory-backend
 // tables; Alt+click resets without a window manager and opens no other window. The
 // server's picture of the knob shows the frame of the value, and a screenshot is kept
 // in the working folder. Needs DISPLAY (the X11* suites run under Xvfb); skips without.
@@ -135,17 +135,24 @@ TEST_F(X11ImageParamKnob, XTestInputReproducesTheTablesAndTheServerShowsTheFrame
     EXPECT_EQ(gestures.captures, 1);
     EXPECT_EQ(gestures.releases, 1);
 
-    // Keypad "+" steps one position. The X11 backend sends no release for a key that
-    // has no virtual-key code, so the "+" gesture ends at the next handled key's release.
+    // Keypad "+" (a key without a virtual-key code: it presses as a character) steps
+    // one position per press, each press one gesture that its own release ends.
+    for (int press = 1; press <= 2; ++press)
+    {
+        gestures.Clear();
+        KeySym(XK_KP_Add, true);
+        EXPECT_TRUE(param.IsCaptured()) << press;
+        KeySym(XK_KP_Add, false);
+        EXPECT_NEAR(param.GetValue(), 0.71 + 0.01 * press, 1e-9) << press;
+        EXPECT_FALSE(param.IsCaptured()) << press;
+        EXPECT_EQ(gestures.captures, 1) << press;
+        EXPECT_EQ(gestures.releases, 1) << press;
+    }
     gestures.Clear();
-    KeySym(XK_KP_Add, true);
-    KeySym(XK_KP_Add, false);
-    EXPECT_NEAR(param.GetValue(), 0.72, 1e-9);
-    EXPECT_EQ(gestures.captures, 1);
     // A held Up key repeats (the server's auto-repeat) within one gesture, which ends
     // with the key's release.
     KeySym(XK_Up, true);
-    for (int i = 0; i < 120 && param.GetValue() < 0.745; ++i)
+    for (int i = 0; i < 120 && param.GetValue() < 0.755; ++i)
     {
         usleep(10000);
         Pump();
@@ -153,7 +160,7 @@ TEST_F(X11ImageParamKnob, XTestInputReproducesTheTablesAndTheServerShowsTheFrame
     EXPECT_TRUE(param.IsCaptured());
     KeySym(XK_Up, false);
     const double held = param.GetValue();
-    EXPECT_GE(held, 0.745) << "the key repeated";
+    EXPECT_GE(held, 0.755) << "the key repeated";
     EXPECT_FALSE(param.IsCaptured());
     EXPECT_EQ(gestures.captures, 1);
     EXPECT_EQ(gestures.releases, 1);

@@ -50,6 +50,24 @@ TEST(KeySymTable, NamedKeysMapToTheirVirtualKeys)
         EXPECT_EQ(VirtualKeyOfKeySym(c.keySym), c.vk) << "KeySym 0x" << std::hex << c.keySym;
 }
 
+TEST(KeySymTable, CharacterKeysReleaseWithTheirWindowsCodes)
+{
+    // Keys without a virtual key press as characters; their releases carry these codes.
+    struct Case
+    {
+        unsigned long keySym;
+        int vk;
+    } cases[] = {
+        {XK_KP_Add, 0x6B}, {XK_KP_Subtract, 0x6D}, {XK_plus, 0xBB},    {XK_equal, 0xBB},
+        {XK_minus, 0xBD},  {XK_comma, 0xBC},       {XK_period, 0xBE},  {XK_eacute, kUnnamedKeyRelease},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(VirtualKeyOfKeySym(c.keySym), 0) << "KeySym 0x" << std::hex << c.keySym;
+        EXPECT_EQ(ReleaseKeyOfCharacterKeySym(c.keySym), c.vk) << "KeySym 0x" << std::hex << c.keySym;
+    }
+}
+
 TEST(X11Connection, WithoutADisplayTheReasonIsOneLineAndTheBackendIsRefused)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -739,8 +757,10 @@ TEST_F(X11Backend, KeysOutsideTheTableTypeTheirTextAndAHeldKeyRepeatsWithOneRele
     KeySym nothing[] = {NoSymbol, NoSymbol};
     XChangeKeyboardMapping(m_peer, spare, 2, nothing, 1);
     XSync(m_peer, False);
-    ASSERT_EQ(Messages(window), std::vector<UINT>{WM_CHAR});
+    // Its release still arrives, under the code of keys the layer does not name.
+    ASSERT_EQ(Messages(window), (std::vector<UINT>{WM_CHAR, WM_KEYUP}));
     EXPECT_EQ(seen[0].wParam, WPARAM(0xE9));
+    EXPECT_EQ(seen[1].wParam, WPARAM(kUnnamedKeyRelease));
 
     // Held past the server's repeat delay: repeated downs and a single up at the end.
     seen.clear();
