@@ -1,5 +1,7 @@
 #include "core/Process.h"
 
+#include <cctype>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -325,6 +327,56 @@ const char* CheckDesktopTarget(const char* target)
     return nullptr;
 }
 
+namespace
+{
+
+// A file URL of an absolute path: every byte outside the unreserved set and '/'
+// percent-encoded (so also ',' which dbus-send would read as a list separator).
+std::string FileUrlOf(const char* absolute)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string url = "file://";
+    for (const unsigned char c : std::string(absolute))
+    {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~')
+            url += static_cast<char>(c);
+        else
+        {
+            url += '%';
+            url += kHex[c >> 4];
+            url += kHex[c & 15];
+        }
+    }
+    return url;
+}
+
+// Asks the desktop's file manager to show the item selected (the
+// org.freedesktop.FileManager1 ShowItems call, through dbus-send); false when
+// there is no such service or no answer within a second.
+bool ShowItemInFileManager(const char* absolute)
+{
+    const std::string item = "array:string:" + FileUrlOf(absolute);
+    const std::vector<const char*> arguments{"dbus-send",
+                                             "--session",
+                                             "--print-reply",
+                                             "--reply-timeout=1000",
+                                             "--dest=org.freedesktop.FileManager1",
+                                             "--type=method_call",
+                                             "/org/freedesktop/FileManager1",
+                                             "org.freedesktop.FileManager1.ShowItems",
+                                             item.c_str(),
+                                             "string:"};
+    SpawnOptions options;
+    options.discardOutput = true;
+    pid_t pid = -1;
+    if (Spawn("dbus-send", arguments, options, pid) != 0)
+        return false;
+    int status = 0;
+    return WaitForExit(pid, status) == pid && ExitCodeFromStatus(status) == 0;
+}
+
+} // namespace
+
 bool RevealInExplorer(const char* path)
 {
     if (!path || !*path)
@@ -334,6 +386,9 @@ bool RevealInExplorer(const char* path)
         return false;
     Core::CCharString folder;
     folder.AttachString(absolute);
+    struct stat info{};
+    if (stat(folder.GetString(), &info) == 0 && !S_ISDIR(info.st_mode) && ShowItemInFileManager(folder.GetString()))
+        return true;
     Core::MakeParentPath(folder);
     return OpenWithShell(folder.GetString(), nullptr);
 }

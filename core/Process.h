@@ -89,8 +89,11 @@ bool OpenWithShell(const char* target, const char* program);
 // '-' (which the handler would read as an option) are refused.
 const char* CheckDesktopTarget(const char* target);
 
-// Opens the folder that contains `path` (a relative path counts from the current
-// folder) with xdg-open.
+// Shows `path` (a relative path counts from the current folder) in the file
+// manager: an existing file is shown selected through the desktop's
+// org.freedesktop.FileManager1 service (dbus-send, waiting up to a second);
+// otherwise, or without that service, the folder that contains the path is
+// opened with xdg-open.
 bool RevealInExplorer(const char* path);
 
 } // namespace Orvel::System

@@ -7,6 +7,7 @@
 // switch targets while a drag moves. GUI thread only; nothing is locked, and
 // listeners run synchronously inside the operation that changed the state.
 
+#include "core/Clipboard.h"
 #include "core/Collections.h"
 #include "core/Command.h"
 #include "core/Enable.h"
@@ -28,29 +29,8 @@ namespace Orvel::GUI
 
 class IMouseEvent;
 
-// Bytes handed out by a clipboard object; the caller deletes it.
-class IConstBuffer
-{
-public:
-    virtual const void* GetData() const = 0;
-    virtual int GetSize() const = 0;
-    virtual ~IConstBuffer() = default;
-};
-
-// A store of data by type name: the system clipboard, or the data of a drag.
-class IClipboard
-{
-public:
-    virtual bool Clear() = 0;
-    virtual bool SetData(const void* data, int size, const char* type) = 0;
-    virtual bool HasData(const char* type) = 0;
-    virtual int GetSequenceNumber() = 0;
-    // A new buffer the caller deletes, or null when there is no data of that type.
-    virtual IConstBuffer* GetData(const char* type) = 0;
-    // A new iterator over the type names held; the caller deletes it.
-    virtual Core::IConstValueIterator<const char*>* CreateTypesIterator() = 0;
-    virtual ~IClipboard() = default;
-};
+using Core::IConstBuffer;
+using System::IClipboard;
 
 // The values equal the system's drop effects; sets of them are ORed.
 enum DragDropOperation : int

@@ -7,7 +7,8 @@
 // "- info: ..." when information is shown), then "Too many messages
 // emitted, stopping now." when more remain; without errors but with shown
 // warnings it is "OVML Warning"; otherwise the log records "Skin loading
-// successful" and, with shown information, an "OVML Info" box lists it.
+// successful" and, with shown information, an "OVML Info" box lists the
+// information messages without prefix ("- text").
 // GUI thread (the box is modal).
 
 #include "platform/winui/winui.h"
@@ -28,8 +29,9 @@ constexpr int kLoadReportMaxLines = 100;
 int ShowLoadReport(CoreUtilities::CMemMessageLog& log, WinUi::HWND owner, bool showWarnings, bool showInfo,
                    const char* skinPath);
 // The same report, line by line, through a file message log at `logFilePath`
-// (the file is made with its first line); the name is "the OVML file" for
-// errors without a path. False when nothing could be written.
+// (the file is made with its first line): a heading ending in ":" and every
+// message of the shown levels, without limit or prefix; the name is "the OVML
+// file" for errors without a path. False for an empty log file path.
 bool WriteLoadReport(CoreUtilities::CMemMessageLog& log, const char* logFilePath, bool showWarnings,
                      bool showInfo, const char* skinPath);
 

@@ -47,6 +47,14 @@ void GetClipboardFormatTypeName(UINT format, char* buffer, int size)
         buffer[0] = '\0';
 }
 
+int GetClipboardFormatNameText(UINT format, char* buffer, int size)
+{
+    GetClipboardFormatTypeName(format, buffer, size);
+    if (buffer == nullptr || size <= 0 || (format != CF_UNICODETEXT && format != CF_HDROP))
+        return 0;
+    return static_cast<int>(std::strlen(buffer));
+}
+
 FORMATETC MakeDragFormat(UINT format)
 {
     return FORMATETC{static_cast<CLIPFORMAT>(format), nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};

@@ -18,6 +18,9 @@ WinUi::UINT GetClipboardFormatId(const char* typeName);
 // The type name of a format, cut to the buffer and always terminated; empty for a format
 // without a name.
 void GetClipboardFormatTypeName(WinUi::UINT format, char* buffer, int size);
+// The same name, answering its length for the two framework names and 0 for any other
+// format (registered or not).
+int GetClipboardFormatNameText(WinUi::UINT format, char* buffer, int size);
 
 // {format, no target device, content, index -1, global memory}: every format of a drag.
 WinUi::FORMATETC MakeDragFormat(WinUi::UINT format);

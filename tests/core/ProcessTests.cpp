@@ -265,6 +265,37 @@ TEST_F(OpenWithShellTest, RevealOpensTheContainingFolder)
     EXPECT_FALSE(Orvel::System::RevealInExplorer(""));
 }
 
+TEST_F(OpenWithShellTest, RevealShowsAnExistingFileThroughTheFileManagerElseItsFolder)
+{
+    const fs::path folder = m_root / "a, b";
+    fs::create_directories(folder);
+    const fs::path file = folder / "n\u00e9 x.txt";
+    std::ofstream(file) << "x";
+    // A file manager that answers (exit 0) or is not there (exit 1).
+    for (const int exitCode : {0, 1})
+    {
+        fs::remove(m_root / "opened.txt");
+        WriteScript(m_bin / "dbus-send", "printf '%s\\n' \"$@\" > \"${0%/*}/../shown.txt\"\nexit " +
+                                             std::to_string(exitCode) + "\n");
+        ASSERT_TRUE(Orvel::System::RevealInExplorer(file.c_str()));
+        const std::string shown = ReadFile(m_root / "shown.txt");
+        EXPECT_NE(shown.find("org.freedesktop.FileManager1.ShowItems\narray:string:file://" + m_root.string() +
+                             "/a%2C%20b/n%C3%A9%20x.txt\nstring:\n"),
+                  std::string::npos)
+            << shown;
+        if (exitCode == 0)
+            EXPECT_FALSE(fs::exists(m_root / "opened.txt"));
+        else
+            EXPECT_EQ(Opened(), "1\n" + folder.string() + "\n");
+    }
+    // A folder is never sent to the file manager's ShowItems: its parent opens.
+    fs::remove(m_root / "shown.txt");
+    fs::remove(m_root / "opened.txt");
+    ASSERT_TRUE(Orvel::System::RevealInExplorer(folder.c_str()));
+    EXPECT_EQ(Opened(), "1\n" + m_root.string() + "\n");
+    EXPECT_FALSE(fs::exists(m_root / "shown.txt"));
+}
+
 TEST(DesktopTarget, OnlyWebMailAndFileUrlsAndPlainFilesPass)
 {
     const fs::path folder = fs::temp_directory_path() / ("orvel_desktop_" + std::to_string(::getpid()));

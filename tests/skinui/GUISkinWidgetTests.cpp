@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <atomic>
 #include <cmath>
 #include <filesystem>
@@ -155,10 +157,14 @@ TEST_F(CSkinWidgetTest, ManyErrorsAreReportedAsOneHundredLinesInTheBoxAndTheLogF
     std::vector<std::string> lines;
     for (std::string line; std::getline(file, line);)
         lines.push_back(line);
-    ASSERT_EQ(lines.size(), 102u);
-    EXPECT_EQ(lines.front(), "There were errors while loading the OVML file");
-    EXPECT_EQ(lines[100], "message 99");
-    EXPECT_EQ(lines.back(), "Too many messages emitted, stopping now.");
+    // The file has no limit: the heading, then all 101 messages among the others the load logged.
+    ASSERT_GE(lines.size(), 102u);
+    EXPECT_EQ(lines.front(), "There were errors while loading the OVML file:");
+    const auto at = std::find(lines.begin(), lines.end(), "message 99");
+    ASSERT_NE(at, lines.end());
+    ASSERT_NE(at + 1, lines.end());
+    EXPECT_EQ(at[1], "message 100");
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Too many messages emitted, stopping now."), 0);
     EXPECT_FALSE(widget.IsSkinLoaded(skin.c_str(), 1.0));
 }
 
