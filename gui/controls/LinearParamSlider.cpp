@@ -15,7 +15,7 @@ using namespace GUI;
 namespace
 {
 
-int Round(double value)
+int RoundHalfAway(double value)
 {
     return Core::SaturatingCast<int>(value < 0.0 ? value - 0.5 : value + 0.5);
 }
@@ -65,7 +65,8 @@ void CParamSliderMouseTarget::OnLeftButtonDown(const IMouseEvent& event)
     if (m_graphics != nullptr)
     {
         const Graphics::SDoublePair thumb = m_graphics->GetThumbPosition();
-        onThumb = m_graphics->GetThumb().HitTest(Core::C2DPoint(point.x - Round(thumb.x), point.y - Round(thumb.y)));
+        onThumb = m_graphics->GetThumb().HitTest(
+            Core::C2DPoint(point.x - RoundHalfAway(thumb.x), point.y - RoundHalfAway(thumb.y)));
     }
     if (!onThumb && !mouse.IsModifierDown(GetResetModifierKey()))
     {
