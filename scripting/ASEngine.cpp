@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 using namespace AngelScript;
 
@@ -518,7 +519,12 @@ int CASEngine::System(const std::string& command)
 
 int CASEngine::SystemWithOutput(const std::string& command, std::string& output)
 {
-    return System::RunShellCommand(command.c_str(), &output);
+    // The script's string lives on the script stack with 4-byte alignment: only this
+    // folder touches such objects, so the output is gathered in a string of our own.
+    std::string gathered;
+    const int result = System::RunShellCommand(command.c_str(), &gathered);
+    output = std::move(gathered);
+    return result;
 }
 
 bool CASEngine::Exec(const std::string& code)

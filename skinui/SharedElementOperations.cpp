@@ -15,6 +15,7 @@
 #include "datamodel/description/ParamInfo.h"
 #include "datamodel/description/ParamValueToText.h"
 #include "graphics/FontManager.h"
+#include "graphics/ImageResources.h"
 #include "gui/controls/PushableImageGraphics.h"
 #include "gui/controls/WidgetStates.h"
 #include "skin/SkinAttributes.h"

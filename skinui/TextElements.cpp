@@ -6,6 +6,7 @@
 
 #include "core/MessageLog.h"
 #include "datamodel/capture/Action.h"
+#include "graphics/ImageResources.h"
 #include "gui/controls/GUIStringEditableViewer.h"
 #include "gui/controls/GUIStringViewer.h"
 #include "gui/controls/TextLightWidget.h"

@@ -8,6 +8,7 @@
 #include "core/CollectionViews.h"
 #include "core/Command.h"
 #include "core/Ownership.h"
+#include "gui/core/Menu.h"
 #include "platform/winui/winui.h"
 
 #include <cstdint>
@@ -17,7 +18,6 @@ namespace Orvel::GUI
 {
 
 class IWindow;
-class IMenu;
 class IApplication;
 
 // Implemented by the program.

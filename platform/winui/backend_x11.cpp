@@ -729,15 +729,30 @@ private:
 
     // A FocusIn that our own earlier focus request caused may arrive after the core
     // has activated another of our windows, whose focus is asked for (or given)
-    // already: it must not take the activation back.
+    // already: it must not take the activation back. Focus that another client (a
+    // window manager, a test's own connection) moved to this window is still there
+    // when the server is asked, and that FocusIn is no stale one.
     bool IsStaleFocusIn(HWND window)
     {
         HWND active = GetActiveWindow();
         if (active == nullptr || active == window)
             return false;
-        std::lock_guard<std::mutex> guard(m_mutex);
-        auto it = m_mirrors.find(active);
-        return it != m_mirrors.end() && (it->second.focusPending || it->second.focused);
+        ::Window xwindow = 0;
+        {
+            std::lock_guard<std::mutex> guard(m_mutex);
+            auto it = m_mirrors.find(active);
+            if (it == m_mirrors.end() || !(it->second.focusPending || it->second.focused))
+                return false;
+            if (it->second.focusPending)
+                return true;
+            auto own = m_mirrors.find(window);
+            if (own != m_mirrors.end())
+                xwindow = own->second.xwindow;
+        }
+        ::Window now = 0;
+        int revert = 0;
+        XGetInputFocus(m_display, &now, &revert);
+        return xwindow == 0 || now != xwindow;
     }
 
     void Mapped(HWND window)
