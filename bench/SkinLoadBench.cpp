@@ -19,6 +19,7 @@
 #include "core/MessageLog.h"
 #include "datamodel/capture/CaptureObjects.h"
 #include "datamodel/capture/CaptureValueWrapper.h"
+#include "datamodel/capture/CaptureValueWrapperBodies.h"
 #include "serialization/AppObjectsDictionary.h"
 #include "skin/SkinParser.h"
 #include "skin/factory/ConnectCommands.h"

@@ -18,6 +18,7 @@
 #include "skinui/ColorChannels.h"
 #include "skinui/SkinUI.h"
 #include "skinui/SkinUIElementsHandler.h"
+#include "skinui/SkinUIWrapperInstances.h"
 
 namespace Orvel::AppEngine
 {

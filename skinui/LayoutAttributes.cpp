@@ -10,6 +10,7 @@
 
 #include "core/MessageLog.h"
 #include "datamodel/capture/CaptureValueWrapper.h"
+#include "datamodel/capture/CaptureValueWrapperBodies.h"
 #include "datamodel/description/ParamInfo.h"
 #include "datamodel/description/ParamValueToText.h"
 #include "gui/core/LightWidget.h"
@@ -23,6 +24,7 @@
 #include "skin/model/SkinModel.h"
 #include "skinui/SkinUI.h"
 #include "skinui/SkinUIElementsHandler.h"
+#include "skinui/SkinUIWrapperInstances.h"
 
 namespace Orvel::AppEngine
 {
@@ -66,6 +68,27 @@ template <class Owner, class V>
 using TParam = DataModel::TCaptureValueWrapper<Owner, Obj::IConstParamInfo, CParamInfo, V, V>;
 template <class Owner, class V>
 using TConstParam = DataModel::TConstCaptureValueWrapper<Owner, Obj::IConstParamInfo, CParamInfo, V>;
+
+} // namespace
+} // namespace Orvel::AppEngine
+
+// The cell fields are local to this source, which is therefore the one unit
+// that can compile their wrappers.
+namespace Orvel
+{
+template class DataModel::TConstCaptureValueWrapper<AppEngine::CCellFields, DataModel::Objects::IConstParamInfo,
+                                                    DataModel::Objects::CParamInfo, int,
+                                                    DataModel::DefaultGetValueConverter<int, double, int>>;
+template class DataModel::TCaptureValueWrapper<AppEngine::CCellFields, DataModel::Objects::IConstParamInfo,
+                                               DataModel::Objects::CParamInfo, int, int>;
+template class DataModel::TConstCaptureValueWrapper<AppEngine::CCellFields, DataModel::Objects::IConstParamInfo,
+                                                    DataModel::Objects::CParamInfo, int>;
+} // namespace Orvel
+
+namespace Orvel::AppEngine
+{
+namespace
+{
 
 CParamInfo Describe(int type, double min, double max, double value, const char* name, const char* texts)
 {

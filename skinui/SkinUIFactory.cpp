@@ -23,6 +23,7 @@
 #include "skinui/SkinUI.h"
 #include "skinui/SkinWidget.h"
 #include "skinui/SkinWidgetOpenList.h"
+#include "skinui/SkinUIWrapperInstances.h"
 
 namespace Orvel::AppEngine
 {

@@ -19,6 +19,7 @@
 #include "skinui/SkinUIVocabularies.h"
 #include "skinui/SubSkinLightWidget.h"
 #include "skinui/SubSkinPersistentData.h"
+#include "skinui/SkinUIWrapperInstances.h"
 
 namespace Orvel::AppEngine
 {

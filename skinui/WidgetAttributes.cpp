@@ -29,6 +29,7 @@
 #include "skinui/SkinUIElementsHandler.h"
 #include "skinui/SkinUIVocabularies.h"
 #include "skinui/WidgetInputWrappers.h"
+#include "skinui/SkinUIWrapperInstances.h"
 
 namespace Orvel::AppEngine
 {

@@ -16,6 +16,7 @@
 #include "skinui/SkinUI.h"
 #include "skinui/SkinUIElementsHandler.h"
 #include "skinui/WindowController.h"
+#include "skinui/SkinUIWrapperInstances.h"
 
 namespace Orvel::AppEngine
 {

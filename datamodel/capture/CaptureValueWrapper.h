@@ -18,6 +18,13 @@
 // getter and setter on the calling thread, which must be one on which the
 // owner may be called. The owner and the given event and capture objects are
 // not owned and must outlive the wrapper.
+//
+// Instantiation: this header declares the wrappers' operations; their bodies
+// are in CaptureValueWrapperBodies.h, which only instantiation units include.
+// A folder that publishes wrappers names each instance once in an `extern
+// template` declaration (beside the alias that names it, or in the folder's
+// instances header) and defines it in its instantiation unit; an instance that
+// is used without going through a unit fails to link.
 
 #include "core/NumericCast.h"
 #include "datamodel/capture/Capture.h"
@@ -79,7 +86,7 @@ template <typename IConstInfo>
 using TWrapperValue = typename TCaptureKind<IConstInfo>::Value;
 
 template <typename Owner, typename IConstInfo, typename CInfo, typename V,
-          typename Converter = DefaultGetValueConverter<V, TWrapperValue<IConstInfo>>>
+          typename Converter = DefaultGetValueConverter<V, TWrapperValue<IConstInfo>, TWrapperValue<IConstInfo>>>
 class TConstCaptureValueWrapper : public virtual TIConstCaptureObject<TWrapperValue<IConstInfo>, IConstInfo>
 {
 public:
@@ -105,43 +112,28 @@ public:
     }
     TConstCaptureValueWrapper(const TConstCaptureValueWrapper&) = delete;
     TConstCaptureValueWrapper& operator=(const TConstCaptureValueWrapper&) = delete;
-    ~TConstCaptureValueWrapper() override = default;
+    ~TConstCaptureValueWrapper() override;
 
     // The description is built empty; the creator copies the wanted one in.
     CInfo& GetWritableInfo() { return m_info; }
 
-    Core::IEventProvider& GetValueChangedEvent() const override { return *m_valueChangedEvent; }
+    Core::IEventProvider& GetValueChangedEvent() const override;
     // The getter's answer, converted; the description's default without owner.
-    W GetValue() const override
-    {
-        if (m_owner == nullptr || !m_getter)
-            return TCaptureKind<IConstInfo>::GetDefault(m_info);
-        return Converter::ToValue(m_getter(*m_owner));
-    }
-    Core::IEventProvider& GetCaptureEvent() const override { return m_capture->GetCaptureEvent(); }
-    Core::IEventProvider& GetReleaseEvent() const override { return m_capture->GetReleaseEvent(); }
-    bool IsCaptured() const override { return m_capture->IsCaptured(); }
-    const IConstInfo& GetInfo() const override { return m_info; }
-    const IConstInfo& GetObjectInfo() const override { return m_info; }
+    W GetValue() const override;
+    Core::IEventProvider& GetCaptureEvent() const override;
+    Core::IEventProvider& GetReleaseEvent() const override;
+    bool IsCaptured() const override;
+    const IConstInfo& GetInfo() const override;
+    const IConstInfo& GetObjectInfo() const override;
     // Parameters: the converter's text, then " " and the unit when there is
     // one; strings: a copy of the value. delete[] by the caller.
-    const char* GetValueText() const override
-    {
-        if constexpr (std::is_same_v<W, double>)
-            return Detail::MakeParamValueText(m_info, GetValue());
-        else
-            return Detail::CopyText(GetValue());
-    }
+    const char* GetValueText() const override;
 
 protected:
     // Any callable getter; an empty one reads the description's default (the
     // sub-structure forms pass one when an accessor is missing).
     TConstCaptureValueWrapper(Owner* owner, std::function<V(Owner&)> getter, Core::IEventProvider* valueChangedEvent,
-                              const Core::IConstCapture* capture)
-        : TConstCaptureValueWrapper(owner, valueChangedEvent, capture)
-    {
-        m_getter = std::move(getter);
-    }
+                              const Core::IConstCapture* capture);
 
     Owner* GetOwner() const { return m_owner; }
     // The wrapper's own event, or null when one was given.
@@ -150,31 +142,19 @@ protected:
     CCapture* GetOwnCapture() const { return m_ownCapture.get(); }
 
 private:
+    // Creates the own event and gesture state for those not given.
     TConstCaptureValueWrapper(Owner* owner, Core::IEventProvider* valueChangedEvent,
-                              const Core::IConstCapture* capture)
-        : m_owner(owner)
-    {
-        if (valueChangedEvent == nullptr)
-        {
-            m_ownEvent = std::make_unique<Core::CEventProvider>();
-            valueChangedEvent = m_ownEvent.get();
-        }
-        if (capture == nullptr)
-        {
-            m_ownCapture = std::make_unique<CCapture>();
-            capture = m_ownCapture.get();
-        }
-        m_valueChangedEvent = valueChangedEvent;
-        m_capture = capture;
-    }
+                              const Core::IConstCapture* capture);
 
+    // The description is declared first so that it is destroyed last, after
+    // the own event and then the own gesture state (members go in reverse).
     CInfo m_info;
     Owner* const m_owner;
     std::function<V(Owner&)> m_getter;
     Core::IEventProvider* m_valueChangedEvent = nullptr;
     const Core::IConstCapture* m_capture = nullptr;
-    std::unique_ptr<Core::CEventProvider> m_ownEvent;
     std::unique_ptr<CCapture> m_ownCapture;
+    std::unique_ptr<Core::CEventProvider> m_ownEvent;
 };
 
 template <typename Owner, typename IConstInfo, typename CInfo, typename V, typename S,
@@ -202,53 +182,21 @@ public:
 
     // Calls the setter with the converted value (nothing without owner or
     // setter), then notifies the wrapper's own event when it has one.
-    void SetValue(W value) override
-    {
-        if (this->GetOwner() != nullptr && m_setter)
-            m_setter(*this->GetOwner(), Converter::FromValue(value));
-        if (Core::CEventProvider* ownEvent = this->GetOwnEvent())
-            ownEvent->Notify();
-    }
-    void SetValueFromText(const char* text) override { TrySetValueFromText(text); }
+    void SetValue(W value) override;
+    void SetValueFromText(const char* text) override;
     // Parameters: converts the text through the description's converter (false
     // and no change when it cannot) and sets the number clamped to the
     // description's range. Strings: sets the text.
-    bool TrySetValueFromText(const char* text)
-    {
-        if constexpr (std::is_same_v<W, double>)
-        {
-            double value = 0.0;
-            if (!Detail::ParseParamValueText(this->GetInfo(), text, &value))
-                return false;
-            SetValue(value);
-        }
-        else
-        {
-            SetValue(text);
-        }
-        return true;
-    }
+    bool TrySetValueFromText(const char* text);
     // Forwarded to the writable capture; nothing when there is none (a capture
     // object was given without a writable one).
-    void Capture() override
-    {
-        if (m_writableCapture != nullptr)
-            m_writableCapture->Capture();
-    }
-    void Release() override
-    {
-        if (m_writableCapture != nullptr)
-            m_writableCapture->Release();
-    }
+    void Capture() override;
+    void Release() override;
 
 protected:
     // Any callable getter and setter (empty ones read the default and write nothing).
     TCaptureValueWrapper(Owner* owner, std::function<V(Owner&)> getter, std::function<void(Owner&, S)> setter,
-                         Core::IEventProvider* valueChangedEvent, Core::ICapture* capture)
-        : Base(owner, std::move(getter), valueChangedEvent, capture), m_setter(std::move(setter)),
-          m_writableCapture(capture != nullptr ? capture : this->GetOwnCapture())
-    {
-    }
+                         Core::IEventProvider* valueChangedEvent, Core::ICapture* capture);
 
 private:
     const std::function<void(Owner&, S)> m_setter;
@@ -366,3 +314,12 @@ using CConstDoubleValueParamWrapper = TConstCaptureValueWrapper<Core::TIConstVal
 using CConstIntValueParamWrapper = TConstCaptureValueWrapper<Core::TIConstValue<int>, IConstParamInfo, CParamInfo, int>;
 using CIntValueParamWrapper = TCaptureValueWrapper<Core::TIValue<int>, IConstParamInfo, CParamInfo, int, int>;
 } // namespace Orvel::DataModel::Objects
+
+// Compiled once, in CaptureValueWrapper.cpp.
+namespace Orvel
+{
+extern template class DataModel::TCaptureValueWrapper<::Orvel::Core::TIValue<int>, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, int, int, DataModel::DefaultGetValueConverter<int, double, int>>;
+extern template class DataModel::TConstCaptureValueWrapper<::Orvel::Core::TIConstValue<double>, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, double, DataModel::DefaultGetValueConverter<double, double, double>>;
+extern template class DataModel::TConstCaptureValueWrapper<::Orvel::Core::TIConstValue<int>, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, int, DataModel::DefaultGetValueConverter<int, double, double>>;
+extern template class DataModel::TConstCaptureValueWrapper<::Orvel::Core::TIValue<int>, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, int, DataModel::DefaultGetValueConverter<int, double, int>>;
+} // namespace Orvel

@@ -21,6 +21,7 @@
 #include "skin/model/ModelServices.h"
 #include "skin/model/SkinModel.h"
 #include "skin/model/SkinModelSubObjects.h"
+#include "plugin/model/PluginWrapperInstances.h"
 
 namespace Orvel::Audio::Plugin
 {

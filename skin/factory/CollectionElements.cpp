@@ -22,6 +22,7 @@
 #include "skin/factory/TypedLookup.h"
 #include "skin/model/SkinCollection.h"
 #include "skin/model/SkinModel.h"
+#include "skin/factory/FactoryWrapperInstances.h"
 
 namespace Orvel::AppEngine
 {

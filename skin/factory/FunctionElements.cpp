@@ -17,6 +17,7 @@
 #include "skin/factory/SkinModelFactory.h"
 #include "skin/factory/TypedLookup.h"
 #include "skin/model/SkinModel.h"
+#include "skin/factory/FactoryWrapperInstances.h"
 
 namespace Orvel::AppEngine
 {

@@ -23,6 +23,7 @@
 #include "skin/factory/LinkElements.h"
 #include "skin/factory/SkinModelFactory.h"
 #include "skin/model/SkinModel.h"
+#include "skin/factory/FactoryWrapperInstances.h"
 
 namespace Orvel::AppEngine
 {

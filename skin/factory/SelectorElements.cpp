@@ -15,6 +15,7 @@
 #include "skin/factory/SkinModelFactory.h"
 #include "skin/factory/ValueWrappers.h"
 #include "skin/model/SkinModel.h"
+#include "skin/factory/FactoryWrapperInstances.h"
 
 namespace Orvel::AppEngine
 {

@@ -16,6 +16,7 @@
 #include "skin/model/ModelServices.h"
 #include "skin/model/SkinModel.h"
 #include "skin/model/SkinModelSubObjects.h"
+#include "skin/factory/FactoryWrapperInstances.h"
 
 namespace Orvel::AppEngine
 {

@@ -65,6 +65,32 @@ private:
     const Obj::IConstCaptureString& m_string;
 };
 
+} // namespace SubObjectDetail
+} // namespace Orvel::AppEngine
+
+// The wrappers named above, compiled once in SkinModelSubObjects.cpp.
+namespace Orvel
+{
+extern template class DataModel::TConstCaptureValueWrapper<DataModel::Objects::IConstAction, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, bool, DataModel::DefaultGetValueConverter<bool, double, double>>;
+extern template class DataModel::TConstCaptureValueWrapper<::Orvel::Core::IConstCapture, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, bool, DataModel::DefaultGetValueConverter<bool, double, double>>;
+extern template class DataModel::TConstCaptureValueWrapper<DataModel::IConstObjectInfo, DataModel::Objects::IConstStringInfo, DataModel::Objects::CStringInfo, char const*, DataModel::DefaultGetValueConverter<char const*, char const*, char const*>>;
+extern template class DataModel::TCaptureValueWrapper<DataModel::IObjectInfo, DataModel::Objects::IConstStringInfo, DataModel::Objects::CStringInfo, char const*, char const*, DataModel::DefaultGetValueConverter<char const*, char const*, char const*>>;
+extern template class DataModel::TCaptureValueWrapper<DataModel::Objects::IParamInfo, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, double, double, DataModel::DefaultGetValueConverter<double, double, double>>;
+extern template class DataModel::TCaptureValueWrapper<DataModel::Objects::IParamInfo, DataModel::Objects::IConstStringInfo, DataModel::Objects::CStringInfo, char const*, char const*, DataModel::DefaultGetValueConverter<char const*, char const*, char const*>>;
+extern template class DataModel::TConstCaptureValueWrapper<::Orvel::AppEngine::SubObjectDetail::CStringLength, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, int, DataModel::DefaultGetValueConverter<int, double, double>>;
+extern template class DataModel::TConstCaptureValueWrapper<DataModel::IObjectInfo, DataModel::Objects::IConstStringInfo, DataModel::Objects::CStringInfo, char const*, DataModel::DefaultGetValueConverter<char const*, char const*, char const*>>;
+extern template class DataModel::TConstCaptureValueWrapper<DataModel::Objects::IConstParamInfo, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, double, DataModel::DefaultGetValueConverter<double, double, double>>;
+extern template class DataModel::TConstCaptureValueWrapper<DataModel::Objects::IConstParamInfo, DataModel::Objects::IConstStringInfo, DataModel::Objects::CStringInfo, char const*, DataModel::DefaultGetValueConverter<char const*, char const*, char const*>>;
+extern template class DataModel::TConstCaptureValueWrapper<DataModel::Objects::IConstStringInfo, DataModel::Objects::IConstStringInfo, DataModel::Objects::CStringInfo, char const*, DataModel::DefaultGetValueConverter<char const*, char const*, char const*>>;
+extern template class DataModel::TConstCaptureValueWrapper<DataModel::Objects::IParamInfo, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, double, DataModel::DefaultGetValueConverter<double, double, double>>;
+extern template class DataModel::TConstCaptureValueWrapper<DataModel::Objects::IParamInfo, DataModel::Objects::IConstStringInfo, DataModel::Objects::CStringInfo, char const*, DataModel::DefaultGetValueConverter<char const*, char const*, char const*>>;
+} // namespace Orvel
+
+namespace Orvel::AppEngine
+{
+namespace SubObjectDetail
+{
+
 class CStringLengthParam
     : public DataModel::TConstCaptureValueWrapper<CStringLength, Obj::IConstParamInfo, Obj::CParamInfo, int>
 {

@@ -1,6 +1,7 @@
 #include "core/Geometry.h"
 #include "datamodel/capture/CaptureObjects.h"
 #include "datamodel/capture/CaptureValueWrapper.h"
+#include "datamodel/capture/CaptureValueWrapperBodies.h"
 #include "datamodel/proxies/CaptureObjectTimerProxy.h"
 #include "datamodel/proxies/ParamTimerProxy.h"
 #include "tests/core/HandDrivenDoubles.h"

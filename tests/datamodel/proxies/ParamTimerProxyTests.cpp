@@ -1,5 +1,6 @@
 #include "datamodel/capture/CaptureObjects.h"
 #include "datamodel/capture/CaptureValueWrapper.h"
+#include "datamodel/capture/CaptureValueWrapperBodies.h"
 #include "datamodel/proxies/MTSharedMetadata.h"
 #include "datamodel/proxies/ParamTimerProxy.h"
 #include "tests/core/HandDrivenDoubles.h"

@@ -1,0 +1,119 @@
+#pragma once
+
+// The capture value wrappers that the skin UI element handler publishes, declared here so that the
+// publishing sources use them without compiling them; SkinUIWrapperInstances.cpp compiles
+// each once. A new wrapper instance of this folder is added to both lists.
+
+#include "graphics/ColorDrawer.h"
+#include "graphics/GraphicsBase.h"
+#include "graphics/ImageResources.h"
+#include "gui/controls/ImageGroupBox.h"
+#include "gui/layout/GroupLayoutCell.h"
+#include "gui/layout/TableLayoutCell.h"
+#include "gui/widgets/LightWidgets.h"
+#include "skin/SkinAttributes.h"
+#include "skinui/ColorChannels.h"
+#include "skinui/SkinUI.h"
+#include "skinui/SkinUIElementsHandler.h"
+#include "core/MessageLog.h"
+#include "datamodel/capture/CaptureValueWrapper.h"
+#include "datamodel/description/ParamInfo.h"
+#include "datamodel/description/ParamValueToText.h"
+#include "gui/core/LightWidget.h"
+#include "gui/core/WidgetInterfaces.h"
+#include "gui/layout/LightWidgetLayoutCell.h"
+#include "gui/layout/WidgetLayoutCell.h"
+#include "skin/SkinParser.h"
+#include "skin/factory/ActionWrappers.h"
+#include "skin/model/SkinModel.h"
+#include "core/Command.h"
+#include "datamodel/capture/Action.h"
+#include "datamodel/capture/CaptureInterfaces.h"
+#include "datamodel/controls/ControlInterfaces.h"
+#include "datamodel/controls/ParamViewerConfig.h"
+#include "graphics/FontManager.h"
+#include "gui/controls/WidgetStates.h"
+#include "skin/factory/ConnectCommands.h"
+#include "skinui/SkinUIFactory.h"
+#include "core/CharString.h"
+#include "core/DynamicObject.h"
+#include "core/Paths.h"
+#include "graphics/ImageGraphics.h"
+#include "gui/layout/LayoutCell.h"
+#include "skin/factory/ValueWrappers.h"
+#include "skinui/SkinWidget.h"
+#include "skinui/SkinWidgetOpenList.h"
+#include "datamodel/description/StringInfo.h"
+#include "skinui/CustomWidgetParser.h"
+#include "skinui/SkinUIVocabularies.h"
+#include "skinui/SubSkinLightWidget.h"
+#include "skinui/SubSkinPersistentData.h"
+#include "core/Ownership.h"
+#include "graphics/Cursor.h"
+#include "gui/core/WidgetDrawers.h"
+#include "gui/win32/WidgetBase.h"
+#include "gui/support/ResourcesManager.h"
+#include "gui/win32/WindowInterfaces.h"
+#include "skinui/DragDropCaptures.h"
+#include "skinui/WidgetInputWrappers.h"
+#include "gui/win32/GenericWindow.h"
+#include "skinui/WindowController.h"
+#include "datamodel/capture/CaptureValueWrapper.h"
+
+namespace Orvel
+{
+extern template class DataModel::TCaptureValueWrapper<::Orvel::Graphics::CColorDrawer, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, double, double, DataModel::DefaultGetValueConverter<double, double, double>>;
+extern template class DataModel::TConstCaptureValueWrapper<::Orvel::Graphics::CColorDrawer, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, double, DataModel::DefaultGetValueConverter<double, double, double>>;
+extern template class DataModel::TCaptureValueWrapper<::Orvel::GUI::CWidgetLayoutCellBase, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, bool, bool, DataModel::DefaultGetValueConverter<bool, double, bool>>;
+extern template class DataModel::TCaptureValueWrapper<::Orvel::Layout::CGroupLayoutCell, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, ::Orvel::Layout::ELayoutType, ::Orvel::Layout::ELayoutType, DataModel::DefaultGetValueConverter<::Orvel::Layout::ELayoutType, double, ::Orvel::Layout::ELayoutType>>;
+extern template class DataModel::TCaptureValueWrapper<::Orvel::Layout::CGroupLayoutCell, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, bool, bool, DataModel::DefaultGetValueConverter<bool, double, bool>>;
+extern template class DataModel::TCaptureValueWrapper<::Orvel::Layout::CGroupLayoutCell, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, int, int, DataModel::DefaultGetValueConverter<int, double, int>>;
+extern template class DataModel::TCaptureValueWrapper<::Orvel::Layout::IGroupLayoutCell, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, ::Orvel::Core::Align::EHAlign, ::Orvel::Core::Align::EHAlign, DataModel::DefaultGetValueConverter<::Orvel::Core::Align::EHAlign, double, ::Orvel::Core::Align::EHAlign>>;
+extern template class DataModel::TCaptureValueWrapper<::Orvel::Layout::IGroupLayoutCell, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, ::Orvel::Core::Align::EVAlign, ::Orvel::Core::Align::EVAlign, DataModel::DefaultGetValueConverter<::Orvel::Core::Align::EVAlign, double, ::Orvel::Core::Align::EVAlign>>;
+extern template class DataModel::TCaptureValueWrapper<::Orvel::Layout::IGroupLayoutCell, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, bool, bool, DataModel::DefaultGetValueConverter<bool, double, bool>>;
+extern template class DataModel::TCaptureValueWrapper<::Orvel::Layout::IGroupLayoutCell, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, double, double, DataModel::DefaultGetValueConverter<double, double, double>>;
+extern template class DataModel::TCaptureValueWrapper<::Orvel::Layout::IGroupLayoutCell, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, int, int, DataModel::DefaultGetValueConverter<int, double, int>>;
+extern template class DataModel::TCaptureValueWrapper<::Orvel::Layout::ILayoutOptions, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, ::Orvel::Core::Align::EHAlign, ::Orvel::Core::Align::EHAlign, DataModel::DefaultGetValueConverter<::Orvel::Core::Align::EHAlign, double, ::Orvel::Core::Align::EHAlign>>;
+extern template class DataModel::TCaptureValueWrapper<::Orvel::Layout::ILayoutOptions, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, ::Orvel::Core::Align::EVAlign, ::Orvel::Core::Align::EVAlign, DataModel::DefaultGetValueConverter<::Orvel::Core::Align::EVAlign, double, ::Orvel::Core::Align::EVAlign>>;
+extern template class DataModel::TCaptureValueWrapper<::Orvel::Layout::ILayoutOptions, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, double, double, DataModel::DefaultGetValueConverter<double, double, double>>;
+extern template class DataModel::TConstCaptureValueWrapper<::Orvel::GUI::CWidgetLayoutCellBase, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, bool, DataModel::DefaultGetValueConverter<bool, double, bool>>;
+extern template class DataModel::TConstCaptureValueWrapper<::Orvel::Layout::CGroupLayoutCell, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, ::Orvel::Layout::ELayoutType, DataModel::DefaultGetValueConverter<::Orvel::Layout::ELayoutType, double, ::Orvel::Layout::ELayoutType>>;
+extern template class DataModel::TConstCaptureValueWrapper<::Orvel::Layout::CGroupLayoutCell, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, bool, DataModel::DefaultGetValueConverter<bool, double, bool>>;
+extern template class DataModel::TConstCaptureValueWrapper<::Orvel::Layout::CGroupLayoutCell, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, int, DataModel::DefaultGetValueConverter<int, double, int>>;
+extern template class DataModel::TConstCaptureValueWrapper<::Orvel::Layout::IGroupLayoutCell, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, ::Orvel::Core::Align::EHAlign, DataModel::DefaultGetValueConverter<::Orvel::Core::Align::EHAlign, double, ::Orvel::Core::Align::EHAlign>>;
+extern template class DataModel::TConstCaptureValueWrapper<::Orvel::Layout::IGroupLayoutCell, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, ::Orvel::Core::Align::EVAlign, DataModel::DefaultGetValueConverter<::Orvel::Core::Align::EVAlign, double, ::Orvel::Core::Align::EVAlign>>;
+extern template class DataModel::TConstCaptureValueWrapper<::Orvel::Layout::IGroupLayoutCell, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, bool, DataModel::DefaultGetValueConverter<bool, double, bool>>;
+extern template class DataModel::TConstCaptureValueWrapper<::Orvel::Layout::IGroupLayoutCell, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, double, DataModel::DefaultGetValueConverter<double, double, double>>;
+extern template class DataModel::TConstCaptureValueWrapper<::Orvel::Layout::IGroupLayoutCell, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, int, DataModel::DefaultGetValueConverter<int, double, int>>;
+extern template class DataModel::TConstCaptureValueWrapper<::Orvel::Layout::ILayoutOptions, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, ::Orvel::Core::Align::EHAlign, DataModel::DefaultGetValueConverter<::Orvel::Core::Align::EHAlign, double, ::Orvel::Core::Align::EHAlign>>;
+extern template class DataModel::TConstCaptureValueWrapper<::Orvel::Layout::ILayoutOptions, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, ::Orvel::Core::Align::EVAlign, DataModel::DefaultGetValueConverter<::Orvel::Core::Align::EVAlign, double, ::Orvel::Core::Align::EVAlign>>;
+extern template class DataModel::TConstCaptureValueWrapper<::Orvel::Layout::ILayoutOptions, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, double, DataModel::DefaultGetValueConverter<double, double, double>>;
+extern template class DataModel::TCaptureValueWrapper<::Orvel::GUI::CPushableWidgetState, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, bool, bool, DataModel::DefaultGetValueConverter<bool, double, bool>>;
+extern template class DataModel::TConstCaptureValueWrapper<::Orvel::GUI::CPushableWidgetState, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, bool, DataModel::DefaultGetValueConverter<bool, double, bool>>;
+extern template class DataModel::TCaptureValueWrapper<::Orvel::AppEngine::ISkinWidget, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, double, double, DataModel::DefaultGetValueConverter<double, double, double>>;
+extern template class DataModel::TConstCaptureValueWrapper<::Orvel::AppEngine::ISkinWidget, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, double, DataModel::DefaultGetValueConverter<double, double, double>>;
+extern template class DataModel::TConstCaptureValueWrapper<::Orvel::AppEngine::ISkinWidget, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, bool, DataModel::DefaultGetValueConverter<bool, double, double>>;
+extern template class DataModel::TCaptureValueWrapper<::Orvel::AppEngine::CGUISubSkinLightWidget, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, bool, bool, DataModel::DefaultGetValueConverter<bool, double, bool>>;
+extern template class DataModel::TCaptureValueWrapper<::Orvel::AppEngine::CGUISubSkinLightWidget, DataModel::Objects::IConstStringInfo, DataModel::Objects::CStringInfo, char const*, char const*, DataModel::DefaultGetValueConverter<char const*, char const*, char const*>>;
+extern template class DataModel::TConstCaptureValueWrapper<::Orvel::AppEngine::CGUISubSkinLightWidget, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, bool, DataModel::DefaultGetValueConverter<bool, double, bool>>;
+extern template class DataModel::TConstCaptureValueWrapper<::Orvel::AppEngine::CGUISubSkinLightWidget, DataModel::Objects::IConstStringInfo, DataModel::Objects::CStringInfo, char const*, DataModel::DefaultGetValueConverter<char const*, char const*, char const*>>;
+extern template class DataModel::TConstCaptureValueWrapper<::Orvel::AppEngine::CModelDragSourceCapture, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, bool, DataModel::DefaultGetValueConverter<bool, double, double>>;
+extern template class DataModel::TConstCaptureValueWrapper<::Orvel::AppEngine::CModelDragSourceCapture, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, int, DataModel::DefaultGetValueConverter<int, double, double>>;
+extern template class DataModel::TConstCaptureValueWrapper<::Orvel::AppEngine::CModelDropTargetCapture, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, bool, DataModel::DefaultGetValueConverter<bool, double, double>>;
+extern template class DataModel::TConstCaptureValueWrapper<::Orvel::AppEngine::CModelDropTargetCapture, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, int, DataModel::DefaultGetValueConverter<int, double, double>>;
+extern template class DataModel::TConstCaptureValueWrapper<::Orvel::AppEngine::CWidgetKeyEventsWrapper, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, double, DataModel::DefaultGetValueConverter<double, double, double>>;
+extern template class DataModel::TConstCaptureValueWrapper<::Orvel::AppEngine::CWidgetKeyEventsWrapper, DataModel::Objects::IConstStringInfo, DataModel::Objects::CStringInfo, char const*, DataModel::DefaultGetValueConverter<char const*, char const*, char const*>>;
+extern template class DataModel::TConstCaptureValueWrapper<::Orvel::AppEngine::CWidgetMouseButtonsState, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, double, DataModel::DefaultGetValueConverter<double, double, double>>;
+extern template class DataModel::TConstCaptureValueWrapper<::Orvel::AppEngine::CWidgetMousePositionWrapper, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, double, DataModel::DefaultGetValueConverter<double, double, double>>;
+extern template class DataModel::TConstCaptureValueWrapper<::Orvel::GUI::IWidgetBase, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, bool, DataModel::DefaultGetValueConverter<bool, double, double>>;
+extern template class DataModel::TCaptureValueWrapper<::Orvel::GUI::IObject, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, bool, bool, DataModel::DefaultGetValueConverter<bool, double, bool>>;
+extern template class DataModel::TCaptureValueWrapper<::Orvel::GUI::IObject, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, float, float, DataModel::DefaultGetValueConverter<float, double, float>>;
+extern template class DataModel::TConstCaptureValueWrapper<::Orvel::GUI::IObject, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, bool, DataModel::DefaultGetValueConverter<bool, double, bool>>;
+extern template class DataModel::TConstCaptureValueWrapper<::Orvel::GUI::IObject, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, float, DataModel::DefaultGetValueConverter<float, double, float>>;
+extern template class DataModel::TCaptureValueWrapper<::Orvel::AppEngine::CWindowController, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, bool, bool, DataModel::DefaultGetValueConverter<bool, double, bool>>;
+extern template class DataModel::TCaptureValueWrapper<::Orvel::AppEngine::CWindowController, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, double, double, DataModel::DefaultGetValueConverter<double, double, double>>;
+extern template class DataModel::TCaptureValueWrapper<::Orvel::AppEngine::CWindowController, DataModel::Objects::IConstStringInfo, DataModel::Objects::CStringInfo, char const*, char const*, DataModel::DefaultGetValueConverter<char const*, char const*, char const*>>;
+extern template class DataModel::TConstCaptureValueWrapper<::Orvel::AppEngine::CWindowController, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, bool, DataModel::DefaultGetValueConverter<bool, double, bool>>;
+extern template class DataModel::TConstCaptureValueWrapper<::Orvel::AppEngine::CWindowController, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, double, DataModel::DefaultGetValueConverter<double, double, double>>;
+extern template class DataModel::TConstCaptureValueWrapper<::Orvel::AppEngine::CWindowController, DataModel::Objects::IConstStringInfo, DataModel::Objects::CStringInfo, char const*, DataModel::DefaultGetValueConverter<char const*, char const*, char const*>>;
+} // namespace Orvel
