@@ -41,6 +41,13 @@ set(ORVEL_UNITY_SOURCES_ALONE
   # The element files of the skin factory each keep a local IsEmpty, and the skin
   # model's headers do not yet compile after every other file of the folder.
   skin
+  # The capture value wrappers' instantiation units: each compiles the folder's
+  # wrapper instances once, on its own and beside the others; in a batch they would
+  # lose both.
+  datamodel/capture/CaptureValueWrapper.cpp
+  skinui/SkinUIWrapperInstances.cpp
+  skinui/LayoutAttributes.cpp
+  app/GeneralPrefsPaneWrappers.cpp
 )
 
 # orvel_unity_sources(<OBJECT library> <sources>...)

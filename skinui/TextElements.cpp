@@ -23,6 +23,7 @@
 #include "skinui/ScriptCanvasGraphics.h"
 #include "skinui/SkinUI.h"
 #include "skinui/SkinUIElementsHandler.h"
+#include "skinui/SkinUIWrapperInstances.h"
 
 namespace Orvel::AppEngine
 {
