@@ -22,6 +22,7 @@ CGUISysParamFineEditDialog::CGUISysParamFineEditDialog(Controls::IParamControl& 
 
 CGUISysParamFineEditDialog::~CGUISysParamFineEditDialog()
 {
+    m_queuedCloseGate.Close();
     m_control.GetSecondaryChangedEvent().Disconnect(&m_rebind);
     DisconnectListeners();
     // The window goes first, while the box and the events target still exist.
@@ -112,7 +113,9 @@ void CGUISysParamFineEditDialog::CloseLater()
 {
     if (HasFocus())
         return;
-    GetThreadInvoker().Post(new Core::TCommand<CWindow>(this, &CWindow::DestroyNative), true);
+    // The post goes through the gate: the opener may delete this dialog before the queue
+    // runs the close.
+    m_queuedCloseGate.Post(GetThreadInvoker(), m_closeNow);
 }
 
 } // namespace Orvel::DataModel::GUIWidgets

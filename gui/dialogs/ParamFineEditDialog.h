@@ -9,6 +9,7 @@
 // The dialog object outlives its window; the opener keeps and deletes it. GUI thread
 // only.
 
+#include "datamodel/capture/PostedCommandGate.h"
 #include "gui/core/WidgetEventsTarget.h"
 #include "gui/widgets/TextEditBox.h"
 #include "gui/win32/Window.h"
@@ -65,6 +66,8 @@ private:
     Core::TCommand<CGUISysParamFineEditDialog> m_closeLater{this, &CGUISysParamFineEditDialog::CloseLater};
     Core::TCommand<CGUISysParamFineEditDialog> m_closeNow{this, &CGUISysParamFineEditDialog::CloseNow};
     Core::TCommand<CGUISysParamFineEditDialog> m_rebind{this, &CGUISysParamFineEditDialog::Rebind};
+    // Closed first in the destructor: a queued close must never reach a deleted dialog.
+    CPostedCommandGate m_queuedCloseGate;
     Controls::IParamControl& m_control;
 };
 

@@ -9,6 +9,7 @@
 #include "tests/engine/MIDIBlocks.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <thread>
 
@@ -33,65 +34,76 @@ TEST_F(EngineJackClock, JackMidiClockAt120GivesTheTempo)
         GTEST_SKIP() << "jack_midi_clock (package jack-midi-clock) or jack_transport (jackd2) is missing";
     // No client of this test may start a server of its own.
     ::setenv("JACK_NO_START_SERVER", "1", 1);
-    Tests::CJackMIDIProbe probe(8192);
-    if (!probe.IsOpen())
-        GTEST_SKIP() << "no JACK server answers (scripts/test starts one; name from JACK_DEFAULT_SERVER)";
-
-    const std::string port = probe.GetPortName();
-    const char* arguments[] = {port.c_str()};
-    std::unique_ptr<System::CProcess> clock(System::CProcess::Launch("jack_midi_clock", 1, arguments));
-    ASSERT_NE(clock, nullptr);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!probe.IsConnectedTo("jack_midi_clock:mclk_out") && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_TRUE(probe.IsConnectedTo("jack_midi_clock:mclk_out"));
-
-    // jack_transport as timebase master at 120, rolling for two seconds.
-    std::string output;
-    const int status = System::RunShellCommand(
-        "(printf 'master\\ntempo 120\\nplay\\n'; sleep 2; printf 'stop\\nquit\\n') | jack_transport",
-        &output);
-    clock->RequestClose();
-    clock->Wait(5000);
-    ASSERT_EQ(status, 0) << output;
-
-    // The engine at the server's rate, following the clock.
-    const double rate = probe.GetSampleRate();
-    ASSERT_GT(rate, 0.0);
-    MakeEngine();
-    engine->SetSampleRate(rate);
-    engine->OpenSession(false);
-    engine->GetEngineControl().SetMIDIClockSync(true);
-    engine->GetTransportControl().SetTempo(90.0);
-
-    constexpr int kFrames = 256;
-    const int count = probe.GetCount();
-    int clocks = 0;
-    for (int i = 0; i < count; ++i)
-        clocks += probe.GetAt(i).size >= 1 && probe.GetAt(i).bytes[0] == 0xF8 ? 1 : 0;
-    ASSERT_GE(clocks, 60) << "two seconds at 48 clocks a second";
-    const std::uint64_t first = probe.GetAt(0).frame;
-    int next = 0;
-    for (std::uint64_t blockStart = first; next < count; blockStart += kFrames)
-    {
-        std::vector<Audio::MIDI::CMIDIEvent> events;
-        for (; next < count && probe.GetAt(next).frame < blockStart + kFrames; ++next)
-        {
-            const auto& message = probe.GetAt(next);
-            Audio::MIDI::CMIDIEvent event;
-            event.SetSize(message.size);
-            std::copy(message.bytes, message.bytes + message.size, event.GetData());
-            event.SetTime(static_cast<double>(message.frame - blockStart));
-            events.push_back(event);
-        }
-        Tests::CMIDIBlock block(events);
-        engine->OnMIDIInput(static_cast<double>(blockStart - first) / rate, block.Events(), kFrames);
-    }
     // The peer places its clocks from its own cycles: on a busy machine their
     // spacing drifts by a fraction of a frame (1000.4 frames on average over ten
     // minutes, where 1000 is exact), which moves the chased tempo by a few
-    // hundredths. A wrong rate, tick count or smoothing is off by far more.
-    EXPECT_NEAR(engine->GetTempo(), 120.0, 0.25);
+    // hundredths, and a cycle it misses under load shifts its last clocks by far
+    // more. The engine's chase of a recording is exact arithmetic, so a wrong rate,
+    // tick count or smoothing misses 120 in every recording; a recording the peer
+    // spoiled is made again, at most three times.
+    double tempo = 0.0;
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        Tests::CJackMIDIProbe probe(8192);
+        if (!probe.IsOpen())
+            GTEST_SKIP() << "no JACK server answers (scripts/test starts one; name from JACK_DEFAULT_SERVER)";
+
+        const std::string port = probe.GetPortName();
+        const char* arguments[] = {port.c_str()};
+        std::unique_ptr<System::CProcess> clock(System::CProcess::Launch("jack_midi_clock", 1, arguments));
+        ASSERT_NE(clock, nullptr);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!probe.IsConnectedTo("jack_midi_clock:mclk_out") && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_TRUE(probe.IsConnectedTo("jack_midi_clock:mclk_out"));
+
+        // jack_transport as timebase master at 120, rolling for two seconds.
+        std::string output;
+        const int status = System::RunShellCommand(
+            "(printf 'master\\ntempo 120\\nplay\\n'; sleep 2; printf 'stop\\nquit\\n') | jack_transport",
+            &output);
+        clock->RequestClose();
+        clock->Wait(5000);
+        ASSERT_EQ(status, 0) << output;
+
+        // The engine at the server's rate, following the clock.
+        const double rate = probe.GetSampleRate();
+        ASSERT_GT(rate, 0.0);
+        TearDown();
+        MakeEngine();
+        engine->SetSampleRate(rate);
+        engine->OpenSession(false);
+        engine->GetEngineControl().SetMIDIClockSync(true);
+        engine->GetTransportControl().SetTempo(90.0);
+
+        constexpr int kFrames = 256;
+        const int count = probe.GetCount();
+        int clocks = 0;
+        for (int i = 0; i < count; ++i)
+            clocks += probe.GetAt(i).size >= 1 && probe.GetAt(i).bytes[0] == 0xF8 ? 1 : 0;
+        ASSERT_GE(clocks, 60) << "two seconds at 48 clocks a second";
+        const std::uint64_t first = probe.GetAt(0).frame;
+        int next = 0;
+        for (std::uint64_t blockStart = first; next < count; blockStart += kFrames)
+        {
+            std::vector<Audio::MIDI::CMIDIEvent> events;
+            for (; next < count && probe.GetAt(next).frame < blockStart + kFrames; ++next)
+            {
+                const auto& message = probe.GetAt(next);
+                Audio::MIDI::CMIDIEvent event;
+                event.SetSize(message.size);
+                std::copy(message.bytes, message.bytes + message.size, event.GetData());
+                event.SetTime(static_cast<double>(message.frame - blockStart));
+                events.push_back(event);
+            }
+            Tests::CMIDIBlock block(events);
+            engine->OnMIDIInput(static_cast<double>(blockStart - first) / rate, block.Events(), kFrames);
+        }
+        tempo = engine->GetTempo();
+        if (std::abs(tempo - 120.0) <= 0.25)
+            break;
+    }
+    EXPECT_NEAR(tempo, 120.0, 0.25);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -227,6 +228,51 @@ TEST_F(ParamFineEditDialogTest, ACreationThatFailsLeavesNoGestureOpen)
     EXPECT_FALSE(param.IsCaptured());
     EXPECT_EQ(onControlCapture.GetCount(), onControlRelease.GetCount());
     EXPECT_EQ(dialog.GetEditBox().GetParamTextControl().GetControlledParam(), nullptr);
+}
+
+// A dialog whose queued work runs on its owner window's queue, which outlives it (as
+// with a window whose invoker is shared): discarding the dialog window's own queue
+// cannot withdraw a close posted there.
+class COwnerQueuedParamDialog : public CGUISysParamFineEditDialog
+{
+public:
+    COwnerQueuedParamDialog(Orvel::DataModel::Controls::IParamControl& control, CWindow& owner)
+        : CGUISysParamFineEditDialog(control), m_owner(owner)
+    {
+    }
+    Orvel::System::IThreadInvoker& GetThreadInvoker() override { return m_owner.GetThreadInvoker(); }
+
+private:
+    CWindow& m_owner;
+};
+
+TEST_F(ParamFineEditDialogTest, AQueuedCloseNeverReachesADialogDeletedBeforeTheQueueRuns)
+{
+    for (bool deleteFirst : {false, true})
+    {
+        auto dialog = std::make_unique<COwnerQueuedParamDialog>(control, host);
+        ASSERT_TRUE(Open(*dialog));
+        const HWND window = dialog->GetHandle();
+        // The dialog window loses the focus while its box still has it: the close waits
+        // in the queue.
+        SendMessageW(window, WM_KILLFOCUS, 0, 0);
+        ASSERT_TRUE(IsWindow(window)) << deleteFirst;
+        if (deleteFirst)
+        {
+            // As a knob does at the next double click: the object goes before the queue runs.
+            dialog.reset();
+            EXPECT_FALSE(IsWindow(window));
+            Pump(); // the queued close must not reach the deleted dialog (ASan)
+        }
+        else
+        {
+            Pump();
+            EXPECT_FALSE(IsWindow(window)) << "the queued close ran";
+            EXPECT_EQ(dialog->GetHandle(), nullptr);
+        }
+        EXPECT_FALSE(param.IsCaptured()) << deleteFirst;
+        EXPECT_FALSE(control.IsCaptured()) << deleteFirst;
+    }
 }
 
 } // namespace
