@@ -9,10 +9,8 @@
 // The dialog object outlives its window; the opener keeps and deletes it. GUI thread
 // only.
 
-#include "datamodel/capture/PostedCommandGate.h"
-#include "gui/core/WidgetEventsTarget.h"
+#include "gui/dialogs/FineEditDialogBase.h"
 #include "gui/widgets/TextEditBox.h"
-#include "gui/win32/Window.h"
 
 namespace Orvel::DataModel::Controls
 {
@@ -22,7 +20,7 @@ class IParamControl;
 namespace Orvel::DataModel::GUIWidgets
 {
 
-class CGUISysParamFineEditDialog : public GUI::CWindow
+class CGUISysParamFineEditDialog : public CFineEditDialogBase
 {
 public:
     // The control is not owned and must outlive the dialog. The box follows the
@@ -32,42 +30,14 @@ public:
 
     CGUISysParamTextEditBox& GetEditBox() { return m_editBox; }
 
-    // A closable tool window owned by `owner`: not resizable, no minimise or maximise box.
-    bool CreateStep(WinUi::HWND owner) override;
-    GUI::IWidgetEventsTarget& GetEventsTarget() override { return m_eventsTarget; }
-
 private:
-    class CEventsTarget : public GUI::CWidgetEventsTarget
-    {
-    public:
-        CEventsTarget(CGUISysParamFineEditDialog& dialog, GUI::IWidgetEventsTarget* next)
-            : CWidgetEventsTarget(next), m_dialog(dialog)
-        {
-        }
-        bool OnCreate(const GUI::IWindowCreateEvent& event) override { return m_dialog.OnCreate(event); }
-        void OnDestroy(const GUI::IEvent& event) override { m_dialog.OnDestroy(event); }
-        bool BaseCreate(const GUI::IWindowCreateEvent& event) { return CWidgetEventsTarget::OnCreate(event); }
-        void BaseDestroy(const GUI::IEvent& event) { CWidgetEventsTarget::OnDestroy(event); }
-
-    private:
-        CGUISysParamFineEditDialog& m_dialog;
-    };
-
-    bool OnCreate(const GUI::IWindowCreateEvent& event);
-    bool LayOutAndFocus();
-    void OnDestroy(const GUI::IEvent& event);
-    void DisconnectListeners();
+    bool OnCreate(const GUI::IWindowCreateEvent& event) override;
+    void OnDestroy(const GUI::IEvent& event) override;
+    bool TitleLayOutAndFocus();
     void Rebind();
-    void CloseNow();
-    void CloseLater();
 
-    CEventsTarget m_eventsTarget;
     CGUISysParamTextEditBox m_editBox;
-    Core::TCommand<CGUISysParamFineEditDialog> m_closeLater{this, &CGUISysParamFineEditDialog::CloseLater};
-    Core::TCommand<CGUISysParamFineEditDialog> m_closeNow{this, &CGUISysParamFineEditDialog::CloseNow};
     Core::TCommand<CGUISysParamFineEditDialog> m_rebind{this, &CGUISysParamFineEditDialog::Rebind};
-    // Closed first in the destructor: a queued close must never reach a deleted dialog.
-    CPostedCommandGate m_queuedCloseGate;
     Controls::IParamControl& m_control;
 };
 
