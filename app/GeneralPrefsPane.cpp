@@ -1,10 +1,12 @@
 #include "app/GeneralPrefsPane.h"
 
-#include "app/TapTempoWindow.h"
 #include "engine/AudioMIDIEngine.h"
+#include "gui/dialogs/WindowUtilities.h"
 #include "gui/layout/GroupLayoutCell.h"
 #include "gui/layout/WidgetLayoutCell.h"
 #include "gui/win32/WindowHelpers.h"
+#include "plugin/midi/MIDICCMessage.h"
+#include "plugingui/ActionTriggerSetupDialog.h"
 
 #include <cstdio>
 #include <string>
@@ -606,8 +608,31 @@ void CGeneralPrefsPane::OnOutputControlPanel()
 void CGeneralPrefsPane::OnTapTempoSetup()
 {
     if (!m_tapTempoWindow)
-        m_tapTempoWindow = std::make_unique<CTapTempoWindow>(m_engine->GetTapTempoSetting(), m_source);
-    m_tapTempoWindow->Show(GetNativeHandle());
+    {
+        const Audio::Plugin::IConstMIDICCMessage* source = m_source;
+        if (source != nullptr)
+        {
+            // The message is written on the audio thread; the dialog learns on this one.
+            m_messages = std::make_unique<Audio::Plugin::CConstMIDICCMessageTimerProxy>(*source, GetTimerProvider());
+            source = m_messages.get();
+        }
+        else
+        {
+            m_noMessages = std::make_unique<Audio::Plugin::CMIDICCMessage>();
+            source = m_noMessages.get();
+        }
+        m_tapTempoWindow = std::make_unique<Audio::Plugin::CGUIActionTriggerSetupDialog>(
+            m_engine->GetTapTempoSetting(), *source, "Tap Tempo", m_tapTempoGesture);
+    }
+    if (!m_tapTempoWindow->IsCreated())
+    {
+        m_tapTempoWindow->SetVisible(false);
+        if (!m_tapTempoWindow->Create(GetNativeHandle()))
+            return;
+    }
+    GUI::CenterWindowOnOwner(*m_tapTempoWindow);
+    m_tapTempoWindow->MakeTopMost();
+    m_tapTempoWindow->SetVisible(true);
 }
 
 void CGeneralPrefsPane::OnRestartEngine()

@@ -13,6 +13,7 @@
 #include "core/AsyncCommand.h"
 #include "core/Command.h"
 #include "core/EventProvider.h"
+#include "datamodel/capture/Capture.h"
 #include "datamodel/capture/CaptureValueWrapper.h"
 #include "datamodel/description/ParamInfo.h"
 #include "gui/core/Widget.h"
@@ -32,7 +33,10 @@ class CAudioMIDIEngine;
 namespace Orvel::Audio::Plugin
 {
 class IConstMIDICCMessage;
-}
+class CMIDICCMessage;
+class CConstMIDICCMessageTimerProxy;
+class CGUIActionTriggerSetupDialog;
+} // namespace Orvel::Audio::Plugin
 
 namespace Orvel::GUI
 {
@@ -57,8 +61,6 @@ extern template class DataModel::TConstCaptureValueWrapper<::Orvel::Audio::Engin
 
 namespace Orvel::App
 {
-
-class CTapTempoWindow;
 
 class CGeneralPrefsPane : public GUI::CWidget
 {
@@ -87,8 +89,8 @@ public:
     DataModel::GUIWidgets::CGUISysParamTextEditBox& GetBufferSizeBox() { return *m_bufferSizeBox; }
     GUI::Widgets::CButton& GetTapTempoButton() { return m_tapTempoButton; }
     GUI::Widgets::CButton& GetRestartButton() { return m_restartButton; }
-    // Null until "Tap Tempo Setup..." was first pressed.
-    CTapTempoWindow* GetTapTempoWindow() const { return m_tapTempoWindow.get(); }
+    // The tap tempo trigger's set-up dialog; null until "Tap Tempo Setup..." was first pressed.
+    Audio::Plugin::CGUIActionTriggerSetupDialog* GetTapTempoWindow() const { return m_tapTempoWindow.get(); }
     // The texts of the row labels, status and latency lines as shown now, in order.
     std::vector<std::string> GetTexts() const;
     // Whether the "Driver Type:" and "Configuration:" rows were built.
@@ -213,7 +215,13 @@ private:
     bool m_hasConfigurationRow = false;
     bool m_outputRowShown = true;
 
-    std::unique_ptr<CTapTempoWindow> m_tapTempoWindow;
+    // What the tap tempo dialog learns from: the plug-in's last MIDI message mirrored on
+    // this pane's timer (or a message that never changes without one), and the gesture
+    // object its edits are bracketed with. Both outlive the dialog.
+    std::unique_ptr<Audio::Plugin::CMIDICCMessage> m_noMessages;
+    std::unique_ptr<Audio::Plugin::CConstMIDICCMessageTimerProxy> m_messages;
+    DataModel::CCapture m_tapTempoGesture;
+    std::unique_ptr<Audio::Plugin::CGUIActionTriggerSetupDialog> m_tapTempoWindow;
 
     Core::TCommand<CGeneralPrefsPane> m_configurationCommand{this, &CGeneralPrefsPane::OnConfigurationSelected};
     Core::TCommand<CGeneralPrefsPane> m_driverTypeCommand{this, &CGeneralPrefsPane::OnDriverTypeSelected};

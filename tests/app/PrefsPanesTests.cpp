@@ -1,6 +1,8 @@
 #include "tests/app/AppFixture.h"
 
-#include "app/TapTempoWindow.h"
+#include "gui/widgets/ParamCheckBox.h"
+#include "gui/widgets/ParamDropDownList.h"
+#include "plugingui/ActionTriggerSetupDialog.h"
 
 #include <gtest/gtest.h>
 
@@ -201,17 +203,35 @@ TEST_F(PrefsPanesTest, TheDummySessionAt512And48kHzRunsWithItsLatencyAndATypedBu
 TEST_F(PrefsPanesTest, TapTempoSetupTwiceIsOneWindow)
 {
     Open();
+    auto& setting = app->GetEngine().GetTapTempoSetting();
+    setting.SetChannel(3);
+    setting.SetNumber(64);
     General().GetTapTempoButton().Click();
     Pump();
-    App::CTapTempoWindow* first = General().GetTapTempoWindow();
+    Audio::Plugin::CGUIActionTriggerSetupDialog* first = General().GetTapTempoWindow();
     ASSERT_NE(first, nullptr);
     ASSERT_TRUE(first->IsCreated());
     const HWND handle = first->GetHandle();
+    EXPECT_EQ(Testing::FindWindowByTitle("\"Tap Tempo\" - MIDI Control Settings"), handle);
+    EXPECT_NE(GetWindowLongPtrA(handle, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+    ASSERT_EQ(first->GetControls().size(), 5u);
+    const GUI::IWidget* typeList = first->GetControls()[1].get();
     General().GetTapTempoButton().Click();
     Pump();
+    // Brought forward, not rebuilt: the same window with the same controls.
     EXPECT_EQ(General().GetTapTempoWindow(), first);
     EXPECT_EQ(first->GetHandle(), handle);
-    EXPECT_EQ(first->DescribeSetting(), "MIDI trigger: off, CC, channel 0, number 0");
+    EXPECT_EQ(first->GetControls()[1].get(), typeList);
+    // The controls show the engine's tap tempo trigger and edit it.
+    auto* midi = dynamic_cast<DataModel::GUIWidgets::CGUISysParamCheckBox*>(first->GetControls()[0].get());
+    auto* channel = dynamic_cast<DataModel::GUIWidgets::CGUISysParamTextEditBox*>(first->GetControls()[2].get());
+    auto* number = dynamic_cast<DataModel::GUIWidgets::CGUISysParamTextEditBox*>(first->GetControls()[3].get());
+    ASSERT_TRUE(midi != nullptr && channel != nullptr && number != nullptr);
+    EXPECT_FALSE(midi->IsChecked());
+    EXPECT_STREQ(channel->GetNativeText(), "3");
+    EXPECT_STREQ(number->GetNativeText(), "64");
+    setting.SetMIDIEnabled(true);
+    EXPECT_TRUE(midi->IsChecked());
 }
 
 TEST_F(PrefsPanesTest, MIDIModesShowTheEngineFlagsAndBuildingCallsNoSetter)
