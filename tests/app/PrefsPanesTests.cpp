@@ -232,6 +232,22 @@ TEST_F(PrefsPanesTest, TapTempoSetupTwiceIsOneWindow)
     EXPECT_STREQ(number->GetNativeText(), "64");
     setting.SetMIDIEnabled(true);
     EXPECT_TRUE(midi->IsChecked());
+
+    // Closing the preferences takes the dialog along; the button shows it again, rebuilt.
+    Testing::RequestClose(Prefs().GetHandle());
+    Pump();
+    EXPECT_FALSE(first->IsCreated());
+    Prefs().Show();
+    Pump();
+    General().GetTapTempoButton().Click();
+    Pump();
+    EXPECT_EQ(General().GetTapTempoWindow(), first);
+    ASSERT_TRUE(first->IsCreated());
+    EXPECT_EQ(Testing::FindWindowByTitle("\"Tap Tempo\" - MIDI Control Settings"), first->GetHandle());
+    ASSERT_EQ(first->GetControls().size(), 5u);
+    auto* midiAgain = dynamic_cast<DataModel::GUIWidgets::CGUISysParamCheckBox*>(first->GetControls()[0].get());
+    ASSERT_NE(midiAgain, nullptr);
+    EXPECT_TRUE(midiAgain->IsChecked());
 }
 
 TEST_F(PrefsPanesTest, MIDIModesShowTheEngineFlagsAndBuildingCallsNoSetter)

@@ -536,7 +536,12 @@ TEST_F(SetupDialogTest, TriggerDialogLearnsANoteOnAtOnceUntilTheWindowCloses)
     EXPECT_EQ(dialog.GetControls().at(1).get(), typeList);
     EXPECT_TRUE(dialog.GetLearner().IsEnabled());
 
-    Close(dialog);
+    // Escape closes it, wherever the focus is in it.
+    SetFocus(Control<CGUISysParamTextEditBox>(dialog, 3).GetNativeHandle());
+    Testing::KeyDown(0x1B);
+    Testing::KeyUp(0x1B);
+    Pump();
+    EXPECT_FALSE(dialog.IsCreated());
     EXPECT_FALSE(dialog.GetLearner().IsEnabled());
     source.SetMessage(SetupMessage({0xB0, 5, 1}), true);
     EXPECT_EQ(setting.GetType(), IMIDIActionTriggerSetting::kNoteOn);
