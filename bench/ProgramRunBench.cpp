@@ -10,7 +10,11 @@
 //
 // PrefsOpening/<program>: Return on the first-run question's default button, "Ok",
 // to the "Audio/MIDI Preferences" window viewable, over 5 starts with a fresh
-// settings folder each (aim: below 200 ms). Counters: mean and max in ms.
+// settings folder each (aim: below 200 ms). Counters: mean and max in ms. Ctrl+P
+// cannot stand in for "Ok" here: with a fresh folder the question comes right after
+// the editor maps and holds it disabled, so a Ctrl+P typed into the editor then is
+// dropped, as any key to a disabled window is. With a settings file (no question) it
+// opens the window in about 35 ms.
 //
 // JackLoad/<case>: the DSP load jack_cpu_load reports over 30 s: the server alone;
 // jack_thru passing 2 channels from the dummy capture to the playback; Gritbox on the
