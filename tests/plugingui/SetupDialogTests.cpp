@@ -58,14 +58,14 @@ CMIDIEvent SetupMessage(std::vector<unsigned char> bytes)
     return event;
 }
 
-std::string ListItem(CGUISysParamDropDownList& list, int index)
+std::string SetupListItem(CGUISysParamDropDownList& list, int index)
 {
     char text[256] = {};
     SendMessageA(list.GetNativeHandle(), CB_GETLBTEXT, WPARAM(index), LPARAM(text));
     return text;
 }
 
-std::string WindowTitle(GUI::CWindow& window)
+std::string SetupWindowTitle(GUI::CWindow& window)
 {
     char text[512] = {};
     GetWindowTextA(window.GetHandle(), text, int(sizeof(text)));
@@ -210,14 +210,14 @@ protected:
 };
 
 // Control columns of the input form (the output form has "automationEnabled" first).
-enum EInputColumn
+enum ESetupInputColumn
 {
-    kMIDIBox = 0,
-    kTypeList,
-    kChannelBox,
-    kNumberBox,
-    kLearnButton,
-    kCurveList
+    kInputMIDIBox = 0,
+    kInputTypeList,
+    kInputChannelBox,
+    kInputNumberBox,
+    kInputLearnButton,
+    kInputCurveList
 };
 
 TEST_F(SetupDialogTest, ControlDialogTitleQuotesTheNameAndAShownNameOnlyWhenItDiffers)
@@ -249,7 +249,7 @@ TEST_F(SetupDialogTest, ControlDialogTitleQuotesTheNameAndAShownNameOnlyWhenItDi
         CMIDICCSetting setting;
         CGUIControlSetupDialog dialog(setting, source, described, gesture, c.output);
         Open(dialog);
-        EXPECT_EQ(WindowTitle(dialog), c.title);
+        EXPECT_EQ(SetupWindowTitle(dialog), c.title);
         EXPECT_EQ(Testing::FindWindowByTitle(c.title), dialog.GetHandle());
     }
 }
@@ -292,15 +292,15 @@ TEST_F(SetupDialogTest, ControlDialogFormsDifferInColumnsChannelRangeAndCurveOrd
         if (c.output)
             EXPECT_TRUE(Control<CGUISysParamCheckBox>(dialog, 0).IsChecked());
 
-        auto& curves = Control<CGUISysParamDropDownList>(dialog, c.firstControl + kCurveList);
+        auto& curves = Control<CGUISysParamDropDownList>(dialog, c.firstControl + kInputCurveList);
         ASSERT_EQ(curves.GetItemCount(), 13);
-        EXPECT_EQ(ListItem(curves, 0), c.curve0);
-        EXPECT_EQ(ListItem(curves, 6), "Linear");
-        EXPECT_EQ(ListItem(curves, 12), c.curve12);
+        EXPECT_EQ(SetupListItem(curves, 0), c.curve0);
+        EXPECT_EQ(SetupListItem(curves, 6), "Linear");
+        EXPECT_EQ(SetupListItem(curves, 12), c.curve12);
         // Curve value 0 shows item 0 of the form.
         EXPECT_EQ(curves.GetSelectedIndex(), 0);
 
-        auto& channel = Control<CGUISysParamTextEditBox>(dialog, c.firstControl + kChannelBox);
+        auto& channel = Control<CGUISysParamTextEditBox>(dialog, c.firstControl + kInputChannelBox);
         EXPECT_STREQ(channel.GetNativeText(), "5");
         Type(channel, c.typedChannel);
         EXPECT_EQ(setting.GetChannel(), c.storedChannel);
@@ -314,11 +314,11 @@ TEST_F(SetupDialogTest, ControlDialogTypeListAndNumberFollowTheSettingsLimits)
     setting.SetNumber(12);
     CGUIControlSetupDialog dialog(setting, source, param, gesture, false);
     Open(dialog);
-    auto& types = Control<CGUISysParamDropDownList>(dialog, kTypeList);
-    auto& number = Control<CGUISysParamTextEditBox>(dialog, kNumberBox);
+    auto& types = Control<CGUISysParamDropDownList>(dialog, kInputTypeList);
+    auto& number = Control<CGUISysParamTextEditBox>(dialog, kInputNumberBox);
     ASSERT_EQ(types.GetItemCount(), 9);
-    EXPECT_EQ(ListItem(types, 2), "NRPN");
-    EXPECT_EQ(ListItem(types, 7), "Pitch Bend");
+    EXPECT_EQ(SetupListItem(types, 2), "NRPN");
+    EXPECT_EQ(SetupListItem(types, 7), "Pitch Bend");
 
     StepDown(types);
     StepDown(types);
@@ -341,7 +341,7 @@ TEST_F(SetupDialogTest, LearnShowsAMovedControllerAtOnceAndClosingTheWindowEndsI
     setting.SetType(IMIDICCSetting::kPitchBend);
     CGUIControlSetupDialog dialog(setting, source, param, gesture, false);
     Open(dialog);
-    auto& learn = Control<CGUISysParamCheckBox>(dialog, kLearnButton);
+    auto& learn = Control<CGUISysParamCheckBox>(dialog, kInputLearnButton);
     EXPECT_TRUE(learn.IsPushLike());
     EXPECT_EQ(learn.GetText(), "Learn");
     Click(learn);
@@ -350,9 +350,9 @@ TEST_F(SetupDialogTest, LearnShowsAMovedControllerAtOnceAndClosingTheWindowEndsI
 
     // Control change 7 on channel 3, handled on this thread without pumping.
     source.SetMessage(SetupMessage({0xB2, 7, 100}), true);
-    EXPECT_EQ(Control<CGUISysParamDropDownList>(dialog, kTypeList).GetSelectedIndex(), 0);
-    EXPECT_STREQ(Control<CGUISysParamTextEditBox>(dialog, kChannelBox).GetNativeText(), "3");
-    EXPECT_STREQ(Control<CGUISysParamTextEditBox>(dialog, kNumberBox).GetNativeText(), "7");
+    EXPECT_EQ(Control<CGUISysParamDropDownList>(dialog, kInputTypeList).GetSelectedIndex(), 0);
+    EXPECT_STREQ(Control<CGUISysParamTextEditBox>(dialog, kInputChannelBox).GetNativeText(), "3");
+    EXPECT_STREQ(Control<CGUISysParamTextEditBox>(dialog, kInputNumberBox).GetNativeText(), "7");
     EXPECT_FALSE(setting.IsMIDIEnabled()) << "learning leaves the MIDI switch alone";
 
     Close(dialog);
@@ -363,8 +363,8 @@ TEST_F(SetupDialogTest, LearnShowsAMovedControllerAtOnceAndClosingTheWindowEndsI
     // Reopened: built anew from the setting as it is now, Learn up.
     setting.SetNumber(21);
     Open(dialog);
-    EXPECT_FALSE(Control<CGUISysParamCheckBox>(dialog, kLearnButton).IsChecked());
-    EXPECT_STREQ(Control<CGUISysParamTextEditBox>(dialog, kNumberBox).GetNativeText(), "21");
+    EXPECT_FALSE(Control<CGUISysParamCheckBox>(dialog, kInputLearnButton).IsChecked());
+    EXPECT_STREQ(Control<CGUISysParamTextEditBox>(dialog, kInputNumberBox).GetNativeText(), "21");
 }
 
 TEST_F(SetupDialogTest, AChangeFromAnotherThreadShowsAtTheNextTick)
@@ -373,8 +373,8 @@ TEST_F(SetupDialogTest, AChangeFromAnotherThreadShowsAtTheNextTick)
     setting.SetChannel(2);
     CGUIControlSetupDialog dialog(setting, source, param, gesture, false);
     Open(dialog);
-    auto& channel = Control<CGUISysParamTextEditBox>(dialog, kChannelBox);
-    auto& midi = Control<CGUISysParamCheckBox>(dialog, kMIDIBox);
+    auto& channel = Control<CGUISysParamTextEditBox>(dialog, kInputChannelBox);
+    auto& midi = Control<CGUISysParamCheckBox>(dialog, kInputMIDIBox);
     std::thread writer(
         [&setting]
         {
@@ -409,25 +409,25 @@ TEST_F(SetupDialogTest, EachEditGestureCapturesTheOpenersGestureOnceAndThenFires
     const SCase cases[] = {
         {"automation switch", [&] { Click(Control<CGUISysParamCheckBox>(dialog, 0)); },
          [&] { return setting.IsAutomationEnabled(); }},
-        {"MIDI switch", [&] { Click(Control<CGUISysParamCheckBox>(dialog, first + kMIDIBox)); },
+        {"MIDI switch", [&] { Click(Control<CGUISysParamCheckBox>(dialog, first + kInputMIDIBox)); },
          [&] { return setting.IsMIDIEnabled(); }},
-        {"type list step", [&] { StepDown(Control<CGUISysParamDropDownList>(dialog, first + kTypeList)); },
+        {"type list step", [&] { StepDown(Control<CGUISysParamDropDownList>(dialog, first + kInputTypeList)); },
          [&] { return setting.GetType() == IMIDICCSetting::kCC14Bit; }},
-        {"curve list step", [&] { StepDown(Control<CGUISysParamDropDownList>(dialog, first + kCurveList)); },
+        {"curve list step", [&] { StepDown(Control<CGUISysParamDropDownList>(dialog, first + kInputCurveList)); },
          [&] { return setting.GetCurve() == DataModel::Objects::kCurveExp; }},
         {"typed channel, focus moved on",
          [&]
          {
-             auto& box = Control<CGUISysParamTextEditBox>(dialog, first + kChannelBox);
+             auto& box = Control<CGUISysParamTextEditBox>(dialog, first + kInputChannelBox);
              SetFocus(box.GetNativeHandle());
              SendMessageA(box.GetNativeHandle(), EM_SETSEL, 0, -1);
              Testing::TypeText("12");
              Pump();
-             SetFocus(Control<CGUISysParamCheckBox>(dialog, first + kMIDIBox).GetNativeHandle());
+             SetFocus(Control<CGUISysParamCheckBox>(dialog, first + kInputMIDIBox).GetNativeHandle());
              Pump();
          },
          [&] { return setting.GetChannel() == 12; }},
-        {"Learn pressed", [&] { Click(Control<CGUISysParamCheckBox>(dialog, first + kLearnButton)); },
+        {"Learn pressed", [&] { Click(Control<CGUISysParamCheckBox>(dialog, first + kInputLearnButton)); },
          [&] { return dialog.GetLearner().IsEnabled(); }},
     };
     for (const SCase& c : cases)
@@ -474,14 +474,14 @@ TEST_F(SetupDialogTest, TriggerDialogTitleHeadersAndControls)
     setting.SetNumber(64);
     CGUIActionTriggerSetupDialog dialog(setting, source, "Tap Tempo", gesture);
     Open(dialog);
-    EXPECT_EQ(WindowTitle(dialog), "\"Tap Tempo\" - MIDI Control Settings");
+    EXPECT_EQ(SetupWindowTitle(dialog), "\"Tap Tempo\" - MIDI Control Settings");
     EXPECT_EQ(dialog.GetHeaderTexts(), (std::vector<std::string>{"Enable", "MIDI", "MIDI Control", "Type", "Channel",
                                                                  "(0-16)", "MIDI", "Ctrl #"}));
     ASSERT_EQ(dialog.GetControls().size(), 5u);
     auto& types = Control<CGUISysParamDropDownList>(dialog, 1);
     ASSERT_EQ(types.GetItemCount(), 2);
-    EXPECT_EQ(ListItem(types, 0), "CC");
-    EXPECT_EQ(ListItem(types, 1), "Note On");
+    EXPECT_EQ(SetupListItem(types, 0), "CC");
+    EXPECT_EQ(SetupListItem(types, 1), "Note On");
     EXPECT_STREQ(Control<CGUISysParamTextEditBox>(dialog, 2).GetNativeText(), "4");
     EXPECT_STREQ(Control<CGUISysParamTextEditBox>(dialog, 3).GetNativeText(), "64");
     EXPECT_EQ(Control<CGUISysParamCheckBox>(dialog, 4).GetText(), "Learn");
