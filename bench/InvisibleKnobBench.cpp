@@ -44,7 +44,8 @@ struct SBenchHome
 {
     SBenchHome()
     {
-        root = std::filesystem::temp_directory_path() / ("orvel-invisible-knob-bench-" + std::to_string(::getpid()));
+        root = std::filesystem::temp_directory_path() /
+               ("orvel-invisible-knob-bench-" + std::to_string(::getpid()));
         std::filesystem::create_directories(root);
         setenv("HOME", root.c_str(), 1);
         setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
@@ -129,8 +130,9 @@ void BM_InvisibleKnobDragMotion(benchmark::State& state)
     event.held = false;
     target.OnLeftButtonUp(event);
     state.SetItemsProcessed(state.iterations() * kMoves);
-    state.counters["us_per_move"] = benchmark::Counter(double(state.iterations()) * kMoves * 1e-6,
-                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["us_per_move"] =
+        benchmark::Counter(double(state.iterations()) * kMoves * 1e-6,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["value_changes"] = changes;
     if (changes == 0)
         state.SkipWithError("the knob did not follow the drag");
@@ -221,8 +223,9 @@ void BM_GtkScaleWidgetEventMotion(benchmark::State& state)
     gtk_widget_event(scale, release);
     gdk_event_free(release);
     state.SetItemsProcessed(state.iterations() * kMoves);
-    state.counters["us_per_move"] = benchmark::Counter(double(state.iterations()) * kMoves * 1e-6,
-                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["us_per_move"] =
+        benchmark::Counter(double(state.iterations()) * kMoves * 1e-6,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["value_changes"] = changes;
     gtk_widget_destroy(window);
     while (gtk_events_pending())

@@ -21,7 +21,8 @@ void AcceptFocusLikeTheImageControls(CLightWidget& widget)
 // Knob ---------------------------------------------------------------------------------
 
 CGUIInvisibleParamKnob::CGUIInvisibleParamKnob(System::ITimerProvider* timers)
-    : m_state(this), m_mouseControl(&CLightWidget::GetInnerMouseTarget(), this, &m_state, &m_paramControl, timers),
+    : m_state(this),
+      m_mouseControl(&CLightWidget::GetInnerMouseTarget(), this, &m_state, &m_paramControl, timers),
       m_keyboardControl(&CLightWidget::GetInnerKeyboardTarget(), this, &m_paramControl)
 {
     ConnectGraphics();
@@ -96,8 +97,8 @@ void CGUIInvisibleParamLinearSlider::OnSizeChanged()
 // Button -------------------------------------------------------------------------------
 
 CGUIInvisibleParamButton::CGUIInvisibleParamButton()
-    : m_state(this), m_userControl(&CLightWidget::GetInnerMouseTarget(), &CLightWidget::GetInnerKeyboardTarget(),
-                                   this, &m_paramControl, &m_state)
+    : m_state(this), m_userControl(&CLightWidget::GetInnerMouseTarget(),
+                                   &CLightWidget::GetInnerKeyboardTarget(), this, &m_paramControl, &m_state)
 {
     ConnectGraphics();
     AcceptFocusLikeTheImageControls(*this);
@@ -111,8 +112,8 @@ CGUIInvisibleParamButton::~CGUIInvisibleParamButton()
 // Toggle switch ------------------------------------------------------------------------
 
 CGUIInvisibleParamToggleSwitch::CGUIInvisibleParamToggleSwitch()
-    : m_state(this), m_userControl(&CLightWidget::GetInnerMouseTarget(), &CLightWidget::GetInnerKeyboardTarget(),
-                                   this, &m_paramControl, &m_state)
+    : m_state(this), m_userControl(&CLightWidget::GetInnerMouseTarget(),
+                                   &CLightWidget::GetInnerKeyboardTarget(), this, &m_paramControl, &m_state)
 {
     m_paramControl.SetPositionsCount(2);
     m_userControl.SetTouchHoldEnabled(false);
@@ -128,8 +129,9 @@ CGUIInvisibleParamToggleSwitch::~CGUIInvisibleParamToggleSwitch()
 // Action button ------------------------------------------------------------------------
 
 CGUIInvisibleActionButton::CGUIInvisibleActionButton()
-    : m_state(this), m_userControl(&CLightWidget::GetInnerMouseTarget(), &CLightWidget::GetInnerKeyboardTarget(),
-                                   this, &m_actionControl, &m_rightClickActionControl, &m_state)
+    : m_state(this),
+      m_userControl(&CLightWidget::GetInnerMouseTarget(), &CLightWidget::GetInnerKeyboardTarget(), this,
+                    &m_actionControl, &m_rightClickActionControl, &m_state)
 {
     ConnectGraphics();
     AcceptFocusLikeTheImageControls(*this);

@@ -86,8 +86,8 @@ private:
     CParamSliderMouseTarget m_mouseControl;
     CParamKnobKeyboardControl m_keyboardControl;
     bool m_horizontal = false;
-    Core::TCommand<CGUIInvisibleParamLinearSlider> m_sizeListener{this,
-                                                                   &CGUIInvisibleParamLinearSlider::OnSizeChanged};
+    Core::TCommand<CGUIInvisibleParamLinearSlider> m_sizeListener{
+        this, &CGUIInvisibleParamLinearSlider::OnSizeChanged};
 };
 
 // Steps the parameter to its next position at each click over it.
@@ -166,7 +166,8 @@ private:
     GUI::CPushableWidgetState m_state;
     Graphics::C2DEmptyGraphics m_graphics{true, true};
     CActionButtonUserControl m_userControl;
-    Core::TCommand<CGUIInvisibleActionButton> m_enabledListener{this, &CGUIInvisibleActionButton::FollowAction};
+    Core::TCommand<CGUIInvisibleActionButton> m_enabledListener{this,
+                                                                &CGUIInvisibleActionButton::FollowAction};
 };
 
 } // namespace Orvel::DataModel::GUIWidgets

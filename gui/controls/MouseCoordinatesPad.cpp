@@ -9,8 +9,10 @@ namespace Orvel::DataModel::GUIWidgets
 
 using namespace GUI;
 
-CMouseCoordinatesMouseControl::CMouseCoordinatesMouseControl(IMouseTarget* next, const Graphics::IConst2DSize* size,
-                                                             Controls::IParamControl* x, Controls::IParamControl* y)
+CMouseCoordinatesMouseControl::CMouseCoordinatesMouseControl(IMouseTarget* next,
+                                                             const Graphics::IConst2DSize* size,
+                                                             Controls::IParamControl* x,
+                                                             Controls::IParamControl* y)
     : CMouseTarget(next), m_size(size), m_x(x), m_y(y)
 {
 }

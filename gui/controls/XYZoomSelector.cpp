@@ -100,8 +100,9 @@ bool CGUIXYZoomSelectorGraphics::SetOpacity(double opacity)
 // Mouse --------------------------------------------------------------------------------
 
 CGUIXYZoomSelectorMouseControl::CGUIXYZoomSelectorMouseControl(CGUIXYZoomSelector* owner)
-    : CMouseCoordinatesMouseControl(&owner->CLightWidget::GetInnerMouseTarget(), &owner->GetSelectorGraphics(),
-                                    &owner->GetXControl(), &owner->GetYControl()),
+    : CMouseCoordinatesMouseControl(&owner->CLightWidget::GetInnerMouseTarget(),
+                                    &owner->GetSelectorGraphics(), &owner->GetXControl(),
+                                    &owner->GetYControl()),
       m_owner(owner)
 {
 }
@@ -166,7 +167,8 @@ bool CGUIXYZoomSelectorMouseControl::OnMouseDrag(const IMouseEvent& event)
 {
     // Unclamped while dragging: the rectangle may run past the widget's edge.
     if (m_selecting)
-        m_owner->GetSelectorGraphics().SetSelectionRect(SpanTo(const_cast<IMouseEvent&>(event).GetPosition()));
+        m_owner->GetSelectorGraphics().SetSelectionRect(
+            SpanTo(const_cast<IMouseEvent&>(event).GetPosition()));
     CMouseCoordinatesMouseControl::OnMouseMove(event);
     return true;
 }

@@ -96,7 +96,9 @@ TEST_F(InvisibleControlsTest, KnobDragsMoveByTheDistanceFromThePressOverThePixel
         {"30 px up, Shift held", true, {5}, {0.25}},
         // The top of the range lies 48 px above the press (y = -13): beyond it the
         // value stays, and it falls again only once the pointer is back below it.
-        {"100 px past the top, then back", false, {-65, -35, -13, -12, -5},
+        {"100 px past the top, then back",
+         false,
+         {-65, -35, -13, -12, -5},
          {1.0, 1.0, 1.0, 0.9833333333, 0.8666666667}},
         {"down past the bottom", false, {200, 30}, {0.0, 0.2833333333}},
     };
@@ -159,8 +161,9 @@ TEST_F(InvisibleControlsTest, KnobWheelAndKeysStepOnePositionOfAFivePositionPara
         double value;          // from 0
     };
     const Case cases[] = {
-        {"a notch", {0}, 0.25},         {"two notches", {0, 0}, 0.5}, {"Up", {VK_UP}, 0.25},
-        {"Up, Up", {VK_UP, VK_UP}, 0.5}, {"Page Up", {VK_PRIOR}, 1.0}, {"Up, Page Up", {VK_UP, VK_PRIOR}, 1.0},
+        {"a notch", {0}, 0.25},       {"two notches", {0, 0}, 0.5},
+        {"Up", {VK_UP}, 0.25},        {"Up, Up", {VK_UP, VK_UP}, 0.5},
+        {"Page Up", {VK_PRIOR}, 1.0}, {"Up, Page Up", {VK_UP, VK_PRIOR}, 1.0},
     };
     for (const Case& c : cases)
     {
@@ -270,7 +273,8 @@ TEST_F(InvisibleControlsTest, SliderJumpsToThePressAndFollowsThePointerOneToOne)
         param.SetValue(0.9);
         Make<CGUIInvisibleParamLinearSlider>(
             c.size,
-            [&](CGUIInvisibleParamLinearSlider& slider) {
+            [&](CGUIInvisibleParamLinearSlider& slider)
+            {
                 slider.GetParamControl().Bind(&param);
                 slider.SetHorizontal(c.horizontal);
                 slider.SetPixelRange(60); // the size that follows wins
@@ -307,12 +311,15 @@ TEST_F(InvisibleControlsTest, ButtonClicksStepOverItAndNeverOutside)
     for (const Case& c : cases)
     {
         param.SetValue(0.0);
-        CGUIInvisibleParamButton& button = Make<CGUIInvisibleParamButton>({20, 20}, [&](CGUIInvisibleParamButton& b) {
-            b.GetParamControl().Bind(&param);
-            if (c.positions > 0)
-                b.GetParamControl().SetPositionsCount(c.positions);
-            b.SetLoop(c.loop);
-        });
+        CGUIInvisibleParamButton& button =
+            Make<CGUIInvisibleParamButton>({20, 20},
+                                           [&](CGUIInvisibleParamButton& b)
+                                           {
+                                               b.GetParamControl().Bind(&param);
+                                               if (c.positions > 0)
+                                                   b.GetParamControl().SetPositionsCount(c.positions);
+                                               b.SetLoop(c.loop);
+                                           });
         EXPECT_EQ(button.GetLoop(), c.loop);
         MoveTo(10, 10);
         gestures.Clear();
@@ -379,11 +386,13 @@ TEST_F(InvisibleControlsTest, ActionButtonRunsOnPressWhenAskedElseOnAReleaseOver
     for (const Case& c : cases)
     {
         CGUIInvisibleActionButton& button =
-            Make<CGUIInvisibleActionButton>({20, 20}, [&](CGUIInvisibleActionButton& b) {
-                b.SetExecuteOnMouseDown(c.onPress);
-                EXPECT_FALSE(b.IsEnabled()) << "unbound";
-                b.GetActionControl().Connect(action);
-            });
+            Make<CGUIInvisibleActionButton>({20, 20},
+                                            [&](CGUIInvisibleActionButton& b)
+                                            {
+                                                b.SetExecuteOnMouseDown(c.onPress);
+                                                EXPECT_FALSE(b.IsEnabled()) << "unbound";
+                                                b.GetActionControl().Connect(action);
+                                            });
         EXPECT_TRUE(button.IsEnabled());
         runs = 0;
         MoveTo(10, 10);
@@ -410,20 +419,25 @@ TEST_F(InvisibleControlsTest, AControlDestroyedWhileHeldLeavesNothingCaptured)
     const Case cases[] = {
         {"knob mid-drag", [this] { MakeKnob(); }, 0.7},
         {"slider mid-drag",
-         [this] {
+         [this]
+         {
              Make<CGUIInvisibleParamLinearSlider>(
                  {40, 40}, [this](CGUIInvisibleParamLinearSlider& s) { s.GetParamControl().Bind(&param); },
                  &window.GetTimerProvider());
          },
          0.875},
-        {"held button", [this] {
-             Make<CGUIInvisibleParamButton>({40, 40},
-                                            [this](CGUIInvisibleParamButton& b) { b.GetParamControl().Bind(&param); });
+        {"held button",
+         [this]
+         {
+             Make<CGUIInvisibleParamButton>({40, 40}, [this](CGUIInvisibleParamButton& b)
+                                            { b.GetParamControl().Bind(&param); });
          },
          0.2},
-        {"held switch", [this] {
-             Make<CGUIInvisibleParamToggleSwitch>(
-                 {40, 40}, [this](CGUIInvisibleParamToggleSwitch& t) { t.GetParamControl().Bind(&param); });
+        {"held switch",
+         [this]
+         {
+             Make<CGUIInvisibleParamToggleSwitch>({40, 40}, [this](CGUIInvisibleParamToggleSwitch& t)
+                                                  { t.GetParamControl().Bind(&param); });
          },
          0.0},
     };
@@ -453,8 +467,8 @@ TEST_F(InvisibleControlsTest, AControlDestroyedWhileHeldLeavesNothingCaptured)
     CAction action(&command);
     int captures = 0, releases = 0;
     {
-        auto& button = Make<CGUIInvisibleActionButton>(
-            {40, 40}, [&](CGUIInvisibleActionButton& b) { b.GetActionControl().Connect(action); });
+        auto& button = Make<CGUIInvisibleActionButton>({40, 40}, [&](CGUIInvisibleActionButton& b)
+                                                       { b.GetActionControl().Connect(action); });
         OrvelTests::CCountingCommand onCapture([&] { ++captures; });
         OrvelTests::CCountingCommand onRelease([&] { ++releases; });
         button.GetActionControl().GetCaptureEvent().Connect(&onCapture);

@@ -53,7 +53,8 @@ public:
             root.RemoveChild(pad.get());
         pad.reset();
     }
-    CGUIParamMouseCoordinates& MakeCoordinates(Orvel::Core::C2DSize size, bool bindX = true, bool bindY = true)
+    CGUIParamMouseCoordinates& MakeCoordinates(Orvel::Core::C2DSize size, bool bindX = true,
+                                               bool bindY = true)
     {
         Remove();
         auto made = std::make_unique<CGUIParamMouseCoordinates>();
