@@ -223,6 +223,39 @@ TEST_F(InvisibleControlsTest, KnobResetsAreOneGestureEach)
     }
 }
 
+TEST_F(InvisibleControlsTest, KnobFineEditDialogOpensOnDoubleClickAndEUnlessSwitchedOff)
+{
+    for (bool enabled : {true, false})
+    {
+        for (bool byKey : {false, true})
+        {
+            CGUIInvisibleParamKnob& knob = MakeKnob();
+            knob.SetFineEditDialogEnabled(enabled);
+            MoveTo(20, 20);
+            if (byKey)
+                Testing::TypeText("e");
+            else
+            {
+                Press();
+                Release();
+                clock.Advance(50);
+                Press();
+                Release();
+            }
+            Pump();
+            clock.Advance(2000);
+            const bool opened = (byKey ? knob.GetKeyboardControl().GetFineEditDialog()
+                                       : knob.GetMouseControl().GetFineEditDialog()) != nullptr;
+            EXPECT_EQ(opened, enabled) << enabled << byKey;
+            EXPECT_EQ(Testing::FindWindowByTitle("Drive") != nullptr, enabled) << enabled << byKey;
+            Remove(); // closes its dialog and the gesture it held
+            Pump();
+            EXPECT_FALSE(param.IsCaptured()) << enabled << byKey;
+            EXPECT_EQ(Testing::FindWindowByTitle("Drive"), nullptr) << enabled << byKey;
+        }
+    }
+}
+
 TEST_F(InvisibleControlsTest, KnobWheelNotchesWithinTheEndDelayAreOneGesture)
 {
     struct Case
