@@ -19,6 +19,9 @@ CActionButtonUserControl::CActionButtonUserControl(IMouseTarget* nextMouse, IKey
 CActionButtonUserControl::~CActionButtonUserControl()
 {
     *m_alive = false;
+    // Held while the skin is rebuilt: the press ends without running anything.
+    if (IsPushed())
+        ReleaseBoth();
 }
 
 bool CActionButtonUserControl::IsPushed() const

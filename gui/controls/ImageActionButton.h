@@ -27,7 +27,8 @@ public:
     CActionButtonUserControl(GUI::IMouseTarget* nextMouse, GUI::IKeyboardTarget* nextKeys,
                              GUI::IWidgetBase* widget, Controls::CActionControl* leftControl,
                              Controls::CActionControl* rightControl, GUI::CPushableWidgetState* state);
-    // Tells an action still running on the stack that the button is gone.
+    // Tells an action still running on the stack that the button is gone; a press still
+    // held ends without running anything.
     ~CActionButtonUserControl() override;
     CActionButtonUserControl(const CActionButtonUserControl&) = delete;
     CActionButtonUserControl& operator=(const CActionButtonUserControl&) = delete;

@@ -20,6 +20,11 @@ CButtonUserControl::CButtonUserControl(IMouseTarget* nextMouse, IKeyboardTarget*
 {
 }
 
+CButtonUserControl::~CButtonUserControl()
+{
+    m_control->Release();
+}
+
 bool CButtonUserControl::IsPushed() const
 {
     return m_state->GetValue() == PushableWidget::kPushed;

@@ -25,6 +25,9 @@ public:
     // Nothing is owned; all must outlive the user control.
     CButtonUserControl(GUI::IMouseTarget* nextMouse, GUI::IKeyboardTarget* nextKeys, GUI::IWidgetBase* widget,
                        Controls::CParamControl* control, GUI::CPushableWidgetState* state);
+    // A button still held (a skin rebuilt under the pointer) ends its gesture without
+    // stepping.
+    ~CButtonUserControl() override;
 
     void SetLoop(bool loop) { m_loop = loop; }
     bool GetLoop() const { return m_loop; }

@@ -15,6 +15,15 @@ CToggleSwitchUserControl::CToggleSwitchUserControl(IMouseTarget* nextMouse, IKey
 {
 }
 
+CToggleSwitchUserControl::~CToggleSwitchUserControl()
+{
+    if (m_down)
+    {
+        m_control->SetPosition(0.0);
+        m_control->Release();
+    }
+}
+
 void CToggleSwitchUserControl::SetDown(bool down)
 {
     if (down == m_down)

@@ -24,6 +24,9 @@ public:
     CToggleSwitchUserControl(GUI::IMouseTarget* nextMouse, GUI::IKeyboardTarget* nextKeys,
                              GUI::ILightWidget* widget, Controls::CParamControl* control,
                              GUI::CPushableWidgetState* state);
+    // A switch still held (a skin rebuilt under the pointer) is let go: the parameter
+    // returns to the bottom and the gesture ends.
+    ~CToggleSwitchUserControl() override;
 
     // Switched off, keys pass on unhandled.
     Core::IEnable& GetKeysEnable() { return m_keysEnable; }

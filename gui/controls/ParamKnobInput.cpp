@@ -64,7 +64,13 @@ CParamKnobMouseControl::CParamKnobMouseControl(IMouseTarget* next, ILightWidget*
 {
 }
 
-CParamKnobMouseControl::~CParamKnobMouseControl() = default;
+CParamKnobMouseControl::~CParamKnobMouseControl()
+{
+    // A skin rebuilt under a held drag or right press must not leave the parameter
+    // captured: the gesture ends with its control.
+    m_fineEditDialog.reset();
+    m_wheelHelper.End();
+}
 
 Core::C2DPoint CParamKnobMouseControl::ScreenPoint(const IMouseEvent& event) const
 {
@@ -188,7 +194,12 @@ CParamKnobKeyboardControl::CParamKnobKeyboardControl(IKeyboardTarget* next, ILig
 {
 }
 
-CParamKnobKeyboardControl::~CParamKnobKeyboardControl() = default;
+CParamKnobKeyboardControl::~CParamKnobKeyboardControl()
+{
+    // A key still held when the skin is rebuilt: its gesture ends with the control.
+    m_fineEditDialog.reset();
+    m_control->Release();
+}
 
 void CParamKnobKeyboardControl::Step(double direction, double repeat, double factor)
 {

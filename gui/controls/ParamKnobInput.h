@@ -42,7 +42,8 @@ public:
     // wheel event is a gesture of its own.
     CParamKnobMouseControl(GUI::IMouseTarget* next, GUI::ILightWidget* widget, GUI::CPushableWidgetState* state,
                            Controls::IParamControl* control, System::ITimerProvider* timers);
-    // Deletes the dialog and ends a wheel gesture still waiting for its timer.
+    // Deletes the dialog and ends any gesture still open: a drag, a right press, or a
+    // wheel burst waiting for its timer.
     ~CParamKnobMouseControl() override;
 
     // Pointer travel, in pixels, over the whole range; 0 makes drags do nothing.
@@ -102,6 +103,7 @@ public:
     // Nothing is owned; both must outlive the handler.
     CParamKnobKeyboardControl(GUI::IKeyboardTarget* next, GUI::ILightWidget* widget,
                               Controls::IParamControl* control);
+    // Deletes the dialog and ends the gesture of a key still held.
     ~CParamKnobKeyboardControl() override;
 
     // Key steps over the whole range of a continuous parameter; 0 makes them do nothing.

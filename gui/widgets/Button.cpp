@@ -2,6 +2,8 @@
 
 #include "gui/widgets/NativeControlSupport.h"
 
+#include <utility>
+
 namespace Orvel::GUI::Widgets
 {
 
@@ -22,7 +24,20 @@ CButton::CButton()
 
 CButton::~CButton()
 {
+    if (m_manager != nullptr)
+        m_manager->RemoveButton(this);
     DestroyNativeControlFonts(m_fonts);
+}
+
+void CButton::SetDefaultButtonManager(CDefaultButtonManager* manager)
+{
+    if (manager == m_manager)
+        return;
+    CDefaultButtonManager* previous = std::exchange(m_manager, nullptr);
+    // Its call back (with null) finds nothing left to do.
+    if (previous != nullptr && manager != nullptr)
+        previous->RemoveButton(this);
+    m_manager = manager;
 }
 
 bool CButton::CreateNative(const IWidget& parent)

@@ -26,6 +26,7 @@ public:
     // No native button yet; 75 x 23 times the system text scale, rounded half away
     // from zero.
     CButton();
+    // Leaves the default-button manager that holds it.
     ~CButton() override;
 
     // A plain push button; the caption, font and default look stored so far are applied.
@@ -45,6 +46,8 @@ public:
     void SetDefault(bool on) override;
     // Clicks the native button (BM_CLICK); nothing without one.
     void Click() override;
+    // A button held by one manager and given to another leaves the first.
+    void SetDefaultButtonManager(CDefaultButtonManager* manager) override;
 
     void HandleButtonMessage(INativeEvent& message);
     void DispatchNativeMessage(INativeEvent& message) override { HandleButtonMessage(message); }
@@ -58,6 +61,7 @@ private:
     std::string m_caption;
     bool m_default = false;
     SNativeControlFonts m_fonts;
+    CDefaultButtonManager* m_manager = nullptr;
 };
 
 } // namespace Orvel::GUI::Widgets

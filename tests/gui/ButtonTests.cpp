@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -148,6 +149,69 @@ TEST_F(ButtonTest, TheActionButtonRunsItsActionInOneGestureAndFollowsTheAction)
     log.clear();
     NotifyClicked(button);
     EXPECT_EQ(log, (std::vector<std::string>{"clicked"}));
+}
+
+TEST_F(ButtonTest, ButtonsDestroyedWithTheirSkinLeaveTheWindowsDefaultButtonsBehind)
+{
+    // A skin build registers its action buttons with the window and marks one the
+    // default; a reload destroys them while the window lives, then builds new ones.
+    std::vector<std::string> runs;
+    CAction apply(new CCountingCommand([&] { runs.push_back("apply"); }), true);
+    CAction close(new CCountingCommand([&] { runs.push_back("close"); }), true);
+    CDefaultButtonManager& buttons = host.GetDefaultButtonManager();
+    auto build = [&](int x) {
+        std::vector<std::unique_ptr<CGUISysActionButton>> skin;
+        for (CAction* action : {&apply, &close})
+        {
+            skin.push_back(std::make_unique<CGUISysActionButton>(action));
+            skin.back()->SetPosition({x, 10});
+            x += 90;
+            EXPECT_TRUE(skin.back()->Create(*hostWidget));
+            buttons.AddButton(skin.back().get());
+        }
+        buttons.SetDefaultButton(skin.front().get());
+        return skin;
+    };
+    auto skin = build(10);
+    SetFocus(skin[1]->GetNativeHandle());
+    Pump();
+    EXPECT_EQ(buttons.GetDefaultButton(), skin[1].get());
+    skin.clear();
+    EXPECT_EQ(buttons.GetDefaultButton(), nullptr);
+    Press(VK_RETURN); // on the window: no default to click
+    EXPECT_TRUE(runs.empty());
+
+    // A default from before the reload whose focus is gone: not even a look is kept.
+    skin = build(20);
+    EXPECT_TRUE(HasDefaultStyle(*skin[0]));
+    SetFocus(skin[0]->GetNativeHandle());
+    Pump();
+    Press(VK_TAB);
+    EXPECT_EQ(GetFocus(), skin[1]->GetNativeHandle());
+    EXPECT_FALSE(HasDefaultStyle(*skin[0]));
+    EXPECT_TRUE(HasDefaultStyle(*skin[1]));
+    Press(VK_RETURN);
+    EXPECT_EQ(runs, (std::vector<std::string>{"close"}));
+    skin.erase(skin.begin()); // the other one goes first this time
+    Press(VK_TAB);
+    Press(VK_RETURN);
+    EXPECT_EQ(runs, (std::vector<std::string>{"close", "close"}));
+    skin.clear();
+    Press(VK_TAB);
+    Press(VK_RETURN);
+    EXPECT_EQ(runs.size(), 2u);
+    EXPECT_EQ(buttons.GetDefaultButton(), nullptr);
+}
+
+TEST_F(ButtonTest, AButtonGivenToAnotherWindowLeavesTheFirst)
+{
+    Widgets::CButton button;
+    CDefaultButtonManager first;
+    first.SetDefaultButton(&button);
+    host.GetDefaultButtonManager().AddButton(&button);
+    EXPECT_EQ(first.GetDefaultButton(), nullptr);
+    host.GetDefaultButtonManager().SetDefaultButton(&button);
+    EXPECT_EQ(host.GetDefaultButtonManager().GetDefaultButton(), &button);
 }
 
 } // namespace

@@ -27,8 +27,10 @@ public:
         m_log.push_back(m_name + (on ? "+" : "-"));
     }
     void Click() override {}
+    void SetDefaultButtonManager(CDefaultButtonManager* holder) override { manager = holder; }
     void Focus() { m_focus.Notify(); }
     bool isDefault = false;
+    CDefaultButtonManager* manager = nullptr;
 
     IEventProvider& GetFocusChangedEvent() override { return m_focus; }
     bool IsEnabled() const override { return true; }
@@ -97,6 +99,59 @@ TEST(DefaultButtonManagerTest, TheDefaultFollowsTheFocusOfItsButtons)
     ok.Focus();
     cancel.Focus();
     EXPECT_TRUE(log.empty());
+}
+
+TEST(DefaultButtonManagerTest, AButtonKnowsItsManagerWhileHeldAndLeavesItWithoutATrace)
+{
+    std::vector<std::string> log;
+    CTestButton ok(log, "ok"), cancel(log, "cancel"), help(log, "help");
+    CDefaultButtonManager manager;
+    manager.AddButton(&ok);
+    manager.AddButton(&ok); // twice: both entries go
+    manager.SetDefaultButton(&cancel);
+    manager.AddButton(&help);
+    EXPECT_EQ(ok.manager, &manager);
+    EXPECT_EQ(cancel.manager, &manager);
+
+    // What a destroyed default does: the manager forgets it and no look changes.
+    log.clear();
+    manager.RemoveButton(&cancel);
+    EXPECT_EQ(manager.GetDefaultButton(), nullptr);
+    EXPECT_EQ(cancel.manager, nullptr);
+    cancel.Focus();
+    manager.RemoveButton(&ok);
+    ok.Focus();
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(manager.GetDefaultButton(), nullptr);
+    help.Focus();
+    EXPECT_EQ(manager.GetDefaultButton(), &help);
+
+    // After RemoveAllButtons only the remembered default is still held, so that its end
+    // still clears the pointer; a default replaced after that is let go.
+    manager.AddButton(&ok);
+    manager.RemoveAllButtons();
+    EXPECT_EQ(help.manager, &manager);
+    EXPECT_EQ(ok.manager, nullptr);
+    manager.SetDefaultButton(&ok);
+    EXPECT_EQ(help.manager, nullptr);
+    manager.RemoveButton(&ok);
+    EXPECT_EQ(manager.GetDefaultButton(), nullptr);
+    manager.SetDefaultButton(&ok);
+    manager.RemoveAllButtons();
+}
+
+TEST(DefaultButtonManagerTest, TheManagersEndLetsGoOfEveryButtonItHeld)
+{
+    std::vector<std::string> log;
+    CTestButton ok(log, "ok"), cancel(log, "cancel");
+    {
+        CDefaultButtonManager manager;
+        manager.AddButton(&ok);
+        manager.SetDefaultButton(&cancel);
+        manager.RemoveAllButtons();
+    }
+    EXPECT_EQ(ok.manager, nullptr);
+    EXPECT_EQ(cancel.manager, nullptr);
 }
 
 } // namespace

@@ -387,6 +387,8 @@ TEST_F(WindowTest, EnterPressesTheDefaultButton)
         int clicks = 0;
         void SetDefault(bool) override {}
         void Click() override { ++clicks; }
+        // Declared before the window, the button outlives the window's manager.
+        void SetDefaultButtonManager(Orvel::GUI::CDefaultButtonManager*) override {}
         // The rest of the object face is not used by the manager here.
         bool IsEnabled() const override { return true; }
         Orvel::Core::IEventProvider& GetEnabledChangedEvent() const override { return m_event; }
