@@ -14,20 +14,11 @@
 #include <memory>
 #include <string>
 
-#include "gui/core/WidgetAdapter.h"
-#include "gui/win32/Window.h"
-#include "platform/winui/backend.h"
-#include "platform/winui/testing.h"
-#include "platform/winui/winui.h"
-#include "skinui/GUISkinWidget.h"
-
-#include "bench/BenchTiming.h"
+#include "bench/BenchDisplay.h"
+// After the layer: GLib's TRUE and FALSE would clash with its names.
+#include "bench/BenchGtk.h"
 
 #include <benchmark/benchmark.h>
-#include <gtk/gtk.h>
-
-// After the layer and GTK: Xlib's macros would clash with their names.
-#include <X11/Xlib.h>
 
 namespace
 {
@@ -92,83 +83,18 @@ std::string GtkText()
     return text + "</object></child></object></interface>";
 }
 
-bool UseDisplay(benchmark::State& state)
+// A skin widget shown in a 1400x400 top-level window.
+struct SShownSkin : Bench::SBenchShownSkin
 {
-    const char* display = std::getenv("DISPLAY");
-    if (display == nullptr || *display == '\0')
-    {
-        state.SkipWithError("no X display: run under Xvfb (DISPLAY)");
-        return false;
-    }
-    std::string error;
-    if (!WinUi::UseX11Backend(&error))
-    {
-        state.SkipWithError(error.c_str());
-        return false;
-    }
-    return true;
-}
-
-bool UseGtk(benchmark::State& state)
-{
-    static const bool ready = gtk_init_check(nullptr, nullptr);
-    if (!ready)
-        state.SkipWithError("GTK cannot open the display");
-    return ready;
-}
-
-void PumpLayer()
-{
-    WinUi::Testing::PumpUntilIdle(WinUi::LayerNowMs() + 2000);
-}
-
-void PumpGtk()
-{
-    while (gtk_events_pending())
-        gtk_main_iteration_do(FALSE);
-}
-
-class CBenchWindow : public GUI::CWindow
-{
-public:
-    bool CreateStep(WinUi::HWND owner) override
-    {
-        return CreateNative(owner, GUI::kWindowCustomBackground | GUI::kWindowNoBorder);
-    }
-};
-
-struct SShownSkin
-{
-    CBenchWindow window;
-    CGUISkinWidget widget;
-
-    bool Show(const std::string& text)
-    {
-        window.SetSize({1400, 400});
-        if (!window.Create(WinUi::HWND(nullptr)))
-            return false;
-        GUI::CWidgetBase* host = GUI::GetOrCreateWidgetAdapter(window.GetHandle());
-        widget.SetSize({1400, 400});
-        if (host == nullptr || !widget.Create(*host))
-            return false;
-        const bool loaded = widget.LoadSkinText(text.c_str(), nullptr, 1.0);
-        window.SetVisible(true);
-        return loaded;
-    }
-    ~SShownSkin()
-    {
-        widget.UnloadSkin();
-        widget.DestroyNative();
-        window.DestroyNative();
-    }
+    bool Show(const std::string& text) { return SBenchShownSkin::Show(text, {1400, 400}); }
 };
 
 void TextsAndImagesBuildAndFirstPaint_Skin(benchmark::State& state)
 {
-    if (!UseDisplay(state))
+    if (!Bench::UseX11Display(state))
         return;
     const std::string text = SkinText();
-    Display* peer = XOpenDisplay(nullptr);
+    Bench::CServerDrawn drawn;
     for (auto _ : state)
     {
         auto shown = std::make_unique<SShownSkin>();
@@ -177,38 +103,23 @@ void TextsAndImagesBuildAndFirstPaint_Skin(benchmark::State& state)
             state.SkipWithError("the skin did not load");
             break;
         }
-        PumpLayer();
-        // Drawn once the server has handled the frame: a round trip on a second
-        // connection comes back after it.
-        XSync(peer, False);
+        Bench::PumpLayer();
+        drawn.Wait();
         state.PauseTiming();
         shown.reset();
-        PumpLayer();
+        Bench::PumpLayer();
         state.ResumeTiming();
     }
-    XCloseDisplay(peer);
 }
 BENCHMARK(TextsAndImagesBuildAndFirstPaint_Skin)->Unit(benchmark::kMillisecond);
 
 void TextsAndImagesBuildAndFirstPaint_GtkBuilder(benchmark::State& state)
 {
-    if (!UseGtk(state))
+    if (!Bench::UseGtk(state))
         return;
     const std::string text = GtkText();
     for (auto _ : state)
-    {
-        GtkBuilder* builder = gtk_builder_new_from_string(text.c_str(), -1);
-        GtkWidget* top = GTK_WIDGET(gtk_builder_get_object(builder, "top"));
-        gtk_widget_show_all(top);
-        PumpGtk();
-        gdk_display_sync(gdk_display_get_default());
-        PumpGtk();
-        state.PauseTiming();
-        gtk_widget_destroy(top);
-        g_object_unref(builder);
-        PumpGtk();
-        state.ResumeTiming();
-    }
+        Bench::GtkBuildShowAndDraw(state, text);
 }
 BENCHMARK(TextsAndImagesBuildAndFirstPaint_GtkBuilder)->Unit(benchmark::kMillisecond);
 

@@ -19,23 +19,16 @@
 #include "core/Command.h"
 #include "core/DynamicObject.h"
 #include "datamodel/capture/CaptureInterfaces.h"
-#include "gui/core/WidgetAdapter.h"
-#include "gui/win32/Window.h"
-#include "platform/winui/backend.h"
-#include "platform/winui/testing.h"
-#include "platform/winui/winui.h"
 #include "serialization/AppObjectsDictionary.h"
 #include "skin/model/SkinModel.h"
-#include "skinui/GUISkinWidget.h"
 
 #include "bench/BenchTiming.h"
+#include "bench/BenchDisplay.h"
+// After the layer: GLib's TRUE and FALSE would clash with its names.
+#include "bench/BenchGtk.h"
 
 #include <benchmark/benchmark.h>
-#include <gtk/gtk.h>
 #include <malloc.h>
-
-// After the layer and GTK: Xlib's macros would clash with their names.
-#include <X11/Xlib.h>
 
 namespace
 {
@@ -93,96 +86,32 @@ std::string GtkText(int rows, int perRow)
     return text + "</object></child></object></interface>";
 }
 
-bool UseDisplay(benchmark::State& state)
+std::string ColourClasses()
 {
-    const char* display = std::getenv("DISPLAY");
-    if (display == nullptr || *display == '\0')
-    {
-        state.SkipWithError("no X display: run under Xvfb (DISPLAY)");
-        return false;
-    }
-    std::string error;
-    if (!WinUi::UseX11Backend(&error))
-    {
-        state.SkipWithError(error.c_str());
-        return false;
-    }
-    return true;
+    std::string css;
+    for (int i = 0; i < 10; ++i)
+        css += ".c" + std::to_string(i) + " { background-color: " + kColours[i] + "; }\n";
+    return css;
 }
 
 bool UseGtk(benchmark::State& state)
 {
-    static const bool ready = []
-    {
-        if (!gtk_init_check(nullptr, nullptr))
-            return false;
-        std::string css;
-        for (int i = 0; i < 10; ++i)
-            css += ".c" + std::to_string(i) + " { background-color: " + kColours[i] + "; }\n";
-        GtkCssProvider* provider = gtk_css_provider_new();
-        gtk_css_provider_load_from_data(provider, css.c_str(), -1, nullptr);
-        gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(provider),
-                                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-        return true;
-    }();
-    if (!ready)
-        state.SkipWithError("GTK cannot open the display");
-    return ready;
+    static const std::string css = ColourClasses();
+    return Bench::UseGtk(state, css.c_str());
 }
-
-void PumpLayer()
-{
-    WinUi::Testing::PumpUntilIdle(WinUi::LayerNowMs() + 2000);
-}
-
-void PumpGtk()
-{
-    while (gtk_events_pending())
-        gtk_main_iteration_do(FALSE);
-}
-
-class CTopWindow : public GUI::CWindow
-{
-public:
-    bool CreateStep(WinUi::HWND owner) override
-    {
-        return CreateNative(owner, GUI::kWindowCustomBackground | GUI::kWindowNoBorder);
-    }
-};
 
 // A skin widget shown in a 1000x700 top-level window.
-struct SShownSkin
+struct SShownSkin : Bench::SBenchShownSkin
 {
-    CTopWindow window;
-    CGUISkinWidget widget;
-
-    bool Show(const std::string& text)
-    {
-        window.SetSize({1000, 700});
-        if (!window.Create(WinUi::HWND(nullptr)))
-            return false;
-        GUI::CWidgetBase* host = GUI::GetOrCreateWidgetAdapter(window.GetHandle());
-        widget.SetSize({1000, 700});
-        if (host == nullptr || !widget.Create(*host))
-            return false;
-        const bool loaded = widget.LoadSkinText(text.c_str(), nullptr, 1.0);
-        window.SetVisible(true);
-        return loaded;
-    }
-    ~SShownSkin()
-    {
-        widget.UnloadSkin();
-        widget.DestroyNative();
-        window.DestroyNative();
-    }
+    bool Show(const std::string& text) { return SBenchShownSkin::Show(text, {1000, 700}); }
 };
 
 void BuildAndFirstPaint_Skin(benchmark::State& state)
 {
-    if (!UseDisplay(state))
+    if (!Bench::UseX11Display(state))
         return;
     const std::string text = SkinText(kRows, kPerRow, false);
-    Display* peer = XOpenDisplay(nullptr);
+    Bench::CServerDrawn drawn;
     double building = 0.0;
     for (auto _ : state)
     {
@@ -194,16 +123,13 @@ void BuildAndFirstPaint_Skin(benchmark::State& state)
             break;
         }
         building += Bench::Now() - start;
-        PumpLayer();
-        // Drawn once the server has handled the frame: a round trip on a second
-        // connection comes back after it.
-        XSync(peer, False);
+        Bench::PumpLayer();
+        drawn.Wait();
         state.PauseTiming();
         shown.reset();
-        PumpLayer();
+        Bench::PumpLayer();
         state.ResumeTiming();
     }
-    XCloseDisplay(peer);
     // The share of the build (both passes, until the window is shown) in each iteration.
     state.counters["build_ms"] = benchmark::Counter(building * 1000.0, benchmark::Counter::kAvgIterations);
 }
@@ -215,19 +141,7 @@ void BuildAndFirstPaint_GtkBuilder(benchmark::State& state)
         return;
     const std::string text = GtkText(kRows, kPerRow);
     for (auto _ : state)
-    {
-        GtkBuilder* builder = gtk_builder_new_from_string(text.c_str(), -1);
-        GtkWidget* top = GTK_WIDGET(gtk_builder_get_object(builder, "top"));
-        gtk_widget_show_all(top);
-        PumpGtk();
-        gdk_display_sync(gdk_display_get_default());
-        PumpGtk();
-        state.PauseTiming();
-        gtk_widget_destroy(top);
-        g_object_unref(builder);
-        PumpGtk();
-        state.ResumeTiming();
-    }
+        Bench::GtkBuildShowAndDraw(state, text);
 }
 BENCHMARK(BuildAndFirstPaint_GtkBuilder)->Unit(benchmark::kMillisecond);
 
@@ -239,7 +153,7 @@ std::size_t HeapInUse()
 // The heap of a shown skin of 980 more widgets than an empty one, per widget.
 void MemoryPerUnreferencedWidget_Skin(benchmark::State& state)
 {
-    if (!UseDisplay(state))
+    if (!Bench::UseX11Display(state))
         return;
     const std::string empty = SkinText(kRows, 0, false);
     const std::string full = SkinText(kRows, kPerRow, true); // ids that nothing refers to
@@ -248,10 +162,10 @@ void MemoryPerUnreferencedWidget_Skin(benchmark::State& state)
         const std::size_t before = HeapInUse();
         auto shown = std::make_unique<SShownSkin>();
         shown->Show(text);
-        PumpLayer();
+        Bench::PumpLayer();
         const double cost = static_cast<double>(HeapInUse()) - static_cast<double>(before);
         shown.reset();
-        PumpLayer();
+        Bench::PumpLayer();
         return cost;
     };
     shownCost(empty); // caches and first-use allocations
@@ -277,11 +191,11 @@ void MemoryPerWidget_GtkBuilder(benchmark::State& state)
             GtkBuilder* builder = gtk_builder_new_from_string(text.c_str(), -1);
             GtkWidget* top = GTK_WIDGET(gtk_builder_get_object(builder, "top"));
             gtk_widget_show_all(top);
-            PumpGtk();
+            Bench::PumpGtk();
             const double cost = static_cast<double>(HeapInUse()) - static_cast<double>(before);
             gtk_widget_destroy(top);
             g_object_unref(builder);
-            PumpGtk();
+            Bench::PumpGtk();
             return cost;
         };
         const double emptyCost = shownCost(empty);
@@ -317,7 +231,7 @@ std::string Escaped(const std::string& text)
 
 void SubSkinReloadWithState(benchmark::State& state)
 {
-    if (!UseDisplay(state))
+    if (!Bench::UseX11Display(state))
         return;
     SShownSkin shown;
     if (!shown.Show("<SKIN><OVML_WIDGET id='s' innerOVML=\"" + Escaped(SubSkinText(0)) +
@@ -326,7 +240,7 @@ void SubSkinReloadWithState(benchmark::State& state)
         state.SkipWithError("the skin did not load");
         return;
     }
-    PumpLayer();
+    Bench::PumpLayer();
     ISkinModel& model = shown.widget.GetSkinData().GetSkinModel();
     auto* inner = Runtime::GetInterfaceAs<DataModel::Objects::ICaptureString>(model.GetObjects()->GetObject("s.innerOVML"));
     if (inner == nullptr)
@@ -345,16 +259,15 @@ void SubSkinReloadWithState(benchmark::State& state)
     if (loaded != nullptr)
         loaded->GetValueChangedEvent().AddListener(&listener);
     const std::string texts[2] = {SubSkinText(1), SubSkinText(0)};
-    Display* peer = XOpenDisplay(nullptr);
+    Bench::CServerDrawn drawn;
     int variant = 0;
     for (auto _ : state)
     {
         inner->SetValue(texts[variant].c_str());
         variant = 1 - variant;
-        PumpLayer();
-        XSync(peer, False);
+        Bench::PumpLayer();
+        drawn.Wait();
     }
-    XCloseDisplay(peer);
     if (loaded != nullptr)
         loaded->GetValueChangedEvent().Disconnect(&listener);
     // Each reload unloads and loads again: two changes of s.loaded.

@@ -207,7 +207,7 @@ void CWidget::UpdateOffscreen(const Core::C2DSize& size)
                 m_memoryOffscreen.reset();
         }
         if (!m_memoryOffscreen && !empty)
-            m_memoryOffscreen = std::make_unique<Graphics::CDIBBitmap>(size, 24);
+            m_memoryOffscreen = std::make_unique<Graphics::CDIBBitmap>(size, 32);
         break;
     default:
         DeleteOffscreens();

@@ -4,6 +4,7 @@
 #include "platform/wingdi/GdiObjects.h"
 
 #include <algorithm>
+#include <new>
 #include <cstring>
 #include <limits>
 
@@ -23,8 +24,10 @@ CBitmapObject::CBitmapObject(int w, int h, int bpp, bool isDib)
     : width(w), height(h), bitsPerPixel(bpp), stride(int(DibRowBytes(w, bpp))), dib(isDib)
 {
     const std::size_t bytes = std::size_t(stride) * std::size_t(height);
-    m_storage.reset(new std::uint8_t[bytes > 0 ? bytes : 1]());
-    bits = m_storage.get();
+    // A bitmap's pixels start black.
+    if (!m_storage.Reset(bytes > 0 ? bytes : 1))
+        throw std::bad_alloc();
+    bits = m_storage.Data();
     if (bpp == 1)
         SetPalette({RGBQUAD{0, 0, 0, 0}, RGBQUAD{255, 255, 255, 0}});
     else if (bpp == 8)

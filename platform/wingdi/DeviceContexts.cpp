@@ -333,36 +333,48 @@ BOOL BitBlt(HDC target, int x, int y, int width, int height, HDC source, int sou
     if (left >= right || top >= bottom)
         return TRUE;
     const bool overlapping = out == in;
+    const std::int64_t columns = right - left;
+    // A blit within one bitmap reads everything before writing anything.
     std::vector<std::uint32_t> copy;
     if (overlapping)
     {
-        copy.reserve(std::size_t((right - left) * (bottom - top)));
+        copy.resize(std::size_t(columns * (bottom - top)));
         for (std::int64_t r = top; r < bottom; ++r)
-            for (std::int64_t c = left; c < right; ++c)
-                copy.push_back(in->ReadPixel(int(ix + c), int(iy + r)));
+            in->ReadRow(int(ix + left), int(iy + r), copy.data() + std::size_t((r - top) * columns), int(columns));
     }
-    if (!to->clip && !to->system && !overlapping)
+    // The target's rectangles that may be drawn (clip and system region), copied in
+    // whole runs per row.
+    pixman_region32_t area;
+    pixman_region32_init_rect(&area, int(ox + left), int(oy + top), unsigned(columns), unsigned(bottom - top));
+    if (to->clip)
+        pixman_region32_intersect(&area, &area, &to->clip->region);
+    if (to->system)
+        pixman_region32_intersect(&area, &area, &to->system->region);
+    int count = 0;
+    const pixman_box32_t* boxes = pixman_region32_rectangles(&area, &count);
+    std::vector<std::uint32_t> run;
+    for (int b = 0; b < count; ++b)
     {
-        // Unclipped: whole runs, converted once per row.
-        std::vector<std::uint32_t> run(static_cast<std::size_t>(right - left));
-        for (std::int64_t r = top; r < bottom; ++r)
+        const pixman_box32_t& box = boxes[b];
+        const int runLength = box.x2 - box.x1;
+        if (!overlapping)
+            run.resize(std::size_t(runLength));
+        for (int ty = box.y1; ty < box.y2; ++ty)
         {
-            in->ReadRow(int(ix + left), int(iy + r), run.data(), int(right - left));
-            out->WriteRow(int(ox + left), int(oy + r), run.data(), int(right - left));
-        }
-        return TRUE;
-    }
-    std::size_t index = 0;
-    for (std::int64_t r = top; r < bottom; ++r)
-    {
-        for (std::int64_t c = left; c < right; ++c)
-        {
-            const std::uint32_t pixel = overlapping ? copy[index++] : in->ReadPixel(int(ix + c), int(iy + r));
-            const int tx = int(ox + c), ty = int(oy + r);
-            if (to->MayDraw(tx, ty))
-                out->WritePixel(tx, ty, pixel);
+            // Back to the blit's own row and column.
+            const std::int64_t r = ty - oy, c = box.x1 - ox;
+            const std::uint32_t* pixels = nullptr;
+            if (overlapping)
+                pixels = copy.data() + std::size_t((r - top) * columns + (c - left));
+            else
+            {
+                in->ReadRow(int(ix + c), int(iy + r), run.data(), runLength);
+                pixels = run.data();
+            }
+            out->WriteRow(box.x1, ty, pixels, runLength);
         }
     }
+    pixman_region32_fini(&area);
     return TRUE;
 }
 

@@ -4,6 +4,7 @@
 // see wingdi.h). Kept in one header so that device contexts, bitmaps and the cairo
 // bridge agree on the pixel layouts.
 
+#include "platform/wingdi/ZeroedPixels.h"
 #include "platform/wingdi/wingdi.h"
 
 #include <pixman.h>
@@ -72,7 +73,7 @@ public:
     HDC selectedInto = nullptr;
 
 private:
-    std::unique_ptr<std::uint8_t[]> m_storage;
+    CZeroedBytes m_storage;
     std::vector<RGBQUAD> m_palette;
     bool m_greyRamp = false; // entry i is (i, i, i) for every i
     std::uint8_t PaletteIndex(std::uint32_t argb) const;

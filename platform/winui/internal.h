@@ -7,6 +7,7 @@
 // the layer lock is held, never the other way round. No lock is held while a window
 // procedure, a timer procedure or a backend call runs.
 
+#include "platform/wingdi/ZeroedPixels.h"
 #include "platform/winui/winui.h"
 
 #include <array>
@@ -199,7 +200,7 @@ struct Window
     BYTE alpha = 255;
     DWORD layeredFlags = 0;
     COLORREF colourKey = 0;
-    std::vector<std::uint32_t> backBuffer; // top-levels: client-sized ARGB
+    WinGdi::TZeroedPixels<std::uint32_t> backBuffer; // top-levels: client-sized ARGB
     int bufferWidth = 0;
     int bufferHeight = 0;
     RECT dirty; // top-levels: painted and not yet presented (client coordinates)

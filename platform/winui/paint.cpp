@@ -327,8 +327,7 @@ void Detail::FreePaintState(Window& w)
         WinGdi::DeleteObject(w.update);
     w.update = nullptr;
     w.updatePending = false;
-    w.backBuffer.clear();
-    w.backBuffer.shrink_to_fit();
+    w.backBuffer.Release();
     w.bufferWidth = w.bufferHeight = 0;
 }
 
@@ -341,7 +340,8 @@ void Detail::ResizeBackBuffer(Window& w)
         return;
     w.bufferWidth = client.right;
     w.bufferHeight = client.bottom;
-    w.backBuffer.assign(std::size_t(w.bufferWidth) * std::size_t(w.bufferHeight), 0);
+    if (!w.backBuffer.Reset(std::size_t(w.bufferWidth) * std::size_t(w.bufferHeight)))
+        w.bufferWidth = w.bufferHeight = 0;
     w.dirty = RECT{};
 }
 

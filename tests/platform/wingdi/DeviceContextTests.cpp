@@ -266,6 +266,61 @@ TEST(DeviceContexts, OverlappingBlitWithinOneBitmapCopiesTheOriginalPixels)
     EXPECT_EQ((std::vector<int>{1, 1, 2, 3}), reds);
 }
 
+// Every pixel of a 2-D blit under a clip with a hole, to another bitmap and within
+// one, against the pixel-by-pixel rule: a drawable target pixel takes the source
+// pixel at the same offset (read before any write), every other pixel keeps its own.
+TEST(DeviceContexts, ClippedBlitsInTwoDimensionsFollowThePixelRule)
+{
+    constexpr int kSide = 8;
+    const auto colourAt = [](int x, int y) { return RGB(BYTE(10 * x + 1), BYTE(10 * y + 1), 7); };
+    struct Case
+    {
+        bool sameBitmap;
+        int x, y, width, height, sourceX, sourceY;
+    };
+    const Case cases[] = {
+        {false, 1, 1, 6, 5, 0, 2},  {false, -2, 3, 9, 9, 1, -1}, // cut at every edge
+        {true, 2, 1, 5, 6, 0, 0},   {true, 0, 0, 6, 6, 2, 1},    // overlapping, both directions
+    };
+    for (const Case& c : cases)
+    {
+        SMemoryDC source(kSide, kSide, 24);
+        SMemoryDC target(kSide, kSide, 32);
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x)
+            {
+                SetPixel(source.dc, x, y, colourAt(x, y));
+                SetPixel(target.dc, x, y, colourAt(y, x + 3));
+            }
+        // The clip: the whole bitmap but a 2 x 3 hole.
+        ExcludeClipRect(target.dc, 3, 2, 5, 5);
+        HDC from = c.sameBitmap ? target.dc : source.dc;
+        std::vector<COLORREF> before(kSide * kSide), expected(kSide * kSide);
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x)
+                expected[y * kSide + x] = before[y * kSide + x] = colourAt(y, x + 3);
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x)
+            {
+                const bool inBlit = x >= c.x && x < c.x + c.width && y >= c.y && y < c.y + c.height;
+                const bool inHole = x >= 3 && x < 5 && y >= 2 && y < 5;
+                const int sx = x - c.x + c.sourceX, sy = y - c.y + c.sourceY;
+                if (!inBlit || inHole || sx < 0 || sy < 0 || sx >= kSide || sy >= kSide)
+                    continue;
+                expected[y * kSide + x] = c.sameBitmap ? before[sy * kSide + sx] : colourAt(sx, sy);
+            }
+        ASSERT_TRUE(BitBlt(target.dc, c.x, c.y, c.width, c.height, from, c.sourceX, c.sourceY, SRCCOPY));
+        // Read from the bits: GetPixel answers nothing outside the clip.
+        const auto* words = static_cast<const std::uint32_t*>(target.bits);
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x)
+                EXPECT_EQ(expected[y * kSide + x],
+                          RGB(BYTE(words[y * kSide + x] >> 16), BYTE(words[y * kSide + x] >> 8), BYTE(words[y * kSide + x])))
+                    << "pixel (" << x << ", " << y << ") of the blit at (" << c.x << ", " << c.y << ")"
+                    << (c.sameBitmap ? " within one bitmap" : "");
+    }
+}
+
 TEST(DeviceContexts, WindowDCsGoBackThroughTheirReleaseFunction)
 {
     static int released = 0;

@@ -4,6 +4,7 @@
 
 #include "WindowTestSupport.h"
 
+#include "platform/winui/ole.h"
 #include "platform/winui/testing.h"
 
 #include <gtest/gtest.h>

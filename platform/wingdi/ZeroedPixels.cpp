@@ -1,0 +1,72 @@
+#include "platform/wingdi/ZeroedPixels.h"
+
+#include <sys/mman.h>
+
+#include <cstdlib>
+#include <utility>
+
+namespace Orvel::WinGdi
+{
+namespace
+{
+
+// Below this, the heap's own clearing is cheaper than a mapping of its own.
+constexpr std::size_t kMappedFrom = 64 * 1024;
+
+} // namespace
+
+CZeroedBytes::CZeroedBytes(CZeroedBytes&& other) noexcept
+    : m_data(std::exchange(other.m_data, nullptr)), m_size(std::exchange(other.m_size, 0)),
+      m_mapped(std::exchange(other.m_mapped, false))
+{
+}
+
+CZeroedBytes& CZeroedBytes::operator=(CZeroedBytes&& other) noexcept
+{
+    if (this != &other)
+    {
+        Release();
+        m_data = std::exchange(other.m_data, nullptr);
+        m_size = std::exchange(other.m_size, 0);
+        m_mapped = std::exchange(other.m_mapped, false);
+    }
+    return *this;
+}
+
+bool CZeroedBytes::Reset(std::size_t bytes)
+{
+    Release();
+    if (bytes == 0)
+        return true;
+    if (bytes >= kMappedFrom)
+    {
+        void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (block == MAP_FAILED)
+            return false;
+        m_data = static_cast<std::uint8_t*>(block);
+        m_mapped = true;
+    }
+    else
+    {
+        m_data = static_cast<std::uint8_t*>(std::calloc(bytes, 1));
+        if (m_data == nullptr)
+            return false;
+    }
+    m_size = bytes;
+    return true;
+}
+
+void CZeroedBytes::Release()
+{
+    if (m_data == nullptr)
+        return;
+    if (m_mapped)
+        munmap(m_data, m_size);
+    else
+        std::free(m_data);
+    m_data = nullptr;
+    m_size = 0;
+    m_mapped = false;
+}
+
+} // namespace Orvel::WinGdi
