@@ -471,6 +471,9 @@ public:
     bool BeginCanvas(const Core::IConstNamedAttributes& attributes);
     // Adds the file to the process's fonts, counted for this skin (Clear gives it back).
     bool BeginLoadFont(const Core::IConstNamedAttributes& attributes);
+    // svg (SvgElement.cpp): the begin records the inline markup, the end shows it.
+    bool BeginSvg(const Core::IConstNamedAttributes& attributes);
+    bool EndSvg();
 
     bool EndGeneric();
     bool EndLayout();
