@@ -118,6 +118,14 @@ void CGUISkinData::SetLoaded(bool loaded)
         m_loadedChangedEvent.Notify();
 }
 
+void CGUISkinData::ReportProblems()
+{
+    if (m_problemReport != nullptr)
+        m_problemReport->Execute();
+    else if (m_parent != nullptr)
+        m_parent->ReportProblems();
+}
+
 void CGUISkinData::OnParentLoadedChanged()
 {
     if (m_loaded)

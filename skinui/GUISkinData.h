@@ -65,6 +65,8 @@ public:
     // The gesture count (never below 0).
     int GetCaptureCount() const { return m_captureCount; }
     Core::ICommand& GetStopCommand() { return m_stopCommand; }
+    // What ReportProblems runs (not owned; null: ask the parent).
+    void SetProblemReport(Core::ICommand* report) { m_problemReport = report; }
 
     // ISkinUI
     void AddFontFile(const char* path) override;
@@ -89,6 +91,7 @@ public:
     ISkinModel& GetSkinModel() override { return m_model; }
     const ISkinModel& GetSkinModel() const override { return m_model; }
     System::IThreadInvoker* GetGUIThreadInvoker() const override { return m_guiInvoker; }
+    void ReportProblems() override;
     bool IsLoaded() const override;
     Core::IEventProvider& GetLoadedChangedEvent() override { return m_loadedChangedEvent; }
 
@@ -129,6 +132,7 @@ private:
 
     CWidgetOpenList m_openList;
     System::IThreadInvoker* m_guiInvoker = nullptr;
+    Core::ICommand* m_problemReport = nullptr;
     ISkinWidgetOpenList* m_parentOpenList = nullptr;
 
     int m_captureCount = 0;

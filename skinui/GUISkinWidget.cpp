@@ -173,6 +173,7 @@ CGUISkinWidget::CGUISkinWidget(DataModel::Objects::ICustomPropertyInitFactory* l
       m_eventsTarget(*m_eventsTargetImpl)
 {
     m_skinData.SetGUIThreadInvoker(&GetThreadInvoker());
+    m_skinData.SetProblemReport(&m_itemProblemsReport);
     m_loader.GetHandler().SetTopLevelSkin(true);
 }
 
@@ -213,9 +214,12 @@ bool CGUISkinWidget::Load(const char* source, bool isFile, const CModelState* in
     m_skinData.SetZoom(zoom);
     if (!preParsed)
         m_loader.Reset();
+    m_loading = true;
     const bool loaded = isFile ? m_loader.LoadFromFile(source, initialState) : m_loader.LoadFromText(source, initialState);
+    m_loading = false;
     const int errors = m_log.GetLevelCount(0);
     const char* reportedPath = isFile ? source : nullptr;
+    m_reportedPath = reportedPath != nullptr ? reportedPath : "";
     if (m_showMessages)
         GUI::ShowLoadReport(m_log, GetTopLevel(), m_showWarnings, m_showInfo, reportedPath);
     if (!m_logFilePath.empty())
@@ -255,6 +259,19 @@ const ISkinModelExposure* CGUISkinWidget::PreParseSkinFile(const char* path)
     }
     m_preParsedPath = path != nullptr ? path : "";
     return m_skinData.GetSkinModel().GetRequiredObjects();
+}
+
+void CGUISkinWidget::ReportItemProblems()
+{
+    // A load lists its items' messages in its own report.
+    if (m_loading || m_log.GetCount() == 0)
+        return;
+    const char* path = m_reportedPath.empty() ? nullptr : m_reportedPath.c_str();
+    if (m_showMessages)
+        GUI::ShowLoadReport(m_log, GetTopLevel(), m_showWarnings, m_showInfo, path);
+    if (!m_logFilePath.empty())
+        GUI::WriteLoadReport(m_log, m_logFilePath.c_str(), m_showWarnings, m_showInfo, path);
+    m_log.Clear();
 }
 
 bool CGUISkinWidget::IsSkinLoaded(const char* path, double zoom) const

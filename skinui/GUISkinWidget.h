@@ -194,6 +194,8 @@ private:
     void OnOpened();
     void OnClosed();
     void OnTopLevelChanged();
+    // The report of what collection items logged while the skin runs.
+    void ReportItemProblems();
 
     CInternalSkinLightWidget& m_root;
     std::unique_ptr<Graphics::CResourcesManagerProxy> m_resources;
@@ -210,6 +212,10 @@ private:
     double m_loadedZoom = 0.0;
     float m_savedWindowOpacity = 1.0f;
     double m_skinOpacity = 1.0;
+    bool m_loading = false;
+    // The file the last load read, named in the reports of its items.
+    std::string m_reportedPath;
+    Core::TCommand<CGUISkinWidget> m_itemProblemsReport{this, &CGUISkinWidget::ReportItemProblems};
     std::unique_ptr<CEventsTarget> m_eventsTargetImpl;
     GUI::CWidgetEventsTarget& m_eventsTarget;
 };

@@ -71,6 +71,11 @@ public:
     virtual ISkinModel& GetSkinModel() = 0;
     virtual const ISkinModel& GetSkinModel() const = 0;
     virtual System::IThreadInvoker* GetGUIThreadInvoker() const = 0;
+    // Messages that a collection item built while the skin runs left in the
+    // skin model's log are shown now, in the load report of the skin's host
+    // (a child context asks its parent when it has no report of its own).
+    // During a load they wait for that load's report.
+    virtual void ReportProblems() = 0;
     // The own flag, and the parent's when there is a parent.
     virtual bool IsLoaded() const = 0;
     virtual Core::IEventProvider& GetLoadedChangedEvent() = 0;

@@ -1,5 +1,7 @@
 #include "skinui/SkinUICollectionItems.h"
 
+#include "gui/core/LightWidget.h"
+#include "gui/core/WidgetInterfaces.h"
 #include "gui/layout/LayoutCell.h"
 #include "serialization/AppObjectsDictionary.h"
 #include "skin/TemplateParser.h"
@@ -39,6 +41,8 @@ void CSkinUICollectionItem::Disconnect()
     m_disconnected = true;
     m_invoker.SetEnabled(false);
     m_invoker.CancelAll();
+    while (m_data.IsCaptured())
+        m_data.Release();
     m_parent.RemoveCaptureSource(m_data);
     RemoveItemObjects(m_data.GetModel(), m_parent.GetSkinModel());
     m_data.GetModel().Disconnect();
@@ -51,7 +55,7 @@ CSkinUICollectionItemFactory::CSkinUICollectionItemFactory(ISkinUI& skinUI, Skin
                                                            const CSkinUIElementsHandler::CHandlerState& state,
                                                            Skin::CSkinParserContext* context, bool ownsContext)
     : m_skinUI(skinUI), m_content(content), m_resourceProvider(resourceProvider), m_state(state),
-      m_context(context), m_ownsContext(ownsContext)
+      m_origin(state), m_context(context), m_ownsContext(ownsContext)
 {
 }
 
@@ -72,6 +76,33 @@ void CSkinUICollectionItemFactory::AddCustomWidgetParser(const char* name, ICust
 {
     if (name != nullptr && parser != nullptr)
         m_customParsers.emplace_back(name, parser);
+}
+
+void CSkinUICollectionItemFactory::BeginChanges()
+{
+    if (m_changing || m_origin.layoutCell == nullptr)
+        return;
+    m_changing = true;
+    m_origin.layoutCell->BeginLayoutChange();
+}
+
+void CSkinUICollectionItemFactory::EndChanges(bool refresh)
+{
+    if (!m_changing)
+        return;
+    m_changing = false;
+    // The layout always resumes: without refresh the items are still placed,
+    // the container is just not repainted as a whole. The items' builds left
+    // the container's layout to this point, as each build would have laid it
+    // out on its own.
+    m_origin.layoutCell->EndLayoutChange();
+    m_origin.layoutCell->UpdateLayout();
+    if (!refresh)
+        return;
+    if (m_origin.widget.lightContainer != nullptr)
+        m_origin.widget.lightContainer->Invalidate();
+    else if (m_origin.widget.nativeWidget != nullptr)
+        m_origin.widget.nativeWidget->Invalidate();
 }
 
 void CSkinUICollectionItemFactory::Grow(int delta)
@@ -148,6 +179,8 @@ bool CSkinUICollectionItemFactory::Build(int index, const char* name,
         // The item's end shows or hides the cell in which the element stands:
         // it keeps the state that cell has, as a sub-skin does.
         handler.SetRootShown(m_state.layoutCell != nullptr && m_state.layoutCell->GetDisplay());
+        // Between BeginChanges and EndChanges the container is laid out once, at the end.
+        handler.SetRootLayoutNow(!m_changing);
         CSkinModelFactory& factory = handler.GetModelFactory();
         // The item's native widgets and windows queue their openings in the
         // item's own list, which Finish links into the enclosing list: the
@@ -177,6 +210,10 @@ bool CSkinUICollectionItemFactory::Build(int index, const char* name,
     m_parser.ResetHandlers();
     m_slots[static_cast<std::size_t>(index)] = std::move(item);
     ForwardItemProblems(m_log, m_skinUI.GetSkinModel(), name);
+    // Errors always, and the prototype's warnings too (the script model is
+    // compiled against it), are worth a report of their own.
+    if (m_log.GetLevelCount(0) > 0 || (prototype && m_log.GetLevelCount(1) > 0))
+        m_skinUI.ReportProblems();
     return built && m_log.GetLevelCount(0) == 0;
 }
 

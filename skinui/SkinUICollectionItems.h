@@ -39,9 +39,10 @@ public:
     CGUISkinData& GetSkinData() { return m_data; }
     // "<item name>.<name>" among the item's objects, or null.
     Runtime::IDynamicObject* GetObject(const char* name) override;
-    // Once: cancels the pending work, leaves the parent's gesture count,
-    // takes the objects out of the parent model and disconnects the model
-    // (its objects stay until the item is deleted).
+    // Once: cancels the pending work, ends the gestures the item still holds
+    // (the parent would otherwise count them for ever), leaves the parent's
+    // gesture count, takes the objects out of the parent model and
+    // disconnects the model (its objects stay until the item is deleted).
     void Disconnect() override;
 
 private:
@@ -71,7 +72,10 @@ public:
     const CSkinUIElementsHandler::CHandlerState& GetState() const { return m_state; }
 
     int GetCount() const override { return static_cast<int>(m_slots.size()); }
-    void BeginChanges() override {}
+    // The container where the element stood stops laying out (and so
+    // repainting) until EndChanges, which lays it out once and, when asked,
+    // repaints it.
+    void BeginChanges() override;
     void Grow(int delta) override;
     // False when the item's build failed or logged an error; the item stays
     // in its slot either way, and its errors and warnings reach the parent
@@ -81,7 +85,7 @@ public:
     ICollectionItem* DetachItem(int index) override;
     ICollectionItem* GetItem(int index) const override;
     void Shrink(int delta) override;
-    void EndChanges(bool) override {}
+    void EndChanges(bool refresh) override;
     ISkinModel* GetModel() const override { return &m_skinUI.GetSkinModel(); }
 
 private:
@@ -91,6 +95,9 @@ private:
     std::unique_ptr<Skin::IParsedTemplate> m_content;
     Graphics::CResourcesManagerProxy* const m_resourceProvider;
     CSkinUIElementsHandler::CHandlerState m_state;
+    // Where the element stood: its container is the one suspended by BeginChanges.
+    const CSkinUIElementsHandler::CHandlerState m_origin;
+    bool m_changing = false;
     // Where each slot's item started: items leave from the end, and the next
     // one starts where the first of them did, not after widgets that went.
     std::vector<CSkinUIElementsHandler::CHandlerState> m_itemStarts;

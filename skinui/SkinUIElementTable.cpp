@@ -179,6 +179,7 @@ constexpr SBuildRow kBuildTable[] = {
     {"IMAGE_GROUP_BOX", &Handler::EndGeneric, &Handler::BeginImageGroupBox},
     {"WINDOW", &Handler::EndWindow, &Handler::BeginWindow},
     {"WIDGET", &Handler::EndGeneric, &Handler::BeginWidget},
+    {"svg", &Handler::EndSvg, &Handler::BeginSvg},
     {"CANVAS", &Handler::EndGeneric, &Handler::BeginCanvas},
     {"OVML_WINDOW", &Handler::EndWindow, &Handler::BeginSubSkinWindow},
     {"OVML_WIDGET", &Handler::EndGeneric, &Handler::BeginSubSkin},

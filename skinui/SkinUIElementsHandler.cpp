@@ -606,7 +606,10 @@ bool CSkinUIElementsHandler::Finish()
         if (Layout::ILayoutCell* root = m_rootState.layoutCell)
         {
             root->SetDisplay(m_rootShown);
-            root->UpdateLayout();
+            if (m_rootLayoutNow)
+                root->UpdateLayout();
+            else
+                root->InvalidateLayout();
         }
         for (Layout::ILayoutCell* cell : m_topLevelCells)
         {

@@ -184,6 +184,9 @@ public:
     double GetCurrentWindowScaleFactor() const;
     void SetRootShown(bool shown) { m_rootShown = shown; }
     bool GetRootShown() const { return m_rootShown; }
+    // Off: Finish leaves the root cell's layout to whoever holds its changes
+    // (a collection making several items lays the container out once).
+    void SetRootLayoutNow(bool now) { m_rootLayoutNow = now; }
     // Adds the cell (may be null) to the current cell with default options
     // and pushes it; a cell without container (or in the root state's cell)
     // becomes a top-level cell of the skin.
@@ -468,6 +471,9 @@ public:
     bool BeginCanvas(const Core::IConstNamedAttributes& attributes);
     // Adds the file to the process's fonts, counted for this skin (Clear gives it back).
     bool BeginLoadFont(const Core::IConstNamedAttributes& attributes);
+    // svg (SvgElement.cpp): the begin records the inline markup, the end shows it.
+    bool BeginSvg(const Core::IConstNamedAttributes& attributes);
+    bool EndSvg();
 
     bool EndGeneric();
     bool EndLayout();
@@ -561,6 +567,7 @@ private:
     ISkinUI& m_skinUI;
     ISkinUI* const m_parentSkinUI;
     bool m_rootShown = true;
+    bool m_rootLayoutNow = true;
     CHandlerState m_rootState;
     GUI::IWidget* m_hostWidget = nullptr;
     std::vector<SCustomParser> m_customParsers;

@@ -62,6 +62,7 @@
 #include "gui/widgets/TextEditBox.h"
 #include "skinui/FontProperties.h"
 #include "skinui/ScriptCanvasGraphics.h"
+#include "skinui/SvgElement.h"
 #include "datamodel/capture/CaptureValueWrapper.h"
 
 namespace Orvel
@@ -142,4 +143,8 @@ extern template class ::Orvel::DataModel::TCaptureValueWrapper<::Orvel::AppEngin
 extern template class ::Orvel::DataModel::TCaptureValueWrapper<::Orvel::AppEngine::FontWrapper<::Orvel::AppEngine::CScriptCanvasGraphics>, ::Orvel::DataModel::Objects::IConstParamInfo, ::Orvel::DataModel::Objects::CParamInfo, double, double, ::Orvel::DataModel::DefaultGetValueConverter<double, double, double>>;
 extern template class ::Orvel::DataModel::TCaptureValueWrapper<::Orvel::AppEngine::FontWrapper<::Orvel::AppEngine::CScriptCanvasGraphics>, ::Orvel::DataModel::Objects::IConstParamInfo, ::Orvel::DataModel::Objects::CParamInfo, int, int, ::Orvel::DataModel::DefaultGetValueConverter<int, double, int>>;
 extern template class ::Orvel::DataModel::TCaptureValueWrapper<::Orvel::AppEngine::FontWrapper<::Orvel::AppEngine::CScriptCanvasGraphics>, ::Orvel::DataModel::Objects::IConstStringInfo, ::Orvel::DataModel::Objects::CStringInfo, char const*, char const*, ::Orvel::DataModel::DefaultGetValueConverter<char const*, char const*, char const*>>;
+extern template class DataModel::TCaptureValueWrapper<::Orvel::AppEngine::CSvgLightWidget, DataModel::Objects::IConstStringInfo, DataModel::Objects::CStringInfo, char const*, char const*, DataModel::DefaultGetValueConverter<char const*, char const*, char const*>>;
+extern template class DataModel::TConstCaptureValueWrapper<::Orvel::AppEngine::CSvgLightWidget, DataModel::Objects::IConstStringInfo, DataModel::Objects::CStringInfo, char const*, DataModel::DefaultGetValueConverter<char const*, char const*, char const*>>;
+extern template class ::Orvel::DataModel::TCaptureValueWrapper<::Orvel::AppEngine::CSvgLightWidget, ::Orvel::DataModel::Objects::IConstParamInfo, ::Orvel::DataModel::Objects::CParamInfo, double, double, ::Orvel::DataModel::DefaultGetValueConverter<double, double, double>>;
+extern template class ::Orvel::DataModel::TConstCaptureValueWrapper<::Orvel::AppEngine::CSvgLightWidget, ::Orvel::DataModel::Objects::IConstParamInfo, ::Orvel::DataModel::Objects::CParamInfo, double, ::Orvel::DataModel::DefaultGetValueConverter<double, double, double>>;
 } // namespace Orvel

@@ -68,6 +68,7 @@ CGUISubSkinLightWidget::CGUISubSkinLightWidget(ISkinUI& parent, Graphics::CResou
       m_modelReloads(std::make_unique<System::CCancellableThreadInvoker>(parent.GetSkinModel().GetThreadInvoker()))
 {
     ConnectGraphics();
+    m_skinData.SetProblemReport(&m_itemProblemsReport);
     m_skinData.SetZoom(parent.GetZoom());
     m_skinData.SetWindowScaleFactor(parent.GetWindowScaleFactor());
     m_parent.GetSkinModel().GetEnabledChangedEvent().AddListener(&m_enableFollower);
@@ -262,6 +263,7 @@ bool CGUISubSkinLightWidget::Load(const CModelState* state)
         const char* name = m_kind == 1 ? "innerOVML" : nullptr;
         m_parent.AddCaptureSource(m_skinData);
         bool report = true;
+        m_loading = true;
         m_restoringState = applied != nullptr;
         result = LoadSource(source, m_kind, applied, report);
         const std::string fileName = m_kind == 0 ? Normalised(m_sources[0]) : std::string();
@@ -282,6 +284,7 @@ bool CGUISubSkinLightWidget::Load(const CModelState* state)
             m_log.Clear();
         }
         m_restoringState = false;
+        m_loading = false;
         if (!result)
             UnloadContent();
     }
@@ -300,6 +303,15 @@ void CGUISubSkinLightWidget::Report(const char* name)
         GUI::ShowLoadReport(m_log, nullptr, m_showWarnings, m_showInfo, name);
     if (!m_logFilePath.empty())
         GUI::WriteLoadReport(m_log, m_logFilePath.c_str(), m_showWarnings, m_showInfo, name);
+}
+
+void CGUISubSkinLightWidget::ReportItemProblems()
+{
+    // A load lists its items' messages in its own report.
+    if (m_loading || m_log.GetCount() == 0)
+        return;
+    Report(m_kind == 1 ? "innerOVML" : Normalised(m_sources[m_kind]).c_str());
+    m_log.Clear();
 }
 
 void CGUISubSkinLightWidget::PrepareParser(Skin::CSkinParser& parser)

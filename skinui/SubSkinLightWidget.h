@@ -157,6 +157,8 @@ private:
     bool CheckNesting(const std::string& resolvedFile, int kind, Core::IMessageLog& log) const;
     bool ImportParentObjects();
     void Report(const char* name);
+    // The report of what collection items logged while the sub-skin runs.
+    void ReportItemProblems();
     void OnParentEnabledChanged();
     Layout::ILayoutCell* GetContainer() const { return m_snapshot.layoutCell; }
 
@@ -171,6 +173,8 @@ private:
     const CSkinUIElementsHandler::CHandlerState m_snapshot;
     const std::unique_ptr<Skin::CSkinParserContext> m_context;
     CoreUtilities::CMemMessageLog m_log;
+    bool m_loading = false;
+    Core::TCommand<CGUISubSkinLightWidget> m_itemProblemsReport{this, &CGUISubSkinLightWidget::ReportItemProblems};
     System::CCancellableThreadInvoker m_invoker;
     CGUISkinData m_skinData;
     Core::TCommand<CGUISubSkinLightWidget> m_enableFollower{this, &CGUISubSkinLightWidget::OnParentEnabledChanged};

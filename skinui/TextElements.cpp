@@ -129,6 +129,13 @@ bool CSkinUIElementsHandler::BeginCanvas(const Core::IConstNamedAttributes& attr
         return false;
     }
     m_modelFactory.AddIdentifiers(attributes.GetValue("requires"), &m_modelFactory.GetExposedObjects());
+    // The render script draws through the scripts' drawing binding.
+    if (auto* namespaces = dynamic_cast<IScriptNamespaceLoader*>(engine);
+        namespaces != nullptr && !namespaces->LoadNamespace("Ov::Graphics"))
+    {
+        Log(0, "The script engine cannot register Ov::Graphics for a script canvas.");
+        return false;
+    }
 
     Core::ICommand* render = nullptr;
     if (!IsModelOnly())

@@ -65,6 +65,16 @@ public:
     virtual ~IScriptSourceLoader() = default;
 };
 
+// The face of an engine whose larger bindings are registered on request (a
+// skin's CANVAS asks for "Ov::Graphics" before its render script is compiled).
+class IScriptNamespaceLoader
+{
+public:
+    // Registers the binding once; false when the engine has no binding of that name.
+    virtual bool LoadNamespace(const char* name) = 0;
+    virtual ~IScriptNamespaceLoader() = default;
+};
+
 class IAppScriptEngineFactory
 {
 public:

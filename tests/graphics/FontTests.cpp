@@ -178,6 +178,88 @@ TEST(FontManager, SharedFontsTakeNewFontsOnlyAfterRealChanges)
     EXPECT_EQ(shared, clone->GetHandle());
 }
 
+// The real manager, noting every request and the height of every return.
+class CCountingFontManager : public CFontManager
+{
+public:
+    WinGdi::HFONT AcquireFontHandle(const IFontDescription& description) override
+    {
+        ++acquired;
+        return CFontManager::AcquireFontHandle(description);
+    }
+    void ReleaseFontHandle(const IFontDescription& description) override
+    {
+        releasedHeights.push_back(description.GetHeight());
+        CFontManager::ReleaseFontHandle(description);
+    }
+    int acquired = 0;
+    std::vector<int> releasedHeights;
+};
+
+TEST(SharedFonts, EqualDescriptionsShareOneFontUntilTheLastOneGoes)
+{
+    CCountingFontManager manager;
+    const std::size_t objects = WinGdi::GetGdiObjectCount();
+    CFontDescription description;
+    description.SetFaceName("DejaVu Sans");
+    description.SetHeight(13, 1);
+    description.SetWeight(700);
+    auto one = std::make_unique<CSharedFont>(manager, description);
+    auto two = std::make_unique<CSharedFont>(manager, description);
+    WinGdi::HFONT shared = one->GetHandle();
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(two->GetHandle(), shared);
+    EXPECT_EQ(manager.GetEntryCount(), 1);
+
+    // An equal description asks the manager nothing.
+    const int asked = manager.acquired;
+    two->SetDescription(description);
+    two->AssignFont(*one);
+    EXPECT_EQ(two->GetHandle(), shared);
+    EXPECT_EQ(manager.acquired, asked);
+
+    one.reset();
+    ASSERT_NE(WinGdi::LookupGdiObject(shared), nullptr) << "the other still uses it";
+    WinGdi::LOGFONTW log{};
+    ASSERT_NE(WinGdi::GetObject(two->GetHandle(), sizeof log, &log), 0);
+    EXPECT_EQ(log.lfWeight, 700);
+    two.reset();
+    EXPECT_EQ(manager.GetEntryCount(), 0);
+    EXPECT_EQ(WinGdi::GetGdiObjectCount(), objects) << "the last release frees it";
+}
+
+TEST(SharedFonts, ASizeChangeTakesANewFontAndGivesTheSharedOneBackUnderTheOldDescription)
+{
+    CCountingFontManager manager;
+    const std::size_t objects = WinGdi::GetGdiObjectCount();
+    {
+        CFontDescription description;
+        description.SetFaceName("DejaVu Sans");
+        description.SetHeight(11, 1);
+        CSharedFont one(manager, description), two(manager, description);
+        WinGdi::HFONT shared = one.GetHandle();
+        ASSERT_EQ(two.GetHandle(), shared);
+
+        one.GetDescription().SetHeight(19, 1);
+        EXPECT_TRUE(manager.releasedHeights.empty()) << "nothing happens until the font is needed";
+        WinGdi::HFONT larger = one.GetHandle();
+        EXPECT_NE(larger, shared);
+        EXPECT_EQ(manager.releasedHeights, std::vector<int>{11});
+        EXPECT_EQ(two.GetHandle(), shared);
+        ASSERT_NE(WinGdi::LookupGdiObject(shared), nullptr);
+
+        // A clone is a font of its own.
+        std::unique_ptr<IFont> clone(two.Clone());
+        EXPECT_EQ(clone->GetHandle(), shared);
+        clone->GetDescription().SetHeight(30, 1);
+        EXPECT_NE(clone->GetHandle(), shared);
+        EXPECT_EQ(two.GetDescription().GetHeight(), 11);
+        EXPECT_EQ(two.GetHandle(), shared);
+    }
+    EXPECT_EQ(manager.GetEntryCount(), 0) << "the last release frees each font";
+    EXPECT_EQ(WinGdi::GetGdiObjectCount(), objects);
+}
+
 TEST(Fonts, FontsRemakeTheirHandleAfterChangesAndCanHandItOver)
 {
     CFontDescription description;

@@ -22,6 +22,7 @@
 #include "platform/winui/testing.h"
 #include "serialization/AppObjectsDictionary.h"
 #include "serialization/MemDataObject.h"
+#include "skin/model/SkinCollection.h"
 #include "skin/model/SkinModel.h"
 #include "skinui/GUISkinWidget.h"
 #include "skinui/SubSkinPersistentData.h"
@@ -159,6 +160,31 @@ TEST_F(CSubSkinTest, InlineAndFileSourcesLoadAndSeeOnlyTheParentObjectsTheyRefer
         ASSERT_NE(Object(own), nullptr) << own;
         EXPECT_NE(sub.GetObjects()->GetObject(own), Object(own)) << own;
     }
+}
+
+TEST_F(CSubSkinTest, AnItemMadeWhileTheSubSkinRunsReportsItsErrorOnce)
+{
+    auto* fault = new CRecordingWidgetParser;
+    fault->onBuild = [](CSkinUIElementsHandler& handler, const Core::IConstNamedAttributes& attributes)
+    {
+        if (std::string(attributes.GetValue("tag")) == "1")
+            handler.GetMessageLog()->LogMessage(0, "item fault", 0);
+        return true;
+    };
+    widget.GetLoader().GetHandler().AddCustomWidgetParser("FAULT", fault, true);
+    Write("items.ovml", "<SKIN><Q tag='items'/><COLLECTION id='c' count='1'><FAULT tag='$item_index$'/>"
+                        "</COLLECTION></SKIN>");
+    ASSERT_TRUE(LoadMain("<OVML_WIDGET id='s' src='items.ovml'/>"));
+    auto* collection =
+        Runtime::GetInterfaceAs<ICollection>(subSkins.at("items")->GetSkinModel().GetObjects()->GetObject("c"));
+    ASSERT_NE(collection, nullptr);
+    ::testing::internal::CaptureStderr();
+    collection->SetCount(2);
+    const std::string box = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(box.find("OVML Loading Error"), std::string::npos) << box;
+    const size_t first = box.find("c[1]: item fault");
+    EXPECT_NE(first, std::string::npos) << box;
+    EXPECT_EQ(box.find("c[1]: item fault", first + 1), std::string::npos) << "once: " << box;
 }
 
 TEST_F(CSubSkinTest, PassOneCollectsWhatNestedSubSkinsReferTo)

@@ -351,4 +351,80 @@ TEST(CollectionElements, AnItemsErrorsReachTheModelLogAndFailTheBuild)
     EXPECT_EQ(collection->GetCount(), 0) << "a failed prototype fails the build before the counts";
 }
 
+TEST(CollectionElements, AnItemAnswersItsObjectsUntilItIsDisconnected)
+{
+    CCollectionModel loaded;
+    ASSERT_TRUE(loaded.Load(std::string("<COLLECTION id='voices' count='4'>") + kItemContent + "</COLLECTION>"))
+        << ::testing::PrintToString(loaded.Problems());
+    auto* collection = loaded.Get<IConstCollection>("voices");
+    ASSERT_NE(collection, nullptr);
+    ICollectionItem* item = collection->GetItem(3);
+    ASSERT_NE(item, nullptr);
+    Runtime::IDynamicObject* gain = loaded.model.GetObjects()->GetObject("voices[3].gain");
+    ASSERT_NE(gain, nullptr);
+    EXPECT_EQ(item->GetObject("gain"), gain);
+    EXPECT_EQ(item->GetObject("pan"), nullptr);
+
+    item->Disconnect();
+    EXPECT_FALSE(loaded.Has("voices[3].gain"));
+    EXPECT_TRUE(loaded.Has("voices[2].gain")) << "the other items keep theirs";
+    item->Disconnect(); // a second time changes nothing
+    EXPECT_TRUE(loaded.Has("voices[2].gain"));
+}
+
+TEST(CollectionElements, SkinVariablesAreReplacedWhenRecordedItemParametersPerItem)
+{
+    // Without imported variables the items still see k: it was replaced when
+    // the content was recorded; the index is replaced for each item.
+    CCollectionModel loaded;
+    ASSERT_TRUE(loaded.Load("<VARIABLE id='k' value='7'/>"
+                            "<COLLECTION id='v' count='2' import_variables='false'>"
+                            "<PARAM id='$item_id$.k' persistent='true' max='100' default='$k$'/>"
+                            "<PARAM id='$item_id$.i' persistent='true' max='100' default='$item_index$'/>"
+                            "</COLLECTION>"))
+        << ::testing::PrintToString(loaded.Problems());
+    for (int index : {0, 1})
+    {
+        const std::string id = "v[" + std::to_string(index) + "]";
+        auto* k = loaded.Get<Obj::IConstCaptureParam>((id + ".k").c_str());
+        auto* i = loaded.Get<Obj::IConstCaptureParam>((id + ".i").c_str());
+        ASSERT_NE(k, nullptr) << id;
+        ASSERT_NE(i, nullptr) << id;
+        EXPECT_EQ(k->GetInfo().GetDefault(), 7.0) << id;
+        EXPECT_EQ(i->GetInfo().GetDefault(), double(index)) << id;
+    }
+}
+
+TEST(CollectionElements, ATemplateInTheContentIsDefinedAnewInEveryItem)
+{
+    CCollectionModel loaded;
+    ASSERT_TRUE(loaded.Load("<COLLECTION id='v' count='3'>"
+                            "<TEMPLATE id='IT'><PARAM id='$pid$' persistent='true'/></TEMPLATE>"
+                            "<IT pid='$item_id$.t'/></COLLECTION>"))
+        << ::testing::PrintToString(loaded.Problems());
+    for (const char* id : {"v[0].t", "v[1].t", "v[2].t"})
+        EXPECT_TRUE(loaded.Has(id)) << id;
+    EXPECT_EQ(loaded.Problems(), Lines{});
+}
+
+TEST(CollectionElements, AFaultyItemStaysAndTheItemsAfterItAreStillMade)
+{
+    // Item 1 declares an identifier that the model already has.
+    CCollectionModel loaded;
+    loaded.Load("<PARAM id='v[1].g' persistent='true' default='0.5'/>"
+                "<COLLECTION id='v' count='3'><PARAM id='$item_id$.g' persistent='true'/></COLLECTION>");
+    EXPECT_EQ(loaded.Problems(),
+              Lines{"0:'v[1].g' : this object identifier already exists, use another identifier."});
+    auto* collection = loaded.Get<IConstCollection>("v");
+    ASSERT_NE(collection, nullptr);
+    EXPECT_EQ(collection->GetCount(), 3);
+    ASSERT_NE(collection->GetItem(1), nullptr) << "the faulty item keeps its slot";
+    ASSERT_NE(collection->GetItem(2), nullptr);
+    EXPECT_EQ(loaded.model.GetObjects()->GetObject("v[2].g"), collection->GetItem(2)->GetObject("g"));
+    auto* kept = loaded.Get<Obj::IConstCaptureParam>("v[1].g");
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->GetInfo().GetDefault(), 0.5) << "the model's own object stays";
+    EXPECT_NE(collection->GetItem(1)->GetObject("g"), loaded.model.GetObjects()->GetObject("v[1].g"));
+}
+
 } // namespace
