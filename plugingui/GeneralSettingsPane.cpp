@@ -118,6 +118,19 @@ CGeneralSettingsPane::~CGeneralSettingsPane()
     m_refreshRate.reset();
 }
 
+void CGeneralSettingsPane::SetVisible(bool visible)
+{
+    CScrollablePane::SetVisible(visible);
+    if (visible && IsCreated())
+        GetThreadInvoker().Post(&m_repaintCommand, false);
+}
+
+void CGeneralSettingsPane::RepaintContent()
+{
+    if (m_contentHost.GetNativeHandle() != nullptr)
+        WinUi::InvalidateRect(m_contentHost.GetNativeHandle(), nullptr, 1);
+}
+
 bool CGeneralSettingsPane::CEvents::OnCreate(const GUI::IWindowCreateEvent& event)
 {
     if (!GUI::CWidgetEventsTarget::OnCreate(event))

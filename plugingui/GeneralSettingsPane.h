@@ -54,6 +54,9 @@ public:
     void OnBrowse();
 
     GUI::IWidgetEventsTarget& GetEventsTarget() override { return m_events; }
+    // Showing the pane repaints its content once the showing is over: the layer does
+    // not repaint the children of a window that clips them when it is shown.
+    void SetVisible(bool visible) override;
 
     // The parts, for the dialog and for inspection. The check box and the refresh box
     // are null when their value was not given.
@@ -86,6 +89,8 @@ private:
 
     DataModel::TICaptureValue<const char*>& m_skinFile;
     CEvents m_events;
+    void RepaintContent();
+    Core::TCommand<CGeneralSettingsPane> m_repaintCommand{this, &CGeneralSettingsPane::RepaintContent};
     Core::TCommand<CGeneralSettingsPane> m_browseCommand{this, &CGeneralSettingsPane::OnBrowse};
     GUI::LightWidgets::CGraphicsLightWidget* m_contentRoot;
     GUI::CLightWidgetAdapter m_contentHost;

@@ -139,6 +139,19 @@ CMIDICCSettingsPane::~CMIDICCSettingsPane()
     OnDestroyed();
 }
 
+void CMIDICCSettingsPane::SetVisible(bool visible)
+{
+    CScrollablePane::SetVisible(visible);
+    if (visible && IsCreated())
+        GetThreadInvoker().Post(&m_repaintCommand, false);
+}
+
+void CMIDICCSettingsPane::RepaintContent()
+{
+    if (m_contentHost.GetNativeHandle() != nullptr)
+        WinUi::InvalidateRect(m_contentHost.GetNativeHandle(), nullptr, 1);
+}
+
 bool CMIDICCSettingsPane::CEvents::OnCreate(const GUI::IWindowCreateEvent& event)
 {
     if (!GUI::CWidgetEventsTarget::OnCreate(event))

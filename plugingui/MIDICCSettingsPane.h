@@ -13,6 +13,7 @@
 #include "plugingui/SettingsDialogWrappers.h"
 
 #include "core/Collections.h"
+#include "core/Command.h"
 #include "datamodel/capture/CaptureInterfaces.h"
 #include "gui/core/LightWidgetAdapter.h"
 #include "gui/widgets/LightWidgets.h"
@@ -112,6 +113,9 @@ public:
     void OnDestroyed();
 
     GUI::IWidgetEventsTarget& GetEventsTarget() override { return m_events; }
+    // Showing the pane repaints its content once the showing is over: the layer does
+    // not repaint the children of a window that clips them when it is shown.
+    void SetVisible(bool visible) override;
 
     // Inspection of the built content.
     GUI::CLightWidgetAdapter& GetContentHost() { return m_contentHost; }
@@ -180,6 +184,8 @@ private:
     int m_firstRow = 0;
     int m_rowCount = 0;
     CEvents m_events;
+    void RepaintContent();
+    Core::TCommand<CMIDICCSettingsPane> m_repaintCommand{this, &CMIDICCSettingsPane::RepaintContent};
     GUI::LightWidgets::CGraphicsLightWidget* m_contentRoot;
     GUI::CLightWidgetAdapter m_contentHost;
     std::vector<std::unique_ptr<GUI::CWidget>> m_widgets;

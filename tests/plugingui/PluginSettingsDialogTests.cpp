@@ -213,3 +213,47 @@ TEST_F(PluginSettingsDialog, WithoutAGeneralTabTabIndicesShiftByOne)
 }
 
 } // namespace
+
+namespace
+{
+
+using namespace Orvel;
+using namespace Orvel::Tests;
+
+// The pixel of the dialog's back buffer at the centre of a widget.
+std::uint32_t PixelAtCentreOf(Audio::Plugin::CPluginSettingsDialog& dialog, GUI::CWidget& widget)
+{
+    Core::C2DPoint widgetOrigin;
+    GUI::GetWidgetScreenPosition(widgetOrigin, widget);
+    Core::C2DPoint clientOrigin(0, 0);
+    GUI::ClientToScreenOfObject(dialog, clientOrigin);
+    const Core::C2DSize size = widget.GetSize();
+    std::uint32_t argb = 0;
+    EXPECT_TRUE(WinUi::Testing::ReadPixel(dialog.GetHandle(), widgetOrigin.x - clientOrigin.x + size.width / 2,
+                                          widgetOrigin.y - clientOrigin.y + size.height / 2, &argb));
+    return argb;
+}
+
+TEST_F(PluginSettingsDialog, APageIsPaintedTheFirstTimeItsTabIsShown)
+{
+    MakeDialog(100, 0, false);
+    CreateDialog();
+    dialog->SetVisible(true);
+    Pump();
+    dialog->GetTabs().SetCurrentTab(1);
+    Pump();
+    auto* page = dialog->GetInputPage(0);
+    ASSERT_GT(page->GetBuiltRowCount(), 0);
+    // The Learn button's face and the page's empty area right of the table.
+    const std::uint32_t learn = PixelAtCentreOf(*dialog, *page->GetRow(0).learn);
+    Core::C2DPoint pageOrigin;
+    GUI::GetWidgetScreenPosition(pageOrigin, *page);
+    Core::C2DPoint clientOrigin(0, 0);
+    GUI::ClientToScreenOfObject(*dialog, clientOrigin);
+    std::uint32_t empty = 0;
+    ASSERT_TRUE(WinUi::Testing::ReadPixel(dialog->GetHandle(), pageOrigin.x - clientOrigin.x + 5,
+                                          pageOrigin.y - clientOrigin.y + page->GetSize().height - 5, &empty));
+    EXPECT_NE(learn, empty) << "the rows are drawn, not only the page's background";
+}
+
+} // namespace
