@@ -7,6 +7,7 @@
 // the wrappers of this folder's values once; the others are compiled where their
 // owners live.
 
+#include "core/Enable.h"
 #include "core/EventProvider.h"
 #include "datamodel/capture/CaptureValueWrapper.h"
 #include "datamodel/capture/Value.h"
