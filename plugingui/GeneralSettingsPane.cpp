@@ -127,8 +127,9 @@ void CGeneralSettingsPane::SetVisible(bool visible)
 
 void CGeneralSettingsPane::RepaintContent()
 {
-    if (m_contentHost.GetNativeHandle() != nullptr)
-        WinUi::InvalidateRect(m_contentHost.GetNativeHandle(), nullptr, 1);
+    if (GetNativeHandle() != nullptr)
+        WinUi::RedrawWindow(GetNativeHandle(), nullptr, nullptr,
+                            WinUi::RDW_INVALIDATE | WinUi::RDW_ERASE | WinUi::RDW_ALLCHILDREN);
 }
 
 bool CGeneralSettingsPane::CEvents::OnCreate(const GUI::IWindowCreateEvent& event)

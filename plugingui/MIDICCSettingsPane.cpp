@@ -148,8 +148,9 @@ void CMIDICCSettingsPane::SetVisible(bool visible)
 
 void CMIDICCSettingsPane::RepaintContent()
 {
-    if (m_contentHost.GetNativeHandle() != nullptr)
-        WinUi::InvalidateRect(m_contentHost.GetNativeHandle(), nullptr, 1);
+    if (GetNativeHandle() != nullptr)
+        WinUi::RedrawWindow(GetNativeHandle(), nullptr, nullptr,
+                            WinUi::RDW_INVALIDATE | WinUi::RDW_ERASE | WinUi::RDW_ALLCHILDREN);
 }
 
 bool CMIDICCSettingsPane::CEvents::OnCreate(const GUI::IWindowCreateEvent& event)
