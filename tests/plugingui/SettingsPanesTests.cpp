@@ -309,6 +309,18 @@ TEST_F(SettingsPanes, InputAndOutputPagesDifferInTheirColumns)
         // Only input pages offer sending MIDI, and a separator goes with it.
         EXPECT_EQ(pane.GetSendMIDIBox() != nullptr, !c.output);
         EXPECT_EQ(pane.GetSeparator() != nullptr, !c.output);
+        if (c.output)
+        {
+            Click(*pane.GetAllParametersRow().automation);
+            for (int i = 0; i < 3; ++i)
+                EXPECT_TRUE(settings.GetAt(i).IsAutomationEnabled()) << i;
+        }
+        else
+        {
+            Click(*pane.GetSendMIDIBox());
+            EXPECT_TRUE(sendMIDI.GetValue());
+            sendMIDI.SetValue(false);
+        }
     }
 }
 
