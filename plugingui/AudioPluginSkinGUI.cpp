@@ -56,6 +56,29 @@ CAudioPluginSkinGUI::CAudioPluginSkinGUI()
     m_checkForUpdatesAction.GetWritableActionInfo().SetName("Check for Updates");
     m_legalInformationAction.GetWritableActionInfo().SetName("Legal Information");
     m_reloadSkinAction.GetWritableActionInfo().SetName("Reload Skin");
+
+    const std::pair<DataModel::Objects::CAction*, const char*> names[] = {
+        {&m_loadPresetAction, "Load..."},
+        {&m_nextPresetAction, "Next Preset"},
+        {&m_previousPresetAction, "Previous Preset"},
+        {&m_revertPresetAction, "Revert"},
+        {&m_savePresetAction, "Save"},
+        {&m_savePresetAsAction, "Save As..."},
+        {&m_saveAsUserDefaultAction, "Save As User Default"},
+        {&m_clearUserDefaultAction, "Clear User Default"},
+        {&m_copyPresetAction, "Copy"},
+        {&m_pastePresetAction, "Paste"},
+        {&m_useGlobalControlSettingsAction, "Use Global Control Settings"},
+        {&m_saveAsGlobalControlSettingsAction, "Save As Global Control Settings"},
+        {&m_mainMenuAction, "Menu"},
+        {&m_presetsMenuAction, "Presets"},
+        {&m_presetSettingsAction, "Preset Settings..."},
+        {&m_globalSettingsAction, "Global Settings..."}};
+    for (const auto& [action, name] : names)
+        action->GetWritableActionInfo().SetName(name);
+    m_savePresetAction.SetEnabled(false);
+    m_revertPresetAction.SetEnabled(false);
+    m_loadPresetActionFactory.reset(MakeLoadPresetActionFactory(*this));
 }
 
 CAudioPluginSkinGUI::~CAudioPluginSkinGUI()
@@ -75,24 +98,6 @@ CAudioPluginSkinGUI::~CAudioPluginSkinGUI()
 }
 
 // Connections -------------------------------------------------------------------------------------------
-
-void CAudioPluginSkinGUI::SetConnections(const IPluginGUIConnections* connections)
-{
-    if (Core::IEventProvider* changed = m_connections.GetParamsChangedEvent())
-        changed->Disconnect(&m_changeCountCommand);
-    {
-        Core::CLockGuard guard(m_lock);
-        m_connections = connections;
-    }
-    m_skinWidget->SetCustomPropertyLoaderFactory(m_connections.GetCustomPropInitFactory());
-    {
-        Core::CLockGuard guard(m_lock);
-        for (auto& state : m_skinStates)
-            state->SetCustomPropertyInitFactory(m_connections.GetCustomPropInitFactory());
-    }
-    if (Core::IEventProvider* changed = m_connections.GetParamsChangedEvent())
-        changed->AddListener(&m_changeCountCommand);
-}
 
 // Window ----------------------------------------------------------------------------------------------------
 
@@ -620,13 +625,18 @@ void CAudioPluginSkinGUI::OnChangeCounted()
 
 void CAudioPluginSkinGUI::OnModifiedCheck()
 {
-    if (m_changeCounter.exchange(0) != 0 && !m_presetLoading)
-        SetModified(true);
+    if (m_changeCounter.exchange(0) == 0 || m_presetLoading)
+        return;
+    // Changes an undo or redo hands back are not the user's.
+    if (Serialization::IHistoryManager* history = m_connections.GetHistoryManager(); history != nullptr &&
+                                                                                      history->IsRestoring())
+        return;
+    SetModified(true);
 }
 
 void CAudioPluginSkinGUI::OnRefreshTick()
 {
-    if (m_changePending.exchange(false))
+    if (m_changePending.exchange(false) && m_skinWidget->GetSkinData().IsCaptured())
         OnModifiedCheck();
     if (Core::ICommand* periodic = m_connections.GetPeriodicCommand())
         periodic->Execute();
@@ -640,6 +650,9 @@ void CAudioPluginSkinGUI::SetModified(bool changed)
             return;
         m_changedSincePresetLoaded = changed;
     }
+    // "Revert" offers itself once the preset's file exists and differs from the state.
+    const std::string preset = GetPresetAbsolutePath();
+    m_revertPresetAction.SetEnabled(changed && FileExists(preset));
     m_modifiedChangedEvent.Notify();
 }
 
