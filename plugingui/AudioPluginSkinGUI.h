@@ -36,12 +36,14 @@
 namespace Orvel::GUI
 {
 class IMenu;
+class CPopupMenu;
 }
 
 #include <atomic>
 #include <list>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Orvel::Audio::Plugin
 {
@@ -449,6 +451,11 @@ private:
     std::unique_ptr<DataModel::Objects::TConstAsyncActionWrapper<Serialization::IHistoryManager>> m_undoAction;
     std::unique_ptr<DataModel::Objects::TConstAsyncActionWrapper<Serialization::IHistoryManager>> m_redoAction;
     std::unique_ptr<CConstMIDICCMessageTimerProxy> m_midiMessageProxy;
+    int m_menuDepth = 0;
+    std::vector<std::unique_ptr<DataModel::Objects::TConstAsyncActionWrapper<Serialization::IHistoryManager>>>
+        m_retiredHistoryActions;
+    // Shows a built menu at the mouse position; the retired actions go once no menu is shown.
+    void TrackMenu(GUI::CPopupMenu& menu);
     std::unique_ptr<AppEngine::ICustomActionFactory> m_loadPresetActionFactory;
     bool m_loadPresetFactoryRegistered = false;
     CSkinFolder m_menuSkinFolders[2];

@@ -236,6 +236,12 @@ void CAudioPluginSkinGUI::DoSetConnections(const IPluginGUIConnections* connecti
     Close();
     m_skinWidget->UnloadSkin();
 
+    // A menu shown meanwhile (its loop may run this call) still holds them.
+    if (m_menuDepth > 0)
+    {
+        m_retiredHistoryActions.push_back(std::move(m_undoAction));
+        m_retiredHistoryActions.push_back(std::move(m_redoAction));
+    }
     m_undoAction.reset();
     m_redoAction.reset();
     m_midiMessageProxy.reset();

@@ -383,19 +383,30 @@ Core::C2DPoint CAudioPluginSkinGUI::MenuPosition() const
     return {point.x, point.y};
 }
 
+void CAudioPluginSkinGUI::TrackMenu(GUI::CPopupMenu& menu)
+{
+    ++m_menuDepth;
+    menu.TrackForOwner(*static_cast<GUI::IWidget*>(m_skinWidget.get()), MenuPosition());
+    --m_menuDepth;
+}
+
 void CAudioPluginSkinGUI::OpenMainMenu()
 {
-    CMainMenuActions actions(*this);
-    GUI::CPopupMenu menu;
-    BuildMainMenu(menu, actions);
-    menu.TrackForOwner(*static_cast<GUI::IWidget*>(m_skinWidget.get()), MenuPosition());
+    {
+        CMainMenuActions actions(*this);
+        GUI::CPopupMenu menu;
+        BuildMainMenu(menu, actions);
+        TrackMenu(menu);
+    }
+    if (m_menuDepth == 0)
+        m_retiredHistoryActions.clear();
 }
 
 void CAudioPluginSkinGUI::OpenPresetsMenu()
 {
     GUI::CPopupMenu menu;
     BuildPresetsMenu(menu);
-    menu.TrackForOwner(*static_cast<GUI::IWidget*>(m_skinWidget.get()), MenuPosition());
+    TrackMenu(menu);
 }
 
 // Skin commands -------------------------------------------------------------------------------------------------

@@ -246,6 +246,23 @@ TEST_F(PresetCommandsTest, ZoomWritesAreHeldToTheValuesRange)
     EXPECT_DOUBLE_EQ(gui->GetEffectiveZoom(), 150 * 1.25);
 }
 
+// A long drag marks the preset while it lasts: the 100 ms check sees the
+// counted change during the gesture.
+TEST_F(PresetCommandsTest, ADragMarksThePresetBeforeItEnds)
+{
+    ASSERT_TRUE(gui->Open(NewHostWindow(), nullptr));
+    Pump();
+    AppEngine::CGUISkinData& data = gui->GetSkinWidget().GetSkinData();
+    data.Capture();
+    Params().GetAt(1).SetValue(8.0);
+    const std::uint64_t deadline = WinUi::LayerNowMs() + 1000;
+    while (!gui->GetChangedSincePresetLoaded() && WinUi::LayerNowMs() < deadline)
+        WinUi::Testing::PumpUntilIdle(WinUi::LayerNowMs() + 20);
+    EXPECT_TRUE(gui->GetChangedSincePresetLoaded());
+    data.Release();
+    gui->Close();
+}
+
 // A settings dialog that edits what it is given: the first input setting's
 // controller number, the use of the global input mappings, its own layout.
 class CEditingSettingsDialog : public Audio::Plugin::IPluginSettingsDialog

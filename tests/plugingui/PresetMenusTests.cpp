@@ -5,6 +5,7 @@
 
 #include "gui/win32/Clipboard.h"
 #include "gui/win32/Menus.h"
+#include "datamodel/description/ProductInfo.h"
 #include "plugin/midi/MIDIController.h"
 
 #include <filesystem>
@@ -206,6 +207,69 @@ TEST_F(PresetMenusTest, SkinFoldersListXmlFilesByTitleWithSingleSkinFoldersFlatt
     // Without exploring, only the files of the folder itself.
     Audio::Plugin::CSkinFolder flat;
     EXPECT_EQ(Audio::Plugin::ListSkinFolder(folder, flat, false), 2);
+}
+
+
+TEST_F(PresetMenusTest, MainMenuSkinEntriesFollowTheGlobalSkinAndTheMaker)
+{
+    WriteText(UserSkinsFolder() + "mine.xml", kDefaultSkin);
+    MakeGUI();
+    struct Case
+    {
+        const char* name;
+        bool useGlobal;
+        const char* maker;
+    };
+    const Case cases[] = {{"global skin, another maker", true, "Somebody"}, {"own skin, the maker", false, "Zentrik"}};
+    const Audio::Plugin::CGUIConnections original = gui->GetConnections();
+    for (const Case& c : cases)
+    {
+        Audio::Plugin::CGUIConnections record = original;
+        DataModel::Objects::CProductInfo product(c.maker, "Plug", "1.0");
+        record.productInfo = &product;
+        gui->SetConnections(&record);
+        gui->SetUseDefaultSkin(c.useGlobal);
+        std::vector<std::string> lines;
+        {
+            Audio::Plugin::CAudioPluginSkinGUI::CMainMenuActions actions(*gui);
+            GUI::CPopupMenu menu;
+            gui->BuildMainMenu(menu, actions);
+            lines = Flatten(menu);
+        }
+        auto skins = std::find(lines.begin(), lines.end(), "Preset Skin");
+        ASSERT_NE(skins, lines.end()) << c.name;
+        // The factory skins, a separator, the user skins, a separator, then the fixed entries.
+        EXPECT_EQ(std::vector<std::string>(skins + 1, skins + 9),
+                  (std::vector<std::string>{"-Default", "----", "-Mine", "----",
+                                            c.useGlobal ? "-Use Global Skin [x] (off)" : "-Use Global Skin",
+                                            "-Load...", "----",
+                                            c.useGlobal ? "-Save As Global Skin (off)" : "-Save As Global Skin"}))
+            << c.name;
+        const bool updates = std::find(lines.begin(), lines.end(), "Check for Updates") != lines.end();
+        EXPECT_EQ(updates, std::string(c.maker) == "Zentrik") << c.name;
+        EXPECT_EQ(lines.back(), "About");
+    }
+    gui->SetConnections(&original);
+}
+
+// The global skin's file dialog cancelled: false at once, the skin unchanged.
+TEST_F(PresetMenusTest, ChoosingASkinCancelledLeavesTheSkinAsItWas)
+{
+    MakeGUI();
+    ASSERT_TRUE(gui->Open(NewHostWindow(), nullptr));
+    const std::string before = gui->GetSkinFile();
+    const int builds = gui->GetSkinBuildCount();
+    gui->ChooseSkinForPreset(); // headless: the dialog cancels
+    EXPECT_EQ(gui->GetSkinFile(), before);
+    EXPECT_TRUE(gui->GetUseDefaultSkin());
+    EXPECT_EQ(gui->GetSkinBuildCount(), builds);
+    EXPECT_FALSE(gui->GetChangedSincePresetLoaded());
+
+    // A skin picked from the menu marks the preset, even the same skin.
+    EXPECT_TRUE(gui->LoadSkinForPreset(before.c_str()));
+    EXPECT_FALSE(gui->GetUseDefaultSkin());
+    EXPECT_TRUE(gui->GetChangedSincePresetLoaded());
+    gui->Close();
 }
 
 } // namespace
