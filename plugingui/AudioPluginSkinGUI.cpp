@@ -481,6 +481,7 @@ bool CAudioPluginSkinGUI::LoadSkin(WinGdi::HWND__* parent, bool keepStates)
         if (!keepStates && HasWindow())
             SaveCurrentSkinState(nullptr);
         m_skinWidget->UnloadSkin();
+        ClearSkinObjects();
         bool hostZoomDefine = false;
         {
             Core::CLockGuard guard(m_lock);
@@ -495,6 +496,12 @@ bool CAudioPluginSkinGUI::LoadSkin(WinGdi::HWND__* parent, bool keepStates)
                 m_appModelAttributes.CreateValuesIterator());
             for (names->First(), values->First(); !names->IsEnd() && !values->IsEnd(); names->Next(), values->Next())
                 factory.SetDefine(names->GetCurrent(), values->GetCurrent());
+        }
+        // What the skin uses of the editor is known once its document was read.
+        if (m_skinWidget->PreParseSkinFile(file.c_str()) != nullptr)
+        {
+            AppEngine::ISkinModel& model = m_skinWidget->GetSkinData().GetSkinModel();
+            ExposeGUIObjects(model, *model.GetRequiredObjects());
         }
         for (const SCustomObject& object : m_customObjects)
             m_skinWidget->GetSkinData().GetModel().GetObjects()->AddObject(object.name.c_str(), object.object, 0);

@@ -318,6 +318,19 @@ public:
     // The factory of "LoadPresetFile" actions; it makes none without a presets manager.
     AppEngine::ICustomActionFactory& GetLoadPresetActionFactory() { return *m_loadPresetActionFactory; }
 
+    // Objects made for one skin and kept until the next (learners, setup commands).
+    class CSkinObject
+    {
+    public:
+        virtual ~CSkinObject() = default;
+    };
+    // Registers what the skin uses of the editor, and the plug-in's state, in its model.
+    void ExposeGUIObjects(AppEngine::ISkinModel& model, AppEngine::ISkinModelExposure& used);
+    void ClearSkinObjects();
+    // The preset path values written by a skin.
+    void SetCurrentPresetAbsolutePath(const char* path);
+    void SetCurrentPresetPath(const char* path);
+
     // Connections: what SetConnections made.
     DataModel::Objects::IConstAction* GetUndoAction() { return m_undoAction.get(); }
     DataModel::Objects::IConstAction* GetRedoAction() { return m_redoAction.get(); }
@@ -435,6 +448,16 @@ private:
     Core::TCommand<CAudioPluginSkinGUI> m_resumeCommand{this, &CAudioPluginSkinGUI::DoResumeSkinModel};
     Core::TCommand<CAudioPluginSkinGUI> m_topLevelChangedCommand{this, &CAudioPluginSkinGUI::OnTopLevelChanged};
 
+    void ClearInputUseGlobal();
+    void ClearOutputUseGlobal();
+    const char* GetPresetNameText() const;
+    const char* GetPresetAbsolutePathText() const;
+    const char* GetPresetRelativePathText() const;
+    const char* GetSkinFileText() const;
+    std::vector<std::unique_ptr<CSkinObject>> m_skinObjects;
+    Core::TCommand<CAudioPluginSkinGUI> m_clearInputUseGlobalCommand{this, &CAudioPluginSkinGUI::ClearInputUseGlobal};
+    Core::TCommand<CAudioPluginSkinGUI> m_clearOutputUseGlobalCommand{this,
+                                                                     &CAudioPluginSkinGUI::ClearOutputUseGlobal};
     class CLoadPresetAction;
     class CLoadPresetActionFactory;
     static AppEngine::ICustomActionFactory* MakeLoadPresetActionFactory(CAudioPluginSkinGUI& gui);

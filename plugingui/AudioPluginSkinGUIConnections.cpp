@@ -235,6 +235,7 @@ void CAudioPluginSkinGUI::DoSetConnections(const IPluginGUIConnections* connecti
 
     Close();
     m_skinWidget->UnloadSkin();
+    ClearSkinObjects();
 
     // A menu shown meanwhile (its loop may run this call) still holds them.
     if (m_menuDepth > 0)
