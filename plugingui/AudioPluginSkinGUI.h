@@ -335,6 +335,8 @@ public:
     DataModel::Objects::IConstAction* GetUndoAction() { return m_undoAction.get(); }
     DataModel::Objects::IConstAction* GetRedoAction() { return m_redoAction.get(); }
     const IConstMIDICCMessage* GetMIDIMessageProxy() const { return m_midiMessageProxy.get(); }
+    // 0 next preset, 1 previous preset, 2 next bank, 3 previous bank; null without a MIDI controller.
+    DataModel::Objects::CAction* GetTriggerSetupAction(int index) { return m_triggerSetupActions[index].get(); }
 
     // Setters of the skin's values and of the plug-in host's editor.
     // Percent, held to the value's range (70 to 200).
@@ -475,8 +477,13 @@ private:
     std::unique_ptr<DataModel::Objects::TConstAsyncActionWrapper<Serialization::IHistoryManager>> m_redoAction;
     std::unique_ptr<CConstMIDICCMessageTimerProxy> m_midiMessageProxy;
     int m_menuDepth = 0;
-    std::vector<std::unique_ptr<DataModel::Objects::TConstAsyncActionWrapper<Serialization::IHistoryManager>>>
-        m_retiredHistoryActions;
+    std::vector<std::unique_ptr<DataModel::Objects::IConstAction>> m_retiredActions;
+    // The setup windows of the preset and bank triggers ("Next Preset MIDI Settings..." ...), with a MIDI controller.
+    std::unique_ptr<DataModel::Objects::CAction> m_triggerSetupActions[4];
+    Core::TCommand<CAudioPluginSkinGUI> m_presetSettingsMidiInputCommand{
+        this, &CAudioPluginSkinGUI::ShowPresetSettingsMidiInput};
+    Core::TCommand<CAudioPluginSkinGUI> m_presetSettingsMidiOutputCommand{
+        this, &CAudioPluginSkinGUI::ShowPresetSettingsMidiOutput};
     // Shows a built menu at the mouse position; the retired actions go once no menu is shown.
     void TrackMenu(GUI::CPopupMenu& menu);
     std::unique_ptr<AppEngine::ICustomActionFactory> m_loadPresetActionFactory;

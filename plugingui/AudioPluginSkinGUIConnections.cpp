@@ -15,6 +15,7 @@
 #include "plugin/settings/AudioPluginDefaultSettings.h"
 #include "plugin/settings/AudioPluginFilePaths.h"
 #include "plugin/state/Presets.h"
+#include "plugingui/MIDISetupCommands.h"
 #include "plugingui/PluginHostActionHook.h"
 #include "plugingui/PluginSettingsWindows.h"
 #include "skin/factory/CustomActions.h"
@@ -240,11 +241,15 @@ void CAudioPluginSkinGUI::DoSetConnections(const IPluginGUIConnections* connecti
     // A menu shown meanwhile (its loop may run this call) still holds them.
     if (m_menuDepth > 0)
     {
-        m_retiredHistoryActions.push_back(std::move(m_undoAction));
-        m_retiredHistoryActions.push_back(std::move(m_redoAction));
+        m_retiredActions.push_back(std::move(m_undoAction));
+        m_retiredActions.push_back(std::move(m_redoAction));
+        for (auto& action : m_triggerSetupActions)
+            m_retiredActions.push_back(std::move(action));
     }
     m_undoAction.reset();
     m_redoAction.reset();
+    for (auto& action : m_triggerSetupActions)
+        action.reset();
     m_midiMessageProxy.reset();
 
     {
@@ -275,8 +280,24 @@ void CAudioPluginSkinGUI::DoSetConnections(const IPluginGUIConnections* connecti
             m_redoAction->GetInfo().SetName("Redo");
         }
         if (IMIDIController* controller = m_connections.GetMIDIController())
+        {
             m_midiMessageProxy = std::make_unique<CConstMIDICCMessageTimerProxy>(controller->GetLastMIDIMessage(),
                                                                                  m_skinWidget->GetTimerProvider());
+            const std::pair<IMIDIActionTriggerSetting*, const char*> triggers[4] = {
+                {&controller->GetNextPresetTrigger(), "Next Preset"},
+                {&controller->GetPrevPresetTrigger(), "Previous Preset"},
+                {&controller->GetNextBankTrigger(), "Next Bank"},
+                {&controller->GetPrevBankTrigger(), "Previous Bank"}};
+            for (int i = 0; i < 4; ++i)
+            {
+                auto* command = new CMIDITriggerSetupDialogCommand(
+                    *m_skinWidget, *triggers[i].first, *m_midiMessageProxy, triggers[i].second,
+                    m_skinWidget->GetSkinData(), nullptr);
+                m_triggerSetupActions[i] = std::make_unique<DataModel::Objects::CAction>(command, true);
+                const std::string name = std::string(triggers[i].second) + " MIDI Settings...";
+                m_triggerSetupActions[i]->GetWritableActionInfo().SetName(name.c_str());
+            }
+        }
         if (IPresetsManager* manager = m_connections.GetPresetsManager())
         {
             m_presetsEventSource = manager;

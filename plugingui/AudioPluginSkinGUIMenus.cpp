@@ -268,15 +268,31 @@ void CAudioPluginSkinGUI::BuildPresetsMenu(GUI::IMenu& menu)
         AppendProgramChangeMenu(menu, *channelValue);
         subMenus = true;
     }
-    if (cycleInBank != nullptr)
+    if (cycleInBank != nullptr || m_triggerSetupActions[0] != nullptr || m_triggerSetupActions[1] != nullptr)
     {
         auto* navigation = new GUI::CMenu("Next/Previous Navigation");
         menu.AddSubMenu(navigation, true);
-        const int position =
-            AddMenuCommandEntry(*navigation, "Next/Prev Preset Cycle In Current Bank",
-                                new CToggleValueCommand(*cycleInBank));
-        navigation->SetItemChecked(position, cycleInBank->GetValue());
-        navigation->AddSeparator();
+        if (cycleInBank != nullptr)
+        {
+            const int position = AddMenuCommandEntry(*navigation, "Next/Prev Preset Cycle In Current Bank",
+                                                     new CToggleValueCommand(*cycleInBank));
+            navigation->SetItemChecked(position, cycleInBank->GetValue());
+            navigation->AddSeparator();
+        }
+        IMIDIController* controller = m_connections.GetMIDIController();
+        for (int i = 0; i < 4; ++i)
+        {
+            if (m_triggerSetupActions[i] == nullptr)
+                continue;
+            const int position = navigation->AddActionItem(m_triggerSetupActions[i].get(), false, nullptr);
+            if (controller != nullptr)
+            {
+                const IMIDIActionTriggerSetting* triggers[4] = {
+                    &controller->GetNextPresetTrigger(), &controller->GetPrevPresetTrigger(),
+                    &controller->GetNextBankTrigger(), &controller->GetPrevBankTrigger()};
+                navigation->SetItemChecked(position, triggers[i]->IsMIDIEnabled());
+            }
+        }
         subMenus = true;
     }
     if (subMenus)
@@ -399,14 +415,18 @@ void CAudioPluginSkinGUI::OpenMainMenu()
         TrackMenu(menu);
     }
     if (m_menuDepth == 0)
-        m_retiredHistoryActions.clear();
+        m_retiredActions.clear();
 }
 
 void CAudioPluginSkinGUI::OpenPresetsMenu()
 {
-    GUI::CPopupMenu menu;
-    BuildPresetsMenu(menu);
-    TrackMenu(menu);
+    {
+        GUI::CPopupMenu menu;
+        BuildPresetsMenu(menu);
+        TrackMenu(menu);
+    }
+    if (m_menuDepth == 0)
+        m_retiredActions.clear();
 }
 
 // Skin commands -------------------------------------------------------------------------------------------------

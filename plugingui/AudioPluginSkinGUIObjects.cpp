@@ -13,6 +13,7 @@
 #include "plugin/model/PluginStateExport.h"
 #include "plugin/settings/AudioPluginFilePaths.h"
 #include "plugin/state/Presets.h"
+#include "plugingui/MIDISetupCommands.h"
 #include "plugingui/PluginGUIWrapperInstances.h"
 #include "skin/factory/FactoryWrapperInstances.h"
 #include "skin/model/SkinModel.h"
@@ -56,6 +57,20 @@ public:
     {
     }
     CMIDILearner learner;
+};
+
+// A setup command made for the skin and the action that runs it.
+class CCommandSkinObject : public CAudioPluginSkinGUI::CSkinObject
+{
+public:
+    CCommandSkinObject(std::unique_ptr<Core::ICommand> owned, const char* name)
+        : command(std::move(owned)), action(command.get())
+    {
+        if (name != nullptr)
+            action.GetWritableActionInfo().SetName(name);
+    }
+    std::unique_ptr<Core::ICommand> command;
+    DataModel::Objects::CAction action;
 };
 
 } // namespace
@@ -163,6 +178,66 @@ void CAudioPluginSkinGUI::ExposeGUIObjects(AppEngine::ISkinModel& model, AppEngi
                 m_skinObjects.push_back(std::move(object));
             }
         };
+        auto offerSetup = [&](const std::string& id, auto makeCommand, const char* name)
+        {
+            if (!used.IsExposed(id.c_str()))
+                return;
+            auto object = std::make_unique<CCommandSkinObject>(makeCommand(), name);
+            actions.emplace_back(id, &object->action);
+            m_skinObjects.push_back(std::move(object));
+        };
+        AppEngine::CGUISkinData& lock = m_skinWidget->GetSkinData();
+        for (int direction = 0; direction < 2; ++direction)
+        {
+            const bool output = direction == 1;
+            Core::IVector<IMIDICCSetting>& settings =
+                output ? controller->GetOutputCCSettings() : controller->GetInputCCSettings();
+            for (int i = 0; i < settings.GetCount(); ++i)
+            {
+                const IConstParamInfo* info = nullptr;
+                if (!output && m_connections.GetInputParams() != nullptr && i < m_connections.GetInputParams()->GetCount())
+                    info = &m_connections.GetInputParams()->GetAt(i).GetInfo();
+                if (output && m_connections.GetOutputParams() != nullptr &&
+                    i < m_connections.GetOutputParams()->GetCount())
+                    info = &m_connections.GetOutputParams()->GetAt(i).GetInfo();
+                const std::string id =
+                    std::string("Show_dsp.") + (output ? "output" : "input") + std::to_string(i) + "_ControlSetup";
+                IMIDICCSetting& setting = settings.GetAt(i);
+                offerSetup(
+                    id,
+                    [&]() -> std::unique_ptr<Core::ICommand>
+                    {
+                        return std::make_unique<CMIDIAutomSetupMenuCommand>(
+                            *m_skinWidget, setting, *m_midiMessageProxy, info, lock,
+                            output ? m_connections.GetUseGlobalOutputMappings()
+                                   : m_connections.GetUseGlobalInputMappings(),
+                            output, &m_hostedPluginChangedCommand,
+                            output ? &m_presetSettingsMidiOutputCommand : &m_presetSettingsMidiInputCommand);
+                    },
+                    nullptr);
+            }
+        }
+        offerSetup("Show_AllControls_Setup",
+                   [&]() -> std::unique_ptr<Core::ICommand>
+                   { return std::make_unique<Core::TCommand<CAudioPluginSkinGUI>>(m_presetSettingsMidiInputCommand); },
+                   "All Controls Settings Window...");
+        const std::pair<const char*, IMIDIActionTriggerSetting*> triggers[2] = {
+            {"Next Preset", &controller->GetNextPresetTrigger()},
+            {"Previous Preset", &controller->GetPrevPresetTrigger()}};
+        for (const auto& [name, trigger] : triggers)
+        {
+            const std::string id =
+                std::string("Show_") + (trigger == triggers[0].second ? "NextPreset" : "PreviousPreset") +
+                "_ControlSetup";
+            offerSetup(
+                id,
+                [&]() -> std::unique_ptr<Core::ICommand>
+                {
+                    return std::make_unique<CMIDITriggerSetupMenuCommand>(*m_skinWidget, *trigger, *m_midiMessageProxy,
+                                                                          name, lock, &m_hostedPluginChangedCommand);
+                },
+                name);
+        }
         offerLearn("dsp.input", controller->GetInputCCSettings(),
                    [](const IPluginGUIConnections& c, int i) -> const IConstParamInfo*
                    {

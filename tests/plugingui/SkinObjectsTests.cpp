@@ -46,8 +46,13 @@ TEST_F(SkinObjectsTest, ASkinGetsOnlyWhatItUses)
 TEST_F(SkinObjectsTest, LearnSwitchesAndEnabledValuesFollowTheirObjects)
 {
     OpenWithSkinUsing("dsp.input0_midi_learn;dsp.input1_midi_learn;RevertCurrentPreset;"
-                      "RevertCurrentPreset.enabled;current_preset.modified;OpenMenu;OpenMenu.enabled");
+                      "RevertCurrentPreset.enabled;current_preset.modified;OpenMenu;OpenMenu.enabled;"
+                      "Show_dsp.input0_ControlSetup;Show_dsp.input1_ControlSetup;Show_NextPreset_ControlSetup");
     EXPECT_NE(Object("OpenMenu"), nullptr);
+    for (const char* id : {"Show_dsp.input0_ControlSetup", "Show_dsp.input1_ControlSetup",
+                           "Show_NextPreset_ControlSetup"})
+        EXPECT_NE(Object(id), nullptr) << id;
+    EXPECT_EQ(Object("Show_dsp.input2_ControlSetup"), nullptr);
     EXPECT_EQ(Value("OpenMenu.enabled")->GetValue(), 1.0);
     EXPECT_EQ(Object("dsp.input2_midi_learn"), nullptr);
 
