@@ -273,10 +273,17 @@ bool CAudioPluginSkinGUI::Invoke(Core::ICommand* command, bool deleteWhenDone)
     return m_skinWidget->GetThreadInvoker().Invoke(command, deleteWhenDone);
 }
 
+// Posts go out without `m_lock`: the window's invoker runs what it flushes
+// under its own lock, and those commands may take `m_lock`. A window that goes
+// meanwhile refuses the post.
 bool CAudioPluginSkinGUI::Post(Core::ICommand* command, bool deleteWhenDone)
 {
-    Core::CLockGuard guard(m_lock);
-    if (HasWindow())
+    bool window = false;
+    {
+        Core::CLockGuard guard(m_lock);
+        window = HasWindow();
+    }
+    if (window)
         return m_skinWidget->GetThreadInvoker().Post(command, deleteWhenDone);
     if (deleteWhenDone)
         delete command;
@@ -573,10 +580,18 @@ bool CAudioPluginSkinGUI::SetHostZoom(double factor)
 
 void CAudioPluginSkinGUI::QueueZoomUpdate()
 {
-    Core::CLockGuard guard(m_lock);
-    if (m_zoomUpdatePosted || !HasWindow())
-        return;
-    m_zoomUpdatePosted = m_skinWidget->GetThreadInvoker().Post(&m_zoomUpdateCommand, false);
+    {
+        Core::CLockGuard guard(m_lock);
+        if (m_zoomUpdatePosted || !HasWindow())
+            return;
+        m_zoomUpdatePosted = true;
+    }
+    // Posted without the lock (see Post).
+    if (!m_skinWidget->GetThreadInvoker().Post(&m_zoomUpdateCommand, false))
+    {
+        Core::CLockGuard guard(m_lock);
+        m_zoomUpdatePosted = false;
+    }
 }
 
 void CAudioPluginSkinGUI::OnZoomUpdate()

@@ -325,11 +325,18 @@ void CAudioPluginSkinGUI::SaveAsGlobalControlSettings()
 
 // Undo steps -------------------------------------------------------------------------------------------
 
+// The post goes out after the lock: the window's invoker runs its queue under
+// a lock of its own, and the step it runs takes the plug-in's state lock,
+// under which the plug-in reads the editor's state (and takes `m_lock`).
 void CAudioPluginSkinGUI::PostHistoryStep()
 {
-    Core::CLockGuard guard(m_lock);
-    Serialization::IHistoryManager* history = m_connections.GetHistoryManager();
-    if (HasWindow() && history != nullptr && !history->IsRestoring())
+    bool post = false;
+    {
+        Core::CLockGuard guard(m_lock);
+        Serialization::IHistoryManager* history = m_connections.GetHistoryManager();
+        post = HasWindow() && history != nullptr && !history->IsRestoring();
+    }
+    if (post)
         m_skinWidget->GetThreadInvoker().Post(&m_recordHistoryCommand, false);
 }
 
