@@ -272,5 +272,35 @@ TEST_F(PresetMenusTest, ChoosingASkinCancelledLeavesTheSkinAsItWas)
     gui->Close();
 }
 
+TEST_F(PresetMenusTest, WithoutAStateSerialiserTheMenuEndsAfterNavigation)
+{
+    Preset(UserFolder() + "Solo.preset");
+    MakeGUI();
+    ASSERT_TRUE(presets->LoadPreset((UserFolder() + "Solo.preset").c_str(), nullptr));
+    const Audio::Plugin::CGUIConnections original = gui->GetConnections();
+    Audio::Plugin::CGUIConnections record = original;
+    record.serializable = nullptr;
+    gui->SetConnections(&record);
+    std::vector<std::string> lines;
+    {
+        GUI::CPopupMenu menu;
+        gui->BuildPresetsMenu(menu);
+        lines = Flatten(menu);
+    }
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "---");
+    EXPECT_EQ(std::find(lines.begin(), lines.end(), "Load..."), lines.end());
+    EXPECT_EQ(std::find(lines.begin(), lines.end(), "Reveal In File Explorer"), lines.end());
+
+    // With it, the reveal entry and the commands follow.
+    gui->SetConnections(&original);
+    GUI::CPopupMenu full;
+    gui->BuildPresetsMenu(full);
+    lines = Flatten(full);
+    auto reveal = std::find(lines.begin(), lines.end(), "Reveal In File Explorer");
+    ASSERT_NE(reveal, lines.end());
+    EXPECT_EQ(reveal[1], "Load...");
+}
+
 } // namespace
 } // namespace Orvel::Tests
