@@ -56,6 +56,29 @@ CAudioPluginSkinGUI::CAudioPluginSkinGUI()
     m_checkForUpdatesAction.GetWritableActionInfo().SetName("Check for Updates");
     m_legalInformationAction.GetWritableActionInfo().SetName("Legal Information");
     m_reloadSkinAction.GetWritableActionInfo().SetName("Reload Skin");
+
+    const std::pair<DataModel::Objects::CAction*, const char*> names[] = {
+        {&m_loadPresetAction, "Load..."},
+        {&m_nextPresetAction, "Next Preset"},
+        {&m_previousPresetAction, "Previous Preset"},
+        {&m_revertPresetAction, "Revert"},
+        {&m_savePresetAction, "Save"},
+        {&m_savePresetAsAction, "Save As..."},
+        {&m_saveAsUserDefaultAction, "Save As User Default"},
+        {&m_clearUserDefaultAction, "Clear User Default"},
+        {&m_copyPresetAction, "Copy"},
+        {&m_pastePresetAction, "Paste"},
+        {&m_useGlobalControlSettingsAction, "Use Global Control Settings"},
+        {&m_saveAsGlobalControlSettingsAction, "Save As Global Control Settings"},
+        {&m_mainMenuAction, "Menu"},
+        {&m_presetsMenuAction, "Presets"},
+        {&m_presetSettingsAction, "Preset Settings..."},
+        {&m_globalSettingsAction, "Global Settings..."}};
+    for (const auto& [action, name] : names)
+        action->GetWritableActionInfo().SetName(name);
+    m_savePresetAction.SetEnabled(false);
+    m_revertPresetAction.SetEnabled(false);
+    m_loadPresetActionFactory.reset(MakeLoadPresetActionFactory(*this));
 }
 
 CAudioPluginSkinGUI::~CAudioPluginSkinGUI()
@@ -75,24 +98,6 @@ CAudioPluginSkinGUI::~CAudioPluginSkinGUI()
 }
 
 // Connections -------------------------------------------------------------------------------------------
-
-void CAudioPluginSkinGUI::SetConnections(const IPluginGUIConnections* connections)
-{
-    if (Core::IEventProvider* changed = m_connections.GetParamsChangedEvent())
-        changed->Disconnect(&m_changeCountCommand);
-    {
-        Core::CLockGuard guard(m_lock);
-        m_connections = connections;
-    }
-    m_skinWidget->SetCustomPropertyLoaderFactory(m_connections.GetCustomPropInitFactory());
-    {
-        Core::CLockGuard guard(m_lock);
-        for (auto& state : m_skinStates)
-            state->SetCustomPropertyInitFactory(m_connections.GetCustomPropInitFactory());
-    }
-    if (Core::IEventProvider* changed = m_connections.GetParamsChangedEvent())
-        changed->AddListener(&m_changeCountCommand);
-}
 
 // Window ----------------------------------------------------------------------------------------------------
 
@@ -268,10 +273,17 @@ bool CAudioPluginSkinGUI::Invoke(Core::ICommand* command, bool deleteWhenDone)
     return m_skinWidget->GetThreadInvoker().Invoke(command, deleteWhenDone);
 }
 
+// Posts go out without `m_lock`: the window's invoker runs what it flushes
+// under its own lock, and those commands may take `m_lock`. A window that goes
+// meanwhile refuses the post.
 bool CAudioPluginSkinGUI::Post(Core::ICommand* command, bool deleteWhenDone)
 {
-    Core::CLockGuard guard(m_lock);
-    if (HasWindow())
+    bool window = false;
+    {
+        Core::CLockGuard guard(m_lock);
+        window = HasWindow();
+    }
+    if (window)
         return m_skinWidget->GetThreadInvoker().Post(command, deleteWhenDone);
     if (deleteWhenDone)
         delete command;
@@ -476,6 +488,7 @@ bool CAudioPluginSkinGUI::LoadSkin(WinGdi::HWND__* parent, bool keepStates)
         if (!keepStates && HasWindow())
             SaveCurrentSkinState(nullptr);
         m_skinWidget->UnloadSkin();
+        ClearSkinObjects();
         bool hostZoomDefine = false;
         {
             Core::CLockGuard guard(m_lock);
@@ -490,6 +503,12 @@ bool CAudioPluginSkinGUI::LoadSkin(WinGdi::HWND__* parent, bool keepStates)
                 m_appModelAttributes.CreateValuesIterator());
             for (names->First(), values->First(); !names->IsEnd() && !values->IsEnd(); names->Next(), values->Next())
                 factory.SetDefine(names->GetCurrent(), values->GetCurrent());
+        }
+        // What the skin uses of the editor is known once its document was read.
+        if (m_skinWidget->PreParseSkinFile(file.c_str()) != nullptr)
+        {
+            AppEngine::ISkinModel& model = m_skinWidget->GetSkinData().GetSkinModel();
+            ExposeGUIObjects(model, *model.GetRequiredObjects());
         }
         for (const SCustomObject& object : m_customObjects)
             m_skinWidget->GetSkinData().GetModel().GetObjects()->AddObject(object.name.c_str(), object.object, 0);
@@ -561,10 +580,18 @@ bool CAudioPluginSkinGUI::SetHostZoom(double factor)
 
 void CAudioPluginSkinGUI::QueueZoomUpdate()
 {
-    Core::CLockGuard guard(m_lock);
-    if (m_zoomUpdatePosted || !HasWindow())
-        return;
-    m_zoomUpdatePosted = m_skinWidget->GetThreadInvoker().Post(&m_zoomUpdateCommand, false);
+    {
+        Core::CLockGuard guard(m_lock);
+        if (m_zoomUpdatePosted || !HasWindow())
+            return;
+        m_zoomUpdatePosted = true;
+    }
+    // Posted without the lock (see Post).
+    if (!m_skinWidget->GetThreadInvoker().Post(&m_zoomUpdateCommand, false))
+    {
+        Core::CLockGuard guard(m_lock);
+        m_zoomUpdatePosted = false;
+    }
 }
 
 void CAudioPluginSkinGUI::OnZoomUpdate()
@@ -620,13 +647,18 @@ void CAudioPluginSkinGUI::OnChangeCounted()
 
 void CAudioPluginSkinGUI::OnModifiedCheck()
 {
-    if (m_changeCounter.exchange(0) != 0 && !m_presetLoading)
-        SetModified(true);
+    if (m_changeCounter.exchange(0) == 0 || m_presetLoading)
+        return;
+    // Changes an undo or redo hands back are not the user's.
+    if (Serialization::IHistoryManager* history = m_connections.GetHistoryManager(); history != nullptr &&
+                                                                                      history->IsRestoring())
+        return;
+    SetModified(true);
 }
 
 void CAudioPluginSkinGUI::OnRefreshTick()
 {
-    if (m_changePending.exchange(false))
+    if (m_changePending.exchange(false) && m_skinWidget->GetSkinData().IsCaptured())
         OnModifiedCheck();
     if (Core::ICommand* periodic = m_connections.GetPeriodicCommand())
         periodic->Execute();
@@ -640,6 +672,9 @@ void CAudioPluginSkinGUI::SetModified(bool changed)
             return;
         m_changedSincePresetLoaded = changed;
     }
+    // "Revert" offers itself once the preset's file exists and differs from the state.
+    const std::string preset = GetPresetAbsolutePath();
+    m_revertPresetAction.SetEnabled(changed && FileExists(preset));
     m_modifiedChangedEvent.Notify();
 }
 

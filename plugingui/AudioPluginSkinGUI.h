@@ -18,25 +18,54 @@
 // or a wait for another thread.
 
 #include "core/CriticalSection.h"
+#include "core/Folder.h"
 #include "core/EventProvider.h"
 #include "core/NamedAttributes.h"
 #include "core/ThreadInvoker.h"
 #include "datamodel/capture/Action.h"
 #include "plugin/interfaces/PluginGUIConnections.h"
 #include "plugingui/AsyncActionWrapper.h"
+#include "plugin/midi/MIDICCMessage.h"
 #include "plugingui/PluginGUIInterfaces.h"
+#include "plugingui/PluginSettingsWindows.h"
 #include "plugingui/ThreadSafeEventProvider.h"
 #include "skin/model/ModelServices.h"
 #include "skin/model/ModelState.h"
 #include "skinui/GUISkinWidget.h"
 
+namespace Orvel::GUI
+{
+class IMenu;
+class CPopupMenu;
+}
+
 #include <atomic>
 #include <list>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Orvel::Audio::Plugin
 {
+
+class IPreset;
+class IPresetsManager;
+
+// A skin file of the skin menus: the text shown and the absolute path.
+struct SkinFile
+{
+    std::string name;
+    std::string path;
+};
+using CSkinFolder = Core::Folder<SkinFile, SkinFile>;
+
+// Appends the skin files of `folder` to `target` (".xml" files, case-sensitive,
+// in title order, shown by their title with its first letter in upper case)
+// and answers how many were found. With `exploreSubFolders`, each sub-folder
+// (not its own sub-folders) is listed too: one holding two or more skins
+// becomes a sub-folder of the target, one holding a single skin becomes a
+// plain entry named after the sub-folder.
+int ListSkinFolder(const std::string& folder, CSkinFolder& target, bool exploreSubFolders);
 
 // The web site of the maker; a build setting (ORVEL_MAKER_WEB_SITE) with a
 // neutral placeholder.
@@ -186,6 +215,139 @@ public:
     DataModel::Objects::IConstAction& GetLegalInformationAction() { return m_legalInformationAction; }
     DataModel::Objects::IConstAction& GetReloadSkinAction() { return m_reloadSkinAction; }
 
+    // Presets ------------------------------------------------------------------------------------
+    // Loads a preset file inside the preset load frame (`context` null lets the
+    // presets manager choose). False without a presets manager or when the load failed.
+    bool LoadPresetFromFile(const char* path, const char* context);
+    // Takes the current preset's name and paths from the presets manager.
+    void RefreshCurrentPresetInfo();
+    // Queues an undo step to the window's thread (nothing without a window or history).
+    void PostHistoryStep();
+    // Records an undo step now; false without a history or while it undoes or redoes.
+    bool RecordHistoryStep();
+    // "Preset_" and the plug-in's identity.
+    std::string GetPresetClipboardType() const;
+    // The clipboard holds a preset of this plug-in (never waits for another program).
+    bool IsPastePresetEnabled();
+    // The commands behind the preset actions.
+    void LoadPresetWithDialog();
+    void LoadNextPreset();
+    void LoadPreviousPreset();
+    void RevertPreset();
+    void SavePreset();
+    void SavePresetAs();
+    void SaveAsUserDefault();
+    void ClearUserDefault();
+    void CopyPreset();
+    void PastePreset();
+    void UseGlobalControlSettings();
+    void SaveAsGlobalControlSettings();
+    // The command of a preset entry of the presets menu (null: nothing).
+    void ApplyPreset(IPreset* preset);
+
+    std::string GetPresetName() const;
+    std::string GetPresetSavePath() const;
+    std::string GetPresetAbsolutePath() const;
+    std::string GetPresetRelativePath() const;
+    Core::IEventProvider& GetPresetNameChangedEvent() { return m_presetNameChangedEvent; }
+    Core::IEventProvider& GetPresetPathChangedEvent() { return m_presetPathChangedEvent; }
+
+    DataModel::Objects::CAction& GetLoadPresetAction() { return m_loadPresetAction; }
+    DataModel::Objects::CAction& GetNextPresetAction() { return m_nextPresetAction; }
+    DataModel::Objects::CAction& GetPreviousPresetAction() { return m_previousPresetAction; }
+    DataModel::Objects::CAction& GetRevertPresetAction() { return m_revertPresetAction; }
+    DataModel::Objects::CAction& GetSavePresetAction() { return m_savePresetAction; }
+    DataModel::Objects::CAction& GetSavePresetAsAction() { return m_savePresetAsAction; }
+    DataModel::Objects::CAction& GetSaveAsUserDefaultAction() { return m_saveAsUserDefaultAction; }
+    DataModel::Objects::CAction& GetClearUserDefaultAction() { return m_clearUserDefaultAction; }
+    DataModel::Objects::CAction& GetCopyPresetAction() { return m_copyPresetAction; }
+    DataModel::Objects::CAction& GetPastePresetAction() { return m_pastePresetAction; }
+    DataModel::Objects::CAction& GetUseGlobalControlSettingsAction() { return m_useGlobalControlSettingsAction; }
+    DataModel::Objects::CAction& GetSaveAsGlobalControlSettingsAction()
+    {
+        return m_saveAsGlobalControlSettingsAction;
+    }
+
+    // Menus ---------------------------------------------------------------------------------------
+    // The skin entries of one opening of the main menu.
+    struct CMainMenuActions
+    {
+        explicit CMainMenuActions(CAudioPluginSkinGUI& gui);
+        Core::TCommand<CAudioPluginSkinGUI> chooseCommand;
+        Core::TCommand<CAudioPluginSkinGUI> saveAsGlobalCommand;
+        Core::TCommand<CAudioPluginSkinGUI> useGlobalCommand;
+        DataModel::Objects::CAction choose;
+        DataModel::Objects::CAction saveAsGlobal;
+        DataModel::Objects::CAction useGlobal;
+    };
+    // Fills `menu` with the presets, the program-change and navigation
+    // sub-menus and the preset commands.
+    void BuildPresetsMenu(GUI::IMenu& menu);
+    int AppendPresetFolder(GUI::IMenu& menu, const Core::IFolder<int>& folder,
+                           const Core::IConstVector<IPreset>& presets, int bank, int program, int firstIndex,
+                           int currentIndex);
+    int AppendPresetFolderContent(GUI::IMenu& menu, const Core::IFolder<int>& folder,
+                                  const Core::IConstVector<IPreset>& presets, int bank, int program,
+                                  int firstIndex, int currentIndex, bool banks);
+    int AppendSkinFolderTree(GUI::IMenu& menu, const CSkinFolder& folder);
+    // Fills the main menu; `actions` must live as long as the menu.
+    void BuildMainMenu(GUI::IMenu& menu, CMainMenuActions& actions);
+    // Build, show at the mouse position, run the choice.
+    virtual void OpenMainMenu();
+    void OpenPresetsMenu();
+    bool LoadSkinForPreset(const char* path);
+    void ChooseSkinForPreset();
+    void UseGlobalSkin();
+    void SaveAsGlobalSkin();
+    void SetGlobalSkinFile(const char* path);
+    void SetProgramChangeChannel(int channel);
+    void ToggleSendBankSelect();
+    void ToggleSendProgramChange();
+    // Settings windows: the current preset's (page -1: as last shown, 1 the
+    // MIDI input page, 2 the MIDI output page) and the global one. Modal.
+    void ShowPresetSettings(int page);
+    void ShowGlobalSettings();
+    // The dialogs of this editor (empty: the process-wide factory).
+    void SetSettingsDialogFactory(PluginSettingsDialogFactory factory) { m_settingsDialogFactory = std::move(factory); }
+    // The layouts saved when the windows last closed.
+    const Serialization::CMemDataObject& GetPresetSettingsWindowState() const { return m_presetSettingsWindowState; }
+    const Serialization::CMemDataObject& GetGlobalSettingsWindowState() const { return m_globalSettingsWindowState; }
+    DataModel::Objects::CAction& GetPresetSettingsAction() { return m_presetSettingsAction; }
+    DataModel::Objects::CAction& GetGlobalSettingsAction() { return m_globalSettingsAction; }
+
+    // The factory of "LoadPresetFile" actions; it makes none without a presets manager.
+    AppEngine::ICustomActionFactory& GetLoadPresetActionFactory() { return *m_loadPresetActionFactory; }
+
+    // Objects made for one skin and kept until the next (learners, setup commands).
+    class CSkinObject
+    {
+    public:
+        virtual ~CSkinObject() = default;
+    };
+    // Registers what the skin uses of the editor, and the plug-in's state, in its model.
+    void ExposeGUIObjects(AppEngine::ISkinModel& model, AppEngine::ISkinModelExposure& used);
+    void ClearSkinObjects();
+    // The preset path values written by a skin.
+    void SetCurrentPresetAbsolutePath(const char* path);
+    void SetCurrentPresetPath(const char* path);
+
+    // Connections: what SetConnections made.
+    DataModel::Objects::IConstAction* GetUndoAction() { return m_undoAction.get(); }
+    DataModel::Objects::IConstAction* GetRedoAction() { return m_redoAction.get(); }
+    const IConstMIDICCMessage* GetMIDIMessageProxy() const { return m_midiMessageProxy.get(); }
+    // 0 next preset, 1 previous preset, 2 next bank, 3 previous bank; null without a MIDI controller.
+    DataModel::Objects::CAction* GetTriggerSetupAction(int index) { return m_triggerSetupActions[index].get(); }
+
+    // Setters of the skin's values and of the plug-in host's editor.
+    // Percent, held to the value's range (70 to 200).
+    void SetSkinZoomPercent(double percent);
+    void SetFollowHostZoomValue(bool on);
+    void SetSkinFilePath(const char* path);
+    void SetPresetSkinFile(const char* path);
+
+    DataModel::Objects::CAction& GetMainMenuAction() { return m_mainMenuAction; }
+    DataModel::Objects::CAction& GetPresetsMenuAction() { return m_presetsMenuAction; }
+
 protected:
     // The GUI state: writing and reading on the GUI thread (or without a window).
     virtual void SerializeGUIState(Serialization::IWriteDataStream& out) const;
@@ -287,6 +449,107 @@ private:
     Core::TCommand<CAudioPluginSkinGUI> m_suspendCommand{this, &CAudioPluginSkinGUI::DoSuspendSkinModel};
     Core::TCommand<CAudioPluginSkinGUI> m_resumeCommand{this, &CAudioPluginSkinGUI::DoResumeSkinModel};
     Core::TCommand<CAudioPluginSkinGUI> m_topLevelChangedCommand{this, &CAudioPluginSkinGUI::OnTopLevelChanged};
+
+    void ClearInputUseGlobal();
+    void ClearOutputUseGlobal();
+    const char* GetPresetNameText() const;
+    const char* GetPresetAbsolutePathText() const;
+    const char* GetPresetRelativePathText() const;
+    const char* GetSkinFileText() const;
+    std::vector<std::unique_ptr<CSkinObject>> m_skinObjects;
+    Core::TCommand<CAudioPluginSkinGUI> m_clearInputUseGlobalCommand{this, &CAudioPluginSkinGUI::ClearInputUseGlobal};
+    Core::TCommand<CAudioPluginSkinGUI> m_clearOutputUseGlobalCommand{this,
+                                                                     &CAudioPluginSkinGUI::ClearOutputUseGlobal};
+    class CLoadPresetAction;
+    class CLoadPresetActionFactory;
+    static AppEngine::ICustomActionFactory* MakeLoadPresetActionFactory(CAudioPluginSkinGUI& gui);
+    void DoSetConnections(const IPluginGUIConnections* connections);
+    void OnHostedPluginChanged();
+    void ShowPresetSettingsDefault();
+    void ShowPresetSettingsMidiInput();
+    void ShowPresetSettingsMidiOutput();
+    void AppendProgramChangeMenu(GUI::IMenu& menu, Core::TIValue<int>& channelValue);
+    Core::C2DPoint MenuPosition() const;
+    void MarkChangedSincePresetLoaded();
+    void LoadSkinForPresetEntry(const char* path) { LoadSkinForPreset(path); }
+
+    std::unique_ptr<DataModel::Objects::TConstAsyncActionWrapper<Serialization::IHistoryManager>> m_undoAction;
+    std::unique_ptr<DataModel::Objects::TConstAsyncActionWrapper<Serialization::IHistoryManager>> m_redoAction;
+    std::unique_ptr<CConstMIDICCMessageTimerProxy> m_midiMessageProxy;
+    int m_menuDepth = 0;
+    std::vector<std::unique_ptr<DataModel::Objects::IConstAction>> m_retiredActions;
+    // The setup windows of the preset and bank triggers ("Next Preset MIDI Settings..." ...), with a MIDI controller.
+    std::unique_ptr<DataModel::Objects::CAction> m_triggerSetupActions[4];
+    Core::TCommand<CAudioPluginSkinGUI> m_presetSettingsMidiInputCommand{
+        this, &CAudioPluginSkinGUI::ShowPresetSettingsMidiInput};
+    Core::TCommand<CAudioPluginSkinGUI> m_presetSettingsMidiOutputCommand{
+        this, &CAudioPluginSkinGUI::ShowPresetSettingsMidiOutput};
+    // Shows a built menu at the mouse position; the retired actions go once no menu is shown.
+    void TrackMenu(GUI::CPopupMenu& menu);
+    std::unique_ptr<AppEngine::ICustomActionFactory> m_loadPresetActionFactory;
+    bool m_loadPresetFactoryRegistered = false;
+    CSkinFolder m_menuSkinFolders[2];
+    PluginSettingsDialogFactory m_settingsDialogFactory;
+    Serialization::CMemDataObject m_presetSettingsWindowState;
+    Serialization::CMemDataObject m_globalSettingsWindowState;
+    Core::TCommand<CAudioPluginSkinGUI> m_hostedPluginChangedCommand{this, &CAudioPluginSkinGUI::OnHostedPluginChanged};
+    Core::TCommand<CAudioPluginSkinGUI> m_presetSettingsCommand{this, &CAudioPluginSkinGUI::ShowPresetSettingsDefault};
+    Core::TCommand<CAudioPluginSkinGUI> m_globalSettingsCommand{this, &CAudioPluginSkinGUI::ShowGlobalSettings};
+    DataModel::Objects::CAction m_presetSettingsAction{&m_presetSettingsCommand};
+    DataModel::Objects::CAction m_globalSettingsAction{&m_globalSettingsCommand};
+
+    // Presets.
+    std::string m_presetName;
+    std::string m_presetSavePath;
+    std::string m_presetAbsolutePath;
+    std::string m_presetRelativePath;
+    Core::CEventProvider m_presetNameChangedEvent;
+    Core::CEventProvider m_presetPathChangedEvent;
+    IPresetsManager* m_presetsEventSource = nullptr;
+    void OnPresetsChanged();
+    void RunPresetInfoRefresh();
+    void NotifyStateChange();
+    // The preset load frame around `load`; false without a presets manager.
+    template <class Load>
+    bool RunPresetLoadFrame(Load&& load);
+    void UpdateSavePresetEnabled();
+    Core::TCommand<CAudioPluginSkinGUI> m_presetInfoUpdater{this, &CAudioPluginSkinGUI::OnPresetsChanged};
+    Core::TCommand<CAudioPluginSkinGUI> m_presetInfoRefreshCommand{this,
+                                                                  &CAudioPluginSkinGUI::RunPresetInfoRefresh};
+    Core::TCommand<CAudioPluginSkinGUI> m_recordHistoryCommand{this, &CAudioPluginSkinGUI::RunRecordHistoryStep};
+    void RunRecordHistoryStep() { RecordHistoryStep(); }
+    std::atomic<bool> m_presetInfoRefreshPosted{false};
+
+    Core::TCommand<CAudioPluginSkinGUI> m_loadPresetCommand{this, &CAudioPluginSkinGUI::LoadPresetWithDialog};
+    Core::TCommand<CAudioPluginSkinGUI> m_nextPresetCommand{this, &CAudioPluginSkinGUI::LoadNextPreset};
+    Core::TCommand<CAudioPluginSkinGUI> m_previousPresetCommand{this, &CAudioPluginSkinGUI::LoadPreviousPreset};
+    Core::TCommand<CAudioPluginSkinGUI> m_revertPresetCommand{this, &CAudioPluginSkinGUI::RevertPreset};
+    Core::TCommand<CAudioPluginSkinGUI> m_savePresetCommand{this, &CAudioPluginSkinGUI::SavePreset};
+    Core::TCommand<CAudioPluginSkinGUI> m_savePresetAsCommand{this, &CAudioPluginSkinGUI::SavePresetAs};
+    Core::TCommand<CAudioPluginSkinGUI> m_saveAsUserDefaultCommand{this, &CAudioPluginSkinGUI::SaveAsUserDefault};
+    Core::TCommand<CAudioPluginSkinGUI> m_clearUserDefaultCommand{this, &CAudioPluginSkinGUI::ClearUserDefault};
+    Core::TCommand<CAudioPluginSkinGUI> m_copyPresetCommand{this, &CAudioPluginSkinGUI::CopyPreset};
+    Core::TCommand<CAudioPluginSkinGUI> m_pastePresetCommand{this, &CAudioPluginSkinGUI::PastePreset};
+    Core::TCommand<CAudioPluginSkinGUI> m_useGlobalControlSettingsCommand{
+        this, &CAudioPluginSkinGUI::UseGlobalControlSettings};
+    Core::TCommand<CAudioPluginSkinGUI> m_saveAsGlobalControlSettingsCommand{
+        this, &CAudioPluginSkinGUI::SaveAsGlobalControlSettings};
+    Core::TCommand<CAudioPluginSkinGUI> m_mainMenuCommand{this, &CAudioPluginSkinGUI::OpenMainMenu};
+    Core::TCommand<CAudioPluginSkinGUI> m_presetsMenuCommand{this, &CAudioPluginSkinGUI::OpenPresetsMenu};
+    DataModel::Objects::CAction m_loadPresetAction{&m_loadPresetCommand};
+    DataModel::Objects::CAction m_nextPresetAction{&m_nextPresetCommand};
+    DataModel::Objects::CAction m_previousPresetAction{&m_previousPresetCommand};
+    DataModel::Objects::CAction m_revertPresetAction{&m_revertPresetCommand};
+    DataModel::Objects::CAction m_savePresetAction{&m_savePresetCommand};
+    DataModel::Objects::CAction m_savePresetAsAction{&m_savePresetAsCommand};
+    DataModel::Objects::CAction m_saveAsUserDefaultAction{&m_saveAsUserDefaultCommand};
+    DataModel::Objects::CAction m_clearUserDefaultAction{&m_clearUserDefaultCommand};
+    DataModel::Objects::CAction m_copyPresetAction{&m_copyPresetCommand};
+    DataModel::Objects::CAction m_pastePresetAction{&m_pastePresetCommand};
+    DataModel::Objects::CAction m_useGlobalControlSettingsAction{&m_useGlobalControlSettingsCommand};
+    DataModel::Objects::CAction m_saveAsGlobalControlSettingsAction{&m_saveAsGlobalControlSettingsCommand};
+    DataModel::Objects::CAction m_mainMenuAction{&m_mainMenuCommand};
+    DataModel::Objects::CAction m_presetsMenuAction{&m_presetsMenuCommand};
 
     DataModel::Objects::TConstAsyncActionWrapper<CAudioPluginSkinGUI> m_aboutAction;
     DataModel::Objects::CAction m_userManualAction;

@@ -1,0 +1,129 @@
+// SetConnections: what it makes from a record, the same state when called
+// twice, nothing left after null, the body run on the window's thread for a
+// caller on another thread; the "LoadPresetFile" action's roots and string id.
+
+#include "tests/plugingui/PluginGUIFixture.h"
+
+#include "core/NamedAttributes.h"
+#include "skin/factory/CustomActions.h"
+
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
+namespace Orvel::Tests
+{
+namespace
+{
+
+class GUIConnectionsTest : public PluginGUIFixture
+{
+};
+
+TEST_F(GUIConnectionsTest, TwiceIsOnceAndNullRemovesWhatWasMade)
+{
+    MakeGUI();
+    const Audio::Plugin::CGUIConnections record = gui->GetConnections();
+    ASSERT_NE(gui->GetUndoAction(), nullptr);
+    ASSERT_NE(gui->GetMIDIMessageProxy(), nullptr);
+    gui->SetConnections(&record);
+    gui->SetConnections(&record);
+    EXPECT_NE(gui->GetUndoAction(), nullptr);
+    EXPECT_NE(gui->GetRedoAction(), nullptr);
+    EXPECT_NE(gui->GetMIDIMessageProxy(), nullptr);
+    EXPECT_TRUE(gui->GetSavePresetAsAction().IsEnabled());
+
+    // A record without MIDI controller: no proxy.
+    Audio::Plugin::CGUIConnections noMidi = record;
+    noMidi.midiController = nullptr;
+    gui->SetConnections(&noMidi);
+    EXPECT_EQ(gui->GetMIDIMessageProxy(), nullptr);
+
+    ASSERT_TRUE(gui->Open(NewHostWindow(), nullptr));
+    gui->SetConnections(nullptr);
+    EXPECT_EQ(gui->GetUndoAction(), nullptr);
+    EXPECT_EQ(gui->GetRedoAction(), nullptr);
+    EXPECT_EQ(gui->GetMIDIMessageProxy(), nullptr);
+    EXPECT_EQ(gui->GetNativeWindow(), nullptr);
+    EXPECT_EQ(gui->GetSkinFile(), "");
+    gui->SetConnections(&record);
+}
+
+// Another thread connects while the window's thread pumps: the body runs
+// there (the window is destroyed by its own thread), the caller waits.
+TEST_F(GUIConnectionsTest, AForeignCallerHasTheBodyRunOnTheWindowsThread)
+{
+    MakeGUI();
+    const Audio::Plugin::CGUIConnections record = gui->GetConnections();
+    ASSERT_TRUE(gui->Open(NewHostWindow(), nullptr));
+    std::atomic<bool> done{false};
+    std::thread plugin(
+        [&]
+        {
+            gui->SetConnections(nullptr);
+            gui->SetConnections(&record);
+            done = true;
+        });
+    while (!done)
+        WinUi::Testing::PumpUntilIdle(WinUi::LayerNowMs() + 10);
+    plugin.join();
+    EXPECT_EQ(gui->GetNativeWindow(), nullptr);
+    EXPECT_NE(gui->GetUndoAction(), nullptr);
+    EXPECT_EQ(gui->GetSkinFile(), SkinsFolder() + "default.xml");
+}
+
+// The skin's named objects, as the action's binding sees them.
+class CNamedStrings : public AppEngine::IAppModelConnect
+{
+public:
+    Runtime::IDynamicObject* GetObject(const char* identifier) override
+    {
+        return std::string(identifier) == "chosen" ? object : nullptr;
+    }
+    System::IThreadInvoker* GetThreadInvoker() override { return nullptr; }
+    System::ITimerProvider* GetTimerProvider() override { return nullptr; }
+    Runtime::IDynamicObject* object = nullptr;
+};
+
+TEST_F(GUIConnectionsTest, LoadPresetFilePrefersTheFirstRootThatHoldsTheFile)
+{
+    MakeGUI();
+    const std::string a = (root / "A").string();
+    const std::string b = (root / "B").string();
+    std::filesystem::create_directories(a);
+    std::filesystem::create_directories(b);
+    Params().GetAt(1).SetValue(2.0);
+    ASSERT_TRUE(presets->SavePreset((b + "/p.preset").c_str(), "Preset"));
+    Params().GetAt(1).SetValue(3.0);
+
+    auto run = [&](const char* stringId)
+    {
+        Core::CNamedAttributes attributes;
+        attributes.SetValue("file_path", "p.preset");
+        attributes.SetValue("root_path", (a + ";" + b).c_str());
+        if (stringId != nullptr)
+            attributes.SetValue("file_path_string_id", stringId);
+        std::unique_ptr<AppEngine::ICustomAction> action(
+            gui->GetLoadPresetActionFactory().CreateAction(attributes));
+        CNamedStrings named;
+        if (!action || !action->Connect(named))
+            return false;
+        action->Execute();
+        return true;
+    };
+    ASSERT_TRUE(run(nullptr));
+    EXPECT_EQ(Param(1), 2.0);
+    EXPECT_EQ(gui->GetPresetAbsolutePath(), b + "/p.preset");
+
+    Params().GetAt(1).SetValue(4.0);
+    ASSERT_TRUE(presets->SavePreset((a + "/p.preset").c_str(), "Preset"));
+    Params().GetAt(1).SetValue(5.0);
+    ASSERT_TRUE(run(nullptr));
+    EXPECT_EQ(Param(1), 4.0);
+
+    // A string identifier that names nothing fails to bind.
+    EXPECT_FALSE(run("missing"));
+}
+
+} // namespace
+} // namespace Orvel::Tests
