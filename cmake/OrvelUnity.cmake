@@ -48,6 +48,9 @@ set(ORVEL_UNITY_SOURCES_ALONE
   skinui/SkinUIWrapperInstances.cpp
   skinui/LayoutAttributes.cpp
   app/GeneralPrefsPaneWrappers.cpp
+  plugingui/PluginGUIWrapperInstances.cpp
+  plugingui/SetupDialogWrapperInstances.cpp
+  plugingui/SettingsDialogWrappers.cpp
 )
 
 # orvel_unity_sources(<OBJECT library> <sources>...)

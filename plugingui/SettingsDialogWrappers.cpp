@@ -8,7 +8,6 @@ namespace Orvel
 {
 template class DataModel::TCaptureValueWrapper<::Orvel::Audio::Plugin::CSettingsBoolValue, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, bool, bool, DataModel::DefaultGetValueConverter<bool, double, bool>>;
 template class DataModel::TCaptureValueWrapper<::Orvel::Audio::Plugin::CSettingsRealValue, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, double, double, DataModel::DefaultGetValueConverter<double, double, double>>;
-template class DataModel::TCaptureValueWrapper<::Orvel::Audio::Plugin::IMIDICCSetting, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, DataModel::Objects::EParamValueCurve, DataModel::Objects::EParamValueCurve, DataModel::DefaultGetValueConverter<DataModel::Objects::EParamValueCurve, double, DataModel::Objects::EParamValueCurve>>;
 } // namespace Orvel
 
 namespace Orvel::Audio::Plugin
