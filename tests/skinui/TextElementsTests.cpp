@@ -558,7 +558,7 @@ TEST_F(CTextElementsTest, CanvasDrawsInItsColourAndScaleAndRestoresTheCurrentSur
 }
 
 // Whether fontconfig's application fonts hold the file.
-bool IsApplicationFont(const std::string& path)
+bool IsLoadedApplicationFont(const std::string& path)
 {
     FcFontSet* fonts = FcConfigGetFonts(nullptr, FcSetApplication);
     bool found = false;
@@ -630,7 +630,7 @@ TEST_F(CLoadFontTest, TwoSkinsShareOneFileUntilTheLastClear)
 {
     const std::string skin = "<LOAD_FONT file='" + copied + "'/>";
     ASSERT_TRUE(Load(skin));
-    EXPECT_TRUE(IsApplicationFont(copied));
+    EXPECT_TRUE(IsLoadedApplicationFont(copied));
     CoreUtilities::CMemMessageLog secondLog;
     Skin::CSkinParser secondParser{&secondLog};
     CTestSkinHost second{&secondLog};
@@ -640,10 +640,10 @@ TEST_F(CLoadFontTest, TwoSkinsShareOneFileUntilTheLastClear)
 
     host.data.Clear();
     EXPECT_EQ(GetPrivateFontFileCount(copied.c_str()), 1) << "the first Clear leaves the font for the second";
-    EXPECT_TRUE(IsApplicationFont(copied));
+    EXPECT_TRUE(IsLoadedApplicationFont(copied));
     second.data.Clear();
     EXPECT_EQ(GetPrivateFontFileCount(copied.c_str()), 0);
-    EXPECT_FALSE(IsApplicationFont(copied));
+    EXPECT_FALSE(IsLoadedApplicationFont(copied));
 }
 
 } // namespace
