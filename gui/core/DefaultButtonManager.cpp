@@ -43,4 +43,20 @@ void CDefaultButtonManager::RemoveAllButtons()
     m_buttons.clear();
 }
 
+void CDefaultButtonManager::RemoveButton(IButton* button)
+{
+    for (auto it = m_buttons.begin(); it != m_buttons.end();)
+    {
+        if (it->button == button)
+        {
+            button->GetFocusChangedEvent().RemoveListener(it->focusCommand, true);
+            it = m_buttons.erase(it);
+        }
+        else
+            ++it;
+    }
+    if (m_defaultButton == button)
+        m_defaultButton = nullptr;
+}
+
 } // namespace Orvel::GUI

@@ -42,6 +42,8 @@ public:
     IButton* GetDefaultButton() const { return m_defaultButton; }
     // Stops following every button; the default stays remembered.
     void RemoveAllButtons();
+    // Forgets one button (before it dies); when it is the default, there is none.
+    void RemoveButton(IButton* button);
 
 private:
     class CButtonFocusCommand : public Core::ICommand
