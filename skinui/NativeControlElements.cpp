@@ -19,6 +19,27 @@
 namespace Orvel::AppEngine
 {
 
+namespace
+{
+
+// Takes a skin's button out of its window's manager when the skin lets go of its
+// widgets: the window may outlive the skin.
+class CDefaultButtonRelease : public Core::ICommand
+{
+public:
+    CDefaultButtonRelease(GUI::CDefaultButtonManager& manager, GUI::IButton* button)
+        : m_manager(manager), m_button(button)
+    {
+    }
+    void Execute() override { m_manager.RemoveButton(m_button); }
+
+private:
+    GUI::CDefaultButtonManager& m_manager;
+    GUI::IButton* const m_button;
+};
+
+} // namespace
+
 bool CSkinUIElementsHandler::BeginSystemActionButton(const Core::IConstNamedAttributes& attributes)
 {
     PushTextStyle(attributes, false);
@@ -30,6 +51,7 @@ bool CSkinUIElementsHandler::BeginSystemActionButton(const Core::IConstNamedAttr
         // Each call replaces the manager's default: the last default button wins.
         GUI::CDefaultButtonManager& manager = window->GetDefaultButtonManager();
         manager.AddButton(button);
+        m_skinUI.AddConnection(new CDefaultButtonRelease(manager, button));
         if (isDefault)
             manager.SetDefaultButton(button);
     }

@@ -155,6 +155,10 @@ void CSkinUIElementsHandler::AddTooltipTool(Core::TIConstValue<const char*>* sou
     const int balloon = style != nullptr && std::string(style) == "balloon" ? 1 : 0;
     auto* tooltip = new GUI::Widgets::CTooltipBase(source, balloon, true);
     m_skinUI.AddWindow(tooltip);
+    // Its own tool now: the widget may get tools of later tooltip elements before the
+    // tooltip opens, and opening adds a tool only to a widget that has none.
+    if (container != nullptr)
+        tooltip->AddArea(*container, source, false);
     tooltip->SetShowOnClick(Skin::GetBoolAttribute(attributes, "show_on_click"));
     SFontEntry font{std::make_shared<Graphics::CSharedFont>(Graphics::GetFontManager(), GetDefaultTooltipFont()), 1};
     ApplyFontAttributes(font, attributes);

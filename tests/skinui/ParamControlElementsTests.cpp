@@ -13,6 +13,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/MessageLog.h"
 #include "datamodel/capture/Action.h"
@@ -23,6 +24,11 @@
 #include "gui/controls/ImageParamButton.h"
 #include "gui/controls/ImageParamKnob.h"
 #include "gui/controls/LinearParamSlider.h"
+#include "gui/controls/GUIParamTextWidget.h"
+#include "gui/controls/ParamTextControl.h"
+#include "gui/widgets/ActionButton.h"
+#include "gui/widgets/ParamCheckBox.h"
+#include "gui/widgets/Tooltip.h"
 #include "skin/SkinParser.h"
 #include "skin/model/SkinModel.h"
 #include "skinui/SkinUIFactory.h"
@@ -65,6 +71,9 @@ protected:
     std::unique_ptr<CSkinUIFactory> loader;
     fs::path folder = fs::temp_directory_path() /
                       ("orvel-controls-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    // What each R element saw at its place: the level's shared tooltip and last native widget.
+    std::vector<GUI::Widgets::CTooltipBase*> tooltips;
+    std::vector<GUI::IWidget*> natives;
     // The viewers that the V element configures.
     Ctl::CParamViewerConfig x, y, z;
     Ctl::CCurveViewer curve;
@@ -91,6 +100,22 @@ protected:
             return true;
         };
         loader->GetHandler().AddCustomWidgetParser("HOST", hostElement, true);
+        // NOWIN: a level of the same host without a window.
+        auto* noWindow = new CRecordingWidgetParser;
+        noWindow->onBuild = [this](CSkinUIElementsHandler& handler, const Core::IConstNamedAttributes&)
+        {
+            handler.PushWidgetLevel({nullptr, host.get(), &root, nullptr}, {});
+            return true;
+        };
+        loader->GetHandler().AddCustomWidgetParser("NOWIN", noWindow, true);
+        auto* recorder = new CRecordingWidgetParser;
+        recorder->onBuild = [this](CSkinUIElementsHandler& handler, const Core::IConstNamedAttributes&)
+        {
+            tooltips.push_back(handler.GetCurrentSharedTooltip());
+            natives.push_back(handler.GetCurrentInsertionPoints().lastNativeWidget);
+            return true;
+        };
+        loader->GetHandler().AddCustomWidgetParser("R", recorder, true);
         loader->GetHandler().AddCustomWidgetParser("P", new CRecordingWidgetParser, true);
         auto* viewerElement = new CRecordingWidgetParser;
         viewerElement->onBuild = [this](CSkinUIElementsHandler& handler, const Core::IConstNamedAttributes& attributes)
@@ -118,6 +143,8 @@ protected:
     {
         skinHost->data.Clear();
         log.Clear();
+        tooltips.clear();
+        natives.clear();
         const fs::path path = folder / "skin.ovml";
         std::ofstream(path) << "<SKIN><HOST>" << elements << "</HOST></SKIN>";
         const bool result = loader->LoadFromFile(path.c_str(), nullptr);
@@ -442,6 +469,113 @@ TEST_F(CParamControlElementsTest, ButtonObjectsAndBindings)
     ASSERT_NE(bound, nullptr);
     EXPECT_EQ(bound->GetLeftActionControl().GetAction(), ObjectAs<Obj::IConstAction>("t1.Update"));
     EXPECT_EQ(log.GetLevelCount(0) + log.GetLevelCount(1), 0);
+}
+
+TEST_F(CParamControlElementsTest, ParamTextControlColoursAndBindings)
+{
+    ASSERT_TRUE(Load("<MODEL><PARAM id='p'/></MODEL>"
+                     "<PARAM_TEXT_CONTROL param_id='p' text_color='#102030' text_color_hover='#A0B0C0'/>"));
+    auto* control = Child<DataModel::GUIWidgets::CGUIParamTextControl>();
+    ASSERT_NE(control, nullptr);
+    const Graphics::CColor normal{0x10, 0x20, 0x30}, hover{0xA0, 0xB0, 0xC0};
+    const Graphics::CColor expected[] = {normal, normal, hover, hover, hover}; // by look 0 to 4
+    for (int look = 0; look < 5; ++look)
+        EXPECT_EQ(control->GetTextGraphics().GetStateTextColor(look), expected[look]) << look;
+
+    // A read-only parameter: the text shows it, the edit side refuses it once.
+    EXPECT_FALSE(Load("<MODEL><PARAM id='p'/></MODEL><P ref='b.pushed'/>"
+                      "<IMAGE_PARAM_BUTTON id='b' param_id='p' image='strip.png'/>"
+                      "<PARAM_TEXT_CONTROL param_id='b.pushed'/>"));
+    control = Child<DataModel::GUIWidgets::CGUIParamTextControl>(1);
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->GetViewer().GetParam(), ObjectAs<Obj::IConstCaptureParam>("b.pushed"));
+    EXPECT_EQ(control->GetParamControl().GetControlledParam(), nullptr);
+    EXPECT_EQ(CountLines(log, "b.pushed: Unknown parameter identifier (wrong object type)."), 1);
+
+    // <id>.Update is the viewer's refresh, named "Invalidate".
+    ASSERT_TRUE(Load("<MODEL><PARAM id='p' min='0' max='10'/></MODEL><P ref='t.Update'/>"
+                     "<PARAM_TEXT id='t' param_id='p'/>"));
+    auto* update = ObjectAs<Obj::IConstAction>("t.Update");
+    ASSERT_NE(update, nullptr);
+    EXPECT_STREQ(update->GetActionInfo().GetName(), "Invalidate");
+    auto* text = Child<DataModel::GUIWidgets::CGUIParamTextWidget>();
+    ASSERT_NE(text, nullptr);
+    ObjectAs<Obj::ICaptureParam>("p")->SetValue(2.5);
+    update->Execute();
+    EXPECT_STREQ(text->GetViewer().GetValue(), "2.5");
+}
+
+TEST_F(CParamControlElementsTest, TooltipsShareOneControlPerLevel)
+{
+    ASSERT_TRUE(Load("<WIDGET width='50' height='50'><TOOLTIP text='a'/><TOOLTIP text='b'/><R/>"
+                     "<WIDGET width='20' height='20'><TOOLTIP text='c'/><R/></WIDGET>"
+                     "<TOOLTIP text='d' shared='false' tip_style='balloon'/><R/><TOOLTIP text='e'/><R/></WIDGET>"
+                     "<WIDGET width='50' height='50'><TOOLTIP tip_style='Balloon' shared='0'/><R/><TOOLTIP/><R/></WIDGET>"));
+    ASSERT_EQ(tooltips.size(), 6u);
+    ASSERT_NE(tooltips[0], nullptr);
+    EXPECT_EQ(tooltips[1], tooltips[0]) << "a child widget's tooltip joins its parent's";
+    ASSERT_NE(tooltips[2], nullptr);
+    EXPECT_NE(tooltips[2], tooltips[0]) << "\"shared\" \"false\" makes a tooltip of its own";
+    EXPECT_EQ(tooltips[3], tooltips[2]) << "which later tooltips of the level share";
+    EXPECT_NE(tooltips[4], tooltips[2]);
+    EXPECT_EQ(tooltips[5], tooltips[4]);
+    EXPECT_EQ(tooltips[2]->GetBalloon(), 1);
+    EXPECT_EQ(tooltips[4]->GetBalloon(), 0) << "the comparison is exact";
+    // Opening makes each tooltip's own tool; the shared ones hold the others.
+    skinHost->data.GetOpenList().SetArmed(true);
+    ASSERT_TRUE(skinHost->data.GetOpenList().Execute());
+    EXPECT_EQ(tooltips[0]->GetAreaCount(), 3u); // a and b on the widget, c on the child
+    EXPECT_EQ(tooltips[2]->GetAreaCount(), 2u); // d and e on the same widget
+    EXPECT_EQ(tooltips[4]->GetAreaCount(), 2u);
+}
+
+TEST_F(CParamControlElementsTest, NativeControls)
+{
+    const std::string actions = "<MODEL><PARAM id='p'/></MODEL><P ref='t1.Update'/><P ref='t2.Update'/>"
+                                "<PARAM_TEXT id='t1' param_id='p'/><PARAM_TEXT id='t2' param_id='p'/>";
+    // Of two default buttons in one window the later wins.
+    ASSERT_TRUE(Load(actions + "<SYSTEM_ACTION_BUTTON action_id='t1.Update' default_button='true'/>"
+                               "<SYSTEM_ACTION_BUTTON action_id='t2.Update' default_button='1'/>"
+                               "<SYSTEM_ACTION_BUTTON action_id='t2.Update'/>"));
+    auto* chosen = dynamic_cast<DataModel::GUIWidgets::CGUISysActionButton*>(
+        window.GetDefaultButtonManager().GetDefaultButton());
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_EQ(chosen->GetActionControl().GetAction(), ObjectAs<Obj::IConstAction>("t2.Update"));
+    // Unloading the skin takes its buttons out of the window's manager.
+    skinHost->data.Clear();
+    EXPECT_EQ(window.GetDefaultButtonManager().GetDefaultButton(), nullptr);
+
+    // Outside any window the button keeps its own default state.
+    ASSERT_TRUE(Load(actions + "<NOWIN><SYSTEM_ACTION_BUTTON action='t1.Update' default_button='true'/><R/></NOWIN>"));
+    ASSERT_EQ(natives.size(), 1u);
+    auto* alone = dynamic_cast<DataModel::GUIWidgets::CGUISysActionButton*>(natives[0]);
+    ASSERT_NE(alone, nullptr);
+    EXPECT_TRUE(alone->IsDefault());
+    EXPECT_EQ(window.GetDefaultButtonManager().GetDefaultButton(), nullptr);
+
+    // "button_style" is true only for "true" or "1".
+    ASSERT_TRUE(Load("<MODEL><PARAM id='p' type='boolean'/></MODEL>"
+                     "<SYSTEM_PARAM_CHECKBOX param_id='p' button_style='yes'/><R/>"
+                     "<SYSTEM_PARAM_CHECKBOX param_id='p' button_style='1'/><R/>"));
+    ASSERT_EQ(natives.size(), 2u);
+    auto* plain = dynamic_cast<DataModel::GUIWidgets::CGUISysParamCheckBox*>(natives[0]);
+    auto* pushLike = dynamic_cast<DataModel::GUIWidgets::CGUISysParamCheckBox*>(natives[1]);
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(pushLike, nullptr);
+    EXPECT_FALSE(plain->IsPushLike());
+    EXPECT_TRUE(pushLike->IsPushLike());
+    EXPECT_NE(plain->GetParamControl().GetControlledParam(), nullptr);
+
+    // Font objects exist only for referenced identifiers.
+    ASSERT_TRUE(Load(actions + "<P ref='s.font_size'/><P ref='d.font_weight'/>"
+                               "<SYSTEM_ACTION_BUTTON id='s' action_id='t1.Update' font_size='20'/>"
+                               "<SYSTEM_PARAM_DROPDOWN_LIST id='d' param_id='p'/>"));
+    auto* size = ObjectAs<Obj::ICaptureParam>("s.font_size");
+    ASSERT_NE(size, nullptr);
+    EXPECT_DOUBLE_EQ(size->GetValue(), 20.0);
+    EXPECT_EQ(ObjectAs<Obj::IConstCaptureParam>("s.font_weight"), nullptr);
+    EXPECT_NE(ObjectAs<Obj::IConstCaptureParam>("d.font_weight"), nullptr);
+    EXPECT_EQ(ObjectAs<Obj::IConstCaptureParam>("d.font_size"), nullptr);
 }
 
 } // namespace
