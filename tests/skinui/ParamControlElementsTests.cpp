@@ -23,6 +23,8 @@
 #include "gui/controls/ImageActionButton.h"
 #include "gui/controls/ImageParamButton.h"
 #include "gui/controls/ImageParamKnob.h"
+#include "gui/controls/ImageParamToggleSwitch.h"
+#include "gui/widgets/TextEditBox.h"
 #include "gui/controls/LinearParamSlider.h"
 #include "gui/controls/GUIParamTextWidget.h"
 #include "gui/controls/ParamTextControl.h"
@@ -78,6 +80,7 @@ protected:
     Ctl::CParamViewerConfig x, y, z;
     Ctl::CCurveViewer curve;
     Ctl::CParamControl padAxis;
+    Ctl::CBaseParamViewer meter;
     std::string viewerStep;
 
     void SetUp() override
@@ -124,6 +127,8 @@ protected:
                 return handler.ApplyXYZViewerAttributes(x, y, z, attributes, nullptr);
             if (viewerStep == "curve")
                 return handler.ApplyCurveViewerAttributes(curve, attributes, nullptr);
+            if (viewerStep == "meter")
+                return handler.ApplyMeterAttributes(meter, attributes);
             if (viewerStep == "pad")
                 return handler.ApplyParamControlAttributes(padAxis, attributes, "x_");
             return handler.ApplyParamViewerAttributes(x, attributes, nullptr);
@@ -229,6 +234,17 @@ TEST_F(CParamControlElementsTest, AxesZoomAndTheirObjects)
     yZoom->SetValue(3.0);
     EXPECT_DOUBLE_EQ(y.GetZoom(), 3.0);
     EXPECT_EQ(ObjectAs<Obj::IConstCaptureParam>("pad.z_zoom"), nullptr) << "not referenced";
+
+    // The meter's value is read-only and follows the meter.
+    viewerStep = "meter";
+    ASSERT_TRUE(Load("<P ref='m.value'/><P ref='m.zoom'/><V id='m' zoom='3'/>"));
+    EXPECT_DOUBLE_EQ(meter.GetZoom(), 3.0);
+    EXPECT_NE(ObjectAs<Obj::ICaptureParam>("m.zoom"), nullptr);
+    auto* meterValue = ObjectAs<Obj::IConstCaptureParam>("m.value");
+    ASSERT_NE(meterValue, nullptr);
+    EXPECT_EQ(ObjectAs<Obj::ICaptureParam>("m.value"), nullptr) << "read-only";
+    EXPECT_EQ(meterValue->GetInfo().GetType(), 2);
+    EXPECT_DOUBLE_EQ(meterValue->GetValue(), meter.GetPosition());
 
     viewerStep = "curve";
     ASSERT_TRUE(Load("<P ref='c.orientation'/><V id='c' orientation='vertical' x_offset='0.5'/>"));
@@ -454,6 +470,12 @@ TEST_F(CParamControlElementsTest, ButtonObjectsAndBindings)
     loop->SetValue(0.0);
     EXPECT_FALSE(Child<CGUIImageParamButton>()->GetLoop());
 
+    // The switch binds its parameter.
+    ASSERT_TRUE(Load(model + "<IMAGE_PARAM_TOGGLE_SWITCH param_id='p' image='strip.png'/>"));
+    auto* toggle = Child<DataModel::GUIWidgets::CGUIImageParamToggleSwitch>();
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_EQ(toggle->GetParamControl().GetControlledParam(), ObjectAs<Obj::ICaptureParam>("p"));
+
     // A knob bound to a push state is refused as a wrong object type.
     EXPECT_FALSE(Load(model + "<P ref='b.pushed'/><IMAGE_PARAM_BUTTON id='b' param_id='p' image='strip.png'/>"
                       "<IMAGE_PARAM_KNOB param_id='b.pushed' image='strip.png'/>"));
@@ -507,7 +529,9 @@ TEST_F(CParamControlElementsTest, ParamTextControlColoursAndBindings)
 
 TEST_F(CParamControlElementsTest, TooltipsShareOneControlPerLevel)
 {
-    ASSERT_TRUE(Load("<WIDGET width='50' height='50'><TOOLTIP text='a'/><TOOLTIP text='b'/><R/>"
+    ASSERT_TRUE(Load("<MODEL><PARAM id='p'/><STRING id='s' default='from a string'/></MODEL>"
+                     "<WIDGET width='50' height='50'><TOOLTIP text='a'/><TOOLTIP text='b'/>"
+                     "<PARAM_TOOLTIP param_id='p'/><TOOLTIP string_id='s'/><R/>"
                      "<WIDGET width='20' height='20'><TOOLTIP text='c'/><R/></WIDGET>"
                      "<TOOLTIP text='d' shared='false' tip_style='balloon'/><R/><TOOLTIP text='e'/><R/></WIDGET>"
                      "<WIDGET width='50' height='50'><TOOLTIP tip_style='Balloon' shared='0'/><R/><TOOLTIP/><R/></WIDGET>"));
@@ -524,7 +548,7 @@ TEST_F(CParamControlElementsTest, TooltipsShareOneControlPerLevel)
     // Opening makes each tooltip's own tool; the shared ones hold the others.
     skinHost->data.GetOpenList().SetArmed(true);
     ASSERT_TRUE(skinHost->data.GetOpenList().Execute());
-    EXPECT_EQ(tooltips[0]->GetAreaCount(), 3u); // a and b on the widget, c on the child
+    EXPECT_EQ(tooltips[0]->GetAreaCount(), 5u); // a, b, the parameter's and the string's text, c on the child
     EXPECT_EQ(tooltips[2]->GetAreaCount(), 2u); // d and e on the same widget
     EXPECT_EQ(tooltips[4]->GetAreaCount(), 2u);
 }
@@ -565,6 +589,13 @@ TEST_F(CParamControlElementsTest, NativeControls)
     EXPECT_FALSE(plain->IsPushLike());
     EXPECT_TRUE(pushLike->IsPushLike());
     EXPECT_NE(plain->GetParamControl().GetControlledParam(), nullptr);
+
+    // The edit box edits its parameter as text.
+    ASSERT_TRUE(Load("<MODEL><PARAM id='p'/></MODEL><PARAM_TEXT_EDIT_BOX param_id='p'/><R/>"));
+    ASSERT_EQ(natives.size(), 1u);
+    auto* box = dynamic_cast<DataModel::GUIWidgets::CGUISysParamTextEditBox*>(natives[0]);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetParamTextControl().GetControlledParam(), ObjectAs<Obj::ICaptureParam>("p"));
 
     // Font objects exist only for referenced identifiers.
     ASSERT_TRUE(Load(actions + "<P ref='s.font_size'/><P ref='d.font_weight'/>"
