@@ -6,8 +6,8 @@
 //   (gtk_builder_new_from_string) and shows them (gtk_widget_show_all), timed the
 //   same way;
 // - one step of a drag on a knob of that skin on the memory backend: the pointer
-//   event, the parameter write and the invalidation it causes (the pump that
-//   handles the event returns once all of it is done).
+//   event dispatched, the parameter written and the knob invalidated (each step
+//   shows another frame); the paint that follows is left out of the time.
 // Aims: the build within 1.5x of GTK and 300 ms or less; a drag step 0.5 ms or
 // less. The build benchmarks need DISPLAY (Xvfb); without one they skip.
 
@@ -24,6 +24,7 @@
 #include "platform/winui/backend.h"
 #include "platform/winui/testing.h"
 #include "platform/winui/winui.h"
+#include "platform/winui/winui_queue.h"
 #include "skinui/GUISkinWidget.h"
 
 #include "bench/BenchTiming.h"
@@ -250,8 +251,9 @@ void DragStepToInvalidation_Skin(benchmark::State& state)
             state.SkipWithError("no knob in the skin's root");
             return;
         }
-        // Wide travel: a pixel always changes the value, so each step writes and invalidates.
-        knob->SetPixelRange(100000);
+        // One frame per pixel: each step between two neighbouring points writes a new
+        // value and shows another frame, so it invalidates the knob.
+        knob->SetPixelRange(kFrames);
         const Core::C2DPoint at = knob->GetPosition();
         const int x = at.x + kKnobSide / 2, y = at.y + kKnobSide / 2;
         WinUi::Testing::MoveMouse(x, y);
@@ -259,19 +261,33 @@ void DragStepToInvalidation_Skin(benchmark::State& state)
         WinUi::Testing::PressButton(0);
         PumpLayer();
         int step = 0;
+        const int presentsBefore = WinUi::Testing::GetPresentCount(shown.window.GetHandle());
         for (auto _ : state)
         {
-            WinUi::Testing::MoveMouse(x, y - 1 - (step++ % 200));
+            // Timed: the pointer event through the knob's drag to the parameter's
+            // write and the knob's invalidation; the paint that follows is not.
+            const double start = Bench::Now();
+            WinUi::Testing::MoveMouse(x, y - 1 - (step++ % 2));
+            WinUi::MSG message{};
+            while (WinUi::PeekMessageW(&message, nullptr, WinUi::WM_MOUSEFIRST, WinUi::WM_MOUSELAST, WinUi::PM_REMOVE))
+            {
+                WinUi::TranslateMessage(&message);
+                WinUi::DispatchMessageW(&message);
+            }
+            state.SetIterationTime(Bench::Now() - start);
             PumpLayer();
         }
+        // Each step shows a new frame: one present per step proves the invalidation.
+        state.counters["presents_per_step"] = benchmark::Counter(
+            WinUi::Testing::GetPresentCount(shown.window.GetHandle()) - presentsBefore,
+            benchmark::Counter::kAvgIterations);
         WinUi::Testing::ReleaseButton(0);
         PumpLayer();
-        const double moved = knob->GetParamControl().GetPosition();
-        if (moved <= 0.5)
+        if (knob->GetParamControl().GetPosition() <= 0.5)
             state.SkipWithError("the drag did not move the parameter");
     }
     WinUi::Testing::UseMemoryBackend();
 }
-BENCHMARK(DragStepToInvalidation_Skin)->Unit(benchmark::kMicrosecond);
+BENCHMARK(DragStepToInvalidation_Skin)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace
