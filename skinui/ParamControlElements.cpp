@@ -29,10 +29,10 @@ namespace
 {
 
 namespace Obj = DataModel::Objects;
-namespace Widgets = DataModel::GUIWidgets;
+namespace ControlWidgets = DataModel::GUIWidgets;
 
 using CButtonLoopParam =
-    DataModel::TCaptureValueWrapper<Widgets::CGUIImageParamButton, Obj::IConstParamInfo, Obj::CParamInfo, bool, bool>;
+    DataModel::TCaptureValueWrapper<ControlWidgets::CGUIImageParamButton, Obj::IConstParamInfo, Obj::CParamInfo, bool, bool>;
 
 struct SParamControlStateSuffix
 {
@@ -66,7 +66,7 @@ bool ParamControlWordIs(const Core::IConstNamedAttributes& attributes, const cha
 bool CSkinUIElementsHandler::BeginImageParamKnob(const Core::IConstNamedAttributes& attributes)
 {
     PushTextStyle(attributes, false);
-    auto* knob = new Widgets::CGUIImageParamKnob(nullptr, m_modelFactory.GetModel().GetTimerProvider());
+    auto* knob = new ControlWidgets::CGUIImageParamKnob(nullptr, m_modelFactory.GetModel().GetTimerProvider());
     if (Skin::IsValueFalse(attributes, "fine_edit_dialog_enabled"))
     {
         knob->GetMouseControl().fineEditEnabled = false;
@@ -101,7 +101,7 @@ bool CSkinUIElementsHandler::BeginImageParamKnob(const Core::IConstNamedAttribut
 bool CSkinUIElementsHandler::BeginImageParamSlider(const Core::IConstNamedAttributes& attributes)
 {
     PushTextStyle(attributes, false);
-    auto* slider = new Widgets::CSkinLinearParamSlider(nullptr, m_modelFactory.GetModel().GetTimerProvider());
+    auto* slider = new ControlWidgets::CSkinLinearParamSlider(nullptr, m_modelFactory.GetModel().GetTimerProvider());
     if (Skin::IsValueFalse(attributes, "fine_edit_dialog_enabled"))
     {
         slider->GetMouseControl().fineEditEnabled = false;
@@ -114,7 +114,7 @@ bool CSkinUIElementsHandler::BeginImageParamSlider(const Core::IConstNamedAttrib
     // "positions_count" reaches the drawer through the control it follows.
     result = ApplyParamControlAttributes(slider->GetParamControl(), attributes, nullptr) && result;
 
-    Widgets::CSkinParamLinearSliderGraphics& graphics = slider->GetSliderGraphics();
+    ControlWidgets::CSkinParamLinearSliderGraphics& graphics = slider->GetSliderGraphics();
     const double imageScale = GetPixelScaleFactor() * Skin::GetDoubleValue(attributes, "image_scaling", 1.0);
     auto scaledMargin = [&](const char* name)
     { return Core::SaturatingCast<int>(std::round(Skin::GetIntAttribute(attributes, name, 0) * imageScale)); };
@@ -157,7 +157,7 @@ bool CSkinUIElementsHandler::BeginImageParamSlider(const Core::IConstNamedAttrib
 bool CSkinUIElementsHandler::BeginImageParamButton(const Core::IConstNamedAttributes& attributes)
 {
     PushTextStyle(attributes, false);
-    auto* button = new Widgets::CGUIImageParamButton(nullptr);
+    auto* button = new ControlWidgets::CGUIImageParamButton(nullptr);
     ConnectToModelObject("param_id", button->GetParamControl(), attributes);
     button->GetKnobGraphics().SetImagesCount(ReadImagesCount(attributes));
     button->GetKnobGraphics().SetImageStripOrientation(
@@ -185,8 +185,8 @@ bool CSkinUIElementsHandler::BeginImageParamButton(const Core::IConstNamedAttrib
         Obj::CParamInfo info(0, 0.0, 1.0, button->GetLoop() ? 1.0 : 0.0, "Loop", nullptr, nullptr,
                              new Obj::CEnumToText("false;true", 0, false));
         result = m_modelFactory.ReadObjectInfoAttributesBelow(info, attributes, "loop") && result;
-        auto* wrapper = new CButtonLoopParam(button, &Widgets::CGUIImageParamButton::GetLoop,
-                                             &Widgets::CGUIImageParamButton::SetLoop);
+        auto* wrapper = new CButtonLoopParam(button, &ControlWidgets::CGUIImageParamButton::GetLoop,
+                                             &ControlWidgets::CGUIImageParamButton::SetLoop);
         wrapper->GetWritableInfo().CopyFrom(info);
         result = m_modelFactory.GetModel().AddObject(subId.c_str(), static_cast<Obj::ICaptureParam*>(wrapper),
                                                      &m_modelFactory.GetRequiredObjects(), 1) &&
@@ -198,7 +198,7 @@ bool CSkinUIElementsHandler::BeginImageParamButton(const Core::IConstNamedAttrib
 bool CSkinUIElementsHandler::BeginImageParamToggleSwitch(const Core::IConstNamedAttributes& attributes)
 {
     PushTextStyle(attributes, false);
-    auto* toggle = new Widgets::CGUIImageParamToggleSwitch(nullptr);
+    auto* toggle = new ControlWidgets::CGUIImageParamToggleSwitch(nullptr);
     bool result = ApplyParamControlAttributes(toggle->GetParamControl(), attributes, nullptr);
     result = m_modelFactory.ExposeEnabled(toggle->GetUserControl().GetKeysEnable(), attributes, "default_keys_") &&
              result;
@@ -211,7 +211,7 @@ bool CSkinUIElementsHandler::BeginImageParamToggleSwitch(const Core::IConstNamed
 bool CSkinUIElementsHandler::BeginImageActionButton(const Core::IConstNamedAttributes& attributes)
 {
     PushTextStyle(attributes, false);
-    auto* button = new Widgets::CGUIImageActionButton(nullptr, nullptr);
+    auto* button = new ControlWidgets::CGUIImageActionButton(nullptr, nullptr);
     // Only a named action is bound: a button without one reports nothing.
     if (attributes.GetValue("action_id") != nullptr || attributes.GetValue("action") != nullptr)
         ConnectToModelObject("action_id", button->GetLeftActionControl(), attributes);

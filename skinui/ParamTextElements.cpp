@@ -28,7 +28,7 @@ namespace Orvel::AppEngine
 namespace
 {
 
-namespace Widgets = DataModel::GUIWidgets;
+namespace TextWidgets = DataModel::GUIWidgets;
 
 // Makes a tooltip's native tip once the host of its first tool exists: the light
 // container, else the native widget, else the window of the element. Nothing is owned.
@@ -75,7 +75,7 @@ const Graphics::CColor* ParamTextStateColor(const Core::IConstNamedAttributes& a
 bool CSkinUIElementsHandler::BeginParamText(const Core::IConstNamedAttributes& attributes)
 {
     PushTextStyle(attributes, false);
-    auto* widget = new Widgets::CGUIParamTextWidget(nullptr, m_modelFactory.GetModel().GetThreadInvoker(), true,
+    auto* widget = new TextWidgets::CGUIParamTextWidget(nullptr, m_modelFactory.GetModel().GetThreadInvoker(), true,
                                                     false);
     ConnectToModelObject("param_id", widget->GetViewer(), attributes);
     PublishViewerRefresh(widget->GetViewer(), attributes);
@@ -91,7 +91,7 @@ bool CSkinUIElementsHandler::BeginParamTextControl(const Core::IConstNamedAttrib
 {
     PushTextStyle(attributes, false);
     ISkinModel& model = m_modelFactory.GetModel();
-    auto* control = new Widgets::CGUIParamTextControl(nullptr, model.GetTimerProvider(), model.GetThreadInvoker(),
+    auto* control = new TextWidgets::CGUIParamTextControl(nullptr, model.GetTimerProvider(), model.GetThreadInvoker(),
                                                       true, false);
     if (Skin::IsValueFalse(attributes, "fine_edit_dialog_enabled"))
     {
@@ -131,7 +131,7 @@ bool CSkinUIElementsHandler::BeginParamTextControl(const Core::IConstNamedAttrib
 bool CSkinUIElementsHandler::BeginParamTextEditBox(const Core::IConstNamedAttributes& attributes)
 {
     PushTextStyle(attributes, false);
-    auto* box = new Widgets::CGUISysParamTextEditBox(nullptr, m_modelFactory.GetModel().GetThreadInvoker());
+    auto* box = new TextWidgets::CGUISysParamTextEditBox(nullptr, m_modelFactory.GetModel().GetThreadInvoker());
     DataModel::Controls::CParamTextControl& text = box->GetParamTextControl();
     ConnectToModelObject("param_id", text, attributes);
     PublishViewerRefresh(text, attributes);
