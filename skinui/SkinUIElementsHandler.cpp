@@ -133,7 +133,7 @@ GUI::ILightWidget* CSkinUIElementsHandler::GetCurrentLightContainer() const
     return m_widgets.empty() ? m_rootState.widget.lightContainer : m_widgets.back().lightContainer;
 }
 
-GUI::CTooltipBase* CSkinUIElementsHandler::GetCurrentSharedTooltip() const
+GUI::Widgets::CTooltipBase* CSkinUIElementsHandler::GetCurrentSharedTooltip() const
 {
     return m_widgets.empty() ? m_rootState.widget.sharedTooltip : m_widgets.back().sharedTooltip;
 }

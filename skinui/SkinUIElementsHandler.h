@@ -52,7 +52,6 @@ namespace Orvel::GUI
 class CCursor;
 class CGenericWindow;
 class CPushableWidgetState;
-class CTooltipBase;
 class CWidgetLayoutCellBase;
 class ILightWidget;
 class IWidget;
@@ -61,15 +60,21 @@ class IWindow;
 } // namespace Orvel::GUI
 namespace Orvel::DataModel::GUIWidgets
 {
+class CParamKnobMouseControl;
 class CPushableImageWidgetGraphics;
 } // namespace Orvel::DataModel::GUIWidgets
 namespace Orvel::GUI::Widgets
 {
 class CTextEditBoxBase;
+class CTooltipBase;
 } // namespace Orvel::GUI::Widgets
 namespace Orvel::DataModel::Controls
 {
+class CBaseParamViewer;
+class CParamControl;
 class CParamViewerConfig;
+class ICurveViewer;
+class IParamViewerConfig;
 class IUpdate;
 } // namespace Orvel::DataModel::Controls
 namespace Orvel::Layout
@@ -106,7 +111,7 @@ public:
         GUI::IWindow* window = nullptr;
         GUI::IWidget* nativeWidget = nullptr;
         GUI::ILightWidget* lightContainer = nullptr;
-        GUI::CTooltipBase* sharedTooltip = nullptr;
+        GUI::Widgets::CTooltipBase* sharedTooltip = nullptr;
         friend bool operator==(const SWidgetEntry&, const SWidgetEntry&) = default;
     };
     // The last children of each kind added at one level: the next sibling of
@@ -270,6 +275,65 @@ public:
     // Made once and kept as long as the handler.
     const Graphics::IFontDescription& GetDefaultTooltipFont();
 
+    // Parameter viewers and controls (ParamControlAttributes.cpp) --------------------------------
+
+    // The viewer settings read from "<prefix>positions_count", "fixed_positions_count",
+    // "response_curve", "reverse", "zoom", "offset", the positions zoom, "scale" and
+    // "use_parameter_curve"; publishes <id>.<prefix>reverse when referenced.
+    bool ApplyParamViewerOptions(DataModel::Controls::IParamViewerConfig& viewer,
+                                 const Core::IConstNamedAttributes& attributes, const char* prefix);
+    // The options, then <id>.<prefix>positions_count, zoom and offset when referenced.
+    bool ApplyParamViewerAttributes(DataModel::Controls::IParamViewerConfig& viewer,
+                                    const Core::IConstNamedAttributes& attributes, const char* prefix);
+    // The viewer attributes, "<prefix>fine_ratio", and <id>.<prefix>value and
+    // <id>.<prefix>capturing; the control's gestures count as gestures of the skin.
+    bool ApplyParamControlAttributes(DataModel::Controls::CParamControl& control,
+                                     const Core::IConstNamedAttributes& attributes, const char* prefix);
+    // The viewer attributes without prefix and the read-only <id>.value of the meter.
+    bool ApplyMeterAttributes(DataModel::Controls::CBaseParamViewer& meter,
+                              const Core::IConstNamedAttributes& attributes);
+    // The viewer attributes of three axes under "<prefix>x_", "<prefix>y_" and "<prefix>z_".
+    bool ApplyXYZViewerAttributes(DataModel::Controls::IParamViewerConfig& x,
+                                  DataModel::Controls::IParamViewerConfig& y,
+                                  DataModel::Controls::IParamViewerConfig& z,
+                                  const Core::IConstNamedAttributes& attributes, const char* prefix);
+    // Both axes, "orientation" and <id>.<prefix>orientation.
+    bool ApplyCurveViewerAttributes(DataModel::Controls::ICurveViewer& viewer,
+                                    const Core::IConstNamedAttributes& attributes, const char* prefix);
+    // "reset_modifier_key", "reverse_mouse_wheel" and "mouse_wheel_end_capture_delay_ms"
+    // on a dragging control's mouse part.
+    static void ApplyMouseInputAttributes(DataModel::GUIWidgets::CParamKnobMouseControl& mouse,
+                                          const Core::IConstNamedAttributes& attributes);
+    // Exactly "ctrl" gives Control (3), anything else Alt (0).
+    static int ReadResetModifierKey(const Core::IConstNamedAttributes& attributes);
+    // "<name>" (default -1) times the pixel scale factor, rounded half away from
+    // zero and saturated to the int range; -1 stays -1.
+    int ReadScaledPixelRange(const Core::IConstNamedAttributes& attributes, const char* name) const;
+    // "images_count" (default 2); below 1 reads as 1 with a warning.
+    int ReadImagesCount(const Core::IConstNamedAttributes& attributes) const;
+
+    // Parameter control elements (ParamControlElements.cpp) ----------------------------------
+
+    bool BeginImageParamKnob(const Core::IConstNamedAttributes& attributes);
+    bool BeginImageParamSlider(const Core::IConstNamedAttributes& attributes);
+    bool BeginImageParamButton(const Core::IConstNamedAttributes& attributes);
+    bool BeginImageParamToggleSwitch(const Core::IConstNamedAttributes& attributes);
+    bool BeginImageActionButton(const Core::IConstNamedAttributes& attributes);
+
+    // Parameter text and tooltip elements (ParamTextElements.cpp) ----------------------------
+
+    bool BeginParamText(const Core::IConstNamedAttributes& attributes);
+    bool BeginParamTextControl(const Core::IConstNamedAttributes& attributes);
+    bool BeginParamTextEditBox(const Core::IConstNamedAttributes& attributes);
+    bool BeginTooltip(const Core::IConstNamedAttributes& attributes);
+    bool BeginParamTooltip(const Core::IConstNamedAttributes& attributes);
+
+    // Native control elements (NativeControlElements.cpp) -------------------------------------
+
+    bool BeginSystemActionButton(const Core::IConstNamedAttributes& attributes);
+    bool BeginSystemParamCheckBox(const Core::IConstNamedAttributes& attributes);
+    bool BeginSystemParamDropDownList(const Core::IConstNamedAttributes& attributes);
+
     // Model bindings (ModelConnections.h) ------------------------------------------------------
 
     // Queues the binding of the target (a TIConnect<Source> with an IDisconnect face)
@@ -380,7 +444,7 @@ public:
     GUI::IWindow* GetCurrentWindow() const;
     GUI::IWidget* GetCurrentNativeWidget() const;
     GUI::ILightWidget* GetCurrentLightContainer() const;
-    GUI::CTooltipBase* GetCurrentSharedTooltip() const;
+    GUI::Widgets::CTooltipBase* GetCurrentSharedTooltip() const;
     const SInsertionRecord& GetCurrentInsertionPoints() const;
     const SFontEntry& GetCurrentFont() const;
     double GetCurrentFontEscapement() const;
@@ -527,6 +591,11 @@ private:
     template <class T>
     void PopBounded(TStack<T>& stack, size_t SStackDepths::*depth);
     void Log(int level, const char* text) const;
+    // The parser's message prefix of the current element followed by the text.
+    void LogElementWarning(const char* text) const;
+    // A tooltip over the current light container showing the source (owned by the
+    // tooltip): a tool of the level's shared tooltip, or a new tooltip control.
+    void AddTooltipTool(Core::TIConstValue<const char*>* source, const Core::IConstNamedAttributes& attributes);
     // The identifier "<id>.<name>" when the element has an id and the skin
     // references it; else empty.
     std::string ReferencedSubId(const Core::IConstNamedAttributes& attributes, const char* name) const;

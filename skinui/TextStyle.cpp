@@ -42,20 +42,20 @@ bool LeadingInteger(const char* text, long& value)
 }
 
 // The first matching word's code, else the fallback.
-struct SWord
+struct STextStyleWord
 {
     const char* word;
     int code;
 };
 
 template <size_t N>
-int WordCode(const Core::IConstNamedAttributes& attributes, const char* name, const SWord (&words)[N],
+int WordCode(const Core::IConstNamedAttributes& attributes, const char* name, const STextStyleWord (&words)[N],
              int fallback)
 {
     const char* value = attributes.GetValue(name);
     if (value == nullptr)
         return fallback;
-    for (const SWord& word : words)
+    for (const STextStyleWord& word : words)
     {
         if (std::strcmp(value, word.word) == 0)
             return word.code;
@@ -63,7 +63,7 @@ int WordCode(const Core::IConstNamedAttributes& attributes, const char* name, co
     return fallback;
 }
 
-bool HasText(const Core::IConstNamedAttributes& attributes, const char* name)
+bool TextStyleHasText(const Core::IConstNamedAttributes& attributes, const char* name)
 {
     const char* value = attributes.GetValue(name);
     return value != nullptr && value[0] != '\0';
@@ -74,10 +74,10 @@ bool HasText(const Core::IConstNamedAttributes& attributes, const char* name)
 void CSkinUIElementsHandler::ApplyFontAttributes(SFontEntry& entry, const Core::IConstNamedAttributes& attributes)
 {
     Graphics::IFontDescription& description = entry.font->GetDescription();
-    if (HasText(attributes, "font_face"))
+    if (TextStyleHasText(attributes, "font_face"))
         description.SetFaceName(attributes.GetValue("font_face"));
 
-    static constexpr SWord kModes[] = {{"character", 1}, {"cell", 0}};
+    static constexpr STextStyleWord kModes[] = {{"character", 1}, {"cell", 0}};
     const int mode = WordCode(attributes, "font_size_mode", kModes, entry.sizeMode);
 
     const char* sizeText = nullptr;
@@ -118,13 +118,13 @@ void CSkinUIElementsHandler::ApplyFontAttributes(SFontEntry& entry, const Core::
     }
     entry.sizeMode = mode;
 
-    static constexpr SWord kWeights[] = {{"bold", 700}, {"normal", 400}};
+    static constexpr STextStyleWord kWeights[] = {{"bold", 700}, {"normal", 400}};
     description.SetWeight(WordCode(attributes, "font_weight", kWeights, description.GetWeight()));
-    static constexpr SWord kDecorations[] = {{"underline", 1}, {"none", 0}};
+    static constexpr STextStyleWord kDecorations[] = {{"underline", 1}, {"none", 0}};
     description.SetUnderline(WordCode(attributes, "text_decoration", kDecorations, description.IsUnderline()) != 0);
-    static constexpr SWord kStyles[] = {{"italic", 1}, {"normal", 0}};
+    static constexpr STextStyleWord kStyles[] = {{"italic", 1}, {"normal", 0}};
     description.SetItalic(WordCode(attributes, "font_style", kStyles, description.IsItalic()) != 0);
-    static constexpr SWord kQualities[] = {{"cleartype", 2}, {"anti_alias", 1}, {"no_anti_alias", 3}, {"default", 0}};
+    static constexpr STextStyleWord kQualities[] = {{"cleartype", 2}, {"anti_alias", 1}, {"no_anti_alias", 3}, {"default", 0}};
     description.SetQuality(WordCode(attributes, "font_quality", kQualities, description.GetQuality()));
 }
 
@@ -136,7 +136,7 @@ bool CSkinUIElementsHandler::ApplyTextAttributes(Graphics::CTextDrawer& drawer,
     drawer.SetFont(*GetCurrentFont().font);
     drawer.SetTextColor(GetCurrentTextColor());
 
-    const bool background = HasText(attributes, "background_color");
+    const bool background = TextStyleHasText(attributes, "background_color");
     drawer.SetTransparentBackground(!background);
     if (background)
     {
@@ -145,11 +145,11 @@ bool CSkinUIElementsHandler::ApplyTextAttributes(Graphics::CTextDrawer& drawer,
         drawer.SetBackgroundColor(Graphics::CColor{colour.red, colour.green, colour.blue});
     }
 
-    static constexpr SWord kTransforms[] = {{"lowercase", Graphics::kTextTransformLowerCase},
+    static constexpr STextStyleWord kTransforms[] = {{"lowercase", Graphics::kTextTransformLowerCase},
                                             {"uppercase", Graphics::kTextTransformUpperCase}};
     drawer.SetTextTransform(
         static_cast<Graphics::ETextTransform>(WordCode(attributes, "text_transform", kTransforms, drawer.GetTextTransform())));
-    static constexpr SWord kFits[] = {{"truncate", Graphics::kTextFitTruncate},
+    static constexpr STextStyleWord kFits[] = {{"truncate", Graphics::kTextFitTruncate},
                                       {"ellipsis", Graphics::kTextFitEllipsis},
                                       {"abbreviate", Graphics::kTextFitAbbreviate}};
     drawer.SetFitText(static_cast<Graphics::ETextFitMode>(WordCode(attributes, "fit_text", kFits, drawer.GetFitText())));
@@ -158,9 +158,9 @@ bool CSkinUIElementsHandler::ApplyTextAttributes(Graphics::CTextDrawer& drawer,
     format.flags = Skin::GetBoolAttribute(attributes, "multiline") ? 0u : 1u;
     if (Skin::GetBoolAttribute(attributes, "word_break"))
         format.flags |= 2u;
-    static constexpr SWord kHorizontal[] = {{"left", 0}, {"right", 2}};
+    static constexpr STextStyleWord kHorizontal[] = {{"left", 0}, {"right", 2}};
     format.horizontalAlignment = WordCode(attributes, "text_h_align", kHorizontal, 1);
-    static constexpr SWord kVertical[] = {{"top", 0}, {"bottom", 2}};
+    static constexpr STextStyleWord kVertical[] = {{"top", 0}, {"bottom", 2}};
     format.verticalAlignment = WordCode(attributes, "text_v_align", kVertical, 1);
     format.angle = GetCurrentFontEscapement();
     drawer.SetTextFormat(format);
@@ -189,8 +189,8 @@ void CSkinUIElementsHandler::ApplyTextSize(Graphics::CTextDrawer& drawer, const 
 {
     const double width = Skin::GetAttributeStrictNumber(attributes, "width", -1);
     const double height = Skin::GetAttributeStrictNumber(attributes, "height", -1);
-    const bool autoWidth = !HasText(attributes, "width");
-    const bool autoHeight = !HasText(attributes, "height");
+    const bool autoWidth = !TextStyleHasText(attributes, "width");
+    const bool autoHeight = !TextStyleHasText(attributes, "height");
     if (autoWidth)
     {
         Graphics::CTextFormat format = drawer.GetTextFormat();
@@ -225,7 +225,7 @@ bool CSkinUIElementsHandler::ApplyEditBoxAttributes(GUI::Widgets::CTextEditBoxBa
     box.SetShowEdges(!Skin::IsValueFalse(attributes, "show_edges"));
     if (attributes.GetValue("text_h_align") != nullptr)
     {
-        static constexpr SWord kAlignments[] = {{"left", 0}, {"right", 2}, {"center", 1}};
+        static constexpr STextStyleWord kAlignments[] = {{"left", 0}, {"right", 2}, {"center", 1}};
         box.SetTextAlignment(WordCode(attributes, "text_h_align", kAlignments, box.GetTextAlignment()));
     }
     box.SetSelectOnFocus(Skin::GetBoolAttribute(attributes, "select_on_focus"));

@@ -92,11 +92,16 @@ CParamControl::~CParamControl()
 
 void CParamControl::Bind(Objects::ICaptureParam* param)
 {
-    if (param != m_controlledParam)
+    const bool changed = param != m_controlledParam;
+    if (changed)
         Release(); // the gesture belongs to the parameter being left
     m_controlledParam = param;
     m_defaultValueItem.reset();
     BindParam(param);
+    // What edits the parameter beside the control (an open fine-edit dialog)
+    // follows it, so that nothing keeps a parameter that the control has let go.
+    if (changed)
+        dynamic_cast<Core::INotify&>(GetSecondaryChangedEvent()).Notify();
 }
 
 void CParamControl::SetPosition(double position)

@@ -68,6 +68,8 @@ public:
     // The native tooltip, null before creation and after its window went away.
     WinUi::HWND GetTooltipWindow() const { return m_tooltipWindow; }
     std::size_t GetAreaCount() const { return m_areas.size(); }
+    // 1 for the balloon look, 0 for the rectangle.
+    int GetBalloon() const { return m_balloon; }
 
     // Detaches every area's listeners and forgets the native window (its WM_DESTROY).
     virtual void DetachAll();

@@ -154,4 +154,23 @@ TEST(DefaultButtonManagerTest, TheManagersEndLetsGoOfEveryButtonItHeld)
     EXPECT_EQ(cancel.manager, nullptr);
 }
 
+TEST(DefaultButtonManagerTest, ARemovedButtonIsNeitherFollowedNorTheDefault)
+{
+    std::vector<std::string> log;
+    CTestButton ok(log, "ok"), cancel(log, "cancel");
+    CDefaultButtonManager manager;
+    manager.AddButton(&ok);
+    manager.SetDefaultButton(&cancel);
+    manager.RemoveButton(&cancel);
+    EXPECT_EQ(manager.GetDefaultButton(), nullptr);
+    log.clear();
+    cancel.Focus();
+    EXPECT_TRUE(log.empty()) << "the removed button's focus is not followed";
+    ok.Focus();
+    EXPECT_EQ(manager.GetDefaultButton(), &ok);
+    // Removing another button keeps the default.
+    manager.RemoveButton(&cancel);
+    EXPECT_EQ(manager.GetDefaultButton(), &ok);
+}
+
 } // namespace

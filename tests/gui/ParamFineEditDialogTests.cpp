@@ -209,6 +209,13 @@ TEST_F(ParamFineEditDialogTest, TheBoxFollowsTheControlsBindingAndAnUnboundBoxSe
     unbound.Bind(nullptr);
     dynamic_cast<Orvel::Core::INotify&>(unbound.GetSecondaryChangedEvent()).Notify();
     EXPECT_EQ(dialog.GetEditBox().GetParamTextControl().GetControlledParam(), nullptr);
+
+    // The control's own binding changes tell the box too: a skin that unbinds its
+    // controls before deleting its parameters leaves no box on a deleted one.
+    unbound.Bind(&param);
+    EXPECT_EQ(dialog.GetEditBox().GetParamTextControl().GetControlledParam(), &param);
+    unbound.Bind(nullptr);
+    EXPECT_EQ(dialog.GetEditBox().GetParamTextControl().GetControlledParam(), nullptr);
 }
 
 // A dialog whose window offers no content widget: its creation fails.

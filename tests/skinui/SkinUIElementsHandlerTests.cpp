@@ -184,7 +184,7 @@ TEST_F(CHandlerTest, PopWidgetLevelRecordsTheClosedElementInItsParentsInsertionR
         const auto entry = [&](const SEntry& e)
         {
             return Handler::SWidgetEntry{fake.Get<GUI::IWindow>(e.window), fake.Get<GUI::IWidget>(e.native),
-                                         fake.Get<GUI::ILightWidget>(e.light), fake.Get<GUI::CTooltipBase>(e.tooltip)};
+                                         fake.Get<GUI::ILightWidget>(e.light), fake.Get<GUI::Widgets::CTooltipBase>(e.tooltip)};
         };
         const auto record = [&](const SRecord& r)
         {
@@ -195,7 +195,7 @@ TEST_F(CHandlerTest, PopWidgetLevelRecordsTheClosedElementInItsParentsInsertionR
         handler.PushWidgetLevel(entry(row.closed), record(row.closedRecord));
         handler.PopWidgetLevel();
         EXPECT_EQ(handler.GetCurrentInsertionPoints(), record(row.expected)) << row.name;
-        EXPECT_EQ(handler.GetCurrentSharedTooltip(), fake.Get<GUI::CTooltipBase>(row.expectedParentTooltip))
+        EXPECT_EQ(handler.GetCurrentSharedTooltip(), fake.Get<GUI::Widgets::CTooltipBase>(row.expectedParentTooltip))
             << row.name;
     }
     // With no parent record there is nothing to update, and popping an

@@ -32,7 +32,11 @@ public:
 class CTestSkinHost : public virtual ISkinWidget
 {
 public:
-    explicit CTestSkinHost(Core::IMessageLog* log) : data(nullptr, nullptr, nullptr, nullptr, log) {}
+    // The timers (not owned) end the wheel gestures of the skin's controls.
+    explicit CTestSkinHost(Core::IMessageLog* log, System::ITimerProvider* timers = nullptr)
+        : data(timers, nullptr, nullptr, nullptr, log)
+    {
+    }
 
     GUI::IWidget* GetWidget() override { return nullptr; }
     GUI::ILightWidget& GetRootLightWidget() override { return root; }

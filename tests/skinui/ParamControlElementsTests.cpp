@@ -1,0 +1,613 @@
+// The parameter controls of a skin on the memory backend with real input on the
+// layer's manual clock: the viewer attributes of one or three axes and of curve
+// viewers, the value and capturing objects of a control, the input attributes of
+// the knob (wheel gestures, reset modifier, reversed wheel, fine-edit dialog, pixel
+// range), the strip and slider geometry, the button's objects and the action
+// button's binding, each built from a skin with images drawn by cairo.
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/MessageLog.h"
+#include "datamodel/capture/Action.h"
+#include "datamodel/controls/FunctionViewers.h"
+#include "datamodel/controls/ParamControl.h"
+#include "datamodel/description/ParamInfo.h"
+#include "gui/controls/ImageActionButton.h"
+#include "gui/controls/ImageParamButton.h"
+#include "gui/controls/ImageParamKnob.h"
+#include "gui/controls/ImageParamToggleSwitch.h"
+#include "gui/widgets/TextEditBox.h"
+#include "gui/controls/LinearParamSlider.h"
+#include "gui/controls/GUIParamTextWidget.h"
+#include "gui/controls/ParamTextControl.h"
+#include "gui/widgets/ActionButton.h"
+#include "gui/widgets/ParamCheckBox.h"
+#include "gui/widgets/Tooltip.h"
+#include "skin/SkinParser.h"
+#include "skin/model/SkinModel.h"
+#include "skinui/SkinUIFactory.h"
+#include "tests/gui/ParamControlHostFixture.h"
+#include "tests/skinui/SkinUITestSupport.h"
+
+namespace Orvel::AppEngine
+{
+namespace
+{
+
+namespace fs = std::filesystem;
+namespace Obj = DataModel::Objects;
+namespace Ctl = DataModel::Controls;
+using DataModel::GUIWidgets::CGUIImageActionButton;
+using DataModel::GUIWidgets::CGUIImageParamButton;
+using DataModel::GUIWidgets::CGUIImageParamKnob;
+using DataModel::GUIWidgets::CSkinLinearParamSlider;
+using Testing::CountLines;
+using Testing::CRecordingWidgetParser;
+using Testing::CTestSkinHost;
+
+void WriteParamControlPng(const fs::path& path, int width, int height)
+{
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgba(cr, 0.3, 0.5, 0.7, 1.0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_write_to_png(surface, path.c_str());
+    cairo_surface_destroy(surface);
+}
+
+class CParamControlElementsTest : public ParamControlTests::CParamControlHostTest
+{
+protected:
+    CoreUtilities::CMemMessageLog log;
+    Skin::CSkinParser parser{&log};
+    std::unique_ptr<CTestSkinHost> skinHost;
+    std::unique_ptr<CSkinUIFactory> loader;
+    fs::path folder = fs::temp_directory_path() /
+                      ("orvel-controls-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    // What each R element saw at its place: the level's shared tooltip and last native widget.
+    std::vector<GUI::Widgets::CTooltipBase*> tooltips;
+    std::vector<GUI::IWidget*> natives;
+    // The viewers that the V element configures.
+    Ctl::CParamViewerConfig x, y, z;
+    Ctl::CCurveViewer curve;
+    Ctl::CParamControl padAxis;
+    Ctl::CBaseParamViewer meter;
+    std::string viewerStep;
+
+    void SetUp() override
+    {
+        CParamControlHostTest::SetUp();
+        fs::create_directories(folder);
+        WriteParamControlPng(folder / "strip.png", 16, 64); // four frames of 16 x 16
+        WriteParamControlPng(folder / "fine.png", 16, 1616); // 101 frames
+        WriteParamControlPng(folder / "track.png", 41, 100);
+        WriteParamControlPng(folder / "thumb.png", 20, 10);
+        skinHost = std::make_unique<CTestSkinHost>(&log, &window.GetTimerProvider());
+        loader = std::make_unique<CSkinUIFactory>(&log, parser, *skinHost, nullptr, nullptr);
+        // HOST makes the fixture's light root (hosted in the fixture's window) the
+        // container of what it holds; P refers to the identifier in "ref"; V applies
+        // the step named by the test to the test's own viewers.
+        auto* hostElement = new CRecordingWidgetParser;
+        hostElement->onBuild = [this](CSkinUIElementsHandler& handler, const Core::IConstNamedAttributes&)
+        {
+            handler.PushWidgetLevel({&window, host.get(), &root, nullptr}, {});
+            return true;
+        };
+        loader->GetHandler().AddCustomWidgetParser("HOST", hostElement, true);
+        // NOWIN: a level of the same host without a window.
+        auto* noWindow = new CRecordingWidgetParser;
+        noWindow->onBuild = [this](CSkinUIElementsHandler& handler, const Core::IConstNamedAttributes&)
+        {
+            handler.PushWidgetLevel({nullptr, host.get(), &root, nullptr}, {});
+            return true;
+        };
+        loader->GetHandler().AddCustomWidgetParser("NOWIN", noWindow, true);
+        auto* recorder = new CRecordingWidgetParser;
+        recorder->onBuild = [this](CSkinUIElementsHandler& handler, const Core::IConstNamedAttributes&)
+        {
+            tooltips.push_back(handler.GetCurrentSharedTooltip());
+            natives.push_back(handler.GetCurrentInsertionPoints().lastNativeWidget);
+            return true;
+        };
+        loader->GetHandler().AddCustomWidgetParser("R", recorder, true);
+        loader->GetHandler().AddCustomWidgetParser("P", new CRecordingWidgetParser, true);
+        auto* viewerElement = new CRecordingWidgetParser;
+        viewerElement->onBuild = [this](CSkinUIElementsHandler& handler, const Core::IConstNamedAttributes& attributes)
+        {
+            if (viewerStep == "xyz")
+                return handler.ApplyXYZViewerAttributes(x, y, z, attributes, nullptr);
+            if (viewerStep == "curve")
+                return handler.ApplyCurveViewerAttributes(curve, attributes, nullptr);
+            if (viewerStep == "meter")
+                return handler.ApplyMeterAttributes(meter, attributes);
+            if (viewerStep == "pad")
+                return handler.ApplyParamControlAttributes(padAxis, attributes, "x_");
+            return handler.ApplyParamViewerAttributes(x, attributes, nullptr);
+        };
+        loader->GetHandler().AddCustomWidgetParser("V", viewerElement, true);
+    }
+    void TearDown() override
+    {
+        skinHost->data.Clear();
+        loader.reset();
+        skinHost.reset();
+        std::error_code error;
+        fs::remove_all(folder, error);
+        CParamControlHostTest::TearDown();
+    }
+    bool Load(const std::string& elements)
+    {
+        skinHost->data.Clear();
+        log.Clear();
+        tooltips.clear();
+        natives.clear();
+        const fs::path path = folder / "skin.ovml";
+        std::ofstream(path) << "<SKIN><HOST>" << elements << "</HOST></SKIN>";
+        const bool result = loader->LoadFromFile(path.c_str(), nullptr);
+        Pump();
+        return result;
+    }
+    template <class T>
+    T* Child(std::size_t index = 0) const
+    {
+        return index < root.GetChildCount() ? dynamic_cast<T*>(root.GetChildAt(index)) : nullptr;
+    }
+    template <class T>
+    T* ObjectAs(const char* id)
+    {
+        return Runtime::GetInterfaceAs<T>(skinHost->data.GetSkinModel().GetObjects()->GetObject(id));
+    }
+    // A point of a widget of the root, in the widget's own coordinates.
+    void MoveOver(GUI::ILightWidget& widget, int dx, int dy)
+    {
+        const Core::C2DPoint at = widget.GetPosition();
+        WinUi::Testing::MoveMouse(100 + at.x + dx, 100 + at.y + dy);
+        Pump();
+    }
+};
+
+TEST_F(CParamControlElementsTest, ViewerOptionsFromAttributes)
+{
+    Obj::CParamInfo info(2, 1.0, 100.0, 50.0, "Info");
+    x.SetParamInfo(&info);
+    // Each case checks what its attribute sets.
+    enum EWhat
+    {
+        kCount,
+        kCurve,
+        kScale
+    };
+    struct SCase
+    {
+        const char* attributes;
+        EWhat what;
+        int expected; // the default count; 1 for a linear curve or a log scale
+    };
+    const SCase cases[] = {
+        {"positions_count='-5'", kCount, 0}, {"positions_count='7'", kCount, 7},
+        {"response_curve='Log'", kCurve, 1}, {"response_curve='log'", kCurve, 0},
+        {"scale='log'", kScale, 1},          {"scale='linear'", kScale, 0},
+    };
+    for (const SCase& c : cases)
+    {
+        x.SetDefaultPositionsCount(-1);
+        x.SetPositionsCount(-1);
+        ASSERT_TRUE(Load(std::string("<V ") + c.attributes + "/>")) << c.attributes;
+        if (c.what == kCount)
+            EXPECT_EQ(x.GetDefaultPositionsCount(), c.expected) << c.attributes;
+        // The linear curve puts the middle value of a linear range at the middle.
+        if (c.what == kCurve)
+            EXPECT_EQ(std::abs(x.ValueToPosition(50.5, true) - 0.5) < 1e-9, c.expected == 1) << c.attributes;
+        if (c.what == kScale)
+            EXPECT_EQ(x.IsLogScale(), c.expected == 1) << c.attributes;
+    }
+    // Absent, the control's own count stays.
+    x.SetDefaultPositionsCount(12);
+    ASSERT_TRUE(Load("<V/>"));
+    EXPECT_EQ(x.GetDefaultPositionsCount(), 12);
+    x.SetParamInfo(nullptr);
+}
+
+TEST_F(CParamControlElementsTest, AxesZoomAndTheirObjects)
+{
+    viewerStep = "xyz";
+    ASSERT_TRUE(Load("<P ref='pad.x_zoom'/><P ref='pad.y_zoom'/><V id='pad' x_zoom='2' y_max_zoom='4'/>"));
+    EXPECT_DOUBLE_EQ(x.GetZoom(), 2.0);
+    EXPECT_DOUBLE_EQ(y.GetZoom(), 1.0);
+    auto* xZoom = ObjectAs<Obj::ICaptureParam>("pad.x_zoom");
+    auto* yZoom = ObjectAs<Obj::ICaptureParam>("pad.y_zoom");
+    ASSERT_NE(xZoom, nullptr);
+    ASSERT_NE(yZoom, nullptr);
+    EXPECT_DOUBLE_EQ(xZoom->GetInfo().GetMin(), 1.0);
+    EXPECT_DOUBLE_EQ(xZoom->GetInfo().GetMax(), 10.0);
+    EXPECT_DOUBLE_EQ(yZoom->GetInfo().GetMax(), 4.0);
+    EXPECT_DOUBLE_EQ(xZoom->GetValue(), 2.0);
+    yZoom->SetValue(3.0);
+    EXPECT_DOUBLE_EQ(y.GetZoom(), 3.0);
+    EXPECT_EQ(ObjectAs<Obj::IConstCaptureParam>("pad.z_zoom"), nullptr) << "not referenced";
+
+    // The meter's value is read-only and follows the meter.
+    viewerStep = "meter";
+    ASSERT_TRUE(Load("<P ref='m.value'/><P ref='m.zoom'/><V id='m' zoom='3'/>"));
+    EXPECT_DOUBLE_EQ(meter.GetZoom(), 3.0);
+    EXPECT_NE(ObjectAs<Obj::ICaptureParam>("m.zoom"), nullptr);
+    auto* meterValue = ObjectAs<Obj::IConstCaptureParam>("m.value");
+    ASSERT_NE(meterValue, nullptr);
+    EXPECT_EQ(ObjectAs<Obj::ICaptureParam>("m.value"), nullptr) << "read-only";
+    EXPECT_EQ(meterValue->GetInfo().GetType(), 2);
+    EXPECT_DOUBLE_EQ(meterValue->GetValue(), meter.GetPosition());
+
+    viewerStep = "curve";
+    ASSERT_TRUE(Load("<P ref='c.orientation'/><V id='c' orientation='vertical' x_offset='0.5'/>"));
+    EXPECT_TRUE(curve.IsVertical());
+    EXPECT_DOUBLE_EQ(curve.GetXConfig().GetOffset(), 0.5);
+    auto* orientation = ObjectAs<Obj::ICaptureParam>("c.orientation");
+    ASSERT_NE(orientation, nullptr);
+    EXPECT_DOUBLE_EQ(orientation->GetValue(), 1.0);
+    orientation->SetValue(0.0);
+    EXPECT_FALSE(curve.IsVertical());
+}
+
+TEST_F(CParamControlElementsTest, KnobValueAndCapturingObjects)
+{
+    ASSERT_TRUE(Load("<MODEL><PARAM id='p' min='0' max='100' default='25'/></MODEL>"
+                     "<P ref='k.value'/><P ref='k.capturing'/>"
+                     "<IMAGE_PARAM_KNOB id='k' param_id='p' image='fine.png' images_count='101'"
+                     " value.name='Knob value' capturing.name='ignored'/>"));
+    auto* knob = Child<CGUIImageParamKnob>();
+    ASSERT_NE(knob, nullptr);
+    auto* param = ObjectAs<Obj::ICaptureParam>("p");
+    auto* value = ObjectAs<Obj::ICaptureParam>("k.value");
+    auto* capturing = ObjectAs<Obj::IConstCaptureParam>("k.capturing");
+    ASSERT_NE(param, nullptr);
+    ASSERT_NE(value, nullptr);
+    ASSERT_NE(capturing, nullptr);
+    EXPECT_EQ(value->GetInfo().GetType(), 1);
+    EXPECT_DOUBLE_EQ(value->GetInfo().GetMin(), 0.0);
+    EXPECT_DOUBLE_EQ(value->GetInfo().GetMax(), 1.0);
+    EXPECT_STREQ(value->GetInfo().GetName(), "Knob value");
+    EXPECT_STREQ(capturing->GetInfo().GetName(), "k.capturing");
+    param->SetValue(25.0);
+    EXPECT_DOUBLE_EQ(value->GetValue(), 0.25);
+    value->SetValue(0.5);
+    EXPECT_DOUBLE_EQ(param->GetValue(), 50.0);
+
+    // A real drag: capturing reads 1 only between the press and the release, and
+    // the skin counts one gesture.
+    int changes = 0;
+    OrvelTests::CCountingCommand onChange{[&] { ++changes; }};
+    capturing->GetValueChangedEvent().Connect(&onChange);
+    MoveOver(*knob, 8, 8);
+    EXPECT_DOUBLE_EQ(capturing->GetValue(), 0.0);
+    Press();
+    EXPECT_DOUBLE_EQ(capturing->GetValue(), 1.0);
+    EXPECT_EQ(skinHost->data.GetCaptureCount(), 1);
+    MoveOver(*knob, 8, -2);
+    EXPECT_GT(param->GetValue(), 50.0);
+    Release();
+    EXPECT_DOUBLE_EQ(capturing->GetValue(), 0.0);
+    EXPECT_EQ(skinHost->data.GetCaptureCount(), 0);
+    EXPECT_EQ(changes, 2);
+    capturing->GetValueChangedEvent().Disconnect(&onChange);
+}
+
+TEST_F(CParamControlElementsTest, AxisObjectsReadTheirDescriptionWithoutThePrefix)
+{
+    viewerStep = "pad";
+    ASSERT_TRUE(Load("<P ref='pad.x_value'/><P ref='pad.x_capturing'/><P ref='pad.value'/>"
+                     "<V id='pad' value.name='Horizontal' x_value.name='unread' capturing.name='unread'/>"));
+    auto* value = ObjectAs<Obj::IConstCaptureParam>("pad.x_value");
+    auto* capturing = ObjectAs<Obj::IConstCaptureParam>("pad.x_capturing");
+    ASSERT_NE(value, nullptr);
+    ASSERT_NE(capturing, nullptr);
+    EXPECT_STREQ(value->GetInfo().GetName(), "Horizontal");
+    EXPECT_STREQ(capturing->GetInfo().GetName(), "pad.x_capturing");
+    EXPECT_EQ(ObjectAs<Obj::IConstCaptureParam>("pad.value"), nullptr) << "the axis publishes only prefixed objects";
+}
+
+TEST_F(CParamControlElementsTest, KnobInputAttributes)
+{
+    const std::string model = "<MODEL><PARAM id='p' min='0' max='1' default='0.5'/></MODEL>";
+    auto knobWith = [&](const std::string& attributes) -> CGUIImageParamKnob*
+    {
+        EXPECT_TRUE(Load(model + "<IMAGE_PARAM_KNOB param_id='p' image='strip.png' images_count='4' " + attributes +
+                         "/>"))
+            << attributes;
+        return Child<CGUIImageParamKnob>();
+    };
+    int captures = 0;
+    OrvelTests::CCountingCommand onCapture{[&] { ++captures; }};
+
+    // Two wheel notches 100 ms apart: one gesture with the default delay, two with 0.
+    struct SWheelCase
+    {
+        const char* attributes;
+        int gestures;
+        bool upward;
+    };
+    const SWheelCase wheelCases[] = {
+        {"", 1, true},
+        {"mouse_wheel_end_capture_delay_ms='0'", 2, true},
+        {"mouse_wheel_end_capture_delay_ms='200' reverse_mouse_wheel='1'", 1, true},
+        {"reverse_mouse_wheel='true'", 1, false},
+    };
+    for (const SWheelCase& c : wheelCases)
+    {
+        CGUIImageParamKnob* knob = knobWith(c.attributes);
+        ASSERT_NE(knob, nullptr);
+        auto* param = ObjectAs<Obj::ICaptureParam>("p");
+        param->GetCaptureEvent().Connect(&onCapture);
+        captures = 0;
+        MoveOver(*knob, 8, 8);
+        Wheel(1);
+        clock.Advance(100);
+        Wheel(1);
+        clock.Advance(1000);
+        Pump();
+        EXPECT_EQ(captures, c.gestures) << c.attributes;
+        EXPECT_EQ(param->GetValue() > 0.5, c.upward) << c.attributes;
+        EXPECT_FALSE(param->IsCaptured()) << c.attributes;
+        param->GetCaptureEvent().Disconnect(&onCapture);
+    }
+
+    // Only the exact "ctrl" makes Control the reset modifier.
+    struct SResetCase
+    {
+        const char* attributes;
+        int modifier;
+        bool resets;
+    };
+    const SResetCase resetCases[] = {
+        {"", WinUi::VK_MENU, true},
+        {"reset_modifier_key='Ctrl'", WinUi::VK_MENU, true},
+        {"reset_modifier_key='Ctrl'", WinUi::VK_CONTROL, false},
+        {"reset_modifier_key='ctrl'", WinUi::VK_CONTROL, true},
+        {"reset_modifier_key='ctrl'", WinUi::VK_MENU, false},
+    };
+    for (const SResetCase& c : resetCases)
+    {
+        CGUIImageParamKnob* knob = knobWith(c.attributes);
+        ASSERT_NE(knob, nullptr);
+        auto* param = ObjectAs<Obj::ICaptureParam>("p");
+        param->SetValue(0.2);
+        MoveOver(*knob, 8, 8);
+        Key(c.modifier, true);
+        Click();
+        Key(c.modifier, false);
+        EXPECT_EQ(param->GetValue() == 0.5, c.resets) << c.attributes << " " << c.modifier;
+    }
+
+    // "0" switches the fine-edit dialog off; a double click then opens none.
+    for (const char* attributes : {"", "fine_edit_dialog_enabled='0'"})
+    {
+        CGUIImageParamKnob* knob = knobWith(attributes);
+        ASSERT_NE(knob, nullptr);
+        MoveOver(*knob, 8, 8);
+        Press();
+        Release();
+        Press();
+        Release();
+        clock.Advance(1000);
+        EXPECT_EQ(knob->GetMouseControl().GetFineEditDialog() != nullptr, std::string(attributes).empty())
+            << attributes;
+    }
+}
+
+TEST_F(CParamControlElementsTest, PixelRangesAndStripGeometry)
+{
+    struct SCase
+    {
+        const char* attributes;
+        double range;
+    };
+    const SCase cases[] = {
+        {"pixel_range='100' scaling='1.5'", 150.0},
+        {"pixel_range='-1' scaling='1.5'", 60.0},
+        // A large skin value times the scale stays in the int range.
+        {"pixel_range='2000000000' scaling='4'", double(INT_MAX)},
+    };
+    for (const SCase& c : cases)
+    {
+        ASSERT_TRUE(Load(std::string("<MODEL><PARAM id='p'/></MODEL><IMAGE_PARAM_KNOB param_id='p' image='strip.png'"
+                                     " images_count='4' width='50' height='70' ") +
+                         c.attributes + "/>"))
+            << c.attributes;
+        auto* knob = Child<CGUIImageParamKnob>();
+        ASSERT_NE(knob, nullptr);
+        EXPECT_DOUBLE_EQ(knob->GetMouseControl().GetPixelRange(), c.range) << c.attributes;
+    }
+
+    // The knob keeps the size of one frame whatever "width" and "height" say.
+    ASSERT_TRUE(Load("<MODEL><PARAM id='p'/></MODEL>"
+                     "<IMAGE_PARAM_KNOB param_id='p' image='strip.png' images_count='4' width='50' height='70'/>"));
+    EXPECT_EQ(Child<CGUIImageParamKnob>()->GetSize(), Core::C2DSize(16, 16));
+
+    // A strip of no frames is read as one frame, with one warning.
+    ASSERT_TRUE(Load("<MODEL><PARAM id='p'/></MODEL><IMAGE_PARAM_KNOB param_id='p' image='strip.png' images_count='0'/>"));
+    EXPECT_EQ(Child<CGUIImageParamKnob>()->GetKnobGraphics().GetImagesCount(), 1);
+    EXPECT_EQ(CountLines(log, "IMAGE_PARAM_KNOB, images_count below 1, 1 is used"), 1);
+
+    ASSERT_TRUE(Load("<MODEL><PARAM id='p'/></MODEL><IMAGE_PARAM_SLIDER param_id='p' image='track.png'"
+                     " image_selected='track.png' thumb_image='thumb.png'"
+                     " image_scaling='2' margin_before='3' margin_after='2'/>"));
+    auto* slider = Child<CSkinLinearParamSlider>();
+    ASSERT_NE(slider, nullptr);
+    EXPECT_EQ(slider->GetSliderGraphics().GetTrack().GetMarginBefore(), 6);
+    EXPECT_EQ(slider->GetSliderGraphics().GetTrack().GetMarginAfter(), 4);
+    ASSERT_TRUE(Load("<MODEL><PARAM id='p'/></MODEL>"
+                     "<IMAGE_PARAM_SLIDER param_id='p' image='track.png' thumb_image='thumb.png' v_center='10'/>"));
+    slider = Child<CSkinLinearParamSlider>();
+    ASSERT_NE(slider, nullptr);
+    EXPECT_DOUBLE_EQ(slider->GetSliderGraphics().GetTrackCenter().x, 20.0);
+    EXPECT_DOUBLE_EQ(slider->GetSliderGraphics().GetTrackCenter().y, 10.0);
+}
+
+TEST_F(CParamControlElementsTest, ButtonObjectsAndBindings)
+{
+    // Without an id nothing is published; the loop object only when referenced.
+    const std::string model = "<MODEL><PARAM id='p'/></MODEL>";
+    ASSERT_TRUE(Load(model + "<P ref='.pushed'/><P ref='.loop'/><IMAGE_PARAM_BUTTON param_id='p' image='strip.png' loop='0'/>"));
+    EXPECT_EQ(ObjectAs<Obj::IConstCaptureParam>(".pushed"), nullptr);
+    EXPECT_EQ(ObjectAs<Obj::IConstCaptureParam>(".loop"), nullptr);
+    EXPECT_FALSE(Child<CGUIImageParamButton>()->GetLoop());
+    ASSERT_TRUE(Load(model + "<P ref='b.pushed'/><IMAGE_PARAM_BUTTON id='b' param_id='p' image='strip.png'/>"));
+    EXPECT_NE(ObjectAs<Obj::IConstCaptureParam>("b.pushed"), nullptr);
+    EXPECT_EQ(ObjectAs<Obj::IConstCaptureParam>("b.loop"), nullptr);
+    ASSERT_TRUE(Load(model + "<P ref='b.loop'/><IMAGE_PARAM_BUTTON id='b' param_id='p' image='strip.png' loop.comment='x'/>"));
+    auto* loop = ObjectAs<Obj::ICaptureParam>("b.loop");
+    ASSERT_NE(loop, nullptr);
+    EXPECT_STREQ(loop->GetInfo().GetName(), "Loop");
+    EXPECT_DOUBLE_EQ(loop->GetValue(), 1.0);
+    loop->SetValue(0.0);
+    EXPECT_FALSE(Child<CGUIImageParamButton>()->GetLoop());
+
+    // The switch binds its parameter.
+    ASSERT_TRUE(Load(model + "<IMAGE_PARAM_TOGGLE_SWITCH param_id='p' image='strip.png'/>"));
+    auto* toggle = Child<DataModel::GUIWidgets::CGUIImageParamToggleSwitch>();
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_EQ(toggle->GetParamControl().GetControlledParam(), ObjectAs<Obj::ICaptureParam>("p"));
+
+    // A knob bound to a push state is refused as a wrong object type.
+    EXPECT_FALSE(Load(model + "<P ref='b.pushed'/><IMAGE_PARAM_BUTTON id='b' param_id='p' image='strip.png'/>"
+                      "<IMAGE_PARAM_KNOB param_id='b.pushed' image='strip.png'/>"));
+    EXPECT_EQ(CountLines(log, "b.pushed: Unknown parameter identifier (wrong object type)."), 1);
+    EXPECT_EQ(Child<CGUIImageParamKnob>(1)->GetParamControl().GetControlledParam(), nullptr);
+
+    // "action" beats "action_id"; a button without either reports nothing.
+    ASSERT_TRUE(Load("<MODEL><PARAM id='p'/></MODEL><P ref='t1.Update'/><P ref='t2.Update'/>"
+                     "<PARAM_TEXT id='t1' param_id='p'/><PARAM_TEXT id='t2' param_id='p'/>"
+                     "<IMAGE_ACTION_BUTTON image='strip.png' action='t1.Update' action_id='t2.Update'/>"
+                     "<IMAGE_ACTION_BUTTON image='strip.png'/>"));
+    auto* bound = Child<CGUIImageActionButton>(2);
+    ASSERT_NE(bound, nullptr);
+    EXPECT_EQ(bound->GetLeftActionControl().GetAction(), ObjectAs<Obj::IConstAction>("t1.Update"));
+    EXPECT_EQ(log.GetLevelCount(0) + log.GetLevelCount(1), 0);
+}
+
+TEST_F(CParamControlElementsTest, ParamTextControlColoursAndBindings)
+{
+    ASSERT_TRUE(Load("<MODEL><PARAM id='p'/></MODEL>"
+                     "<PARAM_TEXT_CONTROL param_id='p' text_color='#102030' text_color_hover='#A0B0C0'/>"));
+    auto* control = Child<DataModel::GUIWidgets::CGUIParamTextControl>();
+    ASSERT_NE(control, nullptr);
+    const Graphics::CColor normal{0x10, 0x20, 0x30}, hover{0xA0, 0xB0, 0xC0};
+    const Graphics::CColor expected[] = {normal, normal, hover, hover, hover}; // by look 0 to 4
+    for (int look = 0; look < 5; ++look)
+        EXPECT_EQ(control->GetTextGraphics().GetStateTextColor(look), expected[look]) << look;
+
+    // A read-only parameter: the text shows it, the edit side refuses it once.
+    EXPECT_FALSE(Load("<MODEL><PARAM id='p'/></MODEL><P ref='b.pushed'/>"
+                      "<IMAGE_PARAM_BUTTON id='b' param_id='p' image='strip.png'/>"
+                      "<PARAM_TEXT_CONTROL param_id='b.pushed'/>"));
+    control = Child<DataModel::GUIWidgets::CGUIParamTextControl>(1);
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->GetViewer().GetParam(), ObjectAs<Obj::IConstCaptureParam>("b.pushed"));
+    EXPECT_EQ(control->GetParamControl().GetControlledParam(), nullptr);
+    EXPECT_EQ(CountLines(log, "b.pushed: Unknown parameter identifier (wrong object type)."), 1);
+
+    // <id>.Update is the viewer's refresh, named "Invalidate".
+    ASSERT_TRUE(Load("<MODEL><PARAM id='p' min='0' max='10'/></MODEL><P ref='t.Update'/>"
+                     "<PARAM_TEXT id='t' param_id='p'/>"));
+    auto* update = ObjectAs<Obj::IConstAction>("t.Update");
+    ASSERT_NE(update, nullptr);
+    EXPECT_STREQ(update->GetActionInfo().GetName(), "Invalidate");
+    auto* text = Child<DataModel::GUIWidgets::CGUIParamTextWidget>();
+    ASSERT_NE(text, nullptr);
+    ObjectAs<Obj::ICaptureParam>("p")->SetValue(2.5);
+    update->Execute();
+    EXPECT_STREQ(text->GetViewer().GetValue(), "2.5");
+}
+
+TEST_F(CParamControlElementsTest, TooltipsShareOneControlPerLevel)
+{
+    ASSERT_TRUE(Load("<MODEL><PARAM id='p'/><STRING id='s' default='from a string'/></MODEL>"
+                     "<WIDGET width='50' height='50'><TOOLTIP text='a'/><TOOLTIP text='b'/>"
+                     "<PARAM_TOOLTIP param_id='p'/><TOOLTIP string_id='s'/><R/>"
+                     "<WIDGET width='20' height='20'><TOOLTIP text='c'/><R/></WIDGET>"
+                     "<TOOLTIP text='d' shared='false' tip_style='balloon'/><R/><TOOLTIP text='e'/><R/></WIDGET>"
+                     "<WIDGET width='50' height='50'><TOOLTIP tip_style='Balloon' shared='0'/><R/><TOOLTIP/><R/></WIDGET>"));
+    ASSERT_EQ(tooltips.size(), 6u);
+    ASSERT_NE(tooltips[0], nullptr);
+    EXPECT_EQ(tooltips[1], tooltips[0]) << "a child widget's tooltip joins its parent's";
+    ASSERT_NE(tooltips[2], nullptr);
+    EXPECT_NE(tooltips[2], tooltips[0]) << "\"shared\" \"false\" makes a tooltip of its own";
+    EXPECT_EQ(tooltips[3], tooltips[2]) << "which later tooltips of the level share";
+    EXPECT_NE(tooltips[4], tooltips[2]);
+    EXPECT_EQ(tooltips[5], tooltips[4]);
+    EXPECT_EQ(tooltips[2]->GetBalloon(), 1);
+    EXPECT_EQ(tooltips[4]->GetBalloon(), 0) << "the comparison is exact";
+    // Opening makes each tooltip's own tool; the shared ones hold the others.
+    skinHost->data.GetOpenList().SetArmed(true);
+    ASSERT_TRUE(skinHost->data.GetOpenList().Execute());
+    EXPECT_EQ(tooltips[0]->GetAreaCount(), 5u); // a, b, the parameter's and the string's text, c on the child
+    EXPECT_EQ(tooltips[2]->GetAreaCount(), 2u); // d and e on the same widget
+    EXPECT_EQ(tooltips[4]->GetAreaCount(), 2u);
+}
+
+TEST_F(CParamControlElementsTest, NativeControls)
+{
+    const std::string actions = "<MODEL><PARAM id='p'/></MODEL><P ref='t1.Update'/><P ref='t2.Update'/>"
+                                "<PARAM_TEXT id='t1' param_id='p'/><PARAM_TEXT id='t2' param_id='p'/>";
+    // Of two default buttons in one window the later wins.
+    ASSERT_TRUE(Load(actions + "<SYSTEM_ACTION_BUTTON action_id='t1.Update' default_button='true'/>"
+                               "<SYSTEM_ACTION_BUTTON action_id='t2.Update' default_button='1'/>"
+                               "<SYSTEM_ACTION_BUTTON action_id='t2.Update'/>"));
+    auto* chosen = dynamic_cast<DataModel::GUIWidgets::CGUISysActionButton*>(
+        window.GetDefaultButtonManager().GetDefaultButton());
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_EQ(chosen->GetActionControl().GetAction(), ObjectAs<Obj::IConstAction>("t2.Update"));
+    // Unloading the skin takes its buttons out of the window's manager.
+    skinHost->data.Clear();
+    EXPECT_EQ(window.GetDefaultButtonManager().GetDefaultButton(), nullptr);
+
+    // Outside any window the button keeps its own default state.
+    ASSERT_TRUE(Load(actions + "<NOWIN><SYSTEM_ACTION_BUTTON action='t1.Update' default_button='true'/><R/></NOWIN>"));
+    ASSERT_EQ(natives.size(), 1u);
+    auto* alone = dynamic_cast<DataModel::GUIWidgets::CGUISysActionButton*>(natives[0]);
+    ASSERT_NE(alone, nullptr);
+    EXPECT_TRUE(alone->IsDefault());
+    EXPECT_EQ(window.GetDefaultButtonManager().GetDefaultButton(), nullptr);
+
+    // "button_style" is true only for "true" or "1".
+    ASSERT_TRUE(Load("<MODEL><PARAM id='p' type='boolean'/></MODEL>"
+                     "<SYSTEM_PARAM_CHECKBOX param_id='p' button_style='yes'/><R/>"
+                     "<SYSTEM_PARAM_CHECKBOX param_id='p' button_style='1'/><R/>"));
+    ASSERT_EQ(natives.size(), 2u);
+    auto* plain = dynamic_cast<DataModel::GUIWidgets::CGUISysParamCheckBox*>(natives[0]);
+    auto* pushLike = dynamic_cast<DataModel::GUIWidgets::CGUISysParamCheckBox*>(natives[1]);
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(pushLike, nullptr);
+    EXPECT_FALSE(plain->IsPushLike());
+    EXPECT_TRUE(pushLike->IsPushLike());
+    EXPECT_NE(plain->GetParamControl().GetControlledParam(), nullptr);
+
+    // The edit box edits its parameter as text.
+    ASSERT_TRUE(Load("<MODEL><PARAM id='p'/></MODEL><PARAM_TEXT_EDIT_BOX param_id='p'/><R/>"));
+    ASSERT_EQ(natives.size(), 1u);
+    auto* box = dynamic_cast<DataModel::GUIWidgets::CGUISysParamTextEditBox*>(natives[0]);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetParamTextControl().GetControlledParam(), ObjectAs<Obj::ICaptureParam>("p"));
+
+    // Font objects exist only for referenced identifiers.
+    ASSERT_TRUE(Load(actions + "<P ref='s.font_size'/><P ref='d.font_weight'/>"
+                               "<SYSTEM_ACTION_BUTTON id='s' action_id='t1.Update' font_size='20'/>"
+                               "<SYSTEM_PARAM_DROPDOWN_LIST id='d' param_id='p'/>"));
+    auto* size = ObjectAs<Obj::ICaptureParam>("s.font_size");
+    ASSERT_NE(size, nullptr);
+    EXPECT_DOUBLE_EQ(size->GetValue(), 20.0);
+    EXPECT_EQ(ObjectAs<Obj::IConstCaptureParam>("s.font_weight"), nullptr);
+    EXPECT_NE(ObjectAs<Obj::IConstCaptureParam>("d.font_weight"), nullptr);
+    EXPECT_EQ(ObjectAs<Obj::IConstCaptureParam>("d.font_size"), nullptr);
+}
+
+} // namespace
+} // namespace Orvel::AppEngine
