@@ -9,7 +9,9 @@
 #include <cairo.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -82,16 +84,16 @@ struct SColour
 struct SSkinColours
 {
     SColour tileLight, tileDark, plate, plateEdge, text;
-    const char* strip[4];
+    const char* accent; // the bar under the name plate
 };
 
 SSkinColours SkinColoursOf(const std::string& program)
 {
     if (program == "Gritbox")
         return {{0.22, 0.14, 0.08}, {0.15, 0.09, 0.05}, {0.10, 0.07, 0.05},
-                {0.85, 0.55, 0.18}, {0.96, 0.90, 0.78}, {"#E07818", "#C04010", "#F0B030", "#802008"}};
+                {0.85, 0.55, 0.18}, {0.96, 0.90, 0.78}, "#E07818"};
     return {{0.07, 0.18, 0.26}, {0.04, 0.12, 0.19}, {0.03, 0.08, 0.13},
-            {0.35, 0.75, 0.95}, {0.86, 0.94, 0.98}, {"#3080D0", "#20A0A0", "#60C0F0", "#104070"}};
+            {0.35, 0.75, 0.95}, {0.86, 0.94, 0.98}, "#3080D0"};
 }
 
 bool WritePng(cairo_surface_t* surface, const std::filesystem::path& file)
@@ -142,32 +144,123 @@ bool DrawNamePlate(const std::string& program, const SSkinColours& colours, int 
     return WritePng(surface, file);
 }
 
-// The factory skin "Skins/default.xml": the tiled background, the name plate and a
-// strip of coloured panels. Its images lie beside it.
+// A knob's film strip: kKnobFrames frames of kKnobSize pixels, one above the other, the
+// pointer sweeping 300 degrees from lower left to lower right, with an arc of the
+// program's accent colour that grows with the value.
+constexpr int kKnobSize = 48;
+constexpr int kKnobFrames = 64;
+
+bool DrawKnobStrip(const SSkinColours& colours, bool disabled, const std::filesystem::path& file)
+{
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kKnobSize, kKnobSize * kKnobFrames);
+    cairo_t* cr = cairo_create(surface);
+    const double c = kKnobSize / 2.0;
+    const double start = kPi * 0.75;
+    const double sweep = kPi * 1.5;
+    const double fade = disabled ? 0.45 : 1.0;
+    for (int frame = 0; frame < kKnobFrames; ++frame)
+    {
+        const double top = frame * kKnobSize;
+        const double angle = start + sweep * frame / (kKnobFrames - 1);
+        // The track, then the lit part of it.
+        cairo_set_line_width(cr, 3.0);
+        cairo_set_source_rgba(cr, 0.0, 0.0, 0.0, 0.55);
+        cairo_arc(cr, c, top + c, c - 3.0, start, start + sweep);
+        cairo_stroke(cr);
+        cairo_set_source_rgba(cr, colours.plateEdge.r, colours.plateEdge.g, colours.plateEdge.b, fade);
+        cairo_arc(cr, c, top + c, c - 3.0, start, angle);
+        cairo_stroke(cr);
+        // The cap, lit from above.
+        cairo_pattern_t* cap = cairo_pattern_create_linear(0, top + 8.0, 0, top + kKnobSize - 8.0);
+        cairo_pattern_add_color_stop_rgb(cap, 0.0, 0.42 * fade, 0.40 * fade, 0.38 * fade);
+        cairo_pattern_add_color_stop_rgb(cap, 1.0, 0.12 * fade, 0.11 * fade, 0.10 * fade);
+        cairo_set_source(cr, cap);
+        cairo_arc(cr, c, top + c, c - 8.0, 0.0, 2.0 * kPi);
+        cairo_fill(cr);
+        cairo_pattern_destroy(cap);
+        // The pointer.
+        cairo_set_line_width(cr, 3.0);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        cairo_set_source_rgba(cr, colours.text.r, colours.text.g, colours.text.b, fade);
+        cairo_move_to(cr, c + std::cos(angle) * 5.0, top + c + std::sin(angle) * 5.0);
+        cairo_line_to(cr, c + std::cos(angle) * (c - 11.0), top + c + std::sin(angle) * (c - 11.0));
+        cairo_stroke(cr);
+    }
+    cairo_destroy(cr);
+    return WritePng(surface, file);
+}
+
+// One control of a factory skin: the parameter's name, a knob (or none, for a choice
+// that is dragged or typed through its value text) and its value, which can be
+// dragged and edited. The names come from the parameters themselves.
+struct SSkinControl
+{
+    int input; // index of the plug-in's input parameter: "dsp.input<index>"
+    bool knob;
+};
+
+// The factory skin "Skins/default.xml": the tiled background, the name plate, then a
+// row of controls bound to the program's parameters. Its images lie beside it.
 bool WriteDefaultSkin(const std::string& program, const std::filesystem::path& folder)
 {
-    constexpr int kPlateWidth = 360;
+    // Input gain, amplifier model, drive, the three bands, tone, volume, reverb.
+    static const SSkinControl kGritboxControls[] = {
+        {0, true}, {1, false}, {2, true}, {3, true}, {4, true}, {5, true}, {6, true}, {7, true}, {8, true},
+    };
+    // Thru level, receive scope, port, buffer, resampling, drift compensation, then
+    // the received stream's gain and level and the output gain.
+    static const SSkinControl kTidewellControls[] = {
+        {0, true}, {1, false}, {2, false}, {3, true}, {4, false}, {5, false}, {8, true}, {9, true}, {10, true},
+    };
+    const bool amp = program == "Gritbox";
+    const SSkinControl* controls = amp ? kGritboxControls : kTidewellControls;
+    const int count = amp ? int(std::size(kGritboxControls)) : int(std::size(kTidewellControls));
+
+    constexpr int kCellWidth = 72;
+    constexpr int kSpacing = 8;
+    constexpr int kMargin = 20;
+    const int rowWidth = count * kCellWidth + (count - 1) * kSpacing;
+    const int width = std::max(400, rowWidth + 2 * kMargin);
+    const int plateWidth = width - 2 * kMargin;
     constexpr int kPlateHeight = 90;
     const SSkinColours colours = SkinColoursOf(program);
     if (!DrawSkinTile(colours, folder / "tile.png") ||
-        !DrawNamePlate(program, colours, kPlateWidth, kPlateHeight, folder / "nameplate.png"))
+        !DrawNamePlate(program, colours, plateWidth, kPlateHeight, folder / "nameplate.png") ||
+        !DrawKnobStrip(colours, false, folder / "knob.png") ||
+        !DrawKnobStrip(colours, true, folder / "knob_disabled.png"))
         return false;
     std::FILE* out = std::fopen((folder / "default.xml").c_str(), "w");
     if (out == nullptr)
         return false;
-    std::fprintf(
-        out,
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<SKIN name=\"%s\" author=\"Orvel\" background_image=\"tile.png\" repeat=\"true\" "
-        "width=\"400\" height=\"200\">\n"
-        "  <COLUMN margin=\"20\" spacing=\"20\">\n"
-        "    <IMAGE_GROUP_BOX id=\"name_plate\" image=\"nameplate.png\" width=\"%d\" height=\"%d\"/>\n"
-        "    <ROW spacing=\"12\">\n",
-        program.c_str(), kPlateWidth, kPlateHeight);
-    for (int i = 0; i < 4; ++i)
+    std::fprintf(out,
+                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                 "<SKIN name=\"%s\" author=\"Orvel\" background_image=\"tile.png\" repeat=\"true\" "
+                 "font_face=\"DejaVu Sans\" font_size=\"12\" text_color=\"%s\">\n"
+                 "  <COLUMN margin=\"%d\" spacing=\"16\">\n"
+                 "    <IMAGE_GROUP_BOX id=\"name_plate\" image=\"nameplate.png\" width=\"%d\" height=\"%d\"/>\n"
+                 "    <WIDGET id=\"accent_bar\" background_color=\"%s\" width=\"%d\" height=\"4\"/>\n"
+                 "    <ROW spacing=\"%d\">\n",
+                 program.c_str(), amp ? "#F5E6C8" : "#DBF0FA", kMargin, plateWidth, kPlateHeight, colours.accent,
+                 plateWidth, kSpacing);
+    for (int i = 0; i < count; ++i)
+    {
+        const SSkinControl& control = controls[i];
         std::fprintf(out,
-                     "      <WIDGET id=\"panel%d\" background_color=\"%s\" width=\"81\" height=\"30\"/>\n", i,
-                     colours.strip[i]);
+                     "      <COLUMN width=\"%d\" spacing=\"4\">\n"
+                     "        <PARAM_TEXT param_id=\"dsp.input%d\" content=\"{name}\" font_weight=\"bold\" "
+                     "width=\"%d\" text_h_align=\"center\"/>\n",
+                     kCellWidth, control.input, kCellWidth);
+        if (control.knob)
+            std::fprintf(out,
+                         "        <IMAGE_PARAM_KNOB id=\"knob%d\" param_id=\"dsp.input%d\" image=\"knob.png\" "
+                         "image_disabled=\"knob_disabled.png\" images_count=\"%d\"/>\n",
+                         control.input, control.input, kKnobFrames);
+        std::fprintf(out,
+                     "        <PARAM_TEXT_CONTROL id=\"value%d\" param_id=\"dsp.input%d\" width=\"%d\" text_h_align=\"center\" "
+                     "text_color_hover=\"%s\"/>\n"
+                     "      </COLUMN>\n",
+                     control.input, control.input, kCellWidth, amp ? "#FFB040" : "#80D8FF");
+    }
     std::fprintf(out, "    </ROW>\n  </COLUMN>\n</SKIN>\n");
     return std::fclose(out) == 0;
 }

@@ -50,7 +50,7 @@ struct SProgramCase
     const char* program;
     // The settings folder below XDG_CONFIG_HOME: the maker's and the program's names.
     const char* settingsFolder;
-    // One of the default skin's panel colours, which only a loaded skin paints.
+    // The colour of the default skin's accent bar, which only a loaded skin paints.
     unsigned long skinColour;
 };
 
@@ -367,7 +367,10 @@ TEST_P(X11ProgramProcess, ShowsItsSkinnedEditorAsksOnceSavesTheSetupQuitsByTheCl
         kWindowWait);
     EXPECT_TRUE(shot.saved) << png;
     EXPECT_GT(shot.colours.size(), 1u) << "the editor is all one colour: " << png;
-    EXPECT_EQ(shot.colours.count(c.skinColour), 1u) << "the default skin's panels do not show: " << png;
+    EXPECT_EQ(shot.colours.count(c.skinColour), 1u) << "the default skin's accent bar does not show: " << png;
+    // The factory skin names only objects the program has and elements the loader knows.
+    for (const char* title : {"OVML Loading Error", "OVML Warning"})
+        EXPECT_EQ(FindWindowByTitle(m_display, title), 0u) << "the default skin loads with a report: " << title;
     EXPECT_GE(shot.width, 360);
     EXPECT_GE(shot.height, 150);
 
