@@ -1,0 +1,24 @@
+// The model action kinds, registered with every skin model factory made while
+// the process runs (the built-in table; a kind that the application registers
+// under the same name replaces one of these for its skins).
+
+#include "actions/SequenceAction.h"
+#include "skin/factory/SkinModelFactory.h"
+
+namespace Orvel::AppEngine
+{
+
+namespace
+{
+
+template <class Factory>
+ICustomActionFactory* MakeModelActionFactory()
+{
+    return new Factory();
+}
+
+const CModelActionFactoryType g_sequenceKind("Sequence", &MakeModelActionFactory<CSequenceActionFactory>);
+
+} // namespace
+
+} // namespace Orvel::AppEngine
