@@ -2,6 +2,7 @@
 // the process runs (the built-in table; a kind that the application registers
 // under the same name replaces one of these for its skins).
 
+#include "actions/LoadURLAction.h"
 #include "actions/SequenceAction.h"
 #include "skin/factory/SkinModelFactory.h"
 
@@ -18,6 +19,8 @@ ICustomActionFactory* MakeModelActionFactory()
 }
 
 const CModelActionFactoryType g_sequenceKind("Sequence", &MakeModelActionFactory<CSequenceActionFactory>);
+const CModelActionFactoryType g_loadUrlKind("LoadURL", &MakeModelActionFactory<CLoadURLActionFactory>);
+const CModelActionFactoryType g_loadUrlOtherSpelling("LoadUrl", &MakeModelActionFactory<CLoadURLActionFactory>);
 
 } // namespace
 
