@@ -3,6 +3,7 @@
 // under the same name replaces one of these for its skins).
 
 #include "actions/LoadURLAction.h"
+#include "actions/PCMapActions.h"
 #include "actions/ScanDirectoryAction.h"
 #include "actions/SequenceAction.h"
 #include "skin/factory/SkinModelFactory.h"
@@ -20,6 +21,8 @@ ICustomActionFactory* MakeModelActionFactory()
 }
 
 const CModelActionFactoryType g_sequenceKind("Sequence", &MakeModelActionFactory<CSequenceActionFactory>);
+const CModelActionFactoryType g_pcProjectKind("PCProject", &MakeModelActionFactory<CPCProjectActionFactory>);
+const CModelActionFactoryType g_pcSynthesizeKind("PCSynthesize", &MakeModelActionFactory<CPCSynthesizeActionFactory>);
 const CModelActionFactoryType g_scanDirectoryKind("ScanDirectory",
                                                   &MakeModelActionFactory<CScanDirectoryActionFactory>);
 const CModelActionFactoryType g_loadUrlKind("LoadURL", &MakeModelActionFactory<CLoadURLActionFactory>);
