@@ -3,6 +3,7 @@
 // under the same name replaces one of these for its skins).
 
 #include "actions/LoadURLAction.h"
+#include "actions/PCAnalyzeAction.h"
 #include "actions/PCMapActions.h"
 #include "actions/ScanDirectoryAction.h"
 #include "actions/SequenceAction.h"
@@ -21,6 +22,7 @@ ICustomActionFactory* MakeModelActionFactory()
 }
 
 const CModelActionFactoryType g_sequenceKind("Sequence", &MakeModelActionFactory<CSequenceActionFactory>);
+const CModelActionFactoryType g_pcAnalyzeKind("PCAnalyze", &MakeModelActionFactory<CPCAnalyzeActionFactory>);
 const CModelActionFactoryType g_pcProjectKind("PCProject", &MakeModelActionFactory<CPCProjectActionFactory>);
 const CModelActionFactoryType g_pcSynthesizeKind("PCSynthesize", &MakeModelActionFactory<CPCSynthesizeActionFactory>);
 const CModelActionFactoryType g_scanDirectoryKind("ScanDirectory",

@@ -1,5 +1,7 @@
 #include "actions/ScanDirectoryAction.h"
 
+#include "actions/VisitedFolders.h"
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -230,9 +232,13 @@ void CScanDirectoryAction::Execute()
     m_scanFinished = false;
     if (m_settings.threaded && m_invoker != nullptr)
     {
-        m_workerStarted = m_worker.Start(-1.0f);
-        if (!m_workerStarted)
+        // Set before the start: the worker reads it to know where scan-done goes.
+        m_workerStarted = true;
+        if (!m_worker.Start(-1.0f))
+        {
+            m_workerStarted = false;
             Scan();
+        }
     }
     else
     {
@@ -242,7 +248,7 @@ void CScanDirectoryAction::Execute()
 
 void CScanDirectoryAction::Scan()
 {
-    std::vector<unsigned long long> visited;
+    CVisitedFolders visited;
     for (const std::string& folder : m_scannedFolders)
         if (m_running)
             ScanFolder(folder, "", visited);
@@ -255,19 +261,11 @@ void CScanDirectoryAction::Scan()
 }
 
 void CScanDirectoryAction::ScanFolder(const std::string& folder, const std::string& relative,
-                                      std::vector<unsigned long long>& visited)
+                                      CVisitedFolders& visited)
 {
     const std::string here = relative.empty() ? folder : JoinScanPath(folder, relative);
-    struct stat info{};
-    if (::stat(here.c_str(), &info) != 0)
+    if (!visited.Enter(here))
         return;
-    // Each folder once: a link back up the tree would otherwise be entered for ever.
-    const unsigned long long device = info.st_dev;
-    for (std::size_t index = 0; index + 1 < visited.size(); index += 2)
-        if (visited[index] == device && visited[index + 1] == static_cast<unsigned long long>(info.st_ino))
-            return;
-    visited.push_back(device);
-    visited.push_back(static_cast<unsigned long long>(info.st_ino));
 
     const bool foldersWanted = m_dirs != nullptr;
     std::vector<SEntry>& folderList = m_dirs == m_files ? m_pendingFiles : m_pendingFolders;

@@ -37,6 +37,8 @@ class ITimerProvider;
 namespace Orvel::AppEngine
 {
 
+class CVisitedFolders;
+
 struct SScanDirectorySettings
 {
     std::string filesCollectionId;
@@ -79,7 +81,7 @@ private:
         std::string name;
     };
     void Scan();
-    void ScanFolder(const std::string& folder, const std::string& relative, std::vector<unsigned long long>& visited);
+    void ScanFolder(const std::string& folder, const std::string& relative, CVisitedFolders& visited);
     bool MatchesWildcards(const std::string& text, std::vector<bool>* results) const;
     bool MatchesContent(const std::string& path, const std::vector<bool>& nameResults) const;
     void OnScanDone();
