@@ -93,6 +93,17 @@ void BM_ScanPresets(benchmark::State& state)
 }
 BENCHMARK(BM_ScanPresets)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The walk and the filter alone: a type that no file has, so nothing is delivered.
+void BM_ScanWalkOnly(benchmark::State& state)
+{
+    CScanBenchModel bench("file_types='*.none'");
+    if (!bench.built)
+        state.SkipWithError("the model did not build");
+    for (auto _ : state)
+        bench.Action().Execute();
+}
+BENCHMARK(BM_ScanWalkOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_FindPresets(benchmark::State& state)
 {
     const std::string command = "find " + ScanTree().string() + " -type f -name '*.preset' > /dev/null";
