@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "actions/PCMapActions.h"
+#include "actions/RootPaths.h"
 #include "actions/VisitedFolders.h"
 #include "core/CharString.h"
 #include "core/DirectoryWalker.h"
@@ -263,17 +264,8 @@ void CPCAnalyzeAction::AnalyzeFile(const std::string* root, const std::string& p
     if (m_settings.paramPaths.empty())
         return;
     std::string file = root != nullptr ? JoinAnalyzePath(*root, path) : path;
-    if (root == nullptr && !file.empty() && file[0] != '/')
-        for (const std::string& candidate : m_settings.roots)
-        {
-            const std::string joined = JoinAnalyzePath(candidate, file);
-            struct stat info{};
-            if (::stat(joined.c_str(), &info) == 0)
-            {
-                file = NormalizeAnalyzePath(joined);
-                break;
-            }
-        }
+    if (root == nullptr && !file.empty())
+        ResolvePathInRoots(m_settings.roots, file, true);
     tinyxml2::XMLDocument document;
     if (document.LoadFile(file.c_str()) != tinyxml2::XML_SUCCESS)
         return;
@@ -333,9 +325,7 @@ ICustomAction* CPCAnalyzeActionFactory::CreateAction(const Core::IConstNamedAttr
     settings.propertyId = text("property_id");
     settings.paramIds = text("param_ids");
     settings.paramPaths = text("param_paths");
-    for (const std::string& root : SplitAnalyzeTokens(text("root_path")))
-        if (const std::string normalized = NormalizeAnalyzePath(root); !normalized.empty())
-            settings.roots.push_back(normalized);
+    SplitRootPaths(settings.roots, attributes.GetValue("root_path"));
     settings.wildcards = NormalizeAnalyzePath(text("wildcards"));
     settings.wildcardsStringId = text("wildcards_string_id");
     settings.ioFilesCollectionId = text("io_files_collection_id");

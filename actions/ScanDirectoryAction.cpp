@@ -1,8 +1,8 @@
 #include "actions/ScanDirectoryAction.h"
 
+#include "actions/RootPaths.h"
 #include "actions/VisitedFolders.h"
 
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
@@ -67,12 +67,6 @@ std::vector<std::string> SplitScanList(const std::string& text, bool normalize)
 bool IsScanFlagSet(const Core::IConstNamedAttributes& attributes, const char* name)
 {
     return Skin::GetBoolAttribute(attributes, name);
-}
-
-bool ScanFolderExists(const std::string& path)
-{
-    struct stat info{};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 // The path relative to the first root that holds it ("" for a root itself);
@@ -213,14 +207,9 @@ void CScanDirectoryAction::Execute()
     if (m_directory != nullptr && ((directory != nullptr && directory[0] != '\0') || m_settings.roots.empty()))
     {
         std::string folder = NormalizeScanPath(directory != nullptr ? directory : "");
-        if (!folder.empty() && folder[0] != '/')
-            for (const std::string& root : m_settings.roots)
-                if (ScanFolderExists(JoinScanPath(root, folder)))
-                {
-                    folder = NormalizeScanPath(JoinScanPath(root, folder));
-                    break;
-                }
-        m_scannedFolders.push_back(folder);
+        if (!folder.empty())
+            ResolvePathInRoots(m_settings.roots, folder, true);
+        m_scannedFolders.push_back(NormalizeScanPath(folder));
     }
     else
     {
@@ -455,7 +444,7 @@ ICustomAction* CScanDirectoryActionFactory::CreateAction(const Core::IConstNamed
     SScanDirectorySettings settings;
     settings.filesCollectionId = text("files_collection_id");
     settings.dirsCollectionId = text("dirs_collection_id");
-    settings.roots = SplitScanList(text("root_path"), true);
+    SplitRootPaths(settings.roots, attributes.GetValue("root_path"));
     settings.directoryStringId = text("directory_string_id");
     settings.wildcards = NormalizeScanPath(text("wildcards"));
     settings.wildcardsStringId = text("wildcards_string_id");
