@@ -56,6 +56,14 @@ void CAction::Execute()
         m_runningChangedEvent.Notify();
 }
 
+void CAction::AddRunningCount(int delta)
+{
+    const int before = m_runDepth;
+    m_runDepth = before + delta < 0 ? 0 : before + delta;
+    if ((before == 0) != (m_runDepth == 0))
+        m_runningChangedEvent.Notify();
+}
+
 void CAction::SetEnabled(bool enabled)
 {
     if (enabled == m_enabled)

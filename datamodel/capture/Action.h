@@ -120,6 +120,13 @@ public:
     // different from the new one.
     void SetCommand(Core::ICommand* command, bool owned);
 
+protected:
+    // For an action whose work outlasts Execute: +1 keeps it running after
+    // Execute returns, -1 when that work ends. The running-change event fires
+    // when the count leaves or reaches zero; it never goes below zero, so a
+    // stray end changes nothing.
+    void AddRunningCount(int delta);
+
 private:
     CActionInfo m_info;
     int m_runDepth = 0;

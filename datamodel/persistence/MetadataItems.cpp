@@ -53,6 +53,12 @@ bool IsReadOnlyObject(const IConstObjectInfo* info)
     return IsItemAboveZero(info, "read_only");
 }
 
+bool IsLockedByMetadata(const IConstObjectInfo* info)
+{
+    const std::unique_ptr<IConstCaptureParam> item = FindItem<IConstCaptureParam>(info, "locked");
+    return item && item->GetValue() != 0.0;
+}
+
 ICaptureParam* GetLockedMetadataItem(const Runtime::INamedObjectsFactory* metadata)
 {
     return metadata != nullptr ? Runtime::GetNamedObject<ICaptureParam>(*metadata, "locked") : nullptr;

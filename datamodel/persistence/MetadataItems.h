@@ -23,6 +23,8 @@ bool IsReferenceObject(const IConstObjectInfo* info);
 bool IsPersistentByMetadata(const IConstObjectInfo* info);
 // "read_only" above 0.
 bool IsReadOnlyObject(const IConstObjectInfo* info);
+// The object's metadata has a number item "locked" whose value is not 0.
+bool IsLockedByMetadata(const IConstObjectInfo* info);
 // The "locked" item as a writable parameter (a new accessor owned by the
 // caller), or null when there is none or it cannot be written.
 Objects::ICaptureParam* GetLockedMetadataItem(const Runtime::INamedObjectsFactory* metadata);

@@ -16,6 +16,7 @@
 #include "skin/factory/ActionTrigger.h"
 #include "skin/factory/ActionWrappers.h"
 #include "skin/factory/ConnectCommands.h"
+#include "skin/factory/CustomActionFrame.h"
 #include "skin/factory/LinkElements.h"
 #include "skin/factory/ModelTimer.h"
 #include "skin/factory/SkinModelFactory.h"
@@ -42,88 +43,6 @@ bool IsScriptAction(const Core::IConstNamedAttributes& attributes)
     return IsEmpty(type) && !IsEmpty(attributes.GetValue("script"));
 }
 
-// What a typed action sees of the model while the model is being declared:
-// every identifier it asks for becomes required, and nothing is found yet.
-class CPreParseModelConnect : public virtual IAppModelConnect
-{
-public:
-    explicit CPreParseModelConnect(CSkinModelFactory& factory) : m_factory(factory) {}
-    Runtime::IDynamicObject* GetObject(const char* identifier) override
-    {
-        if (identifier != nullptr)
-            m_factory.GetRequiredObjects().AddName(identifier);
-        return nullptr;
-    }
-    System::IThreadInvoker* GetThreadInvoker() override { return m_factory.GetModel().GetThreadInvoker(); }
-    System::ITimerProvider* GetTimerProvider() override { return m_factory.GetModel().GetTimerProvider(); }
-
-private:
-    CSkinModelFactory& m_factory;
-};
-
-// What a typed action sees of the built model.
-class CModelConnect : public virtual IAppModelConnect
-{
-public:
-    CModelConnect(const Runtime::IConstAppObjectsDictionary& objects, ISkinModel& model)
-        : m_objects(objects), m_model(model)
-    {
-    }
-    Runtime::IDynamicObject* GetObject(const char* identifier) override
-    {
-        return GetTypedObject<Runtime::IDynamicObject>(m_objects, identifier, false);
-    }
-    System::IThreadInvoker* GetThreadInvoker() override { return m_model.GetThreadInvoker(); }
-    System::ITimerProvider* GetTimerProvider() override { return m_model.GetTimerProvider(); }
-
-private:
-    const Runtime::IConstAppObjectsDictionary& m_objects;
-    ISkinModel& m_model;
-};
-
-// The model action over an action of a registered type: disconnecting it
-// disconnects the typed action before dropping it.
-class CCustomActionWrapper : public DataModel::Objects::CAction
-{
-public:
-    explicit CCustomActionWrapper(ICustomAction* action) : CAction(action, true), m_action(action) {}
-    void Disconnect() override
-    {
-        if (m_action != nullptr)
-            m_action->Disconnect();
-        m_action = nullptr;
-        CAction::Disconnect();
-    }
-    ICustomAction* GetCustomAction() const { return m_action; }
-
-private:
-    ICustomAction* m_action;
-};
-
-// Connects the typed action to the model once every object exists.
-class CConnectCustomAction : public virtual Core::TIReturnCommand<bool>
-{
-public:
-    CConnectCustomAction(CCustomActionWrapper* wrapper, const Runtime::IConstAppObjectsDictionary& objects,
-                         ISkinModel& model, Core::IMessageLog* log)
-        : m_wrapper(wrapper), m_connect(objects, model), m_log(log)
-    {
-    }
-    bool Execute() override
-    {
-        ICustomAction* action = m_wrapper->GetCustomAction();
-        if (action == nullptr)
-            return true;
-        action->SetMessageLog(m_log);
-        return action->Connect(m_connect);
-    }
-
-private:
-    CCustomActionWrapper* const m_wrapper;
-    CModelConnect m_connect;
-    Core::IMessageLog* const m_log;
-};
-
 } // namespace
 
 // ACTION ----------------------------------------------------------------------------------------------
@@ -143,13 +62,17 @@ bool CSkinModelFactory::PreParseAction(const Core::IConstNamedAttributes& attrib
         if (ICustomActionFactory* factory = FindActionFactory(type))
         {
             factory->SetMessageLog(m_log);
+            // A temporary action names what it will look up; the lookups all
+            // fail here, so its log is silenced for the call.
             std::unique_ptr<ICustomAction> action(factory->CreateAction(attributes));
             result = action != nullptr;
             if (action)
             {
-                CPreParseModelConnect connect(*this);
+                CPreProAppModel connect(*this);
+                Core::IMessageLog* previous = action->SetMessageLog(nullptr);
                 action->Connect(connect);
                 action->Disconnect();
+                action->SetMessageLog(previous);
             }
         }
         else
@@ -192,7 +115,7 @@ bool CSkinModelFactory::BeginAction(const Core::IConstNamedAttributes& attribute
     const bool registered =
         m_model.AddObject(id, static_cast<Obj::IConstActionWrapper*>(wrapper), m_requiredObjects, 1);
     if (registered)
-        AddLinkCommand(new CConnectCustomAction(wrapper, *m_lookupDictionary, m_model, m_log));
+        AddLinkCommand(new CCustomActionConnect(*this, action));
     ApplyDeclarationAttributes(attributes);
     return enabled && described && registered;
 }

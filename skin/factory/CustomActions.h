@@ -9,7 +9,10 @@
 //
 // Actions and factories belong to the thread of the model they serve.
 
+#include "core/CharString.h"
 #include "core/Command.h"
+#include "core/DynamicObject.h"
+#include "core/MessageLog.h"
 
 namespace Orvel::Core
 {
@@ -109,5 +112,36 @@ protected:
 private:
     Core::IMessageLog* m_log = nullptr;
 };
+
+// The object of that identifier as T, or null. With a log, a missing object
+// logs "<id>: Unknown identifier (object does not exist)." and an object of
+// another kind "<id>: Unknown <kindName> identifier (wrong object type)."
+// (level 0); the kind name only enters that text ("string", "param",
+// "property", "action", "collection", "event").
+template <class T>
+T* GetAppModelObject(IAppModelConnect& model, const char* identifier, Core::IMessageLog* log, const char* kindName)
+{
+    Runtime::IDynamicObject* object = model.GetObject(identifier);
+    if (object == nullptr)
+    {
+        if (log != nullptr)
+        {
+            Core::CCharString text(identifier != nullptr ? identifier : "");
+            text.AppendString(": Unknown identifier (object does not exist).");
+            log->LogMessage(0, text.GetString(), 0);
+        }
+        return nullptr;
+    }
+    T* typed = Runtime::GetInterfaceAs<T>(object);
+    if (typed == nullptr && log != nullptr)
+    {
+        Core::CCharString text(identifier != nullptr ? identifier : "");
+        text.AppendString(": Unknown ");
+        text.AppendString(kindName != nullptr ? kindName : "");
+        text.AppendString(" identifier (wrong object type).");
+        log->LogMessage(0, text.GetString(), 0);
+    }
+    return typed;
+}
 
 } // namespace Orvel::AppEngine
