@@ -353,6 +353,29 @@ TEST_F(ImageParamMenuButtonTest, AWindowCloseDuringTheMenuWaitsUntilTheMenuRetur
     EXPECT_FALSE(IsWindow(topLevel));
 }
 
+TEST_F(ImageParamMenuButtonTest, AMenuWhoseWindowIsDestroyedDuringItsLoopEndsWithoutAChoice)
+{
+    SGestureRecorder gestures(param);
+    MakeButton(3);
+    param.SetValue(0.0);
+    gestures.Clear();
+    // Work posted to the GUI thread destroys the window while the menu is open; the
+    // helper's keys then find no menu to choose in.
+    auto typed = TypeIntoNextMenu({VK_DOWN, VK_DOWN, VK_RETURN},
+                                  [this]
+                                  {
+                                      window.GetThreadInvoker().Post(
+                                          new OrvelTests::CCountingCommand([this] { window.DestroyNative(); }), true);
+                                      Testing::WaitUntilIdle(Testing::FindWindowByTitle("#OrvelMenu:0"), 500);
+                                  });
+    Click();
+    typed.get();
+    EXPECT_DOUBLE_EQ(param.GetValue(), 0.0);
+    EXPECT_EQ(gestures.captures, 1);
+    EXPECT_EQ(gestures.releases, 1) << "the menu's gesture ended with the menu";
+    EXPECT_EQ(Testing::FindWindowByTitle("#OrvelMenu:0"), nullptr);
+}
+
 TEST_F(ImageParamMenuButtonTest, TheInvisibleMenuButtonActsAsTheImageOne)
 {
     SGestureRecorder gestures(param);

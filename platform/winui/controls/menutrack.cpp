@@ -607,6 +607,9 @@ void RunTracking(Tracking& tracking, HWND capture, HWND popupOwner, bool rightBu
         {
             TranslateMessage(&message);
             DispatchMessageA(&message);
+            // Work run by the loop may destroy the owner: the menu goes with it.
+            if (!IsWindow(popupOwner))
+                break;
         }
     }
     t_tracking = nullptr;
