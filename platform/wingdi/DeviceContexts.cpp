@@ -352,12 +352,39 @@ BOOL BitBlt(HDC target, int x, int y, int width, int height, HDC source, int sou
         }
         return TRUE;
     }
+    if (!overlapping)
+    {
+        // Clipped: whole runs of each box of the clip inside the copied rectangle, instead
+        // of a region lookup per pixel (a window's paint is one such copy).
+        pixman_region32_t area;
+        pixman_region32_init_rect(&area, int(ox + left), int(oy + top), unsigned(right - left),
+                                  unsigned(bottom - top));
+        if (to->clip)
+            pixman_region32_intersect(&area, &area, &to->clip->region);
+        if (to->system)
+            pixman_region32_intersect(&area, &area, &to->system->region);
+        int boxes = 0;
+        const pixman_box32_t* box = pixman_region32_rectangles(&area, &boxes);
+        std::vector<std::uint32_t> run;
+        for (int b = 0; b < boxes; ++b, ++box)
+        {
+            const int runLength = box->x2 - box->x1;
+            run.resize(std::size_t(runLength));
+            for (int ty = box->y1; ty < box->y2; ++ty)
+            {
+                in->ReadRow(int(box->x1 - ox + ix), int(ty - oy + iy), run.data(), runLength);
+                out->WriteRow(box->x1, ty, run.data(), runLength);
+            }
+        }
+        pixman_region32_fini(&area);
+        return TRUE;
+    }
     std::size_t index = 0;
     for (std::int64_t r = top; r < bottom; ++r)
     {
         for (std::int64_t c = left; c < right; ++c)
         {
-            const std::uint32_t pixel = overlapping ? copy[index++] : in->ReadPixel(int(ix + c), int(iy + r));
+            const std::uint32_t pixel = copy[index++];
             const int tx = int(ox + c), ty = int(oy + r);
             if (to->MayDraw(tx, ty))
                 out->WritePixel(tx, ty, pixel);
