@@ -200,9 +200,14 @@ void BM_GtkLevelBars50Hz(benchmark::State& state)
     for (int i = 0; i < 2 * kMetersOfEachKind; ++i)
     {
         GtkWidget* bar = gtk_level_bar_new_for_interval(0.0, 1.0);
+        // The theme's offsets would add blocks of their own: a plain filled bar.
+        gtk_level_bar_remove_offset_value(GTK_LEVEL_BAR(bar), GTK_LEVEL_BAR_OFFSET_LOW);
+        gtk_level_bar_remove_offset_value(GTK_LEVEL_BAR(bar), GTK_LEVEL_BAR_OFFSET_HIGH);
+        gtk_level_bar_remove_offset_value(GTK_LEVEL_BAR(bar), GTK_LEVEL_BAR_OFFSET_FULL);
         gtk_orientable_set_orientation(GTK_ORIENTABLE(bar), GTK_ORIENTATION_VERTICAL);
         gtk_level_bar_set_inverted(GTK_LEVEL_BAR(bar), TRUE);
-        gtk_widget_set_size_request(bar, 2 * kTrackWidth, kTrackLength);
+        gtk_level_bar_set_value(GTK_LEVEL_BAR(bar), ValueAt(i, 0));
+        gtk_widget_set_size_request(bar, kTrackWidth, kTrackLength);
         gtk_grid_attach(GTK_GRID(grid), bar, i % 25, i / 25, 1, 1);
         bars.push_back(bar);
     }
