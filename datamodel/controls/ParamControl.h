@@ -66,6 +66,21 @@ private:
     Core::TCommand<CBaseParamViewer> m_configListener{this, &CBaseParamViewer::OnConfigChanged};
 };
 
+// The read-only binding of display widgets (meters): a viewer the skin binds by
+// identifier to a parameter it may not write.
+class CParamViewer : public CBaseParamViewer,
+                     public virtual Core::TIConnect<Objects::IConstCaptureParam>
+{
+public:
+    explicit CParamViewer(Objects::IConstCaptureParam* param = nullptr) : CBaseParamViewer(param) {}
+
+    // Follows another parameter: its description and its position; null unbinds and
+    // the position keeps its last value.
+    void Bind(Objects::IConstCaptureParam* param) { BindParam(param); }
+    void Connect(Objects::IConstCaptureParam& param) override { BindParam(&param); }
+    void Disconnect() override { BindParam(nullptr); }
+};
+
 class CParamControl : public CBaseParamViewer,
                       public virtual IParamControl,
                       public virtual Core::TIConnect<Objects::ICaptureParam>

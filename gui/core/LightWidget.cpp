@@ -66,6 +66,7 @@ CLightWidget::~CLightWidget()
 {
     // The derived part is gone: from here on the size is the last one known.
     m_dying = true;
+    *m_alive = false;
     // A widget that goes while attached must leave no trace in its host: not as the
     // focus, capture, hovered or touch widget, and not in the registration counts.
     if (IInputManager* manager = GetInputManager())

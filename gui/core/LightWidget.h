@@ -15,6 +15,7 @@
 #include "gui/core/WidgetInterfaces.h"
 
 #include <list>
+#include <memory>
 #include <vector>
 
 namespace Orvel::Graphics
@@ -293,6 +294,8 @@ private:
     std::list<IDragDropTarget*> m_dropTargets;
     bool m_childrenBusy = false;
     bool m_dying = false;
+    // Cleared by the destructor; the input parts check it after each inner handler.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 
     friend class CRecursiveGraphics;
     friend class CLightMouseTarget;

@@ -264,6 +264,9 @@ void CLightWidget::CRecursiveGraphics::DrawSubtree(Graphics::IDrawSurface& surfa
 }
 
 // --- Mouse target ----------------------------------------------------------------------
+// An inner handler may delete the widget, and this target with it (a button whose action
+// closes the skin): each handler keeps the widget's liveness flag and touches nothing of
+// the widget once the inner handler has deleted it.
 
 CLightWidget::CLightMouseTarget::CLightMouseTarget(CLightWidget* owner)
     : CMouseTarget(nullptr), m_owner(owner)
@@ -285,6 +288,7 @@ void CLightWidget::CLightMouseTarget::SetMouseOver(bool over)
 
 void CLightWidget::CLightMouseTarget::Press(const IMouseEvent& event, bool left)
 {
+    const std::shared_ptr<bool> alive = m_owner->m_alive;
     SetMouseOver(true);
     Notify(event);
     m_owner->SetFocus(true);
@@ -293,6 +297,8 @@ void CLightWidget::CLightMouseTarget::Press(const IMouseEvent& event, bool left)
         inner.OnLeftButtonDown(event);
     else
         inner.OnRightButtonDown(event);
+    if (!*alive)
+        return;
     m_owner->m_mouseButton.Notify(event);
 }
 
@@ -303,21 +309,30 @@ void CLightWidget::CLightMouseTarget::OnLeftButtonDown(const IMouseEvent& event)
 
 void CLightWidget::CLightMouseTarget::OnLeftButtonUp(const IMouseEvent& event)
 {
+    const std::shared_ptr<bool> alive = m_owner->m_alive;
     m_owner->GetInnerMouseTarget().OnLeftButtonUp(event);
+    if (!*alive)
+        return;
     Notify(event);
     m_owner->m_mouseButton.Notify(event);
 }
 
 void CLightWidget::CLightMouseTarget::OnLeftClick(const IMouseEvent& event)
 {
+    const std::shared_ptr<bool> alive = m_owner->m_alive;
     m_owner->GetInnerMouseTarget().OnLeftClick(event);
+    if (!*alive)
+        return;
     Notify(event);
     m_owner->m_mouseButton.Notify(event);
 }
 
 void CLightWidget::CLightMouseTarget::OnLeftDoubleClick(const IMouseEvent& event)
 {
+    const std::shared_ptr<bool> alive = m_owner->m_alive;
     m_owner->GetInnerMouseTarget().OnLeftDoubleClick(event);
+    if (!*alive)
+        return;
     Notify(event);
     m_owner->m_mouseButton.Notify(event);
     m_owner->m_mouseDoubleClick.Notify(event);
@@ -330,20 +345,29 @@ void CLightWidget::CLightMouseTarget::OnRightButtonDown(const IMouseEvent& event
 
 void CLightWidget::CLightMouseTarget::OnRightButtonUp(const IMouseEvent& event)
 {
+    const std::shared_ptr<bool> alive = m_owner->m_alive;
     m_owner->GetInnerMouseTarget().OnRightButtonUp(event);
+    if (!*alive)
+        return;
     Notify(event);
     m_owner->m_mouseButton.Notify(event);
 }
 
 void CLightWidget::CLightMouseTarget::OnRightClick(const IMouseEvent& event)
 {
+    const std::shared_ptr<bool> alive = m_owner->m_alive;
     m_owner->GetInnerMouseTarget().OnRightClick(event);
+    if (!*alive)
+        return;
     Notify(event);
 }
 
 void CLightWidget::CLightMouseTarget::OnRightDoubleClick(const IMouseEvent& event)
 {
+    const std::shared_ptr<bool> alive = m_owner->m_alive;
     m_owner->GetInnerMouseTarget().OnRightDoubleClick(event);
+    if (!*alive)
+        return;
     Notify(event);
 }
 
@@ -361,37 +385,52 @@ void CLightWidget::CLightMouseTarget::OnMouseEnter(const IMouseEvent& event)
 
 void CLightWidget::CLightMouseTarget::OnMouseMove(const IMouseEvent& event)
 {
+    const std::shared_ptr<bool> alive = m_owner->m_alive;
     m_owner->GetInnerMouseTarget().OnMouseMove(event);
+    if (!*alive)
+        return;
     Notify(event);
     m_owner->m_mouseMove.Notify(const_cast<IMouseEvent&>(event).GetPosition());
 }
 
 void CLightWidget::CLightMouseTarget::OnMouseHover(const IMouseEvent& event)
 {
+    const std::shared_ptr<bool> alive = m_owner->m_alive;
     SetMouseOver(true);
     m_owner->GetInnerMouseTarget().OnMouseHover(event);
+    if (!*alive)
+        return;
     Notify(event);
     m_owner->m_mouseHover.Notify(const_cast<IMouseEvent&>(event).GetPosition());
 }
 
 void CLightWidget::CLightMouseTarget::OnMouseLeave(const IEvent& event)
 {
+    const std::shared_ptr<bool> alive = m_owner->m_alive;
     SetMouseOver(false);
     m_owner->GetInnerMouseTarget().OnMouseLeave(event);
+    if (!*alive)
+        return;
     Notify(event);
     m_owner->m_mouseOverChanged.Notify();
 }
 
 bool CLightWidget::CLightMouseTarget::OnMouseDrag(const IMouseEvent& event)
 {
+    const std::shared_ptr<bool> alive = m_owner->m_alive;
     const bool handled = m_owner->GetInnerMouseTarget().OnMouseDrag(event);
+    if (!*alive)
+        return handled;
     Notify(event);
     return handled;
 }
 
 void CLightWidget::CLightMouseTarget::OnMouseWheel(const IMouseWheelEvent& event)
 {
+    const std::shared_ptr<bool> alive = m_owner->m_alive;
     m_owner->GetInnerMouseTarget().OnMouseWheel(event);
+    if (!*alive)
+        return;
     Notify(event);
     m_owner->m_mouseWheel.Notify(event);
 }
@@ -410,33 +449,45 @@ IMultiTouchTarget* CLightWidget::CLightMouseTarget::GetMultiTouchTarget()
 
 void CLightWidget::CLightMouseTarget::OnTouchDown(const IMultiTouchEvent& event)
 {
+    const std::shared_ptr<bool> alive = m_owner->m_alive;
     SetMouseOver(true);
     m_owner->SetFocus(true);
     if (IMultiTouchTarget* inner = InnerTouch())
         inner->OnTouchDown(event);
+    if (!*alive)
+        return;
     Notify(event);
 }
 
 bool CLightWidget::CLightMouseTarget::OnTouchMove(const IMultiTouchEvent& event)
 {
+    const std::shared_ptr<bool> alive = m_owner->m_alive;
     IMultiTouchTarget* inner = InnerTouch();
     const bool handled = inner != nullptr && inner->OnTouchMove(event);
+    if (!*alive)
+        return handled;
     Notify(event);
     return handled;
 }
 
 void CLightWidget::CLightMouseTarget::OnTouchUp(const IMultiTouchEvent& event)
 {
+    const std::shared_ptr<bool> alive = m_owner->m_alive;
     if (IMultiTouchTarget* inner = InnerTouch())
         inner->OnTouchUp(event);
+    if (!*alive)
+        return;
     Notify(event);
     SetMouseOver(false);
 }
 
 void CLightWidget::CLightMouseTarget::OnTouchCancel(const IMultiTouchBaseEvent& event)
 {
+    const std::shared_ptr<bool> alive = m_owner->m_alive;
     if (IMultiTouchTarget* inner = InnerTouch())
         inner->OnTouchCancel(event);
+    if (!*alive)
+        return;
     Notify(event);
     SetMouseOver(false);
 }
@@ -445,27 +496,39 @@ void CLightWidget::CLightMouseTarget::OnTouchCancel(const IMultiTouchBaseEvent& 
 
 void CLightWidget::CLightKeyboardTarget::OnKeyDown(const IKeyEvent& event)
 {
+    const std::shared_ptr<bool> alive = m_owner->m_alive;
     m_owner->GetInnerKeyboardTarget().OnKeyDown(event);
+    if (!*alive)
+        return;
     m_owner->m_events.Notify(event);
     m_owner->m_keyDownManager.Notify(event);
 }
 
 void CLightWidget::CLightKeyboardTarget::OnKeyUp(const IKeyEvent& event)
 {
+    const std::shared_ptr<bool> alive = m_owner->m_alive;
     m_owner->GetInnerKeyboardTarget().OnKeyUp(event);
+    if (!*alive)
+        return;
     m_owner->m_events.Notify(event);
     m_owner->m_keyUpManager.Notify(event);
 }
 
 void CLightWidget::CLightKeyboardTarget::OnHotKey(const IHotKeyEvent& event)
 {
+    const std::shared_ptr<bool> alive = m_owner->m_alive;
     m_owner->GetInnerKeyboardTarget().OnHotKey(event);
+    if (!*alive)
+        return;
     m_owner->m_events.Notify(event);
 }
 
 bool CLightWidget::CLightKeyboardTarget::IsKeyHandled(const IKeyEvent& event)
 {
+    const std::shared_ptr<bool> alive = m_owner->m_alive;
     bool handled = m_owner->GetInnerKeyboardTarget().IsKeyHandled(event);
+    if (!*alive)
+        return handled;
     if (!handled)
         handled = m_owner->m_keyDownManager.IsKeyHandled(event);
     if (!handled)
@@ -476,16 +539,22 @@ bool CLightWidget::CLightKeyboardTarget::IsKeyHandled(const IKeyEvent& event)
 
 void CLightWidget::CLightKeyboardTarget::OnFocusGained(const IEvent& event)
 {
+    const std::shared_ptr<bool> alive = m_owner->m_alive;
     m_owner->UpdateWidgetState();
     m_owner->GetInnerKeyboardTarget().OnFocusGained(event);
+    if (!*alive)
+        return;
     m_owner->m_events.Notify(event);
     m_owner->m_focusChanged.Notify();
 }
 
 void CLightWidget::CLightKeyboardTarget::OnFocusLost(const IEvent& event)
 {
+    const std::shared_ptr<bool> alive = m_owner->m_alive;
     m_owner->UpdateWidgetState();
     m_owner->GetInnerKeyboardTarget().OnFocusLost(event);
+    if (!*alive)
+        return;
     m_owner->m_events.Notify(event);
     m_owner->m_focusChanged.Notify();
 }

@@ -518,3 +518,78 @@ TEST_F(LightWidgetHostTest, ScreenPointsGoThroughTheHostAndTheTopLevelHoldsTheWi
 }
 
 } // namespace
+
+namespace
+{
+
+// A box whose own input handler deletes it at one chosen event (a button whose action
+// closes the skin): nothing of it may be touched afterwards (ASan watches).
+class CSelfDeletingBox : public CBox
+{
+public:
+    explicit CSelfDeletingBox(std::string dieOn) : CBox("D", nullptr, {200, 100, 60, 60}), m_targets(this)
+    {
+        m_targets.dieOn = std::move(dieOn);
+        SetAcceptFocus(true);
+    }
+    IMouseTarget& GetInnerMouseTarget() override { return m_targets; }
+    IKeyboardTarget& GetInnerKeyboardTarget() override { return m_targets; }
+
+    struct STargets : public CMouseTarget, public CKeyboardTarget
+    {
+        explicit STargets(CSelfDeletingBox* box) : CMouseTarget(nullptr), CKeyboardTarget(nullptr), box(box) {}
+        void Die(const char* event)
+        {
+            if (dieOn == event)
+                delete box;
+        }
+        void OnLeftButtonUp(const IMouseEvent&) override { Die("left up"); }
+        void OnLeftClick(const IMouseEvent&) override { Die("left click"); }
+        void OnRightButtonUp(const IMouseEvent&) override { Die("right up"); }
+        void OnRightClick(const IMouseEvent&) override { Die("right click"); }
+        bool OnMouseDrag(const IMouseEvent&) override
+        {
+            Die("drag");
+            return true;
+        }
+        void OnMouseWheel(const IMouseWheelEvent&) override { Die("wheel"); }
+        void OnKeyDown(const IKeyEvent&) override { Die("key down"); }
+        void OnKeyUp(const IKeyEvent&) override { Die("key up"); }
+        bool IsKeyHandled(const IKeyEvent&) override { return true; }
+
+        CSelfDeletingBox* box;
+        std::string dieOn;
+    };
+
+private:
+    STargets m_targets;
+};
+
+TEST_F(LightWidgetHostTest, AWidgetThatDeletesItselfInItsOwnHandlerIsNotTouchedAfterwards)
+{
+    for (const char* event :
+         {"left up", "left click", "right up", "right click", "drag", "wheel", "key down", "key up"})
+    {
+        SCOPED_TRACE(event);
+        auto* box = new CSelfDeletingBox(event);
+        root.AddChild(box, 0, nullptr);
+        const std::size_t children = root.GetChildCount();
+        MoveTo(215, 115);
+        Testing::PressButton(0);
+        Pump();
+        MoveTo(225, 125);
+        Testing::ReleaseButton(0);
+        Pump();
+        Testing::PressButton(1);
+        Testing::ReleaseButton(1);
+        Testing::Wheel(1);
+        Pump();
+        Testing::KeyDown(VK_UP);
+        Testing::KeyUp(VK_UP);
+        Pump();
+        EXPECT_EQ(root.GetChildCount(), children - 1) << "the box is gone";
+        EXPECT_EQ(Manager().GetMouseCapture(), nullptr);
+    }
+}
+
+} // namespace

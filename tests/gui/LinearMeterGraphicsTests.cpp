@@ -3,6 +3,7 @@
 // rectangles), a whole-track redraw on a reverse flip, the images of each look, and
 // margins longer than the track.
 
+#include "RedrawLogFixture.h"
 #include "gui/controls/LinearMeterGraphics.h"
 
 #include "datamodel/capture/CaptureObjects.h"
@@ -21,20 +22,7 @@ using Core::C2DRectangle;
 using Core::C2DSize;
 using Graphics::Testing::MakeImageResource;
 
-// Records every rectangle the graphics asks to redraw.
-struct SRedrawLog
-{
-    explicit SRedrawLog(Graphics::C2DGraphicsBase& graphics) : graphics(graphics)
-    {
-        graphics.GetRedrawEvent().AddListener(&command);
-    }
-    ~SRedrawLog() { graphics.GetRedrawEvent().Disconnect(&command); }
-    void OnRedraw(const C2DRectangle& r) { rectangles.push_back(r); }
-
-    Graphics::C2DGraphicsBase& graphics;
-    std::vector<C2DRectangle> rectangles;
-    Core::TArgCommand<SRedrawLog, const C2DRectangle&> command{this, &SRedrawLog::OnRedraw};
-};
+using ParamControlTests::SRedrawLog;
 
 class LinearMeterGraphicsTest : public ::testing::Test
 {

@@ -581,6 +581,9 @@ void RunTracking(Tracking& tracking, HWND capture, HWND popupOwner, bool rightBu
     SetCapture(capture);
     bool quit = false;
     int quitCode = 0;
+    // Closing a window runs its owner's teardown, which may delete the very object that
+    // opened the menu and is waiting for it: closes wait until the loop has returned.
+    std::vector<MSG> deferredCloses;
     MSG message;
     while (!tracking.done)
     {
@@ -597,16 +600,24 @@ void RunTracking(Tracking& tracking, HWND capture, HWND popupOwner, bool rightBu
         else if (message.message == WM_KEYUP || message.message == WM_CHAR ||
                  message.message == WM_SYSKEYUP || message.message == WM_SYSCHAR)
             continue;
+        else if (message.message == WM_CLOSE ||
+                 (message.message == WM_SYSCOMMAND && (message.wParam & 0xFFF0) == SC_CLOSE))
+            deferredCloses.push_back(message);
         else
         {
             TranslateMessage(&message);
             DispatchMessageA(&message);
+            // Work run by the loop may destroy the owner: the menu goes with it.
+            if (!IsWindow(popupOwner))
+                break;
         }
     }
     t_tracking = nullptr;
     if (GetCapture() == capture)
         ReleaseCapture();
     CloseLevelsAbove(tracking, 0);
+    for (const MSG& close : deferredCloses)
+        PostMessageA(close.hwnd, close.message, close.wParam, close.lParam);
     if (quit)
         PostQuitMessage(quitCode);
 }

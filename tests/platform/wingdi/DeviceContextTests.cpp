@@ -254,6 +254,29 @@ TEST(DeviceContexts, BitBltConvertsDepthsAndHonoursTheTargetClip)
     }
 }
 
+TEST(DeviceContexts, AClippedBlitCopiesExactlyThePixelsInsideTheClip)
+{
+    // A clip of several boxes (a frame around a hole), a shifted source and a target
+    // origin: every pixel is the source's inside the clip and untouched outside.
+    SMemoryDC source(8, 6, 32);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 8; ++x)
+            SetPixel(source.dc, x, y, RGB(BYTE(10 + x), BYTE(20 + y), 7));
+    SMemoryDC target(7, 5, 32);
+    IntersectClipRect(target.dc, 1, 0, 6, 5);
+    ExcludeClipRect(target.dc, 2, 1, 4, 3);
+    ASSERT_TRUE(BitBlt(target.dc, 0, 0, 7, 5, source.dc, 1, 1, SRCCOPY));
+    const auto* words = static_cast<const std::uint32_t*>(target.bits);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 7; ++x)
+        {
+            const bool inside = x >= 1 && x < 6 && !(x >= 2 && x < 4 && y >= 1 && y < 3);
+            const std::uint32_t expected =
+                inside ? 0xFF000000u | std::uint32_t(11 + x) << 16 | std::uint32_t(21 + y) << 8 | 7u : 0u;
+            EXPECT_EQ(expected, words[y * 7 + x]) << x << ", " << y;
+        }
+}
+
 TEST(DeviceContexts, OverlappingBlitWithinOneBitmapCopiesTheOriginalPixels)
 {
     SMemoryDC m(4, 1);
