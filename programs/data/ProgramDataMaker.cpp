@@ -197,29 +197,33 @@ struct SSkinControl
 {
     int input; // index of the plug-in's input parameter: "dsp.input<index>"
     bool knob;
+    int width = 72; // of its column: wide enough for the longest value text
 };
 
 // The factory skin "Skins/default.xml": the tiled background, the name plate, then a
 // row of controls bound to the program's parameters. Its images lie beside it.
 bool WriteDefaultSkin(const std::string& program, const std::filesystem::path& folder)
 {
-    // Input gain, amplifier model, drive, the three bands, tone, volume, reverb.
+    // Bypass, input gain, amplifier model, drive, the three bands, tone, volume, reverb.
     static const SSkinControl kGritboxControls[] = {
-        {0, true}, {1, false}, {2, true}, {3, true}, {4, true}, {5, true}, {6, true}, {7, true}, {8, true},
+        {0, false}, {1, true}, {2, false, 120}, {3, true}, {4, true},
+        {5, true},  {6, true}, {7, true},       {8, true}, {9, true},
     };
-    // Thru level, receive scope, port, buffer, resampling, drift compensation, then
-    // the received stream's gain and level and the output gain.
+    // Bypass, thru level, receive scope, port, buffer, resampling, drift compensation,
+    // then the received stream's gain and level and the output gain.
     static const SSkinControl kTidewellControls[] = {
-        {0, true}, {1, false}, {2, false}, {3, true}, {4, false}, {5, false}, {8, true}, {9, true}, {10, true},
+        {0, false}, {1, true}, {2, false, 96}, {3, false}, {4, false},
+        {5, false, 84}, {6, false}, {9, true}, {10, true}, {11, true},
     };
     const bool amp = program == "Gritbox";
     const SSkinControl* controls = amp ? kGritboxControls : kTidewellControls;
     const int count = amp ? int(std::size(kGritboxControls)) : int(std::size(kTidewellControls));
 
-    constexpr int kCellWidth = 72;
     constexpr int kSpacing = 8;
     constexpr int kMargin = 20;
-    const int rowWidth = count * kCellWidth + (count - 1) * kSpacing;
+    int rowWidth = (count - 1) * kSpacing;
+    for (int i = 0; i < count; ++i)
+        rowWidth += controls[i].width;
     const int width = std::max(400, rowWidth + 2 * kMargin);
     const int plateWidth = width - 2 * kMargin;
     constexpr int kPlateHeight = 90;
@@ -246,10 +250,10 @@ bool WriteDefaultSkin(const std::string& program, const std::filesystem::path& f
     {
         const SSkinControl& control = controls[i];
         std::fprintf(out,
-                     "      <COLUMN width=\"%d\" spacing=\"4\">\n"
+                     "      <COLUMN width=\"%d\" spacing=\"4\" v_align=\"top\">\n"
                      "        <PARAM_TEXT param_id=\"dsp.input%d\" content=\"{name}\" font_weight=\"bold\" "
                      "width=\"%d\" text_h_align=\"center\"/>\n",
-                     kCellWidth, control.input, kCellWidth);
+                     control.width, control.input, control.width);
         if (control.knob)
             std::fprintf(out,
                          "        <IMAGE_PARAM_KNOB id=\"knob%d\" param_id=\"dsp.input%d\" image=\"knob.png\" "
@@ -259,7 +263,7 @@ bool WriteDefaultSkin(const std::string& program, const std::filesystem::path& f
                      "        <PARAM_TEXT_CONTROL id=\"value%d\" param_id=\"dsp.input%d\" width=\"%d\" text_h_align=\"center\" "
                      "text_color_hover=\"%s\"/>\n"
                      "      </COLUMN>\n",
-                     control.input, control.input, kCellWidth, amp ? "#FFB040" : "#80D8FF");
+                     control.input, control.input, control.width, amp ? "#FFB040" : "#80D8FF");
     }
     std::fprintf(out, "    </ROW>\n  </COLUMN>\n</SKIN>\n");
     return std::fclose(out) == 0;
