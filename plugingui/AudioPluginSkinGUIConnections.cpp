@@ -17,6 +17,7 @@
 #include "plugin/state/Presets.h"
 #include "plugingui/MIDISetupCommands.h"
 #include "plugingui/PluginHostActionHook.h"
+#include "plugingui/PluginSettingsDialogAdapter.h"
 #include "plugingui/PluginSettingsWindows.h"
 #include "skin/factory/CustomActions.h"
 
@@ -63,6 +64,8 @@ void SetPluginSettingsDialogFactory(PluginSettingsDialogFactory factory)
 PluginSettingsDialogFactory GetPluginSettingsDialogFactory()
 {
     std::lock_guard guard(SettingsDialogFactoryLock());
+    if (!SettingsDialogFactoryInstance())
+        return MakeDefaultPluginSettingsDialogFactory();
     return SettingsDialogFactoryInstance();
 }
 
