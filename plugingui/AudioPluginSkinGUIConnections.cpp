@@ -387,6 +387,7 @@ void CAudioPluginSkinGUI::ShowPresetSettings(int page)
         values.useGlobalInputMappings = useGlobalInput->GetValue();
     if (useGlobalOutput != nullptr)
         values.useGlobalOutputMappings = useGlobalOutput->GetValue();
+    values.sendMIDIForInputParams = std::as_const(*controller).IsMIDIOutForInputParamsEnabled();
     values.useGlobalSkin = GetUseDefaultSkin();
     values.skinFile = GetSkinFile();
     values.skinSelection = m_connections.GetOptions().skinSelection;
@@ -417,6 +418,9 @@ void CAudioPluginSkinGUI::ShowPresetSettings(int page)
             useGlobalInput->SetValue(*values.useGlobalInputMappings);
         if (useGlobalOutput != nullptr && values.useGlobalOutputMappings.has_value())
             useGlobalOutput->SetValue(*values.useGlobalOutputMappings);
+        // The global settings hold no such switch: the dialog's stands in every case.
+        if (values.sendMIDIForInputParams.has_value())
+            controller->SetMIDIOutForInputParamsEnabled(*values.sendMIDIForInputParams);
 
         const std::string global = GetDefaultSkinFile();
         const bool useGlobalSkin = values.useGlobalSkin.value_or(GetUseDefaultSkin());

@@ -52,12 +52,14 @@ bool CPluginSettingsDialogAdapter::Run(WinGdi::HWND__* owner, CPluginSettingsVal
     std::optional<CSettingsBoolValue> useGlobalSkin;
     std::optional<CSettingsBoolValue> useGlobalInput;
     std::optional<CSettingsBoolValue> useGlobalOutput;
+    std::optional<CSettingsBoolValue> sendMIDI;
 
     CPluginSettingsDialog dialog(source, skinFile, inputParameters, inputSettings, outputParameters, outputSettings,
                                  SettingsDialogValueOrNull(refreshRate, values.outputRefreshRate),
                                  SettingsDialogValueOrNull(useGlobalSkin, values.useGlobalSkin),
                                  SettingsDialogValueOrNull(useGlobalInput, values.useGlobalInputMappings),
-                                 SettingsDialogValueOrNull(useGlobalOutput, values.useGlobalOutputMappings), nullptr);
+                                 SettingsDialogValueOrNull(useGlobalOutput, values.useGlobalOutputMappings),
+                                 SettingsDialogValueOrNull(sendMIDI, values.sendMIDIForInputParams));
     dialog.SetShowSkinSettings(values.skinSelection);
     dialog.SetVisible(false);
     if (!dialog.Create(owner))
@@ -81,6 +83,7 @@ bool CPluginSettingsDialogAdapter::Run(WinGdi::HWND__* owner, CPluginSettingsVal
     SettingsDialogValueBack(useGlobalSkin, values.useGlobalSkin);
     SettingsDialogValueBack(useGlobalInput, values.useGlobalInputMappings);
     SettingsDialogValueBack(useGlobalOutput, values.useGlobalOutputMappings);
+    SettingsDialogValueBack(sendMIDI, values.sendMIDIForInputParams);
     return confirmed;
 }
 

@@ -38,6 +38,8 @@ struct CPluginSettingsValues
     std::optional<bool> useGlobalSkin;
     std::optional<bool> useGlobalInputMappings;
     std::optional<bool> useGlobalOutputMappings;
+    // Whether changes of input parameters are sent out as MIDI.
+    std::optional<bool> sendMIDIForInputParams;
     // Present only in the global window.
     std::optional<double> outputRefreshRate;
     std::string skinFile;

@@ -164,12 +164,13 @@ TEST_F(EditorDialogsTest, PresetSettingsShowTheEditorsValuesAndOnlyOkAppliesTheE
     {
         EEditorClose close;
         int number;
+        bool sendMIDI;
         bool modified;
     };
     const SCase cases[] = {
-        {EEditorClose::kOk, 77, true},
-        {EEditorClose::kCancel, 12, false},
-        {EEditorClose::kCloseBox, 12, false},
+        {EEditorClose::kOk, 77, true, true},
+        {EEditorClose::kCancel, 12, false, false},
+        {EEditorClose::kCloseBox, 12, false, false},
     };
     IMIDICCSetting& setting = controller->GetInputCCSettings().GetAt(1);
     // The preset's own input mappings: with the global ones the dialog's are not kept.
@@ -178,6 +179,7 @@ TEST_F(EditorDialogsTest, PresetSettingsShowTheEditorsValuesAndOnlyOkAppliesTheE
     {
         SCOPED_TRACE(int(c.close));
         setting.SetNumber(12);
+        controller->SetMIDIOutForInputParamsEnabled(false);
         gui->SetChangedSincePresetLoaded(false);
         const bool seen = WithSettingsDialog(
             "Current Preset Settings", [&] { gui->ShowPresetSettings(1); },
@@ -192,11 +194,17 @@ TEST_F(EditorDialogsTest, PresetSettingsShowTheEditorsValuesAndOnlyOkAppliesTheE
                 ASSERT_NE(number, nullptr);
                 EXPECT_STREQ(number->GetNativeText(), "12") << "the dialog shows the plug-in's setting";
                 EditorType(*number, "77");
+                ASSERT_NE(page->GetSendMIDIBox(), nullptr);
+                EXPECT_FALSE(page->GetSendMIDIBox()->IsChecked());
+                EditorClick(page->GetSendMIDIBox()->GetNativeHandle());
+                EXPECT_TRUE(page->GetSendMIDIBox()->IsChecked());
                 EXPECT_EQ(setting.GetNumber(), 12) << "the dialog edits copies while it runs";
+                EXPECT_FALSE(controller->IsMIDIOutForInputParamsEnabled());
                 EditorCloseDialog(dialog, c.close);
             });
         ASSERT_TRUE(seen);
         EXPECT_EQ(setting.GetNumber(), c.number);
+        EXPECT_EQ(controller->IsMIDIOutForInputParamsEnabled(), c.sendMIDI);
         EXPECT_EQ(gui->GetChangedSincePresetLoaded(), c.modified);
     }
 }
