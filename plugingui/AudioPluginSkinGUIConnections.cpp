@@ -17,6 +17,7 @@
 #include "plugin/state/Presets.h"
 #include "plugingui/MIDISetupCommands.h"
 #include "plugingui/PluginHostActionHook.h"
+#include "plugingui/PluginSettingsDialogAdapter.h"
 #include "plugingui/PluginSettingsWindows.h"
 #include "skin/factory/CustomActions.h"
 
@@ -63,6 +64,8 @@ void SetPluginSettingsDialogFactory(PluginSettingsDialogFactory factory)
 PluginSettingsDialogFactory GetPluginSettingsDialogFactory()
 {
     std::lock_guard guard(SettingsDialogFactoryLock());
+    if (!SettingsDialogFactoryInstance())
+        return MakeDefaultPluginSettingsDialogFactory();
     return SettingsDialogFactoryInstance();
 }
 
@@ -384,6 +387,7 @@ void CAudioPluginSkinGUI::ShowPresetSettings(int page)
         values.useGlobalInputMappings = useGlobalInput->GetValue();
     if (useGlobalOutput != nullptr)
         values.useGlobalOutputMappings = useGlobalOutput->GetValue();
+    values.sendMIDIForInputParams = std::as_const(*controller).IsMIDIOutForInputParamsEnabled();
     values.useGlobalSkin = GetUseDefaultSkin();
     values.skinFile = GetSkinFile();
     values.skinSelection = m_connections.GetOptions().skinSelection;
@@ -414,6 +418,9 @@ void CAudioPluginSkinGUI::ShowPresetSettings(int page)
             useGlobalInput->SetValue(*values.useGlobalInputMappings);
         if (useGlobalOutput != nullptr && values.useGlobalOutputMappings.has_value())
             useGlobalOutput->SetValue(*values.useGlobalOutputMappings);
+        // The global settings hold no such switch: the dialog's stands in every case.
+        if (values.sendMIDIForInputParams.has_value())
+            controller->SetMIDIOutForInputParamsEnabled(*values.sendMIDIForInputParams);
 
         const std::string global = GetDefaultSkinFile();
         const bool useGlobalSkin = values.useGlobalSkin.value_or(GetUseDefaultSkin());

@@ -4,6 +4,7 @@
 
 #include "gui/core/Widget.h"
 #include "gui/win32/Menus.h"
+#include "plugingui/ControlSetupWindowAdapter.h"
 #include "platform/winui/winui.h"
 
 namespace Orvel::Audio::Plugin
@@ -49,8 +50,20 @@ void SetControlSetupWindowFactories(CControlSetupWindowFactories factories)
 
 CControlSetupWindowFactories GetControlSetupWindowFactories()
 {
-    std::lock_guard guard(SetupWindowFactoriesLock());
-    return SetupWindowFactoriesInstance();
+    CControlSetupWindowFactories factories;
+    {
+        std::lock_guard guard(SetupWindowFactoriesLock());
+        factories = SetupWindowFactoriesInstance();
+    }
+    if (!factories.control || !factories.trigger)
+    {
+        CControlSetupWindowFactories defaults = MakeDefaultControlSetupWindowFactories();
+        if (!factories.control)
+            factories.control = std::move(defaults.control);
+        if (!factories.trigger)
+            factories.trigger = std::move(defaults.trigger);
+    }
+    return factories;
 }
 
 // Learn menus ---------------------------------------------------------------------------------------------

@@ -8,8 +8,8 @@
 //   window of one action trigger (next preset, previous preset ...);
 // - CMIDITriggerSetupDialogCommand: opens a trigger's setup window directly.
 // The setup windows are made through the factories installed with
-// SetControlSetupWindowFactories (the dialog classes implement
-// IControlSetupWindow); without them the setup entries open nothing.
+// SetControlSetupWindowFactories; a factory left empty there is the default
+// one, which opens the real setup dialogs (ControlSetupWindowAdapter.h).
 //
 // Every change a menu makes to a setting or a learner is made between Capture
 // and Release of the model lock. GUI thread only.
@@ -67,7 +67,7 @@ struct CControlSetupWindowFactories
         trigger;
 };
 
-// Process-wide; any thread.
+// Process-wide; any thread. Get fills every empty factory with the default.
 void SetControlSetupWindowFactories(CControlSetupWindowFactories factories);
 CControlSetupWindowFactories GetControlSetupWindowFactories();
 

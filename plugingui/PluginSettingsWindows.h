@@ -5,8 +5,9 @@
 // the dialog edits them while it runs modally, and the editor applies them
 // when the user confirmed. The dialog class implements IPluginSettingsDialog;
 // the editor makes one per opening through the factory installed with
-// SetPluginSettingsDialogFactory (or given to the editor itself). Without a
-// factory the settings windows do not open.
+// SetPluginSettingsDialogFactory (or given to the editor itself). Without an
+// installed factory it opens CPluginSettingsDialog through its adapter
+// (PluginSettingsDialogAdapter.h).
 
 #include "plugin/interfaces/PluginGUIConnections.h"
 #include "plugin/midi/MIDICCSetting.h"
@@ -37,6 +38,8 @@ struct CPluginSettingsValues
     std::optional<bool> useGlobalSkin;
     std::optional<bool> useGlobalInputMappings;
     std::optional<bool> useGlobalOutputMappings;
+    // Whether changes of input parameters are sent out as MIDI.
+    std::optional<bool> sendMIDIForInputParams;
     // Present only in the global window.
     std::optional<double> outputRefreshRate;
     std::string skinFile;
@@ -64,7 +67,8 @@ public:
 
 using PluginSettingsDialogFactory = std::function<std::unique_ptr<IPluginSettingsDialog>()>;
 
-// The process-wide factory of settings dialogs (empty: none).
+// The process-wide factory of settings dialogs. Installing an empty one puts
+// the default back; Get never returns an empty factory.
 void SetPluginSettingsDialogFactory(PluginSettingsDialogFactory factory);
 PluginSettingsDialogFactory GetPluginSettingsDialogFactory();
 

@@ -179,3 +179,9 @@ TEST_F(X11SettingsDialog, TheModalLoopDisablesTheOwnerAndOkEndsIt)
 }
 
 } // namespace
+
+// In a unity batch the next file's project headers come after this one: Xlib's
+// macros that clash with their names end here.
+#undef None
+#undef Bool
+#undef Status
