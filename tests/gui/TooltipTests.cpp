@@ -41,7 +41,7 @@ public:
         while (std::chrono::steady_clock::now() < deadline)
         {
             Pump();
-            if ((W::IsWindowVisible(tip) != FALSE) == shown)
+            if ((W::IsWindowVisible(tip) != W::FALSE) == shown)
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
