@@ -20,6 +20,10 @@
 #include "skin/model/SkinCollection.h"
 #include "skinui/GUISkinWidget.h"
 
+#include "bench/BenchDisplay.h"
+// After the layer: GLib's TRUE and FALSE would clash with its names.
+#include "bench/BenchGtk.h"
+
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>
 
@@ -59,56 +63,9 @@ std::string GtkText()
     return text + "</object></child></object></interface>";
 }
 
-bool UseDisplay(benchmark::State& state)
-{
-    const char* display = std::getenv("DISPLAY");
-    if (display == nullptr || *display == '\0')
-    {
-        state.SkipWithError("no X display: run under Xvfb (DISPLAY)");
-        return false;
-    }
-    std::string error;
-    if (!WinUi::UseX11Backend(&error))
-    {
-        state.SkipWithError(error.c_str());
-        return false;
-    }
-    return true;
-}
-
-bool UseGtk(benchmark::State& state)
-{
-    static const bool ready = gtk_init_check(nullptr, nullptr);
-    // GTK keeps cairo fonts of its own until the process ends.
-    Graphics::KeepCairoStaticsAtExit();
-    if (!ready)
-        state.SkipWithError("GTK cannot open the display");
-    return ready;
-}
-
-void PumpLayer()
-{
-    WinUi::Testing::PumpUntilIdle(WinUi::LayerNowMs() + 2000);
-}
-
-void PumpGtk()
-{
-    while (gtk_events_pending())
-        gtk_main_iteration_do(FALSE);
-}
-
-class CBenchWindow : public GUI::CWindow
-{
-public:
-    bool CreateStep(WinUi::HWND owner) override
-    {
-        return CreateNative(owner, GUI::kWindowCustomBackground | GUI::kWindowNoBorder);
-    }
-};
-
 struct SShownSkin
 {
-    CBenchWindow window;
+    Bench::CBenchTopWindow window;
     CGUISkinWidget widget;
 
     Core::ICount* Show()
@@ -133,7 +90,7 @@ struct SShownSkin
 
 void HundredItemsBuildAndFirstPaint_Skin(benchmark::State& state)
 {
-    if (!UseDisplay(state))
+    if (!Bench::UseX11Display(state))
         return;
     Display* peer = XOpenDisplay(nullptr);
     for (auto _ : state)
@@ -146,12 +103,12 @@ void HundredItemsBuildAndFirstPaint_Skin(benchmark::State& state)
             state.SkipWithError("the skin did not load");
             break;
         }
-        PumpLayer();
+        Bench::PumpLayer();
         XSync(peer, False);
         state.ResumeTiming();
 
         count->SetCount(kItems);
-        PumpLayer();
+        Bench::PumpLayer();
         // Drawn once the server has handled the frame: a round trip on a second
         // connection comes back after it.
         XSync(peer, False);
@@ -164,7 +121,7 @@ void HundredItemsBuildAndFirstPaint_Skin(benchmark::State& state)
             break;
         }
         shown.reset();
-        PumpLayer();
+        Bench::PumpLayer();
         state.ResumeTiming();
     }
     XCloseDisplay(peer);
@@ -173,23 +130,11 @@ BENCHMARK(HundredItemsBuildAndFirstPaint_Skin)->Unit(benchmark::kMillisecond);
 
 void HundredItemsBuildAndFirstPaint_GtkBuilder(benchmark::State& state)
 {
-    if (!UseGtk(state))
+    if (!Bench::UseGtk(state))
         return;
     const std::string text = GtkText();
     for (auto _ : state)
-    {
-        GtkBuilder* builder = gtk_builder_new_from_string(text.c_str(), -1);
-        GtkWidget* top = GTK_WIDGET(gtk_builder_get_object(builder, "top"));
-        gtk_widget_show_all(top);
-        PumpGtk();
-        gdk_display_sync(gdk_display_get_default());
-        PumpGtk();
-        state.PauseTiming();
-        gtk_widget_destroy(top);
-        g_object_unref(builder);
-        PumpGtk();
-        state.ResumeTiming();
-    }
+        Bench::GtkBuildShowAndDraw(state, text);
 }
 BENCHMARK(HundredItemsBuildAndFirstPaint_GtkBuilder)->Unit(benchmark::kMillisecond);
 

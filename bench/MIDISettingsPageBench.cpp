@@ -26,6 +26,10 @@
 
 #include "bench/BenchTiming.h"
 
+#include "bench/BenchDisplay.h"
+// After the layer: GLib's TRUE and FALSE would clash with its names.
+#include "bench/BenchGtk.h"
+
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>
 
@@ -87,37 +91,9 @@ public:
     }
 };
 
-bool UseDisplay(benchmark::State& state)
-{
-    const char* display = std::getenv("DISPLAY");
-    if (display == nullptr || *display == '\0')
-    {
-        state.SkipWithError("no X display: run under Xvfb (DISPLAY)");
-        return false;
-    }
-    std::string error;
-    if (!WinUi::UseX11Backend(&error))
-    {
-        state.SkipWithError(error.c_str());
-        return false;
-    }
-    return true;
-}
-
-void PumpLayer()
-{
-    WinUi::Testing::PumpUntilIdle(WinUi::LayerNowMs() + 2000);
-}
-
-void PumpGtk()
-{
-    while (gtk_events_pending())
-        gtk_main_iteration_do(FALSE);
-}
-
 void FirstMIDIPage_Settings(benchmark::State& state)
 {
-    if (!UseDisplay(state))
+    if (!Bench::UseX11Display(state))
         return;
     CPageParameters parameters;
     CPageSettings settings;
@@ -133,7 +109,7 @@ void FirstMIDIPage_Settings(benchmark::State& state)
         window->SetSize({750, 600});
         window->Create(WinUi::HWND(nullptr));
         window->SetVisible(true);
-        PumpLayer();
+        Bench::PumpLayer();
         GUI::IWidget* client = GUI::GetOrMakeWindowContent(*window);
         auto pane = std::make_unique<Audio::Plugin::CMIDICCSettingsPane>(source, parameters, settings, &useGlobal,
                                                                          0, -1);
@@ -145,7 +121,7 @@ void FirstMIDIPage_Settings(benchmark::State& state)
         pane->Create(*client);
         pane->SetVisible(true);
         building += Bench::Now() - start;
-        PumpLayer();
+        Bench::PumpLayer();
         // Drawn once the server has handled the frame: a round trip on a second
         // connection comes back after it.
         XSync(peer, False);
@@ -154,7 +130,7 @@ void FirstMIDIPage_Settings(benchmark::State& state)
         controls = int(pane->GetNativeControls().size());
         pane.reset();
         window->DestroyNative();
-        PumpLayer();
+        Bench::PumpLayer();
         state.ResumeTiming();
     }
     XCloseDisplay(peer);
@@ -241,27 +217,11 @@ std::string GtkPageText()
 
 void FirstMIDIPage_GtkBuilder(benchmark::State& state)
 {
-    static const bool ready = gtk_init_check(nullptr, nullptr);
-    if (!ready)
-    {
-        state.SkipWithError("GTK cannot open the display");
+    if (!Bench::UseGtk(state))
         return;
-    }
     const std::string text = GtkPageText();
     for (auto _ : state)
-    {
-        GtkBuilder* builder = gtk_builder_new_from_string(text.c_str(), -1);
-        GtkWidget* top = GTK_WIDGET(gtk_builder_get_object(builder, "top"));
-        gtk_widget_show_all(top);
-        PumpGtk();
-        gdk_display_sync(gdk_display_get_default());
-        PumpGtk();
-        state.PauseTiming();
-        gtk_widget_destroy(top);
-        g_object_unref(builder);
-        PumpGtk();
-        state.ResumeTiming();
-    }
+        Bench::GtkBuildShowAndDraw(state, text);
 }
 BENCHMARK(FirstMIDIPage_GtkBuilder)->Unit(benchmark::kMillisecond);
 

@@ -29,6 +29,10 @@
 
 #include "bench/BenchTiming.h"
 
+#include "bench/BenchDisplay.h"
+// After the layer: GLib's TRUE and FALSE would clash with its names.
+#include "bench/BenchGtk.h"
+
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>
 
@@ -109,74 +113,19 @@ std::string GtkText()
     return text + "</object></child></object></interface>";
 }
 
-bool UseDisplay(benchmark::State& state)
-{
-    const char* display = std::getenv("DISPLAY");
-    if (display == nullptr || *display == '\0')
-    {
-        state.SkipWithError("no X display: run under Xvfb (DISPLAY)");
-        return false;
-    }
-    std::string error;
-    if (!WinUi::UseX11Backend(&error))
-    {
-        state.SkipWithError(error.c_str());
-        return false;
-    }
-    return true;
-}
-
-void PumpLayer()
-{
-    WinUi::Testing::PumpUntilIdle(WinUi::LayerNowMs() + 2000);
-}
-
-void PumpGtk()
-{
-    while (gtk_events_pending())
-        gtk_main_iteration_do(FALSE);
-}
-
-class CTopWindow : public GUI::CWindow
-{
-public:
-    bool CreateStep(WinUi::HWND owner) override
-    {
-        return CreateNative(owner, GUI::kWindowCustomBackground | GUI::kWindowNoBorder);
-    }
-};
-
 // A skin widget shown in a 1000x700 top-level window at the screen's origin.
-struct SShownControls
+struct SShownControls : Bench::SBenchShownSkin
 {
-    CTopWindow window;
-    CGUISkinWidget widget;
-
     bool Show(const std::string& text)
     {
-        window.SetSize({1000, 700});
         window.SetPosition({0, 0});
-        if (!window.Create(WinUi::HWND(nullptr)))
-            return false;
-        GUI::CWidgetBase* host = GUI::GetOrCreateWidgetAdapter(window.GetHandle());
-        widget.SetSize({1000, 700});
-        if (host == nullptr || !widget.Create(*host))
-            return false;
-        const bool loaded = widget.LoadSkinText(text.c_str(), nullptr, 1.0);
-        window.SetVisible(true);
-        return loaded;
-    }
-    ~SShownControls()
-    {
-        widget.UnloadSkin();
-        widget.DestroyNative();
-        window.DestroyNative();
+        return SBenchShownSkin::Show(text, {1000, 700});
     }
 };
 
 void BuildAndFirstPaint500Knobs_Skin(benchmark::State& state)
 {
-    if (!UseDisplay(state))
+    if (!Bench::UseX11Display(state))
         return;
     const std::string text = SkinText();
     Display* peer = XOpenDisplay(nullptr);
@@ -191,13 +140,13 @@ void BuildAndFirstPaint500Knobs_Skin(benchmark::State& state)
             break;
         }
         building += Bench::Now() - start;
-        PumpLayer();
+        Bench::PumpLayer();
         // Drawn once the server has handled the frame: a round trip on a second
         // connection comes back after it.
         XSync(peer, False);
         state.PauseTiming();
         shown.reset();
-        PumpLayer();
+        Bench::PumpLayer();
         state.ResumeTiming();
     }
     XCloseDisplay(peer);
@@ -207,26 +156,11 @@ BENCHMARK(BuildAndFirstPaint500Knobs_Skin)->Unit(benchmark::kMillisecond);
 
 void BuildAndFirstPaint500Scales_GtkBuilder(benchmark::State& state)
 {
-    if (!gtk_init_check(nullptr, nullptr))
-    {
-        state.SkipWithError("GTK cannot open the display");
+    if (!Bench::UseGtk(state))
         return;
-    }
     const std::string text = GtkText();
     for (auto _ : state)
-    {
-        GtkBuilder* builder = gtk_builder_new_from_string(text.c_str(), -1);
-        GtkWidget* top = GTK_WIDGET(gtk_builder_get_object(builder, "top"));
-        gtk_widget_show_all(top);
-        PumpGtk();
-        gdk_display_sync(gdk_display_get_default());
-        PumpGtk();
-        state.PauseTiming();
-        gtk_widget_destroy(top);
-        g_object_unref(builder);
-        PumpGtk();
-        state.ResumeTiming();
-    }
+        Bench::GtkBuildShowAndDraw(state, text);
 }
 BENCHMARK(BuildAndFirstPaint500Scales_GtkBuilder)->Unit(benchmark::kMillisecond);
 
@@ -241,7 +175,7 @@ void DragStepToInvalidation_Skin(benchmark::State& state)
             state.SkipWithError("the skin did not load");
             return;
         }
-        PumpLayer();
+        Bench::PumpLayer();
         auto* root = dynamic_cast<GUI::CLightWidget*>(&shown.widget.GetRootLightWidget());
         auto* knob = root != nullptr && root->GetChildCount() > 250
                          ? dynamic_cast<DataModel::GUIWidgets::CGUIImageParamKnob*>(root->GetChildAt(250))
@@ -257,9 +191,9 @@ void DragStepToInvalidation_Skin(benchmark::State& state)
         const Core::C2DPoint at = knob->GetPosition();
         const int x = at.x + kKnobSide / 2, y = at.y + kKnobSide / 2;
         WinUi::Testing::MoveMouse(x, y);
-        PumpLayer();
+        Bench::PumpLayer();
         WinUi::Testing::PressButton(0);
-        PumpLayer();
+        Bench::PumpLayer();
         int step = 0;
         const int presentsBefore = WinUi::Testing::GetPresentCount(shown.window.GetHandle());
         for (auto _ : state)
@@ -275,14 +209,14 @@ void DragStepToInvalidation_Skin(benchmark::State& state)
                 WinUi::DispatchMessageW(&message);
             }
             state.SetIterationTime(Bench::Now() - start);
-            PumpLayer();
+            Bench::PumpLayer();
         }
         // Each step shows a new frame: one present per step proves the invalidation.
         state.counters["presents_per_step"] = benchmark::Counter(
             WinUi::Testing::GetPresentCount(shown.window.GetHandle()) - presentsBefore,
             benchmark::Counter::kAvgIterations);
         WinUi::Testing::ReleaseButton(0);
-        PumpLayer();
+        Bench::PumpLayer();
         if (knob->GetParamControl().GetPosition() <= 0.5)
             state.SkipWithError("the drag did not move the parameter");
     }
