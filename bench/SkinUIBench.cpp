@@ -235,7 +235,7 @@ void SubSkinReloadWithState(benchmark::State& state)
         return;
     SShownSkin shown;
     if (!shown.Show("<SKIN><OVML_WIDGET id='s' innerOVML=\"" + Escaped(SubSkinText(0)) +
-                    "\"/><WIDGET id='probe' width='1' height='1'/><TEXT string_id='s.innerOVML'/><TEXT string_id='s.loaded'/></SKIN>"))
+                    "\"/><WIDGET id='probe' width='1' height='1'/><TEXT string_id='s.innerOVML'/><PARAM_TEXT param_id='s.loaded'/></SKIN>"))
     {
         state.SkipWithError("the skin did not load");
         return;
