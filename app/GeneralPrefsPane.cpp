@@ -113,6 +113,12 @@ CGeneralPrefsPane::~CGeneralPrefsPane()
     ClearLayout();
 }
 
+Graphics::CColor CGeneralPrefsPane::WindowColour()
+{
+    const WinUi::COLORREF colour = WinUi::GetSysColor(WinUi::COLOR_WINDOW);
+    return {WinGdi::GetRValue(colour), WinGdi::GetGValue(colour), WinGdi::GetBValue(colour)};
+}
+
 bool CGeneralPrefsPane::CreateNative(const GUI::IWidget& parent)
 {
     return CreateGenericChildWindowIn(parent, true, false, 0);

@@ -16,6 +16,7 @@
 #include "datamodel/capture/Capture.h"
 #include "datamodel/capture/CaptureValueWrapper.h"
 #include "datamodel/description/ParamInfo.h"
+#include "graphics/ColorDrawer.h"
 #include "gui/core/Widget.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/DropDownList.h"
@@ -65,6 +66,10 @@ namespace Orvel::App
 class CGeneralPrefsPane : public GUI::CWidget
 {
 public:
+    // The pane paints the window colour behind its rows: the tab control it sits in
+    // does not draw under its pages.
+    Graphics::I2DGraphics* GetDrawSurface() override { return &m_background; }
+
     // The sample rates the list offers, in Hz.
     static constexpr double kSampleRates[] = {44100.0, 48000.0, 88200.0, 96000.0, 192000.0};
 
@@ -127,6 +132,7 @@ private:
     void OnDestroyed();
     void ClearLayout();
     // A row: the label (120 wide) and the given cells.
+    static Graphics::CColor WindowColour();
     Layout::CGroupLayoutCell* AddRow(const char* label, SPrefsText** labelOut = nullptr);
     SPrefsText& MakeText(const char* text);
     GUI::CWidgetLayoutCell* CellOf(GUI::IWidget& widget, int width = 0);
@@ -200,6 +206,7 @@ private:
     bool m_refillingChannels = false;
 
     std::unique_ptr<GUI::CWidgetLayoutCell> m_root;
+    Graphics::CColorDrawer m_background{WindowColour(), true};
     std::vector<std::unique_ptr<SPrefsText>> m_texts;
     SPrefsText* m_inputLabel = nullptr;
     SPrefsText* m_runningText = nullptr;

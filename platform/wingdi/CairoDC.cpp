@@ -3,6 +3,7 @@
 #include "platform/wingdi/GdiObjects.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace Orvel::WinGdi
@@ -93,6 +94,31 @@ cairo_surface_t* CreateCairoSurfaceForDC(HDC dc, cairo_format_t format)
     }
     cairo_surface_set_user_data(surface, &g_dcKey, dc, nullptr);
     return surface;
+}
+
+void ClipCairoToDCDrawingRegion(HDC dc, cairo_t* context)
+{
+    if (context == nullptr)
+        return;
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    if (GetDCDrawingRegion(dc, region) == 1)
+    {
+        const DWORD size = GetRegionData(region, 0, nullptr);
+        std::vector<char> buffer(size);
+        auto* data = reinterpret_cast<RGNDATA*>(buffer.data());
+        const DWORD count = size != 0 && GetRegionData(region, size, data) != 0 ? data->rdh.nCount : 0;
+        cairo_new_path(context);
+        for (DWORD i = 0; i < count; ++i)
+        {
+            RECT r;
+            std::memcpy(&r, buffer.data() + sizeof(RGNDATAHEADER) + i * sizeof(RECT), sizeof r);
+            cairo_rectangle(context, r.left, r.top, r.right - r.left, r.bottom - r.top);
+        }
+        if (count == 0)
+            cairo_rectangle(context, 0, 0, 0, 0);
+        cairo_clip(context);
+    }
+    DeleteObject(region);
 }
 
 HDC GetCairoSurfaceDC(cairo_surface_t* surface)

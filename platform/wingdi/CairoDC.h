@@ -29,6 +29,11 @@ HDC GetCairoSurfaceDC(cairo_surface_t* surface);
 // buffers included, are drawn directly and have no such copy).
 void SyncCairoSurfaceToDC(cairo_surface_t* surface);
 
+// Clips `context`, still in device coordinates, to what the DC may paint: its clip
+// and the windowing layer's system region (an empty one lets nothing through).
+// Nothing changes when the DC is not limited.
+void ClipCairoToDCDrawingRegion(HDC dc, cairo_t* context);
+
 // A new reference to the cairo face of a font (the file fontconfig matched for it);
 // null for an unknown font or when nothing matched.
 cairo_font_face_t* CreateCairoFontFaceForFont(HFONT font);

@@ -35,6 +35,9 @@ cairo_t* BeginCairo(HWND window, HDC dc)
         return nullptr;
     cairo_t* cr = cairo_create(surface);
     cairo_surface_destroy(surface);
+    // Only where the DC may paint: a control that clips its children (a tab control
+    // over its pages) must not draw over them.
+    WinGdi::ClipCairoToDCDrawingRegion(dc, cr);
     POINT origin{};
     WinGdi::GetViewportOrgEx(dc, &origin);
     cairo_translate(cr, origin.x, origin.y);

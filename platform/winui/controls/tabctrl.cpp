@@ -101,12 +101,10 @@ void SelectByUser(HWND window, int index)
     Notify(window, TCN_SELCHANGE, nullptr);
 }
 
-void Paint(HWND window, const TabState& state)
+// The control's look into `dc`: its own paint, and the background that the pages
+// inside it ask for when they draw what lies behind them (WM_PRINTCLIENT).
+void PaintInto(HWND window, const TabState& state, HDC dc)
 {
-    PAINTSTRUCT paint;
-    HDC dc = BeginPaint(window, &paint);
-    if (dc == nullptr)
-        return;
     PaintParentBackground(window, dc);
     cairo_t* cr = BeginCairo(window, dc);
     if (cr != nullptr)
@@ -156,6 +154,15 @@ void Paint(HWND window, const TabState& state)
         }
         EndCairo(cr);
     }
+}
+
+void Paint(HWND window, const TabState& state)
+{
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(window, &paint);
+    if (dc == nullptr)
+        return;
+    PaintInto(window, state, dc);
     EndPaint(window, &paint);
 }
 
@@ -262,6 +269,10 @@ LRESULT TabProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         return reinterpret_cast<LRESULT>(state->font);
     case WM_PAINT:
         Paint(window, *state);
+        return 0;
+    case WM_PRINTCLIENT:
+        if (wParam != 0)
+            PaintInto(window, *state, reinterpret_cast<HDC>(wParam));
         return 0;
     case WM_NCDESTROY:
         States().erase(window);

@@ -1,6 +1,7 @@
 #include "WindowTestSupport.h"
 
 #include "platform/winui/testing.h"
+#include "platform/winui/winui_controls.h"
 
 #include <gtest/gtest.h>
 
@@ -179,6 +180,38 @@ TEST_F(PaintTest, HiddenWindowsAreNotPaintedAndPrintDrawsChildrenOffset)
     Orvel::WinGdi::DeleteDC(dc);
     Orvel::WinGdi::DeleteObject(bitmap);
     (void)child;
+}
+
+// A tab control hosts its pages as children: repainting it leaves the pages' pixels
+// alone, and a page that asks for what lies behind it (WM_PRINTCLIENT) gets the
+// tab's display area.
+TEST_F(PaintTest, ATabControlPaintsAroundItsPagesAndPrintsItsAreaForThem)
+{
+    InitCommonControls();
+    HWND top = Make(red, "P", WS_VISIBLE | WS_CLIPCHILDREN, nullptr, {0, 0, 200, 150});
+    HWND tab = CreateWindowExA(0, "SysTabControl32", nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 200,
+                               150, top, nullptr, nullptr, nullptr);
+    ASSERT_NE(tab, nullptr);
+    Make(blue, "Page", WS_CHILD | WS_VISIBLE, tab, {20, 40, 120, 120});
+    Pump();
+    const std::uint32_t area = Pixel(top, 150, 130);
+    EXPECT_NE(area, kBlue);
+    EXPECT_NE(area, kRed) << "the tab paints its display area";
+    EXPECT_EQ(Pixel(top, 60, 80), kBlue);
+
+    InvalidateRect(tab, nullptr, TRUE);
+    Pump();
+    EXPECT_EQ(Pixel(top, 60, 80), kBlue) << "the tab's repaint went over its page";
+    EXPECT_EQ(Pixel(top, 150, 130), area);
+
+    std::vector<std::uint32_t> pixels(200 * 150, 0);
+    HBITMAP bitmap = Orvel::WinGdi::CreateBitmapOverMemory(200, 150, 800, pixels.data());
+    HDC dc = Orvel::WinGdi::CreateCompatibleDC(nullptr);
+    Orvel::WinGdi::SelectObject(dc, bitmap);
+    SendMessageA(tab, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    EXPECT_EQ(pixels[80 * 200 + 60] | 0xFF000000u, area) << "the page's place printed as the display area";
+    Orvel::WinGdi::DeleteDC(dc);
+    Orvel::WinGdi::DeleteObject(bitmap);
 }
 
 } // namespace
