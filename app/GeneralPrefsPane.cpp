@@ -177,6 +177,9 @@ Layout::CGroupLayoutCell* CGeneralPrefsPane::AddRow(const char* label, SPrefsTex
 bool CGeneralPrefsPane::OnCreated()
 {
     m_root = std::make_unique<GUI::CWidgetLayoutCell>(this, 15, 10, 4, ELayoutType::Vertical);
+    // The pane's own layout sizes it; where it sits is its parent's business (a tab
+    // page sits in the tab control's display area).
+    m_root->SetPositionsWidget(false);
     m_root->SetAutoLayout(false, false);
     CLayoutOptions flex;
     flex.SetFlex(1.0);

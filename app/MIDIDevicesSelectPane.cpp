@@ -88,6 +88,8 @@ bool CMIDIDevicesSelectPane::OnCreated()
     SetVerticalScrollEnabled(true);
 
     m_root = std::make_unique<GUI::CWidgetLayoutCell>(this, 0, 0, 0, ELayoutType::Stack);
+    // The pane lays out its content only: its parent places it.
+    m_root->SetPositionsWidget(false);
     m_root->SetAutoLayout(false, false);
     m_root->SetAutoWidth(false);
     m_root->SetAutoHeight(false);

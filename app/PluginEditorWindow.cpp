@@ -79,8 +79,13 @@ void CPluginEditorWindow::FitToEditor()
     if (wanted.width <= 0 || wanted.height <= 0)
         return;
     const Core::C2DSize client = GUI::GetLogicalClientSize(GetHandle());
-    if (client.width != wanted.width || client.height != wanted.height)
-        GUI::SetHandleClientSize(GetHandle(), wanted);
+    if (client == wanted || m_fitting)
+        return;
+    // The frame and the menu bar are added around the editor's size: a menu bar that
+    // comes or goes grows or shrinks the window, never the editor's area.
+    m_fitting = true;
+    GUI::SetLogicalWindowClientSize(GetHandle(), wanted);
+    m_fitting = false;
 }
 
 bool CPluginEditorWindow::CreateStep(WinUi::HWND owner)
@@ -90,9 +95,12 @@ bool CPluginEditorWindow::CreateStep(WinUi::HWND owner)
 
 void CPluginEditorWindow::HandleMessage(GUI::INativeEvent& event)
 {
-    if (event.GetMessageCode() == WinUi::WM_MOVE && m_dpiDepth == 0)
-        FitToEditor();
+    const WinUi::UINT message = event.GetMessageCode();
     CWindow::HandleMessage(event);
+    // A menu bar set on the window afterwards takes its strip from the client area;
+    // the window grows back around the editor instead.
+    if ((message == WinUi::WM_MOVE || message == WinUi::WM_SIZE) && m_dpiDepth == 0)
+        FitToEditor();
 }
 
 bool CPluginEditorWindow::CEvents::OnCreate(const GUI::IWindowCreateEvent& event)

@@ -54,7 +54,8 @@ public:
     // The title is refreshed only when a part changed.
     void SetTitlePrefix(const char* prefix) { SetTitleParts(prefix, m_suffix.c_str()); }
     void SetTitleParts(const char* prefix, const char* suffix);
-    // Sizes the client area to the editor (nothing without both).
+    // Sizes the client area to the editor (nothing without both); the window's outer
+    // size takes the menu bar, if any, on top.
     void FitToEditor();
     // Whether the editor's Open succeeded at the last creation.
     bool IsEditorOpen() const { return m_editorOpen; }
@@ -91,6 +92,8 @@ private:
     WinUi::HWND m_parent = nullptr;
     bool m_editorOpen = false;
     int m_dpiDepth = 0;
+    // Set while FitToEditor resizes the window: its own WM_SIZE is not answered.
+    bool m_fitting = false;
 };
 
 } // namespace Orvel::App

@@ -7,6 +7,7 @@
 #include "gui/layout/WidgetLayoutCell.h"
 #include "gui/win32/ProgramFolders.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace Orvel::App
@@ -104,30 +105,27 @@ bool CPrefsWindow::OnCreated()
 
     const int selected = m_tabs.GetSelectedTab();
     m_tabs.Create(*client);
-    auto* tabCell = new GUI::CWidgetLayoutCell(&m_tabs, 5, 13, 0, ELayoutType::Vertical);
+    // The pages sit in the control's display area: the tab cell's margins hold the
+    // insets, so the control is as large as the largest page plus its header row and
+    // border, and each page is placed at the insets once, before it is first shown.
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    m_tabs.GetPageInsets(left, top, right, bottom);
+    auto* tabCell =
+        new GUI::CWidgetLayoutCell(&m_tabs, std::max(left, right), (top + bottom + 1) / 2, 0, ELayoutType::Stack);
     tabCell->SetAutoWidth(true);
     tabCell->SetAutoHeight(true);
     m_root->AddChild(tabCell, CLayoutOptions(), 1);
-    // Room for the row of tab headers above the pages.
-    auto* spacer = new Layout::CGroupLayoutCell(Core::C2DSize(0, 20), 0, 0, 0, ELayoutType::Vertical);
-    spacer->SetAutoWidth(false);
-    spacer->SetAutoHeight(false);
-    tabCell->AddChild(spacer, CLayoutOptions(), 1);
-    auto* pages = new Layout::CGroupLayoutCell(Core::C2DSize(0, 0), 5, 0, 0, ELayoutType::Stack);
-    pages->SetAutoWidth(true);
-    pages->SetAutoHeight(true);
-    tabCell->AddChild(pages, CLayoutOptions(), 1);
 
-    m_tabs.AddTab(&m_generalPane, "General", false);
-    auto* generalCell = new GUI::CWidgetLayoutCell(&m_generalPane, 0, 0, 0, ELayoutType::Vertical);
-    pages->AddChild(generalCell, CLayoutOptions(), 1);
     CLayoutOptions fill;
     fill.SetWidth(1.0);
     fill.SetHeight(1.0);
-    m_tabs.AddTab(&m_midiInputPane, "MIDI In", false);
-    pages->AddChild(new GUI::CWidgetLayoutCell(&m_midiInputPane, 0, 0, 0, ELayoutType::Vertical), fill, 1);
-    m_tabs.AddTab(&m_midiOutputPane, "MIDI Out", false);
-    pages->AddChild(new GUI::CWidgetLayoutCell(&m_midiOutputPane, 0, 0, 0, ELayoutType::Vertical), fill, 1);
+    // The general pane decides the size: the MIDI panes fill what it leaves.
+    AddPage(*tabCell, m_generalPane, "General", CLayoutOptions(), left, top);
+    AddPage(*tabCell, m_midiInputPane, "MIDI In", fill, left, top);
+    AddPage(*tabCell, m_midiOutputPane, "MIDI Out", fill, left, top);
     m_tabs.SetCurrentTab(selected > 0 ? selected : 0);
     // The general pane decides the window's size: it is made now, whichever tab shows.
     if (!m_generalPane.IsCreated())
@@ -136,10 +134,10 @@ bool CPrefsWindow::OnCreated()
 
     m_okButton.Create(*client);
     m_okButton.SetCaption("Ok");
-    CLayoutOptions right;
-    right.SetHAlign(EHAlign::Right);
-    right.SetVAlign(EVAlign::Center);
-    m_root->AddChild(new GUI::CWidgetLayoutCell(&m_okButton, 0, 0, 0, ELayoutType::Vertical), right, 1);
+    CLayoutOptions rightAligned;
+    rightAligned.SetHAlign(EHAlign::Right);
+    rightAligned.SetVAlign(EVAlign::Center);
+    m_root->AddChild(new GUI::CWidgetLayoutCell(&m_okButton, 0, 0, 0, ELayoutType::Vertical), rightAligned, 1);
     GetDefaultButtonManager().SetDefaultButton(&m_okButton);
     m_okButton.SetVisible(true);
     m_tabs.SetVisible(true);
@@ -151,6 +149,19 @@ bool CPrefsWindow::OnCreated()
     if (size.width > 0 && size.height > 0)
         GUI::SetHandleClientSize(GetHandle(), size);
     return true;
+}
+
+void CPrefsWindow::AddPage(GUI::CWidgetLayoutCell& tabCell, GUI::CWidget& page, const char* title,
+                           const CLayoutOptions& options, int left, int top)
+{
+    auto* cell = new GUI::CWidgetLayoutCell(&page, 0, 0, 0, ELayoutType::Vertical);
+    // The cell sizes the page; the tab control shows and hides it, and it stays where
+    // it is put here.
+    cell->SetPositionsWidget(false);
+    cell->SetManagesVisibility(false);
+    tabCell.AddChild(cell, options, 1);
+    page.SetPosition({left, top});
+    m_tabs.AddTab(&page, title, false);
 }
 
 void CPrefsWindow::OnDestroyed()

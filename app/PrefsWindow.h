@@ -25,7 +25,13 @@ class IConstMIDICCMessage;
 
 namespace Orvel::GUI
 {
+class CWidget;
 class CWidgetLayoutCell;
+} // namespace Orvel::GUI
+
+namespace Orvel::Layout
+{
+class CLayoutOptions;
 }
 
 namespace Orvel::App
@@ -86,6 +92,10 @@ private:
 
     bool OnCreated();
     void OnDestroyed();
+    // One tab: the page's cell in the tab cell (sizing only) and the page at the
+    // display area's corner (`left`, `top`).
+    void AddPage(GUI::CWidgetLayoutCell& tabCell, GUI::CWidget& page, const char* title,
+                 const Layout::CLayoutOptions& options, int left, int top);
     void OnOk();
 
     Audio::Engine::CAudioMIDIEngine* m_engine;

@@ -64,6 +64,50 @@ void PressCtrl(int key, bool shift = false)
 
 using ApplicationTest = AppFixture;
 
+// The editor's area is the editor's size whatever the menu bar does: the bar set on
+// the window after it was fitted (as the message loop sets the main menu on a window
+// made after SetMainMenu), the bar taken away, and the editor resized under the bar;
+// the window's outer height is the editor's plus the bar's.
+TEST_F(ApplicationTest, TheEditorWindowKeepsTheEditorsSizeAsItsClientAreaWithOrWithoutTheMenuBar)
+{
+    Start();
+    ASSERT_NE(s_gui, nullptr);
+    ASSERT_NE(app->GetMenuBar(), nullptr);
+    HWND window = app->GetEditorWindow().GetHandle();
+    HMENU bar = app->GetMenuBar()->GetHandle();
+    const auto expectFitted = [&](const char* step, bool withBar) {
+        SCOPED_TRACE(step);
+        const Core::C2DSize editor = s_gui->GetWindowSize();
+        EXPECT_EQ(GetMenu(window) != nullptr, withBar);
+        EXPECT_EQ(GUI::GetLogicalClientSize(window), editor);
+        RECT outer{};
+        GetWindowRect(window, &outer);
+        RECT bare{0, 0, editor.width, editor.height};
+        AdjustWindowRectEx(&bare, DWORD(GetWindowLongPtrW(window, GWL_STYLE)), FALSE,
+                           DWORD(GetWindowLongPtrW(window, GWL_EXSTYLE)));
+        EXPECT_EQ(outer.bottom - outer.top, bare.bottom - bare.top + (withBar ? 20 : 0));
+    };
+    expectFitted("at the start", true);
+
+    SetMenu(window, nullptr);
+    Pump();
+    expectFitted("bar taken away", false);
+    // Fitted without a bar, as a window made after SetMainMenu is at its first show.
+    app->GetEditorWindow().FitToEditor();
+    expectFitted("fitted without the bar", false);
+    // The application's message loop puts its main menu back on the window.
+    RunLoop();
+    EXPECT_EQ(GetMenu(window), bar);
+    expectFitted("bar set by the message loop", true);
+
+    s_gui->Resize({400, 260});
+    Pump();
+    expectFitted("editor grown under the bar", true);
+    s_gui->Resize({200, 120});
+    Pump();
+    expectFitted("editor shrunk under the bar", true);
+}
+
 TEST_F(ApplicationTest, EditMenuHoldsUndoRedoAndPreferencesWithTheirShortcuts)
 {
     Start();

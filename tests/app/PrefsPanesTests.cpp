@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,94 @@ protected:
     }
     App::CGeneralPrefsPane& General() { return Prefs().GetGeneralPane(); }
 };
+
+// The tab control's display area in screen coordinates: its client area less the
+// control's own insets (header row and border).
+RECT DisplayAreaOnScreen(GUI::Widgets::CTabWidget& tabs)
+{
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    tabs.GetPageInsets(left, top, right, bottom);
+    RECT client{};
+    GetClientRect(tabs.GetNativeHandle(), &client);
+    POINT origin{0, 0};
+    ClientToScreen(tabs.GetNativeHandle(), &origin);
+    return {origin.x + left, origin.y + top, origin.x + client.right - right, origin.y + client.bottom - bottom};
+}
+
+// Where the window really is, not where its widget believes it is.
+::testing::AssertionResult InsideDisplayArea(const char* what, HWND window, const RECT& area)
+{
+    RECT rect{};
+    if (window == nullptr || GetWindowRect(window, &rect) == FALSE)
+        return ::testing::AssertionFailure() << what << " has no window";
+    if (rect.left >= area.left && rect.top >= area.top && rect.right <= area.right && rect.bottom <= area.bottom &&
+        rect.right > rect.left && rect.bottom > rect.top)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << what << " at " << rect.left << "," << rect.top << " - " << rect.right
+                                         << "," << rect.bottom << " outside the display area " << area.left << ","
+                                         << area.top << " - " << area.right << "," << area.bottom;
+}
+
+// Every page, and its first and last rows, lies in the tab control's display area:
+// below the row of tab headers and inside the border, shown alone, at first showing
+// and when its tab is chosen again, in a freshly made window as in the reopened one.
+TEST_F(PrefsPanesTest, EveryPageAndItsRowsLieInTheTabsDisplayArea)
+{
+    Midi().AddInput("Keys");
+    Midi().AddOutput("Synth");
+    Open();
+    // The page, its first row and its last row, read once the page exists.
+    using Rows = std::vector<GUI::IWidget*>;
+    const auto general = [this] {
+        return Rows{&General(), &General().GetSampleRateList(), &General().GetRestartButton()};
+    };
+    const auto midi = [](App::CMIDIDevicesSelectPane& pane) {
+        return Rows{&pane, &pane.GetModeList(), &pane.GetCheckBox(pane.GetCheckBoxCount() - 1)};
+    };
+    const auto midiIn = [&] { return midi(Prefs().GetMIDIInputPane()); };
+    const auto midiOut = [&] { return midi(Prefs().GetMIDIOutputPane()); };
+    struct SCase
+    {
+        int tab;
+        const char* name;
+        std::function<Rows()> rows;
+    };
+    const SCase cases[] = {
+        {1, "MIDI In", midiIn},
+        {2, "MIDI Out", midiOut},
+        {0, "General", general},
+        {1, "MIDI In again", midiIn},
+    };
+    const char* const parts[] = {"the page", "its first row", "its last row"};
+    for (int round = 0; round < 2; ++round)
+    {
+        for (const SCase& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.name) + (round == 0 ? "" : ", reopened"));
+            Prefs().GetTabs().SetCurrentTab(c.tab);
+            Pump();
+            const RECT area = DisplayAreaOnScreen(Prefs().GetTabs());
+            const Rows rows = c.rows();
+            for (std::size_t i = 0; i < rows.size(); ++i)
+                EXPECT_TRUE(InsideDisplayArea(parts[i], rows[i]->GetNativeHandle(), area));
+            // The chosen page alone is shown.
+            for (GUI::CWidget* page : {static_cast<GUI::CWidget*>(&General()),
+                                       static_cast<GUI::CWidget*>(&Prefs().GetMIDIInputPane()),
+                                       static_cast<GUI::CWidget*>(&Prefs().GetMIDIOutputPane())})
+                if (page->IsCreated())
+                    EXPECT_EQ(IsWindowVisible(page->GetNativeHandle()) != FALSE, page == rows[0]);
+        }
+        Prefs().GetOkButton().Click();
+        Pump();
+        ASSERT_FALSE(Prefs().IsCreated());
+        Prefs().Show();
+        Pump();
+        ASSERT_TRUE(Prefs().IsCreated());
+    }
+}
 
 TEST_F(PrefsPanesTest, DriverTypeRowOnlyWithTwoSubSystemsAndOnlyThoseWithDevices)
 {

@@ -2,7 +2,7 @@
 
 // A plug-in editor of the tests' own: a real native child window of the editor
 // window's, 320 x 200, that paints colour bands, so that the window shows something
-// that is not one colour. It counts its opens and closes.
+// that is not one colour. It counts its opens and closes; Resize changes its size.
 
 #include "core/EventProvider.h"
 #include "plugin/interfaces/PluginGUI.h"
@@ -36,7 +36,7 @@ public:
             WinUi::RegisterClassExA(&description);
             return "OrvelTestPluginEditor";
         }();
-        m_window = WinUi::CreateWindowExA(0, cls, "", WinUi::WS_CHILD | WinUi::WS_VISIBLE, 0, 0, kWidth, kHeight,
+        m_window = WinUi::CreateWindowExA(0, cls, "", WinUi::WS_CHILD | WinUi::WS_VISIBLE, 0, 0, m_size.width, m_size.height,
                                           parent, nullptr, nullptr, nullptr);
         if (m_window == nullptr)
             return false;
@@ -56,7 +56,17 @@ public:
     }
     bool SetHostZoom(double) override { return true; }
     void SetSize(const Core::C2DSize&) override {}
-    Core::C2DSize GetWindowSize() const override { return {kWidth, kHeight}; }
+    Core::C2DSize GetWindowSize() const override { return m_size; }
+    // The editor's own resize (a skin reloaded or zoomed): its window follows and
+    // the host hears of it.
+    void Resize(const Core::C2DSize& size)
+    {
+        m_size = size;
+        if (m_window != nullptr)
+            WinUi::SetWindowPos(m_window, nullptr, 0, 0, size.width, size.height,
+                                WinUi::SWP_NOMOVE | WinUi::SWP_NOZORDER | WinUi::SWP_NOACTIVATE);
+        m_sizeChanged.Notify();
+    }
     Core::IEventProvider& GetSizeChangedEvent() override { return m_sizeChanged; }
     WinUi::HWND GetNativeWindow() const override { return m_window; }
     Core::IEventProvider& GetStateChangedEvent() override { return m_stateChanged; }
@@ -91,6 +101,7 @@ private:
 
     WinUi::HWND m_window = nullptr;
     Core::CEventProvider m_sizeChanged;
+    Core::C2DSize m_size{kWidth, kHeight};
     Core::CEventProvider m_stateChanged;
     Core::CEventProvider m_skinModel;
 };
