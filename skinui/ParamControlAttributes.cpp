@@ -15,6 +15,7 @@
 #include "datamodel/description/ParamInfo.h"
 #include "datamodel/description/ParamValueToText.h"
 #include "gui/controls/ParamKnobInput.h"
+#include "gui/controls/ScratchPadInput.h"
 #include "skin/SkinAttributes.h"
 #include "skin/SkinParser.h"
 #include "skin/model/ModelServices.h"
@@ -48,6 +49,18 @@ using CControlCapturingParam =
 std::string ParamViewerAttributeName(const char* prefix, const char* name)
 {
     return std::string(prefix != nullptr ? prefix : "") + name;
+}
+
+// Only the exact word: "1" or "yes" leave the wheel as it is.
+bool ParamInputWheelReversed(const Core::IConstNamedAttributes& attributes)
+{
+    const char* reverse = attributes.GetValue("reverse_mouse_wheel");
+    return reverse != nullptr && std::string(reverse) == "true";
+}
+
+int ParamInputWheelEndDelay(const Core::IConstNamedAttributes& attributes)
+{
+    return Skin::GetIntAttribute(attributes, "mouse_wheel_end_capture_delay_ms", 200);
 }
 
 int CurrentPositionsCount(Ctl::IParamViewerConfig& viewer)
@@ -250,9 +263,16 @@ void CSkinUIElementsHandler::ApplyMouseInputAttributes(DataModel::GUIWidgets::CP
                                                        const Core::IConstNamedAttributes& attributes)
 {
     mouse.SetResetModifierKey(ReadResetModifierKey(attributes));
-    const char* reverse = attributes.GetValue("reverse_mouse_wheel");
-    mouse.SetReverseMouseWheel(reverse != nullptr && std::string(reverse) == "true");
-    mouse.wheelEndDelay = Skin::GetIntAttribute(attributes, "mouse_wheel_end_capture_delay_ms", 200);
+    mouse.SetReverseMouseWheel(ParamInputWheelReversed(attributes));
+    mouse.wheelEndDelay = ParamInputWheelEndDelay(attributes);
+}
+
+void CSkinUIElementsHandler::ApplyMouseInputAttributes(DataModel::GUIWidgets::CScratchPadMouseControl& mouse,
+                                                       const Core::IConstNamedAttributes& attributes)
+{
+    mouse.SetResetModifierKey(ReadResetModifierKey(attributes));
+    mouse.SetReverseMouseWheel(ParamInputWheelReversed(attributes));
+    mouse.SetWheelEndDelay(ParamInputWheelEndDelay(attributes));
 }
 
 int CSkinUIElementsHandler::ReadScaledPixelRange(const Core::IConstNamedAttributes& attributes,

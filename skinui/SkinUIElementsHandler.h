@@ -62,6 +62,7 @@ namespace Orvel::DataModel::GUIWidgets
 {
 class CParamKnobMouseControl;
 class CPushableImageWidgetGraphics;
+class CScratchPadMouseControl;
 } // namespace Orvel::DataModel::GUIWidgets
 namespace Orvel::GUI::Widgets
 {
@@ -304,6 +305,8 @@ public:
     // on a dragging control's mouse part.
     static void ApplyMouseInputAttributes(DataModel::GUIWidgets::CParamKnobMouseControl& mouse,
                                           const Core::IConstNamedAttributes& attributes);
+    static void ApplyMouseInputAttributes(DataModel::GUIWidgets::CScratchPadMouseControl& mouse,
+                                          const Core::IConstNamedAttributes& attributes);
     // Exactly "ctrl" gives Control (3), anything else Alt (0).
     static int ReadResetModifierKey(const Core::IConstNamedAttributes& attributes);
     // "<name>" (default -1) times the pixel scale factor, rounded half away from
@@ -319,6 +322,13 @@ public:
     bool BeginImageParamButton(const Core::IConstNamedAttributes& attributes);
     bool BeginImageParamToggleSwitch(const Core::IConstNamedAttributes& attributes);
     bool BeginImageActionButton(const Core::IConstNamedAttributes& attributes);
+
+    // Pad elements (PadElements.cpp) ------------------------------------------------------------
+
+    bool BeginXYParamPad(const Core::IConstNamedAttributes& attributes);
+    bool BeginXYZParamClickPad(const Core::IConstNamedAttributes& attributes);
+    bool BeginXYZParamScratchPad(const Core::IConstNamedAttributes& attributes);
+    bool BeginXYZoomSelectPad(const Core::IConstNamedAttributes& attributes);
 
     // Parameter text and tooltip elements (ParamTextElements.cpp) ----------------------------
 

@@ -24,6 +24,10 @@
 #include "gui/controls/ImageParamButton.h"
 #include "gui/controls/ImageParamKnob.h"
 #include "gui/controls/ImageParamToggleSwitch.h"
+#include "gui/controls/InvisibleParamPad.h"
+#include "gui/controls/MouseCoordinatesPad.h"
+#include "gui/controls/ParamScratchPad.h"
+#include "gui/controls/XYZoomSelector.h"
 #include "gui/widgets/TextEditBox.h"
 #include "gui/controls/LinearParamSlider.h"
 #include "gui/controls/GUIParamTextWidget.h"
@@ -491,6 +495,117 @@ TEST_F(CParamControlElementsTest, ButtonObjectsAndBindings)
     ASSERT_NE(bound, nullptr);
     EXPECT_EQ(bound->GetLeftActionControl().GetAction(), ObjectAs<Obj::IConstAction>("t1.Update"));
     EXPECT_EQ(log.GetLevelCount(0) + log.GetLevelCount(1), 0);
+}
+
+TEST_F(CParamControlElementsTest, PadAxesBindingsWarningsAndObjects)
+{
+    using DataModel::GUIWidgets::CGUIInvisibleParamPad;
+    using DataModel::GUIWidgets::CGUIParamMouseCoordinates;
+    using DataModel::GUIWidgets::CGUIXYZoomSelector;
+    using DataModel::GUIWidgets::CParamScratchPad;
+    const std::string model = "<MODEL><PARAM id='p'/><PARAM id='q'/></MODEL>";
+    auto Problems = [this] { return log.GetLevelCount(0) + log.GetLevelCount(1); };
+
+    // Which axes stay enabled, and the warning of a pad bound to nothing.
+    struct SAxesCase
+    {
+        const char* pad;
+        bool x, y, z;        // enabled
+        const char* warning; // null: no line at all
+    };
+    const SAxesCase axesCases[] = {
+        {"<XYZ_PARAM_CLICK_PAD x_param_id='p' y_param_id='q'/>", true, true, false, nullptr},
+        {"<XYZ_PARAM_CLICK_PAD x_param_id='p' y_param_id='q' x_enabled='0'/>", false, true, false, nullptr},
+        {"<XYZ_PARAM_CLICK_PAD/>", false, false, false, "XYZ_PARAM_CLICK_PAD, not connected to any parameter (x, y or z)"},
+        {"<XYZ_PARAM_SCRATCH_PAD y_param_id='q'/>", true, true, false, nullptr},
+        {"<XYZ_PARAM_SCRATCH_PAD z_param_id='p'/>", true, true, true, nullptr},
+        {"<XYZ_PARAM_SCRATCH_PAD/>", true, true, false,
+         "XYZ_PARAM_SCRATCH_PAD, not connected to any parameter (x, y or z)"},
+    };
+    for (const SAxesCase& c : axesCases)
+    {
+        ASSERT_TRUE(Load(model + c.pad)) << c.pad;
+        Ctl::CParamControl *x = nullptr, *y = nullptr, *z = nullptr;
+        if (auto* click = Child<CGUIInvisibleParamPad>())
+            x = &click->GetXControl(), y = &click->GetYControl(), z = &click->GetZControl();
+        else if (auto* scratch = Child<CParamScratchPad>())
+            x = &scratch->GetXControl(), y = &scratch->GetYControl(), z = &scratch->GetZControl();
+        ASSERT_NE(x, nullptr) << c.pad;
+        EXPECT_EQ(x->IsEnabled(), c.x) << c.pad;
+        EXPECT_EQ(y->IsEnabled(), c.y) << c.pad;
+        EXPECT_EQ(z->IsEnabled(), c.z) << c.pad;
+        if (c.warning != nullptr)
+        {
+            EXPECT_EQ(CountLines(log, c.warning), 1) << c.pad;
+            EXPECT_EQ(Problems(), 1) << c.pad;
+        }
+        else
+            EXPECT_EQ(Problems(), 0) << c.pad;
+    }
+
+    // A bound click pad reaches its parameters; its switches are objects of the skin.
+    ASSERT_TRUE(Load(model + "<P ref='c.x_enabled'/><P ref='c.pushed'/>"
+                             "<XYZ_PARAM_CLICK_PAD id='c' x_param_id='p' y_param_id='q' x_enabled='0'/>"));
+    auto* click = Child<CGUIInvisibleParamPad>();
+    ASSERT_NE(click, nullptr);
+    EXPECT_EQ(click->GetYControl().GetControlledParam(), ObjectAs<Obj::ICaptureParam>("q"));
+    auto* xEnabled = ObjectAs<Obj::ICaptureParam>("c.x_enabled");
+    ASSERT_NE(xEnabled, nullptr);
+    EXPECT_DOUBLE_EQ(xEnabled->GetValue(), 0.0);
+    xEnabled->SetValue(1.0);
+    EXPECT_TRUE(click->GetXControl().IsEnabled());
+    EXPECT_NE(ObjectAs<Obj::IConstCaptureParam>("c.pushed"), nullptr);
+
+    // The scratch pad's pixel ranges: the skin's value is scaled, a write is not.
+    ASSERT_TRUE(Load(model + "<P ref='s.x_pixel_range'/>"
+                             "<XYZ_PARAM_SCRATCH_PAD id='s' x_param_id='p' x_pixel_range='200' scaling='2'"
+                             " x_pixel_range.comment='travel'/>"));
+    auto* scratch = Child<CParamScratchPad>();
+    ASSERT_NE(scratch, nullptr);
+    EXPECT_EQ(scratch->GetXPixelRange(), 400);
+    EXPECT_EQ(scratch->GetYPixelRange(), 40);
+    auto* range = ObjectAs<Obj::ICaptureParam>("s.x_pixel_range");
+    ASSERT_NE(range, nullptr);
+    EXPECT_STREQ(range->GetInfo().GetName(), "s.x_pixel_range");
+    EXPECT_DOUBLE_EQ(range->GetInfo().GetMax(), double(INT_MAX));
+    EXPECT_DOUBLE_EQ(range->GetValue(), 400.0);
+    range->SetValue(300.0);
+    EXPECT_EQ(scratch->GetXPixelRange(), 300);
+    EXPECT_EQ(ObjectAs<Obj::IConstCaptureParam>("s.y_pixel_range"), nullptr);
+
+    // The XY pad warns only without both identifiers.
+    ASSERT_TRUE(Load(model + "<XY_PARAM_PAD/>"));
+    EXPECT_EQ(CountLines(log, "XY_PARAM_PAD, not connected to any parameter (x or y)"), 1);
+    ASSERT_TRUE(Load(model + "<XY_PARAM_PAD y_param_id='q'/>"));
+    EXPECT_EQ(Problems(), 0);
+    auto* coordinates = Child<CGUIParamMouseCoordinates>();
+    ASSERT_NE(coordinates, nullptr);
+    EXPECT_EQ(coordinates->GetYControl().GetControlledParam(), ObjectAs<Obj::ICaptureParam>("q"));
+    EXPECT_EQ(coordinates->GetXControl().GetControlledParam(), nullptr);
+
+    // The zoom pad binds its six parts, warns about none, and reads its colour only with "#".
+    struct SColorCase
+    {
+        const char* attribute;
+        Graphics::CColor color;
+    };
+    const SColorCase colorCases[] = {
+        {"", {255, 255, 255}}, {"color='FF0000'", {255, 255, 255}}, {"color='#FF0000'", {255, 0, 0}}};
+    for (const SColorCase& c : colorCases)
+    {
+        ASSERT_TRUE(Load(model + "<XY_ZOOM_SELECT_PAD x_zoom_param_id='p' y_offset_param_id='q' " + c.attribute +
+                         "/>"))
+            << c.attribute;
+        auto* zoom = Child<CGUIXYZoomSelector>();
+        ASSERT_NE(zoom, nullptr);
+        EXPECT_TRUE(zoom->GetSelectorGraphics().GetRectangle().GetColor() == c.color) << c.attribute;
+        EXPECT_EQ(zoom->GetXZoomControl().GetControlledParam(), ObjectAs<Obj::ICaptureParam>("p"));
+        EXPECT_EQ(zoom->GetYOffsetControl().GetControlledParam(), ObjectAs<Obj::ICaptureParam>("q"));
+        EXPECT_EQ(zoom->GetXControl().GetControlledParam(), nullptr);
+        EXPECT_EQ(Problems(), 0) << c.attribute;
+    }
+    ASSERT_TRUE(Load(model + "<XY_ZOOM_SELECT_PAD/>"));
+    EXPECT_EQ(Problems(), 0);
 }
 
 TEST_F(CParamControlElementsTest, ParamTextControlColoursAndBindings)
