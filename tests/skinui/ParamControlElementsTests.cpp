@@ -880,6 +880,16 @@ TEST_F(CParamControlElementsTest, JoystickBindsTheAxesItIsGiven)
         EXPECT_EQ(joystick->GetYControl().IsEnabled(), c.y) << c.attributes;
         EXPECT_EQ(joystick->GetZControl().IsEnabled(), c.z) << c.attributes;
         EXPECT_DOUBLE_EQ(joystick->GetMouseControl().GetZPixelRange(), c.zRange) << c.attributes;
+        // A double click on the thumb opens z's fine-edit dialog only when z is bound.
+        // The 20 x 10 thumb sits centred on the bottom-left corner: its right half is inside.
+        const Core::C2DPoint thumb = joystick->GetJoystickGraphics().GetThumbPosition();
+        MoveOver(*joystick, thumb.x + 15, thumb.y + 2);
+        Press();
+        Release();
+        Press();
+        Release();
+        clock.Advance(1000);
+        EXPECT_EQ(joystick->GetMouseControl().GetFineEditDialog() != nullptr, c.zRange != 0.0) << c.attributes;
         EXPECT_EQ(CountLines(log, warning), c.warnings) << c.attributes;
         EXPECT_EQ(log.GetLevelCount(0), 0) << c.attributes;
     }
