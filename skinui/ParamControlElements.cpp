@@ -1,6 +1,7 @@
-// The begin handlers of the image controls that edit one parameter or run an
-// action: the knob, the linear slider, the stepping button, the momentary switch
-// and the action button.
+// The begin handlers of the controls that edit or show one parameter or run an
+// action: the knob, the linear slider, the stepping button, the momentary switch,
+// the action button and the menu button, drawn from images or invisible over a
+// picture drawn by other elements; the image and linear meters; the joystick.
 
 #include <cmath>
 #include <string>
@@ -12,9 +13,14 @@
 #include "graphics/ImageResources.h"
 #include "gui/controls/ImageActionButton.h"
 #include "gui/controls/ImageParamButton.h"
+#include "gui/controls/ImageParamJoystick.h"
 #include "gui/controls/ImageParamKnob.h"
 #include "gui/controls/ImageParamToggleSwitch.h"
+#include "gui/controls/InvisibleParamControls.h"
+#include "gui/controls/InvisibleParamDropDownList.h"
 #include "gui/controls/LinearParamSlider.h"
+#include "gui/controls/ParamDropDownList.h"
+#include "gui/controls/ParamMeters.h"
 #include "skin/SkinAttributes.h"
 #include "skin/model/SkinModel.h"
 #include "skinui/ModelConnections.h"
@@ -29,6 +35,7 @@ namespace
 {
 
 namespace Obj = DataModel::Objects;
+namespace Ctl = DataModel::Controls;
 namespace ControlWidgets = DataModel::GUIWidgets;
 
 using CButtonLoopParam =
@@ -53,6 +60,17 @@ constexpr SParamControlStateSuffix kParamControlSliderLooks[] = {
     {GUI::kWidgetStateDisabled, "_disabled"},
     {GUI::kWidgetStateMouseOver, "_hover"},
     {GUI::kWidgetStateFocused, "_focus"},
+};
+
+// The meters' two looks: active, and inactive while disabled.
+constexpr SParamControlStateSuffix kParamControlMeterLooks[] = {
+    {GUI::InactiveWidget::kActive, ""},
+    {GUI::InactiveWidget::kInactive, "_disabled"},
+};
+
+// The joystick thumb's looks, by the slots of its drawer.
+constexpr SParamControlStateSuffix kParamControlThumbLooks[] = {
+    {1, ""}, {0, "_disabled"}, {3, "_hover"}, {2, "_focus"}, {4, "_pushed"},
 };
 
 bool ParamControlWordIs(const Core::IConstNamedAttributes& attributes, const char* name, const char* word)
@@ -226,6 +244,252 @@ bool CSkinUIElementsHandler::BeginImageActionButton(const Core::IConstNamedAttri
     button->FollowLeftAction();
     m_skinUI.AddCaptureSource(button->GetLeftActionControl());
     return result;
+}
+
+bool CSkinUIElementsHandler::BeginInvisibleParamKnob(const Core::IConstNamedAttributes& attributes)
+{
+    PushTextStyle(attributes, false);
+    auto* knob = new ControlWidgets::CGUIInvisibleParamKnob(m_modelFactory.GetModel().GetTimerProvider());
+    if (Skin::IsValueFalse(attributes, "fine_edit_dialog_enabled"))
+        knob->SetFineEditDialogEnabled(false);
+    ConnectToModelObject("param_id", knob->GetParamControl(), attributes);
+    bool result = ApplyParamControlAttributes(knob->GetParamControl(), attributes, nullptr);
+    result = m_modelFactory.ExposeEnabled(knob->GetKeyboardControl(), attributes, "default_keys_") && result;
+    if (const int range = ReadScaledPixelRange(attributes, "pixel_range"); range != -1)
+        knob->SetPixelRange(range);
+    ApplyMouseInputAttributes(knob->GetMouseControl(), attributes);
+    knob->SetHorizontal(ParamControlWordIs(attributes, "orientation", "horizontal"));
+    result = ApplyWidgetSize(*knob->GetWidgetGraphics(), attributes) && result;
+    result = PublishPushState(knob->GetState(), attributes) && result;
+    return AddLightWidget(knob, attributes, true, true, true, true, true) && result;
+}
+
+bool CSkinUIElementsHandler::BeginInvisibleParamSlider(const Core::IConstNamedAttributes& attributes)
+{
+    PushTextStyle(attributes, false);
+    auto* slider = new ControlWidgets::CGUIInvisibleParamLinearSlider(m_modelFactory.GetModel().GetTimerProvider());
+    if (Skin::IsValueFalse(attributes, "fine_edit_dialog_enabled"))
+        slider->SetFineEditDialogEnabled(false);
+    ConnectToModelObject("param_id", slider->GetParamControl(), attributes);
+    slider->SetHorizontal(ParamControlWordIs(attributes, "orientation", "horizontal"));
+    ApplyMouseInputAttributes(slider->GetMouseControl(), attributes);
+    bool result = ApplyParamControlAttributes(slider->GetParamControl(), attributes, nullptr);
+    result = m_modelFactory.ExposeEnabled(slider->GetKeyboardControl(), attributes, "default_keys_") && result;
+    result = ApplyWidgetSize(*slider->GetWidgetGraphics(), attributes) && result;
+    // After the size, which sets the range to the slider's length: a skin's own range wins.
+    if (const int range = ReadScaledPixelRange(attributes, "pixel_range"); range != -1)
+        slider->SetPixelRange(range);
+    result = PublishPushState(slider->GetState(), attributes) && result;
+    return AddLightWidget(slider, attributes, true, true, true, true, true) && result;
+}
+
+bool CSkinUIElementsHandler::BeginInvisibleParamToggleSwitch(const Core::IConstNamedAttributes& attributes)
+{
+    PushTextStyle(attributes, false);
+    auto* toggle = new ControlWidgets::CGUIInvisibleParamToggleSwitch();
+    bool result = ApplyParamControlAttributes(toggle->GetParamControl(), attributes, nullptr);
+    result = m_modelFactory.ExposeEnabled(toggle->GetUserControl().GetKeysEnable(), attributes, "default_keys_") &&
+             result;
+    ConnectToModelObject("param_id", toggle->GetParamControl(), attributes);
+    result = ApplyWidgetSize(*toggle->GetWidgetGraphics(), attributes) && result;
+    result = PublishPushState(toggle->GetState(), attributes) && result;
+    return AddLightWidget(toggle, attributes, true, true, true, true, true) && result;
+}
+
+bool CSkinUIElementsHandler::BeginInvisibleActionButton(const Core::IConstNamedAttributes& attributes)
+{
+    PushTextStyle(attributes, false);
+    auto* button = new ControlWidgets::CGUIInvisibleActionButton();
+    // As the image form: only a named action is bound.
+    if (attributes.GetValue("action_id") != nullptr || attributes.GetValue("action") != nullptr)
+        ConnectToModelObject("action_id", button->GetActionControl(), attributes);
+    if (attributes.GetValue("right_click_action_id") != nullptr)
+        ConnectToModelObject("right_click_action_id", button->GetRightClickActionControl(), attributes);
+    bool result = ApplyWidgetSize(*button->GetWidgetGraphics(), attributes);
+    result = PublishPushState(button->GetState(), attributes) && result;
+    button->SetExecuteOnMouseDown(Skin::GetBoolAttribute(attributes, "execute_on_mouse_down"));
+    result = m_modelFactory.ExposeEnabled(button->GetUserControl().GetKeysEnable(), attributes, "default_keys_") &&
+             result;
+    result = AddLightWidget(button, attributes, true, true, true, true, true) && result;
+    // The widget follows its action's enabled state by itself.
+    m_skinUI.AddCaptureSource(button->GetActionControl());
+    return result;
+}
+
+bool CSkinUIElementsHandler::ApplyMenuButtonAttributes(ControlWidgets::CDropDownListButtonAction& menu,
+                                                       ControlWidgets::CSkinParamDropDownUserControl& input,
+                                                       const Core::IConstNamedAttributes& attributes)
+{
+    bool result = ApplyParamControlAttributes(menu.GetParamControl(), attributes, nullptr);
+    result = m_modelFactory.ExposeEnabled(input.GetKeysEnable(), attributes, "default_keys_") && result;
+    result = m_modelFactory.ReadParamDataToTextAttributes(menu.GetItemTextViewer().GetConverter(), attributes,
+                                                          nullptr) &&
+             result;
+    // The menu button's own wheel already runs down the list as the wheel turns
+    // down; "true" turns it the other way.
+    if (ParamControlWordIs(attributes, "reverse_mouse_wheel", "true"))
+        input.SetReverseMouseWheel(!input.GetReverseMouseWheel());
+    input.SetWheelEndDelay(Skin::GetIntAttribute(attributes, "mouse_wheel_end_capture_delay_ms", 200));
+    ConnectToModelObject("param_id", menu.GetParamControl(), attributes);
+    if (attributes.GetValue("display_param_info_id") != nullptr)
+    {
+        result = ApplyParamViewerOptions(menu.GetDisplayConfig(), attributes, nullptr) && result;
+        BindParamInfo(menu.GetDisplayConfig(), attributes, "display_");
+    }
+    return result;
+}
+
+bool CSkinUIElementsHandler::BeginImageParamMenuButton(const Core::IConstNamedAttributes& attributes)
+{
+    PushTextStyle(attributes, false);
+    ISkinModel& model = m_modelFactory.GetModel();
+    auto* menu =
+        new ControlWidgets::CGUIImageParamDropDownList(nullptr, model.GetTimerProvider(), model.GetThreadInvoker());
+    bool result = ApplyMenuButtonAttributes(menu->GetMenuAction(), menu->GetDropDownUserControl(), attributes);
+    LoadPushableStateImages(menu->GetImageGraphics(), attributes);
+    result = PublishPushState(menu->GetState(), attributes) && result;
+    return AddLightWidget(menu, attributes, true, false, true, true, true) && result;
+}
+
+bool CSkinUIElementsHandler::BeginInvisibleParamMenuButton(const Core::IConstNamedAttributes& attributes)
+{
+    PushTextStyle(attributes, false);
+    ISkinModel& model = m_modelFactory.GetModel();
+    auto* menu = new ControlWidgets::CGUIInvisibleParamDropDownList(nullptr, model.GetTimerProvider(),
+                                                                    model.GetThreadInvoker());
+    bool result = ApplyMenuButtonAttributes(menu->GetMenuAction(), menu->GetDropDownUserControl(), attributes);
+    result = ApplyWidgetSize(*menu->GetWidgetGraphics(), attributes) && result;
+    result = PublishPushState(menu->GetState(), attributes) && result;
+    return AddLightWidget(menu, attributes, true, true, true, true, true) && result;
+}
+
+bool CSkinUIElementsHandler::BeginImageParamMeter(const Core::IConstNamedAttributes& attributes)
+{
+    PushTextStyle(attributes, false);
+    auto* meter = new ControlWidgets::CGUIImageParamMeter();
+    ConnectToModelObject("param_id", meter->GetViewer(), attributes);
+    ControlWidgets::CGUIImageParamMeterGraphics& graphics = meter->GetMeterGraphics();
+    graphics.SetImagesCount(ReadImagesCount(attributes));
+    graphics.SetImageStripOrientation(ParamControlWordIs(attributes, "image_orientation", "horizontal") ? 0 : 1);
+    const bool result = ApplyMeterAttributes(meter->GetViewer(), attributes);
+    for (const SParamControlStateSuffix& look : kParamControlMeterLooks)
+    {
+        Graphics::ISharedImageResource* image = nullptr;
+        Graphics::ISharedImageResource* mask = nullptr;
+        if (LoadImageSource(attributes, {"image", look.suffix}, image, mask))
+            graphics.SetImageStripImage(look.slot, image, mask);
+        else
+            delete mask;
+    }
+    graphics.SizeImageStripGraphicsToFrame();
+    return AddLightWidget(meter, attributes, false, false, true, true, true) && result;
+}
+
+bool CSkinUIElementsHandler::BeginImageParamLinearMeter(const Core::IConstNamedAttributes& attributes)
+{
+    PushTextStyle(attributes, false);
+    auto* meter = new ControlWidgets::CGUIImageParamLinearMeter();
+    ConnectToModelObject("param_id", meter->GetViewer(), attributes);
+    ControlWidgets::CGUIImageParamLinearMeterGraphics& graphics = meter->GetMeterGraphics();
+    graphics.GetTrack().SetHorizontal(ParamControlWordIs(attributes, "orientation", "horizontal"));
+    bool result = ApplyMeterAttributes(meter->GetViewer(), attributes);
+    auto scaledMargin = [&](const char* name)
+    {
+        return Core::SaturatingCast<int>(
+            std::round(Skin::GetIntAttribute(attributes, name, 0) * GetPixelScaleFactor()));
+    };
+    graphics.GetTrack().SetMarginBefore(scaledMargin("margin_before"));
+    graphics.GetTrack().SetMarginAfter(scaledMargin("margin_after"));
+
+    auto load = [&](Graphics::CImageCatalog& catalog, const char* name)
+    {
+        for (const SParamControlStateSuffix& look : kParamControlMeterLooks)
+        {
+            Graphics::ISharedImageResource* image = nullptr;
+            Graphics::ISharedImageResource* mask = nullptr;
+            if (LoadImageSource(attributes, {name, look.suffix}, image, mask))
+                catalog.SetImage(look.slot, image, mask);
+            else
+                delete mask;
+        }
+    };
+    load(graphics.GetTrack().GetUnselectedImages(), "image");
+    load(graphics.GetTrack().GetSelectedImages(), "image_selected");
+    load(graphics.GetThumb().GetCatalog(), "thumb_image");
+    graphics.GetTrack().UpdateSize();
+    graphics.GetThumb().UpdateSize();
+    graphics.SetSize(graphics.GetNaturalSize());
+    result = ApplyWidgetSize(graphics, attributes) && result;
+    return AddLightWidget(meter, attributes, false, false, true, true, true) && result;
+}
+
+bool CSkinUIElementsHandler::BeginXYZImageParamJoystick(const Core::IConstNamedAttributes& attributes)
+{
+    PushTextStyle(attributes, false);
+    auto* joystick = new ControlWidgets::CGUIImageParamJoystick(nullptr, nullptr, nullptr,
+                                                                m_modelFactory.GetModel().GetTimerProvider());
+    struct SJoystickAxis
+    {
+        const char* prefix;
+        Ctl::CParamControl& control;
+    };
+    const SJoystickAxis axes[] = {
+        {"x_", joystick->GetXControl()}, {"y_", joystick->GetYControl()}, {"z_", joystick->GetZControl()}};
+    bool result = true;
+    bool anyAxis = false;
+    for (const SJoystickAxis& axis : axes)
+    {
+        if (attributes.GetValue((std::string(axis.prefix) + "param_id").c_str()) == nullptr)
+        {
+            axis.control.SetEnabled(false);
+            continue;
+        }
+        anyAxis = true;
+        ConnectToModelObject("param_id", axis.control, attributes, axis.prefix);
+        result = m_modelFactory.ExposeEnabled(axis.control, attributes, axis.prefix) && result;
+    }
+    if (attributes.GetValue("z_param_id") == nullptr)
+    {
+        // Without z the wheel, "+", "-" and the fine-edit dialog have nothing to edit.
+        joystick->GetMouseControl().SetZPixelRange(0);
+        joystick->GetKeyboardControl().SetZPixelRange(0);
+        joystick->SetZFineEditEnabled(false);
+    }
+
+    ControlWidgets::CScratchPadMouseControl& mouse = joystick->GetMouseControl();
+    mouse.SetResetModifierKey(ReadResetModifierKey(attributes));
+    mouse.SetReverseMouseWheel(ParamControlWordIs(attributes, "reverse_mouse_wheel", "true"));
+    mouse.SetWheelEndDelay(Skin::GetIntAttribute(attributes, "mouse_wheel_end_capture_delay_ms", 200));
+    result = m_modelFactory.ExposeEnabled(joystick->GetKeyboardControl(), attributes, "default_keys_") && result;
+    if (!anyAxis)
+        LogElementWarning(", not connected to any parameter (x, y or z)");
+    for (const SJoystickAxis& axis : axes)
+        result = ApplyParamControlAttributes(axis.control, attributes, axis.prefix) && result;
+
+    ControlWidgets::CImageJoystickGraphics& graphics = joystick->GetJoystickGraphics();
+    for (const SParamControlStateSuffix& look : kParamControlThumbLooks)
+    {
+        Graphics::ISharedImageResource* image = nullptr;
+        Graphics::ISharedImageResource* mask = nullptr;
+        if (LoadImageSource(attributes, {"thumb_image", look.suffix}, image, mask))
+            graphics.SetThumbImage(look.slot, image, mask);
+        else
+            delete mask;
+    }
+    const int margin = Skin::GetIntAttribute(attributes, "margin", 0);
+    auto scaledMargin = [&](const char* name)
+    {
+        return Core::SaturatingCast<int>(
+            std::round(Skin::GetIntAttribute(attributes, name, margin) * GetPixelScaleFactor()));
+    };
+    graphics.SetHMargin(scaledMargin("h_margin"));
+    graphics.SetVMargin(scaledMargin("v_margin"));
+    // The thumb's hit box is in image pixels: not scaled.
+    graphics.SetThumbSize(Core::C2DSize(Skin::GetIntAttribute(attributes, "thumb_width", -1),
+                                        Skin::GetIntAttribute(attributes, "thumb_height", -1)));
+    result = ApplyWidgetSize(graphics, attributes) && result;
+    result = PublishPushState(joystick->GetState(), attributes) && result;
+    return AddLightWidget(joystick, attributes, true, true, true, true, true) && result;
 }
 
 } // namespace Orvel::AppEngine

@@ -60,9 +60,11 @@ class IWindow;
 } // namespace Orvel::GUI
 namespace Orvel::DataModel::GUIWidgets
 {
+class CDropDownListButtonAction;
 class CParamKnobMouseControl;
 class CPushableImageWidgetGraphics;
 class CScratchPadMouseControl;
+class CSkinParamDropDownUserControl;
 } // namespace Orvel::DataModel::GUIWidgets
 namespace Orvel::GUI::Widgets
 {
@@ -322,6 +324,21 @@ public:
     bool BeginImageParamButton(const Core::IConstNamedAttributes& attributes);
     bool BeginImageParamToggleSwitch(const Core::IConstNamedAttributes& attributes);
     bool BeginImageActionButton(const Core::IConstNamedAttributes& attributes);
+    bool BeginInvisibleParamKnob(const Core::IConstNamedAttributes& attributes);
+    bool BeginInvisibleParamSlider(const Core::IConstNamedAttributes& attributes);
+    bool BeginInvisibleParamToggleSwitch(const Core::IConstNamedAttributes& attributes);
+    bool BeginInvisibleActionButton(const Core::IConstNamedAttributes& attributes);
+    bool BeginImageParamMenuButton(const Core::IConstNamedAttributes& attributes);
+    bool BeginInvisibleParamMenuButton(const Core::IConstNamedAttributes& attributes);
+    bool BeginImageParamMeter(const Core::IConstNamedAttributes& attributes);
+    bool BeginImageParamLinearMeter(const Core::IConstNamedAttributes& attributes);
+    bool BeginXYZImageParamJoystick(const Core::IConstNamedAttributes& attributes);
+    // What both menu buttons read: the control attributes, the "default_keys_" switch,
+    // the item texts' format, the wheel, "param_id" and the display description
+    // ("display_param_info_id").
+    bool ApplyMenuButtonAttributes(DataModel::GUIWidgets::CDropDownListButtonAction& menu,
+                                   DataModel::GUIWidgets::CSkinParamDropDownUserControl& input,
+                                   const Core::IConstNamedAttributes& attributes);
 
     // Pad elements (PadElements.cpp) ------------------------------------------------------------
 

@@ -3,16 +3,22 @@
 // viewers, the value and capturing objects of a control, the input attributes of
 // the knob (wheel gestures, reset modifier, reversed wheel, fine-edit dialog, pixel
 // range), the strip and slider geometry, the button's objects and the action
-// button's binding, each built from a skin with images drawn by cairo.
+// button's binding, the invisible forms' sizes and input, the menu buttons' items, the
+// meters' read-only binding and value objects and the joystick's axes, each built from a
+// skin with images drawn by cairo.
 
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/MessageLog.h"
@@ -22,12 +28,17 @@
 #include "datamodel/description/ParamInfo.h"
 #include "gui/controls/ImageActionButton.h"
 #include "gui/controls/ImageParamButton.h"
+#include "gui/controls/ImageParamJoystick.h"
 #include "gui/controls/ImageParamKnob.h"
 #include "gui/controls/ImageParamToggleSwitch.h"
 #include "gui/controls/InvisibleParamPad.h"
 #include "gui/controls/MouseCoordinatesPad.h"
 #include "gui/controls/ParamScratchPad.h"
 #include "gui/controls/XYZoomSelector.h"
+#include "gui/controls/InvisibleParamControls.h"
+#include "gui/controls/InvisibleParamDropDownList.h"
+#include "gui/controls/ParamDropDownList.h"
+#include "gui/controls/ParamMeters.h"
 #include "gui/widgets/TextEditBox.h"
 #include "gui/controls/LinearParamSlider.h"
 #include "gui/controls/GUIParamTextWidget.h"
@@ -56,6 +67,31 @@ using DataModel::GUIWidgets::CSkinLinearParamSlider;
 using Testing::CountLines;
 using Testing::CRecordingWidgetParser;
 using Testing::CTestSkinHost;
+
+// Types the keys into the next pop-up menu that opens, from a helper thread; false when
+// no menu opened within five seconds.
+std::future<bool> TypeIntoNextSkinMenu(std::vector<int> keys)
+{
+    return std::async(std::launch::async,
+                      [keys]
+                      {
+                          WinUi::HWND level = nullptr;
+                          for (int i = 0; i < 5000 && level == nullptr; ++i)
+                          {
+                              level = WinUi::Testing::FindWindowByTitle("#OrvelMenu:0");
+                              std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                          }
+                          if (level == nullptr)
+                              return false;
+                          WinUi::Testing::WaitUntilIdle(level, 2000);
+                          for (int key : keys)
+                          {
+                              WinUi::Testing::KeyDown(key);
+                              WinUi::Testing::KeyUp(key);
+                          }
+                          return true;
+                      });
+}
 
 void WriteParamControlPng(const fs::path& path, int width, int height)
 {
@@ -722,6 +758,275 @@ TEST_F(CParamControlElementsTest, NativeControls)
     EXPECT_EQ(ObjectAs<Obj::IConstCaptureParam>("s.font_weight"), nullptr);
     EXPECT_NE(ObjectAs<Obj::IConstCaptureParam>("d.font_weight"), nullptr);
     EXPECT_EQ(ObjectAs<Obj::IConstCaptureParam>("d.font_size"), nullptr);
+}
+
+TEST_F(CParamControlElementsTest, InvisibleFormsTakeTheirSizeAndBindTheirParameter)
+{
+    namespace W = DataModel::GUIWidgets;
+    using Bound = std::function<Obj::ICaptureParam*(GUI::ILightWidget*)>;
+    struct SCase
+    {
+        const char* element;
+        Bound bound;
+    };
+    const SCase cases[] = {
+        {"INVISIBLE_PARAM_KNOB",
+         [](GUI::ILightWidget* w)
+         { return dynamic_cast<W::CGUIInvisibleParamKnob&>(*w).GetParamControl().GetControlledParam(); }},
+        {"INVISIBLE_PARAM_SLIDER",
+         [](GUI::ILightWidget* w)
+         { return dynamic_cast<W::CGUIInvisibleParamLinearSlider&>(*w).GetParamControl().GetControlledParam(); }},
+        {"INVISIBLE_PARAM_TOGGLE_SWITCH",
+         [](GUI::ILightWidget* w)
+         { return dynamic_cast<W::CGUIInvisibleParamToggleSwitch&>(*w).GetParamControl().GetControlledParam(); }},
+        {"INVISIBLE_PARAM_MENU_BUTTON",
+         [](GUI::ILightWidget* w)
+         { return dynamic_cast<W::CGUIInvisibleParamDropDownList&>(*w).GetParamControl().GetControlledParam(); }},
+    };
+    for (const SCase& c : cases)
+    {
+        // The size is given in skin pixels and scaled.
+        ASSERT_TRUE(Load(std::string("<MODEL><PARAM id='p'/></MODEL><P ref='c.default_keys_enabled'/><") + c.element +
+                         " id='c' param_id='p' width='30' height='20' scaling='1.5' default_keys_enabled='0'/>"))
+            << c.element;
+        auto* widget = Child<GUI::ILightWidget>();
+        ASSERT_NE(widget, nullptr) << c.element;
+        EXPECT_EQ(widget->GetSize(), Core::C2DSize(45, 30)) << c.element;
+        EXPECT_EQ(c.bound(widget), ObjectAs<Obj::ICaptureParam>("p")) << c.element;
+        auto* keys = ObjectAs<Obj::ICaptureParam>("c.default_keys_enabled");
+        ASSERT_NE(keys, nullptr) << c.element;
+        EXPECT_DOUBLE_EQ(keys->GetValue(), 0.0) << c.element;
+    }
+
+    // The slider's drag range is its length unless the skin gives one.
+    for (const auto& [attributes, range] : {std::pair{"", 30.0}, std::pair{"pixel_range='100'", 150.0}})
+    {
+        ASSERT_TRUE(Load(std::string("<MODEL><PARAM id='p'/></MODEL><INVISIBLE_PARAM_SLIDER param_id='p' width='30'"
+                                     " height='20' scaling='1.5' ") +
+                         attributes + "/>"));
+        EXPECT_DOUBLE_EQ(Child<W::CGUIInvisibleParamLinearSlider>()->GetMouseControl().GetPixelRange(), range)
+            << attributes;
+    }
+
+    // A drag over the invisible knob moves the parameter as one gesture of the skin.
+    ASSERT_TRUE(Load("<MODEL><PARAM id='p' min='0' max='1' default='0.5'/></MODEL>"
+                     "<INVISIBLE_PARAM_KNOB param_id='p' width='20' height='20' pixel_range='100'/>"));
+    auto* knob = Child<W::CGUIInvisibleParamKnob>();
+    ASSERT_NE(knob, nullptr);
+    auto* param = ObjectAs<Obj::ICaptureParam>("p");
+    MoveOver(*knob, 10, 10);
+    Press();
+    EXPECT_EQ(skinHost->data.GetCaptureCount(), 1);
+    MoveOver(*knob, 10, -15);
+    EXPECT_NEAR(param->GetValue(), 0.75, 1e-9);
+    Release();
+    EXPECT_EQ(skinHost->data.GetCaptureCount(), 0);
+}
+
+TEST_F(CParamControlElementsTest, InvisibleActionButtonRunsItsActions)
+{
+    namespace W = DataModel::GUIWidgets;
+    // ACT publishes an action under its "id" that counts its runs in `left` or `right`.
+    OrvelTests::CCountingCommand left, right;
+    auto* actionElement = new CRecordingWidgetParser;
+    actionElement->onBuild = [&](CSkinUIElementsHandler& handler, const Core::IConstNamedAttributes& attributes)
+    {
+        const std::string id = attributes.GetValue("id");
+        auto* action = new Obj::CAction(id == "left" ? &left : &right, false);
+        return handler.GetModelFactory().GetModel().AddObject(id.c_str(), static_cast<Obj::IConstAction*>(action),
+                                                              &handler.GetModelFactory().GetRequiredObjects(), 1);
+    };
+    loader->GetHandler().AddCustomWidgetParser("ACT", actionElement, true);
+    const std::string actions = "<P ref='left'/><P ref='right'/><ACT id='left'/><ACT id='right'/>";
+
+    // "action" beats "action_id"; the right click runs the second action.
+    ASSERT_TRUE(Load(actions + "<INVISIBLE_ACTION_BUTTON width='20' height='10'/>"
+                               "<INVISIBLE_ACTION_BUTTON action='left' action_id='right'"
+                               " right_click_action_id='right' width='20' height='10'/>"));
+    EXPECT_EQ(log.GetLevelCount(0) + log.GetLevelCount(1), 0) << "the button without an action reports nothing";
+    auto* button = Child<W::CGUIInvisibleActionButton>(1);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->GetSize(), Core::C2DSize(20, 10));
+    MoveOver(*button, 5, 5);
+    Press();
+    EXPECT_EQ(left.GetCount(), 0) << "runs at the release";
+    Release();
+    EXPECT_EQ(left.GetCount(), 1);
+    EXPECT_EQ(right.GetCount(), 0);
+    Click(1);
+    EXPECT_EQ(right.GetCount(), 1);
+    EXPECT_EQ(left.GetCount(), 1);
+
+    // "execute_on_mouse_down" runs it at the press.
+    left.Reset();
+    ASSERT_TRUE(Load(actions + "<INVISIBLE_ACTION_BUTTON action_id='left' execute_on_mouse_down='1'"
+                               " width='20' height='10'/>"));
+    button = Child<W::CGUIInvisibleActionButton>();
+    ASSERT_NE(button, nullptr);
+    MoveOver(*button, 5, 5);
+    Press();
+    EXPECT_EQ(left.GetCount(), 1);
+    Release();
+    EXPECT_EQ(left.GetCount(), 1);
+}
+
+TEST_F(CParamControlElementsTest, MenuButtonsListThePositionsWithTheSkinsTexts)
+{
+    namespace W = DataModel::GUIWidgets;
+    const std::string model = "<MODEL><PARAM id='p' min='0' max='1' default='0'/>"
+                              "<PARAM id='d' min='0' max='100'/></MODEL>";
+    struct SCase
+    {
+        const char* element;
+        std::vector<std::string> items;
+    };
+    const SCase cases[] = {
+        {"<IMAGE_PARAM_MENU_BUTTON param_id='p' image='strip.png' positions_count='3' content='[{value}]'/>",
+         {"[0.0]", "[0.5]", "[1.0]"}},
+        // The display description makes the texts; the choice still sets the parameter.
+        {"<INVISIBLE_PARAM_MENU_BUTTON param_id='p' display_param_info_id='d' width='20' height='20'"
+         " positions_count='3'/>",
+         {"0.0", "50.0", "100.0"}},
+    };
+    for (const SCase& c : cases)
+    {
+        ASSERT_TRUE(Load(model + c.element)) << c.element;
+        auto* widget = Child<GUI::ILightWidget>();
+        ASSERT_NE(widget, nullptr);
+        W::CDropDownListButtonAction* menu = nullptr;
+        if (auto* image = dynamic_cast<W::CGUIImageParamDropDownList*>(widget))
+            menu = &image->GetMenuAction();
+        if (auto* invisible = dynamic_cast<W::CGUIInvisibleParamDropDownList*>(widget))
+            menu = &invisible->GetMenuAction();
+        ASSERT_NE(menu, nullptr) << c.element;
+        MoveOver(*widget, 5, 5);
+        auto typed = TypeIntoNextSkinMenu({WinUi::VK_DOWN, WinUi::VK_DOWN, WinUi::VK_RETURN});
+        Click();
+        ASSERT_TRUE(typed.get()) << c.element;
+        EXPECT_EQ(menu->GetLastItemTexts(), c.items) << c.element;
+        EXPECT_DOUBLE_EQ(ObjectAs<Obj::ICaptureParam>("p")->GetValue(), 0.5) << c.element;
+        EXPECT_EQ(skinHost->data.GetCaptureCount(), 0) << c.element;
+    }
+
+    // The wheel runs down the list as it turns down; "true" turns it the other way.
+    for (const auto& [attributes, reversed] :
+         {std::pair{"", true}, std::pair{"reverse_mouse_wheel='1'", true},
+          std::pair{"reverse_mouse_wheel='true'", false}})
+    {
+        ASSERT_TRUE(Load(model + "<IMAGE_PARAM_MENU_BUTTON param_id='p' image='strip.png' " + attributes + "/>"));
+        EXPECT_EQ(Child<W::CGUIImageParamDropDownList>()->GetDropDownUserControl().GetReverseMouseWheel(), reversed)
+            << attributes;
+    }
+}
+
+TEST_F(CParamControlElementsTest, MetersFollowTheirParameterReadOnly)
+{
+    namespace W = DataModel::GUIWidgets;
+    ASSERT_TRUE(Load("<MODEL><PARAM id='p' min='0' max='100'/></MODEL><P ref='m.value'/><P ref='l.value'/>"
+                     "<IMAGE_PARAM_METER id='m' param_id='p' image='strip.png' images_count='4'/>"
+                     "<IMAGE_PARAM_LINEAR_METER id='l' param_id='p' orientation='horizontal' image='track.png'"
+                     " thumb_image='thumb.png' margin_before='3' margin_after='2'/>"));
+    auto* meter = Child<W::CGUIImageParamMeter>(0);
+    auto* linear = Child<W::CGUIImageParamLinearMeter>(1);
+    ASSERT_NE(meter, nullptr);
+    ASSERT_NE(linear, nullptr);
+    EXPECT_EQ(meter->GetSize(), Core::C2DSize(16, 16)) << "one frame of four";
+    EXPECT_EQ(meter->GetMeterGraphics().GetImagesCount(), 4);
+    EXPECT_TRUE(linear->GetMeterGraphics().GetTrack().IsHorizontal());
+    EXPECT_EQ(linear->GetMeterGraphics().GetTrack().GetMarginBefore(), 3);
+    EXPECT_EQ(linear->GetMeterGraphics().GetTrack().GetMarginAfter(), 2);
+    EXPECT_EQ(linear->GetSize(), linear->GetMeterGraphics().GetNaturalSize());
+    // The image meter has a position per frame: 25 shows the nearest of 0, 1/3, 2/3 and 1.
+    for (const auto& [id, position] : {std::pair{"m.value", 1.0 / 3.0}, std::pair{"l.value", 0.25}})
+    {
+        auto* value = ObjectAs<Obj::IConstCaptureParam>(id);
+        ASSERT_NE(value, nullptr) << id;
+        EXPECT_EQ(ObjectAs<Obj::ICaptureParam>(id), nullptr) << id << " is read-only";
+        ObjectAs<Obj::ICaptureParam>("p")->SetValue(25.0);
+        EXPECT_DOUBLE_EQ(value->GetValue(), position) << id;
+    }
+    // Meters let the mouse through to what lies beneath.
+    EXPECT_FALSE(meter->GetMouseSensitive());
+    EXPECT_FALSE(linear->GetMouseSensitive());
+
+    // A read-only object is fine for a meter, where a control refuses it.
+    ASSERT_TRUE(Load("<MODEL><PARAM id='p'/></MODEL><P ref='b.pushed'/>"
+                     "<IMAGE_PARAM_BUTTON id='b' param_id='p' image='strip.png'/>"
+                     "<IMAGE_PARAM_METER param_id='b.pushed' image='strip.png' scaling='2' images_count='0'/>"
+                     "<IMAGE_PARAM_LINEAR_METER param_id='b.pushed' image='track.png' margin_before='3'"
+                     " scaling='2'/>"));
+    meter = Child<W::CGUIImageParamMeter>(1);
+    ASSERT_NE(meter, nullptr);
+    EXPECT_EQ(meter->GetViewer().GetParam(), ObjectAs<Obj::IConstCaptureParam>("b.pushed"));
+    EXPECT_EQ(meter->GetMeterGraphics().GetImagesCount(), 1);
+    EXPECT_EQ(CountLines(log, "IMAGE_PARAM_METER, images_count below 1, 1 is used"), 1);
+    linear = Child<W::CGUIImageParamLinearMeter>(2);
+    ASSERT_NE(linear, nullptr);
+    EXPECT_EQ(linear->GetMeterGraphics().GetTrack().GetMarginBefore(), 6) << "scaled";
+    EXPECT_FALSE(linear->GetMeterGraphics().GetTrack().IsHorizontal());
+}
+
+TEST_F(CParamControlElementsTest, JoystickBindsTheAxesItIsGiven)
+{
+    namespace W = DataModel::GUIWidgets;
+    const std::string model = "<MODEL><PARAM id='px'/><PARAM id='py' min='0' max='100'/><PARAM id='pz'/></MODEL>";
+    const char* warning = "XYZ_IMAGE_PARAM_JOYSTICK, not connected to any parameter (x, y or z)";
+    struct SCase
+    {
+        const char* attributes;
+        bool x, y, z; // enabled axes
+        double zRange; // of the mouse part
+        int warnings;
+    };
+    const SCase cases[] = {
+        {"x_param_id='px'", true, false, false, 0.0, 0},
+        {"y_param_id='py' z_param_id='pz'", false, true, true, 40.0, 0},
+        {"x_param_id='px' y_param_id='py' z_param_id='pz' x_enabled='0'", false, true, true, 40.0, 0},
+        {"", false, false, false, 0.0, 1},
+    };
+    for (const SCase& c : cases)
+    {
+        ASSERT_TRUE(Load(model + "<XYZ_IMAGE_PARAM_JOYSTICK thumb_image='thumb.png' width='100' height='80' " +
+                         c.attributes + "/>"))
+            << c.attributes;
+        auto* joystick = Child<W::CGUIImageParamJoystick>();
+        ASSERT_NE(joystick, nullptr) << c.attributes;
+        EXPECT_EQ(joystick->GetXControl().IsEnabled(), c.x) << c.attributes;
+        EXPECT_EQ(joystick->GetYControl().IsEnabled(), c.y) << c.attributes;
+        EXPECT_EQ(joystick->GetZControl().IsEnabled(), c.z) << c.attributes;
+        EXPECT_DOUBLE_EQ(joystick->GetMouseControl().GetZPixelRange(), c.zRange) << c.attributes;
+        // A double click on the thumb opens z's fine-edit dialog only when z is bound.
+        // The 20 x 10 thumb sits centred on the bottom-left corner: its right half is inside.
+        const Core::C2DPoint thumb = joystick->GetJoystickGraphics().GetThumbPosition();
+        MoveOver(*joystick, thumb.x + 15, thumb.y + 2);
+        Press();
+        Release();
+        Press();
+        Release();
+        clock.Advance(1000);
+        EXPECT_EQ(joystick->GetMouseControl().GetFineEditDialog() != nullptr, c.zRange != 0.0) << c.attributes;
+        EXPECT_EQ(CountLines(log, warning), c.warnings) << c.attributes;
+        EXPECT_EQ(log.GetLevelCount(0), 0) << c.attributes;
+    }
+
+    // Each bound axis has its own objects; the thumb's box and the margins.
+    ASSERT_TRUE(Load(model + "<P ref='j.x_enabled'/><P ref='j.y_value'/>"
+                             "<XYZ_IMAGE_PARAM_JOYSTICK id='j' x_param_id='px' y_param_id='py' thumb_image='thumb.png'"
+                             " width='100' height='80' margin='3' v_margin='5' thumb_width='7'/>"));
+    auto* joystick = Child<W::CGUIImageParamJoystick>();
+    ASSERT_NE(joystick, nullptr);
+    EXPECT_EQ(joystick->GetJoystickGraphics().GetHMargin(), 3);
+    EXPECT_EQ(joystick->GetJoystickGraphics().GetVMargin(), 5);
+    EXPECT_EQ(joystick->GetJoystickGraphics().GetThumbSizeInUse(), Core::C2DSize(7, 10));
+    EXPECT_EQ(joystick->GetSize(), Core::C2DSize(100, 80));
+    auto* xEnabled = ObjectAs<Obj::ICaptureParam>("j.x_enabled");
+    ASSERT_NE(xEnabled, nullptr);
+    xEnabled->SetValue(0.0);
+    EXPECT_FALSE(joystick->GetXControl().IsEnabled());
+    auto* yValue = ObjectAs<Obj::ICaptureParam>("j.y_value");
+    ASSERT_NE(yValue, nullptr);
+    ObjectAs<Obj::ICaptureParam>("py")->SetValue(25.0);
+    EXPECT_DOUBLE_EQ(yValue->GetValue(), 0.25);
 }
 
 } // namespace
