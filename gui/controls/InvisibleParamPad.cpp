@@ -1,5 +1,7 @@
 #include "gui/controls/InvisibleParamPad.h"
 
+#include "gui/win32/NativeEvents.h"
+
 #include "datamodel/controls/ControlInterfaces.h"
 
 namespace Orvel::DataModel::GUIWidgets
