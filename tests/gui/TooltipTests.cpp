@@ -152,10 +152,10 @@ TEST_F(TooltipTest, APressedButtonHidesTheTipUnlessItShowsOnClick)
         ASSERT_EQ(HoverAndRead(tip, 20, 20), "tip");
         W::Testing::PressButton(0);
         Pump();
-        EXPECT_EQ(W::IsWindowVisible(tip) != FALSE, showOnClick) << showOnClick;
+        EXPECT_EQ(W::IsWindowVisible(tip) != W::FALSE, showOnClick) << showOnClick;
         W::Testing::ReleaseButton(0);
         Pump();
-        EXPECT_EQ(W::IsWindowVisible(tip) != FALSE, showOnClick) << showOnClick;
+        EXPECT_EQ(W::IsWindowVisible(tip) != W::FALSE, showOnClick) << showOnClick;
         MoveTo(70, 100);
         EXPECT_TRUE(WaitShown(tip, false));
     }
