@@ -68,6 +68,32 @@ constexpr SParamControlStateSuffix kParamControlMeterLooks[] = {
     {GUI::InactiveWidget::kInactive, "_disabled"},
 };
 
+// The track's unselected and selected images and the thumb's, one per look, then the
+// drawer's size from them: the slider's and the linear meter's drawers.
+template <std::size_t N, typename LoadSource>
+void LoadLinearGraphicsImages(DataModel::GUIWidgets::CParamLinearMeterGraphicsBase& graphics,
+                              const SParamControlStateSuffix (&looks)[N], LoadSource loadSource)
+{
+    auto load = [&](Graphics::CImageCatalog& catalog, const char* name)
+    {
+        for (const SParamControlStateSuffix& look : looks)
+        {
+            Graphics::ISharedImageResource* image = nullptr;
+            Graphics::ISharedImageResource* mask = nullptr;
+            if (loadSource(name, look.suffix, image, mask))
+                catalog.SetImage(look.slot, image, mask);
+            else
+                delete mask;
+        }
+    };
+    load(graphics.GetTrack().GetUnselectedImages(), "image");
+    load(graphics.GetTrack().GetSelectedImages(), "image_selected");
+    load(graphics.GetThumb().GetCatalog(), "thumb_image");
+    graphics.GetTrack().UpdateSize();
+    graphics.GetThumb().UpdateSize();
+    graphics.SetSize(graphics.GetNaturalSize());
+}
+
 // The joystick thumb's looks, by the slots of its drawer.
 constexpr SParamControlStateSuffix kParamControlThumbLooks[] = {
     {1, ""}, {0, "_disabled"}, {3, "_hover"}, {2, "_focus"}, {4, "_pushed"},
@@ -146,24 +172,10 @@ bool CSkinUIElementsHandler::BeginImageParamSlider(const Core::IConstNamedAttrib
     graphics.SetTrackCenter(scaledCenter("h_center"), scaledCenter("v_center"));
     graphics.SetThumbCenter(scaledCenter("thumb_h_center"), scaledCenter("thumb_v_center"));
 
-    auto load = [&](Graphics::CImageCatalog& catalog, const char* name)
-    {
-        for (const SParamControlStateSuffix& look : kParamControlSliderLooks)
-        {
-            Graphics::ISharedImageResource* image = nullptr;
-            Graphics::ISharedImageResource* mask = nullptr;
-            if (LoadImageSource(attributes, {name, look.suffix}, image, mask))
-                catalog.SetImage(look.slot, image, mask);
-            else
-                delete mask;
-        }
-    };
-    load(graphics.GetTrack().GetUnselectedImages(), "image");
-    load(graphics.GetTrack().GetSelectedImages(), "image_selected");
-    load(graphics.GetThumb().GetCatalog(), "thumb_image");
-    graphics.GetTrack().UpdateSize();
-    graphics.GetThumb().UpdateSize();
-    graphics.SetSize(graphics.GetNaturalSize());
+    LoadLinearGraphicsImages(graphics, kParamControlSliderLooks,
+                             [&](const char* name, const char* suffix, Graphics::ISharedImageResource*& image,
+                                 Graphics::ISharedImageResource*& mask)
+                             { return LoadImageSource(attributes, {name, suffix}, image, mask); });
     ApplyWidgetSize(graphics, attributes);
 
     if (const int range = ReadScaledPixelRange(attributes, "pixel_range"); range != -1)
@@ -401,24 +413,10 @@ bool CSkinUIElementsHandler::BeginImageParamLinearMeter(const Core::IConstNamedA
     graphics.GetTrack().SetMarginBefore(scaledMargin("margin_before"));
     graphics.GetTrack().SetMarginAfter(scaledMargin("margin_after"));
 
-    auto load = [&](Graphics::CImageCatalog& catalog, const char* name)
-    {
-        for (const SParamControlStateSuffix& look : kParamControlMeterLooks)
-        {
-            Graphics::ISharedImageResource* image = nullptr;
-            Graphics::ISharedImageResource* mask = nullptr;
-            if (LoadImageSource(attributes, {name, look.suffix}, image, mask))
-                catalog.SetImage(look.slot, image, mask);
-            else
-                delete mask;
-        }
-    };
-    load(graphics.GetTrack().GetUnselectedImages(), "image");
-    load(graphics.GetTrack().GetSelectedImages(), "image_selected");
-    load(graphics.GetThumb().GetCatalog(), "thumb_image");
-    graphics.GetTrack().UpdateSize();
-    graphics.GetThumb().UpdateSize();
-    graphics.SetSize(graphics.GetNaturalSize());
+    LoadLinearGraphicsImages(graphics, kParamControlMeterLooks,
+                             [&](const char* name, const char* suffix, Graphics::ISharedImageResource*& image,
+                                 Graphics::ISharedImageResource*& mask)
+                             { return LoadImageSource(attributes, {name, suffix}, image, mask); });
     result = ApplyWidgetSize(graphics, attributes) && result;
     return AddLightWidget(meter, attributes, false, false, true, true, true) && result;
 }
