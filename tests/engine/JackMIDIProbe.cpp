@@ -67,7 +67,11 @@ __attribute__((no_sanitize("thread"))) int CJackMIDIProbe::OnProcess(jack_nframe
         SMessage& message = probe->m_messages[static_cast<std::size_t>(stored)];
         message.frame = blockStart + event.time;
         message.size = static_cast<int>(std::min<std::size_t>(event.size, 4));
-        std::copy(event.buffer, event.buffer + message.size, message.bytes);
+        // Byte by byte: std::copy would call memmove, whose sanitizer interceptor
+        // records the write while this uninstrumented callback's release store is not
+        // seen, and the reader's acquire then looks like a race.
+        for (int b = 0; b < message.size; ++b)
+            message.bytes[b] = event.buffer[b];
         ++stored;
     }
     probe->m_count.store(stored, std::memory_order_release);
