@@ -317,8 +317,13 @@ public:
     bool BeginImageParamKnob(const Core::IConstNamedAttributes& attributes);
     bool BeginImageParamSlider(const Core::IConstNamedAttributes& attributes);
     bool BeginImageParamButton(const Core::IConstNamedAttributes& attributes);
+    bool BeginInvisibleParamButton(const Core::IConstNamedAttributes& attributes);
     bool BeginImageParamToggleSwitch(const Core::IConstNamedAttributes& attributes);
     bool BeginImageActionButton(const Core::IConstNamedAttributes& attributes);
+    // With the element's id, the button's loop flag as the boolean <id>."loop" when
+    // the skin refers to it.
+    template <class TButton>
+    bool PublishButtonLoop(TButton& button, const Core::IConstNamedAttributes& attributes);
 
     // Parameter text and tooltip elements (ParamTextElements.cpp) ----------------------------
 
