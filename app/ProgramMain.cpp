@@ -1,5 +1,6 @@
 #include "app/ProgramMain.h"
 
+#include "app/NetworkAudioDevicePrefsDialog.h"
 #include "app/PluginApplication.h"
 #include "app/ProcessSignals.h"
 #include "gui/core/Application.h"
@@ -72,6 +73,8 @@ int ProgramMain(int argc, char** argv, const SProgramSetup& setup)
 
     // Skins' build-time scripts run on the AngelScript engine.
     AngelScriptEngine::InstallSkinScriptEngine();
+    // The network device's control panel is the skinned settings dialog.
+    Audio::IO::RegisterNetworkAudioDevicePrefsDialog();
 
     CTerminationSignals signals;
     signals.Start();

@@ -38,8 +38,8 @@ namespace Obj = DataModel::Objects;
 namespace Ctl = DataModel::Controls;
 namespace ControlWidgets = DataModel::GUIWidgets;
 
-using CButtonLoopParam =
-    DataModel::TCaptureValueWrapper<ControlWidgets::CGUIImageParamButton, Obj::IConstParamInfo, Obj::CParamInfo, bool, bool>;
+template <class TButton>
+using TButtonLoopParam = DataModel::TCaptureValueWrapper<TButton, Obj::IConstParamInfo, Obj::CParamInfo, bool, bool>;
 
 struct SParamControlStateSuffix
 {
@@ -210,19 +210,39 @@ bool CSkinUIElementsHandler::BeginImageParamButton(const Core::IConstNamedAttrib
     button->GetKnobGraphics().SizeImageStripGraphicsToFrame();
 
     result = PublishPushState(button->GetState(), attributes) && result;
-    if (const std::string subId = ReferencedSubId(attributes, "loop"); !subId.empty())
-    {
-        Obj::CParamInfo info(0, 0.0, 1.0, button->GetLoop() ? 1.0 : 0.0, "Loop", nullptr, nullptr,
-                             new Obj::CEnumToText("false;true", 0, false));
-        result = m_modelFactory.ReadObjectInfoAttributesBelow(info, attributes, "loop") && result;
-        auto* wrapper = new CButtonLoopParam(button, &ControlWidgets::CGUIImageParamButton::GetLoop,
-                                             &ControlWidgets::CGUIImageParamButton::SetLoop);
-        wrapper->GetWritableInfo().CopyFrom(info);
-        result = m_modelFactory.GetModel().AddObject(subId.c_str(), static_cast<Obj::ICaptureParam*>(wrapper),
-                                                     &m_modelFactory.GetRequiredObjects(), 1) &&
-                 result;
-    }
+    result = PublishButtonLoop(*button, attributes) && result;
     return AddLightWidget(button, attributes, true, false, true, true, true) && result;
+}
+
+bool CSkinUIElementsHandler::BeginInvisibleParamButton(const Core::IConstNamedAttributes& attributes)
+{
+    PushTextStyle(attributes, false);
+    auto* button = new ControlWidgets::CGUIInvisibleParamButton();
+    ConnectToModelObject("param_id", button->GetParamControl(), attributes);
+    button->SetLoop(!Skin::IsValueFalse(attributes, "loop"));
+    bool result = ApplyParamControlAttributes(button->GetParamControl(), attributes, nullptr);
+    result = m_modelFactory.ExposeEnabled(button->GetUserControl().GetKeysEnable(), attributes, "default_keys_") &&
+             result;
+    result = ApplyWidgetSize(*button->GetWidgetGraphics(), attributes) && result;
+    result = PublishPushState(button->GetState(), attributes) && result;
+    result = PublishButtonLoop(*button, attributes) && result;
+    return AddLightWidget(button, attributes, true, true, true, true, true) && result;
+}
+
+template <class TButton>
+bool CSkinUIElementsHandler::PublishButtonLoop(TButton& button, const Core::IConstNamedAttributes& attributes)
+{
+    const std::string subId = ReferencedSubId(attributes, "loop");
+    if (subId.empty())
+        return true;
+    Obj::CParamInfo info(0, 0.0, 1.0, button.GetLoop() ? 1.0 : 0.0, "Loop", nullptr, nullptr,
+                         new Obj::CEnumToText("false;true", 0, false));
+    bool result = m_modelFactory.ReadObjectInfoAttributesBelow(info, attributes, "loop");
+    auto* wrapper = new TButtonLoopParam<TButton>(&button, &TButton::GetLoop, &TButton::SetLoop);
+    wrapper->GetWritableInfo().CopyFrom(info);
+    return m_modelFactory.GetModel().AddObject(subId.c_str(), static_cast<Obj::ICaptureParam*>(wrapper),
+                                               &m_modelFactory.GetRequiredObjects(), 1) &&
+           result;
 }
 
 bool CSkinUIElementsHandler::BeginImageParamToggleSwitch(const Core::IConstNamedAttributes& attributes)

@@ -205,7 +205,7 @@ constexpr SBuildRow kBuildTable[] = {
     {"XY_ZOOM_SELECT_PAD", &Handler::EndGeneric, &Handler::BeginXYZoomSelectPad},
     {"PARAM_TEXT", &Handler::EndGeneric, &Handler::BeginParamText},
     {"PARAM_TEXT_EDIT_BOX", &Handler::EndGeneric, &Handler::BeginParamTextEditBox},
-    {"INVISIBLE_PARAM_BUTTON", &Handler::EndGeneric},
+    {"INVISIBLE_PARAM_BUTTON", &Handler::EndGeneric, &Handler::BeginInvisibleParamButton},
     {"PARAM_TEXT_CONTROL", &Handler::EndGeneric, &Handler::BeginParamTextControl},
     {"PARAM_TOOLTIP", &Handler::EndNoOp, &Handler::BeginParamTooltip},
     {"TOOLTIP", &Handler::EndNoOp, &Handler::BeginTooltip},

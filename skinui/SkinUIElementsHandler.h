@@ -322,6 +322,7 @@ public:
     bool BeginImageParamKnob(const Core::IConstNamedAttributes& attributes);
     bool BeginImageParamSlider(const Core::IConstNamedAttributes& attributes);
     bool BeginImageParamButton(const Core::IConstNamedAttributes& attributes);
+    bool BeginInvisibleParamButton(const Core::IConstNamedAttributes& attributes);
     bool BeginImageParamToggleSwitch(const Core::IConstNamedAttributes& attributes);
     bool BeginImageActionButton(const Core::IConstNamedAttributes& attributes);
     bool BeginInvisibleParamKnob(const Core::IConstNamedAttributes& attributes);
@@ -346,6 +347,10 @@ public:
     bool BeginXYZParamClickPad(const Core::IConstNamedAttributes& attributes);
     bool BeginXYZParamScratchPad(const Core::IConstNamedAttributes& attributes);
     bool BeginXYZoomSelectPad(const Core::IConstNamedAttributes& attributes);
+    // With the element's id, the button's loop flag as the boolean <id>."loop" when
+    // the skin refers to it.
+    template <class TButton>
+    bool PublishButtonLoop(TButton& button, const Core::IConstNamedAttributes& attributes);
 
     // Parameter text and tooltip elements (ParamTextElements.cpp) ----------------------------
 

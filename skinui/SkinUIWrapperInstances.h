@@ -67,6 +67,7 @@
 #include "datamodel/controls/ParamControl.h"
 #include "gui/controls/ImageParamButton.h"
 #include "gui/controls/ParamScratchPad.h"
+#include "gui/controls/InvisibleParamControls.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/DropDownListWidgetBase.h"
 #include "datamodel/capture/CaptureValueWrapper.h"
@@ -166,6 +167,8 @@ extern template class ::Orvel::DataModel::TCaptureValueWrapper<::Orvel::DataMode
 extern template class ::Orvel::DataModel::TConstCaptureValueWrapper<::Orvel::DataModel::GUIWidgets::CGUIImageParamButton, ::Orvel::DataModel::Objects::IConstParamInfo, ::Orvel::DataModel::Objects::CParamInfo, bool, ::Orvel::DataModel::DefaultGetValueConverter<bool, double, bool>>;
 extern template class ::Orvel::DataModel::TCaptureValueWrapper<::Orvel::DataModel::GUIWidgets::CParamScratchPad, ::Orvel::DataModel::Objects::IConstParamInfo, ::Orvel::DataModel::Objects::CParamInfo, int, int, ::Orvel::DataModel::DefaultGetValueConverter<int, double, int>>;
 extern template class ::Orvel::DataModel::TConstCaptureValueWrapper<::Orvel::DataModel::GUIWidgets::CParamScratchPad, ::Orvel::DataModel::Objects::IConstParamInfo, ::Orvel::DataModel::Objects::CParamInfo, int, ::Orvel::DataModel::DefaultGetValueConverter<int, double, int>>;
+extern template class ::Orvel::DataModel::TCaptureValueWrapper<::Orvel::DataModel::GUIWidgets::CGUIInvisibleParamButton, ::Orvel::DataModel::Objects::IConstParamInfo, ::Orvel::DataModel::Objects::CParamInfo, bool, bool, ::Orvel::DataModel::DefaultGetValueConverter<bool, double, bool>>;
+extern template class ::Orvel::DataModel::TConstCaptureValueWrapper<::Orvel::DataModel::GUIWidgets::CGUIInvisibleParamButton, ::Orvel::DataModel::Objects::IConstParamInfo, ::Orvel::DataModel::Objects::CParamInfo, bool, ::Orvel::DataModel::DefaultGetValueConverter<bool, double, bool>>;
 extern template class ::Orvel::DataModel::TConstCaptureValueWrapper<::Orvel::AppEngine::FontWrapper<::Orvel::GUI::Widgets::CButton>, ::Orvel::DataModel::Objects::IConstParamInfo, ::Orvel::DataModel::Objects::CParamInfo, double, ::Orvel::DataModel::DefaultGetValueConverter<double, double, double>>;
 extern template class ::Orvel::DataModel::TConstCaptureValueWrapper<::Orvel::AppEngine::FontWrapper<::Orvel::GUI::Widgets::CButton>, ::Orvel::DataModel::Objects::IConstParamInfo, ::Orvel::DataModel::Objects::CParamInfo, int, ::Orvel::DataModel::DefaultGetValueConverter<int, double, int>>;
 extern template class ::Orvel::DataModel::TConstCaptureValueWrapper<::Orvel::AppEngine::FontWrapper<::Orvel::GUI::Widgets::CButton>, ::Orvel::DataModel::Objects::IConstStringInfo, ::Orvel::DataModel::Objects::CStringInfo, char const*, ::Orvel::DataModel::DefaultGetValueConverter<char const*, char const*, char const*>>;

@@ -68,8 +68,22 @@ const char* CNetworkAudioDevice::GetOutputChannelName(int channel)
     return channel >= 0 && channel < kChannels ? m_outputNames[channel].c_str() : kNoChannel;
 }
 
-int CNetworkAudioDevice::ShowControlPanel(void*)
+namespace
 {
+NetworkControlPanelHook g_networkControlPanelHook = nullptr;
+} // namespace
+
+NetworkControlPanelHook SetNetworkControlPanelHook(NetworkControlPanelHook hook)
+{
+    const NetworkControlPanelHook previous = g_networkControlPanelHook;
+    g_networkControlPanelHook = hook;
+    return previous;
+}
+
+int CNetworkAudioDevice::ShowControlPanel(void* parentWindow)
+{
+    if (g_networkControlPanelHook != nullptr)
+        g_networkControlPanelHook(*this, parentWindow);
     return 0;
 }
 

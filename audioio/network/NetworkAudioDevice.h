@@ -33,6 +33,15 @@ std::string MakeDefaultNetworkDeviceName(const std::string& programPath);
 // The same for this process (its executable), computed once.
 const std::string& GetDefaultNetworkDeviceName();
 
+class CNetworkAudioDevice;
+
+// Shows the device's settings dialog modally over the parent window (may be null).
+// The dialog lives in the application, which this layer may not include: the
+// application registers it at start. GUI thread only.
+using NetworkControlPanelHook = void (*)(CNetworkAudioDevice& device, void* parentWindow);
+// Answers the previous hook; null removes it.
+NetworkControlPanelHook SetNetworkControlPanelHook(NetworkControlPanelHook hook);
+
 class CNetworkAudioDevice : public virtual IAudioDevice, public virtual Serialization::ISerializable
 {
 public:
@@ -56,7 +65,8 @@ public:
     int GetOutputChannelsCount() override { return m_clientEnabled ? kChannels : 0; }
     const char* GetOutputChannelName(int channel) override;
     bool HasControlPanel() override { return true; }
-    // The settings dialog needs the windowing layer's dialogs; until then nothing is shown.
+    // Runs the settings dialog modally over the parent through the hook the
+    // application registered; without one nothing is shown. Answers 0.
     int ShowControlPanel(void* parentWindow) override;
     bool HasPreferredBufferSize() override { return m_offersBufferSize; }
     int GetPreferredBufferSize() override { return m_bufferSize; }
@@ -109,6 +119,7 @@ public:
     // Capabilities; no operation of this system turns them on.
     void SetOffersPreferredBufferSize(bool offers) { m_offersBufferSize = offers; }
     void SetOffersDriftCompensation(bool offers) { m_offersDriftCompensation = offers; }
+    bool OffersDriftCompensation() const { return m_offersDriftCompensation; }
 
     // Set while a session of this device runs; any thread.
     bool IsOpen() const { return m_open.load(); }

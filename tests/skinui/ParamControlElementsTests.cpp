@@ -63,6 +63,7 @@ namespace Ctl = DataModel::Controls;
 using DataModel::GUIWidgets::CGUIImageActionButton;
 using DataModel::GUIWidgets::CGUIImageParamButton;
 using DataModel::GUIWidgets::CGUIImageParamKnob;
+using DataModel::GUIWidgets::CGUIInvisibleParamButton;
 using DataModel::GUIWidgets::CSkinLinearParamSlider;
 using Testing::CountLines;
 using Testing::CRecordingWidgetParser;
@@ -642,6 +643,65 @@ TEST_F(CParamControlElementsTest, PadAxesBindingsWarningsAndObjects)
     }
     ASSERT_TRUE(Load(model + "<XY_ZOOM_SELECT_PAD/>"));
     EXPECT_EQ(Problems(), 0);
+}
+
+TEST_F(CParamControlElementsTest, InvisibleButtonStepsItsParameterAndPublishesItsObjects)
+{
+    const std::string model = "<MODEL><PARAM id='p' type='integer' min='0' max='2'/></MODEL>";
+    // Without an id nothing is published; "width" and "height" size the surface.
+    ASSERT_TRUE(Load(model + "<P ref='.pushed'/><P ref='.loop'/>"
+                             "<INVISIBLE_PARAM_BUTTON param_id='p' width='30' height='12' loop='false'/>"));
+    auto* button = Child<CGUIInvisibleParamButton>();
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(ObjectAs<Obj::IConstCaptureParam>(".pushed"), nullptr);
+    EXPECT_EQ(ObjectAs<Obj::IConstCaptureParam>(".loop"), nullptr);
+    EXPECT_EQ(button->GetWidgetGraphics()->GetSize().width, 30);
+    EXPECT_EQ(button->GetWidgetGraphics()->GetSize().height, 12);
+    auto* param = ObjectAs<Obj::ICaptureParam>("p");
+    ASSERT_EQ(button->GetParamControl().GetControlledParam(), param);
+
+    // Real clicks step the value; without loop the last position holds.
+    const auto click = [&]
+    {
+        MoveOver(*button, 5, 5);
+        Press();
+        Release();
+    };
+    for (const double expected : {1.0, 2.0, 2.0})
+    {
+        click();
+        EXPECT_DOUBLE_EQ(param->GetValue(), expected);
+    }
+
+    // With an id: the push state, and the loop object (on by default) when referenced,
+    // its description read below "loop."; writing it switches the button.
+    ASSERT_TRUE(Load(model + "<P ref='b.pushed'/><P ref='b.loop'/>"
+                             "<INVISIBLE_PARAM_BUTTON id='b' param_id='p' width='20' height='20' loop.name='Wrap'/>"));
+    button = Child<CGUIInvisibleParamButton>();
+    ASSERT_NE(button, nullptr);
+    EXPECT_NE(ObjectAs<Obj::IConstCaptureParam>("b.pushed"), nullptr);
+    auto* loop = ObjectAs<Obj::ICaptureParam>("b.loop");
+    ASSERT_NE(loop, nullptr);
+    EXPECT_STREQ(loop->GetInfo().GetName(), "Wrap");
+    EXPECT_DOUBLE_EQ(loop->GetValue(), 1.0);
+    param = ObjectAs<Obj::ICaptureParam>("p");
+    for (const double expected : {1.0, 2.0, 0.0})
+    {
+        click();
+        EXPECT_DOUBLE_EQ(param->GetValue(), expected);
+    }
+    loop->SetValue(0.0);
+    EXPECT_FALSE(button->GetLoop());
+
+    // "default_keys_enabled" off and its object; a wrong binding is reported and left unbound.
+    ASSERT_TRUE(Load(model + "<P ref='b.default_keys_enabled'/>"
+                             "<INVISIBLE_PARAM_BUTTON id='b' param_id='p' default_keys_enabled='0'/>"));
+    auto* keys = ObjectAs<Obj::ICaptureParam>("b.default_keys_enabled");
+    ASSERT_NE(keys, nullptr);
+    EXPECT_DOUBLE_EQ(keys->GetValue(), 0.0);
+    EXPECT_FALSE(Child<CGUIInvisibleParamButton>()->GetUserControl().GetKeysEnable().IsEnabled());
+    EXPECT_FALSE(Load(model + "<INVISIBLE_PARAM_BUTTON param_id='nothing'/>"));
+    EXPECT_EQ(Child<CGUIInvisibleParamButton>()->GetParamControl().GetControlledParam(), nullptr);
 }
 
 TEST_F(CParamControlElementsTest, ParamTextControlColoursAndBindings)
