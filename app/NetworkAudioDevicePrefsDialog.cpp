@@ -46,49 +46,49 @@ constexpr const char* kNetworkPrefsSkinBody = R"(">
   <ACTION_TRIGGER action_id="dirtify" condition_formula="dirty==0.0"
     event_ids="nickname.value_changed;buffer_size.value_changed;rcv_scope.value_changed;rcv_port.value_changed;rcv_resampling_quality.value_changed;rcv_upnp_enabled.value_changed;drift_comp_enabled.value_changed;send_scope.value_changed;send_port.value_changed;send_hostname.value_changed;send_enabled.value_changed;send_compression.value_changed"/>
   <ROW width="100%">
-    <CUS_TEXT text="Display Name:"/><TEXT_EDIT_BOX string_id="nickname" flex="1"/>
+    <CUS_TEXT value="Display Name:"/><TEXT_EDIT_BOX string_id="nickname" flex="1"/>
   </ROW>
   <ROW id="buffer_size_cell" width="100%" display="false">
-    <CUS_TEXT text="Buffer Size:"/><PARAM_TEXT_EDIT_BOX param_id="buffer_size" content="{text_value}" flex="1"/>
+    <CUS_TEXT value="Buffer Size:"/><PARAM_TEXT_EDIT_BOX param_id="buffer_size" content="{text_value}" flex="1"/>
   </ROW>
   <COLUMN width="100%" spacing="5">
-    <TEXT text="RECEIVE FROM" font_weight="bold" h_align="left"/>
+    <TEXT value="RECEIVE FROM" font_weight="bold" h_align="left"/>
     <ROW width="100%">
-      <CUS_TEXT text="Scope:"/><SYSTEM_PARAM_DROPDOWN_LIST param_id="rcv_scope" flex="1"/>
+      <CUS_TEXT value="Scope:"/><SYSTEM_PARAM_DROPDOWN_LIST param_id="rcv_scope" flex="1"/>
     </ROW>
     <ROW width="100%">
-      <CUS_TEXT text="Port:"/><PARAM_TEXT_EDIT_BOX param_id="rcv_port" content="{text_value}" flex="1"/>
+      <CUS_TEXT value="Port:"/><PARAM_TEXT_EDIT_BOX param_id="rcv_port" content="{text_value}" flex="1"/>
     </ROW>
     <ROW width="100%">
-      <CUS_TEXT text="Resampling:"/><SYSTEM_PARAM_DROPDOWN_LIST param_id="rcv_resampling_quality" flex="1"/>
+      <CUS_TEXT value="Resampling:"/><SYSTEM_PARAM_DROPDOWN_LIST param_id="rcv_resampling_quality" flex="1"/>
     </ROW>
     <ROW id="rcv_upnp_cell" width="100%" display="false">
-      <CUS_TEXT text="UPnP Redirect:"/><SYSTEM_PARAM_DROPDOWN_LIST param_id="rcv_upnp_enabled" flex="1"/>
+      <CUS_TEXT value="UPnP Redirect:"/><SYSTEM_PARAM_DROPDOWN_LIST param_id="rcv_upnp_enabled" flex="1"/>
     </ROW>
     <ROW id="drift_comp_cell" width="100%" display="false">
-      <CUS_TEXT text="Drift Comp:"/><SYSTEM_PARAM_DROPDOWN_LIST param_id="drift_comp_enabled" flex="1"/>
+      <CUS_TEXT value="Drift Comp:"/><SYSTEM_PARAM_DROPDOWN_LIST param_id="drift_comp_enabled" flex="1"/>
     </ROW>
   </COLUMN>
   <COLUMN width="100%" spacing="5">
     <ROW h_align="left" spacing="5">
       <SYSTEM_PARAM_CHECKBOX param_id="send_enabled"/>
       <LAYER_STACK>
-        <TEXT text="SEND TO" font_weight="bold" h_align="left"/>
+        <TEXT value="SEND TO" font_weight="bold" h_align="left"/>
         <INVISIBLE_PARAM_BUTTON param_id="send_enabled" width="64" height="16"/>
       </LAYER_STACK>
     </ROW>
     <COLUMN id="send_to_cell" width="100%" spacing="5" display="false">
       <ROW width="100%">
-        <CUS_TEXT text="Scope:"/><SYSTEM_PARAM_DROPDOWN_LIST param_id="send_scope" flex="1"/>
+        <CUS_TEXT value="Scope:"/><SYSTEM_PARAM_DROPDOWN_LIST param_id="send_scope" flex="1"/>
       </ROW>
       <ROW id="send_hostname_cell" width="100%" display="false">
-        <CUS_TEXT text="Hostname/IP:"/><TEXT_EDIT_BOX string_id="send_hostname" flex="1"/>
+        <CUS_TEXT value="Hostname/IP:"/><TEXT_EDIT_BOX string_id="send_hostname" flex="1"/>
       </ROW>
       <ROW width="100%">
-        <CUS_TEXT text="Port:"/><PARAM_TEXT_EDIT_BOX param_id="send_port" content="{text_value}" flex="1"/>
+        <CUS_TEXT value="Port:"/><PARAM_TEXT_EDIT_BOX param_id="send_port" content="{text_value}" flex="1"/>
       </ROW>
       <ROW width="100%">
-        <CUS_TEXT text="Compression:"/><SYSTEM_PARAM_DROPDOWN_LIST param_id="send_compression" flex="1"/>
+        <CUS_TEXT value="Compression:"/><SYSTEM_PARAM_DROPDOWN_LIST param_id="send_compression" flex="1"/>
       </ROW>
     </COLUMN>
   </COLUMN>
