@@ -168,6 +168,25 @@ TEST_F(PrefsPanesTest, EveryPageAndItsRowsLieInTheTabsDisplayArea)
     }
 }
 
+// The General pane paints the window colour behind its rows: the tab control does not
+// draw under its pages, so an unpainted pane showed the window buffer's black.
+TEST_F(PrefsPanesTest, TheGeneralPanePaintsTheWindowColourBehindItsRows)
+{
+    Open();
+    Prefs().GetTabs().SetCurrentTab(0);
+    Pump();
+    POINT corner{2, 2}; // inside the pane's margin, where no row lies
+    ClientToScreen(General().GetNativeHandle(), &corner);
+    POINT topOrigin{0, 0};
+    ClientToScreen(Prefs().GetHandle(), &topOrigin);
+    std::uint32_t pixel = 0;
+    ASSERT_TRUE(Testing::ReadPixel(Prefs().GetHandle(), corner.x - topOrigin.x, corner.y - topOrigin.y, &pixel));
+    const COLORREF window = GetSysColor(COLOR_WINDOW);
+    const std::uint32_t expected = std::uint32_t(WinGdi::GetRValue(window)) << 16 |
+                                   std::uint32_t(WinGdi::GetGValue(window)) << 8 | WinGdi::GetBValue(window);
+    EXPECT_EQ(pixel & 0xFFFFFFu, expected);
+}
+
 TEST_F(PrefsPanesTest, DriverTypeRowOnlyWithTwoSubSystemsAndOnlyThoseWithDevices)
 {
     struct SCase
