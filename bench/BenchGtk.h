@@ -62,4 +62,43 @@ inline void GtkBuildShowAndDraw(benchmark::State& state, const std::string& uiTe
     state.ResumeTiming();
 }
 
+// The widget's own input window, the one whose events GTK gives the widget.
+inline GdkWindow* WidgetInputWindow(GtkWidget* widget)
+{
+    for (GList* child = gdk_window_peek_children(gtk_widget_get_window(widget)); child != nullptr;
+         child = child->next)
+    {
+        gpointer owner = nullptr;
+        gdk_window_get_user_data(GDK_WINDOW(child->data), &owner);
+        if (owner == widget)
+            return GDK_WINDOW(child->data);
+    }
+    return gtk_widget_get_window(widget);
+}
+
+// A synthesised left-button press, release or drag motion at (x, y) of `window`.
+inline GdkEvent* MakePointerEvent(GdkEventType type, GdkWindow* window, GdkDevice* device, double x, double y)
+{
+    GdkEvent* event = gdk_event_new(type);
+    if (type == GDK_MOTION_NOTIFY)
+    {
+        event->motion.window = GDK_WINDOW(g_object_ref(window));
+        event->motion.x = x;
+        event->motion.y = y;
+        event->motion.state = GDK_BUTTON1_MASK;
+        event->motion.time = GDK_CURRENT_TIME;
+    }
+    else
+    {
+        event->button.window = GDK_WINDOW(g_object_ref(window));
+        event->button.x = x;
+        event->button.y = y;
+        event->button.button = 1;
+        event->button.time = GDK_CURRENT_TIME;
+        event->button.state = type == GDK_BUTTON_RELEASE ? GDK_BUTTON1_MASK : 0;
+    }
+    gdk_event_set_device(event, device);
+    return event;
+}
+
 } // namespace Orvel::Bench

@@ -26,6 +26,8 @@
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>
+// After the layer: GLib's TRUE and FALSE would clash with its names.
+#include "bench/BenchGtk.h"
 #include <gtk/gtk.h>
 
 #include <cstdint>
@@ -120,44 +122,6 @@ void BM_KnobDragMotion(benchmark::State& state)
 }
 BENCHMARK(BM_KnobDragMotion)->Unit(benchmark::kMillisecond);
 
-// The scale's own input window, the one whose events GTK gives the scale.
-GdkWindow* InputWindowOf(GtkWidget* widget)
-{
-    for (GList* child = gdk_window_peek_children(gtk_widget_get_window(widget)); child != nullptr;
-         child = child->next)
-    {
-        gpointer owner = nullptr;
-        gdk_window_get_user_data(GDK_WINDOW(child->data), &owner);
-        if (owner == widget)
-            return GDK_WINDOW(child->data);
-    }
-    return gtk_widget_get_window(widget);
-}
-
-GdkEvent* MakePointerEvent(GdkEventType type, GdkWindow* window, GdkDevice* device, double x, double y)
-{
-    GdkEvent* event = gdk_event_new(type);
-    if (type == GDK_MOTION_NOTIFY)
-    {
-        event->motion.window = GDK_WINDOW(g_object_ref(window));
-        event->motion.x = x;
-        event->motion.y = y;
-        event->motion.state = GDK_BUTTON1_MASK;
-        event->motion.time = GDK_CURRENT_TIME;
-    }
-    else
-    {
-        event->button.window = GDK_WINDOW(g_object_ref(window));
-        event->button.x = x;
-        event->button.y = y;
-        event->button.button = 1;
-        event->button.time = GDK_CURRENT_TIME;
-        event->button.state = type == GDK_BUTTON_RELEASE ? GDK_BUTTON1_MASK : 0;
-    }
-    gdk_event_set_device(event, device);
-    return event;
-}
-
 void BM_GtkScaleDragMotion(benchmark::State& state)
 {
     const char* display = std::getenv("DISPLAY");
@@ -175,17 +139,17 @@ void BM_GtkScaleDragMotion(benchmark::State& state)
     gtk_widget_show_all(window);
     while (gtk_events_pending())
         gtk_main_iteration();
-    GdkWindow* input = InputWindowOf(scale);
+    GdkWindow* input = Orvel::Bench::WidgetInputWindow(scale);
     GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));
     GtkAllocation allocation;
     gtk_widget_get_allocation(scale, &allocation);
     const double x = allocation.width / 2.0;
     const double bottom = allocation.height - 10.0;
 
-    GdkEvent* press = MakePointerEvent(GDK_BUTTON_PRESS, input, pointer, x, bottom);
+    GdkEvent* press = Orvel::Bench::MakePointerEvent(GDK_BUTTON_PRESS, input, pointer, x, bottom);
     gtk_main_do_event(press);
     gdk_event_free(press);
-    GdkEvent* motion = MakePointerEvent(GDK_MOTION_NOTIFY, input, pointer, x, bottom);
+    GdkEvent* motion = Orvel::Bench::MakePointerEvent(GDK_MOTION_NOTIFY, input, pointer, x, bottom);
     int changes = 0;
     for (auto _ : state)
     {
@@ -199,7 +163,7 @@ void BM_GtkScaleDragMotion(benchmark::State& state)
         }
     }
     gdk_event_free(motion);
-    GdkEvent* release = MakePointerEvent(GDK_BUTTON_RELEASE, input, pointer, x, bottom);
+    GdkEvent* release = Orvel::Bench::MakePointerEvent(GDK_BUTTON_RELEASE, input, pointer, x, bottom);
     gtk_main_do_event(release);
     gdk_event_free(release);
     state.SetItemsProcessed(state.iterations() * kEvents);
