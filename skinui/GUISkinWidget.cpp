@@ -1,5 +1,7 @@
 #include "skinui/GUISkinWidget.h"
 
+#include "serialization/HistoryManager.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -332,12 +334,14 @@ void CGUISkinWidget::Start()
     m_timerSerializer.SetEnabled(true);
     m_invokerSerializer.Drain();
     m_skinData.SetLoaded(true);
+    SetRefreshTimer(true);
 }
 
 void CGUISkinWidget::Stop()
 {
     if (!m_skinData.IsLoaded())
         return;
+    SetRefreshTimer(false);
     if (IsCreated())
         ReleaseResources();
     m_threadedTimer.SetEnabled(false);
@@ -354,6 +358,7 @@ void CGUISkinWidget::Stop()
 
 void CGUISkinWidget::ShutDown()
 {
+    SetRefreshTimer(false);
     m_threadedTimer.SetEnabled(false);
     m_timerSerializer.SetEnabled(false);
     m_invokerSerializer.SetAccepting(false);
@@ -361,6 +366,38 @@ void CGUISkinWidget::ShutDown()
     m_invokerSerializer.Clear();
     m_skinData.Clear();
     m_invokerSerializer.Clear();
+}
+
+// Refreshes asked for by the plug-in ----------------------------------------------------------------------
+
+namespace
+{
+constexpr int kSkinWidgetRefreshPeriodMs = 50;
+}
+
+void CGUISkinWidget::SetRefreshTimer(bool running)
+{
+    if (running == m_refreshTimerRunning)
+        return;
+    if (running)
+        GUI::CLightWidgetAdapter::GetTimerProvider().AddTimer(kSkinWidgetRefreshPeriodMs, &m_refreshTickCommand);
+    else
+        GUI::CLightWidgetAdapter::GetTimerProvider().RemoveTimer(&m_refreshTickCommand, false);
+    m_refreshTimerRunning = running;
+}
+
+// A gesture still in progress keeps the request: its step is recorded once
+// the gesture ended, as one step.
+void CGUISkinWidget::ProcessRefresh()
+{
+    if (m_skinData.IsCaptured() || !m_refreshRequested.exchange(false))
+        return;
+    Invalidate();
+    // What an undo or redo hands back is the history's own step.
+    const bool committed = m_history != nullptr && !m_history->IsRestoring() && m_history->SaveState();
+    m_refreshEvent.Notify();
+    if (committed)
+        m_changeCommittedEvent.Notify();
 }
 
 void CGUISkinWidget::SetRefreshPriority(int priority)

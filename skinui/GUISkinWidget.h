@@ -12,7 +12,10 @@
 // Threads: everything on the GUI thread, except the skin model's thread
 // invoker ("orvelUI.model_thread"), which any thread may hand commands to;
 // they run together on the GUI thread, and a stopped skin discards them.
+// The refresh request command may run on any thread too: it only marks the
+// widget, and the running skin's timer does the refresh on the GUI thread.
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -34,6 +37,11 @@
 namespace Orvel::Graphics
 {
 class CResourcesManagerProxy;
+}
+
+namespace Orvel::Serialization
+{
+class IHistoryManager;
 }
 
 namespace Orvel::AppEngine
@@ -151,6 +159,22 @@ public:
 
     virtual Core::IEventProvider& GetOpacityChangedEvent() { return m_opacityChanged; }
 
+    // The undo history in which a refresh records the change it follows (not
+    // owned; null: none).
+    void SetHistoryManager(Serialization::IHistoryManager* history) { m_history = history; }
+    Serialization::IHistoryManager* GetHistoryManager() const { return m_history; }
+    // Marks the widget for a refresh at the next tick of the running skin's
+    // timer; any thread. A refresh waits while a gesture is in progress in the
+    // skin: it redraws the skin, records a step in the undo history (unless
+    // the history is restoring one) and fires the refresh event, then the
+    // change-committed event when a step was added.
+    Core::ICommand& GetRefreshRequestCommand() { return m_refreshRequestCommand; }
+    Core::IEventProvider& GetRefreshEvent() { return m_refreshEvent; }
+    Core::IEventProvider& GetChangeCommittedEvent() { return m_changeCommittedEvent; }
+    bool IsRefreshRequested() const { return m_refreshRequested.load(); }
+    // The timer's work, on the GUI thread.
+    void ProcessRefresh();
+
     // The parts, for owners and tests.
     CGUISkinData& GetSkinData() { return m_skinData; }
     CSkinUIFactory& GetLoader() { return m_loader; }
@@ -196,6 +220,8 @@ private:
     void OnTopLevelChanged();
     // The report of what collection items logged while the skin runs.
     void ReportItemProblems();
+    void RequestRefresh() { m_refreshRequested.store(true); }
+    void SetRefreshTimer(bool running);
 
     CInternalSkinLightWidget& m_root;
     std::unique_ptr<Graphics::CResourcesManagerProxy> m_resources;
@@ -216,6 +242,13 @@ private:
     // The file the last load read, named in the reports of its items.
     std::string m_reportedPath;
     Core::TCommand<CGUISkinWidget> m_itemProblemsReport{this, &CGUISkinWidget::ReportItemProblems};
+    Serialization::IHistoryManager* m_history = nullptr;
+    std::atomic<bool> m_refreshRequested{false};
+    bool m_refreshTimerRunning = false;
+    Core::TCommand<CGUISkinWidget> m_refreshRequestCommand{this, &CGUISkinWidget::RequestRefresh};
+    Core::TCommand<CGUISkinWidget> m_refreshTickCommand{this, &CGUISkinWidget::ProcessRefresh};
+    Core::CEventProvider m_refreshEvent;
+    Core::CEventProvider m_changeCommittedEvent;
     std::unique_ptr<CEventsTarget> m_eventsTargetImpl;
     GUI::CWidgetEventsTarget& m_eventsTarget;
 };

@@ -36,18 +36,18 @@ bool CIncrementalHistoryManager::CanUndo() const
     return m_current != m_steps.end() && m_current != m_steps.begin();
 }
 
-void CIncrementalHistoryManager::SaveState()
+bool CIncrementalHistoryManager::SaveState()
 {
     const bool couldUndo = CanUndo();
     const bool couldRedo = CanRedo();
     if (m_target == nullptr || m_maxStates == 0)
-        return;
+        return false;
 
     const CIncrementalMemDataObject* reference = GetCurrentSnapshot();
     auto snapshot = std::make_unique<CIncrementalMemDataObject>(reference, false, &m_context);
     m_target->Serialize(*snapshot);
     if (snapshot->IsUnchanged())
-        return;
+        return false;
 
     if (m_current != m_steps.end())
     {
@@ -82,6 +82,7 @@ void CIncrementalHistoryManager::SaveState()
         m_undoStateChanged.Notify();
     if (couldRedo)
         m_redoStateChanged.Notify();
+    return true;
 }
 
 void CIncrementalHistoryManager::Move(bool backwards)

@@ -17,6 +17,7 @@
 
 #include "core/EventProvider.h"
 #include "core/NamedAttributes.h"
+#include "serialization/HistoryManager.h"
 #include "plugin/history/IncrementalMemDataObject.h"
 
 #include <list>
@@ -24,28 +25,6 @@
 
 namespace Orvel::Serialization
 {
-
-class IHistoryManager
-{
-public:
-    // A current step exists and a newer one follows it.
-    virtual bool CanRedo() const = 0;
-    // A current step exists and it is not the oldest.
-    virtual bool CanUndo() const = 0;
-    virtual void Redo() = 0;
-    virtual void Undo() = 0;
-    // Records the target's present state as a new step, unless it equals the current step.
-    virtual void SaveState() = 0;
-    // Rewrites the current step with the target's present state (no event, no move).
-    virtual void UpdateState() = 0;
-    virtual void Clear() = 0;
-    // True while an undo or redo hands a step back to the target.
-    virtual bool IsRestoring() const = 0;
-    virtual Core::IEventProvider& GetRedoStateChangedEvent() = 0;
-    virtual Core::IEventProvider& GetUndoStateChangedEvent() = 0;
-
-    virtual ~IHistoryManager() = default;
-};
 
 class CIncrementalHistoryManager : public virtual IHistoryManager
 {
@@ -75,7 +54,7 @@ public:
     bool CanUndo() const override;
     void Redo() override { Move(false); }
     void Undo() override { Move(true); }
-    void SaveState() override;
+    bool SaveState() override;
     void UpdateState() override;
     void Clear() override;
     bool IsRestoring() const override { return m_restoring; }
