@@ -8,8 +8,10 @@
 #include <filesystem>
 
 #include "datamodel/description/ParamValueToText.h"
+#include "plugin/interfaces/EngineControl.h"
 #include "plugin/midi/MIDIController.h"
 #include "plugin/midi/MIDILearners.h"
+#include "plugin/model/AudioPluginModel.h"
 #include "plugin/model/PluginStateExport.h"
 #include "plugin/settings/AudioPluginFilePaths.h"
 #include "plugin/state/Presets.h"
@@ -43,6 +45,15 @@ CParamInfo PercentInfo(const char* name, double min, double max)
 {
     return CParamInfo(kRealValue, min, max, 100.0, name, "%", nullptr,
                       new DataModel::Objects::CParamValueToText("%.0f", false, "{value}"));
+}
+
+// The descriptions of the transport's play and record switches, made once
+// and kept until exit: setup windows of any editor may still show them.
+const CParamInfo& TransportSwitchInfo(bool play)
+{
+    static const CParamInfo* const playInfo = new CParamInfo(OnOffInfo("Play", false, "Off;On"));
+    static const CParamInfo* const recordInfo = new CParamInfo(OnOffInfo("Recording", false, "Off;On"));
+    return play ? *playInfo : *recordInfo;
 }
 
 } // namespace
@@ -238,6 +249,40 @@ void CAudioPluginSkinGUI::ExposeGUIObjects(AppEngine::ISkinModel& model, AppEngi
                 },
                 name);
         }
+        // The standalone program's engine: its tap tempo and transport controls.
+        if (IAudioEngineControl* engine = m_connections.GetEngineControl())
+        {
+            const std::pair<const char*, IMIDIActionTriggerSetting*> transportTriggers[2] = {
+                {"Tap Tempo", &engine->GetTapTempoSetting()}, {"Rewind", &engine->GetRewindControlSetting()}};
+            for (const auto& [name, trigger] : transportTriggers)
+                offerSetup(
+                    trigger == transportTriggers[0].second ? "Show_TapTempo_ControlSetup"
+                                                           : "Show_dsp.transport.Rewind_ControlSetup",
+                    [&]() -> std::unique_ptr<Core::ICommand>
+                    {
+                        return std::make_unique<CMIDITriggerSetupMenuCommand>(*m_skinWidget, *trigger,
+                                                                              *m_midiMessageProxy, name, lock, nullptr);
+                    },
+                    name);
+            const std::pair<const char*, IMIDICCSetting*> switches[2] = {
+                {"Show_dsp.transport.playing_ControlSetup", &engine->GetPlayControlSetting()},
+                {"Show_dsp.transport.recording_ControlSetup", &engine->GetRecordControlSetting()}};
+            for (const auto& [id, setting] : switches)
+            {
+                const IConstParamInfo* info = setting == switches[0].second ? &TransportSwitchInfo(true)
+                                                                            : &TransportSwitchInfo(false);
+                // No use-global value, no change listener and no all-controls entry.
+                offerSetup(
+                    id,
+                    [&]() -> std::unique_ptr<Core::ICommand>
+                    {
+                        return std::make_unique<CMIDIAutomSetupMenuCommand>(*m_skinWidget, *setting,
+                                                                            *m_midiMessageProxy, info, lock, nullptr,
+                                                                            false, nullptr, nullptr);
+                    },
+                    nullptr);
+            }
+        }
         offerLearn("dsp.input", controller->GetInputCCSettings(),
                    [](const IPluginGUIConnections& c, int i) -> const IConstParamInfo*
                    {
@@ -280,6 +325,15 @@ void CAudioPluginSkinGUI::ExposeGUIObjects(AppEngine::ISkinModel& model, AppEngi
         model.AddObject("gui.skin_file", static_cast<DataModel::Objects::ICaptureString*>(file), &used, 1);
     }
 
+    // The plug-in's own models (instance, shared, global), each when loaded.
+    // They live on the models' thread: the skin sees them through cross-thread
+    // proxies, and a record under the model's name when it uses that name.
+    std::vector<AppEngine::ISkinModel*> pluginModels;
+    if (CAudioPluginModel* models = m_connections.GetGlobalModel())
+        for (AppEngine::ISkinModel* pluginModel : {models->GetModel(), models->GetSharedModel(), models->GetGlobalModel()})
+            if (pluginModel != nullptr)
+                pluginModels.push_back(pluginModel);
+
     ExportPluginState(m_connections, model, &used, &m_clearInputUseGlobalCommand, &m_clearOutputUseGlobalCommand,
                       m_stateExportFlag);
     for (const auto& [id, action] : actions)
@@ -293,6 +347,9 @@ void CAudioPluginSkinGUI::ExposeGUIObjects(AppEngine::ISkinModel& model, AppEngi
         enabled->GetWritableInfo() = OnOffInfo(enabledId, action->IsEnabled(), "disabled;enabled");
         model.AddObject(enabledId.c_str(), static_cast<DataModel::Objects::IConstCaptureParam*>(enabled), &used, 1);
     }
+    // An identifier the skin already holds keeps its object; the rest still come.
+    for (AppEngine::ISkinModel* pluginModel : pluginModels)
+        model.ExposeWorkerModel(*pluginModel, &used);
 }
 
 void CAudioPluginSkinGUI::ClearInputUseGlobal()

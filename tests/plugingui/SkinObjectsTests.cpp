@@ -5,8 +5,14 @@
 #include "tests/plugingui/PluginGUIFixture.h"
 
 #include "plugin/history/IncrementalHistoryManager.h"
+#include "plugin/interfaces/PluginGUIConnections.h"
+#include "plugingui/MIDISetupCommands.h"
+#include "tests/plugin/HostEngineFixture.h"
 
+#include <chrono>
 #include <filesystem>
+#include <future>
+#include <thread>
 
 namespace Orvel::Tests
 {
@@ -28,6 +34,37 @@ protected:
     }
 
     Runtime::IDynamicObject* Object(const char* id) { return SkinModel().GetObjects()->GetObject(id); }
+
+    // Runs the skin's action, which shows a popup menu, and types `keys` into
+    // the menu from another thread once it is open. False when no menu showed.
+    bool ChooseInMenuOf(const char* id, std::initializer_list<int> keys)
+    {
+        auto* action = Runtime::GetInterfaceAs<DataModel::Objects::IConstAction>(Object(id));
+        if (action == nullptr)
+            return false;
+        auto driver = std::async(std::launch::async,
+                                 [keys]
+                                 {
+                                     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+                                     WinUi::HWND menu = nullptr;
+                                     while ((menu = WinUi::Testing::FindWindowByTitle("#OrvelMenu:0")) == nullptr &&
+                                            std::chrono::steady_clock::now() < deadline)
+                                         std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                                     if (menu == nullptr)
+                                         return false;
+                                     WinUi::Testing::WaitUntilIdle(menu, 2000);
+                                     for (int key : keys)
+                                     {
+                                         WinUi::Testing::KeyDown(key);
+                                         WinUi::Testing::KeyUp(key);
+                                     }
+                                     return true;
+                                 });
+        const_cast<DataModel::Objects::IConstAction*>(action)->Execute();
+        const bool shown = driver.get();
+        Pump();
+        return shown;
+    }
     DataModel::Objects::IConstCaptureParam* Value(const char* id)
     {
         return Runtime::GetInterfaceAs<DataModel::Objects::IConstCaptureParam>(Object(id));
@@ -114,6 +151,111 @@ TEST_F(SkinObjectsTest, SettersWithoutAWindowRecordNoStep)
     EXPECT_EQ(zoomEvents.count, 1);
     EXPECT_EQ(history->GetStepCount(), steps);
     gui->GetSkinZoomChangedEvent().Disconnect(&zoomEvents);
+}
+
+constexpr int kSkinObjectsKeyDown = 0x28;
+constexpr int kSkinObjectsKeyUp = 0x26;
+constexpr int kSkinObjectsKeyReturn = 0x0D;
+
+// A setup window that only counts how it is used.
+class CTransportSetupWindow : public Audio::Plugin::IControlSetupWindow
+{
+public:
+    bool IsCreated() const override { return created; }
+    bool Create(GUI::IWidget&) override { return created = true; }
+    void Show(const Core::C2DPoint*) override {}
+    Core::IEventProvider& GetChangedEvent() override { return changed; }
+    bool created = false;
+    Core::CEventProvider changed;
+};
+
+// The standalone program's engine offers its tap tempo, rewind, play and record
+// settings; learning on them touches no use-global value of the preset.
+TEST_F(SkinObjectsTest, TransportSetupsComeOnlyWithTheHostEngine)
+{
+    const char* const transportIds[] = {"Show_TapTempo_ControlSetup", "Show_dsp.transport.Rewind_ControlSetup",
+                                        "Show_dsp.transport.playing_ControlSetup",
+                                        "Show_dsp.transport.recording_ControlSetup"};
+    std::string used;
+    for (const char* id : transportIds)
+        used += std::string(id) + ";" + id + ".enabled;";
+    CHostTransport transport;
+    CHostEngine host(&transport);
+    for (const bool withEngine : {false, true})
+    {
+        SCOPED_TRACE(withEngine ? "with the engine" : "without an engine");
+        engine = withEngine ? &host : nullptr;
+        OpenWithSkinUsing(used);
+        for (const char* id : transportIds)
+        {
+            EXPECT_EQ(Object(id) != nullptr, withEngine) << id;
+            const std::string enabled = std::string(id) + ".enabled";
+            EXPECT_EQ(Object(enabled.c_str()) != nullptr, withEngine) << enabled;
+        }
+        if (withEngine)
+        {
+            Core::TIValue<bool>* useGlobal = gui->GetConnections().GetUseGlobalInputMappings();
+            ASSERT_NE(useGlobal, nullptr);
+            useGlobal->SetValue(true);
+            // "MIDI Learn" on Play, "MIDI Learn Once" on Tap Tempo.
+            ASSERT_TRUE(ChooseInMenuOf("Show_dsp.transport.playing_ControlSetup",
+                                       {kSkinObjectsKeyDown, kSkinObjectsKeyDown, kSkinObjectsKeyReturn}));
+            EXPECT_TRUE(host.GetPlayControlSetting().IsMIDIEnabled());
+            EXPECT_FALSE(host.GetRecordControlSetting().IsMIDIEnabled());
+            ASSERT_TRUE(ChooseInMenuOf("Show_TapTempo_ControlSetup", {kSkinObjectsKeyDown, kSkinObjectsKeyReturn}));
+            EXPECT_TRUE(host.GetTapTempoSetting().IsMIDIEnabled());
+            EXPECT_FALSE(host.GetRewindControlSetting().IsMIDIEnabled());
+            EXPECT_TRUE(useGlobal->GetValue());
+
+            // The last entry of a transport switch's menu is its own setup
+            // window, described as "Recording": there is no all-controls entry.
+            std::string described;
+            Audio::Plugin::IMIDICCSetting* setupOf = nullptr;
+            Audio::Plugin::CControlSetupWindowFactories factories;
+            factories.control = [&](Audio::Plugin::IMIDICCSetting& setting, const Audio::Plugin::IConstMIDICCMessage&,
+                                    const DataModel::Objects::IConstParamInfo* info, Core::ICapture&, bool)
+            {
+                setupOf = &setting;
+                described = info != nullptr && info->GetName() != nullptr ? info->GetName() : "";
+                return std::make_unique<CTransportSetupWindow>();
+            };
+            Audio::Plugin::SetControlSetupWindowFactories(factories);
+            int settingsRuns = 0;
+            gui->SetSettingsDialogFactory(
+                [&]() -> std::unique_ptr<Audio::Plugin::IPluginSettingsDialog>
+                {
+                    ++settingsRuns;
+                    return nullptr;
+                });
+            ASSERT_TRUE(ChooseInMenuOf("Show_dsp.transport.recording_ControlSetup",
+                                       {kSkinObjectsKeyUp, kSkinObjectsKeyReturn}));
+            Audio::Plugin::SetControlSetupWindowFactories({});
+            EXPECT_EQ(setupOf, &host.GetRecordControlSetting());
+            EXPECT_EQ(described, "Recording");
+            EXPECT_EQ(settingsRuns, 0);
+        }
+        gui->Close();
+        plugin.reset();
+    }
+    engine = nullptr;
+}
+
+// The plug-in's own models reach the skin through proxies named after the
+// model; only what the skin uses is made.
+TEST_F(SkinObjectsTest, ThePluginsModelsAreSeenUnderTheirNames)
+{
+    WriteText(settings->GetDataPath().GetModelFile(),
+              "<MODEL id='inst'><PARAM id='kept' max='10' default='2' persistent='true'/></MODEL>");
+    WriteText(settings->GetDataPath().GetGlobalModelFile(),
+              "<MODEL id='g'><PARAM id='level' max='10' default='5' persistent='true'/></MODEL>");
+    OpenWithSkinUsing("inst;inst.kept;g.level");
+    EXPECT_NE(Object("inst"), nullptr);
+    EXPECT_EQ(Object("inst.midi.last_message"), nullptr) << "an object the skin does not use";
+    ASSERT_NE(Value("inst.kept"), nullptr);
+    ASSERT_NE(Value("g.level"), nullptr);
+    EXPECT_EQ(Value("inst.kept")->GetValue(), 2.0);
+    EXPECT_EQ(Value("g.level")->GetValue(), 5.0);
+    gui->Close();
 }
 
 } // namespace
