@@ -49,6 +49,8 @@ CAudioPluginSkinGUI::CAudioPluginSkinGUI()
     data.GetModel().GetUndoStateChangedEvent().AddListener(&m_skinStateChangedCommand);
     data.GetCaptureEvent().AddListener(&m_changeCountResetCommand);
     data.GetReleaseEvent().AddListener(&m_modifiedCheckCommand);
+    // Changes that no gesture surrounds mark the preset once the widget made a step of them.
+    m_skinWidget->GetChangeCommittedEvent().AddListener(&m_modifiedCheckCommand);
     m_skinWidget->GetTopLevelChangedEvent().AddListener(&m_topLevelChangedCommand);
 
     m_aboutAction.GetInfo().SetName("About");
@@ -87,6 +89,7 @@ CAudioPluginSkinGUI::~CAudioPluginSkinGUI()
     data.GetModel().GetUndoStateChangedEvent().Disconnect(&m_skinStateChangedCommand);
     data.GetCaptureEvent().Disconnect(&m_changeCountResetCommand);
     data.GetReleaseEvent().Disconnect(&m_modifiedCheckCommand);
+    m_skinWidget->GetChangeCommittedEvent().Disconnect(&m_modifiedCheckCommand);
     m_skinWidget->GetTopLevelChangedEvent().Disconnect(&m_topLevelChangedCommand);
     SetConnections(nullptr);
     Close();

@@ -236,6 +236,8 @@ void CAudioPluginSkinGUI::DoSetConnections(const IPluginGUIConnections* connecti
     m_presetsEventSource = nullptr;
     if (Core::IEventProvider* changed = m_connections.GetParamsChangedEvent())
         changed->Disconnect(&m_changeCountCommand);
+    if (Core::IEventProvider* refresh = m_connections.GetUndoEvent())
+        refresh->Disconnect(&m_skinWidget->GetRefreshRequestCommand());
 
     Close();
     m_skinWidget->UnloadSkin();
@@ -259,6 +261,8 @@ void CAudioPluginSkinGUI::DoSetConnections(const IPluginGUIConnections* connecti
         Core::CLockGuard guard(m_lock);
         m_connections = connections;
     }
+    // The widget records the plug-in's changes as steps of its history.
+    m_skinWidget->SetHistoryManager(m_connections.GetHistoryManager());
     m_skinWidget->SetCustomPropertyLoaderFactory(m_connections.GetCustomPropInitFactory());
     {
         Core::CLockGuard guard(m_lock);
@@ -270,6 +274,8 @@ void CAudioPluginSkinGUI::DoSetConnections(const IPluginGUIConnections* connecti
     {
         if (Core::IEventProvider* changed = m_connections.GetParamsChangedEvent())
             changed->AddListener(&m_changeCountCommand);
+        if (Core::IEventProvider* refresh = m_connections.GetUndoEvent())
+            refresh->AddListener(&m_skinWidget->GetRefreshRequestCommand());
         if (Serialization::IHistoryManager* history = m_connections.GetHistoryManager())
         {
             using CHistoryAction = DataModel::Objects::TConstAsyncActionWrapper<Serialization::IHistoryManager>;
@@ -406,10 +412,18 @@ void CAudioPluginSkinGUI::ShowPresetSettings(int page)
     if (confirmed)
     {
         IAudioPluginDefaultSettings* globals = m_connections.GetDefaultSettings();
+        // The MIDI-enabled switch goes with the input mappings it belongs to.
         if (values.useGlobalInputMappings.value_or(false) && globals != nullptr)
+        {
             globals->GetInputCCSettings(controller->GetInputCCSettings());
+            controller->SetMIDIOutForInputParamsEnabled(globals->IsMIDIOutForInputParamsEnabled());
+        }
         else
+        {
             ApplySettingsList(values.inputSettings, controller->GetInputCCSettings());
+            if (values.sendMIDIForInputParams.has_value())
+                controller->SetMIDIOutForInputParamsEnabled(*values.sendMIDIForInputParams);
+        }
         if (values.useGlobalOutputMappings.value_or(false) && globals != nullptr)
             globals->GetOutputCCSettings(controller->GetOutputCCSettings());
         else
@@ -418,9 +432,6 @@ void CAudioPluginSkinGUI::ShowPresetSettings(int page)
             useGlobalInput->SetValue(*values.useGlobalInputMappings);
         if (useGlobalOutput != nullptr && values.useGlobalOutputMappings.has_value())
             useGlobalOutput->SetValue(*values.useGlobalOutputMappings);
-        // The global settings hold no such switch: the dialog's stands in every case.
-        if (values.sendMIDIForInputParams.has_value())
-            controller->SetMIDIOutForInputParamsEnabled(*values.sendMIDIForInputParams);
 
         const std::string global = GetDefaultSkinFile();
         const bool useGlobalSkin = values.useGlobalSkin.value_or(GetUseDefaultSkin());
@@ -434,7 +445,7 @@ void CAudioPluginSkinGUI::ShowPresetSettings(int page)
         SetModified(true);
         RecordHistoryStep();
         m_stateChangedEvent.Notify();
-        m_skinWidget->Invalidate();
+        m_skinWidget->GetRefreshRequestCommand().Execute();
     }
     Core::CLockGuard guard(m_lock);
     m_presetSettingsWindowState.Clear();
@@ -469,6 +480,7 @@ void CAudioPluginSkinGUI::ShowGlobalSettings()
         values.outputSettings = SnapshotSettingsList(list);
     }
     values.outputRefreshRate = globals->GetOutputRefreshRate();
+    values.sendMIDIForInputParams = globals->IsMIDIOutForInputParamsEnabled();
     values.skinFile = GetDefaultSkinFile();
     values.skinSelection = m_connections.GetOptions().skinSelection;
     values.title = SettingsWindowTitle(m_connections.GetProductInfo(), "Global Settings");
@@ -497,6 +509,8 @@ void CAudioPluginSkinGUI::ShowGlobalSettings()
         globals->SetSkinFile(values.skinFile.c_str());
         if (values.outputRefreshRate.has_value())
             globals->SetOutputRefreshRate(*values.outputRefreshRate);
+        if (values.sendMIDIForInputParams.has_value())
+            globals->SetMIDIOutForInputParamsEnabled(*values.sendMIDIForInputParams);
         globals->Save();
         if (GetUseDefaultSkin() && values.skinFile != GetSkinFile() && HasWindow())
         {

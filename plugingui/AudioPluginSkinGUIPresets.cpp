@@ -70,7 +70,7 @@ void CAudioPluginSkinGUI::NotifyStateChange()
 {
     m_changeCounter.fetch_add(1);
     m_changePending.store(true);
-    m_skinWidget->Invalidate();
+    m_skinWidget->GetRefreshRequestCommand().Execute();
     m_stateChangedEvent.Notify();
 }
 

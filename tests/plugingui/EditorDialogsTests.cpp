@@ -180,6 +180,8 @@ TEST_F(EditorDialogsTest, PresetSettingsShowTheEditorsValuesAndOnlyOkAppliesTheE
         SCOPED_TRACE(int(c.close));
         setting.SetNumber(12);
         controller->SetMIDIOutForInputParamsEnabled(false);
+        // These changes are committed as an undo step before the preset counts as unchanged.
+        gui->GetSkinWidget().ProcessRefresh();
         gui->SetChangedSincePresetLoaded(false);
         const bool seen = WithSettingsDialog(
             "Current Preset Settings", [&] { gui->ShowPresetSettings(1); },

@@ -5,7 +5,10 @@
 #include "tests/plugingui/PluginGUIFixture.h"
 
 #include "core/NamedAttributes.h"
+#include "datamodel/capture/CaptureObjects.h"
 #include "skin/factory/CustomActions.h"
+#include "skin/factory/SkinModelFactory.h"
+#include "skin/model/SkinModel.h"
 
 #include <atomic>
 #include <filesystem>
@@ -46,7 +49,16 @@ TEST_F(GUIConnectionsTest, TwiceIsOnceAndNullRemovesWhatWasMade)
     EXPECT_EQ(gui->GetMIDIMessageProxy(), nullptr);
     EXPECT_EQ(gui->GetNativeWindow(), nullptr);
     EXPECT_EQ(gui->GetSkinFile(), "");
+    // The skin widget neither records in the history nor hears the plug-in's changes.
+    AppEngine::CGUISkinWidget& widget = gui->GetSkinWidget();
+    EXPECT_EQ(widget.GetHistoryManager(), nullptr);
+    widget.ProcessRefresh();
+    Params().GetAt(1).SetValue(9.0);
+    EXPECT_FALSE(widget.IsRefreshRequested());
     gui->SetConnections(&record);
+    EXPECT_EQ(widget.GetHistoryManager(), record.GetHistoryManager());
+    Params().GetAt(1).SetValue(8.0);
+    EXPECT_TRUE(widget.IsRefreshRequested());
 }
 
 // Another thread connects while the window's thread pumps: the body runs
@@ -96,6 +108,7 @@ TEST_F(GUIConnectionsTest, LoadPresetFilePrefersTheFirstRootThatHoldsTheFile)
     ASSERT_TRUE(presets->SavePreset((b + "/p.preset").c_str(), "Preset"));
     Params().GetAt(1).SetValue(3.0);
 
+    CNamedStrings named;
     auto run = [&](const char* stringId)
     {
         Core::CNamedAttributes attributes;
@@ -105,7 +118,6 @@ TEST_F(GUIConnectionsTest, LoadPresetFilePrefersTheFirstRootThatHoldsTheFile)
             attributes.SetValue("file_path_string_id", stringId);
         std::unique_ptr<AppEngine::ICustomAction> action(
             gui->GetLoadPresetActionFactory().CreateAction(attributes));
-        CNamedStrings named;
         if (!action || !action->Connect(named))
             return false;
         action->Execute();
@@ -121,8 +133,36 @@ TEST_F(GUIConnectionsTest, LoadPresetFilePrefersTheFirstRootThatHoldsTheFile)
     ASSERT_TRUE(run(nullptr));
     EXPECT_EQ(Param(1), 4.0);
 
-    // A string identifier that names nothing fails to bind.
+    // A string identifier that names nothing fails to bind; one that names a
+    // string loads the string's path instead of "file_path".
     EXPECT_FALSE(run("missing"));
+    AppEngine::CSkinModel strings(nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(strings.AddObject("chosen",
+                                  static_cast<DataModel::Objects::ICaptureString*>(
+                                      new DataModel::Objects::CCaptureString((b + "/p.preset").c_str())),
+                                  nullptr, 1));
+    named.object = strings.GetObjects()->GetObject("chosen");
+    ASSERT_TRUE(run("chosen"));
+    EXPECT_EQ(Param(1), 2.0);
+    EXPECT_EQ(gui->GetPresetAbsolutePath(), b + "/p.preset");
+}
+
+// Without a presets manager the skins get no "LoadPresetFile" factory; the
+// plug-in host's factories do not depend on it.
+TEST_F(GUIConnectionsTest, LoadPresetFileIsRegisteredOnlyWithAPresetsManager)
+{
+    MakeGUI();
+    EXPECT_NE(gui->GetSkinWidget().GetLoader().GetHandler().GetModelFactory().FindActionFactory("LoadPresetFile"),
+              nullptr);
+    Audio::Plugin::CGUIConnections noPresets = gui->GetConnections();
+    noPresets.presetsManager = nullptr;
+    std::unique_ptr<Audio::Plugin::IPluginGUI> other(Audio::Plugin::CreatePluginSkinGUI());
+    auto* editor = dynamic_cast<Audio::Plugin::CAudioPluginSkinGUI*>(other.get());
+    ASSERT_NE(editor, nullptr);
+    editor->SetConnections(&noPresets);
+    EXPECT_EQ(editor->GetSkinWidget().GetLoader().GetHandler().GetModelFactory().FindActionFactory("LoadPresetFile"),
+              nullptr);
+    editor->SetConnections(nullptr);
 }
 
 } // namespace

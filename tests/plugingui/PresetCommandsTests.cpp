@@ -263,8 +263,61 @@ TEST_F(PresetCommandsTest, ADragMarksThePresetBeforeItEnds)
     gui->Close();
 }
 
+// A change that no gesture surrounds (automation, MIDI) marks the preset once
+// the skin widget made an undo step of it; a gesture holds the widget's step
+// until it ends; undo and redo never mark the preset.
+TEST_F(PresetCommandsTest, ChangesOutsideGesturesMarkOnceCommittedAndUndoNeverMarks)
+{
+    ASSERT_TRUE(gui->Open(NewHostWindow(), nullptr));
+    Pump();
+    auto* history =
+        dynamic_cast<Serialization::CIncrementalHistoryManager*>(gui->GetConnections().GetHistoryManager());
+    ASSERT_NE(history, nullptr);
+    AppEngine::CGUISkinWidget& widget = gui->GetSkinWidget();
+    EXPECT_EQ(widget.GetHistoryManager(), history);
+    ASSERT_TRUE(gui->LoadPresetFromFile(SavePresetFile(UserFolder() + "A.preset").c_str(), nullptr));
+    EXPECT_TRUE(widget.IsRefreshRequested());
+    widget.ProcessRefresh();
+    EXPECT_FALSE(gui->GetChangedSincePresetLoaded()) << "the load's own step marks nothing";
+    const int steps = history->GetStepCount();
+
+    // The running skin's timer commits the change.
+    Params().GetAt(1).SetValue(6.0);
+    EXPECT_FALSE(gui->GetChangedSincePresetLoaded());
+    const std::uint64_t deadline = WinUi::LayerNowMs() + 1000;
+    while (!gui->GetChangedSincePresetLoaded() && WinUi::LayerNowMs() < deadline)
+        WinUi::Testing::PumpUntilIdle(WinUi::LayerNowMs() + 20);
+    EXPECT_TRUE(gui->GetChangedSincePresetLoaded());
+    EXPECT_EQ(history->GetStepCount(), steps + 1);
+
+    AppEngine::CGUISkinData& data = widget.GetSkinData();
+    data.Capture();
+    Params().GetAt(1).SetValue(2.0);
+    Params().GetAt(1).SetValue(3.0);
+    widget.ProcessRefresh();
+    EXPECT_TRUE(widget.IsRefreshRequested()) << "held while the gesture lasts";
+    EXPECT_EQ(history->GetStepCount(), steps + 1);
+    data.Release();
+    widget.ProcessRefresh();
+    EXPECT_EQ(history->GetStepCount(), steps + 2);
+
+    gui->SetChangedSincePresetLoaded(false);
+    for (DataModel::Objects::IConstAction* action : {gui->GetUndoAction(), gui->GetUndoAction(), gui->GetRedoAction()})
+    {
+        ASSERT_NE(action, nullptr);
+        const_cast<DataModel::Objects::IConstAction*>(action)->Execute();
+        Pump();
+        widget.ProcessRefresh();
+        EXPECT_FALSE(gui->GetChangedSincePresetLoaded());
+    }
+    EXPECT_EQ(Param(1), 6.0);
+    EXPECT_EQ(history->GetStepCount(), steps + 2) << "what an undo hands back is no new step";
+    gui->Close();
+}
+
 // A settings dialog that edits what it is given: the first input setting's
-// controller number, the use of the global input mappings, its own layout.
+// controller number, the use of the global input mappings, the MIDI-enabled
+// switch (turned over), its own layout.
 class CEditingSettingsDialog : public Audio::Plugin::IPluginSettingsDialog
 {
 public:
@@ -278,7 +331,10 @@ public:
         layout.WriteInt("opened", opened + 1);
         if (!values.inputSettings.empty())
             values.inputSettings[0].SetNumber(77);
-        values.useGlobalInputMappings = m_useGlobal;
+        if (values.useGlobalInputMappings.has_value())
+            values.useGlobalInputMappings = m_useGlobal;
+        if (values.sendMIDIForInputParams.has_value())
+            values.sendMIDIForInputParams = !*values.sendMIDIForInputParams;
         return m_confirm;
     }
 
@@ -296,18 +352,22 @@ TEST_F(PresetCommandsTest, SettingsWindowsApplyOnlyWhatWasConfirmed)
         bool useGlobal;
         int number;
         bool modified;
+        bool sendMIDI;
     };
+    // The preset's switch starts off, the global one on.
     const Case cases[] = {
-        {"cancel keeps everything but the layout", false, false, 0, false},
-        {"confirm applies and marks", true, false, 77, true},
-        {"global input mappings replace the edits", true, true, 0, true},
+        {"cancel keeps everything but the layout", false, false, 0, false, false},
+        {"confirm applies and marks", true, false, 77, true, true},
+        {"global input mappings replace the edits", true, true, 0, true, true},
     };
     Audio::Plugin::IMIDIController* controller = gui->GetConnections().GetMIDIController();
     ASSERT_NE(controller, nullptr);
+    Globals().SetMIDIOutForInputParamsEnabled(true);
     int opened = 0;
     for (const Case& c : cases)
     {
         controller->GetInputCCSettings().GetAt(0).SetNumber(0);
+        controller->SetMIDIOutForInputParamsEnabled(false);
         gui->SetChangedSincePresetLoaded(false);
         gui->SetSettingsDialogFactory([&]
                                       { return std::make_unique<CEditingSettingsDialog>(c.confirm, c.useGlobal); });
@@ -315,9 +375,19 @@ TEST_F(PresetCommandsTest, SettingsWindowsApplyOnlyWhatWasConfirmed)
         ++opened;
         EXPECT_EQ(controller->GetInputCCSettings().GetAt(0).GetNumber(), c.number) << c.name;
         EXPECT_EQ(gui->GetChangedSincePresetLoaded(), c.modified) << c.name;
+        EXPECT_EQ(controller->IsMIDIOutForInputParamsEnabled(), c.sendMIDI) << c.name;
         int saved = 0;
         EXPECT_TRUE(gui->GetPresetSettingsWindowState().ReadInt("opened", saved));
         EXPECT_EQ(saved, opened) << c.name;
+    }
+
+    // The global window edits the global switch, kept only when confirmed.
+    for (const bool confirm : {false, true})
+    {
+        Globals().SetMIDIOutForInputParamsEnabled(false);
+        gui->SetSettingsDialogFactory([&] { return std::make_unique<CEditingSettingsDialog>(confirm, false); });
+        gui->ShowGlobalSettings();
+        EXPECT_EQ(Globals().IsMIDIOutForInputParamsEnabled(), confirm);
     }
 }
 
