@@ -169,6 +169,10 @@ TEST_F(PresetCommandsTest, CancelledSaveAsRecordsNoStepAndAFailedPasteDoes)
         gui->GetConnections().GetHistoryManager());
     ASSERT_NE(history, nullptr);
     Pump();
+    // A gesture holds the skin widget's own step of the change: only the
+    // commands' steps show, whenever the widget's timer runs.
+    AppEngine::CGUISkinData& data = gui->GetSkinWidget().GetSkinData();
+    data.Capture();
     Params().GetAt(1).SetValue(5.0);
     const int steps = history->GetStepCount();
 
@@ -187,6 +191,7 @@ TEST_F(PresetCommandsTest, CancelledSaveAsRecordsNoStepAndAFailedPasteDoes)
     Pump();
     EXPECT_EQ(history->GetStepCount(), steps + 1);
     EXPECT_EQ(Param(1), 5.0);
+    data.Release();
 
     // Our own copy pastes back.
     gui->GetCopyPresetAction().Execute();
