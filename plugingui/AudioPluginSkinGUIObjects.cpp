@@ -330,7 +330,8 @@ void CAudioPluginSkinGUI::ExposeGUIObjects(AppEngine::ISkinModel& model, AppEngi
     // proxies, and a record under the model's name when it uses that name.
     std::vector<AppEngine::ISkinModel*> pluginModels;
     if (CAudioPluginModel* models = m_connections.GetGlobalModel())
-        for (AppEngine::ISkinModel* pluginModel : {models->GetModel(), models->GetSharedModel(), models->GetGlobalModel()})
+        for (AppEngine::ISkinModel* pluginModel :
+             {models->GetModel(), models->GetSharedModel(), models->GetGlobalModel()})
             if (pluginModel != nullptr)
                 pluginModels.push_back(pluginModel);
 
