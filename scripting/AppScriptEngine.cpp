@@ -135,7 +135,8 @@ bool CASAppScriptEngine::LoadScriptText(const char* sectionName, const char* tex
 
 bool CASAppScriptEngine::SetObjectClass(const char* path, const char* className)
 {
-    if (path == nullptr || className == nullptr || className[0] == '\0')
+    // A name the language cannot take as a class would make every build fail.
+    if (path == nullptr || className == nullptr || !Detail::IsScriptIdentifier(m_engine.GetEngine(), className))
         return false;
     return m_declaredClasses.emplace(path, className).second;
 }

@@ -78,7 +78,8 @@ public:
                                    int firstLine) override;
     bool LoadScriptFile(const char* path, Core::IMessageLog* log) override;
     bool LoadScriptText(const char* sectionName, const char* text, Core::IMessageLog* log, int firstLine) override;
-    // Records a class for the path unless one is recorded; true when recorded now.
+    // Records a class for the path unless one is recorded; true when recorded
+    // now. A class name that is no script identifier is refused.
     bool SetObjectClass(const char* path, const char* className) override;
     bool LoadNamespace(const char* name) override { return m_engine.LoadNamespace(name); }
 

@@ -60,16 +60,6 @@ long ObjectModelIndexOf(const std::string& indexText)
     return value < 0x7fffffffL ? value : -1;
 }
 
-// True when the script language takes `name` as one identifier: reserved
-// words ("in", "out", "class") and other tokens cannot name variables or
-// members, and a refused registration would leave the engine unusable.
-bool ObjectModelIsIdentifier(asIScriptEngine* engine, const std::string& name)
-{
-    asUINT length = 0;
-    return !name.empty() && engine->ParseToken(name.c_str(), name.size(), &length) == asTC_IDENTIFIER &&
-           length == name.size();
-}
-
 void** ObjectModelSlot(void* block, std::size_t offset)
 {
     return reinterpret_cast<void**>(static_cast<char*>(block) + offset);
@@ -271,7 +261,7 @@ void CASAppScriptEngine::RegisterClass(int kind, const std::string& name, const 
     const std::size_t proxySize = GetScriptProxySize(proxyKind);
     for (std::size_t i = 0; i < members.size(); ++i)
     {
-        if (!ObjectModelIsIdentifier(engine, members[i].name))
+        if (!Detail::IsScriptIdentifier(engine, members[i].name))
             continue;
         const std::string declaration = members[i].type + "@ " + members[i].name;
         engine->RegisterObjectProperty(name.c_str(), declaration.c_str(),
@@ -311,7 +301,7 @@ void* CASAppScriptEngine::CreateObjects(CScriptObjectNode& node, CASObjectsHolde
             if (objects == nullptr || type == m_globalTypes.end())
                 continue;
             const std::string declaration = type->second + " " + name;
-            if ((!ObjectModelIsIdentifier(m_engine.GetEngine(), name) ||
+            if ((!Detail::IsScriptIdentifier(m_engine.GetEngine(), name) ||
                  m_engine.GetEngine()->RegisterGlobalProperty(declaration.c_str(), objects) < 0) &&
                 log != nullptr)
                 log->LogMessage(0, (declaration + ": cannot create script object;").c_str(), 0);
@@ -416,20 +406,26 @@ void CASAppScriptEngine::UpdateCollections(CScriptObjectNode& node, CASObjectsHo
 {
     if (storage == nullptr)
         return;
-    if (node.root)
+    // Objects added outside collections since the objects were made have no
+    // slots: the walk never reads past a block.
+    const std::size_t blockSize = holder.GetBlockSize(storage);
+    std::size_t first = 0;
+    if (!node.root)
     {
-        std::size_t i = 0;
-        for (auto& [name, child] : node.named)
-            UpdateCollections(*child, holder, *ObjectModelSlot(storage, i++ * sizeof(void*)), log);
-        return;
+        auto* proxy = static_cast<CASProxyBase*>(storage);
+        if (proxy->GetKind() == kCollectionProxy &&
+            GetInterfaceAs<AppEngine::IConstCollection>(node.object) != nullptr)
+            CreateElementObjects(node, storage, true, log);
+        first = GetScriptProxySize(proxy->GetKind());
     }
-    auto* proxy = static_cast<CASProxyBase*>(storage);
-    if (proxy->GetKind() == kCollectionProxy && GetInterfaceAs<AppEngine::IConstCollection>(node.object) != nullptr)
-        CreateElementObjects(node, storage, true, log);
-    const std::size_t proxySize = GetScriptProxySize(proxy->GetKind());
-    std::size_t i = 0;
+    std::size_t offset = first;
     for (auto& [name, child] : node.named)
-        UpdateCollections(*child, holder, *ObjectModelSlot(storage, proxySize + i++ * sizeof(void*)), log);
+    {
+        if (offset + sizeof(void*) > blockSize)
+            break;
+        UpdateCollections(*child, holder, *ObjectModelSlot(storage, offset), log);
+        offset += sizeof(void*);
+    }
 }
 
 } // namespace Orvel::AppEngineAngelScript

@@ -40,7 +40,14 @@ void* CASObjectsHolder::AllocateBlock(std::size_t size)
 {
     void* block = std::calloc(1, size > 0 ? size : 1);
     AddBlock(block);
+    m_blockSizes.emplace(block, size);
     return block;
+}
+
+std::size_t CASObjectsHolder::GetBlockSize(const void* block) const
+{
+    const auto found = m_blockSizes.find(block);
+    return found != m_blockSizes.end() ? found->second : 0;
 }
 
 void CASObjectsHolder::AddBlock(void* block)
@@ -307,6 +314,13 @@ void RegisterMethod(asIScriptEngine* engine, const char* type, const char* decla
 
 namespace Detail
 {
+
+bool IsScriptIdentifier(asIScriptEngine* engine, const std::string& name)
+{
+    asUINT length = 0;
+    return engine != nullptr && !name.empty() &&
+           engine->ParseToken(name.c_str(), name.size(), &length) == asTC_IDENTIFIER && length == name.size();
+}
 
 CNamespaceScope::CNamespaceScope(asIScriptEngine* engine, const char* nameSpace) : m_engine(engine)
 {

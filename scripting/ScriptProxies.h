@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cstddef>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace AngelScript
@@ -69,6 +70,8 @@ public:
     void AddBlock(void* block);
     // A zeroed block of `size` bytes owned by this holder.
     void* AllocateBlock(std::size_t size);
+    // The size of a block made by AllocateBlock; 0 for any other address.
+    std::size_t GetBlockSize(const void* block) const;
     void SetRoot(void* block) { m_root = block; }
     void* GetRoot() const { return m_root; }
     void SetValid() { m_valid = true; }
@@ -90,6 +93,7 @@ private:
     std::vector<CASProxyBase*> m_proxies;
     std::atomic<int> m_refCount{1};
     std::vector<void*> m_blocks;
+    std::unordered_map<const void*, std::size_t> m_blockSizes;
     void* m_root = nullptr;
     bool m_valid = false;
 };
@@ -284,6 +288,10 @@ ScriptTypeRegistration GetScriptTypeRegistration(EScriptProxyKind kind);
 
 namespace Detail
 {
+// True when the script language takes `name` as one identifier: reserved
+// words ("in", "out", "class") and other tokens cannot name variables, members
+// or classes, and a refused registration leaves the engine unable to build.
+bool IsScriptIdentifier(AngelScript::asIScriptEngine* engine, const std::string& name);
 // Registers the implicit cast of a generated type `typeName` to `target`
 // ("Ov::Param@"), returning the same proxy with one more reference.
 void RegisterProxyCast(AngelScript::asIScriptEngine* engine, const char* typeName, const char* target);

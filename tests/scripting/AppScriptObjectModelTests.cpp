@@ -121,6 +121,8 @@ TEST_F(AppScriptObjectModel, DeclaredClassesNameTheirPathsAndRefuseOtherShapes)
     AddParams({"a", "a.min", "b", "b.min", "b.max", "c", "c.min"});
     ASSERT_TRUE(engine->SetObjectClass("a", "Knob"));
     ASSERT_FALSE(engine->SetObjectClass("a", "Other"));
+    for (const char* refused : {"in", "", "1x", "K nob"})
+        EXPECT_FALSE(engine->SetObjectClass("b", refused)) << refused;
     ASSERT_TRUE(engine->SetObjectClass("b", "Knob"));
     ASSERT_TRUE(engine->SetObjectClass("c", "Knob"));
     Build();
@@ -187,6 +189,18 @@ TEST_F(AppScriptObjectModel, CollectionsFollowChangesOfSizeAtTheOutermostEnd)
     EXPECT_EQ(droppedValue->GetWritableObject(), nullptr);
     dropped->Release();
     coll->itemsChanged.Notify();
+}
+
+TEST_F(AppScriptObjectModel, ObjectsAddedOutsideCollectionsAfterTheBuildAreSkippedSafely)
+{
+    CHandFiredCollection* coll = AddCollection("coll");
+    AddParams({"coll[0].v", "coll.w"});
+    Build();
+    // New names before and inside the collection's own: the blocks have no
+    // slots for them, and the refresh must not read past them.
+    AddParams({"aaa", "coll.a", "coll[1].v"});
+    coll->Resize(2);
+    EXPECT_EQ(Run("coll.w = 3; return \"\" + coll.w;"), "3");
 }
 
 TEST_F(AppScriptObjectModel, CollectionIndexErrorsAreScriptExceptions)
