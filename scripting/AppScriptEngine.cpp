@@ -73,6 +73,7 @@ bool CASAppScriptEngine::Init(const SAppScriptEngineOptions* options)
         m_rootHolder->Release();
     m_rootHolder = nullptr;
     m_engine.Shutdown();
+    m_moduleBuilt = false;
     const SAppScriptEngineOptions chosen = options != nullptr ? *options : SAppScriptEngineOptions{};
     if (!m_engine.Init(nullptr, chosen.garbageCollection, chosen.jit))
         return false;
@@ -182,8 +183,14 @@ bool CASAppScriptEngine::BuildScripts(Core::IMessageLog* log)
     if (!m_built)
     {
         m_built = true;
-        if (!m_engine.BuildModule(log))
-            return false;
+        // Built once per engine: building again would drop the functions that
+        // compiled commands still call (even after Disconnect).
+        if (!m_moduleBuilt)
+        {
+            m_moduleBuilt = true;
+            if (!m_engine.BuildModule(log))
+                return false;
+        }
     }
     bool result = true;
     // Taken out first: a command deleted while others compile leaves the list.

@@ -69,8 +69,8 @@ public:
 
     bool PrepareScriptModel(const Runtime::IConstDynamicObjectsDictionary& objects, Core::IMessageLog* log);
     bool CreateScriptObjects(const Runtime::IConstDynamicObjectsDictionary& objects, Core::IMessageLog* log);
-    // Builds the module once (a failed build is not tried again before
-    // Disconnect), then compiles the commands created since the last call.
+    // Builds the module once per engine (a failed build is not tried again),
+    // then compiles the commands created since the last call.
     bool BuildScripts(Core::IMessageLog* log);
 
     // A pending command: it runs nothing until the next CompileScripts.
@@ -143,6 +143,8 @@ private:
     // the build leaves the list.
     std::shared_ptr<SPendingCommands> m_pending;
     bool m_built = false;
+    // The module's one build was attempted (kept through Disconnect).
+    bool m_moduleBuilt = false;
 };
 
 class CASAppScriptEngineFactory : public AppEngine::IAppScriptEngineFactory

@@ -271,6 +271,11 @@ TEST_F(AppScriptObjectModel, ModuleBuildsOnceAndLaterCommandsCompileAtTheNextCal
     EXPECT_EQ(engine->CompileScripts(&log), true);
     pending->Execute();
     EXPECT_EQ(gain->GetValue(), 3.0);
+    // A compiled command keeps its script; the model object it reaches is dead.
+    EXPECT_EQ(engine->GetScriptEngine().GetModule()->GetFunctionCount(), 1u);
+    late->Execute();
+    EXPECT_EQ(gain->GetValue(), 3.0);
+    EXPECT_NE(Messages().find("Exception: Dead object access"), std::string::npos) << Messages();
 }
 
 TEST_F(AppScriptObjectModel, AFailedModuleBuildIsNotRetried)
