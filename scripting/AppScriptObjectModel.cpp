@@ -14,6 +14,7 @@
 
 #include <angelscript.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 
@@ -367,10 +368,16 @@ void CASAppScriptEngine::CreateElementObjects(CScriptObjectNode& node, void* sto
     const int before = collection->GetElementCount();
     if (update)
         collection->ResizeElements(static_cast<int>(node.indexed.size()));
+    // An identifier such as "list[99999999].x" must not make millions of
+    // empty positions: indexes reach as far as the collection's items or the
+    // number of indexed entries, whichever is more.
+    const long limit = std::max<long>(static_cast<long>(node.indexed.size()),
+                                      collection->GetCollection() != nullptr ? collection->GetCollection()->GetCount()
+                                                                             : 0);
     for (auto& [text, child] : node.indexed)
     {
         const long n = ObjectModelIndexOf(text);
-        if (n < 0)
+        if (n < 0 || n >= limit)
             continue;
         if (n >= collection->GetElementCount())
             collection->ResizeElements(static_cast<int>(n) + 1);

@@ -203,6 +203,18 @@ TEST_F(AppScriptObjectModel, ObjectsAddedOutsideCollectionsAfterTheBuildAreSkipp
     EXPECT_EQ(Run("coll.w = 3; return \"\" + coll.w;"), "3");
 }
 
+TEST_F(AppScriptObjectModel, IndexesBeyondTheCollectionMakeNoPositions)
+{
+    AddCollection("big")->count = 2;
+    AddParams({"big[0].v", "big[100000000].v", "big[1].v"});
+    Build();
+    auto* proxy = static_cast<CASCollectionProxy*>(Address("big"));
+    ASSERT_NE(proxy, nullptr);
+    EXPECT_EQ(proxy->GetElementCount(), 3);
+    EXPECT_TRUE(proxy->GetElementHolder(1)->IsValid());
+    EXPECT_EQ(Raised("big[2].v = 1"), "Uninitialized element at Index");
+}
+
 TEST_F(AppScriptObjectModel, CollectionIndexErrorsAreScriptExceptions)
 {
     AddCollection("coll");
