@@ -178,20 +178,20 @@ void CASCaptureSurfaceProxy::Disconnect()
 namespace
 {
 
-using CParam = CASCaptureParamProxy;
-using CConstParam = CASConstCaptureParamProxy;
-using CString = CASCaptureStringProxy;
-using CConstString = CASConstCaptureStringProxy;
+using CProxyParam = CASCaptureParamProxy;
+using CProxyConstParam = CASConstCaptureParamProxy;
+using CProxyString = CASCaptureStringProxy;
+using CProxyConstString = CASConstCaptureStringProxy;
 
-double ProxyParamConv(CConstParam* p) { return p->Read(); }
-double ProxyParamAdd(double x, CConstParam* p) { return p->Read() + x; }
-double ProxyParamSub(double x, CConstParam* p) { return p->Read() - x; }
-double ProxyParamMul(double x, CConstParam* p) { return p->Read() * x; }
-double ProxyParamDiv(double x, CConstParam* p) { return p->Read() / x; }
+double ProxyParamConv(CProxyConstParam* p) { return p->Read(); }
+double ProxyParamAdd(double x, CProxyConstParam* p) { return p->Read() + x; }
+double ProxyParamSub(double x, CProxyConstParam* p) { return p->Read() - x; }
+double ProxyParamMul(double x, CProxyConstParam* p) { return p->Read() * x; }
+double ProxyParamDiv(double x, CProxyConstParam* p) { return p->Read() / x; }
 
 // Compound writes read once and write once; a dead proxy raises once.
 template <double (*Combine)(double, double)>
-CParam& ProxyParamUpdate(double x, CParam* p)
+CProxyParam& ProxyParamUpdate(double x, CProxyParam* p)
 {
     if (p->GetWritableObject() == nullptr)
         RaiseDeadObjectAccess();
@@ -199,38 +199,38 @@ CParam& ProxyParamUpdate(double x, CParam* p)
         p->Write(Combine(p->Read(), x));
     return *p;
 }
-double CombineSet(double, double x) { return x; }
-double CombineAdd(double v, double x) { return v + x; }
-double CombineSub(double v, double x) { return v - x; }
-double CombineMul(double v, double x) { return v * x; }
-double CombineDiv(double v, double x) { return v / x; }
+double ProxyCombineSet(double, double x) { return x; }
+double ProxyCombineAdd(double v, double x) { return v + x; }
+double ProxyCombineSub(double v, double x) { return v - x; }
+double ProxyCombineMul(double v, double x) { return v * x; }
+double ProxyCombineDiv(double v, double x) { return v / x; }
 
-CParam& ProxyParamAssignBool(bool x, CParam* p) { return ProxyParamUpdate<CombineSet>(x ? 1.0 : 0.0, p); }
-CParam& ProxyParamPostInc(CParam* p) { return ProxyParamUpdate<CombineAdd>(1.0, p); }
-CParam& ProxyParamPostDec(CParam* p) { return ProxyParamUpdate<CombineSub>(1.0, p); }
+CProxyParam& ProxyParamAssignBool(bool x, CProxyParam* p) { return ProxyParamUpdate<ProxyCombineSet>(x ? 1.0 : 0.0, p); }
+CProxyParam& ProxyParamPostInc(CProxyParam* p) { return ProxyParamUpdate<ProxyCombineAdd>(1.0, p); }
+CProxyParam& ProxyParamPostDec(CProxyParam* p) { return ProxyParamUpdate<ProxyCombineSub>(1.0, p); }
 
-std::string ProxyStringConv(CConstString* s) { return s->Read(); }
-std::string ProxyStringAddProxy(const CConstString& other, CConstString* s) { return s->Read() + other.Read(); }
-std::string ProxyStringAdd(const std::string& text, CConstString* s) { return s->Read() + text; }
-CString& ProxyStringAssign(const std::string& text, CString* s)
+std::string ProxyStringConv(CProxyConstString* s) { return s->Read(); }
+std::string ProxyStringAddProxy(const CProxyConstString& other, CProxyConstString* s) { return s->Read() + other.Read(); }
+std::string ProxyStringAdd(const std::string& text, CProxyConstString* s) { return s->Read() + text; }
+CProxyString& ProxyStringAssign(const std::string& text, CProxyString* s)
 {
     s->Write(text);
     return *s;
 }
-CString& ProxyStringAssignProxy(const CConstString& other, CString* s)
+CProxyString& ProxyStringAssignProxy(const CProxyConstString& other, CProxyString* s)
 {
     // Copied before the write: a string may be assigned or appended to itself.
     const std::string text = other.Read();
     s->Write(text);
     return *s;
 }
-CString& ProxyStringAppendProxy(const CConstString& other, CString* s)
+CProxyString& ProxyStringAppendProxy(const CProxyConstString& other, CProxyString* s)
 {
     const std::string text = s->Read() + other.Read();
     s->Write(text);
     return *s;
 }
-CString& ProxyStringAppend(const std::string& text, CString* s)
+CProxyString& ProxyStringAppend(const std::string& text, CProxyString* s)
 {
     const std::string joined = s->Read() + text;
     s->Write(joined);
@@ -305,7 +305,7 @@ const char* ProxyTypeOrOwn(const char* typeName, const char* own)
     return typeName != nullptr ? typeName : own;
 }
 
-void RegisterMethod(asIScriptEngine* engine, const char* type, const char* declaration, const asSFuncPtr& function)
+void RegisterProxyMethod(asIScriptEngine* engine, const char* type, const char* declaration, const asSFuncPtr& function)
 {
     engine->RegisterObjectMethod(type, declaration, function, asCALL_CDECL_OBJLAST);
 }
@@ -337,7 +337,7 @@ CNamespaceScope::~CNamespaceScope()
 void RegisterProxyCast(asIScriptEngine* engine, const char* typeName, const char* target)
 {
     const std::string declaration = std::string(target) + " opImplCast()";
-    RegisterMethod(engine, typeName, declaration.c_str(), asFUNCTION(ProxyImplicitCast));
+    RegisterProxyMethod(engine, typeName, declaration.c_str(), asFUNCTION(ProxyImplicitCast));
 }
 
 } // namespace Detail
@@ -367,11 +367,11 @@ bool RegisterConstParamScriptType(asIScriptEngine* engine, const char* typeName,
     const Detail::CNamespaceScope scope(engine, nameSpace);
     const char* type = ProxyTypeOrOwn(typeName, "ConstParam");
     RegisterObjectScriptType(engine, type, nameSpace);
-    RegisterMethod(engine, type, "double opImplConv() const", asFUNCTION(ProxyParamConv));
-    RegisterMethod(engine, type, "double opAdd(double) const", asFUNCTION(ProxyParamAdd));
-    RegisterMethod(engine, type, "double opSub(double) const", asFUNCTION(ProxyParamSub));
-    RegisterMethod(engine, type, "double opMul(double) const", asFUNCTION(ProxyParamMul));
-    RegisterMethod(engine, type, "double opDiv(double) const", asFUNCTION(ProxyParamDiv));
+    RegisterProxyMethod(engine, type, "double opImplConv() const", asFUNCTION(ProxyParamConv));
+    RegisterProxyMethod(engine, type, "double opAdd(double) const", asFUNCTION(ProxyParamAdd));
+    RegisterProxyMethod(engine, type, "double opSub(double) const", asFUNCTION(ProxyParamSub));
+    RegisterProxyMethod(engine, type, "double opMul(double) const", asFUNCTION(ProxyParamMul));
+    RegisterProxyMethod(engine, type, "double opDiv(double) const", asFUNCTION(ProxyParamDiv));
     if (typeName != nullptr)
         Detail::RegisterProxyCast(engine, type, "Ov::ConstParam@");
     return true;
@@ -384,14 +384,14 @@ bool RegisterParamScriptType(asIScriptEngine* engine, const char* typeName, cons
     const Detail::CNamespaceScope scope(engine, nameSpace);
     const char* type = ProxyTypeOrOwn(typeName, "Param");
     RegisterConstParamScriptType(engine, type, nameSpace);
-    RegisterMethod(engine, type, "Ov::Param &opAssign(double)", asFUNCTION(ProxyParamUpdate<CombineSet>));
-    RegisterMethod(engine, type, "Ov::Param &opAssign(bool)", asFUNCTION(ProxyParamAssignBool));
-    RegisterMethod(engine, type, "Ov::Param &opPostInc()", asFUNCTION(ProxyParamPostInc));
-    RegisterMethod(engine, type, "Ov::Param &opPostDec()", asFUNCTION(ProxyParamPostDec));
-    RegisterMethod(engine, type, "Ov::Param &opAddAssign(double)", asFUNCTION(ProxyParamUpdate<CombineAdd>));
-    RegisterMethod(engine, type, "Ov::Param &opSubAssign(double)", asFUNCTION(ProxyParamUpdate<CombineSub>));
-    RegisterMethod(engine, type, "Ov::Param &opMulAssign(double)", asFUNCTION(ProxyParamUpdate<CombineMul>));
-    RegisterMethod(engine, type, "Ov::Param &opDivAssign(double)", asFUNCTION(ProxyParamUpdate<CombineDiv>));
+    RegisterProxyMethod(engine, type, "Ov::Param &opAssign(double)", asFUNCTION(ProxyParamUpdate<ProxyCombineSet>));
+    RegisterProxyMethod(engine, type, "Ov::Param &opAssign(bool)", asFUNCTION(ProxyParamAssignBool));
+    RegisterProxyMethod(engine, type, "Ov::Param &opPostInc()", asFUNCTION(ProxyParamPostInc));
+    RegisterProxyMethod(engine, type, "Ov::Param &opPostDec()", asFUNCTION(ProxyParamPostDec));
+    RegisterProxyMethod(engine, type, "Ov::Param &opAddAssign(double)", asFUNCTION(ProxyParamUpdate<ProxyCombineAdd>));
+    RegisterProxyMethod(engine, type, "Ov::Param &opSubAssign(double)", asFUNCTION(ProxyParamUpdate<ProxyCombineSub>));
+    RegisterProxyMethod(engine, type, "Ov::Param &opMulAssign(double)", asFUNCTION(ProxyParamUpdate<ProxyCombineMul>));
+    RegisterProxyMethod(engine, type, "Ov::Param &opDivAssign(double)", asFUNCTION(ProxyParamUpdate<ProxyCombineDiv>));
     if (typeName != nullptr)
         Detail::RegisterProxyCast(engine, type, "Ov::Param@");
     return true;
@@ -404,9 +404,9 @@ bool RegisterConstStringScriptType(asIScriptEngine* engine, const char* typeName
     const Detail::CNamespaceScope scope(engine, nameSpace);
     const char* type = ProxyTypeOrOwn(typeName, "ConstString");
     RegisterObjectScriptType(engine, type, nameSpace);
-    RegisterMethod(engine, type, "string opImplConv() const", asFUNCTION(ProxyStringConv));
-    RegisterMethod(engine, type, "string opAdd(const ConstString &in) const", asFUNCTION(ProxyStringAddProxy));
-    RegisterMethod(engine, type, "string opAdd(const string &in) const", asFUNCTION(ProxyStringAdd));
+    RegisterProxyMethod(engine, type, "string opImplConv() const", asFUNCTION(ProxyStringConv));
+    RegisterProxyMethod(engine, type, "string opAdd(const ConstString &in) const", asFUNCTION(ProxyStringAddProxy));
+    RegisterProxyMethod(engine, type, "string opAdd(const string &in) const", asFUNCTION(ProxyStringAdd));
     if (typeName != nullptr)
         Detail::RegisterProxyCast(engine, type, "Ov::ConstString@");
     return true;
@@ -419,10 +419,10 @@ bool RegisterStringScriptType(asIScriptEngine* engine, const char* typeName, con
     const Detail::CNamespaceScope scope(engine, nameSpace);
     const char* type = ProxyTypeOrOwn(typeName, "String");
     RegisterConstStringScriptType(engine, type, nameSpace);
-    RegisterMethod(engine, type, "String &opAssign(const string&)", asFUNCTION(ProxyStringAssign));
-    RegisterMethod(engine, type, "String &opAssign(const ConstString&)", asFUNCTION(ProxyStringAssignProxy));
-    RegisterMethod(engine, type, "String &opAddAssign(const ConstString&)", asFUNCTION(ProxyStringAppendProxy));
-    RegisterMethod(engine, type, "String &opAddAssign(const string&)", asFUNCTION(ProxyStringAppend));
+    RegisterProxyMethod(engine, type, "String &opAssign(const string&)", asFUNCTION(ProxyStringAssign));
+    RegisterProxyMethod(engine, type, "String &opAssign(const ConstString&)", asFUNCTION(ProxyStringAssignProxy));
+    RegisterProxyMethod(engine, type, "String &opAddAssign(const ConstString&)", asFUNCTION(ProxyStringAppendProxy));
+    RegisterProxyMethod(engine, type, "String &opAddAssign(const string&)", asFUNCTION(ProxyStringAppend));
     if (typeName != nullptr)
         Detail::RegisterProxyCast(engine, type, "Ov::String@");
     return true;
@@ -435,7 +435,7 @@ bool RegisterConstCurveScriptType(asIScriptEngine* engine, const char* typeName,
     const Detail::CNamespaceScope scope(engine, nameSpace);
     const char* type = ProxyTypeOrOwn(typeName, "ConstCurve");
     RegisterObjectScriptType(engine, type, nameSpace);
-    RegisterMethod(engine, type, "double opCall(double)const", asFUNCTION(ProxyCurveCall));
+    RegisterProxyMethod(engine, type, "double opCall(double)const", asFUNCTION(ProxyCurveCall));
     if (typeName != nullptr)
         Detail::RegisterProxyCast(engine, type, "Ov::ConstCurve@");
     return true;
@@ -448,7 +448,7 @@ bool RegisterCurveScriptType(asIScriptEngine* engine, const char* typeName, cons
     const Detail::CNamespaceScope scope(engine, nameSpace);
     const char* type = ProxyTypeOrOwn(typeName, "Curve");
     RegisterConstCurveScriptType(engine, type, nameSpace);
-    RegisterMethod(engine, type, "Ov::Curve &opAssign(const ConstCurve & )", asFUNCTION(ProxyCurveAssign));
+    RegisterProxyMethod(engine, type, "Ov::Curve &opAssign(const ConstCurve & )", asFUNCTION(ProxyCurveAssign));
     if (typeName != nullptr)
         Detail::RegisterProxyCast(engine, type, "Ov::Curve@");
     return true;
@@ -461,7 +461,7 @@ bool RegisterConstSurfaceScriptType(asIScriptEngine* engine, const char* typeNam
     const Detail::CNamespaceScope scope(engine, nameSpace);
     const char* type = ProxyTypeOrOwn(typeName, "ConstSurface");
     RegisterObjectScriptType(engine, type, nameSpace);
-    RegisterMethod(engine, type, "double opCall(double,double)const", asFUNCTION(ProxySurfaceCall));
+    RegisterProxyMethod(engine, type, "double opCall(double,double)const", asFUNCTION(ProxySurfaceCall));
     if (typeName != nullptr)
         Detail::RegisterProxyCast(engine, type, "Ov::ConstSurface@");
     return true;
@@ -474,7 +474,7 @@ bool RegisterSurfaceScriptType(asIScriptEngine* engine, const char* typeName, co
     const Detail::CNamespaceScope scope(engine, nameSpace);
     const char* type = ProxyTypeOrOwn(typeName, "Surface");
     RegisterConstSurfaceScriptType(engine, type, nameSpace);
-    RegisterMethod(engine, type, "Ov::Surface &opAssign(const ConstSurface & )", asFUNCTION(ProxySurfaceAssign));
+    RegisterProxyMethod(engine, type, "Ov::Surface &opAssign(const ConstSurface & )", asFUNCTION(ProxySurfaceAssign));
     if (typeName != nullptr)
         Detail::RegisterProxyCast(engine, type, "Ov::Surface@");
     return true;
@@ -487,7 +487,7 @@ bool RegisterActionScriptType(asIScriptEngine* engine, const char* typeName, con
     const Detail::CNamespaceScope scope(engine, nameSpace);
     const char* type = ProxyTypeOrOwn(typeName, "Action");
     RegisterObjectScriptType(engine, type, nameSpace);
-    RegisterMethod(engine, type, "void opCall()", asFUNCTION(ProxyActionCall));
+    RegisterProxyMethod(engine, type, "void opCall()", asFUNCTION(ProxyActionCall));
     if (typeName != nullptr)
         Detail::RegisterProxyCast(engine, type, "Ov::Action@");
     return true;
