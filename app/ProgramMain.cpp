@@ -73,6 +73,8 @@ int ProgramMain(int argc, char** argv, const SProgramSetup& setup)
 
     // Skins' build-time scripts run on the AngelScript engine.
     AngelScriptEngine::InstallSkinScriptEngine();
+    // Skin models' scripts (SCRIPT elements, script actions and triggers) too.
+    AngelScriptEngine::InstallApplicationScriptEngine();
     // The network device's control panel is the skinned settings dialog.
     Audio::IO::RegisterNetworkAudioDevicePrefsDialog();
 

@@ -1,6 +1,8 @@
 #include "scripting/ScriptEngineSetup.h"
 
 #include "scripting/ASEngine.h"
+#include "scripting/AppScriptEngine.h"
+#include "skin/factory/SkinModelFactory.h"
 
 namespace Orvel::AngelScriptEngine
 {
@@ -14,6 +16,12 @@ Skin::ISkinScriptEngineFactory* InstallSkinScriptEngine()
 {
     static CASSkinScriptEngineFactory factory;
     return Skin::SetSkinScriptEngineFactory(&factory);
+}
+
+AppEngine::IAppScriptEngineFactory* InstallApplicationScriptEngine()
+{
+    return AppEngine::SetApplicationScriptEngineFactory(
+        &AppEngineAngelScript::GetApplicationScriptEngineFactoryInstance());
 }
 
 } // namespace Orvel::AngelScriptEngine

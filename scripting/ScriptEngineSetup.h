@@ -1,9 +1,15 @@
 #pragma once
 
 // Start-up of scripting: makes the AngelScript engine the build-time script
-// engine of every skin parser whose owner gives none.
+// engine of every skin parser whose owner gives none, and the script engine of
+// every skin model whose factory gives none.
 
 #include "skin/SkinScriptEngine.h"
+
+namespace Orvel::AppEngine
+{
+class IAppScriptEngineFactory;
+}
 
 namespace Orvel::AngelScriptEngine
 {
@@ -18,5 +24,10 @@ public:
 // Installs a process-wide CASSkinScriptEngineFactory; answers the factory
 // installed before. Once at start-up, before skins are parsed.
 Skin::ISkinScriptEngineFactory* InstallSkinScriptEngine();
+
+// Installs the process-wide factory of skin models' script engines
+// (CASAppScriptEngineFactory); answers the factory installed before. Once at
+// start-up, before skins are parsed.
+AppEngine::IAppScriptEngineFactory* InstallApplicationScriptEngine();
 
 } // namespace Orvel::AngelScriptEngine

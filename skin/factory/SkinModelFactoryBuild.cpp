@@ -127,6 +127,10 @@ bool CSkinModelFactory::LinkQueuedObjects()
         }
         ClearOwnedCommandList(m_countSetters);
     }
+    // Scripts of widgets (render scripts of canvases) came after the model's
+    // build: the engine compiles them now, before anything draws.
+    if (IAppScriptEngine* engine = GetScriptEngine(); engine != nullptr && !m_buildingItemModel)
+        result = engine->CompileScripts(m_log) && result;
     Log(2, "Linking objects...");
     result = RunAndClear(m_linkCommands) && result;
     Log(2, "Executing Post Build Commands");

@@ -30,7 +30,8 @@ public:
     // Builds what scripts see of the model from the objects, which stay valid
     // while the engine lives.
     virtual bool BuildScriptModel(const Runtime::IConstAppObjectsDictionary& objects) = 0;
-    // Compiles the scripts loaded so far; errors go to the log.
+    // Compiles the scripts loaded so far, and the commands made since the last
+    // call; errors go to the log.
     virtual bool CompileScripts(Core::IMessageLog* log) = 0;
 };
 
@@ -40,10 +41,13 @@ public:
 class IScriptLoader
 {
 public:
-    // A new command (owned by the caller) that runs the script, or null when it
-    // does not compile (errors go to the engine's log). `ownerId` names the
-    // object the script belongs to; `filePath` and `firstLine` (0-based) locate
-    // the source for messages.
+    // A new command (owned by the caller) that runs the script, or null when the
+    // engine cannot make one. An engine may compile the script later, at the
+    // next CompileScripts (until then the command runs nothing); a script that
+    // does not compile leaves a command that runs nothing (errors go to the
+    // log). `ownerId` names the object the script belongs to ("this" in the
+    // script stands for it); `filePath` and `firstLine` (0-based) locate the
+    // source for messages.
     virtual Core::ICommand* CompileCommand(const char* source, const char* ownerId, const char* filePath,
                                            int firstLine) = 0;
     virtual ~IScriptLoader() = default;
