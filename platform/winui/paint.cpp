@@ -340,7 +340,8 @@ void Detail::ResizeBackBuffer(Window& w)
         return;
     w.bufferWidth = client.right;
     w.bufferHeight = client.bottom;
-    if (!w.backBuffer.Reset(std::size_t(w.bufferWidth) * std::size_t(w.bufferHeight)))
+    if (!w.backBuffer.Reset(std::size_t(w.bufferWidth) * std::size_t(w.bufferHeight),
+                            GetDisplayBackend().PresentsFromSharedMemory()))
         w.bufferWidth = w.bufferHeight = 0;
     w.dirty = RECT{};
 }
