@@ -3,6 +3,7 @@
 #include "platform/wingdi/GdiObjects.h"
 
 #include <cstring>
+#include <typeinfo>
 #include <vector>
 
 namespace Orvel::WinGdi
@@ -30,7 +31,9 @@ public:
 
 CBrushObject* AsBrush(HGDIOBJ handle)
 {
-    return dynamic_cast<CBrushObject*>(LookupGdiObject(handle));
+    CGdiObject* object = LookupGdiObject(handle);
+    return object != nullptr && typeid(*object) == typeid(CBrushObject) ? static_cast<CBrushObject*>(object)
+                                                                        : nullptr;
 }
 
 // Fills `area` (device coordinates) within the bitmap, the clip and the system region.

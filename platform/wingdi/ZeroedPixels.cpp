@@ -15,6 +15,20 @@ namespace
 // Below this, the heap's own clearing is cheaper than a mapping of its own.
 constexpr std::size_t kMappedFrom = 64 * 1024;
 
+// Pixel blocks are written whole by the first paint: the system clears and maps all
+// their pages in one call, which costs far less than one page fault per 4 KB (a
+// frame-sized buffer is some 700 pages). A system without the call leaves them to the
+// faults.
+void PopulateZeroedBytes(void* block, std::size_t bytes)
+{
+#ifdef MADV_POPULATE_WRITE
+    madvise(block, bytes, MADV_POPULATE_WRITE);
+#else
+    (void)block;
+    (void)bytes;
+#endif
+}
+
 } // namespace
 
 CZeroedBytes::CZeroedBytes(CZeroedBytes&& other) noexcept
@@ -52,6 +66,7 @@ bool CZeroedBytes::Reset(std::size_t bytes, bool shared)
             shmctl(id, IPC_RMID, nullptr);
             if (block != reinterpret_cast<void*>(-1))
             {
+                PopulateZeroedBytes(block, bytes);
                 m_data = static_cast<std::uint8_t*>(block);
                 m_sharedId = id;
                 m_size = bytes;
@@ -64,6 +79,7 @@ bool CZeroedBytes::Reset(std::size_t bytes, bool shared)
         void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (block == MAP_FAILED)
             return false;
+        PopulateZeroedBytes(block, bytes);
         m_data = static_cast<std::uint8_t*>(block);
         m_mapped = true;
     }
