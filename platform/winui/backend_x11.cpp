@@ -226,9 +226,20 @@ public:
 
     // QueuedAlready would miss events that XCB took off the socket while it waited for
     // a reply: they are in its queue, not yet in Xlib's. This read never blocks.
+    // A thread about to wait first lets the server catch up with what it sent (one
+    // round trip, only when something was sent since the last): other clients then see
+    // the windows as the layer last set them, and the server has read a back buffer it
+    // was given in place before the next frame is painted into it.
     bool HasEventsWaiting() override
     {
-        return OnGuiThread() && XEventsQueued(m_display, QueuedAfterReading) > 0;
+        if (!OnGuiThread())
+            return false;
+        if (XNextRequest(m_display) - 1 != LastKnownRequestProcessed(m_display))
+        {
+            XSync(m_display, False);
+            m_flushedRequest = XNextRequest(m_display);
+        }
+        return XEventsQueued(m_display, QueuedAfterReading) > 0;
     }
 
     void Present(HWND topLevel, const RECT& dirty) override
