@@ -88,7 +88,11 @@ CLightWidgetAdapter::CLightWidgetAdapter(ILightWidget* content, bool owned)
       m_sizeFollower(this, &CLightWidgetAdapter::FollowSize),
       m_enabledFollower(this, &CLightWidgetAdapter::FollowEnabled)
 {
-    SetOffscreenMode(2);
+    // No offscreen of its own: every window paints into its top-level's back buffer,
+    // which is shown only when the frame's painting is done and keeps the last frame,
+    // so a second buffer would only cost its memory and a copy of each frame. A skin
+    // may still ask for one (offscreen_type).
+    SetOffscreenMode(0);
     if (content == nullptr)
         return;
     content->SetHost(this, m_inputManager.get());

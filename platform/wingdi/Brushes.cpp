@@ -3,6 +3,7 @@
 #include "platform/wingdi/GdiObjects.h"
 
 #include <cstring>
+#include <typeinfo>
 #include <vector>
 
 namespace Orvel::WinGdi
@@ -30,7 +31,9 @@ public:
 
 CBrushObject* AsBrush(HGDIOBJ handle)
 {
-    return dynamic_cast<CBrushObject*>(LookupGdiObject(handle));
+    CGdiObject* object = LookupGdiObject(handle);
+    return object != nullptr && typeid(*object) == typeid(CBrushObject) ? static_cast<CBrushObject*>(object)
+                                                                        : nullptr;
 }
 
 // Fills `area` (device coordinates) within the bitmap, the clip and the system region.
@@ -59,6 +62,12 @@ bool Fill(HDC handle, pixman_region32_t* area, HBRUSH brush)
     for (int i = 0; i < count; ++i)
     {
         const int width = boxes[i].x2 - boxes[i].x1;
+        // A window's erase fills most of a frame's pixels: 32-bit rows take pixman's
+        // vector fill, other depths their own conversion.
+        if (bitmap->bitsPerPixel == 32 && bitmap->stride > 0 && bitmap->stride % 4 == 0 &&
+            pixman_fill(reinterpret_cast<std::uint32_t*>(bitmap->bits), bitmap->stride / 4, 32, boxes[i].x1,
+                        boxes[i].y1, width, boxes[i].y2 - boxes[i].y1, argb))
+            continue;
         run.assign(std::size_t(width), argb);
         for (int y = boxes[i].y1; y < boxes[i].y2; ++y)
             bitmap->WriteRow(boxes[i].x1, y, run.data(), width);

@@ -1,6 +1,8 @@
 #include "platform/wingdi/GdiObjects.h"
 
 #include <cstring>
+#include <type_traits>
+#include <typeinfo>
 #include <unordered_set>
 
 namespace Orvel::WinGdi
@@ -33,7 +35,16 @@ T* Typed(HGDIOBJ handle)
     auto found = table.objects.find(static_cast<const CGdiObject*>(handle));
     if (found == table.objects.end())
         return nullptr;
-    return dynamic_cast<T*>(const_cast<CGdiObject*>(*found));
+    auto* object = const_cast<CGdiObject*>(*found);
+    if constexpr (std::is_same_v<T, CGdiObject>)
+        return object;
+    else
+    {
+        // Every kind is final, so its exact type answers what dynamic_cast would, for
+        // a fraction of the cost: each fill and region operation looks its handles up.
+        static_assert(std::is_final_v<T>);
+        return typeid(*object) == typeid(T) ? static_cast<T*>(object) : nullptr;
+    }
 }
 
 } // namespace
@@ -115,7 +126,8 @@ bool DestroyObject(HGDIOBJ handle)
         auto found = table.objects.find(static_cast<const CGdiObject*>(handle));
         if (found == table.objects.end())
             return false;
-        auto* bitmap = dynamic_cast<const CBitmapObject*>(*found);
+        const CGdiObject* entry = *found;
+        auto* bitmap = typeid(*entry) == typeid(CBitmapObject) ? static_cast<const CBitmapObject*>(entry) : nullptr;
         if (bitmap != nullptr && bitmap->stock)
             return false;
         object = const_cast<CGdiObject*>(*found);

@@ -29,6 +29,9 @@ public:
     virtual bool HasEventsWaiting() = 0;
     // A top-level's back buffer changed inside `dirty` (client coordinates).
     virtual void Present(HWND topLevel, const RECT& dirty) = 0;
+    // True when back buffers in shared memory save the backend a copy of each frame
+    // (the server reads them in place). Constant for the backend's life.
+    virtual bool PresentsFromSharedMemory() = 0;
     // Screen size in pixels.
     virtual int GetScreenWidth() = 0;
     virtual int GetScreenHeight() = 0;

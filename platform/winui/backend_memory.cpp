@@ -36,6 +36,7 @@ public:
     int GetScreenWidth() override { return m_width.load(); }
     int GetScreenHeight() override { return m_height.load(); }
     bool HasTestDriver() override { return m_driver.load(); }
+    bool PresentsFromSharedMemory() override { return false; }
     // The memory backend shows no pointer; GetCursor tells what it would show.
     void SetPointerImage(HCURSOR) override {}
 

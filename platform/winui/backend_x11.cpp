@@ -34,10 +34,15 @@
 #include <X11/Xlib.h>
 #include <X11/Xresource.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
 #include <X11/extensions/shape.h>
 #include <X11/keysym.h>
 #include <cairo-xlib.h>
 #include <cairo.h>
+
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <chrono>
@@ -107,6 +112,10 @@ struct Mirror
 {
     ::Window xwindow = 0;
     cairo_surface_t* surface = nullptr;
+    // The back buffer's shared segment as the server has it attached, and an image
+    // over it (null while the window presents through cairo).
+    XShmSegmentInfo segment{};
+    XImage* image = nullptr;
     RECT placed{}; // screen rectangle of the client area
     bool mapped = false;
     bool above = false;
@@ -171,6 +180,9 @@ public:
         XkbSetDetectableAutoRepeat(display, True, &supported);
         int shapeEvent = 0, shapeError = 0;
         m_hasShape = XShapeQueryExtension(display, &shapeEvent, &shapeError) != 0;
+        m_sharedPresent = CanPutSharedImages();
+        if (m_sharedPresent)
+            m_gc = XCreateGC(display, m_root, 0, nullptr);
         m_im = XOpenIM(display, nullptr, nullptr, nullptr);
         StartX11Clipboard(display, this);
     }
@@ -214,9 +226,20 @@ public:
 
     // QueuedAlready would miss events that XCB took off the socket while it waited for
     // a reply: they are in its queue, not yet in Xlib's. This read never blocks.
+    // A thread about to wait first lets the server catch up with what it sent (one
+    // round trip, only when something was sent since the last): other clients then see
+    // the windows as the layer last set them, and the server has read a back buffer it
+    // was given in place before the next frame is painted into it.
     bool HasEventsWaiting() override
     {
-        return OnGuiThread() && XEventsQueued(m_display, QueuedAfterReading) > 0;
+        if (!OnGuiThread())
+            return false;
+        if (XNextRequest(m_display) - 1 != LastKnownRequestProcessed(m_display))
+        {
+            XSync(m_display, False);
+            m_flushedRequest = XNextRequest(m_display);
+        }
+        return XEventsQueued(m_display, QueuedAfterReading) > 0;
     }
 
     void Present(HWND topLevel, const RECT& dirty) override
@@ -228,6 +251,8 @@ public:
         XFlush(m_display);
         m_flushedRequest = XNextRequest(m_display);
     }
+
+    bool PresentsFromSharedMemory() override { return m_sharedPresent; }
 
     int GetScreenWidth() override { return DisplayWidth(m_display, m_screen); }
     int GetScreenHeight() override { return DisplayHeight(m_display, m_screen); }
@@ -548,6 +573,7 @@ private:
 
     void Forget(Mirror& mirror)
     {
+        DetachSegment(mirror);
         cairo_surface_destroy(mirror.surface);
         auto ic = m_ics.find(mirror.xwindow);
         if (ic != m_ics.end())
@@ -560,7 +586,102 @@ private:
         XDestroyWindow(m_display, mirror.xwindow);
     }
 
-    // Copies the dirty part of the back buffer to the window.
+    // Shared images save a copy of every frame: the server reads the back buffer in
+    // place. They need a server on this machine (a local socket), the pixel layout of
+    // the back buffer (32-bit 0x00RRGGBB words in this machine's byte order) and a
+    // segment the server agrees to attach.
+    bool CanPutSharedImages()
+    {
+        sockaddr_storage address{};
+        socklen_t length = sizeof(address);
+        if (getsockname(ConnectionNumber(m_display), reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
+            address.ss_family != AF_UNIX || XShmQueryExtension(m_display) == False)
+            return false;
+        Visual* visual = DefaultVisual(m_display, m_screen);
+        const std::uint32_t probe = 1;
+        const bool littleEndian = *reinterpret_cast<const unsigned char*>(&probe) == 1;
+        if (DefaultDepth(m_display, m_screen) != 24 || visual->red_mask != 0xFF0000 ||
+            visual->green_mask != 0xFF00 || visual->blue_mask != 0xFF ||
+            ImageByteOrder(m_display) != (littleEndian ? LSBFirst : MSBFirst))
+            return false;
+        int count = 0;
+        bool thirtyTwoBits = false;
+        if (XPixmapFormatValues* formats = XListPixmapFormats(m_display, &count))
+        {
+            for (int i = 0; i < count; ++i)
+                if (formats[i].depth == 24)
+                    thirtyTwoBits = formats[i].bits_per_pixel == 32;
+            XFree(formats);
+        }
+        if (!thirtyTwoBits)
+            return false;
+        WinGdi::CZeroedBytes trial;
+        if (!trial.Reset(4096, true) || trial.SharedId() < 0)
+            return false;
+        XShmSegmentInfo segment{};
+        segment.shmid = trial.SharedId();
+        segment.shmaddr = reinterpret_cast<char*>(trial.Data());
+        segment.readOnly = True;
+        CX11ErrorTrap trap(m_display);
+        if (XShmAttach(m_display, &segment) == False || trap.Failed())
+            return false;
+        XShmDetach(m_display, &segment);
+        return !trap.Failed();
+    }
+
+    void DetachSegment(Mirror& mirror)
+    {
+        if (mirror.image == nullptr)
+            return;
+        XShmDetach(m_display, &mirror.segment);
+        mirror.image->data = nullptr; // the back buffer's, not Xlib's to free
+        XDestroyImage(mirror.image);
+        mirror.image = nullptr;
+        mirror.segment = XShmSegmentInfo{};
+    }
+
+    // Puts the dirty part of a back buffer in shared memory; false when the window's
+    // buffer is not shared or the server did not take it (the caller then copies).
+    bool PutShared(Mirror& mirror, const Window& w, const RECT& dirty)
+    {
+        if (!m_sharedPresent || w.backBuffer.SharedId() < 0)
+            return false;
+        auto* bits = reinterpret_cast<char*>(w.backBuffer.data());
+        if (mirror.image == nullptr || mirror.segment.shmid != w.backBuffer.SharedId() ||
+            mirror.segment.shmaddr != bits || mirror.image->width != w.bufferWidth ||
+            mirror.image->height != w.bufferHeight)
+        {
+            DetachSegment(mirror);
+            // The image keeps a pointer to the segment's record: it lives in the mirror.
+            XShmSegmentInfo& segment = mirror.segment;
+            segment.shmid = w.backBuffer.SharedId();
+            segment.shmaddr = bits;
+            segment.readOnly = True;
+            XImage* image = XShmCreateImage(m_display, DefaultVisual(m_display, m_screen), 24, ZPixmap, bits,
+                                            &segment, unsigned(w.bufferWidth), unsigned(w.bufferHeight));
+            if (image != nullptr &&
+                (image->bytes_per_line != w.bufferWidth * 4 || XShmAttach(m_display, &segment) == False))
+            {
+                image->data = nullptr;
+                XDestroyImage(image);
+                image = nullptr;
+            }
+            if (image == nullptr)
+            {
+                segment = XShmSegmentInfo{};
+                return false;
+            }
+            mirror.image = image;
+        }
+        RECT r{std::max(dirty.left, LONG(0)), std::max(dirty.top, LONG(0)), std::min(dirty.right, LONG(w.bufferWidth)),
+               std::min(dirty.bottom, LONG(w.bufferHeight))};
+        if (r.right > r.left && r.bottom > r.top)
+            XShmPutImage(m_display, mirror.xwindow, m_gc, mirror.image, int(r.left), int(r.top), int(r.left),
+                         int(r.top), unsigned(r.right - r.left), unsigned(r.bottom - r.top), False);
+        return true;
+    }
+
+    // Shows the dirty part of the back buffer in the window.
     void Draw(HWND topLevel, const RECT& dirty)
     {
         std::lock_guard<std::mutex> guard(m_mutex);
@@ -570,6 +691,8 @@ private:
         LayerGuard layer(LayerLock());
         Window* w = FindWindow(topLevel);
         if (w == nullptr || w->backBuffer.empty())
+            return;
+        if (PutShared(it->second, *w, dirty))
             return;
         cairo_surface_t* source = cairo_image_surface_create_for_data(
             reinterpret_cast<unsigned char*>(w->backBuffer.data()), CAIRO_FORMAT_RGB24, w->bufferWidth,
@@ -855,6 +978,8 @@ private:
     Atom m_atoms[eAtomCount] = {};
     XIM m_im = nullptr;
     bool m_hasShape = false;
+    bool m_sharedPresent = false;
+    GC m_gc = nullptr;
     std::chrono::steady_clock::time_point m_lastRead;
     unsigned long m_flushedRequest = 0;
     ::Cursor m_pointer = 0;      // shown on every mirror

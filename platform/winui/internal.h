@@ -128,6 +128,13 @@ struct ThreadQueue
     POINT messagePos;
     std::array<BYTE, 256> keys{};
     int sendDepth = 0; // > 0 while serving a send from another thread
+    // The thread's windows that needed painting when the paint order last changed,
+    // parents first, and how far the front of that list is painted (under the layer
+    // lock): a frame of many invalidated windows then finds each next one without
+    // walking the whole tree again.
+    std::vector<HWND> paintOrder;
+    std::size_t paintNext = 0;
+    std::uint64_t paintEpoch = 0;
 };
 
 // Focus, activation, capture and the cursor: one set for the process (the backend
@@ -244,6 +251,9 @@ void ForgetThreadWindows(DWORD threadId);
 
 // A window of the thread that needs WM_PAINT and matches the filter, parents first.
 HWND FindWindowToPaint(ThreadQueue& queue, HWND filter);
+// Called under the layer lock whenever a window may have become due for painting or
+// the window tree's order changed: the queues' lists of windows to paint are stale.
+void PaintOrderChanged();
 // Presents the dirty areas of every top-level of the thread.
 void PresentDirty(DWORD threadId);
 void FreePaintState(Window& window);

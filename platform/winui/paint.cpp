@@ -41,8 +41,11 @@ bool RegionIsEmpty(HRGN region)
     return region == nullptr || WinGdi::GetRgnBox(region, &box) <= WinGdi::NULLREGION;
 }
 
+std::uint64_t g_paintOrderEpoch = 1; // under the layer lock
+
 void MarkNeedsPaint(Window& w)
 {
+    PaintOrderChanged();
     if (w.queue == nullptr)
         return;
     bool wake = false;
@@ -279,26 +282,51 @@ HDC MakeWindowDC(HWND handle, Window& w, HRGN area)
 
 // Shared helpers ------------------------------------------------------------------------
 
+void Detail::PaintOrderChanged()
+{
+    ++g_paintOrderEpoch;
+}
+
 HWND Detail::FindWindowToPaint(ThreadQueue& queue, HWND filter)
 {
     LayerGuard layer(LayerLock());
-    // Parents before children: a pre-order walk from the top-levels.
-    std::vector<HWND> stack;
-    const auto& order = TopLevelOrder();
-    for (auto it = order.rbegin(); it != order.rend(); ++it)
-        stack.push_back(*it);
-    while (!stack.empty())
+    auto due = [&](HWND handle)
     {
-        HWND handle = stack.back();
-        stack.pop_back();
         Window* w = FindWindow(handle);
-        if (w == nullptr || w->threadId != queue.threadId)
-            continue;
-        bool matches = filter == nullptr || handle == filter || IsChild(filter, handle);
-        if (matches && (w->internalPaint || w->updatePending))
-            return handle;
-        for (auto it = w->children.rbegin(); it != w->children.rend(); ++it)
+        return w != nullptr && w->threadId == queue.threadId && (w->internalPaint || w->updatePending);
+    };
+    if (queue.paintEpoch != g_paintOrderEpoch)
+    {
+        // Parents before children: a pre-order walk from the top-levels. Painting only
+        // takes windows off the list; anything that adds one or reorders the tree
+        // changes the epoch and the list is made again.
+        queue.paintOrder.clear();
+        queue.paintNext = 0;
+        queue.paintEpoch = g_paintOrderEpoch;
+        std::vector<HWND> stack;
+        const auto& order = TopLevelOrder();
+        for (auto it = order.rbegin(); it != order.rend(); ++it)
             stack.push_back(*it);
+        while (!stack.empty())
+        {
+            HWND handle = stack.back();
+            stack.pop_back();
+            Window* w = FindWindow(handle);
+            if (w == nullptr || w->threadId != queue.threadId)
+                continue;
+            if (w->internalPaint || w->updatePending)
+                queue.paintOrder.push_back(handle);
+            for (auto it = w->children.rbegin(); it != w->children.rend(); ++it)
+                stack.push_back(*it);
+        }
+    }
+    while (queue.paintNext < queue.paintOrder.size() && !due(queue.paintOrder[queue.paintNext]))
+        ++queue.paintNext;
+    for (std::size_t i = queue.paintNext; i < queue.paintOrder.size(); ++i)
+    {
+        HWND handle = queue.paintOrder[i];
+        if ((filter == nullptr || handle == filter || IsChild(filter, handle)) && due(handle))
+            return handle;
     }
     return nullptr;
 }
@@ -340,7 +368,8 @@ void Detail::ResizeBackBuffer(Window& w)
         return;
     w.bufferWidth = client.right;
     w.bufferHeight = client.bottom;
-    if (!w.backBuffer.Reset(std::size_t(w.bufferWidth) * std::size_t(w.bufferHeight)))
+    if (!w.backBuffer.Reset(std::size_t(w.bufferWidth) * std::size_t(w.bufferHeight),
+                            GetDisplayBackend().PresentsFromSharedMemory()))
         w.bufferWidth = w.bufferHeight = 0;
     w.dirty = RECT{};
 }

@@ -270,15 +270,17 @@ int Fetch(MSG* out, HWND filter, UINT first, UINT last, UINT flags, bool wait)
             return taken;
         // The paint batch is over: show what was drawn.
         PresentDirty(queue.threadId);
-        if (!wait)
-            return -1;
         // Presenting (or making an X window's input context) may have read the
-        // server's events on the way; they are not on the descriptor any more.
+        // server's events on the way; they are not on the descriptor any more. The
+        // backend also lets the server catch up here, so a look that finds nothing
+        // leaves the server showing what was asked for.
         if (backend.HasEventsWaiting())
         {
             woken = true;
             continue;
         }
+        if (!wait)
+            return -1;
         WaitForWork(queue, deadline);
         woken = true;
     }

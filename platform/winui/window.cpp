@@ -26,6 +26,7 @@ constexpr int kDefaultHeight = 480;
 
 void Unlink(Window& w)
 {
+    PaintOrderChanged();
     if (w.parent != nullptr)
     {
         if (Window* parent = FindWindow(w.parent))
@@ -132,6 +133,7 @@ POINT Detail::ClientOffsetInWindow(const Window& w)
 // Puts the window at its place in its sibling list: front, back or behind a sibling.
 void Detail::PlaceInZOrder(Window& w, HWND insertAfter)
 {
+    PaintOrderChanged();
     std::vector<HWND>* list = &TopLevelOrder();
     if (w.parent != nullptr)
     {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace
 {
 using namespace WinUiTest;
@@ -90,6 +92,62 @@ TEST_F(PaintTest, ParentsPaintFirstWhenIdleAndChildrenAreCompositedIntoTheBackBu
     EXPECT_EQ(Pixel(top, 15, 15), kBlue);
     EXPECT_EQ(Pixel(top, 35, 35), kRed);
     EXPECT_GE(T::GetPresentCount(top), 1);
+}
+
+TEST_F(PaintTest, WhatChangesDuringAFrameStillPaintsParentsFirstInTheTreesOrder)
+{
+    HWND top = Make(red, "P", WS_VISIBLE, nullptr, {100, 100, 300, 180});
+    HWND a = Make(blue, "A", WS_CHILD | WS_VISIBLE, top, {0, 0, 20, 20});
+    HWND b = Make(blue, "B", WS_CHILD | WS_VISIBLE, top, {30, 0, 50, 20});
+    HWND c = Make(blue, "C", WS_CHILD | WS_VISIBLE, top, {60, 0, 80, 20});
+    HWND d = Make(blue, "D", WS_CHILD | WS_VISIBLE, top, {90, 0, 110, 20});
+    Pump();
+    // A new child goes to the front: a frame walks P, D, C, B, A.
+    ASSERT_EQ(CurrentRecorder().Take(),
+              (std::vector<std::string>{"P:PAINT", "D:PAINT", "C:PAINT", "B:PAINT", "A:PAINT"}));
+    HWND e = nullptr;
+    struct SCase
+    {
+        const char* what;
+        HWND during; // the window whose paint changes the tree
+        std::function<void()> change;
+        std::vector<std::string> painted;
+    };
+    const SCase cases[] = {
+        // Only the order changes (nothing is invalidated): A, still to paint, comes next.
+        {"A to the front", d, [&] { SetWindowPos(a, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOREDRAW); },
+         {"P:PAINT", "D:PAINT", "A:PAINT", "C:PAINT", "B:PAINT"}},
+        // The parent is invalidated again (with its children), B, still to paint, is
+        // destroyed and a new child E appears in front.
+        {"invalidated, destroyed, created", c,
+         [&]
+         {
+             InvalidateRect(top, nullptr, FALSE);
+             DestroyWindow(b);
+             e = Make(blue, "E", WS_CHILD | WS_VISIBLE, top, {120, 0, 140, 20});
+         },
+         {"P:PAINT", "A:PAINT", "D:PAINT", "C:PAINT", "P:PAINT", "E:PAINT", "A:PAINT", "D:PAINT"}},
+    };
+    for (const SCase& item : cases)
+    {
+        SCOPED_TRACE(item.what);
+        bool once = true;
+        CurrentRecorder().handler = [&](HWND w, UINT m, WPARAM, LPARAM, LRESULT*)
+        {
+            if (m == WM_PAINT && w == item.during && once)
+            {
+                once = false;
+                item.change();
+            }
+            return false;
+        };
+        RedrawWindow(top, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+        Pump();
+        CurrentRecorder().handler = nullptr;
+        EXPECT_EQ(CurrentRecorder().Take(), item.painted);
+    }
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(Pixel(top, 130, 10), kBlue) << "the new child is painted";
 }
 
 TEST_F(PaintTest, BeginPaintClipsToTheUpdateRegionAndValidatesIt)

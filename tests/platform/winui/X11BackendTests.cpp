@@ -6,6 +6,7 @@
 #include "WindowTestSupport.h"
 
 #include "platform/winui/backend.h"
+#include "platform/winui/x11_errors.h"
 #include "platform/winui/testing.h"
 
 #include <gtest/gtest.h>
@@ -723,6 +724,35 @@ TEST_F(X11Backend, TheServersGeometryAndExposuresReachTheLayer)
     EXPECT_EQ(origin.y, 240);
     GetClientRect(window, &client);
     EXPECT_EQ(client.right, 200);
+}
+
+TEST_F(X11Backend, EachWindowPresentsItsOwnBufferInPlaceThroughResizesWithoutErrors)
+{
+    // A local Xvfb takes shared images: frames are then put from the back buffers
+    // themselves, not copied first.
+    EXPECT_TRUE(GetDisplayBackend().PresentsFromSharedMemory());
+    const unsigned long errorsBefore = Detail::X11ErrorCount();
+    HWND small = Make(WS_POPUP | WS_VISIBLE, 0, 100, 100, 40, 30);
+    HWND large = Make(WS_POPUP | WS_VISIBLE, 0, 200, 150, 120, 80);
+    ::Window xsmall = WaitMapped(small);
+    ::Window xlarge = WaitMapped(large);
+    ASSERT_NE(xsmall, 0u);
+    ASSERT_NE(xlarge, 0u);
+    // Each resize gives the window a new buffer, which the server must take in place of
+    // the old one; the other window keeps its own.
+    for (auto [w, h] : {std::pair{90, 70}, std::pair{30, 20}, std::pair{150, 110}})
+    {
+        SCOPED_TRACE(testing::Message() << w << "x" << h);
+        SetWindowPos(small, nullptr, 0, 0, w, h, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        UpdateWindow(small);
+        Settle();
+        XClearArea(m_peer, xlarge, 0, 0, 0, 0, True); // an exposure of the untouched one
+        Settle();
+        EXPECT_EQ(PixelAt(xsmall, 0, 0), 0xC8285Au);
+        EXPECT_EQ(PixelAt(xsmall, w - 1, h - 1), 0xC8285Au) << "the whole new buffer is shown";
+        EXPECT_EQ(PixelAt(xlarge, 119, 79), 0xC8285Au);
+    }
+    EXPECT_EQ(Detail::X11ErrorCount(), errorsBefore) << Detail::LastUnexpectedX11Error();
 }
 
 TEST_F(X11Backend, KeysOutsideTheTableTypeTheirTextAndAHeldKeyRepeatsWithOneRelease)
