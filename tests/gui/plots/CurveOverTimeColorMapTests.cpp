@@ -199,6 +199,19 @@ TEST_F(CurveOverTimeTest, AZoomedInputAxisSizesTheHistoryByTheLargerCount)
     EXPECT_EQ(drawer().GetXExtraPixels(), 250.0);
 }
 
+TEST_F(CurveOverTimeTest, EmptyAndOneStepSizesRenderNothing)
+{
+    for (const Core::C2DSize size : {Core::C2DSize(0, 0), Core::C2DSize(1, 10), Core::C2DSize(250, 1)})
+    {
+        drawer().SetSize(size);
+        *calls = 0;
+        Step(100.0);
+        EXPECT_EQ(*calls, 0) << size.width << " x " << size.height;
+        SPlotCanvas canvas(10, 10);
+        drawer().Draw(*canvas.surface);
+    }
+}
+
 TEST_F(CurveOverTimeTest, TheNewestStepIsPaintedAtTheRightOrAtTheBottom)
 {
     SPlotCanvas before(250, 10);
