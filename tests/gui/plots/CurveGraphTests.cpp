@@ -20,8 +20,8 @@ using OrvelPlotTests::CTestFunction;
 using OrvelPlotTests::DescribeCurve;
 using OrvelPlotTests::SPlotCanvas;
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kCurveInf = std::numeric_limits<double>::infinity();
+constexpr double kCurveNaN = std::numeric_limits<double>::quiet_NaN();
 
 class CurveGraphTest : public ::testing::Test
 {
@@ -103,14 +103,14 @@ TEST_F(CurveGraphTest, SampleCountsFollowTheRateOrThePositions)
 
 TEST_F(CurveGraphTest, ValuesThatAreNotFiniteLieBeyondTheEdges)
 {
-    EXPECT_EQ(MapCurveValue(kInf), 2.0);
-    EXPECT_EQ(MapCurveValue(-kInf), -1.0);
-    EXPECT_EQ(MapCurveValue(kNaN), -1.0);
+    EXPECT_EQ(MapCurveValue(kCurveInf), 2.0);
+    EXPECT_EQ(MapCurveValue(-kCurveInf), -1.0);
+    EXPECT_EQ(MapCurveValue(kCurveNaN), -1.0);
     EXPECT_EQ(MapCurveValue(0.25), 0.25);
 
     // The binding's axes already turn non-finite values into positions; the plot
     // routine maps what a sampler gives it.
-    for (const double beyond : {kInf, -kInf, kNaN})
+    for (const double beyond : {kCurveInf, -kCurveInf, kCurveNaN})
     {
         SCurvePlotGeometry geometry;
         ASSERT_TRUE(ComputeCurvePlotGeometry(101, 41, false, -1.0, 1.0, geometry));
@@ -121,7 +121,7 @@ TEST_F(CurveGraphTest, ValuesThatAreNotFiniteLieBeyondTheEdges)
         const auto points = c.PathPoints();
         ASSERT_GE(points.size(), 3u);
         EXPECT_DOUBLE_EQ(points.front().y, 20.0) << beyond << ": the finite part";
-        EXPECT_DOUBLE_EQ(points.back().y, beyond == kInf ? 80.0 : -40.0) << beyond << ": beyond the area";
+        EXPECT_DOUBLE_EQ(points.back().y, beyond == kCurveInf ? 80.0 : -40.0) << beyond << ": beyond the area";
         EXPECT_TRUE(c.InkedRows(80).empty()) << beyond << ": nothing of it inside";
     }
 }
