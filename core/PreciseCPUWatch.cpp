@@ -1,5 +1,6 @@
 #include "core/PreciseCPUWatch.h"
 
+#include <cmath>
 #include <ctime>
 
 namespace Orvel::System
@@ -10,14 +11,27 @@ namespace
 constexpr std::int64_t NanosecondsPerSecond = 1000000000;
 }
 
-CPreciseCPUWatch::CPreciseCPUWatch()
+void CManualPreciseCounter::Advance(double ms)
 {
-    timespec resolution{};
-    m_frequencyQueryResult = clock_getres(CLOCK_MONOTONIC, &resolution) == 0 ? 1 : 0;
-    m_frequency = NanosecondsPerSecond;
+    m_now += static_cast<std::int64_t>(std::llround(ms * 1e6));
+}
 
-    const std::int64_t first = ReadCounter();
-    const std::int64_t second = ReadCounter();
+CPreciseCPUWatch::CPreciseCPUWatch(const IPreciseCounter* counter) : m_counter(counter)
+{
+    if (m_counter != nullptr)
+    {
+        m_frequencyQueryResult = 1;
+        m_frequency = m_counter->GetCountsPerSecond();
+    }
+    else
+    {
+        timespec resolution{};
+        m_frequencyQueryResult = clock_getres(CLOCK_MONOTONIC, &resolution) == 0 ? 1 : 0;
+        m_frequency = NanosecondsPerSecond;
+    }
+
+    const std::int64_t first = Now();
+    const std::int64_t second = Now();
     m_overhead = second - first;
     m_stop = m_overhead;
 }
@@ -25,20 +39,20 @@ CPreciseCPUWatch::CPreciseCPUWatch()
 void CPreciseCPUWatch::Start()
 {
     m_running = true;
-    m_start = ReadCounter();
+    m_start = Now();
 }
 
 void CPreciseCPUWatch::Stop()
 {
     if (!m_running)
         return;
-    m_stop = ReadCounter();
+    m_stop = Now();
     m_running = false;
 }
 
 std::int64_t CPreciseCPUWatch::GetElapsedCounts() const
 {
-    const std::int64_t end = m_running ? ReadCounter() : m_stop;
+    const std::int64_t end = m_running ? Now() : m_stop;
     const std::int64_t ticks = end - m_overhead - m_start;
     return ticks < 0 ? 0 : ticks;
 }
@@ -46,6 +60,11 @@ std::int64_t CPreciseCPUWatch::GetElapsedCounts() const
 double CPreciseCPUWatch::GetElapsedMs() const
 {
     return CountsToMs(GetElapsedCounts(), m_frequency);
+}
+
+std::int64_t CPreciseCPUWatch::Now() const
+{
+    return m_counter != nullptr ? m_counter->ReadCounts() : ReadCounter();
 }
 
 std::int64_t CPreciseCPUWatch::ReadCounter()

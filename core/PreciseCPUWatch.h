@@ -5,6 +5,31 @@
 namespace Orvel::System
 {
 
+// Where a watch reads the time: the monotonic counter unless a test hands it a clock
+// that moves only when told.
+class IPreciseCounter
+{
+public:
+    // The counter now, in counts since an arbitrary fixed origin.
+    virtual std::int64_t ReadCounts() const = 0;
+    // Counts per second; above 0.
+    virtual std::int64_t GetCountsPerSecond() const = 0;
+    virtual ~IPreciseCounter() = default;
+};
+
+// A counter in nanoseconds that stands still until Advance moves it.
+class CManualPreciseCounter : public IPreciseCounter
+{
+public:
+    std::int64_t ReadCounts() const override { return m_now; }
+    std::int64_t GetCountsPerSecond() const override { return 1000000000; }
+    // Moves the counter on by a number of milliseconds (rounded to whole nanoseconds).
+    void Advance(double ms);
+
+private:
+    std::int64_t m_now = 0;
+};
+
 // A stopwatch on the monotonic high-resolution counter (nanoseconds on Linux).
 // The cost of reading the counter, measured once at construction, is taken off
 // every reading, so the elapsed time reads 0 before the first Start. Not
@@ -12,7 +37,9 @@ namespace Orvel::System
 class CPreciseCPUWatch
 {
 public:
-    CPreciseCPUWatch();
+    // Reads the given counter (not owned; it must outlive the watch), or the monotonic
+    // counter when null.
+    explicit CPreciseCPUWatch(const IPreciseCounter* counter = nullptr);
     virtual ~CPreciseCPUWatch() = default;
 
     // Restarts the watch from now.
@@ -40,6 +67,10 @@ public:
     static double CountsToMs(std::int64_t counts, std::int64_t frequency);
 
 protected:
+    // The watch's own counter now.
+    std::int64_t Now() const;
+
+    const IPreciseCounter* m_counter = nullptr;
     std::int64_t m_start = 0;
     std::int64_t m_stop = 0;
     bool m_running = false;

@@ -134,4 +134,26 @@ void SetDrawingColor(IDrawSurface& surface, const CColor& colour, double opacity
         surface.GetSource().SetRGBA(r, g, b, opacity);
 }
 
+void DrawIntegerLine(IDrawSurface& surface, const Core::C2DPoint& from, const Core::C2DPoint& to)
+{
+    IDrawPath& path = surface.GetPath();
+    path.Clear();
+    if (from.y == to.y)
+        path.MoveTo(from.x, from.y + 0.5);
+    else
+        path.MoveTo(from.x + 0.5, from.y + 0.5);
+    path.LineTo(to.x + 0.5, to.y + 0.5);
+    surface.StrokePath();
+}
+
+void StrokeRectangleOutline(IDrawSurface& surface, const Core::C2DRectangle& rectangle)
+{
+    if (rectangle.width < 1 || rectangle.height < 1)
+        return;
+    IDrawPath& path = surface.GetPath();
+    path.Clear();
+    path.Rectangle(rectangle.x + 0.5, rectangle.y + 0.5, rectangle.width - 1, rectangle.height - 1);
+    surface.StrokePath();
+}
+
 } // namespace Orvel::Graphics

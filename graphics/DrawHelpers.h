@@ -46,5 +46,11 @@ void FillRectangle(IDrawSurface& surface, const Core::C2DRectangle& rectangle);
 bool IsGraphicsClipEmpty(IDrawSurface& surface);
 // The source becomes the colour, with opacity as alpha when it is below 1.
 void SetDrawingColor(IDrawSurface& surface, const CColor& colour, double opacity);
+// A new path between two whole-pixel points through the pixel centres, stroked with
+// the current source and line width. A horizontal line starts on the pixel's left
+// edge so that it covers its first pixel whole.
+void DrawIntegerLine(IDrawSurface& surface, const Core::C2DPoint& from, const Core::C2DPoint& to);
+// Strokes the outline through the rectangle's outer pixel centres; nothing below 1 x 1.
+void StrokeRectangleOutline(IDrawSurface& surface, const Core::C2DRectangle& rectangle);
 
 } // namespace Orvel::Graphics

@@ -1,5 +1,6 @@
 #include "gui/widgets/DrawingHelpers.h"
 
+#include "graphics/DrawHelpers.h"
 #include "graphics/DrawInterfaces.h"
 
 #include <cmath>
@@ -70,22 +71,12 @@ void PaintSurfaceRegionOpaque(Graphics::IDrawSurface& graphics, const Graphics::
 
 void DrawPixelLine(Graphics::IDrawSurface& graphics, const Core::C2DPoint& from, const Core::C2DPoint& to)
 {
-    graphics.GetPath().Clear();
-    // A horizontal line starts on the pixel edge so that it covers its first pixel whole.
-    if (from.y == to.y)
-        graphics.GetPath().MoveTo(from.x, from.y + 0.5);
-    else
-        graphics.GetPath().MoveTo(from.x + 0.5, from.y + 0.5);
-    graphics.GetPath().LineTo(to.x + 0.5, to.y + 0.5);
-    graphics.StrokePath();
+    Graphics::DrawIntegerLine(graphics, from, to);
 }
 
 void StrokePixelRectangle(Graphics::IDrawSurface& graphics, const Core::C2DRectangle& r)
 {
-    if (r.width < 1 || r.height < 1)
-        return;
-    RectanglePath(graphics, r.x + 0.5, r.y + 0.5, r.width - 1, r.height - 1);
-    graphics.StrokePath();
+    Graphics::StrokeRectangleOutline(graphics, r);
 }
 
 void ClipToRectangle(Graphics::IDrawSurface& graphics, const Core::C2DRectangle& r)

@@ -40,6 +40,24 @@ TEST(PreciseCPUWatchTest, ReadsZeroBeforeStartAndFreezesOnStop)
     EXPECT_EQ(watch.GetElapsedMs(), elapsed);
 }
 
+TEST(PreciseCPUWatchTest, AManualCounterMovesTheWatchOnlyWhenAdvanced)
+{
+    Orvel::System::CManualPreciseCounter counter;
+    CPreciseCPUWatch watch(&counter);
+    EXPECT_EQ(watch.GetOverhead(), 0);
+    counter.Advance(7.0); // before Start: not counted
+    watch.Start();
+    EXPECT_EQ(watch.GetElapsedMs(), 0.0);
+    counter.Advance(12.5);
+    EXPECT_DOUBLE_EQ(watch.GetElapsedMs(), 12.5);
+    counter.Advance(0.25);
+    watch.Stop();
+    counter.Advance(100.0);
+    EXPECT_DOUBLE_EQ(watch.GetElapsedMs(), 12.75) << "frozen by Stop";
+    watch.Start();
+    EXPECT_EQ(watch.GetElapsedCounts(), 0);
+}
+
 TEST(PreciseCPUWatchTest, ConvertsCountsToMillisecondsWithoutOverflow)
 {
     constexpr std::int64_t ns = 1000000000;

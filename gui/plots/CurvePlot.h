@@ -1,0 +1,68 @@
+#pragma once
+
+// Sampling and drawing of one curve over a plot's area, apart from any widget: the
+// geometry (how many samples, how far apart), the samples that a clipped redraw needs,
+// and the four ways of drawing them (polyline, per-column minimum and maximum, bars,
+// filled area). Coordinates are the plot's own: x along the curve's axis from 0 to
+// L - 1, y along the value axis from 0 to V - 1 (value v lies at v x (V - 1)), integer
+// coordinates on pixel centres; the caller sets up that transform.
+
+#include <functional>
+
+namespace Orvel::Graphics
+{
+class IDrawSurface;
+}
+
+namespace Orvel::DataModel::GUIWidgets
+{
+
+struct SCurvePlotGeometry
+{
+    int count = 0;        // samples
+    double step = 0.0;    // pixels between samples
+    int length = 0;       // L: pixels along the curve's axis
+    int valueLength = 0;  // V: pixels along the value axis
+};
+
+// The samples of a width x height plot: a continuous axis (positionsCount -1) takes
+// trunc(L x sampleRate + 0.5) samples 1 / sampleRate apart, a discrete one its count
+// with the first and last on the end pixels. False when nothing is to be drawn (an
+// empty area, a sample rate of 0 or below, a count of 0 or 1, a step that is not
+// above 0 or not finite).
+bool ComputeCurvePlotGeometry(int width, int height, bool vertical, double positionsCount, double sampleRate,
+                              SCurvePlotGeometry& out);
+
+// The samples that a redraw of the plot's x range [clipX, clipX + clipWidth] needs:
+// from the first at or right of clipX - step to the end bound ceil(clipX + clipWidth +
+// step), which never passes L.
+struct SCurveSampleRange
+{
+    int first = 0;
+    double end = 0.0;
+};
+SCurveSampleRange ComputeCurveSampleRange(const SCurvePlotGeometry& geometry, double clipX, double clipWidth);
+
+// A curve's value lies beyond the plot's edges when it is not finite: +inf at 2,
+// -inf and NaN at -1.
+double MapCurveValue(double value);
+
+// The curve's (already mapped) value at a normalised x position (x / (L - 1)).
+using CurveSampler = std::function<double(double)>;
+
+// Strokes the samples as one path; when the samples run out short of L - 1 (and not
+// because of the end bound) one more point goes to the value at position 1.
+void PlotCurvePolyline(Graphics::IDrawSurface& surface, const SCurvePlotGeometry& geometry,
+                       const SCurveSampleRange& range, const CurveSampler& sample);
+// One stroked zigzag path over each pixel column's smallest and largest value, for
+// many more samples than pixels.
+void PlotCurveMinMaxColumns(Graphics::IDrawSurface& surface, const SCurvePlotGeometry& geometry,
+                            const SCurveSampleRange& range, const CurveSampler& sample);
+// A stroke from the baseline to each sample that differs from it.
+void PlotCurveBars(Graphics::IDrawSurface& surface, const SCurvePlotGeometry& geometry,
+                   const SCurveSampleRange& range, const CurveSampler& sample, double baseline);
+// The area between the samples and the baseline, filled.
+void PlotCurveFilled(Graphics::IDrawSurface& surface, const SCurvePlotGeometry& geometry,
+                     const SCurveSampleRange& range, const CurveSampler& sample, double baseline);
+
+} // namespace Orvel::DataModel::GUIWidgets
