@@ -46,7 +46,6 @@ set(ORVEL_UNITY_SOURCES_ALONE
   # lose both.
   datamodel/capture/CaptureValueWrapper.cpp
   skinui/SkinUIWrapperInstances.cpp
-  skinui/LayoutAttributes.cpp
   app/GeneralPrefsPaneWrappers.cpp
   plugingui/PluginGUIWrapperInstances.cpp
   plugingui/SetupDialogWrapperInstances.cpp

@@ -18,8 +18,8 @@ constexpr int kTriggerDialogInteger = 1;
 
 template <typename V>
 using TTriggerSettingWrapper =
-    DataModel::TCaptureValueWrapper<IMIDIActionTriggerSetting, IConstParamInfo, CParamInfo, V, V,
-                                    DataModel::DefaultGetValueConverter<V, double, V>>;
+    DataModel::TCaptureValueWrapper<IMIDIActionTriggerSetting, IConstParamInfo, CParamInfo, V, DataModel::TWrapperSetType<V>,
+                                    DataModel::DefaultGetValueConverter<V, double, DataModel::TWrapperSetType<V>>>;
 using TTriggerLearnWrapper = DataModel::TCaptureValueWrapper<Core::IEnable, IConstParamInfo, CParamInfo, bool, bool,
                                                              DataModel::DefaultGetValueConverter<bool, double, bool>>;
 

@@ -29,8 +29,8 @@ constexpr int kControlDialogInteger = 1;
 
 template <typename V>
 using TControlSettingWrapper =
-    DataModel::TCaptureValueWrapper<IMIDICCSetting, IConstParamInfo, CParamInfo, V, V,
-                                    DataModel::DefaultGetValueConverter<V, double, V>>;
+    DataModel::TCaptureValueWrapper<IMIDICCSetting, IConstParamInfo, CParamInfo, V, DataModel::TWrapperSetType<V>,
+                                    DataModel::DefaultGetValueConverter<V, double, DataModel::TWrapperSetType<V>>>;
 using TControlLearnWrapper = DataModel::TCaptureValueWrapper<Core::IEnable, IConstParamInfo, CParamInfo, bool, bool,
                                                              DataModel::DefaultGetValueConverter<bool, double, bool>>;
 

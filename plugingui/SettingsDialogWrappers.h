@@ -32,8 +32,8 @@ extern template class DataModel::TCaptureValueWrapper<::Orvel::Core::IEnable, Da
 extern template class DataModel::TCaptureValueWrapper<::Orvel::Audio::Plugin::IMIDICCSetting, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, bool, bool, DataModel::DefaultGetValueConverter<bool, double, bool>>;
 extern template class DataModel::TCaptureValueWrapper<::Orvel::Audio::Plugin::IMIDICCSetting, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, int, int, DataModel::DefaultGetValueConverter<int, double, int>>;
 extern template class DataModel::TCaptureValueWrapper<::Orvel::Audio::Plugin::IMIDICCSetting, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, double, double, DataModel::DefaultGetValueConverter<double, double, double>>;
-extern template class DataModel::TCaptureValueWrapper<::Orvel::Audio::Plugin::IMIDICCSetting, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, ::Orvel::Audio::Plugin::IMIDICCSetting::EEventTrigger, ::Orvel::Audio::Plugin::IMIDICCSetting::EEventTrigger, DataModel::DefaultGetValueConverter<::Orvel::Audio::Plugin::IMIDICCSetting::EEventTrigger, double, ::Orvel::Audio::Plugin::IMIDICCSetting::EEventTrigger>>;
-extern template class DataModel::TCaptureValueWrapper<::Orvel::Audio::Plugin::IMIDICCSetting, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, DataModel::Objects::EParamValueCurve, DataModel::Objects::EParamValueCurve, DataModel::DefaultGetValueConverter<DataModel::Objects::EParamValueCurve, double, DataModel::Objects::EParamValueCurve>>;
+extern template class DataModel::TCaptureValueWrapper<::Orvel::Audio::Plugin::IMIDICCSetting, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, ::Orvel::Audio::Plugin::IMIDICCSetting::EEventTrigger, int, DataModel::DefaultGetValueConverter<::Orvel::Audio::Plugin::IMIDICCSetting::EEventTrigger, double, int>>;
+extern template class DataModel::TCaptureValueWrapper<::Orvel::Audio::Plugin::IMIDICCSetting, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, DataModel::Objects::EParamValueCurve, int, DataModel::DefaultGetValueConverter<DataModel::Objects::EParamValueCurve, double, int>>;
 } // namespace Orvel
 
 namespace Orvel::Audio::Plugin
@@ -54,10 +54,10 @@ using CMIDICCRealWrapper = DataModel::TCaptureValueWrapper<IMIDICCSetting, DataM
                                                            DataModel::Objects::CParamInfo, double, double>;
 using CMIDICCTypeWrapper =
     DataModel::TCaptureValueWrapper<IMIDICCSetting, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo,
-                                    IMIDICCSetting::EEventTrigger, IMIDICCSetting::EEventTrigger>;
+                                    IMIDICCSetting::EEventTrigger, int>;
 using CMIDICCCurveWrapper =
     DataModel::TCaptureValueWrapper<IMIDICCSetting, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo,
-                                    DataModel::Objects::EParamValueCurve, DataModel::Objects::EParamValueCurve>;
+                                    DataModel::Objects::EParamValueCurve, int>;
 
 // A boolean description: 0 to 1, default 0.
 DataModel::Objects::CParamInfo MakeSwitchInfo();

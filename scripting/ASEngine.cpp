@@ -216,6 +216,19 @@ bool CASEngine::Init(Core::IMessageLog* log, bool autoGarbageCollect, bool /*jit
 
 bool CASEngine::RegisterBuiltIns()
 {
+    m_genericBuiltIns = m_builtInConvention == EBuiltInConvention::Generic ||
+                        (m_builtInConvention == EBuiltInConvention::Automatic && LibraryNeedsGenericConvention());
+    return m_genericBuiltIns ? RegisterGenericBuiltIns() : RegisterNativeBuiltIns();
+}
+
+bool CASEngine::LibraryNeedsGenericConvention()
+{
+    const char* options = asGetLibraryOptions();
+    return options != nullptr && std::strstr(options, "AS_MAX_PORTABILITY") != nullptr;
+}
+
+bool CASEngine::RegisterNativeBuiltIns()
+{
     asIScriptEngine* engine = m_engine;
     engine->RegisterGlobalFunction("void print(const string &in)", asMETHOD(CASEngine, Print),
                                    asCALL_THISCALL_ASGLOBAL, this);

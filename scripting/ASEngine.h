@@ -41,6 +41,16 @@ class IMessageLog;
 namespace Orvel::AngelScriptEngine
 {
 
+// How the built-ins are registered: with the library's native calling
+// convention, or with the generic one that a library built for maximum
+// portability needs. Automatic asks the linked library for its build options.
+enum class EBuiltInConvention
+{
+    Automatic,
+    Native,
+    Generic,
+};
+
 // A compiled snippet.
 class IASScript
 {
@@ -78,6 +88,13 @@ public:
     void Shutdown() override;
     // The log of calls made without one (null: print writes to stdout).
     void SetMessageLog(Core::IMessageLog* log);
+    // The convention the next Init registers the built-ins with (both forms
+    // behave the same; tests and benchmarks force one or the other).
+    void SetBuiltInConvention(EBuiltInConvention convention) { m_builtInConvention = convention; }
+    // True when the current engine's built-ins are the generic forms.
+    bool BuiltInsAreGeneric() const { return m_genericBuiltIns; }
+    // True when the linked library supports only the generic convention.
+    static bool LibraryNeedsGenericConvention();
 
     bool AddScriptFile(const char* path, Core::IMessageLog* log) override;
     bool AddScriptSection(const char* sectionName, const char* code, Core::IMessageLog* log, int lineOffset);
@@ -119,6 +136,8 @@ private:
                                                    AngelScript::asIScriptModule* module,
                                                    const char* sectionName, int lineOffset);
     bool RegisterBuiltIns();
+    bool RegisterNativeBuiltIns();
+    bool RegisterGenericBuiltIns();
 
     static void OnMessage(const AngelScript::asSMessageInfo* message, void* engine);
     static void OnException(AngelScript::asIScriptContext* context, void* engine);
@@ -135,6 +154,22 @@ private:
     AngelScript::CScriptAny* EvalCompiled(const IASScriptItem& script);
     IASScriptItem* CompileEval(const std::string& code);
 
+    // The same built-ins in the generic convention: the engine wrapper is the
+    // registration's auxiliary object, the arguments come from the call record
+    // and the result goes to its return location (nothing when there is none).
+    static void GenericPrint(AngelScript::asIScriptGeneric* call);
+    static void GenericRand(AngelScript::asIScriptGeneric* call);
+    static void GenericSystem(AngelScript::asIScriptGeneric* call);
+    static void GenericSystemWithOutput(AngelScript::asIScriptGeneric* call);
+    static void GenericBytecodeAddRef(AngelScript::asIScriptGeneric* call);
+    static void GenericBytecodeRelease(AngelScript::asIScriptGeneric* call);
+    static void GenericExecString(AngelScript::asIScriptGeneric* call);
+    static void GenericExecBytecode(AngelScript::asIScriptGeneric* call);
+    static void GenericCompile(AngelScript::asIScriptGeneric* call);
+    static void GenericCompileEval(AngelScript::asIScriptGeneric* call);
+    static void GenericEvalString(AngelScript::asIScriptGeneric* call);
+    static void GenericEvalBytecode(AngelScript::asIScriptGeneric* call);
+
     AngelScript::asIScriptEngine* m_engine = nullptr;
     AngelScript::asIScriptContext* m_context = nullptr;
     AngelScript::asIScriptModule* m_module = nullptr;
@@ -144,6 +179,8 @@ private:
     bool m_openGLRegistered = false;
     bool m_graphicsRegistered = false;
     bool m_guiRegistered = false;
+    EBuiltInConvention m_builtInConvention = EBuiltInConvention::Automatic;
+    bool m_genericBuiltIns = false;
     int m_anyHandleTypeId = 0;
     int m_stringTypeId = 0;
     // "rand" of the owner's thread; script threads draw from one generator each.

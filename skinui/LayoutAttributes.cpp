@@ -10,7 +10,6 @@
 
 #include "core/MessageLog.h"
 #include "datamodel/capture/CaptureValueWrapper.h"
-#include "datamodel/capture/CaptureValueWrapperBodies.h"
 #include "datamodel/description/ParamInfo.h"
 #include "datamodel/description/ParamValueToText.h"
 #include "gui/core/LightWidget.h"
@@ -34,63 +33,25 @@ namespace
 
 using Obj::CParamInfo;
 
-// The structured properties of a cell, one int field each, for the wrappers
-// (which read and write plain members). Owned by the skin model.
-class CCellFields : public virtual Core::IDestroy
-{
-public:
-    explicit CCellFields(Layout::ILayoutCell& cell) : m_cell(cell) {}
-
-    int GetWidth() const { return m_cell.GetSize().width; }
-    void SetWidth(int value) { m_cell.SetSize({value, m_cell.GetSize().height}); }
-    int GetHeight() const { return m_cell.GetSize().height; }
-    void SetHeight(int value) { m_cell.SetSize({m_cell.GetSize().width, value}); }
-    int GetMinWidth() const { return m_cell.GetMinSize().width; }
-    void SetMinWidth(int value) { m_cell.SetMinSize({value, m_cell.GetMinSize().height}); }
-    int GetMinHeight() const { return m_cell.GetMinSize().height; }
-    void SetMinHeight(int value) { m_cell.SetMinSize({m_cell.GetMinSize().width, value}); }
-    int GetMaxWidth() const { return m_cell.GetMaxSize().width; }
-    void SetMaxWidth(int value) { m_cell.SetMaxSize({value, m_cell.GetMaxSize().height}); }
-    int GetMaxHeight() const { return m_cell.GetMaxSize().height; }
-    void SetMaxHeight(int value) { m_cell.SetMaxSize({m_cell.GetMaxSize().width, value}); }
-    int GetHPosition() const { return m_cell.GetPosition().x; }
-    int GetVPosition() const { return m_cell.GetPosition().y; }
-    int GetHOffset() const { return m_cell.GetOffset().x; }
-    void SetHOffset(int value) { m_cell.SetOffset({value, m_cell.GetOffset().y}); }
-    int GetVOffset() const { return m_cell.GetOffset().y; }
-    void SetVOffset(int value) { m_cell.SetOffset({m_cell.GetOffset().x, value}); }
-
-private:
-    Layout::ILayoutCell& m_cell;
-};
-
 template <class Owner, class V>
-using TParam = DataModel::TCaptureValueWrapper<Owner, Obj::IConstParamInfo, CParamInfo, V, V>;
-template <class Owner, class V>
-using TConstParam = DataModel::TConstCaptureValueWrapper<Owner, Obj::IConstParamInfo, CParamInfo, V>;
+using TLayoutParam =
+    DataModel::TCaptureValueWrapper<Owner, Obj::IConstParamInfo, CParamInfo, V, DataModel::TWrapperSetType<V>>;
+// One int of a cell's size, offset or position, read (and written) as the whole structure.
+template <class Struct>
+using TCellField = DataModel::TCaptureValueSubStructWrapper<Layout::ILayoutCell, Obj::IConstParamInfo, CParamInfo,
+                                                            Struct, int>;
+using CCellPositionField = DataModel::TConstCaptureValueSubStructWrapper<Layout::ILayoutCell, Obj::IConstParamInfo,
+                                                                         CParamInfo, Core::C2DPoint, int>;
 
 } // namespace
 } // namespace Orvel::AppEngine
-
-// The cell fields are local to this source, which is therefore the one unit
-// that can compile their wrappers.
-namespace Orvel
-{
-template class DataModel::TConstCaptureValueWrapper<AppEngine::CCellFields, DataModel::Objects::IConstParamInfo,
-                                                    DataModel::Objects::CParamInfo, int,
-                                                    DataModel::DefaultGetValueConverter<int, double, int>>;
-template class DataModel::TCaptureValueWrapper<AppEngine::CCellFields, DataModel::Objects::IConstParamInfo,
-                                               DataModel::Objects::CParamInfo, int, int>;
-template class DataModel::TConstCaptureValueWrapper<AppEngine::CCellFields, DataModel::Objects::IConstParamInfo,
-                                                    DataModel::Objects::CParamInfo, int>;
-} // namespace Orvel
 
 namespace Orvel::AppEngine
 {
 namespace
 {
 
-CParamInfo Describe(int type, double min, double max, double value, const char* name, const char* texts)
+CParamInfo DescribeLayoutValue(int type, double min, double max, double value, const char* name, const char* texts)
 {
     Obj::IParamValueToText* converter = nullptr;
     if (texts != nullptr)
@@ -166,32 +127,27 @@ bool CSkinUIElementsHandler::ApplyGroupCellAttributes(Layout::IGroupLayoutCell& 
         return true;
 
     CSkinModelFactory& factory = m_modelFactory;
-    CCellFields* fields = nullptr;
-    auto getFields = [&]() -> CCellFields*
-    {
-        if (fields == nullptr)
-        {
-            fields = new CCellFields(cell);
-            factory.GetModel().AddOwnedObject(fields);
-        }
-        return fields;
-    };
-    using GroupInt = TParam<Layout::IGroupLayoutCell, int>;
-    using CellInt = TParam<CCellFields, int>;
+    using GroupInt = TLayoutParam<Layout::IGroupLayoutCell, int>;
+    using Layout::ILayoutCell;
     struct SStep
     {
         const char* name;
         std::function<bool(const std::string&)> publish;
     };
     const double sizeMax = static_cast<double>(INT_MAX);
-    auto sizeObject = [&](const char* name, const char* label, int (CCellFields::*get)() const,
-                          void (CCellFields::*set)(int), double min, double max, Core::IEventProvider* event)
+    using SizeField = TCellField<Core::C2DSize>;
+    using CWidth = DataModel::TIntField<Core::C2DSize, &Core::C2DSize::width>;
+    using CHeight = DataModel::TIntField<Core::C2DSize, &Core::C2DSize::height>;
+    auto sizeObject = [&](const char* name, const char* label, Core::C2DSize (ILayoutCell::*get)(),
+                          void (ILayoutCell::*set)(const Core::C2DSize&), bool height, double min, double max,
+                          Core::IEventProvider* event)
     {
-        return SStep{name, [=, &getFields, &factory, &attributes](const std::string& subId)
+        return SStep{name, [=, &cell, &factory, &attributes](const std::string& subId)
                      {
-                         CCellFields* f = getFields();
-                         return AddLayoutObject(factory, subId, name, new CellInt(f, get, set, event),
-                                                Describe(1, min, max, (f->*get)(), label, nullptr), true,
+                         auto* field = height ? new SizeField(&cell, get, set, &CHeight::Get, &CHeight::Set, event)
+                                              : new SizeField(&cell, get, set, &CWidth::Get, &CWidth::Set, event);
+                         return AddLayoutObject(factory, subId, name, field,
+                                                DescribeLayoutValue(1, min, max, field->GetValue(), label, nullptr), true,
                                                 attributes);
                      }};
     };
@@ -205,7 +161,7 @@ bool CSkinUIElementsHandler::ApplyGroupCellAttributes(Layout::IGroupLayoutCell& 
              return AddLayoutObject(factory, subId, "h_margin",
                                     new GroupInt(&cell, &Layout::IGroupLayoutCell::GetHMargin,
                                                  &Layout::IGroupLayoutCell::SetHMargin),
-                                    Describe(1, Skin::GetIntAttribute(attributes, "min_h_margin", -100),
+                                    DescribeLayoutValue(1, Skin::GetIntAttribute(attributes, "min_h_margin", -100),
                                              Skin::GetIntAttribute(attributes, "max_h_margin", 100),
                                              cell.GetHMargin(), "H Margin", nullptr),
                                     true, attributes);
@@ -216,7 +172,7 @@ bool CSkinUIElementsHandler::ApplyGroupCellAttributes(Layout::IGroupLayoutCell& 
              return AddLayoutObject(factory, subId, "v_margin",
                                     new GroupInt(&cell, &Layout::IGroupLayoutCell::GetVMargin,
                                                  &Layout::IGroupLayoutCell::SetVMargin),
-                                    Describe(1, Skin::GetIntAttribute(attributes, "min_v_margin", -100),
+                                    DescribeLayoutValue(1, Skin::GetIntAttribute(attributes, "min_v_margin", -100),
                                              Skin::GetIntAttribute(attributes, "max_v_margin", 100),
                                              cell.GetVMargin(), "V Margin", nullptr),
                                     true, attributes);
@@ -224,76 +180,92 @@ bool CSkinUIElementsHandler::ApplyGroupCellAttributes(Layout::IGroupLayoutCell& 
         {"internal_h_align",
          [&](const std::string& subId)
          {
-             using W = TParam<Layout::IGroupLayoutCell, EHAlign>;
+             using W = TLayoutParam<Layout::IGroupLayoutCell, EHAlign>;
              return AddLayoutObject(factory, subId, "internal_h_align",
                                     new W(&cell, &Layout::IGroupLayoutCell::GetInternalHAlign,
                                           &Layout::IGroupLayoutCell::SetInternalHAlign),
-                                    Describe(1, 0, 2, static_cast<int>(cell.GetInternalHAlign()),
+                                    DescribeLayoutValue(1, 0, 2, static_cast<int>(cell.GetInternalHAlign()),
                                              "Internal H-Align", "left;center;right"),
                                     false, attributes);
          }},
         {"internal_v_align",
          [&](const std::string& subId)
          {
-             using W = TParam<Layout::IGroupLayoutCell, EVAlign>;
+             using W = TLayoutParam<Layout::IGroupLayoutCell, EVAlign>;
              return AddLayoutObject(factory, subId, "internal_v_align",
                                     new W(&cell, &Layout::IGroupLayoutCell::GetInternalVAlign,
                                           &Layout::IGroupLayoutCell::SetInternalVAlign),
-                                    Describe(1, 0, 2, static_cast<int>(cell.GetInternalVAlign()),
+                                    DescribeLayoutValue(1, 0, 2, static_cast<int>(cell.GetInternalVAlign()),
                                              "Internal V-Align", "top;center;bottom"),
                                     false, attributes);
          }},
         {"display",
          [&](const std::string& subId)
          {
-             using W = TParam<Layout::IGroupLayoutCell, bool>;
+             using W = TLayoutParam<Layout::ILayoutCell, bool>;
              return AddLayoutObject(
                  factory, subId, "display",
                  new W(&cell, &Layout::ILayoutCell::GetDisplay, &Layout::ILayoutCell::SetDisplay),
-                 Describe(0, 0, 1, cell.GetDisplay() ? 1 : 0, "Display", "false;true"), false, attributes);
+                 DescribeLayoutValue(0, 0, 1, cell.GetDisplay() ? 1 : 0, "Display", "false;true"), false, attributes);
          }},
         {"scaling",
          [&](const std::string& subId)
          {
-             using W = TParam<Layout::IGroupLayoutCell, double>;
+             using W = TLayoutParam<Layout::ILayoutCell, double>;
              return AddLayoutObject(
                  factory, subId, "scaling",
                  new W(&cell, &Layout::ILayoutCell::GetZoom, &Layout::ILayoutCell::SetZoom),
                  CParamInfo(2, 0.0, std::max(100.0, cell.GetZoom()), cell.GetZoom(), "Scaling"), true,
                  attributes);
          }},
-        sizeObject("width", "Width", &CCellFields::GetWidth, &CCellFields::SetWidth,
-                   minSize.width > 0 ? minSize.width : 0, maxSize.width < 0 ? sizeMax : maxSize.width,
-                   sizeChanged),
-        sizeObject("height", "Height", &CCellFields::GetHeight, &CCellFields::SetHeight,
-                   minSize.height > 0 ? minSize.height : 0, maxSize.height < 0 ? sizeMax : maxSize.height,
-                   sizeChanged),
-        sizeObject("min_width", "Min Width", &CCellFields::GetMinWidth, &CCellFields::SetMinWidth, -1,
+        {"width",
+         [&](const std::string& subId)
+         {
+             auto* field = new SizeField(&cell, &ILayoutCell::GetSize, &ILayoutCell::SetSize, &CWidth::Get,
+                                         &CWidth::Set, sizeChanged);
+             return AddLayoutObject(factory, subId, "width", field,
+                                    DescribeLayoutValue(1, minSize.width > 0 ? minSize.width : 0,
+                                             maxSize.width < 0 ? sizeMax : maxSize.width, field->GetValue(),
+                                             "Width", nullptr),
+                                    true, attributes);
+         }},
+        {"height",
+         [&](const std::string& subId)
+         {
+             auto* field = new SizeField(&cell, &ILayoutCell::GetSize, &ILayoutCell::SetSize, &CHeight::Get,
+                                         &CHeight::Set, sizeChanged);
+             return AddLayoutObject(factory, subId, "height", field,
+                                    DescribeLayoutValue(1, minSize.height > 0 ? minSize.height : 0,
+                                             maxSize.height < 0 ? sizeMax : maxSize.height, field->GetValue(),
+                                             "Height", nullptr),
+                                    true, attributes);
+         }},
+        sizeObject("min_width", "Min Width", &ILayoutCell::GetMinSize, &ILayoutCell::SetMinSize, false, -1,
                    sizeMax, nullptr),
-        sizeObject("min_height", "Min Height", &CCellFields::GetMinHeight, &CCellFields::SetMinHeight, -1,
+        sizeObject("min_height", "Min Height", &ILayoutCell::GetMinSize, &ILayoutCell::SetMinSize, true, -1,
                    sizeMax, nullptr),
-        sizeObject("max_width", "Max Width", &CCellFields::GetMaxWidth, &CCellFields::SetMaxWidth, -1,
+        sizeObject("max_width", "Max Width", &ILayoutCell::GetMaxSize, &ILayoutCell::SetMaxSize, false, -1,
                    sizeMax, nullptr),
-        sizeObject("max_height", "Max Height", &CCellFields::GetMaxHeight, &CCellFields::SetMaxHeight, -1,
+        sizeObject("max_height", "Max Height", &ILayoutCell::GetMaxSize, &ILayoutCell::SetMaxSize, true, -1,
                    sizeMax, nullptr),
         {"h_position",
          [&](const std::string& subId)
          {
-             CCellFields* f = getFields();
-             return AddLayoutObject(factory, subId, "h_position",
-                                    new TConstParam<CCellFields, int>(f, &CCellFields::GetHPosition,
-                                                                      cell.GetPositionChangedEvent()),
-                                    Describe(1, 0, sizeMax, f->GetHPosition(), "H Position", nullptr), true,
+             auto* field = new CCellPositionField(&cell, &ILayoutCell::GetPosition,
+                                                  &DataModel::TIntField<Core::C2DPoint, &Core::C2DPoint::x>::Get,
+                                                  cell.GetPositionChangedEvent());
+             return AddLayoutObject(factory, subId, "h_position", field,
+                                    DescribeLayoutValue(1, 0, sizeMax, field->GetValue(), "H Position", nullptr), true,
                                     attributes);
          }},
         {"v_position",
          [&](const std::string& subId)
          {
-             CCellFields* f = getFields();
-             return AddLayoutObject(factory, subId, "v_position",
-                                    new TConstParam<CCellFields, int>(f, &CCellFields::GetVPosition,
-                                                                      cell.GetPositionChangedEvent()),
-                                    Describe(1, 0, sizeMax, f->GetVPosition(), "V Position", nullptr), true,
+             auto* field = new CCellPositionField(&cell, &ILayoutCell::GetPosition,
+                                                  &DataModel::TIntField<Core::C2DPoint, &Core::C2DPoint::y>::Get,
+                                                  cell.GetPositionChangedEvent());
+             return AddLayoutObject(factory, subId, "v_position", field,
+                                    DescribeLayoutValue(1, 0, sizeMax, field->GetValue(), "V Position", nullptr), true,
                                     attributes);
          }},
         // The offsets start at the default 0 whatever the attribute gave.
@@ -302,16 +274,20 @@ bool CSkinUIElementsHandler::ApplyGroupCellAttributes(Layout::IGroupLayoutCell& 
          {
              return AddLayoutObject(
                  factory, subId, "h_offset",
-                 new CellInt(getFields(), &CCellFields::GetHOffset, &CCellFields::SetHOffset),
-                 Describe(1, 0, sizeMax, 0, "Horizontal Offset", nullptr), true, attributes);
+                 new TCellField<Core::C2DVector>(&cell, &ILayoutCell::GetOffset, &ILayoutCell::SetOffset,
+                                                 &DataModel::TIntField<Core::C2DVector, &Core::C2DVector::x>::Get,
+                                                 &DataModel::TIntField<Core::C2DVector, &Core::C2DVector::x>::Set),
+                 DescribeLayoutValue(1, 0, sizeMax, 0, "Horizontal Offset", nullptr), true, attributes);
          }},
         {"v_offset",
          [&](const std::string& subId)
          {
              return AddLayoutObject(
                  factory, subId, "v_offset",
-                 new CellInt(getFields(), &CCellFields::GetVOffset, &CCellFields::SetVOffset),
-                 Describe(1, 0, sizeMax, 0, "Vertical Offset", nullptr), true, attributes);
+                 new TCellField<Core::C2DVector>(&cell, &ILayoutCell::GetOffset, &ILayoutCell::SetOffset,
+                                                 &DataModel::TIntField<Core::C2DVector, &Core::C2DVector::y>::Get,
+                                                 &DataModel::TIntField<Core::C2DVector, &Core::C2DVector::y>::Set),
+                 DescribeLayoutValue(1, 0, sizeMax, 0, "Vertical Offset", nullptr), true, attributes);
          }},
         {"BeginLayoutChange",
          [&](const std::string& subId)
@@ -352,11 +328,11 @@ bool CSkinUIElementsHandler::ApplyGroupLayoutAttributes(Layout::CGroupLayoutCell
     using Layout::CGroupLayoutCell;
     if (const std::string subId = ReferencedSubId(attributes, "layout_type"); !subId.empty())
     {
-        using W = TParam<CGroupLayoutCell, Layout::ELayoutType>;
+        using W = TLayoutParam<CGroupLayoutCell, Layout::ELayoutType>;
         result = AddLayoutObject(
             factory, subId, "layout_type",
             new W(&cell, &CGroupLayoutCell::GetLayoutType, &CGroupLayoutCell::SetLayoutType),
-            Describe(1, 0, 2, static_cast<int>(cell.GetLayoutType()), "Layout", "horizontal;vertical;stack"),
+            DescribeLayoutValue(1, 0, 2, static_cast<int>(cell.GetLayoutType()), "Layout", "horizontal;vertical;stack"),
             true, attributes);
     }
     if (!result)
@@ -364,9 +340,9 @@ bool CSkinUIElementsHandler::ApplyGroupLayoutAttributes(Layout::CGroupLayoutCell
     if (const std::string subId = ReferencedSubId(attributes, "spacing"); !subId.empty())
     {
         result = AddLayoutObject(factory, subId, "spacing",
-                                 new TParam<CGroupLayoutCell, int>(&cell, &CGroupLayoutCell::GetSpacing,
+                                 new TLayoutParam<CGroupLayoutCell, int>(&cell, &CGroupLayoutCell::GetSpacing,
                                                                    &CGroupLayoutCell::SetSpacing),
-                                 Describe(1, Skin::GetIntAttribute(attributes, "min_spacing", -100),
+                                 DescribeLayoutValue(1, Skin::GetIntAttribute(attributes, "min_spacing", -100),
                                           Skin::GetIntAttribute(attributes, "max_spacing", 100),
                                           cell.GetSpacing(), "Spacing", nullptr),
                                  true, attributes);
@@ -376,9 +352,9 @@ bool CSkinUIElementsHandler::ApplyGroupLayoutAttributes(Layout::CGroupLayoutCell
     if (const std::string subId = ReferencedSubId(attributes, "reflow"); !subId.empty())
     {
         result = AddLayoutObject(factory, subId, "reflow",
-                                 new TParam<CGroupLayoutCell, bool>(&cell, &CGroupLayoutCell::GetReflow,
+                                 new TLayoutParam<CGroupLayoutCell, bool>(&cell, &CGroupLayoutCell::GetReflow,
                                                                     &CGroupLayoutCell::SetReflow),
-                                 Describe(0, 0, 1, cell.GetReflow() ? 1 : 0, "Reflow", "Off;On"), true,
+                                 DescribeLayoutValue(0, 0, 1, cell.GetReflow() ? 1 : 0, "Reflow", "Off;On"), true,
                                  attributes);
     }
     return result;
@@ -432,24 +408,24 @@ bool CSkinUIElementsHandler::ApplyLayoutOptions(Layout::ILayoutOptions* options,
     if (const std::string subId = ReferencedSubId(attributes, "h_align"); !subId.empty())
         result = AddLayoutObject(
             factory, subId, "h_align",
-            new TParam<ILayoutOptions, EHAlign>(options, &ILayoutOptions::GetHAlign,
+            new TLayoutParam<ILayoutOptions, EHAlign>(options, &ILayoutOptions::GetHAlign,
                                                 &ILayoutOptions::SetHAlign, changed),
-            Describe(1, 0, 2, static_cast<int>(options->GetHAlign()), "H Align", "left;center;right"), false,
+            DescribeLayoutValue(1, 0, 2, static_cast<int>(options->GetHAlign()), "H Align", "left;center;right"), false,
             attributes);
     if (!result)
         return false;
     if (const std::string subId = ReferencedSubId(attributes, "v_align"); !subId.empty())
         result = AddLayoutObject(
             factory, subId, "v_align",
-            new TParam<ILayoutOptions, EVAlign>(options, &ILayoutOptions::GetVAlign,
+            new TLayoutParam<ILayoutOptions, EVAlign>(options, &ILayoutOptions::GetVAlign,
                                                 &ILayoutOptions::SetVAlign, changed),
-            Describe(1, 0, 2, static_cast<int>(options->GetVAlign()), "V Align", "top;center;bottom"), false,
+            DescribeLayoutValue(1, 0, 2, static_cast<int>(options->GetVAlign()), "V Align", "top;center;bottom"), false,
             attributes);
     if (!result)
         return false;
     if (const std::string subId = ReferencedSubId(attributes, "flex"); !subId.empty())
         result = AddLayoutObject(factory, subId, "flex",
-                                 new TParam<ILayoutOptions, double>(options, &ILayoutOptions::GetFlex,
+                                 new TLayoutParam<ILayoutOptions, double>(options, &ILayoutOptions::GetFlex,
                                                                     &ILayoutOptions::SetFlex, changed),
                                  CParamInfo(2, 0.0, 100.0, options->GetFlex(), "Flex", nullptr, nullptr,
                                             new Obj::CParamValueToText("%.0f", false, "{value}")),
@@ -486,12 +462,12 @@ Layout::ILayoutCell* CSkinUIElementsHandler::FinishWidgetLayoutCell(
         return nullptr;
     if (const std::string subId = ReferencedSubId(attributes, "visible"); !subId.empty())
     {
-        using W = TParam<GUI::CWidgetLayoutCellBase, bool>;
+        using W = TLayoutParam<GUI::CWidgetLayoutCellBase, bool>;
         const bool published =
             AddLayoutObject(m_modelFactory, subId, "visible",
                             new W(cell, &GUI::CWidgetLayoutCellBase::IsWidgetVisible,
                                   &GUI::CWidgetLayoutCellBase::SetWidgetVisible),
-                            Describe(0, 0, 1, cell->IsWidgetVisible() ? 1 : 0, subId.c_str(), "Hide;Show"),
+                            DescribeLayoutValue(0, 0, 1, cell->IsWidgetVisible() ? 1 : 0, subId.c_str(), "Hide;Show"),
                             false, attributes);
         if (!published)
             return nullptr;

@@ -85,6 +85,11 @@ struct DefaultGetValueConverter
 template <typename IConstInfo>
 using TWrapperValue = typename TCaptureKind<IConstInfo>::Value;
 
+// The type a writable wrapper writes a value type as: an enumeration as int,
+// every other type as itself.
+template <typename V>
+using TWrapperSetType = std::conditional_t<std::is_enum_v<V>, int, V>;
+
 template <typename Owner, typename IConstInfo, typename CInfo, typename V,
           typename Converter = DefaultGetValueConverter<V, TWrapperValue<IConstInfo>, TWrapperValue<IConstInfo>>>
 class TConstCaptureValueWrapper : public virtual TIConstCaptureObject<TWrapperValue<IConstInfo>, IConstInfo>
@@ -179,6 +184,20 @@ public:
           m_writableCapture(writableCapture != nullptr ? writableCapture : this->GetOwnCapture())
     {
     }
+    // An enumeration written as int (S int) through the owner's setter of the
+    // enumeration: the int is limited to the enumeration's underlying range
+    // first, so that a narrow enumeration never wraps around.
+    template <typename Getter, typename C, typename E>
+        requires std::is_base_of_v<C, Owner> && std::is_enum_v<E> && std::is_same_v<S, int>
+    TCaptureValueWrapper(Owner* owner, Getter getter, void (C::*setter)(E),
+                         Core::IEventProvider* valueChangedEvent = nullptr,
+                         const Core::IConstCapture* capture = nullptr, Core::ICapture* writableCapture = nullptr)
+        : Base(owner, getter, valueChangedEvent, capture),
+          m_setter([setter](Owner& target, int value)
+                   { (target.*setter)(static_cast<E>(Core::SaturatingCast<std::underlying_type_t<E>>(value))); }),
+          m_writableCapture(writableCapture != nullptr ? writableCapture : this->GetOwnCapture())
+    {
+    }
 
     // Calls the setter with the converted value (nothing without owner or
     // setter), then notifies the wrapper's own event when it has one.
@@ -217,17 +236,21 @@ public:
     using Base = TConstCaptureValueWrapper<Owner, IConstInfo, CInfo, FieldT>;
     using FieldGetter = FieldT (*)(const Struct&);
 
-    template <typename C>
-        requires std::is_base_of_v<C, Owner>
-    TConstCaptureValueSubStructWrapper(Owner* owner, Struct (C::*structGetter)() const, FieldGetter fieldGetter,
+    // The structure getter is a const or non-const member function of Owner or
+    // of one of its bases, returning the structure by value.
+    template <typename StructGetter>
+        requires std::is_member_function_pointer_v<StructGetter>
+    TConstCaptureValueSubStructWrapper(Owner* owner, StructGetter structGetter, FieldGetter fieldGetter,
                                        Core::IEventProvider* valueChangedEvent = nullptr,
                                        const Core::IConstCapture* capture = nullptr)
         : Base(owner, MakeFieldGetter(structGetter, fieldGetter), valueChangedEvent, capture)
     {
     }
 
-    template <typename C>
-    static std::function<FieldT(Owner&)> MakeFieldGetter(Struct (C::*structGetter)() const, FieldGetter fieldGetter)
+    template <typename StructGetter>
+        requires std::is_member_function_pointer_v<StructGetter> &&
+                 std::is_same_v<std::invoke_result_t<StructGetter, Owner&>, Struct>
+    static std::function<FieldT(Owner&)> MakeFieldGetter(StructGetter structGetter, FieldGetter fieldGetter)
     {
         if (structGetter == nullptr || fieldGetter == nullptr)
             return {};
@@ -244,9 +267,9 @@ public:
     using FieldGetter = FieldT (*)(const Struct&);
     using FieldSetter = void (*)(Struct&, SetT);
 
-    template <typename C, typename D>
-        requires std::is_base_of_v<C, Owner> && std::is_base_of_v<D, Owner>
-    TCaptureValueSubStructWrapper(Owner* owner, Struct (C::*structGetter)() const,
+    template <typename StructGetter, typename D>
+        requires std::is_member_function_pointer_v<StructGetter> && std::is_base_of_v<D, Owner>
+    TCaptureValueSubStructWrapper(Owner* owner, StructGetter structGetter,
                                   void (D::*structSetter)(const Struct&), FieldGetter fieldGetter,
                                   FieldSetter fieldSetter, Core::IEventProvider* valueChangedEvent = nullptr,
                                   Core::ICapture* capture = nullptr)
@@ -258,8 +281,8 @@ public:
     }
 
 private:
-    template <typename C, typename D>
-    static std::function<void(Owner&, SetT)> MakeFieldSetter(Struct (C::*structGetter)() const,
+    template <typename StructGetter, typename D>
+    static std::function<void(Owner&, SetT)> MakeFieldSetter(StructGetter structGetter,
                                                              void (D::*structSetter)(const Struct&),
                                                              FieldSetter fieldSetter)
     {

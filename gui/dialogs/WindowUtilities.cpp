@@ -6,6 +6,7 @@
 #include "gui/win32/SystemTextScale.h"
 #include "gui/win32/WidgetBase.h"
 #include "gui/win32/WindowBase.h"
+#include "gui/win32/WindowStyles.h"
 
 namespace Orvel::GUI
 {
@@ -14,15 +15,6 @@ using namespace WinUi;
 
 namespace
 {
-
-struct SRecordedPosition
-{
-    bool valid = false;
-    bool physical = false;
-    Core::C2DPoint point;
-};
-
-thread_local SRecordedPosition t_recorded;
 
 HWND NativeHandleOf(IObject& object)
 {
@@ -35,23 +27,18 @@ HWND NativeHandleOf(IObject& object)
 
 } // namespace
 
+// One record per thread, the window procedure's cursor-position override.
 void RecordMousePosition(const Core::C2DPoint* screenPoint, bool physical)
 {
     if (screenPoint == nullptr)
-    {
-        t_recorded = {};
-        return;
-    }
-    t_recorded = {true, physical, *screenPoint};
+        ClearThreadCursorPositionOverride();
+    else
+        SetThreadCursorPositionOverride(*screenPoint, physical);
 }
 
 bool GetRecordedMousePosition(Core::C2DPoint& out)
 {
-    if (!t_recorded.valid)
-        return false;
-    // Physical and logical screen units agree at 96 DPI.
-    out = t_recorded.point;
-    return true;
+    return GetThreadCursorPositionOverride(out);
 }
 
 HCURSOR GetCurrentCursor()

@@ -1,6 +1,7 @@
 #include "gui/win32/DisplayScale.h"
 
 #include "graphics/CairoGdi.h"
+#include "graphics/Font.h"
 
 #include <cmath>
 #include <limits>
@@ -87,6 +88,24 @@ int UnscaleFontSizeByFactor(int size, double factor)
     return UnscaleLengthByFactor(size, factor);
 }
 
+Graphics::IFont* ScaleFontByFactor(Graphics::IFont* font, double factor)
+{
+    if (font == nullptr || !Applies(factor))
+        return nullptr;
+    Graphics::IFontDescription& description = font->GetDescription();
+    description.SetHeight(ScaleFontSizeByFactor(description.GetHeight(), factor), description.GetHeightUnit());
+    return font;
+}
+
+Graphics::IFont* UnscaleFontByFactor(Graphics::IFont* font, double factor)
+{
+    if (font == nullptr || !Applies(factor))
+        return nullptr;
+    Graphics::IFontDescription& description = font->GetDescription();
+    description.SetHeight(UnscaleFontSizeByFactor(description.GetHeight(), factor), description.GetHeightUnit());
+    return font;
+}
+
 Core::C2DRectangle ScaleRectOutward(const Core::C2DRectangle& rect, double sx, double sy)
 {
     if ((sx == 1.0 && sy == 1.0) || !(sx > 0.0) || !(sy > 0.0))
@@ -133,6 +152,16 @@ Core::C2DSize ScaleSizeForWindowDpi(WinUi::HWND window, const Core::C2DSize& siz
 Core::C2DPoint PhysicalToLogicalPoint(WinUi::HWND window, const Core::C2DPoint& point)
 {
     return UnscalePointByFactor(point, GetWindowDpiScale(window));
+}
+
+Graphics::IFont* ScaleFontForWindowDpi(WinUi::HWND window, Graphics::IFont* font)
+{
+    return ScaleFontByFactor(font, GetWindowDpiScale(window));
+}
+
+Graphics::IFont* UnscaleFontForWindowDpi(WinUi::HWND window, Graphics::IFont* font)
+{
+    return UnscaleFontByFactor(font, GetWindowDpiScale(window));
 }
 
 Core::C2DPoint& PhysicalToLogicalScreenPoint(Core::C2DPoint& out, const Core::C2DPoint& point)

@@ -11,6 +11,11 @@
 #include "core/Geometry.h"
 #include "platform/winui/winui.h"
 
+namespace Orvel::Graphics
+{
+class IFont;
+}
+
 namespace Orvel::GUI
 {
 
@@ -26,6 +31,11 @@ Core::C2DSize ScaleSizeByFactor(const Core::C2DSize& size, double factor);
 // A font size (points or pixels) multiplied or divided by the factor, rounded.
 int ScaleFontSizeByFactor(int size, double factor);
 int UnscaleFontSizeByFactor(int size, double factor);
+// The font's height multiplied (divided) by the factor, rounded, and set back
+// with its unit and every other attribute unchanged. Answers the font, or null
+// when nothing was done (no font, or a factor of 1 or not above 0).
+Graphics::IFont* ScaleFontByFactor(Graphics::IFont* font, double factor);
+Graphics::IFont* UnscaleFontByFactor(Graphics::IFont* font, double factor);
 // The smallest integer rectangle covering the scaled one: floor of the scaled
 // left/top, ceiling of the scaled right/bottom. Unchanged when both factors are 1
 // or either is not above 0.
@@ -41,6 +51,10 @@ int ScaleLengthForWindowDpi(WinUi::HWND window, int length);
 Core::C2DPoint ScalePointForWindowDpi(WinUi::HWND window, const Core::C2DPoint& point);
 Core::C2DSize ScaleSizeForWindowDpi(WinUi::HWND window, const Core::C2DSize& size);
 Core::C2DPoint PhysicalToLogicalPoint(WinUi::HWND window, const Core::C2DPoint& point);
+// The font scaled (unscaled) by the window's factor (GetWindowDpiScale); null
+// when nothing was done, as always at 96 DPI.
+Graphics::IFont* ScaleFontForWindowDpi(WinUi::HWND window, Graphics::IFont* font);
+Graphics::IFont* UnscaleFontForWindowDpi(WinUi::HWND window, Graphics::IFont* font);
 // Screen points between the two coordinate systems: the same point at 96 DPI.
 Core::C2DPoint& PhysicalToLogicalScreenPoint(Core::C2DPoint& out, const Core::C2DPoint& point);
 Core::C2DPoint& LogicalToPhysicalScreenPoint(Core::C2DPoint& out, const Core::C2DPoint& point);

@@ -4,7 +4,9 @@
 #include "graphics/Cursor.h"
 #include "gui/dialogs/WindowUtilities.h"
 #include "gui/win32/NativeEvents.h"
+#include "gui/win32/DisplayScale.h"
 #include "gui/win32/WindowHelpers.h"
+#include "gui/win32/WindowStyles.h"
 
 #include <cairo.h>
 
@@ -318,9 +320,10 @@ bool CWidgetBase::PreHandleMessage(INativeEvent& message, Core::IEventProvider*&
     case WM_POINTERDOWN:
     case WM_POINTERUP:
     {
-        // These carry a screen point already. Screen units are logical at 96 DPI.
-        Core::C2DPoint screen{GET_X_LPARAM(message.GetLParam()), GET_Y_LPARAM(message.GetLParam())};
-        RecordMousePosition(&screen, false);
+        // These carry a screen point already, physical when the thread is DPI
+        // aware (never on this desktop, where screen units are logical).
+        const Core::C2DPoint screen{GET_X_LPARAM(message.GetLParam()), GET_Y_LPARAM(message.GetLParam())};
+        SetThreadCursorPositionOverride(screen, IsThreadDpiAware());
         break;
     }
     case WM_LBUTTONDOWN:

@@ -159,4 +159,9 @@ void SetThreadCursorPositionOverride(const Core::C2DPoint& point, bool physical)
     t_cursorOverride = {point, true, physical};
 }
 
+void ClearThreadCursorPositionOverride()
+{
+    t_cursorOverride = {};
+}
+
 } // namespace Orvel::GUI

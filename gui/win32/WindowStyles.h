@@ -46,5 +46,7 @@ std::string& MakeModuleScopedClassName(std::string& out, const char* name);
 // converted to logical ones on the way out.
 bool GetThreadCursorPositionOverride(Core::C2DPoint& out);
 void SetThreadCursorPositionOverride(const Core::C2DPoint& point, bool physical);
+// Forgets this thread's recorded position.
+void ClearThreadCursorPositionOverride();
 
 } // namespace Orvel::GUI

@@ -93,7 +93,8 @@ AddWritableRow(SExport& e, const std::string& id, Owner* owner, V (C::*getter)()
     if (owner == nullptr || !e.Accepts(id))
         return nullptr;
     auto* wrapper =
-        new TCaptureValueWrapper<Owner, IConstParamInfo, CParamInfo, V, S>(owner, getter, setter, event);
+        new TCaptureValueWrapper<Owner, IConstParamInfo, CParamInfo, V, DataModel::TWrapperSetType<V>>(owner, getter,
+                                                                                                     setter, event);
     wrapper->GetWritableInfo() = info;
     AppEngine::AdoptCaptureObject(e.model, wrapper);
     auto* proxy = new CCaptureParamTimerProxy(*wrapper, e.timers);

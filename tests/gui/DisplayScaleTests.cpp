@@ -4,6 +4,7 @@
 // X server.
 
 #include "gui/win32/DisplayScale.h"
+#include "graphics/Font.h"
 #include "gui/win32/WindowHelpers.h"
 #include "gui/win32/WindowStyles.h"
 #include "platform/winui/backend.h"
@@ -52,6 +53,53 @@ TEST(DisplayScale, LengthsPointsAndFontsAtOneAndAHalf)
     EXPECT_EQ(UnscalePointByFactor({15, 15}, 1.5), C2DPoint(10, 10));
     EXPECT_EQ(ScalePointByFactor({10, -3}, 1.5), C2DPoint(15, -5));
     EXPECT_EQ(ScaleSizeByFactor({10, 3}, 1.5), C2DSize(15, 5));
+}
+
+TEST(DisplayScale, FontsKeepTheirOtherAttributes)
+{
+    Orvel::Graphics::CFontDescription description;
+    description.SetFaceName("DejaVu Sans");
+    description.SetWeight(700);
+    description.SetItalic(true);
+    struct SCase
+    {
+        int height;
+        int unit;
+        int scaled;
+        int unscaled;
+    };
+    const SCase cases[] = {
+        {-12, 1, -18, -8},
+        {15, 0, 23, 10},
+        {-3, 2, -5, -2},
+    };
+    for (const SCase& row : cases)
+    {
+        description.SetHeight(row.height, row.unit);
+        Orvel::Graphics::CFont font(description);
+        ASSERT_EQ(ScaleFontByFactor(&font, 1.5), &font);
+        EXPECT_EQ(font.GetDescription().GetHeight(), row.scaled) << row.height;
+        Orvel::Graphics::CFont other(description);
+        ASSERT_EQ(UnscaleFontByFactor(&other, 1.5), &other);
+        EXPECT_EQ(other.GetDescription().GetHeight(), row.unscaled) << row.height;
+        for (const Orvel::Graphics::CFont* changed : {&font, &other})
+        {
+            EXPECT_EQ(changed->GetDescription().GetHeightUnit(), row.unit);
+            EXPECT_STREQ(changed->GetDescription().GetFaceName(), "DejaVu Sans");
+            EXPECT_EQ(changed->GetDescription().GetWeight(), 700);
+            EXPECT_TRUE(changed->GetDescription().IsItalic());
+        }
+    }
+
+    // Nothing done: null, and the font as it was. The window forms at 96 DPI.
+    description.SetHeight(-12, 1);
+    Orvel::Graphics::CFont font(description);
+    EXPECT_EQ(ScaleFontByFactor(&font, 1.0), nullptr);
+    EXPECT_EQ(UnscaleFontByFactor(&font, 0.0), nullptr);
+    EXPECT_EQ(ScaleFontByFactor(nullptr, 1.5), nullptr);
+    EXPECT_EQ(ScaleFontForWindowDpi(nullptr, &font), nullptr);
+    EXPECT_EQ(UnscaleFontForWindowDpi(nullptr, &font), nullptr);
+    EXPECT_EQ(font.GetDescription().GetHeight(), -12);
 }
 
 TEST(DisplayScale, RectanglesScaleOutward)

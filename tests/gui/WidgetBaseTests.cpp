@@ -7,6 +7,7 @@
 #include "gui/core/WidgetAdapter.h"
 #include "gui/dialogs/WindowUtilities.h"
 #include "gui/win32/WindowHelpers.h"
+#include "gui/win32/WindowStyles.h"
 #include "platform/winui/testing.h"
 
 #include <gtest/gtest.h>
@@ -380,6 +381,10 @@ TEST_F(WidgetBaseTest, TheMousePositionOfTheMessageBeingHandledIsRecorded)
         C2DPoint recorded;
         ASSERT_TRUE(GetRecordedMousePosition(recorded)) << c.message;
         EXPECT_EQ(recorded, c.recorded) << c.message;
+        // The framework's record is the thread's cursor-position override.
+        C2DPoint overridden;
+        ASSERT_TRUE(GetThreadCursorPositionOverride(overridden)) << c.message;
+        EXPECT_EQ(overridden, c.recorded) << c.message;
     }
 
     // Queued input: a popup opened from the press appears where the press was, though the

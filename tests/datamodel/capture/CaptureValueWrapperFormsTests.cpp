@@ -55,20 +55,25 @@ struct SOwner
     float GetGain() const { return gain; }
     void SetGain(float value) { gain = value; }
     double GetLevel() const { return level; }
+    void SetLevel(double value) { level = value; }
     std::int64_t GetFrames() const { return frames; }
     void SetFrames(std::int64_t value) { frames = value; }
     EDrawStyle GetStyle() const { return style; }
     void SetStyle(int value) { style = static_cast<EDrawStyle>(value); }
+    void SetDrawStyle(EDrawStyle value) { style = value; }
     const char* GetText() const { return text.c_str(); }
     void SetText(const char* value) { text = value; }
     SBytes GetColour() const { return colour; }
     void SetColour(const SBytes& value) { colour = value; }
     C2DSize GetSize() const { return size; }
     void SetSize(const C2DSize& value) { size = value; }
+    // Non-const, as the layout cells' getters are.
+    Orvel::Core::C2DPoint GetPosition() { return {size.width / 2, size.height / 2}; }
 };
 
 using CBlue = TColorChannel<SBytes, &SBytes::blue>;
 using CHeight = TIntField<C2DSize, &C2DSize::height>;
+using CPointY = TIntField<Orvel::Core::C2DPoint, &Orvel::Core::C2DPoint::y>;
 
 // Each form: how to build it over an owner (with or without the owner's event
 // and capture), a state of the owner and what reads from it, and for writable
@@ -112,6 +117,47 @@ struct SReadOnlyColour
     }
     static void Prepare(SOwner& o) { o.colour = {1, 2, 51}; }
     static double Expected() { return 0.2; }
+};
+struct SReadOnlyInt
+{
+    using Wrapper = TConstCaptureValueWrapper<SOwner, IConstParamInfo, CParamInfo, int>;
+    static auto Make(SOwner* o, Orvel::Core::IEventProvider* e, CCapture* c)
+    {
+        return std::make_unique<Wrapper>(o, &SOwner::GetCount, e, c);
+    }
+    static void Prepare(SOwner& o) { o.count = -2; }
+    static double Expected() { return -2.0; }
+};
+struct SReadOnlyFloat
+{
+    using Wrapper = TConstCaptureValueWrapper<SOwner, IConstParamInfo, CParamInfo, float>;
+    static auto Make(SOwner* o, Orvel::Core::IEventProvider* e, CCapture* c)
+    {
+        return std::make_unique<Wrapper>(o, &SOwner::GetGain, e, c);
+    }
+    static void Prepare(SOwner& o) { o.gain = 0.25f; }
+    static double Expected() { return 0.25; }
+};
+struct SReadOnlyEnumeration
+{
+    using Wrapper = TConstCaptureValueWrapper<SOwner, IConstParamInfo, CParamInfo, EDrawStyle>;
+    static auto Make(SOwner* o, Orvel::Core::IEventProvider* e, CCapture* c)
+    {
+        return std::make_unique<Wrapper>(o, &SOwner::GetStyle, e, c);
+    }
+    static void Prepare(SOwner& o) { o.style = EDrawStyle::Solid; }
+    static double Expected() { return 1.0; }
+};
+struct SReadOnlyPointField
+{
+    using Wrapper =
+        TConstCaptureValueSubStructWrapper<SOwner, IConstParamInfo, CParamInfo, Orvel::Core::C2DPoint, int>;
+    static auto Make(SOwner* o, Orvel::Core::IEventProvider* e, CCapture* c)
+    {
+        return std::make_unique<Wrapper>(o, &SOwner::GetPosition, &CPointY::Get, e, c);
+    }
+    static void Prepare(SOwner& o) { o.size = {10, -14}; }
+    static double Expected() { return -7.0; }
 };
 struct SWritableBool
 {
@@ -174,6 +220,43 @@ struct SWritableEnumeration
     static double Write() { return 1.0; }
     static bool Landed(const SOwner& o) { return o.style == EDrawStyle::Solid; }
 };
+struct SWritableDouble
+{
+    using Wrapper = TCaptureValueWrapper<SOwner, IConstParamInfo, CParamInfo, double, double>;
+    static auto Make(SOwner* o, Orvel::Core::IEventProvider* e, CCapture* c)
+    {
+        return std::make_unique<Wrapper>(o, &SOwner::GetLevel, &SOwner::SetLevel, e, c, c);
+    }
+    static void Prepare(SOwner& o) { o.level = 0.75; }
+    static double Expected() { return 0.75; }
+    static double Write() { return -1.5; }
+    static bool Landed(const SOwner& o) { return o.level == -1.5; }
+};
+// Written as int through the owner's setter of the enumeration.
+struct SWritableEnumerationSetter
+{
+    using Wrapper = TCaptureValueWrapper<SOwner, IConstParamInfo, CParamInfo, EDrawStyle, int>;
+    static auto Make(SOwner* o, Orvel::Core::IEventProvider* e, CCapture* c)
+    {
+        return std::make_unique<Wrapper>(o, &SOwner::GetStyle, &SOwner::SetDrawStyle, e, c, c);
+    }
+    static void Prepare(SOwner& o) { o.style = EDrawStyle::Wire; }
+    static double Expected() { return 0.0; }
+    static double Write() { return 2.5; }
+    static bool Landed(const SOwner& o) { return o.style == EDrawStyle::Shaded; }
+};
+struct SWritableColourChannel
+{
+    using Wrapper = TCaptureValueSubStructWrapper<SOwner, IConstParamInfo, CParamInfo, SBytes, double>;
+    static auto Make(SOwner* o, Orvel::Core::IEventProvider* e, CCapture* c)
+    {
+        return std::make_unique<Wrapper>(o, &SOwner::GetColour, &SOwner::SetColour, &CBlue::Get, &CBlue::Set, e, c);
+    }
+    static void Prepare(SOwner& o) { o.colour = {9, 8, 255}; }
+    static double Expected() { return 1.0; }
+    static double Write() { return 0.2; }
+    static bool Landed(const SOwner& o) { return o.colour.red == 9 && o.colour.green == 8 && o.colour.blue == 51; }
+};
 struct SWritableText
 {
     using Wrapper = TCaptureValueWrapper<SOwner, IConstStringInfo, CStringInfo, const char*, const char*>;
@@ -207,9 +290,10 @@ class CaptureValueWrapperFormsTests : public ::testing::Test
 {
 };
 
-using Forms = ::testing::Types<SReadOnlyBool, SReadOnlyDouble, SReadOnlyText, SReadOnlyColour, SWritableBool,
-                               SWritableInt, SWritableFloat, SWritableInt64, SWritableEnumeration, SWritableText,
-                               SWritableSizeField>;
+using Forms = ::testing::Types<SReadOnlyBool, SReadOnlyInt, SReadOnlyFloat, SReadOnlyDouble, SReadOnlyEnumeration,
+                               SReadOnlyText, SReadOnlyColour, SReadOnlyPointField, SWritableBool, SWritableInt,
+                               SWritableFloat, SWritableDouble, SWritableInt64, SWritableEnumeration,
+                               SWritableEnumerationSetter, SWritableText, SWritableColourChannel, SWritableSizeField>;
 TYPED_TEST_SUITE(CaptureValueWrapperFormsTests, Forms);
 
 template <typename V>

@@ -155,10 +155,17 @@ TEST(CaptureValueWrapperTests, NarrowEnumerationsSaturateToTheirOwnRange)
         double in;
         int out;
     } cases[] = {{7.9, 7}, {300.0, 255}, {-1.0, 0}, {-0.7, 0}, {nan, 0}, {inf, 255}, {-inf, 0}, {1e12, 255}};
+    // Written as int (the publishers' set type for enumerations) through the
+    // same setter: the int stops at the enumeration's range too.
+    TCaptureValueWrapper<SStepper, IConstParamInfo, CParamInfo, EStep, int> asInt(&stepper, &SStepper::GetStep,
+                                                                                  &SStepper::SetStep);
     for (const auto& c : cases)
     {
         step.SetValue(c.in);
         EXPECT_EQ(static_cast<int>(stepper.step), c.out) << c.in;
+        stepper.step = EStep::First;
+        asInt.SetValue(c.in);
+        EXPECT_EQ(static_cast<int>(stepper.step), c.out) << c.in << " as int";
     }
 }
 
