@@ -1,5 +1,7 @@
 #include "pluginhost/AudioPluginPropertyValue.h"
 
+#include "pluginhost/AudioPluginWrapper.h"
+
 #include "core/NamedObjectsFactory.h"
 #include "datamodel/processing/Filter.h"
 #include "datamodel/processing/ProcessInfo.h"
@@ -262,8 +264,16 @@ void CAudioPluginPropertyValue::SetPlugin(Plugin::IAudioPlugin* plugin)
         m_plugin = nullptr;
     }
     m_lockDepth = 0;
-    if (plugin != nullptr)
-        m_plugin = new CPluginItem(plugin);
+    if (plugin == nullptr)
+        return;
+    // An oversampled plug-in runs behind the wrapper, which owns it from here on.
+    if (m_ratio != 1.0 || m_offRatio > 1.0)
+    {
+        auto* wrapper = new CAudioPluginWrapper(plugin, m_ratio, m_quality);
+        wrapper->SetOfflineSettings(m_offRatio, m_offQuality);
+        plugin = wrapper;
+    }
+    m_plugin = new CPluginItem(plugin);
 }
 
 void CAudioPluginPropertyValue::Lock()

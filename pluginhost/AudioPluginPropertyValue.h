@@ -136,7 +136,9 @@ public:
 
 protected:
     // Drops the held plug-in (its lock released once if held) and holds the new one
-    // (null: none). The processor is not initialised here.
+    // (null: none); a ratio other than 1 or an offline ratio above 1 holds it
+    // inside an oversampling wrapper (CAudioPluginWrapper), which then owns it.
+    // The processor is not initialised here.
     void SetPlugin(Plugin::IAudioPlugin* plugin);
     // Initialises the held plug-in's processor for the current settings and map.
     // With `preserveState` the plug-in's state is captured before and restored

@@ -5,6 +5,7 @@
 #include "datamodel/capture/MTCaptureObjects.h"
 #include "datamodel/processing/Filter.h"
 #include "dsp/composition/AutoAudioIOMapper.h"
+#include "pluginhost/AudioPluginWrapper.h"
 #include "pluginhost/BuiltInPluginPropertyValue.h"
 #include "pluginhost/PluginLoadErrors.h"
 #include "serialization/XmlDataObject.h"
@@ -275,7 +276,10 @@ TEST_F(BuiltInValueTest, AReloadKeepsThePluginsStateAcrossItsInit)
         factory.last->level = 0.7;
         const int created = factory.created;
         c.run(value, settings);
-        auto* plugin = dynamic_cast<CStatePlugin*>(value.GetPlugin());
+        // An oversampled plug-in is held inside the wrapper.
+        auto* wrapper = dynamic_cast<CAudioPluginWrapper*>(value.GetPlugin());
+        EXPECT_EQ(wrapper != nullptr, std::strcmp(c.change, "oversampling") == 0) << c.change;
+        auto* plugin = dynamic_cast<CStatePlugin*>(wrapper != nullptr ? &wrapper->GetWrappedPlugin() : value.GetPlugin());
         ASSERT_NE(plugin, nullptr) << c.change;
         EXPECT_GT(plugin->processor.initCount, 0) << c.change;
         EXPECT_EQ(plugin->level, c.level) << c.change;

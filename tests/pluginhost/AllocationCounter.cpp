@@ -1,0 +1,3 @@
+// The pluginhost test program counts allocations with the data model's counter.
+
+#include "../datamodel/AllocationCounter.cpp"
