@@ -674,6 +674,9 @@ private:
     std::vector<SCustomParser> m_customParsers;
     std::list<std::unique_ptr<Core::TIReturnCommand<bool>>> m_postOpenCommands;
     std::list<Layout::ILayoutCell*> m_topLevelCells;
+    // The cells a sub-build (sub-skin, collection item) added to the container of
+    // its root state: they join that container's live layout when the build ends.
+    std::list<Layout::ILayoutCell*> m_rootChildCells;
     int m_collectionEnds = 0;
     std::string m_documentPath;
     std::shared_ptr<Graphics::CSharedFont> m_tooltipFont;
