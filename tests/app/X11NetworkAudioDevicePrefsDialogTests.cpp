@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "../datamodel/CaptureTestHelpers.h"
 #include "app/NetworkAudioDevicePrefsDialog.h"
@@ -22,6 +24,7 @@
 // After GoogleTest and the layer: Xlib's macros would break them.
 #include "tests/common/X11PeerFixture.h"
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
 #include <X11/extensions/XTest.h>
 
 namespace
@@ -114,6 +117,37 @@ public:
         return nullptr;
     }
 
+    // The top edges (client coordinates) of the drop-down lists shown in the dialog,
+    // in document order; a row hidden by the layout shows none of its controls.
+    static std::vector<int> ShownDropDownTops(W::HWND dialog)
+    {
+        std::vector<int> tops;
+        W::RECT client{};
+        W::GetWindowRect(dialog, &client);
+        const auto visit = [&](auto&& self, W::HWND parent) -> void
+        {
+            for (W::HWND child = W::GetWindow(parent, W::GW_CHILD); child != nullptr;
+                 child = W::GetWindow(child, W::GW_HWNDNEXT))
+            {
+                char name[32] = {};
+                W::GetClassNameA(child, name, sizeof name);
+                W::RECT rect{};
+                if (std::string(name) == "ComboBox" && W::IsWindowVisible(child) && W::GetWindowRect(child, &rect))
+                {
+                    // Inside the dialog and not collapsed: a real row on screen.
+                    EXPECT_GT(rect.bottom - rect.top, 10);
+                    EXPECT_GE(rect.top, client.top);
+                    EXPECT_LE(rect.bottom, client.bottom);
+                    tops.push_back(rect.top - client.top);
+                }
+                self(self, child);
+            }
+        };
+        visit(visit, dialog);
+        std::sort(tops.begin(), tops.end());
+        return tops;
+    }
+
     CNetworkAudioDevice device;
     OrvelTests::CCountingCommand notifications;
     ::Window xwindow = 0;
@@ -198,13 +232,33 @@ TEST_F(X11NetworkPrefsDialog, RowsFollowTheScopesTheSendSwitchAndTheDeviceCapabi
         Open(dialog);
         // The receiving scope is "Network": the UPnP row shows until "Local Host".
         EXPECT_TRUE(Shown(dialog, "rcv_upnp_cell"));
+        // On screen, below "Resampling:": receiving scope, resampling, UPnP, then the
+        // send section's scope and compression, each on a row of its own.
+        const std::vector<int> opened = ShownDropDownTops(dialog.GetHandle());
+        ASSERT_EQ(opened.size(), 5u);
+        EXPECT_EQ(std::adjacent_find(opened.begin(), opened.end()), opened.end()) << "rows overlap";
+        const int openedHeight = dialog.GetSize().height;
         Param(dialog, "rcv_scope")->SetValue(0.0);
         EXPECT_FALSE(Shown(dialog, "rcv_upnp_cell"));
+        Settle();
+        // The UPnP row gives its room back: the send section moves up, the dialog shrinks.
+        const std::vector<int> local = ShownDropDownTops(dialog.GetHandle());
+        ASSERT_EQ(local.size(), 4u);
+        EXPECT_EQ(local[0], opened[0]);
+        const int rowPitch = opened[2] - opened[1];
+        EXPECT_EQ(local[2], opened[3] - rowPitch) << "the send section moves up by one row";
+        EXPECT_EQ(local[3], opened[4] - rowPitch);
+        EXPECT_LT(dialog.GetSize().height, openedHeight);
         // Sending to "Local Host": no host name row until "Network".
         EXPECT_TRUE(Shown(dialog, "send_to_cell"));
         EXPECT_FALSE(Shown(dialog, "send_hostname_cell"));
         Param(dialog, "send_scope")->SetValue(1.0);
         EXPECT_TRUE(Shown(dialog, "send_hostname_cell"));
+        Settle();
+        // The host name row (an edit box) pushes "Compression:" down by one row.
+        const std::vector<int> withHost = ShownDropDownTops(dialog.GetHandle());
+        ASSERT_EQ(withHost.size(), 4u);
+        EXPECT_EQ(withHost[3], local[3] + rowPitch);
         // The device offers neither buffer size nor drift compensation.
         EXPECT_FALSE(Shown(dialog, "buffer_size_cell"));
         EXPECT_FALSE(Shown(dialog, "drift_comp_cell"));
@@ -224,6 +278,12 @@ TEST_F(X11NetworkPrefsDialog, RowsFollowTheScopesTheSendSwitchAndTheDeviceCapabi
         Settle();
         EXPECT_DOUBLE_EQ(Param(dialog, "send_enabled")->GetValue(), 0.0);
         EXPECT_FALSE(Shown(dialog, "send_to_cell"));
+        Settle();
+        EXPECT_EQ(ShownDropDownTops(dialog.GetHandle()).size(), 2u) << "the send section left the screen";
+        // Ticked again, the section comes back in its place.
+        Param(dialog, "send_enabled")->SetValue(1.0);
+        Settle();
+        EXPECT_EQ(ShownDropDownTops(dialog.GetHandle()), withHost);
         Run(dialog, "Cancel");
         ASSERT_TRUE(Closed(dialog));
     }
@@ -245,6 +305,26 @@ TEST_F(X11NetworkPrefsDialog, RowsFollowTheScopesTheSendSwitchAndTheDeviceCapabi
     ASSERT_TRUE(Closed(dialog));
     EXPECT_EQ(device.GetBufferSize(), 512);
     EXPECT_FALSE(device.GetDriftCompensation());
+}
+
+TEST_F(X11NetworkPrefsDialog, ReturnPressesOk)
+{
+    CNetworkAudioDevicePrefsDialog dialog(&device);
+    Open(dialog);
+    Param(dialog, "rcv_port")->SetValue(9001.0);
+    Settle();
+    // The pointer over the dialog's margin gives it the keyboard (no window manager).
+    int originX = 0, originY = 0;
+    ::Window child = 0;
+    XTranslateCoordinates(m_peer, xwindow, DefaultRootWindow(m_peer), 0, 0, &originX, &originY, &child);
+    XTestFakeMotionEvent(m_peer, -1, originX + 5, originY + 5, 0);
+    Settle();
+    XTestFakeKeyEvent(m_peer, XKeysymToKeycode(m_peer, XK_Return), True, 0);
+    XTestFakeKeyEvent(m_peer, XKeysymToKeycode(m_peer, XK_Return), False, 0);
+    Settle();
+    ASSERT_TRUE(Closed(dialog));
+    EXPECT_EQ(device.GetServerPort(), 9001);
+    EXPECT_EQ(notifications.GetCount(), 1);
 }
 
 TEST_F(X11NetworkPrefsDialog, TitleFallbackAndASkinThatDoesNotLoad)
