@@ -268,6 +268,17 @@ TEST_F(X11NetworkPrefsDialog, RowsFollowTheScopesTheSendSwitchAndTheDeviceCapabi
         ASSERT_NE(title, nullptr);
         const Orvel::Core::C2DPoint at = title->GetAbsolutePosition();
         ASSERT_GT(title->GetSize().width, 0);
+        // It covers the "SEND TO" text exactly: the text is the light widget before it.
+        auto* container = dynamic_cast<Orvel::GUI::CLightWidget*>(title->GetParent());
+        ASSERT_NE(container, nullptr);
+        std::size_t index = 0;
+        while (index < container->GetChildCount() && container->GetChildAt(index) != title)
+            ++index;
+        ASSERT_GT(index, 0u);
+        Orvel::GUI::ILightWidget* text = container->GetChildAt(index - 1);
+        EXPECT_EQ(title->GetPosition(), text->GetPosition());
+        EXPECT_EQ(title->GetSize(), text->GetSize());
+        EXPECT_GT(text->GetSize().width, 30);
         int originX = 0, originY = 0;
         ::Window child = 0;
         XTranslateCoordinates(m_peer, xwindow, DefaultRootWindow(m_peer), 0, 0, &originX, &originY, &child);

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "datamodel/capture/CaptureInterfaces.h"
+#include "gui/core/LightWidget.h"
 #include "gui/core/WidgetAdapter.h"
 #include "gui/win32/Window.h"
 #include "platform/winui/backend.h"
@@ -122,6 +124,77 @@ TEST_F(X11SkinLayout, RowsShownAndHiddenByALinkAfterTheLoadTakeTheirPlace)
             SkinParam(widget, "p")->SetValue(0.0);
             EXPECT_EQ(SlotsBelowBlue(xwindow, hidden), hidden);
         }
+        widget.UnloadSkin();
+    }
+}
+
+TEST_F(X11SkinLayout, WidgetsSizedRelativeToTheirRowOrByFlexTakeTheirShare)
+{
+    // A row of 80 (a 100 wide skin less its margins) holding two widgets, a text and
+    // a native check box; each case gives the x and width the layout must give them.
+    struct SWidgetBox
+    {
+        int x;
+        int width;
+    };
+    const struct
+    {
+        const char* name;
+        const char* row;
+        SWidgetBox first;
+        SWidgetBox second;
+    } cases[] = {
+        {"a share and a flex", "<WIDGET width='25%' height='10'/><WIDGET flex='1' height='10'/>", {10, 20}, {30, 60}},
+        {"fixed and a flex", "<WIDGET width='20' height='10'/><WIDGET flex='1' height='10'/>", {10, 20}, {30, 60}},
+        {"two flexes", "<WIDGET flex='1' height='10'/><WIDGET flex='3' height='10'/>", {10, 20}, {30, 60}},
+        {"a text and a flexible check box",
+         "<TEXT value='ab' width='50%'/><SYSTEM_PARAM_CHECKBOX param_id='p' flex='1'/>", {10, 40}, {50, 40}},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        A::Testing::CTopWindow window;
+        window.SetSize({100, 40});
+        window.SetPosition({100, 100});
+        ASSERT_TRUE(window.Create(W::HWND(nullptr)));
+        A::CGUISkinWidget widget;
+        widget.SetShowMessages(false);
+        const std::string skin = std::string("<SKIN width='100' height='40' h_margin='10'><PARAM id='p' type='boolean'/>"
+                                             "<ROW width='100%'>") +
+                                 test.row + "</ROW></SKIN>";
+        ASSERT_TRUE(widget.LoadSkinText(skin.c_str(), nullptr, 1.0));
+        ASSERT_TRUE(widget.Create(*Orvel::GUI::GetOrCreateWidgetAdapter(window.GetHandle())));
+        window.SetVisible(true);
+        ASSERT_NE(WaitMapped(window.GetHandle()), 0u);
+        Settle();
+        // The light widgets in document order, then the native check box (a child window).
+        std::vector<SWidgetBox> boxes;
+        auto& root = dynamic_cast<Orvel::GUI::CLightWidget&>(widget.GetRootLightWidget());
+        for (std::size_t i = 0; i < root.GetChildCount(); ++i)
+            boxes.push_back({root.GetChildAt(i)->GetPosition().x, root.GetChildAt(i)->GetSize().width});
+        const auto visit = [&](auto&& self, W::HWND parent) -> void
+        {
+            for (W::HWND child = W::GetWindow(parent, W::GW_CHILD); child != nullptr;
+                 child = W::GetWindow(child, W::GW_HWNDNEXT))
+            {
+                char name[32] = {};
+                W::GetClassNameA(child, name, sizeof name);
+                W::RECT rect{};
+                if (std::string(name) == "Button" && W::GetWindowRect(child, &rect))
+                {
+                    W::POINT corner{rect.left, rect.top};
+                    W::ScreenToClient(window.GetHandle(), &corner);
+                    boxes.push_back({corner.x, rect.right - rect.left});
+                }
+                self(self, child);
+            }
+        };
+        visit(visit, window.GetHandle());
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_EQ(boxes[0].x, test.first.x);
+        EXPECT_EQ(boxes[0].width, test.first.width);
+        EXPECT_EQ(boxes[1].x, test.second.x);
+        EXPECT_EQ(boxes[1].width, test.second.width);
         widget.UnloadSkin();
     }
 }
