@@ -117,9 +117,10 @@ public:
         return nullptr;
     }
 
-    // The top edges (client coordinates) of the drop-down lists shown in the dialog,
-    // in document order; a row hidden by the layout shows none of its controls.
-    static std::vector<int> ShownDropDownTops(W::HWND dialog)
+    // The top edges (client coordinates) of the controls of a class ("ComboBox",
+    // "Edit", "Button") shown in the dialog, top to bottom; a row hidden by the
+    // layout shows none of its controls.
+    static std::vector<int> ShownControlTops(W::HWND dialog, const char* className = "ComboBox")
     {
         std::vector<int> tops;
         W::RECT client{};
@@ -132,7 +133,7 @@ public:
                 char name[32] = {};
                 W::GetClassNameA(child, name, sizeof name);
                 W::RECT rect{};
-                if (std::string(name) == "ComboBox" && W::IsWindowVisible(child) && W::GetWindowRect(child, &rect))
+                if (std::string(name) == className && W::IsWindowVisible(child) && W::GetWindowRect(child, &rect))
                 {
                     // Inside the dialog and not collapsed: a real row on screen.
                     EXPECT_GT(rect.bottom - rect.top, 10);
@@ -234,15 +235,17 @@ TEST_F(X11NetworkPrefsDialog, RowsFollowTheScopesTheSendSwitchAndTheDeviceCapabi
         EXPECT_TRUE(Shown(dialog, "rcv_upnp_cell"));
         // On screen, below "Resampling:": receiving scope, resampling, UPnP, then the
         // send section's scope and compression, each on a row of its own.
-        const std::vector<int> opened = ShownDropDownTops(dialog.GetHandle());
-        ASSERT_EQ(opened.size(), 5u);
+        const std::vector<int> opened = ShownControlTops(dialog.GetHandle());
+        ASSERT_EQ(opened.size(), 5u) << "no drift compensation row";
+        EXPECT_EQ(ShownControlTops(dialog.GetHandle(), "Edit").size(), 3u)
+            << "display name and the two ports; no buffer size row";
         EXPECT_EQ(std::adjacent_find(opened.begin(), opened.end()), opened.end()) << "rows overlap";
         const int openedHeight = dialog.GetSize().height;
         Param(dialog, "rcv_scope")->SetValue(0.0);
         EXPECT_FALSE(Shown(dialog, "rcv_upnp_cell"));
         Settle();
         // The UPnP row gives its room back: the send section moves up, the dialog shrinks.
-        const std::vector<int> local = ShownDropDownTops(dialog.GetHandle());
+        const std::vector<int> local = ShownControlTops(dialog.GetHandle());
         ASSERT_EQ(local.size(), 4u);
         EXPECT_EQ(local[0], opened[0]);
         const int rowPitch = opened[2] - opened[1];
@@ -256,9 +259,10 @@ TEST_F(X11NetworkPrefsDialog, RowsFollowTheScopesTheSendSwitchAndTheDeviceCapabi
         EXPECT_TRUE(Shown(dialog, "send_hostname_cell"));
         Settle();
         // The host name row (an edit box) pushes "Compression:" down by one row.
-        const std::vector<int> withHost = ShownDropDownTops(dialog.GetHandle());
+        const std::vector<int> withHost = ShownControlTops(dialog.GetHandle());
         ASSERT_EQ(withHost.size(), 4u);
         EXPECT_EQ(withHost[3], local[3] + rowPitch);
+        EXPECT_EQ(ShownControlTops(dialog.GetHandle(), "Edit").size(), 4u);
         // The device offers neither buffer size nor drift compensation.
         EXPECT_FALSE(Shown(dialog, "buffer_size_cell"));
         EXPECT_FALSE(Shown(dialog, "drift_comp_cell"));
@@ -290,11 +294,43 @@ TEST_F(X11NetworkPrefsDialog, RowsFollowTheScopesTheSendSwitchAndTheDeviceCapabi
         EXPECT_DOUBLE_EQ(Param(dialog, "send_enabled")->GetValue(), 0.0);
         EXPECT_FALSE(Shown(dialog, "send_to_cell"));
         Settle();
-        EXPECT_EQ(ShownDropDownTops(dialog.GetHandle()).size(), 2u) << "the send section left the screen";
-        // Ticked again, the section comes back in its place.
-        Param(dialog, "send_enabled")->SetValue(1.0);
+        EXPECT_EQ(ShownControlTops(dialog.GetHandle()).size(), 2u) << "the send section left the screen";
+        // Ticked again with a click on the box (the topmost push button or check box),
+        // the section comes back in its place.
+        W::HWND box = nullptr;
+        W::RECT boxRect{};
+        const auto findBox = [&](auto&& self, W::HWND parent) -> void
+        {
+            for (W::HWND control = W::GetWindow(parent, W::GW_CHILD); control != nullptr;
+                 control = W::GetWindow(control, W::GW_HWNDNEXT))
+            {
+                char name[32] = {};
+                W::GetClassNameA(control, name, sizeof name);
+                W::RECT rect{};
+                if (std::string(name) == "Button" && W::IsWindowVisible(control) && W::GetWindowRect(control, &rect) &&
+                    (box == nullptr || rect.top < boxRect.top))
+                {
+                    box = control;
+                    boxRect = rect;
+                }
+                self(self, control);
+            }
+        };
+        findBox(findBox, dialog.GetHandle());
+        ASSERT_NE(box, nullptr);
+        XTestFakeMotionEvent(m_peer, -1, (boxRect.left + boxRect.right) / 2, (boxRect.top + boxRect.bottom) / 2, 0);
         Settle();
-        EXPECT_EQ(ShownDropDownTops(dialog.GetHandle()), withHost);
+        XTestFakeButtonEvent(m_peer, 1, True, 0);
+        XTestFakeButtonEvent(m_peer, 1, False, 0);
+        Settle();
+        EXPECT_DOUBLE_EQ(Param(dialog, "send_enabled")->GetValue(), 1.0);
+        EXPECT_EQ(ShownControlTops(dialog.GetHandle()), withHost);
+        // And unticked by the box, gone again.
+        XTestFakeButtonEvent(m_peer, 1, True, 0);
+        XTestFakeButtonEvent(m_peer, 1, False, 0);
+        Settle();
+        EXPECT_DOUBLE_EQ(Param(dialog, "send_enabled")->GetValue(), 0.0);
+        EXPECT_EQ(ShownControlTops(dialog.GetHandle()).size(), 2u);
         Run(dialog, "Cancel");
         ASSERT_TRUE(Closed(dialog));
     }
@@ -308,6 +344,9 @@ TEST_F(X11NetworkPrefsDialog, RowsFollowTheScopesTheSendSwitchAndTheDeviceCapabi
     Open(dialog);
     EXPECT_TRUE(Shown(dialog, "buffer_size_cell"));
     EXPECT_TRUE(Shown(dialog, "drift_comp_cell"));
+    Settle();
+    EXPECT_EQ(ShownControlTops(dialog.GetHandle()).size(), 6u) << "the drift compensation row on screen";
+    EXPECT_EQ(ShownControlTops(dialog.GetHandle(), "Edit").size(), 4u) << "the buffer size row on screen";
     EXPECT_DOUBLE_EQ(Param(dialog, "buffer_size")->GetValue(), 256.0);
     EXPECT_DOUBLE_EQ(Param(dialog, "drift_comp_enabled")->GetValue(), 1.0);
     Param(dialog, "buffer_size")->SetValue(512.0);
