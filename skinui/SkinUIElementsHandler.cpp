@@ -617,12 +617,13 @@ bool CSkinUIElementsHandler::Finish()
                 root->UpdateLayout();
             else
                 root->InvalidateLayout();
-            // The cells an item or sub-skin added to a container of a live skin go
-            // live with it (inside a batch of changes too, which ends in a layout);
-            // in a skin still being built, its own end switches the whole tree on.
-            const bool containerLive = root->GetAutoLayout() || !m_rootLayoutNow;
-            for (Layout::ILayoutCell* cell : m_rootChildCells)
-                cell->SetAutoLayout(containerLive, false);
+            // The cells a sub-skin added to a container of a live skin go live with
+            // it. In a skin still being built its own end switches the whole tree
+            // on, and so does the end of a batch of collection items, so that the
+            // items' widgets opening meanwhile do not lay the container out each.
+            if (root->GetAutoLayout())
+                for (Layout::ILayoutCell* cell : m_rootChildCells)
+                    cell->SetAutoLayout(true, false);
         }
         for (Layout::ILayoutCell* cell : m_topLevelCells)
         {

@@ -14,6 +14,8 @@
 #include "gui/win32/Window.h"
 #include "platform/winui/backend.h"
 #include "platform/winui/testing.h"
+#include "serialization/AppObjectsDictionary.h"
+#include "skin/model/SkinCollection.h"
 #include "skin/model/SkinModel.h"
 #include "skinui/GUISkinWidget.h"
 #include "tests/skinui/SkinUITestSupport.h"
@@ -126,6 +128,46 @@ TEST_F(X11SkinLayout, RowsShownAndHiddenByALinkAfterTheLoadTakeTheirPlace)
         }
         widget.UnloadSkin();
     }
+}
+
+TEST_F(X11SkinLayout, ARowOfACollectionItemShownByALinkTakesItsPlace)
+{
+    // The linked row of the red bar stands in a collection item made after the load.
+    A::Testing::CTopWindow window;
+    window.SetSize({60, 60});
+    window.SetPosition({100, 100});
+    ASSERT_TRUE(window.Create(W::HWND(nullptr)));
+    A::CGUISkinWidget widget;
+    widget.SetShowMessages(false);
+    ASSERT_TRUE(widget.Create(*Orvel::GUI::GetOrCreateWidgetAdapter(window.GetHandle())));
+    ASSERT_TRUE(widget.LoadSkinText(
+        "<SKIN width='60' height='60' background_color='#FFFFFF'>"
+        "<PARAM id='p' type='boolean' default='0'/>"
+        "<COLUMN v_margin='5'>"
+        "<WIDGET background_color='#0000FF' width='20' height='10'/>"
+        "<COLLECTION id='c' count='0'>"
+        "<ROW id='linked$item_index$' display='false'><WIDGET background_color='#FF0000' width='20' height='10'/></ROW>"
+        "<PARAM_LINK from='p' to='linked$item_index$.display' formula='x==1'/>"
+        "</COLLECTION>"
+        "<WIDGET background_color='#00FF00' width='20' height='10'/>"
+        "</COLUMN></SKIN>",
+        nullptr, 1.0));
+    window.SetVisible(true);
+    const ::Window xwindow = WaitMapped(window.GetHandle());
+    ASSERT_NE(xwindow, 0u);
+    auto* collection = dynamic_cast<A::CSkinCollection*>(Orvel::Runtime::GetInterfaceAs<A::ICollection>(
+        widget.GetSkinData().GetSkinModel().GetObjects()->GetObject("c")));
+    ASSERT_NE(collection, nullptr);
+    collection->SetCount(1);
+    using V = std::vector<unsigned long>;
+    const V shown{0xFF0000, 0x00FF00, 0xFFFFFF};
+    const V hidden{0x00FF00, 0xFFFFFF, 0xFFFFFF};
+    EXPECT_EQ(SlotsBelowBlue(xwindow, hidden), hidden);
+    SkinParam(widget, "p")->SetValue(1.0);
+    EXPECT_EQ(SlotsBelowBlue(xwindow, shown), shown);
+    SkinParam(widget, "p")->SetValue(0.0);
+    EXPECT_EQ(SlotsBelowBlue(xwindow, hidden), hidden);
+    widget.UnloadSkin();
 }
 
 TEST_F(X11SkinLayout, WidgetsSizedRelativeToTheirRowOrByFlexTakeTheirShare)
