@@ -74,7 +74,7 @@ constexpr const char* kNetworkPrefsSkinBody = R"(">
       <SYSTEM_PARAM_CHECKBOX param_id="send_enabled"/>
       <LAYER_STACK>
         <TEXT value="SEND TO" font_weight="bold" h_align="left"/>
-        <INVISIBLE_PARAM_BUTTON param_id="send_enabled" width="64" height="16"/>
+        <INVISIBLE_PARAM_BUTTON param_id="send_enabled" width="100%" height="100%"/>
       </LAYER_STACK>
     </ROW>
     <COLUMN id="send_to_cell" width="100%" spacing="5" display="false">

@@ -252,6 +252,11 @@ void CGUISkinData::Disconnect()
 
     if (!m_topLevelCells.empty())
     {
+        // The skin's cells stop following their widgets and laying out before they
+        // are hidden and released: each hide would lay the holder out again, and a
+        // cell still listening to a widget must let go before the widget is deleted.
+        for (Layout::ILayoutCell* cell : m_topLevelCells)
+            cell->SetAutoLayout(false, false);
         for (Layout::ILayoutCell* cell : m_topLevelCells)
             cell->SetDisplay(false);
         Layout::ILayoutCell* holder = m_topLevelCells.front()->GetParent();

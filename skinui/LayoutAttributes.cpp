@@ -435,6 +435,27 @@ bool CSkinUIElementsHandler::ApplyLayoutOptions(Layout::ILayoutOptions* options,
 
 // The layout cell of a widget element ---------------------------------------------------------------
 
+CSkinUIElementsHandler::SLayoutShares
+CSkinUIElementsHandler::LayoutSharesOf(const Core::IConstNamedAttributes& attributes) const
+{
+    const auto relative = [&](const char* name)
+    {
+        const char* text = attributes.GetValue(name);
+        return text != nullptr && text[0] != '\0' && text[std::strlen(text) - 1] == '%';
+    };
+    SLayoutShares shares{relative("width"), relative("height")};
+    if (Skin::GetFloatValue(attributes, "flex", 0.0f) != 0.0f)
+    {
+        if (auto* line = dynamic_cast<Layout::CGroupLayoutCell*>(GetCurrentLayoutCell()))
+        {
+            const Layout::ELayoutType type = line->GetLayoutType();
+            shares.width = shares.width || type != Layout::ELayoutType::Vertical;
+            shares.height = shares.height || type != Layout::ELayoutType::Horizontal;
+        }
+    }
+    return shares;
+}
+
 Layout::ILayoutCell* CSkinUIElementsHandler::FinishWidgetLayoutCell(
     GUI::CWidgetLayoutCellBase* cell, const Core::IConstNamedAttributes& attributes, bool autoSize,
     bool widthFromWidget, bool heightFromWidget, Core::C2DSize widgetSize)
@@ -449,9 +470,14 @@ Layout::ILayoutCell* CSkinUIElementsHandler::FinishWidgetLayoutCell(
     const double scale = GetPixelScaleFactor();
     auto unscaled = [scale](int pixels)
     { return scale > 0.0 ? static_cast<int>(std::lround(pixels / scale)) : 0; };
-    if (widthFromWidget)
+    // The widget's size is the cell's only where the layout has no say: a dimension
+    // given relative to the container ("35%") or shared out by flex along the
+    // container's line is the container's to decide, and a fixed one would refuse it
+    // (the cell then starts from the widget's size as its default).
+    const SLayoutShares shares = LayoutSharesOf(attributes);
+    if (widthFromWidget && !shares.width)
         cell->SetFixedWidth(Core::C2DSize{unscaled(widgetSize.width), 0});
-    if (heightFromWidget)
+    if (heightFromWidget && !shares.height)
         cell->SetFixedHeight(Core::C2DSize{0, unscaled(widgetSize.height)});
     if (Skin::GetBoolAttribute(attributes, "enable_resize"))
         cell->SetUserResizable(true);

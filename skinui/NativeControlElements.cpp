@@ -8,6 +8,8 @@
 #include "gui/widgets/ActionButton.h"
 #include "gui/widgets/ParamCheckBox.h"
 #include "gui/widgets/ParamDropDownList.h"
+#include "gui/win32/WindowBase.h"
+#include "gui/win32/WindowHelpers.h"
 #include "gui/win32/WindowInterfaces.h"
 #include "skin/SkinAttributes.h"
 #include "skinui/FontProperties.h"
@@ -38,6 +40,63 @@ private:
     GUI::IButton* const m_button;
 };
 
+// Takes a skin's button out of whichever manager holds it when the skin lets go of
+// its widgets; the button knows that manager, so no window is assumed to live on.
+class CDefaultButtonLeave : public Core::ICommand
+{
+public:
+    explicit CDefaultButtonLeave(GUI::Widgets::CButton& button) : m_button(button) {}
+    void Execute() override
+    {
+        if (GUI::CDefaultButtonManager* manager = m_button.GetDefaultButtonManager())
+            manager->RemoveButton(&m_button);
+    }
+
+private:
+    GUI::Widgets::CButton& m_button;
+};
+
+// Registers a button of a skin built outside any window of its own (a skin widget
+// that gets its window later, as a dialog that fills its model first does) with the
+// top-level window that holds it, once the button is open: only then is that window
+// known. Return then clicks the default button. A top-level window that is not one
+// of the framework's (a plug-in host's) leaves the button its default look only.
+class CDefaultButtonOnOpen : public Core::TIReturnCommand<bool>
+{
+public:
+    CDefaultButtonOnOpen(ISkinUI& skinUI, GUI::Widgets::CButton& button, bool isDefault)
+        : m_skinUI(skinUI), m_button(button), m_isDefault(isDefault)
+    {
+    }
+    bool Execute() override
+    {
+        const WinUi::HWND handle = m_button.GetNativeHandle();
+        GUI::CWindowBase* window =
+            handle != nullptr ? GUI::GetWindowBaseFromWindow(GUI::GetTopLevelWindowHandle(handle)) : nullptr;
+        if (window == nullptr)
+            return true;
+        GUI::CDefaultButtonManager& manager = window->GetDefaultButtonManager();
+        if (m_button.GetDefaultButtonManager() != &manager)
+        {
+            manager.AddButton(&m_button);
+            if (m_isDefault)
+                manager.SetDefaultButton(&m_button);
+        }
+        if (!m_leaveAdded)
+        {
+            m_skinUI.AddConnection(new CDefaultButtonLeave(m_button));
+            m_leaveAdded = true;
+        }
+        return true;
+    }
+
+private:
+    ISkinUI& m_skinUI;
+    GUI::Widgets::CButton& m_button;
+    const bool m_isDefault;
+    bool m_leaveAdded = false;
+};
+
 } // namespace
 
 bool CSkinUIElementsHandler::BeginSystemActionButton(const Core::IConstNamedAttributes& attributes)
@@ -46,7 +105,8 @@ bool CSkinUIElementsHandler::BeginSystemActionButton(const Core::IConstNamedAttr
     auto* button = new DataModel::GUIWidgets::CGUISysActionButton();
     ConnectToModelObject("action_id", button->GetActionControl(), attributes);
     const bool isDefault = Skin::GetBoolAttribute(attributes, "default_button");
-    if (GUI::IWindow* window = GetCurrentWindow())
+    GUI::IWindow* window = GetCurrentWindow();
+    if (window != nullptr)
     {
         // Each call replaces the manager's default: the last default button wins.
         GUI::CDefaultButtonManager& manager = window->GetDefaultButtonManager();
@@ -60,6 +120,10 @@ bool CSkinUIElementsHandler::BeginSystemActionButton(const Core::IConstNamedAttr
     button->SetFont(*GetCurrentFont().font);
     ApplyNativeWidgetSize(*button, attributes);
     bool result = AddNativeWidget(button, attributes, false, true, true, true, true);
+    // Queued after the button's own opening, in the same list.
+    if (window == nullptr && !IsModelOnly())
+        if (ISkinWidgetOpenList* list = GetCurrentOpenList())
+            list->AddCommand(new CDefaultButtonOnOpen(m_skinUI, *button, isDefault));
     button->SetEnabled(button->GetActionControl().IsEnabled());
     m_skinUI.AddCaptureSource(button->GetActionControl());
     GUI::Widgets::CButton& fontOwner = *button;

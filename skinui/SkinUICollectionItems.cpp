@@ -96,6 +96,9 @@ void CSkinUICollectionItemFactory::EndChanges(bool refresh)
     // the container's layout to this point, as each build would have laid it
     // out on its own.
     m_origin.layoutCell->EndLayoutChange();
+    // The items made meanwhile join a live container's layout.
+    if (m_origin.layoutCell->GetAutoLayout())
+        m_origin.layoutCell->SetAutoLayout(true, false);
     m_origin.layoutCell->UpdateLayout();
     if (!refresh)
         return;

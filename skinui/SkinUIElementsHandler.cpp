@@ -237,6 +237,8 @@ bool CSkinUIElementsHandler::PushLayoutCell(Layout::ILayoutCell* cell,
     }
     if (cell != nullptr && (container == nullptr || container == m_rootState.layoutCell))
         m_skinUI.AddTopLevelCell(cell);
+    if (cell != nullptr && container != nullptr && container == m_rootState.layoutCell)
+        m_rootChildCells.push_back(cell);
     if (cell != nullptr && container == nullptr)
     {
         cell->SetZoom(cell->GetZoom() * m_skinUI.GetZoom());
@@ -569,6 +571,7 @@ void CSkinUIElementsHandler::ResetStacks()
     m_elementDepths.clear();
     m_postOpenCommands.clear();
     m_topLevelCells.clear();
+    m_rootChildCells.clear();
     m_modelFactory.Reset();
 }
 
@@ -603,22 +606,36 @@ bool CSkinUIElementsHandler::Finish()
 
     if (widgets)
     {
-        if (Layout::ILayoutCell* root = m_rootState.layoutCell)
+        // From here on the layout is live: a display, size or scaling that a link,
+        // a script or a control changes later lays the tree out again at once,
+        // instead of only marking it dirty for a layout that never comes.
+        Layout::ILayoutCell* root = m_rootState.layoutCell;
+        if (root != nullptr)
         {
             root->SetDisplay(m_rootShown);
             if (m_rootLayoutNow)
                 root->UpdateLayout();
             else
                 root->InvalidateLayout();
+            // The cells a sub-skin added to a container of a live skin go live with
+            // it. In a skin still being built its own end switches the whole tree
+            // on, and so does the end of a batch of collection items, so that the
+            // items' widgets opening meanwhile do not lay the container out each.
+            if (root->GetAutoLayout())
+                for (Layout::ILayoutCell* cell : m_rootChildCells)
+                    cell->SetAutoLayout(true, false);
         }
         for (Layout::ILayoutCell* cell : m_topLevelCells)
         {
-            if (cell == m_rootState.layoutCell)
-                continue;
-            cell->SetDisplay(true);
-            cell->UpdateLayout();
+            if (cell != root)
+            {
+                cell->SetDisplay(true);
+                cell->UpdateLayout();
+            }
+            cell->SetAutoLayout(true, false);
         }
         m_topLevelCells.clear();
+        m_rootChildCells.clear();
         if (!m_openLists.empty())
             m_openLists.pop_back();
     }

@@ -631,6 +631,15 @@ private:
     // The identifier "<id>.<name>" when the element has an id and the skin
     // references it; else empty.
     std::string ReferencedSubId(const Core::IConstNamedAttributes& attributes, const char* name) const;
+    // Which dimensions of a widget element the container decides: relative ones
+    // ("<n>%"), and with a flex the main axis of the current row or column (both
+    // in a layer stack).
+    struct SLayoutShares
+    {
+        bool width = false;
+        bool height = false;
+    };
+    SLayoutShares LayoutSharesOf(const Core::IConstNamedAttributes& attributes) const;
     Layout::ILayoutCell* FinishWidgetLayoutCell(GUI::CWidgetLayoutCellBase* cell,
                                                 const Core::IConstNamedAttributes& attributes, bool autoSize,
                                                 bool widthFromWidget, bool heightFromWidget,
@@ -674,6 +683,9 @@ private:
     std::vector<SCustomParser> m_customParsers;
     std::list<std::unique_ptr<Core::TIReturnCommand<bool>>> m_postOpenCommands;
     std::list<Layout::ILayoutCell*> m_topLevelCells;
+    // The cells a sub-build (sub-skin, collection item) added to the container of
+    // its root state: they join that container's live layout when the build ends.
+    std::list<Layout::ILayoutCell*> m_rootChildCells;
     int m_collectionEnds = 0;
     std::string m_documentPath;
     std::shared_ptr<Graphics::CSharedFont> m_tooltipFont;

@@ -48,6 +48,8 @@ public:
     void Click() override;
     // A button held by one manager and given to another leaves the first.
     void SetDefaultButtonManager(CDefaultButtonManager* manager) override;
+    // The manager that holds the button now; null when none does.
+    CDefaultButtonManager* GetDefaultButtonManager() const { return m_manager; }
 
     void HandleButtonMessage(INativeEvent& message);
     void DispatchNativeMessage(INativeEvent& message) override { HandleButtonMessage(message); }

@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "../datamodel/CaptureTestHelpers.h"
 #include "app/NetworkAudioDevicePrefsDialog.h"
@@ -22,6 +24,7 @@
 // After GoogleTest and the layer: Xlib's macros would break them.
 #include "tests/common/X11PeerFixture.h"
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
 #include <X11/extensions/XTest.h>
 
 namespace
@@ -114,6 +117,38 @@ public:
         return nullptr;
     }
 
+    // The top edges (client coordinates) of the controls of a class ("ComboBox",
+    // "Edit", "Button") shown in the dialog, top to bottom; a row hidden by the
+    // layout shows none of its controls.
+    static std::vector<int> ShownControlTops(W::HWND dialog, const char* className = "ComboBox")
+    {
+        std::vector<int> tops;
+        W::RECT client{};
+        W::GetWindowRect(dialog, &client);
+        const auto visit = [&](auto&& self, W::HWND parent) -> void
+        {
+            for (W::HWND child = W::GetWindow(parent, W::GW_CHILD); child != nullptr;
+                 child = W::GetWindow(child, W::GW_HWNDNEXT))
+            {
+                char name[32] = {};
+                W::GetClassNameA(child, name, sizeof name);
+                W::RECT rect{};
+                if (std::string(name) == className && W::IsWindowVisible(child) && W::GetWindowRect(child, &rect))
+                {
+                    // Inside the dialog and not collapsed: a real row on screen.
+                    EXPECT_GT(rect.bottom - rect.top, 10);
+                    EXPECT_GE(rect.top, client.top);
+                    EXPECT_LE(rect.bottom, client.bottom);
+                    tops.push_back(rect.top - client.top);
+                }
+                self(self, child);
+            }
+        };
+        visit(visit, dialog);
+        std::sort(tops.begin(), tops.end());
+        return tops;
+    }
+
     CNetworkAudioDevice device;
     OrvelTests::CCountingCommand notifications;
     ::Window xwindow = 0;
@@ -198,13 +233,36 @@ TEST_F(X11NetworkPrefsDialog, RowsFollowTheScopesTheSendSwitchAndTheDeviceCapabi
         Open(dialog);
         // The receiving scope is "Network": the UPnP row shows until "Local Host".
         EXPECT_TRUE(Shown(dialog, "rcv_upnp_cell"));
+        // On screen, below "Resampling:": receiving scope, resampling, UPnP, then the
+        // send section's scope and compression, each on a row of its own.
+        const std::vector<int> opened = ShownControlTops(dialog.GetHandle());
+        ASSERT_EQ(opened.size(), 5u) << "no drift compensation row";
+        EXPECT_EQ(ShownControlTops(dialog.GetHandle(), "Edit").size(), 3u)
+            << "display name and the two ports; no buffer size row";
+        EXPECT_EQ(std::adjacent_find(opened.begin(), opened.end()), opened.end()) << "rows overlap";
+        const int openedHeight = dialog.GetSize().height;
         Param(dialog, "rcv_scope")->SetValue(0.0);
         EXPECT_FALSE(Shown(dialog, "rcv_upnp_cell"));
+        Settle();
+        // The UPnP row gives its room back: the send section moves up, the dialog shrinks.
+        const std::vector<int> local = ShownControlTops(dialog.GetHandle());
+        ASSERT_EQ(local.size(), 4u);
+        EXPECT_EQ(local[0], opened[0]);
+        const int rowPitch = opened[2] - opened[1];
+        EXPECT_EQ(local[2], opened[3] - rowPitch) << "the send section moves up by one row";
+        EXPECT_EQ(local[3], opened[4] - rowPitch);
+        EXPECT_LT(dialog.GetSize().height, openedHeight);
         // Sending to "Local Host": no host name row until "Network".
         EXPECT_TRUE(Shown(dialog, "send_to_cell"));
         EXPECT_FALSE(Shown(dialog, "send_hostname_cell"));
         Param(dialog, "send_scope")->SetValue(1.0);
         EXPECT_TRUE(Shown(dialog, "send_hostname_cell"));
+        Settle();
+        // The host name row (an edit box) pushes "Compression:" down by one row.
+        const std::vector<int> withHost = ShownControlTops(dialog.GetHandle());
+        ASSERT_EQ(withHost.size(), 4u);
+        EXPECT_EQ(withHost[3], local[3] + rowPitch);
+        EXPECT_EQ(ShownControlTops(dialog.GetHandle(), "Edit").size(), 4u);
         // The device offers neither buffer size nor drift compensation.
         EXPECT_FALSE(Shown(dialog, "buffer_size_cell"));
         EXPECT_FALSE(Shown(dialog, "drift_comp_cell"));
@@ -214,6 +272,17 @@ TEST_F(X11NetworkPrefsDialog, RowsFollowTheScopesTheSendSwitchAndTheDeviceCapabi
         ASSERT_NE(title, nullptr);
         const Orvel::Core::C2DPoint at = title->GetAbsolutePosition();
         ASSERT_GT(title->GetSize().width, 0);
+        // It covers the "SEND TO" text exactly: the text is the light widget before it.
+        auto* container = dynamic_cast<Orvel::GUI::CLightWidget*>(title->GetParent());
+        ASSERT_NE(container, nullptr);
+        std::size_t index = 0;
+        while (index < container->GetChildCount() && container->GetChildAt(index) != title)
+            ++index;
+        ASSERT_GT(index, 0u);
+        Orvel::GUI::ILightWidget* text = container->GetChildAt(index - 1);
+        EXPECT_EQ(title->GetPosition(), text->GetPosition());
+        EXPECT_EQ(title->GetSize(), text->GetSize());
+        EXPECT_GT(text->GetSize().width, 30);
         int originX = 0, originY = 0;
         ::Window child = 0;
         XTranslateCoordinates(m_peer, xwindow, DefaultRootWindow(m_peer), 0, 0, &originX, &originY, &child);
@@ -224,6 +293,44 @@ TEST_F(X11NetworkPrefsDialog, RowsFollowTheScopesTheSendSwitchAndTheDeviceCapabi
         Settle();
         EXPECT_DOUBLE_EQ(Param(dialog, "send_enabled")->GetValue(), 0.0);
         EXPECT_FALSE(Shown(dialog, "send_to_cell"));
+        Settle();
+        EXPECT_EQ(ShownControlTops(dialog.GetHandle()).size(), 2u) << "the send section left the screen";
+        // Ticked again with a click on the box (the topmost push button or check box),
+        // the section comes back in its place.
+        W::HWND box = nullptr;
+        W::RECT boxRect{};
+        const auto findBox = [&](auto&& self, W::HWND parent) -> void
+        {
+            for (W::HWND control = W::GetWindow(parent, W::GW_CHILD); control != nullptr;
+                 control = W::GetWindow(control, W::GW_HWNDNEXT))
+            {
+                char name[32] = {};
+                W::GetClassNameA(control, name, sizeof name);
+                W::RECT rect{};
+                if (std::string(name) == "Button" && W::IsWindowVisible(control) && W::GetWindowRect(control, &rect) &&
+                    (box == nullptr || rect.top < boxRect.top))
+                {
+                    box = control;
+                    boxRect = rect;
+                }
+                self(self, control);
+            }
+        };
+        findBox(findBox, dialog.GetHandle());
+        ASSERT_NE(box, nullptr);
+        XTestFakeMotionEvent(m_peer, -1, (boxRect.left + boxRect.right) / 2, (boxRect.top + boxRect.bottom) / 2, 0);
+        Settle();
+        XTestFakeButtonEvent(m_peer, 1, True, 0);
+        XTestFakeButtonEvent(m_peer, 1, False, 0);
+        Settle();
+        EXPECT_DOUBLE_EQ(Param(dialog, "send_enabled")->GetValue(), 1.0);
+        EXPECT_EQ(ShownControlTops(dialog.GetHandle()), withHost);
+        // And unticked by the box, gone again.
+        XTestFakeButtonEvent(m_peer, 1, True, 0);
+        XTestFakeButtonEvent(m_peer, 1, False, 0);
+        Settle();
+        EXPECT_DOUBLE_EQ(Param(dialog, "send_enabled")->GetValue(), 0.0);
+        EXPECT_EQ(ShownControlTops(dialog.GetHandle()).size(), 2u);
         Run(dialog, "Cancel");
         ASSERT_TRUE(Closed(dialog));
     }
@@ -237,6 +344,9 @@ TEST_F(X11NetworkPrefsDialog, RowsFollowTheScopesTheSendSwitchAndTheDeviceCapabi
     Open(dialog);
     EXPECT_TRUE(Shown(dialog, "buffer_size_cell"));
     EXPECT_TRUE(Shown(dialog, "drift_comp_cell"));
+    Settle();
+    EXPECT_EQ(ShownControlTops(dialog.GetHandle()).size(), 6u) << "the drift compensation row on screen";
+    EXPECT_EQ(ShownControlTops(dialog.GetHandle(), "Edit").size(), 4u) << "the buffer size row on screen";
     EXPECT_DOUBLE_EQ(Param(dialog, "buffer_size")->GetValue(), 256.0);
     EXPECT_DOUBLE_EQ(Param(dialog, "drift_comp_enabled")->GetValue(), 1.0);
     Param(dialog, "buffer_size")->SetValue(512.0);
@@ -245,6 +355,26 @@ TEST_F(X11NetworkPrefsDialog, RowsFollowTheScopesTheSendSwitchAndTheDeviceCapabi
     ASSERT_TRUE(Closed(dialog));
     EXPECT_EQ(device.GetBufferSize(), 512);
     EXPECT_FALSE(device.GetDriftCompensation());
+}
+
+TEST_F(X11NetworkPrefsDialog, ReturnPressesOk)
+{
+    CNetworkAudioDevicePrefsDialog dialog(&device);
+    Open(dialog);
+    Param(dialog, "rcv_port")->SetValue(9001.0);
+    Settle();
+    // The pointer over the dialog's margin gives it the keyboard (no window manager).
+    int originX = 0, originY = 0;
+    ::Window child = 0;
+    XTranslateCoordinates(m_peer, xwindow, DefaultRootWindow(m_peer), 0, 0, &originX, &originY, &child);
+    XTestFakeMotionEvent(m_peer, -1, originX + 5, originY + 5, 0);
+    Settle();
+    XTestFakeKeyEvent(m_peer, XKeysymToKeycode(m_peer, XK_Return), True, 0);
+    XTestFakeKeyEvent(m_peer, XKeysymToKeycode(m_peer, XK_Return), False, 0);
+    Settle();
+    ASSERT_TRUE(Closed(dialog));
+    EXPECT_EQ(device.GetServerPort(), 9001);
+    EXPECT_EQ(notifications.GetCount(), 1);
 }
 
 TEST_F(X11NetworkPrefsDialog, TitleFallbackAndASkinThatDoesNotLoad)
