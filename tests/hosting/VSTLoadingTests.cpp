@@ -2,6 +2,7 @@
 #include "hosting/vst2/VSTLoader.h"
 #include "hosting/vst2/VSTPluginAdapter.h"
 #include "hosting/vst2/VSTShellIterator.h"
+#include "serialization/MemDataObject.h"
 #include "tests/hosting/TestVstSupport.h"
 
 #include <gtest/gtest.h>
@@ -95,6 +96,38 @@ TEST(VSTLoading, CategoriesAndTheSynthesizerFlag)
         ASSERT_NE(adapter, nullptr);
         EXPECT_EQ(adapter->GetFilterProductInfo().GetCategory(), c.expected);
     }
+}
+
+TEST(VSTLoading, UnsoundAnswersAreBounded)
+{
+    CTestVstModule module("TestVstGain");
+    module.Journal().negativeCounts = 1;
+    module.Journal().unterminatedTexts = 1;
+    std::unique_ptr<CVSTPluginAdapter> adapter(LoadVSTPlugin(module.Path(), 0));
+    ASSERT_NE(adapter, nullptr);
+    // Texts end at the buffer the effect was given.
+    EXPECT_EQ(std::string(adapter->GetProductInfo().GetName()), std::string(256, 'N'));
+    EXPECT_EQ(std::string(adapter->GetProductInfo().GetManufacturer()), std::string(256, 'V'));
+    // Negative counts count as none.
+    EXPECT_EQ(adapter->GetFactoryPresets()->GetCount(), 0);
+    auto* processor = adapter->GetAudioProcessor();
+    EXPECT_EQ(processor->GetParams().GetCount(), 0);
+    EXPECT_EQ(processor->GetProcessInfo().GetInputs().GetCount(), 0);
+    EXPECT_EQ(processor->GetProcessInfo().GetOutputs().GetCount(), 0);
+    Orvel::Audio::Plugin::CAudioInitSettings settings;
+    settings.maxBlockSize = 64;
+    processor->Init(44100.0, settings);
+    auto in = MakeTestVstStreams(2, 64);
+    auto out = MakeTestVstStreams(2, 64, true);
+    Orvel::Audio::Plugin::CAudioProcessData block;
+    block.inputs = &in;
+    block.outputs = &out;
+    block.sampleCount = 64;
+    processor->Process(block);
+    EXPECT_EQ(module.Journal().processCalls, 1);
+    Orvel::Serialization::CMemDataObject state;
+    EXPECT_TRUE(adapter->Serialize(state));
+    EXPECT_TRUE(adapter->GetBankFile().BuildBankFile().size() == 156u);
 }
 
 TEST(VSTLoading, ASecondLoadReportsAlreadyLoaded)

@@ -194,9 +194,19 @@ static intptr_t Dispatch(AEffect* effect, int32_t opcode, int32_t index, intptr_
         g_journal.lastSetBypass = (int)value;
         return 1;
     case effGetEffectName:
+        if (g_journal.unterminatedTexts)
+        {
+            memset(pointer, 'N', 256);
+            return 1;
+        }
         CopyText(pointer, g_journal.effectName, 33);
         return 1;
     case effGetVendorString:
+        if (g_journal.unterminatedTexts)
+        {
+            memset(pointer, 'V', 256);
+            return 1;
+        }
         CopyText(pointer, "Orvel Tests", 65);
         return 1;
     case effGetProductString:
@@ -257,7 +267,7 @@ static void ProcessReplacing(AEffect* effect, float** inputs, float** outputs, i
             g_journal.lastTime = *time;
     }
     const float gain = self->values[self->program][0];
-    for (int c = 0; c < 2; ++c)
+    for (int c = 0; c < 2 && c < effect->numInputs && c < effect->numOutputs; ++c)
         for (int i = 0; i < frames; ++i)
             outputs[c][i] = inputs[c][i] * gain;
 }
@@ -284,6 +294,13 @@ static AEffect* CreateEffect(VSTHostCallbackProc host)
 #ifdef TEST_VST_CHUNKS
     effect->flags |= effFlagsProgramChunks;
 #endif
+    if (g_journal.negativeCounts)
+    {
+        effect->numPrograms = -2;
+        effect->numParams = -2;
+        effect->numInputs = -2;
+        effect->numOutputs = -2;
+    }
     effect->initialDelay = g_journal.latency;
     effect->uniqueID = 0x54475631; /* "TGV1" */
     effect->version = 1100;

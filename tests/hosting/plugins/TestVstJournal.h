@@ -41,6 +41,8 @@ typedef struct CTestVstJournal
     int displayExtension;
     int emptyShell;
     int bypassAnswer;
+    int negativeCounts; /* programs, parameters and channels of -2 */
+    int unterminatedTexts; /* text answers fill their whole buffer without a terminator */
     char effectName[64]; /* empty: the effect gives an empty name */
 
     /* what the effect saw */
