@@ -60,13 +60,13 @@ int GetParamPositionsCount(const IConstParamInfo& info)
 Core::IEventProvider* CreatePluginParamDescription(CMTSharedMetadata& metadata, const IConstParamInfo& info)
 {
     const CMTSharedMetadata* notPersistent = NewNotPersistentMetadata();
-    metadata.AddString("display_name", CStringInfo("Name", nullptr, TextOrEmpty(info.GetName()), notPersistent));
-    metadata.AddString("unit", CStringInfo("Unit", nullptr, TextOrEmpty(info.GetUnit()), notPersistent));
-    metadata.AddParam("positions_count",
+    metadata.AddWritableString("display_name", CStringInfo("Name", nullptr, TextOrEmpty(info.GetName()), notPersistent));
+    metadata.AddWritableString("unit", CStringInfo("Unit", nullptr, TextOrEmpty(info.GetUnit()), notPersistent));
+    metadata.AddWritableParam("positions_count",
                       CParamInfo(1, -1.0, 2147483647.0, GetParamPositionsCount(info), "Positions Count", nullptr,
                                  nullptr, nullptr, nullptr, notPersistent));
     const double highest = std::numeric_limits<double>::max();
-    metadata.AddParam("default_value", CParamInfo(2, -highest, highest, info.GetDefault(), "Default Value", nullptr,
+    metadata.AddWritableParam("default_value", CParamInfo(2, -highest, highest, info.GetDefault(), "Default Value", nullptr,
                                                   nullptr, nullptr, nullptr, notPersistent));
     delete notPersistent;
     Core::INotify* event = metadata.AddEvent("display_changed");

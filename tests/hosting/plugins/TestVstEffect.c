@@ -134,7 +134,7 @@ static intptr_t Dispatch(AEffect* effect, int32_t opcode, int32_t index, intptr_
         return 0;
     case effGetParamName:
         if (index >= 0 && index < kTestParams)
-            CopyText(pointer, kParamNames[index], 9);
+            CopyText(pointer, g_journal.renameParams ? "Renamed" : kParamNames[index], 9);
         return 0;
     case effGetParamDisplay:
         if (index >= 0 && index < kTestParams)

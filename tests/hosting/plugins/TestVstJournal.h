@@ -42,6 +42,7 @@ typedef struct CTestVstJournal
     int emptyShell;
     int bypassAnswer;
     int negativeCounts; /* programs, parameters and channels of -2 */
+    int renameParams; /* parameter names become "Renamed" */
     int unterminatedTexts; /* text answers fill their whole buffer without a terminator */
     char effectName[64]; /* empty: the effect gives an empty name */
 
