@@ -179,4 +179,31 @@ TEST_F(X11VSTEditor, ClosingTheAdapterClosesAnOpenEditor)
     EXPECT_EQ(m_module.Journal().closes, 1);
 }
 
+TEST_F(X11VSTEditor, AnLSPEditorOpensIdlesAndCloses)
+{
+    const char* path = "/usr/lib/vst/lsp-plugins/compressor-stereo.so";
+    if (access(path, R_OK) != 0)
+        GTEST_SKIP() << "lsp-plugins-vst is not installed";
+    m_adapter.reset(LoadVSTPlugin(path, 0));
+    ASSERT_NE(m_adapter, nullptr);
+    Orvel::Audio::Plugin::IPluginEditor* editor = m_adapter->GetEditor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->Open(m_child));
+    const ::Window native = WinUi::GetNativeChildWindow(m_child);
+    for (int i = 0; i < 20; ++i)
+    {
+        editor->Idle();
+        Pump();
+    }
+    EXPECT_GT(editor->GetSize().width, 0);
+    EXPECT_GT(editor->GetSize().height, 0);
+    EXPECT_GE(ChildCount(native), 1u); // the effect's own window
+    XWindowAttributes attributes{};
+    ASSERT_TRUE(XGetWindowAttributes(m_peer, native, &attributes));
+    EXPECT_EQ(attributes.width, editor->GetSize().width);
+    editor->Close();
+    Pump();
+    EXPECT_EQ(editor->GetSize().width, 0);
+}
+
 } // namespace
