@@ -3,10 +3,11 @@
 //   at once) through CVSTAudioProcessor at 64, 256 and 1024 frames, beside
 //   lv2bench running lv2-examples' eg-amp at the same block sizes;
 // - Debian's LSP stereo compressor (lsp-plugins-vst) through our host beside
-//   the same plug-in from lsp-plugins-lv2 under lv2bench, 10 s of noise in
-//   blocks of 256.
+//   the same plug-in from lsp-plugins-lv2 under lv2bench, 10 s in blocks of
+//   256: zeros, as lv2bench feeds its plug-ins (argument 0), and noise (1).
 // Counters: "ns/block" ours, "lv2 ns/block" lv2bench's (total time over the
-// number of blocks), "host/lv2" the ratio; -1 where a plug-in is missing.
+// number of blocks), "host s" and "lv2 s" the best of 9 runs of each side,
+// "host/lv2" their ratio; -1 where a plug-in is missing.
 
 #include "datamodel/processing/AudioStream.h"
 #include "hosting/vst2/VSTPluginAdapter.h"
@@ -15,6 +16,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -133,27 +135,37 @@ void BM_LSPCompressorHostedVsLV2(benchmark::State& state)
     Orvel::Audio::Plugin::CAudioInitSettings settings;
     settings.maxBlockSize = block;
     processor->Init(kVSTBenchRate, settings);
+    // lv2bench feeds zeros; the noise run shows what a real signal costs.
+    const bool noise = state.range(0) != 0;
     CDynamicAudioStreams in = NoiseStreams(2, block);
+    if (!noise)
+        for (int c = 0; c < 2; ++c)
+            in.GetVector()[c].ZeroSamples();
     CDynamicAudioStreams out = NoiseStreams(2, block);
     Orvel::Audio::Plugin::CAudioProcessData data;
     data.inputs = &in;
     data.outputs = &out;
     data.sampleCount = block;
-    double hosted = 0.0;
-    double lv2 = -1.0;
+    // The best of the runs on each side: the machine is shared, and a run only gets slower by waiting.
+    double hosted = 1e9;
+    double lv2 = 1e9;
     for (auto _ : state)
     {
         const auto start = std::chrono::steady_clock::now();
         for (long done = 0; done < kVSTBenchFrames; done += block)
             processor->Process(data);
-        hosted = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        lv2 = MeasureLV2Seconds("http://lsp-plug.in/plugins/lv2/compressor_stereo", block);
+        hosted = std::min(hosted, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        const double measured = MeasureLV2Seconds("http://lsp-plug.in/plugins/lv2/compressor_stereo", block);
+        if (measured >= 0.0)
+            lv2 = std::min(lv2, measured);
     }
+    if (lv2 >= 1e9)
+        lv2 = -1.0;
     state.counters["host s"] = hosted;
     state.counters["lv2 s"] = lv2;
     state.counters["host/lv2"] = lv2 > 0.0 ? hosted / lv2 : -1.0;
     processor->Stop();
 }
-BENCHMARK(BM_LSPCompressorHostedVsLV2)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LSPCompressorHostedVsLV2)->Arg(0)->Arg(1)->Iterations(9)->Unit(benchmark::kMillisecond);
 
 } // namespace

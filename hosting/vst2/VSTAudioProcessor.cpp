@@ -401,9 +401,14 @@ void CVSTAudioProcessor::Process(Plugin::CAudioProcessData& block)
     bool runEffect = true;
     if (!m_effectBypasses)
     {
-        m_bypassDelays.SetAllDelays(GetLatency());
+        const int latency = GetLatency();
+        m_bypassDelays.SetAllDelays(latency);
+        // Without latency a bypass needs no history: the lines are fed only when it would lag.
         if (!m_bypassed.load())
-            m_bypassDelays.Feed(block.inputs, frames);
+        {
+            if (latency > 0)
+                m_bypassDelays.Feed(block.inputs, frames);
+        }
         else
         {
             if (block.outputs != nullptr)
