@@ -250,31 +250,45 @@ TEST_F(VSTProcessing, SpeakerArrangementsAndRefusal)
 
 TEST_F(VSTProcessing, BypassDelaysTheInputByTheLatencyAndPassesMIDI)
 {
-    Load();
-    Init(256);
-    ASSERT_EQ(Processor().GetLatency(), 64);
-    ASSERT_NE(Processor().GetBypassChangedEvent(), nullptr);
-    Processor().SetBypass(true);
-    EXPECT_TRUE(Processor().IsBypassed());
-    EXPECT_EQ(Journal().setBypassCalls, 0); // it cannot bypass itself
-    Journal().processCalls = 0;
-    CDynamicAudioStreams in = MakeTestVstStreams(2, 200);
-    CDynamicAudioStreams out = MakeTestVstStreams(2, 200, true);
-    CMIDIEvent noteOn;
-    noteOn.GetData()[0] = 0x90;
-    noteOn.GetData()[1] = 60;
-    CMIDIEventCollection midi(1, &noteOn);
-    CBufferMIDITarget midiOut(4);
-    Run(in, out, 200, &midi, &midiOut);
-    EXPECT_EQ(Journal().processCalls, 0);
-    EXPECT_EQ(Journal().processEventsCalls, 0);
-    ASSERT_EQ(midiOut.GetCount(), 1);
-    EXPECT_EQ(midiOut.GetEvents().GetAt(0).GetData()[0], 0x90);
-    for (int c = 0; c < 2; ++c)
+    for (int latency : {64, 0})
     {
-        EXPECT_EQ(out.GetVector()[c].GetConstBuffer()[63], 0.0f);
-        for (int k : {64, 100, 199})
-            EXPECT_EQ(out.GetVector()[c].GetConstBuffer()[k], float((c + 1) * 1000 + k - 64));
+        SCOPED_TRACE(latency);
+        Journal().latency = latency;
+        Load();
+        Init(256);
+        ASSERT_EQ(Processor().GetLatency(), latency);
+        ASSERT_NE(Processor().GetBypassChangedEvent(), nullptr);
+        // A block before the bypass: its last samples come out first.
+        CDynamicAudioStreams before = MakeTestVstStreams(2, 200, true);
+        for (int c = 0; c < 2; ++c)
+            for (int k = 0; k < 200; ++k)
+                before.GetVector()[c].GetBuffer()[k] = -float(k);
+        CDynamicAudioStreams ignored = MakeTestVstStreams(2, 200, true);
+        Run(before, ignored, 200);
+        Processor().SetBypass(true);
+        EXPECT_TRUE(Processor().IsBypassed());
+        EXPECT_EQ(Journal().setBypassCalls, 0); // it cannot bypass itself
+        Journal().processCalls = 0;
+        Journal().processEventsCalls = 0;
+        CDynamicAudioStreams in = MakeTestVstStreams(2, 200);
+        CDynamicAudioStreams out = MakeTestVstStreams(2, 200, true);
+        CMIDIEvent noteOn;
+        noteOn.GetData()[0] = 0x90;
+        noteOn.GetData()[1] = 60;
+        CMIDIEventCollection midi(1, &noteOn);
+        CBufferMIDITarget midiOut(4);
+        Run(in, out, 200, &midi, &midiOut);
+        EXPECT_EQ(Journal().processCalls, 0);
+        EXPECT_EQ(Journal().processEventsCalls, 0);
+        ASSERT_EQ(midiOut.GetCount(), 1);
+        EXPECT_EQ(midiOut.GetEvents().GetAt(0).GetData()[0], 0x90);
+        for (int c = 0; c < 2; ++c)
+        {
+            if (latency > 0)
+                EXPECT_EQ(out.GetVector()[c].GetConstBuffer()[latency - 1], -199.0f);
+            for (int k : {latency, 100, 199})
+                EXPECT_EQ(out.GetVector()[c].GetConstBuffer()[k], float((c + 1) * 1000 + k - latency));
+        }
     }
 }
 
