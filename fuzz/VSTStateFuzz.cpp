@@ -9,6 +9,32 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+
+namespace
+{
+
+// One effect and adapter of each kind for the whole run: building an adapter
+// prepares its event lists, which costs far more than one state read. Each
+// input starts from a reset effect and an adapter that is not bypassed.
+struct SVSTStateFuzzHost
+{
+    explicit SVSTStateFuzzHost(bool chunks)
+        : effect(3, 4, chunks), adapter(&effect.effect, nullptr, "Fake")
+    {
+    }
+    OrvelTests::CFakeVstEffect effect;
+    Orvel::Audio::VSTHost::CVSTPluginAdapter adapter;
+};
+
+SVSTStateFuzzHost& VSTStateFuzzHost(bool chunks)
+{
+    static SVSTStateFuzzHost plain(false);
+    static SVSTStateFuzzHost chunked(true);
+    return chunks ? chunked : plain;
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -18,8 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     stored.ReadFlat(data, used);
     for (bool chunks : {false, true})
     {
-        CFakeVstEffect effect(3, 4, chunks);
-        Orvel::Audio::VSTHost::CVSTPluginAdapter adapter(&effect.effect, nullptr, "Fake");
+        SVSTStateFuzzHost& host = VSTStateFuzzHost(chunks);
+        CFakeVstEffect& effect = host.effect;
+        Orvel::Audio::VSTHost::CVSTPluginAdapter& adapter = host.adapter;
+        adapter.GetAudioProcessor()->SetBypass(false);
+        effect.Reset();
         int uniqueID = 0;
         const bool foreign = stored.ReadInt("uniqueID", uniqueID) && uniqueID != effect.effect.uniqueID;
         const bool accepted = adapter.DeSerialize(stored);

@@ -65,6 +65,25 @@ public:
         m_values[static_cast<std::size_t>(program)][static_cast<std::size_t>(index)] = value;
     }
     int HostSets() const { return setParameterCalls + setProgramCalls + setChunkCalls + setNameCalls; }
+    // Back to the state after construction (for a fuzz target that keeps one effect).
+    void Reset()
+    {
+        chunk.clear();
+        lastChunk.clear();
+        lastChunkIndex = -1;
+        setParameterCalls = 0;
+        highestParameterSet = -1;
+        highestProgramSet = -1;
+        setProgramCalls = 0;
+        setChunkCalls = 0;
+        setNameCalls = 0;
+        m_program = 0;
+        for (std::size_t p = 0; p < m_names.size(); ++p)
+        {
+            m_names[p] = "Program " + std::to_string(p);
+            std::fill(m_values[p].begin(), m_values[p].end(), 0.0f);
+        }
+    }
 
 private:
     static CFakeVstEffect& Self(Orvel::Platform::VST2::AEffect* effect)
