@@ -84,12 +84,12 @@ void CLatencyDelayLines::Feed(const IConstAudioStreams* inputs, int n)
         const IAudioStream& input = inputs->GetAt(c);
         const float* samples = input.GetConstBuffer();
         const int stride = input.GetStride();
-        const int length = std::min(n, input.GetSamplesCount());
-        for (int k = 0; k < n; ++k)
-        {
-            const bool inside = samples != nullptr && k < length && !input.IsSilent();
-            channel.ring.Write(inside ? samples[static_cast<std::ptrdiff_t>(k) * stride] : 0.0f);
-        }
+        // Samples past the stream's end, and silent streams, feed zeros.
+        const int length = samples != nullptr && !input.IsSilent() ? std::min(n, input.GetSamplesCount()) : 0;
+        for (int k = 0; k < length; ++k)
+            channel.ring.Write(samples[static_cast<std::ptrdiff_t>(k) * stride]);
+        for (int k = std::max(length, 0); k < n; ++k)
+            channel.ring.Write(0.0f);
         channel.cleared = false;
     }
 }

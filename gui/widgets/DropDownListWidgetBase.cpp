@@ -21,7 +21,7 @@ double RoundHalfAway(double value)
 CDropDownListWidgetBase::CDropDownListWidgetBase()
 {
     double scale = GetSystemTextScaleFactor();
-    SetSize({RoundHalfAway(75 * scale), RoundHalfAway(23 * scale)});
+    SetSize({static_cast<int>(RoundHalfAway(75 * scale)), static_cast<int>(RoundHalfAway(23 * scale))});
 }
 
 CDropDownListWidgetBase::~CDropDownListWidgetBase()

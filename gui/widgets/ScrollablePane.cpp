@@ -88,7 +88,7 @@ bool CScrollablePane::UpdateScrollBars(bool resetPosition)
     }
     bool moved = position[0] != oldPosition[0] || position[1] != oldPosition[1];
     if (moved && m_content.GetObject() != nullptr)
-        m_content.GetObject()->SetPosition({double(-position[0]), double(-position[1])});
+        m_content.GetObject()->SetPosition({static_cast<int>(-position[0]), static_cast<int>(-position[1])});
     m_updating = false;
     return true;
 }

@@ -62,6 +62,16 @@ double ReadX11TextScale();
 // The X window that shows a top-level, 0 while it has none (hidden, another thread's,
 // or not the X11 backend).
 unsigned long X11WindowOf(HWND topLevel);
+// The X window of the native child of a layer window (a child window whose
+// view draws with its own X connection: OpenGL views, hosted plug-in editors),
+// made on the first call: a subwindow of the top-level's X window at the
+// layer window's client rectangle that follows its moves, sizes and
+// visibility and lies above its virtual siblings; it goes with the layer
+// window. 0 without the X11 backend, off the GUI thread, or while the
+// top-level has no X window. GUI thread.
+unsigned long GetNativeChildWindow(HWND window);
+// Gives the layer window that client size (its native child follows at once).
+void ResizeNativeChildWindow(HWND window, int width, int height);
 // The layer's virtual key for an X KeySym, 0 for keys the layer does not name.
 int VirtualKeyOfKeySym(unsigned long keySym);
 // A key that has no virtual key presses as characters only; its release goes out as a

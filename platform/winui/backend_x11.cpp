@@ -27,6 +27,7 @@
 #include "platform/winui/clipboard_internal.h"
 #include "platform/winui/cursors_x11.h"
 #include "platform/winui/internal.h"
+#include "platform/winui/native_children_x11.h"
 #include "platform/winui/x11_errors.h"
 
 #include <X11/XKBlib.h>
@@ -279,7 +280,34 @@ public:
         return it != m_mirrors.end() && it->second.mapped ? it->second.xwindow : 0;
     }
 
+    // The native child of a layer window, made now when its top-level has an X window.
+    unsigned long NativeChildOf(HWND child)
+    {
+        if (!OnGuiThread())
+            return 0;
+        m_nativeChildren.Register(child);
+        Sync();
+        // Another connection (the plug-in's) may use the window at once.
+        XSync(m_display, False);
+        return m_nativeChildren.WindowOf(child);
+    }
+
+    void SyncNativeChildren()
+    {
+        if (!OnGuiThread())
+            return;
+        Sync();
+        XSync(m_display, False);
+    }
+
 private:
+    ::Window MirrorWindowOf(HWND topLevel)
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        auto it = m_mirrors.find(topLevel);
+        return it != m_mirrors.end() ? it->second.xwindow : 0;
+    }
+
     enum EAtom
     {
         eProtocols,
@@ -346,30 +374,33 @@ private:
     {
         m_threadId = GetCurrentThreadId();
         std::vector<Wanted> wanted = ReadWanted();
-        std::lock_guard<std::mutex> guard(m_mutex);
-        for (auto it = m_mirrors.begin(); it != m_mirrors.end();)
         {
-            bool alive = std::any_of(wanted.begin(), wanted.end(),
-                                     [&](const Wanted& w) { return w.handle == it->first; });
-            if (alive)
+            std::lock_guard<std::mutex> guard(m_mutex);
+            for (auto it = m_mirrors.begin(); it != m_mirrors.end();)
             {
-                ++it;
-                continue;
-            }
-            Forget(it->second);
-            it = m_mirrors.erase(it);
-        }
-        for (const Wanted& want : wanted)
-        {
-            auto it = m_mirrors.find(want.handle);
-            if (it == m_mirrors.end())
-            {
-                if (!want.visible)
+                bool alive = std::any_of(wanted.begin(), wanted.end(),
+                                         [&](const Wanted& w) { return w.handle == it->first; });
+                if (alive)
+                {
+                    ++it;
                     continue;
-                it = m_mirrors.emplace(want.handle, Create(want)).first;
+                }
+                Forget(it->second);
+                it = m_mirrors.erase(it);
             }
-            Update(it->second, want);
+            for (const Wanted& want : wanted)
+            {
+                auto it = m_mirrors.find(want.handle);
+                if (it == m_mirrors.end())
+                {
+                    if (!want.visible)
+                        continue;
+                    it = m_mirrors.emplace(want.handle, Create(want)).first;
+                }
+                Update(it->second, want);
+            }
         }
+        m_nativeChildren.Sync(m_display, [this](HWND top) { return MirrorWindowOf(top); });
     }
 
     Mirror Create(const Wanted& want)
@@ -988,6 +1019,7 @@ private:
     std::map<HWND, Mirror> m_mirrors;
     std::map<::Window, HWND> m_byXWindow;
     std::map<::Window, XIC> m_ics;
+    CX11NativeChildren m_nativeChildren; // GUI thread only
 };
 
 CX11Backend* g_x11 = nullptr;
@@ -1058,6 +1090,20 @@ double ReadX11TextScale()
 unsigned long X11WindowOf(HWND topLevel)
 {
     return g_x11 != nullptr ? g_x11->WindowOf(topLevel) : 0;
+}
+
+unsigned long GetNativeChildWindow(HWND window)
+{
+    return g_x11 != nullptr && window != nullptr && IsWindow(window) ? g_x11->NativeChildOf(window) : 0;
+}
+
+void ResizeNativeChildWindow(HWND window, int width, int height)
+{
+    if (window == nullptr || width <= 0 || height <= 0)
+        return;
+    SetWindowPos(window, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (g_x11 != nullptr)
+        g_x11->SyncNativeChildren();
 }
 
 } // namespace Orvel::WinUi

@@ -1,0 +1,499 @@
+#include "hosting/vst2/VSTAudioProcessor.h"
+
+#include "datamodel/processing/TransportInfo.h"
+#include "hosting/common/HostedText.h"
+#include "platform/vst2/VST2Extensions.h"
+#include "platform/vst2/VST2SpeakerArrangement.h"
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+
+namespace Orvel::Audio::VSTHost
+{
+
+using namespace Platform::VST2;
+
+namespace
+{
+
+bool AskVSTProcessorCanDo(AEffect* effect, const char* text, intptr_t* answer = nullptr)
+{
+    const intptr_t result = effect->dispatcher(effect, effCanDo, 0, 0, const_cast<char*>(text), 0.0f);
+    if (answer != nullptr)
+        *answer = result;
+    return result != 0;
+}
+
+// The channel names the effect gives for its pins ("" when it gives none).
+template <class Info>
+std::vector<Info> ReadVSTPinNames(AEffect* effect, int opcode, int count)
+{
+    std::vector<Info> infos;
+    infos.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+    {
+        CVSTPinProperties properties{};
+        std::string label;
+        if (effect->dispatcher(effect, opcode, i, 0, &properties, 0.0f) != 0)
+            label = Hosting::MakeHostedTextUTF8(Hosting::ReadHostedTextBuffer(properties.label, 64).c_str());
+        infos.emplace_back(label.empty() ? nullptr : label.c_str());
+    }
+    return infos;
+}
+
+// The transport's whole frames per second -> the effect's frame-rate code; 0
+// for rates it has no code for (and for none).
+int VSTFrameRateCode(int framesPerSecond)
+{
+    switch (framesPerSecond)
+    {
+    case 24:
+        return 0;
+    case 25:
+        return 1;
+    case 30:
+        return 3;
+    case 60:
+        return 13;
+    default:
+        return 0;
+    }
+}
+
+double MonotonicNanoseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
+}
+
+void CopyStreamSamples(const DSP::IAudioStream& source, DSP::CDynamicAudioStream& target, int frames)
+{
+    target.SetSamplesCount(frames, false);
+    float* out = target.GetBuffer();
+    const float* in = source.GetConstBuffer();
+    const int stride = source.GetStride();
+    const int available = std::min(frames, source.GetSamplesCount());
+    if (in == nullptr || source.IsSilent())
+    {
+        std::fill(out, out + frames, 0.0f);
+        return;
+    }
+    for (int i = 0; i < available; ++i)
+        out[i] = in[static_cast<std::ptrdiff_t>(i) * stride];
+    std::fill(out + available, out + frames, 0.0f);
+}
+
+int PositiveCount(int count)
+{
+    return std::max(count, 0);
+}
+
+} // namespace
+
+CVSTAudioProcessor::CVSTAudioProcessor(AEffect* effect, VSTHostCallbackProc host)
+    : m_params(effect, host, AskVSTProcessorCanDo(effect, "hasCockosExtensions")), m_effect(effect),
+      m_midiTarget(m_eventList), m_pendingMIDI(CVSTEventList::kCapacity)
+{
+    const int inputs = PositiveCount(effect->numInputs);
+    const int outputs = PositiveCount(effect->numOutputs);
+    const std::vector<DSP::CInputInfo> inputNames = ReadVSTPinNames<DSP::CInputInfo>(effect, effGetInputProperties, inputs);
+    const std::vector<DSP::COutputInfo> outputNames =
+        ReadVSTPinNames<DSP::COutputInfo>(effect, effGetOutputProperties, outputs);
+    m_processInfo = DSP::CProcessInfo(inputs, outputs, inputNames.data(), outputNames.data());
+    m_currentConfiguration = m_processInfo;
+    m_bypassDelays.SetChannelCount(1);
+    m_timeInfo.sampleRate = m_sampleRate.load();
+    m_timeInfo.timeSigNumerator = 4;
+    m_timeInfo.timeSigDenominator = 4;
+    m_timeInfo.tempo = 100.0;
+    m_timeInfo.flags = kVstPpqPosValid | kVstBarsValid | kVstNanosValid;
+    m_timeInfo.nanoSeconds = MonotonicNanoseconds();
+    PrepareChannelPointers(false);
+    intptr_t answer = 0;
+    AskVSTProcessorCanDo(effect, "bypass", &answer);
+    m_effectBypasses = answer == 1;
+    AskVSTProcessorCanDo(effect, "receiveTimeInfo", &answer);
+    m_wantsTimeInfo = answer == 1;
+}
+
+CVSTAudioProcessor::~CVSTAudioProcessor() = default;
+
+int CVSTAudioProcessor::GetTailSize() const
+{
+    const intptr_t answer = m_effect->dispatcher(m_effect, effGetTailSize, 0, 0, nullptr, 0.0f);
+    if (answer == 0)
+        return -1;
+    if (answer == 1)
+        return 0;
+    return static_cast<int>(answer);
+}
+
+int CVSTAudioProcessor::GetLatency() const
+{
+    return m_effect->initialDelay;
+}
+
+int CVSTAudioProcessor::GetBlockSizeForEffect() const
+{
+    return m_blockSize > 0 ? m_blockSize : kDefaultBlockSize;
+}
+
+void CVSTAudioProcessor::Init(double sampleRate, const Plugin::CAudioInitSettings& settings)
+{
+    Stop();
+    m_processLevel = settings.offline ? 4 : 0;
+    m_sampleRate = sampleRate;
+    m_effect->dispatcher(m_effect, effSetSampleRate, 0, 0, nullptr, static_cast<float>(sampleRate));
+    m_blockSize = settings.maxBlockSize >= 1 ? settings.maxBlockSize : 0;
+    const int told = settings.maxBlockSize >= 1 ? settings.maxBlockSize : kDefaultBlockSize;
+    m_effect->dispatcher(m_effect, effSetBlockSize, 0, told, nullptr, 0.0f);
+    for (auto& stream : m_scratch)
+        stream.SetSamplesCount(told, false);
+    NegotiateArrangement(settings);
+    Start();
+    PrepareChannelPointers(true);
+}
+
+void CVSTAudioProcessor::NegotiateArrangement(const Plugin::CAudioInitSettings& settings)
+{
+    const int effectInputs = PositiveCount(m_effect->numInputs);
+    const int effectOutputs = PositiveCount(m_effect->numOutputs);
+    // A negative count asks for every channel of the effect.
+    const int n = settings.inputChannels < 0 ? effectInputs : std::min(effectInputs, settings.inputChannels);
+    const int m = settings.outputChannels < 0 ? effectOutputs : std::min(effectOutputs, settings.outputChannels);
+    CSpeakerArrangementRecord inputRecord(n);
+    CSpeakerArrangementRecord outputRecord(m);
+    const intptr_t accepted = m_effect->dispatcher(m_effect, effSetSpeakerArrangement, 0,
+                                                   reinterpret_cast<intptr_t>(inputRecord.Get()), outputRecord.Get(),
+                                                   0.0f);
+    if (accepted == 0)
+    {
+        m_currentConfiguration = m_processInfo;
+        return;
+    }
+    std::vector<DSP::CInputInfo> inputs;
+    std::vector<DSP::COutputInfo> outputs;
+    for (int i = 0; i < n; ++i)
+        inputs.emplace_back(m_processInfo.GetInputs().GetAt(i).GetName());
+    for (int i = 0; i < m; ++i)
+        outputs.emplace_back(m_processInfo.GetOutputs().GetAt(i).GetName());
+    m_currentConfiguration = DSP::CIOConfiguration(n, m, "Main", inputs.data(), outputs.data());
+}
+
+void CVSTAudioProcessor::Start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    m_effect->dispatcher(m_effect, effMainsChanged, 0, 1, nullptr, 0.0f);
+}
+
+void CVSTAudioProcessor::Stop()
+{
+    if (!m_started)
+        return;
+    m_started = false;
+    m_effect->dispatcher(m_effect, effMainsChanged, 0, 0, nullptr, 0.0f);
+}
+
+void CVSTAudioProcessor::SetBypass(bool bypass)
+{
+    if (m_effectBypasses)
+        m_effect->dispatcher(m_effect, effSetBypass, 0, bypass ? 1 : 0, nullptr, 0.0f);
+    if (m_bypassed.exchange(bypass) != bypass)
+        m_bypassEvent.Notify();
+}
+
+bool CVSTAudioProcessor::IsBypassed() const
+{
+    if (m_extensionsVersion > 1)
+    {
+        int size = 4;
+        int state = 0;
+        if (m_effect->dispatcher(m_effect, effVendorSpecific, ORVEL_VST2_EXTENSIONS_MAGIC,
+                                 reinterpret_cast<intptr_t>(&size), &state,
+                                 static_cast<float>(kVstExtGetBypass)) == ORVEL_VST2_EXTENSIONS_MAGIC)
+            m_bypassed = state != 0;
+    }
+    return m_bypassed.load();
+}
+
+Core::IEventProvider* CVSTAudioProcessor::GetBypassChangedEvent()
+{
+    if (m_effectBypasses)
+        return nullptr;
+    Core::IEventProvider* event = &m_bypassEvent;
+    return event;
+}
+
+void CVSTAudioProcessor::SetParamValue(int index, double value)
+{
+    if (index >= 0 && index < m_params.GetCount())
+        m_params.GetAdapter(index).SetValueSilently(value);
+}
+
+CVSTTimeInfo* CVSTAudioProcessor::GetTimeInfoRecord()
+{
+    m_wantsTimeInfo = true;
+    return &m_timeInfo;
+}
+
+void CVSTAudioProcessor::PrepareChannelPointers(bool resetDelays)
+{
+    if (m_effect->numInputs != static_cast<int>(m_inputPointers.size()) && m_effect->numInputs > 0)
+        m_inputPointers.assign(static_cast<std::size_t>(m_effect->numInputs), nullptr);
+    if (m_effect->numOutputs != static_cast<int>(m_outputPointers.size()) && m_effect->numOutputs > 0)
+    {
+        m_outputPointers.assign(static_cast<std::size_t>(m_effect->numOutputs), nullptr);
+        m_outputInScratch.assign(m_outputPointers.size(), 0);
+    }
+    const std::size_t scratch = std::max(m_inputPointers.size(), m_outputPointers.size());
+    if (m_scratch.size() != scratch)
+    {
+        const int samples = GetBlockSizeForEffect();
+        m_scratch.resize(scratch);
+        for (auto& stream : m_scratch)
+            stream.SetSamplesCount(samples, false);
+    }
+    if (resetDelays)
+        m_bypassDelays.Reset(GetLatency(),
+                             static_cast<int>(std::min(m_inputPointers.size(), m_outputPointers.size())));
+}
+
+void CVSTAudioProcessor::UpdateTimeInfo(const Plugin::CAudioProcessData& block)
+{
+    if (!m_wantsTimeInfo.load())
+        return;
+    CVSTTimeInfo info{};
+    info.sampleRate = m_sampleRate.load();
+    if (const ITransportInfo* transport = block.transport)
+    {
+        info.samplePos = static_cast<double>(transport->GetSamplePosition());
+        info.tempo = transport->GetTempo();
+        info.timeSigNumerator = transport->GetTimeSigNumerator();
+        info.timeSigDenominator = transport->GetTimeSigDenominator();
+        info.ppqPos = transport->GetPPQPosition();
+        info.barStartPos = transport->GetBarStartPPQPosition();
+        if (transport->IsPlaying())
+            info.flags |= kVstTransportPlaying | kVstTransportChanged;
+        if (transport->IsRecording())
+            info.flags |= kVstTransportRecording | kVstTransportChanged;
+        if (transport->IsCycleActive())
+        {
+            info.cycleStartPos = transport->GetCycleStartPPQPosition();
+            info.cycleEndPos = transport->GetCycleEndPPQPosition();
+            info.flags |= kVstTransportCycleActive | kVstCyclePosValid;
+        }
+        info.smpteOffset = static_cast<int32_t>(transport->GetSMPTEOffset() * 80.0);
+        const int framesPerSecond = transport->GetSMPTEFrameRate();
+        info.smpteFrameRate = VSTFrameRateCode(framesPerSecond);
+        if (framesPerSecond == 24 || info.smpteFrameRate != 0)
+            info.flags |= kVstSmpteValid;
+    }
+    info.nanoSeconds = MonotonicNanoseconds();
+    info.flags |= kVstNanosValid;
+    if (info.tempo == 0.0)
+        info.tempo = 100.0;
+    else
+        info.flags |= kVstTempoValid;
+    if (info.timeSigNumerator != 0 && info.timeSigDenominator != 0)
+        info.flags |= kVstPpqPosValid | kVstBarsValid | kVstTimeSigValid;
+    else
+    {
+        info.timeSigNumerator = 4;
+        info.timeSigDenominator = 4;
+        info.flags |= kVstPpqPosValid | kVstBarsValid;
+    }
+    m_timeInfo = info;
+}
+
+void CVSTAudioProcessor::SetMIDIOutput(MIDI::IMIDITarget* output, bool inProcess)
+{
+    Core::CLockGuard guard(&m_midiOutputLock);
+    m_midiOutput = output;
+    m_inProcess = inProcess;
+    if (output != nullptr && m_pendingMIDI.GetCount() > 0)
+        output->AddEvents(m_pendingMIDI.GetEvents());
+    m_pendingMIDI.Clear();
+}
+
+bool CVSTAudioProcessor::OnEffectEvents(const CVSTEvents* events)
+{
+    if (events == nullptr || events->numEvents < 1)
+        return false;
+    Core::CLockGuard guard(&m_midiOutputLock);
+    MIDI::IMIDITarget* target = m_midiOutput;
+    if (target == nullptr && !m_inProcess)
+        target = &m_pendingMIDI;
+    if (target == nullptr)
+        return false;
+    bool all = true;
+    // The pointers lie beyond the declared two slots.
+    CVSTEvent* const* list = events->events;
+    for (int i = 0; i < events->numEvents; ++i)
+    {
+        const CVSTEvent* event = list[i];
+        if (event == nullptr)
+            continue;
+        if (event->type == kVstMidiType)
+        {
+            const auto* midi = reinterpret_cast<const CVSTMidiEvent*>(event);
+            MIDI::CMIDIEvent converted;
+            std::memcpy(converted.GetData(), midi->midiData, 4);
+            converted.SetSize(3);
+            converted.SetTime(midi->deltaFrames);
+            all = target->AddEvent(converted) && all;
+        }
+        else if (event->type == kVstSysExType)
+        {
+            const auto* sysex = reinterpret_cast<const CVSTSysExEvent*>(event);
+            const int length = sysex->sysexDump != nullptr ? std::max(sysex->dumpBytes, 0) : 0;
+            for (int offset = 0; offset < length; offset += 4)
+            {
+                MIDI::CMIDIEvent piece;
+                unsigned char* data = piece.GetData();
+                std::memset(data, 0, 4);
+                std::memcpy(data, sysex->sysexDump + offset, static_cast<std::size_t>(std::min(4, length - offset)));
+                piece.SetSize(4);
+                piece.SetTime(sysex->deltaFrames);
+                all = target->AddEvent(piece) && all;
+            }
+        }
+    }
+    return all;
+}
+
+void CVSTAudioProcessor::CallEffect(int frames)
+{
+    if (m_effect->processReplacing == nullptr)
+        return;
+    float** inputs = m_inputPointers.empty() ? nullptr : m_inputPointers.data();
+    float** outputs = m_outputPointers.empty() ? nullptr : m_outputPointers.data();
+    if (m_blockSize != 0 || frames <= kDefaultBlockSize)
+    {
+        m_effect->processReplacing(m_effect, inputs, outputs, frames);
+        return;
+    }
+    for (int done = 0; done < frames;)
+    {
+        const int slice = std::min(kDefaultBlockSize, frames - done);
+        m_effect->processReplacing(m_effect, inputs, outputs, slice);
+        for (auto& pointer : m_inputPointers)
+            pointer += slice;
+        for (auto& pointer : m_outputPointers)
+            pointer += slice;
+        done += slice;
+    }
+}
+
+void CVSTAudioProcessor::Process(Plugin::CAudioProcessData& block)
+{
+    const int frames = std::max(block.sampleCount, 0);
+    // The block record carries no offline flag of its own: the level set at Init stays.
+    if (static_cast<int>(m_inputPointers.size()) < m_effect->numInputs ||
+        static_cast<int>(m_outputPointers.size()) < m_effect->numOutputs)
+        PrepareChannelPointers(true);
+    UpdateTimeInfo(block);
+    SetMIDIOutput(block.midiOutput, true);
+
+    bool runEffect = true;
+    if (!m_effectBypasses)
+    {
+        const int latency = GetLatency();
+        m_bypassDelays.SetAllDelays(latency);
+        // Without latency a bypass needs no history: the lines are fed only when it would lag.
+        if (!m_bypassed.load())
+        {
+            if (latency > 0)
+                m_bypassDelays.Feed(block.inputs, frames);
+        }
+        else
+        {
+            if (block.outputs != nullptr)
+                m_bypassDelays.ProcessBypassed(block.inputs, block.outputs, frames);
+            if (block.midiInput != nullptr && block.midiOutput != nullptr)
+                block.midiOutput->AddEvents(*block.midiInput);
+            runEffect = false;
+        }
+    }
+
+    if (runEffect)
+    {
+        if (block.midiInput != nullptr)
+        {
+            m_midiTarget.AddEvents(*block.midiInput);
+            if (m_eventList.GetCount() > 0)
+                m_effect->dispatcher(m_effect, effProcessEvents, 0, 0, m_eventList.Get(), 0.0f);
+        }
+        const int blockInputs = block.inputs != nullptr ? block.inputs->GetCount() : 0;
+        for (std::size_t j = 0; j < m_inputPointers.size(); ++j)
+        {
+            const int index = static_cast<int>(j);
+            if (index < blockInputs)
+            {
+                const DSP::IAudioStream& stream = block.inputs->GetAt(index);
+                const float* buffer = stream.GetConstBuffer();
+                if (buffer != nullptr && stream.GetStride() == 1 && stream.GetSamplesCount() >= frames &&
+                    !stream.IsSilent())
+                {
+                    m_inputPointers[j] = const_cast<float*>(buffer);
+                    continue;
+                }
+                CopyStreamSamples(stream, m_scratch[j], frames);
+            }
+            else if (blockInputs == 1)
+                CopyStreamSamples(block.inputs->GetAt(0), m_scratch[j], frames); // a mono source feeds every input
+            else
+            {
+                m_scratch[j].SetSamplesCount(frames, false);
+                m_scratch[j].ZeroSamples();
+            }
+            m_inputPointers[j] = m_scratch[j].GetBuffer();
+        }
+        const int blockOutputs = block.outputs != nullptr ? block.outputs->GetCount() : 0;
+        for (std::size_t i = 0; i < m_outputPointers.size(); ++i)
+        {
+            const int index = static_cast<int>(i);
+            if (index < blockOutputs)
+            {
+                DSP::IAudioStream& stream = block.outputs->GetAt(index);
+                if (stream.GetStride() == 1 && stream.GetSamplesCount() >= frames)
+                {
+                    if (float* buffer = stream.GetBuffer())
+                    {
+                        m_outputPointers[i] = buffer;
+                        m_outputInScratch[i] = 0;
+                        continue;
+                    }
+                }
+            }
+            m_scratch[i].SetSamplesCount(frames, false);
+            m_outputPointers[i] = m_scratch[i].GetBuffer();
+            m_outputInScratch[i] = 1;
+        }
+        CallEffect(frames);
+        const int configuredOutputs = m_currentConfiguration.GetOutputs().GetCount();
+        for (std::size_t i = 0; i < m_outputPointers.size(); ++i)
+        {
+            const int index = static_cast<int>(i);
+            if (m_outputInScratch[i] == 0 || index >= blockOutputs || index >= configuredOutputs)
+                continue;
+            DSP::IAudioStream& stream = block.outputs->GetAt(index);
+            const int stride = stream.GetStride();
+            float* target = stream.GetBuffer();
+            if (target == nullptr || stride == 1)
+                continue;
+            const float* source = m_scratch[i].GetConstBuffer();
+            const int count = std::min(frames, stream.GetSamplesCount());
+            for (int s = 0; s < count; ++s)
+                target[static_cast<std::ptrdiff_t>(s) * stride] = source[s];
+        }
+    }
+
+    m_midiTarget.EndBlock();
+    SetMIDIOutput(nullptr, false);
+}
+
+} // namespace Orvel::Audio::VSTHost

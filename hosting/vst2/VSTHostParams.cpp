@@ -1,0 +1,333 @@
+#include "hosting/vst2/VSTHostParams.h"
+
+#include "core/EventProvider.h"
+#include "core/StringFunctions.h"
+#include "datamodel/proxies/MTSharedMetadata.h"
+#include "hosting/common/HostedText.h"
+#include "hosting/common/PluginParamDescription.h"
+#include "platform/vst2/VST2Extensions.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace Orvel::Audio::VSTHost
+{
+
+using namespace Platform::VST2;
+using DataModel::Objects::IParamValueToText;
+
+namespace
+{
+
+// Buffers handed to the effect are one byte longer than the size asked of it,
+// and that byte stays 0: an effect that writes the whole size still ends terminated.
+constexpr std::size_t kVSTParamTextSize = 256;
+
+char* NewParamText(const std::string& text)
+{
+    char* copy = new char[text.size() + 1];
+    std::memcpy(copy, text.c_str(), text.size() + 1);
+    return copy;
+}
+
+std::string PercentText(double value)
+{
+    char buffer[64];
+    std::snprintf(buffer, sizeof(buffer), "%.0f", value * 100.0);
+    return buffer;
+}
+
+// The value as the display extension receives it: 0 for values whose
+// exponent bits are all zero (zero and denormals).
+float DisplayExtensionValue(double value)
+{
+    const float f = static_cast<float>(value);
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &f, sizeof(bits));
+    return (bits & 0x7F800000u) == 0 ? 0.0f : f;
+}
+
+bool ParseParamNumber(const char* text, double& value)
+{
+    double parsed = 0.0;
+    if (Core::ParseDouble(text, parsed) <= 0)
+        return false;
+    value = parsed;
+    return true;
+}
+
+class CVSTParamValueToText : public IParamValueToText
+{
+public:
+    explicit CVSTParamValueToText(const CVSTHostParamAdapter* adapter) : m_adapter(adapter) {}
+
+    void ValueToText(double value, char** text) const override
+    {
+        if (text == nullptr)
+            return;
+        std::string converted;
+        *text = m_adapter != nullptr && m_adapter->ValueToText(value, converted) ? NewParamText(converted) : nullptr;
+    }
+    bool TextToValue(const char* text, double* value) const override
+    {
+        double converted = 0.0;
+        if (m_adapter == nullptr || value == nullptr || !m_adapter->TextToValue(text, converted))
+            return false;
+        *value = converted;
+        return true;
+    }
+    IParamValueToText* Clone() const override { return new CVSTParamValueToText(m_adapter); }
+
+private:
+    const CVSTHostParamAdapter* m_adapter;
+};
+
+} // namespace
+
+CVSTHostParamAdapter::CVSTHostParamAdapter()
+    : m_info(2, 0.0, 1.0, 0.0, nullptr, nullptr, nullptr, new CVSTParamValueToText(this)),
+      m_valueChanged(std::make_unique<System::CMTEventProvider>()),
+      m_captureEvent(std::make_unique<System::CMTEventProvider>()),
+      m_releaseEvent(std::make_unique<System::CMTEventProvider>())
+{
+}
+
+CVSTHostParamAdapter::~CVSTHostParamAdapter() = default;
+
+std::string CVSTHostParamAdapter::ReadEffectText(int opcode, std::size_t bufferSize) const
+{
+    std::vector<char> buffer(bufferSize + 1, 0);
+    m_effect->dispatcher(m_effect, opcode, m_index, 0, buffer.data(), 0.0f);
+    buffer[bufferSize] = 0;
+    return Hosting::MakeHostedTextUTF8(buffer.data());
+}
+
+void CVSTHostParamAdapter::ReadDescription()
+{
+    m_name = ReadEffectText(effGetParamName, kVSTParamTextSize);
+    m_unit = ReadEffectText(effGetParamLabel, kVSTParamTextSize);
+    m_percent = true;
+    if (m_displayExtension)
+    {
+        std::vector<char> buffer(kVSTParamTextSize + 1, 0);
+        const intptr_t answer =
+            m_effect->dispatcher(m_effect, effVendorSpecific, ORVEL_VST2_DISPLAY_EXTENSION_INDEX, m_index,
+                                 buffer.data(), 0.0f);
+        if (answer >= ORVEL_VST2_DISPLAY_EXTENSION_ANSWER && buffer[0] != 0)
+            m_percent = false;
+    }
+    if (m_percent)
+        m_unit = "%";
+    m_label = ReadEffectText(effGetParamLabel, kVSTParamTextSize);
+}
+
+void CVSTHostParamAdapter::Setup(AEffect* effect, VSTHostCallbackProc host, int index, bool displayExtension,
+                                 bool withMetadata)
+{
+    m_effect = effect;
+    m_host = host;
+    m_index = index;
+    m_displayExtension = displayExtension;
+    if (m_effect == nullptr)
+        return;
+    ReadDescription();
+    m_info.SetName(m_name.c_str());
+    m_info.SetUnit(m_unit.c_str());
+    if (withMetadata)
+    {
+        auto* metadata = new DataModel::Objects::CMTSharedMetadata();
+        m_displayChanged = Hosting::CreatePluginParamDescription(*metadata, m_info);
+        m_info.AttachUserData(metadata, true);
+        m_metadata = metadata;
+    }
+}
+
+double CVSTHostParamAdapter::GetValue() const
+{
+    return m_effect != nullptr ? static_cast<double>(m_effect->getParameter(m_effect, m_index)) : 0.0;
+}
+
+void CVSTHostParamAdapter::SetValue(double value)
+{
+    if (m_effect == nullptr)
+        return;
+    const float f = static_cast<float>(value);
+    if (m_effect->getParameter(m_effect, m_index) == f)
+        return;
+    m_effect->setParameter(m_effect, m_index, f);
+    // The host callback turns this into OnValueChanged: the event fires once.
+    if (m_host != nullptr)
+        m_host(m_effect, audioMasterAutomate, m_index, 0, nullptr, f);
+}
+
+void CVSTHostParamAdapter::SetValueSilently(double value)
+{
+    if (m_effect != nullptr)
+        m_effect->setParameter(m_effect, m_index, static_cast<float>(value));
+}
+
+const char* CVSTHostParamAdapter::GetValueText() const
+{
+    if (m_effect == nullptr)
+        return NewParamText("");
+    const std::string display = ReadEffectText(effGetParamDisplay, kVSTParamTextSize + 1);
+    if (display.empty())
+        return NewParamText(PercentText(GetValue()));
+    return NewParamText(m_label.empty() ? display : display + " " + m_label);
+}
+
+void CVSTHostParamAdapter::SetValueFromText(const char* text)
+{
+    if (m_effect == nullptr || text == nullptr)
+        return;
+    // The effect may take the text itself.
+    if (m_effect->dispatcher(m_effect, effString2Parameter, m_index, 0, const_cast<char*>(text), 0.0f) != 0)
+        return;
+    double value = 0.0;
+    if (!ParseParamNumber(text, value))
+        return;
+    SetValue(std::clamp(value * 0.01, m_info.GetMin(), m_info.GetMax()));
+}
+
+bool CVSTHostParamAdapter::ValueToText(double value, std::string& text) const
+{
+    if (m_effect == nullptr)
+        return false;
+    if (m_displayExtension)
+    {
+        std::vector<char> buffer(kVSTParamTextSize + 1, 0);
+        const intptr_t answer =
+            m_effect->dispatcher(m_effect, effVendorSpecific, ORVEL_VST2_DISPLAY_EXTENSION_INDEX, m_index,
+                                 buffer.data(), DisplayExtensionValue(value));
+        buffer[kVSTParamTextSize - 1] = 0;
+        if (answer >= ORVEL_VST2_DISPLAY_EXTENSION_ANSWER && buffer[0] != 0)
+        {
+            text = Hosting::MakeHostedTextUTF8(buffer.data());
+            return true;
+        }
+    }
+    text = PercentText(value);
+    return true;
+}
+
+bool CVSTHostParamAdapter::TextToValue(const char* text, double& value) const
+{
+    if (m_effect == nullptr || text == nullptr)
+        return false;
+    if (m_displayExtension)
+    {
+        std::vector<char> buffer(kVSTParamTextSize + 1, 0);
+        std::strncpy(buffer.data(), text, kVSTParamTextSize - 1);
+        const intptr_t answer = m_effect->dispatcher(m_effect, effVendorSpecific, effString2Parameter, m_index,
+                                                     buffer.data(), 0.0f);
+        buffer[kVSTParamTextSize] = 0;
+        if (answer >= ORVEL_VST2_DISPLAY_EXTENSION_ANSWER && buffer[0] != 0)
+        {
+            double parsed = 0.0;
+            ParseParamNumber(buffer.data(), parsed);
+            value = parsed;
+            return true;
+        }
+    }
+    if (!m_percent)
+        return false;
+    double parsed = 0.0;
+    if (!ParseParamNumber(text, parsed))
+        return false;
+    value = parsed * 0.01;
+    return true;
+}
+
+Core::IEventProvider& CVSTHostParamAdapter::GetValueChangedEvent() const
+{
+    return *m_valueChanged;
+}
+
+Core::IEventProvider& CVSTHostParamAdapter::GetCaptureEvent() const
+{
+    return *m_captureEvent;
+}
+
+Core::IEventProvider& CVSTHostParamAdapter::GetReleaseEvent() const
+{
+    return *m_releaseEvent;
+}
+
+void CVSTHostParamAdapter::Capture()
+{
+    if (m_captured.load())
+        return;
+    if (m_host != nullptr && m_effect != nullptr)
+    {
+        // The host callback answers with OnBeginEdit.
+        m_host(m_effect, audioMasterBeginEdit, m_index, 0, nullptr, 0.0f);
+        if (m_captured.load())
+            return;
+        OnBeginEdit();
+        return;
+    }
+    // Nobody to tell without a host callback.
+    m_captured.store(true);
+}
+
+void CVSTHostParamAdapter::Release()
+{
+    if (!m_captured.load())
+        return;
+    if (m_host != nullptr && m_effect != nullptr)
+    {
+        m_host(m_effect, audioMasterEndEdit, m_index, 0, nullptr, 0.0f);
+        if (!m_captured.load())
+            return;
+        OnEndEdit();
+        return;
+    }
+    m_captured.store(false);
+}
+
+void CVSTHostParamAdapter::OnBeginEdit()
+{
+    if (!m_captured.exchange(true))
+        m_captureEvent->Notify();
+}
+
+void CVSTHostParamAdapter::OnEndEdit()
+{
+    if (m_captured.exchange(false))
+        m_releaseEvent->Notify();
+}
+
+void CVSTHostParamAdapter::OnValueChanged()
+{
+    m_valueChanged->Notify();
+}
+
+void CVSTHostParamAdapter::RefreshInfo()
+{
+    if (m_effect == nullptr)
+        return;
+    CVSTHostParamAdapter fresh;
+    fresh.Setup(m_effect, nullptr, m_index, m_displayExtension, false);
+    if (m_metadata != nullptr)
+        Hosting::UpdatePluginParamDescription(*m_metadata, fresh.GetInfo());
+    if (auto* notify = dynamic_cast<Core::INotify*>(m_displayChanged))
+        notify->Notify();
+}
+
+CVSTHostParamsAdapter::CVSTHostParamsAdapter(AEffect* effect, VSTHostCallbackProc host, bool displayExtension)
+{
+    m_count = effect != nullptr ? std::max(effect->numParams, 0) : 0;
+    m_params = std::make_unique<CVSTHostParamAdapter[]>(static_cast<std::size_t>(m_count));
+    for (int i = 0; i < m_count; ++i)
+        m_params[i].Setup(effect, host, i, displayExtension, true);
+}
+
+void CVSTHostParamsAdapter::RefreshInfos()
+{
+    for (int i = 0; i < m_count; ++i)
+        m_params[i].RefreshInfo();
+}
+
+} // namespace Orvel::Audio::VSTHost

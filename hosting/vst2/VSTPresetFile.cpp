@@ -1,0 +1,345 @@
+#include "hosting/vst2/VSTPresetFile.h"
+
+#include "core/ShellFolders.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+namespace Orvel::Audio::VSTHost
+{
+
+using namespace Platform::VST2;
+
+namespace
+{
+
+constexpr std::size_t kFxpImageHeader = 56;
+constexpr std::size_t kFxpChunkHeader = 60;
+constexpr std::size_t kFxbHeader = 156;
+constexpr std::size_t kFxbChunkHeader = 160;
+constexpr std::size_t kFxNameSize = 28;
+constexpr std::size_t kFxMinimumSize = 28;
+
+std::int32_t ReadBigEndian32(const unsigned char* p)
+{
+    const std::uint32_t value = (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) |
+                                (std::uint32_t(p[2]) << 8) | std::uint32_t(p[3]);
+    return static_cast<std::int32_t>(value);
+}
+
+float ReadBigEndianFloat(const unsigned char* p)
+{
+    const std::uint32_t bits = static_cast<std::uint32_t>(ReadBigEndian32(p));
+    float value = 0.0f;
+    std::memcpy(&value, &bits, sizeof(value));
+    return value;
+}
+
+void AppendBigEndian32(std::vector<unsigned char>& out, std::int32_t value)
+{
+    const auto bits = static_cast<std::uint32_t>(value);
+    out.push_back(static_cast<unsigned char>(bits >> 24));
+    out.push_back(static_cast<unsigned char>(bits >> 16));
+    out.push_back(static_cast<unsigned char>(bits >> 8));
+    out.push_back(static_cast<unsigned char>(bits));
+}
+
+void AppendBigEndianFloat(std::vector<unsigned char>& out, float value)
+{
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof(bits));
+    AppendBigEndian32(out, static_cast<std::int32_t>(bits));
+}
+
+void AppendTag(std::vector<unsigned char>& out, const char* tag)
+{
+    out.insert(out.end(), tag, tag + 4);
+}
+
+// A tag in the file's byte order or reversed.
+bool FxTagIs(const unsigned char* p, const char* tag)
+{
+    return std::memcmp(p, tag, 4) == 0 ||
+           (p[0] == tag[3] && p[1] == tag[2] && p[2] == tag[1] && p[3] == tag[0]);
+}
+
+// The name field as a terminated text.
+std::string FxName(const unsigned char* field)
+{
+    const char* text = reinterpret_cast<const char*>(field);
+    const void* end = std::memchr(text, 0, kFxNameSize);
+    return std::string(text, end != nullptr ? static_cast<const char*>(end) - text : kFxNameSize);
+}
+
+std::string DefaultPresetFolder()
+{
+    char* path = nullptr;
+    System::GetDocumentsFolderPath(&path);
+    std::unique_ptr<char[]> owned(path);
+    std::string folder = path != nullptr ? path : "";
+    std::error_code error;
+    if (!folder.empty() && !std::filesystem::exists(folder, error))
+        folder = std::filesystem::path(folder).parent_path().string();
+    return folder;
+}
+
+} // namespace
+
+CVSTPresetFile::CVSTPresetFile(AEffect* effect) : m_effect(effect), m_defaultFolder(DefaultPresetFolder()) {}
+
+int CVSTPresetFile::ProgramCount() const
+{
+    return std::max(m_effect->numPrograms, 0);
+}
+
+int CVSTPresetFile::ParamCount() const
+{
+    return std::max(m_effect->numParams, 0);
+}
+
+bool CVSTPresetFile::LoadFile(const char* path)
+{
+    if (path == nullptr)
+        return false;
+    std::FILE* file = std::fopen(path, "rb");
+    if (file == nullptr)
+        return false;
+    std::vector<unsigned char> data;
+    unsigned char buffer[65536];
+    bool failed = false;
+    for (;;)
+    {
+        const std::size_t read = std::fread(buffer, 1, sizeof(buffer), file);
+        data.insert(data.end(), buffer, buffer + read);
+        if (read < sizeof(buffer))
+        {
+            failed = std::ferror(file) != 0;
+            break;
+        }
+    }
+    std::fclose(file);
+    if (failed || data.empty())
+        return false;
+    return LoadData(data.data(), data.size());
+}
+
+bool CVSTPresetFile::ApplyProgramImage(const unsigned char* image, std::size_t available)
+{
+    if (available < kFxpImageHeader || !FxTagIs(image, "CcnK") || !FxTagIs(image + 8, "FxCk"))
+        return false;
+    const std::int32_t count = ReadBigEndian32(image + 24);
+    if (count < 0 || static_cast<std::uint64_t>(count) * 4 > available - kFxpImageHeader)
+        return false;
+    std::string name = FxName(image + 28);
+    m_effect->dispatcher(m_effect, effSetProgramName, 0, 0, name.data(), 0.0f);
+    // Values past the effect's own parameters are not set.
+    const int applied = std::min(count, ParamCount());
+    for (int i = 0; i < applied; ++i)
+        m_effect->setParameter(m_effect, i, ReadBigEndianFloat(image + kFxpImageHeader + 4 * std::size_t(i)));
+    return true;
+}
+
+bool CVSTPresetFile::LoadData(const unsigned char* data, std::size_t size)
+{
+    if (data == nullptr || size < kFxMinimumSize)
+        return false;
+    if (!FxTagIs(data, "CcnK") || ReadBigEndian32(data + 12) > 1)
+        return false;
+    const unsigned char* kind = data + 8;
+    if (FxTagIs(kind, "FxCk"))
+        return ApplyProgramImage(data, size);
+    if (FxTagIs(kind, "FPCh") || FxTagIs(kind, "FBCh"))
+    {
+        const bool program = FxTagIs(kind, "FPCh");
+        const std::size_t header = program ? kFxpChunkHeader : kFxbChunkHeader;
+        if (size < header)
+            return false;
+        const std::int32_t chunkSize = ReadBigEndian32(data + header - 4);
+        if (chunkSize < 0 || static_cast<std::uint64_t>(chunkSize) > size - header)
+            return false;
+        m_effect->dispatcher(m_effect, effSetChunk, program ? 1 : 0, chunkSize, const_cast<unsigned char*>(data + header),
+                             0.0f);
+        if (program)
+        {
+            std::string name = FxName(data + 28);
+            m_effect->dispatcher(m_effect, effSetProgramName, 0, 0, name.data(), 0.0f);
+        }
+        return true;
+    }
+    if (!FxTagIs(kind, "FxBk"))
+        return false;
+
+    if (size < kFxbHeader)
+        return false;
+    const std::int32_t programs = ReadBigEndian32(data + 24);
+    if (programs < 0 || programs > ProgramCount())
+        return false;
+    if (programs == 0)
+        return true;
+    if (size < kFxbHeader + kFxpImageHeader)
+        return false;
+    const std::int32_t params = ReadBigEndian32(data + kFxbHeader + 24);
+    if (params < 0)
+        return false;
+    const std::uint64_t imageSize = kFxpImageHeader + 4 * static_cast<std::uint64_t>(params);
+    const auto imageAt = [&](std::int64_t index) -> const unsigned char* {
+        const std::uint64_t offset = kFxbHeader + static_cast<std::uint64_t>(index) * imageSize;
+        return offset < size ? data + offset : nullptr;
+    };
+    const auto available = [&](const unsigned char* image) { return size - std::size_t(image - data); };
+    const intptr_t current = m_effect->dispatcher(m_effect, effGetProgram, 0, 0, nullptr, 0.0f);
+    for (std::int32_t l = 0; l < programs; ++l)
+    {
+        if (l == current)
+            continue;
+        const unsigned char* image = imageAt(l);
+        if (image == nullptr)
+            return false;
+        m_effect->dispatcher(m_effect, effSetProgram, 0, l, nullptr, 0.0f);
+        if (!ApplyProgramImage(image, available(image)))
+            return false;
+    }
+    m_effect->dispatcher(m_effect, effSetProgram, 0, current, nullptr, 0.0f);
+    if (current >= 0 && current < programs)
+        if (const unsigned char* image = imageAt(current))
+            ApplyProgramImage(image, available(image));
+    return true;
+}
+
+void CVSTPresetFile::AppendHeader(std::vector<unsigned char>& out, const char* tag, int count)
+{
+    AppendTag(out, "CcnK");
+    AppendBigEndian32(out, 0);
+    AppendTag(out, tag);
+    AppendBigEndian32(out, 1);
+    AppendBigEndian32(out, m_effect->uniqueID);
+    AppendBigEndian32(out, m_effect->version);
+    AppendBigEndian32(out, count);
+}
+
+void CVSTPresetFile::AppendProgramImage(std::vector<unsigned char>& out)
+{
+    const int params = ParamCount();
+    AppendHeader(out, "FxCk", params);
+    char name[97] = {};
+    m_effect->dispatcher(m_effect, effGetProgramName, 0, 0, name, 0.0f);
+    name[27] = 0;
+    const std::size_t nameAt = out.size();
+    out.resize(nameAt + kFxNameSize, 0);
+    std::memcpy(out.data() + nameAt, name, std::strlen(name));
+    for (int i = 0; i < params; ++i)
+        AppendBigEndianFloat(out, m_effect->getParameter(m_effect, i));
+}
+
+std::vector<unsigned char> CVSTPresetFile::BuildProgramFile()
+{
+    std::vector<unsigned char> out;
+    if ((m_effect->flags & effFlagsProgramChunks) == 0)
+    {
+        AppendProgramImage(out);
+        return out;
+    }
+    void* chunk = nullptr;
+    const intptr_t chunkSize = m_effect->dispatcher(m_effect, effGetChunk, 1, 0, &chunk, 0.0f);
+    AppendHeader(out, "FPCh", ParamCount());
+    char name[97] = {};
+    m_effect->dispatcher(m_effect, effGetProgramName, 0, 0, name, 0.0f);
+    name[27] = 0;
+    const std::size_t nameAt = out.size();
+    out.resize(nameAt + kFxNameSize, 0);
+    std::memcpy(out.data() + nameAt, name, std::strlen(name));
+    const bool hasChunk = chunk != nullptr && chunkSize > 0 && chunkSize <= INT32_MAX;
+    AppendBigEndian32(out, hasChunk ? static_cast<std::int32_t>(chunkSize) : 0);
+    if (hasChunk)
+        out.insert(out.end(), static_cast<unsigned char*>(chunk), static_cast<unsigned char*>(chunk) + chunkSize);
+    return out;
+}
+
+std::vector<unsigned char> CVSTPresetFile::BuildBankFile()
+{
+    std::vector<unsigned char> out;
+    const int programs = ProgramCount();
+    if ((m_effect->flags & effFlagsProgramChunks) != 0)
+    {
+        void* chunk = nullptr;
+        const intptr_t chunkSize = m_effect->dispatcher(m_effect, effGetChunk, 0, 0, &chunk, 0.0f);
+        AppendHeader(out, "FBCh", programs);
+        out.resize(kFxbHeader, 0);
+        const bool hasChunk = chunk != nullptr && chunkSize > 0 && chunkSize <= INT32_MAX;
+        AppendBigEndian32(out, hasChunk ? static_cast<std::int32_t>(chunkSize) : 0);
+        if (hasChunk)
+            out.insert(out.end(), static_cast<unsigned char*>(chunk), static_cast<unsigned char*>(chunk) + chunkSize);
+        return out;
+    }
+    AppendHeader(out, "FxBk", programs);
+    out.resize(kFxbHeader, 0);
+    std::vector<unsigned char> snapshot;
+    AppendProgramImage(snapshot);
+    const intptr_t current = m_effect->dispatcher(m_effect, effGetProgram, 0, 0, nullptr, 0.0f);
+    for (int m = 0; m < programs; ++m)
+    {
+        if (m == current)
+        {
+            out.insert(out.end(), snapshot.begin(), snapshot.end());
+            continue;
+        }
+        m_effect->dispatcher(m_effect, effSetProgram, 0, m, nullptr, 0.0f);
+        AppendProgramImage(out);
+    }
+    if (current >= 0)
+    {
+        // Back on the current program with exactly its name and values.
+        m_effect->dispatcher(m_effect, effSetProgram, 0, current, nullptr, 0.0f);
+        ApplyProgramImage(snapshot.data(), snapshot.size());
+    }
+    return out;
+}
+
+bool CVSTPresetFile::SaveFile(const char* path)
+{
+    if (path == nullptr)
+        return false;
+    const char* dot = std::strrchr(path, '.');
+    const bool bank = dot != nullptr && std::strcmp(dot, ".fxb") == 0;
+    return WriteFileReplacing(path, bank ? BuildBankFile() : BuildProgramFile());
+}
+
+bool WriteFileReplacing(const char* path, const std::vector<unsigned char>& bytes)
+{
+    if (path == nullptr || *path == '\0')
+        return false;
+    std::string temporary = std::string(path) + ".XXXXXX";
+    const int descriptor = mkstemp(temporary.data());
+    if (descriptor < 0)
+        return false;
+    bool ok = true;
+    std::size_t written = 0;
+    while (ok && written < bytes.size())
+    {
+        const ssize_t result = ::write(descriptor, bytes.data() + written, bytes.size() - written);
+        if (result < 0 && errno == EINTR)
+            continue;
+        if (result <= 0)
+            ok = false;
+        else
+            written += static_cast<std::size_t>(result);
+    }
+    ok = ok && ::fsync(descriptor) == 0;
+    ok = ::close(descriptor) == 0 && ok;
+    // mkstemp makes the file private; a preset file gets the usual rights.
+    ok = ok && ::chmod(temporary.c_str(), 0644) == 0;
+    if (ok && std::rename(temporary.c_str(), path) == 0)
+        return true;
+    ::unlink(temporary.c_str());
+    return false;
+}
+
+} // namespace Orvel::Audio::VSTHost

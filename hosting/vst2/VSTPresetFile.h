@@ -1,0 +1,61 @@
+#pragma once
+
+// A VST 2 effect's programs and banks as ".fxp" and ".fxb" files: program
+// images with parameter values ("FxCk"), program chunks ("FPCh"), banks of
+// images ("FxBk") and bank chunks ("FBCh"), numbers big-endian, tags read in
+// either byte order.
+//
+// Reading checks every offset against the data before it reads it: counts
+// that are negative or larger than the effect's are refused, nothing past the
+// end is read and no parameter or program index at or above the effect's
+// count is ever set. Saving writes a temporary file next to the target and
+// renames it into place only when every write and the close succeeded, so a
+// failed save keeps the old file.
+
+#include "datamodel/persistence/PropertyValueFiles.h"
+#include "platform/vst2/VST2Interface.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Orvel::Audio::VSTHost
+{
+
+class CVSTPresetFile : public virtual DataModel::IFileLoader, public virtual DataModel::IFileSaver
+{
+public:
+    explicit CVSTPresetFile(Platform::VST2::AEffect* effect);
+
+    const char* GetFileFilter() const { return "*.fxp;*.fxb"; }
+    // The user's documents folder (created when missing), or its parent when it does not exist.
+    const char* GetDefaultFolder() const { return m_defaultFolder.c_str(); }
+
+    // Reads the whole file and applies it; false for unreadable, empty,
+    // truncated or foreign files (the effect then stays untouched, except for
+    // the programs of a bank applied before its first bad image).
+    bool LoadFile(const char* path) override;
+    // A bank when the name ends exactly in ".fxb", else the current program.
+    bool SaveFile(const char* path) override;
+
+    // The same on bytes in memory.
+    bool LoadData(const unsigned char* data, std::size_t size);
+    std::vector<unsigned char> BuildProgramFile();
+    std::vector<unsigned char> BuildBankFile();
+
+private:
+    bool ApplyProgramImage(const unsigned char* image, std::size_t available);
+    void AppendProgramImage(std::vector<unsigned char>& out);
+    void AppendHeader(std::vector<unsigned char>& out, const char* tag, int count);
+    int ProgramCount() const;
+    int ParamCount() const;
+
+    Platform::VST2::AEffect* m_effect;
+    std::string m_defaultFolder;
+};
+
+// Writes the bytes through a temporary file renamed onto `path`; false on any
+// failed open, write, flush or close (the old file then stays as it was).
+bool WriteFileReplacing(const char* path, const std::vector<unsigned char>& bytes);
+
+} // namespace Orvel::Audio::VSTHost

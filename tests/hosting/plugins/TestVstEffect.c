@@ -1,0 +1,332 @@
+/* A small VST 2 effect for the host's tests: stereo gain with four parameters
+ * and three named programs. Built as several modules from this one source:
+ *   TEST_VST_CHUNKS      its programs are opaque chunks
+ *   TEST_VST_ENTRY_MAIN  its entry is exported only as "main"
+ * Everything it sees goes into its journal (TestVstJournal.h). */
+
+#include "TestVstJournal.h"
+#include "platform/vst2/VST2Extensions.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#define TEST_VST_EXPORT __attribute__((visibility("default")))
+
+enum
+{
+    kTestParams = 4,
+    kTestPrograms = 3
+};
+
+typedef struct CTestEffect
+{
+    AEffect effect;
+    int program;
+    char programNames[kTestPrograms][32];
+    float values[kTestPrograms][kTestParams];
+    unsigned char chunk[16];
+} CTestEffect;
+
+static CTestVstJournal g_journal = {.latency = 64, .tailAnswer = 0, .effectName = "Test Gain"};
+
+TEST_VST_EXPORT CTestVstJournal* OrvelTestVstJournal(void)
+{
+    return &g_journal;
+}
+
+static const char* const kParamNames[kTestParams] = {"Gain", "Mix", "Tone", "Drive"};
+static const char* const kParamLabels[kTestParams] = {"dB", "%", "Hz", ""};
+
+static void CopyText(void* target, const char* text, size_t size)
+{
+    if (target == NULL)
+        return;
+    strncpy((char*)target, text, size - 1);
+    ((char*)target)[size - 1] = 0;
+}
+
+static void RecordEvents(const CVSTEvents* list)
+{
+    g_journal.processEventsCalls++;
+    for (int i = 0; i < list->numEvents; ++i)
+    {
+        const CVSTEvent* event = list->events[i];
+        if (g_journal.eventCount >= TEST_VST_MAX_EVENTS)
+            return;
+        CTestVstEventRecord* record = &g_journal.events[g_journal.eventCount++];
+        record->type = event->type;
+        record->deltaFrames = event->deltaFrames;
+        if (event->type == kVstMidiType)
+        {
+            const CVSTMidiEvent* midi = (const CVSTMidiEvent*)event;
+            record->size = 3;
+            memcpy(record->bytes, midi->midiData, 3);
+        }
+        else if (event->type == kVstSysExType)
+        {
+            const CVSTSysExEvent* sysex = (const CVSTSysExEvent*)event;
+            record->size = sysex->dumpBytes;
+            memcpy(record->bytes, sysex->sysexDump, sysex->dumpBytes < 16 ? (size_t)sysex->dumpBytes : 16);
+        }
+    }
+}
+
+static intptr_t Extension(CTestEffect* self, intptr_t value, void* pointer, float option)
+{
+    (void)self;
+    (void)value;
+    int which = (int)option;
+    if (which >= 0 && which < 8)
+        g_journal.extensionCalls[which]++;
+    switch (which)
+    {
+    case kVstExtGetVersion:
+        *(int*)pointer = g_journal.extensionsVersion;
+        return ORVEL_VST2_EXTENSIONS_MAGIC;
+    case kVstExtSetDisplayScale:
+        g_journal.lastScale = *(double*)pointer;
+        return ORVEL_VST2_EXTENSIONS_MAGIC;
+    case kVstExtGetBypass:
+        *(int*)pointer = g_journal.bypassAnswer;
+        return ORVEL_VST2_EXTENSIONS_MAGIC;
+    default:
+        return 0;
+    }
+}
+
+static intptr_t Dispatch(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* pointer, float option)
+{
+    CTestEffect* self = (CTestEffect*)effect->object;
+    switch (opcode)
+    {
+    case effOpen:
+        g_journal.opens++;
+        return 0;
+    case effClose:
+        g_journal.closes++;
+        if (g_journal.effect == effect)
+            g_journal.effect = NULL;
+        free(self);
+        return 0;
+    case effSetProgram:
+        g_journal.setProgramCalls++;
+        if (value >= 0 && value < kTestPrograms)
+            self->program = (int)value;
+        return 0;
+    case effGetProgram:
+        return self->program;
+    case effSetProgramName:
+        g_journal.setProgramNameCalls++;
+        CopyText(self->programNames[self->program], (const char*)pointer, 25);
+        return 0;
+    case effGetProgramName:
+        CopyText(pointer, self->programNames[self->program], 25);
+        return 0;
+    case effGetProgramNameIndexed:
+        if (index < 0 || index >= kTestPrograms)
+            return 0;
+        CopyText(pointer, self->programNames[index], 25);
+        return 1;
+    case effGetParamLabel:
+        if (index >= 0 && index < kTestParams)
+            CopyText(pointer, kParamLabels[index], 9);
+        return 0;
+    case effGetParamName:
+        if (index >= 0 && index < kTestParams)
+            CopyText(pointer, g_journal.renameParams ? "Renamed" : kParamNames[index], 9);
+        return 0;
+    case effGetParamDisplay:
+        if (index >= 0 && index < kTestParams)
+            snprintf((char*)pointer, 9, "%.1f", self->values[self->program][index] * 10.0f);
+        return 0;
+    case effSetSampleRate:
+        g_journal.sampleRate = option;
+        return 0;
+    case effSetBlockSize:
+        g_journal.blockSize = (int)value;
+        return 0;
+    case effMainsChanged:
+        g_journal.mainsOn = (int)value;
+        g_journal.mainsChanges++;
+        return 0;
+    case effGetChunk:
+        self->chunk[0] = 'C';
+        self->chunk[1] = 'K';
+        self->chunk[2] = (unsigned char)index;
+        self->chunk[3] = (unsigned char)self->program;
+        memcpy(self->chunk + 4, self->values[self->program], 3 * sizeof(float));
+        *(void**)pointer = self->chunk;
+        return 16;
+    case effSetChunk:
+        g_journal.setChunkCalls++;
+        g_journal.lastSetChunkIndex = index;
+        g_journal.lastSetChunkSize = (int)value;
+        memcpy(g_journal.lastChunk, pointer, value < 64 ? (size_t)value : 64);
+        if (value >= 16 && ((const unsigned char*)pointer)[0] == 'C')
+            memcpy(self->values[self->program], (const unsigned char*)pointer + 4, 3 * sizeof(float));
+        return 1;
+    case effProcessEvents:
+        RecordEvents((const CVSTEvents*)pointer);
+        return 1;
+    case effGetInputProperties:
+    case effGetOutputProperties:
+        if (index < 0 || index > 1)
+            return 0;
+        snprintf(((CVSTPinProperties*)pointer)->label, 64, "%s %s", opcode == effGetInputProperties ? "In" : "Out",
+                 index == 0 ? "L" : "R");
+        return 1;
+    case effGetPlugCategory:
+        return g_journal.category;
+    case effSetSpeakerArrangement:
+    {
+        const CVSTSpeakerArrangement* in = (const CVSTSpeakerArrangement*)value;
+        const CVSTSpeakerArrangement* out = (const CVSTSpeakerArrangement*)pointer;
+        g_journal.arrangementCalls++;
+        g_journal.inputArrangementType = in->type;
+        g_journal.inputArrangementChannels = in->numChannels;
+        g_journal.outputArrangementType = out->type;
+        g_journal.outputArrangementChannels = out->numChannels;
+        return g_journal.refuseArrangement ? 0 : 1;
+    }
+    case effSetBypass:
+        g_journal.setBypassCalls++;
+        g_journal.lastSetBypass = (int)value;
+        return 1;
+    case effGetEffectName:
+        if (g_journal.unterminatedTexts)
+        {
+            memset(pointer, 'N', 256);
+            return 1;
+        }
+        CopyText(pointer, g_journal.effectName, 33);
+        return 1;
+    case effGetVendorString:
+        if (g_journal.unterminatedTexts)
+        {
+            memset(pointer, 'V', 256);
+            return 1;
+        }
+        CopyText(pointer, "Orvel Tests", 65);
+        return 1;
+    case effGetProductString:
+        CopyText(pointer, "Test Gain Product", 65);
+        return 1;
+    case effVendorSpecific:
+        if (index == ORVEL_VST2_EXTENSIONS_MAGIC && g_journal.extensionsVersion > 0)
+            return Extension(self, value, pointer, option);
+        if (index == ORVEL_VST2_DISPLAY_EXTENSION_INDEX && g_journal.displayExtension && pointer != NULL)
+        {
+            snprintf((char*)pointer, 256, "v%.2f", option);
+            return ORVEL_VST2_DISPLAY_EXTENSION_ANSWER;
+        }
+        return 0;
+    case effCanDo:
+        if (pointer == NULL)
+            return 0;
+        if (strcmp((const char*)pointer, "bypass") == 0)
+            return g_journal.canBypass;
+        if (strcmp((const char*)pointer, "receiveTimeInfo") == 0)
+            return g_journal.wantsTimeInfo;
+        if (strcmp((const char*)pointer, "hasZentrikExtensions") == 0)
+            return g_journal.extensionsVersion > 0 ? ORVEL_VST2_EXTENSIONS_MAGIC : 0;
+        if (strcmp((const char*)pointer, "hasCockosExtensions") == 0)
+            return g_journal.displayExtension ? (intptr_t)0xBEEF0000 : 0;
+        return 0;
+    case effGetTailSize:
+        return g_journal.tailAnswer;
+    default:
+        return 0;
+    }
+}
+
+static void SetParameter(AEffect* effect, int32_t index, float value)
+{
+    CTestEffect* self = (CTestEffect*)effect->object;
+    if (index >= 0 && index < kTestParams)
+        self->values[self->program][index] = value;
+}
+
+static float GetParameter(AEffect* effect, int32_t index)
+{
+    CTestEffect* self = (CTestEffect*)effect->object;
+    return index >= 0 && index < kTestParams ? self->values[self->program][index] : 0.0f;
+}
+
+static void ProcessReplacing(AEffect* effect, float** inputs, float** outputs, int32_t frames)
+{
+    CTestEffect* self = (CTestEffect*)effect->object;
+    if (g_journal.processCalls < TEST_VST_MAX_CALLS)
+        g_journal.processFrames[g_journal.processCalls] = frames;
+    g_journal.processCalls++;
+    if (g_journal.askTimeInProcess && g_journal.host != NULL)
+    {
+        const CVSTTimeInfo* time = (const CVSTTimeInfo*)g_journal.host(effect, audioMasterGetTime, 0, 0, NULL, 0.0f);
+        g_journal.timeAsked++;
+        if (time != NULL)
+            g_journal.lastTime = *time;
+    }
+    const float gain = self->values[self->program][0];
+    for (int c = 0; c < 2 && c < effect->numInputs && c < effect->numOutputs; ++c)
+        for (int i = 0; i < frames; ++i)
+            outputs[c][i] = inputs[c][i] * gain;
+}
+
+static AEffect* CreateEffect(VSTHostCallbackProc host)
+{
+    g_journal.entries++;
+    g_journal.host = host;
+    g_journal.shellIdAtEntry = (int)host(NULL, audioMasterCurrentId, 0, 0, NULL, 0.0f);
+    if (g_journal.returnNull)
+        return NULL;
+    CTestEffect* self = (CTestEffect*)calloc(1, sizeof(CTestEffect));
+    AEffect* effect = &self->effect;
+    effect->magic = ORVEL_VST2_EFFECT_MAGIC;
+    effect->dispatcher = Dispatch;
+    effect->setParameter = SetParameter;
+    effect->getParameter = GetParameter;
+    effect->processReplacing = ProcessReplacing;
+    effect->numPrograms = kTestPrograms;
+    effect->numParams = kTestParams;
+    effect->numInputs = 2;
+    effect->numOutputs = 2;
+    effect->flags = g_journal.extraFlags;
+#ifdef TEST_VST_CHUNKS
+    effect->flags |= effFlagsProgramChunks;
+#endif
+    if (g_journal.negativeCounts)
+    {
+        effect->numPrograms = -2;
+        effect->numParams = -2;
+        effect->numInputs = -2;
+        effect->numOutputs = -2;
+    }
+    effect->initialDelay = g_journal.latency;
+    effect->uniqueID = 0x54475631; /* "TGV1" */
+    effect->version = 1100;
+    effect->object = self;
+    static const char* const names[kTestPrograms] = {"Init", "Bright", "Dark"};
+    for (int p = 0; p < kTestPrograms; ++p)
+    {
+        CopyText(self->programNames[p], names[p], 25);
+        for (int i = 0; i < kTestParams; ++i)
+            self->values[p][i] = 0.25f * (float)(p + 1) + 0.0625f * (float)i;
+    }
+    self->values[0][0] = 1.0f;
+    g_journal.effect = effect;
+    return effect;
+}
+
+#ifdef TEST_VST_ENTRY_MAIN
+/* Older modules export their entry as "main". */
+TEST_VST_EXPORT AEffect* TestVstMainEntry(VSTHostCallbackProc host) __asm__("main");
+TEST_VST_EXPORT AEffect* TestVstMainEntry(VSTHostCallbackProc host)
+{
+    return CreateEffect(host);
+}
+#else
+TEST_VST_EXPORT AEffect* VSTPluginMain(VSTHostCallbackProc host)
+{
+    return CreateEffect(host);
+}
+#endif

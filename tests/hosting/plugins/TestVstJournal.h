@@ -1,0 +1,98 @@
+#pragma once
+
+/* The journal of one test effect module: settings a test makes before the
+ * host loads the module, and what the effect saw. The test reaches it through
+ * the module's export "OrvelTestVstJournal" (dlsym), so host and test share one
+ * copy. C and C++. */
+
+#include "platform/vst2/VST2Interface.h"
+
+#ifdef __cplusplus
+extern "C" {
+using Orvel::Platform::VST2::AEffect;
+using Orvel::Platform::VST2::CVSTTimeInfo;
+using Orvel::Platform::VST2::VSTHostCallbackProc;
+#endif
+
+#define TEST_VST_MAX_CALLS 64
+#define TEST_VST_MAX_EVENTS 64
+
+typedef struct CTestVstEventRecord
+{
+    int type;
+    int deltaFrames;
+    int size; /* 3 for MIDI, the dump length for SysEx */
+    unsigned char bytes[16];
+} CTestVstEventRecord;
+
+typedef struct CTestVstJournal
+{
+    /* settings, read by the entry or at each call */
+    int returnNull;
+    int category;
+    int extraFlags;
+    int refuseArrangement;
+    int canBypass;
+    int wantsTimeInfo;
+    int askTimeInProcess;
+    int tailAnswer;
+    int latency;
+    int extensionsVersion; /* 0: no maker extensions */
+    int displayExtension;
+    int emptyShell;
+    int bypassAnswer;
+    int negativeCounts; /* programs, parameters and channels of -2 */
+    int renameParams; /* parameter names become "Renamed" */
+    int unterminatedTexts; /* text answers fill their whole buffer without a terminator */
+    char effectName[64]; /* empty: the effect gives an empty name */
+
+    /* what the effect saw */
+    VSTHostCallbackProc host;
+    AEffect* effect;
+    int entries;
+    int opens;
+    int closes;
+    float sampleRate;
+    int blockSize;
+    int mainsOn;
+    int mainsChanges;
+    int inputArrangementType;
+    int inputArrangementChannels;
+    int outputArrangementType;
+    int outputArrangementChannels;
+    int arrangementCalls;
+    int setBypassCalls;
+    int lastSetBypass;
+    int processCalls;
+    int processFrames[TEST_VST_MAX_CALLS];
+    int processEventsCalls;
+    int eventCount;
+    CTestVstEventRecord events[TEST_VST_MAX_EVENTS];
+    int timeAsked;
+    CVSTTimeInfo lastTime;
+    int setChunkCalls;
+    int lastSetChunkIndex;
+    int lastSetChunkSize;
+    unsigned char lastChunk[64];
+    int setProgramCalls;
+    int setProgramNameCalls;
+    int shellIdAtEntry;
+    int extensionCalls[8]; /* per option */
+    double lastScale;
+    int editorOpens;
+    int editorCloses;
+    int idleCalls;
+    int editorIdleCalls;
+    char idleOrder[64]; /* 'i' for the effect idle, 'e' for the editor idle, in order */
+    unsigned long editorParent;
+    unsigned long editorWindow;
+    int rectAnswerNull;
+    int editorWidth;
+    int editorHeight;
+} CTestVstJournal;
+
+typedef CTestVstJournal* (*TestVstJournalProc)(void);
+
+#ifdef __cplusplus
+}
+#endif
