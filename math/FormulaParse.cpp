@@ -290,6 +290,8 @@ public:
         if (m_lexer != nullptr)
             PrepareTokensForClose(TokenFactory());
         if (m_parser != nullptr)
+            PrepareTokensForClose(NodeTokens());
+        if (m_parser != nullptr)
             m_parser->free(m_parser);
         if (m_tokens != nullptr)
             m_tokens->free(m_tokens);
@@ -325,6 +327,7 @@ public:
             m_tokens->reset(m_tokens);
             RewindTokens(TokenFactory());
             RewindTokens(m_parser->pParser->rec->state->tokFactory);
+            RewindTokens(NodeTokens());
             RewindTrees(Trees());
             m_parser->reset(m_parser);
             m_freshParser.RestoreInto(m_parser->pParser->rec->state);
@@ -376,6 +379,11 @@ public:
 
 private:
     pANTLR3_TOKEN_FACTORY TokenFactory() const { return m_lexer->pLexer->rec->state->tokFactory; }
+
+    // The tree adaptor's own factory, which makes the tokens of the nodes
+    // the grammar adds (NEGATE, PARAM): left alone, it took a fresh pool
+    // token, on fresh pages, for each of them in every parse.
+    pANTLR3_TOKEN_FACTORY NodeTokens() const { return m_parser->adaptor->tokenFactory; }
 
     pANTLR3_ARBORETUM Trees() const
     {
