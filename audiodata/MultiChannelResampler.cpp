@@ -62,8 +62,8 @@ void CMultiChannelResampler::Reserve(int frames, double ratio)
         return;
     const auto channels = static_cast<std::size_t>(m_channels);
     const auto inputFrames = static_cast<std::size_t>(std::max(frames, 1));
-    const auto outputFrames =
-        static_cast<std::size_t>(std::max(Core::SaturatingCast<int>(std::ceil(static_cast<double>(frames) * ratio)), 1));
+    const auto outputFrames = static_cast<std::size_t>(
+        std::max(Core::SaturatingCast<int>(std::ceil(static_cast<double>(frames) * ratio)), 1));
     GrowResamplerScratch(m_inputScratch, inputFrames * channels);
     GrowResamplerScratch(m_outputScratch, outputFrames * channels);
 }
@@ -82,7 +82,8 @@ int CMultiChannelResampler::Process(const Core::IConstVector<DSP::IAudioStream>&
     }
 
     const int capacity = Core::SaturatingCast<int>(std::ceil(static_cast<double>(frames) * ratio));
-    auto inputFramesOf = [&](int c) { return std::min(frames, std::max(inputs.GetAt(c).GetSamplesCount(), 0)); };
+    auto inputFramesOf = [&](int c)
+    { return std::min(frames, std::max(inputs.GetAt(c).GetSamplesCount(), 0)); };
     auto roomOf = [&](int c)
     { return std::clamp(std::min(capacity, outputs.GetAt(c).GetSamplesCount()), 0, capacity); };
 
@@ -94,7 +95,8 @@ int CMultiChannelResampler::Process(const Core::IConstVector<DSP::IAudioStream>&
         if (input.GetStride() == 1 && input.GetConstBuffer() != nullptr && output.GetStride() == 1 &&
             output.GetConstBuffer() != nullptr)
         {
-            const long generated = Run(input.GetConstBuffer(), inputFramesOf(0), output.GetBuffer(), roomOf(0), ratio);
+            const long generated =
+                Run(input.GetConstBuffer(), inputFramesOf(0), output.GetBuffer(), roomOf(0), ratio);
             return generated < 0 ? 0 : static_cast<int>(generated);
         }
     }
@@ -109,7 +111,8 @@ int CMultiChannelResampler::Process(const Core::IConstVector<DSP::IAudioStream>&
     const auto stride = static_cast<std::ptrdiff_t>(m_channels);
     float* interleaved =
         GrowResamplerScratch(m_inputScratch, static_cast<std::size_t>(std::max(inputFrames, 1)) * m_channels);
-    float* converted = GrowResamplerScratch(m_outputScratch, static_cast<std::size_t>(std::max(room, 1)) * m_channels);
+    float* converted =
+        GrowResamplerScratch(m_outputScratch, static_cast<std::size_t>(std::max(room, 1)) * m_channels);
     for (int c = 0; c < m_channels; ++c)
     {
         const DSP::IAudioStream* input = c < channels ? &inputs.GetAt(c) : nullptr;

@@ -3,9 +3,9 @@
 // Streaming sample-rate conversion of several channels through one interleaved
 // libsamplerate converter for all of them (its filter coefficients are then
 // worked out once per output frame instead of once per channel, which is most
-// of the cost at high ratios): the network receiver converts each received block to
-// the server's rate (with drift compensation), and the plug-in wrapper runs a
-// hosted plug-in oversampled between an up and a down converter.
+// of the cost at high ratios): the network receiver converts each received
+// block to the server's rate (with drift compensation), and the plug-in wrapper
+// runs a hosted plug-in oversampled between an up and a down converter.
 //
 // Quality codes are those of ConvertSampleRate (audiodata/SampleRateConversion.h).
 // The ratio is output rate / input rate; a ratio that changes between calls is
@@ -47,8 +47,9 @@ public:
     // is shorter than the longest one is padded with silence, and channels
     // beyond the given streams are fed silence and their output dropped. Returns
     // the frames written to the last converted channel (0 when the conversion
-    // fails, leaving every output as it was). With no channel to convert it only advances a fractional frame
-    // counter by frames * ratio and returns its whole part, carrying the rest.
+    // fails, leaving every output as it was). With no channel to convert it only
+    // advances a fractional frame counter by frames * ratio and returns its whole
+    // part, carrying the rest.
     int Process(const Core::IConstVector<DSP::IAudioStream>& inputs,
                 Core::IVector<DSP::IAudioStream>& outputs, int frames, double ratio);
 

@@ -179,7 +179,8 @@ TEST(MultiChannelResampler, InterleavedChannelsMatchTheirOwnConversion)
             ASSERT_EQ(actual.size(), expected.size()) << channels << " channels, channel " << c;
             ASSERT_GT(actual.size(), static_cast<std::size_t>(frames * test.ratio * 0.9));
             for (std::size_t k = 0; k < actual.size(); ++k)
-                ASSERT_NEAR(actual[k], expected[k], 1e-5f) << channels << " channels, channel " << c << " at " << k;
+                ASSERT_NEAR(actual[k], expected[k], 1e-5f)
+                    << channels << " channels, channel " << c << " at " << k;
         }
     }
 }
