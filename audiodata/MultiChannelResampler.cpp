@@ -19,29 +19,25 @@ namespace
 constexpr long kMaxLatencyProbeFrames = 1L << 20;
 } // namespace
 
-CMultiChannelResampler::CMultiChannelResampler(int channels, int quality) : m_quality(quality)
+CMultiChannelResampler::CMultiChannelResampler(int channels, int quality)
+    : m_channels(std::max(channels, 0)), m_quality(quality)
 {
-    const int type = GetSampleRateConverterType(quality);
-    m_states.resize(static_cast<std::size_t>(std::max(channels, 0)), nullptr);
-    for (SRC_STATE*& state : m_states)
+    if (m_channels > 0)
     {
         int error = 0;
-        state = src_new(type, 1, &error);
+        m_state = src_new(GetSampleRateConverterType(quality), m_channels, &error);
     }
 }
 
 CMultiChannelResampler::~CMultiChannelResampler()
 {
-    for (SRC_STATE* state : m_states)
-        if (state != nullptr)
-            src_delete(state);
+    if (m_state != nullptr)
+        src_delete(m_state);
 }
 
-long CMultiChannelResampler::Run(int channel, const float* input, long frames, float* output, long capacity,
-                                 double ratio)
+long CMultiChannelResampler::Run(const float* input, long frames, float* output, long capacity, double ratio)
 {
-    SRC_STATE* state = m_states[static_cast<std::size_t>(channel)];
-    if (state == nullptr)
+    if (m_state == nullptr)
         return -1;
     SRC_DATA data = {};
     data.data_in = input;
@@ -50,7 +46,26 @@ long CMultiChannelResampler::Run(int channel, const float* input, long frames, f
     data.output_frames = capacity;
     data.src_ratio = ratio;
     data.end_of_input = 0;
-    return src_process(state, &data) == 0 ? data.output_frames_gen : -1;
+    return src_process(m_state, &data) == 0 ? data.output_frames_gen : -1;
+}
+
+float* CMultiChannelResampler::GrowResamplerScratch(std::vector<float>& scratch, std::size_t size)
+{
+    if (scratch.size() < size)
+        scratch.resize(size);
+    return scratch.data();
+}
+
+void CMultiChannelResampler::Reserve(int frames, double ratio)
+{
+    if (m_channels == 0 || !(ratio > 0.0) || !std::isfinite(ratio))
+        return;
+    const auto channels = static_cast<std::size_t>(m_channels);
+    const auto inputFrames = static_cast<std::size_t>(std::max(frames, 1));
+    const auto outputFrames = static_cast<std::size_t>(
+        std::max(Core::SaturatingCast<int>(std::ceil(static_cast<double>(frames) * ratio)), 1));
+    GrowResamplerScratch(m_inputScratch, inputFrames * channels);
+    GrowResamplerScratch(m_outputScratch, outputFrames * channels);
 }
 
 int CMultiChannelResampler::Process(const Core::IConstVector<DSP::IAudioStream>& inputs,
@@ -67,82 +82,112 @@ int CMultiChannelResampler::Process(const Core::IConstVector<DSP::IAudioStream>&
     }
 
     const int capacity = Core::SaturatingCast<int>(std::ceil(static_cast<double>(frames) * ratio));
-    int produced = 0;
+    auto inputFramesOf = [&](int c)
+    { return std::min(frames, std::max(inputs.GetAt(c).GetSamplesCount(), 0)); };
+    auto roomOf = [&](int c)
+    { return std::clamp(std::min(capacity, outputs.GetAt(c).GetSamplesCount()), 0, capacity); };
+
+    // One channel in and out of plain buffers needs no interleaving.
+    if (m_channels == 1)
+    {
+        const DSP::IAudioStream& input = inputs.GetAt(0);
+        DSP::IAudioStream& output = outputs.GetAt(0);
+        if (input.GetStride() == 1 && input.GetConstBuffer() != nullptr && output.GetStride() == 1 &&
+            output.GetConstBuffer() != nullptr)
+        {
+            const long generated =
+                Run(input.GetConstBuffer(), inputFramesOf(0), output.GetBuffer(), roomOf(0), ratio);
+            return generated < 0 ? 0 : static_cast<int>(generated);
+        }
+    }
+
+    int inputFrames = 0;
+    int room = 0;
     for (int c = 0; c < channels; ++c)
     {
-        const DSP::IAudioStream& input = inputs.GetAt(c);
-        DSP::IAudioStream& output = outputs.GetAt(c);
-        const int inputFrames = std::min(frames, std::max(input.GetSamplesCount(), 0));
-        const int room = std::clamp(std::min(capacity, output.GetSamplesCount()), 0, capacity);
-
-        const float* source = input.GetConstBuffer();
-        if (source == nullptr || input.GetStride() != 1)
-        {
-            m_inputScratch.assign(static_cast<std::size_t>(inputFrames), 0.0f);
-            DSP::CAudioStream contiguous(m_inputScratch.data(), 0, inputFrames, 1, false);
-            DSP::CopyAudioStream(input, contiguous, inputFrames);
-            source = m_inputScratch.data();
-        }
-        const bool direct = output.GetStride() == 1 && output.GetConstBuffer() != nullptr;
-        if (!direct)
-            m_outputScratch.resize(static_cast<std::size_t>(std::max(room, 1)));
-        float* target = direct ? output.GetBuffer() : m_outputScratch.data();
-
-        const long generated = Run(c, source, inputFrames, target, room, ratio);
-        if (generated < 0)
-            continue;
-        if (!direct)
-        {
-            DSP::CAudioStream converted(m_outputScratch.data(), 0, static_cast<int>(generated), 1, false);
-            DSP::CopyAudioStream(converted, output, static_cast<int>(generated));
-        }
-        produced = static_cast<int>(generated);
+        inputFrames = std::max(inputFrames, inputFramesOf(c));
+        room = std::max(room, roomOf(c));
     }
-    return produced;
+    const auto stride = static_cast<std::ptrdiff_t>(m_channels);
+    float* interleaved =
+        GrowResamplerScratch(m_inputScratch, static_cast<std::size_t>(std::max(inputFrames, 1)) * m_channels);
+    float* converted =
+        GrowResamplerScratch(m_outputScratch, static_cast<std::size_t>(std::max(room, 1)) * m_channels);
+    for (int c = 0; c < m_channels; ++c)
+    {
+        const DSP::IAudioStream* input = c < channels ? &inputs.GetAt(c) : nullptr;
+        const float* source = input != nullptr ? input->GetConstBuffer() : nullptr;
+        const int count = source != nullptr ? inputFramesOf(c) : 0;
+        const std::ptrdiff_t step = input != nullptr ? input->GetStride() : 0;
+        float* to = interleaved + c;
+        for (int k = 0; k < count; ++k)
+            to[k * stride] = source[k * step];
+        for (int k = count; k < inputFrames; ++k)
+            to[k * stride] = 0.0f;
+    }
+
+    const long generated = Run(interleaved, inputFrames, converted, room, ratio);
+    if (generated < 0)
+        return 0;
+    int written = 0;
+    for (int c = 0; c < channels; ++c)
+    {
+        DSP::IAudioStream& output = outputs.GetAt(c);
+        written = std::min(static_cast<int>(generated), roomOf(c));
+        if (written == 0)
+            continue;
+        float* target = output.GetBuffer();
+        const std::ptrdiff_t step = output.GetStride();
+        if (target == nullptr || step == 0)
+        {
+            // A missing or single-value stream takes the samples its own way.
+            DSP::CAudioStream view(converted, c, written, m_channels, false);
+            DSP::CopyAudioStream(view, output, written);
+            continue;
+        }
+        const float* from = converted + c;
+        for (int k = 0; k < written; ++k)
+            target[k * step] = from[k * stride];
+    }
+    return written;
 }
 
 double CMultiChannelResampler::MeasureLatency(double ratio)
 {
     m_remainder = 0.0;
-    if (!(ratio > 0.0) || !std::isfinite(ratio))
-        return m_states.empty() ? 0.0 : -1.0;
+    if (m_channels == 0)
+        return 0.0;
+    if (!(ratio > 0.0) || !std::isfinite(ratio) || m_state == nullptr)
+        return -1.0;
     const long step = std::clamp(std::lround(std::max(ratio, 1.0 / ratio)), 1L, 256L);
     const long room = std::clamp(std::lround(static_cast<double>(step) * ratio), 1L, 1024L);
-    const std::vector<float> silence(static_cast<std::size_t>(step), 0.0f);
-    std::vector<float> output(static_cast<std::size_t>(room));
+    const auto channels = static_cast<std::size_t>(m_channels);
+    const std::vector<float> silence(static_cast<std::size_t>(step) * channels, 0.0f);
+    std::vector<float> output(static_cast<std::size_t>(room) * channels);
 
-    double latency = 0.0;
-    for (int c = 0; c < GetChannelsCount(); ++c)
+    long fed = 0;
+    long produced = 0;
+    while (produced == 0)
     {
-        SRC_STATE* state = m_states[static_cast<std::size_t>(c)];
-        if (state == nullptr)
+        SRC_DATA data = {};
+        data.data_in = silence.data();
+        data.input_frames = step;
+        data.data_out = output.data();
+        data.output_frames = room;
+        data.src_ratio = ratio;
+        if (src_process(m_state, &data) != 0 || fed > kMaxLatencyProbeFrames)
             return -1.0;
-        long fed = 0;
-        long produced = 0;
-        while (produced == 0)
-        {
-            SRC_DATA data = {};
-            data.data_in = silence.data();
-            data.input_frames = step;
-            data.data_out = output.data();
-            data.output_frames = room;
-            data.src_ratio = ratio;
-            if (src_process(state, &data) != 0 || fed > kMaxLatencyProbeFrames)
-                return -1.0;
-            fed += data.input_frames_used;
-            produced += data.output_frames_gen;
-        }
-        latency = static_cast<double>(fed) * ratio - static_cast<double>(produced);
+        fed += data.input_frames_used;
+        produced += data.output_frames_gen;
     }
-    return latency;
+    return static_cast<double>(fed) * ratio - static_cast<double>(produced);
 }
 
 void CMultiChannelResampler::Reset()
 {
     m_remainder = 0.0;
-    for (SRC_STATE* state : m_states)
-        if (state != nullptr)
-            src_reset(state);
+    if (m_state != nullptr)
+        src_reset(m_state);
 }
 
 } // namespace Orvel::Audio

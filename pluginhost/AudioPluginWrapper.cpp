@@ -111,6 +111,11 @@ void CAudioPluginWrapper::CAudioProcessorWrapper::Init(double sampleRate, const 
     size(m_innerInputs, inputs, innerFrames);
     size(m_innerOutputs, outputs, innerFrames);
     size(m_scratch, std::max(inputs, outputs), hostFrames);
+    if (m_up != nullptr && m_down != nullptr)
+    {
+        m_up->Reserve(hostFrames, r);
+        m_down->Reserve(innerFrames, 1.0 / r);
+    }
     m_inputEntries.streams.resize(static_cast<std::size_t>(inputs));
     m_outputEntries.streams.resize(static_cast<std::size_t>(outputs));
 

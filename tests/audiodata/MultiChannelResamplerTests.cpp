@@ -133,6 +133,58 @@ TEST(MultiChannelResampler, EachChannelKeepsItsTone)
     EXPECT_LT(ToneLevel(output[1].data() + 1000, n, 1, 440.0, 48000.0), 0.01);
 }
 
+TEST(MultiChannelResampler, InterleavedChannelsMatchTheirOwnConversion)
+{
+    // Each channel of the shared converter against a one-channel converter fed
+    // that channel alone; fewer output streams than channels drop the rest.
+    struct SInterleaveCase
+    {
+        std::vector<double> tones;
+        int outputs;
+        double ratio;
+    };
+    const SInterleaveCase cases[] = {
+        {{440.0, 3000.0}, 2, 4.0},
+        {{440.0, 1000.0, 5000.0}, 3, 0.25},
+        {{300.0, 700.0, 1100.0, 1900.0, 2300.0, 4100.0}, 6, 48000.0 / 44100.0},
+        {{440.0, 1000.0, 5000.0}, 2, 2.0},
+    };
+    const int frames = 3000;
+    for (const SInterleaveCase& test : cases)
+    {
+        const int channels = static_cast<int>(test.tones.size());
+        CChannels input = MakeToneChannels(test.tones, frames);
+        CMultiChannelResampler shared(channels, 1);
+        std::vector<std::vector<float>> together(static_cast<std::size_t>(test.outputs));
+        int done = 0;
+        for (const int n : {256, 1, 700, 2043})
+        {
+            input.View(done, n);
+            CChannels output(test.outputs, static_cast<int>(n * test.ratio) + 2);
+            const int produced = shared.Process(input.Streams(), output.Streams(), n, test.ratio);
+            for (int c = 0; c < test.outputs; ++c)
+                together[static_cast<std::size_t>(c)].insert(together[static_cast<std::size_t>(c)].end(),
+                                                             output.Buffer(c).begin(),
+                                                             output.Buffer(c).begin() + produced);
+            done += n;
+        }
+        for (int c = 0; c < test.outputs; ++c)
+        {
+            CChannels alone(1, frames);
+            input.View(0, frames);
+            std::copy(input.Buffer(c).begin(), input.Buffer(c).end(), alone.Buffer(0).begin());
+            CMultiChannelResampler single(1, 1);
+            const auto expected = Stream(single, alone, frames, {256, 1, 700, 2043}, test.ratio)[0];
+            const std::vector<float>& actual = together[static_cast<std::size_t>(c)];
+            ASSERT_EQ(actual.size(), expected.size()) << channels << " channels, channel " << c;
+            ASSERT_GT(actual.size(), static_cast<std::size_t>(frames * test.ratio * 0.9));
+            for (std::size_t k = 0; k < actual.size(); ++k)
+                ASSERT_NEAR(actual[k], expected[k], 1e-5f)
+                    << channels << " channels, channel " << c << " at " << k;
+        }
+    }
+}
+
 TEST(MultiChannelResampler, StridedStreamsAndShortOutputsAreServedSafely)
 {
     // Input: two channels interleaved; output: channel 0 strided, channel 1 short.
