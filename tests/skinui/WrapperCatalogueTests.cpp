@@ -21,6 +21,7 @@
 #include "gui/widgets/LightWidgets.h"
 #include "gui/win32/NativeEvents.h"
 #include "platform/winui/winui.h"
+#include "platform/winui/winui_input.h"
 #include "skin/SkinParser.h"
 #include "skin/model/SkinModel.h"
 #include "skinui/SkinUIFactory.h"
@@ -254,6 +255,38 @@ TEST_F(CWrapperCatalogueTest, WidgetInputEntries)
          [&] { return mouseX; }},
         {"w.mouse_position.y", EKind::Param, false, EProvider::Owners, [&] { move(4, 9); mouseY = 9.0; },
          [&] { return mouseY; }},
+    };
+    for (const SCatalogueEntry& entry : entries)
+        Check(entry);
+}
+
+TEST_F(CWrapperCatalogueTest, WidgetKeyEntries)
+{
+    ASSERT_TRUE(loader.LoadFromText("<SKIN><W id='w' handled_keys='Enter;a' "
+                                    "ref='w.key_pressed.key;w.key_pressed.characters;"
+                                    "w.key_released.key;w.key_released.characters'/></SKIN>",
+                                    nullptr));
+    GUI::LightWidgets::CBitmapLightWidget& widget = *widgets.back();
+    auto key = [&](unsigned message, int code, bool up)
+    {
+        GUI::CWin32NativeEvent native(nullptr, message, code, 1, 0);
+        if (up)
+            widget.GetKeyboardTarget()->OnKeyUp(GUI::CWin32KeyEvent(native));
+        else
+            widget.GetKeyboardTarget()->OnKeyDown(GUI::CWin32KeyEvent(native));
+    };
+    // The key codes read as their index in the key names ("Enter" is 1, a
+    // character key 0); the characters are a string whose length is read.
+    const SCatalogueEntry entries[] = {
+        // Key events wrappers: double and text, read-only, the owner's events.
+        {"w.key_pressed.key", EKind::Param, false, EProvider::Owners,
+         [&] { key(WinUi::WM_KEYDOWN, WinUi::VK_RETURN, false); }, [] { return 1.0; }},
+        {"w.key_pressed.characters", EKind::String, false, EProvider::Owners,
+         [&] { key(WinUi::WM_CHAR, 'a', false); }, [] { return 1.0; }},
+        {"w.key_released.key", EKind::Param, false, EProvider::Owners,
+         [&] { key(WinUi::WM_KEYUP, WinUi::VK_RETURN, true); }, [] { return 1.0; }},
+        {"w.key_released.characters", EKind::String, false, EProvider::Owners,
+         [&] { key(WinUi::WM_CHAR, 'a', true); }, [] { return 1.0; }},
     };
     for (const SCatalogueEntry& entry : entries)
         Check(entry);
