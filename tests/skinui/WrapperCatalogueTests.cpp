@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "core/DynamicObject.h"
+#include "datamodel/capture/CaptureObjects.h"
+#include "datamodel/controls/ParamControl.h"
 #include "core/MessageLog.h"
 #include "datamodel/capture/CaptureInterfaces.h"
 #include "gui/layout/GroupLayoutCell.h"
@@ -65,6 +67,9 @@ struct SCatalogueEntry
     std::function<void()> change;
     // What the owner holds afterwards, as the model reads it.
     std::function<double()> ownerValue;
+    // The capture object the publisher handed in, whose gesture state the
+    // wrapper reports; null: the wrapper's own.
+    Core::ICapture* ownerCapture = nullptr;
 };
 
 class CWrapperCatalogueTest : public ::testing::Test
@@ -73,6 +78,10 @@ protected:
     // Owners outlive the skin model whose wrappers refer to them.
     std::list<Layout::CGroupLayoutCell> cells;
     std::vector<std::unique_ptr<GUI::LightWidgets::CBitmapLightWidget>> widgets;
+    // A parameter of 0 to 100, shown by a meter and edited by a control.
+    Obj::CCaptureParam shown;
+    DataModel::Controls::CParamViewer meter{&shown};
+    DataModel::Controls::CParamControl control{&shown};
     CoreUtilities::CMemMessageLog log;
     Skin::CSkinParser parser{&log};
     CTestSkinHost host{&log};
@@ -94,6 +103,17 @@ protected:
             return h.ApplyLightWidgetAttributes(*widgets.back(), attributes, false);
         };
         loader.GetHandler().AddCustomWidgetParser("W", widget, true);
+        shown.GetWritableInfo().CopyFrom(Obj::CParamInfo(2, 0.0, 100.0, 40.0, "Shown"));
+        meter.Bind(&shown);
+        control.Bind(&shown);
+        auto* meterElement = new CRecordingWidgetParser;
+        meterElement->onBuild = [this](CSkinUIElementsHandler& h, const Core::IConstNamedAttributes& attributes)
+        { return h.ApplyMeterAttributes(meter, attributes); };
+        loader.GetHandler().AddCustomWidgetParser("M", meterElement, true);
+        auto* controlElement = new CRecordingWidgetParser;
+        controlElement->onBuild = [this](CSkinUIElementsHandler& h, const Core::IConstNamedAttributes& attributes)
+        { return h.ApplyParamControlAttributes(control, attributes, nullptr); };
+        loader.GetHandler().AddCustomWidgetParser("C", controlElement, true);
     }
 
     Runtime::IDynamicObject* Object(const char* id)
@@ -138,6 +158,18 @@ protected:
         EXPECT_EQ(read(), entry.ownerValue());
         events->GetValueChangedEvent().Disconnect(&changes);
 
+        if (entry.ownerCapture != nullptr)
+        {
+            // Mirrored both ways, and the owner's state is left as it was.
+            Core::ICapture& owner = *entry.ownerCapture;
+            EXPECT_EQ(capture->IsCaptured(), owner.IsCaptured());
+            const bool was = owner.IsCaptured();
+            was ? owner.Release() : owner.Capture();
+            EXPECT_EQ(capture->IsCaptured(), !was);
+            was ? owner.Capture() : owner.Release();
+            EXPECT_EQ(capture->IsCaptured(), was);
+            return;
+        }
         // No capture object was handed in: the wrapper's own state, which only
         // a gesture begun through a writable wrapper moves.
         EXPECT_FALSE(capture->IsCaptured());
@@ -290,6 +322,27 @@ TEST_F(CWrapperCatalogueTest, WidgetKeyEntries)
     };
     for (const SCatalogueEntry& entry : entries)
         Check(entry);
+}
+
+TEST_F(CWrapperCatalogueTest, ParamViewerEntries)
+{
+    ASSERT_TRUE(loader.LoadFromText("<SKIN><M id='m' ref='m.value'/><C id='c' ref='c.value;c.capturing'/></SKIN>",
+                                    nullptr));
+    const SCatalogueEntry entries[] = {
+        // IParamViewer double, read-only: the meter's position event, no gesture.
+        {"m.value", EKind::Param, false, EProvider::Owners, [&] { shown.SetValue(75.0); },
+         [&] { return meter.GetPosition(); }},
+        // The control's double, writable: its position event and its gesture.
+        {"c.value", EKind::Param, true, EProvider::Owners, [&] { control.SetPosition(0.25); },
+         [&] { return control.GetPosition(); }, &control},
+        // IConstCapture bool, read-only: both ends of the control's gesture.
+        {"c.capturing", EKind::Param, false, EProvider::Owners, [&] { control.Capture(); },
+         [&] { return control.IsCaptured() ? 1.0 : 0.0; }, &control},
+    };
+    for (const SCatalogueEntry& entry : entries)
+        Check(entry);
+    if (control.IsCaptured())
+        control.Release();
 }
 
 } // namespace
