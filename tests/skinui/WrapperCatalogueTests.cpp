@@ -16,9 +16,12 @@
 
 #include "core/DynamicObject.h"
 #include "datamodel/capture/CaptureObjects.h"
+#include "datamodel/capture/CaptureText.h"
 #include "datamodel/controls/ParamControl.h"
 #include "core/MessageLog.h"
 #include "datamodel/capture/CaptureInterfaces.h"
+#include "graphics/Font.h"
+#include "gui/controls/TextDrawer.h"
 #include "gui/layout/GroupLayoutCell.h"
 #include "gui/widgets/LightWidgets.h"
 #include "gui/win32/NativeEvents.h"
@@ -82,6 +85,8 @@ protected:
     Obj::CCaptureParam shown;
     DataModel::Controls::CParamViewer meter{&shown};
     DataModel::Controls::CParamControl control{&shown};
+    DataModel::CCaptureText label{"label"};
+    Graphics::CTextDrawer text{label, false};
     CoreUtilities::CMemMessageLog log;
     Skin::CSkinParser parser{&log};
     CTestSkinHost host{&log};
@@ -114,6 +119,10 @@ protected:
         controlElement->onBuild = [this](CSkinUIElementsHandler& h, const Core::IConstNamedAttributes& attributes)
         { return h.ApplyParamControlAttributes(control, attributes, nullptr); };
         loader.GetHandler().AddCustomWidgetParser("C", controlElement, true);
+        auto* textElement = new CRecordingWidgetParser;
+        textElement->onBuild = [this](CSkinUIElementsHandler& h, const Core::IConstNamedAttributes& attributes)
+        { return h.ApplyTextAttributes(text, attributes); };
+        loader.GetHandler().AddCustomWidgetParser("T", textElement, true);
     }
 
     Runtime::IDynamicObject* Object(const char* id)
@@ -343,6 +352,47 @@ TEST_F(CWrapperCatalogueTest, ParamViewerEntries)
         Check(entry);
     if (control.IsCaptured())
         control.Release();
+}
+
+TEST_F(CWrapperCatalogueTest, TextFontAndColourEntries)
+{
+    ASSERT_TRUE(loader.LoadFromText("<SKIN><T id='t' ref='t.font_size;t.font_style;t.font_weight;t.font_face;"
+                                    "t.text_color.r;t.text_color.g;t.text_color.b'/></SKIN>",
+                                    nullptr));
+    auto changeFont = [&](const std::function<void(Graphics::IFontDescription&)>& change)
+    {
+        std::unique_ptr<Graphics::IFont> font(text.GetFont().Clone());
+        change(font->GetDescription());
+        text.SetFont(*font);
+    };
+    auto changeColour = [&](const std::function<void(Graphics::CColor&)>& change)
+    {
+        Graphics::CColor colour = text.GetTextColor();
+        change(colour);
+        text.SetTextColor(colour);
+    };
+    const SCatalogueEntry entries[] = {
+        // Font wrapper: double, int and text, writable; the owner's font has no
+        // change event, so the wrapper's own is the one.
+        {"t.font_size", EKind::Param, true, EProvider::Own,
+         [&] { changeFont([](Graphics::IFontDescription& d) { d.SetHeight(23, d.GetHeightUnit()); }); },
+         [] { return 23.0; }},
+        {"t.font_style", EKind::Param, true, EProvider::Own,
+         [&] { changeFont([](Graphics::IFontDescription& d) { d.SetItalic(true); }); }, [] { return 1.0; }},
+        {"t.font_weight", EKind::Param, true, EProvider::Own,
+         [&] { changeFont([](Graphics::IFontDescription& d) { d.SetWeight(800); }); }, [] { return 1.0; }},
+        {"t.font_face", EKind::String, true, EProvider::Own,
+         [&] { changeFont([](Graphics::IFontDescription& d) { d.SetFaceName("Serif"); }); }, [] { return 5.0; }},
+        // CColor field double, writable, the colour byte over 255.
+        {"t.text_color.r", EKind::Param, true, EProvider::Own, [&] { changeColour([](auto& c) { c.red = 255; }); },
+         [] { return 1.0; }},
+        {"t.text_color.g", EKind::Param, true, EProvider::Own, [&] { changeColour([](auto& c) { c.green = 128; }); },
+         [] { return 0.5019607843137255; }},
+        {"t.text_color.b", EKind::Param, true, EProvider::Own, [&] { changeColour([](auto& c) { c.blue = 51; }); },
+         [] { return 0.2; }},
+    };
+    for (const SCatalogueEntry& entry : entries)
+        Check(entry);
 }
 
 } // namespace
