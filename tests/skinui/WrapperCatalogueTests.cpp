@@ -15,12 +15,18 @@
 #include <vector>
 
 #include "core/DynamicObject.h"
+#include "datamodel/capture/CaptureObjects.h"
+#include "datamodel/capture/CaptureText.h"
+#include "datamodel/controls/ParamControl.h"
 #include "core/MessageLog.h"
 #include "datamodel/capture/CaptureInterfaces.h"
+#include "graphics/Font.h"
+#include "gui/controls/TextDrawer.h"
 #include "gui/layout/GroupLayoutCell.h"
 #include "gui/widgets/LightWidgets.h"
 #include "gui/win32/NativeEvents.h"
 #include "platform/winui/winui.h"
+#include "platform/winui/winui_input.h"
 #include "skin/SkinParser.h"
 #include "skin/model/SkinModel.h"
 #include "skinui/SkinUIFactory.h"
@@ -64,6 +70,9 @@ struct SCatalogueEntry
     std::function<void()> change;
     // What the owner holds afterwards, as the model reads it.
     std::function<double()> ownerValue;
+    // The capture object the publisher handed in, whose gesture state the
+    // wrapper reports; null: the wrapper's own.
+    Core::ICapture* ownerCapture = nullptr;
 };
 
 class CWrapperCatalogueTest : public ::testing::Test
@@ -72,6 +81,12 @@ protected:
     // Owners outlive the skin model whose wrappers refer to them.
     std::list<Layout::CGroupLayoutCell> cells;
     std::vector<std::unique_ptr<GUI::LightWidgets::CBitmapLightWidget>> widgets;
+    // A parameter of 0 to 100, shown by a meter and edited by a control.
+    Obj::CCaptureParam shown;
+    DataModel::Controls::CParamViewer meter{&shown};
+    DataModel::Controls::CParamControl control{&shown};
+    DataModel::CCaptureText label{"label"};
+    Graphics::CTextDrawer text{label, false};
     CoreUtilities::CMemMessageLog log;
     Skin::CSkinParser parser{&log};
     CTestSkinHost host{&log};
@@ -93,6 +108,21 @@ protected:
             return h.ApplyLightWidgetAttributes(*widgets.back(), attributes, false);
         };
         loader.GetHandler().AddCustomWidgetParser("W", widget, true);
+        shown.GetWritableInfo().CopyFrom(Obj::CParamInfo(2, 0.0, 100.0, 40.0, "Shown"));
+        meter.Bind(&shown);
+        control.Bind(&shown);
+        auto* meterElement = new CRecordingWidgetParser;
+        meterElement->onBuild = [this](CSkinUIElementsHandler& h, const Core::IConstNamedAttributes& attributes)
+        { return h.ApplyMeterAttributes(meter, attributes); };
+        loader.GetHandler().AddCustomWidgetParser("M", meterElement, true);
+        auto* controlElement = new CRecordingWidgetParser;
+        controlElement->onBuild = [this](CSkinUIElementsHandler& h, const Core::IConstNamedAttributes& attributes)
+        { return h.ApplyParamControlAttributes(control, attributes, nullptr); };
+        loader.GetHandler().AddCustomWidgetParser("C", controlElement, true);
+        auto* textElement = new CRecordingWidgetParser;
+        textElement->onBuild = [this](CSkinUIElementsHandler& h, const Core::IConstNamedAttributes& attributes)
+        { return h.ApplyTextAttributes(text, attributes); };
+        loader.GetHandler().AddCustomWidgetParser("T", textElement, true);
     }
 
     Runtime::IDynamicObject* Object(const char* id)
@@ -137,6 +167,18 @@ protected:
         EXPECT_EQ(read(), entry.ownerValue());
         events->GetValueChangedEvent().Disconnect(&changes);
 
+        if (entry.ownerCapture != nullptr)
+        {
+            // Mirrored both ways, and the owner's state is left as it was.
+            Core::ICapture& owner = *entry.ownerCapture;
+            EXPECT_EQ(capture->IsCaptured(), owner.IsCaptured());
+            const bool was = owner.IsCaptured();
+            was ? owner.Release() : owner.Capture();
+            EXPECT_EQ(capture->IsCaptured(), !was);
+            was ? owner.Capture() : owner.Release();
+            EXPECT_EQ(capture->IsCaptured(), was);
+            return;
+        }
         // No capture object was handed in: the wrapper's own state, which only
         // a gesture begun through a writable wrapper moves.
         EXPECT_FALSE(capture->IsCaptured());
@@ -254,6 +296,100 @@ TEST_F(CWrapperCatalogueTest, WidgetInputEntries)
          [&] { return mouseX; }},
         {"w.mouse_position.y", EKind::Param, false, EProvider::Owners, [&] { move(4, 9); mouseY = 9.0; },
          [&] { return mouseY; }},
+    };
+    for (const SCatalogueEntry& entry : entries)
+        Check(entry);
+}
+
+TEST_F(CWrapperCatalogueTest, WidgetKeyEntries)
+{
+    ASSERT_TRUE(loader.LoadFromText("<SKIN><W id='w' handled_keys='Enter;a' "
+                                    "ref='w.key_pressed.key;w.key_pressed.characters;"
+                                    "w.key_released.key;w.key_released.characters'/></SKIN>",
+                                    nullptr));
+    GUI::LightWidgets::CBitmapLightWidget& widget = *widgets.back();
+    auto key = [&](unsigned message, int code, bool up)
+    {
+        GUI::CWin32NativeEvent native(nullptr, message, code, 1, 0);
+        if (up)
+            widget.GetKeyboardTarget()->OnKeyUp(GUI::CWin32KeyEvent(native));
+        else
+            widget.GetKeyboardTarget()->OnKeyDown(GUI::CWin32KeyEvent(native));
+    };
+    // The key codes read as their index in the key names ("Enter" is 1, a
+    // character key 0); the characters are a string whose length is read.
+    const SCatalogueEntry entries[] = {
+        // Key events wrappers: double and text, read-only, the owner's events.
+        {"w.key_pressed.key", EKind::Param, false, EProvider::Owners,
+         [&] { key(WinUi::WM_KEYDOWN, WinUi::VK_RETURN, false); }, [] { return 1.0; }},
+        {"w.key_pressed.characters", EKind::String, false, EProvider::Owners,
+         [&] { key(WinUi::WM_CHAR, 'a', false); }, [] { return 1.0; }},
+        {"w.key_released.key", EKind::Param, false, EProvider::Owners,
+         [&] { key(WinUi::WM_KEYUP, WinUi::VK_RETURN, true); }, [] { return 1.0; }},
+        {"w.key_released.characters", EKind::String, false, EProvider::Owners,
+         [&] { key(WinUi::WM_CHAR, 'a', true); }, [] { return 1.0; }},
+    };
+    for (const SCatalogueEntry& entry : entries)
+        Check(entry);
+}
+
+TEST_F(CWrapperCatalogueTest, ParamViewerEntries)
+{
+    ASSERT_TRUE(loader.LoadFromText("<SKIN><M id='m' ref='m.value'/><C id='c' ref='c.value;c.capturing'/></SKIN>",
+                                    nullptr));
+    const SCatalogueEntry entries[] = {
+        // IParamViewer double, read-only: the meter's position event, no gesture.
+        {"m.value", EKind::Param, false, EProvider::Owners, [&] { shown.SetValue(75.0); },
+         [&] { return meter.GetPosition(); }},
+        // The control's double, writable: its position event and its gesture.
+        {"c.value", EKind::Param, true, EProvider::Owners, [&] { control.SetPosition(0.25); },
+         [&] { return control.GetPosition(); }, &control},
+        // IConstCapture bool, read-only: both ends of the control's gesture.
+        {"c.capturing", EKind::Param, false, EProvider::Owners, [&] { control.Capture(); },
+         [&] { return control.IsCaptured() ? 1.0 : 0.0; }, &control},
+    };
+    for (const SCatalogueEntry& entry : entries)
+        Check(entry);
+    if (control.IsCaptured())
+        control.Release();
+}
+
+TEST_F(CWrapperCatalogueTest, TextFontAndColourEntries)
+{
+    ASSERT_TRUE(loader.LoadFromText("<SKIN><T id='t' ref='t.font_size;t.font_style;t.font_weight;t.font_face;"
+                                    "t.text_color.r;t.text_color.g;t.text_color.b'/></SKIN>",
+                                    nullptr));
+    auto changeFont = [&](const std::function<void(Graphics::IFontDescription&)>& change)
+    {
+        std::unique_ptr<Graphics::IFont> font(text.GetFont().Clone());
+        change(font->GetDescription());
+        text.SetFont(*font);
+    };
+    auto changeColour = [&](const std::function<void(Graphics::CColor&)>& change)
+    {
+        Graphics::CColor colour = text.GetTextColor();
+        change(colour);
+        text.SetTextColor(colour);
+    };
+    const SCatalogueEntry entries[] = {
+        // Font wrapper: double, int and text, writable; the owner's font has no
+        // change event, so the wrapper's own is the one.
+        {"t.font_size", EKind::Param, true, EProvider::Own,
+         [&] { changeFont([](Graphics::IFontDescription& d) { d.SetHeight(23, d.GetHeightUnit()); }); },
+         [] { return 23.0; }},
+        {"t.font_style", EKind::Param, true, EProvider::Own,
+         [&] { changeFont([](Graphics::IFontDescription& d) { d.SetItalic(true); }); }, [] { return 1.0; }},
+        {"t.font_weight", EKind::Param, true, EProvider::Own,
+         [&] { changeFont([](Graphics::IFontDescription& d) { d.SetWeight(800); }); }, [] { return 1.0; }},
+        {"t.font_face", EKind::String, true, EProvider::Own,
+         [&] { changeFont([](Graphics::IFontDescription& d) { d.SetFaceName("Serif"); }); }, [] { return 5.0; }},
+        // CColor field double, writable, the colour byte over 255.
+        {"t.text_color.r", EKind::Param, true, EProvider::Own, [&] { changeColour([](auto& c) { c.red = 255; }); },
+         [] { return 1.0; }},
+        {"t.text_color.g", EKind::Param, true, EProvider::Own, [&] { changeColour([](auto& c) { c.green = 128; }); },
+         [] { return 0.5019607843137255; }},
+        {"t.text_color.b", EKind::Param, true, EProvider::Own, [&] { changeColour([](auto& c) { c.blue = 51; }); },
+         [] { return 0.2; }},
     };
     for (const SCatalogueEntry& entry : entries)
         Check(entry);
