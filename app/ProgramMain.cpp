@@ -3,6 +3,7 @@
 #include "app/NetworkAudioDevicePrefsDialog.h"
 #include "app/PluginApplication.h"
 #include "app/ProcessSignals.h"
+#include "core/ProcessHeap.h"
 #include "gui/core/Application.h"
 #include "gui/core/ProgramDisplay.h"
 #include "scripting/ScriptEngineSetup.h"
@@ -47,6 +48,9 @@ ProgramEntry FindOwnExport(const SProgramSetup& setup, const char* name)
 
 int ProgramMain(int argc, char** argv, const SProgramSetup& setup)
 {
+    // Before anything allocates much: drawing must not hand its buffers back to the
+    // system on every frame. Under another allocator this changes nothing.
+    Core::ConfigureProcessHeap();
     if (argc > 2 && argv != nullptr && argv[1] != nullptr && std::strcmp(argv[1], kExportSwitch) == 0)
     {
         if (ProgramEntry entry = FindOwnExport(setup, argv[2]))

@@ -21,6 +21,7 @@
 #include "gui/plots/XYCurvesGraph.h"
 
 #include "core/PreciseCPUWatch.h"
+#include "core/ProcessHeap.h"
 #include "datamodel/capture/CaptureObjects.h"
 #include "graphics/Bitmap.h"
 #include "graphics/DrawInterfaces.h"
@@ -39,6 +40,10 @@
 namespace
 {
 using namespace Orvel;
+
+// The programs' allocator setting (their start-up applies it), here before main.
+const bool g_plotsBenchHeap = Core::ConfigureProcessHeap();
+
 using namespace Orvel::DataModel::GUIWidgets;
 using DataModel::Objects::CParamInfo;
 
@@ -196,6 +201,7 @@ void BM_CurveGraph(benchmark::State& state)
         graphics.Draw(*canvas.surface);
         canvas.surface->Flush();
     }
+    state.SetLabel(g_plotsBenchHeap ? "programs' heap setting" : "heap setting refused");
 }
 BENCHMARK(BM_CurveGraph)
     ->ArgNames({"samples", "strip", "aa"})

@@ -143,7 +143,11 @@ void CParamViewerConfig::Refresh()
 
 void CParamViewerConfig::LazyUpdate()
 {
-    if (!m_fixedPositionsCount && m_positionsCountStale.exchange(false))
+    // Every position conversion passes here: a plain load in the common case spares
+    // plots an atomic read-modify-write per sample. The exchange still clears the mark
+    // once only, whichever thread set it.
+    if (!m_fixedPositionsCount && m_positionsCountStale.load(std::memory_order_acquire) &&
+        m_positionsCountStale.exchange(false))
         UpdatePositionsCount();
 }
 
