@@ -240,6 +240,7 @@ bool TwoStageFFTConvolver::Init(int headBlockSize, int tailBlockSize, const floa
         m_tailBlockSize = tail;
     }
     ClearBuffers();
+    WarmTailStage();
     return ok;
 }
 
@@ -253,6 +254,21 @@ void TwoStageFFTConvolver::CopySetup(const TwoStageFFTConvolver& other)
     m_tail = other.m_tail;
     m_tailBlockSize = other.m_tailBlockSize;
     ClearBuffers();
+    WarmTailStage();
+}
+
+void TwoStageFFTConvolver::WarmTailStage()
+{
+    if (m_tailBlockSize == 0)
+        return;
+    // The first tail run would otherwise meet its partitions, its transform
+    // and its buffers cold, and when no pool thread has taken that run yet
+    // the audio thread does it: one run on the silence ClearBuffers left
+    // brings them in here, on the set-up thread. Silence leaves silence in
+    // the history, and the tail's history is zeroed again anyway.
+    DoBackgroundProcessing();
+    m_tail.Clear();
+    std::fill(m_tailWorkOutput.begin(), m_tailWorkOutput.end(), 0.0f);
 }
 
 void TwoStageFFTConvolver::ClearBuffers()

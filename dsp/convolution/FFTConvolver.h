@@ -122,6 +122,8 @@ protected:
 
 private:
     void ClearBuffers();
+    // Runs the tail stage once on silence at set-up, then zeroes its history.
+    void WarmTailStage();
 
     int m_length = 0;
     FFTConvolver m_head;

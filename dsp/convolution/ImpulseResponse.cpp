@@ -193,6 +193,17 @@ CPartitionPlan PlanPartitions(int blockSize, int length)
     plan.tailBlock = static_cast<std::int32_t>(std::min<long long>(tail, 16384));
     const long long beyond = static_cast<long long>(length) - 2LL * plan.tailBlock;
     plan.background = beyond >= std::max<long long>(1024, 2LL * plan.tailBlock);
+    // A tail stage too short for the pool would run on the audio thread, one
+    // transform of twice the tail block every tail block: that block costs
+    // several times the others. The middle stage (two head blocks) takes the
+    // whole rest of such a response instead, spread evenly over the blocks.
+    if (!plan.background && beyond > 0)
+    {
+        long long whole = plan.tailBlock;
+        while (2 * whole < length)
+            whole <<= 1;
+        plan.tailBlock = static_cast<std::int32_t>(whole);
+    }
     return plan;
 }
 

@@ -89,7 +89,9 @@ struct CPartitionPlan
 // length: the tail block grows with the head block (h = the block size rounded
 // up to a power of two): 8 h, or 16 h for h < 32, up to 32000 samples; beyond,
 // 32 h, 64 h for h < 128 or 128 h for h < 32; at most 16384. The tail runs in
-// the background only when at least max(1024, 2 T) samples lie beyond 2 T.
+// the background only when at least max(1024, 2 T) samples lie beyond 2 T;
+// otherwise T is raised to the power of two that leaves no tail stage (2 T at
+// least the length), beyond 16384 where the length needs it.
 CPartitionPlan PlanPartitions(int blockSize, int length);
 
 } // namespace Orvel::Audio::DSP::Filters

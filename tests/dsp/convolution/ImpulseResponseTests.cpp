@@ -1,3 +1,4 @@
+#include "dsp/convolution/FFTConvolver.h"
 #include "dsp/convolution/ImpulseResponse.h"
 
 #include <gtest/gtest.h>
@@ -223,10 +224,12 @@ TEST(ImpulseResponse, PartitionSizesFollowTheBlockSizeAndLength)
         int tail;
         bool background;
     } cases[] = {
-        {512, 20000, 4096, true},    {512, 10000, 4096, false},   {512, 5000, 4096, false},
-        {1000, 20000, 8192, false},  {1000, 32000, 8192, false},  {1000, 40000, 16384, false},
+        // Without the pool the tail block grows until no tail stage is left (2 T >= length).
+        {512, 20000, 4096, true},    {512, 10000, 8192, false},   {512, 5000, 4096, false},
+        {1000, 20000, 16384, false}, {1000, 32000, 16384, false}, {1000, 40000, 32768, false},
         {1000, 100000, 16384, true}, {64, 48000, 4096, true},     {16, 48000, 2048, true},
-        {16, 1000, 256, false},      {2048, 480000, 16384, true}, {0, 20000, 4096, true},
+        {16, 1000, 512, false},      {2048, 480000, 16384, true}, {0, 20000, 4096, true},
+        {1024, 24000, 16384, false}, {512, 8192, 4096, false},    {512, 8193, 8192, false},
     };
     for (const auto& c : cases)
     {
@@ -235,6 +238,11 @@ TEST(ImpulseResponse, PartitionSizesFollowTheBlockSizeAndLength)
         EXPECT_EQ(plan.headBlock, c.block < 1 ? 512 : c.block);
         EXPECT_EQ(plan.tailBlock, c.tail);
         EXPECT_EQ(plan.background, c.background);
+        // Only a tail stage that the pool runs is left: none runs on the audio thread.
+        const std::vector<float> response(static_cast<std::size_t>(c.length), 0.5f);
+        DSP::fftconvolver::TwoStageFFTConvolver convolver;
+        ASSERT_TRUE(convolver.Init(plan.headBlock, plan.tailBlock, response.data(), c.length));
+        EXPECT_EQ(convolver.HasTailStage(), c.background);
     }
 }
 
