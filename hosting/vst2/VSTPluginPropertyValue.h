@@ -47,6 +47,13 @@ public:
     // current effect, keeping its state for the next one.
     void SetPlugin(CVSTPluginAdapter* adapter, const std::string& path, int pluginID);
     using CAudioPluginPropertyValue::SetPlugin;
+    // Takes the identity of an effect without loading it (a description).
+    void SetIdentity(const std::string& path, int pluginID, const std::string& name)
+    {
+        m_path = path;
+        m_pluginID = pluginID;
+        m_name = name;
+    }
     // Loads the effect from a file the user chose in place of a missing one;
     // only an effect with the stored unique ID is taken.
     bool Relocate(const std::string& path);
