@@ -53,8 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     again.SetContext(&context);
     CVSTPluginPropertyValue reread;
     reread.DeSerialize(again);
-    if (reread.GetVSTPluginID() != value.GetVSTPluginID() || reread.GetPluginName() != value.GetPluginName() ||
-        reread.GetStoredPath() != value.GetStoredPath() || WrittenVSTValue(reread) != first)
+    if (reread.GetVSTPluginID() != value.GetVSTPluginID() ||
+        reread.GetPluginName() != value.GetPluginName() || reread.GetStoredPath() != value.GetStoredPath() ||
+        WrittenVSTValue(reread) != first)
         __builtin_trap();
     return 0;
 }

@@ -9,7 +9,8 @@
 
 #include <memory>
 
-ORVEL_REGISTER_CLASS(Orvel::Audio::VSTHost::CVSTPluginPropertyLoader, Orvel::DataModel::IDynamicPropertyValueLoader);
+ORVEL_REGISTER_CLASS(Orvel::Audio::VSTHost::CVSTPluginPropertyLoader,
+                     Orvel::DataModel::IDynamicPropertyValueLoader);
 
 namespace Orvel::Audio::VSTHost
 {
@@ -35,7 +36,8 @@ DataModel::Objects::IDynamicPropertyValue* CVSTPluginPropertyLoader::Load(const 
 void RegisterPluginFileLoaders(DataModel::Objects::CMTSharedMetadata& metadata)
 {
     metadata.AddNamedObjectsFactory(
-        TClassObjectFactory<DataModel::IDynamicPropertyValueLoader, CVSTPluginPropertyLoader>("so_file_loader"));
+        TClassObjectFactory<DataModel::IDynamicPropertyValueLoader, CVSTPluginPropertyLoader>(
+            "so_file_loader"));
 }
 
 } // namespace Orvel::Audio::VSTHost

@@ -27,7 +27,10 @@ public:
     // Null for a negative ID (no effect), and with `loadNow` when the effect
     // cannot be created.
     PluginHost::IAudioPluginPropertyValue* CreateValue(bool loadNow) const override;
-    IAudioPluginPropertyValueFactory* Clone() const override { return new CVSTPluginPropertyValueFactory(*this); }
+    IAudioPluginPropertyValueFactory* Clone() const override
+    {
+        return new CVSTPluginPropertyValueFactory(*this);
+    }
 
     void Set(std::string vendor, std::string name, std::string path, int pluginID);
 

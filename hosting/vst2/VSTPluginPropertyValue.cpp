@@ -62,9 +62,9 @@ bool IsVSTModuleFile(const std::string& path)
 CVSTPluginPropertyValue::CVSTPluginPropertyValue(const CVSTPluginPropertyValue& other)
     : IDynamicObject(), IDeSerialize(), ISerialize(), ISerializable(), ITypeSerializable(),
       IDynamicPropertyValue(), IAudioPluginPropertyValue(), IAudioInit(), IPreferencesConnect(),
-      IMetadataConnect(), IAudioProcessingOptions(), ILock(), IObjectStateLock(), CAudioPluginPropertyValue(other),
-      m_path(other.m_path), m_name(other.m_name), m_pluginID(other.m_pluginID),
-      m_foldersPreference(other.m_foldersPreference),
+      IMetadataConnect(), IAudioProcessingOptions(), ILock(), IObjectStateLock(),
+      CAudioPluginPropertyValue(other), m_path(other.m_path), m_name(other.m_name),
+      m_pluginID(other.m_pluginID), m_foldersPreference(other.m_foldersPreference),
       m_savedState(other.m_savedState ? std::make_unique<CVSTStateData>(*other.m_savedState) : nullptr),
       m_autoScaleEditor(other.m_autoScaleEditor)
 {
@@ -172,8 +172,8 @@ void CVSTPluginPropertyValue::ConnectPreferences(const Runtime::INamedObjectsFac
         preference.reset(Runtime::GetNamedObject<DataModel::Objects::IConstCaptureString>(
             *factory, "vst_plugins_paths_x64"));
         if (!preference)
-            preference.reset(
-                Runtime::GetNamedObject<DataModel::Objects::IConstCaptureString>(*factory, "vst_plugins_path"));
+            preference.reset(Runtime::GetNamedObject<DataModel::Objects::IConstCaptureString>(
+                *factory, "vst_plugins_path"));
     }
     const std::lock_guard<std::mutex> lock(m_foldersLock);
     m_foldersPreference = std::move(preference);

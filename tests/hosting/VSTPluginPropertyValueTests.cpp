@@ -66,8 +66,9 @@ protected:
     }
     std::string Full(const std::string& relative) const { return (m_root / relative).string(); }
 
-    static std::string Write(const Orvel::Serialization::ISerialize& value,
-                             Orvel::Serialization::EXmlValuesLayout layout = Orvel::Serialization::kValuesAsAttributes)
+    static std::string
+    Write(const Orvel::Serialization::ISerialize& value,
+          Orvel::Serialization::EXmlValuesLayout layout = Orvel::Serialization::kValuesAsAttributes)
     {
         CXmlDataObject data("Value", layout);
         EXPECT_TRUE(value.Serialize(data));
@@ -88,9 +89,12 @@ protected:
     // A record of the gain effect at the stored path, with a state of one value.
     static std::string Record(const char* storedPath, double p0, const char* stateKey = "plugin1413961265")
     {
-        return std::string("<Value type=\"vst\" path=\"") + storedPath + "\" pluginID=\"1413961265\" "
-               "savedState=\"1\" pluginName=\"Old Gain\"><" + stateKey +
-               " version=\"2\" bypassed=\"0\" uniqueID=\"1413961265\" programNumber=\"0\" programName=\"Init\" p0=\"" +
+        return std::string("<Value type=\"vst\" path=\"") + storedPath +
+               "\" pluginID=\"1413961265\" "
+               "savedState=\"1\" pluginName=\"Old Gain\"><" +
+               stateKey +
+               " version=\"2\" bypassed=\"0\" uniqueID=\"1413961265\" programNumber=\"0\" "
+               "programName=\"Init\" p0=\"" +
                std::to_string(p0) + "\" p1=\"0.5\" p2=\"0.5\" p3=\"0.5\" extra=\"7\"/></Value>";
     }
     static double Param(const CVSTPluginPropertyValue& value, int index)
@@ -114,19 +118,21 @@ TEST_F(VSTPluginValue, RecordKeepsItsKeyOrderAndLoadsTheEffectBack)
     value.GetPlugin()->GetAudioProcessor()->GetParams().GetAt(0).SetValue(0.25);
 
     // Elements per value show the order in which the keys are written.
-    EXPECT_EQ(Write(value, Orvel::Serialization::kValuesAsTypedElements), "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Value>"
-              "<OBJECT name=\"ioMap\"><INTEGER name=\"inputsCount\">-1</INTEGER>"
-              "<INTEGER name=\"outputsCount\">-1</INTEGER><BOOL name=\"muteUnusedChannels\">0</BOOL></OBJECT>"
-              "<DOUBLE name=\"oversamplingRatio\">1</DOUBLE><INTEGER name=\"oversamplingQuality\">1</INTEGER>"
-              "<BOOL name=\"infiniteTail\">0</BOOL><INTEGER name=\"latency\">-1</INTEGER>"
-              "<STRING name=\"type\">vst</STRING><STRING name=\"path\">Synths/Bass</STRING>"
-              "<INTEGER name=\"pluginID\">1413961265</INTEGER><BOOL name=\"savedState\">1</BOOL>"
-              "<OBJECT name=\"plugin1413961265\"><INTEGER name=\"version\">2</INTEGER>"
-              "<BOOL name=\"bypassed\">0</BOOL><INTEGER name=\"uniqueID\">1413961265</INTEGER>"
-              "<DOUBLE name=\"p0\">0.25</DOUBLE><DOUBLE name=\"p1\">0.3125</DOUBLE>"
-              "<DOUBLE name=\"p2\">0.375</DOUBLE><DOUBLE name=\"p3\">0.4375</DOUBLE>"
-              "<INTEGER name=\"programNumber\">0</INTEGER><STRING name=\"programName\">Init</STRING></OBJECT>"
-              "<STRING name=\"pluginName\">Test Gain</STRING><BOOL name=\"autoScaleEditor\">0</BOOL></Value>");
+    EXPECT_EQ(
+        Write(value, Orvel::Serialization::kValuesAsTypedElements),
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Value>"
+        "<OBJECT name=\"ioMap\"><INTEGER name=\"inputsCount\">-1</INTEGER>"
+        "<INTEGER name=\"outputsCount\">-1</INTEGER><BOOL name=\"muteUnusedChannels\">0</BOOL></OBJECT>"
+        "<DOUBLE name=\"oversamplingRatio\">1</DOUBLE><INTEGER name=\"oversamplingQuality\">1</INTEGER>"
+        "<BOOL name=\"infiniteTail\">0</BOOL><INTEGER name=\"latency\">-1</INTEGER>"
+        "<STRING name=\"type\">vst</STRING><STRING name=\"path\">Synths/Bass</STRING>"
+        "<INTEGER name=\"pluginID\">1413961265</INTEGER><BOOL name=\"savedState\">1</BOOL>"
+        "<OBJECT name=\"plugin1413961265\"><INTEGER name=\"version\">2</INTEGER>"
+        "<BOOL name=\"bypassed\">0</BOOL><INTEGER name=\"uniqueID\">1413961265</INTEGER>"
+        "<DOUBLE name=\"p0\">0.25</DOUBLE><DOUBLE name=\"p1\">0.3125</DOUBLE>"
+        "<DOUBLE name=\"p2\">0.375</DOUBLE><DOUBLE name=\"p3\">0.4375</DOUBLE>"
+        "<INTEGER name=\"programNumber\">0</INTEGER><STRING name=\"programName\">Init</STRING></OBJECT>"
+        "<STRING name=\"pluginName\">Test Gain</STRING><BOOL name=\"autoScaleEditor\">0</BOOL></Value>");
 
     const std::string xml = Write(value);
     CVSTPluginPropertyValue read;
@@ -136,7 +142,6 @@ TEST_F(VSTPluginValue, RecordKeepsItsKeyOrderAndLoadsTheEffectBack)
     EXPECT_EQ(read.GetVSTPluginID(), kGainID);
     EXPECT_EQ(Param(read, 0), 0.25);
 }
-
 
 TEST_F(VSTPluginValue, StoredPathIsFoundInTheFoldersOrByName)
 {
@@ -191,10 +196,10 @@ TEST_F(VSTPluginValue, RenamedModuleMustHoldTheStoredEffect)
         const char* candidate;
         bool qualifies;
     } names[] = {
-        {"/a/Bass.so", "Bas2.so", true},      {"/a/Bass.so", "Ba.so", false},
-        {"/a/Bass.so", "Bass.vst", false},    {"/a/Bass.so", "Bass.so", true},
+        {"/a/Bass.so", "Bas2.so", true},           {"/a/Bass.so", "Ba.so", false},
+        {"/a/Bass.so", "Bass.vst", false},         {"/a/Bass.so", "Bass.so", true},
         {"/a/MyPlugin.so", "MyPlugin64.so", true}, {"/a/MyPlugin.so", "MyPlu.so", true},
-        {"/a/MyPlugin.so", "MyPl.so", false}, {"/a/MyPlugin.so", "MyPlugin.SO", false},
+        {"/a/MyPlugin.so", "MyPl.so", false},      {"/a/MyPlugin.so", "MyPlugin.SO", false},
     };
     for (const SName& n : names)
     {

@@ -111,8 +111,8 @@ std::vector<std::string> StateNames(const CVSTStateData& data)
     CMemDataObject out;
     EXPECT_TRUE(data.Serialize(out));
     std::vector<std::string> names;
-    for (const char* name : {"version", "bypassed", "uniqueID", "chunk", "programNumber", "programName", "unknown",
-                             "p0", "p7", "p8", "p9"})
+    for (const char* name : {"version", "bypassed", "uniqueID", "chunk", "programNumber", "programName",
+                             "unknown", "p0", "p7", "p8", "p9"})
         if (out.Contains(name))
             names.emplace_back(name);
     return names;
@@ -140,17 +140,23 @@ TEST(VSTStateData, WhichValuesAReadingKeeps)
         const CMemDataObject* read;
         CNames names;
     } cases[] = {
-        {"parameters up to the first missing", nullptr, &ten,
+        {"parameters up to the first missing",
+         nullptr,
+         &ten,
          {"version", "bypassed", "uniqueID", "programNumber", "programName", "p0", "p7", "p8", "p9"}},
-        {"eight parameters remove the ninth", &ten,
+        {"eight parameters remove the ninth",
+         &ten,
          &eight,
          {"version", "bypassed", "uniqueID", "programNumber", "programName", "p0", "p7"}},
-        {"a chunk leaves the parameters", &nine, &chunk,
+        {"a chunk leaves the parameters",
+         &nine,
+         &chunk,
          {"version", "bypassed", "uniqueID", "chunk", "programNumber", "programName", "p0", "p7", "p8"}},
-        {"no version reads as 2: program kept", nullptr, &noVersion,
+        {"no version reads as 2: program kept",
+         nullptr,
+         &noVersion,
          {"bypassed", "uniqueID", "programNumber", "programName", "p0"}},
-        {"version 1 has no program", nullptr, &versionOne,
-         {"version", "bypassed", "uniqueID", "p0"}},
+        {"version 1 has no program", nullptr, &versionOne, {"version", "bypassed", "uniqueID", "p0"}},
     };
     for (const SCase& c : cases)
     {
