@@ -6,6 +6,7 @@
 #include "datamodel/description/StringInfo.h"
 #include "datamodel/proxies/MTSharedMetadata.h"
 
+#include <cmath>
 #include <limits>
 
 namespace Orvel::Audio::Hosting
@@ -48,7 +49,15 @@ int GetParamPositionsCount(const IConstParamInfo& info)
     case 2:
         return -1;
     case 1:
-        return static_cast<int>(info.GetMax() - info.GetMin() + 1.0);
+    {
+        // Saturated: a range of the plug-in's beyond int (or NaN) would be undefined as int.
+        const double count = info.GetMax() - info.GetMin() + 1.0;
+        if (std::isnan(count) || count <= -1.0)
+            return -1;
+        if (count >= static_cast<double>(std::numeric_limits<int>::max()))
+            return std::numeric_limits<int>::max();
+        return static_cast<int>(count);
+    }
     case 0:
     case 3:
         return 2;

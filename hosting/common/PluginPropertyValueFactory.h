@@ -6,6 +6,7 @@
 // plug-ins hand out factories they own.
 
 #include "core/Collections.h"
+#include "pluginhost/AudioPluginPropertyValue.h"
 
 namespace Orvel::Audio::Hosting
 {
@@ -13,8 +14,16 @@ namespace Orvel::Audio::Hosting
 class IAudioPluginPropertyValueFactory
 {
 public:
-    // The plug-in's name (UTF-8); lives as long as the factory.
+    // The texts (UTF-8) live as long as the factory: the module's vendor, the
+    // plug-in's name, its identifier as text, the module file.
+    virtual const char* GetVendor() const = 0;
     virtual const char* GetName() const = 0;
+    virtual const char* GetId() const = 0;
+    virtual const char* GetModulePath() const = 0;
+    // A new value of this plug-in owned by the caller, or null. With `loadNow`
+    // the plug-in is created (null when it cannot be); without, the value only
+    // takes the module path, identifier and name.
+    virtual PluginHost::IAudioPluginPropertyValue* CreateValue(bool loadNow) const = 0;
     // A new copy owned by the caller.
     virtual IAudioPluginPropertyValueFactory* Clone() const = 0;
     virtual ~IAudioPluginPropertyValueFactory() = default;

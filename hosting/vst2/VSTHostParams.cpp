@@ -182,11 +182,14 @@ void CVSTHostParamAdapter::SetValueFromText(const char* text)
 {
     if (m_effect == nullptr || text == nullptr)
         return;
-    // The effect may take the text itself.
-    if (m_effect->dispatcher(m_effect, effString2Parameter, m_index, 0, const_cast<char*>(text), 0.0f) != 0)
+    // The effect may take the text itself, and may write into the buffer it is
+    // given: it gets a zeroed copy of the size effects assume.
+    char copy[kVSTParamTextSize] = {};
+    std::strncpy(copy, text, kVSTParamTextSize - 1);
+    if (m_effect->dispatcher(m_effect, effString2Parameter, m_index, 0, copy, 0.0f) != 0)
         return;
     double value = 0.0;
-    if (!ParseParamNumber(text, value))
+    if (!ParseParamNumber(copy, value))
         return;
     SetValue(std::clamp(value * 0.01, m_info.GetMin(), m_info.GetMax()));
 }

@@ -98,14 +98,17 @@ bool CVSTStateData::DeSerialize(const Serialization::IReadDataStream& in)
         required = take("programNumber", EVSTStateKind::Int) && required;
         required = take("programName", EVSTStateKind::String) && required;
     }
-    if (!hasChunk)
+    for (int i = 0;; ++i)
     {
-        for (int i = 0;; ++i)
+        const std::string name = "p" + std::to_string(i);
+        if (hasChunk)
         {
-            const std::string name = "p" + std::to_string(i);
-            if (!take(name.c_str(), EVSTStateKind::Double) && !next.Contains(name.c_str()))
+            // A chunk carries the parameters itself: the values held stay as they were.
+            if (!CopyVSTStateValue(m_values, next, name.c_str(), EVSTStateKind::Double))
                 break;
         }
+        else if (!take(name.c_str(), EVSTStateKind::Double) && !next.Contains(name.c_str()))
+            break;
     }
     m_values.Clear();
     next.CopyTo(m_values);

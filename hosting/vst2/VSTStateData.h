@@ -16,9 +16,10 @@ class CVSTStateData : public virtual Serialization::ISerializable
 public:
     // Copies "version", "bypassed", "uniqueID", "chunk", for version 2 and
     // later "programNumber" and "programName", and without a chunk the values
-    // p0, p1, ... up to the first one missing. A value the input lacks is
-    // dropped, unless the input is partial (the stored one then stays). False
-    // when a required value is missing from a complete input.
+    // p0, p1, ... up to the first one missing (with a chunk the values held
+    // stay untouched). A value the input lacks is dropped, unless the input is
+    // partial (the stored one then stays); names of no state are never kept.
+    // False when a required value is missing from a complete input.
     bool DeSerialize(const Serialization::IReadDataStream& in) override;
     bool Serialize(Serialization::IWriteDataStream& out) const override;
 

@@ -25,7 +25,11 @@ class CNamedShellFactory : public IAudioPluginPropertyValueFactory
 public:
     explicit CNamedShellFactory(std::string name) : m_name(std::move(name)) { ++g_liveShellFactories; }
     ~CNamedShellFactory() override { --g_liveShellFactories; }
+    const char* GetVendor() const override { return ""; }
     const char* GetName() const override { return m_name.c_str(); }
+    const char* GetId() const override { return ""; }
+    const char* GetModulePath() const override { return ""; }
+    Orvel::Audio::PluginHost::IAudioPluginPropertyValue* CreateValue(bool) const override { return nullptr; }
     IAudioPluginPropertyValueFactory* Clone() const override { return new CNamedShellFactory(m_name); }
 
 private:

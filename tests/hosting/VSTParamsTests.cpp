@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <thread>
@@ -70,7 +71,10 @@ TEST(PluginParamDescription, PositionsCountByType)
         int positions;
     };
     for (SCase c : {SCase{1, 0.0, 10.0, 11}, SCase{2, 0.0, 1.0, -1}, SCase{0, 0.0, 1.0, 2}, SCase{3, 0.0, 5.0, 2},
-                    SCase{1, 0.5, 3.4, 3}, SCase{7, 0.0, 1.0, -1}})
+                    SCase{1, 0.5, 3.4, 3}, SCase{7, 0.0, 1.0, -1},
+                    // Ranges beyond int saturate; NaN and reversed ranges give -1.
+                    SCase{1, 0.0, 1e300, 2147483647}, SCase{1, -1e300, 0.0, 2147483647},
+                    SCase{1, 0.0, std::nan(""), -1}, SCase{1, 10.0, -1e300, -1}})
         EXPECT_EQ(Hosting::GetParamPositionsCount(CParamInfo(c.type, c.min, c.max)), c.positions) << c.type;
 }
 
@@ -139,6 +143,11 @@ TEST(VSTHostParams, PercentTextsWithoutTheDisplayExtension)
     EXPECT_FLOAT_EQ(static_cast<float>(gain.GetValue()), 0.25f);
     gain.SetValueFromText("1000");
     EXPECT_EQ(gain.GetValue(), 1.0);
+    // An effect that rewrites the text in place writes into a copy of ours.
+    const std::string scribble = "scribble";
+    gain.SetValueFromText(scribble.c_str());
+    EXPECT_EQ(scribble, "scribble");
+    EXPECT_FLOAT_EQ(static_cast<float>(gain.GetValue()), 0.4f);
     CVSTHostParamAdapter& drive = adapter->GetVSTProcessor().GetParamsAdapter().GetAdapter(3);
     EXPECT_EQ(CurrentText(drive), "4.4"); // no label: no space
 }

@@ -136,6 +136,15 @@ static intptr_t Dispatch(AEffect* effect, int32_t opcode, int32_t index, intptr_
         if (index >= 0 && index < kTestParams)
             CopyText(pointer, g_journal.renameParams ? "Renamed" : kParamNames[index], 9);
         return 0;
+    case effString2Parameter:
+        /* Effects may edit the host's text in place: this one writes its
+           canonical form of "scribble" over the whole buffer it assumes. */
+        if (pointer != NULL && strcmp((const char*)pointer, "scribble") == 0)
+        {
+            memset(pointer, 'x', 254);
+            strcpy((char*)pointer, "40");
+        }
+        return 0;
     case effGetParamDisplay:
         if (index >= 0 && index < kTestParams)
             snprintf((char*)pointer, 9, "%.1f", self->values[self->program][index] * 10.0f);

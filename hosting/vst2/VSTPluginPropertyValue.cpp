@@ -1,0 +1,353 @@
+#include "hosting/vst2/VSTPluginPropertyValue.h"
+
+#include "core/NamedAttributes.h"
+#include "core/NamedObjectsFactory.h"
+#include "core/Paths.h"
+#include "core/StaticFactory.h"
+#include "datamodel/capture/CaptureInterfaces.h"
+#include "hosting/vst2/VSTPluginAdapter.h"
+#include "pluginhost/PluginLoadErrors.h"
+#include "serialization/MemDataObject.h"
+
+#include <cstdlib>
+#include <cstring>
+
+ORVEL_REGISTER_CLASS(Orvel::Audio::VSTHost::CVSTPluginPropertyValue,
+                     Orvel::Audio::PluginHost::IAudioPluginPropertyValue);
+ORVEL_REGISTER_CLASS(Orvel::Audio::VSTHost::CVSTPluginPropertyValue,
+                     Orvel::DataModel::Objects::IDynamicPropertyValue);
+
+namespace Orvel::Audio::VSTHost
+{
+
+namespace
+{
+
+std::string TakeVSTValueText(char* text)
+{
+    const std::unique_ptr<char[]> owned(text);
+    return owned ? std::string(owned.get()) : std::string();
+}
+
+bool ReadVSTValueText(const Serialization::IReadDataStream& in, const char* name, std::string& value)
+{
+    char* text = nullptr;
+    if (!in.ReadString(name, text))
+        return false;
+    value = TakeVSTValueText(text);
+    return true;
+}
+
+void AppendVSTFolders(const std::string& text, const char* separators, std::vector<std::string>& folders)
+{
+    std::size_t start = 0;
+    while (start <= text.size())
+    {
+        const std::size_t end = std::min(text.find_first_of(separators, start), text.size());
+        Core::CCharString item(text.substr(start, end - start).c_str());
+        Core::NormalizePath(item);
+        if (item.GetLength() > 0)
+            folders.emplace_back(item.GetString());
+        start = end + 1;
+    }
+}
+
+bool IsVSTModuleFile(const std::string& path)
+{
+    return System::PathExists(path.c_str()) && !System::IsDirectoryPath(path.c_str());
+}
+
+} // namespace
+
+CVSTPluginPropertyValue::CVSTPluginPropertyValue(const CVSTPluginPropertyValue& other)
+    : IDynamicObject(), IDeSerialize(), ISerialize(), ISerializable(), ITypeSerializable(),
+      IDynamicPropertyValue(), IAudioPluginPropertyValue(), IAudioInit(), IPreferencesConnect(),
+      IMetadataConnect(), IAudioProcessingOptions(), ILock(), IObjectStateLock(),
+      CAudioPluginPropertyValue(other), m_path(other.m_path), m_name(other.m_name),
+      m_pluginID(other.m_pluginID), m_foldersPreference(other.m_foldersPreference),
+      m_savedState(other.m_savedState ? std::make_unique<CVSTStateData>(*other.m_savedState) : nullptr),
+      m_autoScaleEditor(other.m_autoScaleEditor)
+{
+}
+
+Hosting::CModuleRelocationCache& CVSTPluginPropertyValue::GetRelocationCache()
+{
+    static Hosting::CModuleRelocationCache cache(100);
+    return cache;
+}
+
+// Identity and the effect --------------------------------------------------------------------------
+
+std::string CVSTPluginPropertyValue::GetPluginName() const
+{
+    if (Plugin::IAudioPlugin* plugin = GetPlugin())
+    {
+        const char* name = plugin->GetProductInfo().GetName();
+        return name != nullptr ? name : "";
+    }
+    if (!m_name.empty())
+        return m_name;
+    return TakeVSTValueText(Core::GetPathFileTitle(m_path.c_str()));
+}
+
+bool CVSTPluginPropertyValue::LoadPlugin(const std::string& path, int pluginID)
+{
+    // The editor-scaling switch has no thread-wide setting to change here.
+    CVSTPluginAdapter* adapter = LoadVSTPlugin(path.c_str(), pluginID);
+    if (adapter != nullptr)
+    {
+        pluginID = adapter->GetVSTPluginUniqueID();
+        if (pluginID != m_pluginID)
+            m_savedState.reset(); // the state of another effect
+    }
+    if (pluginID != m_pluginID)
+        m_name.clear();
+    SetPlugin(adapter, path, pluginID);
+    return GetPlugin() != nullptr;
+}
+
+void CVSTPluginPropertyValue::SetPlugin(CVSTPluginAdapter* adapter, const std::string& path, int pluginID)
+{
+    if (adapter == nullptr)
+    {
+        if (!m_savedState)
+            m_savedState = std::make_unique<CVSTStateData>();
+        Plugin::IAudioPlugin* current = GetPlugin();
+        if (current != nullptr && pluginID == m_pluginID)
+        {
+            Serialization::CMemDataObject live;
+            if (current->Serialize(live))
+                m_savedState->DeSerialize(live);
+        }
+    }
+    m_path = path;
+    m_pluginID = pluginID;
+    CAudioPluginPropertyValue::SetPlugin(adapter);
+    if (adapter == nullptr)
+        return;
+    m_pluginID = adapter->GetVSTPluginUniqueID();
+    const char* name = adapter->GetProductInfo().GetName();
+    m_name = name != nullptr ? name : "";
+    if (GetRequestedSettings().sampleRate > 0.0)
+        InitProcessor(m_savedState == nullptr);
+    if (m_savedState)
+    {
+        GetPlugin()->DeSerialize(m_savedState->GetValues());
+        m_savedState.reset();
+    }
+}
+
+bool CVSTPluginPropertyValue::Relocate(const std::string& path)
+{
+    std::unique_ptr<CVSTPluginAdapter> adapter(LoadVSTPlugin(path.c_str(), m_pluginID));
+    if (!adapter || adapter->GetVSTPluginUniqueID() != m_pluginID)
+        return false;
+    SetPlugin(adapter.release(), path, m_pluginID);
+    return true;
+}
+
+bool CVSTPluginPropertyValue::Reload()
+{
+    const std::string path = m_path;
+    const int id = m_pluginID;
+    SetPlugin(nullptr, path, id);
+    return LoadPlugin(path, id);
+}
+
+void CVSTPluginPropertyValue::SetAutoScaleEditor(bool autoScale)
+{
+    if (autoScale == m_autoScaleEditor)
+        return;
+    m_autoScaleEditor = autoScale;
+    Reload();
+}
+
+// Folders and paths ----------------------------------------------------------------------------------
+
+void CVSTPluginPropertyValue::ConnectPreferences(const Runtime::INamedObjectsFactory* factory)
+{
+    std::shared_ptr<const DataModel::Objects::IConstCaptureString> preference;
+    if (factory != nullptr)
+    {
+        preference.reset(Runtime::GetNamedObject<DataModel::Objects::IConstCaptureString>(
+            *factory, "vst_plugins_paths_x64"));
+        if (!preference)
+            preference.reset(Runtime::GetNamedObject<DataModel::Objects::IConstCaptureString>(
+                *factory, "vst_plugins_path"));
+    }
+    const std::lock_guard<std::mutex> lock(m_foldersLock);
+    m_foldersPreference = std::move(preference);
+}
+
+std::vector<std::string> CVSTPluginPropertyValue::GetPluginFolders() const
+{
+    std::vector<std::string> folders;
+    {
+        const std::lock_guard<std::mutex> lock(m_foldersLock);
+        if (m_foldersPreference)
+        {
+            const char* text = m_foldersPreference->GetValue();
+            AppendVSTFolders(text != nullptr ? text : "", ";", folders);
+            return folders;
+        }
+    }
+    if (const char* env = std::getenv("VST_PATH"); env != nullptr && env[0] != '\0')
+    {
+        AppendVSTFolders(env, ":;", folders);
+        return folders;
+    }
+    if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0')
+        AppendVSTFolders(std::string(home) + "/.vst", ";", folders);
+    AppendVSTFolders("/usr/local/lib/vst;/usr/lib/vst", ";", folders);
+    return folders;
+}
+
+std::string CVSTPluginPropertyValue::GetStoredPath() const
+{
+    Core::CCharString path(m_path.c_str());
+    for (const std::string& folder : GetPluginFolders())
+    {
+        Core::CCharString relative(m_path.c_str());
+        if (Core::MakePathRelative(relative, folder.c_str()))
+        {
+            path = relative;
+            break;
+        }
+    }
+    Core::CCharString stored(TakeVSTValueText(Core::GetPathDirectory(path.GetString())).c_str());
+    Core::AppendPathComponent(stored, TakeVSTValueText(Core::GetPathFileTitle(path.GetString())).c_str());
+    Core::ToForwardSlashes(stored);
+    return stored.GetString();
+}
+
+std::string CVSTPluginPropertyValue::ResolveStoredPath(const std::string& stored) const
+{
+    Core::CCharString path((stored + ".so").c_str());
+    Core::NormalizePath(path);
+    if (Core::IsAbsolutePath(path))
+        return path.GetString();
+    for (const std::string& folder : GetPluginFolders())
+    {
+        Core::CCharString candidate(path);
+        Core::MakePathAbsolute(candidate, folder.c_str());
+        if (System::PathExists(candidate.GetString()))
+            return candidate.GetString();
+    }
+    return path.GetString();
+}
+
+bool CVSTPluginFileChecker::CheckModule(const char* path)
+{
+    return CheckVSTPluginUniqueID(path, m_pluginID);
+}
+
+// Interfaces ------------------------------------------------------------------------------------------
+
+const void* CVSTPluginPropertyValue::GetConstInterface(const char* id) const
+{
+    if (id != nullptr && std::strcmp(id, Runtime::TypeIdOf<CVSTPluginPropertyValue>()) == 0)
+        return this;
+    return CAudioPluginPropertyValue::GetConstInterface(id);
+}
+
+void* CVSTPluginPropertyValue::GetInterface(const char* id)
+{
+    if (id != nullptr && std::strcmp(id, Runtime::TypeIdOf<CVSTPluginPropertyValue>()) == 0)
+        return this;
+    return CAudioPluginPropertyValue::GetInterface(id);
+}
+
+const char* CVSTPluginPropertyValue::GetTypeId() const
+{
+    return Runtime::TypeIdOf<CVSTPluginPropertyValue>();
+}
+
+bool CVSTPluginPropertyValue::Equals(const DataModel::Objects::IDynamicPropertyValue& other) const
+{
+    if (!CAudioPluginPropertyValue::Equals(other))
+        return false;
+    const auto* same = static_cast<const CVSTPluginPropertyValue*>(
+        other.GetConstInterface(Runtime::TypeIdOf<CVSTPluginPropertyValue>()));
+    return same != nullptr && same->m_pluginID == m_pluginID && same->m_path == m_path &&
+           same->m_autoScaleEditor == m_autoScaleEditor;
+}
+
+// Saved form -------------------------------------------------------------------------------------------
+
+bool CVSTPluginPropertyValue::Serialize(Serialization::IWriteDataStream& out) const
+{
+    SerializeProcessingSettings(out);
+    out.WriteString("type", "vst");
+    out.WriteString("path", GetStoredPath().c_str());
+    out.WriteInt("pluginID", m_pluginID);
+    Plugin::IAudioPlugin* plugin = GetPlugin();
+    out.WriteBool("savedState", plugin != nullptr || m_savedState != nullptr);
+    const std::string key = StateKey();
+    if (plugin != nullptr)
+        out.WriteObject(key.c_str(), *plugin);
+    else if (m_savedState)
+        out.WriteObject(key.c_str(), *m_savedState);
+    out.WriteString("pluginName", GetPluginName().c_str());
+    out.WriteBool("autoScaleEditor", m_autoScaleEditor);
+    return true;
+}
+
+bool CVSTPluginPropertyValue::DeSerialize(const Serialization::IReadDataStream& in)
+{
+    const bool keep = in.IsPartial();
+    const bool settingsChanged = DeSerializeProcessingSettings(in);
+    bool autoScale = keep ? m_autoScaleEditor : false;
+    in.ReadBool("autoScaleEditor", autoScale);
+    const bool scalingChanged = autoScale != m_autoScaleEditor;
+    m_autoScaleEditor = autoScale;
+
+    const Core::IConstNamedAttributes* context = in.GetContext();
+    const char* external = context != nullptr ? context->GetValue("loadExternalResources") : nullptr;
+    const bool loadExternal = external == nullptr || std::strcmp(external, "false") != 0;
+
+    int newID = keep ? m_pluginID : 0;
+    std::string stored;
+    const bool pathRead = ReadVSTValueText(in, "path", stored);
+    const bool idRead = in.ReadInt("pluginID", newID);
+    std::string newPath = m_path;
+    if (pathRead)
+        newPath = ResolveStoredPath(stored);
+
+    bool changed = settingsChanged || scalingChanged;
+    if ((pathRead || idRead) && (newPath != m_path || newID != m_pluginID))
+    {
+        // Searching loads candidate modules: never while modules must stay unloaded.
+        if (loadExternal && !IsVSTModuleFile(newPath))
+        {
+            CVSTPluginFileChecker checker(newPath.c_str(), newID);
+            newPath = Hosting::FindMovedModule(newPath, GetPluginFolders(), GetRelocationCache(), checker);
+        }
+        if (loadExternal)
+            LoadPlugin(newPath, newID);
+        else
+            SetPlugin(nullptr, newPath, newID);
+        changed = false;
+    }
+    if (GetPlugin() != nullptr && changed && GetRequestedSettings().sampleRate > 0.0)
+        Reload();
+
+    bool result = pathRead;
+    bool readState = keep;
+    if (!in.ReadBool("savedState", readState))
+        result = false;
+    if (readState)
+    {
+        Serialization::IDeSerialize* target = GetPlugin();
+        if (target == nullptr)
+            target = m_savedState.get();
+        if (target != nullptr && !in.ReadObject(StateKey().c_str(), *target))
+            result = in.ReadObject("plugin", *target) && result;
+    }
+    if (!ReadVSTValueText(in, "pluginName", m_name) && !keep)
+        m_name.clear();
+    if (loadExternal && GetPlugin() == nullptr)
+        PluginHost::ReportMissingPlugin(m_name.c_str(), m_path.c_str());
+    return result || keep;
+}
+
+} // namespace Orvel::Audio::VSTHost
