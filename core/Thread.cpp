@@ -274,6 +274,32 @@ bool SetThreadPriorityFromScale(int kernelThreadId, float priority)
     return SetNice(tid, kNiceOfStep[step]);
 }
 
+int GetCurrentRealTimePriority()
+{
+    sched_param param{};
+    if (sched_getparam(0, &param) != 0)
+        return 0;
+    return param.sched_priority;
+}
+
+bool SetAudioHelperThreadPriority(int kernelThreadId, int audioPriority)
+{
+    const pid_t tid = kernelThreadId != 0 ? kernelThreadId : gettid();
+    sched_param helper{};
+    helper.sched_priority = audioPriority - 1;
+    if (helper.sched_priority >= sched_get_priority_min(SCHED_FIFO))
+    {
+        if (sched_setscheduler(tid, SCHED_FIFO, &helper) == 0)
+            return true;
+        if (!IsRefusal(errno))
+            return false;
+        ReportRefusedRaise();
+    }
+    if (!LeaveRealTimePolicy(tid))
+        return false;
+    return SetNice(tid, kNiceOfStep[kTimeCriticalStep - 1]);
+}
+
 bool IsSameThreadId(unsigned a, unsigned b)
 {
     return a == b;

@@ -101,6 +101,18 @@ int GetPriorityStepFromScale(float priority);
 // thread).
 bool SetThreadPriorityFromScale(int kernelThreadId, float priority);
 
+// The real-time (SCHED_FIFO or SCHED_RR) priority of the calling thread; 0 when
+// it runs under a normal policy.
+int GetCurrentRealTimePriority();
+
+// Makes a thread (kernel task id, 0 for the calling thread) a helper of an audio
+// thread that runs at real-time priority `audioPriority` (0: not real-time).
+// The helper runs SCHED_FIFO one level below it, so a woken helper never
+// preempts the thread it serves; with no real-time audio thread, or when the
+// system refuses, it takes the highest nice step instead. Same result rules as
+// SetThreadPriorityFromScale.
+bool SetAudioHelperThreadPriority(int kernelThreadId, int audioPriority);
+
 bool IsSameThreadId(unsigned a, unsigned b);
 unsigned GetCurrentThreadIdentifier();
 // The logical processors online, at least 1.
