@@ -38,7 +38,10 @@ public:
     void Trigger() override
     {
         if (m_pending.exchange(1) == 0)
+        {
+            m_pool.NoteTriggeringThread();
             m_pool.ReleaseSemaphore();
+        }
     }
 
     bool RunIfPending() override
@@ -96,28 +99,49 @@ public:
     bool Start(float priority)
     {
         m_running = true;
-        return m_thread.Start(priority);
+        // An audio helper sets its own priority when it starts (see Execute).
+        return m_thread.Start(m_pool.m_servesAudio ? -1.0f : priority);
     }
 
     void Execute() override
     {
+        FollowAudioPriority();
         do
         {
             m_pool.AcquireSemaphore();
             if (m_running.load())
+            {
+                FollowAudioPriority();
                 m_pool.RunNextTask();
+            }
         } while (m_running.load());
     }
 
     std::atomic<bool> m_running = false;
 
 private:
+    // An audio helper takes the priority the triggering thread noted (the
+    // semaphore's lock orders it before the wake-up); a system call only on a
+    // change.
+    void FollowAudioPriority()
+    {
+        if (!m_pool.m_servesAudio)
+            return;
+        const int audioPriority = m_pool.m_audioPriority.load(std::memory_order_relaxed);
+        if (audioPriority == m_appliedAudioPriority)
+            return;
+        SetAudioHelperThreadPriority(0, audioPriority);
+        m_appliedAudioPriority = audioPriority;
+    }
+
     CWorkerThreadsPool& m_pool;
     CCommandThread m_thread;
+    int m_appliedAudioPriority = -1;
 };
 
 CWorkerThreadsPool::CWorkerThreadsPool(int threadLimit, float priority)
-    : m_threadLimit(threadLimit < 0 ? GetProcessorCount() : threadLimit), m_priority(priority)
+    : m_threadLimit(threadLimit < 0 ? GetProcessorCount() : threadLimit), m_priority(priority),
+      m_servesAudio(GetPriorityStepFromScale(priority) == GetPriorityStepFromScale(1.0f))
 {
     m_threads.reset(new std::unique_ptr<CPoolWorkerThread>[std::max(m_threadLimit, 1)]);
 }
@@ -268,6 +292,15 @@ void CWorkerThreadsPool::ReleaseSemaphore()
         m_semaphoreCount = std::max(m_semaphoreCount + 1, 1);
     }
     m_semaphoreCondition.notify_one();
+}
+
+void CWorkerThreadsPool::NoteTriggeringThread()
+{
+    if (!m_servesAudio)
+        return;
+    const int priority = GetCurrentRealTimePriority();
+    if (m_audioPriority.load(std::memory_order_relaxed) != priority)
+        m_audioPriority.store(priority, std::memory_order_relaxed);
 }
 
 void CWorkerThreadsPool::AcquireSemaphore()

@@ -19,6 +19,7 @@
 #include "core/CriticalSection.h"
 #include "dsp/runtime/WorkerTask.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -40,7 +41,11 @@ public:
     class CPoolWorkerThread;
 
     // threadLimit < 0: the number of logical processors. priority: the
-    // framework's 0..1 scale for the pool threads.
+    // framework's 0..1 scale for the pool threads. At the time-critical step
+    // (1.0) the threads serve an audio thread instead: each follows the
+    // real-time priority of the thread that last triggered a task, one level
+    // below it (SetAudioHelperThreadPriority), so that a woken pool thread
+    // never preempts the audio thread on its processor.
     CWorkerThreadsPool(int threadLimit, float priority);
     // Stops the threads; every task must have been deleted before.
     ~CWorkerThreadsPool();
@@ -72,6 +77,9 @@ private:
     // Runs the next pending task in turn; false when none was pending.
     bool RunNextTask();
     void ReleaseSemaphore();
+    // On the triggering thread of an audio-serving pool: notes its real-time
+    // priority for the pool threads (one system call, no lock).
+    void NoteTriggeringThread();
     // Blocks until a unit is available and takes it.
     void AcquireSemaphore();
 
@@ -86,11 +94,15 @@ private:
     std::condition_variable m_semaphoreCondition;
     std::int32_t m_semaphoreCount = 0;
     float m_priority;
+    // Helpers of the audio thread (time-critical priority): the real-time
+    // priority of the last thread that triggered a task.
+    bool m_servesAudio = false;
+    std::atomic<int> m_audioPriority = 0;
 };
 
 // The process-wide pools, built on first use (from any thread) and destroyed
-// at exit. DSP pool: one thread per processor beyond the first, priority 1.0
-// (no thread on a single processor). Background pool: one thread per
+// at exit. DSP pool: one thread per processor beyond the first, priority 1.0,
+// so helpers of the audio thread (no thread on a single processor). Background pool: one thread per
 // processor, priority 0.5.
 CWorkerThreadsPool& GetDSPWorkerThreadsPool();
 CWorkerThreadsPool& GetBackgroundWorkerThreadsPool();

@@ -16,6 +16,9 @@
 #include <mutex>
 #include <thread>
 
+#include <pthread.h>
+#include <sched.h>
+
 namespace
 {
 
@@ -191,14 +194,92 @@ TEST(WorkerThreadsPool, ProcessWidePoolsAndARefusedPriorityRaise)
     RunWithTimeout([] {
         EXPECT_EQ(GetDSPWorkerThreadsPool().GetThreadLimit(), GetProcessorCount() - 1);
         EXPECT_EQ(GetBackgroundWorkerThreadsPool().GetThreadLimit(), GetProcessorCount());
-        // Priority 1.0 asks for real-time scheduling, which an unprivileged
-        // process is refused: the thread runs all the same.
+        // Priority 1.0 makes helpers of the audio thread; triggered from a
+        // normal thread they ask for the highest nice step, which an
+        // unprivileged process is refused: the thread runs all the same.
         CWorkerThreadsPool pool(1, 1.0f);
         std::atomic<int> runs = 0;
         std::unique_ptr<IWaitablePoolWorkerTask> task(pool.CreateWaitableTask(new CCallCommand([&] { ++runs; })));
         task->Trigger();
         EXPECT_TRUE(task->Wait());
         EXPECT_EQ(runs.load(), 1);
+    });
+}
+
+struct SSchedulingSeen
+{
+    int policy = -1;
+    int priority = -1;
+};
+
+SSchedulingSeen SchedulingOfCallingThread()
+{
+    sched_param param{};
+    sched_getparam(0, &param);
+    return {sched_getscheduler(0), param.sched_priority};
+}
+
+// Triggers the task from a thread at real-time priority `priority` (0: normal)
+// and waits for the run; false when the system refuses the priority.
+bool TriggerFromThreadAt(int priority, IWaitablePoolWorkerTask& task)
+{
+    bool granted = true;
+    std::thread caller([&] {
+        sched_param param{};
+        param.sched_priority = priority;
+        if (priority > 0)
+            granted = pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) == 0;
+        if (granted)
+        {
+            task.Trigger();
+            task.Wait();
+        }
+    });
+    caller.join();
+    return granted;
+}
+
+TEST(WorkerThreadsPool, AudioHelpersRunJustBelowTheThreadThatTriggersThem)
+{
+    RunWithTimeout([] {
+        struct Case
+        {
+            float poolPriority;
+            int callerPriority;
+            int policy;
+            int priority;
+        };
+        // In this order, so that the helper must follow each change.
+        const Case cases[] = {
+            {1.0f, 30, SCHED_FIFO, 29}, {1.0f, 5, SCHED_FIFO, 4},   {1.0f, 0, SCHED_OTHER, 0},
+            {1.0f, 20, SCHED_FIFO, 19}, {1.0f, 1, SCHED_OTHER, 0},  // nothing below the lowest
+            {0.5f, 30, SCHED_OTHER, 0},                             // not an audio helper
+        };
+        for (const Case& c : cases)
+        {
+            CWorkerThreadsPool pool(1, c.poolPriority);
+            SSchedulingSeen seen;
+            std::unique_ptr<IWaitablePoolWorkerTask> task(
+                pool.CreateWaitableTask(new CCallCommand([&] { seen = SchedulingOfCallingThread(); })));
+            if (!TriggerFromThreadAt(c.callerPriority, *task))
+                GTEST_SKIP() << "the system refuses real-time priorities";
+            EXPECT_EQ(seen.policy, c.policy) << c.poolPriority << " " << c.callerPriority;
+            EXPECT_EQ(seen.priority, c.priority) << c.poolPriority << " " << c.callerPriority;
+        }
+
+        // One pool whose helper follows the audio thread through changes.
+        CWorkerThreadsPool pool(1, 1.0f);
+        SSchedulingSeen seen;
+        std::unique_ptr<IWaitablePoolWorkerTask> task(
+            pool.CreateWaitableTask(new CCallCommand([&] { seen = SchedulingOfCallingThread(); })));
+        for (const Case& c : cases)
+        {
+            if (c.poolPriority != 1.0f)
+                continue;
+            ASSERT_TRUE(TriggerFromThreadAt(c.callerPriority, *task));
+            EXPECT_EQ(seen.policy, c.policy) << c.callerPriority;
+            EXPECT_EQ(seen.priority, c.priority) << c.callerPriority;
+        }
     });
 }
 
