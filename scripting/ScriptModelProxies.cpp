@@ -438,16 +438,28 @@ void CASEventProviderProxy::Disconnect()
     m_provider = nullptr;
 }
 
-void CASEventProviderProxy::AddCallback(asIScriptFunction* callback)
+namespace
 {
-    if (m_provider == nullptr)
+
+// A call on a proxy whose provider is gone raises the script error and drops the
+// reference passed with the callback; true when there is a callback to work with.
+bool EventProxyTakesCallback(const Core::IEventProvider* provider, asIScriptFunction* callback)
+{
+    if (provider == nullptr)
     {
         RaiseDeadObjectAccess();
         if (callback != nullptr)
             callback->Release();
-        return;
+        return false;
     }
-    if (callback == nullptr)
+    return callback != nullptr;
+}
+
+} // namespace
+
+void CASEventProviderProxy::AddCallback(asIScriptFunction* callback)
+{
+    if (!EventProxyTakesCallback(m_provider, callback))
         return;
     const bool wasEmpty = m_callbacks.empty();
     // The call's reference becomes the list's.
@@ -478,14 +490,7 @@ std::pair<std::string, void*> EventCallbackKey(asIScriptFunction* callback)
 
 void CASEventProviderProxy::RemoveCallback(asIScriptFunction* callback)
 {
-    if (m_provider == nullptr)
-    {
-        RaiseDeadObjectAccess();
-        if (callback != nullptr)
-            callback->Release();
-        return;
-    }
-    if (callback == nullptr)
+    if (!EventProxyTakesCallback(m_provider, callback))
         return;
     const auto key = EventCallbackKey(callback);
     for (auto it = m_callbacks.begin(); it != m_callbacks.end(); ++it)
