@@ -14,8 +14,6 @@
 #include <angelscript.h>
 #include <angelscript/scriptbuilder.h>
 
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +26,8 @@
 #include "skin/SkinParser.h"
 #include "skin/factory/SkinModelFactory.h"
 #include "skin/model/SkinModel.h"
+
+#include "bench/BenchSkinModel.h"
 
 namespace
 {
@@ -65,29 +65,9 @@ std::string GenerateScriptedSection(int scale, bool scripts)
 void Build(benchmark::State& state, bool scripts)
 {
     const int scale = static_cast<int>(state.range(0));
-    const std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                       ("orvel-script-model-bench-" + std::to_string(scale) + ".xml");
-    std::ofstream(path) << GenerateScriptedSection(scale, scripts);
     AppEngineAngelScript::CASAppScriptEngineFactory engines;
-    for (auto _ : state)
-    {
-        CoreUtilities::CMemMessageLog log;
-        Skin::CSkinParser parser(&log);
-        CSkinModel model(nullptr, nullptr, nullptr, &log);
-        bool built = false;
-        {
-            CSkinModelFactory factory(&log, parser, model, nullptr);
-            if (scripts)
-                factory.SetScriptEngineFactory(&engines);
-            built = factory.Parse(path.string().c_str(), false);
-        }
-        if (!built)
-            state.SkipWithError("the generated model did not build");
-        state.PauseTiming();
-        model.Clear();
-        state.ResumeTiming();
-    }
-    std::filesystem::remove(path);
+    Bench::TimeSkinModelBuilds(state, "orvel-script-model-bench-" + std::to_string(scale) + ".xml",
+                               GenerateScriptedSection(scale, scripts), scripts ? &engines : nullptr);
 }
 
 void BuildWithScripts(benchmark::State& state)

@@ -2,7 +2,7 @@
 
 // Helper processes of the benchmarks that measure whole clients on a JACK server:
 // starting and ending them, a JACK server with the dummy driver under a private name,
-// and the DSP load jack_cpu_load (jackd2) reports.
+// the DSP load jack_cpu_load (jackd2) reports, and lv2bench's timing of an LV2 plug-in.
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -108,6 +109,33 @@ inline double MeasureLoad(int seconds)
     }
     std::remove(path);
     return count > 1 ? sum / (count - 1) : -1.0;
+}
+
+// Seconds lv2bench reports for `frames` frames of the plug-in `uri` in blocks of
+// `block`; -1 when it skips the plug-in or fails.
+inline double LV2BenchSeconds(const std::string& uri, int block, long frames)
+{
+    const std::string command = "lv2bench -f -b " + std::to_string(block) + " -n " + std::to_string(frames) +
+                                " '" + uri + "' 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return -1.0;
+    double seconds = -1.0;
+    char line[1024];
+    while (std::fgets(line, sizeof line, pipe) != nullptr)
+    {
+        if (line[0] == '#')
+            continue;
+        std::istringstream fields(line);
+        int size = 0;
+        long counted = 0;
+        double time = -1.0;
+        std::string plugin;
+        if (fields >> size >> counted >> time >> plugin && plugin == uri)
+            seconds = time;
+    }
+    pclose(pipe);
+    return seconds;
 }
 
 } // namespace Orvel::Bench

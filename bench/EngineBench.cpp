@@ -24,6 +24,7 @@
 #include "plugin/interfaces/AudioPlugin.h"
 
 #include "bench/BenchProcesses.h"
+#include "bench/BenchProcessors.h"
 
 #include <benchmark/benchmark.h>
 #include <jack/jack.h>
@@ -48,60 +49,13 @@ namespace
 using namespace Orvel;
 using namespace Orvel::Audio;
 using Clock = std::chrono::steady_clock;
+using Bench::CBenchProcessor;
 using Bench::CJackServer;
 using Bench::Finish;
 using Bench::MeasureLoad;
 using Bench::Spawn;
 
 constexpr double kRate = 48000.0;
-
-class CNoParams : public virtual Plugin::CParamObjects
-{
-public:
-    int GetCount() const override { return 0; }
-    const Plugin::CParamObject& GetAt(int) const override { std::abort(); }
-    Plugin::CParamObject& GetAt(int) override { std::abort(); }
-};
-
-// Does nothing in Process unless it copies: then out k = in k.
-class CBenchProcessor : public Plugin::IAudioProcessor
-{
-public:
-    CBenchProcessor(int channels, bool copy) : m_info(channels, channels), m_copy(copy) {}
-    const DSP::IProcessInfo& GetProcessInfo() const override { return m_info; }
-    const DSP::IIOConfiguration& GetCurrentIOConfiguration() const override { return m_info; }
-    int GetTailSize() const override { return 0; }
-    int GetLatency() const override { return 0; }
-    void Init(double, const Plugin::CAudioInitSettings&) override {}
-    void Start() override {}
-    void Process(Plugin::CAudioProcessData& block) override
-    {
-        if (!m_copy)
-            return;
-        for (int k = 0; k < block.outputs->GetCount(); ++k)
-        {
-            const DSP::IAudioStream& in = block.inputs->GetAt(k);
-            float* out = block.outputs->GetAt(k).GetBuffer();
-            for (int i = 0; i < block.sampleCount; ++i)
-                out[i] = in.GetConstBuffer()[i * in.GetStride()];
-        }
-    }
-    void Reset() override {}
-    void Stop() override {}
-    void SetBypass(bool) override {}
-    bool IsBypassed() const override { return false; }
-    Core::IEventProvider* GetBypassChangedEvent() override { return nullptr; }
-    Plugin::CParamObjects& GetParams() override { return m_params; }
-    const Plugin::CConstParamObjects& GetConstParams() const override { return m_params; }
-    Plugin::CStringObjects* GetStrings() override { return nullptr; }
-    const Plugin::CConstStringObjects* GetConstStrings() const override { return nullptr; }
-    void SetParamValue(int, double) override {}
-
-private:
-    DSP::CProcessInfo m_info;
-    bool m_copy;
-    CNoParams m_params;
-};
 
 // A MIDI port that delivers `count` events spread over each block.
 class CBusyMIDIInput : public virtual MIDIIO::IMIDIInputSession

@@ -33,6 +33,7 @@
 #include "dsp/convolution/Convolver.h"
 #include "products/gritbox/Gritbox.h"
 
+#include "bench/BenchProcesses.h"
 #include "bench/BenchTiming.h"
 
 #include <benchmark/benchmark.h>
@@ -56,7 +57,6 @@
 #include <map>
 #include <memory>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -186,27 +186,8 @@ BENCHMARK(BM_GritboxChain)
 // kAudioSeconds of audio in kBlock-frame blocks; -1 when it skips or fails.
 double MeasureLV2(const std::string& uri)
 {
-    const std::string command = "lv2bench -f -b " + std::to_string(kBlock) + " -n " +
-                                std::to_string(static_cast<int>(kAudioSeconds * kRate)) + " '" + uri +
-                                "' 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return -1.0;
-    double seconds = -1.0;
-    char line[1024];
-    while (std::fgets(line, sizeof line, pipe) != nullptr)
-    {
-        if (line[0] == '#')
-            continue;
-        std::istringstream fields(line);
-        int block = 0;
-        long frames = 0;
-        double time = -1.0;
-        std::string plugin;
-        if (fields >> block >> frames >> time >> plugin && plugin == uri)
-            seconds = time;
-    }
-    pclose(pipe);
+    const double seconds =
+        Orvel::Bench::LV2BenchSeconds(uri, kBlock, static_cast<int>(kAudioSeconds * kRate));
     return seconds < 0.0 ? -1.0 : 100.0 * seconds / kAudioSeconds;
 }
 

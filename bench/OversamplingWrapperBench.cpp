@@ -12,6 +12,7 @@
 #include "pluginhost/AudioPluginWrapper.h"
 
 #include "bench/BenchProcesses.h"
+#include "bench/BenchProcessors.h"
 #include "bench/BenchTiming.h"
 #include "datamodel/description/FilterProductInfo.h"
 #include "datamodel/processing/ProcessInfo.h"
@@ -38,49 +39,6 @@ constexpr int kBenchBlock = 256;
 constexpr int kBenchChannels = 2;
 constexpr int kFileSeconds = 4;
 
-class CNoBenchParams : public virtual Plugin::CParamObjects
-{
-public:
-    int GetCount() const override { return 0; }
-    const Plugin::CParamObject& GetAt(int) const override { std::abort(); }
-    Plugin::CParamObject& GetAt(int) override { std::abort(); }
-};
-
-// Copies input j to output j.
-class CIdentityProcessor : public Plugin::IAudioProcessor
-{
-public:
-    const DSP::IProcessInfo& GetProcessInfo() const override { return m_info; }
-    const DSP::IIOConfiguration& GetCurrentIOConfiguration() const override { return m_info; }
-    int GetTailSize() const override { return 0; }
-    int GetLatency() const override { return 0; }
-    void Init(double, const Plugin::CAudioInitSettings&) override {}
-    void Start() override {}
-    void Process(Plugin::CAudioProcessData& block) override
-    {
-        for (int j = 0; j < block.outputs->GetCount(); ++j)
-        {
-            const float* in = block.inputs->GetAt(j).GetConstBuffer();
-            float* out = block.outputs->GetAt(j).GetBuffer();
-            std::copy(in, in + block.sampleCount, out);
-        }
-    }
-    void Reset() override {}
-    void Stop() override {}
-    void SetBypass(bool) override {}
-    bool IsBypassed() const override { return false; }
-    Orvel::Core::IEventProvider* GetBypassChangedEvent() override { return nullptr; }
-    Plugin::CParamObjects& GetParams() override { return m_params; }
-    const Plugin::CConstParamObjects& GetConstParams() const override { return m_params; }
-    Plugin::CStringObjects* GetStrings() override { return nullptr; }
-    const Plugin::CConstStringObjects* GetConstStrings() const override { return nullptr; }
-    void SetParamValue(int, double) override {}
-
-private:
-    DSP::CProcessInfo m_info{kBenchChannels, kBenchChannels};
-    CNoBenchParams m_params;
-};
-
 class CIdentityPlugin : public Plugin::IAudioPlugin
 {
 public:
@@ -100,7 +58,8 @@ public:
 
 private:
     DSP::CFilterProductInfo m_info{"Orvel", "Identity"};
-    CIdentityProcessor m_processor;
+    // Copies input j to output j.
+    Orvel::Bench::CBenchProcessor m_processor{kBenchChannels, true};
 };
 
 void WrapperRealTime(benchmark::State& state)

@@ -8,14 +8,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 
-#include "core/MessageLog.h"
-#include "skin/SkinParser.h"
-#include "skin/factory/SkinModelFactory.h"
-#include "skin/model/SkinModel.h"
+#include "bench/BenchSkinModel.h"
 
 namespace
 {
@@ -49,26 +44,8 @@ std::string GenerateSection(int params, int links, int actions)
 void BuildModel(benchmark::State& state)
 {
     const int scale = static_cast<int>(state.range(0));
-    const std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("orvel-model-bench-" + std::to_string(scale) + ".xml");
-    std::ofstream(path) << GenerateSection(1000 * scale, 200 * scale, 50 * scale);
-    for (auto _ : state)
-    {
-        CoreUtilities::CMemMessageLog log;
-        Skin::CSkinParser parser(&log);
-        CSkinModel model(nullptr, nullptr, nullptr, &log);
-        bool built = false;
-        {
-            CSkinModelFactory factory(&log, parser, model, nullptr);
-            built = factory.Parse(path.string().c_str(), false);
-        }
-        if (!built)
-            state.SkipWithError("the generated model did not build");
-        state.PauseTiming();
-        model.Clear();
-        state.ResumeTiming();
-    }
-    std::filesystem::remove(path);
+    Bench::TimeSkinModelBuilds(state, "orvel-model-bench-" + std::to_string(scale) + ".xml",
+                               GenerateSection(1000 * scale, 200 * scale, 50 * scale), nullptr);
 }
 
 } // namespace

@@ -12,6 +12,8 @@
 #include "datamodel/processing/AudioStream.h"
 #include "hosting/vst2/VSTPluginAdapter.h"
 
+#include "bench/BenchProcesses.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -20,7 +22,6 @@
 #include <cstring>
 #include <memory>
 #include <random>
-#include <sstream>
 #include <string>
 
 namespace
@@ -46,27 +47,7 @@ void NullProcess(AEffect*, float**, float**, int32_t) {}
 // Seconds that lv2bench reports for kVSTBenchFrames frames in blocks of `block`; -1 when it fails.
 double MeasureLV2Seconds(const std::string& uri, int block)
 {
-    const std::string command = "lv2bench -f -b " + std::to_string(block) + " -n " +
-                                std::to_string(kVSTBenchFrames) + " '" + uri + "' 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return -1.0;
-    double seconds = -1.0;
-    char line[1024];
-    while (std::fgets(line, sizeof line, pipe) != nullptr)
-    {
-        if (line[0] == '#')
-            continue;
-        std::istringstream fields(line);
-        int size = 0;
-        long frames = 0;
-        double time = -1.0;
-        std::string plugin;
-        if (fields >> size >> frames >> time >> plugin && plugin == uri)
-            seconds = time;
-    }
-    pclose(pipe);
-    return seconds;
+    return Orvel::Bench::LV2BenchSeconds(uri, block, kVSTBenchFrames);
 }
 
 CDynamicAudioStreams NoiseStreams(int channels, int frames)

@@ -5,26 +5,11 @@
 #include "pluginhost/BuiltInPluginPropertyValue.h"
 #include "serialization/XmlDataObject.h"
 
+#include "fuzz/SavedValueText.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
-
-namespace
-{
-
-std::string Written(const Orvel::Audio::PluginHost::CBuiltInPluginPropertyValue& value)
-{
-    Orvel::Serialization::CXmlDataObject data("Value");
-    if (!value.Serialize(data))
-        __builtin_trap(); // a value always saves
-    char* text = nullptr;
-    data.SaveToText(text);
-    std::string result = text != nullptr ? text : "";
-    delete[] text;
-    return result;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -35,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     CBuiltInPluginPropertyValue value;
     value.DeSerialize(document);
-    const std::string first = Written(value);
+    const std::string first = Orvel::Fuzzing::SavedValueText(value);
 
     Orvel::Serialization::CXmlDataObject again("Value");
     if (!again.LoadFromText(first.c_str()))
@@ -43,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CBuiltInPluginPropertyValue reread;
     reread.DeSerialize(again);
     if (reread.GetPluginID() != value.GetPluginID() || reread.GetPluginName() != value.GetPluginName() ||
-        Written(reread) != first)
+        Orvel::Fuzzing::SavedValueText(reread) != first)
         __builtin_trap();
     return 0;
 }

@@ -7,27 +7,12 @@
 #include "hosting/vst2/VSTPluginPropertyValue.h"
 #include "serialization/XmlDataObject.h"
 
+#include "fuzz/SavedValueText.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
-
-namespace
-{
-
-std::string WrittenVSTValue(const Orvel::Audio::VSTHost::CVSTPluginPropertyValue& value)
-{
-    Orvel::Serialization::CXmlDataObject data("Value");
-    if (!value.Serialize(data))
-        __builtin_trap(); // a value always saves
-    char* text = nullptr;
-    data.SaveToText(text);
-    std::string result = text != nullptr ? text : "";
-    delete[] text;
-    return result;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -45,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     value.DeSerialize(document);
     if (value.GetPlugin() != nullptr)
         __builtin_trap(); // nothing may load
-    const std::string first = WrittenVSTValue(value);
+    const std::string first = Orvel::Fuzzing::SavedValueText(value);
 
     Orvel::Serialization::CXmlDataObject again("Value");
     if (!again.LoadFromText(first.c_str()))
@@ -55,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     reread.DeSerialize(again);
     if (reread.GetVSTPluginID() != value.GetVSTPluginID() ||
         reread.GetPluginName() != value.GetPluginName() || reread.GetStoredPath() != value.GetStoredPath() ||
-        WrittenVSTValue(reread) != first)
+        Orvel::Fuzzing::SavedValueText(reread) != first)
         __builtin_trap();
     return 0;
 }

@@ -134,24 +134,28 @@ bool ModelProxyLoadFrom(Runtime::IDynamicObject* object, const CScriptDictionary
     return deserializer->DeSerialize(attribute);
 }
 
-bool PropertySaveTo(CScriptDictionary& dictionary, CASConstCaptureCustomPropertyProxy* p)
+// "bool SaveTo(dictionary&)const" of a property or group proxy; a dead object raises the script error.
+template <typename TConstProxy>
+bool LiveProxySaveTo(CScriptDictionary& dictionary, TConstProxy* proxy)
 {
-    if (p->GetObject() == nullptr)
+    if (proxy->GetObject() == nullptr)
     {
         RaiseDeadObjectAccess();
         return false;
     }
-    return ModelProxySaveTo(p->GetObject(), dictionary);
+    return ModelProxySaveTo(proxy->GetObject(), dictionary);
 }
 
-bool PropertyLoadFrom(const CScriptDictionary& dictionary, CASCaptureCustomPropertyProxy* p)
+// "bool LoadFrom(const dictionary&)" of a property or group proxy; likewise.
+template <typename TProxy>
+bool LiveProxyLoadFrom(const CScriptDictionary& dictionary, TProxy* proxy)
 {
-    if (p->GetWritableObject() == nullptr)
+    if (proxy->GetWritableObject() == nullptr)
     {
         RaiseDeadObjectAccess();
         return false;
     }
-    return ModelProxyLoadFrom(p->GetWritableObject(), dictionary);
+    return ModelProxyLoadFrom(proxy->GetWritableObject(), dictionary);
 }
 
 CASCaptureCustomPropertyProxy& PropertyAssign(const CASConstCaptureCustomPropertyProxy& other,
@@ -185,26 +189,6 @@ CASCaptureCustomPropertyProxy& PropertyAssignCurve(const CASConstCaptureCurvePro
 }
 
 // Groups ------------------------------------------------------------------------------------------
-
-bool GroupSaveTo(CScriptDictionary& dictionary, CASConstObjectsGroupProxy* g)
-{
-    if (g->GetObject() == nullptr)
-    {
-        RaiseDeadObjectAccess();
-        return false;
-    }
-    return ModelProxySaveTo(g->GetObject(), dictionary);
-}
-
-bool GroupLoadFrom(const CScriptDictionary& dictionary, CASObjectsGroupProxy* g)
-{
-    if (g->GetWritableObject() == nullptr)
-    {
-        RaiseDeadObjectAccess();
-        return false;
-    }
-    return ModelProxyLoadFrom(g->GetWritableObject(), dictionary);
-}
 
 // "ref@ opIndex(const string &in)const", generic: the handle is a value type.
 void GroupIndexGeneric(asIScriptGeneric* generic)
@@ -454,16 +438,28 @@ void CASEventProviderProxy::Disconnect()
     m_provider = nullptr;
 }
 
-void CASEventProviderProxy::AddCallback(asIScriptFunction* callback)
+namespace
 {
-    if (m_provider == nullptr)
+
+// A call on a proxy whose provider is gone raises the script error and drops the
+// reference passed with the callback; true when there is a callback to work with.
+bool EventProxyTakesCallback(const Core::IEventProvider* provider, asIScriptFunction* callback)
+{
+    if (provider == nullptr)
     {
         RaiseDeadObjectAccess();
         if (callback != nullptr)
             callback->Release();
-        return;
+        return false;
     }
-    if (callback == nullptr)
+    return callback != nullptr;
+}
+
+} // namespace
+
+void CASEventProviderProxy::AddCallback(asIScriptFunction* callback)
+{
+    if (!EventProxyTakesCallback(m_provider, callback))
         return;
     const bool wasEmpty = m_callbacks.empty();
     // The call's reference becomes the list's.
@@ -494,14 +490,7 @@ std::pair<std::string, void*> EventCallbackKey(asIScriptFunction* callback)
 
 void CASEventProviderProxy::RemoveCallback(asIScriptFunction* callback)
 {
-    if (m_provider == nullptr)
-    {
-        RaiseDeadObjectAccess();
-        if (callback != nullptr)
-            callback->Release();
-        return;
-    }
-    if (callback == nullptr)
+    if (!EventProxyTakesCallback(m_provider, callback))
         return;
     const auto key = EventCallbackKey(callback);
     for (auto it = m_callbacks.begin(); it != m_callbacks.end(); ++it)
@@ -565,7 +554,8 @@ bool RegisterConstPropertyScriptType(asIScriptEngine* engine, const char* typeNa
     const Detail::CNamespaceScope scope(engine, nameSpace);
     const char* type = ModelTypeOrOwn(typeName, "ConstProperty");
     RegisterObjectScriptType(engine, type, nameSpace);
-    RegisterModelMethod(engine, type, "bool SaveTo(dictionary&)const", asFUNCTION(PropertySaveTo));
+    RegisterModelMethod(engine, type, "bool SaveTo(dictionary&)const",
+                        asFUNCTION(LiveProxySaveTo<CASConstCaptureCustomPropertyProxy>));
     if (typeName != nullptr)
         Detail::RegisterProxyCast(engine, type, "Ov::ConstProperty@");
     return true;
@@ -578,7 +568,8 @@ bool RegisterPropertyScriptType(asIScriptEngine* engine, const char* typeName, c
     const Detail::CNamespaceScope scope(engine, nameSpace);
     const char* type = ModelTypeOrOwn(typeName, "Property");
     RegisterConstPropertyScriptType(engine, type, nameSpace);
-    RegisterModelMethod(engine, type, "bool LoadFrom(const dictionary&)", asFUNCTION(PropertyLoadFrom));
+    RegisterModelMethod(engine, type, "bool LoadFrom(const dictionary&)",
+                        asFUNCTION(LiveProxyLoadFrom<CASCaptureCustomPropertyProxy>));
     RegisterModelMethod(engine, type, "Ov::Property &opAssign(const ConstProperty & )", asFUNCTION(PropertyAssign));
     RegisterModelMethod(engine, type, "Ov::Property &opAssign(const ConstCurve & )",
                         asFUNCTION(PropertyAssignCurve));
@@ -594,7 +585,8 @@ bool RegisterConstGroupScriptType(asIScriptEngine* engine, const char* typeName,
     const Detail::CNamespaceScope scope(engine, nameSpace);
     const char* type = ModelTypeOrOwn(typeName, "ConstGroup");
     RegisterObjectScriptType(engine, type, nameSpace);
-    RegisterModelMethod(engine, type, "bool SaveTo(dictionary&)const", asFUNCTION(GroupSaveTo));
+    RegisterModelMethod(engine, type, "bool SaveTo(dictionary&)const",
+                        asFUNCTION(LiveProxySaveTo<CASConstObjectsGroupProxy>));
     engine->RegisterObjectMethod(type, "ref@ opIndex(const string &in)const", asFUNCTION(GroupIndexGeneric),
                                  asCALL_GENERIC);
     RegisterModelMethod(engine, type, "array<string> @getKeys() const", asFUNCTION(GroupGetKeys));
@@ -610,7 +602,8 @@ bool RegisterGroupScriptType(asIScriptEngine* engine, const char* typeName, cons
     const Detail::CNamespaceScope scope(engine, nameSpace);
     const char* type = ModelTypeOrOwn(typeName, "Group");
     RegisterConstGroupScriptType(engine, type, nameSpace);
-    RegisterModelMethod(engine, type, "bool LoadFrom(const dictionary&)", asFUNCTION(GroupLoadFrom));
+    RegisterModelMethod(engine, type, "bool LoadFrom(const dictionary&)",
+                        asFUNCTION(LiveProxyLoadFrom<CASObjectsGroupProxy>));
     RegisterModelMethod(engine, type, "Ov::Group &opAssign(const ConstGroup & )", asFUNCTION(GroupAssign));
     RegisterModelMethod(engine, type, "bool add(const string &in id,const string &in alias)", asFUNCTION(GroupAdd));
     RegisterModelMethod(engine, type, "void remove(const string &in alias)", asFUNCTION(GroupRemove));

@@ -1,11 +1,11 @@
 #include "core/MessageLog.h"
 #include "scripting/ASEngine.h"
+#include "tests/scripting/ScriptTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <angelscript/scriptany.h>
 
-#include <climits>
 #include <string>
 
 namespace
@@ -14,50 +14,23 @@ namespace
 using Orvel::AngelScriptEngine::CASEngine;
 using Orvel::AngelScriptEngine::EBuiltInConvention;
 using Orvel::CoreUtilities::CMemMessageLog;
+using Orvel::ScriptingTests::TScriptEngineFixture;
 
 // Every script case runs once with the built-ins registered natively and once
 // in the generic convention; the expected results are the same for both.
-class BuiltInConventionTest : public ::testing::TestWithParam<EBuiltInConvention>
+class BuiltInConventionTest : public TScriptEngineFixture<::testing::TestWithParam<EBuiltInConvention>>
 {
 protected:
     void SetUp() override
     {
+        // The convention must be chosen before the engine registers its built-ins.
         engine.SetBuiltInConvention(GetParam());
-        ASSERT_TRUE(engine.Init(&log, true, true));
-        engine.SetMessageLog(&log);
+        TScriptEngineFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_EQ(engine.BuiltInsAreGeneric(), GetParam() == EBuiltInConvention::Generic);
-        ASSERT_TRUE(engine.AddScriptSection("module", "int returned = 5; int counter = 0;", &log, 0));
-        ASSERT_TRUE(engine.BuildModule(&log)) << Messages();
+        Build("int returned = 5; int counter = 0;");
     }
-
-    int RunInt(const std::string& code)
-    {
-        int result = INT_MIN;
-        if (engine.ExecuteString(code.c_str(), &result, AngelScript::asTYPEID_INT32, engine.GetModule(),
-                                 engine.GetContext()) != 0)
-            return INT_MIN;
-        return result;
-    }
-
-    std::string RunText(const std::string& code)
-    {
-        std::string result;
-        if (engine.ExecuteString(code.c_str(), &result, engine.GetStringTypeId(), engine.GetModule(),
-                                 engine.GetContext()) != 0)
-            return "<failed>";
-        return result;
-    }
-
-    std::string Messages() const
-    {
-        std::string all;
-        for (int i = 0; i < log.GetCount(); ++i)
-            all += std::to_string(log.GetLevel(i)) + ":" + log.GetText(i) + "\n";
-        return all;
-    }
-
-    CMemMessageLog log;
-    CASEngine engine;
 };
 
 TEST_P(BuiltInConventionTest, ScriptsSeeTheSameResultsInBothConventions)

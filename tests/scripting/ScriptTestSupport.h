@@ -15,7 +15,9 @@
 namespace Orvel::ScriptingTests
 {
 
-class CScriptEngineFixture : public ::testing::Test
+// TTestBase is ::testing::Test, or a TestWithParam for suites run once per parameter.
+template <typename TTestBase>
+class TScriptEngineFixture : public TTestBase
 {
 protected:
     void SetUp() override
@@ -62,5 +64,7 @@ protected:
     CoreUtilities::CMemMessageLog log;
     AngelScriptEngine::CASEngine engine;
 };
+
+using CScriptEngineFixture = TScriptEngineFixture<::testing::Test>;
 
 } // namespace Orvel::ScriptingTests
