@@ -54,7 +54,7 @@ bool IsSameOrDescendant(ILightWidget* widget, ILightWidget* ancestor)
 }
 
 CLightWidget::CLightWidget()
-    : m_mouseTarget(new CLightMouseTarget(this)), m_keyboardTarget(new CLightKeyboardTarget(this)),
+    : m_mouseTarget(nullptr), m_keyboardTarget(nullptr),
       m_invalidateCommand(this, &CLightWidget::InvalidateFromGraphics),
       m_sizeChangedCommand(this, &CLightWidget::OnGraphicsSizeChanged)
 {
@@ -127,7 +127,8 @@ void CLightWidget::SetEnabled(bool enabled)
         return;
     m_enabled = enabled;
     UpdateWidgetState();
-    m_enabledChanged.Notify();
+    if (m_rare)
+        m_rare->enabledChanged.Notify();
     if (IInputManager* manager = GetInputManager())
         manager->UpdateAutoFocus();
 }
@@ -153,7 +154,8 @@ void CLightWidget::SetVisible(bool visible)
     m_visible = visible;
     if (visible)
         InvalidateOwnArea();
-    m_visibilityChanged.Notify();
+    if (m_rare)
+        m_rare->visibilityChanged.Notify();
     NotifyShownChanged();
     if (IInputManager* manager = GetInputManager())
         manager->UpdateAutoFocus();
@@ -179,7 +181,6 @@ void CLightWidget::SetPosition(const Core::C2DPoint& position)
     m_position = position;
     if (visibleNow)
         InvalidateOwnArea();
-    m_positionChanged.Notify();
     NotifyAbsolutePositionChanged();
     if (visibleNow)
         if (IInputManager* manager = GetInputManager())
@@ -232,13 +233,15 @@ void CLightWidget::SetOpacity(float opacity)
         return;
     m_opacity = value;
     InvalidateOwnArea();
-    m_opacityChanged.Notify();
+    if (m_rare)
+        m_rare->opacityChanged.Notify();
 }
 
 void CLightWidget::SetAutoFocus(bool autoFocus)
 {
-    if (autoFocus == m_mouseTarget->autoFocus)
+    if (autoFocus == GetAutoFocus())
         return;
+    GetMouseTarget();
     m_mouseTarget->autoFocus = autoFocus;
     if (autoFocus && IsMouseOver() && CanTakeFocusFromFocusedWidget())
         SetFocus(true);
@@ -246,12 +249,12 @@ void CLightWidget::SetAutoFocus(bool autoFocus)
 
 bool CLightWidget::GetAutoFocus()
 {
-    return m_mouseTarget->autoFocus;
+    return m_mouseTarget != nullptr && m_mouseTarget->autoFocus;
 }
 
 bool CLightWidget::IsMouseOver()
 {
-    return m_mouseTarget->mouseOver;
+    return m_mouseTarget != nullptr && m_mouseTarget->mouseOver;
 }
 
 bool CLightWidget::HasMouseCapture()
@@ -273,12 +276,12 @@ bool CLightWidget::HitTest(const Core::C2DPoint& point)
 
 Core::TIArgEventProvider<const IKeyEvent&>& CLightWidget::GetKeyPressedEvent(const IKeyEventFilter* filter)
 {
-    return *m_keyDownManager.GetEvent(filter);
+    return *Rare().keyDownManager.GetEvent(filter);
 }
 
 Core::TIArgEventProvider<const IKeyEvent&>& CLightWidget::GetKeyReleasedEvent(const IKeyEventFilter* filter)
 {
-    return *m_keyUpManager.GetEvent(filter);
+    return *Rare().keyUpManager.GetEvent(filter);
 }
 
 void CLightWidget::Invalidate()
@@ -328,14 +331,16 @@ Core::C2DPoint& CLightWidget::GetScreenPosition(Core::C2DPoint& out)
 
 void CLightWidget::NotifyShownChanged()
 {
-    m_shownChanged.Notify();
+    if (m_rare)
+        m_rare->shownChanged.Notify();
     for (std::size_t i = 0; i < m_children.size(); ++i)
         m_children[i]->GetObject()->NotifyShownChanged();
 }
 
 void CLightWidget::NotifyAbsolutePositionChanged()
 {
-    m_absolutePositionChanged.Notify();
+    if (m_rare)
+        m_rare->absolutePositionChanged.Notify();
     for (std::size_t i = 0; i < m_children.size(); ++i)
         m_children[i]->GetObject()->NotifyAbsolutePositionChanged();
 }
@@ -365,11 +370,17 @@ Graphics::I2DGraphics* CLightWidget::GetRecursiveGraphics()
 
 IKeyboardTarget* CLightWidget::GetKeyboardTarget()
 {
+    // Made when input first reaches the widget: most widgets of a skin never
+    // take a key or the pointer, and a fresh target holds no state.
+    if (m_keyboardTarget == nullptr)
+        m_keyboardTarget = new CLightKeyboardTarget(this);
     return m_keyboardTarget;
 }
 
 IMouseTarget* CLightWidget::GetMouseTarget()
 {
+    if (m_mouseTarget == nullptr)
+        m_mouseTarget = new CLightMouseTarget(this);
     return m_mouseTarget;
 }
 
@@ -399,7 +410,8 @@ void CLightWidget::InvalidateInParent(const Core::C2DRectangle& rectangle, bool 
     if (fireEvents)
     {
         m_rectInvalidated.Notify(rectangle);
-        m_redrawRequested.Notify();
+        if (m_rare)
+            m_rare->redrawRequested.Notify();
     }
 }
 

@@ -118,7 +118,7 @@ public:
     CLightWidget& operator=(const CLightWidget&) = delete;
 
     // Fired by InvalidateRect after the rectangle was passed up.
-    virtual Core::IEventProvider& GetRedrawRequestedEvent() { return m_redrawRequested; }
+    virtual Core::IEventProvider& GetRedrawRequestedEvent() { return Rare().redrawRequested; }
     // Fired by InvalidateRect with the rectangle in the widget's own coordinates.
     virtual Core::TIArgEventProvider<const Core::C2DRectangle&>& GetRectInvalidatedEvent()
     {
@@ -130,7 +130,7 @@ public:
 
     // IEnable
     bool IsEnabled() const override { return m_enabled; }
-    Core::IEventProvider& GetEnabledChangedEvent() const override { return m_enabledChanged; }
+    Core::IEventProvider& GetEnabledChangedEvent() const override { return Rare().enabledChanged; }
     void SetEnabled(bool enabled) override;
     // I2DSize: the size of the widget's own graphics.
     Core::C2DSize GetSize() const override;
@@ -145,7 +145,7 @@ public:
     void SetVisible(bool visible) override;
     bool IsVisible() override { return m_visible; }
     bool IsShown() override;
-    Core::IEventProvider& GetVisibilityChangedEvent() override { return m_visibilityChanged; }
+    Core::IEventProvider& GetVisibilityChangedEvent() override { return Rare().visibilityChanged; }
     void SetPosition(const Core::C2DPoint& position) override;
     void MoveBy(const Core::C2DVector& offset) override;
     Core::C2DPoint GetPosition() override { return m_position; }
@@ -153,11 +153,11 @@ public:
     bool IsTransparent() override;
     void SetFocus(bool focus) override;
     bool HasFocus() override;
-    Core::IEventProvider& GetFocusChangedEvent() override { return m_focusChanged; }
+    Core::IEventProvider& GetFocusChangedEvent() override { return Rare().focusChanged; }
     void SetOpacity(float opacity) override;
     float GetOpacity() override { return float(m_opacity); }
-    Core::IEventProvider& GetOpacityChangedEvent() override { return m_opacityChanged; }
-    Core::TIArgEventProvider<const IEvent&>& GetEventsProvider() override { return m_events; }
+    Core::IEventProvider& GetOpacityChangedEvent() override { return Rare().opacityChanged; }
+    Core::TIArgEventProvider<const IEvent&>& GetEventsProvider() override { return Rare().events; }
 
     // IWidgetBase
     void SetAcceptFocus(bool accept) override { m_acceptFocus = accept; }
@@ -170,15 +170,24 @@ public:
     bool HasMouseCapture() override;
     // Only the widget's own content counts, not its children.
     bool HitTest(const Core::C2DPoint& point) override;
-    Core::TIArgEventProvider<const Core::C2DPoint&>& GetMouseHoverEvent() override { return m_mouseHover; }
-    Core::IEventProvider& GetMouseOverChangedEvent() override { return m_mouseOverChanged; }
-    Core::TIArgEventProvider<const Core::C2DPoint&>& GetMouseMoveEvent() override { return m_mouseMove; }
-    Core::TIArgEventProvider<const IMouseEvent&>& GetMouseButtonEvent() override { return m_mouseButton; }
+    Core::TIArgEventProvider<const Core::C2DPoint&>& GetMouseHoverEvent() override
+    {
+        return Rare().mouseHover;
+    }
+    Core::IEventProvider& GetMouseOverChangedEvent() override { return Rare().mouseOverChanged; }
+    Core::TIArgEventProvider<const Core::C2DPoint&>& GetMouseMoveEvent() override { return Rare().mouseMove; }
+    Core::TIArgEventProvider<const IMouseEvent&>& GetMouseButtonEvent() override
+    {
+        return Rare().mouseButton;
+    }
     Core::TIArgEventProvider<const IMouseEvent&>& GetMouseDoubleClickEvent() override
     {
-        return m_mouseDoubleClick;
+        return Rare().mouseDoubleClick;
     }
-    Core::TIArgEventProvider<const IMouseWheelEvent&>& GetMouseWheelEvent() override { return m_mouseWheel; }
+    Core::TIArgEventProvider<const IMouseWheelEvent&>& GetMouseWheelEvent() override
+    {
+        return Rare().mouseWheel;
+    }
     void SetMouseSensitive(bool sensitive) override { m_mouseSensitive = sensitive; }
     bool GetMouseSensitive() override { return m_mouseSensitive; }
     Core::TIArgEventProvider<const IKeyEvent&>& GetKeyPressedEvent(const IKeyEventFilter* filter) override;
@@ -195,14 +204,14 @@ public:
     IWidget* GetParentWidget() override;
     // The position in the host widget.
     Core::C2DPoint GetAbsolutePosition() override;
-    Core::IEventProvider& GetAuxiliaryEvent() override { return m_absolutePositionChanged; }
+    Core::IEventProvider& GetAuxiliaryEvent() override { return Rare().absolutePositionChanged; }
 
     // ILightWidget
     IInputManager* GetInputManager() override;
     void SetParent(ILightWidget* parent, int owned, ILightWidget* after) override;
     void SetHost(IWidget* hostWidget, IInputManager* inputManager) override;
     Core::C2DPoint& GetScreenPosition(Core::C2DPoint& out) override;
-    Core::IEventProvider& GetShownChangedEvent() override { return m_shownChanged; }
+    Core::IEventProvider& GetShownChangedEvent() override { return Rare().shownChanged; }
     void NotifyShownChanged() override;
     void NotifyAbsolutePositionChanged() override;
     ILightWidget* GetParent() override { return m_parent; }
@@ -261,25 +270,38 @@ private:
     ILightWidget* m_parent = nullptr;
     IWidget* m_hostWidget = nullptr;
     IInputManager* m_inputManager = nullptr;
-    Core::CEventProvider m_visibilityChanged;
-    mutable Core::CEventProvider m_enabledChanged;
-    Core::CEventProvider m_positionChanged;
-    Core::CEventProvider m_redrawRequested;
     Core::TArgEventProvider<const Core::C2DRectangle&> m_rectInvalidated;
     mutable Core::CEventProvider m_sizeChanged;
-    Core::CEventProvider m_mouseOverChanged;
-    Core::CEventProvider m_focusChanged;
-    Core::CEventProvider m_opacityChanged;
-    Core::CEventProvider m_absolutePositionChanged;
-    Core::CEventProvider m_shownChanged;
-    Core::TArgEventProvider<const Core::C2DPoint&> m_mouseHover;
-    Core::TArgEventProvider<const Core::C2DPoint&> m_mouseMove;
-    Core::TArgEventProvider<const IMouseEvent&> m_mouseButton;
-    Core::TArgEventProvider<const IMouseEvent&> m_mouseDoubleClick;
-    Core::TArgEventProvider<const IMouseWheelEvent&> m_mouseWheel;
-    Core::TArgEventProvider<const IEvent&> m_events;
-    CKeyEventsManager m_keyDownManager;
-    CKeyEventsManager m_keyUpManager;
+    // The events that most widgets of a skin never have a listener for (input,
+    // state, visibility, redraw): made on the first request of one of them and
+    // kept with the widget from then on. Until then nobody listens, so there is
+    // nothing to notify.
+    struct SRareEvents
+    {
+        Core::CEventProvider visibilityChanged;
+        Core::CEventProvider redrawRequested;
+        Core::CEventProvider absolutePositionChanged;
+        Core::CEventProvider shownChanged;
+        Core::CEventProvider enabledChanged;
+        Core::CEventProvider mouseOverChanged;
+        Core::CEventProvider focusChanged;
+        Core::CEventProvider opacityChanged;
+        Core::TArgEventProvider<const Core::C2DPoint&> mouseHover;
+        Core::TArgEventProvider<const Core::C2DPoint&> mouseMove;
+        Core::TArgEventProvider<const IMouseEvent&> mouseButton;
+        Core::TArgEventProvider<const IMouseEvent&> mouseDoubleClick;
+        Core::TArgEventProvider<const IMouseWheelEvent&> mouseWheel;
+        Core::TArgEventProvider<const IEvent&> events;
+        CKeyEventsManager keyDownManager;
+        CKeyEventsManager keyUpManager;
+    };
+    SRareEvents& Rare() const
+    {
+        if (!m_rare)
+            m_rare = std::make_unique<SRareEvents>();
+        return *m_rare;
+    }
+    mutable std::unique_ptr<SRareEvents> m_rare;
     CKeyboardTarget m_innerKeyboardTarget{nullptr};
     CMouseTarget m_innerMouseTarget{nullptr};
     CLightMouseTarget* m_mouseTarget;

@@ -277,7 +277,8 @@ CLightWidget::CLightMouseTarget::~CLightMouseTarget() = default;
 
 void CLightWidget::CLightMouseTarget::Notify(const IEvent& event)
 {
-    m_owner->m_events.Notify(event);
+    if (m_owner->m_rare)
+        m_owner->m_rare->events.Notify(event);
 }
 
 void CLightWidget::CLightMouseTarget::SetMouseOver(bool over)
@@ -299,7 +300,8 @@ void CLightWidget::CLightMouseTarget::Press(const IMouseEvent& event, bool left)
         inner.OnRightButtonDown(event);
     if (!*alive)
         return;
-    m_owner->m_mouseButton.Notify(event);
+    if (m_owner->m_rare)
+        m_owner->m_rare->mouseButton.Notify(event);
 }
 
 void CLightWidget::CLightMouseTarget::OnLeftButtonDown(const IMouseEvent& event)
@@ -314,7 +316,8 @@ void CLightWidget::CLightMouseTarget::OnLeftButtonUp(const IMouseEvent& event)
     if (!*alive)
         return;
     Notify(event);
-    m_owner->m_mouseButton.Notify(event);
+    if (m_owner->m_rare)
+        m_owner->m_rare->mouseButton.Notify(event);
 }
 
 void CLightWidget::CLightMouseTarget::OnLeftClick(const IMouseEvent& event)
@@ -324,7 +327,8 @@ void CLightWidget::CLightMouseTarget::OnLeftClick(const IMouseEvent& event)
     if (!*alive)
         return;
     Notify(event);
-    m_owner->m_mouseButton.Notify(event);
+    if (m_owner->m_rare)
+        m_owner->m_rare->mouseButton.Notify(event);
 }
 
 void CLightWidget::CLightMouseTarget::OnLeftDoubleClick(const IMouseEvent& event)
@@ -334,8 +338,10 @@ void CLightWidget::CLightMouseTarget::OnLeftDoubleClick(const IMouseEvent& event
     if (!*alive)
         return;
     Notify(event);
-    m_owner->m_mouseButton.Notify(event);
-    m_owner->m_mouseDoubleClick.Notify(event);
+    if (m_owner->m_rare)
+        m_owner->m_rare->mouseButton.Notify(event);
+    if (m_owner->m_rare)
+        m_owner->m_rare->mouseDoubleClick.Notify(event);
 }
 
 void CLightWidget::CLightMouseTarget::OnRightButtonDown(const IMouseEvent& event)
@@ -350,7 +356,8 @@ void CLightWidget::CLightMouseTarget::OnRightButtonUp(const IMouseEvent& event)
     if (!*alive)
         return;
     Notify(event);
-    m_owner->m_mouseButton.Notify(event);
+    if (m_owner->m_rare)
+        m_owner->m_rare->mouseButton.Notify(event);
 }
 
 void CLightWidget::CLightMouseTarget::OnRightClick(const IMouseEvent& event)
@@ -375,7 +382,8 @@ void CLightWidget::CLightMouseTarget::OnMouseEnter(const IMouseEvent& event)
 {
     SetMouseOver(true);
     Notify(event);
-    m_owner->m_mouseOverChanged.Notify();
+    if (m_owner->m_rare)
+        m_owner->m_rare->mouseOverChanged.Notify();
     if (autoFocus && CanTakeFocusFromFocusedWidget())
         if (IWidget* host = m_owner->GetParentWidget(); host != nullptr && !host->HasMouseCapture())
             if (IsWindowActive(*host))
@@ -390,7 +398,8 @@ void CLightWidget::CLightMouseTarget::OnMouseMove(const IMouseEvent& event)
     if (!*alive)
         return;
     Notify(event);
-    m_owner->m_mouseMove.Notify(const_cast<IMouseEvent&>(event).GetPosition());
+    if (m_owner->m_rare)
+        m_owner->m_rare->mouseMove.Notify(const_cast<IMouseEvent&>(event).GetPosition());
 }
 
 void CLightWidget::CLightMouseTarget::OnMouseHover(const IMouseEvent& event)
@@ -401,7 +410,8 @@ void CLightWidget::CLightMouseTarget::OnMouseHover(const IMouseEvent& event)
     if (!*alive)
         return;
     Notify(event);
-    m_owner->m_mouseHover.Notify(const_cast<IMouseEvent&>(event).GetPosition());
+    if (m_owner->m_rare)
+        m_owner->m_rare->mouseHover.Notify(const_cast<IMouseEvent&>(event).GetPosition());
 }
 
 void CLightWidget::CLightMouseTarget::OnMouseLeave(const IEvent& event)
@@ -412,7 +422,8 @@ void CLightWidget::CLightMouseTarget::OnMouseLeave(const IEvent& event)
     if (!*alive)
         return;
     Notify(event);
-    m_owner->m_mouseOverChanged.Notify();
+    if (m_owner->m_rare)
+        m_owner->m_rare->mouseOverChanged.Notify();
 }
 
 bool CLightWidget::CLightMouseTarget::OnMouseDrag(const IMouseEvent& event)
@@ -432,7 +443,8 @@ void CLightWidget::CLightMouseTarget::OnMouseWheel(const IMouseWheelEvent& event
     if (!*alive)
         return;
     Notify(event);
-    m_owner->m_mouseWheel.Notify(event);
+    if (m_owner->m_rare)
+        m_owner->m_rare->mouseWheel.Notify(event);
 }
 
 IMultiTouchTarget* CLightWidget::CLightMouseTarget::InnerTouch()
@@ -500,8 +512,10 @@ void CLightWidget::CLightKeyboardTarget::OnKeyDown(const IKeyEvent& event)
     m_owner->GetInnerKeyboardTarget().OnKeyDown(event);
     if (!*alive)
         return;
-    m_owner->m_events.Notify(event);
-    m_owner->m_keyDownManager.Notify(event);
+    if (m_owner->m_rare)
+        m_owner->m_rare->events.Notify(event);
+    if (m_owner->m_rare)
+        m_owner->m_rare->keyDownManager.Notify(event);
 }
 
 void CLightWidget::CLightKeyboardTarget::OnKeyUp(const IKeyEvent& event)
@@ -510,8 +524,10 @@ void CLightWidget::CLightKeyboardTarget::OnKeyUp(const IKeyEvent& event)
     m_owner->GetInnerKeyboardTarget().OnKeyUp(event);
     if (!*alive)
         return;
-    m_owner->m_events.Notify(event);
-    m_owner->m_keyUpManager.Notify(event);
+    if (m_owner->m_rare)
+        m_owner->m_rare->events.Notify(event);
+    if (m_owner->m_rare)
+        m_owner->m_rare->keyUpManager.Notify(event);
 }
 
 void CLightWidget::CLightKeyboardTarget::OnHotKey(const IHotKeyEvent& event)
@@ -520,7 +536,8 @@ void CLightWidget::CLightKeyboardTarget::OnHotKey(const IHotKeyEvent& event)
     m_owner->GetInnerKeyboardTarget().OnHotKey(event);
     if (!*alive)
         return;
-    m_owner->m_events.Notify(event);
+    if (m_owner->m_rare)
+        m_owner->m_rare->events.Notify(event);
 }
 
 bool CLightWidget::CLightKeyboardTarget::IsKeyHandled(const IKeyEvent& event)
@@ -530,10 +547,11 @@ bool CLightWidget::CLightKeyboardTarget::IsKeyHandled(const IKeyEvent& event)
     if (!*alive)
         return handled;
     if (!handled)
-        handled = m_owner->m_keyDownManager.IsKeyHandled(event);
+        handled = m_owner->m_rare && m_owner->m_rare->keyDownManager.IsKeyHandled(event);
     if (!handled)
-        handled = m_owner->m_keyUpManager.IsKeyHandled(event);
-    m_owner->m_events.Notify(event);
+        handled = m_owner->m_rare && m_owner->m_rare->keyUpManager.IsKeyHandled(event);
+    if (m_owner->m_rare)
+        m_owner->m_rare->events.Notify(event);
     return handled;
 }
 
@@ -544,8 +562,10 @@ void CLightWidget::CLightKeyboardTarget::OnFocusGained(const IEvent& event)
     m_owner->GetInnerKeyboardTarget().OnFocusGained(event);
     if (!*alive)
         return;
-    m_owner->m_events.Notify(event);
-    m_owner->m_focusChanged.Notify();
+    if (m_owner->m_rare)
+        m_owner->m_rare->events.Notify(event);
+    if (m_owner->m_rare)
+        m_owner->m_rare->focusChanged.Notify();
 }
 
 void CLightWidget::CLightKeyboardTarget::OnFocusLost(const IEvent& event)
@@ -555,8 +575,10 @@ void CLightWidget::CLightKeyboardTarget::OnFocusLost(const IEvent& event)
     m_owner->GetInnerKeyboardTarget().OnFocusLost(event);
     if (!*alive)
         return;
-    m_owner->m_events.Notify(event);
-    m_owner->m_focusChanged.Notify();
+    if (m_owner->m_rare)
+        m_owner->m_rare->events.Notify(event);
+    if (m_owner->m_rare)
+        m_owner->m_rare->focusChanged.Notify();
 }
 
 } // namespace Orvel::GUI

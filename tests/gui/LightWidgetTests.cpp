@@ -436,6 +436,65 @@ TEST(LightWidgetTargetTest, MouseOperationsRunTheirStepsInOrder)
     }
 }
 
+TEST(LightWidgetTargetTest, ChangesBeforeAnyListenerKeepTheStateAndLaterListenersHearEachNextChangeOnce)
+{
+    CBox box("B", nullptr);
+    CPlainMouseEvent event;
+    // Nobody has asked for an event or a target yet.
+    box.SetVisible(false);
+    box.SetVisible(true);
+    box.SetOpacity(0.5f);
+    box.SetEnabled(false);
+    box.SetPosition({1, 1});
+    box.GetMouseTarget()->OnMouseEnter(event);
+    EXPECT_TRUE(box.IsMouseOver());
+    EXPECT_FLOAT_EQ(box.GetOpacity(), 0.5f);
+    EXPECT_FALSE(box.IsEnabled());
+
+    Log log;
+    CMark visible(log, "visible"), shown(log, "shown"), opacity(log, "opacity"), enabled(log, "enabled"),
+        over(log, "over"), moved(log, "moved"), redraw(log, "redraw");
+    box.GetVisibilityChangedEvent().AddListener(&visible);
+    box.GetShownChangedEvent().AddListener(&shown);
+    box.GetOpacityChangedEvent().AddListener(&opacity);
+    box.GetEnabledChangedEvent().AddListener(&enabled);
+    box.GetMouseOverChangedEvent().AddListener(&over);
+    box.GetAuxiliaryEvent().AddListener(&moved);
+    box.GetRedrawRequestedEvent().AddListener(&redraw);
+    struct SCase
+    {
+        const char* name;
+        std::function<void()> change;
+        Log expected;
+    };
+    const SCase cases[] = {
+        {"hide", [&] { box.SetVisible(false); }, {"visible", "shown"}},
+        {"show", [&] { box.SetVisible(true); }, {"visible", "shown"}},
+        {"opacity", [&] { box.SetOpacity(1.0f); }, {"opacity"}},
+        {"same opacity", [&] { box.SetOpacity(1.0f); }, {}},
+        {"enable", [&] { box.SetEnabled(true); }, {"enabled"}},
+        {"move",
+         [&] {
+             box.SetPosition({2, 2});
+         },
+         {"moved"}},
+        {"leave", [&] { box.GetMouseTarget()->OnMouseLeave(event); }, {"over"}},
+        {"invalidate",
+         [&] {
+             box.InvalidateRect({0, 0, 5, 5});
+         },
+         {"redraw"}},
+    };
+    for (const SCase& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        log.clear();
+        test.change();
+        EXPECT_EQ(log, test.expected);
+    }
+    EXPECT_FALSE(box.IsMouseOver());
+}
+
 class CAcceptAll : public IKeyEventFilter
 {
 public:
