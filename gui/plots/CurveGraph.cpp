@@ -93,6 +93,12 @@ void CCurveGraphics::SetLineWidth(double width)
         InvalidateAll();
 }
 
+void CCurveGraphics::SetClipValues(bool clip)
+{
+    if (CurveGraphStore(m_clipValues, clip))
+        InvalidateAll();
+}
+
 double CCurveGraphics::GetXExtraPixels() const
 {
     return (m_binding->GetXConfig().GetZoom() - 1.0) * GetSize().width;
@@ -118,7 +124,114 @@ bool CCurveGraphics::GetPlotGeometry(SCurvePlotGeometry& out) const
 
 double CCurveGraphics::SampleAt(double position) const
 {
-    return MapCurveValue(m_binding->GetCurvePosition(position, false));
+    return MapCurveValue(m_binding->GetCurvePosition(position, m_clipValues));
+}
+
+SCurvePlotGeometry CCurveGraphics::RoutineGeometry(bool vertical, int n, double step) const
+{
+    const Core::C2DSize size = GetSize();
+    SCurvePlotGeometry g;
+    g.count = n;
+    g.step = step;
+    g.length = vertical ? size.height : size.width;
+    g.valueLength = vertical ? size.width : size.height;
+    return g;
+}
+
+SCurveSampleRange CCurveGraphics::ClipRange(Graphics::IDrawSurface& surface, const SCurvePlotGeometry& geometry)
+{
+    const Geometry::Rectangle<double> clip = surface.GetClipping().GetClipExtents();
+    return ComputeCurveSampleRange(geometry, clip.origin.x, clip.size.x);
+}
+
+CurveSampler CCurveGraphics::Sampler() const
+{
+    return [this](double position) { return m_binding->GetCurvePosition(position, m_clipValues); };
+}
+
+double CCurveGraphics::Baseline() const
+{
+    return m_binding->GetYConfig().GetDefaultPosition(false);
+}
+
+void CCurveGraphics::PlotLine(Graphics::IDrawSurface& surface, int n, double step)
+{
+    if (m_binding->IsVertical())
+        PlotLineVertical(surface, n, step);
+    else
+        PlotLineHorizontal(surface, n, step);
+}
+
+void CCurveGraphics::PlotLineHorizontal(Graphics::IDrawSurface& surface, int n, double step)
+{
+    const SCurvePlotGeometry g = RoutineGeometry(false, n, step);
+    PlotCurvePolyline(surface, g, ClipRange(surface, g), Sampler());
+}
+
+void CCurveGraphics::PlotLineVertical(Graphics::IDrawSurface& surface, int n, double step)
+{
+    const SCurvePlotGeometry g = RoutineGeometry(true, n, step);
+    PlotCurvePolyline(surface, g, ClipRange(surface, g), Sampler());
+}
+
+void CCurveGraphics::PlotBars(Graphics::IDrawSurface& surface, int n, double step)
+{
+    if (m_binding->IsVertical())
+        PlotBarsVertical(surface, n, step);
+    else
+        PlotBarsHorizontal(surface, n, step);
+}
+
+void CCurveGraphics::PlotBarsHorizontal(Graphics::IDrawSurface& surface, int n, double step)
+{
+    const SCurvePlotGeometry g = RoutineGeometry(false, n, step);
+    PlotCurveBars(surface, g, ClipRange(surface, g), Sampler(), Baseline());
+}
+
+void CCurveGraphics::PlotBarsVertical(Graphics::IDrawSurface& surface, int n, double step)
+{
+    const SCurvePlotGeometry g = RoutineGeometry(true, n, step);
+    PlotCurveBars(surface, g, ClipRange(surface, g), Sampler(), Baseline());
+}
+
+void CCurveGraphics::PlotFilled(Graphics::IDrawSurface& surface, int n, double step)
+{
+    if (m_binding->IsVertical())
+        PlotFilledVertical(surface, n, step);
+    else
+        PlotFilledHorizontal(surface, n, step);
+}
+
+void CCurveGraphics::PlotFilledHorizontal(Graphics::IDrawSurface& surface, int n, double step)
+{
+    const SCurvePlotGeometry g = RoutineGeometry(false, n, step);
+    PlotCurveFilled(surface, g, ClipRange(surface, g), Sampler(), Baseline());
+}
+
+void CCurveGraphics::PlotFilledVertical(Graphics::IDrawSurface& surface, int n, double step)
+{
+    const SCurvePlotGeometry g = RoutineGeometry(true, n, step);
+    PlotCurveFilled(surface, g, ClipRange(surface, g), Sampler(), Baseline());
+}
+
+void CCurveGraphics::PlotDenseLine(Graphics::IDrawSurface& surface, int n, double step)
+{
+    if (m_binding->IsVertical())
+        PlotDenseLineVertical(surface, n, step);
+    else
+        PlotDenseLineHorizontal(surface, n, step);
+}
+
+void CCurveGraphics::PlotDenseLineHorizontal(Graphics::IDrawSurface& surface, int n, double step)
+{
+    const SCurvePlotGeometry g = RoutineGeometry(false, n, step);
+    PlotCurveMinMaxColumns(surface, g, ClipRange(surface, g), Sampler());
+}
+
+void CCurveGraphics::PlotDenseLineVertical(Graphics::IDrawSurface& surface, int n, double step)
+{
+    const SCurvePlotGeometry g = RoutineGeometry(true, n, step);
+    PlotCurveMinMaxColumns(surface, g, ClipRange(surface, g), Sampler());
 }
 
 void CCurveGraphics::Draw(Graphics::IDrawSurface& surface)
@@ -139,22 +252,19 @@ void CCurveGraphics::Draw(Graphics::IDrawSurface& surface)
     transform.Scale(1.0, -1.0);
     transform.Translate(0.5, 0.5);
 
-    const Geometry::Rectangle<double> clip = surface.GetClipping().GetClipExtents();
-    const SCurveSampleRange range = ComputeCurveSampleRange(geometry, clip.origin.x, clip.size.x);
-    const CurveSampler sample = [this](double position) { return SampleAt(position); };
     switch (m_graphStyle)
     {
     case kGraphBars:
-        PlotCurveBars(surface, geometry, range, sample, m_binding->GetYConfig().GetDefaultPosition(false));
+        PlotBars(surface, geometry.count, geometry.step);
         break;
     case kGraphFilled:
-        PlotCurveFilled(surface, geometry, range, sample, m_binding->GetYConfig().GetDefaultPosition(false));
+        PlotFilled(surface, geometry.count, geometry.step);
         break;
     default:
         if (m_highDensity && double(geometry.count) > 2.0 * geometry.length)
-            PlotCurveMinMaxColumns(surface, geometry, range, sample);
+            PlotDenseLine(surface, geometry.count, geometry.step);
         else
-            PlotCurvePolyline(surface, geometry, range, sample);
+            PlotLine(surface, geometry.count, geometry.step);
         break;
     }
     surface.RestoreState();
@@ -175,7 +285,7 @@ bool CCurveGraphics::HitTest(const Core::C2DPoint& point)
     const double row = std::trunc((valueLength - 1) * (1.0 - v) + 0.5);
     if (m_graphStyle == kGraphCurve)
         return row - 2 <= across && across < row + 2;
-    const double b = MapCurveValue(m_binding->GetYConfig().GetDefaultPosition(false));
+    const double b = MapCurveValue(Baseline());
     const double baseRow = std::trunc((valueLength - 1) * (1.0 - b) + 0.5);
     if (across < baseRow)
         return across >= row;

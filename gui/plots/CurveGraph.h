@@ -55,6 +55,9 @@ public:
     bool GetHighDensityMode() const { return m_highDensity; }
     void SetLineWidth(double width);
     double GetLineWidth() const { return m_lineWidth; }
+    // Values beyond the value axis' range are drawn at its ends (else beyond the area).
+    void SetClipValues(bool clip);
+    bool GetClipValues() const { return m_clipValues; }
 
     // The pixels that the zoomed axes reach beyond the area: (zoom - 1) x size.
     double GetXExtraPixels() const;
@@ -64,6 +67,26 @@ public:
 
     // What a draw would sample, for the graphics' current size and binding.
     bool GetPlotGeometry(SCurvePlotGeometry& out) const;
+
+    // The plot routines: n samples `step` units apart, sampled along the surface's x
+    // axis over the width (horizontal forms) or the height (vertical forms, drawn on a
+    // surface the caller has turned by 90 degrees), values up its y axis; only the
+    // samples of the clip widened by one step are evaluated. Each builds and paints its
+    // path; colour, line width, anti-aliasing and the transform are the caller's. The
+    // unsuffixed forms follow the binding's orientation.
+    void PlotLine(Graphics::IDrawSurface& surface, int n, double step);
+    void PlotLineHorizontal(Graphics::IDrawSurface& surface, int n, double step);
+    void PlotLineVertical(Graphics::IDrawSurface& surface, int n, double step);
+    void PlotBars(Graphics::IDrawSurface& surface, int n, double step);
+    void PlotBarsHorizontal(Graphics::IDrawSurface& surface, int n, double step);
+    void PlotBarsVertical(Graphics::IDrawSurface& surface, int n, double step);
+    void PlotFilled(Graphics::IDrawSurface& surface, int n, double step);
+    void PlotFilledHorizontal(Graphics::IDrawSurface& surface, int n, double step);
+    void PlotFilledVertical(Graphics::IDrawSurface& surface, int n, double step);
+    // One vertical segment per pixel column of each column's smallest and largest value.
+    void PlotDenseLine(Graphics::IDrawSurface& surface, int n, double step);
+    void PlotDenseLineHorizontal(Graphics::IDrawSurface& surface, int n, double step);
+    void PlotDenseLineVertical(Graphics::IDrawSurface& surface, int n, double step);
 
     void Draw(Graphics::IDrawSurface& surface) override;
     // Graph style 0: within two pixels above and one below the curve's row; bars and
@@ -76,6 +99,12 @@ public:
 private:
     void FireChanged() { m_changed.Notify(); }
     double SampleAt(double position) const;
+    // A routine's samples along one orientation of the graphics, and those of the
+    // surface's clip.
+    SCurvePlotGeometry RoutineGeometry(bool vertical, int n, double step) const;
+    static SCurveSampleRange ClipRange(Graphics::IDrawSurface& surface, const SCurvePlotGeometry& geometry);
+    CurveSampler Sampler() const;
+    double Baseline() const;
 
     Controls::ICurveViewer* m_binding;
     Graphics::CColor m_color;
@@ -88,6 +117,7 @@ private:
     int m_antiAliasMode = 6;
     bool m_highDensity = false;
     double m_lineWidth = 1.0;
+    bool m_clipValues = false;
     Core::TCommand<Graphics::C2DGraphicsBase> m_invalidate{this, &Graphics::C2DGraphicsBase::InvalidateAll};
     Core::TCommand<CCurveGraphics> m_fireChanged{this, &CCurveGraphics::FireChanged};
 };

@@ -12,19 +12,28 @@ namespace Orvel::DataModel::GUIWidgets
 namespace
 {
 
-// The polyline's and the fill's point at L - 1 when the samples ran out before it. A
-// last sample that lands on L - 1 by construction may miss it by a rounding error.
-bool CurvePlotNeedsEndPoint(const SCurvePlotGeometry& g, int nextIndex, double lastX, bool ranOut)
+// The polyline's and the fill's point at L - 1 when the samples ran out (not the end
+// bound) before it, so the line always reaches the end: also after a last sample that
+// the added steps leave a rounding error short of L - 1, and after one within the end
+// bound whose next step would lie beyond it.
+bool CurvePlotNeedsEndPoint(const SCurvePlotGeometry& g, int nextIndex, double lastX)
 {
-    return ranOut && nextIndex > 0 && lastX < (g.length - 1) - g.step * 1e-9;
+    return nextIndex >= g.count && lastX < g.length - 1;
+}
+
+// The abscissa of the range's first sample; later ones add the step to it.
+double CurvePlotStartX(const SCurvePlotGeometry& g, const SCurveSampleRange& r)
+{
+    return r.first * g.step;
 }
 
 // Guards against loops that cannot end: the end bound is at most L, so no range has
-// more samples than L / step + 2.
+// more samples than L / step + 2, and a step that still moves L moves every abscissa
+// below it (a smaller one, from an absurd sample rate, would add nothing for ever).
 bool CurvePlotRangeUsable(const SCurvePlotGeometry& g, const SCurveSampleRange& r)
 {
     return g.count > 1 && g.step > 0.0 && std::isfinite(g.step) && g.length > 1 && r.first >= 0 &&
-           std::isfinite(r.end);
+           std::isfinite(r.end) && double(g.length) + g.step > double(g.length);
 }
 
 } // namespace
@@ -90,72 +99,79 @@ void PlotCurvePolyline(Graphics::IDrawSurface& surface, const SCurvePlotGeometry
     const double scale = g.valueLength - 1;
     const double last = g.length - 1;
     int i = r.first;
-    double x = i * g.step;
-    bool any = false;
-    for (; i < g.count && x < r.end; ++i, x = i * g.step)
+    double x = CurvePlotStartX(g, r);
+    double lastX = x;
+    for (; i < g.count && x < r.end; ++i, x += g.step)
     {
-        const double y = sample(x / last) * scale;
-        if (!any)
+        const double y = MapCurveValue(sample(x / last)) * scale;
+        if (i == r.first)
             path.MoveTo(x, y);
         else
             path.LineTo(x, y);
-        any = true;
+        lastX = x;
     }
-    if (!any)
+    if (i == r.first)
         return;
-    if (CurvePlotNeedsEndPoint(g, i, (i - 1) * g.step, i >= g.count))
-        path.LineTo(last, sample(1.0) * scale);
+    if (CurvePlotNeedsEndPoint(g, i, lastX))
+        path.LineTo(last, MapCurveValue(sample(1.0)) * scale);
     surface.StrokePath();
 }
 
 void PlotCurveMinMaxColumns(Graphics::IDrawSurface& surface, const SCurvePlotGeometry& g,
                             const SCurveSampleRange& r, const CurveSampler& sample)
 {
-    if (!CurvePlotRangeUsable(g, r) || !(r.first * g.step < r.end))
+    if (!CurvePlotRangeUsable(g, r))
+        return;
+    double x = CurvePlotStartX(g, r);
+    if (!(x < r.end))
         return;
     Graphics::IDrawPath& path = surface.GetPath();
     path.Clear();
     const double scale = g.valueLength - 1;
     const double last = g.length - 1;
+    // The end bound is at most L, an int, so every column's trunc fits one.
+    int column = int(x);
     int emitted = 0;
-    const auto emit = [&](double column, double low, double high) {
-        if (emitted == 0)
+    bool fresh = true;
+    double low = 0.0;
+    double high = 0.0;
+    while (x < r.end)
+    {
+        const double v = MapCurveValue(sample(x / last)) * scale;
+        if (fresh)
         {
-            path.MoveTo(column, low * scale);
-            path.LineTo(column, high * scale);
-        }
-        else if (emitted % 2 == 1)
-        {
-            path.LineTo(column, high * scale);
-            path.LineTo(column, low * scale);
+            low = high = v;
+            fresh = false;
         }
         else
         {
-            path.LineTo(column, low * scale);
-            path.LineTo(column, high * scale);
+            low = std::min(low, v);
+            high = std::max(high, v);
+        }
+        x += g.step;
+        const int next = int(x);
+        if (next == column)
+            continue;
+        // Alternating directions keep the columns one zigzag line.
+        if (emitted == 0)
+        {
+            path.MoveTo(column, low);
+            path.LineTo(column, high);
+        }
+        else if (emitted % 2 == 1)
+        {
+            path.LineTo(column, high);
+            path.LineTo(column, low);
+        }
+        else
+        {
+            path.LineTo(column, low);
+            path.LineTo(column, high);
         }
         ++emitted;
-    };
-    int i = r.first;
-    double x = i * g.step;
-    double column = std::floor(x);
-    double low = std::numeric_limits<double>::infinity();
-    double high = -low;
-    for (; x < r.end; ++i, x = i * g.step)
-    {
-        const double c = std::floor(x);
-        if (c != column)
-        {
-            emit(column, low, high);
-            column = c;
-            low = std::numeric_limits<double>::infinity();
-            high = -low;
-        }
-        const double v = sample(x / last);
-        low = std::min(low, v);
-        high = std::max(high, v);
+        column = next;
+        fresh = true;
     }
-    emit(column, low, high);
     surface.StrokePath();
 }
 
@@ -168,12 +184,9 @@ void PlotCurveBars(Graphics::IDrawSurface& surface, const SCurvePlotGeometry& g,
     const double scale = g.valueLength - 1;
     const double last = g.length - 1;
     const double baseY = MapCurveValue(baseline) * scale;
-    for (int i = r.first;; ++i)
+    for (double x = CurvePlotStartX(g, r); x < r.end; x += g.step)
     {
-        const double x = i * g.step;
-        if (!(x < r.end))
-            break;
-        const double y = sample(x / last) * scale;
+        const double y = MapCurveValue(sample(x / last)) * scale;
         if (y == baseY)
             continue;
         path.Clear();
@@ -194,22 +207,20 @@ void PlotCurveFilled(Graphics::IDrawSurface& surface, const SCurvePlotGeometry& 
     const double last = g.length - 1;
     const double baseY = MapCurveValue(baseline) * scale;
     int i = r.first;
-    double x = i * g.step;
+    double x = CurvePlotStartX(g, r);
     double lastX = x;
-    bool any = false;
-    for (; i < g.count && x < r.end; ++i, x = i * g.step)
+    for (; i < g.count && x < r.end; ++i, x += g.step)
     {
-        if (!any)
+        if (i == r.first)
             path.MoveTo(x, baseY);
-        path.LineTo(x, sample(x / last) * scale);
+        path.LineTo(x, MapCurveValue(sample(x / last)) * scale);
         lastX = x;
-        any = true;
     }
-    if (!any)
+    if (i == r.first)
         return;
-    if (CurvePlotNeedsEndPoint(g, i, lastX, i >= g.count))
+    if (CurvePlotNeedsEndPoint(g, i, lastX))
     {
-        path.LineTo(last, sample(1.0) * scale);
+        path.LineTo(last, MapCurveValue(sample(1.0)) * scale);
         lastX = last;
     }
     path.LineTo(lastX, baseY);

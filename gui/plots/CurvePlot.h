@@ -35,7 +35,8 @@ bool ComputeCurvePlotGeometry(int width, int height, bool vertical, double posit
 
 // The samples that a redraw of the plot's x range [clipX, clipX + clipWidth] needs:
 // from the first at or right of clipX - step to the end bound ceil(clipX + clipWidth +
-// step), which never passes L.
+// step), which never passes L. The first index is computed, not stepped to, so a
+// repaint near the right end of a million samples costs no more than one at the left.
 struct SCurveSampleRange
 {
     int first = 0;
@@ -47,21 +48,31 @@ SCurveSampleRange ComputeCurveSampleRange(const SCurvePlotGeometry& geometry, do
 // -inf and NaN at -1.
 double MapCurveValue(double value);
 
-// The curve's (already mapped) value at a normalised x position (x / (L - 1)).
+// The curve's normalised value at a normalised x position (x / (L - 1)); the routines
+// map what it gives with MapCurveValue.
 using CurveSampler = std::function<double(double)>;
+
+// The four routines share these rules: the abscissa starts at the range's first sample
+// (first x step) and advances by adding the step, so a last sample may land a rounding
+// error short of L - 1; only abscissae below the range's end bound are sampled; values
+// and the baseline are normalised positions scaled by V - 1. Only the path is built and
+// painted: colour, width, anti-aliasing and the transform are the caller's.
 
 // Strokes the samples as one path; when the samples run out short of L - 1 (and not
 // because of the end bound) one more point goes to the value at position 1.
 void PlotCurvePolyline(Graphics::IDrawSurface& surface, const SCurvePlotGeometry& geometry,
                        const SCurveSampleRange& range, const CurveSampler& sample);
 // One stroked zigzag path over each pixel column's smallest and largest value, for
-// many more samples than pixels.
+// many more samples than pixels: at most two points a column. Sampling goes on past the
+// count up to the end bound, so the last column is closed like the others.
 void PlotCurveMinMaxColumns(Graphics::IDrawSurface& surface, const SCurvePlotGeometry& geometry,
                             const SCurveSampleRange& range, const CurveSampler& sample);
-// A stroke from the baseline to each sample that differs from it.
+// A stroke from the baseline to each sample that differs from it, each stroked on its
+// own; sampled up to the end bound whatever the count.
 void PlotCurveBars(Graphics::IDrawSurface& surface, const SCurvePlotGeometry& geometry,
                    const SCurveSampleRange& range, const CurveSampler& sample, double baseline);
-// The area between the samples and the baseline, filled.
+// The area between the samples (and the end point, as for the polyline) and the
+// baseline, closed at the first sample's baseline point and filled.
 void PlotCurveFilled(Graphics::IDrawSurface& surface, const SCurvePlotGeometry& geometry,
                      const SCurveSampleRange& range, const CurveSampler& sample, double baseline);
 
