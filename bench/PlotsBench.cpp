@@ -9,6 +9,11 @@
 //   the same strokes and fill in raw cairo (the floor; aim: within 2x) and
 //   cairo-perf-micro's stroke case (cairo-perf-utils; "stroke_ms" per stroke of its
 //   64 px shape).
+// - the curve graph's plot routines on their own: PlotDenseLine of 1e6 samples over 1000
+//   columns (aim 10 ms; a 100 px repaint, a tenth of the width, aim 15 % of a full one),
+//   with the analytic curve and with a cheap one (a parabola: the routine and the curve
+//   binding's conversions without sin and cos); PlotLine of 1000 samples beside the same
+//   polyline in raw cairo (BM_RawCairoPolyline; aim 1.2x).
 // - curve-over-time colour map: one 50 ms tick at height 300 (aim 0.3 ms).
 // gnuplot, hyperfine and cairo-perf-micro are run as processes; without them their
 // figures are left out.
@@ -64,6 +69,17 @@ public:
     double Evaluate(double x) const override { return x; }
     IFunction* Clone() const override { return new CBenchRamp(*this); }
     const char* GetTypeId() const override { return "{0A7C5E21-0000-4000-8000-00000000B077}"; }
+    bool Serialize(Serialization::IWriteDataStream&) const override { return true; }
+    bool DeSerialize(const Serialization::IReadDataStream&) override { return true; }
+};
+
+// A parabola: as cheap a curve as the binding can sample.
+class CBenchParabola : public virtual Math::IFunction
+{
+public:
+    double Evaluate(double x) const override { return 0.1 + 3.2 * x * (1.0 - x); }
+    IFunction* Clone() const override { return new CBenchParabola(*this); }
+    const char* GetTypeId() const override { return "{0A7C5E21-0000-4000-8000-00000000B079}"; }
     bool Serialize(Serialization::IWriteDataStream&) const override { return true; }
     bool DeSerialize(const Serialization::IReadDataStream&) override { return true; }
 };
@@ -250,6 +266,96 @@ void BM_CurveSamplingOnly(benchmark::State& state)
     }
 }
 BENCHMARK(BM_CurveSamplingOnly)->ArgName("samples")->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// The surface as the curve graph's draw prepares it: the values' axis upwards from the
+// bottom row, pixel centres on integer coordinates, a 1 px line, anti-aliasing `aa`.
+void PrepareRoutineSurface(Graphics::IDrawSurface& surface, int height, int aa)
+{
+    surface.GetSource().SetRGB(0, 0, 0);
+    surface.GetSettings().SetLineWidth(1.0);
+    surface.GetSettings().SetAntialias(aa);
+    surface.GetTransform().Translate(0.0, height);
+    surface.GetTransform().Scale(1.0, -1.0);
+    surface.GetTransform().Translate(0.5, 0.5);
+}
+
+// PlotDenseLine of 1e6 samples over 1000 x 300; range(0) the width of the repainted strip
+// from column 450 (0: all), range(1) the curve (0 the analytic one, 1 the parabola).
+void BM_PlotDenseLine(benchmark::State& state)
+{
+    DataModel::Objects::CCaptureCurve curve;
+    if (state.range(1) == 0)
+        DescribeBenchCurve(curve, CBenchCurve());
+    else
+        DescribeBenchCurve(curve, CBenchParabola());
+    CGUICurveViewer widget;
+    widget.GetBinding().Connect(curve);
+    widget.GetBinding().GetXConfig().SetPositionsCount(-1);
+    CCurveGraphics& graphics = widget.GetCurveGraphics();
+    graphics.SetSize({1000, 300});
+    SBenchCanvas canvas(1000, 300);
+    if (state.range(0) > 0)
+    {
+        canvas.surface->GetPath().Rectangle(450, 0, double(state.range(0)), 300);
+        canvas.surface->ClipWithPath();
+        canvas.surface->GetPath().Clear();
+    }
+    PrepareRoutineSurface(*canvas.surface, 300, 6);
+    constexpr int kSamples = 1000000;
+    for (auto _ : state)
+    {
+        graphics.PlotDenseLineHorizontal(*canvas.surface, kSamples, 999.0 / (kSamples - 1));
+        canvas.surface->Flush();
+    }
+    state.SetLabel(state.range(0) == 0 ? "aim 10 ms" : "aim 15 % of the full draw");
+}
+BENCHMARK(BM_PlotDenseLine)
+    ->ArgNames({"strip", "parabola"})
+    ->Args({0, 0})
+    ->Args({100, 0})
+    ->Args({0, 1})
+    ->Args({100, 1})
+    ->Unit(benchmark::kMillisecond);
+
+// The routine of PlotDenseLine alone, its samples straight from the parabola (no curve
+// binding): what the routine costs of the draws above.
+void BM_PlotDenseLineRoutineOnly(benchmark::State& state)
+{
+    SBenchCanvas canvas(1000, 300);
+    PrepareRoutineSurface(*canvas.surface, 300, 6);
+    constexpr int kSamples = 1000000;
+    const SCurvePlotGeometry geometry{kSamples, 999.0 / (kSamples - 1), 1000, 300};
+    const CBenchParabola f;
+    const CurveSampler sample = [&f](double position) { return f.Evaluate(position); };
+    for (auto _ : state)
+    {
+        PlotCurveMinMaxColumns(*canvas.surface, geometry, ComputeCurveSampleRange(geometry, -0.5, 1000.0), sample);
+        canvas.surface->Flush();
+    }
+}
+BENCHMARK(BM_PlotDenseLineRoutineOnly)->Unit(benchmark::kMillisecond);
+
+// PlotLine of 1000 samples over 1000 x 300 with anti-aliasing range(0), beside
+// BM_RawCairoPolyline of the same curve.
+void BM_PlotLine(benchmark::State& state)
+{
+    DataModel::Objects::CCaptureCurve curve;
+    DescribeBenchCurve(curve, CBenchCurve());
+    CGUICurveViewer widget;
+    widget.GetBinding().Connect(curve);
+    widget.GetBinding().GetXConfig().SetPositionsCount(-1);
+    CCurveGraphics& graphics = widget.GetCurveGraphics();
+    graphics.SetSize({1000, 300});
+    SBenchCanvas canvas(1000, 300);
+    PrepareRoutineSurface(*canvas.surface, 300, int(state.range(0)));
+    for (auto _ : state)
+    {
+        graphics.PlotLineHorizontal(*canvas.surface, 1000, 1.0);
+        canvas.surface->Flush();
+    }
+    state.SetLabel("aim 1.2 x BM_RawCairoPolyline");
+}
+BENCHMARK(BM_PlotLine)->ArgName("aa")->Arg(6)->Arg(4)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_XYCurves(benchmark::State& state)
 {
