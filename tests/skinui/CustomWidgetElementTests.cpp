@@ -1,0 +1,343 @@
+// Elements of registered custom widget factories in small skins: the size and the
+// attributes each element is placed with, what the delegate sees while it connects
+// in each pass, the build result of a failed connection, replacing a built-in
+// element, mouse sensitivity, the widget's own mouse objects, and disconnection
+// with the skin.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/DynamicObject.h"
+#include "core/MessageLog.h"
+#include "core/NamedAttributes.h"
+#include "datamodel/capture/CaptureInterfaces.h"
+#include "gui/core/LightWidgetAdapter.h"
+#include "gui/core/WidgetInterfaces.h"
+#include "gui/widgets/CustomWidgetWrapper.h"
+#include "gui/widgets/LightWidgets.h"
+#include "gui/win32/NativeEvents.h"
+#include "platform/winui/winui.h"
+#include "skin/SkinParser.h"
+#include "skin/model/SkinModel.h"
+#include "skinui/CustomWidgetConnect.h"
+#include "skinui/CustomWidgetParser.h"
+#include "skinui/SkinUIFactory.h"
+#include "tests/gui/CustomWidgetTestDelegate.h"
+#include "tests/skinui/SkinUITestSupport.h"
+
+namespace Orvel::AppEngine
+{
+namespace
+{
+
+using CustomWidgetTests::CTestDelegate;
+using CustomWidgetTests::SDelegateRecord;
+using GUI::Widgets::CCustomWidgetWrapper;
+using Testing::CRecordingWidgetParser;
+using Testing::CTestSkinHost;
+namespace Obj = DataModel::Objects;
+
+Core::CNamedAttributes CustomAttributesOf(std::initializer_list<std::pair<const char*, const char*>> values)
+{
+    Core::CNamedAttributes attributes;
+    for (const auto& [name, value] : values)
+        attributes.SetValue(name, value);
+    return attributes;
+}
+
+TEST(CustomWidgetPlacement, SizeAndPlacementAttributesFromTheElementAndThePreference)
+{
+    struct SCase
+    {
+        const char* name;
+        Core::CNamedAttributes element;
+        int preferredWidth, preferredHeight;
+        Core::C2DSize size;
+        const char* width;  // in the placement's attributes; null: absent
+        const char* height;
+        bool widthFromWidget, heightFromWidget;
+    };
+    const SCase cases[] = {
+        {"a preference is added", {}, 120, 40, {120, 40}, "120", "40", false, false},
+        {"no preference: automatic from 0", {}, -1, -1, {0, 0}, nullptr, nullptr, true, true},
+        {"no graphics counts as 0 by 0", {}, 0, 0, {0, 0}, "0", "0", false, false},
+        {"the element's width is kept", CustomAttributesOf({{"width", "50"}}), 120, 40, {50, 40}, "50", "40", false,
+         false},
+        {"width 200 over (80, 30)", CustomAttributesOf({{"width", "200"}}), 80, 30, {200, 30}, "200", "30", false,
+         false},
+        {"-1 takes the preference", CustomAttributesOf({{"width", "-1"}}), 70, 30, {70, 30}, "-1", "30", false,
+         false},
+        {"-1.7 truncates to -1", CustomAttributesOf({{"width", "-1.7"}}), 70, 30, {70, 30}, "-1.7", "30", false,
+         false},
+        {"a negative size becomes 0", CustomAttributesOf({{"height", "-5"}}), 10, 20, {10, 0}, "10", "-5", false,
+         false},
+        {"not a number is -1", CustomAttributesOf({{"width", "wide"}}), 60, -1, {60, 0}, "wide", nullptr, false,
+         true},
+    };
+    for (const SCase& c : cases)
+    {
+        const SCustomWidgetPlacement placement =
+            MakeCustomWidgetPlacement(c.element, c.preferredWidth, c.preferredHeight);
+        EXPECT_EQ(placement.size, c.size) << c.name;
+        const char* width = placement.attributes.GetValue("width");
+        const char* height = placement.attributes.GetValue("height");
+        EXPECT_EQ(width != nullptr ? std::string(width) : "(none)", c.width != nullptr ? c.width : "(none)")
+            << c.name;
+        EXPECT_EQ(height != nullptr ? std::string(height) : "(none)", c.height != nullptr ? c.height : "(none)")
+            << c.name;
+        EXPECT_EQ(placement.widthFromWidget, c.widthFromWidget) << c.name;
+        EXPECT_EQ(placement.heightFromWidget, c.heightFromWidget) << c.name;
+    }
+}
+
+// What a delegate saw during one Connect.
+struct SConnectView
+{
+    bool notifier = false;
+    std::map<std::string, bool> found; // identifier -> found
+    GUI::IWidget* currentWidget = nullptr;
+    bool currentWidgetListed = false;
+    Core::IMessageLog* log = nullptr;
+};
+
+// Makes test delegates configured by the element: "pw" and "ph" the preferred size
+// ("none": no graphics), "mouse" "0" for no mouse handler, "needs" the identifiers
+// it looks up while connecting (';' between them), "fail" a failing link connection,
+// "null" no delegate at all.
+class CTestWidgetFactory : public GUI::ICustomWidgetFactory
+{
+public:
+    GUI::ICustomWidget* Create(const Core::IConstNamedAttributes& attributes) const override
+    {
+        ++creations;
+        if (attributes.GetValue("null") != nullptr)
+            return nullptr;
+        auto* delegate = new CTestDelegate(&record);
+        const std::string pw = attributes.GetValue("pw") != nullptr ? attributes.GetValue("pw") : "-1";
+        delegate->hasGraphics = pw != "none";
+        delegate->preferredWidth = delegate->hasGraphics ? std::stoi(pw) : 0;
+        delegate->preferredHeight = attributes.GetValue("ph") != nullptr ? std::stoi(attributes.GetValue("ph")) : -1;
+        delegate->hasMouse = attributes.GetValue("mouse") == nullptr;
+        const std::string needs = attributes.GetValue("needs") != nullptr ? attributes.GetValue("needs") : "";
+        const bool fail = attributes.GetValue("fail") != nullptr;
+        delegate->onConnect = [this, needs, fail](IAppGuiConnect& connection)
+        {
+            SConnectView view;
+            view.notifier = connection.GetNotifier() != nullptr;
+            view.log = record.logDuringConnect;
+            std::size_t start = 0;
+            while (start < needs.size())
+            {
+                const std::size_t end = std::min(needs.find(';', start), needs.size());
+                const std::string id = needs.substr(start, end - start);
+                view.found[id] = connection.GetObject(id.c_str()) != nullptr;
+                start = end + 1;
+            }
+            Runtime::IDynamicObject* current = connection.GetObject(kCurrentWidgetObjectName);
+            view.currentWidgetListed = current != nullptr;
+            view.currentWidget = Runtime::GetInterfaceAs<GUI::IWidget>(current);
+            views.push_back(view);
+            // Failing in the pre-parse pass too, whose answer does not count.
+            return !fail;
+        };
+        return delegate;
+    }
+
+    mutable int creations = 0;
+    mutable SDelegateRecord record;
+    mutable std::vector<SConnectView> views;
+};
+
+class CCustomWidgetElementTest : public ::testing::Test
+{
+protected:
+    CoreUtilities::CMemMessageLog log;
+    Skin::CSkinParser parser{&log};
+    CTestSkinHost host{&log};
+    CSkinUIFactory loader{&log, parser, host, nullptr, nullptr};
+    CTestWidgetFactory* factory = new CTestWidgetFactory;
+
+    CCustomWidgetElementTest()
+    {
+        // HOST makes the host's root the light container of what it holds.
+        auto* hostElement = new CRecordingWidgetParser;
+        hostElement->onBuild = [this](CSkinUIElementsHandler& handler, const Core::IConstNamedAttributes&)
+        {
+            handler.PushWidgetLevel({nullptr, nullptr, &host.root, nullptr}, {});
+            return true;
+        };
+        loader.GetHandler().AddCustomWidgetParser("HOST", hostElement, true);
+        EXPECT_TRUE(loader.GetHandler().RegisterCustomWidget("CW", factory, true));
+    }
+    void TearDown() override { host.data.Clear(); }
+
+    bool Load(const std::string& elements)
+    {
+        log.Clear();
+        factory->views.clear();
+        return loader.LoadFromText(("<SKIN><HOST>" + elements + "</HOST></SKIN>").c_str(), nullptr);
+    }
+    CCustomWidgetWrapper* Wrapper(std::size_t index = 0) const
+    {
+        return index < host.root.GetChildCount() ? dynamic_cast<CCustomWidgetWrapper*>(host.root.GetChildAt(index))
+                                                 : nullptr;
+    }
+    Runtime::IDynamicObject* Object(const char* id)
+    {
+        return host.data.GetSkinModel().GetObjects()->GetObject(id);
+    }
+};
+
+TEST_F(CCustomWidgetElementTest, ElementsAreSizedFromTheirAttributesAndTheirDelegatesPreference)
+{
+    struct SCase
+    {
+        const char* element;
+        Core::C2DSize size;
+    };
+    const SCase cases[] = {
+        {"<CW pw='120' ph='20'/>", {120, 20}},
+        {"<CW/>", {0, 0}},
+        {"<CW pw='none'/>", {0, 0}},
+        {"<CW pw='120' ph='20' width='50'/>", {50, 20}},
+        {"<CW pw='80' ph='30' width='200'/>", {200, 30}},
+        {"<CW pw='80' ph='30' width='-1.7'/>", {80, 30}},
+    };
+    for (const SCase& c : cases)
+    {
+        EXPECT_TRUE(Load(c.element)) << c.element;
+        ASSERT_NE(Wrapper(), nullptr) << c.element;
+        EXPECT_EQ(Wrapper()->GetSize(), c.size) << c.element;
+        host.data.Clear();
+    }
+}
+
+TEST_F(CCustomWidgetElementTest, PreParseLookupsBecomeRequiredAndFindNothingWhileTheLinkFindsThem)
+{
+    // "w.mouse_down" exists only when the skin refers to it: the pre-parse lookup is that reference.
+    ASSERT_TRUE(Load("<CW id='w' needs='w.mouse_down;w.nothing'/>"));
+    ASSERT_EQ(factory->views.size(), 2u);
+    const SConnectView& preParse = factory->views[0];
+    const SConnectView& link = factory->views[1];
+    EXPECT_EQ(preParse.found, (std::map<std::string, bool>{{"w.mouse_down", false}, {"w.nothing", false}}));
+    EXPECT_EQ(link.found, (std::map<std::string, bool>{{"w.mouse_down", true}, {"w.nothing", false}}));
+    EXPECT_TRUE(preParse.notifier) << "the pre-parse wrapper's notifier";
+    EXPECT_TRUE(link.notifier);
+    EXPECT_EQ(preParse.log, nullptr) << "the pre-parse pass is silent";
+    EXPECT_EQ(link.log, &log) << "the link writes to the skin's log";
+    EXPECT_NE(Object("w.mouse_down"), nullptr);
+    EXPECT_EQ(factory->record.deletions, 1) << "the pre-parse delegate is gone";
+    EXPECT_EQ(factory->record.disconnects, 1) << "and was disconnected first";
+}
+
+TEST_F(CCustomWidgetElementTest, TheCurrentWidgetIsListedOnlyDuringTheLinkAndOnlyWithAHostWidget)
+{
+    ASSERT_TRUE(Load("<CW/>"));
+    ASSERT_EQ(factory->views.size(), 2u);
+    EXPECT_FALSE(factory->views[1].currentWidgetListed) << "no host widget: no entry";
+    host.data.Clear();
+
+    GUI::CLightWidgetAdapter adapter(&host.root, false);
+    ASSERT_TRUE(Load("<CW/>"));
+    ASSERT_EQ(factory->views.size(), 2u);
+    EXPECT_FALSE(factory->views[0].currentWidgetListed) << "the pre-parse pass has none";
+    EXPECT_TRUE(factory->views[1].currentWidgetListed);
+    EXPECT_EQ(factory->views[1].currentWidget, &adapter);
+    EXPECT_EQ(Object(kCurrentWidgetObjectName), nullptr) << "gone after the link";
+    host.data.Clear();
+}
+
+TEST_F(CCustomWidgetElementTest, FailedConnectionsAndMissingDelegatesFailTheBuild)
+{
+    struct SCase
+    {
+        const char* skin;
+        bool result;
+        int wrappers;
+        int creations;
+    };
+    const SCase cases[] = {
+        {"<CW/>", true, 1, 2},
+        {"<CW fail='1'/><CW/>", false, 2, 4}, // the failing widget stays in the layout
+        {"<CW null='1'/>", false, 0, 1}, // the failed pre-parse ends the load
+    };
+    for (const SCase& c : cases)
+    {
+        factory->creations = 0;
+        EXPECT_EQ(Load(c.skin), c.result) << c.skin;
+        int wrappers = 0;
+        for (std::size_t i = 0; i < host.root.GetChildCount(); ++i)
+            wrappers += Wrapper(i) != nullptr ? 1 : 0;
+        EXPECT_EQ(wrappers, c.wrappers) << c.skin;
+        EXPECT_EQ(factory->creations, c.creations) << c.skin;
+        host.data.Clear();
+    }
+}
+
+TEST_F(CCustomWidgetElementTest, ACustomImageReplacesTheBuiltInInBothPasses)
+{
+    auto* images = new CTestWidgetFactory;
+    loader.GetHandler().RegisterCustomWidget("IMAGE", images, true);
+    ASSERT_TRUE(Load("<IMAGE pw='12' ph='9'/>"));
+    EXPECT_EQ(images->creations, 2) << "one delegate per pass";
+    EXPECT_EQ(images->views.size(), 2u);
+    ASSERT_EQ(host.root.GetChildCount(), 1u);
+    ASSERT_NE(Wrapper(), nullptr) << "not a bitmap widget";
+    EXPECT_EQ(Wrapper()->GetSize(), (Core::C2DSize{12, 9}));
+}
+
+TEST_F(CCustomWidgetElementTest, MouseSensitivityFollowsTheMouseHandlerUnlessTheElementSays)
+{
+    struct SCase
+    {
+        const char* element;
+        bool sensitive;
+    };
+    const SCase cases[] = {
+        {"<CW/>", true},
+        {"<CW mouse_sensitive='false'/>", false},
+        {"<CW mouse='0'/>", false},
+        {"<CW mouse='0' mouse_sensitive='true'/>", true},
+    };
+    for (const SCase& c : cases)
+    {
+        ASSERT_TRUE(Load(c.element)) << c.element;
+        ASSERT_NE(Wrapper(), nullptr) << c.element;
+        EXPECT_EQ(Wrapper()->GetMouseSensitive(), c.sensitive) << c.element;
+        host.data.Clear();
+    }
+}
+
+TEST_F(CCustomWidgetElementTest, APressTheDelegateRefusesStillChangesTheWidgetsMouseDownObject)
+{
+    GUI::CWin32NativeEvent native(nullptr, WinUi::WM_LBUTTONDOWN, WinUi::MK_LBUTTON, 0, 0);
+    GUI::CWin32MouseEvent press(native);
+    for (const bool consume : {false, true})
+    {
+        ASSERT_TRUE(Load("<CW id='w' needs='w.mouse_down'/>"));
+        ASSERT_NE(Wrapper(), nullptr);
+        static_cast<CTestDelegate*>(Wrapper()->GetCustomWidget())->consumeMouse = consume;
+        Wrapper()->GetMouseTarget()->OnLeftButtonDown(press);
+        auto* mouseDown = Runtime::GetInterfaceAs<Obj::IConstCaptureParam>(Object("w.mouse_down"));
+        ASSERT_NE(mouseDown, nullptr);
+        EXPECT_EQ(mouseDown->GetValue(), consume ? 0.0 : 1.0) << (consume ? "consumed" : "refused");
+        host.data.Clear();
+    }
+}
+
+TEST_F(CCustomWidgetElementTest, DiscardingTheSkinDisconnectsAndDeletesTheDelegate)
+{
+    ASSERT_TRUE(Load("<CW/>"));
+    EXPECT_EQ(factory->record.disconnects, 1) << "the pre-parse delegate only";
+    EXPECT_EQ(factory->record.deletions, 1);
+    host.data.Clear();
+    EXPECT_EQ(factory->record.disconnects, 2);
+    EXPECT_EQ(factory->record.deletions, 2);
+}
+
+} // namespace
+} // namespace Orvel::AppEngine
