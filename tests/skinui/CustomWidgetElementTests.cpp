@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -16,15 +18,21 @@
 #include "core/NamedAttributes.h"
 #include "datamodel/capture/CaptureInterfaces.h"
 #include "gui/core/LightWidgetAdapter.h"
+#include "gui/core/WidgetAdapter.h"
 #include "gui/core/WidgetInterfaces.h"
 #include "gui/widgets/CustomWidgetWrapper.h"
 #include "gui/widgets/LightWidgets.h"
 #include "gui/win32/NativeEvents.h"
+#include "gui/win32/Window.h"
+#include "platform/wingdi/wingdi.h"
+#include "platform/winui/testing.h"
 #include "platform/winui/winui.h"
 #include "skin/SkinParser.h"
+#include "skin/model/SkinCollection.h"
 #include "skin/model/SkinModel.h"
 #include "skinui/CustomWidgetConnect.h"
 #include "skinui/CustomWidgetParser.h"
+#include "skinui/GUISkinWidget.h"
 #include "skinui/SkinUIFactory.h"
 #include "tests/gui/CustomWidgetTestDelegate.h"
 #include "tests/skinui/SkinUITestSupport.h"
@@ -40,6 +48,7 @@ using GUI::Widgets::CCustomWidgetWrapper;
 using Testing::CRecordingWidgetParser;
 using Testing::CTestSkinHost;
 namespace Obj = DataModel::Objects;
+namespace T = WinUi::Testing;
 
 Core::CNamedAttributes CustomAttributesOf(std::initializer_list<std::pair<const char*, const char*>> values)
 {
@@ -107,7 +116,7 @@ struct SConnectView
 // Makes test delegates configured by the element: "pw" and "ph" the preferred size
 // ("none": no graphics), "mouse" "0" for no mouse handler, "needs" the identifiers
 // it looks up while connecting (';' between them), "fail" a failing link connection,
-// "null" no delegate at all.
+// "null" no delegate at all, "paint" a GDI fill far beyond its own size in red.
 class CTestWidgetFactory : public GUI::ICustomWidgetFactory
 {
 public:
@@ -124,10 +133,19 @@ public:
         delegate->hasMouse = attributes.GetValue("mouse") == nullptr;
         const std::string needs = attributes.GetValue("needs") != nullptr ? attributes.GetValue("needs") : "";
         const bool fail = attributes.GetValue("fail") != nullptr;
+        if (attributes.GetValue("paint") != nullptr)
+            delegate->onDraw = [](WinGdi::HDC dc)
+            {
+                const WinGdi::RECT everything{-100, -100, 1000, 1000};
+                WinGdi::HBRUSH brush = WinGdi::CreateSolidBrush(0x0000FF); // red in the low byte
+                WinGdi::FillRect(dc, &everything, brush);
+                WinGdi::DeleteObject(brush);
+            };
         delegate->onConnect = [this, needs, fail](IAppGuiConnect& connection)
         {
             SConnectView view;
             view.notifier = connection.GetNotifier() != nullptr;
+
             view.log = record.logDuringConnect;
             std::size_t start = 0;
             while (start < needs.size())
@@ -337,6 +355,97 @@ TEST_F(CCustomWidgetElementTest, DiscardingTheSkinDisconnectsAndDeletesTheDelega
     host.data.Clear();
     EXPECT_EQ(factory->record.disconnects, 2);
     EXPECT_EQ(factory->record.deletions, 2);
+}
+
+// A running skin widget on the memory backend, hosting the skin's custom widgets.
+class CCustomWidgetInSkinWidgetTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        T::UseMemoryBackend();
+        window.SetSize({120, 60});
+        window.SetPosition({50, 50});
+        ASSERT_TRUE(window.Create(WinUi::HWND(nullptr)));
+        widget.SetSize({80, 40});
+        ASSERT_TRUE(widget.Create(*GUI::GetOrCreateWidgetAdapter(window.GetHandle())));
+        window.SetVisible(true);
+        ASSERT_TRUE(widget.GetLoader().GetHandler().RegisterCustomWidget("CW", factory, true));
+    }
+    void TearDown() override { widget.UnloadSkin(); }
+    std::uint32_t Pixel(int x, int y)
+    {
+        std::uint32_t argb = 0;
+        return T::ReadPixel(window.GetHandle(), x, y, &argb) ? argb & 0xFFFFFF : 0xFFFFFFFFu;
+    }
+
+    Testing::CTopWindow window;
+    CGUISkinWidget widget;
+    CTestWidgetFactory* factory = new CTestWidgetFactory;
+};
+
+TEST_F(CCustomWidgetInSkinWidgetTest, GdiDrawingLandsOnTheWidgetsOwnPlaceInTheWindow)
+{
+    ASSERT_TRUE(widget.LoadSkinText("<SKIN width='80' height='40' background_color='#FFFFFF'><ROW>"
+                                    "<WIDGET background_color='#0000FF' width='10' height='10'/>"
+                                    "<CW pw='8' ph='6' paint='1'/></ROW></SKIN>",
+                                    nullptr, 1.0));
+    T::PumpUntilIdle(WinUi::LayerNowMs() + 2000);
+    int blueX = -1, blueY = -1, red = 0, redX = 1000, redY = 1000;
+    for (int y = 0; y < 60; ++y)
+    {
+        for (int x = 0; x < 120; ++x)
+        {
+            const std::uint32_t pixel = Pixel(x, y);
+            if (pixel == 0x0000FF && blueX < 0)
+            {
+                blueX = x;
+                blueY = y;
+            }
+            if (pixel == 0xFF0000)
+            {
+                ++red;
+                redX = std::min(redX, x);
+                redY = std::min(redY, y);
+            }
+        }
+    }
+    ASSERT_GE(blueX, 0) << "the skin is drawn";
+    EXPECT_EQ(red, 8 * 6) << "the fill is cut to the widget";
+    EXPECT_EQ(redX, blueX + 10) << "after the blue widget in the row";
+    EXPECT_EQ(redY, blueY + 2) << "centred in the row of 10";
+}
+
+TEST_F(CCustomWidgetInSkinWidgetTest, CollectionItemsFindTheirHostWidgetAndLeaveCleanly)
+{
+    ASSERT_TRUE(widget.LoadSkinText("<SKIN width='80' height='40'><ROW><COLLECTION id='c' count='2'>"
+                                    "<CW pw='5' ph='5'/></COLLECTION></ROW></SKIN>",
+                                    nullptr, 1.0));
+    int hosted = 0;
+    for (const SConnectView& view : factory->views)
+    {
+        if (view.currentWidgetListed)
+        {
+            EXPECT_EQ(view.currentWidget, &widget);
+            ++hosted;
+        }
+    }
+    // Every delegate but the pre-parse one was linked inside an item (the build may
+    // make an item more than once).
+    EXPECT_EQ(hosted, factory->creations - 1);
+    EXPECT_GE(hosted, 2);
+    EXPECT_EQ(widget.GetSkinData().GetSkinModel().GetObjects()->GetObject(kCurrentWidgetObjectName), nullptr);
+
+    // Removed items take their delegates along; the skin's own disconnection later
+    // must not reach them (ASan watches).
+    auto* collection = dynamic_cast<CSkinCollection*>(
+        Runtime::GetInterfaceAs<ICollection>(widget.GetSkinData().GetSkinModel().GetObjects()->GetObject("c")));
+    ASSERT_NE(collection, nullptr);
+    collection->SetCount(0);
+    EXPECT_EQ(factory->record.deletions, factory->creations);
+    const int disconnects = factory->record.disconnects;
+    widget.UnloadSkin();
+    EXPECT_EQ(factory->record.disconnects, disconnects);
 }
 
 } // namespace
