@@ -267,6 +267,13 @@ TEST_F(CCustomWidgetElementTest, TheCurrentWidgetIsListedOnlyDuringTheLinkAndOnl
     EXPECT_EQ(factory->views[1].currentWidget, &adapter);
     EXPECT_EQ(Object(kCurrentWidgetObjectName), nullptr) << "gone after the link";
     host.data.Clear();
+
+    // A skin object of that name is neither replaced nor removed.
+    ASSERT_TRUE(Load("<MODEL><PARAM id='orvelUI.current_widget'/></MODEL><CW/>"));
+    EXPECT_TRUE(factory->views[1].currentWidgetListed);
+    EXPECT_EQ(factory->views[1].currentWidget, nullptr) << "the parameter, not a widget";
+    EXPECT_NE(Runtime::GetInterfaceAs<Obj::IConstCaptureParam>(Object(kCurrentWidgetObjectName)), nullptr);
+    host.data.Clear();
 }
 
 TEST_F(CCustomWidgetElementTest, FailedConnectionsAndMissingDelegatesFailTheBuild)
@@ -283,6 +290,8 @@ TEST_F(CCustomWidgetElementTest, FailedConnectionsAndMissingDelegatesFailTheBuil
         {"<CW fail='1'/><CW/>", false, 2, 4}, // the failing widget stays in the layout
         {"<CW null='1'/>", false, 0, 1}, // the failed pre-parse ends the load
     };
+    // A registration without factory is refused instead of failing at the first element.
+    EXPECT_FALSE(loader.GetHandler().RegisterCustomWidget("NONE", nullptr, true));
     for (const SCase& c : cases)
     {
         factory->creations = 0;
