@@ -48,7 +48,8 @@ GUI::ICustomWidget* CCustomWidgetParser::CreateWidget(const Core::IConstNamedAtt
     return factory != nullptr ? factory->Create(attributes) : nullptr;
 }
 
-bool CCustomWidgetParser::PreParse(CSkinUIElementsHandler& handler, const Core::IConstNamedAttributes& attributes)
+bool CCustomWidgetParser::PreParse(CSkinUIElementsHandler& handler,
+                                   const Core::IConstNamedAttributes& attributes)
 {
     handler.CollectDragDropIds(attributes);
     GUI::ICustomWidget* widget = CreateWidget(attributes);
@@ -65,7 +66,8 @@ bool CCustomWidgetParser::PreParse(CSkinUIElementsHandler& handler, const Core::
     return true;
 }
 
-bool CCustomWidgetParser::Parse(CSkinUIElementsHandler& handler, const Core::IConstNamedAttributes& attributes)
+bool CCustomWidgetParser::Parse(CSkinUIElementsHandler& handler,
+                                const Core::IConstNamedAttributes& attributes)
 {
     handler.PushTextStyle(attributes, false);
     GUI::ICustomWidget* widget = CreateWidget(attributes);

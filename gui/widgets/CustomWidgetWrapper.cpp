@@ -181,14 +181,16 @@ ICustomWidgetKeyboardHandler* CCustomWidgetKeyboardHandler::GetHandler(const IKe
 
 void CCustomWidgetKeyboardHandler::OnKeyDown(const IKeyEvent& event)
 {
-    if (ICustomWidgetKeyboardHandler* handler = GetHandler(event); handler != nullptr && handler->OnKeyDown(event))
+    if (ICustomWidgetKeyboardHandler* handler = GetHandler(event);
+        handler != nullptr && handler->OnKeyDown(event))
         return;
     CKeyboardTarget::OnKeyDown(event);
 }
 
 void CCustomWidgetKeyboardHandler::OnKeyUp(const IKeyEvent& event)
 {
-    if (ICustomWidgetKeyboardHandler* handler = GetHandler(event); handler != nullptr && handler->OnKeyUp(event))
+    if (ICustomWidgetKeyboardHandler* handler = GetHandler(event);
+        handler != nullptr && handler->OnKeyUp(event))
         return;
     CKeyboardTarget::OnKeyUp(event);
 }
@@ -248,7 +250,8 @@ void CCustomWidgetWrapper::SizeChanged()
     const Core::C2DSize current = m_graphics.GetSize();
     const int width = graphics->GetWidth();
     const int height = graphics->GetHeight();
-    m_graphics.SetSize(Core::C2DSize{width < 0 ? current.width : width, height < 0 ? current.height : height});
+    m_graphics.SetSize(
+        Core::C2DSize{width < 0 ? current.width : width, height < 0 ? current.height : height});
 }
 
 void CCustomWidgetWrapper::Disconnect()

@@ -46,7 +46,10 @@ private:
 class CCustomWidgetMouseHandler : public CMouseTarget
 {
 public:
-    CCustomWidgetMouseHandler(IMouseTarget* next, ICustomWidget* widget) : CMouseTarget(next), m_widget(widget) {}
+    CCustomWidgetMouseHandler(IMouseTarget* next, ICustomWidget* widget)
+        : CMouseTarget(next), m_widget(widget)
+    {
+    }
     void SetCustomWidget(ICustomWidget* widget) { m_widget = widget; }
 
     void OnLeftButtonDown(const IMouseEvent& event) override;
@@ -98,7 +101,9 @@ private:
     ICustomWidget* m_widget; // not owned
 };
 
-class CCustomWidgetWrapper : public CLightWidget, public virtual IAppGuiNotifier, public virtual Core::IDisconnect
+class CCustomWidgetWrapper : public CLightWidget,
+                             public virtual IAppGuiNotifier,
+                             public virtual Core::IDisconnect
 {
 public:
     // Owns the delegate (may be null) from now on.

@@ -14,7 +14,7 @@ namespace CustomWidgetTests
 
 struct SDelegateRecord
 {
-    std::vector<std::string> calls; // input operations, in order
+    std::vector<std::string> calls;   // input operations, in order
     std::vector<int> widths, heights; // every SetWidth / SetHeight
     int draws = 0;
     double scaleX = 0, scaleY = 0;

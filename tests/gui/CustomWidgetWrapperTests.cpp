@@ -53,7 +53,8 @@ struct SArgCallCommand : Orvel::Core::TIArgCommand<Arg>
 // A 32-bit DIB section selected into a memory DC.
 struct SCustomDibTarget
 {
-    SCustomDibTarget(int width, int height) : bitmap(CwGraphics::CreateDIBSectionBitmap(C2DSize(width, height), 32))
+    SCustomDibTarget(int width, int height)
+        : bitmap(CwGraphics::CreateDIBSectionBitmap(C2DSize(width, height), 32))
     {
         old = CwGdi::SelectObject(dc, bitmap);
     }
@@ -98,7 +99,8 @@ TEST(CustomWidgetWrapper, GdiDrawingLandsAtTheSurfaceOriginInsideItsClip)
 
     SCustomDibTarget target(40, 30);
     {
-        std::unique_ptr<CwGraphics::IAdaptedDrawSurface> surface(CwGraphics::CreateAdaptedSurfaceForDC(target.dc));
+        std::unique_ptr<CwGraphics::IAdaptedDrawSurface> surface(
+            CwGraphics::CreateAdaptedSurfaceForDC(target.dc));
         ASSERT_NE(surface, nullptr);
         surface->GetTransform().Translate(10, 5);
         surface->GetPath().Rectangle(2, 1, 10, 9);
@@ -205,8 +207,8 @@ TEST(CustomWidgetWrapper, InvalidateAsksForThatRectangle)
     CCustomWidgetWrapper wrapper(new CTestDelegate(&record));
     wrapper.SetSize({50, 50});
     std::vector<C2DRectangle> rectangles;
-    SArgCallCommand<const C2DRectangle&> listener(
-        [&](const C2DRectangle& rectangle) { rectangles.push_back(rectangle); });
+    SArgCallCommand<const C2DRectangle&> listener([&](const C2DRectangle& rectangle)
+                                                  { rectangles.push_back(rectangle); });
     wrapper.GetRectInvalidatedEvent().AddListener(&listener);
     static_cast<Orvel::GUI::IAppGuiNotifier&>(wrapper).Invalidate(3, 4, 10, 12);
     EXPECT_EQ(rectangles, (std::vector<C2DRectangle>{{3, 4, 10, 12}}));
@@ -220,7 +222,8 @@ struct SMouseOperation
     std::function<void(Orvel::GUI::IMouseTarget&)> call;
 };
 
-std::vector<SMouseOperation> MouseOperations(Orvel::GUI::IMouseEvent& event, Orvel::GUI::IMouseWheelEvent& wheel)
+std::vector<SMouseOperation> MouseOperations(Orvel::GUI::IMouseEvent& event,
+                                             Orvel::GUI::IMouseWheelEvent& wheel)
 {
     using T = Orvel::GUI::IMouseTarget;
     return {
@@ -251,13 +254,13 @@ struct SOwnMouseEvents
     ~SOwnMouseEvents() { widget.GetEventsProvider().Disconnect(&listener); }
     CCustomWidgetWrapper& widget;
     int count = 0;
-    SArgCallCommand<const Orvel::GUI::IEvent&> listener{[this](const Orvel::GUI::IEvent&)
-                                                                        { ++count; }};
+    SArgCallCommand<const Orvel::GUI::IEvent&> listener{[this](const Orvel::GUI::IEvent&) { ++count; }};
 };
 
 TEST(CustomWidgetWrapper, TheDelegateSeesEveryMouseEventFirstAndWhatItRefusesReachesTheWidget)
 {
-    Orvel::GUI::CWin32NativeEvent native(nullptr, Orvel::WinUi::WM_LBUTTONDOWN, Orvel::WinUi::MK_LBUTTON, 0, 0);
+    Orvel::GUI::CWin32NativeEvent native(nullptr, Orvel::WinUi::WM_LBUTTONDOWN, Orvel::WinUi::MK_LBUTTON, 0,
+                                         0);
     Orvel::GUI::CWin32MouseEvent event(native);
     Orvel::GUI::CWin32NativeEvent wheelNative(nullptr, Orvel::WinUi::WM_MOUSEWHEEL, 120 << 16, 0, 0);
     Orvel::GUI::CWin32MouseWheelEvent wheel(wheelNative);
@@ -313,12 +316,13 @@ TEST(CustomWidgetWrapper, KeysGoToTheDelegateFirstItsKeyQueryIsFinalAndCharacter
         CCustomWidgetWrapper wrapper(delegate);
         SAllKeys filter;
         int pressed = 0;
-        SArgCallCommand<const Orvel::GUI::IKeyEvent&> listener(
-            [&](const Orvel::GUI::IKeyEvent&) { ++pressed; });
+        SArgCallCommand<const Orvel::GUI::IKeyEvent&> listener([&](const Orvel::GUI::IKeyEvent&)
+                                                               { ++pressed; });
         wrapper.GetKeyPressedEvent(&filter).AddListener(&listener);
         Orvel::GUI::IKeyboardTarget& target = *wrapper.GetKeyboardTarget();
 
-        EXPECT_FALSE(target.IsKeyHandled(down)) << "the delegate's no stands although the widget takes every key";
+        EXPECT_FALSE(target.IsKeyHandled(down))
+            << "the delegate's no stands although the widget takes every key";
         target.OnKeyDown(down);
         EXPECT_EQ(pressed, consume ? 0 : 1);
         EXPECT_TRUE(target.IsKeyHandled(character)) << "characters are the widget's own question";
@@ -374,7 +378,8 @@ TEST(CustomWidgetWrapper, TheDelegateIsDisconnectedOnRequestAndDeletedOnceWithTh
     empty.Disconnect();
     EXPECT_EQ(empty.GetSize(), C2DSize(5, 6));
     EXPECT_FALSE(empty.GetWidgetGraphics()->HitTest(C2DPoint{1, 1}));
-    Orvel::GUI::CWin32NativeEvent native(nullptr, Orvel::WinUi::WM_LBUTTONDOWN, Orvel::WinUi::MK_LBUTTON, 0, 0);
+    Orvel::GUI::CWin32NativeEvent native(nullptr, Orvel::WinUi::WM_LBUTTONDOWN, Orvel::WinUi::MK_LBUTTON, 0,
+                                         0);
     Orvel::GUI::CWin32MouseEvent event(native);
     empty.GetMouseTarget()->OnLeftButtonDown(event);
     EXPECT_TRUE(empty.IsMouseOver());

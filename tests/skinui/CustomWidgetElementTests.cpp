@@ -66,7 +66,7 @@ TEST(CustomWidgetPlacement, SizeAndPlacementAttributesFromTheElementAndThePrefer
         Core::CNamedAttributes element;
         int preferredWidth, preferredHeight;
         Core::C2DSize size;
-        const char* width;  // in the placement's attributes; null: absent
+        const char* width; // in the placement's attributes; null: absent
         const char* height;
         bool widthFromWidget, heightFromWidget;
     };
@@ -74,17 +74,59 @@ TEST(CustomWidgetPlacement, SizeAndPlacementAttributesFromTheElementAndThePrefer
         {"a preference is added", {}, 120, 40, {120, 40}, "120", "40", false, false},
         {"no preference: automatic from 0", {}, -1, -1, {0, 0}, nullptr, nullptr, true, true},
         {"no graphics counts as 0 by 0", {}, 0, 0, {0, 0}, "0", "0", false, false},
-        {"the element's width is kept", CustomAttributesOf({{"width", "50"}}), 120, 40, {50, 40}, "50", "40", false,
+        {"the element's width is kept",
+         CustomAttributesOf({{"width", "50"}}),
+         120,
+         40,
+         {50, 40},
+         "50",
+         "40",
+         false,
          false},
-        {"width 200 over (80, 30)", CustomAttributesOf({{"width", "200"}}), 80, 30, {200, 30}, "200", "30", false,
+        {"width 200 over (80, 30)",
+         CustomAttributesOf({{"width", "200"}}),
+         80,
+         30,
+         {200, 30},
+         "200",
+         "30",
+         false,
          false},
-        {"-1 takes the preference", CustomAttributesOf({{"width", "-1"}}), 70, 30, {70, 30}, "-1", "30", false,
+        {"-1 takes the preference",
+         CustomAttributesOf({{"width", "-1"}}),
+         70,
+         30,
+         {70, 30},
+         "-1",
+         "30",
+         false,
          false},
-        {"-1.7 truncates to -1", CustomAttributesOf({{"width", "-1.7"}}), 70, 30, {70, 30}, "-1.7", "30", false,
+        {"-1.7 truncates to -1",
+         CustomAttributesOf({{"width", "-1.7"}}),
+         70,
+         30,
+         {70, 30},
+         "-1.7",
+         "30",
+         false,
          false},
-        {"a negative size becomes 0", CustomAttributesOf({{"height", "-5"}}), 10, 20, {10, 0}, "10", "-5", false,
+        {"a negative size becomes 0",
+         CustomAttributesOf({{"height", "-5"}}),
+         10,
+         20,
+         {10, 0},
+         "10",
+         "-5",
+         false,
          false},
-        {"not a number is -1", CustomAttributesOf({{"width", "wide"}}), 60, -1, {60, 0}, "wide", nullptr, false,
+        {"not a number is -1",
+         CustomAttributesOf({{"width", "wide"}}),
+         60,
+         -1,
+         {60, 0},
+         "wide",
+         nullptr,
+         false,
          true},
     };
     for (const SCase& c : cases)
@@ -96,7 +138,8 @@ TEST(CustomWidgetPlacement, SizeAndPlacementAttributesFromTheElementAndThePrefer
         const char* height = placement.attributes.GetValue("height");
         EXPECT_EQ(width != nullptr ? std::string(width) : "(none)", c.width != nullptr ? c.width : "(none)")
             << c.name;
-        EXPECT_EQ(height != nullptr ? std::string(height) : "(none)", c.height != nullptr ? c.height : "(none)")
+        EXPECT_EQ(height != nullptr ? std::string(height) : "(none)",
+                  c.height != nullptr ? c.height : "(none)")
             << c.name;
         EXPECT_EQ(placement.widthFromWidget, c.widthFromWidget) << c.name;
         EXPECT_EQ(placement.heightFromWidget, c.heightFromWidget) << c.name;
@@ -129,7 +172,8 @@ public:
         const std::string pw = attributes.GetValue("pw") != nullptr ? attributes.GetValue("pw") : "-1";
         delegate->hasGraphics = pw != "none";
         delegate->preferredWidth = delegate->hasGraphics ? std::stoi(pw) : 0;
-        delegate->preferredHeight = attributes.GetValue("ph") != nullptr ? std::stoi(attributes.GetValue("ph")) : -1;
+        delegate->preferredHeight =
+            attributes.GetValue("ph") != nullptr ? std::stoi(attributes.GetValue("ph")) : -1;
         delegate->hasMouse = attributes.GetValue("mouse") == nullptr;
         const std::string needs = attributes.GetValue("needs") != nullptr ? attributes.GetValue("needs") : "";
         const bool fail = attributes.GetValue("fail") != nullptr;
@@ -201,8 +245,9 @@ protected:
     }
     CCustomWidgetWrapper* Wrapper(std::size_t index = 0) const
     {
-        return index < host.root.GetChildCount() ? dynamic_cast<CCustomWidgetWrapper*>(host.root.GetChildAt(index))
-                                                 : nullptr;
+        return index < host.root.GetChildCount()
+                   ? dynamic_cast<CCustomWidgetWrapper*>(host.root.GetChildAt(index))
+                   : nullptr;
     }
     Runtime::IDynamicObject* Object(const char* id)
     {
@@ -288,7 +333,7 @@ TEST_F(CCustomWidgetElementTest, FailedConnectionsAndMissingDelegatesFailTheBuil
     const SCase cases[] = {
         {"<CW/>", true, 1, 2},
         {"<CW fail='1'/><CW/>", false, 2, 4}, // the failing widget stays in the layout
-        {"<CW null='1'/>", false, 0, 1}, // the failed pre-parse ends the load
+        {"<CW null='1'/>", false, 0, 1},      // the failed pre-parse ends the load
     };
     // A registration without factory is refused instead of failing at the first element.
     EXPECT_FALSE(loader.GetHandler().RegisterCustomWidget("NONE", nullptr, true));
@@ -447,8 +492,8 @@ TEST_F(CCustomWidgetInSkinWidgetTest, CollectionItemsFindTheirHostWidgetAndLeave
 
     // Removed items take their delegates along; the skin's own disconnection later
     // must not reach them (ASan watches).
-    auto* collection = dynamic_cast<CSkinCollection*>(
-        Runtime::GetInterfaceAs<ICollection>(widget.GetSkinData().GetSkinModel().GetObjects()->GetObject("c")));
+    auto* collection = dynamic_cast<CSkinCollection*>(Runtime::GetInterfaceAs<ICollection>(
+        widget.GetSkinData().GetSkinModel().GetObjects()->GetObject("c")));
     ASSERT_NE(collection, nullptr);
     collection->SetCount(0);
     EXPECT_EQ(factory->record.deletions, factory->creations);
