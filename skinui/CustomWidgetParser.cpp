@@ -29,10 +29,8 @@ SCustomWidgetPlacement MakeCustomWidgetPlacement(const Core::IConstNamedAttribut
         placement.attributes.SetValue("width", std::to_string(preferredWidth).c_str());
     if (attributes.GetValue("height") == nullptr && preferredHeight != -1)
         placement.attributes.SetValue("height", std::to_string(preferredHeight).c_str());
-    // Without a preference the cell follows the widget, whose size its delegate
-    // may change later (SizeChanged).
-    placement.widthFromWidget = preferredWidth == -1;
-    placement.heightFromWidget = preferredHeight == -1;
+    placement.fixedWidth = width != -1 || preferredWidth != -1;
+    placement.fixedHeight = height != -1 || preferredHeight != -1;
     return placement;
 }
 
@@ -86,8 +84,10 @@ bool CCustomWidgetParser::Parse(CSkinUIElementsHandler& handler,
     const SCustomWidgetPlacement placement =
         MakeCustomWidgetPlacement(attributes, preferredWidth, preferredHeight);
     wrapper->SetSize(placement.size);
-    handler.AddLightWidget(wrapper, placement.attributes, widget->GetMouseHandler() != nullptr, true,
-                           placement.widthFromWidget, placement.heightFromWidget, true);
+    // A sized side keeps its cell at that size; an automatic one is measured from
+    // the widget, as the automatic sides of text widgets are.
+    handler.AddLightWidget(wrapper, placement.attributes, widget->GetMouseHandler() != nullptr, false,
+                           placement.fixedWidth, placement.fixedHeight, true);
     // Disconnecting the model disconnects the delegate; the layout owns the wrapper.
     factory.GetModel().AddConnection(wrapper, 0);
     return true;

@@ -32,13 +32,15 @@ public:
 };
 
 // Where a custom widget goes: its size before layout, the attributes handed to
-// the placement, and which sides of its layout cell follow the widget.
+// the placement, and which sides of its layout cell keep the size the widget is
+// placed with. A side that neither the element nor the delegate sizes is
+// automatic: it starts at 0 and its cell follows the widget's later sizes.
 struct SCustomWidgetPlacement
 {
     Core::C2DSize size;
     Core::CNamedAttributes attributes;
-    bool widthFromWidget = false;
-    bool heightFromWidget = false;
+    bool fixedWidth = false;
+    bool fixedHeight = false;
 };
 
 // The placement of an element with a delegate of that preferred size (0 by 0

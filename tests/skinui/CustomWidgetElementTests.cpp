@@ -50,99 +50,55 @@ using Testing::CTestSkinHost;
 namespace Obj = DataModel::Objects;
 namespace T = WinUi::Testing;
 
-Core::CNamedAttributes CustomAttributesOf(std::initializer_list<std::pair<const char*, const char*>> values)
-{
-    Core::CNamedAttributes attributes;
-    for (const auto& [name, value] : values)
-        attributes.SetValue(name, value);
-    return attributes;
-}
-
 TEST(CustomWidgetPlacement, SizeAndPlacementAttributesFromTheElementAndThePreference)
 {
     struct SCase
     {
-        const char* name;
-        Core::CNamedAttributes element;
+        const char* width; // the element's attribute; null: absent
+        const char* height;
         int preferredWidth, preferredHeight;
         Core::C2DSize size;
-        const char* width; // in the placement's attributes; null: absent
-        const char* height;
-        bool widthFromWidget, heightFromWidget;
+        const char* placedWidth; // in the placement's attributes; null: absent
+        const char* placedHeight;
+        bool fixedWidth, fixedHeight;
     };
+    // clang-format off
     const SCase cases[] = {
-        {"a preference is added", {}, 120, 40, {120, 40}, "120", "40", false, false},
-        {"no preference: automatic from 0", {}, -1, -1, {0, 0}, nullptr, nullptr, true, true},
-        {"no graphics counts as 0 by 0", {}, 0, 0, {0, 0}, "0", "0", false, false},
-        {"the element's width is kept",
-         CustomAttributesOf({{"width", "50"}}),
-         120,
-         40,
-         {50, 40},
-         "50",
-         "40",
-         false,
-         false},
-        {"width 200 over (80, 30)",
-         CustomAttributesOf({{"width", "200"}}),
-         80,
-         30,
-         {200, 30},
-         "200",
-         "30",
-         false,
-         false},
-        {"-1 takes the preference",
-         CustomAttributesOf({{"width", "-1"}}),
-         70,
-         30,
-         {70, 30},
-         "-1",
-         "30",
-         false,
-         false},
-        {"-1.7 truncates to -1",
-         CustomAttributesOf({{"width", "-1.7"}}),
-         70,
-         30,
-         {70, 30},
-         "-1.7",
-         "30",
-         false,
-         false},
-        {"a negative size becomes 0",
-         CustomAttributesOf({{"height", "-5"}}),
-         10,
-         20,
-         {10, 0},
-         "10",
-         "-5",
-         false,
-         false},
-        {"not a number is -1",
-         CustomAttributesOf({{"width", "wide"}}),
-         60,
-         -1,
-         {60, 0},
-         "wide",
-         nullptr,
-         false,
-         true},
+        {nullptr, nullptr, 120,  40, {120, 40}, "120",  "40",    true,  true},  // a preference is added
+        {nullptr, nullptr,  -1,  -1, {0, 0},    nullptr, nullptr, false, false}, // automatic from 0
+        {nullptr, nullptr,   0,   0, {0, 0},    "0",    "0",     true,  true},  // no graphics: 0 by 0
+        {"50",    nullptr, 120,  40, {50, 40},  "50",   "40",    true,  true},  // the element's width is kept
+        {"200",   nullptr,  80,  30, {200, 30}, "200",  "30",    true,  true},
+        {"-1",    nullptr,  70,  30, {70, 30},  "-1",   "30",    true,  true},  // -1 takes the preference
+        {"-1.7",  nullptr,  70,  30, {70, 30},  "-1.7", "30",    true,  true},  // truncated to -1
+        {"-1",    nullptr,  -1,  30, {0, 30},   "-1",   "30",    false, true},  // still automatic
+        {nullptr, "-5",     10,  20, {10, 0},   "10",   "-5",    true,  true},  // negative sizes become 0
+        {"wide",  nullptr,  60,  -1, {60, 0},   "wide", nullptr, true,  false}, // not a number: -1
     };
+    // clang-format on
     for (const SCase& c : cases)
     {
+        Core::CNamedAttributes element;
+        if (c.width != nullptr)
+            element.SetValue("width", c.width);
+        if (c.height != nullptr)
+            element.SetValue("height", c.height);
+        const std::string name = std::string(c.width != nullptr ? c.width : "-") + " x " +
+                                 (c.height != nullptr ? c.height : "-") + " preferring " +
+                                 std::to_string(c.preferredWidth) + " x " + std::to_string(c.preferredHeight);
         const SCustomWidgetPlacement placement =
-            MakeCustomWidgetPlacement(c.element, c.preferredWidth, c.preferredHeight);
-        EXPECT_EQ(placement.size, c.size) << c.name;
+            MakeCustomWidgetPlacement(element, c.preferredWidth, c.preferredHeight);
+        EXPECT_EQ(placement.size, c.size) << name;
         const char* width = placement.attributes.GetValue("width");
         const char* height = placement.attributes.GetValue("height");
-        EXPECT_EQ(width != nullptr ? std::string(width) : "(none)", c.width != nullptr ? c.width : "(none)")
-            << c.name;
+        EXPECT_EQ(width != nullptr ? std::string(width) : "(none)",
+                  c.placedWidth != nullptr ? c.placedWidth : "(none)")
+            << name;
         EXPECT_EQ(height != nullptr ? std::string(height) : "(none)",
-                  c.height != nullptr ? c.height : "(none)")
-            << c.name;
-        EXPECT_EQ(placement.widthFromWidget, c.widthFromWidget) << c.name;
-        EXPECT_EQ(placement.heightFromWidget, c.heightFromWidget) << c.name;
+                  c.placedHeight != nullptr ? c.placedHeight : "(none)")
+            << name;
+        EXPECT_EQ(placement.fixedWidth, c.fixedWidth) << name;
+        EXPECT_EQ(placement.fixedHeight, c.fixedHeight) << name;
     }
 }
 
@@ -433,6 +389,38 @@ protected:
         return T::ReadPixel(window.GetHandle(), x, y, &argb) ? argb & 0xFFFFFF : 0xFFFFFFFFu;
     }
 
+    // The first custom widget below the skin widget's root.
+    CCustomWidgetWrapper* FindWrapper()
+    {
+        std::vector<GUI::ILightWidget*> open{&widget.GetRootLightWidget()};
+        while (!open.empty())
+        {
+            GUI::ILightWidget* next = open.back();
+            open.pop_back();
+            if (auto* wrapper = dynamic_cast<CCustomWidgetWrapper*>(next))
+                return wrapper;
+            if (auto* light = dynamic_cast<GUI::CLightWidget*>(next))
+                for (std::size_t i = 0; i < light->GetChildCount(); ++i)
+                    open.push_back(light->GetChildAt(i));
+        }
+        return nullptr;
+    }
+    // Pixels from the blue widget's left edge to the green one's, after painting.
+    int GreenOffset()
+    {
+        T::PumpUntilIdle(WinUi::LayerNowMs() + 2000);
+        int blue = -1, green = -1;
+        for (int y = 0; y < 60 && green < 0; ++y)
+            for (int x = 0; x < 120; ++x)
+            {
+                if (Pixel(x, y) == 0x0000FF && blue < 0)
+                    blue = x;
+                if (Pixel(x, y) == 0x00FF00 && green < 0)
+                    green = x;
+            }
+        return blue >= 0 && green >= 0 ? green - blue - 10 : -1;
+    }
+
     Testing::CTopWindow window;
     CGUISkinWidget widget;
     CTestWidgetFactory* factory = new CTestWidgetFactory;
@@ -468,6 +456,35 @@ TEST_F(CCustomWidgetInSkinWidgetTest, GdiDrawingLandsOnTheWidgetsOwnPlaceInTheWi
     EXPECT_EQ(red, 8 * 6) << "the fill is cut to the widget";
     EXPECT_EQ(redX, blueX + 10) << "after the blue widget in the row";
     EXPECT_EQ(redY, blueY + 2) << "centred in the row of 10";
+}
+
+TEST_F(CCustomWidgetInSkinWidgetTest, WithoutAPreferredWidthTheCellFollowsTheWidgetElseItKeepsTheAddedWidth)
+{
+    struct SCase
+    {
+        const char* element;
+        int greenBefore, greenAfter; // the green widget's offset from the row's start
+    };
+    const SCase cases[] = {
+        {"<CW ph='10'/>", 0, 30},          // automatic: from 0 to the new preference
+        {"<CW pw='20' ph='10'/>", 20, 20}, // "width" "20" was added: the cell keeps it
+    };
+    for (const SCase& c : cases)
+    {
+        const std::string skin = std::string("<SKIN width='80' height='40' background_color='#FFFFFF'><ROW>"
+                                             "<WIDGET background_color='#0000FF' width='10' height='10'/>") +
+                                 c.element +
+                                 "<WIDGET background_color='#00FF00' width='10' height='10'/></ROW></SKIN>";
+        ASSERT_TRUE(widget.LoadSkinText(skin.c_str(), nullptr, 1.0)) << c.element;
+        CCustomWidgetWrapper* wrapper = FindWrapper();
+        ASSERT_NE(wrapper, nullptr) << c.element;
+        EXPECT_EQ(GreenOffset(), c.greenBefore) << c.element;
+        auto* delegate = static_cast<CTestDelegate*>(wrapper->GetCustomWidget());
+        delegate->preferredWidth = 30;
+        wrapper->SizeChanged();
+        EXPECT_EQ(GreenOffset(), c.greenAfter) << c.element;
+        widget.UnloadSkin();
+    }
 }
 
 TEST_F(CCustomWidgetInSkinWidgetTest, CollectionItemsFindTheirHostWidgetAndLeaveCleanly)
