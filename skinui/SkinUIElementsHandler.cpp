@@ -101,6 +101,18 @@ bool CSkinUIElementsHandler::AddCustomWidgetParser(const char* elementName, ICus
     return true;
 }
 
+bool CSkinUIElementsHandler::RegisterCustomWidget(const char* elementName, const GUI::ICustomWidgetFactory* factory,
+                                                  bool owned)
+{
+    if (elementName == nullptr || factory == nullptr)
+    {
+        if (owned)
+            delete factory;
+        return false;
+    }
+    return AddCustomWidgetParser(elementName, new CCustomWidgetParser(factory, owned, elementName), true);
+}
+
 // Current values ---------------------------------------------------------------------------
 
 Layout::ILayoutCell* CSkinUIElementsHandler::GetCurrentLayoutCell() const

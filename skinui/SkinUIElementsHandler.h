@@ -52,6 +52,7 @@ namespace Orvel::GUI
 class CCursor;
 class CGenericWindow;
 class CPushableWidgetState;
+class ICustomWidgetFactory;
 class CWidgetLayoutCellBase;
 class ILightWidget;
 class IWidget;
@@ -183,6 +184,10 @@ public:
     // The element name is registered at each later pass, after the built-in
     // ones (a custom name replaces a built-in element of the same name).
     bool AddCustomWidgetParser(const char* elementName, ICustomWidgetParser* parser, bool owned);
+    // Every element of that name becomes a custom widget made by the factory
+    // (deleted with the handler when owned); registered as above. False, and
+    // an owned factory deleted, for a null name or factory.
+    bool RegisterCustomWidget(const char* elementName, const GUI::ICustomWidgetFactory* factory, bool owned);
 
     // Build operations ---------------------------------------------------------------------
 

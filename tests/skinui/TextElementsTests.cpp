@@ -571,6 +571,21 @@ bool IsLoadedApplicationFont(const std::string& path)
     return found;
 }
 
+// How many fonts a fontconfig query for the file finds (system and application fonts).
+int CountFontsMatchingFile(const std::string& path)
+{
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FILE, reinterpret_cast<const FcChar8*>(path.c_str()));
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_FILE, nullptr);
+    FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
+    const int count = fonts != nullptr ? fonts->nfont : 0;
+    if (fonts != nullptr)
+        FcFontSetDestroy(fonts);
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    return count;
+}
+
 class CLoadFontTest : public CTextElementsTest
 {
 protected:
@@ -629,8 +644,10 @@ TEST_F(CLoadFontTest, MessagesOfMissingAndEmptyFiles)
 TEST_F(CLoadFontTest, TwoSkinsShareOneFileUntilTheLastClear)
 {
     const std::string skin = "<LOAD_FONT file='" + copied + "'/>";
+    EXPECT_EQ(CountFontsMatchingFile(copied), 0) << "unknown before the skin loads it";
     ASSERT_TRUE(Load(skin));
     EXPECT_TRUE(IsLoadedApplicationFont(copied));
+    EXPECT_EQ(CountFontsMatchingFile(copied), 1);
     CoreUtilities::CMemMessageLog secondLog;
     Skin::CSkinParser secondParser{&secondLog};
     CTestSkinHost second{&secondLog};
@@ -641,9 +658,11 @@ TEST_F(CLoadFontTest, TwoSkinsShareOneFileUntilTheLastClear)
     host.data.Clear();
     EXPECT_EQ(GetPrivateFontFileCount(copied.c_str()), 1) << "the first Clear leaves the font for the second";
     EXPECT_TRUE(IsLoadedApplicationFont(copied));
+    EXPECT_EQ(CountFontsMatchingFile(copied), 1);
     second.data.Clear();
     EXPECT_EQ(GetPrivateFontFileCount(copied.c_str()), 0);
     EXPECT_FALSE(IsLoadedApplicationFont(copied));
+    EXPECT_EQ(CountFontsMatchingFile(copied), 0) << "fontconfig no longer finds it";
 }
 
 } // namespace
