@@ -3,6 +3,7 @@
 #include <GL/glx.h>
 
 #include <cstring>
+#include <initializer_list>
 
 namespace Orvel::GUI::OpenGL
 {

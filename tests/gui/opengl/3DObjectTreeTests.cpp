@@ -4,6 +4,8 @@
 // deletes the whole tree once. The drawing order is checked with a GL context in
 // X11GL3DObjectsTests.cpp.
 
+#include "../plots/PlotTestSupport.h"
+#include "gui/opengl/3DXYZCurves.h"
 #include "gui/opengl/GUI3DObjectViewer.h"
 
 #include <gtest/gtest.h>
@@ -117,6 +119,32 @@ TEST(ThreeDObjectTreeTest, TheViewRedrawsForChangesThatClimbThroughVisibleObject
     delete stranger;
     EXPECT_EQ(deleted, (std::map<std::string, int>{
                            {"root", 1}, {"group", 1}, {"leaf", 1}, {"first", 1}, {"last", 1}, {"stranger", 1}}));
+}
+
+TEST(ThreeDObjectTreeTest, BoundDataAndSettingsRedrawTheViewOnlyWhileTheirObjectIsVisible)
+{
+    Orvel::DataModel::Objects::CCaptureCurve xCurve;
+    OrvelPlotTests::DescribeCurve(xCurve, OrvelPlotTests::CTestFunction([](double v) { return v; }));
+    auto* curves = new Orvel::DataModel::GUIWidgets::C3DXYZCurves(&xCurve, nullptr);
+    auto* root = new C3DCompositeObject;
+    root->AddChild(curves, nullptr);
+    CCountingViewer viewer(root);
+
+    xCurve.SetValue(OrvelPlotTests::CTestFunction([](double v) { return 1 - v; }));
+    EXPECT_GE(viewer.redraws, 1) << "a new curve redraws";
+    viewer.redraws = 0;
+    curves->SetColor({10, 20, 30});
+    curves->SetColor({10, 20, 30});
+    curves->SetPositionsCount(64);
+    EXPECT_EQ(viewer.redraws, 2) << "each change once, the repeated colour not at all";
+
+    curves->SetVisible(false);
+    viewer.redraws = 0;
+    curves->SetColor({200, 0, 0});
+    curves->SetPositionsCount(16);
+    xCurve.SetValue(OrvelPlotTests::CTestFunction([](double v) { return v * v; }));
+    EXPECT_EQ(viewer.redraws, 0) << "a hidden object's changes stay with it";
+    EXPECT_EQ(curves->GetPositionsCount(), 16);
 }
 
 } // namespace
