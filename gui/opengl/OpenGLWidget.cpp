@@ -141,7 +141,7 @@ COpenGLWidget::~COpenGLWidget()
 
 void COpenGLWidget::SetTranslation(int axis, float value)
 {
-    if (std::isnan(value) || value == m_translation[axis])
+    if (std::isnan(value) || std::isnan(m_translation[axis]) || value == m_translation[axis])
         return;
     m_translation[axis] = value;
     Invalidate();

@@ -31,7 +31,7 @@ public:
     COpenGLWidget();
     ~COpenGLWidget() override;
 
-    // Translation: setting the current value, or a NaN, does nothing; else the
+    // Translation: setting the current value, or a NaN (given or stored), does nothing; else the
     // value is stored, the view redrawn and the component's event fired.
     float GetTranslationX() const { return m_translation[0]; }
     float GetTranslationY() const { return m_translation[1]; }

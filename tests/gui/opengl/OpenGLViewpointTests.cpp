@@ -91,7 +91,15 @@ TEST(OpenGLViewpointTest, RotationsKeepDegreesUnwrappedAndSettersIgnoreTheCurren
         (view.*c.set)(std::nanf(""));
         EXPECT_EQ(log.events, std::vector<std::string>{c.event});
     }
+    // A stored NaN is left alone too (only a reset moves away from it).
     log.events.clear();
+    view.SetDefaultTranslationX(std::nanf(""));
+    view.ResetViewpoint();
+    log.events.clear();
+    view.SetTranslationX(1.0f);
+    EXPECT_TRUE(std::isnan(view.GetTranslationX()));
+    EXPECT_TRUE(log.events.empty());
+
     view.SetScaleY(3.0f);
     EXPECT_EQ(view.GetScaleY(), 3.0f);
     view.SetScaleY(std::nanf(""));

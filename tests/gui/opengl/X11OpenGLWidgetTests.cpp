@@ -2,7 +2,7 @@
 // configuration is chosen before the X child exists and the child has its visual; the
 // cap forces 4 samples, 2 or none; one context, announced once; the default scene's
 // colours at known pixels, on the server too, also after the layer repaints the
-// window around it; a window of height 0 keeps a finite projection; drags turn and pan
+// window around it, and drawn again when the server exposes the child; a window of height 0 keeps a finite projection; drags turn and pan
 // the viewpoint. Needs DISPLAY (the X11* suites run under Xvfb); skips without.
 
 #include "../NativeWidgetFixtures.h"
@@ -168,6 +168,15 @@ TEST_F(X11OpenGLWidget, OneContextDrawsTheDefaultSceneThatTheLayerNeverPaintsOve
     Settle();
     EXPECT_EQ(PixelAt(child, 172, kViewHeight - 1 - 100), 0xFF0000u);
     EXPECT_EQ(PixelAt(xhost, 5, 5), 0x14A03Cu) << "the layer still paints its own window";
+
+    // The server exposing the child (here by a clear, which its lack of background makes
+    // harmless) has the view draw again.
+    const int renders = view->renders;
+    XClearArea(m_peer, child, 0, 0, 0, 0, True);
+    XFlush(m_peer);
+    Settle();
+    EXPECT_GT(view->renders, renders);
+    EXPECT_EQ(PixelAt(child, 172, kViewHeight - 1 - 100), 0xFF0000u);
 
     // More paints and a resize keep the one context.
     void* context = view->GetRenderingContext();
