@@ -69,7 +69,15 @@ unsigned long X11WindowOf(HWND topLevel);
 // visibility and lies above its virtual siblings; it goes with the layer
 // window. 0 without the X11 backend, off the GUI thread, or while the
 // top-level has no X window. GUI thread.
-unsigned long GetNativeChildWindow(HWND window);
+// `visualId` (0: the parent's) is the X visual the child is made with, as GLX
+// wants a window of the visual of its chosen frame-buffer configuration; with
+// it, `colormap` is the child's colormap (0: the layer makes and frees one). The
+// visual of the first call stays for the window's life. The child has no
+// background and is never painted over by the layer; when the server exposes it,
+// the layer window is invalidated so that its view draws it again. Each call also
+// brings every native child in line with its layer window, so a view that is
+// about to draw finds its child at the window's current place and size.
+unsigned long GetNativeChildWindow(HWND window, unsigned long visualId = 0, unsigned long colormap = 0);
 // Gives the layer window that client size (its native child follows at once).
 void ResizeNativeChildWindow(HWND window, int width, int height);
 // The layer's virtual key for an X KeySym, 0 for keys the layer does not name.

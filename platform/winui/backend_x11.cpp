@@ -281,11 +281,11 @@ public:
     }
 
     // The native child of a layer window, made now when its top-level has an X window.
-    unsigned long NativeChildOf(HWND child)
+    unsigned long NativeChildOf(HWND child, const SNativeChildVisual& visual)
     {
         if (!OnGuiThread())
             return 0;
-        m_nativeChildren.Register(child);
+        m_nativeChildren.Register(child, visual);
         Sync();
         // Another connection (the plug-in's) may use the window at once.
         XSync(m_display, False);
@@ -751,7 +751,13 @@ private:
             return;
         HWND window = HandleOf(event.xany.window);
         if (window == nullptr)
+        {
+            // A native child shows what its own view drew: that view draws it again.
+            if (event.type == Expose && OnGuiThread())
+                if (HWND child = m_nativeChildren.ChildOf(event.xany.window))
+                    InvalidateRect(child, nullptr, FALSE);
             return;
+        }
         switch (event.type)
         {
         case MotionNotify:
@@ -1092,9 +1098,12 @@ unsigned long X11WindowOf(HWND topLevel)
     return g_x11 != nullptr ? g_x11->WindowOf(topLevel) : 0;
 }
 
-unsigned long GetNativeChildWindow(HWND window)
+unsigned long GetNativeChildWindow(HWND window, unsigned long visualId, unsigned long colormap)
 {
-    return g_x11 != nullptr && window != nullptr && IsWindow(window) ? g_x11->NativeChildOf(window) : 0;
+    SNativeChildVisual visual;
+    visual.visualId = visualId;
+    visual.colormap = colormap;
+    return g_x11 != nullptr && window != nullptr && IsWindow(window) ? g_x11->NativeChildOf(window, visual) : 0;
 }
 
 void ResizeNativeChildWindow(HWND window, int width, int height)

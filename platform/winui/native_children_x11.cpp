@@ -3,6 +3,7 @@
 #include "platform/winui/native_children_x11.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <algorithm>
 #include <vector>
@@ -32,9 +33,67 @@ bool SameNativeRect(const RECT& a, const RECT& b)
 
 } // namespace
 
-void CX11NativeChildren::Register(HWND child)
+void CX11NativeChildren::Register(HWND child, const SNativeChildVisual& visual)
 {
-    m_children.emplace(child, SNativeChild{});
+    SNativeChild native;
+    native.visual = visual;
+    m_children.emplace(child, native);
+}
+
+HWND CX11NativeChildren::ChildOf(XWindowId xwindow) const
+{
+    if (xwindow == 0)
+        return nullptr;
+    for (const auto& [handle, native] : m_children)
+        if (native.xwindow == xwindow)
+            return handle;
+    return nullptr;
+}
+
+XWindowId CX11NativeChildren::Create(_XDisplay* display, XWindowId parent, const RECT& rect, SNativeChild& native)
+{
+    XSetWindowAttributes attributes{};
+    // No background: the server never clears what the child's own drawing left there.
+    attributes.background_pixmap = 0;
+    attributes.border_pixel = 0;
+    attributes.event_mask = ExposureMask;
+    unsigned long mask = CWBackPixmap | CWBorderPixel | CWEventMask;
+    Visual* visual = nullptr;
+    int depth = CopyFromParent;
+    if (native.visual.visualId != 0)
+    {
+        XVisualInfo pattern{};
+        pattern.visualid = native.visual.visualId;
+        int count = 0;
+        XVisualInfo* found = XGetVisualInfo(display, VisualIDMask, &pattern, &count);
+        if (found != nullptr && count > 0)
+        {
+            visual = found[0].visual;
+            depth = found[0].depth;
+            native.ownColormap = 0;
+            attributes.colormap = native.visual.colormap;
+            if (attributes.colormap == 0)
+            {
+                native.ownColormap = XCreateColormap(display, parent, visual, AllocNone);
+                attributes.colormap = native.ownColormap;
+            }
+            mask |= CWColormap;
+        }
+        if (found != nullptr)
+            XFree(found);
+    }
+    return XCreateWindow(display, parent, rect.left, rect.top, unsigned(rect.right - rect.left),
+                         unsigned(rect.bottom - rect.top), 0, depth, InputOutput, visual, mask, &attributes);
+}
+
+void CX11NativeChildren::Forget(_XDisplay* display, SNativeChild& native, bool destroyWindow)
+{
+    if (destroyWindow && native.xwindow != 0)
+        XDestroyWindow(display, native.xwindow);
+    if (native.ownColormap != 0)
+        XFreeColormap(display, native.ownColormap);
+    native.ownColormap = 0;
+    native.xwindow = 0;
 }
 
 XWindowId CX11NativeChildren::WindowOf(HWND child) const
@@ -80,18 +139,18 @@ void CX11NativeChildren::Sync(_XDisplay* display, const std::function<XWindowId(
         if (!want.alive)
         {
             // The server already destroyed it when its parent X window went.
-            if (native.xwindow != 0 && topWindowOf(native.topLevel) == native.parent)
-                XDestroyWindow(display, native.xwindow);
+            Forget(display, native, native.xwindow != 0 && topWindowOf(native.topLevel) == native.parent);
             m_children.erase(want.handle);
             continue;
         }
         const XWindowId parent = topWindowOf(want.topLevel);
         // A native child goes with its parent X window; a new parent needs a new child.
         if (native.xwindow != 0 && native.parent != parent)
-            native.xwindow = 0;
+            Forget(display, native, false);
         if (parent == 0)
         {
-            native = SNativeChild{};
+            Forget(display, native, false);
+            native.mapped = false;
             continue;
         }
         if (native.xwindow == 0)
@@ -100,10 +159,7 @@ void CX11NativeChildren::Sync(_XDisplay* display, const std::function<XWindowId(
             native.topLevel = want.topLevel;
             native.placed = want.rect;
             native.mapped = false;
-            native.xwindow = XCreateSimpleWindow(display, parent, want.rect.left, want.rect.top,
-                                                 unsigned(want.rect.right - want.rect.left),
-                                                 unsigned(want.rect.bottom - want.rect.top), 0, 0,
-                                                 BlackPixel(display, DefaultScreen(display)));
+            native.xwindow = Create(display, parent, want.rect, native);
         }
         else if (!SameNativeRect(native.placed, want.rect))
         {

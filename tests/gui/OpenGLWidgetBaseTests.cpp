@@ -15,6 +15,10 @@ class CBareGLView : public COpenGLWidgetBase
 public:
     explicit CBareGLView(bool checkExtensions) : COpenGLWidgetBase(checkExtensions) {}
     bool CreateNative(const Orvel::GUI::IWidget&) override { return false; }
+
+protected:
+    void OnResize() override {}
+    void OnRender() override {}
 };
 
 TEST(OpenGLWidgetBaseTest, ConstructionLeavesEverythingUnmadeAndDrawsUnbuffered)
