@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-namespace Orvel::AppEngine
+namespace Orvel::Core
 {
 
 class CVisitedFolders
@@ -32,4 +32,4 @@ private:
     std::set<std::pair<unsigned long long, unsigned long long>> m_entered;
 };
 
-} // namespace Orvel::AppEngine
+} // namespace Orvel::Core
