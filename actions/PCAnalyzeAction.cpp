@@ -228,7 +228,8 @@ void CPCAnalyzeAction::PublishResults()
     }
 }
 
-void CPCAnalyzeAction::WalkRoot(const std::string& root, const std::string& relative, Core::CVisitedFolders& visited)
+void CPCAnalyzeAction::WalkRoot(const std::string& root, const std::string& relative,
+                                Core::CVisitedFolders& visited)
 {
     const std::string folder = relative.empty() ? root : JoinAnalyzePath(root, relative);
     if (!visited.Enter(folder))

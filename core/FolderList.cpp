@@ -35,7 +35,8 @@ int ResolvePathInFolderList(const std::vector<std::string>& folders, std::string
             return -1;
     }
     const int count = static_cast<int>(folders.size());
-    auto tryFolder = [&](int index) {
+    auto tryFolder = [&](int index)
+    {
         CCharString joined(path.c_str());
         MakePathAbsolute(joined, folders[static_cast<std::size_t>(index)].c_str());
         if (mustExist && !System::PathExists(joined.GetString()))

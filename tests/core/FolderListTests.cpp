@@ -40,8 +40,8 @@ TEST_F(FolderList, SplitAndResolve)
         std::string result;
     };
     const SCase cases[] = {
-        {"x", true, -1, 1, two + "/x"},   {"x", false, -1, 0, one + "/x"}, {"x", false, 1, 1, two + "/x"},
-        {"y", true, -1, -1, "y"},         {"/abs", false, 0, -1, "/abs"},  {"x", true, 5, 1, two + "/x"},
+        {"x", true, -1, 1, two + "/x"}, {"x", false, -1, 0, one + "/x"}, {"x", false, 1, 1, two + "/x"},
+        {"y", true, -1, -1, "y"},       {"/abs", false, 0, -1, "/abs"},  {"x", true, 5, 1, two + "/x"},
     };
     for (const SCase& c : cases)
     {
@@ -65,12 +65,12 @@ TEST(FolderListLookup, ContainingFolderAndEntry)
     };
     const SCase cases[] = {
         {"/A/x.preset", 0, "x.preset"},
-        {"/B/presets/sub/file", 1, "sub/file"},  // the first containing folder wins
+        {"/B/presets/sub/file", 1, "sub/file"}, // the first containing folder wins
         {"/B/other/file", 2, "other/file"},
-        {"/AB/x", -1, "/AB/x"},                  // a name prefix is not a folder prefix
-        {"/a/x.preset", -1, "/a/x.preset"},      // Linux file names are case-sensitive
-        {"/A", -1, "/A"},                        // a folder does not contain itself
-        {"/C//y/", -1, "/C//y/"},                // not contained: left exactly as given
+        {"/AB/x", -1, "/AB/x"},             // a name prefix is not a folder prefix
+        {"/a/x.preset", -1, "/a/x.preset"}, // Linux file names are case-sensitive
+        {"/A", -1, "/A"},                   // a folder does not contain itself
+        {"/C//y/", -1, "/C//y/"},           // not contained: left exactly as given
         {"/A//sub/./f", 0, "sub/f"},
     };
     for (const SCase& c : cases)
