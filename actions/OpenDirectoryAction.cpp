@@ -43,13 +43,7 @@ void COpenDirectoryAction::Execute()
     if (path.empty())
         return;
     Core::ResolvePathInFolderList(m_roots, path, true);
-    // A relative path that starts with '-' would reach the opener as an option.
-    if (path[0] == '-')
-        path = "./" + path;
-    if (System::IsDirectoryPath(path.c_str()))
-        System::OpenWithShell(path.c_str(), nullptr);
-    else
-        System::RevealInExplorer(path.c_str());
+    System::ShowPathInFileManager(path.c_str());
 }
 
 } // namespace Orvel::AppEngine::GUIActions
