@@ -1,6 +1,7 @@
 #include "actions/FileActionKinds.h"
 
 #include "actions/ObjectFileActions.h"
+#include "actions/ShellActions.h"
 #include "skin/factory/ActionFactoryRegistry.h"
 
 namespace Orvel::AppEngine::GUIActions
@@ -16,6 +17,9 @@ bool RegisterFileActionKinds(ICustomAppModel& model)
                  registered;
     registered = model.RegisterActionFactory("DisplayObjectSaveDialog",
                                              new CLaunchObjectSaveDialogActionFactory(), true) &&
+                 registered;
+    registered = model.RegisterActionFactory("OpenUrl", new COpenURLActionFactory(), true) && registered;
+    registered = model.RegisterActionFactory("RemoveDirectory", new CRemoveDirectoryActionFactory(), true) &&
                  registered;
     return registered;
 }

@@ -1,7 +1,8 @@
 #pragma once
 
-// The GUI action kinds that work on files: "LoadObject", "SaveObject",
-// "DisplayObjectLoadDialog" and "DisplayObjectSaveDialog". The skin UI
+// The GUI action kinds that work on files and hand things to the desktop:
+// "LoadObject", "SaveObject", "DisplayObjectLoadDialog",
+// "DisplayObjectSaveDialog", "OpenUrl" and "RemoveDirectory". The skin UI
 // element handler registers them with each skin model it builds.
 
 namespace Orvel::AppEngine
