@@ -262,10 +262,7 @@ int CDirectoryMenuBuilder::FindFile(const std::string& path, int rootIndex) cons
 
 int CDirectoryMenuBuilder::ReadRootIndex() const
 {
-    if (m_rootIndexParam == nullptr)
-        return -1;
-    const double value = std::trunc(m_rootIndexParam->GetValue());
-    return std::isfinite(value) && std::fabs(value) < 1e9 ? static_cast<int>(value) : -1;
+    return m_rootIndexParam != nullptr ? Core::FolderIndexFromValue(m_rootIndexParam->GetValue()) : -1;
 }
 
 void CDirectoryMenuBuilder::Select(int index)

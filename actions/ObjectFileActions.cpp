@@ -1,6 +1,5 @@
 #include "actions/ObjectFileActions.h"
 
-#include <cmath>
 #include <memory>
 
 #include "core/CharString.h"
@@ -12,6 +11,7 @@
 #include "datamodel/persistence/ObjectFiles.h"
 #include "gui/dialogs/FileDialogs.h"
 #include "gui/win32/WindowHelpers.h"
+#include "skin/SkinAttributes.h"
 
 namespace Orvel::AppEngine::GUIActions
 {
@@ -53,12 +53,7 @@ std::string ResolveObjectFilePath(const SObjectFileSettings& settings, const ICo
         path = value != nullptr ? value : "";
     }
     path = NormalizedObjectFilePath(path);
-    int preferred = -1;
-    if (rootIndexParam != nullptr)
-    {
-        const double value = std::trunc(rootIndexParam->GetValue());
-        preferred = std::isfinite(value) && std::fabs(value) < 1e9 ? static_cast<int>(value) : -1;
-    }
+    const int preferred = rootIndexParam != nullptr ? Core::FolderIndexFromValue(rootIndexParam->GetValue()) : -1;
     Core::ResolvePathInFolderList(settings.roots, path, mustExist, preferred);
     return path;
 }
@@ -136,8 +131,7 @@ SObjectFileSettings SObjectFileSettings::Read(const Core::IConstNamedAttributes&
 SObjectDialogSettings SObjectDialogSettings::Read(const Core::IConstNamedAttributes& attributes)
 {
     SObjectDialogSettings settings;
-    if (const char* bundles = attributes.GetValue("open_bundles"))
-        settings.openBundles = std::string(bundles) == "true" || std::string(bundles) == "1";
+    settings.openBundles = !Skin::IsValueFalse(attributes, "open_bundles");
     settings.title = ObjectFileAttribute(attributes, "title");
     settings.defaultFolder = NormalizedObjectFilePath(ObjectFileAttribute(attributes, "default_path"));
     settings.resultParamId = ObjectFileAttribute(attributes, "result_param_id");

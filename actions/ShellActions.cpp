@@ -1,7 +1,5 @@
 #include "actions/ShellActions.h"
 
-#include <cmath>
-
 #include "core/CharString.h"
 #include "core/FileSystem.h"
 #include "core/FolderList.h"
@@ -105,12 +103,8 @@ void COpenURLAction::Execute()
     if (!m_roots.empty())
     {
         target = NormalizedShellPath(target);
-        int preferred = -1;
-        if (m_rootIndexParam != nullptr)
-        {
-            const double value = std::trunc(m_rootIndexParam->GetValue());
-            preferred = std::isfinite(value) && std::fabs(value) < 1e9 ? static_cast<int>(value) : -1;
-        }
+        const int preferred =
+            m_rootIndexParam != nullptr ? Core::FolderIndexFromValue(m_rootIndexParam->GetValue()) : -1;
         Core::ResolvePathInFolderList(m_roots, target, true, preferred);
     }
     // The target is the opener's only argument: one starting with '-' would be

@@ -4,6 +4,8 @@
 #include "core/FileSystem.h"
 #include "core/Paths.h"
 
+#include <cmath>
+
 namespace Orvel::Core
 {
 
@@ -67,6 +69,12 @@ int FindContainingFolderIndex(const std::vector<std::string>& folders, std::stri
         }
     }
     return -1;
+}
+
+int FolderIndexFromValue(double value)
+{
+    const double index = std::trunc(value);
+    return std::isfinite(index) && std::fabs(index) < 1e9 ? static_cast<int>(index) : -1;
 }
 
 const char* GetFolderListEntry(const std::vector<std::string>& folders, int index)

@@ -26,6 +26,10 @@ int ResolvePathInFolderList(const std::vector<std::string>& folders, std::string
 // unchanged when no folder contains it. A folder does not contain itself.
 int FindContainingFolderIndex(const std::vector<std::string>& folders, std::string& path);
 
+// The folder index that a parameter value picks: the value truncated toward
+// zero; -1 for a value that is not finite or does not fit an int.
+int FolderIndexFromValue(double value);
+
 // The folder at the index, or the first one when the index is out of range;
 // null for an empty list.
 const char* GetFolderListEntry(const std::vector<std::string>& folders, int index);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -79,6 +81,10 @@ TEST(FolderListLookup, ContainingFolderAndEntry)
         EXPECT_EQ(Core::FindContainingFolderIndex(roots, path), c.index) << c.path;
         EXPECT_EQ(path, c.result) << c.path;
     }
+
+    const std::pair<double, int> indexes[] = {{1.9, 1}, {-0.5, 0}, {-1.2, -1}, {std::numeric_limits<double>::quiet_NaN(), -1}, {1e300, -1}, {2.0, 2}};
+    for (const auto& [value, index] : indexes)
+        EXPECT_EQ(Core::FolderIndexFromValue(value), index) << value;
 
     EXPECT_STREQ(Core::GetFolderListEntry(roots, 1), "/B/presets");
     EXPECT_STREQ(Core::GetFolderListEntry(roots, -1), "/A");
