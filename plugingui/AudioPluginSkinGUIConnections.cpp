@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <mutex>
 
+#include "core/FolderList.h"
 #include "core/MessageLog.h"
 #include "plugin/history/IncrementalHistoryManager.h"
 #include "plugin/midi/MIDIController.h"
@@ -77,23 +78,6 @@ namespace
 std::string NormalizePresetActionPath(const std::string& path)
 {
     return path.empty() ? path : std::filesystem::path(path).lexically_normal().string();
-}
-
-std::vector<std::string> SplitPresetRootPaths(const std::string& text)
-{
-    std::vector<std::string> roots;
-    std::size_t start = 0;
-    while (start <= text.size() && !text.empty())
-    {
-        const std::size_t end = text.find(';', start);
-        const std::string piece = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (!piece.empty())
-            roots.push_back(piece);
-        if (end == std::string::npos)
-            break;
-        start = end + 1;
-    }
-    return roots;
 }
 
 // A relative path goes under the first root that holds the file; an absolute
@@ -183,8 +167,7 @@ public:
         action->filePathStringId = ReadPresetActionAttribute(attributes, "file_path_string_id");
         if (attributes.GetValue("load_context") != nullptr)
             action->loadContext = ReadPresetActionAttribute(attributes, "load_context");
-        action->rootPaths =
-            SplitPresetRootPaths(NormalizePresetActionPath(ReadPresetActionAttribute(attributes, "root_path")));
+        Core::SplitFolderList(action->rootPaths, attributes.GetValue("root_path"), ';');
         action->filePath = NormalizePresetActionPath(ReadPresetActionAttribute(attributes, "file_path"));
         return action;
     }

@@ -217,6 +217,18 @@ struct CXmlBaseDataObject::CChildIndex
     bool duplicates = false;
 };
 
+// Attributes (layout 0) likewise: a name is looked up, and removed before a
+// write, by walking the attributes. The same count guards this index, so any
+// stream's change of the element's attributes or children makes it stale.
+// The last attribute is kept so that an appended one is found without a walk
+// (tinyxml2 appends a new attribute after it); a deletion drops the index.
+struct CXmlBaseDataObject::CAttributeIndex
+{
+    std::uintptr_t version = 0;
+    std::unordered_map<std::string_view, const XMLAttribute*> byName;
+    const XMLAttribute* last = nullptr;
+};
+
 namespace
 {
 
@@ -247,6 +259,58 @@ void CXmlBaseDataObject::SetElement(XMLElement* element)
 {
     m_element = element;
     m_index.reset();
+    m_attributeIndex.reset();
+}
+
+CXmlBaseDataObject::CAttributeIndex* CXmlBaseDataObject::GetValidAttributeIndex() const
+{
+    if (m_attributeIndex != nullptr && m_element != nullptr &&
+        m_attributeIndex->version == ChildrenVersion(m_element))
+        return m_attributeIndex.get();
+    return nullptr;
+}
+
+const XMLAttribute* CXmlBaseDataObject::FindAttribute(const char* name) const
+{
+    if (m_element == nullptr || name == nullptr)
+        return nullptr;
+    if (const CAttributeIndex* index = GetValidAttributeIndex())
+    {
+        const auto found = index->byName.find(name);
+        return found != index->byName.end() ? found->second : nullptr;
+    }
+    int walked = 0;
+    for (const XMLAttribute* attribute = m_element->FirstAttribute(); attribute != nullptr;
+         attribute = attribute->Next())
+    {
+        if (std::strcmp(attribute->Name(), name) == 0)
+            return attribute;
+        if (++walked == kIndexThreshold)
+            break;
+    }
+    if (walked < kIndexThreshold)
+        return nullptr;
+
+    m_attributeIndex = std::make_unique<CAttributeIndex>();
+    m_attributeIndex->version = ChildrenVersion(m_element);
+    for (const XMLAttribute* attribute = m_element->FirstAttribute(); attribute != nullptr;
+         attribute = attribute->Next())
+    {
+        m_attributeIndex->byName.emplace(attribute->Name(), attribute);
+        m_attributeIndex->last = attribute;
+    }
+    const auto found = m_attributeIndex->byName.find(name);
+    return found != m_attributeIndex->byName.end() ? found->second : nullptr;
+}
+
+void CXmlBaseDataObject::NoteOwnChange(bool childIndexKept, bool attributeIndexKept)
+{
+    ChildrenChanged(m_element);
+    const std::uintptr_t version = ChildrenVersion(m_element);
+    if (childIndexKept && m_index != nullptr)
+        m_index->version = version;
+    if (attributeIndexKept && m_attributeIndex != nullptr)
+        m_attributeIndex->version = version;
 }
 
 CXmlBaseDataObject::CChildIndex* CXmlBaseDataObject::GetValidIndex() const
@@ -322,7 +386,10 @@ const char* CXmlBaseDataObject::FindText(const char* name) const
     if (m_element == nullptr || name == nullptr)
         return nullptr;
     if (m_layout == kValuesAsAttributes)
-        return m_element->Attribute(name);
+    {
+        const XMLAttribute* attribute = FindAttribute(name);
+        return attribute != nullptr ? attribute->Value() : nullptr;
+    }
     const XMLElement* child = FindChild(name);
     if (child == nullptr)
         return nullptr;
@@ -336,7 +403,7 @@ bool CXmlBaseDataObject::HasValue(const char* name) const
 {
     if (m_element == nullptr || name == nullptr)
         return false;
-    if (m_layout == kValuesAsAttributes && m_element->FindAttribute(name) != nullptr)
+    if (m_layout == kValuesAsAttributes && FindAttribute(name) != nullptr)
         return true;
     return FindChild(name) != nullptr;
 }
@@ -347,16 +414,20 @@ bool CXmlBaseDataObject::RemoveValue(const char* name)
         return false;
     if (name == nullptr)
         return true;
-    if (m_layout == kValuesAsAttributes)
+    if (m_layout == kValuesAsAttributes && FindAttribute(name) != nullptr)
+    {
+        const bool childrenIndexed = GetValidIndex() != nullptr;
+        m_attributeIndex.reset(); // the new last attribute is not known without a walk
         m_element->DeleteAttribute(name);
+        NoteOwnChange(childrenIndexed, false);
+    }
     if (XMLElement* child = FindChild(name))
     {
         const bool indexed = GetValidIndex() != nullptr;
+        const bool attributesIndexed = GetValidAttributeIndex() != nullptr;
         RemoveFromIndex(child, name);
         m_element->DeleteChild(child);
-        ChildrenChanged(m_element);
-        if (indexed)
-            m_index->version = ChildrenVersion(m_element);
+        NoteOwnChange(indexed, attributesIndexed);
     }
     return true;
 }
@@ -373,6 +444,7 @@ void CXmlBaseDataObject::Clear()
     m_element->DeleteChildren();
     ChildrenChanged(m_element);
     m_index.reset();
+    m_attributeIndex.reset();
 }
 
 bool CXmlBaseDataObject::CanStoreName(const char* name) const
@@ -399,13 +471,11 @@ XMLElement* CXmlBaseDataObject::AppendValueElement(const char* name, const char*
         child = document->NewElement(name);
     }
     const bool indexed = GetValidIndex() != nullptr;
+    const bool attributesIndexed = GetValidAttributeIndex() != nullptr;
     m_element->InsertEndChild(child);
-    ChildrenChanged(m_element);
+    NoteOwnChange(indexed, attributesIndexed);
     if (indexed)
-    {
-        m_index->version = ChildrenVersion(m_element);
         AddToIndex(child);
-    }
     return child;
 }
 
@@ -416,7 +486,18 @@ bool CXmlBaseDataObject::WriteText(const char* name, const char* kind, const cha
     if (m_layout == kValuesAsAttributes)
     {
         RemoveValue(name);
+        const bool childrenIndexed = GetValidIndex() != nullptr;
+        CAttributeIndex* index = GetValidAttributeIndex();
         m_element->SetAttribute(name, text);
+        if (index != nullptr)
+        {
+            // Appended after the last one, as the name was just removed.
+            const XMLAttribute* added =
+                index->last != nullptr ? index->last->Next() : m_element->FirstAttribute();
+            index->byName.emplace(added->Name(), added);
+            index->last = added;
+        }
+        NoteOwnChange(childrenIndexed, index != nullptr);
         return true;
     }
     XMLElement* child = AppendValueElement(name, kind);

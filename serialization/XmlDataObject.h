@@ -30,6 +30,7 @@
 
 namespace tinyxml2
 {
+class XMLAttribute;
 class XMLDocument;
 class XMLElement;
 }
@@ -156,9 +157,18 @@ private:
     CChildIndex* GetValidIndex() const;
     void RemoveFromIndex(tinyxml2::XMLElement* child, const char* name);
     void AddToIndex(tinyxml2::XMLElement* child);
+    // Attributes by name (layout 0), for elements with many of them.
+    struct CAttributeIndex;
+    CAttributeIndex* GetValidAttributeIndex() const;
+    const tinyxml2::XMLAttribute* FindAttribute(const char* name) const;
+    // After this stream changed the element: tells the other streams and keeps
+    // this stream's own indexes that were current before the change (and that
+    // it updated itself) current.
+    void NoteOwnChange(bool childIndexKept, bool attributeIndexKept);
 
     tinyxml2::XMLElement* m_element = nullptr;
     mutable std::unique_ptr<CChildIndex> m_index;
+    mutable std::unique_ptr<CAttributeIndex> m_attributeIndex;
     EXmlValuesLayout m_layout = kValuesAsAttributes;
     const Core::IConstNamedAttributes* m_context = nullptr;
     bool m_partial = false;

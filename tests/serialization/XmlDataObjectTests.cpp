@@ -308,13 +308,13 @@ TEST(XmlDataObjectDocument, RemoveAndClearDeleteValuesAndObjects)
     }
 }
 
-// Elements with many children are searched through an index; every stream over
-// the element must still see what any other stream changed there.
+// Elements with many children or attributes are searched through an index;
+// every stream over the element must still see what any other stream changed there.
 TEST(XmlDataObjectDocument, ManyValuesStayFoundThroughChangesByAnyStream)
 {
     const int count = 200;
     const auto name = [](int i) { return "v" + std::to_string(i); };
-    for (EXmlValuesLayout layout : {kValuesAsElements, kValuesAsTypedElements})
+    for (EXmlValuesLayout layout : {kValuesAsAttributes, kValuesAsElements, kValuesAsTypedElements})
     {
         CXmlDataObject xml("P", layout);
         for (int i = 0; i < count; ++i)
@@ -355,6 +355,23 @@ TEST(XmlDataObjectDocument, ManyValuesStayFoundThroughChangesByAnyStream)
             int late = 0;
             EXPECT_TRUE(stream->ReadInt("late", late));
             EXPECT_EQ(late, 7);
+        }
+        if (layout == kValuesAsAttributes)
+        {
+            // A rewritten value moves after the others, in the order of the writes.
+            std::vector<std::string> expected;
+            for (int i = 2; i < count; i += 3)
+                if (i != 2)
+                    expected.push_back(name(i));
+            for (int i = 1; i < count; i += 3)
+                expected.push_back(name(i));
+            expected.push_back("late");
+            expected.push_back("v2");
+            std::vector<std::string> order;
+            for (const tinyxml2::XMLAttribute* attribute = xml.GetElement()->FirstAttribute();
+                 attribute != nullptr; attribute = attribute->Next())
+                order.emplace_back(attribute->Name());
+            EXPECT_EQ(order, expected);
         }
         xml.Clear();
         EXPECT_FALSE(other.HasValue("late"));
