@@ -1,12 +1,15 @@
 #include "core/FileSystem.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <set>
 #include <utility>
 
@@ -298,6 +301,52 @@ bool ReplaceFileContent(const char* path, const char* data, std::size_t size)
     CFileReplacement replacement(path);
     return replacement.GetDescriptor() >= 0 && WriteAll(replacement.GetDescriptor(), data, size) &&
            replacement.Commit();
+}
+
+namespace
+{
+
+// The path with links, "." and ".." resolved as far as it exists; "" when it
+// cannot be worked out.
+std::string ResolvedProtectionPath(const std::string& path)
+{
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    if (error)
+        return "";
+    const std::filesystem::path resolved = std::filesystem::weakly_canonical(absolute, error);
+    if (error)
+        return "";
+    std::string text = resolved.lexically_normal().string();
+    while (text.size() > 1 && text.back() == '/')
+        text.pop_back();
+    return text;
+}
+
+std::string HomeFolderForProtection()
+{
+    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0')
+        return home;
+    if (const passwd* account = ::getpwuid(::getuid()); account != nullptr && account->pw_dir != nullptr)
+        return account->pw_dir;
+    return "";
+}
+
+} // namespace
+
+bool IsProtectedFolder(const char* path)
+{
+    if (path == nullptr || *path == '\0')
+        return false;
+    const std::string target = ResolvedProtectionPath(path);
+    // A path that cannot be resolved cannot be proven harmless.
+    if (target.empty() || target == "/")
+        return true;
+    const std::string homeText = HomeFolderForProtection();
+    if (homeText.empty())
+        return false;
+    const std::string home = ResolvedProtectionPath(homeText);
+    return home == target || home.starts_with(target + "/");
 }
 
 } // namespace Orvel::System

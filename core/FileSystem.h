@@ -29,6 +29,12 @@ bool DeleteFilePath(const char* path);
 // when `folder` is not a folder.
 bool DeleteFolderRecursive(const char* folder);
 
+// True for a folder whose deletion would take the system or the user's files
+// with it: the root and the home folder ($HOME, else the account's) and every
+// folder above it, however spelled ("//", "/./home/u/../u/", links to them).
+// A null or empty path gives false.
+bool IsProtectedFolder(const char* path);
+
 // Chooses which file FindFileRecursive stops at.
 class IFileSearchFilter
 {

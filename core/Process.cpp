@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "core/CharString.h"
+#include "core/FileSystem.h"
 #include "core/Paths.h"
 #include "core/ShellFolders.h"
 
@@ -391,6 +392,18 @@ bool RevealInExplorer(const char* path)
         return true;
     Core::MakeParentPath(folder);
     return OpenWithShell(folder.GetString(), nullptr);
+}
+
+bool ShowPathInFileManager(const char* path)
+{
+    if (path == nullptr || *path == '\0')
+        return false;
+    std::string target(path);
+    if (target[0] == '-')
+        target = "./" + target;
+    if (IsDirectoryPath(target.c_str()))
+        return OpenWithShell(target.c_str(), nullptr);
+    return RevealInExplorer(target.c_str());
 }
 
 } // namespace Orvel::System

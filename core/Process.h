@@ -96,4 +96,10 @@ const char* CheckDesktopTarget(const char* target);
 // opened with xdg-open.
 bool RevealInExplorer(const char* path);
 
+// Shows `path` in the file manager the way a user expects: a folder is opened
+// (xdg-open), anything else is shown inside its folder (RevealInExplorer). A
+// relative path starting with '-' goes as "./-...", so that no program reads
+// it as an option. False for a null or empty path and when nothing could be started.
+bool ShowPathInFileManager(const char* path);
+
 } // namespace Orvel::System

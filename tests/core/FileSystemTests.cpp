@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -176,6 +177,42 @@ TEST_F(FileSystemTest, DeleteFolderRecursiveDeletesWhatItCanAndReportsFailure)
 
 // Accepts names with a given ending and remembers the folders it was asked about.
 // --- Whole-file replacement ----------------------------------------------------
+
+TEST_F(FileSystemTest, ProtectedFoldersAreTheRootAndTheHomeFolderWithWhatHoldsIt)
+{
+    const std::filesystem::path home = m_root / "users" / "me";
+    std::filesystem::create_directories(home / "music");
+    std::filesystem::create_directory_symlink(home, m_root / "link-to-home");
+    const char* saved = std::getenv("HOME");
+    const std::string savedHome = saved != nullptr ? saved : "";
+    setenv("HOME", (home.string() + "/").c_str(), 1);
+    struct SCase
+    {
+        std::string path;
+        bool isProtected;
+    };
+    const SCase cases[] = {
+        {"/", true},
+        {"//", true},
+        {"/./", true},
+        {"/..", true},
+        {"/tmp/../", true},
+        {home.string(), true},
+        {home.string() + "//", true},
+        {(home / "music" / "..").string(), true},
+        {(m_root / "link-to-home").string(), true},
+        {(m_root / "users").string(), true},
+        {m_root.string(), true},
+        {(home / "music").string(), false},
+        {(home / "missing" / "..").string(), true},
+        {(m_root / "other").string(), false},
+        {"", false},
+    };
+    for (const SCase& c : cases)
+        EXPECT_EQ(IsProtectedFolder(c.path.c_str()), c.isProtected) << c.path;
+    EXPECT_FALSE(IsProtectedFolder(nullptr));
+    setenv("HOME", savedHome.c_str(), 1);
+}
 
 TEST_F(FileSystemTest, FileReplacementKeepsThePreviousFileUntilItCommits)
 {

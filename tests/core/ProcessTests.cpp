@@ -296,6 +296,35 @@ TEST_F(OpenWithShellTest, RevealShowsAnExistingFileThroughTheFileManagerElseItsF
     EXPECT_FALSE(fs::exists(m_root / "shown.txt"));
 }
 
+TEST_F(OpenWithShellTest, ShowPathOpensFoldersAndRevealsTheRest)
+{
+    const fs::path folder = m_root / "-folder";
+    fs::create_directories(folder);
+    WriteScript(m_bin / "dbus-send", "exit 1\n");
+    ASSERT_TRUE(fs::current_path() != m_root);
+    const fs::path previous = fs::current_path();
+    fs::current_path(m_root);
+    struct SCase
+    {
+        std::string path;
+        std::string opened;
+    };
+    const SCase cases[] = {
+        {folder.string(), "1\n" + folder.string() + "\n"},
+        {"-folder", "1\n./-folder\n"}, // never an option
+        {(folder / "missing.txt").string(), "1\n" + folder.string() + "\n"},
+    };
+    for (const SCase& c : cases)
+    {
+        EXPECT_TRUE(Orvel::System::ShowPathInFileManager(c.path.c_str())) << c.path;
+        EXPECT_EQ(Opened(), c.opened) << c.path;
+        fs::remove(m_root / "opened.txt");
+    }
+    fs::current_path(previous);
+    EXPECT_FALSE(Orvel::System::ShowPathInFileManager(""));
+    EXPECT_FALSE(Orvel::System::ShowPathInFileManager(nullptr));
+}
+
 TEST(DesktopTarget, OnlyWebMailAndFileUrlsAndPlainFilesPass)
 {
     const fs::path folder = fs::temp_directory_path() / ("orvel_desktop_" + std::to_string(::getpid()));
