@@ -1,7 +1,8 @@
 #pragma once
 
-// The dialog kinds of the skin's UI: "DisplayColorDialog" and
-// "DisplayMessageBox". The skin UI registers
+// The dialog kinds of the skin's UI: "DisplayColorDialog",
+// "DisplayFileOpenDialog", "DisplayFileSaveDialog",
+// "DisplayFolderSelectDialog" and "DisplayMessageBox". The skin UI registers
 // them with the model factory of each skin it loads.
 
 namespace Orvel::AppEngine
