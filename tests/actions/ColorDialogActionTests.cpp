@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "actions/ColorDialogAction.h"
+#include "core/DynamicObject.h"
+#include "gui/core/WidgetAdapter.h"
+#include "gui/core/WidgetInterfaces.h"
 #include "tests/actions/DialogDriverSupport.h"
 
 namespace
@@ -148,6 +151,37 @@ TEST(ColorDialogAction, ARunWhileTheDialogIsOpenDoesNothing)
     EXPECT_EQ(dialogs.size(), 1u) << "the nested run showed no dialog";
     EXPECT_EQ(host.uiCaptures->count, 1);
     EXPECT_EQ(host.Colour(), (std::vector<double>{128 / 255.0, 51 / 255.0, 1.0}));
+}
+
+TEST(ColorDialogAction, TheDialogBelongsToTheSkinsWidget)
+{
+    CDialogModelHost host;
+    WinUi::WNDCLASSEXA description;
+    description.lpfnWndProc = &WinUi::DefWindowProcA;
+    description.lpszClassName = "ColorDialogActionOwner";
+    WinUi::RegisterClassExA(&description);
+    WinUi::HWND skinWindow = WinUi::CreateWindowExA(0, "ColorDialogActionOwner", "Skin", WinUi::WS_VISIBLE, 0, 0, 300,
+                                                    200, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(skinWindow, nullptr);
+    // As the skin widget publishes itself to its skin's model.
+    auto* widget = new Runtime::CDynamicObject;
+    widget->AddTypedInterface<GUI::IWidget>(GUI::GetOrCreateWidgetAdapter(skinWindow), false);
+    host.model.GetObjects()->AddObject("orvelUI.widget", widget, 1);
+    ASSERT_TRUE(host.LoadUsing("pick", "<PARAM id='c.r' max='1'/><PARAM id='c.g' max='1'/><PARAM id='c.b' max='1'/>"
+                                       "<ACTION type='DisplayColorDialog' id='pick' color_id='c'/>"));
+    WinUi::HWND owner = nullptr;
+    bool ownerDisabled = false;
+    ASSERT_TRUE(DriveWhile(
+        "Color",
+        [&](WinUi::HWND dialog) {
+            owner = WinUi::GetWindow(dialog, WinUi::GW_OWNER);
+            ownerDisabled = !WinUi::IsWindowEnabled(skinWindow);
+            PressKey(WinUi::VK_ESCAPE);
+        },
+        [&] { host.Run("pick"); }));
+    EXPECT_EQ(owner, skinWindow);
+    EXPECT_TRUE(ownerDisabled) << "modal over the skin";
+    WinUi::DestroyWindow(skinWindow);
 }
 
 TEST(ColorDialogAction, MissingParametersAreReportedAndTheRunDoesNothing)
