@@ -74,12 +74,13 @@ TEST(MessageBoxAction, ShowsItsButtonsAndIconReportsTheChoiceThenRunsItsAction)
         };
     };
     const auto close = [](WinUi::HWND box) { T::RequestClose(box); };
-    // Waits one second short of the time-out: still open; then the last second.
-    const auto timeOut = [&clock](WinUi::HWND box) {
+    // Waits one second short of the time-out (the box must still be open), then the last second.
+    bool openAfterFourSeconds = false;
+    const auto timeOut = [&clock, &openAfterFourSeconds](WinUi::HWND box) {
         clock.Advance(4000);
         T::WaitUntilIdle(box, 2000);
-        if (WinUi::IsWindow(box))
-            clock.Advance(1000);
+        openAfterFourSeconds = WinUi::IsWindow(box) != WinUi::FALSE;
+        clock.Advance(1000);
     };
     struct SCase
     {
@@ -127,6 +128,7 @@ TEST(MessageBoxAction, ShowsItsButtonsAndIconReportsTheChoiceThenRunsItsAction)
         EXPECT_EQ(host.Value("result"), c.result) << c.name;
         EXPECT_EQ(host.probes.runs, c.runs) << c.name;
     }
+    EXPECT_TRUE(openAfterFourSeconds);
     WinUi::SetLayerClock(nullptr);
 }
 
