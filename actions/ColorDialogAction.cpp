@@ -34,10 +34,12 @@ bool CLaunchColorDialogAction::Connect(IAppModelConnect& model)
     if (!m_colorId.empty())
     {
         Core::IMessageLog* log = GetMessageLog();
-        m_callback.red = GetAppModelObject<Obj::ICaptureParam>(model, (m_colorId + ".r").c_str(), log, "writable param");
+        m_callback.red =
+            GetAppModelObject<Obj::ICaptureParam>(model, (m_colorId + ".r").c_str(), log, "writable param");
         m_callback.green =
             GetAppModelObject<Obj::ICaptureParam>(model, (m_colorId + ".g").c_str(), log, "writable param");
-        m_callback.blue = GetAppModelObject<Obj::ICaptureParam>(model, (m_colorId + ".b").c_str(), log, "writable param");
+        m_callback.blue =
+            GetAppModelObject<Obj::ICaptureParam>(model, (m_colorId + ".b").c_str(), log, "writable param");
     }
     return m_callback.red != nullptr && m_callback.green != nullptr && m_callback.blue != nullptr;
 }
@@ -57,7 +59,8 @@ void CLaunchColorDialogAction::Execute()
     if (m_busy || std::find(std::begin(channels), std::end(channels), nullptr) != std::end(channels))
         return;
     m_busy = true;
-    const Graphics::CColor start{ToColorByte(m_callback.red->GetValue()), ToColorByte(m_callback.green->GetValue()),
+    const Graphics::CColor start{ToColorByte(m_callback.red->GetValue()),
+                                 ToColorByte(m_callback.green->GetValue()),
                                  ToColorByte(m_callback.blue->GetValue())};
     if (m_capture.beginCapture != nullptr)
         m_capture.beginCapture->Execute();

@@ -10,14 +10,20 @@ namespace Orvel::AppEngine::GUIActions
 
 bool RegisterDialogActionFactories(CSkinModelFactory& factory)
 {
-    bool all = factory.RegisterBuiltInActionFactory("DisplayColorDialog", new CLaunchColorDialogActionFactory(), true);
-    all = factory.RegisterBuiltInActionFactory("DisplayFileOpenDialog", new CLaunchFileOpenDialogActionFactory(),
-                                               true) && all;
-    all = factory.RegisterBuiltInActionFactory("DisplayFileSaveDialog", new CLaunchFileSaveDialogActionFactory(),
-                                               true) && all;
+    bool all = factory.RegisterBuiltInActionFactory("DisplayColorDialog",
+                                                    new CLaunchColorDialogActionFactory(), true);
+    all = factory.RegisterBuiltInActionFactory("DisplayFileOpenDialog",
+                                               new CLaunchFileOpenDialogActionFactory(), true) &&
+          all;
+    all = factory.RegisterBuiltInActionFactory("DisplayFileSaveDialog",
+                                               new CLaunchFileSaveDialogActionFactory(), true) &&
+          all;
     all = factory.RegisterBuiltInActionFactory("DisplayFolderSelectDialog",
-                                               new CLaunchFolderSelectDialogActionFactory(), true) && all;
-    all = factory.RegisterBuiltInActionFactory("DisplayMessageBox", new CShowMessageBoxActionFactory(), true) && all;
+                                               new CLaunchFolderSelectDialogActionFactory(), true) &&
+          all;
+    all =
+        factory.RegisterBuiltInActionFactory("DisplayMessageBox", new CShowMessageBoxActionFactory(), true) &&
+        all;
     return all;
 }
 

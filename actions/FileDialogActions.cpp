@@ -61,7 +61,8 @@ bool CLaunchFileDialogAction::Connect(IAppModelConnect& model)
 {
     Core::IMessageLog* log = GetMessageLog();
     bool found = true;
-    auto find = [&](auto*& member, const std::string& id, const char* kind) {
+    auto find = [&](auto*& member, const std::string& id, const char* kind)
+    {
         using T = std::remove_pointer_t<std::remove_reference_t<decltype(member)>>;
         member = nullptr;
         if (id.empty())
@@ -227,7 +228,8 @@ void CLaunchFileSaveDialogAction::Execute()
 
 CLaunchFolderSelectDialogAction::CLaunchFolderSelectDialogAction(const char* filePathStringId,
                                                                  std::vector<std::string> rootFolders)
-    : m_rootFolders(std::move(rootFolders)), m_filePathStringId(filePathStringId != nullptr ? filePathStringId : "")
+    : m_rootFolders(std::move(rootFolders)),
+      m_filePathStringId(filePathStringId != nullptr ? filePathStringId : "")
 {
 }
 
@@ -236,8 +238,8 @@ bool CLaunchFolderSelectDialogAction::Connect(IAppModelConnect& model)
     m_filePathString = nullptr;
     if (m_filePathStringId.empty())
         return true;
-    m_filePathString =
-        GetAppModelObject<Obj::ICaptureString>(model, m_filePathStringId.c_str(), GetMessageLog(), "writable string");
+    m_filePathString = GetAppModelObject<Obj::ICaptureString>(model, m_filePathStringId.c_str(),
+                                                              GetMessageLog(), "writable string");
     return m_filePathString != nullptr;
 }
 
@@ -265,8 +267,8 @@ void CLaunchFolderSelectDialogAction::Execute()
 ICustomAction* CLaunchFileDialogActionFactory::CreateAction(const Core::IConstNamedAttributes& attributes)
 {
     const char* fileTypes = attributes.GetValue("file_types");
-    CLaunchFileDialogAction* action =
-        CreateDialogAction(attributes, attributes.GetValue("file_path_string_id"), fileTypes != nullptr ? fileTypes : "*");
+    CLaunchFileDialogAction* action = CreateDialogAction(
+        attributes, attributes.GetValue("file_path_string_id"), fileTypes != nullptr ? fileTypes : "*");
     action->SetOpenBundles(!Skin::IsValueFalse(attributes, "open_bundles"));
     action->SetFileNameStringId(attributes.GetValue("file_name_string_id"));
     action->SetTitle(attributes.GetValue("title"));
@@ -294,7 +296,8 @@ CLaunchFileSaveDialogActionFactory::CreateDialogAction(const Core::IConstNamedAt
     return new CLaunchFileSaveDialogAction(filePathStringId, fileTypes);
 }
 
-ICustomAction* CLaunchFolderSelectDialogActionFactory::CreateAction(const Core::IConstNamedAttributes& attributes)
+ICustomAction*
+CLaunchFolderSelectDialogActionFactory::CreateAction(const Core::IConstNamedAttributes& attributes)
 {
     std::vector<std::string> roots;
     Core::SplitFolderList(roots, attributes.GetValue("root_path"), ';');

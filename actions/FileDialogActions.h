@@ -134,7 +134,8 @@ public:
 protected:
     // A new open or save action with those two texts.
     virtual CLaunchFileDialogAction* CreateDialogAction(const Core::IConstNamedAttributes& attributes,
-                                                        const char* filePathStringId, const char* fileTypes) = 0;
+                                                        const char* filePathStringId,
+                                                        const char* fileTypes) = 0;
 };
 
 class CLaunchFileOpenDialogActionFactory : public CLaunchFileDialogActionFactory

@@ -54,12 +54,14 @@ bool CShowMessageBoxAction::Connect(IAppModelConnect& model)
     {
         if (m_actionIds[index].empty())
             continue;
-        m_actions[index] = GetAppModelObject<Obj::IConstAction>(model, m_actionIds[index].c_str(), log, "action");
+        m_actions[index] =
+            GetAppModelObject<Obj::IConstAction>(model, m_actionIds[index].c_str(), log, "action");
         found = found && m_actions[index] != nullptr;
     }
     if (!m_resultParamId.empty())
     {
-        m_result = GetAppModelObject<Obj::ICaptureParam>(model, m_resultParamId.c_str(), log, "writable parameter");
+        m_result =
+            GetAppModelObject<Obj::ICaptureParam>(model, m_resultParamId.c_str(), log, "writable parameter");
         found = found && m_result != nullptr;
     }
     return found;

@@ -49,9 +49,10 @@ struct CColorModel : CDialogModelHost
 {
     CColorModel()
     {
-        loaded = LoadUsing("pick", "<PARAM id='c.r' max='1' default='0.5'/><PARAM id='c.g' max='1' default='0.2'/>"
-                                   "<PARAM id='c.b' max='1' default='1'/>"
-                                   "<ACTION type='DisplayColorDialog' id='pick' color_id='c'/>");
+        loaded =
+            LoadUsing("pick", "<PARAM id='c.r' max='1' default='0.5'/><PARAM id='c.g' max='1' default='0.2'/>"
+                              "<PARAM id='c.b' max='1' default='1'/>"
+                              "<ACTION type='DisplayColorDialog' id='pick' color_id='c'/>");
         red = Get<Obj::ICaptureParam>("c.r");
         if (red != nullptr)
             red->GetValueChangedEvent().AddListener(&redWatch);
@@ -68,11 +69,12 @@ struct CColorModel : CDialogModelHost
     // Each change of red: its value and whether it came inside a gesture.
     std::vector<std::pair<double, bool>> redChanges;
     std::function<void()> onRedChange;
-    CLambdaCommand redWatch{[this] {
-        redChanges.emplace_back(red->GetValue(), red->IsCaptured());
-        if (onRedChange)
-            onRedChange();
-    }};
+    CLambdaCommand redWatch{[this]
+                            {
+                                redChanges.emplace_back(red->GetValue(), red->IsCaptured());
+                                if (onRedChange)
+                                    onRedChange();
+                            }};
 };
 
 TEST(ColorDialogAction, FollowsThePickLiveAndCancelRestoresTheStartColourAsBytes)
@@ -90,7 +92,8 @@ TEST(ColorDialogAction, FollowsThePickLiveAndCancelRestoresTheStartColourAsBytes
         std::vector<Graphics::CColor> picked;
         ASSERT_TRUE(DriveWhile(
             "Color",
-            [&](WinUi::HWND dialog) {
+            [&](WinUi::HWND dialog)
+            {
                 for (int n : {2, 35})
                 {
                     picked.push_back(PixelOf(dialog, SwatchX(n), SwatchY(n)));
@@ -113,8 +116,9 @@ TEST(ColorDialogAction, FollowsThePickLiveAndCancelRestoresTheStartColourAsBytes
         EXPECT_EQ(host.uiCaptures->count, 1) << c.name << ": framed by the UI's capture";
         EXPECT_FALSE(host.ui.IsCaptured()) << c.name;
         const std::vector<double> expected =
-            c.confirm ? std::vector<double>{picked[1].red / 255.0, picked[1].green / 255.0, picked[1].blue / 255.0}
-                      : std::vector<double>{128 / 255.0, 51 / 255.0, 1.0};
+            c.confirm
+                ? std::vector<double>{picked[1].red / 255.0, picked[1].green / 255.0, picked[1].blue / 255.0}
+                : std::vector<double>{128 / 255.0, 51 / 255.0, 1.0};
         EXPECT_EQ(host.Colour(), expected) << c.name;
     }
 }
@@ -125,13 +129,15 @@ TEST(ColorDialogAction, ARunWhileTheDialogIsOpenDoesNothing)
     ASSERT_TRUE(host.loaded);
     int nestedRuns = 0;
     std::set<WinUi::HWND> dialogs;
-    host.onRedChange = [&] {
+    host.onRedChange = [&]
+    {
         if (nestedRuns++ == 0)
             host.Run("pick"); // arrives through the dialog's message loop
     };
     ASSERT_TRUE(DriveWhile(
         "Color",
-        [&](WinUi::HWND dialog) {
+        [&](WinUi::HWND dialog)
+        {
             ClickAt(dialog, SwatchX(2), SwatchY(2));
             // Closes every dialog up (a second one would be in front), so that
             // a fault fails the test instead of hanging it.
@@ -160,20 +166,22 @@ TEST(ColorDialogAction, TheDialogBelongsToTheSkinsWidget)
     description.lpfnWndProc = &WinUi::DefWindowProcA;
     description.lpszClassName = "ColorDialogActionOwner";
     WinUi::RegisterClassExA(&description);
-    WinUi::HWND skinWindow = WinUi::CreateWindowExA(0, "ColorDialogActionOwner", "Skin", WinUi::WS_VISIBLE, 0, 0, 300,
-                                                    200, nullptr, nullptr, nullptr, nullptr);
+    WinUi::HWND skinWindow = WinUi::CreateWindowExA(0, "ColorDialogActionOwner", "Skin", WinUi::WS_VISIBLE, 0,
+                                                    0, 300, 200, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(skinWindow, nullptr);
     // As the skin widget publishes itself to its skin's model.
     auto* widget = new Runtime::CDynamicObject;
     widget->AddTypedInterface<GUI::IWidget>(GUI::GetOrCreateWidgetAdapter(skinWindow), false);
     host.model.GetObjects()->AddObject("orvelUI.widget", widget, 1);
-    ASSERT_TRUE(host.LoadUsing("pick", "<PARAM id='c.r' max='1'/><PARAM id='c.g' max='1'/><PARAM id='c.b' max='1'/>"
-                                       "<ACTION type='DisplayColorDialog' id='pick' color_id='c'/>"));
+    ASSERT_TRUE(host.LoadUsing("pick",
+                               "<PARAM id='c.r' max='1'/><PARAM id='c.g' max='1'/><PARAM id='c.b' max='1'/>"
+                               "<ACTION type='DisplayColorDialog' id='pick' color_id='c'/>"));
     WinUi::HWND owner = nullptr;
     bool ownerDisabled = false;
     ASSERT_TRUE(DriveWhile(
         "Color",
-        [&](WinUi::HWND dialog) {
+        [&](WinUi::HWND dialog)
+        {
             owner = WinUi::GetWindow(dialog, WinUi::GW_OWNER);
             ownerDisabled = !WinUi::IsWindowEnabled(skinWindow);
             PressKey(WinUi::VK_ESCAPE);
@@ -198,16 +206,16 @@ TEST(ColorDialogAction, MissingParametersAreReportedAndTheRunDoesNothing)
         {"color_id='c'", {"0:c.b: Unknown identifier (object does not exist).", kFailedBuild}},
         {"color_id='s'",
          {"0:s.r: Unknown writable param identifier (wrong object type).",
-          "0:s.g: Unknown identifier (object does not exist).", "0:s.b: Unknown identifier (object does not exist).",
-          kFailedBuild}},
+          "0:s.g: Unknown identifier (object does not exist).",
+          "0:s.b: Unknown identifier (object does not exist).", kFailedBuild}},
     };
     for (const SCase& c : cases)
     {
         CDialogModelHost host;
         host.LoadUsing("pick", "<PARAM id='c.r' max='1' default='0.5'/><PARAM id='c.g' max='1'/>"
-                                           "<STRING id='s.r'/>"
-                                           "<ACTION type='DisplayColorDialog' id='pick' " +
-                                               std::string(c.attributes) + "/>");
+                               "<STRING id='s.r'/>"
+                               "<ACTION type='DisplayColorDialog' id='pick' " +
+                                   std::string(c.attributes) + "/>");
         EXPECT_EQ(host.Problems(), c.problems) << c.attributes;
         // With a driver attached a dialog would wait for input: the run must return at once.
         host.Run("pick");

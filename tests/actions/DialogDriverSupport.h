@@ -53,14 +53,16 @@ inline void ClickAt(WinUi::HWND window, int x, int y)
 inline bool DriveWhile(const char* title, const std::function<void(WinUi::HWND)>& drive,
                        const std::function<void()>& run)
 {
-    auto driver = std::async(std::launch::async, [&] {
-        WinUi::HWND window = AwaitTopLevel(title);
-        if (window == nullptr)
-            return false;
-        WinUi::Testing::WaitUntilIdle(window, 2000);
-        drive(window);
-        return true;
-    });
+    auto driver = std::async(std::launch::async,
+                             [&]
+                             {
+                                 WinUi::HWND window = AwaitTopLevel(title);
+                                 if (window == nullptr)
+                                     return false;
+                                 WinUi::Testing::WaitUntilIdle(window, 2000);
+                                 drive(window);
+                                 return true;
+                             });
     run();
     return driver.get();
 }

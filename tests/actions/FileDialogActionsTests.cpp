@@ -47,15 +47,16 @@ std::string WindowText(WinUi::HWND window)
 // What one file dialog showed.
 struct SShown
 {
-    std::string name;    // the file name box
-    Lines filters;       // the filter list
+    std::string name; // the file name box
+    Lines filters;    // the filter list
 };
 
 // Reads the dialog, then puts `typed` into the name box (unless empty) and
 // answers Enter, or Escape when `cancel`.
 std::function<void(WinUi::HWND)> Answer(SShown& shown, const std::string& typed, bool cancel = false)
 {
-    return [&shown, typed, cancel](WinUi::HWND dialog) {
+    return [&shown, typed, cancel](WinUi::HWND dialog)
+    {
         WinUi::HWND name = ChildOfClass(dialog, "Edit");
         WinUi::HWND filters = ChildOfClass(dialog, "ComboBox");
         shown.name = WindowText(name);
@@ -63,7 +64,8 @@ std::function<void(WinUi::HWND)> Answer(SShown& shown, const std::string& typed,
         for (int i = 0; i < WinUi::SendMessageA(filters, WinUi::CB_GETCOUNT, 0, 0); ++i)
         {
             char text[256] = {};
-            WinUi::SendMessageA(filters, WinUi::CB_GETLBTEXT, WinUi::WPARAM(i), reinterpret_cast<WinUi::LPARAM>(text));
+            WinUi::SendMessageA(filters, WinUi::CB_GETLBTEXT, WinUi::WPARAM(i),
+                                reinterpret_cast<WinUi::LPARAM>(text));
             shown.filters.emplace_back(text);
         }
         if (!typed.empty())
@@ -82,16 +84,20 @@ struct CRootsModel : CDialogModelHost
         folder.Write("B/presets/a.preset", "<P/>");
         folder.Write("A/x.preset", "<P/>");
         folder.Write("C/y.preset", "<P/>");
-        std::string body = "<STRING id='path'/><STRING id='name'/><PARAM id='result' min='-10' max='10' default='9'/>"
-                           "<PARAM id='root' min='-10' max='10' default='9'/>" +
-                           actions;
+        std::string body =
+            "<STRING id='path'/><STRING id='name'/><PARAM id='result' min='-10' max='10' default='9'/>"
+            "<PARAM id='root' min='-10' max='10' default='9'/>" +
+            actions;
         for (std::size_t at = body.find("$ROOTS"); at != std::string::npos; at = body.find("$ROOTS"))
             body.replace(at, 6, a + ";" + b);
         for (std::size_t at = body.find("$DIR"); at != std::string::npos; at = body.find("$DIR"))
             body.replace(at, 4, folder.Path());
         loaded = LoadUsing("pick;folder", body);
     }
-    void Set(const char* id, const char* text) { Get<DataModel::Objects::ICaptureString>(id)->SetValue(text); }
+    void Set(const char* id, const char* text)
+    {
+        Get<DataModel::Objects::ICaptureString>(id)->SetValue(text);
+    }
     void Set(const char* id, double value) { Get<DataModel::Objects::ICaptureParam>(id)->SetValue(value); }
     template <class Action>
     Action* Custom(const char* id)
@@ -133,8 +139,8 @@ TEST(FileDialogActions, FileTypesGiveTheOneFilterAndTheSaveExtension)
 
 TEST(FileDialogActions, OpenFindsTheStoredPathUnderTheRootsAndStoresChoicesRelativeToThem)
 {
-    CRootsModel host("<ACTION type='DisplayFileOpenDialog' id='pick' file_types='*.preset' " + std::string(kBound) +
-                     "/>");
+    CRootsModel host("<ACTION type='DisplayFileOpenDialog' id='pick' file_types='*.preset' " +
+                     std::string(kBound) + "/>");
     ASSERT_TRUE(host.loaded);
     EXPECT_EQ(host.Problems(), Lines{});
     host.Set("path", "presets\\a.preset"); // written on another system
@@ -165,7 +171,8 @@ TEST(FileDialogActions, OpenFindsTheStoredPathUnderTheRootsAndStoresChoicesRelat
     for (const SRun& run : runs)
     {
         host.Set("result", 9.0);
-        ASSERT_TRUE(DriveWhile("Pick", Answer(shown, run.typed, run.cancel), [&] { host.Run("pick"); })) << run.typed;
+        ASSERT_TRUE(DriveWhile("Pick", Answer(shown, run.typed, run.cancel), [&] { host.Run("pick"); }))
+            << run.typed;
         EXPECT_EQ(host.Text("path"), run.path) << run.typed;
         EXPECT_EQ(host.Value("root"), run.root) << run.typed;
         EXPECT_EQ(host.Text("name"), run.name) << run.typed;
@@ -187,12 +194,14 @@ TEST(FileDialogActions, SaveOpensInTheDefaultOrFirstRootFolderWithTheProposedNam
         double storedRoot;
     };
     const SCase cases[] = {
-        {"a root index out of range opens the first root", "", "missing/z.preset", "", 5, "z.preset", "z.preset", 0},
+        {"a root index out of range opens the first root", "", "missing/z.preset", "", 5, "z.preset",
+         "z.preset", 0},
         {"a negative index too", "", "missing/z.preset", "", -1, "z.preset", "z.preset", 0},
         {"the second root by index", "", "missing/z.preset", "", 1, "z.preset", "z.preset", 1},
-        {"an empty path proposes the file name string", "", "", "My Preset", 0, "My Preset", "My Preset.preset", 0},
-        {"the default folder wins over the roots", "default_path='$DIR/made/here'", "", "My Preset", 1, "My Preset",
-         "$DIR/made/here/My Preset.preset", -1},
+        {"an empty path proposes the file name string", "", "", "My Preset", 0, "My Preset",
+         "My Preset.preset", 0},
+        {"the default folder wins over the roots", "default_path='$DIR/made/here'", "", "My Preset", 1,
+         "My Preset", "$DIR/made/here/My Preset.preset", -1},
     };
     for (const SCase& c : cases)
     {
@@ -227,17 +236,18 @@ TEST(FileDialogActions, FolderDialogResolvesTheStoredFolderAndStoresTheChoiceRel
     };
     const std::string outside = (fs::path(host.folder.Path()) / "C").string();
     const SRun runs[] = {
-        {"presets", false, "presets"},             // found under B, chosen as shown
-        {outside, false, outside},                 // outside every root: absolute
-        {host.b + "/presets", false, "presets"},   // an absolute path under a root becomes relative
-        {"presets", true, "presets"},              // a cancel changes nothing
+        {"presets", false, "presets"},           // found under B, chosen as shown
+        {outside, false, outside},               // outside every root: absolute
+        {host.b + "/presets", false, "presets"}, // an absolute path under a root becomes relative
+        {"presets", true, "presets"},            // a cancel changes nothing
     };
     for (const SRun& run : runs)
     {
         host.Set("path", run.before.c_str());
         SShown shown;
         ASSERT_TRUE(DriveWhile(
-            "Browse For Folder", [&](WinUi::HWND) { PressKey(run.cancel ? WinUi::VK_ESCAPE : WinUi::VK_RETURN); },
+            "Browse For Folder",
+            [&](WinUi::HWND) { PressKey(run.cancel ? WinUi::VK_ESCAPE : WinUi::VK_RETURN); },
             [&] { host.Run("pick"); }))
             << run.before;
         EXPECT_EQ(host.Text("path"), run.after) << run.before;

@@ -67,8 +67,10 @@ TEST(MessageBoxAction, ShowsItsButtonsAndIconReportsTheChoiceThenRunsItsAction)
 {
     WinUi::CManualClock clock;
     WinUi::SetLayerClock(&clock);
-    const auto keys = [](std::vector<int> pressed) {
-        return [pressed](WinUi::HWND) {
+    const auto keys = [](std::vector<int> pressed)
+    {
+        return [pressed](WinUi::HWND)
+        {
             for (int key : pressed)
                 PressKey(key);
         };
@@ -76,7 +78,8 @@ TEST(MessageBoxAction, ShowsItsButtonsAndIconReportsTheChoiceThenRunsItsAction)
     const auto close = [](WinUi::HWND box) { T::RequestClose(box); };
     // Waits one second short of the time-out (the box must still be open), then the last second.
     bool openAfterFourSeconds = false;
-    const auto timeOut = [&clock, &openAfterFourSeconds](WinUi::HWND box) {
+    const auto timeOut = [&clock, &openAfterFourSeconds](WinUi::HWND box)
+    {
         clock.Advance(4000);
         T::WaitUntilIdle(box, 2000);
         openAfterFourSeconds = WinUi::IsWindow(box) != WinUi::FALSE;
@@ -94,19 +97,49 @@ TEST(MessageBoxAction, ShowsItsButtonsAndIconReportsTheChoiceThenRunsItsAction)
     };
     const SCase cases[] = {
         {"no button0: one OK", "", keys({WinUi::VK_RETURN}), {"OK"}, WinUi::MB_ICONINFORMATION, 0, {}},
-        {"the second of three", "button0='Yes' button1='No' button2='Later' style='warning'",
-         keys({WinUi::VK_TAB, WinUi::VK_RETURN}), {"Yes", "No", "Later"}, WinUi::MB_ICONWARNING, 1, {"a1@1"}},
-        {"a gap ends the buttons", "button0='Only' button2='Skipped' style='error'", keys({WinUi::VK_RETURN}),
-         {"Only"}, WinUi::MB_ICONERROR, 0, {"a0@0"}},
-        {"time-out reports the close button", "button0='A' button1='B' timeout='5' close_button='button1'", timeOut,
-         {"A", "B"}, WinUi::MB_ICONINFORMATION, 1, {"a1@1"}},
+        {"the second of three",
+         "button0='Yes' button1='No' button2='Later' style='warning'",
+         keys({WinUi::VK_TAB, WinUi::VK_RETURN}),
+         {"Yes", "No", "Later"},
+         WinUi::MB_ICONWARNING,
+         1,
+         {"a1@1"}},
+        {"a gap ends the buttons",
+         "button0='Only' button2='Skipped' style='error'",
+         keys({WinUi::VK_RETURN}),
+         {"Only"},
+         WinUi::MB_ICONERROR,
+         0,
+         {"a0@0"}},
+        {"time-out reports the close button",
+         "button0='A' button1='B' timeout='5' close_button='button1'",
+         timeOut,
+         {"A", "B"},
+         WinUi::MB_ICONINFORMATION,
+         1,
+         {"a1@1"}},
         {"closed without close_button", "button0='A' button1='B' style='none'", close, {"A", "B"}, 0, -1, {}},
-        {"a close_button of another spelling", "button0='A' button1='B' close_button='Button1'",
-         keys({WinUi::VK_ESCAPE}), {"A", "B"}, WinUi::MB_ICONINFORMATION, -1, {}},
-        {"style names are case-sensitive", "button0='A' button3='D' style='Warning'", keys({WinUi::VK_RETURN}),
-         {"A"}, WinUi::MB_ICONINFORMATION, 0, {"a0@0"}},
-        {"a line break in a label", "button0='Two&#10;lines'", keys({WinUi::VK_RETURN}), {"Two lines"},
-         WinUi::MB_ICONINFORMATION, 0, {"a0@0"}},
+        {"a close_button of another spelling",
+         "button0='A' button1='B' close_button='Button1'",
+         keys({WinUi::VK_ESCAPE}),
+         {"A", "B"},
+         WinUi::MB_ICONINFORMATION,
+         -1,
+         {}},
+        {"style names are case-sensitive",
+         "button0='A' button3='D' style='Warning'",
+         keys({WinUi::VK_RETURN}),
+         {"A"},
+         WinUi::MB_ICONINFORMATION,
+         0,
+         {"a0@0"}},
+        {"a line break in a label",
+         "button0='Two&#10;lines'",
+         keys({WinUi::VK_RETURN}),
+         {"Two lines"},
+         WinUi::MB_ICONINFORMATION,
+         0,
+         {"a0@0"}},
     };
     for (const SCase& c : cases)
     {
@@ -116,7 +149,8 @@ TEST(MessageBoxAction, ShowsItsButtonsAndIconReportsTheChoiceThenRunsItsAction)
         T::MessageBoxView view;
         ASSERT_TRUE(DriveWhile(
             "Box",
-            [&](WinUi::HWND box) {
+            [&](WinUi::HWND box)
+            {
                 T::InspectMessageBox(box, view);
                 c.drive(box);
             },

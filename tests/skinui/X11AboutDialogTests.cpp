@@ -37,11 +37,13 @@ using Orvel::AppEngine::CGUISkinAboutDialog;
 const char* const kAboutSkin =
     "<SKIN>"
     "<MODEL><STRING id='name' default='$SOFTWARE_NAME$'/><STRING id='version' default='$SOFTWARE_VERSION$'/>"
-    "<STRING id='copyright' default='$SOFTWARE_COPYRIGHT$'/><STRING id='comment' default='$SOFTWARE_COMMENT$'/>"
+    "<STRING id='copyright' default='$SOFTWARE_COPYRIGHT$'/><STRING id='comment' "
+    "default='$SOFTWARE_COMMENT$'/>"
     "<STRING id='skin' default='$SKIN_NAME$'/><PARAM id='more' type='boolean' default='0'/></MODEL>"
     "<COLUMN>"
     "<CELL layout_type='layer_stack'>"
-    "<CELL layout_type='column'><TEXT string_id='name'/><TEXT string_id='version'/><TEXT string_id='copyright'/>"
+    "<CELL layout_type='column'><TEXT string_id='name'/><TEXT string_id='version'/><TEXT "
+    "string_id='copyright'/>"
     "<TEXT string_id='comment'/><TEXT string_id='skin'/></CELL>"
     "<INVISIBLE_ACTION_BUTTON width='200' height='120' action_id='CloseWindow'/>"
     "</CELL>"
@@ -121,12 +123,15 @@ TEST_F(X11AboutDialog, TitleVariablesAndSizeFollowTheProductAndTheSkin)
                                  AnyPropertyType, &type, &format, &count, &after, &data),
               Success);
     ASSERT_NE(data, nullptr);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(data), count), "About Tidewell") << "as the server has it";
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(data), count), "About Tidewell")
+        << "as the server has it";
     XFree(data);
 
-    const std::pair<const char*, const char*> variables[] = {
-        {"name", "Tidewell"}, {"version", "2.1.0"}, {"copyright", "(c) 2026 Maker"},
-        {"comment", "A tide of sound"}, {"skin", "Blue"}};
+    const std::pair<const char*, const char*> variables[] = {{"name", "Tidewell"},
+                                                             {"version", "2.1.0"},
+                                                             {"copyright", "(c) 2026 Maker"},
+                                                             {"comment", "A tide of sound"},
+                                                             {"skin", "Blue"}};
     for (const auto& [id, value] : variables)
         EXPECT_EQ(Text(id), value) << id;
 
