@@ -1,5 +1,6 @@
 #include "gui/widgets/ColorDialog.h"
 
+#include "gui/core/WidgetInterfaces.h"
 #include "gui/win32/WindowInterfaces.h"
 
 #include <cstring>
@@ -44,11 +45,21 @@ void CColorDialog::SetInitialColor(const Graphics::CColor* colour)
 
 bool CColorDialog::Show(IWindow* owner, IColorDialogCallback& callback)
 {
+    return ShowWithOwner(owner != nullptr ? owner->GetHandle() : nullptr, callback);
+}
+
+bool CColorDialog::ShowForWidget(IWidget* owner, IColorDialogCallback& callback)
+{
+    return ShowWithOwner(owner != nullptr ? owner->GetNativeHandle() : nullptr, callback);
+}
+
+bool CColorDialog::ShowWithOwner(HWND owner, IColorDialogCallback& callback)
+{
     // The custom colours start black: the dialog shows and edits them.
     COLORREF custom[16] = {};
     CHOOSECOLORW record;
     record.lStructSize = 72;
-    record.hwndOwner = owner != nullptr ? owner->GetHandle() : nullptr;
+    record.hwndOwner = owner;
     record.rgbResult = ToColorRef(m_initial);
     record.lpCustColors = custom;
     record.Flags = CC_FULLOPEN | CC_ENABLEHOOK | CC_ANYCOLOR | (m_hasInitial ? CC_RGBINIT : 0);

@@ -13,7 +13,8 @@
 namespace Orvel::GUI
 {
 class IWindow;
-}
+class IWidget;
+} // namespace Orvel::GUI
 
 namespace Orvel::GUI::Dialogs
 {
@@ -35,11 +36,14 @@ public:
     void SetInitialColor(const Graphics::CColor* colour);
     // Modal; owner may be null. True when the user confirmed.
     bool Show(IWindow* owner, IColorDialogCallback& callback);
+    // Owned by the widget's native window (none when the widget has none yet).
+    bool ShowForWidget(IWidget* owner, IColorDialogCallback& callback);
 
     // The name of the window property that ties the dialog window to this object.
     static const char* GetPropertyName() { return "_Orvel::GUI::CColorDialog::Ptr_"; }
 
 private:
+    bool ShowWithOwner(WinUi::HWND owner, IColorDialogCallback& callback);
     static WinUi::UINT_PTR HookProc(WinUi::HWND dialog, WinUi::UINT message, WinUi::WPARAM wParam,
                                     WinUi::LPARAM lParam);
 

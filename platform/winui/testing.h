@@ -7,6 +7,8 @@
 #include "platform/winui/winui.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace Orvel::WinUi::Testing
 {
@@ -56,5 +58,16 @@ bool SnapshotPng(HWND topLevel, const char* path);
 HWND FindWindowByTitle(const char* title);
 // How many times the backend was asked to present the top-level.
 int GetPresentCount(HWND topLevel);
+
+// What a message box shows: its text, its button captions in order and its
+// MB_ICON* and MB_TOPMOST flags. False when the window is not a message box.
+// Read it from a helper thread while the box waits for input.
+struct MessageBoxView
+{
+    std::string text;
+    std::vector<std::string> buttons;
+    UINT style = 0;
+};
+bool InspectMessageBox(HWND box, MessageBoxView& view);
 
 } // namespace Orvel::WinUi::Testing

@@ -5,6 +5,7 @@
 
 #include "platform/winui/backend.h"
 #include "platform/winui/internal.h"
+#include "platform/winui/testing.h"
 
 #include "platform/wingdi/CairoDC.h"
 
@@ -48,6 +49,7 @@ struct BoxState
     int escapeAnswer = 0;
     std::uint64_t deadline = 0; // 0: no time-out
     int timeoutAnswer = -1;
+    UINT style = 0; // MB_ICON* and MB_TOPMOST, for inspection
     bool done = false;
     int answer = 0;
 };
@@ -349,6 +351,28 @@ int RunBox(HWND owner, const std::string& caption, BoxState& state, int defaultI
 
 } // namespace
 
+namespace Testing
+{
+
+bool InspectMessageBox(HWND box, MessageBoxView& view)
+{
+    char className[32] = {};
+    if (!IsWindow(box) || GetClassNameA(box, className, int(sizeof className)) == 0 ||
+        std::string(className) != kBoxClass)
+        return false;
+    const BoxState* state = StateOf(box);
+    if (state == nullptr)
+        return false;
+    view.text = state->text;
+    view.buttons.clear();
+    for (const BoxButton& button : state->buttons)
+        view.buttons.push_back(button.caption);
+    view.style = state->style;
+    return true;
+}
+
+} // namespace Testing
+
 int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type)
 {
     struct Kind
@@ -371,6 +395,7 @@ int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type)
         state.buttons.push_back({id, label, RECT{}});
     state.closeAnswer = kind.cancel;
     state.escapeAnswer = kind.cancel;
+    state.style = type & (0xF0 | MB_TOPMOST);
     int defaultIndex = int((type >> 8) & 0xF);
     return RunBox(owner, caption != nullptr ? caption : "", state, defaultIndex, 0);
 }
@@ -395,6 +420,7 @@ int ShowCustomMessageBoxWindow(const CustomMessageBox& box)
     state.closeAnswer = -1;
     state.escapeAnswer = -1;
     state.timeoutAnswer = -1;
+    state.style = box.style;
     int timeoutMs = box.timeoutSeconds > 0 ? box.timeoutSeconds * 1000 : 0;
     return RunBox(box.owner, box.caption != nullptr ? box.caption : "", state, 0, timeoutMs);
 }
