@@ -3,29 +3,45 @@
 namespace Orvel::Audio::VST3Host
 {
 
+int CVST3EditGestures::GetGestureCount() const
+{
+    Core::CLockGuard guard(&m_lock);
+    return m_count;
+}
+
 void CVST3EditGestures::BeginGesture()
 {
-    if (m_count.fetch_add(1) == 0)
+    Core::CLockGuard guard(&m_lock);
+    if (m_count++ == 0)
         m_capture.Capture();
+}
+
+void CVST3EditGestures::EndLocked()
+{
+    if (m_count == 0)
+        return;
+    if (--m_count == 0)
+        m_capture.Release();
 }
 
 void CVST3EditGestures::EndGesture()
 {
-    int count = m_count.load();
-    while (count > 0 && !m_count.compare_exchange_weak(count, count - 1))
-    {
-    }
-    if (count == 1)
-        m_capture.Release();
+    Core::CLockGuard guard(&m_lock);
+    EndLocked();
 }
 
 void CVST3EditGestures::NotifyStateChanged()
 {
     m_changedSinceTick.store(true);
-    int expected = 0;
-    if (!m_capture.IsCaptured() && m_automatic.compare_exchange_strong(expected, 1))
-        if (m_count.fetch_add(1) == 0)
-            m_capture.Capture();
+    {
+        Core::CLockGuard guard(&m_lock);
+        if (!m_capture.IsCaptured() && !m_automatic)
+        {
+            m_automatic = true;
+            if (m_count++ == 0)
+                m_capture.Capture();
+        }
+    }
     m_stateChanged.Notify();
 }
 
@@ -33,9 +49,11 @@ void CVST3EditGestures::OnTick()
 {
     if (m_changedSinceTick.exchange(false))
         return;
-    int expected = 1;
-    if (m_automatic.compare_exchange_strong(expected, 0))
-        EndGesture();
+    Core::CLockGuard guard(&m_lock);
+    if (!m_automatic)
+        return;
+    m_automatic = false;
+    EndLocked();
 }
 
 } // namespace Orvel::Audio::VST3Host

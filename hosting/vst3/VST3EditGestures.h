@@ -8,10 +8,15 @@
 // change, so that a burst of changes makes one undo step.
 //
 // Threads: the plug-in reports on whatever thread it uses, the tick comes from
-// the message-loop thread: the count and flags change only atomically. An end
-// without a matching begin (a plug-in's surplus endEdit) is ignored, so the
-// count never goes below zero and later gestures still capture.
+// the message-loop thread. The count, the automatic flag and the capture change
+// together under one (recursive) lock: counted with atomics alone, a release
+// could overtake the capture it ends, or a tick could close an automatic
+// gesture before its count was taken, and the host would stay captured. The
+// state-changed event fires outside the lock. An end without a matching begin
+// (a plug-in's surplus endEdit) is ignored, so the count never goes below zero
+// and later gestures still capture.
 
+#include "core/CriticalSection.h"
 #include "core/EventProvider.h"
 #include "datamodel/capture/MTCapture.h"
 
@@ -39,13 +44,17 @@ public:
 
     const DataModel::CMTCapture& GetCapture() const { return m_capture; }
     Core::IEventProvider& GetStateChangedEvent() { return m_stateChanged; }
-    int GetGestureCount() const { return m_count.load(); }
+    int GetGestureCount() const;
 
 private:
+    // Count - 1 and the release at 0; the lock held.
+    void EndLocked();
+
+    mutable System::CCriticalSection m_lock;
     DataModel::CMTCapture m_capture;
     System::CMTEventProvider m_stateChanged;
-    std::atomic<int> m_count{0};
-    std::atomic<int> m_automatic{0};
+    int m_count = 0;
+    bool m_automatic = false;
     std::atomic<bool> m_changedSinceTick{false};
 };
 
