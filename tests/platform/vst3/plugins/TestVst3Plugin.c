@@ -488,6 +488,7 @@ TV3_EXPORT void OrvelTestVst3Reset(void)
     g_journal.failProgramName = -1;
     g_journal.extensionVersion = 1;
     g_journal.emitParamValue = -1;
+    g_journal.emitAtCall = -1;
     g_journal.knobMode = -1;
     strcpy(g_journal.subCategories, "Fx|Dynamics");
     strcpy(g_journal.classVendor, "Orvel Test Class Vendor");
@@ -916,7 +917,7 @@ static tv3_result processor_setProcessing(void* self, uint8_t state)
     return TV3_OK;
 }
 
-static void tv3_record_event(const TV3Event* e)
+static void tv3_record_event(const TV3Event* e, int call)
 {
     if (g_journal.eventCount >= TV3_MAX_RECORDS)
         return;
@@ -924,6 +925,7 @@ static void tv3_record_event(const TV3Event* e)
     memset(record, 0, sizeof(*record));
     record->type = e->type;
     record->sampleOffset = e->sampleOffset;
+    record->call = call;
     switch (e->type)
     {
     case 0:
@@ -1057,10 +1059,10 @@ static tv3_result processor_process(void* self, TV3ProcessData* data)
         {
             TV3Event e;
             if (TV3_CALL(data->inputEvents, TV3EventListVtbl, getEvent, i, &e) == TV3_OK)
-                tv3_record_event(&e);
+                tv3_record_event(&e, call);
         }
     }
-    if (data->outputEvents != NULL)
+    if (data->outputEvents != NULL && (g_journal.emitAtCall < 0 || g_journal.emitAtCall == call))
         tv3_emit_events(data->outputEvents);
     if (data->outputParameterChanges != NULL && g_journal.emitParamValue >= 0)
     {
