@@ -1294,16 +1294,18 @@ static tv3_result controller_getParamValueByString(void* self, uint32_t id, uint
 }
 
 /* Plain values: ten times the normalised one; programs count their steps. */
+#define TV3_PROGRAM_STEPS (TV3_PROGRAM_COUNT > 1 ? TV3_PROGRAM_COUNT - 1 : 1)
+
 static double controller_normalizedParamToPlain(void* self, uint32_t id, double value)
 {
     (void)self;
-    return id == TV3_PROGRAM_ID ? value * (TV3_PROGRAM_COUNT - 1) : value * 10.0;
+    return id == TV3_PROGRAM_ID ? value * TV3_PROGRAM_STEPS : value * 10.0;
 }
 
 static double controller_plainParamToNormalized(void* self, uint32_t id, double plain)
 {
     (void)self;
-    return id == TV3_PROGRAM_ID ? plain / (TV3_PROGRAM_COUNT - 1) : plain / 10.0;
+    return id == TV3_PROGRAM_ID ? plain / TV3_PROGRAM_STEPS : plain / 10.0;
 }
 
 static double controller_getParamNormalized(void* self, uint32_t id)
