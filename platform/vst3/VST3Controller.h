@@ -79,6 +79,16 @@ public:
     virtual tresult finishGroupEdit() = 0;
 };
 
+// The host's side of units and program lists: told when the plug-in selects a
+// unit or changes a program list.
+class IUnitHandler : public FUnknown
+{
+public:
+    ORVEL_VST3_IID(0x4B5147F8, 0x4654486B, 0x8DAB30BA, 0x163A3C56);
+    virtual tresult notifyUnitSelection(UnitID unitId) = 0;
+    virtual tresult notifyProgramListChange(ProgramListID listId, int32 programIndex) = 0;
+};
+
 class IEditController : public IPluginBase
 {
 public:

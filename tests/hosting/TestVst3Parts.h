@@ -1,17 +1,15 @@
 #pragma once
 
 // The component and the controller of a test bundle (tests/platform/vst3/plugins),
-// made and joined through our declarations as a host does, for the tests of the
-// host's smaller VST 3 objects (preset files, parameters, handler, editor) on
-// their own.
+// made and joined through the host's module loader as the adapter does, for the
+// tests of the host's smaller VST 3 objects (preset files, parameters, handler,
+// editor) on their own.
 
+#include "hosting/vst3/VST3ModuleLoader.h"
 #include "platform/vst3/VST3ClassID.h"
 #include "platform/vst3/VST3Controller.h"
 #include "platform/vst3/VST3HostApplication.h"
-#include "platform/vst3/VST3Module.h"
 #include "tests/platform/vst3/TestVst3Support.h"
-
-#include <dlfcn.h>
 
 #include <string>
 
@@ -26,16 +24,10 @@ public:
         using namespace Orvel::Platform::VST3;
         if (!m_test.IsLoaded())
             return;
-        const std::string binary = GetVST3ModuleBinaryPath(m_test.BundlePath().c_str());
-        m_handle = dlopen(binary.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (m_handle == nullptr)
+        m_module = Orvel::Audio::VST3Host::LoadVST3Module(m_test.BundlePath().c_str());
+        if (m_module == nullptr)
             return;
-        auto entry = reinterpret_cast<ModuleEntryProc>(dlsym(m_handle, kModuleEntryProcName));
-        m_exit = reinterpret_cast<ModuleExitProc>(dlsym(m_handle, kModuleExitProcName));
-        auto getFactory = reinterpret_cast<GetFactoryProc>(dlsym(m_handle, kGetFactoryProcName));
-        if (entry == nullptr || !entry(m_handle) || getFactory == nullptr)
-            return;
-        m_factory = TVST3Ptr<IPluginFactory>::Adopt(getFactory());
+        m_factory = TVST3Ptr<IPluginFactory>::Adopt(Orvel::Audio::VST3Host::GetVST3ModuleFactory(m_module));
         PClassInfo info{};
         for (int32 i = 0; m_factory && i < m_factory->countClasses(); ++i)
             if (m_factory->getClassInfo(i, &info) == kResultOk && std::string(info.category) == kVstAudioEffectClass)
@@ -81,10 +73,7 @@ public:
             m_component->terminate();
         m_component.Reset();
         m_factory.Reset();
-        if (m_exit != nullptr)
-            m_exit();
-        if (m_handle != nullptr)
-            dlclose(m_handle);
+        Orvel::Audio::VST3Host::UnloadVST3Module(m_module);
     }
     CTestVst3Parts(const CTestVst3Parts&) = delete;
     CTestVst3Parts& operator=(const CTestVst3Parts&) = delete;
@@ -106,8 +95,7 @@ private:
     }
 
     CTestVst3Module m_test;
-    void* m_handle = nullptr;
-    Orvel::Platform::VST3::ModuleExitProc m_exit = nullptr;
+    Orvel::Audio::Hosting::ModuleHandle m_module = nullptr;
     Orvel::Platform::VST3::CVST3BasicHostApplication m_host;
     Orvel::Platform::VST3::TVST3Ptr<Orvel::Platform::VST3::IPluginFactory> m_factory;
     Orvel::Platform::VST3::CVST3ClassID m_classId;

@@ -122,6 +122,26 @@ typedef struct CTestVst3Journal
     int hostAnnounced;
     int stateLocks; /* codes 2 minus codes 3 */
     double editorScale;
+
+    /* host-side variants (TestVst3HostSide.inc.c): settings */
+    int echoEdits; /* setParamNormalized reports the value back through performEdit */
+    int renamed;   /* the gain's title reads "Level", its units "LU" */
+    /* and what the plug-in saw */
+    int echoesSent;
+    int viewsCreated;
+    int viewFrameSets;
+    int viewAttaches;
+    int viewRemovals;
+    unsigned long viewParent; /* the XID given to attached */
+    unsigned long viewWindow; /* the view's own X window */
+    char viewType[32];
+    int onSizeCalls;
+    int onSizeWidth;
+    int onSizeHeight;
+    int runLoopRegistered;
+    int fdCalls;
+    int timerCalls;
+    int callbacksOffThread; /* run-loop callbacks on a thread other than attached's */
 } CTestVst3Journal;
 
 typedef CTestVst3Journal* (*TestVst3JournalProc)(void);

@@ -14,6 +14,8 @@
  *   TV3_MIDI_MAPPING     controller 7, pitch bend and channel pressure move parameter 1000
  *   TV3_EXTENSIONS       the maker's extension interface
  *   TV3_NULL_PROCESS     process touches nothing (for timing the host)
+ *   TV3_HOST_SIDE        the host-side variants of TestVst3HostSide.inc.c (handler calls, parameter
+ *                        kinds, TV3_VIEW: the editor view)
  *
  * The journal (TestVst3Journal.h) holds settings and what the plug-in saw. */
 
@@ -550,6 +552,10 @@ static double tv3_default_value(uint32_t id)
 {
     return id == TV3_GAIN_ID ? 0.5 : 0.0;
 }
+
+#ifdef TV3_HOST_SIDE
+#include "tests/platform/vst3/plugins/TestVst3HostSide.inc.c"
+#endif
 
 /* ---- instances: a component, a separate controller, or both in one --------------- */
 
@@ -1261,6 +1267,9 @@ static tv3_result controller_getParameterInfo(void* self, int32_t index, TV3Para
     }
     tv3_utf16(info->title, 128, title);
     tv3_utf16(info->shortTitle, 128, title);
+#ifdef TV3_HOST_SIDE
+    tv3_host_side_param_info(index, info);
+#endif
     return TV3_OK;
 }
 
@@ -1299,12 +1308,20 @@ static tv3_result controller_getParamValueByString(void* self, uint32_t id, uint
 static double controller_normalizedParamToPlain(void* self, uint32_t id, double value)
 {
     (void)self;
+#ifdef TV3_HOST_SIDE
+    if (tv3_host_side_plain_range(id) > 0)
+        return value * tv3_host_side_plain_range(id);
+#endif
     return id == TV3_PROGRAM_ID ? value * TV3_PROGRAM_STEPS : value * 10.0;
 }
 
 static double controller_plainParamToNormalized(void* self, uint32_t id, double plain)
 {
     (void)self;
+#ifdef TV3_HOST_SIDE
+    if (tv3_host_side_plain_range(id) > 0)
+        return plain / tv3_host_side_plain_range(id);
+#endif
     return id == TV3_PROGRAM_ID ? plain / TV3_PROGRAM_STEPS : plain / 10.0;
 }
 
@@ -1323,6 +1340,9 @@ static tv3_result controller_setParamNormalized(void* self, uint32_t id, double 
     if (index < 0)
         return TV3_INVALID_ARGUMENT;
     TV3_SELF(self, controllerFace)->values[index] = value;
+#ifdef TV3_HOST_SIDE
+    tv3_host_side_echo(TV3_SELF(self, controllerFace)->handler, id, value);
+#endif
     return TV3_OK;
 }
 
@@ -1341,6 +1361,9 @@ static tv3_result controller_setComponentHandler(void* self, void* handler)
 static void* controller_createView(void* self, const char* name)
 {
     (void)self;
+#ifdef TV3_HOST_SIDE
+    return tv3_host_side_create_view(name);
+#endif
     (void)name;
     return NULL;
 }
