@@ -570,7 +570,9 @@ void CVST3AudioProcessor::Process(Plugin::CAudioProcessData& block)
                 CallWithZeroSamples();
             return;
         }
-        m_bypassDelays.Feed(block.inputs, frames);
+        // Without latency a bypass needs no history: the lines are fed only when it would lag.
+        if (latency > 0)
+            m_bypassDelays.Feed(block.inputs, frames);
     }
 
     // Channel pointers: the host's buffers when contiguous, else the internal streams.

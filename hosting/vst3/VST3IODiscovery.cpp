@@ -196,7 +196,7 @@ private:
                 key.push_back(info.channelCount);
         if (!m_added.insert(std::move(key)).second)
             return;
-        m_found.push_back(DescribeBuses(used));
+        m_found.push_back(used);
         CVST3ArrangementRecord record;
         for (int i = 0; i < m_inputs; ++i)
             record.push_back({i < usedInputs, ins[static_cast<std::size_t>(i)]});
@@ -205,14 +205,14 @@ private:
         m_description.m_records.push_back(std::move(record));
     }
 
-    // The alternatives go into the description at once: growing its vector one
-    // by one would copy every configuration again at each step.
+    // The alternatives are described at the end, into a vector sized once:
+    // growing it one by one would copy every configuration again at each step.
     void StoreAlternatives()
     {
         auto& alternatives = m_description.m_info.GetAlternatives().GetVector();
         alternatives.SetCount(static_cast<int>(m_found.size()), false);
         for (std::size_t i = 0; i < m_found.size(); ++i)
-            alternatives[static_cast<int>(i)] = m_found[i];
+            alternatives[static_cast<int>(i)] = DescribeBuses(m_found[i]);
     }
 
     void DescribeMainConfiguration()
@@ -246,7 +246,7 @@ private:
     int m_inputs;
     int m_outputs;
     std::set<std::vector<int>> m_added;
-    std::vector<DSP::CIOConfiguration> m_found;
+    std::vector<CUsedBuses> m_found;
 };
 
 const CVST3ProcessDescription* DiscoverVST3IOConfigurations(const char* classIdText, IComponent* component,
