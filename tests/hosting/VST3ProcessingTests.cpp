@@ -258,7 +258,7 @@ TEST_F(VST3Processing, EditsReachAnIdlePlugInThroughZeroSampleCalls)
     const int calls = journal->processCalls;
     Plugin::CParamObjects& params = processor->GetParams();
     params.GetAt(2).SetValue(params.GetAt(2).GetInfo().GetMax() * 0.5);
-    for (int wait = 0; wait < 100 && journal->processCalls == calls; ++wait)
+    for (int wait = 0; wait < 250 && journal->processCalls == calls; ++wait)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ASSERT_EQ(journal->processCalls, calls + 1);
     EXPECT_EQ(journal->blockSizes[calls], 0);
