@@ -82,7 +82,8 @@ inline bool SameIID(const char* a, const char* b)
 }
 
 // Every interface declares its identifier as `iid`.
-#define ORVEL_VST3_IID(l1, l2, l3, l4) static constexpr CVST3IID iid = MakeIID(l1, l2, l3, l4)
+#define ORVEL_VST3_IID(l1, l2, l3, l4)                                                                          \
+    static constexpr ::Orvel::Platform::VST3::CVST3IID iid = ::Orvel::Platform::VST3::MakeIID(l1, l2, l3, l4)
 
 class FUnknown
 {

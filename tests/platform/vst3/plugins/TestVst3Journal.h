@@ -25,6 +25,7 @@ typedef struct CTestVst3EventRecord
     int noteId;
     int dataSize; /* data events: byte count; the first bytes follow */
     unsigned char data[16];
+    int call; /* index of the process call that brought it */
 } CTestVst3EventRecord;
 
 typedef struct CTestVst3PointRecord
@@ -67,6 +68,7 @@ typedef struct CTestVst3Journal
     char factoryVendor[64];
     double emitParamValue; /* >= 0: the next process call reports it for parameter 1000 */
     int emitCount;
+    int emitAtCall; /* the process call (index) that emits them; -1: the next one */
     CTestVst3Emit emit[TV3_MAX_EMIT];
 
     /* what the plug-in saw */

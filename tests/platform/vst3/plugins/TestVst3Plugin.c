@@ -490,6 +490,7 @@ TV3_EXPORT void OrvelTestVst3Reset(void)
     g_journal.failProgramName = -1;
     g_journal.extensionVersion = 1;
     g_journal.emitParamValue = -1;
+    g_journal.emitAtCall = -1;
     g_journal.knobMode = -1;
     strcpy(g_journal.subCategories, "Fx|Dynamics");
     strcpy(g_journal.classVendor, "Orvel Test Class Vendor");
@@ -922,7 +923,7 @@ static tv3_result processor_setProcessing(void* self, uint8_t state)
     return TV3_OK;
 }
 
-static void tv3_record_event(const TV3Event* e)
+static void tv3_record_event(const TV3Event* e, int call)
 {
     if (g_journal.eventCount >= TV3_MAX_RECORDS)
         return;
@@ -930,6 +931,7 @@ static void tv3_record_event(const TV3Event* e)
     memset(record, 0, sizeof(*record));
     record->type = e->type;
     record->sampleOffset = e->sampleOffset;
+    record->call = call;
     switch (e->type)
     {
     case 0:
@@ -1063,10 +1065,10 @@ static tv3_result processor_process(void* self, TV3ProcessData* data)
         {
             TV3Event e;
             if (TV3_CALL(data->inputEvents, TV3EventListVtbl, getEvent, i, &e) == TV3_OK)
-                tv3_record_event(&e);
+                tv3_record_event(&e, call);
         }
     }
-    if (data->outputEvents != NULL)
+    if (data->outputEvents != NULL && (g_journal.emitAtCall < 0 || g_journal.emitAtCall == call))
         tv3_emit_events(data->outputEvents);
     if (data->outputParameterChanges != NULL && g_journal.emitParamValue >= 0)
     {
@@ -1301,6 +1303,8 @@ static tv3_result controller_getParamValueByString(void* self, uint32_t id, uint
 }
 
 /* Plain values: ten times the normalised one; programs count their steps. */
+#define TV3_PROGRAM_STEPS (TV3_PROGRAM_COUNT > 1 ? TV3_PROGRAM_COUNT - 1 : 1)
+
 static double controller_normalizedParamToPlain(void* self, uint32_t id, double value)
 {
     (void)self;
@@ -1308,7 +1312,7 @@ static double controller_normalizedParamToPlain(void* self, uint32_t id, double 
     if (tv3_host_side_plain_range(id) > 0)
         return value * tv3_host_side_plain_range(id);
 #endif
-    return id == TV3_PROGRAM_ID ? value * (TV3_PROGRAM_COUNT - 1) : value * 10.0;
+    return id == TV3_PROGRAM_ID ? value * TV3_PROGRAM_STEPS : value * 10.0;
 }
 
 static double controller_plainParamToNormalized(void* self, uint32_t id, double plain)
@@ -1318,7 +1322,7 @@ static double controller_plainParamToNormalized(void* self, uint32_t id, double 
     if (tv3_host_side_plain_range(id) > 0)
         return plain / tv3_host_side_plain_range(id);
 #endif
-    return id == TV3_PROGRAM_ID ? plain / (TV3_PROGRAM_COUNT - 1) : plain / 10.0;
+    return id == TV3_PROGRAM_ID ? plain / TV3_PROGRAM_STEPS : plain / 10.0;
 }
 
 static double controller_getParamNormalized(void* self, uint32_t id)
