@@ -266,3 +266,35 @@ TEST_F(VST3Processing, EditsReachAnIdlePlugInThroughZeroSampleCalls)
     EXPECT_EQ(journal->points[journal->pointCount - 1].id, 1002u);
     EXPECT_DOUBLE_EQ(journal->points[journal->pointCount - 1].value, 0.5);
 }
+
+TEST_F(VST3Processing, AnEventStampedBeforeItsSubBlockStillArrivesAndTheRestFollow)
+{
+    Start("TestVst3Instrument", kInstrumentTag);
+    midiIn.push_back(VST3ProcessingMessage({0x90, 60, 100}, 1500));
+    midiIn.push_back(VST3ProcessingMessage({0x90, 61, 100}, 1000)); // late: goes at the sub-block's start
+    midiIn.push_back(VST3ProcessingMessage({0x90, 62, 100}, 2500));
+    Run(3000);
+    ASSERT_EQ(journal->eventCount, 3);
+    EXPECT_EQ(journal->events[1].pitch, 61);
+    EXPECT_EQ(journal->events[1].call, 1);
+    EXPECT_EQ(journal->events[1].sampleOffset, 0);
+    EXPECT_EQ(journal->events[2].call, 2);
+    EXPECT_EQ(journal->events[2].sampleOffset, 2500 - 2048);
+}
+
+TEST_F(VST3Processing, ParameterChangesFromThePlugInReachTheHostAndAreNotSentBack)
+{
+    Start("TestVst3Instrument", kInstrumentTag);
+    CVST3EventCounter changes;
+    Plugin::CParamObjects& params = processor->GetParams();
+    params.GetAt(0).GetValueChangedEvent().Connect(&changes);
+    journal->emitParamValue = 0.8;
+    Run(64);
+    EXPECT_EQ(changes.count, 1);
+    CVST3HostParamsAdapter& adapterParams = adapter->GetVST3Processor().GetParamsAdapter();
+    EXPECT_DOUBLE_EQ(adapterParams.GetCurrentValue(adapterParams.IndexOfId(1000)), 0.8);
+    OrvelTests::PumpTestVst3Messages();
+    Run(64);
+    EXPECT_EQ(journal->pointCount, 0);
+    params.GetAt(0).GetValueChangedEvent().Disconnect(&changes);
+}
