@@ -236,6 +236,8 @@ CVST3PluginAdapter::~CVST3PluginAdapter()
         preset.Bind(nullptr, nullptr, nullptr);
     m_processor->Shutdown();
     m_processor->GetTickEvent().Disconnect(&m_tickCommand);
+    if (m_editor)
+        m_editor->Shutdown();
     if (m_handler)
         m_handler->Detach();
     m_extensions.Reset();
@@ -247,6 +249,7 @@ CVST3PluginAdapter::~CVST3PluginAdapter()
     m_factory.Reset();
     UnloadVST3Module(m_module);
     m_handler.Reset();
+    m_editor.Reset();
     m_processor.reset();
     m_host.reset();
 }
@@ -337,9 +340,14 @@ void CVST3PluginAdapter::Unlock()
 
 Plugin::IPluginEditor* CVST3PluginAdapter::GetEditor()
 {
-    // The plug-in's view needs the editor adapter of the X11 layer, which the
-    // editor half of this host provides; until it is wired in, no editor.
-    return nullptr;
+    if (!m_editor && m_controller)
+    {
+        // The editor adapter holds its own reference of the view.
+        auto view = TVST3Ptr<IPlugView>::Adopt(m_controller->createView("editor"));
+        if (view && view->isPlatformTypeSupported(kPlatformTypeX11EmbedWindowID) == kResultOk)
+            m_editor = TVST3Ptr<CVST3EditorAdapter>::Adopt(new CVST3EditorAdapter(view.Get(), m_extensions.Get()));
+    }
+    return m_editor.Get();
 }
 
 } // namespace Orvel::Audio::VST3Host

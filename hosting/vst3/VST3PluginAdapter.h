@@ -22,6 +22,7 @@
 #include "hosting/vst3/VST3AudioProcessor.h"
 #include "hosting/vst3/VST3ComponentHandler.h"
 #include "hosting/vst3/VST3EditGestures.h"
+#include "hosting/vst3/VST3EditorAdapter.h"
 #include "hosting/vst3/VST3Extensions.h"
 #include "hosting/vst3/VST3HostApplication.h"
 #include "hosting/vst3/VST3PresetFile.h"
@@ -159,6 +160,8 @@ private:
     CVST3EditGestures m_gestures;
     std::unique_ptr<CVST3AudioProcessor> m_processor;
     Platform::VST3::TVST3Ptr<CVST3ComponentHandler> m_handler;
+    // Made on the first GetEditor; shut down before the handler is detached.
+    Platform::VST3::TVST3Ptr<CVST3EditorAdapter> m_editor;
     Core::TCommand<CVST3PluginAdapter> m_tickCommand{this, &CVST3PluginAdapter::OnProcessorTick};
 };
 

@@ -7,6 +7,7 @@
 #include "hosting/vst3/VST3EditorAdapter.h"
 #include "hosting/vst3/VST3Extensions.h"
 #include "platform/winui/winui.h"
+#include "tests/hosting/TestVst3Adapter.h"
 #include "tests/hosting/TestVst3Parts.h"
 
 #include <gtest/gtest.h>
@@ -178,6 +179,30 @@ TEST(VST3EditorAdapter, ResizeRequestsScaleAndAParentWithoutNativeWindow)
     EXPECT_TRUE(editor.adapter->SetScaleFactor(1.5));
     EXPECT_EQ(journal->editorScale, 1.5);
     editor.adapter->GetSizeChangedEvent().Disconnect(&sizes);
+}
+
+TEST(VST3EditorAdapter, ThePluginAdapterMakesOneEditorOnlyForAViewThatTakesXWindows)
+{
+    Orvel::WinUi::Testing::UseMemoryBackend();
+    OrvelTests::CTestVst3Module withView("TestVst3Editor");
+    OrvelTests::CTestVst3Module without("TestVst3Stereo");
+    ASSERT_TRUE(withView.IsLoaded() && without.IsLoaded());
+    {
+        auto adapter = OrvelTests::LoadTestVst3(withView, 0x21);
+        ASSERT_NE(adapter, nullptr);
+        Orvel::Audio::Plugin::IPluginEditor* editor = adapter->GetEditor();
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(adapter->GetEditor(), editor);
+        EXPECT_EQ(withView.Journal()->viewsCreated, 1);
+        EXPECT_TRUE(editor->SetScaleFactor(2.0)); // the adapter's extension interface
+        EXPECT_EQ(withView.Journal()->editorScale, 2.0);
+        auto plain = OrvelTests::LoadTestVst3(without, 0x01);
+        ASSERT_NE(plain, nullptr);
+        EXPECT_EQ(plain->GetEditor(), nullptr);
+    }
+    // The view went with the adapter, its frame left first.
+    EXPECT_EQ(withView.Journal()->viewFrameSets, 2);
+    EXPECT_EQ(withView.Journal()->liveObjects, 0);
 }
 
 TEST(VST3EditorAdapter, TheRunLoopServesDescriptorsAndTimersOnItsThread)
@@ -374,6 +399,24 @@ TEST_F(X11VST3Editor, TheViewLivesInTheNativeChildAndItsRunLoopOnTheGUIThread)
     ASSERT_TRUE(adapter.Open(m_child));
     EXPECT_EQ(journal->viewAttaches, 2);
     adapter.Close();
+}
+
+TEST_F(X11VST3Editor, AnEditorOpenWhenThePluginGoesIsRemovedFirst)
+{
+    if (IsSkipped())
+        return;
+    m_editor.reset();
+    OrvelTests::CTestVst3Module test("TestVst3Editor");
+    ASSERT_TRUE(test.IsLoaded());
+    auto adapter = OrvelTests::LoadTestVst3(test, 0x21);
+    ASSERT_NE(adapter, nullptr);
+    ASSERT_NE(adapter->GetEditor(), nullptr);
+    ASSERT_TRUE(adapter->GetEditor()->Open(m_child));
+    EXPECT_EQ(test.Journal()->viewAttaches, 1);
+    adapter.reset();
+    EXPECT_EQ(test.Journal()->viewRemovals, 1);
+    EXPECT_EQ(test.Journal()->liveObjects, 0);
+    Pump();
 }
 
 } // namespace
