@@ -94,4 +94,10 @@ void UpdatePluginParamDescription(CMTSharedMetadata& metadata, const IConstParam
         defaultValue->SetValue(info.GetDefault());
 }
 
+void SetPluginParamPositionsCount(CMTSharedMetadata& metadata, int count)
+{
+    if (ICaptureParam* positions = FindDescriptionParam(metadata, "positions_count"))
+        positions->SetValue(count);
+}
+
 } // namespace Orvel::Audio::Hosting

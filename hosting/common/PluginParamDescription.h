@@ -28,6 +28,9 @@ Core::IEventProvider* CreatePluginParamDescription(DataModel::Objects::CMTShared
 // Sets the four values again from `info`; objects missing from the store are skipped.
 void UpdatePluginParamDescription(DataModel::Objects::CMTSharedMetadata& metadata,
                                   const DataModel::Objects::IConstParamInfo& info);
+// Sets "positions_count" alone (a plug-in whose real parameter has steps);
+// nothing when the store has none.
+void SetPluginParamPositionsCount(DataModel::Objects::CMTSharedMetadata& metadata, int count);
 // Continuous: -1; integer: max - min + 1 (truncated); boolean and type 3: 2; other types: -1.
 int GetParamPositionsCount(const DataModel::Objects::IConstParamInfo& info);
 

@@ -10,6 +10,8 @@
 #include "platform/wingdi/ZeroedPixels.h"
 #include "platform/winui/winui.h"
 
+#include <poll.h>
+
 #include <array>
 #include <atomic>
 #include <deque>
@@ -98,6 +100,16 @@ struct Timer
     std::uint64_t due = 0;
 };
 
+struct FdWatch
+{
+    UINT_PTR id = 0;
+    int fd = -1;
+    FDWATCHPROC proc = nullptr;
+    void* context = nullptr;
+    bool running = false; // its procedure is on the stack
+    bool invalid = false; // poll found the descriptor closed: no longer polled
+};
+
 struct ThreadQueue
 {
     ThreadQueue();
@@ -135,6 +147,8 @@ struct ThreadQueue
     std::vector<HWND> paintOrder;
     std::size_t paintNext = 0;
     std::uint64_t paintEpoch = 0;
+    // Descriptor watches.
+    std::vector<FdWatch> fdWatches;
 };
 
 // Focus, activation, capture and the cursor: one set for the process (the backend
@@ -162,6 +176,12 @@ bool PostInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam, POINT sc
 void RemoveWindowTimers(ThreadQueue& queue, HWND window);
 // Serves every send waiting for the calling thread.
 void ServeIncomingSends();
+// Calls the procedures of the calling thread's readable descriptor watches (one poll
+// without waiting, only on threads that have watches).
+void ServeFdWatches(ThreadQueue& queue);
+// The watches a waiting thread polls (not invalid, not running), appended to `fds`
+// as (descriptor, POLLIN) entries.
+void AppendWatchedFds(const ThreadQueue& queue, std::vector<pollfd>& fds);
 // Answers 0 to the sends still queued for a window that is going away.
 void DropSendsTo(ThreadQueue& queue, HWND window);
 

@@ -103,6 +103,7 @@ struct QueueHolder
             queue->input.clear();
             queue->timers.clear();
         }
+        queue->fdWatches.clear();
         for (SendRecord* record : sends)
             AnswerSend(record, 0);
         ForgetThreadWindows(queue->threadId);
@@ -131,9 +132,10 @@ bool MatchesFilter(HWND window, UINT message, HWND filter, UINT first, UINT last
     return message >= first && message <= last;
 }
 
-// Waits on the queue's eventfd (and the backend's descriptor) until woken or until
-// the deadline on the layer's clock; a manual clock wakes the queue itself.
-void WaitForWork(ThreadQueue& queue, std::uint64_t deadline)
+// Waits on the queue's eventfd (and the backend's descriptor, and with `watches` the
+// thread's descriptor watches) until woken or until the deadline on the layer's clock;
+// a manual clock wakes the queue itself.
+void WaitForWork(ThreadQueue& queue, std::uint64_t deadline, bool watches)
 {
     int timeout = -1;
     if (deadline != UINT64_MAX && UsingSystemClock())
@@ -142,9 +144,23 @@ void WaitForWork(ThreadQueue& queue, std::uint64_t deadline)
         timeout = deadline > now ? int(std::min<std::uint64_t>(deadline - now, INT_MAX)) : 0;
     }
     IDisplayBackend& backend = GetDisplayBackend();
-    pollfd fds[2] = {{queue.eventFd, POLLIN, 0}, {backend.GetPollFd(), POLLIN, 0}};
-    int count = fds[1].fd >= 0 ? 2 : 1;
-    if (poll(fds, nfds_t(count), timeout) > 0 && (fds[0].revents & POLLIN) != 0)
+    pollfd fixed[2] = {{queue.eventFd, POLLIN, 0}, {backend.GetPollFd(), POLLIN, 0}};
+    int count = fixed[1].fd >= 0 ? 2 : 1;
+    int ready = 0;
+    bool eventFdReady = false;
+    if (watches && !queue.fdWatches.empty())
+    {
+        std::vector<pollfd> fds(fixed, fixed + count);
+        AppendWatchedFds(queue, fds);
+        ready = poll(fds.data(), nfds_t(fds.size()), timeout);
+        eventFdReady = ready > 0 && (fds[0].revents & POLLIN) != 0;
+    }
+    else
+    {
+        ready = poll(fixed, nfds_t(count), timeout);
+        eventFdReady = ready > 0 && (fixed[0].revents & POLLIN) != 0;
+    }
+    if (eventFdReady)
     {
         eventfd_t value;
         eventfd_read(queue.eventFd, &value);
@@ -263,6 +279,7 @@ int Fetch(MSG* out, HWND filter, UINT first, UINT last, UINT flags, bool wait)
         ServeIncomingSends();
         if (backend.GetPollFd() >= 0)
             backend.DispatchPending(woken);
+        ServeFdWatches(queue);
         CheckHover();
         std::uint64_t deadline = NextHoverDeadline();
         int taken = TakeMessage(queue, out, filter, first, last, (flags & PM_REMOVE) != 0, &deadline);
@@ -281,7 +298,7 @@ int Fetch(MSG* out, HWND filter, UINT first, UINT last, UINT flags, bool wait)
         }
         if (!wait)
             return -1;
-        WaitForWork(queue, deadline);
+        WaitForWork(queue, deadline, true);
         woken = true;
     }
 }
@@ -510,7 +527,7 @@ LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
             if (!own.sends.empty())
                 continue;
         }
-        WaitForWork(own, UINT64_MAX);
+        WaitForWork(own, UINT64_MAX, false);
     }
 }
 

@@ -62,6 +62,25 @@ LRESULT CallWindowProcW(WNDPROC procedure, HWND window, UINT message, WPARAM wPa
 UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT periodMs, TIMERPROC procedure);
 BOOL KillTimer(HWND window, UINT_PTR id);
 
+// Descriptor watches ---------------------------------------------------------------
+
+// Not a Win32 call: a run loop of our own for code that brings descriptors of its own
+// (a hosted plug-in's editor serves its sockets and pipes through it). The watch
+// belongs to the calling thread's queue, which polls the descriptor beside its eventfd
+// and the display connection; while the descriptor is readable (or reports an error
+// or a hang-up) the procedure is called on that thread from its message reads
+// (GetMessage, PeekMessage, WaitMessage), before a message is taken. Level-triggered:
+// a procedure that leaves data unread is called again. A procedure is not called again
+// while it runs (a modal loop inside it) and may remove its own watch or others. Not
+// called while the thread waits for the answer to a cross-thread send. A descriptor
+// closed while watched (poll finds it invalid) is no longer polled; its watch stays
+// until removed.
+using FDWATCHPROC = void (*)(int fd, void* context);
+// The watch's id (never 0); 0 for a negative descriptor or no procedure.
+UINT_PTR AddFdWatch(int fd, FDWATCHPROC procedure, void* context);
+// Only the calling thread's own watches; FALSE when the id is not (any more) one.
+BOOL RemoveFdWatch(UINT_PTR id);
+
 // The layer's clock (monotonic milliseconds). Tests install a manual clock.
 class IClock
 {

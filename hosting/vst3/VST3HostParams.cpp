@@ -1,0 +1,422 @@
+#include "hosting/vst3/VST3HostParams.h"
+
+#include "core/EventProvider.h"
+#include "datamodel/capture/CaptureObject.h"
+#include "datamodel/proxies/MTSharedMetadata.h"
+#include "hosting/common/HostedText.h"
+#include "hosting/common/PluginParamDescription.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace Orvel::Audio::VST3Host
+{
+
+using namespace Platform::VST3;
+using DataModel::Objects::CMTSharedMetadata;
+using DataModel::Objects::IParamValueToText;
+
+namespace
+{
+
+char* NewVST3ParamText(const std::string& text)
+{
+    char* copy = new char[text.size() + 1];
+    std::memcpy(copy, text.c_str(), text.size() + 1);
+    return copy;
+}
+
+// Equal values, or both not numbers: nothing to send.
+bool SameNormalizedValue(double a, double b)
+{
+    return a == b || std::isnan(a) || std::isnan(b);
+}
+
+// A real parameter with steps shows its step count + 1 positions.
+void ApplyStepPositions(CMTSharedMetadata* metadata, const CVST3HostParamAdapter& adapter)
+{
+    if (metadata != nullptr && adapter.GetParamType() == 2 && adapter.GetRecord().stepCount >= 1)
+        Hosting::SetPluginParamPositionsCount(*metadata, adapter.GetRecord().stepCount + 1);
+}
+
+} // namespace
+
+// Description ------------------------------------------------------------------------------
+
+CVST3ParamInfoAdapter::CVST3ParamInfoAdapter(const CVST3HostParamAdapter* owner)
+    : m_owner(owner), m_mapper(owner), m_changed(std::make_unique<Core::CEventProvider>())
+{
+}
+
+CVST3ParamInfoAdapter::~CVST3ParamInfoAdapter() = default;
+
+const Runtime::IClonableNamedObjectsFactory* CVST3ParamInfoAdapter::GetUserData() const
+{
+    return m_metadata.get();
+}
+
+Core::IEventProvider& CVST3ParamInfoAdapter::GetChangedEvent() const
+{
+    return *m_changed;
+}
+
+void CVST3ParamInfoAdapter::SetMetadata(std::unique_ptr<CMTSharedMetadata> metadata)
+{
+    m_metadata = std::move(metadata);
+}
+
+void CVST3ParamInfoAdapter::ReadTexts()
+{
+    m_name = m_owner->GetTitle();
+    m_unit = m_owner->GetUnits();
+}
+
+int CVST3ParamInfoAdapter::GetType() const
+{
+    return m_owner->GetParamType();
+}
+
+double CVST3ParamInfoAdapter::GetMin() const
+{
+    IEditController* controller = m_owner->GetController();
+    return controller != nullptr ? controller->normalizedParamToPlain(m_owner->GetId(), 0.0) : 0.0;
+}
+
+double CVST3ParamInfoAdapter::GetDefault() const
+{
+    IEditController* controller = m_owner->GetController();
+    return controller != nullptr
+               ? controller->normalizedParamToPlain(m_owner->GetId(), m_owner->GetRecord().defaultNormalizedValue)
+               : 0.0;
+}
+
+double CVST3ParamInfoAdapter::GetMax() const
+{
+    IEditController* controller = m_owner->GetController();
+    return controller != nullptr ? controller->normalizedParamToPlain(m_owner->GetId(), 1.0) : 0.0;
+}
+
+void CVST3ParamInfoAdapter::ValueToText(double value, char** text) const
+{
+    if (text == nullptr)
+        return;
+    *text = nullptr;
+    IEditController* controller = m_owner->GetController();
+    if (controller == nullptr)
+        return;
+    const ParamID id = m_owner->GetId();
+    String128 buffer = {};
+    if (controller->getParamStringByValue(id, controller->plainParamToNormalized(id, value), buffer) == kResultOk)
+    {
+        *text = NewVST3ParamText(Hosting::ReadHostedUTF16Buffer(buffer, 128));
+        return;
+    }
+    char number[64];
+    std::snprintf(number, sizeof(number), GetType() == 2 ? "%.2f" : "%.0f", value);
+    *text = NewVST3ParamText(number);
+}
+
+bool CVST3ParamInfoAdapter::TextToValue(const char* text, double* value) const
+{
+    IEditController* controller = m_owner->GetController();
+    if (controller == nullptr || text == nullptr || value == nullptr)
+        return false;
+    String128 buffer = {};
+    Hosting::WriteHostedUTF16Buffer(text, buffer, 128);
+    ParamValue normalized = 0.0;
+    const ParamID id = m_owner->GetId();
+    if (controller->getParamValueByString(id, buffer, normalized) != kResultOk)
+        return false;
+    *value = controller->normalizedParamToPlain(id, normalized);
+    return true;
+}
+
+IParamValueToText* CVST3ParamInfoAdapter::Clone() const
+{
+    auto* clone = new CVST3ParamInfoAdapter(m_owner);
+    clone->m_name = m_name;
+    clone->m_unit = m_unit;
+    return clone;
+}
+
+double CVST3ParamInfoAdapter::CVST3PositionMapper::ValueToPosition(double value) const
+{
+    IEditController* controller = m_owner->GetController();
+    return controller != nullptr ? controller->plainParamToNormalized(m_owner->GetId(), value) : 0.0;
+}
+
+double CVST3ParamInfoAdapter::CVST3PositionMapper::PositionToValue(double position) const
+{
+    IEditController* controller = m_owner->GetController();
+    return controller != nullptr ? controller->normalizedParamToPlain(m_owner->GetId(), position) : 0.0;
+}
+
+// One parameter ------------------------------------------------------------------------------
+
+CVST3HostParamAdapter::CVST3HostParamAdapter()
+    : m_valueChanged(std::make_unique<System::CMTEventProvider>()),
+      m_captureEvent(std::make_unique<System::CMTEventProvider>()),
+      m_releaseEvent(std::make_unique<System::CMTEventProvider>()), m_info(this)
+{
+}
+
+CVST3HostParamAdapter::~CVST3HostParamAdapter() = default;
+
+void CVST3HostParamAdapter::Setup(IEditController* controller, int index, std::atomic<double>* cacheSlot,
+                                  bool withMetadata)
+{
+    m_index = index;
+    m_controller.store(controller);
+    m_cache.store(cacheSlot);
+    m_record = ParameterInfo{};
+    if (controller == nullptr)
+        return;
+    if (controller->getParameterInfo(index, m_record) != kResultOk)
+        m_record = ParameterInfo{};
+    m_info.ReadTexts();
+    if (withMetadata)
+    {
+        auto metadata = std::make_unique<CMTSharedMetadata>();
+        m_displayChanged = Hosting::CreatePluginParamDescription(*metadata, m_info);
+        ApplyStepPositions(metadata.get(), *this);
+        m_info.SetMetadata(std::move(metadata));
+    }
+}
+
+std::string CVST3HostParamAdapter::GetTitle() const
+{
+    return Hosting::ReadHostedUTF16Buffer(m_record.title, 128);
+}
+
+std::string CVST3HostParamAdapter::GetUnits() const
+{
+    return Hosting::ReadHostedUTF16Buffer(m_record.units, 128);
+}
+
+int CVST3HostParamAdapter::GetParamType() const
+{
+    const int32 steps = m_record.stepCount;
+    if (steps == 1)
+        return 0;
+    if (steps < 2)
+        return 2;
+    IEditController* controller = m_controller.load();
+    if (controller == nullptr)
+        return 2;
+    const double range = controller->normalizedParamToPlain(m_record.id, 1.0) -
+                         controller->normalizedParamToPlain(m_record.id, 0.0);
+    return std::round(range) == double(steps) ? 1 : 2;
+}
+
+double CVST3HostParamAdapter::GetValue() const
+{
+    IEditController* controller = m_controller.load();
+    if (controller == nullptr)
+        return 0.0;
+    return controller->normalizedParamToPlain(m_record.id, controller->getParamNormalized(m_record.id));
+}
+
+void CVST3HostParamAdapter::SetValue(double value)
+{
+    IEditController* controller = m_controller.load();
+    if (controller == nullptr)
+        return;
+    SetNormalizedValue(controller->plainParamToNormalized(m_record.id, value), true);
+}
+
+void CVST3HostParamAdapter::SetPlainValueSilently(double plain)
+{
+    IEditController* controller = m_controller.load();
+    if (controller == nullptr)
+        return;
+    SetNormalizedValue(controller->plainParamToNormalized(m_record.id, plain), false);
+}
+
+void CVST3HostParamAdapter::SetNormalizedValue(double normalized, bool notify)
+{
+    IEditController* controller = m_controller.load();
+    if (controller == nullptr || SameNormalizedValue(normalized, controller->getParamNormalized(m_record.id)))
+        return;
+    if (std::atomic<double>* slot = m_cache.load())
+        slot->store(normalized, std::memory_order_relaxed);
+    m_nesting.fetch_add(1);
+    IThreadUpdateNotifier* synchroniser = m_synchroniser.load();
+    if (synchroniser == nullptr || synchroniser->IsUpdateThread())
+    {
+        m_pending.store(0);
+        controller->setParamNormalized(m_record.id, normalized);
+    }
+    else
+    {
+        m_pending.store(1);
+        synchroniser->RequestUpdate();
+    }
+    m_nesting.fetch_sub(1);
+    if (notify)
+        FireValueChanged();
+}
+
+void CVST3HostParamAdapter::FireValueChanged()
+{
+    if (m_nesting.fetch_add(1) == 0)
+        m_valueChanged->Notify();
+    m_nesting.fetch_sub(1);
+}
+
+void CVST3HostParamAdapter::OnPluginEdit()
+{
+    FireValueChanged();
+}
+
+void CVST3HostParamAdapter::ApplyPending()
+{
+    IEditController* controller = m_controller.load();
+    std::atomic<double>* slot = m_cache.load();
+    if (controller == nullptr || slot == nullptr || m_pending.exchange(0) == 0)
+        return;
+    m_nesting.fetch_add(1);
+    controller->setParamNormalized(m_record.id, slot->load(std::memory_order_relaxed));
+    m_nesting.fetch_sub(1);
+}
+
+const char* CVST3HostParamAdapter::GetValueText() const
+{
+    if (m_controller.load() == nullptr)
+        return NewVST3ParamText("");
+    return DataModel::Detail::MakeParamValueText(m_info, GetValue());
+}
+
+void CVST3HostParamAdapter::SetValueFromText(const char* text)
+{
+    double value = 0.0;
+    if (DataModel::Detail::ParseParamValueText(m_info, text, &value))
+        SetValue(value);
+}
+
+Core::IEventProvider& CVST3HostParamAdapter::GetValueChangedEvent() const
+{
+    return *m_valueChanged;
+}
+
+Core::IEventProvider& CVST3HostParamAdapter::GetCaptureEvent() const
+{
+    return *m_captureEvent;
+}
+
+Core::IEventProvider& CVST3HostParamAdapter::GetReleaseEvent() const
+{
+    return *m_releaseEvent;
+}
+
+void CVST3HostParamAdapter::Capture()
+{
+    if (m_captured.exchange(1) == 0)
+        m_captureEvent->Notify();
+}
+
+void CVST3HostParamAdapter::Release()
+{
+    if (m_captured.exchange(0) == 1)
+        m_releaseEvent->Notify();
+}
+
+void CVST3HostParamAdapter::RefreshInfo()
+{
+    IEditController* controller = m_controller.load();
+    if (controller == nullptr)
+        return;
+    CVST3HostParamAdapter fresh;
+    fresh.Setup(controller, m_index, nullptr, false);
+    if (CMTSharedMetadata* metadata = m_info.GetMetadata())
+    {
+        Hosting::UpdatePluginParamDescription(*metadata, fresh.GetDescription());
+        ApplyStepPositions(metadata, fresh);
+    }
+    if (auto* notify = dynamic_cast<Core::INotify*>(m_displayChanged))
+        notify->Notify();
+}
+
+void CVST3HostParamAdapter::Detach()
+{
+    m_controller.store(nullptr);
+    m_cache.store(nullptr);
+    m_synchroniser.store(nullptr);
+}
+
+// The collection ------------------------------------------------------------------------------
+
+CVST3HostParamsAdapter::CVST3HostParamsAdapter(IEditController* controller)
+    : m_controller(TVST3Ptr<IEditController>::Share(controller))
+{
+    m_total = controller != nullptr ? std::max(controller->getParameterCount(), 0) : 0;
+    m_params = std::make_unique<CVST3HostParamAdapter[]>(std::size_t(m_total));
+    m_values = std::make_unique<std::atomic<double>[]>(std::size_t(m_total));
+    for (int i = 0; i < m_total; ++i)
+    {
+        CVST3HostParamAdapter& param = m_params[i];
+        param.Setup(controller, i, &m_values[i], true);
+        const ParamID id = param.GetId();
+        m_values[i].store(controller->getParamNormalized(id), std::memory_order_relaxed);
+        m_indexes.emplace(id, i);
+        if ((param.GetRecord().flags & ParameterInfo::kCanAutomate) != 0)
+        {
+            m_editableIndexes.emplace(id, i);
+            m_exposed = i + 1;
+        }
+    }
+}
+
+CVST3HostParamsAdapter::~CVST3HostParamsAdapter()
+{
+    Detach();
+}
+
+int CVST3HostParamsAdapter::IndexOfId(ParamID id) const
+{
+    const auto it = m_indexes.find(id);
+    return it != m_indexes.end() ? it->second : -1;
+}
+
+int CVST3HostParamsAdapter::IndexOfEditableId(ParamID id) const
+{
+    const auto it = m_editableIndexes.find(id);
+    return it != m_editableIndexes.end() ? it->second : -1;
+}
+
+void CVST3HostParamsAdapter::OnPerformEdit(ParamID id, double normalized)
+{
+    const int index = IndexOfId(id);
+    if (index < 0 || m_params[index].GetController() == nullptr)
+        return;
+    m_values[index].store(normalized, std::memory_order_relaxed);
+    if (IndexOfEditableId(id) >= 0)
+        m_params[index].OnPluginEdit();
+}
+
+void CVST3HostParamsAdapter::ApplyPendingValues()
+{
+    for (int i = 0; i < m_total; ++i)
+        m_params[i].ApplyPending();
+}
+
+void CVST3HostParamsAdapter::SetSynchroniser(IThreadUpdateNotifier* synchroniser)
+{
+    for (int i = 0; i < m_total; ++i)
+        m_params[i].SetSynchroniser(synchroniser);
+}
+
+void CVST3HostParamsAdapter::RefreshInfos()
+{
+    for (int i = 0; i < m_total; ++i)
+        m_params[i].RefreshInfo();
+}
+
+void CVST3HostParamsAdapter::Detach()
+{
+    for (int i = 0; i < m_total; ++i)
+        m_params[i].Detach();
+    m_controller.Reset();
+}
+
+} // namespace Orvel::Audio::VST3Host

@@ -1,0 +1,236 @@
+#pragma once
+
+// A hosted VST 3 plug-in's parameters as the framework's writable capture
+// parameters. The value is the plain value (the controller's
+// normalizedParamToPlain of its normalised value); the position is the
+// normalised value. The type follows the step count: 1 two-state, 0 real, N of
+// 2 or more integer when the plain range (rounded) is N, else real. Name and
+// unit come from the parameter's title and units; texts from the controller,
+// falling back to the printed number.
+//
+// The collection keeps the last known normalised value of every parameter for
+// the processor, which sends the ones that changed. A new value reaches the
+// controller at once on the thread the synchroniser allows, otherwise it waits
+// as pending until ApplyPendingValues runs there (without allocating). The
+// value-changed event fires once per change even when the plug-in echoes the
+// value through performEdit while it is being set.
+//
+// Threads: the plug-in's reports, the processor and the user's gestures may
+// come from different threads: the cache, the captured and pending flags and
+// the nesting counter are atomics. Detach (before the plug-in goes) leaves
+// every parameter answering 0, empty texts, and ignoring new values.
+
+#include "datamodel/description/ParamInfo.h"
+#include "datamodel/description/ParamPositionMapper.h"
+#include "datamodel/description/ParamValueToText.h"
+#include "plugin/interfaces/AudioPlugin.h"
+#include "platform/vst3/VST3Controller.h"
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+namespace Orvel::System
+{
+class CMTEventProvider;
+}
+
+namespace Orvel::DataModel::Objects
+{
+class CMTSharedMetadata;
+}
+
+namespace Orvel::Audio::VST3Host
+{
+
+class CVST3HostParamAdapter;
+
+// The processor's answer to two questions of the parameters: may a value go to
+// the controller now (the calling thread is the update thread), and please give
+// the pending values to the controller later (on that thread).
+class IThreadUpdateNotifier
+{
+public:
+    virtual bool IsUpdateThread() const = 0;
+    virtual void RequestUpdate() = 0;
+    virtual ~IThreadUpdateNotifier() = default;
+};
+
+// The description of one parameter, read from the controller at each call.
+class CVST3ParamInfoAdapter : public virtual DataModel::Objects::IConstParamInfo,
+                              public virtual DataModel::Objects::IParamValueToText
+{
+public:
+    explicit CVST3ParamInfoAdapter(const CVST3HostParamAdapter* owner);
+    ~CVST3ParamInfoAdapter() override;
+    CVST3ParamInfoAdapter(const CVST3ParamInfoAdapter&) = delete;
+    CVST3ParamInfoAdapter& operator=(const CVST3ParamInfoAdapter&) = delete;
+
+    const char* GetName() const override { return m_name.c_str(); }
+    const char* GetDescription() const override { return m_name.c_str(); }
+    // The metadata set (display name, unit, positions, default, "display_changed").
+    const Runtime::IClonableNamedObjectsFactory* GetUserData() const override;
+    Core::IEventProvider& GetChangedEvent() const override;
+    // 0 two-state, 1 integer, 2 real.
+    int GetType() const override;
+    const char* GetUnit() const override { return m_unit.c_str(); }
+    const DataModel::Objects::IParamValueToText& GetValueToText() const override { return *this; }
+    const DataModel::Objects::IParamPositionMapper& GetPositionMapper() const override { return m_mapper; }
+    // Plain values of 0, of the default and of 1; 0 without a controller.
+    double GetMin() const override;
+    double GetDefault() const override;
+    double GetMax() const override;
+
+    // The controller's text of the plain value; the printed number when it gives
+    // none; null without a controller.
+    void ValueToText(double value, char** text) const override;
+    bool TextToValue(const char* text, double* value) const override;
+    // A converter on the same parameter, without metadata.
+    DataModel::Objects::IParamValueToText* Clone() const override;
+
+    // Name and unit from the owner's record.
+    void ReadTexts();
+    DataModel::Objects::CMTSharedMetadata* GetMetadata() const { return m_metadata.get(); }
+    void SetMetadata(std::unique_ptr<DataModel::Objects::CMTSharedMetadata> metadata);
+
+private:
+    class CVST3PositionMapper : public DataModel::Objects::IParamPositionMapper
+    {
+    public:
+        explicit CVST3PositionMapper(const CVST3HostParamAdapter* owner) : m_owner(owner) {}
+        double ValueToPosition(double value) const override;
+        double PositionToValue(double position) const override;
+        IParamPositionMapper* Clone() const override { return new CVST3PositionMapper(m_owner); }
+
+    private:
+        const CVST3HostParamAdapter* m_owner;
+    };
+
+    const CVST3HostParamAdapter* m_owner;
+    std::string m_name;
+    std::string m_unit;
+    CVST3PositionMapper m_mapper;
+    std::unique_ptr<Core::CEventProvider> m_changed;
+    std::unique_ptr<DataModel::Objects::CMTSharedMetadata> m_metadata;
+};
+
+class CVST3HostParamAdapter : public virtual Plugin::CParamObject
+{
+public:
+    CVST3HostParamAdapter();
+    ~CVST3HostParamAdapter() override;
+    CVST3HostParamAdapter(const CVST3HostParamAdapter&) = delete;
+    CVST3HostParamAdapter& operator=(const CVST3HostParamAdapter&) = delete;
+
+    // Reads parameter `index` (a failed read leaves an empty record); with
+    // metadata, builds the mirrored description objects.
+    void Setup(Platform::VST3::IEditController* controller, int index, std::atomic<double>* cacheSlot,
+               bool withMetadata);
+
+    // The plain value; 0 without a controller.
+    double GetValue() const override;
+    // Plain value: nothing without a controller, else SetNormalizedValue(normalised, notify).
+    void SetValue(double value) override;
+    // The value's text and the unit.
+    const char* GetValueText() const override;
+    // Parsed by the controller, clamped to the range, then SetValue.
+    void SetValueFromText(const char* text) override;
+    const DataModel::Objects::IConstParamInfo& GetInfo() const override { return m_info; }
+    const DataModel::Objects::IConstParamInfo& GetObjectInfo() const override { return m_info; }
+    Core::IEventProvider& GetValueChangedEvent() const override;
+    Core::IEventProvider& GetCaptureEvent() const override;
+    Core::IEventProvider& GetReleaseEvent() const override;
+    bool IsCaptured() const override { return m_captured.load() != 0; }
+    // 0 -> 1 fires the capture event; 1 -> 0 the release event; nothing else.
+    void Capture() override;
+    void Release() override;
+
+    // Nothing without a controller or when the controller holds that value
+    // already (NaN on either side included). Otherwise caches it and gives it to
+    // the controller now or as pending; with `notify`, fires value-changed once.
+    void SetNormalizedValue(double normalized, bool notify);
+    void SetPlainValueSilently(double plain);
+    // The plug-in reported a new value: fires value-changed unless this adapter
+    // is setting it right now.
+    void OnPluginEdit();
+    // Gives a pending value to the controller; no allocation.
+    void ApplyPending();
+    // Re-reads the description into the mirrored objects, then fires "display_changed".
+    void RefreshInfo();
+    void SetSynchroniser(IThreadUpdateNotifier* synchroniser) { m_synchroniser.store(synchroniser); }
+    void Detach();
+
+    Platform::VST3::ParamID GetId() const { return m_record.id; }
+    const Platform::VST3::ParameterInfo& GetRecord() const { return m_record; }
+    Platform::VST3::IEditController* GetController() const { return m_controller.load(); }
+    int GetParamType() const;
+    // The texts of the record, as UTF-8.
+    std::string GetTitle() const;
+    std::string GetUnits() const;
+    const CVST3ParamInfoAdapter& GetDescription() const { return m_info; }
+
+private:
+    void FireValueChanged();
+
+    int m_index = 0;
+    Platform::VST3::ParameterInfo m_record{};
+    std::atomic<Platform::VST3::IEditController*> m_controller{nullptr};
+    std::atomic<std::atomic<double>*> m_cache{nullptr};
+    std::atomic<IThreadUpdateNotifier*> m_synchroniser{nullptr};
+    std::unique_ptr<System::CMTEventProvider> m_valueChanged;
+    std::unique_ptr<System::CMTEventProvider> m_captureEvent;
+    std::unique_ptr<System::CMTEventProvider> m_releaseEvent;
+    std::atomic<int> m_captured{0};
+    std::atomic<int> m_nesting{0};
+    std::atomic<int> m_pending{0};
+    Core::IEventProvider* m_displayChanged = nullptr; // owned by the metadata
+    CVST3ParamInfoAdapter m_info;
+};
+
+// The collection: one adapter per parameter of the controller, made once; it
+// exposes the parameters up to the last automatable one.
+class CVST3HostParamsAdapter : public virtual Plugin::CParamObjects
+{
+public:
+    // Takes a reference of the controller; null gives an empty collection.
+    explicit CVST3HostParamsAdapter(Platform::VST3::IEditController* controller);
+    ~CVST3HostParamsAdapter() override;
+
+    // Up to and including the last parameter with kCanAutomate; 0 when none.
+    int GetCount() const override { return m_exposed; }
+    // No bounds check: the caller keeps to the count.
+    Plugin::CParamObject& GetAt(int index) override { return m_params[index]; }
+    const Plugin::CParamObject& GetAt(int index) const override { return m_params[index]; }
+    CVST3HostParamAdapter& GetAdapter(int index) { return m_params[index]; }
+
+    // Every parameter, exposed or not.
+    int GetParameterCount() const { return m_total; }
+    // -1 when absent. The editable form knows only the automatable ones.
+    int IndexOfId(Platform::VST3::ParamID id) const;
+    int IndexOfEditableId(Platform::VST3::ParamID id) const;
+    Platform::VST3::ParamID GetParamId(int index) const { return m_params[index].GetId(); }
+    // The last known normalised value, for the processor (any thread).
+    double GetCurrentValue(int index) const { return m_values[index].load(std::memory_order_relaxed); }
+
+    // The plug-in's controller reported a new value (performEdit).
+    void OnPerformEdit(Platform::VST3::ParamID id, double normalized);
+    // Gives every pending value to the controller; no allocation.
+    void ApplyPendingValues();
+    void SetSynchroniser(IThreadUpdateNotifier* synchroniser);
+    // The plug-in renamed its parameters (restart with kParamTitlesChanged).
+    void RefreshInfos();
+    // Forgets the controller (released here), the cache and the synchroniser.
+    void Detach();
+
+private:
+    Platform::VST3::TVST3Ptr<Platform::VST3::IEditController> m_controller;
+    int m_total = 0;
+    int m_exposed = 0;
+    std::unique_ptr<CVST3HostParamAdapter[]> m_params;
+    std::unique_ptr<std::atomic<double>[]> m_values;
+    std::unordered_map<Platform::VST3::ParamID, int> m_indexes;
+    std::unordered_map<Platform::VST3::ParamID, int> m_editableIndexes;
+};
+
+} // namespace Orvel::Audio::VST3Host
