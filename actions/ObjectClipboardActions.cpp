@@ -29,7 +29,8 @@ const char* ClipboardActionAttribute(const Core::IConstNamedAttributes& attribut
 
 } // namespace
 
-CCopyObjectAction::CCopyObjectAction(const char* objectId, const char* applicativeType, const char* copyContext)
+CCopyObjectAction::CCopyObjectAction(const char* objectId, const char* applicativeType,
+                                     const char* copyContext)
     : m_objectId(objectId != nullptr ? objectId : "")
 {
     m_provider.SetApplicativeType(applicativeType);
@@ -68,12 +69,14 @@ bool CPasteObjectAction::Connect(IAppModelConnect& model)
     Runtime::IDynamicObject* object = FindClipboardActionObject(model, m_objectId, GetMessageLog());
     if (object != nullptr)
         m_receiver.SetObject(object);
-    auto* alive = GetAppModelObject<DataModel::Objects::ICaptureParam>(model, "alive", GetMessageLog(), "object");
+    auto* alive =
+        GetAppModelObject<DataModel::Objects::ICaptureParam>(model, "alive", GetMessageLog(), "object");
     if (alive != nullptr)
         m_receiver.SetAliveParameter(alive);
     m_timers = model.GetTimerProvider();
     if (!m_enabledId.empty())
-        m_enabled = Runtime::GetInterfaceAs<DataModel::Objects::ICaptureParam>(model.GetObject(m_enabledId.c_str()));
+        m_enabled =
+            Runtime::GetInterfaceAs<DataModel::Objects::ICaptureParam>(model.GetObject(m_enabledId.c_str()));
     if (m_enabled != nullptr)
     {
         if (m_timers != nullptr)

@@ -36,7 +36,8 @@ public:
     explicit CModelObjectSerializer(const Runtime::IDynamicObject& object) : m_object(object) {}
     bool Serialize(Serialization::IWriteDataStream& out) const override
     {
-        return DataModel::WriteObjectWithMetadata(out, "content", m_object, DataModel::GetDefaultPersistencyPolicy());
+        return DataModel::WriteObjectWithMetadata(out, "content", m_object,
+                                                  DataModel::GetDefaultPersistencyPolicy());
     }
 
 private:
@@ -49,7 +50,8 @@ public:
     explicit CModelObjectDeserializer(Runtime::IDynamicObject& object) : m_object(object) {}
     bool DeSerialize(const Serialization::IReadDataStream& in) override
     {
-        return DataModel::ReadObjectWithMetadata(in, "content", m_object, DataModel::GetDefaultPersistencyPolicy());
+        return DataModel::ReadObjectWithMetadata(in, "content", m_object,
+                                                 DataModel::GetDefaultPersistencyPolicy());
     }
 
 private:
@@ -81,7 +83,8 @@ void CObjectClipboardExchange::ChooseObject(Runtime::IDynamicObject* object)
     else if (m_applicativeType == kFilePathApplicativeType)
         m_formatName = System::GetFileDropDataType();
     else
-        Serialization::BuildClipboardFormatName(m_objectTypePart.c_str(), m_applicativeType.c_str(), m_formatName);
+        Serialization::BuildClipboardFormatName(m_objectTypePart.c_str(), m_applicativeType.c_str(),
+                                                m_formatName);
 }
 
 Core::IConstValueIterator<const char*>* CObjectClipboardExchange::BuildFormatIterator() const
@@ -123,7 +126,8 @@ bool CObjectDataProvider::SaveDataForType(GUI::IClipboard& clipboard, const char
     const std::optional<Core::CNamedAttributes> context = MakeObjectClipboardContext(GetContext());
     if (context)
         objects.SetContext(&*context);
-    return objects.CopyObject(CModelObjectSerializer(*object), GetObjectTypePart().c_str(), GetFormatDataType());
+    return objects.CopyObject(CModelObjectSerializer(*object), GetObjectTypePart().c_str(),
+                              GetFormatDataType());
 }
 
 namespace GUIActions

@@ -46,7 +46,10 @@ protected:
     // the part of the object format's name after the applicative type.
     const std::string& GetObjectTypePart() const { return m_objectTypePart; }
     // The applicative type as the object clipboard takes it: null when empty.
-    const char* GetFormatDataType() const { return m_applicativeType.empty() ? nullptr : m_applicativeType.c_str(); }
+    const char* GetFormatDataType() const
+    {
+        return m_applicativeType.empty() ? nullptr : m_applicativeType.c_str();
+    }
     Core::IConstValueIterator<const char*>* BuildFormatIterator() const;
 
 private:

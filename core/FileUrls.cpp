@@ -64,7 +64,8 @@ bool ParseFileUrl(const std::string& url, std::string& path)
         if (slash == std::string::npos)
             return false;
         const std::string host = rest.substr(2, slash - 2);
-        if (!host.empty() && (host.size() != std::strlen("localhost") || !StartsWithNoCase(host, "localhost")))
+        if (!host.empty() &&
+            (host.size() != std::strlen("localhost") || !StartsWithNoCase(host, "localhost")))
             return false;
         rest.erase(0, slash);
     }

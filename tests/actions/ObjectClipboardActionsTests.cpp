@@ -81,13 +81,14 @@ protected:
 
 TEST_F(ObjectClipboardActions, TextCopiesValueTextsWithoutUnitAndPastesThemBackClamped)
 {
-    ASSERT_TRUE(Load("copyGain;pasteOther;copyName;pasteCopy;pasteGainText",
-                     "<ACTION type='CopyObject' id='copyGain' object_id='gain' applicative_type='system::text'/>"
-                     "<ACTION type='PasteObject' id='pasteOther' object_id='other' applicative_type='system::text'/>"
-                     "<ACTION type='CopyObject' id='copyName' object_id='name' applicative_type='system::text'/>"
-                     "<ACTION type='PasteObject' id='pasteCopy' object_id='copy' applicative_type='system::text'/>"
-                     "<ACTION type='PasteObject' id='pasteGainText' object_id='gain' "
-                     "applicative_type='system::text'/>"))
+    ASSERT_TRUE(
+        Load("copyGain;pasteOther;copyName;pasteCopy;pasteGainText",
+             "<ACTION type='CopyObject' id='copyGain' object_id='gain' applicative_type='system::text'/>"
+             "<ACTION type='PasteObject' id='pasteOther' object_id='other' applicative_type='system::text'/>"
+             "<ACTION type='CopyObject' id='copyName' object_id='name' applicative_type='system::text'/>"
+             "<ACTION type='PasteObject' id='pasteCopy' object_id='copy' applicative_type='system::text'/>"
+             "<ACTION type='PasteObject' id='pasteGainText' object_id='gain' "
+             "applicative_type='system::text'/>"))
         << ::testing::PrintToString(host.Problems());
     Param("gain").SetValue(3.5);
     Run("copyGain");
@@ -120,8 +121,8 @@ TEST_F(ObjectClipboardActions, TextCopiesValueTextsWithoutUnitAndPastesThemBackC
         double value;
     };
     const Case cases[] = {
-        {"25", true, 10.0},   {"-3", true, 0.0},     {"7.5", true, 7.5},   {"nan", false, 7.5},
-        {"inf", false, 7.5},  {"-inf", false, 7.5},  {"1e999", false, 7.5}, {"loud", false, 7.5},
+        {"25", true, 10.0},  {"-3", true, 0.0},    {"7.5", true, 7.5},    {"nan", false, 7.5},
+        {"inf", false, 7.5}, {"-inf", false, 7.5}, {"1e999", false, 7.5}, {"loud", false, 7.5},
     };
     for (const Case& c : cases)
     {
@@ -180,11 +181,12 @@ TEST_F(ObjectClipboardActions, ObjectFormatsCarryApplicativeTypeAndKind)
 
 TEST_F(ObjectClipboardActions, FilePathsTravelAsOneFileLists)
 {
-    ASSERT_TRUE(Load("copyPath;pastePath;copyGainPath",
-                     "<ACTION type='CopyObject' id='copyPath' object_id='name' applicative_type='system::filepath'/>"
-                     "<ACTION type='PasteObject' id='pastePath' object_id='copy' applicative_type='system::filepath'/>"
-                     "<ACTION type='CopyObject' id='copyGainPath' object_id='gain' "
-                     "applicative_type='system::filepath'/>"))
+    ASSERT_TRUE(Load(
+        "copyPath;pastePath;copyGainPath",
+        "<ACTION type='CopyObject' id='copyPath' object_id='name' applicative_type='system::filepath'/>"
+        "<ACTION type='PasteObject' id='pastePath' object_id='copy' applicative_type='system::filepath'/>"
+        "<ACTION type='CopyObject' id='copyGainPath' object_id='gain' "
+        "applicative_type='system::filepath'/>"))
         << ::testing::PrintToString(host.Problems());
     Text("name").SetValue("/music/take \xC3\xA9.wav");
     Run("copyPath");
@@ -237,8 +239,10 @@ TEST_F(ObjectClipboardActions, AMissingObjectFailsTheLinkAndItsCopyLeavesTheClip
     const std::vector<std::string> problems = host.Problems();
     const auto has = [&](const std::string& text)
     { return std::find(problems.begin(), problems.end(), text) != problems.end(); };
-    EXPECT_TRUE(has("0:lost: Unknown identifier (object does not exist).")) << ::testing::PrintToString(problems);
-    EXPECT_TRUE(has("0:gone: Unknown identifier (object does not exist).")) << ::testing::PrintToString(problems);
+    EXPECT_TRUE(has("0:lost: Unknown identifier (object does not exist)."))
+        << ::testing::PrintToString(problems);
+    EXPECT_TRUE(has("0:gone: Unknown identifier (object does not exist)."))
+        << ::testing::PrintToString(problems);
 
     ASSERT_TRUE(System::SetUnicodeText(Clipboard(), "kept"));
     Run("copyLost");
