@@ -11,11 +11,13 @@
 #include <string>
 
 #include "actions/ClipboardActionKinds.h"
+#include "actions/ObjectClipboardData.h"
 #include "core/ClipboardExchange.h"
 #include "datamodel/capture/Action.h"
 #include "datamodel/description/ParamInfo.h"
 #include "gui/win32/Clipboard.h"
 #include "platform/winui/testing.h"
+#include "serialization/DataStream.h"
 #include "serialization/ObjectClipboard.h"
 #include "tests/core/HandDrivenDoubles.h"
 #include "tests/skin/factory/ModelSectionTestSupport.h"
@@ -249,6 +251,80 @@ TEST_F(ObjectClipboardActions, AMissingObjectFailsTheLinkAndItsCopyLeavesTheClip
     EXPECT_EQ(ClipboardText(), "kept");
     EXPECT_EQ(RunHeadless("pasteLost"), "");
     EXPECT_DOUBLE_EQ(Param("pasteLost.enabled").GetValue(), 0.0) << "nothing to paste into";
+}
+
+// A model object's value that writes down the "ApplicativeContext" its
+// serialisation sees.
+class CContextRecordingValue : public virtual Serialization::IValueSerialize,
+                               public virtual Serialization::IValueDeSerialize,
+                               public virtual Serialization::ISerialize,
+                               public virtual Serialization::IDeSerialize
+{
+public:
+    bool Serialize(Serialization::IWriteDataHolder& out) const override { return out.WriteObject(*this); }
+    bool Serialize(Serialization::IWriteDataStream& out) const override
+    {
+        seen = ContextText(out.GetContext());
+        return out.WriteInt("v", value);
+    }
+    bool DeSerialize(const Serialization::IReadDataHolder& in) override { return in.ReadObject(*this); }
+    bool DeSerialize(const Serialization::IReadDataStream& in) override
+    {
+        seen = ContextText(in.GetContext());
+        return in.ReadInt("v", value);
+    }
+
+    int value = 0;
+    mutable std::string seen;
+
+private:
+    static std::string ContextText(const Core::IConstNamedAttributes* context)
+    {
+        const char* text = context != nullptr ? context->GetValue("ApplicativeContext") : nullptr;
+        return text != nullptr ? text : "<none>";
+    }
+};
+
+TEST(ObjectClipboardData, ContextsReachTheObjectsSerialisation)
+{
+    T::UseMemoryBackend();
+    System::IClipboard& clipboard = GUI::GetSystemClipboard();
+    ASSERT_TRUE(clipboard.Clear());
+    CContextRecordingValue source;
+    source.value = 7;
+    Runtime::CDynamicObject sourceObject;
+    sourceObject.AddTypedInterface<Serialization::IValueSerialize>(&source, false);
+    CObjectDataProvider provider;
+    provider.SetApplicativeType("Rec");
+    provider.SetContext("undo");
+    provider.SetObject(&sourceObject);
+    // An object of no known kind: nothing follows the identifier.
+    const char* format = "_ZentrikAudio_-[Rec]-{A94BDC9F-2AAA-4E3B-B357-9653AF2678CC}";
+    EXPECT_EQ(provider.GetFormatName(), format);
+    EXPECT_FALSE(provider.SaveDataForType(clipboard, "another format"));
+    ASSERT_TRUE(provider.SaveDataForType(clipboard, format));
+    EXPECT_EQ(source.seen, "undo");
+    EXPECT_TRUE(clipboard.HasData(format));
+
+    CContextRecordingValue target;
+    Runtime::CDynamicObject targetObject;
+    targetObject.AddTypedInterface<Serialization::IValueDeSerialize>(&target, false);
+    GUIActions::CObjectDataReceiver receiver;
+    receiver.SetApplicativeType("Rec");
+    receiver.SetContext("preset");
+    receiver.SetObject(&targetObject);
+    ASSERT_TRUE(receiver.CanLoadData(clipboard));
+    ASSERT_TRUE(receiver.LoadData(clipboard));
+    EXPECT_EQ(target.value, 7);
+    EXPECT_EQ(target.seen, "preset");
+
+    provider.SetContext("");
+    provider.SetObject(&sourceObject);
+    ASSERT_TRUE(provider.SaveDataForType(clipboard, nullptr));
+    EXPECT_EQ(source.seen, "<none>");
+    receiver.Disconnect();
+    EXPECT_FALSE(receiver.CanLoadData(clipboard));
+    EXPECT_FALSE(receiver.LoadData(clipboard));
 }
 
 } // namespace
