@@ -1,7 +1,5 @@
 #include "core/Process.h"
 
-#include <cctype>
-
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -21,6 +19,7 @@
 
 #include "core/CharString.h"
 #include "core/FileSystem.h"
+#include "core/FileUrls.h"
 #include "core/Paths.h"
 #include "core/ShellFolders.h"
 
@@ -331,32 +330,12 @@ const char* CheckDesktopTarget(const char* target)
 namespace
 {
 
-// A file URL of an absolute path: every byte outside the unreserved set and '/'
-// percent-encoded (so also ',' which dbus-send would read as a list separator).
-std::string FileUrlOf(const char* absolute)
-{
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string url = "file://";
-    for (const unsigned char c : std::string(absolute))
-    {
-        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~')
-            url += static_cast<char>(c);
-        else
-        {
-            url += '%';
-            url += kHex[c >> 4];
-            url += kHex[c & 15];
-        }
-    }
-    return url;
-}
-
 // Asks the desktop's file manager to show the item selected (the
 // org.freedesktop.FileManager1 ShowItems call, through dbus-send); false when
 // there is no such service or no answer within a second.
 bool ShowItemInFileManager(const char* absolute)
 {
-    const std::string item = "array:string:" + FileUrlOf(absolute);
+    const std::string item = "array:string:" + MakeFileUrl(absolute);
     const std::vector<const char*> arguments{"dbus-send",
                                              "--session",
                                              "--print-reply",

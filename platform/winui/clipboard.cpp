@@ -14,7 +14,11 @@
 #include "platform/winui/clipboard_internal.h"
 #include "platform/winui/internal.h"
 
+#include "core/ClipboardExchange.h"
+#include "core/FileUrls.h"
+
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <mutex>
 #include <set>
@@ -340,6 +344,24 @@ std::string UnicodeBlockToText(const std::vector<unsigned char>& bytes)
     return Utf16ToUtf8(wide.c_str());
 }
 
+std::string FileDropBlockToUriList(const std::vector<unsigned char>& bytes)
+{
+    std::vector<std::string> paths;
+    if (bytes.size() > std::size_t(INT_MAX) || !System::ReadFileDropBlock(bytes.data(), int(bytes.size()), paths))
+        return {};
+    return System::MakeUriList(paths);
+}
+
+std::vector<unsigned char> UriListToFileDropBlock(const std::string& uriList)
+{
+    // A path that is not UTF-8 cannot go into the wide list; the others still do.
+    std::vector<std::string> paths;
+    for (std::string& path : System::ParseUriList(uriList))
+        if (!System::BuildFileDropBlock({path}).empty())
+            paths.push_back(std::move(path));
+    return System::BuildFileDropBlock(paths);
+}
+
 bool PutClipboardText(HWND owner, const std::string& utf8)
 {
     if (!OpenClipboard(owner))
@@ -404,6 +426,8 @@ std::string ClipboardTargetName(UINT format)
 {
     if (format == CF_UNICODETEXT)
         return "UTF8_STRING";
+    if (format == CF_HDROP)
+        return "text/uri-list";
     char name[256];
     int length = GetClipboardFormatNameA(format, name, int(sizeof name));
     return length > 0 ? std::string(name, std::size_t(length)) : std::string();
@@ -413,6 +437,8 @@ UINT ClipboardFormatOfTarget(const std::string& target)
 {
     if (target == "UTF8_STRING")
         return CF_UNICODETEXT;
+    if (target == "text/uri-list")
+        return CF_HDROP;
     if (target.empty() || target[0] == '#')
         return 0; // "#n" would name an integer atom, not a registered format
     return GlobalFindAtomA(target.c_str());

@@ -32,6 +32,10 @@ public:
 // ends at the first NUL.
 std::vector<unsigned char> TextToUnicodeBlock(const std::string& utf8);
 std::string UnicodeBlockToText(const std::vector<unsigned char>& bytes);
+// CF_HDROP's bytes (a DROPFILES list) as a text/uri-list and back; "" and an
+// empty block when the list is unreadable or holds no local file.
+std::string FileDropBlockToUriList(const std::vector<unsigned char>& bytes);
+std::vector<unsigned char> UriListToFileDropBlock(const std::string& uriList);
 // Replaces the clipboard's content with the text; false when it cannot be opened.
 bool PutClipboardText(HWND owner, const std::string& utf8);
 // The clipboard's text; false when it cannot be opened or holds none.
@@ -43,8 +47,8 @@ void SetClipboardBridge(IClipboardBridge* bridge);
 void ClipboardTakenElsewhere();
 // A copy of what the process's clipboard holds now, for serving the selection.
 ClipboardFormats ClipboardSnapshot();
-// The X target name of a format: "UTF8_STRING" for text, the registered name for the
-// process's own formats, "" for formats the desktop is not offered.
+// The X target name of a format: "UTF8_STRING" for text, "text/uri-list" for file
+// lists, the registered name for the process's own formats, "" for formats the desktop is not offered.
 std::string ClipboardTargetName(UINT format);
 // The format an X target stands for, 0 when none.
 UINT ClipboardFormatOfTarget(const std::string& target);

@@ -2,13 +2,14 @@
 // owns the selection while the process's content is the desktop's; XFixes tells when
 // another client takes it (the sequence number then moves).
 //
-// Offered targets: TARGETS, UTF8_STRING for CF_UNICODETEXT, and each registered format
-// under its name. Read from another owner: UTF8_STRING and targets named like a
-// registered format. Content up to 256 KiB goes in one property; larger content goes
-// incrementally (INCR): the size first, then one chunk each time the requestor deletes
-// the property, then an empty chunk. Incremental content from another owner is read up
-// to 64 MiB, each chunk within the answer time; a requestor that stops taking chunks
-// is dropped after 10 s.
+// Offered targets: TARGETS, UTF8_STRING for CF_UNICODETEXT, text/uri-list for CF_HDROP
+// (file URLs of the list's paths), and each registered format under its name. Read from
+// another owner: UTF8_STRING, text/uri-list (its local files become a wide DROPFILES
+// list) and targets named like a registered format. Content up to 256 KiB goes in one
+// property; larger content goes incrementally (INCR): the size first, then one chunk
+// each time the requestor deletes the property, then an empty chunk. Incremental
+// content from another owner is read up to 64 MiB, each chunk within the answer time;
+// a requestor that stops taking chunks is dropped after 10 s.
 
 #include "platform/winui/backend.h"
 #include "platform/winui/clipboard_internal.h"
@@ -120,6 +121,14 @@ public:
                     TextToUnicodeBlock(std::string(bytes.begin(), bytes.end()));
                 if (block.size() <= 2 && !bytes.empty() && bytes[0] != 0)
                     continue; // malformed UTF-8: no text rather than a wrong one
+                out[clipFormat] = std::move(block);
+            }
+            else if (clipFormat == CF_HDROP)
+            {
+                std::vector<unsigned char> block =
+                    UriListToFileDropBlock(std::string(bytes.begin(), bytes.end()));
+                if (block.empty())
+                    continue; // no local file in the list
                 out[clipFormat] = std::move(block);
             }
             else
@@ -368,6 +377,13 @@ private:
             if (text.empty() && bytes.size() > 1 && (bytes[0] != 0 || bytes[1] != 0))
                 return false; // unpaired surrogates have no UTF-8 form
             bytes.assign(text.begin(), text.end());
+        }
+        else if (format == CF_HDROP)
+        {
+            std::string list = FileDropBlockToUriList(bytes);
+            if (list.empty())
+                return false;
+            bytes.assign(list.begin(), list.end());
         }
         if (bytes.size() > std::min(kChunkBytes, m_maxBytes))
         {

@@ -44,9 +44,10 @@ HGLOBAL GlobalFree(HGLOBAL block);
 // until it changes. The sequence number goes up with each change, including another X
 // client taking the desktop clipboard. On the X11 backend, what the GUI thread puts
 // there is offered on the CLIPBOARD selection when it closes the clipboard (text as
-// UTF8_STRING, registered formats under their names), and while another client owns the
-// selection the GUI thread reads its text and registered formats from it; other threads
-// see only what this process put there. CF_UNICODETEXT is UTF-16 with a NUL.
+// UTF8_STRING, CF_HDROP file lists as text/uri-list, registered formats under their
+// names), and while another client owns the selection the GUI thread reads its text, file
+// lists and registered formats from it; other threads see only what this process put
+// there. CF_UNICODETEXT is UTF-16 with a NUL; CF_HDROP is a DROPFILES block.
 constexpr UINT CF_TEXT = 1;
 BOOL OpenClipboard(HWND owner);
 BOOL CloseClipboard();

@@ -1,7 +1,9 @@
 // The desktop clipboard object over the layer's process clipboard: formats by
-// name, holding the clipboard open across nested operations, and (under X) text
-// and own formats exchanged with another X client, xclip.
+// name, holding the clipboard open across nested operations, texts and file lists
+// put and read by the exchange functions, and (under X) text, file lists and own
+// formats exchanged with another X client, xclip.
 
+#include "core/ClipboardExchange.h"
 #include "gui/win32/Clipboard.h"
 #include "gui/win32/DragDropData.h"
 #include "platform/winui/backend.h"
@@ -167,6 +169,119 @@ TEST_F(ClipboardTest, PredefinedFormatsIterateWithAnEmptyName)
     EXPECT_EQ(TypeNames(m_clipboard), (std::set<std::string>{""}));
 }
 
+// Puts raw bytes under a predefined format, as another program would.
+void PutForeignBlock(W::UINT format, const std::vector<unsigned char>& bytes)
+{
+    ASSERT_TRUE(W::OpenClipboard(nullptr));
+    W::HGLOBAL block = W::GlobalAlloc(W::GMEM_MOVEABLE, bytes.size());
+    if (!bytes.empty())
+        std::memcpy(W::GlobalLock(block), bytes.data(), bytes.size());
+    W::GlobalUnlock(block);
+    EXPECT_TRUE(W::EmptyClipboard());
+    EXPECT_NE(W::SetClipboardData(format, block), nullptr);
+    W::CloseClipboard();
+}
+
+std::string TakeClipboardString(char* text)
+{
+    std::unique_ptr<char[]> owned(text);
+    return text != nullptr ? std::string(text) : std::string("<null>");
+}
+
+TEST_F(ClipboardTest, ExchangeFunctionsPutAndReadTextsAndFiles)
+{
+    using namespace Orvel::System;
+    EXPECT_STREQ(GetFileDropDataType(), "Orvel::Win32::CF_HDROP");
+    EXPECT_STREQ(GetUnicodeTextDataType(), "Orvel::Win32::CF_UNICODETEXT");
+
+    const std::string path = "/a.txt";
+    ASSERT_TRUE(SetFileDrop(m_clipboard, path.c_str()));
+    EXPECT_TRUE(HasFileDrop(m_clipboard));
+    EXPECT_FALSE(HasUnicodeText(m_clipboard));
+    {
+        // The platform's block: header 20, wide, path with its zero, a second zero.
+        std::unique_ptr<Orvel::Core::IConstBuffer> block(m_clipboard.GetData(GetFileDropDataType()));
+        ASSERT_NE(block, nullptr);
+        ASSERT_EQ(block->GetSize(), int(24 + 2 * path.size()));
+        const auto* bytes = static_cast<const unsigned char*>(block->GetData());
+        EXPECT_EQ(bytes[0], 20);
+        EXPECT_EQ(bytes[16], 1);
+        EXPECT_EQ(bytes[20], '/');
+    }
+    char* read = nullptr;
+    ASSERT_TRUE(GetDroppedFile(m_clipboard, read));
+    EXPECT_EQ(TakeClipboardString(read), path);
+
+    // Text beside the file list; characters beyond 8 bits come back unchanged.
+    const char* text = "\xCE\xA9 \xE2\x82\xAC \xF0\x9D\x84\x9E \xE6\x97\xA5";
+    ASSERT_TRUE(SetUnicodeText(m_clipboard, text));
+    EXPECT_TRUE(HasFileDrop(m_clipboard));
+    ASSERT_TRUE(GetUnicodeText(m_clipboard, read));
+    EXPECT_EQ(TakeClipboardString(read), text);
+    ASSERT_TRUE(SetUnicodeText(m_clipboard, ""));
+    ASSERT_TRUE(GetUnicodeText(m_clipboard, read));
+    EXPECT_EQ(TakeClipboardString(read), "");
+
+    // Refused inputs add nothing.
+    ASSERT_TRUE(m_clipboard.Clear());
+    EXPECT_FALSE(SetFileDrop(m_clipboard, nullptr));
+    EXPECT_FALSE(SetFileDrop(m_clipboard, ""));
+    EXPECT_FALSE(SetFileDrop(m_clipboard, "/bad\xC3("));
+    EXPECT_FALSE(SetUnicodeText(m_clipboard, nullptr));
+    EXPECT_FALSE(SetUnicodeText(m_clipboard, "bad\xFF"));
+    EXPECT_TRUE(TypeNames(m_clipboard).empty());
+    read = nullptr;
+    EXPECT_FALSE(GetDroppedFile(m_clipboard, read));
+    EXPECT_EQ(read, nullptr);
+    char* stale = new char[1]{};
+    char* kept = stale;
+    EXPECT_FALSE(GetUnicodeText(m_clipboard, kept));
+    EXPECT_EQ(kept, nullptr) << "the output is set to null first";
+    delete[] stale;
+}
+
+TEST_F(ClipboardTest, ExchangeFunctionsReadForeignBlocksSafely)
+{
+    using namespace Orvel::System;
+    // An 8-bit list, as older programs write it: its first path as 8-bit text.
+    std::vector<unsigned char> narrow(20, 0);
+    narrow[0] = 20;
+    const char list[] = "/old/caf\xE9\0/second\0"; // and the closing zero
+    narrow.insert(narrow.end(), list, list + sizeof(list));
+    PutForeignBlock(W::CF_HDROP, narrow);
+    char* read = nullptr;
+    ASSERT_TRUE(GetDroppedFile(m_clipboard, read));
+    EXPECT_EQ(TakeClipboardString(read), "/old/caf\xE9");
+
+    // A list offset past the block, an empty list: no file.
+    std::vector<unsigned char> past(24, 0);
+    past[0] = 200;
+    past[16] = 1;
+    std::vector<unsigned char> empty(24, 0);
+    empty[0] = 20;
+    empty[16] = 1;
+    for (const auto& block : {past, empty, std::vector<unsigned char>(12, 0)})
+    {
+        PutForeignBlock(W::CF_HDROP, block);
+        EXPECT_TRUE(HasFileDrop(m_clipboard));
+        read = nullptr;
+        EXPECT_FALSE(GetDroppedFile(m_clipboard, read)) << block.size();
+        EXPECT_EQ(read, nullptr);
+    }
+
+    // Text data of size 0; text without its zero; an unpaired surrogate.
+    PutForeignBlock(W::CF_UNICODETEXT, {});
+    ASSERT_TRUE(GetUnicodeText(m_clipboard, read));
+    EXPECT_EQ(read, nullptr);
+    PutForeignBlock(W::CF_UNICODETEXT, {'h', 0, 'i', 0});
+    ASSERT_TRUE(GetUnicodeText(m_clipboard, read));
+    EXPECT_EQ(TakeClipboardString(read), "hi");
+    PutForeignBlock(W::CF_UNICODETEXT, {0x00, 0xD8, 0, 0});
+    EXPECT_FALSE(GetUnicodeText(m_clipboard, read));
+    EXPECT_EQ(read, nullptr);
+    EXPECT_EQ(m_clipboard.GetOpenCount(), 0);
+}
+
 TEST(SystemClipboard, IsOneObject)
 {
     EXPECT_EQ(&GetSystemClipboard(), &GetSystemClipboard());
@@ -280,6 +395,54 @@ TEST_F(X11SystemClipboard, TextAndOwnFormatsBothWaysWithXclip)
     std::unique_ptr<Orvel::Core::IConstBuffer> read(clipboard.GetData("Orvel::Win32::CF_UNICODETEXT"));
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(std::u16string(static_cast<const char16_t*>(read->GetData())), u"from xclip é");
+}
+
+TEST_F(X11SystemClipboard, FileListsGoBothWaysAsUriLists)
+{
+    using namespace Orvel::System;
+    IClipboard& clipboard = GetSystemClipboard();
+    ASSERT_TRUE(clipboard.Clear());
+    ASSERT_TRUE(SetFileDrop(clipboard, "/a.txt"));
+    EXPECT_EQ(PeerRead("text/uri-list"), "file:///a.txt\r\n");
+    char* read = nullptr;
+    ASSERT_TRUE(GetDroppedFile(clipboard, read));
+    EXPECT_EQ(TakeClipboardString(read), "/a.txt");
+
+    // Files copied by another program: its first local file.
+    const int before = clipboard.GetSequenceNumber();
+    const std::string in = m_folder + "/in";
+    std::ofstream(in) << "# copied\r\nhttp://example.org/x\r\nfile:///tmp/two%20words%C3%A9.txt\r\nfile:///b\r\n";
+    m_server = SpawnClipboardPeer({"xclip", "-selection", "clipboard", "-t", "text/uri-list", "-i", "-quiet", in});
+    ASSERT_GT(m_server, 0);
+    for (int i = 0; i < 400 && clipboard.GetSequenceNumber() == before; ++i)
+        PumpAWhile();
+    ASSERT_NE(clipboard.GetSequenceNumber(), before);
+    EXPECT_TRUE(HasFileDrop(clipboard));
+    ASSERT_TRUE(GetDroppedFile(clipboard, read));
+    EXPECT_EQ(TakeClipboardString(read), "/tmp/two words\xC3\xA9.txt");
+}
+
+TEST_F(X11SystemClipboard, UnicodeTextGoesBothWaysWithXclip)
+{
+    using namespace Orvel::System;
+    IClipboard& clipboard = GetSystemClipboard();
+    ASSERT_TRUE(clipboard.Clear());
+    const char* out = "out \xCE\xA9 \xE2\x82\xAC \xF0\x9F\x8E\xB5";
+    ASSERT_TRUE(SetUnicodeText(clipboard, out));
+    EXPECT_EQ(PeerRead("UTF8_STRING"), out);
+
+    const int before = clipboard.GetSequenceNumber();
+    const std::string in = m_folder + "/in";
+    const char* back = "in \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9D\x84\x9E";
+    std::ofstream(in) << back;
+    m_server = SpawnClipboardPeer({"xclip", "-selection", "clipboard", "-i", "-quiet", in});
+    ASSERT_GT(m_server, 0);
+    for (int i = 0; i < 400 && clipboard.GetSequenceNumber() == before; ++i)
+        PumpAWhile();
+    ASSERT_NE(clipboard.GetSequenceNumber(), before);
+    char* read = nullptr;
+    ASSERT_TRUE(GetUnicodeText(clipboard, read));
+    EXPECT_EQ(TakeClipboardString(read), back);
 }
 
 } // namespace
