@@ -156,7 +156,11 @@ void CVSTHostParamAdapter::SetValue(double value)
     const float f = static_cast<float>(value);
     if (m_effect->getParameter(m_effect, m_index) == f)
         return;
+    // An effect may report the value back from inside setParameter: that echo
+    // is ours, and our own report below is the one that fires the event.
+    m_settingDepth.fetch_add(1);
     m_effect->setParameter(m_effect, m_index, f);
+    m_settingDepth.fetch_sub(1);
     // The host callback turns this into OnValueChanged: the event fires once.
     if (m_host != nullptr)
         m_host(m_effect, audioMasterAutomate, m_index, 0, nullptr, f);
@@ -304,7 +308,8 @@ void CVSTHostParamAdapter::OnEndEdit()
 
 void CVSTHostParamAdapter::OnValueChanged()
 {
-    m_valueChanged->Notify();
+    if (m_settingDepth.load() == 0)
+        m_valueChanged->Notify();
 }
 
 void CVSTHostParamAdapter::RefreshInfo()
