@@ -1,6 +1,6 @@
 #include "actions/OpenDirectoryAction.h"
 
-#include "actions/RootPaths.h"
+#include "core/FolderList.h"
 #include "core/CharString.h"
 #include "core/FileSystem.h"
 #include "core/NamedAttributes.h"
@@ -17,7 +17,7 @@ COpenDirectoryAction* COpenDirectoryAction::Create(const Core::IConstNamedAttrib
         action->m_url = url;
     if (const char* id = attributes.GetValue("url_string_id"))
         action->m_urlStringId = id;
-    SplitRootPaths(action->m_roots, attributes.GetValue("root_path"));
+    Core::SplitFolderList(action->m_roots, attributes.GetValue("root_path"));
     return action;
 }
 
@@ -42,7 +42,7 @@ void COpenDirectoryAction::Execute()
     std::string path = normalized.GetString();
     if (path.empty())
         return;
-    ResolvePathInRoots(m_roots, path, true);
+    Core::ResolvePathInFolderList(m_roots, path, true);
     // A relative path that starts with '-' would reach the opener as an option.
     if (path[0] == '-')
         path = "./" + path;

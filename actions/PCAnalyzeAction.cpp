@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "actions/PCMapActions.h"
-#include "actions/RootPaths.h"
-#include "actions/VisitedFolders.h"
+#include "core/FolderList.h"
+#include "core/VisitedFolders.h"
 #include "core/CharString.h"
 #include "core/DirectoryWalker.h"
 #include "core/NamedAttributes.h"
@@ -162,7 +162,7 @@ void CPCAnalyzeAction::Execute()
     }
     else
     {
-        CVisitedFolders visited;
+        Core::CVisitedFolders visited;
         for (const std::string& root : m_settings.roots)
             WalkRoot(root, "", visited);
     }
@@ -228,7 +228,8 @@ void CPCAnalyzeAction::PublishResults()
     }
 }
 
-void CPCAnalyzeAction::WalkRoot(const std::string& root, const std::string& relative, CVisitedFolders& visited)
+void CPCAnalyzeAction::WalkRoot(const std::string& root, const std::string& relative,
+                                Core::CVisitedFolders& visited)
 {
     const std::string folder = relative.empty() ? root : JoinAnalyzePath(root, relative);
     if (!visited.Enter(folder))
@@ -265,7 +266,7 @@ void CPCAnalyzeAction::AnalyzeFile(const std::string* root, const std::string& p
         return;
     std::string file = root != nullptr ? JoinAnalyzePath(*root, path) : path;
     if (root == nullptr && !file.empty())
-        ResolvePathInRoots(m_settings.roots, file, true);
+        Core::ResolvePathInFolderList(m_settings.roots, file, true);
     tinyxml2::XMLDocument document;
     if (document.LoadFile(file.c_str()) != tinyxml2::XML_SUCCESS)
         return;
@@ -325,7 +326,7 @@ ICustomAction* CPCAnalyzeActionFactory::CreateAction(const Core::IConstNamedAttr
     settings.propertyId = text("property_id");
     settings.paramIds = text("param_ids");
     settings.paramPaths = text("param_paths");
-    SplitRootPaths(settings.roots, attributes.GetValue("root_path"));
+    Core::SplitFolderList(settings.roots, attributes.GetValue("root_path"));
     settings.wildcards = NormalizeAnalyzePath(text("wildcards"));
     settings.wildcardsStringId = text("wildcards_string_id");
     settings.ioFilesCollectionId = text("io_files_collection_id");

@@ -18,10 +18,13 @@
 #include "datamodel/capture/CollectionInterfaces.h"
 #include "skin/factory/CustomActions.h"
 
+namespace Orvel::Core
+{
+class CVisitedFolders;
+} // namespace Orvel::Core
+
 namespace Orvel::AppEngine
 {
-
-class CVisitedFolders;
 
 struct SPCAnalyzeSettings
 {
@@ -48,7 +51,7 @@ public:
     void Execute() override;
 
 private:
-    void WalkRoot(const std::string& root, const std::string& relative, CVisitedFolders& visited);
+    void WalkRoot(const std::string& root, const std::string& relative, Core::CVisitedFolders& visited);
     void AnalyzeFile(const std::string* root, const std::string& path);
     void PublishResults();
 

@@ -1,7 +1,7 @@
 #include "actions/ScanDirectoryAction.h"
 
-#include "actions/RootPaths.h"
-#include "actions/VisitedFolders.h"
+#include "core/FolderList.h"
+#include "core/VisitedFolders.h"
 
 
 #include <algorithm>
@@ -208,7 +208,7 @@ void CScanDirectoryAction::Execute()
     {
         std::string folder = NormalizeScanPath(directory != nullptr ? directory : "");
         if (!folder.empty())
-            ResolvePathInRoots(m_settings.roots, folder, true);
+            Core::ResolvePathInFolderList(m_settings.roots, folder, true);
         m_scannedFolders.push_back(NormalizeScanPath(folder));
     }
     else
@@ -237,7 +237,7 @@ void CScanDirectoryAction::Execute()
 
 void CScanDirectoryAction::Scan()
 {
-    CVisitedFolders visited;
+    Core::CVisitedFolders visited;
     for (const std::string& folder : m_scannedFolders)
         if (m_running)
             ScanFolder(folder, "", visited);
@@ -250,7 +250,7 @@ void CScanDirectoryAction::Scan()
 }
 
 void CScanDirectoryAction::ScanFolder(const std::string& folder, const std::string& relative,
-                                      CVisitedFolders& visited)
+                                      Core::CVisitedFolders& visited)
 {
     const std::string here = relative.empty() ? folder : JoinScanPath(folder, relative);
     if (!visited.Enter(here))
@@ -444,7 +444,7 @@ ICustomAction* CScanDirectoryActionFactory::CreateAction(const Core::IConstNamed
     SScanDirectorySettings settings;
     settings.filesCollectionId = text("files_collection_id");
     settings.dirsCollectionId = text("dirs_collection_id");
-    SplitRootPaths(settings.roots, attributes.GetValue("root_path"));
+    Core::SplitFolderList(settings.roots, attributes.GetValue("root_path"));
     settings.directoryStringId = text("directory_string_id");
     settings.wildcards = NormalizeScanPath(text("wildcards"));
     settings.wildcardsStringId = text("wildcards_string_id");

@@ -34,10 +34,13 @@ class CCancellableThreadInvoker;
 class ITimerProvider;
 } // namespace Orvel::System
 
+namespace Orvel::Core
+{
+class CVisitedFolders;
+} // namespace Orvel::Core
+
 namespace Orvel::AppEngine
 {
-
-class CVisitedFolders;
 
 struct SScanDirectorySettings
 {
@@ -81,7 +84,7 @@ private:
         std::string name;
     };
     void Scan();
-    void ScanFolder(const std::string& folder, const std::string& relative, CVisitedFolders& visited);
+    void ScanFolder(const std::string& folder, const std::string& relative, Core::CVisitedFolders& visited);
     bool MatchesWildcards(const std::string& text, std::vector<bool>* results) const;
     bool MatchesContent(const std::string& path, const std::vector<bool>& nameResults) const;
     void OnScanDone();

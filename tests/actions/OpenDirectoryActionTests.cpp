@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "actions/RootPaths.h"
 #include "datamodel/capture/Action.h"
 #include "tests/skin/factory/ModelSectionTestSupport.h"
 
@@ -85,38 +84,6 @@ TEST_F(OpenDirectoryAction, OpensFoldersShowsFilesAndLooksUpRelativePathsInTheRo
     run("empty");
     EXPECT_EQ(Opened(std::chrono::milliseconds(300)), "") << "an empty path does nothing";
     EXPECT_EQ(host.Problems().size(), 1u) << "the unknown identifier is reported once";
-}
-
-TEST(RootPaths, SplitAndResolve)
-{
-    std::vector<std::string> roots;
-    SplitRootPaths(roots, "/a//b/;;c/./d;", ';');
-    SplitRootPaths(roots, nullptr, ';');
-    EXPECT_EQ(roots, (std::vector<std::string>{"/a/b", "c/d"}));
-
-    Skin::Testing::CScratchFolder folder;
-    const std::string one = (fs::path(folder.Path()) / "one").lexically_normal().string();
-    const std::string two = (fs::path(folder.Path()) / "two").lexically_normal().string();
-    fs::create_directories(two + "/x");
-    const std::vector<std::string> both{one, two};
-    struct SCase
-    {
-        std::string path;
-        bool mustExist;
-        int preferred;
-        int index;
-        std::string result;
-    };
-    const SCase cases[] = {
-        {"x", true, -1, 1, two + "/x"},   {"x", false, -1, 0, one + "/x"}, {"x", false, 1, 1, two + "/x"},
-        {"y", true, -1, -1, "y"},         {"/abs", false, 0, -1, "/abs"},  {"x", true, 5, 1, two + "/x"},
-    };
-    for (const SCase& c : cases)
-    {
-        std::string path = c.path;
-        EXPECT_EQ(ResolvePathInRoots(both, path, c.mustExist, c.preferred), c.index) << c.path;
-        EXPECT_EQ(path, c.result) << c.path;
-    }
 }
 
 } // namespace

@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-namespace Orvel::AppEngine
+namespace Orvel::Core
 {
 
 class CVisitedFolders
@@ -20,11 +20,14 @@ public:
     // entered before or cannot be examined.
     bool Enter(const std::string& path)
     {
-        struct stat info{};
+        struct stat info
+        {
+        };
         if (::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
             return false;
-        return m_entered.emplace(static_cast<unsigned long long>(info.st_dev),
-                                 static_cast<unsigned long long>(info.st_ino))
+        return m_entered
+            .emplace(static_cast<unsigned long long>(info.st_dev),
+                     static_cast<unsigned long long>(info.st_ino))
             .second;
     }
 
@@ -32,4 +35,4 @@ private:
     std::set<std::pair<unsigned long long, unsigned long long>> m_entered;
 };
 
-} // namespace Orvel::AppEngine
+} // namespace Orvel::Core
