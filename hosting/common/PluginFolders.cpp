@@ -1,7 +1,6 @@
 #include "hosting/common/PluginFolders.h"
 
-#include "core/CharString.h"
-#include "core/Paths.h"
+#include "core/FolderList.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -18,33 +17,22 @@ std::vector<std::string> PluginFoldersUnderPrefixes(const char* name)
     std::vector<std::string> folders;
     const std::string suffix = std::string("/") + name;
     if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0')
-        AppendPluginFolders(std::string(home) + "/." + name, ";", folders);
-    AppendPluginFolders("/usr/local/lib" + suffix + ";/usr/lib" + suffix, ";", folders);
+        Core::SplitFolderList(folders, (std::string(home) + "/." + name).c_str());
+    Core::SplitFolderList(folders, ("/usr/local/lib" + suffix + ";/usr/lib" + suffix).c_str());
     return folders;
 }
 
 } // namespace
 
-void AppendPluginFolders(const std::string& text, const char* separators, std::vector<std::string>& folders)
-{
-    std::size_t start = 0;
-    while (start <= text.size())
-    {
-        const std::size_t end = std::min(text.find_first_of(separators, start), text.size());
-        Core::CCharString item(text.substr(start, end - start).c_str());
-        Core::NormalizePath(item);
-        if (item.GetLength() > 0)
-            folders.emplace_back(item.GetString());
-        start = end + 1;
-    }
-}
-
 std::vector<std::string> GetDefaultVSTFolders()
 {
     if (const char* env = std::getenv("VST_PATH"); env != nullptr && env[0] != '\0')
     {
+        // Items split at ':' as in other search paths, and at ';' as in ours.
+        std::string items(env);
+        std::replace(items.begin(), items.end(), ':', ';');
         std::vector<std::string> folders;
-        AppendPluginFolders(env, ":;", folders);
+        Core::SplitFolderList(folders, items.c_str());
         return folders;
     }
     return PluginFoldersUnderPrefixes("vst");

@@ -8,9 +8,6 @@
 namespace Orvel::Audio::Hosting
 {
 
-// Appends the items of `text` split at any of `separators`, each normalised;
-// empty items are dropped.
-void AppendPluginFolders(const std::string& text, const char* separators, std::vector<std::string>& folders);
 // The VST 2 folders: $VST_PATH (items split at ':' or ';') when set, else
 // ~/.vst, /usr/local/lib/vst and /usr/lib/vst.
 std::vector<std::string> GetDefaultVSTFolders();

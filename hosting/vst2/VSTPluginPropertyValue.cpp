@@ -1,5 +1,6 @@
 #include "hosting/vst2/VSTPluginPropertyValue.h"
 
+#include "core/FolderList.h"
 #include "core/NamedAttributes.h"
 #include "core/NamedObjectsFactory.h"
 #include "core/Paths.h"
@@ -174,7 +175,7 @@ std::vector<std::string> CVSTPluginPropertyValue::GetPluginFolders() const
         if (m_foldersPreference)
         {
             const char* text = m_foldersPreference->GetValue();
-            Hosting::AppendPluginFolders(text != nullptr ? text : "", ";", folders);
+            Core::SplitFolderList(folders, text);
             return folders;
         }
     }
