@@ -97,7 +97,6 @@ private:
     std::unique_ptr<System::CMTEventProvider> m_captureEvent;
     std::unique_ptr<System::CMTEventProvider> m_releaseEvent;
     std::atomic<bool> m_captured{false};
-    std::atomic<int> m_settingDepth{0}; // inside our own setParameter
 };
 
 // The collection: one adapter per parameter of the effect, made once.
