@@ -91,8 +91,9 @@ public:
 
     // Runs one scan on a thread of its own. False while a thread is present
     // (even a finished one: Wait first). `log` and `invoker` (may be null) must
-    // outlive the run; `done` (may be null) runs once at its end, posted to the
-    // invoker when there is one (never deleted).
+    // outlive the run; with an invoker the log is called from its thread too.
+    // `done` (may be null) runs once at the end of the run, also when another
+    // run holds the lock: posted to the invoker when there is one (never deleted).
     bool Start(Core::IMessageLog* log, System::IThreadInvoker* invoker, Core::ICommand* done);
     // Asks the run to stop; any thread. The walk and the module loop stop at
     // their next step; a walk cut short leaves the list as it was.
