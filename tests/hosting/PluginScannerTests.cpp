@@ -347,7 +347,14 @@ TEST(PluginScanList, StampsAndModuleNames)
 TEST_F(PluginScanner, FirstRunDescribesEveryPluginAndARerunLoadsNothing)
 {
     m_scanner.SetOutputFolder((m_root / "out").c_str());
+    bool lockedWhileScanning = false;
+    m_log.onMessage = [&](const std::string& text)
+    {
+        if (text == "Scanning VST plug-ins")
+            lockedWhileScanning = fs::exists(Out(".lock"));
+    };
     Scan();
+    EXPECT_TRUE(lockedWhileScanning);
     const std::string gain = m_gain->path;
     const std::string shell = m_shell->path;
     const std::string bundle = (m_root / "vst3" / "Bundle.vst3").string();
