@@ -1,5 +1,6 @@
 #include "app/PluginApplication.h"
 
+#include "app/PluginErrorDisplay.h"
 #include "app/PrefsWindow.h"
 #include "datamodel/description/FilterProductInfo.h"
 #include "gui/dialogs/SplashScreen.h"
@@ -60,6 +61,8 @@ CPluginApplication::CPluginApplication(const SProgramSetup& setup)
 {
     // The model's work for the GUI thread comes to this thread, the application's.
     m_invoker.AttachToCurrentThread();
+    // Plug-ins that fail to load, and those missing from a preset, are shown on this thread.
+    m_errorDisplay = std::make_unique<CPluginErrorDisplay>(m_invoker);
     // The model owns the editor and hands it its connections; the editor window only
     // shows it, and lets go of it before the model goes.
     auto model = std::make_unique<CAudioPluginInternals>(m_record, "App", &m_invoker);
@@ -92,6 +95,7 @@ CPluginApplication::~CPluginApplication()
     m_editorWindow.SetEditor(nullptr, nullptr, nullptr);
     m_editorWindow.DestroyNative();
     m_plugin.reset();
+    m_errorDisplay.reset();
 }
 
 const char* CPluginApplication::GetApplicationName() const

@@ -33,6 +33,7 @@ class IHistoryManager;
 namespace Orvel::App
 {
 
+class CPluginErrorDisplay;
 class CPrefsWindow;
 
 // The history's undo and redo as actions (enabled from the history, re-evaluated
@@ -95,6 +96,7 @@ private:
     void AskFirstRunQuestion();
 
     GUI::CMainThreadInvoker m_invoker;
+    std::unique_ptr<CPluginErrorDisplay> m_errorDisplay;
     Audio::IO::IAudioSystem& m_audioSystem;
     Audio::MIDIIO::IMIDISystem& m_midiSystem;
     Audio::Engine::CAudioMIDIEngine m_engine;

@@ -25,6 +25,9 @@ namespace
 // and that byte stays 0: an effect that writes the whole size still ends terminated.
 constexpr std::size_t kVSTParamTextSize = 256;
 
+// The adapter whose SetValue is calling setParameter on this thread.
+thread_local const CVSTHostParamAdapter* t_vstParamBeingSet = nullptr;
+
 char* NewParamText(const std::string& text)
 {
     char* copy = new char[text.size() + 1];
@@ -156,7 +159,13 @@ void CVSTHostParamAdapter::SetValue(double value)
     const float f = static_cast<float>(value);
     if (m_effect->getParameter(m_effect, m_index) == f)
         return;
+    // An effect may report the value back from inside setParameter, on this
+    // thread: that echo is ours, and our own report below fires the event.
+    // Reports from the effect's other threads meanwhile are its own and count.
+    const CVSTHostParamAdapter* outer = t_vstParamBeingSet;
+    t_vstParamBeingSet = this;
     m_effect->setParameter(m_effect, m_index, f);
+    t_vstParamBeingSet = outer;
     // The host callback turns this into OnValueChanged: the event fires once.
     if (m_host != nullptr)
         m_host(m_effect, audioMasterAutomate, m_index, 0, nullptr, f);
@@ -304,7 +313,8 @@ void CVSTHostParamAdapter::OnEndEdit()
 
 void CVSTHostParamAdapter::OnValueChanged()
 {
-    m_valueChanged->Notify();
+    if (t_vstParamBeingSet != this)
+        m_valueChanged->Notify();
 }
 
 void CVSTHostParamAdapter::RefreshInfo()

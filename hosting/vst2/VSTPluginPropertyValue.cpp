@@ -1,10 +1,12 @@
 #include "hosting/vst2/VSTPluginPropertyValue.h"
 
+#include "core/FolderList.h"
 #include "core/NamedAttributes.h"
 #include "core/NamedObjectsFactory.h"
 #include "core/Paths.h"
 #include "core/StaticFactory.h"
 #include "datamodel/capture/CaptureInterfaces.h"
+#include "hosting/common/PluginFolders.h"
 #include "hosting/vst2/VSTPluginAdapter.h"
 #include "pluginhost/PluginLoadErrors.h"
 #include "serialization/MemDataObject.h"
@@ -36,20 +38,6 @@ bool ReadVSTValueText(const Serialization::IReadDataStream& in, const char* name
         return false;
     value = TakeVSTValueText(text);
     return true;
-}
-
-void AppendVSTFolders(const std::string& text, const char* separators, std::vector<std::string>& folders)
-{
-    std::size_t start = 0;
-    while (start <= text.size())
-    {
-        const std::size_t end = std::min(text.find_first_of(separators, start), text.size());
-        Core::CCharString item(text.substr(start, end - start).c_str());
-        Core::NormalizePath(item);
-        if (item.GetLength() > 0)
-            folders.emplace_back(item.GetString());
-        start = end + 1;
-    }
 }
 
 bool IsVSTModuleFile(const std::string& path)
@@ -187,19 +175,11 @@ std::vector<std::string> CVSTPluginPropertyValue::GetPluginFolders() const
         if (m_foldersPreference)
         {
             const char* text = m_foldersPreference->GetValue();
-            AppendVSTFolders(text != nullptr ? text : "", ";", folders);
+            Core::SplitFolderList(folders, text);
             return folders;
         }
     }
-    if (const char* env = std::getenv("VST_PATH"); env != nullptr && env[0] != '\0')
-    {
-        AppendVSTFolders(env, ":;", folders);
-        return folders;
-    }
-    if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0')
-        AppendVSTFolders(std::string(home) + "/.vst", ";", folders);
-    AppendVSTFolders("/usr/local/lib/vst;/usr/lib/vst", ";", folders);
-    return folders;
+    return Hosting::GetDefaultVSTFolders();
 }
 
 std::string CVSTPluginPropertyValue::GetStoredPath() const

@@ -65,6 +65,17 @@ TEST(VSTPluginIterator, DescribesEveryEffectOfAModule)
     gain.Journal().effectName[0] = '\0';
     EXPECT_EQ(DescribeModule(TestVstPath("TestVstGain"))[0].name, "TestVstGain"); // the file title
     EXPECT_TRUE(DescribeModule(TestVstPath("TestVstNoEntry")).empty());
+    // One description object of the iterator's own, overwritten by each step.
+    CVSTPluginIterator shell(TestVstPath("TestVstShell").c_str());
+    shell.First();
+    ASSERT_FALSE(shell.IsEnd());
+    const auto* first = &shell.GetCurrent();
+    EXPECT_STREQ(first->GetName(), "Shell One");
+    shell.Next();
+    EXPECT_EQ(&shell.GetCurrent(), first);
+    EXPECT_STREQ(first->GetName(), "Shell Two");
+    shell.End();
+    EXPECT_TRUE(shell.IsEnd());
 
     // A description makes a loaded value, or one that only names the effect.
     const CVSTPluginPropertyValueFactory description("", "Named", TestVstPath("TestVstGain"), 0);

@@ -1,12 +1,16 @@
 #include "core/DynamicObject.h"
 #include "datamodel/capture/CaptureInterfaces.h"
+#include "datamodel/capture/CaptureObjects.h"
 #include "datamodel/description/ParamInfo.h"
+#include "datamodel/persistence/DynamicObjectBuilder.h"
+#include "datamodel/persistence/MetadataPersistence.h"
 #include "datamodel/proxies/MTSharedMetadata.h"
 #include "dsp/midi/BufferMIDITarget.h"
 #include "hosting/common/PluginParamDescription.h"
 #include "hosting/vst2/VSTEditorAdapter.h"
 #include "hosting/vst2/VSTLoader.h"
 #include "hosting/vst2/VSTPluginAdapter.h"
+#include "serialization/XmlDataObject.h"
 #include "tests/hosting/TestVstSupport.h"
 
 #include <gtest/gtest.h>
@@ -120,6 +124,32 @@ TEST(PluginParamDescription, MirroredObjectsFollowTheDescriptionAndAreNeverSaved
     Hosting::UpdatePluginParamDescription(partial, renamed);
     EXPECT_STREQ(MirroredText(partial, "display_name"), "Level");
     EXPECT_EQ(MirroredValue(partial, "positions_count"), -1.0);
+}
+
+TEST(PluginParamDescription, SavingTheModelWritesNoneOfTheMirroredObjects)
+{
+    // A hosted parameter's mirror, and beside it a metadata item that is saved,
+    // so the document shows that metadata is written at all.
+    CCaptureParam param;
+    param.GetWritableInfo().CopyFrom(CParamInfo(1, 0.0, 4.0, 2.0, "Mode", "steps"));
+    auto* metadata = new CMTSharedMetadata();
+    param.GetWritableInfo().AttachUserData(metadata, true);
+    metadata->AddLockedParamWithDefault(true);
+    ASSERT_NE(Hosting::CreatePluginParamDescription(*metadata, param.GetInfo()), nullptr);
+    param.SetValue(3.0);
+    Orvel::Runtime::CDynamicObjectsDictionary objects;
+    const Orvel::DataModel::CDynamicObjectBuilder builder(Orvel::DataModel::GetDefaultPersistencyPolicy());
+    objects.AddObject("mode", builder.CreateParamDynamicObject(&param, false), 1);
+    Orvel::Serialization::CXmlDataObject xml("Preset");
+    ASSERT_TRUE(Orvel::DataModel::WriteObjectsWithMetadata(xml, objects, Orvel::DataModel::GetDefaultPersistencyPolicy()));
+    objects.Clear();
+    char* text = nullptr;
+    xml.SaveToText(text);
+    const std::string document = text != nullptr ? text : "";
+    delete[] text;
+    EXPECT_NE(document.find("locked=\"1\""), std::string::npos) << document;
+    for (const char* name : {"display_name", "unit", "positions_count", "default_value", "display_changed"})
+        EXPECT_EQ(document.find(name), std::string::npos) << name << " in " << document;
 }
 
 TEST(VSTHostParams, PercentTextsWithoutTheDisplayExtension)

@@ -172,10 +172,65 @@ TEST_F(VSTProcessing, AutomationAndGesturesReachOnlyExistingParameters)
     params.GetAt(0).SetValue(0.5);
     EXPECT_EQ(changes, 2);
     EXPECT_FLOAT_EQ(static_cast<float>(params.GetAt(0).GetValue()), 0.5f);
+    // An effect that reports our own change back from setParameter: still one event.
+    Journal().echoAutomate = 1;
+    params.GetAt(0).SetValue(0.75);
+    EXPECT_EQ(changes, 3);
+    // Its own changes still count.
+    Call(audioMasterAutomate, 0);
+    EXPECT_EQ(changes, 4);
     Orvel::Core::ICommand* listeners[] = {&onChange, &onCapture, &onRelease};
     params.GetAt(0).GetValueChangedEvent().RemoveListener(listeners[0], false);
     params.GetAt(3).GetCaptureEvent().RemoveListener(listeners[1], false);
     params.GetAt(3).GetReleaseEvent().RemoveListener(listeners[2], false);
+}
+
+// The effect edits from a thread of its own (as editors and automation threads
+// do) while the host reads, sets and gestures the same parameters: every
+// gesture of the effect is seen once, and nothing races (run under TSan).
+TEST_F(VSTProcessing, EditsFromTheEffectsThreadWhileTheHostEdits)
+{
+    Load();
+    CVSTHostParamsAdapter& params = Processor().GetParamsAdapter();
+    std::atomic<int> changes{0};
+    std::atomic<int> captures{0};
+    struct CAtomicCounter : Orvel::Core::ICommand
+    {
+        explicit CAtomicCounter(std::atomic<int>& count) : counted(count) {}
+        void Execute() override { counted.fetch_add(1); }
+        std::atomic<int>& counted;
+    } onChange(changes), onCapture(captures);
+    params.GetAt(1).GetValueChangedEvent().AddListener(&onChange);
+    params.GetAt(1).GetCaptureEvent().AddListener(&onCapture);
+    AEffect* effect = m_adapter->GetEffect();
+    VSTHostCallbackProc host = Journal().host;
+    ASSERT_NE(host, nullptr);
+    constexpr int kRounds = 300;
+    std::thread effectThread(
+        [&]
+        {
+            for (int i = 0; i < kRounds; ++i)
+            {
+                host(effect, audioMasterBeginEdit, 1, 0, nullptr, 0.0f);
+                host(effect, audioMasterAutomate, 1, 0, nullptr, float(i % 10) / 10.0f);
+                host(effect, audioMasterEndEdit, 1, 0, nullptr, 0.0f);
+            }
+        });
+    for (int i = 0; i < kRounds; ++i)
+    {
+        params.GetAt(2).Capture();
+        params.GetAt(2).SetValue(float(i % 7) / 7.0f);
+        params.GetAt(2).Release();
+        EXPECT_LE(params.GetAt(3).GetValue(), 1.0);
+        (void)params.GetAt(1).IsCaptured();
+    }
+    effectThread.join();
+    EXPECT_EQ(changes.load(), kRounds);
+    EXPECT_EQ(captures.load(), kRounds);
+    EXPECT_FALSE(params.GetAt(1).IsCaptured());
+    Orvel::Core::ICommand* listeners[] = {&onChange, &onCapture};
+    params.GetAt(1).GetValueChangedEvent().RemoveListener(listeners[0], false);
+    params.GetAt(1).GetCaptureEvent().RemoveListener(listeners[1], false);
 }
 
 TEST_F(VSTProcessing, LongBlocksAreSlicedOnlyWithoutAMaximumBlockSize)

@@ -254,6 +254,9 @@ static void SetParameter(AEffect* effect, int32_t index, float value)
     CTestEffect* self = (CTestEffect*)effect->object;
     if (index >= 0 && index < kTestParams)
         self->values[self->program][index] = value;
+    /* As effects that forward every change to the host, even the host's own. */
+    if (g_journal.echoAutomate && g_journal.host != NULL)
+        g_journal.host(effect, audioMasterAutomate, index, 0, NULL, value);
 }
 
 static float GetParameter(AEffect* effect, int32_t index)

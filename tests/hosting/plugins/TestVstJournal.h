@@ -45,6 +45,7 @@ typedef struct CTestVstJournal
     int renameParams; /* parameter names become "Renamed" */
     int unterminatedTexts; /* text answers fill their whole buffer without a terminator */
     char effectName[64]; /* empty: the effect gives an empty name */
+    int echoAutomate; /* setParameter reports the new value back through audioMasterAutomate */
 
     /* what the effect saw */
     VSTHostCallbackProc host;

@@ -1,0 +1,66 @@
+// A plug-in scan list (any bytes, as a crash may leave it): every entry read has
+// a path without TAB, LF or NUL and a stamp without TAB or LF, and the entries
+// written back read again as the same list.
+
+#include "hosting/common/PluginScanList.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+namespace
+{
+
+const std::string& ScanListFuzzFile()
+{
+    static const std::string path = []
+    {
+        char name[] = "/tmp/orvel-scanlist-fuzz-XXXXXX";
+        const int fd = mkstemp(name);
+        if (fd >= 0)
+            close(fd);
+        std::atexit([] { std::remove(ScanListFuzzFile().c_str()); });
+        return std::string(name);
+    }();
+    return path;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    using Orvel::Audio::Hosting::CScannedList;
+    using Orvel::Audio::Hosting::ListFileWriter;
+    std::string copy(reinterpret_cast<const char*>(data), size);
+    CScannedList list;
+    if (size > 0)
+    {
+        std::FILE* input = fmemopen(copy.data(), copy.size(), "rb");
+        if (input == nullptr)
+            return 0;
+        list.Read(input);
+        std::fclose(input);
+    }
+    for (const auto& [path, stamp] : list.GetEntries())
+    {
+        if (path.empty() || path.find_first_of(std::string("\t\n\0", 3)) != std::string::npos ||
+            stamp.find_first_of("\t\n") != std::string::npos)
+            __builtin_trap();
+        if (!list.IsUnchanged(path.c_str(), stamp.c_str()))
+            __builtin_trap();
+    }
+    {
+        ListFileWriter writer;
+        if (!writer.Open(ScanListFuzzFile().c_str()))
+            return 0;
+        for (const auto& [path, stamp] : list.GetEntries())
+            writer.WriteEntry(path.c_str(), stamp.c_str());
+    }
+    CScannedList again;
+    if (!again.Load(ScanListFuzzFile().c_str()) || again.GetEntries() != list.GetEntries())
+        __builtin_trap();
+    return 0;
+}

@@ -1,0 +1,206 @@
+#include "hosting/common/PluginInfoFiles.h"
+
+#include "core/FileSystem.h"
+#include "core/NamedAttributes.h"
+#include "core/Paths.h"
+#include "datamodel/capture/CaptureCustomProperty.h"
+#include "datamodel/description/FilterProductInfo.h"
+#include "datamodel/description/StringInfo.h"
+#include "datamodel/persistence/DynamicObjectBuilder.h"
+#include "datamodel/persistence/ObjectFiles.h"
+#include "datamodel/persistence/ObjectsGroup.h"
+#include "datamodel/persistence/PersistencyPolicy.h"
+#include "datamodel/proxies/MTSharedMetadata.h"
+#include "plugin/midi/LinkFunctions.h"
+#include "pluginhost/AudioPluginPropertyValue.h"
+
+#include <cstdio>
+
+namespace Orvel::Audio::Hosting
+{
+
+namespace
+{
+
+constexpr char kPluginInfoApplicativeType[] = "AudioPlugin";
+constexpr char kPluginInfoContext[] = "Template";
+
+// The text with \ / " * ? < > : | as spaces; false when nothing else than
+// spaces (and, with `dotsUnusable`, dots) is left.
+bool CleanPluginInfoName(const char* text, bool dotsUnusable, std::string& cleaned)
+{
+    cleaned = text != nullptr ? text : "";
+    if (!Core::SanitizeFileName(cleaned.data(), ' '))
+        return false;
+    // "." and ".." would name the information folder or its parent.
+    return !dotsUnusable || cleaned.find_first_not_of(" .") != std::string::npos;
+}
+
+std::unique_ptr<DataModel::Objects::CMTSharedMetadata> MakePluginFoldersMetadata(const char* folders)
+{
+    auto metadata = std::make_unique<DataModel::Objects::CMTSharedMetadata>();
+    metadata->AddWritableString("vst_plugins_path", DataModel::Objects::CStringInfo(nullptr));
+    if (auto* path = Runtime::GetInterfaceAs<DataModel::Objects::ICaptureString>(
+            metadata->GetItems().GetObject("vst_plugins_path")))
+        path->SetValue(folders != nullptr ? folders : "");
+    return metadata;
+}
+
+void ConnectPluginPreferences(DataModel::Objects::IDynamicPropertyValue& value,
+                              const DataModel::Objects::CMTSharedMetadata* preferences)
+{
+    if (auto* connect = Runtime::GetInterfaceAs<Plugin::IPreferencesConnect>(&value))
+        connect->ConnectPreferences(preferences);
+}
+
+} // namespace
+
+std::string GetPluginInfoFilePath(const char* infoFolder, const char* vendor, const char* name, const char* suffix)
+{
+    std::string cleanedName;
+    if (!CleanPluginInfoName(name, false, cleanedName))
+        return {};
+    Core::CCharString path(infoFolder != nullptr ? infoFolder : "");
+    std::string cleanedVendor;
+    if (CleanPluginInfoName(vendor, true, cleanedVendor))
+        Core::AppendPathComponent(path, cleanedVendor.c_str());
+    Core::AppendPathComponent(path, (cleanedName + (suffix != nullptr ? suffix : "") + ".plgnfo").c_str());
+    return path.GetString();
+}
+
+// Saver --------------------------------------------------------------------------------------------
+
+PlugDataSaver::PlugDataSaver(const char* infoFolder)
+    : m_infoFolder(infoFolder != nullptr ? infoFolder : ""), m_metadata(MakePluginFoldersMetadata("")),
+      m_property(std::make_unique<DataModel::Objects::CCaptureCustomProperty>()),
+      m_group(std::make_unique<DataModel::CObjectsGroup>())
+{
+    const DataModel::CDynamicObjectBuilder builder(DataModel::GetDefaultPersistencyPolicy());
+    m_propertyObject.reset(builder.MakeSerializableCustomPropertyDynamicObject(m_property.get(), false));
+    m_group->AddObject("plugin", m_propertyObject.get());
+    m_published.reset(builder.CreateObjectsGroupDynamicObject(m_group.get(), false));
+}
+
+PlugDataSaver::~PlugDataSaver()
+{
+    m_group->RemoveObject("plugin");
+}
+
+void PlugDataSaver::Execute(const IAudioPluginPropertyValueFactory& factory)
+{
+    m_written = false;
+    try
+    {
+        std::unique_ptr<PluginHost::IAudioPluginPropertyValue> value(factory.CreateValue(false));
+        if (!value)
+            return;
+        // Empty plug-in folders: the value stores its module path whole.
+        ConnectPluginPreferences(*value, m_metadata.get());
+        const std::string path =
+            GetPluginInfoFilePath(m_infoFolder.c_str(), factory.GetVendor(), factory.GetName(), m_suffix.c_str());
+        if (!path.empty())
+        {
+            char* folder = Core::GetPathDirectory(path.c_str());
+            const std::unique_ptr<char[]> ownedFolder(folder);
+            System::CreateFolderRecursive(folder);
+            m_property->SetValue(*value);
+            m_written = DataModel::SaveObjectToFile(*m_published, path.c_str(), kPluginInfoApplicativeType,
+                                                    kPluginInfoContext);
+        }
+        m_property->SetValue(DataModel::Objects::CEmptyDynamicPropertyValue());
+    }
+    catch (...)
+    {
+        std::printf("plug-in crashed!\n");
+        std::fflush(stdout);
+    }
+}
+
+// Loader -------------------------------------------------------------------------------------------
+
+// Hands every value stored into the "plugin" property the loader's folders.
+class PlugDataLoader::CPreferencesConnector : public DataModel::Objects::ICustomPropertyInit
+{
+public:
+    explicit CPreferencesConnector(const DataModel::Objects::CMTSharedMetadata* metadata) : m_metadata(metadata) {}
+
+    void Connect(const DataModel::Objects::IConstCustomPropertyInfo&) override {}
+    void Execute(DataModel::Objects::IDynamicPropertyValue* value) override
+    {
+        if (value != nullptr)
+            ConnectPluginPreferences(*value, m_metadata);
+    }
+
+private:
+    const DataModel::Objects::CMTSharedMetadata* m_metadata;
+};
+
+class PlugDataLoader::CConnectorFactory : public DataModel::Objects::ICustomPropertyInitFactory
+{
+public:
+    explicit CConnectorFactory(const DataModel::Objects::CMTSharedMetadata* metadata) : m_metadata(metadata) {}
+
+    DataModel::Objects::ICustomPropertyInit* CreateInit() override { return new CPreferencesConnector(m_metadata); }
+
+private:
+    const DataModel::Objects::CMTSharedMetadata* m_metadata;
+};
+
+PlugDataLoader::PlugDataLoader(const char* pluginFolders)
+    : m_metadata(MakePluginFoldersMetadata(pluginFolders)),
+      m_initFactory(std::make_unique<CConnectorFactory>(m_metadata.get())),
+      m_property(std::make_unique<DataModel::Objects::CCaptureCustomProperty>(m_initFactory.get())),
+      m_group(std::make_unique<DataModel::CObjectsGroup>())
+{
+    const DataModel::CDynamicObjectBuilder builder(DataModel::GetDefaultPersistencyPolicy(), m_initFactory.get());
+    m_propertyObject.reset(builder.MakeSerializableCustomPropertyDynamicObject(m_property.get(), false));
+    m_group->AddObject("plugin", m_propertyObject.get());
+    m_published.reset(builder.CreateObjectsGroupDynamicObject(m_group.get(), false));
+}
+
+PlugDataLoader::~PlugDataLoader()
+{
+    m_group->RemoveObject("plugin");
+}
+
+IAudioPluginPropertyValueFactory* PlugDataLoader::LoadPluginInfo(const char* path)
+{
+    if (!m_published || path == nullptr)
+        return nullptr;
+    Core::CNamedAttributes attributes;
+    attributes.SetValue("loadExternalResources", "false");
+    IAudioPluginPropertyValueFactory* factory = nullptr;
+    if (DataModel::LoadObjectFromFile(*m_published, path, kPluginInfoApplicativeType, kPluginInfoContext,
+                                      &attributes))
+    {
+        const auto* value = Runtime::GetConstInterfaceAs<PluginHost::IAudioPluginPropertyValue>(
+            &m_property->GetValue());
+        if (value != nullptr)
+            factory = new CCloningPluginPropertyValueFactory(*value, m_metadata.get());
+    }
+    m_property->SetValue(DataModel::Objects::CEmptyDynamicPropertyValue());
+    return factory;
+}
+
+// Descriptions read back ---------------------------------------------------------------------------
+
+CCloningPluginPropertyValueFactory::CCloningPluginPropertyValueFactory(
+    const PluginHost::IAudioPluginPropertyValue& value, const DataModel::Objects::CMTSharedMetadata* preferences)
+    : m_preferences(preferences)
+{
+    auto* copy = dynamic_cast<PluginHost::IAudioPluginPropertyValue*>(value.Clone());
+    m_value.reset(copy);
+    if (!m_value)
+        return;
+    ConnectPluginPreferences(*m_value, preferences);
+    m_name = m_value->GetPluginName();
+    m_id = m_value->GetPluginID();
+    m_path = m_value->GetPluginPath();
+    if (const auto* holder = m_value->GetPluginHolder())
+        if (const Plugin::IAudioPlugin* plugin = holder->GetItem())
+            m_vendor = plugin->GetProductInfo().GetManufacturer() != nullptr
+                           ? plugin->GetProductInfo().GetManufacturer()
+                           : "";
+}
+
+} // namespace Orvel::Audio::Hosting

@@ -1,0 +1,451 @@
+#include "hosting/common/PluginScanner.h"
+
+#include "core/DirectoryWalker.h"
+#include "core/FileSystem.h"
+#include "core/FolderList.h"
+#include "core/MessageLog.h"
+#include "core/Paths.h"
+#include "core/ShellFolders.h"
+#include "core/SyncEvents.h"
+#include "core/Thread.h"
+#include "core/ThreadInvoker.h"
+#include "core/VisitedFolders.h"
+#include "hosting/common/PluginFolders.h"
+#include "hosting/common/PluginInfoFiles.h"
+#include "hosting/common/PluginScanFormat.h"
+
+#include <chrono>
+#include <cstring>
+#include <exception>
+#include <thread>
+
+namespace Orvel::Audio::Hosting
+{
+
+namespace
+{
+
+bool IsScanDotEntry(const char* name)
+{
+    return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
+}
+
+std::string JoinScanPath(const std::string& folder, const char* name)
+{
+    Core::CCharString path(folder.c_str());
+    Core::AppendPathComponent(path, name);
+    return path.GetString();
+}
+
+std::string AbsoluteScanPath(const char* path)
+{
+    char* absolute = System::GetAbsolutePathName(path);
+    std::string result = absolute != nullptr ? absolute : "";
+    delete[] absolute;
+    return result;
+}
+
+class CSilentScanLog : public Core::IMessageLog
+{
+public:
+    void LogMessage(int, const char*, int) override {}
+};
+
+void WalkForNewPlugins(const IPluginScanFormat& format, const std::string& folder, CScannedList& newList,
+                       ListFileWriter& writer, const CScannedList& oldList, Core::IMessageLog& log,
+                       const std::atomic<bool>& running, Core::CVisitedFolders& visited)
+{
+    if (!visited.Enter(folder))
+        return;
+    System::CDirectoryWalker walker(folder.c_str());
+    for (walker.First(); !walker.IsDone() && running.load(); walker.Next())
+    {
+        const char* name = walker.GetCurrent();
+        if (IsScanDotEntry(name))
+            continue;
+        const std::string path = JoinScanPath(folder, name);
+        const bool isFolder = walker.IsCurrentDirectory();
+        if (!format.IsModule(path.c_str(), isFolder))
+        {
+            if (isFolder)
+                WalkForNewPlugins(format, path, newList, writer, oldList, log, running, visited);
+            continue;
+        }
+        std::string stamp;
+        ComputeFileStamp(format.GetStampPath(path.c_str()).c_str(), stamp);
+        if (oldList.IsUnchanged(path.c_str(), stamp.c_str()))
+        {
+            // An unchanged module keeps its old line: a list line without a
+            // stamp keeps its module skipped for good.
+            writer.WriteEntry(path.c_str(), stamp.c_str());
+            log.LogMessage(2, ("Skipping " + path + " (unchanged)").c_str(), 1);
+        }
+        else
+        {
+            newList.Add(path.c_str(), stamp.c_str());
+            log.LogMessage(2, ("Found New: " + path).c_str(), 0);
+        }
+    }
+}
+
+void DeleteStaleInfosIn(PlugDataLoader& loader, const std::string& folder, const CScannedList& list,
+                        bool useIdentifier, Core::IMessageLog* log, const std::atomic<bool>& running,
+                        const IPluginScanFormat* format, Core::CVisitedFolders& visited)
+{
+    if (!visited.Enter(folder))
+        return;
+    System::CDirectoryWalker walker(folder.c_str());
+    for (walker.First(); !walker.IsDone() && running.load(); walker.Next())
+    {
+        const char* name = walker.GetCurrent();
+        if (IsScanDotEntry(name))
+            continue;
+        const std::string path = JoinScanPath(folder, name);
+        if (walker.IsCurrentDirectory())
+        {
+            DeleteStaleInfosIn(loader, path, list, useIdentifier, log, running, format, visited);
+            continue;
+        }
+        const char* dot = std::strrchr(name, '.');
+        if (dot == nullptr || std::strcmp(dot, ".plgnfo") != 0)
+            continue;
+        std::unique_ptr<IAudioPluginPropertyValueFactory> factory(loader.LoadPluginInfo(path.c_str()));
+        if (!factory)
+            continue;
+        std::string key = useIdentifier ? factory->GetId() : AbsoluteScanPath(factory->GetModulePath());
+        if (!useIdentifier && format != nullptr)
+            key = format->GetListedModule(key.c_str());
+        if (list.Contains(key.c_str()))
+            continue;
+        if (log != nullptr)
+            log->LogMessage(2, ("Deleting " + path).c_str(), 0);
+        System::DeleteFilePath(path.c_str());
+        // Fails harmlessly while the folder holds other files.
+        System::DeleteEmptyDirectory(folder.c_str());
+    }
+}
+
+// What every command of one module's scan shares; lives on the scan thread's
+// stack until the module's event is signalled.
+struct SModuleScan
+{
+    const IPluginScanFormat& format;
+    PlugDataSaver& saver;
+    Core::IMessageLog& log;
+    System::IThreadInvoker* invoker;
+    const std::atomic<bool>& running;
+    std::string path;
+    // Shared with the commands of the module, so that the last one may signal
+    // it after the scan thread, woken, has let go of its own copy.
+    std::shared_ptr<System::CWaitableEvent> done = std::make_shared<System::CWaitableEvent>();
+};
+
+// One plug-in of the module; hands the walk on to the next one, or finishes
+// the module. Deleted without having run (an invoker that drops it), it still
+// frees the walk and signals the module's end.
+class CPluginItemCommand : public Core::ICommand
+{
+public:
+    CPluginItemCommand(SModuleScan& scan, IPluginFactoryIterator* iterator)
+        : m_scan(scan), m_done(scan.done), m_iterator(iterator)
+    {
+    }
+    ~CPluginItemCommand() override
+    {
+        if (!m_handedOver)
+            Finish();
+    }
+    CPluginItemCommand(const CPluginItemCommand&) = delete;
+    CPluginItemCommand& operator=(const CPluginItemCommand&) = delete;
+
+    void Execute() override
+    {
+        m_handedOver = true;
+        if (m_iterator == nullptr)
+            return;
+        try
+        {
+            if (!m_iterator->IsEnd() && m_scan.running.load())
+            {
+                const IAudioPluginPropertyValueFactory& factory = m_iterator->GetCurrent();
+                m_scan.log.LogMessage(2, (std::string("Adding ") + factory.GetName()).c_str(), 0);
+                m_scan.saver.Execute(factory);
+                m_iterator->Next();
+            }
+            if (m_scan.running.load() && !m_iterator->IsEnd())
+            {
+                auto* next = new CPluginItemCommand(m_scan, m_iterator);
+                m_iterator = nullptr;
+                if (m_scan.invoker != nullptr)
+                {
+                    // An owned command belongs to the invoker once handed over: one it
+                    // refuses is deleted at once, which ends the module (see the destructor).
+                    m_scan.invoker->Post(next, true);
+                }
+                else
+                {
+                    next->Execute();
+                    delete next;
+                }
+                return;
+            }
+        }
+        catch (...)
+        {
+        }
+        Finish();
+    }
+
+private:
+    void Finish()
+    {
+        delete m_iterator;
+        m_iterator = nullptr;
+        m_done->Set();
+    }
+
+    SModuleScan& m_scan;
+    std::shared_ptr<System::CWaitableEvent> m_done;
+    IPluginFactoryIterator* m_iterator;
+    bool m_handedOver = false;
+};
+
+// The first step of one module: loads it and starts the chain of its plug-ins.
+class CPluginFileScanCommand : public Core::ICommand
+{
+public:
+    explicit CPluginFileScanCommand(SModuleScan& scan) : m_scan(scan) {}
+
+    void Execute() override
+    {
+        m_scan.log.LogMessage(2, ("Scanning " + m_scan.path).c_str(), 0);
+        IPluginFactoryIterator* iterator = nullptr;
+        try
+        {
+            iterator = m_scan.format.CreateIterator(m_scan.path.c_str());
+            if (iterator != nullptr)
+                iterator->First();
+            if (iterator != nullptr && m_scan.running.load() && !iterator->IsEnd())
+            {
+                CPluginItemCommand item(m_scan, iterator);
+                iterator = nullptr;
+                item.Execute();
+                return;
+            }
+        }
+        catch (...)
+        {
+            m_scan.log.LogMessage(2, ("Loading Failed: " + m_scan.path).c_str(), 0);
+        }
+        delete iterator;
+        m_scan.done->Set();
+    }
+
+private:
+    SModuleScan& m_scan;
+};
+
+} // namespace
+
+void FindNewPlugins(const IPluginScanFormat& format, const char* folder, CScannedList& newList,
+                    ListFileWriter& writer, const CScannedList& oldList, Core::IMessageLog& log,
+                    const std::atomic<bool>& running)
+{
+    Core::CVisitedFolders visited;
+    WalkForNewPlugins(format, folder != nullptr ? folder : "", newList, writer, oldList, log, running, visited);
+}
+
+void ScanPlugins(const IPluginScanFormat& format, PlugDataSaver& saver, const CScannedList& plugins,
+                 ListFileWriter* writer, Core::IMessageLog& log, System::IThreadInvoker* invoker,
+                 const std::atomic<bool>& running)
+{
+    for (const auto& [path, stamp] : plugins.GetEntries())
+    {
+        if (!running.load())
+            break;
+        if (writer != nullptr)
+            writer->WriteEntry(path.c_str(), stamp.c_str());
+        SModuleScan scan{format, saver, log, invoker, running, path};
+        CPluginFileScanCommand command(scan);
+        if (invoker != nullptr)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (!invoker->Invoke(&command, false))
+                break;
+        }
+        else
+            command.Execute();
+        scan.done->Wait(-1);
+    }
+}
+
+void DeleteStalePluginInfos(PlugDataLoader& loader, const char* infoFolder, const CScannedList& list,
+                            bool useIdentifier, Core::IMessageLog* log, const std::atomic<bool>& running,
+                            const IPluginScanFormat* format)
+{
+    Core::CVisitedFolders visited;
+    DeleteStaleInfosIn(loader, infoFolder != nullptr ? infoFolder : "", list, useIdentifier, log, running, format,
+                       visited);
+}
+
+void ScanPluginFormat(const IPluginScanFormat& format, const char* searchPaths, const char* listPath,
+                      const char* infoFolder, Core::IMessageLog& log, System::IThreadInvoker* invoker,
+                      const std::atomic<bool>& running)
+{
+    // A file in the folder's place counts as a failure: nothing could be written there.
+    if (!System::CreateFolderRecursive(infoFolder) || !System::IsDirectoryPath(infoFolder))
+    {
+        log.LogMessage(0, (std::string("Error, failed to create directory: ") + infoFolder).c_str(), 0);
+        return;
+    }
+    if (!running.load())
+        return;
+    log.LogMessage(2, (std::string("Loading ") + listPath).c_str(), 0);
+    CScannedList oldList;
+    oldList.Load(listPath);
+
+    ListFileWriter writer;
+    if (!writer.Open(listPath))
+        log.LogMessage(0, (std::string("Error, failed to open file: ") + listPath).c_str(), 0);
+    else
+    {
+        CScannedList newList;
+        std::vector<std::string> folders;
+        Core::SplitFolderList(folders, searchPaths);
+        for (const std::string& field : folders)
+        {
+            const std::string folder = AbsoluteScanPath(field.c_str());
+            log.LogMessage(2, ("Scanning " + folder).c_str(), 0);
+            FindNewPlugins(format, folder.c_str(), newList, writer, oldList, log, running);
+        }
+        const bool walked = running.load();
+        if (walked)
+        {
+            PlugDataSaver saver(infoFolder);
+            saver.SetSuffix(format.GetNameSuffix());
+            ScanPlugins(format, saver, newList, &writer, log, invoker, running);
+        }
+        if (!walked)
+        {
+            // Cancelled during the walk: the list as it was before the run.
+            // Cancelled during the module loop, the lines written so far stay:
+            // every unchanged module and each module already started.
+            writer.Open(listPath);
+            for (const auto& [path, stamp] : oldList.GetEntries())
+                writer.WriteEntry(path.c_str(), stamp.c_str());
+        }
+        writer.Close();
+    }
+    if (!running.load())
+        return;
+
+    CScannedList list;
+    if (list.Load(listPath))
+    {
+        PlugDataLoader loader(searchPaths);
+        DeleteStalePluginInfos(loader, infoFolder, list, false, &log, running, &format);
+    }
+}
+
+CPluginsScanner::CPluginsScanner(const char* outputFolder)
+    : m_vst3Paths(JoinPluginFolders(GetDefaultVST3Folders()))
+{
+    SetOutputFolder(outputFolder);
+}
+
+CPluginsScanner::~CPluginsScanner()
+{
+    m_running.store(false);
+    Wait();
+}
+
+void CPluginsScanner::SetOutputFolder(const char* folder)
+{
+    Core::CCharString normalised(folder != nullptr ? folder : "");
+    Core::NormalizePath(normalised);
+    m_outputFolder = normalised.GetString();
+}
+
+void CPluginsScanner::SetFormats(const IPluginScanFormat* vst2, const IPluginScanFormat* vst3)
+{
+    m_vst2Format = vst2;
+    m_vst3Format = vst3;
+}
+
+void CPluginsScanner::SetVSTPluginsPaths(const char* paths)
+{
+    m_vstPaths = paths != nullptr ? paths : "";
+}
+
+void CPluginsScanner::SetVST3PluginsPaths(const char* paths)
+{
+    m_vst3Paths = paths != nullptr ? paths : "";
+}
+
+bool CPluginsScanner::Start(Core::IMessageLog* log, System::IThreadInvoker* invoker, Core::ICommand* done)
+{
+    if (m_thread)
+        return false;
+    m_log = log;
+    m_invoker = invoker;
+    m_done = done;
+    m_running.store(true);
+    m_thread = std::make_unique<System::CCommandThread>(this, false, false);
+    if (!m_thread->Start(-1.0f))
+    {
+        m_running.store(false);
+        m_thread.reset();
+        return false;
+    }
+    return true;
+}
+
+void CPluginsScanner::Wait()
+{
+    if (!m_thread)
+        return;
+    m_thread->Wait();
+    m_invoker = nullptr;
+    m_log = nullptr;
+    m_done = nullptr;
+    m_thread.reset();
+}
+
+void CPluginsScanner::Execute()
+{
+    CSilentScanLog silent;
+    Core::IMessageLog& log = m_log != nullptr ? *m_log : silent;
+    const std::string lockPath = JoinScanPath(m_outputFolder, ".lock");
+    if (System::CLockFileHandle* lock = System::CreateLockFile(lockPath.c_str(), true))
+    {
+        const std::string pluginsFolder = JoinScanPath(m_outputFolder, "Plugins");
+        const struct
+        {
+            const IPluginScanFormat* format;
+            const std::string& paths;
+        } formats[] = {{m_vst2Format, m_vstPaths}, {m_vst3Format, m_vst3Paths}};
+        for (const auto& entry : formats)
+        {
+            // Empty VST 2 paths skip VST 2; the VST 3 folders are scanned even
+            // when none is given, which empties their list.
+            if (entry.format == nullptr || !m_running.load() || (&entry == formats && entry.paths.empty()))
+                continue;
+            log.LogMessage(2, (std::string("Scanning ") + entry.format->GetFormatName() + " plug-ins").c_str(), 0);
+            ScanPluginFormat(*entry.format, entry.paths.c_str(),
+                             JoinScanPath(m_outputFolder, entry.format->GetListFileName()).c_str(),
+                             JoinScanPath(pluginsFolder, entry.format->GetInfoFolderName()).c_str(), log, m_invoker,
+                             m_running);
+        }
+        log.LogMessage(2, m_running.load() ? "Scan Done" : "Scan Cancelled", 0);
+        System::CloseFileHandle(lock);
+    }
+    if (m_done != nullptr)
+    {
+        if (m_invoker != nullptr)
+            m_invoker->Post(m_done, false);
+        else
+            m_done->Execute();
+    }
+}
+
+} // namespace Orvel::Audio::Hosting

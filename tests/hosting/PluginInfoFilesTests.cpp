@@ -1,0 +1,176 @@
+#include "hosting/common/PluginInfoFiles.h"
+
+#include "hosting/vst2/VSTPluginIterator.h"
+#include "hosting/vst2/VSTPluginPropertyValue.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace
+{
+namespace fs = std::filesystem;
+using namespace Orvel::Audio::Hosting;
+using Orvel::Audio::VSTHost::CVSTPluginPropertyValueFactory;
+
+class PluginInfoFiles : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/orvel-plgnfo-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_root = pattern;
+        m_info = m_root / "Plugins" / "VST";
+        fs::create_directories(m_info);
+    }
+    void TearDown() override { fs::remove_all(m_root); }
+
+    // Every file below the root, relative to it.
+    std::vector<std::string> Files() const
+    {
+        std::vector<std::string> files;
+        for (const auto& entry : fs::recursive_directory_iterator(m_root))
+            if (entry.is_regular_file())
+                files.push_back(fs::relative(entry.path(), m_root).string());
+        std::sort(files.begin(), files.end());
+        return files;
+    }
+
+    fs::path m_root;
+    fs::path m_info;
+};
+
+// A description whose plug-in throws while its value is made.
+class CThrowingFactory : public CVSTPluginPropertyValueFactory
+{
+public:
+    CThrowingFactory() : CVSTPluginPropertyValueFactory("Acme", "Bomb", "/x/Bomb.so", 0) {}
+    Orvel::Audio::PluginHost::IAudioPluginPropertyValue* CreateValue(bool) const override
+    {
+        throw std::runtime_error("crash");
+    }
+};
+
+TEST_F(PluginInfoFiles, FileNamesFromVendorAndName)
+{
+    struct SCase
+    {
+        const char* vendor;
+        const char* name;
+        const char* relative; // "" for no file
+    };
+    const SCase cases[] = {
+        {"A/B", "C:D", "A B/C D [VST].plgnfo"},
+        {"Acme", "x\\y\"z*?<>|", "Acme/x y z      [VST].plgnfo"},
+        {"", "Bass", "Bass [VST].plgnfo"},
+        {"   ", "Bass", "Bass [VST].plgnfo"},
+        // Dots and spaces only would name this folder or its parent.
+        {"..", "Bass", "Bass [VST].plgnfo"},
+        {". .", "Bass", "Bass [VST].plgnfo"},
+        {"...x", "Bass", "...x/Bass [VST].plgnfo"},
+        {"Acme", "..", "Acme/.. [VST].plgnfo"},
+        {"Acme", "", ""},
+        {"Acme", " :/ ", ""},
+        {"Acme", nullptr, ""},
+    };
+    for (const SCase& c : cases)
+    {
+        const std::string path = GetPluginInfoFilePath(m_info.c_str(), c.vendor, c.name, " [VST]");
+        const std::string expected = *c.relative != '\0' ? (m_info / c.relative).string() : "";
+        EXPECT_EQ(path, expected) << c.vendor << " / " << (c.name != nullptr ? c.name : "(null)");
+    }
+}
+
+TEST_F(PluginInfoFiles, WrittenAndReadBackWithoutLoading)
+{
+    PlugDataSaver saver(m_info.c_str());
+    saver.SetSuffix(" [VST]");
+    // The module need not exist: the description is written without loading it.
+    const CVSTPluginPropertyValueFactory bass("A/B", "C:D", "/opt/vst/Synths/Bass.so", 1234);
+    saver.Execute(bass);
+    EXPECT_TRUE(saver.HasWritten());
+    const fs::path file = m_info / "A B" / "C D [VST].plgnfo";
+    ASSERT_EQ(Files(), std::vector<std::string>{"Plugins/VST/A B/C D [VST].plgnfo"});
+    std::stringstream content;
+    content << std::ifstream(file).rdbuf();
+    EXPECT_NE(content.str().find("applicative_type=\"AudioPlugin\""), std::string::npos) << content.str();
+
+    PlugDataLoader loader("/opt/vst;/usr/lib/vst");
+    std::unique_ptr<IAudioPluginPropertyValueFactory> read(loader.LoadPluginInfo(file.c_str()));
+    ASSERT_NE(read, nullptr);
+    EXPECT_STREQ(read->GetName(), "C:D");
+    EXPECT_STREQ(read->GetId(), "1234");
+    // Stored whole: the saver gives the value no plug-in folders.
+    EXPECT_STREQ(read->GetModulePath(), "/opt/vst/Synths/Bass.so");
+    EXPECT_STREQ(read->GetVendor(), "");
+    EXPECT_EQ(read->CreateValue(false), nullptr);
+    EXPECT_EQ(read->CreateValue(true), nullptr);
+    std::unique_ptr<IAudioPluginPropertyValueFactory> copy(read->Clone());
+    EXPECT_STREQ(copy->GetName(), "C:D");
+    EXPECT_STREQ(copy->GetModulePath(), "/opt/vst/Synths/Bass.so");
+    // The value read sees the loader's plug-in folders.
+    auto* cloning = dynamic_cast<CCloningPluginPropertyValueFactory*>(read.get());
+    ASSERT_NE(cloning, nullptr);
+    auto* value = dynamic_cast<const Orvel::Audio::VSTHost::CVSTPluginPropertyValue*>(&cloning->GetValue());
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->GetPluginFolders(), (std::vector<std::string>{"/opt/vst", "/usr/lib/vst"}));
+    EXPECT_FALSE(value->GetPluginHolder());
+
+    // The same vendor and name again: one file, the later plug-in.
+    saver.Execute(CVSTPluginPropertyValueFactory("A/B", "C:D", "/opt/vst/Bass2.so", 5));
+    EXPECT_EQ(Files().size(), 1u);
+    read.reset(loader.LoadPluginInfo(file.c_str()));
+    ASSERT_NE(read, nullptr);
+    EXPECT_STREQ(read->GetModulePath(), "/opt/vst/Bass2.so");
+}
+
+TEST_F(PluginInfoFiles, NothingWrittenForUnusableDescriptionsAndNothingReadFromOtherFiles)
+{
+    PlugDataSaver saver(m_info.c_str());
+    saver.SetSuffix(" [VST]");
+    saver.Execute(CVSTPluginPropertyValueFactory("Acme", "", "/x/Empty.so", 0));
+    EXPECT_FALSE(saver.HasWritten());
+    // A negative ID of -1 makes no value.
+    saver.Execute(CVSTPluginPropertyValueFactory("Acme", "None", "/x/None.so", -1));
+    EXPECT_FALSE(saver.HasWritten());
+    testing::internal::CaptureStdout();
+    saver.Execute(CThrowingFactory());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "plug-in crashed!\n");
+    EXPECT_FALSE(saver.HasWritten());
+    // A vendor of dots stays inside the information folder.
+    saver.Execute(CVSTPluginPropertyValueFactory("..", "Dots", "/x/Dots.so", 0));
+    EXPECT_TRUE(saver.HasWritten());
+    EXPECT_EQ(Files(), std::vector<std::string>{"Plugins/VST/Dots [VST].plgnfo"});
+
+    PlugDataLoader loader("");
+    const struct
+    {
+        const char* name;
+        const char* content;
+    } files[] = {
+        {"garbage.plgnfo", "not xml at all"},
+        {"other.plgnfo", "<Export applicative_type=\"Preset\" data_type=\"\"><content/></Export>"},
+        {"empty.plgnfo", ""},
+    };
+    for (const auto& f : files)
+    {
+        std::ofstream(m_info / f.name) << f.content;
+        EXPECT_EQ(loader.LoadPluginInfo((m_info / f.name).c_str()), nullptr) << f.name;
+    }
+    EXPECT_EQ(loader.LoadPluginInfo((m_info / "missing.plgnfo").c_str()), nullptr);
+    EXPECT_EQ(loader.LoadPluginInfo(nullptr), nullptr);
+    // The loader is still usable after refusals.
+    std::unique_ptr<IAudioPluginPropertyValueFactory> dots(loader.LoadPluginInfo((m_info / "Dots [VST].plgnfo").c_str()));
+    ASSERT_NE(dots, nullptr);
+    EXPECT_STREQ(dots->GetName(), "Dots");
+}
+
+} // namespace
