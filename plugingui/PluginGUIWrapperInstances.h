@@ -15,6 +15,7 @@ namespace Orvel
 {
 extern template class DataModel::TCaptureValueWrapper<::Orvel::Audio::Plugin::CAudioPluginSkinGUI, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, double, double, DataModel::DefaultGetValueConverter<double, double, double>>;
 extern template class DataModel::TCaptureValueWrapper<::Orvel::Audio::Plugin::CAudioPluginSkinGUI, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, bool, bool, DataModel::DefaultGetValueConverter<bool, double, bool>>;
+extern template class DataModel::TConstCaptureValueWrapper<::Orvel::Audio::Plugin::CAudioPluginSkinGUI, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, bool, DataModel::DefaultGetValueConverter<bool, double, bool>>;
 extern template class DataModel::TCaptureValueWrapper<::Orvel::Audio::Plugin::CAudioPluginSkinGUI, DataModel::Objects::IConstStringInfo, DataModel::Objects::CStringInfo, const char*, const char*, DataModel::DefaultGetValueConverter<const char*, const char*, const char*>>;
 extern template class DataModel::TConstCaptureValueWrapper<::Orvel::Audio::Plugin::CAudioPluginSkinGUI, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, double, DataModel::DefaultGetValueConverter<double, double, double>>;
 extern template class DataModel::TConstCaptureValueWrapper<::Orvel::Audio::Plugin::CAudioPluginSkinGUI, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, bool, DataModel::DefaultGetValueConverter<bool, double, double>>;

@@ -7,7 +7,9 @@
 namespace Orvel
 {
 template class DataModel::TCaptureValueWrapper<::Orvel::Audio::Plugin::CSettingsBoolValue, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, bool, bool, DataModel::DefaultGetValueConverter<bool, double, bool>>;
+template class DataModel::TConstCaptureValueWrapper<::Orvel::Audio::Plugin::CSettingsBoolValue, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, bool, DataModel::DefaultGetValueConverter<bool, double, bool>>;
 template class DataModel::TCaptureValueWrapper<::Orvel::Audio::Plugin::CSettingsRealValue, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, double, double, DataModel::DefaultGetValueConverter<double, double, double>>;
+template class DataModel::TConstCaptureValueWrapper<::Orvel::Audio::Plugin::CSettingsRealValue, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, double, DataModel::DefaultGetValueConverter<double, double, double>>;
 } // namespace Orvel
 
 namespace Orvel::Audio::Plugin

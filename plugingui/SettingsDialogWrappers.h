@@ -27,7 +27,9 @@ using CSettingsRealValue = Core::TValue<double, Core::CEventProvider, Core::Defa
 namespace Orvel
 {
 extern template class DataModel::TCaptureValueWrapper<::Orvel::Audio::Plugin::CSettingsBoolValue, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, bool, bool, DataModel::DefaultGetValueConverter<bool, double, bool>>;
+extern template class DataModel::TConstCaptureValueWrapper<::Orvel::Audio::Plugin::CSettingsBoolValue, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, bool, DataModel::DefaultGetValueConverter<bool, double, bool>>;
 extern template class DataModel::TCaptureValueWrapper<::Orvel::Audio::Plugin::CSettingsRealValue, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, double, double, DataModel::DefaultGetValueConverter<double, double, double>>;
+extern template class DataModel::TConstCaptureValueWrapper<::Orvel::Audio::Plugin::CSettingsRealValue, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, double, DataModel::DefaultGetValueConverter<double, double, double>>;
 extern template class DataModel::TCaptureValueWrapper<::Orvel::Core::IEnable, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, bool, bool, DataModel::DefaultGetValueConverter<bool, double, bool>>;
 extern template class DataModel::TCaptureValueWrapper<::Orvel::Audio::Plugin::IMIDICCSetting, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, bool, bool, DataModel::DefaultGetValueConverter<bool, double, bool>>;
 extern template class DataModel::TCaptureValueWrapper<::Orvel::Audio::Plugin::IMIDICCSetting, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, int, int, DataModel::DefaultGetValueConverter<int, double, int>>;

@@ -1,8 +1,11 @@
 #pragma once
 
 // The capture value wrappers that the skin UI element handler publishes, declared here so that the
-// publishing sources use them without compiling them; SkinUIWrapperInstances.cpp compiles
-// each once. A new wrapper instance of this folder is added to both lists.
+// publishing sources use them without compiling them. Three units compile each once, by owner
+// group: SkinUILayoutWrapperInstances.cpp (layout cells and options), SkinUITextWrapperInstances.cpp
+// (fonts, colour channels, SVG) and SkinUIWidgetWrapperInstances.cpp (widgets, windows, sub-skins,
+// input state, controls and viewers). A new wrapper instance of this folder is added here and to
+// its group's unit.
 
 #include "graphics/ColorDrawer.h"
 #include "graphics/GraphicsBase.h"

@@ -7,6 +7,7 @@
 #include "plugin/history/IncrementalHistoryManager.h"
 #include "plugin/interfaces/PluginGUIConnections.h"
 #include "plugingui/MIDISetupCommands.h"
+#include "tests/datamodel/capture/WrapperCatalogueCheck.h"
 #include "tests/plugin/HostEngineFixture.h"
 
 #include <chrono>
@@ -128,6 +129,39 @@ TEST_F(SkinObjectsTest, ZoomWrittenBySkinScalesWithTheFollowedHostZoom)
     ASSERT_NE(rebuilt, nullptr);
     rebuilt->SetValue(5.0);
     EXPECT_DOUBLE_EQ(gui->GetSkinZoom(), 0.7);
+    gui->Close();
+}
+
+// The editor's own values as their catalogue entries, each followed after the
+// editor changed directly: its zoom (double, writable), the zoom it shows at
+// (double, read-only), whether it follows the host's zoom (bool, writable), the
+// modified state of the preset (bool, read-only) and an action's enabled state
+// (IConstEnable bool, read-only); every one with its owner's change event.
+TEST_F(SkinObjectsTest, EditorValuesMatchTheirCatalogueEntries)
+{
+    using DataModel::Testing::EWrapperKind;
+    using DataModel::Testing::EWrapperProvider;
+    OpenWithSkinUsing("gui.zoom;gui.actual_zoom;gui.follow_host_zoom;current_preset.modified;OpenMenu;"
+                      "OpenMenu.enabled");
+    const DataModel::Testing::SCatalogueEntry entries[] = {
+        {"gui.zoom", EWrapperKind::Param, true, EWrapperProvider::Owners, [&] { gui->SetSkinZoomPercent(120.0); },
+         [&] { return gui->GetSkinZoomPercent(); }},
+        {"gui.actual_zoom", EWrapperKind::Param, false, EWrapperProvider::Owners, [&] { gui->SetHostZoom(1.5); },
+         [&] { return gui->GetEffectiveZoom(); }},
+        {"gui.follow_host_zoom", EWrapperKind::Param, true, EWrapperProvider::Owners,
+         [&] { gui->SetFollowHostZoomValue(!gui->GetFollowHostZoom()); },
+         [&] { return gui->GetFollowHostZoom() ? 1.0 : 0.0; }},
+        {"current_preset.modified", EWrapperKind::Param, false, EWrapperProvider::Owners,
+         [&] { gui->SetChangedSincePresetLoaded(!gui->GetChangedSincePresetLoaded()); },
+         [&] { return gui->GetChangedSincePresetLoaded() ? 1.0 : 0.0; }},
+        {"OpenMenu.enabled", EWrapperKind::Param, false, EWrapperProvider::Owners,
+         [&] { gui->GetMainMenuAction().SetEnabled(false); },
+         [&] { return gui->GetMainMenuAction().IsEnabled() ? 1.0 : 0.0; }},
+    };
+    // The entries are read before the editor rebuilds its skin for the new zoom.
+    for (const DataModel::Testing::SCatalogueEntry& entry : entries)
+        DataModel::Testing::CheckCatalogueEntry(Object(entry.id), entry);
+    gui->GetMainMenuAction().SetEnabled(true);
     gui->Close();
 }
 

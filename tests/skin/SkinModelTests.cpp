@@ -14,6 +14,7 @@
 #include "datamodel/persistence/ObjectsGroup.h"
 #include "serialization/MemDataObject.h"
 #include "skin/model/SkinModel.h"
+#include "tests/datamodel/capture/WrapperCatalogueCheck.h"
 #include "tests/skin/SkinModelTestSupport.h"
 
 namespace
@@ -300,6 +301,71 @@ TEST(SkinModel, WritableMaxOfACaptureParamChangesItsRange)
     EXPECT_EQ(
         GetInterfaceAs<ICaptureParam>(model.GetObjects()->GetObject("gain.default"))->GetInfo().GetMax(),
         1.7976931348623157e308);
+}
+
+// The sub-objects the model derives from its objects' descriptions and state,
+// as their catalogue entries: a writable parameter's limits, unit and name
+// (IParamInfo double and text, IObjectInfo text; writable), a read-only
+// parameter's (IConstParamInfo double and text, IConstObjectInfo text;
+// read-only), a string's length (int) and default (IConstStringInfo text), a
+// gesture's state (IConstCapture bool) and an action's running state
+// (IConstAction bool), all read-only. Every one follows its owner's own change
+// event; each owner changes directly.
+TEST(SkinModel, SubObjectsMatchTheirCatalogueEntries)
+{
+    using Orvel::DataModel::Testing::EWrapperKind;
+    using Orvel::DataModel::Testing::EWrapperProvider;
+    using Orvel::DataModel::Testing::SCatalogueEntry;
+    CCaptureParam gain;
+    gain.GetWritableInfo().CopyFrom(CParamInfo(2, 0.0, 10.0, 3.0, "Gain"));
+    CCaptureParam level;
+    level.GetWritableInfo().CopyFrom(CParamInfo(2, 0.0, 1.0, 0.5, "Level"));
+    CCaptureString text;
+    CSkinModelCounter counter;
+    CAction run(&counter.command, false);
+    CSkinModel model(nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(model.AddObject("gain", &gain, nullptr, 0));
+    ASSERT_TRUE(model.AddObject("level", static_cast<IConstCaptureParam*>(&level), nullptr, 0));
+    ASSERT_TRUE(model.AddObject("s", &text, nullptr, 0));
+    ASSERT_TRUE(model.AddObject("run", static_cast<IConstAction*>(&run), nullptr, 0));
+    auto length = [](const char* value) { return double(std::string(value).size()); };
+    CParamInfo& gainInfo = gain.GetWritableInfo();
+    CParamInfo& levelInfo = level.GetWritableInfo();
+    const SCatalogueEntry entries[] = {
+        {"gain.default", EWrapperKind::Param, true, EWrapperProvider::Owners, [&] { gainInfo.SetDefault(4.0); },
+         [&] { return gainInfo.GetDefault(); }},
+        {"gain.min", EWrapperKind::Param, true, EWrapperProvider::Owners, [&] { gainInfo.SetMin(-2.0); },
+         [&] { return gainInfo.GetMin(); }},
+        {"gain.max", EWrapperKind::Param, true, EWrapperProvider::Owners, [&] { gainInfo.SetMax(12.0); },
+         [&] { return gainInfo.GetMax(); }},
+        {"gain.unit", EWrapperKind::String, true, EWrapperProvider::Owners, [&] { gainInfo.SetUnit("dB"); },
+         [&] { return length(gainInfo.GetUnit()); }},
+        {"gain.name", EWrapperKind::String, true, EWrapperProvider::Owners, [&] { gainInfo.SetName("Drive"); },
+         [&] { return length(gainInfo.GetName()); }},
+        {"gain.capturing", EWrapperKind::Param, false, EWrapperProvider::Owners, [&] { gain.Capture(); },
+         [&] { return gain.IsCaptured() ? 1.0 : 0.0; }},
+        {"level.default", EWrapperKind::Param, false, EWrapperProvider::Owners, [&] { levelInfo.SetDefault(0.75); },
+         [&] { return levelInfo.GetDefault(); }},
+        {"level.min", EWrapperKind::Param, false, EWrapperProvider::Owners, [&] { levelInfo.SetMin(-1.0); },
+         [&] { return levelInfo.GetMin(); }},
+        {"level.max", EWrapperKind::Param, false, EWrapperProvider::Owners, [&] { levelInfo.SetMax(2.0); },
+         [&] { return levelInfo.GetMax(); }},
+        {"level.unit", EWrapperKind::String, false, EWrapperProvider::Owners, [&] { levelInfo.SetUnit("%"); },
+         [&] { return length(levelInfo.GetUnit()); }},
+        {"level.name", EWrapperKind::String, false, EWrapperProvider::Owners, [&] { levelInfo.SetName("Lvl"); },
+         [&] { return length(levelInfo.GetName()); }},
+        {"s.length", EWrapperKind::Param, false, EWrapperProvider::Owners, [&] { text.SetValue("four"); },
+         [] { return 4.0; }},
+        {"s.default", EWrapperKind::String, false, EWrapperProvider::Owners,
+         [&] { text.GetWritableInfo().SetDefault("abc"); }, [&] { return length(text.GetInfo().GetDefault()); }},
+        {"run.running", EWrapperKind::Param, false, EWrapperProvider::Owners, [&] { run.Execute(); },
+         [&] { return run.IsRunning() ? 1.0 : 0.0; }},
+    };
+    for (const SCatalogueEntry& entry : entries)
+        Orvel::DataModel::Testing::CheckCatalogueEntry(model.GetObjects()->GetObject(entry.id), entry);
+    EXPECT_EQ(counter.count, 1);
+    gain.Release();
+    model.Clear();
 }
 
 TEST(SkinModel, LengthCountsUtf8Bytes)

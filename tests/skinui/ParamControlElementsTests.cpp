@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <list>
 #include <memory>
 #include <string>
 #include <thread>
@@ -39,6 +40,8 @@
 #include "gui/controls/InvisibleParamDropDownList.h"
 #include "gui/controls/ParamDropDownList.h"
 #include "gui/controls/ParamMeters.h"
+#include "gui/widgets/Button.h"
+#include "gui/widgets/DropDownListWidgetBase.h"
 #include "gui/widgets/TextEditBox.h"
 #include "gui/controls/LinearParamSlider.h"
 #include "gui/controls/GUIParamTextWidget.h"
@@ -49,6 +52,9 @@
 #include "skin/SkinParser.h"
 #include "skin/model/SkinModel.h"
 #include "skinui/SkinUIFactory.h"
+#include "graphics/Font.h"
+#include "graphics/FontManager.h"
+#include "tests/datamodel/capture/WrapperCatalogueCheck.h"
 #include "tests/gui/ParamControlHostFixture.h"
 #include "tests/skinui/SkinUITestSupport.h"
 
@@ -818,6 +824,62 @@ TEST_F(CParamControlElementsTest, NativeControls)
     EXPECT_EQ(ObjectAs<Obj::IConstCaptureParam>("s.font_weight"), nullptr);
     EXPECT_NE(ObjectAs<Obj::IConstCaptureParam>("d.font_weight"), nullptr);
     EXPECT_EQ(ObjectAs<Obj::IConstCaptureParam>("d.font_size"), nullptr);
+}
+
+// The fonts of the native controls as their catalogue entries: size (double),
+// style and weight (int) and face (text), all writable with the wrapper's own
+// event (a native control's font has no change event), each followed after the
+// control's font changed directly.
+TEST_F(CParamControlElementsTest, NativeControlFontCatalogueEntries)
+{
+    using DataModel::Testing::EWrapperKind;
+    using DataModel::Testing::EWrapperProvider;
+    ASSERT_TRUE(Load("<MODEL><PARAM id='p'/></MODEL><P ref='t.Update'/><PARAM_TEXT id='t' param_id='p'/>"
+                     "<P ref='s.font_size;s.font_style;s.font_weight;s.font_face;d.font_size;d.font_style;"
+                     "d.font_weight;d.font_face;e.font_size;e.font_style;e.font_weight;e.font_face'/>"
+                     "<SYSTEM_ACTION_BUTTON id='s' action_id='t.Update'/><R/>"
+                     "<SYSTEM_PARAM_DROPDOWN_LIST id='d' param_id='p'/><R/>"
+                     "<PARAM_TEXT_EDIT_BOX id='e' param_id='p'/><R/>"));
+    ASSERT_EQ(natives.size(), 3u);
+    auto* button = dynamic_cast<GUI::Widgets::CButton*>(natives[0]);
+    auto* list = dynamic_cast<GUI::Widgets::CDropDownListWidgetBase*>(natives[1]);
+    auto* box = dynamic_cast<GUI::Widgets::CTextEditBoxBase*>(natives[2]);
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(box, nullptr);
+    using FChange = std::function<void(Graphics::IFontDescription&)>;
+    auto changer = [](auto* owner)
+    {
+        return [owner](const FChange& change)
+        {
+            const Graphics::IFont* font = owner->GetFont();
+            std::unique_ptr<Graphics::IFont> copy(
+                (font != nullptr ? *font : Graphics::GetDefaultSystemFont()).Clone());
+            change(copy->GetDescription());
+            owner->SetFont(*copy);
+        };
+    };
+    const std::pair<std::string, std::function<void(const FChange&)>> owners[] = {
+        {"s", changer(button)}, {"d", changer(list)}, {"e", changer(box)}};
+    std::list<std::string> ids;
+    for (const auto& [prefix, change] : owners)
+    {
+        auto id = [&](const char* word) { return ids.emplace_back(prefix + word).c_str(); };
+        const DataModel::Testing::SCatalogueEntry entries[] = {
+            {id(".font_size"), EWrapperKind::Param, true, EWrapperProvider::Own,
+             [&] { change([](Graphics::IFontDescription& d) { d.SetHeight(23, d.GetHeightUnit()); }); },
+             [] { return 23.0; }},
+            {id(".font_style"), EWrapperKind::Param, true, EWrapperProvider::Own,
+             [&] { change([](Graphics::IFontDescription& d) { d.SetItalic(true); }); }, [] { return 1.0; }},
+            {id(".font_weight"), EWrapperKind::Param, true, EWrapperProvider::Own,
+             [&] { change([](Graphics::IFontDescription& d) { d.SetWeight(800); }); }, [] { return 1.0; }},
+            {id(".font_face"), EWrapperKind::String, true, EWrapperProvider::Own,
+             [&] { change([](Graphics::IFontDescription& d) { d.SetFaceName("Serif"); }); }, [] { return 5.0; }},
+        };
+        for (const DataModel::Testing::SCatalogueEntry& entry : entries)
+            DataModel::Testing::CheckCatalogueEntry(
+                skinHost->data.GetSkinModel().GetObjects()->GetObject(entry.id), entry);
+    }
 }
 
 TEST_F(CParamControlElementsTest, InvisibleFormsTakeTheirSizeAndBindTheirParameter)

@@ -25,7 +25,9 @@
 #include "skin/model/SkinCollection.h"
 #include "skin/model/SkinModel.h"
 #include "skinui/GUISkinWidget.h"
+#include "skinui/SubSkinLightWidget.h"
 #include "skinui/SubSkinPersistentData.h"
+#include "tests/datamodel/capture/WrapperCatalogueCheck.h"
 #include "tests/skinui/SkinUITestSupport.h"
 
 namespace Orvel::AppEngine
@@ -128,6 +130,17 @@ protected:
         EXPECT_NE(object, nullptr) << id;
         return *object;
     }
+    // The sub-skin widgets under a light widget, depth first.
+    static void FindSubSkins(GUI::ILightWidget& widget, std::vector<CGUISubSkinLightWidget*>& found)
+    {
+        if (auto* subSkin = dynamic_cast<CGUISubSkinLightWidget*>(&widget))
+            found.push_back(subSkin);
+        std::unique_ptr<Core::I2WaysIterator<GUI::ILightWidget>> children(widget.CreateChildrenIterator());
+        if (children == nullptr)
+            return;
+        for (children->First(); !children->IsEnd(); children->Next())
+            FindSubSkins(children->GetCurrent(), found);
+    }
     Obj::ICaptureParam* Param(ISkinUI& skin, const char* id)
     {
         return Runtime::GetInterfaceAs<Obj::ICaptureParam>(skin.GetSkinModel().GetObjects()->GetObject(id));
@@ -160,6 +173,48 @@ TEST_F(CSubSkinTest, InlineAndFileSourcesLoadAndSeeOnlyTheParentObjectsTheyRefer
         ASSERT_NE(Object(own), nullptr) << own;
         EXPECT_NE(sub.GetObjects()->GetObject(own), Object(own)) << own;
     }
+}
+
+// A sub-skin's published values as their catalogue entries, each followed after
+// the sub-skin widget changed directly: its load switch (bool, writable, the
+// wrapper's own event), its file and inline sources (text, writable, the
+// widget's source events) and its loaded state (ISkinWidget bool, read-only, the
+// sub-skin's loaded event). The entries run in order: with loading switched
+// off a new file waits, and switching it on again loads that file.
+TEST_F(CSubSkinTest, PublishedValuesMatchTheirCatalogueEntries)
+{
+    using DataModel::Testing::EWrapperKind;
+    using DataModel::Testing::EWrapperProvider;
+    ASSERT_TRUE(LoadMain("<OVML_WIDGET id='f' src='a.ovml'/>"
+                         "<OVML_WIDGET id='g' innerOVML=\"&lt;SKIN/&gt;\"/>"
+                         "<P ref='f.load_enabled;f.src;f.loaded;g.innerOVML'/>"));
+    std::vector<CGUISubSkinLightWidget*> found;
+    FindSubSkins(widget.GetRootLightWidget(), found);
+    ASSERT_EQ(found.size(), 2u);
+    CGUISubSkinLightWidget& file = *found[0];
+    CGUISubSkinLightWidget& inline_ = *found[1];
+    ASSERT_TRUE(file.IsLoaded());
+    const std::string text = TaggedSkin("inline");
+    const DataModel::Testing::SCatalogueEntry entries[] = {
+        {"f.load_enabled", EWrapperKind::Param, true, EWrapperProvider::Own, [&] { file.SetLoadEnabled(false); },
+         [&] { return file.IsLoadEnabled() ? 1.0 : 0.0; }},
+        {"f.src", EWrapperKind::String, true, EWrapperProvider::Owners, [&] { file.SetFileSource("b.ovml"); },
+         [&] { return double(std::string(file.GetFileSource()).size()); }},
+        {"f.loaded", EWrapperKind::Param, false, EWrapperProvider::Owners,
+         [&]
+         {
+             file.SetLoadEnabled(true);
+             Pump();
+         },
+         [&] { return file.IsLoaded() ? 1.0 : 0.0; }},
+        {"g.innerOVML", EWrapperKind::String, true, EWrapperProvider::Owners,
+         [&] { inline_.SetInlineSource(text.c_str()); }, [&] { return double(text.size()); }},
+    };
+    for (const DataModel::Testing::SCatalogueEntry& entry : entries)
+        DataModel::Testing::CheckCatalogueEntry(Object(entry.id), entry);
+    Pump();
+    EXPECT_TRUE(file.IsLoaded());
+    EXPECT_EQ(built, (std::vector<std::string>{"a", "b", "inline"}));
 }
 
 TEST_F(CSubSkinTest, AnItemMadeWhileTheSubSkinRunsReportsItsErrorOnce)

@@ -1,9 +1,10 @@
-// The value wrappers a skin's layout cells and widgets publish, checked entry
-// by entry against the catalogue they belong to: the name under the element's
-// id, the kind (parameter or string), read-only or writable, whose event
-// notifies a change (the owner's, or the wrapper's own that only its writes
-// fire) and whose gesture state it reports (its own here). Each entry changes
-// the owner directly; a reader then sees the owner's new state.
+// The value wrappers a skin's layout cells, widgets, drawers, controls and the
+// skin itself publish, checked entry by entry against the catalogue they
+// belong to: the name under the element's id, the kind (parameter or string),
+// read-only or writable, whose event notifies a change (the owner's, or the
+// wrapper's own that only its writes fire) and whose gesture state it reports.
+// Each entry changes the owner directly; a reader then sees the owner's new
+// state.
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 #include "datamodel/controls/ParamControl.h"
 #include "core/MessageLog.h"
 #include "datamodel/capture/CaptureInterfaces.h"
+#include "graphics/ColorDrawer.h"
 #include "graphics/Font.h"
 #include "gui/controls/TextDrawer.h"
 #include "gui/layout/GroupLayoutCell.h"
@@ -30,7 +32,9 @@
 #include "skin/SkinParser.h"
 #include "skin/model/SkinModel.h"
 #include "skinui/SkinUIFactory.h"
+#include "skinui/SvgElement.h"
 #include "core/Command.h"
+#include "tests/datamodel/capture/WrapperCatalogueCheck.h"
 #include "tests/skinui/SkinUITestSupport.h"
 
 namespace Orvel::AppEngine
@@ -42,38 +46,19 @@ using Testing::CRecordingWidgetParser;
 using Testing::CTestSkinHost;
 namespace Obj = DataModel::Objects;
 
-struct CListener : Core::ICommand
-{
-    int runs = 0;
-    void Execute() override { ++runs; }
-};
+using DataModel::Testing::SCatalogueEntry;
 
-enum class EKind
+// A skin host whose opacity is kept, so that the skin's opacity object has a
+// state to follow.
+struct CCatalogueHost : CTestSkinHost
 {
-    Param,
-    String
+    using CTestSkinHost::CTestSkinHost;
+    void SetSkinOpacity(double value) override { opacity = value; }
+    double GetSkinOpacity() override { return opacity; }
+    double opacity = 1.0;
 };
-
-enum class EProvider
-{
-    Owners, // the owner fires it when the value changes
-    Own,    // the wrapper's own: an owner change notifies nobody
-};
-
-struct SCatalogueEntry
-{
-    const char* id;
-    EKind kind;
-    bool writable;
-    EProvider provider;
-    // Changes the owner's value directly (not through the wrapper).
-    std::function<void()> change;
-    // What the owner holds afterwards, as the model reads it.
-    std::function<double()> ownerValue;
-    // The capture object the publisher handed in, whose gesture state the
-    // wrapper reports; null: the wrapper's own.
-    Core::ICapture* ownerCapture = nullptr;
-};
+using EKind = DataModel::Testing::EWrapperKind;
+using EProvider = DataModel::Testing::EWrapperProvider;
 
 class CWrapperCatalogueTest : public ::testing::Test
 {
@@ -89,7 +74,7 @@ protected:
     Graphics::CTextDrawer text{label, false};
     CoreUtilities::CMemMessageLog log;
     Skin::CSkinParser parser{&log};
-    CTestSkinHost host{&log};
+    CCatalogueHost host{&log};
     CSkinUIFactory loader{&log, parser, host, nullptr, nullptr};
 
     CWrapperCatalogueTest()
@@ -123,6 +108,16 @@ protected:
         textElement->onBuild = [this](CSkinUIElementsHandler& h, const Core::IConstNamedAttributes& attributes)
         { return h.ApplyTextAttributes(text, attributes); };
         loader.GetHandler().AddCustomWidgetParser("T", textElement, true);
+        // HOST makes the host's root the light container of what it holds; P
+        // refers to the identifiers in "ref".
+        auto* hostElement = new CRecordingWidgetParser;
+        hostElement->onBuild = [this](CSkinUIElementsHandler& h, const Core::IConstNamedAttributes&)
+        {
+            h.PushWidgetLevel({nullptr, nullptr, &host.root, nullptr}, {});
+            return true;
+        };
+        loader.GetHandler().AddCustomWidgetParser("HOST", hostElement, true);
+        loader.GetHandler().AddCustomWidgetParser("P", new CRecordingWidgetParser, true);
     }
 
     Runtime::IDynamicObject* Object(const char* id)
@@ -130,64 +125,10 @@ protected:
         return host.data.GetSkinModel().GetObjects()->GetObject(id);
     }
 
-    // Checks one entry; the owner's change runs once.
     void Check(const SCatalogueEntry& entry)
     {
-        SCOPED_TRACE(entry.id);
-        Runtime::IDynamicObject* object = Object(entry.id);
-        ASSERT_NE(object, nullptr) << log.GetCount();
-        Core::IValueChangedEventProvider* events = nullptr;
-        const Core::IConstCapture* capture = nullptr;
-        std::function<double()> read;
-        if (entry.kind == EKind::Param)
-        {
-            auto* param = Runtime::GetInterfaceAs<Obj::IConstCaptureParam>(object);
-            ASSERT_NE(param, nullptr);
-            EXPECT_EQ(Runtime::GetInterfaceAs<Obj::IConstCaptureString>(object), nullptr);
-            EXPECT_EQ(Runtime::GetInterfaceAs<Obj::ICaptureParam>(object) != nullptr, entry.writable);
-            events = param;
-            capture = param;
-            read = [param] { return param->GetValue(); };
-        }
-        else
-        {
-            auto* text = Runtime::GetInterfaceAs<Obj::IConstCaptureString>(object);
-            ASSERT_NE(text, nullptr);
-            EXPECT_EQ(Runtime::GetInterfaceAs<Obj::IConstCaptureParam>(object), nullptr);
-            EXPECT_EQ(Runtime::GetInterfaceAs<Obj::ICaptureString>(object) != nullptr, entry.writable);
-            events = text;
-            capture = text;
-            read = [text] { return static_cast<double>(std::string(text->GetValue()).size()); };
-        }
-
-        CListener changes;
-        events->GetValueChangedEvent().AddListener(&changes);
-        entry.change();
-        EXPECT_EQ(changes.runs > 0, entry.provider == EProvider::Owners) << changes.runs;
-        EXPECT_EQ(read(), entry.ownerValue());
-        events->GetValueChangedEvent().Disconnect(&changes);
-
-        if (entry.ownerCapture != nullptr)
-        {
-            // Mirrored both ways, and the owner's state is left as it was.
-            Core::ICapture& owner = *entry.ownerCapture;
-            EXPECT_EQ(capture->IsCaptured(), owner.IsCaptured());
-            const bool was = owner.IsCaptured();
-            was ? owner.Release() : owner.Capture();
-            EXPECT_EQ(capture->IsCaptured(), !was);
-            was ? owner.Capture() : owner.Release();
-            EXPECT_EQ(capture->IsCaptured(), was);
-            return;
-        }
-        // No capture object was handed in: the wrapper's own state, which only
-        // a gesture begun through a writable wrapper moves.
-        EXPECT_FALSE(capture->IsCaptured());
-        if (auto* gestures = Runtime::GetInterfaceAs<Core::ICapture>(object); entry.writable && gestures != nullptr)
-        {
-            gestures->Capture();
-            EXPECT_TRUE(capture->IsCaptured());
-            gestures->Release();
-        }
+        SCOPED_TRACE(log.GetCount());
+        DataModel::Testing::CheckCatalogueEntry(Object(entry.id), entry);
     }
 };
 
@@ -393,6 +334,118 @@ TEST_F(CWrapperCatalogueTest, TextFontAndColourEntries)
     };
     for (const SCatalogueEntry& entry : entries)
         Check(entry);
+}
+
+TEST_F(CWrapperCatalogueTest, ViewerConfigurationEntries)
+{
+    ASSERT_TRUE(loader.LoadFromText("<SKIN><C id='c' ref='c.positions_count;c.zoom;c.offset'/></SKIN>", nullptr));
+    const SCatalogueEntry entries[] = {
+        // IParamViewerConfig int and double, writable, each with the viewer's
+        // own change event.
+        {"c.positions_count", EKind::Param, true, EProvider::Owners, [&] { control.SetPositionsCount(5); },
+         [&] { return double(control.GetUnzoomedPositionsCount()); }},
+        {"c.zoom", EKind::Param, true, EProvider::Owners, [&] { control.SetZoom(2.5); },
+         [&] { return control.GetZoom(); }},
+        {"c.offset", EKind::Param, true, EProvider::Owners, [&] { control.SetOffset(0.25); },
+         [&] { return control.GetOffset(); }},
+    };
+    for (const SCatalogueEntry& entry : entries)
+        Check(entry);
+}
+
+TEST_F(CWrapperCatalogueTest, SkinWindowEntries)
+{
+    ASSERT_TRUE(loader.LoadFromText("<SKIN><P ref='window.opacity;window.loaded'/></SKIN>", nullptr));
+    const SCatalogueEntry entries[] = {
+        // ISkinWidget double, writable, the wrapper's own event: the host has none.
+        {"window.opacity", EKind::Param, true, EProvider::Own, [&] { host.SetSkinOpacity(0.25); },
+         [&] { return host.GetSkinOpacity(); }},
+        // ISkinWidget bool, read-only, the skin's loaded event.
+        {"window.loaded", EKind::Param, false, EProvider::Owners, [&] { host.data.SetLoaded(!host.IsLoaded()); },
+         [&] { return host.IsLoaded() ? 1.0 : 0.0; }},
+    };
+    for (const SCatalogueEntry& entry : entries)
+        Check(entry);
+}
+
+// The colour channels of the drawers that paint a colour: a widget's
+// background (the colour drawer) and a text's background.
+TEST_F(CWrapperCatalogueTest, BackgroundColourEntries)
+{
+    ASSERT_TRUE(loader.LoadFromText("<SKIN><HOST><WIDGET id='w' background_color='#102030'/></HOST>"
+                                    "<T id='t' background_color='#405060'/>"
+                                    "<P ref='w.background_color.r;w.background_color.g;w.background_color.b;"
+                                    "t.background_color.r;t.background_color.g;t.background_color.b'/></SKIN>",
+                                    nullptr));
+    ASSERT_EQ(host.root.GetChildCount(), 1u);
+    auto* drawer = dynamic_cast<Graphics::CColorDrawer*>(host.root.GetChildAt(0)->GetGraphics());
+    ASSERT_NE(drawer, nullptr);
+    auto paint = [&](std::uint8_t Graphics::CColor::*channel, std::uint8_t value)
+    {
+        Graphics::CColor colour = drawer->GetColor();
+        colour.*channel = value;
+        drawer->SetColor(colour);
+    };
+    auto paintText = [&](std::uint8_t Graphics::CColor::*channel, std::uint8_t value)
+    {
+        Graphics::CColor colour = text.GetBackgroundColor();
+        colour.*channel = value;
+        text.SetBackgroundColor(colour);
+    };
+    using Graphics::CColor;
+    // CColor field double, writable, the wrapper's own event; byte / 255.
+    const SCatalogueEntry entries[] = {
+        {"w.background_color.r", EKind::Param, true, EProvider::Own, [&] { paint(&CColor::red, 255); },
+         [] { return 1.0; }},
+        {"w.background_color.g", EKind::Param, true, EProvider::Own, [&] { paint(&CColor::green, 128); },
+         [] { return 0.5019607843137255; }},
+        {"w.background_color.b", EKind::Param, true, EProvider::Own, [&] { paint(&CColor::blue, 0); },
+         [] { return 0.0; }},
+        {"t.background_color.r", EKind::Param, true, EProvider::Own, [&] { paintText(&CColor::red, 0); },
+         [] { return 0.0; }},
+        {"t.background_color.g", EKind::Param, true, EProvider::Own, [&] { paintText(&CColor::green, 255); },
+         [] { return 1.0; }},
+        {"t.background_color.b", EKind::Param, true, EProvider::Own, [&] { paintText(&CColor::blue, 51); },
+         [] { return 0.2; }},
+    };
+    for (const SCatalogueEntry& entry : entries)
+        Check(entry);
+}
+
+TEST_F(CWrapperCatalogueTest, SvgEntries)
+{
+    ASSERT_TRUE(loader.LoadFromText("<SKIN><HOST><svg id='logo' width='20' height='20' viewBox='0 0 20 20' "
+                                    "currentcolor='#00FF00'><rect x='0' y='0' width='20' height='20' "
+                                    "fill='currentColor'/></svg></HOST>"
+                                    "<P ref='logo.innerSVG;logo.currentcolor.r;logo.currentcolor.g;"
+                                    "logo.currentcolor.b'/></SKIN>",
+                                    nullptr));
+    ASSERT_EQ(host.root.GetChildCount(), 1u);
+    auto* svg = dynamic_cast<CSvgLightWidget*>(host.root.GetChildAt(0));
+    ASSERT_NE(svg, nullptr);
+    auto colour = [&](std::uint8_t Graphics::CColor::*channel, std::uint8_t value)
+    {
+        Graphics::CColor current = svg->GetCurrentColour();
+        current.*channel = value;
+        svg->SetCurrentColour(current);
+    };
+    const std::string markup = "<svg width='4' height='4'><rect width='4' height='4'/></svg>";
+    using Graphics::CColor;
+    const SCatalogueEntry entries[] = {
+        // Text, writable, the wrapper's own event (the widget has none).
+        {"logo.innerSVG", EKind::String, true, EProvider::Own, [&] { svg->SetInnerSVG(markup.c_str()); },
+         [&] { return double(std::string(svg->GetInnerSVG()).size()); }},
+        // CColor field double, writable.
+        {"logo.currentcolor.r", EKind::Param, true, EProvider::Own, [&] { colour(&CColor::red, 128); },
+         [] { return 0.5019607843137255; }},
+        {"logo.currentcolor.g", EKind::Param, true, EProvider::Own, [&] { colour(&CColor::green, 0); },
+         [] { return 0.0; }},
+        {"logo.currentcolor.b", EKind::Param, true, EProvider::Own, [&] { colour(&CColor::blue, 255); },
+         [] { return 1.0; }},
+    };
+    for (const SCatalogueEntry& entry : entries)
+        Check(entry);
+    EXPECT_EQ(svg->GetInnerSVG(), markup);
 }
 
 } // namespace

@@ -15,7 +15,9 @@
 #include "datamodel/capture/CaptureParamConnection.h"
 #include "datamodel/persistence/PropertyValueFiles.h"
 #include "skin/factory/SkinModelFactory.h"
+#include "datamodel/description/ParamValueToText.h"
 #include "skin/model/SkinModel.h"
+#include "tests/datamodel/capture/WrapperCatalogueCheck.h"
 #include "tests/skin/SkinTestSupport.h"
 #include "tests/skin/factory/ModelSectionTestSupport.h"
 
@@ -293,6 +295,49 @@ TEST(ModelAttributes, ReverseSwitchIsExposedBelowItsPrefix)
         sub->GetValueChangedEvent().Disconnect(&counter);
         loaded.model.Disconnect();
     }
+}
+
+// The switches and texts that model elements publish below their identifiers,
+// as their catalogue entries: an enable switch (IEnable bool) and a reverse
+// switch (IReverse bool) with their owners' change events, a refresh time
+// (IRefreshTime int) and a value format (CParamValueToText text) with the
+// wrapper's own event (their owners have none); all writable, each followed
+// after its owner changed directly.
+TEST(ModelAttributes, PublishedSwitchesAndTextsMatchTheirCatalogueEntries)
+{
+    using DataModel::Testing::EWrapperKind;
+    using DataModel::Testing::EWrapperProvider;
+    CAttributesModel loaded;
+    ASSERT_TRUE(loaded.Load("<TEST_USES ids='a;a.enabled;a.refresh_time_ms;p.value_format'/>"
+                            "<PARAM id='p' max='10' value_format='.2'/>"
+                            "<PARAM_ANIMATOR id='a' param_id='p' refresh_time_ms='20' duration_ms='100'/>",
+                            true));
+    DataModel::Objects::CCaptureParamConnection connection;
+    loaded.factory.AddIdentifiers("c.reverse");
+    Core::CNamedAttributes attributes;
+    attributes.SetValue("id", "c");
+    attributes.SetValue("reverse", "false");
+    ASSERT_TRUE(loaded.factory.ExposeReverse(connection, attributes, nullptr));
+    auto* animation = dynamic_cast<DataModel::Objects::CCaptureParamAnimation*>(loaded.Get<ICaptureParam>("a"));
+    ICaptureParam* p = loaded.Get<ICaptureParam>("p");
+    ASSERT_TRUE(animation != nullptr && p != nullptr);
+    auto* converter = dynamic_cast<const DataModel::Objects::CParamValueToText*>(&p->GetInfo().GetValueToText());
+    ASSERT_NE(converter, nullptr);
+    auto& format = const_cast<DataModel::Objects::CParamValueToText&>(*converter);
+    const DataModel::Testing::SCatalogueEntry entries[] = {
+        {"a.enabled", EWrapperKind::Param, true, EWrapperProvider::Owners, [&] { animation->SetEnabled(false); },
+         [&] { return animation->IsEnabled() ? 1.0 : 0.0; }},
+        {"a.refresh_time_ms", EWrapperKind::Param, true, EWrapperProvider::Own,
+         [&] { animation->SetRefreshTime(35); }, [&] { return double(animation->GetRefreshTime()); }},
+        {"c.reverse", EWrapperKind::Param, true, EWrapperProvider::Owners, [&] { connection.SetReverse(true); },
+         [&] { return connection.IsReversed() ? 1.0 : 0.0; }},
+        {"p.value_format", EWrapperKind::String, true, EWrapperProvider::Own, [&] { format.SetValueFormat(".3"); },
+         [&] { return double(std::string(format.GetValueFormat()).size()); }},
+    };
+    for (const DataModel::Testing::SCatalogueEntry& entry : entries)
+        DataModel::Testing::CheckCatalogueEntry(loaded.model.GetObjects()->GetObject(entry.id), entry);
+    EXPECT_EQ(animation->GetRefreshTime(), 35);
+    loaded.model.Disconnect();
 }
 
 TEST(ModelAttributes, MetadataItemsAreAttachedOnlyWhenGiven)
