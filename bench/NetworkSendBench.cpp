@@ -11,7 +11,8 @@
 //     samples and that buffer delivers only silence).
 // Reported per path: the mean impulse latency in ms, from the block in which
 // a device would capture the impulse to the sample where its peak is heard;
-// for ours also the expected (fill target + block) / fs and the difference;
+// for ours also the expected (fill target + block) / fs and the difference,
+// and the dropouts since start and within the timed 10 s;
 // the number of impulses timed; and CPU per channel
 // (percent of one core per channel: this process for ours, the peers' own
 // processes for theirs). jacktrip's second channel is also timed by JACK's
@@ -389,6 +390,7 @@ void LoopbackLatencyBesidePeers(benchmark::State& state)
         const double ownStart = SelfCpu();
         const double zitaStart = ProcessCpu(zitaIn) + ProcessCpu(zitaOut);
         const double tripStart = ProcessCpu(tripServer) + ProcessCpu(tripClient);
+        const int dropoutsBefore = receiver.GetChannel()->GetDropoutCount();
         const auto start = std::chrono::steady_clock::now();
         bench.measuring.store(true);
         std::this_thread::sleep_for(std::chrono::seconds(10));
@@ -410,6 +412,7 @@ void LoopbackLatencyBesidePeers(benchmark::State& state)
         state.counters["ours_minus_expected_ms"] = ours - expected;
         state.counters["ours_detections"] = bench.ours.detections;
         state.counters["ours_dropouts"] = receiver.GetChannel()->GetDropoutCount();
+        state.counters["ours_dropouts_timed"] = receiver.GetChannel()->GetDropoutCount() - dropoutsBefore;
         state.counters["zita_ms"] =
             zitaConnected && bench.zita.detections > 0 ? bench.zita.MeanMs() + block : -1.0;
         state.counters["zita_detections"] = bench.zita.detections;

@@ -164,7 +164,9 @@ bool CNetworkAudioChannel::Read(const SNetworkIOBlock& block, bool offline, int*
     }
 
     const int minimumFill = m_minimumFill.load();
-    const int target = std::max({minimumFill, n, m_lastWriteSize});
+    int target = std::max({minimumFill, n, m_lastWriteSize});
+    if (minimumFill == 0 && !offline)
+        target += m_jitterMargin;
     if (!m_playing && target <= m_fill && !m_rings.empty())
     {
         // Start on the newest `target` frames: what is older would only add latency.
@@ -260,6 +262,8 @@ bool CNetworkAudioChannel::Read(const SNetworkIOBlock& block, bool offline, int*
         }
         else if (!offline || overflow)
         {
+            if (!offline && !overflow && minimumFill == 0)
+                LearnJitter(n);
             m_midi.RemoveEventsBefore(n);
             m_fill = 0;
             m_playing = false;
@@ -280,6 +284,7 @@ void CNetworkAudioChannel::Reset(double sampleRate)
         m_latencyFill = 0;
         m_lastWriteSize = 0;
         m_blockSize = 0;
+        m_jitterMargin = 0;
         m_bufferLevel.store(0.0);
         m_dropouts.store(0);
         m_midiActivity.store(0.0);
@@ -388,6 +393,22 @@ int CNetworkAudioChannel::GetFillTarget() const
         return minimum;
     Core::CLockGuard guard(m_bufferLock);
     return m_fillTarget;
+}
+
+int CNetworkAudioChannel::GetJitterMargin() const
+{
+    Core::CLockGuard guard(m_bufferLock);
+    return m_jitterMargin;
+}
+
+void CNetworkAudioChannel::LearnJitter(int readFrames)
+{
+    // The block came late by up to one read: one more read's worth of margin.
+    // Half the ring stays free so the overflow rule and writes ahead still fit.
+    const int ring = m_rings.empty() ? 0 : m_rings[0].GetCount();
+    const int base = std::max(readFrames, m_lastWriteSize);
+    const int limit = std::max(std::min(kMaxJitterMarginBlocks * readFrames, ring / 2 - base), 0);
+    m_jitterMargin = std::min(m_jitterMargin + readFrames, limit);
 }
 
 int CNetworkAudioChannel::GetFill() const

@@ -8,7 +8,11 @@
 // Playback starts once the fill reaches the target (the larger of the minimum
 // fill, the read size and the producer's block size) and starts on the newest
 // target frames; an underrun or an overflow (fill above target x overflow
-// factor) stops it and counts a dropout. A mono producer feeds every ring;
+// factor) stops it and counts a dropout. Without a minimum fill the target
+// also carries a jitter margin: a real-time underrun shows that blocks arrive
+// later than one producer block allows, so each one adds a consumer block of
+// margin to the next priming (up to kMaxJitterMarginBlocks blocks and half the
+// ring). The margin lasts until Reset: shrinking it would drop frames. A mono producer feeds every ring;
 // consumers with more outputs than rings get a copy of a mono ring or silence.
 //
 // Threads: Write on the producer's thread, Read on the consumer's; both hold
@@ -41,6 +45,8 @@ namespace Orvel::Audio::Network
 {
 
 inline constexpr const char* kNotConnectedName = "[NOT CONNECTED]";
+// The most consumer blocks of jitter margin an automatic fill target learns.
+inline constexpr int kMaxJitterMarginBlocks = 8;
 
 // One block crossing the channel. The producer fills inputs, frames and
 // midiInputs; the consumer outputs, frames and midiOutput. Null members are absent.
@@ -108,6 +114,8 @@ public:
     double GetWaitTime() const;
     // The minimum fill when set, else the fill at which playback last started.
     int GetFillTarget() const;
+    // Frames the automatic fill target has added after underruns (0 after Reset).
+    int GetJitterMargin() const;
     int GetFill() const;
     bool IsPlaying() const;
     int GetChannelsCount() const;
@@ -133,6 +141,8 @@ public:
 
 private:
     void CallBack(Core::ICommand* command);
+    // After a real-time underrun of an automatic target (buffer lock held).
+    void LearnJitter(int readFrames);
 
     mutable System::CCriticalSection m_namesLock;
     std::string m_clientName = kNotConnectedName;
@@ -173,6 +183,7 @@ private:
     double m_measuredOffset = 0.0;
     double m_waitTime = 0.0;
     int m_blockSize = 0;
+    int m_jitterMargin = 0;
     double m_sampleRate = 0.0;
 };
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -278,6 +279,95 @@ TEST(NetworkAudioChannel, FlushEmptiesAndLatencyCountsBuffer)
     EXPECT_EQ(s.channel.GetFill(), 0);
     EXPECT_FALSE(s.channel.IsPlaying());
     EXPECT_FALSE(s.Read(out, 128));
+}
+
+// A real-time underrun at the automatic target means a block came later than one
+// producer block allows: the next priming keeps one more read of margin, so the
+// same lateness again plays on.
+TEST(NetworkAudioChannel, UnderrunsGrowTheAutomaticTargetByAReadOfMargin)
+{
+    SChannel s(1);
+    SBlock out(1, 128, -1.0f);
+    s.Write(1, 128);
+    ASSERT_TRUE(s.Read(out, 128));
+    EXPECT_FALSE(s.Read(out, 128)); // the next block is late
+    ASSERT_EQ(s.channel.GetDropoutCount(), 1);
+    EXPECT_EQ(s.channel.GetJitterMargin(), 128);
+
+    s.Write(1, 128); // frames 128..255: one block is no longer enough
+    EXPECT_FALSE(s.Read(out, 128));
+    EXPECT_FALSE(s.channel.IsPlaying());
+    s.Write(1, 128); // frames 256..383
+    ASSERT_TRUE(s.Read(out, 128));
+    EXPECT_EQ(s.channel.GetFillTarget(), 256);
+    EXPECT_EQ(out.At(0, 0), 128.0f);
+    // A block one read late, then two at once, as a late sender sends them: no dropout.
+    EXPECT_TRUE(s.Read(out, 128));
+    EXPECT_EQ(out.At(0, 0), 256.0f);
+    s.Write(1, 256); // frames 384..639
+    for (float first : {384.0f, 512.0f})
+    {
+        EXPECT_TRUE(s.Read(out, 128));
+        EXPECT_EQ(out.At(0, 0), first);
+        s.Write(1, 128);
+    }
+    EXPECT_EQ(s.channel.GetDropoutCount(), 1);
+    EXPECT_EQ(s.channel.GetFill(), 256);
+
+    s.channel.Reset(48000.0);
+    EXPECT_EQ(s.channel.GetJitterMargin(), 0);
+}
+
+// The margin stops at eight reads, and always leaves half the ring free.
+TEST(NetworkAudioChannel, JitterMarginIsBounded)
+{
+    const struct
+    {
+        int capacity;
+        int producerBlock;
+        int margin;
+    } cases[] = {{8192, 128, 8 * 128}, {1024, 128, 512 - 128}, {1024, 256, 512 - 256}, {256, 128, 0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.capacity);
+        SChannel s(1, c.capacity);
+        SBlock out(1, 128, -1.0f);
+        for (int i = 0; i < 20; ++i)
+        {
+            const int target = std::max(128, c.producerBlock) + s.channel.GetJitterMargin();
+            for (int written = 0; written < target; written += c.producerBlock)
+                s.Write(1, c.producerBlock);
+            ASSERT_TRUE(s.Read(out, 128)) << i;
+            while (s.Read(out, 128)) // read until it runs dry
+                ;
+        }
+        EXPECT_EQ(s.channel.GetDropoutCount(), 20);
+        EXPECT_EQ(s.channel.GetJitterMargin(), c.margin);
+    }
+}
+
+// A chosen minimum fill and offline reads are left as they are: no margin is learned.
+TEST(NetworkAudioChannel, NoMarginWithMinimumFillOrOffline)
+{
+    for (bool offline : {false, true})
+    {
+        SCOPED_TRACE(offline ? "offline" : "minimum fill");
+        SChannel s(1);
+        if (!offline)
+            s.channel.SetMinimumFill(256);
+        SBlock out(1, 128, -1.0f);
+        for (int i = 0; i < 3; ++i)
+        {
+            s.Write(1, 256);
+            ASSERT_TRUE(s.Read(out, 128, offline));
+            EXPECT_EQ(s.channel.GetFillTarget(), 256);
+            s.Read(out, 128, offline);
+            s.Read(out, 128, offline); // dry: a real-time dropout, an offline wait
+            s.channel.Flush();
+        }
+        EXPECT_EQ(s.channel.GetDropoutCount(), offline ? 0 : 3);
+        EXPECT_EQ(s.channel.GetJitterMargin(), 0);
+    }
 }
 
 } // namespace
