@@ -50,7 +50,8 @@ public:
 
     // I2DDrawer
     void Draw(Graphics::IDrawSurface& surface) override;
-    bool HitTest(const Core::C2DPoint&) override { return true; }
+    // Its mouse sensitivity, for every point: the script decides what it draws where.
+    bool HitTest(const Core::C2DPoint&) override { return m_mouseSensitive; }
     // The script applies the opacity itself only when it says so.
     bool SetOpacity(double opacity) override;
     double GetOpacity() const { return m_opacity; }

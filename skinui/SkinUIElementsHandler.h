@@ -365,6 +365,21 @@ public:
     bool BeginTooltip(const Core::IConstNamedAttributes& attributes);
     bool BeginParamTooltip(const Core::IConstNamedAttributes& attributes);
 
+    // Plot elements (PlotElements.cpp) --------------------------------------------------------
+
+    bool BeginCurveGraph(const Core::IConstNamedAttributes& attributes);
+    bool BeginCurveGrid(const Core::IConstNamedAttributes& attributes);
+    bool BeginGrid(const Core::IConstNamedAttributes& attributes);
+    bool BeginRuler(const Core::IConstNamedAttributes& attributes);
+    bool BeginCurveXScale(const Core::IConstNamedAttributes& attributes);
+    bool BeginCurveYScale(const Core::IConstNamedAttributes& attributes);
+    bool BeginColorScale(const Core::IConstNamedAttributes& attributes);
+    bool BeginSurfaceColorMap(const Core::IConstNamedAttributes& attributes);
+    bool BeginCurveOverTimeColorMap(const Core::IConstNamedAttributes& attributes);
+    bool BeginXYCurvesGraph(const Core::IConstNamedAttributes& attributes);
+    // What both curve scales share; xScale: CURVE_XSCALE.
+    bool BeginCurveScale(const Core::IConstNamedAttributes& attributes, bool xScale);
+
     // Native control elements (NativeControlElements.cpp) -------------------------------------
 
     bool BeginSystemActionButton(const Core::IConstNamedAttributes& attributes);
@@ -389,7 +404,10 @@ public:
     void ApplyFontAttributes(SFontEntry& entry, const Core::IConstNamedAttributes& attributes);
     // The drawer's font, colours, transform, fit and format from the current text
     // style and the element; publishes its font and colour objects under the id.
-    bool ApplyTextAttributes(Graphics::CTextDrawer& drawer, const Core::IConstNamedAttributes& attributes);
+    // Without publishFont the font objects are left to the caller, which publishes
+    // them through an owner that redraws more than the drawer.
+    bool ApplyTextAttributes(Graphics::CTextDrawer& drawer, const Core::IConstNamedAttributes& attributes,
+                             bool publishFont = true);
     // "width" and "height" in skin pixels; an absent width means no word break and
     // a width that follows the text.
     void ApplyTextSize(Graphics::CTextDrawer& drawer, const Core::IConstNamedAttributes& attributes,

@@ -49,6 +49,8 @@
 #include "datamodel/description/StringInfo.h"
 #include "skinui/CustomWidgetParser.h"
 #include "skinui/SkinUIVocabularies.h"
+#include "skinui/PlotObjects.h"
+#include "gui/plots/Ruler.h"
 #include "skinui/SubSkinLightWidget.h"
 #include "skinui/SubSkinPersistentData.h"
 #include "core/Ownership.h"
@@ -189,4 +191,12 @@ extern template class ::Orvel::DataModel::TCaptureValueWrapper<::Orvel::AppEngin
 extern template class ::Orvel::DataModel::TCaptureValueWrapper<::Orvel::AppEngine::FontWrapper<::Orvel::GUI::Widgets::CDropDownListWidgetBase>, ::Orvel::DataModel::Objects::IConstStringInfo, ::Orvel::DataModel::Objects::CStringInfo, char const*, char const*, ::Orvel::DataModel::DefaultGetValueConverter<char const*, char const*, char const*>>;
 // Compiled by the skin model (skin/model/SkinModelSubObjects.h): the capturing state of a control.
 extern template class DataModel::TConstCaptureValueWrapper<::Orvel::Core::IConstCapture, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, bool, DataModel::DefaultGetValueConverter<bool, double, double>>;
+extern template class ::Orvel::DataModel::TConstCaptureValueWrapper<::Orvel::AppEngine::FontWrapper<::Orvel::DataModel::GUIWidgets::CGUIRulerGraphics>, ::Orvel::DataModel::Objects::IConstParamInfo, ::Orvel::DataModel::Objects::CParamInfo, double, ::Orvel::DataModel::DefaultGetValueConverter<double, double, double>>;
+extern template class ::Orvel::DataModel::TConstCaptureValueWrapper<::Orvel::AppEngine::FontWrapper<::Orvel::DataModel::GUIWidgets::CGUIRulerGraphics>, ::Orvel::DataModel::Objects::IConstParamInfo, ::Orvel::DataModel::Objects::CParamInfo, int, ::Orvel::DataModel::DefaultGetValueConverter<int, double, int>>;
+extern template class ::Orvel::DataModel::TConstCaptureValueWrapper<::Orvel::AppEngine::FontWrapper<::Orvel::DataModel::GUIWidgets::CGUIRulerGraphics>, ::Orvel::DataModel::Objects::IConstStringInfo, ::Orvel::DataModel::Objects::CStringInfo, char const*, ::Orvel::DataModel::DefaultGetValueConverter<char const*, char const*, char const*>>;
+extern template class ::Orvel::DataModel::TCaptureValueWrapper<::Orvel::AppEngine::FontWrapper<::Orvel::DataModel::GUIWidgets::CGUIRulerGraphics>, ::Orvel::DataModel::Objects::IConstParamInfo, ::Orvel::DataModel::Objects::CParamInfo, double, double, ::Orvel::DataModel::DefaultGetValueConverter<double, double, double>>;
+extern template class ::Orvel::DataModel::TCaptureValueWrapper<::Orvel::AppEngine::FontWrapper<::Orvel::DataModel::GUIWidgets::CGUIRulerGraphics>, ::Orvel::DataModel::Objects::IConstParamInfo, ::Orvel::DataModel::Objects::CParamInfo, int, int, ::Orvel::DataModel::DefaultGetValueConverter<int, double, int>>;
+extern template class ::Orvel::DataModel::TCaptureValueWrapper<::Orvel::AppEngine::FontWrapper<::Orvel::DataModel::GUIWidgets::CGUIRulerGraphics>, ::Orvel::DataModel::Objects::IConstStringInfo, ::Orvel::DataModel::Objects::CStringInfo, char const*, char const*, ::Orvel::DataModel::DefaultGetValueConverter<char const*, char const*, char const*>>;
+extern template class ::Orvel::DataModel::TConstCaptureValueWrapper<::Orvel::AppEngine::CPlotValueSource, ::Orvel::DataModel::Objects::IConstParamInfo, ::Orvel::DataModel::Objects::CParamInfo, double, ::Orvel::DataModel::DefaultGetValueConverter<double, double, double>>;
+extern template class ::Orvel::DataModel::TCaptureValueWrapper<::Orvel::AppEngine::CPlotValueSource, ::Orvel::DataModel::Objects::IConstParamInfo, ::Orvel::DataModel::Objects::CParamInfo, double, double, ::Orvel::DataModel::DefaultGetValueConverter<double, double, double>>;
 } // namespace Orvel

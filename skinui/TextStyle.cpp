@@ -129,7 +129,7 @@ void CSkinUIElementsHandler::ApplyFontAttributes(SFontEntry& entry, const Core::
 }
 
 bool CSkinUIElementsHandler::ApplyTextAttributes(Graphics::CTextDrawer& drawer,
-                                                 const Core::IConstNamedAttributes& attributes)
+                                                 const Core::IConstNamedAttributes& attributes, bool publishFont)
 {
     drawer.SetAutoSizeFlags(false, false);
     drawer.SetScale(GetCurrentWindowScaleFactor());
@@ -166,7 +166,8 @@ bool CSkinUIElementsHandler::ApplyTextAttributes(Graphics::CTextDrawer& drawer,
     drawer.SetTextFormat(format);
 
     const char* id = attributes.GetValue("id");
-    bool result = PublishFontProperties(m_modelFactory, GetPixelScaleFactor(), id, attributes, drawer);
+    bool result =
+        !publishFont || PublishFontProperties(m_modelFactory, GetPixelScaleFactor(), id, attributes, drawer);
     if (id != nullptr && id[0] != '\0')
     {
         using Graphics::CTextDrawer;

@@ -67,6 +67,10 @@ public:
     // The skin clears them when it names no parameter for that axis.
     void SetShowXLines(bool show);
     void SetShowYLines(bool show);
+    Graphics::CColor GetColor() const { return m_main.color; }
+    Graphics::CColor GetOriginColor() const { return m_origin.color; }
+    Graphics::CColor GetSubdivColor() const { return m_subdivision.color; }
+    double GetOriginLineWidth() const { return m_origin.width; }
     int GetXSubdivCount() const { return m_xSubdivisions; }
     int GetYSubdivCount() const { return m_ySubdivisions; }
     bool GetShowXLines() const { return m_showX; }

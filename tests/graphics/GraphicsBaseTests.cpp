@@ -91,6 +91,19 @@ TEST(GraphicsBase, DefaultsOfTheBaseAndTheEmptyDrawer)
         EXPECT_EQ(entry.inside, sensitive.HitTest(entry.point)) << entry.point.x << "," << entry.point.y;
         EXPECT_FALSE(blind.HitTest(entry.point));
     }
+    // A wider drawer: its last column and row are in, one past them out.
+    sensitive.SetSize({10, 5});
+    blind.SetSize({10, 5});
+    const struct
+    {
+        C2DPoint point;
+        bool inside;
+    } widePoints[] = {{{0, 0}, true}, {{9, 4}, true}, {{10, 0}, false}, {{-1, 2}, false}, {{9, 5}, false}};
+    for (const auto& entry : widePoints)
+    {
+        EXPECT_EQ(entry.inside, sensitive.HitTest(entry.point)) << entry.point.x << "," << entry.point.y;
+        EXPECT_FALSE(blind.HitTest(entry.point));
+    }
 
     // The base's own answer, under a drawer that keeps it.
     struct SPlain : C2DGraphicsBase

@@ -459,6 +459,42 @@ TEST(ScriptCanvasFont, WithoutAFontTheDefaultFaceIsReadAndAChangeKeepsACopy)
         << "the system default font itself is left alone";
 }
 
+TEST(ScriptCanvasGraphics, StartsBlackTransparentUnscaledAndDrawsNothingOnceDisconnected)
+{
+    struct SCountingRender : Core::ICommand
+    {
+        void Execute() override { ++runs; }
+        int runs = 0;
+    } render;
+    CScriptCanvasGraphics canvas(&render, false);
+    CScriptCanvasGraphics sensitive(&render, true);
+    EXPECT_FALSE(canvas.GetScriptHandlesOpacity());
+    EXPECT_FALSE(canvas.SetOpacity(0.5)) << "the script does not handle opacity by default";
+    EXPECT_TRUE(canvas.IsTransparent());
+    EXPECT_EQ(canvas.GetPixelScaleFactor(), 1.0);
+    EXPECT_EQ(canvas.GetTextColor(), (Graphics::CColor{0, 0, 0}));
+    EXPECT_FALSE(canvas.IsFontSet());
+    // Mouse sensitivity answers for every point, inside the size or not.
+    for (const Core::C2DPoint point : {Core::C2DPoint{0, 0}, Core::C2DPoint{50, -3}})
+    {
+        EXPECT_FALSE(canvas.HitTest(point));
+        EXPECT_TRUE(sensitive.HitTest(point));
+    }
+
+    cairo_surface_t* pixels = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 4, 4);
+    cairo_t* context = cairo_create(pixels);
+    {
+        Graphics::CairoDrawSurface surface(context);
+        canvas.Draw(surface);
+        EXPECT_EQ(render.runs, 1);
+        canvas.Disconnect();
+        canvas.Draw(surface);
+        EXPECT_EQ(render.runs, 1) << "a disconnected canvas runs no command";
+    }
+    cairo_destroy(context);
+    cairo_surface_destroy(pixels);
+}
+
 // A script engine whose compiled scripts are render commands of the test: each
 // fills a 2 x 2 skin-pixel square on the current script surface in the
 // surface's current colour, and records the surface it drew on.
