@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "actions/FileActionKinds.h"
+#include "actions/GUIActionKinds.h"
 #include "datamodel/capture/Action.h"
 #include "platform/winui/testing.h"
 #include "tests/skin/factory/ModelSectionTestSupport.h"
@@ -37,7 +37,7 @@ protected:
     void SetUp() override
     {
         T::UseMemoryBackend();
-        GUIActions::RegisterFileActionKinds(host.factory);
+        GUIActions::RegisterGUIActionFactories(host.factory);
         root = fs::path(host.folder.Path());
         const fs::path bin = fs::path(m_tools.Path()) / "bin";
         fs::create_directories(bin);
