@@ -49,6 +49,33 @@ std::string GetDefaultExtensionOfFileTypes(const char* fileTypes)
     return first;
 }
 
+void SetFileDialogInitialFolder(GUI::Dialogs::CFileDialog& dialog, const std::string& folder)
+{
+    if (folder.empty())
+        return;
+    if (!System::PathExists(folder.c_str()))
+        System::CreateFolderRecursive(folder.c_str());
+    dialog.SetInitialFolder(folder.c_str());
+}
+
+void SetFileDialogDefaultExtension(GUI::Dialogs::CFileSaveDialog& dialog, const std::string& fileTypes)
+{
+    const std::string extension = GetDefaultExtensionOfFileTypes(fileTypes.c_str());
+    if (!extension.empty() && extension.find_first_of("*?") == std::string::npos)
+        dialog.SetDefaultExtension(extension.c_str());
+}
+
+std::string RunFileDialog(GUI::Dialogs::CFileDialog& dialog, const std::string& title,
+                          const std::string& fileTypes)
+{
+    dialog.AddFilter(fileTypes.c_str(), fileTypes.c_str());
+    dialog.SetTitle(title.c_str());
+    char* chosen = nullptr;
+    const bool shown = dialog.Show(static_cast<GUI::IWindow*>(nullptr), &chosen);
+    const std::unique_ptr<char[]> owned(chosen);
+    return shown && chosen != nullptr ? std::string(chosen) : std::string();
+}
+
 // The file dialogs ---------------------------------------------------------------------
 
 CLaunchFileDialogAction::CLaunchFileDialogAction(const char* filePathStringId, const char* fileTypes)
@@ -133,13 +160,7 @@ void CLaunchFileDialogAction::PrepareInitialPath(GUI::Dialogs::CFileDialog& dial
         if (folder.empty() && !m_rootFolders.empty())
             folder = Core::GetFolderListEntry(m_rootFolders, preferred);
     }
-    if (!folder.empty())
-    {
-        // A failed creation still opens the dialog, wherever the system puts it.
-        if (!System::PathExists(folder.c_str()))
-            System::CreateFolderRecursive(folder.c_str());
-        dialog.SetInitialFolder(folder.c_str());
-    }
+    SetFileDialogInitialFolder(dialog, folder);
 
     if (!found && !m_mustExist && (!path.empty() || !defaultName.empty()))
     {
@@ -184,17 +205,10 @@ void CLaunchFileDialogAction::ShowDialog(GUI::Dialogs::CFileDialog& dialog)
     }
     if (m_filePathString != nullptr)
         PrepareInitialPath(dialog, preferred, defaultName);
-    dialog.AddFilter(m_fileTypes.c_str(), m_fileTypes.c_str());
-    dialog.SetTitle(m_title.c_str());
-
-    char* chosen = nullptr;
-    bool success = false;
-    if (dialog.Show(static_cast<GUI::IWindow*>(nullptr), &chosen) && chosen != nullptr)
-    {
-        StoreChoice(chosen);
-        success = true;
-    }
-    delete[] chosen;
+    const std::string chosen = RunFileDialog(dialog, m_title, m_fileTypes);
+    const bool success = !chosen.empty();
+    if (success)
+        StoreChoice(chosen.c_str());
     if (m_resultParam != nullptr)
     {
         m_resultParam->Capture();
@@ -219,8 +233,7 @@ bool CLaunchFileSaveDialogAction::Connect(IAppModelConnect& model)
 void CLaunchFileSaveDialogAction::Execute()
 {
     GUI::Dialogs::CFileSaveDialog dialog;
-    if (!m_defaultExtension.empty())
-        dialog.SetDefaultExtension(m_defaultExtension.c_str());
+    SetFileDialogDefaultExtension(dialog, GetFileTypes());
     ShowDialog(dialog);
 }
 

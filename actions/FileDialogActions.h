@@ -23,7 +23,8 @@
 namespace Orvel::GUI::Dialogs
 {
 class CFileDialog;
-}
+class CFileSaveDialog;
+} // namespace Orvel::GUI::Dialogs
 
 namespace Orvel::AppEngine::GUIActions
 {
@@ -31,6 +32,18 @@ namespace Orvel::AppEngine::GUIActions
 // The first ';' field of a file type list with every "*." removed
 // ("*.preset;*.xml" gives "preset", "*" stays "*"); "" for an empty list.
 std::string GetDefaultExtensionOfFileTypes(const char* fileTypes);
+
+// The set-up shared by every file dialog of the GUI actions (paths, objects).
+// The folder the dialog opens in, created when missing (a failed creation
+// still opens the dialog, wherever the system puts it); nothing for "".
+void SetFileDialogInitialFolder(GUI::Dialogs::CFileDialog& dialog, const std::string& folder);
+// The default extension of a save dialog from its file types; a wildcard is
+// no extension ("x" must not become "x.*").
+void SetFileDialogDefaultExtension(GUI::Dialogs::CFileSaveDialog& dialog, const std::string& fileTypes);
+// Gives the dialog its title and the file types as its one filter and runs
+// it without owner: the chosen path, "" when none was chosen.
+std::string RunFileDialog(GUI::Dialogs::CFileDialog& dialog, const std::string& title,
+                          const std::string& fileTypes);
 
 class CLaunchFileDialogAction : public CBaseCustomAction
 {

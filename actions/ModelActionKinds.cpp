@@ -3,7 +3,6 @@
 // under the same name replaces one of these for its skins).
 
 #include "actions/LoadURLAction.h"
-#include "actions/OpenDirectoryAction.h"
 #include "actions/PCAnalyzeAction.h"
 #include "actions/PCMapActions.h"
 #include "actions/ScanDirectoryAction.h"
@@ -30,8 +29,6 @@ const CModelActionFactoryType g_scanDirectoryKind("ScanDirectory",
                                                   &MakeModelActionFactory<CScanDirectoryActionFactory>);
 const CModelActionFactoryType g_loadUrlKind("LoadURL", &MakeModelActionFactory<CLoadURLActionFactory>);
 const CModelActionFactoryType g_loadUrlOtherSpelling("LoadUrl", &MakeModelActionFactory<CLoadURLActionFactory>);
-const CModelActionFactoryType g_openDirectoryKind("OpenDirectory",
-                                                  &MakeModelActionFactory<GUIActions::COpenDirectoryActionFactory>);
 
 } // namespace
 

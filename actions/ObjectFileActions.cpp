@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "actions/FileDialogActions.h"
 #include "core/CharString.h"
 #include "core/FileSystem.h"
 #include "core/FolderList.h"
@@ -89,25 +90,6 @@ void SetObjectDialogResult(ICaptureParam* result, bool chosen)
 {
     if (result != nullptr)
         result->SetValue(chosen ? 1.0 : 0.0);
-}
-
-// The initial folder of a dialog, created when missing.
-void PrepareObjectDialogFolder(GUI::Dialogs::CFileDialog& dialog, const std::string& folder)
-{
-    if (folder.empty())
-        return;
-    if (!System::PathExists(folder.c_str()))
-        System::CreateFolderRecursive(folder.c_str());
-    dialog.SetInitialFolder(folder.c_str());
-}
-
-// Runs the dialog; the chosen path, or "" when none was chosen.
-std::string ShowObjectFileDialog(GUI::Dialogs::CFileDialog& dialog)
-{
-    char* chosen = nullptr;
-    const bool shown = dialog.Show(static_cast<GUI::IWindow*>(nullptr), &chosen);
-    const std::unique_ptr<char[]> owned(chosen);
-    return shown && chosen != nullptr ? std::string(chosen) : std::string();
 }
 
 } // namespace
@@ -257,11 +239,9 @@ void CLaunchObjectLoadDialogAction::Disconnect()
 void CLaunchObjectLoadDialogAction::Execute()
 {
     GUI::Dialogs::CFileOpenDialog dialog;
-    PrepareObjectDialogFolder(dialog, m_dialog.defaultFolder);
-    dialog.SetTitle(m_dialog.title.c_str());
-    dialog.AddFilter(m_dialog.fileTypes.c_str(), m_dialog.fileTypes.c_str());
+    SetFileDialogInitialFolder(dialog, m_dialog.defaultFolder);
     dialog.SetFileMustExist(true);
-    const std::string chosen = ShowObjectFileDialog(dialog);
+    const std::string chosen = RunFileDialog(dialog, m_dialog.title, m_dialog.fileTypes);
     if (!chosen.empty())
     {
         m_load.SetFilePath(chosen.c_str());
@@ -272,16 +252,9 @@ void CLaunchObjectLoadDialogAction::Execute()
 
 CLaunchObjectSaveDialogAction::CLaunchObjectSaveDialogAction(SObjectDialogSettings dialog,
                                                              SObjectFileSettings file)
-    : m_dialog(std::move(dialog)), m_save(EmbeddedObjectFileSettings(std::move(file)))
+    : m_dialog(std::move(dialog)), m_save(EmbeddedObjectFileSettings(std::move(file))),
+      m_defaultExtension(GetDefaultExtensionOfFileTypes(m_dialog.fileTypes.c_str()))
 {
-    const std::string first = m_dialog.fileTypes.substr(0, m_dialog.fileTypes.find(';'));
-    for (std::size_t at = 0; at < first.size(); ++at)
-    {
-        if (first.compare(at, 2, "*.") == 0)
-            ++at;
-        else
-            m_defaultExtension += first[at];
-    }
 }
 
 bool CLaunchObjectSaveDialogAction::Connect(IAppModelConnect& model)
@@ -307,14 +280,10 @@ void CLaunchObjectSaveDialogAction::Disconnect()
 void CLaunchObjectSaveDialogAction::Execute()
 {
     GUI::Dialogs::CFileSaveDialog dialog;
-    PrepareObjectDialogFolder(dialog, m_dialog.defaultFolder);
-    dialog.SetTitle(m_dialog.title.c_str());
-    dialog.AddFilter(m_dialog.fileTypes.c_str(), m_dialog.fileTypes.c_str());
-    // A wildcard is no extension: "x" must not become "x.*".
-    if (!m_defaultExtension.empty() && m_defaultExtension.find_first_of("*?") == std::string::npos)
-        dialog.SetDefaultExtension(m_defaultExtension.c_str());
+    SetFileDialogInitialFolder(dialog, m_dialog.defaultFolder);
+    SetFileDialogDefaultExtension(dialog, m_dialog.fileTypes);
     dialog.SetFileMustExist(false);
-    const std::string chosen = ShowObjectFileDialog(dialog);
+    const std::string chosen = RunFileDialog(dialog, m_dialog.title, m_dialog.fileTypes);
     if (!chosen.empty())
     {
         m_save.SetFilePath(chosen.c_str());

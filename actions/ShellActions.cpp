@@ -150,6 +150,20 @@ void CRemoveDirectoryAction::Execute()
     Core::ResolvePathInFolderList(m_roots, path, true);
     if (path.empty())
         return;
+    // A relative path that no root folder holds is nothing of the skin's: it
+    // would be taken from the working directory, so there is nothing to delete.
+    if (!Core::IsAbsolutePath(Core::CCharString(path.c_str())))
+        return;
+    // With root folders, the string or preset that names the folder may only
+    // reach inside them ("a/../.." included); a root itself stays.
+    std::string inside = path;
+    if (!m_roots.empty() && Core::FindContainingFolderIndex(m_roots, inside) < 0)
+    {
+        LogShellProblem(m_runLog,
+                        "RemoveDirectory: " + path + " is not inside its root folders; it is not deleted.");
+        GUI::ShowErrorMessageBox(nullptr, kRemovalErrorText, kRemovalErrorCaption);
+        return;
+    }
     if (System::IsProtectedFolder(path.c_str()))
     {
         LogShellProblem(m_runLog, "RemoveDirectory: " + path +

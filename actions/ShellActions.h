@@ -13,7 +13,9 @@
 // "root_path". Not "recursive": only an empty folder, without asking.
 // "recursive": everything in it after a Yes to "Confirm Directory Removal";
 // links inside go as links. The root and the home folder (and the folders
-// above it) are never deleted. A deletion that fails while the folder is still
+// above it) are never deleted; with "root_path", neither is anything outside
+// its folders (nor a root folder itself), and a relative path that no root
+// folder holds is never looked up in the working directory. A deletion that fails while the folder is still
 // there shows "Directory Removal Error".
 
 #include <string>

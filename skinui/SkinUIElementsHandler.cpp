@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "actions/GUIActionKinds.h"
 #include "core/CharString.h"
 #include "core/MessageLog.h"
 #include "graphics/FontManager.h"
@@ -69,6 +70,8 @@ CSkinUIElementsHandler::CSkinUIElementsHandler(Core::IMessageLog* log, Skin::CSk
     if (auto* capture = dynamic_cast<Core::ICapture*>(&skinUI))
         m_modelFactory.SetGUICaptureSource(capture);
     ResetStacks();
+    // Before any parsing: a skin's ACTION elements may name these kinds.
+    GUIActions::RegisterGUIActionFactories(m_modelFactory);
     RegisterBuildHandlers();
 }
 

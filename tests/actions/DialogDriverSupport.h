@@ -9,7 +9,7 @@
 #include <future>
 #include <thread>
 
-#include "actions/DialogActionKinds.h"
+#include "actions/GUIActionKinds.h"
 #include "datamodel/capture/Action.h"
 #include "datamodel/capture/Capture.h"
 #include "platform/winui/testing.h"
@@ -93,7 +93,7 @@ struct CDialogModelHost : CDialogUIGesture, CModelSectionHost
     {
         WinUi::Testing::UseMemoryBackend();
         WinUi::Testing::AttachTestDriver(true);
-        GUIActions::RegisterDialogActionFactories(factory);
+        GUIActions::RegisterGUIActionFactories(factory);
         factory.SetGUICaptureSource(&ui);
         uiCaptures = std::make_unique<CEventCounter>(ui.GetCaptureEvent());
     }

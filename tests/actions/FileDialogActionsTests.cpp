@@ -192,6 +192,7 @@ TEST(FileDialogActions, SaveOpensInTheDefaultOrFirstRootFolderWithTheProposedNam
         std::string shownName; // the name box
         std::string stored;    // the path string after Enter
         double storedRoot;
+        std::string types = "file_types='*.preset' ";
     };
     const SCase cases[] = {
         {"a root index out of range opens the first root", "", "missing/z.preset", "", 5, "z.preset",
@@ -202,11 +203,12 @@ TEST(FileDialogActions, SaveOpensInTheDefaultOrFirstRootFolderWithTheProposedNam
          "My Preset.preset", 0},
         {"the default folder wins over the roots", "default_path='$DIR/made/here'", "", "My Preset", 1,
          "My Preset", "$DIR/made/here/My Preset.preset", -1},
+        {"a wildcard proposes no extension", "", "", "My Preset", 0, "My Preset", "My Preset", 0, ""},
     };
     for (const SCase& c : cases)
     {
-        CRootsModel host("<ACTION type='DisplayFileSaveDialog' id='pick' file_types='*.preset' " +
-                         std::string(kBound) + " " + c.attributes + "/>");
+        CRootsModel host("<ACTION type='DisplayFileSaveDialog' id='pick' " + c.types + std::string(kBound) +
+                         " " + c.attributes + "/>");
         ASSERT_TRUE(host.loaded) << c.label;
         host.Set("path", c.path.c_str());
         host.Set("name", c.name.c_str());

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "actions/ClipboardActionKinds.h"
+#include "actions/GUIActionKinds.h"
 #include "actions/ObjectClipboardData.h"
 #include "core/ClipboardExchange.h"
 #include "datamodel/capture/Action.h"
@@ -42,7 +42,7 @@ protected:
     void SetUp() override
     {
         T::UseMemoryBackend();
-        ASSERT_TRUE(GUIActions::RegisterClipboardActionKinds(host.factory));
+        ASSERT_TRUE(GUIActions::RegisterGUIActionFactories(host.factory));
         ASSERT_TRUE(Clipboard().Clear());
     }
 

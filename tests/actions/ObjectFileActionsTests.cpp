@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "actions/FileActionKinds.h"
+#include "actions/GUIActionKinds.h"
 #include "actions/ObjectFileLoader.h"
 #include "core/EventProvider.h"
 #include "datamodel/capture/Action.h"
@@ -73,7 +73,7 @@ protected:
     void SetUp() override
     {
         T::UseMemoryBackend();
-        GUIActions::RegisterFileActionKinds(host.factory);
+        GUIActions::RegisterGUIActionFactories(host.factory);
         root = fs::path(host.folder.Path());
         fs::create_directories(root / "A");
         fs::create_directories(root / "B");

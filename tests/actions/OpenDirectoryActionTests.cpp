@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "actions/GUIActionKinds.h"
 #include "datamodel/capture/Action.h"
 #include "tests/skin/factory/ModelSectionTestSupport.h"
 
@@ -54,6 +55,7 @@ protected:
 TEST_F(OpenDirectoryAction, OpensFoldersShowsFilesAndLooksUpRelativePathsInTheRoots)
 {
     CModelSectionHost host;
+    GUIActions::RegisterGUIActionFactories(host.factory);
     const fs::path first = fs::path(host.folder.Path()) / "first";
     const fs::path second = fs::path(host.folder.Path()) / "second";
     fs::create_directories(first);

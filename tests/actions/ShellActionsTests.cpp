@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "actions/FileActionKinds.h"
+#include "actions/GUIActionKinds.h"
 #include "datamodel/capture/Action.h"
 #include "platform/winui/testing.h"
 #include "tests/skin/factory/ModelSectionTestSupport.h"
@@ -37,7 +37,7 @@ protected:
     void SetUp() override
     {
         T::UseMemoryBackend();
-        GUIActions::RegisterFileActionKinds(host.factory);
+        GUIActions::RegisterGUIActionFactories(host.factory);
         root = fs::path(host.folder.Path());
         const fs::path bin = fs::path(m_tools.Path()) / "bin";
         fs::create_directories(bin);
@@ -241,6 +241,56 @@ TEST_F(ShellActions, RemoveDirectoryDeletesOnlyEmptyFoldersUnlessRecursiveAndCon
                   (root / "R1" / "full").string() + "\n");
     EXPECT_FALSE(fs::exists(root / "R1" / "full"));
     EXPECT_TRUE(fs::exists(root / "outside" / "keep.txt")) << "a link's target is never deleted";
+}
+
+TEST_F(ShellActions, RemoveDirectoryStaysInsideItsRootFoldersAndNeverUsesTheWorkingDirectory)
+{
+    fs::create_directories(root / "R" / "inner");
+    fs::create_directories(root / "Rx" / "sibling");
+    fs::create_directories(root / "outside");
+    fs::create_directories(root / "cwd" / "victim");
+    ASSERT_TRUE(host.LoadUsing(
+        "rooted;free", "<STRING id='folder'/>"
+                       "<ACTION type='RemoveDirectory' id='rooted' url_string_id='folder' recursive='1' "
+                       "root_path='" +
+                           (root / "R").string() +
+                           "'/>"
+                           "<ACTION type='RemoveDirectory' id='free' url_string_id='folder' "
+                           "recursive='1'/>"));
+    auto& folder = *host.Get<Obj::ICaptureString>("folder");
+    struct SCase
+    {
+        const char* action;
+        std::string value;
+        fs::path kept;
+        bool refused; // shows the error box and logs
+    };
+    const SCase cases[] = {
+        {"rooted", (root / "outside").string(), root / "outside", true},
+        {"rooted", "../outside", root / "outside", true},
+        {"rooted", (root / "R" / ".." / "outside").string(), root / "outside", true},
+        {"rooted", (root / "Rx" / "sibling").string(), root / "Rx" / "sibling", true}, // a name prefix only
+        {"rooted", (root / "R").string(), root / "R" / "inner", true},                 // the root itself
+        {"rooted", "victim", root / "cwd" / "victim", false},
+        {"free", "victim", root / "cwd" / "victim", false},
+    };
+    const fs::path savedCwd = fs::current_path();
+    fs::current_path(root / "cwd");
+    std::size_t refusals = 0;
+    for (const SCase& c : cases)
+    {
+        folder.SetValue(c.value.c_str());
+        const std::string shown = RunHeadless(c.action);
+        EXPECT_EQ(shown, c.refused ? kRemovalError : "") << c.action << " " << c.value;
+        EXPECT_TRUE(fs::exists(c.kept)) << c.action << " " << c.value;
+        refusals += c.refused ? 1 : 0;
+    }
+    fs::current_path(savedCwd);
+    EXPECT_EQ(host.Problems().size(), refusals);
+
+    folder.SetValue("inner");
+    RunHeadless("rooted");
+    EXPECT_FALSE(fs::exists(root / "R" / "inner")) << "inside its root it still goes";
 }
 
 TEST_F(ShellActions, RemoveDirectoryNeverDeletesTheHomeFolderHoweverSpelled)
