@@ -2,8 +2,11 @@
 // transfer share.
 
 #include "platform/wingdi/GdiObjects.h"
+#include "platform/wingdi/RectsRegion.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace Orvel::WinGdi
 {
@@ -56,6 +59,29 @@ HRGN CreateRectRgn(int left, int top, int right, int bottom)
         std::swap(top, bottom);
     auto* object = new CRegionObject;
     SetRect(&object->region, left, top, right, bottom);
+    return static_cast<HRGN>(RegisterGdiObject(object));
+}
+
+HRGN CreateRectsRgn(const RECT* rects, int count)
+{
+    std::vector<pixman_box32_t> boxes;
+    boxes.reserve(std::size_t(std::max(count, 0)));
+    for (int i = 0; rects != nullptr && i < count; ++i)
+    {
+        const int left = ClampCoordinate(std::min(rects[i].left, rects[i].right));
+        const int right = ClampCoordinate(std::max(rects[i].left, rects[i].right));
+        const int top = ClampCoordinate(std::min(rects[i].top, rects[i].bottom));
+        const int bottom = ClampCoordinate(std::max(rects[i].top, rects[i].bottom));
+        if (right > left && bottom > top)
+            boxes.push_back(pixman_box32_t{left, top, right, bottom});
+    }
+    auto* object = new CRegionObject;
+    if (!boxes.empty())
+    {
+        pixman_region32_fini(&object->region);
+        if (!pixman_region32_init_rects(&object->region, boxes.data(), int(boxes.size())))
+            pixman_region32_init(&object->region);
+    }
     return static_cast<HRGN>(RegisterGdiObject(object));
 }
 

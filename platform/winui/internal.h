@@ -203,6 +203,17 @@ struct Window
     HWND parent = nullptr; // children only
     HWND owner = nullptr;  // top-levels only
     std::vector<HWND> children; // z-order, front first
+    // Parents: each child's rectangle and visibility in z-order, as of childBoxesEpoch;
+    // clipping a child against the siblings in front reads these instead of each
+    // sibling's record.
+    struct SChildBox
+    {
+        HWND handle;
+        RECT rect;
+        bool visible;
+    };
+    std::vector<SChildBox> childBoxes;
+    std::uint64_t childBoxesEpoch = 0;
     RECT rect;                  // parent's client coordinates (children) or screen
     std::string text;
     LONG_PTR userData = 0;
@@ -274,6 +285,9 @@ HWND FindWindowToPaint(ThreadQueue& queue, HWND filter);
 // Called under the layer lock whenever a window may have become due for painting or
 // the window tree's order changed: the queues' lists of windows to paint are stale.
 void PaintOrderChanged();
+// Called under the layer lock whenever a window moves, resizes, changes its style or
+// place in the z-order, or joins or leaves a parent: the parents' child boxes are stale.
+void ChildGeometryChanged();
 // Presents the dirty areas of every top-level of the thread.
 void PresentDirty(DWORD threadId);
 void FreePaintState(Window& window);

@@ -3,6 +3,7 @@
 
 #include "platform/winui/backend.h"
 #include "platform/winui/internal.h"
+#include "platform/wingdi/RectsRegion.h"
 
 #include <algorithm>
 #include <cstring>
@@ -42,6 +43,7 @@ bool RegionIsEmpty(HRGN region)
 }
 
 std::uint64_t g_paintOrderEpoch = 1; // under the layer lock
+std::uint64_t g_childGeometryEpoch = 1; // under the layer lock
 
 void MarkNeedsPaint(Window& w)
 {
@@ -151,16 +153,25 @@ HRGN RegionFromRect(const RECT* rect)
     return rect != nullptr ? WinGdi::CreateRectRgn(rect->left, rect->top, rect->right, rect->bottom) : nullptr;
 }
 
+// The children's boxes of `parent`, made again when the tree's geometry changed since.
+const std::vector<Window::SChildBox>& ChildBoxesOf(Window& parent)
+{
+    if (parent.childBoxesEpoch == g_childGeometryEpoch)
+        return parent.childBoxes;
+    parent.childBoxes.clear();
+    parent.childBoxes.reserve(parent.children.size());
+    for (HWND child : parent.children)
+        if (const Window* c = FindWindow(child))
+            parent.childBoxes.push_back({child, c->rect, (c->style & WS_VISIBLE) != 0});
+    parent.childBoxesEpoch = g_childGeometryEpoch;
+    return parent.childBoxes;
+}
+
 // The part of the window's client area that can be seen, in its client coordinates:
 // clipped by every ancestor's client area, less its children with WS_CLIPCHILDREN and
 // less the siblings in front of it with WS_CLIPSIBLINGS.
 HRGN VisibleRegion(const Window& w)
 {
-    RECT client = ClientRectOf(w);
-    HRGN visible = WinGdi::CreateRectRgn(client.left, client.top, client.right, client.bottom);
-    // The region's bounds, kept as a rectangle: windows that do not reach them cannot
-    // cut anything, and most siblings of a large tree are such windows.
-    RECT bounds = client;
     auto intersect = [](const RECT& a, const RECT& b) {
         return RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
                     std::min(a.bottom, b.bottom)};
@@ -168,49 +179,64 @@ HRGN VisibleRegion(const Window& w)
     auto overlaps = [](const RECT& a, const RECT& b) {
         return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
     };
-    auto cut = [&](const RECT& r) {
-        if (!overlaps(r, bounds))
-            return;
-        HRGN part = WinGdi::CreateRectRgn(r.left, r.top, r.right, r.bottom);
-        WinGdi::CombineRgn(visible, visible, part, WinGdi::RGN_DIFF);
-        WinGdi::DeleteObject(part);
-    };
+    // The client area within every ancestor's is a rectangle: found first, so that the
+    // region is made once and only windows that reach into it cut anything.
     POINT origin = ClientOriginOnScreen(w);
-    const Window* current = &w;
-    while ((current->style & WS_CHILD) != 0 && current->parent != nullptr)
+    RECT bounds = ClientRectOf(w);
+    for (const Window* current = &w; (current->style & WS_CHILD) != 0 && current->parent != nullptr;)
     {
-        Window* parent = FindWindow(current->parent);
+        const Window* parent = FindWindow(current->parent);
         if (parent == nullptr)
             break;
         POINT parentOrigin = ClientOriginOnScreen(*parent);
         RECT parentClient = ClientRectOf(*parent);
-        RECT clip{parentOrigin.x - origin.x, parentOrigin.y - origin.y,
-                  parentOrigin.x - origin.x + parentClient.right, parentOrigin.y - origin.y + parentClient.bottom};
-        bounds = intersect(bounds, clip);
-        HRGN clipRegion = WinGdi::CreateRectRgn(clip.left, clip.top, clip.right, clip.bottom);
-        WinGdi::CombineRgn(visible, visible, clipRegion, WinGdi::RGN_AND);
-        WinGdi::DeleteObject(clipRegion);
+        bounds = intersect(bounds, RECT{parentOrigin.x - origin.x, parentOrigin.y - origin.y,
+                                        parentOrigin.x - origin.x + parentClient.right,
+                                        parentOrigin.y - origin.y + parentClient.bottom});
+        current = parent;
+    }
+    // Regions take the corners in any order: an empty intersection must stay empty.
+    if (IsEmptyRect(bounds))
+        return WinGdi::CreateRectRgn(0, 0, 0, 0);
+    HRGN visible = WinGdi::CreateRectRgn(bounds.left, bounds.top, bounds.right, bounds.bottom);
+    // Everything that cuts, taken out at once: removing 200 children one by one costs a
+    // region operation each on an ever more complex region.
+    std::vector<RECT> cuts;
+    auto cut = [&](const RECT& r) {
+        if (overlaps(r, bounds))
+            cuts.push_back(r);
+    };
+    for (const Window* current = &w; (current->style & WS_CHILD) != 0 && current->parent != nullptr;)
+    {
+        Window* parent = FindWindow(current->parent);
+        if (parent == nullptr)
+            break;
         if ((current->style & WS_CLIPSIBLINGS) != 0)
-            for (HWND sibling : parent->children)
+        {
+            POINT parentOrigin = ClientOriginOnScreen(*parent);
+            const int dx = parentOrigin.x - origin.x;
+            const int dy = parentOrigin.y - origin.y;
+            for (const Window::SChildBox& sibling : ChildBoxesOf(*parent))
             {
-                if (sibling == current->handle)
+                if (sibling.handle == current->handle)
                     break;
-                Window* s = FindWindow(sibling);
-                if (s == nullptr || (s->style & WS_VISIBLE) == 0)
-                    continue;
-                cut(RECT{parentOrigin.x + s->rect.left - origin.x, parentOrigin.y + s->rect.top - origin.y,
-                         parentOrigin.x + s->rect.right - origin.x, parentOrigin.y + s->rect.bottom - origin.y});
+                if (sibling.visible)
+                    cut(RECT{sibling.rect.left + dx, sibling.rect.top + dy, sibling.rect.right + dx,
+                             sibling.rect.bottom + dy});
             }
+        }
         current = parent;
     }
     if ((w.style & WS_CLIPCHILDREN) != 0)
-        for (HWND child : w.children)
-        {
-            Window* c = FindWindow(child);
-            if (c == nullptr || (c->style & WS_VISIBLE) == 0)
-                continue;
-            cut(c->rect);
-        }
+        for (const Window::SChildBox& child : ChildBoxesOf(const_cast<Window&>(w)))
+            if (child.visible)
+                cut(child.rect);
+    if (!cuts.empty())
+    {
+        HRGN covered = WinGdi::CreateRectsRgn(cuts.data(), int(cuts.size()));
+        WinGdi::CombineRgn(visible, visible, covered, WinGdi::RGN_DIFF);
+        WinGdi::DeleteObject(covered);
+    }
     return visible;
 }
 
@@ -285,6 +311,11 @@ HDC MakeWindowDC(HWND handle, Window& w, HRGN area)
 void Detail::PaintOrderChanged()
 {
     ++g_paintOrderEpoch;
+}
+
+void Detail::ChildGeometryChanged()
+{
+    ++g_childGeometryEpoch;
 }
 
 HWND Detail::FindWindowToPaint(ThreadQueue& queue, HWND filter)

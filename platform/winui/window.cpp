@@ -27,6 +27,7 @@ constexpr int kDefaultHeight = 480;
 void Unlink(Window& w)
 {
     PaintOrderChanged();
+    ChildGeometryChanged();
     if (w.parent != nullptr)
     {
         if (Window* parent = FindWindow(w.parent))
@@ -134,6 +135,7 @@ POINT Detail::ClientOffsetInWindow(const Window& w)
 void Detail::PlaceInZOrder(Window& w, HWND insertAfter)
 {
     PaintOrderChanged();
+    ChildGeometryChanged();
     std::vector<HWND>* list = &TopLevelOrder();
     if (w.parent != nullptr)
     {

@@ -48,6 +48,7 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
                 (rect.bottom - rect.top) != (before.bottom - before.top);
         w->rect = rect;
         after = rect;
+        ChildGeometryChanged();
         if ((flags & SWP_NOZORDER) == 0 && !w->messageOnly)
         {
             PlaceInZOrder(*w, insertAfter);

@@ -79,6 +79,7 @@ LONG_PTR SetWindowLongPtrA(HWND window, int index, LONG_PTR value)
         return previous;
     case GWL_STYLE:
         w->style = DWORD(value);
+        ChildGeometryChanged();
         return previous;
     case GWL_EXSTYLE:
         w->exStyle = DWORD(value);
@@ -136,6 +137,7 @@ BOOL ShowWindow(HWND window, int command)
             w->style |= WS_VISIBLE;
         else
             w->style &= ~WS_VISIBLE;
+        ChildGeometryChanged();
     }
     if (show)
         RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);

@@ -1,4 +1,5 @@
 #include "platform/wingdi/CairoDC.h"
+#include "platform/wingdi/RectsRegion.h"
 #include "platform/wingdi/wingdi.h"
 
 #include <gtest/gtest.h>
@@ -87,6 +88,35 @@ TEST(Regions, CombineOperationsGiveTheExpectedShapes)
         EXPECT_EQ(DWORD(c.rectangles), reinterpret_cast<RGNDATA*>(data.data())->rdh.nCount) << c.mode;
         for (HRGN r : {a, b, out})
             DeleteObject(r);
+    }
+}
+
+TEST(Regions, ARegionOfManyRectanglesIsTheirUnion)
+{
+    // Each list against the region that adding its rectangles one by one makes.
+    const std::vector<std::vector<RECT>> lists = {
+        {},
+        {{0, 0, 10, 10}},
+        {{20, 0, 30, 10}, {0, 0, 10, 10}, {5, 5, 25, 8}},   // unordered and overlapping
+        {{0, 0, 10, 10}, {0, 0, 10, 10}, {3, 3, 3, 9}},     // a duplicate and an empty one
+        {{10, 10, 0, 0}, {40, 5, 30, 0}},                   // corners in any order
+        {{0, 0, 50, 70}, {52, 0, 100, 70}, {0, 72, 50, 140}}, // a grid with gaps
+    };
+    for (const std::vector<RECT>& list : lists)
+    {
+        HRGN expected = CreateRectRgn(0, 0, 0, 0);
+        for (const RECT& r : list)
+        {
+            HRGN one = CreateRectRgn(r.left, r.top, r.right, r.bottom);
+            CombineRgn(expected, expected, one, RGN_OR);
+            DeleteObject(one);
+        }
+        HRGN made = CreateRectsRgn(list.data(), int(list.size()));
+        ASSERT_NE(made, nullptr);
+        EXPECT_TRUE(EqualRgn(made, expected)) << list.size() << " rectangles: " << Box(made) << " against "
+                                              << Box(expected);
+        DeleteObject(made);
+        DeleteObject(expected);
     }
 }
 

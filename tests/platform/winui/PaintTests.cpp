@@ -206,6 +206,58 @@ TEST_F(PaintTest, ClipChildrenKeepsTheParentOffItsChildren)
     EXPECT_EQ(Pixel(top, 15, 15), kBlue);
 }
 
+// A child clipped by the sibling in front of it paints the shared part again once that
+// sibling no longer covers it, whichever way it stopped covering it.
+TEST_F(PaintTest, ClipSiblingsFollowsTheFrontSiblingsMovesHidingAndOrder)
+{
+    constexpr std::uint32_t kWhite = 0xFFFFFFFF;
+    const char* green = BrushClass("PaintTestGreen", Orvel::WinGdi::RGB(0, 255, 0));
+    struct SCase
+    {
+        const char* name;
+        std::function<void(HWND front)> uncover;
+    };
+    const SCase cases[] = {
+        {"moved away", [](HWND f) { SetWindowPos(f, nullptr, 80, 80, 0, 0, SWP_NOSIZE | SWP_NOZORDER); }},
+        {"hidden", [](HWND f) { ShowWindow(f, SW_HIDE); }},
+        {"put behind", [](HWND f) { SetWindowPos(f, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE); }},
+        {"style without WS_VISIBLE",
+         [](HWND f) { SetWindowLongPtrA(f, GWL_STYLE, GetWindowLongPtrA(f, GWL_STYLE) & ~LONG_PTR(WS_VISIBLE)); }},
+        {"destroyed", [](HWND f) { DestroyWindow(f); }},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        HWND top = Make(red, "P", WS_VISIBLE | WS_CLIPCHILDREN, nullptr, {0, 0, 120, 120});
+        HWND back = Make(blue, "A", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, top, {10, 10, 50, 50});
+        HWND front = Make(green, "B", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, top, {30, 30, 70, 70});
+        Pump();
+        CurrentRecorder().handler = [back](HWND w, UINT m, WPARAM, LPARAM, LRESULT*) {
+            if (m != WM_PAINT || w != back)
+                return false;
+            PAINTSTRUCT paint;
+            HDC dc = BeginPaint(w, &paint);
+            RECT all{0, 0, 40, 40};
+            HBRUSH white = CreateSolidBrush(Orvel::WinGdi::RGB(255, 255, 255));
+            FillRect(dc, &all, white);
+            DeleteBrush(white);
+            EndPaint(w, &paint);
+            return true;
+        };
+        InvalidateRect(back, nullptr, TRUE);
+        Pump();
+        EXPECT_EQ(Pixel(top, 20, 20), kWhite);
+        EXPECT_EQ(Pixel(top, 40, 40), kGreen) << "the front sibling covers the shared part";
+        c.uncover(front);
+        InvalidateRect(back, nullptr, TRUE);
+        Pump();
+        EXPECT_EQ(Pixel(top, 40, 40), kWhite);
+        CurrentRecorder().handler = nullptr;
+        DestroyWindow(top);
+        made.clear();
+    }
+}
+
 TEST_F(PaintTest, UpdateWindowPaintsAtOnceWithoutAPump)
 {
     HWND top = Make(red, "P", WS_VISIBLE, nullptr, {0, 0, 50, 50});
