@@ -86,6 +86,10 @@ private:
     double GetPositionsZoomFactor() const;
     double ValueToNorm(double value) const;
     double NormToValue(double norm) const;
+    // The steps of both conversions: steps is the zoomed positions count (-1 none).
+    double FinishPosition(double norm, int steps, bool clamp) const;
+    static double StepNorm(double norm, int steps);
+    double TypedValue(double value, int type) const;
 
     int m_positionsCount = -1;
     int m_defaultPositionsCount = -1;
