@@ -5,7 +5,10 @@
 #include "datamodel/capture/MappingFunctions.h"
 #include "datamodel/description/ParamPositionMapper.h"
 #include "math/Function.h"
+#include "math/FunctionsLibrary.h"
+#include "math/ScalarFunctions.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Orvel::DataModel::Controls
@@ -395,6 +398,118 @@ double CParamViewerConfig::PositionToValue(double position)
     const double norm = StepNorm((position + m_zoomOffsetTerm) / m_zoom, GetZoomedPositionsCount());
     const double value = NormToValue(m_response->Evaluate(m_reverse ? 1.0 - norm : norm));
     return TypedValue(value, m_info->GetType());
+}
+
+namespace
+{
+
+// A response curve of a batch: a plain function is called directly (the identity not
+// at all), any other curve through its Evaluate.
+class CViewerBatchCurve
+{
+public:
+    explicit CViewerBatchCurve(const Math::IFunction* curve)
+        : m_curve(curve), m_plain(Math::PlainFunctionOf(curve)),
+          m_identity(m_plain == &Math::FunctionsLibrary::Identity)
+    {
+    }
+    double operator()(double x) const
+    {
+        if (m_identity)
+            return x;
+        return m_plain != nullptr ? m_plain(x) : m_curve->Evaluate(x);
+    }
+
+private:
+    const Math::IFunction* m_curve;
+    Math::PlainFunction m_plain;
+    bool m_identity;
+};
+
+// The normalisation of a batch: the built-in linear mapper is called without the
+// virtual dispatch (its conversions are final), any other mapper through it.
+struct SViewerBatchMapper
+{
+    const Objects::IParamPositionMapper* mapper = nullptr;
+    const Objects::CLinearPositionMapper* linear = nullptr;
+
+    double ToPosition(double value) const
+    {
+        return linear != nullptr ? linear->ValueToPosition(value) : mapper->ValueToPosition(value);
+    }
+    double ToValue(double position) const
+    {
+        return linear != nullptr ? linear->PositionToValue(position) : mapper->PositionToValue(position);
+    }
+};
+
+} // namespace
+
+void CParamViewerConfig::PositionsToValues(const double* positions, double* values, std::size_t count)
+{
+    LazyUpdate();
+    if (m_info == nullptr)
+    {
+        std::fill_n(values, count, 0.0);
+        return;
+    }
+    const int steps = GetZoomedPositionsCount();
+    const int type = m_info->GetType();
+    const CViewerBatchCurve response(m_response);
+    // The branches of NormToValue, chosen once.
+    const bool log = m_logScale;
+    const bool mapped = !log && m_useParameterCurve;
+    SViewerBatchMapper mapper;
+    if (mapped)
+    {
+        mapper.mapper = &m_info->GetPositionMapper();
+        mapper.linear = dynamic_cast<const Objects::CLinearPositionMapper*>(mapper.mapper);
+    }
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        const double position = std::isfinite(positions[i]) ? positions[i] : 0.0;
+        const double norm = StepNorm((position + m_zoomOffsetTerm) / m_zoom, steps);
+        const double u = response(m_reverse ? 1.0 - norm : norm);
+        double value;
+        if (log)
+            value = m_minimum * std::pow(m_rangeRatio, u);
+        else if (mapped)
+            value = mapper.ToValue(u);
+        else
+            value = m_minimum + (m_maximum - m_minimum) * u;
+        values[i] = TypedValue(value, type);
+    }
+}
+
+void CParamViewerConfig::ValuesToPositions(const double* values, double* positions, std::size_t count, bool clamp)
+{
+    LazyUpdate();
+    const int steps = m_positionsCount != -1 ? GetZoomedPositionsCount() : -1;
+    const CViewerBatchCurve inverse(m_inverseResponse);
+    // The branches of ValueToNorm, chosen once.
+    const bool log = m_logScale;
+    const bool mapped = !log && m_info != nullptr && m_useParameterCurve;
+    SViewerBatchMapper mapper;
+    if (mapped)
+    {
+        mapper.mapper = &m_info->GetPositionMapper();
+        mapper.linear = dynamic_cast<const Objects::CLinearPositionMapper*>(mapper.mapper);
+    }
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        const double value = values[i];
+        double norm;
+        if (log)
+            norm = m_minimum == 0.0 ? 0.0 : std::log(value / m_minimum) * m_logFactor;
+        else if (mapped)
+            norm = mapper.ToPosition(value);
+        else
+            norm = (value - m_minimum) * m_linearFactor;
+        norm = inverse(norm);
+        if (m_reverse)
+            norm = 1.0 - norm;
+        positions[i] = FinishPosition(norm, steps, clamp);
+    }
 }
 
 void CParamViewerConfig::SetReverse(bool reverse)

@@ -89,8 +89,62 @@ double MapCurveValue(double value)
     return value == std::numeric_limits<double>::infinity() ? 2.0 : -1.0;
 }
 
+namespace
+{
+
+constexpr int kCurvePlotBlock = 256;
+
+// A routine's loop over its abscissae, in blocks: x starts where the caller left it and
+// advances by adding the step while x < the end bound and, when `limited`, the index i
+// is below the count. Each block's samples are asked for in one sampler call; then
+// emit(x, value, next x) runs for each sample in order. The samples are exactly those
+// of a loop that asked for one at a time.
+template <typename Emit>
+void CurvePlotSampleBlocks(const SCurvePlotGeometry& g, const SCurveSampleRange& r, bool limited,
+                           const CurveBatchSampler& sample, int& i, double& x, Emit&& emit)
+{
+    double xs[kCurvePlotBlock + 1];
+    double positions[kCurvePlotBlock];
+    double values[kCurvePlotBlock];
+    const double last = g.length - 1;
+    const auto more = [&] { return (!limited || i < g.count) && x < r.end; };
+    while (more())
+    {
+        int k = 0;
+        for (; k < kCurvePlotBlock && more(); ++k, x += g.step)
+        {
+            xs[k] = x;
+            positions[k] = x / last;
+            if (limited)
+                ++i;
+        }
+        xs[k] = x;
+        sample(positions, values, k);
+        for (int j = 0; j < k; ++j)
+            emit(xs[j], values[j], xs[j + 1]);
+    }
+}
+
+CurveBatchSampler CurvePlotBlocksOf(const CurveSampler& sample)
+{
+    return [&sample](const double* positions, double* values, int count)
+    {
+        for (int j = 0; j < count; ++j)
+            values[j] = sample(positions[j]);
+    };
+}
+
+double CurvePlotSampleOne(const CurveBatchSampler& sample, double position)
+{
+    double value = 0.0;
+    sample(&position, &value, 1);
+    return value;
+}
+
+} // namespace
+
 void PlotCurvePolyline(Graphics::IDrawSurface& surface, const SCurvePlotGeometry& g, const SCurveSampleRange& r,
-                       const CurveSampler& sample)
+                       const CurveBatchSampler& sample)
 {
     if (!CurvePlotRangeUsable(g, r))
         return;
@@ -101,24 +155,27 @@ void PlotCurvePolyline(Graphics::IDrawSurface& surface, const SCurvePlotGeometry
     int i = r.first;
     double x = CurvePlotStartX(g, r);
     double lastX = x;
-    for (; i < g.count && x < r.end; ++i, x += g.step)
-    {
-        const double y = MapCurveValue(sample(x / last)) * scale;
-        if (i == r.first)
-            path.MoveTo(x, y);
-        else
-            path.LineTo(x, y);
-        lastX = x;
-    }
-    if (i == r.first)
+    bool first = true;
+    CurvePlotSampleBlocks(g, r, true, sample, i, x,
+                          [&](double at, double value, double)
+                          {
+                              const double y = MapCurveValue(value) * scale;
+                              if (first)
+                                  path.MoveTo(at, y);
+                              else
+                                  path.LineTo(at, y);
+                              first = false;
+                              lastX = at;
+                          });
+    if (first)
         return;
     if (CurvePlotNeedsEndPoint(g, i, lastX))
-        path.LineTo(last, MapCurveValue(sample(1.0)) * scale);
+        path.LineTo(last, MapCurveValue(CurvePlotSampleOne(sample, 1.0)) * scale);
     surface.StrokePath();
 }
 
 void PlotCurveMinMaxColumns(Graphics::IDrawSurface& surface, const SCurvePlotGeometry& g,
-                            const SCurveSampleRange& r, const CurveSampler& sample)
+                            const SCurveSampleRange& r, const CurveBatchSampler& sample)
 {
     if (!CurvePlotRangeUsable(g, r))
         return;
@@ -128,76 +185,78 @@ void PlotCurveMinMaxColumns(Graphics::IDrawSurface& surface, const SCurvePlotGeo
     Graphics::IDrawPath& path = surface.GetPath();
     path.Clear();
     const double scale = g.valueLength - 1;
-    const double last = g.length - 1;
     // The end bound is at most L, an int, so every column's trunc fits one.
     int column = int(x);
     int emitted = 0;
     bool fresh = true;
     double low = 0.0;
     double high = 0.0;
-    while (x < r.end)
-    {
-        const double v = MapCurveValue(sample(x / last)) * scale;
-        if (fresh)
-        {
-            low = high = v;
-            fresh = false;
-        }
-        else
-        {
-            low = std::min(low, v);
-            high = std::max(high, v);
-        }
-        x += g.step;
-        const int next = int(x);
-        if (next == column)
-            continue;
-        // Alternating directions keep the columns one zigzag line.
-        if (emitted == 0)
-        {
-            path.MoveTo(column, low);
-            path.LineTo(column, high);
-        }
-        else if (emitted % 2 == 1)
-        {
-            path.LineTo(column, high);
-            path.LineTo(column, low);
-        }
-        else
-        {
-            path.LineTo(column, low);
-            path.LineTo(column, high);
-        }
-        ++emitted;
-        column = next;
-        fresh = true;
-    }
+    int unused = 0;
+    CurvePlotSampleBlocks(g, r, false, sample, unused, x,
+                          [&](double, double value, double next)
+                          {
+                              const double v = MapCurveValue(value) * scale;
+                              if (fresh)
+                              {
+                                  low = high = v;
+                                  fresh = false;
+                              }
+                              else
+                              {
+                                  low = std::min(low, v);
+                                  high = std::max(high, v);
+                              }
+                              const int nextColumn = int(next);
+                              if (nextColumn == column)
+                                  return;
+                              // Alternating directions keep the columns one zigzag line.
+                              if (emitted == 0)
+                              {
+                                  path.MoveTo(column, low);
+                                  path.LineTo(column, high);
+                              }
+                              else if (emitted % 2 == 1)
+                              {
+                                  path.LineTo(column, high);
+                                  path.LineTo(column, low);
+                              }
+                              else
+                              {
+                                  path.LineTo(column, low);
+                                  path.LineTo(column, high);
+                              }
+                              ++emitted;
+                              column = nextColumn;
+                              fresh = true;
+                          });
     surface.StrokePath();
 }
 
 void PlotCurveBars(Graphics::IDrawSurface& surface, const SCurvePlotGeometry& g, const SCurveSampleRange& r,
-                   const CurveSampler& sample, double baseline)
+                   const CurveBatchSampler& sample, double baseline)
 {
     if (!CurvePlotRangeUsable(g, r))
         return;
     Graphics::IDrawPath& path = surface.GetPath();
     const double scale = g.valueLength - 1;
-    const double last = g.length - 1;
     const double baseY = MapCurveValue(baseline) * scale;
-    for (double x = CurvePlotStartX(g, r); x < r.end; x += g.step)
-    {
-        const double y = MapCurveValue(sample(x / last)) * scale;
-        if (y == baseY)
-            continue;
-        path.Clear();
-        path.MoveTo(x, baseY);
-        path.LineTo(x, y);
-        surface.StrokePath();
-    }
+    double x = CurvePlotStartX(g, r);
+    int unused = 0;
+    CurvePlotSampleBlocks(g, r, false, sample, unused, x,
+                          [&](double at, double value, double)
+                          {
+                              const double y = MapCurveValue(value) * scale;
+                              if (y == baseY)
+                                  return;
+                              path.Clear();
+                              path.MoveTo(at, baseY);
+                              path.LineTo(at, y);
+                              surface.StrokePath();
+                          });
 }
 
 void PlotCurveFilled(Graphics::IDrawSurface& surface, const SCurvePlotGeometry& g, const SCurveSampleRange& r,
-                     const CurveSampler& sample, double baseline)
+                     const CurveBatchSampler& sample, double baseline)
 {
     if (!CurvePlotRangeUsable(g, r))
         return;
@@ -209,23 +268,50 @@ void PlotCurveFilled(Graphics::IDrawSurface& surface, const SCurvePlotGeometry& 
     int i = r.first;
     double x = CurvePlotStartX(g, r);
     double lastX = x;
-    for (; i < g.count && x < r.end; ++i, x += g.step)
-    {
-        if (i == r.first)
-            path.MoveTo(x, baseY);
-        path.LineTo(x, MapCurveValue(sample(x / last)) * scale);
-        lastX = x;
-    }
-    if (i == r.first)
+    bool first = true;
+    CurvePlotSampleBlocks(g, r, true, sample, i, x,
+                          [&](double at, double value, double)
+                          {
+                              if (first)
+                                  path.MoveTo(at, baseY);
+                              first = false;
+                              path.LineTo(at, MapCurveValue(value) * scale);
+                              lastX = at;
+                          });
+    if (first)
         return;
     if (CurvePlotNeedsEndPoint(g, i, lastX))
     {
-        path.LineTo(last, MapCurveValue(sample(1.0)) * scale);
+        path.LineTo(last, MapCurveValue(CurvePlotSampleOne(sample, 1.0)) * scale);
         lastX = last;
     }
     path.LineTo(lastX, baseY);
     path.Close();
     surface.FillPath();
+}
+
+void PlotCurvePolyline(Graphics::IDrawSurface& surface, const SCurvePlotGeometry& g, const SCurveSampleRange& r,
+                       const CurveSampler& sample)
+{
+    PlotCurvePolyline(surface, g, r, CurvePlotBlocksOf(sample));
+}
+
+void PlotCurveMinMaxColumns(Graphics::IDrawSurface& surface, const SCurvePlotGeometry& g,
+                            const SCurveSampleRange& r, const CurveSampler& sample)
+{
+    PlotCurveMinMaxColumns(surface, g, r, CurvePlotBlocksOf(sample));
+}
+
+void PlotCurveBars(Graphics::IDrawSurface& surface, const SCurvePlotGeometry& g, const SCurveSampleRange& r,
+                   const CurveSampler& sample, double baseline)
+{
+    PlotCurveBars(surface, g, r, CurvePlotBlocksOf(sample), baseline);
+}
+
+void PlotCurveFilled(Graphics::IDrawSurface& surface, const SCurvePlotGeometry& g, const SCurveSampleRange& r,
+                     const CurveSampler& sample, double baseline)
+{
+    PlotCurveFilled(surface, g, r, CurvePlotBlocksOf(sample), baseline);
 }
 
 } // namespace Orvel::DataModel::GUIWidgets
