@@ -94,36 +94,60 @@ namespace
 
 constexpr int kCurvePlotBlock = 256;
 
-// A routine's loop over its abscissae, in blocks: x starts where the caller left it and
-// advances by adding the step while x < the end bound and, when `limited`, the index i
-// is below the count. Each block's samples are asked for in one sampler call; then
-// emit(x, value, next x) runs for each sample in order. The samples are exactly those
-// of a loop that asked for one at a time.
-template <typename Emit>
-void CurvePlotSampleBlocks(const SCurvePlotGeometry& g, const SCurveSampleRange& r, bool limited,
-                           const CurveBatchSampler& sample, int& i, double& x, Emit&& emit)
+// A routine's loop over its abscissae, in blocks: x starts at the range's first sample
+// and advances by adding the step while x < the end bound and, when `limited`, the
+// index is below the count. Each block's samples are asked for in one sampler call.
+// The samples are exactly those of a loop that asked for one at a time; the routines
+// keep their own state in locals (registers), not in what a callback would capture.
+class CCurvePlotBlocks
 {
-    double xs[kCurvePlotBlock + 1];
-    double positions[kCurvePlotBlock];
-    double values[kCurvePlotBlock];
-    const double last = g.length - 1;
-    const auto more = [&] { return (!limited || i < g.count) && x < r.end; };
-    while (more())
+public:
+    CCurvePlotBlocks(const SCurvePlotGeometry& g, const SCurveSampleRange& r, bool limited,
+                     const CurveBatchSampler& sample)
+        : m_g(g), m_end(r.end), m_limited(limited), m_sample(sample), m_index(r.first), m_x(CurvePlotStartX(g, r))
     {
-        int k = 0;
-        for (; k < kCurvePlotBlock && more(); ++k, x += g.step)
-        {
-            xs[k] = x;
-            positions[k] = x / last;
-            if (limited)
-                ++i;
-        }
-        xs[k] = x;
-        sample(positions, values, k);
-        for (int j = 0; j < k; ++j)
-            emit(xs[j], values[j], xs[j + 1]);
     }
-}
+    // The next block; false when no sample remains.
+    bool Next()
+    {
+        const double last = m_g.length - 1;
+        int k = 0;
+        for (; k < kCurvePlotBlock && More(); ++k, m_x += m_g.step)
+        {
+            m_xs[k] = m_x;
+            m_positions[k] = m_x / last;
+            if (m_limited)
+                ++m_index;
+        }
+        m_xs[k] = m_x;
+        m_size = k;
+        if (k == 0)
+            return false;
+        m_sample(m_positions, m_values, k);
+        return true;
+    }
+    int Size() const { return m_size; }
+    // Sample j's abscissa, the curve's value there, and the abscissa after its step.
+    double X(int j) const { return m_xs[j]; }
+    double Value(int j) const { return m_values[j]; }
+    double NextX(int j) const { return m_xs[j + 1]; }
+    // The index after the last sample (limited loops only).
+    int Index() const { return m_index; }
+
+private:
+    bool More() const { return (!m_limited || m_index < m_g.count) && m_x < m_end; }
+
+    const SCurvePlotGeometry& m_g;
+    double m_end;
+    bool m_limited;
+    const CurveBatchSampler& m_sample;
+    int m_index;
+    double m_x;
+    int m_size = 0;
+    double m_xs[kCurvePlotBlock + 1];
+    double m_positions[kCurvePlotBlock];
+    double m_values[kCurvePlotBlock];
+};
 
 CurveBatchSampler CurvePlotBlocksOf(const CurveSampler& sample)
 {
@@ -152,24 +176,23 @@ void PlotCurvePolyline(Graphics::IDrawSurface& surface, const SCurvePlotGeometry
     path.Clear();
     const double scale = g.valueLength - 1;
     const double last = g.length - 1;
-    int i = r.first;
-    double x = CurvePlotStartX(g, r);
-    double lastX = x;
+    CCurvePlotBlocks blocks(g, r, true, sample);
+    double lastX = 0.0;
     bool first = true;
-    CurvePlotSampleBlocks(g, r, true, sample, i, x,
-                          [&](double at, double value, double)
-                          {
-                              const double y = MapCurveValue(value) * scale;
-                              if (first)
-                                  path.MoveTo(at, y);
-                              else
-                                  path.LineTo(at, y);
-                              first = false;
-                              lastX = at;
-                          });
+    while (blocks.Next())
+        for (int j = 0; j < blocks.Size(); ++j)
+        {
+            const double y = MapCurveValue(blocks.Value(j)) * scale;
+            if (first)
+                path.MoveTo(blocks.X(j), y);
+            else
+                path.LineTo(blocks.X(j), y);
+            first = false;
+            lastX = blocks.X(j);
+        }
     if (first)
         return;
-    if (CurvePlotNeedsEndPoint(g, i, lastX))
+    if (CurvePlotNeedsEndPoint(g, blocks.Index(), lastX))
         path.LineTo(last, MapCurveValue(CurvePlotSampleOne(sample, 1.0)) * scale);
     surface.StrokePath();
 }
@@ -179,7 +202,7 @@ void PlotCurveMinMaxColumns(Graphics::IDrawSurface& surface, const SCurvePlotGeo
 {
     if (!CurvePlotRangeUsable(g, r))
         return;
-    double x = CurvePlotStartX(g, r);
+    const double x = CurvePlotStartX(g, r);
     if (!(x < r.end))
         return;
     Graphics::IDrawPath& path = surface.GetPath();
@@ -191,44 +214,44 @@ void PlotCurveMinMaxColumns(Graphics::IDrawSurface& surface, const SCurvePlotGeo
     bool fresh = true;
     double low = 0.0;
     double high = 0.0;
-    int unused = 0;
-    CurvePlotSampleBlocks(g, r, false, sample, unused, x,
-                          [&](double, double value, double next)
-                          {
-                              const double v = MapCurveValue(value) * scale;
-                              if (fresh)
-                              {
-                                  low = high = v;
-                                  fresh = false;
-                              }
-                              else
-                              {
-                                  low = std::min(low, v);
-                                  high = std::max(high, v);
-                              }
-                              const int nextColumn = int(next);
-                              if (nextColumn == column)
-                                  return;
-                              // Alternating directions keep the columns one zigzag line.
-                              if (emitted == 0)
-                              {
-                                  path.MoveTo(column, low);
-                                  path.LineTo(column, high);
-                              }
-                              else if (emitted % 2 == 1)
-                              {
-                                  path.LineTo(column, high);
-                                  path.LineTo(column, low);
-                              }
-                              else
-                              {
-                                  path.LineTo(column, low);
-                                  path.LineTo(column, high);
-                              }
-                              ++emitted;
-                              column = nextColumn;
-                              fresh = true;
-                          });
+    CCurvePlotBlocks blocks(g, r, false, sample);
+    while (blocks.Next())
+        for (int j = 0; j < blocks.Size(); ++j)
+        {
+            const double v = MapCurveValue(blocks.Value(j)) * scale;
+            if (fresh)
+            {
+                low = high = v;
+                fresh = false;
+            }
+            else
+            {
+                low = std::min(low, v);
+                high = std::max(high, v);
+            }
+            const int next = int(blocks.NextX(j));
+            if (next == column)
+                continue;
+            // Alternating directions keep the columns one zigzag line.
+            if (emitted == 0)
+            {
+                path.MoveTo(column, low);
+                path.LineTo(column, high);
+            }
+            else if (emitted % 2 == 1)
+            {
+                path.LineTo(column, high);
+                path.LineTo(column, low);
+            }
+            else
+            {
+                path.LineTo(column, low);
+                path.LineTo(column, high);
+            }
+            ++emitted;
+            column = next;
+            fresh = true;
+        }
     surface.StrokePath();
 }
 
@@ -240,19 +263,18 @@ void PlotCurveBars(Graphics::IDrawSurface& surface, const SCurvePlotGeometry& g,
     Graphics::IDrawPath& path = surface.GetPath();
     const double scale = g.valueLength - 1;
     const double baseY = MapCurveValue(baseline) * scale;
-    double x = CurvePlotStartX(g, r);
-    int unused = 0;
-    CurvePlotSampleBlocks(g, r, false, sample, unused, x,
-                          [&](double at, double value, double)
-                          {
-                              const double y = MapCurveValue(value) * scale;
-                              if (y == baseY)
-                                  return;
-                              path.Clear();
-                              path.MoveTo(at, baseY);
-                              path.LineTo(at, y);
-                              surface.StrokePath();
-                          });
+    CCurvePlotBlocks blocks(g, r, false, sample);
+    while (blocks.Next())
+        for (int j = 0; j < blocks.Size(); ++j)
+        {
+            const double y = MapCurveValue(blocks.Value(j)) * scale;
+            if (y == baseY)
+                continue;
+            path.Clear();
+            path.MoveTo(blocks.X(j), baseY);
+            path.LineTo(blocks.X(j), y);
+            surface.StrokePath();
+        }
 }
 
 void PlotCurveFilled(Graphics::IDrawSurface& surface, const SCurvePlotGeometry& g, const SCurveSampleRange& r,
@@ -265,22 +287,21 @@ void PlotCurveFilled(Graphics::IDrawSurface& surface, const SCurvePlotGeometry& 
     const double scale = g.valueLength - 1;
     const double last = g.length - 1;
     const double baseY = MapCurveValue(baseline) * scale;
-    int i = r.first;
-    double x = CurvePlotStartX(g, r);
-    double lastX = x;
+    CCurvePlotBlocks blocks(g, r, true, sample);
+    double lastX = 0.0;
     bool first = true;
-    CurvePlotSampleBlocks(g, r, true, sample, i, x,
-                          [&](double at, double value, double)
-                          {
-                              if (first)
-                                  path.MoveTo(at, baseY);
-                              first = false;
-                              path.LineTo(at, MapCurveValue(value) * scale);
-                              lastX = at;
-                          });
+    while (blocks.Next())
+        for (int j = 0; j < blocks.Size(); ++j)
+        {
+            if (first)
+                path.MoveTo(blocks.X(j), baseY);
+            first = false;
+            path.LineTo(blocks.X(j), MapCurveValue(blocks.Value(j)) * scale);
+            lastX = blocks.X(j);
+        }
     if (first)
         return;
-    if (CurvePlotNeedsEndPoint(g, i, lastX))
+    if (CurvePlotNeedsEndPoint(g, blocks.Index(), lastX))
     {
         path.LineTo(last, MapCurveValue(CurvePlotSampleOne(sample, 1.0)) * scale);
         lastX = last;
