@@ -4,6 +4,7 @@
 #include "core/NumericCast.h"
 #include "datamodel/capture/MappingFunctions.h"
 #include "datamodel/description/ParamPositionMapper.h"
+#include "datamodel/description/ParamPositionMapperBlocks.h"
 #include "math/Function.h"
 #include "math/FunctionsLibrary.h"
 #include "math/ScalarFunctions.h"
@@ -426,22 +427,12 @@ private:
     bool m_identity;
 };
 
-// The normalisation of a batch: the built-in linear mapper is called without the
-// virtual dispatch (its conversions are final), any other mapper through it.
-struct SViewerBatchMapper
+// The built-in linear mapper of a batch, converted a block at a time without virtual
+// calls; null for any other mapper.
+const Objects::CLinearPositionMapper* ViewerBatchLinearMapper(const Objects::IParamPositionMapper& mapper)
 {
-    const Objects::IParamPositionMapper* mapper = nullptr;
-    const Objects::CLinearPositionMapper* linear = nullptr;
-
-    double ToPosition(double value) const
-    {
-        return linear != nullptr ? linear->ValueToPosition(value) : mapper->ValueToPosition(value);
-    }
-    double ToValue(double position) const
-    {
-        return linear != nullptr ? linear->PositionToValue(position) : mapper->PositionToValue(position);
-    }
-};
+    return dynamic_cast<const Objects::CLinearPositionMapper*>(&mapper);
+}
 
 } // namespace
 
@@ -456,29 +447,32 @@ void CParamViewerConfig::PositionsToValues(const double* positions, double* valu
     const int steps = GetZoomedPositionsCount();
     const int type = m_info->GetType();
     const CViewerBatchCurve response(m_response);
-    // The branches of NormToValue, chosen once.
-    const bool log = m_logScale;
-    const bool mapped = !log && m_useParameterCurve;
-    SViewerBatchMapper mapper;
-    if (mapped)
-    {
-        mapper.mapper = &m_info->GetPositionMapper();
-        mapper.linear = dynamic_cast<const Objects::CLinearPositionMapper*>(mapper.mapper);
-    }
+    // First the normalised positions, then NormToValue's branch (chosen once) over
+    // all of them, then the value type: index by index, so in place works.
     for (std::size_t i = 0; i < count; ++i)
     {
         const double position = std::isfinite(positions[i]) ? positions[i] : 0.0;
         const double norm = StepNorm((position + m_zoomOffsetTerm) / m_zoom, steps);
-        const double u = response(m_reverse ? 1.0 - norm : norm);
-        double value;
-        if (log)
-            value = m_minimum * std::pow(m_rangeRatio, u);
-        else if (mapped)
-            value = mapper.ToValue(u);
-        else
-            value = m_minimum + (m_maximum - m_minimum) * u;
-        values[i] = TypedValue(value, type);
+        values[i] = response(m_reverse ? 1.0 - norm : norm);
     }
+    if (m_logScale)
+        for (std::size_t i = 0; i < count; ++i)
+            values[i] = m_minimum * std::pow(m_rangeRatio, values[i]);
+    else if (m_useParameterCurve)
+    {
+        const Objects::IParamPositionMapper& mapper = m_info->GetPositionMapper();
+        if (const Objects::CLinearPositionMapper* linear = ViewerBatchLinearMapper(mapper))
+            Objects::LinearMapperPositionsToValues(*linear, values, values, count);
+        else
+            for (std::size_t i = 0; i < count; ++i)
+                values[i] = mapper.PositionToValue(values[i]);
+    }
+    else
+        for (std::size_t i = 0; i < count; ++i)
+            values[i] = m_minimum + (m_maximum - m_minimum) * values[i];
+    if (type != 2)
+        for (std::size_t i = 0; i < count; ++i)
+            values[i] = TypedValue(values[i], type);
 }
 
 void CParamViewerConfig::ValuesToPositions(const double* values, double* positions, std::size_t count, bool clamp)
@@ -486,26 +480,26 @@ void CParamViewerConfig::ValuesToPositions(const double* values, double* positio
     LazyUpdate();
     const int steps = m_positionsCount != -1 ? GetZoomedPositionsCount() : -1;
     const CViewerBatchCurve inverse(m_inverseResponse);
-    // The branches of ValueToNorm, chosen once.
-    const bool log = m_logScale;
-    const bool mapped = !log && m_info != nullptr && m_useParameterCurve;
-    SViewerBatchMapper mapper;
-    if (mapped)
+    // First ValueToNorm's branch (chosen once) over all values, then the rest of the
+    // conversion: index by index, so in place works.
+    if (m_logScale)
+        for (std::size_t i = 0; i < count; ++i)
+            positions[i] = m_minimum == 0.0 ? 0.0 : std::log(values[i] / m_minimum) * m_logFactor;
+    else if (m_info != nullptr && m_useParameterCurve)
     {
-        mapper.mapper = &m_info->GetPositionMapper();
-        mapper.linear = dynamic_cast<const Objects::CLinearPositionMapper*>(mapper.mapper);
+        const Objects::IParamPositionMapper& mapper = m_info->GetPositionMapper();
+        if (const Objects::CLinearPositionMapper* linear = ViewerBatchLinearMapper(mapper))
+            Objects::LinearMapperValuesToPositions(*linear, values, positions, count);
+        else
+            for (std::size_t i = 0; i < count; ++i)
+                positions[i] = mapper.ValueToPosition(values[i]);
     }
+    else
+        for (std::size_t i = 0; i < count; ++i)
+            positions[i] = (values[i] - m_minimum) * m_linearFactor;
     for (std::size_t i = 0; i < count; ++i)
     {
-        const double value = values[i];
-        double norm;
-        if (log)
-            norm = m_minimum == 0.0 ? 0.0 : std::log(value / m_minimum) * m_logFactor;
-        else if (mapped)
-            norm = mapper.ToPosition(value);
-        else
-            norm = (value - m_minimum) * m_linearFactor;
-        norm = inverse(norm);
+        double norm = inverse(positions[i]);
         if (m_reverse)
             norm = 1.0 - norm;
         positions[i] = FinishPosition(norm, steps, clamp);
