@@ -318,7 +318,8 @@ BENCHMARK(BM_PlotDenseLine)
     ->Unit(benchmark::kMillisecond);
 
 // The routine of PlotDenseLine alone, its samples straight from the parabola (no curve
-// binding): what the routine costs of the draws above.
+// binding) in blocks, as the curve graph asks for them: what the routine costs of the
+// draws above.
 void BM_PlotDenseLineRoutineOnly(benchmark::State& state)
 {
     SBenchCanvas canvas(1000, 300);
@@ -326,7 +327,11 @@ void BM_PlotDenseLineRoutineOnly(benchmark::State& state)
     constexpr int kSamples = 1000000;
     const SCurvePlotGeometry geometry{kSamples, 999.0 / (kSamples - 1), 1000, 300};
     const CBenchParabola f;
-    const CurveSampler sample = [&f](double position) { return f.Evaluate(position); };
+    const CurveBatchSampler sample = [&f](const double* positions, double* values, int count)
+    {
+        for (int j = 0; j < count; ++j)
+            values[j] = f.Evaluate(positions[j]);
+    };
     for (auto _ : state)
     {
         PlotCurveMinMaxColumns(*canvas.surface, geometry, ComputeCurveSampleRange(geometry, -0.5, 1000.0), sample);

@@ -53,7 +53,7 @@ public:
     // (continuous). Fires the changed event when the count changed.
     virtual void SetPositionsCount(int count) = 0;
     virtual int GetUnzoomedPositionsCount() = 0;
-    // Used when the parameter gives no count, from the next refresh or update on.
+    // Used when the parameter gives no count; a count not fixed takes it at once.
     virtual void SetDefaultPositionsCount(int count) = 0;
     // The count when it is 0 or less, else (count - 1) x positions zoom factor + 1.
     virtual int GetZoomedPositionsCount() = 0;
@@ -69,6 +69,9 @@ public:
     virtual double GetMaxEndPosition(bool clamp) = 0;
     // A fixed count is not taken from the parameter any more.
     virtual void SetFixedPositionsCount(bool fixed) = 0;
+    // A value beyond every position (+inf, -inf, 0 on a log scale) gives an infinite
+    // position in its direction, one without any (NaN) a NaN; clamped, +inf gives 1
+    // and the others 0.
     virtual double ValueToPosition(double value, bool clamp) = 0;
     // 0 without a description; steps, reverse and the value type are applied.
     virtual double PositionToValue(double position) = 0;

@@ -2,6 +2,8 @@
 
 #include "math/Function.h"
 
+#include <algorithm>
+
 namespace Orvel::DataModel::Controls
 {
 
@@ -96,6 +98,20 @@ double CCurveViewer::GetCurvePosition(double xPosition, bool clamp)
     if (m_curve == nullptr)
         return m_y.GetDefaultPosition(true);
     return m_y.ValueToPosition(m_curve->GetValue().Evaluate(x), clamp);
+}
+
+void CCurveViewer::GetCurvePositions(const double* xPositions, double* out, std::size_t count, bool clamp)
+{
+    m_x.PositionsToValues(xPositions, out, count);
+    if (m_curve == nullptr)
+    {
+        std::fill_n(out, count, m_y.GetDefaultPosition(true));
+        return;
+    }
+    const Math::IFunction& curve = m_curve->GetValue();
+    for (std::size_t i = 0; i < count; ++i)
+        out[i] = curve.Evaluate(out[i]);
+    m_y.ValuesToPositions(out, out, count, clamp);
 }
 
 void CCurveViewer::ResetPositionsCounts()

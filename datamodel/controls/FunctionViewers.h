@@ -9,6 +9,7 @@
 #include "datamodel/description/CurveInfo.h"
 #include "datamodel/description/SurfaceInfo.h"
 
+#include <cstddef>
 #include <vector>
 
 namespace Orvel::DataModel::Controls
@@ -28,6 +29,9 @@ public:
     // The y position of the curve at the x position; without a curve, the position of
     // the y axis' default (clamped).
     virtual double GetCurvePosition(double xPosition, bool clamp) = 0;
+    // GetCurvePosition of count positions at once, each result the same (in place is
+    // allowed): plots sample a million positions per draw.
+    virtual void GetCurvePositions(const double* xPositions, double* out, std::size_t count, bool clamp) = 0;
     virtual void ResetPositionsCounts() = 0;
     // The curve or a configuration changed: redraw.
     virtual Core::IEventProvider& GetChangedEvent() const = 0;
@@ -129,6 +133,7 @@ public:
     IParamViewerConfig& GetYConfig() override { return m_y; }
     Objects::IConstCaptureCurve* GetCurve() const override { return m_curve; }
     double GetCurvePosition(double xPosition, bool clamp) override;
+    void GetCurvePositions(const double* xPositions, double* out, std::size_t count, bool clamp) override;
     void ResetPositionsCounts() override;
     Core::IEventProvider& GetChangedEvent() const override { return m_events.m_changed; }
     Core::IEventProvider& GetConfigChangedEvent() const override { return m_events.m_configChanged; }

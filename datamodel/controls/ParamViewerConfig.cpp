@@ -4,8 +4,12 @@
 #include "core/NumericCast.h"
 #include "datamodel/capture/MappingFunctions.h"
 #include "datamodel/description/ParamPositionMapper.h"
+#include "datamodel/description/ParamPositionMapperBlocks.h"
 #include "math/Function.h"
+#include "math/FunctionsLibrary.h"
+#include "math/ScalarFunctions.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Orvel::DataModel::Controls
@@ -87,8 +91,10 @@ int CParamViewerConfig::GetNaturalPositionsCount() const
     int type = m_info->GetType();
     if (IsTwoState(type))
         return 2;
+    // A range given from the top down (minimum above maximum) has as many steps as the
+    // same range upwards, not a negative count.
     if (type == 1)
-        return ToInt(m_info->GetMax() - m_info->GetMin() + 1);
+        return ToInt(std::fabs(m_info->GetMax() - m_info->GetMin()) + 1);
     return -1;
 }
 
@@ -244,6 +250,10 @@ void CParamViewerConfig::SetDefaultPositionsCount(int count)
     if (count == m_defaultPositionsCount)
         return;
     m_defaultPositionsCount = count;
+    // A count that follows the default (the parameter gives none and the count is not
+    // fixed) takes the new one at once: the event must not announce the old count.
+    if (!m_fixedPositionsCount && GetNaturalPositionsCount() == -1)
+        StorePositionsCount(count);
     m_changedEvent.Notify();
 }
 
@@ -335,29 +345,48 @@ double CParamViewerConfig::NormToValue(double norm) const
     return m_minimum + (m_maximum - m_minimum) * norm;
 }
 
+double CParamViewerConfig::FinishPosition(double norm, int steps, bool clamp) const
+{
+    // A value beyond every position (infinite, or 0 on a log scale) keeps its direction
+    // and a value without any (NaN, or a log scale spanning 0) stays NaN: unclamped, the
+    // caller sees it is not finite (a plot draws it beyond its edges); clamped, +inf is
+    // the top end and everything else the bottom one. Stepping would saturate it into a
+    // finite position, so it is not stepped.
+    if (std::isfinite(norm) && steps != -1)
+    {
+        norm = double(ToInt((steps - 1) * norm + 0.5));
+        if (steps > 1)
+            norm /= steps - 1;
+    }
+    double position = norm * m_zoom - m_zoomOffsetTerm;
+    if (clamp)
+        position = !(position > 0.0) ? 0.0 : (position > 1.0 ? 1.0 : position);
+    return position;
+}
+
+double CParamViewerConfig::StepNorm(double norm, int steps)
+{
+    if (steps > 1)
+        return double(ToInt((steps - 1) * norm + 0.5)) / (steps - 1);
+    return steps == 1 ? 0.0 : norm;
+}
+
+double CParamViewerConfig::TypedValue(double value, int type) const
+{
+    if (IsTwoState(type))
+        return value - m_minimum > (m_maximum - m_minimum) / 2 ? m_maximum : m_minimum;
+    if (type == 2)
+        return value;
+    return std::round(value);
+}
+
 double CParamViewerConfig::ValueToPosition(double value, bool clamp)
 {
     LazyUpdate();
     double norm = m_inverseResponse->Evaluate(ValueToNorm(value));
     if (m_reverse)
         norm = 1.0 - norm;
-    // A NaN or infinite value, or a log scale whose range spans 0, gives no position at
-    // all: 0, also when stepped, rather than a saturated step.
-    if (!std::isfinite(norm))
-        return 0.0;
-    if (m_positionsCount != -1)
-    {
-        int count = GetZoomedPositionsCount();
-        norm = double(ToInt((count - 1) * norm + 0.5));
-        if (count > 1)
-            norm /= count - 1;
-    }
-    double position = norm * m_zoom - m_zoomOffsetTerm;
-    if (!std::isfinite(position))
-        return 0.0;
-    if (clamp)
-        position = position < 0.0 ? 0.0 : (position > 1.0 ? 1.0 : position);
-    return position;
+    return FinishPosition(norm, m_positionsCount != -1 ? GetZoomedPositionsCount() : -1, clamp);
 }
 
 double CParamViewerConfig::PositionToValue(double position)
@@ -367,19 +396,114 @@ double CParamViewerConfig::PositionToValue(double position)
         return 0.0;
     if (!std::isfinite(position))
         position = 0.0;
-    double norm = (position + m_zoomOffsetTerm) / m_zoom;
-    int count = GetZoomedPositionsCount();
-    if (count > 1)
-        norm = double(ToInt((count - 1) * norm + 0.5)) / (count - 1);
-    else if (count == 1)
-        norm = 0.0;
-    double value = NormToValue(m_response->Evaluate(m_reverse ? 1.0 - norm : norm));
-    int type = m_info->GetType();
-    if (IsTwoState(type))
-        return value - m_minimum > (m_maximum - m_minimum) / 2 ? m_maximum : m_minimum;
-    if (type == 2)
-        return value;
-    return std::round(value);
+    const double norm = StepNorm((position + m_zoomOffsetTerm) / m_zoom, GetZoomedPositionsCount());
+    const double value = NormToValue(m_response->Evaluate(m_reverse ? 1.0 - norm : norm));
+    return TypedValue(value, m_info->GetType());
+}
+
+namespace
+{
+
+// A response curve of a batch: a plain function is called directly (the identity not
+// at all), any other curve through its Evaluate.
+class CViewerBatchCurve
+{
+public:
+    explicit CViewerBatchCurve(const Math::IFunction* curve)
+        : m_curve(curve), m_plain(Math::PlainFunctionOf(curve)),
+          m_identity(m_plain == &Math::FunctionsLibrary::Identity)
+    {
+    }
+    double operator()(double x) const
+    {
+        if (m_identity)
+            return x;
+        return m_plain != nullptr ? m_plain(x) : m_curve->Evaluate(x);
+    }
+
+private:
+    const Math::IFunction* m_curve;
+    Math::PlainFunction m_plain;
+    bool m_identity;
+};
+
+// The built-in linear mapper of a batch, converted a block at a time without virtual
+// calls; null for any other mapper.
+const Objects::CLinearPositionMapper* ViewerBatchLinearMapper(const Objects::IParamPositionMapper& mapper)
+{
+    return dynamic_cast<const Objects::CLinearPositionMapper*>(&mapper);
+}
+
+} // namespace
+
+void CParamViewerConfig::PositionsToValues(const double* positions, double* values, std::size_t count)
+{
+    LazyUpdate();
+    if (m_info == nullptr)
+    {
+        std::fill_n(values, count, 0.0);
+        return;
+    }
+    const int steps = GetZoomedPositionsCount();
+    const int type = m_info->GetType();
+    const CViewerBatchCurve response(m_response);
+    // First the normalised positions, then NormToValue's branch (chosen once) over
+    // all of them, then the value type: index by index, so in place works.
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        const double position = std::isfinite(positions[i]) ? positions[i] : 0.0;
+        const double norm = StepNorm((position + m_zoomOffsetTerm) / m_zoom, steps);
+        values[i] = response(m_reverse ? 1.0 - norm : norm);
+    }
+    if (m_logScale)
+        for (std::size_t i = 0; i < count; ++i)
+            values[i] = m_minimum * std::pow(m_rangeRatio, values[i]);
+    else if (m_useParameterCurve)
+    {
+        const Objects::IParamPositionMapper& mapper = m_info->GetPositionMapper();
+        if (const Objects::CLinearPositionMapper* linear = ViewerBatchLinearMapper(mapper))
+            Objects::LinearMapperPositionsToValues(*linear, values, values, count);
+        else
+            for (std::size_t i = 0; i < count; ++i)
+                values[i] = mapper.PositionToValue(values[i]);
+    }
+    else
+        for (std::size_t i = 0; i < count; ++i)
+            values[i] = m_minimum + (m_maximum - m_minimum) * values[i];
+    if (type != 2)
+        for (std::size_t i = 0; i < count; ++i)
+            values[i] = TypedValue(values[i], type);
+}
+
+void CParamViewerConfig::ValuesToPositions(const double* values, double* positions, std::size_t count, bool clamp)
+{
+    LazyUpdate();
+    const int steps = m_positionsCount != -1 ? GetZoomedPositionsCount() : -1;
+    const CViewerBatchCurve inverse(m_inverseResponse);
+    // First ValueToNorm's branch (chosen once) over all values, then the rest of the
+    // conversion: index by index, so in place works.
+    if (m_logScale)
+        for (std::size_t i = 0; i < count; ++i)
+            positions[i] = m_minimum == 0.0 ? 0.0 : std::log(values[i] / m_minimum) * m_logFactor;
+    else if (m_info != nullptr && m_useParameterCurve)
+    {
+        const Objects::IParamPositionMapper& mapper = m_info->GetPositionMapper();
+        if (const Objects::CLinearPositionMapper* linear = ViewerBatchLinearMapper(mapper))
+            Objects::LinearMapperValuesToPositions(*linear, values, positions, count);
+        else
+            for (std::size_t i = 0; i < count; ++i)
+                positions[i] = mapper.ValueToPosition(values[i]);
+    }
+    else
+        for (std::size_t i = 0; i < count; ++i)
+            positions[i] = (values[i] - m_minimum) * m_linearFactor;
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        double norm = inverse(positions[i]);
+        if (m_reverse)
+            norm = 1.0 - norm;
+        positions[i] = FinishPosition(norm, steps, clamp);
+    }
 }
 
 void CParamViewerConfig::SetReverse(bool reverse)

@@ -14,6 +14,7 @@
 #include "datamodel/description/ParamInfo.h"
 
 #include <atomic>
+#include <cstddef>
 #include <memory>
 
 namespace Orvel::DataModel::Controls
@@ -36,6 +37,13 @@ public:
     int GetDefaultPositionsCount() const { return m_defaultPositionsCount; }
     bool IsLogScale() const { return m_logScale; }
     bool IsFixedPositionsCount() const { return m_fixedPositionsCount; }
+
+    // Many conversions at once, each result the single conversion's (PositionToValue,
+    // ValueToPosition), for plots that convert a sample per pixel or more: what holds
+    // for the whole call (the lazy update, the steps, the kind of normalisation, the
+    // response curve) is decided once instead of per value. In place is allowed.
+    void PositionsToValues(const double* positions, double* values, std::size_t count);
+    void ValuesToPositions(const double* values, double* positions, std::size_t count, bool clamp);
 
     // IParamViewerConfig
     const Objects::IConstParamInfo* GetParamInfo() const override { return m_info; }
@@ -86,6 +94,10 @@ private:
     double GetPositionsZoomFactor() const;
     double ValueToNorm(double value) const;
     double NormToValue(double norm) const;
+    // The steps of both conversions: steps is the zoomed positions count (-1 none).
+    double FinishPosition(double norm, int steps, bool clamp) const;
+    static double StepNorm(double norm, int steps);
+    double TypedValue(double value, int type) const;
 
     int m_positionsCount = -1;
     int m_defaultPositionsCount = -1;

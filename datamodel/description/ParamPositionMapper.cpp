@@ -1,4 +1,5 @@
 #include "datamodel/description/ParamPositionMapper.h"
+#include "datamodel/description/ParamPositionMapperBlocks.h"
 
 #include "datamodel/description/ParamValueFunctions.h"
 
@@ -41,6 +42,21 @@ double CLinearPositionMapper::PositionToValue(double position) const
 IParamPositionMapper* CLinearPositionMapper::Clone() const
 {
     return new CLinearPositionMapper(*this);
+}
+
+// The conversions are final and defined above, so these loops call them directly.
+void LinearMapperValuesToPositions(const CLinearPositionMapper& mapper, const double* values, double* positions,
+                                   std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i)
+        positions[i] = mapper.ValueToPosition(values[i]);
+}
+
+void LinearMapperPositionsToValues(const CLinearPositionMapper& mapper, const double* positions, double* values,
+                                   std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i)
+        values[i] = mapper.PositionToValue(positions[i]);
 }
 
 } // namespace Orvel::DataModel::Objects

@@ -29,8 +29,9 @@ public:
     CLinearPositionMapper(const CLinearPositionMapper& other) = default;
     CLinearPositionMapper& operator=(const CLinearPositionMapper& other) = default;
 
-    double ValueToPosition(double value) const override;
-    double PositionToValue(double position) const override;
+    // Final: a caller that knows it holds this mapper converts without virtual calls.
+    double ValueToPosition(double value) const final;
+    double PositionToValue(double position) const final;
     IParamPositionMapper* Clone() const override;
 
     void SetType(int type) { m_type = type; }

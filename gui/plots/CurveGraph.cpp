@@ -144,9 +144,11 @@ SCurveSampleRange CCurveGraphics::ClipRange(Graphics::IDrawSurface& surface, con
     return ComputeCurveSampleRange(geometry, clip.origin.x, clip.size.x);
 }
 
-CurveSampler CCurveGraphics::Sampler() const
+CurveBatchSampler CCurveGraphics::Sampler() const
 {
-    return [this](double position) { return m_binding->GetCurvePosition(position, m_clipValues); };
+    // A block at a time: the binding's axes decide once per block what every sample shares.
+    return [this](const double* positions, double* values, int count)
+    { m_binding->GetCurvePositions(positions, values, std::size_t(count), m_clipValues); };
 }
 
 double CCurveGraphics::Baseline() const

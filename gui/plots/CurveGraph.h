@@ -103,7 +103,7 @@ private:
     // surface's clip.
     SCurvePlotGeometry RoutineGeometry(bool vertical, int n, double step) const;
     static SCurveSampleRange ClipRange(Graphics::IDrawSurface& surface, const SCurvePlotGeometry& geometry);
-    CurveSampler Sampler() const;
+    CurveBatchSampler Sampler() const;
     double Baseline() const;
 
     Controls::ICurveViewer* m_binding;

@@ -89,8 +89,86 @@ double MapCurveValue(double value)
     return value == std::numeric_limits<double>::infinity() ? 2.0 : -1.0;
 }
 
+namespace
+{
+
+constexpr int kCurvePlotBlock = 256;
+
+// A routine's loop over its abscissae, in blocks: x starts at the range's first sample
+// and advances by adding the step while x < the end bound and, when `limited`, the
+// index is below the count. Each block's samples are asked for in one sampler call.
+// The samples are exactly those of a loop that asked for one at a time; the routines
+// keep their own state in locals (registers), not in what a callback would capture.
+class CCurvePlotBlocks
+{
+public:
+    CCurvePlotBlocks(const SCurvePlotGeometry& g, const SCurveSampleRange& r, bool limited,
+                     const CurveBatchSampler& sample)
+        : m_g(g), m_end(r.end), m_limited(limited), m_sample(sample), m_index(r.first), m_x(CurvePlotStartX(g, r))
+    {
+    }
+    // The next block; false when no sample remains.
+    bool Next()
+    {
+        const double last = m_g.length - 1;
+        int k = 0;
+        for (; k < kCurvePlotBlock && More(); ++k, m_x += m_g.step)
+        {
+            m_xs[k] = m_x;
+            m_positions[k] = m_x / last;
+            if (m_limited)
+                ++m_index;
+        }
+        m_xs[k] = m_x;
+        m_size = k;
+        if (k == 0)
+            return false;
+        m_sample(m_positions, m_values, k);
+        return true;
+    }
+    int Size() const { return m_size; }
+    // Sample j's abscissa, the curve's value there, and the abscissa after its step.
+    double X(int j) const { return m_xs[j]; }
+    double Value(int j) const { return m_values[j]; }
+    double NextX(int j) const { return m_xs[j + 1]; }
+    // The index after the last sample (limited loops only).
+    int Index() const { return m_index; }
+
+private:
+    bool More() const { return (!m_limited || m_index < m_g.count) && m_x < m_end; }
+
+    const SCurvePlotGeometry& m_g;
+    double m_end;
+    bool m_limited;
+    const CurveBatchSampler& m_sample;
+    int m_index;
+    double m_x;
+    int m_size = 0;
+    double m_xs[kCurvePlotBlock + 1];
+    double m_positions[kCurvePlotBlock];
+    double m_values[kCurvePlotBlock];
+};
+
+CurveBatchSampler CurvePlotBlocksOf(const CurveSampler& sample)
+{
+    return [&sample](const double* positions, double* values, int count)
+    {
+        for (int j = 0; j < count; ++j)
+            values[j] = sample(positions[j]);
+    };
+}
+
+double CurvePlotSampleOne(const CurveBatchSampler& sample, double position)
+{
+    double value = 0.0;
+    sample(&position, &value, 1);
+    return value;
+}
+
+} // namespace
+
 void PlotCurvePolyline(Graphics::IDrawSurface& surface, const SCurvePlotGeometry& g, const SCurveSampleRange& r,
-                       const CurveSampler& sample)
+                       const CurveBatchSampler& sample)
 {
     if (!CurvePlotRangeUsable(g, r))
         return;
@@ -98,106 +176,109 @@ void PlotCurvePolyline(Graphics::IDrawSurface& surface, const SCurvePlotGeometry
     path.Clear();
     const double scale = g.valueLength - 1;
     const double last = g.length - 1;
-    int i = r.first;
-    double x = CurvePlotStartX(g, r);
-    double lastX = x;
-    for (; i < g.count && x < r.end; ++i, x += g.step)
-    {
-        const double y = MapCurveValue(sample(x / last)) * scale;
-        if (i == r.first)
-            path.MoveTo(x, y);
-        else
-            path.LineTo(x, y);
-        lastX = x;
-    }
-    if (i == r.first)
+    CCurvePlotBlocks blocks(g, r, true, sample);
+    double lastX = 0.0;
+    bool first = true;
+    while (blocks.Next())
+        for (int j = 0; j < blocks.Size(); ++j)
+        {
+            const double y = MapCurveValue(blocks.Value(j)) * scale;
+            if (first)
+                path.MoveTo(blocks.X(j), y);
+            else
+                path.LineTo(blocks.X(j), y);
+            first = false;
+            lastX = blocks.X(j);
+        }
+    if (first)
         return;
-    if (CurvePlotNeedsEndPoint(g, i, lastX))
-        path.LineTo(last, MapCurveValue(sample(1.0)) * scale);
+    if (CurvePlotNeedsEndPoint(g, blocks.Index(), lastX))
+        path.LineTo(last, MapCurveValue(CurvePlotSampleOne(sample, 1.0)) * scale);
     surface.StrokePath();
 }
 
 void PlotCurveMinMaxColumns(Graphics::IDrawSurface& surface, const SCurvePlotGeometry& g,
-                            const SCurveSampleRange& r, const CurveSampler& sample)
+                            const SCurveSampleRange& r, const CurveBatchSampler& sample)
 {
     if (!CurvePlotRangeUsable(g, r))
         return;
-    double x = CurvePlotStartX(g, r);
+    const double x = CurvePlotStartX(g, r);
     if (!(x < r.end))
         return;
     Graphics::IDrawPath& path = surface.GetPath();
     path.Clear();
     const double scale = g.valueLength - 1;
-    const double last = g.length - 1;
     // The end bound is at most L, an int, so every column's trunc fits one.
     int column = int(x);
     int emitted = 0;
     bool fresh = true;
     double low = 0.0;
     double high = 0.0;
-    while (x < r.end)
-    {
-        const double v = MapCurveValue(sample(x / last)) * scale;
-        if (fresh)
+    CCurvePlotBlocks blocks(g, r, false, sample);
+    while (blocks.Next())
+        for (int j = 0; j < blocks.Size(); ++j)
         {
-            low = high = v;
-            fresh = false;
+            const double v = MapCurveValue(blocks.Value(j)) * scale;
+            if (fresh)
+            {
+                low = high = v;
+                fresh = false;
+            }
+            else
+            {
+                low = std::min(low, v);
+                high = std::max(high, v);
+            }
+            const int next = int(blocks.NextX(j));
+            if (next == column)
+                continue;
+            // Alternating directions keep the columns one zigzag line.
+            if (emitted == 0)
+            {
+                path.MoveTo(column, low);
+                path.LineTo(column, high);
+            }
+            else if (emitted % 2 == 1)
+            {
+                path.LineTo(column, high);
+                path.LineTo(column, low);
+            }
+            else
+            {
+                path.LineTo(column, low);
+                path.LineTo(column, high);
+            }
+            ++emitted;
+            column = next;
+            fresh = true;
         }
-        else
-        {
-            low = std::min(low, v);
-            high = std::max(high, v);
-        }
-        x += g.step;
-        const int next = int(x);
-        if (next == column)
-            continue;
-        // Alternating directions keep the columns one zigzag line.
-        if (emitted == 0)
-        {
-            path.MoveTo(column, low);
-            path.LineTo(column, high);
-        }
-        else if (emitted % 2 == 1)
-        {
-            path.LineTo(column, high);
-            path.LineTo(column, low);
-        }
-        else
-        {
-            path.LineTo(column, low);
-            path.LineTo(column, high);
-        }
-        ++emitted;
-        column = next;
-        fresh = true;
-    }
     surface.StrokePath();
 }
 
 void PlotCurveBars(Graphics::IDrawSurface& surface, const SCurvePlotGeometry& g, const SCurveSampleRange& r,
-                   const CurveSampler& sample, double baseline)
+                   const CurveBatchSampler& sample, double baseline)
 {
     if (!CurvePlotRangeUsable(g, r))
         return;
     Graphics::IDrawPath& path = surface.GetPath();
     const double scale = g.valueLength - 1;
-    const double last = g.length - 1;
     const double baseY = MapCurveValue(baseline) * scale;
-    for (double x = CurvePlotStartX(g, r); x < r.end; x += g.step)
-    {
-        const double y = MapCurveValue(sample(x / last)) * scale;
-        if (y == baseY)
-            continue;
-        path.Clear();
-        path.MoveTo(x, baseY);
-        path.LineTo(x, y);
-        surface.StrokePath();
-    }
+    CCurvePlotBlocks blocks(g, r, false, sample);
+    while (blocks.Next())
+        for (int j = 0; j < blocks.Size(); ++j)
+        {
+            const double y = MapCurveValue(blocks.Value(j)) * scale;
+            if (y == baseY)
+                continue;
+            path.Clear();
+            path.MoveTo(blocks.X(j), baseY);
+            path.LineTo(blocks.X(j), y);
+            surface.StrokePath();
+        }
 }
 
 void PlotCurveFilled(Graphics::IDrawSurface& surface, const SCurvePlotGeometry& g, const SCurveSampleRange& r,
-                     const CurveSampler& sample, double baseline)
+                     const CurveBatchSampler& sample, double baseline)
 {
     if (!CurvePlotRangeUsable(g, r))
         return;
@@ -206,26 +287,52 @@ void PlotCurveFilled(Graphics::IDrawSurface& surface, const SCurvePlotGeometry& 
     const double scale = g.valueLength - 1;
     const double last = g.length - 1;
     const double baseY = MapCurveValue(baseline) * scale;
-    int i = r.first;
-    double x = CurvePlotStartX(g, r);
-    double lastX = x;
-    for (; i < g.count && x < r.end; ++i, x += g.step)
-    {
-        if (i == r.first)
-            path.MoveTo(x, baseY);
-        path.LineTo(x, MapCurveValue(sample(x / last)) * scale);
-        lastX = x;
-    }
-    if (i == r.first)
+    CCurvePlotBlocks blocks(g, r, true, sample);
+    double lastX = 0.0;
+    bool first = true;
+    while (blocks.Next())
+        for (int j = 0; j < blocks.Size(); ++j)
+        {
+            if (first)
+                path.MoveTo(blocks.X(j), baseY);
+            first = false;
+            path.LineTo(blocks.X(j), MapCurveValue(blocks.Value(j)) * scale);
+            lastX = blocks.X(j);
+        }
+    if (first)
         return;
-    if (CurvePlotNeedsEndPoint(g, i, lastX))
+    if (CurvePlotNeedsEndPoint(g, blocks.Index(), lastX))
     {
-        path.LineTo(last, MapCurveValue(sample(1.0)) * scale);
+        path.LineTo(last, MapCurveValue(CurvePlotSampleOne(sample, 1.0)) * scale);
         lastX = last;
     }
     path.LineTo(lastX, baseY);
     path.Close();
     surface.FillPath();
+}
+
+void PlotCurvePolyline(Graphics::IDrawSurface& surface, const SCurvePlotGeometry& g, const SCurveSampleRange& r,
+                       const CurveSampler& sample)
+{
+    PlotCurvePolyline(surface, g, r, CurvePlotBlocksOf(sample));
+}
+
+void PlotCurveMinMaxColumns(Graphics::IDrawSurface& surface, const SCurvePlotGeometry& g,
+                            const SCurveSampleRange& r, const CurveSampler& sample)
+{
+    PlotCurveMinMaxColumns(surface, g, r, CurvePlotBlocksOf(sample));
+}
+
+void PlotCurveBars(Graphics::IDrawSurface& surface, const SCurvePlotGeometry& g, const SCurveSampleRange& r,
+                   const CurveSampler& sample, double baseline)
+{
+    PlotCurveBars(surface, g, r, CurvePlotBlocksOf(sample), baseline);
+}
+
+void PlotCurveFilled(Graphics::IDrawSurface& surface, const SCurvePlotGeometry& g, const SCurveSampleRange& r,
+                     const CurveSampler& sample, double baseline)
+{
+    PlotCurveFilled(surface, g, r, CurvePlotBlocksOf(sample), baseline);
 }
 
 } // namespace Orvel::DataModel::GUIWidgets

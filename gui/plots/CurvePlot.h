@@ -51,29 +51,42 @@ double MapCurveValue(double value);
 // The curve's normalised value at a normalised x position (x / (L - 1)); the routines
 // map what it gives with MapCurveValue.
 using CurveSampler = std::function<double(double)>;
+// The same for `count` positions at once (values[i] at positions[i]): a routine asks
+// for its samples in blocks, so a sampler can hoist what all of them share.
+using CurveBatchSampler = std::function<void(const double* positions, double* values, int count)>;
 
 // The four routines share these rules: the abscissa starts at the range's first sample
 // (first x step) and advances by adding the step, so a last sample may land a rounding
 // error short of L - 1; only abscissae below the range's end bound are sampled; values
 // and the baseline are normalised positions scaled by V - 1. Only the path is built and
-// painted: colour, width, anti-aliasing and the transform are the caller's.
+// painted: colour, width, anti-aliasing and the transform are the caller's. Each
+// routine takes a sampler of one position or of a block; both evaluate the same
+// samples, in the same order.
 
 // Strokes the samples as one path; when the samples run out short of L - 1 (and not
 // because of the end bound) one more point goes to the value at position 1.
 void PlotCurvePolyline(Graphics::IDrawSurface& surface, const SCurvePlotGeometry& geometry,
                        const SCurveSampleRange& range, const CurveSampler& sample);
+void PlotCurvePolyline(Graphics::IDrawSurface& surface, const SCurvePlotGeometry& geometry,
+                       const SCurveSampleRange& range, const CurveBatchSampler& sample);
 // One stroked zigzag path over each pixel column's smallest and largest value, for
 // many more samples than pixels: at most two points a column. Sampling goes on past the
 // count up to the end bound, so the last column is closed like the others.
 void PlotCurveMinMaxColumns(Graphics::IDrawSurface& surface, const SCurvePlotGeometry& geometry,
                             const SCurveSampleRange& range, const CurveSampler& sample);
+void PlotCurveMinMaxColumns(Graphics::IDrawSurface& surface, const SCurvePlotGeometry& geometry,
+                            const SCurveSampleRange& range, const CurveBatchSampler& sample);
 // A stroke from the baseline to each sample that differs from it, each stroked on its
 // own; sampled up to the end bound whatever the count.
 void PlotCurveBars(Graphics::IDrawSurface& surface, const SCurvePlotGeometry& geometry,
                    const SCurveSampleRange& range, const CurveSampler& sample, double baseline);
+void PlotCurveBars(Graphics::IDrawSurface& surface, const SCurvePlotGeometry& geometry,
+                   const SCurveSampleRange& range, const CurveBatchSampler& sample, double baseline);
 // The area between the samples (and the end point, as for the polyline) and the
 // baseline, closed at the first sample's baseline point and filled.
 void PlotCurveFilled(Graphics::IDrawSurface& surface, const SCurvePlotGeometry& geometry,
                      const SCurveSampleRange& range, const CurveSampler& sample, double baseline);
+void PlotCurveFilled(Graphics::IDrawSurface& surface, const SCurvePlotGeometry& geometry,
+                     const SCurveSampleRange& range, const CurveBatchSampler& sample, double baseline);
 
 } // namespace Orvel::DataModel::GUIWidgets

@@ -1,5 +1,7 @@
 #include "gui/plots/XYCurvesGraph.h"
 
+#include "gui/plots/CurvePlot.h"
+
 #include "graphics/DrawHelpers.h"
 
 #include <algorithm>
@@ -97,8 +99,9 @@ void CXYCurvesGraphics::Draw(Graphics::IDrawSurface& surface)
     double t = 0.0;
     for (SPoint& point : m_points)
     {
-        const double x = m_xCurve->GetCurvePosition(t, false);
-        const double y = m_yCurve->GetCurvePosition(t, false);
+        // Positions that are not finite go beyond the edges, as in the curve graph.
+        const double x = MapCurveValue(m_xCurve->GetCurvePosition(t, false));
+        const double y = MapCurveValue(m_yCurve->GetCurvePosition(t, false));
         point = {float(x * w), float(h - y * h)};
         t += increment;
     }

@@ -1,7 +1,7 @@
 // The viewer configuration: positions counts from the parameter, the skin and the
 // "positions_count" item, value/position conversions with steps, reverse, log scale
-// and value types, response curves, the positions zoom factor, and numbers that no
-// integer can hold.
+// and value types, response curves, the positions zoom factor, values beyond every
+// position, and numbers that no integer can hold.
 
 #include "datamodel/controls/ParamViewerConfig.h"
 #include "datamodel/proxies/MTSharedMetadata.h"
@@ -40,14 +40,39 @@ TEST(ParamViewerConfigTest, PositionsCountsAreLimitedByTheParameter)
         EXPECT_EQ(config.GetUnzoomedPositionsCount(), step.expected) << step.set;
     }
 
-    // A real parameter takes the default count at the next update only.
+    // A real parameter takes a new default count at once: its changed event already
+    // sees it; an update keeps it. A fixed count or a parameter's own count stays.
     CParamInfo real(2, 0.0, 1.0, 0.0, "Real");
     CParamViewerConfig realConfig(&real);
     EXPECT_EQ(realConfig.GetUnzoomedPositionsCount(), -1);
+    int seen = 0;
+    CCountingCommand changes([&] { seen = realConfig.GetUnzoomedPositionsCount(); });
+    realConfig.GetChangedEvent().Connect(&changes);
     realConfig.SetDefaultPositionsCount(3);
-    EXPECT_EQ(realConfig.GetUnzoomedPositionsCount(), -1);
+    EXPECT_EQ(changes.GetCount(), 1);
+    EXPECT_EQ(seen, 3);
     realConfig.UpdatePositionsCount();
     EXPECT_EQ(realConfig.GetUnzoomedPositionsCount(), 3);
+    realConfig.SetDefaultPositionsCount(-1);
+    EXPECT_EQ(seen, -1);
+    realConfig.GetChangedEvent().Disconnect(&changes);
+    realConfig.SetFixedPositionsCount(true);
+    realConfig.SetDefaultPositionsCount(6);
+    EXPECT_EQ(realConfig.GetUnzoomedPositionsCount(), -1) << "fixed";
+    config.SetDefaultPositionsCount(4);
+    EXPECT_EQ(config.GetUnzoomedPositionsCount(), 11) << "the integer parameter's own count";
+}
+
+TEST(ParamViewerConfigTest, AnIntegerRangeGivenFromTheTopDownHasAsManyPositions)
+{
+    CParamInfo downwards(1, 10.0, 0.0, 10.0, "Down");
+    CParamViewerConfig config(&downwards);
+    EXPECT_EQ(config.GetUnzoomedPositionsCount(), 11);
+    config.SetPositionsCount(20);
+    EXPECT_EQ(config.GetUnzoomedPositionsCount(), 11);
+    EXPECT_DOUBLE_EQ(config.ValueToPosition(10.0, true), 0.0);
+    EXPECT_DOUBLE_EQ(config.ValueToPosition(3.0, true), 0.7);
+    EXPECT_EQ(config.PositionToValue(0.7), 3.0);
 }
 
 TEST(ParamViewerConfigTest, APositionsCountItemIsReadAgainAfterItChanges)
@@ -183,30 +208,49 @@ TEST(ParamViewerConfigTest, NumbersNoIntegerCanHoldNeitherPoisonNorOverflow)
     config.GetChangedEvent().Disconnect(&changes);
     EXPECT_DOUBLE_EQ(config.ValueToPosition(7.5, false), 0.75 * 2.0 - 0.5); // finite results unchanged
 
-    // Values and positions that give no position become 0.
+    // Values beyond every position keep their direction, values without one stay NaN;
+    // clamped, +inf is the top end and the others the bottom; steps change neither.
     struct Case
     {
         const char* what;
         double minimum, maximum;
-        bool logScale;
+        bool logScale, reverse;
         double value;
+        double unclamped; // NaN: a NaN result
+        double clamped;
     };
     const Case cases[] = {
-        {"NaN value", 0.0, 10.0, false, kNaN},
-        {"infinite value", 0.0, 10.0, false, kInf},
-        {"log scale across 0", -1.0, 1.0, true, 0.5},
-        {"log scale, value below 0", 1.0, 100.0, true, -5.0},
+        {"NaN value", 0.0, 10.0, false, false, kNaN, kNaN, 0.0},
+        {"+inf", 0.0, 10.0, false, false, kInf, kInf, 1.0},
+        {"-inf", 0.0, 10.0, false, false, -kInf, -kInf, 0.0},
+        {"+inf, reversed", 0.0, 10.0, false, true, kInf, -kInf, 0.0},
+        {"-inf, reversed", 0.0, 10.0, false, true, -kInf, kInf, 1.0},
+        {"+inf, log scale", 1.0, 100.0, true, false, kInf, kInf, 1.0},
+        {"0 on a log scale", 1.0, 100.0, true, false, 0.0, -kInf, 0.0},
+        {"log scale across 0", -1.0, 1.0, true, false, 0.5, kNaN, 0.0},
+        {"log scale, value below 0", 1.0, 100.0, true, false, -5.0, kNaN, 0.0},
     };
+    const auto same = [](double a, double b) { return std::isnan(b) ? std::isnan(a) : a == b; };
     for (const Case& c : cases)
     {
         CParamInfo info(2, c.minimum, c.maximum, c.minimum, "P");
         CParamViewerConfig viewer(&info);
         viewer.SetLogScale(c.logScale);
-        EXPECT_EQ(viewer.ValueToPosition(c.value, false), 0.0) << c.what;
-        EXPECT_EQ(viewer.ValueToPosition(c.value, true), 0.0) << c.what;
-        viewer.SetPositionsCount(5);
-        EXPECT_EQ(viewer.ValueToPosition(c.value, false), 0.0) << c.what << " (stepped)";
+        viewer.SetReverse(c.reverse);
+        for (const int steps : {-1, 5})
+        {
+            viewer.SetPositionsCount(steps);
+            EXPECT_PRED2(same, viewer.ValueToPosition(c.value, false), c.unclamped) << c.what << ", steps " << steps;
+            EXPECT_EQ(viewer.ValueToPosition(c.value, true), c.clamped) << c.what << ", steps " << steps;
+        }
     }
+    CParamInfo bounded(2, 0.0, 1.0, 0.0, "P");
+    CParamViewerConfig zoomed(&bounded);
+    zoomed.SetZoom(4.0);
+    zoomed.SetOffset(0.5);
+    EXPECT_EQ(zoomed.ValueToPosition(kInf, false), kInf) << "zoom and offset keep it";
+    EXPECT_EQ(zoomed.ValueToPosition(1e308, false), kInf) << "a finite value the zoom carries beyond";
+    EXPECT_EQ(zoomed.ValueToPosition(1e308, true), 1.0);
     CParamViewerConfig plain(&real);
     EXPECT_EQ(plain.PositionToValue(kNaN), 0.0);
     EXPECT_EQ(plain.PositionToValue(kInf), 0.0);

@@ -108,8 +108,7 @@ TEST_F(CurveGraphTest, ValuesThatAreNotFiniteLieBeyondTheEdges)
     EXPECT_EQ(MapCurveValue(kCurveNaN), -1.0);
     EXPECT_EQ(MapCurveValue(0.25), 0.25);
 
-    // The binding's axes already turn non-finite values into positions; the plot
-    // routine maps what a sampler gives it.
+    // The routine maps what a sampler gives it.
     for (const double beyond : {kCurveInf, -kCurveInf, kCurveNaN})
     {
         SCurvePlotGeometry geometry;
@@ -123,6 +122,30 @@ TEST_F(CurveGraphTest, ValuesThatAreNotFiniteLieBeyondTheEdges)
         EXPECT_DOUBLE_EQ(points.front().y, 20.0) << beyond << ": the finite part";
         EXPECT_DOUBLE_EQ(points.back().y, beyond == kCurveInf ? 80.0 : -40.0) << beyond << ": beyond the area";
         EXPECT_TRUE(c.InkedRows(80).empty()) << beyond << ": nothing of it inside";
+    }
+}
+
+TEST_F(CurveGraphTest, ValuesThatAreNotFiniteThroughTheBindingLieBeyondTheEdges)
+{
+    // 101 x 41 (V = 40) in device rows: 0.5 at row 20.5, 2 V at -39.5, -V at 80.5. A
+    // reversed value axis turns +inf downwards.
+    const struct
+    {
+        double beyond;
+        bool reversed;
+        double row;
+    } cases[] = {{kCurveInf, false, -39.5}, {-kCurveInf, false, 80.5}, {kCurveNaN, false, 80.5},
+                 {kCurveInf, true, 80.5},   {-kCurveInf, true, -39.5}};
+    for (const auto& c : cases)
+    {
+        const double beyond = c.beyond;
+        Plot([beyond](double x) { return x < 0.5 ? 0.5 : beyond; }, 101, 41);
+        dynamic_cast<DataModel::IReverse&>(widget.GetBinding().GetYConfig()).SetReverse(c.reversed);
+        const auto points = Draw().PathPoints();
+        ASSERT_GE(points.size(), 3u) << c.beyond << " " << c.reversed;
+        EXPECT_DOUBLE_EQ(points.front().y, 20.5) << c.beyond << " " << c.reversed;
+        EXPECT_DOUBLE_EQ(points.back().y, c.row) << c.beyond << " " << c.reversed;
+        EXPECT_TRUE(canvas->InkedRows(80).empty()) << c.beyond << " " << c.reversed;
     }
 }
 

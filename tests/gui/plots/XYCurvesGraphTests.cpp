@@ -1,6 +1,6 @@
-// The XY curves graph: identity curves on the diagonal, values beyond the axes, the
-// counts that draw nothing, the bounded count of a huge setting, anti-aliasing and the
-// skin's style keyword.
+// The XY curves graph: identity curves on the diagonal, values beyond the axes and
+// values that are not finite, the counts that draw nothing, the bounded count of a
+// huge setting, anti-aliasing and the skin's style keyword.
 
 #include "PlotTestSupport.h"
 #include "gui/plots/XYCurvesGraph.h"
@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <limits>
 #include <memory>
 
 namespace
@@ -93,6 +94,25 @@ TEST_F(XYCurvesTest, ValuesBeyondTheAxesAreNotClamped)
     EXPECT_DOUBLE_EQ(points[1].y, 100.0) << "(h - 1) + (h - 1)";
     EXPECT_TRUE(c.Inked(0, 50));
     EXPECT_FALSE(c.Inked(50, 0));
+}
+
+TEST_F(XYCurvesTest, ValuesThatAreNotFiniteLieBeyondTheEdges)
+{
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    // h - 1 = 50: +inf at 2 x 50 above the bottom row, -inf and NaN 50 below it.
+    const std::pair<double, double> cases[] = {
+        {kInf, -50.0}, {-kInf, 100.0}, {std::numeric_limits<double>::quiet_NaN(), 100.0}};
+    for (const auto& [beyond, row] : cases)
+    {
+        const double value = beyond;
+        Curves([](double t) { return t; }, [value](double t) { return t < 0.75 ? 0.5 : value; });
+        graphics().SetGraphStyle(CXYCurvesGraphics::kCurve);
+        graphics().SetPositionsCount(3);
+        const auto points = Draw(51, 51).PathPoints();
+        ASSERT_EQ(points.size(), 2u) << beyond;
+        EXPECT_DOUBLE_EQ(points[0].y, 25.0) << beyond;
+        EXPECT_DOUBLE_EQ(points[1].y, row) << beyond;
+    }
 }
 
 TEST_F(XYCurvesTest, CountsBelowTwoDrawNothingAndAHugeCountIsBounded)
