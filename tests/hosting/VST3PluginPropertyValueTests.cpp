@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -262,6 +264,34 @@ TEST_F(VST3PluginValue, DescriptionsOfABundleAndTheValuesTheyMake)
     const std::string mono = Place("TestVst3SlotOther", "B/Mono2.vst3");
     EXPECT_TRUE(missing.Relocate(mono));
     EXPECT_EQ(missing.GetPluginPath(), mono);
+}
+
+TEST_F(VST3PluginValue, ScalingReloadsOnlyOnChangeAndCarriesTheState)
+{
+    const std::string path = Place("TestVst3Slot", "A/Scaled.vst3");
+    CVST3PluginPropertyValue value;
+    ASSERT_TRUE(Read(value, Record("Scaled"))); // bypassed in the kept state
+    ASSERT_NE(value.GetPlugin(), nullptr);
+    // The host loaded this very binary: its journal counts the components made.
+    void* handle = dlopen((path + "/Contents/x86_64-linux/Scaled.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(handle, nullptr);
+    auto journalOf = reinterpret_cast<TestVst3JournalProc>(dlsym(handle, "OrvelTestVst3Journal"));
+    ASSERT_NE(journalOf, nullptr);
+    const CTestVst3Journal* journal = journalOf();
+    const int made = journal->componentInitializes;
+
+    value.SetAutoScaleEditor(false);
+    value.SetOversampling(value.GetOversamplingRatio(), value.GetOversamplingQuality());
+    EXPECT_EQ(journal->componentInitializes, made);
+    value.SetAutoScaleEditor(true);
+    EXPECT_EQ(journal->componentInitializes, made + 1);
+    ASSERT_NE(value.GetPlugin(), nullptr);
+    CXmlDataObject state("S");
+    ASSERT_TRUE(value.GetPlugin()->Serialize(state));
+    bool bypassed = false;
+    EXPECT_TRUE(state.ReadBool("bypassed", bypassed));
+    EXPECT_TRUE(bypassed);
+    dlclose(handle);
 }
 
 } // namespace
