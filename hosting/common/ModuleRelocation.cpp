@@ -1,6 +1,12 @@
 #include "hosting/common/ModuleRelocation.h"
 
+#include "core/DirectoryWalker.h"
 #include "core/Paths.h"
+
+#include <sys/stat.h>
+
+#include <set>
+#include <utility>
 
 #include <memory>
 
@@ -16,23 +22,56 @@ std::string TakeRelocationText(char* text)
     return owned ? std::string(owned.get()) : std::string();
 }
 
-bool IsModuleFile(const std::string& path)
+// Depth first over `folder`: files are modules; with the bundle form, so is a
+// folder whose extension is the bundle's, and it is not entered.
+bool FindRelocatedModuleIn(const std::string& folder, const char* fileName, System::IFileSearchFilter* filter,
+                           EModuleForm form, const std::string& bundleExtension,
+                           std::set<std::pair<dev_t, ino_t>>& visited, std::string& found)
 {
-    return System::PathExists(path.c_str()) && !System::IsDirectoryPath(path.c_str());
+    struct stat status;
+    if (stat(folder.c_str(), &status) != 0 || !visited.emplace(status.st_dev, status.st_ino).second)
+        return false;
+    System::CDirectoryWalker walker(folder.c_str());
+    for (walker.First(); !walker.IsDone(); walker.Next())
+    {
+        const std::string name = walker.GetCurrent();
+        if (name == "." || name == "..")
+            continue;
+        Core::CCharString joined(folder.c_str());
+        Core::AppendPathComponent(joined, name.c_str());
+        bool candidate = !walker.IsCurrentDirectory();
+        if (walker.IsCurrentDirectory())
+        {
+            candidate = form == EModuleForm::kBundle &&
+                        TakeRelocationText(Core::GetPathExtension(name.c_str())) == bundleExtension;
+            if (!candidate)
+            {
+                if (FindRelocatedModuleIn(joined.GetString(), fileName, filter, form, bundleExtension, visited,
+                                          found))
+                    return true;
+                continue;
+            }
+        }
+        const bool match = filter != nullptr ? filter->AcceptsFile(folder.c_str(), name.c_str())
+                                             : fileName != nullptr && name == fileName;
+        if (match)
+        {
+            found = joined.GetString();
+            return true;
+        }
+    }
+    return false;
 }
 
 bool SearchModuleFolders(const std::vector<std::string>& folders, const char* fileName,
-                         System::IFileSearchFilter* filter, std::string& found)
+                         System::IFileSearchFilter* filter, EModuleForm form, const std::string& bundleExtension,
+                         std::string& found)
 {
     for (const std::string& folder : folders)
     {
-        char* hit = nullptr;
-        if (System::FindFileRecursive(folder.c_str(), fileName, &hit, filter))
-        {
-            found = TakeRelocationText(hit);
+        std::set<std::pair<dev_t, ino_t>> visited;
+        if (FindRelocatedModuleIn(folder, fileName, filter, form, bundleExtension, visited, found))
             return true;
-        }
-        delete[] hit;
     }
     return false;
 }
@@ -103,15 +142,24 @@ bool CPluginFileChecker::AcceptsFile(const char* folder, const char* name)
     return CheckModule(path.GetString());
 }
 
-std::string FindMovedModule(const std::string& path, const std::vector<std::string>& folders,
-                            CModuleRelocationCache& cache, CPluginFileChecker& checker)
+bool IsModulePath(const std::string& path, EModuleForm form)
 {
-    if (const std::optional<std::string> cached = cache.Find(path); cached && IsModuleFile(*cached))
+    if (!System::PathExists(path.c_str()))
+        return false;
+    return form == EModuleForm::kBundle || !System::IsDirectoryPath(path.c_str());
+}
+
+std::string FindMovedModule(const std::string& path, const std::vector<std::string>& folders,
+                            CModuleRelocationCache& cache, CPluginFileChecker& checker, EModuleForm form)
+{
+    if (const std::optional<std::string> cached = cache.Find(path); cached && IsModulePath(*cached, form))
         return *cached;
     const std::string fileName = TakeRelocationText(Core::GetPathFileName(path.c_str()));
+    const std::string extension = TakeRelocationText(Core::GetPathExtension(path.c_str()));
     std::string found;
-    if (fileName.empty() || (!SearchModuleFolders(folders, fileName.c_str(), nullptr, found) &&
-                             !SearchModuleFolders(folders, nullptr, &checker, found)))
+    if (fileName.empty() ||
+        (!SearchModuleFolders(folders, fileName.c_str(), nullptr, form, extension, found) &&
+         !SearchModuleFolders(folders, nullptr, &checker, form, extension, found)))
         return path;
     if (found != path)
         cache.Insert(path, found);

@@ -63,11 +63,24 @@ private:
     std::size_t m_threshold = 2;
 };
 
-// Resolves `path` when it does not name a file: the cache, then a file of the
-// same name under the folders (in order, each tree depth first), then the
-// first file that `checker` accepts. Returns the found path (and caches it), or
-// `path` unchanged when nothing is found.
+// How a format keeps its modules: a file ("X.so"), or a bundle, a folder
+// "X.vst3" that is one module (never searched inside; a plain file of that
+// name is the older one-file form of a module).
+enum class EModuleForm
+{
+    kFile,
+    kBundle,
+};
+
+// Whether `path` names a module of that form: a file that is no folder; a bundle or a file.
+bool IsModulePath(const std::string& path, EModuleForm form);
+
+// Resolves `path` when it does not name a module: the cache, then a module of
+// the same name under the folders (in order, each tree depth first), then the
+// first module that `checker` accepts. Returns the found path (and caches it),
+// or `path` unchanged when nothing is found. Folder link cycles end.
 std::string FindMovedModule(const std::string& path, const std::vector<std::string>& folders,
-                            CModuleRelocationCache& cache, CPluginFileChecker& checker);
+                            CModuleRelocationCache& cache, CPluginFileChecker& checker,
+                            EModuleForm form = EModuleForm::kFile);
 
 } // namespace Orvel::Audio::Hosting

@@ -4,7 +4,8 @@
 // dialog) becomes a new plug-in value: the one effect of a plain module, the
 // effect the user picks of a shell module. Offered to the slots through their
 // metadata under "so_file_loader", the name the framework derives from the
-// file's extension.
+// file's extension. A VST 3 bundle ("X.vst3", a folder) likewise, through
+// "vst3_file_loader".
 
 #include "core/MessageLog.h"
 #include "datamodel/persistence/PropertyValueFiles.h"
@@ -23,10 +24,26 @@ public:
     DataModel::Objects::IDynamicPropertyValue* Load(const char* path) override;
 };
 
-// Adds the named factory "so_file_loader" of CVSTPluginPropertyLoader.
+// Adds the named factories "so_file_loader" of CVSTPluginPropertyLoader and
+// "vst3_file_loader" of VST3Host::CVST3PluginPropertyLoader.
 void RegisterPluginFileLoaders(DataModel::Objects::CMTSharedMetadata& metadata);
 
 } // namespace Orvel::Audio::VSTHost
 
+namespace Orvel::Audio::VST3Host
+{
+
+class CVST3PluginPropertyLoader : public virtual DataModel::IDynamicPropertyValueLoader
+{
+public:
+    explicit CVST3PluginPropertyLoader(Core::IMessageLog* = nullptr) {}
+    // As the VST 2 loader, for the audio-module classes of a bundle.
+    DataModel::Objects::IDynamicPropertyValue* Load(const char* path) override;
+};
+
+} // namespace Orvel::Audio::VST3Host
+
 ORVEL_DECLARE_TYPE_INFO(Orvel::Audio::VSTHost::CVSTPluginPropertyLoader, "CVSTPluginPropertyLoader",
                         "{E7787AC0-ACF0-4D05-835B-2B2873E09513}");
+ORVEL_DECLARE_TYPE_INFO(Orvel::Audio::VST3Host::CVST3PluginPropertyLoader, "CVST3PluginPropertyLoader",
+                        "{5B0B1FE2-600B-465C-8475-406D0F298701}");

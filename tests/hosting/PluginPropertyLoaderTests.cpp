@@ -7,10 +7,12 @@
 #include "hosting/loaders/PluginPropertyLoaders.h"
 #include "hosting/vst2/VSTPluginIterator.h"
 #include "hosting/vst2/VSTPluginPropertyValue.h"
+#include "hosting/vst3/VST3PluginPropertyValue.h"
 #include "platform/winui/testing.h"
 #include "platform/winui/winui.h"
 #include "pluginhost/PluginLoadErrors.h"
 #include "tests/hosting/TestVstSupport.h"
+#include "tests/platform/vst3/TestVst3Support.h"
 
 #include <gtest/gtest.h>
 
@@ -207,6 +209,33 @@ TEST_F(VSTPluginLoader, CancelledShellChoiceIsSilentAndANonModuleIsShown)
     EXPECT_EQ(m_display.messages[0], std::string(Orvel::Audio::PluginHost::kPluginLoadErrorTitle) + "|" +
                                          Orvel::Audio::PluginHost::FormatPluginLoadError("Notes", "VST"));
     EXPECT_NE(m_display.messages[0].find("Notes"), std::string::npos);
+}
+
+TEST_F(VSTPluginLoader, ABundleBecomesAVST3ValueAndANonBundleIsShown)
+{
+    const char* loaderId = Orvel::Runtime::TypeIdOf<Orvel::DataModel::IDynamicPropertyValueLoader>();
+    std::unique_ptr<Orvel::DataModel::Objects::IDynamicPropertyValue> value(
+        Loader("vst3_file_loader", loaderId)->Load(TestVst3BundlePath("TestVst3Slot").c_str()));
+    ASSERT_NE(value, nullptr);
+    const auto* vst3 = static_cast<const Orvel::Audio::VST3Host::CVST3PluginPropertyValue*>(
+        value->GetConstInterface(Orvel::Runtime::TypeIdOf<Orvel::Audio::VST3Host::CVST3PluginPropertyValue>()));
+    ASSERT_NE(vst3, nullptr);
+    EXPECT_NE(vst3->GetPlugin(), nullptr);
+    EXPECT_EQ(vst3->GetPluginID(), "4F52564C545633010000003000000001");
+    EXPECT_TRUE(m_display.messages.empty());
+
+    // A bundle whose one class cannot be made, and a VST 2 module, are no VST 3 plug-ins.
+    CTestVst3Module failing("TestVst3SlotOther");
+    ASSERT_TRUE(failing.IsLoaded());
+    failing.Journal()->failCreate = 1;
+    EXPECT_EQ(Loader("vst3_file_loader", loaderId)->Load(failing.BundlePath().c_str()), nullptr);
+    EXPECT_EQ(Loader("vst3_file_loader", loaderId)->Load(TestVstPath("TestVstGain").c_str()), nullptr);
+    ASSERT_EQ(m_display.messages.size(), 2u);
+    EXPECT_EQ(m_display.messages[0], std::string(Orvel::Audio::PluginHost::kPluginLoadErrorTitle) + "|" +
+                                         Orvel::Audio::PluginHost::FormatPluginLoadError("TestVst3SlotOther", "VST3"));
+    EXPECT_EQ(m_display.messages[1], std::string(Orvel::Audio::PluginHost::kPluginLoadErrorTitle) + "|" +
+                                         Orvel::Audio::PluginHost::FormatPluginLoadError("TestVstGain", "VST3"));
+    EXPECT_EQ(Loader("vst3_file_loader", "{00000000-0000-0000-0000-000000000000}"), nullptr);
 }
 
 } // namespace
