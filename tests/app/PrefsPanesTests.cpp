@@ -3,6 +3,7 @@
 #include "gui/widgets/ParamCheckBox.h"
 #include "gui/widgets/ParamDropDownList.h"
 #include "plugingui/ActionTriggerSetupDialog.h"
+#include "tests/datamodel/capture/WrapperCatalogueCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -306,6 +307,39 @@ TEST_F(PrefsPanesTest, TheDummySessionAt512And48kHzRunsWithItsLatencyAndATypedBu
     EXPECT_TRUE(engine.IsSessionRunning());
     texts = General().GetTexts();
     EXPECT_TRUE(Has(texts, "Estimated I/O Latency: 10.67 ms"));
+}
+
+// The buffer size the pane edits, a wrapper held by the pane over the engine,
+// as its catalogue entry: a writable integer notified by the engine's own
+// buffer-size event, with its own gesture state, following the engine.
+TEST_F(PrefsPanesTest, TheBufferSizeMatchesItsCatalogueEntry)
+{
+    namespace Obj = DataModel::Objects;
+    Open();
+    auto& engine = app->GetEngine();
+    Obj::ICaptureParam* bufferSize = General().GetBufferSizeBox().GetParamTextControl().GetControlledParam();
+    ASSERT_NE(bufferSize, nullptr);
+    EXPECT_EQ(bufferSize->GetInfo().GetType(), 0);
+    EXPECT_EQ(bufferSize->GetInfo().GetMax(), 2048.0);
+    EXPECT_EQ(bufferSize->GetInfo().GetDefault(), 256.0);
+    // The pane keeps it as a member; seen here as the skin model would see it.
+    Runtime::CDynamicObject published;
+    published.AddTypedInterface<Obj::IConstCaptureParam>(bufferSize, false);
+    published.AddTypedInterface<Obj::ICaptureParam>(bufferSize, false);
+    published.AddTypedInterface<Core::ICapture>(bufferSize, false);
+    const int other = engine.GetBufferSize() == 128 ? 1024 : 128;
+    DataModel::Testing::CheckCatalogueEntry(
+        &published, {"buffer size", DataModel::Testing::EWrapperKind::Param, true,
+                     DataModel::Testing::EWrapperProvider::Owners,
+                     [&]
+                     {
+                         engine.SetBufferSize(other);
+                         Pump();
+                     },
+                     [&] { return double(engine.GetBufferSize()); }});
+    EXPECT_EQ(engine.GetBufferSize(), other);
+    bufferSize->SetValue(512.0);
+    EXPECT_EQ(engine.GetBufferSize(), 512);
 }
 
 TEST_F(PrefsPanesTest, TapTempoSetupTwiceIsOneWindow)

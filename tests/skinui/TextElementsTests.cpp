@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <fstream>
 #include <map>
@@ -40,6 +41,7 @@
 #include "skin/model/SkinModel.h"
 #include "skinui/PrivateFonts.h"
 #include "skinui/SkinUIFactory.h"
+#include "tests/datamodel/capture/WrapperCatalogueCheck.h"
 #include "tests/skinui/SkinUITestSupport.h"
 
 namespace Orvel::AppEngine
@@ -591,6 +593,69 @@ TEST_F(CTextElementsTest, CanvasDrawsInItsColourAndScaleAndRestoresTheCurrentSur
     // Disconnecting the skin drops the render command before the model goes.
     host.data.Disconnect();
     EXPECT_FALSE(canvas->HasRenderFunction());
+}
+
+// The canvas's font and text colour as their catalogue entries: the font
+// wrapper's size, style, weight (writable numbers) and face (writable text),
+// and the colour's channels (writable numbers over 255), each with the
+// wrapper's own event, since the canvas announces neither change; a reader
+// sees the canvas's font and colour after the canvas was changed directly.
+TEST_F(CTextElementsTest, CanvasFontAndColourMatchTheirCatalogueEntries)
+{
+    using DataModel::Testing::EWrapperKind;
+    using DataModel::Testing::EWrapperProvider;
+    CRenderEngineFactory engines;
+    host.data.GetSkinModel().SetScriptEngineFactory(&engines);
+    ASSERT_TRUE(
+        Load("<CANVAS id='c' render_script='draw' font_size='12'/>"
+             "<P ref='c.font_size;c.font_style;c.font_weight;c.font_face;c.text_color.r;c.text_color.b'/>"));
+    auto* widget = ChildAs<GUI::LightWidgets::CGraphicsLightWidget>(0);
+    ASSERT_NE(widget, nullptr);
+    auto* canvas = dynamic_cast<CScriptCanvasGraphics*>(widget->GetWidgetGraphics());
+    ASSERT_NE(canvas, nullptr);
+    ASSERT_TRUE(canvas->IsFontSet());
+    auto changeFont = [canvas](const std::function<void(Graphics::IFontDescription&)>& change)
+    {
+        std::unique_ptr<Graphics::IFont> font(canvas->GetFont()->Clone());
+        change(font->GetDescription());
+        canvas->SetFont(*font);
+    };
+    auto font = [canvas] { return &canvas->GetFont()->GetDescription(); };
+    auto changeColour = [canvas](const std::function<void(Graphics::CColor&)>& change)
+    {
+        Graphics::CColor colour = canvas->GetTextColor();
+        change(colour);
+        canvas->SetTextColor(colour);
+    };
+    const DataModel::Testing::SCatalogueEntry entries[] = {
+        {"c.font_size", EWrapperKind::Param, true, EWrapperProvider::Own,
+         [&] { changeFont([](Graphics::IFontDescription& d) { d.SetHeight(31, d.GetHeightUnit()); }); },
+         [&] { return double(font()->GetHeight()); }},
+        {"c.font_style", EWrapperKind::Param, true, EWrapperProvider::Own,
+         [&] { changeFont([](Graphics::IFontDescription& d) { d.SetItalic(!d.IsItalic()); }); },
+         [&] { return font()->IsItalic() ? 1.0 : 0.0; }},
+        {"c.font_weight", EWrapperKind::Param, true, EWrapperProvider::Own,
+         [&]
+         { changeFont([](Graphics::IFontDescription& d) { d.SetWeight(d.GetWeight() > 699 ? 300 : 800); }); },
+         [&] { return font()->GetWeight() > 699 ? 1.0 : 0.0; }},
+        {"c.font_face", EWrapperKind::String, true, EWrapperProvider::Own,
+         [&] { changeFont([](Graphics::IFontDescription& d) { d.SetFaceName("Canvas Face"); }); },
+         [&] { return double(std::string(font()->GetFaceName()).size()); }},
+        {"c.text_color.r", EWrapperKind::Param, true, EWrapperProvider::Own,
+         [&] { changeColour([](Graphics::CColor& c) { c.red = 128; }); },
+         [&] { return canvas->GetTextColor().red / 255.0; }},
+        {"c.text_color.b", EWrapperKind::Param, true, EWrapperProvider::Own,
+         [&] { changeColour([](Graphics::CColor& c) { c.blue = 51; }); },
+         [&] { return canvas->GetTextColor().blue / 255.0; }},
+    };
+    for (const DataModel::Testing::SCatalogueEntry& entry : entries)
+        DataModel::Testing::CheckCatalogueEntry(Object(entry.id), entry);
+    // Writes reach the canvas itself.
+    ObjectAs<Obj::ICaptureParam>("c.text_color.r")->SetValue(0.0);
+    EXPECT_EQ(canvas->GetTextColor().red, 0);
+    ObjectAs<Obj::ICaptureString>("c.font_face")->SetValue("Other Face");
+    EXPECT_STREQ(canvas->GetFont()->GetDescription().GetFaceName(), "Other Face");
+    EXPECT_EQ(Object("c.text_color.g"), nullptr) << "nobody names it";
 }
 
 // Whether fontconfig's application fonts hold the file.

@@ -22,10 +22,12 @@
 #include "plugin/midi/MIDIController.h"
 #include "plugin/model/AudioPluginInternals.h"
 #include "plugin/model/PluginStateExport.h"
+#include "plugin/model/PluginWrapperInstances.h"
 #include "skin/model/SkinModel.h"
 #include "skin/model/SkinModelSubObjects.h"
 #include "tests/core/HandDrivenDoubles.h"
 #include "tests/datamodel/ThreadTestHelpers.h"
+#include "tests/datamodel/capture/WrapperCatalogueCheck.h"
 #include "tests/plugin/HostEngineFixture.h"
 #include "tests/plugin/PluginStateFixture.h"
 #include "tests/skin/SkinModelTestSupport.h"
@@ -482,6 +484,161 @@ TEST(PluginStateExport, SourcesWithoutEventsAreFollowedOnTheTimer)
     EXPECT_TRUE(load->WaitFor(0.75));
     InvokeOrFail(loop, [&] { model.reset(); });
     loop.Stop();
+}
+
+using DataModel::Testing::EWrapperKind;
+using DataModel::Testing::EWrapperProvider;
+using DataModel::Testing::SCatalogueEntry;
+
+template <class Proxy, class Face>
+Proxy* ProxyOf(const SExported& e, const std::string& id)
+{
+    return dynamic_cast<Proxy*>(Runtime::GetInterfaceAs<Face>(e.Object(id)));
+}
+
+// What a skin sees under the published names: engine, transport, meter and
+// MIDI assignment rows are timer proxies over wrappers of the host's objects,
+// so an owner's change reaches them on the next tick (the position and the
+// meter, which fire nothing, by polling); the last message's fields are
+// wrappers over its proxy; each proxy's pause switch has only its own event.
+TEST(PluginStateExport, PublishedValuesMatchTheirCatalogueEntries)
+{
+    SPlugin plugin;
+    SExported e(plugin);
+    IMIDICCSetting& setting = plugin.midi.GetInputCCSettings().GetAt(0);
+    auto tick = [&e](std::function<void()> change) -> std::function<void()>
+    {
+        return [&e, change]
+        {
+            change();
+            e.timers.TickAll();
+        };
+    };
+    auto flag = [](const bool& value) -> std::function<double()>
+    { return [&value] { return value ? 1.0 : 0.0; }; };
+    Audio::MIDI::CMIDIEvent message;
+    message.SetSize(3);
+    message.GetData()[0] = 0xB6;
+    message.GetData()[1] = 20;
+    std::vector<SCatalogueEntry> entries = {
+        {"dsp.running", EWrapperKind::Param, false, EWrapperProvider::Owners,
+         tick([&] { plugin.engine.SetRunning(false); }), flag(plugin.engine.running)},
+        {"dsp.transport.mtc_sync", EWrapperKind::Param, true, EWrapperProvider::Owners,
+         tick([&] { plugin.engine.SetMTCSync(true); }), flag(plugin.engine.mtcSync)},
+        {"dsp.transport.playing", EWrapperKind::Param, true, EWrapperProvider::Owners,
+         tick([&] { plugin.transport.SetPlaying(true); }), flag(plugin.transport.playing)},
+        {"dsp.transport.position", EWrapperKind::Param, true, EWrapperProvider::Owners,
+         tick([&] { plugin.transport.position = 96000; }), [&] { return double(plugin.transport.position); }},
+        {"dsp.transport.bpm", EWrapperKind::Param, true, EWrapperProvider::Owners,
+         tick([&] { plugin.transport.SetTempo(90.5); }), [&] { return plugin.transport.tempo; }},
+        {"dsp.transport.timesig.top", EWrapperKind::Param, true, EWrapperProvider::Owners,
+         tick([&] { plugin.transport.SetTimeSigTop(7); }), [&] { return double(plugin.transport.top); }},
+        {"dsp.load", EWrapperKind::Param, false, EWrapperProvider::Owners,
+         tick([&] { plugin.meter.average = 0.75; }), [&] { return plugin.meter.average.load(); }},
+        {"midi.last_message.channel", EWrapperKind::Param, false, EWrapperProvider::Owners,
+         tick([&] { plugin.midi.GetLastMIDIMessage().SetMessage(message); }),
+         [&] { return double(plugin.midi.GetLastMIDIMessage().GetChannel()); }},
+        {"midi.input0.channel", EWrapperKind::Param, true, EWrapperProvider::Owners,
+         tick([&] { setting.SetChannel(9); }), [&] { return double(setting.GetChannel()); }},
+        {"midi.input0.type", EWrapperKind::Param, true, EWrapperProvider::Owners,
+         tick([&] { setting.SetType(IMIDICCSetting::kNRPN); }), [&] { return double(setting.GetType()); }},
+        {"midi.input0.min", EWrapperKind::Param, true, EWrapperProvider::Owners,
+         tick([&] { setting.SetMin(2.5); }), [&] { return setting.GetMin(); }},
+        {"midi.input0.enabled", EWrapperKind::Param, true, EWrapperProvider::Owners,
+         tick([&] { setting.SetMIDIEnabled(!setting.IsMIDIEnabled()); }),
+         [&] { return setting.IsMIDIEnabled() ? 1.0 : 0.0; }},
+    };
+    // The pause switches of each kind of proxy.
+    auto pause = [&](const char* id, auto* proxy)
+    {
+        ASSERT_NE(proxy, nullptr) << id;
+        entries.push_back({id, EWrapperKind::Param, true, EWrapperProvider::Own,
+                           [proxy] { proxy->SetPaused(true); },
+                           [proxy] { return proxy->IsPaused() ? 1.0 : 0.0; }});
+    };
+    pause("dsp.input0.paused", ProxyOf<CCaptureParamTimerProxy, ICaptureParam>(e, "dsp.input0"));
+    pause("dsp.output0.paused", ProxyOf<CConstCaptureParamTimerProxy, IConstCaptureParam>(e, "dsp.output0"));
+    pause("dsp.input_curve0.paused", ProxyOf<CCaptureCurveTimerProxy, ICaptureCurve>(e, "dsp.input_curve0"));
+    pause("dsp.output_string0.paused",
+          ProxyOf<CConstCaptureStringTimerProxy, IConstCaptureString>(e, "dsp.output_string0"));
+    pause("dsp.input_surface0.paused",
+          ProxyOf<CCaptureSurfaceTimerProxy, ICaptureSurface>(e, "dsp.input_surface0"));
+    pause("dsp.input_property0.paused",
+          ProxyOf<CCaptureCustomPropertyTimerProxy, ICaptureCustomProperty>(e, "dsp.input_property0"));
+    for (const SCatalogueEntry& entry : entries)
+        DataModel::Testing::CheckCatalogueEntry(e.Object(entry.id), entry);
+    EXPECT_EQ(e.Param("midi.last_message.cc")->GetValue(), 20.0);
+}
+
+// The wrappers under those proxies, made as the export makes them: each
+// reads its owner at once, writes it through its setter (an enumeration as
+// an int), and announces the owner's changes through the owner's event.
+TEST(PluginStateExport, WrappersUnderTheProxiesReadAndWriteTheirOwners)
+{
+    SPlugin plugin;
+    SExported e(plugin);
+    using T = ITransportControl;
+    using E = IAudioEngineControl;
+    using S = IMIDICCSetting;
+    T& transport = plugin.transport;
+    E& engine = plugin.engine;
+    S& setting = plugin.midi.GetOutputCCSettings().GetAt(0);
+    auto add = [&e](const char* id, auto* wrapper, double written)
+    {
+        wrapper->SetValue(written);
+        EXPECT_EQ(wrapper->GetValue(), written) << id << ": written to the owner and read back";
+        e.model.AddObject(id, static_cast<ICaptureParam*>(wrapper), nullptr, 1);
+    };
+    add("w.recording",
+        new DataModel::TCaptureValueWrapper<T, IConstParamInfo, CParamInfo, bool, bool>(
+            &transport, &T::IsRecording, &T::SetRecording, &transport.GetRecordingChangedEvent()),
+        1.0);
+    EXPECT_TRUE(plugin.transport.recording);
+    add("w.position",
+        new DataModel::TCaptureValueWrapper<T, IConstParamInfo, CParamInfo, std::int64_t, std::int64_t>(
+            &transport, &T::GetPosition, &T::SetPosition, nullptr),
+        5000000000.0);
+    EXPECT_EQ(plugin.transport.position, 5000000000) << "a 64-bit position";
+    add("w.tempo",
+        new DataModel::TCaptureValueWrapper<T, IConstParamInfo, CParamInfo, double, double>(
+            &transport, &T::GetTempo, &T::SetTempo, &transport.GetTempoChangedEvent()),
+        133.5);
+    add("w.bottom",
+        new DataModel::TCaptureValueWrapper<T, IConstParamInfo, CParamInfo, int, int>(
+            &transport, &T::GetTimeSigBottom, &T::SetTimeSigBottom,
+            &transport.GetTimeSignatureChangedEvent()),
+        8.0);
+    add("w.clock",
+        new DataModel::TCaptureValueWrapper<E, IConstParamInfo, CParamInfo, bool, bool>(
+            &engine, &E::GetMIDIClockSync, &E::SetMIDIClockSync, &engine.GetSyncSettingsChangedEvent()),
+        1.0);
+    add("w.type",
+        new DataModel::TCaptureValueWrapper<S, IConstParamInfo, CParamInfo, S::EEventTrigger, int>(
+            &setting, &S::GetType, &S::SetType, &setting.GetChangedEvent()),
+        2.0);
+    EXPECT_EQ(setting.GetType(), IMIDICCSetting::kNRPN);
+    add("w.max",
+        new DataModel::TCaptureValueWrapper<S, IConstParamInfo, CParamInfo, double, double>(
+            &setting, &S::GetMax, &S::SetMax, &setting.GetChangedEvent()),
+        0.5);
+    const SCatalogueEntry entries[] = {
+        {"w.recording", EWrapperKind::Param, true, EWrapperProvider::Owners,
+         [&] { transport.SetRecording(false); }, [&] { return transport.IsRecording() ? 1.0 : 0.0; }},
+        {"w.position", EWrapperKind::Param, true, EWrapperProvider::Own, [&] { transport.SetPosition(-3); },
+         [&] { return double(transport.GetPosition()); }},
+        {"w.tempo", EWrapperKind::Param, true, EWrapperProvider::Owners, [&] { transport.SetTempo(61.0); },
+         [&] { return transport.GetTempo(); }},
+        {"w.bottom", EWrapperKind::Param, true, EWrapperProvider::Owners,
+         [&] { transport.SetTimeSigBottom(16); }, [&] { return double(transport.GetTimeSigBottom()); }},
+        {"w.clock", EWrapperKind::Param, true, EWrapperProvider::Owners,
+         [&] { engine.SetMIDIClockSync(false); }, [&] { return engine.GetMIDIClockSync() ? 1.0 : 0.0; }},
+        {"w.type", EWrapperKind::Param, true, EWrapperProvider::Owners,
+         [&] { setting.SetType(S::EEventTrigger(7)); }, [&] { return double(setting.GetType()); }},
+        {"w.max", EWrapperKind::Param, true, EWrapperProvider::Owners, [&] { setting.SetMax(0.25); },
+         [&] { return setting.GetMax(); }},
+    };
+    for (const SCatalogueEntry& entry : entries)
+        DataModel::Testing::CheckCatalogueEntry(e.Object(entry.id), entry);
 }
 
 // The objects a running plug-in model's own connections give a skin.
