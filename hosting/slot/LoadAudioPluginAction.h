@@ -50,9 +50,12 @@ class INamedObjectsFactory;
 namespace Orvel::Audio::PluginHost
 {
 class CParamsMappingTable;
+} // namespace Orvel::Audio::PluginHost
+namespace Orvel::Audio::Hosting
+{
 class CPluginEditorWindow;
 class CGenericPluginEditor;
-} // namespace Orvel::Audio::PluginHost
+} // namespace Orvel::Audio::Hosting
 
 namespace Orvel::Audio::PluginHost
 {
@@ -178,7 +181,7 @@ public:
     void OnSkinWindowCreated();
     void OnSkinWindowDestroyed();
     void OnCenterEditor();
-    CPluginEditorWindow* GetEditorWindow() const { return m_editorWindow; }
+    Hosting::CPluginEditorWindow* GetEditorWindow() const { return m_editorWindow; }
 
     // Parameter mapping and learning ---------------------------------------------
     class CParameterListener;
@@ -262,8 +265,8 @@ private:
     // Run-time state.
     CPluginHolder* m_plugin = nullptr;
     // Owned; deleted by the editor half (DropEditorWindow, UnloadPlugin).
-    CPluginEditorWindow* m_editorWindow = nullptr;
-    CGenericPluginEditor* m_genericEditor = nullptr;
+    Hosting::CPluginEditorWindow* m_editorWindow = nullptr;
+    Hosting::CGenericPluginEditor* m_genericEditor = nullptr;
     std::atomic<int> m_gestureDepth{0};
     std::atomic<int> m_changeFlag{0};
     std::atomic<int> m_pendingFlag{0};
