@@ -1,0 +1,329 @@
+#pragma once
+
+// A skin's plug-in slot: the custom action created for "load_plugin_action"
+// and "PluginHost::ShowPluginMenu". It follows a custom property whose value
+// holds a hosted plug-in and keeps the skin's name, error, loaded, bypass,
+// editor and mapping objects in step with it. It never loads a plug-in itself:
+// whoever stores a new value into the property has loaded it, and the slot
+// only hooks up to what the value holds.
+//
+// Threads: everything runs on the skin model's (GUI) thread, except the
+// plug-in's gesture, state and bypass notifications, which may arrive on any
+// thread and touch only the three atomic counters and the invoker.
+//
+// Lifetime of the hosted plug-in: the slot keeps one reference of the plug-in
+// holder from the property's value. It releases that reference only on the GUI
+// thread (load cycle, Disconnect); the model's thread-safe property keeps the
+// replaced values until its purge, which also runs on the GUI thread, so the
+// last release (which closes the plug-in and unloads its module) never happens
+// on the audio thread.
+
+#include "core/Command.h"
+#include "core/CriticalSection.h"
+#include "core/EventProvider.h"
+#include "core/RefCount.h"
+#include "datamodel/capture/CaptureInterfaces.h"
+#include "pluginhost/AudioPluginPropertyValue.h"
+#include "skin/factory/CustomActions.h"
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Orvel::DataModel
+{
+class CCustomPropertyDelayLoadHandler;
+}
+namespace Orvel::DataModel::Objects
+{
+class IConstAction;
+}
+namespace Orvel::GUI
+{
+class IWidget;
+}
+namespace Orvel::Runtime
+{
+class INamedObjectsFactory;
+}
+namespace Orvel::Audio::PluginHost
+{
+class CParamsMappingTable;
+} // namespace Orvel::Audio::PluginHost
+namespace Orvel::Audio::Hosting
+{
+class CPluginEditorWindow;
+class CGenericPluginEditor;
+} // namespace Orvel::Audio::Hosting
+
+namespace Orvel::Audio::PluginHost
+{
+
+// What the slot reads from its element, once, at creation.
+struct CLoadAudioPluginConfig
+{
+    std::string pluginPropertyId;
+    std::string sampleRateParamId = "dsp.sample_rate";
+    std::string maxBlockSizeParamId = "dsp.max_block_size";
+    int mappingIndex = -1;
+    std::string nameStringId;
+    std::string customNameStringId;
+    std::string errorParamId;
+    std::string bypassParamId;
+    std::string showEditorParamId;
+    std::string editorHPositionParamId;
+    std::string editorVPositionParamId;
+    std::string loadedParamId;
+    std::string trackUndoParamId;
+    bool trackUndo = true;
+    std::string colorId;
+    std::string alwaysOnTopParamId;
+    std::string vstPathStringId;
+    std::string messageStringId;
+    std::string paramMappingPropertyId;
+    std::string midiRoutingPropertyId;
+    std::string displayPrefix;
+    std::string genericEditorSkinPath;
+    bool enableCopyPaste = true;
+    std::string copyPasteExtraObjectId;
+    std::string extraMenuActionsIds;       // split at connection
+    std::string extraMenuCheckedParamsIds; // split at connection
+    std::string scannerOutputPath;
+    std::string noPluginString = "No Plug-in";
+    std::vector<std::string> mappingParametersIds;
+    std::vector<std::string> mappingNamesStringsIds;
+    std::vector<std::string> mappingEnabledParamIds;
+    std::vector<std::string> midiInputPorts;
+    std::vector<std::string> midiOutputPorts;
+    bool hasLoadSave = false;
+
+    // Reads the element's attributes (missing ones keep the defaults above).
+    void Read(const Core::IConstNamedAttributes& attributes);
+};
+
+// Attribute readers shared by the slot's configuration.
+// True unless the text is exactly "false" or "0"; `fallback` when missing.
+bool ReadSlotBool(const char* text, bool fallback);
+// A base-10 number read from the start (blanks and sign allowed, trailing text
+// ignored); otherwise 1 for "true", 0 for "false", else `fallback`.
+int ReadSlotInt(const char* text, int fallback);
+// Split at every ";", nothing trimmed; "" gives no entry, ";;" keeps an empty one.
+std::vector<std::string> SplitSlotList(const char* text);
+// The slot index taken from a property identifier: every "dsp.input_property"
+// removed, the rest read as a number; -1 when no digit is read.
+int DeriveSlotMappingIndex(const std::string& pluginPropertyId);
+
+class CLoadAudioPluginAction : public AppEngine::CBaseCustomAction
+{
+public:
+    using CPluginHolder = Core::IRefCountItem<Plugin::IAudioPlugin*>;
+
+    // What one entry of the "MIDI Input" menu routes: port index in
+    // "midi_input_ports" (-1 every port) and channel (0 every channel, else 1..16).
+    struct MIDIInSpec
+    {
+        int port = -1;
+        int channel = 0;
+    };
+
+    // The host objects come from the plug-in skin GUI (not owned; may be null):
+    // `hostLock` brackets the slot's own host-visible changes, `hostNotifier`
+    // is told when a tracked change of the plug-in's state is complete.
+    CLoadAudioPluginAction(Core::ILock* hostLock, const Core::INotify* hostNotifier);
+    CLoadAudioPluginAction(const CLoadAudioPluginAction&) = delete;
+    CLoadAudioPluginAction& operator=(const CLoadAudioPluginAction&) = delete;
+    // Must be disconnected first.
+    ~CLoadAudioPluginAction() override;
+
+    void Configure(const CLoadAudioPluginConfig& config) { m_config = config; }
+    const CLoadAudioPluginConfig& GetConfig() const { return m_config; }
+
+    // ICustomAction / ICommand
+    bool Connect(AppEngine::IAppModelConnect& model) override;
+    void Disconnect() override;
+    // The slot's context menu comes with the menu commands; until then nothing.
+    void Execute() override {}
+
+    // Load cycle and state tracking --------------------------------------------
+    void OnPluginPropertyChanged();
+    void OnParamMappingChanged();
+    void OnTrackUndoParamChanged();
+    void OnAliveChanged();
+    void OnBypassParamChanged();
+    void OnPluginBypassChanged();
+    void SyncBypassParam();
+    void PollPluginBypass();
+    void OnPluginGestureBegin();
+    void OnPluginStateChanged();
+    void OnPluginGestureEnd();
+    void CommitPluginGesture();
+    void PassPendingStateChange();
+    void OnDelayedLoadDone();
+    void UpdateNameDisplay();
+
+    // The plug-in now held (null when none) and its holder.
+    Plugin::IAudioPlugin* GetPlugin() const;
+    CPluginHolder* GetPluginHolder() const { return m_plugin; }
+    int GetGestureDepth() const { return m_gestureDepth.load(); }
+    int GetMappingIndex() const { return m_config.mappingIndex; }
+
+    // Editor window handling (LoadAudioPluginActionEditor.cpp) --------------------
+    bool IsEditorShown() const;
+    bool IsAlive() const;
+    bool HasEditorPosition() const;
+    void OpenEditorWindow();
+    void PlaceEditorWindow();
+    void OnShowEditorParamChanged();
+    void OnEditorClosed();
+    void OnEditorMoved();
+    void OnSkinWindowChanged();
+    void OnSkinWindowCreated();
+    void OnSkinWindowDestroyed();
+    void OnCenterEditor();
+    Hosting::CPluginEditorWindow* GetEditorWindow() const { return m_editorWindow; }
+
+    // Parameter mapping and learning ---------------------------------------------
+    class CParameterListener;
+    class CMappedParameter;
+    class CParamLearner;
+    void RebuildMappedParameters();
+    void ReleaseMappedParameters();
+    bool AssignParameterInTable(CParamsMappingTable& table, int paramIndex);
+    bool AssignParameter(int paramIndex);
+    void ToggleLearnMode();
+    bool IsLearnModeOn() const { return m_learnMode; }
+    void StartParamLearning();
+    void StopParamLearning();
+    size_t GetMappedParameterCount() const { return m_mapped.size(); }
+    size_t GetLearnerCount() const { return m_learners.size(); }
+
+    // Bound model objects (null when not bound); the editor half uses these.
+    struct CBound
+    {
+        DataModel::Objects::ICaptureCustomProperty* pluginProperty = nullptr;
+        DataModel::Objects::IConstCaptureCustomProperty* constPluginProperty = nullptr;
+        DataModel::Objects::IConstCaptureParam* sampleRate = nullptr;
+        DataModel::Objects::IConstCaptureParam* maxBlockSize = nullptr;
+        DataModel::Objects::IConstCaptureParam* connectedInputs = nullptr;
+        DataModel::Objects::IConstCaptureParam* connectedOutputs = nullptr;
+        DataModel::Objects::IConstCaptureParam* inputBusses = nullptr;
+        DataModel::Objects::IConstCaptureParam* outputBusses = nullptr;
+        DataModel::Objects::IConstCaptureParam* alive = nullptr;
+        GUI::IWidget* widget = nullptr;
+        Runtime::INamedObjectsFactory* global = nullptr;
+        DataModel::Objects::IConstCaptureParam* zoom = nullptr;
+        DataModel::Objects::ICaptureString* name = nullptr;
+        DataModel::Objects::ICaptureString* customName = nullptr;
+        DataModel::Objects::ICaptureString* vstPath = nullptr;
+        DataModel::Objects::ICaptureString* message = nullptr;
+        DataModel::Objects::ICaptureParam* error = nullptr;
+        DataModel::Objects::ICaptureParam* loaded = nullptr;
+        DataModel::Objects::ICaptureParam* bypass = nullptr;
+        DataModel::Objects::ICaptureParam* showEditor = nullptr;
+        DataModel::Objects::ICaptureParam* hPosition = nullptr;
+        DataModel::Objects::ICaptureParam* vPosition = nullptr;
+        DataModel::Objects::ICaptureParam* trackUndo = nullptr;
+        DataModel::Objects::ICaptureParam* color[3] = {nullptr, nullptr, nullptr};
+        DataModel::Objects::IConstCaptureParam* alwaysOnTop = nullptr;
+        DataModel::Objects::ICaptureCustomProperty* mappingProperty = nullptr;
+        DataModel::Objects::ICaptureCustomProperty* midiRoutingProperty = nullptr;
+        std::vector<DataModel::Objects::ICaptureParam*> mappingParams;
+        std::vector<DataModel::Objects::ICaptureString*> mappingNames;
+        std::vector<DataModel::Objects::ICaptureParam*> mappingEnabled;
+        std::vector<const DataModel::Objects::IConstAction*> extraActions;
+        std::vector<DataModel::Objects::IConstCaptureParam*> extraChecked;
+    };
+    const CBound& GetBound() const { return m_bound; }
+
+private:
+    void UnloadPlugin();
+    void HookStateTracking(Plugin::IAudioPlugin& plugin, bool attach);
+    void StopTimer(Core::ICommand*& timer);
+    void SetParamGesture(DataModel::Objects::ICaptureParam* param, double value);
+    void SetStringGesture(DataModel::Objects::ICaptureString* string, const char* text);
+    void AttachListeners(bool attach);
+    // The editor window's part of the load cycle (LoadAudioPluginActionEditor.cpp).
+    void DropEditorWindow();
+    void ClearEditorWindowContent();
+    void CloseEditorNative();
+    void DeleteGenericEditor();
+    void SetEditorTitlePrefix(const std::string& prefix);
+    void ShowEditorWindowForAlive();
+    void AttachSkinWindowListeners(bool attach);
+    void SetMappedParametersActive(bool active);
+
+    CLoadAudioPluginConfig m_config;
+    Core::ILock* const m_hostLock;
+    const Core::INotify* const m_hostNotifier;
+
+    CBound m_bound;
+    System::IThreadInvoker* m_invoker = nullptr;
+    System::ITimerProvider* m_timers = nullptr;
+    std::unique_ptr<DataModel::CCustomPropertyDelayLoadHandler> m_delayLoad;
+
+    // Run-time state.
+    CPluginHolder* m_plugin = nullptr;
+    // Owned; deleted by the editor half (DropEditorWindow, UnloadPlugin).
+    Hosting::CPluginEditorWindow* m_editorWindow = nullptr;
+    Hosting::CGenericPluginEditor* m_genericEditor = nullptr;
+    std::atomic<int> m_gestureDepth{0};
+    std::atomic<int> m_changeFlag{0};
+    std::atomic<int> m_pendingFlag{0};
+    bool m_tracking = true;
+    bool m_showEditorReaction = true;
+    bool m_learnMode = false;
+    bool m_mappingPending = false;
+    bool m_connected = false;
+    Core::ICommand* m_stateTimer = nullptr;
+    Core::ICommand* m_bypassTimer = nullptr;
+    std::string m_presetPath;
+    std::vector<std::unique_ptr<CMappedParameter>> m_mapped;
+    std::vector<std::unique_ptr<CParamLearner>> m_learners;
+
+    // Listener commands.
+    Core::TCommand<CLoadAudioPluginAction> m_propertyChanged{this, &CLoadAudioPluginAction::OnPluginPropertyChanged};
+    Core::TCommand<CLoadAudioPluginAction> m_mappingChanged{this, &CLoadAudioPluginAction::OnParamMappingChanged};
+    Core::TCommand<CLoadAudioPluginAction> m_nameChanged{this, &CLoadAudioPluginAction::UpdateNameDisplay};
+    Core::TCommand<CLoadAudioPluginAction> m_trackChanged{this, &CLoadAudioPluginAction::OnTrackUndoParamChanged};
+    Core::TCommand<CLoadAudioPluginAction> m_aliveChanged{this, &CLoadAudioPluginAction::OnAliveChanged};
+    Core::TCommand<CLoadAudioPluginAction> m_bypassParamChanged{this, &CLoadAudioPluginAction::OnBypassParamChanged};
+    Core::TCommand<CLoadAudioPluginAction> m_showEditorChanged{this,
+                                                               &CLoadAudioPluginAction::OnShowEditorParamChanged};
+    Core::TCommand<CLoadAudioPluginAction> m_positionChanged{this, &CLoadAudioPluginAction::PlaceEditorWindow};
+    Core::TCommand<CLoadAudioPluginAction> m_skinWindowChanged{this, &CLoadAudioPluginAction::OnSkinWindowChanged};
+    Core::TCommand<CLoadAudioPluginAction> m_skinWindowCreated{this, &CLoadAudioPluginAction::OnSkinWindowCreated};
+    Core::TCommand<CLoadAudioPluginAction> m_skinWindowDestroyed{this,
+                                                                 &CLoadAudioPluginAction::OnSkinWindowDestroyed};
+    Core::TCommand<CLoadAudioPluginAction> m_pluginBypassChanged{this,
+                                                                 &CLoadAudioPluginAction::OnPluginBypassChanged};
+    Core::TCommand<CLoadAudioPluginAction> m_syncBypass{this, &CLoadAudioPluginAction::SyncBypassParam};
+    Core::TCommand<CLoadAudioPluginAction> m_gestureBegin{this, &CLoadAudioPluginAction::OnPluginGestureBegin};
+    Core::TCommand<CLoadAudioPluginAction> m_stateChanged{this, &CLoadAudioPluginAction::OnPluginStateChanged};
+    Core::TCommand<CLoadAudioPluginAction> m_gestureEnd{this, &CLoadAudioPluginAction::OnPluginGestureEnd};
+    Core::TCommand<CLoadAudioPluginAction> m_commitGesture{this, &CLoadAudioPluginAction::CommitPluginGesture};
+    Core::TCommand<CLoadAudioPluginAction> m_editorClosed{this, &CLoadAudioPluginAction::OnEditorClosed};
+    Core::TCommand<CLoadAudioPluginAction> m_editorMoved{this, &CLoadAudioPluginAction::OnEditorMoved};
+    Core::TCommand<CLoadAudioPluginAction> m_delayedLoadDone{this, &CLoadAudioPluginAction::OnDelayedLoadDone};
+};
+
+// Registered under "load_plugin_action" and "PluginHost::ShowPluginMenu".
+class CLoadAudioPluginActionFactory : public AppEngine::CBaseCustomActionFactory
+{
+public:
+    CLoadAudioPluginActionFactory(Core::ILock* hostLock, const Core::INotify* hostNotifier)
+        : m_hostLock(hostLock), m_hostNotifier(hostNotifier)
+    {
+    }
+    AppEngine::ICustomActionFactory* Clone() const override
+    {
+        return new CLoadAudioPluginActionFactory(m_hostLock, m_hostNotifier);
+    }
+    AppEngine::ICustomAction* CreateAction(const Core::IConstNamedAttributes& attributes) override;
+
+private:
+    Core::ILock* const m_hostLock;
+    const Core::INotify* const m_hostNotifier;
+};
+
+} // namespace Orvel::Audio::PluginHost
