@@ -5,6 +5,9 @@
 #include "core/NamedAttributes.h"
 #include "hosting/vst3/VST3PluginIterator.h"
 #include "hosting/vst3/VST3PluginPropertyValue.h"
+#include "hosting/vst3/VST3ScanFormat.h"
+#include "hosting/common/PluginScanner.h"
+#include "core/MessageLog.h"
 #include "pluginhost/PluginLoadErrors.h"
 #include "serialization/XmlDataObject.h"
 #include "tests/platform/vst3/TestVst3Support.h"
@@ -12,9 +15,12 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -295,3 +301,40 @@ TEST_F(VST3PluginValue, ScalingReloadsOnlyOnChangeAndCarriesTheState)
 }
 
 } // namespace
+
+// The scanner walks a real bundle through the VST 3 format: one list line
+// stamped from the inner module, one information file per audio-module class,
+// and a bundle that makes no class leaves no file.
+TEST_F(VST3PluginValue, ScannerDescribesTheClassesOfABundle)
+{
+    const std::string pad = Place("TestVst3Slot", "A/Pad.vst3");
+    Place("TestVst3SlotOther", "B/Sub/Mono.vst3");
+    fs::create_directories(m_root / "A/Empty.vst3");
+    const CVST3ScanFormat vst3;
+    Orvel::Audio::Hosting::CPluginsScanner scanner((m_root / "out").c_str());
+    scanner.SetFormats(nullptr, &vst3);
+    scanner.SetVSTPluginsPaths("");
+    scanner.SetVST3PluginsPaths(((m_root / "A").string() + ";" + (m_root / "B").string()).c_str());
+    Orvel::CoreUtilities::CMemMessageLog log;
+    ASSERT_TRUE(scanner.Start(&log, nullptr, nullptr));
+    scanner.Wait();
+
+    std::vector<std::string> infos;
+    for (const auto& entry : fs::recursive_directory_iterator(m_root / "out" / "Plugins"))
+        if (entry.is_regular_file())
+            infos.push_back(fs::relative(entry.path(), m_root / "out" / "Plugins").string());
+    std::sort(infos.begin(), infos.end());
+    ASSERT_EQ(infos.size(), 2u);
+    for (const std::string& info : infos)
+    {
+        EXPECT_EQ(info.rfind("VST3/Orvel Test Factory/", 0), 0u) << info;
+        EXPECT_NE(info.find(" [VST3].plgnfo"), std::string::npos) << info;
+    }
+    struct stat inner{};
+    ASSERT_EQ(stat((pad + "/Contents/x86_64-linux/Pad.so").c_str(), &inner), 0);
+    std::ifstream list(m_root / "out" / "scanned-vst3.txt");
+    std::string first;
+    std::getline(list, first);
+    EXPECT_EQ(first, pad + "\t" + std::to_string(inner.st_size) + "-" + std::to_string(inner.st_ctime) + "-" +
+                         std::to_string(inner.st_mtime));
+}
