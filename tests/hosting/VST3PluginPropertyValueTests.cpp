@@ -324,17 +324,21 @@ TEST_F(VST3PluginValue, ScannerDescribesTheClassesOfABundle)
         if (entry.is_regular_file())
             infos.push_back(fs::relative(entry.path(), m_root / "out" / "Plugins").string());
     std::sort(infos.begin(), infos.end());
-    ASSERT_EQ(infos.size(), 2u);
-    for (const std::string& info : infos)
-    {
-        EXPECT_EQ(info.rfind("VST3/Orvel Test Factory/", 0), 0u) << info;
-        EXPECT_NE(info.find(" [VST3].plgnfo"), std::string::npos) << info;
-    }
+    // Both test bundles name their class alike: one file, by vendor and name.
+    EXPECT_EQ(infos, std::vector<std::string>{"VST3/Orvel Test Factory/Test VST3 Plug-in [VST3].plgnfo"});
     struct stat inner{};
     ASSERT_EQ(stat((pad + "/Contents/x86_64-linux/Pad.so").c_str(), &inner), 0);
     std::ifstream list(m_root / "out" / "scanned-vst3.txt");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(list, line);)
+        lines.push_back(line.substr(0, line.find('\t')));
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (std::vector<std::string>{Full("A/Empty.vst3"), pad, Full("B/Sub/Mono.vst3")}));
+    std::ifstream again(m_root / "out" / "scanned-vst3.txt");
     std::string first;
-    std::getline(list, first);
+    while (std::getline(again, first) && first.rfind(pad, 0) != 0)
+    {
+    }
     EXPECT_EQ(first, pad + "\t" + std::to_string(inner.st_size) + "-" + std::to_string(inner.st_ctime) + "-" +
                          std::to_string(inner.st_mtime));
 }
