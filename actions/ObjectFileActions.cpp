@@ -209,6 +209,22 @@ bool ConnectEmbeddedObjectFileAction(Embedded& embedded, IAppModelConnect& model
     return connected;
 }
 
+// Connects a dialog action: its embedded file action, then the parameter that
+// receives the dialog's result when one is named. False when either is missing.
+template <class Embedded>
+bool ConnectObjectDialogAction(Embedded& embedded, const SObjectDialogSettings& dialog, IAppModelConnect& model,
+                               Core::IMessageLog* log, ICaptureParam*& resultParam)
+{
+    bool connected = ConnectEmbeddedObjectFileAction(embedded, model, log);
+    resultParam = nullptr;
+    if (!dialog.resultParamId.empty())
+    {
+        resultParam = GetAppModelObject<ICaptureParam>(model, dialog.resultParamId.c_str(), log, "parameter");
+        connected = connected && resultParam != nullptr;
+    }
+    return connected;
+}
+
 } // namespace
 
 CLaunchObjectLoadDialogAction::CLaunchObjectLoadDialogAction(SObjectDialogSettings dialog,
@@ -219,15 +235,7 @@ CLaunchObjectLoadDialogAction::CLaunchObjectLoadDialogAction(SObjectDialogSettin
 
 bool CLaunchObjectLoadDialogAction::Connect(IAppModelConnect& model)
 {
-    bool connected = ConnectEmbeddedObjectFileAction(m_load, model, GetMessageLog());
-    m_resultParam = nullptr;
-    if (!m_dialog.resultParamId.empty())
-    {
-        m_resultParam = GetAppModelObject<ICaptureParam>(model, m_dialog.resultParamId.c_str(),
-                                                         GetMessageLog(), "parameter");
-        connected = connected && m_resultParam != nullptr;
-    }
-    return connected;
+    return ConnectObjectDialogAction(m_load, m_dialog, model, GetMessageLog(), m_resultParam);
 }
 
 void CLaunchObjectLoadDialogAction::Disconnect()
@@ -260,15 +268,7 @@ CLaunchObjectSaveDialogAction::CLaunchObjectSaveDialogAction(SObjectDialogSettin
 bool CLaunchObjectSaveDialogAction::Connect(IAppModelConnect& model)
 {
     m_runLog = GetMessageLog();
-    bool connected = ConnectEmbeddedObjectFileAction(m_save, model, GetMessageLog());
-    m_resultParam = nullptr;
-    if (!m_dialog.resultParamId.empty())
-    {
-        m_resultParam = GetAppModelObject<ICaptureParam>(model, m_dialog.resultParamId.c_str(),
-                                                         GetMessageLog(), "parameter");
-        connected = connected && m_resultParam != nullptr;
-    }
-    return connected;
+    return ConnectObjectDialogAction(m_save, m_dialog, model, GetMessageLog(), m_resultParam);
 }
 
 void CLaunchObjectSaveDialogAction::Disconnect()

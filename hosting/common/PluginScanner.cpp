@@ -45,6 +45,23 @@ std::string AbsoluteScanPath(const char* path)
     return result;
 }
 
+// Visits every entry of `folder` (path, name, whether a folder) while the scan
+// runs; a folder already visited (a link loop) is skipped whole.
+template <class Visit>
+void ForEachScanEntry(const std::string& folder, const std::atomic<bool>& running, Core::CVisitedFolders& visited,
+                      Visit&& visit)
+{
+    if (!visited.Enter(folder))
+        return;
+    System::CDirectoryWalker walker(folder.c_str());
+    for (walker.First(); !walker.IsDone() && running.load(); walker.Next())
+    {
+        const char* name = walker.GetCurrent();
+        if (!IsScanDotEntry(name))
+            visit(JoinScanPath(folder, name), name, walker.IsCurrentDirectory());
+    }
+}
+
 class CSilentScanLog : public Core::IMessageLog
 {
 public:
@@ -55,21 +72,12 @@ void WalkForNewPlugins(const IPluginScanFormat& format, const std::string& folde
                        ListFileWriter& writer, const CScannedList& oldList, Core::IMessageLog& log,
                        const std::atomic<bool>& running, Core::CVisitedFolders& visited)
 {
-    if (!visited.Enter(folder))
-        return;
-    System::CDirectoryWalker walker(folder.c_str());
-    for (walker.First(); !walker.IsDone() && running.load(); walker.Next())
-    {
-        const char* name = walker.GetCurrent();
-        if (IsScanDotEntry(name))
-            continue;
-        const std::string path = JoinScanPath(folder, name);
-        const bool isFolder = walker.IsCurrentDirectory();
+    ForEachScanEntry(folder, running, visited, [&](const std::string& path, const char*, bool isFolder) {
         if (!format.IsModule(path.c_str(), isFolder))
         {
             if (isFolder)
                 WalkForNewPlugins(format, path, newList, writer, oldList, log, running, visited);
-            continue;
+            return;
         }
         std::string stamp;
         ComputeFileStamp(format.GetStampPath(path.c_str()).c_str(), stamp);
@@ -85,44 +93,36 @@ void WalkForNewPlugins(const IPluginScanFormat& format, const std::string& folde
             newList.Add(path.c_str(), stamp.c_str());
             log.LogMessage(2, ("Found New: " + path).c_str(), 0);
         }
-    }
+    });
 }
 
 void DeleteStaleInfosIn(PlugDataLoader& loader, const std::string& folder, const CScannedList& list,
                         bool useIdentifier, Core::IMessageLog* log, const std::atomic<bool>& running,
                         const IPluginScanFormat* format, Core::CVisitedFolders& visited)
 {
-    if (!visited.Enter(folder))
-        return;
-    System::CDirectoryWalker walker(folder.c_str());
-    for (walker.First(); !walker.IsDone() && running.load(); walker.Next())
-    {
-        const char* name = walker.GetCurrent();
-        if (IsScanDotEntry(name))
-            continue;
-        const std::string path = JoinScanPath(folder, name);
-        if (walker.IsCurrentDirectory())
+    ForEachScanEntry(folder, running, visited, [&](const std::string& path, const char* name, bool isFolder) {
+        if (isFolder)
         {
             DeleteStaleInfosIn(loader, path, list, useIdentifier, log, running, format, visited);
-            continue;
+            return;
         }
         const char* dot = std::strrchr(name, '.');
         if (dot == nullptr || std::strcmp(dot, ".plgnfo") != 0)
-            continue;
+            return;
         std::unique_ptr<IAudioPluginPropertyValueFactory> factory(loader.LoadPluginInfo(path.c_str()));
         if (!factory)
-            continue;
+            return;
         std::string key = useIdentifier ? factory->GetId() : AbsoluteScanPath(factory->GetModulePath());
         if (!useIdentifier && format != nullptr)
             key = format->GetListedModule(key.c_str());
         if (list.Contains(key.c_str()))
-            continue;
+            return;
         if (log != nullptr)
             log->LogMessage(2, ("Deleting " + path).c_str(), 0);
         System::DeleteFilePath(path.c_str());
         // Fails harmlessly while the folder holds other files.
         System::DeleteEmptyDirectory(folder.c_str());
-    }
+    });
 }
 
 // What every command of one module's scan shares; lives on the scan thread's

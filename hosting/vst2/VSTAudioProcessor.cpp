@@ -1,6 +1,7 @@
 #include "hosting/vst2/VSTAudioProcessor.h"
 
 #include "datamodel/processing/TransportInfo.h"
+#include "hosting/common/HostedStreams.h"
 #include "hosting/common/HostedText.h"
 #include "platform/vst2/VST2Extensions.h"
 #include "platform/vst2/VST2SpeakerArrangement.h"
@@ -71,18 +72,7 @@ double MonotonicNanoseconds()
 void CopyStreamSamples(const DSP::IAudioStream& source, DSP::CDynamicAudioStream& target, int frames)
 {
     target.SetSamplesCount(frames, false);
-    float* out = target.GetBuffer();
-    const float* in = source.GetConstBuffer();
-    const int stride = source.GetStride();
-    const int available = std::min(frames, source.GetSamplesCount());
-    if (in == nullptr || source.IsSilent())
-    {
-        std::fill(out, out + frames, 0.0f);
-        return;
-    }
-    for (int i = 0; i < available; ++i)
-        out[i] = in[static_cast<std::ptrdiff_t>(i) * stride];
-    std::fill(out + available, out + frames, 0.0f);
+    Hosting::CopyStreamToBuffer(source, target.GetBuffer(), frames);
 }
 
 int PositiveCount(int count)

@@ -7,6 +7,7 @@
 #include "core/StaticFactory.h"
 #include "datamodel/capture/CaptureInterfaces.h"
 #include "hosting/common/PluginFolders.h"
+#include "hosting/common/PluginValueForms.h"
 #include "hosting/vst2/VSTPluginAdapter.h"
 #include "pluginhost/PluginLoadErrors.h"
 #include "serialization/MemDataObject.h"
@@ -24,21 +25,6 @@ namespace Orvel::Audio::VSTHost
 
 namespace
 {
-
-std::string TakeVSTValueText(char* text)
-{
-    const std::unique_ptr<char[]> owned(text);
-    return owned ? std::string(owned.get()) : std::string();
-}
-
-bool ReadVSTValueText(const Serialization::IReadDataStream& in, const char* name, std::string& value)
-{
-    char* text = nullptr;
-    if (!in.ReadString(name, text))
-        return false;
-    value = TakeVSTValueText(text);
-    return true;
-}
 
 bool IsVSTModuleFile(const std::string& path)
 {
@@ -75,7 +61,7 @@ std::string CVSTPluginPropertyValue::GetPluginName() const
     }
     if (!m_name.empty())
         return m_name;
-    return TakeVSTValueText(Core::GetPathFileTitle(m_path.c_str()));
+    return Hosting::TakeOwnedValueText(Core::GetPathFileTitle(m_path.c_str()));
 }
 
 bool CVSTPluginPropertyValue::LoadPlugin(const std::string& path, int pluginID)
@@ -184,36 +170,7 @@ std::vector<std::string> CVSTPluginPropertyValue::GetPluginFolders() const
 
 std::string CVSTPluginPropertyValue::GetStoredPath() const
 {
-    Core::CCharString path(m_path.c_str());
-    for (const std::string& folder : GetPluginFolders())
-    {
-        Core::CCharString relative(m_path.c_str());
-        if (Core::MakePathRelative(relative, folder.c_str()))
-        {
-            path = relative;
-            break;
-        }
-    }
-    Core::CCharString stored(TakeVSTValueText(Core::GetPathDirectory(path.GetString())).c_str());
-    Core::AppendPathComponent(stored, TakeVSTValueText(Core::GetPathFileTitle(path.GetString())).c_str());
-    Core::ToForwardSlashes(stored);
-    return stored.GetString();
-}
-
-std::string CVSTPluginPropertyValue::ResolveStoredPath(const std::string& stored) const
-{
-    Core::CCharString path((stored + ".so").c_str());
-    Core::NormalizePath(path);
-    if (Core::IsAbsolutePath(path))
-        return path.GetString();
-    for (const std::string& folder : GetPluginFolders())
-    {
-        Core::CCharString candidate(path);
-        Core::MakePathAbsolute(candidate, folder.c_str());
-        if (System::PathExists(candidate.GetString()))
-            return candidate.GetString();
-    }
-    return path.GetString();
+    return Hosting::MakeStoredPluginPath(m_path, GetPluginFolders());
 }
 
 bool CVSTPluginFileChecker::CheckModule(const char* path)
@@ -260,13 +217,7 @@ bool CVSTPluginPropertyValue::Serialize(Serialization::IWriteDataStream& out) co
     out.WriteString("type", "vst");
     out.WriteString("path", GetStoredPath().c_str());
     out.WriteInt("pluginID", m_pluginID);
-    Plugin::IAudioPlugin* plugin = GetPlugin();
-    out.WriteBool("savedState", plugin != nullptr || m_savedState != nullptr);
-    const std::string key = StateKey();
-    if (plugin != nullptr)
-        out.WriteObject(key.c_str(), *plugin);
-    else if (m_savedState)
-        out.WriteObject(key.c_str(), *m_savedState);
+    Hosting::WritePluginState(out, StateKey(), GetPlugin(), m_savedState.get());
     out.WriteString("pluginName", GetPluginName().c_str());
     out.WriteBool("autoScaleEditor", m_autoScaleEditor);
     return true;
@@ -281,17 +232,15 @@ bool CVSTPluginPropertyValue::DeSerialize(const Serialization::IReadDataStream& 
     const bool scalingChanged = autoScale != m_autoScaleEditor;
     m_autoScaleEditor = autoScale;
 
-    const Core::IConstNamedAttributes* context = in.GetContext();
-    const char* external = context != nullptr ? context->GetValue("loadExternalResources") : nullptr;
-    const bool loadExternal = external == nullptr || std::strcmp(external, "false") != 0;
+    const bool loadExternal = Hosting::ReadsExternalResources(in);
 
     int newID = keep ? m_pluginID : 0;
     std::string stored;
-    const bool pathRead = ReadVSTValueText(in, "path", stored);
+    const bool pathRead = Hosting::ReadOwnedValueText(in, "path", stored);
     const bool idRead = in.ReadInt("pluginID", newID);
     std::string newPath = m_path;
     if (pathRead)
-        newPath = ResolveStoredPath(stored);
+        newPath = Hosting::ResolveStoredPluginPath(stored, ".so", GetPluginFolders());
 
     bool changed = settingsChanged || scalingChanged;
     if ((pathRead || idRead) && (newPath != m_path || newID != m_pluginID))
@@ -312,18 +261,11 @@ bool CVSTPluginPropertyValue::DeSerialize(const Serialization::IReadDataStream& 
         Reload();
 
     bool result = pathRead;
-    bool readState = keep;
-    if (!in.ReadBool("savedState", readState))
-        result = false;
-    if (readState)
-    {
-        Serialization::IDeSerialize* target = GetPlugin();
-        if (target == nullptr)
-            target = m_savedState.get();
-        if (target != nullptr && !in.ReadObject(StateKey().c_str(), *target))
-            result = in.ReadObject("plugin", *target) && result;
-    }
-    if (!ReadVSTValueText(in, "pluginName", m_name) && !keep)
+    Serialization::IDeSerialize* target = GetPlugin();
+    if (target == nullptr)
+        target = m_savedState.get();
+    result = Hosting::ReadPluginState(in, StateKey(), target, keep) && result;
+    if (!Hosting::ReadOwnedValueText(in, "pluginName", m_name) && !keep)
         m_name.clear();
     if (loadExternal && GetPlugin() == nullptr)
         PluginHost::ReportMissingPlugin(m_name.c_str(), m_path.c_str());

@@ -99,7 +99,6 @@ public:
 
 private:
     std::string StateKey() const { return "plugin" + std::to_string(m_pluginID); }
-    std::string ResolveStoredPath(const std::string& stored) const;
 
     std::string m_path;
     std::string m_name;

@@ -1,6 +1,7 @@
 #include "hosting/vst3/VST3AudioProcessor.h"
 
 #include "core/MessageLoop.h"
+#include "hosting/common/HostedStreams.h"
 #include "datamodel/processing/TransportInfo.h"
 #include "plugin/bridge/SingletonInstance.h"
 #include "plugin/midi/MIDIMessage.h"
@@ -43,18 +44,7 @@ void VST3CopyStream(const DSP::IAudioStream& source, DSP::CDynamicAudioStream& t
 {
     if (target.GetSamplesCount() < frames)
         target.SetSamplesCount(frames, false);
-    float* out = target.GetBuffer();
-    const float* in = source.GetConstBuffer();
-    const int stride = source.GetStride();
-    const int available = std::min(frames, source.GetSamplesCount());
-    if (in == nullptr || source.IsSilent())
-    {
-        std::fill(out, out + frames, 0.0f);
-        return;
-    }
-    for (int i = 0; i < available; ++i)
-        out[i] = in[static_cast<std::ptrdiff_t>(i) * stride];
-    std::fill(out + std::max(available, 0), out + frames, 0.0f);
+    Hosting::CopyStreamToBuffer(source, target.GetBuffer(), frames);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "core/NamedAttributes.h"
 #include "core/Paths.h"
 #include "core/StaticFactory.h"
+#include "hosting/common/PluginValueForms.h"
 #include "hosting/vst3/VST3PluginAdapter.h"
 #include "pluginhost/PluginLoadErrors.h"
 #include "serialization/MemDataObject.h"
@@ -23,21 +24,6 @@ using Platform::VST3::CVST3ClassID;
 namespace
 {
 
-std::string TakeVST3ValueText(char* text)
-{
-    const std::unique_ptr<char[]> owned(text);
-    return owned ? std::string(owned.get()) : std::string();
-}
-
-bool ReadVST3ValueText(const Serialization::IReadDataStream& in, const char* name, std::string& value)
-{
-    char* text = nullptr;
-    if (!in.ReadString(name, text))
-        return false;
-    value = TakeVST3ValueText(text);
-    return true;
-}
-
 void AppendVST3Folders(const std::string& text, const char* separators, std::vector<std::string>& folders)
 {
     std::size_t start = 0;
@@ -50,24 +36,6 @@ void AppendVST3Folders(const std::string& text, const char* separators, std::vec
             folders.emplace_back(item.GetString());
         start = end + 1;
     }
-}
-
-// The stored path made a bundle path again: ".vst3" added, then the first
-// VST 3 folder that holds it; a path found nowhere stays relative.
-std::string ResolveStoredVST3Path(const std::string& stored)
-{
-    Core::CCharString path((stored + ".vst3").c_str());
-    Core::NormalizePath(path);
-    if (Core::IsAbsolutePath(path))
-        return path.GetString();
-    for (const std::string& folder : GetVST3PluginFolders())
-    {
-        Core::CCharString candidate(path);
-        Core::MakePathAbsolute(candidate, folder.c_str());
-        if (System::PathExists(candidate.GetString()))
-            return candidate.GetString();
-    }
-    return path.GetString();
 }
 
 } // namespace
@@ -120,7 +88,7 @@ std::string CVST3PluginPropertyValue::GetPluginName() const
     }
     if (!m_name.empty())
         return m_name;
-    return TakeVST3ValueText(Core::GetPathFileTitle(m_path.c_str()));
+    return Hosting::TakeOwnedValueText(Core::GetPathFileTitle(m_path.c_str()));
 }
 
 bool CVST3PluginPropertyValue::LoadPlugin(const std::string& path, const CVST3ClassID& classId)
@@ -195,20 +163,7 @@ void CVST3PluginPropertyValue::SetAutoScaleEditor(bool autoScale)
 
 std::string CVST3PluginPropertyValue::GetStoredPath() const
 {
-    Core::CCharString path(m_path.c_str());
-    for (const std::string& folder : GetVST3PluginFolders())
-    {
-        Core::CCharString relative(m_path.c_str());
-        if (Core::MakePathRelative(relative, folder.c_str()))
-        {
-            path = relative;
-            break;
-        }
-    }
-    Core::CCharString stored(TakeVST3ValueText(Core::GetPathDirectory(path.GetString())).c_str());
-    Core::AppendPathComponent(stored, TakeVST3ValueText(Core::GetPathFileTitle(path.GetString())).c_str());
-    Core::ToForwardSlashes(stored);
-    return stored.GetString();
+    return Hosting::MakeStoredPluginPath(m_path, GetVST3PluginFolders());
 }
 
 bool CVST3PluginFileChecker::CheckModule(const char* path)
@@ -255,13 +210,7 @@ bool CVST3PluginPropertyValue::Serialize(Serialization::IWriteDataStream& out) c
     out.WriteString("type", "vst3");
     out.WriteString("path", GetStoredPath().c_str());
     out.WriteString("pluginID", FormatVST3ClassID(m_classId).c_str());
-    Plugin::IAudioPlugin* plugin = GetPlugin();
-    out.WriteBool("savedState", plugin != nullptr || m_savedState != nullptr);
-    const std::string key = StateKey();
-    if (plugin != nullptr)
-        out.WriteObject(key.c_str(), *plugin);
-    else if (m_savedState)
-        out.WriteObject(key.c_str(), *m_savedState);
+    Hosting::WritePluginState(out, StateKey(), GetPlugin(), m_savedState.get());
     out.WriteString("pluginName", GetPluginName().c_str());
     out.WriteBool("autoScaleEditor", m_autoScaleEditor);
     return true;
@@ -276,20 +225,18 @@ bool CVST3PluginPropertyValue::DeSerialize(const Serialization::IReadDataStream&
     const bool scalingChanged = autoScale != m_autoScaleEditor;
     m_autoScaleEditor = autoScale;
 
-    const Core::IConstNamedAttributes* context = in.GetContext();
-    const char* external = context != nullptr ? context->GetValue("loadExternalResources") : nullptr;
-    const bool loadExternal = external == nullptr || std::strcmp(external, "false") != 0;
+    const bool loadExternal = Hosting::ReadsExternalResources(in);
 
     CVST3ClassID newID = keep ? m_classId : CVST3ClassID();
     std::string stored;
     std::string idText;
-    const bool pathRead = ReadVST3ValueText(in, "path", stored);
-    const bool idRead = ReadVST3ValueText(in, "pluginID", idText);
+    const bool pathRead = Hosting::ReadOwnedValueText(in, "path", stored);
+    const bool idRead = Hosting::ReadOwnedValueText(in, "pluginID", idText);
     if (idRead)
         CVST3ClassID::FromString(idText.c_str(), newID); // any other text leaves the identifier
     std::string newPath = m_path;
     if (pathRead)
-        newPath = ResolveStoredVST3Path(stored);
+        newPath = Hosting::ResolveStoredPluginPath(stored, ".vst3", GetVST3PluginFolders());
 
     bool changed = settingsChanged || scalingChanged;
     if ((pathRead || idRead) && (newPath != m_path || newID != m_classId))
@@ -311,18 +258,11 @@ bool CVST3PluginPropertyValue::DeSerialize(const Serialization::IReadDataStream&
         Reload();
 
     bool result = pathRead && idRead;
-    bool readState = keep;
-    if (!in.ReadBool("savedState", readState))
-        result = false;
-    if (readState)
-    {
-        Serialization::IDeSerialize* target = GetPlugin();
-        if (target == nullptr)
-            target = m_savedState.get();
-        if (target != nullptr && !in.ReadObject(StateKey().c_str(), *target))
-            result = in.ReadObject("plugin", *target) && result;
-    }
-    if (!ReadVST3ValueText(in, "pluginName", m_name) && !keep)
+    Serialization::IDeSerialize* target = GetPlugin();
+    if (target == nullptr)
+        target = m_savedState.get();
+    result = Hosting::ReadPluginState(in, StateKey(), target, keep) && result;
+    if (!Hosting::ReadOwnedValueText(in, "pluginName", m_name) && !keep)
         m_name.clear();
     if (loadExternal && GetPlugin() == nullptr)
         PluginHost::ReportMissingPlugin(m_name.c_str(), m_path.c_str());

@@ -1,0 +1,47 @@
+#pragma once
+
+// The saved form shared by the values that hold a hosted plug-in of one
+// format (VST 2, VST 3): owned texts of a record, the module path stored
+// relative to the plug-in folders, the context switch that keeps modules
+// unloaded, and the state object written and read under its key.
+
+#include "serialization/DataStream.h"
+
+#include <string>
+#include <vector>
+
+namespace Orvel::Audio::Hosting
+{
+
+// A text the caller must free (path functions, string reads), as a string;
+// null gives the empty string.
+std::string TakeOwnedValueText(char* text);
+
+// Reads the string `name` into `value`; false (value untouched) when absent.
+bool ReadOwnedValueText(const Serialization::IReadDataStream& in, const char* name, std::string& value);
+
+// `path` relative to the first folder that holds it (else as it is), without
+// its file extension and with '/'.
+std::string MakeStoredPluginPath(const std::string& path, const std::vector<std::string>& folders);
+
+// The stored path made a module path again: `extension` added, then the first
+// folder that holds it; a path found nowhere stays relative.
+std::string ResolveStoredPluginPath(const std::string& stored, const char* extension,
+                                    const std::vector<std::string>& folders);
+
+// False only when the reader's context says "loadExternalResources" = "false"
+// (the scanner's reader): no module may be loaded then.
+bool ReadsExternalResources(const Serialization::IReadDataStream& in);
+
+// "savedState" and, when there is one, the state under `key`: the held
+// plug-in's, else the kept state.
+void WritePluginState(Serialization::IWriteDataStream& out, const std::string& key,
+                      const Serialization::ISerialize* plugin, const Serialization::ISerialize* savedState);
+
+// Reads "savedState" (default `keep`) and then the state under `key` (else
+// under "plugin") into `target` when there is one. False when "savedState"
+// is absent or a state object that should be read was not.
+bool ReadPluginState(const Serialization::IReadDataStream& in, const std::string& key,
+                     Serialization::IDeSerialize* target, bool keep);
+
+} // namespace Orvel::Audio::Hosting
