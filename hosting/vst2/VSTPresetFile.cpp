@@ -1,13 +1,10 @@
 #include "hosting/vst2/VSTPresetFile.h"
 
+#include "core/FileSystem.h"
 #include "core/ShellFolders.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -309,37 +306,8 @@ bool CVSTPresetFile::SaveFile(const char* path)
         return false;
     const char* dot = std::strrchr(path, '.');
     const bool bank = dot != nullptr && std::strcmp(dot, ".fxb") == 0;
-    return WriteFileReplacing(path, bank ? BuildBankFile() : BuildProgramFile());
-}
-
-bool WriteFileReplacing(const char* path, const std::vector<unsigned char>& bytes)
-{
-    if (path == nullptr || *path == '\0')
-        return false;
-    std::string temporary = std::string(path) + ".XXXXXX";
-    const int descriptor = mkstemp(temporary.data());
-    if (descriptor < 0)
-        return false;
-    bool ok = true;
-    std::size_t written = 0;
-    while (ok && written < bytes.size())
-    {
-        const ssize_t result = ::write(descriptor, bytes.data() + written, bytes.size() - written);
-        if (result < 0 && errno == EINTR)
-            continue;
-        if (result <= 0)
-            ok = false;
-        else
-            written += static_cast<std::size_t>(result);
-    }
-    ok = ok && ::fsync(descriptor) == 0;
-    ok = ::close(descriptor) == 0 && ok;
-    // mkstemp makes the file private; a preset file gets the usual rights.
-    ok = ok && ::chmod(temporary.c_str(), 0644) == 0;
-    if (ok && std::rename(temporary.c_str(), path) == 0)
-        return true;
-    ::unlink(temporary.c_str());
-    return false;
+    const std::vector<unsigned char> bytes = bank ? BuildBankFile() : BuildProgramFile();
+    return System::ReplaceFileContent(path, reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
 } // namespace Orvel::Audio::VSTHost

@@ -54,8 +54,4 @@ private:
     std::string m_defaultFolder;
 };
 
-// Writes the bytes through a temporary file renamed onto `path`; false on any
-// failed open, write, flush or close (the old file then stays as it was).
-bool WriteFileReplacing(const char* path, const std::vector<unsigned char>& bytes);
-
 } // namespace Orvel::Audio::VSTHost
