@@ -344,6 +344,8 @@ private:
     void ShowEditorWindowForAlive();
     void AttachSkinWindowListeners(bool attach);
     void SetMappedParametersActive(bool active);
+    // Closes the rename window; its object goes now, or when its modal run returns.
+    void DropRenameWindow();
 
     CLoadAudioPluginConfig m_config;
     Core::ILock* const m_hostLock;
@@ -375,6 +377,9 @@ private:
     // Options (LoadAudioPluginActionOptions.cpp).
     Core::C2DPoint m_menuPosition;
     std::unique_ptr<DataModel::GUIWidgets::CGUISysStringFineEditDialog> m_renameWindow;
+    // Replaced rename windows whose modal run is still on the stack (a Rename...
+    // chosen while the field was open); each goes when its run returns.
+    std::vector<std::unique_ptr<DataModel::GUIWidgets::CGUISysStringFineEditDialog>> m_retiredRenameWindows;
 
     // Listener commands.
     Core::TCommand<CLoadAudioPluginAction> m_propertyChanged{this, &CLoadAudioPluginAction::OnPluginPropertyChanged};
