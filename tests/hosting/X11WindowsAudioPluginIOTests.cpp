@@ -24,6 +24,9 @@ protected:
         owner.SetSize({400, 300});
         owner.SetPosition({50, 50});
         ASSERT_TRUE(owner.Create(HWND(nullptr)));
+        // Shown before the dialog, as a skin's window is.
+        owner.SetVisible(true);
+        WaitMapped(owner.GetHandle());
     }
     void TearDown() override
     {
