@@ -187,9 +187,11 @@ void CLoadAudioPluginAction::ToggleSuspendOnSilence()
         return;
     }
     property->Capture();
-    if (const auto* options = Runtime::GetConstInterfaceAs<CAudioPluginPropertyValue>(&property->GetValue()))
+    // The processing options are read through their face; only the value's base
+    // class has the setter.
+    if (const auto* options = Runtime::GetConstInterfaceAs<IAudioProcessingOptions>(&property->GetValue()))
     {
-        const bool infinite = options->GetInfiniteTail();
+        const bool infinite = options->IsTailEndless();
         std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> copy(property->GetValue().Clone());
         if (auto* copyOptions = Runtime::GetInterfaceAs<CAudioPluginPropertyValue>(copy.get()))
         {
@@ -214,10 +216,10 @@ CLoadAudioPluginAction::COptionMarks CLoadAudioPluginAction::GetOptionMarks() co
         const Plugin::IAudioProcessor* processor = holder->GetItem()->GetAudioProcessor();
         marks.bypassed = processor != nullptr && processor->IsBypassed();
     }
-    if (const auto* options = Runtime::GetConstInterfaceAs<CAudioPluginPropertyValue>(value))
+    if (const auto* options = Runtime::GetConstInterfaceAs<IAudioProcessingOptions>(value))
     {
         marks.offersSuspendOnSilence = true;
-        marks.suspendOnSilence = !options->GetInfiniteTail();
+        marks.suspendOnSilence = !options->IsTailEndless();
     }
     if (const auto* scaling = Runtime::GetConstInterfaceAs<IPluginEditorScaling>(value))
     {
