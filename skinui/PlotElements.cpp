@@ -36,22 +36,6 @@ namespace
 namespace Obj = DataModel::Objects;
 namespace Plots = DataModel::GUIWidgets;
 
-using CPlotValueWrapper =
-    DataModel::TCaptureValueWrapper<CPlotValueSource, Obj::IConstParamInfo, Obj::CParamInfo, double, double>;
-
-// The published parameter owns its source: the source is a base, built before
-// the wrapper that points at it.
-class CPlotValueParam : public CPlotValueSource, public CPlotValueWrapper
-{
-public:
-    CPlotValueParam(std::function<double()> getter, std::function<void(double)> setter,
-                    Core::IEventProvider* changed)
-        : CPlotValueSource(std::move(getter), std::move(setter)),
-          CPlotValueWrapper(this, &CPlotValueSource::GetPlotValue, &CPlotValueSource::SetPlotValue, changed)
-    {
-    }
-};
-
 // One published option of a plot drawer.
 struct SPlotObject
 {

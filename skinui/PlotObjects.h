@@ -7,6 +7,9 @@
 
 #include <functional>
 
+#include "datamodel/capture/CaptureValueWrapper.h"
+#include "datamodel/description/ParamInfo.h"
+
 namespace Orvel::AppEngine
 {
 
@@ -28,6 +31,26 @@ public:
 private:
     const std::function<double()> m_getter;
     const std::function<void(double)> m_setter;
+};
+
+using CPlotValueWrapper =
+    DataModel::TCaptureValueWrapper<CPlotValueSource, DataModel::Objects::IConstParamInfo,
+                                    DataModel::Objects::CParamInfo, double, double>;
+
+// The published parameter owns its source: the source is a base, built before
+// the wrapper that points at it. Event and capture as the wrapper takes them
+// (null: its own); none is owned.
+class CPlotValueParam : public CPlotValueSource, public CPlotValueWrapper
+{
+public:
+    CPlotValueParam(std::function<double()> getter, std::function<void(double)> setter,
+                    Core::IEventProvider* changed, const Core::IConstCapture* capture = nullptr,
+                    Core::ICapture* writableCapture = nullptr)
+        : CPlotValueSource(std::move(getter), std::move(setter)),
+          CPlotValueWrapper(this, &CPlotValueSource::GetPlotValue, &CPlotValueSource::SetPlotValue, changed, capture,
+                            writableCapture)
+    {
+    }
 };
 
 } // namespace Orvel::AppEngine

@@ -128,7 +128,7 @@ Layout::CTableLayoutCell* CSkinUIElementsHandler::GetCurrentTable() const
     return m_tables.empty() ? m_rootState.table : m_tables.back();
 }
 
-Graphics::I3DObject* CSkinUIElementsHandler::GetCurrent3DContainer() const
+GUI::OpenGL::I3DObject* CSkinUIElementsHandler::GetCurrent3DContainer() const
 {
     return m_objects3D.empty() ? m_rootState.container3D : m_objects3D.back();
 }
@@ -470,7 +470,7 @@ void CSkinUIElementsHandler::PopTable()
     PopBounded(m_tables, &SStackDepths::tables);
 }
 
-void CSkinUIElementsHandler::Push3DObject(Graphics::I3DObject* object)
+void CSkinUIElementsHandler::Push3DObject(GUI::OpenGL::I3DObject* object)
 {
     m_objects3D.push_back(object);
 }

@@ -43,7 +43,6 @@ class CSharedFont;
 class CTextDrawer;
 class I2DGraphics;
 class I2DSize;
-class I3DObject;
 class IFontDescription;
 class ISharedImageResource;
 } // namespace Orvel::Graphics
@@ -59,6 +58,10 @@ class IWidget;
 class IWidgetBase;
 class IWindow;
 } // namespace Orvel::GUI
+namespace Orvel::GUI::OpenGL
+{
+class I3DObject;
+} // namespace Orvel::GUI::OpenGL
 namespace Orvel::DataModel::GUIWidgets
 {
 class CDropDownListButtonAction;
@@ -150,8 +153,8 @@ public:
         Layout::ILayoutCell* tableInsertionPoint = nullptr;
         SWidgetEntry widget;
         SInsertionRecord insertion;
-        Graphics::I3DObject* container3D = nullptr;
-        Graphics::I3DObject* previous3DSibling = nullptr;
+        GUI::OpenGL::I3DObject* container3D = nullptr;
+        GUI::OpenGL::I3DObject* previous3DSibling = nullptr;
         ISkinWidgetOpenList* openList = nullptr;
         SFontEntry font;
         double fontEscapement = 0.0;
@@ -380,6 +383,24 @@ public:
     // What both curve scales share; xScale: CURVE_XSCALE.
     bool BeginCurveScale(const Core::IConstNamedAttributes& attributes, bool xScale);
 
+    // 3-D elements (Elements3D.cpp) -------------------------------------------------------------
+
+    // The viewer and its scene root; "Cannot instantiate a 3D viewer within another"
+    // inside a view (after its text style level only).
+    bool BeginView3D(const Core::IConstNamedAttributes& attributes);
+    bool BeginColorSurface3D(const Core::IConstNamedAttributes& attributes);
+    bool BeginGrid3D(const Core::IConstNamedAttributes& attributes);
+    bool BeginXYCurves3D(const Core::IConstNamedAttributes& attributes);
+    // Skipped with one line and true without a script engine (nothing pushed).
+    bool BeginGLObject3D(const Core::IConstNamedAttributes& attributes);
+    // "opacity", "visible", the three positions, and <id>.opacity and <id>.visible.
+    bool Apply3DObjectAttributes(GUI::OpenGL::I3DObject& object, const Core::IConstNamedAttributes& attributes);
+    // True inside a view; else "Cannot create 3D Object outside of a 3D Viewer".
+    bool Require3DContainer();
+    // Adds the object (owned by the container from then on) to the current 3-D
+    // container after the previous sibling, pushes it and clears the sibling.
+    void Add3DObject(GUI::OpenGL::I3DObject* object);
+
     // Native control elements (NativeControlElements.cpp) -------------------------------------
 
     bool BeginSystemActionButton(const Core::IConstNamedAttributes& attributes);
@@ -466,7 +487,7 @@ public:
     void Pop3DObject();
     void PushTable(Layout::CTableLayoutCell* table);
     void PopTable();
-    void Push3DObject(Graphics::I3DObject* object);
+    void Push3DObject(GUI::OpenGL::I3DObject* object);
     void PushMenu(void* menuParent);
     void PopMenu();
     void PushOpenList(ISkinWidgetOpenList* list);
@@ -495,7 +516,7 @@ public:
 
     Layout::ILayoutCell* GetCurrentLayoutCell() const;
     Layout::CTableLayoutCell* GetCurrentTable() const;
-    Graphics::I3DObject* GetCurrent3DContainer() const;
+    GUI::OpenGL::I3DObject* GetCurrent3DContainer() const;
     GUI::IWindow* GetCurrentWindow() const;
     GUI::IWidget* GetCurrentNativeWidget() const;
     GUI::ILightWidget* GetCurrentLightContainer() const;
@@ -506,7 +527,7 @@ public:
     Graphics::CColor GetCurrentTextColor() const;
     void* GetCurrentMenu() const;
     ISkinWidgetOpenList* GetCurrentOpenList() const;
-    Graphics::I3DObject* GetPrevious3DSibling() const { return m_previous3DSibling; }
+    GUI::OpenGL::I3DObject* GetPrevious3DSibling() const { return m_previous3DSibling; }
     SStackDepths GetStackDepths() const;
 
     // Shared state ---------------------------------------------------------------------------
@@ -683,10 +704,10 @@ private:
     Skin::CSkinParser& m_parser;
     TStack<Layout::ILayoutCell*> m_layoutCells;
     TStack<Layout::CTableLayoutCell*> m_tables;
-    TStack<Graphics::I3DObject*> m_objects3D;
+    TStack<GUI::OpenGL::I3DObject*> m_objects3D;
     TStack<SWidgetEntry> m_widgets;
     TStack<SInsertionRecord> m_insertions;
-    Graphics::I3DObject* m_previous3DSibling = nullptr;
+    GUI::OpenGL::I3DObject* m_previous3DSibling = nullptr;
     TStack<SFontEntry> m_fonts;
     TStack<double> m_escapements;
     TStack<Graphics::CColor> m_textColors;

@@ -75,6 +75,7 @@
 #include "gui/controls/InvisibleParamControls.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/DropDownListWidgetBase.h"
+#include "gui/opengl/GUI3DObjectViewer.h"
 #include "datamodel/capture/CaptureValueWrapper.h"
 
 namespace Orvel
@@ -199,4 +200,6 @@ extern template class ::Orvel::DataModel::TCaptureValueWrapper<::Orvel::AppEngin
 extern template class ::Orvel::DataModel::TCaptureValueWrapper<::Orvel::AppEngine::FontWrapper<::Orvel::DataModel::GUIWidgets::CGUIRulerGraphics>, ::Orvel::DataModel::Objects::IConstStringInfo, ::Orvel::DataModel::Objects::CStringInfo, char const*, char const*, ::Orvel::DataModel::DefaultGetValueConverter<char const*, char const*, char const*>>;
 extern template class ::Orvel::DataModel::TConstCaptureValueWrapper<::Orvel::AppEngine::CPlotValueSource, ::Orvel::DataModel::Objects::IConstParamInfo, ::Orvel::DataModel::Objects::CParamInfo, double, ::Orvel::DataModel::DefaultGetValueConverter<double, double, double>>;
 extern template class ::Orvel::DataModel::TCaptureValueWrapper<::Orvel::AppEngine::CPlotValueSource, ::Orvel::DataModel::Objects::IConstParamInfo, ::Orvel::DataModel::Objects::CParamInfo, double, double, ::Orvel::DataModel::DefaultGetValueConverter<double, double, double>>;
+// The driver texts of a 3-D view.
+extern template class ::Orvel::DataModel::TConstCaptureValueWrapper<::Orvel::GUI::OpenGL::CGUI3DObjectViewer, ::Orvel::DataModel::Objects::IConstStringInfo, ::Orvel::DataModel::Objects::CStringInfo, char const*, ::Orvel::DataModel::DefaultGetValueConverter<char const*, char const*, char const*>>;
 } // namespace Orvel

@@ -53,6 +53,22 @@ void C3DObjectBase::AddChild(I3DObject* child, I3DObject* before)
     m_changed.Notify();
 }
 
+void C3DObjectBase::AddChildAfter(I3DObject* child, I3DObject* after)
+{
+    if (child == nullptr)
+        return;
+    auto at = m_children.begin();
+    if (after != nullptr)
+    {
+        at = std::find(m_children.begin(), m_children.end(), after);
+        if (at != m_children.end())
+            ++at;
+    }
+    child->GetChangedEvent().AddListener(&m_childChanged);
+    m_children.insert(at, child);
+    m_changed.Notify();
+}
+
 void C3DObjectBase::OnChildChanged()
 {
     if (m_visible)

@@ -28,6 +28,10 @@ public:
     // Takes ownership of the child and inserts it before `before` when that is one of
     // the children, else at the end.
     virtual void AddChild(I3DObject* child, I3DObject* before) = 0;
+    // Takes ownership of the child and inserts it right after `after` when that is one
+    // of the children, first when `after` is null, else at the end: a builder that
+    // remembers the last child it added keeps its children in the order it made them.
+    virtual void AddChildAfter(I3DObject* child, I3DObject* after) = 0;
     virtual Core::IEventProvider& GetChangedEvent() = 0;
     virtual ~I3DObject() = default;
 };
@@ -51,6 +55,7 @@ public:
     void SetPosition(float x, float y, float z) override;
     void Draw() override;
     void AddChild(I3DObject* child, I3DObject* before) override;
+    void AddChildAfter(I3DObject* child, I3DObject* after) override;
     Core::IEventProvider& GetChangedEvent() override { return m_changed; }
 
     // A child (or the object's own property) changed: fires while visible.

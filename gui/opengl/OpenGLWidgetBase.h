@@ -50,6 +50,10 @@ public:
     const std::string& GetVendor() const { return m_vendor; }
     const std::string& GetVersion() const { return m_version; }
     const std::string& GetRenderer() const { return m_renderer; }
+    // The same as texts, for read-only string objects (valid until the next context).
+    const char* GetVendorText() const { return m_vendor.c_str(); }
+    const char* GetVersionText() const { return m_version.c_str(); }
+    const char* GetRendererText() const { return m_renderer.c_str(); }
     bool GetCheckExtensions() const { return m_checkExtensions; }
 
     // Binds the context to the widget's X child on this thread; false when there is no

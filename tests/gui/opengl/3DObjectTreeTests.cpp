@@ -13,6 +13,7 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -119,6 +120,61 @@ TEST(ThreeDObjectTreeTest, TheViewRedrawsForChangesThatClimbThroughVisibleObject
     delete stranger;
     EXPECT_EQ(deleted, (std::map<std::string, int>{
                            {"root", 1}, {"group", 1}, {"leaf", 1}, {"first", 1}, {"last", 1}, {"stranger", 1}}));
+}
+
+// Records the order in which a parent deletes its children, which is their list order.
+class COrderedObject : public C3DObjectBase
+{
+public:
+    COrderedObject(std::vector<std::string>& order, std::string name) : m_order(order), m_name(std::move(name)) {}
+    ~COrderedObject() override { m_order.push_back(m_name); }
+
+protected:
+    void DrawObject() override {}
+
+private:
+    std::vector<std::string>& m_order;
+    std::string m_name;
+};
+
+TEST(ThreeDObjectTreeTest, AChildAddedAfterASiblingFollowsItANullSiblingPutsItFirstAStrangerAtTheEnd)
+{
+    // Each case adds "x" to the children a, b, c after the named one ("" null, "s" no child).
+    const struct
+    {
+        const char* after;
+        std::vector<std::string> order;
+    } cases[] = {{"a", {"a", "x", "b", "c"}},
+                 {"c", {"a", "b", "c", "x"}},
+                 {"", {"x", "a", "b", "c"}},
+                 {"s", {"a", "b", "c", "x"}}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string("after '") + c.after + "'");
+        std::vector<std::string> order;
+        COrderedObject stranger(order, "s");
+        SChangeCounter changes;
+        {
+            C3DCompositeObject parent;
+            std::map<std::string, I3DObject*> children{{"s", &stranger}, {"", nullptr}};
+            I3DObject* last = nullptr;
+            for (const char* name : {"a", "b", "c"})
+            {
+                // A builder that remembers its last child keeps document order.
+                auto* child = new COrderedObject(order, name);
+                parent.AddChildAfter(child, last);
+                children[name] = last = child;
+            }
+            parent.GetChangedEvent().AddListener(&changes);
+            auto* added = new COrderedObject(order, "x");
+            parent.AddChildAfter(added, children[c.after]);
+            EXPECT_EQ(changes.count, 1) << "adding fires the parent's event";
+            added->SetPosition(1, 0, 0);
+            EXPECT_EQ(changes.count, 2) << "the parent listens to the new child";
+            parent.GetChangedEvent().Disconnect(&changes);
+        }
+        EXPECT_EQ(order, c.order) << "the parent deletes its children in list order";
+    }
 }
 
 TEST(ThreeDObjectTreeTest, BoundDataAndSettingsRedrawTheViewOnlyWhileTheirObjectIsVisible)
