@@ -3,6 +3,7 @@
 #include "hosting/actions/PluginLearnActions.h"
 #include "hosting/actions/PluginListActions.h"
 #include "hosting/actions/PluginParamActions.h"
+#include "plugingui/PluginHostActionHook.h"
 #include "skin/factory/ActionFactoryRegistry.h"
 
 namespace Orvel::Audio::PluginHost
@@ -61,6 +62,17 @@ int RegisterPluginHelperActionFactories(AppEngine::ICustomAppModel& target)
         }
     }
     return taken;
+}
+
+void RegisterPluginHostActionFactories(AppEngine::ICustomAppModel& target, Core::ICapture& /*skinCapture*/,
+                                       Core::ICommand& /*hostedPluginChanged*/)
+{
+    RegisterPluginHelperActionFactories(target);
+}
+
+void InstallPluginHostActionFactoriesHook()
+{
+    Plugin::SetPluginHostActionFactoriesHook(&RegisterPluginHostActionFactories);
 }
 
 } // namespace Orvel::Audio::PluginHost

@@ -8,6 +8,11 @@ namespace Orvel::AppEngine
 {
 class ICustomAppModel;
 }
+namespace Orvel::Core
+{
+class ICapture;
+class ICommand;
+} // namespace Orvel::Core
 
 namespace Orvel::Audio::PluginHost
 {
@@ -18,5 +23,12 @@ extern const char* const kPluginHelperActionTypes[];
 // Registers one new factory per type name on `target`, which owns them from
 // then on (a name already taken keeps its factory); answers how many were taken.
 int RegisterPluginHelperActionFactories(AppEngine::ICustomAppModel& target);
+
+// The plug-in editor's host-action hook: registers the helper actions on the
+// editor's registry (they need neither the skin's capture nor the change command).
+void RegisterPluginHostActionFactories(AppEngine::ICustomAppModel& target, Core::ICapture& skinCapture,
+                                       Core::ICommand& hostedPluginChanged);
+// Installs RegisterPluginHostActionFactories as the editors' hook (any thread).
+void InstallPluginHostActionFactoriesHook();
 
 } // namespace Orvel::Audio::PluginHost

@@ -7,6 +7,7 @@
 #include "hosting/actions/PluginListActions.h"
 #include "hosting/actions/PluginParamActions.h"
 #include "platform/vst2/VST2Interface.h"
+#include "plugingui/PluginHostActionHook.h"
 #include "pluginhost/BuiltInPluginPropertyValue.h"
 #include "skin/factory/ActionFactoryRegistry.h"
 #include "tests/hosting/PluginActionTestSupport.h"
@@ -373,7 +374,15 @@ TEST(PluginHelperActionFactories, RegistersEveryTypeNameOnce)
         void SetDefine(const char*, const char*) override {}
         Orvel::AppEngine::CActionFactoryRegistry registry;
     } target;
-    EXPECT_EQ(RegisterPluginHelperActionFactories(target), 8);
+    // Through the editors' hook, as an editor runs it when its connections are set.
+    InstallPluginHostActionFactoriesHook();
+    const Orvel::Audio::Plugin::PluginHostActionFactoriesHook hook =
+        Orvel::Audio::Plugin::GetPluginHostActionFactoriesHook();
+    ASSERT_NE(hook, nullptr);
+    Orvel::DataModel::Objects::CCaptureString skin;
+    OrvelTest::CFunctionCommand changed([] {});
+    hook(target, skin, changed);
+    Orvel::Audio::Plugin::SetPluginHostActionFactoriesHook(nullptr);
     EXPECT_EQ(RegisterPluginHelperActionFactories(target), 0);
     for (const char* name :
          {"PluginHost::LoadPluginPreset", "PluginHost::ListPluginParameters",
