@@ -3,6 +3,7 @@
 // every kind), and its texts in both directions (the VST 2 test effect, with
 // and without its display extension).
 
+#include "datamodel/description/ParamValueToText.h"
 #include "datamodel/proxies/MTSharedMetadata.h"
 #include "hosting/actions/PluginParamActions.h"
 #include "pluginhost/BuiltInPluginPropertyValue.h"
@@ -29,7 +30,7 @@ std::string ParamActionString(CModel& model, const char* id)
 }
 
 // A built-in plug-in whose parameters have every kind and count item.
-class PluginPositionsCount : public Orvel::Tests::PluginStateFixture
+class PluginBuiltInParams : public Orvel::Tests::PluginStateFixture
 {
 protected:
     void TearDown() override
@@ -64,6 +65,14 @@ protected:
             AddKind(core, "Smooth", 2, 0.0, 1.0);
             AddKind(core, "Quarter", 2, 0.0, 1.0, &kQuarter);
             AddKind(core, "Zero", 1, 0.0, 7.0, &kZero);
+            for (const char* unit : {"dB", ""})
+            {
+                const int index = AddKind(core, *unit != 0 ? "Level" : "Bare", 2, 0.0, 20.0);
+                auto& info = const_cast<CParamInfo&>(
+                    dynamic_cast<const CParamInfo&>(core.GetInputParams().GetAt(index)));
+                info.SetUnit(unit);
+                info.SetValueToText(new Obj::CParamValueToText("%.1f", false, "{value}"), true);
+            }
         };
         Make();
         model = std::make_unique<CModel>();
@@ -95,7 +104,7 @@ protected:
     std::unique_ptr<CModel> model;
 };
 
-TEST_F(PluginPositionsCount, CountsByKindAndItemElseWritesTheDefault)
+TEST_F(PluginBuiltInParams, CountsByKindAndItemElseWritesTheDefault)
 {
     MakeSlot();
     auto action = MakeAction<CPluginParameterGetPositionsCountActionFactory>(
@@ -147,7 +156,7 @@ TEST_F(PluginPositionsCount, CountsByKindAndItemElseWritesTheDefault)
     EXPECT_EQ(Param("count").GetValue(), 16.0);
 }
 
-TEST_F(PluginPositionsCount, WithAutoExecuteFollowsTheIndexAndTheCountItemFromAnyThread)
+TEST_F(PluginBuiltInParams, WithAutoExecuteFollowsTheIndexAndTheCountItemFromAnyThread)
 {
     MakeSlot();
     Param("index").SetValue(IndexOf("Quarter"));
@@ -175,6 +184,23 @@ TEST_F(PluginPositionsCount, WithAutoExecuteFollowsTheIndexAndTheCountItemFromAn
     action->Disconnect();
     Param("index").SetValue(IndexOf("Switch"));
     EXPECT_EQ(Param("count").GetValue(), 10.0);
+}
+
+TEST_F(PluginBuiltInParams, PositionToStringShowsTheConverterTextThenOneBlankAndTheUnit)
+{
+    MakeSlot();
+    model->AddParam("position", 0.0, 1.0, 0.6);
+    model->AddString("text");
+    auto action = MakeAction<CPluginParameterValueToStringActionFactory>(
+        *model, {{"plugin_property_id", "slot"},
+                 {"param_index_param_id", "index"},
+                 {"param_position_param_id", "position"},
+                 {"param_value_string_id", "text"},
+                 {"sync", "true"}});
+    Param("index").SetValue(IndexOf("Level"));
+    EXPECT_EQ(ParamActionString(*model, "text"), "12.0 dB");
+    Param("index").SetValue(IndexOf("Bare"));
+    EXPECT_EQ(ParamActionString(*model, "text"), "12.0");
 }
 
 // The VST 2 test effect: "Gain" (label dB) and "Drive" (no label) of four;
