@@ -94,10 +94,8 @@ void CLoadPluginPresetAction::FollowPlugin()
     {
         return;
     }
-    if (Runtime::GetConstInterfaceAs<IAudioPluginPropertyValue>(&m_property->GetValue()) == nullptr)
-    {
-        return;
-    }
+    // A value that is no plug-in value counts as no holder: the plug-in of the
+    // previous value is let go rather than kept alive by this action.
     CPluginHolder* current = GetPropertyPluginHolder(m_property);
     if (current == m_followed.Get())
     {

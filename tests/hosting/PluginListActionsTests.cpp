@@ -9,6 +9,7 @@
 #include "platform/vst2/VST2Interface.h"
 #include "plugingui/PluginHostActionHook.h"
 #include "pluginhost/BuiltInPluginPropertyValue.h"
+#include "pluginhost/ParamsMappingTable.h"
 #include "skin/factory/ActionFactoryRegistry.h"
 #include "tests/hosting/PluginActionTestSupport.h"
 #include "tests/plugin/PluginStateFixture.h"
@@ -231,6 +232,14 @@ TEST(PluginActionLinks, AHolderWithoutPluginIsReleasedOnRebindAndDisconnect)
         EXPECT_EQ(holder.refs, 1);
         property.SetValue(*LoadTestVst()); // another plug-in: the empty holder is let go
         EXPECT_EQ(holder.refs, 0);
+        // A value that holds no plug-in at all lets the previous plug-in go as well.
+        PluginHolder* loaded =
+            Orvel::Runtime::GetConstInterfaceAs<IAudioPluginPropertyValue>(&property.GetValue())
+                ->GetPluginHolder();
+        loaded->AddRef();
+        property.SetValue(CParamsMappingTable());
+        EXPECT_EQ(loaded->GetRefCount(), 1);
+        loaded->Release();
         property.SetValue(CUnloadedPluginValue(holder));
         EXPECT_EQ(holder.refs, 1);
         action->Disconnect();
