@@ -39,15 +39,7 @@ void DisposeSlotListeners(std::vector<std::unique_ptr<T>>& listeners, System::IT
 {
     for (std::unique_ptr<T>& listener : listeners)
     {
-        listener->Disconnect();
-        if (invoker != nullptr)
-        {
-            auto* command = new CDeleteSlotListenerCommand(listener.release());
-            if (!invoker->Post(command, true))
-            {
-                delete command;
-            }
-        }
+        Slot::CParameterListener::DisposeLater(std::move(listener), invoker);
     }
     listeners.clear();
 }
@@ -120,6 +112,24 @@ void Slot::CParameterListener::Disconnect()
     m_param->GetValueChangedEvent().Disconnect(&m_valueEvent);
     m_param->GetReleaseEvent().Disconnect(&m_releaseEvent);
     m_param = nullptr;
+}
+
+void Slot::CParameterListener::DisposeLater(std::unique_ptr<CParameterListener> listener,
+                                            System::IThreadInvoker* invoker)
+{
+    if (listener == nullptr)
+    {
+        return;
+    }
+    listener->Disconnect();
+    if (invoker != nullptr)
+    {
+        auto* command = new CDeleteSlotListenerCommand(listener.release());
+        if (!invoker->Post(command, true))
+        {
+            delete command;
+        }
+    }
 }
 
 void Slot::CParameterListener::PostApply(Core::ICommand& command)

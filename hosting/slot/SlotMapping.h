@@ -23,6 +23,11 @@ public:
     virtual void Disconnect();
     void SetActive(bool active) { m_active = active; }
 
+    // Disconnects the listener at once and deletes it on the invoker's thread,
+    // after the apply commands already queued for it; at once without an
+    // invoker (or when the invoker refuses the post). Null is ignored.
+    static void DisposeLater(std::unique_ptr<CParameterListener> listener, System::IThreadInvoker* invoker);
+
 protected:
     virtual void OnCapture();
     virtual void OnValueChange();
