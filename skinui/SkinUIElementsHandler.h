@@ -672,8 +672,10 @@ private:
     bool PublishInputObjects(GUI::IWidgetBase& widget, const Core::IConstNamedAttributes& attributes);
     // The drag source or drop target of a widget, owned by the skin model and
     // registered as a capture source, with its enabled flag and state objects.
-    bool MakeDragSource(const Core::IConstNamedAttributes& attributes, bool hasId, Graphics::I2DGraphics* dragImage);
-    bool MakeDropTarget(const Core::IConstNamedAttributes& attributes, bool hasId);
+    // Each queues the binding to its model objects (DragDropConnect.h).
+    bool MakeDragSource(GUI::IWidgetBase& widget, const Core::IConstNamedAttributes& attributes, bool hasId,
+                        Graphics::I2DGraphics* dragImage);
+    bool MakeDropTarget(GUI::IWidgetBase& widget, const Core::IConstNamedAttributes& attributes, bool hasId);
     bool PublishWindowObjects(CWindowController& controller, const Core::IConstNamedAttributes& attributes);
     bool PublishKeyObjects(GUI::IWidgetBase& widget, const Core::IConstNamedAttributes& attributes,
                            bool released);
