@@ -7,10 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "actions/ObjectClipboardData.h"
@@ -20,10 +23,13 @@
 #include "datamodel/persistence/ObjectFiles.h"
 #include "gui/core/DragDrop.h"
 #include "gui/widgets/LightWidgets.h"
+#include "gui/core/WidgetAdapter.h"
 #include "gui/win32/Clipboard.h"
+#include "gui/win32/DragDropHelper.h"
 #include "platform/winui/testing.h"
 #include "skin/SkinParser.h"
 #include "skin/model/SkinModel.h"
+#include "skinui/GUISkinWidget.h"
 #include "skinui/SkinUIFactory.h"
 #include "tests/core/TempFolderTest.h"
 #include "tests/gui/DragDropFixtures.h"
@@ -350,6 +356,66 @@ TEST_F(CDragDropConnectTest, FailingSourcesAndTargetsAreReportedAndTheRestIsConn
         EXPECT_EQ(widgets.back()->target, nullptr);
         Unload();
     }
+}
+
+// A skin shown in a window: the mouse drags from one widget to another through the
+// layer's own drag loop. The toolkit finds a drop target by hit test, so a passive
+// widget takes drops only when it is mouse-sensitive.
+TEST(DragDropInSkinWidget, AMouseDragMovesTheValueAndEndsBothGestures)
+{
+    WinUi::Testing::UseMemoryBackend();
+    Testing::CTopWindow window;
+    window.SetSize({400, 300});
+    window.SetPosition({100, 100});
+    ASSERT_TRUE(window.Create(WinUi::HWND(nullptr)));
+    GUI::CWidgetBase* parent = GUI::GetOrCreateWidgetAdapter(window.GetHandle());
+    ASSERT_NE(parent, nullptr);
+    CGUISkinWidget widget;
+    widget.SetSize({300, 200});
+    ASSERT_TRUE(widget.Create(*parent));
+    ASSERT_TRUE(widget.LoadSkinText(
+        "<SKIN><MODEL><PARAM id='g' max='10' default='5'/><PARAM id='src' max='10' default='5'/></MODEL>"
+        "<ROW><WIDGET width='50' height='50' drag_source_ids='src' background_color='#FF0000'/>"
+        "<WIDGET width='50' height='50' drop_target_ids='g' mouse_sensitive='true' background_color='#0000FF'/></ROW></SKIN>",
+        nullptr, 1.0));
+    auto pump = [] { WinUi::Testing::PumpUntilIdle(WinUi::LayerNowMs() + 2000); };
+    pump();
+    auto* objects = widget.GetSkinData().GetSkinModel().GetObjects();
+    auto* g = Runtime::GetInterfaceAs<Obj::ICaptureParam>(objects->GetObject("g"));
+    auto* src = Runtime::GetInterfaceAs<Obj::ICaptureParam>(objects->GetObject("src"));
+    ASSERT_TRUE(g != nullptr && src != nullptr);
+    src->SetValue(8.0);
+
+    const int step = WinUi::GetSystemMetrics(WinUi::SM_CXDRAG);
+    WinUi::Testing::MoveMouse(100 + 20, 100 + 20);
+    WinUi::Testing::PressButton(0);
+    pump();
+    std::atomic<bool> handDone{false};
+    std::atomic<int> gesturesDuringDrag{-1};
+    std::thread hand(
+        [&]
+        {
+            WinUi::Testing::MoveMouse(100 + 20 + step + 2, 100 + 20);
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!GUI::CWin32DragDropHelper::IsDragRunning() && std::chrono::steady_clock::now() < giveUp)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            WinUi::Testing::MoveMouse(100 + 75, 100 + 25);
+            WinUi::Testing::WaitUntilIdle(window.GetHandle(), 5000);
+            gesturesDuringDrag = widget.GetSkinData().GetCaptureCount();
+            WinUi::Testing::ReleaseButton(0);
+            handDone = true;
+        });
+    while (!handDone)
+        pump();
+    hand.join();
+    pump();
+
+    EXPECT_EQ(gesturesDuringDrag, 2) << "the drag from the source and the one over the target";
+    EXPECT_EQ(g->GetValue(), 8.0);
+    EXPECT_EQ(src->GetValue(), 5.0) << "a move resets the source";
+    EXPECT_EQ(widget.GetSkinData().GetCaptureCount(), 0);
+    EXPECT_FALSE(GUI::CWin32DragDropHelper::IsDragRunning());
+    widget.UnloadSkin();
 }
 
 } // namespace
