@@ -62,7 +62,8 @@ std::string PopupSkin()
 
 Obj::IConstAction* FindAction(CGUISkinWidget& widget, const char* id)
 {
-    return Runtime::GetInterfaceAs<Obj::IConstAction>(widget.GetSkinData().GetSkinModel().GetObjects()->GetObject(id));
+    return Runtime::GetInterfaceAs<Obj::IConstAction>(
+        widget.GetSkinData().GetSkinModel().GetObjects()->GetObject(id));
 }
 
 // Runs `popup` on this thread while a helper waits until the layer's menu window is
@@ -217,9 +218,10 @@ void FileSelectMenuScan5000_Skin(benchmark::State& state)
     GUI::CWidgetBase* host = GUI::GetOrCreateWidgetAdapter(window.GetHandle());
     CGUISkinWidget widget;
     widget.SetSize({200, 100});
-    const std::string text = "<SKIN><FILE_SELECT_MENU id='f' name='Takes' scan_on_load='false' directories='" +
-                             folder + "' file_types='*.wav'/>" +
-                             "<INVISIBLE_ACTION_BUTTON action_id='f.Refresh' width='10' height='10'/></SKIN>";
+    const std::string text =
+        "<SKIN><FILE_SELECT_MENU id='f' name='Takes' scan_on_load='false' directories='" + folder +
+        "' file_types='*.wav'/>" +
+        "<INVISIBLE_ACTION_BUTTON action_id='f.Refresh' width='10' height='10'/></SKIN>";
     if (host == nullptr || !widget.Create(*host) || !widget.LoadSkinText(text.c_str(), nullptr, 1.0))
     {
         state.SkipWithError("the skin did not load");

@@ -63,7 +63,10 @@ void LogDragDropError(CSkinUIElementsHandler& handler, const std::string& id, co
 class CDragSourceResetOnMove : public virtual Core::ICommand
 {
 public:
-    CDragSourceResetOnMove(Runtime::IDynamicObject* object, ISkinModel& model) : m_object(object), m_model(model) {}
+    CDragSourceResetOnMove(Runtime::IDynamicObject* object, ISkinModel& model)
+        : m_object(object), m_model(model)
+    {
+    }
     void Execute() override
     {
         auto* gesture = Runtime::GetInterfaceAs<Core::ICapture>(m_object);
@@ -228,7 +231,8 @@ bool CDropTargetsConnect::Execute()
         }
         if (Runtime::GetInterfaceAs<Serialization::IValueDeSerialize>(object) == nullptr)
         {
-            LogDragDropError(*m_handler, ids[i], ": cannot use as drop target, object is not deserializable.");
+            LogDragDropError(*m_handler, ids[i],
+                             ": cannot use as drop target, object is not deserializable.");
             result = false;
             continue;
         }

@@ -205,7 +205,8 @@ bool CSkinUIElementsHandler::CMenuItemConnect::Execute()
     return result;
 }
 
-// Begin handlers ----------------------------------------------------------------------------------------------
+// Begin handlers
+// ----------------------------------------------------------------------------------------------
 
 CPopupMenuWidget* CSkinUIElementsHandler::MakePopupMenuWidget()
 {
@@ -235,13 +236,15 @@ bool CSkinUIElementsHandler::PublishPopupAction(CPopupMenuWidget& widget,
     const std::string subId = ReferencedSubId(attributes, "Popup");
     if (subId.empty())
         return true;
-    auto* action = new Obj::CAction(new Core::TCommand<CPopupMenuWidget>(&widget, &CPopupMenuWidget::Popup), true);
+    auto* action =
+        new Obj::CAction(new Core::TCommand<CPopupMenuWidget>(&widget, &CPopupMenuWidget::Popup), true);
     action->GetWritableActionInfo().SetName(MenuAttributeText(attributes, "name").c_str());
     return m_modelFactory.GetModel().AddObject(subId.c_str(), static_cast<Obj::IConstAction*>(action),
                                                &m_modelFactory.GetRequiredObjects(), 1);
 }
 
-bool CSkinUIElementsHandler::PublishItemSelected(GUI::IMenu& menu, const Core::IConstNamedAttributes& attributes)
+bool CSkinUIElementsHandler::PublishItemSelected(GUI::IMenu& menu,
+                                                 const Core::IConstNamedAttributes& attributes)
 {
     const std::string subId = ReferencedSubId(attributes, "item_selected");
     if (subId.empty())
@@ -285,8 +288,8 @@ CSkinUIElementsHandler::QueueMenuItem(const Core::IConstNamedAttributes* attribu
         parent->hasSubItems = true;
     auto* node = new SMenuItemNode;
     AdoptOwned(m_modelFactory.GetModel(), node);
-    auto* connect = new CMenuItemConnect(parent == nullptr ? &m_currentPopupMenu->GetMenu() : nullptr, parent, node,
-                                         &m_modelFactory);
+    auto* connect = new CMenuItemConnect(parent == nullptr ? &m_currentPopupMenu->GetMenu() : nullptr, parent,
+                                         node, &m_modelFactory);
     if (attributes != nullptr)
         connect->ReadAttributes(*attributes);
     connect->SetSeparator(separator);
@@ -333,8 +336,8 @@ bool CSkinUIElementsHandler::BeginFileSelectMenu(const Core::IConstNamedAttribut
         node->ownedSubMenu = std::make_unique<GUI::CMenu>(MenuAttributeText(attributes, "name").c_str());
         node->subMenu = node->ownedSubMenu.get();
         menu = node->subMenu;
-        auto* connect = new CMenuItemConnect(parent == nullptr ? &m_currentPopupMenu->GetMenu() : nullptr, parent,
-                                             node, &m_modelFactory);
+        auto* connect = new CMenuItemConnect(parent == nullptr ? &m_currentPopupMenu->GetMenu() : nullptr,
+                                             parent, node, &m_modelFactory);
         connect->SetName(attributes.GetValue("name"));
         // Only the check mark of the submenu's item: the menu has no action of its own.
         Core::CNamedAttributes checked;
@@ -356,12 +359,13 @@ bool CSkinUIElementsHandler::BeginFileSelectMenu(const Core::IConstNamedAttribut
         const char* attribute;
         void (CDirectoryMenuBuilder::*set)(Obj::ICaptureString*);
     };
-    for (const SStringBinding& binding : {SStringBinding{"file_path_string_id", &CDirectoryMenuBuilder::SetFilePathString},
-                                          SStringBinding{"file_name_string_id", &CDirectoryMenuBuilder::SetFileNameString}})
+    for (const SStringBinding& binding :
+         {SStringBinding{"file_path_string_id", &CDirectoryMenuBuilder::SetFilePathString},
+          SStringBinding{"file_name_string_id", &CDirectoryMenuBuilder::SetFileNameString}})
     {
         if (const char* id = attributes.GetValue(binding.attribute))
-            m_modelFactory.AddLinkCommand(
-                new TConnectCommand<CDirectoryMenuBuilder, Obj::ICaptureString>(dictionary, builder, binding.set, id));
+            m_modelFactory.AddLinkCommand(new TConnectCommand<CDirectoryMenuBuilder, Obj::ICaptureString>(
+                dictionary, builder, binding.set, id));
     }
     if (const char* id = attributes.GetValue("root_path_index_param_id"))
         m_modelFactory.AddLinkCommand(new TConnectCommand<CDirectoryMenuBuilder, Obj::ICaptureParam>(
@@ -372,7 +376,8 @@ bool CSkinUIElementsHandler::BeginFileSelectMenu(const Core::IConstNamedAttribut
         auto* action = new Obj::CAction(
             new Core::TCommand<CDirectoryMenuBuilder>(builder, &CDirectoryMenuBuilder::Refresh), true);
         action->GetWritableActionInfo().SetName("Refresh");
-        result = model.AddObject(subId.c_str(), static_cast<Obj::IConstAction*>(action), required, 1) && result;
+        result =
+            model.AddObject(subId.c_str(), static_cast<Obj::IConstAction*>(action), required, 1) && result;
     }
     if (const std::string subId = ReferencedSubId(attributes, "selected_file_index"); !subId.empty())
     {

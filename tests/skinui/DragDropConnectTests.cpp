@@ -22,8 +22,8 @@
 #include "datamodel/capture/CaptureInterfaces.h"
 #include "datamodel/persistence/ObjectFiles.h"
 #include "gui/core/DragDrop.h"
-#include "gui/widgets/LightWidgets.h"
 #include "gui/core/WidgetAdapter.h"
+#include "gui/widgets/LightWidgets.h"
 #include "gui/win32/Clipboard.h"
 #include "gui/win32/DragDropHelper.h"
 #include "platform/winui/testing.h"
@@ -76,7 +76,8 @@ public:
 class CDragDropWidgetParser : public Testing::CRecordingWidgetParser
 {
 public:
-    bool PreParseBegin(CSkinUIElementsHandler& handler, const Core::IConstNamedAttributes& attributes) override
+    bool PreParseBegin(CSkinUIElementsHandler& handler,
+                       const Core::IConstNamedAttributes& attributes) override
     {
         return Testing::CRecordingWidgetParser::PreParseBegin(handler, attributes) &&
                handler.CollectDragDropIds(attributes);
@@ -92,7 +93,8 @@ protected:
         WinUi::Testing::UseMemoryBackend();
         // W: a light widget of its own with the shared widget attributes.
         auto* element = new CDragDropWidgetParser;
-        element->onBuild = [this](CSkinUIElementsHandler& handler, const Core::IConstNamedAttributes& attributes)
+        element->onBuild =
+            [this](CSkinUIElementsHandler& handler, const Core::IConstNamedAttributes& attributes)
         {
             widgets.push_back(std::make_unique<CDragDropTestWidget>());
             return handler.ApplyLightWidgetAttributes(*widgets.back(), attributes, false);
@@ -183,12 +185,14 @@ protected:
     CSkinUIFactory loader{&log, parser, host, nullptr, nullptr};
 };
 
-const char* const kDropModel = "<MODEL><PARAM id='g' max='10' default='5'/><PARAM id='src' max='10' default='5'/>"
-                               "<STRING id='s'/><STRING id='p'/><STRING id='n'/></MODEL>";
+const char* const kDropModel =
+    "<MODEL><PARAM id='g' max='10' default='5'/><PARAM id='src' max='10' default='5'/>"
+    "<STRING id='s'/><STRING id='p'/><STRING id='n'/></MODEL>";
 
 TEST_F(CDragDropConnectTest, ObjectsAreTakenByCopyOrMoveAndFilesByCopyOnly)
 {
-    ASSERT_TRUE(Load(std::string(kDropModel) + "<W drop_target_ids='g' drop_file_types='*.gain' ref='src'/>"));
+    ASSERT_TRUE(
+        Load(std::string(kDropModel) + "<W drop_target_ids='g' drop_file_types='*.gain' ref='src'/>"));
     GUI::IDragDropTarget* target = Target(0);
     ASSERT_NE(target, nullptr);
     const fs::path file = SavedParamFile("g", "x.gain", 9.0);
@@ -256,10 +260,10 @@ TEST_F(CDragDropConnectTest, DroppedFilesFollowTheirTypesRootsAndPositions)
          "dropped_file_path_string_ids='p' dropped_file_name_string_ids='n'",
          "r/b/c/d.wav", true, "c/d.wav", "d"},
         // A leading ';' skips position 0: g takes the second entries.
-        {"drop_target_ids=';g' drop_file_types='*.aif;*.wav' dropped_file_name_string_ids=';n'", "x.wav", true, "",
-         "x"},
-        {"drop_target_ids=';g' drop_file_types='*.wav;*.aif' dropped_file_name_string_ids='n'", "x.wav", false, "",
-         ""},
+        {"drop_target_ids=';g' drop_file_types='*.aif;*.wav' dropped_file_name_string_ids=';n'", "x.wav",
+         true, "", "x"},
+        {"drop_target_ids=';g' drop_file_types='*.wav;*.aif' dropped_file_name_string_ids='n'", "x.wav",
+         false, "", ""},
     };
     for (const SCase& c : cases)
     {
@@ -286,9 +290,9 @@ TEST_F(CDragDropConnectTest, AMovedSourceIsResetUnlessAskedToKeepItsValue)
         const char* reset;
         double sourceAfter;
     };
-    for (const SCase& c : {SCase{"", 5.0}, SCase{"reset_drag_source_on_move='true'", 5.0},
-                           SCase{"reset_drag_source_on_move='false'", 7.0},
-                           SCase{"reset_drag_source_on_move='0'", 7.0}})
+    for (const SCase& c :
+         {SCase{"", 5.0}, SCase{"reset_drag_source_on_move='true'", 5.0},
+          SCase{"reset_drag_source_on_move='false'", 7.0}, SCase{"reset_drag_source_on_move='0'", 7.0}})
     {
         SCOPED_TRACE(c.reset);
         ASSERT_TRUE(Load(std::string(kDropModel) + "<W drag_source_ids='src' " + c.reset +
@@ -340,7 +344,8 @@ TEST_F(CDragDropConnectTest, FailingSourcesAndTargetsAreReportedAndTheRestIsConn
          "e.dropped: cannot use as drag source, object is not serializable."},
         {"<W id='e' drop_target_ids='' ref='e.dropped'/><W drop_target_ids='e.dropped;g' ref='g'/>",
          "e.dropped: cannot use as drop target, object is not deserializable."},
-        {"<W drag_source_ids='missing;src' ref='src'/>", "missing: Unknown identifier (object does not exist)."},
+        {"<W drag_source_ids='missing;src' ref='src'/>",
+         "missing: Unknown identifier (object does not exist)."},
     };
     for (const SCase& c : cases)
     {
@@ -376,7 +381,8 @@ TEST(DragDropInSkinWidget, AMouseDragMovesTheValueAndEndsBothGestures)
     ASSERT_TRUE(widget.LoadSkinText(
         "<SKIN><MODEL><PARAM id='g' max='10' default='5'/><PARAM id='src' max='10' default='5'/></MODEL>"
         "<ROW><WIDGET width='50' height='50' drag_source_ids='src' background_color='#FF0000'/>"
-        "<WIDGET width='50' height='50' drop_target_ids='g' mouse_sensitive='true' background_color='#0000FF'/></ROW></SKIN>",
+        "<WIDGET width='50' height='50' drop_target_ids='g' mouse_sensitive='true' "
+        "background_color='#0000FF'/></ROW></SKIN>",
         nullptr, 1.0));
     auto pump = [] { WinUi::Testing::PumpUntilIdle(WinUi::LayerNowMs() + 2000); };
     pump();

@@ -109,10 +109,11 @@ protected:
         auto* go = new Testing::CRecordingWidgetParser;
         go->onBuild = [this](CSkinUIElementsHandler& handler, const Core::IConstNamedAttributes&)
         {
-            auto* action = new Obj::CAction(new Core::TCommand<CMenuSkinTest>(this, &CMenuSkinTest::CountRun), true);
+            auto* action =
+                new Obj::CAction(new Core::TCommand<CMenuSkinTest>(this, &CMenuSkinTest::CountRun), true);
             action->GetWritableActionInfo().SetName("Go");
-            return handler.GetModelFactory().GetModel().AddObject("go", static_cast<Obj::IConstAction*>(action),
-                                                                  nullptr, 1);
+            return handler.GetModelFactory().GetModel().AddObject(
+                "go", static_cast<Obj::IConstAction*>(action), nullptr, 1);
         };
         loader.GetHandler().AddCustomWidgetParser("GO", go, true);
         auto* popupOf = new Testing::CRecordingWidgetParser;
@@ -145,10 +146,7 @@ protected:
     {
         return host.data.GetSkinModel().GetObjects()->GetObject(id);
     }
-    void Write(const char* name)
-    {
-        std::ofstream(m_root / name) << name;
-    }
+    void Write(const char* name) { std::ofstream(m_root / name) << name; }
 
     CoreUtilities::CMemMessageLog log;
     Skin::CSkinParser parser{&log};
@@ -220,9 +218,10 @@ TEST_F(CMenuSkinTest, MisplacedMenusAndMissingObjectsFailTheLoadWithOneLine)
 
 TEST_F(CMenuSkinTest, CheckMarksFollowTheParameterUntilDisconnected)
 {
-    ASSERT_TRUE(Load("<MODEL><PARAM id='c' min='-1' max='1' default='0'/></MODEL><GO/>"
-                     "<POPUP_MENU><POPUP_OF/><MENU_ITEM name='a'/><MENU_ITEM action_id='go' checked_param_id='c'/>"
-                     "</POPUP_MENU>"));
+    ASSERT_TRUE(
+        Load("<MODEL><PARAM id='c' min='-1' max='1' default='0'/></MODEL><GO/>"
+             "<POPUP_MENU><POPUP_OF/><MENU_ITEM name='a'/><MENU_ITEM action_id='go' checked_param_id='c'/>"
+             "</POPUP_MENU>"));
     ASSERT_NE(popup, nullptr);
     auto* c = Runtime::GetInterfaceAs<Obj::ICaptureParam>(Object("c"));
     ASSERT_NE(c, nullptr);
@@ -267,15 +266,19 @@ TEST_F(CMenuSkinTest, FileMenusListTheirFolderWithTheFixedItemsBeforeOrAfter)
         {"file_types='*.wav'", "", {"Files", "-a"}},
         {"file_types='.aif;*.wav'", "", {"Files", "-a", "-c"}},
         {"file_types='*.*;*.wav'", "", {"Files", "-a", "-b", "-c"}},
-        {"file_types='*.wav' show_subitems_before='1'", "<MENU_ITEM name='Fixed'/>", {"Files", "-a", "-Fixed"}},
-        {"file_types='*.wav' show_subitems_before='true'", "<MENU_SEPARATOR/><MENU_ITEM name='Fixed'/>",
+        {"file_types='*.wav' show_subitems_before='1'",
+         "<MENU_ITEM name='Fixed'/>",
+         {"Files", "-a", "-Fixed"}},
+        {"file_types='*.wav' show_subitems_before='true'",
+         "<MENU_SEPARATOR/><MENU_ITEM name='Fixed'/>",
          {"Files", "----", "-Fixed", "-a"}},
     };
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.attributes);
-        ASSERT_TRUE(Load("<POPUP_MENU><POPUP_OF/><FILE_SELECT_MENU name='Files' directories='" + m_root.string() +
-                         "' " + c.attributes + ">" + c.inside + "</FILE_SELECT_MENU></POPUP_MENU>"));
+        ASSERT_TRUE(Load("<POPUP_MENU><POPUP_OF/><FILE_SELECT_MENU name='Files' directories='" +
+                         m_root.string() + "' " + c.attributes + ">" + c.inside +
+                         "</FILE_SELECT_MENU></POPUP_MENU>"));
         ASSERT_NE(popup, nullptr);
         EXPECT_EQ(FlattenSkinMenu(popup->GetMenu()), c.items);
         Unload();
@@ -288,7 +291,9 @@ TEST_F(CMenuSkinTest, AFileMenuWaitsForRefreshWithoutScanOnLoadAndPopsUpOnlyStan
     const std::string folder = m_root.string();
     ASSERT_TRUE(Load("<FILE_SELECT_MENU id='s' name='Mine' directories='" + folder +
                      "'/><POPUP_MENU><POPUP_OF/><FILE_SELECT_MENU id='f' name='Files' scan_on_load='false' "
-                     "directories='" + folder + "'/><MENU_ITEM action_id='f.Refresh'/>"
+                     "directories='" +
+                     folder +
+                     "'/><MENU_ITEM action_id='f.Refresh'/>"
                      "<MENU_ITEM action_id='s.Popup'/></POPUP_MENU><GO ref='f.Popup'/>"));
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(Object("f.Popup"), nullptr) << "a file menu inside a pop-up has no pop-up of its own";
@@ -334,12 +339,11 @@ protected:
         auto* probe = new Testing::CRecordingWidgetParser;
         probe->onBuild = [this](CSkinUIElementsHandler& handler, const Core::IConstNamedAttributes&)
         {
-            auto* action =
-                new Obj::CAction(new Core::TCommand<CPopupInSkinWidgetTest>(this, &CPopupInSkinWidgetTest::Probe),
-                                 true);
+            auto* action = new Obj::CAction(
+                new Core::TCommand<CPopupInSkinWidgetTest>(this, &CPopupInSkinWidgetTest::Probe), true);
             action->GetWritableActionInfo().SetName("Probe");
-            return handler.GetModelFactory().GetModel().AddObject("probe", static_cast<Obj::IConstAction*>(action),
-                                                                  nullptr, 1);
+            return handler.GetModelFactory().GetModel().AddObject(
+                "probe", static_cast<Obj::IConstAction*>(action), nullptr, 1);
         };
         widget.GetLoader().GetHandler().AddCustomWidgetParser("PROBE", probe, true);
     }
@@ -381,9 +385,10 @@ protected:
 
 TEST_F(CPopupInSkinWidgetTest, PopupOpensAtThePointerAndRunsTheChoiceInsideOneGesture)
 {
-    ASSERT_TRUE(widget.LoadSkinText("<SKIN><PROBE ref='m.Popup'/><POPUP_MENU id='m' name='Show'>"
-                                    "<MENU_ITEM name='Plain'/><MENU_ITEM action_id='probe'/></POPUP_MENU></SKIN>",
-                                    nullptr, 1.0));
+    ASSERT_TRUE(
+        widget.LoadSkinText("<SKIN><PROBE ref='m.Popup'/><POPUP_MENU id='m' name='Show'>"
+                            "<MENU_ITEM name='Plain'/><MENU_ITEM action_id='probe'/></POPUP_MENU></SKIN>",
+                            nullptr, 1.0));
     T::PumpUntilIdle(WinUi::LayerNowMs() + 2000);
     auto* popup = Runtime::GetInterfaceAs<Obj::IConstAction>(
         widget.GetSkinData().GetSkinModel().GetObjects()->GetObject("m.Popup"));
