@@ -221,10 +221,10 @@ constexpr SBuildRow kBuildTable[] = {
     {"SURFACE_COLORMAP_2DPLOT", &Handler::EndGeneric, &Handler::BeginSurfaceColorMap},
     {"IMAGE_ACTION_BUTTON", &Handler::EndGeneric, &Handler::BeginImageActionButton},
     {"INVISIBLE_ACTION_BUTTON", &Handler::EndGeneric, &Handler::BeginInvisibleActionButton},
-    {"POPUP_MENU", &Handler::EndPopupMenu},
-    {"MENU_ITEM", &Handler::EndMenu},
-    {"MENU_SEPARATOR", nullptr},
-    {"FILE_SELECT_MENU", &Handler::EndMenu},
+    {"POPUP_MENU", &Handler::EndPopupMenu, &Handler::BeginPopupMenu},
+    {"MENU_ITEM", &Handler::EndMenu, &Handler::BeginMenuItem},
+    {"MENU_SEPARATOR", nullptr, &Handler::BeginMenuSeparator},
+    {"FILE_SELECT_MENU", &Handler::EndMenu, &Handler::BeginFileSelectMenu},
     {"VIEW_3D", &Handler::EndView, &Handler::BeginView3D},
     {"XY_CURVES_3D", &Handler::End3DObject, &Handler::BeginXYCurves3D},
     {"COLOR_SURFACE_3D", &Handler::End3DObject, &Handler::BeginColorSurface3D},
@@ -507,11 +507,6 @@ bool CSkinUIElementsHandler::EndWindow()
     PopLayoutLevel();
     PopWidgetLevel();
     PopLayoutLevel();
-    return true;
-}
-
-bool CSkinUIElementsHandler::EndPopupMenu()
-{
     return true;
 }
 

@@ -580,6 +580,8 @@ void CSkinUIElementsHandler::ResetStacks()
     m_textColors.clear();
     m_fonts.clear();
     m_menus.clear();
+    m_currentPopupMenu = nullptr;
+    m_popupMenuLevels = 0;
     m_escapements.clear();
     m_objects3D.clear();
     m_openLists.clear();

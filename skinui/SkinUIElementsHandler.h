@@ -49,6 +49,7 @@ class ISharedImageResource;
 namespace Orvel::GUI
 {
 class CCursor;
+class IMenu;
 class CGenericWindow;
 class CPushableWidgetState;
 class ICustomWidgetFactory;
@@ -106,6 +107,8 @@ class ICustomWidgetParser;
 class ISkinUI;
 class ISkinWidgetOpenList;
 class CWindowController;
+class CPopupMenuWidget;
+struct SMenuItemNode;
 
 class CSkinUIElementsHandler
 {
@@ -401,6 +404,20 @@ public:
     // container after the previous sibling, pushes it and clears the sibling.
     void Add3DObject(GUI::OpenGL::I3DObject* object);
 
+    // Menu elements (MenuElements.cpp) ---------------------------------------------------------
+
+    // A menu item added when the objects are linked (MenuElements.h).
+    class CMenuItemConnect;
+    // "Cannot instantiate a popup menu within another" inside an open one.
+    bool BeginPopupMenu(const Core::IConstNamedAttributes& attributes);
+    // Both: "Cannot instantiate a menu item outside of a menu" outside any menu.
+    bool BeginMenuItem(const Core::IConstNamedAttributes& attributes);
+    bool BeginMenuSeparator(const Core::IConstNamedAttributes& attributes);
+    // A pop-up of its own when standalone, else a submenu of the open menu.
+    bool BeginFileSelectMenu(const Core::IConstNamedAttributes& attributes);
+    // The open POPUP_MENU's widget, null outside one.
+    CPopupMenuWidget* GetCurrentPopupMenu() const { return m_currentPopupMenu; }
+
     // Native control elements (NativeControlElements.cpp) -------------------------------------
 
     bool BeginSystemActionButton(const Core::IConstNamedAttributes& attributes);
@@ -693,11 +710,20 @@ private:
     bool PublishInputObjects(GUI::IWidgetBase& widget, const Core::IConstNamedAttributes& attributes);
     // The drag source or drop target of a widget, owned by the skin model and
     // registered as a capture source, with its enabled flag and state objects.
-    bool MakeDragSource(const Core::IConstNamedAttributes& attributes, bool hasId, Graphics::I2DGraphics* dragImage);
-    bool MakeDropTarget(const Core::IConstNamedAttributes& attributes, bool hasId);
+    // Each queues the binding to its model objects (DragDropConnect.h).
+    bool MakeDragSource(GUI::IWidgetBase& widget, const Core::IConstNamedAttributes& attributes, bool hasId,
+                        Graphics::I2DGraphics* dragImage);
+    bool MakeDropTarget(GUI::IWidgetBase& widget, const Core::IConstNamedAttributes& attributes, bool hasId);
     bool PublishWindowObjects(CWindowController& controller, const Core::IConstNamedAttributes& attributes);
     bool PublishKeyObjects(GUI::IWidgetBase& widget, const Core::IConstNamedAttributes& attributes,
                            bool released);
+    // Menus: a pop-up menu widget owned by the model, queued in the open list and
+    // counted as a capture source; ".Popup" and ".item_selected" when referenced;
+    // an item's connection queued under the open menu (null: logged, none).
+    CPopupMenuWidget* MakePopupMenuWidget();
+    bool PublishPopupAction(CPopupMenuWidget& widget, const Core::IConstNamedAttributes& attributes);
+    bool PublishItemSelected(GUI::IMenu& menu, const Core::IConstNamedAttributes& attributes);
+    CMenuItemConnect* QueueMenuItem(const Core::IConstNamedAttributes* attributes, bool separator);
 
     bool m_topLevelSkin = false;
     double m_scale = 1.0;
@@ -712,6 +738,10 @@ private:
     TStack<double> m_escapements;
     TStack<Graphics::CColor> m_textColors;
     TStack<void*> m_menus;
+    // The open POPUP_MENU, and how many POPUP_MENU elements are open (a refused
+    // nested one too, so that only the outermost end closes the menu).
+    CPopupMenuWidget* m_currentPopupMenu = nullptr;
+    int m_popupMenuLevels = 0;
     TStack<ISkinWidgetOpenList*> m_openLists;
     // One record per element of pass 2 that is open and has an end handler.
     std::vector<SStackDepths> m_elementDepths;

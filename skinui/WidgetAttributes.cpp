@@ -25,6 +25,7 @@
 #include "skin/factory/ValueWrappers.h"
 #include "skin/model/SkinModel.h"
 #include "skinui/DragDropCaptures.h"
+#include "skinui/DragDropConnect.h"
 #include "skinui/SkinUI.h"
 #include "skinui/SkinUIElementsHandler.h"
 #include "skinui/SkinUIVocabularies.h"
@@ -220,9 +221,9 @@ bool CSkinUIElementsHandler::ApplyWidgetAttributes(GUI::IWidgetBase& widget,
     const bool hasId = id != nullptr && id[0] != '\0';
     bool result = true;
     if (const char* sources = attributes.GetValue("drag_source_ids"); sources != nullptr && sources[0] != '\0')
-        result = MakeDragSource(attributes, hasId, dragImage);
+        result = MakeDragSource(widget, attributes, hasId, dragImage);
     if (result && attributes.GetValue("drop_target_ids") != nullptr)
-        result = MakeDropTarget(attributes, hasId);
+        result = MakeDropTarget(widget, attributes, hasId);
     if (!hasId || !result)
         return result;
     return PublishInputObjects(widget, attributes);
@@ -230,8 +231,8 @@ bool CSkinUIElementsHandler::ApplyWidgetAttributes(GUI::IWidgetBase& widget,
 
 // Drag and drop -------------------------------------------------------------------------------------
 
-bool CSkinUIElementsHandler::MakeDragSource(const Core::IConstNamedAttributes& attributes, bool hasId,
-                                            Graphics::I2DGraphics* dragImage)
+bool CSkinUIElementsHandler::MakeDragSource(GUI::IWidgetBase& widget, const Core::IConstNamedAttributes& attributes,
+                                            bool hasId, Graphics::I2DGraphics* dragImage)
 {
     auto* source = new CModelDragSourceCapture;
     m_modelFactory.GetModel().AddOwnedObject(new CoreUtilities::TDestroyAdapter<CModelDragSourceCapture>(source));
@@ -240,6 +241,9 @@ bool CSkinUIElementsHandler::MakeDragSource(const Core::IConstNamedAttributes& a
     source->SetDragImage(dragImage);
     m_skinUI.AddCaptureSource(*source);
     // Which model objects the drag carries is bound when the objects are linked.
+    auto* connect = new CDragSourcesConnect(source, this, &widget);
+    connect->ReadAttributes(attributes);
+    m_modelFactory.AddLinkCommand(connect);
     if (!hasId)
         return true;
     m_modelFactory.ExposeEnabled(*source, attributes, "drag_");
@@ -247,11 +251,15 @@ bool CSkinUIElementsHandler::MakeDragSource(const Core::IConstNamedAttributes& a
                                 ReferencedSubId(attributes, "drag_operation"), *source);
 }
 
-bool CSkinUIElementsHandler::MakeDropTarget(const Core::IConstNamedAttributes& attributes, bool hasId)
+bool CSkinUIElementsHandler::MakeDropTarget(GUI::IWidgetBase& widget, const Core::IConstNamedAttributes& attributes,
+                                            bool hasId)
 {
     auto* target = new CModelDropTargetCapture;
     m_modelFactory.GetModel().AddOwnedObject(new CoreUtilities::TDestroyAdapter<CModelDropTargetCapture>(target));
     m_skinUI.AddCaptureSource(*target);
+    auto* connect = new CDropTargetsConnect(target, this, &widget);
+    connect->ReadAttributes(attributes);
+    m_modelFactory.AddLinkCommand(connect);
     if (!hasId)
         return true;
     m_modelFactory.ExposeEnabled(*target, attributes, "drop_");

@@ -90,8 +90,8 @@ TEST(DragDropCaptures, WidgetPublishesTheStateOfItsSourceAndTarget)
     { return handler.ApplyLightWidgetAttributes(widget, attributes, false); };
     loader.GetHandler().AddCustomWidgetParser("W", element, true);
     ASSERT_TRUE(loader.LoadFromText(
-        "<SKIN><W id='w' drag_source_ids='a' drop_target_ids='' "
-        "ref='w.dragging;w.drag_operation;w.drag_enabled;w.dropping;w.drop_operation;w.drop_enabled;w.dropped'/>"
+        "<SKIN><MODEL><PARAM id='a'/></MODEL><W id='w' drag_source_ids='a' drop_target_ids='' "
+        "ref='a;w.dragging;w.drag_operation;w.drag_enabled;w.dropping;w.drop_operation;w.drop_enabled;w.dropped'/>"
         "<W id='n' drag_source_ids='' ref='n.dragging'/></SKIN>",
         nullptr));
     auto* objects = host.data.GetSkinModel().GetObjects();

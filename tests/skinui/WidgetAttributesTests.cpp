@@ -104,8 +104,8 @@ TEST_F(CWidgetAttributesTest, SharedAttributesOfSmallSkins)
         {"<W opacity='2'/>", 1.0f, false, 2},
         {"<W opacity='-0.2'/>", 0.0f, false, 2},
         // A passive drag source must see the press that starts a drag.
-        {"<W drag_source_ids='x'/>", 1.0f, true, 2},
-        {"<W drag_source_ids='x' mouse_sensitive='0'/>", 1.0f, false, 2},
+        {"<MODEL><PARAM id='x'/></MODEL><W drag_source_ids='x' ref='x'/>", 1.0f, true, 2},
+        {"<MODEL><PARAM id='x'/></MODEL><W drag_source_ids='x' ref='x' mouse_sensitive='0'/>", 1.0f, false, 2},
         {"<W mouse_sensitive='true'/>", 1.0f, true, 2},
         {"<W mouse_sensitive='yes'/>", 1.0f, false, 2},
         {"<W blend_mode='saturate'/>", 1.0f, false, 2},
