@@ -42,6 +42,20 @@ class IConstAction;
 namespace Orvel::GUI
 {
 class IWidget;
+class CMenu;
+} // namespace Orvel::GUI
+namespace Orvel::AppEngine
+{
+class CDirectoryMenuBuilder;
+}
+namespace Orvel::AppEngine::GUIActions
+{
+class CLaunchObjectSaveDialogAction;
+class CLoadObjectAction;
+} // namespace Orvel::AppEngine::GUIActions
+namespace Orvel::DataModel::Objects
+{
+class CCaptureString;
 }
 namespace Orvel::Runtime
 {
@@ -197,6 +211,49 @@ public:
     void StopParamLearning();
     size_t GetMappedParameterCount() const { return m_mapped.size(); }
     size_t GetLearnerCount() const { return m_learners.size(); }
+
+    // Presets, relocation and load errors (LoadAudioPluginActionPresets.cpp) -----
+    // Context-menu commands, GUI thread only.
+    // "Load Preset...": asks for a preset or bank file of the hosted plug-in
+    // (opening on the last one while the plug-in stays) and loads it.
+    void OnLoadPreset();
+    // "Save Preset As...": asks where to save and saves the plug-in's preset.
+    void OnSavePresetAs();
+    // "Relocate...": points a VST 2 or VST 3 value whose module moved at its new file.
+    void OnRelocate();
+    void RelocateVSTPlugin();
+    void RelocateVST3Plugin();
+    // "Show Editor", "Hide Editor" and "More Info" (no plug-in: the load-error box).
+    void OnMoreInfo();
+    // Loads a preset or bank file into the hosted plug-in through its loader;
+    // a failure shows the "Load Preset Error" box and keeps the last path.
+    void OnLoadPresetFile(const std::string& path);
+    // Saves through the plug-in's saver; a failure shows the "Save Preset Error" box.
+    void SavePresetFile(const std::string& path);
+    // Opens (show) or hides the editor; `updateParam` writes the show-editor parameter.
+    void ShowEditor(bool show, bool updateParam);
+    // ShowEditor, then explains in a box why the value's plug-in is not loaded.
+    void ShowEditorOrReportError(bool show, bool updateParam);
+    // The path of the plug-in preset file last loaded or saved (empty after a plug-in change).
+    const std::string& GetPresetPath() const { return m_presetPath; }
+
+    // The slot's own preset files ("load_save_" attributes): a save dialog, a
+    // load action and the "Select" menu shared by slots with the same folders.
+    // Null without "load_save_object_id".
+    GUI::CMenu* GetSharedPresetMenu() const;
+    AppEngine::CDirectoryMenuBuilder* GetSharedPresetBuilder() const;
+    AppEngine::GUIActions::CLaunchObjectSaveDialogAction* GetPresetSaveDialogAction() const;
+    AppEngine::GUIActions::CLoadObjectAction* GetPresetLoadAction() const;
+    // Lends the shared menu to this slot for one popup: a choice writes the
+    // chosen file into the slot's path string, which runs OnSlotPresetChosen.
+    // False unbinds and disconnects the builder again.
+    void BindSharedPresetMenu(bool bind);
+    // The "Select" menu's choice: loads the chosen file into the object,
+    // clears this slot's assignments, clears bypass and shows the editor.
+    void OnSlotPresetChosen();
+    DataModel::Objects::CCaptureString& GetSlotPresetChoice();
+    // Number of slots sharing the menu of this key (0 when none); for tests.
+    static int CountSharedPresetMenuUsers(const std::string& key);
 
     // Bound model objects (null when not bound); the editor half uses these.
     struct CBound
