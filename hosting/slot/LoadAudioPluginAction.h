@@ -23,6 +23,7 @@
 #include "core/EventProvider.h"
 #include "core/RefCount.h"
 #include "datamodel/capture/CaptureInterfaces.h"
+#include "datamodel/capture/CaptureObjects.h"
 #include "pluginhost/AudioPluginPropertyValue.h"
 #include "skin/factory/CustomActions.h"
 
@@ -53,10 +54,7 @@ namespace Orvel::AppEngine::GUIActions
 class CLaunchObjectSaveDialogAction;
 class CLoadObjectAction;
 } // namespace Orvel::AppEngine::GUIActions
-namespace Orvel::DataModel::Objects
-{
-class CCaptureString;
-}
+
 namespace Orvel::Runtime
 {
 class INamedObjectsFactory;
@@ -73,6 +71,9 @@ class CGenericPluginEditor;
 
 namespace Orvel::Audio::PluginHost
 {
+
+// A "Select" menu shared by the slots whose preset folders are described alike.
+struct SSharedPresetMenu;
 
 // What the slot reads from its element, once, at creation.
 struct CLoadAudioPluginConfig
@@ -251,8 +252,16 @@ public:
     // The "Select" menu's choice: loads the chosen file into the object,
     // clears this slot's assignments, clears bypass and shows the editor.
     void OnSlotPresetChosen();
-    DataModel::Objects::CCaptureString& GetSlotPresetChoice();
-    // Number of slots sharing the menu of this key (0 when none); for tests.
+    DataModel::Objects::CCaptureString& GetSlotPresetChoice() { return m_presetChoice; }
+    // Copies the "load_save_" attributes without their prefix and builds the
+    // save dialog, the load action (both logging to `log`) and the shared
+    // menu; nothing without "load_save_object_id". Called once, by the factory.
+    void CreatePresetFiles(const Core::IConstNamedAttributes& attributes, Core::IMessageLog* log);
+    // Also hands the log to the preset file sub-actions.
+    Core::IMessageLog* SetMessageLog(Core::IMessageLog* log) override;
+    // The key under which the menu is shared ("directories=[...]..."), and
+    // the number of slots that share the menu of a key (0 when none).
+    const std::string& GetSharedPresetMenuKey() const { return m_presetMenuKey; }
     static int CountSharedPresetMenuUsers(const std::string& key);
 
     // Bound model objects (null when not bound); the editor half uses these.
@@ -309,6 +318,12 @@ private:
     void ShowEditorWindowForAlive();
     void AttachSkinWindowListeners(bool attach);
     void SetMappedParametersActive(bool active);
+    // The slot's own preset files (LoadAudioPluginActionPresets.cpp).
+    bool ConnectPresetFiles(AppEngine::IAppModelConnect& model);
+    void DisconnectPresetFiles();
+    void ReleaseSharedPresetMenu();
+    bool IsEditorNativeOpen() const;
+    const IAudioPluginPropertyValue* GetPluginValue() const;
 
     CLoadAudioPluginConfig m_config;
     Core::ILock* const m_hostLock;
@@ -338,6 +353,15 @@ private:
     std::vector<std::unique_ptr<CMappedParameter>> m_mapped;
     std::vector<std::unique_ptr<CParamLearner>> m_learners;
 
+    // Own preset files: sub-actions, the shared menu with its key, the path
+    // that the menu's choice writes and the listener that follows it.
+    std::unique_ptr<AppEngine::ICustomAction> m_presetSaveDialog;
+    std::unique_ptr<AppEngine::ICustomAction> m_presetLoad;
+    SSharedPresetMenu* m_presetMenu = nullptr;
+    std::string m_presetMenuKey;
+    DataModel::Objects::CCaptureString m_presetChoice;
+    bool m_presetMenuBound = false;
+
     // Listener commands.
     Core::TCommand<CLoadAudioPluginAction> m_propertyChanged{this, &CLoadAudioPluginAction::OnPluginPropertyChanged};
     Core::TCommand<CLoadAudioPluginAction> m_mappingChanged{this, &CLoadAudioPluginAction::OnParamMappingChanged};
@@ -362,6 +386,7 @@ private:
     Core::TCommand<CLoadAudioPluginAction> m_editorClosed{this, &CLoadAudioPluginAction::OnEditorClosed};
     Core::TCommand<CLoadAudioPluginAction> m_editorMoved{this, &CLoadAudioPluginAction::OnEditorMoved};
     Core::TCommand<CLoadAudioPluginAction> m_delayedLoadDone{this, &CLoadAudioPluginAction::OnDelayedLoadDone};
+    Core::TCommand<CLoadAudioPluginAction> m_presetChosen{this, &CLoadAudioPluginAction::OnSlotPresetChosen};
 };
 
 // Registered under "load_plugin_action" and "PluginHost::ShowPluginMenu".
