@@ -486,6 +486,12 @@ TEST_F(SlotPresets, AVST3SlotRelocatesToABundleOfItsClassAndSavesVstpresetFiles)
         m_plugin.SetValue(missing);
     }
     EXPECT_EQ(slot->GetPlugin(), nullptr);
+    T::MessageBoxView info;
+    ASSERT_TRUE(DriveSlotSteps({{"Error Loading Mono", ReadSlotBox(info)}}, [&] { slot->OnMoreInfo(); }));
+    EXPECT_EQ(info.text,
+              "Could not load the following plug-in:\nMono\n\nPlease check that your plug-in is properly "
+              "installed and 64-bit Intel compatible.\n")
+        << "other kinds than VST 2 name the plug-in, not a file";
 
     const std::string wrong = OrvelTests::TestVst3BundlePath("TestVst3Slot");
     const std::string right = OrvelTests::TestVst3BundlePath("TestVst3SlotOther");
