@@ -87,6 +87,7 @@ CLoadAudioPluginAction::~CLoadAudioPluginAction()
     {
         Disconnect();
     }
+    ReleaseSharedPresetMenu();
 }
 
 Plugin::IAudioPlugin* CLoadAudioPluginAction::GetPlugin() const
@@ -201,7 +202,9 @@ bool CLoadAudioPluginAction::Connect(AppEngine::IAppModelConnect& model)
                                      : nullptr);
     }
 
-    return b.constPluginProperty != nullptr && b.sampleRate != nullptr && b.alive != nullptr;
+    const bool subActionsConnected = ConnectPresetFiles(model);
+
+    return b.constPluginProperty != nullptr && b.sampleRate != nullptr && b.alive != nullptr && subActionsConnected;
 }
 
 void CLoadAudioPluginAction::Disconnect()
@@ -214,6 +217,7 @@ void CLoadAudioPluginAction::Disconnect()
     // The rename field edits the custom name string, which goes with the connection.
     DropRenameWindow();
     AttachSkinWindowListeners(false);
+    DisconnectPresetFiles();
     AttachSlotListener(b.pluginProperty != nullptr ? static_cast<Core::IValueChangedEventProvider*>(b.pluginProperty)
                                                    : b.constPluginProperty,
                        m_propertyChanged, false);
@@ -499,11 +503,11 @@ void CLoadAudioPluginAction::UpdateNameDisplay()
 
 void CLoadAudioPluginAction::OnDelayedLoadDone()
 {
-    // Showing the editor of a value whose loading finished late belongs to the
-    // editor half; the load cycle has already run through the property change.
-    if (!IsEditorShown() && m_bound.widget != nullptr && GetPlugin() != nullptr)
+    // The load cycle has already run through the property change; what is left
+    // is to show the late plug-in's editor, or to say why it did not load.
+    if (!IsEditorNativeOpen())
     {
-        OpenEditorWindow();
+        ShowEditorOrReportError(true, true);
     }
 }
 
