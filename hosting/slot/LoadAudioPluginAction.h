@@ -23,6 +23,8 @@
 #include "core/EventProvider.h"
 #include "core/RefCount.h"
 #include "datamodel/capture/CaptureInterfaces.h"
+#include "hosting/actions/ImpulseCapture.h"
+#include "hosting/scan/ScanPluginsAction.h"
 #include "pluginhost/AudioPluginPropertyValue.h"
 #include "skin/factory/CustomActions.h"
 
@@ -136,7 +138,11 @@ public:
     // Must be disconnected first.
     ~CLoadAudioPluginAction() override;
 
-    void Configure(const CLoadAudioPluginConfig& config) { m_config = config; }
+    void Configure(const CLoadAudioPluginConfig& config)
+    {
+        m_config = config;
+        m_scanAction.SetOutputFolderSetting(config.scannerOutputPath.c_str());
+    }
     const CLoadAudioPluginConfig& GetConfig() const { return m_config; }
 
     // ICustomAction / ICommand
@@ -197,6 +203,12 @@ public:
     void StopParamLearning();
     size_t GetMappedParameterCount() const { return m_mapped.size(); }
     size_t GetLearnerCount() const { return m_learners.size(); }
+
+    // Owned sub-actions: the impulse capture (connected with the slot, on the
+    // slot's plug-in property, sample-rate and block-size identifiers) and the
+    // plug-in scan (connected when "scanner_output_path" is set) -----------------
+    CCapturePluginAsImpulseAction& GetImpulseCaptureAction() { return m_impulseCapture; }
+    CScanPluginsAction& GetScanPluginsAction() { return m_scanAction; }
 
     // Bound model objects (null when not bound); the editor half uses these.
     struct CBound
@@ -261,6 +273,10 @@ private:
     System::IThreadInvoker* m_invoker = nullptr;
     System::ITimerProvider* m_timers = nullptr;
     std::unique_ptr<DataModel::CCustomPropertyDelayLoadHandler> m_delayLoad;
+
+    // Owned sub-actions (see GetImpulseCaptureAction).
+    CCapturePluginAsImpulseAction m_impulseCapture;
+    CScanPluginsAction m_scanAction;
 
     // Run-time state.
     CPluginHolder* m_plugin = nullptr;
