@@ -22,10 +22,13 @@ namespace Orvel::Audio::PluginHost
 
 // The message log, shared with the commands that carry the worker's messages
 // to the model's thread: an action deleted before they run leaves them no log.
+// The invoker lives here too, under the same lock, so that a worker still
+// running when the model is disconnected never posts to an invoker that is gone.
 struct CScanPluginsAction::SLogTarget
 {
     std::mutex lock;
     Core::IMessageLog* log = nullptr;
+    System::IThreadInvoker* invoker = nullptr;
 
     void Log(int level, const char* text)
     {
@@ -126,10 +129,10 @@ Core::IMessageLog* CScanPluginsAction::SetMessageLog(Core::IMessageLog* log)
 bool CScanPluginsAction::Connect(AppEngine::IAppModelConnect& model)
 {
     Disconnect();
-    m_invoker = model.GetThreadInvoker();
     Core::IMessageLog* log = nullptr;
     {
         const std::lock_guard<std::mutex> hold(m_logTarget->lock);
+        m_logTarget->invoker = model.GetThreadInvoker();
         log = m_logTarget->log;
     }
     m_global = AppEngine::GetAppModelObject<Runtime::INamedObjectsFactory>(model, "global", log, "object");
@@ -139,6 +142,8 @@ bool CScanPluginsAction::Connect(AppEngine::IAppModelConnect& model)
 void CScanPluginsAction::Disconnect()
 {
     m_global = nullptr;
+    const std::lock_guard<std::mutex> hold(m_logTarget->lock);
+    m_logTarget->invoker = nullptr;
 }
 
 std::vector<std::string> CScanPluginsAction::GetChildArguments() const
@@ -188,11 +193,16 @@ void CScanPluginsAction::Execute()
 
 void CScanPluginsAction::ReportFromWorker(int level, const std::string& text)
 {
-    // A posted command belongs to the invoker from then on, accepted or not.
-    if (m_invoker != nullptr)
-        m_invoker->Post(new CScanLogCommand(m_logTarget, level, text), true);
-    else
-        m_logTarget->Log(level, text.c_str());
+    {
+        // A posted command belongs to the invoker from then on, accepted or not.
+        const std::lock_guard<std::mutex> hold(m_logTarget->lock);
+        if (m_logTarget->invoker != nullptr)
+        {
+            m_logTarget->invoker->Post(new CScanLogCommand(m_logTarget, level, text), true);
+            return;
+        }
+    }
+    m_logTarget->Log(level, text.c_str());
 }
 
 void CScanPluginsAction::RunWorker()

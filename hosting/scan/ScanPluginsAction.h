@@ -16,7 +16,7 @@
 // Execute and Stop run on the skin model's (GUI) thread; the children are
 // started and waited for on a worker thread. Messages of the worker reach the
 // message log on the model's thread (through its invoker), or on the worker
-// when the model has no invoker.
+// when the action is not connected to a model with an invoker.
 
 #include "core/Command.h"
 #include "core/CriticalSection.h"
@@ -105,7 +105,6 @@ private:
     std::string m_outputSetting;
     std::shared_ptr<SLogTarget> m_logTarget;
     Runtime::INamedObjectsFactory* m_global = nullptr;
-    System::IThreadInvoker* m_invoker = nullptr;
 
     std::string m_childProgram;
     std::string m_firstArgument;

@@ -11,6 +11,7 @@
 #include "datamodel/proxies/MTSharedMetadata.h"
 #include "hosting/scan/AggregateMessageLog.h"
 #include "hosting/scan/InteractivePluginsScanner.h"
+#include "tests/core/HandDrivenDoubles.h"
 #include "tests/hosting/TestVstSupport.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +33,7 @@ namespace
 namespace fs = std::filesystem;
 using namespace Orvel;
 using Audio::PluginHost::CScanPluginsAction;
+using OrvelTest::CHandRunInvoker;
 
 const std::string kScanChild = std::string(ORVEL_TEST_VST_DIR) + "/TestScanChild";
 
@@ -93,9 +95,10 @@ public:
     {
         return global != nullptr && std::string(identifier) == "global" ? global : nullptr;
     }
-    System::IThreadInvoker* GetThreadInvoker() override { return nullptr; }
+    System::IThreadInvoker* GetThreadInvoker() override { return invoker; }
     System::ITimerProvider* GetTimerProvider() override { return nullptr; }
     Runtime::IDynamicObject* global = nullptr;
+    System::IThreadInvoker* invoker = nullptr;
 };
 
 // Every message with its level and detail; any thread.
@@ -240,16 +243,26 @@ TEST_F(ScanPluginsAction, FailingChildrenAreStartedAgainUntilOneSucceedsOrNoProg
     }
 }
 
-TEST_F(ScanPluginsAction, AChildThatCannotStartIsReported)
+TEST_F(ScanPluginsAction, AChildThatCannotStartIsReportedOnTheModelsThread)
 {
+    CHandRunInvoker invoker;
+    CScanModel model;
+    model.invoker = &invoker;
+    // Without "global" Connect says so, and the scan still runs.
+    EXPECT_FALSE(m_action.Connect(model));
+    ASSERT_EQ(m_log.Messages().size(), 1u);
+    EXPECT_EQ(m_log.Messages()[0].text, "global: Unknown identifier (object does not exist).");
     m_action.SetOutputFolderSetting((m_root / "out").c_str());
     m_action.SetChildProgram((m_root / "missing-program").c_str(), "--Quillet");
     m_action.Execute();
     ASSERT_TRUE(m_action.WaitDone(10000));
+    EXPECT_EQ(m_log.Messages().size(), 1u);
+    EXPECT_EQ(invoker.RunAll(), 1);
+    m_action.Disconnect();
     const auto messages = m_log.Messages();
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].level, 0);
-    EXPECT_NE(messages[0].text.find("missing-program"), std::string::npos);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1].level, 0);
+    EXPECT_NE(messages[1].text.find("missing-program"), std::string::npos);
 }
 
 TEST_F(ScanPluginsAction, StopClosesThenKillsTheChildAndStartsNothingMore)
