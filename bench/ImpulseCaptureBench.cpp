@@ -2,7 +2,8 @@
 // - capturing the impulse response of Debian's LSP 16-band graphic equalizer
 //   (lsp-plugins-vst) through a slot's capture action (a second instance of the
 //   plug-in made and restored, rendering in blocks of 512 at 48 kHz, the WAV file
-//   written): "capture s"; the rendering alone on a loaded instance: "render s";
+//   written): "capture s"; the rendering alone on a loaded instance: "render s",
+//   of which "in Process s" inside the processor (VST adapter and plug-in);
 //   "frames" rendered and "x real time" for both. Beside it the same plug-in from
 //   lsp-plugins-lv2 on the same number of frames: lv2file applying it to an
 //   impulse file ("lv2file s"; -1: lv2file cannot run it, it crashes in the
@@ -111,7 +112,9 @@ public:
     void Process(Audio::Plugin::CAudioProcessData& block) override
     {
         frames += block.sampleCount;
+        const double start = CaptureBenchNow();
         m_inner.Process(block);
+        processSeconds += CaptureBenchNow() - start;
     }
     void Reset() override { m_inner.Reset(); }
     void Stop() override { m_inner.Stop(); }
@@ -125,6 +128,7 @@ public:
     void SetParamValue(int index, double value) override { m_inner.SetParamValue(index, value); }
 
     long frames = 0;
+    double processSeconds = 0.0;
 
 private:
     Audio::Plugin::IAudioProcessor& m_inner;
@@ -212,6 +216,7 @@ void BM_LSPImpulseCaptureVsLV2File(benchmark::State& state)
     loaded->GetAudioProcessor()->Init(kCaptureBenchRate, renderSettings);
     double capture = 1e9;
     double render = 1e9;
+    double processing = 0.0;
     double lv2fileLSP = 1e9;
     double lv2fileAmp = 1e9;
     double lv2bench = 1e9;
@@ -220,10 +225,16 @@ void BM_LSPImpulseCaptureVsLV2File(benchmark::State& state)
         double start = CaptureBenchNow();
         action.Execute();
         capture = std::min(capture, CaptureBenchNow() - start);
+        CCountingProcessor timed(*loaded->GetAudioProcessor());
         start = CaptureBenchNow();
-        Audio::PluginHost::RenderImpulseResponse(*loaded->GetAudioProcessor(), kCaptureBenchRate, kCaptureBenchBlock,
+        Audio::PluginHost::RenderImpulseResponse(timed, kCaptureBenchRate, kCaptureBenchBlock,
                                                  (root / "render.wav").c_str());
-        render = std::min(render, CaptureBenchNow() - start);
+        const double rendered = CaptureBenchNow() - start;
+        if (rendered < render)
+        {
+            render = rendered;
+            processing = timed.processSeconds;
+        }
         fs::remove_all(root / "Documents");
         best(lv2fileLSP, lv2file(kCaptureBenchLV2));
         best(lv2fileAmp, lv2file("http://lv2plug.in/plugins/eg-amp"));
@@ -235,6 +246,7 @@ void BM_LSPImpulseCaptureVsLV2File(benchmark::State& state)
     const double seconds = static_cast<double>(frames) / kCaptureBenchRate;
     state.counters["capture s"] = capture;
     state.counters["render s"] = render;
+    state.counters["in Process s"] = processing;
     state.counters["frames"] = static_cast<double>(frames);
     state.counters["capture x real time"] = seconds / capture;
     state.counters["render x real time"] = seconds / render;

@@ -18,10 +18,12 @@
 #include "pluginhost/PluginChainSlot.h"
 #include "serialization/MemDataObject.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace Orvel::Audio::PluginHost
@@ -56,20 +58,12 @@ private:
     bool m_ok = true;
 };
 
-// Every output sample of the block below the silence threshold (or its stream marked silent).
-bool ImpulseBlockIsSilent(CImpulseBlockStreams& outputs, int block)
+// No output sample of the block above the silence threshold (or its stream marked silent).
+bool ImpulseBlockIsSilent(CImpulseBlockStreams& outputs)
 {
     for (int c = 0; c < outputs.Count(); ++c)
-    {
-        const DSP::CAudioStream& stream = outputs.At(c);
-        if (stream.IsSilent())
-            continue;
-        const float* samples = stream.GetConstBuffer();
-        const int stride = stream.GetStride();
-        for (int i = 0; i < block; ++i)
-            if (std::fabs(samples[i * stride]) >= kImpulseSilence)
-                return false;
-    }
+        if (DSP::GetAudibleLength(outputs.At(c), kImpulseSilence) > 0)
+            return false;
     return true;
 }
 
@@ -87,15 +81,19 @@ void ProcessImpulseBlock(Plugin::IAudioProcessor& processor, CImpulseBlockStream
 class CImpulseRecording
 {
 public:
+    // Room for the longest response, allocated once. Only the written part is
+    // ever read, so the buffers are not cleared: the pages past a short
+    // response are never touched.
     CImpulseRecording(int channels, std::uint64_t capacity, double sampleRate)
         : m_data(channels, sampleRate, capacity), m_capacity(capacity)
     {
-        for (int c = 0; c < channels; ++c)
+        for (int c = 0; c < channels && m_ok; ++c)
         {
-            m_ok = m_data.GetStream(c).Allocate(static_cast<std::size_t>(capacity), 0,
-                                                Core::SaturatingCast<int>(static_cast<double>(capacity)), 1) &&
-                   m_ok;
-            m_data.GetStream(c).SetSilent(true);
+            float* samples = new (std::nothrow) float[static_cast<std::size_t>(capacity)];
+            m_ok = samples != nullptr;
+            if (m_ok)
+                m_data.GetStream(c).Set(samples, 0, static_cast<int>(capacity), 1, true,
+                                        static_cast<std::size_t>(capacity));
         }
     }
     bool IsAllocated() const { return m_ok; }
@@ -122,28 +120,18 @@ public:
     CAudioData& Finish()
     {
         const int channels = m_data.GetChannelsCount();
-        std::uint64_t length = 0;
+        int length = 0;
         for (int c = 0; c < channels; ++c)
         {
-            const float* samples = m_data.GetStream(c).GetConstBuffer();
-            for (std::uint64_t i = m_written; i > length; --i)
-                if (std::fabs(samples[i - 1]) > kImpulseSilence)
-                {
-                    length = i;
-                    break;
-                }
+            m_data.GetStream(c).SetSamplesCount(static_cast<int>(m_written));
+            length = std::max(length, DSP::GetAudibleLength(m_data.GetStream(c), kImpulseSilence));
         }
         for (int c = 0; c < channels; ++c)
-            m_data.GetStream(c).SetSamplesCount(static_cast<int>(length));
-        m_data.SetSamplesCount(length);
+            m_data.GetStream(c).SetSamplesCount(length);
+        m_data.SetSamplesCount(static_cast<std::uint64_t>(length));
         bool allEqual = channels >= 2;
         for (int c = 1; c < channels && allEqual; ++c)
-        {
-            const float* previous = m_data.GetStream(c - 1).GetConstBuffer();
-            const float* current = m_data.GetStream(c).GetConstBuffer();
-            for (std::uint64_t i = 0; i < length && allEqual; ++i)
-                allEqual = previous[i] == current[i];
-        }
+            allEqual = DSP::AudioStreamEquals(m_data.GetStream(c - 1), m_data.GetStream(c), length);
         if (allEqual)
             m_data.SetChannelsCount(1);
         return m_data;
@@ -211,7 +199,7 @@ bool RenderImpulseResponse(Plugin::IAudioProcessor& processor, double sampleRate
     {
         ProcessImpulseBlock(processor, inputs, outputs, block);
         recording.Append(outputs, block);
-        silentRun = ImpulseBlockIsSilent(outputs, block) ? silentRun + 1 : 0;
+        silentRun = ImpulseBlockIsSilent(outputs) ? silentRun + 1 : 0;
     }
     processor.Stop();
 
