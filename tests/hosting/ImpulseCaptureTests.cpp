@@ -8,6 +8,7 @@
 #include "core/MessageLog.h"
 #include "datamodel/capture/CaptureCustomProperty.h"
 #include "datamodel/capture/CaptureObjects.h"
+#include "hosting/slot/LoadAudioPluginAction.h"
 #include "hosting/vst2/VSTPluginPropertyValue.h"
 #include "tests/hosting/TestVstSupport.h"
 
@@ -56,12 +57,14 @@ public:
     }
     System::IThreadInvoker* GetThreadInvoker() override { return nullptr; }
     System::ITimerProvider* GetTimerProvider() override { return nullptr; }
+    // Adds the facet to the object of that identifier (made when missing).
     template <class T>
     void Publish(const char* identifier, T* facet)
     {
-        auto object = std::make_unique<Runtime::CDynamicObject>();
+        std::unique_ptr<Runtime::CDynamicObject>& object = objects[identifier];
+        if (!object)
+            object = std::make_unique<Runtime::CDynamicObject>();
         object->AddTypedInterface<T>(facet, false);
-        objects[identifier] = std::move(object);
     }
     std::map<std::string, std::unique_ptr<Runtime::CDynamicObject>> objects;
 };
@@ -297,6 +300,32 @@ TEST_F(ImpulseCapture, AnEmptySlotWritesNothingAndAFailedCaptureIsLogged)
     // Without the sample-rate parameter the action does not connect.
     m_model.objects.erase("dsp.sample_rate");
     EXPECT_FALSE(m_action.Connect(m_model));
+}
+
+TEST_F(ImpulseCapture, TheSlotConnectsAndDisconnectsItsOwnCaptureAndGivesItsScanTheOutputFolder)
+{
+    using DataModel::Objects::ICaptureCustomProperty;
+    using DataModel::Objects::IConstCaptureParam;
+    DataModel::Objects::CCaptureParam alive;
+    alive.SetClipValue(false);
+    alive.SetValue(1.0);
+    m_model.Publish<ICaptureCustomProperty>("dsp.input_property1", &m_property);
+    m_model.Publish<IConstCaptureParam>("alive", &alive);
+    Hold("TestVstGain");
+
+    Audio::PluginHost::CLoadAudioPluginAction slot(nullptr, nullptr);
+    Audio::PluginHost::CLoadAudioPluginConfig config;
+    config.pluginPropertyId = "dsp.input_property1";
+    config.scannerOutputPath = (m_root / "scans").string();
+    slot.Configure(config);
+    EXPECT_EQ(slot.GetScanPluginsAction().GetOutputFolderSetting(), config.scannerOutputPath);
+    EXPECT_TRUE(slot.Connect(m_model));
+    slot.GetImpulseCaptureAction().Execute();
+    EXPECT_EQ(DocumentNames(), std::vector<std::string>{"IRCapture1.wav"});
+    slot.Disconnect();
+    // Disconnected with the slot: nothing more is captured.
+    slot.GetImpulseCaptureAction().Execute();
+    EXPECT_EQ(DocumentNames().size(), 1u);
 }
 
 } // namespace
