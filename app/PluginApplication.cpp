@@ -8,6 +8,7 @@
 #include "gui/win32/Menus.h"
 #include "gui/win32/ProgramFolders.h"
 #include "gui/win32/WindowHelpers.h"
+#include "hosting/actions/PluginActionFactories.h"
 #include "plugin/builtin/AudioPluginFromCore.h"
 #include "plugin/interfaces/PluginGUI.h"
 #include "plugin/state/PluginState.h"
@@ -63,6 +64,8 @@ CPluginApplication::CPluginApplication(const SProgramSetup& setup)
     m_invoker.AttachToCurrentThread();
     // Plug-ins that fail to load, and those missing from a preset, are shown on this thread.
     m_errorDisplay = std::make_unique<CPluginErrorDisplay>(m_invoker);
+    // Skins of the program may declare plug-in slots and their helper actions.
+    Audio::PluginHost::InstallPluginHostActionFactoriesHook();
     // The model owns the editor and hands it its connections; the editor window only
     // shows it, and lets go of it before the model goes.
     auto model = std::make_unique<CAudioPluginInternals>(m_record, "App", &m_invoker);

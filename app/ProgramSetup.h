@@ -4,6 +4,7 @@
 // its product identity, its options and its JACK client name. Both programs show
 // the skin editor over the factory skin of their data folder ("Skins/default.xml").
 
+#include "app/ProgramExports.h"
 #include "app/ProgramMain.h"
 #include "datamodel/description/ProductIdentity.h"
 #include "plugingui/PluginGUIFactory.h"
@@ -32,6 +33,8 @@ SProgramSetup MakeProgramSetup(Audio::DSP::IFilter* (*createFilter)(),
     setup.product.getOutputRefreshRate = &Audio::Plugin::GetProductOutputRefreshRate;
     setup.product.getProductOptions = getOptions;
     setup.jackClientName = jackClientName;
+    setup.exports = kProgramExports;
+    setup.exportCount = kProgramExportCount;
     return setup;
 }
 

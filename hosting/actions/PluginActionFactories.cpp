@@ -3,8 +3,12 @@
 #include "hosting/actions/PluginLearnActions.h"
 #include "hosting/actions/PluginListActions.h"
 #include "hosting/actions/PluginParamActions.h"
+#include "hosting/scan/ScanPluginsAction.h"
+#include "hosting/slot/LoadAudioPluginAction.h"
 #include "plugingui/PluginHostActionHook.h"
 #include "skin/factory/ActionFactoryRegistry.h"
+
+#include <memory>
 
 namespace Orvel::Audio::PluginHost
 {
@@ -18,6 +22,7 @@ const char* const kPluginHelperActionTypes[] = {
     "PluginHost::PluginParameterPositionToString",
     "PluginHost::TogglePluginParamLearn",
     "PluginHost::TogglePluginParamsAssign",
+    "PluginHost::ScanPlugins",
     nullptr,
 };
 
@@ -44,6 +49,8 @@ AppEngine::ICustomActionFactory* NewPluginHelperActionFactory(int which)
         return new CLearnPluginParameterActionFactory();
     case 7:
         return new CAssignPluginParametersActionFactory();
+    case 8:
+        return new CScanPluginsActionFactory();
     default:
         return nullptr;
     }
@@ -64,9 +71,13 @@ int RegisterPluginHelperActionFactories(AppEngine::ICustomAppModel& target)
     return taken;
 }
 
-void RegisterPluginHostActionFactories(AppEngine::ICustomAppModel& target, Core::ICapture& /*skinCapture*/,
-                                       Core::ICommand& /*hostedPluginChanged*/)
+void RegisterPluginHostActionFactories(AppEngine::ICustomAppModel& target, Core::ICapture& skinCapture,
+                                       Core::ICommand& hostedPluginChanged)
 {
+    // Both slot names make the same slot with the same host objects.
+    auto hostObjects = std::make_shared<CSlotHostObjects>(skinCapture, hostedPluginChanged);
+    target.RegisterActionFactory("load_plugin_action", new CLoadAudioPluginActionFactory(hostObjects), true);
+    target.RegisterActionFactory("PluginHost::ShowPluginMenu", new CLoadAudioPluginActionFactory(hostObjects), true);
     RegisterPluginHelperActionFactories(target);
 }
 

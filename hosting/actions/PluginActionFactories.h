@@ -1,8 +1,8 @@
 #pragma once
 
-// Registration of the skin's plug-in helper actions under their type names
-// ("PluginHost::LoadPluginPreset" and the seven others), for the plug-in
-// editor's host-action hook.
+// Registration of the skin's plug-in slot ("load_plugin_action",
+// "PluginHost::ShowPluginMenu") and helper actions ("PluginHost::LoadPluginPreset"
+// and the eight others) for the plug-in editor's host-action hook.
 
 namespace Orvel::AppEngine
 {
@@ -24,8 +24,9 @@ extern const char* const kPluginHelperActionTypes[];
 // then on (a name already taken keeps its factory); answers how many were taken.
 int RegisterPluginHelperActionFactories(AppEngine::ICustomAppModel& target);
 
-// The plug-in editor's host-action hook: registers the helper actions on the
-// editor's registry (they need neither the skin's capture nor the change command).
+// The plug-in editor's host-action hook: registers the slot under both names
+// (the skin's capture as its host lock, the change command as its host
+// notifier) and the helper actions on the editor's registry.
 void RegisterPluginHostActionFactories(AppEngine::ICustomAppModel& target, Core::ICapture& skinCapture,
                                        Core::ICommand& hostedPluginChanged);
 // Installs RegisterPluginHostActionFactories as the editors' hook (any thread).

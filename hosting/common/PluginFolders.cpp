@@ -1,6 +1,10 @@
 #include "hosting/common/PluginFolders.h"
 
+#include "core/FileSystem.h"
 #include "core/FolderList.h"
+#include "core/NamedObjectsFactory.h"
+#include "core/ShellFolders.h"
+#include "datamodel/capture/CaptureInterfaces.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -53,6 +57,38 @@ std::string JoinPluginFolders(const std::vector<std::string>& folders)
         joined += folder;
     }
     return joined;
+}
+
+std::string FindDefaultVST2Folder()
+{
+    for (const std::string& folder : GetDefaultVSTFolders())
+    {
+        if (!System::IsDirectoryPath(folder.c_str()))
+            continue;
+        char* absolute = System::GetAbsolutePathName(folder.c_str());
+        const std::string result = absolute != nullptr ? absolute : folder;
+        delete[] absolute;
+        return result;
+    }
+    return std::string();
+}
+
+const char* GetDefaultVST2Folder()
+{
+    static const std::string folder = FindDefaultVST2Folder();
+    return folder.c_str();
+}
+
+const char* GetVST2ModuleExtension()
+{
+    return "so";
+}
+
+CPluginFoldersPreference* FindVSTPluginsFolderObject(const Runtime::INamedObjectsFactory& global)
+{
+    if (auto* paths = Runtime::GetNamedObject<CPluginFoldersPreference>(global, "vst_plugins_paths_x64"))
+        return paths;
+    return Runtime::GetNamedObject<CPluginFoldersPreference>(global, "vst_plugins_path");
 }
 
 } // namespace Orvel::Audio::Hosting

@@ -2,11 +2,20 @@
 
 // Where hosted plug-in modules are installed on this system, as folder lists.
 
+#include "datamodel/capture/CaptureInterfaces.h"
+
 #include <string>
 #include <vector>
 
+namespace Orvel::Runtime
+{
+class INamedObjectsFactory;
+}
+
 namespace Orvel::Audio::Hosting
 {
+
+using CPluginFoldersPreference = DataModel::Objects::IConstCaptureString;
 
 // The VST 2 folders: $VST_PATH (items split at ':' or ';') when set, else
 // ~/.vst, /usr/local/lib/vst and /usr/lib/vst.
@@ -15,5 +24,18 @@ std::vector<std::string> GetDefaultVSTFolders();
 std::vector<std::string> GetDefaultVST3Folders();
 // The folders joined with ';', the form of the plug-in folder preferences.
 std::string JoinPluginFolders(const std::vector<std::string>& folders);
+
+// The first folder of GetDefaultVSTFolders that exists, made absolute; "" when
+// none does. Worked out afresh at each call.
+std::string FindDefaultVST2Folder();
+// FindDefaultVST2Folder as it was at the first call of the process, kept for
+// the life of the process.
+const char* GetDefaultVST2Folder();
+// The extension of VST 2 module files, without the dot ("so").
+const char* GetVST2ModuleExtension();
+// The VST 2 folders preference of the host's named objects: the read-only
+// string "vst_plugins_paths_x64", else "vst_plugins_path"; null when the
+// factory has neither. The caller deletes the answer.
+CPluginFoldersPreference* FindVSTPluginsFolderObject(const Runtime::INamedObjectsFactory& global);
 
 } // namespace Orvel::Audio::Hosting

@@ -204,7 +204,20 @@ bool CLoadAudioPluginAction::Connect(AppEngine::IAppModelConnect& model)
 
     const bool subActionsConnected = ConnectPresetFiles(model);
 
-    return b.constPluginProperty != nullptr && b.sampleRate != nullptr && b.alive != nullptr && subActionsConnected;
+    // The owned capture joins the result; the scan's does not count.
+    m_impulseCapture.SetMessageLog(log);
+    m_impulseCapture.SetPluginPropertyId(m_config.pluginPropertyId);
+    m_impulseCapture.SetSampleRateParamId(m_config.sampleRateParamId);
+    m_impulseCapture.SetMaxBlockSizeParamId(m_config.maxBlockSizeParamId);
+    const bool captureConnected = m_impulseCapture.Connect(model);
+    if (!m_config.scannerOutputPath.empty())
+    {
+        m_scanAction.SetMessageLog(log);
+        m_scanAction.Connect(model);
+    }
+
+    return b.constPluginProperty != nullptr && b.sampleRate != nullptr && b.alive != nullptr && subActionsConnected &&
+           captureConnected;
 }
 
 void CLoadAudioPluginAction::Disconnect()
@@ -229,6 +242,8 @@ void CLoadAudioPluginAction::Disconnect()
     AttachSlotListener(b.hPosition, m_positionChanged, false);
     AttachSlotListener(b.vPosition, m_positionChanged, false);
     AttachSlotListener(b.alive, m_aliveChanged, false);
+    m_impulseCapture.Disconnect();
+    m_scanAction.Disconnect();
     DropEditorWindow();
     UnloadPlugin();
     if (m_delayLoad != nullptr)

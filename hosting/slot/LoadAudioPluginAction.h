@@ -25,6 +25,8 @@
 #include "core/RefCount.h"
 #include "datamodel/capture/CaptureInterfaces.h"
 #include "datamodel/capture/CaptureObjects.h"
+#include "hosting/capture/ImpulseCapture.h"
+#include "hosting/scan/ScanPluginsAction.h"
 #include "pluginhost/AudioPluginPropertyValue.h"
 #include "skin/factory/CustomActions.h"
 
@@ -157,7 +159,11 @@ public:
     // Must be disconnected first.
     ~CLoadAudioPluginAction() override;
 
-    void Configure(const CLoadAudioPluginConfig& config) { m_config = config; }
+    void Configure(const CLoadAudioPluginConfig& config)
+    {
+        m_config = config;
+        m_scanAction.SetOutputFolderSetting(config.scannerOutputPath.c_str());
+    }
     const CLoadAudioPluginConfig& GetConfig() const { return m_config; }
 
     // ICustomAction / ICommand
@@ -354,6 +360,11 @@ public:
     // the number of slots that share the menu of a key (0 when none).
     const std::string& GetSharedPresetMenuKey() const { return m_presetMenuKey; }
     static int CountSharedPresetMenuUsers(const std::string& key);
+    // Owned sub-actions: the impulse capture (connected with the slot, on the
+    // slot's plug-in property, sample-rate and block-size identifiers) and the
+    // plug-in scan (connected when "scanner_output_path" is set) -----------------
+    CCapturePluginAsImpulseAction& GetImpulseCaptureAction() { return m_impulseCapture; }
+    CScanPluginsAction& GetScanPluginsAction() { return m_scanAction; }
 
     // Bound model objects (null when not bound); the editor half uses these.
     struct CBound
@@ -427,6 +438,10 @@ private:
     System::ITimerProvider* m_timers = nullptr;
     std::unique_ptr<DataModel::CCustomPropertyDelayLoadHandler> m_delayLoad;
 
+    // Owned sub-actions (see GetImpulseCaptureAction).
+    CCapturePluginAsImpulseAction m_impulseCapture;
+    CScanPluginsAction m_scanAction;
+
     // Run-time state.
     CPluginHolder* m_plugin = nullptr;
     // Owned; deleted by the editor half (DropEditorWindow, UnloadPlugin).
@@ -488,6 +503,43 @@ private:
     Core::TCommand<CLoadAudioPluginAction> m_presetChosen{this, &CLoadAudioPluginAction::OnSlotPresetChosen};
 };
 
+// The plug-in skin GUI's two host objects in the form the slot uses: its skin
+// capture locks (Capture/Release), its change command notifies (Execute). Both
+// referenced objects must outlive every slot made with these.
+class CSlotHostObjects
+{
+public:
+    CSlotHostObjects(Core::ICapture& skinCapture, Core::ICommand& hostedPluginChanged)
+        : m_lock(skinCapture), m_notifier(hostedPluginChanged)
+    {
+    }
+    Core::ILock* GetLock() { return &m_lock; }
+    const Core::INotify* GetNotifier() const { return &m_notifier; }
+
+private:
+    class CCaptureLock : public Core::ILock
+    {
+    public:
+        explicit CCaptureLock(Core::ICapture& capture) : m_capture(capture) {}
+        void Lock() override { m_capture.Capture(); }
+        void Unlock() override { m_capture.Release(); }
+
+    private:
+        Core::ICapture& m_capture;
+    };
+    class CCommandNotifier : public Core::INotify
+    {
+    public:
+        explicit CCommandNotifier(Core::ICommand& command) : m_command(command) {}
+        void Notify() const override { m_command.Execute(); }
+
+    private:
+        Core::ICommand& m_command;
+    };
+    CCaptureLock m_lock;
+    CCommandNotifier m_notifier;
+};
+
 // Registered under "load_plugin_action" and "PluginHost::ShowPluginMenu".
 class CLoadAudioPluginActionFactory : public AppEngine::CBaseCustomActionFactory
 {
@@ -496,13 +548,24 @@ public:
         : m_hostLock(hostLock), m_hostNotifier(hostNotifier)
     {
     }
+    // The factory (and its clones) keep the adapted host objects alive.
+    explicit CLoadAudioPluginActionFactory(std::shared_ptr<CSlotHostObjects> hostObjects)
+        : m_hostObjects(std::move(hostObjects)), m_hostLock(m_hostObjects->GetLock()),
+          m_hostNotifier(m_hostObjects->GetNotifier())
+    {
+    }
     AppEngine::ICustomActionFactory* Clone() const override
     {
+        if (m_hostObjects)
+        {
+            return new CLoadAudioPluginActionFactory(m_hostObjects);
+        }
         return new CLoadAudioPluginActionFactory(m_hostLock, m_hostNotifier);
     }
     AppEngine::ICustomAction* CreateAction(const Core::IConstNamedAttributes& attributes) override;
 
 private:
+    std::shared_ptr<CSlotHostObjects> m_hostObjects;
     Core::ILock* const m_hostLock;
     const Core::INotify* const m_hostNotifier;
 };

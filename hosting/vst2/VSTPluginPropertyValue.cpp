@@ -143,11 +143,7 @@ void CVSTPluginPropertyValue::ConnectPreferences(const Runtime::INamedObjectsFac
     std::shared_ptr<const DataModel::Objects::IConstCaptureString> preference;
     if (factory != nullptr)
     {
-        preference.reset(Runtime::GetNamedObject<DataModel::Objects::IConstCaptureString>(
-            *factory, "vst_plugins_paths_x64"));
-        if (!preference)
-            preference.reset(Runtime::GetNamedObject<DataModel::Objects::IConstCaptureString>(
-                *factory, "vst_plugins_path"));
+        preference.reset(Hosting::FindVSTPluginsFolderObject(*factory));
     }
     const std::lock_guard<std::mutex> lock(m_foldersLock);
     m_foldersPreference = std::move(preference);

@@ -6,6 +6,7 @@
 #include "hosting/actions/PluginLearnActions.h"
 #include "hosting/actions/PluginListActions.h"
 #include "hosting/actions/PluginParamActions.h"
+#include "hosting/slot/LoadAudioPluginAction.h"
 #include "platform/vst2/VST2Interface.h"
 #include "plugingui/PluginHostActionHook.h"
 #include "pluginhost/BuiltInPluginPropertyValue.h"
@@ -369,7 +370,7 @@ TEST_F(PluginPresetAction, LoadsNothingIntoAVST2Plugin)
     EXPECT_EQ(ListText(*model, "path"), first);
 }
 
-// The skin's registry takes the eight type names once.
+// The skin's registry takes the slot's two names and the nine helper names once.
 TEST(PluginHelperActionFactories, RegistersEveryTypeNameOnce)
 {
     class CRegistry : public virtual Orvel::AppEngine::ICustomAppModel
@@ -389,7 +390,8 @@ TEST(PluginHelperActionFactories, RegistersEveryTypeNameOnce)
         Orvel::Audio::Plugin::GetPluginHostActionFactoriesHook();
     ASSERT_NE(hook, nullptr);
     Orvel::DataModel::Objects::CCaptureString skin;
-    OrvelTest::CFunctionCommand changed([] {});
+    int changes = 0;
+    OrvelTest::CFunctionCommand changed([&changes] { ++changes; });
     hook(target, skin, changed);
     Orvel::Audio::Plugin::SetPluginHostActionFactoriesHook(nullptr);
     EXPECT_EQ(RegisterPluginHelperActionFactories(target), 0);
@@ -397,8 +399,18 @@ TEST(PluginHelperActionFactories, RegistersEveryTypeNameOnce)
          {"PluginHost::LoadPluginPreset", "PluginHost::ListPluginParameters",
           "PluginHost::PluginParameterDisplayChangedCallback", "PluginHost::GetPluginParameterPositionsCount",
           "PluginHost::PluginParameterStringToPosition", "PluginHost::PluginParameterPositionToString",
-          "PluginHost::TogglePluginParamLearn", "PluginHost::TogglePluginParamsAssign"})
+          "PluginHost::TogglePluginParamLearn", "PluginHost::TogglePluginParamsAssign", "PluginHost::ScanPlugins",
+          "load_plugin_action", "PluginHost::ShowPluginMenu"})
         EXPECT_NE(target.registry.Find(name), nullptr) << name;
+
+    // The slot's host lock is the skin's capture and its notifier the change command.
+    Orvel::Audio::PluginHost::CSlotHostObjects host(skin, changed);
+    host.GetLock()->Lock();
+    EXPECT_TRUE(skin.IsCaptured());
+    host.GetLock()->Unlock();
+    EXPECT_FALSE(skin.IsCaptured());
+    host.GetNotifier()->Notify();
+    EXPECT_EQ(changes, 1);
 }
 
 } // namespace

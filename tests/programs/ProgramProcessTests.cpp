@@ -519,6 +519,20 @@ TEST_P(X11ProgramProcess, WithoutADisplaySaysSoInOneLineAndExitsNonZero)
     EXPECT_FALSE(std::filesystem::exists(m_configHome / c.settingsFolder)) << "nothing is written";
 }
 
+TEST_P(X11ProgramProcess, RunsAPluginScanWithoutADisplayThroughItsScanEntry)
+{
+    const SProgramCase& c = GetParam();
+    const std::filesystem::path out = m_configHome / "scan out";
+    const std::filesystem::path plugins = m_configHome / "vst";
+    std::filesystem::create_directories(plugins);
+    Start(c.program, false, {"--Quillet", "PluginsScanExec", out.string(), plugins.string()});
+    EXPECT_EQ(WaitForExit(), 0) << Log();
+    EXPECT_TRUE(std::filesystem::exists(out / "scanned-vst.txt")) << Log();
+    const std::string scanLog = ReadFile(out / "last-scan.log");
+    EXPECT_NE(scanLog.find("Scan Done"), std::string::npos) << scanLog;
+    EXPECT_EQ(Log().find("display"), std::string::npos) << Log();
+}
+
 INSTANTIATE_TEST_SUITE_P(Programs, X11ProgramProcess, testing::ValuesIn(kPrograms),
                          [](const testing::TestParamInfo<SProgramCase>& info) { return info.param.program; });
 
