@@ -298,7 +298,8 @@ bool CSkinUIElementsHandler::BeginGrid3D(const Core::IConstNamedAttributes& attr
     for (int axis = 0; axis < 3; ++axis)
     {
         result = ApplyParamViewerAttributes(grid->GetAxisConfig(axis), attributes, prefixes[axis]) && result;
-        BindParamInfo(grid->GetAxisConfig(axis), attributes, prefixes[axis]);
+        // Unlike the 2-D grid, a 3-D grid needs all three axes: a missing one is reported.
+        BindParamInfo(grid->GetAxisConfig(axis), attributes, prefixes[axis], true);
     }
     return result;
 }

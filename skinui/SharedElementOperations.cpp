@@ -95,11 +95,14 @@ bool CSkinUIElementsHandler::PublishViewerRefresh(DataModel::Controls::IUpdate& 
 }
 
 void CSkinUIElementsHandler::BindParamInfo(DataModel::Controls::CParamViewerConfig& config,
-                                           const Core::IConstNamedAttributes& attributes, const char* prefix)
+                                           const Core::IConstNamedAttributes& attributes, const char* prefix,
+                                           bool missingFails)
 {
     const std::string name = std::string(prefix != nullptr ? prefix : "") + "param_info_id";
-    m_modelFactory.AddLinkCommand(
-        new CParamInfoBinding(m_modelFactory.GetLookupDictionary(), config, attributes.GetValue(name.c_str())));
+    const char* id = attributes.GetValue(name.c_str());
+    if (id == nullptr && missingFails)
+        id = "";
+    m_modelFactory.AddLinkCommand(new CParamInfoBinding(m_modelFactory.GetLookupDictionary(), config, id));
     m_skinUI.AddConnection(new Core::TCommand<DataModel::Controls::CParamViewerConfig>(
         &config, &DataModel::Controls::CParamViewerConfig::Disconnect));
 }

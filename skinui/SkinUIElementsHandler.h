@@ -282,10 +282,11 @@ public:
     // <id>.Update, an action named "Invalidate" that updates the viewer; always true.
     bool PublishViewerRefresh(DataModel::Controls::IUpdate& viewer, const Core::IConstNamedAttributes& attributes);
     // At the linking stage the configuration takes the description of the parameter
-    // named by "<prefix>param_info_id" (nothing without one); disconnecting the
+    // named by "<prefix>param_info_id" (nothing without one, unless `missingFails`:
+    // then the empty identifier is looked up and reported); disconnecting the
     // skin unbinds it.
     void BindParamInfo(DataModel::Controls::CParamViewerConfig& config,
-                       const Core::IConstNamedAttributes& attributes, const char* prefix);
+                       const Core::IConstNamedAttributes& attributes, const char* prefix, bool missingFails = false);
     // Made once and kept as long as the handler.
     const Graphics::IFontDescription& GetDefaultTooltipFont();
 

@@ -351,8 +351,8 @@ TEST_F(CElements3DTest, GridsAndCurvesBindTheirPrefixedNamesAndAMissingOneFailsT
     count->SetValue(500.0);
     EXPECT_EQ(curves->GetPositionsCount(), 100);
 
-    // Missing curve and surface names are queued all the same and reported when
-    // objects are linked; a grid axis without description stays unbound, as in GRID.
+    // Missing curve, surface and grid axis names are queued all the same and
+    // reported when objects are linked (unlike GRID, a 3-D grid needs every axis).
     EXPECT_FALSE(Load("<VIEW_3D><GRID_3D/><GRAB/><XY_CURVES_3D/><COLOR_SURFACE_3D/></VIEW_3D>", model));
     grid = dynamic_cast<W::C3DGrid*>(seen.at(0).previous);
     ASSERT_NE(grid, nullptr);
@@ -361,7 +361,10 @@ TEST_F(CElements3DTest, GridsAndCurvesBindTheirPrefixedNamesAndAMissingOneFailsT
     for (int i = 0; i < log.GetCount(); ++i)
         unknown += std::string(log.GetText(i)).find(": Unknown identifier (object does not exist).") !=
                    std::string::npos;
-    EXPECT_EQ(unknown, 3) << Lines();
+    EXPECT_EQ(unknown, 6) << Lines();
+
+    EXPECT_FALSE(Load("<VIEW_3D><GRID_3D x_param_info_id='p' y_param_info_id='p'/></VIEW_3D>", model));
+    EXPECT_EQ(CountLines(log, ": Unknown identifier (object does not exist)."), 1) << Lines();
 }
 
 TEST_F(CElements3DTest, ScriptObjectsNeedAnExistingEngineAndAreDrawnInDocumentOrder)
