@@ -10,6 +10,10 @@
 // audio thread would. Both peers are asked to wait for their late
 // partitions, as the tail stage here is, since the run is faster than real
 // time. Also the preparation of a 10 s stereo response beside zita's.
+// With ORVEL_BENCH_BLOCKS set in the environment, each side's worst blocks go
+// to stderr with their index, CPU time and, for Orvel, the time spent handing
+// the tail over to the pool and the stages that ran in them, so that a peak
+// can be traced to its cause (first blocks, a stage, the hand-off).
 
 #include "audiodata/AudioData.h"
 #include "dsp/convolution/BgFFTConvolver.h"
@@ -31,6 +35,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -79,6 +84,47 @@ struct CFigures
     // of the process did at the end (the pool's or the peer's helpers).
     bool realTimeCaller = false;
     int realTimeHelpers = 0;
+    // The index of the worst block (wall time).
+    int worstBlock = -1;
+};
+
+// Per block: wall time, the calling thread's CPU time and the wall time spent
+// handing the tail over to the pool (seconds), for the diagnosis printed when
+// ORVEL_BENCH_BLOCKS is set.
+struct CBlockTimes
+{
+    std::vector<double> wall;
+    std::vector<double> thread;
+    std::vector<double> handOff;
+};
+
+// The convolver with its hand-off to the pool timed: the wall time the
+// calling thread spends at a tail boundary triggering the tail run, and
+// taking it over or waiting for it, added to *handOff.
+class CTimedBgFFTConvolver : public CBgFFTConvolver
+{
+public:
+    CTimedBgFFTConvolver(Orvel::System::CWorkerThreadsPool* pool, double* handOff)
+        : CBgFFTConvolver(pool), m_handOff(handOff)
+    {
+    }
+
+protected:
+    void StartBackgroundProcessing() override
+    {
+        const double start = Now();
+        CBgFFTConvolver::StartBackgroundProcessing();
+        *m_handOff += Now() - start;
+    }
+    void WaitForBackgroundProcessing() override
+    {
+        const double start = Now();
+        CBgFFTConvolver::WaitForBackgroundProcessing();
+        *m_handOff += Now() - start;
+    }
+
+private:
+    double* m_handOff;
 };
 
 // The calling thread plays the audio thread of a host, which runs at a
@@ -131,52 +177,108 @@ int RealTimeThreads()
     return count;
 }
 
-// Runs `process(in, out, block)` over kAudioSeconds of stereo audio block by block.
+// Runs `process(in, out, block)` over kAudioSeconds of stereo audio block by
+// block; *handOff (when given) is zeroed before each block and read after it.
 template <class Process>
-CFigures Measure(int block, Process process)
+CFigures Measure(int block, Process process, CBlockTimes& times, double* handOff = nullptr)
 {
     const std::size_t total = static_cast<std::size_t>(kAudioSeconds * kRate);
     const std::vector<float> left = Noise(total, 1u, 0.5f);
     const std::vector<float> right = Noise(total, 2u, 0.5f);
     std::vector<float> outLeft(static_cast<std::size_t>(block));
     std::vector<float> outRight(static_cast<std::size_t>(block));
-    double worst = 0.0;
-    double worstThread = 0.0;
+    const std::size_t blocks = total / static_cast<std::size_t>(block);
+    times.wall.assign(blocks, 0.0);
+    times.thread.assign(blocks, 0.0);
+    times.handOff.assign(blocks, 0.0);
+    double unused = 0.0;
+    double& handOffTime = handOff != nullptr ? *handOff : unused;
     const CRealTimeCaller realTime;
     const double cpuStart = ProcessCpuSeconds();
-    for (std::size_t at = 0; at + static_cast<std::size_t>(block) <= total;
-         at += static_cast<std::size_t>(block))
+    for (std::size_t b = 0; b < blocks; ++b)
     {
+        const std::size_t at = b * static_cast<std::size_t>(block);
+        handOffTime = 0.0;
         const double start = Now();
         const double threadStart = ThreadCpuSeconds();
         process(left.data() + at, right.data() + at, outLeft.data(), outRight.data(), block);
-        worst = std::max(worst, Now() - start);
-        worstThread = std::max(worstThread, ThreadCpuSeconds() - threadStart);
+        times.wall[b] = Now() - start;
+        times.thread[b] = ThreadCpuSeconds() - threadStart;
+        times.handOff[b] = handOffTime;
         benchmark::DoNotOptimize(outLeft.data());
     }
     const double cpu = ProcessCpuSeconds() - cpuStart;
     const int realTimeHelpers = RealTimeThreads() - (realTime.Granted() ? 1 : 0);
-    return {100.0 * cpu / kAudioSeconds, 100.0 * worst / (block / kRate), 100.0 * worstThread / (block / kRate),
-            realTime.Granted(), realTimeHelpers};
+    const double deadline = block / kRate;
+    const auto worst = std::max_element(times.wall.begin(), times.wall.end());
+    const double worstThread = *std::max_element(times.thread.begin(), times.thread.end());
+    return {
+        100.0 * cpu / kAudioSeconds, 100.0 * *worst / deadline, 100.0 * worstThread / deadline,
+        realTime.Granted(),          realTimeHelpers,           static_cast<int>(worst - times.wall.begin())};
+}
+
+// Prints the worst blocks of one side (percent of the deadline) with what the
+// block did: for Orvel whether the middle stage ran and whether it was a tail
+// boundary (`middle`, `tail` in samples; 0: no such stage), and the worst block
+// after the first tenth of a second.
+void PrintWorstBlocks(const char* side, const CBlockTimes& times, int block, int middle, int tail)
+{
+    std::vector<std::size_t> order(times.wall.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    const std::size_t shown = std::min<std::size_t>(6, order.size());
+    std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(shown), order.end(),
+                      [&](std::size_t a, std::size_t b) { return times.wall[a] > times.wall[b]; });
+    const double percent = 100.0 / (block / kRate);
+    const auto warm = static_cast<std::ptrdiff_t>(
+        std::min(times.wall.size(), static_cast<std::size_t>(kRate / 10 / block)));
+    const double steady = warm < static_cast<std::ptrdiff_t>(times.wall.size())
+                              ? *std::max_element(times.wall.begin() + warm, times.wall.end())
+                              : 0.0;
+    std::fprintf(stderr,
+                 "  %-5s worst after 0.1 s %.1f%%; worst blocks (index wall%% cpu%% handoff%% stages):", side,
+                 steady * percent);
+    for (std::size_t k = 0; k < shown; ++k)
+    {
+        const std::size_t i = order[k];
+        const long long end = static_cast<long long>(i + 1) * block;
+        std::fprintf(stderr, " [%zu %.1f %.1f %.1f %s%s]", i, times.wall[i] * percent,
+                     times.thread[i] * percent, times.handOff[i] * percent,
+                     middle > 0 && end % middle == 0 ? "M" : "", tail > 0 && end % tail == 0 ? "T" : "");
+    }
+    std::fprintf(stderr, "\n");
+}
+
+bool PrintBlocks()
+{
+    return std::getenv("ORVEL_BENCH_BLOCKS") != nullptr;
 }
 
 CFigures MeasureOrvel(const std::vector<std::vector<float>>& ir, int block)
 {
+    double handOff = 0.0;
     std::vector<std::unique_ptr<CBgFFTConvolver>> convolvers;
     for (const std::vector<float>& channel : ir)
     {
         const CPartitionPlan plan = PlanPartitions(block, static_cast<int>(channel.size()));
-        auto convolver = std::make_unique<CBgFFTConvolver>(
-            plan.background ? &Orvel::System::GetDSPWorkerThreadsPool() : nullptr);
+        auto convolver = std::make_unique<CTimedBgFFTConvolver>(
+            plan.background ? &Orvel::System::GetDSPWorkerThreadsPool() : nullptr, &handOff);
         convolver->Init(plan.headBlock, plan.tailBlock, channel.data(), static_cast<int>(channel.size()), 1);
         convolvers.push_back(std::move(convolver));
     }
-    return Measure(block,
-                   [&](const float* l, const float* r, float* ol, float* orr, int n)
-                   {
-                       convolvers[0]->Process(l, ol, n);
-                       convolvers[1]->Process(r, orr, n);
-                   });
+    CBlockTimes times;
+    const CFigures figures = Measure(
+        block,
+        [&](const float* l, const float* r, float* ol, float* orr, int n)
+        {
+            convolvers[0]->Process(l, ol, n);
+            convolvers[1]->Process(r, orr, n);
+        },
+        times, &handOff);
+    if (PrintBlocks())
+        PrintWorstBlocks("orvel", times, block, convolvers[0]->GetMiddleBlockSize(),
+                         convolvers[0]->GetTailBlockSize());
+    return figures;
 }
 
 CFigures MeasureZita(const std::vector<std::vector<float>>& ir, int block)
@@ -184,21 +286,26 @@ CFigures MeasureZita(const std::vector<std::vector<float>>& ir, int block)
     Convproc zita;
     const auto length = static_cast<uint32_t>(ir[0].size());
     if (zita.configure(2, 2, length, block, block, Convproc::MAXPART, 0.0f) != 0)
-        return {-1.0, -1.0, -1.0, false, 0};
+        return {-1.0, -1.0, -1.0, false, 0, -1};
     for (uint32_t c = 0; c < 2; ++c)
         zita.impdata_create(c, c, 1, const_cast<float*>(ir[c].data()), 0, static_cast<int32_t>(length));
     // Real-time threads when allowed, as in a host; otherwise ordinary ones.
     if (zita.start_process(10, SCHED_FIFO) != 0 && zita.start_process(0, SCHED_OTHER) != 0)
-        return {-1.0, -1.0, -1.0, false, 0};
-    const CFigures figures = Measure(block,
-                                     [&](const float* l, const float* r, float* ol, float* orr, int n)
-                                     {
-                                         std::copy(l, l + n, zita.inpdata(0));
-                                         std::copy(r, r + n, zita.inpdata(1));
-                                         zita.process(true);
-                                         std::copy(zita.outdata(0), zita.outdata(0) + n, ol);
-                                         std::copy(zita.outdata(1), zita.outdata(1) + n, orr);
-                                     });
+        return {-1.0, -1.0, -1.0, false, 0, -1};
+    CBlockTimes times;
+    const CFigures figures = Measure(
+        block,
+        [&](const float* l, const float* r, float* ol, float* orr, int n)
+        {
+            std::copy(l, l + n, zita.inpdata(0));
+            std::copy(r, r + n, zita.inpdata(1));
+            zita.process(true);
+            std::copy(zita.outdata(0), zita.outdata(0) + n, ol);
+            std::copy(zita.outdata(1), zita.outdata(1) + n, orr);
+        },
+        times);
+    if (PrintBlocks())
+        PrintWorstBlocks("zita", times, block, 0, 0);
     zita.stop_process();
     while (!zita.check_stop())
         usleep(1000);
@@ -276,6 +383,8 @@ void BM_StereoConvolution(benchmark::State& state)
 {
     const double irSeconds = static_cast<double>(state.range(0)) / 10.0;
     const int block = static_cast<int>(state.range(1));
+    if (PrintBlocks())
+        std::fprintf(stderr, "%.1f s response, %d frames:\n", irSeconds, block);
     const std::vector<std::vector<float>> ir = Response(irSeconds);
     CFigures orvel;
     CFigures zita;
@@ -294,6 +403,8 @@ void BM_StereoConvolution(benchmark::State& state)
     state.counters["zita_worst%"] = zita.worst;
     state.counters["worst_cpu%"] = orvel.worstThread;
     state.counters["zita_worst_cpu%"] = zita.worstThread;
+    state.counters["worst_block"] = orvel.worstBlock;
+    state.counters["zita_worst_block"] = zita.worstBlock;
     state.counters["rt_caller"] = orvel.realTimeCaller && zita.realTimeCaller ? 1 : 0;
     state.counters["rt_pool_threads"] = orvel.realTimeHelpers;
     state.counters["zita_rt_threads"] = zita.realTimeHelpers;

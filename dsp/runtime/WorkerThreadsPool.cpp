@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 
 namespace Orvel::System
 {
@@ -144,6 +145,7 @@ CWorkerThreadsPool::CWorkerThreadsPool(int threadLimit, float priority)
       m_servesAudio(GetPriorityStepFromScale(priority) == GetPriorityStepFromScale(1.0f))
 {
     m_threads.reset(new std::unique_ptr<CPoolWorkerThread>[std::max(m_threadLimit, 1)]);
+    sem_init(&m_semaphore, 0, 0);
 }
 
 CWorkerThreadsPool::~CWorkerThreadsPool()
@@ -151,6 +153,7 @@ CWorkerThreadsPool::~CWorkerThreadsPool()
     Core::CLockGuard guard(m_registrationLock);
     StopThreads();
     m_tasks.reset();
+    sem_destroy(&m_semaphore);
 }
 
 IPoolWorkerTask* CWorkerThreadsPool::CreateTask(Core::ICommand* command, bool owned)
@@ -287,11 +290,7 @@ bool CWorkerThreadsPool::RunNextTask()
 
 void CWorkerThreadsPool::ReleaseSemaphore()
 {
-    {
-        std::lock_guard<std::mutex> lock(m_semaphoreMutex);
-        m_semaphoreCount = std::max(m_semaphoreCount + 1, 1);
-    }
-    m_semaphoreCondition.notify_one();
+    sem_post(&m_semaphore);
 }
 
 void CWorkerThreadsPool::NoteTriggeringThread()
@@ -305,9 +304,10 @@ void CWorkerThreadsPool::NoteTriggeringThread()
 
 void CWorkerThreadsPool::AcquireSemaphore()
 {
-    std::unique_lock<std::mutex> lock(m_semaphoreMutex);
-    m_semaphoreCondition.wait(lock, [this] { return m_semaphoreCount > 0; });
-    --m_semaphoreCount;
+    // A signal may interrupt the wait; only a taken unit ends it.
+    while (sem_wait(&m_semaphore) != 0 && errno == EINTR)
+    {
+    }
 }
 
 CWorkerThreadsPool& GetDSPWorkerThreadsPool()

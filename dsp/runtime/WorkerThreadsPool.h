@@ -14,16 +14,16 @@
 // threads take only the task lock (while scanning) and a run lock (while
 // running), so a task's command must not register or delete tasks of its own
 // pool. Trigger costs one atomic exchange and, on the change to pending, one
-// short semaphore release: safe on the audio thread.
+// semaphore post, which never blocks: safe on the audio thread.
 
 #include "core/CriticalSection.h"
 #include "dsp/runtime/WorkerTask.h"
 
+#include <semaphore.h>
+
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 
 namespace Orvel::Core
 {
@@ -76,6 +76,7 @@ private:
     void StopThreads();
     // Runs the next pending task in turn; false when none was pending.
     bool RunNextTask();
+    // Adds a unit and wakes a waiting pool thread; never blocks.
     void ReleaseSemaphore();
     // On the triggering thread of an audio-serving pool: notes its real-time
     // priority for the pool threads (one system call, no lock).
@@ -90,9 +91,11 @@ private:
     std::unique_ptr<std::unique_ptr<CPoolWorkerThread>[]> m_threads;
     std::int32_t m_threadCount = 0;
     std::int32_t m_threadLimit = 0;
-    std::mutex m_semaphoreMutex;
-    std::condition_variable m_semaphoreCondition;
-    std::int32_t m_semaphoreCount = 0;
+    // A POSIX semaphore rather than a mutex and a condition variable: the
+    // release of those could block the triggering audio thread until a pool
+    // thread woken before had run (3 to 4 ms seen on a busy machine), while
+    // a post is an atomic increment and, with waiters, one wake-up call.
+    sem_t m_semaphore;
     float m_priority;
     // Helpers of the audio thread (time-critical priority): the real-time
     // priority of the last thread that triggered a task.
