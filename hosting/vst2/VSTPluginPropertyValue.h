@@ -20,6 +20,7 @@
 #include "hosting/common/ModuleRelocation.h"
 #include "hosting/vst2/VSTStateData.h"
 #include "pluginhost/AudioPluginPropertyValue.h"
+#include "pluginhost/PluginEditorScaling.h"
 
 #include <memory>
 #include <mutex>
@@ -31,7 +32,8 @@ namespace Orvel::Audio::VSTHost
 
 class CVSTPluginAdapter;
 
-class CVSTPluginPropertyValue : public PluginHost::CAudioPluginPropertyValue
+class CVSTPluginPropertyValue : public PluginHost::CAudioPluginPropertyValue,
+                                public virtual PluginHost::IPluginEditorScaling
 {
 public:
     CVSTPluginPropertyValue() = default;
@@ -69,6 +71,9 @@ public:
     // reloads; nothing else changes on this platform.
     void SetAutoScaleEditor(bool autoScale);
     bool GetAutoScaleEditor() const { return m_autoScaleEditor; }
+    // IPluginEditorScaling: the same option.
+    bool GetAutoScale() const override { return m_autoScaleEditor; }
+    void SetAutoScale(bool autoScale) override { SetAutoScaleEditor(autoScale); }
 
     int GetVSTPluginID() const { return m_pluginID; }
     bool HasSavedState() const { return m_savedState != nullptr; }
