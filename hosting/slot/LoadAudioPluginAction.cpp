@@ -87,6 +87,7 @@ CLoadAudioPluginAction::~CLoadAudioPluginAction()
     {
         Disconnect();
     }
+    ReleaseSharedPresetMenu();
 }
 
 Plugin::IAudioPlugin* CLoadAudioPluginAction::GetPlugin() const
@@ -201,7 +202,9 @@ bool CLoadAudioPluginAction::Connect(AppEngine::IAppModelConnect& model)
                                      : nullptr);
     }
 
-    return b.constPluginProperty != nullptr && b.sampleRate != nullptr && b.alive != nullptr;
+    const bool subActionsConnected = ConnectPresetFiles(model);
+
+    return b.constPluginProperty != nullptr && b.sampleRate != nullptr && b.alive != nullptr && subActionsConnected;
 }
 
 void CLoadAudioPluginAction::Disconnect()
@@ -214,6 +217,7 @@ void CLoadAudioPluginAction::Disconnect()
     // The rename field edits the custom name string, which goes with the connection.
     m_renameWindow.reset();
     AttachSkinWindowListeners(false);
+    DisconnectPresetFiles();
     AttachSlotListener(b.pluginProperty != nullptr ? static_cast<Core::IValueChangedEventProvider*>(b.pluginProperty)
                                                    : b.constPluginProperty,
                        m_propertyChanged, false);

@@ -24,6 +24,7 @@
 #include "core/Geometry.h"
 #include "core/RefCount.h"
 #include "datamodel/capture/CaptureInterfaces.h"
+#include "datamodel/capture/CaptureObjects.h"
 #include "pluginhost/AudioPluginPropertyValue.h"
 #include "skin/factory/CustomActions.h"
 
@@ -79,6 +80,9 @@ class CGenericPluginEditor;
 
 namespace Orvel::Audio::PluginHost
 {
+
+// A "Select" menu shared by the slots whose preset folders are described alike.
+struct SSharedPresetMenu;
 
 // What the slot reads from its element, once, at creation.
 struct CLoadAudioPluginConfig
@@ -257,8 +261,16 @@ public:
     // The "Select" menu's choice: loads the chosen file into the object,
     // clears this slot's assignments, clears bypass and shows the editor.
     void OnSlotPresetChosen();
-    DataModel::Objects::CCaptureString& GetSlotPresetChoice();
-    // Number of slots sharing the menu of this key (0 when none); for tests.
+    DataModel::Objects::CCaptureString& GetSlotPresetChoice() { return m_presetChoice; }
+    // Copies the "load_save_" attributes without their prefix and builds the
+    // save dialog, the load action (both logging to `log`) and the shared
+    // menu; nothing without "load_save_object_id". Called once, by the factory.
+    void CreatePresetFiles(const Core::IConstNamedAttributes& attributes, Core::IMessageLog* log);
+    // Also hands the log to the preset file sub-actions.
+    Core::IMessageLog* SetMessageLog(Core::IMessageLog* log) override;
+    // The key under which the menu is shared ("directories=[...]..."), and
+    // the number of slots that share the menu of a key (0 when none).
+    const std::string& GetSharedPresetMenuKey() const { return m_presetMenuKey; }
     static int CountSharedPresetMenuUsers(const std::string& key);
 
     // Options, routing and audio I/O (LoadAudioPluginActionOptions.cpp) ----------------
@@ -401,6 +413,12 @@ private:
     void ShowEditorWindowForAlive();
     void AttachSkinWindowListeners(bool attach);
     void SetMappedParametersActive(bool active);
+    // The slot's own preset files (LoadAudioPluginActionPresets.cpp).
+    bool ConnectPresetFiles(AppEngine::IAppModelConnect& model);
+    void DisconnectPresetFiles();
+    void ReleaseSharedPresetMenu();
+    bool IsEditorNativeOpen() const;
+    const IAudioPluginPropertyValue* GetPluginValue() const;
 
     CLoadAudioPluginConfig m_config;
     Core::ILock* const m_hostLock;
@@ -433,6 +451,15 @@ private:
     Core::C2DPoint m_menuPosition;
     std::unique_ptr<DataModel::GUIWidgets::CGUISysStringFineEditDialog> m_renameWindow;
 
+    // Own preset files: sub-actions, the shared menu with its key, the path
+    // that the menu's choice writes and the listener that follows it.
+    std::unique_ptr<AppEngine::ICustomAction> m_presetSaveDialog;
+    std::unique_ptr<AppEngine::ICustomAction> m_presetLoad;
+    SSharedPresetMenu* m_presetMenu = nullptr;
+    std::string m_presetMenuKey;
+    DataModel::Objects::CCaptureString m_presetChoice;
+    bool m_presetMenuBound = false;
+
     // Listener commands.
     Core::TCommand<CLoadAudioPluginAction> m_propertyChanged{this, &CLoadAudioPluginAction::OnPluginPropertyChanged};
     Core::TCommand<CLoadAudioPluginAction> m_mappingChanged{this, &CLoadAudioPluginAction::OnParamMappingChanged};
@@ -457,6 +484,7 @@ private:
     Core::TCommand<CLoadAudioPluginAction> m_editorClosed{this, &CLoadAudioPluginAction::OnEditorClosed};
     Core::TCommand<CLoadAudioPluginAction> m_editorMoved{this, &CLoadAudioPluginAction::OnEditorMoved};
     Core::TCommand<CLoadAudioPluginAction> m_delayedLoadDone{this, &CLoadAudioPluginAction::OnDelayedLoadDone};
+    Core::TCommand<CLoadAudioPluginAction> m_presetChosen{this, &CLoadAudioPluginAction::OnSlotPresetChosen};
 };
 
 // Registered under "load_plugin_action" and "PluginHost::ShowPluginMenu".
