@@ -12,6 +12,7 @@
 #include "datamodel/capture/Action.h"
 #include "gui/core/WidgetInterfaces.h"
 #include "gui/dialogs/StringFineEditDialog.h"
+#include "hosting/slot/LoadAudioPluginActionClipboard.h"
 #include "hosting/slot/SlotMapping.h"
 
 namespace Orvel::Audio::PluginHost
@@ -167,6 +168,8 @@ bool CLoadAudioPluginAction::Connect(AppEngine::IAppModelConnect& model)
         b.mappingEnabled.push_back(FindSlotObjectIfNamed<ICaptureParam>(model, id, log));
     }
     m_connected = true;
+    // Before any clipboard query of this process, so a copy from another instance keeps its slot formats.
+    RegisterSlotClipboardFormats();
 
     AttachSlotListener(b.pluginProperty != nullptr ? static_cast<Core::IValueChangedEventProvider*>(b.pluginProperty)
                                                    : b.constPluginProperty,

@@ -166,8 +166,8 @@ public:
     // ICustomAction / ICommand
     bool Connect(AppEngine::IAppModelConnect& model) override;
     void Disconnect() override;
-    // The slot's context menu comes with the menu commands; until then nothing.
-    void Execute() override {}
+    // The slot's context menu (LoadAudioPluginActionMenu.cpp).
+    void Execute() override;
 
     // Load cycle and state tracking --------------------------------------------
     void OnPluginPropertyChanged();
@@ -206,6 +206,43 @@ public:
     void OnSkinWindowDestroyed();
     void OnCenterEditor();
     Hosting::CPluginEditorWindow* GetEditorWindow() const { return m_editorWindow; }
+
+    // Context menu and commands ----------------------------------------------------
+    // The menu is built anew at every Execute from the slot's state at that moment
+    // (LoadAudioPluginActionMenu.cpp); its load, paste, mapping and colour commands
+    // (LoadAudioPluginActionCommands.cpp) and the copy to the object clipboard
+    // (LoadAudioPluginActionClipboard.cpp) change the model only through gestures,
+    // so each change is one undo step. GUI thread, inside the host lock.
+    class CContextMenu;
+    // The popup of one run with the fixed actions it points to; null when the slot
+    // has no plug-in property or no sample-rate parameter.
+    std::unique_ptr<CContextMenu> BuildContextMenu();
+    void OnLoadVST();
+    void OnLoadVST3();
+    // The open dialog for one plug-in format (folder null: the dialog's default).
+    void OpenPluginFile(const char* initialFolder, const char* pattern, const char* formatName);
+    // Stores a value made by a loader or the clipboard as one edit of the slot:
+    // assignments, bypass, name and colour reset as a new plug-in needs.
+    void OnPaste();
+    void OnPasteWithMap();
+    void OnMapAllParams();
+    void OnSelectColor();
+    void CopyPlugin();
+    // "Remove Plug-in" empties the slot; "Cut" copies, then removes.
+    void RemovePlugin();
+    void CutPlugin();
+    // Menu forms of the mapping commands (the menu runs void commands).
+    void OnToggleLearnMode() { ToggleLearnMode(); }
+    void OnAssignParameter(int paramIndex) { AssignParameter(paramIndex); }
+
+private:
+    // Stores a new plug-in value in one gesture, then shows its editor or why it
+    // did not load (unless it is still loading or the editor window is open).
+    void StoreNewPluginValue(const DataModel::Objects::IDynamicPropertyValue& value);
+    // Resets the colour parameters to their defaults, one gesture each.
+    void ResetSlotColor();
+
+public:
 
     // Parameter mapping and learning ---------------------------------------------
     class CParameterListener;
