@@ -3,6 +3,7 @@
 
 #include "hosting/slot/LoadAudioPluginAction.h"
 
+#include "actions/ObjectClipboardData.h"
 #include "core/ThreadInvoker.h"
 #include "core/TimerProvider.h"
 #include "datamodel/description/FilterProductInfo.h"
@@ -167,6 +168,7 @@ bool CLoadAudioPluginAction::Connect(AppEngine::IAppModelConnect& model)
     {
         b.mappingEnabled.push_back(FindSlotObjectIfNamed<ICaptureParam>(model, id, log));
     }
+    ConnectExtraData(model);
     m_connected = true;
     // Before any clipboard query of this process, so a copy from another instance keeps its slot formats.
     RegisterSlotClipboardFormats();
@@ -234,6 +236,7 @@ void CLoadAudioPluginAction::Disconnect()
     AttachSlotListener(b.alive, m_aliveChanged, false);
     DropEditorWindow();
     UnloadPlugin();
+    DisconnectExtraData();
     if (m_delayLoad != nullptr)
     {
         m_delayLoad->GetAppliedEvent().Disconnect(&m_delayedLoadDone);

@@ -58,9 +58,11 @@ class CCaptureString;
 namespace Orvel::AppEngine
 {
 class CDirectoryMenuBuilder;
+class CObjectDataProvider;
 }
 namespace Orvel::AppEngine::GUIActions
 {
+class CObjectDataReceiver;
 class CLaunchObjectSaveDialogAction;
 class CLoadObjectAction;
 } // namespace Orvel::AppEngine::GUIActions
@@ -236,11 +238,18 @@ public:
     void OnAssignParameter(int paramIndex) { AssignParameter(paramIndex); }
 
 private:
+    // The extra object copied and pasted with the plug-in ("copy_paste_extra_object_id"),
+    // found at connection; released at disconnection.
+    void ConnectExtraData(AppEngine::IAppModelConnect& model);
+    void DisconnectExtraData();
     // Stores a new plug-in value in one gesture, then shows its editor or why it
     // did not load (unless it is still loading or the editor window is open).
     void StoreNewPluginValue(const DataModel::Objects::IDynamicPropertyValue& value);
     // Resets the colour parameters to their defaults, one gesture each.
     void ResetSlotColor();
+
+    std::unique_ptr<AppEngine::CObjectDataProvider> m_extraProvider;
+    std::unique_ptr<AppEngine::GUIActions::CObjectDataReceiver> m_extraReceiver;
 
 public:
 

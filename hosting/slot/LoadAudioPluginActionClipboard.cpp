@@ -4,6 +4,7 @@
 
 #include "hosting/slot/LoadAudioPluginActionClipboard.h"
 
+#include "actions/ObjectClipboardData.h"
 #include "gui/win32/Clipboard.h"
 #include "gui/win32/DragDropData.h"
 #include "hosting/slot/LoadAudioPluginAction.h"
@@ -22,6 +23,7 @@ namespace
 
 constexpr const char kSlotNameTypeId[] = "{A4DF3AE3-ED5B-4804-9290-FDBC9350A708}";
 constexpr const char kSlotMapItemPrefix[] = "item";
+constexpr const char kSlotExtraDataType[] = "AudioPluginExtraData";
 
 } // namespace
 
@@ -61,6 +63,29 @@ bool ReadSlotClipboardParamsMap(System::IClipboard& clipboard, std::vector<int>&
     Serialization::CObjectClipboard objects(&clipboard);
     Serialization::TStdContainerDeSerializer<int, std::vector<int>> reader(indexes, kSlotMapItemPrefix);
     return objects.PasteObject(reader, nullptr, kSlotParamsMapName);
+}
+
+void CLoadAudioPluginAction::ConnectExtraData(AppEngine::IAppModelConnect& model)
+{
+    DisconnectExtraData();
+    Runtime::IDynamicObject* object =
+        m_config.copyPasteExtraObjectId.empty() ? nullptr : model.GetObject(m_config.copyPasteExtraObjectId.c_str());
+    if (object == nullptr)
+    {
+        return;
+    }
+    m_extraProvider = std::make_unique<AppEngine::CObjectDataProvider>();
+    m_extraProvider->SetApplicativeType(kSlotExtraDataType);
+    m_extraProvider->SetObject(object);
+    m_extraReceiver = std::make_unique<AppEngine::GUIActions::CObjectDataReceiver>();
+    m_extraReceiver->SetApplicativeType(kSlotExtraDataType);
+    m_extraReceiver->SetObject(object);
+}
+
+void CLoadAudioPluginAction::DisconnectExtraData()
+{
+    m_extraProvider.reset();
+    m_extraReceiver.reset();
 }
 
 void CLoadAudioPluginAction::CopyPlugin()
@@ -108,6 +133,11 @@ void CLoadAudioPluginAction::CopyPlugin()
                 clipboard.CopyObject(writer, nullptr, kSlotParamsMapName);
             }
         }
+    }
+
+    if (m_extraProvider != nullptr)
+    {
+        m_extraProvider->SaveDataForType(system, nullptr);
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "hosting/slot/LoadAudioPluginAction.h"
 
+#include "actions/ObjectClipboardData.h"
 #include "core/FolderList.h"
 #include "datamodel/description/DynamicPropertyValue.h"
 #include "datamodel/persistence/CustomPropertySerializers.h"
@@ -215,6 +216,10 @@ void Slot::OnPaste()
     {
         const std::string name = ReadSlotClipboardName(system);
         SetStringGesture(m_bound.customName, name.c_str());
+    }
+    if (m_extraReceiver != nullptr && m_extraReceiver->CanLoadData(system))
+    {
+        m_extraReceiver->LoadData(system);
     }
     StoreNewPluginValue(*value);
 }

@@ -570,6 +570,8 @@ protected:
         model.Property("slot.map");
         model.String("slot.custom", "Lead");
         model.String("slot2.custom", "Old");
+        model.String("slot.extra", "extra of A");
+        model.String("slot2.extra", "extra of B");
         for (int i = 0; i < 8; ++i)
             model.Param("knob" + std::to_string(i));
         auto common = [](CLoadAudioPluginConfig& config) {
@@ -579,6 +581,7 @@ protected:
         };
         a = &MakeSlot([&](CLoadAudioPluginConfig& config) {
             common(config);
+            config.copyPasteExtraObjectId = "slot.extra";
             if (nameA)
                 config.customNameStringId = "slot.custom";
         });
@@ -587,6 +590,7 @@ protected:
             [&](CLoadAudioPluginConfig& config) {
                 common(config);
                 config.customNameStringId = "slot2.custom";
+                config.copyPasteExtraObjectId = "slot2.extra";
             },
             1, "slot2.plugin");
     }
@@ -622,9 +626,16 @@ TEST_F(SlotClipboardTest, ACopyHoldsTheValueTheNameAndTheMapInControlOrder)
     const std::string valueFormat = "_ZentrikAudio_-[]-{1CB9A905-C305-400d-8779-1D74B17255AB}";
     const std::string nameFormat = "_ZentrikAudio_-[PluginName]-{A4DF3AE3-ED5B-4804-9290-FDBC9350A708}";
     const std::string mapFormat = "_ZentrikAudio_-[PluginParamsMap]-";
-    std::vector<std::string> expected{valueFormat, nameFormat, mapFormat};
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(Formats(), expected);
+    const std::vector<std::string> formats = Formats();
+    ASSERT_EQ(formats.size(), 4u);
+    std::vector<std::string> named{valueFormat, nameFormat, mapFormat};
+    for (const std::string& format : named)
+        EXPECT_NE(std::find(formats.begin(), formats.end(), format), formats.end()) << format;
+    const auto extra = std::find_if(formats.begin(), formats.end(), [](const std::string& format) {
+        return format.rfind("_ZentrikAudio_-[AudioPluginExtraData]-", 0) == 0;
+    });
+    ASSERT_NE(extra, formats.end());
+    EXPECT_NE(Data(*extra).find("extra of A"), std::string::npos) << Data(*extra);
     const std::string value = Data(valueFormat);
     EXPECT_NE(value.find("ClipboardData"), std::string::npos) << value;
     EXPECT_NE(value.find(std::string("DataType=\"") + Runtime::TypeIdOf<CSlotTestValue>()), std::string::npos)
@@ -682,6 +693,7 @@ TEST_F(SlotClipboardTest, PasteAcrossSlotsCarriesTheNameAndTheMap)
         EXPECT_EQ(pasted->Spec().presets, 2);
         EXPECT_NE(b->GetPlugin(), nullptr);
         EXPECT_EQ(model.GetText("slot2.custom"), c.nameB);
+        EXPECT_EQ(model.GetText("slot2.extra"), "extra of A");
         EXPECT_EQ(MapRows(), c.rows);
         for (auto& slot : slots)
             slot->Disconnect();

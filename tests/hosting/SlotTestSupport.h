@@ -237,7 +237,7 @@ public:
     DMO::CCaptureString& String(const std::string& id, const char* value = nullptr)
     {
         auto* string = new DMO::CCaptureString(value);
-        Add(id, new TEntry<DMO::CCaptureString, DMO::ICaptureString, DMO::IConstCaptureString>(string));
+        Add(id, new CStringEntry(string));
         return *string;
     }
     DMO::CCaptureCustomProperty& Property(const std::string& id)
@@ -317,6 +317,40 @@ private:
 
     private:
         std::unique_ptr<Object> m_object;
+    };
+    // A string, also with the value (de)serialisers that object copies use.
+    class CStringEntry : public TEntry<DMO::CCaptureString, DMO::ICaptureString, DMO::IConstCaptureString>,
+                         public virtual Orvel::Serialization::IValueSerialize,
+                         public virtual Orvel::Serialization::IValueDeSerialize
+    {
+    public:
+        explicit CStringEntry(DMO::CCaptureString* string) : TEntry(string), m_string(*string) {}
+        const void* GetConstInterface(const char* id) const override
+        {
+            if (id != nullptr && std::strcmp(id, Orvel::Runtime::TypeIdOf<Orvel::Serialization::IValueSerialize>()) == 0)
+                return static_cast<const Orvel::Serialization::IValueSerialize*>(this);
+            if (id != nullptr &&
+                std::strcmp(id, Orvel::Runtime::TypeIdOf<Orvel::Serialization::IValueDeSerialize>()) == 0)
+                return static_cast<const Orvel::Serialization::IValueDeSerialize*>(this);
+            return TEntry::GetConstInterface(id);
+        }
+        void* GetInterface(const char* id) override { return const_cast<void*>(GetConstInterface(id)); }
+        bool Serialize(Orvel::Serialization::IWriteDataHolder& out) const override
+        {
+            return out.WriteString(m_string.GetValue() != nullptr ? m_string.GetValue() : "");
+        }
+        bool DeSerialize(const Orvel::Serialization::IReadDataHolder& in) override
+        {
+            char* text = nullptr;
+            if (!in.ReadString(text))
+                return false;
+            m_string.SetValue(text);
+            delete[] text;
+            return true;
+        }
+
+    private:
+        DMO::CCaptureString& m_string;
     };
     void Add(const std::string& id, Orvel::Runtime::IDynamicObject* object) { m_objects[id].reset(object); }
     std::map<std::string, std::unique_ptr<Orvel::Runtime::IDynamicObject>> m_objects;
