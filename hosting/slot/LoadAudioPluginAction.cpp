@@ -220,7 +220,7 @@ void CLoadAudioPluginAction::Disconnect()
     }
     CBound& b = m_bound;
     // The rename field edits the custom name string, which goes with the connection.
-    m_renameWindow.reset();
+    DropRenameWindow();
     AttachSkinWindowListeners(false);
     DisconnectPresetFiles();
     AttachSlotListener(b.pluginProperty != nullptr ? static_cast<Core::IValueChangedEventProvider*>(b.pluginProperty)

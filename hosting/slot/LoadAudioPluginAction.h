@@ -465,6 +465,8 @@ private:
     void ReleaseSharedPresetMenu();
     bool IsEditorNativeOpen() const;
     const IAudioPluginPropertyValue* GetPluginValue() const;
+    // Closes the rename window; its object goes now, or when its modal run returns.
+    void DropRenameWindow();
 
     CLoadAudioPluginConfig m_config;
     Core::ILock* const m_hostLock;
@@ -496,6 +498,9 @@ private:
     // Options (LoadAudioPluginActionOptions.cpp).
     Core::C2DPoint m_menuPosition;
     std::unique_ptr<DataModel::GUIWidgets::CGUISysStringFineEditDialog> m_renameWindow;
+    // Replaced rename windows whose modal run is still on the stack (a Rename...
+    // chosen while the field was open); each goes when its run returns.
+    std::vector<std::unique_ptr<DataModel::GUIWidgets::CGUISysStringFineEditDialog>> m_retiredRenameWindows;
 
     // Own preset files: sub-actions, the shared menu with its key, the path
     // that the menu's choice writes and the listener that follows it.

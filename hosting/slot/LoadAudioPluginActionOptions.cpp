@@ -119,7 +119,7 @@ void CLoadAudioPluginAction::RenamePlugin()
     {
         return;
     }
-    m_renameWindow.reset();
+    DropRenameWindow();
     auto dialog = std::make_unique<DataModel::GUIWidgets::CGUISysStringFineEditDialog>(*m_bound.customName);
     dialog->SetEditWidth(120);
     dialog->SetVisible(false);
@@ -133,7 +133,26 @@ void CLoadAudioPluginAction::RenamePlugin()
     dialog->SetPosition(m_menuPosition);
     dialog->SetVisible(true);
     m_renameWindow = std::move(dialog);
-    m_renameWindow->RunModal(false);
+    DataModel::GUIWidgets::CGUISysStringFineEditDialog* running = m_renameWindow.get();
+    running->RunModal(false);
+    // A Rename... chosen during this run replaced this window; it goes now that its run is over.
+    std::erase_if(m_retiredRenameWindows, [running](const auto& retired) { return retired.get() == running; });
+}
+
+void CLoadAudioPluginAction::DropRenameWindow()
+{
+    if (m_renameWindow == nullptr)
+    {
+        return;
+    }
+    m_renameWindow->DestroyNative();
+    // Deleting a window whose modal loop is still on the stack would pull the
+    // object from under that loop.
+    if (m_renameWindow->IsModal())
+    {
+        m_retiredRenameWindows.push_back(std::move(m_renameWindow));
+    }
+    m_renameWindow.reset();
 }
 
 void CLoadAudioPluginAction::ToggleBypass()
@@ -168,9 +187,11 @@ void CLoadAudioPluginAction::ToggleSuspendOnSilence()
         return;
     }
     property->Capture();
-    if (const auto* options = Runtime::GetConstInterfaceAs<CAudioPluginPropertyValue>(&property->GetValue()))
+    // The processing options are read through their face; only the value's base
+    // class has the setter.
+    if (const auto* options = Runtime::GetConstInterfaceAs<IAudioProcessingOptions>(&property->GetValue()))
     {
-        const bool infinite = options->GetInfiniteTail();
+        const bool infinite = options->IsTailEndless();
         std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> copy(property->GetValue().Clone());
         if (auto* copyOptions = Runtime::GetInterfaceAs<CAudioPluginPropertyValue>(copy.get()))
         {
@@ -195,10 +216,10 @@ CLoadAudioPluginAction::COptionMarks CLoadAudioPluginAction::GetOptionMarks() co
         const Plugin::IAudioProcessor* processor = holder->GetItem()->GetAudioProcessor();
         marks.bypassed = processor != nullptr && processor->IsBypassed();
     }
-    if (const auto* options = Runtime::GetConstInterfaceAs<CAudioPluginPropertyValue>(value))
+    if (const auto* options = Runtime::GetConstInterfaceAs<IAudioProcessingOptions>(value))
     {
         marks.offersSuspendOnSilence = true;
-        marks.suspendOnSilence = !options->GetInfiniteTail();
+        marks.suspendOnSilence = !options->IsTailEndless();
     }
     if (const auto* scaling = Runtime::GetConstInterfaceAs<IPluginEditorScaling>(value))
     {

@@ -152,8 +152,8 @@ bool CAudioPluginIOWindow::RunModal(WinUi::HWND parent)
         return false;
     }
     GUI::CenterWindowOnOwner(*this);
-    BringToFront();
     SetVisible(true);
+    BringToFront();
     GUI::CWindow::RunModal(true);
     return m_result;
 }
