@@ -251,6 +251,8 @@ public:
         m_properties[id] = property;
         return *property;
     }
+    // Any other object under that identifier (owned).
+    void Adopt(const std::string& id, Orvel::Runtime::IDynamicObject* object) { Add(id, object); }
     // An action of the skin, as the model lists it.
     DMO::CAction& Action(const std::string& id, const char* caption)
     {
