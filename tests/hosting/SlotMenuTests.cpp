@@ -441,6 +441,32 @@ TEST_F(SlotCommandsTest, LoadVSTStartsInTheFirstFolderAndNeedsAnExtension)
     }
 }
 
+TEST_F(SlotCommandsTest, LoadVST3StartsInTheUsersFolderAndTakesABundle)
+{
+    // The user's VST 3 folder is ~/.vst3: a home of the test's own.
+    const char* home = std::getenv("HOME");
+    const std::string savedHome = home != nullptr ? home : "";
+    ::setenv("HOME", folder.c_str(), 1);
+    fs::create_directories(folder / ".vst3" / "Synth.vst3" / "Contents");
+    CLoadAudioPluginAction& slot = MakeSlot();
+    EXPECT_TRUE(DriveSlotWindow(
+        "Open VST3 (64-bit)",
+        [&](WinUi::HWND box) {
+            T::TypeText("Synth.vst3");
+            PressSlotKey(WinUi::VK_RETURN);
+            T::WaitUntilIdle(box, 2000);
+            if (WinUi::IsWindow(box) && WinUi::IsWindowVisible(box))
+                PressSlotKey(WinUi::VK_ESCAPE);
+        },
+        [&] { slot.OnLoadVST3(); }));
+    ::setenv("HOME", savedHome.c_str(), 1);
+    const std::string bundle = (folder / ".vst3" / "Synth.vst3").string();
+    EXPECT_EQ(CSlotTestLoader::Paths(), std::vector<std::string>{bundle});
+    const auto* value = dynamic_cast<const CSlotTestValue*>(&model.Property("slot.plugin").GetValue());
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->GetPluginPath(), bundle);
+}
+
 TEST_F(SlotCommandsTest, ANewFileResetsTheSlotAndAnEqualOneKeepsIt)
 {
     model.String("slot.vstpath", (folder / "vst").c_str());

@@ -190,7 +190,7 @@ private:
     SSlotPluginSpec m_spec;
 };
 
-// "so_file_loader": a value of 4 parameters for the chosen path; every path asked
+// "so_file_loader" and "vst3_file_loader": a value of 4 parameters for the chosen path; every path asked
 // for is written down.
 class CSlotTestLoader : public DM::IDynamicPropertyValueLoader
 {
@@ -220,8 +220,9 @@ public:
         Param("dsp.sample_rate", 1.0, 1000000.0, 44100.0);
         Param("alive", 0.0, 1.0, 1.0);
         auto* metadata = new DMO::CMTSharedMetadata();
-        metadata->AddNamedObjectsFactory(
-            Orvel::Audio::TClassObjectFactory<DM::IDynamicPropertyValueLoader, CSlotTestLoader>("so_file_loader"));
+        for (const char* name : {"so_file_loader", "vst3_file_loader"})
+            metadata->AddNamedObjectsFactory(
+                Orvel::Audio::TClassObjectFactory<DM::IDynamicPropertyValueLoader, CSlotTestLoader>(name));
         Property("slot.plugin").GetWritableInfo().AttachUserData(metadata, true);
     }
 
