@@ -509,11 +509,11 @@ void CLoadAudioPluginAction::UpdateNameDisplay()
 
 void CLoadAudioPluginAction::OnDelayedLoadDone()
 {
-    // Showing the editor of a value whose loading finished late belongs to the
-    // editor half; the load cycle has already run through the property change.
-    if (!IsEditorShown() && m_bound.widget != nullptr && GetPlugin() != nullptr)
+    // The load cycle has already run through the property change; what is left
+    // is to show the late plug-in's editor, or to say why it did not load.
+    if (!IsEditorNativeOpen())
     {
-        OpenEditorWindow();
+        ShowEditorOrReportError(true, true);
     }
 }
 

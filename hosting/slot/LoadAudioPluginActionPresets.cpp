@@ -397,7 +397,8 @@ void RelocateSlotPlugin(DataModel::Objects::ICaptureCustomProperty& property, co
     GUI::Dialogs::CFileOpenDialog dialog;
     dialog.SetTitle(("Locate " + name).c_str());
     dialog.SetFileMustExist(true);
-    if (!initialFolder.empty())
+    // A folder that is not there would only end up in the name box.
+    if (!initialFolder.empty() && System::PathExists(initialFolder.c_str()))
     {
         dialog.SetInitialFolder(initialFolder.c_str());
     }

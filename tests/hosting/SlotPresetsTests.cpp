@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "actions/DirectoryMenuBuilder.h"
@@ -27,10 +29,13 @@
 #include "gui/win32/Menus.h"
 #include "hosting/slot/LoadAudioPluginAction.h"
 #include "hosting/vst2/VSTPluginPropertyValue.h"
+#include "hosting/vst3/VST3PluginPropertyValue.h"
+#include "platform/vst3/VST3ClassID.h"
 #include "plugin/interfaces/AudioPlugin.h"
 #include "tests/actions/DialogDriverSupport.h"
 #include "tests/core/TempFolderTest.h"
 #include "tests/hosting/TestVstSupport.h"
+#include "tests/platform/vst3/TestVst3Support.h"
 
 namespace
 {
@@ -38,6 +43,7 @@ namespace
 using namespace Orvel;
 using Orvel::Audio::PluginHost::CLoadAudioPluginAction;
 using Orvel::Audio::PluginHost::CLoadAudioPluginActionFactory;
+using Orvel::Audio::VST3Host::CVST3PluginPropertyValue;
 using Orvel::Audio::VSTHost::CVSTPluginPropertyValue;
 namespace Obj = DataModel::Objects;
 namespace T = WinUi::Testing;
@@ -46,6 +52,8 @@ using AppEngine::Testing::AwaitTopLevel;
 using AppEngine::Testing::PressKey;
 
 constexpr int kSlotGainID = 0x54475631;
+// The audio-module class of the bundle TestVst3SlotOther.
+constexpr const char* kOtherVst3Class = "4F52564C545633010000003100000001";
 
 // The model a slot connects to: objects by identifier, no invoker or timers.
 class CSlotPresetModel : public AppEngine::IAppModelConnect
@@ -118,7 +126,16 @@ bool DriveSlotSteps(const std::vector<SSlotStep>& steps, const std::function<voi
                                  {
                                      WinUi::HWND window = AwaitTopLevel(step.title.c_str());
                                      if (window == nullptr)
+                                     {
+                                         // Let whatever box or dialog came instead go, so
+                                         // that the run ends and the test fails.
+                                         for (int i = 0; i < 10; ++i)
+                                         {
+                                             PressKey(WinUi::VK_ESCAPE);
+                                             std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                                         }
                                          return false;
+                                     }
                                      T::WaitUntilIdle(window, 2000);
                                      step.act(window);
                                  }
@@ -128,13 +145,19 @@ bool DriveSlotSteps(const std::vector<SSlotStep>& steps, const std::function<voi
     return driver.get();
 }
 
-// Types into the file dialog's name box (when not empty) and confirms, or cancels.
+// Puts the text into the file dialog's name box (unless empty) and confirms, or cancels.
 std::function<void(WinUi::HWND)> AnswerSlotDialog(const std::string& typed, bool cancel = false)
 {
-    return [typed, cancel](WinUi::HWND)
+    return [typed, cancel](WinUi::HWND dialog)
     {
-        if (!typed.empty())
-            T::TypeText(typed.c_str());
+        for (WinUi::HWND child = WinUi::GetWindow(dialog, WinUi::GW_CHILD);
+             child != nullptr && !typed.empty(); child = WinUi::GetWindow(child, WinUi::GW_HWNDNEXT))
+        {
+            char name[64] = {};
+            WinUi::GetClassNameA(child, name, sizeof name);
+            if (std::string(name) == "Edit")
+                WinUi::SetWindowTextA(child, typed.c_str());
+        }
         PressKey(cancel ? WinUi::VK_ESCAPE : WinUi::VK_RETURN);
     };
 }
@@ -451,6 +474,59 @@ TEST_F(SlotPresets, RelocationAsksAgainForAnotherEffectAndACancelKeepsThePropert
     EXPECT_STREQ(m_name.GetValue(), "Test Gain");
 }
 
+TEST_F(SlotPresets, AVST3SlotRelocatesToABundleOfItsClassAndSavesVstpresetFiles)
+{
+    CLoadAudioPluginAction* slot = MakeSlot({});
+    ASSERT_NE(slot, nullptr);
+    Platform::VST3::CVST3ClassID otherClass;
+    ASSERT_TRUE(Platform::VST3::CVST3ClassID::FromString(kOtherVst3Class, otherClass));
+    {
+        CVST3PluginPropertyValue missing;
+        missing.SetIdentity((m_root / "Gone.vst3").string(), otherClass, "Mono");
+        m_plugin.SetValue(missing);
+    }
+    EXPECT_EQ(slot->GetPlugin(), nullptr);
+    T::MessageBoxView info;
+    ASSERT_TRUE(DriveSlotSteps({{"Error Loading Mono", ReadSlotBox(info)}}, [&] { slot->OnMoreInfo(); }));
+    EXPECT_EQ(info.text,
+              "Could not load the following plug-in:\nMono\n\nPlease check that your plug-in is properly "
+              "installed and 64-bit Intel compatible.\n")
+        << "other kinds than VST 2 name the plug-in, not a file";
+
+    const std::string wrong = OrvelTests::TestVst3BundlePath("TestVst3Slot");
+    const std::string right = OrvelTests::TestVst3BundlePath("TestVst3SlotOther");
+    std::vector<std::string> filters;
+    T::MessageBoxView refused;
+    ASSERT_TRUE(DriveSlotSteps({{"Locate Mono (64-bit)",
+                                 [&](WinUi::HWND dialog)
+                                 {
+                                     filters = SlotDialogFilters(dialog);
+                                     AnswerSlotDialog(wrong)(dialog);
+                                 }},
+                                {"Error Relocating the Plug-In", ReadSlotBox(refused)},
+                                {"Locate Mono (64-bit)", AnswerSlotDialog(right)}},
+                               [&] { slot->OnRelocate(); }));
+    EXPECT_EQ(filters, (std::vector<std::string>{"VST3 Plug-In (64-bit)"}));
+    EXPECT_EQ(refused.text,
+              "Could not reload \"Mono (64-bit)\" from this file.\n\nPlease select a compatible plug-in.");
+    const auto* stored = Runtime::GetConstInterfaceAs<CVST3PluginPropertyValue>(&m_plugin.GetValue());
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->GetPluginPath(), right);
+    ASSERT_NE(slot->GetPlugin(), nullptr) << "the bundle folder was taken as the module";
+
+    const std::string typed = (m_root / "state").string();
+    ASSERT_TRUE(DriveSlotSteps({{"Save Preset File",
+                                 [&](WinUi::HWND dialog)
+                                 {
+                                     filters = SlotDialogFilters(dialog);
+                                     AnswerSlotDialog(typed)(dialog);
+                                 }}},
+                               [&] { slot->OnSavePresetAs(); }));
+    EXPECT_EQ(filters, (std::vector<std::string>{"*.vstpreset"}));
+    EXPECT_TRUE(fs::exists(typed + ".vstpreset"));
+    EXPECT_EQ(slot->GetPresetPath(), typed + ".vstpreset");
+}
+
 TEST_F(SlotPresets, MoreInfoExplainsAMissingModuleAndTogglesALoadedEditor)
 {
     OrvelTests::CTestVstModule module("TestVstGain");
@@ -519,6 +595,12 @@ TEST_F(SlotPresets, SlotsWithTheSameFoldersShareOneSelectMenuUntilTheLastGoes)
     DropSlot(second);
     EXPECT_EQ(CLoadAudioPluginAction::CountSharedPresetMenuUsers(key), 0) << "the last slot deletes the menu";
     EXPECT_EQ(CLoadAudioPluginAction::CountSharedPresetMenuUsers(other->GetSharedPresetMenuKey()), 1);
+
+    EXPECT_TRUE(connected);
+    auto missingObject = folders(others);
+    missingObject[0].second = "nothing";
+    ASSERT_NE(MakeSlot(missingObject), nullptr);
+    EXPECT_FALSE(connected) << "the load action found no object: the connection fails";
 }
 
 TEST_F(SlotPresets, ASelectChoiceReachesOnlyTheSlotThatLentTheMenu)
