@@ -3,6 +3,7 @@
 
 #include "hosting/slot/LoadAudioPluginAction.h"
 
+#include "actions/ObjectClipboardData.h"
 #include "core/ThreadInvoker.h"
 #include "core/TimerProvider.h"
 #include "datamodel/description/FilterProductInfo.h"
@@ -12,6 +13,7 @@
 #include "datamodel/capture/Action.h"
 #include "gui/core/WidgetInterfaces.h"
 #include "gui/dialogs/StringFineEditDialog.h"
+#include "hosting/slot/LoadAudioPluginActionClipboard.h"
 #include "hosting/slot/SlotMapping.h"
 
 namespace Orvel::Audio::PluginHost
@@ -166,7 +168,10 @@ bool CLoadAudioPluginAction::Connect(AppEngine::IAppModelConnect& model)
     {
         b.mappingEnabled.push_back(FindSlotObjectIfNamed<ICaptureParam>(model, id, log));
     }
+    ConnectExtraData(model);
     m_connected = true;
+    // Before any clipboard query of this process, so a copy from another instance keeps its slot formats.
+    RegisterSlotClipboardFormats();
 
     AttachSlotListener(b.pluginProperty != nullptr ? static_cast<Core::IValueChangedEventProvider*>(b.pluginProperty)
                                                    : b.constPluginProperty,
@@ -246,6 +251,7 @@ void CLoadAudioPluginAction::Disconnect()
     m_scanAction.Disconnect();
     DropEditorWindow();
     UnloadPlugin();
+    DisconnectExtraData();
     if (m_delayLoad != nullptr)
     {
         m_delayLoad->GetAppliedEvent().Disconnect(&m_delayedLoadDone);

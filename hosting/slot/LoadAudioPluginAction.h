@@ -49,20 +49,25 @@ class IMenu;
 class IWidget;
 class CMenu;
 } // namespace Orvel::GUI
-namespace Orvel::AppEngine
-{
-class CDirectoryMenuBuilder;
-}
 namespace Orvel::DataModel::GUIWidgets
 {
 class CGUISysStringFineEditDialog;
 }
+namespace Orvel::DataModel::Objects
+{
+class CCaptureString;
+}
+namespace Orvel::AppEngine
+{
+class CDirectoryMenuBuilder;
+class CObjectDataProvider;
+}
 namespace Orvel::AppEngine::GUIActions
 {
+class CObjectDataReceiver;
 class CLaunchObjectSaveDialogAction;
 class CLoadObjectAction;
 } // namespace Orvel::AppEngine::GUIActions
-
 namespace Orvel::Runtime
 {
 class INamedObjectsFactory;
@@ -169,8 +174,8 @@ public:
     // ICustomAction / ICommand
     bool Connect(AppEngine::IAppModelConnect& model) override;
     void Disconnect() override;
-    // The slot's context menu comes with the menu commands; until then nothing.
-    void Execute() override {}
+    // The slot's context menu (LoadAudioPluginActionMenu.cpp).
+    void Execute() override;
 
     // Load cycle and state tracking --------------------------------------------
     void OnPluginPropertyChanged();
@@ -210,6 +215,50 @@ public:
     void OnCenterEditor();
     Hosting::CPluginEditorWindow* GetEditorWindow() const { return m_editorWindow; }
 
+    // Context menu and commands ----------------------------------------------------
+    // The menu is built anew at every Execute from the slot's state at that moment
+    // (LoadAudioPluginActionMenu.cpp); its load, paste, mapping and colour commands
+    // (LoadAudioPluginActionCommands.cpp) and the copy to the object clipboard
+    // (LoadAudioPluginActionClipboard.cpp) change the model only through gestures,
+    // so each change is one undo step. GUI thread, inside the host lock.
+    class CContextMenu;
+    // The popup of one run with the fixed actions it points to; null when the slot
+    // has no plug-in property or no sample-rate parameter.
+    std::unique_ptr<CContextMenu> BuildContextMenu();
+    void OnLoadVST();
+    void OnLoadVST3();
+    // The open dialog for one plug-in format (folder null: the dialog's default).
+    void OpenPluginFile(const char* initialFolder, const char* pattern, const char* formatName);
+    // Stores a value made by a loader or the clipboard as one edit of the slot:
+    // assignments, bypass, name and colour reset as a new plug-in needs.
+    void OnPaste();
+    void OnPasteWithMap();
+    void OnMapAllParams();
+    void OnSelectColor();
+    void CopyPlugin();
+    // "Remove Plug-in" empties the slot; "Cut" copies, then removes.
+    void RemovePlugin();
+    void CutPlugin();
+    // Menu forms of the mapping commands (the menu runs void commands).
+    void OnToggleLearnMode() { ToggleLearnMode(); }
+    void OnAssignParameter(int paramIndex) { AssignParameter(paramIndex); }
+
+private:
+    // The extra object copied and pasted with the plug-in ("copy_paste_extra_object_id"),
+    // found at connection; released at disconnection.
+    void ConnectExtraData(AppEngine::IAppModelConnect& model);
+    void DisconnectExtraData();
+    // Stores a new plug-in value in one gesture, then shows its editor or why it
+    // did not load (unless it is still loading or the editor window is open).
+    void StoreNewPluginValue(const DataModel::Objects::IDynamicPropertyValue& value);
+    // Resets the colour parameters to their defaults, one gesture each.
+    void ResetSlotColor();
+
+    std::unique_ptr<AppEngine::CObjectDataProvider> m_extraProvider;
+    std::unique_ptr<AppEngine::GUIActions::CObjectDataReceiver> m_extraReceiver;
+
+public:
+
     // Parameter mapping and learning ---------------------------------------------
     class CParameterListener;
     class CMappedParameter;
@@ -224,6 +273,62 @@ public:
     void StopParamLearning();
     size_t GetMappedParameterCount() const { return m_mapped.size(); }
     size_t GetLearnerCount() const { return m_learners.size(); }
+
+    // Presets, relocation and load errors (LoadAudioPluginActionPresets.cpp) -----
+    // Context-menu commands, GUI thread only.
+    // "Load Preset...": asks for a preset or bank file of the hosted plug-in
+    // (opening on the last one while the plug-in stays) and loads it.
+    void OnLoadPreset();
+    // "Save Preset As...": asks where to save and saves the plug-in's preset.
+    void OnSavePresetAs();
+    // "Relocate...": points a VST 2 or VST 3 value whose module moved at its new file.
+    void OnRelocate();
+    void RelocateVSTPlugin();
+    void RelocateVST3Plugin();
+    // "Show Editor", "Hide Editor" and "More Info" (no plug-in: the load-error box).
+    void OnMoreInfo();
+    // Loads a preset or bank file into the hosted plug-in through its loader;
+    // a failure shows the "Load Preset Error" box and keeps the last path.
+    void OnLoadPresetFile(const std::string& path);
+    // Saves through the plug-in's saver; a failure shows the "Save Preset Error" box.
+    void SavePresetFile(const std::string& path);
+    // Opens (show) or hides the editor; `updateParam` writes the show-editor parameter.
+    void ShowEditor(bool show, bool updateParam);
+    // ShowEditor, then explains in a box why the value's plug-in is not loaded.
+    void ShowEditorOrReportError(bool show, bool updateParam);
+    // The path of the plug-in preset file last loaded or saved (empty after a plug-in change).
+    const std::string& GetPresetPath() const { return m_presetPath; }
+
+    // The slot's own preset files ("load_save_" attributes): a save dialog, a
+    // load action and the "Select" menu shared by slots with the same folders.
+    // Null without "load_save_object_id".
+    GUI::CMenu* GetSharedPresetMenu() const;
+    AppEngine::CDirectoryMenuBuilder* GetSharedPresetBuilder() const;
+    AppEngine::GUIActions::CLaunchObjectSaveDialogAction* GetPresetSaveDialogAction() const;
+    AppEngine::GUIActions::CLoadObjectAction* GetPresetLoadAction() const;
+    // Lends the shared menu to this slot for one popup: a choice writes the
+    // chosen file into the slot's path string, which runs OnSlotPresetChosen.
+    // False unbinds and disconnects the builder again.
+    void BindSharedPresetMenu(bool bind);
+    // The "Select" menu's choice: loads the chosen file into the object,
+    // clears this slot's assignments, clears bypass and shows the editor.
+    void OnSlotPresetChosen();
+    DataModel::Objects::CCaptureString& GetSlotPresetChoice() { return m_presetChoice; }
+    // Copies the "load_save_" attributes without their prefix and builds the
+    // save dialog, the load action (both logging to `log`) and the shared
+    // menu; nothing without "load_save_object_id". Called once, by the factory.
+    void CreatePresetFiles(const Core::IConstNamedAttributes& attributes, Core::IMessageLog* log);
+    // Also hands the log to the preset file sub-actions.
+    Core::IMessageLog* SetMessageLog(Core::IMessageLog* log) override;
+    // The key under which the menu is shared ("directories=[...]..."), and
+    // the number of slots that share the menu of a key (0 when none).
+    const std::string& GetSharedPresetMenuKey() const { return m_presetMenuKey; }
+    static int CountSharedPresetMenuUsers(const std::string& key);
+    // Owned sub-actions: the impulse capture (connected with the slot, on the
+    // slot's plug-in property, sample-rate and block-size identifiers) and the
+    // plug-in scan (connected when "scanner_output_path" is set) -----------------
+    CCapturePluginAsImpulseAction& GetImpulseCaptureAction() { return m_impulseCapture; }
+    CScanPluginsAction& GetScanPluginsAction() { return m_scanAction; }
 
     // Options, routing and audio I/O (LoadAudioPluginActionOptions.cpp) ----------------
     // The commands of the context menu's option items. Each does nothing when an
@@ -310,61 +415,6 @@ public:
     Core::ICommand* MakeOptionCommand(const COptionItem& item);
     // Appends the entries: items as actions and submenus as menus, all owned by `menu`.
     void AppendOptionItems(GUI::IMenu& menu, const std::vector<COptionItem>& items);
-    // Presets, relocation and load errors (LoadAudioPluginActionPresets.cpp) -----
-    // Context-menu commands, GUI thread only.
-    // "Load Preset...": asks for a preset or bank file of the hosted plug-in
-    // (opening on the last one while the plug-in stays) and loads it.
-    void OnLoadPreset();
-    // "Save Preset As...": asks where to save and saves the plug-in's preset.
-    void OnSavePresetAs();
-    // "Relocate...": points a VST 2 or VST 3 value whose module moved at its new file.
-    void OnRelocate();
-    void RelocateVSTPlugin();
-    void RelocateVST3Plugin();
-    // "Show Editor", "Hide Editor" and "More Info" (no plug-in: the load-error box).
-    void OnMoreInfo();
-    // Loads a preset or bank file into the hosted plug-in through its loader;
-    // a failure shows the "Load Preset Error" box and keeps the last path.
-    void OnLoadPresetFile(const std::string& path);
-    // Saves through the plug-in's saver; a failure shows the "Save Preset Error" box.
-    void SavePresetFile(const std::string& path);
-    // Opens (show) or hides the editor; `updateParam` writes the show-editor parameter.
-    void ShowEditor(bool show, bool updateParam);
-    // ShowEditor, then explains in a box why the value's plug-in is not loaded.
-    void ShowEditorOrReportError(bool show, bool updateParam);
-    // The path of the plug-in preset file last loaded or saved (empty after a plug-in change).
-    const std::string& GetPresetPath() const { return m_presetPath; }
-
-    // The slot's own preset files ("load_save_" attributes): a save dialog, a
-    // load action and the "Select" menu shared by slots with the same folders.
-    // Null without "load_save_object_id".
-    GUI::CMenu* GetSharedPresetMenu() const;
-    AppEngine::CDirectoryMenuBuilder* GetSharedPresetBuilder() const;
-    AppEngine::GUIActions::CLaunchObjectSaveDialogAction* GetPresetSaveDialogAction() const;
-    AppEngine::GUIActions::CLoadObjectAction* GetPresetLoadAction() const;
-    // Lends the shared menu to this slot for one popup: a choice writes the
-    // chosen file into the slot's path string, which runs OnSlotPresetChosen.
-    // False unbinds and disconnects the builder again.
-    void BindSharedPresetMenu(bool bind);
-    // The "Select" menu's choice: loads the chosen file into the object,
-    // clears this slot's assignments, clears bypass and shows the editor.
-    void OnSlotPresetChosen();
-    DataModel::Objects::CCaptureString& GetSlotPresetChoice() { return m_presetChoice; }
-    // Copies the "load_save_" attributes without their prefix and builds the
-    // save dialog, the load action (both logging to `log`) and the shared
-    // menu; nothing without "load_save_object_id". Called once, by the factory.
-    void CreatePresetFiles(const Core::IConstNamedAttributes& attributes, Core::IMessageLog* log);
-    // Also hands the log to the preset file sub-actions.
-    Core::IMessageLog* SetMessageLog(Core::IMessageLog* log) override;
-    // The key under which the menu is shared ("directories=[...]..."), and
-    // the number of slots that share the menu of a key (0 when none).
-    const std::string& GetSharedPresetMenuKey() const { return m_presetMenuKey; }
-    static int CountSharedPresetMenuUsers(const std::string& key);
-    // Owned sub-actions: the impulse capture (connected with the slot, on the
-    // slot's plug-in property, sample-rate and block-size identifiers) and the
-    // plug-in scan (connected when "scanner_output_path" is set) -----------------
-    CCapturePluginAsImpulseAction& GetImpulseCaptureAction() { return m_impulseCapture; }
-    CScanPluginsAction& GetScanPluginsAction() { return m_scanAction; }
 
     // Bound model objects (null when not bound); the editor half uses these.
     struct CBound
@@ -420,14 +470,14 @@ private:
     void ShowEditorWindowForAlive();
     void AttachSkinWindowListeners(bool attach);
     void SetMappedParametersActive(bool active);
-    // Closes the rename window; its object goes now, or when its modal run returns.
-    void DropRenameWindow();
     // The slot's own preset files (LoadAudioPluginActionPresets.cpp).
     bool ConnectPresetFiles(AppEngine::IAppModelConnect& model);
     void DisconnectPresetFiles();
     void ReleaseSharedPresetMenu();
     bool IsEditorNativeOpen() const;
     const IAudioPluginPropertyValue* GetPluginValue() const;
+    // Closes the rename window; its object goes now, or when its modal run returns.
+    void DropRenameWindow();
 
     CLoadAudioPluginConfig m_config;
     Core::ILock* const m_hostLock;
