@@ -321,6 +321,10 @@ std::unique_ptr<Slot::CContextMenu> Slot::BuildContextMenu()
         {
             popup.AddActionItem(&run->Fixed(&Slot::OnCenterEditor, "Center Editor"), false, nullptr);
         }
+        // The capture has no other way in: offered where the plug-in's own files are.
+        auto* capture = new CAction(&m_impulseCapture, false);
+        capture->GetWritableActionInfo().SetName("Capture As Impulse");
+        popup.AddActionItem(capture, true, nullptr);
     }
     if (hasProperty)
     {
@@ -342,6 +346,12 @@ std::unique_ptr<Slot::CContextMenu> Slot::BuildContextMenu()
         if (set)
         {
             popup.AddActionItem(&run->Fixed(&Slot::RemovePlugin, "Remove Plug-in"), false, nullptr);
+        }
+        if (!m_config.scannerOutputPath.empty())
+        {
+            auto* scan = new CAction(&m_scanAction, false);
+            scan->GetWritableActionInfo().SetName("Scan Plug-Ins...");
+            popup.AddActionItem(scan, true, nullptr);
         }
     }
     popup.AddSeparator();

@@ -278,13 +278,14 @@ TEST_F(SlotMenuTest, TheLoadedMenuListsEveryBlockInOrder)
         config.customNameStringId = "slot.custom";
         config.colorId = "slot.color";
         config.showEditorParamId = "slot.show";
+        config.scannerOutputPath = "/tmp/slot-menu-scan";
     });
     SSlotPluginSpec spec;
     spec.params = 2;
     Store(spec);
-    EXPECT_EQ(Menu(slot), (Lines{"Show Editor", "Bypass", "Presets (off)", "Cut", "Copy", "Center Editor", "---",
-                                 "Load VST...", "Load VST3...", "Paste (off)", "Paste with Map (off)",
-                                 "Remove Plug-in", "---", "Params Map", "Audio I/O...", "Oversampling (Realtime)",
+    EXPECT_EQ(Menu(slot), (Lines{"Show Editor", "Bypass", "Presets (off)", "Cut", "Copy", "Center Editor",
+                                 "Capture As Impulse", "---", "Load VST...", "Load VST3...", "Paste (off)",
+                                 "Paste with Map (off)", "Remove Plug-in", "Scan Plug-Ins...", "---", "Params Map", "Audio I/O...", "Oversampling (Realtime)",
                                  "Oversampling (Offline)", "Suspend On Silence [x]", "---", "Rename...",
                                  "Select Color...", "Track Undo [x]"}));
 }
