@@ -14,6 +14,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/EventProvider.h"
 #include "skin/model/SkinModel.h"
@@ -116,7 +117,7 @@ private:
 
     std::list<std::unique_ptr<GUI::ISystemObjectDestroy>> m_windows;
     std::list<std::unique_ptr<GUI::ISystemObjectDestroy>> m_nativeWidgets;
-    std::list<GUI::ILightWidget*> m_lightWidgets;
+    std::vector<GUI::ILightWidget*> m_lightWidgets;
     std::list<Layout::ILayoutCell*> m_topLevelCells;
     std::list<Layout::ITableLayoutRow*> m_parentTableRows;
     std::list<std::string> m_fontFiles;

@@ -153,7 +153,6 @@ bool CSkinUIElementsHandler::ApplyGroupCellAttributes(Layout::IGroupLayoutCell& 
     };
     const Core::C2DSize minSize = cell.GetMinSize();
     const Core::C2DSize maxSize = cell.GetMaxSize();
-    Core::IEventProvider* sizeChanged = &cell.GetSizeChangedEvent();
     const SStep steps[] = {
         {"h_margin",
          [&](const std::string& subId)
@@ -222,7 +221,7 @@ bool CSkinUIElementsHandler::ApplyGroupCellAttributes(Layout::IGroupLayoutCell& 
          [&](const std::string& subId)
          {
              auto* field = new SizeField(&cell, &ILayoutCell::GetSize, &ILayoutCell::SetSize, &CWidth::Get,
-                                         &CWidth::Set, sizeChanged);
+                                         &CWidth::Set, &cell.GetSizeChangedEvent());
              return AddLayoutObject(factory, subId, "width", field,
                                     DescribeLayoutValue(1, minSize.width > 0 ? minSize.width : 0,
                                              maxSize.width < 0 ? sizeMax : maxSize.width, field->GetValue(),
@@ -233,7 +232,7 @@ bool CSkinUIElementsHandler::ApplyGroupCellAttributes(Layout::IGroupLayoutCell& 
          [&](const std::string& subId)
          {
              auto* field = new SizeField(&cell, &ILayoutCell::GetSize, &ILayoutCell::SetSize, &CHeight::Get,
-                                         &CHeight::Set, sizeChanged);
+                                         &CHeight::Set, &cell.GetSizeChangedEvent());
              return AddLayoutObject(factory, subId, "height", field,
                                     DescribeLayoutValue(1, minSize.height > 0 ? minSize.height : 0,
                                              maxSize.height < 0 ? sizeMax : maxSize.height, field->GetValue(),
@@ -403,13 +402,12 @@ bool CSkinUIElementsHandler::ApplyLayoutOptions(Layout::ILayoutOptions* options,
 
     CSkinModelFactory& factory = m_modelFactory;
     using Layout::ILayoutOptions;
-    Core::IEventProvider* changed = options->GetChangedEvent();
     bool result = true;
     if (const std::string subId = ReferencedSubId(attributes, "h_align"); !subId.empty())
         result = AddLayoutObject(
             factory, subId, "h_align",
             new TLayoutParam<ILayoutOptions, EHAlign>(options, &ILayoutOptions::GetHAlign,
-                                                &ILayoutOptions::SetHAlign, changed),
+                                                &ILayoutOptions::SetHAlign, options->GetChangedEvent()),
             DescribeLayoutValue(1, 0, 2, static_cast<int>(options->GetHAlign()), "H Align", "left;center;right"), false,
             attributes);
     if (!result)
@@ -418,7 +416,7 @@ bool CSkinUIElementsHandler::ApplyLayoutOptions(Layout::ILayoutOptions* options,
         result = AddLayoutObject(
             factory, subId, "v_align",
             new TLayoutParam<ILayoutOptions, EVAlign>(options, &ILayoutOptions::GetVAlign,
-                                                &ILayoutOptions::SetVAlign, changed),
+                                                &ILayoutOptions::SetVAlign, options->GetChangedEvent()),
             DescribeLayoutValue(1, 0, 2, static_cast<int>(options->GetVAlign()), "V Align", "top;center;bottom"), false,
             attributes);
     if (!result)
@@ -426,7 +424,8 @@ bool CSkinUIElementsHandler::ApplyLayoutOptions(Layout::ILayoutOptions* options,
     if (const std::string subId = ReferencedSubId(attributes, "flex"); !subId.empty())
         result = AddLayoutObject(factory, subId, "flex",
                                  new TLayoutParam<ILayoutOptions, double>(options, &ILayoutOptions::GetFlex,
-                                                                    &ILayoutOptions::SetFlex, changed),
+                                                                    &ILayoutOptions::SetFlex,
+                                                                    options->GetChangedEvent()),
                                  CParamInfo(2, 0.0, 100.0, options->GetFlex(), "Flex", nullptr, nullptr,
                                             new Obj::CParamValueToText("%.0f", false, "{value}")),
                                  true, attributes);

@@ -58,7 +58,7 @@ CLightWidget::CLightWidget()
       m_invalidateCommand(this, &CLightWidget::InvalidateFromGraphics),
       m_sizeChangedCommand(this, &CLightWidget::OnGraphicsSizeChanged)
 {
-    // Constructed last: it listens to rectInvalidated from now on.
+    // Constructed last: InvalidateInParent tells it of each invalidated rectangle.
     m_recursiveGraphics = new CRecursiveGraphics(this);
 }
 
@@ -66,7 +66,8 @@ CLightWidget::~CLightWidget()
 {
     // The derived part is gone: from here on the size is the last one known.
     m_dying = true;
-    *m_alive = false;
+    if (m_alive)
+        *m_alive = false;
     // A widget that goes while attached must leave no trace in its host: not as the
     // focus, capture, hovered or touch widget, and not in the registration counts.
     if (IInputManager* manager = GetInputManager())
@@ -80,6 +81,7 @@ CLightWidget::~CLightWidget()
     delete m_cursor;
     m_cursor = nullptr;
     delete m_recursiveGraphics;
+    m_recursiveGraphics = nullptr;
     delete m_keyboardTarget;
     delete m_mouseTarget;
 }
@@ -409,9 +411,14 @@ void CLightWidget::InvalidateInParent(const Core::C2DRectangle& rectangle, bool 
     }
     if (fireEvents)
     {
-        m_rectInvalidated.Notify(rectangle);
+        // The recursive graphics hears first, as the widget's own listener.
+        if (m_recursiveGraphics != nullptr)
+            m_recursiveGraphics->OnRectInvalidated(rectangle);
         if (m_rare)
+        {
+            m_rare->rectInvalidated.Notify(rectangle);
             m_rare->redrawRequested.Notify();
+        }
     }
 }
 
@@ -430,7 +437,9 @@ void CLightWidget::UpdateWidgetState()
         state = kWidgetStateMouseOver;
     else if (HasFocus())
         state = kWidgetStateFocused;
-    m_state.SetValue(state); // notifies only a change
+    m_state = state;
+    if (m_rare)
+        m_rare->state.SetValue(state); // notifies only a change
 }
 
 void CLightWidget::OnGraphicsSizeChanged()
@@ -531,9 +540,11 @@ IInputManager* CLightWidget::GetInputManager()
 
 void CLightWidget::RegisterOwn(IInputManager& manager, bool used)
 {
-    if (!m_dragSources.empty())
+    if (!m_rare)
+        return;
+    if (!m_rare->dragSources.empty())
         manager.EnableDragSources(used);
-    for (IDragDropTarget* target : m_dropTargets)
+    for (IDragDropTarget* target : m_rare->dropTargets)
         if (target != nullptr)
             ForEachType(*target, [&](const char* type) { manager.EnableDropType(type, used); });
 }
@@ -599,8 +610,9 @@ void CLightWidget::SetHost(IWidget* hostWidget, IInputManager* inputManager)
 
 bool CLightWidget::AddDragSource(IDragDropSource* source)
 {
-    const bool wasEmpty = m_dragSources.empty();
-    AddDragSourceToList(m_dragSources, source);
+    std::list<IDragDropSource*>& sources = Rare().dragSources;
+    const bool wasEmpty = sources.empty();
+    AddDragSourceToList(sources, source);
     if (wasEmpty)
         if (IInputManager* manager = GetInputManager())
             manager->EnableDragSources(true);
@@ -609,8 +621,10 @@ bool CLightWidget::AddDragSource(IDragDropSource* source)
 
 bool CLightWidget::RemoveDragSource(IDragDropSource* source)
 {
-    const bool found = RemoveDragSourceFromList(m_dragSources, source);
-    if (found && m_dragSources.empty())
+    if (!m_rare)
+        return false;
+    const bool found = RemoveDragSourceFromList(m_rare->dragSources, source);
+    if (found && m_rare->dragSources.empty())
         if (IInputManager* manager = GetInputManager())
             manager->EnableDragSources(false);
     return found;
@@ -618,7 +632,7 @@ bool CLightWidget::RemoveDragSource(IDragDropSource* source)
 
 bool CLightWidget::AddDropTarget(IDragDropTarget* target)
 {
-    AddDropTargetToList(m_dropTargets, target);
+    AddDropTargetToList(Rare().dropTargets, target);
     if (IInputManager* manager = GetInputManager(); manager != nullptr && target != nullptr)
         ForEachType(*target, [&](const char* type) { manager->EnableDropType(type, true); });
     return true;
@@ -626,7 +640,9 @@ bool CLightWidget::AddDropTarget(IDragDropTarget* target)
 
 bool CLightWidget::RemoveDropTarget(IDragDropTarget* target)
 {
-    const bool found = RemoveDropTargetFromList(m_dropTargets, target);
+    if (!m_rare)
+        return false;
+    const bool found = RemoveDropTargetFromList(m_rare->dropTargets, target);
     if (found && target != nullptr)
         if (IInputManager* manager = GetInputManager())
             ForEachType(*target, [&](const char* type) { manager->EnableDropType(type, false); });
@@ -635,16 +651,16 @@ bool CLightWidget::RemoveDropTarget(IDragDropTarget* target)
 
 IDragDropSource* CLightWidget::GetDragSourceAt(const Core::C2DPoint& point)
 {
-    if (!HitTest(point))
+    if (!m_rare || !HitTest(point))
         return nullptr;
-    return FindDragSourceAt(m_dragSources, point);
+    return FindDragSourceAt(m_rare->dragSources, point);
 }
 
 IDragDropTarget* CLightWidget::GetDropTargetAt(const Core::C2DPoint& point)
 {
-    if (!HitTest(point))
+    if (!m_rare || !HitTest(point))
         return nullptr;
-    return FindDropTargetAt(m_dropTargets, point);
+    return FindDropTargetAt(m_rare->dropTargets, point);
 }
 
 } // namespace Orvel::GUI

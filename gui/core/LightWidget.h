@@ -122,7 +122,7 @@ public:
     // Fired by InvalidateRect with the rectangle in the widget's own coordinates.
     virtual Core::TIArgEventProvider<const Core::C2DRectangle&>& GetRectInvalidatedEvent()
     {
-        return m_rectInvalidated;
+        return Rare().rectInvalidated;
     }
     // The targets that receive every event first; derived widgets replace them.
     virtual IKeyboardTarget& GetInnerKeyboardTarget() { return m_innerKeyboardTarget; }
@@ -225,9 +225,9 @@ public:
     IMouseTarget* GetMouseTarget() override;
     IDragDropSource* GetDragSourceAt(const Core::C2DPoint& point) override;
     IDragDropTarget* GetDropTargetAt(const Core::C2DPoint& point) override;
-    EWidgetState GetWidgetState() override { return m_state.GetValue(); }
-    Core::IEventProvider& GetWidgetStateChangedEvent() override { return m_state.GetValueChangedEvent(); }
-    const Core::TIConstValue<EWidgetState>& GetWidgetStateValue() override { return m_state; }
+    EWidgetState GetWidgetState() override { return m_state; }
+    Core::IEventProvider& GetWidgetStateChangedEvent() override { return Rare().state.GetValueChangedEvent(); }
+    const Core::TIConstValue<EWidgetState>& GetWidgetStateValue() override { return Rare().state; }
     void SetCacheEnabled(bool enabled) override;
     bool IsCacheEnabled() override;
     void SetDrawingMode(int mode) override;
@@ -265,19 +265,22 @@ private:
     Core::C2DPoint m_position;
     double m_opacity = 1.0;
     int m_drawingMode = 2;
-    Core::TValue<EWidgetState, Core::CEventProvider> m_state{kWidgetStateNormal};
+    EWidgetState m_state = kWidgetStateNormal;
     CCursor* m_cursor = nullptr;
     ILightWidget* m_parent = nullptr;
     IWidget* m_hostWidget = nullptr;
     IInputManager* m_inputManager = nullptr;
-    Core::TArgEventProvider<const Core::C2DRectangle&> m_rectInvalidated;
     mutable Core::CEventProvider m_sizeChanged;
-    // The events that most widgets of a skin never have a listener for (input,
-    // state, visibility, redraw): made on the first request of one of them and
-    // kept with the widget from then on. Until then nobody listens, so there is
-    // nothing to notify.
+    // What most widgets of a skin never use: the events nobody listens to (input,
+    // state, visibility, redraw, invalidated rectangles), the state as a value to
+    // follow, and the drag sources and drop targets. Made on the first request of
+    // one of them and kept with the widget from then on. Until then nobody
+    // listens, so there is nothing to notify, and there is nothing to drag.
     struct SRareEvents
     {
+        explicit SRareEvents(EWidgetState current) : state(current) {}
+        Core::TValue<EWidgetState, Core::CEventProvider> state;
+        Core::TArgEventProvider<const Core::C2DRectangle&> rectInvalidated;
         Core::CEventProvider visibilityChanged;
         Core::CEventProvider redrawRequested;
         Core::CEventProvider absolutePositionChanged;
@@ -294,30 +297,38 @@ private:
         Core::TArgEventProvider<const IEvent&> events;
         CKeyEventsManager keyDownManager;
         CKeyEventsManager keyUpManager;
+        std::list<IDragDropSource*> dragSources;
+        std::list<IDragDropTarget*> dropTargets;
     };
     SRareEvents& Rare() const
     {
         if (!m_rare)
-            m_rare = std::make_unique<SRareEvents>();
+            m_rare = std::make_unique<SRareEvents>(m_state);
         return *m_rare;
+    }
+    // The flag the input parts hold while an inner handler runs: made on the first
+    // such run, cleared by the destructor.
+    std::shared_ptr<bool> AliveFlag()
+    {
+        if (!m_alive)
+            m_alive = std::make_shared<bool>(true);
+        return m_alive;
     }
     mutable std::unique_ptr<SRareEvents> m_rare;
     CKeyboardTarget m_innerKeyboardTarget{nullptr};
     CMouseTarget m_innerMouseTarget{nullptr};
     CLightMouseTarget* m_mouseTarget;
     CLightKeyboardTarget* m_keyboardTarget;
-    CRecursiveGraphics* m_recursiveGraphics;
+    CRecursiveGraphics* m_recursiveGraphics = nullptr;
     bool m_acceptFocus = true;
     bool m_yieldsFocus = true;
     Core::TArgCommand<CLightWidget, const Core::C2DRectangle&> m_invalidateCommand;
     Core::TCommand<CLightWidget> m_sizeChangedCommand;
     Core::C2DSize m_lastSize;
-    std::list<IDragDropSource*> m_dragSources;
-    std::list<IDragDropTarget*> m_dropTargets;
     bool m_childrenBusy = false;
     bool m_dying = false;
     // Cleared by the destructor; the input parts check it after each inner handler.
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    std::shared_ptr<bool> m_alive;
 
     friend class CRecursiveGraphics;
     friend class CLightMouseTarget;

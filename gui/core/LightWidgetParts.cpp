@@ -54,16 +54,9 @@ void ExcludeOpaqueChildren(CLightWidget& owner, Graphics::IDrawSurface& surface,
 
 // --- Recursive graphics ----------------------------------------------------------------
 
-CLightWidget::CRecursiveGraphics::CRecursiveGraphics(CLightWidget* owner)
-    : m_owner(owner), m_rectCommand(this, &CRecursiveGraphics::OnRectInvalidated)
-{
-    m_owner->m_rectInvalidated.AddListener(&m_rectCommand);
-}
+CLightWidget::CRecursiveGraphics::CRecursiveGraphics(CLightWidget* owner) : m_owner(owner) {}
 
-CLightWidget::CRecursiveGraphics::~CRecursiveGraphics()
-{
-    m_owner->m_rectInvalidated.Disconnect(&m_rectCommand);
-}
+CLightWidget::CRecursiveGraphics::~CRecursiveGraphics() = default;
 
 void CLightWidget::CRecursiveGraphics::OnRectInvalidated(const Core::C2DRectangle& rectangle)
 {
@@ -289,7 +282,7 @@ void CLightWidget::CLightMouseTarget::SetMouseOver(bool over)
 
 void CLightWidget::CLightMouseTarget::Press(const IMouseEvent& event, bool left)
 {
-    const std::shared_ptr<bool> alive = m_owner->m_alive;
+    const std::shared_ptr<bool> alive = m_owner->AliveFlag();
     SetMouseOver(true);
     Notify(event);
     m_owner->SetFocus(true);
@@ -311,7 +304,7 @@ void CLightWidget::CLightMouseTarget::OnLeftButtonDown(const IMouseEvent& event)
 
 void CLightWidget::CLightMouseTarget::OnLeftButtonUp(const IMouseEvent& event)
 {
-    const std::shared_ptr<bool> alive = m_owner->m_alive;
+    const std::shared_ptr<bool> alive = m_owner->AliveFlag();
     m_owner->GetInnerMouseTarget().OnLeftButtonUp(event);
     if (!*alive)
         return;
@@ -322,7 +315,7 @@ void CLightWidget::CLightMouseTarget::OnLeftButtonUp(const IMouseEvent& event)
 
 void CLightWidget::CLightMouseTarget::OnLeftClick(const IMouseEvent& event)
 {
-    const std::shared_ptr<bool> alive = m_owner->m_alive;
+    const std::shared_ptr<bool> alive = m_owner->AliveFlag();
     m_owner->GetInnerMouseTarget().OnLeftClick(event);
     if (!*alive)
         return;
@@ -333,7 +326,7 @@ void CLightWidget::CLightMouseTarget::OnLeftClick(const IMouseEvent& event)
 
 void CLightWidget::CLightMouseTarget::OnLeftDoubleClick(const IMouseEvent& event)
 {
-    const std::shared_ptr<bool> alive = m_owner->m_alive;
+    const std::shared_ptr<bool> alive = m_owner->AliveFlag();
     m_owner->GetInnerMouseTarget().OnLeftDoubleClick(event);
     if (!*alive)
         return;
@@ -351,7 +344,7 @@ void CLightWidget::CLightMouseTarget::OnRightButtonDown(const IMouseEvent& event
 
 void CLightWidget::CLightMouseTarget::OnRightButtonUp(const IMouseEvent& event)
 {
-    const std::shared_ptr<bool> alive = m_owner->m_alive;
+    const std::shared_ptr<bool> alive = m_owner->AliveFlag();
     m_owner->GetInnerMouseTarget().OnRightButtonUp(event);
     if (!*alive)
         return;
@@ -362,7 +355,7 @@ void CLightWidget::CLightMouseTarget::OnRightButtonUp(const IMouseEvent& event)
 
 void CLightWidget::CLightMouseTarget::OnRightClick(const IMouseEvent& event)
 {
-    const std::shared_ptr<bool> alive = m_owner->m_alive;
+    const std::shared_ptr<bool> alive = m_owner->AliveFlag();
     m_owner->GetInnerMouseTarget().OnRightClick(event);
     if (!*alive)
         return;
@@ -371,7 +364,7 @@ void CLightWidget::CLightMouseTarget::OnRightClick(const IMouseEvent& event)
 
 void CLightWidget::CLightMouseTarget::OnRightDoubleClick(const IMouseEvent& event)
 {
-    const std::shared_ptr<bool> alive = m_owner->m_alive;
+    const std::shared_ptr<bool> alive = m_owner->AliveFlag();
     m_owner->GetInnerMouseTarget().OnRightDoubleClick(event);
     if (!*alive)
         return;
@@ -393,7 +386,7 @@ void CLightWidget::CLightMouseTarget::OnMouseEnter(const IMouseEvent& event)
 
 void CLightWidget::CLightMouseTarget::OnMouseMove(const IMouseEvent& event)
 {
-    const std::shared_ptr<bool> alive = m_owner->m_alive;
+    const std::shared_ptr<bool> alive = m_owner->AliveFlag();
     m_owner->GetInnerMouseTarget().OnMouseMove(event);
     if (!*alive)
         return;
@@ -404,7 +397,7 @@ void CLightWidget::CLightMouseTarget::OnMouseMove(const IMouseEvent& event)
 
 void CLightWidget::CLightMouseTarget::OnMouseHover(const IMouseEvent& event)
 {
-    const std::shared_ptr<bool> alive = m_owner->m_alive;
+    const std::shared_ptr<bool> alive = m_owner->AliveFlag();
     SetMouseOver(true);
     m_owner->GetInnerMouseTarget().OnMouseHover(event);
     if (!*alive)
@@ -416,7 +409,7 @@ void CLightWidget::CLightMouseTarget::OnMouseHover(const IMouseEvent& event)
 
 void CLightWidget::CLightMouseTarget::OnMouseLeave(const IEvent& event)
 {
-    const std::shared_ptr<bool> alive = m_owner->m_alive;
+    const std::shared_ptr<bool> alive = m_owner->AliveFlag();
     SetMouseOver(false);
     m_owner->GetInnerMouseTarget().OnMouseLeave(event);
     if (!*alive)
@@ -428,7 +421,7 @@ void CLightWidget::CLightMouseTarget::OnMouseLeave(const IEvent& event)
 
 bool CLightWidget::CLightMouseTarget::OnMouseDrag(const IMouseEvent& event)
 {
-    const std::shared_ptr<bool> alive = m_owner->m_alive;
+    const std::shared_ptr<bool> alive = m_owner->AliveFlag();
     const bool handled = m_owner->GetInnerMouseTarget().OnMouseDrag(event);
     if (!*alive)
         return handled;
@@ -438,7 +431,7 @@ bool CLightWidget::CLightMouseTarget::OnMouseDrag(const IMouseEvent& event)
 
 void CLightWidget::CLightMouseTarget::OnMouseWheel(const IMouseWheelEvent& event)
 {
-    const std::shared_ptr<bool> alive = m_owner->m_alive;
+    const std::shared_ptr<bool> alive = m_owner->AliveFlag();
     m_owner->GetInnerMouseTarget().OnMouseWheel(event);
     if (!*alive)
         return;
@@ -461,7 +454,7 @@ IMultiTouchTarget* CLightWidget::CLightMouseTarget::GetMultiTouchTarget()
 
 void CLightWidget::CLightMouseTarget::OnTouchDown(const IMultiTouchEvent& event)
 {
-    const std::shared_ptr<bool> alive = m_owner->m_alive;
+    const std::shared_ptr<bool> alive = m_owner->AliveFlag();
     SetMouseOver(true);
     m_owner->SetFocus(true);
     if (IMultiTouchTarget* inner = InnerTouch())
@@ -473,7 +466,7 @@ void CLightWidget::CLightMouseTarget::OnTouchDown(const IMultiTouchEvent& event)
 
 bool CLightWidget::CLightMouseTarget::OnTouchMove(const IMultiTouchEvent& event)
 {
-    const std::shared_ptr<bool> alive = m_owner->m_alive;
+    const std::shared_ptr<bool> alive = m_owner->AliveFlag();
     IMultiTouchTarget* inner = InnerTouch();
     const bool handled = inner != nullptr && inner->OnTouchMove(event);
     if (!*alive)
@@ -484,7 +477,7 @@ bool CLightWidget::CLightMouseTarget::OnTouchMove(const IMultiTouchEvent& event)
 
 void CLightWidget::CLightMouseTarget::OnTouchUp(const IMultiTouchEvent& event)
 {
-    const std::shared_ptr<bool> alive = m_owner->m_alive;
+    const std::shared_ptr<bool> alive = m_owner->AliveFlag();
     if (IMultiTouchTarget* inner = InnerTouch())
         inner->OnTouchUp(event);
     if (!*alive)
@@ -495,7 +488,7 @@ void CLightWidget::CLightMouseTarget::OnTouchUp(const IMultiTouchEvent& event)
 
 void CLightWidget::CLightMouseTarget::OnTouchCancel(const IMultiTouchBaseEvent& event)
 {
-    const std::shared_ptr<bool> alive = m_owner->m_alive;
+    const std::shared_ptr<bool> alive = m_owner->AliveFlag();
     if (IMultiTouchTarget* inner = InnerTouch())
         inner->OnTouchCancel(event);
     if (!*alive)
@@ -508,7 +501,7 @@ void CLightWidget::CLightMouseTarget::OnTouchCancel(const IMultiTouchBaseEvent& 
 
 void CLightWidget::CLightKeyboardTarget::OnKeyDown(const IKeyEvent& event)
 {
-    const std::shared_ptr<bool> alive = m_owner->m_alive;
+    const std::shared_ptr<bool> alive = m_owner->AliveFlag();
     m_owner->GetInnerKeyboardTarget().OnKeyDown(event);
     if (!*alive)
         return;
@@ -520,7 +513,7 @@ void CLightWidget::CLightKeyboardTarget::OnKeyDown(const IKeyEvent& event)
 
 void CLightWidget::CLightKeyboardTarget::OnKeyUp(const IKeyEvent& event)
 {
-    const std::shared_ptr<bool> alive = m_owner->m_alive;
+    const std::shared_ptr<bool> alive = m_owner->AliveFlag();
     m_owner->GetInnerKeyboardTarget().OnKeyUp(event);
     if (!*alive)
         return;
@@ -532,7 +525,7 @@ void CLightWidget::CLightKeyboardTarget::OnKeyUp(const IKeyEvent& event)
 
 void CLightWidget::CLightKeyboardTarget::OnHotKey(const IHotKeyEvent& event)
 {
-    const std::shared_ptr<bool> alive = m_owner->m_alive;
+    const std::shared_ptr<bool> alive = m_owner->AliveFlag();
     m_owner->GetInnerKeyboardTarget().OnHotKey(event);
     if (!*alive)
         return;
@@ -542,7 +535,7 @@ void CLightWidget::CLightKeyboardTarget::OnHotKey(const IHotKeyEvent& event)
 
 bool CLightWidget::CLightKeyboardTarget::IsKeyHandled(const IKeyEvent& event)
 {
-    const std::shared_ptr<bool> alive = m_owner->m_alive;
+    const std::shared_ptr<bool> alive = m_owner->AliveFlag();
     bool handled = m_owner->GetInnerKeyboardTarget().IsKeyHandled(event);
     if (!*alive)
         return handled;
@@ -557,7 +550,7 @@ bool CLightWidget::CLightKeyboardTarget::IsKeyHandled(const IKeyEvent& event)
 
 void CLightWidget::CLightKeyboardTarget::OnFocusGained(const IEvent& event)
 {
-    const std::shared_ptr<bool> alive = m_owner->m_alive;
+    const std::shared_ptr<bool> alive = m_owner->AliveFlag();
     m_owner->UpdateWidgetState();
     m_owner->GetInnerKeyboardTarget().OnFocusGained(event);
     if (!*alive)
@@ -570,7 +563,7 @@ void CLightWidget::CLightKeyboardTarget::OnFocusGained(const IEvent& event)
 
 void CLightWidget::CLightKeyboardTarget::OnFocusLost(const IEvent& event)
 {
-    const std::shared_ptr<bool> alive = m_owner->m_alive;
+    const std::shared_ptr<bool> alive = m_owner->AliveFlag();
     m_owner->UpdateWidgetState();
     m_owner->GetInnerKeyboardTarget().OnFocusLost(event);
     if (!*alive)

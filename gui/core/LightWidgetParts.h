@@ -41,15 +41,15 @@ public:
     bool IsCacheEnabled() const { return m_cacheEnabled; }
     // For inspection: the offscreen picture, null when there is none.
     const Graphics::CDIBBitmap* GetBitmap() const { return m_bitmap.get(); }
+    // Called by the owner for each rectangle it invalidates.
+    void OnRectInvalidated(const Core::C2DRectangle& rectangle);
 
 private:
-    void OnRectInvalidated(const Core::C2DRectangle& rectangle);
     void DrawSubtree(Graphics::IDrawSurface& surface);
     void DrawThroughBitmap(Graphics::IDrawSurface& surface, double opacity);
 
     CLightWidget* m_owner;
     Core::TArgEventProvider<const Core::C2DRectangle&> m_invalidate;
-    Core::TArgCommand<CRecursiveGraphics, const Core::C2DRectangle&> m_rectCommand;
     bool m_cacheEnabled = false;
     std::unique_ptr<Graphics::CDIBBitmap> m_bitmap;
     bool m_dirty = true;

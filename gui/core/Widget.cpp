@@ -279,24 +279,19 @@ void CWidget::TranslateMessage(INativeEvent& message)
         if (GetDrawSurface() != nullptr || IsTransparent())
         {
             HWND window = message.GetWindowHandle();
-            HRGN region = WinGdi::CreateRectRgn(0, 0, 0, 0);
-            GetUpdateRgn(window, region, FALSE);
             PAINTSTRUCT paint;
             HDC dc = BeginPaint(window, &paint);
             if (dc != nullptr)
             {
-                HRGN paintRect = WinGdi::CreateRectRgn(paint.rcPaint.left, paint.rcPaint.top,
-                                                       paint.rcPaint.right, paint.rcPaint.bottom);
-                WinGdi::CombineRgn(region, region, paintRect, WinGdi::RGN_AND);
-                DeleteObject(paintRect);
-                POINT origin{0, 0};
-                WinGdi::GetViewportOrgEx(dc, &origin);
-                WinGdi::OffsetRgn(region, origin.x, origin.y);
-                WinGdi::SelectClipRgn(dc, region);
+                // The DC already limits drawing to the update region where the window
+                // shows (device units); as the DC's clip it tells PaintDC what to paint.
+                HRGN region = WinGdi::CreateRectRgn(0, 0, 0, 0);
+                if (WinGdi::GetDCDrawingRegion(dc, region) == 1)
+                    WinGdi::SelectClipRgn(dc, region);
+                DeleteObject(region);
                 PaintDC(dc);
                 EndPaint(window, &paint);
             }
-            DeleteObject(region);
             return;
         }
         break;

@@ -287,8 +287,9 @@ void CWidget::PrintToDC(HDC dc)
     std::unique_ptr<Graphics::IAdaptedDrawSurface> graphics(Graphics::CreateAdaptedSurfaceForDC(dc));
     if (graphics)
     {
-        double scale = GetScale();
-        graphics->GetTransform().Scale(scale, scale);
+        // At scale 1 the transform stays as the DC left it.
+        if (const double scale = GetScale(); scale != 1.0)
+            graphics->GetTransform().Scale(scale, scale);
         surface->Draw(*graphics);
         graphics->Flush();
         graphics->DetachDC();

@@ -98,7 +98,7 @@ CGroupLayoutCell::~CGroupLayoutCell()
 
 void CGroupLayoutCell::ReleaseChild(CLayoutElement& element)
 {
-    element.options.GetChangedEvent()->Disconnect(&m_relayout);
+    element.options.SetHolderCommand(nullptr);
     if (element.child == nullptr)
         return;
     if (element.ownership == 1)
@@ -155,7 +155,7 @@ ILayoutOptions* CGroupLayoutCell::AddChild(ILayoutCell* child, const CLayoutOpti
     auto element = m_children.emplace(m_current, child, options, ownership);
     child->SetParent(this, &element->options);
     InvalidateLayout();
-    element->options.GetChangedEvent()->Connect(&m_relayout);
+    element->options.SetHolderCommand(&m_relayout);
     return &element->options;
 }
 
@@ -165,7 +165,7 @@ void CGroupLayoutCell::RemoveChild(ILayoutCell* child, bool deleteIfOwned)
                               [child](const CLayoutElement& element) { return element.child == child; });
     if (found != m_children.end())
     {
-        found->options.GetChangedEvent()->Disconnect(&m_relayout);
+        found->options.SetHolderCommand(nullptr);
         if (found->ownership == 1 && deleteIfOwned)
             delete found->child;
         else if (found->child != nullptr)
@@ -203,7 +203,7 @@ void CGroupLayoutCell::RemoveAllChildren()
 {
     for (CLayoutElement& element : m_children)
     {
-        element.options.GetChangedEvent()->Disconnect(&m_relayout);
+        element.options.SetHolderCommand(nullptr);
         if (element.child == nullptr)
             continue;
         element.child->RemoveAllChildren();

@@ -43,12 +43,27 @@ CLayoutOptions::CLayoutOptions(const CLayoutOptions& other)
 {
 }
 
+Core::IEventProvider* CLayoutOptions::GetChangedEvent()
+{
+    if (!m_changed)
+        m_changed = std::make_unique<Core::CEventProvider>();
+    return m_changed.get();
+}
+
+void CLayoutOptions::NotifyChanged()
+{
+    if (m_holder != nullptr)
+        m_holder->Execute();
+    if (m_changed)
+        m_changed->Notify();
+}
+
 void CLayoutOptions::SetVAlign(EVAlign align)
 {
     if (align == m_vAlign)
         return;
     m_vAlign = align;
-    m_changed.Notify();
+    NotifyChanged();
 }
 
 void CLayoutOptions::SetHAlign(EHAlign align)
@@ -56,7 +71,7 @@ void CLayoutOptions::SetHAlign(EHAlign align)
     if (align == m_hAlign)
         return;
     m_hAlign = align;
-    m_changed.Notify();
+    NotifyChanged();
 }
 
 void CLayoutOptions::SetHPosition(int position)
@@ -65,7 +80,7 @@ void CLayoutOptions::SetHPosition(int position)
         return;
     m_hPosition = position;
     m_hPositionSet = true;
-    m_changed.Notify();
+    NotifyChanged();
 }
 
 void CLayoutOptions::SetVPosition(int position)
@@ -74,7 +89,7 @@ void CLayoutOptions::SetVPosition(int position)
         return;
     m_vPosition = position;
     m_vPositionSet = true;
-    m_changed.Notify();
+    NotifyChanged();
 }
 
 void CLayoutOptions::SetDouble(double& member, double value)
@@ -82,7 +97,7 @@ void CLayoutOptions::SetDouble(double& member, double value)
     if (!std::isfinite(value) || value == member)
         return;
     member = value;
-    m_changed.Notify();
+    NotifyChanged();
 }
 
 void CLayoutOptions::SetWidth(double width)
@@ -105,17 +120,49 @@ void CLayoutOptions::SetFlex(double flex)
 
 CLayoutCell::CLayoutCell() = default;
 
+CLayoutCell::SRare::SRare(bool eventsEnabled, const C2DPoint& position, const C2DSize& size)
+    : savedPosition(position), savedSize(size)
+{
+    // Made while the events are held back, the block starts from the present
+    // position and size: a listener that arrives now hears of later changes only.
+    sizeChanged.SetEnabled(eventsEnabled);
+    positionChanged.SetEnabled(eventsEnabled);
+}
+
+CLayoutCell::SRare& CLayoutCell::Rare() const
+{
+    if (!m_rare)
+        m_rare = std::make_unique<SRare>(m_eventsEnabled, m_position, m_size);
+    return *m_rare;
+}
+
+void CLayoutCell::NotifySizeChanged()
+{
+    if (m_rare)
+        m_rare->sizeChanged.Notify();
+}
+
+void CLayoutCell::NotifyPositionChanged()
+{
+    if (m_rare)
+        m_rare->positionChanged.Notify();
+}
+
 C2DSize CLayoutCell::ClampToLimits(C2DSize size) const
 {
-    if (m_maxSize.width >= 0)
-        size.width = std::min(size.width, m_maxSize.width);
-    if (m_maxSize.height >= 0)
-        size.height = std::min(size.height, m_maxSize.height);
+    if (!m_rare)
+        return size;
+    const C2DSize maxSize = m_rare->maxSize;
+    const C2DSize minSize = m_rare->minSize;
+    if (maxSize.width >= 0)
+        size.width = std::min(size.width, maxSize.width);
+    if (maxSize.height >= 0)
+        size.height = std::min(size.height, maxSize.height);
     // The minimum comes last so that it wins over a smaller maximum.
-    if (m_minSize.width >= 0)
-        size.width = std::max(size.width, m_minSize.width);
-    if (m_minSize.height >= 0)
-        size.height = std::max(size.height, m_minSize.height);
+    if (minSize.width >= 0)
+        size.width = std::max(size.width, minSize.width);
+    if (minSize.height >= 0)
+        size.height = std::max(size.height, minSize.height);
     return size;
 }
 
@@ -136,7 +183,7 @@ void CLayoutCell::StoreSize(const C2DSize& size, bool measuredWidth, bool measur
         return;
     m_size = candidate;
     m_sizeDirty = true;
-    m_sizeChanged.Notify();
+    NotifySizeChanged();
 }
 
 void CLayoutCell::UpdateLayout()
@@ -255,19 +302,22 @@ bool CLayoutCell::SetEventsEnabled(bool enabled)
     if (enabled == previous)
         return previous;
     m_eventsEnabled = enabled;
-    m_sizeChanged.SetEnabled(enabled);
-    m_positionChanged.SetEnabled(enabled);
+    // Without the block nobody listens: there is nothing to hold back or replay.
+    if (!m_rare)
+        return previous;
+    m_rare->sizeChanged.SetEnabled(enabled);
+    m_rare->positionChanged.SetEnabled(enabled);
     if (!enabled)
     {
-        m_savedPosition = m_position;
-        m_savedSize = m_size;
+        m_rare->savedPosition = m_position;
+        m_rare->savedSize = m_size;
         return previous;
     }
     // A burst of changes yields at most one notification of each kind.
-    if (m_savedSize != m_size)
-        m_sizeChanged.Notify();
-    if (m_savedPosition != m_position)
-        m_positionChanged.Notify();
+    if (m_rare->savedSize != m_size)
+        m_rare->sizeChanged.Notify();
+    if (m_rare->savedPosition != m_position)
+        m_rare->positionChanged.Notify();
     return previous;
 }
 
@@ -339,25 +389,25 @@ void CLayoutCell::SetFixedHeight(const C2DSize& size)
 
 void CLayoutCell::SetMaxSize(const C2DSize& size)
 {
-    if (size == m_maxSize)
+    if (size == (m_rare ? m_rare->maxSize : C2DSize{-1, -1}))
         return;
-    m_maxSize = size;
+    Rare().maxSize = size;
     InvalidateLayout();
 }
 
 void CLayoutCell::SetMinSize(const C2DSize& size)
 {
-    if (size == m_minSize)
+    if (size == (m_rare ? m_rare->minSize : C2DSize{-1, -1}))
         return;
-    m_minSize = size;
+    Rare().minSize = size;
     InvalidateLayout();
 }
 
 void CLayoutCell::SetOffset(const C2DVector& offset)
 {
-    if (offset == m_offset)
+    if (offset == (m_rare ? m_rare->offset : C2DVector{}))
         return;
-    m_offset = offset;
+    Rare().offset = offset;
     InvalidatePosition();
 }
 
@@ -365,7 +415,7 @@ void CLayoutCell::InvalidateSize()
 {
     m_sizeDirty = true;
     m_sizeNotifyPending = true;
-    m_sizeChanged.Notify();
+    NotifySizeChanged();
     if (!m_autoLayout)
         return;
     m_sizeNotifyPending = false;
@@ -397,7 +447,7 @@ void CLayoutCell::StorePosition(const C2DPoint& position, bool clearDirty)
     if (position == m_position)
         return;
     m_position = position;
-    m_positionChanged.Notify();
+    NotifyPositionChanged();
 }
 
 // ---------------------------------------------------------------------------

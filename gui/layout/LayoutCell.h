@@ -14,6 +14,8 @@
 #include "core/Geometry.h"
 #include "graphics/DrawInterfaces.h"
 
+#include <memory>
+
 namespace Orvel::Core::Align
 {
 // Stored as ints: unknown values are kept and place at 0.
@@ -177,7 +179,10 @@ public:
     double GetWidth() override { return m_width; }
     double GetHeight() override { return m_height; }
     double GetFlex() override { return m_flex; }
-    Core::IEventProvider* GetChangedEvent() override { return &m_changed; }
+    Core::IEventProvider* GetChangedEvent() override;
+    // The group that holds the options hears of each change first, straight
+    // through its command (null: none); an options record has only one holder.
+    void SetHolderCommand(Core::ICommand* command) { m_holder = command; }
 
     bool IsHPositionSet() const { return m_hPositionSet; }
     bool IsVPositionSet() const { return m_vPositionSet; }
@@ -192,6 +197,7 @@ public:
 
 private:
     void SetDouble(double& member, double value);
+    void NotifyChanged();
 
     EHAlign m_hAlign = EHAlign::Center;
     EVAlign m_vAlign = EVAlign::Center;
@@ -202,7 +208,10 @@ private:
     double m_width = -1.0;
     double m_height = -1.0;
     double m_flex = 0.0;
-    Core::CEventProvider m_changed;
+    Core::ICommand* m_holder = nullptr;
+    // Made on the first request: the holding group needs no event, and other
+    // listeners are rare.
+    std::unique_ptr<Core::CEventProvider> m_changed;
 };
 
 class CLayoutCell : public virtual ILayoutCell
@@ -227,7 +236,7 @@ public:
     CLayoutCell& operator=(const CLayoutCell&) = delete;
 
     C2DSize GetSize() const override { return m_size; }
-    Core::IEventProvider& GetSizeChangedEvent() const override { return m_sizeChanged; }
+    Core::IEventProvider& GetSizeChangedEvent() const override { return Rare().sizeChanged; }
     // Used by parents: fixed dimensions keep their value, the limits apply; starts no layout.
     void SetSize(const C2DSize& size) override;
 
@@ -250,15 +259,15 @@ public:
     void BeginLayoutChange() override;
     void EndLayoutChange() override;
     C2DPoint GetPosition() override { return m_position; }
-    Core::IEventProvider* GetPositionChangedEvent() override { return &m_positionChanged; }
+    Core::IEventProvider* GetPositionChangedEvent() override { return &Rare().positionChanged; }
     void SetFixedSize(const C2DSize& size) override;
     void SetFixedHeight(const C2DSize& size) override;
     void SetFixedWidth(const C2DSize& size) override;
     void SetMaxSize(const C2DSize& size) override;
-    C2DSize GetMaxSize() override { return m_maxSize; }
+    C2DSize GetMaxSize() override { return m_rare ? m_rare->maxSize : C2DSize{-1, -1}; }
     void SetMinSize(const C2DSize& size) override;
-    C2DSize GetMinSize() override { return m_minSize; }
-    C2DVector GetOffset() override { return m_offset; }
+    C2DSize GetMinSize() override { return m_rare ? m_rare->minSize : C2DSize{-1, -1}; }
+    C2DVector GetOffset() override { return m_rare ? m_rare->offset : C2DVector{}; }
     void SetOffset(const C2DVector& offset) override;
 
     virtual void InvalidateSize();
@@ -284,16 +293,32 @@ protected:
     int GetChangeDepth() const { return m_changeDepth; }
 
 private:
+    // What most cells of a tree never use: their events (most have no listener),
+    // the limits and offset that few skins set, and the position and size kept
+    // while the events are held back. Made on the first request or setting and
+    // kept with the cell from then on; until then there is nobody to notify and
+    // the limits and offset have their neutral values.
+    struct SRare
+    {
+        explicit SRare(bool eventsEnabled, const C2DPoint& position, const C2DSize& size);
+        Core::CEventProvider sizeChanged;
+        Core::CEventProvider positionChanged;
+        C2DPoint savedPosition;
+        C2DSize savedSize;
+        C2DVector offset;
+        C2DSize maxSize{-1, -1};
+        C2DSize minSize{-1, -1};
+    };
+    SRare& Rare() const;
+    void NotifySizeChanged();
+    void NotifyPositionChanged();
+
+    mutable std::unique_ptr<SRare> m_rare;
     bool m_sizeDirty = true;
     bool m_positionDirty = false;
-    C2DVector m_offset;
     C2DDoublePoint m_origin;
     C2DPoint m_position;
     C2DSize m_size;
-    C2DPoint m_savedPosition;
-    C2DSize m_savedSize;
-    mutable Core::CEventProvider m_sizeChanged;
-    Core::CEventProvider m_positionChanged;
     bool m_eventsEnabled = true;
     bool m_autoLayout = false;
     bool m_savedAutoLayout = false;
@@ -307,8 +332,6 @@ private:
     bool m_fixedWidth = false;
     bool m_fixedHeight = false;
     bool m_sizeNotifyPending = false;
-    C2DSize m_maxSize{-1, -1};
-    C2DSize m_minSize{-1, -1};
 };
 
 class CBaseGroupLayoutCell : public CLayoutCell, public virtual IGroupLayoutCell

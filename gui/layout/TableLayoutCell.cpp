@@ -27,7 +27,7 @@ CTableLayoutCell::CRow::~CRow()
 {
     for (CLayoutElement& element : elements)
     {
-        element.options.GetChangedEvent()->Disconnect(&table->m_relayout);
+        element.options.SetHolderCommand(nullptr);
         if (element.ownership == 1)
             delete element.child;
     }
@@ -151,7 +151,7 @@ ILayoutOptions* CTableLayoutCell::AddChild(ILayoutCell* child, const CLayoutOpti
     m_columnCount = std::max(m_columnCount, row->cellCount);
     child->SetParent(this, &element->options);
     InvalidateLayout();
-    element->options.GetChangedEvent()->Connect(&m_relayout);
+    element->options.SetHolderCommand(&m_relayout);
     return &element->options;
 }
 
@@ -163,7 +163,7 @@ void CTableLayoutCell::RemoveChild(ILayoutCell* child, bool deleteIfOwned)
                                   [child](const CLayoutElement& element) { return element.child == child; });
         if (found == row->elements.end())
             continue;
-        found->options.GetChangedEvent()->Disconnect(&m_relayout);
+        found->options.SetHolderCommand(nullptr);
         if (deleteIfOwned && found->ownership == 1)
             delete found->child;
         row->elements.erase(found);

@@ -141,6 +141,55 @@ TEST(LayoutCellTest, SuspendedEventsFireAtMostOnceAndOnlyForARealChange)
     }
 }
 
+TEST(LayoutCellTest, AListenerArrivingWhileEventsAreHeldBackHearsOnlyLaterChangesOnce)
+{
+    struct Case
+    {
+        std::vector<C2DSize> before; // while held back, before the listener arrives
+        std::vector<C2DSize> after;  // while held back, after it arrived
+        int expectedNotifications;
+    };
+    const Case cases[] = {
+        {{{20, 20}}, {}, 0},
+        {{{20, 20}}, {{30, 30}}, 1},
+        {{}, {{20, 20}, {30, 30}}, 1},
+        {{{20, 20}}, {{10, 10}}, 1}, // back at the size before the hold, not the one it met
+        {{}, {{20, 20}, {10, 10}}, 0},
+    };
+    for (const Case& c : cases)
+    {
+        CBoxCell cell(0, 0);
+        cell.SetSize(C2DSize(10, 10));
+        EXPECT_TRUE(cell.SetEventsEnabled(false));
+        for (const C2DSize& size : c.before)
+            cell.SetSize(size);
+        CCounter sizeEvents;
+        cell.GetSizeChangedEvent().AddListener(&sizeEvents.command);
+        for (const C2DSize& size : c.after)
+            cell.SetSize(size);
+        EXPECT_EQ(sizeEvents.count, 0);
+        EXPECT_FALSE(cell.SetEventsEnabled(true));
+        EXPECT_EQ(sizeEvents.count, c.expectedNotifications) << c.before.size() << " " << c.after.size();
+    }
+}
+
+TEST(LayoutCellTest, LimitsAndOffsetReadNeutralUntilSet)
+{
+    CBoxCell cell(0, 0);
+    EXPECT_EQ(cell.GetMinSize(), C2DSize(-1, -1));
+    EXPECT_EQ(cell.GetMaxSize(), C2DSize(-1, -1));
+    EXPECT_EQ(cell.GetOffset(), C2DVector());
+    cell.SetSize(C2DSize(500, 500));
+    EXPECT_EQ(cell.GetSize(), C2DSize(500, 500));
+    cell.SetOffset(C2DVector(3, 4));
+    cell.SetMaxSize(C2DSize(100, -1));
+    EXPECT_EQ(cell.GetOffset(), C2DVector(3, 4));
+    EXPECT_EQ(cell.GetMaxSize(), C2DSize(100, -1));
+    EXPECT_EQ(cell.GetMinSize(), C2DSize(-1, -1));
+    cell.SetSize(C2DSize(500, 500));
+    EXPECT_EQ(cell.GetSize(), C2DSize(100, 500));
+}
+
 TEST(LayoutCellTest, DisplayAndZoomFollowTheAncestors)
 {
     CGroupLayoutCell outer(0, 0, 0, 0, 0, ELayoutType::Vertical);
@@ -260,6 +309,26 @@ TEST(LayoutOptionsTest, ChangingAChildsOptionsLaysTheGroupOutAgain)
     EXPECT_EQ(row.GetSize().width, 100);
     options->SetFlex(3.0);
     EXPECT_EQ(other->places, 1);
+}
+
+TEST(LayoutOptionsTest, TheGroupAndAnOutsideListenerBothHearAChildsOptionsChange)
+{
+    CGroupLayoutCell row(100, 0, 0, 0, 0, ELayoutType::Horizontal);
+    row.SetAutoWidth(false);
+    ILayoutOptions* options = row.AddChild(new CBoxCell(10, 10), CLayoutOptions(), 1);
+    CBoxCell* other = AddBox(row, 10, 10);
+    row.SetAutoLayout(true, true);
+    ASSERT_NE(options, nullptr);
+    CCounter changes;
+    options->GetChangedEvent()->AddListener(&changes.command);
+    other->places = 0;
+    options->SetFlex(2.0);
+    EXPECT_EQ(changes.count, 1);
+    EXPECT_EQ(other->places, 1);
+    options->SetFlex(2.0);
+    EXPECT_EQ(changes.count, 1);
+    EXPECT_EQ(other->places, 1);
+    options->GetChangedEvent()->Disconnect(&changes.command);
 }
 
 } // namespace

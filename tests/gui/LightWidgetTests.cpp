@@ -495,6 +495,51 @@ TEST(LightWidgetTargetTest, ChangesBeforeAnyListenerKeepTheStateAndLaterListener
     EXPECT_FALSE(box.IsMouseOver());
 }
 
+TEST(LightWidgetTargetTest, TheStateValueAskedForLateStartsFromTheWidgetsStateAndFollowsIt)
+{
+    CBox box("B", nullptr);
+    CPlainMouseEvent event;
+    box.SetEnabled(false);
+    EXPECT_EQ(box.GetWidgetState(), kWidgetStateDisabled);
+    const auto& state = box.GetWidgetStateValue();
+    EXPECT_EQ(state.GetValue(), kWidgetStateDisabled);
+
+    Log log;
+    CMark changed(log, "state");
+    box.GetWidgetStateChangedEvent().AddListener(&changed);
+    struct SCase
+    {
+        const char* name;
+        std::function<void()> change;
+        EWidgetState expected;
+        std::size_t notifications;
+    };
+    const SCase cases[] = {
+        {"enable", [&] { box.SetEnabled(true); }, kWidgetStateNormal, 1},
+        {"enter", [&] { box.GetMouseTarget()->OnMouseEnter(event); }, kWidgetStateMouseOver, 1},
+        {"enter again", [&] { box.GetMouseTarget()->OnMouseEnter(event); }, kWidgetStateMouseOver, 0},
+        {"leave", [&] { box.GetMouseTarget()->OnMouseLeave(event); }, kWidgetStateNormal, 1},
+    };
+    for (const SCase& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        log.clear();
+        test.change();
+        EXPECT_EQ(box.GetWidgetState(), test.expected);
+        EXPECT_EQ(state.GetValue(), test.expected);
+        EXPECT_EQ(log.size(), test.notifications);
+    }
+}
+
+TEST(LightWidgetTargetTest, AWidgetWithoutDragRegistrationsRemovesAndFindsNothing)
+{
+    CBox box("B", nullptr);
+    EXPECT_FALSE(box.RemoveDragSource(nullptr));
+    EXPECT_FALSE(box.RemoveDropTarget(nullptr));
+    EXPECT_EQ(box.GetDragSourceAt({1, 1}), nullptr);
+    EXPECT_EQ(box.GetDropTargetAt({1, 1}), nullptr);
+}
+
 class CAcceptAll : public IKeyEventFilter
 {
 public:
