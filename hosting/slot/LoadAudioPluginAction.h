@@ -181,7 +181,14 @@ public:
     void OnSkinWindowCreated();
     void OnSkinWindowDestroyed();
     void OnCenterEditor();
+    // Opens the editor window (show, with the skin widget bound) or hides it; with
+    // `updateParam` the show-editor parameter follows in one gesture.
+    void ShowEditor(bool show, bool updateParam);
+    // The plug-in's own editor, else the generic editor built from
+    // "generic_editor_skin_path" (made once per plug-in), else null.
+    Plugin::IPluginEditor* GetPluginEditor(Plugin::IAudioPlugin& plugin);
     Hosting::CPluginEditorWindow* GetEditorWindow() const { return m_editorWindow; }
+    Hosting::CGenericPluginEditor* GetGenericEditor() const { return m_genericEditor; }
 
     // Parameter mapping and learning ---------------------------------------------
     class CParameterListener;
@@ -251,6 +258,9 @@ private:
     void SetEditorTitlePrefix(const std::string& prefix);
     void ShowEditorWindowForAlive();
     void AttachSkinWindowListeners(bool attach);
+    void AttachEditorMoved(bool attach);
+    // MakeTopMost with the always-on-top parameter set, else BringToFront.
+    void RaiseEditorWindow();
     void SetMappedParametersActive(bool active);
 
     CLoadAudioPluginConfig m_config;
@@ -304,6 +314,7 @@ private:
     Core::TCommand<CLoadAudioPluginAction> m_commitGesture{this, &CLoadAudioPluginAction::CommitPluginGesture};
     Core::TCommand<CLoadAudioPluginAction> m_editorClosed{this, &CLoadAudioPluginAction::OnEditorClosed};
     Core::TCommand<CLoadAudioPluginAction> m_editorMoved{this, &CLoadAudioPluginAction::OnEditorMoved};
+    Core::TCommand<CLoadAudioPluginAction> m_editorOpened{this, &CLoadAudioPluginAction::PlaceEditorWindow};
     Core::TCommand<CLoadAudioPluginAction> m_delayedLoadDone{this, &CLoadAudioPluginAction::OnDelayedLoadDone};
 };
 

@@ -184,6 +184,8 @@ const void* CVSTPluginPropertyValue::GetConstInterface(const char* id) const
 {
     if (id != nullptr && std::strcmp(id, Runtime::TypeIdOf<CVSTPluginPropertyValue>()) == 0)
         return this;
+    if (id != nullptr && std::strcmp(id, Runtime::TypeIdOf<Hosting::IPluginEditorScaling>()) == 0)
+        return static_cast<const Hosting::IPluginEditorScaling*>(this);
     return CAudioPluginPropertyValue::GetConstInterface(id);
 }
 

@@ -17,6 +17,7 @@
 // scanner's reader) takes the identity and the state and touches no module.
 
 #include "datamodel/capture/CaptureInterfaces.h"
+#include "hosting/common/PluginEditorScaling.h"
 #include "hosting/common/ModuleRelocation.h"
 #include "hosting/vst2/VSTStateData.h"
 #include "pluginhost/AudioPluginPropertyValue.h"
@@ -31,7 +32,7 @@ namespace Orvel::Audio::VSTHost
 
 class CVSTPluginAdapter;
 
-class CVSTPluginPropertyValue : public PluginHost::CAudioPluginPropertyValue
+class CVSTPluginPropertyValue : public PluginHost::CAudioPluginPropertyValue, public Hosting::IPluginEditorScaling
 {
 public:
     CVSTPluginPropertyValue() = default;
@@ -69,6 +70,7 @@ public:
     // reloads; nothing else changes on this platform.
     void SetAutoScaleEditor(bool autoScale);
     bool GetAutoScaleEditor() const { return m_autoScaleEditor; }
+    bool GetAutoScale() const override { return m_autoScaleEditor; }
 
     int GetVSTPluginID() const { return m_pluginID; }
     bool HasSavedState() const { return m_savedState != nullptr; }

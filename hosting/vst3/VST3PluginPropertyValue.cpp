@@ -177,6 +177,8 @@ const void* CVST3PluginPropertyValue::GetConstInterface(const char* id) const
 {
     if (id != nullptr && std::strcmp(id, Runtime::TypeIdOf<CVST3PluginPropertyValue>()) == 0)
         return this;
+    if (id != nullptr && std::strcmp(id, Runtime::TypeIdOf<Hosting::IPluginEditorScaling>()) == 0)
+        return static_cast<const Hosting::IPluginEditorScaling*>(this);
     return CAudioPluginPropertyValue::GetConstInterface(id);
 }
 

@@ -17,6 +17,7 @@
 // (the scanner's reader) takes the identity and the state and touches no module.
 
 #include "hosting/common/ModuleRelocation.h"
+#include "hosting/common/PluginEditorScaling.h"
 #include "hosting/vst3/VST3StateData.h"
 #include "platform/vst3/VST3ClassID.h"
 #include "pluginhost/AudioPluginPropertyValue.h"
@@ -38,7 +39,7 @@ std::vector<std::string> GetVST3PluginFolders();
 // The identifier as the records write it: 32 upper-case hex digits.
 std::string FormatVST3ClassID(const Platform::VST3::CVST3ClassID& classId);
 
-class CVST3PluginPropertyValue : public PluginHost::CAudioPluginPropertyValue
+class CVST3PluginPropertyValue : public PluginHost::CAudioPluginPropertyValue, public Hosting::IPluginEditorScaling
 {
 public:
     CVST3PluginPropertyValue() = default;
@@ -69,6 +70,7 @@ public:
     // reloads; nothing else changes on this platform.
     void SetAutoScaleEditor(bool autoScale);
     bool GetAutoScaleEditor() const { return m_autoScaleEditor; }
+    bool GetAutoScale() const override { return m_autoScaleEditor; }
 
     const Platform::VST3::CVST3ClassID& GetClassID() const { return m_classId; }
     bool HasSavedState() const { return m_savedState != nullptr; }
