@@ -141,7 +141,8 @@ bool SlotBenchShowsInside(Display* peer, ::Window top, ::Window window = 0)
         XWindowAttributes attributes{};
         if (!XGetWindowAttributes(peer, children[i], &attributes) || attributes.map_state != IsViewable)
             continue;
-        found = SlotBenchClientOf(children[i]) != SlotBenchClientOf(top) || SlotBenchShowsInside(peer, top, children[i]);
+        found = SlotBenchClientOf(children[i]) != SlotBenchClientOf(top) ||
+                SlotBenchShowsInside(peer, top, children[i]);
     }
     if (children != nullptr)
         XFree(children);
@@ -212,7 +213,8 @@ struct SSlotBench
 
 // Milliseconds until the slot's editor window shows the plug-in's window (-1 after
 // 10 s); `mappedMs` gets those until our top-level alone was mapped.
-double SlotBenchWaitShown(SSlotBench& bench, Display* peer, SlotBenchClock::time_point start, double& mappedMs)
+double SlotBenchWaitShown(SSlotBench& bench, Display* peer, SlotBenchClock::time_point start,
+                          double& mappedMs)
 {
     const auto deadline = start + std::chrono::seconds(10);
     mappedMs = -1.0;
@@ -224,7 +226,8 @@ double SlotBenchWaitShown(SSlotBench& bench, Display* peer, SlotBenchClock::time
             continue;
         XSync(peer, False);
         const ::Window top = WinUi::X11WindowOf(window->GetHandle());
-        const double elapsed = std::chrono::duration<double, std::milli>(SlotBenchClock::now() - start).count();
+        const double elapsed =
+            std::chrono::duration<double, std::milli>(SlotBenchClock::now() - start).count();
         XWindowAttributes attributes{};
         if (mappedMs < 0.0 && top != 0 && XGetWindowAttributes(peer, top, &attributes) &&
             attributes.map_state == IsViewable)
@@ -344,7 +347,8 @@ void BM_SlotMirroredParamChange(benchmark::State& state)
         return;
     }
     Audio::Plugin::CParamObjects& params = bench.slot->GetPlugin()->GetAudioProcessor()->GetParams();
-    if (params.GetCount() < 2 || !bench.slot->AssignParameter(0) || bench.slot->GetMappedParameterCount() == 0)
+    if (params.GetCount() < 2 || !bench.slot->AssignParameter(0) ||
+        bench.slot->GetMappedParameterCount() == 0)
     {
         state.SkipWithError("the plug-in's parameter could not be mapped");
         return;
@@ -365,7 +369,8 @@ void BM_SlotMirroredParamChange(benchmark::State& state)
     param.Release();
     bench.control->GetValueChangedEvent().Disconnect(&controlMoves);
     // Share of the changes that moved the control: 1 when every mapped change was mirrored.
-    state.counters["control moves"] = static_cast<double>(controlMoves.count) / static_cast<double>(state.iterations());
+    state.counters["control moves"] =
+        static_cast<double>(controlMoves.count) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_SlotMirroredParamChange)->Arg(1)->Arg(0);
 

@@ -56,7 +56,8 @@ bool CLoadAudioPluginAction::HasEditorPosition() const
     {
         return false;
     }
-    return m_bound.vPosition == nullptr || RoundSlotPosition(m_bound.vPosition->GetValue()) != kNoEditorPositionStored;
+    return m_bound.vPosition == nullptr ||
+           RoundSlotPosition(m_bound.vPosition->GetValue()) != kNoEditorPositionStored;
 }
 
 bool CLoadAudioPluginAction::IsEditorShown() const
@@ -399,7 +400,8 @@ void CLoadAudioPluginAction::AttachSkinWindowListeners(bool attach)
     {
         return;
     }
-    auto hook = [attach](Core::IEventProvider& event, Core::ICommand& command) {
+    auto hook = [attach](Core::IEventProvider& event, Core::ICommand& command)
+    {
         if (attach)
         {
             event.AddListener(&command);

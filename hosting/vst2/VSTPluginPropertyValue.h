@@ -17,8 +17,8 @@
 // scanner's reader) takes the identity and the state and touches no module.
 
 #include "datamodel/capture/CaptureInterfaces.h"
-#include "hosting/common/PluginEditorScaling.h"
 #include "hosting/common/ModuleRelocation.h"
+#include "hosting/common/PluginEditorScaling.h"
 #include "hosting/vst2/VSTStateData.h"
 #include "pluginhost/AudioPluginPropertyValue.h"
 
@@ -32,7 +32,8 @@ namespace Orvel::Audio::VSTHost
 
 class CVSTPluginAdapter;
 
-class CVSTPluginPropertyValue : public PluginHost::CAudioPluginPropertyValue, public Hosting::IPluginEditorScaling
+class CVSTPluginPropertyValue : public PluginHost::CAudioPluginPropertyValue,
+                                public Hosting::IPluginEditorScaling
 {
 public:
     CVSTPluginPropertyValue() = default;

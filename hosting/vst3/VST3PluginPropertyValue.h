@@ -39,7 +39,8 @@ std::vector<std::string> GetVST3PluginFolders();
 // The identifier as the records write it: 32 upper-case hex digits.
 std::string FormatVST3ClassID(const Platform::VST3::CVST3ClassID& classId);
 
-class CVST3PluginPropertyValue : public PluginHost::CAudioPluginPropertyValue, public Hosting::IPluginEditorScaling
+class CVST3PluginPropertyValue : public PluginHost::CAudioPluginPropertyValue,
+                                 public Hosting::IPluginEditorScaling
 {
 public:
     CVST3PluginPropertyValue() = default;

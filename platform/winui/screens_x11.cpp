@@ -25,7 +25,8 @@ struct SRandRFunctions
 // Looked up once; the library stays loaded for the process.
 const SRandRFunctions& RandRFunctions()
 {
-    static const SRandRFunctions functions = [] {
+    static const SRandRFunctions functions = []
+    {
         SRandRFunctions found;
         void* library = dlopen("libXrandr.so.2", RTLD_NOW | RTLD_LOCAL);
         if (library == nullptr)

@@ -33,19 +33,21 @@ struct CSlotSkinSection : CModelSectionHost
         widget->AddTypedInterface<GUI::IWidget>(GUI::GetOrCreateWidgetAdapter(skinWindow), false);
         model.GetObjects()->AddObject("orvelUI.widget", widget, 1);
         factory.RegisterActionFactory("load_plugin_action",
-                                      new Audio::PluginHost::CLoadAudioPluginActionFactory(nullptr, nullptr), true);
-        loaded = Load("<PROPERTY id='dsp.input_property2'/><PARAM id='dsp.sample_rate' max='192000' default='48000'/>"
-                      "<PARAM id='dsp.max_block_size' max='8192' default='512'/>"
-                      "<PARAM id='dsp.connected_inputs_count' max='64' default='2'/>"
-                      "<PARAM id='dsp.connected_outputs_count' max='64' default='2'/>"
-                      "<PARAM id='dsp.input_busses_count' max='8' default='1'/>"
-                      "<PARAM id='dsp.output_busses_count' max='8' default='1'/>"
-                      "<STRING id='slot_name'/><STRING id='slot_custom'/>"
-                      "<PARAM id='slot_error' max='1'/><PARAM id='slot_loaded' max='1'/>"
-                      "<ACTION type='load_plugin_action' id='slot' plugin_property_id='dsp.input_property2' "
-                      "plugin_name_string_id='slot_name' plugin_custom_name_string_id='slot_custom' "
-                      "plugin_error_param_id='slot_error' plugin_loaded_param_id='slot_loaded' " +
-                      slotAttributes + "/>");
+                                      new Audio::PluginHost::CLoadAudioPluginActionFactory(nullptr, nullptr),
+                                      true);
+        loaded = Load(
+            "<PROPERTY id='dsp.input_property2'/><PARAM id='dsp.sample_rate' max='192000' default='48000'/>"
+            "<PARAM id='dsp.max_block_size' max='8192' default='512'/>"
+            "<PARAM id='dsp.connected_inputs_count' max='64' default='2'/>"
+            "<PARAM id='dsp.connected_outputs_count' max='64' default='2'/>"
+            "<PARAM id='dsp.input_busses_count' max='8' default='1'/>"
+            "<PARAM id='dsp.output_busses_count' max='8' default='1'/>"
+            "<STRING id='slot_name'/><STRING id='slot_custom'/>"
+            "<PARAM id='slot_error' max='1'/><PARAM id='slot_loaded' max='1'/>"
+            "<ACTION type='load_plugin_action' id='slot' plugin_property_id='dsp.input_property2' "
+            "plugin_name_string_id='slot_name' plugin_custom_name_string_id='slot_custom' "
+            "plugin_error_param_id='slot_error' plugin_loaded_param_id='slot_loaded' " +
+            slotAttributes + "/>");
     }
     void Store(const Obj::IDynamicPropertyValue& value)
     {
@@ -92,7 +94,6 @@ TEST(SlotSkinModel, TheDeclaredSlotFollowsItsPropertyThroughTheSectionsObjects)
     EXPECT_EQ(section.Text("slot_name"), productName);
     Get<Obj::ICaptureString>(section, "slot_custom")->SetValue("Lead");
     EXPECT_EQ(section.Text("slot_name"), "Lead");
-
 
     Audio::VSTHost::CVSTPluginPropertyValue missing;
     missing.SetIdentity("/nowhere/Missing.so", 7, "Missing");

@@ -116,8 +116,8 @@ public:
         description.lpfnWndProc = &WinUi::DefWindowProcA;
         description.lpszClassName = "OrvelSlotEditorSkin";
         WinUi::RegisterClassExA(&description);
-        m_skinWindow = WinUi::CreateWindowExA(0, "OrvelSlotEditorSkin", "Skin", WinUi::WS_OVERLAPPEDWINDOW, 100, 80,
-                                              600, 400, nullptr, nullptr, nullptr, nullptr);
+        m_skinWindow = WinUi::CreateWindowExA(0, "OrvelSlotEditorSkin", "Skin", WinUi::WS_OVERLAPPEDWINDOW,
+                                              100, 80, 600, 400, nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(m_skinWindow, nullptr);
         WinUi::ShowWindow(m_skinWindow, WinUi::SW_SHOW);
         ASSERT_NE(WaitMapped(m_skinWindow), 0u);
@@ -407,7 +407,8 @@ TEST_F(X11SlotEditorWindow, VST3TitleAndTheSkinZoomAtEveryOpening)
     EXPECT_EQ(NativeTitle(), "FX: " + name + " (VST3)");
 
     // The custom name enters the prefix at once.
-    dynamic_cast<Obj::CCaptureString&>(*Runtime::GetInterfaceAs<Obj::ICaptureString>(m_model.GetObject("custom")))
+    dynamic_cast<Obj::CCaptureString&>(
+        *Runtime::GetInterfaceAs<Obj::ICaptureString>(m_model.GetObject("custom")))
         .SetValue("Lead");
     EXPECT_EQ(NativeTitle(), "FX: Lead / " + name + " (VST3)");
 
@@ -424,7 +425,8 @@ TEST_F(X11SlotEditorWindow, APluginWithoutEditorGetsTheGenericEditorAtTheSkinZoo
 {
     CTestVstModule gain("TestVstGain");
     ASSERT_TRUE(gain.IsLoaded());
-    auto storeGain = [&] {
+    auto storeGain = [&]
+    {
         Audio::VSTHost::CVSTPluginPropertyValue value;
         ASSERT_TRUE(value.LoadPlugin(gain.Path(), 0));
         m_model.property.SetValue(value);

@@ -29,8 +29,10 @@ struct SVirtualScreen
 
 SVirtualScreen LayerVirtualScreen()
 {
-    return {WinUi::GetSystemMetrics(WinUi::SM_XVIRTUALSCREEN), WinUi::GetSystemMetrics(WinUi::SM_YVIRTUALSCREEN),
-            WinUi::GetSystemMetrics(WinUi::SM_CXVIRTUALSCREEN), WinUi::GetSystemMetrics(WinUi::SM_CYVIRTUALSCREEN)};
+    return {WinUi::GetSystemMetrics(WinUi::SM_XVIRTUALSCREEN),
+            WinUi::GetSystemMetrics(WinUi::SM_YVIRTUALSCREEN),
+            WinUi::GetSystemMetrics(WinUi::SM_CXVIRTUALSCREEN),
+            WinUi::GetSystemMetrics(WinUi::SM_CYVIRTUALSCREEN)};
 }
 
 class X11VirtualScreen : public Orvel::Tests::X11PeerFixture
