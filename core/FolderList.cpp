@@ -54,6 +54,37 @@ int ResolvePathInFolderList(const std::vector<std::string>& folders, std::string
     return -1;
 }
 
+int FindFileInFolderList(const std::vector<std::string>& folders, std::string& path, int preferred,
+                         System::IFileSearchFilter* filter)
+{
+    std::string name;
+    {
+        char* last = GetPathFileName(path.c_str());
+        if (last != nullptr)
+            name = last;
+        delete[] last;
+    }
+    if (name.empty())
+        return -1;
+    const int count = static_cast<int>(folders.size());
+    auto searchFolder = [&](int index)
+    {
+        char* found = nullptr;
+        if (!System::FindFileRecursive(folders[static_cast<std::size_t>(index)].c_str(), name.c_str(), &found,
+                                       filter))
+            return false;
+        path = found;
+        delete[] found;
+        return true;
+    };
+    if (preferred >= 0 && preferred < count && searchFolder(preferred))
+        return preferred;
+    for (int index = 0; index < count; ++index)
+        if (index != preferred && searchFolder(index))
+            return index;
+    return -1;
+}
+
 int FindContainingFolderIndex(const std::vector<std::string>& folders, std::string& path)
 {
     const int count = static_cast<int>(folders.size());

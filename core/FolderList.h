@@ -6,6 +6,11 @@
 #include <string>
 #include <vector>
 
+namespace Orvel::System
+{
+class IFileSearchFilter;
+}
+
 namespace Orvel::Core
 {
 
@@ -20,6 +25,15 @@ void SplitFolderList(std::vector<std::string>& folders, const char* text, char s
 // path and when no folder fits.
 int ResolvePathInFolderList(const std::vector<std::string>& folders, std::string& path, bool mustExist,
                             int preferred = -1);
+
+// Looks for the file named by the path's last component anywhere under a
+// folder (each tree depth first): the preferred folder (when its index is
+// valid) first, then every other folder in order. With a filter, the first
+// file the filter accepts is taken instead of the name. On success the path
+// becomes the found file and its folder's index is answered; -1 with the path
+// unchanged when the path has no file name or no folder holds a match.
+int FindFileInFolderList(const std::vector<std::string>& folders, std::string& path, int preferred = -1,
+                         System::IFileSearchFilter* filter = nullptr);
 
 // The index of the first folder under which the path lies, the path then
 // being made relative to it ('/'-separated, normalised); -1 with the path

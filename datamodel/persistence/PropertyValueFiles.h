@@ -63,6 +63,17 @@ public:
     virtual ~IFileSaver() = default;
 };
 
+// What a file loader or saver tells the dialog that asks the user for its
+// files: its patterns (';'-separated, "*.fxp;*.fxb"; null or "" for none) and
+// the folder to open in (null or "" for none).
+class IFileDialogHints
+{
+public:
+    virtual const char* GetFileFilter() const = 0;
+    virtual const char* GetDefaultFolder() const = 0;
+    virtual ~IFileDialogHints() = default;
+};
+
 } // namespace Orvel::DataModel
 
 ORVEL_DECLARE_TYPE_INFO(Orvel::DataModel::IDynamicPropertyValueLoader, "IDynamicPropertyValueLoader",

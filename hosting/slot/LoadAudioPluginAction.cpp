@@ -86,6 +86,7 @@ CLoadAudioPluginAction::~CLoadAudioPluginAction()
     {
         Disconnect();
     }
+    ReleaseSharedPresetMenu();
 }
 
 Plugin::IAudioPlugin* CLoadAudioPluginAction::GetPlugin() const
@@ -200,7 +201,9 @@ bool CLoadAudioPluginAction::Connect(AppEngine::IAppModelConnect& model)
                                      : nullptr);
     }
 
-    return b.constPluginProperty != nullptr && b.sampleRate != nullptr && b.alive != nullptr;
+    const bool subActionsConnected = ConnectPresetFiles(model);
+
+    return b.constPluginProperty != nullptr && b.sampleRate != nullptr && b.alive != nullptr && subActionsConnected;
 }
 
 void CLoadAudioPluginAction::Disconnect()
@@ -211,6 +214,7 @@ void CLoadAudioPluginAction::Disconnect()
     }
     CBound& b = m_bound;
     AttachSkinWindowListeners(false);
+    DisconnectPresetFiles();
     AttachSlotListener(b.pluginProperty != nullptr ? static_cast<Core::IValueChangedEventProvider*>(b.pluginProperty)
                                                    : b.constPluginProperty,
                        m_propertyChanged, false);
@@ -496,11 +500,11 @@ void CLoadAudioPluginAction::UpdateNameDisplay()
 
 void CLoadAudioPluginAction::OnDelayedLoadDone()
 {
-    // Showing the editor of a value whose loading finished late belongs to the
-    // editor half; the load cycle has already run through the property change.
-    if (!IsEditorShown() && m_bound.widget != nullptr && GetPlugin() != nullptr)
+    // The load cycle has already run through the property change; what is left
+    // is to show the late plug-in's editor, or to say why it did not load.
+    if (!IsEditorNativeOpen())
     {
-        OpenEditorWindow();
+        ShowEditorOrReportError(true, true);
     }
 }
 

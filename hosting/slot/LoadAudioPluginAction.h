@@ -23,6 +23,7 @@
 #include "core/EventProvider.h"
 #include "core/RefCount.h"
 #include "datamodel/capture/CaptureInterfaces.h"
+#include "datamodel/capture/CaptureObjects.h"
 #include "pluginhost/AudioPluginPropertyValue.h"
 #include "skin/factory/CustomActions.h"
 
@@ -42,7 +43,18 @@ class IConstAction;
 namespace Orvel::GUI
 {
 class IWidget;
+class CMenu;
+} // namespace Orvel::GUI
+namespace Orvel::AppEngine
+{
+class CDirectoryMenuBuilder;
 }
+namespace Orvel::AppEngine::GUIActions
+{
+class CLaunchObjectSaveDialogAction;
+class CLoadObjectAction;
+} // namespace Orvel::AppEngine::GUIActions
+
 namespace Orvel::Runtime
 {
 class INamedObjectsFactory;
@@ -59,6 +71,9 @@ class CGenericPluginEditor;
 
 namespace Orvel::Audio::PluginHost
 {
+
+// A "Select" menu shared by the slots whose preset folders are described alike.
+struct SSharedPresetMenu;
 
 // What the slot reads from its element, once, at creation.
 struct CLoadAudioPluginConfig
@@ -181,9 +196,6 @@ public:
     void OnSkinWindowCreated();
     void OnSkinWindowDestroyed();
     void OnCenterEditor();
-    // Opens the editor window (show, with the skin widget bound) or hides it; with
-    // `updateParam` the show-editor parameter follows in one gesture.
-    void ShowEditor(bool show, bool updateParam);
     // The plug-in's own editor, else the generic editor built from
     // "generic_editor_skin_path" (made once per plug-in), else null.
     Plugin::IPluginEditor* GetPluginEditor(Plugin::IAudioPlugin& plugin);
@@ -204,6 +216,57 @@ public:
     void StopParamLearning();
     size_t GetMappedParameterCount() const { return m_mapped.size(); }
     size_t GetLearnerCount() const { return m_learners.size(); }
+
+    // Presets, relocation and load errors (LoadAudioPluginActionPresets.cpp) -----
+    // Context-menu commands, GUI thread only.
+    // "Load Preset...": asks for a preset or bank file of the hosted plug-in
+    // (opening on the last one while the plug-in stays) and loads it.
+    void OnLoadPreset();
+    // "Save Preset As...": asks where to save and saves the plug-in's preset.
+    void OnSavePresetAs();
+    // "Relocate...": points a VST 2 or VST 3 value whose module moved at its new file.
+    void OnRelocate();
+    void RelocateVSTPlugin();
+    void RelocateVST3Plugin();
+    // "Show Editor", "Hide Editor" and "More Info" (no plug-in: the load-error box).
+    void OnMoreInfo();
+    // Loads a preset or bank file into the hosted plug-in through its loader;
+    // a failure shows the "Load Preset Error" box and keeps the last path.
+    void OnLoadPresetFile(const std::string& path);
+    // Saves through the plug-in's saver; a failure shows the "Save Preset Error" box.
+    void SavePresetFile(const std::string& path);
+    // Opens (show) or hides the editor; `updateParam` writes the show-editor parameter.
+    void ShowEditor(bool show, bool updateParam);
+    // ShowEditor, then explains in a box why the value's plug-in is not loaded.
+    void ShowEditorOrReportError(bool show, bool updateParam);
+    // The path of the plug-in preset file last loaded or saved (empty after a plug-in change).
+    const std::string& GetPresetPath() const { return m_presetPath; }
+
+    // The slot's own preset files ("load_save_" attributes): a save dialog, a
+    // load action and the "Select" menu shared by slots with the same folders.
+    // Null without "load_save_object_id".
+    GUI::CMenu* GetSharedPresetMenu() const;
+    AppEngine::CDirectoryMenuBuilder* GetSharedPresetBuilder() const;
+    AppEngine::GUIActions::CLaunchObjectSaveDialogAction* GetPresetSaveDialogAction() const;
+    AppEngine::GUIActions::CLoadObjectAction* GetPresetLoadAction() const;
+    // Lends the shared menu to this slot for one popup: a choice writes the
+    // chosen file into the slot's path string, which runs OnSlotPresetChosen.
+    // False unbinds and disconnects the builder again.
+    void BindSharedPresetMenu(bool bind);
+    // The "Select" menu's choice: loads the chosen file into the object,
+    // clears this slot's assignments, clears bypass and shows the editor.
+    void OnSlotPresetChosen();
+    DataModel::Objects::CCaptureString& GetSlotPresetChoice() { return m_presetChoice; }
+    // Copies the "load_save_" attributes without their prefix and builds the
+    // save dialog, the load action (both logging to `log`) and the shared
+    // menu; nothing without "load_save_object_id". Called once, by the factory.
+    void CreatePresetFiles(const Core::IConstNamedAttributes& attributes, Core::IMessageLog* log);
+    // Also hands the log to the preset file sub-actions.
+    Core::IMessageLog* SetMessageLog(Core::IMessageLog* log) override;
+    // The key under which the menu is shared ("directories=[...]..."), and
+    // the number of slots that share the menu of a key (0 when none).
+    const std::string& GetSharedPresetMenuKey() const { return m_presetMenuKey; }
+    static int CountSharedPresetMenuUsers(const std::string& key);
 
     // Bound model objects (null when not bound); the editor half uses these.
     struct CBound
@@ -262,6 +325,12 @@ private:
     // MakeTopMost with the always-on-top parameter set, else BringToFront.
     void RaiseEditorWindow();
     void SetMappedParametersActive(bool active);
+    // The slot's own preset files (LoadAudioPluginActionPresets.cpp).
+    bool ConnectPresetFiles(AppEngine::IAppModelConnect& model);
+    void DisconnectPresetFiles();
+    void ReleaseSharedPresetMenu();
+    bool IsEditorNativeOpen() const;
+    const IAudioPluginPropertyValue* GetPluginValue() const;
 
     CLoadAudioPluginConfig m_config;
     Core::ILock* const m_hostLock;
@@ -291,6 +360,15 @@ private:
     std::vector<std::unique_ptr<CMappedParameter>> m_mapped;
     std::vector<std::unique_ptr<CParamLearner>> m_learners;
 
+    // Own preset files: sub-actions, the shared menu with its key, the path
+    // that the menu's choice writes and the listener that follows it.
+    std::unique_ptr<AppEngine::ICustomAction> m_presetSaveDialog;
+    std::unique_ptr<AppEngine::ICustomAction> m_presetLoad;
+    SSharedPresetMenu* m_presetMenu = nullptr;
+    std::string m_presetMenuKey;
+    DataModel::Objects::CCaptureString m_presetChoice;
+    bool m_presetMenuBound = false;
+
     // Listener commands.
     Core::TCommand<CLoadAudioPluginAction> m_propertyChanged{this, &CLoadAudioPluginAction::OnPluginPropertyChanged};
     Core::TCommand<CLoadAudioPluginAction> m_mappingChanged{this, &CLoadAudioPluginAction::OnParamMappingChanged};
@@ -316,6 +394,7 @@ private:
     Core::TCommand<CLoadAudioPluginAction> m_editorMoved{this, &CLoadAudioPluginAction::OnEditorMoved};
     Core::TCommand<CLoadAudioPluginAction> m_editorOpened{this, &CLoadAudioPluginAction::PlaceEditorWindow};
     Core::TCommand<CLoadAudioPluginAction> m_delayedLoadDone{this, &CLoadAudioPluginAction::OnDelayedLoadDone};
+    Core::TCommand<CLoadAudioPluginAction> m_presetChosen{this, &CLoadAudioPluginAction::OnSlotPresetChosen};
 };
 
 // Registered under "load_plugin_action" and "PluginHost::ShowPluginMenu".

@@ -148,6 +148,7 @@ AppEngine::ICustomAction* CLoadAudioPluginActionFactory::CreateAction(const Core
     CLoadAudioPluginConfig config;
     config.Read(attributes);
     slot->Configure(config);
+    slot->CreatePresetFiles(attributes, GetMessageLog());
     return slot;
 }
 

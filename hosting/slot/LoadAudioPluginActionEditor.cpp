@@ -251,30 +251,6 @@ void CLoadAudioPluginAction::OnEditorMoved()
     m_bound.vPosition = vertical;
 }
 
-void CLoadAudioPluginAction::ShowEditor(bool show, bool updateParam)
-{
-    const bool attached = GetPlugin() != nullptr;
-    if (attached)
-    {
-        if (show && m_bound.widget != nullptr)
-        {
-            OpenEditorWindow();
-        }
-        else
-        {
-            // Hidden as the show-editor parameter hides it: the native window goes.
-            CloseEditorNative();
-        }
-    }
-    if (m_bound.showEditor != nullptr && updateParam)
-    {
-        const bool reaction = m_showEditorReaction;
-        m_showEditorReaction = false;
-        SetParamGesture(m_bound.showEditor, show && attached ? 1.0 : 0.0);
-        m_showEditorReaction = reaction;
-    }
-}
-
 void CLoadAudioPluginAction::OnSkinWindowChanged()
 {
     const bool open = m_editorWindow != nullptr && m_editorWindow->IsCreated();

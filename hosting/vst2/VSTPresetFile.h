@@ -22,14 +22,15 @@
 namespace Orvel::Audio::VSTHost
 {
 
-class CVSTPresetFile : public virtual DataModel::IFileLoader, public virtual DataModel::IFileSaver
+class CVSTPresetFile : public virtual DataModel::IFileLoader, public virtual DataModel::IFileSaver,
+                       public virtual DataModel::IFileDialogHints
 {
 public:
     explicit CVSTPresetFile(Platform::VST2::AEffect* effect);
 
-    const char* GetFileFilter() const { return "*.fxp;*.fxb"; }
+    const char* GetFileFilter() const override { return "*.fxp;*.fxb"; }
     // The user's documents folder (created when missing), or its parent when it does not exist.
-    const char* GetDefaultFolder() const { return m_defaultFolder.c_str(); }
+    const char* GetDefaultFolder() const override { return m_defaultFolder.c_str(); }
 
     // Reads the whole file and applies it; false for unreadable, empty,
     // truncated or foreign files (the effect then stays untouched, except for

@@ -55,7 +55,8 @@ std::vector<unsigned char> BuildVST3PresetFile(const Platform::VST3::CVST3ClassI
                                                const std::vector<unsigned char>& componentState,
                                                const std::vector<unsigned char>* controllerState);
 
-class CVST3PresetFile : public virtual DataModel::IFileLoader, public virtual DataModel::IFileSaver
+class CVST3PresetFile : public virtual DataModel::IFileLoader, public virtual DataModel::IFileSaver,
+                        public virtual DataModel::IFileDialogHints
 {
 public:
     explicit CVST3PresetFile(const Platform::VST3::CVST3ClassID& classId);
@@ -65,10 +66,10 @@ public:
     void SetPlugin(Platform::VST3::IComponent* component, Platform::VST3::IEditController* controller);
     void ResetPlugin() { SetPlugin(nullptr, nullptr); }
 
-    const char* GetFileFilter() const { return "*.vstpreset"; }
+    const char* GetFileFilter() const override { return "*.vstpreset"; }
     // "VST3 Presets" in the user's documents folder (created when missing) when
     // that folder exists, else the documents folder; computed at construction.
-    const char* GetDefaultFolder() const { return m_defaultFolder.c_str(); }
+    const char* GetDefaultFolder() const override { return m_defaultFolder.c_str(); }
 
     // False without a component, for an unreadable or malformed file, one of
     // another class, one without component state, or a state the plug-in

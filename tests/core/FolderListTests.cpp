@@ -5,10 +5,12 @@
 
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <utility>
 #include <string>
 #include <vector>
 
+#include "core/FileSystem.h"
 #include "core/FolderList.h"
 #include "core/VisitedFolders.h"
 #include "tests/core/TempFolderTest.h"
@@ -90,6 +92,97 @@ TEST(FolderListLookup, ContainingFolderAndEntry)
     EXPECT_STREQ(Core::GetFolderListEntry(roots, -1), "/A");
     EXPECT_STREQ(Core::GetFolderListEntry(roots, 3), "/A");
     EXPECT_EQ(Core::GetFolderListEntry({}, 0), nullptr);
+}
+
+// The folder-list forms that the plug-in slot relies on, on this system's
+// paths: empty pieces and ".." dropped, a relative preset found only where it
+// exists, a moved module found by name, a path made relative case-sensitively.
+TEST_F(FolderList, SlotFolderListForms)
+{
+    std::vector<std::string> parsed;
+    Core::SplitFolderList(parsed, "/a;;/d/b/../c;", ';');
+    EXPECT_EQ(parsed, (std::vector<std::string>{"/a", "/d/c"}));
+
+    const std::string u = (m_root / "u").string(), f = (m_root / "f").string();
+    fs::create_directories(u);
+    fs::create_directories(f + "/presets");
+    std::ofstream(f + "/presets/x.preset").put('x');
+    std::string preset = "presets/x.preset";
+    EXPECT_EQ(Core::ResolvePathInFolderList({u, f}, preset, true, 0), 1);
+    EXPECT_EQ(preset, f + "/presets/x.preset");
+
+    const std::string v = (m_root / "v").string(), w = (m_root / "w").string();
+    fs::create_directories(v + "/a");
+    fs::create_directories(w + "/b/c");
+    std::ofstream(w + "/b/c/p.so").put('x');
+    std::string module = v + "/a/p.so";
+    EXPECT_EQ(Core::FindFileInFolderList({v, w}, module, 0), 1);
+    EXPECT_EQ(module, w + "/b/c/p.so");
+
+    const std::pair<std::vector<std::string>, int> containing[] = {{{"/g", "/f"}, 1}, {{"/g", "/F"}, -1}};
+    for (const auto& [folders, index] : containing)
+    {
+        std::string path = "/f/sub/x";
+        EXPECT_EQ(Core::FindContainingFolderIndex(folders, path), index) << folders[1];
+        EXPECT_EQ(path, index == 1 ? "sub/x" : "/f/sub/x") << folders[1];
+    }
+}
+
+// Accepts names that begin with a prefix; counts what it was asked.
+class CPrefixChecker : public System::IFileSearchFilter
+{
+public:
+    explicit CPrefixChecker(std::string prefix) : m_prefix(std::move(prefix)) {}
+    bool AcceptsFile(const char*, const char* name) override
+    {
+        ++asked;
+        return std::string(name).rfind(m_prefix, 0) == 0;
+    }
+    int asked = 0;
+
+private:
+    std::string m_prefix;
+};
+
+TEST_F(FolderList, FindFileInFoldersPrefersTheGivenFolderAndTakesAChecker)
+{
+    const std::string one = (m_root / "one").string(), two = (m_root / "two").string();
+    fs::create_directories(one + "/deep/er");
+    fs::create_directories(two);
+    std::ofstream(one + "/deep/er/q.so").put('x');
+    std::ofstream(two + "/q.so").put('x');
+    std::ofstream(two + "/Bass2.so").put('x');
+    const std::vector<std::string> folders{one, two};
+    struct SCase
+    {
+        std::string path;
+        int preferred;
+        const char* prefix; // a checker accepting this prefix, or none
+        int index;
+        std::string result;
+    };
+    const SCase cases[] = {
+        {"/gone/q.so", -1, nullptr, 0, one + "/deep/er/q.so"},
+        {"/gone/q.so", 1, nullptr, 1, two + "/q.so"},
+        {"/gone/q.so", 7, nullptr, 0, one + "/deep/er/q.so"}, // an invalid preference is ignored
+        {"/gone/Bass.so", -1, "Bass", 1, two + "/Bass2.so"},  // the checker decides, not the name
+        {"/gone/Bass.so", -1, nullptr, -1, "/gone/Bass.so"},
+        {"/gone/none.so", 0, "zzz", -1, "/gone/none.so"},
+        {"/", -1, nullptr, -1, "/"}, // no file name
+    };
+    for (const SCase& c : cases)
+    {
+        std::string path = c.path;
+        std::unique_ptr<CPrefixChecker> checker = c.prefix != nullptr ? std::make_unique<CPrefixChecker>(c.prefix)
+                                                                       : nullptr;
+        EXPECT_EQ(Core::FindFileInFolderList(folders, path, c.preferred, checker.get()), c.index) << c.path;
+        EXPECT_EQ(path, c.result) << c.path;
+        if (checker != nullptr)
+            EXPECT_GT(checker->asked, 0) << c.path;
+    }
+    std::string path = "q.so";
+    EXPECT_EQ(Core::FindFileInFolderList({}, path, 0), -1);
+    EXPECT_EQ(path, "q.so");
 }
 
 TEST_F(FolderList, VisitedFoldersEndLinkCycles)

@@ -134,6 +134,45 @@ TEST_F(FileDialogTest, TwoFiltersGiveTheNativeTextAndTheDialogsList)
     EXPECT_EQ(path, (folder / "a.preset").string());
 }
 
+// A folder named by the filter's extension is a bundle: an open dialog takes it
+// as one file; other folders still open.
+TEST_F(FileDialogTest, OpenTakesABundleFolderThatTheFilterNames)
+{
+    fs::create_directories(folder / "Pad.vst3" / "Contents");
+    fs::create_directories(folder / "plain");
+    struct SCase
+    {
+        const char* pattern;
+        std::function<void()> answer;
+        std::string expected; // "" when nothing is taken
+    };
+    const SCase cases[] = {
+        {"*.vst3", [] { T::TypeText("Pad.vst3"); }, (folder / "Pad.vst3").string()},
+        {"*.*", [] { T::TypeText("Pad.vst3"); }, ""}, // no extension named: the folder opens
+        {"*.vst3", [] { T::TypeText("plain"); }, ""},
+    };
+    for (const SCase& c : cases)
+    {
+        CFileOpenDialog dialog;
+        dialog.AddFilter("Bundles", c.pattern);
+        dialog.SetTitle("Pick Bundle");
+        dialog.SetInitialFolder(folder.c_str());
+        auto [chosen, path] =
+            Run([&](char** out) { return dialog.Show(static_cast<Orvel::GUI::IWindow*>(nullptr), out); },
+                "Pick Bundle",
+                [&](HWND box)
+                {
+                    c.answer();
+                    PressDialogKey(VK_RETURN);
+                    T::WaitUntilIdle(box, 2000);
+                    if (IsWindow(box) && IsWindowVisible(box))
+                        PressDialogKey(VK_ESCAPE);
+                });
+        EXPECT_EQ(path, c.expected) << c.pattern;
+        EXPECT_EQ(chosen, !c.expected.empty()) << c.pattern;
+    }
+}
+
 TEST_F(FileDialogTest, SaveAddsTheDefaultExtensionAndAsksBeforeReplacing)
 {
     struct Case

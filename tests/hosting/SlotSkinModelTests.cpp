@@ -3,6 +3,7 @@
 // loading, replacing and a missing plug-in.
 
 #include "datamodel/capture/CaptureCustomProperty.h"
+#include "datamodel/description/FilterProductInfo.h"
 #include "gui/core/WidgetAdapter.h"
 #include "hosting/slot/LoadAudioPluginAction.h"
 #include "hosting/vst2/VSTPluginPropertyValue.h"

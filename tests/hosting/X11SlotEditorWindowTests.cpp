@@ -6,6 +6,7 @@
 #include "core/DynamicObject.h"
 #include "datamodel/capture/CaptureCustomProperty.h"
 #include "datamodel/capture/CaptureObjects.h"
+#include "datamodel/description/FilterProductInfo.h"
 #include "gui/core/WidgetAdapter.h"
 #include "gui/win32/WindowHelpers.h"
 #include "hosting/slot/LoadAudioPluginAction.h"

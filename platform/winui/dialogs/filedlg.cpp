@@ -126,6 +126,19 @@ bool Matches(const FileDialogState& state, const std::string& name)
     return false;
 }
 
+// In an open dialog, a folder that the current filter names by an extension
+// ("*.vst3", not "*" or "*.*") is one document, a bundle: listed and taken as a file.
+bool IsBundle(const FileDialogState& state, const std::string& name)
+{
+    if (state.save || state.filters.empty())
+        return false;
+    for (const std::string& pattern : state.filters[std::size_t(state.filter)].patterns)
+        if (pattern.size() > 2 && pattern.compare(0, 2, "*.") == 0 && pattern != "*.*" &&
+            fnmatch(pattern.c_str(), name.c_str(), 0) == 0)
+            return true;
+    return false;
+}
+
 void ReadFolder(HWND window, FileDialogState& state)
 {
     state.entries.clear();
@@ -136,7 +149,7 @@ void ReadFolder(HWND window, FileDialogState& state)
     {
         std::string name = it->path().filename().string();
         std::error_code kindError;
-        if (it->is_directory(kindError))
+        if (it->is_directory(kindError) && !IsBundle(state, name))
             folders.push_back({name, true});
         else if (Matches(state, name))
             files.push_back({name, false});
@@ -185,7 +198,7 @@ void Accept(HWND window, FileDialogState& state)
         return;
     }
     std::string full = Dialogs::JoinPath(state.folder, typed);
-    if (Dialogs::IsFolder(full))
+    if (Dialogs::IsFolder(full) && !IsBundle(state, full.substr(full.rfind('/') + 1)))
     {
         SetWindowTextA(state.name, "");
         OpenFolder(window, state, full);
