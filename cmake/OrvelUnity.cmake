@@ -52,6 +52,7 @@ set(ORVEL_UNITY_SOURCES_ALONE
   plugingui/PluginGUIWrapperInstances.cpp
   plugingui/SetupDialogWrapperInstances.cpp
   plugingui/SettingsDialogWrappers.cpp
+  hosting/windows/WindowsWrapperInstances.cpp
 )
 
 # orvel_unity_sources(<OBJECT library> <sources>...)

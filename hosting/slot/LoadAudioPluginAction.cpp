@@ -11,6 +11,7 @@
 #include "datamodel/persistence/PropertyValueFiles.h"
 #include "datamodel/capture/Action.h"
 #include "gui/core/WidgetInterfaces.h"
+#include "gui/dialogs/StringFineEditDialog.h"
 #include "hosting/slot/SlotMapping.h"
 
 namespace Orvel::Audio::PluginHost
@@ -213,6 +214,8 @@ void CLoadAudioPluginAction::Disconnect()
         return;
     }
     CBound& b = m_bound;
+    // The rename field edits the custom name string, which goes with the connection.
+    DropRenameWindow();
     AttachSkinWindowListeners(false);
     DisconnectPresetFiles();
     AttachSlotListener(b.pluginProperty != nullptr ? static_cast<Core::IValueChangedEventProvider*>(b.pluginProperty)

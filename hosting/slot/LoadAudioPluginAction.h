@@ -21,6 +21,7 @@
 #include "core/Command.h"
 #include "core/CriticalSection.h"
 #include "core/EventProvider.h"
+#include "core/Geometry.h"
 #include "core/RefCount.h"
 #include "datamodel/capture/CaptureInterfaces.h"
 #include "datamodel/capture/CaptureObjects.h"
@@ -42,12 +43,17 @@ class IConstAction;
 }
 namespace Orvel::GUI
 {
+class IMenu;
 class IWidget;
 class CMenu;
 } // namespace Orvel::GUI
 namespace Orvel::AppEngine
 {
 class CDirectoryMenuBuilder;
+}
+namespace Orvel::DataModel::GUIWidgets
+{
+class CGUISysStringFineEditDialog;
 }
 namespace Orvel::AppEngine::GUIActions
 {
@@ -268,6 +274,92 @@ public:
     const std::string& GetSharedPresetMenuKey() const { return m_presetMenuKey; }
     static int CountSharedPresetMenuUsers(const std::string& key);
 
+    // Options, routing and audio I/O (LoadAudioPluginActionOptions.cpp) ----------------
+    // The commands of the context menu's option items. Each does nothing when an
+    // object it needs is missing, and each change is one gesture (one undo step) on
+    // the property it changes. GUI thread, inside the menu's tracking.
+    void RenamePlugin();           // "Rename...": the custom name edited in place, at the menu's position
+    void ToggleBypass();           // "Bypass"
+    void ToggleTrackUndo();        // "Track Undo"
+    void ToggleSuspendOnSilence(); // "Suspend On Silence"
+    void ToggleAutoScaleEditor();  // "Auto Scale Plugin Window": the plug-in is created anew
+    void EditAudioIO();            // "Audio I/O...": the plug-in is created anew when the map changed
+    // Routes between the host's MIDI ports and this slot in the shared routing
+    // table; port -1 = every port, channel 0 = every channel. Remove takes every
+    // route that the pattern matches.
+    void AddMIDIInputRoute(MIDIInSpec spec);
+    void RemoveMIDIInputRoute(MIDIInSpec spec);
+    void AddMIDIOutputRoute(int port);
+    void RemoveMIDIOutputRoute(int port);
+    // One member of a ratio/quality pair; the other member is kept.
+    void SetRealtimeOversamplingRatio(double ratio);
+    void SetRealtimeOversamplingQuality(int quality);
+    void SetOfflineOversamplingRatio(double ratio);
+    void SetOfflineOversamplingQuality(int quality);
+
+    // The host's processing settings from the slot's rate, block size, connected
+    // channel and bus parameters (integers truncated, offline off); a missing
+    // parameter keeps the record's default. Used for values made by the slot.
+    CAudioProcessingSettings& BuildProcessingSettings(CAudioProcessingSettings& out) const;
+
+    // The menu stores the pointer's screen position before it shows; the rename
+    // field opens there.
+    void SetMenuPosition(const Core::C2DPoint& screenPoint) { m_menuPosition = screenPoint; }
+    const Core::C2DPoint& GetMenuPosition() const { return m_menuPosition; }
+    bool IsTrackingUndo() const { return m_tracking; }
+    // The open rename window, null when none.
+    DataModel::GUIWidgets::CGUISysStringFineEditDialog* GetRenameWindow() const { return m_renameWindow.get(); }
+
+    // Presence and check marks of the single option items.
+    struct COptionMarks
+    {
+        bool bypassed = false;               // "Bypass": the hosted processor reports bypassed
+        bool trackUndo = false;              // "Track Undo"
+        bool offersSuspendOnSilence = false; // the value has processing options
+        bool suspendOnSilence = false;       // checked while the infinite tail is off
+        bool offersAutoScale = false;        // the value has the editor-scaling option
+        bool autoScale = false;
+    };
+    COptionMarks GetOptionMarks() const;
+
+    // One entry of the routing and oversampling submenus: a separator, a submenu
+    // (its entries in `items`) or an item that runs one of the commands above with
+    // its argument.
+    struct COptionItem
+    {
+        enum class EKind
+        {
+            Separator,
+            SubMenu,
+            AddMIDIInput,     // midiIn
+            RemoveMIDIInput,  // midiIn
+            AddMIDIOutput,    // number = port
+            RemoveMIDIOutput, // number = port
+            RealtimeRatio,    // ratio
+            RealtimeQuality,  // number = quality
+            OfflineRatio,     // ratio
+            OfflineQuality    // number = quality
+        };
+        EKind kind = EKind::Separator;
+        std::string caption;
+        bool checked = false;
+        MIDIInSpec midiIn;
+        int number = 0;
+        double ratio = 0.0;
+        std::vector<COptionItem> items;
+    };
+    // "MIDI Input" (when input ports are listed) then "MIDI Output" (when output
+    // ports are listed); none without the routing property, a routing table or a
+    // slot index. Routes naming other ports or channels outside 0..16 are ignored.
+    std::vector<COptionItem> GetMIDIRoutingItems() const;
+    // "Oversampling (Realtime)" and "Oversampling (Offline)" with captions at the
+    // slot's sample rate; none unless the property holds a plug-in value.
+    std::vector<COptionItem> GetOversamplingItems() const;
+    // The command of an item (null for a separator or a submenu); the caller owns it.
+    Core::ICommand* MakeOptionCommand(const COptionItem& item);
+    // Appends the entries: items as actions and submenus as menus, all owned by `menu`.
+    void AppendOptionItems(GUI::IMenu& menu, const std::vector<COptionItem>& items);
+
     // Bound model objects (null when not bound); the editor half uses these.
     struct CBound
     {
@@ -331,6 +423,8 @@ private:
     void ReleaseSharedPresetMenu();
     bool IsEditorNativeOpen() const;
     const IAudioPluginPropertyValue* GetPluginValue() const;
+    // Closes the rename window; its object goes now, or when its modal run returns.
+    void DropRenameWindow();
 
     CLoadAudioPluginConfig m_config;
     Core::ILock* const m_hostLock;
@@ -359,6 +453,12 @@ private:
     std::string m_presetPath;
     std::vector<std::unique_ptr<CMappedParameter>> m_mapped;
     std::vector<std::unique_ptr<CParamLearner>> m_learners;
+    // Options (LoadAudioPluginActionOptions.cpp).
+    Core::C2DPoint m_menuPosition;
+    std::unique_ptr<DataModel::GUIWidgets::CGUISysStringFineEditDialog> m_renameWindow;
+    // Replaced rename windows whose modal run is still on the stack (a Rename...
+    // chosen while the field was open); each goes when its run returns.
+    std::vector<std::unique_ptr<DataModel::GUIWidgets::CGUISysStringFineEditDialog>> m_retiredRenameWindows;
 
     // Own preset files: sub-actions, the shared menu with its key, the path
     // that the menu's choice writes and the listener that follows it.

@@ -10,10 +10,10 @@
 #include "gui/core/WidgetInterfaces.h"
 #include "gui/dialogs/WindowUtilities.h"
 #include "gui/win32/WindowHelpers.h"
-#include "hosting/common/PluginEditorScaling.h"
 #include "hosting/windows/GenericPluginEditor.h"
 #include "hosting/windows/PluginEditorWindow.h"
 #include "plugin/interfaces/PluginEditor.h"
+#include "pluginhost/PluginEditorScaling.h"
 
 namespace Orvel::Audio::PluginHost
 {
@@ -35,7 +35,7 @@ bool SlotEditorAutoScale(const DataModel::Objects::IConstCaptureCustomProperty* 
     {
         return false;
     }
-    const auto* scaling = Runtime::GetConstInterfaceAs<Hosting::IPluginEditorScaling>(&property->GetValue());
+    const auto* scaling = Runtime::GetConstInterfaceAs<IPluginEditorScaling>(&property->GetValue());
     return scaling != nullptr && scaling->GetAutoScale();
 }
 

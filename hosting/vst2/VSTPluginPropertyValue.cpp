@@ -184,8 +184,8 @@ const void* CVSTPluginPropertyValue::GetConstInterface(const char* id) const
 {
     if (id != nullptr && std::strcmp(id, Runtime::TypeIdOf<CVSTPluginPropertyValue>()) == 0)
         return this;
-    if (id != nullptr && std::strcmp(id, Runtime::TypeIdOf<Hosting::IPluginEditorScaling>()) == 0)
-        return static_cast<const Hosting::IPluginEditorScaling*>(this);
+    if (id != nullptr && std::strcmp(id, Runtime::TypeIdOf<PluginHost::IPluginEditorScaling>()) == 0)
+        return static_cast<const PluginHost::IPluginEditorScaling*>(this);
     return CAudioPluginPropertyValue::GetConstInterface(id);
 }
 
@@ -193,6 +193,8 @@ void* CVSTPluginPropertyValue::GetInterface(const char* id)
 {
     if (id != nullptr && std::strcmp(id, Runtime::TypeIdOf<CVSTPluginPropertyValue>()) == 0)
         return this;
+    if (id != nullptr && std::strcmp(id, Runtime::TypeIdOf<PluginHost::IPluginEditorScaling>()) == 0)
+        return static_cast<PluginHost::IPluginEditorScaling*>(this);
     return CAudioPluginPropertyValue::GetInterface(id);
 }
 

@@ -18,9 +18,9 @@
 
 #include "datamodel/capture/CaptureInterfaces.h"
 #include "hosting/common/ModuleRelocation.h"
-#include "hosting/common/PluginEditorScaling.h"
 #include "hosting/vst2/VSTStateData.h"
 #include "pluginhost/AudioPluginPropertyValue.h"
+#include "pluginhost/PluginEditorScaling.h"
 
 #include <memory>
 #include <mutex>
@@ -33,7 +33,7 @@ namespace Orvel::Audio::VSTHost
 class CVSTPluginAdapter;
 
 class CVSTPluginPropertyValue : public PluginHost::CAudioPluginPropertyValue,
-                                public Hosting::IPluginEditorScaling
+                                public virtual PluginHost::IPluginEditorScaling
 {
 public:
     CVSTPluginPropertyValue() = default;
@@ -71,7 +71,9 @@ public:
     // reloads; nothing else changes on this platform.
     void SetAutoScaleEditor(bool autoScale);
     bool GetAutoScaleEditor() const { return m_autoScaleEditor; }
+    // IPluginEditorScaling: the same option.
     bool GetAutoScale() const override { return m_autoScaleEditor; }
+    void SetAutoScale(bool autoScale) override { SetAutoScaleEditor(autoScale); }
 
     int GetVSTPluginID() const { return m_pluginID; }
     bool HasSavedState() const { return m_savedState != nullptr; }

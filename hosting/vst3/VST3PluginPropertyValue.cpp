@@ -177,8 +177,8 @@ const void* CVST3PluginPropertyValue::GetConstInterface(const char* id) const
 {
     if (id != nullptr && std::strcmp(id, Runtime::TypeIdOf<CVST3PluginPropertyValue>()) == 0)
         return this;
-    if (id != nullptr && std::strcmp(id, Runtime::TypeIdOf<Hosting::IPluginEditorScaling>()) == 0)
-        return static_cast<const Hosting::IPluginEditorScaling*>(this);
+    if (id != nullptr && std::strcmp(id, Runtime::TypeIdOf<PluginHost::IPluginEditorScaling>()) == 0)
+        return static_cast<const PluginHost::IPluginEditorScaling*>(this);
     return CAudioPluginPropertyValue::GetConstInterface(id);
 }
 
@@ -186,6 +186,8 @@ void* CVST3PluginPropertyValue::GetInterface(const char* id)
 {
     if (id != nullptr && std::strcmp(id, Runtime::TypeIdOf<CVST3PluginPropertyValue>()) == 0)
         return this;
+    if (id != nullptr && std::strcmp(id, Runtime::TypeIdOf<PluginHost::IPluginEditorScaling>()) == 0)
+        return static_cast<PluginHost::IPluginEditorScaling*>(this);
     return CAudioPluginPropertyValue::GetInterface(id);
 }
 

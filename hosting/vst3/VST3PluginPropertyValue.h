@@ -17,10 +17,10 @@
 // (the scanner's reader) takes the identity and the state and touches no module.
 
 #include "hosting/common/ModuleRelocation.h"
-#include "hosting/common/PluginEditorScaling.h"
 #include "hosting/vst3/VST3StateData.h"
 #include "platform/vst3/VST3ClassID.h"
 #include "pluginhost/AudioPluginPropertyValue.h"
+#include "pluginhost/PluginEditorScaling.h"
 
 #include <memory>
 #include <string>
@@ -40,7 +40,7 @@ std::vector<std::string> GetVST3PluginFolders();
 std::string FormatVST3ClassID(const Platform::VST3::CVST3ClassID& classId);
 
 class CVST3PluginPropertyValue : public PluginHost::CAudioPluginPropertyValue,
-                                 public Hosting::IPluginEditorScaling
+                                 public virtual PluginHost::IPluginEditorScaling
 {
 public:
     CVST3PluginPropertyValue() = default;
@@ -71,7 +71,9 @@ public:
     // reloads; nothing else changes on this platform.
     void SetAutoScaleEditor(bool autoScale);
     bool GetAutoScaleEditor() const { return m_autoScaleEditor; }
+    // IPluginEditorScaling: the same option.
     bool GetAutoScale() const override { return m_autoScaleEditor; }
+    void SetAutoScale(bool autoScale) override { SetAutoScaleEditor(autoScale); }
 
     const Platform::VST3::CVST3ClassID& GetClassID() const { return m_classId; }
     bool HasSavedState() const { return m_savedState != nullptr; }

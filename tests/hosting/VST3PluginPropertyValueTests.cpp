@@ -289,7 +289,12 @@ TEST_F(VST3PluginValue, ScalingReloadsOnlyOnChangeAndCarriesTheState)
     value.SetAutoScaleEditor(false);
     value.SetOversampling(value.GetOversamplingRatio(), value.GetOversamplingQuality());
     EXPECT_EQ(journal->componentInitializes, made);
-    value.SetAutoScaleEditor(true);
+    // The option's interface, which the slot's menu and command use, is the same switch.
+    auto* scaling = Orvel::Runtime::GetInterfaceAs<Orvel::Audio::PluginHost::IPluginEditorScaling>(&value);
+    ASSERT_NE(scaling, nullptr);
+    EXPECT_FALSE(scaling->GetAutoScale());
+    scaling->SetAutoScale(true);
+    EXPECT_TRUE(value.GetAutoScaleEditor());
     EXPECT_EQ(journal->componentInitializes, made + 1);
     ASSERT_NE(value.GetPlugin(), nullptr);
     CXmlDataObject state("S");
