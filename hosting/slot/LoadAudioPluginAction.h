@@ -213,7 +213,11 @@ public:
     void OnSkinWindowCreated();
     void OnSkinWindowDestroyed();
     void OnCenterEditor();
+    // The plug-in's own editor, else the generic editor built from
+    // "generic_editor_skin_path" (made once per plug-in), else null.
+    Plugin::IPluginEditor* GetPluginEditor(Plugin::IAudioPlugin& plugin);
     Hosting::CPluginEditorWindow* GetEditorWindow() const { return m_editorWindow; }
+    Hosting::CGenericPluginEditor* GetGenericEditor() const { return m_genericEditor; }
 
     // Context menu and commands ----------------------------------------------------
     // The menu is built anew at every Execute from the slot's state at that moment
@@ -469,6 +473,9 @@ private:
     void SetEditorTitlePrefix(const std::string& prefix);
     void ShowEditorWindowForAlive();
     void AttachSkinWindowListeners(bool attach);
+    void AttachEditorMoved(bool attach);
+    // MakeTopMost with the always-on-top parameter set, else BringToFront.
+    void RaiseEditorWindow();
     void SetMappedParametersActive(bool active);
     // The slot's own preset files (LoadAudioPluginActionPresets.cpp).
     bool ConnectPresetFiles(AppEngine::IAppModelConnect& model);
@@ -549,6 +556,7 @@ private:
     Core::TCommand<CLoadAudioPluginAction> m_commitGesture{this, &CLoadAudioPluginAction::CommitPluginGesture};
     Core::TCommand<CLoadAudioPluginAction> m_editorClosed{this, &CLoadAudioPluginAction::OnEditorClosed};
     Core::TCommand<CLoadAudioPluginAction> m_editorMoved{this, &CLoadAudioPluginAction::OnEditorMoved};
+    Core::TCommand<CLoadAudioPluginAction> m_editorOpened{this, &CLoadAudioPluginAction::PlaceEditorWindow};
     Core::TCommand<CLoadAudioPluginAction> m_delayedLoadDone{this, &CLoadAudioPluginAction::OnDelayedLoadDone};
     Core::TCommand<CLoadAudioPluginAction> m_presetChosen{this, &CLoadAudioPluginAction::OnSlotPresetChosen};
 };

@@ -50,6 +50,8 @@ void CGenericPluginEditor::SetPlugin(Plugin::IAudioPlugin* plugin)
 
 void CGenericPluginEditor::SetSkinFile(const char* path)
 {
+    // The GUI starts on its default skin and would keep taking it over any file set.
+    m_skinGUI->SetUseDefaultSkin(false);
     m_skinGUI->SetSkinFile(path);
 }
 

@@ -149,7 +149,10 @@ void CPluginEditorWindow::OpenEditor()
         return;
     m_editorOpen = m_editor->Open(GetHandle());
     if (m_editorOpen)
+    {
         FitToEditor();
+        m_editorOpened.Notify();
+    }
 }
 
 CPluginEditorWindow::CWindowEvents::CWindowEvents(CPluginEditorWindow& window, GUI::IWidgetEventsTarget* next)

@@ -14,6 +14,7 @@
 // nothing, and a DPI-change message only comes from a test or another program.
 
 #include "core/Command.h"
+#include "core/EventProvider.h"
 #include "core/Geometry.h"
 #include "gui/core/InputTargets.h"
 #include "gui/core/WidgetEventsTarget.h"
@@ -67,6 +68,10 @@ public:
     void AttachEditor(Plugin::IPluginEditor* editor, const DataModel::Objects::IConstProductInfo* nameSource,
                       GUI::IWidget* owner, bool dpiUnaware);
     Plugin::IPluginEditor* GetEditor() const { return m_editor; }
+    // Fires each time the attached editor has opened in the native window and the
+    // client area has taken its size (on X that is only once the window is shown, so
+    // an owner that placed the window before places it again here).
+    Core::IEventProvider& GetEditorOpenedEvent() { return m_editorOpened; }
 
     // The native title changes only when a part really changed.
     void SetTitlePrefix(const char* prefix) { SetTitleParts(prefix, m_suffix.c_str()); }
@@ -127,6 +132,7 @@ private:
     void HandleDpiChange(GUI::INativeEvent& event);
 
     Plugin::IPluginEditor* m_editor = nullptr;
+    Core::CEventProvider m_editorOpened;
     Core::TCommand<CPluginEditorWindow> m_sizeListener{this, &CPluginEditorWindow::OnEditorSizeChanged};
     CWindowEvents m_windowEvents;
     CWindowKeyEvents m_keyEvents;

@@ -35,6 +35,9 @@ public:
     // Screen size in pixels.
     virtual int GetScreenWidth() = 0;
     virtual int GetScreenHeight() = 0;
+    // The area all monitors cover together (the virtual screen), in screen pixels; the
+    // one screen unless the backend knows better.
+    virtual RECT GetVirtualScreen() { return RECT{0, 0, GetScreenWidth(), GetScreenHeight()}; }
     // The pointer's image became `cursor` (SetCursor; null hides it). Called on the
     // thread that set it, outside the layer lock.
     virtual void SetPointerImage(HCURSOR cursor) = 0;

@@ -28,6 +28,7 @@
 #include "platform/winui/cursors_x11.h"
 #include "platform/winui/internal.h"
 #include "platform/winui/native_children_x11.h"
+#include "platform/winui/screens_x11.h"
 #include "platform/winui/x11_errors.h"
 
 #include <X11/XKBlib.h>
@@ -48,6 +49,7 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -257,6 +259,17 @@ public:
 
     int GetScreenWidth() override { return DisplayWidth(m_display, m_screen); }
     int GetScreenHeight() override { return DisplayHeight(m_display, m_screen); }
+    // Asked again on the GUI thread each time (monitors come and go); other threads
+    // get the last answer.
+    RECT GetVirtualScreen() override
+    {
+        std::lock_guard<std::mutex> guard(m_virtualScreenMutex);
+        if (OnGuiThread())
+            m_virtualScreen = Detail::QueryX11MonitorsArea(m_display, m_screen);
+        else if (m_virtualScreen.right <= m_virtualScreen.left)
+            return RECT{0, 0, GetScreenWidth(), GetScreenHeight()};
+        return m_virtualScreen;
+    }
     bool HasTestDriver() override { return true; }
 
     void SetPointerImage(HCURSOR cursor) override
@@ -1011,6 +1024,8 @@ private:
     std::thread::id m_thread;
     DWORD m_threadId = 0;
     int m_screen = 0;
+    std::mutex m_virtualScreenMutex;
+    RECT m_virtualScreen{0, 0, 0, 0};
     ::Window m_root = 0;
     Atom m_atoms[eAtomCount] = {};
     XIM m_im = nullptr;

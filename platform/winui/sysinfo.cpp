@@ -39,13 +39,23 @@ int GetSystemMetrics(int index)
     switch (index)
     {
     case SM_CXSCREEN:
-    case SM_CXVIRTUALSCREEN:
         return backend.GetScreenWidth();
     case SM_CYSCREEN:
-    case SM_CYVIRTUALSCREEN:
         return backend.GetScreenHeight();
     case SM_XVIRTUALSCREEN:
+        return backend.GetVirtualScreen().left;
     case SM_YVIRTUALSCREEN:
+        return backend.GetVirtualScreen().top;
+    case SM_CXVIRTUALSCREEN:
+    {
+        const RECT area = backend.GetVirtualScreen();
+        return area.right - area.left;
+    }
+    case SM_CYVIRTUALSCREEN:
+    {
+        const RECT area = backend.GetVirtualScreen();
+        return area.bottom - area.top;
+    }
     case SM_SWAPBUTTON:
         return 0;
     case SM_CXVSCROLL:

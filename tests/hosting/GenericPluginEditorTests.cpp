@@ -48,8 +48,11 @@ TEST_F(GenericPluginEditor, ConnectsTheSkinGUIToThePluginOnceAndFollowsTheHostZo
     generic.GetEditor()->SetScaleFactor(2.0);
     EXPECT_DOUBLE_EQ(gui.GetHostZoom(), 2.0);
 
+    EXPECT_TRUE(gui.GetUseDefaultSkin());
     generic.SetSkinFile("/nowhere/generic.xml");
     EXPECT_EQ(gui.GetSkinFile(), "/nowhere/generic.xml");
+    // The named skin is loaded, not the GUI's default one.
+    EXPECT_FALSE(gui.GetUseDefaultSkin());
 
     // The same plug-in again does not connect again (the GUI's cleared connections stay).
     gui.SetConnections(nullptr);
