@@ -1,5 +1,7 @@
 #include "platform/wingdi/GdiObjects.h"
 
+#include <array>
+#include <atomic>
 #include <cstring>
 #include <type_traits>
 #include <typeinfo>
@@ -25,17 +27,60 @@ STable& Table()
     return *table;
 }
 
-template <class T>
-T* Typed(HGDIOBJ handle)
+// Every fill, clip and region call looks its handles up, so each thread keeps the handles
+// it found recently. An entry stands only while the erase count of its bucket is the one
+// seen when the handle was found in the table: erasing any handle of that bucket bumps the
+// count, so a deleted (or re-used) address is looked up in the table again, and a forged
+// handle never enters the cache at all.
+constexpr std::size_t kGdiLookupBuckets = 256;
+
+std::array<std::atomic<std::uint32_t>, kGdiLookupBuckets>& EraseCounts()
 {
-    if (handle == nullptr)
-        return nullptr;
+    static auto* counts = new std::array<std::atomic<std::uint32_t>, kGdiLookupBuckets>{};
+    return *counts;
+}
+
+std::size_t GdiLookupBucket(const void* handle)
+{
+    const auto bits = reinterpret_cast<std::uintptr_t>(handle);
+    return (bits >> 4 ^ bits >> 12) & (kGdiLookupBuckets - 1);
+}
+
+struct SGdiLookupEntry
+{
+    const void* handle = nullptr;
+    CGdiObject* object = nullptr;
+    std::uint32_t eraseCount = 0;
+};
+
+thread_local std::array<SGdiLookupEntry, kGdiLookupBuckets> t_gdiLookupCache{};
+
+CGdiObject* FindLiveGdiObject(HGDIOBJ handle)
+{
+    const std::size_t bucket = GdiLookupBucket(handle);
+    SGdiLookupEntry& entry = t_gdiLookupCache[bucket];
+    std::atomic<std::uint32_t>& erased = EraseCounts()[bucket];
+    if (entry.handle == handle && entry.eraseCount == erased.load(std::memory_order_acquire))
+        return entry.object;
     STable& table = Table();
     std::lock_guard lock(table.mutex);
     auto found = table.objects.find(static_cast<const CGdiObject*>(handle));
     if (found == table.objects.end())
         return nullptr;
-    auto* object = const_cast<CGdiObject*>(*found);
+    entry.handle = handle;
+    entry.object = const_cast<CGdiObject*>(*found);
+    entry.eraseCount = erased.load(std::memory_order_relaxed); // stable: erases hold the lock
+    return entry.object;
+}
+
+template <class T>
+T* Typed(HGDIOBJ handle)
+{
+    if (handle == nullptr)
+        return nullptr;
+    CGdiObject* object = FindLiveGdiObject(handle);
+    if (object == nullptr)
+        return nullptr;
     if constexpr (std::is_same_v<T, CGdiObject>)
         return object;
     else
@@ -132,6 +177,7 @@ bool DestroyObject(HGDIOBJ handle)
             return false;
         object = const_cast<CGdiObject*>(*found);
         table.objects.erase(found);
+        EraseCounts()[GdiLookupBucket(handle)].fetch_add(1, std::memory_order_release);
     }
     delete object; // outside the lock: a DC's destructor deselects its objects
     return true;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <thread>
 #include <vector>
 
 namespace Orvel::WinGdi
@@ -130,6 +131,40 @@ TEST(Handles, StaleAndForeignHandlesAreRefused)
     int local = 0;
     EXPECT_EQ(0, GetObject(&local, sizeof local, &local));
     EXPECT_EQ(nullptr, SelectObject(reinterpret_cast<HDC>(&local), nullptr));
+}
+
+TEST(Handles, AHandleFoundBeforeItsDeletionIsRefusedAfterwardsOnEveryThread)
+{
+    // Each round looks a region up (so its thread remembers it), deletes it here or on
+    // another thread, and then creates objects that may take over the freed address.
+    for (const bool deleteElsewhere : {false, true})
+    {
+        SCOPED_TRACE(deleteElsewhere ? "deleted on another thread" : "deleted on this thread");
+        for (int round = 0; round < 64; ++round)
+        {
+            HRGN region = CreateRectRgn(0, 0, 4, 4);
+            RECT box;
+            ASSERT_EQ(SIMPLEREGION, GetRgnBox(region, &box));
+            if (deleteElsewhere)
+                std::thread([region] { EXPECT_TRUE(DeleteObject(region)); }).join();
+            else
+                ASSERT_TRUE(DeleteObject(region));
+            HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
+            HRGN next = CreateRectRgn(1, 1, 3, 3);
+            const void* reusedByBrush = brush;
+            if (reusedByBrush == static_cast<const void*>(region))
+                EXPECT_EQ(ERROR, GetRgnBox(region, &box)) << "a brush answered as a region";
+            else if (static_cast<const void*>(next) == static_cast<const void*>(region))
+            {
+                ASSERT_EQ(SIMPLEREGION, GetRgnBox(region, &box));
+                EXPECT_EQ(1, box.left) << "the deleted region's box came back";
+            }
+            else
+                EXPECT_EQ(ERROR, GetRgnBox(region, &box));
+            DeleteObject(next);
+            DeleteObject(brush);
+        }
+    }
 }
 
 TEST(DeviceContexts, BitmapsBelongToOneDCAndOutliveTheirSelection)
