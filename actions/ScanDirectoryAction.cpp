@@ -179,6 +179,10 @@ void CScanDirectoryAction::EndRun()
 
 void CScanDirectoryAction::Execute()
 {
+    // The previous run's worker reads the patterns: it ends before they change.
+    StopWorker();
+    EndRun();
+
     std::string wildcards = m_settings.wildcards;
     if (m_wildcardsString != nullptr)
     {
@@ -198,9 +202,6 @@ void CScanDirectoryAction::Execute()
         }
     if (m_files == nullptr && m_dirs == nullptr)
         return;
-
-    StopWorker();
-    EndRun();
 
     m_scannedFolders.clear();
     const char* directory = m_directory != nullptr ? m_directory->GetValue() : nullptr;

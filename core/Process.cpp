@@ -163,6 +163,12 @@ CProcess::~CProcess()
 
 bool CProcess::Reap()
 {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return ReapLocked();
+}
+
+bool CProcess::ReapLocked()
+{
     if (m_ended)
         return true;
     int status = 0;
@@ -187,12 +193,18 @@ bool CProcess::IsRunning()
 // Until the process is reaped its id cannot be reused, so the signal reaches it.
 bool CProcess::RequestClose()
 {
-    return !Reap() && kill(m_pid, SIGTERM) == 0;
+    return SendSignal(SIGTERM);
 }
 
 bool CProcess::Kill()
 {
-    return !Reap() && kill(m_pid, SIGKILL) == 0;
+    return SendSignal(SIGKILL);
+}
+
+bool CProcess::SendSignal(int signal)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return !ReapLocked() && kill(m_pid, signal) == 0;
 }
 
 bool CProcess::Wait(int timeoutMs)

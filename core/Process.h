@@ -1,5 +1,6 @@
 #pragma once
 
+#include <mutex>
 #include <string>
 
 // Child processes and the shell: starting a program and watching it, running a
@@ -13,8 +14,10 @@
 namespace Orvel::System
 {
 
-// A started child process. Made only by Launch; deleted by its user.
-// One thread at a time.
+// A started child process. Made only by Launch; deleted by its user. One
+// thread may wait for it while another asks it to close or kills it: the exit
+// status is collected under a lock, and a signal is sent only while the
+// process has not been reaped (so its id cannot have been reused).
 class CProcess
 {
 public:
@@ -59,12 +62,17 @@ private:
 
     // Collects the exit status when the process has ended; true once it has.
     bool Reap();
+    // The same with m_lock held.
+    bool ReapLocked();
+    // Sends `signal` unless the process has been reaped.
+    bool SendSignal(int signal);
 
     int m_pid = -1;
     int m_pidFd = -1;       // process descriptor for waiting; -1 when the kernel has none
     bool m_ended = false;   // reaped (or lost to another reaper)
     bool m_statusKnown = false;
     int m_exitCode = 0;
+    std::mutex m_lock;
 };
 
 // Runs `command` with /bin/sh -c and waits for it to end. With `output`, the

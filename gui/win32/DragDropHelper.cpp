@@ -5,6 +5,7 @@
 #include "gui/core/TouchToMouse.h"
 #include "gui/win32/DragDropData.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <memory>
 
@@ -17,8 +18,9 @@ namespace
 {
 constexpr DWORD kExtraButtons = 0x40;
 
-// True while a drag started by this process runs (GUI thread only).
-bool g_dragRunning = false;
+// True while a drag started by this process runs: written on the GUI thread,
+// read from any (IsDragRunning).
+std::atomic<bool> g_dragRunning{false};
 
 // Marks synthesised mouse input as coming from a finger, in the extra-information word
 // (in the flags word its bits would read as other mouse actions).
