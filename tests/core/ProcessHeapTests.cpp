@@ -26,12 +26,13 @@ constexpr bool kProcessHeapSanitized = false;
 // the process after it is freed: the next one of the same size finds it paged in.
 TEST(ProcessHeapTest, LargeFreedBlockStaysInTheHeap)
 {
-    if (!Orvel::Core::ConfigureProcessHeap())
-    {
-        // A sanitizer's allocator ignores glibc's settings; plain glibc must accept them.
-        EXPECT_TRUE(kProcessHeapSanitized);
+    const bool configured = Orvel::Core::ConfigureProcessHeap();
+    // A sanitizer's allocator serves the heap and ignores glibc's settings, whatever mallopt
+    // answers (ThreadSanitizer's accepts them; AddressSanitizer's refuses); plain glibc must
+    // accept them.
+    if (kProcessHeapSanitized)
         GTEST_SKIP() << "the allocator is not glibc's";
-    }
+    ASSERT_TRUE(configured);
     constexpr std::size_t kBlock = std::size_t(8) << 20;
     static_assert(kBlock < Orvel::Core::kHeapMapThreshold);
     static_assert(Orvel::Core::kHeapMapThreshold < Orvel::Core::kHeapTrimThreshold);

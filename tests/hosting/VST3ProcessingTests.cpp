@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <initializer_list>
@@ -255,12 +256,15 @@ TEST_F(VST3Processing, EditsReachAnIdlePlugInThroughZeroSampleCalls)
     Run(64);
     // Ten ticks without a block mark the audio idle; then an edit goes out on the next tick.
     std::this_thread::sleep_for(std::chrono::milliseconds(1700));
-    const int calls = journal->processCalls;
+    // The zero-sample call runs on the message-loop thread: the plug-in publishes its count
+    // after the call's records, so an acquiring read makes those records visible here.
+    const std::atomic_ref<int> processCalls(journal->processCalls);
+    const int calls = processCalls.load(std::memory_order_acquire);
     Plugin::CParamObjects& params = processor->GetParams();
     params.GetAt(2).SetValue(params.GetAt(2).GetInfo().GetMax() * 0.5);
-    for (int wait = 0; wait < 250 && journal->processCalls == calls; ++wait)
+    for (int wait = 0; wait < 250 && processCalls.load(std::memory_order_acquire) == calls; ++wait)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_EQ(journal->processCalls, calls + 1);
+    ASSERT_EQ(processCalls.load(std::memory_order_acquire), calls + 1);
     EXPECT_EQ(journal->blockSizes[calls], 0);
     ASSERT_GE(journal->pointCount, 1);
     EXPECT_EQ(journal->points[journal->pointCount - 1].id, 1002u);

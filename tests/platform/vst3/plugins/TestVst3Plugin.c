@@ -1016,10 +1016,12 @@ static tv3_result processor_process(void* self, TV3ProcessData* data)
 #ifdef TV3_NULL_PROCESS
     (void)instance;
     (void)data;
-    ++g_journal.processCalls;
+    __atomic_fetch_add(&g_journal.processCalls, 1, __ATOMIC_RELEASE);
     return TV3_OK;
 #else
-    const int call = g_journal.processCalls++;
+    /* Only the processing thread writes the count; a test on another thread
+     * polls it, so it goes out last, after the records of this call. */
+    const int call = __atomic_load_n(&g_journal.processCalls, __ATOMIC_RELAXED);
     if (call < TV3_MAX_RECORDS)
         g_journal.blockSizes[call] = data->numSamples;
     if (data->context != NULL)
@@ -1099,6 +1101,7 @@ static tv3_result processor_process(void* self, TV3ProcessData* data)
                 target[s] = source == NULL ? 0.0f : (float)(bypassed ? source[s] : source[s] * gain);
         }
     }
+    __atomic_store_n(&g_journal.processCalls, call + 1, __ATOMIC_RELEASE);
     return TV3_OK;
 #endif
 }
