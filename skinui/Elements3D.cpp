@@ -355,20 +355,8 @@ bool CSkinUIElementsHandler::BeginGLObject3D(const Core::IConstNamedAttributes& 
     }
 
     Core::ICommand* render = nullptr;
-    if (!IsModelOnly())
-    {
-        auto* loader = dynamic_cast<IScriptLoader*>(engine);
-        if (loader == nullptr)
-        {
-            Log(0, "The script engine cannot compile a 3D script object.");
-            return false;
-        }
-        render = loader->CompileCommand(source, attributes.GetValue("id"), m_parser.GetCurrentFilePath(),
-                                        m_parser.GetCurrentLineNumber() - 1);
-        if (render == nullptr)
-            return false;
-        AdoptOwned(model, render);
-    }
+    if (!CompileRenderScript(*engine, source, attributes, "3D script object", render))
+        return false;
     auto* object = new GL::C3DGLScriptObject(render);
     Add3DObject(object);
     bool result = Apply3DObjectAttributes(*object, attributes);

@@ -23,6 +23,8 @@
 #include "skin/model/SkinModel.h"
 #include "skinui/SkinUI.h"
 #include "skinui/SkinUIElementsHandler.h"
+
+#include "skin/model/AppScriptEngine.h"
 #include "skinui/SkinUIWrapperInstances.h"
 
 namespace Orvel::AppEngine
@@ -105,6 +107,27 @@ void CSkinUIElementsHandler::BindParamInfo(DataModel::Controls::CParamViewerConf
     m_modelFactory.AddLinkCommand(new CParamInfoBinding(m_modelFactory.GetLookupDictionary(), config, id));
     m_skinUI.AddConnection(new Core::TCommand<DataModel::Controls::CParamViewerConfig>(
         &config, &DataModel::Controls::CParamViewerConfig::Disconnect));
+}
+
+bool CSkinUIElementsHandler::CompileRenderScript(IAppScriptEngine& engine, const char* source,
+                                                 const Core::IConstNamedAttributes& attributes, const char* what,
+                                                 Core::ICommand*& render)
+{
+    render = nullptr;
+    if (IsModelOnly())
+        return true;
+    auto* loader = dynamic_cast<IScriptLoader*>(&engine);
+    if (loader == nullptr)
+    {
+        Log(0, (std::string("The script engine cannot compile a ") + what + ".").c_str());
+        return false;
+    }
+    render = loader->CompileCommand(source, attributes.GetValue("id"), m_parser.GetCurrentFilePath(),
+                                    m_parser.GetCurrentLineNumber() - 1);
+    if (render == nullptr)
+        return false;
+    AdoptOwned(m_modelFactory.GetModel(), render);
+    return true;
 }
 
 const Graphics::IFontDescription& CSkinUIElementsHandler::GetDefaultTooltipFont()

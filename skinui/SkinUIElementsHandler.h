@@ -287,6 +287,11 @@ public:
     // skin unbinds it.
     void BindParamInfo(DataModel::Controls::CParamViewerConfig& config,
                        const Core::IConstNamedAttributes& attributes, const char* prefix, bool missingFails = false);
+    // Compiles a render script of `engine` at the parser's place (nothing when only
+    // the model is built: true with a null command); the command is owned by the
+    // model. False, with a line naming `what` when the engine cannot compile.
+    bool CompileRenderScript(IAppScriptEngine& engine, const char* source,
+                             const Core::IConstNamedAttributes& attributes, const char* what, Core::ICommand*& render);
     // Made once and kept as long as the handler.
     const Graphics::IFontDescription& GetDefaultTooltipFont();
 

@@ -138,20 +138,8 @@ bool CSkinUIElementsHandler::BeginCanvas(const Core::IConstNamedAttributes& attr
     }
 
     Core::ICommand* render = nullptr;
-    if (!IsModelOnly())
-    {
-        auto* loader = dynamic_cast<IScriptLoader*>(engine);
-        if (loader == nullptr)
-        {
-            Log(0, "The script engine cannot compile a script canvas.");
-            return false;
-        }
-        render = loader->CompileCommand(source, attributes.GetValue("id"), m_parser.GetCurrentFilePath(),
-                                        m_parser.GetCurrentLineNumber() - 1);
-        if (render == nullptr)
-            return false;
-        AdoptOwned(model, render);
-    }
+    if (!CompileRenderScript(*engine, source, attributes, "script canvas", render))
+        return false;
     auto* drawer = new CScriptCanvasGraphics(render, Skin::GetBoolAttribute(attributes, "mouse_sensitive"));
     drawer->SetScriptHandlesOpacity(Skin::GetBoolAttribute(attributes, "script_handles_opacity"));
     drawer->SetPixelScaleFactor(GetPixelScaleFactor());
