@@ -440,11 +440,8 @@ void OffsetDCOriginFromCairo(cairo_t* context, HDC dc)
 
 void SelectDCClipIntoCairo(HDC dc, cairo_t* context)
 {
-    HRGN region = CreateRectRgn(0, 0, 0, 0);
     // The clip together with the area the windowing layer lets the DC paint.
-    if (GetDCDrawingRegion(dc, region) == 1)
-        SelectRegionIntoCairoClip(region, context);
-    DeleteObject(region);
+    ClipCairoToDCDrawingRegion(dc, context);
 }
 
 void SelectRegionIntoCairoClip(HRGN region, cairo_t* context)

@@ -316,6 +316,34 @@ TEST(DeviceContextDrawing, ContextsOverTheSamePixelsNameTheDCTheyWereMadeFor)
     }
 }
 
+TEST(DeviceContextDrawing, ContextKeepsToTheWindowingLayersAreaEvenWhenItIsEmpty)
+{
+    struct Case
+    {
+        RECT system;
+        std::uint32_t inside; // pixel (2, 2)
+        std::uint32_t outside; // pixel (7, 7)
+    };
+    const Case cases[] = {
+        {{0, 0, 5, 5}, 0xFFFF0000u, 0u},
+        {{0, 0, 0, 0}, 0u, 0u}, // a window with nothing to show paints nothing
+    };
+    for (const Case& c : cases)
+    {
+        SDibDC target(8, 8);
+        HRGN system = CreateRectRgn(c.system.left, c.system.top, c.system.right, c.system.bottom);
+        SetDCSystemRegion(target.dc, system);
+        DeleteObject(system);
+        cairo_t* cr = CreateCairoContextForDC(target.dc);
+        ASSERT_NE(nullptr, cr);
+        cairo_set_source_rgb(cr, 1, 0, 0);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        EXPECT_EQ(c.inside, target.Pixel(2, 2)) << c.system.right;
+        EXPECT_EQ(c.outside, target.Pixel(7, 7)) << c.system.right;
+    }
+}
+
 TEST(DeviceContextDrawing, LowDepthBitmapsAreDrawnThroughTheirDC)
 {
     CDIBBitmap grey(C2DSize(4, 4), 8);
