@@ -14,8 +14,10 @@
 #include <strings.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace Orvel::Graphics
@@ -123,6 +125,86 @@ HDC SurfaceDC(cairo_surface_t* surface)
     if (HDC dc = GetCairoSurfaceDC(surface))
         return dc;
     return static_cast<HDC>(cairo_surface_get_user_data(surface, &g_deviceContextKey));
+}
+
+// Image surfaces over window DCs' bitmaps, kept per thread between paints. A window DC
+// is made afresh for every paint but views the same part of its top-level's back buffer
+// each time, so a frame of many child windows would otherwise build and tear down a
+// pixman image per child. An image surface over external pixels holds nothing but
+// their address and layout: one whose address, size, stride and format all match is as
+// good as a new one. It is handed out only while nobody else holds it, so the DC it
+// names is always the one of the single context drawing through it.
+class CDCImageSurfaceCache
+{
+public:
+    CDCImageSurfaceCache() = default;
+    CDCImageSurfaceCache(const CDCImageSurfaceCache&) = delete;
+    CDCImageSurfaceCache& operator=(const CDCImageSurfaceCache&) = delete;
+    ~CDCImageSurfaceCache()
+    {
+        for (auto& [bits, entry] : m_entries)
+            cairo_surface_destroy(entry.surface);
+    }
+
+    // A new reference to an image surface over the pixels; null when none can be made.
+    cairo_surface_t* Acquire(void* bits, const Core::C2DSize& size, int bitsPerPixel, int stride)
+    {
+        auto [first, last] = m_entries.equal_range(bits);
+        for (auto it = first; it != last; ++it)
+        {
+            SEntry& entry = it->second;
+            if (entry.size != size || entry.bitsPerPixel != bitsPerPixel || entry.stride != stride ||
+                cairo_surface_get_reference_count(entry.surface) != 1)
+                continue;
+            // Other code may have drawn into the pixels since: nothing cairo derived from
+            // them earlier may be used again.
+            cairo_surface_mark_dirty(entry.surface);
+            entry.lastUse = ++m_clock;
+            return cairo_surface_reference(entry.surface);
+        }
+        cairo_surface_t* surface = ImageOverBits(bits, size, bitsPerPixel, stride);
+        if (surface == nullptr)
+            return nullptr;
+        if (m_entries.size() >= kCapacity && !EvictOldestUnused())
+            return surface; // every kept surface is in use: this one is not kept
+        m_entries.emplace(bits, SEntry{size, bitsPerPixel, stride, surface, ++m_clock});
+        return cairo_surface_reference(surface);
+    }
+
+private:
+    struct SEntry
+    {
+        Core::C2DSize size;
+        int bitsPerPixel = 0;
+        int stride = 0;
+        cairo_surface_t* surface = nullptr;
+        std::uint64_t lastUse = 0;
+    };
+
+    bool EvictOldestUnused()
+    {
+        auto oldest = m_entries.end();
+        for (auto it = m_entries.begin(); it != m_entries.end(); ++it)
+            if (cairo_surface_get_reference_count(it->second.surface) == 1 &&
+                (oldest == m_entries.end() || it->second.lastUse < oldest->second.lastUse))
+                oldest = it;
+        if (oldest == m_entries.end())
+            return false;
+        cairo_surface_destroy(oldest->second.surface);
+        m_entries.erase(oldest);
+        return true;
+    }
+
+    // Enough for a window of a few hundred painted children.
+    static constexpr std::size_t kCapacity = 512;
+    std::unordered_multimap<void*, SEntry> m_entries;
+    std::uint64_t m_clock = 0;
+};
+
+cairo_surface_t* AcquireDCImageSurface(void* bits, const Core::C2DSize& size, int bitsPerPixel, int stride)
+{
+    thread_local CDCImageSurfaceCache cache;
+    return cache.Acquire(bits, size, bitsPerPixel, stride);
 }
 
 // The context's matrix times the target's device scale and offset.
@@ -240,8 +322,8 @@ cairo_t* CreateCairoContextForDC(HDC dc)
     cairo_surface_t* surface = nullptr;
     if (HBITMAP dib = GetDIBSectionOfDC(dc))
     {
-        surface = ImageOverBits(GetBitmapBits(dib), GetBitmapSize(dib), GetBitmapBitsPerPixel(dib),
-                                GetBitmapStride(dib));
+        surface = AcquireDCImageSurface(GetBitmapBits(dib), GetBitmapSize(dib), GetBitmapBitsPerPixel(dib),
+                                        GetBitmapStride(dib));
         if (surface != nullptr)
             cairo_surface_set_user_data(surface, &g_deviceContextKey, dc, nullptr);
     }
@@ -358,17 +440,23 @@ void OffsetDCOriginFromCairo(cairo_t* context, HDC dc)
 
 void SelectDCClipIntoCairo(HDC dc, cairo_t* context)
 {
-    HRGN region = CreateRectRgn(0, 0, 0, 0);
     // The clip together with the area the windowing layer lets the DC paint.
-    if (GetDCDrawingRegion(dc, region) == 1)
-        SelectRegionIntoCairoClip(region, context);
-    DeleteObject(region);
+    ClipCairoToDCDrawingRegion(dc, context);
 }
 
 void SelectRegionIntoCairoClip(HRGN region, cairo_t* context)
 {
     if (context == nullptr)
         return;
+    // Most paints are limited to one rectangle: no need to copy the region's data out.
+    RECT box;
+    if (GetRgnBox(region, &box) == SIMPLEREGION)
+    {
+        cairo_new_path(context);
+        cairo_rectangle(context, box.left, box.top, box.right - box.left, box.bottom - box.top);
+        cairo_clip(context);
+        return;
+    }
     const DWORD size = GetRegionData(region, 0, nullptr);
     if (size == 0)
         return;

@@ -68,6 +68,8 @@ bool SaveBitmapAsPNG(const IBitmap& bitmap, const char* path);
 void SelectCairoClipIntoDC(cairo_t* context, WinGdi::HDC dc);
 // Moves the DC's origin by the context's (and device's) translation, rounded.
 void OffsetDCOriginFromCairo(cairo_t* context, WinGdi::HDC dc);
+// Clips the context to what the DC may paint (its clip and the windowing layer's
+// system region); an empty area lets nothing through, an unlimited DC changes nothing.
 void SelectDCClipIntoCairo(WinGdi::HDC dc, cairo_t* context);
 // Clips the context to the region's rectangles; an empty region leaves it unclipped.
 void SelectRegionIntoCairoClip(WinGdi::HRGN region, cairo_t* context);

@@ -96,29 +96,34 @@ cairo_surface_t* CreateCairoSurfaceForDC(HDC dc, cairo_format_t format)
     return surface;
 }
 
-void ClipCairoToDCDrawingRegion(HDC dc, cairo_t* context)
+void ClipCairoToDCDrawingRegion(HDC handle, cairo_t* context)
 {
     if (context == nullptr)
         return;
-    HRGN region = CreateRectRgn(0, 0, 0, 0);
-    if (GetDCDrawingRegion(dc, region) == 1)
+    CDCObject* dc = AsDC(handle);
+    if (dc == nullptr || (!dc->clip && !dc->system))
+        return;
+    // Read straight from the DC's regions: every window paint passes here, and a region
+    // object made and deleted for each would cost more than the clip itself.
+    pixman_region32_t both;
+    const pixman_region32_t* area = dc->clip ? &dc->clip->region : &dc->system->region;
+    const bool intersected = dc->clip && dc->system;
+    if (intersected)
     {
-        const DWORD size = GetRegionData(region, 0, nullptr);
-        std::vector<char> buffer(size);
-        auto* data = reinterpret_cast<RGNDATA*>(buffer.data());
-        const DWORD count = size != 0 && GetRegionData(region, size, data) != 0 ? data->rdh.nCount : 0;
-        cairo_new_path(context);
-        for (DWORD i = 0; i < count; ++i)
-        {
-            RECT r;
-            std::memcpy(&r, buffer.data() + sizeof(RGNDATAHEADER) + i * sizeof(RECT), sizeof r);
-            cairo_rectangle(context, r.left, r.top, r.right - r.left, r.bottom - r.top);
-        }
-        if (count == 0)
-            cairo_rectangle(context, 0, 0, 0, 0);
-        cairo_clip(context);
+        pixman_region32_init(&both);
+        pixman_region32_intersect(&both, &dc->clip->region, &dc->system->region);
+        area = &both;
     }
-    DeleteObject(region);
+    int count = 0;
+    const pixman_box32_t* boxes = pixman_region32_rectangles(const_cast<pixman_region32_t*>(area), &count);
+    cairo_new_path(context);
+    for (int i = 0; i < count; ++i)
+        cairo_rectangle(context, boxes[i].x1, boxes[i].y1, boxes[i].x2 - boxes[i].x1, boxes[i].y2 - boxes[i].y1);
+    if (count == 0)
+        cairo_rectangle(context, 0, 0, 0, 0);
+    cairo_clip(context);
+    if (intersected)
+        pixman_region32_fini(&both);
 }
 
 HDC GetCairoSurfaceDC(cairo_surface_t* surface)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -69,6 +70,27 @@ struct SDibDC
     {
         const C2DSize size = GetBitmapSize(bitmap);
         return static_cast<const std::uint32_t*>(GetBitmapBits(bitmap))[y * size.width + x];
+    }
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap;
+    HGDIOBJ old = nullptr;
+};
+
+// A memory DC over part of a wider pixel buffer, as a window's DC views its top-level's
+// back buffer.
+struct SBufferPartDC
+{
+    SBufferPartDC(std::vector<std::uint32_t>& pixels, int bufferWidth, int x, int y, int width, int height)
+        : bitmap(CreateBitmapOverMemory(width, height, bufferWidth * 4,
+                                        pixels.data() + std::size_t(y) * std::size_t(bufferWidth) + std::size_t(x)))
+    {
+        old = SelectObject(dc, bitmap);
+    }
+    ~SBufferPartDC()
+    {
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        DeleteObject(bitmap);
     }
     HDC dc = CreateCompatibleDC(nullptr);
     HBITMAP bitmap;
@@ -260,6 +282,66 @@ TEST(DeviceContextDrawing, AdaptedSurfaceDrawsWhereGdiWouldAndHandsTheDCBack)
     surface.reset();
     EXPECT_EQ(RGB(0, 255, 0), GetPixel(target.dc, 0, 0));
     EXPECT_EQ(nullptr, CreateAdaptedSurfaceForDC(nullptr));
+}
+
+TEST(DeviceContextDrawing, ContextsOverTheSamePixelsNameTheDCTheyWereMadeFor)
+{
+    std::vector<std::uint32_t> pixels(16 * 16, 0);
+    // Frame after frame a new DC views the same part of the buffer, as windows are painted.
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        SBufferPartDC part(pixels, 16, 4, 4, 12, 12);
+        IntersectClipRect(part.dc, 0, 0, 6, 1);
+        cairo_t* cr = CreateCairoContextForDC(part.dc);
+        ASSERT_NE(nullptr, cr);
+        EXPECT_EQ(part.dc, GetCairoContextDC(cr)) << frame;
+
+        // Another DC over the same pixels while the first context is still drawing.
+        SBufferPartDC other(pixels, 16, 4, 4, 12, 12);
+        cairo_t* second = CreateCairoContextForDC(other.dc);
+        ASSERT_NE(nullptr, second);
+        EXPECT_EQ(other.dc, GetCairoContextDC(second)) << frame;
+        EXPECT_EQ(part.dc, GetCairoContextDC(cr)) << "still the first DC's context, frame " << frame;
+        cairo_destroy(second);
+
+        cairo_set_source_rgb(cr, 1, 0, 0);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        EXPECT_EQ(0xFFFF0000u, pixels[4 * 16 + 4]) << frame;
+        EXPECT_EQ(0xFFFF0000u, pixels[4 * 16 + 9]) << frame;
+        EXPECT_EQ(0u, pixels[4 * 16 + 10]) << "the clip of frame " << frame;
+        EXPECT_EQ(0u, pixels[5 * 16 + 4]) << "the clip of frame " << frame;
+        EXPECT_EQ(0u, pixels[4 * 16 + 3]) << "left of the part, frame " << frame;
+        std::fill(pixels.begin(), pixels.end(), 0u);
+    }
+}
+
+TEST(DeviceContextDrawing, ContextKeepsToTheWindowingLayersAreaEvenWhenItIsEmpty)
+{
+    struct Case
+    {
+        RECT system;
+        std::uint32_t inside; // pixel (2, 2)
+        std::uint32_t outside; // pixel (7, 7)
+    };
+    const Case cases[] = {
+        {{0, 0, 5, 5}, 0xFFFF0000u, 0u},
+        {{0, 0, 0, 0}, 0u, 0u}, // a window with nothing to show paints nothing
+    };
+    for (const Case& c : cases)
+    {
+        SDibDC target(8, 8);
+        HRGN system = CreateRectRgn(c.system.left, c.system.top, c.system.right, c.system.bottom);
+        SetDCSystemRegion(target.dc, system);
+        DeleteObject(system);
+        cairo_t* cr = CreateCairoContextForDC(target.dc);
+        ASSERT_NE(nullptr, cr);
+        cairo_set_source_rgb(cr, 1, 0, 0);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        EXPECT_EQ(c.inside, target.Pixel(2, 2)) << c.system.right;
+        EXPECT_EQ(c.outside, target.Pixel(7, 7)) << c.system.right;
+    }
 }
 
 TEST(DeviceContextDrawing, LowDepthBitmapsAreDrawnThroughTheirDC)
