@@ -13,7 +13,17 @@
 // With ORVEL_BENCH_BLOCKS set in the environment, each side's worst blocks go
 // to stderr with their index, CPU time and, for Orvel, the time spent handing
 // the tail over to the pool and the stages that ran in them, so that a peak
-// can be traced to its cause (first blocks, a stage, the hand-off).
+// can be traced to its cause (first blocks, a stage, the hand-off, pieces of
+// the tail work the calling thread ran itself).
+//
+// BM_StereoConvolutionPaced runs the same cells as a host does: each block
+// starts at its real-time deadline (the calling thread sleeps until then,
+// clock_nanosleep on an absolute time), so the helper threads get the time a
+// host leaves them; the worst block is again in percent of the deadline, CPU
+// time per second of audio as before. The free-running run stays beside it:
+// it drives both convolvers faster than real time, so a tail block lasts a
+// millisecond or less of wall time there, about a helper thread's wake-up on
+// a busy machine.
 
 #include "audiodata/AudioData.h"
 #include "dsp/convolution/BgFFTConvolver.h"
@@ -32,6 +42,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -39,6 +50,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <random>
@@ -96,7 +108,34 @@ struct CBlockTimes
     std::vector<double> wall;
     std::vector<double> thread;
     std::vector<double> handOff;
+    // Pieces of the tail work the calling thread ran in the block.
+    std::vector<int> piecesHere;
 };
+
+enum class EPacing
+{
+    kFreeRunning,
+    kRealTime
+};
+
+// Sleeps until `seconds` on the monotonic clock (absolute), as a host's
+// audio thread waits for its next period.
+void SleepUntil(double seconds)
+{
+    timespec until{};
+    until.tv_sec = static_cast<time_t>(seconds);
+    until.tv_nsec = static_cast<long>((seconds - static_cast<double>(until.tv_sec)) * 1e9);
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR)
+    {
+    }
+}
+
+double MonotonicSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
 
 // The convolver with its hand-off to the pool timed: the wall time the
 // calling thread spends at a tail boundary triggering the tail run, and
@@ -178,9 +217,12 @@ int RealTimeThreads()
 }
 
 // Runs `process(in, out, block)` over kAudioSeconds of stereo audio block by
-// block; *handOff (when given) is zeroed before each block and read after it.
+// block, back to back or each at its real-time deadline; *handOff (when
+// given) is zeroed before each block and read after it, piecesHere() (when
+// given) read before and after.
 template <class Process>
-CFigures Measure(int block, Process process, CBlockTimes& times, double* handOff = nullptr)
+CFigures Measure(int block, EPacing pacing, Process process, CBlockTimes& times, double* handOff = nullptr,
+                 const std::function<int()>& piecesHere = nullptr)
 {
     const std::size_t total = static_cast<std::size_t>(kAudioSeconds * kRate);
     const std::vector<float> left = Noise(total, 1u, 0.5f);
@@ -191,20 +233,29 @@ CFigures Measure(int block, Process process, CBlockTimes& times, double* handOff
     times.wall.assign(blocks, 0.0);
     times.thread.assign(blocks, 0.0);
     times.handOff.assign(blocks, 0.0);
+    times.piecesHere.assign(blocks, 0);
     double unused = 0.0;
     double& handOffTime = handOff != nullptr ? *handOff : unused;
     const CRealTimeCaller realTime;
     const double cpuStart = ProcessCpuSeconds();
+    const double period = block / kRate;
+    // The first deadline a period away, so that the helper threads started
+    // at set-up have settled as they would in a host.
+    const double firstDeadline = MonotonicSeconds() + period;
     for (std::size_t b = 0; b < blocks; ++b)
     {
         const std::size_t at = b * static_cast<std::size_t>(block);
         handOffTime = 0.0;
+        if (pacing == EPacing::kRealTime)
+            SleepUntil(firstDeadline + static_cast<double>(b) * period);
+        const int piecesBefore = piecesHere ? piecesHere() : 0;
         const double start = Now();
         const double threadStart = ThreadCpuSeconds();
         process(left.data() + at, right.data() + at, outLeft.data(), outRight.data(), block);
         times.wall[b] = Now() - start;
         times.thread[b] = ThreadCpuSeconds() - threadStart;
         times.handOff[b] = handOffTime;
+        times.piecesHere[b] = piecesHere ? piecesHere() - piecesBefore : 0;
         benchmark::DoNotOptimize(outLeft.data());
     }
     const double cpu = ProcessCpuSeconds() - cpuStart;
@@ -236,17 +287,23 @@ void PrintWorstBlocks(const char* side, const CBlockTimes& times, int block, int
                               ? *std::max_element(times.wall.begin() + warm, times.wall.end())
                               : 0.0;
     std::fprintf(stderr,
-                 "  %-5s worst after 0.1 s %.1f%%; worst blocks (index wall%% cpu%% handoff%% stages):", side,
+                 "  %-5s worst after 0.1 s %.1f%%; worst blocks (index wall%% cpu%% handoff%% stages "
+                 "pieces-here):",
+                 side,
                  steady * percent);
     for (std::size_t k = 0; k < shown; ++k)
     {
         const std::size_t i = order[k];
         const long long end = static_cast<long long>(i + 1) * block;
-        std::fprintf(stderr, " [%zu %.1f %.1f %.1f %s%s]", i, times.wall[i] * percent,
+        std::fprintf(stderr, " [%zu %.1f %.1f %.1f %s%s %d]", i, times.wall[i] * percent,
                      times.thread[i] * percent, times.handOff[i] * percent,
-                     middle > 0 && end % middle == 0 ? "M" : "", tail > 0 && end % tail == 0 ? "T" : "");
+                     middle > 0 && end % middle == 0 ? "M" : "", tail > 0 && end % tail == 0 ? "T" : "",
+                     times.piecesHere[i]);
     }
-    std::fprintf(stderr, "\n");
+    int pieces = 0;
+    for (int n : times.piecesHere)
+        pieces += n;
+    std::fprintf(stderr, "; tail pieces run by the caller: %d\n", pieces);
 }
 
 bool PrintBlocks()
@@ -254,7 +311,7 @@ bool PrintBlocks()
     return std::getenv("ORVEL_BENCH_BLOCKS") != nullptr;
 }
 
-CFigures MeasureOrvel(const std::vector<std::vector<float>>& ir, int block)
+CFigures MeasureOrvel(const std::vector<std::vector<float>>& ir, int block, EPacing pacing)
 {
     double handOff = 0.0;
     std::vector<std::unique_ptr<CBgFFTConvolver>> convolvers;
@@ -268,20 +325,21 @@ CFigures MeasureOrvel(const std::vector<std::vector<float>>& ir, int block)
     }
     CBlockTimes times;
     const CFigures figures = Measure(
-        block,
+        block, pacing,
         [&](const float* l, const float* r, float* ol, float* orr, int n)
         {
             convolvers[0]->Process(l, ol, n);
             convolvers[1]->Process(r, orr, n);
         },
-        times, &handOff);
+        times, &handOff,
+        [&] { return convolvers[0]->GetTailPiecesRunHere() + convolvers[1]->GetTailPiecesRunHere(); });
     if (PrintBlocks())
         PrintWorstBlocks("orvel", times, block, convolvers[0]->GetMiddleBlockSize(),
                          convolvers[0]->GetTailBlockSize());
     return figures;
 }
 
-CFigures MeasureZita(const std::vector<std::vector<float>>& ir, int block)
+CFigures MeasureZita(const std::vector<std::vector<float>>& ir, int block, EPacing pacing)
 {
     Convproc zita;
     const auto length = static_cast<uint32_t>(ir[0].size());
@@ -294,7 +352,7 @@ CFigures MeasureZita(const std::vector<std::vector<float>>& ir, int block)
         return {-1.0, -1.0, -1.0, false, 0, -1};
     CBlockTimes times;
     const CFigures figures = Measure(
-        block,
+        block, pacing,
         [&](const float* l, const float* r, float* ol, float* orr, int n)
         {
             std::copy(l, l + n, zita.inpdata(0));
@@ -391,8 +449,8 @@ void BM_StereoConvolution(benchmark::State& state)
     double brutefir = -1.0;
     for (auto _ : state)
     {
-        orvel = MeasureOrvel(ir, block);
-        zita = MeasureZita(ir, block);
+        orvel = MeasureOrvel(ir, block, EPacing::kFreeRunning);
+        zita = MeasureZita(ir, block, EPacing::kFreeRunning);
         brutefir = MeasureBrutefir(ir, block);
     }
     state.counters["cpu%"] = orvel.cpu;
@@ -410,6 +468,40 @@ void BM_StereoConvolution(benchmark::State& state)
     state.counters["zita_rt_threads"] = zita.realTimeHelpers;
 }
 BENCHMARK(BM_StereoConvolution)
+    ->ArgsProduct({{5, 20, 100}, {64, 256, 1024}})
+    ->ArgNames({"ir_ds", "block"})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+
+// The same cells, each block at its real-time deadline (6 s of audio per side
+// and cell: about two minutes for the nine cells).
+void BM_StereoConvolutionPaced(benchmark::State& state)
+{
+    const double irSeconds = static_cast<double>(state.range(0)) / 10.0;
+    const int block = static_cast<int>(state.range(1));
+    if (PrintBlocks())
+        std::fprintf(stderr, "paced: %.1f s response, %d frames:\n", irSeconds, block);
+    const std::vector<std::vector<float>> ir = Response(irSeconds);
+    CFigures orvel;
+    CFigures zita;
+    for (auto _ : state)
+    {
+        orvel = MeasureOrvel(ir, block, EPacing::kRealTime);
+        zita = MeasureZita(ir, block, EPacing::kRealTime);
+    }
+    state.counters["cpu%"] = orvel.cpu;
+    state.counters["zita_cpu%"] = zita.cpu;
+    state.counters["worst%"] = orvel.worst;
+    state.counters["zita_worst%"] = zita.worst;
+    state.counters["worst_cpu%"] = orvel.worstThread;
+    state.counters["zita_worst_cpu%"] = zita.worstThread;
+    state.counters["worst_block"] = orvel.worstBlock;
+    state.counters["zita_worst_block"] = zita.worstBlock;
+    state.counters["rt_caller"] = orvel.realTimeCaller && zita.realTimeCaller ? 1 : 0;
+    state.counters["rt_pool_threads"] = orvel.realTimeHelpers;
+    state.counters["zita_rt_threads"] = zita.realTimeHelpers;
+}
+BENCHMARK(BM_StereoConvolutionPaced)
     ->ArgsProduct({{5, 20, 100}, {64, 256, 1024}})
     ->ArgNames({"ir_ds", "block"})
     ->Iterations(1)

@@ -7,8 +7,9 @@ namespace Orvel::Audio::DSP::Filters
 
 CBgFFTConvolver::CBgFFTConvolver(System::CWorkerThreadsPool* pool)
 {
+    // Completion is the pieces' own count (the base's wait): the task needs no signal.
     if (pool != nullptr)
-        m_task = pool->CreateWaitableTask(&m_tailCommand, false);
+        m_task = pool->CreateTask(&m_tailCommand, false);
 }
 
 CBgFFTConvolver::~CBgFFTConvolver()
@@ -24,19 +25,7 @@ void CBgFFTConvolver::StartBackgroundProcessing()
         DoBackgroundProcessing();
         return;
     }
-    m_started = true;
     m_task->Trigger();
-}
-
-void CBgFFTConvolver::WaitForBackgroundProcessing()
-{
-    if (m_task == nullptr || !m_started)
-        return;
-    // A run that no pool thread took yet is done here rather than waited for;
-    // either way the run signals once and the wait takes that signal.
-    m_task->RunIfPending();
-    m_task->Wait();
-    m_started = false;
 }
 
 } // namespace Orvel::Audio::DSP::Filters

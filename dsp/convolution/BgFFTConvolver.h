@@ -2,9 +2,12 @@
 
 // A two-stage convolver whose tail stage runs as a task of the DSP worker
 // pool: at each tail-block boundary the audio thread triggers the task and
-// goes on with the head; at the next boundary it takes the work over itself
-// when no pool thread has started it yet, and waits for it otherwise. Without
-// a task the tail work runs inline, as in the base.
+// goes on with the head. The task runs the pieces of the tail work that no
+// one has claimed; the audio thread runs a piece itself in the last blocks
+// before the next boundary when pieces are still unclaimed then, and at the
+// boundary runs what is left and waits for the pieces in progress. A trigger
+// the pool takes late only helps with a later run. Without a task the tail
+// work runs inline, as in the base.
 
 #include "core/Command.h"
 #include "dsp/convolution/FFTConvolver.h"
@@ -12,7 +15,7 @@
 namespace Orvel::System
 {
 class CWorkerThreadsPool;
-class IWaitablePoolWorkerTask;
+class IPoolWorkerTask;
 } // namespace Orvel::System
 
 namespace Orvel::Audio::DSP::Filters
@@ -31,12 +34,10 @@ public:
 
 protected:
     void StartBackgroundProcessing() override;
-    void WaitForBackgroundProcessing() override;
 
 private:
-    System::IWaitablePoolWorkerTask* m_task = nullptr;
+    System::IPoolWorkerTask* m_task = nullptr;
     Core::TCommand<CBgFFTConvolver> m_tailCommand{this, &CBgFFTConvolver::RunTail};
-    bool m_started = false;
 
     void RunTail() { DoBackgroundProcessing(); }
 };

@@ -135,6 +135,13 @@ void FFTConvolver::Reset()
     m_partitionsIm.clear();
     m_historyRe.clear();
     m_historyIm.clear();
+    for (int i = 0; i < 2; ++i)
+    {
+        m_blockSumRe[i].clear();
+        m_blockSumIm[i].clear();
+    }
+    m_blockSum = 0;
+    m_sumPieceBins.assign(1, 0);
 }
 
 void FFTConvolver::Clear()
@@ -144,8 +151,103 @@ void FFTConvolver::Clear()
     Zero(m_sumRe);
     Zero(m_sumIm);
     Zero(m_window);
+    for (int i = 0; i < 2; ++i)
+    {
+        Zero(m_blockSumRe[i]);
+        Zero(m_blockSumIm[i]);
+    }
+    m_blockSum = 0;
     m_current = 0;
     m_filled = 0;
+}
+
+int FFTConvolver::PlanSumPieces(int maxPieces)
+{
+    // Partitions 0 and 1 belong to the spectrum piece.
+    const int older = m_partitionCount - 2;
+    for (int i = 0; i < 2; ++i)
+    {
+        m_blockSumRe[i].assign(m_binCount, 0.0f);
+        m_blockSumIm[i].assign(m_binCount, 0.0f);
+    }
+    m_blockSum = 0;
+    int pieces = older > 0 ? std::clamp((older + 2) / 3, 1, std::max(maxPieces, 1)) : 0;
+    // Pieces start on whole groups of 16 bins, so that each stays aligned for wide loads.
+    constexpr int kGroup = 16;
+    const int groups = (m_binCount + kGroup - 1) / kGroup;
+    pieces = std::min(pieces, groups);
+    m_sumPieceBins.assign(1, 0);
+    for (int p = 1; p <= pieces; ++p)
+        m_sumPieceBins.push_back(std::min(m_binCount, static_cast<int>(static_cast<long long>(groups) * p /
+                                                                           pieces * kGroup)));
+    return pieces;
+}
+
+void FFTConvolver::ProcessBlockSpectrum(const float* input)
+{
+    if (m_partitionCount == 0)
+        return;
+    const int block = m_blockSize;
+    std::copy(input, input + block, m_window.data() + block);
+    m_fft.Forward(m_window.data(), m_spectrumRe.data(), m_spectrumIm.data());
+    std::copy(m_window.begin() + block, m_window.end(), m_window.begin());
+
+    const std::size_t x = static_cast<std::size_t>(m_current) * m_binCount;
+    std::copy(m_spectrumRe.begin(), m_spectrumRe.end(), m_historyRe.begin() + x);
+    std::copy(m_spectrumIm.begin(), m_spectrumIm.end(), m_historyIm.begin() + x);
+    std::copy(m_blockSumRe[m_blockSum].begin(), m_blockSumRe[m_blockSum].end(), m_productRe.begin());
+    std::copy(m_blockSumIm[m_blockSum].begin(), m_blockSumIm[m_blockSum].end(), m_productIm.begin());
+    MultiplyAdd(m_productRe.data(), m_productIm.data(), m_partitionsRe.data(), m_partitionsIm.data(),
+                m_spectrumRe.data(), m_spectrumIm.data(), m_binCount);
+    if (m_partitionCount > 1)
+    {
+        const std::size_t previous =
+            static_cast<std::size_t>((m_current + m_partitionCount - 1) % m_partitionCount) * m_binCount;
+        const std::size_t h = m_binCount;
+        MultiplyAdd(m_productRe.data(), m_productIm.data(), m_partitionsRe.data() + h,
+                    m_partitionsIm.data() + h, m_historyRe.data() + previous, m_historyIm.data() + previous,
+                    m_binCount);
+    }
+}
+
+void FFTConvolver::ProcessBlockOutput(float* output)
+{
+    if (m_partitionCount == 0)
+    {
+        std::fill(output, output + m_blockSize, 0.0f);
+        return;
+    }
+    m_fft.Inverse(m_productRe.data(), m_productIm.data(), m_result.data());
+    std::copy(m_result.data() + m_blockSize, m_result.data() + 2 * m_blockSize, output);
+}
+
+void FFTConvolver::ProcessBlockSumPiece(int piece)
+{
+    const int first = m_sumPieceBins[static_cast<std::size_t>(piece)];
+    const int count = m_sumPieceBins[static_cast<std::size_t>(piece) + 1] - first;
+    float* sumRe = m_blockSumRe[1 - m_blockSum].data() + first;
+    float* sumIm = m_blockSumIm[1 - m_blockSum].data() + first;
+    std::fill(sumRe, sumRe + count, 0.0f);
+    std::fill(sumIm, sumIm + count, 0.0f);
+    // The next block's sum: partition j meets the block j back from it,
+    // which is j - 1 back from this one. The slot this block's spectrum
+    // takes (j = 1) is not among them.
+    for (int j = 2; j < m_partitionCount; ++j)
+    {
+        const int slot = (m_current + 1 - j + m_partitionCount) % m_partitionCount;
+        const std::size_t h = static_cast<std::size_t>(j) * m_binCount + first;
+        const std::size_t x = static_cast<std::size_t>(slot) * m_binCount + first;
+        MultiplyAdd(sumRe, sumIm, m_partitionsRe.data() + h, m_partitionsIm.data() + h, m_historyRe.data() + x,
+                    m_historyIm.data() + x, count);
+    }
+}
+
+void FFTConvolver::EndBlock()
+{
+    if (m_partitionCount == 0)
+        return;
+    m_current = (m_current + 1) % m_partitionCount;
+    m_blockSum = 1 - m_blockSum;
 }
 
 void FFTConvolver::SumHistory()
@@ -238,6 +340,10 @@ bool TwoStageFFTConvolver::Init(int headBlockSize, int tailBlockSize, const floa
                          stride) &&
              ok;
         m_tailBlockSize = tail;
+        // Fewer pieces than half the blocks of a tail block, so that a helper
+        // thread has most of the tail block to take them before the calling
+        // thread does (one a block, see HelpTailRun).
+        m_tail.PlanSumPieces(std::max(1, tail / m_head.GetBlockSize() / 2 - 2));
     }
     ClearBuffers();
     WarmTailStage();
@@ -266,9 +372,11 @@ void TwoStageFFTConvolver::WarmTailStage()
     // the audio thread does it: one run on the silence ClearBuffers left
     // brings them in here, on the set-up thread. Silence leaves silence in
     // the history, and the tail's history is zeroed again anyway.
-    DoBackgroundProcessing();
+    OpenTailRun();
+    FinishTailRun();
     m_tail.Clear();
     std::fill(m_tailWorkOutput.begin(), m_tailWorkOutput.end(), 0.0f);
+    m_tailPiecesRunHere = 0;
 }
 
 void TwoStageFFTConvolver::ClearBuffers()
@@ -283,6 +391,11 @@ void TwoStageFFTConvolver::ClearBuffers()
     m_tailWorkOutput.assign(m_tailBlockSize, 0.0f);
     m_tailOutput.assign(m_tailBlockSize, 0.0f);
     m_position = 0;
+    // Nothing to claim until the next run opens.
+    m_sumPiecesLeft.store(0);
+    m_piecesLeft.store(0);
+    m_chainState.store(kOutputTaken);
+    m_tailRunOpen = false;
 }
 
 void TwoStageFFTConvolver::Clear()
@@ -297,11 +410,90 @@ void TwoStageFFTConvolver::StartBackgroundProcessing()
     DoBackgroundProcessing();
 }
 
-void TwoStageFFTConvolver::WaitForBackgroundProcessing() {}
+void TwoStageFFTConvolver::WaitForBackgroundProcessing()
+{
+    FinishTailRun();
+}
 
 void TwoStageFFTConvolver::DoBackgroundProcessing()
 {
-    m_tail.Process(m_tailWorkInput.data(), m_tailWorkOutput.data(), m_tailBlockSize);
+    while (RunTailPiece())
+    {
+    }
+}
+
+void TwoStageFFTConvolver::OpenTailRun()
+{
+    const int sumPieces = m_tail.GetSumPieceCount();
+    m_piecesLeft.store(2 + sumPieces, std::memory_order_relaxed);
+    // Releasing, the claims last: a thread that claims a piece sees the
+    // input block, the history the last run left and the count above.
+    m_sumPiecesLeft.store(sumPieces, std::memory_order_release);
+    m_chainState.store(kSpectrumFree, std::memory_order_release);
+    m_tailRunOpen = true;
+}
+
+bool TwoStageFFTConvolver::RunTailPiece()
+{
+    int state = m_chainState.load(std::memory_order_acquire);
+    if (state == kSpectrumFree && m_chainState.compare_exchange_strong(state, kSpectrumRunning))
+    {
+        m_tail.ProcessBlockSpectrum(m_tailWorkInput.data());
+        m_chainState.store(kOutputFree, std::memory_order_release);
+        FinishTailPiece();
+        return true;
+    }
+    if (state == kOutputFree && m_chainState.compare_exchange_strong(state, kOutputTaken))
+    {
+        m_tail.ProcessBlockOutput(m_tailWorkOutput.data());
+        FinishTailPiece();
+        return true;
+    }
+    const int left = m_sumPiecesLeft.fetch_sub(1, std::memory_order_acq_rel);
+    if (left > 0)
+    {
+        m_tail.ProcessBlockSumPiece(left - 1);
+        FinishTailPiece();
+        return true;
+    }
+    return false;
+}
+
+void TwoStageFFTConvolver::FinishTailPiece()
+{
+    if (m_piecesLeft.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        m_piecesLeft.notify_all();
+}
+
+int TwoStageFFTConvolver::GetUnclaimedTailPieces() const
+{
+    const int state = m_chainState.load(std::memory_order_relaxed);
+    const int chain = state == kSpectrumFree ? 2 : (state == kOutputTaken ? 0 : 1);
+    return chain + std::max(0, m_sumPiecesLeft.load(std::memory_order_relaxed));
+}
+
+void TwoStageFFTConvolver::FinishTailRun()
+{
+    if (!m_tailRunOpen)
+        return;
+    while (RunTailPiece())
+        ++m_tailPiecesRunHere;
+    // What is left runs on other threads: each ends its piece without waiting for anything.
+    for (int left = m_piecesLeft.load(std::memory_order_acquire); left != 0;
+         left = m_piecesLeft.load(std::memory_order_acquire))
+        m_piecesLeft.wait(left, std::memory_order_acquire);
+    m_tail.EndBlock();
+    m_tailRunOpen = false;
+}
+
+void TwoStageFFTConvolver::HelpTailRun()
+{
+    // The blocks still to come before the boundary (at least one, the block
+    // that reaches it); the pieces beyond their count run now.
+    const int head = m_head.GetBlockSize();
+    const int blocksLeft = (m_tailBlockSize - m_position + head - 1) / head;
+    while (GetUnclaimedTailPieces() >= blocksLeft && RunTailPiece())
+        ++m_tailPiecesRunHere;
 }
 
 void TwoStageFFTConvolver::Process(const float* input, float* output, int count)
@@ -352,14 +544,17 @@ void TwoStageFFTConvolver::Process(const float* input, float* output, int count)
             WaitForBackgroundProcessing();
             m_tailOutput.swap(m_tailWorkOutput);
             m_tailInput.swap(m_tailWorkInput);
-            StartBackgroundProcessing();
             m_position = 0;
+            OpenTailRun();
+            StartBackgroundProcessing();
         }
         else if (tail == 0 && m_position == middle)
         {
             m_position = 0;
         }
     }
+    if (tail > 0 && m_tailRunOpen)
+        HelpTailRun();
 }
 
 } // namespace Orvel::Audio::DSP::fftconvolver

@@ -14,14 +14,23 @@
 // to twice the tail block in one of a middle block, fed whole blocks at its
 // block boundaries, and the rest (the tail stage) in one of the tail block,
 // fed a whole tail block at each tail-block boundary and computed between two
-// boundaries, possibly on another thread: the start hook hands a completed
-// input block over, the wait hook must return once that work is done. The
-// base hooks run the tail work at once, inline.
+// boundaries, possibly on other threads. The tail work of a block is split in
+// pieces that any thread claims atomically (DoBackgroundProcessing runs those
+// it can claim): the start hook hands a completed input block over, the wait
+// hook finishes the work at the next boundary, running the pieces nobody
+// claimed and waiting for those in progress. The base start hook runs every
+// piece at once, inline. Between boundaries, the calling thread runs a piece
+// in each block only when fewer blocks than unclaimed pieces remain before
+// the boundary, so that a helper thread that comes late costs a block a piece
+// rather than the boundary block the whole tail.
 //
 // Set-up allocates and plans (never on the audio thread); Process, Clear and
 // the tail work allocate nothing.
 
 #include "dsp/convolution/RealFFT.h"
+
+#include <atomic>
+#include <vector>
 
 namespace Orvel::Audio::DSP::fftconvolver
 {
@@ -51,6 +60,29 @@ public:
     int GetBlockSize() const { return m_blockSize; }
     int GetPartitionCount() const { return m_partitionCount; }
 
+    // Whole blocks in pieces, for work that several threads share (the tail
+    // stage); a convolver is driven either this way or through Process, and
+    // Clear starts either afresh. A block's work is the spectrum piece, then
+    // the output piece (which needs the spectrum piece done), and the sum
+    // pieces, which need neither and fill disjoint bins of the sum of the
+    // older blocks that the next block's spectrum piece takes: all may run
+    // at once on different threads. EndBlock, once every piece is done and
+    // before the next block's first one, moves on to the next block.
+    //
+    // Splits the sum into at most maxPieces pieces of similar size (none
+    // below three partitions, as one piece's work is worth less than the
+    // spectrum's transform); returns the count. Allocates: set-up only.
+    int PlanSumPieces(int maxPieces);
+    int GetSumPieceCount() const { return static_cast<int>(m_sumPieceBins.size()) - 1; }
+    // Takes a block of GetBlockSize() samples, transforms it and multiplies
+    // it and the previous block's spectrum by the first two partitions.
+    void ProcessBlockSpectrum(const float* input);
+    // The block's GetBlockSize() output samples.
+    void ProcessBlockOutput(float* output);
+    // Piece `piece` of the next block's sum over the blocks older than the previous one.
+    void ProcessBlockSumPiece(int piece);
+    void EndBlock();
+
 private:
     // Sum of the older blocks' contributions to the block now being filled.
     void SumHistory();
@@ -78,6 +110,14 @@ private:
     audiofft::TAlignedVector<float> m_window;
     audiofft::TAlignedVector<float> m_result;
     int m_filled = 0;
+
+    // Whole-block pieces: the sums of the blocks older than the previous one,
+    // for this block (m_blockSum) and the next; the first bin of each sum
+    // piece, then the bin count.
+    audiofft::TAlignedVector<float> m_blockSumRe[2];
+    audiofft::TAlignedVector<float> m_blockSumIm[2];
+    int m_blockSum = 0;
+    std::vector<int> m_sumPieceBins{0};
 };
 
 class TwoStageFFTConvolver
@@ -102,7 +142,8 @@ public:
     void Process(const float* input, float* output, int count);
     // Waits for tail work in progress, then zeroes the input and output history.
     void Clear();
-    // The tail stage's work on the input block handed over by the last start hook.
+    // Runs the pieces of the tail work handed over by the last start hook
+    // that can be claimed now; any thread.
     void DoBackgroundProcessing();
 
     int GetLength() const { return m_length; }
@@ -110,20 +151,35 @@ public:
     int GetHeadBlockSize() const { return m_head.GetBlockSize(); }
     int GetMiddleBlockSize() const { return m_middleBlockSize; }
     int GetTailBlockSize() const { return m_tailBlockSize; }
+    // Pieces of tail work the calling thread ran itself (between boundaries
+    // and when finishing at one), since set-up; for diagnostics.
+    int GetTailPiecesRunHere() const { return m_tailPiecesRunHere; }
 
 protected:
     // Called at each tail-block boundary after the wait hook, once the new
-    // tail input block is stored: runs DoBackgroundProcessing now.
+    // tail input block is stored and its pieces are open: runs
+    // DoBackgroundProcessing now.
     virtual void StartBackgroundProcessing();
     // Called at each tail-block boundary before the tail output is taken and
-    // by Clear: must return once the work handed over by the start hook is
-    // done. Nothing here, since the start hook did the work.
+    // by Clear: returns once the work handed over by the start hook is done,
+    // running here the pieces not yet claimed.
     virtual void WaitForBackgroundProcessing();
 
 private:
     void ClearBuffers();
     // Runs the tail stage once on silence at set-up, then zeroes its history.
     void WarmTailStage();
+    // Opens the pieces of the tail work on the stored input block.
+    void OpenTailRun();
+    // Claims and runs one piece; false when none can be claimed now (none
+    // left, or only the output piece while another thread runs the spectrum piece).
+    bool RunTailPiece();
+    int GetUnclaimedTailPieces() const;
+    // Runs the unclaimed pieces, waits for those in progress and ends the block.
+    void FinishTailRun();
+    // Between boundaries: the pieces that must not wait for the next blocks.
+    void HelpTailRun();
+    void FinishTailPiece();
 
     int m_length = 0;
     FFTConvolver m_head;
@@ -145,6 +201,24 @@ private:
 
     // Samples since the last boundary of the tail block (of the middle block without a tail).
     int m_position = 0;
+
+    // The open tail run's claims: the spectrum and output pieces' state
+    // (one variable, so that a claim seen late cannot take the output piece
+    // of a later run before its spectrum piece is done), the sum pieces not
+    // yet claimed (negative when over-asked) and the pieces not yet done.
+    enum EChainState
+    {
+        kSpectrumFree,
+        kSpectrumRunning,
+        kOutputFree,
+        kOutputTaken
+    };
+    std::atomic<int> m_chainState{kOutputTaken};
+    std::atomic<int> m_sumPiecesLeft{0};
+    std::atomic<int> m_piecesLeft{0};
+    // Audio side only: whether a run is open (started and not yet finished).
+    bool m_tailRunOpen = false;
+    int m_tailPiecesRunHere = 0;
 };
 
 } // namespace Orvel::Audio::DSP::fftconvolver

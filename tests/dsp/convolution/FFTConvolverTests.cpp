@@ -185,6 +185,9 @@ const CConvolutionCase kConvolutionCases[] = {
     // tail stage's start (two tail blocks in) for a head block of 64.
     {127, 64, 1500},      {128, 64, 1500},       {129, 64, 1500},     {1024, 64, 3000},
     {1025, 64, 3000},     {2049, 1000, 9000},
+    // Tail stages of two, three and four partitions: the previous block's
+    // partition and the sum pieces appear one after the other.
+    {1537, 64, 4000},     {2049, 64, 5000},      {2600, 64, 6000},
 };
 
 TEST(TwoStageFFTConvolver, EqualsDirectConvolutionForAnyCallSizeInPlaceOrNot)
@@ -284,6 +287,42 @@ TEST(BgFFTConvolver, TailOnTheDSPPoolGivesTheSamplesOfTheInlineTail)
     // Clearing waits for the work in flight; the second run starts afresh.
     background.Clear();
     EXPECT_EQ(Convolve(background, x, 64, false, 2u), expected);
+}
+
+// Without pool threads the calling thread runs every piece of the tail work:
+// one a block in the last blocks before each boundary, never the whole tail
+// in one call, with the samples of the inline tail, whether the calls are a
+// head block or span several tail blocks.
+TEST(BgFFTConvolver, WithoutPoolThreadsTheCallerRunsTheTailAPieceABlock)
+{
+    const std::vector<float> h = Response(48000, 21u);
+    const std::vector<float> x = FFTNoise(30000, 6u);
+    Orvel::System::CWorkerThreadsPool idle(0, 1.0f);
+    for (int call : {64, 5000})
+    {
+        SCOPED_TRACE(testing::Message() << "calls of " << call);
+        fftconvolver::TwoStageFFTConvolver inlineTail;
+        ASSERT_TRUE(inlineTail.Init(64, 2048, h.data(), 48000, 1));
+        Filters::CBgFFTConvolver caller(&idle);
+        ASSERT_TRUE(caller.HasTask());
+        ASSERT_TRUE(caller.Init(64, 2048, h.data(), 48000, 1));
+        std::vector<float> expected(x.size());
+        std::vector<float> y(x.size());
+        int mostPiecesInACall = 0;
+        for (std::size_t at = 0; at < x.size(); at += static_cast<std::size_t>(call))
+        {
+            const int n = std::min<int>(call, static_cast<int>(x.size() - at));
+            inlineTail.Process(x.data() + at, expected.data() + at, n);
+            const int before = caller.GetTailPiecesRunHere();
+            caller.Process(x.data() + at, y.data() + at, n);
+            mostPiecesInACall = std::max(mostPiecesInACall, caller.GetTailPiecesRunHere() - before);
+        }
+        EXPECT_EQ(y, expected);
+        if (call == 64)
+            EXPECT_EQ(mostPiecesInACall, 1);
+        else
+            EXPECT_GT(mostPiecesInACall, 1);
+    }
 }
 
 } // namespace
