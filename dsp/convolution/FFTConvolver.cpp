@@ -333,6 +333,8 @@ bool TwoStageFFTConvolver::Init(int headBlockSize, int tailBlockSize, const floa
         ok = m_middle.Init(middle, ir + static_cast<std::ptrdiff_t>(middle) * stride, end - middle, stride) &&
              ok;
         m_middleBlockSize = middle;
+        // One sum piece: it runs in the head block between two middle boundaries.
+        m_middle.PlanSumPieces(1);
     }
     if (m_length > 2 * tail)
     {
@@ -386,6 +388,8 @@ void TwoStageFFTConvolver::ClearBuffers()
     m_tail.Clear();
     m_middleInput.assign(m_middleBlockSize, 0.0f);
     m_middleOutput.assign(m_middleBlockSize, 0.0f);
+    m_middleBlockOpen = false;
+    m_middleSumPending = false;
     m_tailInput.assign(m_tailBlockSize, 0.0f);
     m_tailWorkInput.assign(m_tailBlockSize, 0.0f);
     m_tailWorkOutput.assign(m_tailBlockSize, 0.0f);
@@ -536,7 +540,7 @@ void TwoStageFFTConvolver::Process(const float* input, float* output, int count)
         // A whole middle block: its output plays during the next one, since the
         // middle part of the response starts one middle block in.
         if (m_position % middle == 0)
-            m_middle.Process(m_middleInput.data(), m_middleOutput.data(), middle);
+            ProcessMiddleBlock();
         if (tail > 0 && m_position == tail)
         {
             // The work started one tail block ago made the output of the coming
@@ -553,8 +557,33 @@ void TwoStageFFTConvolver::Process(const float* input, float* output, int count)
             m_position = 0;
         }
     }
+    // Between two middle boundaries the sum of the older middle blocks, which
+    // the next boundary needs, is done here, so that a boundary block does
+    // only the transforms.
+    if (m_middleSumPending && m_position % middle != 0)
+        RunMiddleSum();
     if (tail > 0 && m_tailRunOpen)
         HelpTailRun();
+}
+
+void TwoStageFFTConvolver::RunMiddleSum()
+{
+    for (int piece = 0; piece < m_middle.GetSumPieceCount(); ++piece)
+        m_middle.ProcessBlockSumPiece(piece);
+    m_middleSumPending = false;
+}
+
+void TwoStageFFTConvolver::ProcessMiddleBlock()
+{
+    // Calls that end only on middle boundaries leave the sum to this point.
+    if (m_middleSumPending)
+        RunMiddleSum();
+    if (m_middleBlockOpen)
+        m_middle.EndBlock();
+    m_middle.ProcessBlockSpectrum(m_middleInput.data());
+    m_middle.ProcessBlockOutput(m_middleOutput.data());
+    m_middleBlockOpen = true;
+    m_middleSumPending = m_middle.GetSumPieceCount() > 0;
 }
 
 } // namespace Orvel::Audio::DSP::fftconvolver

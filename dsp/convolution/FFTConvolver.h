@@ -12,7 +12,8 @@
 // TwoStageFFTConvolver keeps the per-call cost low for long responses: the
 // head of the response runs in an FFTConvolver of the head block, the part up
 // to twice the tail block in one of a middle block, fed whole blocks at its
-// block boundaries, and the rest (the tail stage) in one of the tail block,
+// block boundaries (the transforms there, the sum over its older blocks in a
+// call that ends between two boundaries), and the rest (the tail stage) in one of the tail block,
 // fed a whole tail block at each tail-block boundary and computed between two
 // boundaries, possibly on other threads. The tail work of a block is split in
 // pieces that any thread claims atomically (DoBackgroundProcessing runs those
@@ -180,6 +181,9 @@ private:
     // Between boundaries: the pieces that must not wait for the next blocks.
     void HelpTailRun();
     void FinishTailPiece();
+    // The middle stage at one of its boundaries, in whole-block pieces.
+    void ProcessMiddleBlock();
+    void RunMiddleSum();
 
     int m_length = 0;
     FFTConvolver m_head;
@@ -189,6 +193,10 @@ private:
     int m_middleBlockSize = 0;
     audiofft::TAlignedVector<float> m_middleInput;
     audiofft::TAlignedVector<float> m_middleOutput;
+    // A middle block has been taken (its block must end before the next),
+    // and its sum of the older blocks is still to do.
+    bool m_middleBlockOpen = false;
+    bool m_middleSumPending = false;
 
     // Tail stage: input gathered by the audio side, input and output of the
     // work in progress, and the output being played.
