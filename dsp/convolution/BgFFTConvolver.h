@@ -1,8 +1,8 @@
 #pragma once
 
 // A two-stage convolver whose tail stage runs as a task of the DSP worker
-// pool: at each tail-block boundary the audio thread triggers the task and
-// goes on with the head. The task runs the pieces of the tail work that no
+// pool: after each tail-block boundary (at the end of the first call past it)
+// the audio thread triggers the task and goes on with the head. The task runs the pieces of the tail work that no
 // one has claimed; the audio thread runs a piece itself in the last blocks
 // before the next boundary when pieces are still unclaimed then, and at the
 // boundary runs what is left and waits for the pieces in progress. A trigger

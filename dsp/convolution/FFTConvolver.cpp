@@ -400,6 +400,7 @@ void TwoStageFFTConvolver::ClearBuffers()
     m_piecesLeft.store(0);
     m_chainState.store(kOutputTaken);
     m_tailRunOpen = false;
+    m_tailStartPending = false;
 }
 
 void TwoStageFFTConvolver::Clear()
@@ -478,6 +479,7 @@ int TwoStageFFTConvolver::GetUnclaimedTailPieces() const
 
 void TwoStageFFTConvolver::FinishTailRun()
 {
+    m_tailStartPending = false;
     if (!m_tailRunOpen)
         return;
     while (RunTailPiece())
@@ -550,7 +552,7 @@ void TwoStageFFTConvolver::Process(const float* input, float* output, int count)
             m_tailInput.swap(m_tailWorkInput);
             m_position = 0;
             OpenTailRun();
-            StartBackgroundProcessing();
+            m_tailStartPending = true;
         }
         else if (tail == 0 && m_position == middle)
         {
@@ -562,7 +564,15 @@ void TwoStageFFTConvolver::Process(const float* input, float* output, int count)
     // only the transforms.
     if (m_middleSumPending && m_position % middle != 0)
         RunMiddleSum();
-    if (tail > 0 && m_tailRunOpen)
+    // The hand-over waits for a call that ends past the boundary: the block
+    // that reaches a boundary also does the middle stage's transforms, and
+    // waking a pool thread costs the calling thread about as much again.
+    if (m_tailStartPending && m_position != 0)
+    {
+        m_tailStartPending = false;
+        StartBackgroundProcessing();
+    }
+    if (tail > 0 && m_tailRunOpen && !m_tailStartPending)
         HelpTailRun();
 }
 

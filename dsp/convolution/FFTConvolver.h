@@ -17,8 +17,10 @@
 // fed a whole tail block at each tail-block boundary and computed between two
 // boundaries, possibly on other threads. The tail work of a block is split in
 // pieces that any thread claims atomically (DoBackgroundProcessing runs those
-// it can claim): the start hook hands a completed input block over, the wait
-// hook finishes the work at the next boundary, running the pieces nobody
+// it can claim): the start hook hands a completed input block over at the end
+// of the first call that ends past its boundary (not in the boundary block,
+// which also does the middle stage's transforms), the wait hook finishes the
+// work at the next boundary, running the pieces nobody
 // claimed and waiting for those in progress. The base start hook runs every
 // piece at once, inline. Between boundaries, the calling thread runs a piece
 // in each block only when fewer blocks than unclaimed pieces remain before
@@ -157,9 +159,9 @@ public:
     int GetTailPiecesRunHere() const { return m_tailPiecesRunHere; }
 
 protected:
-    // Called at each tail-block boundary after the wait hook, once the new
-    // tail input block is stored and its pieces are open: runs
-    // DoBackgroundProcessing now.
+    // Called once per tail block, at the end of the first call that ends
+    // past a boundary, when the new tail input block is stored and its
+    // pieces are open: runs DoBackgroundProcessing now.
     virtual void StartBackgroundProcessing();
     // Called at each tail-block boundary before the tail output is taken and
     // by Clear: returns once the work handed over by the start hook is done,
@@ -226,6 +228,8 @@ private:
     std::atomic<int> m_piecesLeft{0};
     // Audio side only: whether a run is open (started and not yet finished).
     bool m_tailRunOpen = false;
+    // A run is open but not yet handed to the start hook.
+    bool m_tailStartPending = false;
     int m_tailPiecesRunHere = 0;
 };
 
