@@ -324,7 +324,6 @@ void CNetworkAudioChannel::Flush()
         m_reprime = m_hasPlayed;
         m_fill = 0;
         m_playing = false;
-        m_silenceToLearn = false; // the sender chose this pause: nothing to learn from it
         m_midi.Clear();
     }
     CallBack(m_flushCallback);

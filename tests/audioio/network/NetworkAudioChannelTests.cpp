@@ -318,23 +318,6 @@ TEST(NetworkAudioChannel, UnderrunsGrowTheAutomaticTargetByAReadOfMargin)
     EXPECT_EQ(s.channel.GetJitterMargin(), 0);
 }
 
-// A flush after an underrun ends the silence as the sender's choice: the pause
-// up to the next write teaches nothing beyond the underrun's one read.
-TEST(NetworkAudioChannel, AFlushedSilenceIsNotLearned)
-{
-    SChannel s(1, 8192);
-    s.channel.Reset(48000.0);
-    SBlock out(1, 128, -1.0f);
-    s.Write(1, 128);
-    ASSERT_TRUE(s.Read(out, 128));
-    EXPECT_FALSE(s.Read(out, 128));
-    for (int i = 0; i < 10; ++i)
-        s.Read(out, 128);
-    s.channel.Flush();
-    s.Write(1, 128);
-    EXPECT_EQ(s.channel.GetJitterMargin(), 128);
-}
-
 // Each underrun at least doubles the margin: a silence that ends just after the
 // read it emptied the ring for shows only that the margin was too small.
 TEST(NetworkAudioChannel, RepeatedUnderrunsDoubleTheMarginUpToItsBound)
