@@ -140,22 +140,8 @@ void CNetworkAudioChannel::Write(const SNetworkIOBlock& block, double latencyMs)
         m_fill = static_cast<int>(std::min<long long>(static_cast<long long>(m_fill) + frames, INT_MAX / 2));
         if (!m_rings.empty())
             m_fill = std::min(m_fill, m_rings[0].GetCount());
-        const int previousWriteSize = m_lastWriteSize;
         m_lastWriteSize = frames;
         m_writtenFrames.fetch_add(frames, std::memory_order_relaxed);
-        if (m_silenceToLearn)
-        {
-            // The frames read in the silence must be buffered before it for the
-            // same silence to play on: margin on top of one block as it came
-            // before the silence (what comes after it may be a backlog at once).
-            m_silenceToLearn = false;
-            const int n = std::max(m_silenceReadFrames, 1);
-            const int base = std::max(n, previousWriteSize);
-            const int uncovered = std::max(m_demandSinceWrite - base, 0);
-            const int needed = (uncovered + n - 1) / n * n;
-            m_jitterMargin = std::max(m_jitterMargin, std::min(needed, JitterMarginLimit(n)));
-        }
-        m_demandSinceWrite = 0;
     }
     CallBack(m_dataCallback);
 }
@@ -178,8 +164,6 @@ bool CNetworkAudioChannel::Read(const SNetworkIOBlock& block, bool offline, int*
         m_waitTime = m_watch.GetElapsedMs() + m_writeTimeBase;
     }
 
-    if (!offline)
-        m_demandSinceWrite = static_cast<int>(std::min<long long>(static_cast<long long>(m_demandSinceWrite) + n, INT_MAX / 2));
     const int minimumFill = m_minimumFill.load();
     int target = std::max({minimumFill, n, m_lastWriteSize});
     if (minimumFill == 0 && !offline)
@@ -302,8 +286,6 @@ void CNetworkAudioChannel::Reset(double sampleRate)
         m_lastWriteSize = 0;
         m_blockSize = 0;
         m_jitterMargin = 0;
-        m_demandSinceWrite = 0;
-        m_silenceToLearn = false;
         m_bufferLevel.store(0.0);
         m_dropouts.store(0);
         m_midiActivity.store(0.0);
@@ -422,29 +404,12 @@ int CNetworkAudioChannel::GetJitterMargin() const
 
 void CNetworkAudioChannel::LearnJitter(int readFrames)
 {
-    // The margin was too small by an unknown amount: a silence often ends just
-    // after the read that found the ring empty, so its length is only a lower
-    // bound. Doubling (at least one read) reaches the link's need within a few
-    // underruns; the first write after the silence may ask for more still.
-    m_jitterMargin =
-        std::min(std::max(m_jitterMargin + readFrames, 2 * m_jitterMargin), JitterMarginLimit(readFrames));
-    m_silenceToLearn = true;
-    m_silenceReadFrames = readFrames;
-}
-
-int CNetworkAudioChannel::JitterMarginLimit(int readFrames) const
-{
+    // The block came late by up to one read: one more read's worth of margin.
     // Half the ring stays free so the overflow rule and writes ahead still fit.
     const int ring = m_rings.empty() ? 0 : m_rings[0].GetCount();
     const int base = std::max(readFrames, m_lastWriteSize);
-    int bound = kMaxJitterMarginBlocks * readFrames;
-    if (m_sampleRate > 0.0 && readFrames > 0)
-    {
-        const double frames = std::min(kMaxJitterMarginMs * 0.001 * m_sampleRate, static_cast<double>(INT_MAX / 2));
-        const int blocks = static_cast<int>(std::ceil(frames / readFrames));
-        bound = std::max(bound, static_cast<int>(std::min<long long>(static_cast<long long>(blocks) * readFrames, INT_MAX / 2)));
-    }
-    return std::max(std::min(bound, ring / 2 - base), 0);
+    const int limit = std::max(std::min(kMaxJitterMarginBlocks * readFrames, ring / 2 - base), 0);
+    m_jitterMargin = std::min(m_jitterMargin + readFrames, limit);
 }
 
 int CNetworkAudioChannel::GetFill() const

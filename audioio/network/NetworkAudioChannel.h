@@ -9,16 +9,10 @@
 // fill, the read size and the producer's block size) and starts on the newest
 // target frames; an underrun or an overflow (fill above target x overflow
 // factor) stops it and counts a dropout. Without a minimum fill the target
-// also carries a jitter margin: a real-time underrun shows that the producer
-// fell silent for longer than the buffered frames cover. The consumer's
-// demand from the last write before the underrun to the first write after it
-// measures that silence, in frames whether it passed in wall time (a producer
-// thread woken late) or in a burst of reads (a consumer running missed cycles
-// back to back); the next priming keeps a margin that covers it, and at
-// least twice the margin before (one consumer block the first time), since a
-// silence often ends just after the underrun it caused. The margin is bounded by the
-// larger of kMaxJitterMarginBlocks blocks and kMaxJitterMarginMs, and by half
-// the ring; it lasts until Reset: shrinking it would drop frames. A mono producer feeds every ring;
+// also carries a jitter margin: a real-time underrun shows that blocks arrive
+// later than one producer block allows, so each one adds a consumer block of
+// margin to the next priming (up to kMaxJitterMarginBlocks blocks and half the
+// ring). The margin lasts until Reset: shrinking it would drop frames. A mono producer feeds every ring;
 // consumers with more outputs than rings get a copy of a mono ring or silence.
 //
 // Threads: Write on the producer's thread, Read on the consumer's; both hold
@@ -52,10 +46,8 @@ namespace Orvel::Audio::Network
 {
 
 inline constexpr const char* kNotConnectedName = "[NOT CONNECTED]";
-// An automatic fill target learns at most the larger of these as jitter
-// margin: consumer blocks, and milliseconds at the channel's sample rate.
+// The most consumer blocks of jitter margin an automatic fill target learns.
 inline constexpr int kMaxJitterMarginBlocks = 8;
-inline constexpr double kMaxJitterMarginMs = 50.0;
 
 // One block crossing the channel. The producer fills inputs, frames and
 // midiInputs; the consumer outputs, frames and midiOutput. Null members are absent.
@@ -155,8 +147,6 @@ private:
     void CallBack(Core::ICommand* command);
     // After a real-time underrun of an automatic target (buffer lock held).
     void LearnJitter(int readFrames);
-    // The bound of the margin for reads of `readFrames` (buffer lock held).
-    int JitterMarginLimit(int readFrames) const;
 
     mutable System::CCriticalSection m_namesLock;
     std::string m_clientName = kNotConnectedName;
@@ -199,11 +189,6 @@ private:
     double m_waitTime = 0.0;
     int m_blockSize = 0;
     int m_jitterMargin = 0;
-    // Frames the consumer asked for since the last write, and whether the
-    // next write ends a silence that caused an underrun (then its length is learned).
-    int m_demandSinceWrite = 0;
-    bool m_silenceToLearn = false;
-    int m_silenceReadFrames = 0;
     double m_sampleRate = 0.0;
 };
 

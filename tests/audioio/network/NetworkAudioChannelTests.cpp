@@ -318,41 +318,6 @@ TEST(NetworkAudioChannel, UnderrunsGrowTheAutomaticTargetByAReadOfMargin)
     EXPECT_EQ(s.channel.GetJitterMargin(), 0);
 }
 
-// Each underrun at least doubles the margin: a silence that ends just after the
-// read it emptied the ring for shows only that the margin was too small.
-TEST(NetworkAudioChannel, RepeatedUnderrunsDoubleTheMarginUpToItsBound)
-{
-    const struct
-    {
-        double sampleRate; // 0: never reset, the bound is eight reads
-        std::vector<int> margins;
-    } cases[] = {{0.0, {128, 256, 512, 1024, 1024}}, {48000.0, {128, 256, 512, 1024, 2048, 19 * 128, 19 * 128}}};
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.sampleRate);
-        SChannel s(1, 8192);
-        if (c.sampleRate > 0.0)
-            s.channel.Reset(c.sampleRate);
-        SBlock out(1, 128, -1.0f);
-        for (int margin : c.margins)
-        {
-            // Prime, play steadily, then a silence one read longer than the buffer.
-            while (!s.Read(out, 128))
-                s.Write(1, 128);
-            for (int i = 0; i < 3; ++i)
-            {
-                s.Write(1, 128);
-                ASSERT_TRUE(s.Read(out, 128));
-            }
-            while (s.Read(out, 128))
-                ;
-            s.Write(1, 128);
-            EXPECT_EQ(s.channel.GetJitterMargin(), margin);
-        }
-        EXPECT_EQ(s.channel.GetDropoutCount(), static_cast<int>(c.margins.size()));
-    }
-}
-
 // The margin stops at eight reads, and always leaves half the ring free.
 TEST(NetworkAudioChannel, JitterMarginIsBounded)
 {
@@ -378,64 +343,6 @@ TEST(NetworkAudioChannel, JitterMarginIsBounded)
         }
         EXPECT_EQ(s.channel.GetDropoutCount(), 20);
         EXPECT_EQ(s.channel.GetJitterMargin(), c.margin);
-    }
-}
-
-// The producer falls silent for `silentReads` reads (a thread woken late, or a
-// consumer running missed cycles back to back): the first write after the
-// silence teaches a margin that covers all of it, up to the bound (eight reads,
-// or 50 ms once the sample rate is known), and the same silence then plays on.
-TEST(NetworkAudioChannel, MarginCoversTheWholeSilenceThatCausedAnUnderrun)
-{
-    const struct
-    {
-        int silentReads;
-        double sampleRate; // 0: never reset, the bound is eight reads
-        int margin;
-        bool secondSilencePlaysOn;
-    } cases[] = {{1, 48000.0, 128, true},       {3, 48000.0, 3 * 128, true},
-                 {12, 48000.0, 12 * 128, true}, {30, 48000.0, 19 * 128, false},
-                 {12, 0.0, 8 * 128, false},     {3, 0.0, 3 * 128, true}};
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(testing::Message() << c.silentReads << " reads at " << c.sampleRate);
-        SChannel s(1, 8192);
-        if (c.sampleRate > 0.0)
-            s.channel.Reset(c.sampleRate);
-        SBlock out(1, 128, -1.0f);
-        auto silence = [&]
-        {
-            for (int i = 0; i < c.silentReads; ++i)
-                s.Read(out, 128);
-            for (int i = 0; i < c.silentReads; ++i) // the late blocks arrive at once
-                s.Write(1, 128);
-        };
-        auto steady = [&]
-        {
-            for (int i = 0; i < 4; ++i)
-            {
-                s.Write(1, 128);
-                while (!s.Read(out, 128) && s.channel.GetFill() < 8192) // primes first
-                    s.Write(1, 128);
-            }
-        };
-        steady();
-        silence();
-        ASSERT_EQ(s.channel.GetDropoutCount(), 1);
-        EXPECT_EQ(s.channel.GetJitterMargin(), c.margin);
-
-        steady();
-        EXPECT_EQ(s.channel.GetFillTarget(), 128 + c.margin);
-        const float expected = s.next - static_cast<float>(s.channel.GetFill());
-        silence();
-        EXPECT_EQ(s.channel.GetDropoutCount(), c.secondSilencePlaysOn ? 1 : 2);
-        EXPECT_EQ(s.channel.GetWrittenFrames(), static_cast<std::int64_t>(s.next)); // every write, played or not
-        if (c.secondSilencePlaysOn)
-        {
-            // Every frame came through in order across the silence.
-            ASSERT_TRUE(s.Read(out, 128));
-            EXPECT_EQ(out.At(0, 0), expected + static_cast<float>(128 * c.silentReads));
-        }
     }
 }
 
