@@ -23,6 +23,8 @@
 #include "audioio/network/NetworkAudioChannel.h"
 #include "audioio/network/NetworkClientFilter.h"
 #include "audioio/network/ThreadedTCPAudioMIDIServer.h"
+#include "bench/NetworkBenchPeers.h"
+#include "bench/NetworkUnderrunLog.h"
 #include "datamodel/processing/FilterProperties.h"
 
 #include <benchmark/benchmark.h>
@@ -32,22 +34,13 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <fstream>
 #include <memory>
-#include <spawn.h>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace
 {
@@ -55,113 +48,12 @@ namespace
 using namespace Orvel::Audio;
 using namespace Orvel::Audio::Network;
 using DSP::Filters::CNetworkClientFilter;
+using namespace NetworkBenchPeers;
 
-constexpr double kRate = 48000.0;
 constexpr int kPeriod = 128;
 constexpr int kChannels = 2;
 constexpr std::uint64_t kImpulseEvery = 4800;
 
-// Starts a program with its output going to `outputPath` (null: nowhere).
-pid_t Spawn(const std::vector<std::string>& arguments, const char* outputPath = nullptr)
-{
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outputPath != nullptr ? outputPath : "/dev/null",
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-        pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
-
-void StopProcess(pid_t pid)
-{
-    if (pid <= 0)
-        return;
-    kill(pid, SIGTERM);
-    for (int i = 0; i < 100; ++i)
-    {
-        if (waitpid(pid, nullptr, WNOHANG) == pid)
-            return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-}
-
-// CPU seconds a process has used (user + system).
-double ProcessCpu(pid_t pid)
-{
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const std::size_t close = text.rfind(')');
-    if (close == std::string::npos)
-        return 0.0;
-    std::vector<std::string> fields;
-    std::size_t at = close + 2;
-    while (at < text.size())
-    {
-        const std::size_t next = text.find(' ', at);
-        fields.push_back(text.substr(at, next - at));
-        if (next == std::string::npos)
-            break;
-        at = next + 1;
-    }
-    // Fields after the name start at "state" (3rd); utime and stime are the 14th and 15th.
-    if (fields.size() < 13)
-        return 0.0;
-    return (std::stod(fields[11]) + std::stod(fields[12])) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-// The last round-trip figure jack_iodelay printed, in frames; -1 when none.
-double LastIODelayFrames(const std::string& path)
-{
-    std::ifstream file(path);
-    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    const std::size_t at = text.rfind(" frames ");
-    if (at == std::string::npos)
-        return -1.0;
-    std::size_t start = text.find_last_not_of("0123456789.", at - 1);
-    start = start == std::string::npos ? 0 : start + 1;
-    return std::strtod(text.c_str() + start, nullptr);
-}
-
-double SelfCpu()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec * 1e-6 + usage.ru_stime.tv_sec +
-           usage.ru_stime.tv_usec * 1e-6;
-}
-
-// The peer's resampler smears the impulse, so each period's arrival is the
-// position of its largest magnitude (filter delay included, as heard).
-struct SPath
-{
-    jack_port_t* input = nullptr;
-    double latencySum = 0.0;
-    int detections = 0;
-    float peak = 0.0f;
-    float loudest = 0.0f; // over the whole run: shows whether anything arrived
-    std::uint64_t peakFrame = 0;
-    double MeanMs() const { return detections > 0 ? latencySum / detections / kRate * 1000.0 : -1.0; }
-    // Closes the period of the impulse sent at `impulse`.
-    void EndPeriod(std::uint64_t impulse, bool counted)
-    {
-        if (counted && peak > 0.05f && peakFrame >= impulse)
-        {
-            latencySum += static_cast<double>(peakFrame - impulse);
-            ++detections;
-        }
-        peak = 0.0f;
-    }
-};
 
 struct SBench
 {
@@ -252,26 +144,6 @@ struct SBench
 int ProcessCallback(jack_nframes_t frames, void* argument)
 {
     return static_cast<SBench*>(argument)->Process(frames);
-}
-
-// The first port of a client whose name starts with `prefix` and has the flags.
-std::string FindPort(jack_client_t* client, const char* prefix, unsigned long flags)
-{
-    const char** ports = jack_get_ports(client, prefix, nullptr, flags);
-    std::string name = ports != nullptr && ports[0] != nullptr ? ports[0] : "";
-    jack_free(ports);
-    return name;
-}
-
-bool WaitForPort(jack_client_t* client, const char* prefix, unsigned long flags)
-{
-    for (int i = 0; i < 250; ++i)
-    {
-        if (!FindPort(client, prefix, flags).empty())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
 }
 
 void LoopbackLatencyBesidePeers(benchmark::State& state)
@@ -509,11 +381,14 @@ struct SOurPath
     int overflows = 0;
     double fillTargetSum = 0.0;
     int fillTargetCount = 0;
+    int index = 0;
+    NetworkUnderrunLog::SRoad road;
 
     void Open(int channels, int period, int minimumFill)
     {
         receiver = std::make_unique<ThreadedTCPAudioMIDIServer>("localhost", 0, kRate);
         receiver->GetChannel()->Configure(channels, 8192);
+        receiver->GetChannel()->SetDataCallback(&road.writes);
         receiver->GetChannel()->SetServerName("bench");
         receiver->GetChannel()->SetMinimumFill(minimumFill);
         receiver->Start();
@@ -535,19 +410,43 @@ struct SOurPath
         readView = std::make_unique<DSP::CAudioStreams>(channels, readStreams.data(), false);
     }
 
-    void Process(DSP::CAudioStreams& send, int frames, bool measuring)
+    void Process(DSP::CAudioStreams& send, int frames, bool measuring, const NetworkUnderrunLog::SCycle& cycle,
+                 NetworkUnderrunLog::CLog& log)
     {
         DSP::CAudioBlock block;
         block.inputs = &send;
         block.sampleCount = frames;
+        road.NotePush(frames);
         filter->Process(block);
         CNetworkAudioChannel& channel = *receiver->GetChannel();
         const int target = channel.GetFillTarget();
+        const long long queued = filter->GetQueuedSamples();
+        const long long dropped = filter->GetDroppedSamples();
+        const long long written = channel.GetWrittenFrames();
+        if (measuring)
+            road.leastUnaccounted =
+                std::min(road.leastUnaccounted, road.pushedFrames - queued - dropped - written);
         if (measuring && channel.IsPlaying())
         {
             const int fill = channel.GetFill();
             underruns += fill < frames ? 1 : 0;
             overflows += fill > 2 * target ? 1 : 0;
+            if (fill < frames)
+            {
+                NetworkUnderrunLog::SUnderrun entry;
+                entry.ns = NetworkUnderrunLog::NowNs();
+                entry.path = index;
+                entry.fill = fill;
+                entry.frames = frames;
+                entry.target = target;
+                entry.pushed = road.pushedFrames;
+                entry.queued = queued;
+                entry.dropped = dropped;
+                entry.written = written;
+                entry.serverIdleMs = (entry.ns - road.writes.lastNs.load(std::memory_order_relaxed)) / 1e6;
+                entry.cycle = cycle;
+                log.Add(entry);
+            }
         }
         if (measuring)
         {
@@ -593,6 +492,9 @@ struct SLoadBench
     // Periods since the last late one, and our underruns within 50 periods after one.
     int sinceLate = 1 << 20;
     int underrunsAfterLate = 0;
+    NetworkUnderrunLog::SCycle cycle;
+    NetworkUnderrunLog::CLog log;
+    std::atomic<int> callbackTid = 0;
 
     std::vector<std::vector<float>> sendSamples;
     std::vector<DSP::CAudioStream> sendStreams;
@@ -620,6 +522,23 @@ struct SLoadBench
         const double gapMs = (now - lastCycle) * 1000.0;
         const bool late = lastCycle > 0.0 && gapMs > 2.0 * frames / kRate * 1000.0;
         sinceLate = late ? 0 : std::min(sinceLate + 1, 1 << 20);
+        if (callbackTid.load(std::memory_order_relaxed) == 0)
+            callbackTid.store(static_cast<int>(gettid()));
+        {
+            jack_nframes_t cycleFrames = 0;
+            jack_time_t cycleStart = 0;
+            jack_time_t nextStart = 0;
+            float periodUs = 0.0f;
+            const bool timed = jack_get_cycle_times(client, &cycleFrames, &cycleStart, &nextStart, &periodUs) == 0;
+            cycle.entryDelayUs = timed ? static_cast<double>(jack_get_time() - cycleStart) : -1.0;
+            cycle.gapMs = lastCycle > 0.0 ? gapMs : 0.0;
+            cycle.burstPosition = lastCycle > 0.0 && gapMs < 0.5 * frames / kRate * 1000.0
+                                      ? cycle.burstPosition + 1
+                                      : 0;
+            if (late)
+                cycle.lateGapMs = gapMs;
+            cycle.sinceLate = sinceLate;
+        }
         if (counting && lastCycle > 0.0)
         {
             lateCycles += late ? 1 : 0;
@@ -649,7 +568,7 @@ struct SLoadBench
             sendStreams[c].Set(sendSamples[c].data(), 0, static_cast<int>(frames), 1, false);
         for (SOurPath* path : {&ours, &oursEqual})
         {
-            path->Process(*sendView, static_cast<int>(frames), counting);
+            path->Process(*sendView, static_cast<int>(frames), counting, cycle, log);
             Detect(path->impulse, path->readSamples[0].data(), frames);
             path->sine.Block(path->readSamples[1].data(), static_cast<int>(frames), counting);
         }
@@ -743,7 +662,10 @@ void SteadinessUnderLoad(benchmark::State& state)
     const pid_t tripClient = Spawn({"jacktrip", "-c", "127.0.0.1", "-n", count, "-q", queue, "-b", "16", "-D",
                                     "-J", "jtc", "-B", tripClientPort, "-P", tripServerPort});
 
+    bench.ours.road.writes.longGapMs = 2.0 * period / kRate * 1000.0;
+    bench.oursEqual.road.writes.longGapMs = 2.0 * period / kRate * 1000.0;
     bench.ours.Open(channels, period, 0);
+    bench.oursEqual.index = 1;
     bench.oursEqual.Open(channels, period, kTripQueue * period);
     bench.sendSamples.assign(static_cast<std::size_t>(channels), std::vector<float>(period, 0.0f));
     bench.sendStreams = std::vector<DSP::CAudioStream>(static_cast<std::size_t>(channels));
@@ -800,6 +722,12 @@ void SteadinessUnderLoad(benchmark::State& state)
         const auto start = std::chrono::steady_clock::now();
         bench.ours.receiver->GetChannel()->ResetDropoutCount();
         bench.oursEqual.receiver->GetChannel()->ResetDropoutCount();
+        bench.log.SetThreads(bench.callbackTid.load(), {bench.ours.road.writes.tid.load(),
+                                                        bench.oursEqual.road.writes.tid.load()},
+                              {bench.ours.receiver->GetBoundPort(), bench.oursEqual.receiver->GetBoundPort()});
+        bench.ours.road.writes.gapCount.store(0);
+        bench.oursEqual.road.writes.gapCount.store(0);
+        bench.log.StartMonitor();
         bench.measuring.store(true);
         std::this_thread::sleep_for(std::chrono::seconds(60));
         bench.measuring.store(false);
@@ -809,6 +737,15 @@ void SteadinessUnderLoad(benchmark::State& state)
         const double zitaCpu = ProcessCpu(zitaIn) + ProcessCpu(zitaOut) - zitaStart;
         const double tripCpu = ProcessCpu(tripServer) + ProcessCpu(tripClient) - tripStart;
         StopProcess(stress);
+        bench.log.StopMonitor();
+        std::fprintf(stderr, "== %d channels, %d frames: underruns (path 0 default fill target, 1 q4)\n", channels,
+                     period);
+        const auto classes = bench.log.Summarise(0, bench.ours.road, period / kRate * 1000.0, stderr);
+        bench.log.Summarise(1, bench.oursEqual.road, period / kRate * 1000.0, stderr);
+        bench.log.PrintThreads(stderr);
+        int inBurst = 0;
+        for (const auto& [kind, n] : classes)
+            inBurst += kind.rfind("catch-up burst", 0) == 0 ? n : 0;
 
         const double block = period / kRate * 1000.0;
         const double perChannel = 100.0 / (seconds * channels);
@@ -835,6 +772,8 @@ void SteadinessUnderLoad(benchmark::State& state)
         state.counters["longest_cycle_gap_ms"] = bench.longestGapMs;
         state.counters["longest_callback_ms"] = bench.longestCallbackMs;
         state.counters["ours_underruns_after_late"] = bench.underrunsAfterLate;
+        state.counters["ours_underruns_in_burst"] = inBurst;
+        state.counters["ours_send_dropped"] = static_cast<double>(bench.ours.filter->GetDroppedSamples());
     }
 
     jack_deactivate(bench.client);

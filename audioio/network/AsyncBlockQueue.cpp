@@ -71,6 +71,7 @@ bool CAsyncBlockQueue::Push(const Core::IConstVector<DSP::IAudioStream>* inputs,
     const int limit = std::min(4 * samples, m_storage);
     if (m_queued + samples > limit)
     {
+        m_droppedSamples.fetch_add(m_queued, std::memory_order_relaxed);
         m_queued = 0;
         m_midi.Clear();
     }

@@ -90,6 +90,8 @@ public:
     bool SetOffline(bool offline);
     bool IsOffline() const { return m_offline.load(); }
     int GetQueuedSamples() const;
+    // Samples the overflow rule has dropped since construction (any thread).
+    std::int64_t GetDroppedSamples() const { return m_droppedSamples.load(std::memory_order_relaxed); }
     int GetStorageSamples() const { return m_storage; }
 
     // The task: `command` (not owned) runs on the pool each time it is triggered.
@@ -111,6 +113,7 @@ private:
     std::vector<std::vector<float>> m_fifo;
     int m_storage = 0;
     int m_queued = 0;
+    std::atomic<std::int64_t> m_droppedSamples = 0;
     MIDI::CBufferMIDITarget m_midi;
     DSP::CFilterProperties m_pendingInputs;
     DSP::CFilterProperties m_taskInputs;

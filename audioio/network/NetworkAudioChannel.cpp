@@ -141,6 +141,7 @@ void CNetworkAudioChannel::Write(const SNetworkIOBlock& block, double latencyMs)
         if (!m_rings.empty())
             m_fill = std::min(m_fill, m_rings[0].GetCount());
         m_lastWriteSize = frames;
+        m_writtenFrames.fetch_add(frames, std::memory_order_relaxed);
     }
     CallBack(m_dataCallback);
 }

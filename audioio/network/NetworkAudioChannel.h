@@ -28,6 +28,7 @@
 #include "dsp/runtime/CircularBuffer.h"
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,9 @@ public:
     int GetMinimumFill() const { return m_minimumFill.load(); }
     double GetBufferLevel() const { return m_bufferLevel.load(); }
     int GetDropoutCount() const { return m_dropouts.load(); }
+    // Frames the producer has written since construction (diagnostics: with the
+    // sender's count it tells where a missing block is).
+    std::int64_t GetWrittenFrames() const { return m_writtenFrames.load(std::memory_order_relaxed); }
     void ResetDropoutCount() { m_dropouts.store(0); }
     double GetMIDIActivity() const { return m_midiActivity.load(); }
     int GetReceivedChannelsCount() const { return m_receivedChannels.load(); }
@@ -153,6 +157,7 @@ private:
     std::atomic<int> m_minimumFill = 0;
     std::atomic<double> m_bufferLevel = 0.0;
     std::atomic<int> m_dropouts = 0;
+    std::atomic<std::int64_t> m_writtenFrames = 0;
     std::atomic<bool> m_midiEnabled = true;
     std::atomic<bool> m_audioEnabled = true;
     std::atomic<double> m_midiActivity = 0.0;

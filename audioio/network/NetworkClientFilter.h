@@ -141,6 +141,8 @@ public:
     bool IsConnected() const { return m_connected.load(); }
     // Samples waiting in the block queue.
     int GetQueuedSamples() const { return m_queue.GetQueuedSamples(); }
+    // Samples the block queue dropped because the task had not taken them in time.
+    std::int64_t GetDroppedSamples() const { return m_queue.GetDroppedSamples(); }
 
 private:
     struct SChannelName

@@ -134,8 +134,10 @@ TEST(AsyncBlockQueue, OverflowDropsWhatIsQueuedAndPacketsTakeExactLengths)
         EXPECT_EQ(queue.GetQueuedSamples(), 256 * n);
     }
     // The fifth unsent block drops the four before it.
+    EXPECT_EQ(queue.GetDroppedSamples(), 0);
     queue.Push(block.view.get(), 256, &midi, true);
     EXPECT_EQ(queue.GetQueuedSamples(), 256);
+    EXPECT_EQ(queue.GetDroppedSamples(), 4 * 256); // counted, for the sender's diagnostics
     EXPECT_FALSE(queue.Push(block.view.get(), 0, nullptr, false));
 
     queue.Push(block.view.get(), 256, &midi, true);
