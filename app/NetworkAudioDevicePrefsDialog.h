@@ -13,7 +13,7 @@
 #include "datamodel/capture/Action.h"
 #include "gui/core/WidgetEventsTarget.h"
 #include "gui/win32/Window.h"
-#include "skinui/GUISkinWidget.h"
+#include "skinui/loader/GUISkinWidget.h"
 
 #include <string>
 

@@ -9,7 +9,7 @@
 #include "platform/winui/backend.h"
 #include "platform/winui/testing.h"
 #include "platform/winui/winui.h"
-#include "skinui/GUISkinWidget.h"
+#include "skinui/loader/GUISkinWidget.h"
 
 #include <benchmark/benchmark.h>
 

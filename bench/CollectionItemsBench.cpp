@@ -18,7 +18,7 @@
 #include "platform/winui/winui.h"
 #include "serialization/AppObjectsDictionary.h"
 #include "skin/model/SkinCollection.h"
-#include "skinui/GUISkinWidget.h"
+#include "skinui/loader/GUISkinWidget.h"
 
 #include "bench/BenchDisplay.h"
 // After the layer: GLib's TRUE and FALSE would clash with its names.

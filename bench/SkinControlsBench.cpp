@@ -25,7 +25,7 @@
 #include "platform/winui/testing.h"
 #include "platform/winui/winui.h"
 #include "platform/winui/winui_queue.h"
-#include "skinui/GUISkinWidget.h"
+#include "skinui/loader/GUISkinWidget.h"
 
 #include "bench/BenchTiming.h"
 

@@ -31,7 +31,7 @@
 #include "plugingui/ThreadSafeEventProvider.h"
 #include "skin/model/ModelServices.h"
 #include "skin/model/ModelState.h"
-#include "skinui/GUISkinWidget.h"
+#include "skinui/loader/GUISkinWidget.h"
 
 namespace Orvel::GUI
 {

@@ -7,7 +7,7 @@
 #include "core/ThreadInvoker.h"
 #include "plugingui/AsyncActionWrapper.h"
 #include "plugingui/ThreadSafeEventProvider.h"
-#include "skinui/GUISkinData.h"
+#include "skinui/handler/GUISkinData.h"
 #include "tests/plugingui/PluginGUIFixture.h"
 
 namespace Orvel::Tests

@@ -20,7 +20,7 @@
 #include "gui/win32/Window.h"
 #include "platform/winui/backend.h"
 #include "platform/winui/testing.h"
-#include "skinui/GUISkinWidget.h"
+#include "skinui/loader/GUISkinWidget.h"
 #include "tests/skinui/SkinUITestSupport.h"
 
 // After GoogleTest and the layer: Xlib's macros would break them.
