@@ -11,7 +11,7 @@
 // The knob lives on the layer's memory backend; GTK needs an X display (Xvfb): without
 // DISPLAY its benchmark skips.
 
-#include "gui/controls/ImageParamKnob.h"
+#include "gui/controls/params/ImageParamKnob.h"
 #include "gui/core/LightWidgetAdapter.h"
 #include "gui/core/WidgetAdapter.h"
 #include "gui/win32/NativeEvents.h"

@@ -14,7 +14,7 @@
 
 #include "BenchTiming.h"
 
-#include "gui/controls/ParamMeters.h"
+#include "gui/controls/params/ParamMeters.h"
 #include "gui/core/LightWidgetAdapter.h"
 #include "gui/core/WidgetAdapter.h"
 #include "gui/widgets/LightWidgets.h"

@@ -18,7 +18,7 @@
 #include <memory>
 #include <string>
 
-#include "gui/controls/ImageParamKnob.h"
+#include "gui/controls/params/ImageParamKnob.h"
 #include "gui/core/WidgetAdapter.h"
 #include "gui/win32/Window.h"
 #include "platform/winui/backend.h"

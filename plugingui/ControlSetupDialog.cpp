@@ -3,7 +3,7 @@
 #include "core/Ownership.h"
 #include "datamodel/persistence/MetadataItems.h"
 #include "datamodel/proxies/FilteredMetadata.h"
-#include "gui/controls/ParamTextControl.h"
+#include "gui/controls/params/ParamTextControl.h"
 #include "gui/dialogs/WindowUtilities.h"
 #include "gui/support/ResourcesManager.h"
 #include "plugin/midi/MIDILearners.h"

@@ -11,7 +11,7 @@
 #include "plugingui/SettingsDialogWrappers.h"
 
 #include "core/Command.h"
-#include "gui/controls/TextLightWidget.h"
+#include "gui/controls/text/TextLightWidget.h"
 #include "gui/core/LightWidgetAdapter.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/LightWidgets.h"

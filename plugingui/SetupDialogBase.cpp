@@ -2,7 +2,7 @@
 
 #include "core/DynamicObject.h"
 #include "graphics/ColorDrawer.h"
-#include "gui/controls/TextLightWidget.h"
+#include "gui/controls/text/TextLightWidget.h"
 #include "gui/dialogs/WindowUtilities.h"
 #include "gui/layout/GroupLayoutCell.h"
 #include "gui/layout/LightWidgetLayoutCell.h"

@@ -16,7 +16,7 @@
 #include "core/EventProvider.h"
 #include "datamodel/proxies/EventProviderProxy.h"
 #include "graphics/FontManager.h"
-#include "gui/controls/TextLightWidget.h"
+#include "gui/controls/text/TextLightWidget.h"
 #include "gui/core/LightWidgetAdapter.h"
 #include "gui/core/WidgetEventsTarget.h"
 #include "gui/layout/TableLayoutCell.h"

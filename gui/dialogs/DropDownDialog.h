@@ -6,7 +6,7 @@
 // added before the window is created. GUI thread only.
 
 #include "core/Command.h"
-#include "gui/controls/TextLightWidget.h"
+#include "gui/controls/text/TextLightWidget.h"
 #include "gui/core/LightWidgetAdapter.h"
 #include "gui/core/WidgetEventsTarget.h"
 #include "gui/widgets/Button.h"

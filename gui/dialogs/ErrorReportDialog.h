@@ -8,7 +8,7 @@
 // object outlives its window; its owner deletes it. GUI thread only.
 
 #include "core/Command.h"
-#include "gui/controls/TextLightWidget.h"
+#include "gui/controls/text/TextLightWidget.h"
 #include "gui/core/LightWidgetAdapter.h"
 #include "gui/core/WidgetEventsTarget.h"
 #include "gui/dialogs/LogTextDrawer.h"

@@ -6,7 +6,7 @@
 // message loop runs while a program starts. Without an image there is nothing to show:
 // callers create the window only when LoadImage succeeded. GUI thread only.
 
-#include "gui/controls/TextLightWidget.h"
+#include "gui/controls/text/TextLightWidget.h"
 #include "gui/core/LightWidgetAdapter.h"
 #include "gui/core/WidgetEventsTarget.h"
 #include "gui/widgets/LightWidgets.h"

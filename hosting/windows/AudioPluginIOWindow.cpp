@@ -1,7 +1,7 @@
 #include "hosting/windows/AudioPluginIOWindow.h"
 
 #include "datamodel/processing/ProcessInfo.h"
-#include "gui/controls/TextLightWidget.h"
+#include "gui/controls/text/TextLightWidget.h"
 #include "gui/core/LightWidgetAdapter.h"
 #include "gui/dialogs/WindowUtilities.h"
 #include "gui/layout/GroupLayoutCell.h"

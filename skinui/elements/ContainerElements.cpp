@@ -10,7 +10,7 @@
 #include "graphics/ColorDrawer.h"
 #include "graphics/GraphicsBase.h"
 #include "graphics/ImageResources.h"
-#include "gui/controls/ImageGroupBox.h"
+#include "gui/controls/images/ImageGroupBox.h"
 #include "gui/layout/GroupLayoutCell.h"
 #include "gui/layout/TableLayoutCell.h"
 #include "gui/widgets/LightWidgets.h"

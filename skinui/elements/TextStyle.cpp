@@ -9,7 +9,7 @@
 
 #include "core/MessageLog.h"
 #include "graphics/FontManager.h"
-#include "gui/controls/TextDrawer.h"
+#include "gui/controls/text/TextDrawer.h"
 #include "gui/widgets/TextEditBox.h"
 #include "skin/SkinAttributes.h"
 #include "skin/SkinParser.h"

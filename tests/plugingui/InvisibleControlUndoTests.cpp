@@ -3,8 +3,8 @@
 // of wheel notches becomes exactly one step of the model's undo history, and a control
 // destroyed mid-drag (a skin rebuilt under the pointer) leaves no gesture open.
 
-#include "gui/controls/InvisibleParamControls.h"
-#include "gui/controls/InvisibleParamPad.h"
+#include "gui/controls/invisible/InvisibleParamControls.h"
+#include "gui/controls/invisible/InvisibleParamPad.h"
 #include "gui/core/LightWidgetAdapter.h"
 #include "gui/core/WidgetAdapter.h"
 #include "gui/win32/NativeEvents.h"

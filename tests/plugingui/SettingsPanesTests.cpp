@@ -6,8 +6,8 @@
 #include "SettingsDialogFixture.h"
 
 #include "datamodel/proxies/MTSharedMetadata.h"
-#include "gui/controls/GUIParamTextWidget.h"
-#include "gui/controls/ParamTextControl.h"
+#include "gui/controls/text/GUIParamTextWidget.h"
+#include "gui/controls/params/ParamTextControl.h"
 #include "gui/widgets/ParamCheckBox.h"
 #include "gui/widgets/ParamDropDownList.h"
 #include "datamodel/processing/MIDIEvent.h"

@@ -9,7 +9,7 @@
 #include "datamodel/capture/Capture.h"
 #include "datamodel/description/StringInfo.h"
 #include "datamodel/proxies/MTSharedMetadata.h"
-#include "gui/controls/ParamTextControl.h"
+#include "gui/controls/params/ParamTextControl.h"
 #include "gui/widgets/ParamCheckBox.h"
 #include "gui/widgets/ParamDropDownList.h"
 #include "gui/widgets/TextEditBox.h"

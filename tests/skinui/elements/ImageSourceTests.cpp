@@ -15,8 +15,8 @@
 
 #include "graphics/ImageGraphics.h"
 #include "graphics/ImageResources.h"
-#include "gui/controls/ImageGroupBox.h"
-#include "gui/controls/PushableImageGraphics.h"
+#include "gui/controls/images/ImageGroupBox.h"
+#include "gui/controls/images/PushableImageGraphics.h"
 #include "skin/SkinParser.h"
 #include "skinui/loader/SkinUIFactory.h"
 #include "tests/skinui/SkinUITestSupport.h"

@@ -12,7 +12,7 @@
 #include "datamodel/controls/ControlInterfaces.h"
 #include "datamodel/controls/ParamViewerConfig.h"
 #include "graphics/FontManager.h"
-#include "gui/controls/WidgetStates.h"
+#include "gui/controls/input/WidgetStates.h"
 #include "gui/widgets/LightWidgets.h"
 #include "skin/SkinParser.h"
 #include "skin/model/SkinModel.h"

@@ -19,7 +19,7 @@
 #include "../../datamodel/CaptureTestHelpers.h"
 #include "core/MessageLog.h"
 #include "datamodel/capture/Action.h"
-#include "gui/controls/ImageParamKnob.h"
+#include "gui/controls/params/ImageParamKnob.h"
 #include "gui/core/LightWidgetAdapter.h"
 #include "gui/core/WidgetAdapter.h"
 #include "gui/widgets/Tooltip.h"

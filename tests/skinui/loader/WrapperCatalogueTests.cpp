@@ -23,7 +23,7 @@
 #include "datamodel/capture/CaptureInterfaces.h"
 #include "graphics/ColorDrawer.h"
 #include "graphics/Font.h"
-#include "gui/controls/TextDrawer.h"
+#include "gui/controls/text/TextDrawer.h"
 #include "gui/layout/GroupLayoutCell.h"
 #include "gui/widgets/LightWidgets.h"
 #include "gui/win32/NativeEvents.h"
