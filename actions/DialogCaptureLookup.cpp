@@ -2,7 +2,7 @@
 
 #include "core/DynamicObject.h"
 #include "datamodel/capture/Action.h"
-#include "gui/core/WidgetInterfaces.h"
+#include "gui/core/events/WidgetInterfaces.h"
 #include "skin/factory/CustomActions.h"
 
 namespace Orvel::AppEngine::GUIActions

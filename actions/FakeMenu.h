@@ -11,7 +11,7 @@
 
 #include "core/EventProvider.h"
 #include "core/Ownership.h"
-#include "gui/core/Menu.h"
+#include "gui/core/application/Menu.h"
 
 namespace Orvel::AppEngine
 {

@@ -14,7 +14,7 @@
 
 #include "datamodel/capture/CaptureInterfaces.h"
 #include "datamodel/capture/Connect.h"
-#include "gui/core/DragDrop.h"
+#include "gui/core/events/DragDrop.h"
 
 namespace Orvel::Runtime
 {

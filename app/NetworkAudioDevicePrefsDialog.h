@@ -11,7 +11,7 @@
 #include "core/AsyncCommand.h"
 #include "core/Command.h"
 #include "datamodel/capture/Action.h"
-#include "gui/core/WidgetEventsTarget.h"
+#include "gui/core/events/WidgetEventsTarget.h"
 #include "gui/win32/Window.h"
 #include "skinui/loader/GUISkinWidget.h"
 

@@ -4,7 +4,7 @@
 // to its text unless given a width. Made and dropped with the pane's rows.
 
 #include "gui/controls/text/TextLightWidget.h"
-#include "gui/core/LightWidgetAdapter.h"
+#include "gui/core/light/LightWidgetAdapter.h"
 
 namespace Orvel::App
 {

@@ -4,7 +4,7 @@
 // X11 backend, a pump that runs its queue dry, a borderless top-level window, a
 // skin shown in one, and the wait until the server has drawn a frame.
 
-#include "gui/core/WidgetAdapter.h"
+#include "gui/core/native/WidgetAdapter.h"
 #include "gui/win32/Window.h"
 #include "platform/winui/backend.h"
 #include "platform/winui/testing.h"

@@ -8,7 +8,7 @@
 
 #include "bench/BenchProcesses.h"
 #include "datamodel/capture/CaptureObjects.h"
-#include "gui/core/WidgetAdapter.h"
+#include "gui/core/native/WidgetAdapter.h"
 #include "gui/opengl/3DColorSurface.h"
 #include "gui/opengl/3DGrid.h"
 #include "gui/opengl/3DXYZCurves.h"

@@ -9,8 +9,8 @@
 // layer's memory backend; GTK needs an X display (Xvfb): without DISPLAY its half skips.
 
 #include "gui/controls/invisible/InvisibleParamControls.h"
-#include "gui/core/LightWidgetAdapter.h"
-#include "gui/core/WidgetAdapter.h"
+#include "gui/core/light/LightWidgetAdapter.h"
+#include "gui/core/native/WidgetAdapter.h"
 #include "gui/win32/NativeEvents.h"
 #include "gui/win32/Window.h"
 #include "platform/winui/testing.h"

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "datamodel/capture/CaptureObjects.h"
-#include "gui/core/WidgetAdapter.h"
+#include "gui/core/native/WidgetAdapter.h"
 #include "gui/dialogs/WindowUtilities.h"
 #include "gui/win32/Window.h"
 #include "platform/winui/backend.h"

@@ -12,8 +12,8 @@
 // DISPLAY its benchmark skips.
 
 #include "gui/controls/params/ImageParamKnob.h"
-#include "gui/core/LightWidgetAdapter.h"
-#include "gui/core/WidgetAdapter.h"
+#include "gui/core/light/LightWidgetAdapter.h"
+#include "gui/core/native/WidgetAdapter.h"
 #include "gui/win32/NativeEvents.h"
 #include "gui/win32/Window.h"
 #include "platform/winui/testing.h"

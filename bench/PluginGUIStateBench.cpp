@@ -14,7 +14,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "gui/core/WidgetAdapter.h"
+#include "gui/core/native/WidgetAdapter.h"
 #include "gui/win32/Window.h"
 #include "platform/winui/testing.h"
 #include "plugingui/AudioPluginSkinGUI.h"

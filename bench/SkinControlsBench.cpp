@@ -19,7 +19,7 @@
 #include <string>
 
 #include "gui/controls/params/ImageParamKnob.h"
-#include "gui/core/WidgetAdapter.h"
+#include "gui/core/native/WidgetAdapter.h"
 #include "gui/win32/Window.h"
 #include "platform/winui/backend.h"
 #include "platform/winui/testing.h"

@@ -20,7 +20,7 @@
 
 #include "core/DynamicObject.h"
 #include "datamodel/capture/Action.h"
-#include "gui/core/WidgetAdapter.h"
+#include "gui/core/native/WidgetAdapter.h"
 #include "gui/win32/Menus.h"
 #include "gui/win32/Window.h"
 #include "platform/winui/backend.h"

@@ -6,8 +6,8 @@
 // them. Needs an X server (DISPLAY, e.g. Xvfb); without one the benchmarks skip.
 
 #include "graphics/DrawInterfaces.h"
-#include "gui/core/Widget.h"
-#include "gui/core/WidgetAdapter.h"
+#include "gui/core/native/Widget.h"
+#include "gui/core/native/WidgetAdapter.h"
 #include "gui/win32/Window.h"
 
 #include "platform/winui/backend.h"

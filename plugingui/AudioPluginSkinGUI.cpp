@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "core/ProgramPaths.h"
-#include "gui/core/WidgetAdapter.h"
+#include "gui/core/native/WidgetAdapter.h"
 #include "gui/dialogs/FileDialogs.h"
 #include "platform/winui/winui.h"
 #include "plugin/history/IncrementalHistoryManager.h"

@@ -12,7 +12,7 @@
 
 #include "core/Command.h"
 #include "gui/controls/text/TextLightWidget.h"
-#include "gui/core/LightWidgetAdapter.h"
+#include "gui/core/light/LightWidgetAdapter.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/LightWidgets.h"
 #include "gui/widgets/ParamCheckBox.h"

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "gui/core/Widget.h"
+#include "gui/core/native/Widget.h"
 #include "gui/win32/Menus.h"
 #include "plugingui/ControlSetupWindowAdapter.h"
 #include "platform/winui/winui.h"

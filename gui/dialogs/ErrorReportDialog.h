@@ -9,8 +9,8 @@
 
 #include "core/Command.h"
 #include "gui/controls/text/TextLightWidget.h"
-#include "gui/core/LightWidgetAdapter.h"
-#include "gui/core/WidgetEventsTarget.h"
+#include "gui/core/light/LightWidgetAdapter.h"
+#include "gui/core/events/WidgetEventsTarget.h"
 #include "gui/dialogs/LogTextDrawer.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/LightWidgets.h"

@@ -3,7 +3,7 @@
 #include "core/Utf8Converter.h"
 #include "graphics/Font.h"
 #include "graphics/FontManager.h"
-#include "gui/core/TextMeasure.h"
+#include "gui/core/application/TextMeasure.h"
 #include "gui/win32/WindowHelpers.h"
 
 #include <algorithm>

@@ -9,8 +9,8 @@
 // through the window's timers or thread invoker.
 
 #include "gui/controls/text/TextLightWidget.h"
-#include "gui/core/LightWidgetAdapter.h"
-#include "gui/core/WidgetEventsTarget.h"
+#include "gui/core/light/LightWidgetAdapter.h"
+#include "gui/core/events/WidgetEventsTarget.h"
 #include "gui/widgets/Button.h"
 #include "gui/win32/Window.h"
 

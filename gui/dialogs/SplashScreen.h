@@ -7,8 +7,8 @@
 // callers create the window only when LoadImage succeeded. GUI thread only.
 
 #include "gui/controls/text/TextLightWidget.h"
-#include "gui/core/LightWidgetAdapter.h"
-#include "gui/core/WidgetEventsTarget.h"
+#include "gui/core/light/LightWidgetAdapter.h"
+#include "gui/core/events/WidgetEventsTarget.h"
 #include "gui/widgets/LightWidgets.h"
 #include "gui/win32/Window.h"
 

@@ -1,8 +1,8 @@
 #include "gui/dialogs/WindowUtilities.h"
 
 #include "core/NumericCast.h"
-#include "gui/core/LightWidget.h"
-#include "gui/core/WidgetAdapter.h"
+#include "gui/core/light/LightWidget.h"
+#include "gui/core/native/WidgetAdapter.h"
 #include "gui/win32/SystemTextScale.h"
 #include "gui/win32/WidgetBase.h"
 #include "gui/win32/WindowBase.h"

@@ -5,7 +5,7 @@
 // the same parameter fall. Labels only, no ticks. GUI thread only.
 
 #include "gui/controls/text/TextDrawer.h"
-#include "gui/core/LightWidget.h"
+#include "gui/core/light/LightWidget.h"
 
 #include "core/Command.h"
 #include "datamodel/capture/CaptureObjects.h"

@@ -1,6 +1,6 @@
 #include "gui/widgets/ColorDialog.h"
 
-#include "gui/core/WidgetInterfaces.h"
+#include "gui/core/events/WidgetInterfaces.h"
 #include "gui/win32/WindowInterfaces.h"
 
 #include <cstring>

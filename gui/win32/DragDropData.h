@@ -4,7 +4,7 @@
 // data objects: a drag source's data offered as a data object that renders each format on
 // the first request, and any data object read and written as an IClipboard.
 
-#include "gui/core/DragDrop.h"
+#include "gui/core/events/DragDrop.h"
 #include "platform/winui/ole.h"
 
 #include <cstdint>

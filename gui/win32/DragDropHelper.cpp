@@ -2,7 +2,7 @@
 
 #include "graphics/Bitmap.h"
 #include "graphics/DrawInterfaces.h"
-#include "gui/core/TouchToMouse.h"
+#include "gui/core/events/TouchToMouse.h"
 #include "gui/win32/DragDropData.h"
 
 #include <atomic>

@@ -4,7 +4,7 @@
 // the window's registration as a drop target while it has targets, and the system drag
 // started when the left button is pressed on a source and the mouse moves far enough.
 
-#include "gui/core/DragDrop.h"
+#include "gui/core/events/DragDrop.h"
 #include "gui/win32/NativeEvents.h"
 #include "platform/winui/ole.h"
 

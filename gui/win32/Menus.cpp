@@ -2,8 +2,8 @@
 
 #include "core/Utf8Converter.h"
 #include "datamodel/capture/Action.h"
-#include "gui/core/Application.h"
-#include "gui/core/WidgetInterfaces.h"
+#include "gui/core/application/Application.h"
+#include "gui/core/events/WidgetInterfaces.h"
 #include "gui/win32/WindowInterfaces.h"
 
 #include <cctype>

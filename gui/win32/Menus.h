@@ -10,7 +10,7 @@
 #include "core/EventProvider.h"
 #include "core/Geometry.h"
 #include "core/Ownership.h"
-#include "gui/core/Menu.h"
+#include "gui/core/application/Menu.h"
 
 #include <cstdint>
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "core/Command.h"
 #include "core/Ownership.h"
-#include "gui/core/WindowClassRegistry.h"
+#include "gui/core/application/WindowClassRegistry.h"
 
 #include <cstdio>
 #include <string>

@@ -2,9 +2,9 @@
 
 #include "core/Command.h"
 #include "graphics/DrawHelpers.h"
-#include "gui/core/LightWidgetAdapter.h"
-#include "gui/core/TouchToMouse.h"
-#include "gui/core/WidgetAdapter.h"
+#include "gui/core/light/LightWidgetAdapter.h"
+#include "gui/core/events/TouchToMouse.h"
+#include "gui/core/native/WidgetAdapter.h"
 
 namespace Orvel::GUI::SystemTouchUtils
 {

@@ -9,7 +9,7 @@
 
 #include "core/EventProvider.h"
 #include "graphics/DrawInterfaces.h"
-#include "gui/core/LightWidget.h"
+#include "gui/core/light/LightWidget.h"
 #include "gui/win32/Window.h"
 
 #include <memory>

@@ -9,9 +9,9 @@
 // step. GUI thread only; other threads come in through the invoker.
 
 #include "core/Command.h"
-#include "gui/core/WidgetDrawers.h"
-#include "gui/core/WidgetEventsTarget.h"
-#include "gui/core/WidgetRoot.h"
+#include "gui/core/native/WidgetDrawers.h"
+#include "gui/core/events/WidgetEventsTarget.h"
+#include "gui/core/native/WidgetRoot.h"
 #include "gui/win32/DragDropHelper.h"
 #include "gui/win32/ThreadInvokers.h"
 #include "gui/win32/WidgetTimerProvider.h"

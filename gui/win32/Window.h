@@ -11,8 +11,8 @@
 // On this platform the class carries no icons: programs have no icon resources.
 // GUI thread only.
 
-#include "gui/core/InputTargets.h"
-#include "gui/core/WidgetEventsTarget.h"
+#include "gui/core/events/InputTargets.h"
+#include "gui/core/events/WidgetEventsTarget.h"
 #include "gui/win32/WindowBase.h"
 
 #include <string>

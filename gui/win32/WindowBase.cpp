@@ -1,7 +1,7 @@
 #include "gui/win32/WindowBase.h"
 
-#include "gui/core/Application.h"
-#include "gui/core/WidgetAdapter.h"
+#include "gui/core/application/Application.h"
+#include "gui/core/native/WidgetAdapter.h"
 #include "gui/win32/NativeEvents.h"
 #include "gui/win32/WindowHelpers.h"
 

@@ -1,6 +1,6 @@
 #include "gui/win32/WindowHelpers.h"
 
-#include "gui/core/WindowClassRegistry.h"
+#include "gui/core/application/WindowClassRegistry.h"
 #include "gui/win32/NativeEvents.h"
 
 #include <algorithm>

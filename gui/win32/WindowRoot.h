@@ -9,8 +9,8 @@
 #include "core/Command.h"
 #include "core/EventProvider.h"
 #include "core/Ownership.h"
-#include "gui/core/DefaultButtonManager.h"
-#include "gui/core/WidgetInterfaces.h"
+#include "gui/core/application/DefaultButtonManager.h"
+#include "gui/core/events/WidgetInterfaces.h"
 
 #include <string>
 

@@ -10,7 +10,7 @@
 #include "datamodel/description/DynamicPropertyValue.h"
 #include "datamodel/persistence/CustomPropertySerializers.h"
 #include "datamodel/persistence/PropertyValueFiles.h"
-#include "gui/core/WidgetInterfaces.h"
+#include "gui/core/events/WidgetInterfaces.h"
 #include "gui/dialogs/FileDialogs.h"
 #include "gui/widgets/ColorDialog.h"
 #include "gui/win32/Clipboard.h"

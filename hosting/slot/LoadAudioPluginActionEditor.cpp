@@ -7,7 +7,7 @@
 #include "hosting/slot/LoadAudioPluginAction.h"
 
 #include "core/Geometry.h"
-#include "gui/core/WidgetInterfaces.h"
+#include "gui/core/events/WidgetInterfaces.h"
 #include "gui/dialogs/WindowUtilities.h"
 #include "gui/win32/WindowHelpers.h"
 #include "hosting/windows/GenericPluginEditor.h"

@@ -8,7 +8,7 @@
 #include "datamodel/capture/Action.h"
 #include "datamodel/persistence/MetadataItems.h"
 #include "actions/ObjectFileActions.h"
-#include "gui/core/WidgetInterfaces.h"
+#include "gui/core/events/WidgetInterfaces.h"
 #include "gui/win32/Clipboard.h"
 #include "gui/win32/DisplayScale.h"
 #include "gui/win32/WindowHelpers.h"

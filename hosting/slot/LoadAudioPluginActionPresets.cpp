@@ -16,7 +16,7 @@
 #include "core/FolderList.h"
 #include "core/NamedAttributes.h"
 #include "datamodel/persistence/PropertyValueFiles.h"
-#include "gui/core/WidgetInterfaces.h"
+#include "gui/core/events/WidgetInterfaces.h"
 #include "gui/dialogs/FileDialogs.h"
 #include "gui/win32/Menus.h"
 #include "gui/win32/WindowHelpers.h"

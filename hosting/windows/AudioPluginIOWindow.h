@@ -13,7 +13,7 @@
 
 #include "core/AsyncCommand.h"
 #include "core/Command.h"
-#include "gui/core/WidgetEventsTarget.h"
+#include "gui/core/events/WidgetEventsTarget.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/DropDownList.h"
 #include "gui/win32/Window.h"

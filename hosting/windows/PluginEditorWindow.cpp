@@ -3,7 +3,7 @@
 #include "core/EventProvider.h"
 #include "core/TimerProvider.h"
 #include "datamodel/description/FilterProductInfo.h"
-#include "gui/core/WidgetInterfaces.h"
+#include "gui/core/events/WidgetInterfaces.h"
 #include "gui/win32/NativeEvents.h"
 #include "gui/win32/WindowBase.h"
 #include "gui/win32/WindowHelpers.h"

@@ -16,8 +16,8 @@
 #include "core/Command.h"
 #include "core/EventProvider.h"
 #include "core/Geometry.h"
-#include "gui/core/InputTargets.h"
-#include "gui/core/WidgetEventsTarget.h"
+#include "gui/core/events/InputTargets.h"
+#include "gui/core/events/WidgetEventsTarget.h"
 #include "gui/win32/Window.h"
 
 #include <memory>

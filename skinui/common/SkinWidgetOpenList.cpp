@@ -1,7 +1,7 @@
 #include "skinui/common/SkinWidgetOpenList.h"
 
-#include "gui/core/LightWidget.h"
-#include "gui/core/WidgetInterfaces.h"
+#include "gui/core/light/LightWidget.h"
+#include "gui/core/events/WidgetInterfaces.h"
 #include "gui/win32/WindowInterfaces.h"
 
 namespace Orvel::AppEngine

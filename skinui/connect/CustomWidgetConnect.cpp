@@ -1,7 +1,7 @@
 #include "skinui/connect/CustomWidgetConnect.h"
 
 #include "core/DynamicObject.h"
-#include "gui/core/WidgetRoot.h"
+#include "gui/core/native/WidgetRoot.h"
 #include "gui/widgets/CustomWidgetWrapper.h"
 #include "serialization/AppObjectsDictionary.h"
 #include "skin/factory/SkinModelFactory.h"

@@ -7,7 +7,7 @@
 // objects they carry is bound when the skin's objects are linked. GUI thread only.
 
 #include "datamodel/capture/Capture.h"
-#include "gui/core/DragDrop.h"
+#include "gui/core/events/DragDrop.h"
 
 namespace Orvel::AppEngine
 {

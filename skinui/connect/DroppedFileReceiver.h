@@ -16,7 +16,7 @@
 
 #include "actions/ObjectFileLoader.h"
 #include "datamodel/capture/CaptureInterfaces.h"
-#include "gui/core/DragDrop.h"
+#include "gui/core/events/DragDrop.h"
 
 namespace Orvel::AppEngine
 {

@@ -13,7 +13,7 @@
 #include "core/EventProvider.h"
 #include "core/Geometry.h"
 #include "core/Ownership.h"
-#include "gui/core/WidgetInterfaces.h"
+#include "gui/core/events/WidgetInterfaces.h"
 
 namespace Orvel::GUI
 {

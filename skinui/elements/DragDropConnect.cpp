@@ -6,7 +6,7 @@
 #include "core/DynamicObject.h"
 #include "core/MessageLog.h"
 #include "datamodel/persistence/ObjectsGroup.h"
-#include "gui/core/WidgetInterfaces.h"
+#include "gui/core/events/WidgetInterfaces.h"
 #include "serialization/DataStream.h"
 #include "skin/factory/TypedLookup.h"
 #include "skin/model/SkinModel.h"

@@ -27,7 +27,7 @@
 #include "core/Ownership.h"
 #include "datamodel/capture/Capture.h"
 #include "datamodel/capture/CaptureInterfaces.h"
-#include "gui/core/WidgetInterfaces.h"
+#include "gui/core/events/WidgetInterfaces.h"
 #include "gui/win32/Menus.h"
 #include "skinui/handler/SkinUIElementsHandler.h"
 

@@ -4,7 +4,7 @@
 
 #include "datamodel/controls/ActionControl.h"
 #include "datamodel/controls/ParamControl.h"
-#include "gui/core/DefaultButtonManager.h"
+#include "gui/core/application/DefaultButtonManager.h"
 #include "gui/widgets/ActionButton.h"
 #include "gui/widgets/ParamCheckBox.h"
 #include "gui/widgets/ParamDropDownList.h"

@@ -11,7 +11,7 @@
 #include "graphics/FontManager.h"
 #include "gui/controls/text/GUIParamTextWidget.h"
 #include "gui/controls/params/ParamTextControl.h"
-#include "gui/core/LightWidget.h"
+#include "gui/core/light/LightWidget.h"
 #include "gui/widgets/TextEditBox.h"
 #include "gui/widgets/Tooltip.h"
 #include "gui/win32/WindowInterfaces.h"

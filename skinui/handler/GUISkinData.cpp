@@ -1,6 +1,6 @@
 #include "skinui/handler/GUISkinData.h"
 
-#include "gui/core/LightWidget.h"
+#include "gui/core/light/LightWidget.h"
 #include "gui/layout/LayoutCell.h"
 #include "gui/layout/TableLayoutCell.h"
 #include "gui/win32/WindowInterfaces.h"

@@ -1,7 +1,7 @@
 #include "skinui/handler/SkinUICollectionItems.h"
 
-#include "gui/core/LightWidget.h"
-#include "gui/core/WidgetInterfaces.h"
+#include "gui/core/light/LightWidget.h"
+#include "gui/core/events/WidgetInterfaces.h"
 #include "gui/layout/LayoutCell.h"
 #include "serialization/AppObjectsDictionary.h"
 #include "skin/TemplateParser.h"

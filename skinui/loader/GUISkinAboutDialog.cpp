@@ -2,7 +2,7 @@
 
 #include "core/AsyncCommand.h"
 #include "datamodel/capture/Action.h"
-#include "gui/core/WidgetAdapter.h"
+#include "gui/core/native/WidgetAdapter.h"
 #include "gui/win32/WindowHelpers.h"
 #include "skin/model/SkinModel.h"
 

@@ -27,7 +27,7 @@
 #include "core/EventProvider.h"
 #include "core/MessageLog.h"
 #include "datamodel/capture/Connect.h"
-#include "gui/core/LightWidget.h"
+#include "gui/core/light/LightWidget.h"
 #include "skin/SkinParser.h"
 #include "skinui/handler/GUISkinData.h"
 #include "skinui/loader/GUISkinWidget.h"

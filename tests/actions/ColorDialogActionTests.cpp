@@ -12,8 +12,8 @@
 
 #include "actions/ColorDialogAction.h"
 #include "core/DynamicObject.h"
-#include "gui/core/WidgetAdapter.h"
-#include "gui/core/WidgetInterfaces.h"
+#include "gui/core/native/WidgetAdapter.h"
+#include "gui/core/events/WidgetInterfaces.h"
 #include "tests/actions/DialogDriverSupport.h"
 
 namespace

@@ -1,6 +1,6 @@
 #include "tests/app/AppFixture.h"
 
-#include "gui/core/Menu.h"
+#include "gui/core/application/Menu.h"
 #include "gui/win32/WindowHelpers.h"
 #include "plugin/builtin/AudioPluginFromCore.h"
 #include "plugin/history/IncrementalHistoryManager.h"

@@ -17,7 +17,7 @@
 #include "datamodel/capture/Action.h"
 #include "datamodel/capture/CaptureInterfaces.h"
 #include "gui/controls/invisible/InvisibleParamControls.h"
-#include "gui/core/LightWidget.h"
+#include "gui/core/light/LightWidget.h"
 #include "platform/winui/testing.h"
 #include "skin/model/SkinModel.h"
 

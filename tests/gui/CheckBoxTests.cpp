@@ -3,7 +3,7 @@
 // click, and the parent's background behind the control.
 
 #include "NativeWidgetFixtures.h"
-#include "gui/core/WidgetAdapter.h"
+#include "gui/core/native/WidgetAdapter.h"
 #include "gui/widgets/CheckBoxBase.h"
 #include "platform/winui/testing.h"
 

@@ -3,7 +3,7 @@
 // nothing else.
 
 #include "NativeWidgetFixtures.h"
-#include "gui/core/WidgetAdapter.h"
+#include "gui/core/native/WidgetAdapter.h"
 #include "gui/widgets/DropDownList.h"
 #include "platform/winui/testing.h"
 

@@ -3,7 +3,7 @@
 #include "core/Command.h"
 #include "graphics/Bitmap.h"
 #include "graphics/Font.h"
-#include "gui/core/TextMeasure.h"
+#include "gui/core/application/TextMeasure.h"
 
 #include <gtest/gtest.h>
 

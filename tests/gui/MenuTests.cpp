@@ -2,7 +2,7 @@
 // keys from a helper thread, item texts and shortcuts, accelerators, greying that
 // follows actions, removal with owned and shared sub-menus, and foreign item data.
 
-#include "gui/core/Application.h"
+#include "gui/core/application/Application.h"
 #include "gui/win32/Menus.h"
 #include "platform/winui/testing.h"
 

@@ -6,7 +6,7 @@
 #include "core/Command.h"
 #include "graphics/Font.h"
 #include "graphics/FontManager.h"
-#include "gui/core/WidgetAdapter.h"
+#include "gui/core/native/WidgetAdapter.h"
 #include "gui/widgets/CheckBoxBase.h"
 #include "gui/widgets/DropDownList.h"
 #include "gui/widgets/NativeControlSupport.h"

@@ -2,7 +2,7 @@
 // clamping and hiding, and scrolling by wheel, keys and scroll messages.
 
 #include "NativeWidgetFixtures.h"
-#include "gui/core/WidgetAdapter.h"
+#include "gui/core/native/WidgetAdapter.h"
 #include "gui/widgets/ScrollablePane.h"
 #include "platform/winui/testing.h"
 

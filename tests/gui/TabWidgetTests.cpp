@@ -3,7 +3,7 @@
 // icons' image list given to the control, and Tab moving the focus into the page.
 
 #include "NativeWidgetFixtures.h"
-#include "gui/core/WidgetAdapter.h"
+#include "gui/core/native/WidgetAdapter.h"
 #include "gui/widgets/TabWidget.h"
 #include "platform/winui/testing.h"
 

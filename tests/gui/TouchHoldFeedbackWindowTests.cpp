@@ -3,8 +3,8 @@
 // the stored setting), and the translator that makes it at a deciding touch-down and
 // deletes it when the touch is decided.
 
-#include "gui/core/InputTargets.h"
-#include "gui/core/TouchToMouse.h"
+#include "gui/core/events/InputTargets.h"
+#include "gui/core/events/TouchToMouse.h"
 #include "gui/win32/NativeEvents.h"
 #include "gui/win32/TouchHoldFeedbackWindow.h"
 #include "platform/winui/testing.h"

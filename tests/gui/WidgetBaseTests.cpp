@@ -4,7 +4,7 @@
 #include "core/Command.h"
 #include "graphics/Bitmap.h"
 #include "graphics/Cursor.h"
-#include "gui/core/WidgetAdapter.h"
+#include "gui/core/native/WidgetAdapter.h"
 #include "gui/dialogs/WindowUtilities.h"
 #include "gui/win32/WindowHelpers.h"
 #include "gui/win32/WindowStyles.h"

@@ -5,9 +5,9 @@
 #include "gui/win32/Window.h"
 
 #include "WidgetTestWindows.h"
-#include "gui/core/Application.h"
-#include "gui/core/WidgetAdapter.h"
-#include "gui/core/WindowClassRegistry.h"
+#include "gui/core/application/Application.h"
+#include "gui/core/native/WidgetAdapter.h"
+#include "gui/core/application/WindowClassRegistry.h"
 #include "gui/win32/NativeEvents.h"
 #include "gui/win32/TimerCommandAdapter.h"
 #include "gui/win32/WidgetBase.h"

@@ -4,7 +4,7 @@
 
 #include "NativeWidgetFixtures.h"
 
-#include "gui/core/WidgetAdapter.h"
+#include "gui/core/native/WidgetAdapter.h"
 #include "gui/widgets/ParamDropDownList.h"
 #include "platform/winui/backend.h"
 #include "platform/winui/testing.h"

@@ -6,8 +6,8 @@
 #include "LightWidgetFixtures.h"
 #include "NativeWidgetFixtures.h"
 
-#include "gui/core/LightWidgetAdapter.h"
-#include "gui/core/WidgetAdapter.h"
+#include "gui/core/light/LightWidgetAdapter.h"
+#include "gui/core/native/WidgetAdapter.h"
 #include "gui/widgets/Tooltip.h"
 #include "platform/winui/backend.h"
 #include "platform/winui/testing.h"

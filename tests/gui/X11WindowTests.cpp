@@ -4,8 +4,8 @@
 // label "x11") and skip without it.
 
 #include "NativeWidgetFixtures.h"
-#include "gui/core/WidgetAdapter.h"
-#include "gui/core/WindowClassRegistry.h"
+#include "gui/core/native/WidgetAdapter.h"
+#include "gui/core/application/WindowClassRegistry.h"
 #include "gui/dialogs/WindowUtilities.h"
 #include "gui/win32/TimerCommandAdapter.h"
 #include "platform/winui/backend.h"

@@ -5,7 +5,7 @@
 #include "tests/hosting/SlotTestSupport.h"
 
 #include "core/DynamicObject.h"
-#include "gui/core/WidgetInterfaces.h"
+#include "gui/core/events/WidgetInterfaces.h"
 #include "tests/gui/MemoryHostFixture.h"
 
 #include "core/StaticFactory.h"

@@ -2,7 +2,7 @@
 // effect's own X editor: native window, size, idle, title, Escape, keys forwarded to
 // the host skin's window. Needs DISPLAY (the test script runs it under Xvfb).
 
-#include "gui/core/WidgetAdapter.h"
+#include "gui/core/native/WidgetAdapter.h"
 #include "gui/win32/NativeEvents.h"
 #include "gui/win32/WindowBase.h"
 #include "gui/win32/WindowHelpers.h"

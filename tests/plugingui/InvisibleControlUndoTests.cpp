@@ -5,8 +5,8 @@
 
 #include "gui/controls/invisible/InvisibleParamControls.h"
 #include "gui/controls/invisible/InvisibleParamPad.h"
-#include "gui/core/LightWidgetAdapter.h"
-#include "gui/core/WidgetAdapter.h"
+#include "gui/core/light/LightWidgetAdapter.h"
+#include "gui/core/native/WidgetAdapter.h"
 #include "gui/win32/NativeEvents.h"
 #include "gui/win32/Window.h"
 #include "platform/winui/testing.h"

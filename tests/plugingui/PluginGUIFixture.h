@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Command.h"
-#include "gui/core/WidgetAdapter.h"
+#include "gui/core/native/WidgetAdapter.h"
 #include "gui/win32/Window.h"
 #include "platform/winui/testing.h"
 #include "plugingui/AudioPluginSkinGUI.h"

@@ -7,7 +7,7 @@
 // widgets below and inside it. GUI thread only.
 
 #include "graphics/ImageGraphics.h"
-#include "gui/core/LightWidget.h"
+#include "gui/core/light/LightWidget.h"
 
 #include <array>
 

@@ -7,7 +7,7 @@
 // whose fill changed. GUI thread only.
 
 #include "gui/controls/input/WidgetStates.h"
-#include "gui/core/LightWidget.h"
+#include "gui/core/light/LightWidget.h"
 
 #include "core/Command.h"
 #include "graphics/GraphicsBase.h"

@@ -1,7 +1,7 @@
 #include "gui/controls/input/ParamKnobInput.h"
 
 #include "gui/controls/input/WidgetStates.h"
-#include "gui/core/LightWidget.h"
+#include "gui/core/light/LightWidget.h"
 #include "gui/dialogs/ParamFineEditDialog.h"
 #include "gui/dialogs/WindowUtilities.h"
 #include "gui/win32/NativeEvents.h"

@@ -9,8 +9,8 @@
 // GUI thread only.
 
 #include "gui/controls/input/MouseWheelCaptureTimerHelper.h"
-#include "gui/core/DragDrop.h"
-#include "gui/core/InputTargets.h"
+#include "gui/core/events/DragDrop.h"
+#include "gui/core/events/InputTargets.h"
 
 #include "core/Geometry.h"
 

@@ -1,6 +1,6 @@
 #include "gui/controls/input/WidgetStates.h"
 
-#include "gui/core/LightWidget.h"
+#include "gui/core/light/LightWidget.h"
 
 namespace Orvel::GUI
 {

@@ -13,7 +13,7 @@
 #include "gui/controls/params/LinearParamSlider.h"
 #include "gui/controls/input/ParamKnobInput.h"
 #include "gui/controls/input/WidgetStates.h"
-#include "gui/core/LightWidget.h"
+#include "gui/core/light/LightWidget.h"
 
 #include "datamodel/controls/ActionControl.h"
 #include "datamodel/controls/ParamControl.h"

@@ -8,7 +8,7 @@
 
 #include "gui/controls/input/ScratchPadInput.h"
 #include "gui/controls/input/WidgetStates.h"
-#include "gui/core/LightWidget.h"
+#include "gui/core/light/LightWidget.h"
 
 #include "core/Command.h"
 #include "datamodel/controls/ParamControl.h"

@@ -6,7 +6,7 @@
 
 #include "gui/controls/input/ScratchPadInput.h"
 #include "gui/controls/input/WidgetStates.h"
-#include "gui/core/LightWidget.h"
+#include "gui/core/light/LightWidget.h"
 
 #include "datamodel/controls/ParamControl.h"
 #include "graphics/GraphicsBase.h"

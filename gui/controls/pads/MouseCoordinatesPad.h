@@ -5,8 +5,8 @@
 // pointer moves over it, with or without a button held. It draws nothing. The writes
 // are no user gesture. GUI thread only.
 
-#include "gui/core/InputTargets.h"
-#include "gui/core/LightWidget.h"
+#include "gui/core/events/InputTargets.h"
+#include "gui/core/light/LightWidget.h"
 
 #include "datamodel/controls/ParamControl.h"
 #include "graphics/GraphicsBase.h"

@@ -8,7 +8,7 @@
 // the zoom and offset the plot shows now. GUI thread only.
 
 #include "gui/controls/pads/MouseCoordinatesPad.h"
-#include "gui/core/LightWidget.h"
+#include "gui/core/light/LightWidget.h"
 
 #include "datamodel/controls/ParamControl.h"
 #include "graphics/GraphicsBase.h"

@@ -7,9 +7,9 @@
 
 #include "gui/controls/images/PushableImageGraphics.h"
 #include "gui/controls/input/WidgetStates.h"
-#include "gui/core/DragDrop.h"
-#include "gui/core/InputTargets.h"
-#include "gui/core/LightWidget.h"
+#include "gui/core/events/DragDrop.h"
+#include "gui/core/events/InputTargets.h"
+#include "gui/core/light/LightWidget.h"
 
 #include "datamodel/controls/ParamControl.h"
 

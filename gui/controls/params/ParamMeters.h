@@ -9,7 +9,7 @@
 #include "gui/controls/images/ImageParamMeterGraphics.h"
 #include "gui/controls/images/LinearMeterGraphics.h"
 #include "gui/controls/input/WidgetStates.h"
-#include "gui/core/LightWidget.h"
+#include "gui/core/light/LightWidget.h"
 
 #include "datamodel/controls/ParamControl.h"
 

@@ -8,7 +8,7 @@
 
 #include "datamodel/controls/ParamTextViewer.h"
 #include "gui/controls/text/TextDrawer.h"
-#include "gui/core/LightWidget.h"
+#include "gui/core/light/LightWidget.h"
 
 namespace Orvel::DataModel::GUIWidgets
 {

@@ -10,8 +10,8 @@
 
 #include "datamodel/controls/StringControl.h"
 #include "gui/controls/text/TextDrawer.h"
-#include "gui/core/InputTargets.h"
-#include "gui/core/LightWidget.h"
+#include "gui/core/events/InputTargets.h"
+#include "gui/core/light/LightWidget.h"
 
 #include <memory>
 

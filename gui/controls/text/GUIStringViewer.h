@@ -6,7 +6,7 @@
 // drawer's re-read and redraw. The widget's size is the drawer's. GUI thread only.
 
 #include "gui/controls/text/TextDrawer.h"
-#include "gui/core/LightWidget.h"
+#include "gui/core/light/LightWidget.h"
 
 #include "datamodel/controls/StringViewer.h"
 

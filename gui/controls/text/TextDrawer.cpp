@@ -4,7 +4,7 @@
 #include "graphics/Font.h"
 #include "graphics/FontManager.h"
 #include "graphics/TextFunctions.h"
-#include "gui/core/TextMeasure.h"
+#include "gui/core/application/TextMeasure.h"
 #include "gui/widgets/DrawingHelpers.h"
 #include "gui/win32/WindowHelpers.h"
 

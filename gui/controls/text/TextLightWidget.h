@@ -7,7 +7,7 @@
 
 #include "datamodel/capture/CaptureText.h"
 #include "gui/controls/text/TextDrawer.h"
-#include "gui/core/LightWidget.h"
+#include "gui/core/light/LightWidget.h"
 
 namespace Orvel::GUI::LightWidgets
 {

@@ -10,8 +10,8 @@
 
 #include "core/MessageLog.h"
 #include "core/NamedAttributes.h"
-#include "gui/core/LightWidgetAdapter.h"
-#include "gui/core/WidgetAdapter.h"
+#include "gui/core/light/LightWidgetAdapter.h"
+#include "gui/core/native/WidgetAdapter.h"
 #include "gui/widgets/LightWidgets.h"
 #include "gui/win32/Window.h"
 #include "platform/winui/testing.h"

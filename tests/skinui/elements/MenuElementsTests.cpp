@@ -21,7 +21,7 @@
 #include "datamodel/capture/Action.h"
 #include "datamodel/capture/CaptureObjects.h"
 #include "datamodel/description/ParamInfo.h"
-#include "gui/core/WidgetAdapter.h"
+#include "gui/core/native/WidgetAdapter.h"
 #include "gui/widgets/LightWidgets.h"
 #include "gui/win32/Menus.h"
 #include "gui/win32/Window.h"

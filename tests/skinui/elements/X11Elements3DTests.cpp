@@ -15,8 +15,8 @@
 
 #include "../../datamodel/CaptureTestHelpers.h"
 #include "core/MessageLog.h"
-#include "gui/core/LightWidgetAdapter.h"
-#include "gui/core/WidgetAdapter.h"
+#include "gui/core/light/LightWidgetAdapter.h"
+#include "gui/core/native/WidgetAdapter.h"
 #include "gui/opengl/GUI3DObjectViewer.h"
 #include "scripting/AppScriptEngine.h"
 #include "skin/SkinParser.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "datamodel/capture/CaptureInterfaces.h"
-#include "gui/core/LightWidget.h"
-#include "gui/core/WidgetAdapter.h"
+#include "gui/core/light/LightWidget.h"
+#include "gui/core/native/WidgetAdapter.h"
 #include "gui/win32/Window.h"
 #include "platform/winui/backend.h"
 #include "platform/winui/testing.h"

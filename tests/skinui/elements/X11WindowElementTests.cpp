@@ -10,7 +10,7 @@
 
 #include "core/DynamicObject.h"
 #include "datamodel/capture/CaptureInterfaces.h"
-#include "gui/core/WidgetAdapter.h"
+#include "gui/core/native/WidgetAdapter.h"
 #include "gui/win32/Window.h"
 #include "platform/winui/backend.h"
 #include "platform/winui/testing.h"

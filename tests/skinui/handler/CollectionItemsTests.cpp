@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "gui/core/WidgetAdapter.h"
+#include "gui/core/native/WidgetAdapter.h"
 #include "gui/layout/LayoutCell.h"
 #include "gui/win32/Window.h"
 #include "platform/winui/testing.h"

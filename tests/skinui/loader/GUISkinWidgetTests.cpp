@@ -21,7 +21,7 @@
 #include "core/MessageLog.h"
 #include "core/RefreshTime.h"
 #include "graphics/ColorDrawer.h"
-#include "gui/core/WidgetAdapter.h"
+#include "gui/core/native/WidgetAdapter.h"
 #include "gui/win32/Window.h"
 #include "platform/winui/testing.h"
 #include "serialization/AppObjectsDictionary.h"

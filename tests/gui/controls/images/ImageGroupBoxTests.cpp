@@ -3,7 +3,7 @@
 
 #include "../../LightWidgetHostFixture.h"
 #include "gui/controls/images/ImageGroupBox.h"
-#include "gui/core/LightWidgetRouting.h"
+#include "gui/core/light/LightWidgetRouting.h"
 #include "tests/graphics/GraphicsTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "graphics/Bitmap.h"
 #include "graphics/Font.h"
 #include "graphics/TextFunctions.h"
-#include "gui/core/TextMeasure.h"
+#include "gui/core/application/TextMeasure.h"
 #include "gui/widgets/DrawingHelpers.h"
 #include "gui/win32/WindowHelpers.h"
 

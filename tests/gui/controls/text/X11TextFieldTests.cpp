@@ -10,8 +10,8 @@
 
 #include "datamodel/capture/CaptureObjects.h"
 #include "gui/controls/text/GUIStringEditableViewer.h"
-#include "gui/core/LightWidgetAdapter.h"
-#include "gui/core/WidgetAdapter.h"
+#include "gui/core/light/LightWidgetAdapter.h"
+#include "gui/core/native/WidgetAdapter.h"
 #include "gui/dialogs/StringFineEditDialog.h"
 
 #include <cairo.h>
