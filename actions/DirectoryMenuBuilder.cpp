@@ -12,7 +12,7 @@
 #include "core/VisitedFolders.h"
 #include "datamodel/capture/Action.h"
 #include "datamodel/capture/CaptureObjects.h"
-#include "gui/win32/Menus.h"
+#include "gui/win32/windows/Menus.h"
 
 namespace Orvel::AppEngine
 {

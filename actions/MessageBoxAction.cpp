@@ -4,7 +4,7 @@
 
 #include "core/NamedAttributes.h"
 #include "datamodel/capture/Action.h"
-#include "gui/win32/WindowHelpers.h"
+#include "gui/win32/messages/WindowHelpers.h"
 #include "skin/SkinAttributes.h"
 
 namespace Orvel::AppEngine::GUIActions

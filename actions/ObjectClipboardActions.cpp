@@ -2,8 +2,8 @@
 
 #include "core/NamedAttributes.h"
 #include "core/TimerProvider.h"
-#include "gui/win32/Clipboard.h"
-#include "gui/win32/WindowHelpers.h"
+#include "gui/win32/dragdrop/Clipboard.h"
+#include "gui/win32/messages/WindowHelpers.h"
 
 namespace Orvel::AppEngine::GUIActions
 {

@@ -11,7 +11,7 @@
 #include "core/Paths.h"
 #include "datamodel/persistence/ObjectFiles.h"
 #include "gui/dialogs/FileDialogs.h"
-#include "gui/win32/WindowHelpers.h"
+#include "gui/win32/messages/WindowHelpers.h"
 #include "skin/SkinAttributes.h"
 
 namespace Orvel::AppEngine::GUIActions

@@ -7,7 +7,7 @@
 #include "core/NamedAttributes.h"
 #include "core/Paths.h"
 #include "core/Process.h"
-#include "gui/win32/WindowHelpers.h"
+#include "gui/win32/messages/WindowHelpers.h"
 #include "skin/SkinAttributes.h"
 
 namespace Orvel::AppEngine::GUIActions

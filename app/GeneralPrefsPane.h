@@ -21,7 +21,7 @@
 #include "gui/widgets/Button.h"
 #include "gui/widgets/DropDownList.h"
 #include "gui/widgets/TextEditBox.h"
-#include "gui/win32/ThreadInvokers.h"
+#include "gui/win32/system/ThreadInvokers.h"
 
 #include <memory>
 #include <vector>

@@ -12,7 +12,7 @@
 #include "core/Command.h"
 #include "datamodel/capture/Action.h"
 #include "gui/core/events/WidgetEventsTarget.h"
-#include "gui/win32/Window.h"
+#include "gui/win32/windows/Window.h"
 #include "skinui/loader/GUISkinWidget.h"
 
 #include <string>

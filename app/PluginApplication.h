@@ -13,7 +13,7 @@
 #include "engine/AudioMIDIEngine.h"
 #include "gui/core/application/Application.h"
 #include "gui/core/application/Menu.h"
-#include "gui/win32/ThreadInvokers.h"
+#include "gui/win32/system/ThreadInvokers.h"
 #include "skin/factory/ActionWrappers.h"
 
 #include <memory>

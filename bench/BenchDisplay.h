@@ -5,7 +5,7 @@
 // skin shown in one, and the wait until the server has drawn a frame.
 
 #include "gui/core/native/WidgetAdapter.h"
-#include "gui/win32/Window.h"
+#include "gui/win32/windows/Window.h"
 #include "platform/winui/backend.h"
 #include "platform/winui/testing.h"
 #include "platform/winui/winui.h"

@@ -12,7 +12,7 @@
 
 #include "graphics/CairoGdi.h"
 #include "gui/core/native/WidgetAdapter.h"
-#include "gui/win32/Window.h"
+#include "gui/win32/windows/Window.h"
 #include "platform/winui/backend.h"
 #include "platform/winui/testing.h"
 #include "platform/winui/winui.h"

@@ -13,7 +13,7 @@
 
 #include "actions/DirectoryMenuBuilder.h"
 #include "core/NamedAttributes.h"
-#include "gui/win32/Menus.h"
+#include "gui/win32/windows/Menus.h"
 #include "platform/winui/testing.h"
 
 namespace

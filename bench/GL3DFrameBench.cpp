@@ -14,7 +14,7 @@
 #include "gui/opengl/3DXYZCurves.h"
 #include "gui/opengl/GLXConnection.h"
 #include "gui/opengl/GUI3DObjectViewer.h"
-#include "gui/win32/Window.h"
+#include "gui/win32/windows/Window.h"
 #include "math/Function.h"
 #include "platform/winui/backend.h"
 #include "platform/winui/testing.h"

@@ -14,8 +14,8 @@
 #include "gui/controls/params/ImageParamKnob.h"
 #include "gui/core/light/LightWidgetAdapter.h"
 #include "gui/core/native/WidgetAdapter.h"
-#include "gui/win32/NativeEvents.h"
-#include "gui/win32/Window.h"
+#include "gui/win32/messages/NativeEvents.h"
+#include "gui/win32/windows/Window.h"
 #include "platform/winui/testing.h"
 
 #include "datamodel/capture/CaptureObjects.h"

@@ -18,7 +18,7 @@
 #include "gui/core/light/LightWidgetAdapter.h"
 #include "gui/core/native/WidgetAdapter.h"
 #include "gui/widgets/LightWidgets.h"
-#include "gui/win32/Window.h"
+#include "gui/win32/windows/Window.h"
 #include "platform/winui/testing.h"
 
 #include "datamodel/capture/CaptureObjects.h"

@@ -15,7 +15,7 @@
 #include <unistd.h>
 
 #include "gui/core/native/WidgetAdapter.h"
-#include "gui/win32/Window.h"
+#include "gui/win32/windows/Window.h"
 #include "platform/winui/testing.h"
 #include "plugingui/AudioPluginSkinGUI.h"
 #include "serialization/MemDataObject.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "gui/win32/Menus.h"
+#include "gui/win32/windows/Menus.h"
 #include "platform/winui/testing.h"
 #include "plugin/builtin/AudioPluginFromCore.h"
 #include "plugin/state/PluginState.h"

@@ -20,7 +20,7 @@
 
 #include "gui/controls/params/ImageParamKnob.h"
 #include "gui/core/native/WidgetAdapter.h"
-#include "gui/win32/Window.h"
+#include "gui/win32/windows/Window.h"
 #include "platform/winui/backend.h"
 #include "platform/winui/testing.h"
 #include "platform/winui/winui.h"

@@ -8,7 +8,7 @@
 #include "graphics/DrawInterfaces.h"
 #include "gui/core/native/Widget.h"
 #include "gui/core/native/WidgetAdapter.h"
-#include "gui/win32/Window.h"
+#include "gui/win32/windows/Window.h"
 
 #include "platform/winui/backend.h"
 #include "platform/winui/testing.h"

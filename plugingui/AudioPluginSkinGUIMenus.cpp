@@ -11,7 +11,7 @@
 
 #include "core/DirectoryWalker.h"
 #include "core/Process.h"
-#include "gui/win32/Menus.h"
+#include "gui/win32/windows/Menus.h"
 #include "platform/winui/winui.h"
 #include "plugin/history/IncrementalHistoryManager.h"
 #include "plugin/midi/MIDIController.h"

@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "gui/dialogs/FileDialogs.h"
-#include "gui/win32/Clipboard.h"
+#include "gui/win32/dragdrop/Clipboard.h"
 #include "platform/winui/winui.h"
 #include "plugin/history/IncrementalHistoryManager.h"
 #include "plugin/midi/MIDIController.h"

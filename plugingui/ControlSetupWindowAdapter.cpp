@@ -1,7 +1,7 @@
 #include "plugingui/ControlSetupWindowAdapter.h"
 
 #include "gui/dialogs/WindowUtilities.h"
-#include "gui/win32/WindowHelpers.h"
+#include "gui/win32/messages/WindowHelpers.h"
 #include "plugingui/ActionTriggerSetupDialog.h"
 #include "plugingui/ControlSetupDialog.h"
 #include "plugingui/SettingsDialogWrappers.h"

@@ -7,7 +7,7 @@
 #include "gui/layout/GroupLayoutCell.h"
 #include "gui/layout/LightWidgetLayoutCell.h"
 #include "gui/layout/WidgetLayoutCell.h"
-#include "gui/win32/WindowHelpers.h"
+#include "gui/win32/messages/WindowHelpers.h"
 
 #include <sys/stat.h>
 

@@ -17,7 +17,7 @@
 #include "gui/widgets/ParamCheckBox.h"
 #include "gui/widgets/ParamDropDownList.h"
 #include "gui/widgets/TextEditBox.h"
-#include "gui/win32/WindowHelpers.h"
+#include "gui/win32/messages/WindowHelpers.h"
 #include "plugin/midi/MIDILearners.h"
 
 #include <algorithm>

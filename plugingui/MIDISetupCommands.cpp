@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "gui/core/native/Widget.h"
-#include "gui/win32/Menus.h"
+#include "gui/win32/windows/Menus.h"
 #include "plugingui/ControlSetupWindowAdapter.h"
 #include "platform/winui/winui.h"
 

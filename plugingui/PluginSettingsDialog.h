@@ -14,7 +14,7 @@
 #include "core/Command.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/TabWidget.h"
-#include "gui/win32/Window.h"
+#include "gui/win32/windows/Window.h"
 #include "serialization/DataStream.h"
 
 #include <memory>

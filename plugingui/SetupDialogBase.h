@@ -22,7 +22,7 @@
 #include "gui/layout/TableLayoutCell.h"
 #include "gui/layout/WidgetLayoutCell.h"
 #include "gui/widgets/LightWidgets.h"
-#include "gui/win32/Window.h"
+#include "gui/win32/windows/Window.h"
 #include "skin/model/SkinModel.h"
 
 #include <memory>

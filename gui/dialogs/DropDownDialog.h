@@ -11,7 +11,7 @@
 #include "gui/core/events/WidgetEventsTarget.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/DropDownList.h"
-#include "gui/win32/Window.h"
+#include "gui/win32/windows/Window.h"
 
 #include <string>
 #include <vector>

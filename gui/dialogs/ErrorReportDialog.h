@@ -15,7 +15,7 @@
 #include "gui/widgets/Button.h"
 #include "gui/widgets/LightWidgets.h"
 #include "gui/widgets/ScrollablePane.h"
-#include "gui/win32/Window.h"
+#include "gui/win32/windows/Window.h"
 
 #include <memory>
 

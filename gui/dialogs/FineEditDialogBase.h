@@ -12,7 +12,7 @@
 #include "datamodel/capture/PostedCommandGate.h"
 #include "gui/core/events/WidgetEventsTarget.h"
 #include "gui/widgets/TextEditBox.h"
-#include "gui/win32/Window.h"
+#include "gui/win32/windows/Window.h"
 
 namespace Orvel::DataModel::GUIWidgets
 {

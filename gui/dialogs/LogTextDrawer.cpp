@@ -4,7 +4,7 @@
 #include "graphics/Font.h"
 #include "graphics/FontManager.h"
 #include "gui/core/application/TextMeasure.h"
-#include "gui/win32/WindowHelpers.h"
+#include "gui/win32/messages/WindowHelpers.h"
 
 #include <algorithm>
 #include <cmath>

@@ -12,7 +12,7 @@
 #include "gui/core/light/LightWidgetAdapter.h"
 #include "gui/core/events/WidgetEventsTarget.h"
 #include "gui/widgets/Button.h"
-#include "gui/win32/Window.h"
+#include "gui/win32/windows/Window.h"
 
 #include "core/Ownership.h"
 

@@ -10,7 +10,7 @@
 #include "gui/core/light/LightWidgetAdapter.h"
 #include "gui/core/events/WidgetEventsTarget.h"
 #include "gui/widgets/LightWidgets.h"
-#include "gui/win32/Window.h"
+#include "gui/win32/windows/Window.h"
 
 namespace Orvel::GUI::Dialogs
 {

@@ -10,7 +10,7 @@
 
 #include "gui/core/native/Widget.h"
 #include "gui/widgets/NativeControlFonts.h"
-#include "gui/win32/Window.h"
+#include "gui/win32/windows/Window.h"
 
 #include "core/EventProvider.h"
 #include "core/Holder.h"

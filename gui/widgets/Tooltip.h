@@ -14,7 +14,7 @@
 
 #include "gui/core/events/WidgetInterfaces.h"
 #include "gui/widgets/NativeControlFonts.h"
-#include "gui/win32/WindowInterfaces.h"
+#include "gui/win32/messages/WindowInterfaces.h"
 
 #include "core/Command.h"
 #include "core/Holder.h"

@@ -16,7 +16,7 @@
 #include "gui/core/events/WidgetEventsTarget.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/DropDownList.h"
-#include "gui/win32/Window.h"
+#include "gui/win32/windows/Window.h"
 #include "hosting/windows/WindowsWrapperInstances.h"
 
 #include <memory>

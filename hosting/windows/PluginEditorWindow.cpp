@@ -4,9 +4,9 @@
 #include "core/TimerProvider.h"
 #include "datamodel/description/FilterProductInfo.h"
 #include "gui/core/events/WidgetInterfaces.h"
-#include "gui/win32/NativeEvents.h"
-#include "gui/win32/WindowBase.h"
-#include "gui/win32/WindowHelpers.h"
+#include "gui/win32/messages/NativeEvents.h"
+#include "gui/win32/windows/WindowBase.h"
+#include "gui/win32/messages/WindowHelpers.h"
 #include "plugin/interfaces/PluginEditor.h"
 
 namespace Orvel::Audio::Hosting

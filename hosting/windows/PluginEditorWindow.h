@@ -18,7 +18,7 @@
 #include "core/Geometry.h"
 #include "gui/core/events/InputTargets.h"
 #include "gui/core/events/WidgetEventsTarget.h"
-#include "gui/win32/Window.h"
+#include "gui/win32/windows/Window.h"
 
 #include <memory>
 #include <string>

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "gui/win32/NativeEvents.h"
+#include "gui/win32/messages/NativeEvents.h"
 #include "skin/SkinAttributes.h"
 
 namespace Orvel::AppEngine

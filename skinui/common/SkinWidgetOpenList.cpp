@@ -2,7 +2,7 @@
 
 #include "gui/core/light/LightWidget.h"
 #include "gui/core/events/WidgetInterfaces.h"
-#include "gui/win32/WindowInterfaces.h"
+#include "gui/win32/messages/WindowInterfaces.h"
 
 namespace Orvel::AppEngine
 {

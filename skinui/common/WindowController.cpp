@@ -4,8 +4,8 @@
 
 #include "core/NumericCast.h"
 #include "gui/dialogs/WindowUtilities.h"
-#include "gui/win32/WindowHelpers.h"
-#include "gui/win32/WindowInterfaces.h"
+#include "gui/win32/messages/WindowHelpers.h"
+#include "gui/win32/messages/WindowInterfaces.h"
 
 namespace Orvel::AppEngine
 {

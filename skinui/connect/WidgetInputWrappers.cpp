@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "gui/dialogs/WindowUtilities.h"
-#include "gui/win32/NativeEvents.h"
+#include "gui/win32/messages/NativeEvents.h"
 #include "skinui/common/SkinUIVocabularies.h"
 
 namespace Orvel::AppEngine

@@ -16,7 +16,7 @@
 #include "gui/core/light/LightWidget.h"
 #include "gui/core/events/WidgetInterfaces.h"
 #include "gui/dialogs/WindowUtilities.h"
-#include "gui/win32/WindowInterfaces.h"
+#include "gui/win32/messages/WindowInterfaces.h"
 #include "skin/SkinAttributes.h"
 #include "skin/factory/ConnectCommands.h"
 #include "skin/factory/TypedLookup.h"

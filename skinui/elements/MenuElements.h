@@ -28,7 +28,7 @@
 #include "datamodel/capture/Capture.h"
 #include "datamodel/capture/CaptureInterfaces.h"
 #include "gui/core/events/WidgetInterfaces.h"
-#include "gui/win32/Menus.h"
+#include "gui/win32/windows/Menus.h"
 #include "skinui/handler/SkinUIElementsHandler.h"
 
 namespace Orvel::AppEngine

@@ -14,7 +14,7 @@
 #include "gui/core/light/LightWidget.h"
 #include "gui/widgets/TextEditBox.h"
 #include "gui/widgets/Tooltip.h"
-#include "gui/win32/WindowInterfaces.h"
+#include "gui/win32/messages/WindowInterfaces.h"
 #include "skin/SkinAttributes.h"
 #include "skin/model/SkinModel.h"
 #include "skinui/elements/ModelConnections.h"

@@ -10,7 +10,7 @@
 #include "datamodel/description/ParamInfo.h"
 #include "datamodel/description/ParamValueToText.h"
 #include "datamodel/description/StringInfo.h"
-#include "gui/win32/GenericWindow.h"
+#include "gui/win32/windows/GenericWindow.h"
 #include "skin/SkinAttributes.h"
 #include "skin/model/SkinModel.h"
 #include "skinui/common/SkinUI.h"

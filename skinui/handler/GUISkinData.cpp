@@ -3,7 +3,7 @@
 #include "gui/core/light/LightWidget.h"
 #include "gui/layout/LayoutCell.h"
 #include "gui/layout/TableLayoutCell.h"
-#include "gui/win32/WindowInterfaces.h"
+#include "gui/win32/messages/WindowInterfaces.h"
 #include "skinui/common/PrivateFonts.h"
 
 namespace Orvel::AppEngine

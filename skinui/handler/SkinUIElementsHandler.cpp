@@ -15,7 +15,7 @@
 #include "gui/layout/LayoutCell.h"
 #include "gui/layout/TableLayoutCell.h"
 #include "gui/layout/WidgetLayoutCell.h"
-#include "gui/win32/WindowInterfaces.h"
+#include "gui/win32/messages/WindowInterfaces.h"
 #include "platform/winui/winui.h"
 #include "skin/SkinAttributes.h"
 #include "skin/SkinParser.h"

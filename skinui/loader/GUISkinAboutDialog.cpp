@@ -3,7 +3,7 @@
 #include "core/AsyncCommand.h"
 #include "datamodel/capture/Action.h"
 #include "gui/core/native/WidgetAdapter.h"
-#include "gui/win32/WindowHelpers.h"
+#include "gui/win32/messages/WindowHelpers.h"
 #include "skin/model/SkinModel.h"
 
 namespace Orvel::AppEngine

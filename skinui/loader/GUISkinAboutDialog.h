@@ -12,7 +12,7 @@
 
 #include "core/Command.h"
 #include "datamodel/description/ProductInfo.h"
-#include "gui/win32/Window.h"
+#include "gui/win32/windows/Window.h"
 #include "skinui/loader/GUISkinWidget.h"
 
 namespace Orvel::AppEngine

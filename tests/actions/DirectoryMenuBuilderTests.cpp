@@ -16,7 +16,7 @@
 #include "datamodel/capture/Action.h"
 #include "datamodel/capture/CaptureObjects.h"
 #include "datamodel/description/ParamInfo.h"
-#include "gui/win32/Menus.h"
+#include "gui/win32/windows/Menus.h"
 #include "platform/winui/testing.h"
 #include "tests/core/TempFolderTest.h"
 

@@ -15,7 +15,7 @@
 #include "core/ClipboardExchange.h"
 #include "datamodel/capture/Action.h"
 #include "datamodel/description/ParamInfo.h"
-#include "gui/win32/Clipboard.h"
+#include "gui/win32/dragdrop/Clipboard.h"
 #include "platform/winui/testing.h"
 #include "serialization/DataStream.h"
 #include "serialization/ObjectClipboard.h"

@@ -8,7 +8,7 @@
 #include "graphics/AdaptedSurface.h"
 #include "graphics/CairoDrawSurface.h"
 #include "graphics/CairoGdi.h"
-#include "gui/win32/NativeEvents.h"
+#include "gui/win32/messages/NativeEvents.h"
 #include "platform/wingdi/wingdi.h"
 #include "platform/winui/winui.h"
 #include "tests/gui/CustomWidgetTestDelegate.h"

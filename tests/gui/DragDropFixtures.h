@@ -6,7 +6,7 @@
 
 #include "core/StdIterators.h"
 #include "gui/core/events/DragDrop.h"
-#include "gui/win32/NativeEvents.h"
+#include "gui/win32/messages/NativeEvents.h"
 
 #include <map>
 #include <string>

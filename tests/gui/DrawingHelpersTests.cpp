@@ -2,7 +2,7 @@
 
 #include "graphics/Bitmap.h"
 #include "graphics/DrawInterfaces.h"
-#include "gui/win32/Simple2DRegion.h"
+#include "gui/win32/system/Simple2DRegion.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 // inner mouse and keyboard targets write what reaches them into a shared log.
 
 #include "gui/core/light/LightWidget.h"
-#include "gui/win32/NativeEvents.h"
+#include "gui/win32/messages/NativeEvents.h"
 
 #include "graphics/DrawHelpers.h"
 #include "graphics/DrawInterfaces.h"

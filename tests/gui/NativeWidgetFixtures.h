@@ -5,8 +5,8 @@
 // hold them.
 
 #include "gui/core/native/Widget.h"
-#include "gui/win32/NativeEvents.h"
-#include "gui/win32/Window.h"
+#include "gui/win32/messages/NativeEvents.h"
+#include "gui/win32/windows/Window.h"
 
 #include "graphics/DrawInterfaces.h"
 

@@ -2,7 +2,7 @@
 
 #include "gui/layout/TableLayoutCell.h"
 #include "gui/layout/WidgetLayoutCell.h"
-#include "gui/win32/WidgetBase.h"
+#include "gui/win32/windows/WidgetBase.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "gui/dialogs/WindowUtilities.h"
 
 #include "WidgetTestWindows.h"
-#include "gui/win32/SystemTextScale.h"
-#include "gui/win32/Window.h"
+#include "gui/win32/system/SystemTextScale.h"
+#include "gui/win32/windows/Window.h"
 #include "platform/winui/testing.h"
 
 #include <gtest/gtest.h>

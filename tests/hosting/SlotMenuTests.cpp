@@ -9,7 +9,7 @@
 #include "tests/gui/MemoryHostFixture.h"
 
 #include "core/StaticFactory.h"
-#include "gui/win32/Clipboard.h"
+#include "gui/win32/dragdrop/Clipboard.h"
 #include "hosting/slot/LoadAudioPluginActionClipboard.h"
 #include "hosting/slot/LoadAudioPluginActionMenu.h"
 #include "platform/winui/testing.h"

@@ -26,7 +26,7 @@
 #include "datamodel/description/ParamInfo.h"
 #include "gui/core/native/WidgetAdapter.h"
 #include "gui/core/events/WidgetInterfaces.h"
-#include "gui/win32/Menus.h"
+#include "gui/win32/windows/Menus.h"
 #include "hosting/slot/LoadAudioPluginAction.h"
 #include "hosting/vst2/VSTPluginPropertyValue.h"
 #include "hosting/vst3/VST3PluginPropertyValue.h"

@@ -8,7 +8,7 @@
 #include "datamodel/capture/CaptureObjects.h"
 #include "datamodel/description/FilterProductInfo.h"
 #include "gui/core/native/WidgetAdapter.h"
-#include "gui/win32/WindowHelpers.h"
+#include "gui/win32/messages/WindowHelpers.h"
 #include "hosting/slot/LoadAudioPluginAction.h"
 #include "hosting/vst2/VSTPluginPropertyValue.h"
 #include "hosting/vst3/VST3PluginPropertyValue.h"

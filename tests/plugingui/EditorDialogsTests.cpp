@@ -8,7 +8,7 @@
 
 #include "gui/widgets/ParamCheckBox.h"
 #include "gui/widgets/TextEditBox.h"
-#include "gui/win32/WindowHelpers.h"
+#include "gui/win32/messages/WindowHelpers.h"
 #include "plugin/midi/MIDIController.h"
 #include "plugin/midi/MIDICCMessage.h"
 #include "plugingui/ActionTriggerSetupDialog.h"

@@ -4,8 +4,8 @@
 
 #include "tests/plugingui/PluginGUIFixture.h"
 
-#include "gui/win32/Menus.h"
-#include "gui/win32/Window.h"
+#include "gui/win32/windows/Menus.h"
+#include "gui/win32/windows/Window.h"
 #include "plugin/midi/MIDIController.h"
 #include "plugingui/MIDISetupCommands.h"
 

@@ -9,7 +9,7 @@
 
 #include "core/Command.h"
 #include "gui/core/native/WidgetAdapter.h"
-#include "gui/win32/Window.h"
+#include "gui/win32/windows/Window.h"
 #include "platform/winui/testing.h"
 #include "plugingui/AudioPluginSkinGUI.h"
 #include "plugingui/PluginGUIFactory.h"

@@ -5,8 +5,8 @@
 
 #include "tests/plugingui/PluginGUIFixture.h"
 
-#include "gui/win32/Clipboard.h"
-#include "gui/win32/Menus.h"
+#include "gui/win32/dragdrop/Clipboard.h"
+#include "gui/win32/windows/Menus.h"
 #include "plugin/history/IncrementalHistoryManager.h"
 #include "plugin/midi/MIDIController.h"
 #include "serialization/ObjectClipboard.h"

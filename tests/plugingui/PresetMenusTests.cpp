@@ -3,8 +3,8 @@
 
 #include "tests/plugingui/PluginGUIFixture.h"
 
-#include "gui/win32/Clipboard.h"
-#include "gui/win32/Menus.h"
+#include "gui/win32/dragdrop/Clipboard.h"
+#include "gui/win32/windows/Menus.h"
 #include "datamodel/description/ProductInfo.h"
 #include "plugin/midi/MIDIController.h"
 

@@ -9,7 +9,7 @@
 #include "datamodel/capture/CaptureObjects.h"
 #include "datamodel/capture/CaptureText.h"
 #include "gui/dialogs/WindowUtilities.h"
-#include "gui/win32/Window.h"
+#include "gui/win32/windows/Window.h"
 #include "platform/winui/testing.h"
 #include "plugin/midi/MIDICCMessage.h"
 #include "plugingui/PluginSettingsDialog.h"

@@ -11,7 +11,7 @@
 
 #include "core/MessageLog.h"
 #include "gui/widgets/LightWidgets.h"
-#include "gui/win32/Window.h"
+#include "gui/win32/windows/Window.h"
 #include "skinui/handler/CustomWidgetParser.h"
 #include "skinui/handler/GUISkinData.h"
 #include "skinui/common/SkinWidget.h"

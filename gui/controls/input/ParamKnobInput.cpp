@@ -4,7 +4,7 @@
 #include "gui/core/light/LightWidget.h"
 #include "gui/dialogs/ParamFineEditDialog.h"
 #include "gui/dialogs/WindowUtilities.h"
-#include "gui/win32/NativeEvents.h"
+#include "gui/win32/messages/NativeEvents.h"
 
 #include "datamodel/controls/ControlInterfaces.h"
 

@@ -1,6 +1,6 @@
 #include "gui/controls/pads/MouseCoordinatesPad.h"
 
-#include "gui/win32/NativeEvents.h"
+#include "gui/win32/messages/NativeEvents.h"
 
 #include "datamodel/controls/ControlInterfaces.h"
 

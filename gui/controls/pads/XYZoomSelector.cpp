@@ -1,6 +1,6 @@
 #include "gui/controls/pads/XYZoomSelector.h"
 
-#include "gui/win32/NativeEvents.h"
+#include "gui/win32/messages/NativeEvents.h"
 
 #include "core/NumericCast.h"
 #include "datamodel/capture/CaptureObjects.h"

@@ -1,6 +1,6 @@
 #include "gui/controls/params/ImageActionButton.h"
 
-#include "gui/win32/NativeEvents.h"
+#include "gui/win32/messages/NativeEvents.h"
 
 namespace Orvel::DataModel::GUIWidgets
 {

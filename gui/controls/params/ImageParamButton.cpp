@@ -1,6 +1,6 @@
 #include "gui/controls/params/ImageParamButton.h"
 
-#include "gui/win32/NativeEvents.h"
+#include "gui/win32/messages/NativeEvents.h"
 
 #include "core/NumericCast.h"
 

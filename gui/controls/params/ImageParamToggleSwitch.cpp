@@ -1,7 +1,7 @@
 #include "gui/controls/params/ImageParamToggleSwitch.h"
 
 #include "gui/controls/params/ImageParamButton.h"
-#include "gui/win32/NativeEvents.h"
+#include "gui/win32/messages/NativeEvents.h"
 
 namespace Orvel::DataModel::GUIWidgets
 {

@@ -1,8 +1,8 @@
 #include "gui/controls/params/ParamDropDownList.h"
 
 #include "gui/dialogs/WindowUtilities.h"
-#include "gui/win32/Menus.h"
-#include "gui/win32/NativeEvents.h"
+#include "gui/win32/windows/Menus.h"
+#include "gui/win32/messages/NativeEvents.h"
 
 #include "core/NumericCast.h"
 

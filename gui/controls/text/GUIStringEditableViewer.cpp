@@ -2,7 +2,7 @@
 
 #include "gui/dialogs/StringFineEditDialog.h"
 #include "gui/dialogs/WindowUtilities.h"
-#include "gui/win32/NativeEvents.h"
+#include "gui/win32/messages/NativeEvents.h"
 
 namespace Orvel::DataModel::GUIWidgets
 {

@@ -6,7 +6,7 @@
 #include "graphics/TextFunctions.h"
 #include "gui/core/application/TextMeasure.h"
 #include "gui/widgets/DrawingHelpers.h"
-#include "gui/win32/WindowHelpers.h"
+#include "gui/win32/messages/WindowHelpers.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,8 +2,8 @@
 
 #include "core/EventProvider.h"
 #include "gui/core/application/Menu.h"
-#include "gui/win32/WindowHelpers.h"
-#include "gui/win32/WindowInterfaces.h"
+#include "gui/win32/messages/WindowHelpers.h"
+#include "gui/win32/messages/WindowInterfaces.h"
 
 #include <dlfcn.h>
 

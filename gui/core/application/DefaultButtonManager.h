@@ -7,7 +7,7 @@
 // GUI thread only.
 
 #include "core/Command.h"
-#include "gui/win32/WindowInterfaces.h"
+#include "gui/win32/messages/WindowInterfaces.h"
 
 #include <memory>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "gui/core/events/DragDrop.h"
 
 #include "core/StdIterators.h"
-#include "gui/win32/NativeEvents.h"
+#include "gui/win32/messages/NativeEvents.h"
 
 #include <algorithm>
 #include <memory>

@@ -2,8 +2,8 @@
 
 #include "gui/core/events/TouchToMouse.h"
 
-#include "gui/win32/NativeEvents.h"
-#include "gui/win32/WindowInterfaces.h"
+#include "gui/win32/messages/NativeEvents.h"
+#include "gui/win32/messages/WindowInterfaces.h"
 
 namespace Orvel::GUI
 {

@@ -1,6 +1,6 @@
 #include "gui/core/events/TouchToMouse.h"
 
-#include "gui/win32/TouchHoldFeedbackWindow.h"
+#include "gui/win32/windows/TouchHoldFeedbackWindow.h"
 
 #include "platform/winui/winui.h"
 

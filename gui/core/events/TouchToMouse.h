@@ -8,7 +8,7 @@
 // the point the finger went down. Only the first finger counts. GUI thread only.
 
 #include "gui/core/events/InputTargets.h"
-#include "gui/win32/NativeEvents.h"
+#include "gui/win32/messages/NativeEvents.h"
 
 #include "core/Geometry.h"
 

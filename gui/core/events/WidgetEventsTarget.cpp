@@ -1,7 +1,7 @@
 #include "gui/core/events/WidgetEventsTarget.h"
 
-#include "gui/win32/NativeEvents.h"
-#include "gui/win32/WindowInterfaces.h"
+#include "gui/win32/messages/NativeEvents.h"
+#include "gui/win32/messages/WindowInterfaces.h"
 
 namespace Orvel::GUI
 {

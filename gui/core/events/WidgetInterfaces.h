@@ -5,7 +5,7 @@
 // widget classes themselves build on these.
 
 #include "core/TypeInfo.h"
-#include "gui/win32/WindowInterfaces.h"
+#include "gui/win32/messages/WindowInterfaces.h"
 
 namespace Orvel::Graphics
 {

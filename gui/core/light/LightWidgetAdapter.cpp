@@ -4,7 +4,7 @@
 #include "gui/core/light/LightWidgetAdapterDragDrop.h"
 #include "gui/core/light/LightWidgetRouting.h"
 #include "gui/dialogs/WindowUtilities.h"
-#include "gui/win32/WindowHelpers.h"
+#include "gui/win32/messages/WindowHelpers.h"
 
 #include <functional>
 

@@ -5,7 +5,7 @@
 #include "gui/core/events/TouchToMouse.h"
 #include "gui/core/native/WidgetRoot.h"
 #include "gui/dialogs/WindowUtilities.h"
-#include "gui/win32/NativeEvents.h"
+#include "gui/win32/messages/NativeEvents.h"
 
 #include <cmath>
 

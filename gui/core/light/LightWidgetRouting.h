@@ -7,7 +7,7 @@
 // right and bottom ones).
 
 #include "gui/core/light/LightWidget.h"
-#include "gui/win32/NativeEvents.h"
+#include "gui/win32/messages/NativeEvents.h"
 
 namespace Orvel::GUI
 {

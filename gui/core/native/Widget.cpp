@@ -6,8 +6,8 @@
 #include "gui/core/native/WidgetAdapter.h"
 #include "gui/core/native/WidgetPainting.h"
 #include "gui/core/application/WindowClassRegistry.h"
-#include "gui/win32/NativeEvents.h"
-#include "gui/win32/WindowHelpers.h"
+#include "gui/win32/messages/NativeEvents.h"
+#include "gui/win32/messages/WindowHelpers.h"
 
 #include <cstdio>
 

@@ -17,7 +17,7 @@
 // loop takes the release. GUI thread only.
 
 #include "gui/core/events/InputTargets.h"
-#include "gui/win32/WidgetBase.h"
+#include "gui/win32/windows/WidgetBase.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #include "gui/core/native/WidgetAdapter.h"
 
 #include "core/CriticalSection.h"
-#include "gui/win32/WindowHelpers.h"
+#include "gui/win32/messages/WindowHelpers.h"
 
 #include <algorithm>
 #include <vector>

@@ -9,8 +9,8 @@
 // list, leaving their windows as they were.
 
 #include "core/Collections.h"
-#include "gui/win32/ThreadInvokers.h"
-#include "gui/win32/WidgetBase.h"
+#include "gui/win32/system/ThreadInvokers.h"
+#include "gui/win32/windows/WidgetBase.h"
 
 namespace Orvel::GUI
 {

@@ -4,8 +4,8 @@
 #include "graphics/CairoDrawSurface.h"
 #include "graphics/CairoGdi.h"
 #include "gui/widgets/DrawingHelpers.h"
-#include "gui/win32/WidgetBase.h"
-#include "gui/win32/WindowHelpers.h"
+#include "gui/win32/windows/WidgetBase.h"
+#include "gui/win32/messages/WindowHelpers.h"
 
 #include <cairo.h>
 

@@ -8,7 +8,7 @@
 #include "graphics/Bitmap.h"
 #include "gui/core/native/Widget.h"
 #include "gui/core/native/WidgetAdapter.h"
-#include "gui/win32/WindowHelpers.h"
+#include "gui/win32/messages/WindowHelpers.h"
 
 #include <vector>
 

@@ -3,8 +3,8 @@
 #include "core/Ownership.h"
 #include "graphics/Cursor.h"
 #include "gui/core/native/WidgetAdapter.h"
-#include "gui/win32/WidgetBase.h"
-#include "gui/win32/WindowHelpers.h"
+#include "gui/win32/windows/WidgetBase.h"
+#include "gui/win32/messages/WindowHelpers.h"
 
 #include <algorithm>
 

@@ -11,7 +11,7 @@
 #include "core/EventProvider.h"
 #include "gui/core/events/KeyEventsManager.h"
 #include "gui/core/events/WidgetInterfaces.h"
-#include "gui/win32/NativeEvents.h"
+#include "gui/win32/messages/NativeEvents.h"
 
 namespace Orvel::GUI
 {

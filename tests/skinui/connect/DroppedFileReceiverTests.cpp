@@ -16,7 +16,7 @@
 #include "datamodel/description/StringInfo.h"
 #include "datamodel/persistence/DynamicObjectBuilder.h"
 #include "datamodel/persistence/ObjectFiles.h"
-#include "gui/win32/Clipboard.h"
+#include "gui/win32/dragdrop/Clipboard.h"
 #include "platform/winui/testing.h"
 #include "skinui/connect/DroppedFileReceiver.h"
 #include "tests/core/TempFolderTest.h"

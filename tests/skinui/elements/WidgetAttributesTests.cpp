@@ -17,7 +17,7 @@
 #include "datamodel/capture/CaptureInterfaces.h"
 #include "graphics/Cursor.h"
 #include "gui/widgets/LightWidgets.h"
-#include "gui/win32/NativeEvents.h"
+#include "gui/win32/messages/NativeEvents.h"
 #include "platform/winui/winui.h"
 #include "skin/SkinParser.h"
 #include "skin/model/SkinModel.h"

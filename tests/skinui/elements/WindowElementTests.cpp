@@ -8,7 +8,7 @@
 #include "core/MessageLog.h"
 #include "core/NamedAttributes.h"
 #include "gui/layout/GroupLayoutCell.h"
-#include "gui/win32/GenericWindow.h"
+#include "gui/win32/windows/GenericWindow.h"
 #include "platform/winui/testing.h"
 #include "skin/SkinParser.h"
 #include "skinui/loader/SkinUIFactory.h"

@@ -11,7 +11,7 @@
 #include "datamodel/capture/CaptureInterfaces.h"
 #include "gui/core/light/LightWidget.h"
 #include "gui/core/native/WidgetAdapter.h"
-#include "gui/win32/Window.h"
+#include "gui/win32/windows/Window.h"
 #include "platform/winui/backend.h"
 #include "platform/winui/testing.h"
 #include "serialization/AppObjectsDictionary.h"

@@ -6,7 +6,7 @@
 
 #include "core/EventProvider.h"
 #include "datamodel/capture/Capture.h"
-#include "gui/win32/WindowInterfaces.h"
+#include "gui/win32/messages/WindowInterfaces.h"
 #include "skinui/handler/GUISkinData.h"
 #include "skinui/common/PrivateFonts.h"
 

@@ -22,7 +22,7 @@
 #include "core/RefreshTime.h"
 #include "graphics/ColorDrawer.h"
 #include "gui/core/native/WidgetAdapter.h"
-#include "gui/win32/Window.h"
+#include "gui/win32/windows/Window.h"
 #include "platform/winui/testing.h"
 #include "serialization/AppObjectsDictionary.h"
 #include "skin/model/SkinCollection.h"

@@ -18,7 +18,7 @@
 #include "core/DynamicObject.h"
 #include "datamodel/capture/CaptureInterfaces.h"
 #include "gui/core/native/WidgetAdapter.h"
-#include "gui/win32/Window.h"
+#include "gui/win32/windows/Window.h"
 #include "platform/winui/testing.h"
 #include "serialization/AppObjectsDictionary.h"
 #include "serialization/MemDataObject.h"

@@ -26,7 +26,7 @@
 #include "gui/controls/text/TextDrawer.h"
 #include "gui/layout/GroupLayoutCell.h"
 #include "gui/widgets/LightWidgets.h"
-#include "gui/win32/NativeEvents.h"
+#include "gui/win32/messages/NativeEvents.h"
 #include "platform/winui/winui.h"
 #include "platform/winui/winui_input.h"
 #include "skin/SkinParser.h"

@@ -13,7 +13,7 @@
 
 #include "datamodel/capture/Action.h"
 #include "datamodel/description/ProductInfo.h"
-#include "gui/win32/WindowHelpers.h"
+#include "gui/win32/messages/WindowHelpers.h"
 #include "skin/model/SkinModel.h"
 #include "skinui/loader/GUISkinAboutDialog.h"
 #include "tests/skin/SkinTestSupport.h"

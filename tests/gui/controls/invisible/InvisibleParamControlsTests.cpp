@@ -5,7 +5,7 @@
 
 #include "../../ParamControlHostFixture.h"
 #include "gui/controls/invisible/InvisibleParamControls.h"
-#include "gui/win32/NativeEvents.h"
+#include "gui/win32/messages/NativeEvents.h"
 
 #include "datamodel/capture/Action.h"
 #include "tests/graphics/GraphicsTestSupport.h"

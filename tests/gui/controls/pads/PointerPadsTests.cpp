@@ -6,7 +6,7 @@
 #include "../../ParamControlHostFixture.h"
 #include "gui/controls/pads/MouseCoordinatesPad.h"
 #include "gui/controls/pads/XYZoomSelector.h"
-#include "gui/win32/NativeEvents.h"
+#include "gui/win32/messages/NativeEvents.h"
 
 #include "tests/graphics/GraphicsTestSupport.h"
 

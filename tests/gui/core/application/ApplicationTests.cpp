@@ -3,7 +3,7 @@
 #include "gui/core/application/Menu.h"
 
 #include "core/EventProvider.h"
-#include "gui/win32/WindowInterfaces.h"
+#include "gui/win32/messages/WindowInterfaces.h"
 #include "platform/winui/testing.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "gui/core/events/InputTargets.h"
 #include "gui/core/events/WidgetEventsTarget.h"
 
-#include "gui/win32/NativeEvents.h"
-#include "gui/win32/WindowInterfaces.h"
+#include "gui/win32/messages/NativeEvents.h"
+#include "gui/win32/messages/WindowInterfaces.h"
 #include "platform/winui/testing.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "gui/core/events/KeyEventsManager.h"
 
 #include "core/Command.h"
-#include "gui/win32/NativeEvents.h"
+#include "gui/win32/messages/NativeEvents.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 
 #include "gui/core/light/LightWidgetAdapter.h"
 #include "gui/core/light/LightWidgetAdapterDragDrop.h"
-#include "gui/win32/DragDropHelper.h"
+#include "gui/win32/dragdrop/DragDropHelper.h"
 #include "platform/winui/testing.h"
 
 #include <gtest/gtest.h>

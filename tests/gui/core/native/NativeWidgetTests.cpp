@@ -6,7 +6,7 @@
 #include "../../WidgetTestWindows.h"
 #include "gui/core/native/WidgetAdapter.h"
 #include "gui/core/application/WindowClassRegistry.h"
-#include "gui/win32/WindowHelpers.h"
+#include "gui/win32/messages/WindowHelpers.h"
 #include "platform/winui/testing.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "../../WidgetTestWindows.h"
 #include "core/Command.h"
-#include "gui/win32/WindowHelpers.h"
+#include "gui/win32/messages/WindowHelpers.h"
 #include "platform/winui/testing.h"
 
 #include <gtest/gtest.h>
