@@ -2,11 +2,11 @@
 // Cancel button, Cancel and the close box running the command while Cancel leaves the
 // window open, the fixed line width, and the ownership of the cancel command.
 
-#include "NativeWidgetFixtures.h"
+#include "../NativeWidgetFixtures.h"
 #include "gui/dialogs/MiniProgressDialog.h"
 #include "platform/winui/testing.h"
 
-#include "../datamodel/CaptureTestHelpers.h"
+#include "../../datamodel/CaptureTestHelpers.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 // gesture per choice (also for the arrow keys on the closed list), cancelled lists
 // that change nothing, and hidden lists that do not repaint.
 
-#include "MemoryHostFixture.h"
+#include "../MemoryHostFixture.h"
 #include "gui/widgets/ParamDropDownList.h"
 
-#include "../datamodel/CaptureTestHelpers.h"
+#include "../../datamodel/CaptureTestHelpers.h"
 #include "datamodel/capture/CaptureObjects.h"
 #include "datamodel/description/ParamInfo.h"
 

@@ -2,10 +2,10 @@
 // string (change on type, Enter, focus loss), the gesture around each focus period,
 // model changes replacing the shown text, and select on focus.
 
-#include "MemoryHostFixture.h"
+#include "../MemoryHostFixture.h"
 #include "gui/widgets/TextEditBox.h"
 
-#include "../datamodel/CaptureTestHelpers.h"
+#include "../../datamodel/CaptureTestHelpers.h"
 #include "datamodel/capture/CaptureObjects.h"
 #include "datamodel/description/ParamInfo.h"
 

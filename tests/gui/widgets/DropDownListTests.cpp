@@ -2,7 +2,7 @@
 // user's choices (open list with the mouse, closed list with the arrow keys) and for
 // nothing else.
 
-#include "NativeWidgetFixtures.h"
+#include "../NativeWidgetFixtures.h"
 #include "gui/core/native/WidgetAdapter.h"
 #include "gui/widgets/DropDownList.h"
 #include "platform/winui/testing.h"

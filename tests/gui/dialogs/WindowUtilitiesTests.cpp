@@ -3,7 +3,7 @@
 
 #include "gui/dialogs/WindowUtilities.h"
 
-#include "WidgetTestWindows.h"
+#include "../WidgetTestWindows.h"
 #include "gui/win32/system/SystemTextScale.h"
 #include "gui/win32/windows/Window.h"
 #include "platform/winui/testing.h"

@@ -3,10 +3,10 @@
 // parameter cannot take closes and changes nothing, Escape and focus loss close, the
 // title is the parameter's display name, and the box follows the control's binding.
 
-#include "MemoryHostFixture.h"
+#include "../MemoryHostFixture.h"
 #include "gui/dialogs/ParamFineEditDialog.h"
 
-#include "../datamodel/CaptureTestHelpers.h"
+#include "../../datamodel/CaptureTestHelpers.h"
 #include "datamodel/capture/CaptureObjects.h"
 #include "datamodel/controls/ParamControl.h"
 #include "datamodel/proxies/MTSharedMetadata.h"

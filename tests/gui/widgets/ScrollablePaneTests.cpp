@@ -1,7 +1,7 @@
 // The scrollable pane on the memory backend: scroll ranges that follow the content,
 // clamping and hiding, and scrolling by wheel, keys and scroll messages.
 
-#include "NativeWidgetFixtures.h"
+#include "../NativeWidgetFixtures.h"
 #include "gui/core/native/WidgetAdapter.h"
 #include "gui/widgets/ScrollablePane.h"
 #include "platform/winui/testing.h"

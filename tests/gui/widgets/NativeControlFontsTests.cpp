@@ -2,7 +2,7 @@
 // at creation, a chosen font as a copy, and the font given again when the window's
 // scale changes (which also mends a control whose font someone else took away).
 
-#include "NativeWidgetFixtures.h"
+#include "../NativeWidgetFixtures.h"
 #include "core/Command.h"
 #include "graphics/Font.h"
 #include "graphics/FontManager.h"

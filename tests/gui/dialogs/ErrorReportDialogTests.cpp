@@ -2,7 +2,7 @@
 // a scrolling pane, Copy puts the lines on the clipboard, resizing lays the window out
 // again, and closing empties the report for the next creation.
 
-#include "NativeWidgetFixtures.h"
+#include "../NativeWidgetFixtures.h"
 #include "gui/dialogs/ErrorReportDialog.h"
 #include "platform/winui/testing.h"
 

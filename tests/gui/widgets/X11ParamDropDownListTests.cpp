@@ -2,14 +2,14 @@
 // person would, the pick reaches the parameter as one gesture. Needs DISPLAY (the test
 // script runs the X11* suites under Xvfb); skips without it.
 
-#include "NativeWidgetFixtures.h"
+#include "../NativeWidgetFixtures.h"
 
 #include "gui/core/native/WidgetAdapter.h"
 #include "gui/widgets/ParamDropDownList.h"
 #include "platform/winui/backend.h"
 #include "platform/winui/testing.h"
 
-#include "../datamodel/CaptureTestHelpers.h"
+#include "../../datamodel/CaptureTestHelpers.h"
 #include "datamodel/capture/CaptureObjects.h"
 #include "datamodel/description/ParamInfo.h"
 

@@ -2,7 +2,7 @@
 // from inside the loop: the first item is preselected, Enter takes the selection,
 // Escape, Cancel and the close box give no choice.
 
-#include "NativeWidgetFixtures.h"
+#include "../NativeWidgetFixtures.h"
 #include "gui/dialogs/DropDownDialog.h"
 #include "platform/winui/testing.h"
 

@@ -4,7 +4,7 @@
 // shown, and creating the tooltip again keeps its areas. The tip shows after the
 // pointer rests, so these tests wait (with a generous deadline) for it to appear.
 
-#include "LightWidgetHostFixture.h"
+#include "../LightWidgetHostFixture.h"
 #include "gui/widgets/Tooltip.h"
 
 #include "datamodel/capture/CaptureObjects.h"

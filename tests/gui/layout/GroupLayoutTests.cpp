@@ -1,4 +1,4 @@
-#include "LayoutTestCells.h"
+#include "../LayoutTestCells.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // input focus, the dialog closes, keeping what was committed and ending its gesture.
 // Needs DISPLAY (the test script runs the X11* suites under Xvfb) and skips without it.
 
-#include "NativeWidgetFixtures.h"
+#include "../NativeWidgetFixtures.h"
 #include "gui/dialogs/ParamFineEditDialog.h"
 
 #include "datamodel/capture/CaptureObjects.h"

@@ -1,4 +1,4 @@
-#include "LayoutTestCells.h"
+#include "../LayoutTestCells.h"
 
 #include "gui/layout/TableLayoutCell.h"
 #include "gui/layout/WidgetLayoutCell.h"

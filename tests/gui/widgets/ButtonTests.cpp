@@ -2,11 +2,11 @@
 // look before and after creation and as the focus moves, Enter and clicks, and the
 // action button following its action.
 
-#include "MemoryHostFixture.h"
+#include "../MemoryHostFixture.h"
 #include "graphics/Font.h"
 #include "gui/widgets/ActionButton.h"
 
-#include "../datamodel/CaptureTestHelpers.h"
+#include "../../datamodel/CaptureTestHelpers.h"
 
 #include <gtest/gtest.h>
 

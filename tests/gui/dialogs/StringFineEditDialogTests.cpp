@@ -2,10 +2,10 @@
 // text selected, holds one gesture on the string while its window exists, and closes
 // on Enter, Escape and focus loss; a creation that fails ends the gesture at once.
 
-#include "MemoryHostFixture.h"
+#include "../MemoryHostFixture.h"
 #include "gui/dialogs/StringFineEditDialog.h"
 
-#include "../datamodel/CaptureTestHelpers.h"
+#include "../../datamodel/CaptureTestHelpers.h"
 #include "datamodel/capture/CaptureObjects.h"
 
 #include <gtest/gtest.h>

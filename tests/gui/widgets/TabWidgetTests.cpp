@@ -2,7 +2,7 @@
 // control's notifications, the display insets measured with a temporary tab, the
 // icons' image list given to the control, and Tab moving the focus into the page.
 
-#include "NativeWidgetFixtures.h"
+#include "../NativeWidgetFixtures.h"
 #include "gui/core/native/WidgetAdapter.h"
 #include "gui/widgets/TabWidget.h"
 #include "platform/winui/testing.h"

@@ -2,10 +2,10 @@
 // only, follows changes made elsewhere, and a click is one gesture of the parameter
 // that writes the new mark's position.
 
-#include "MemoryHostFixture.h"
+#include "../MemoryHostFixture.h"
 #include "gui/widgets/ParamCheckBox.h"
 
-#include "../datamodel/CaptureTestHelpers.h"
+#include "../../datamodel/CaptureTestHelpers.h"
 #include "datamodel/capture/CaptureObjects.h"
 #include "datamodel/description/ParamInfo.h"
 

@@ -2,7 +2,7 @@
 // the state that lives in the control, the order of toggle, handler and event on a
 // click, and the parent's background behind the control.
 
-#include "NativeWidgetFixtures.h"
+#include "../NativeWidgetFixtures.h"
 #include "gui/core/native/WidgetAdapter.h"
 #include "gui/widgets/CheckBoxBase.h"
 #include "platform/winui/testing.h"

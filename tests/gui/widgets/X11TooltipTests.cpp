@@ -3,8 +3,8 @@
 // children) and unmaps when the pointer leaves. Needs DISPLAY (the test script runs the
 // X11* suites under Xvfb); skips without it.
 
-#include "LightWidgetFixtures.h"
-#include "NativeWidgetFixtures.h"
+#include "../LightWidgetFixtures.h"
+#include "../NativeWidgetFixtures.h"
 
 #include "gui/core/light/LightWidgetAdapter.h"
 #include "gui/core/native/WidgetAdapter.h"

@@ -1,5 +1,5 @@
-#include "LayoutTestCells.h"
-#include "LightWidgetFixtures.h"
+#include "../LayoutTestCells.h"
+#include "../LightWidgetFixtures.h"
 
 #include "gui/layout/LightWidgetLayoutCell.h"
 #include "gui/widgets/LightWidgets.h"
