@@ -6,7 +6,7 @@
 #include "gui/layout/WidgetLayoutCell.h"
 #include "gui/win32/messages/WindowHelpers.h"
 #include "plugin/midi/MIDICCMessage.h"
-#include "plugingui/ActionTriggerSetupDialog.h"
+#include "plugingui/setup/ActionTriggerSetupDialog.h"
 
 #include <cstdio>
 #include <string>

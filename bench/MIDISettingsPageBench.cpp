@@ -22,7 +22,7 @@
 #include "platform/winui/backend.h"
 #include "platform/winui/testing.h"
 #include "plugin/midi/MIDICCMessage.h"
-#include "plugingui/MIDICCSettingsPane.h"
+#include "plugingui/settings/MIDICCSettingsPane.h"
 
 #include "bench/BenchTiming.h"
 

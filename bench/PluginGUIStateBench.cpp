@@ -17,7 +17,7 @@
 #include "gui/core/native/WidgetAdapter.h"
 #include "gui/win32/windows/Window.h"
 #include "platform/winui/testing.h"
-#include "plugingui/AudioPluginSkinGUI.h"
+#include "plugingui/editor/AudioPluginSkinGUI.h"
 #include "serialization/MemDataObject.h"
 #include "serialization/XmlDataObject.h"
 

@@ -18,8 +18,8 @@
 #include "plugin/builtin/AudioPluginFromCore.h"
 #include "plugin/state/PluginState.h"
 #include "plugin/state/Presets.h"
-#include "plugingui/AudioPluginSkinGUI.h"
-#include "plugingui/PluginGUIFactory.h"
+#include "plugingui/editor/AudioPluginSkinGUI.h"
+#include "plugingui/editor/PluginGUIFactory.h"
 #include "tests/datamodel/TestFilters.h"
 
 namespace

@@ -49,9 +49,9 @@ set(ORVEL_UNITY_SOURCES_ALONE
   skinui/loader/SkinUITextWrapperInstances.cpp
   skinui/loader/SkinUIWidgetWrapperInstances.cpp
   app/GeneralPrefsPaneWrappers.cpp
-  plugingui/PluginGUIWrapperInstances.cpp
-  plugingui/SetupDialogWrapperInstances.cpp
-  plugingui/SettingsDialogWrappers.cpp
+  plugingui/editor/PluginGUIWrapperInstances.cpp
+  plugingui/setup/SetupDialogWrapperInstances.cpp
+  plugingui/settings/SettingsDialogWrappers.cpp
   hosting/windows/WindowsWrapperInstances.cpp
 )
 

@@ -15,7 +15,7 @@
 #include "hosting/windows/GenericPluginEditor.h"
 #include "hosting/windows/PluginEditorWindow.h"
 #include "platform/winui/winui.h"
-#include "plugingui/AudioPluginSkinGUI.h"
+#include "plugingui/editor/AudioPluginSkinGUI.h"
 #include "tests/hosting/TestVst3Adapter.h"
 #include "tests/hosting/TestVstSupport.h"
 
