@@ -11,7 +11,7 @@
 #include <fstream>
 #include <string>
 
-#include "actions/DirectoryMenuBuilder.h"
+#include "actions/folders/DirectoryMenuBuilder.h"
 #include "core/NamedAttributes.h"
 #include "gui/win32/windows/Menus.h"
 #include "platform/winui/testing.h"

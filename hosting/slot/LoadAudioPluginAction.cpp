@@ -3,7 +3,7 @@
 
 #include "hosting/slot/LoadAudioPluginAction.h"
 
-#include "actions/ObjectClipboardData.h"
+#include "actions/objects/ObjectClipboardData.h"
 #include "core/ThreadInvoker.h"
 #include "core/TimerProvider.h"
 #include "datamodel/description/FilterProductInfo.h"

@@ -4,7 +4,7 @@
 
 #include "hosting/slot/LoadAudioPluginActionClipboard.h"
 
-#include "actions/ObjectClipboardData.h"
+#include "actions/objects/ObjectClipboardData.h"
 #include "gui/win32/dragdrop/Clipboard.h"
 #include "gui/win32/dragdrop/DragDropData.h"
 #include "hosting/slot/LoadAudioPluginAction.h"

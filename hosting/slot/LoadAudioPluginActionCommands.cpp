@@ -5,7 +5,7 @@
 
 #include "hosting/slot/LoadAudioPluginAction.h"
 
-#include "actions/ObjectClipboardData.h"
+#include "actions/objects/ObjectClipboardData.h"
 #include "core/FolderList.h"
 #include "datamodel/description/DynamicPropertyValue.h"
 #include "datamodel/persistence/CustomPropertySerializers.h"

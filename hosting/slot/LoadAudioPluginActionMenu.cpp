@@ -7,7 +7,7 @@
 #include "core/Command.h"
 #include "datamodel/capture/Action.h"
 #include "datamodel/persistence/MetadataItems.h"
-#include "actions/ObjectFileActions.h"
+#include "actions/objects/ObjectFileActions.h"
 #include "gui/core/events/WidgetInterfaces.h"
 #include "gui/win32/dragdrop/Clipboard.h"
 #include "gui/win32/system/DisplayScale.h"

@@ -9,9 +9,9 @@
 
 #include "hosting/slot/LoadAudioPluginAction.h"
 
-#include "actions/DirectoryMenuBuilder.h"
-#include "actions/FileDialogActions.h"
-#include "actions/ObjectFileActions.h"
+#include "actions/folders/DirectoryMenuBuilder.h"
+#include "actions/dialogs/FileDialogActions.h"
+#include "actions/objects/ObjectFileActions.h"
 #include "core/FileSystem.h"
 #include "core/FolderList.h"
 #include "core/NamedAttributes.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "actions/ObjectFileLoader.h"
+#include "actions/objects/ObjectFileLoader.h"
 #include "datamodel/capture/CaptureInterfaces.h"
 #include "gui/core/events/DragDrop.h"
 

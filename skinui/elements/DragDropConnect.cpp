@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "actions/ObjectClipboardData.h"
+#include "actions/objects/ObjectClipboardData.h"
 #include "core/DynamicObject.h"
 #include "core/MessageLog.h"
 #include "datamodel/persistence/ObjectsGroup.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <type_traits>
 
-#include "actions/DirectoryMenuBuilder.h"
+#include "actions/folders/DirectoryMenuBuilder.h"
 #include "core/MessageLog.h"
 #include "datamodel/capture/Action.h"
 #include "datamodel/capture/CaptureObjects.h"

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "actions/GUIActionKinds.h"
+#include "actions/kinds/GUIActionKinds.h"
 #include "core/CharString.h"
 #include "core/MessageLog.h"
 #include "graphics/FontManager.h"

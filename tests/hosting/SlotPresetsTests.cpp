@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "actions/DirectoryMenuBuilder.h"
+#include "actions/folders/DirectoryMenuBuilder.h"
 #include "core/DynamicObject.h"
 #include "core/NamedAttributes.h"
 #include "datamodel/capture/CaptureCustomProperty.h"

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "actions/ObjectClipboardData.h"
+#include "actions/objects/ObjectClipboardData.h"
 #include "core/ClipboardExchange.h"
 #include "core/DynamicObject.h"
 #include "datamodel/capture/CaptureInterfaces.h"

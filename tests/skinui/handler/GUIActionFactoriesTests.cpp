@@ -10,14 +10,14 @@
 #include <typeinfo>
 #include <vector>
 
-#include "actions/ColorDialogAction.h"
-#include "actions/FileDialogActions.h"
-#include "actions/GUIActionKinds.h"
-#include "actions/MessageBoxAction.h"
-#include "actions/ObjectClipboardActions.h"
-#include "actions/ObjectFileActions.h"
-#include "actions/OpenDirectoryAction.h"
-#include "actions/ShellActions.h"
+#include "actions/dialogs/ColorDialogAction.h"
+#include "actions/dialogs/FileDialogActions.h"
+#include "actions/kinds/GUIActionKinds.h"
+#include "actions/dialogs/MessageBoxAction.h"
+#include "actions/objects/ObjectClipboardActions.h"
+#include "actions/objects/ObjectFileActions.h"
+#include "actions/folders/OpenDirectoryAction.h"
+#include "actions/dialogs/ShellActions.h"
 #include "core/MessageLog.h"
 #include "core/NamedAttributes.h"
 #include "skin/SkinParser.h"
