@@ -4,9 +4,9 @@
 #include "gui/dialogs/WindowUtilities.h"
 #include "gui/layout/GroupLayoutCell.h"
 #include "gui/layout/WidgetLayoutCell.h"
-#include "gui/win32/WindowHelpers.h"
+#include "gui/win32/messages/WindowHelpers.h"
 #include "plugin/midi/MIDICCMessage.h"
-#include "plugingui/ActionTriggerSetupDialog.h"
+#include "plugingui/setup/ActionTriggerSetupDialog.h"
 
 #include <cstdio>
 #include <string>

@@ -17,11 +17,11 @@
 #include "datamodel/capture/CaptureValueWrapper.h"
 #include "datamodel/description/ParamInfo.h"
 #include "graphics/ColorDrawer.h"
-#include "gui/core/Widget.h"
+#include "gui/core/native/Widget.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/DropDownList.h"
 #include "gui/widgets/TextEditBox.h"
-#include "gui/win32/ThreadInvokers.h"
+#include "gui/win32/system/ThreadInvokers.h"
 
 #include <memory>
 #include <vector>

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "datamodel/capture/CaptureInterfaces.h"
-#include "gui/core/WidgetAdapter.h"
+#include "gui/core/native/WidgetAdapter.h"
 #include "gui/dialogs/WindowUtilities.h"
 #include "skin/model/SkinModel.h"
 

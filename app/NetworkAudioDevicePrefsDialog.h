@@ -11,9 +11,9 @@
 #include "core/AsyncCommand.h"
 #include "core/Command.h"
 #include "datamodel/capture/Action.h"
-#include "gui/core/WidgetEventsTarget.h"
-#include "gui/win32/Window.h"
-#include "skinui/GUISkinWidget.h"
+#include "gui/core/events/WidgetEventsTarget.h"
+#include "gui/win32/windows/Window.h"
+#include "skinui/loader/GUISkinWidget.h"
 
 #include <string>
 

@@ -11,9 +11,9 @@
 #include "app/PluginEditorWindow.h"
 #include "app/ProgramMain.h"
 #include "engine/AudioMIDIEngine.h"
-#include "gui/core/Application.h"
-#include "gui/core/Menu.h"
-#include "gui/win32/ThreadInvokers.h"
+#include "gui/core/application/Application.h"
+#include "gui/core/application/Menu.h"
+#include "gui/win32/system/ThreadInvokers.h"
 #include "skin/factory/ActionWrappers.h"
 
 #include <memory>

@@ -3,8 +3,8 @@
 #include "core/EventProvider.h"
 #include "datamodel/description/FilterProductInfo.h"
 #include "gui/dialogs/WindowUtilities.h"
-#include "gui/win32/NativeEvents.h"
-#include "gui/win32/WindowHelpers.h"
+#include "gui/win32/messages/NativeEvents.h"
+#include "gui/win32/messages/WindowHelpers.h"
 #include "plugin/interfaces/PluginGUI.h"
 
 namespace Orvel::App

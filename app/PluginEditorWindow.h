@@ -8,7 +8,7 @@
 // window never deletes the editor. GUI thread only.
 
 #include "core/Command.h"
-#include "gui/win32/Window.h"
+#include "gui/win32/windows/Window.h"
 
 #include <string>
 

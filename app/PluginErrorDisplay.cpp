@@ -1,6 +1,6 @@
 #include "app/PluginErrorDisplay.h"
 
-#include "gui/win32/WindowHelpers.h"
+#include "gui/win32/messages/WindowHelpers.h"
 #include "platform/winui/winui.h"
 
 namespace Orvel::App

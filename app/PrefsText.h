@@ -3,8 +3,8 @@
 // A text of a preferences pane: a text light widget in its own native host, sized
 // to its text unless given a width. Made and dropped with the pane's rows.
 
-#include "gui/controls/TextLightWidget.h"
-#include "gui/core/LightWidgetAdapter.h"
+#include "gui/controls/text/TextLightWidget.h"
+#include "gui/core/light/LightWidgetAdapter.h"
 
 namespace Orvel::App
 {

@@ -5,7 +5,7 @@
 #include "gui/dialogs/WindowUtilities.h"
 #include "gui/layout/GroupLayoutCell.h"
 #include "gui/layout/WidgetLayoutCell.h"
-#include "gui/win32/ProgramFolders.h"
+#include "gui/win32/system/ProgramFolders.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -12,7 +12,7 @@
 #include "core/AsyncCommand.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/TabWidget.h"
-#include "gui/win32/Window.h"
+#include "gui/win32/windows/Window.h"
 
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
 #include "app/ProcessSignals.h"
 
-#include "gui/core/Application.h"
+#include "gui/core/application/Application.h"
 #include "platform/winui/winui.h"
 
 #include <csignal>

@@ -8,7 +8,7 @@
 // second signal ends the process at once.
 
 #include "core/Command.h"
-#include "gui/win32/ThreadInvokers.h"
+#include "gui/win32/system/ThreadInvokers.h"
 
 #include <atomic>
 #include <memory>

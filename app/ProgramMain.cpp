@@ -4,8 +4,8 @@
 #include "app/PluginApplication.h"
 #include "app/ProcessSignals.h"
 #include "core/ProcessHeap.h"
-#include "gui/core/Application.h"
-#include "gui/core/ProgramDisplay.h"
+#include "gui/core/application/Application.h"
+#include "gui/core/application/ProgramDisplay.h"
 #include "scripting/ScriptEngineSetup.h"
 
 #include <pa_jack.h>

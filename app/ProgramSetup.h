@@ -7,7 +7,7 @@
 #include "app/ProgramExports.h"
 #include "app/ProgramMain.h"
 #include "datamodel/description/ProductIdentity.h"
-#include "plugingui/PluginGUIFactory.h"
+#include "plugingui/editor/PluginGUIFactory.h"
 
 namespace Orvel::App
 {

@@ -4,12 +4,12 @@
 // X11 backend, a pump that runs its queue dry, a borderless top-level window, a
 // skin shown in one, and the wait until the server has drawn a frame.
 
-#include "gui/core/WidgetAdapter.h"
-#include "gui/win32/Window.h"
+#include "gui/core/native/WidgetAdapter.h"
+#include "gui/win32/windows/Window.h"
 #include "platform/winui/backend.h"
 #include "platform/winui/testing.h"
 #include "platform/winui/winui.h"
-#include "skinui/GUISkinWidget.h"
+#include "skinui/loader/GUISkinWidget.h"
 
 #include <benchmark/benchmark.h>
 

@@ -11,14 +11,14 @@
 #include <string>
 
 #include "graphics/CairoGdi.h"
-#include "gui/core/WidgetAdapter.h"
-#include "gui/win32/Window.h"
+#include "gui/core/native/WidgetAdapter.h"
+#include "gui/win32/windows/Window.h"
 #include "platform/winui/backend.h"
 #include "platform/winui/testing.h"
 #include "platform/winui/winui.h"
 #include "serialization/AppObjectsDictionary.h"
 #include "skin/model/SkinCollection.h"
-#include "skinui/GUISkinWidget.h"
+#include "skinui/loader/GUISkinWidget.h"
 
 #include "bench/BenchDisplay.h"
 // After the layer: GLib's TRUE and FALSE would clash with its names.

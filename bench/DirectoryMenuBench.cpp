@@ -11,9 +11,9 @@
 #include <fstream>
 #include <string>
 
-#include "actions/DirectoryMenuBuilder.h"
+#include "actions/folders/DirectoryMenuBuilder.h"
 #include "core/NamedAttributes.h"
-#include "gui/win32/Menus.h"
+#include "gui/win32/windows/Menus.h"
 #include "platform/winui/testing.h"
 
 namespace

@@ -8,11 +8,11 @@
 // Aim: within 5 us per move and at most twice GtkScale's time. The knob lives on the
 // layer's memory backend; GTK needs an X display (Xvfb): without DISPLAY its half skips.
 
-#include "gui/controls/InvisibleParamControls.h"
-#include "gui/core/LightWidgetAdapter.h"
-#include "gui/core/WidgetAdapter.h"
-#include "gui/win32/NativeEvents.h"
-#include "gui/win32/Window.h"
+#include "gui/controls/invisible/InvisibleParamControls.h"
+#include "gui/core/light/LightWidgetAdapter.h"
+#include "gui/core/native/WidgetAdapter.h"
+#include "gui/win32/messages/NativeEvents.h"
+#include "gui/win32/windows/Window.h"
 #include "platform/winui/testing.h"
 
 #include "datamodel/description/PackageInfo.h"

@@ -9,10 +9,10 @@
 // The memory benchmark counts the heap bytes that building 500 boxes under a root
 // takes (the widget objects included) and reports bytes per widget.
 
-#include "gui/core/LightWidgetAdapter.h"
-#include "gui/core/WidgetAdapter.h"
-#include "gui/win32/NativeEvents.h"
-#include "gui/win32/Window.h"
+#include "gui/core/light/LightWidgetAdapter.h"
+#include "gui/core/native/WidgetAdapter.h"
+#include "gui/win32/messages/NativeEvents.h"
+#include "gui/win32/windows/Window.h"
 #include "platform/winui/testing.h"
 
 #include "graphics/DrawInterfaces.h"

@@ -16,13 +16,13 @@
 #include <vector>
 
 #include "datamodel/capture/CaptureObjects.h"
-#include "gui/core/WidgetAdapter.h"
+#include "gui/core/native/WidgetAdapter.h"
 #include "gui/dialogs/WindowUtilities.h"
-#include "gui/win32/Window.h"
+#include "gui/win32/windows/Window.h"
 #include "platform/winui/backend.h"
 #include "platform/winui/testing.h"
 #include "plugin/midi/MIDICCMessage.h"
-#include "plugingui/MIDICCSettingsPane.h"
+#include "plugingui/settings/MIDICCSettingsPane.h"
 
 #include "bench/BenchTiming.h"
 

@@ -7,7 +7,7 @@
 
 #include "bench/BenchDisplay.h"
 #include "core/Clipboard.h"
-#include "gui/win32/Clipboard.h"
+#include "gui/win32/dragdrop/Clipboard.h"
 #include "serialization/DataStream.h"
 #include "serialization/ObjectClipboard.h"
 

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "actions/PCADataPropertyValue.h"
+#include "actions/model/PCADataPropertyValue.h"
 #include "core/MessageLog.h"
 #include "core/Random.h"
 #include "datamodel/capture/Action.h"

@@ -11,11 +11,11 @@
 // The knob lives on the layer's memory backend; GTK needs an X display (Xvfb): without
 // DISPLAY its benchmark skips.
 
-#include "gui/controls/ImageParamKnob.h"
-#include "gui/core/LightWidgetAdapter.h"
-#include "gui/core/WidgetAdapter.h"
-#include "gui/win32/NativeEvents.h"
-#include "gui/win32/Window.h"
+#include "gui/controls/params/ImageParamKnob.h"
+#include "gui/core/light/LightWidgetAdapter.h"
+#include "gui/core/native/WidgetAdapter.h"
+#include "gui/win32/messages/NativeEvents.h"
+#include "gui/win32/windows/Window.h"
 #include "platform/winui/testing.h"
 
 #include "datamodel/capture/CaptureObjects.h"

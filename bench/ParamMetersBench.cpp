@@ -14,11 +14,11 @@
 
 #include "BenchTiming.h"
 
-#include "gui/controls/ParamMeters.h"
-#include "gui/core/LightWidgetAdapter.h"
-#include "gui/core/WidgetAdapter.h"
+#include "gui/controls/params/ParamMeters.h"
+#include "gui/core/light/LightWidgetAdapter.h"
+#include "gui/core/native/WidgetAdapter.h"
 #include "gui/widgets/LightWidgets.h"
-#include "gui/win32/Window.h"
+#include "gui/win32/windows/Window.h"
 #include "platform/winui/testing.h"
 
 #include "datamodel/capture/CaptureObjects.h"

@@ -14,10 +14,10 @@
 #include <string>
 #include <unistd.h>
 
-#include "gui/core/WidgetAdapter.h"
-#include "gui/win32/Window.h"
+#include "gui/core/native/WidgetAdapter.h"
+#include "gui/win32/windows/Window.h"
 #include "platform/winui/testing.h"
-#include "plugingui/AudioPluginSkinGUI.h"
+#include "plugingui/editor/AudioPluginSkinGUI.h"
 #include "serialization/MemDataObject.h"
 #include "serialization/XmlDataObject.h"
 

@@ -13,13 +13,13 @@
 #include <string>
 #include <unistd.h>
 
-#include "gui/win32/Menus.h"
+#include "gui/win32/windows/Menus.h"
 #include "platform/winui/testing.h"
 #include "plugin/builtin/AudioPluginFromCore.h"
 #include "plugin/state/PluginState.h"
 #include "plugin/state/Presets.h"
-#include "plugingui/AudioPluginSkinGUI.h"
-#include "plugingui/PluginGUIFactory.h"
+#include "plugingui/editor/AudioPluginSkinGUI.h"
+#include "plugingui/editor/PluginGUIFactory.h"
 #include "tests/datamodel/TestFilters.h"
 
 namespace

@@ -18,14 +18,14 @@
 #include <memory>
 #include <string>
 
-#include "gui/controls/ImageParamKnob.h"
-#include "gui/core/WidgetAdapter.h"
-#include "gui/win32/Window.h"
+#include "gui/controls/params/ImageParamKnob.h"
+#include "gui/core/native/WidgetAdapter.h"
+#include "gui/win32/windows/Window.h"
 #include "platform/winui/backend.h"
 #include "platform/winui/testing.h"
 #include "platform/winui/winui.h"
 #include "platform/winui/winui_queue.h"
-#include "skinui/GUISkinWidget.h"
+#include "skinui/loader/GUISkinWidget.h"
 
 #include "bench/BenchTiming.h"
 

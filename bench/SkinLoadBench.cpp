@@ -24,7 +24,7 @@
 #include "skin/SkinParser.h"
 #include "skin/factory/ConnectCommands.h"
 #include "skin/model/SkinModel.h"
-#include "skinui/SkinUIFactory.h"
+#include "skinui/loader/SkinUIFactory.h"
 #include "tests/skinui/SkinUITestSupport.h"
 
 namespace

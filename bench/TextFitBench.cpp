@@ -10,7 +10,7 @@
 #include "graphics/Bitmap.h"
 #include "graphics/CairoGdi.h"
 #include "graphics/Font.h"
-#include "gui/controls/TextDrawer.h"
+#include "gui/controls/text/TextDrawer.h"
 #include "tests/common/TestFontConfig.h"
 
 #include <benchmark/benchmark.h>

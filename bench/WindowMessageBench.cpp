@@ -4,7 +4,7 @@
 // iteration moves 1e6 messages from a producer thread to the consuming thread.
 
 #include "core/Command.h"
-#include "gui/win32/ThreadInvokers.h"
+#include "gui/win32/system/ThreadInvokers.h"
 #include "platform/winui/winui.h"
 
 #include <benchmark/benchmark.h>

@@ -6,9 +6,9 @@
 // them. Needs an X server (DISPLAY, e.g. Xvfb); without one the benchmarks skip.
 
 #include "graphics/DrawInterfaces.h"
-#include "gui/core/Widget.h"
-#include "gui/core/WidgetAdapter.h"
-#include "gui/win32/Window.h"
+#include "gui/core/native/Widget.h"
+#include "gui/core/native/WidgetAdapter.h"
+#include "gui/win32/windows/Window.h"
 
 #include "platform/winui/backend.h"
 #include "platform/winui/testing.h"

@@ -45,13 +45,13 @@ set(ORVEL_UNITY_SOURCES_ALONE
   # wrapper instances once, on its own and beside the others; in a batch they would
   # lose both.
   datamodel/capture/CaptureValueWrapper.cpp
-  skinui/SkinUILayoutWrapperInstances.cpp
-  skinui/SkinUITextWrapperInstances.cpp
-  skinui/SkinUIWidgetWrapperInstances.cpp
+  skinui/loader/SkinUILayoutWrapperInstances.cpp
+  skinui/loader/SkinUITextWrapperInstances.cpp
+  skinui/loader/SkinUIWidgetWrapperInstances.cpp
   app/GeneralPrefsPaneWrappers.cpp
-  plugingui/PluginGUIWrapperInstances.cpp
-  plugingui/SetupDialogWrapperInstances.cpp
-  plugingui/SettingsDialogWrappers.cpp
+  plugingui/editor/PluginGUIWrapperInstances.cpp
+  plugingui/setup/SetupDialogWrapperInstances.cpp
+  plugingui/settings/SettingsDialogWrappers.cpp
   hosting/windows/WindowsWrapperInstances.cpp
 )
 

@@ -34,7 +34,7 @@
 #include "engine/MIDICallback.h"
 #include "engine/MIDIReceiveState.h"
 #include "engine/ProcessorAudioIOCallback.h"
-#include "gui/win32/ThreadInvokers.h"
+#include "gui/win32/system/ThreadInvokers.h"
 #include "plugin/midi/MIDICCSetting.h"
 
 #include <atomic>

@@ -2,7 +2,7 @@
 // pasting, testing and creating from such data must fail cleanly or read
 // values, and never read past the block.
 #include "core/ObjectsFactory.h"
-#include "gui/win32/Clipboard.h"
+#include "gui/win32/dragdrop/Clipboard.h"
 #include "platform/winui/testing.h"
 #include "platform/winui/winui.h"
 #include "serialization/DataStream.h"

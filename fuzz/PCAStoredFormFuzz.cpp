@@ -1,7 +1,7 @@
 // The preset map's stored form arrives in presets and settings files: any
 // flat record must read without reading beyond its block, and what reads must
 // hold exactly the counted numbers and survive a write and a second read.
-#include "actions/PCADataPropertyValue.h"
+#include "actions/model/PCADataPropertyValue.h"
 #include "serialization/MemDataObject.h"
 
 #include <cstddef>

@@ -2,7 +2,7 @@
 // must take any bytes without reading out of bounds, its parts must put the
 // text back together, and for texts short enough for the regex engine's
 // recursion it must agree with the pattern it stands for.
-#include "actions/UrlSplit.h"
+#include "actions/model/UrlSplit.h"
 
 #include <cstddef>
 #include <cstdint>

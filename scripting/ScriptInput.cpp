@@ -3,7 +3,7 @@
 #include "core/EventProvider.h"
 #include "graphics/Cursor.h"
 #include "gui/support/ResourcesManager.h"
-#include "gui/win32/WindowHelpers.h"
+#include "gui/win32/messages/WindowHelpers.h"
 #include "platform/winui/winui.h"
 
 #include <cstring>

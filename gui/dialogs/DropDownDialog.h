@@ -6,12 +6,12 @@
 // added before the window is created. GUI thread only.
 
 #include "core/Command.h"
-#include "gui/controls/TextLightWidget.h"
-#include "gui/core/LightWidgetAdapter.h"
-#include "gui/core/WidgetEventsTarget.h"
+#include "gui/controls/text/TextLightWidget.h"
+#include "gui/core/light/LightWidgetAdapter.h"
+#include "gui/core/events/WidgetEventsTarget.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/DropDownList.h"
-#include "gui/win32/Window.h"
+#include "gui/win32/windows/Window.h"
 
 #include <string>
 #include <vector>

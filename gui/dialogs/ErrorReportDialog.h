@@ -8,14 +8,14 @@
 // object outlives its window; its owner deletes it. GUI thread only.
 
 #include "core/Command.h"
-#include "gui/controls/TextLightWidget.h"
-#include "gui/core/LightWidgetAdapter.h"
-#include "gui/core/WidgetEventsTarget.h"
+#include "gui/controls/text/TextLightWidget.h"
+#include "gui/core/light/LightWidgetAdapter.h"
+#include "gui/core/events/WidgetEventsTarget.h"
 #include "gui/dialogs/LogTextDrawer.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/LightWidgets.h"
 #include "gui/widgets/ScrollablePane.h"
-#include "gui/win32/Window.h"
+#include "gui/win32/windows/Window.h"
 
 #include <memory>
 

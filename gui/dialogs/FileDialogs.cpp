@@ -1,8 +1,8 @@
 #include "gui/dialogs/FileDialogs.h"
 
-#include "gui/core/WidgetInterfaces.h"
-#include "gui/win32/WindowHelpers.h"
-#include "gui/win32/WindowInterfaces.h"
+#include "gui/core/events/WidgetInterfaces.h"
+#include "gui/win32/messages/WindowHelpers.h"
+#include "gui/win32/messages/WindowInterfaces.h"
 
 #include "core/Paths.h"
 #include "core/Utf8Converter.h"

@@ -10,9 +10,9 @@
 // thread only.
 
 #include "datamodel/capture/PostedCommandGate.h"
-#include "gui/core/WidgetEventsTarget.h"
+#include "gui/core/events/WidgetEventsTarget.h"
 #include "gui/widgets/TextEditBox.h"
-#include "gui/win32/Window.h"
+#include "gui/win32/windows/Window.h"
 
 namespace Orvel::DataModel::GUIWidgets
 {

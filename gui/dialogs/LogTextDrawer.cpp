@@ -3,8 +3,8 @@
 #include "core/Utf8Converter.h"
 #include "graphics/Font.h"
 #include "graphics/FontManager.h"
-#include "gui/core/TextMeasure.h"
-#include "gui/win32/WindowHelpers.h"
+#include "gui/core/application/TextMeasure.h"
+#include "gui/win32/messages/WindowHelpers.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,11 +8,11 @@
 // wide, centred on its owner and topmost. GUI thread only: other threads reach it
 // through the window's timers or thread invoker.
 
-#include "gui/controls/TextLightWidget.h"
-#include "gui/core/LightWidgetAdapter.h"
-#include "gui/core/WidgetEventsTarget.h"
+#include "gui/controls/text/TextLightWidget.h"
+#include "gui/core/light/LightWidgetAdapter.h"
+#include "gui/core/events/WidgetEventsTarget.h"
 #include "gui/widgets/Button.h"
-#include "gui/win32/Window.h"
+#include "gui/win32/windows/Window.h"
 
 #include "core/Ownership.h"
 

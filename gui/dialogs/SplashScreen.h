@@ -6,11 +6,11 @@
 // message loop runs while a program starts. Without an image there is nothing to show:
 // callers create the window only when LoadImage succeeded. GUI thread only.
 
-#include "gui/controls/TextLightWidget.h"
-#include "gui/core/LightWidgetAdapter.h"
-#include "gui/core/WidgetEventsTarget.h"
+#include "gui/controls/text/TextLightWidget.h"
+#include "gui/core/light/LightWidgetAdapter.h"
+#include "gui/core/events/WidgetEventsTarget.h"
 #include "gui/widgets/LightWidgets.h"
-#include "gui/win32/Window.h"
+#include "gui/win32/windows/Window.h"
 
 namespace Orvel::GUI::Dialogs
 {

@@ -1,12 +1,12 @@
 #include "gui/dialogs/WindowUtilities.h"
 
 #include "core/NumericCast.h"
-#include "gui/core/LightWidget.h"
-#include "gui/core/WidgetAdapter.h"
-#include "gui/win32/SystemTextScale.h"
-#include "gui/win32/WidgetBase.h"
-#include "gui/win32/WindowBase.h"
-#include "gui/win32/WindowStyles.h"
+#include "gui/core/light/LightWidget.h"
+#include "gui/core/native/WidgetAdapter.h"
+#include "gui/win32/system/SystemTextScale.h"
+#include "gui/win32/windows/WidgetBase.h"
+#include "gui/win32/windows/WindowBase.h"
+#include "gui/win32/messages/WindowStyles.h"
 
 namespace Orvel::GUI
 {

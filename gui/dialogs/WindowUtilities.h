@@ -7,7 +7,7 @@
 // helpers (message boxes, cursors, coordinates, key and button state) are offered
 // here as they are. GUI thread only.
 
-#include "gui/win32/WindowHelpers.h"
+#include "gui/win32/messages/WindowHelpers.h"
 
 namespace Orvel::GUI
 {

@@ -1,7 +1,7 @@
 #include "gui/layout/LightWidgetLayoutCell.h"
 
 #include "graphics/DrawInterfaces.h"
-#include "gui/core/LightWidget.h"
+#include "gui/core/light/LightWidget.h"
 
 namespace Orvel::GUI
 {

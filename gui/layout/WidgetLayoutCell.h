@@ -7,7 +7,7 @@
 // relays the tree out. With auto size on, the widget is made large enough that
 // its client area, not its outer rectangle, holds the content.
 
-#include "gui/core/WidgetInterfaces.h"
+#include "gui/core/events/WidgetInterfaces.h"
 #include "gui/layout/WidgetLayoutCellBase.h"
 
 namespace Orvel::GUI

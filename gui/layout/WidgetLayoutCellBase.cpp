@@ -1,6 +1,6 @@
 #include "gui/layout/WidgetLayoutCellBase.h"
 
-#include "gui/win32/WindowInterfaces.h"
+#include "gui/win32/messages/WindowInterfaces.h"
 
 #include <algorithm>
 

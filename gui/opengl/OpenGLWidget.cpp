@@ -1,8 +1,8 @@
 #include "gui/opengl/OpenGLWidget.h"
 
 #include "gui/dialogs/WindowUtilities.h"
-#include "gui/win32/NativeEvents.h"
-#include "gui/win32/WindowHelpers.h"
+#include "gui/win32/messages/NativeEvents.h"
+#include "gui/win32/messages/WindowHelpers.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>

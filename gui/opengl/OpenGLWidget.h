@@ -11,7 +11,7 @@
 
 #include "core/EventProvider.h"
 #include "datamodel/capture/Capture.h"
-#include "gui/core/InputTargets.h"
+#include "gui/core/events/InputTargets.h"
 #include "gui/opengl/OpenGLWidgetBase.h"
 
 namespace Orvel::GUI::OpenGL

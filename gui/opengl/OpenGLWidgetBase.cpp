@@ -1,8 +1,8 @@
 #include "gui/opengl/OpenGLWidgetBase.h"
 
 #include "gui/opengl/GLXConnection.h"
-#include "gui/win32/NativeEvents.h"
-#include "gui/win32/WindowHelpers.h"
+#include "gui/win32/messages/NativeEvents.h"
+#include "gui/win32/messages/WindowHelpers.h"
 #include "platform/winui/backend.h"
 
 // After the layer's headers: Xlib's macros would break them.

@@ -17,7 +17,7 @@
 // 3-D view is hidden by it. Buffered drawing is off: GL owns the window's pixels.
 // GUI thread only.
 
-#include "gui/core/Widget.h"
+#include "gui/core/native/Widget.h"
 
 #include <string>
 

@@ -5,7 +5,7 @@
 // (following the axis' zoom and offset) into a one-pixel strip bitmap and paints it
 // stretched over its area with bilinear filtering. GUI thread only.
 
-#include "gui/core/LightWidget.h"
+#include "gui/core/light/LightWidget.h"
 #include "gui/plots/GradientColors.h"
 
 #include "core/Command.h"

@@ -6,7 +6,7 @@
 // widgets. None takes the mouse: clicks fall through to the graph beneath. GUI thread
 // only.
 
-#include "gui/core/LightWidget.h"
+#include "gui/core/light/LightWidget.h"
 #include "gui/plots/Grid.h"
 #include "gui/plots/Ruler.h"
 

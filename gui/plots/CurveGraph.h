@@ -4,7 +4,7 @@
 // over its area as a line, bars or a filled area, redrawing only what the clip asks
 // for, and hit-testing on the drawn curve. GUI thread only.
 
-#include "gui/core/LightWidget.h"
+#include "gui/core/light/LightWidget.h"
 #include "gui/plots/CurvePlot.h"
 
 #include "core/Command.h"

@@ -6,7 +6,7 @@
 // a cyclic history bitmap: a new step costs one line of samples; steps that a tick
 // skipped are interpolated between the previous and the newest samples. GUI thread only.
 
-#include "gui/core/LightWidget.h"
+#include "gui/core/light/LightWidget.h"
 #include "gui/plots/GradientColors.h"
 
 #include "core/Command.h"

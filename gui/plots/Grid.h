@@ -6,7 +6,7 @@
 // main lines. It follows the zoom and offset of both axis configurations, so it stays
 // aligned with curve graphs and rulers of the same parameters. GUI thread only.
 
-#include "gui/core/LightWidget.h"
+#include "gui/core/light/LightWidget.h"
 
 #include "core/Command.h"
 #include "datamodel/controls/ParamViewerConfig.h"

@@ -4,8 +4,8 @@
 // placed along a horizontal or vertical strip where the grid lines and curve samples of
 // the same parameter fall. Labels only, no ticks. GUI thread only.
 
-#include "gui/controls/TextDrawer.h"
-#include "gui/core/LightWidget.h"
+#include "gui/controls/text/TextDrawer.h"
+#include "gui/core/light/LightWidget.h"
 
 #include "core/Command.h"
 #include "datamodel/capture/CaptureObjects.h"

@@ -5,7 +5,7 @@
 // the surface binding, coloured by the two-colour gradient, kept in a cache bitmap and
 // painted stretched with bilinear filtering. GUI thread only.
 
-#include "gui/core/LightWidget.h"
+#include "gui/core/light/LightWidget.h"
 #include "gui/plots/GradientColors.h"
 
 #include "core/Command.h"

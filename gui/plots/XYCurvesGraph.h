@@ -5,7 +5,7 @@
 // point's horizontal coordinate, the second its vertical one. The points are drawn as
 // dots or joined by lines. GUI thread only.
 
-#include "gui/core/LightWidget.h"
+#include "gui/core/light/LightWidget.h"
 
 #include "core/Command.h"
 #include "datamodel/controls/FunctionViewers.h"

@@ -1,6 +1,6 @@
 #include "gui/support/ResourcesManager.h"
 
-#include "gui/win32/WindowHelpers.h"
+#include "gui/win32/messages/WindowHelpers.h"
 #include "platform/winui/winui.h"
 
 #include <memory>

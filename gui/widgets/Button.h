@@ -4,8 +4,8 @@
 // font, a clicked event and the default-button look. It takes the default look while
 // it has the keyboard focus, and Enter pressed on it clicks it. GUI thread only.
 
-#include "gui/core/DefaultButtonManager.h"
-#include "gui/core/Widget.h"
+#include "gui/core/application/DefaultButtonManager.h"
+#include "gui/core/native/Widget.h"
 #include "gui/widgets/NativeControlFonts.h"
 
 #include "core/EventProvider.h"

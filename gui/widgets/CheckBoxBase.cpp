@@ -1,7 +1,7 @@
 #include "gui/widgets/CheckBoxBase.h"
 
 #include "gui/widgets/NativeControlSupport.h"
-#include "gui/win32/WidgetBase.h"
+#include "gui/win32/windows/WidgetBase.h"
 
 #include "core/Command.h"
 

@@ -6,7 +6,7 @@
 // state. The state lives in the control: before creation IsChecked reads false and
 // SetChecked is lost. GUI thread only.
 
-#include "gui/core/Widget.h"
+#include "gui/core/native/Widget.h"
 #include "gui/widgets/NativeControlFonts.h"
 
 #include "core/EventProvider.h"

@@ -1,7 +1,7 @@
 #include "gui/widgets/ColorDialog.h"
 
-#include "gui/core/WidgetInterfaces.h"
-#include "gui/win32/WindowInterfaces.h"
+#include "gui/core/events/WidgetInterfaces.h"
+#include "gui/win32/messages/WindowInterfaces.h"
 
 #include <cstring>
 

@@ -7,7 +7,7 @@
 #include "graphics/CairoGdi.h"
 #include "graphics/DrawHelpers.h"
 #include "graphics/DrawInterfaces.h"
-#include "gui/win32/NativeEvents.h"
+#include "gui/win32/messages/NativeEvents.h"
 #include "platform/wingdi/wingdi.h"
 #include "platform/winui/winui.h"
 

@@ -11,8 +11,8 @@
 
 #include "datamodel/capture/Connect.h"
 #include "graphics/GraphicsBase.h"
-#include "gui/core/InputTargets.h"
-#include "gui/core/LightWidget.h"
+#include "gui/core/events/InputTargets.h"
+#include "gui/core/light/LightWidget.h"
 #include "gui/widgets/CustomWidget.h"
 
 namespace Orvel::GUI::Widgets

@@ -1,9 +1,9 @@
 #include "gui/widgets/DropDownListWidgetBase.h"
 
 #include "gui/widgets/NativeControlSupport.h"
-#include "gui/win32/NativeEvents.h"
-#include "gui/win32/SystemTextScale.h"
-#include "gui/win32/WidgetBase.h"
+#include "gui/win32/messages/NativeEvents.h"
+#include "gui/win32/system/SystemTextScale.h"
+#include "gui/win32/windows/WidgetBase.h"
 
 namespace Orvel::GUI::Widgets
 {

@@ -6,7 +6,7 @@
 // derived class supplies. Setting the selection from code notifies nothing. Item
 // texts are UTF-8. GUI thread only.
 
-#include "gui/core/Widget.h"
+#include "gui/core/native/Widget.h"
 #include "gui/widgets/NativeControlFonts.h"
 
 namespace Orvel::GUI::Widgets

@@ -4,7 +4,7 @@
 // and the drawer's redraw requests and size changes reach the widget. Everything else
 // (position, visibility, input, children) is the light widget's own. GUI thread only.
 
-#include "gui/core/LightWidget.h"
+#include "gui/core/light/LightWidget.h"
 
 #include "core/Ownership.h"
 #include "graphics/ImageGraphics.h"

@@ -1,6 +1,6 @@
 #include "gui/widgets/NativeControlSupport.h"
 
-#include "gui/win32/SystemTextScale.h"
+#include "gui/win32/system/SystemTextScale.h"
 
 #include <cmath>
 

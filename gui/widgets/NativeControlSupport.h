@@ -4,7 +4,7 @@
 // default size, the messages that ask them to give their font again, and painting
 // with the parent drawing what lies behind them. GUI thread only.
 
-#include "gui/core/Widget.h"
+#include "gui/core/native/Widget.h"
 
 #include "core/Geometry.h"
 

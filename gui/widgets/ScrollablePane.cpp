@@ -1,7 +1,7 @@
 #include "gui/widgets/ScrollablePane.h"
 
-#include "gui/win32/NativeEvents.h"
-#include "gui/win32/WidgetBase.h"
+#include "gui/win32/messages/NativeEvents.h"
+#include "gui/win32/windows/WidgetBase.h"
 
 #include <algorithm>
 

@@ -7,7 +7,7 @@
 // per notch, the arrow keys by one line step, PgUp/PgDn by one page. Both directions
 // are off after construction. GUI thread only.
 
-#include "gui/core/Widget.h"
+#include "gui/core/native/Widget.h"
 
 #include "graphics/DrawInterfaces.h"
 

@@ -2,9 +2,9 @@
 
 #include "gui/widgets/NativeControlSupport.h"
 
-#include "gui/win32/NativeEvents.h"
-#include "gui/win32/WidgetBase.h"
-#include "gui/win32/WindowHelpers.h"
+#include "gui/win32/messages/NativeEvents.h"
+#include "gui/win32/windows/WidgetBase.h"
+#include "gui/win32/messages/WindowHelpers.h"
 
 #include "core/Utf8Converter.h"
 

@@ -7,7 +7,7 @@
 // before creation change only the stored members; the selection chosen before
 // creation is applied when the control is made. GUI thread only.
 
-#include "gui/core/Widget.h"
+#include "gui/core/native/Widget.h"
 #include "gui/widgets/NativeControlFonts.h"
 
 #include <vector>

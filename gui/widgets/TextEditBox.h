@@ -8,9 +8,9 @@
 // no meaning of its own: nothing typed is reverted. The colours are answered to the
 // control's colour question at each paint. GUI thread only.
 
-#include "gui/core/Widget.h"
+#include "gui/core/native/Widget.h"
 #include "gui/widgets/NativeControlFonts.h"
-#include "gui/win32/Window.h"
+#include "gui/win32/windows/Window.h"
 
 #include "core/EventProvider.h"
 #include "core/Holder.h"

@@ -1,6 +1,6 @@
 #include "gui/widgets/Tooltip.h"
 
-#include "gui/win32/NativeEvents.h"
+#include "gui/win32/messages/NativeEvents.h"
 
 #include "core/Utf8Converter.h"
 

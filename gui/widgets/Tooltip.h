@@ -12,9 +12,9 @@
 // after its widgets and destroyed before them), or take a widget out first with
 // RemoveArea.
 
-#include "gui/core/WidgetInterfaces.h"
+#include "gui/core/events/WidgetInterfaces.h"
 #include "gui/widgets/NativeControlFonts.h"
-#include "gui/win32/WindowInterfaces.h"
+#include "gui/win32/messages/WindowInterfaces.h"
 
 #include "core/Command.h"
 #include "core/Holder.h"

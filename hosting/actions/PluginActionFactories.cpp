@@ -5,7 +5,7 @@
 #include "hosting/actions/PluginParamActions.h"
 #include "hosting/scan/ScanPluginsAction.h"
 #include "hosting/slot/LoadAudioPluginAction.h"
-#include "plugingui/PluginHostActionHook.h"
+#include "plugingui/editor/PluginHostActionHook.h"
 #include "skin/factory/ActionFactoryRegistry.h"
 
 #include <memory>

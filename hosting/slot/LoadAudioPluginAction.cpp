@@ -3,7 +3,7 @@
 
 #include "hosting/slot/LoadAudioPluginAction.h"
 
-#include "actions/ObjectClipboardData.h"
+#include "actions/objects/ObjectClipboardData.h"
 #include "core/ThreadInvoker.h"
 #include "core/TimerProvider.h"
 #include "datamodel/description/FilterProductInfo.h"
@@ -11,7 +11,7 @@
 #include "datamodel/persistence/MetadataItems.h"
 #include "datamodel/persistence/PropertyValueFiles.h"
 #include "datamodel/capture/Action.h"
-#include "gui/core/WidgetInterfaces.h"
+#include "gui/core/events/WidgetInterfaces.h"
 #include "gui/dialogs/StringFineEditDialog.h"
 #include "hosting/slot/LoadAudioPluginActionClipboard.h"
 #include "hosting/slot/SlotMapping.h"

@@ -4,9 +4,9 @@
 
 #include "hosting/slot/LoadAudioPluginActionClipboard.h"
 
-#include "actions/ObjectClipboardData.h"
-#include "gui/win32/Clipboard.h"
-#include "gui/win32/DragDropData.h"
+#include "actions/objects/ObjectClipboardData.h"
+#include "gui/win32/dragdrop/Clipboard.h"
+#include "gui/win32/dragdrop/DragDropData.h"
 #include "hosting/slot/LoadAudioPluginAction.h"
 #include "pluginhost/ParamsMappingTable.h"
 #include "serialization/ObjectClipboard.h"

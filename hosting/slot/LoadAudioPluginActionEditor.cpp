@@ -7,9 +7,9 @@
 #include "hosting/slot/LoadAudioPluginAction.h"
 
 #include "core/Geometry.h"
-#include "gui/core/WidgetInterfaces.h"
+#include "gui/core/events/WidgetInterfaces.h"
 #include "gui/dialogs/WindowUtilities.h"
-#include "gui/win32/WindowHelpers.h"
+#include "gui/win32/messages/WindowHelpers.h"
 #include "hosting/windows/GenericPluginEditor.h"
 #include "hosting/windows/PluginEditorWindow.h"
 #include "plugin/interfaces/PluginEditor.h"

@@ -4,7 +4,7 @@
 // state and the fixed actions its items point to. Everything here lives for one
 // Execute; the shared "Select" folder menu is only lent to the popup.
 
-#include "gui/win32/Menus.h"
+#include "gui/win32/windows/Menus.h"
 #include "hosting/slot/LoadAudioPluginAction.h"
 #include "skin/factory/ActionWrappers.h"
 

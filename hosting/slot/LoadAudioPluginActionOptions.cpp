@@ -7,10 +7,10 @@
 
 #include "core/ObjectsFactory.h"
 #include "datamodel/capture/Action.h"
-#include "gui/core/WidgetInterfaces.h"
+#include "gui/core/events/WidgetInterfaces.h"
 #include "gui/dialogs/StringFineEditDialog.h"
 #include "gui/dialogs/WindowUtilities.h"
-#include "gui/win32/Menus.h"
+#include "gui/win32/windows/Menus.h"
 #include "hosting/windows/AudioPluginIOWindow.h"
 #include "pluginhost/MIDIRoutingTable.h"
 #include "pluginhost/PluginEditorScaling.h"

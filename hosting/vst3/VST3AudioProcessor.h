@@ -23,7 +23,7 @@
 #include "core/EventProvider.h"
 #include "datamodel/processing/AudioStream.h"
 #include "dsp/filters/LatencyDelayLines.h"
-#include "gui/win32/ThreadInvokers.h"
+#include "gui/win32/system/ThreadInvokers.h"
 #include "hosting/vst3/VST3HostParams.h"
 #include "hosting/vst3/VST3IODiscovery.h"
 #include "hosting/vst3/VST3MIDIEvents.h"

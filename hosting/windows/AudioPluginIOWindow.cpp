@@ -1,8 +1,8 @@
 #include "hosting/windows/AudioPluginIOWindow.h"
 
 #include "datamodel/processing/ProcessInfo.h"
-#include "gui/controls/TextLightWidget.h"
-#include "gui/core/LightWidgetAdapter.h"
+#include "gui/controls/text/TextLightWidget.h"
+#include "gui/core/light/LightWidgetAdapter.h"
 #include "gui/dialogs/WindowUtilities.h"
 #include "gui/layout/GroupLayoutCell.h"
 #include "gui/layout/WidgetLayoutCell.h"

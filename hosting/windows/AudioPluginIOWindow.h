@@ -13,10 +13,10 @@
 
 #include "core/AsyncCommand.h"
 #include "core/Command.h"
-#include "gui/core/WidgetEventsTarget.h"
+#include "gui/core/events/WidgetEventsTarget.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/DropDownList.h"
-#include "gui/win32/Window.h"
+#include "gui/win32/windows/Window.h"
 #include "hosting/windows/WindowsWrapperInstances.h"
 
 #include <memory>

@@ -2,7 +2,7 @@
 
 #include "plugin/interfaces/AudioPlugin.h"
 #include "plugin/interfaces/PluginGUIConnections.h"
-#include "plugingui/AudioPluginSkinGUI.h"
+#include "plugingui/editor/AudioPluginSkinGUI.h"
 
 namespace Orvel::Audio::Hosting
 {

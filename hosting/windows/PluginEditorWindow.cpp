@@ -3,10 +3,10 @@
 #include "core/EventProvider.h"
 #include "core/TimerProvider.h"
 #include "datamodel/description/FilterProductInfo.h"
-#include "gui/core/WidgetInterfaces.h"
-#include "gui/win32/NativeEvents.h"
-#include "gui/win32/WindowBase.h"
-#include "gui/win32/WindowHelpers.h"
+#include "gui/core/events/WidgetInterfaces.h"
+#include "gui/win32/messages/NativeEvents.h"
+#include "gui/win32/windows/WindowBase.h"
+#include "gui/win32/messages/WindowHelpers.h"
 #include "plugin/interfaces/PluginEditor.h"
 
 namespace Orvel::Audio::Hosting

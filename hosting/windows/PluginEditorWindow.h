@@ -16,9 +16,9 @@
 #include "core/Command.h"
 #include "core/EventProvider.h"
 #include "core/Geometry.h"
-#include "gui/core/InputTargets.h"
-#include "gui/core/WidgetEventsTarget.h"
-#include "gui/win32/Window.h"
+#include "gui/core/events/InputTargets.h"
+#include "gui/core/events/WidgetEventsTarget.h"
+#include "gui/win32/windows/Window.h"
 
 #include <memory>
 #include <string>

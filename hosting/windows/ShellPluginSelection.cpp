@@ -1,7 +1,7 @@
 #include "hosting/windows/ShellPluginSelection.h"
 
 #include "gui/dialogs/DropDownDialog.h"
-#include "gui/win32/WindowHelpers.h"
+#include "gui/win32/messages/WindowHelpers.h"
 
 #include <memory>
 #include <string>

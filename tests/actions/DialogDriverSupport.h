@@ -9,7 +9,7 @@
 #include <future>
 #include <thread>
 
-#include "actions/GUIActionKinds.h"
+#include "actions/kinds/GUIActionKinds.h"
 #include "datamodel/capture/Action.h"
 #include "datamodel/capture/Capture.h"
 #include "platform/winui/testing.h"

@@ -7,7 +7,7 @@
 #include "app/PluginApplication.h"
 #include "app/PrefsWindow.h"
 #include "datamodel/description/ProductIdentity.h"
-#include "gui/core/Application.h"
+#include "gui/core/application/Application.h"
 #include "platform/winui/testing.h"
 #include "tests/app/TestPluginGUI.h"
 #include "tests/datamodel/TestFilters.h"

@@ -1,7 +1,7 @@
 #include "tests/app/AppFixture.h"
 
-#include "gui/core/Menu.h"
-#include "gui/win32/WindowHelpers.h"
+#include "gui/core/application/Menu.h"
+#include "gui/win32/messages/WindowHelpers.h"
 #include "plugin/builtin/AudioPluginFromCore.h"
 #include "plugin/history/IncrementalHistoryManager.h"
 #include "plugin/state/Presets.h"

@@ -2,7 +2,7 @@
 
 #include "gui/widgets/ParamCheckBox.h"
 #include "gui/widgets/ParamDropDownList.h"
-#include "plugingui/ActionTriggerSetupDialog.h"
+#include "plugingui/setup/ActionTriggerSetupDialog.h"
 #include "tests/datamodel/capture/WrapperCatalogueCheck.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "app/ProgramMain.h"
 
-#include "gui/core/ProgramDisplay.h"
+#include "gui/core/application/ProgramDisplay.h"
 
 #include <gtest/gtest.h>
 

@@ -20,8 +20,8 @@
 #include "skin/SkinParser.h"
 #include "skin/model/AppScriptEngine.h"
 #include "skin/model/SkinModel.h"
-#include "skinui/ScriptCanvasGraphics.h"
-#include "skinui/SkinUIFactory.h"
+#include "skinui/common/ScriptCanvasGraphics.h"
+#include "skinui/loader/SkinUIFactory.h"
 #include "tests/skinui/SkinUITestSupport.h"
 
 namespace Orvel::AppEngine

@@ -16,8 +16,8 @@
 #include "app/NetworkAudioDevicePrefsDialog.h"
 #include "datamodel/capture/Action.h"
 #include "datamodel/capture/CaptureInterfaces.h"
-#include "gui/controls/InvisibleParamControls.h"
-#include "gui/core/LightWidget.h"
+#include "gui/controls/invisible/InvisibleParamControls.h"
+#include "gui/core/light/LightWidget.h"
 #include "platform/winui/testing.h"
 #include "skin/model/SkinModel.h"
 

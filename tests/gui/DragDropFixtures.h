@@ -5,8 +5,8 @@
 // target and a source that record the calls they get.
 
 #include "core/StdIterators.h"
-#include "gui/core/DragDrop.h"
-#include "gui/win32/NativeEvents.h"
+#include "gui/core/events/DragDrop.h"
+#include "gui/win32/messages/NativeEvents.h"
 
 #include <map>
 #include <string>

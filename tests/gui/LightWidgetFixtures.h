@@ -4,8 +4,8 @@
 // draws (and whether a probe point was inside the clip while it drew), and whose
 // inner mouse and keyboard targets write what reaches them into a shared log.
 
-#include "gui/core/LightWidget.h"
-#include "gui/win32/NativeEvents.h"
+#include "gui/core/light/LightWidget.h"
+#include "gui/win32/messages/NativeEvents.h"
 
 #include "graphics/DrawHelpers.h"
 #include "graphics/DrawInterfaces.h"

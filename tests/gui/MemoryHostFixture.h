@@ -5,7 +5,7 @@
 // messages until nothing is left to do.
 
 #include "NativeWidgetFixtures.h"
-#include "gui/core/WidgetAdapter.h"
+#include "gui/core/native/WidgetAdapter.h"
 #include "platform/winui/testing.h"
 
 #include <gtest/gtest.h>

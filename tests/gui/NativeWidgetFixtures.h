@@ -4,9 +4,9 @@
 // surface, a mouse target that records what reaches it, and a framework window to
 // hold them.
 
-#include "gui/core/Widget.h"
-#include "gui/win32/NativeEvents.h"
-#include "gui/win32/Window.h"
+#include "gui/core/native/Widget.h"
+#include "gui/win32/messages/NativeEvents.h"
+#include "gui/win32/windows/Window.h"
 
 #include "graphics/DrawInterfaces.h"
 

@@ -7,8 +7,8 @@
 
 #include "LightWidgetFixtures.h"
 #include "NativeWidgetFixtures.h"
-#include "gui/core/LightWidgetAdapter.h"
-#include "gui/core/WidgetAdapter.h"
+#include "gui/core/light/LightWidgetAdapter.h"
+#include "gui/core/native/WidgetAdapter.h"
 #include "platform/winui/testing.h"
 #include "platform/winui/winui_queue.h"
 

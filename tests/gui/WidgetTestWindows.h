@@ -4,7 +4,7 @@
 // recording procedure under the widget base (as a native widget's class would), and
 // foreign child windows that no framework code attached to.
 
-#include "gui/win32/WidgetBase.h"
+#include "gui/win32/windows/WidgetBase.h"
 #include "platform/winui/winui.h"
 
 #include <map>

@@ -5,7 +5,7 @@
 #include "hosting/vst2/VSTPluginAdapter.h"
 #include "hosting/windows/GenericPluginEditor.h"
 #include "plugin/interfaces/AudioPlugin.h"
-#include "plugingui/AudioPluginSkinGUI.h"
+#include "plugingui/editor/AudioPluginSkinGUI.h"
 #include "tests/hosting/TestVstSupport.h"
 
 #include <gtest/gtest.h>

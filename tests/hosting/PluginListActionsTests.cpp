@@ -8,7 +8,7 @@
 #include "hosting/actions/PluginParamActions.h"
 #include "hosting/slot/LoadAudioPluginAction.h"
 #include "platform/vst2/VST2Interface.h"
-#include "plugingui/PluginHostActionHook.h"
+#include "plugingui/editor/PluginHostActionHook.h"
 #include "pluginhost/BuiltInPluginPropertyValue.h"
 #include "pluginhost/ParamsMappingTable.h"
 #include "skin/factory/ActionFactoryRegistry.h"

@@ -5,11 +5,11 @@
 #include "tests/hosting/SlotTestSupport.h"
 
 #include "core/DynamicObject.h"
-#include "gui/core/WidgetInterfaces.h"
+#include "gui/core/events/WidgetInterfaces.h"
 #include "tests/gui/MemoryHostFixture.h"
 
 #include "core/StaticFactory.h"
-#include "gui/win32/Clipboard.h"
+#include "gui/win32/dragdrop/Clipboard.h"
 #include "hosting/slot/LoadAudioPluginActionClipboard.h"
 #include "hosting/slot/LoadAudioPluginActionMenu.h"
 #include "platform/winui/testing.h"

@@ -18,15 +18,15 @@
 #include <thread>
 #include <vector>
 
-#include "actions/DirectoryMenuBuilder.h"
+#include "actions/folders/DirectoryMenuBuilder.h"
 #include "core/DynamicObject.h"
 #include "core/NamedAttributes.h"
 #include "datamodel/capture/CaptureCustomProperty.h"
 #include "datamodel/capture/CaptureObjects.h"
 #include "datamodel/description/ParamInfo.h"
-#include "gui/core/WidgetAdapter.h"
-#include "gui/core/WidgetInterfaces.h"
-#include "gui/win32/Menus.h"
+#include "gui/core/native/WidgetAdapter.h"
+#include "gui/core/events/WidgetInterfaces.h"
+#include "gui/win32/windows/Menus.h"
 #include "hosting/slot/LoadAudioPluginAction.h"
 #include "hosting/vst2/VSTPluginPropertyValue.h"
 #include "hosting/vst3/VST3PluginPropertyValue.h"

@@ -4,7 +4,7 @@
 
 #include "datamodel/capture/CaptureCustomProperty.h"
 #include "datamodel/description/FilterProductInfo.h"
-#include "gui/core/WidgetAdapter.h"
+#include "gui/core/native/WidgetAdapter.h"
 #include "hosting/slot/LoadAudioPluginAction.h"
 #include "hosting/vst2/VSTPluginPropertyValue.h"
 #include "platform/winui/testing.h"

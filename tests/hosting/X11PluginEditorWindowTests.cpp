@@ -2,10 +2,10 @@
 // effect's own X editor: native window, size, idle, title, Escape, keys forwarded to
 // the host skin's window. Needs DISPLAY (the test script runs it under Xvfb).
 
-#include "gui/core/WidgetAdapter.h"
-#include "gui/win32/NativeEvents.h"
-#include "gui/win32/WindowBase.h"
-#include "gui/win32/WindowHelpers.h"
+#include "gui/core/native/WidgetAdapter.h"
+#include "gui/win32/messages/NativeEvents.h"
+#include "gui/win32/windows/WindowBase.h"
+#include "gui/win32/messages/WindowHelpers.h"
 #include "hosting/vst2/VSTLoader.h"
 #include "hosting/vst2/VSTPluginAdapter.h"
 #include "hosting/windows/PluginEditorWindow.h"

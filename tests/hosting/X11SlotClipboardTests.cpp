@@ -4,7 +4,7 @@
 
 #include "tests/hosting/SlotTestSupport.h"
 
-#include "gui/win32/Clipboard.h"
+#include "gui/win32/dragdrop/Clipboard.h"
 #include "hosting/slot/LoadAudioPluginActionMenu.h"
 #include "platform/winui/backend.h"
 #include "platform/winui/testing.h"

@@ -8,11 +8,11 @@
 #include <gtest/gtest.h>
 
 #include "core/Command.h"
-#include "gui/core/WidgetAdapter.h"
-#include "gui/win32/Window.h"
+#include "gui/core/native/WidgetAdapter.h"
+#include "gui/win32/windows/Window.h"
 #include "platform/winui/testing.h"
-#include "plugingui/AudioPluginSkinGUI.h"
-#include "plugingui/PluginGUIFactory.h"
+#include "plugingui/editor/AudioPluginSkinGUI.h"
+#include "plugingui/editor/PluginGUIFactory.h"
 #include "serialization/MemDataObject.h"
 #include "tests/plugin/PluginStateFixture.h"
 

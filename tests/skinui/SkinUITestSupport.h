@@ -11,10 +11,10 @@
 
 #include "core/MessageLog.h"
 #include "gui/widgets/LightWidgets.h"
-#include "gui/win32/Window.h"
-#include "skinui/CustomWidgetParser.h"
-#include "skinui/GUISkinData.h"
-#include "skinui/SkinWidget.h"
+#include "gui/win32/windows/Window.h"
+#include "skinui/handler/CustomWidgetParser.h"
+#include "skinui/handler/GUISkinData.h"
+#include "skinui/common/SkinWidget.h"
 
 namespace Orvel::AppEngine::Testing
 {

@@ -16,11 +16,11 @@
 #include <filesystem>
 #include <string>
 
-#include "gui/core/WidgetAdapter.h"
-#include "gui/win32/Window.h"
+#include "gui/core/native/WidgetAdapter.h"
+#include "gui/win32/windows/Window.h"
 #include "platform/winui/backend.h"
 #include "platform/winui/testing.h"
-#include "skinui/GUISkinWidget.h"
+#include "skinui/loader/GUISkinWidget.h"
 #include "tests/skinui/SkinUITestSupport.h"
 
 // After GoogleTest and the layer: Xlib's macros would break them.

@@ -4,7 +4,7 @@
 // wheel within [-10, 0] and the double click back to the defaults.
 
 #include "../NativeWidgetFixtures.h"
-#include "gui/core/WidgetAdapter.h"
+#include "gui/core/native/WidgetAdapter.h"
 #include "gui/opengl/OpenGLWidget.h"
 #include "platform/winui/testing.h"
 

@@ -7,7 +7,7 @@
 
 #include "../NativeWidgetFixtures.h"
 #include "GLTestViews.h"
-#include "gui/core/WidgetAdapter.h"
+#include "gui/core/native/WidgetAdapter.h"
 #include "gui/opengl/GLXConnection.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "PlotTestSupport.h"
 #include "tests/gui/LightWidgetHostFixture.h"
 
-#include "gui/core/LightWidgetRouting.h"
+#include "gui/core/light/LightWidgetRouting.h"
 #include "gui/plots/CurveFrames.h"
 #include "gui/plots/CurveGraph.h"
 

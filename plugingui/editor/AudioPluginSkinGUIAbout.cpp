@@ -1,0 +1,96 @@
+// The informational commands of the editor: the about text, the manual, the
+// legal folder and the maker's web pages, opened with the desktop's handler.
+
+#include "plugingui/editor/AudioPluginSkinGUI.h"
+
+#include "core/Process.h"
+#include "datamodel/description/FilterProductInfo.h"
+#include "platform/winui/winui.h"
+#include "plugin/settings/AudioPluginFilePaths.h"
+
+#ifndef ORVEL_MAKER_WEB_SITE
+#define ORVEL_MAKER_WEB_SITE "https://www.example.org"
+#endif
+
+namespace Orvel::Audio::Plugin
+{
+
+namespace
+{
+
+std::string Text(const char* text)
+{
+    return text != nullptr ? text : "";
+}
+
+} // namespace
+
+const char* GetMakerWebSite()
+{
+    return ORVEL_MAKER_WEB_SITE;
+}
+
+std::string CAudioPluginSkinGUI::MakeAboutText(std::string& title)
+{
+    const DataModel::Objects::IConstProductInfo* product = m_connections.GetProductInfo();
+    const std::string name = product != nullptr ? Text(product->GetName()) : "This Plug-in";
+    title = "About " + name;
+    std::string text = name;
+    if (product != nullptr)
+    {
+        if (const std::string version = Text(product->GetVersion()); !version.empty())
+            text += " (v" + version + ")";
+        if (const std::string maker = Text(product->GetManufacturer()); !maker.empty())
+            text += ", by " + maker;
+    }
+    if (m_connections.GetOptions().skinSelection)
+    {
+        auto line = [&text](const char* label, const char* value)
+        {
+            if (value != nullptr && value[0] != '\0')
+                text += std::string(label) + value;
+        };
+        line("\nSkin: ", m_skinWidget->GetSkinName());
+        line("\nSkin design: ", m_skinWidget->GetSkinAuthor());
+        line("\nSkin comment: ", m_skinWidget->GetSkinComment());
+        text += std::string("\nOVML engine version: ") + Text(m_skinWidget->GetSkinEngineVersion());
+    }
+    if (product != nullptr)
+        text += "\n\nCopyright " + Text(product->GetCopyright());
+    text += std::string("\n\nPowered by Zentrik\n") + GetMakerWebSite();
+    return text;
+}
+
+// The skinned about window belongs to the skin actions; until a product
+// brings one, the about text goes to an information box.
+void CAudioPluginSkinGUI::DisplayAbout()
+{
+    std::string title;
+    const std::string text = MakeAboutText(title);
+    WinUi::MessageBoxA(m_skinWidget->GetNativeHandle(), text.c_str(), title.c_str(),
+                       WinUi::MB_OK | WinUi::MB_ICONINFORMATION | WinUi::MB_TOPMOST);
+}
+
+void CAudioPluginSkinGUI::OpenUserManual()
+{
+    const IAudioPluginDataPath* paths = m_connections.GetDataPath();
+    System::OpenWithShell(paths != nullptr ? paths->GetManualFile() : "", nullptr);
+}
+
+void CAudioPluginSkinGUI::OpenLegalInformation()
+{
+    const IAudioPluginDataPath* paths = m_connections.GetDataPath();
+    System::OpenWithShell(paths != nullptr ? paths->GetLegalFolder() : "", nullptr);
+}
+
+void CAudioPluginSkinGUI::OpenWebSite()
+{
+    System::OpenWithShell((std::string(GetMakerWebSite()) + "/?plugin").c_str(), nullptr);
+}
+
+void CAudioPluginSkinGUI::OpenSkinsWebPage()
+{
+    System::OpenWithShell((std::string(GetMakerWebSite()) + "/Skins/?plugin").c_str(), nullptr);
+}
+
+} // namespace Orvel::Audio::Plugin

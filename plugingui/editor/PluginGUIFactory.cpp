@@ -1,0 +1,23 @@
+#include "plugingui/editor/PluginGUIFactory.h"
+
+#include "plugingui/editor/AudioPluginSkinGUI.h"
+
+namespace Orvel::Audio::Plugin
+{
+
+ICustomPluginGUI* CreateCustomPluginSkinGUI()
+{
+    return new CAudioPluginSkinGUI;
+}
+
+IPluginGUI* CreatePluginSkinGUI()
+{
+    return new CAudioPluginSkinGUI;
+}
+
+IPluginGUI* CreatePluginSkinGUIForRecord(const CAudioPluginRecord&)
+{
+    return new CAudioPluginSkinGUI;
+}
+
+} // namespace Orvel::Audio::Plugin

@@ -1,0 +1,400 @@
+// The editor's preset commands over a real plug-in model and presets manager:
+// the current preset's paths, the modified flag around loads, saves and
+// gestures, undo steps, the clipboard type, the global control settings, the
+// skin's zoom value and the settings windows.
+
+#include "tests/plugingui/PluginGUIFixture.h"
+
+#include "gui/win32/dragdrop/Clipboard.h"
+#include "gui/win32/windows/Menus.h"
+#include "plugin/history/IncrementalHistoryManager.h"
+#include "plugin/midi/MIDIController.h"
+#include "serialization/ObjectClipboard.h"
+
+#include <cmath>
+#include <filesystem>
+
+namespace Orvel::Tests
+{
+namespace
+{
+
+using Audio::Plugin::CAudioPluginSkinGUI;
+
+class PresetCommandsTest : public PluginGUIFixture
+{
+protected:
+    void SetUp() override
+    {
+        PluginGUIFixture::SetUp();
+        MakeGUI();
+        std::filesystem::create_directories(FactoryFolder());
+        std::filesystem::create_directories(UserFolder());
+    }
+
+    // Writes the present state as a preset file.
+    std::string SavePresetFile(const std::string& path)
+    {
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        EXPECT_TRUE(presets->SavePreset(path.c_str(), "Preset"));
+        return path;
+    }
+
+    // A user gesture on the skin that turns the first parameter.
+    void TurnKnob(double value)
+    {
+        AppEngine::CGUISkinData& data = gui->GetSkinWidget().GetSkinData();
+        data.Capture();
+        Params().GetAt(1).SetValue(value);
+        data.Release();
+    }
+};
+
+TEST_F(PresetCommandsTest, PresetPathsFollowTheFolderThatHoldsTheFile)
+{
+    const std::string factory = SavePresetFile(FactoryFolder() + "Bass/Deep.preset");
+    const std::string user = SavePresetFile(UserFolder() + "Mine/Warm.preset");
+    const std::string elsewhere = SavePresetFile(root.string() + "/loose/Odd.preset");
+    struct Case
+    {
+        std::string file, relative, savePath;
+        bool saveEnabled;
+    };
+    const Case cases[] = {
+        {factory, "Bass/Deep.preset", "", false},
+        {user, "Mine/Warm.preset", user, true},
+        {elsewhere, elsewhere, elsewhere, true},
+    };
+    for (const Case& c : cases)
+    {
+        ASSERT_TRUE(gui->LoadPresetFromFile(c.file.c_str(), nullptr)) << c.file;
+        EXPECT_EQ(gui->GetPresetAbsolutePath(), c.file);
+        EXPECT_EQ(gui->GetPresetRelativePath(), c.relative);
+        EXPECT_EQ(gui->GetPresetSavePath(), c.savePath);
+        EXPECT_EQ(gui->GetSavePresetAction().IsEnabled(), c.saveEnabled) << c.file;
+    }
+    // A factory preset is never overwritten by "Save".
+    ASSERT_TRUE(gui->LoadPresetFromFile(factory.c_str(), nullptr));
+    const auto before = std::filesystem::last_write_time(factory);
+    gui->GetSavePresetAction().Execute();
+    EXPECT_EQ(std::filesystem::last_write_time(factory), before);
+}
+
+TEST_F(PresetCommandsTest, OnlyUserGesturesMarkThePresetAndRevertFollowsTheMark)
+{
+    const std::string a = SavePresetFile(UserFolder() + "A.preset");
+    Params().GetAt(1).SetValue(4.0);
+    const std::string b = SavePresetFile(UserFolder() + "B.preset");
+    ASSERT_TRUE(gui->LoadPresetFromFile(a.c_str(), nullptr));
+    EXPECT_FALSE(gui->GetChangedSincePresetLoaded());
+    EXPECT_FALSE(gui->GetRevertPresetAction().IsEnabled());
+
+    // Loads, steps and changes without a gesture do not mark.
+    gui->LoadNextPreset();
+    gui->LoadPreviousPreset();
+    Params().GetAt(1).SetValue(7.0);
+    EXPECT_FALSE(gui->GetChangedSincePresetLoaded());
+
+    TurnKnob(2.5);
+    EXPECT_TRUE(gui->GetChangedSincePresetLoaded());
+    EXPECT_TRUE(gui->GetRevertPresetAction().IsEnabled());
+
+    gui->GetRevertPresetAction().Execute();
+    EXPECT_FALSE(gui->GetChangedSincePresetLoaded());
+    EXPECT_EQ(Param(1), 1.0);
+
+    // Revert is not offered for a file that is gone.
+    TurnKnob(3.0);
+    std::filesystem::remove(gui->GetPresetAbsolutePath());
+    gui->RefreshCurrentPresetInfo();
+    EXPECT_FALSE(gui->GetRevertPresetAction().IsEnabled());
+    (void)b;
+}
+
+TEST_F(PresetCommandsTest, FailedLoadsAndSavesKeepTheModifiedFlag)
+{
+    const std::string user = SavePresetFile(UserFolder() + "Keep/One.preset");
+    ASSERT_TRUE(gui->LoadPresetFromFile(user.c_str(), nullptr));
+    int events = 0;
+    CCounter counter;
+    gui->GetModifiedChangedEvent().AddListener(&counter);
+
+    TurnKnob(6.0);
+    Pump();
+    const int afterMark = counter.count;
+    EXPECT_TRUE(gui->GetChangedSincePresetLoaded());
+
+    // A file that does not load leaves the state and the flag as they were.
+    WriteText(UserFolder() + "broken.preset", "<Preset");
+    EXPECT_FALSE(gui->LoadPresetFromFile((UserFolder() + "broken.preset").c_str(), nullptr));
+    EXPECT_TRUE(gui->GetChangedSincePresetLoaded());
+    EXPECT_EQ(Param(1), 6.0);
+
+    // A save that cannot write leaves the flag set.
+    std::filesystem::remove_all(UserFolder() + "Keep");
+    gui->GetSavePresetAction().Execute();
+    EXPECT_TRUE(gui->GetChangedSincePresetLoaded());
+
+    // A save that writes clears it.
+    std::filesystem::create_directories(UserFolder() + "Keep");
+    gui->GetSavePresetAction().Execute();
+    EXPECT_FALSE(gui->GetChangedSincePresetLoaded());
+    Pump();
+    events = counter.count - afterMark;
+    EXPECT_GE(events, 1);
+    gui->GetModifiedChangedEvent().Disconnect(&counter);
+}
+
+TEST_F(PresetCommandsTest, WithoutAPresetsManagerPresetCommandsDoNothing)
+{
+    CAudioPluginSkinGUI bare;
+    Audio::Plugin::CGUIConnections connections;
+    connections.defaultSettings = &Globals();
+    bare.SetConnections(&connections);
+    const std::string user = SavePresetFile(UserFolder() + "X.preset");
+    EXPECT_FALSE(bare.LoadPresetFromFile(user.c_str(), nullptr));
+    bare.LoadNextPreset();
+    bare.GetLoadPresetAction().Execute(); // shows no dialog
+    GUI::CPopupMenu menu;
+    bare.BuildPresetsMenu(menu);
+    EXPECT_EQ(menu.GetItemCount(), 0);
+    EXPECT_EQ(bare.GetPresetName(), "");
+    bare.SetConnections(nullptr);
+}
+
+TEST_F(PresetCommandsTest, CancelledSaveAsRecordsNoStepAndAFailedPasteDoes)
+{
+    ASSERT_TRUE(gui->Open(NewHostWindow(), nullptr));
+    auto* history = dynamic_cast<Serialization::CIncrementalHistoryManager*>(
+        gui->GetConnections().GetHistoryManager());
+    ASSERT_NE(history, nullptr);
+    Pump();
+    // A gesture holds the skin widget's own step of the change: only the
+    // commands' steps show, whenever the widget's timer runs.
+    AppEngine::CGUISkinData& data = gui->GetSkinWidget().GetSkinData();
+    data.Capture();
+    Params().GetAt(1).SetValue(5.0);
+    const int steps = history->GetStepCount();
+
+    gui->GetSavePresetAsAction().Execute(); // headless: the dialog cancels
+    Pump();
+    EXPECT_EQ(history->GetStepCount(), steps);
+
+    // Another plug-in's preset on the clipboard: no paste, yet a step is recorded.
+    Serialization::CObjectClipboard clipboard(&GUI::GetSystemClipboard());
+    ASSERT_TRUE(clipboard.Clear());
+    Serialization::CMemDataObject other;
+    other.WriteInt("x", 1);
+    ASSERT_TRUE(clipboard.CopyObject(other, nullptr, "Preset_another"));
+    EXPECT_FALSE(gui->IsPastePresetEnabled());
+    gui->GetPastePresetAction().Execute();
+    Pump();
+    EXPECT_EQ(history->GetStepCount(), steps + 1);
+    EXPECT_EQ(Param(1), 5.0);
+    data.Release();
+
+    // Our own copy pastes back.
+    gui->GetCopyPresetAction().Execute();
+    EXPECT_TRUE(gui->IsPastePresetEnabled());
+    Params().GetAt(1).SetValue(9.0);
+    gui->GetPastePresetAction().Execute();
+    EXPECT_EQ(Param(1), 5.0);
+    gui->Close();
+}
+
+TEST_F(PresetCommandsTest, GlobalControlSettingsCopyOnlyTheCommonIndices)
+{
+    Audio::Plugin::CMIDIController controller(3, 1);
+    Config globals(base + "/other", true);
+    Core::TDynamicCollection<DataModel::Objects::CParamInfo, DataModel::Objects::IConstParamInfo> one;
+    one.GetVector().SetCount(1, false);
+    Core::TDynamicCollection<DataModel::Objects::CParamInfo, DataModel::Objects::IConstParamInfo> none;
+    globals.GetDefaultSettings().InitParams(one, none);
+    Core::TDynamicCollection<Audio::Plugin::CMIDICCSetting, Audio::Plugin::IMIDICCSetting> global;
+    global.GetVector().SetCount(1, false);
+    global.GetVector()[0].SetNumber(42);
+    global.GetVector()[0].SetMIDIEnabled(true);
+    globals.GetDefaultSettings().SetInputCCSettings(global);
+    controller.GetInputCCSettings().GetAt(1).SetNumber(7);
+    controller.GetInputCCSettings().GetAt(2).SetNumber(9);
+
+    CAudioPluginSkinGUI bare;
+    Audio::Plugin::CGUIConnections connections;
+    connections.defaultSettings = &globals.GetDefaultSettings();
+    connections.midiController = &controller;
+    bare.SetConnections(&connections);
+    bare.GetUseGlobalControlSettingsAction().Execute();
+    bare.SetConnections(nullptr);
+
+    EXPECT_EQ(controller.GetInputCCSettings().GetAt(0).GetNumber(), 42);
+    EXPECT_TRUE(controller.GetInputCCSettings().GetAt(0).IsMIDIEnabled());
+    EXPECT_EQ(controller.GetInputCCSettings().GetAt(1).GetNumber(), 7);
+    EXPECT_EQ(controller.GetInputCCSettings().GetAt(2).GetNumber(), 9);
+}
+
+TEST_F(PresetCommandsTest, ZoomWritesAreHeldToTheValuesRange)
+{
+    struct Case
+    {
+        double percent;
+        double zoom;
+    };
+    const Case cases[] = {{150, 1.5}, {0, 0.7}, {-20, 0.7}, {1000, 2.0}, {NAN, 2.0}, {INFINITY, 2.0}, {100, 1.0}};
+    for (const Case& c : cases)
+    {
+        gui->SetSkinZoomPercent(c.percent);
+        EXPECT_DOUBLE_EQ(gui->GetSkinZoom(), c.zoom) << c.percent;
+    }
+    // Followed host zoom: the actual zoom is the product.
+    gui->SetHostZoom(1.25);
+    gui->SetSkinZoomPercent(150);
+    EXPECT_DOUBLE_EQ(gui->GetEffectiveZoom(), 150 * 1.25);
+}
+
+// A long drag marks the preset while it lasts: the 100 ms check sees the
+// counted change during the gesture.
+TEST_F(PresetCommandsTest, ADragMarksThePresetBeforeItEnds)
+{
+    ASSERT_TRUE(gui->Open(NewHostWindow(), nullptr));
+    Pump();
+    AppEngine::CGUISkinData& data = gui->GetSkinWidget().GetSkinData();
+    data.Capture();
+    Params().GetAt(1).SetValue(8.0);
+    const std::uint64_t deadline = WinUi::LayerNowMs() + 1000;
+    while (!gui->GetChangedSincePresetLoaded() && WinUi::LayerNowMs() < deadline)
+        WinUi::Testing::PumpUntilIdle(WinUi::LayerNowMs() + 20);
+    EXPECT_TRUE(gui->GetChangedSincePresetLoaded());
+    data.Release();
+    gui->Close();
+}
+
+// A change that no gesture surrounds (automation, MIDI) marks the preset once
+// the skin widget made an undo step of it; a gesture holds the widget's step
+// until it ends; undo and redo never mark the preset.
+TEST_F(PresetCommandsTest, ChangesOutsideGesturesMarkOnceCommittedAndUndoNeverMarks)
+{
+    ASSERT_TRUE(gui->Open(NewHostWindow(), nullptr));
+    Pump();
+    auto* history =
+        dynamic_cast<Serialization::CIncrementalHistoryManager*>(gui->GetConnections().GetHistoryManager());
+    ASSERT_NE(history, nullptr);
+    AppEngine::CGUISkinWidget& widget = gui->GetSkinWidget();
+    EXPECT_EQ(widget.GetHistoryManager(), history);
+    ASSERT_TRUE(gui->LoadPresetFromFile(SavePresetFile(UserFolder() + "A.preset").c_str(), nullptr));
+    EXPECT_TRUE(widget.IsRefreshRequested());
+    widget.ProcessRefresh();
+    EXPECT_FALSE(gui->GetChangedSincePresetLoaded()) << "the load's own step marks nothing";
+    const int steps = history->GetStepCount();
+
+    // The running skin's timer commits the change.
+    Params().GetAt(1).SetValue(6.0);
+    EXPECT_FALSE(gui->GetChangedSincePresetLoaded());
+    const std::uint64_t deadline = WinUi::LayerNowMs() + 1000;
+    while (!gui->GetChangedSincePresetLoaded() && WinUi::LayerNowMs() < deadline)
+        WinUi::Testing::PumpUntilIdle(WinUi::LayerNowMs() + 20);
+    EXPECT_TRUE(gui->GetChangedSincePresetLoaded());
+    EXPECT_EQ(history->GetStepCount(), steps + 1);
+
+    AppEngine::CGUISkinData& data = widget.GetSkinData();
+    data.Capture();
+    Params().GetAt(1).SetValue(2.0);
+    Params().GetAt(1).SetValue(3.0);
+    widget.ProcessRefresh();
+    EXPECT_TRUE(widget.IsRefreshRequested()) << "held while the gesture lasts";
+    EXPECT_EQ(history->GetStepCount(), steps + 1);
+    data.Release();
+    widget.ProcessRefresh();
+    EXPECT_EQ(history->GetStepCount(), steps + 2);
+
+    gui->SetChangedSincePresetLoaded(false);
+    for (DataModel::Objects::IConstAction* action : {gui->GetUndoAction(), gui->GetUndoAction(), gui->GetRedoAction()})
+    {
+        ASSERT_NE(action, nullptr);
+        const_cast<DataModel::Objects::IConstAction*>(action)->Execute();
+        Pump();
+        widget.ProcessRefresh();
+        EXPECT_FALSE(gui->GetChangedSincePresetLoaded());
+    }
+    EXPECT_EQ(Param(1), 6.0);
+    EXPECT_EQ(history->GetStepCount(), steps + 2) << "what an undo hands back is no new step";
+    gui->Close();
+}
+
+// A settings dialog that edits what it is given: the first input setting's
+// controller number, the use of the global input mappings, the MIDI-enabled
+// switch (turned over), its own layout.
+class CEditingSettingsDialog : public Audio::Plugin::IPluginSettingsDialog
+{
+public:
+    CEditingSettingsDialog(bool confirm, bool useGlobalInput) : m_confirm(confirm), m_useGlobal(useGlobalInput) {}
+    bool Run(WinGdi::HWND__*, Audio::Plugin::CPluginSettingsValues& values,
+             Serialization::CMemDataObject& layout) override
+    {
+        int opened = 0;
+        layout.ReadInt("opened", opened);
+        layout.Clear();
+        layout.WriteInt("opened", opened + 1);
+        if (!values.inputSettings.empty())
+            values.inputSettings[0].SetNumber(77);
+        if (values.useGlobalInputMappings.has_value())
+            values.useGlobalInputMappings = m_useGlobal;
+        if (values.sendMIDIForInputParams.has_value())
+            values.sendMIDIForInputParams = !*values.sendMIDIForInputParams;
+        return m_confirm;
+    }
+
+private:
+    bool m_confirm;
+    bool m_useGlobal;
+};
+
+TEST_F(PresetCommandsTest, SettingsWindowsApplyOnlyWhatWasConfirmed)
+{
+    struct Case
+    {
+        const char* name;
+        bool confirm;
+        bool useGlobal;
+        int number;
+        bool modified;
+        bool sendMIDI;
+    };
+    // The preset's switch starts off, the global one on.
+    const Case cases[] = {
+        {"cancel keeps everything but the layout", false, false, 0, false, false},
+        {"confirm applies and marks", true, false, 77, true, true},
+        {"global input mappings replace the edits", true, true, 0, true, true},
+    };
+    Audio::Plugin::IMIDIController* controller = gui->GetConnections().GetMIDIController();
+    ASSERT_NE(controller, nullptr);
+    Globals().SetMIDIOutForInputParamsEnabled(true);
+    int opened = 0;
+    for (const Case& c : cases)
+    {
+        controller->GetInputCCSettings().GetAt(0).SetNumber(0);
+        controller->SetMIDIOutForInputParamsEnabled(false);
+        gui->SetChangedSincePresetLoaded(false);
+        gui->SetSettingsDialogFactory([&]
+                                      { return std::make_unique<CEditingSettingsDialog>(c.confirm, c.useGlobal); });
+        gui->ShowPresetSettings(-1);
+        ++opened;
+        EXPECT_EQ(controller->GetInputCCSettings().GetAt(0).GetNumber(), c.number) << c.name;
+        EXPECT_EQ(gui->GetChangedSincePresetLoaded(), c.modified) << c.name;
+        EXPECT_EQ(controller->IsMIDIOutForInputParamsEnabled(), c.sendMIDI) << c.name;
+        int saved = 0;
+        EXPECT_TRUE(gui->GetPresetSettingsWindowState().ReadInt("opened", saved));
+        EXPECT_EQ(saved, opened) << c.name;
+    }
+
+    // The global window edits the global switch, kept only when confirmed.
+    for (const bool confirm : {false, true})
+    {
+        Globals().SetMIDIOutForInputParamsEnabled(false);
+        gui->SetSettingsDialogFactory([&] { return std::make_unique<CEditingSettingsDialog>(confirm, false); });
+        gui->ShowGlobalSettings();
+        EXPECT_EQ(Globals().IsMIDIOutForInputParamsEnabled(), confirm);
+    }
+}
+
+} // namespace
+} // namespace Orvel::Tests
