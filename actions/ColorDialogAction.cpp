@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/NamedAttributes.h"
+#include "core/objects/NamedAttributes.h"
 #include "datamodel/capture/Action.h"
 
 namespace Orvel::AppEngine::GUIActions

@@ -1,6 +1,6 @@
 #include "actions/DialogCaptureLookup.h"
 
-#include "core/DynamicObject.h"
+#include "core/objects/DynamicObject.h"
 #include "datamodel/capture/Action.h"
 #include "gui/core/WidgetInterfaces.h"
 #include "skin/factory/CustomActions.h"

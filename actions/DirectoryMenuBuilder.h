@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "actions/FakeMenu.h"
-#include "core/Command.h"
+#include "core/base/Command.h"
 #include "datamodel/capture/CaptureInterfaces.h"
 #include "datamodel/capture/Connect.h"
 

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "actions/UrlSplit.h"
-#include "core/CancellableThreadInvoker.h"
-#include "core/MessageLog.h"
-#include "core/NamedAttributes.h"
+#include "core/threads/CancellableThreadInvoker.h"
+#include "core/objects/MessageLog.h"
+#include "core/objects/NamedAttributes.h"
 #include "datamodel/capture/Action.h"
 #include "skin/SkinAttributes.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/NamedAttributes.h"
+#include "core/objects/NamedAttributes.h"
 #include "datamodel/capture/Action.h"
 #include "gui/win32/WindowHelpers.h"
 #include "skin/SkinAttributes.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Command.h"
+#include "core/base/Command.h"
 #include "datamodel/capture/CaptureInterfaces.h"
 #include "skin/factory/CustomActions.h"
 

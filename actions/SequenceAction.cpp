@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "core/MessageLog.h"
-#include "core/NamedAttributes.h"
+#include "core/objects/MessageLog.h"
+#include "core/objects/NamedAttributes.h"
 #include "datamodel/capture/Action.h"
 
 namespace Orvel::AppEngine

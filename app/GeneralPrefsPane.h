@@ -10,9 +10,9 @@
 
 #include "app/PrefsText.h"
 #include "audioio/devices/AudioMIDISystems.h"
-#include "core/AsyncCommand.h"
-#include "core/Command.h"
-#include "core/EventProvider.h"
+#include "core/threads/AsyncCommand.h"
+#include "core/base/Command.h"
+#include "core/threads/EventProvider.h"
 #include "datamodel/capture/Capture.h"
 #include "datamodel/capture/CaptureValueWrapper.h"
 #include "datamodel/description/ParamInfo.h"

@@ -9,7 +9,7 @@
 
 #include "app/PrefsText.h"
 #include "audioio/devices/AudioMIDISystems.h"
-#include "core/Command.h"
+#include "core/base/Command.h"
 #include "gui/widgets/CheckBoxBase.h"
 #include "gui/widgets/DropDownList.h"
 #include "graphics/GraphicsBase.h"

@@ -8,8 +8,8 @@
 // only; the device must outlive the dialog.
 
 #include "audioio/network/NetworkAudioDevice.h"
-#include "core/AsyncCommand.h"
-#include "core/Command.h"
+#include "core/threads/AsyncCommand.h"
+#include "core/base/Command.h"
 #include "datamodel/capture/Action.h"
 #include "gui/core/WidgetEventsTarget.h"
 #include "gui/win32/Window.h"

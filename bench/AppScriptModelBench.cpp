@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "core/MessageLog.h"
+#include "core/objects/MessageLog.h"
 #include "datamodel/capture/CaptureObjects.h"
 #include "datamodel/persistence/DynamicObjectBuilder.h"
 #include "scripting/AppScriptEngine.h"

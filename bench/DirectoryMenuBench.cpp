@@ -12,7 +12,7 @@
 #include <string>
 
 #include "actions/DirectoryMenuBuilder.h"
-#include "core/NamedAttributes.h"
+#include "core/objects/NamedAttributes.h"
 #include "gui/win32/Menus.h"
 #include "platform/winui/testing.h"
 

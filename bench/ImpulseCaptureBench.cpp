@@ -18,7 +18,7 @@
 // Times are the best of the runs; counters are -1 where a program or package is
 // missing or fails.
 
-#include "core/DynamicObject.h"
+#include "core/objects/DynamicObject.h"
 #include "datamodel/capture/CaptureCustomProperty.h"
 #include "datamodel/capture/CaptureObjects.h"
 #include "datamodel/description/StringInfo.h"

@@ -14,8 +14,8 @@
 #include <fstream>
 #include <string>
 
-#include "core/EventProvider.h"
-#include "core/MessageLog.h"
+#include "core/threads/EventProvider.h"
+#include "core/objects/MessageLog.h"
 #include "datamodel/capture/Action.h"
 #include "datamodel/capture/CaptureInterfaces.h"
 #include "skin/SkinParser.h"

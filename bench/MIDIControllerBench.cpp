@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/CriticalSection.h"
+#include "core/threads/CriticalSection.h"
 #include "datamodel/capture/MTCaptureObjects.h"
 #include "datamodel/processing/MIDIEvent.h"
 #include "dsp/midi/BufferMIDITarget.h"

@@ -6,7 +6,7 @@
 // xclip.
 
 #include "bench/BenchDisplay.h"
-#include "core/Clipboard.h"
+#include "core/system/Clipboard.h"
 #include "gui/win32/Clipboard.h"
 #include "serialization/DataStream.h"
 #include "serialization/ObjectClipboard.h"

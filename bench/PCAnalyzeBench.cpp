@@ -9,8 +9,8 @@
 #include <string>
 
 #include "actions/PCADataPropertyValue.h"
-#include "core/MessageLog.h"
-#include "core/Random.h"
+#include "core/objects/MessageLog.h"
+#include "core/base/Random.h"
 #include "datamodel/capture/Action.h"
 #include "datamodel/capture/CaptureInterfaces.h"
 #include "skin/SkinParser.h"

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "core/Random.h"
+#include "core/base/Random.h"
 #include "math/PCAModel.h"
 
 namespace

@@ -25,8 +25,8 @@
 #include "gui/plots/SurfaceColorMap.h"
 #include "gui/plots/XYCurvesGraph.h"
 
-#include "core/PreciseCPUWatch.h"
-#include "core/ProcessHeap.h"
+#include "core/timers/PreciseCPUWatch.h"
+#include "core/system/ProcessHeap.h"
 #include "datamodel/capture/CaptureObjects.h"
 #include "graphics/Bitmap.h"
 #include "graphics/DrawInterfaces.h"

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <string>
 
-#include "core/MessageLog.h"
+#include "core/objects/MessageLog.h"
 #include "datamodel/capture/Action.h"
 #include "datamodel/capture/CollectionInterfaces.h"
 #include "skin/SkinParser.h"

@@ -16,7 +16,7 @@
 #include <memory>
 #include <string>
 
-#include "core/MessageLog.h"
+#include "core/objects/MessageLog.h"
 #include "datamodel/capture/CaptureObjects.h"
 #include "datamodel/capture/CaptureValueWrapper.h"
 #include "datamodel/capture/CaptureValueWrapperBodies.h"

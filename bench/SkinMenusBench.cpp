@@ -18,7 +18,7 @@
 #include <string>
 #include <thread>
 
-#include "core/DynamicObject.h"
+#include "core/objects/DynamicObject.h"
 #include "datamodel/capture/Action.h"
 #include "gui/core/WidgetAdapter.h"
 #include "gui/win32/Menus.h"

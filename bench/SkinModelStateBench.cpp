@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/NamedAttributes.h"
+#include "core/objects/NamedAttributes.h"
 #include "datamodel/capture/CaptureObjects.h"
 #include "serialization/MemDataObject.h"
 #include "serialization/XmlDataObject.h"

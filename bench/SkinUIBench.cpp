@@ -16,8 +16,8 @@
 #include <memory>
 #include <string>
 
-#include "core/Command.h"
-#include "core/DynamicObject.h"
+#include "core/base/Command.h"
+#include "core/objects/DynamicObject.h"
 #include "datamodel/capture/CaptureInterfaces.h"
 #include "serialization/AppObjectsDictionary.h"
 #include "skin/model/SkinModel.h"

@@ -17,7 +17,7 @@
 // the plug-in inside its gesture that the slot mirrors onto a mapped control (argument
 // 1), beside the same change of a parameter that no control maps (argument 0).
 
-#include "core/DynamicObject.h"
+#include "core/objects/DynamicObject.h"
 #include "datamodel/capture/CaptureCustomProperty.h"
 #include "datamodel/capture/CaptureObjects.h"
 #include "datamodel/description/ParamInfo.h"

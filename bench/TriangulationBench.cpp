@@ -12,7 +12,7 @@
 
 #include <unistd.h>
 
-#include "core/Random.h"
+#include "core/base/Random.h"
 #include "math/PlanarTriangulation.h"
 
 namespace

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/CollectionViews.h"
+#include "core/base/CollectionViews.h"
 #include "datamodel/description/ParamInfo.h"
 #include "fuzz/FixedPluginPaths.h"
 #include "plugin/settings/AudioPluginDefaultSettings.h"

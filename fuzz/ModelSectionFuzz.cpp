@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "core/MessageLog.h"
-#include "core/RefreshTime.h"
+#include "core/objects/MessageLog.h"
+#include "core/timers/RefreshTime.h"
 #include "datamodel/capture/Capture.h"
 #include "math/FormulaParse.h"
 #include "skin/SkinParser.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "core/NamedAttributes.h"
+#include "core/objects/NamedAttributes.h"
 #include "datamodel/capture/CaptureObjects.h"
 #include "serialization/XmlDataObject.h"
 #include "skin/model/SkinModel.h"

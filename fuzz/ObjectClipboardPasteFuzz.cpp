@@ -1,7 +1,7 @@
 // Another X client may put anything under a format name that looks like ours:
 // pasting, testing and creating from such data must fail cleanly or read
 // values, and never read past the block.
-#include "core/ObjectsFactory.h"
+#include "core/objects/ObjectsFactory.h"
 #include "gui/win32/Clipboard.h"
 #include "platform/winui/testing.h"
 #include "platform/winui/winui.h"

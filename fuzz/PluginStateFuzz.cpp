@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/NamedAttributes.h"
+#include "core/objects/NamedAttributes.h"
 #include "dsp/filters/Gain.h"
 #include "fuzz/FixedPluginPaths.h"
 #include "plugin/builtin/AudioPluginFromCore.h"

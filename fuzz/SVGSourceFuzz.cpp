@@ -5,7 +5,7 @@
 #include "graphics/Bitmap.h"
 #include "graphics/SVGDrawers.h"
 
-#include "core/NamedAttributes.h"
+#include "core/objects/NamedAttributes.h"
 
 #include <cstddef>
 #include <cstdint>

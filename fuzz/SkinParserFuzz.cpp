@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "core/MessageLog.h"
-#include "core/NamedAttributes.h"
+#include "core/objects/MessageLog.h"
+#include "core/objects/NamedAttributes.h"
 #include "math/FormulaParse.h"
 #include "skin/SkinAttributes.h"
 #include "skin/SkinParser.h"

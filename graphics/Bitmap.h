@@ -8,7 +8,7 @@
 // buffering. Surfaces and pixel access objects made from a bitmap do not own its
 // pixels: the bitmap outlives them.
 
-#include "core/Geometry.h"
+#include "core/base/Geometry.h"
 #include "platform/wingdi/wingdi.h"
 
 #include <cairo.h>

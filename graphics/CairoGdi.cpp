@@ -1,9 +1,9 @@
 #include "graphics/CairoGdi.h"
 
-#include "core/NumericCast.h"
-#include "core/Paths.h"
-#include "core/SaturatingInt.h"
-#include "core/Utf8Converter.h"
+#include "core/base/NumericCast.h"
+#include "core/files/Paths.h"
+#include "core/base/SaturatingInt.h"
+#include "core/strings/Utf8Converter.h"
 #include "graphics/Bitmap.h"
 #include "graphics/Font.h"
 #include "graphics/PNGBitmap.h"

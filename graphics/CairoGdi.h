@@ -8,7 +8,7 @@
 // Every creator returns a new object that the caller releases, or null on failure. A
 // surface made over a bitmap's pixels does not own them: the bitmap outlives it.
 
-#include "core/Geometry.h"
+#include "core/base/Geometry.h"
 #include "platform/wingdi/wingdi.h"
 
 #include <cairo.h>

@@ -11,10 +11,10 @@
 
 #include "graphics/DrawTypes.h"
 
-#include "core/Collections.h"
-#include "core/DynamicObject.h"
-#include "core/EventProvider.h"
-#include "core/Geometry.h"
+#include "core/base/Collections.h"
+#include "core/objects/DynamicObject.h"
+#include "core/threads/EventProvider.h"
+#include "core/base/Geometry.h"
 #include "platform/wingdi/wingdi.h"
 
 namespace Orvel::Graphics

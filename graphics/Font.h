@@ -3,9 +3,9 @@
 // Fonts described independently of any device, and fonts that turn a description
 // into a GDI font on demand.
 
-#include "core/CharString.h"
-#include "core/Command.h"
-#include "core/EventProvider.h"
+#include "core/strings/CharString.h"
+#include "core/base/Command.h"
+#include "core/threads/EventProvider.h"
 #include "platform/wingdi/wingdi.h"
 
 namespace Orvel::Graphics

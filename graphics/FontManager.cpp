@@ -3,7 +3,7 @@
 #include "graphics/CairoGdi.h"
 #include "graphics/SharedGDIHandle.h"
 
-#include "core/CharString.h"
+#include "core/strings/CharString.h"
 
 #include <unordered_map>
 

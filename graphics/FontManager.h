@@ -6,7 +6,7 @@
 
 #include "graphics/Font.h"
 
-#include "core/CriticalSection.h"
+#include "core/threads/CriticalSection.h"
 
 #include <memory>
 

@@ -16,9 +16,9 @@
 // operation holds the manager's recursive lock; a proxy's lock is taken before
 // that of the manager behind it.
 
-#include "core/CriticalSection.h"
-#include "core/EventProvider.h"
-#include "core/MessageLog.h"
+#include "core/threads/CriticalSection.h"
+#include "core/threads/EventProvider.h"
+#include "core/objects/MessageLog.h"
 #include "graphics/Bitmap.h"
 #include "graphics/ImageResources.h"
 

@@ -6,7 +6,7 @@
 
 #include "graphics/DrawInterfaces.h"
 
-#include "core/EventProvider.h"
+#include "core/threads/EventProvider.h"
 
 namespace Orvel::Graphics
 {

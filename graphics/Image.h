@@ -6,7 +6,7 @@
 
 #include "graphics/SharedGDIHandle.h"
 
-#include "core/Geometry.h"
+#include "core/base/Geometry.h"
 #include "platform/wingdi/wingdi.h"
 
 namespace Orvel::Graphics

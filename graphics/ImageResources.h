@@ -11,8 +11,8 @@
 // hits. On a monochrome mask white is inside, on an alpha mask an alpha of 52 or
 // more, and on an ordinary image dark pixels do not hit.
 
-#include "core/MessageLog.h"
-#include "core/RefCount.h"
+#include "core/objects/MessageLog.h"
+#include "core/base/RefCount.h"
 #include "graphics/DrawInterfaces.h"
 #include "graphics/SVGImage.h"
 #include "platform/wingdi/wingdi.h"

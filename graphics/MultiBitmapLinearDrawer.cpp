@@ -1,6 +1,6 @@
 #include "graphics/MultiBitmapLinearDrawer.h"
 
-#include "core/NumericCast.h"
+#include "core/base/NumericCast.h"
 
 #include <algorithm>
 #include <cmath>

@@ -11,7 +11,7 @@
 // null and a message in the log when one is given; nothing is written to the
 // standard streams.
 
-#include "core/MessageLog.h"
+#include "core/objects/MessageLog.h"
 #include "platform/wingdi/wingdi.h"
 
 #include <cstddef>

@@ -5,7 +5,7 @@
 
 #include "graphics/DrawTypes.h"
 
-#include "core/Geometry.h"
+#include "core/base/Geometry.h"
 #include "platform/wingdi/wingdi.h"
 
 #include <cstdint>

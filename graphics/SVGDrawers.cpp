@@ -4,7 +4,7 @@
 #include "graphics/BitmapConversions.h"
 #include "graphics/CairoGdi.h"
 
-#include "core/TextEncoding.h"
+#include "core/strings/TextEncoding.h"
 
 #include <algorithm>
 #include <charconv>

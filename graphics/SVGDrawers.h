@@ -10,9 +10,9 @@
 #include "graphics/GraphicsBase.h"
 #include "graphics/SVGImage.h"
 
-#include "core/MessageLog.h"
-#include "core/NamedAttributes.h"
-#include "core/Ownership.h"
+#include "core/objects/MessageLog.h"
+#include "core/objects/NamedAttributes.h"
+#include "core/base/Ownership.h"
 
 #include <memory>
 #include <string>

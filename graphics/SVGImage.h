@@ -9,7 +9,7 @@
 // black for files. A document that does not parse gives null and, when a log is
 // given, one message in it.
 
-#include "core/MessageLog.h"
+#include "core/objects/MessageLog.h"
 #include "graphics/DrawTypes.h"
 #include "platform/wingdi/wingdi.h"
 

@@ -4,7 +4,7 @@
 // many objects may refer to one bitmap's pixels or one font, and the handle is
 // deleted when the last of them lets go.
 
-#include "core/EventProvider.h"
+#include "core/threads/EventProvider.h"
 #include "platform/wingdi/wingdi.h"
 
 #include <atomic>

@@ -3,7 +3,7 @@
 // Text helpers of the drawing layer: UTF-8 made safe for cairo, the abbreviation
 // that text drawers use to fit a label into its width, and case conversion.
 
-#include "core/CharString.h"
+#include "core/strings/CharString.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #include "math/ConstantFunction.h"
 
-#include "core/StaticFactory.h"
+#include "core/objects/StaticFactory.h"
 #include "math/Constant.h"
 
 namespace Orvel::Math

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/StaticFactory.h"
+#include "core/objects/StaticFactory.h"
 #include "serialization/VectorSerializer.h"
 
 namespace Orvel::Audio::DSP::Functions

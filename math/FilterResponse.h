@@ -21,7 +21,7 @@
 // Objects are not locked; evaluation is const and may run on any thread while
 // nobody writes the coefficients.
 
-#include "core/DynamicVector.h"
+#include "core/base/DynamicVector.h"
 #include "math/Function.h"
 
 namespace Orvel::Audio::DSP::Functions

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/StringFunctions.h"
+#include "core/strings/StringFunctions.h"
 #include "math/BinaryFunctions.h"
 #include "math/Constant.h"
 #include "math/ConstantFunction.h"

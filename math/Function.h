@@ -18,7 +18,7 @@
 // Evaluation is const; classes without mutable state (the whole library,
 // constants) may be evaluated from any number of threads at once.
 
-#include "core/TypeInfo.h"
+#include "core/objects/TypeInfo.h"
 #include "serialization/DataStream.h"
 
 namespace Orvel::Math

@@ -1,6 +1,6 @@
 #include "math/FunctionProxy.h"
 
-#include "core/StaticFactory.h"
+#include "core/objects/StaticFactory.h"
 #include "math/BinaryFunctions.h"
 #include "math/ScalarFunctions.h"
 #include "serialization/OwnershipTypeDeSerializer.h"

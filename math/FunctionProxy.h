@@ -17,7 +17,7 @@
 // Evaluation reads the target once per call and takes no lock: exchanging the
 // target while another thread evaluates the proxy is the owner's business.
 
-#include "core/Ownership.h"
+#include "core/base/Ownership.h"
 #include "math/Function.h"
 
 namespace Orvel::Math

@@ -22,8 +22,8 @@
 // Evaluation is const and may run on several threads while nobody changes,
 // restores or destroys the aggregate.
 
-#include "core/Collections.h"
-#include "core/DynamicVector.h"
+#include "core/base/Collections.h"
+#include "core/base/DynamicVector.h"
 #include "math/Function.h"
 #include "math/Operands.h"
 

@@ -1,6 +1,6 @@
 #include "math/FunctionsComposition.h"
 
-#include "core/StaticFactory.h"
+#include "core/objects/StaticFactory.h"
 #include "math/BinaryFunctions.h"
 #include "math/Constant.h"
 #include "math/ScalarFunctions.h"

@@ -28,7 +28,7 @@
 // Evaluation is const and may run on several threads while nobody restores,
 // changes or destroys the object.
 
-#include "core/Ownership.h"
+#include "core/base/Ownership.h"
 #include "math/FunctionsAggregate.h"
 
 namespace Orvel::Math

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "core/NumericCast.h"
+#include "core/base/NumericCast.h"
 
 namespace Orvel::Math::FunctionsLibrary
 {

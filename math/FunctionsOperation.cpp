@@ -1,6 +1,6 @@
 #include "math/FunctionsOperation.h"
 
-#include "core/StaticFactory.h"
+#include "core/objects/StaticFactory.h"
 
 namespace Orvel::Math
 {

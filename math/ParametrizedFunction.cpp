@@ -1,6 +1,6 @@
 #include "math/ParametrizedFunction.h"
 
-#include "core/StdIterators.h"
+#include "core/base/StdIterators.h"
 
 namespace Orvel::Math
 {

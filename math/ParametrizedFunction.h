@@ -22,7 +22,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/Collections.h"
+#include "core/base/Collections.h"
 #include "math/Constant.h"
 #include "math/ConstantFunction.h"
 #include "math/Function.h"

@@ -16,7 +16,7 @@
 
 #include <vector>
 
-#include "core/Geometry.h"
+#include "core/base/Geometry.h"
 
 namespace Orvel::Math
 {

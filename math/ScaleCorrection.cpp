@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "core/NumericCast.h"
+#include "core/base/NumericCast.h"
 
 namespace Orvel::Math
 {

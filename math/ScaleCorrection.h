@@ -5,7 +5,7 @@
 // element. The correction makes the bitmap's larger dimension land exactly on
 // the target's rounded size.
 
-#include "core/Geometry.h"
+#include "core/base/Geometry.h"
 
 namespace Orvel::Math
 {

@@ -4,8 +4,8 @@
 #include <bit>
 #include <cmath>
 
-#include "core/NumericCast.h"
-#include "core/StaticFactory.h"
+#include "core/base/NumericCast.h"
+#include "core/objects/StaticFactory.h"
 #include "math/ConstantFunction.h"
 #include "math/TypedObjectVector.h"
 #include "serialization/TypeSerializer.h"

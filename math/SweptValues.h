@@ -30,7 +30,7 @@
 // No lock: recording, sizing, restoring and evaluating must not overlap.
 // Evaluation allocates nothing.
 
-#include "core/DynamicVector.h"
+#include "core/base/DynamicVector.h"
 #include "math/Function.h"
 
 namespace Orvel::Math

@@ -3,7 +3,7 @@
 // Reading a stored vector of typed objects (functions) into a vector of owned
 // pointers, the steps shared by the function aggregates and the swept curves.
 
-#include "core/DynamicVector.h"
+#include "core/base/DynamicVector.h"
 #include "serialization/VectorSerializer.h"
 
 namespace Orvel::Math::Detail

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <filesystem>
 
-#include "core/ProgramPaths.h"
+#include "core/files/ProgramPaths.h"
 #include "gui/core/WidgetAdapter.h"
 #include "gui/dialogs/FileDialogs.h"
 #include "platform/winui/winui.h"

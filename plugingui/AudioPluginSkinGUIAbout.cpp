@@ -3,7 +3,7 @@
 
 #include "plugingui/AudioPluginSkinGUI.h"
 
-#include "core/Process.h"
+#include "core/system/Process.h"
 #include "datamodel/description/FilterProductInfo.h"
 #include "platform/winui/winui.h"
 #include "plugin/settings/AudioPluginFilePaths.h"

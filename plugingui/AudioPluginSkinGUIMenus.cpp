@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "core/DirectoryWalker.h"
-#include "core/Process.h"
+#include "core/files/DirectoryWalker.h"
+#include "core/system/Process.h"
 #include "gui/win32/Menus.h"
 #include "platform/winui/winui.h"
 #include "plugin/history/IncrementalHistoryManager.h"

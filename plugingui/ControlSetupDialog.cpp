@@ -1,6 +1,6 @@
 #include "plugingui/ControlSetupDialog.h"
 
-#include "core/Ownership.h"
+#include "core/base/Ownership.h"
 #include "datamodel/persistence/MetadataItems.h"
 #include "datamodel/proxies/FilteredMetadata.h"
 #include "gui/controls/ParamTextControl.h"

@@ -10,7 +10,7 @@
 
 #include "plugingui/SettingsDialogWrappers.h"
 
-#include "core/Command.h"
+#include "core/base/Command.h"
 #include "gui/controls/TextLightWidget.h"
 #include "gui/core/LightWidgetAdapter.h"
 #include "gui/widgets/Button.h"

@@ -12,8 +12,8 @@
 
 #include "plugingui/SettingsDialogWrappers.h"
 
-#include "core/Collections.h"
-#include "core/Command.h"
+#include "core/base/Collections.h"
+#include "core/base/Command.h"
 #include "datamodel/capture/CaptureInterfaces.h"
 #include "gui/core/LightWidgetAdapter.h"
 #include "gui/widgets/LightWidgets.h"

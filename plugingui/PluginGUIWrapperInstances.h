@@ -5,7 +5,7 @@
 // PluginGUIWrapperInstances.cpp compiles each once. A new wrapper instance of
 // this folder is added to both lists.
 
-#include "core/Enable.h"
+#include "core/threads/Enable.h"
 #include "datamodel/capture/CaptureValueWrapper.h"
 #include "datamodel/description/ParamInfo.h"
 #include "datamodel/description/StringInfo.h"

@@ -1,6 +1,6 @@
 #include "plugingui/PluginSettingsDialog.h"
 
-#include "core/AsyncCommand.h"
+#include "core/threads/AsyncCommand.h"
 #include "gui/dialogs/WindowUtilities.h"
 #include "gui/layout/GroupLayoutCell.h"
 #include "gui/layout/WidgetLayoutCell.h"

@@ -1,6 +1,6 @@
 #include "plugingui/PluginSettingsDialogAdapter.h"
 
-#include "core/CollectionViews.h"
+#include "core/base/CollectionViews.h"
 #include "datamodel/capture/CaptureText.h"
 #include "gui/dialogs/WindowUtilities.h"
 #include "plugin/midi/MIDICCMessage.h"

@@ -1,6 +1,6 @@
 #include "plugingui/SetupDialogBase.h"
 
-#include "core/DynamicObject.h"
+#include "core/objects/DynamicObject.h"
 #include "graphics/ColorDrawer.h"
 #include "gui/controls/TextLightWidget.h"
 #include "gui/dialogs/WindowUtilities.h"

@@ -1,6 +1,6 @@
 #include "plugingui/ThreadSafeEventProvider.h"
 
-#include "core/ThreadInvoker.h"
+#include "core/threads/ThreadInvoker.h"
 
 namespace Orvel::DataModel
 {

@@ -1,9 +1,9 @@
 #include "pluginhost/BuiltInPluginPropertyValue.h"
 
-#include "core/NamedAttributes.h"
-#include "core/NamedObjectsFactory.h"
-#include "core/StaticFactory.h"
-#include "core/TextEncoding.h"
+#include "core/objects/NamedAttributes.h"
+#include "core/objects/NamedObjectsFactory.h"
+#include "core/objects/StaticFactory.h"
+#include "core/strings/TextEncoding.h"
 #include "datamodel/capture/CaptureInterfaces.h"
 #include "datamodel/description/FilterProductInfo.h"
 #include "pluginhost/PluginLoadErrors.h"

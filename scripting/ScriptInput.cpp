@@ -1,6 +1,6 @@
 #include "scripting/ScriptInput.h"
 
-#include "core/EventProvider.h"
+#include "core/threads/EventProvider.h"
 #include "graphics/Cursor.h"
 #include "gui/support/ResourcesManager.h"
 #include "gui/win32/WindowHelpers.h"

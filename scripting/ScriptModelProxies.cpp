@@ -1,7 +1,7 @@
 #include "scripting/ScriptModelProxies.h"
 
-#include "core/DynamicObject.h"
-#include "core/DynamicObjectsDictionary.h"
+#include "core/objects/DynamicObject.h"
+#include "core/objects/DynamicObjectsDictionary.h"
 #include "datamodel/capture/Action.h"
 #include "datamodel/capture/CollectionInterfaces.h"
 #include "datamodel/description/DynamicPropertyValue.h"

@@ -5,8 +5,8 @@
 
 #include <cstring>
 
-#include "core/MessageLog.h"
-#include "core/StringFunctions.h"
+#include "core/objects/MessageLog.h"
+#include "core/strings/StringFunctions.h"
 #include "math/Function.h"
 #include "skin/DelimitedNames.h"
 #include "skin/SkinParserReader.h"

@@ -1,6 +1,6 @@
 #include "skinui/CustomWidgetConnect.h"
 
-#include "core/DynamicObject.h"
+#include "core/objects/DynamicObject.h"
 #include "gui/core/WidgetRoot.h"
 #include "gui/widgets/CustomWidgetWrapper.h"
 #include "serialization/AppObjectsDictionary.h"

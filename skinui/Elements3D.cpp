@@ -8,8 +8,8 @@
 #include <cmath>
 #include <string>
 
-#include "core/MessageLog.h"
-#include "core/NumericCast.h"
+#include "core/objects/MessageLog.h"
+#include "core/base/NumericCast.h"
 #include "datamodel/capture/Action.h"
 #include "datamodel/description/ParamInfo.h"
 #include "datamodel/description/ParamValueToText.h"

@@ -1,6 +1,6 @@
 #include "skinui/GUISkinAboutDialog.h"
 
-#include "core/AsyncCommand.h"
+#include "core/threads/AsyncCommand.h"
 #include "datamodel/capture/Action.h"
 #include "gui/core/WidgetAdapter.h"
 #include "gui/win32/WindowHelpers.h"

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/Command.h"
-#include "core/DynamicObject.h"
-#include "core/RefreshTime.h"
+#include "core/base/Command.h"
+#include "core/objects/DynamicObject.h"
+#include "core/timers/RefreshTime.h"
 #include "gui/support/LoadReport.h"
 #include "gui/support/ResourcesManager.h"
 #include "gui/win32/NativeEvents.h"

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "core/MessageLog.h"
+#include "core/objects/MessageLog.h"
 #include "datamodel/capture/CaptureValueWrapper.h"
 #include "datamodel/description/ParamInfo.h"
 #include "datamodel/description/ParamValueToText.h"

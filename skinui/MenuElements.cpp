@@ -9,7 +9,7 @@
 #include <type_traits>
 
 #include "actions/DirectoryMenuBuilder.h"
-#include "core/MessageLog.h"
+#include "core/objects/MessageLog.h"
 #include "datamodel/capture/Action.h"
 #include "datamodel/capture/CaptureObjects.h"
 #include "datamodel/description/ParamInfo.h"

@@ -23,8 +23,8 @@
 #include <memory>
 #include <string>
 
-#include "core/Command.h"
-#include "core/Ownership.h"
+#include "core/base/Command.h"
+#include "core/base/Ownership.h"
 #include "datamodel/capture/Capture.h"
 #include "datamodel/capture/CaptureInterfaces.h"
 #include "gui/core/WidgetInterfaces.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <type_traits>
 
-#include "core/Command.h"
+#include "core/base/Command.h"
 #include "datamodel/capture/Connect.h"
 #include "skin/factory/ConnectCommands.h"
 #include "skinui/SkinUI.h"

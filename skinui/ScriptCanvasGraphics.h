@@ -9,7 +9,7 @@
 
 #include <memory>
 
-#include "core/Command.h"
+#include "core/base/Command.h"
 #include "datamodel/capture/Connect.h"
 #include "graphics/DrawTypes.h"
 #include "graphics/Font.h"

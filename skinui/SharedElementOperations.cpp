@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "core/Command.h"
+#include "core/base/Command.h"
 #include "datamodel/capture/Action.h"
 #include "datamodel/capture/CaptureInterfaces.h"
 #include "datamodel/capture/CaptureValueWrapper.h"

@@ -6,7 +6,7 @@
 // count of the whole skin, its loaded state, zoom, window scale factor and
 // refresh priority. CGUISkinData implements it. GUI thread only.
 
-#include "core/Command.h"
+#include "core/base/Command.h"
 #include "datamodel/capture/CaptureInterfaces.h"
 
 namespace Orvel::Core

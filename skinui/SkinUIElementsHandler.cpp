@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "actions/GUIActionKinds.h"
-#include "core/CharString.h"
-#include "core/MessageLog.h"
+#include "core/strings/CharString.h"
+#include "core/objects/MessageLog.h"
 #include "graphics/FontManager.h"
 #include "gui/core/LightWidget.h"
 #include "gui/core/LightWidgetAdapter.h"

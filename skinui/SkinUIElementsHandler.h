@@ -26,9 +26,9 @@
 #include <utility>
 #include <vector>
 
-#include "core/Command.h"
-#include "core/Geometry.h"
-#include "core/NamedAttributes.h"
+#include "core/base/Command.h"
+#include "core/base/Geometry.h"
+#include "core/objects/NamedAttributes.h"
 #include "graphics/DrawTypes.h"
 #include "skin/factory/SkinModelFactory.h"
 

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/CharString.h"
-#include "core/DynamicObject.h"
-#include "core/MessageLog.h"
-#include "core/Paths.h"
+#include "core/strings/CharString.h"
+#include "core/objects/DynamicObject.h"
+#include "core/objects/MessageLog.h"
+#include "core/files/Paths.h"
 #include "datamodel/capture/CaptureValueWrapper.h"
 #include "datamodel/description/ParamValueToText.h"
 #include "graphics/ColorDrawer.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/DynamicObject.h"
+#include "core/objects/DynamicObject.h"
 #include "serialization/MemDataObject.h"
-#include "core/Paths.h"
+#include "core/files/Paths.h"
 #include "graphics/GraphicsBase.h"
 #include "gui/layout/LayoutCell.h"
 #include "gui/support/LoadReport.h"

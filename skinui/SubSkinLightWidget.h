@@ -23,9 +23,9 @@
 #include <utility>
 #include <vector>
 
-#include "core/CancellableThreadInvoker.h"
-#include "core/EventProvider.h"
-#include "core/MessageLog.h"
+#include "core/threads/CancellableThreadInvoker.h"
+#include "core/threads/EventProvider.h"
+#include "core/objects/MessageLog.h"
 #include "datamodel/capture/Connect.h"
 #include "gui/core/LightWidget.h"
 #include "skin/SkinParser.h"

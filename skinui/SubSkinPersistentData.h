@@ -12,7 +12,7 @@
 
 #include <memory>
 
-#include "core/EventProvider.h"
+#include "core/threads/EventProvider.h"
 #include "datamodel/capture/CaptureInterfaces.h"
 #include "datamodel/capture/Connect.h"
 #include "datamodel/description/CustomPropertyInfo.h"

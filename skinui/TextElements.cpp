@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "core/MessageLog.h"
+#include "core/objects/MessageLog.h"
 #include "datamodel/capture/Action.h"
 #include "graphics/ImageResources.h"
 #include "gui/controls/GUIStringEditableViewer.h"

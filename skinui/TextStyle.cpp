@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/MessageLog.h"
+#include "core/objects/MessageLog.h"
 #include "graphics/FontManager.h"
 #include "gui/controls/TextDrawer.h"
 #include "gui/widgets/TextEditBox.h"

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "core/MessageLog.h"
-#include "core/Ownership.h"
+#include "core/objects/MessageLog.h"
+#include "core/base/Ownership.h"
 #include "datamodel/capture/CaptureValueWrapper.h"
 #include "datamodel/description/ParamInfo.h"
 #include "datamodel/description/ParamValueToText.h"

@@ -13,8 +13,8 @@
 // state, so that the next opening creates the window and its children again.
 // Disconnect ends its work for good. GUI thread only.
 
-#include "core/Command.h"
-#include "core/EventProvider.h"
+#include "core/base/Command.h"
+#include "core/threads/EventProvider.h"
 #include "datamodel/capture/Connect.h"
 #include "skinui/SkinWidgetOpenList.h"
 

@@ -4,7 +4,7 @@
 // objects that present a value as a capture object without a gesture of their
 // own. Belongs to one thread; the events fire on the calling thread.
 
-#include "core/EventProvider.h"
+#include "core/threads/EventProvider.h"
 #include "datamodel/capture/CaptureInterfaces.h"
 
 namespace Orvel::DataModel

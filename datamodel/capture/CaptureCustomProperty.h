@@ -7,7 +7,7 @@
 // assignment, binds it to the description once, and from then on stores an
 // initialised copy of every assigned value. Single-thread: no lock.
 
-#include "core/Command.h"
+#include "core/base/Command.h"
 #include "datamodel/capture/CaptureObject.h"
 #include "datamodel/capture/Connect.h"
 

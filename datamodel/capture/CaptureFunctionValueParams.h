@@ -12,8 +12,8 @@
 // No lock: sources' events arrive on the thread that uses the object. Sources
 // are not owned; unbind them (Disconnect) before they are destroyed.
 
-#include "core/Command.h"
-#include "core/EventProvider.h"
+#include "core/base/Command.h"
+#include "core/threads/EventProvider.h"
 #include "datamodel/capture/CaptureInterfaces.h"
 #include "datamodel/description/ParamInfo.h"
 

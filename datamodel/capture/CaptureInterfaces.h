@@ -11,8 +11,8 @@
 // (const IDynamicPropertyValue&). Values handed out stay valid until the next
 // change of the object.
 
-#include "core/EventProvider.h"
-#include "core/TypeInfo.h"
+#include "core/threads/EventProvider.h"
+#include "core/objects/TypeInfo.h"
 
 namespace Orvel::Core
 {

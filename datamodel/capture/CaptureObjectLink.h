@@ -17,10 +17,10 @@
 // kMaxTransferDepth nested transfers through one link; the transfers already
 // made stay.
 
-#include "core/Command.h"
-#include "core/Enable.h"
-#include "core/EventProvider.h"
-#include "core/Ownership.h"
+#include "core/base/Command.h"
+#include "core/threads/Enable.h"
+#include "core/threads/EventProvider.h"
+#include "core/base/Ownership.h"
 #include "datamodel/capture/CaptureInterfaces.h"
 #include "datamodel/capture/Connect.h"
 

@@ -22,8 +22,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "core/Command.h"
-#include "core/EventProvider.h"
+#include "core/base/Command.h"
+#include "core/threads/EventProvider.h"
 #include "datamodel/capture/CaptureInterfaces.h"
 #include "datamodel/capture/CaptureObject.h"
 

@@ -16,10 +16,10 @@
 // on one thread, the timer provider's. No lock. The real parameter, the timer
 // provider and the clock are not owned and must outlive their use.
 
-#include "core/Command.h"
-#include "core/Enable.h"
-#include "core/EventProvider.h"
-#include "core/RefreshTime.h"
+#include "core/base/Command.h"
+#include "core/threads/Enable.h"
+#include "core/threads/EventProvider.h"
+#include "core/timers/RefreshTime.h"
 #include "datamodel/capture/CaptureInterfaces.h"
 #include "datamodel/capture/CaptureParamTimeLink.h"
 #include "datamodel/description/ParamInfo.h"

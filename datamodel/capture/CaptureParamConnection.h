@@ -15,9 +15,9 @@
 // Transfers run inside the parameters' change notifications, on their thread.
 // No lock. The parameters are not owned and must outlive their binding.
 
-#include "core/Command.h"
-#include "core/Enable.h"
-#include "core/EventProvider.h"
+#include "core/base/Command.h"
+#include "core/threads/Enable.h"
+#include "core/threads/EventProvider.h"
 #include "datamodel/capture/CaptureInterfaces.h"
 #include "datamodel/capture/Connect.h"
 

@@ -14,9 +14,9 @@
 // during a transition is held back until the transition ends, so the target's
 // gesture covers its whole movement.
 
-#include "core/Command.h"
-#include "core/RefreshTime.h"
-#include "core/TimerProvider.h"
+#include "core/base/Command.h"
+#include "core/timers/RefreshTime.h"
+#include "core/timers/TimerProvider.h"
 #include "datamodel/capture/CaptureObjectLink.h"
 #include "datamodel/capture/ModelStopwatch.h"
 

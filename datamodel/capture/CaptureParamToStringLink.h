@@ -11,7 +11,7 @@
 // invoker, metadata changes from other threads reach it through that invoker,
 // which must run on the same thread. Source, target and invoker are not owned.
 
-#include "core/Command.h"
+#include "core/base/Command.h"
 #include "datamodel/capture/CaptureObjectLink.h"
 #include "datamodel/capture/ParamDataToText.h"
 

@@ -5,7 +5,7 @@
 // owns its text; every write fires the value-changed event, also when the text is
 // unchanged, and the gesture state plays no part in writes. GUI thread only.
 
-#include "core/CharString.h"
+#include "core/strings/CharString.h"
 #include "datamodel/capture/Capture.h"
 
 namespace Orvel::DataModel

@@ -26,7 +26,7 @@
 // instances header) and defines it in its instantiation unit; an instance that
 // is used without going through a unit fails to link.
 
-#include "core/NumericCast.h"
+#include "core/base/NumericCast.h"
 #include "datamodel/capture/Capture.h"
 #include "datamodel/capture/CaptureObject.h"
 

@@ -5,9 +5,9 @@
 // collections out as facets of published objects; the skin model implements
 // them.
 
-#include "core/Collections.h"
-#include "core/EventProvider.h"
-#include "core/TypeInfo.h"
+#include "core/base/Collections.h"
+#include "core/threads/EventProvider.h"
+#include "core/objects/TypeInfo.h"
 #include "datamodel/capture/Connect.h"
 
 namespace Orvel::DataModel

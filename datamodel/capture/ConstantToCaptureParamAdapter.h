@@ -9,8 +9,8 @@
 // The description is a real-valued parameter description with range and
 // default 0, no name and no unit. No lock: used on the model's thread.
 
-#include "core/EventProvider.h"
-#include "core/Ownership.h"
+#include "core/threads/EventProvider.h"
+#include "core/base/Ownership.h"
 #include "datamodel/capture/CaptureInterfaces.h"
 #include "datamodel/description/ParamInfo.h"
 #include "math/Function.h"

@@ -5,7 +5,7 @@
 // release) at once exactly one fires the event. The events are thread-safe
 // providers; listeners run on the thread whose change succeeded.
 
-#include "core/EventProvider.h"
+#include "core/threads/EventProvider.h"
 #include "datamodel/capture/CaptureInterfaces.h"
 
 #include <atomic>

@@ -20,7 +20,7 @@
 // Event providers: Core::CEventProvider for one thread, System::CMTEventProvider
 // where listeners are added from several threads.
 
-#include "core/Ownership.h"
+#include "core/base/Ownership.h"
 #include "datamodel/capture/CaptureInterfaces.h"
 #include "datamodel/description/DynamicPropertyValue.h"
 

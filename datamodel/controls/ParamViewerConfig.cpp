@@ -1,7 +1,7 @@
 #include "datamodel/controls/ParamViewerConfig.h"
 
-#include "core/NamedObjectsFactory.h"
-#include "core/NumericCast.h"
+#include "core/objects/NamedObjectsFactory.h"
+#include "core/base/NumericCast.h"
 #include "datamodel/capture/MappingFunctions.h"
 #include "datamodel/description/ParamPositionMapper.h"
 #include "datamodel/description/ParamPositionMapperBlocks.h"

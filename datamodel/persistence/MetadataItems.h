@@ -5,7 +5,7 @@
 // (IConstObjectInfo::GetUserData); a missing description or metadata counts as
 // a missing item. Number items are read as read-only parameters.
 
-#include "core/DynamicObject.h"
+#include "core/objects/DynamicObject.h"
 #include "datamodel/capture/CaptureInterfaces.h"
 #include "datamodel/description/ObjectInfo.h"
 

@@ -14,7 +14,7 @@
 //
 // The serialisers reference their capture object, which outlives them.
 
-#include "core/Command.h"
+#include "core/base/Command.h"
 #include "datamodel/capture/CaptureInterfaces.h"
 #include "datamodel/capture/CaptureObject.h"
 #include "datamodel/capture/Connect.h"

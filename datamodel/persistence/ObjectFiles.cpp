@@ -1,6 +1,6 @@
 #include "datamodel/persistence/ObjectFiles.h"
 
-#include "core/TypeInfo.h"
+#include "core/objects/TypeInfo.h"
 #include "datamodel/capture/CaptureInterfaces.h"
 #include "datamodel/persistence/MetadataPersistence.h"
 #include "datamodel/persistence/PersistencyPolicy.h"

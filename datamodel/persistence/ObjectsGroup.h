@@ -11,9 +11,9 @@
 //
 // No lock: a group is used on the thread that owns its members.
 
-#include "core/Command.h"
-#include "core/DynamicObjectsDictionary.h"
-#include "core/EventProvider.h"
+#include "core/base/Command.h"
+#include "core/objects/DynamicObjectsDictionary.h"
+#include "core/threads/EventProvider.h"
 #include "datamodel/capture/CaptureInterfaces.h"
 #include "datamodel/description/ObjectInfo.h"
 

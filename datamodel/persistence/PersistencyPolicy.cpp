@@ -1,7 +1,7 @@
 #include "datamodel/persistence/PersistencyPolicy.h"
 
-#include "core/NamedAttributes.h"
-#include "core/NamedObjectsFactory.h"
+#include "core/objects/NamedAttributes.h"
+#include "core/objects/NamedObjectsFactory.h"
 #include "datamodel/capture/CaptureInterfaces.h"
 #include "datamodel/description/ObjectInfo.h"
 

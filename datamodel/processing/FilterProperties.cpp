@@ -1,6 +1,6 @@
 #include "datamodel/processing/FilterProperties.h"
 
-#include "core/RefCountString.h"
+#include "core/strings/RefCountString.h"
 #include "datamodel/description/CurveInfo.h"
 #include "datamodel/description/CustomPropertyInfo.h"
 #include "datamodel/description/ParamInfo.h"

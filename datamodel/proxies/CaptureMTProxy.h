@@ -12,8 +12,8 @@
 // outlive the proxy; posted notifications that have not run at destruction
 // are dropped.
 
-#include "core/Command.h"
-#include "core/EventProvider.h"
+#include "core/base/Command.h"
+#include "core/threads/EventProvider.h"
 #include "datamodel/capture/CaptureInterfaces.h"
 #include "datamodel/capture/PostedCommandGate.h"
 

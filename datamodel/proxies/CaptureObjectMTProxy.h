@@ -28,8 +28,8 @@
 // proxy calls out (invoking the owner, notifying listeners), so it nests inside
 // any lock of the source's store and never around one.
 
-#include "core/CharString.h"
-#include "core/CriticalSection.h"
+#include "core/strings/CharString.h"
+#include "core/threads/CriticalSection.h"
 #include "datamodel/capture/CaptureObject.h"
 #include "datamodel/capture/PostedCommandGate.h"
 #include "datamodel/proxies/ProxyInterfaces.h"

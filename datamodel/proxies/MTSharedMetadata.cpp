@@ -1,7 +1,7 @@
 #include "datamodel/proxies/MTSharedMetadata.h"
 
-#include "core/DynamicObject.h"
-#include "core/StdIterators.h"
+#include "core/objects/DynamicObject.h"
+#include "core/base/StdIterators.h"
 #include "datamodel/description/ParamValueToText.h"
 #include "datamodel/persistence/DynamicObjectBuilder.h"
 #include "datamodel/proxies/NamedObjectsMTProxyFactory.h"

@@ -13,8 +13,8 @@
 // outlive the proxy; posted notifications that have not run at destruction
 // are dropped.
 
-#include "core/Command.h"
-#include "core/EventProvider.h"
+#include "core/base/Command.h"
+#include "core/threads/EventProvider.h"
 #include "datamodel/capture/PostedCommandGate.h"
 #include "datamodel/description/ObjectInfo.h"
 

@@ -11,9 +11,9 @@
 // GUI thread). The source and the timer provider are not owned and must outlive
 // the core.
 
-#include "core/Command.h"
-#include "core/CriticalSection.h"
-#include "core/EventProvider.h"
+#include "core/base/Command.h"
+#include "core/threads/CriticalSection.h"
+#include "core/threads/EventProvider.h"
 #include "datamodel/capture/CaptureInterfaces.h"
 
 #include <atomic>

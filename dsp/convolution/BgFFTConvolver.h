@@ -6,7 +6,7 @@
 // when no pool thread has started it yet, and waits for it otherwise. Without
 // a task the tail work runs inline, as in the base.
 
-#include "core/Command.h"
+#include "core/base/Command.h"
 #include "dsp/convolution/FFTConvolver.h"
 
 namespace Orvel::System

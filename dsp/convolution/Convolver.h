@@ -22,7 +22,7 @@
 // its input unchanged; a mono response serves every channel, and channels
 // beyond a response's channel count pass through.
 
-#include "core/Command.h"
+#include "core/base/Command.h"
 #include "datamodel/description/FilterProductInfo.h"
 #include "datamodel/processing/Dirty.h"
 #include "datamodel/processing/DynamicParamsValues.h"

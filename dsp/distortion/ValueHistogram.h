@@ -18,7 +18,7 @@
 // Push and Normalise allocate nothing (audio thread); SetCount and
 // SetWindowLength allocate.
 
-#include "core/Collections.h"
+#include "core/base/Collections.h"
 #include "dsp/runtime/CircularBuffer.h"
 #include "dsp/tables/LUTFunction.h"
 #include "math/ConstantFunction.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/NumericCast.h"
+#include "core/base/NumericCast.h"
 #include "dsp/dynamics/LinkedGainRuns.h"
 #include "dsp/tables/LookupTable.h"
 #include "math/FunctionsLibrary.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/NumericCast.h"
+#include "core/base/NumericCast.h"
 #include "datamodel/description/ParamValueToText.h"
 #include "dsp/dynamics/LinkedGainRuns.h"
 #include "dsp/tables/PositionMappers.h"

@@ -9,7 +9,7 @@
 //
 // A single proxy is not locked and is used by one thread at a time.
 
-#include "core/RefCount.h"
+#include "core/base/RefCount.h"
 #include "math/Function.h"
 
 namespace Orvel::Math

@@ -10,7 +10,7 @@
 #include "gui/controls/WidgetStates.h"
 #include "gui/core/LightWidget.h"
 
-#include "core/Command.h"
+#include "core/base/Command.h"
 #include "datamodel/controls/ParamControl.h"
 #include "graphics/GraphicsBase.h"
 

@@ -9,7 +9,7 @@
 #include "gui/controls/WidgetStates.h"
 #include "gui/core/LightWidget.h"
 
-#include "core/Command.h"
+#include "core/base/Command.h"
 #include "graphics/GraphicsBase.h"
 #include "graphics/MultiBitmapLinearDrawer.h"
 #include "graphics/MultiImageDrawer.h"

@@ -1,6 +1,6 @@
 #include "gui/controls/MouseWheelCaptureTimerHelper.h"
 
-#include "core/TimerProvider.h"
+#include "core/timers/TimerProvider.h"
 #include "datamodel/capture/CaptureInterfaces.h"
 
 namespace Orvel::DataModel::GUIWidgets

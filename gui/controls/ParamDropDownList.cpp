@@ -4,7 +4,7 @@
 #include "gui/win32/Menus.h"
 #include "gui/win32/NativeEvents.h"
 
-#include "core/NumericCast.h"
+#include "core/base/NumericCast.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "gui/controls/TextLightWidget.h"
 
-#include "core/NumericCast.h"
+#include "core/base/NumericCast.h"
 
 #include <cmath>
 

@@ -12,7 +12,7 @@
 #include "gui/core/DragDrop.h"
 #include "gui/core/InputTargets.h"
 
-#include "core/Geometry.h"
+#include "core/base/Geometry.h"
 
 #include <memory>
 

@@ -7,7 +7,7 @@
 // The extents of the source text are measured once per change of text, font, scale
 // or case transform and kept. GUI thread only.
 
-#include "core/Command.h"
+#include "core/base/Command.h"
 #include "datamodel/capture/CaptureInterfaces.h"
 #include "graphics/DrawTypes.h"
 #include "graphics/GraphicsBase.h"

@@ -1,6 +1,6 @@
 #include "gui/core/Application.h"
 
-#include "core/EventProvider.h"
+#include "core/threads/EventProvider.h"
 #include "gui/core/Menu.h"
 #include "gui/win32/WindowHelpers.h"
 #include "gui/win32/WindowInterfaces.h"

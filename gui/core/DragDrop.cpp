@@ -1,6 +1,6 @@
 #include "gui/core/DragDrop.h"
 
-#include "core/StdIterators.h"
+#include "core/base/StdIterators.h"
 #include "gui/win32/NativeEvents.h"
 
 #include <algorithm>

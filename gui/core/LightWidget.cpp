@@ -1,6 +1,6 @@
 #include "gui/core/LightWidget.h"
 
-#include "core/StdIterators.h"
+#include "core/base/StdIterators.h"
 #include "graphics/Cursor.h"
 #include "gui/core/DragDrop.h"
 #include "gui/core/LightWidgetParts.h"

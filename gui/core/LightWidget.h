@@ -7,8 +7,8 @@
 // hangs below one root, attached to a host (CLightWidgetAdapter) that routes input to
 // them and keeps focus and capture in its input manager. GUI thread only.
 
-#include "core/EventProvider.h"
-#include "core/Ownership.h"
+#include "core/threads/EventProvider.h"
+#include "core/base/Ownership.h"
 #include "datamodel/capture/Value.h"
 #include "gui/core/InputTargets.h"
 #include "gui/core/KeyEventsManager.h"

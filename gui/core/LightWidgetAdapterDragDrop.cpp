@@ -1,6 +1,6 @@
 #include "gui/core/LightWidgetAdapterDragDrop.h"
 
-#include "core/StdIterators.h"
+#include "core/base/StdIterators.h"
 #include "gui/core/LightWidgetRouting.h"
 
 namespace Orvel::GUI

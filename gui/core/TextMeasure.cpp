@@ -1,7 +1,7 @@
 #include "gui/core/TextMeasure.h"
 
-#include "core/CriticalSection.h"
-#include "core/NumericCast.h"
+#include "core/threads/CriticalSection.h"
+#include "core/base/NumericCast.h"
 #include "graphics/Bitmap.h"
 #include "graphics/CairoGdi.h"
 #include "graphics/DrawInterfaces.h"

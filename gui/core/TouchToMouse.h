@@ -10,7 +10,7 @@
 #include "gui/core/InputTargets.h"
 #include "gui/win32/NativeEvents.h"
 
-#include "core/Geometry.h"
+#include "core/base/Geometry.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "gui/core/WidgetAdapter.h"
 
-#include "core/CriticalSection.h"
+#include "core/threads/CriticalSection.h"
 #include "gui/win32/WindowHelpers.h"
 
 #include <algorithm>

@@ -8,8 +8,8 @@
 // surface, which is how a tree of native windows is captured offscreen or composed
 // under light widgets.
 
-#include "core/Command.h"
-#include "core/Geometry.h"
+#include "core/base/Command.h"
+#include "core/base/Geometry.h"
 #include "graphics/DrawInterfaces.h"
 #include "platform/winui/winui.h"
 

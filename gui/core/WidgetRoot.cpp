@@ -1,6 +1,6 @@
 #include "gui/core/WidgetRoot.h"
 
-#include "core/Ownership.h"
+#include "core/base/Ownership.h"
 #include "graphics/Cursor.h"
 #include "gui/core/WidgetAdapter.h"
 #include "gui/win32/WidgetBase.h"

@@ -5,7 +5,7 @@
 // the list's selection, Cancel, Escape and the close box give no choice. Items are
 // added before the window is created. GUI thread only.
 
-#include "core/Command.h"
+#include "core/base/Command.h"
 #include "gui/controls/TextLightWidget.h"
 #include "gui/core/LightWidgetAdapter.h"
 #include "gui/core/WidgetEventsTarget.h"

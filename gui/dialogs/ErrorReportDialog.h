@@ -7,7 +7,7 @@
 // and empties the report, so the same object can be filled and created again. The
 // object outlives its window; its owner deletes it. GUI thread only.
 
-#include "core/Command.h"
+#include "core/base/Command.h"
 #include "gui/controls/TextLightWidget.h"
 #include "gui/core/LightWidgetAdapter.h"
 #include "gui/core/WidgetEventsTarget.h"

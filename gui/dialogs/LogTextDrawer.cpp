@@ -1,6 +1,6 @@
 #include "gui/dialogs/LogTextDrawer.h"
 
-#include "core/Utf8Converter.h"
+#include "core/strings/Utf8Converter.h"
 #include "graphics/Font.h"
 #include "graphics/FontManager.h"
 #include "gui/core/TextMeasure.h"

@@ -9,7 +9,7 @@
 // changed event after a change; the capture marks the start and end of each mouse
 // gesture, so that bound model parameters follow the gestures. GUI thread only.
 
-#include "core/EventProvider.h"
+#include "core/threads/EventProvider.h"
 #include "datamodel/capture/Capture.h"
 #include "gui/core/InputTargets.h"
 #include "gui/opengl/OpenGLWidgetBase.h"

@@ -7,7 +7,7 @@
 #include "gui/core/LightWidget.h"
 #include "gui/plots/CurvePlot.h"
 
-#include "core/Command.h"
+#include "core/base/Command.h"
 #include "datamodel/controls/FunctionViewers.h"
 #include "graphics/GraphicsBase.h"
 

@@ -1,7 +1,7 @@
 #include "gui/plots/CurveOverTimeColorMap.h"
 
-#include "core/NumericCast.h"
-#include "core/TimerProvider.h"
+#include "core/base/NumericCast.h"
+#include "core/timers/TimerProvider.h"
 #include "graphics/DrawInterfaces.h"
 #include "gui/widgets/DrawingHelpers.h"
 

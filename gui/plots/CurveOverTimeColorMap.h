@@ -9,8 +9,8 @@
 #include "gui/core/LightWidget.h"
 #include "gui/plots/GradientColors.h"
 
-#include "core/Command.h"
-#include "core/PreciseCPUWatch.h"
+#include "core/base/Command.h"
+#include "core/timers/PreciseCPUWatch.h"
 #include "datamodel/controls/FunctionViewers.h"
 #include "graphics/Bitmap.h"
 #include "graphics/GraphicsBase.h"

@@ -1,7 +1,7 @@
 #include "gui/plots/Grid.h"
 
-#include "core/MessageLog.h"
-#include "core/NumericCast.h"
+#include "core/objects/MessageLog.h"
+#include "core/base/NumericCast.h"
 #include "graphics/DrawHelpers.h"
 
 #include <algorithm>

@@ -8,7 +8,7 @@
 
 #include "gui/core/LightWidget.h"
 
-#include "core/Command.h"
+#include "core/base/Command.h"
 #include "datamodel/controls/ParamViewerConfig.h"
 #include "graphics/GraphicsBase.h"
 

@@ -7,7 +7,7 @@
 #include "gui/controls/TextDrawer.h"
 #include "gui/core/LightWidget.h"
 
-#include "core/Command.h"
+#include "core/base/Command.h"
 #include "datamodel/capture/CaptureObjects.h"
 #include "datamodel/controls/ParamTextViewer.h"
 #include "datamodel/controls/ParamViewerConfig.h"

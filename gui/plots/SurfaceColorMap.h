@@ -8,7 +8,7 @@
 #include "gui/core/LightWidget.h"
 #include "gui/plots/GradientColors.h"
 
-#include "core/Command.h"
+#include "core/base/Command.h"
 #include "datamodel/controls/FunctionViewers.h"
 #include "graphics/Bitmap.h"
 #include "graphics/GraphicsBase.h"

@@ -7,7 +7,7 @@
 // Cursors are cached only globally; a purge empties the cursor table while cursors
 // that callers hold keep working.
 
-#include "core/CriticalSection.h"
+#include "core/threads/CriticalSection.h"
 #include "graphics/Cursor.h"
 #include "graphics/GraphicResourcesManager.h"
 

@@ -6,7 +6,7 @@
 
 #include "gui/core/LightWidget.h"
 
-#include "core/Ownership.h"
+#include "core/base/Ownership.h"
 #include "graphics/ImageGraphics.h"
 
 namespace Orvel::GUI::LightWidgets

@@ -6,7 +6,7 @@
 #include "gui/win32/WidgetBase.h"
 #include "gui/win32/WindowHelpers.h"
 
-#include "core/Utf8Converter.h"
+#include "core/strings/Utf8Converter.h"
 
 namespace Orvel::GUI::Widgets
 {

@@ -12,8 +12,8 @@
 #include "gui/widgets/NativeControlFonts.h"
 #include "gui/win32/Window.h"
 
-#include "core/EventProvider.h"
-#include "core/Holder.h"
+#include "core/threads/EventProvider.h"
+#include "core/base/Holder.h"
 #include "datamodel/capture/CaptureInterfaces.h"
 #include "datamodel/controls/ParamControl.h"
 #include "datamodel/controls/StringControl.h"

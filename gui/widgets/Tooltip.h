@@ -16,9 +16,9 @@
 #include "gui/widgets/NativeControlFonts.h"
 #include "gui/win32/WindowInterfaces.h"
 
-#include "core/Command.h"
-#include "core/Holder.h"
-#include "core/Ownership.h"
+#include "core/base/Command.h"
+#include "core/base/Holder.h"
+#include "core/base/Ownership.h"
 #include "datamodel/capture/CaptureInterfaces.h"
 #include "datamodel/capture/CaptureText.h"
 

@@ -8,7 +8,7 @@
 // a scaled desktop needs only a new factor source. Halves round away from zero;
 // results outside the int range saturate. Any thread.
 
-#include "core/Geometry.h"
+#include "core/base/Geometry.h"
 #include "platform/winui/winui.h"
 
 namespace Orvel::Graphics

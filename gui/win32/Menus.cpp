@@ -1,6 +1,6 @@
 #include "gui/win32/Menus.h"
 
-#include "core/Utf8Converter.h"
+#include "core/strings/Utf8Converter.h"
 #include "datamodel/capture/Action.h"
 #include "gui/core/Application.h"
 #include "gui/core/WidgetInterfaces.h"

@@ -1,6 +1,6 @@
 #include "gui/win32/TouchHoldFeedbackWindow.h"
 
-#include "core/Command.h"
+#include "core/base/Command.h"
 #include "graphics/DrawHelpers.h"
 #include "gui/core/LightWidgetAdapter.h"
 #include "gui/core/TouchToMouse.h"

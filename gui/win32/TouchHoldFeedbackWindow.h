@@ -7,7 +7,7 @@
 // 90 x 90 square (white, outlined black). It is created hidden; its timer shows it
 // after GetTouchHoldTime() ms with AnimateWindow. GUI thread only.
 
-#include "core/EventProvider.h"
+#include "core/threads/EventProvider.h"
 #include "graphics/DrawInterfaces.h"
 #include "gui/core/LightWidget.h"
 #include "gui/win32/Window.h"

@@ -5,7 +5,7 @@
 // (The window text in UTF-8 is Win32GetWindowText/Win32SetWindowText of
 // WindowHelpers.h.) GUI thread of the window unless said otherwise.
 
-#include "core/Geometry.h"
+#include "core/base/Geometry.h"
 #include "platform/winui/winui.h"
 
 #include <string>

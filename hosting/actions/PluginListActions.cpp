@@ -1,8 +1,8 @@
 #include "hosting/actions/PluginListActions.h"
 
-#include "core/NamedAttributes.h"
-#include "core/NamedObjectsFactory.h"
-#include "core/ThreadInvoker.h"
+#include "core/objects/NamedAttributes.h"
+#include "core/objects/NamedObjectsFactory.h"
+#include "core/threads/ThreadInvoker.h"
 #include "datamodel/capture/Action.h"
 #include "datamodel/description/ParamInfo.h"
 #include "datamodel/persistence/MetadataItems.h"

@@ -1,8 +1,8 @@
 #include "hosting/common/PluginInfoFiles.h"
 
-#include "core/FileSystem.h"
-#include "core/NamedAttributes.h"
-#include "core/Paths.h"
+#include "core/files/FileSystem.h"
+#include "core/objects/NamedAttributes.h"
+#include "core/files/Paths.h"
 #include "datamodel/capture/CaptureCustomProperty.h"
 #include "datamodel/description/FilterProductInfo.h"
 #include "datamodel/description/StringInfo.h"

@@ -1,6 +1,6 @@
 #include "hosting/common/PluginParamDescription.h"
 
-#include "core/DynamicObject.h"
+#include "core/objects/DynamicObject.h"
 #include "datamodel/capture/CaptureInterfaces.h"
 #include "datamodel/description/ParamInfo.h"
 #include "datamodel/description/StringInfo.h"

@@ -4,8 +4,8 @@
 #include "hosting/slot/LoadAudioPluginAction.h"
 
 #include "actions/ObjectClipboardData.h"
-#include "core/ThreadInvoker.h"
-#include "core/TimerProvider.h"
+#include "core/threads/ThreadInvoker.h"
+#include "core/timers/TimerProvider.h"
 #include "datamodel/description/FilterProductInfo.h"
 #include "datamodel/persistence/CustomPropertySerializers.h"
 #include "datamodel/persistence/MetadataItems.h"

@@ -18,11 +18,11 @@
 // last release (which closes the plug-in and unloads its module) never happens
 // on the audio thread.
 
-#include "core/Command.h"
-#include "core/CriticalSection.h"
-#include "core/EventProvider.h"
-#include "core/Geometry.h"
-#include "core/RefCount.h"
+#include "core/base/Command.h"
+#include "core/threads/CriticalSection.h"
+#include "core/threads/EventProvider.h"
+#include "core/base/Geometry.h"
+#include "core/base/RefCount.h"
 #include "datamodel/capture/CaptureInterfaces.h"
 #include "datamodel/capture/CaptureObjects.h"
 #include "hosting/capture/ImpulseCapture.h"

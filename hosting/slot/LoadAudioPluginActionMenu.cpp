@@ -4,7 +4,7 @@
 
 #include "hosting/slot/LoadAudioPluginActionMenu.h"
 
-#include "core/Command.h"
+#include "core/base/Command.h"
 #include "datamodel/capture/Action.h"
 #include "datamodel/persistence/MetadataItems.h"
 #include "actions/ObjectFileActions.h"

@@ -5,7 +5,7 @@
 
 #include "hosting/slot/LoadAudioPluginAction.h"
 
-#include "core/ObjectsFactory.h"
+#include "core/objects/ObjectsFactory.h"
 #include "datamodel/capture/Action.h"
 #include "gui/core/WidgetInterfaces.h"
 #include "gui/dialogs/StringFineEditDialog.h"

@@ -1,6 +1,6 @@
 #include "hosting/vst3/VST3HostParams.h"
 
-#include "core/EventProvider.h"
+#include "core/threads/EventProvider.h"
 #include "datamodel/capture/CaptureObject.h"
 #include "datamodel/proxies/MTSharedMetadata.h"
 #include "hosting/common/HostedText.h"

@@ -14,8 +14,8 @@
 #include "platform/winui/clipboard_internal.h"
 #include "platform/winui/internal.h"
 
-#include "core/ClipboardExchange.h"
-#include "core/FileUrls.h"
+#include "core/system/ClipboardExchange.h"
+#include "core/files/FileUrls.h"
 
 #include <algorithm>
 #include <climits>

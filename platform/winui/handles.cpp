@@ -3,7 +3,7 @@
 
 #include "platform/winui/internal.h"
 
-#include "core/Utf8Converter.h"
+#include "core/strings/Utf8Converter.h"
 
 #include <cctype>
 #include <cstring>

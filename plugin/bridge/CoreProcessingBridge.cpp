@@ -1,6 +1,6 @@
 #include "plugin/bridge/CoreProcessingBridge.h"
 
-#include "core/DynamicObject.h"
+#include "core/objects/DynamicObject.h"
 #include "datamodel/capture/CaptureInterfaces.h"
 #include "datamodel/description/ParamInfo.h"
 #include "datamodel/processing/Filter.h"

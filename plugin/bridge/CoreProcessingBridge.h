@@ -23,11 +23,11 @@
 //
 // The block path (BeginProcessTiming .. EndProcessTiming) allocates nothing.
 
-#include "core/Command.h"
-#include "core/CriticalSection.h"
-#include "core/EventProvider.h"
-#include "core/MessageLoop.h"
-#include "core/PreciseCPUWatch.h"
+#include "core/base/Command.h"
+#include "core/threads/CriticalSection.h"
+#include "core/threads/EventProvider.h"
+#include "core/timers/MessageLoop.h"
+#include "core/timers/PreciseCPUWatch.h"
 #include "datamodel/capture/MTCaptureObjects.h"
 #include "datamodel/capture/Value.h"
 #include "datamodel/processing/FilterBypassManager.h"

@@ -5,7 +5,7 @@
 // reference-counted item and taken from a description's default. Used by the
 // value factories of the plug-in model only.
 
-#include "core/RefCount.h"
+#include "core/base/RefCount.h"
 #include "datamodel/capture/Value.h"
 #include "datamodel/description/CurveInfo.h"
 #include "datamodel/description/CustomPropertyInfo.h"

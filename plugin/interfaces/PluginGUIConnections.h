@@ -11,7 +11,7 @@
 // into a record of its own, so it never keeps a pointer to the plug-in's
 // record. The record owns nothing.
 
-#include "core/Collections.h"
+#include "core/base/Collections.h"
 #include "datamodel/capture/CaptureInterfaces.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "plugin/midi/LinkFunctions.h"
 
-#include "core/DynamicObject.h"
+#include "core/objects/DynamicObject.h"
 #include "datamodel/capture/MappingFunctions.h"
 #include "datamodel/description/ParamInfo.h"
 #include "datamodel/description/ParamPositionMapper.h"

@@ -21,9 +21,9 @@
 //
 // How state, presets and undo reach the model: see plugin/README.md.
 
-#include "core/Command.h"
-#include "core/CriticalSection.h"
-#include "core/EventProvider.h"
+#include "core/base/Command.h"
+#include "core/threads/CriticalSection.h"
+#include "core/threads/EventProvider.h"
 #include "datamodel/capture/Capture.h"
 #include "datamodel/capture/Value.h"
 #include "datamodel/description/AudioPluginRecord.h"

@@ -3,8 +3,8 @@
 #include <limits>
 #include <string>
 
-#include "core/DynamicObject.h"
-#include "core/Ownership.h"
+#include "core/objects/DynamicObject.h"
+#include "core/base/Ownership.h"
 #include "datamodel/capture/Action.h"
 #include "datamodel/capture/CaptureValueWrapper.h"
 #include "datamodel/description/ParamInfo.h"

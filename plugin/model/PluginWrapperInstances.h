@@ -5,8 +5,8 @@
 // each once. A new wrapper instance of this folder is added to both lists.
 
 #include "plugin/model/PluginStateExport.h"
-#include "core/DynamicObject.h"
-#include "core/Ownership.h"
+#include "core/objects/DynamicObject.h"
+#include "core/base/Ownership.h"
 #include "datamodel/capture/Action.h"
 #include "datamodel/capture/CaptureValueWrapper.h"
 #include "datamodel/description/ParamInfo.h"

@@ -1,7 +1,7 @@
 #include "plugin/state/PluginState.h"
 
-#include "core/NamedAttributes.h"
-#include "core/Paths.h"
+#include "core/objects/NamedAttributes.h"
+#include "core/files/Paths.h"
 #include "datamodel/capture/CaptureCustomProperty.h"
 #include "datamodel/capture/Value.h"
 #include "datamodel/persistence/MetadataPersistence.h"

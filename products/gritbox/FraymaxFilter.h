@@ -29,7 +29,7 @@
 //
 // Threads: as CFilterChain.
 
-#include "core/RefCount.h"
+#include "core/base/RefCount.h"
 #include "dsp/composition/FilterChain.h"
 #include "math/FunctionsComposition.h"
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/ThreadInvoker.h"
+#include "core/threads/ThreadInvoker.h"
 #include "datamodel/capture/Action.h"
 #include "datamodel/capture/CaptureInterfaces.h"
 

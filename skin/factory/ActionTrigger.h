@@ -13,7 +13,7 @@
 
 #include <memory>
 
-#include "core/Command.h"
+#include "core/base/Command.h"
 #include "datamodel/capture/Connect.h"
 
 namespace Orvel::Core

@@ -10,7 +10,7 @@
 // answer the model operations as they do. Everything here belongs to the
 // thread that builds and owns the skin model.
 
-#include "core/Command.h"
+#include "core/base/Command.h"
 #include "datamodel/capture/Action.h"
 #include "skin/factory/CustomActions.h"
 

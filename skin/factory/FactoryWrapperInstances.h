@@ -4,7 +4,7 @@
 // publishing sources use them without compiling them; FactoryWrapperInstances.cpp compiles
 // each once. A new wrapper instance of this folder is added to both lists.
 
-#include "core/MessageLog.h"
+#include "core/objects/MessageLog.h"
 #include "datamodel/capture/CaptureValueWrapper.h"
 #include "datamodel/description/ParamInfo.h"
 #include "datamodel/proxies/MTSharedMetadata.h"
@@ -29,10 +29,10 @@
 #include "datamodel/capture/CaptureParamTimeLink.h"
 #include "datamodel/capture/CaptureParamToStringLink.h"
 #include "math/FunctionsOperation.h"
-#include "core/Command.h"
-#include "core/Enable.h"
-#include "core/RefreshTime.h"
-#include "core/StringFunctions.h"
+#include "core/base/Command.h"
+#include "core/threads/Enable.h"
+#include "core/timers/RefreshTime.h"
+#include "core/strings/StringFunctions.h"
 #include "datamodel/capture/ParamDataToText.h"
 #include "datamodel/capture/ParamTextEnumValueBuilderString.h"
 #include "datamodel/description/StringInfo.h"

@@ -21,8 +21,8 @@
 #include <type_traits>
 #include <unordered_map>
 
-#include "core/Command.h"
-#include "core/EventProvider.h"
+#include "core/base/Command.h"
+#include "core/threads/EventProvider.h"
 #include "datamodel/capture/CaptureInterfaces.h"
 #include "datamodel/capture/CaptureObjects.h"
 #include "datamodel/capture/ConstantToCaptureParamAdapter.h"

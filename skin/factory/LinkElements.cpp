@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "core/MessageLog.h"
+#include "core/objects/MessageLog.h"
 #include "datamodel/capture/CaptureObjectLink.h"
 #include "datamodel/capture/CaptureParamConnection.h"
 #include "datamodel/capture/CaptureParamTimeLink.h"

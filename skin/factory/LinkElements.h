@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/NamedAttributes.h"
+#include "core/objects/NamedAttributes.h"
 #include "datamodel/capture/MultipleCaptureObjectLink.h"
 #include "math/FunctionsAggregate.h"
 

@@ -12,9 +12,9 @@
 
 #include <string>
 
-#include "core/Command.h"
-#include "core/DynamicObjectsDictionary.h"
-#include "core/EventProvider.h"
+#include "core/base/Command.h"
+#include "core/objects/DynamicObjectsDictionary.h"
+#include "core/threads/EventProvider.h"
 #include "datamodel/capture/Connect.h"
 
 namespace Orvel::DataModel

@@ -24,8 +24,8 @@
 #include <memory>
 #include <string>
 
-#include "core/Command.h"
-#include "core/NamedAttributes.h"
+#include "core/base/Command.h"
+#include "core/objects/NamedAttributes.h"
 #include "math/ParametrizedFunction.h"
 #include "skin/factory/ActionFactoryRegistry.h"
 #include "skin/model/SkinModelExposure.h"

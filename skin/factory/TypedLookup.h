@@ -15,10 +15,10 @@
 #include <list>
 #include <type_traits>
 
-#include "core/Command.h"
-#include "core/DynamicObjectsDictionary.h"
-#include "core/NamedAttributes.h"
-#include "core/Ownership.h"
+#include "core/base/Command.h"
+#include "core/objects/DynamicObjectsDictionary.h"
+#include "core/objects/NamedAttributes.h"
+#include "core/base/Ownership.h"
 #include "datamodel/capture/Action.h"
 #include "datamodel/capture/CaptureInterfaces.h"
 #include "datamodel/description/ParamInfo.h"

@@ -5,7 +5,7 @@
 // collection's item count, a selector's validity flag. The caller registers
 // the wrapper with the model, which then owns it.
 
-#include "core/EventProvider.h"
+#include "core/threads/EventProvider.h"
 #include "datamodel/capture/CaptureInterfaces.h"
 #include "datamodel/capture/CaptureValueWrapper.h"
 #include "datamodel/description/ParamInfo.h"

@@ -22,9 +22,9 @@
 #include <string>
 #include <vector>
 
-#include "core/Command.h"
-#include "core/DynamicObjectsDictionary.h"
-#include "core/NamedAttributes.h"
+#include "core/base/Command.h"
+#include "core/objects/DynamicObjectsDictionary.h"
+#include "core/objects/NamedAttributes.h"
 #include "datamodel/capture/CaptureCustomProperty.h"
 #include "datamodel/persistence/PersistencyPolicy.h"
 #include "math/Function.h"

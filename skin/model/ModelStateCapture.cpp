@@ -3,7 +3,7 @@
 #include <string>
 #include <unordered_set>
 
-#include "core/DynamicObject.h"
+#include "core/objects/DynamicObject.h"
 #include "datamodel/capture/CaptureObject.h"
 #include "datamodel/persistence/MetadataPersistence.h"
 #include "datamodel/persistence/ObjectsGroup.h"

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "core/Command.h"
-#include "core/NamedAttributes.h"
+#include "core/base/Command.h"
+#include "core/objects/NamedAttributes.h"
 #include "datamodel/capture/CollectionInterfaces.h"
 
 namespace Orvel::AppEngine

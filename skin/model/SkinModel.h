@@ -25,10 +25,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/Enable.h"
-#include "core/EventProvider.h"
-#include "core/MessageLog.h"
-#include "core/Ownership.h"
+#include "core/threads/Enable.h"
+#include "core/threads/EventProvider.h"
+#include "core/objects/MessageLog.h"
+#include "core/base/Ownership.h"
 #include "datamodel/capture/Action.h"
 #include "datamodel/capture/CaptureInterfaces.h"
 #include "datamodel/capture/CaptureObjects.h"

@@ -10,8 +10,8 @@
 #include <functional>
 #include <string>
 
-#include "core/Command.h"
-#include "core/RefreshTime.h"
+#include "core/base/Command.h"
+#include "core/timers/RefreshTime.h"
 #include "datamodel/capture/CaptureParamToStringLink.h"
 #include "datamodel/capture/CaptureValueWrapper.h"
 #include "datamodel/description/ParamValueToText.h"

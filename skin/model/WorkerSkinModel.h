@@ -13,8 +13,8 @@
 
 #include <memory>
 
-#include "core/Command.h"
-#include "core/MessageLoop.h"
+#include "core/base/Command.h"
+#include "core/timers/MessageLoop.h"
 #include "datamodel/capture/Connect.h"
 #include "skin/model/SkinModel.h"
 

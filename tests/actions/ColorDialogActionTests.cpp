@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "actions/ColorDialogAction.h"
-#include "core/DynamicObject.h"
+#include "core/objects/DynamicObject.h"
 #include "gui/core/WidgetAdapter.h"
 #include "gui/core/WidgetInterfaces.h"
 #include "tests/actions/DialogDriverSupport.h"

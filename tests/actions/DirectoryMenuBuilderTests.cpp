@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "actions/DirectoryMenuBuilder.h"
-#include "core/NamedAttributes.h"
-#include "core/Utf8Converter.h"
+#include "core/objects/NamedAttributes.h"
+#include "core/strings/Utf8Converter.h"
 #include "datamodel/capture/Action.h"
 #include "datamodel/capture/CaptureObjects.h"
 #include "datamodel/description/ParamInfo.h"

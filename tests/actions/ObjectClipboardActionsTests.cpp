@@ -12,7 +12,7 @@
 
 #include "actions/GUIActionKinds.h"
 #include "actions/ObjectClipboardData.h"
-#include "core/ClipboardExchange.h"
+#include "core/system/ClipboardExchange.h"
 #include "datamodel/capture/Action.h"
 #include "datamodel/description/ParamInfo.h"
 #include "gui/win32/Clipboard.h"

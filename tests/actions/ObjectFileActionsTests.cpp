@@ -16,7 +16,7 @@
 
 #include "actions/GUIActionKinds.h"
 #include "actions/ObjectFileLoader.h"
-#include "core/EventProvider.h"
+#include "core/threads/EventProvider.h"
 #include "datamodel/capture/Action.h"
 #include "platform/winui/testing.h"
 #include "tests/skin/factory/ModelSectionTestSupport.h"

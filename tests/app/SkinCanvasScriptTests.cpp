@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "core/MessageLog.h"
+#include "core/objects/MessageLog.h"
 #include "graphics/CairoDrawSurface.h"
 #include "graphics/CurrentDrawSurface.h"
 #include "gui/widgets/LightWidgets.h"

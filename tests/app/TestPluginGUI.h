@@ -4,7 +4,7 @@
 // window's, 320 x 200, that paints colour bands, so that the window shows something
 // that is not one colour. It counts its opens and closes; Resize changes its size.
 
-#include "core/EventProvider.h"
+#include "core/threads/EventProvider.h"
 #include "plugin/interfaces/PluginGUI.h"
 #include "platform/winui/winui.h"
 

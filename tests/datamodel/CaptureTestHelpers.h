@@ -2,7 +2,7 @@
 
 // Small doubles shared by the tests of value objects, actions and links.
 
-#include "core/Command.h"
+#include "core/base/Command.h"
 #include "datamodel/description/DynamicPropertyValue.h"
 #include "math/Function.h"
 

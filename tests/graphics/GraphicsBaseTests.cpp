@@ -2,7 +2,7 @@
 #include "graphics/DrawHelpers.h"
 #include "graphics/GraphicsBase.h"
 
-#include "core/Command.h"
+#include "core/base/Command.h"
 
 #include <gtest/gtest.h>
 

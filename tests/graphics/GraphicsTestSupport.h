@@ -8,7 +8,7 @@
 #include "graphics/GraphicsBase.h"
 #include "graphics/ImageResources.h"
 
-#include "core/Command.h"
+#include "core/base/Command.h"
 
 #include <cairo.h>
 

@@ -3,8 +3,8 @@
 // grey, interlaced), the transparency report, and null with a logged reason for
 // every file that must not load. The fixtures are written with libpng here.
 
-#include "core/Base64Decode.h"
-#include "core/MessageLog.h"
+#include "core/strings/Base64Decode.h"
+#include "core/objects/MessageLog.h"
 #include "graphics/CairoGdi.h"
 #include "graphics/PNGBitmap.h"
 

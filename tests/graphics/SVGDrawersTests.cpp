@@ -1,7 +1,7 @@
 #include "GraphicsTestSupport.h"
 #include "graphics/SVGDrawers.h"
 
-#include "core/MessageLog.h"
+#include "core/objects/MessageLog.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "gui/core/Menu.h"
 
-#include "core/EventProvider.h"
+#include "core/threads/EventProvider.h"
 #include "gui/win32/WindowInterfaces.h"
 #include "platform/winui/testing.h"
 

@@ -3,7 +3,7 @@
 // put and read by the exchange functions, and (under X) text, file lists and own
 // formats exchanged with another X client, xclip.
 
-#include "core/ClipboardExchange.h"
+#include "core/system/ClipboardExchange.h"
 #include "gui/win32/Clipboard.h"
 #include "gui/win32/DragDropData.h"
 #include "platform/winui/backend.h"

@@ -4,7 +4,7 @@
 
 #include "gui/widgets/CustomWidgetWrapper.h"
 
-#include "core/Command.h"
+#include "core/base/Command.h"
 #include "graphics/AdaptedSurface.h"
 #include "graphics/CairoDrawSurface.h"
 #include "graphics/CairoGdi.h"

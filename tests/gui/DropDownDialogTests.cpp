@@ -6,7 +6,7 @@
 #include "gui/dialogs/DropDownDialog.h"
 #include "platform/winui/testing.h"
 
-#include "core/Command.h"
+#include "core/base/Command.h"
 
 #include <gtest/gtest.h>
 

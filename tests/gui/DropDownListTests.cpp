@@ -7,7 +7,7 @@
 #include "gui/widgets/DropDownList.h"
 #include "platform/winui/testing.h"
 
-#include "core/Command.h"
+#include "core/base/Command.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "gui/widgets/LightWidgets.h"
 
-#include "core/Command.h"
+#include "core/base/Command.h"
 #include "graphics/Bitmap.h"
 #include "graphics/GraphicsBase.h"
 #include "graphics/ImageResources.h"

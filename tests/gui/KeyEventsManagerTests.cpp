@@ -1,6 +1,6 @@
 #include "gui/core/KeyEventsManager.h"
 
-#include "core/Command.h"
+#include "core/base/Command.h"
 #include "gui/win32/NativeEvents.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/MessageLog.h"
+#include "core/objects/MessageLog.h"
 #include "gui/support/LoadReport.h"
 #include "platform/winui/testing.h"
 

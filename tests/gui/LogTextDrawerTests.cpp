@@ -1,6 +1,6 @@
 #include "gui/dialogs/LogTextDrawer.h"
 
-#include "core/Command.h"
+#include "core/base/Command.h"
 #include "graphics/Bitmap.h"
 #include "graphics/Font.h"
 #include "gui/core/TextMeasure.h"

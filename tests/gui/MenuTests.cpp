@@ -6,7 +6,7 @@
 #include "gui/win32/Menus.h"
 #include "platform/winui/testing.h"
 
-#include "core/Command.h"
+#include "core/base/Command.h"
 #include "datamodel/capture/Action.h"
 
 #include <gtest/gtest.h>

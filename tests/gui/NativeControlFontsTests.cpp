@@ -3,7 +3,7 @@
 // scale changes (which also mends a control whose font someone else took away).
 
 #include "NativeWidgetFixtures.h"
-#include "core/Command.h"
+#include "core/base/Command.h"
 #include "graphics/Font.h"
 #include "graphics/FontManager.h"
 #include "gui/core/WidgetAdapter.h"

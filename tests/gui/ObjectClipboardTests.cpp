@@ -2,7 +2,7 @@
 // format names, the document, matching by data type, suffix and category, and
 // data from another program that must fail cleanly.
 
-#include "core/ObjectsFactory.h"
+#include "core/objects/ObjectsFactory.h"
 #include "gui/win32/Clipboard.h"
 #include "serialization/DataStream.h"
 #include "serialization/ObjectClipboard.h"

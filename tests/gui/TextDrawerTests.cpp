@@ -1,7 +1,7 @@
 #include "gui/controls/TextDrawer.h"
 #include "gui/controls/TextLightWidget.h"
 
-#include "core/Command.h"
+#include "core/base/Command.h"
 #include "datamodel/capture/CaptureText.h"
 #include "graphics/Bitmap.h"
 #include "graphics/Font.h"

@@ -1,6 +1,6 @@
 #include "gui/win32/ThreadInvokers.h"
 
-#include "core/Command.h"
+#include "core/base/Command.h"
 #include "platform/winui/winui.h"
 
 #include <gtest/gtest.h>

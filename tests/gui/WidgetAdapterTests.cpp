@@ -1,7 +1,7 @@
 #include "gui/core/WidgetAdapter.h"
 
 #include "WidgetTestWindows.h"
-#include "core/Command.h"
+#include "core/base/Command.h"
 #include "gui/win32/WindowHelpers.h"
 #include "platform/winui/testing.h"
 

@@ -1,7 +1,7 @@
 #include "gui/win32/WidgetBase.h"
 
 #include "WidgetTestWindows.h"
-#include "core/Command.h"
+#include "core/base/Command.h"
 #include "graphics/Bitmap.h"
 #include "graphics/Cursor.h"
 #include "gui/core/WidgetAdapter.h"

@@ -4,8 +4,8 @@
 
 #include "hosting/capture/ImpulseCapture.h"
 
-#include "core/DynamicObject.h"
-#include "core/MessageLog.h"
+#include "core/objects/DynamicObject.h"
+#include "core/objects/MessageLog.h"
 #include "datamodel/capture/CaptureCustomProperty.h"
 #include "datamodel/capture/CaptureObjects.h"
 #include "hosting/slot/LoadAudioPluginAction.h"

@@ -6,10 +6,10 @@
 // property values around the project's test plug-ins, and a value whose
 // holder holds no plug-in (a plug-in that failed to load).
 
-#include "core/DynamicObject.h"
-#include "core/MessageLog.h"
-#include "core/NamedAttributes.h"
-#include "core/NamedObjectsFactory.h"
+#include "core/objects/DynamicObject.h"
+#include "core/objects/MessageLog.h"
+#include "core/objects/NamedAttributes.h"
+#include "core/objects/NamedObjectsFactory.h"
 #include "datamodel/capture/Action.h"
 #include "datamodel/capture/CaptureCustomProperty.h"
 #include "datamodel/capture/CaptureObjects.h"

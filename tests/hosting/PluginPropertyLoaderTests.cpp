@@ -2,7 +2,7 @@
 // effects, and the loader the plug-in slots use (its shell choice answered
 // with the keyboard on the memory backend).
 
-#include "core/ThreadInvoker.h"
+#include "core/threads/ThreadInvoker.h"
 #include "datamodel/proxies/MTSharedMetadata.h"
 #include "hosting/loaders/PluginPropertyLoaders.h"
 #include "hosting/vst2/VSTPluginIterator.h"

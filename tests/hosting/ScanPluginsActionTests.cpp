@@ -5,8 +5,8 @@
 
 #include "hosting/scan/ScanPluginsAction.h"
 
-#include "core/MessageLog.h"
-#include "core/NamedAttributes.h"
+#include "core/objects/MessageLog.h"
+#include "core/objects/NamedAttributes.h"
 #include "datamodel/description/StringInfo.h"
 #include "datamodel/proxies/MTSharedMetadata.h"
 #include "hosting/scan/AggregateMessageLog.h"

@@ -4,11 +4,11 @@
 
 #include "tests/hosting/SlotTestSupport.h"
 
-#include "core/DynamicObject.h"
+#include "core/objects/DynamicObject.h"
 #include "gui/core/WidgetInterfaces.h"
 #include "tests/gui/MemoryHostFixture.h"
 
-#include "core/StaticFactory.h"
+#include "core/objects/StaticFactory.h"
 #include "gui/win32/Clipboard.h"
 #include "hosting/slot/LoadAudioPluginActionClipboard.h"
 #include "hosting/slot/LoadAudioPluginActionMenu.h"

@@ -8,7 +8,7 @@
 #include "tests/datamodel/CaptureTestHelpers.h"
 #include "tests/hosting/TestVstSupport.h"
 
-#include "core/DynamicObject.h"
+#include "core/objects/DynamicObject.h"
 #include "datamodel/capture/CaptureCustomProperty.h"
 #include "datamodel/capture/CaptureObjects.h"
 #include "gui/dialogs/StringFineEditDialog.h"

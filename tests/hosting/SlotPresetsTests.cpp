@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "actions/DirectoryMenuBuilder.h"
-#include "core/DynamicObject.h"
-#include "core/NamedAttributes.h"
+#include "core/objects/DynamicObject.h"
+#include "core/objects/NamedAttributes.h"
 #include "datamodel/capture/CaptureCustomProperty.h"
 #include "datamodel/capture/CaptureObjects.h"
 #include "datamodel/description/ParamInfo.h"

@@ -2,8 +2,8 @@
 // over the test bundles' controllers: kinds and positions, texts, values that
 // fire once despite the plug-in's echo, pending values and renamed parameters.
 
-#include "core/Command.h"
-#include "core/DynamicObject.h"
+#include "core/base/Command.h"
+#include "core/objects/DynamicObject.h"
 #include "datamodel/capture/CaptureInterfaces.h"
 #include "datamodel/proxies/MTSharedMetadata.h"
 #include "hosting/vst3/VST3HostParams.h"

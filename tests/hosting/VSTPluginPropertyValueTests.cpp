@@ -1,4 +1,4 @@
-#include "core/NamedAttributes.h"
+#include "core/objects/NamedAttributes.h"
 #include "hosting/vst2/VSTPluginAdapter.h"
 #include "hosting/vst2/VSTPluginPropertyValue.h"
 #include "pluginhost/PluginLoadErrors.h"

@@ -3,7 +3,7 @@
 // with the test effects' own X editors (VST 2 and VST 3) and the generic editor.
 // Needs DISPLAY (the test script runs it under Xvfb).
 
-#include "core/DynamicObject.h"
+#include "core/objects/DynamicObject.h"
 #include "datamodel/capture/CaptureCustomProperty.h"
 #include "datamodel/capture/CaptureObjects.h"
 #include "datamodel/description/FilterProductInfo.h"

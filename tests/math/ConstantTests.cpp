@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/ObjectsFactory.h"
+#include "core/objects/ObjectsFactory.h"
 #include "serialization/MemDataObject.h"
 #include "serialization/XmlDataObject.h"
 

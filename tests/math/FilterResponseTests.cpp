@@ -12,7 +12,7 @@
 #include <numbers>
 #include <utility>
 
-#include "core/ObjectsFactory.h"
+#include "core/objects/ObjectsFactory.h"
 #include "serialization/MemDataObject.h"
 #include "serialization/XmlDataObject.h"
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <memory>
 
-#include "core/ObjectsFactory.h"
+#include "core/objects/ObjectsFactory.h"
 #include "math/BinaryFunctions.h"
 #include "math/ConstantFunction.h"
 #include "math/ScalarFunctions.h"

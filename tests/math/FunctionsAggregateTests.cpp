@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ObjectsFactory.h"
+#include "core/objects/ObjectsFactory.h"
 #include "math/ConstantFunction.h"
 #include "math/FunctionsComposition.h"
 #include "math/ScalarFunctions.h"

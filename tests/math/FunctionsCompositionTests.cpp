@@ -8,7 +8,7 @@
 #include <cmath>
 #include <memory>
 
-#include "core/ObjectsFactory.h"
+#include "core/objects/ObjectsFactory.h"
 #include "math/BinaryFunctions.h"
 #include "math/Constant.h"
 #include "math/ScalarFunctions.h"

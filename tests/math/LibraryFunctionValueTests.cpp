@@ -12,7 +12,7 @@
 #include <set>
 #include <string>
 
-#include "core/ObjectsFactory.h"
+#include "core/objects/ObjectsFactory.h"
 
 namespace
 {

@@ -18,8 +18,8 @@
 #include <thread>
 #include <vector>
 
-#include "core/ObjectsFactory.h"
-#include "core/RegistrationCheck.h"
+#include "core/objects/ObjectsFactory.h"
+#include "core/objects/RegistrationCheck.h"
 #include "serialization/MemDataObject.h"
 
 namespace

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <vector>
 
-#include "core/Random.h"
+#include "core/base/Random.h"
 
 namespace
 {

@@ -11,7 +11,7 @@
 #include <set>
 #include <vector>
 
-#include "core/Random.h"
+#include "core/base/Random.h"
 
 namespace
 {

@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "core/DynamicVector.h"
-#include "core/ObjectsFactory.h"
+#include "core/base/DynamicVector.h"
+#include "core/objects/ObjectsFactory.h"
 #include "math/BinaryFunctions.h"
 #include "math/ConstantFunction.h"
 #include "math/FunctionsCombination.h"

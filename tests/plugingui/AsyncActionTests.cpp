@@ -4,7 +4,7 @@
 #include <memory>
 #include <thread>
 
-#include "core/ThreadInvoker.h"
+#include "core/threads/ThreadInvoker.h"
 #include "plugingui/AsyncActionWrapper.h"
 #include "plugingui/ThreadSafeEventProvider.h"
 #include "skinui/GUISkinData.h"

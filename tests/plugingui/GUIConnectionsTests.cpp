@@ -4,7 +4,7 @@
 
 #include "tests/plugingui/PluginGUIFixture.h"
 
-#include "core/NamedAttributes.h"
+#include "core/objects/NamedAttributes.h"
 #include "datamodel/capture/CaptureObjects.h"
 #include "skin/factory/CustomActions.h"
 #include "skin/factory/SkinModelFactory.h"

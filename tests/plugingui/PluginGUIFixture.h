@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/Command.h"
+#include "core/base/Command.h"
 #include "gui/core/WidgetAdapter.h"
 #include "gui/win32/Window.h"
 #include "platform/winui/testing.h"

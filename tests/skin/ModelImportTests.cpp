@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/MessageLog.h"
-#include "core/NamedObjectsFactory.h"
+#include "core/objects/MessageLog.h"
+#include "core/objects/NamedObjectsFactory.h"
 #include "datamodel/capture/CaptureObjects.h"
 #include "datamodel/description/ObjectInfo.h"
 #include "datamodel/proxies/MTSharedMetadata.h"

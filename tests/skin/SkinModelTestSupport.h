@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/DynamicObjectsDictionary.h"
-#include "core/NamedAttributes.h"
+#include "core/objects/DynamicObjectsDictionary.h"
+#include "core/objects/NamedAttributes.h"
 #include "datamodel/capture/CaptureCustomProperty.h"
 #include "datamodel/description/DynamicPropertyValue.h"
 #include "datamodel/description/ObjectInfo.h"

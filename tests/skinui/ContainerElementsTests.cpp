@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "core/MessageLog.h"
-#include "core/DynamicObject.h"
+#include "core/objects/MessageLog.h"
+#include "core/objects/DynamicObject.h"
 #include "datamodel/capture/CaptureInterfaces.h"
 #include "graphics/ColorDrawer.h"
 #include "gui/layout/GroupLayoutCell.h"

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "core/DynamicObject.h"
-#include "core/MessageLog.h"
-#include "core/NamedAttributes.h"
+#include "core/objects/DynamicObject.h"
+#include "core/objects/MessageLog.h"
+#include "core/objects/NamedAttributes.h"
 #include "datamodel/capture/CaptureInterfaces.h"
 #include "gui/core/LightWidgetAdapter.h"
 #include "gui/core/WidgetAdapter.h"

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "core/DynamicObject.h"
+#include "core/objects/DynamicObject.h"
 #include "datamodel/capture/CaptureInterfaces.h"
 #include "gui/widgets/LightWidgets.h"
 #include "skin/SkinParser.h"

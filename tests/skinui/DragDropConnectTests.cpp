@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "actions/ObjectClipboardData.h"
-#include "core/ClipboardExchange.h"
-#include "core/DynamicObject.h"
+#include "core/system/ClipboardExchange.h"
+#include "core/objects/DynamicObject.h"
 #include "datamodel/capture/CaptureInterfaces.h"
 #include "datamodel/persistence/ObjectFiles.h"
 #include "gui/core/DragDrop.h"

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "core/ClipboardExchange.h"
+#include "core/system/ClipboardExchange.h"
 #include "datamodel/capture/CaptureObjects.h"
 #include "datamodel/description/ParamInfo.h"
 #include "datamodel/description/StringInfo.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/EventProvider.h"
+#include "core/threads/EventProvider.h"
 #include "datamodel/capture/Capture.h"
 #include "gui/win32/WindowInterfaces.h"
 #include "skinui/GUISkinData.h"

@@ -17,9 +17,9 @@
 #include <thread>
 #include <vector>
 
-#include "core/DynamicObject.h"
-#include "core/MessageLog.h"
-#include "core/RefreshTime.h"
+#include "core/objects/DynamicObject.h"
+#include "core/objects/MessageLog.h"
+#include "core/timers/RefreshTime.h"
 #include "graphics/ColorDrawer.h"
 #include "gui/core/WidgetAdapter.h"
 #include "gui/win32/Window.h"

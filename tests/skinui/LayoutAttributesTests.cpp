@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "core/DynamicObject.h"
-#include "core/MessageLog.h"
-#include "core/NamedAttributes.h"
+#include "core/objects/DynamicObject.h"
+#include "core/objects/MessageLog.h"
+#include "core/objects/NamedAttributes.h"
 #include "datamodel/capture/Action.h"
 #include "datamodel/capture/CaptureInterfaces.h"
 #include "gui/layout/GroupLayoutCell.h"

@@ -16,8 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "core/DynamicObject.h"
-#include "core/MessageLog.h"
+#include "core/objects/DynamicObject.h"
+#include "core/objects/MessageLog.h"
 #include "datamodel/capture/Action.h"
 #include "datamodel/capture/CaptureObjects.h"
 #include "datamodel/description/ParamInfo.h"

@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/MessageLog.h"
-#include "core/NamedAttributes.h"
+#include "core/objects/MessageLog.h"
+#include "core/objects/NamedAttributes.h"
 #include "gui/core/LightWidgetAdapter.h"
 #include "gui/core/WidgetAdapter.h"
 #include "gui/widgets/LightWidgets.h"

@@ -22,7 +22,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/MessageLog.h"
+#include "core/objects/MessageLog.h"
 #include "datamodel/capture/Action.h"
 #include "datamodel/controls/FunctionViewers.h"
 #include "datamodel/controls/ParamControl.h"

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "core/MessageLog.h"
+#include "core/objects/MessageLog.h"
 #include "datamodel/capture/CaptureInterfaces.h"
 #include "graphics/Font.h"
 #include "gui/plots/CurveFrames.h"

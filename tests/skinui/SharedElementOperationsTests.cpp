@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "core/DynamicObject.h"
+#include "core/objects/DynamicObject.h"
 #include "datamodel/capture/Action.h"
 #include "datamodel/capture/CaptureInterfaces.h"
 #include "datamodel/controls/ControlInterfaces.h"

@@ -7,8 +7,8 @@
 #include <clocale>
 #include <locale.h>
 
-#include "core/DynamicObject.h"
-#include "core/MessageLog.h"
+#include "core/objects/DynamicObject.h"
+#include "core/objects/MessageLog.h"
 #include "datamodel/capture/CaptureInterfaces.h"
 #include "serialization/AppObjectsDictionary.h"
 #include "skin/SkinParser.h"

@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "core/Command.h"
-#include "core/DynamicObject.h"
+#include "core/base/Command.h"
+#include "core/objects/DynamicObject.h"
 #include "datamodel/capture/CaptureInterfaces.h"
 #include "gui/core/WidgetAdapter.h"
 #include "gui/win32/Window.h"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "core/MessageLog.h"
+#include "core/objects/MessageLog.h"
 #include "datamodel/capture/CaptureInterfaces.h"
 #include "graphics/CairoDrawSurface.h"
 #include "serialization/AppObjectsDictionary.h"

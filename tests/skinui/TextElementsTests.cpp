@@ -18,9 +18,9 @@
 #include <vector>
 #include <cstdint>
 
-#include "core/DynamicObject.h"
-#include "core/MessageLog.h"
-#include "core/NamedAttributes.h"
+#include "core/objects/DynamicObject.h"
+#include "core/objects/MessageLog.h"
+#include "core/objects/NamedAttributes.h"
 #include "datamodel/capture/CaptureInterfaces.h"
 #include "datamodel/controls/StringViewer.h"
 #include "graphics/CairoDrawSurface.h"

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "core/MessageLog.h"
-#include "core/NamedAttributes.h"
+#include "core/objects/MessageLog.h"
+#include "core/objects/NamedAttributes.h"
 #include "gui/layout/GroupLayoutCell.h"
 #include "gui/win32/GenericWindow.h"
 #include "platform/winui/testing.h"

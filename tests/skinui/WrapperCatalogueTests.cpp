@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "core/DynamicObject.h"
+#include "core/objects/DynamicObject.h"
 #include "datamodel/capture/CaptureObjects.h"
 #include "datamodel/capture/CaptureText.h"
 #include "datamodel/controls/ParamControl.h"
-#include "core/MessageLog.h"
+#include "core/objects/MessageLog.h"
 #include "datamodel/capture/CaptureInterfaces.h"
 #include "graphics/ColorDrawer.h"
 #include "graphics/Font.h"
@@ -33,7 +33,7 @@
 #include "skin/model/SkinModel.h"
 #include "skinui/SkinUIFactory.h"
 #include "skinui/SvgElement.h"
-#include "core/Command.h"
+#include "core/base/Command.h"
 #include "tests/datamodel/capture/WrapperCatalogueCheck.h"
 #include "tests/skinui/SkinUITestSupport.h"
 

@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "../datamodel/CaptureTestHelpers.h"
-#include "core/MessageLog.h"
+#include "core/objects/MessageLog.h"
 #include "gui/core/LightWidgetAdapter.h"
 #include "gui/core/WidgetAdapter.h"
 #include "gui/opengl/GUI3DObjectViewer.h"

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "../datamodel/CaptureTestHelpers.h"
-#include "core/MessageLog.h"
+#include "core/objects/MessageLog.h"
 #include "datamodel/capture/Action.h"
 #include "gui/controls/ImageParamKnob.h"
 #include "gui/core/LightWidgetAdapter.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "core/DynamicObject.h"
+#include "core/objects/DynamicObject.h"
 #include "datamodel/capture/CaptureInterfaces.h"
 #include "gui/core/WidgetAdapter.h"
 #include "gui/win32/Window.h"

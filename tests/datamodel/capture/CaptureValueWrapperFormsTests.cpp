@@ -1,4 +1,4 @@
-#include "core/Geometry.h"
+#include "core/base/Geometry.h"
 #include "datamodel/capture/Capture.h"
 #include "datamodel/capture/CaptureValueWrapper.h"
 #include "datamodel/capture/CaptureValueWrapperBodies.h"

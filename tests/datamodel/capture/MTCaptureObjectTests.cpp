@@ -1,4 +1,4 @@
-#include "core/MutexThreadInvoker.h"
+#include "core/threads/MutexThreadInvoker.h"
 #include "datamodel/capture/MTCaptureObjects.h"
 #include "math/Function.h"
 #include "tests/datamodel/CaptureTestHelpers.h"

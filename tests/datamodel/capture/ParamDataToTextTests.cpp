@@ -1,4 +1,4 @@
-#include "core/MessageLoop.h"
+#include "core/timers/MessageLoop.h"
 #include "datamodel/capture/CaptureObjects.h"
 #include "datamodel/capture/CaptureParamToStringLink.h"
 #include "datamodel/capture/ParamDataToText.h"

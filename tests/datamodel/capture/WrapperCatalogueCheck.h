@@ -13,8 +13,8 @@
 #include <functional>
 #include <string>
 
-#include "core/Command.h"
-#include "core/DynamicObject.h"
+#include "core/base/Command.h"
+#include "core/objects/DynamicObject.h"
 #include "datamodel/capture/CaptureInterfaces.h"
 
 namespace Orvel::DataModel::Testing

@@ -3,7 +3,7 @@
 // text, and description metadata changes from another thread arriving on the
 // viewer's own thread.
 
-#include "core/MessageLoop.h"
+#include "core/timers/MessageLoop.h"
 #include "datamodel/capture/CaptureObjects.h"
 #include "datamodel/controls/ParamTextViewer.h"
 #include "datamodel/proxies/MTSharedMetadata.h"

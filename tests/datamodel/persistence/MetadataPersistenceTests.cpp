@@ -1,8 +1,8 @@
 #include "datamodel/persistence/MetadataPersistence.h"
 
 #include "PersistenceTestValues.h"
-#include "core/Command.h"
-#include "core/NamedAttributes.h"
+#include "core/base/Command.h"
+#include "core/objects/NamedAttributes.h"
 #include "datamodel/capture/CaptureCustomProperty.h"
 #include "datamodel/capture/CaptureObjects.h"
 #include "datamodel/persistence/DynamicObjectBuilder.h"

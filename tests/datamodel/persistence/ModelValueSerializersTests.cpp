@@ -1,7 +1,7 @@
 #include "datamodel/persistence/ModelValueSerializers.h"
 
 #include "PersistenceTestValues.h"
-#include "core/MessageLoop.h"
+#include "core/timers/MessageLoop.h"
 #include "datamodel/capture/CaptureCustomProperty.h"
 #include "datamodel/capture/CaptureObjects.h"
 #include "datamodel/persistence/CustomPropertySerializers.h"

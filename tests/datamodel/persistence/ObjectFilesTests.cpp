@@ -4,7 +4,7 @@
 
 #include "datamodel/persistence/ObjectFiles.h"
 
-#include "core/NamedAttributes.h"
+#include "core/objects/NamedAttributes.h"
 #include "datamodel/capture/CaptureObjects.h"
 #include "datamodel/description/ParamInfo.h"
 #include "datamodel/description/StringInfo.h"

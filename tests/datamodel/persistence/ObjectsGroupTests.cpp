@@ -1,6 +1,6 @@
 #include "datamodel/persistence/ObjectsGroup.h"
 
-#include "core/Command.h"
+#include "core/base/Command.h"
 #include "datamodel/capture/CaptureObjects.h"
 #include "datamodel/persistence/DynamicObjectBuilder.h"
 

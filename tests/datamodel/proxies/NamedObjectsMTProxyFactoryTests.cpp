@@ -1,5 +1,5 @@
-#include "core/DynamicObject.h"
-#include "core/DynamicObjectsDictionary.h"
+#include "core/objects/DynamicObject.h"
+#include "core/objects/DynamicObjectsDictionary.h"
 #include "datamodel/capture/CaptureObjects.h"
 #include "datamodel/proxies/CaptureMTProxy.h"
 #include "datamodel/proxies/MTSharedMetadata.h"

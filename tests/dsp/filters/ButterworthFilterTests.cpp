@@ -3,7 +3,7 @@
 
 #include "../FilterTestRig.h"
 
-#include "core/DynamicObjectsDictionary.h"
+#include "core/objects/DynamicObjectsDictionary.h"
 #include "datamodel/capture/CaptureInterfaces.h"
 #include "datamodel/description/ParamInfo.h"
 #include "datamodel/proxies/MTSharedMetadata.h"

@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "core/CriticalSection.h"
-#include "core/ValueVector.h"
+#include "core/threads/CriticalSection.h"
+#include "core/strings/ValueVector.h"
 #include "datamodel/capture/MTCaptureObjects.h"
 #include "datamodel/description/ParamInfo.h"
 #include "datamodel/processing/MIDIEvent.h"

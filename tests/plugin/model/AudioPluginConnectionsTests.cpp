@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "core/CollectionViews.h"
-#include "core/EventProvider.h"
-#include "core/ValueVector.h"
+#include "core/base/CollectionViews.h"
+#include "core/threads/EventProvider.h"
+#include "core/strings/ValueVector.h"
 #include "datamodel/description/PackageInfo.h"
 #include "datamodel/processing/ProcessInfo.h"
 #include "math/ConstantFunction.h"

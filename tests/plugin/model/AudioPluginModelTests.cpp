@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/MessageLog.h"
+#include "core/objects/MessageLog.h"
 #include "datamodel/capture/CaptureCustomProperty.h"
 #include "datamodel/capture/CaptureInterfaces.h"
 #include "datamodel/description/DynamicPropertyValue.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/MessageLoop.h"
+#include "core/timers/MessageLoop.h"
 #include "datamodel/capture/CaptureCustomProperty.h"
 #include "datamodel/capture/CaptureObjects.h"
 #include "datamodel/capture/Value.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/ObjectsFactory.h"
+#include "core/objects/ObjectsFactory.h"
 #include "math/ConstantFunction.h"
 #include "math/FilterResponse.h"
 #include "plugin/history/IncrementalMemDataObject.h"

@@ -5,7 +5,7 @@
 
 #include "tests/dsp/FilterTestRig.h"
 
-#include "core/NamedObjectsFactory.h"
+#include "core/objects/NamedObjectsFactory.h"
 #include "datamodel/capture/CaptureInterfaces.h"
 #include "datamodel/description/CustomPropertyInfo.h"
 #include "datamodel/description/ParamInfo.h"

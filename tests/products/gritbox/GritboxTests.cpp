@@ -9,7 +9,7 @@
 
 #include "audiodata/AudioData.h"
 #include "audiodata/AudioDataPropertyValue.h"
-#include "core/NamedObjectsFactory.h"
+#include "core/objects/NamedObjectsFactory.h"
 #include "datamodel/capture/CaptureInterfaces.h"
 #include "datamodel/description/CustomPropertyInfo.h"
 #include "datamodel/description/ParamInfo.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/MessageLog.h"
+#include "core/objects/MessageLog.h"
 #include "datamodel/capture/Action.h"
 #include "datamodel/capture/CaptureObjects.h"
 #include "datamodel/persistence/ObjectsGroup.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/Command.h"
-#include "core/EventProvider.h"
+#include "core/base/Command.h"
+#include "core/threads/EventProvider.h"
 #include "datamodel/capture/Capture.h"
 #include "datamodel/capture/CaptureObjects.h"
 #include "skin/factory/ActionWrappers.h"

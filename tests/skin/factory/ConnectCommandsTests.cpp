@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/MessageLog.h"
+#include "core/objects/MessageLog.h"
 #include "datamodel/capture/CaptureObjectLink.h"
 #include "datamodel/capture/CaptureObjects.h"
 #include "datamodel/persistence/ObjectsGroup.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/EventProvider.h"
-#include "core/MessageLog.h"
+#include "core/threads/EventProvider.h"
+#include "core/objects/MessageLog.h"
 #include "datamodel/capture/Action.h"
 #include "datamodel/capture/CaptureInterfaces.h"
 #include "skin/factory/CustomActionFrame.h"

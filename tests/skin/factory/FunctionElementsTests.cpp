@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/MessageLog.h"
+#include "core/objects/MessageLog.h"
 #include "datamodel/capture/CaptureObjects.h"
 #include "datamodel/capture/CaptureValuesOverTime.h"
 #include "math/FormulaBuilder.h"

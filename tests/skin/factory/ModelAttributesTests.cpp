@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/MessageLog.h"
-#include "core/StaticFactory.h"
+#include "core/objects/MessageLog.h"
+#include "core/objects/StaticFactory.h"
 #include "datamodel/capture/CaptureParamAnimation.h"
 #include "datamodel/capture/CaptureParamConnection.h"
 #include "datamodel/persistence/PropertyValueFiles.h"

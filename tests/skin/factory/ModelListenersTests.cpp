@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "core/DynamicObject.h"
-#include "core/DynamicObjectsDictionary.h"
-#include "core/MessageLog.h"
+#include "core/objects/DynamicObject.h"
+#include "core/objects/DynamicObjectsDictionary.h"
+#include "core/objects/MessageLog.h"
 #include "datamodel/capture/CaptureObjects.h"
 #include "datamodel/persistence/ObjectsGroup.h"
 #include "skin/factory/ModelListeners.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/MessageLog.h"
+#include "core/objects/MessageLog.h"
 #include "datamodel/capture/Capture.h"
 #include "skin/factory/SkinModelFactory.h"
 #include "skin/model/SkinModel.h"

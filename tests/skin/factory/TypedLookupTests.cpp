@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "core/Command.h"
-#include "core/EventProvider.h"
-#include "core/MessageLog.h"
+#include "core/base/Command.h"
+#include "core/threads/EventProvider.h"
+#include "core/objects/MessageLog.h"
 #include "datamodel/capture/Action.h"
 #include "datamodel/capture/CaptureObjects.h"
 #include "skin/SkinParser.h"

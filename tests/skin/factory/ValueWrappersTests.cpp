@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "core/Collections.h"
+#include "core/base/Collections.h"
 #include "datamodel/capture/Capture.h"
 #include "datamodel/description/ParamInfo.h"
 #include "skin/factory/ValueWrappers.h"
