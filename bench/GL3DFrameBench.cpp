@@ -15,7 +15,7 @@
 #include "gui/opengl/GLXConnection.h"
 #include "gui/opengl/GUI3DObjectViewer.h"
 #include "gui/win32/Window.h"
-#include "math/Function.h"
+#include "math/functions/Function.h"
 #include "platform/winui/backend.h"
 #include "platform/winui/testing.h"
 

@@ -16,7 +16,7 @@
 #include "datamodel/persistence/DynamicObjectBuilder.h"
 #include "datamodel/persistence/ObjectFiles.h"
 #include "datamodel/persistence/PersistencyPolicy.h"
-#include "math/SweptValues.h"
+#include "math/functions/SweptValues.h"
 
 namespace
 {

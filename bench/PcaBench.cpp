@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/base/Random.h"
-#include "math/PCAModel.h"
+#include "math/geometry/PCAModel.h"
 
 namespace
 {

@@ -30,7 +30,7 @@
 #include "datamodel/capture/CaptureObjects.h"
 #include "graphics/Bitmap.h"
 #include "graphics/DrawInterfaces.h"
-#include "math/Function.h"
+#include "math/functions/Function.h"
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>

@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "core/base/Random.h"
-#include "math/PlanarTriangulation.h"
+#include "math/geometry/PlanarTriangulation.h"
 
 namespace
 {

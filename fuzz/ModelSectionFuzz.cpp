@@ -9,7 +9,7 @@
 #include "core/objects/MessageLog.h"
 #include "core/timers/RefreshTime.h"
 #include "datamodel/capture/Capture.h"
-#include "math/FormulaParse.h"
+#include "math/formula/FormulaParse.h"
 #include "skin/SkinParser.h"
 #include "skin/factory/SkinModelFactory.h"
 #include "skin/model/SkinModel.h"

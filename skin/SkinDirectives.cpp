@@ -9,7 +9,7 @@
 #include "core/files/Paths.h"
 #include "core/files/ShellFolders.h"
 #include "core/strings/StringFunctions.h"
-#include "math/Function.h"
+#include "math/functions/Function.h"
 #include "skin/SkinParser.h"
 #include "skin/SkinScriptEngine.h"
 

@@ -7,7 +7,7 @@
 
 #include "core/objects/MessageLog.h"
 #include "core/strings/StringFunctions.h"
-#include "math/Function.h"
+#include "math/functions/Function.h"
 #include "skin/DelimitedNames.h"
 #include "skin/SkinParserReader.h"
 #include "skin/SkinScriptEngine.h"

@@ -8,7 +8,7 @@
 #include "core/base/NumericCast.h"
 #include "core/files/Paths.h"
 #include "core/strings/StringFunctions.h"
-#include "math/FormulaBuilder.h"
+#include "math/formula/FormulaBuilder.h"
 #include "skin/SkinAttributes.h"
 #include "skin/SkinParser.h"
 

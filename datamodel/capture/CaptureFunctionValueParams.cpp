@@ -3,7 +3,7 @@
 #include "datamodel/capture/CaptureObject.h"
 #include "datamodel/description/CurveInfo.h"
 #include "datamodel/description/SurfaceInfo.h"
-#include "math/Function.h"
+#include "math/functions/Function.h"
 
 namespace Orvel::DataModel::Objects
 {

@@ -2,7 +2,7 @@
 
 #include "datamodel/capture/MappingFunctions.h"
 #include "datamodel/description/ParamInfo.h"
-#include "math/Function.h"
+#include "math/functions/Function.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 
 #include "datamodel/capture/CaptureObject.h"
 #include "datamodel/description/ParamInfo.h"
-#include "math/ConstantFunction.h"
+#include "math/functions/ConstantFunction.h"
 
 namespace Orvel::DataModel::Objects
 {

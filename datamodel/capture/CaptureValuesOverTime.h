@@ -30,7 +30,7 @@
 #include "datamodel/capture/ModelStopwatch.h"
 #include "datamodel/description/CurveInfo.h"
 #include "datamodel/description/SurfaceInfo.h"
-#include "math/SweptValues.h"
+#include "math/functions/SweptValues.h"
 
 namespace Orvel::DataModel::Objects
 {

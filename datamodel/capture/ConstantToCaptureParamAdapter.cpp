@@ -1,7 +1,7 @@
 #include "datamodel/capture/ConstantToCaptureParamAdapter.h"
 
 #include "datamodel/capture/CaptureObject.h"
-#include "math/Constant.h"
+#include "math/functions/Constant.h"
 
 namespace Orvel::DataModel::Objects
 {

@@ -13,7 +13,7 @@
 #include "core/base/Ownership.h"
 #include "datamodel/capture/CaptureInterfaces.h"
 #include "datamodel/description/ParamInfo.h"
-#include "math/Function.h"
+#include "math/functions/Function.h"
 
 namespace Orvel::DataModel::Objects
 {

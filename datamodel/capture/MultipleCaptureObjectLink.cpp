@@ -2,7 +2,7 @@
 
 #include "datamodel/capture/CaptureObjects.h"
 #include "datamodel/capture/MappingFunctions.h"
-#include "math/Function.h"
+#include "math/functions/Function.h"
 
 #include <algorithm>
 #include <cstring>

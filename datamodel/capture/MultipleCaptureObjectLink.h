@@ -20,8 +20,8 @@
 #include "core/base/Ownership.h"
 #include "datamodel/capture/CaptureInterfaces.h"
 #include "datamodel/capture/Connect.h"
-#include "math/Function.h"
-#include "math/FunctionsAggregate.h"
+#include "math/functions/Function.h"
+#include "math/compound/FunctionsAggregate.h"
 
 #include <vector>
 

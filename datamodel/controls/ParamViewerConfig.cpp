@@ -5,9 +5,9 @@
 #include "datamodel/capture/MappingFunctions.h"
 #include "datamodel/description/ParamPositionMapper.h"
 #include "datamodel/description/ParamPositionMapperBlocks.h"
-#include "math/Function.h"
-#include "math/FunctionsLibrary.h"
-#include "math/ScalarFunctions.h"
+#include "math/functions/Function.h"
+#include "math/functions/FunctionsLibrary.h"
+#include "math/functions/ScalarFunctions.h"
 
 #include <algorithm>
 #include <cmath>

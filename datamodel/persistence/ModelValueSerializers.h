@@ -19,7 +19,7 @@
 #include "datamodel/capture/CaptureObject.h"
 #include "datamodel/capture/Connect.h"
 #include "datamodel/persistence/MetadataItems.h"
-#include "math/Function.h"
+#include "math/functions/Function.h"
 #include "serialization/DataStream.h"
 #include "serialization/TypeSerializer.h"
 

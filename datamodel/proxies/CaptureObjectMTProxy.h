@@ -33,7 +33,7 @@
 #include "datamodel/capture/CaptureObject.h"
 #include "datamodel/capture/PostedCommandGate.h"
 #include "datamodel/proxies/ProxyInterfaces.h"
-#include "math/Function.h"
+#include "math/functions/Function.h"
 
 #include <atomic>
 #include <cstdint>

@@ -20,7 +20,7 @@
 #include "datamodel/capture/CaptureObject.h"
 #include "datamodel/proxies/ProxyInterfaces.h"
 #include "datamodel/proxies/TimerProxyCore.h"
-#include "math/Function.h"
+#include "math/functions/Function.h"
 
 namespace Orvel::DataModel
 {

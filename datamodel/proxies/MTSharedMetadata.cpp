@@ -6,7 +6,7 @@
 #include "datamodel/persistence/DynamicObjectBuilder.h"
 #include "datamodel/proxies/NamedObjectsMTProxyFactory.h"
 #include "datamodel/proxies/ProxyInterfaces.h"
-#include "math/Function.h"
+#include "math/functions/Function.h"
 
 #include <memory>
 

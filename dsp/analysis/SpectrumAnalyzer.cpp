@@ -6,7 +6,7 @@
 #include "datamodel/processing/IOConfigurationFunctions.h"
 #include "dsp/runtime/WorkerTask.h"
 #include "dsp/tables/FunctionMTRefCountProxy.h"
-#include "math/ConstantFunction.h"
+#include "math/functions/ConstantFunction.h"
 
 #include <algorithm>
 #include <cmath>

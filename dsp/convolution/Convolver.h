@@ -30,7 +30,7 @@
 #include "dsp/convolution/ImpulseResponse.h"
 #include "dsp/runtime/CoreDSPFilter.h"
 #include "dsp/runtime/FilterBackgroundHelper.h"
-#include "math/ConstantFunction.h"
+#include "math/functions/ConstantFunction.h"
 
 #include <atomic>
 #include <cstdint>

@@ -21,8 +21,8 @@
 #include "core/base/Collections.h"
 #include "dsp/runtime/CircularBuffer.h"
 #include "dsp/tables/LUTFunction.h"
-#include "math/ConstantFunction.h"
-#include "math/FunctionsOperation.h"
+#include "math/functions/ConstantFunction.h"
+#include "math/compound/FunctionsOperation.h"
 
 namespace Orvel::Math
 {

@@ -5,7 +5,7 @@
 #include "core/base/NumericCast.h"
 #include "dsp/dynamics/LinkedGainRuns.h"
 #include "dsp/tables/LookupTable.h"
-#include "math/FunctionsLibrary.h"
+#include "math/functions/FunctionsLibrary.h"
 
 namespace Orvel::Audio::DSP::Filters
 {

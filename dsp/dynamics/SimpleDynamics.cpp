@@ -8,8 +8,8 @@
 #include "dsp/dynamics/LinkedGainRuns.h"
 #include "dsp/tables/PositionMappers.h"
 #include "dsp/tables/RatioToText.h"
-#include "math/FunctionsLibrary.h"
-#include "math/ScalarFunctions.h"
+#include "math/functions/FunctionsLibrary.h"
+#include "math/functions/ScalarFunctions.h"
 
 namespace Orvel::Audio::DSP::Filters
 {

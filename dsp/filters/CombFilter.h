@@ -20,7 +20,7 @@
 #include "dsp/runtime/CircularBuffer.h"
 #include "dsp/runtime/CoreDSPFilter.h"
 #include "dsp/runtime/FrameProcessor.h"
-#include "math/FunctionsComposition.h"
+#include "math/compound/FunctionsComposition.h"
 
 #include <vector>
 

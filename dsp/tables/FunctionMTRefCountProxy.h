@@ -10,7 +10,7 @@
 // A single proxy is not locked and is used by one thread at a time.
 
 #include "core/base/RefCount.h"
-#include "math/Function.h"
+#include "math/functions/Function.h"
 
 namespace Orvel::Math
 {

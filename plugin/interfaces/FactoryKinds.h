@@ -11,7 +11,7 @@
 #include "datamodel/description/CustomPropertyInfo.h"
 #include "datamodel/description/StringInfo.h"
 #include "datamodel/description/SurfaceInfo.h"
-#include "math/Function.h"
+#include "math/functions/Function.h"
 #include "plugin/interfaces/ValueFactoryInterfaces.h"
 
 #include <cstring>

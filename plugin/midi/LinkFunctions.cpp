@@ -5,7 +5,7 @@
 #include "datamodel/description/ParamInfo.h"
 #include "datamodel/description/ParamPositionMapper.h"
 #include "datamodel/proxies/NamedObjectsMTProxyFactory.h"
-#include "math/Function.h"
+#include "math/functions/Function.h"
 #include "plugin/midi/MIDICCSetting.h"
 
 #include <algorithm>

@@ -9,7 +9,7 @@
 
 #include "core/base/RefCount.h"
 #include "datamodel/description/DynamicPropertyValue.h"
-#include "math/Function.h"
+#include "math/functions/Function.h"
 
 namespace Orvel::DataModel::Objects
 {

@@ -31,7 +31,7 @@
 
 #include "core/base/RefCount.h"
 #include "dsp/composition/FilterChain.h"
-#include "math/FunctionsComposition.h"
+#include "math/compound/FunctionsComposition.h"
 
 #include <memory>
 

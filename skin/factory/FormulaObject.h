@@ -26,7 +26,7 @@
 #include "datamodel/capture/CaptureInterfaces.h"
 #include "datamodel/capture/CaptureObjects.h"
 #include "datamodel/capture/ConstantToCaptureParamAdapter.h"
-#include "math/ParametrizedFunction.h"
+#include "math/formula/ParametrizedFunction.h"
 
 namespace Orvel::AppEngine
 {

@@ -8,7 +8,7 @@
 
 #include "core/objects/NamedAttributes.h"
 #include "datamodel/capture/MultipleCaptureObjectLink.h"
-#include "math/FunctionsAggregate.h"
+#include "math/compound/FunctionsAggregate.h"
 
 namespace Orvel::AppEngine
 {

@@ -26,7 +26,7 @@
 
 #include "core/base/Command.h"
 #include "core/objects/NamedAttributes.h"
-#include "math/ParametrizedFunction.h"
+#include "math/formula/ParametrizedFunction.h"
 #include "skin/factory/ActionFactoryRegistry.h"
 #include "skin/model/SkinModelExposure.h"
 

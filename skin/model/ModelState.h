@@ -27,7 +27,7 @@
 #include "core/objects/NamedAttributes.h"
 #include "datamodel/capture/CaptureCustomProperty.h"
 #include "datamodel/persistence/PersistencyPolicy.h"
-#include "math/Function.h"
+#include "math/functions/Function.h"
 #include "serialization/DataStream.h"
 
 namespace Orvel::AppEngine

@@ -4,7 +4,7 @@
 
 #include "core/base/Command.h"
 #include "datamodel/description/DynamicPropertyValue.h"
-#include "math/Function.h"
+#include "math/functions/Function.h"
 
 #include <functional>
 #include <memory>

@@ -4,7 +4,7 @@
 
 #include "datamodel/capture/CaptureObjects.h"
 #include "datamodel/description/DynamicPropertyValue.h"
-#include "math/ConstantFunction.h"
+#include "math/functions/ConstantFunction.h"
 #include "plugin/values/FunctionPropertyValue.h"
 #include "scripting/ScriptModelProxies.h"
 #include "tests/scripting/AppScriptTestSupport.h"

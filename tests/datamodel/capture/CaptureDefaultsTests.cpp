@@ -2,7 +2,7 @@
 
 #include "datamodel/capture/CaptureCustomProperty.h"
 #include "datamodel/capture/CaptureObjects.h"
-#include "math/Function.h"
+#include "math/functions/Function.h"
 #include "tests/datamodel/CaptureTestHelpers.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "datamodel/capture/CaptureObjects.h"
 #include "datamodel/capture/MappingFunctions.h"
-#include "math/FunctionsLibrary.h"
+#include "math/functions/FunctionsLibrary.h"
 #include "tests/datamodel/CaptureTestHelpers.h"
 
 #include <gtest/gtest.h>

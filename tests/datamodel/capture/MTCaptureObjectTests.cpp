@@ -1,6 +1,6 @@
 #include "core/threads/MutexThreadInvoker.h"
 #include "datamodel/capture/MTCaptureObjects.h"
-#include "math/Function.h"
+#include "math/functions/Function.h"
 #include "tests/datamodel/CaptureTestHelpers.h"
 #include "tests/datamodel/ThreadTestHelpers.h"
 

@@ -4,7 +4,7 @@
 #include "datamodel/capture/CaptureCustomProperty.h"
 #include "datamodel/capture/CaptureObjects.h"
 #include "datamodel/persistence/PropertyValueFiles.h"
-#include "math/Function.h"
+#include "math/functions/Function.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "datamodel/persistence/MetadataItems.h"
 #include "datamodel/capture/MTCaptureObjects.h"
 #include "datamodel/proxies/MTSharedMetadata.h"
-#include "math/Function.h"
+#include "math/functions/Function.h"
 #include "serialization/DataStreamAttribute.h"
 #include "serialization/MemDataObject.h"
 #include "serialization/XmlDataObject.h"

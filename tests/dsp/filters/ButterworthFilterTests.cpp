@@ -8,7 +8,7 @@
 #include "datamodel/description/ParamInfo.h"
 #include "datamodel/proxies/MTSharedMetadata.h"
 #include "dsp/filters/ButterworthFilter.h"
-#include "math/Function.h"
+#include "math/functions/Function.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "core/base/CollectionViews.h"
 #include "core/threads/CriticalSection.h"
 #include "core/strings/ValueVector.h"
-#include "math/ConstantFunction.h"
+#include "math/functions/ConstantFunction.h"
 #include "plugin/bridge/MTCaptureObjectFactories.h"
 
 #include <atomic>

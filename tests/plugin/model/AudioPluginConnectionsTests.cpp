@@ -5,7 +5,7 @@
 #include "core/strings/ValueVector.h"
 #include "datamodel/description/PackageInfo.h"
 #include "datamodel/processing/ProcessInfo.h"
-#include "math/ConstantFunction.h"
+#include "math/functions/ConstantFunction.h"
 #include "plugin/bridge/ModelObjectViews.h"
 #include "plugin/interfaces/PluginGUIConnections.h"
 #include "tests/core/HandDrivenDoubles.h"

@@ -9,7 +9,7 @@
 #include "core/objects/MessageLog.h"
 #include "datamodel/capture/CaptureObjects.h"
 #include "datamodel/capture/CaptureValuesOverTime.h"
-#include "math/FormulaBuilder.h"
+#include "math/formula/FormulaBuilder.h"
 #include "skin/factory/FormulaObject.h"
 #include "skin/factory/SkinModelFactory.h"
 #include "skin/model/SkinModel.h"

@@ -8,7 +8,7 @@
 
 #include "core/objects/MessageLog.h"
 #include "datamodel/capture/CaptureObjects.h"
-#include "math/FunctionsOperation.h"
+#include "math/compound/FunctionsOperation.h"
 #include "skin/factory/LinkElements.h"
 #include "skin/factory/SkinModelFactory.h"
 #include "skin/model/SkinModel.h"
