@@ -16,7 +16,7 @@
 #include "datamodel/capture/Capture.h"
 #include "datamodel/capture/CaptureValueWrapper.h"
 #include "datamodel/description/ParamInfo.h"
-#include "graphics/ColorDrawer.h"
+#include "graphics/drawers/ColorDrawer.h"
 #include "gui/core/Widget.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/DropDownList.h"

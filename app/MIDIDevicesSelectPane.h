@@ -12,7 +12,7 @@
 #include "core/base/Command.h"
 #include "gui/widgets/CheckBoxBase.h"
 #include "gui/widgets/DropDownList.h"
-#include "graphics/GraphicsBase.h"
+#include "graphics/drawers/GraphicsBase.h"
 #include "gui/widgets/LightWidgets.h"
 #include "gui/widgets/ScrollablePane.h"
 

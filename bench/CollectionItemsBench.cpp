@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "graphics/CairoGdi.h"
+#include "graphics/surface/CairoGdi.h"
 #include "gui/core/WidgetAdapter.h"
 #include "gui/win32/Window.h"
 #include "platform/winui/backend.h"

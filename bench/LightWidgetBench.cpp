@@ -15,7 +15,7 @@
 #include "gui/win32/Window.h"
 #include "platform/winui/testing.h"
 
-#include "graphics/DrawInterfaces.h"
+#include "graphics/drawing/DrawInterfaces.h"
 
 #include <benchmark/benchmark.h>
 

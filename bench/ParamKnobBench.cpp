@@ -19,10 +19,10 @@
 #include "platform/winui/testing.h"
 
 #include "datamodel/capture/CaptureObjects.h"
-#include "graphics/Bitmap.h"
-#include "graphics/CairoDrawSurface.h"
-#include "graphics/FilmStripDrawer.h"
-#include "graphics/ImageResources.h"
+#include "graphics/surface/Bitmap.h"
+#include "graphics/surface/CairoDrawSurface.h"
+#include "graphics/drawers/FilmStripDrawer.h"
+#include "graphics/resources/ImageResources.h"
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>

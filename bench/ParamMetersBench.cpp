@@ -22,9 +22,9 @@
 #include "platform/winui/testing.h"
 
 #include "datamodel/capture/CaptureObjects.h"
-#include "graphics/Bitmap.h"
-#include "graphics/GraphicsBase.h"
-#include "graphics/ImageResources.h"
+#include "graphics/surface/Bitmap.h"
+#include "graphics/drawers/GraphicsBase.h"
+#include "graphics/resources/ImageResources.h"
 
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>

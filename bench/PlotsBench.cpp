@@ -28,8 +28,8 @@
 #include "core/timers/PreciseCPUWatch.h"
 #include "core/system/ProcessHeap.h"
 #include "datamodel/capture/CaptureObjects.h"
-#include "graphics/Bitmap.h"
-#include "graphics/DrawInterfaces.h"
+#include "graphics/surface/Bitmap.h"
+#include "graphics/drawing/DrawInterfaces.h"
 #include "math/functions/Function.h"
 
 #include <benchmark/benchmark.h>

@@ -7,9 +7,9 @@
 // of the prefix it kept.
 
 #include "datamodel/capture/CaptureText.h"
-#include "graphics/Bitmap.h"
-#include "graphics/CairoGdi.h"
-#include "graphics/Font.h"
+#include "graphics/surface/Bitmap.h"
+#include "graphics/surface/CairoGdi.h"
+#include "graphics/surface/Font.h"
 #include "gui/controls/TextDrawer.h"
 #include "tests/common/TestFontConfig.h"
 

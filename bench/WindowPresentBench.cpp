@@ -5,7 +5,7 @@
 // through draw surfaces; GTK draws the same 200 faces with cairo in one window beside
 // them. Needs an X server (DISPLAY, e.g. Xvfb); without one the benchmarks skip.
 
-#include "graphics/DrawInterfaces.h"
+#include "graphics/drawing/DrawInterfaces.h"
 #include "gui/core/Widget.h"
 #include "gui/core/WidgetAdapter.h"
 #include "gui/win32/Window.h"

@@ -5,7 +5,7 @@
 #include "gui/layout/GroupLayoutCell.h"
 #include "gui/layout/WidgetLayoutCell.h"
 #include "gui/support/ResourcesManager.h"
-#include "graphics/Cursor.h"
+#include "graphics/surface/Cursor.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "plugingui/SetupDialogBase.h"
 
 #include "core/objects/DynamicObject.h"
-#include "graphics/ColorDrawer.h"
+#include "graphics/drawers/ColorDrawer.h"
 #include "gui/controls/TextLightWidget.h"
 #include "gui/dialogs/WindowUtilities.h"
 #include "gui/layout/GroupLayoutCell.h"

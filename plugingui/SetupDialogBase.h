@@ -15,7 +15,7 @@
 #include "core/threads/Enable.h"
 #include "core/threads/EventProvider.h"
 #include "datamodel/proxies/EventProviderProxy.h"
-#include "graphics/FontManager.h"
+#include "graphics/surface/FontManager.h"
 #include "gui/controls/TextLightWidget.h"
 #include "gui/core/LightWidgetAdapter.h"
 #include "gui/core/WidgetEventsTarget.h"

@@ -1,7 +1,7 @@
 #include "scripting/ScriptInput.h"
 
 #include "core/threads/EventProvider.h"
-#include "graphics/Cursor.h"
+#include "graphics/surface/Cursor.h"
 #include "gui/support/ResourcesManager.h"
 #include "gui/win32/WindowHelpers.h"
 #include "platform/winui/winui.h"

@@ -10,7 +10,7 @@
 #include "datamodel/controls/ActionControl.h"
 #include "datamodel/description/ParamInfo.h"
 #include "datamodel/description/ParamValueToText.h"
-#include "graphics/ImageResources.h"
+#include "graphics/resources/ImageResources.h"
 #include "gui/controls/ImageActionButton.h"
 #include "gui/controls/ImageParamButton.h"
 #include "gui/controls/ImageParamJoystick.h"

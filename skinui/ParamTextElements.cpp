@@ -8,7 +8,7 @@
 #include "datamodel/controls/ParamControl.h"
 #include "datamodel/controls/ParamTextViewer.h"
 #include "datamodel/controls/StringViewer.h"
-#include "graphics/FontManager.h"
+#include "graphics/surface/FontManager.h"
 #include "gui/controls/GUIParamTextWidget.h"
 #include "gui/controls/ParamTextControl.h"
 #include "gui/core/LightWidget.h"

@@ -8,7 +8,7 @@
 #include "actions/GUIActionKinds.h"
 #include "core/strings/CharString.h"
 #include "core/objects/MessageLog.h"
-#include "graphics/FontManager.h"
+#include "graphics/surface/FontManager.h"
 #include "gui/core/LightWidget.h"
 #include "gui/core/LightWidgetAdapter.h"
 #include "gui/core/WidgetInterfaces.h"

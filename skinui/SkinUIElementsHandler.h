@@ -29,7 +29,7 @@
 #include "core/base/Command.h"
 #include "core/base/Geometry.h"
 #include "core/objects/NamedAttributes.h"
-#include "graphics/DrawTypes.h"
+#include "graphics/drawing/DrawTypes.h"
 #include "skin/factory/SkinModelFactory.h"
 
 namespace Orvel::Core

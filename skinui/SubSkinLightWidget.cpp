@@ -6,7 +6,7 @@
 #include "core/objects/DynamicObject.h"
 #include "serialization/MemDataObject.h"
 #include "core/files/Paths.h"
-#include "graphics/GraphicsBase.h"
+#include "graphics/drawers/GraphicsBase.h"
 #include "gui/layout/LayoutCell.h"
 #include "gui/support/LoadReport.h"
 #include "skin/model/SkinModel.h"

@@ -6,7 +6,7 @@
 
 #include "core/objects/MessageLog.h"
 #include "datamodel/capture/Action.h"
-#include "graphics/ImageResources.h"
+#include "graphics/resources/ImageResources.h"
 #include "gui/controls/GUIStringEditableViewer.h"
 #include "gui/controls/GUIStringViewer.h"
 #include "gui/controls/TextLightWidget.h"

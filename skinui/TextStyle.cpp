@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/objects/MessageLog.h"
-#include "graphics/FontManager.h"
+#include "graphics/surface/FontManager.h"
 #include "gui/controls/TextDrawer.h"
 #include "gui/widgets/TextEditBox.h"
 #include "skin/SkinAttributes.h"

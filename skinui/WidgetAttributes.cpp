@@ -13,7 +13,7 @@
 #include "datamodel/description/ParamInfo.h"
 #include "datamodel/description/ParamValueToText.h"
 #include "datamodel/description/StringInfo.h"
-#include "graphics/Cursor.h"
+#include "graphics/surface/Cursor.h"
 #include "gui/core/LightWidget.h"
 #include "gui/core/WidgetDrawers.h"
 #include "gui/win32/WidgetBase.h"

@@ -7,7 +7,7 @@
 #include "gui/controls/ImageActionButton.h"
 #include "gui/controls/ParamDropDownList.h"
 
-#include "graphics/GraphicsBase.h"
+#include "graphics/drawers/GraphicsBase.h"
 
 namespace Orvel::DataModel::GUIWidgets
 {

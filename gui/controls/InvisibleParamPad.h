@@ -12,7 +12,7 @@
 
 #include "core/base/Command.h"
 #include "datamodel/controls/ParamControl.h"
-#include "graphics/GraphicsBase.h"
+#include "graphics/drawers/GraphicsBase.h"
 
 namespace Orvel::DataModel::GUIWidgets
 {

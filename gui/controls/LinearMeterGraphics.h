@@ -10,9 +10,9 @@
 #include "gui/core/LightWidget.h"
 
 #include "core/base/Command.h"
-#include "graphics/GraphicsBase.h"
-#include "graphics/MultiBitmapLinearDrawer.h"
-#include "graphics/MultiImageDrawer.h"
+#include "graphics/drawers/GraphicsBase.h"
+#include "graphics/drawers/MultiBitmapLinearDrawer.h"
+#include "graphics/drawers/MultiImageDrawer.h"
 
 namespace Orvel::DataModel::Controls
 {

@@ -9,8 +9,8 @@
 
 #include "core/base/Command.h"
 #include "datamodel/capture/CaptureInterfaces.h"
-#include "graphics/DrawTypes.h"
-#include "graphics/GraphicsBase.h"
+#include "graphics/drawing/DrawTypes.h"
+#include "graphics/drawers/GraphicsBase.h"
 
 #include <cstdint>
 #include <memory>

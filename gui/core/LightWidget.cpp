@@ -1,7 +1,7 @@
 #include "gui/core/LightWidget.h"
 
 #include "core/base/StdIterators.h"
-#include "graphics/Cursor.h"
+#include "graphics/surface/Cursor.h"
 #include "gui/core/DragDrop.h"
 #include "gui/core/LightWidgetParts.h"
 #include "gui/core/WidgetRoot.h"

@@ -1,6 +1,6 @@
 #include "gui/core/LightWidgetAdapter.h"
 
-#include "graphics/DrawInterfaces.h"
+#include "graphics/drawing/DrawInterfaces.h"
 #include "gui/core/LightWidgetAdapterDragDrop.h"
 #include "gui/core/LightWidgetRouting.h"
 #include "gui/dialogs/WindowUtilities.h"

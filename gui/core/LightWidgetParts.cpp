@@ -1,7 +1,7 @@
 #include "gui/core/LightWidgetParts.h"
 
-#include "graphics/Bitmap.h"
-#include "graphics/DrawHelpers.h"
+#include "graphics/surface/Bitmap.h"
+#include "graphics/drawing/DrawHelpers.h"
 #include "gui/core/TouchToMouse.h"
 #include "gui/core/WidgetRoot.h"
 #include "gui/dialogs/WindowUtilities.h"

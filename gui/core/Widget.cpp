@@ -1,8 +1,8 @@
 #include "gui/core/Widget.h"
 
-#include "graphics/AdaptedSurface.h"
-#include "graphics/Bitmap.h"
-#include "graphics/Cursor.h"
+#include "graphics/surface/AdaptedSurface.h"
+#include "graphics/surface/Bitmap.h"
+#include "graphics/surface/Cursor.h"
 #include "gui/core/WidgetAdapter.h"
 #include "gui/core/WidgetPainting.h"
 #include "gui/core/WindowClassRegistry.h"

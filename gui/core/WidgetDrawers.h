@@ -10,7 +10,7 @@
 
 #include "core/base/Command.h"
 #include "core/base/Geometry.h"
-#include "graphics/DrawInterfaces.h"
+#include "graphics/drawing/DrawInterfaces.h"
 #include "platform/winui/winui.h"
 
 #include <memory>

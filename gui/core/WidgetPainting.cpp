@@ -4,8 +4,8 @@
 
 #include "gui/core/WidgetPainting.h"
 
-#include "graphics/AdaptedSurface.h"
-#include "graphics/Bitmap.h"
+#include "graphics/surface/AdaptedSurface.h"
+#include "graphics/surface/Bitmap.h"
 #include "gui/core/Widget.h"
 #include "gui/core/WidgetAdapter.h"
 #include "gui/win32/WindowHelpers.h"

@@ -1,7 +1,7 @@
 #include "gui/core/WidgetRoot.h"
 
 #include "core/base/Ownership.h"
-#include "graphics/Cursor.h"
+#include "graphics/surface/Cursor.h"
 #include "gui/core/WidgetAdapter.h"
 #include "gui/win32/WidgetBase.h"
 #include "gui/win32/WindowHelpers.h"

@@ -1,8 +1,8 @@
 #include "gui/dialogs/LogTextDrawer.h"
 
 #include "core/strings/Utf8Converter.h"
-#include "graphics/Font.h"
-#include "graphics/FontManager.h"
+#include "graphics/surface/Font.h"
+#include "graphics/surface/FontManager.h"
 #include "gui/core/TextMeasure.h"
 #include "gui/win32/WindowHelpers.h"
 

@@ -6,7 +6,7 @@
 
 #include "core/threads/EventProvider.h"
 #include "core/base/Geometry.h"
-#include "graphics/DrawInterfaces.h"
+#include "graphics/drawing/DrawInterfaces.h"
 #include "platform/winui/winui.h"
 
 #include <memory>

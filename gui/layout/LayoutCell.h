@@ -12,7 +12,7 @@
 #include "core/base/Command.h"
 #include "core/threads/EventProvider.h"
 #include "core/base/Geometry.h"
-#include "graphics/DrawInterfaces.h"
+#include "graphics/drawing/DrawInterfaces.h"
 
 #include <memory>
 

@@ -9,7 +9,7 @@
 
 #include "core/base/Command.h"
 #include "datamodel/controls/FunctionViewers.h"
-#include "graphics/GraphicsBase.h"
+#include "graphics/drawers/GraphicsBase.h"
 
 namespace Orvel::DataModel::GUIWidgets
 {

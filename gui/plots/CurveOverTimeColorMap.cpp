@@ -2,7 +2,7 @@
 
 #include "core/base/NumericCast.h"
 #include "core/timers/TimerProvider.h"
-#include "graphics/DrawInterfaces.h"
+#include "graphics/drawing/DrawInterfaces.h"
 #include "gui/widgets/DrawingHelpers.h"
 
 #include <algorithm>

@@ -12,8 +12,8 @@
 #include "core/base/Command.h"
 #include "core/timers/PreciseCPUWatch.h"
 #include "datamodel/controls/FunctionViewers.h"
-#include "graphics/Bitmap.h"
-#include "graphics/GraphicsBase.h"
+#include "graphics/surface/Bitmap.h"
+#include "graphics/drawers/GraphicsBase.h"
 
 #include <array>
 #include <memory>

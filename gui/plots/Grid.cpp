@@ -2,7 +2,7 @@
 
 #include "core/objects/MessageLog.h"
 #include "core/base/NumericCast.h"
-#include "graphics/DrawHelpers.h"
+#include "graphics/drawing/DrawHelpers.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,7 +10,7 @@
 
 #include "core/base/Command.h"
 #include "datamodel/controls/ParamViewerConfig.h"
-#include "graphics/GraphicsBase.h"
+#include "graphics/drawers/GraphicsBase.h"
 
 #include <vector>
 

@@ -11,7 +11,7 @@
 #include "datamodel/capture/CaptureObjects.h"
 #include "datamodel/controls/ParamTextViewer.h"
 #include "datamodel/controls/ParamViewerConfig.h"
-#include "graphics/GraphicsBase.h"
+#include "graphics/drawers/GraphicsBase.h"
 
 #include <vector>
 

@@ -8,8 +8,8 @@
 // that callers hold keep working.
 
 #include "core/threads/CriticalSection.h"
-#include "graphics/Cursor.h"
-#include "graphics/GraphicResourcesManager.h"
+#include "graphics/surface/Cursor.h"
+#include "graphics/resources/GraphicResourcesManager.h"
 
 #include <string>
 #include <unordered_map>

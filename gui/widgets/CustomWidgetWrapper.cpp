@@ -4,9 +4,9 @@
 
 #include <cairo.h>
 
-#include "graphics/CairoGdi.h"
-#include "graphics/DrawHelpers.h"
-#include "graphics/DrawInterfaces.h"
+#include "graphics/surface/CairoGdi.h"
+#include "graphics/drawing/DrawHelpers.h"
+#include "graphics/drawing/DrawInterfaces.h"
 #include "gui/win32/NativeEvents.h"
 #include "platform/wingdi/wingdi.h"
 #include "platform/winui/winui.h"

@@ -10,7 +10,7 @@
 // behaves as a plain light widget. GUI thread only.
 
 #include "datamodel/capture/Connect.h"
-#include "graphics/GraphicsBase.h"
+#include "graphics/drawers/GraphicsBase.h"
 #include "gui/core/InputTargets.h"
 #include "gui/core/LightWidget.h"
 #include "gui/widgets/CustomWidget.h"

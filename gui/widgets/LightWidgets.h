@@ -7,7 +7,7 @@
 #include "gui/core/LightWidget.h"
 
 #include "core/base/Ownership.h"
-#include "graphics/ImageGraphics.h"
+#include "graphics/drawers/ImageGraphics.h"
 
 namespace Orvel::GUI::LightWidgets
 {

@@ -9,7 +9,7 @@
 
 #include "gui/core/Widget.h"
 
-#include "graphics/DrawInterfaces.h"
+#include "graphics/drawing/DrawInterfaces.h"
 
 #include "core/base/Command.h"
 #include "core/threads/EventProvider.h"

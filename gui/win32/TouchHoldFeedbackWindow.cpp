@@ -1,7 +1,7 @@
 #include "gui/win32/TouchHoldFeedbackWindow.h"
 
 #include "core/base/Command.h"
-#include "graphics/DrawHelpers.h"
+#include "graphics/drawing/DrawHelpers.h"
 #include "gui/core/LightWidgetAdapter.h"
 #include "gui/core/TouchToMouse.h"
 #include "gui/core/WidgetAdapter.h"

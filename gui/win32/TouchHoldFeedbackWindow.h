@@ -8,7 +8,7 @@
 // after GetTouchHoldTime() ms with AnimateWindow. GUI thread only.
 
 #include "core/threads/EventProvider.h"
-#include "graphics/DrawInterfaces.h"
+#include "graphics/drawing/DrawInterfaces.h"
 #include "gui/core/LightWidget.h"
 #include "gui/win32/Window.h"
 

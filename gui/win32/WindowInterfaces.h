@@ -5,7 +5,7 @@
 
 #include "core/threads/Enable.h"
 #include "core/base/Geometry.h"
-#include "graphics/DrawInterfaces.h"
+#include "graphics/drawing/DrawInterfaces.h"
 #include "platform/winui/winui.h"
 
 namespace Orvel::Core

@@ -13,8 +13,8 @@
 #include <string>
 
 #include "core/objects/MessageLog.h"
-#include "graphics/CairoDrawSurface.h"
-#include "graphics/CurrentDrawSurface.h"
+#include "graphics/surface/CairoDrawSurface.h"
+#include "graphics/drawing/CurrentDrawSurface.h"
 #include "gui/widgets/LightWidgets.h"
 #include "scripting/ASEngine.h"
 #include "skin/SkinParser.h"

@@ -3,7 +3,7 @@
 // action button following its action.
 
 #include "MemoryHostFixture.h"
-#include "graphics/Font.h"
+#include "graphics/surface/Font.h"
 #include "gui/widgets/ActionButton.h"
 
 #include "../datamodel/CaptureTestHelpers.h"

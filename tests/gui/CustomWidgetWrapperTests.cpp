@@ -5,9 +5,9 @@
 #include "gui/widgets/CustomWidgetWrapper.h"
 
 #include "core/base/Command.h"
-#include "graphics/AdaptedSurface.h"
-#include "graphics/CairoDrawSurface.h"
-#include "graphics/CairoGdi.h"
+#include "graphics/surface/AdaptedSurface.h"
+#include "graphics/surface/CairoDrawSurface.h"
+#include "graphics/surface/CairoGdi.h"
 #include "gui/win32/NativeEvents.h"
 #include "platform/wingdi/wingdi.h"
 #include "platform/winui/winui.h"

@@ -4,7 +4,7 @@
 // X server.
 
 #include "gui/win32/DisplayScale.h"
-#include "graphics/Font.h"
+#include "graphics/surface/Font.h"
 #include "gui/win32/WindowHelpers.h"
 #include "gui/win32/WindowStyles.h"
 #include "platform/winui/backend.h"

@@ -6,7 +6,7 @@
 #include "gui/dialogs/ErrorReportDialog.h"
 #include "platform/winui/testing.h"
 
-#include "graphics/Font.h"
+#include "graphics/surface/Font.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "../datamodel/CaptureTestHelpers.h"
 #include "datamodel/capture/CaptureObjects.h"
 
-#include "graphics/Bitmap.h"
+#include "graphics/surface/Bitmap.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "DragDropFixtures.h"
 #include "LightWidgetHostFixture.h"
 
-#include "graphics/Cursor.h"
+#include "graphics/surface/Cursor.h"
 #include "gui/core/LightWidgetAdapter.h"
 #include "gui/core/LightWidgetRouting.h"
 #include "gui/core/WidgetAdapter.h"

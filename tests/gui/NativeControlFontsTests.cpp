@@ -4,8 +4,8 @@
 
 #include "NativeWidgetFixtures.h"
 #include "core/base/Command.h"
-#include "graphics/Font.h"
-#include "graphics/FontManager.h"
+#include "graphics/surface/Font.h"
+#include "graphics/surface/FontManager.h"
 #include "gui/core/WidgetAdapter.h"
 #include "gui/widgets/CheckBoxBase.h"
 #include "gui/widgets/DropDownList.h"

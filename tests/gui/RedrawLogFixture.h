@@ -4,7 +4,7 @@
 
 #include "core/base/Command.h"
 #include "core/base/Geometry.h"
-#include "graphics/GraphicsBase.h"
+#include "graphics/drawers/GraphicsBase.h"
 
 #include <vector>
 

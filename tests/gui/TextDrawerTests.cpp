@@ -3,9 +3,9 @@
 
 #include "core/base/Command.h"
 #include "datamodel/capture/CaptureText.h"
-#include "graphics/Bitmap.h"
-#include "graphics/Font.h"
-#include "graphics/TextFunctions.h"
+#include "graphics/surface/Bitmap.h"
+#include "graphics/surface/Font.h"
+#include "graphics/drawing/TextFunctions.h"
 #include "gui/core/TextMeasure.h"
 #include "gui/widgets/DrawingHelpers.h"
 #include "gui/win32/WindowHelpers.h"

@@ -2,8 +2,8 @@
 
 #include "WidgetTestWindows.h"
 #include "core/base/Command.h"
-#include "graphics/Bitmap.h"
-#include "graphics/Cursor.h"
+#include "graphics/surface/Bitmap.h"
+#include "graphics/surface/Cursor.h"
 #include "gui/core/WidgetAdapter.h"
 #include "gui/dialogs/WindowUtilities.h"
 #include "gui/win32/WindowHelpers.h"

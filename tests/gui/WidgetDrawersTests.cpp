@@ -1,9 +1,9 @@
 #include "gui/core/WidgetDrawers.h"
 
 #include "WidgetTestWindows.h"
-#include "graphics/Bitmap.h"
-#include "graphics/CairoDrawSurface.h"
-#include "graphics/CairoGdi.h"
+#include "graphics/surface/Bitmap.h"
+#include "graphics/surface/CairoDrawSurface.h"
+#include "graphics/surface/CairoGdi.h"
 #include "gui/core/WidgetAdapter.h"
 #include "platform/winui/testing.h"
 

@@ -9,7 +9,7 @@
 #include "core/objects/MessageLog.h"
 #include "core/objects/DynamicObject.h"
 #include "datamodel/capture/CaptureInterfaces.h"
-#include "graphics/ColorDrawer.h"
+#include "graphics/drawers/ColorDrawer.h"
 #include "gui/layout/GroupLayoutCell.h"
 #include "gui/layout/TableLayoutCell.h"
 #include "skin/SkinParser.h"

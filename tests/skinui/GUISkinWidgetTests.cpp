@@ -20,7 +20,7 @@
 #include "core/objects/DynamicObject.h"
 #include "core/objects/MessageLog.h"
 #include "core/timers/RefreshTime.h"
-#include "graphics/ColorDrawer.h"
+#include "graphics/drawers/ColorDrawer.h"
 #include "gui/core/WidgetAdapter.h"
 #include "gui/win32/Window.h"
 #include "platform/winui/testing.h"

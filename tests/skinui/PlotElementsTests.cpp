@@ -12,7 +12,7 @@
 
 #include "core/objects/MessageLog.h"
 #include "datamodel/capture/CaptureInterfaces.h"
-#include "graphics/Font.h"
+#include "graphics/surface/Font.h"
 #include "gui/plots/CurveFrames.h"
 #include "gui/plots/CurveGraph.h"
 #include "gui/plots/CurveOverTimeColorMap.h"

@@ -11,7 +11,7 @@
 #include "datamodel/capture/CaptureInterfaces.h"
 #include "datamodel/controls/ControlInterfaces.h"
 #include "datamodel/controls/ParamViewerConfig.h"
-#include "graphics/FontManager.h"
+#include "graphics/surface/FontManager.h"
 #include "gui/controls/WidgetStates.h"
 #include "gui/widgets/LightWidgets.h"
 #include "skin/SkinParser.h"

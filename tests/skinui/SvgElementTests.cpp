@@ -11,7 +11,7 @@
 
 #include "core/objects/MessageLog.h"
 #include "datamodel/capture/CaptureInterfaces.h"
-#include "graphics/CairoDrawSurface.h"
+#include "graphics/surface/CairoDrawSurface.h"
 #include "serialization/AppObjectsDictionary.h"
 #include "skin/SkinParser.h"
 #include "skin/model/SkinModel.h"

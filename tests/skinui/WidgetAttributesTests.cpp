@@ -15,7 +15,7 @@
 #include "core/objects/MessageLog.h"
 #include "core/objects/NamedAttributes.h"
 #include "datamodel/capture/CaptureInterfaces.h"
-#include "graphics/Cursor.h"
+#include "graphics/surface/Cursor.h"
 #include "gui/widgets/LightWidgets.h"
 #include "gui/win32/NativeEvents.h"
 #include "platform/winui/winui.h"

@@ -5,8 +5,8 @@
 // it is asked for).
 
 #include "datamodel/capture/CaptureObjects.h"
-#include "graphics/Bitmap.h"
-#include "graphics/DrawInterfaces.h"
+#include "graphics/surface/Bitmap.h"
+#include "graphics/drawing/DrawInterfaces.h"
 #include "math/functions/Function.h"
 
 #include <cairo.h>
