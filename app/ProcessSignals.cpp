@@ -1,7 +1,7 @@
 #include "app/ProcessSignals.h"
 
 #include "gui/core/Application.h"
-#include "platform/winui/winui.h"
+#include "platform/winui/api/winui.h"
 
 #include <csignal>
 #include <pthread.h>

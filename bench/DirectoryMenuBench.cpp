@@ -14,7 +14,7 @@
 #include "actions/DirectoryMenuBuilder.h"
 #include "core/objects/NamedAttributes.h"
 #include "gui/win32/Menus.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/testing.h"
 
 namespace
 {

@@ -16,8 +16,8 @@
 #include "gui/opengl/GUI3DObjectViewer.h"
 #include "gui/win32/Window.h"
 #include "math/functions/Function.h"
-#include "platform/winui/backend.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/backend.h"
+#include "platform/winui/queue/testing.h"
 
 #include <benchmark/benchmark.h>
 

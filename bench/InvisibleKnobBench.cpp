@@ -13,7 +13,7 @@
 #include "gui/core/WidgetAdapter.h"
 #include "gui/win32/NativeEvents.h"
 #include "gui/win32/Window.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/testing.h"
 
 #include "datamodel/description/PackageInfo.h"
 #include "plugin/builtin/AudioPluginFromCore.h"

@@ -19,8 +19,8 @@
 #include "gui/core/WidgetAdapter.h"
 #include "gui/dialogs/WindowUtilities.h"
 #include "gui/win32/Window.h"
-#include "platform/winui/backend.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/backend.h"
+#include "platform/winui/queue/testing.h"
 #include "plugin/midi/MIDICCMessage.h"
 #include "plugingui/MIDICCSettingsPane.h"
 

@@ -16,7 +16,7 @@
 #include "gui/core/WidgetAdapter.h"
 #include "gui/win32/NativeEvents.h"
 #include "gui/win32/Window.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/testing.h"
 
 #include "datamodel/capture/CaptureObjects.h"
 #include "graphics/surface/Bitmap.h"

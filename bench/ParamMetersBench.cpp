@@ -19,7 +19,7 @@
 #include "gui/core/WidgetAdapter.h"
 #include "gui/widgets/LightWidgets.h"
 #include "gui/win32/Window.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/testing.h"
 
 #include "datamodel/capture/CaptureObjects.h"
 #include "graphics/surface/Bitmap.h"

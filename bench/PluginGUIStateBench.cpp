@@ -16,7 +16,7 @@
 
 #include "gui/core/WidgetAdapter.h"
 #include "gui/win32/Window.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/testing.h"
 #include "plugingui/AudioPluginSkinGUI.h"
 #include "serialization/MemDataObject.h"
 #include "serialization/XmlDataObject.h"

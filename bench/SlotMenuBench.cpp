@@ -7,7 +7,7 @@
 // (Xvfb); without one it skips.
 
 #include "hosting/slot/LoadAudioPluginActionMenu.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/testing.h"
 #include "tests/hosting/SlotTestSupport.h"
 
 // After the layer: GTK brings Xlib's macros, which clash with its names.

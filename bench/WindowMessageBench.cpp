@@ -5,7 +5,7 @@
 
 #include "core/base/Command.h"
 #include "gui/win32/ThreadInvokers.h"
-#include "platform/winui/winui.h"
+#include "platform/winui/api/winui.h"
 
 #include <benchmark/benchmark.h>
 #include <glib.h>

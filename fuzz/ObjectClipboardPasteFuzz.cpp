@@ -3,8 +3,8 @@
 // values, and never read past the block.
 #include "core/objects/ObjectsFactory.h"
 #include "gui/win32/Clipboard.h"
-#include "platform/winui/testing.h"
-#include "platform/winui/winui.h"
+#include "platform/winui/queue/testing.h"
+#include "platform/winui/api/winui.h"
 #include "serialization/DataStream.h"
 #include "serialization/ObjectClipboard.h"
 

@@ -6,7 +6,7 @@
 #include "core/files/ProgramPaths.h"
 #include "gui/core/WidgetAdapter.h"
 #include "gui/dialogs/FileDialogs.h"
-#include "platform/winui/winui.h"
+#include "platform/winui/api/winui.h"
 #include "plugin/history/IncrementalHistoryManager.h"
 #include "plugin/settings/AudioPluginDefaultSettings.h"
 #include "plugin/settings/AudioPluginFilePaths.h"

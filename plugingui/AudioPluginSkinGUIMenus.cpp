@@ -12,7 +12,7 @@
 #include "core/files/DirectoryWalker.h"
 #include "core/system/Process.h"
 #include "gui/win32/Menus.h"
-#include "platform/winui/winui.h"
+#include "platform/winui/api/winui.h"
 #include "plugin/history/IncrementalHistoryManager.h"
 #include "plugin/midi/MIDIController.h"
 #include "plugin/settings/AudioPluginDefaultSettings.h"

@@ -5,7 +5,7 @@
 #include "gui/core/Widget.h"
 #include "gui/win32/Menus.h"
 #include "plugingui/ControlSetupWindowAdapter.h"
-#include "platform/winui/winui.h"
+#include "platform/winui/api/winui.h"
 
 namespace Orvel::Audio::Plugin
 {

@@ -4,7 +4,7 @@
 #include "graphics/surface/Cursor.h"
 #include "gui/support/ResourcesManager.h"
 #include "gui/win32/WindowHelpers.h"
-#include "platform/winui/winui.h"
+#include "platform/winui/api/winui.h"
 
 #include <cstring>
 #include <string>

@@ -12,7 +12,7 @@
 #include "gui/support/ResourcesManager.h"
 #include "gui/win32/NativeEvents.h"
 #include "gui/win32/WindowHelpers.h"
-#include "platform/winui/winui.h"
+#include "platform/winui/api/winui.h"
 #include "serialization/AppObjectsDictionary.h"
 #include "skin/model/SkinModelSubObjects.h"
 

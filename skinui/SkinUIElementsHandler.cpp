@@ -16,7 +16,7 @@
 #include "gui/layout/TableLayoutCell.h"
 #include "gui/layout/WidgetLayoutCell.h"
 #include "gui/win32/WindowInterfaces.h"
-#include "platform/winui/winui.h"
+#include "platform/winui/api/winui.h"
 #include "skin/SkinAttributes.h"
 #include "skin/SkinParser.h"
 #include "skinui/CustomWidgetParser.h"

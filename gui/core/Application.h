@@ -9,7 +9,7 @@
 #include "core/base/Command.h"
 #include "core/base/Ownership.h"
 #include "gui/core/Menu.h"
-#include "platform/winui/winui.h"
+#include "platform/winui/api/winui.h"
 
 #include <cstdint>
 #include <vector>

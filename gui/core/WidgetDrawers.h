@@ -11,7 +11,7 @@
 #include "core/base/Command.h"
 #include "core/base/Geometry.h"
 #include "graphics/drawing/DrawInterfaces.h"
-#include "platform/winui/winui.h"
+#include "platform/winui/api/winui.h"
 
 #include <memory>
 

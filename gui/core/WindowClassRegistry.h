@@ -4,7 +4,7 @@
 // they are unregistered when the process ends.
 
 #include "core/threads/CriticalSection.h"
-#include "platform/winui/winui.h"
+#include "platform/winui/api/winui.h"
 
 #include <map>
 #include <string>

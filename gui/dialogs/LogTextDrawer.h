@@ -7,7 +7,7 @@
 #include "core/threads/EventProvider.h"
 #include "core/base/Geometry.h"
 #include "graphics/drawing/DrawInterfaces.h"
-#include "platform/winui/winui.h"
+#include "platform/winui/api/winui.h"
 
 #include <memory>
 #include <string>

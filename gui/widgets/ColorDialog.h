@@ -8,7 +8,7 @@
 
 #include "graphics/drawing/DrawTypes.h"
 
-#include "platform/winui/winui.h"
+#include "platform/winui/api/winui.h"
 
 namespace Orvel::GUI
 {

@@ -9,7 +9,7 @@
 #include "graphics/drawing/DrawInterfaces.h"
 #include "gui/win32/NativeEvents.h"
 #include "platform/wingdi/wingdi.h"
-#include "platform/winui/winui.h"
+#include "platform/winui/api/winui.h"
 
 namespace Orvel::GUI::Widgets
 {

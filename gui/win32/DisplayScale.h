@@ -9,7 +9,7 @@
 // results outside the int range saturate. Any thread.
 
 #include "core/base/Geometry.h"
-#include "platform/winui/winui.h"
+#include "platform/winui/api/winui.h"
 
 namespace Orvel::Graphics
 {

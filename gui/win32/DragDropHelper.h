@@ -6,7 +6,7 @@
 
 #include "gui/core/DragDrop.h"
 #include "gui/win32/NativeEvents.h"
-#include "platform/winui/ole.h"
+#include "platform/winui/exchange/ole.h"
 
 namespace Orvel::GUI
 {

@@ -5,7 +5,7 @@
 // anything obtained from it after its call returns. Events never own their message.
 
 #include "core/base/Geometry.h"
-#include "platform/winui/winui.h"
+#include "platform/winui/api/winui.h"
 
 #include <cstdint>
 

@@ -15,7 +15,7 @@
 
 #include "core/threads/CriticalSection.h"
 #include "core/threads/ThreadInvoker.h"
-#include "platform/winui/winui.h"
+#include "platform/winui/api/winui.h"
 
 #include <atomic>
 #include <set>

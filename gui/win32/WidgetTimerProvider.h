@@ -7,7 +7,7 @@
 
 #include "core/base/Command.h"
 #include "core/timers/TimerProvider.h"
-#include "platform/winui/winui.h"
+#include "platform/winui/api/winui.h"
 
 #include <cstdint>
 #include <list>

@@ -7,7 +7,7 @@
 // GUI thread only. DPI is 96 on this platform, so logical and physical units agree.
 
 #include "core/base/Geometry.h"
-#include "platform/winui/winui.h"
+#include "platform/winui/api/winui.h"
 
 #include <string>
 

@@ -6,7 +6,7 @@
 #include "core/threads/Enable.h"
 #include "core/base/Geometry.h"
 #include "graphics/drawing/DrawInterfaces.h"
-#include "platform/winui/winui.h"
+#include "platform/winui/api/winui.h"
 
 namespace Orvel::Core
 {

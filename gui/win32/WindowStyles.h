@@ -6,7 +6,7 @@
 // WindowHelpers.h.) GUI thread of the window unless said otherwise.
 
 #include "core/base/Geometry.h"
-#include "platform/winui/winui.h"
+#include "platform/winui/api/winui.h"
 
 #include <string>
 

@@ -12,7 +12,7 @@
 #include "actions/GUIActionKinds.h"
 #include "datamodel/capture/Action.h"
 #include "datamodel/capture/Capture.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/testing.h"
 #include "tests/skin/factory/ModelSectionTestSupport.h"
 
 namespace Orvel::AppEngine::Testing

@@ -17,7 +17,7 @@
 #include "datamodel/capture/CaptureObjects.h"
 #include "datamodel/description/ParamInfo.h"
 #include "gui/win32/Menus.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/testing.h"
 #include "tests/core/TempFolderTest.h"
 
 namespace

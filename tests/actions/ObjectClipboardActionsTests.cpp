@@ -16,7 +16,7 @@
 #include "datamodel/capture/Action.h"
 #include "datamodel/description/ParamInfo.h"
 #include "gui/win32/Clipboard.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/testing.h"
 #include "serialization/DataStream.h"
 #include "serialization/ObjectClipboard.h"
 #include "tests/core/HandDrivenDoubles.h"

@@ -18,7 +18,7 @@
 #include "actions/ObjectFileLoader.h"
 #include "core/threads/EventProvider.h"
 #include "datamodel/capture/Action.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/testing.h"
 #include "tests/skin/factory/ModelSectionTestSupport.h"
 
 namespace

@@ -6,7 +6,7 @@
 
 #include "core/threads/EventProvider.h"
 #include "plugin/interfaces/PluginGUI.h"
-#include "platform/winui/winui.h"
+#include "platform/winui/api/winui.h"
 
 namespace Orvel::Tests
 {

@@ -18,7 +18,7 @@
 #include "datamodel/capture/CaptureInterfaces.h"
 #include "gui/controls/InvisibleParamControls.h"
 #include "gui/core/LightWidget.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/testing.h"
 #include "skin/model/SkinModel.h"
 
 // After GoogleTest and the layer: Xlib's macros would break them.

@@ -4,7 +4,7 @@
 
 #include "core/threads/EventProvider.h"
 #include "gui/win32/WindowInterfaces.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/testing.h"
 
 #include <gtest/gtest.h>
 

@@ -6,9 +6,9 @@
 #include "core/system/ClipboardExchange.h"
 #include "gui/win32/Clipboard.h"
 #include "gui/win32/DragDropData.h"
-#include "platform/winui/backend.h"
-#include "platform/winui/testing.h"
-#include "platform/winui/winui.h"
+#include "platform/winui/queue/backend.h"
+#include "platform/winui/queue/testing.h"
+#include "platform/winui/api/winui.h"
 
 #include <gtest/gtest.h>
 

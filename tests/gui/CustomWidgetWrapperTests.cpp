@@ -10,7 +10,7 @@
 #include "graphics/surface/CairoGdi.h"
 #include "gui/win32/NativeEvents.h"
 #include "platform/wingdi/wingdi.h"
-#include "platform/winui/winui.h"
+#include "platform/winui/api/winui.h"
 #include "tests/gui/CustomWidgetTestDelegate.h"
 
 #include <cairo.h>

@@ -7,8 +7,8 @@
 #include "graphics/surface/Font.h"
 #include "gui/win32/WindowHelpers.h"
 #include "gui/win32/WindowStyles.h"
-#include "platform/winui/backend.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/backend.h"
+#include "platform/winui/queue/testing.h"
 
 #include <gtest/gtest.h>
 

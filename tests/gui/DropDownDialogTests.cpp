@@ -4,7 +4,7 @@
 
 #include "NativeWidgetFixtures.h"
 #include "gui/dialogs/DropDownDialog.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/testing.h"
 
 #include "core/base/Command.h"
 

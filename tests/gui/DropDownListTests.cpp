@@ -5,7 +5,7 @@
 #include "NativeWidgetFixtures.h"
 #include "gui/core/WidgetAdapter.h"
 #include "gui/widgets/DropDownList.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/testing.h"
 
 #include "core/base/Command.h"
 

@@ -4,7 +4,7 @@
 
 #include "NativeWidgetFixtures.h"
 #include "gui/dialogs/ErrorReportDialog.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/testing.h"
 
 #include "graphics/surface/Font.h"
 

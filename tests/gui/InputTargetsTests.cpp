@@ -3,7 +3,7 @@
 
 #include "gui/win32/NativeEvents.h"
 #include "gui/win32/WindowInterfaces.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/testing.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "gui/core/LightWidgetAdapter.h"
 #include "gui/core/LightWidgetAdapterDragDrop.h"
 #include "gui/win32/DragDropHelper.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/testing.h"
 
 #include <gtest/gtest.h>
 

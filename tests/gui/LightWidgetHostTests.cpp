@@ -11,7 +11,7 @@
 #include "gui/core/LightWidgetRouting.h"
 #include "gui/core/WidgetAdapter.h"
 #include "gui/dialogs/WindowUtilities.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/testing.h"
 
 #include <gtest/gtest.h>
 

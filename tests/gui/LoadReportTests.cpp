@@ -10,7 +10,7 @@
 
 #include "core/objects/MessageLog.h"
 #include "gui/support/LoadReport.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/testing.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 
 #include "gui/core/Application.h"
 #include "gui/win32/Menus.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/testing.h"
 
 #include "core/base/Command.h"
 #include "datamodel/capture/Action.h"

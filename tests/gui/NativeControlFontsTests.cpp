@@ -11,7 +11,7 @@
 #include "gui/widgets/DropDownList.h"
 #include "gui/widgets/NativeControlSupport.h"
 #include "gui/widgets/TabWidget.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/testing.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "gui/core/WidgetAdapter.h"
 #include "gui/core/WindowClassRegistry.h"
 #include "gui/win32/WindowHelpers.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/testing.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 #include "NativeWidgetFixtures.h"
 #include "gui/core/LightWidgetAdapter.h"
 #include "gui/core/WidgetAdapter.h"
-#include "platform/winui/testing.h"
-#include "platform/winui/winui_queue.h"
+#include "platform/winui/queue/testing.h"
+#include "platform/winui/api/winui_queue.h"
 
 #include "../datamodel/CaptureTestHelpers.h"
 #include "datamodel/capture/CaptureObjects.h"

@@ -1,7 +1,7 @@
 #include "gui/win32/ThreadInvokers.h"
 
 #include "core/base/Command.h"
-#include "platform/winui/winui.h"
+#include "platform/winui/api/winui.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "gui/win32/TimerCommandAdapter.h"
 
 #include "WidgetTestWindows.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/testing.h"
 
 #include <gtest/gtest.h>
 

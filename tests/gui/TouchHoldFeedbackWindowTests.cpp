@@ -7,7 +7,7 @@
 #include "gui/core/TouchToMouse.h"
 #include "gui/win32/NativeEvents.h"
 #include "gui/win32/TouchHoldFeedbackWindow.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/testing.h"
 
 #include <gtest/gtest.h>
 

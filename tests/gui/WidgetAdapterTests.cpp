@@ -3,7 +3,7 @@
 #include "WidgetTestWindows.h"
 #include "core/base/Command.h"
 #include "gui/win32/WindowHelpers.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/testing.h"
 
 #include <gtest/gtest.h>
 

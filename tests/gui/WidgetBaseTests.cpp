@@ -8,7 +8,7 @@
 #include "gui/dialogs/WindowUtilities.h"
 #include "gui/win32/WindowHelpers.h"
 #include "gui/win32/WindowStyles.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/testing.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "graphics/surface/CairoDrawSurface.h"
 #include "graphics/surface/CairoGdi.h"
 #include "gui/core/WidgetAdapter.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/testing.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>

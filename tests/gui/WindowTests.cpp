@@ -12,7 +12,7 @@
 #include "gui/win32/TimerCommandAdapter.h"
 #include "gui/win32/WidgetBase.h"
 #include "gui/win32/WindowHelpers.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/testing.h"
 
 #include <gtest/gtest.h>
 

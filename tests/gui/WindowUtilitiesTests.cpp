@@ -6,7 +6,7 @@
 #include "WidgetTestWindows.h"
 #include "gui/win32/SystemTextScale.h"
 #include "gui/win32/Window.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/testing.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 
 #include "NativeWidgetFixtures.h"
 #include "gui/win32/GenericWindow.h"
-#include "platform/winui/backend.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/backend.h"
+#include "platform/winui/queue/testing.h"
 
 #include <gtest/gtest.h>
 

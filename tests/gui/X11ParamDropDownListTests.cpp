@@ -6,8 +6,8 @@
 
 #include "gui/core/WidgetAdapter.h"
 #include "gui/widgets/ParamDropDownList.h"
-#include "platform/winui/backend.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/backend.h"
+#include "platform/winui/queue/testing.h"
 
 #include "../datamodel/CaptureTestHelpers.h"
 #include "datamodel/capture/CaptureObjects.h"

@@ -12,7 +12,7 @@
 #include "gui/win32/Clipboard.h"
 #include "hosting/slot/LoadAudioPluginActionClipboard.h"
 #include "hosting/slot/LoadAudioPluginActionMenu.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/testing.h"
 #include "serialization/ObjectClipboard.h"
 #include "serialization/StdContainerSerializer.h"
 

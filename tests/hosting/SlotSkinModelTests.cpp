@@ -7,8 +7,8 @@
 #include "gui/core/WidgetAdapter.h"
 #include "hosting/slot/LoadAudioPluginAction.h"
 #include "hosting/vst2/VSTPluginPropertyValue.h"
-#include "platform/winui/testing.h"
-#include "platform/winui/winui.h"
+#include "platform/winui/queue/testing.h"
+#include "platform/winui/api/winui.h"
 #include "tests/hosting/TestVstSupport.h"
 #include "tests/skin/factory/ModelSectionTestSupport.h"
 

@@ -9,7 +9,7 @@
 #include "hosting/vst2/VSTLoader.h"
 #include "hosting/vst2/VSTPluginAdapter.h"
 #include "hosting/windows/PluginEditorWindow.h"
-#include "platform/winui/winui.h"
+#include "platform/winui/api/winui.h"
 #include "tests/hosting/TestVstSupport.h"
 
 #include <gtest/gtest.h>

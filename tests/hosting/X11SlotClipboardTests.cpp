@@ -6,8 +6,8 @@
 
 #include "gui/win32/Clipboard.h"
 #include "hosting/slot/LoadAudioPluginActionMenu.h"
-#include "platform/winui/backend.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/backend.h"
+#include "platform/winui/queue/testing.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 #include "hosting/vst3/VST3PluginPropertyValue.h"
 #include "hosting/windows/GenericPluginEditor.h"
 #include "hosting/windows/PluginEditorWindow.h"
-#include "platform/winui/winui.h"
+#include "platform/winui/api/winui.h"
 #include "plugingui/AudioPluginSkinGUI.h"
 #include "tests/hosting/TestVst3Adapter.h"
 #include "tests/hosting/TestVstSupport.h"

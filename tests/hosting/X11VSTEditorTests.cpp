@@ -6,7 +6,7 @@
 #include "hosting/vst2/VSTEditorAdapter.h"
 #include "hosting/vst2/VSTLoader.h"
 #include "hosting/vst2/VSTPluginAdapter.h"
-#include "platform/winui/winui.h"
+#include "platform/winui/api/winui.h"
 #include "tests/hosting/TestVstSupport.h"
 
 #include <gtest/gtest.h>

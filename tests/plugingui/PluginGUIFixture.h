@@ -10,7 +10,7 @@
 #include "core/base/Command.h"
 #include "gui/core/WidgetAdapter.h"
 #include "gui/win32/Window.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/testing.h"
 #include "plugingui/AudioPluginSkinGUI.h"
 #include "plugingui/PluginGUIFactory.h"
 #include "serialization/MemDataObject.h"

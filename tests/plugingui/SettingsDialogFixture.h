@@ -10,7 +10,7 @@
 #include "datamodel/capture/CaptureText.h"
 #include "gui/dialogs/WindowUtilities.h"
 #include "gui/win32/Window.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/testing.h"
 #include "plugin/midi/MIDICCMessage.h"
 #include "plugingui/PluginSettingsDialog.h"
 

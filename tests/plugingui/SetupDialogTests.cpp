@@ -13,7 +13,7 @@
 #include "gui/widgets/ParamCheckBox.h"
 #include "gui/widgets/ParamDropDownList.h"
 #include "gui/widgets/TextEditBox.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/testing.h"
 #include "plugin/midi/MIDICCMessage.h"
 #include "plugin/midi/MIDICCSetting.h"
 #include "tests/plugingui/PluginGUIFixture.h"

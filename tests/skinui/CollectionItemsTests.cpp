@@ -12,7 +12,7 @@
 #include "gui/core/WidgetAdapter.h"
 #include "gui/layout/LayoutCell.h"
 #include "gui/win32/Window.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/testing.h"
 #include "serialization/AppObjectsDictionary.h"
 #include "skin/model/SkinCollection.h"
 #include "skinui/GUISkinWidget.h"

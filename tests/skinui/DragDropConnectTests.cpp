@@ -26,7 +26,7 @@
 #include "gui/widgets/LightWidgets.h"
 #include "gui/win32/Clipboard.h"
 #include "gui/win32/DragDropHelper.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/testing.h"
 #include "skin/SkinParser.h"
 #include "skin/model/SkinModel.h"
 #include "skinui/GUISkinWidget.h"

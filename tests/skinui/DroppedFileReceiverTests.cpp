@@ -17,7 +17,7 @@
 #include "datamodel/persistence/DynamicObjectBuilder.h"
 #include "datamodel/persistence/ObjectFiles.h"
 #include "gui/win32/Clipboard.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/testing.h"
 #include "skinui/DroppedFileReceiver.h"
 #include "tests/core/TempFolderTest.h"
 

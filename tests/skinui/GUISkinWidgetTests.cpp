@@ -23,7 +23,7 @@
 #include "graphics/drawers/ColorDrawer.h"
 #include "gui/core/WidgetAdapter.h"
 #include "gui/win32/Window.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/testing.h"
 #include "serialization/AppObjectsDictionary.h"
 #include "skin/model/SkinCollection.h"
 #include "skin/model/SkinModelSubObjects.h"

@@ -25,7 +25,7 @@
 #include "gui/widgets/LightWidgets.h"
 #include "gui/win32/Menus.h"
 #include "gui/win32/Window.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/testing.h"
 #include "skin/SkinParser.h"
 #include "skin/model/SkinModel.h"
 #include "skinui/GUISkinWidget.h"

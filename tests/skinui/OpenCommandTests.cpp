@@ -14,7 +14,7 @@
 #include "gui/core/WidgetAdapter.h"
 #include "gui/widgets/LightWidgets.h"
 #include "gui/win32/Window.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/testing.h"
 #include "skin/SkinParser.h"
 #include "skinui/SkinUIFactory.h"
 #include "tests/skinui/SkinUITestSupport.h"

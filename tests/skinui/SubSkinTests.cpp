@@ -19,7 +19,7 @@
 #include "datamodel/capture/CaptureInterfaces.h"
 #include "gui/core/WidgetAdapter.h"
 #include "gui/win32/Window.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/testing.h"
 #include "serialization/AppObjectsDictionary.h"
 #include "serialization/MemDataObject.h"
 #include "skin/model/SkinCollection.h"

@@ -18,7 +18,7 @@
 #include "graphics/surface/Cursor.h"
 #include "gui/widgets/LightWidgets.h"
 #include "gui/win32/NativeEvents.h"
-#include "platform/winui/winui.h"
+#include "platform/winui/api/winui.h"
 #include "skin/SkinParser.h"
 #include "skin/model/SkinModel.h"
 #include "skinui/SkinUIFactory.h"

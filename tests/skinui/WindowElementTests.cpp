@@ -9,7 +9,7 @@
 #include "core/objects/NamedAttributes.h"
 #include "gui/layout/GroupLayoutCell.h"
 #include "gui/win32/GenericWindow.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/testing.h"
 #include "skin/SkinParser.h"
 #include "skinui/SkinUIFactory.h"
 #include "tests/skinui/SkinUITestSupport.h"
