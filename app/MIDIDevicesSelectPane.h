@@ -9,10 +9,10 @@
 
 #include "app/PrefsText.h"
 #include "audioio/devices/AudioMIDISystems.h"
-#include "core/Command.h"
+#include "core/base/Command.h"
 #include "gui/widgets/CheckBoxBase.h"
 #include "gui/widgets/DropDownList.h"
-#include "graphics/GraphicsBase.h"
+#include "graphics/drawers/GraphicsBase.h"
 #include "gui/widgets/LightWidgets.h"
 #include "gui/widgets/ScrollablePane.h"
 

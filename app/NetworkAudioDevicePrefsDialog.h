@@ -8,9 +8,9 @@
 // only; the device must outlive the dialog.
 
 #include "audioio/network/NetworkAudioDevice.h"
-#include "core/AsyncCommand.h"
-#include "core/Command.h"
-#include "datamodel/capture/Action.h"
+#include "core/threads/AsyncCommand.h"
+#include "core/base/Command.h"
+#include "datamodel/capture/links/Action.h"
 #include "gui/core/events/WidgetEventsTarget.h"
 #include "gui/win32/windows/Window.h"
 #include "skinui/loader/GUISkinWidget.h"

@@ -1,6 +1,6 @@
 #include "app/PluginEditorWindow.h"
 
-#include "core/EventProvider.h"
+#include "core/threads/EventProvider.h"
 #include "datamodel/description/FilterProductInfo.h"
 #include "gui/dialogs/WindowUtilities.h"
 #include "gui/win32/messages/NativeEvents.h"

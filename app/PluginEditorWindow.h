@@ -7,7 +7,7 @@
 // closes the editor; the editor stays attached until another one replaces it. The
 // window never deletes the editor. GUI thread only.
 
-#include "core/Command.h"
+#include "core/base/Command.h"
 #include "gui/win32/windows/Window.h"
 
 #include <string>

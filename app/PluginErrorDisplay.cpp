@@ -1,7 +1,7 @@
 #include "app/PluginErrorDisplay.h"
 
 #include "gui/win32/messages/WindowHelpers.h"
-#include "platform/winui/winui.h"
+#include "platform/winui/api/winui.h"
 
 namespace Orvel::App
 {

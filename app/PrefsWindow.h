@@ -9,7 +9,7 @@
 
 #include "app/GeneralPrefsPane.h"
 #include "app/MIDIDevicesSelectPane.h"
-#include "core/AsyncCommand.h"
+#include "core/threads/AsyncCommand.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/TabWidget.h"
 #include "gui/win32/windows/Window.h"

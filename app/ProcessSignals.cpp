@@ -1,7 +1,7 @@
 #include "app/ProcessSignals.h"
 
 #include "gui/core/application/Application.h"
-#include "platform/winui/winui.h"
+#include "platform/winui/api/winui.h"
 
 #include <csignal>
 #include <pthread.h>

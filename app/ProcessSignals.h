@@ -7,7 +7,7 @@
 // settings are written and the audio client closes through the normal exit). A
 // second signal ends the process at once.
 
-#include "core/Command.h"
+#include "core/base/Command.h"
 #include "gui/win32/system/ThreadInvokers.h"
 
 #include <atomic>

@@ -3,7 +3,7 @@
 #include "app/NetworkAudioDevicePrefsDialog.h"
 #include "app/PluginApplication.h"
 #include "app/ProcessSignals.h"
-#include "core/ProcessHeap.h"
+#include "core/system/ProcessHeap.h"
 #include "gui/core/application/Application.h"
 #include "gui/core/application/ProgramDisplay.h"
 #include "scripting/ScriptEngineSetup.h"

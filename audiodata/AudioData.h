@@ -10,8 +10,8 @@
 // No locking: a CAudioData is used by one thread at a time.
 
 #include "audiodata/AudioStreams.h"
-#include "core/CollectionViews.h"
-#include "core/TypeInfo.h"
+#include "core/base/CollectionViews.h"
+#include "core/objects/TypeInfo.h"
 
 #include <cstdint>
 #include <vector>

@@ -2,9 +2,9 @@
 
 #include "audiodata/AudioData.h"
 #include "audiodata/AudioDataSerializer.h"
-#include "core/DynamicObject.h"
-#include "core/NumericCast.h"
-#include "core/StaticFactory.h"
+#include "core/objects/DynamicObject.h"
+#include "core/base/NumericCast.h"
+#include "core/objects/StaticFactory.h"
 #include "datamodel/description/DynamicPropertyValue.h"
 
 #include <algorithm>

@@ -9,7 +9,7 @@
 // Evaluation allocates nothing. A curve is used by one thread at a time.
 
 #include "datamodel/processing/FilterProperties.h"
-#include "math/Function.h"
+#include "math/functions/Function.h"
 
 #include <cstdint>
 

@@ -3,9 +3,9 @@
 #include "audiodata/AudioDataSerializer.h"
 #include "audiodata/AudioFile.h"
 #include "audiodata/SampleRateConversion.h"
-#include "core/MessageLog.h"
-#include "core/NumericCast.h"
-#include "core/StaticFactory.h"
+#include "core/objects/MessageLog.h"
+#include "core/base/NumericCast.h"
+#include "core/objects/StaticFactory.h"
 #include "datamodel/processing/AudioStreamFunctions.h"
 #include "datamodel/proxies/MTSharedMetadata.h"
 

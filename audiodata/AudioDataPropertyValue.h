@@ -12,10 +12,10 @@
 // object is not locked; its rate is set only before it is shared.
 
 #include "audiodata/AudioData.h"
-#include "core/NamedObjectsFactory.h"
-#include "core/RefCount.h"
-#include "core/RefCountString.h"
-#include "core/StdIterators.h"
+#include "core/objects/NamedObjectsFactory.h"
+#include "core/base/RefCount.h"
+#include "core/strings/RefCountString.h"
+#include "core/base/StdIterators.h"
 #include "datamodel/description/DynamicPropertyValue.h"
 #include "datamodel/persistence/PropertyValueFiles.h"
 

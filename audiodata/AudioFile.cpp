@@ -2,10 +2,10 @@
 
 #include "audiodata/AudioData.h"
 #include "audiodata/SampleRateConversion.h"
-#include "core/FileSystem.h"
-#include "core/MessageLog.h"
-#include "core/NumericCast.h"
-#include "core/Paths.h"
+#include "core/files/FileSystem.h"
+#include "core/objects/MessageLog.h"
+#include "core/base/NumericCast.h"
+#include "core/files/Paths.h"
 
 #include <sndfile.h>
 

@@ -12,7 +12,7 @@
 //
 // No locking: a stream belongs to one thread at a time.
 
-#include "core/Collections.h"
+#include "core/base/Collections.h"
 #include "datamodel/processing/AudioStream.h"
 
 #include <cstddef>

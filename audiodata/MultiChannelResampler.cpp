@@ -2,7 +2,7 @@
 
 #include "audiodata/AudioStreams.h"
 #include "audiodata/SampleRateConversion.h"
-#include "core/NumericCast.h"
+#include "core/base/NumericCast.h"
 #include "datamodel/processing/AudioStreamFunctions.h"
 
 #include <samplerate.h>

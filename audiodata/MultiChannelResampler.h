@@ -13,7 +13,7 @@
 // allocates only when its interleaving scratch has to grow (Reserve grows it
 // ahead). One thread at a time.
 
-#include "core/Collections.h"
+#include "core/base/Collections.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #include "audiodata/SampleRateConversion.h"
 
 #include "audiodata/AudioData.h"
-#include "core/NumericCast.h"
+#include "core/base/NumericCast.h"
 #include "datamodel/processing/AudioStreamFunctions.h"
 
 #include <samplerate.h>

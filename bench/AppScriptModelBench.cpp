@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "core/MessageLog.h"
-#include "datamodel/capture/CaptureObjects.h"
+#include "core/objects/MessageLog.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "datamodel/persistence/DynamicObjectBuilder.h"
 #include "scripting/AppScriptEngine.h"
 #include "serialization/AppObjectsDictionary.h"
@@ -27,7 +27,7 @@
 #include "skin/factory/SkinModelFactory.h"
 #include "skin/model/SkinModel.h"
 
-#include "bench/BenchSkinModel.h"
+#include "bench/common/BenchSkinModel.h"
 
 namespace
 {

@@ -6,9 +6,9 @@
 
 #include "gui/core/native/WidgetAdapter.h"
 #include "gui/win32/windows/Window.h"
-#include "platform/winui/backend.h"
-#include "platform/winui/testing.h"
-#include "platform/winui/winui.h"
+#include "platform/winui/queue/backend.h"
+#include "platform/winui/queue/testing.h"
+#include "platform/winui/api/winui.h"
 #include "skinui/loader/GUISkinWidget.h"
 
 #include <benchmark/benchmark.h>

@@ -4,7 +4,7 @@
 // on the display (with an optional style sheet), its queue run dry, and a GtkBuilder
 // tree built, shown and drawn, then destroyed outside the timing.
 
-#include "graphics/CairoGdi.h"
+#include "graphics/surface/CairoGdi.h"
 
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>

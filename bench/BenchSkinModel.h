@@ -5,7 +5,7 @@
 // iteration parses it into a fresh model (cleared outside the timing), and the
 // file is removed at the end.
 
-#include "core/MessageLog.h"
+#include "core/objects/MessageLog.h"
 #include "skin/SkinParser.h"
 #include "skin/factory/SkinModelFactory.h"
 #include "skin/model/SkinModel.h"

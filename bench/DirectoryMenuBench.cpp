@@ -12,9 +12,9 @@
 #include <string>
 
 #include "actions/folders/DirectoryMenuBuilder.h"
-#include "core/NamedAttributes.h"
+#include "core/objects/NamedAttributes.h"
 #include "gui/win32/windows/Menus.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/testing.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 // Cost of one notification of an event with ten listeners, plain and locked.
-#include "core/Command.h"
-#include "core/EventProvider.h"
+#include "core/base/Command.h"
+#include "core/threads/EventProvider.h"
 
 #include <benchmark/benchmark.h>
 

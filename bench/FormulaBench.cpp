@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "math/FormulaBuilder.h"
+#include "math/formula/FormulaBuilder.h"
 
 namespace
 {

@@ -4,9 +4,9 @@
 
 #include <memory>
 
-#include "math/BinaryFunctions.h"
-#include "math/FunctionsCombination.h"
-#include "math/ScalarFunctions.h"
+#include "math/functions/BinaryFunctions.h"
+#include "math/compound/FunctionsCombination.h"
+#include "math/functions/ScalarFunctions.h"
 
 namespace
 {

@@ -6,8 +6,8 @@
 //
 //   DISPLAY=:n build/bench/GL3DFrameBench
 
-#include "bench/BenchProcesses.h"
-#include "datamodel/capture/CaptureObjects.h"
+#include "bench/common/BenchProcesses.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "gui/core/native/WidgetAdapter.h"
 #include "gui/opengl/3DColorSurface.h"
 #include "gui/opengl/3DGrid.h"
@@ -15,9 +15,9 @@
 #include "gui/opengl/GLXConnection.h"
 #include "gui/opengl/GUI3DObjectViewer.h"
 #include "gui/win32/windows/Window.h"
-#include "math/Function.h"
-#include "platform/winui/backend.h"
-#include "platform/winui/testing.h"
+#include "math/functions/Function.h"
+#include "platform/winui/queue/backend.h"
+#include "platform/winui/queue/testing.h"
 
 #include <benchmark/benchmark.h>
 

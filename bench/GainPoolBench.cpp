@@ -4,7 +4,7 @@
 // task's trigger to the start of its run against a bare condition variable
 // hand-off. Reported counters: ns per sample; p50 / p99 in ns.
 
-#include "core/Command.h"
+#include "core/base/Command.h"
 #include "datamodel/processing/AudioStream.h"
 #include "datamodel/processing/FilterProperties.h"
 #include "dsp/filters/Gain.h"

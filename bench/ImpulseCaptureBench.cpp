@@ -18,9 +18,9 @@
 // Times are the best of the runs; counters are -1 where a program or package is
 // missing or fails.
 
-#include "core/DynamicObject.h"
-#include "datamodel/capture/CaptureCustomProperty.h"
-#include "datamodel/capture/CaptureObjects.h"
+#include "core/objects/DynamicObject.h"
+#include "datamodel/capture/objects/CaptureCustomProperty.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "datamodel/description/StringInfo.h"
 #include "datamodel/proxies/MTSharedMetadata.h"
 #include "hosting/capture/ImpulseCapture.h"
@@ -30,7 +30,7 @@
 #include "hosting/vst2/VSTPluginPropertyValue.h"
 #include "plugin/interfaces/AudioPlugin.h"
 
-#include "bench/BenchProcesses.h"
+#include "bench/common/BenchProcesses.h"
 
 #include <benchmark/benchmark.h>
 #include <sndfile.h>

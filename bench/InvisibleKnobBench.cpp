@@ -13,7 +13,7 @@
 #include "gui/core/native/WidgetAdapter.h"
 #include "gui/win32/messages/NativeEvents.h"
 #include "gui/win32/windows/Window.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/testing.h"
 
 #include "datamodel/description/PackageInfo.h"
 #include "plugin/builtin/AudioPluginFromCore.h"
@@ -21,7 +21,7 @@
 
 #include <benchmark/benchmark.h>
 // After the layer: GLib's TRUE and FALSE would clash with its names.
-#include "bench/BenchGtk.h"
+#include "bench/common/BenchGtk.h"
 #include <gtk/gtk.h>
 
 #include <cstdlib>

@@ -13,9 +13,9 @@
 #include "gui/core/native/WidgetAdapter.h"
 #include "gui/win32/messages/NativeEvents.h"
 #include "gui/win32/windows/Window.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/testing.h"
 
-#include "graphics/DrawInterfaces.h"
+#include "graphics/drawing/DrawInterfaces.h"
 
 #include <benchmark/benchmark.h>
 

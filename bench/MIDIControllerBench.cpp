@@ -13,8 +13,8 @@
 #include <memory>
 #include <vector>
 
-#include "core/CriticalSection.h"
-#include "datamodel/capture/MTCaptureObjects.h"
+#include "core/threads/CriticalSection.h"
+#include "datamodel/capture/objects/MTCaptureObjects.h"
 #include "datamodel/processing/MIDIEvent.h"
 #include "dsp/midi/BufferMIDITarget.h"
 #include "plugin/midi/MIDIController.h"

@@ -15,20 +15,20 @@
 #include <string>
 #include <vector>
 
-#include "datamodel/capture/CaptureObjects.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "gui/core/native/WidgetAdapter.h"
 #include "gui/dialogs/WindowUtilities.h"
 #include "gui/win32/windows/Window.h"
-#include "platform/winui/backend.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/backend.h"
+#include "platform/winui/queue/testing.h"
 #include "plugin/midi/MIDICCMessage.h"
 #include "plugingui/settings/MIDICCSettingsPane.h"
 
-#include "bench/BenchTiming.h"
+#include "bench/common/BenchTiming.h"
 
-#include "bench/BenchDisplay.h"
+#include "bench/common/BenchDisplay.h"
 // After the layer: GLib's TRUE and FALSE would clash with its names.
-#include "bench/BenchGtk.h"
+#include "bench/common/BenchGtk.h"
 
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>

@@ -17,9 +17,9 @@
 // mirrors: GUI notifications per second (aim: at most 20) and the writing
 // side's time per message (aim: below 200 ns).
 
-#include "core/Command.h"
-#include "core/MessageLoop.h"
-#include "core/Process.h"
+#include "core/base/Command.h"
+#include "core/timers/MessageLoop.h"
+#include "core/system/Process.h"
 #include "dsp/midi/BufferMIDITarget.h"
 #include "engine/AudioMIDIEngine.h"
 #include "plugin/midi/MIDICCMessage.h"

@@ -3,9 +3,9 @@
 // trip; the counters report the median and the 99th percentile of the time from
 // the post to the start of the run, in microseconds.
 
-#include "core/Command.h"
-#include "core/MessageLoop.h"
-#include "core/SyncEvents.h"
+#include "core/base/Command.h"
+#include "core/timers/MessageLoop.h"
+#include "core/threads/SyncEvents.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,7 +3,7 @@
 // slots against one slot. The bypassed branches are not run, so the seven
 // should cost little more than the one (aim: within 1.2x).
 
-#include "core/StaticFactory.h"
+#include "core/objects/StaticFactory.h"
 #include "datamodel/description/PackageInfo.h"
 #include "dsp/filters/Gain.h"
 #include "plugin/builtin/AudioPluginFromCore.h"

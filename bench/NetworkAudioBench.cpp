@@ -11,7 +11,7 @@
 #include "audioio/network/NetworkRecords.h"
 #include "audioio/network/ThreadedTCPAudioMIDIServer.h"
 #include "audioio/network/WavpackCoding.h"
-#include "core/Command.h"
+#include "core/base/Command.h"
 #include "serialization/MemDataObject.h"
 
 #include <benchmark/benchmark.h>

@@ -13,7 +13,7 @@
 // made (the least of that difference over the run) is in transit (taken by the
 // send pool thread, in TCP or in the server thread).
 
-#include "core/Command.h"
+#include "core/base/Command.h"
 
 #include <algorithm>
 #include <atomic>

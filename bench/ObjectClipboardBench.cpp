@@ -5,8 +5,8 @@
 // object clipboard within 2 times the reference. Needs an X display (Xvfb) and
 // xclip.
 
-#include "bench/BenchDisplay.h"
-#include "core/Clipboard.h"
+#include "bench/common/BenchDisplay.h"
+#include "core/system/Clipboard.h"
 #include "gui/win32/dragdrop/Clipboard.h"
 #include "serialization/DataStream.h"
 #include "serialization/ObjectClipboard.h"

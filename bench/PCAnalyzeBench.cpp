@@ -9,10 +9,10 @@
 #include <string>
 
 #include "actions/model/PCADataPropertyValue.h"
-#include "core/MessageLog.h"
-#include "core/Random.h"
-#include "datamodel/capture/Action.h"
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "core/objects/MessageLog.h"
+#include "core/base/Random.h"
+#include "datamodel/capture/links/Action.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 #include "skin/SkinParser.h"
 #include "skin/factory/SkinModelFactory.h"
 #include "skin/model/SkinModel.h"

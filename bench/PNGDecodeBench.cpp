@@ -3,8 +3,8 @@
 // cairo's own PNG loader (cairo_image_surface_create_from_png, same libpng,
 // premultiplied ARGB32) on the same file in the same run.
 
-#include "graphics/CairoGdi.h"
-#include "graphics/PNGBitmap.h"
+#include "graphics/surface/CairoGdi.h"
+#include "graphics/surface/PNGBitmap.h"
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>

@@ -3,8 +3,8 @@
 // listener; beside it GtkAdjustment's set_value with a value-changed handler, GTK's
 // model for a slider's value. Aim: at most twice GTK's time per set, under 5 us.
 
-#include "core/Command.h"
-#include "datamodel/capture/CaptureObjects.h"
+#include "core/base/Command.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "datamodel/controls/ParamControl.h"
 #include "datamodel/description/ParamInfo.h"
 

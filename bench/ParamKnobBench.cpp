@@ -16,18 +16,18 @@
 #include "gui/core/native/WidgetAdapter.h"
 #include "gui/win32/messages/NativeEvents.h"
 #include "gui/win32/windows/Window.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/testing.h"
 
-#include "datamodel/capture/CaptureObjects.h"
-#include "graphics/Bitmap.h"
-#include "graphics/CairoDrawSurface.h"
-#include "graphics/FilmStripDrawer.h"
-#include "graphics/ImageResources.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
+#include "graphics/surface/Bitmap.h"
+#include "graphics/surface/CairoDrawSurface.h"
+#include "graphics/drawers/FilmStripDrawer.h"
+#include "graphics/resources/ImageResources.h"
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 // After the layer: GLib's TRUE and FALSE would clash with its names.
-#include "bench/BenchGtk.h"
+#include "bench/common/BenchGtk.h"
 #include <gtk/gtk.h>
 
 #include <cstdint>

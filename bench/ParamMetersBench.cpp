@@ -19,12 +19,12 @@
 #include "gui/core/native/WidgetAdapter.h"
 #include "gui/widgets/LightWidgets.h"
 #include "gui/win32/windows/Window.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/testing.h"
 
-#include "datamodel/capture/CaptureObjects.h"
-#include "graphics/Bitmap.h"
-#include "graphics/GraphicsBase.h"
-#include "graphics/ImageResources.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
+#include "graphics/surface/Bitmap.h"
+#include "graphics/drawers/GraphicsBase.h"
+#include "graphics/resources/ImageResources.h"
 
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>

@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "core/Random.h"
-#include "math/PCAModel.h"
+#include "core/base/Random.h"
+#include "math/geometry/PCAModel.h"
 
 namespace
 {

@@ -25,12 +25,12 @@
 #include "gui/plots/SurfaceColorMap.h"
 #include "gui/plots/XYCurvesGraph.h"
 
-#include "core/PreciseCPUWatch.h"
-#include "core/ProcessHeap.h"
-#include "datamodel/capture/CaptureObjects.h"
-#include "graphics/Bitmap.h"
-#include "graphics/DrawInterfaces.h"
-#include "math/Function.h"
+#include "core/timers/PreciseCPUWatch.h"
+#include "core/system/ProcessHeap.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
+#include "graphics/surface/Bitmap.h"
+#include "graphics/drawing/DrawInterfaces.h"
+#include "math/functions/Function.h"
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>

@@ -16,7 +16,7 @@
 
 #include "gui/core/native/WidgetAdapter.h"
 #include "gui/win32/windows/Window.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/testing.h"
 #include "plugingui/editor/AudioPluginSkinGUI.h"
 #include "serialization/MemDataObject.h"
 #include "serialization/XmlDataObject.h"

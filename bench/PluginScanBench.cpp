@@ -10,7 +10,7 @@
 //   callback included, as the processor sets it up) beside direct calls of
 //   the effect's getParameter and setParameter: "ns/call" and "direct ns/call".
 
-#include "core/MessageLog.h"
+#include "core/objects/MessageLog.h"
 #include "hosting/common/PluginScanner.h"
 #include "hosting/vst2/VSTPluginAdapter.h"
 #include "hosting/vst2/VSTScanFormat.h"

@@ -14,7 +14,7 @@
 #include <unistd.h>
 
 #include "gui/win32/windows/Menus.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/testing.h"
 #include "plugin/builtin/AudioPluginFromCore.h"
 #include "plugin/state/PluginState.h"
 #include "plugin/state/Presets.h"

@@ -2,10 +2,10 @@
 // GetValue that re-reads a stale copy on the owner thread (one synchronous
 // round trip through the owner's message loop), and one timer tick over 1,000
 // timer proxies of parameters, with and without pending changes.
-#include "core/Command.h"
-#include "core/MessageLoop.h"
-#include "core/TimerProvider.h"
-#include "datamodel/capture/CaptureObjects.h"
+#include "core/base/Command.h"
+#include "core/timers/MessageLoop.h"
+#include "core/timers/TimerProvider.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "datamodel/proxies/CaptureObjectMTProxy.h"
 #include "datamodel/proxies/ParamTimerProxy.h"
 

@@ -11,9 +11,9 @@
 #include <fstream>
 #include <string>
 
-#include "core/MessageLog.h"
-#include "datamodel/capture/Action.h"
-#include "datamodel/capture/CollectionInterfaces.h"
+#include "core/objects/MessageLog.h"
+#include "datamodel/capture/links/Action.h"
+#include "datamodel/capture/base/CollectionInterfaces.h"
 #include "skin/SkinParser.h"
 #include "skin/factory/SkinModelFactory.h"
 #include "skin/model/SkinModel.h"

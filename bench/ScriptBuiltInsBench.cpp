@@ -9,7 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "core/MessageLog.h"
+#include "core/objects/MessageLog.h"
 #include "scripting/ASEngine.h"
 
 #include <memory>

@@ -18,9 +18,9 @@
 #include <memory>
 #include <string>
 
-#include "graphics/Bitmap.h"
-#include "graphics/CurrentDrawSurface.h"
-#include "graphics/DrawInterfaces.h"
+#include "graphics/surface/Bitmap.h"
+#include "graphics/drawing/CurrentDrawSurface.h"
+#include "graphics/drawing/DrawInterfaces.h"
 #include "scripting/ASEngine.h"
 
 namespace

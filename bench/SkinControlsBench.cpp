@@ -21,17 +21,17 @@
 #include "gui/controls/params/ImageParamKnob.h"
 #include "gui/core/native/WidgetAdapter.h"
 #include "gui/win32/windows/Window.h"
-#include "platform/winui/backend.h"
-#include "platform/winui/testing.h"
-#include "platform/winui/winui.h"
-#include "platform/winui/winui_queue.h"
+#include "platform/winui/queue/backend.h"
+#include "platform/winui/queue/testing.h"
+#include "platform/winui/api/winui.h"
+#include "platform/winui/api/winui_queue.h"
 #include "skinui/loader/GUISkinWidget.h"
 
-#include "bench/BenchTiming.h"
+#include "bench/common/BenchTiming.h"
 
-#include "bench/BenchDisplay.h"
+#include "bench/common/BenchDisplay.h"
 // After the layer: GLib's TRUE and FALSE would clash with its names.
-#include "bench/BenchGtk.h"
+#include "bench/common/BenchGtk.h"
 
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>

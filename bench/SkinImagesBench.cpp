@@ -4,10 +4,10 @@
 // directly and beside the rsvg-convert tool on the same file; and 100 frames of a
 // film strip shown through the film-strip drawer.
 
-#include "graphics/Bitmap.h"
-#include "graphics/FilmStripDrawer.h"
-#include "graphics/GraphicResourcesManager.h"
-#include "graphics/SVGImage.h"
+#include "graphics/surface/Bitmap.h"
+#include "graphics/drawers/FilmStripDrawer.h"
+#include "graphics/resources/GraphicResourcesManager.h"
+#include "graphics/resources/SVGImage.h"
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>

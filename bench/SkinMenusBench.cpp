@@ -18,21 +18,21 @@
 #include <string>
 #include <thread>
 
-#include "core/DynamicObject.h"
-#include "datamodel/capture/Action.h"
+#include "core/objects/DynamicObject.h"
+#include "datamodel/capture/links/Action.h"
 #include "gui/core/native/WidgetAdapter.h"
 #include "gui/win32/windows/Menus.h"
 #include "gui/win32/windows/Window.h"
-#include "platform/winui/backend.h"
-#include "platform/winui/testing.h"
-#include "platform/winui/winui.h"
+#include "platform/winui/queue/backend.h"
+#include "platform/winui/queue/testing.h"
+#include "platform/winui/api/winui.h"
 #include "serialization/AppObjectsDictionary.h"
 #include "skin/model/SkinModel.h"
 #include "skinui/loader/GUISkinWidget.h"
 
-#include "bench/BenchDisplay.h"
+#include "bench/common/BenchDisplay.h"
 // After the layer: GLib's TRUE and FALSE would clash with its names.
-#include "bench/BenchGtk.h"
+#include "bench/common/BenchGtk.h"
 
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "core/NamedAttributes.h"
-#include "datamodel/capture/CaptureObjects.h"
+#include "core/objects/NamedAttributes.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "serialization/MemDataObject.h"
 #include "serialization/XmlDataObject.h"
 #include "skin/model/SkinModel.h"

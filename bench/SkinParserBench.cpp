@@ -17,7 +17,7 @@
 #include <sstream>
 #include <string>
 
-#include "core/MessageLog.h"
+#include "core/objects/MessageLog.h"
 #include "skin/SkinParser.h"
 #include "skin/SkinParserToXmlString.h"
 

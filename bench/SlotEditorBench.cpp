@@ -17,9 +17,9 @@
 // the plug-in inside its gesture that the slot mirrors onto a mapped control (argument
 // 1), beside the same change of a parameter that no control maps (argument 0).
 
-#include "core/DynamicObject.h"
-#include "datamodel/capture/CaptureCustomProperty.h"
-#include "datamodel/capture/CaptureObjects.h"
+#include "core/objects/DynamicObject.h"
+#include "datamodel/capture/objects/CaptureCustomProperty.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "datamodel/description/ParamInfo.h"
 #include "gui/win32/system/ThreadInvokers.h"
 #include "hosting/slot/LoadAudioPluginAction.h"
@@ -28,8 +28,8 @@
 #include "plugin/interfaces/AudioPlugin.h"
 #include "pluginhost/ParamsMappingTable.h"
 
-#include "bench/BenchDisplay.h"
-#include "bench/BenchProcesses.h"
+#include "bench/common/BenchDisplay.h"
+#include "bench/common/BenchProcesses.h"
 
 #include <benchmark/benchmark.h>
 

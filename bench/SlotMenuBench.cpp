@@ -7,11 +7,11 @@
 // (Xvfb); without one it skips.
 
 #include "hosting/slot/LoadAudioPluginActionMenu.h"
-#include "platform/winui/testing.h"
-#include "tests/hosting/SlotTestSupport.h"
+#include "platform/winui/queue/testing.h"
+#include "tests/hosting/slot/SlotTestSupport.h"
 
 // After the layer: GTK brings Xlib's macros, which clash with its names.
-#include "bench/BenchGtk.h"
+#include "bench/common/BenchGtk.h"
 
 #include <benchmark/benchmark.h>
 

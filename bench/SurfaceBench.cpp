@@ -4,9 +4,9 @@
 // across paints. Then the bitmap conversions' pixel loops in Mpixel/s (items per
 // second). On a busy machine run with
 //   taskset -c N SurfaceBench --benchmark_enable_random_interleaving=true --benchmark_repetitions=10
-#include "graphics/Bitmap.h"
-#include "graphics/BitmapConversions.h"
-#include "graphics/CairoDrawSurface.h"
+#include "graphics/surface/Bitmap.h"
+#include "graphics/surface/BitmapConversions.h"
+#include "graphics/surface/CairoDrawSurface.h"
 
 #include <benchmark/benchmark.h>
 

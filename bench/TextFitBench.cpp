@@ -6,10 +6,10 @@
 // The counters give the fitted width each produced and, for the drawer, the length
 // of the prefix it kept.
 
-#include "datamodel/capture/CaptureText.h"
-#include "graphics/Bitmap.h"
-#include "graphics/CairoGdi.h"
-#include "graphics/Font.h"
+#include "datamodel/capture/gestures/CaptureText.h"
+#include "graphics/surface/Bitmap.h"
+#include "graphics/surface/CairoGdi.h"
+#include "graphics/surface/Font.h"
 #include "gui/controls/text/TextDrawer.h"
 #include "tests/common/TestFontConfig.h"
 

@@ -12,8 +12,8 @@
 
 #include <unistd.h>
 
-#include "core/Random.h"
-#include "math/PlanarTriangulation.h"
+#include "core/base/Random.h"
+#include "math/geometry/PlanarTriangulation.h"
 
 namespace
 {

@@ -12,9 +12,9 @@
 #include "datamodel/processing/AudioStream.h"
 #include "hosting/vst2/VSTPluginAdapter.h"
 #include "hosting/vst3/VST3PluginAdapter.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/testing.h"
 
-#include "bench/BenchProcesses.h"
+#include "bench/common/BenchProcesses.h"
 
 #include <benchmark/benchmark.h>
 

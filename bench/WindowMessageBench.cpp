@@ -3,9 +3,9 @@
 // message), and GLib's g_main_context_invoke as the peer, in the same run. Each
 // iteration moves 1e6 messages from a producer thread to the consuming thread.
 
-#include "core/Command.h"
+#include "core/base/Command.h"
 #include "gui/win32/system/ThreadInvokers.h"
-#include "platform/winui/winui.h"
+#include "platform/winui/api/winui.h"
 
 #include <benchmark/benchmark.h>
 #include <glib.h>

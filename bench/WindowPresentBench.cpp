@@ -5,14 +5,14 @@
 // through draw surfaces; GTK draws the same 200 faces with cairo in one window beside
 // them. Needs an X server (DISPLAY, e.g. Xvfb); without one the benchmarks skip.
 
-#include "graphics/DrawInterfaces.h"
+#include "graphics/drawing/DrawInterfaces.h"
 #include "gui/core/native/Widget.h"
 #include "gui/core/native/WidgetAdapter.h"
 #include "gui/win32/windows/Window.h"
 
-#include "platform/winui/backend.h"
-#include "platform/winui/testing.h"
-#include "platform/winui/winui.h"
+#include "platform/winui/queue/backend.h"
+#include "platform/winui/queue/testing.h"
+#include "platform/winui/api/winui.h"
 
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>

@@ -1,6 +1,6 @@
 #include "engine/AudioMIDIEngine.h"
 
-#include "core/MessageLog.h"
+#include "core/objects/MessageLog.h"
 #include "datamodel/processing/IOConfigurationFunctions.h"
 #include "dsp/runtime/WorkerThreadsPool.h"
 #include "engine/DummyAudioSession.h"

@@ -12,9 +12,9 @@
 // thread.
 
 #include "audioio/devices/AudioIO.h"
-#include "core/Command.h"
-#include "core/MessageLoop.h"
-#include "core/PreciseCPUWatch.h"
+#include "core/base/Command.h"
+#include "core/timers/MessageLoop.h"
+#include "core/timers/PreciseCPUWatch.h"
 #include "datamodel/processing/AudioStream.h"
 
 #include <atomic>

@@ -10,7 +10,7 @@
 // sees them whole; tempo, time signature and the sync options are single
 // values stored without it. The events fire on the calling thread.
 
-#include "core/EventProvider.h"
+#include "core/threads/EventProvider.h"
 #include "plugin/interfaces/EngineControl.h"
 
 #include <atomic>

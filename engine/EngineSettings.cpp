@@ -3,7 +3,7 @@
 
 #include "engine/AudioMIDIEngine.h"
 
-#include "core/MessageLog.h"
+#include "core/objects/MessageLog.h"
 #include "serialization/VectorSerializer.h"
 #include "serialization/XmlDataObject.h"
 

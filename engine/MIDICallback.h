@@ -5,7 +5,7 @@
 // controls, receiving clock and time code), the output hook after it (sending
 // clock and time code). Neither may block or allocate.
 
-#include "core/Collections.h"
+#include "core/base/Collections.h"
 
 namespace Orvel::Audio::MIDI
 {

@@ -29,9 +29,9 @@
 
 #include "audioio/devices/AudioIO.h"
 #include "audioio/devices/MIDIIO.h"
-#include "core/Command.h"
-#include "core/CriticalSection.h"
-#include "core/DynamicVector.h"
+#include "core/base/Command.h"
+#include "core/threads/CriticalSection.h"
+#include "core/base/DynamicVector.h"
 #include "datamodel/processing/AudioStream.h"
 #include "dsp/midi/BufferMIDITarget.h"
 #include "dsp/runtime/WorkerThread.h"

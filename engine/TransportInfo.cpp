@@ -1,6 +1,6 @@
 #include "engine/TransportInfo.h"
 
-#include "core/NumericCast.h"
+#include "core/base/NumericCast.h"
 
 namespace Orvel::Audio::Engine
 {

@@ -2,8 +2,8 @@
 // decoders must never read or write out of bounds, must refuse any text with a
 // character outside the alphabet, and what they accept must round-trip through
 // the encoder.
-#include "core/Base64Decode.h"
-#include "core/TextEncoding.h"
+#include "core/strings/Base64Decode.h"
+#include "core/strings/TextEncoding.h"
 
 #include <cctype>
 #include <cstddef>

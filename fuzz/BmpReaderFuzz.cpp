@@ -1,7 +1,7 @@
 // BMP files come with skins from anywhere: the reader must refuse every malformed
 // file without reading outside the data, and what it accepts must be a bitmap whose
 // pixels can all be read and converted to 32 bits.
-#include "graphics/CairoGdi.h"
+#include "graphics/surface/CairoGdi.h"
 #include "platform/wingdi/BmpReader.h"
 
 #include <cstddef>

@@ -2,8 +2,8 @@
 // DROPFILES block, UTF-16 text, a text/uri-list): the readers must stay inside
 // the block, and a list they accept must survive being written and read again.
 // The first byte picks the reader; the rest is the block.
-#include "core/ClipboardExchange.h"
-#include "core/FileUrls.h"
+#include "core/system/ClipboardExchange.h"
+#include "core/files/FileUrls.h"
 
 #include <cstddef>
 #include <cstdint>

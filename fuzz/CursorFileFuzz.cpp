@@ -1,7 +1,7 @@
 // Cursor files come from skins: the .cur reader must never read past the data, must
 // refuse what it cannot decode, and every cursor it makes must have pixels for its
 // whole size and a hot spot inside it.
-#include "platform/winui/winui.h"
+#include "platform/winui/api/winui.h"
 
 #include <cstddef>
 #include <cstdint>

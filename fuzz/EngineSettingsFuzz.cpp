@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "core/MessageLog.h"
+#include "core/objects/MessageLog.h"
 #include "engine/AudioMIDIEngine.h"
 #include "serialization/XmlDataObject.h"
 #include "tests/engine/EngineTestSupport.h"

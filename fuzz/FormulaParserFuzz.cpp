@@ -1,9 +1,9 @@
 // Skins carry formula texts: any text must either build a function object or
 // give none, without faults, and whatever builds must evaluate and clone.
-#include "math/FormulaBuilder.h"
-#include "math/FormulaParse.h"
-#include "math/Function.h"
-#include "math/ParametrizedFunction.h"
+#include "math/formula/FormulaBuilder.h"
+#include "math/formula/FormulaParse.h"
+#include "math/functions/Function.h"
+#include "math/formula/ParametrizedFunction.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/CollectionViews.h"
+#include "core/base/CollectionViews.h"
 #include "datamodel/description/ParamInfo.h"
-#include "fuzz/FixedPluginPaths.h"
+#include "fuzz/common/FixedPluginPaths.h"
 #include "plugin/settings/AudioPluginDefaultSettings.h"
 #include "serialization/XmlDataObject.h"
 

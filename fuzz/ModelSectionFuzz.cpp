@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <string>
 
-#include "core/MessageLog.h"
-#include "core/RefreshTime.h"
-#include "datamodel/capture/Capture.h"
-#include "math/FormulaParse.h"
+#include "core/objects/MessageLog.h"
+#include "core/timers/RefreshTime.h"
+#include "datamodel/capture/gestures/Capture.h"
+#include "math/formula/FormulaParse.h"
 #include "skin/SkinParser.h"
 #include "skin/factory/SkinModelFactory.h"
 #include "skin/model/SkinModel.h"

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "core/NamedAttributes.h"
-#include "datamodel/capture/CaptureObjects.h"
+#include "core/objects/NamedAttributes.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "serialization/XmlDataObject.h"
 #include "skin/model/SkinModel.h"
 

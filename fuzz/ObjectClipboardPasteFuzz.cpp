@@ -1,10 +1,10 @@
 // Another X client may put anything under a format name that looks like ours:
 // pasting, testing and creating from such data must fail cleanly or read
 // values, and never read past the block.
-#include "core/ObjectsFactory.h"
+#include "core/objects/ObjectsFactory.h"
 #include "gui/win32/dragdrop/Clipboard.h"
-#include "platform/winui/testing.h"
-#include "platform/winui/winui.h"
+#include "platform/winui/queue/testing.h"
+#include "platform/winui/api/winui.h"
 #include "serialization/DataStream.h"
 #include "serialization/ObjectClipboard.h"
 

@@ -5,8 +5,8 @@
 // matches its alphas. Each input is decoded as it is and once more with every
 // chunk's CRC made to match, so that mutations get past libpng's CRC checks
 // into the chunk and image decoding behind them.
-#include "graphics/CairoGdi.h"
-#include "graphics/PNGBitmap.h"
+#include "graphics/surface/CairoGdi.h"
+#include "graphics/surface/PNGBitmap.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/NamedAttributes.h"
+#include "core/objects/NamedAttributes.h"
 #include "dsp/filters/Gain.h"
-#include "fuzz/FixedPluginPaths.h"
+#include "fuzz/common/FixedPluginPaths.h"
 #include "plugin/builtin/AudioPluginFromCore.h"
 #include "plugin/state/PluginState.h"
 #include "serialization/XmlDataObject.h"

@@ -5,10 +5,10 @@
 // module is ever loaded or searched for. Writing it back and reading that
 // again must give the same identity, name and text.
 
-#include "core/NamedAttributes.h"
+#include "core/objects/NamedAttributes.h"
 #include "serialization/XmlDataObject.h"
 
-#include "fuzz/SavedValueText.h"
+#include "fuzz/common/SavedValueText.h"
 
 #include <cstddef>
 #include <cstdint>

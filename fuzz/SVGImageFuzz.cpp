@@ -4,9 +4,9 @@
 // bitmap of premultiplied pixels (no colour above its alpha) whose transparency
 // report matches its alphas. Rasters are kept small so that a document declaring
 // a huge size tests the drawing, not the memory of the machine.
-#include "graphics/Bitmap.h"
-#include "graphics/CairoGdi.h"
-#include "graphics/SVGImage.h"
+#include "graphics/surface/Bitmap.h"
+#include "graphics/surface/CairoGdi.h"
+#include "graphics/resources/SVGImage.h"
 
 #include <cmath>
 #include <cstddef>

@@ -2,10 +2,10 @@
 // the size, the drawer writes one svg document around it, and drawing, hit tests
 // and the transparency report neither crash nor leave the surface broken. The
 // first two bytes choose the margin and the size, the rest is the inner markup.
-#include "graphics/Bitmap.h"
-#include "graphics/SVGDrawers.h"
+#include "graphics/surface/Bitmap.h"
+#include "graphics/drawers/SVGDrawers.h"
 
-#include "core/NamedAttributes.h"
+#include "core/objects/NamedAttributes.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "core/MessageLog.h"
-#include "core/NamedAttributes.h"
-#include "math/FormulaParse.h"
+#include "core/objects/MessageLog.h"
+#include "core/objects/NamedAttributes.h"
+#include "math/formula/FormulaParse.h"
 #include "skin/SkinAttributes.h"
 #include "skin/SkinParser.h"
 #include "skin/SkinParserToXmlString.h"

@@ -2,7 +2,7 @@
 
 #include "pluginhost/AudioPluginWrapper.h"
 
-#include "core/NamedObjectsFactory.h"
+#include "core/objects/NamedObjectsFactory.h"
 #include "datamodel/processing/Filter.h"
 #include "datamodel/processing/ProcessInfo.h"
 #include "dsp/composition/AutoAudioIOMapper.h"

@@ -14,8 +14,8 @@
 // "AudioInitConfig" adapts the settings to the plug-in) and IPreferencesConnect
 // (the host's named objects, which each concrete value reads as it needs).
 
-#include "core/CriticalSection.h"
-#include "core/RefCount.h"
+#include "core/threads/CriticalSection.h"
+#include "core/base/RefCount.h"
 #include "datamodel/description/DynamicPropertyValue.h"
 #include "plugin/interfaces/AudioPlugin.h"
 #include "plugin/midi/LinkFunctions.h"

@@ -1,6 +1,6 @@
 #include "pluginhost/MIDIRoutingTable.h"
 
-#include "core/StaticFactory.h"
+#include "core/objects/StaticFactory.h"
 #include "serialization/StdContainerSerializer.h"
 
 #include <algorithm>

@@ -16,9 +16,9 @@
 // plug-ins are attached between blocks. Processing allocates nothing once
 // the routing buffers have reached their working sizes.
 
-#include "core/DynamicVector.h"
-#include "core/RefCount.h"
-#include "core/TypeInfo.h"
+#include "core/base/DynamicVector.h"
+#include "core/base/RefCount.h"
+#include "core/objects/TypeInfo.h"
 #include "datamodel/description/DynamicPropertyValue.h"
 #include "datamodel/processing/AudioStream.h"
 #include "dsp/midi/BufferMIDITarget.h"

@@ -4,7 +4,7 @@
 // plug-in's editor is created scaled by the system. Answered by the values of
 // the plug-in formats that have the option; a change re-creates the plug-in.
 
-#include "core/TypeInfo.h"
+#include "core/objects/TypeInfo.h"
 
 namespace Orvel::Audio::PluginHost
 {

@@ -1,9 +1,9 @@
 #include "pluginhost/PluginLoadErrors.h"
 
-#include "core/MessageLog.h"
-#include "core/Paths.h"
-#include "core/ProgramPaths.h"
-#include "core/ThreadInvoker.h"
+#include "core/objects/MessageLog.h"
+#include "core/files/Paths.h"
+#include "core/files/ProgramPaths.h"
+#include "core/threads/ThreadInvoker.h"
 
 #include <algorithm>
 #include <memory>

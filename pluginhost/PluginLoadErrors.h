@@ -9,8 +9,8 @@
 // report window, each on the thread of the display's invoker); without one the
 // texts are only collected and logged.
 
-#include "core/Command.h"
-#include "core/CriticalSection.h"
+#include "core/base/Command.h"
+#include "core/threads/CriticalSection.h"
 
 #include <string>
 #include <vector>

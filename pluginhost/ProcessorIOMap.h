@@ -16,9 +16,9 @@
 // Threads: the setters and reading run while the map is not processing;
 // Process runs on the audio thread, only reads the map and allocates nothing.
 
-#include "core/CollectionViews.h"
-#include "core/DynamicVector.h"
-#include "core/TypeInfo.h"
+#include "core/base/CollectionViews.h"
+#include "core/base/DynamicVector.h"
+#include "core/objects/TypeInfo.h"
 #include "datamodel/processing/AudioStream.h"
 #include "serialization/DataStream.h"
 

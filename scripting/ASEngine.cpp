@@ -1,7 +1,7 @@
 #include "scripting/ASEngine.h"
 
-#include "core/MessageLog.h"
-#include "core/Process.h"
+#include "core/objects/MessageLog.h"
+#include "core/system/Process.h"
 #include "scripting/ScriptGraphics.h"
 #include "scripting/ScriptInput.h"
 #include "scripting/ScriptOpenGL.h"

@@ -15,10 +15,10 @@
 // The owner's thread uses the engine; script threads that scripts start use
 // contexts of their own from the engine's pool.
 
-#include "core/Command.h"
-#include "core/Ownership.h"
-#include "core/Random.h"
-#include "core/RefCount.h"
+#include "core/base/Command.h"
+#include "core/base/Ownership.h"
+#include "core/base/Random.h"
+#include "core/base/RefCount.h"
 #include "skin/SkinScriptEngine.h"
 
 #include <angelscript.h>

@@ -1,6 +1,6 @@
 #include "scripting/AppScriptEngine.h"
 
-#include "core/DynamicObjectsDictionary.h"
+#include "core/objects/DynamicObjectsDictionary.h"
 #include "scripting/ScriptModelProxies.h"
 #include "scripting/ScriptProxies.h"
 

@@ -3,11 +3,11 @@
 // the holders' blocks, the global variables, and the following of collections
 // whose number of elements changes.
 
-#include "core/DynamicObject.h"
-#include "core/DynamicObjectsDictionary.h"
-#include "core/MessageLog.h"
-#include "datamodel/capture/Action.h"
-#include "datamodel/capture/CollectionInterfaces.h"
+#include "core/objects/DynamicObject.h"
+#include "core/objects/DynamicObjectsDictionary.h"
+#include "core/objects/MessageLog.h"
+#include "datamodel/capture/links/Action.h"
+#include "datamodel/capture/base/CollectionInterfaces.h"
 #include "scripting/AppScriptEngine.h"
 #include "scripting/ScriptModelProxies.h"
 #include "scripting/ScriptProxies.h"

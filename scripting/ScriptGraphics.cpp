@@ -1,10 +1,10 @@
 #include "scripting/ScriptGraphics.h"
 
-#include "graphics/Bitmap.h"
-#include "graphics/CairoGdi.h"
-#include "graphics/CurrentDrawSurface.h"
-#include "graphics/DrawInterfaces.h"
-#include "graphics/ImageResources.h"
+#include "graphics/surface/Bitmap.h"
+#include "graphics/surface/CairoGdi.h"
+#include "graphics/drawing/CurrentDrawSurface.h"
+#include "graphics/drawing/DrawInterfaces.h"
+#include "graphics/resources/ImageResources.h"
 
 #include <memory>
 #include <string>

@@ -1,10 +1,10 @@
 #include "scripting/ScriptInput.h"
 
-#include "core/EventProvider.h"
-#include "graphics/Cursor.h"
+#include "core/threads/EventProvider.h"
+#include "graphics/surface/Cursor.h"
 #include "gui/support/ResourcesManager.h"
 #include "gui/win32/messages/WindowHelpers.h"
-#include "platform/winui/winui.h"
+#include "platform/winui/api/winui.h"
 
 #include <cstring>
 #include <string>

@@ -1,9 +1,9 @@
 #include "scripting/ScriptModelProxies.h"
 
-#include "core/DynamicObject.h"
-#include "core/DynamicObjectsDictionary.h"
-#include "datamodel/capture/Action.h"
-#include "datamodel/capture/CollectionInterfaces.h"
+#include "core/objects/DynamicObject.h"
+#include "core/objects/DynamicObjectsDictionary.h"
+#include "datamodel/capture/links/Action.h"
+#include "datamodel/capture/base/CollectionInterfaces.h"
 #include "datamodel/description/DynamicPropertyValue.h"
 #include "datamodel/persistence/ObjectsGroup.h"
 #include "plugin/values/ASDictionaryDataStream.h"

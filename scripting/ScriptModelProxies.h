@@ -5,7 +5,7 @@
 // objects of their own, one holder per element) and event providers (script
 // callbacks run when the model event fires).
 
-#include "core/Command.h"
+#include "core/base/Command.h"
 #include "scripting/ScriptProxies.h"
 
 #include <vector>

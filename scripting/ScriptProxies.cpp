@@ -1,7 +1,7 @@
 #include "scripting/ScriptProxies.h"
 
-#include "datamodel/capture/Action.h"
-#include "math/Function.h"
+#include "datamodel/capture/links/Action.h"
+#include "math/functions/Function.h"
 
 #include <angelscript.h>
 

@@ -1,6 +1,6 @@
 #include "scripting/ScriptTextBindings.h"
 
-#include "core/PreciseCPUWatch.h"
+#include "core/timers/PreciseCPUWatch.h"
 
 #include <utf8.h>
 

@@ -1,7 +1,7 @@
 #include "serialization/AppObjectsDictionary.h"
 
-#include "core/CharString.h"
-#include "core/MessageLog.h"
+#include "core/strings/CharString.h"
+#include "core/objects/MessageLog.h"
 
 namespace Orvel::Runtime
 {

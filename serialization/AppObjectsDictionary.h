@@ -4,7 +4,7 @@
 // objects dictionary that reports a duplicate identifier to a message log, so
 // that the skin's author sees which identifier is taken twice.
 
-#include "core/DynamicObjectsDictionary.h"
+#include "core/objects/DynamicObjectsDictionary.h"
 
 namespace Orvel::Runtime
 {

@@ -1,7 +1,7 @@
 #include "serialization/ApplicativeContext.h"
 
-#include "core/NamedAttributes.h"
-#include "core/StringFunctions.h"
+#include "core/objects/NamedAttributes.h"
+#include "core/strings/StringFunctions.h"
 
 namespace Orvel::Serialization
 {

@@ -3,7 +3,7 @@
 #include <climits>
 #include <cstring>
 
-#include "core/StaticFactory.h"
+#include "core/objects/StaticFactory.h"
 #include "serialization/MemDataObject.h"
 
 ORVEL_REGISTER_CLASS(Orvel::Serialization::CDataBuffer);

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/TypeInfo.h"
+#include "core/objects/TypeInfo.h"
 #include "serialization/DataStream.h"
 
 namespace Orvel::Serialization

@@ -34,7 +34,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/TypeInfo.h"
+#include "core/objects/TypeInfo.h"
 
 namespace Orvel::Core
 {

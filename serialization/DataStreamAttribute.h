@@ -9,7 +9,7 @@
 // Short-lived objects, built around one value-serialiser call: the stream is
 // not owned and must outlive the attribute; the name is copied.
 
-#include "core/CharString.h"
+#include "core/strings/CharString.h"
 #include "serialization/DataStream.h"
 
 namespace Orvel::Serialization

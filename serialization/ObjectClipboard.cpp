@@ -1,7 +1,7 @@
 #include "serialization/ObjectClipboard.h"
 
-#include "core/Clipboard.h"
-#include "core/ObjectsFactory.h"
+#include "core/system/Clipboard.h"
+#include "core/objects/ObjectsFactory.h"
 #include "serialization/DataStream.h"
 #include "serialization/XmlDataObject.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // Restores a typed record ("isNull", "type", content; serialization/TypeSerializer.h)
-// into an ownership holder of a typed object (core/Ownership.h). Built on the
+// into an ownership holder of a typed object (core/base/Ownership.h). Built on the
 // stack around the holder and handed to ReadObject under the member's name; the
 // holder is referenced, not owned.
 //
@@ -16,7 +16,7 @@
 // failure the holder is unchanged, anything made for the read is deleted, and
 // the result is the stream's IsPartial.
 
-#include "core/Ownership.h"
+#include "core/base/Ownership.h"
 #include "serialization/TypeSerializer.h"
 
 namespace Orvel::Serialization

@@ -17,7 +17,7 @@
 #include <string>
 #include <type_traits>
 
-#include "core/Command.h"
+#include "core/base/Command.h"
 #include "serialization/DataStream.h"
 
 namespace Orvel::Serialization

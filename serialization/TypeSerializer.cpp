@@ -3,7 +3,7 @@
 #include <cstring>
 #include <memory>
 
-#include "core/TextEncoding.h"
+#include "core/strings/TextEncoding.h"
 
 namespace Orvel::Serialization
 {

@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "core/Command.h"
-#include "core/ObjectsFactory.h"
+#include "core/base/Command.h"
+#include "core/objects/ObjectsFactory.h"
 #include "serialization/DataStream.h"
 
 namespace Orvel::Serialization

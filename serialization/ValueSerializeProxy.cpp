@@ -1,7 +1,7 @@
 #include "serialization/ValueSerializeProxy.h"
 
-#include "core/Command.h"
-#include "core/ThreadInvoker.h"
+#include "core/base/Command.h"
+#include "core/threads/ThreadInvoker.h"
 
 namespace Orvel::Serialization
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-// Serialisers of the framework's growable vectors (core/DynamicVector.h): the
+// Serialisers of the framework's growable vectors (core/base/DynamicVector.h): the
 // element count as an int under prefix + "Count", then element i under prefix
 // + i in decimal ("value0", "value1", ...). An owner builds one on the stack
 // around a member and hands it to WriteObject / ReadObject under the member's

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "core/Utf8Converter.h"
+#include "core/strings/Utf8Converter.h"
 
 namespace Orvel::Serialization
 {

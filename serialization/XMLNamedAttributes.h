@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/NamedAttributes.h"
+#include "core/objects/NamedAttributes.h"
 
 namespace Orvel::Serialization
 {

@@ -20,12 +20,12 @@
 
 #include <tinyxml2.h>
 
-#include "core/Base64Decode.h"
-#include "core/CharString.h"
-#include "core/FileSystem.h"
-#include "core/Paths.h"
-#include "core/StringFunctions.h"
-#include "core/TextEncoding.h"
+#include "core/strings/Base64Decode.h"
+#include "core/strings/CharString.h"
+#include "core/files/FileSystem.h"
+#include "core/files/Paths.h"
+#include "core/strings/StringFunctions.h"
+#include "core/strings/TextEncoding.h"
 
 namespace Orvel::Serialization
 {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/MessageLog.h"
+#include "core/objects/MessageLog.h"
 #include "serialization/StdContainerSerializer.h"
 #include "skin/NamedAttributesSerializer.h"
 #include "skin/SerializableNamedPointer.h"

@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/NamedAttributes.h"
+#include "core/objects/NamedAttributes.h"
 #include "serialization/DataStream.h"
 
 namespace Orvel::Core

@@ -1,6 +1,6 @@
 #include "skin/DelimitedNames.h"
 
-#include "core/NamedAttributes.h"
+#include "core/objects/NamedAttributes.h"
 
 namespace Orvel::Skin
 {

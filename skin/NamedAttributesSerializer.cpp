@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "core/NamedAttributes.h"
+#include "core/objects/NamedAttributes.h"
 #include "serialization/StdContainerSerializer.h"
 
 namespace Orvel::Serialization

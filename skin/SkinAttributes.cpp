@@ -5,11 +5,11 @@
 #include <memory>
 #include <string_view>
 
-#include "core/CharString.h"
-#include "core/NamedAttributes.h"
-#include "core/NumericCast.h"
-#include "core/Paths.h"
-#include "core/StringFunctions.h"
+#include "core/strings/CharString.h"
+#include "core/objects/NamedAttributes.h"
+#include "core/base/NumericCast.h"
+#include "core/files/Paths.h"
+#include "core/strings/StringFunctions.h"
 
 namespace Orvel::Skin
 {

@@ -3,13 +3,13 @@
 #include <cstring>
 #include <memory>
 
-#include "core/CharString.h"
-#include "core/MessageLog.h"
-#include "core/NumericCast.h"
-#include "core/Paths.h"
-#include "core/ShellFolders.h"
-#include "core/StringFunctions.h"
-#include "math/Function.h"
+#include "core/strings/CharString.h"
+#include "core/objects/MessageLog.h"
+#include "core/base/NumericCast.h"
+#include "core/files/Paths.h"
+#include "core/files/ShellFolders.h"
+#include "core/strings/StringFunctions.h"
+#include "math/functions/Function.h"
 #include "skin/SkinParser.h"
 #include "skin/SkinScriptEngine.h"
 

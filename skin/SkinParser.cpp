@@ -5,9 +5,9 @@
 
 #include <cstring>
 
-#include "core/MessageLog.h"
-#include "core/StringFunctions.h"
-#include "math/Function.h"
+#include "core/objects/MessageLog.h"
+#include "core/strings/StringFunctions.h"
+#include "math/functions/Function.h"
 #include "skin/DelimitedNames.h"
 #include "skin/SkinParserReader.h"
 #include "skin/SkinScriptEngine.h"

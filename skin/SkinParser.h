@@ -16,8 +16,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/Command.h"
-#include "core/NamedAttributes.h"
+#include "core/base/Command.h"
+#include "core/objects/NamedAttributes.h"
 #include "skin/DefineParser.h"
 #include "skin/ParserElementHandler.h"
 #include "skin/TemplateParser.h"

@@ -4,11 +4,11 @@
 #include <memory>
 #include <string>
 
-#include "core/CharString.h"
-#include "core/NumericCast.h"
-#include "core/Paths.h"
-#include "core/StringFunctions.h"
-#include "math/FormulaBuilder.h"
+#include "core/strings/CharString.h"
+#include "core/base/NumericCast.h"
+#include "core/files/Paths.h"
+#include "core/strings/StringFunctions.h"
+#include "math/formula/FormulaBuilder.h"
 #include "skin/SkinAttributes.h"
 #include "skin/SkinParser.h"
 

@@ -11,7 +11,7 @@
 #include <xercesc/sax2/DefaultHandler.hpp>
 #include <xercesc/sax2/SAX2XMLReader.hpp>
 
-#include "core/Utf8Converter.h"
+#include "core/strings/Utf8Converter.h"
 #include "skin/SkinParser.h"
 
 namespace Orvel::Skin

@@ -21,10 +21,10 @@
 #include <xercesc/util/XMLException.hpp>
 #include <xercesc/util/XMLUni.hpp>
 
-#include "core/CharString.h"
-#include "core/MessageLog.h"
-#include "core/Paths.h"
-#include "core/ShellFolders.h"
+#include "core/strings/CharString.h"
+#include "core/objects/MessageLog.h"
+#include "core/files/Paths.h"
+#include "core/files/ShellFolders.h"
 #include "serialization/XMLNamedAttributes.h"
 #include "skin/SkinParserReader.h"
 

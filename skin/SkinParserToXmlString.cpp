@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "core/TextEncoding.h"
+#include "core/strings/TextEncoding.h"
 
 namespace Orvel::Skin
 {

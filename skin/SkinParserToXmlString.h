@@ -11,7 +11,7 @@
 
 #include <vector>
 
-#include "core/CharString.h"
+#include "core/strings/CharString.h"
 #include "skin/SkinParser.h"
 
 namespace Orvel::Skin

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/MessageLog.h"
-#include "core/StringFunctions.h"
+#include "core/objects/MessageLog.h"
+#include "core/strings/StringFunctions.h"
 #include "serialization/StdContainerSerializer.h"
 #include "skin/DelimitedNames.h"
 #include "skin/NamedAttributesSerializer.h"

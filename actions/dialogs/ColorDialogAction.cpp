@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "core/NamedAttributes.h"
-#include "datamodel/capture/Action.h"
+#include "core/objects/NamedAttributes.h"
+#include "datamodel/capture/links/Action.h"
 
 namespace Orvel::AppEngine::GUIActions
 {

@@ -1,7 +1,7 @@
 #include "actions/dialogs/DialogCaptureLookup.h"
 
-#include "core/DynamicObject.h"
-#include "datamodel/capture/Action.h"
+#include "core/objects/DynamicObject.h"
+#include "datamodel/capture/links/Action.h"
 #include "gui/core/events/WidgetInterfaces.h"
 #include "skin/factory/CustomActions.h"
 

@@ -3,11 +3,11 @@
 #include <cmath>
 #include <memory>
 
-#include "core/CharString.h"
-#include "core/FileSystem.h"
-#include "core/FolderList.h"
-#include "core/NamedAttributes.h"
-#include "core/Paths.h"
+#include "core/strings/CharString.h"
+#include "core/files/FileSystem.h"
+#include "core/files/FolderList.h"
+#include "core/objects/NamedAttributes.h"
+#include "core/files/Paths.h"
 #include "gui/dialogs/FileDialogs.h"
 #include "skin/SkinAttributes.h"
 

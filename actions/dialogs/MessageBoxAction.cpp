@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "core/NamedAttributes.h"
-#include "datamodel/capture/Action.h"
+#include "core/objects/NamedAttributes.h"
+#include "datamodel/capture/links/Action.h"
 #include "gui/win32/messages/WindowHelpers.h"
 #include "skin/SkinAttributes.h"
 

@@ -3,15 +3,15 @@
 #include <cmath>
 #include <memory>
 
-#include "core/CharString.h"
-#include "core/DirectoryWalker.h"
-#include "core/EventProvider.h"
-#include "core/FolderList.h"
-#include "core/NamedAttributes.h"
-#include "core/Paths.h"
-#include "core/VisitedFolders.h"
-#include "datamodel/capture/Action.h"
-#include "datamodel/capture/CaptureObjects.h"
+#include "core/strings/CharString.h"
+#include "core/files/DirectoryWalker.h"
+#include "core/threads/EventProvider.h"
+#include "core/files/FolderList.h"
+#include "core/objects/NamedAttributes.h"
+#include "core/files/Paths.h"
+#include "core/files/VisitedFolders.h"
+#include "datamodel/capture/links/Action.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "gui/win32/windows/Menus.h"
 
 namespace Orvel::AppEngine

@@ -22,9 +22,9 @@
 #include <vector>
 
 #include "actions/folders/FakeMenu.h"
-#include "core/Command.h"
-#include "datamodel/capture/CaptureInterfaces.h"
-#include "datamodel/capture/Connect.h"
+#include "core/base/Command.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
+#include "datamodel/capture/base/Connect.h"
 
 namespace Orvel::Core
 {

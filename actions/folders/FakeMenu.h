@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/EventProvider.h"
-#include "core/Ownership.h"
+#include "core/threads/EventProvider.h"
+#include "core/base/Ownership.h"
 #include "gui/core/application/Menu.h"
 
 namespace Orvel::AppEngine

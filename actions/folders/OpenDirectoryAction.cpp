@@ -1,11 +1,11 @@
 #include "actions/folders/OpenDirectoryAction.h"
 
-#include "core/FolderList.h"
-#include "core/CharString.h"
-#include "core/FileSystem.h"
-#include "core/NamedAttributes.h"
-#include "core/Paths.h"
-#include "core/Process.h"
+#include "core/files/FolderList.h"
+#include "core/strings/CharString.h"
+#include "core/files/FileSystem.h"
+#include "core/objects/NamedAttributes.h"
+#include "core/files/Paths.h"
+#include "core/system/Process.h"
 
 namespace Orvel::AppEngine::GUIActions
 {

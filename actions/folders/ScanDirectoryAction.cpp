@@ -1,7 +1,7 @@
 #include "actions/folders/ScanDirectoryAction.h"
 
-#include "core/FolderList.h"
-#include "core/VisitedFolders.h"
+#include "core/files/FolderList.h"
+#include "core/files/VisitedFolders.h"
 
 
 #include <algorithm>
@@ -10,14 +10,14 @@
 #include <string_view>
 #include <utility>
 
-#include "core/CancellableThreadInvoker.h"
-#include "core/CharString.h"
-#include "core/DirectoryWalker.h"
-#include "core/MessageLog.h"
-#include "core/NamedAttributes.h"
-#include "core/Paths.h"
-#include "core/StringFunctions.h"
-#include "core/TimerProvider.h"
+#include "core/threads/CancellableThreadInvoker.h"
+#include "core/strings/CharString.h"
+#include "core/files/DirectoryWalker.h"
+#include "core/objects/MessageLog.h"
+#include "core/objects/NamedAttributes.h"
+#include "core/files/Paths.h"
+#include "core/strings/StringFunctions.h"
+#include "core/timers/TimerProvider.h"
 #include "skin/SkinAttributes.h"
 
 namespace Orvel::AppEngine

@@ -21,11 +21,11 @@
 #include <string>
 #include <vector>
 
-#include "core/Command.h"
-#include "core/EventProvider.h"
-#include "core/Thread.h"
-#include "datamodel/capture/CaptureInterfaces.h"
-#include "datamodel/capture/CollectionInterfaces.h"
+#include "core/base/Command.h"
+#include "core/threads/EventProvider.h"
+#include "core/threads/Thread.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
+#include "datamodel/capture/base/CollectionInterfaces.h"
 #include "skin/factory/CustomActions.h"
 
 namespace Orvel::System

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "actions/model/UrlSplit.h"
-#include "core/CancellableThreadInvoker.h"
-#include "core/MessageLog.h"
-#include "core/NamedAttributes.h"
-#include "datamodel/capture/Action.h"
+#include "core/threads/CancellableThreadInvoker.h"
+#include "core/objects/MessageLog.h"
+#include "core/objects/NamedAttributes.h"
+#include "datamodel/capture/links/Action.h"
 #include "skin/SkinAttributes.h"
 
 namespace Orvel::AppEngine

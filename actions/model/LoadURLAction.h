@@ -24,11 +24,11 @@
 #include <memory>
 #include <string>
 
-#include "core/Command.h"
-#include "core/CriticalSection.h"
-#include "core/EventProvider.h"
-#include "core/Thread.h"
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "core/base/Command.h"
+#include "core/threads/CriticalSection.h"
+#include "core/threads/EventProvider.h"
+#include "core/threads/Thread.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 #include "skin/factory/CustomActions.h"
 
 namespace httplib

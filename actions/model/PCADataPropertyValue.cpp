@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/StaticFactory.h"
+#include "core/objects/StaticFactory.h"
 #include "serialization/DataStream.h"
 
 namespace Orvel::AppEngine

@@ -15,7 +15,7 @@
 // model, whatever its counts claim.
 
 #include "datamodel/description/DynamicPropertyValue.h"
-#include "math/PCAModel.h"
+#include "math/geometry/PCAModel.h"
 
 namespace Orvel::AppEngine
 {

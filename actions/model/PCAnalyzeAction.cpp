@@ -7,13 +7,13 @@
 #include <utility>
 
 #include "actions/model/PCMapActions.h"
-#include "core/FolderList.h"
-#include "core/VisitedFolders.h"
-#include "core/CharString.h"
-#include "core/DirectoryWalker.h"
-#include "core/NamedAttributes.h"
-#include "core/Paths.h"
-#include "core/StringFunctions.h"
+#include "core/files/FolderList.h"
+#include "core/files/VisitedFolders.h"
+#include "core/strings/CharString.h"
+#include "core/files/DirectoryWalker.h"
+#include "core/objects/NamedAttributes.h"
+#include "core/files/Paths.h"
+#include "core/strings/StringFunctions.h"
 #include "datamodel/description/ParamInfo.h"
 #include "datamodel/description/ParamPositionMapper.h"
 

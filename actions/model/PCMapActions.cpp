@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "actions/model/PCADataPropertyValue.h"
-#include "core/NamedAttributes.h"
+#include "core/objects/NamedAttributes.h"
 #include "datamodel/description/DynamicPropertyValue.h"
 #include "datamodel/description/ParamInfo.h"
 #include "datamodel/description/ParamPositionMapper.h"

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "core/Command.h"
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "core/base/Command.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 #include "skin/factory/CustomActions.h"
 
 namespace Orvel::AppEngine

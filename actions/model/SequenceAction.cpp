@@ -2,9 +2,9 @@
 
 #include <string_view>
 
-#include "core/MessageLog.h"
-#include "core/NamedAttributes.h"
-#include "datamodel/capture/Action.h"
+#include "core/objects/MessageLog.h"
+#include "core/objects/NamedAttributes.h"
+#include "datamodel/capture/links/Action.h"
 
 namespace Orvel::AppEngine
 {

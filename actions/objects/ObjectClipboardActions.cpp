@@ -1,7 +1,7 @@
 #include "actions/objects/ObjectClipboardActions.h"
 
-#include "core/NamedAttributes.h"
-#include "core/TimerProvider.h"
+#include "core/objects/NamedAttributes.h"
+#include "core/timers/TimerProvider.h"
 #include "gui/win32/dragdrop/Clipboard.h"
 #include "gui/win32/messages/WindowHelpers.h"
 

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "actions/objects/ObjectClipboardData.h"
-#include "core/Command.h"
+#include "core/base/Command.h"
 #include "skin/factory/CustomActions.h"
 
 namespace Orvel::AppEngine::GUIActions

@@ -1,9 +1,9 @@
 #include "actions/objects/ObjectClipboardData.h"
 
-#include "core/ClipboardExchange.h"
-#include "core/DynamicObject.h"
-#include "core/NamedAttributes.h"
-#include "core/StdIterators.h"
+#include "core/system/ClipboardExchange.h"
+#include "core/objects/DynamicObject.h"
+#include "core/objects/NamedAttributes.h"
+#include "core/base/StdIterators.h"
 #include "datamodel/description/ParamInfo.h"
 #include "datamodel/persistence/MetadataPersistence.h"
 #include "datamodel/persistence/PersistencyPolicy.h"

@@ -3,12 +3,12 @@
 #include <memory>
 
 #include "actions/dialogs/FileDialogActions.h"
-#include "core/CharString.h"
-#include "core/FileSystem.h"
-#include "core/FolderList.h"
-#include "core/MessageLog.h"
-#include "core/NamedAttributes.h"
-#include "core/Paths.h"
+#include "core/strings/CharString.h"
+#include "core/files/FileSystem.h"
+#include "core/files/FolderList.h"
+#include "core/objects/MessageLog.h"
+#include "core/objects/NamedAttributes.h"
+#include "core/files/Paths.h"
 #include "datamodel/persistence/ObjectFiles.h"
 #include "gui/dialogs/FileDialogs.h"
 #include "gui/win32/messages/WindowHelpers.h"

@@ -1,6 +1,6 @@
 #include "actions/objects/ObjectFileLoader.h"
 
-#include "core/DynamicObject.h"
+#include "core/objects/DynamicObject.h"
 #include "datamodel/persistence/ObjectFiles.h"
 
 namespace Orvel::AppEngine::GUIActions

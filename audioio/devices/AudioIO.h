@@ -10,7 +10,7 @@
 // calls run on the GUI thread; only the session's callback and clock run
 // elsewhere.
 
-#include "core/Collections.h"
+#include "core/base/Collections.h"
 #include "datamodel/processing/AudioStream.h"
 
 namespace Orvel::Core

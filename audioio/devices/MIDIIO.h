@@ -6,7 +6,7 @@
 // MIDI output thread. Sessions belong to whoever opened them.
 
 #include "audioio/devices/AudioIO.h"
-#include "core/Collections.h"
+#include "core/base/Collections.h"
 #include "datamodel/processing/MIDIEvent.h"
 
 namespace Orvel::Audio::MIDIIO

@@ -16,7 +16,7 @@
 
 #include "audiodata/AudioStreams.h"
 #include "audioio/devices/AudioIO.h"
-#include "core/CriticalSection.h"
+#include "core/threads/CriticalSection.h"
 
 #include <portaudio.h>
 

@@ -16,8 +16,8 @@
 // GUI thread only; no locks.
 
 #include "audioio/devices/AudioIO.h"
-#include "core/CharString.h"
-#include "core/CollectionViews.h"
+#include "core/strings/CharString.h"
+#include "core/base/CollectionViews.h"
 
 #include <portaudio.h>
 

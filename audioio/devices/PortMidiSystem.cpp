@@ -1,6 +1,6 @@
 #include "audioio/devices/PortMidiSystem.h"
 
-#include "core/NumericCast.h"
+#include "core/base/NumericCast.h"
 
 #include <porttime.h>
 #include <utf8.h>

@@ -10,8 +10,8 @@
 // the event path can be driven without a MIDI port.
 
 #include "audioio/devices/MIDIIO.h"
-#include "core/CharString.h"
-#include "core/CollectionViews.h"
+#include "core/strings/CharString.h"
+#include "core/base/CollectionViews.h"
 
 #include <portmidi.h>
 

@@ -9,7 +9,7 @@
 // Every operation holds the registry lock for its whole run; the channel's
 // name setters take the channel's own lock inside it (registry, then channel).
 
-#include "core/CriticalSection.h"
+#include "core/threads/CriticalSection.h"
 
 #include <map>
 #include <memory>

@@ -14,7 +14,7 @@
 // held only inside these calls; nothing on the push path allocates once Init
 // has run. The status lock is a separate lock for the text the task publishes.
 
-#include "core/CriticalSection.h"
+#include "core/threads/CriticalSection.h"
 #include "datamodel/processing/FilterProperties.h"
 #include "dsp/midi/BufferMIDITarget.h"
 

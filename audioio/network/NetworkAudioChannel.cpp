@@ -1,6 +1,6 @@
 #include "audioio/network/NetworkAudioChannel.h"
 
-#include "core/Command.h"
+#include "core/base/Command.h"
 #include "datamodel/processing/AudioStream.h"
 
 #include <algorithm>

@@ -22,8 +22,8 @@
 // Nothing allocates on the audio path once Configure has run (MIDI room is
 // reserved for `capacity` events).
 
-#include "core/CriticalSection.h"
-#include "core/PreciseCPUWatch.h"
+#include "core/threads/CriticalSection.h"
+#include "core/timers/PreciseCPUWatch.h"
 #include "dsp/midi/BufferMIDITarget.h"
 #include "dsp/runtime/CircularBuffer.h"
 

@@ -13,7 +13,7 @@
 
 #include "audioio/devices/AudioIO.h"
 #include "audioio/devices/MIDIIO.h"
-#include "core/EventProvider.h"
+#include "core/threads/EventProvider.h"
 #include "serialization/DataStream.h"
 
 #include <atomic>

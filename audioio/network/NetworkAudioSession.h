@@ -16,9 +16,9 @@
 
 #include "audiodata/AudioStreams.h"
 #include "audioio/devices/AudioIO.h"
-#include "core/Command.h"
-#include "core/CriticalSection.h"
-#include "core/PreciseCPUWatch.h"
+#include "core/base/Command.h"
+#include "core/threads/CriticalSection.h"
+#include "core/timers/PreciseCPUWatch.h"
 #include "datamodel/processing/MIDIEvent.h"
 #include "dsp/midi/BufferMIDITarget.h"
 #include "dsp/runtime/WorkerThread.h"

@@ -26,7 +26,7 @@
 
 #include "audioio/network/AsyncBlockQueue.h"
 #include "audioio/network/FramedMessage.h"
-#include "core/CriticalSection.h"
+#include "core/threads/CriticalSection.h"
 #include "datamodel/processing/ProcessInfo.h"
 #include "dsp/midi/BufferMIDITarget.h"
 #include "dsp/midi/MIDISyncSenders.h"

@@ -13,8 +13,8 @@
 
 #include "audiodata/AudioData.h"
 #include "audiodata/AudioStreams.h"
-#include "core/NumericCast.h"
-#include "core/PreciseCPUWatch.h"
+#include "core/base/NumericCast.h"
+#include "core/timers/PreciseCPUWatch.h"
 #include "datamodel/processing/AudioStreamFunctions.h"
 #include "serialization/MemDataObject.h"
 

@@ -5,8 +5,8 @@
 #include "audiodata/MultiChannelResampler.h"
 #include "audioio/network/NetworkRecords.h"
 #include "audioio/network/WavpackCoding.h"
-#include "core/NumericCast.h"
-#include "core/PreciseCPUWatch.h"
+#include "core/base/NumericCast.h"
+#include "core/timers/PreciseCPUWatch.h"
 #include "serialization/MemDataObject.h"
 
 #include <algorithm>

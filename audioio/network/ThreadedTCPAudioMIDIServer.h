@@ -16,7 +16,7 @@
 #include "audioio/network/FramedMessage.h"
 #include "audioio/network/LightTCPServer.h"
 #include "audioio/network/NetworkAudioChannel.h"
-#include "core/Thread.h"
+#include "core/threads/Thread.h"
 #include "dsp/midi/BufferMIDITarget.h"
 
 #include <atomic>

@@ -2,7 +2,7 @@
 
 #include "audiodata/AudioData.h"
 #include "audiodata/AudioDataSerializer.h"
-#include "core/NumericCast.h"
+#include "core/base/NumericCast.h"
 #include "datamodel/processing/AudioStream.h"
 
 #include <wavpack/wavpack.h>

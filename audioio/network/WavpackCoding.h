@@ -11,7 +11,7 @@
 //
 // One thread at a time per encoder; DecodeWavpackBlock is reentrant.
 
-#include "core/Collections.h"
+#include "core/base/Collections.h"
 
 #include <cstdint>
 #include <memory>

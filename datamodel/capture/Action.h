@@ -7,12 +7,12 @@
 //
 // Also CCallbackHelper, the scoped registration of a listener on an event.
 
-#include "core/Command.h"
-#include "core/Enable.h"
-#include "core/EventProvider.h"
-#include "core/Ownership.h"
-#include "core/TypeInfo.h"
-#include "datamodel/capture/Connect.h"
+#include "core/base/Command.h"
+#include "core/threads/Enable.h"
+#include "core/threads/EventProvider.h"
+#include "core/base/Ownership.h"
+#include "core/objects/TypeInfo.h"
+#include "datamodel/capture/base/Connect.h"
 #include "datamodel/description/ObjectInfo.h"
 
 namespace Orvel::Graphics

@@ -1,4 +1,4 @@
-#include "datamodel/capture/Capture.h"
+#include "datamodel/capture/gestures/Capture.h"
 
 namespace Orvel::DataModel
 {

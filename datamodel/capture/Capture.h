@@ -4,8 +4,8 @@
 // objects that present a value as a capture object without a gesture of their
 // own. Belongs to one thread; the events fire on the calling thread.
 
-#include "core/EventProvider.h"
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "core/threads/EventProvider.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 
 namespace Orvel::DataModel
 {

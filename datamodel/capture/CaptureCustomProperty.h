@@ -7,9 +7,9 @@
 // assignment, binds it to the description once, and from then on stores an
 // initialised copy of every assigned value. Single-thread: no lock.
 
-#include "core/Command.h"
-#include "datamodel/capture/CaptureObject.h"
-#include "datamodel/capture/Connect.h"
+#include "core/base/Command.h"
+#include "datamodel/capture/objects/CaptureObject.h"
+#include "datamodel/capture/base/Connect.h"
 
 namespace Orvel::DataModel::Objects
 {

@@ -1,4 +1,4 @@
-#include "datamodel/capture/CaptureDefaults.h"
+#include "datamodel/capture/objects/CaptureDefaults.h"
 
 #include "datamodel/description/CurveInfo.h"
 #include "datamodel/description/CustomPropertyInfo.h"

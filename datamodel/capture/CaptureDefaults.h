@@ -4,7 +4,7 @@
 // leaves defaults out (the metadata item "persistent_when_default" = 0) and the
 // reset actions ask this. Each answers false for a null object.
 
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 
 namespace Orvel::DataModel::Objects
 {

@@ -1,9 +1,9 @@
-#include "datamodel/capture/CaptureFunctionValueParams.h"
+#include "datamodel/capture/objects/CaptureFunctionValueParams.h"
 
-#include "datamodel/capture/CaptureObject.h"
+#include "datamodel/capture/objects/CaptureObject.h"
 #include "datamodel/description/CurveInfo.h"
 #include "datamodel/description/SurfaceInfo.h"
-#include "math/Function.h"
+#include "math/functions/Function.h"
 
 namespace Orvel::DataModel::Objects
 {

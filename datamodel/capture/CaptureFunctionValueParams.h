@@ -12,9 +12,9 @@
 // No lock: sources' events arrive on the thread that uses the object. Sources
 // are not owned; unbind them (Disconnect) before they are destroyed.
 
-#include "core/Command.h"
-#include "core/EventProvider.h"
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "core/base/Command.h"
+#include "core/threads/EventProvider.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 #include "datamodel/description/ParamInfo.h"
 
 namespace Orvel::DataModel::Objects

@@ -11,8 +11,8 @@
 // (const IDynamicPropertyValue&). Values handed out stay valid until the next
 // change of the object.
 
-#include "core/EventProvider.h"
-#include "core/TypeInfo.h"
+#include "core/threads/EventProvider.h"
+#include "core/objects/TypeInfo.h"
 
 namespace Orvel::Core
 {
@@ -143,7 +143,7 @@ ORVEL_DECLARE_TYPE_INFO(Orvel::DataModel::Objects::ICaptureCustomProperty, "ICap
 ORVEL_DECLARE_TYPE_INFO(Orvel::DataModel::Objects::IConstCaptureCustomProperty, "IConstCaptureCustomProperty",
                         "{3DBC9638-F75F-40c4-866D-74377031ECC8}");
 
-#include "datamodel/capture/Connect.h"
+#include "datamodel/capture/base/Connect.h"
 
 namespace Orvel::DataModel
 {

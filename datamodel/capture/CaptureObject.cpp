@@ -1,4 +1,4 @@
-#include "datamodel/capture/CaptureObject.h"
+#include "datamodel/capture/objects/CaptureObject.h"
 
 #include <algorithm>
 #include <cstring>

@@ -15,8 +15,8 @@
 // The lock is optional (thread-safe objects share the re-entrant lock of their
 // store); it is not owned and must outlive the object.
 
-#include "core/CriticalSection.h"
-#include "datamodel/capture/Value.h"
+#include "core/threads/CriticalSection.h"
+#include "datamodel/capture/base/Value.h"
 #include "datamodel/description/CurveInfo.h"
 #include "datamodel/description/CustomPropertyInfo.h"
 #include "datamodel/description/ParamInfo.h"

@@ -1,8 +1,8 @@
-#include "datamodel/capture/CaptureObjectLink.h"
+#include "datamodel/capture/links/CaptureObjectLink.h"
 
-#include "datamodel/capture/CaptureObjects.h"
-#include "datamodel/capture/MappingFunctions.h"
-#include "math/Function.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
+#include "datamodel/capture/base/MappingFunctions.h"
+#include "math/functions/Function.h"
 
 #include <algorithm>
 

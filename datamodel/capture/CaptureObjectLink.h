@@ -17,12 +17,12 @@
 // kMaxTransferDepth nested transfers through one link; the transfers already
 // made stay.
 
-#include "core/Command.h"
-#include "core/Enable.h"
-#include "core/EventProvider.h"
-#include "core/Ownership.h"
-#include "datamodel/capture/CaptureInterfaces.h"
-#include "datamodel/capture/Connect.h"
+#include "core/base/Command.h"
+#include "core/threads/Enable.h"
+#include "core/threads/EventProvider.h"
+#include "core/base/Ownership.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
+#include "datamodel/capture/base/Connect.h"
 
 namespace Orvel::DataModel
 {
@@ -292,7 +292,7 @@ public:
     // Never null; with `owned` the link deletes it. The previous function is
     // deleted when it was owned and differs.
     void SetFunction(const Math::IFunction* function, bool owned);
-    // The curve of the mapping pair of the type (datamodel/capture/MappingFunctions.h).
+    // The curve of the mapping pair of the type (datamodel/capture/base/MappingFunctions.h).
     void SetResponseCurve(int type);
     // Switching relative mode off transfers the absolute value at once;
     // switching it on transfers nothing.

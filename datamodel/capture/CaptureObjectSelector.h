@@ -22,10 +22,10 @@
 #include <type_traits>
 #include <vector>
 
-#include "core/Command.h"
-#include "core/EventProvider.h"
-#include "datamodel/capture/CaptureInterfaces.h"
-#include "datamodel/capture/CaptureObject.h"
+#include "core/base/Command.h"
+#include "core/threads/EventProvider.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
+#include "datamodel/capture/objects/CaptureObject.h"
 
 namespace Orvel::DataModel
 {

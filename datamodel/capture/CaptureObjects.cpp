@@ -1,6 +1,6 @@
-#include "datamodel/capture/CaptureObjects.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 
-#include "math/ScalarFunctions.h"
+#include "math/functions/ScalarFunctions.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 // The single-thread capture objects of parameters, strings, curves and
 // surfaces: used on the thread that owns the model, without a lock.
 
-#include "datamodel/capture/CaptureObject.h"
+#include "datamodel/capture/objects/CaptureObject.h"
 
 namespace Orvel::DataModel::Objects
 {

@@ -1,6 +1,6 @@
-#include "datamodel/capture/CaptureParamAnimation.h"
+#include "datamodel/capture/links/CaptureParamAnimation.h"
 
-#include "datamodel/capture/CaptureObject.h"
+#include "datamodel/capture/objects/CaptureObject.h"
 
 namespace Orvel::DataModel::Objects
 {

@@ -3,7 +3,7 @@
 // A parameter animation: a parameter placed in front of a real one. Values
 // written to the animation (by a control, an action, a script) make the real
 // parameter glide to them over a duration, through a time link that the
-// animation owns (datamodel/capture/CaptureParamTimeLink.h); a change made to the real
+// animation owns (datamodel/capture/links/CaptureParamTimeLink.h); a change made to the real
 // parameter by other means is taken over by the animation at once, and stops
 // a glide where that change put the parameter.
 //
@@ -16,12 +16,12 @@
 // on one thread, the timer provider's. No lock. The real parameter, the timer
 // provider and the clock are not owned and must outlive their use.
 
-#include "core/Command.h"
-#include "core/Enable.h"
-#include "core/EventProvider.h"
-#include "core/RefreshTime.h"
-#include "datamodel/capture/CaptureInterfaces.h"
-#include "datamodel/capture/CaptureParamTimeLink.h"
+#include "core/base/Command.h"
+#include "core/threads/Enable.h"
+#include "core/threads/EventProvider.h"
+#include "core/timers/RefreshTime.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
+#include "datamodel/capture/links/CaptureParamTimeLink.h"
 #include "datamodel/description/ParamInfo.h"
 
 namespace Orvel::DataModel::Objects

@@ -1,8 +1,8 @@
-#include "datamodel/capture/CaptureParamConnection.h"
+#include "datamodel/capture/links/CaptureParamConnection.h"
 
-#include "datamodel/capture/MappingFunctions.h"
+#include "datamodel/capture/base/MappingFunctions.h"
 #include "datamodel/description/ParamInfo.h"
-#include "math/Function.h"
+#include "math/functions/Function.h"
 
 #include <algorithm>
 

@@ -15,11 +15,11 @@
 // Transfers run inside the parameters' change notifications, on their thread.
 // No lock. The parameters are not owned and must outlive their binding.
 
-#include "core/Command.h"
-#include "core/Enable.h"
-#include "core/EventProvider.h"
-#include "datamodel/capture/CaptureInterfaces.h"
-#include "datamodel/capture/Connect.h"
+#include "core/base/Command.h"
+#include "core/threads/Enable.h"
+#include "core/threads/EventProvider.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
+#include "datamodel/capture/base/Connect.h"
 
 namespace Orvel::DataModel::Objects
 {
@@ -51,7 +51,7 @@ public:
     // of an enabled connection re-aligns the second parameter to the first.
     void Pause(bool paused) override;
 
-    // The mapping pair of the type (datamodel/capture/MappingFunctions.h); an enabled
+    // The mapping pair of the type (datamodel/capture/base/MappingFunctions.h); an enabled
     // connection re-aligns the second parameter at once.
     void SetResponseCurve(int type);
     // A curve and its inverse of the caller's (not owned, never null; they must

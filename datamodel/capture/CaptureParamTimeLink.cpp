@@ -1,4 +1,4 @@
-#include "datamodel/capture/CaptureParamTimeLink.h"
+#include "datamodel/capture/links/CaptureParamTimeLink.h"
 
 #include "datamodel/description/ParamInfo.h"
 

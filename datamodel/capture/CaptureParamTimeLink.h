@@ -1,6 +1,6 @@
 #pragma once
 
-// Time links: a link (datamodel/capture/CaptureObjectLink.h) that does not copy a new
+// Time links: a link (datamodel/capture/links/CaptureObjectLink.h) that does not copy a new
 // source value at once but moves the target to it along a straight line over
 // a duration, one step per timer tick.
 //
@@ -14,11 +14,11 @@
 // during a transition is held back until the transition ends, so the target's
 // gesture covers its whole movement.
 
-#include "core/Command.h"
-#include "core/RefreshTime.h"
-#include "core/TimerProvider.h"
-#include "datamodel/capture/CaptureObjectLink.h"
-#include "datamodel/capture/ModelStopwatch.h"
+#include "core/base/Command.h"
+#include "core/timers/RefreshTime.h"
+#include "core/timers/TimerProvider.h"
+#include "datamodel/capture/links/CaptureObjectLink.h"
+#include "datamodel/capture/base/ModelStopwatch.h"
 
 namespace Orvel::DataModel
 {

@@ -1,4 +1,4 @@
-#include "datamodel/capture/CaptureParamToStringLink.h"
+#include "datamodel/capture/links/CaptureParamToStringLink.h"
 
 #include "datamodel/description/ParamInfo.h"
 #include "datamodel/description/StringInfo.h"

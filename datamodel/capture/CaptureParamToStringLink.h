@@ -1,7 +1,7 @@
 #pragma once
 
-// A link (datamodel/capture/CaptureObjectLink.h) from a parameter to a string: the
-// string receives the parameter's templated text (datamodel/capture/ParamDataToText.h),
+// A link (datamodel/capture/links/CaptureObjectLink.h) from a parameter to a string: the
+// string receives the parameter's templated text (datamodel/capture/links/ParamDataToText.h),
 // "{as_string}" unless the template is changed. The text is rewritten when the
 // parameter changes (through the link's enabled and paused states), when the
 // template, the number format, the description or its metadata change, and
@@ -11,9 +11,9 @@
 // invoker, metadata changes from other threads reach it through that invoker,
 // which must run on the same thread. Source, target and invoker are not owned.
 
-#include "core/Command.h"
-#include "datamodel/capture/CaptureObjectLink.h"
-#include "datamodel/capture/ParamDataToText.h"
+#include "core/base/Command.h"
+#include "datamodel/capture/links/CaptureObjectLink.h"
+#include "datamodel/capture/links/ParamDataToText.h"
 
 namespace Orvel::DataModel::Objects
 {

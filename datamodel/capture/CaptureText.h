@@ -5,8 +5,8 @@
 // owns its text; every write fires the value-changed event, also when the text is
 // unchanged, and the gesture state plays no part in writes. GUI thread only.
 
-#include "core/CharString.h"
-#include "datamodel/capture/Capture.h"
+#include "core/strings/CharString.h"
+#include "datamodel/capture/gestures/Capture.h"
 
 namespace Orvel::DataModel
 {

@@ -1,7 +1,7 @@
 // The instances of the capture value wrappers that the data model names
 // itself; every other folder that publishes wrappers has a unit like this one.
 
-#include "datamodel/capture/CaptureValueWrapperBodies.h"
+#include "datamodel/capture/wrappers/CaptureValueWrapperBodies.h"
 
 namespace Orvel
 {

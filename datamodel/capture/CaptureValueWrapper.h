@@ -26,9 +26,9 @@
 // instances header) and defines it in its instantiation unit; an instance that
 // is used without going through a unit fails to link.
 
-#include "core/NumericCast.h"
-#include "datamodel/capture/Capture.h"
-#include "datamodel/capture/CaptureObject.h"
+#include "core/base/NumericCast.h"
+#include "datamodel/capture/gestures/Capture.h"
+#include "datamodel/capture/objects/CaptureObject.h"
 
 #include <algorithm>
 #include <cmath>

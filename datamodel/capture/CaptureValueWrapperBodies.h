@@ -6,7 +6,7 @@
 // the `extern template` declarations of the instances it uses, so that each
 // instance is compiled once, in its folder's instantiation unit.
 
-#include "datamodel/capture/CaptureValueWrapper.h"
+#include "datamodel/capture/wrappers/CaptureValueWrapper.h"
 
 namespace Orvel::DataModel
 {

@@ -1,8 +1,8 @@
-#include "datamodel/capture/CaptureValuesOverTime.h"
+#include "datamodel/capture/links/CaptureValuesOverTime.h"
 
-#include "datamodel/capture/CaptureObject.h"
+#include "datamodel/capture/objects/CaptureObject.h"
 #include "datamodel/description/ParamInfo.h"
-#include "math/ConstantFunction.h"
+#include "math/functions/ConstantFunction.h"
 
 namespace Orvel::DataModel::Objects
 {

@@ -22,15 +22,15 @@
 //
 // The capture events never fire: a recorder is never captured.
 
-#include "core/Command.h"
-#include "core/EventProvider.h"
-#include "core/RefreshTime.h"
-#include "core/TimerProvider.h"
-#include "datamodel/capture/CaptureInterfaces.h"
-#include "datamodel/capture/ModelStopwatch.h"
+#include "core/base/Command.h"
+#include "core/threads/EventProvider.h"
+#include "core/timers/RefreshTime.h"
+#include "core/timers/TimerProvider.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
+#include "datamodel/capture/base/ModelStopwatch.h"
 #include "datamodel/description/CurveInfo.h"
 #include "datamodel/description/SurfaceInfo.h"
-#include "math/SweptValues.h"
+#include "math/functions/SweptValues.h"
 
 namespace Orvel::DataModel::Objects
 {

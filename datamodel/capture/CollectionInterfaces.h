@@ -5,10 +5,10 @@
 // collections out as facets of published objects; the skin model implements
 // them.
 
-#include "core/Collections.h"
-#include "core/EventProvider.h"
-#include "core/TypeInfo.h"
-#include "datamodel/capture/Connect.h"
+#include "core/base/Collections.h"
+#include "core/threads/EventProvider.h"
+#include "core/objects/TypeInfo.h"
+#include "datamodel/capture/base/Connect.h"
 
 namespace Orvel::DataModel
 {

@@ -1,7 +1,7 @@
-#include "datamodel/capture/ConstantToCaptureParamAdapter.h"
+#include "datamodel/capture/objects/ConstantToCaptureParamAdapter.h"
 
-#include "datamodel/capture/CaptureObject.h"
-#include "math/Constant.h"
+#include "datamodel/capture/objects/CaptureObject.h"
+#include "math/functions/Constant.h"
 
 namespace Orvel::DataModel::Objects
 {

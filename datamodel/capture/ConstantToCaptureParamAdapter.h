@@ -9,11 +9,11 @@
 // The description is a real-valued parameter description with range and
 // default 0, no name and no unit. No lock: used on the model's thread.
 
-#include "core/EventProvider.h"
-#include "core/Ownership.h"
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "core/threads/EventProvider.h"
+#include "core/base/Ownership.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 #include "datamodel/description/ParamInfo.h"
-#include "math/Function.h"
+#include "math/functions/Function.h"
 
 namespace Orvel::DataModel::Objects
 {

@@ -1,4 +1,4 @@
-#include "datamodel/capture/MTCapture.h"
+#include "datamodel/capture/gestures/MTCapture.h"
 
 namespace Orvel::DataModel
 {

@@ -5,8 +5,8 @@
 // release) at once exactly one fires the event. The events are thread-safe
 // providers; listeners run on the thread whose change succeeded.
 
-#include "core/EventProvider.h"
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "core/threads/EventProvider.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 
 #include <atomic>
 

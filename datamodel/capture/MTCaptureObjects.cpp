@@ -1,6 +1,6 @@
-#include "datamodel/capture/MTCaptureObjects.h"
+#include "datamodel/capture/objects/MTCaptureObjects.h"
 
-#include "math/ScalarFunctions.h"
+#include "math/functions/ScalarFunctions.h"
 
 #include <algorithm>
 

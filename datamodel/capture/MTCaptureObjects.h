@@ -18,7 +18,7 @@
 //
 // The lock is not owned and must outlive the object.
 
-#include "datamodel/capture/CaptureObject.h"
+#include "datamodel/capture/objects/CaptureObject.h"
 
 namespace Orvel::DataModel::Objects
 {

@@ -1,6 +1,6 @@
-#include "datamodel/capture/MappingFunctions.h"
+#include "datamodel/capture/base/MappingFunctions.h"
 
-#include "math/ScalarFunctions.h"
+#include "math/functions/ScalarFunctions.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "datamodel/capture/ModelStopwatch.h"
+#include "datamodel/capture/base/ModelStopwatch.h"
 
 namespace Orvel::DataModel
 {

@@ -5,7 +5,7 @@
 // may be given a clock of its own instead, which is how a skin can slow or
 // freeze its animations and how tests drive time by hand.
 
-#include "core/PreciseCPUWatch.h"
+#include "core/timers/PreciseCPUWatch.h"
 
 namespace Orvel::DataModel
 {

@@ -12,16 +12,16 @@
 // Disconnect). Created empty and disabled; only appending is possible.
 // One thread, no lock.
 
-#include "core/CharString.h"
-#include "core/Collections.h"
-#include "core/Command.h"
-#include "core/Enable.h"
-#include "core/EventProvider.h"
-#include "core/Ownership.h"
-#include "datamodel/capture/CaptureInterfaces.h"
-#include "datamodel/capture/Connect.h"
-#include "math/Function.h"
-#include "math/FunctionsAggregate.h"
+#include "core/strings/CharString.h"
+#include "core/base/Collections.h"
+#include "core/base/Command.h"
+#include "core/threads/Enable.h"
+#include "core/threads/EventProvider.h"
+#include "core/base/Ownership.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
+#include "datamodel/capture/base/Connect.h"
+#include "math/functions/Function.h"
+#include "math/compound/FunctionsAggregate.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
-#include "datamodel/capture/ParamDataToText.h"
+#include "datamodel/capture/links/ParamDataToText.h"
 
-#include "core/NamedObjectsFactory.h"
-#include "core/ThreadInvoker.h"
+#include "core/objects/NamedObjectsFactory.h"
+#include "core/threads/ThreadInvoker.h"
 #include "datamodel/description/ParamInfo.h"
 
 #include <cstring>

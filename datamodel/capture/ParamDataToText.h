@@ -19,10 +19,10 @@
 // (the invoker's, when there is one). The description and the invoker are not
 // owned and must outlive their use.
 
-#include "core/Command.h"
-#include "core/EventProvider.h"
-#include "datamodel/capture/CaptureInterfaces.h"
-#include "datamodel/capture/PostedCommandGate.h"
+#include "core/base/Command.h"
+#include "core/threads/EventProvider.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
+#include "datamodel/capture/base/PostedCommandGate.h"
 #include "datamodel/description/ParamValueToText.h"
 
 #include <atomic>

@@ -1,6 +1,6 @@
-#include "datamodel/capture/ParamTextEnumValueBuilderString.h"
+#include "datamodel/capture/objects/ParamTextEnumValueBuilderString.h"
 
-#include "core/NumericCast.h"
+#include "core/base/NumericCast.h"
 
 #include <cmath>
 

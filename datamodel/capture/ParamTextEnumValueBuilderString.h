@@ -12,8 +12,8 @@
 // owning it; disconnecting (and destruction) installs an owned clone of that
 // converter in the description first, so it never holds a deleted converter.
 
-#include "core/CharString.h"
-#include "datamodel/capture/CaptureObjects.h"
+#include "core/strings/CharString.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 
 namespace Orvel::DataModel::Objects
 {

@@ -1,8 +1,8 @@
-#include "datamodel/capture/PostedCommandGate.h"
+#include "datamodel/capture/base/PostedCommandGate.h"
 
-#include "core/Command.h"
-#include "core/CriticalSection.h"
-#include "core/ThreadInvoker.h"
+#include "core/base/Command.h"
+#include "core/threads/CriticalSection.h"
+#include "core/threads/ThreadInvoker.h"
 
 #include <atomic>
 

@@ -20,8 +20,8 @@
 // Event providers: Core::CEventProvider for one thread, System::CMTEventProvider
 // where listeners are added from several threads.
 
-#include "core/Ownership.h"
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "core/base/Ownership.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 #include "datamodel/description/DynamicPropertyValue.h"
 
 #include <atomic>

@@ -3,7 +3,7 @@
 // Text input into a capture object, with the answer that SetValueFromText of
 // the interface does not give: whether the object took the text.
 
-#include "datamodel/capture/CaptureObject.h"
+#include "datamodel/capture/objects/CaptureObject.h"
 
 #include <type_traits>
 

@@ -7,8 +7,8 @@
 // Not nested: a second begin while captured and an end while idle do nothing. The
 // object may be null (an unbound control still reports its gesture).
 
-#include "core/EventProvider.h"
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "core/threads/EventProvider.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 
 namespace Orvel::DataModel::Controls
 {

@@ -5,9 +5,9 @@
 // and back, the read side that follows a parameter, the edit side that begins and
 // ends user gestures and moves the value, and the text sides. GUI thread only.
 
-#include "core/Enable.h"
-#include "datamodel/capture/CaptureInterfaces.h"
-#include "datamodel/capture/Connect.h"
+#include "core/threads/Enable.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
+#include "datamodel/capture/base/Connect.h"
 
 namespace Orvel::Math
 {

@@ -1,6 +1,6 @@
 #include "datamodel/controls/FunctionViewers.h"
 
-#include "math/Function.h"
+#include "math/functions/Function.h"
 
 #include <algorithm>
 

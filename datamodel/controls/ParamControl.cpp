@@ -2,7 +2,7 @@
 
 #include "datamodel/controls/ControlGesture.h"
 
-#include "core/NamedObjectsFactory.h"
+#include "core/objects/NamedObjectsFactory.h"
 
 #include <climits>
 

@@ -1,13 +1,13 @@
 #include "datamodel/controls/ParamViewerConfig.h"
 
-#include "core/NamedObjectsFactory.h"
-#include "core/NumericCast.h"
-#include "datamodel/capture/MappingFunctions.h"
+#include "core/objects/NamedObjectsFactory.h"
+#include "core/base/NumericCast.h"
+#include "datamodel/capture/base/MappingFunctions.h"
 #include "datamodel/description/ParamPositionMapper.h"
 #include "datamodel/description/ParamPositionMapperBlocks.h"
-#include "math/Function.h"
-#include "math/FunctionsLibrary.h"
-#include "math/ScalarFunctions.h"
+#include "math/functions/Function.h"
+#include "math/functions/FunctionsLibrary.h"
+#include "math/functions/ScalarFunctions.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "datamodel/description/CurveInfo.h"
 
-#include "math/ConstantFunction.h"
+#include "math/functions/ConstantFunction.h"
 
 namespace Orvel::DataModel::Objects
 {

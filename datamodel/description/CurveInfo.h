@@ -7,7 +7,7 @@
 // A change of either axis (through SetXInfo/SetYInfo or the axis's own
 // setters) fires the curve description's changed event once. Copies fire once.
 
-#include "core/Command.h"
+#include "core/base/Command.h"
 #include "datamodel/description/ParamInfo.h"
 
 namespace Orvel::Math

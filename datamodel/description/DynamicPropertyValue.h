@@ -4,8 +4,8 @@
 // registry re-creates by class identifier in the category of
 // IDynamicPropertyValue. Values are deleted through IDynamicObject.
 
-#include "core/DynamicObject.h"
-#include "core/TypeInfo.h"
+#include "core/objects/DynamicObject.h"
+#include "core/objects/TypeInfo.h"
 #include "serialization/DataStream.h"
 
 namespace Orvel::DataModel::Objects

@@ -4,8 +4,8 @@
 // description and category. Every processor returns one; each program has one
 // global description for itself.
 
-#include "core/CharString.h"
-#include "core/EventProvider.h"
+#include "core/strings/CharString.h"
+#include "core/threads/EventProvider.h"
 #include "datamodel/description/ObjectInfo.h"
 
 namespace Orvel::DataModel::Objects

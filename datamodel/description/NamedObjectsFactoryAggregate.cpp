@@ -1,6 +1,6 @@
 #include "datamodel/description/NamedObjectsFactoryAggregate.h"
 
-#include "core/StdIterators.h"
+#include "core/base/StdIterators.h"
 
 namespace Orvel::Runtime
 {

@@ -5,7 +5,7 @@
 // several sources. Built empty, then factories are appended in order; earlier
 // factories answer first.
 
-#include "core/NamedObjectsFactory.h"
+#include "core/objects/NamedObjectsFactory.h"
 
 #include <memory>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "datamodel/description/ObjectInfo.h"
 
-#include "core/StringFunctions.h"
+#include "core/strings/StringFunctions.h"
 
 namespace Orvel::DataModel
 {

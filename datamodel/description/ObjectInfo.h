@@ -12,10 +12,10 @@
 //
 // No lock: a description is used on the thread that owns its model object.
 
-#include "core/EventProvider.h"
-#include "core/NamedObjectsFactory.h"
-#include "core/Ownership.h"
-#include "core/TypeInfo.h"
+#include "core/threads/EventProvider.h"
+#include "core/objects/NamedObjectsFactory.h"
+#include "core/base/Ownership.h"
+#include "core/objects/TypeInfo.h"
 
 namespace Orvel::DataModel
 {

@@ -4,7 +4,7 @@
 // inside another product's package, that product's name. A product that is its
 // own package leaves the product name empty.
 
-#include "core/CharString.h"
+#include "core/strings/CharString.h"
 
 namespace Orvel::Audio::Plugin
 {

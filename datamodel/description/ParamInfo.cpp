@@ -1,6 +1,6 @@
 #include "datamodel/description/ParamInfo.h"
 
-#include "core/StringFunctions.h"
+#include "core/strings/StringFunctions.h"
 
 namespace Orvel::DataModel::Objects
 {

@@ -1,6 +1,6 @@
 #include "datamodel/description/ParamValueFunctions.h"
 
-#include "core/StringFunctions.h"
+#include "core/strings/StringFunctions.h"
 
 #include <cmath>
 #include <cstdarg>

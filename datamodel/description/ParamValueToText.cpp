@@ -1,6 +1,6 @@
 #include "datamodel/description/ParamValueToText.h"
 
-#include "core/StringFunctions.h"
+#include "core/strings/StringFunctions.h"
 #include "datamodel/description/ParamValueFunctions.h"
 #include "datamodel/description/StringTokenizer.h"
 

@@ -8,8 +8,8 @@
 // Texts handed out are new char arrays owned by the caller (delete[]).
 // No lock: a converter is used on the thread that owns the described object.
 
-#include "core/CharString.h"
-#include "core/EventProvider.h"
+#include "core/strings/CharString.h"
+#include "core/threads/EventProvider.h"
 
 #include <vector>
 

@@ -4,7 +4,7 @@
 // network-device settings dialog hold and fill from another description, so
 // that their skins can show the product's name, maker, version and copyright.
 
-#include "core/CharString.h"
+#include "core/strings/CharString.h"
 #include "datamodel/description/FilterProductInfo.h"
 
 #include <memory>

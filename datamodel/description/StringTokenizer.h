@@ -5,7 +5,7 @@
 // with k separators has k + 1 fields (adjacent separators and separators at
 // either end give empty fields); an empty text has no field.
 //
-// Unlike the walk of core/FieldTokenizer.h, turning round repeats the current
+// Unlike the walk of core/strings/FieldTokenizer.h, turning round repeats the current
 // field: after Start on "a;b" and Next (at "b"), Previous gives "b" again and
 // a second Previous gives "a". Usage:
 //
@@ -13,7 +13,7 @@
 //     for (StringTokenizerStart(t); !StringTokenizerIsDone(t); StringTokenizerNext(t))
 //         use(t.current);
 
-#include "core/FieldTokenizer.h"
+#include "core/strings/FieldTokenizer.h"
 
 namespace Orvel::DataModel
 {

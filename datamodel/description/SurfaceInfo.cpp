@@ -1,6 +1,6 @@
 #include "datamodel/description/SurfaceInfo.h"
 
-#include "math/ConstantFunction.h"
+#include "math/functions/ConstantFunction.h"
 
 namespace Orvel::DataModel::Objects
 {

@@ -7,7 +7,7 @@
 // A change of any axis (through the setters or the axis's own setters) fires
 // the surface description's changed event once. Copies fire once.
 
-#include "core/Command.h"
+#include "core/base/Command.h"
 #include "datamodel/description/ParamInfo.h"
 
 namespace Orvel::Math

@@ -1,6 +1,6 @@
 #include "datamodel/persistence/CustomPropertySerializers.h"
 
-#include "core/Paths.h"
+#include "core/files/Paths.h"
 
 #include <string>
 

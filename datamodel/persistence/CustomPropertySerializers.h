@@ -5,9 +5,9 @@
 // background thread): the delay-load handler follows such a value and sets the
 // completed value on the property, on the thread that owns the property.
 
-#include "core/EventProvider.h"
-#include "core/ThreadInvoker.h"
-#include "datamodel/capture/CaptureCustomProperty.h"
+#include "core/threads/EventProvider.h"
+#include "core/threads/ThreadInvoker.h"
+#include "datamodel/capture/objects/CaptureCustomProperty.h"
 #include "datamodel/persistence/ModelValueSerializers.h"
 #include "datamodel/persistence/PropertyValueFiles.h"
 

@@ -15,13 +15,13 @@
 // faces of the same object are registered as views (not owned), so a model
 // object published without ownership must outlive its dynamic object.
 
-#include "core/DynamicObject.h"
-#include "core/EventProvider.h"
-#include "core/ThreadInvoker.h"
-#include "datamodel/capture/Action.h"
-#include "datamodel/capture/CaptureCustomProperty.h"
-#include "datamodel/capture/CaptureInterfaces.h"
-#include "datamodel/capture/CollectionInterfaces.h"
+#include "core/objects/DynamicObject.h"
+#include "core/threads/EventProvider.h"
+#include "core/threads/ThreadInvoker.h"
+#include "datamodel/capture/links/Action.h"
+#include "datamodel/capture/objects/CaptureCustomProperty.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
+#include "datamodel/capture/base/CollectionInterfaces.h"
 #include "datamodel/persistence/ObjectsGroup.h"
 #include "datamodel/persistence/PersistencyPolicy.h"
 

@@ -1,6 +1,6 @@
 #include "datamodel/persistence/MetadataItems.h"
 
-#include "core/NumericCast.h"
+#include "core/base/NumericCast.h"
 #include "datamodel/description/ParamInfo.h"
 #include "datamodel/description/ParamPositionMapper.h"
 

@@ -5,8 +5,8 @@
 // (IConstObjectInfo::GetUserData); a missing description or metadata counts as
 // a missing item. Number items are read as read-only parameters.
 
-#include "core/DynamicObject.h"
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "core/objects/DynamicObject.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 #include "datamodel/description/ObjectInfo.h"
 
 #include <memory>

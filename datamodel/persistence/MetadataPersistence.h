@@ -19,9 +19,9 @@
 // Objects are reached through their facets (IDynamicObject): IValueSerialize,
 // IValueDeSerialize, IValueSerializable, IConstObjectInfo and the capture kinds.
 
-#include "core/DynamicObject.h"
-#include "core/DynamicObjectsDictionary.h"
-#include "core/NamedObjectsFactory.h"
+#include "core/objects/DynamicObject.h"
+#include "core/objects/DynamicObjectsDictionary.h"
+#include "core/objects/NamedObjectsFactory.h"
 #include "datamodel/persistence/ObjectsGroup.h"
 #include "datamodel/persistence/PersistencyPolicy.h"
 #include "serialization/DataStream.h"

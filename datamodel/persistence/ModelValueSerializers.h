@@ -14,12 +14,12 @@
 //
 // The serialisers reference their capture object, which outlives them.
 
-#include "core/Command.h"
-#include "datamodel/capture/CaptureInterfaces.h"
-#include "datamodel/capture/CaptureObject.h"
-#include "datamodel/capture/Connect.h"
+#include "core/base/Command.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
+#include "datamodel/capture/objects/CaptureObject.h"
+#include "datamodel/capture/base/Connect.h"
 #include "datamodel/persistence/MetadataItems.h"
-#include "math/Function.h"
+#include "math/functions/Function.h"
 #include "serialization/DataStream.h"
 #include "serialization/TypeSerializer.h"
 

@@ -15,8 +15,8 @@
 // An object that answers IFileSaver / IFileLoader writes or reads the file
 // itself; when that fails, the XML file is tried.
 
-#include "core/DynamicObject.h"
-#include "core/NamedAttributes.h"
+#include "core/objects/DynamicObject.h"
+#include "core/objects/NamedAttributes.h"
 
 namespace Orvel::DataModel
 {

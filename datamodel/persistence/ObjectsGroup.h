@@ -11,10 +11,10 @@
 //
 // No lock: a group is used on the thread that owns its members.
 
-#include "core/Command.h"
-#include "core/DynamicObjectsDictionary.h"
-#include "core/EventProvider.h"
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "core/base/Command.h"
+#include "core/objects/DynamicObjectsDictionary.h"
+#include "core/threads/EventProvider.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 #include "datamodel/description/ObjectInfo.h"
 
 namespace Orvel::DataModel

@@ -1,8 +1,8 @@
 #include "datamodel/persistence/PersistencyPolicy.h"
 
-#include "core/NamedAttributes.h"
-#include "core/NamedObjectsFactory.h"
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "core/objects/NamedAttributes.h"
+#include "core/objects/NamedObjectsFactory.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 #include "datamodel/description/ObjectInfo.h"
 
 #include <cstring>

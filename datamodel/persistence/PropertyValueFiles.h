@@ -5,9 +5,9 @@
 // facets of a published custom property, and values that finish loading in
 // the background.
 
-#include "core/Command.h"
-#include "core/Ownership.h"
-#include "core/TypeInfo.h"
+#include "core/base/Command.h"
+#include "core/base/Ownership.h"
+#include "core/objects/TypeInfo.h"
 #include "datamodel/description/DynamicPropertyValue.h"
 
 namespace Orvel::DataModel

@@ -20,10 +20,10 @@
 // every list has been used at its full length nothing allocates per block,
 // except copies of output strings that grow.
 
-#include "core/CharString.h"
-#include "core/CollectionViews.h"
-#include "core/Ownership.h"
-#include "core/ValueVector.h"
+#include "core/strings/CharString.h"
+#include "core/base/CollectionViews.h"
+#include "core/base/Ownership.h"
+#include "core/strings/ValueVector.h"
 #include "datamodel/description/CurveInfo.h"
 #include "datamodel/description/CustomPropertyInfo.h"
 #include "datamodel/description/FilterProductInfo.h"

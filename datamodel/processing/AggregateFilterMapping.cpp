@@ -6,7 +6,7 @@
 #include "datamodel/description/NamedObjectsFactoryAggregate.h"
 #include "datamodel/processing/AggregateFilterGroups.h"
 #include "datamodel/processing/AggregateFilterItem.h"
-#include "math/Function.h"
+#include "math/functions/Function.h"
 
 #include <algorithm>
 #include <string>

@@ -13,9 +13,9 @@
 // Buffer pointers stay valid until the stream is resized or destroyed. Vector
 // indices are not checked: callers keep 0 <= index < GetCount().
 
-#include "core/CollectionViews.h"
-#include "core/DynamicVector.h"
-#include "core/Holder.h"
+#include "core/base/CollectionViews.h"
+#include "core/base/DynamicVector.h"
+#include "core/base/Holder.h"
 
 #include <cstdint>
 

@@ -16,7 +16,7 @@
 // All functions may run on the audio thread: they allocate nothing, lock
 // nothing and log nothing.
 
-#include "core/Collections.h"
+#include "core/base/Collections.h"
 
 namespace Orvel::Math
 {

@@ -3,8 +3,8 @@
 // The current values of a processor's parameters: one double per parameter,
 // in parameter order. Tracks no changes. Indices are not checked.
 
-#include "core/Collections.h"
-#include "core/DynamicVector.h"
+#include "core/base/Collections.h"
+#include "core/base/DynamicVector.h"
 
 namespace Orvel::Audio::DSP
 {

@@ -23,7 +23,7 @@
 //
 // Sizes are in samples; a tail size of -1 means infinite.
 
-#include "core/Collections.h"
+#include "core/base/Collections.h"
 #include "datamodel/processing/Dirty.h"
 #include "datamodel/processing/FilterInitConfig.h"
 

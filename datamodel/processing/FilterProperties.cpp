@@ -1,12 +1,12 @@
 #include "datamodel/processing/FilterProperties.h"
 
-#include "core/RefCountString.h"
+#include "core/strings/RefCountString.h"
 #include "datamodel/description/CurveInfo.h"
 #include "datamodel/description/CustomPropertyInfo.h"
 #include "datamodel/description/ParamInfo.h"
 #include "datamodel/description/StringInfo.h"
 #include "datamodel/description/SurfaceInfo.h"
-#include "math/Function.h"
+#include "math/functions/Function.h"
 
 #include <algorithm>
 #include <utility>

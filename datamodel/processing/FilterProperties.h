@@ -15,9 +15,9 @@
 // ComputeRamps, CommitBlock) allocate nothing and may run on the audio thread.
 // Indices are not checked.
 
-#include "core/CollectionViews.h"
-#include "core/RefCount.h"
-#include "core/ValueVector.h"
+#include "core/base/CollectionViews.h"
+#include "core/base/RefCount.h"
+#include "core/strings/ValueVector.h"
 #include "datamodel/processing/Dirty.h"
 #include "datamodel/processing/DynamicParamsValues.h"
 

@@ -14,7 +14,7 @@
 //
 // Events and collections are plain values owned by one thread at a time.
 
-#include "core/CollectionViews.h"
+#include "core/base/CollectionViews.h"
 
 #include <cstdint>
 

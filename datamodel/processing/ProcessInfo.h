@@ -10,7 +10,7 @@
 // afterwards; the collections have no change event. Collection indices are
 // not checked: callers keep 0 <= index < GetCount().
 
-#include "core/CollectionViews.h"
+#include "core/base/CollectionViews.h"
 #include "datamodel/description/ObjectInfo.h"
 #include "datamodel/processing/FilterInitConfig.h"
 

@@ -1,6 +1,6 @@
 #include "datamodel/proxies/ActionMTProxy.h"
 
-#include "core/ThreadInvoker.h"
+#include "core/threads/ThreadInvoker.h"
 
 namespace Orvel::DataModel::Objects
 {

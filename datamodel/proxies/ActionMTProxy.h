@@ -16,11 +16,11 @@
 // must outlive the proxy. The proxy's events are plain providers notified on
 // the client thread (or the caller's thread without a client invoker).
 
-#include "core/Command.h"
-#include "core/CriticalSection.h"
-#include "core/EventProvider.h"
-#include "datamodel/capture/Action.h"
-#include "datamodel/capture/PostedCommandGate.h"
+#include "core/base/Command.h"
+#include "core/threads/CriticalSection.h"
+#include "core/threads/EventProvider.h"
+#include "datamodel/capture/links/Action.h"
+#include "datamodel/capture/base/PostedCommandGate.h"
 #include "datamodel/proxies/ProxyInterfaces.h"
 
 #include <atomic>

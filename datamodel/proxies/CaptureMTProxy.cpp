@@ -1,6 +1,6 @@
 #include "datamodel/proxies/CaptureMTProxy.h"
 
-#include "core/ThreadInvoker.h"
+#include "core/threads/ThreadInvoker.h"
 
 namespace Orvel::DataModel
 {

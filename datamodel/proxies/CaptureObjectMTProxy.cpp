@@ -1,8 +1,8 @@
-#include "datamodel/capture/ValueTextInput.h"
+#include "datamodel/capture/objects/ValueTextInput.h"
 #include "datamodel/proxies/CaptureObjectMTProxy.h"
 
-#include "core/Command.h"
-#include "core/ThreadInvoker.h"
+#include "core/base/Command.h"
+#include "core/threads/ThreadInvoker.h"
 
 namespace Orvel::DataModel
 {

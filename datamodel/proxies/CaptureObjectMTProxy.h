@@ -28,12 +28,12 @@
 // proxy calls out (invoking the owner, notifying listeners), so it nests inside
 // any lock of the source's store and never around one.
 
-#include "core/CharString.h"
-#include "core/CriticalSection.h"
-#include "datamodel/capture/CaptureObject.h"
-#include "datamodel/capture/PostedCommandGate.h"
+#include "core/strings/CharString.h"
+#include "core/threads/CriticalSection.h"
+#include "datamodel/capture/objects/CaptureObject.h"
+#include "datamodel/capture/base/PostedCommandGate.h"
 #include "datamodel/proxies/ProxyInterfaces.h"
-#include "math/Function.h"
+#include "math/functions/Function.h"
 
 #include <atomic>
 #include <cstdint>

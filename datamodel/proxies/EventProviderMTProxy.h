@@ -12,9 +12,9 @@
 // invokers are not owned and must outlive the relay; notifications posted but
 // not yet run when the relay is destroyed are dropped.
 
-#include "core/Command.h"
-#include "core/EventProvider.h"
-#include "datamodel/capture/PostedCommandGate.h"
+#include "core/base/Command.h"
+#include "core/threads/EventProvider.h"
+#include "datamodel/capture/base/PostedCommandGate.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #include "datamodel/proxies/EventProviderProxy.h"
 
-#include "core/ThreadInvoker.h"
-#include "core/TimerProvider.h"
+#include "core/threads/ThreadInvoker.h"
+#include "core/timers/TimerProvider.h"
 
 namespace Orvel::DataModel
 {

@@ -14,9 +14,9 @@
 // and must outlive the proxy; the source must not fire while the proxy is
 // being constructed or destroyed.
 
-#include "core/Command.h"
-#include "core/EventProvider.h"
-#include "core/RefreshTime.h"
+#include "core/base/Command.h"
+#include "core/threads/EventProvider.h"
+#include "core/timers/RefreshTime.h"
 
 #include <atomic>
 

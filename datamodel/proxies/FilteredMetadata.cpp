@@ -1,6 +1,6 @@
 #include "datamodel/proxies/FilteredMetadata.h"
 
-#include "core/StringFunctions.h"
+#include "core/strings/StringFunctions.h"
 
 #include <utility>
 

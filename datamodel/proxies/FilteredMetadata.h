@@ -8,8 +8,8 @@
 // A name is hidden when it occurs in the ";"-separated list as a whole item; an
 // empty name or an empty list hides nothing.
 
-#include "core/Collections.h"
-#include "core/NamedObjectsFactory.h"
+#include "core/base/Collections.h"
+#include "core/objects/NamedObjectsFactory.h"
 
 #include <string>
 

@@ -1,12 +1,12 @@
 #include "datamodel/proxies/MTSharedMetadata.h"
 
-#include "core/DynamicObject.h"
-#include "core/StdIterators.h"
+#include "core/objects/DynamicObject.h"
+#include "core/base/StdIterators.h"
 #include "datamodel/description/ParamValueToText.h"
 #include "datamodel/persistence/DynamicObjectBuilder.h"
 #include "datamodel/proxies/NamedObjectsMTProxyFactory.h"
 #include "datamodel/proxies/ProxyInterfaces.h"
-#include "math/Function.h"
+#include "math/functions/Function.h"
 
 #include <memory>
 

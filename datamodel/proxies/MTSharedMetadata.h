@@ -11,10 +11,10 @@
 // adding and copying operations take no lock of their own. Item names are
 // unique: adding a taken name discards the new item.
 
-#include "core/DynamicObjectsDictionary.h"
-#include "core/MutexThreadInvoker.h"
-#include "core/NamedObjectsFactory.h"
-#include "datamodel/capture/MTCaptureObjects.h"
+#include "core/objects/DynamicObjectsDictionary.h"
+#include "core/threads/MutexThreadInvoker.h"
+#include "core/objects/NamedObjectsFactory.h"
+#include "datamodel/capture/objects/MTCaptureObjects.h"
 #include "datamodel/description/NamedObjectsFactoryAggregate.h"
 
 #include <memory>

@@ -1,7 +1,7 @@
 #include "datamodel/proxies/NamedObjectsMTProxyFactory.h"
 
-#include "core/CharString.h"
-#include "core/DynamicObjectsDictionary.h"
+#include "core/strings/CharString.h"
+#include "core/objects/DynamicObjectsDictionary.h"
 #include "datamodel/proxies/ActionMTProxy.h"
 #include "datamodel/proxies/CaptureMTProxy.h"
 #include "datamodel/proxies/CaptureObjectMTProxy.h"

@@ -18,7 +18,7 @@
 // the dictionary must not change meanwhile. The dictionary and the invoker are
 // not owned and must outlive the factory and every proxy it handed out.
 
-#include "core/NamedObjectsFactory.h"
+#include "core/objects/NamedObjectsFactory.h"
 
 namespace Orvel::Runtime
 {

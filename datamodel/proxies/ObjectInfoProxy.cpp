@@ -1,6 +1,6 @@
 #include "datamodel/proxies/ObjectInfoProxy.h"
 
-#include "core/ThreadInvoker.h"
+#include "core/threads/ThreadInvoker.h"
 
 namespace Orvel::DataModel
 {

@@ -13,9 +13,9 @@
 // outlive the proxy; posted notifications that have not run at destruction
 // are dropped.
 
-#include "core/Command.h"
-#include "core/EventProvider.h"
-#include "datamodel/capture/PostedCommandGate.h"
+#include "core/base/Command.h"
+#include "core/threads/EventProvider.h"
+#include "datamodel/capture/base/PostedCommandGate.h"
 #include "datamodel/description/ObjectInfo.h"
 
 #include <atomic>

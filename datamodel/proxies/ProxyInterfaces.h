@@ -4,9 +4,9 @@
 // another thread, and the identifiers under which the cross-thread proxy
 // factory hands proxies out.
 
-#include "core/RefreshTime.h"
-#include "core/TypeInfo.h"
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "core/timers/RefreshTime.h"
+#include "core/objects/TypeInfo.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 
 namespace Orvel::DataModel
 {

@@ -1,6 +1,6 @@
 #include "datamodel/proxies/TimerProxyCore.h"
 
-#include "core/TimerProvider.h"
+#include "core/timers/TimerProvider.h"
 
 namespace Orvel::DataModel
 {

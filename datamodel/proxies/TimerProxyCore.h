@@ -11,10 +11,10 @@
 // GUI thread). The source and the timer provider are not owned and must outlive
 // the core.
 
-#include "core/Command.h"
-#include "core/CriticalSection.h"
-#include "core/EventProvider.h"
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "core/base/Command.h"
+#include "core/threads/CriticalSection.h"
+#include "core/threads/EventProvider.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 
 #include <atomic>
 

@@ -1,12 +1,12 @@
 #include "dsp/analysis/SpectrumAnalyzer.h"
 
-#include "core/CriticalSection.h"
-#include "core/NumericCast.h"
-#include "core/Random.h"
+#include "core/threads/CriticalSection.h"
+#include "core/base/NumericCast.h"
+#include "core/base/Random.h"
 #include "datamodel/processing/IOConfigurationFunctions.h"
 #include "dsp/runtime/WorkerTask.h"
 #include "dsp/tables/FunctionMTRefCountProxy.h"
-#include "math/ConstantFunction.h"
+#include "math/functions/ConstantFunction.h"
 
 #include <algorithm>
 #include <cmath>

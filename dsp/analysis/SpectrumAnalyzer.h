@@ -20,7 +20,7 @@
 // the others later. The tail (the time the display needs to fall to
 // the floor) is computed by the job and read atomically by the others.
 
-#include "core/Command.h"
+#include "core/base/Command.h"
 #include "datamodel/description/FilterProductInfo.h"
 #include "datamodel/processing/FilterProperties.h"
 #include "datamodel/processing/ProcessInfo.h"

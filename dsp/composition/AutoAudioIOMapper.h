@@ -10,8 +10,8 @@
 // CAutoAudioIOMappingFactory hands such a mapper to whoever asks a
 // named-objects factory for "AudioInitConfig" as IAudioInitConfig.
 
-#include "core/NamedObjectsFactory.h"
-#include "core/TypeInfo.h"
+#include "core/objects/NamedObjectsFactory.h"
+#include "core/objects/TypeInfo.h"
 #include "datamodel/processing/Filter.h"
 
 #include <memory>

@@ -15,7 +15,7 @@
 // Threads: as CAggregateFilter. After Init nothing allocates per block unless
 // a child's latency grows past what the delay lines hold.
 
-#include "core/Command.h"
+#include "core/base/Command.h"
 #include "datamodel/processing/AggregateFilter.h"
 #include "dsp/filters/MultiChannelDelay.h"
 

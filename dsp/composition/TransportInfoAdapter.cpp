@@ -1,6 +1,6 @@
 #include "dsp/composition/TransportInfoAdapter.h"
 
-#include "core/NumericCast.h"
+#include "core/base/NumericCast.h"
 
 #include <cmath>
 

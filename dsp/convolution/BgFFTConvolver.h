@@ -9,7 +9,7 @@
 // the pool takes late only helps with a later run. Without a task the tail
 // work runs inline, as in the base.
 
-#include "core/Command.h"
+#include "core/base/Command.h"
 #include "dsp/convolution/FFTConvolver.h"
 
 namespace Orvel::System

@@ -22,7 +22,7 @@
 // its input unchanged; a mono response serves every channel, and channels
 // beyond a response's channel count pass through.
 
-#include "core/Command.h"
+#include "core/base/Command.h"
 #include "datamodel/description/FilterProductInfo.h"
 #include "datamodel/processing/Dirty.h"
 #include "datamodel/processing/DynamicParamsValues.h"
@@ -30,7 +30,7 @@
 #include "dsp/convolution/ImpulseResponse.h"
 #include "dsp/runtime/CoreDSPFilter.h"
 #include "dsp/runtime/FilterBackgroundHelper.h"
-#include "math/ConstantFunction.h"
+#include "math/functions/ConstantFunction.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "dsp/convolution/ImpulseResponse.h"
 
 #include "audiodata/SampleRateConversion.h"
-#include "core/NumericCast.h"
+#include "core/base/NumericCast.h"
 
 #include <algorithm>
 #include <cmath>

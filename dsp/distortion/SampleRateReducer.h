@@ -16,7 +16,7 @@
 //
 // Construction allocates; processing, Reset and both setters do not.
 
-#include "core/Collections.h"
+#include "core/base/Collections.h"
 #include "dsp/distortion/HalfBandFilter.h"
 #include "dsp/runtime/CircularBuffer.h"
 

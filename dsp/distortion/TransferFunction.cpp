@@ -3,7 +3,7 @@
 #include <cmath>
 #include <new>
 
-#include "core/StaticFactory.h"
+#include "core/objects/StaticFactory.h"
 #include "dsp/distortion/ShapeMixPower.h"
 
 namespace Orvel::PluginsFilters

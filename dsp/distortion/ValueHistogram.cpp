@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "core/NumericCast.h"
+#include "core/base/NumericCast.h"
 
 namespace Orvel::Math
 {

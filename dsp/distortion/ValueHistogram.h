@@ -18,11 +18,11 @@
 // Push and Normalise allocate nothing (audio thread); SetCount and
 // SetWindowLength allocate.
 
-#include "core/Collections.h"
+#include "core/base/Collections.h"
 #include "dsp/runtime/CircularBuffer.h"
 #include "dsp/tables/LUTFunction.h"
-#include "math/ConstantFunction.h"
-#include "math/FunctionsOperation.h"
+#include "math/functions/ConstantFunction.h"
+#include "math/compound/FunctionsOperation.h"
 
 namespace Orvel::Math
 {

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "core/NumericCast.h"
+#include "core/base/NumericCast.h"
 #include "dsp/dynamics/LinkedGainRuns.h"
 #include "dsp/tables/LookupTable.h"
-#include "math/FunctionsLibrary.h"
+#include "math/functions/FunctionsLibrary.h"
 
 namespace Orvel::Audio::DSP::Filters
 {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/CriticalSection.h"
+#include "core/threads/CriticalSection.h"
 #include "datamodel/description/ParamValueToText.h"
 #include "dsp/runtime/WorkerTask.h"
 

@@ -24,7 +24,7 @@
 
 #include <vector>
 
-#include "core/Command.h"
+#include "core/base/Command.h"
 #include "datamodel/description/FilterProductInfo.h"
 #include "datamodel/processing/DynamicParamsValues.h"
 #include "datamodel/processing/ProcessInfo.h"

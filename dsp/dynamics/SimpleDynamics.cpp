@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/NumericCast.h"
+#include "core/base/NumericCast.h"
 #include "datamodel/description/ParamValueToText.h"
 #include "dsp/dynamics/LinkedGainRuns.h"
 #include "dsp/tables/PositionMappers.h"
 #include "dsp/tables/RatioToText.h"
-#include "math/FunctionsLibrary.h"
-#include "math/ScalarFunctions.h"
+#include "math/functions/FunctionsLibrary.h"
+#include "math/functions/ScalarFunctions.h"
 
 namespace Orvel::Audio::DSP::Filters
 {

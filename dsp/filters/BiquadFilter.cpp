@@ -7,8 +7,8 @@
 #include "dsp/runtime/ChannelPairs.h"
 #include "dsp/runtime/FlushTiny.h"
 #include "dsp/tables/PositionMappers.h"
-#include "math/FunctionsLibrary.h"
-#include "math/ScalarFunctions.h"
+#include "math/functions/FunctionsLibrary.h"
+#include "math/functions/ScalarFunctions.h"
 
 #include <algorithm>
 #include <cmath>

@@ -19,8 +19,8 @@
 #include "datamodel/processing/ProcessInfo.h"
 #include "dsp/runtime/CoreDSPFilter.h"
 #include "dsp/runtime/FrameProcessor.h"
-#include "math/FilterResponse.h"
-#include "math/FunctionsComposition.h"
+#include "math/functions/FilterResponse.h"
+#include "math/compound/FunctionsComposition.h"
 
 #include <vector>
 

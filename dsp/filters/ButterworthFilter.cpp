@@ -6,8 +6,8 @@
 #include "dsp/filters/FilterParamHelpers.h"
 #include "dsp/runtime/ChannelPairs.h"
 #include "dsp/tables/PositionMappers.h"
-#include "math/FunctionsLibrary.h"
-#include "math/ScalarFunctions.h"
+#include "math/functions/FunctionsLibrary.h"
+#include "math/functions/ScalarFunctions.h"
 
 #include <algorithm>
 #include <array>

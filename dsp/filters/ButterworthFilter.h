@@ -22,8 +22,8 @@
 #include "dsp/filters/FiltersCascade.h"
 #include "dsp/runtime/CoreDSPFilter.h"
 #include "dsp/runtime/FrameProcessor.h"
-#include "math/FilterResponse.h"
-#include "math/FunctionsComposition.h"
+#include "math/functions/FilterResponse.h"
+#include "math/compound/FunctionsComposition.h"
 
 namespace Orvel::Audio::DSP::Filters
 {

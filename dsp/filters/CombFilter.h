@@ -12,7 +12,7 @@
 // Delay lines keep their contents across skipped silent blocks. Ramps are
 // followed to the second order of differences; higher orders are ignored.
 
-#include "core/CollectionViews.h"
+#include "core/base/CollectionViews.h"
 #include "datamodel/description/FilterProductInfo.h"
 #include "datamodel/processing/ProcessInfo.h"
 #include "dsp/filters/CombDelayProc.h"
@@ -20,7 +20,7 @@
 #include "dsp/runtime/CircularBuffer.h"
 #include "dsp/runtime/CoreDSPFilter.h"
 #include "dsp/runtime/FrameProcessor.h"
-#include "math/FunctionsComposition.h"
+#include "math/compound/FunctionsComposition.h"
 
 #include <vector>
 

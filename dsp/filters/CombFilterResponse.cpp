@@ -1,6 +1,6 @@
 #include "dsp/filters/CombFilterResponse.h"
 
-#include "core/StaticFactory.h"
+#include "core/objects/StaticFactory.h"
 #include "serialization/DataStream.h"
 
 #include <cmath>

@@ -8,7 +8,7 @@
 // others 0) and the read fails; a partial stream keeps the current value.
 // Evaluation is const and may run on any thread while nobody writes.
 
-#include "math/Function.h"
+#include "math/functions/Function.h"
 
 namespace Orvel::Audio::DSP::Functions
 {

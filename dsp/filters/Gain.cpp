@@ -3,7 +3,7 @@
 #include "datamodel/description/ParamValueToText.h"
 #include "datamodel/processing/AudioStreamFunctions.h"
 #include "dsp/runtime/CpuFeatures.h"
-#include "math/FunctionsLibrary.h"
+#include "math/functions/FunctionsLibrary.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -16,7 +16,7 @@
 #include "datamodel/processing/ProcessInfo.h"
 #include "dsp/runtime/CoreDSPFilter.h"
 #include "dsp/runtime/FrameProcessor.h"
-#include "math/ConstantFunction.h"
+#include "math/functions/ConstantFunction.h"
 
 namespace Orvel::Audio::DSP::Filters
 {

@@ -1,6 +1,6 @@
 #include "dsp/midi/BufferMIDITarget.h"
 
-#include "core/CriticalSection.h"
+#include "core/threads/CriticalSection.h"
 #include "datamodel/processing/MIDIEventsSort.h"
 
 #include <algorithm>

@@ -14,7 +14,7 @@
 // appends from several threads are serialised (reading and removing stay the
 // owner's).
 
-#include "core/CollectionViews.h"
+#include "core/base/CollectionViews.h"
 #include "datamodel/processing/MIDIEvent.h"
 
 namespace Orvel::Core

@@ -1,6 +1,6 @@
 #include "dsp/midi/MIDISyncSenders.h"
 
-#include "core/NumericCast.h"
+#include "core/base/NumericCast.h"
 #include "datamodel/processing/MIDIEvent.h"
 #include "datamodel/processing/TransportInfo.h"
 

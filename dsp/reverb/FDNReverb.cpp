@@ -1,6 +1,6 @@
 #include "dsp/reverb/FDNReverb.h"
 
-#include "core/NumericCast.h"
+#include "core/base/NumericCast.h"
 #include "datamodel/description/ParamInfo.h"
 #include "datamodel/description/ParamValueToText.h"
 #include "dsp/filters/FilterParamHelpers.h"

@@ -7,7 +7,7 @@
 //
 // SetCount allocates (never on the audio thread); writing and reading do not.
 
-#include "core/Collections.h"
+#include "core/base/Collections.h"
 
 #include <cstdint>
 #include <memory>

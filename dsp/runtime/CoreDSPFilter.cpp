@@ -1,6 +1,6 @@
 #include "dsp/runtime/CoreDSPFilter.h"
 
-#include "core/ValueVector.h"
+#include "core/strings/ValueVector.h"
 #include "datamodel/processing/AudioStream.h"
 #include "datamodel/processing/AudioStreamFunctions.h"
 #include "datamodel/processing/DynamicParamsValues.h"

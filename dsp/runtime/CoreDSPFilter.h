@@ -20,7 +20,7 @@
 // that processes audio, one call at a time, and allocate nothing; Init and
 // Reset run between blocks.
 
-#include "core/CollectionViews.h"
+#include "core/base/CollectionViews.h"
 #include "datamodel/description/CurveInfo.h"
 #include "datamodel/description/CustomPropertyInfo.h"
 #include "datamodel/description/ParamInfo.h"

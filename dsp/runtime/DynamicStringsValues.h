@@ -5,9 +5,9 @@
 // characters (an unset string reads as "", never null), valid until the next
 // SetAt of the same index. One thread at a time.
 
-#include "core/CharString.h"
-#include "core/Collections.h"
-#include "core/DynamicVector.h"
+#include "core/strings/CharString.h"
+#include "core/base/Collections.h"
+#include "core/base/DynamicVector.h"
 
 namespace Orvel::Audio::DSP
 {

@@ -1,6 +1,6 @@
 #include "dsp/runtime/FilterBackgroundHelper.h"
 
-#include "core/Command.h"
+#include "core/base/Command.h"
 #include "datamodel/processing/AudioStreamFunctions.h"
 #include "datamodel/processing/Filter.h"
 #include "dsp/runtime/WorkerThreadsPool.h"

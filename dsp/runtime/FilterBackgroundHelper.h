@@ -19,8 +19,8 @@
 // guard the results their job publishes with it). Release functions run
 // outside both.
 
-#include "core/CriticalSection.h"
-#include "core/DynamicVector.h"
+#include "core/threads/CriticalSection.h"
+#include "core/base/DynamicVector.h"
 #include "datamodel/processing/AudioStream.h"
 #include "datamodel/processing/FilterProperties.h"
 #include "dsp/midi/BufferMIDITarget.h"

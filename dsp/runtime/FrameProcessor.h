@@ -41,7 +41,7 @@
 // Resize allocates; Prepare, Run and Finish allocate nothing and run on the
 // audio thread.
 
-#include "core/DynamicVector.h"
+#include "core/base/DynamicVector.h"
 #include "datamodel/processing/AudioStream.h"
 #include "datamodel/processing/Filter.h"
 #include "datamodel/processing/FilterProperties.h"

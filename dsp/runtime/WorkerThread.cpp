@@ -1,7 +1,7 @@
 #include "dsp/runtime/WorkerThread.h"
 
-#include "core/Command.h"
-#include "core/Thread.h"
+#include "core/base/Command.h"
+#include "core/threads/Thread.h"
 
 namespace Orvel::System
 {

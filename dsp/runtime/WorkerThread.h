@@ -8,7 +8,7 @@
 // Start, Stop, SetCommand and destruction belong to the owner's thread;
 // Trigger may be called from any thread, the audio thread included.
 
-#include "core/SyncEvents.h"
+#include "core/threads/SyncEvents.h"
 #include "dsp/runtime/WorkerTask.h"
 
 #include <atomic>

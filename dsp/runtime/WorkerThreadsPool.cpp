@@ -1,9 +1,9 @@
 #include "dsp/runtime/WorkerThreadsPool.h"
 
-#include "core/Command.h"
-#include "core/Ownership.h"
-#include "core/SyncEvents.h"
-#include "core/Thread.h"
+#include "core/base/Command.h"
+#include "core/base/Ownership.h"
+#include "core/threads/SyncEvents.h"
+#include "core/threads/Thread.h"
 
 #include <algorithm>
 #include <atomic>

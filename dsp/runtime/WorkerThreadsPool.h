@@ -16,7 +16,7 @@
 // pool. Trigger costs one atomic exchange and, on the change to pending, one
 // semaphore post, which never blocks: safe on the audio thread.
 
-#include "core/CriticalSection.h"
+#include "core/threads/CriticalSection.h"
 #include "dsp/runtime/WorkerTask.h"
 
 #include <semaphore.h>

@@ -1,6 +1,6 @@
 #include "dsp/tables/FunctionMTRefCountProxy.h"
 
-#include "core/StaticFactory.h"
+#include "core/objects/StaticFactory.h"
 #include "serialization/TypeSerializer.h"
 
 namespace Orvel::Math

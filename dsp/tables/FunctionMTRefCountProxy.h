@@ -9,8 +9,8 @@
 //
 // A single proxy is not locked and is used by one thread at a time.
 
-#include "core/RefCount.h"
-#include "math/Function.h"
+#include "core/base/RefCount.h"
+#include "math/functions/Function.h"
 
 namespace Orvel::Math
 {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <new>
 
-#include "core/StaticFactory.h"
+#include "core/objects/StaticFactory.h"
 #include "dsp/tables/LookupTableSerializer.h"
 
 namespace Orvel::Math

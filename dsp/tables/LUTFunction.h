@@ -25,7 +25,7 @@
 // replaced whole, never changed in place.
 
 #include "dsp/tables/LookupTable.h"
-#include "math/Function.h"
+#include "math/functions/Function.h"
 
 namespace Orvel::Math
 {

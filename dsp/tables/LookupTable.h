@@ -23,8 +23,8 @@
 
 #include <algorithm>
 
-#include "core/Collections.h"
-#include "core/DynamicVector.h"
+#include "core/base/Collections.h"
+#include "core/base/DynamicVector.h"
 
 namespace Orvel::Core
 {

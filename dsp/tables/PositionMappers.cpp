@@ -4,7 +4,7 @@
 #include <new>
 
 #include "datamodel/description/ParamValueFunctions.h"
-#include "math/Function.h"
+#include "math/functions/Function.h"
 
 namespace Orvel::DataModel::Objects
 {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "core/StringFunctions.h"
+#include "core/strings/StringFunctions.h"
 #include "datamodel/description/ParamValueFunctions.h"
 
 namespace Orvel::DataModel::Objects

@@ -4,7 +4,7 @@
 #include <new>
 #include <utility>
 
-#include "core/StaticFactory.h"
+#include "core/objects/StaticFactory.h"
 
 namespace Orvel::Audio::DSP::Functions
 {

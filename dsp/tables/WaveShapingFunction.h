@@ -15,7 +15,7 @@
 // Both are stored in presets and re-created by class identifier; evaluation is
 // const and may run on any number of threads while nobody changes the shape.
 
-#include "math/Function.h"
+#include "math/functions/Function.h"
 
 namespace Orvel::Audio::DSP::Functions
 {

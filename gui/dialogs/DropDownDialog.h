@@ -5,7 +5,7 @@
 // the list's selection, Cancel, Escape and the close box give no choice. Items are
 // added before the window is created. GUI thread only.
 
-#include "core/Command.h"
+#include "core/base/Command.h"
 #include "gui/controls/text/TextLightWidget.h"
 #include "gui/core/light/LightWidgetAdapter.h"
 #include "gui/core/events/WidgetEventsTarget.h"

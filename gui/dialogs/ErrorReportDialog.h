@@ -7,7 +7,7 @@
 // and empties the report, so the same object can be filled and created again. The
 // object outlives its window; its owner deletes it. GUI thread only.
 
-#include "core/Command.h"
+#include "core/base/Command.h"
 #include "gui/controls/text/TextLightWidget.h"
 #include "gui/core/light/LightWidgetAdapter.h"
 #include "gui/core/events/WidgetEventsTarget.h"

@@ -4,8 +4,8 @@
 #include "gui/win32/messages/WindowHelpers.h"
 #include "gui/win32/messages/WindowInterfaces.h"
 
-#include "core/Paths.h"
-#include "core/Utf8Converter.h"
+#include "core/files/Paths.h"
+#include "core/strings/Utf8Converter.h"
 
 #include <algorithm>
 #include <cstring>

@@ -6,7 +6,7 @@
 // dialog failure shows "System File Dialog Error" with its codes and returns false.
 // Options persist between shows. GUI thread only.
 
-#include "platform/winui/winui.h"
+#include "platform/winui/api/winui.h"
 
 #include <string>
 #include <utility>

@@ -1,8 +1,8 @@
 #include "gui/dialogs/LogTextDrawer.h"
 
-#include "core/Utf8Converter.h"
-#include "graphics/Font.h"
-#include "graphics/FontManager.h"
+#include "core/strings/Utf8Converter.h"
+#include "graphics/surface/Font.h"
+#include "graphics/surface/FontManager.h"
 #include "gui/core/application/TextMeasure.h"
 #include "gui/win32/messages/WindowHelpers.h"
 

@@ -4,10 +4,10 @@
 // list of the error report window. It sizes itself to its lines: 5 px around the text,
 // 1.5 font heights per line. GUI thread only.
 
-#include "core/EventProvider.h"
-#include "core/Geometry.h"
-#include "graphics/DrawInterfaces.h"
-#include "platform/winui/winui.h"
+#include "core/threads/EventProvider.h"
+#include "core/base/Geometry.h"
+#include "graphics/drawing/DrawInterfaces.h"
+#include "platform/winui/api/winui.h"
 
 #include <memory>
 #include <string>

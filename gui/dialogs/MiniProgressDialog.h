@@ -14,7 +14,7 @@
 #include "gui/widgets/Button.h"
 #include "gui/win32/windows/Window.h"
 
-#include "core/Ownership.h"
+#include "core/base/Ownership.h"
 
 namespace Orvel::GUI
 {

@@ -1,9 +1,9 @@
 #include "gui/dialogs/SplashScreen.h"
 
-#include "graphics/Font.h"
-#include "graphics/FontManager.h"
-#include "graphics/GraphicResourcesManager.h"
-#include "graphics/ImageResources.h"
+#include "graphics/surface/Font.h"
+#include "graphics/surface/FontManager.h"
+#include "graphics/resources/GraphicResourcesManager.h"
+#include "graphics/resources/ImageResources.h"
 #include "gui/dialogs/WindowUtilities.h"
 #include "gui/support/ResourcesManager.h"
 

@@ -1,6 +1,6 @@
 #include "gui/dialogs/WindowUtilities.h"
 
-#include "core/NumericCast.h"
+#include "core/base/NumericCast.h"
 #include "gui/core/light/LightWidget.h"
 #include "gui/core/native/WidgetAdapter.h"
 #include "gui/win32/system/SystemTextScale.h"

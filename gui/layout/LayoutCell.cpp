@@ -1,6 +1,6 @@
 #include "gui/layout/LayoutCell.h"
 
-#include "core/NumericCast.h"
+#include "core/base/NumericCast.h"
 
 #include <algorithm>
 #include <climits>

@@ -9,10 +9,10 @@
 // Lengths are ints in the cell's own units (pixels at zoom 1); origins are
 // doubles in the units of the root of the tree. GUI thread only.
 
-#include "core/Command.h"
-#include "core/EventProvider.h"
-#include "core/Geometry.h"
-#include "graphics/DrawInterfaces.h"
+#include "core/base/Command.h"
+#include "core/threads/EventProvider.h"
+#include "core/base/Geometry.h"
+#include "graphics/drawing/DrawInterfaces.h"
 
 #include <memory>
 

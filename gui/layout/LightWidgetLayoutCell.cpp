@@ -1,6 +1,6 @@
 #include "gui/layout/LightWidgetLayoutCell.h"
 
-#include "graphics/DrawInterfaces.h"
+#include "graphics/drawing/DrawInterfaces.h"
 #include "gui/core/light/LightWidget.h"
 
 namespace Orvel::GUI

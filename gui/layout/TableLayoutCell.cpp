@@ -1,6 +1,6 @@
 #include "gui/layout/TableLayoutCell.h"
 
-#include "core/SaturatingInt.h"
+#include "core/base/SaturatingInt.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,7 @@
 // their tallest child, a fixed pixel height or a fraction of the table's height.
 // Extra height goes to rows by their flex, extra width to children by theirs.
 
-#include "core/DynamicVector.h"
+#include "core/base/DynamicVector.h"
 #include "gui/layout/LayoutCell.h"
 
 #include <list>

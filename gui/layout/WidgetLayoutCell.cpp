@@ -1,6 +1,6 @@
 #include "gui/layout/WidgetLayoutCell.h"
 
-#include "core/SaturatingInt.h"
+#include "core/base/SaturatingInt.h"
 
 namespace Orvel::GUI
 {

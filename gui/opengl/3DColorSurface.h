@@ -8,7 +8,7 @@
 // 1024 positions. GUI thread only.
 
 #include "datamodel/controls/FunctionViewers.h"
-#include "graphics/DrawTypes.h"
+#include "graphics/drawing/DrawTypes.h"
 #include "gui/opengl/3DObject.h"
 #include "gui/plots/GradientColors.h"
 

@@ -6,8 +6,8 @@
 // compiled it (the skin model): disconnecting the object before that owner goes
 // drops it, after which the object draws nothing. GUI thread only.
 
-#include "core/Command.h"
-#include "datamodel/capture/Connect.h"
+#include "core/base/Command.h"
+#include "datamodel/capture/base/Connect.h"
 #include "gui/opengl/3DObject.h"
 
 namespace Orvel::GUI::OpenGL

@@ -6,8 +6,8 @@
 // through visible objects, so hiding an object redraws the view while changing what
 // lies under a hidden one does not. GUI thread only.
 
-#include "core/Command.h"
-#include "core/EventProvider.h"
+#include "core/base/Command.h"
+#include "core/threads/EventProvider.h"
 
 #include <list>
 

@@ -7,7 +7,7 @@
 // GUI thread only.
 
 #include "datamodel/controls/FunctionViewers.h"
-#include "graphics/DrawTypes.h"
+#include "graphics/drawing/DrawTypes.h"
 #include "gui/opengl/3DObject.h"
 
 namespace Orvel::DataModel::GUIWidgets

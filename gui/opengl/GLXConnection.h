@@ -3,7 +3,7 @@
 // The process's OpenGL connection to the X server and the choice of a frame-buffer
 // configuration for the 3-D views. GL views draw through a connection of their own,
 // apart from the windowing layer's (the layer makes their X child windows with the
-// chosen visual; see platform/winui/backend.h), so that GLX never reads events from
+// chosen visual; see platform/winui/queue/backend.h), so that GLX never reads events from
 // the layer's queue. GUI thread only. X and GLX types stay out of this header.
 
 namespace Orvel::GUI::OpenGL

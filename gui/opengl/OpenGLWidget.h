@@ -9,8 +9,8 @@
 // changed event after a change; the capture marks the start and end of each mouse
 // gesture, so that bound model parameters follow the gestures. GUI thread only.
 
-#include "core/EventProvider.h"
-#include "datamodel/capture/Capture.h"
+#include "core/threads/EventProvider.h"
+#include "datamodel/capture/gestures/Capture.h"
 #include "gui/core/events/InputTargets.h"
 #include "gui/opengl/OpenGLWidgetBase.h"
 

@@ -3,7 +3,7 @@
 #include "gui/opengl/GLXConnection.h"
 #include "gui/win32/messages/NativeEvents.h"
 #include "gui/win32/messages/WindowHelpers.h"
-#include "platform/winui/backend.h"
+#include "platform/winui/queue/backend.h"
 
 // After the layer's headers: Xlib's macros would break them.
 #include <GL/glx.h>

@@ -8,10 +8,10 @@
 #include "gui/core/light/LightWidget.h"
 #include "gui/plots/GradientColors.h"
 
-#include "core/Command.h"
+#include "core/base/Command.h"
 #include "datamodel/controls/ParamViewerConfig.h"
-#include "graphics/Bitmap.h"
-#include "graphics/GraphicsBase.h"
+#include "graphics/surface/Bitmap.h"
+#include "graphics/drawers/GraphicsBase.h"
 
 namespace Orvel::DataModel::GUIWidgets
 {

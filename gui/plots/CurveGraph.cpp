@@ -1,6 +1,6 @@
 #include "gui/plots/CurveGraph.h"
 
-#include "graphics/DrawHelpers.h"
+#include "graphics/drawing/DrawHelpers.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,8 +1,8 @@
 #include "gui/plots/CurveOverTimeColorMap.h"
 
-#include "core/NumericCast.h"
-#include "core/TimerProvider.h"
-#include "graphics/DrawInterfaces.h"
+#include "core/base/NumericCast.h"
+#include "core/timers/TimerProvider.h"
+#include "graphics/drawing/DrawInterfaces.h"
 #include "gui/widgets/DrawingHelpers.h"
 
 #include <algorithm>

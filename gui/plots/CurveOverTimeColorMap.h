@@ -9,11 +9,11 @@
 #include "gui/core/light/LightWidget.h"
 #include "gui/plots/GradientColors.h"
 
-#include "core/Command.h"
-#include "core/PreciseCPUWatch.h"
+#include "core/base/Command.h"
+#include "core/timers/PreciseCPUWatch.h"
 #include "datamodel/controls/FunctionViewers.h"
-#include "graphics/Bitmap.h"
-#include "graphics/GraphicsBase.h"
+#include "graphics/surface/Bitmap.h"
+#include "graphics/drawers/GraphicsBase.h"
 
 #include <array>
 #include <memory>

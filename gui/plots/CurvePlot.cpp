@@ -1,6 +1,6 @@
 #include "gui/plots/CurvePlot.h"
 
-#include "graphics/DrawInterfaces.h"
+#include "graphics/drawing/DrawInterfaces.h"
 
 #include <algorithm>
 #include <cmath>

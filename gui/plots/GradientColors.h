@@ -5,7 +5,7 @@
 // (so red to blue passes through green, not grey), and the 32-bit pixel words the
 // plots write into premultiplied bitmaps.
 
-#include "graphics/DrawTypes.h"
+#include "graphics/drawing/DrawTypes.h"
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
 #include "gui/plots/Grid.h"
 
-#include "core/MessageLog.h"
-#include "core/NumericCast.h"
-#include "graphics/DrawHelpers.h"
+#include "core/objects/MessageLog.h"
+#include "core/base/NumericCast.h"
+#include "graphics/drawing/DrawHelpers.h"
 
 #include <algorithm>
 #include <cmath>

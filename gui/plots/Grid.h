@@ -8,9 +8,9 @@
 
 #include "gui/core/light/LightWidget.h"
 
-#include "core/Command.h"
+#include "core/base/Command.h"
 #include "datamodel/controls/ParamViewerConfig.h"
-#include "graphics/GraphicsBase.h"
+#include "graphics/drawers/GraphicsBase.h"
 
 #include <vector>
 

@@ -7,11 +7,11 @@
 #include "gui/controls/text/TextDrawer.h"
 #include "gui/core/light/LightWidget.h"
 
-#include "core/Command.h"
-#include "datamodel/capture/CaptureObjects.h"
+#include "core/base/Command.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "datamodel/controls/ParamTextViewer.h"
 #include "datamodel/controls/ParamViewerConfig.h"
-#include "graphics/GraphicsBase.h"
+#include "graphics/drawers/GraphicsBase.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #include "gui/plots/SurfaceColorMap.h"
 
-#include "core/NumericCast.h"
+#include "core/base/NumericCast.h"
 #include "gui/widgets/DrawingHelpers.h"
 
 #include <algorithm>

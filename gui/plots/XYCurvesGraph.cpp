@@ -2,7 +2,7 @@
 
 #include "gui/plots/CurvePlot.h"
 
-#include "graphics/DrawHelpers.h"
+#include "graphics/drawing/DrawHelpers.h"
 
 #include <algorithm>
 #include <cstring>

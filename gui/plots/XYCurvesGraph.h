@@ -7,9 +7,9 @@
 
 #include "gui/core/light/LightWidget.h"
 
-#include "core/Command.h"
+#include "core/base/Command.h"
 #include "datamodel/controls/FunctionViewers.h"
-#include "graphics/GraphicsBase.h"
+#include "graphics/drawers/GraphicsBase.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #include "gui/support/FileMessageLog.h"
 
-#include "core/FileSystem.h"
-#include "core/Paths.h"
+#include "core/files/FileSystem.h"
+#include "core/files/Paths.h"
 
 #include <memory>
 

@@ -4,7 +4,7 @@
 // The file is made (with its folder) only when the first message arrives, so a run
 // without messages leaves no file. One thread at a time.
 
-#include "core/MessageLog.h"
+#include "core/objects/MessageLog.h"
 
 #include <cstdio>
 #include <string>

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/MessageLog.h"
+#include "core/objects/MessageLog.h"
 #include "gui/support/FileMessageLog.h"
 
 namespace Orvel::GUI

@@ -11,7 +11,7 @@
 // information messages without prefix ("- text").
 // GUI thread (the box is modal).
 
-#include "platform/winui/winui.h"
+#include "platform/winui/api/winui.h"
 
 namespace Orvel::CoreUtilities
 {

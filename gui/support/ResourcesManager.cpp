@@ -1,7 +1,7 @@
 #include "gui/support/ResourcesManager.h"
 
 #include "gui/win32/messages/WindowHelpers.h"
-#include "platform/winui/winui.h"
+#include "platform/winui/api/winui.h"
 
 #include <memory>
 

@@ -7,9 +7,9 @@
 // Cursors are cached only globally; a purge empties the cursor table while cursors
 // that callers hold keep working.
 
-#include "core/CriticalSection.h"
-#include "graphics/Cursor.h"
-#include "graphics/GraphicResourcesManager.h"
+#include "core/threads/CriticalSection.h"
+#include "graphics/surface/Cursor.h"
+#include "graphics/resources/GraphicResourcesManager.h"
 
 #include <string>
 #include <unordered_map>

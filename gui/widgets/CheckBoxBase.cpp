@@ -3,7 +3,7 @@
 #include "gui/widgets/NativeControlSupport.h"
 #include "gui/win32/windows/WidgetBase.h"
 
-#include "core/Command.h"
+#include "core/base/Command.h"
 
 namespace Orvel::GUI::Widgets
 {

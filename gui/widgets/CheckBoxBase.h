@@ -9,7 +9,7 @@
 #include "gui/core/native/Widget.h"
 #include "gui/widgets/NativeControlFonts.h"
 
-#include "core/EventProvider.h"
+#include "core/threads/EventProvider.h"
 
 #include <string>
 

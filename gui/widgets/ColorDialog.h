@@ -6,9 +6,9 @@
 // preview) when one was set. The 16 custom colours start black and are not kept
 // between shows. GUI thread only; the callback is used only during Show.
 
-#include "graphics/DrawTypes.h"
+#include "graphics/drawing/DrawTypes.h"
 
-#include "platform/winui/winui.h"
+#include "platform/winui/api/winui.h"
 
 namespace Orvel::GUI
 {

@@ -4,12 +4,12 @@
 
 #include <cairo.h>
 
-#include "graphics/CairoGdi.h"
-#include "graphics/DrawHelpers.h"
-#include "graphics/DrawInterfaces.h"
+#include "graphics/surface/CairoGdi.h"
+#include "graphics/drawing/DrawHelpers.h"
+#include "graphics/drawing/DrawInterfaces.h"
 #include "gui/win32/messages/NativeEvents.h"
 #include "platform/wingdi/wingdi.h"
-#include "platform/winui/winui.h"
+#include "platform/winui/api/winui.h"
 
 namespace Orvel::GUI::Widgets
 {

@@ -9,8 +9,8 @@
 // first, so a wrapper without one (or whose delegate has no graphics or handlers)
 // behaves as a plain light widget. GUI thread only.
 
-#include "datamodel/capture/Connect.h"
-#include "graphics/GraphicsBase.h"
+#include "datamodel/capture/base/Connect.h"
+#include "graphics/drawers/GraphicsBase.h"
 #include "gui/core/events/InputTargets.h"
 #include "gui/core/light/LightWidget.h"
 #include "gui/widgets/CustomWidget.h"

@@ -1,7 +1,7 @@
 #include "gui/widgets/DrawingHelpers.h"
 
-#include "graphics/DrawHelpers.h"
-#include "graphics/DrawInterfaces.h"
+#include "graphics/drawing/DrawHelpers.h"
+#include "graphics/drawing/DrawInterfaces.h"
 
 #include <cmath>
 

@@ -6,7 +6,7 @@
 // in a rectangle with alignment and rotation. Helpers that do not save and restore
 // leave their path, clip, source and fill rule in effect for the caller.
 
-#include "core/Geometry.h"
+#include "core/base/Geometry.h"
 
 #include <cstdint>
 

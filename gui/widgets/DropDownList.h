@@ -7,7 +7,7 @@
 
 #include "gui/widgets/DropDownListWidgetBase.h"
 
-#include "core/EventProvider.h"
+#include "core/threads/EventProvider.h"
 
 namespace Orvel::GUI::Widgets
 {

@@ -1,6 +1,6 @@
 #include "gui/widgets/LightWidgets.h"
 
-#include "graphics/DrawInterfaces.h"
+#include "graphics/drawing/DrawInterfaces.h"
 
 namespace Orvel::GUI::LightWidgets
 {

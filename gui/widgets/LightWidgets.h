@@ -6,8 +6,8 @@
 
 #include "gui/core/light/LightWidget.h"
 
-#include "core/Ownership.h"
-#include "graphics/ImageGraphics.h"
+#include "core/base/Ownership.h"
+#include "graphics/drawers/ImageGraphics.h"
 
 namespace Orvel::GUI::LightWidgets
 {

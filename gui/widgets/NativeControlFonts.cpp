@@ -2,8 +2,8 @@
 
 #include "gui/dialogs/WindowUtilities.h"
 
-#include "graphics/Font.h"
-#include "graphics/FontManager.h"
+#include "graphics/surface/Font.h"
+#include "graphics/surface/FontManager.h"
 
 #include <cmath>
 

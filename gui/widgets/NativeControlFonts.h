@@ -5,7 +5,7 @@
 // copy scaled for that window, which is what the control is given. Both are owned by
 // the holder. GUI thread only.
 
-#include "platform/winui/winui.h"
+#include "platform/winui/api/winui.h"
 
 namespace Orvel::Graphics
 {

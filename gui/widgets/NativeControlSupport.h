@@ -6,7 +6,7 @@
 
 #include "gui/core/native/Widget.h"
 
-#include "core/Geometry.h"
+#include "core/base/Geometry.h"
 
 namespace Orvel::GUI::Widgets
 {

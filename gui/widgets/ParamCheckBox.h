@@ -8,7 +8,7 @@
 
 #include "gui/widgets/CheckBoxBase.h"
 
-#include "core/Command.h"
+#include "core/base/Command.h"
 #include "datamodel/controls/ParamControl.h"
 
 namespace Orvel::DataModel::GUIWidgets

@@ -12,7 +12,7 @@
 
 #include "gui/widgets/DropDownListWidgetBase.h"
 
-#include "core/Command.h"
+#include "core/base/Command.h"
 #include "datamodel/controls/ParamControl.h"
 #include "datamodel/controls/ParamTextViewer.h"
 

@@ -9,11 +9,11 @@
 
 #include "gui/core/native/Widget.h"
 
-#include "graphics/DrawInterfaces.h"
+#include "graphics/drawing/DrawInterfaces.h"
 
-#include "core/Command.h"
-#include "core/EventProvider.h"
-#include "core/Ownership.h"
+#include "core/base/Command.h"
+#include "core/threads/EventProvider.h"
+#include "core/base/Ownership.h"
 
 namespace Orvel::GUI::Widgets
 {

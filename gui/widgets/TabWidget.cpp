@@ -6,7 +6,7 @@
 #include "gui/win32/windows/WidgetBase.h"
 #include "gui/win32/messages/WindowHelpers.h"
 
-#include "core/Utf8Converter.h"
+#include "core/strings/Utf8Converter.h"
 
 namespace Orvel::GUI::Widgets
 {

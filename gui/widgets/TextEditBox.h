@@ -12,9 +12,9 @@
 #include "gui/widgets/NativeControlFonts.h"
 #include "gui/win32/windows/Window.h"
 
-#include "core/EventProvider.h"
-#include "core/Holder.h"
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "core/threads/EventProvider.h"
+#include "core/base/Holder.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 #include "datamodel/controls/ParamControl.h"
 #include "datamodel/controls/StringControl.h"
 

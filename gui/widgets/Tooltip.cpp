@@ -2,7 +2,7 @@
 
 #include "gui/win32/messages/NativeEvents.h"
 
-#include "core/Utf8Converter.h"
+#include "core/strings/Utf8Converter.h"
 
 #include <algorithm>
 

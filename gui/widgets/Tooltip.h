@@ -16,11 +16,11 @@
 #include "gui/widgets/NativeControlFonts.h"
 #include "gui/win32/messages/WindowInterfaces.h"
 
-#include "core/Command.h"
-#include "core/Holder.h"
-#include "core/Ownership.h"
-#include "datamodel/capture/CaptureInterfaces.h"
-#include "datamodel/capture/CaptureText.h"
+#include "core/base/Command.h"
+#include "core/base/Holder.h"
+#include "core/base/Ownership.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
+#include "datamodel/capture/gestures/CaptureText.h"
 
 #include <memory>
 #include <string>

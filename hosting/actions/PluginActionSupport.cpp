@@ -1,8 +1,8 @@
 #include "hosting/actions/PluginActionSupport.h"
 
-#include "core/NumericCast.h"
-#include "core/ThreadInvoker.h"
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "core/base/NumericCast.h"
+#include "core/threads/ThreadInvoker.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 #include "datamodel/description/ParamInfo.h"
 #include "datamodel/description/ParamValueToText.h"
 

@@ -6,7 +6,7 @@
 // holder between uses, and turns notifications from any thread into one run of
 // its Execute on the skin model's (GUI) thread.
 
-#include "core/Command.h"
+#include "core/base/Command.h"
 #include "pluginhost/AudioPluginPropertyValue.h"
 #include "skin/factory/CustomActions.h"
 

@@ -1,9 +1,9 @@
 #include "hosting/actions/PluginLearnActions.h"
 
-#include "core/MessageLog.h"
-#include "core/NamedAttributes.h"
-#include "core/NamedObjectsFactory.h"
-#include "datamodel/capture/Action.h"
+#include "core/objects/MessageLog.h"
+#include "core/objects/NamedAttributes.h"
+#include "core/objects/NamedObjectsFactory.h"
+#include "datamodel/capture/links/Action.h"
 #include "datamodel/description/CustomPropertyInfo.h"
 #include "datamodel/description/ParamInfo.h"
 #include "pluginhost/ParamsMappingTable.h"

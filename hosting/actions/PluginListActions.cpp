@@ -1,9 +1,9 @@
 #include "hosting/actions/PluginListActions.h"
 
-#include "core/NamedAttributes.h"
-#include "core/NamedObjectsFactory.h"
-#include "core/ThreadInvoker.h"
-#include "datamodel/capture/Action.h"
+#include "core/objects/NamedAttributes.h"
+#include "core/objects/NamedObjectsFactory.h"
+#include "core/threads/ThreadInvoker.h"
+#include "datamodel/capture/links/Action.h"
 #include "datamodel/description/ParamInfo.h"
 #include "datamodel/persistence/MetadataItems.h"
 #include "plugin/state/Presets.h"

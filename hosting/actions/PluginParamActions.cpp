@@ -1,7 +1,7 @@
 #include "hosting/actions/PluginParamActions.h"
 
-#include "core/NamedAttributes.h"
-#include "core/NamedObjectsFactory.h"
+#include "core/objects/NamedAttributes.h"
+#include "core/objects/NamedObjectsFactory.h"
 #include "datamodel/description/ParamInfo.h"
 #include "datamodel/description/ParamPositionMapper.h"
 #include "datamodel/description/ParamValueToText.h"

@@ -1,7 +1,7 @@
 #include "hosting/common/ModuleRelocation.h"
 
-#include "core/DirectoryWalker.h"
-#include "core/Paths.h"
+#include "core/files/DirectoryWalker.h"
+#include "core/files/Paths.h"
 
 #include <sys/stat.h>
 

@@ -7,7 +7,7 @@
 // path led is remembered per format in a small cache, so that the next load of
 // the same preset (other slots, undo, reloads) costs one look-up.
 
-#include "core/FileSystem.h"
+#include "core/files/FileSystem.h"
 
 #include <cstddef>
 #include <list>

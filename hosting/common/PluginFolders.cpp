@@ -1,10 +1,10 @@
 #include "hosting/common/PluginFolders.h"
 
-#include "core/FileSystem.h"
-#include "core/FolderList.h"
-#include "core/NamedObjectsFactory.h"
-#include "core/ShellFolders.h"
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "core/files/FileSystem.h"
+#include "core/files/FolderList.h"
+#include "core/objects/NamedObjectsFactory.h"
+#include "core/files/ShellFolders.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 
 #include <algorithm>
 #include <cstdlib>

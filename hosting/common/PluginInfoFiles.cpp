@@ -1,9 +1,9 @@
 #include "hosting/common/PluginInfoFiles.h"
 
-#include "core/FileSystem.h"
-#include "core/NamedAttributes.h"
-#include "core/Paths.h"
-#include "datamodel/capture/CaptureCustomProperty.h"
+#include "core/files/FileSystem.h"
+#include "core/objects/NamedAttributes.h"
+#include "core/files/Paths.h"
+#include "datamodel/capture/objects/CaptureCustomProperty.h"
 #include "datamodel/description/FilterProductInfo.h"
 #include "datamodel/description/StringInfo.h"
 #include "datamodel/persistence/DynamicObjectBuilder.h"

@@ -13,7 +13,7 @@
 // names no folder: the file goes straight into the information folder. A
 // name of only spaces writes no file.
 
-#include "core/Command.h"
+#include "core/base/Command.h"
 #include "hosting/common/PluginPropertyValueFactory.h"
 
 #include <memory>

@@ -5,7 +5,7 @@
 // the property value that loads that plug-in; the iterators over a module's
 // plug-ins hand out factories they own.
 
-#include "core/Collections.h"
+#include "core/base/Collections.h"
 #include "pluginhost/AudioPluginPropertyValue.h"
 
 namespace Orvel::Audio::Hosting

@@ -20,7 +20,7 @@
 
 #include "hosting/common/PluginScanList.h"
 
-#include "core/Command.h"
+#include "core/base/Command.h"
 
 #include <atomic>
 #include <memory>

@@ -1,8 +1,8 @@
 #include "hosting/common/PluginValueForms.h"
 
-#include "core/NamedAttributes.h"
-#include "core/FileSystem.h"
-#include "core/Paths.h"
+#include "core/objects/NamedAttributes.h"
+#include "core/files/FileSystem.h"
+#include "core/files/Paths.h"
 
 #include <cstring>
 #include <memory>

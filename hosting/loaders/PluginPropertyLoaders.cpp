@@ -1,8 +1,8 @@
 #include "hosting/loaders/PluginPropertyLoaders.h"
 
 #include "audiodata/AudioDataPropertyValue.h"
-#include "core/Paths.h"
-#include "core/StaticFactory.h"
+#include "core/files/Paths.h"
+#include "core/objects/StaticFactory.h"
 #include "hosting/vst2/VSTPluginIterator.h"
 #include "hosting/vst3/VST3PluginIterator.h"
 #include "hosting/windows/ShellPluginSelection.h"

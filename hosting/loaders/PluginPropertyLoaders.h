@@ -7,7 +7,7 @@
 // file's extension. A VST 3 bundle ("X.vst3", a folder) likewise, through
 // "vst3_file_loader".
 
-#include "core/MessageLog.h"
+#include "core/objects/MessageLog.h"
 #include "datamodel/persistence/PropertyValueFiles.h"
 #include "datamodel/proxies/MTSharedMetadata.h"
 

@@ -5,7 +5,7 @@
 // thread that loads the modules, so it serialises the calls: the logs of the
 // list then see one message at a time.
 
-#include "core/MessageLog.h"
+#include "core/objects/MessageLog.h"
 
 #include <mutex>
 #include <vector>

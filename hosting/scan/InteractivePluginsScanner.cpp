@@ -1,6 +1,6 @@
 #include "hosting/scan/InteractivePluginsScanner.h"
 
-#include "core/TimerProvider.h"
+#include "core/timers/TimerProvider.h"
 #include "gui/dialogs/MiniProgressDialog.h"
 #include "gui/support/FileMessageLog.h"
 #include "hosting/vst2/VSTScanFormat.h"

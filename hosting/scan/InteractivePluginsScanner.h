@@ -14,8 +14,8 @@
 #include "hosting/common/PluginScanner.h"
 #include "hosting/scan/AggregateMessageLog.h"
 
-#include "core/Command.h"
-#include "core/CriticalSection.h"
+#include "core/base/Command.h"
+#include "core/threads/CriticalSection.h"
 
 #include <memory>
 #include <string>

@@ -18,9 +18,9 @@
 // message log on the model's thread (through its invoker), or on the worker
 // when the action is not connected to a model with an invoker.
 
-#include "core/Command.h"
-#include "core/CriticalSection.h"
-#include "core/SyncEvents.h"
+#include "core/base/Command.h"
+#include "core/threads/CriticalSection.h"
+#include "core/threads/SyncEvents.h"
 #include "skin/factory/CustomActions.h"
 
 #include <atomic>

@@ -18,13 +18,13 @@
 // last release (which closes the plug-in and unloads its module) never happens
 // on the audio thread.
 
-#include "core/Command.h"
-#include "core/CriticalSection.h"
-#include "core/EventProvider.h"
-#include "core/Geometry.h"
-#include "core/RefCount.h"
-#include "datamodel/capture/CaptureInterfaces.h"
-#include "datamodel/capture/CaptureObjects.h"
+#include "core/base/Command.h"
+#include "core/threads/CriticalSection.h"
+#include "core/threads/EventProvider.h"
+#include "core/base/Geometry.h"
+#include "core/base/RefCount.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "hosting/capture/ImpulseCapture.h"
 #include "hosting/scan/ScanPluginsAction.h"
 #include "pluginhost/AudioPluginPropertyValue.h"

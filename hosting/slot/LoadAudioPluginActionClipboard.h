@@ -5,7 +5,7 @@
 // and the list of mapped parameter indexes. Clipboard content may come from
 // another program, so every read checks sizes and counts.
 
-#include "core/Clipboard.h"
+#include "core/system/Clipboard.h"
 
 #include <string>
 #include <vector>

@@ -6,7 +6,7 @@
 #include "hosting/slot/LoadAudioPluginAction.h"
 
 #include "actions/objects/ObjectClipboardData.h"
-#include "core/FolderList.h"
+#include "core/files/FolderList.h"
 #include "datamodel/description/DynamicPropertyValue.h"
 #include "datamodel/persistence/CustomPropertySerializers.h"
 #include "datamodel/persistence/PropertyValueFiles.h"

@@ -2,7 +2,7 @@
 
 #include "hosting/slot/LoadAudioPluginAction.h"
 
-#include "core/NamedAttributes.h"
+#include "core/objects/NamedAttributes.h"
 
 #include <cctype>
 #include <cstdlib>

@@ -6,7 +6,7 @@
 
 #include "hosting/slot/LoadAudioPluginAction.h"
 
-#include "core/Geometry.h"
+#include "core/base/Geometry.h"
 #include "gui/core/events/WidgetInterfaces.h"
 #include "gui/dialogs/WindowUtilities.h"
 #include "gui/win32/messages/WindowHelpers.h"

@@ -4,8 +4,8 @@
 
 #include "hosting/slot/LoadAudioPluginActionMenu.h"
 
-#include "core/Command.h"
-#include "datamodel/capture/Action.h"
+#include "core/base/Command.h"
+#include "datamodel/capture/links/Action.h"
 #include "datamodel/persistence/MetadataItems.h"
 #include "actions/objects/ObjectFileActions.h"
 #include "gui/core/events/WidgetInterfaces.h"

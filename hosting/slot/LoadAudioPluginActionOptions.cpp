@@ -5,8 +5,8 @@
 
 #include "hosting/slot/LoadAudioPluginAction.h"
 
-#include "core/ObjectsFactory.h"
-#include "datamodel/capture/Action.h"
+#include "core/objects/ObjectsFactory.h"
+#include "datamodel/capture/links/Action.h"
 #include "gui/core/events/WidgetInterfaces.h"
 #include "gui/dialogs/StringFineEditDialog.h"
 #include "gui/dialogs/WindowUtilities.h"

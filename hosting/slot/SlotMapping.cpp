@@ -3,7 +3,7 @@
 
 #include "hosting/slot/SlotMapping.h"
 
-#include "core/ThreadInvoker.h"
+#include "core/threads/ThreadInvoker.h"
 #include "datamodel/description/ParamInfo.h"
 #include "datamodel/description/ParamPositionMapper.h"
 #include "datamodel/description/StringInfo.h"

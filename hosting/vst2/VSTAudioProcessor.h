@@ -11,8 +11,8 @@
 // the owner. The effect may send MIDI from any thread: events sent outside a
 // block wait in a pending buffer and reach the next block's MIDI output.
 
-#include "core/CriticalSection.h"
-#include "core/EventProvider.h"
+#include "core/threads/CriticalSection.h"
+#include "core/threads/EventProvider.h"
 #include "datamodel/processing/AudioStream.h"
 #include "datamodel/processing/ProcessInfo.h"
 #include "dsp/filters/LatencyDelayLines.h"

@@ -1,7 +1,7 @@
 #include "hosting/vst2/VSTEditorAdapter.h"
 
 #include "platform/vst2/VST2Extensions.h"
-#include "platform/winui/backend.h"
+#include "platform/winui/queue/backend.h"
 
 namespace Orvel::Audio::VSTHost
 {

@@ -6,8 +6,8 @@
 // idle until the effect shows that it reports resizes itself (it asked
 // "sizeWindow" or sent a size request).
 
-#include "core/EventProvider.h"
-#include "core/Geometry.h"
+#include "core/threads/EventProvider.h"
+#include "core/base/Geometry.h"
 #include "plugin/interfaces/PluginEditor.h"
 #include "platform/vst2/VST2Interface.h"
 

@@ -1,7 +1,7 @@
 #include "hosting/vst2/VSTHostParams.h"
 
-#include "core/EventProvider.h"
-#include "core/StringFunctions.h"
+#include "core/threads/EventProvider.h"
+#include "core/strings/StringFunctions.h"
 #include "datamodel/proxies/MTSharedMetadata.h"
 #include "hosting/common/HostedText.h"
 #include "hosting/common/PluginParamDescription.h"

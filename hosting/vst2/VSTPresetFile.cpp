@@ -1,7 +1,7 @@
 #include "hosting/vst2/VSTPresetFile.h"
 
-#include "core/FileSystem.h"
-#include "core/ShellFolders.h"
+#include "core/files/FileSystem.h"
+#include "core/files/ShellFolders.h"
 
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "hosting/vst3/VST3AudioProcessor.h"
 
-#include "core/MessageLoop.h"
+#include "core/timers/MessageLoop.h"
 #include "hosting/common/HostedStreams.h"
 #include "datamodel/processing/TransportInfo.h"
 #include "plugin/bridge/SingletonInstance.h"

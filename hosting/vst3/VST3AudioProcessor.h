@@ -18,9 +18,9 @@
 // event and, after 1.5 s without a block, sends parameter edits to the
 // plug-in in zero-sample process calls (never waiting for the audio thread).
 
-#include "core/Command.h"
-#include "core/CriticalSection.h"
-#include "core/EventProvider.h"
+#include "core/base/Command.h"
+#include "core/threads/CriticalSection.h"
+#include "core/threads/EventProvider.h"
 #include "datamodel/processing/AudioStream.h"
 #include "dsp/filters/LatencyDelayLines.h"
 #include "gui/win32/system/ThreadInvokers.h"

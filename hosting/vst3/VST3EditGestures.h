@@ -16,9 +16,9 @@
 // (a plug-in's surplus endEdit) is ignored, so the count never goes below zero
 // and later gestures still capture.
 
-#include "core/CriticalSection.h"
-#include "core/EventProvider.h"
-#include "datamodel/capture/MTCapture.h"
+#include "core/threads/CriticalSection.h"
+#include "core/threads/EventProvider.h"
+#include "datamodel/capture/gestures/MTCapture.h"
 
 #include <atomic>
 

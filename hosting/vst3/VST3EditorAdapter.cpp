@@ -1,8 +1,8 @@
 #include "hosting/vst3/VST3EditorAdapter.h"
 
 #include "hosting/vst3/VST3Extensions.h"
-#include "platform/winui/backend.h"
-#include "platform/winui/winui.h"
+#include "platform/winui/queue/backend.h"
+#include "platform/winui/api/winui.h"
 
 #include <algorithm>
 #include <climits>

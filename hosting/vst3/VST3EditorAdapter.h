@@ -18,8 +18,8 @@
 // Reference counted: made with one reference (its maker's, who calls Shutdown
 // before releasing it); the view does not count its frame.
 
-#include "core/EventProvider.h"
-#include "core/Geometry.h"
+#include "core/threads/EventProvider.h"
+#include "core/base/Geometry.h"
 #include "plugin/interfaces/PluginEditor.h"
 #include "platform/vst3/VST3View.h"
 

@@ -1,6 +1,6 @@
 #include "hosting/vst3/VST3PluginIterator.h"
 
-#include "core/DynamicObject.h"
+#include "core/objects/DynamicObject.h"
 #include "hosting/common/HostedText.h"
 #include "hosting/vst3/VST3PluginPropertyValue.h"
 

@@ -1,8 +1,8 @@
 #include "hosting/vst3/VST3PluginPropertyValue.h"
 
-#include "core/NamedAttributes.h"
-#include "core/Paths.h"
-#include "core/StaticFactory.h"
+#include "core/objects/NamedAttributes.h"
+#include "core/files/Paths.h"
+#include "core/objects/StaticFactory.h"
 #include "hosting/common/PluginValueForms.h"
 #include "hosting/vst3/VST3PluginAdapter.h"
 #include "pluginhost/PluginLoadErrors.h"

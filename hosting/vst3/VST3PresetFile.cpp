@@ -1,9 +1,9 @@
 #include "hosting/vst3/VST3PresetFile.h"
 
-#include "core/CharString.h"
-#include "core/FileSystem.h"
-#include "core/Paths.h"
-#include "core/ShellFolders.h"
+#include "core/strings/CharString.h"
+#include "core/files/FileSystem.h"
+#include "core/files/Paths.h"
+#include "core/files/ShellFolders.h"
 #include "platform/vst3/VST3Controller.h"
 #include "platform/vst3/VST3MemoryStream.h"
 #include "platform/vst3/VST3PresetLayout.h"

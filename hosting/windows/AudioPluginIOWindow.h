@@ -11,8 +11,8 @@
 // goes; the channel rows live in two columns that continue beside themselves
 // past 420 pixels. GUI thread only.
 
-#include "core/AsyncCommand.h"
-#include "core/Command.h"
+#include "core/threads/AsyncCommand.h"
+#include "core/base/Command.h"
 #include "gui/core/events/WidgetEventsTarget.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/DropDownList.h"

@@ -1,7 +1,7 @@
 #include "hosting/windows/PluginEditorWindow.h"
 
-#include "core/EventProvider.h"
-#include "core/TimerProvider.h"
+#include "core/threads/EventProvider.h"
+#include "core/timers/TimerProvider.h"
 #include "datamodel/description/FilterProductInfo.h"
 #include "gui/core/events/WidgetInterfaces.h"
 #include "gui/win32/messages/NativeEvents.h"

@@ -13,9 +13,9 @@
 // contexts do not exist there (scale 1.0): the dpiUnaware flag of SetEditor changes
 // nothing, and a DPI-change message only comes from a test or another program.
 
-#include "core/Command.h"
-#include "core/EventProvider.h"
-#include "core/Geometry.h"
+#include "core/base/Command.h"
+#include "core/threads/EventProvider.h"
+#include "core/base/Geometry.h"
 #include "gui/core/events/InputTargets.h"
 #include "gui/core/events/WidgetEventsTarget.h"
 #include "gui/win32/windows/Window.h"

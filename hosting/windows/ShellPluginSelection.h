@@ -5,7 +5,7 @@
 // offered in a modal drop-down dialog.
 
 #include "hosting/common/PluginPropertyValueFactory.h"
-#include "platform/winui/winui.h"
+#include "platform/winui/api/winui.h"
 
 namespace Orvel::Audio::Hosting
 {

@@ -2,7 +2,7 @@
 
 #include "platform/wingdi/GdiObjects.h"
 
-#include "core/Utf8Converter.h"
+#include "core/strings/Utf8Converter.h"
 
 #include <algorithm>
 #include <bit>

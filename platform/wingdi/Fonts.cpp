@@ -3,8 +3,8 @@
 
 #include "platform/wingdi/GdiObjects.h"
 
-#include "core/NumericCast.h"
-#include "core/Utf8Converter.h"
+#include "core/base/NumericCast.h"
+#include "core/strings/Utf8Converter.h"
 
 #include <cairo-ft.h>
 #include <fontconfig/fontconfig.h>

@@ -23,13 +23,13 @@
 //
 // The block path (BeginProcessTiming .. EndProcessTiming) allocates nothing.
 
-#include "core/Command.h"
-#include "core/CriticalSection.h"
-#include "core/EventProvider.h"
-#include "core/MessageLoop.h"
-#include "core/PreciseCPUWatch.h"
-#include "datamodel/capture/MTCaptureObjects.h"
-#include "datamodel/capture/Value.h"
+#include "core/base/Command.h"
+#include "core/threads/CriticalSection.h"
+#include "core/threads/EventProvider.h"
+#include "core/timers/MessageLoop.h"
+#include "core/timers/PreciseCPUWatch.h"
+#include "datamodel/capture/objects/MTCaptureObjects.h"
+#include "datamodel/capture/base/Value.h"
 #include "datamodel/processing/FilterBypassManager.h"
 #include "datamodel/processing/FilterProperties.h"
 #include "plugin/bridge/MTCaptureObjectFactories.h"

@@ -24,10 +24,10 @@
 // Events (value changed, capture, release) fire outside both locks, on the
 // thread that made the change.
 
-#include "core/Collections.h"
-#include "core/Command.h"
-#include "core/CriticalSection.h"
-#include "core/EventProvider.h"
+#include "core/base/Collections.h"
+#include "core/base/Command.h"
+#include "core/threads/CriticalSection.h"
+#include "core/threads/EventProvider.h"
 #include "plugin/interfaces/FactoryKinds.h"
 
 #include <atomic>

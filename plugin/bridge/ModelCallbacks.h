@@ -8,11 +8,11 @@
 // that object can go (on its destruction). They run on the thread that fires
 // the event and only forward: the target commands do their own thread hand-off.
 
-#include "core/Command.h"
-#include "core/CriticalSection.h"
-#include "core/EventProvider.h"
-#include "datamodel/capture/CaptureCustomProperty.h"
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "core/base/Command.h"
+#include "core/threads/CriticalSection.h"
+#include "core/threads/EventProvider.h"
+#include "datamodel/capture/objects/CaptureCustomProperty.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 #include "datamodel/description/ObjectInfo.h"
 #include "plugin/midi/LinkFunctions.h"
 

@@ -15,8 +15,8 @@
 // model object's own. Reads of one view are serialised by a lock of its own;
 // the views are not owned by the model objects and must go before them.
 
-#include "core/Collections.h"
-#include "core/CriticalSection.h"
+#include "core/base/Collections.h"
+#include "core/threads/CriticalSection.h"
 #include "plugin/bridge/CoreProcessingBridge.h"
 
 #include <memory>

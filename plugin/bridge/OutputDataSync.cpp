@@ -1,7 +1,7 @@
 #include "plugin/bridge/OutputDataSync.h"
 
-#include "core/NumericCast.h"
-#include "core/Random.h"
+#include "core/base/NumericCast.h"
+#include "core/base/Random.h"
 
 #include <algorithm>
 #include <limits>

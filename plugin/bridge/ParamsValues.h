@@ -6,7 +6,7 @@
 // write is ignored. Nothing allocates, locks or notifies after construction;
 // the owner decides which thread writes and how readers stay in step.
 
-#include "core/Collections.h"
+#include "core/base/Collections.h"
 
 #include <cstdint>
 #include <memory>

@@ -4,7 +4,7 @@
 // creates it, the last Release destroys it. Tag keeps instances of the same T
 // apart for different kinds of users; Lock guards the count and the instance.
 
-#include "core/CriticalSection.h"
+#include "core/threads/CriticalSection.h"
 
 #include <memory>
 

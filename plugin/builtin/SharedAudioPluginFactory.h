@@ -14,7 +14,7 @@
 // Threads: CreateObject may run on any thread; the plug-in models of one
 // component are built one at a time by their callers.
 
-#include "core/ObjectsFactory.h"
+#include "core/objects/ObjectsFactory.h"
 #include "datamodel/description/AudioPluginRecord.h"
 
 #include <string>

@@ -1,7 +1,7 @@
 #include "plugin/builtin/SharedAudioPluginInternals.h"
 
-#include "core/CriticalSection.h"
-#include "core/EventProvider.h"
+#include "core/threads/CriticalSection.h"
+#include "core/threads/EventProvider.h"
 #include "datamodel/description/PackageInfo.h"
 
 #include <memory>

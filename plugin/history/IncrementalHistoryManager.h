@@ -15,8 +15,8 @@
 // IsRestoring is true while the target reads the restored state and while the
 // state events are notified.
 
-#include "core/EventProvider.h"
-#include "core/NamedAttributes.h"
+#include "core/threads/EventProvider.h"
+#include "core/objects/NamedAttributes.h"
 #include "serialization/HistoryManager.h"
 #include "plugin/history/IncrementalMemDataObject.h"
 

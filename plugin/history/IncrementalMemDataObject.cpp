@@ -1,6 +1,6 @@
 #include "plugin/history/IncrementalMemDataObject.h"
 
-#include "core/CharString.h"
+#include "core/strings/CharString.h"
 
 #include <cstring>
 #include <limits>

@@ -17,7 +17,7 @@
 // No lock: reference counts and flags are plain fields; snapshots, their
 // references and the differences made from them belong to one thread at a time.
 
-#include "core/EventProvider.h"
+#include "core/threads/EventProvider.h"
 #include "serialization/DataBuffer.h"
 #include "serialization/DataStream.h"
 

@@ -19,9 +19,9 @@
 // the thread-safe capture kind. Bypass and parameter values survive Stop,
 // Start and Init.
 
-#include "core/Collections.h"
-#include "core/CriticalSection.h"
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "core/base/Collections.h"
+#include "core/threads/CriticalSection.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 #include "plugin/interfaces/AudioProcessRecords.h"
 #include "serialization/DataStream.h"
 

@@ -5,7 +5,7 @@
 // caller owns every object the pointers designate and keeps it alive for the
 // duration of the call.
 
-#include "core/Collections.h"
+#include "core/base/Collections.h"
 
 #include <cstdint>
 

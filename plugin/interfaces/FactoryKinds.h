@@ -5,13 +5,13 @@
 // reference-counted item and taken from a description's default. Used by the
 // value factories of the plug-in model only.
 
-#include "core/RefCount.h"
-#include "datamodel/capture/Value.h"
+#include "core/base/RefCount.h"
+#include "datamodel/capture/base/Value.h"
 #include "datamodel/description/CurveInfo.h"
 #include "datamodel/description/CustomPropertyInfo.h"
 #include "datamodel/description/StringInfo.h"
 #include "datamodel/description/SurfaceInfo.h"
-#include "math/Function.h"
+#include "math/functions/Function.h"
 #include "plugin/interfaces/ValueFactoryInterfaces.h"
 
 #include <cstring>

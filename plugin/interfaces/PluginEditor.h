@@ -8,7 +8,7 @@
 // The size faces are declared here without the graphics layer's size
 // interface, which sits above the plug-in layer.
 
-#include "core/Geometry.h"
+#include "core/base/Geometry.h"
 #include "plugin/interfaces/PluginGUI.h"
 
 namespace Orvel::Audio::Plugin

@@ -6,7 +6,7 @@
 // the editor's serialisation faces. Hosts open it inside a native window of
 // theirs and follow its size.
 
-#include "core/Geometry.h"
+#include "core/base/Geometry.h"
 #include "serialization/DataStream.h"
 
 // The windowing layer's opaque window handle (WinUi::HWND); only passed through here.

@@ -11,8 +11,8 @@
 // into a record of its own, so it never keeps a pointer to the plug-in's
 // record. The record owns nothing.
 
-#include "core/Collections.h"
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "core/base/Collections.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 
 #include <cstdint>
 

@@ -1,11 +1,11 @@
 #include "plugin/midi/LinkFunctions.h"
 
-#include "core/DynamicObject.h"
-#include "datamodel/capture/MappingFunctions.h"
+#include "core/objects/DynamicObject.h"
+#include "datamodel/capture/base/MappingFunctions.h"
 #include "datamodel/description/ParamInfo.h"
 #include "datamodel/description/ParamPositionMapper.h"
 #include "datamodel/proxies/NamedObjectsMTProxyFactory.h"
-#include "math/Function.h"
+#include "math/functions/Function.h"
 #include "plugin/midi/MIDICCSetting.h"
 
 #include <algorithm>

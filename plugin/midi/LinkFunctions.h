@@ -11,7 +11,7 @@
 // interfaces that it answers by identifier (Runtime::IDynamicObject); an
 // object that answers none is left alone. No function keeps state.
 
-#include "core/TypeInfo.h"
+#include "core/objects/TypeInfo.h"
 
 #include <cstdint>
 

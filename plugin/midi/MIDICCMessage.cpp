@@ -1,6 +1,6 @@
 #include "plugin/midi/MIDICCMessage.h"
 
-#include "core/TimerProvider.h"
+#include "core/timers/TimerProvider.h"
 #include "plugin/midi/MIDIMessage.h"
 
 namespace Orvel::Audio::Plugin

@@ -11,10 +11,10 @@
 
 #include <atomic>
 
-#include "core/Command.h"
-#include "core/CriticalSection.h"
-#include "core/EventProvider.h"
-#include "core/RefreshTime.h"
+#include "core/base/Command.h"
+#include "core/threads/CriticalSection.h"
+#include "core/threads/EventProvider.h"
+#include "core/timers/RefreshTime.h"
 #include "datamodel/processing/MIDIEvent.h"
 
 namespace Orvel::System

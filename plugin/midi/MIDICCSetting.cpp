@@ -1,6 +1,6 @@
 #include "plugin/midi/MIDICCSetting.h"
 
-#include "core/StringFunctions.h"
+#include "core/strings/StringFunctions.h"
 
 #include <algorithm>
 #include <memory>

@@ -12,8 +12,8 @@
 // as last stored, never a torn value. The change event runs its listeners on
 // the thread that changed the record.
 
-#include "core/Collections.h"
-#include "core/EventProvider.h"
+#include "core/base/Collections.h"
+#include "core/threads/EventProvider.h"
 #include "serialization/DataStream.h"
 
 #include <atomic>

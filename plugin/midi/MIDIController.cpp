@@ -1,6 +1,6 @@
 #include "plugin/midi/MIDIController.h"
 
-#include "core/NumericCast.h"
+#include "core/base/NumericCast.h"
 #include "datamodel/description/ParamInfo.h"
 #include "datamodel/processing/MIDIEvent.h"
 #include "plugin/midi/LinkFunctions.h"

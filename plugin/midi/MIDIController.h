@@ -15,9 +15,9 @@
 // changed values and the current preset's bank and program as MIDI output.
 // Nothing it does on the audio thread allocates or locks.
 
-#include "core/CollectionViews.h"
-#include "core/EventProvider.h"
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "core/base/CollectionViews.h"
+#include "core/threads/EventProvider.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 #include "plugin/midi/MIDICCMessage.h"
 #include "plugin/midi/MIDICCSetting.h"
 

@@ -16,9 +16,9 @@
 // event; with the GUI's timer proxy as source, everything stays on the GUI
 // thread. The source and the target are not owned and must outlive the learner.
 
-#include "core/Command.h"
-#include "core/Enable.h"
-#include "core/EventProvider.h"
+#include "core/base/Command.h"
+#include "core/threads/Enable.h"
+#include "core/threads/EventProvider.h"
 
 namespace Orvel::Audio::Plugin
 {

@@ -1,6 +1,6 @@
 #include "plugin/model/AudioPluginCoreWrapper.h"
 
-#include "core/NamedObjectsFactory.h"
+#include "core/objects/NamedObjectsFactory.h"
 #include "datamodel/description/CustomPropertyInfo.h"
 #include "datamodel/processing/Filter.h"
 

@@ -10,7 +10,7 @@
 // parameters: it must not outlive the model (the model releases the values
 // that hold wrappers of itself when it closes).
 
-#include "core/TypeInfo.h"
+#include "core/objects/TypeInfo.h"
 #include "plugin/bridge/ModelObjectViews.h"
 #include "plugin/interfaces/AudioPlugin.h"
 #include "plugin/model/AudioPluginInternals.h"

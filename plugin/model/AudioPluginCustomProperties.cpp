@@ -2,7 +2,7 @@
 // model, following the processing set-up, emptying them on close, and the
 // built-in plug-in values that wrap the model's own core.
 
-#include "core/ObjectsFactory.h"
+#include "core/objects/ObjectsFactory.h"
 #include "datamodel/description/DynamicPropertyValue.h"
 #include "datamodel/persistence/CustomPropertySerializers.h"
 #include "plugin/bridge/ModelObjectViews.h"

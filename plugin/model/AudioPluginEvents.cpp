@@ -3,9 +3,9 @@
 
 #include "plugin/model/AudioPluginInternals.h"
 
-#include "core/CancellableThreadInvoker.h"
-#include "core/MessageLoop.h"
-#include "core/ThreadInvoker.h"
+#include "core/threads/CancellableThreadInvoker.h"
+#include "core/timers/MessageLoop.h"
+#include "core/threads/ThreadInvoker.h"
 #include "datamodel/processing/Filter.h"
 
 namespace Orvel::Audio::Plugin

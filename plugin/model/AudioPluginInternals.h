@@ -21,11 +21,11 @@
 //
 // How state, presets and undo reach the model: see plugin/README.md.
 
-#include "core/Command.h"
-#include "core/CriticalSection.h"
-#include "core/EventProvider.h"
-#include "datamodel/capture/Capture.h"
-#include "datamodel/capture/Value.h"
+#include "core/base/Command.h"
+#include "core/threads/CriticalSection.h"
+#include "core/threads/EventProvider.h"
+#include "datamodel/capture/gestures/Capture.h"
+#include "datamodel/capture/base/Value.h"
 #include "datamodel/description/AudioPluginRecord.h"
 #include "datamodel/description/FilterProductInfo.h"
 #include "datamodel/description/PackageInfo.h"

@@ -16,9 +16,9 @@
 // loop thread of the process (its own, apart from the plug-in models' worker);
 // the callers wait for it.
 
-#include "core/CriticalSection.h"
-#include "core/Enable.h"
-#include "core/EventProvider.h"
+#include "core/threads/CriticalSection.h"
+#include "core/threads/Enable.h"
+#include "core/threads/EventProvider.h"
 #include "datamodel/description/AudioPluginRecord.h"
 #include "plugin/interfaces/PluginGUIConnections.h"
 #include "serialization/DataStream.h"

@@ -1,6 +1,6 @@
 #include "plugin/model/PluginModelLoading.h"
 
-#include "core/MessageLog.h"
+#include "core/objects/MessageLog.h"
 #include "datamodel/description/FilterProductInfo.h"
 #include "datamodel/processing/ProcessInfo.h"
 #include "plugin/interfaces/EngineControl.h"

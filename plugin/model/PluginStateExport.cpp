@@ -3,10 +3,10 @@
 #include <limits>
 #include <string>
 
-#include "core/DynamicObject.h"
-#include "core/Ownership.h"
-#include "datamodel/capture/Action.h"
-#include "datamodel/capture/CaptureValueWrapper.h"
+#include "core/objects/DynamicObject.h"
+#include "core/base/Ownership.h"
+#include "datamodel/capture/links/Action.h"
+#include "datamodel/capture/wrappers/CaptureValueWrapper.h"
 #include "datamodel/description/ParamInfo.h"
 #include "datamodel/description/ParamValueToText.h"
 #include "datamodel/persistence/MetadataItems.h"

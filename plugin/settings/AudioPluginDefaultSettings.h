@@ -19,10 +19,10 @@
 // each a MIDI CC setting record), "outputRefreshRate" (Hz),
 // "programChangeChannel" (-1 off, 0 any, 1-16), "midiOutForInputParamsEnabled".
 
-#include "core/CollectionViews.h"
-#include "core/Collections.h"
-#include "core/CriticalSection.h"
-#include "core/EventProvider.h"
+#include "core/base/CollectionViews.h"
+#include "core/base/Collections.h"
+#include "core/threads/CriticalSection.h"
+#include "core/threads/EventProvider.h"
 #include "plugin/midi/MIDICCSetting.h"
 #include "serialization/DataStream.h"
 

@@ -1,9 +1,9 @@
 #include "plugin/state/PluginState.h"
 
-#include "core/NamedAttributes.h"
-#include "core/Paths.h"
-#include "datamodel/capture/CaptureCustomProperty.h"
-#include "datamodel/capture/Value.h"
+#include "core/objects/NamedAttributes.h"
+#include "core/files/Paths.h"
+#include "datamodel/capture/objects/CaptureCustomProperty.h"
+#include "datamodel/capture/base/Value.h"
 #include "datamodel/persistence/MetadataPersistence.h"
 #include "datamodel/persistence/PersistencyPolicy.h"
 #include "datamodel/processing/Filter.h"

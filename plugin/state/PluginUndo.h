@@ -10,7 +10,7 @@
 // Steps are written by Flush, on the one thread that owns the history (the
 // GUI thread, at its timer tick and after its own edits).
 
-#include "core/Command.h"
+#include "core/base/Command.h"
 
 #include <atomic>
 

@@ -1,8 +1,8 @@
 #include "plugin/state/Presets.h"
 
-#include "core/DirectoryWalker.h"
-#include "core/NamedAttributes.h"
-#include "core/Paths.h"
+#include "core/files/DirectoryWalker.h"
+#include "core/objects/NamedAttributes.h"
+#include "core/files/Paths.h"
 #include "plugin/model/AudioPluginCoreWrapper.h"
 #include "serialization/XmlDataObject.h"
 

@@ -17,10 +17,10 @@
 // were. Saving writes a temporary file and renames it into place; the current
 // preset's name and path change only when the file was written.
 
-#include "core/Collections.h"
-#include "core/CriticalSection.h"
-#include "core/EventProvider.h"
-#include "core/Folder.h"
+#include "core/base/Collections.h"
+#include "core/threads/CriticalSection.h"
+#include "core/threads/EventProvider.h"
+#include "core/files/Folder.h"
 #include "plugin/model/AudioPluginInternals.h"
 
 #include <memory>

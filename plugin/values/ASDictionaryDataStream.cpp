@@ -1,7 +1,7 @@
 #include "plugin/values/ASDictionaryDataStream.h"
 
-#include "core/Base64Decode.h"
-#include "core/TextEncoding.h"
+#include "core/strings/Base64Decode.h"
+#include "core/strings/TextEncoding.h"
 
 #include <angelscript.h>
 #include <angelscript/scriptdictionary.h>

@@ -21,7 +21,7 @@
 // entries; an absent or unconvertible entry gives false and leaves the output
 // untouched.
 
-#include "core/NamedAttributes.h"
+#include "core/objects/NamedAttributes.h"
 #include "serialization/DataStream.h"
 
 #include <memory>

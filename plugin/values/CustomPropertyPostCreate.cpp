@@ -1,6 +1,6 @@
 #include "plugin/values/CustomPropertyPostCreate.h"
 
-#include "core/DynamicObject.h"
+#include "core/objects/DynamicObject.h"
 #include "datamodel/description/DynamicPropertyValue.h"
 
 namespace Orvel::Audio::Plugin

@@ -7,8 +7,8 @@
 // row, the facet that its users reach the row's value through, and gives each
 // new value to the holder of its index.
 
-#include "core/Command.h"
-#include "datamodel/capture/Connect.h"
+#include "core/base/Command.h"
+#include "datamodel/capture/base/Connect.h"
 #include "datamodel/description/CustomPropertyInfo.h"
 #include "plugin/midi/LinkFunctions.h"
 

@@ -1,6 +1,6 @@
 #include "plugin/values/DSPStateProperty.h"
 
-#include "core/StaticFactory.h"
+#include "core/objects/StaticFactory.h"
 #include "datamodel/processing/Filter.h"
 
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "plugin/values/FunctionPropertyValue.h"
 
-#include "core/StaticFactory.h"
+#include "core/objects/StaticFactory.h"
 #include "serialization/TypeSerializer.h"
 
 #include <cstring>

@@ -7,9 +7,9 @@
 // one) keep the function as it was. Values are stored with the function's
 // class identifier and re-created through the class registry.
 
-#include "core/RefCount.h"
+#include "core/base/RefCount.h"
 #include "datamodel/description/DynamicPropertyValue.h"
-#include "math/Function.h"
+#include "math/functions/Function.h"
 
 namespace Orvel::DataModel::Objects
 {

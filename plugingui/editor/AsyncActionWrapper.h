@@ -11,11 +11,11 @@
 // Threads: Execute and the runs belong to the invoker's thread (the GUI
 // thread); the counts are not locked.
 
-#include "core/Command.h"
-#include "core/EventProvider.h"
-#include "core/ThreadInvoker.h"
-#include "datamodel/capture/Action.h"
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "core/base/Command.h"
+#include "core/threads/EventProvider.h"
+#include "core/threads/ThreadInvoker.h"
+#include "datamodel/capture/links/Action.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 
 
 namespace Orvel::DataModel::Objects

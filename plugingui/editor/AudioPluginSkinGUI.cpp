@@ -3,10 +3,10 @@
 #include <cmath>
 #include <filesystem>
 
-#include "core/ProgramPaths.h"
+#include "core/files/ProgramPaths.h"
 #include "gui/core/native/WidgetAdapter.h"
 #include "gui/dialogs/FileDialogs.h"
-#include "platform/winui/winui.h"
+#include "platform/winui/api/winui.h"
 #include "plugin/history/IncrementalHistoryManager.h"
 #include "plugin/settings/AudioPluginDefaultSettings.h"
 #include "plugin/settings/AudioPluginFilePaths.h"

@@ -17,12 +17,12 @@
 // window's thread. The lock is never held across a modal box, a file dialog
 // or a wait for another thread.
 
-#include "core/CriticalSection.h"
-#include "core/Folder.h"
-#include "core/EventProvider.h"
-#include "core/NamedAttributes.h"
-#include "core/ThreadInvoker.h"
-#include "datamodel/capture/Action.h"
+#include "core/threads/CriticalSection.h"
+#include "core/files/Folder.h"
+#include "core/threads/EventProvider.h"
+#include "core/objects/NamedAttributes.h"
+#include "core/threads/ThreadInvoker.h"
+#include "datamodel/capture/links/Action.h"
 #include "plugin/interfaces/PluginGUIConnections.h"
 #include "plugingui/editor/AsyncActionWrapper.h"
 #include "plugin/midi/MIDICCMessage.h"

@@ -3,9 +3,9 @@
 
 #include "plugingui/editor/AudioPluginSkinGUI.h"
 
-#include "core/Process.h"
+#include "core/system/Process.h"
 #include "datamodel/description/FilterProductInfo.h"
-#include "platform/winui/winui.h"
+#include "platform/winui/api/winui.h"
 #include "plugin/settings/AudioPluginFilePaths.h"
 
 #ifndef ORVEL_MAKER_WEB_SITE

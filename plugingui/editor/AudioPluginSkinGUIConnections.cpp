@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <mutex>
 
-#include "core/FolderList.h"
-#include "core/MessageLog.h"
+#include "core/files/FolderList.h"
+#include "core/objects/MessageLog.h"
 #include "plugin/history/IncrementalHistoryManager.h"
 #include "plugin/midi/MIDIController.h"
 #include "plugin/settings/AudioPluginDefaultSettings.h"

@@ -9,10 +9,10 @@
 #include <filesystem>
 #include <memory>
 
-#include "core/DirectoryWalker.h"
-#include "core/Process.h"
+#include "core/files/DirectoryWalker.h"
+#include "core/system/Process.h"
 #include "gui/win32/windows/Menus.h"
-#include "platform/winui/winui.h"
+#include "platform/winui/api/winui.h"
 #include "plugin/history/IncrementalHistoryManager.h"
 #include "plugin/midi/MIDIController.h"
 #include "plugin/settings/AudioPluginDefaultSettings.h"

@@ -9,7 +9,7 @@
 
 #include "gui/dialogs/FileDialogs.h"
 #include "gui/win32/dragdrop/Clipboard.h"
-#include "platform/winui/winui.h"
+#include "platform/winui/api/winui.h"
 #include "plugin/history/IncrementalHistoryManager.h"
 #include "plugin/midi/MIDIController.h"
 #include "plugin/settings/AudioPluginDefaultSettings.h"

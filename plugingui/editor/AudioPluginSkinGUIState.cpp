@@ -2,8 +2,8 @@
 
 #include "plugingui/editor/AudioPluginSkinGUI.h"
 
-#include "core/CharString.h"
-#include "core/Paths.h"
+#include "core/strings/CharString.h"
+#include "core/files/Paths.h"
 #include "serialization/ApplicativeContext.h"
 #include "serialization/MemDataObject.h"
 #include "plugin/settings/AudioPluginFilePaths.h"

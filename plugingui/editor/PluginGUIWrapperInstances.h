@@ -5,8 +5,8 @@
 // PluginGUIWrapperInstances.cpp compiles each once. A new wrapper instance of
 // this folder is added to both lists.
 
-#include "core/Enable.h"
-#include "datamodel/capture/CaptureValueWrapper.h"
+#include "core/threads/Enable.h"
+#include "datamodel/capture/wrappers/CaptureValueWrapper.h"
 #include "datamodel/description/ParamInfo.h"
 #include "datamodel/description/StringInfo.h"
 #include "plugingui/editor/AudioPluginSkinGUI.h"

@@ -1,6 +1,6 @@
 #include "plugingui/editor/ThreadSafeEventProvider.h"
 
-#include "core/ThreadInvoker.h"
+#include "core/threads/ThreadInvoker.h"
 
 namespace Orvel::DataModel
 {

@@ -6,8 +6,8 @@
 // run at once. A notification whose post the invoker refuses (no thread to
 // post to) is lost.
 
-#include "core/Command.h"
-#include "core/EventProvider.h"
+#include "core/base/Command.h"
+#include "core/threads/EventProvider.h"
 
 namespace Orvel::System
 {

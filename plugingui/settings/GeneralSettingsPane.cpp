@@ -1,7 +1,7 @@
 #include "plugingui/settings/GeneralSettingsPane.h"
 
-#include "datamodel/capture/MultipleCaptureObjectLink.h"
-#include "graphics/ColorDrawer.h"
+#include "datamodel/capture/links/MultipleCaptureObjectLink.h"
+#include "graphics/drawers/ColorDrawer.h"
 #include "gui/dialogs/FileDialogs.h"
 #include "gui/dialogs/WindowUtilities.h"
 #include "gui/layout/GroupLayoutCell.h"

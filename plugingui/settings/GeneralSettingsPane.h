@@ -10,7 +10,7 @@
 
 #include "plugingui/settings/SettingsDialogWrappers.h"
 
-#include "core/Command.h"
+#include "core/base/Command.h"
 #include "gui/controls/text/TextLightWidget.h"
 #include "gui/core/light/LightWidgetAdapter.h"
 #include "gui/widgets/Button.h"

@@ -12,9 +12,9 @@
 
 #include "plugingui/settings/SettingsDialogWrappers.h"
 
-#include "core/Collections.h"
-#include "core/Command.h"
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "core/base/Collections.h"
+#include "core/base/Command.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 #include "gui/core/light/LightWidgetAdapter.h"
 #include "gui/widgets/LightWidgets.h"
 #include "gui/widgets/ScrollablePane.h"

@@ -1,11 +1,11 @@
 #include "plugingui/settings/PluginSettingsDialog.h"
 
-#include "core/AsyncCommand.h"
+#include "core/threads/AsyncCommand.h"
 #include "gui/dialogs/WindowUtilities.h"
 #include "gui/layout/GroupLayoutCell.h"
 #include "gui/layout/WidgetLayoutCell.h"
 #include "gui/support/ResourcesManager.h"
-#include "graphics/Cursor.h"
+#include "graphics/surface/Cursor.h"
 
 #include <algorithm>
 #include <cmath>

@@ -11,7 +11,7 @@
 #include "plugingui/settings/GeneralSettingsPane.h"
 #include "plugingui/settings/MIDICCSettingsPane.h"
 
-#include "core/Command.h"
+#include "core/base/Command.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/TabWidget.h"
 #include "gui/win32/windows/Window.h"

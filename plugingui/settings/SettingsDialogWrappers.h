@@ -7,10 +7,10 @@
 // the wrappers of this folder's values once; the others are compiled where their
 // owners live.
 
-#include "core/Enable.h"
-#include "core/EventProvider.h"
-#include "datamodel/capture/CaptureValueWrapper.h"
-#include "datamodel/capture/Value.h"
+#include "core/threads/Enable.h"
+#include "core/threads/EventProvider.h"
+#include "datamodel/capture/wrappers/CaptureValueWrapper.h"
+#include "datamodel/capture/base/Value.h"
 #include "datamodel/description/ParamInfo.h"
 #include "plugin/midi/MIDICCSetting.h"
 

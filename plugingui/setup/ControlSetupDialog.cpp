@@ -1,6 +1,6 @@
 #include "plugingui/setup/ControlSetupDialog.h"
 
-#include "core/Ownership.h"
+#include "core/base/Ownership.h"
 #include "datamodel/persistence/MetadataItems.h"
 #include "datamodel/proxies/FilteredMetadata.h"
 #include "gui/controls/params/ParamTextControl.h"

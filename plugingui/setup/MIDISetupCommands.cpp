@@ -5,7 +5,7 @@
 #include "gui/core/native/Widget.h"
 #include "gui/win32/windows/Menus.h"
 #include "plugingui/setup/ControlSetupWindowAdapter.h"
-#include "platform/winui/winui.h"
+#include "platform/winui/api/winui.h"
 
 namespace Orvel::Audio::Plugin
 {

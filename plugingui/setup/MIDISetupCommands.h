@@ -14,9 +14,9 @@
 // Every change a menu makes to a setting or a learner is made between Capture
 // and Release of the model lock. GUI thread only.
 
-#include "core/Command.h"
-#include "core/Geometry.h"
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "core/base/Command.h"
+#include "core/base/Geometry.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 #include "plugin/midi/MIDICCMessage.h"
 #include "plugin/midi/MIDICCSetting.h"
 #include "plugin/midi/MIDILearners.h"

@@ -1,7 +1,7 @@
 #include "plugingui/setup/SetupDialogBase.h"
 
-#include "core/DynamicObject.h"
-#include "graphics/ColorDrawer.h"
+#include "core/objects/DynamicObject.h"
+#include "graphics/drawers/ColorDrawer.h"
 #include "gui/controls/text/TextLightWidget.h"
 #include "gui/dialogs/WindowUtilities.h"
 #include "gui/layout/GroupLayoutCell.h"

@@ -9,13 +9,13 @@
 // setting each time the native window is created and removed when it goes; learning
 // never outlives the window. GUI thread only; the setting may change on any thread.
 
-#include "core/Command.h"
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "core/base/Command.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 #include "datamodel/description/ParamInfo.h"
-#include "core/Enable.h"
-#include "core/EventProvider.h"
+#include "core/threads/Enable.h"
+#include "core/threads/EventProvider.h"
 #include "datamodel/proxies/EventProviderProxy.h"
-#include "graphics/FontManager.h"
+#include "graphics/surface/FontManager.h"
 #include "gui/controls/text/TextLightWidget.h"
 #include "gui/core/light/LightWidgetAdapter.h"
 #include "gui/core/events/WidgetEventsTarget.h"

@@ -26,7 +26,7 @@
 // Processing runs in double precision and allocates nothing; Init sizes every
 // array. No lock: the owner never runs two operations at once.
 
-#include "core/CollectionViews.h"
+#include "core/base/CollectionViews.h"
 #include "datamodel/processing/DynamicParamsValues.h"
 #include "datamodel/processing/FilterProperties.h"
 #include "datamodel/processing/ProcessInfo.h"

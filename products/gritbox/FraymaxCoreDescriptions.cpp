@@ -8,7 +8,7 @@
 #include "datamodel/proxies/MTSharedMetadata.h"
 #include "dsp/filters/FilterParamHelpers.h"
 #include "dsp/tables/PositionMappers.h"
-#include "math/ScalarFunctions.h"
+#include "math/functions/ScalarFunctions.h"
 
 #include <string>
 

@@ -29,9 +29,9 @@
 //
 // Threads: as CFilterChain.
 
-#include "core/RefCount.h"
+#include "core/base/RefCount.h"
 #include "dsp/composition/FilterChain.h"
-#include "math/FunctionsComposition.h"
+#include "math/compound/FunctionsComposition.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #include "products/gritbox/GritboxCore.h"
 
-#include "core/NamedAttributes.h"
-#include "core/NumericCast.h"
+#include "core/objects/NamedAttributes.h"
+#include "core/base/NumericCast.h"
 #include "datamodel/description/FilterProductInfo.h"
 #include "datamodel/description/ParamInfo.h"
 #include "datamodel/description/ParamValueToText.h"

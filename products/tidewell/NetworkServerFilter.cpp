@@ -7,8 +7,8 @@
 #include "audioio/network/AudioServerInterface.h"
 #include "audioio/network/NetworkAudioChannel.h"
 #include "audioio/network/UPnPPortMapping.h"
-#include "core/Command.h"
-#include "core/NumericCast.h"
+#include "core/base/Command.h"
+#include "core/base/NumericCast.h"
 #include "datamodel/description/FilterProductInfo.h"
 #include "datamodel/description/ParamValueToText.h"
 

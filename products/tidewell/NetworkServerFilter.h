@@ -26,7 +26,7 @@
 // another thread is an atomic.
 
 #include "audioio/network/AsyncBlockQueue.h"
-#include "core/CriticalSection.h"
+#include "core/threads/CriticalSection.h"
 #include "datamodel/processing/DynamicParamsValues.h"
 #include "datamodel/processing/FilterProperties.h"
 #include "datamodel/processing/ProcessInfo.h"

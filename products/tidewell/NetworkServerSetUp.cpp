@@ -8,8 +8,8 @@
 #include "audioio/network/NetworkAudioChannel.h"
 #include "audioio/network/ThreadedTCPAudioMIDIServer.h"
 #include "audioio/network/UPnPPortMapping.h"
-#include "core/Command.h"
-#include "core/NumericCast.h"
+#include "core/base/Command.h"
+#include "core/base/NumericCast.h"
 #include "dsp/runtime/WorkerThreadsPool.h"
 #include "products/tidewell/LocalAppServer.h"
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "core/MessageLog.h"
-#include "datamodel/capture/Action.h"
-#include "datamodel/capture/CaptureObjects.h"
-#include "math/FormulaBuilder.h"
+#include "core/objects/MessageLog.h"
+#include "datamodel/capture/links/Action.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
+#include "math/formula/FormulaBuilder.h"
 #include "skin/SkinAttributes.h"
 #include "skin/SkinParser.h"
 #include "skin/factory/ActionTrigger.h"

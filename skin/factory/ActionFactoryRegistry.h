@@ -13,7 +13,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "core/Ownership.h"
+#include "core/base/Ownership.h"
 #include "skin/factory/CustomActions.h"
 
 namespace Orvel::AppEngine

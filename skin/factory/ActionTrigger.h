@@ -13,8 +13,8 @@
 
 #include <memory>
 
-#include "core/Command.h"
-#include "datamodel/capture/Connect.h"
+#include "core/base/Command.h"
+#include "datamodel/capture/base/Connect.h"
 
 namespace Orvel::Core
 {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "core/MessageLog.h"
-#include "core/Process.h"
+#include "core/objects/MessageLog.h"
+#include "core/system/Process.h"
 
 namespace Orvel::AppEngine
 {

@@ -9,12 +9,12 @@
 //   "gui.EndCapture", which begin and end a gesture on the whole UI.
 // Single-thread objects of the model's thread; the model owns them.
 
-#include "core/Command.h"
-#include "core/Enable.h"
-#include "core/EventProvider.h"
-#include "datamodel/capture/Action.h"
-#include "datamodel/capture/CaptureInterfaces.h"
-#include "datamodel/capture/Connect.h"
+#include "core/base/Command.h"
+#include "core/threads/Enable.h"
+#include "core/threads/EventProvider.h"
+#include "datamodel/capture/links/Action.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
+#include "datamodel/capture/base/Connect.h"
 
 namespace Orvel::Core
 {

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "core/MessageLog.h"
-#include "datamodel/capture/CaptureValueWrapper.h"
+#include "core/objects/MessageLog.h"
+#include "datamodel/capture/wrappers/CaptureValueWrapper.h"
 #include "datamodel/description/ParamInfo.h"
 #include "datamodel/proxies/MTSharedMetadata.h"
 #include "skin/SkinAttributes.h"

@@ -26,7 +26,7 @@
 #include <string>
 #include <type_traits>
 
-#include "core/Command.h"
+#include "core/base/Command.h"
 #include "serialization/AppObjectsDictionary.h"
 #include "skin/factory/TypedLookup.h"
 

@@ -1,6 +1,6 @@
 #include "skin/factory/CustomActionFrame.h"
 
-#include "core/EventProvider.h"
+#include "core/threads/EventProvider.h"
 #include "skin/factory/SkinModelFactory.h"
 #include "skin/factory/TypedLookup.h"
 #include "skin/model/SkinModel.h"

@@ -10,8 +10,8 @@
 // answer the model operations as they do. Everything here belongs to the
 // thread that builds and owns the skin model.
 
-#include "core/Command.h"
-#include "datamodel/capture/Action.h"
+#include "core/base/Command.h"
+#include "datamodel/capture/links/Action.h"
 #include "skin/factory/CustomActions.h"
 
 namespace Orvel::AppEngine

@@ -9,10 +9,10 @@
 //
 // Actions and factories belong to the thread of the model they serve.
 
-#include "core/CharString.h"
-#include "core/Command.h"
-#include "core/DynamicObject.h"
-#include "core/MessageLog.h"
+#include "core/strings/CharString.h"
+#include "core/base/Command.h"
+#include "core/objects/DynamicObject.h"
+#include "core/objects/MessageLog.h"
 
 namespace Orvel::Core
 {

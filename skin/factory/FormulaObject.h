@@ -21,12 +21,12 @@
 #include <type_traits>
 #include <unordered_map>
 
-#include "core/Command.h"
-#include "core/EventProvider.h"
-#include "datamodel/capture/CaptureInterfaces.h"
-#include "datamodel/capture/CaptureObjects.h"
-#include "datamodel/capture/ConstantToCaptureParamAdapter.h"
-#include "math/ParametrizedFunction.h"
+#include "core/base/Command.h"
+#include "core/threads/EventProvider.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
+#include "datamodel/capture/objects/ConstantToCaptureParamAdapter.h"
+#include "math/formula/ParametrizedFunction.h"
 
 namespace Orvel::AppEngine
 {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/MessageLog.h"
+#include "core/objects/MessageLog.h"
 #include "datamodel/persistence/ObjectsGroup.h"
 #include "skin/factory/ConnectCommands.h"
 #include "skin/factory/LinkElements.h"

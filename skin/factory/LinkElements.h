@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "core/NamedAttributes.h"
-#include "datamodel/capture/MultipleCaptureObjectLink.h"
-#include "math/FunctionsAggregate.h"
+#include "core/objects/NamedAttributes.h"
+#include "datamodel/capture/links/MultipleCaptureObjectLink.h"
+#include "math/compound/FunctionsAggregate.h"
 
 namespace Orvel::AppEngine
 {

@@ -7,14 +7,14 @@
 #include <memory>
 #include <string>
 
-#include "core/Command.h"
-#include "core/Enable.h"
-#include "core/MessageLog.h"
-#include "core/RefreshTime.h"
-#include "core/StringFunctions.h"
-#include "datamodel/capture/CaptureValueWrapper.h"
-#include "datamodel/capture/ParamDataToText.h"
-#include "datamodel/capture/ParamTextEnumValueBuilderString.h"
+#include "core/base/Command.h"
+#include "core/threads/Enable.h"
+#include "core/objects/MessageLog.h"
+#include "core/timers/RefreshTime.h"
+#include "core/strings/StringFunctions.h"
+#include "datamodel/capture/wrappers/CaptureValueWrapper.h"
+#include "datamodel/capture/links/ParamDataToText.h"
+#include "datamodel/capture/objects/ParamTextEnumValueBuilderString.h"
 #include "datamodel/description/ParamInfo.h"
 #include "datamodel/description/ParamValueToText.h"
 #include "datamodel/description/StringInfo.h"

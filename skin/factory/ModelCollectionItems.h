@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "core/CancellableThreadInvoker.h"
-#include "core/MessageLog.h"
+#include "core/threads/CancellableThreadInvoker.h"
+#include "core/objects/MessageLog.h"
 #include "skin/SkinParser.h"
 #include "skin/factory/ActionFactoryRegistry.h"
 #include "skin/model/SkinCollection.h"

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "core/FieldTokenizer.h"
-#include "core/StringFunctions.h"
+#include "core/strings/FieldTokenizer.h"
+#include "core/strings/StringFunctions.h"
 #include "datamodel/persistence/ObjectsGroup.h"
 
 namespace Orvel::AppEngine

@@ -12,10 +12,10 @@
 
 #include <string>
 
-#include "core/Command.h"
-#include "core/DynamicObjectsDictionary.h"
-#include "core/EventProvider.h"
-#include "datamodel/capture/Connect.h"
+#include "core/base/Command.h"
+#include "core/objects/DynamicObjectsDictionary.h"
+#include "core/threads/EventProvider.h"
+#include "datamodel/capture/base/Connect.h"
 
 namespace Orvel::DataModel
 {

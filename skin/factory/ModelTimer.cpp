@@ -1,6 +1,6 @@
 #include "skin/factory/ModelTimer.h"
 
-#include "core/TimerProvider.h"
+#include "core/timers/TimerProvider.h"
 
 namespace Orvel::AppEngine
 {

@@ -7,11 +7,11 @@
 // command as the key, so one timer holds at most one running timer there.
 // Single-thread object of the model's thread.
 
-#include "core/Command.h"
-#include "core/Enable.h"
-#include "core/EventProvider.h"
-#include "core/RefreshTime.h"
-#include "datamodel/capture/Connect.h"
+#include "core/base/Command.h"
+#include "core/threads/Enable.h"
+#include "core/threads/EventProvider.h"
+#include "core/timers/RefreshTime.h"
+#include "datamodel/capture/base/Connect.h"
 
 namespace Orvel::System
 {

@@ -7,10 +7,10 @@
 
 #include <cstring>
 
-#include "core/CharString.h"
-#include "core/NamedObjectsFactory.h"
-#include "core/ObjectsFactory.h"
-#include "core/StdIterators.h"
+#include "core/strings/CharString.h"
+#include "core/objects/NamedObjectsFactory.h"
+#include "core/objects/ObjectsFactory.h"
+#include "core/base/StdIterators.h"
 
 namespace Orvel::AppEngine
 {

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "core/MessageLog.h"
+#include "core/objects/MessageLog.h"
 #include "skin/SkinAttributes.h"
 #include "skin/SkinParser.h"
 #include "skin/factory/SkinModelFactory.h"

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "core/MessageLog.h"
-#include "datamodel/capture/CaptureObjectSelector.h"
-#include "datamodel/capture/CaptureValueWrapper.h"
+#include "core/objects/MessageLog.h"
+#include "datamodel/capture/objects/CaptureObjectSelector.h"
+#include "datamodel/capture/wrappers/CaptureValueWrapper.h"
 #include "datamodel/description/ParamInfo.h"
 #include "skin/SkinAttributes.h"
 #include "skin/factory/ConnectCommands.h"

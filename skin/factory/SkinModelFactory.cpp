@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "core/CharString.h"
-#include "core/FieldTokenizer.h"
-#include "core/MessageLog.h"
+#include "core/strings/CharString.h"
+#include "core/strings/FieldTokenizer.h"
+#include "core/objects/MessageLog.h"
 #include "skin/SkinParser.h"
 #include "skin/factory/TypedLookup.h"
 #include "skin/model/SkinModel.h"

@@ -24,9 +24,9 @@
 #include <memory>
 #include <string>
 
-#include "core/Command.h"
-#include "core/NamedAttributes.h"
-#include "math/ParametrizedFunction.h"
+#include "core/base/Command.h"
+#include "core/objects/NamedAttributes.h"
+#include "math/formula/ParametrizedFunction.h"
 #include "skin/factory/ActionFactoryRegistry.h"
 #include "skin/model/SkinModelExposure.h"
 

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/MessageLog.h"
+#include "core/objects/MessageLog.h"
 #include "serialization/AppObjectsDictionary.h"
 #include "skin/factory/SkinModelFactory.h"
 #include "skin/factory/TypedLookup.h"

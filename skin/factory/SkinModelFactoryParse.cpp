@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
-#include "core/MessageLog.h"
-#include "core/RefreshTime.h"
-#include "datamodel/capture/CaptureValueWrapper.h"
+#include "core/objects/MessageLog.h"
+#include "core/timers/RefreshTime.h"
+#include "datamodel/capture/wrappers/CaptureValueWrapper.h"
 #include "datamodel/description/ParamInfo.h"
 #include "skin/SkinAttributes.h"
 #include "skin/SkinParser.h"

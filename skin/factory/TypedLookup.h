@@ -15,12 +15,12 @@
 #include <list>
 #include <type_traits>
 
-#include "core/Command.h"
-#include "core/DynamicObjectsDictionary.h"
-#include "core/NamedAttributes.h"
-#include "core/Ownership.h"
-#include "datamodel/capture/Action.h"
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "core/base/Command.h"
+#include "core/objects/DynamicObjectsDictionary.h"
+#include "core/objects/NamedAttributes.h"
+#include "core/base/Ownership.h"
+#include "datamodel/capture/links/Action.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 #include "datamodel/description/ParamInfo.h"
 #include "serialization/AppObjectsDictionary.h"
 #include "skin/SkinParser.h"

@@ -5,9 +5,9 @@
 // collection's item count, a selector's validity flag. The caller registers
 // the wrapper with the model, which then owns it.
 
-#include "core/EventProvider.h"
-#include "datamodel/capture/CaptureInterfaces.h"
-#include "datamodel/capture/CaptureValueWrapper.h"
+#include "core/threads/EventProvider.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
+#include "datamodel/capture/wrappers/CaptureValueWrapper.h"
 #include "datamodel/description/ParamInfo.h"
 
 namespace Orvel::AppEngine

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "core/MessageLog.h"
+#include "core/objects/MessageLog.h"
 #include "skin/SkinParser.h"
 #include "skin/factory/LinkElements.h"
 #include "skin/factory/SkinModelFactory.h"

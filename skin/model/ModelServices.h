@@ -5,17 +5,17 @@
 // model's exposed objects into another model as thread-safe proxies, and the
 // handing of objects to a model for destruction.
 
-#include "core/Command.h"
-#include "core/EventProvider.h"
-#include "core/NamedObjectsFactory.h"
-#include "core/Ownership.h"
-#include "core/TypeInfo.h"
+#include "core/base/Command.h"
+#include "core/threads/EventProvider.h"
+#include "core/objects/NamedObjectsFactory.h"
+#include "core/base/Ownership.h"
+#include "core/objects/TypeInfo.h"
 #include <memory>
 
-#include "core/DynamicObject.h"
-#include "datamodel/capture/Action.h"
-#include "datamodel/capture/CaptureInterfaces.h"
-#include "datamodel/capture/Connect.h"
+#include "core/objects/DynamicObject.h"
+#include "datamodel/capture/links/Action.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
+#include "datamodel/capture/base/Connect.h"
 
 namespace Orvel::Runtime
 {

@@ -22,12 +22,12 @@
 #include <string>
 #include <vector>
 
-#include "core/Command.h"
-#include "core/DynamicObjectsDictionary.h"
-#include "core/NamedAttributes.h"
-#include "datamodel/capture/CaptureCustomProperty.h"
+#include "core/base/Command.h"
+#include "core/objects/DynamicObjectsDictionary.h"
+#include "core/objects/NamedAttributes.h"
+#include "datamodel/capture/objects/CaptureCustomProperty.h"
 #include "datamodel/persistence/PersistencyPolicy.h"
-#include "math/Function.h"
+#include "math/functions/Function.h"
 #include "serialization/DataStream.h"
 
 namespace Orvel::AppEngine

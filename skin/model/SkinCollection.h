@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "core/Command.h"
-#include "core/NamedAttributes.h"
-#include "datamodel/capture/CollectionInterfaces.h"
+#include "core/base/Command.h"
+#include "core/objects/NamedAttributes.h"
+#include "datamodel/capture/base/CollectionInterfaces.h"
 
 namespace Orvel::AppEngine
 {

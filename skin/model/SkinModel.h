@@ -25,13 +25,13 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/Enable.h"
-#include "core/EventProvider.h"
-#include "core/MessageLog.h"
-#include "core/Ownership.h"
-#include "datamodel/capture/Action.h"
-#include "datamodel/capture/CaptureInterfaces.h"
-#include "datamodel/capture/CaptureObjects.h"
+#include "core/threads/Enable.h"
+#include "core/threads/EventProvider.h"
+#include "core/objects/MessageLog.h"
+#include "core/base/Ownership.h"
+#include "datamodel/capture/links/Action.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "datamodel/persistence/DynamicObjectBuilder.h"
 #include "datamodel/persistence/ObjectsGroup.h"
 #include "datamodel/proxies/ActionMTProxy.h"

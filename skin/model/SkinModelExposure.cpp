@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/StringFunctions.h"
+#include "core/strings/StringFunctions.h"
 
 namespace Orvel::AppEngine
 {

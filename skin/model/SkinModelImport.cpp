@@ -3,7 +3,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "core/DynamicObject.h"
+#include "core/objects/DynamicObject.h"
 #include "datamodel/proxies/ActionMTProxy.h"
 #include "datamodel/proxies/CaptureObjectMTProxy.h"
 #include "datamodel/proxies/EventProviderMTProxy.h"

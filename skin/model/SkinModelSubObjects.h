@@ -10,10 +10,10 @@
 #include <functional>
 #include <string>
 
-#include "core/Command.h"
-#include "core/RefreshTime.h"
-#include "datamodel/capture/CaptureParamToStringLink.h"
-#include "datamodel/capture/CaptureValueWrapper.h"
+#include "core/base/Command.h"
+#include "core/timers/RefreshTime.h"
+#include "datamodel/capture/links/CaptureParamToStringLink.h"
+#include "datamodel/capture/wrappers/CaptureValueWrapper.h"
 #include "datamodel/description/ParamValueToText.h"
 #include "skin/model/ModelServices.h"
 #include "skin/model/SkinModel.h"

@@ -13,9 +13,9 @@
 
 #include <memory>
 
-#include "core/Command.h"
-#include "core/MessageLoop.h"
-#include "datamodel/capture/Connect.h"
+#include "core/base/Command.h"
+#include "core/timers/MessageLoop.h"
+#include "datamodel/capture/base/Connect.h"
 #include "skin/model/SkinModel.h"
 
 namespace Orvel::AppEngine

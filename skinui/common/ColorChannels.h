@@ -7,10 +7,10 @@
 
 #include <string>
 
-#include "datamodel/capture/CaptureValueWrapper.h"
+#include "datamodel/capture/wrappers/CaptureValueWrapper.h"
 #include "datamodel/description/ParamInfo.h"
 #include "datamodel/description/ParamValueToText.h"
-#include "graphics/DrawTypes.h"
+#include "graphics/drawing/DrawTypes.h"
 #include "skin/factory/SkinModelFactory.h"
 #include "skin/model/SkinModel.h"
 

@@ -16,12 +16,12 @@
 #include <string>
 #include <type_traits>
 
-#include "datamodel/capture/CaptureValueWrapper.h"
+#include "datamodel/capture/wrappers/CaptureValueWrapper.h"
 #include "datamodel/description/ParamInfo.h"
 #include "datamodel/description/ParamValueToText.h"
 #include "datamodel/description/StringInfo.h"
-#include "graphics/Font.h"
-#include "graphics/FontManager.h"
+#include "graphics/surface/Font.h"
+#include "graphics/surface/FontManager.h"
 #include "skin/factory/SkinModelFactory.h"
 #include "skin/factory/TypedLookup.h"
 #include "skin/model/SkinModel.h"

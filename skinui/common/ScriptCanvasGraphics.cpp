@@ -1,7 +1,7 @@
 #include "skinui/common/ScriptCanvasGraphics.h"
 
-#include "graphics/DrawInterfaces.h"
-#include "graphics/CurrentDrawSurface.h"
+#include "graphics/drawing/DrawInterfaces.h"
+#include "graphics/drawing/CurrentDrawSurface.h"
 
 namespace Orvel::AppEngine
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 // The drawer of a skin's script canvas: it runs a compiled render script with
-// its surface as the current script surface (graphics/CurrentDrawSurface.h), after
+// its surface as the current script surface (graphics/drawing/CurrentDrawSurface.h), after
 // setting the surface up so that the script draws in skin pixels with the
 // element's text colour and font as defaults. The render command belongs to
 // the skin model; disconnecting the drawer (before the model goes) drops it,
@@ -9,11 +9,11 @@
 
 #include <memory>
 
-#include "core/Command.h"
-#include "datamodel/capture/Connect.h"
-#include "graphics/DrawTypes.h"
-#include "graphics/Font.h"
-#include "graphics/GraphicsBase.h"
+#include "core/base/Command.h"
+#include "datamodel/capture/base/Connect.h"
+#include "graphics/drawing/DrawTypes.h"
+#include "graphics/surface/Font.h"
+#include "graphics/drawers/GraphicsBase.h"
 
 namespace Orvel::AppEngine
 {

@@ -6,8 +6,8 @@
 // count of the whole skin, its loaded state, zoom, window scale factor and
 // refresh priority. CGUISkinData implements it. GUI thread only.
 
-#include "core/Command.h"
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "core/base/Command.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 
 namespace Orvel::Core
 {

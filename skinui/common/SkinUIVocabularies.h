@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "core/NamedAttributes.h"
+#include "core/objects/NamedAttributes.h"
 
 namespace Orvel::GUI
 {

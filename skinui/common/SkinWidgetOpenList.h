@@ -12,7 +12,7 @@
 #include <list>
 #include <memory>
 
-#include "core/Command.h"
+#include "core/base/Command.h"
 
 namespace Orvel::GUI
 {

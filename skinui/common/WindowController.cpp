@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/NumericCast.h"
+#include "core/base/NumericCast.h"
 #include "gui/dialogs/WindowUtilities.h"
 #include "gui/win32/messages/WindowHelpers.h"
 #include "gui/win32/messages/WindowInterfaces.h"

@@ -13,9 +13,9 @@
 // state, so that the next opening creates the window and its children again.
 // Disconnect ends its work for good. GUI thread only.
 
-#include "core/Command.h"
-#include "core/EventProvider.h"
-#include "datamodel/capture/Connect.h"
+#include "core/base/Command.h"
+#include "core/threads/EventProvider.h"
+#include "datamodel/capture/base/Connect.h"
 #include "skinui/common/SkinWidgetOpenList.h"
 
 namespace Orvel::GUI

@@ -1,6 +1,6 @@
 #include "skinui/connect/CustomWidgetConnect.h"
 
-#include "core/DynamicObject.h"
+#include "core/objects/DynamicObject.h"
 #include "gui/core/native/WidgetRoot.h"
 #include "gui/widgets/CustomWidgetWrapper.h"
 #include "serialization/AppObjectsDictionary.h"

@@ -7,7 +7,7 @@
 // that connects a parsed widget at "Linking objects...". Connectors live on the stack
 // of the call that uses them. Thread that builds the skin only.
 
-#include "core/Command.h"
+#include "core/base/Command.h"
 #include "skin/factory/CustomActionFrame.h"
 #include "skin/factory/CustomActions.h"
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <memory>
 
-#include "core/CharString.h"
-#include "core/ClipboardExchange.h"
-#include "core/FolderList.h"
-#include "core/Paths.h"
-#include "core/StdIterators.h"
+#include "core/strings/CharString.h"
+#include "core/system/ClipboardExchange.h"
+#include "core/files/FolderList.h"
+#include "core/files/Paths.h"
+#include "core/base/StdIterators.h"
 #include "datamodel/persistence/ObjectFiles.h"
 
 namespace Orvel::AppEngine

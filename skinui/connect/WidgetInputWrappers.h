@@ -9,10 +9,10 @@
 #include <memory>
 #include <string>
 
-#include "core/Command.h"
-#include "core/EventProvider.h"
-#include "core/Geometry.h"
-#include "core/Ownership.h"
+#include "core/base/Command.h"
+#include "core/threads/EventProvider.h"
+#include "core/base/Geometry.h"
+#include "core/base/Ownership.h"
 #include "gui/core/events/WidgetInterfaces.h"
 
 namespace Orvel::GUI

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "graphics/ColorDrawer.h"
-#include "graphics/GraphicsBase.h"
-#include "graphics/ImageResources.h"
+#include "graphics/drawers/ColorDrawer.h"
+#include "graphics/drawers/GraphicsBase.h"
+#include "graphics/resources/ImageResources.h"
 #include "gui/controls/images/ImageGroupBox.h"
 #include "gui/layout/GroupLayoutCell.h"
 #include "gui/layout/TableLayoutCell.h"

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "actions/objects/ObjectClipboardData.h"
-#include "core/DynamicObject.h"
-#include "core/MessageLog.h"
+#include "core/objects/DynamicObject.h"
+#include "core/objects/MessageLog.h"
 #include "datamodel/persistence/ObjectsGroup.h"
 #include "gui/core/events/WidgetInterfaces.h"
 #include "serialization/DataStream.h"

@@ -12,8 +12,8 @@
 
 #include <string>
 
-#include "core/Command.h"
-#include "core/NamedAttributes.h"
+#include "core/base/Command.h"
+#include "core/objects/NamedAttributes.h"
 
 namespace Orvel::GUI
 {

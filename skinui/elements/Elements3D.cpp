@@ -8,9 +8,9 @@
 #include <cmath>
 #include <string>
 
-#include "core/MessageLog.h"
-#include "core/NumericCast.h"
-#include "datamodel/capture/Action.h"
+#include "core/objects/MessageLog.h"
+#include "core/base/NumericCast.h"
+#include "datamodel/capture/links/Action.h"
 #include "datamodel/description/ParamInfo.h"
 #include "datamodel/description/ParamValueToText.h"
 #include "datamodel/description/StringInfo.h"

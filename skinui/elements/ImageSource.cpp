@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "graphics/GraphicResourcesManager.h"
-#include "graphics/ImageResources.h"
+#include "graphics/resources/GraphicResourcesManager.h"
+#include "graphics/resources/ImageResources.h"
 #include "gui/support/ResourcesManager.h"
 #include "skin/SkinAttributes.h"
 #include "skin/SkinParser.h"

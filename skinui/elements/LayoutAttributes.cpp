@@ -8,8 +8,8 @@
 #include <functional>
 #include <string>
 
-#include "core/MessageLog.h"
-#include "datamodel/capture/CaptureValueWrapper.h"
+#include "core/objects/MessageLog.h"
+#include "datamodel/capture/wrappers/CaptureValueWrapper.h"
 #include "datamodel/description/ParamInfo.h"
 #include "datamodel/description/ParamValueToText.h"
 #include "gui/core/light/LightWidget.h"

@@ -9,9 +9,9 @@
 #include <type_traits>
 
 #include "actions/folders/DirectoryMenuBuilder.h"
-#include "core/MessageLog.h"
-#include "datamodel/capture/Action.h"
-#include "datamodel/capture/CaptureObjects.h"
+#include "core/objects/MessageLog.h"
+#include "datamodel/capture/links/Action.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "datamodel/description/ParamInfo.h"
 #include "gui/core/light/LightWidget.h"
 #include "gui/core/events/WidgetInterfaces.h"

@@ -23,10 +23,10 @@
 #include <memory>
 #include <string>
 
-#include "core/Command.h"
-#include "core/Ownership.h"
-#include "datamodel/capture/Capture.h"
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "core/base/Command.h"
+#include "core/base/Ownership.h"
+#include "datamodel/capture/gestures/Capture.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 #include "gui/core/events/WidgetInterfaces.h"
 #include "gui/win32/windows/Menus.h"
 #include "skinui/handler/SkinUIElementsHandler.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <type_traits>
 
-#include "core/Command.h"
-#include "datamodel/capture/Connect.h"
+#include "core/base/Command.h"
+#include "datamodel/capture/base/Connect.h"
 #include "skin/factory/ConnectCommands.h"
 #include "skinui/common/SkinUI.h"
 #include "skinui/handler/SkinUIElementsHandler.h"

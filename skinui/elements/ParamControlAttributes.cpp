@@ -8,8 +8,8 @@
 #include <cmath>
 #include <string>
 
-#include "core/NumericCast.h"
-#include "core/Ownership.h"
+#include "core/base/NumericCast.h"
+#include "core/base/Ownership.h"
 #include "datamodel/controls/FunctionViewers.h"
 #include "datamodel/controls/ParamControl.h"
 #include "datamodel/description/ParamInfo.h"

@@ -6,11 +6,11 @@
 #include <cmath>
 #include <string>
 
-#include "core/NumericCast.h"
+#include "core/base/NumericCast.h"
 #include "datamodel/controls/ActionControl.h"
 #include "datamodel/description/ParamInfo.h"
 #include "datamodel/description/ParamValueToText.h"
-#include "graphics/ImageResources.h"
+#include "graphics/resources/ImageResources.h"
 #include "gui/controls/params/ImageActionButton.h"
 #include "gui/controls/params/ImageParamButton.h"
 #include "gui/controls/pads/ImageParamJoystick.h"

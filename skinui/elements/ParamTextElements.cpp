@@ -4,11 +4,11 @@
 #include <memory>
 #include <string>
 
-#include "datamodel/capture/CaptureText.h"
+#include "datamodel/capture/gestures/CaptureText.h"
 #include "datamodel/controls/ParamControl.h"
 #include "datamodel/controls/ParamTextViewer.h"
 #include "datamodel/controls/StringViewer.h"
-#include "graphics/FontManager.h"
+#include "graphics/surface/FontManager.h"
 #include "gui/controls/text/GUIParamTextWidget.h"
 #include "gui/controls/params/ParamTextControl.h"
 #include "gui/core/light/LightWidget.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "core/NumericCast.h"
+#include "core/base/NumericCast.h"
 #include "datamodel/controls/FunctionViewers.h"
 #include "datamodel/description/ParamInfo.h"
 #include "datamodel/description/ParamValueToText.h"

@@ -6,16 +6,16 @@
 #include <optional>
 #include <string>
 
-#include "core/Command.h"
-#include "datamodel/capture/Action.h"
-#include "datamodel/capture/CaptureInterfaces.h"
-#include "datamodel/capture/CaptureValueWrapper.h"
+#include "core/base/Command.h"
+#include "datamodel/capture/links/Action.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
+#include "datamodel/capture/wrappers/CaptureValueWrapper.h"
 #include "datamodel/controls/ControlInterfaces.h"
 #include "datamodel/controls/ParamViewerConfig.h"
 #include "datamodel/description/ParamInfo.h"
 #include "datamodel/description/ParamValueToText.h"
-#include "graphics/FontManager.h"
-#include "graphics/ImageResources.h"
+#include "graphics/surface/FontManager.h"
+#include "graphics/resources/ImageResources.h"
 #include "gui/controls/images/PushableImageGraphics.h"
 #include "gui/controls/input/WidgetStates.h"
 #include "skin/SkinAttributes.h"

@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "core/MessageLog.h"
-#include "datamodel/capture/Action.h"
-#include "graphics/ImageResources.h"
+#include "core/objects/MessageLog.h"
+#include "datamodel/capture/links/Action.h"
+#include "graphics/resources/ImageResources.h"
 #include "gui/controls/text/GUIStringEditableViewer.h"
 #include "gui/controls/text/GUIStringViewer.h"
 #include "gui/controls/text/TextLightWidget.h"

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "core/MessageLog.h"
-#include "graphics/FontManager.h"
+#include "core/objects/MessageLog.h"
+#include "graphics/surface/FontManager.h"
 #include "gui/controls/text/TextDrawer.h"
 #include "gui/widgets/TextEditBox.h"
 #include "skin/SkinAttributes.h"

@@ -7,13 +7,13 @@
 #include <memory>
 #include <string>
 
-#include "core/MessageLog.h"
-#include "core/Ownership.h"
-#include "datamodel/capture/CaptureValueWrapper.h"
+#include "core/objects/MessageLog.h"
+#include "core/base/Ownership.h"
+#include "datamodel/capture/wrappers/CaptureValueWrapper.h"
 #include "datamodel/description/ParamInfo.h"
 #include "datamodel/description/ParamValueToText.h"
 #include "datamodel/description/StringInfo.h"
-#include "graphics/Cursor.h"
+#include "graphics/surface/Cursor.h"
 #include "gui/core/light/LightWidget.h"
 #include "gui/core/native/WidgetDrawers.h"
 #include "gui/win32/windows/WidgetBase.h"

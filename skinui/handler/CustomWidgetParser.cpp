@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "core/NumericCast.h"
+#include "core/base/NumericCast.h"
 #include "gui/widgets/CustomWidgetWrapper.h"
 #include "skin/SkinAttributes.h"
 #include "skin/factory/SkinModelFactory.h"

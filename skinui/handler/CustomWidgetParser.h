@@ -13,9 +13,9 @@
 
 #include <string>
 
-#include "core/Geometry.h"
-#include "core/NamedAttributes.h"
-#include "core/Ownership.h"
+#include "core/base/Geometry.h"
+#include "core/objects/NamedAttributes.h"
+#include "core/base/Ownership.h"
 #include "gui/widgets/CustomWidget.h"
 
 namespace Orvel::AppEngine

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "core/EventProvider.h"
+#include "core/threads/EventProvider.h"
 #include "skin/model/SkinModel.h"
 #include "skinui/common/SkinUI.h"
 #include "skinui/common/SkinWidgetOpenList.h"

@@ -6,9 +6,9 @@
 #include <cmath>
 
 #include "actions/kinds/GUIActionKinds.h"
-#include "core/CharString.h"
-#include "core/MessageLog.h"
-#include "graphics/FontManager.h"
+#include "core/strings/CharString.h"
+#include "core/objects/MessageLog.h"
+#include "graphics/surface/FontManager.h"
 #include "gui/core/light/LightWidget.h"
 #include "gui/core/light/LightWidgetAdapter.h"
 #include "gui/core/events/WidgetInterfaces.h"
@@ -16,7 +16,7 @@
 #include "gui/layout/TableLayoutCell.h"
 #include "gui/layout/WidgetLayoutCell.h"
 #include "gui/win32/messages/WindowInterfaces.h"
-#include "platform/winui/winui.h"
+#include "platform/winui/api/winui.h"
 #include "skin/SkinAttributes.h"
 #include "skin/SkinParser.h"
 #include "skinui/handler/CustomWidgetParser.h"

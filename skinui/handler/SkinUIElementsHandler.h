@@ -26,10 +26,10 @@
 #include <utility>
 #include <vector>
 
-#include "core/Command.h"
-#include "core/Geometry.h"
-#include "core/NamedAttributes.h"
-#include "graphics/DrawTypes.h"
+#include "core/base/Command.h"
+#include "core/base/Geometry.h"
+#include "core/objects/NamedAttributes.h"
+#include "graphics/drawing/DrawTypes.h"
 #include "skin/factory/SkinModelFactory.h"
 
 namespace Orvel::Core

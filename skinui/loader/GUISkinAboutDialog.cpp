@@ -1,7 +1,7 @@
 #include "skinui/loader/GUISkinAboutDialog.h"
 
-#include "core/AsyncCommand.h"
-#include "datamodel/capture/Action.h"
+#include "core/threads/AsyncCommand.h"
+#include "datamodel/capture/links/Action.h"
 #include "gui/core/native/WidgetAdapter.h"
 #include "gui/win32/messages/WindowHelpers.h"
 #include "skin/model/SkinModel.h"

@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "core/Command.h"
+#include "core/base/Command.h"
 #include "datamodel/description/ProductInfo.h"
 #include "gui/win32/windows/Window.h"
 #include "skinui/loader/GUISkinWidget.h"

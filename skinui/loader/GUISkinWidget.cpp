@@ -5,14 +5,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/Command.h"
-#include "core/DynamicObject.h"
-#include "core/RefreshTime.h"
+#include "core/base/Command.h"
+#include "core/objects/DynamicObject.h"
+#include "core/timers/RefreshTime.h"
 #include "gui/support/LoadReport.h"
 #include "gui/support/ResourcesManager.h"
 #include "gui/win32/messages/NativeEvents.h"
 #include "gui/win32/messages/WindowHelpers.h"
-#include "platform/winui/winui.h"
+#include "platform/winui/api/winui.h"
 #include "serialization/AppObjectsDictionary.h"
 #include "skin/model/SkinModelSubObjects.h"
 

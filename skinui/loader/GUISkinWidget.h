@@ -19,12 +19,12 @@
 #include <memory>
 #include <string>
 
-#include "core/EventProvider.h"
-#include "core/Ownership.h"
-#include "core/ThreadInvokerSerializer.h"
-#include "core/ThreadedTimer.h"
-#include "core/TimerSerializer.h"
-#include "core/MessageLog.h"
+#include "core/threads/EventProvider.h"
+#include "core/base/Ownership.h"
+#include "core/timers/ThreadInvokerSerializer.h"
+#include "core/timers/ThreadedTimer.h"
+#include "core/timers/TimerSerializer.h"
+#include "core/objects/MessageLog.h"
 #include "gui/core/events/InputTargets.h"
 #include "gui/core/light/LightWidgetAdapter.h"
 #include "gui/core/events/WidgetEventsTarget.h"

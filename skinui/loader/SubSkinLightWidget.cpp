@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/DynamicObject.h"
+#include "core/objects/DynamicObject.h"
 #include "serialization/MemDataObject.h"
-#include "core/Paths.h"
-#include "graphics/GraphicsBase.h"
+#include "core/files/Paths.h"
+#include "graphics/drawers/GraphicsBase.h"
 #include "gui/layout/LayoutCell.h"
 #include "gui/support/LoadReport.h"
 #include "skin/model/SkinModel.h"

@@ -23,10 +23,10 @@
 #include <utility>
 #include <vector>
 
-#include "core/CancellableThreadInvoker.h"
-#include "core/EventProvider.h"
-#include "core/MessageLog.h"
-#include "datamodel/capture/Connect.h"
+#include "core/threads/CancellableThreadInvoker.h"
+#include "core/threads/EventProvider.h"
+#include "core/objects/MessageLog.h"
+#include "datamodel/capture/base/Connect.h"
 #include "gui/core/light/LightWidget.h"
 #include "skin/SkinParser.h"
 #include "skinui/handler/GUISkinData.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/StaticFactory.h"
+#include "core/objects/StaticFactory.h"
 #include "serialization/MemDataObject.h"
 #include "skin/model/SkinModel.h"
 #include "skinui/loader/SubSkinLightWidget.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "core/MessageLog.h"
+#include "core/objects/MessageLog.h"
 #include "skin/SkinAttributes.h"
 #include "skin/SkinParserToXmlString.h"
 #include "skin/TemplateParser.h"

@@ -5,7 +5,7 @@
 // currentColor takes can be changed later, each change redrawing the widget.
 // GUI thread only.
 
-#include "graphics/SVGDrawers.h"
+#include "graphics/drawers/SVGDrawers.h"
 #include "gui/widgets/LightWidgets.h"
 
 namespace Orvel::AppEngine

@@ -10,9 +10,9 @@
 #include <thread>
 
 #include "actions/kinds/GUIActionKinds.h"
-#include "datamodel/capture/Action.h"
-#include "datamodel/capture/Capture.h"
-#include "platform/winui/testing.h"
+#include "datamodel/capture/links/Action.h"
+#include "datamodel/capture/gestures/Capture.h"
+#include "platform/winui/queue/testing.h"
 #include "tests/skin/factory/ModelSectionTestSupport.h"
 
 namespace Orvel::AppEngine::Testing

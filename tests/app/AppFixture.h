@@ -8,7 +8,7 @@
 #include "app/PrefsWindow.h"
 #include "datamodel/description/ProductIdentity.h"
 #include "gui/core/application/Application.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/testing.h"
 #include "tests/app/TestPluginGUI.h"
 #include "tests/datamodel/TestFilters.h"
 #include "tests/engine/FakeDevices.h"

@@ -12,9 +12,9 @@
 #include <memory>
 #include <string>
 
-#include "core/MessageLog.h"
-#include "graphics/CairoDrawSurface.h"
-#include "graphics/CurrentDrawSurface.h"
+#include "core/objects/MessageLog.h"
+#include "graphics/surface/CairoDrawSurface.h"
+#include "graphics/drawing/CurrentDrawSurface.h"
 #include "gui/widgets/LightWidgets.h"
 #include "scripting/ASEngine.h"
 #include "skin/SkinParser.h"

@@ -4,9 +4,9 @@
 // window's, 320 x 200, that paints colour bands, so that the window shows something
 // that is not one colour. It counts its opens and closes; Resize changes its size.
 
-#include "core/EventProvider.h"
+#include "core/threads/EventProvider.h"
 #include "plugin/interfaces/PluginGUI.h"
-#include "platform/winui/winui.h"
+#include "platform/winui/api/winui.h"
 
 namespace Orvel::Tests
 {

@@ -14,11 +14,11 @@
 
 #include "../datamodel/CaptureTestHelpers.h"
 #include "app/NetworkAudioDevicePrefsDialog.h"
-#include "datamodel/capture/Action.h"
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "datamodel/capture/links/Action.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 #include "gui/controls/invisible/InvisibleParamControls.h"
 #include "gui/core/light/LightWidget.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/testing.h"
 #include "skin/model/SkinModel.h"
 
 // After GoogleTest and the layer: Xlib's macros would break them.

@@ -4,7 +4,7 @@
 
 #include "audiodata/AudioDataCurve.h"
 #include "audiodata/AudioDataPropertyValue.h"
-#include "core/ObjectsFactory.h"
+#include "core/objects/ObjectsFactory.h"
 #include "serialization/MemDataObject.h"
 #include "serialization/TypeSerializer.h"
 

@@ -1,7 +1,7 @@
 #include "audiodata/AudioDataSerializer.h"
 
 #include "audiodata/AudioData.h"
-#include "core/Base64Decode.h"
+#include "core/strings/Base64Decode.h"
 #include "serialization/MemDataObject.h"
 #include "tests/serialization/PartialStream.h"
 

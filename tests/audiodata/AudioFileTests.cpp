@@ -2,7 +2,7 @@
 
 #include "AudioTestSupport.h"
 #include "audiodata/AudioData.h"
-#include "core/MessageLog.h"
+#include "core/objects/MessageLog.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 // Include it after GoogleTest and the layer's headers: Xlib's macros (None,
 // Bool, Status) would break them.
 
-#include "platform/winui/backend.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/backend.h"
+#include "platform/winui/queue/testing.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 // runs them. They implement the real interfaces, so the composites under test
 // cannot tell them from a message loop or a GUI thread.
 
-#include "core/Command.h"
-#include "core/ThreadInvoker.h"
-#include "core/TimerProvider.h"
+#include "core/base/Command.h"
+#include "core/threads/ThreadInvoker.h"
+#include "core/timers/TimerProvider.h"
 
 #include <atomic>
 #include <deque>

@@ -2,9 +2,9 @@
 
 // Small doubles shared by the tests of value objects, actions and links.
 
-#include "core/Command.h"
+#include "core/base/Command.h"
 #include "datamodel/description/DynamicPropertyValue.h"
-#include "math/Function.h"
+#include "math/functions/Function.h"
 
 #include <functional>
 #include <memory>

@@ -1,9 +1,9 @@
-#include "core/RegistrationCheck.h"
+#include "core/objects/RegistrationCheck.h"
 
 #include <gtest/gtest.h>
 
-#include "core/ObjectsFactory.h"
-#include "core/TypeInfo.h"
+#include "core/objects/ObjectsFactory.h"
+#include "core/objects/TypeInfo.h"
 #include "datamodel/description/DynamicPropertyValue.h"
 
 namespace

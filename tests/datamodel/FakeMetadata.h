@@ -3,7 +3,7 @@
 // Metadata objects for description tests: each knows whether it (or a clone
 // of it) is still alive, so tests can tell when a description deletes one.
 
-#include "core/NamedObjectsFactory.h"
+#include "core/objects/NamedObjectsFactory.h"
 
 #include <memory>
 

@@ -17,7 +17,7 @@
 #include "datamodel/processing/AudioStreamFunctions.h"
 #include "datamodel/processing/IOConfigurationFunctions.h"
 #include "datamodel/processing/MIDIEvent.h"
-#include "math/ConstantFunction.h"
+#include "math/functions/ConstantFunction.h"
 
 #include <algorithm>
 #include <array>

@@ -4,8 +4,8 @@
 // thread under a time limit, so that a deadlock fails the run instead of
 // hanging it, and owner and client each have a message loop of their own.
 
-#include "core/Command.h"
-#include "core/MessageLoop.h"
+#include "core/base/Command.h"
+#include "core/timers/MessageLoop.h"
 
 #include <gtest/gtest.h>
 

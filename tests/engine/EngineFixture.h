@@ -3,8 +3,8 @@
 // An engine on fake catalogues with a 2x2 test processor, initialised on the
 // test's thread (which is then its GUI thread), with counters on its events.
 
-#include "core/Command.h"
-#include "core/MessageLog.h"
+#include "core/base/Command.h"
+#include "core/objects/MessageLog.h"
 #include "engine/AudioMIDIEngine.h"
 #include "tests/engine/EngineTestSupport.h"
 #include "tests/engine/FakeDevices.h"

@@ -3,7 +3,7 @@
 // recorded by a libjack MIDI probe with frame times and fed to the engine's
 // input block by block.
 
-#include "core/Process.h"
+#include "core/system/Process.h"
 #include "tests/engine/EngineFixture.h"
 #include "tests/engine/JackMIDIProbe.h"
 #include "tests/engine/MIDIBlocks.h"

@@ -1,7 +1,7 @@
 // The configuration setters: what reopens, what restarts, what fires, and the
 // restart after device reset requests from many threads.
 
-#include "platform/winui/winui.h"
+#include "platform/winui/api/winui.h"
 #include "tests/engine/EngineFixture.h"
 
 #include <thread>

@@ -4,7 +4,7 @@
 // thread changing settings. Meant for the ThreadSanitizer preset as much as
 // for the checks it makes.
 
-#include "platform/winui/winui.h"
+#include "platform/winui/api/winui.h"
 #include "tests/common/WaitFor.h"
 #include "tests/engine/EngineFixture.h"
 

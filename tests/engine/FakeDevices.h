@@ -8,7 +8,7 @@
 
 #include "audioio/devices/AudioIO.h"
 #include "audioio/devices/MIDIIO.h"
-#include "core/EventProvider.h"
+#include "core/threads/EventProvider.h"
 #include "datamodel/processing/AudioStream.h"
 #include "datamodel/processing/MIDIEvent.h"
 

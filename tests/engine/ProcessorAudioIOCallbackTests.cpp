@@ -1,7 +1,7 @@
 // The audio callback driven block by block on the test's thread: routing,
 // MIDI timing, MIDI output threads, the transport and allocation.
 
-#include "core/Command.h"
+#include "core/base/Command.h"
 #include "datamodel/processing/AudioStream.h"
 #include "engine/MIDICallback.h"
 #include "engine/ProcessorAudioIOCallback.h"

@@ -3,12 +3,12 @@
 // Shared by the graphics tests: small bitmaps and readings of their pixels, and a
 // count of a drawer's redraw requests.
 
-#include "graphics/Bitmap.h"
-#include "graphics/CairoDrawSurface.h"
-#include "graphics/GraphicsBase.h"
-#include "graphics/ImageResources.h"
+#include "graphics/surface/Bitmap.h"
+#include "graphics/surface/CairoDrawSurface.h"
+#include "graphics/drawers/GraphicsBase.h"
+#include "graphics/resources/ImageResources.h"
 
-#include "core/Command.h"
+#include "core/base/Command.h"
 
 #include <cairo.h>
 

@@ -4,7 +4,7 @@
 // an in-memory clipboard, a receiver of one type that records its loads, and a
 // target and a source that record the calls they get.
 
-#include "core/StdIterators.h"
+#include "core/base/StdIterators.h"
 #include "gui/core/events/DragDrop.h"
 #include "gui/win32/messages/NativeEvents.h"
 

@@ -3,7 +3,7 @@
 // Small real cells for the layout tests: a leaf box is a group cell with auto
 // size off, so it keeps the size it is given, and it records its placements.
 
-#include "core/Command.h"
+#include "core/base/Command.h"
 #include "gui/layout/GroupLayoutCell.h"
 
 namespace Orvel::Layout::Testing

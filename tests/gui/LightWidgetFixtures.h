@@ -7,8 +7,8 @@
 #include "gui/core/light/LightWidget.h"
 #include "gui/win32/messages/NativeEvents.h"
 
-#include "graphics/DrawHelpers.h"
-#include "graphics/DrawInterfaces.h"
+#include "graphics/drawing/DrawHelpers.h"
+#include "graphics/drawing/DrawInterfaces.h"
 
 #include <functional>
 #include <string>

@@ -8,7 +8,7 @@
 #include "gui/win32/messages/NativeEvents.h"
 #include "gui/win32/windows/Window.h"
 
-#include "graphics/DrawInterfaces.h"
+#include "graphics/drawing/DrawInterfaces.h"
 
 #include <string>
 #include <vector>

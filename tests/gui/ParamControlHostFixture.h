@@ -9,11 +9,11 @@
 #include "NativeWidgetFixtures.h"
 #include "gui/core/light/LightWidgetAdapter.h"
 #include "gui/core/native/WidgetAdapter.h"
-#include "platform/winui/testing.h"
-#include "platform/winui/winui_queue.h"
+#include "platform/winui/queue/testing.h"
+#include "platform/winui/api/winui_queue.h"
 
 #include "../datamodel/CaptureTestHelpers.h"
-#include "datamodel/capture/CaptureObjects.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "tests/graphics/GraphicsTestSupport.h"
 
 #include <gtest/gtest.h>

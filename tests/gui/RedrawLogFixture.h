@@ -2,9 +2,9 @@
 
 // Records every rectangle a graphics asks to redraw.
 
-#include "core/Command.h"
-#include "core/Geometry.h"
-#include "graphics/GraphicsBase.h"
+#include "core/base/Command.h"
+#include "core/base/Geometry.h"
+#include "graphics/drawers/GraphicsBase.h"
 
 #include <vector>
 

@@ -4,7 +4,7 @@
 // cairo font faces are gone, so that the leak checker sees only what the layer itself
 // keeps; emptying them any earlier aborts under those live faces.
 
-#include "graphics/CairoGdi.h"
+#include "graphics/surface/CairoGdi.h"
 #include "tests/common/TestFontConfig.h"
 
 namespace

@@ -5,7 +5,7 @@
 // foreign child windows that no framework code attached to.
 
 #include "gui/win32/windows/WidgetBase.h"
-#include "platform/winui/winui.h"
+#include "platform/winui/api/winui.h"
 
 #include <map>
 #include <vector>

@@ -7,8 +7,8 @@
 
 #include "gui/dialogs/FileDialogs.h"
 #include "gui/widgets/ColorDialog.h"
-#include "platform/winui/backend.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/backend.h"
+#include "platform/winui/queue/testing.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>

@@ -10,7 +10,7 @@
 #include "gui/widgets/ParamCheckBox.h"
 #include "gui/widgets/ParamDropDownList.h"
 #include "hosting/windows/AudioPluginIOWindow.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/testing.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 // continue in a second column past 420 pixels.
 
 #include "tests/gui/MemoryHostFixture.h"
-#include "tests/hosting/AudioPluginIOWindowCases.h"
+#include "tests/hosting/windows/AudioPluginIOWindowCases.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 #include "hosting/windows/GenericPluginEditor.h"
 #include "plugin/interfaces/AudioPlugin.h"
 #include "plugingui/editor/AudioPluginSkinGUI.h"
-#include "tests/hosting/TestVstSupport.h"
+#include "tests/hosting/vst2/TestVstSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -4,13 +4,13 @@
 
 #include "hosting/capture/ImpulseCapture.h"
 
-#include "core/DynamicObject.h"
-#include "core/MessageLog.h"
-#include "datamodel/capture/CaptureCustomProperty.h"
-#include "datamodel/capture/CaptureObjects.h"
+#include "core/objects/DynamicObject.h"
+#include "core/objects/MessageLog.h"
+#include "datamodel/capture/objects/CaptureCustomProperty.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "hosting/slot/LoadAudioPluginAction.h"
 #include "hosting/vst2/VSTPluginPropertyValue.h"
-#include "tests/hosting/TestVstSupport.h"
+#include "tests/hosting/vst2/TestVstSupport.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>

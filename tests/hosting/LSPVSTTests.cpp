@@ -4,7 +4,7 @@
 #include "datamodel/processing/AudioStream.h"
 #include "hosting/vst2/VSTPluginAdapter.h"
 #include "serialization/MemDataObject.h"
-#include "tests/hosting/TestVstSupport.h"
+#include "tests/hosting/vst2/TestVstSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -6,20 +6,20 @@
 // property values around the project's test plug-ins, and a value whose
 // holder holds no plug-in (a plug-in that failed to load).
 
-#include "core/DynamicObject.h"
-#include "core/MessageLog.h"
-#include "core/NamedAttributes.h"
-#include "core/NamedObjectsFactory.h"
-#include "datamodel/capture/Action.h"
-#include "datamodel/capture/CaptureCustomProperty.h"
-#include "datamodel/capture/CaptureObjects.h"
+#include "core/objects/DynamicObject.h"
+#include "core/objects/MessageLog.h"
+#include "core/objects/NamedAttributes.h"
+#include "core/objects/NamedObjectsFactory.h"
+#include "datamodel/capture/links/Action.h"
+#include "datamodel/capture/objects/CaptureCustomProperty.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "datamodel/description/ParamInfo.h"
 #include "hosting/vst2/VSTPluginPropertyValue.h"
 #include "hosting/vst3/VST3PluginPropertyValue.h"
 #include "platform/vst3/VST3ClassID.h"
 #include "skin/factory/CustomActions.h"
 #include "tests/core/HandDrivenDoubles.h"
-#include "tests/hosting/TestVstSupport.h"
+#include "tests/hosting/vst2/TestVstSupport.h"
 #include "tests/platform/vst3/TestVst3Support.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "hosting/actions/PluginLearnActions.h"
 #include "pluginhost/BuiltInPluginPropertyValue.h"
 #include "pluginhost/ParamsMappingTable.h"
-#include "tests/hosting/PluginActionTestSupport.h"
+#include "tests/hosting/actions/PluginActionTestSupport.h"
 #include "tests/plugin/PluginStateFixture.h"
 
 #include <gtest/gtest.h>

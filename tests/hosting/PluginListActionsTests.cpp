@@ -12,7 +12,7 @@
 #include "pluginhost/BuiltInPluginPropertyValue.h"
 #include "pluginhost/ParamsMappingTable.h"
 #include "skin/factory/ActionFactoryRegistry.h"
-#include "tests/hosting/PluginActionTestSupport.h"
+#include "tests/hosting/actions/PluginActionTestSupport.h"
 #include "tests/plugin/PluginStateFixture.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "datamodel/proxies/MTSharedMetadata.h"
 #include "hosting/actions/PluginParamActions.h"
 #include "pluginhost/BuiltInPluginPropertyValue.h"
-#include "tests/hosting/PluginActionTestSupport.h"
+#include "tests/hosting/actions/PluginActionTestSupport.h"
 #include "tests/plugin/PluginStateFixture.h"
 
 #include <gtest/gtest.h>

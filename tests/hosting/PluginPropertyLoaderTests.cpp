@@ -2,16 +2,16 @@
 // effects, and the loader the plug-in slots use (its shell choice answered
 // with the keyboard on the memory backend).
 
-#include "core/ThreadInvoker.h"
+#include "core/threads/ThreadInvoker.h"
 #include "datamodel/proxies/MTSharedMetadata.h"
 #include "hosting/loaders/PluginPropertyLoaders.h"
 #include "hosting/vst2/VSTPluginIterator.h"
 #include "hosting/vst2/VSTPluginPropertyValue.h"
 #include "hosting/vst3/VST3PluginPropertyValue.h"
-#include "platform/winui/testing.h"
-#include "platform/winui/winui.h"
+#include "platform/winui/queue/testing.h"
+#include "platform/winui/api/winui.h"
 #include "pluginhost/PluginLoadErrors.h"
-#include "tests/hosting/TestVstSupport.h"
+#include "tests/hosting/vst2/TestVstSupport.h"
 #include "tests/platform/vst3/TestVst3Support.h"
 
 #include <gtest/gtest.h>

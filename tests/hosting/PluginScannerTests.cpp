@@ -1,13 +1,13 @@
 #include "hosting/common/PluginScanner.h"
 
-#include "core/FileSystem.h"
-#include "core/MessageLog.h"
-#include "core/MessageLoop.h"
-#include "core/Thread.h"
+#include "core/files/FileSystem.h"
+#include "core/objects/MessageLog.h"
+#include "core/timers/MessageLoop.h"
+#include "core/threads/Thread.h"
 #include "hosting/common/PluginScanFormat.h"
 #include "hosting/vst2/VSTPluginIterator.h"
 #include "hosting/vst2/VSTScanFormat.h"
-#include "tests/hosting/TestVstSupport.h"
+#include "tests/hosting/vst2/TestVstSupport.h"
 
 #include <gtest/gtest.h>
 

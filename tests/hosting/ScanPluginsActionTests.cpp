@@ -5,14 +5,14 @@
 
 #include "hosting/scan/ScanPluginsAction.h"
 
-#include "core/MessageLog.h"
-#include "core/NamedAttributes.h"
+#include "core/objects/MessageLog.h"
+#include "core/objects/NamedAttributes.h"
 #include "datamodel/description/StringInfo.h"
 #include "datamodel/proxies/MTSharedMetadata.h"
 #include "hosting/scan/AggregateMessageLog.h"
 #include "hosting/scan/InteractivePluginsScanner.h"
 #include "tests/core/HandDrivenDoubles.h"
-#include "tests/hosting/TestVstSupport.h"
+#include "tests/hosting/vst2/TestVstSupport.h"
 
 #include <gtest/gtest.h>
 

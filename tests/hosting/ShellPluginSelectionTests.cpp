@@ -2,8 +2,8 @@
 // thread waits for the dialog and answers it with the keyboard.
 
 #include "hosting/windows/ShellPluginSelection.h"
-#include "platform/winui/testing.h"
-#include "platform/winui/winui.h"
+#include "platform/winui/queue/testing.h"
+#include "platform/winui/api/winui.h"
 
 #include <gtest/gtest.h>
 

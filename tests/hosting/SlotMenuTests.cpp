@@ -2,17 +2,18 @@
 // load, paste, mapping and colour commands driven through the memory backend's
 // dialogs, and the copy to the clipboard read back format by format.
 
-#include "tests/hosting/SlotTestSupport.h"
+#include "tests/hosting/slot/SlotTestSupport.h"
 
-#include "core/DynamicObject.h"
+#include "core/objects/DynamicObject.h"
 #include "gui/core/events/WidgetInterfaces.h"
 #include "tests/gui/MemoryHostFixture.h"
 
-#include "core/StaticFactory.h"
+#include "core/objects/StaticFactory.h"
 #include "gui/win32/dragdrop/Clipboard.h"
+
 #include "hosting/slot/LoadAudioPluginActionClipboard.h"
 #include "hosting/slot/LoadAudioPluginActionMenu.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/testing.h"
 #include "serialization/ObjectClipboard.h"
 #include "serialization/StdContainerSerializer.h"
 

@@ -6,11 +6,11 @@
 
 #include "tests/gui/MemoryHostFixture.h"
 #include "tests/datamodel/CaptureTestHelpers.h"
-#include "tests/hosting/TestVstSupport.h"
+#include "tests/hosting/vst2/TestVstSupport.h"
 
-#include "core/DynamicObject.h"
-#include "datamodel/capture/CaptureCustomProperty.h"
-#include "datamodel/capture/CaptureObjects.h"
+#include "core/objects/DynamicObject.h"
+#include "datamodel/capture/objects/CaptureCustomProperty.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "gui/dialogs/StringFineEditDialog.h"
 #include "gui/win32/windows/Menus.h"
 #include "gui/win32/messages/WindowHelpers.h"

@@ -19,10 +19,10 @@
 #include <vector>
 
 #include "actions/folders/DirectoryMenuBuilder.h"
-#include "core/DynamicObject.h"
-#include "core/NamedAttributes.h"
-#include "datamodel/capture/CaptureCustomProperty.h"
-#include "datamodel/capture/CaptureObjects.h"
+#include "core/objects/DynamicObject.h"
+#include "core/objects/NamedAttributes.h"
+#include "datamodel/capture/objects/CaptureCustomProperty.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "datamodel/description/ParamInfo.h"
 #include "gui/core/native/WidgetAdapter.h"
 #include "gui/core/events/WidgetInterfaces.h"
@@ -34,7 +34,7 @@
 #include "plugin/interfaces/AudioPlugin.h"
 #include "tests/actions/DialogDriverSupport.h"
 #include "tests/core/TempFolderTest.h"
-#include "tests/hosting/TestVstSupport.h"
+#include "tests/hosting/vst2/TestVstSupport.h"
 #include "tests/platform/vst3/TestVst3Support.h"
 
 namespace

@@ -2,14 +2,14 @@
 // slot, which binds the section's own objects and follows its plug-in property through
 // loading, replacing and a missing plug-in.
 
-#include "datamodel/capture/CaptureCustomProperty.h"
+#include "datamodel/capture/objects/CaptureCustomProperty.h"
 #include "datamodel/description/FilterProductInfo.h"
 #include "gui/core/native/WidgetAdapter.h"
 #include "hosting/slot/LoadAudioPluginAction.h"
 #include "hosting/vst2/VSTPluginPropertyValue.h"
-#include "platform/winui/testing.h"
-#include "platform/winui/winui.h"
-#include "tests/hosting/TestVstSupport.h"
+#include "platform/winui/queue/testing.h"
+#include "platform/winui/api/winui.h"
+#include "tests/hosting/vst2/TestVstSupport.h"
 #include "tests/skin/factory/ModelSectionTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 // the windowing layer (the processor's update invoker lives there).
 
 #include "hosting/vst3/VST3PluginAdapter.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/testing.h"
 #include "tests/platform/vst3/TestVst3Support.h"
 
 #include <gtest/gtest.h>

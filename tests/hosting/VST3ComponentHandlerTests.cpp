@@ -2,13 +2,13 @@
 // bundle's C code makes the calls through its own vtables, from the test's
 // thread or from a thread of its own.
 
-#include "core/Command.h"
-#include "core/DynamicObject.h"
+#include "core/base/Command.h"
+#include "core/objects/DynamicObject.h"
 #include "datamodel/proxies/MTSharedMetadata.h"
 #include "hosting/vst3/VST3ComponentHandler.h"
 #include "hosting/vst3/VST3EditGestures.h"
 #include "hosting/vst3/VST3HostParams.h"
-#include "tests/hosting/TestVst3Parts.h"
+#include "tests/hosting/vst3/TestVst3Parts.h"
 
 #include <gtest/gtest.h>
 

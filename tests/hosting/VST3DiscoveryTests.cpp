@@ -1,5 +1,5 @@
 #include "hosting/vst3/VST3IODiscovery.h"
-#include "tests/hosting/TestVst3Host.h"
+#include "tests/hosting/vst3/TestVst3Host.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // model: nesting, the automatic gesture of lone changes, and reports from
 // several threads at once.
 
-#include "core/Command.h"
+#include "core/base/Command.h"
 #include "hosting/vst3/VST3EditGestures.h"
 
 #include <gtest/gtest.h>

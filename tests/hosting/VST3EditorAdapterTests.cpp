@@ -6,9 +6,9 @@
 
 #include "hosting/vst3/VST3EditorAdapter.h"
 #include "hosting/vst3/VST3Extensions.h"
-#include "platform/winui/winui.h"
-#include "tests/hosting/TestVst3Adapter.h"
-#include "tests/hosting/TestVst3Parts.h"
+#include "platform/winui/api/winui.h"
+#include "tests/hosting/vst3/TestVst3Adapter.h"
+#include "tests/hosting/vst3/TestVst3Parts.h"
 
 #include <gtest/gtest.h>
 

@@ -2,13 +2,13 @@
 // over the test bundles' controllers: kinds and positions, texts, values that
 // fire once despite the plug-in's echo, pending values and renamed parameters.
 
-#include "core/Command.h"
-#include "core/DynamicObject.h"
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "core/base/Command.h"
+#include "core/objects/DynamicObject.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 #include "datamodel/proxies/MTSharedMetadata.h"
 #include "hosting/vst3/VST3HostParams.h"
 #include "tests/datamodel/AllocationCounter.h"
-#include "tests/hosting/TestVst3Parts.h"
+#include "tests/hosting/vst3/TestVst3Parts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "hosting/vst3/VST3ModuleLoader.h"
 #include "hosting/vst3/VST3ShellIterator.h"
 #include "serialization/MemDataObject.h"
-#include "tests/hosting/TestVst3Adapter.h"
+#include "tests/hosting/vst3/TestVst3Adapter.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 // a move, the descriptions of a bundle's classes. The bundles are copies of
 // the test bundles placed in VST 3 folders of the test's own ($VST3_PATH).
 
-#include "core/NamedAttributes.h"
+#include "core/objects/NamedAttributes.h"
 #include "hosting/vst3/VST3PluginIterator.h"
 #include "hosting/vst3/VST3PluginPropertyValue.h"
 #include "hosting/vst3/VST3ScanFormat.h"
 #include "hosting/common/PluginScanner.h"
-#include "core/MessageLog.h"
+#include "core/objects/MessageLog.h"
 #include "pluginhost/PluginLoadErrors.h"
 #include "serialization/XmlDataObject.h"
 #include "tests/platform/vst3/TestVst3Support.h"

@@ -4,7 +4,7 @@
 // keep the old file, and the default folder.
 
 #include "hosting/vst3/VST3PresetFile.h"
-#include "tests/hosting/TestVst3Parts.h"
+#include "tests/hosting/vst3/TestVst3Parts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "dsp/midi/BufferMIDITarget.h"
 #include "plugin/midi/MIDIMessage.h"
-#include "tests/hosting/TestVst3Adapter.h"
-#include "tests/hosting/TestVstSupport.h"
+#include "tests/hosting/vst3/TestVst3Adapter.h"
+#include "tests/hosting/vst2/TestVstSupport.h"
 
 #include <gtest/gtest.h>
 

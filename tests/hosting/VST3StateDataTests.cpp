@@ -1,5 +1,5 @@
 #include "hosting/vst3/VST3StateData.h"
-#include "tests/hosting/TestVst3Adapter.h"
+#include "tests/hosting/vst3/TestVst3Adapter.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "hosting/vst2/VSTPluginAdapter.h"
 #include "hosting/vst2/VSTShellIterator.h"
 #include "serialization/MemDataObject.h"
-#include "tests/hosting/TestVstSupport.h"
+#include "tests/hosting/vst2/TestVstSupport.h"
 
 #include <gtest/gtest.h>
 

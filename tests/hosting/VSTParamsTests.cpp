@@ -1,6 +1,6 @@
-#include "core/DynamicObject.h"
-#include "datamodel/capture/CaptureInterfaces.h"
-#include "datamodel/capture/CaptureObjects.h"
+#include "core/objects/DynamicObject.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "datamodel/description/ParamInfo.h"
 #include "datamodel/persistence/DynamicObjectBuilder.h"
 #include "datamodel/persistence/MetadataPersistence.h"
@@ -11,7 +11,7 @@
 #include "hosting/vst2/VSTLoader.h"
 #include "hosting/vst2/VSTPluginAdapter.h"
 #include "serialization/XmlDataObject.h"
-#include "tests/hosting/TestVstSupport.h"
+#include "tests/hosting/vst2/TestVstSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "core/NamedAttributes.h"
+#include "core/objects/NamedAttributes.h"
 #include "hosting/vst2/VSTPluginAdapter.h"
 #include "hosting/vst2/VSTPluginPropertyValue.h"
 #include "pluginhost/PluginLoadErrors.h"
 #include "serialization/XmlDataObject.h"
-#include "tests/hosting/TestVstSupport.h"
+#include "tests/hosting/vst2/TestVstSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "hosting/vst2/VSTPresetFile.h"
-#include "tests/hosting/FakeVstEffect.h"
+#include "tests/hosting/vst2/FakeVstEffect.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "hosting/vst2/VSTLoader.h"
 #include "hosting/vst2/VSTPluginAdapter.h"
 #include "platform/vst2/VST2SpeakerArrangement.h"
-#include "tests/hosting/TestVstSupport.h"
+#include "tests/hosting/vst2/TestVstSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "hosting/vst2/VSTPluginAdapter.h"
 #include "serialization/MemDataObject.h"
-#include "tests/hosting/TestVstSupport.h"
+#include "tests/hosting/vst2/TestVstSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 #include "hosting/vst2/VSTLoader.h"
 #include "hosting/vst2/VSTPluginAdapter.h"
 #include "hosting/windows/PluginEditorWindow.h"
-#include "platform/winui/winui.h"
-#include "tests/hosting/TestVstSupport.h"
+#include "platform/winui/api/winui.h"
+#include "tests/hosting/vst2/TestVstSupport.h"
 
 #include <gtest/gtest.h>
 

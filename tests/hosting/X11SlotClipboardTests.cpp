@@ -2,12 +2,12 @@
 // formats as targets to another client, and a copy that another client (a second
 // instance) owns pastes into a slot here, name and parameter map included.
 
-#include "tests/hosting/SlotTestSupport.h"
+#include "tests/hosting/slot/SlotTestSupport.h"
 
 #include "gui/win32/dragdrop/Clipboard.h"
 #include "hosting/slot/LoadAudioPluginActionMenu.h"
-#include "platform/winui/backend.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/backend.h"
+#include "platform/winui/queue/testing.h"
 
 #include <gtest/gtest.h>
 

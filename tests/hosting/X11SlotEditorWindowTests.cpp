@@ -3,9 +3,9 @@
 // with the test effects' own X editors (VST 2 and VST 3) and the generic editor.
 // Needs DISPLAY (the test script runs it under Xvfb).
 
-#include "core/DynamicObject.h"
-#include "datamodel/capture/CaptureCustomProperty.h"
-#include "datamodel/capture/CaptureObjects.h"
+#include "core/objects/DynamicObject.h"
+#include "datamodel/capture/objects/CaptureCustomProperty.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "datamodel/description/FilterProductInfo.h"
 #include "gui/core/native/WidgetAdapter.h"
 #include "gui/win32/messages/WindowHelpers.h"
@@ -14,10 +14,10 @@
 #include "hosting/vst3/VST3PluginPropertyValue.h"
 #include "hosting/windows/GenericPluginEditor.h"
 #include "hosting/windows/PluginEditorWindow.h"
-#include "platform/winui/winui.h"
+#include "platform/winui/api/winui.h"
 #include "plugingui/editor/AudioPluginSkinGUI.h"
-#include "tests/hosting/TestVst3Adapter.h"
-#include "tests/hosting/TestVstSupport.h"
+#include "tests/hosting/vst3/TestVst3Adapter.h"
+#include "tests/hosting/vst2/TestVstSupport.h"
 
 #include <gtest/gtest.h>
 

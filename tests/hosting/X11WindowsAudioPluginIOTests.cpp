@@ -4,7 +4,7 @@
 // after the other X11 test files: Xlib's macros must reach no later file of a
 // unity batch.
 
-#include "tests/hosting/AudioPluginIOWindowCases.h"
+#include "tests/hosting/windows/AudioPluginIOWindowCases.h"
 
 // After GoogleTest and the layer's headers: Xlib's macros would break them.
 #include "tests/common/X11PeerFixture.h"

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "math/Function.h"
+#include "math/functions/Function.h"
 #include "serialization/DataStream.h"
 #include "serialization/TypeSerializer.h"
 #include "serialization/XmlDataObject.h"

@@ -3,7 +3,7 @@
 // A host engine as the standalone application keeps one for its plug-in:
 // plain state with one event per kind of change, with or without a transport.
 
-#include "core/EventProvider.h"
+#include "core/threads/EventProvider.h"
 #include "plugin/interfaces/EngineControl.h"
 #include "plugin/midi/MIDICCSetting.h"
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/MessageLoop.h"
+#include "core/timers/MessageLoop.h"
 #include "datamodel/description/PackageInfo.h"
 #include "datamodel/persistence/CustomPropertySerializers.h"
 #include "datamodel/processing/AudioStream.h"

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/NamedAttributes.h"
+#include "core/objects/NamedAttributes.h"
 #include "datamodel/proxies/MTSharedMetadata.h"
 #include "plugin/builtin/AudioPluginFromCore.h"
 #include "plugin/state/PluginState.h"

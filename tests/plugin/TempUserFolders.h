@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 
-#include "core/ProgramPaths.h"
+#include "core/files/ProgramPaths.h"
 
 namespace Orvel::Tests
 {

@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include "core/Command.h"
+#include "core/base/Command.h"
 #include "gui/core/native/WidgetAdapter.h"
 #include "gui/win32/windows/Window.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/testing.h"
 #include "plugingui/editor/AudioPluginSkinGUI.h"
 #include "plugingui/editor/PluginGUIFactory.h"
 #include "serialization/MemDataObject.h"

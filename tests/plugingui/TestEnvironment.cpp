@@ -1,7 +1,7 @@
 // Fonts for the editor tests come from the graphics tests' own configuration, so
 // that no skin depends on the machine's fonts.
 
-#include "graphics/CairoGdi.h"
+#include "graphics/surface/CairoGdi.h"
 #include "tests/common/TestFontConfig.h"
 
 namespace

@@ -1,6 +1,6 @@
 #include "pluginhost/MultiBuiltInPluginDSPFilter.h"
 
-#include "core/StaticFactory.h"
+#include "core/objects/StaticFactory.h"
 #include "datamodel/processing/FilterProperties.h"
 #include "dsp/filters/Gain.h"
 #include "tests/plugin/PluginStateFixture.h"

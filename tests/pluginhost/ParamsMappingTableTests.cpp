@@ -1,6 +1,6 @@
 #include "pluginhost/ParamsMappingTable.h"
 
-#include "core/ObjectsFactory.h"
+#include "core/objects/ObjectsFactory.h"
 #include "tests/pluginhost/TableStreams.h"
 
 #include <gtest/gtest.h>

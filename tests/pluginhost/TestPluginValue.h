@@ -4,7 +4,7 @@
 // optional I/O map and optional processing options by identifier, and lives
 // in a reference-counted item like the values a chain receives.
 
-#include "core/RefCount.h"
+#include "core/base/RefCount.h"
 #include "pluginhost/PluginChainSlot.h"
 #include "pluginhost/ProcessorIOMap.h"
 #include "tests/pluginhost/TestProcessor.h"

@@ -1,4 +1,4 @@
-#include "core/MessageLog.h"
+#include "core/objects/MessageLog.h"
 #include "scripting/ASEngine.h"
 #include "tests/scripting/ScriptTestSupport.h"
 

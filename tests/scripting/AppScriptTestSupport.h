@@ -3,10 +3,10 @@
 // A skin model with a real application script engine over its objects, and
 // helpers that run snippets against the model's script objects.
 
-#include "core/DynamicObject.h"
+#include "core/objects/DynamicObject.h"
 #include "datamodel/persistence/DynamicObjectBuilder.h"
-#include "core/MessageLog.h"
-#include "datamodel/capture/CollectionInterfaces.h"
+#include "core/objects/MessageLog.h"
+#include "datamodel/capture/base/CollectionInterfaces.h"
 #include "serialization/AppObjectsDictionary.h"
 #include "scripting/AppScriptEngine.h"
 #include "scripting/ScriptProxies.h"

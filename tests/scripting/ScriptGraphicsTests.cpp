@@ -1,9 +1,9 @@
 #include "scripting/ScriptGraphics.h"
 
-#include "graphics/Bitmap.h"
-#include "graphics/BitmapConversions.h"
-#include "graphics/CurrentDrawSurface.h"
-#include "graphics/DrawInterfaces.h"
+#include "graphics/surface/Bitmap.h"
+#include "graphics/surface/BitmapConversions.h"
+#include "graphics/drawing/CurrentDrawSurface.h"
+#include "graphics/drawing/DrawInterfaces.h"
 #include "tests/scripting/ScriptTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "scripting/ScriptInput.h"
 #include "scripting/ScriptOpenGL.h"
 
-#include "platform/winui/winui.h"
+#include "platform/winui/api/winui.h"
 #include "tests/scripting/ScriptTestSupport.h"
 
 #include <gtest/gtest.h>

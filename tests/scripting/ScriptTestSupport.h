@@ -3,7 +3,7 @@
 // An initialised engine with a memory log, and helpers that run a snippet and
 // hand back its int or string result.
 
-#include "core/MessageLog.h"
+#include "core/objects/MessageLog.h"
 #include "scripting/ASEngine.h"
 
 #include <gtest/gtest.h>

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/StaticFactory.h"
+#include "core/objects/StaticFactory.h"
 #include "serialization/DataStreamAttribute.h"
 #include "serialization/MemDataObject.h"
 #include "tests/serialization/PartialStream.h"

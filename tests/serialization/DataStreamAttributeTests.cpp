@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/NamedAttributes.h"
+#include "core/objects/NamedAttributes.h"
 #include "serialization/MemDataObject.h"
 #include "tests/serialization/PartialStream.h"
 

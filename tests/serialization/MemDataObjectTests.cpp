@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/NamedAttributes.h"
+#include "core/objects/NamedAttributes.h"
 #include "tests/serialization/PartialStream.h"
 
 namespace

@@ -1,9 +1,9 @@
-#include "core/RegistrationCheck.h"
+#include "core/objects/RegistrationCheck.h"
 
 #include <gtest/gtest.h>
 
-#include "core/ObjectsFactory.h"
-#include "core/ValueTypeFactories.h"
+#include "core/objects/ObjectsFactory.h"
+#include "core/objects/ValueTypeFactories.h"
 
 namespace
 {

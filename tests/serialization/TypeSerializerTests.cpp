@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "core/StaticFactory.h"
-#include "core/TextEncoding.h"
+#include "core/objects/StaticFactory.h"
+#include "core/strings/TextEncoding.h"
 #include "serialization/MemDataObject.h"
 #include "tests/serialization/PartialStream.h"
 

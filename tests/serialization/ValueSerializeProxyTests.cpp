@@ -4,7 +4,7 @@
 
 #include <thread>
 
-#include "core/MessageLoop.h"
+#include "core/timers/MessageLoop.h"
 #include "serialization/DataBuffer.h"
 
 namespace

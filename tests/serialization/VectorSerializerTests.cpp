@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/DynamicVector.h"
+#include "core/base/DynamicVector.h"
 #include "serialization/MemDataObject.h"
 #include "serialization/XmlDataObject.h"
 #include "tests/serialization/PartialStream.h"

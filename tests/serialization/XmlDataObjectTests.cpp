@@ -20,7 +20,7 @@
 #include <tinyxml2.h>
 #include <unistd.h>
 
-#include "core/NamedAttributes.h"
+#include "core/objects/NamedAttributes.h"
 #include "serialization/DataBuffer.h"
 #include "serialization/MemDataObject.h"
 #include "tests/serialization/XmlTestText.h"

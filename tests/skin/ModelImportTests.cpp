@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "core/MessageLog.h"
-#include "core/NamedObjectsFactory.h"
-#include "datamodel/capture/CaptureObjects.h"
+#include "core/objects/MessageLog.h"
+#include "core/objects/NamedObjectsFactory.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "datamodel/description/ObjectInfo.h"
 #include "datamodel/proxies/MTSharedMetadata.h"
 #include "skin/model/ModelServices.h"

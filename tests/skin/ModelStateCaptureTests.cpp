@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "datamodel/capture/CaptureCustomProperty.h"
-#include "datamodel/capture/CaptureObjects.h"
+#include "datamodel/capture/objects/CaptureCustomProperty.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "datamodel/persistence/ObjectsGroup.h"
-#include "math/Function.h"
+#include "math/functions/Function.h"
 #include "serialization/MemDataObject.h"
 #include "skin/model/SkinModel.h"
 #include "tests/skin/SkinModelTestSupport.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/StaticFactory.h"
+#include "core/objects/StaticFactory.h"
 #include "serialization/MemDataObject.h"
 #include "serialization/TypeSerializer.h"
 #include "serialization/XmlDataObject.h"

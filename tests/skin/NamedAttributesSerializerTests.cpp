@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "core/NamedAttributes.h"
+#include "core/objects/NamedAttributes.h"
 #include "serialization/MemDataObject.h"
 #include "serialization/XmlDataObject.h"
 #include "tests/skin/SkinTestSupport.h"

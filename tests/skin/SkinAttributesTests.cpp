@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "core/NamedAttributes.h"
+#include "core/objects/NamedAttributes.h"
 #include "skin/SkinParser.h"
 #include "tests/skin/SkinTestSupport.h"
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "core/DynamicObjectsDictionary.h"
-#include "core/NamedAttributes.h"
-#include "datamodel/capture/CaptureCustomProperty.h"
+#include "core/objects/DynamicObjectsDictionary.h"
+#include "core/objects/NamedAttributes.h"
+#include "datamodel/capture/objects/CaptureCustomProperty.h"
 #include "datamodel/description/DynamicPropertyValue.h"
 #include "datamodel/description/ObjectInfo.h"
 #include "datamodel/proxies/MTSharedMetadata.h"

@@ -5,16 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "core/MessageLog.h"
-#include "datamodel/capture/Action.h"
-#include "datamodel/capture/CaptureCustomProperty.h"
-#include "datamodel/capture/CaptureObjects.h"
-#include "datamodel/capture/ParamTextEnumValueBuilderString.h"
+#include "core/objects/MessageLog.h"
+#include "datamodel/capture/links/Action.h"
+#include "datamodel/capture/objects/CaptureCustomProperty.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
+#include "datamodel/capture/objects/ParamTextEnumValueBuilderString.h"
 #include "datamodel/description/ParamValueToText.h"
 #include "datamodel/persistence/ObjectsGroup.h"
 #include "serialization/MemDataObject.h"
 #include "skin/model/SkinModel.h"
-#include "tests/datamodel/capture/WrapperCatalogueCheck.h"
+#include "tests/datamodel/capture/wrappers/WrapperCatalogueCheck.h"
 #include "tests/skin/SkinModelTestSupport.h"
 
 namespace

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "core/ShellFolders.h"
-#include "core/StringFunctions.h"
+#include "core/files/ShellFolders.h"
+#include "core/strings/StringFunctions.h"
 #include "skin/SkinScriptEngine.h"
 #include "tests/skin/SkinTestSupport.h"
 

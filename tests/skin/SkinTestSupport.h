@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "core/MessageLog.h"
-#include "core/NamedAttributes.h"
+#include "core/objects/MessageLog.h"
+#include "core/objects/NamedAttributes.h"
 #include "skin/SkinParser.h"
 #include "tests/common/WaitFor.h"
 

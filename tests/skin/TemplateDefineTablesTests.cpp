@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/NamedAttributes.h"
+#include "core/objects/NamedAttributes.h"
 #include "serialization/XmlDataObject.h"
 #include "skin/DefineParser.h"
 #include "skin/ParserElementHandler.h"

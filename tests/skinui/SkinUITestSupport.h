@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/MessageLog.h"
+#include "core/objects/MessageLog.h"
 #include "gui/widgets/LightWidgets.h"
 #include "gui/win32/windows/Window.h"
 #include "skinui/handler/CustomWidgetParser.h"

@@ -1,7 +1,7 @@
 // Fonts for the skin tests come from the graphics tests' own configuration, as in the
 // widget toolkit's tests, so that no test depends on the machine's fonts.
 
-#include "graphics/CairoGdi.h"
+#include "graphics/surface/CairoGdi.h"
 #include "tests/common/TestFontConfig.h"
 
 namespace

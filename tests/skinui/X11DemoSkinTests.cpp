@@ -18,8 +18,8 @@
 
 #include "gui/core/native/WidgetAdapter.h"
 #include "gui/win32/windows/Window.h"
-#include "platform/winui/backend.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/backend.h"
+#include "platform/winui/queue/testing.h"
 #include "skinui/loader/GUISkinWidget.h"
 #include "tests/skinui/SkinUITestSupport.h"
 

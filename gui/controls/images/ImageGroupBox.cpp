@@ -1,7 +1,7 @@
 #include "gui/controls/images/ImageGroupBox.h"
 
-#include "graphics/DrawHelpers.h"
-#include "graphics/ImageResources.h"
+#include "graphics/drawing/DrawHelpers.h"
+#include "graphics/resources/ImageResources.h"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 // (the default) or stretch it. The box takes no input, so pointer events reach the
 // widgets below and inside it. GUI thread only.
 
-#include "graphics/ImageGraphics.h"
+#include "graphics/drawers/ImageGraphics.h"
 #include "gui/core/light/LightWidget.h"
 
 #include <array>

@@ -6,7 +6,7 @@
 
 #include "gui/controls/input/WidgetStates.h"
 
-#include "graphics/FilmStripDrawer.h"
+#include "graphics/drawers/FilmStripDrawer.h"
 
 namespace Orvel::DataModel::Controls
 {

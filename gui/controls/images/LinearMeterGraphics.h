@@ -9,10 +9,10 @@
 #include "gui/controls/input/WidgetStates.h"
 #include "gui/core/light/LightWidget.h"
 
-#include "core/Command.h"
-#include "graphics/GraphicsBase.h"
-#include "graphics/MultiBitmapLinearDrawer.h"
-#include "graphics/MultiImageDrawer.h"
+#include "core/base/Command.h"
+#include "graphics/drawers/GraphicsBase.h"
+#include "graphics/drawers/MultiBitmapLinearDrawer.h"
+#include "graphics/drawers/MultiImageDrawer.h"
 
 namespace Orvel::DataModel::Controls
 {

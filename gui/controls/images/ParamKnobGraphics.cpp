@@ -1,6 +1,6 @@
 #include "gui/controls/images/ParamKnobGraphics.h"
 
-#include "core/NumericCast.h"
+#include "core/base/NumericCast.h"
 #include "datamodel/controls/ControlInterfaces.h"
 
 #include <algorithm>

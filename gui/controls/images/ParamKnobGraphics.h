@@ -5,7 +5,7 @@
 // look state (0 disabled, 1 normal, 2 focus, 3 hover, 4 pushed). The nearest frame
 // shows; a position exactly between two frames shows the higher one. GUI thread only.
 
-#include "graphics/FilmStripDrawer.h"
+#include "graphics/drawers/FilmStripDrawer.h"
 #include "gui/controls/input/WidgetStates.h"
 
 namespace Orvel::DataModel::Controls

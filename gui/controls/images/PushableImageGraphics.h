@@ -6,7 +6,7 @@
 // 4 pushed. The images sit at the origin at their own size, whatever size the layout
 // gives the graphics. GUI thread only.
 
-#include "graphics/MultiImageDrawer.h"
+#include "graphics/drawers/MultiImageDrawer.h"
 #include "gui/controls/input/WidgetStates.h"
 
 namespace Orvel::DataModel::GUIWidgets

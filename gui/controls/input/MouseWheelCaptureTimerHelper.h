@@ -5,7 +5,7 @@
 // after the last notch), or earlier when a mouse gesture takes it over or ends it.
 // GUI thread only; the timer service is the window's.
 
-#include "core/Command.h"
+#include "core/base/Command.h"
 
 namespace Orvel::Core
 {

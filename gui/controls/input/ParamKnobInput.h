@@ -11,7 +11,7 @@
 #include "gui/core/events/DragDrop.h"
 #include "gui/core/events/InputTargets.h"
 
-#include "core/Geometry.h"
+#include "core/base/Geometry.h"
 
 #include <memory>
 

@@ -5,9 +5,9 @@
 // sliders, switches and pads, and the inactive look (disabled or not) of meters. Drawers
 // pick their image from the value and redraw on its change event. GUI thread.
 
-#include "core/Command.h"
-#include "core/EventProvider.h"
-#include "datamodel/capture/Value.h"
+#include "core/base/Command.h"
+#include "core/threads/EventProvider.h"
+#include "datamodel/capture/base/Value.h"
 #include "datamodel/controls/ControlInterfaces.h"
 
 namespace Orvel::GUI

@@ -17,7 +17,7 @@
 
 #include "datamodel/controls/ActionControl.h"
 #include "datamodel/controls/ParamControl.h"
-#include "graphics/GraphicsBase.h"
+#include "graphics/drawers/GraphicsBase.h"
 
 namespace Orvel::DataModel::GUIWidgets
 {

@@ -7,7 +7,7 @@
 #include "gui/controls/params/ImageActionButton.h"
 #include "gui/controls/params/ParamDropDownList.h"
 
-#include "graphics/GraphicsBase.h"
+#include "graphics/drawers/GraphicsBase.h"
 
 namespace Orvel::DataModel::GUIWidgets
 {

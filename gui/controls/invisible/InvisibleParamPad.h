@@ -10,9 +10,9 @@
 #include "gui/controls/input/WidgetStates.h"
 #include "gui/core/light/LightWidget.h"
 
-#include "core/Command.h"
+#include "core/base/Command.h"
 #include "datamodel/controls/ParamControl.h"
-#include "graphics/GraphicsBase.h"
+#include "graphics/drawers/GraphicsBase.h"
 
 namespace Orvel::DataModel::GUIWidgets
 {

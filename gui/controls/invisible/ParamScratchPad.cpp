@@ -1,6 +1,6 @@
 #include "gui/controls/invisible/ParamScratchPad.h"
 
-#include "core/NumericCast.h"
+#include "core/base/NumericCast.h"
 
 namespace Orvel::DataModel::GUIWidgets
 {

@@ -1,6 +1,6 @@
 #include "gui/controls/pads/ImageParamJoystick.h"
 
-#include "core/NumericCast.h"
+#include "core/base/NumericCast.h"
 
 namespace Orvel::DataModel::GUIWidgets
 {

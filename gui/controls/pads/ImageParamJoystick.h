@@ -11,8 +11,8 @@
 #include "gui/core/light/LightWidget.h"
 
 #include "datamodel/controls/ParamControl.h"
-#include "graphics/GraphicsBase.h"
-#include "graphics/ImageCatalog.h"
+#include "graphics/drawers/GraphicsBase.h"
+#include "graphics/resources/ImageCatalog.h"
 
 namespace Orvel::DataModel::GUIWidgets
 {

@@ -9,7 +9,7 @@
 #include "gui/core/light/LightWidget.h"
 
 #include "datamodel/controls/ParamControl.h"
-#include "graphics/GraphicsBase.h"
+#include "graphics/drawers/GraphicsBase.h"
 
 namespace Orvel::DataModel::GUIWidgets
 {

@@ -2,8 +2,8 @@
 
 #include "gui/win32/messages/NativeEvents.h"
 
-#include "core/NumericCast.h"
-#include "datamodel/capture/CaptureObjects.h"
+#include "core/base/NumericCast.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "datamodel/controls/ControlInterfaces.h"
 
 #include <algorithm>

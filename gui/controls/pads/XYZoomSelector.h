@@ -11,8 +11,8 @@
 #include "gui/core/light/LightWidget.h"
 
 #include "datamodel/controls/ParamControl.h"
-#include "graphics/GraphicsBase.h"
-#include "graphics/RectangleGraphics.h"
+#include "graphics/drawers/GraphicsBase.h"
+#include "graphics/drawers/RectangleGraphics.h"
 
 namespace Orvel::DataModel::GUIWidgets
 {

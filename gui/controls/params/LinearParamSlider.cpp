@@ -2,7 +2,7 @@
 
 #include "gui/win32/messages/NativeEvents.h"
 
-#include "core/NumericCast.h"
+#include "core/base/NumericCast.h"
 #include "datamodel/controls/ControlInterfaces.h"
 
 #include <algorithm>

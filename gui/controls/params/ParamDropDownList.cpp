@@ -4,7 +4,7 @@
 #include "gui/win32/windows/Menus.h"
 #include "gui/win32/messages/NativeEvents.h"
 
-#include "core/NumericCast.h"
+#include "core/base/NumericCast.h"
 
 #include <algorithm>
 #include <cmath>

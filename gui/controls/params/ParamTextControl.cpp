@@ -2,7 +2,7 @@
 
 #include "gui/controls/text/TextLightWidget.h"
 
-#include "core/NumericCast.h"
+#include "core/base/NumericCast.h"
 
 #include <cmath>
 

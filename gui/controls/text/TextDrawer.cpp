@@ -1,9 +1,9 @@
 #include "gui/controls/text/TextDrawer.h"
 
-#include "graphics/DrawInterfaces.h"
-#include "graphics/Font.h"
-#include "graphics/FontManager.h"
-#include "graphics/TextFunctions.h"
+#include "graphics/drawing/DrawInterfaces.h"
+#include "graphics/surface/Font.h"
+#include "graphics/surface/FontManager.h"
+#include "graphics/drawing/TextFunctions.h"
 #include "gui/core/application/TextMeasure.h"
 #include "gui/widgets/DrawingHelpers.h"
 #include "gui/win32/messages/WindowHelpers.h"

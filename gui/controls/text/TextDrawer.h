@@ -7,10 +7,10 @@
 // The extents of the source text are measured once per change of text, font, scale
 // or case transform and kept. GUI thread only.
 
-#include "core/Command.h"
-#include "datamodel/capture/CaptureInterfaces.h"
-#include "graphics/DrawTypes.h"
-#include "graphics/GraphicsBase.h"
+#include "core/base/Command.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
+#include "graphics/drawing/DrawTypes.h"
+#include "graphics/drawers/GraphicsBase.h"
 
 #include <cstdint>
 #include <memory>

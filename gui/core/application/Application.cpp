@@ -1,6 +1,6 @@
 #include "gui/core/application/Application.h"
 
-#include "core/EventProvider.h"
+#include "core/threads/EventProvider.h"
 #include "gui/core/application/Menu.h"
 #include "gui/win32/messages/WindowHelpers.h"
 #include "gui/win32/messages/WindowInterfaces.h"

@@ -5,11 +5,11 @@
 // thread's message loop; with the runner that drives a program's whole life.
 // Everything here runs on the GUI thread.
 
-#include "core/CollectionViews.h"
-#include "core/Command.h"
-#include "core/Ownership.h"
+#include "core/base/CollectionViews.h"
+#include "core/base/Command.h"
+#include "core/base/Ownership.h"
 #include "gui/core/application/Menu.h"
-#include "platform/winui/winui.h"
+#include "platform/winui/api/winui.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "gui/core/application/DefaultButtonManager.h"
 
-#include "core/EventProvider.h"
+#include "core/threads/EventProvider.h"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 // skin rebuilt inside a living window leaves no pointer to a destroyed button behind.
 // GUI thread only.
 
-#include "core/Command.h"
+#include "core/base/Command.h"
 #include "gui/win32/messages/WindowInterfaces.h"
 
 #include <memory>

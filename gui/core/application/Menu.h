@@ -3,7 +3,7 @@
 // The menu interface that the application object and the menus share, and the hooks
 // through which the menu classes reach the application's message loop.
 
-#include "platform/winui/winui.h"
+#include "platform/winui/api/winui.h"
 
 namespace Orvel::Core
 {

@@ -1,6 +1,6 @@
 #include "gui/core/application/ProgramDisplay.h"
 
-#include "platform/winui/backend.h"
+#include "platform/winui/queue/backend.h"
 
 #include <string>
 

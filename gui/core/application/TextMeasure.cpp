@@ -1,10 +1,10 @@
 #include "gui/core/application/TextMeasure.h"
 
-#include "core/CriticalSection.h"
-#include "core/NumericCast.h"
-#include "graphics/Bitmap.h"
-#include "graphics/CairoGdi.h"
-#include "graphics/DrawInterfaces.h"
+#include "core/threads/CriticalSection.h"
+#include "core/base/NumericCast.h"
+#include "graphics/surface/Bitmap.h"
+#include "graphics/surface/CairoGdi.h"
+#include "graphics/drawing/DrawInterfaces.h"
 
 #include <cmath>
 #include <memory>

@@ -3,7 +3,7 @@
 // Text extents before anything is drawn: on the caller's surface, or on a small
 // measuring surface that the process shares (any thread; uses are serialised).
 
-#include "core/Geometry.h"
+#include "core/base/Geometry.h"
 
 namespace Orvel::Graphics
 {

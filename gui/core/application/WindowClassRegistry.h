@@ -3,8 +3,8 @@
 // The process's registry of the window classes the framework registered, so that
 // they are unregistered when the process ends.
 
-#include "core/CriticalSection.h"
-#include "platform/winui/winui.h"
+#include "core/threads/CriticalSection.h"
+#include "platform/winui/api/winui.h"
 
 #include <map>
 #include <string>

@@ -1,6 +1,6 @@
 #include "gui/core/events/DragDrop.h"
 
-#include "core/StdIterators.h"
+#include "core/base/StdIterators.h"
 #include "gui/win32/messages/NativeEvents.h"
 
 #include <algorithm>

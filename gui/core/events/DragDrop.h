@@ -7,12 +7,12 @@
 // switch targets while a drag moves. GUI thread only; nothing is locked, and
 // listeners run synchronously inside the operation that changed the state.
 
-#include "core/Clipboard.h"
-#include "core/Collections.h"
-#include "core/Command.h"
-#include "core/Enable.h"
-#include "core/EventProvider.h"
-#include "core/Geometry.h"
+#include "core/system/Clipboard.h"
+#include "core/base/Collections.h"
+#include "core/base/Command.h"
+#include "core/threads/Enable.h"
+#include "core/threads/EventProvider.h"
+#include "core/base/Geometry.h"
 
 #include <list>
 #include <map>

@@ -6,7 +6,7 @@
 // any more are pruned on the next key, so a widget does not keep growing a list of
 // dead filters. GUI thread only.
 
-#include "core/EventProvider.h"
+#include "core/threads/EventProvider.h"
 #include "gui/core/events/WidgetInterfaces.h"
 
 #include <algorithm>

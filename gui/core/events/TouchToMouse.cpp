@@ -2,7 +2,7 @@
 
 #include "gui/win32/windows/TouchHoldFeedbackWindow.h"
 
-#include "platform/winui/winui.h"
+#include "platform/winui/api/winui.h"
 
 #include <cstdlib>
 #include <mutex>

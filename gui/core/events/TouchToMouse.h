@@ -10,7 +10,7 @@
 #include "gui/core/events/InputTargets.h"
 #include "gui/win32/messages/NativeEvents.h"
 
-#include "core/Geometry.h"
+#include "core/base/Geometry.h"
 
 #include <cstdint>
 #include <memory>

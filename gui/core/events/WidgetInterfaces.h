@@ -4,7 +4,7 @@
 // operations. Declared here because windows hold a widget as their content; the
 // widget classes themselves build on these.
 
-#include "core/TypeInfo.h"
+#include "core/objects/TypeInfo.h"
 #include "gui/win32/messages/WindowInterfaces.h"
 
 namespace Orvel::Graphics

@@ -1,7 +1,7 @@
 #include "gui/core/light/LightWidget.h"
 
-#include "core/StdIterators.h"
-#include "graphics/Cursor.h"
+#include "core/base/StdIterators.h"
+#include "graphics/surface/Cursor.h"
 #include "gui/core/events/DragDrop.h"
 #include "gui/core/light/LightWidgetParts.h"
 #include "gui/core/native/WidgetRoot.h"

@@ -7,9 +7,9 @@
 // hangs below one root, attached to a host (CLightWidgetAdapter) that routes input to
 // them and keeps focus and capture in its input manager. GUI thread only.
 
-#include "core/EventProvider.h"
-#include "core/Ownership.h"
-#include "datamodel/capture/Value.h"
+#include "core/threads/EventProvider.h"
+#include "core/base/Ownership.h"
+#include "datamodel/capture/base/Value.h"
 #include "gui/core/events/InputTargets.h"
 #include "gui/core/events/KeyEventsManager.h"
 #include "gui/core/events/WidgetInterfaces.h"

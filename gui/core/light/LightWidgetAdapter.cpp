@@ -1,6 +1,6 @@
 #include "gui/core/light/LightWidgetAdapter.h"
 
-#include "graphics/DrawInterfaces.h"
+#include "graphics/drawing/DrawInterfaces.h"
 #include "gui/core/light/LightWidgetAdapterDragDrop.h"
 #include "gui/core/light/LightWidgetRouting.h"
 #include "gui/dialogs/WindowUtilities.h"

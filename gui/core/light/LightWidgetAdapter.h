@@ -8,7 +8,7 @@
 // and the tree. Its size and enabled state follow its root light widget both ways.
 // There is no tab order inside the tree. GUI thread only.
 
-#include "core/Ownership.h"
+#include "core/base/Ownership.h"
 #include "gui/core/light/LightWidget.h"
 #include "gui/core/native/Widget.h"
 #include "gui/core/events/WidgetEventsTarget.h"

@@ -1,6 +1,6 @@
 #include "gui/core/light/LightWidgetAdapterDragDrop.h"
 
-#include "core/StdIterators.h"
+#include "core/base/StdIterators.h"
 #include "gui/core/light/LightWidgetRouting.h"
 
 namespace Orvel::GUI

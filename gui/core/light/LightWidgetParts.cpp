@@ -1,7 +1,7 @@
 #include "gui/core/light/LightWidgetParts.h"
 
-#include "graphics/Bitmap.h"
-#include "graphics/DrawHelpers.h"
+#include "graphics/surface/Bitmap.h"
+#include "graphics/drawing/DrawHelpers.h"
 #include "gui/core/events/TouchToMouse.h"
 #include "gui/core/native/WidgetRoot.h"
 #include "gui/dialogs/WindowUtilities.h"

@@ -8,7 +8,7 @@
 
 #include "gui/core/light/LightWidget.h"
 
-#include "graphics/DrawInterfaces.h"
+#include "graphics/drawing/DrawInterfaces.h"
 
 #include <memory>
 

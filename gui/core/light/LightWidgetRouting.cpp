@@ -1,6 +1,6 @@
 #include "gui/core/light/LightWidgetRouting.h"
 
-#include "graphics/DrawInterfaces.h"
+#include "graphics/drawing/DrawInterfaces.h"
 
 #include <memory>
 #include <utility>

@@ -1,8 +1,8 @@
 #include "gui/core/native/Widget.h"
 
-#include "graphics/AdaptedSurface.h"
-#include "graphics/Bitmap.h"
-#include "graphics/Cursor.h"
+#include "graphics/surface/AdaptedSurface.h"
+#include "graphics/surface/Bitmap.h"
+#include "graphics/surface/Cursor.h"
 #include "gui/core/native/WidgetAdapter.h"
 #include "gui/core/native/WidgetPainting.h"
 #include "gui/core/application/WindowClassRegistry.h"

@@ -1,6 +1,6 @@
 #include "gui/core/native/WidgetAdapter.h"
 
-#include "core/CriticalSection.h"
+#include "core/threads/CriticalSection.h"
 #include "gui/win32/messages/WindowHelpers.h"
 
 #include <algorithm>

@@ -8,7 +8,7 @@
 // message); adapters still alive at exit are detached and deleted by a process-wide
 // list, leaving their windows as they were.
 
-#include "core/Collections.h"
+#include "core/base/Collections.h"
 #include "gui/win32/system/ThreadInvokers.h"
 #include "gui/win32/windows/WidgetBase.h"
 

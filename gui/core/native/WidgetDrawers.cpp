@@ -1,8 +1,8 @@
 #include "gui/core/native/WidgetDrawers.h"
 
-#include "graphics/Bitmap.h"
-#include "graphics/CairoDrawSurface.h"
-#include "graphics/CairoGdi.h"
+#include "graphics/surface/Bitmap.h"
+#include "graphics/surface/CairoDrawSurface.h"
+#include "graphics/surface/CairoGdi.h"
 #include "gui/widgets/DrawingHelpers.h"
 #include "gui/win32/windows/WidgetBase.h"
 #include "gui/win32/messages/WindowHelpers.h"

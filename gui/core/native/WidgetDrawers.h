@@ -8,10 +8,10 @@
 // surface, which is how a tree of native windows is captured offscreen or composed
 // under light widgets.
 
-#include "core/Command.h"
-#include "core/Geometry.h"
-#include "graphics/DrawInterfaces.h"
-#include "platform/winui/winui.h"
+#include "core/base/Command.h"
+#include "core/base/Geometry.h"
+#include "graphics/drawing/DrawInterfaces.h"
+#include "platform/winui/api/winui.h"
 
 #include <memory>
 

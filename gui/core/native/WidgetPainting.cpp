@@ -4,8 +4,8 @@
 
 #include "gui/core/native/WidgetPainting.h"
 
-#include "graphics/AdaptedSurface.h"
-#include "graphics/Bitmap.h"
+#include "graphics/surface/AdaptedSurface.h"
+#include "graphics/surface/Bitmap.h"
 #include "gui/core/native/Widget.h"
 #include "gui/core/native/WidgetAdapter.h"
 #include "gui/win32/messages/WindowHelpers.h"

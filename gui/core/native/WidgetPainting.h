@@ -3,7 +3,7 @@
 // The region test the widget's message translation and its painting share: a region
 // that is missing or encloses no pixel counts as empty.
 
-#include "platform/winui/winui.h"
+#include "platform/winui/api/winui.h"
 
 namespace Orvel::GUI::Private
 {

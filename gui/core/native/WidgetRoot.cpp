@@ -1,7 +1,7 @@
 #include "gui/core/native/WidgetRoot.h"
 
-#include "core/Ownership.h"
-#include "graphics/Cursor.h"
+#include "core/base/Ownership.h"
+#include "graphics/surface/Cursor.h"
 #include "gui/core/native/WidgetAdapter.h"
 #include "gui/win32/windows/WidgetBase.h"
 #include "gui/win32/messages/WindowHelpers.h"

@@ -7,8 +7,8 @@
 // created. What needs the window procedure (capture, invalidation, timers, the
 // invoker, drag and drop, tab stop, update) is the widget base's. GUI thread only.
 
-#include "core/DynamicObject.h"
-#include "core/EventProvider.h"
+#include "core/objects/DynamicObject.h"
+#include "core/threads/EventProvider.h"
 #include "gui/core/events/KeyEventsManager.h"
 #include "gui/core/events/WidgetInterfaces.h"
 #include "gui/win32/messages/NativeEvents.h"

@@ -1,7 +1,7 @@
 #include "gui/win32/dragdrop/Clipboard.h"
 
 #include "gui/win32/dragdrop/DragDropData.h"
-#include "platform/winui/winui.h"
+#include "platform/winui/api/winui.h"
 
 #include <chrono>
 #include <climits>

@@ -4,7 +4,7 @@
 // which the X11 backend bridges to the CLIPBOARD selection (text both ways, the
 // framework's own formats under their names). GUI thread only; nothing is locked.
 
-#include "core/Clipboard.h"
+#include "core/system/Clipboard.h"
 
 namespace Orvel::GUI
 {

@@ -5,7 +5,7 @@
 // the first request, and any data object read and written as an IClipboard.
 
 #include "gui/core/events/DragDrop.h"
-#include "platform/winui/ole.h"
+#include "platform/winui/exchange/ole.h"
 
 #include <cstdint>
 

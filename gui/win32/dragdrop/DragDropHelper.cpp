@@ -1,7 +1,7 @@
 #include "gui/win32/dragdrop/DragDropHelper.h"
 
-#include "graphics/Bitmap.h"
-#include "graphics/DrawInterfaces.h"
+#include "graphics/surface/Bitmap.h"
+#include "graphics/drawing/DrawInterfaces.h"
 #include "gui/core/events/TouchToMouse.h"
 #include "gui/win32/dragdrop/DragDropData.h"
 

@@ -6,7 +6,7 @@
 
 #include "gui/core/events/DragDrop.h"
 #include "gui/win32/messages/NativeEvents.h"
-#include "platform/winui/ole.h"
+#include "platform/winui/exchange/ole.h"
 
 namespace Orvel::GUI
 {

@@ -4,8 +4,8 @@
 // handler and handed to targets and listeners. A receiver must not keep an event or
 // anything obtained from it after its call returns. Events never own their message.
 
-#include "core/Geometry.h"
-#include "platform/winui/winui.h"
+#include "core/base/Geometry.h"
+#include "platform/winui/api/winui.h"
 
 #include <cstdint>
 

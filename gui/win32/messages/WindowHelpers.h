@@ -6,8 +6,8 @@
 // coordinates, opacity, key and button state, the standard cursors and message boxes.
 // GUI thread only. DPI is 96 on this platform, so logical and physical units agree.
 
-#include "core/Geometry.h"
-#include "platform/winui/winui.h"
+#include "core/base/Geometry.h"
+#include "platform/winui/api/winui.h"
 
 #include <string>
 

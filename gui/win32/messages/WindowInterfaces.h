@@ -3,10 +3,10 @@
 // The shared interfaces of framework windows: the object, system-object and window
 // faces, in the order of their operations.
 
-#include "core/Enable.h"
-#include "core/Geometry.h"
-#include "graphics/DrawInterfaces.h"
-#include "platform/winui/winui.h"
+#include "core/threads/Enable.h"
+#include "core/base/Geometry.h"
+#include "graphics/drawing/DrawInterfaces.h"
+#include "platform/winui/api/winui.h"
 
 namespace Orvel::Core
 {

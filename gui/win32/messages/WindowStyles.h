@@ -5,8 +5,8 @@
 // (The window text in UTF-8 is Win32GetWindowText/Win32SetWindowText of
 // WindowHelpers.h.) GUI thread of the window unless said otherwise.
 
-#include "core/Geometry.h"
-#include "platform/winui/winui.h"
+#include "core/base/Geometry.h"
+#include "platform/winui/api/winui.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #include "gui/win32/system/ComHelpers.h"
 
-#include "platform/winui/ole.h"
+#include "platform/winui/exchange/ole.h"
 
 namespace Orvel::GUI
 {

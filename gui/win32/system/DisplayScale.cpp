@@ -1,7 +1,7 @@
 #include "gui/win32/system/DisplayScale.h"
 
-#include "graphics/CairoGdi.h"
-#include "graphics/Font.h"
+#include "graphics/surface/CairoGdi.h"
+#include "graphics/surface/Font.h"
 
 #include <cmath>
 #include <limits>

@@ -8,8 +8,8 @@
 // a scaled desktop needs only a new factor source. Halves round away from zero;
 // results outside the int range saturate. Any thread.
 
-#include "core/Geometry.h"
-#include "platform/winui/winui.h"
+#include "core/base/Geometry.h"
+#include "platform/winui/api/winui.h"
 
 namespace Orvel::Graphics
 {

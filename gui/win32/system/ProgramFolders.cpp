@@ -1,10 +1,10 @@
 #include "gui/win32/system/ProgramFolders.h"
 
-#include "core/CharString.h"
-#include "core/FileSystem.h"
-#include "core/Paths.h"
-#include "core/ProgramPaths.h"
-#include "core/ShellFolders.h"
+#include "core/strings/CharString.h"
+#include "core/files/FileSystem.h"
+#include "core/files/Paths.h"
+#include "core/files/ProgramPaths.h"
+#include "core/files/ShellFolders.h"
 
 #include <pwd.h>
 #include <sys/stat.h>

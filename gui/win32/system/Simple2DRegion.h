@@ -5,7 +5,7 @@
 // between origins and asked whether anything is left. Rectangles cover x to
 // x + width and y to y + height, right and bottom edges excluded.
 
-#include "core/Geometry.h"
+#include "core/base/Geometry.h"
 #include "platform/wingdi/wingdi.h"
 
 namespace Orvel::Graphics

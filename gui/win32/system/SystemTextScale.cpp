@@ -1,6 +1,6 @@
 #include "gui/win32/system/SystemTextScale.h"
 
-#include "platform/winui/winui.h"
+#include "platform/winui/api/winui.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "gui/win32/system/ThreadInvokers.h"
 
-#include "core/Command.h"
-#include "core/Ownership.h"
+#include "core/base/Command.h"
+#include "core/base/Ownership.h"
 #include "gui/core/application/WindowClassRegistry.h"
 
 #include <cstdio>

@@ -13,9 +13,9 @@
 // Lock order: run lock before set lock. Both are re-entrant, so a command may call
 // Invoke or Post on its own invoker.
 
-#include "core/CriticalSection.h"
-#include "core/ThreadInvoker.h"
-#include "platform/winui/winui.h"
+#include "core/threads/CriticalSection.h"
+#include "core/threads/ThreadInvoker.h"
+#include "platform/winui/api/winui.h"
 
 #include <atomic>
 #include <set>

@@ -6,10 +6,10 @@
 // from the message loop. Requests and ticks belong to the provider's thread; the
 // pending flag is not locked.
 
-#include "core/Command.h"
-#include "core/Ownership.h"
-#include "core/RefreshTime.h"
-#include "core/TimerProvider.h"
+#include "core/base/Command.h"
+#include "core/base/Ownership.h"
+#include "core/timers/RefreshTime.h"
+#include "core/timers/TimerProvider.h"
 
 namespace Orvel::System
 {

@@ -1,7 +1,7 @@
 #include "gui/win32/windows/Menus.h"
 
-#include "core/Utf8Converter.h"
-#include "datamodel/capture/Action.h"
+#include "core/strings/Utf8Converter.h"
+#include "datamodel/capture/links/Action.h"
 #include "gui/core/application/Application.h"
 #include "gui/core/events/WidgetInterfaces.h"
 #include "gui/win32/messages/WindowInterfaces.h"

@@ -6,10 +6,10 @@
 // arrives by position (MNS_NOTIFYBYPOS) and is told to the item's menu and, through
 // the sub-menu links, to every menu above it. GUI thread only.
 
-#include "core/Command.h"
-#include "core/EventProvider.h"
-#include "core/Geometry.h"
-#include "core/Ownership.h"
+#include "core/base/Command.h"
+#include "core/threads/EventProvider.h"
+#include "core/base/Geometry.h"
+#include "core/base/Ownership.h"
 #include "gui/core/application/Menu.h"
 
 #include <cstdint>

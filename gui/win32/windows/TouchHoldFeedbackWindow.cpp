@@ -1,7 +1,7 @@
 #include "gui/win32/windows/TouchHoldFeedbackWindow.h"
 
-#include "core/Command.h"
-#include "graphics/DrawHelpers.h"
+#include "core/base/Command.h"
+#include "graphics/drawing/DrawHelpers.h"
 #include "gui/core/light/LightWidgetAdapter.h"
 #include "gui/core/events/TouchToMouse.h"
 #include "gui/core/native/WidgetAdapter.h"

@@ -7,8 +7,8 @@
 // 90 x 90 square (white, outlined black). It is created hidden; its timer shows it
 // after GetTouchHoldTime() ms with AnimateWindow. GUI thread only.
 
-#include "core/EventProvider.h"
-#include "graphics/DrawInterfaces.h"
+#include "core/threads/EventProvider.h"
+#include "graphics/drawing/DrawInterfaces.h"
 #include "gui/core/light/LightWidget.h"
 #include "gui/win32/windows/Window.h"
 

@@ -1,7 +1,7 @@
 #include "gui/win32/windows/WidgetBase.h"
 
-#include "graphics/CairoGdi.h"
-#include "graphics/Cursor.h"
+#include "graphics/surface/CairoGdi.h"
+#include "graphics/surface/Cursor.h"
 #include "gui/dialogs/WindowUtilities.h"
 #include "gui/win32/messages/NativeEvents.h"
 #include "gui/win32/system/DisplayScale.h"

@@ -8,7 +8,7 @@
 // messages into mouse, keyboard and window events is the native widget's dispatch
 // step. GUI thread only; other threads come in through the invoker.
 
-#include "core/Command.h"
+#include "core/base/Command.h"
 #include "gui/core/native/WidgetDrawers.h"
 #include "gui/core/events/WidgetEventsTarget.h"
 #include "gui/core/native/WidgetRoot.h"

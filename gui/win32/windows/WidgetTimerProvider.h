@@ -5,9 +5,9 @@
 // exists are only recorded, and every record is armed again when the window is
 // created (a window destroyed and made anew gets its timers back).
 
-#include "core/Command.h"
-#include "core/TimerProvider.h"
-#include "platform/winui/winui.h"
+#include "core/base/Command.h"
+#include "core/timers/TimerProvider.h"
+#include "platform/winui/api/winui.h"
 
 #include <cstdint>
 #include <list>

@@ -6,9 +6,9 @@
 // event providers. Message handling, modal loops, timers and the invoker are the
 // window base's (the operations left abstract here). GUI thread only.
 
-#include "core/Command.h"
-#include "core/EventProvider.h"
-#include "core/Ownership.h"
+#include "core/base/Command.h"
+#include "core/threads/EventProvider.h"
+#include "core/base/Ownership.h"
 #include "gui/core/application/DefaultButtonManager.h"
 #include "gui/core/events/WidgetInterfaces.h"
 

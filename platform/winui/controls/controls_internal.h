@@ -4,7 +4,7 @@
 // window DC, the parent's background behind a control and the notifications to the
 // parent.
 
-#include "platform/winui/winui.h"
+#include "platform/winui/api/winui.h"
 
 #include <cairo.h>
 

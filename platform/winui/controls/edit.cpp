@@ -2,9 +2,9 @@
 // are byte offsets that always sit on code point boundaries. Each paint asks the
 // parent for the colours (WM_CTLCOLOREDIT).
 
-#include "platform/winui/clipboard_internal.h"
+#include "platform/winui/exchange/clipboard_internal.h"
 #include "platform/winui/controls/controls_internal.h"
-#include "platform/winui/internal.h"
+#include "platform/winui/windows/internal.h"
 
 #include <algorithm>
 #include <cmath>

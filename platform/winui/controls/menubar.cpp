@@ -4,8 +4,8 @@
 // and visibility. A press on an item opens its menu (menutrack.cpp runs the bar).
 
 #include "platform/winui/controls/controls_internal.h"
-#include "platform/winui/menus_internal.h"
-#include "platform/winui/window_internal.h"
+#include "platform/winui/windows/menus_internal.h"
+#include "platform/winui/windows/window_internal.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 // before dispatch; everything else (painting, timers, posted work) is dispatched.
 
 #include "platform/winui/controls/controls_internal.h"
-#include "platform/winui/menus_internal.h"
+#include "platform/winui/windows/menus_internal.h"
 
 #include <algorithm>
 #include <string>

@@ -2,7 +2,7 @@
 // display area. The selected tab is drawn raised and joined to the display area.
 
 #include "platform/winui/controls/controls_internal.h"
-#include "platform/winui/internal.h"
+#include "platform/winui/windows/internal.h"
 
 #include <algorithm>
 #include <cmath>

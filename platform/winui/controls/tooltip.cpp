@@ -4,7 +4,7 @@
 // tip is an owned popup, so on X it is an override-redirect window of its own.
 
 #include "platform/winui/controls/controls_internal.h"
-#include "platform/winui/internal.h"
+#include "platform/winui/windows/internal.h"
 
 #include <algorithm>
 #include <cmath>

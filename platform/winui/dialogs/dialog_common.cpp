@@ -3,7 +3,7 @@
 #include "platform/winui/controls/controls_internal.h"
 #include "platform/winui/dialogs/dialogs_internal.h"
 
-#include "core/Paths.h"
+#include "core/files/Paths.h"
 
 #include <cstdint>
 #include <filesystem>

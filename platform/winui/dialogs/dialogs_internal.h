@@ -4,7 +4,7 @@
 // calling thread, the test-driver check, the dialog window and its buttons, and the
 // framed entry list of the file and folder dialogs.
 
-#include "platform/winui/winui.h"
+#include "platform/winui/api/winui.h"
 
 #include <cairo.h>
 

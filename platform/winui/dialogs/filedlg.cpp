@@ -3,7 +3,7 @@
 
 #include "platform/winui/controls/controls_internal.h"
 #include "platform/winui/dialogs/dialogs_internal.h"
-#include "platform/winui/internal.h"
+#include "platform/winui/windows/internal.h"
 
 #include <fnmatch.h>
 

@@ -1,6 +1,6 @@
 #include "platform/winui/dialogs/dialogs_internal.h"
 
-#include "platform/winui/backend.h"
+#include "platform/winui/queue/backend.h"
 
 namespace Orvel::WinUi
 {

@@ -3,9 +3,9 @@
 // Headless runs (no one drives the input) answer the default button at once and
 // write the box to stderr, so that nothing waits for a person.
 
-#include "platform/winui/backend.h"
-#include "platform/winui/internal.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/backend.h"
+#include "platform/winui/windows/internal.h"
+#include "platform/winui/queue/testing.h"
 
 #include "platform/wingdi/CairoDC.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "actions/dialogs/ColorDialogAction.h"
-#include "core/DynamicObject.h"
+#include "core/objects/DynamicObject.h"
 #include "gui/core/native/WidgetAdapter.h"
 #include "gui/core/events/WidgetInterfaces.h"
 #include "tests/actions/DialogDriverSupport.h"

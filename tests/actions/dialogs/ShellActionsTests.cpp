@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "actions/kinds/GUIActionKinds.h"
-#include "datamodel/capture/Action.h"
-#include "platform/winui/testing.h"
+#include "datamodel/capture/links/Action.h"
+#include "platform/winui/queue/testing.h"
 #include "tests/skin/factory/ModelSectionTestSupport.h"
 
 namespace

@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "actions/folders/DirectoryMenuBuilder.h"
-#include "core/NamedAttributes.h"
-#include "core/Utf8Converter.h"
-#include "datamodel/capture/Action.h"
-#include "datamodel/capture/CaptureObjects.h"
+#include "core/objects/NamedAttributes.h"
+#include "core/strings/Utf8Converter.h"
+#include "datamodel/capture/links/Action.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "datamodel/description/ParamInfo.h"
 #include "gui/win32/windows/Menus.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/testing.h"
 #include "tests/core/TempFolderTest.h"
 
 namespace

@@ -16,9 +16,9 @@
 
 #include "actions/kinds/GUIActionKinds.h"
 #include "actions/objects/ObjectFileLoader.h"
-#include "core/EventProvider.h"
-#include "datamodel/capture/Action.h"
-#include "platform/winui/testing.h"
+#include "core/threads/EventProvider.h"
+#include "datamodel/capture/links/Action.h"
+#include "platform/winui/queue/testing.h"
 #include "tests/skin/factory/ModelSectionTestSupport.h"
 
 namespace

@@ -1,7 +1,7 @@
 #include "audioio/network/NetworkAudioChannel.h"
 
 #include "audiodata/AudioStreams.h"
-#include "core/Command.h"
+#include "core/base/Command.h"
 #include "datamodel/processing/MIDIEvent.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "datamodel/capture/CaptureCustomProperty.h"
+#include "datamodel/capture/objects/CaptureCustomProperty.h"
 
 #include "tests/datamodel/CaptureTestHelpers.h"
 

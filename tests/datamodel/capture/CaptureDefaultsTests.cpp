@@ -1,8 +1,8 @@
-#include "datamodel/capture/CaptureDefaults.h"
+#include "datamodel/capture/objects/CaptureDefaults.h"
 
-#include "datamodel/capture/CaptureCustomProperty.h"
-#include "datamodel/capture/CaptureObjects.h"
-#include "math/Function.h"
+#include "datamodel/capture/objects/CaptureCustomProperty.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
+#include "math/functions/Function.h"
 #include "tests/datamodel/CaptureTestHelpers.h"
 
 #include <gtest/gtest.h>

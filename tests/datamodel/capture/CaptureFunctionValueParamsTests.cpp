@@ -1,5 +1,5 @@
-#include "datamodel/capture/CaptureFunctionValueParams.h"
-#include "datamodel/capture/CaptureObjects.h"
+#include "datamodel/capture/objects/CaptureFunctionValueParams.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "tests/datamodel/CaptureTestHelpers.h"
 
 #include <gtest/gtest.h>

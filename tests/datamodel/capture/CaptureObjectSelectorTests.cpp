@@ -1,6 +1,6 @@
-#include "datamodel/capture/CaptureObjectSelector.h"
+#include "datamodel/capture/objects/CaptureObjectSelector.h"
 
-#include "datamodel/capture/CaptureObjects.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "datamodel/description/NamedObjectsFactoryAggregate.h"
 #include "tests/datamodel/CaptureTestHelpers.h"
 

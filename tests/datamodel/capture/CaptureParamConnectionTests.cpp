@@ -1,5 +1,5 @@
-#include "datamodel/capture/CaptureObjects.h"
-#include "datamodel/capture/CaptureParamConnection.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
+#include "datamodel/capture/links/CaptureParamConnection.h"
 #include "tests/datamodel/CaptureTestHelpers.h"
 
 #include <gtest/gtest.h>

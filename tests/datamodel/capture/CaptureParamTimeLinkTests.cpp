@@ -1,5 +1,5 @@
-#include "datamodel/capture/CaptureObjects.h"
-#include "datamodel/capture/CaptureParamTimeLink.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
+#include "datamodel/capture/links/CaptureParamTimeLink.h"
 #include "tests/core/HandDrivenDoubles.h"
 #include "tests/datamodel/ManualModelClock.h"
 

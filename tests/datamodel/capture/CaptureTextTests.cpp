@@ -1,4 +1,4 @@
-#include "datamodel/capture/CaptureText.h"
+#include "datamodel/capture/gestures/CaptureText.h"
 
 #include "tests/datamodel/CaptureTestHelpers.h"
 

@@ -1,7 +1,7 @@
-#include "core/Geometry.h"
-#include "datamodel/capture/Capture.h"
-#include "datamodel/capture/CaptureValueWrapper.h"
-#include "datamodel/capture/CaptureValueWrapperBodies.h"
+#include "core/base/Geometry.h"
+#include "datamodel/capture/gestures/Capture.h"
+#include "datamodel/capture/wrappers/CaptureValueWrapper.h"
+#include "datamodel/capture/wrappers/CaptureValueWrapperBodies.h"
 #include "tests/core/HandDrivenDoubles.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "datamodel/capture/CaptureObjects.h"
-#include "datamodel/capture/CaptureValuesOverTime.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
+#include "datamodel/capture/links/CaptureValuesOverTime.h"
 #include "tests/core/HandDrivenDoubles.h"
 #include "tests/datamodel/CaptureTestHelpers.h"
 #include "tests/datamodel/ManualModelClock.h"

@@ -1,5 +1,5 @@
-#include "datamodel/capture/ConstantToCaptureParamAdapter.h"
-#include "math/Constant.h"
+#include "datamodel/capture/objects/ConstantToCaptureParamAdapter.h"
+#include "math/functions/Constant.h"
 
 #include <gtest/gtest.h>
 

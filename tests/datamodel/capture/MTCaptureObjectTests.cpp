@@ -1,6 +1,6 @@
-#include "core/MutexThreadInvoker.h"
-#include "datamodel/capture/MTCaptureObjects.h"
-#include "math/Function.h"
+#include "core/threads/MutexThreadInvoker.h"
+#include "datamodel/capture/objects/MTCaptureObjects.h"
+#include "math/functions/Function.h"
 #include "tests/datamodel/CaptureTestHelpers.h"
 #include "tests/datamodel/ThreadTestHelpers.h"
 

@@ -1,6 +1,6 @@
-#include "datamodel/capture/MappingFunctions.h"
-#include "math/Function.h"
-#include "math/ScalarFunctions.h"
+#include "datamodel/capture/base/MappingFunctions.h"
+#include "math/functions/Function.h"
+#include "math/functions/ScalarFunctions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "datamodel/capture/MultipleCaptureObjectLink.h"
+#include "datamodel/capture/links/MultipleCaptureObjectLink.h"
 
-#include "datamodel/capture/CaptureObjects.h"
-#include "math/FunctionsOperation.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
+#include "math/compound/FunctionsOperation.h"
 #include "tests/datamodel/CaptureTestHelpers.h"
 
 #include <gtest/gtest.h>

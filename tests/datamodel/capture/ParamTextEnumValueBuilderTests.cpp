@@ -1,4 +1,4 @@
-#include "datamodel/capture/ParamTextEnumValueBuilderString.h"
+#include "datamodel/capture/objects/ParamTextEnumValueBuilderString.h"
 
 #include "tests/datamodel/CaptureTestHelpers.h"
 

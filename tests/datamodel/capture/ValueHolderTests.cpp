@@ -1,4 +1,4 @@
-#include "datamodel/capture/Value.h"
+#include "datamodel/capture/base/Value.h"
 
 #include "tests/datamodel/CaptureTestHelpers.h"
 

@@ -13,9 +13,9 @@
 #include <functional>
 #include <string>
 
-#include "core/Command.h"
-#include "core/DynamicObject.h"
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "core/base/Command.h"
+#include "core/objects/DynamicObject.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 
 namespace Orvel::DataModel::Testing
 {

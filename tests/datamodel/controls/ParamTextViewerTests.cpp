@@ -3,8 +3,8 @@
 // text, and description metadata changes from another thread arriving on the
 // viewer's own thread.
 
-#include "core/MessageLoop.h"
-#include "datamodel/capture/CaptureObjects.h"
+#include "core/timers/MessageLoop.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "datamodel/controls/ParamTextViewer.h"
 #include "datamodel/proxies/MTSharedMetadata.h"
 

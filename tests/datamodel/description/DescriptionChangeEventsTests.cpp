@@ -6,7 +6,7 @@
 #include "datamodel/description/CustomPropertyInfo.h"
 #include "datamodel/description/StringInfo.h"
 #include "datamodel/description/SurfaceInfo.h"
-#include "math/ConstantFunction.h"
+#include "math/functions/ConstantFunction.h"
 #include "tests/datamodel/FakeMetadata.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "datamodel/description/CustomPropertyInfo.h"
 
-#include "core/ObjectsFactory.h"
+#include "core/objects/ObjectsFactory.h"
 
 #include <gtest/gtest.h>
 

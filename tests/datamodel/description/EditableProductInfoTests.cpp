@@ -1,6 +1,6 @@
 #include "datamodel/description/ProductInfo.h"
 
-#include "core/Command.h"
+#include "core/base/Command.h"
 #include "tests/datamodel/FakeMetadata.h"
 
 #include <gtest/gtest.h>

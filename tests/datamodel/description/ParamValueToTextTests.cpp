@@ -1,6 +1,6 @@
 #include "datamodel/description/ParamValueToText.h"
 
-#include "core/Command.h"
+#include "core/base/Command.h"
 
 #include <gtest/gtest.h>
 

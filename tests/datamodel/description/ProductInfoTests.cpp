@@ -2,7 +2,7 @@
 #include "datamodel/description/PackageInfo.h"
 #include "datamodel/description/ProductIdentity.h"
 
-#include "core/Command.h"
+#include "core/base/Command.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "datamodel/persistence/ModelValueSerializers.h"
 
 #include "PersistenceTestValues.h"
-#include "core/MessageLoop.h"
-#include "datamodel/capture/CaptureCustomProperty.h"
-#include "datamodel/capture/CaptureObjects.h"
+#include "core/timers/MessageLoop.h"
+#include "datamodel/capture/objects/CaptureCustomProperty.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "datamodel/persistence/CustomPropertySerializers.h"
 #include "datamodel/proxies/MTSharedMetadata.h"
 #include "serialization/DataStreamAttribute.h"

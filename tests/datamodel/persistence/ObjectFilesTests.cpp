@@ -4,8 +4,8 @@
 
 #include "datamodel/persistence/ObjectFiles.h"
 
-#include "core/NamedAttributes.h"
-#include "datamodel/capture/CaptureObjects.h"
+#include "core/objects/NamedAttributes.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "datamodel/description/ParamInfo.h"
 #include "datamodel/description/StringInfo.h"
 #include "datamodel/persistence/DynamicObjectBuilder.h"

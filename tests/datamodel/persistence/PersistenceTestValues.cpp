@@ -1,6 +1,6 @@
 #include "PersistenceTestValues.h"
 
-#include "core/StaticFactory.h"
+#include "core/objects/StaticFactory.h"
 
 #include <cstring>
 

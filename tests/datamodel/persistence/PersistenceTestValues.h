@@ -3,7 +3,7 @@
 // Registered custom property values for the persistence tests: the registry
 // re-creates them from stored records, and one of them can still be loading.
 
-#include "core/Command.h"
+#include "core/base/Command.h"
 #include "datamodel/description/DynamicPropertyValue.h"
 #include "datamodel/persistence/PropertyValueFiles.h"
 #include "serialization/DataStream.h"

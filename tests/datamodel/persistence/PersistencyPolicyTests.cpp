@@ -1,6 +1,6 @@
 #include "datamodel/persistence/PersistencyPolicy.h"
 
-#include "core/NamedAttributes.h"
+#include "core/objects/NamedAttributes.h"
 #include "datamodel/description/ObjectInfo.h"
 #include "datamodel/proxies/MTSharedMetadata.h"
 

@@ -1,7 +1,7 @@
 #include "datamodel/processing/AggregateFilter.h"
 
 #include "datamodel/description/NamedObjectsFactoryAggregate.h"
-#include "math/ConstantFunction.h"
+#include "math/functions/ConstantFunction.h"
 #include "tests/datamodel/AllocationCounter.h"
 #include "tests/datamodel/FakeMetadata.h"
 #include "tests/datamodel/TestFilters.h"

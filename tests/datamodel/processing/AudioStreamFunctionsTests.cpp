@@ -1,7 +1,7 @@
 #include "datamodel/processing/AudioStreamFunctions.h"
 
 #include "datamodel/processing/AudioStream.h"
-#include "math/Function.h"
+#include "math/functions/Function.h"
 
 #include <gtest/gtest.h>
 

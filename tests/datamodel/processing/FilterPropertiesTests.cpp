@@ -5,7 +5,7 @@
 #include "datamodel/description/ParamInfo.h"
 #include "datamodel/description/StringInfo.h"
 #include "datamodel/description/SurfaceInfo.h"
-#include "math/Function.h"
+#include "math/functions/Function.h"
 
 #include <gtest/gtest.h>
 

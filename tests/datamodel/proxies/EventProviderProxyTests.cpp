@@ -1,5 +1,5 @@
-#include "core/EventProvider.h"
-#include "core/MessageLoop.h"
+#include "core/threads/EventProvider.h"
+#include "core/timers/MessageLoop.h"
 #include "datamodel/proxies/EventProviderProxy.h"
 #include "tests/core/HandDrivenDoubles.h"
 #include "tests/datamodel/ThreadTestHelpers.h"

@@ -1,5 +1,5 @@
-#include "core/DynamicObject.h"
-#include "core/StdIterators.h"
+#include "core/objects/DynamicObject.h"
+#include "core/base/StdIterators.h"
 #include "datamodel/proxies/MTSharedMetadata.h"
 #include "datamodel/proxies/ProxyInterfaces.h"
 #include "tests/datamodel/CaptureTestHelpers.h"

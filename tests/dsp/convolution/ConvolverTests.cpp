@@ -6,7 +6,7 @@
 #include "audiodata/AudioData.h"
 #include "audiodata/AudioDataCurve.h"
 #include "audiodata/AudioDataPropertyValue.h"
-#include "core/DynamicObject.h"
+#include "core/objects/DynamicObject.h"
 #include "datamodel/description/DynamicPropertyValue.h"
 #include "datamodel/persistence/CustomPropertySerializers.h"
 #include "dsp/convolution/Convolver.h"

@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/ObjectsFactory.h"
+#include "core/objects/ObjectsFactory.h"
 #include "dsp/distortion/HalfBandFilter.h"
 #include "dsp/distortion/ShapeMixPower.h"
 #include "dsp/distortion/TransferFunction.h"

@@ -7,7 +7,7 @@
 
 #include "dsp/filters/BiquadFilter.h"
 #include "dsp/filters/ButterworthFilter.h"
-#include "math/Function.h"
+#include "math/functions/Function.h"
 
 #include <gtest/gtest.h>
 

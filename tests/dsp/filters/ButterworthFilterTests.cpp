@@ -3,12 +3,12 @@
 
 #include "../FilterTestRig.h"
 
-#include "core/DynamicObjectsDictionary.h"
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "core/objects/DynamicObjectsDictionary.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 #include "datamodel/description/ParamInfo.h"
 #include "datamodel/proxies/MTSharedMetadata.h"
 #include "dsp/filters/ButterworthFilter.h"
-#include "math/Function.h"
+#include "math/functions/Function.h"
 
 #include <gtest/gtest.h>
 

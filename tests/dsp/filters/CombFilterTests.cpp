@@ -3,7 +3,7 @@
 
 #include "../FilterTestRig.h"
 
-#include "core/ObjectsFactory.h"
+#include "core/objects/ObjectsFactory.h"
 #include "dsp/filters/CombFilter.h"
 #include "dsp/filters/CombFilterResponse.h"
 #include "serialization/MemDataObject.h"

@@ -6,8 +6,8 @@
 #include "datamodel/description/CurveInfo.h"
 #include "datamodel/description/ParamInfo.h"
 #include "dsp/filters/Gain.h"
-#include "math/Function.h"
-#include "math/FunctionsLibrary.h"
+#include "math/functions/Function.h"
+#include "math/functions/FunctionsLibrary.h"
 
 #include <gtest/gtest.h>
 

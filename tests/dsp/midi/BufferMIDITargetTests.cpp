@@ -1,7 +1,7 @@
 // The MIDI event buffer: lazy stable sorting, seeking, carrying events over
 // blocks, and the capacity of a non-growable buffer.
 
-#include "core/CollectionViews.h"
+#include "core/base/CollectionViews.h"
 #include "datamodel/processing/MIDIEvent.h"
 #include "dsp/midi/BufferMIDITarget.h"
 

@@ -3,7 +3,7 @@
 
 #include "../DSPTestStreams.h"
 
-#include "core/CollectionViews.h"
+#include "core/base/CollectionViews.h"
 #include "datamodel/description/FilterProductInfo.h"
 #include "datamodel/processing/MIDIEvent.h"
 #include "datamodel/processing/ProcessInfo.h"

@@ -4,7 +4,7 @@
 
 #include "../../datamodel/ThreadTestHelpers.h"
 
-#include "core/Thread.h"
+#include "core/threads/Thread.h"
 #include "dsp/runtime/WorkerThread.h"
 #include "dsp/runtime/WorkerThreadsPool.h"
 

@@ -4,7 +4,7 @@
 
 #include "dsp/tables/FunctionMTRefCountProxy.h"
 #include "dsp/tables/LUTFunction.h"
-#include "math/ConstantFunction.h"
+#include "math/functions/ConstantFunction.h"
 #include "serialization/MemDataObject.h"
 #include "serialization/TypeSerializer.h"
 #include "serialization/XmlDataObject.h"

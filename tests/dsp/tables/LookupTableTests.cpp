@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/ObjectsFactory.h"
+#include "core/objects/ObjectsFactory.h"
 #include "dsp/tables/LUTFunction.h"
 #include "dsp/tables/LookupTableSerializer.h"
 #include "serialization/MemDataObject.h"

@@ -8,7 +8,7 @@
 
 #include "dsp/tables/PositionMappers.h"
 #include "dsp/tables/RatioToText.h"
-#include "math/ScalarFunctions.h"
+#include "math/functions/ScalarFunctions.h"
 
 namespace
 {

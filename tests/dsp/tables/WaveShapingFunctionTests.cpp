@@ -5,7 +5,7 @@
 #include <cmath>
 #include <memory>
 
-#include "core/ObjectsFactory.h"
+#include "core/objects/ObjectsFactory.h"
 #include "dsp/tables/WaveShapingFunction.h"
 #include "serialization/MemDataObject.h"
 #include "tests/math/StoredRecords.h"

@@ -4,9 +4,9 @@
 
 #include "../NativeWidgetFixtures.h"
 #include "gui/dialogs/DropDownDialog.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/testing.h"
 
-#include "core/Command.h"
+#include "core/base/Command.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 
 #include "../NativeWidgetFixtures.h"
 #include "gui/dialogs/ErrorReportDialog.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/testing.h"
 
-#include "graphics/Font.h"
+#include "graphics/surface/Font.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // cancel, the error box's text, long non-ASCII paths and the root.
 
 #include "gui/dialogs/FileDialogs.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/testing.h"
 
 #include <gtest/gtest.h>
 

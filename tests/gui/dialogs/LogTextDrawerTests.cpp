@@ -1,8 +1,8 @@
 #include "gui/dialogs/LogTextDrawer.h"
 
-#include "core/Command.h"
-#include "graphics/Bitmap.h"
-#include "graphics/Font.h"
+#include "core/base/Command.h"
+#include "graphics/surface/Bitmap.h"
+#include "graphics/surface/Font.h"
 #include "gui/core/application/TextMeasure.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 
 #include "../NativeWidgetFixtures.h"
 #include "gui/dialogs/MiniProgressDialog.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/testing.h"
 
 #include "../../datamodel/CaptureTestHelpers.h"
 

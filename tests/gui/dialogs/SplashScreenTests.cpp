@@ -3,7 +3,7 @@
 // an image that cannot be read gives no splash.
 
 #include "gui/dialogs/SplashScreen.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/testing.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "PlotTestSupport.h"
 #include "gui/plots/Grid.h"
 
-#include "core/MessageLog.h"
+#include "core/objects/MessageLog.h"
 #include "tests/datamodel/CaptureTestHelpers.h"
 
 #include <gtest/gtest.h>

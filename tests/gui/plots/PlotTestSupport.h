@@ -4,10 +4,10 @@
 // and model curves and surfaces over test functions (one of which records the x values
 // it is asked for).
 
-#include "datamodel/capture/CaptureObjects.h"
-#include "graphics/Bitmap.h"
-#include "graphics/DrawInterfaces.h"
-#include "math/Function.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
+#include "graphics/surface/Bitmap.h"
+#include "graphics/drawing/DrawInterfaces.h"
+#include "math/functions/Function.h"
 
 #include <cairo.h>
 

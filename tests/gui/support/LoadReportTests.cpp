@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "core/MessageLog.h"
+#include "core/objects/MessageLog.h"
 #include "gui/support/LoadReport.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/testing.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include "gui/support/ResourcesManager.h"
 
-#include "platform/winui/winui.h"
+#include "platform/winui/api/winui.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,8 @@
 // action button following its action.
 
 #include "../MemoryHostFixture.h"
-#include "graphics/Font.h"
+#include "graphics/surface/Font.h"
+#include "MemoryHostFixture.h"
 #include "gui/widgets/ActionButton.h"
 
 #include "../../datamodel/CaptureTestHelpers.h"

@@ -5,9 +5,9 @@
 #include "../NativeWidgetFixtures.h"
 #include "gui/core/native/WidgetAdapter.h"
 #include "gui/widgets/CheckBoxBase.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/testing.h"
 
-#include "core/Command.h"
+#include "core/base/Command.h"
 
 #include <gtest/gtest.h>
 

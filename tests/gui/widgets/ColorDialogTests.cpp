@@ -3,7 +3,7 @@
 // on OK, the initial colour again on cancel, and black custom colours at first.
 
 #include "gui/widgets/ColorDialog.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/testing.h"
 
 #include <gtest/gtest.h>
 

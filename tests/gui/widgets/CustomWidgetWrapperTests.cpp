@@ -4,13 +4,13 @@
 
 #include "gui/widgets/CustomWidgetWrapper.h"
 
-#include "core/Command.h"
-#include "graphics/AdaptedSurface.h"
-#include "graphics/CairoDrawSurface.h"
-#include "graphics/CairoGdi.h"
+#include "core/base/Command.h"
+#include "graphics/surface/AdaptedSurface.h"
+#include "graphics/surface/CairoDrawSurface.h"
+#include "graphics/surface/CairoGdi.h"
 #include "gui/win32/messages/NativeEvents.h"
 #include "platform/wingdi/wingdi.h"
-#include "platform/winui/winui.h"
+#include "platform/winui/api/winui.h"
 #include "tests/gui/CustomWidgetTestDelegate.h"
 
 #include <cairo.h>

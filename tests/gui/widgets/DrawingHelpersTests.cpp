@@ -1,7 +1,7 @@
 #include "gui/widgets/DrawingHelpers.h"
 
-#include "graphics/Bitmap.h"
-#include "graphics/DrawInterfaces.h"
+#include "graphics/surface/Bitmap.h"
+#include "graphics/drawing/DrawInterfaces.h"
 #include "gui/win32/system/Simple2DRegion.h"
 
 #include <gtest/gtest.h>

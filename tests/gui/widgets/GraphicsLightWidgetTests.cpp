@@ -1,9 +1,9 @@
 #include "gui/widgets/LightWidgets.h"
 
-#include "core/Command.h"
-#include "graphics/Bitmap.h"
-#include "graphics/GraphicsBase.h"
-#include "graphics/ImageResources.h"
+#include "core/base/Command.h"
+#include "graphics/surface/Bitmap.h"
+#include "graphics/drawers/GraphicsBase.h"
+#include "graphics/resources/ImageResources.h"
 
 #include <gtest/gtest.h>
 

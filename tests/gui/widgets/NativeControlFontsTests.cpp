@@ -3,15 +3,16 @@
 // scale changes (which also mends a control whose font someone else took away).
 
 #include "../NativeWidgetFixtures.h"
-#include "core/Command.h"
-#include "graphics/Font.h"
-#include "graphics/FontManager.h"
+#include "core/base/Command.h"
+#include "graphics/surface/Font.h"
+#include "graphics/surface/FontManager.h"
 #include "gui/core/native/WidgetAdapter.h"
+#include "NativeWidgetFixtures.h"
 #include "gui/widgets/CheckBoxBase.h"
 #include "gui/widgets/DropDownList.h"
 #include "gui/widgets/NativeControlSupport.h"
 #include "gui/widgets/TabWidget.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/testing.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "../NativeWidgetFixtures.h"
 #include "gui/core/native/WidgetAdapter.h"
 #include "gui/widgets/ScrollablePane.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/testing.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "../NativeWidgetFixtures.h"
 #include "gui/core/native/WidgetAdapter.h"
 #include "gui/widgets/TabWidget.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/testing.h"
 
 #include <gtest/gtest.h>
 

@@ -6,11 +6,11 @@
 
 #include "gui/core/native/WidgetAdapter.h"
 #include "gui/widgets/ParamDropDownList.h"
-#include "platform/winui/backend.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/backend.h"
+#include "platform/winui/queue/testing.h"
 
 #include "../../datamodel/CaptureTestHelpers.h"
-#include "datamodel/capture/CaptureObjects.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "datamodel/description/ParamInfo.h"
 
 #include <gtest/gtest.h>

@@ -9,10 +9,10 @@
 #include "gui/core/light/LightWidgetAdapter.h"
 #include "gui/core/native/WidgetAdapter.h"
 #include "gui/widgets/Tooltip.h"
-#include "platform/winui/backend.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/backend.h"
+#include "platform/winui/queue/testing.h"
 
-#include "datamodel/capture/CaptureText.h"
+#include "datamodel/capture/gestures/CaptureText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "WindowTestSupport.h"
 
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/testing.h"
 
 #include <chrono>
 #include <thread>

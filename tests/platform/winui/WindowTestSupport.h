@@ -3,7 +3,7 @@
 // A recording window class for the layer's tests: every message that reaches the
 // procedure is appended, with the window's name, to one log.
 
-#include "platform/winui/winui.h"
+#include "platform/winui/api/winui.h"
 
 #include <functional>
 #include <map>

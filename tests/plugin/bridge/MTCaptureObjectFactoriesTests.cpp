@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "core/CollectionViews.h"
-#include "core/CriticalSection.h"
-#include "core/ValueVector.h"
-#include "math/ConstantFunction.h"
+#include "core/base/CollectionViews.h"
+#include "core/threads/CriticalSection.h"
+#include "core/strings/ValueVector.h"
+#include "math/functions/ConstantFunction.h"
 #include "plugin/bridge/MTCaptureObjectFactories.h"
 
 #include <atomic>

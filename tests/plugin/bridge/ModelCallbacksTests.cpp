@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "core/CriticalSection.h"
-#include "core/DynamicObject.h"
-#include "datamodel/capture/MTCaptureObjects.h"
+#include "core/threads/CriticalSection.h"
+#include "core/objects/DynamicObject.h"
+#include "datamodel/capture/objects/MTCaptureObjects.h"
 #include "datamodel/description/DynamicPropertyValue.h"
 #include "datamodel/proxies/MTSharedMetadata.h"
 

@@ -2,8 +2,8 @@
 // reads a preset document (missing values back to their defaults) and writes
 // its values for the host that saves it.
 
-#include "core/NamedAttributes.h"
-#include "core/ObjectsFactory.h"
+#include "core/objects/NamedAttributes.h"
+#include "core/objects/ObjectsFactory.h"
 #include "datamodel/description/PackageInfo.h"
 #include "plugin/builtin/SharedAudioPluginFactory.h"
 #include "plugin/interfaces/AudioPlugin.h"

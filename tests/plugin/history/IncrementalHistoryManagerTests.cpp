@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/NamedAttributes.h"
+#include "core/objects/NamedAttributes.h"
 #include "plugin/history/IncrementalHistoryManager.h"
 
 #include <map>

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "core/CriticalSection.h"
-#include "core/DynamicObject.h"
-#include "core/DynamicObjectsDictionary.h"
-#include "core/MutexThreadInvoker.h"
-#include "datamodel/capture/MTCaptureObjects.h"
+#include "core/threads/CriticalSection.h"
+#include "core/objects/DynamicObject.h"
+#include "core/objects/DynamicObjectsDictionary.h"
+#include "core/threads/MutexThreadInvoker.h"
+#include "datamodel/capture/objects/MTCaptureObjects.h"
 #include "datamodel/description/ParamInfo.h"
 #include "datamodel/description/ParamPositionMapper.h"
 #include "datamodel/proxies/MTSharedMetadata.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "core/MessageLoop.h"
+#include "core/timers/MessageLoop.h"
 #include "plugin/midi/MIDIMessage.h"
 #include "tests/core/HandDrivenDoubles.h"
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "core/CollectionViews.h"
+#include "core/base/CollectionViews.h"
 #include "serialization/XmlDataObject.h"
 
 namespace

@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include "core/CriticalSection.h"
-#include "core/ValueVector.h"
-#include "datamodel/capture/MTCaptureObjects.h"
+#include "core/threads/CriticalSection.h"
+#include "core/strings/ValueVector.h"
+#include "datamodel/capture/objects/MTCaptureObjects.h"
 #include "datamodel/description/ParamInfo.h"
 #include "datamodel/processing/MIDIEvent.h"
 #include "serialization/XmlDataObject.h"

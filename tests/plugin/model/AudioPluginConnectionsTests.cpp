@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "core/CollectionViews.h"
-#include "core/EventProvider.h"
-#include "core/ValueVector.h"
+#include "core/base/CollectionViews.h"
+#include "core/threads/EventProvider.h"
+#include "core/strings/ValueVector.h"
 #include "datamodel/description/PackageInfo.h"
 #include "datamodel/processing/ProcessInfo.h"
-#include "math/ConstantFunction.h"
+#include "math/functions/ConstantFunction.h"
 #include "plugin/bridge/ModelObjectViews.h"
 #include "plugin/interfaces/PluginGUIConnections.h"
 #include "tests/core/HandDrivenDoubles.h"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "core/MessageLog.h"
-#include "core/MessageLoop.h"
-#include "datamodel/capture/CaptureObjects.h"
+#include "core/objects/MessageLog.h"
+#include "core/timers/MessageLoop.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "plugin/interfaces/PluginGUIConnections.h"
 #include "plugin/model/PluginModelLoading.h"
 #include "skin/SkinParser.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "core/MessageLog.h"
+#include "core/objects/MessageLog.h"
 #include "datamodel/description/PackageInfo.h"
 #include "datamodel/description/ParamInfo.h"
 #include "plugin/settings/AudioPluginFilePaths.h"

@@ -1,7 +1,7 @@
 #include "tests/plugin/PluginStateFixture.h"
 
-#include "math/ConstantFunction.h"
-#include "math/ScalarFunctions.h"
+#include "math/functions/ConstantFunction.h"
+#include "math/functions/ScalarFunctions.h"
 #include "plugin/midi/MIDICCSetting.h"
 
 #include <filesystem>

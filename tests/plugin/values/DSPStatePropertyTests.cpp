@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/CriticalSection.h"
-#include "core/ObjectsFactory.h"
+#include "core/threads/CriticalSection.h"
+#include "core/objects/ObjectsFactory.h"
 #include "plugin/history/IncrementalMemDataObject.h"
 #include "plugin/values/DSPStateProperty.h"
 #include "serialization/MemDataObject.h"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "core/ObjectsFactory.h"
-#include "math/ConstantFunction.h"
-#include "math/FilterResponse.h"
+#include "core/objects/ObjectsFactory.h"
+#include "math/functions/ConstantFunction.h"
+#include "math/functions/FilterResponse.h"
 #include "plugin/history/IncrementalMemDataObject.h"
 #include "plugin/values/FunctionPropertyValue.h"
 #include "serialization/MemDataObject.h"

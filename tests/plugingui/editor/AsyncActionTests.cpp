@@ -4,7 +4,7 @@
 #include <memory>
 #include <thread>
 
-#include "core/ThreadInvoker.h"
+#include "core/threads/ThreadInvoker.h"
 #include "plugingui/editor/AsyncActionWrapper.h"
 #include "plugingui/editor/ThreadSafeEventProvider.h"
 #include "skinui/handler/GUISkinData.h"

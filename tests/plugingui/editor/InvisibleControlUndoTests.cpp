@@ -9,8 +9,8 @@
 #include "gui/core/native/WidgetAdapter.h"
 #include "gui/win32/messages/NativeEvents.h"
 #include "gui/win32/windows/Window.h"
-#include "platform/winui/testing.h"
-#include "platform/winui/winui_queue.h"
+#include "platform/winui/queue/testing.h"
+#include "platform/winui/api/winui_queue.h"
 #include "plugin/state/PluginUndo.h"
 #include "tests/plugin/PluginStateFixture.h"
 

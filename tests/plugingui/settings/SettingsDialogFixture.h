@@ -6,11 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include "datamodel/capture/CaptureObjects.h"
-#include "datamodel/capture/CaptureText.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
+#include "datamodel/capture/gestures/CaptureText.h"
 #include "gui/dialogs/WindowUtilities.h"
 #include "gui/win32/windows/Window.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/testing.h"
 #include "plugin/midi/MIDICCMessage.h"
 #include "plugingui/settings/PluginSettingsDialog.h"
 

@@ -5,8 +5,8 @@
 
 #include "tests/dsp/FilterTestRig.h"
 
-#include "core/NamedObjectsFactory.h"
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "core/objects/NamedObjectsFactory.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 #include "datamodel/description/CustomPropertyInfo.h"
 #include "datamodel/description/ParamInfo.h"
 #include "datamodel/processing/ProcessInfo.h"

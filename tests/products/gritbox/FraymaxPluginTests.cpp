@@ -3,7 +3,7 @@
 // one settings object whose "global.pref" lies in the component's folder, and
 // the tone-stack controls follow the equaliser gains "EQ Control" picks.
 
-#include "core/ObjectsFactory.h"
+#include "core/objects/ObjectsFactory.h"
 #include "datamodel/processing/AudioStream.h"
 #include "plugin/builtin/AudioPluginFromCore.h"
 #include "plugin/builtin/SharedAudioPluginInternals.h"

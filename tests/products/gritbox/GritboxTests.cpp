@@ -9,8 +9,8 @@
 
 #include "audiodata/AudioData.h"
 #include "audiodata/AudioDataPropertyValue.h"
-#include "core/NamedObjectsFactory.h"
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "core/objects/NamedObjectsFactory.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 #include "datamodel/description/CustomPropertyInfo.h"
 #include "datamodel/description/ParamInfo.h"
 #include "datamodel/processing/ProcessInfo.h"

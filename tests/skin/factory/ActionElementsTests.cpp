@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "core/MessageLog.h"
-#include "datamodel/capture/Action.h"
-#include "datamodel/capture/CaptureObjects.h"
+#include "core/objects/MessageLog.h"
+#include "datamodel/capture/links/Action.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "datamodel/persistence/ObjectsGroup.h"
 #include "skin/factory/ActionTrigger.h"
 #include "skin/factory/ModelTimer.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/MessageLog.h"
-#include "datamodel/capture/CaptureObjects.h"
+#include "core/objects/MessageLog.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "datamodel/persistence/MetadataItems.h"
 #include "skin/factory/SkinModelFactory.h"
 #include "skin/factory/TypedLookup.h"

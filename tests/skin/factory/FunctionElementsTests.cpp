@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "core/MessageLog.h"
-#include "datamodel/capture/CaptureObjects.h"
-#include "datamodel/capture/CaptureValuesOverTime.h"
-#include "math/FormulaBuilder.h"
+#include "core/objects/MessageLog.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
+#include "datamodel/capture/links/CaptureValuesOverTime.h"
+#include "math/formula/FormulaBuilder.h"
 #include "skin/factory/FormulaObject.h"
 #include "skin/factory/SkinModelFactory.h"
 #include "skin/model/SkinModel.h"

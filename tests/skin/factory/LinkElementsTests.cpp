@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "core/MessageLog.h"
-#include "datamodel/capture/CaptureObjects.h"
-#include "math/FunctionsOperation.h"
+#include "core/objects/MessageLog.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
+#include "math/compound/FunctionsOperation.h"
 #include "skin/factory/LinkElements.h"
 #include "skin/factory/SkinModelFactory.h"
 #include "skin/model/SkinModel.h"

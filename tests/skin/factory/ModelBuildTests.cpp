@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "core/MessageLog.h"
-#include "core/NamedAttributes.h"
-#include "datamodel/capture/CaptureObjects.h"
+#include "core/objects/MessageLog.h"
+#include "core/objects/NamedAttributes.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "datamodel/description/ParamInfo.h"
 #include "skin/factory/SkinModelFactory.h"
 #include "skin/model/ModelState.h"

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "core/DynamicObject.h"
-#include "core/DynamicObjectsDictionary.h"
-#include "core/MessageLog.h"
-#include "datamodel/capture/CaptureObjects.h"
+#include "core/objects/DynamicObject.h"
+#include "core/objects/DynamicObjectsDictionary.h"
+#include "core/objects/MessageLog.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "datamodel/persistence/ObjectsGroup.h"
 #include "skin/factory/ModelListeners.h"
 #include "skin/factory/SkinModelFactory.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/MessageLog.h"
-#include "datamodel/capture/Capture.h"
+#include "core/objects/MessageLog.h"
+#include "datamodel/capture/gestures/Capture.h"
 #include "skin/factory/SkinModelFactory.h"
 #include "skin/model/SkinModel.h"
 #include "tests/skin/SkinTestSupport.h"

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "core/DynamicObject.h"
-#include "core/MessageLog.h"
-#include "core/NamedAttributes.h"
-#include "core/Ownership.h"
-#include "core/RefreshTime.h"
-#include "datamodel/capture/CaptureObjects.h"
+#include "core/objects/DynamicObject.h"
+#include "core/objects/MessageLog.h"
+#include "core/objects/NamedAttributes.h"
+#include "core/base/Ownership.h"
+#include "core/timers/RefreshTime.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "datamodel/description/ParamInfo.h"
 #include "serialization/AppObjectsDictionary.h"
 #include "skin/SkinAttributes.h"

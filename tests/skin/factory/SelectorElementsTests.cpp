@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/MessageLog.h"
-#include "datamodel/capture/CaptureObjectSelector.h"
+#include "core/objects/MessageLog.h"
+#include "datamodel/capture/objects/CaptureObjectSelector.h"
 #include "skin/factory/SkinModelFactory.h"
 #include "skin/model/SkinModel.h"
 #include "tests/skin/SkinTestSupport.h"

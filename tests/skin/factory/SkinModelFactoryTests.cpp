@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/MessageLog.h"
+#include "core/objects/MessageLog.h"
 #include "skin/factory/SkinModelFactory.h"
 #include "skin/model/SkinModel.h"
 #include "tests/skin/SkinTestSupport.h"

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "core/Command.h"
-#include "core/EventProvider.h"
-#include "core/MessageLog.h"
-#include "datamodel/capture/Action.h"
-#include "datamodel/capture/CaptureObjects.h"
+#include "core/base/Command.h"
+#include "core/threads/EventProvider.h"
+#include "core/objects/MessageLog.h"
+#include "datamodel/capture/links/Action.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "skin/SkinParser.h"
 #include "skin/factory/TypedLookup.h"
 #include "skin/model/SkinCollection.h"

@@ -8,13 +8,13 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/MessageLog.h"
-#include "core/NamedAttributes.h"
+#include "core/objects/MessageLog.h"
+#include "core/objects/NamedAttributes.h"
 #include "gui/core/light/LightWidgetAdapter.h"
 #include "gui/core/native/WidgetAdapter.h"
 #include "gui/widgets/LightWidgets.h"
 #include "gui/win32/windows/Window.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/testing.h"
 #include "skin/SkinParser.h"
 #include "skinui/loader/SkinUIFactory.h"
 #include "tests/skinui/SkinUITestSupport.h"

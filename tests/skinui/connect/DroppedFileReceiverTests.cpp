@@ -10,14 +10,14 @@
 #include <memory>
 #include <string>
 
-#include "core/ClipboardExchange.h"
-#include "datamodel/capture/CaptureObjects.h"
+#include "core/system/ClipboardExchange.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "datamodel/description/ParamInfo.h"
 #include "datamodel/description/StringInfo.h"
 #include "datamodel/persistence/DynamicObjectBuilder.h"
 #include "datamodel/persistence/ObjectFiles.h"
 #include "gui/win32/dragdrop/Clipboard.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/testing.h"
 #include "skinui/connect/DroppedFileReceiver.h"
 #include "tests/core/TempFolderTest.h"
 

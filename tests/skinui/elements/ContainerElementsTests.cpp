@@ -6,10 +6,10 @@
 #include <memory>
 #include <string>
 
-#include "core/MessageLog.h"
-#include "core/DynamicObject.h"
-#include "datamodel/capture/CaptureInterfaces.h"
-#include "graphics/ColorDrawer.h"
+#include "core/objects/MessageLog.h"
+#include "core/objects/DynamicObject.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
+#include "graphics/drawers/ColorDrawer.h"
 #include "gui/layout/GroupLayoutCell.h"
 #include "gui/layout/TableLayoutCell.h"
 #include "skin/SkinParser.h"

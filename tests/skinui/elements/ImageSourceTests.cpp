@@ -13,8 +13,8 @@
 #include <memory>
 #include <string>
 
-#include "graphics/ImageGraphics.h"
-#include "graphics/ImageResources.h"
+#include "graphics/drawers/ImageGraphics.h"
+#include "graphics/resources/ImageResources.h"
 #include "gui/controls/images/ImageGroupBox.h"
 #include "gui/controls/images/PushableImageGraphics.h"
 #include "skin/SkinParser.h"

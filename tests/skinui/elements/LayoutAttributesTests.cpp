@@ -8,11 +8,11 @@
 #include <memory>
 #include <string>
 
-#include "core/DynamicObject.h"
-#include "core/MessageLog.h"
-#include "core/NamedAttributes.h"
-#include "datamodel/capture/Action.h"
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "core/objects/DynamicObject.h"
+#include "core/objects/MessageLog.h"
+#include "core/objects/NamedAttributes.h"
+#include "datamodel/capture/links/Action.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 #include "gui/layout/GroupLayoutCell.h"
 #include "gui/layout/LightWidgetLayoutCell.h"
 #include "gui/widgets/LightWidgets.h"

@@ -16,16 +16,16 @@
 #include <thread>
 #include <vector>
 
-#include "core/DynamicObject.h"
-#include "core/MessageLog.h"
-#include "datamodel/capture/Action.h"
-#include "datamodel/capture/CaptureObjects.h"
+#include "core/objects/DynamicObject.h"
+#include "core/objects/MessageLog.h"
+#include "datamodel/capture/links/Action.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "datamodel/description/ParamInfo.h"
 #include "gui/core/native/WidgetAdapter.h"
 #include "gui/widgets/LightWidgets.h"
 #include "gui/win32/windows/Menus.h"
 #include "gui/win32/windows/Window.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/testing.h"
 #include "skin/SkinParser.h"
 #include "skin/model/SkinModel.h"
 #include "skinui/loader/GUISkinWidget.h"

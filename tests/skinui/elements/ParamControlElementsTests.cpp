@@ -22,8 +22,8 @@
 #include <thread>
 #include <vector>
 
-#include "core/MessageLog.h"
-#include "datamodel/capture/Action.h"
+#include "core/objects/MessageLog.h"
+#include "datamodel/capture/links/Action.h"
 #include "datamodel/controls/FunctionViewers.h"
 #include "datamodel/controls/ParamControl.h"
 #include "datamodel/description/ParamInfo.h"
@@ -52,9 +52,9 @@
 #include "skin/SkinParser.h"
 #include "skin/model/SkinModel.h"
 #include "skinui/loader/SkinUIFactory.h"
-#include "graphics/Font.h"
-#include "graphics/FontManager.h"
-#include "tests/datamodel/capture/WrapperCatalogueCheck.h"
+#include "graphics/surface/Font.h"
+#include "graphics/surface/FontManager.h"
+#include "tests/datamodel/capture/wrappers/WrapperCatalogueCheck.h"
 #include "tests/gui/ParamControlHostFixture.h"
 #include "tests/skinui/SkinUITestSupport.h"
 

@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
-#include "core/MessageLog.h"
-#include "datamodel/capture/CaptureInterfaces.h"
-#include "graphics/Font.h"
+#include "core/objects/MessageLog.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
+#include "graphics/surface/Font.h"
 #include "gui/plots/CurveFrames.h"
 #include "gui/plots/CurveGraph.h"
 #include "gui/plots/CurveOverTimeColorMap.h"

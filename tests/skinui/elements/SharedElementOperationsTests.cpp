@@ -6,12 +6,12 @@
 
 #include <string>
 
-#include "core/DynamicObject.h"
-#include "datamodel/capture/Action.h"
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "core/objects/DynamicObject.h"
+#include "datamodel/capture/links/Action.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 #include "datamodel/controls/ControlInterfaces.h"
 #include "datamodel/controls/ParamViewerConfig.h"
-#include "graphics/FontManager.h"
+#include "graphics/surface/FontManager.h"
 #include "gui/controls/input/WidgetStates.h"
 #include "gui/widgets/LightWidgets.h"
 #include "skin/SkinParser.h"

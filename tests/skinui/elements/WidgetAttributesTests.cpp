@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "core/DynamicObject.h"
-#include "core/MessageLog.h"
-#include "core/NamedAttributes.h"
-#include "datamodel/capture/CaptureInterfaces.h"
-#include "graphics/Cursor.h"
+#include "core/objects/DynamicObject.h"
+#include "core/objects/MessageLog.h"
+#include "core/objects/NamedAttributes.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
+#include "graphics/surface/Cursor.h"
 #include "gui/widgets/LightWidgets.h"
 #include "gui/win32/messages/NativeEvents.h"
-#include "platform/winui/winui.h"
+#include "platform/winui/api/winui.h"
 #include "skin/SkinParser.h"
 #include "skin/model/SkinModel.h"
 #include "skinui/loader/SkinUIFactory.h"

@@ -5,11 +5,11 @@
 
 #include <string>
 
-#include "core/MessageLog.h"
-#include "core/NamedAttributes.h"
+#include "core/objects/MessageLog.h"
+#include "core/objects/NamedAttributes.h"
 #include "gui/layout/GroupLayoutCell.h"
 #include "gui/win32/windows/GenericWindow.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/testing.h"
 #include "skin/SkinParser.h"
 #include "skinui/loader/SkinUIFactory.h"
 #include "tests/skinui/SkinUITestSupport.h"

@@ -14,9 +14,10 @@
 #include <thread>
 
 #include "../../datamodel/CaptureTestHelpers.h"
-#include "core/MessageLog.h"
+#include "core/objects/MessageLog.h"
 #include "gui/core/light/LightWidgetAdapter.h"
 #include "gui/core/native/WidgetAdapter.h"
+#include "../datamodel/CaptureTestHelpers.h"
 #include "gui/opengl/GUI3DObjectViewer.h"
 #include "scripting/AppScriptEngine.h"
 #include "skin/SkinParser.h"

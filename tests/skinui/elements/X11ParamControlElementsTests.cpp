@@ -17,8 +17,9 @@
 #include <vector>
 
 #include "../../datamodel/CaptureTestHelpers.h"
-#include "core/MessageLog.h"
-#include "datamodel/capture/Action.h"
+#include "core/objects/MessageLog.h"
+#include "../datamodel/CaptureTestHelpers.h"
+#include "datamodel/capture/links/Action.h"
 #include "gui/controls/params/ImageParamKnob.h"
 #include "gui/core/light/LightWidgetAdapter.h"
 #include "gui/core/native/WidgetAdapter.h"

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 #include "gui/core/light/LightWidget.h"
 #include "gui/core/native/WidgetAdapter.h"
 #include "gui/win32/windows/Window.h"
-#include "platform/winui/backend.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/backend.h"
+#include "platform/winui/queue/testing.h"
 #include "serialization/AppObjectsDictionary.h"
 #include "skin/model/SkinCollection.h"
 #include "skin/model/SkinModel.h"

@@ -8,13 +8,13 @@
 #include <memory>
 #include <string>
 
-#include "core/DynamicObject.h"
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "core/objects/DynamicObject.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 #include "gui/core/native/WidgetAdapter.h"
 #include "gui/win32/windows/Window.h"
-#include "platform/winui/backend.h"
-#include "platform/winui/testing.h"
-#include "platform/winui/winui.h"
+#include "platform/winui/queue/backend.h"
+#include "platform/winui/queue/testing.h"
+#include "platform/winui/api/winui.h"
 #include "skin/model/SkinModel.h"
 #include "skinui/loader/GUISkinWidget.h"
 #include "tests/skinui/SkinUITestSupport.h"

@@ -12,7 +12,7 @@
 #include "gui/core/native/WidgetAdapter.h"
 #include "gui/layout/LayoutCell.h"
 #include "gui/win32/windows/Window.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/testing.h"
 #include "serialization/AppObjectsDictionary.h"
 #include "skin/model/SkinCollection.h"
 #include "skinui/loader/GUISkinWidget.h"

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "core/DynamicObject.h"
-#include "core/MessageLog.h"
-#include "core/NamedAttributes.h"
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "core/objects/DynamicObject.h"
+#include "core/objects/MessageLog.h"
+#include "core/objects/NamedAttributes.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 #include "gui/core/light/LightWidgetAdapter.h"
 #include "gui/core/native/WidgetAdapter.h"
 #include "gui/core/events/WidgetInterfaces.h"
@@ -25,8 +25,8 @@
 #include "gui/win32/messages/NativeEvents.h"
 #include "gui/win32/windows/Window.h"
 #include "platform/wingdi/wingdi.h"
-#include "platform/winui/testing.h"
-#include "platform/winui/winui.h"
+#include "platform/winui/queue/testing.h"
+#include "platform/winui/api/winui.h"
 #include "skin/SkinParser.h"
 #include "skin/model/SkinCollection.h"
 #include "skin/model/SkinModel.h"

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/EventProvider.h"
-#include "datamodel/capture/Capture.h"
+#include "core/threads/EventProvider.h"
+#include "datamodel/capture/gestures/Capture.h"
 #include "gui/win32/messages/WindowInterfaces.h"
 #include "skinui/handler/GUISkinData.h"
 #include "skinui/common/PrivateFonts.h"

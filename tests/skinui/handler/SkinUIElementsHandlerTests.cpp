@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/MessageLog.h"
-#include "core/NamedAttributes.h"
+#include "core/objects/MessageLog.h"
+#include "core/objects/NamedAttributes.h"
 #include "gui/layout/GroupLayoutCell.h"
 #include "skin/SkinParser.h"
 #include "skin/model/SkinModelExposure.h"

@@ -9,8 +9,8 @@
 
 #include "gui/core/native/WidgetAdapter.h"
 #include "gui/win32/windows/Window.h"
-#include "platform/winui/backend.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/backend.h"
+#include "platform/winui/queue/testing.h"
 #include "serialization/AppObjectsDictionary.h"
 #include "skin/model/SkinCollection.h"
 #include "skinui/loader/GUISkinWidget.h"

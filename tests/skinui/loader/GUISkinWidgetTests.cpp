@@ -17,13 +17,13 @@
 #include <thread>
 #include <vector>
 
-#include "core/DynamicObject.h"
-#include "core/MessageLog.h"
-#include "core/RefreshTime.h"
-#include "graphics/ColorDrawer.h"
+#include "core/objects/DynamicObject.h"
+#include "core/objects/MessageLog.h"
+#include "core/timers/RefreshTime.h"
+#include "graphics/drawers/ColorDrawer.h"
 #include "gui/core/native/WidgetAdapter.h"
 #include "gui/win32/windows/Window.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/testing.h"
 #include "serialization/AppObjectsDictionary.h"
 #include "skin/model/SkinCollection.h"
 #include "skin/model/SkinModelSubObjects.h"

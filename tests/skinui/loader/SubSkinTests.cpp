@@ -14,12 +14,12 @@
 #include <thread>
 #include <vector>
 
-#include "core/Command.h"
-#include "core/DynamicObject.h"
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "core/base/Command.h"
+#include "core/objects/DynamicObject.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 #include "gui/core/native/WidgetAdapter.h"
 #include "gui/win32/windows/Window.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/testing.h"
 #include "serialization/AppObjectsDictionary.h"
 #include "serialization/MemDataObject.h"
 #include "skin/model/SkinCollection.h"
@@ -27,7 +27,7 @@
 #include "skinui/loader/GUISkinWidget.h"
 #include "skinui/loader/SubSkinLightWidget.h"
 #include "skinui/loader/SubSkinPersistentData.h"
-#include "tests/datamodel/capture/WrapperCatalogueCheck.h"
+#include "tests/datamodel/capture/wrappers/WrapperCatalogueCheck.h"
 #include "tests/skinui/SkinUITestSupport.h"
 
 namespace Orvel::AppEngine

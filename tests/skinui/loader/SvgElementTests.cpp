@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "core/MessageLog.h"
-#include "datamodel/capture/CaptureInterfaces.h"
-#include "graphics/CairoDrawSurface.h"
+#include "core/objects/MessageLog.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
+#include "graphics/surface/CairoDrawSurface.h"
 #include "serialization/AppObjectsDictionary.h"
 #include "skin/SkinParser.h"
 #include "skin/model/SkinModel.h"

@@ -7,7 +7,7 @@
 #include "gui/controls/invisible/InvisibleParamControls.h"
 #include "gui/win32/messages/NativeEvents.h"
 
-#include "datamodel/capture/Action.h"
+#include "datamodel/capture/links/Action.h"
 #include "tests/graphics/GraphicsTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -5,9 +5,9 @@
 #include "gui/controls/text/GUIStringViewer.h"
 
 #include "../../../datamodel/CaptureTestHelpers.h"
-#include "datamodel/capture/CaptureObjects.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 
-#include "graphics/Bitmap.h"
+#include "graphics/surface/Bitmap.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "../../LightWidgetFixtures.h"
 #include "../../NativeWidgetFixtures.h"
 
-#include "datamodel/capture/CaptureObjects.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "gui/controls/text/GUIStringEditableViewer.h"
 #include "gui/core/light/LightWidgetAdapter.h"
 #include "gui/core/native/WidgetAdapter.h"

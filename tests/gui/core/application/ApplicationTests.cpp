@@ -2,9 +2,9 @@
 
 #include "gui/core/application/Menu.h"
 
-#include "core/EventProvider.h"
+#include "core/threads/EventProvider.h"
 #include "gui/win32/messages/WindowInterfaces.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/testing.h"
 
 #include <gtest/gtest.h>
 

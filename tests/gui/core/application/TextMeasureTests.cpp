@@ -1,6 +1,6 @@
 #include "gui/core/application/TextMeasure.h"
 
-#include "graphics/Font.h"
+#include "graphics/surface/Font.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include "gui/win32/messages/NativeEvents.h"
 #include "gui/win32/messages/WindowInterfaces.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/testing.h"
 
 #include <gtest/gtest.h>
 

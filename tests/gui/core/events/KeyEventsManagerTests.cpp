@@ -1,6 +1,6 @@
 #include "gui/core/events/KeyEventsManager.h"
 
-#include "core/Command.h"
+#include "core/base/Command.h"
 #include "gui/win32/messages/NativeEvents.h"
 
 #include <gtest/gtest.h>

@@ -6,12 +6,12 @@
 #include "../../DragDropFixtures.h"
 #include "../../LightWidgetHostFixture.h"
 
-#include "graphics/Cursor.h"
+#include "graphics/surface/Cursor.h"
 #include "gui/core/light/LightWidgetAdapter.h"
 #include "gui/core/light/LightWidgetRouting.h"
 #include "gui/core/native/WidgetAdapter.h"
 #include "gui/dialogs/WindowUtilities.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/testing.h"
 
 #include <gtest/gtest.h>
 

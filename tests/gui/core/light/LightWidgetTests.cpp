@@ -6,8 +6,8 @@
 
 #include "../../LightWidgetFixtures.h"
 
-#include "graphics/Bitmap.h"
-#include "graphics/CairoDrawSurface.h"
+#include "graphics/surface/Bitmap.h"
+#include "graphics/surface/CairoDrawSurface.h"
 #include "gui/core/light/LightWidgetParts.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,9 @@
 #include "gui/core/native/WidgetAdapter.h"
 #include "gui/core/application/WindowClassRegistry.h"
 #include "gui/win32/messages/WindowHelpers.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/testing.h"
+#include "NativeWidgetFixtures.h"
+#include "WidgetTestWindows.h"
 
 #include <gtest/gtest.h>
 

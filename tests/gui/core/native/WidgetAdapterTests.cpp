@@ -1,9 +1,10 @@
 #include "gui/core/native/WidgetAdapter.h"
 
 #include "../../WidgetTestWindows.h"
-#include "core/Command.h"
+#include "core/base/Command.h"
 #include "gui/win32/messages/WindowHelpers.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/testing.h"
+#include "WidgetTestWindows.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,12 @@
 #include "gui/core/native/WidgetDrawers.h"
 
 #include "../../WidgetTestWindows.h"
-#include "graphics/Bitmap.h"
-#include "graphics/CairoDrawSurface.h"
-#include "graphics/CairoGdi.h"
+#include "graphics/surface/Bitmap.h"
+#include "graphics/surface/CairoDrawSurface.h"
+#include "graphics/surface/CairoGdi.h"
 #include "gui/core/native/WidgetAdapter.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/testing.h"
+#include "WidgetTestWindows.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>

@@ -3,12 +3,12 @@
 // put and read by the exchange functions, and (under X) text, file lists and own
 // formats exchanged with another X client, xclip.
 
-#include "core/ClipboardExchange.h"
+#include "core/system/ClipboardExchange.h"
 #include "gui/win32/dragdrop/Clipboard.h"
 #include "gui/win32/dragdrop/DragDropData.h"
-#include "platform/winui/backend.h"
-#include "platform/winui/testing.h"
-#include "platform/winui/winui.h"
+#include "platform/winui/queue/backend.h"
+#include "platform/winui/queue/testing.h"
+#include "platform/winui/api/winui.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "../../DragDropFixtures.h"
 
 #include "gui/win32/dragdrop/DragDropHelper.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/testing.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 // format names, the document, matching by data type, suffix and category, and
 // data from another program that must fail cleanly.
 
-#include "core/ObjectsFactory.h"
+#include "core/objects/ObjectsFactory.h"
 #include "gui/win32/dragdrop/Clipboard.h"
 #include "serialization/DataStream.h"
 #include "serialization/ObjectClipboard.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/testing.h"
 
 #include <gtest/gtest.h>
 

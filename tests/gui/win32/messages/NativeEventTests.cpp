@@ -1,6 +1,6 @@
 #include "gui/win32/messages/NativeEvents.h"
 
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/testing.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include "gui/win32/system/ComHelpers.h"
 
-#include "platform/winui/ole.h"
+#include "platform/winui/exchange/ole.h"
 
 #include <gtest/gtest.h>
 

@@ -4,11 +4,11 @@
 // X server.
 
 #include "gui/win32/system/DisplayScale.h"
-#include "graphics/Font.h"
+#include "graphics/surface/Font.h"
 #include "gui/win32/messages/WindowHelpers.h"
 #include "gui/win32/messages/WindowStyles.h"
-#include "platform/winui/backend.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/backend.h"
+#include "platform/winui/queue/testing.h"
 
 #include <gtest/gtest.h>
 

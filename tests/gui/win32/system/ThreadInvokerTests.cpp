@@ -1,7 +1,7 @@
 #include "gui/win32/system/ThreadInvokers.h"
 
-#include "core/Command.h"
-#include "platform/winui/winui.h"
+#include "core/base/Command.h"
+#include "platform/winui/api/winui.h"
 
 #include <gtest/gtest.h>
 

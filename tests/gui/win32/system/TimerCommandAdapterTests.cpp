@@ -4,7 +4,8 @@
 #include "gui/win32/system/TimerCommandAdapter.h"
 
 #include "../../WidgetTestWindows.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/testing.h"
+#include "WidgetTestWindows.h"
 
 #include <gtest/gtest.h>
 

@@ -4,10 +4,10 @@
 
 #include "gui/core/application/Application.h"
 #include "gui/win32/windows/Menus.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/testing.h"
 
-#include "core/Command.h"
-#include "datamodel/capture/Action.h"
+#include "core/base/Command.h"
+#include "datamodel/capture/links/Action.h"
 
 #include <gtest/gtest.h>
 

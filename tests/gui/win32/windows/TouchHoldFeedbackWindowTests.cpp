@@ -7,7 +7,7 @@
 #include "gui/core/events/TouchToMouse.h"
 #include "gui/win32/messages/NativeEvents.h"
 #include "gui/win32/windows/TouchHoldFeedbackWindow.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/testing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,15 @@
 #include "gui/win32/windows/WidgetBase.h"
 
 #include "../../WidgetTestWindows.h"
-#include "core/Command.h"
-#include "graphics/Bitmap.h"
-#include "graphics/Cursor.h"
+#include "core/base/Command.h"
+#include "graphics/surface/Bitmap.h"
+#include "graphics/surface/Cursor.h"
 #include "gui/core/native/WidgetAdapter.h"
 #include "gui/dialogs/WindowUtilities.h"
 #include "gui/win32/messages/WindowHelpers.h"
 #include "gui/win32/messages/WindowStyles.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/testing.h"
+#include "WidgetTestWindows.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "gui/win32/windows/WindowRoot.h"
 
 #include "gui/win32/messages/WindowHelpers.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/testing.h"
 
 #include <gtest/gtest.h>
 

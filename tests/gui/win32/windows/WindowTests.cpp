@@ -12,7 +12,8 @@
 #include "gui/win32/system/TimerCommandAdapter.h"
 #include "gui/win32/windows/WidgetBase.h"
 #include "gui/win32/messages/WindowHelpers.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/testing.h"
+#include "WidgetTestWindows.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,9 @@
 
 #include "../../NativeWidgetFixtures.h"
 #include "gui/win32/windows/GenericWindow.h"
-#include "platform/winui/backend.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/backend.h"
+#include "platform/winui/queue/testing.h"
+#include "NativeWidgetFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include "gui/core/application/WindowClassRegistry.h"
 #include "gui/dialogs/WindowUtilities.h"
 #include "gui/win32/system/TimerCommandAdapter.h"
-#include "platform/winui/backend.h"
-#include "platform/winui/testing.h"
+#include "platform/winui/queue/backend.h"
+#include "platform/winui/queue/testing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,234 @@
+#include "core/timers/TimerSerializer.h"
+
+#include "core/threads/Thread.h"
+
+#include <algorithm>
+#include <climits>
+#include <numeric>
+
+namespace Orvel::System
+{
+
+using Core::CLockGuard;
+using Core::ICommand;
+
+namespace
+{
+
+int GreatestCommonDivisor(int a, int b)
+{
+    const int divisor = std::gcd(a, b);
+    return divisor == 0 ? 10 : divisor;
+}
+
+} // namespace
+
+CTimerSerializer::CTimerSerializer(ITimerProvider* provider, bool enabled)
+    : m_tickPosition(m_timers.end()), m_provider(provider), m_enabled(enabled)
+{
+}
+
+CTimerSerializer::~CTimerSerializer() = default;
+
+int CTimerSerializer::RoundPeriod(int periodMs)
+{
+    constexpr long long kLongest = INT_MAX / 10 * 10;
+    const long long rounded = (std::max<long long>(periodMs, 10) + 9) / 10 * 10;
+    return static_cast<int>(std::min(rounded, kLongest));
+}
+
+void CTimerSerializer::Execute()
+{
+    CLockGuard guard(m_lock);
+    if (m_ticking)
+        return; // a second provider ticking while the serializer moves
+    m_ticking = true;
+    m_tickThreadId = GetCurrentThreadIdentifier();
+
+    // The time this tick stands for, even if a command changes the base.
+    const int tickPeriod = m_basePeriod;
+    m_tickPosition = m_timers.begin();
+    while (m_tickPosition != m_timers.end())
+    {
+        SEntry& entry = *m_tickPosition;
+        ++m_tickPosition;
+        entry.elapsedMs += tickPeriod;
+        if (entry.elapsedMs < entry.periodMs)
+            continue;
+        entry.elapsedMs = 0;
+
+        ICommand* command = entry.command;
+        m_runningCommand = command;
+        m_deleteRunningCommand = false;
+        m_commandDone.Reset();
+
+        m_lock.Unlock();
+        command->Execute();
+        m_lock.Lock();
+
+        m_runningCommand = nullptr;
+        if (m_deleteRunningCommand)
+            delete command;
+        m_deleteRunningCommand = false;
+        m_commandDone.Set();
+    }
+
+    m_ticking = false;
+    m_tickThreadId = 0;
+}
+
+void CTimerSerializer::AddTimer(int periodMs, ICommand* command)
+{
+    if (command == nullptr)
+        return;
+    {
+        CLockGuard guard(m_lock);
+        const int rounded = RoundPeriod(periodMs);
+        m_timers.push_back({command, 0, rounded});
+        m_basePeriod = m_basePeriod < 0 ? rounded : GreatestCommonDivisor(m_basePeriod, rounded);
+    }
+    UpdateRegistration();
+}
+
+void CTimerSerializer::RemoveTimer(ICommand* command, bool deleteCommand)
+{
+    if (command == nullptr)
+        return;
+
+    bool waitForRun = false;
+    {
+        CLockGuard guard(m_lock);
+        const auto found = std::find_if(m_timers.begin(), m_timers.end(),
+                                        [command](const SEntry& entry) { return entry.command == command; });
+        if (found != m_timers.end())
+        {
+            if (found == m_tickPosition)
+                ++m_tickPosition;
+            m_timers.erase(found);
+        }
+        RecomputeBasePeriod();
+
+        if (m_runningCommand == command)
+        {
+            if (IsSameThreadId(m_tickThreadId, GetCurrentThreadIdentifier()))
+            {
+                // Removed from within its own run: delete it once the run is over.
+                if (deleteCommand)
+                    m_deleteRunningCommand = true;
+                deleteCommand = false;
+            }
+            else
+            {
+                waitForRun = true;
+            }
+        }
+    }
+
+    // Outside the lock, so that the running command may itself take it.
+    if (waitForRun)
+        m_commandDone.Wait(-1);
+    if (deleteCommand)
+        delete command;
+    UpdateRegistration();
+}
+
+void CTimerSerializer::RecomputeBasePeriod()
+{
+    if (m_timers.empty())
+    {
+        m_basePeriod = -1;
+        return;
+    }
+    int base = m_timers.front().periodMs;
+    for (const SEntry& entry : m_timers)
+        base = GreatestCommonDivisor(base, entry.periodMs);
+    m_basePeriod = std::max(base, 10);
+}
+
+bool CTimerSerializer::IsEnabled() const
+{
+    CLockGuard guard(m_lock);
+    return m_enabled;
+}
+
+Core::IEventProvider& CTimerSerializer::GetEnabledChangedEvent() const
+{
+    return m_enabledChangedEvent;
+}
+
+void CTimerSerializer::SetEnabled(bool enabled)
+{
+    {
+        CLockGuard guard(m_lock);
+        if (m_enabled == enabled)
+            return;
+        m_enabled = enabled;
+    }
+    UpdateRegistration();
+    m_enabledChangedEvent.Notify();
+}
+
+void CTimerSerializer::ResetCounters()
+{
+    CLockGuard guard(m_lock);
+    for (SEntry& entry : m_timers)
+        entry.elapsedMs = 0;
+}
+
+void CTimerSerializer::SetTimerProvider(ITimerProvider* provider)
+{
+    {
+        CLockGuard guard(m_lock);
+        m_provider = provider;
+    }
+    UpdateRegistration();
+}
+
+int CTimerSerializer::GetBasePeriod() const
+{
+    CLockGuard guard(m_lock);
+    return m_basePeriod;
+}
+
+// Brings the registration on the provider in line with the state: registered
+// at the base period on the current provider while enabled with timers, and
+// nowhere otherwise. The provider is called without the lock held (its removal
+// may wait for a tick that needs the lock); while one thread does that, others
+// only change the state, and that thread carries their changes out as well.
+void CTimerSerializer::UpdateRegistration()
+{
+    {
+        CLockGuard guard(m_lock);
+        if (m_registering)
+            return;
+        m_registering = true;
+    }
+    for (;;)
+    {
+        ITimerProvider* oldProvider = nullptr;
+        ITimerProvider* newProvider = nullptr;
+        int newPeriod = -1;
+        {
+            CLockGuard guard(m_lock);
+            if (m_enabled && m_basePeriod > 0 && m_provider != nullptr)
+            {
+                newProvider = m_provider;
+                newPeriod = m_basePeriod;
+            }
+            if (newProvider == m_registeredProvider && newPeriod == m_registeredPeriod)
+            {
+                m_registering = false;
+                return;
+            }
+            oldProvider = m_registeredProvider;
+            m_registeredProvider = newProvider;
+            m_registeredPeriod = newPeriod;
+        }
+        if (oldProvider != nullptr)
+            oldProvider->RemoveTimer(this, false);
+        if (newProvider != nullptr)
+            newProvider->AddTimer(newPeriod, this);
+    }
+}
+
+} // namespace Orvel::System

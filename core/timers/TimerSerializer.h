@@ -1,0 +1,105 @@
+#pragma once
+
+#include "core/base/Command.h"
+#include "core/threads/CriticalSection.h"
+#include "core/threads/Enable.h"
+#include "core/threads/EventProvider.h"
+#include "core/threads/SyncEvents.h"
+#include "core/timers/TimerProvider.h"
+
+#include <cstdint>
+#include <list>
+
+namespace Orvel::System
+{
+
+// Many coarse timers on one timer of an underlying provider. Periods are
+// rounded up to multiples of 10 ms (at least 10); the serializer registers
+// itself (as a command) at the greatest common divisor of all periods, the base
+// period, and on every tick fires each timer whose period has elapsed.
+// Commands are not owned. Adding a command twice gives two timers.
+//
+// Timers may be added and removed from any thread, also from the commands
+// themselves, while ticks run on the provider's thread. No lock of the
+// serializer is held while a command runs or while the provider is called.
+// RemoveTimer from another thread than the ticking one returns only after a run
+// of that command in progress has finished.
+//
+// Destruction does not unregister from the provider: the owner disables the
+// serializer, or stops the provider, first.
+class CTimerSerializer : public virtual Core::ICommand,
+                         public virtual ITimerProvider,
+                         public virtual Core::IConstEnable,
+                         public virtual Core::IEnable
+{
+public:
+    // The provider is not owned and may be null (nothing is registered then).
+    CTimerSerializer(ITimerProvider* provider, bool enabled);
+    ~CTimerSerializer() override;
+
+    CTimerSerializer(const CTimerSerializer&) = delete;
+    CTimerSerializer& operator=(const CTimerSerializer&) = delete;
+
+    // The tick, called by the provider every base period.
+    void Execute() override;
+
+    // Null commands are ignored.
+    void AddTimer(int periodMs, Core::ICommand* command) override;
+    // Removes the first timer of the command; deletes the command when asked,
+    // whether or not it had a timer (from within the command's own run, once the
+    // run is over). A null command does nothing.
+    void RemoveTimer(Core::ICommand* command, bool deleteCommand) override;
+
+    bool IsEnabled() const override;
+    // Notified after every change of the enabled flag (not when the serializer
+    // only re-registers at a new base period).
+    Core::IEventProvider& GetEnabledChangedEvent() const override;
+    // Off unregisters from the provider; the timers are kept and resume,
+    // counting on from where they were, when switched on again.
+    void SetEnabled(bool enabled) override;
+
+    // Makes every timer wait a full period again.
+    void ResetCounters();
+    // Moves the serializer to another provider (may be null), keeping its state.
+    void SetTimerProvider(ITimerProvider* provider);
+
+    // The period of the underlying timer in ms; -1 while there is no timer.
+    int GetBasePeriod() const;
+
+    // (max(periodMs, 10) + 9) / 10 x 10: 1 and 10 give 10, 11 gives 20.
+    static int RoundPeriod(int periodMs);
+
+private:
+    struct SEntry
+    {
+        Core::ICommand* command;
+        std::int64_t elapsedMs;
+        int periodMs;
+    };
+    using EntryList = std::list<SEntry>;
+
+    void UpdateRegistration();
+    void RecomputeBasePeriod();
+
+    mutable CCriticalSection m_lock; // guards everything below but the event
+    EntryList m_timers;
+    EntryList::iterator m_tickPosition; // the entry the running tick visits next
+    int m_basePeriod = -1;
+    ITimerProvider* m_provider;
+    bool m_enabled;
+    mutable CMTEventProvider m_enabledChangedEvent;
+
+    // What is registered on which provider; changed by one thread at a time.
+    ITimerProvider* m_registeredProvider = nullptr;
+    int m_registeredPeriod = -1;
+    bool m_registering = false;
+
+    // The tick in progress.
+    bool m_ticking = false;
+    unsigned m_tickThreadId = 0;
+    Core::ICommand* m_runningCommand = nullptr;
+    bool m_deleteRunningCommand = false;
+    CEvent m_commandDone{true}; // reset while a command runs
+};
+
+} // namespace Orvel::System

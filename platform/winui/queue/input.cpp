@@ -1,0 +1,729 @@
+// The input router (hit testing, capture, double clicks, hover and leave, cursor),
+// key state, TranslateMessage, ToUnicode, VkKeyScan and accelerators.
+
+#include "platform/winui/windows/internal.h"
+#include "platform/winui/queue/backend.h"
+
+#include <algorithm>
+
+namespace Orvel::WinUi
+{
+
+using namespace Detail;
+
+namespace
+{
+
+constexpr std::uint64_t kHoverMs = 400;
+constexpr int kHoverSize = 4;
+
+struct RouterState
+{
+    std::array<BYTE, 256> keys{}; // the backend's key state
+    int buttonsDown = 0;          // MK_ bits of the mouse buttons
+    // Double clicks.
+    HWND lastClickWindow = nullptr;
+    int lastClickButton = -1;
+    std::uint64_t lastClickTime = 0;
+    POINT lastClickPoint;
+    // TrackMouseEvent.
+    HWND tracked = nullptr;
+    DWORD trackFlags = 0;
+    POINT hoverAnchor;
+    std::uint64_t hoverSince = 0;
+};
+
+RouterState& Router()
+{
+    static auto* state = new RouterState;
+    return *state;
+}
+
+std::array<BYTE, 256> KeysWithButtons()
+{
+    RouterState& router = Router();
+    return router.keys;
+}
+
+bool Down(const std::array<BYTE, 256>& keys, int vk)
+{
+    return (keys[std::size_t(vk)] & 0x80) != 0;
+}
+
+WPARAM MouseKeyState()
+{
+    LayerGuard layer(LayerLock());
+    RouterState& router = Router();
+    WPARAM state = WPARAM(router.buttonsDown);
+    if (Down(router.keys, VK_SHIFT))
+        state |= MK_SHIFT;
+    if (Down(router.keys, VK_CONTROL))
+        state |= MK_CONTROL;
+    return state;
+}
+
+bool TopLevelDisabled(HWND window)
+{
+    Window* top = FindWindow(TopLevelOf(window));
+    return top == nullptr || (top->style & WS_DISABLED) != 0;
+}
+
+LPARAM ClientPoint(HWND window, POINT screen)
+{
+    Window* w = FindWindow(window);
+    if (w == nullptr)
+        return 0;
+    POINT origin = ClientOriginOnScreen(*w);
+    return MAKELPARAM(screen.x - origin.x, screen.y - origin.y);
+}
+
+// The window that gets pointer input at the current pointer position: the capture
+// window, or the one under the pointer. Sends WM_NCHITTEST and WM_SETCURSOR as Win32
+// does when there is no capture.
+HWND PointerTarget(UINT mouseMessage, POINT* screen)
+{
+    HWND capture = nullptr;
+    {
+        LayerGuard layer(LayerLock());
+        capture = Focus().capture;
+        *screen = Focus().pointer;
+    }
+    if (capture != nullptr && IsWindow(capture))
+        return capture;
+    HWND target = WindowFromPoint(*screen);
+    if (target == nullptr)
+        return nullptr;
+    {
+        LayerGuard layer(LayerLock());
+        if (TopLevelDisabled(target))
+            return nullptr;
+    }
+    LRESULT hit = SendMessageA(target, WM_NCHITTEST, 0, MAKELPARAM(screen->x, screen->y));
+    SendMessageA(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target), MAKELPARAM(int(hit), int(mouseMessage)));
+    return target;
+}
+
+void PostMouse(HWND target, UINT message, WPARAM wParam, POINT screen)
+{
+    LPARAM point = 0;
+    std::array<BYTE, 256> keys;
+    {
+        LayerGuard layer(LayerLock());
+        point = ClientPoint(target, screen);
+        keys = KeysWithButtons();
+    }
+    PostInput(target, message, wParam, point, screen, keys);
+}
+
+HWND KeyTarget()
+{
+    LayerGuard layer(LayerLock());
+    InputFocus& focus = Focus();
+    HWND target = FindWindow(focus.focus) != nullptr ? focus.focus : focus.active;
+    if (FindWindow(target) == nullptr || TopLevelDisabled(target))
+        return nullptr;
+    return target;
+}
+
+void SetKey(std::array<BYTE, 256>& keys, int vk, bool down)
+{
+    BYTE& state = keys[std::size_t(vk & 0xFF)];
+    if (down)
+        state = BYTE((state & 0x01) ^ 0x01) | 0x80; // toggles on each press
+    else
+        state = BYTE(state & 0x01);
+}
+
+// Keeps the generic and the left/right forms of Shift, Ctrl and Alt together.
+void SetKeyWithVariants(std::array<BYTE, 256>& keys, int vk, bool down)
+{
+    SetKey(keys, vk, down);
+    auto generic = [&](int g, int left, int right) {
+        if (vk == left || vk == right)
+        {
+            bool any = Down(keys, left) || Down(keys, right);
+            keys[std::size_t(g)] = BYTE((keys[std::size_t(g)] & 0x01) | (any ? 0x80 : 0));
+        }
+        else if (vk == g)
+            SetKey(keys, left, down);
+    };
+    generic(VK_SHIFT, VK_LSHIFT, VK_RSHIFT);
+    generic(VK_CONTROL, VK_LCONTROL, VK_RCONTROL);
+    generic(VK_MENU, VK_LMENU, VK_RMENU);
+}
+
+constexpr char kShiftedDigits[] = ")!@#$%^&*(";
+
+struct OemKey
+{
+    int vk;
+    char plain;
+    char shifted;
+};
+constexpr OemKey kOemKeys[] = {{0xBA, ';', ':'}, {0xBB, '=', '+'}, {0xBC, ',', '<'}, {0xBD, '-', '_'},
+                               {0xBE, '.', '>'}, {0xBF, '/', '?'}, {0xC0, '`', '~'}, {0xDB, '[', '{'},
+                               {0xDC, '\\', '|'}, {0xDD, ']', '}'}, {0xDE, '\'', '"'}};
+
+char32_t CharacterOfKey(UINT vk, const BYTE* keys)
+{
+    bool shift = (keys[VK_SHIFT] & 0x80) != 0;
+    bool ctrl = (keys[VK_CONTROL] & 0x80) != 0;
+    bool alt = (keys[VK_MENU] & 0x80) != 0;
+    bool caps = (keys[0x14] & 0x01) != 0;
+    if (vk >= 'A' && vk <= 'Z')
+    {
+        if (ctrl && !alt)
+            return char32_t(vk - 'A' + 1);
+        return char32_t((shift != caps) ? vk : vk + 32);
+    }
+    if (ctrl && !alt)
+        return vk == VK_RETURN ? U'\n' : vk == VK_BACK ? U'\x7F' : 0;
+    if (vk >= '0' && vk <= '9')
+        return char32_t(shift ? kShiftedDigits[vk - '0'] : char(vk));
+    if (vk >= 0x60 && vk <= 0x69)
+        return char32_t('0' + (vk - 0x60));
+    switch (vk)
+    {
+    case VK_SPACE:
+        return U' ';
+    case VK_RETURN:
+        return U'\r';
+    case VK_BACK:
+        return U'\b';
+    case VK_TAB:
+        return U'\t';
+    case VK_ESCAPE:
+        return U'\x1B';
+    case 0x6A:
+        return U'*';
+    case 0x6B:
+        return U'+';
+    case 0x6D:
+        return U'-';
+    case 0x6E:
+        return U'.';
+    case 0x6F:
+        return U'/';
+    default:
+        break;
+    }
+    for (const OemKey& key : kOemKeys)
+        if (UINT(key.vk) == vk)
+            return char32_t(shift ? key.shifted : key.plain);
+    return 0;
+}
+
+struct AcceleratorTable
+{
+    std::vector<ACCEL> entries;
+};
+
+} // namespace
+
+// Router entry points (used by the backends) ---------------------------------------------
+
+namespace Detail
+{
+
+std::array<BYTE, 256> AsyncKeyState()
+{
+    LayerGuard layer(LayerLock());
+    return Router().keys;
+}
+
+void ResetInputStateFor(HWND window)
+{
+    RouterState& router = Router();
+    if (router.tracked == window)
+    {
+        router.tracked = nullptr;
+        router.trackFlags = 0;
+    }
+    if (router.lastClickWindow == window)
+        router.lastClickWindow = nullptr;
+}
+
+std::uint64_t NextHoverDeadline()
+{
+    LayerGuard layer(LayerLock());
+    RouterState& router = Router();
+    if ((router.trackFlags & TME_HOVER) == 0 || FindOwnWindow(router.tracked) == nullptr)
+        return UINT64_MAX;
+    return router.hoverSince + kHoverMs;
+}
+
+void CheckHover()
+{
+    HWND target = nullptr;
+    POINT screen;
+    {
+        LayerGuard layer(LayerLock());
+        RouterState& router = Router();
+        if ((router.trackFlags & TME_HOVER) == 0 || FindOwnWindow(router.tracked) == nullptr)
+            return;
+        if (LayerNowMs() < router.hoverSince + kHoverMs)
+            return;
+        target = router.tracked;
+        screen = Focus().pointer;
+        router.trackFlags &= ~TME_HOVER;
+        if (router.trackFlags == 0)
+            router.tracked = nullptr;
+    }
+    PostMouse(target, WM_MOUSEHOVER, MouseKeyState(), screen);
+}
+
+} // namespace Detail
+
+void RouteMouseMove(POINT screen)
+{
+    HWND leaving = nullptr;
+    {
+        LayerGuard layer(LayerLock());
+        Focus().pointer = screen;
+    }
+    if (ScrollBarPointerMove(screen))
+        return;
+    POINT at;
+    HWND target = PointerTarget(WM_MOUSEMOVE, &at);
+    {
+        LayerGuard layer(LayerLock());
+        RouterState& router = Router();
+        if (router.tracked != nullptr && router.tracked != target)
+        {
+            if ((router.trackFlags & TME_LEAVE) != 0)
+                leaving = router.tracked;
+            router.tracked = nullptr;
+            router.trackFlags = 0;
+        }
+        if ((router.trackFlags & TME_HOVER) != 0 && (std::abs(screen.x - router.hoverAnchor.x) > kHoverSize / 2 ||
+                                                     std::abs(screen.y - router.hoverAnchor.y) > kHoverSize / 2))
+        {
+            router.hoverAnchor = screen;
+            router.hoverSince = LayerNowMs();
+        }
+    }
+    if (leaving != nullptr)
+        PostInput(leaving, WM_MOUSELEAVE, 0, 0, screen, AsyncKeyState());
+    if (target != nullptr)
+        PostMouse(target, WM_MOUSEMOVE, MouseKeyState(), at);
+}
+
+void RouteButton(int button, bool down)
+{
+    // Buttons 3 and 4 are the extra buttons: one message family for both, told apart
+    // by the high word of wParam.
+    static const UINT kDown[] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN, WM_XBUTTONDOWN, WM_XBUTTONDOWN};
+    static const WPARAM kBits[] = {MK_LBUTTON, MK_RBUTTON, MK_MBUTTON, MK_XBUTTON1, MK_XBUTTON2};
+    static const int kVirtualKeys[] = {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON, VK_XBUTTON1, VK_XBUTTON2};
+    static const WORD kWhich[] = {0, 0, 0, XBUTTON1, XBUTTON2};
+    if (button < 0 || button > 4)
+        return;
+    UINT message = kDown[button] + (down ? 0 : 1);
+    POINT screen;
+    HWND target = PointerTarget(message, &screen);
+    {
+        LayerGuard layer(LayerLock());
+        RouterState& router = Router();
+        if (down)
+            router.buttonsDown |= int(kBits[button]);
+        else
+            router.buttonsDown &= ~int(kBits[button]);
+        SetKey(router.keys, kVirtualKeys[button], down);
+        if (target != nullptr && down)
+        {
+            Window* w = FindWindow(target);
+            bool doubleClicks = w != nullptr && w->cls != nullptr && (w->cls->style & CS_DBLCLKS) != 0;
+            std::uint64_t now = LayerNowMs();
+            if (doubleClicks && router.lastClickWindow == target && router.lastClickButton == button &&
+                now - router.lastClickTime <= GetDoubleClickTime() &&
+                std::abs(screen.x - router.lastClickPoint.x) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
+                std::abs(screen.y - router.lastClickPoint.y) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2)
+            {
+                message = kDown[button] + 2;
+                router.lastClickWindow = nullptr;
+            }
+            else
+            {
+                router.lastClickWindow = target;
+                router.lastClickButton = button;
+                router.lastClickTime = now;
+                router.lastClickPoint = screen;
+            }
+        }
+    }
+    if (button == 0 && ScrollBarButton(target, screen, down))
+        return;
+    if (target != nullptr)
+        PostMouse(target, message, MAKEWPARAM(int(MouseKeyState()), kWhich[button]), screen);
+}
+
+void RouteWheel(int delta)
+{
+    POINT screen;
+    {
+        LayerGuard layer(LayerLock());
+        screen = Focus().pointer;
+    }
+    HWND target = WindowFromPoint(screen);
+    if (target == nullptr)
+        return;
+    {
+        LayerGuard layer(LayerLock());
+        if (TopLevelDisabled(target))
+            return;
+    }
+    PostInput(target, WM_MOUSEWHEEL, MAKEWPARAM(int(MouseKeyState()), delta), MAKELPARAM(screen.x, screen.y),
+              screen, AsyncKeyState());
+}
+
+void RouteKey(int vk, bool down)
+{
+    std::array<BYTE, 256> keys;
+    bool wasDown = false;
+    {
+        LayerGuard layer(LayerLock());
+        RouterState& router = Router();
+        wasDown = Down(router.keys, vk);
+        SetKeyWithVariants(router.keys, vk, down);
+        keys = router.keys;
+    }
+    HWND target = KeyTarget();
+    if (target == nullptr)
+        return;
+    bool alt = Down(keys, VK_MENU) || (!down && vk == VK_MENU);
+    bool ctrl = Down(keys, VK_CONTROL);
+    bool system = (alt && !ctrl) || vk == VK_F10;
+    UINT message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
+    std::uint32_t lParam = 1;
+    if (alt)
+        lParam |= 1u << 29;
+    if (wasDown)
+        lParam |= 1u << 30;
+    if (!down)
+        lParam |= 1u << 31;
+    POINT screen;
+    {
+        LayerGuard layer(LayerLock());
+        screen = Focus().pointer;
+    }
+    PostInput(target, message, WPARAM(vk), LPARAM(std::int32_t(lParam)), screen, keys);
+}
+
+void RouteCharacter(char32_t character)
+{
+    HWND target = KeyTarget();
+    if (target == nullptr)
+        return;
+    POINT screen;
+    {
+        LayerGuard layer(LayerLock());
+        screen = Focus().pointer;
+    }
+    PostInput(target, WM_CHAR, WPARAM(character), 1, screen, AsyncKeyState());
+}
+
+// Key state ------------------------------------------------------------------------------
+
+short GetKeyState(int virtualKey)
+{
+    if (virtualKey < 0 || virtualKey > 255)
+        return 0;
+    BYTE state = CurrentQueue().keys[std::size_t(virtualKey)];
+    return short(((state & 0x80) != 0 ? 0x8000 : 0) | (state & 0x01));
+}
+
+BOOL GetKeyboardState(BYTE* state)
+{
+    if (state == nullptr)
+        return FALSE;
+    const auto& keys = CurrentQueue().keys;
+    std::copy(keys.begin(), keys.end(), state);
+    return TRUE;
+}
+
+short GetAsyncKeyState(int virtualKey)
+{
+    if (virtualKey < 0 || virtualKey > 255)
+        return 0;
+    return (AsyncKeyState()[std::size_t(virtualKey)] & 0x80) != 0 ? short(0x8000) : 0;
+}
+
+short VkKeyScanW(char16_t character)
+{
+    if (character >= 0x80)
+        return -1;
+    unsigned char c = static_cast<unsigned char>(character);
+    if (c >= 'a' && c <= 'z')
+        return short(c - 32);
+    if (c >= 'A' && c <= 'Z')
+        return short(0x100 | c);
+    if (c >= '0' && c <= '9')
+        return short(c);
+    for (int digit = 0; digit < 10; ++digit)
+        if (kShiftedDigits[digit] == char(c))
+            return short(0x100 | ('0' + digit));
+    switch (c)
+    {
+    case ' ':
+        return VK_SPACE;
+    case '\r':
+        return VK_RETURN;
+    case '\t':
+        return VK_TAB;
+    case '\b':
+        return VK_BACK;
+    case 0x1B:
+        return VK_ESCAPE;
+    default:
+        break;
+    }
+    for (const OemKey& key : kOemKeys)
+    {
+        if (key.plain == char(c))
+            return short(key.vk);
+        if (key.shifted == char(c))
+            return short(0x100 | key.vk);
+    }
+    return -1;
+}
+
+short VkKeyScanA(char character)
+{
+    // The byte is taken as unsigned: UTF-8 lead and trail bytes have no key.
+    return VkKeyScanW(char16_t(static_cast<unsigned char>(character)));
+}
+
+int ToUnicode(UINT virtualKey, UINT, const BYTE* keyState, char16_t* out, int size, UINT)
+{
+    if (keyState == nullptr || out == nullptr || size <= 0)
+        return 0;
+    char32_t c = CharacterOfKey(virtualKey, keyState);
+    if (c == 0)
+        return 0;
+    out[0] = char16_t(c);
+    return 1;
+}
+
+BOOL TranslateMessage(const MSG* message)
+{
+    if (message == nullptr || (message->message != WM_KEYDOWN && message->message != WM_SYSKEYDOWN))
+        return FALSE;
+    ThreadQueue& queue = CurrentQueue();
+    char32_t c = CharacterOfKey(UINT(message->wParam), queue.keys.data());
+    if (c == 0)
+        return FALSE;
+    MSG character = *message;
+    character.message = message->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
+    character.wParam = WPARAM(c);
+    {
+        // The character comes next, before anything already queued.
+        std::lock_guard<std::mutex> guard(queue.mutex);
+        queue.posted.push_front(character);
+    }
+    return TRUE;
+}
+
+// Accelerators ------------------------------------------------------------------------------
+
+HACCEL CreateAcceleratorTableA(const ACCEL* entries, int count)
+{
+    if (entries == nullptr || count <= 0)
+        return nullptr;
+    auto* table = new AcceleratorTable{std::vector<ACCEL>(entries, entries + count)};
+    auto handle = reinterpret_cast<HACCEL>(AddHandle(EHandleKind::Accel, table));
+    if (handle == nullptr)
+        delete table;
+    return handle;
+}
+
+HACCEL CreateAcceleratorTableW(const ACCEL* entries, int count)
+{
+    return CreateAcceleratorTableA(entries, count);
+}
+
+BOOL DestroyAcceleratorTable(HACCEL table)
+{
+    LayerGuard layer(LayerLock());
+    auto* record =
+        static_cast<AcceleratorTable*>(LookupHandle(reinterpret_cast<std::uintptr_t>(table), EHandleKind::Accel));
+    if (record == nullptr)
+        return FALSE;
+    RemoveHandle(reinterpret_cast<std::uintptr_t>(table));
+    delete record;
+    return TRUE;
+}
+
+int TranslateAcceleratorA(HWND window, HACCEL table, MSG* message)
+{
+    if (window == nullptr || message == nullptr)
+        return 0;
+    UINT kind = message->message;
+    bool key = kind == WM_KEYDOWN || kind == WM_SYSKEYDOWN;
+    bool character = kind == WM_CHAR || kind == WM_SYSCHAR;
+    if (!key && !character)
+        return 0;
+    bool shift = GetKeyState(VK_SHIFT) < 0;
+    bool ctrl = GetKeyState(VK_CONTROL) < 0;
+    bool alt = GetKeyState(VK_MENU) < 0;
+    WORD command = 0;
+    bool found = false;
+    {
+        LayerGuard layer(LayerLock());
+        auto* record = static_cast<AcceleratorTable*>(
+            LookupHandle(reinterpret_cast<std::uintptr_t>(table), EHandleKind::Accel));
+        if (record == nullptr)
+            return 0;
+        for (const ACCEL& entry : record->entries)
+        {
+            bool virtualKey = (entry.fVirt & FVIRTKEY) != 0;
+            if (key && virtualKey && entry.key == message->wParam && ((entry.fVirt & FSHIFT) != 0) == shift &&
+                ((entry.fVirt & FCONTROL) != 0) == ctrl && ((entry.fVirt & FALT) != 0) == alt)
+                found = true;
+            else if (character && !virtualKey && entry.key == message->wParam &&
+                     ((entry.fVirt & FALT) != 0) == (kind == WM_SYSCHAR))
+                found = true;
+            if (found)
+            {
+                command = entry.cmd;
+                break;
+            }
+        }
+    }
+    if (!found)
+        return 0;
+    SendMessageA(window, WM_COMMAND, MAKEWPARAM(command, 1), 0);
+    return 1;
+}
+
+int TranslateAcceleratorW(HWND window, HACCEL table, MSG* message)
+{
+    return TranslateAcceleratorA(window, table, message);
+}
+
+// Mouse tracking and cursor ------------------------------------------------------------------
+
+BOOL TrackMouseEvent(TRACKMOUSEEVENT* track)
+{
+    if (track == nullptr)
+        return FALSE;
+    LayerGuard layer(LayerLock());
+    RouterState& router = Router();
+    if ((track->dwFlags & TME_CANCEL) != 0)
+    {
+        if (router.tracked == track->hwndTrack)
+        {
+            router.trackFlags &= ~(track->dwFlags & (TME_HOVER | TME_LEAVE));
+            if (router.trackFlags == 0)
+                router.tracked = nullptr;
+        }
+        return TRUE;
+    }
+    if (FindWindow(track->hwndTrack) == nullptr)
+        return FALSE;
+    if (router.tracked != track->hwndTrack)
+        router.trackFlags = 0;
+    router.tracked = track->hwndTrack;
+    router.trackFlags |= track->dwFlags & (TME_HOVER | TME_LEAVE);
+    if ((track->dwFlags & TME_HOVER) != 0)
+    {
+        router.hoverAnchor = Focus().pointer;
+        router.hoverSince = LayerNowMs();
+    }
+    return TRUE;
+}
+
+HCURSOR SetCursor(HCURSOR cursor)
+{
+    HCURSOR previous = nullptr;
+    {
+        LayerGuard layer(LayerLock());
+        previous = Focus().cursor;
+        Focus().cursor = cursor;
+    }
+    // Every pointer move asks for the cursor again: only a change reaches the backend.
+    if (cursor != previous)
+        GetDisplayBackend().SetPointerImage(cursor);
+    return previous;
+}
+
+HCURSOR GetCursor()
+{
+    LayerGuard layer(LayerLock());
+    return Focus().cursor;
+}
+
+BOOL GetCursorPos(POINT* point)
+{
+    if (point == nullptr)
+        return FALSE;
+    LayerGuard layer(LayerLock());
+    *point = Focus().pointer;
+    return TRUE;
+}
+
+BOOL SetCursorPos(int x, int y)
+{
+    RouteMouseMove(POINT{x, y});
+    return TRUE;
+}
+
+UINT SendInput(UINT count, INPUT* inputs, int size)
+{
+    if (inputs == nullptr || size != int(sizeof(INPUT)))
+        return 0;
+    UINT inserted = 0;
+    for (; inserted < count && inputs[inserted].type == INPUT_MOUSE; ++inserted)
+    {
+        const MOUSEINPUT& mouse = inputs[inserted].mi;
+        if ((mouse.dwFlags & MOUSEEVENTF_MOVE) != 0)
+        {
+            POINT screen;
+            if ((mouse.dwFlags & MOUSEEVENTF_ABSOLUTE) != 0)
+            {
+                const bool virtualDesk = (mouse.dwFlags & MOUSEEVENTF_VIRTUALDESK) != 0;
+                const int left = virtualDesk ? GetSystemMetrics(SM_XVIRTUALSCREEN) : 0;
+                const int top = virtualDesk ? GetSystemMetrics(SM_YVIRTUALSCREEN) : 0;
+                const std::int64_t width = GetSystemMetrics(virtualDesk ? SM_CXVIRTUALSCREEN : SM_CXSCREEN);
+                const std::int64_t height = GetSystemMetrics(virtualDesk ? SM_CYVIRTUALSCREEN : SM_CYSCREEN);
+                screen.x = left + LONG((std::int64_t(mouse.dx) * width + 32768) >> 16);
+                screen.y = top + LONG((std::int64_t(mouse.dy) * height + 32768) >> 16);
+            }
+            else
+            {
+                LayerGuard layer(LayerLock());
+                screen = Focus().pointer;
+                screen.x += mouse.dx;
+                screen.y += mouse.dy;
+            }
+            RouteMouseMove(screen);
+        }
+        static const DWORD kButtonFlags[][2] = {{MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP},
+                                                {MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP},
+                                                {MOUSEEVENTF_MIDDLEDOWN, MOUSEEVENTF_MIDDLEUP}};
+        for (int button = 0; button < 3; ++button)
+        {
+            if ((mouse.dwFlags & kButtonFlags[button][0]) != 0)
+                RouteButton(button, true);
+            if ((mouse.dwFlags & kButtonFlags[button][1]) != 0)
+                RouteButton(button, false);
+        }
+    }
+    return inserted;
+}
+
+BOOL GetPointerType(UINT pointerId, DWORD* type)
+{
+    if (type == nullptr)
+        return FALSE;
+    // A touch id that matches the mouse's is still a touch: touch ids are the only
+    // ones a caller can get from a pointer message.
+    if (IsTouchPointer(int(pointerId)))
+        *type = PT_TOUCH;
+    else if (pointerId == kMousePointerId)
+        *type = PT_MOUSE;
+    else
+        return FALSE;
+    return TRUE;
+}
+
+} // namespace Orvel::WinUi

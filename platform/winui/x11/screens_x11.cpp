@@ -1,0 +1,81 @@
+#include "platform/winui/x11/screens_x11.h"
+
+#include <X11/extensions/Xrandr.h>
+
+#include <algorithm>
+#include <dlfcn.h>
+
+namespace Orvel::WinUi::Detail
+{
+
+namespace
+{
+
+using QueryExtensionFn = Bool (*)(Display*, int*, int*);
+using GetMonitorsFn = XRRMonitorInfo* (*)(Display*, ::Window, Bool, int*);
+using FreeMonitorsFn = void (*)(XRRMonitorInfo*);
+
+struct SRandRFunctions
+{
+    QueryExtensionFn queryExtension = nullptr;
+    GetMonitorsFn getMonitors = nullptr;
+    FreeMonitorsFn freeMonitors = nullptr;
+};
+
+// Looked up once; the library stays loaded for the process.
+const SRandRFunctions& RandRFunctions()
+{
+    static const SRandRFunctions functions = []
+    {
+        SRandRFunctions found;
+        void* library = dlopen("libXrandr.so.2", RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr)
+            return found;
+        found.queryExtension = reinterpret_cast<QueryExtensionFn>(dlsym(library, "XRRQueryExtension"));
+        found.getMonitors = reinterpret_cast<GetMonitorsFn>(dlsym(library, "XRRGetMonitors"));
+        found.freeMonitors = reinterpret_cast<FreeMonitorsFn>(dlsym(library, "XRRFreeMonitors"));
+        if (found.queryExtension == nullptr || found.getMonitors == nullptr || found.freeMonitors == nullptr)
+            found = SRandRFunctions();
+        return found;
+    }();
+    return functions;
+}
+
+} // namespace
+
+RECT QueryX11MonitorsArea(Display* display, int screen)
+{
+    RECT root{0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen)};
+    const SRandRFunctions& randr = RandRFunctions();
+    int eventBase = 0;
+    int errorBase = 0;
+    if (randr.getMonitors == nullptr || !randr.queryExtension(display, &eventBase, &errorBase))
+        return root;
+    int count = 0;
+    XRRMonitorInfo* monitors = randr.getMonitors(display, RootWindow(display, screen), True, &count);
+    if (monitors == nullptr)
+        return root;
+    RECT area{0, 0, 0, 0};
+    bool any = false;
+    for (int i = 0; i < count; ++i)
+    {
+        const XRRMonitorInfo& monitor = monitors[i];
+        if (monitor.width <= 0 || monitor.height <= 0)
+            continue;
+        const RECT one{monitor.x, monitor.y, monitor.x + monitor.width, monitor.y + monitor.height};
+        if (!any)
+        {
+            area = one;
+            any = true;
+            continue;
+        }
+        area.left = std::min(area.left, one.left);
+        area.top = std::min(area.top, one.top);
+        area.right = std::max(area.right, one.right);
+        area.bottom = std::max(area.bottom, one.bottom);
+    }
+    randr.freeMonitors(monitors);
+    return any ? area : root;
+}
+
+} // namespace Orvel::WinUi::Detail

@@ -1,0 +1,360 @@
+#include "core/timers/MessageLoop.h"
+#include "core/timers/PreciseCPUWatch.h"
+
+#include "tests/core/HandDrivenDoubles.h"
+#include "tests/common/WaitFor.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace
+{
+using Orvel::System::CEvent;
+using Orvel::System::CMessageLoop;
+using Orvel::System::CMessageLoopThread;
+using Orvel::System::CPreciseCPUWatch;
+using Orvel::Tests::WaitFor;
+using OrvelTest::CCountingCommand;
+using OrvelTest::CFunctionCommand;
+
+using namespace std::chrono_literals;
+
+TEST(PreciseCPUWatchTest, ReadsZeroBeforeStartAndFreezesOnStop)
+{
+    CPreciseCPUWatch watch;
+    EXPECT_EQ(watch.GetElapsedMs(), 0.0);
+    EXPECT_EQ(watch.GetFrequency(), 1000000000);
+
+    watch.Start();
+    std::this_thread::sleep_for(20ms);
+    watch.Stop();
+    const double elapsed = watch.GetElapsedMs();
+    EXPECT_GE(elapsed, 15.0);
+    std::this_thread::sleep_for(5ms);
+    EXPECT_EQ(watch.GetElapsedMs(), elapsed);
+}
+
+TEST(PreciseCPUWatchTest, AManualCounterMovesTheWatchOnlyWhenAdvanced)
+{
+    Orvel::System::CManualPreciseCounter counter;
+    CPreciseCPUWatch watch(&counter);
+    EXPECT_EQ(watch.GetOverhead(), 0);
+    counter.Advance(7.0); // before Start: not counted
+    watch.Start();
+    EXPECT_EQ(watch.GetElapsedMs(), 0.0);
+    counter.Advance(12.5);
+    EXPECT_DOUBLE_EQ(watch.GetElapsedMs(), 12.5);
+    counter.Advance(0.25);
+    watch.Stop();
+    counter.Advance(100.0);
+    EXPECT_DOUBLE_EQ(watch.GetElapsedMs(), 12.75) << "frozen by Stop";
+    watch.Start();
+    EXPECT_EQ(watch.GetElapsedCounts(), 0);
+}
+
+TEST(PreciseCPUWatchTest, ConvertsCountsToMillisecondsWithoutOverflow)
+{
+    constexpr std::int64_t ns = 1000000000;
+    struct Case
+    {
+        std::int64_t counts;
+        double ms;
+    };
+    const Case cases[] = {
+        {0, 0.0},
+        {1500000, 1.5},
+        {-2500000, -2.5},
+        {200LL * 86400 * ns, 200.0 * 86400 * 1000}, // past the 106 days where counts x 1000 overflows
+        {INT64_MAX, 9223372036854.775807},
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(CPreciseCPUWatch::CountsToMs(c.counts, ns), c.ms) << "counts " << c.counts;
+}
+
+TEST(MessageLoopTest, APostToAnIdleLoopRunsPromptly)
+{
+    CMessageLoopThread loop;
+    CEvent ran(false);
+    std::atomic<bool> onLoop{false};
+    // Without timers the loop sleeps without limit: only the post can wake it.
+    std::this_thread::sleep_for(20ms);
+    EXPECT_TRUE(loop.Post(new CFunctionCommand([&] {
+                              onLoop = loop.IsTargetThread();
+                              ran.Set();
+                          }),
+                          true));
+    EXPECT_TRUE(ran.Wait(5000));
+    EXPECT_TRUE(onLoop);
+    EXPECT_FALSE(loop.IsTargetThread());
+}
+
+// Blocks its destruction until released, and says whether it had to wait long.
+class CSlowToDeleteCommand : public CCountingCommand
+{
+public:
+    CSlowToDeleteCommand(CEvent& release, CEvent& deleted, std::atomic<bool>& timedOut)
+        : m_release(release), m_deleted(deleted), m_timedOut(timedOut)
+    {
+    }
+    ~CSlowToDeleteCommand() override
+    {
+        m_timedOut = !m_release.Wait(5000);
+        m_deleted.Set();
+    }
+
+private:
+    CEvent& m_release;
+    CEvent& m_deleted;
+    std::atomic<bool>& m_timedOut;
+};
+
+TEST(MessageLoopTest, InvokeReturnsAfterTheRunAndBeforeTheDeletion)
+{
+    CMessageLoopThread loop;
+    CEvent release(false);
+    CEvent deleted(false);
+    std::atomic<bool> timedOut{false};
+    auto* command = new CSlowToDeleteCommand(release, deleted, timedOut);
+
+    // The deletion waits for this thread, so Invoke must return before it.
+    EXPECT_TRUE(loop.Invoke(command, true));
+    EXPECT_EQ(command->runs, 1);
+    release.Set();
+    ASSERT_TRUE(deleted.Wait(5000));
+    EXPECT_FALSE(timedOut);
+
+    // On the loop thread Invoke runs at once, so a command may invoke on its loop.
+    std::atomic<bool> nested{false};
+    EXPECT_TRUE(loop.Invoke(new CFunctionCommand([&] {
+                                loop.Invoke(new CFunctionCommand([&] { nested = true; }), true);
+                            }),
+                            true));
+    EXPECT_TRUE(nested);
+}
+
+TEST(MessageLoopTest, InvokeOnALoopThatIsNotRunningIsRefused)
+{
+    std::atomic<bool> deleted{false};
+    auto* neverStarted = new CMessageLoop;
+    auto* command = new CCountingCommand(&deleted);
+    EXPECT_FALSE(neverStarted->Invoke(command, true));
+    EXPECT_TRUE(deleted) << "handed over, so deleted";
+    CCountingCommand kept;
+    EXPECT_FALSE(neverStarted->Invoke(&kept, false));
+    EXPECT_EQ(kept.runs, 0);
+
+    ASSERT_TRUE(neverStarted->Start(-1.0f));
+    neverStarted->Stop();
+    EXPECT_FALSE(neverStarted->Invoke(&kept, false));
+    EXPECT_EQ(kept.runs, 0);
+    delete neverStarted;
+}
+
+TEST(MessageLoopTest, AnInvokeWaitingWhenTheLoopStopsReturnsFalse)
+{
+    CMessageLoopThread loop;
+    CEvent gate(false);
+    CEvent busy(false);
+    // The running command stops its own loop: Stop returns at once there, and
+    // the loop ends after this command.
+    loop.Post(new CFunctionCommand([&] {
+                  busy.Set();
+                  gate.Wait(5000);
+                  loop.Stop();
+              }),
+              true);
+    ASSERT_TRUE(busy.Wait(5000));
+
+    std::atomic<bool> deleted{false};
+    auto* waiting = new CCountingCommand(&deleted);
+    std::atomic<int> result{-1};
+    std::thread caller([&] { result = loop.Invoke(waiting, true) ? 1 : 0; });
+    std::this_thread::sleep_for(50ms); // let the call queue up (refused otherwise: the same outcome)
+    gate.Set();
+    caller.join();
+
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(deleted);
+    EXPECT_FALSE(loop.IsRunning());
+}
+
+TEST(MessageLoopTest, PostsQueuedWhileStoppedRunAfterTheNextStartAndOwnedOnesAreDeletedWithTheLoop)
+{
+    CMessageLoop loop;
+    std::atomic<bool> firstDeleted{false};
+    auto* first = new CCountingCommand(&firstDeleted);
+    EXPECT_TRUE(loop.Post(first, false));
+    ASSERT_TRUE(loop.Start(-1.0f));
+    EXPECT_TRUE(WaitFor([&] { return first->runs == 1; }));
+    loop.Stop();
+
+    EXPECT_TRUE(loop.Post(first, false));
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(first->runs, 1) << "a stopped loop runs nothing";
+    ASSERT_TRUE(loop.Start(-1.0f));
+    EXPECT_TRUE(WaitFor([&] { return first->runs == 2; }));
+    loop.Stop();
+    EXPECT_FALSE(firstDeleted);
+    delete first;
+
+    std::atomic<bool> neverRunDeleted{false};
+    auto* neverStarted = new CMessageLoop;
+    auto* neverRun = new CCountingCommand(&neverRunDeleted);
+    neverStarted->Post(neverRun, true);
+    delete neverStarted;
+    EXPECT_TRUE(neverRunDeleted);
+}
+
+TEST(MessageLoopTest, QueuedCommandsAndDueTimersAlternateOneForOne)
+{
+    CMessageLoop loop;
+    std::mutex mutex;
+    std::string log;
+    CEvent enough(false);
+    CEvent gateReached(false);
+    CEvent gate(false);
+    std::atomic<bool> gated{false};
+    const auto append = [&](char what) {
+        std::lock_guard lock(mutex);
+        log += what;
+        if (log.size() == 6)
+            enough.Set();
+    };
+    const auto timerBody = [&] {
+        append('T');
+        // The first timer to fire holds the loop until the commands are queued.
+        if (!gated.exchange(true))
+        {
+            gateReached.Set();
+            gate.Wait(5000);
+        }
+    };
+    CFunctionCommand a(timerBody);
+    CFunctionCommand b(timerBody);
+    CFunctionCommand c(timerBody);
+    // Period 0: due on every pass, so all three wait in the due list together.
+    loop.AddTimer(0.0, &a);
+    loop.AddTimer(0.0, &b);
+    loop.AddTimer(0.0, &c);
+    ASSERT_TRUE(loop.Start(-1.0f));
+    ASSERT_TRUE(gateReached.Wait(5000));
+    for (int i = 0; i < 3; ++i)
+        loop.Post(new CFunctionCommand([&] { append('C'); }), true);
+    gate.Set();
+    ASSERT_TRUE(enough.Wait(5000));
+    loop.Stop();
+
+    EXPECT_EQ(log.substr(0, 6), "TCTCTC");
+}
+
+TEST(MessageLoopTest, AddingATimerAgainRetimesIt)
+{
+    CMessageLoopThread loop;
+    CCountingCommand timer;
+    loop.AddTimer(10000, &timer);
+    loop.AddTimer(5, &timer);
+    EXPECT_TRUE(WaitFor([&] { return timer.runs >= 3; })) << "now a 5 ms timer";
+
+    loop.AddTimer(10000.0, &timer);
+    const int retimedAt = timer.runs;
+    std::this_thread::sleep_for(100ms);
+    EXPECT_LE(timer.runs, retimedAt + 1) << "at most a firing already under way";
+
+    loop.AddTimer(5, &timer);
+    loop.AddTimer(7.5, &timer);
+    loop.RemoveTimer(&timer, false);
+    const int removedAt = timer.runs;
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(timer.runs, removedAt) << "one timer per command: one removal ends it";
+}
+
+TEST(MessageLoopTest, ATimerMayRemoveAndDeleteItselfFromItsCommand)
+{
+    CMessageLoopThread loop;
+    std::atomic<bool> deleted{false};
+    CCountingCommand* self = nullptr;
+    std::atomic<bool> aliveAfterRemoval{false};
+    self = new CCountingCommand(&deleted, [&] {
+        loop.RemoveTimer(self, true);
+        aliveAfterRemoval = !deleted;
+    });
+    loop.AddTimer(1, self);
+    EXPECT_TRUE(WaitFor([&] { return deleted.load(); }));
+    EXPECT_TRUE(aliveAfterRemoval) << "deleted only once its run is over";
+
+    std::atomic<bool> withoutTimer{false};
+    loop.RemoveTimer(new CCountingCommand(&withoutTimer), true);
+    EXPECT_TRUE(withoutTimer) << "deleted when asked, timer or not";
+}
+
+TEST(MessageLoopTest, TimerCommandsThatChangeTimersDoNotDeadlockWithARemovalFromAnotherThread)
+{
+    CMessageLoopThread loop;
+    CCountingCommand other;
+    std::atomic<bool> running{false};
+    CEvent firing(false);
+    CFunctionCommand busy([&] {
+        running = true;
+        firing.Set();
+        // Takes the timers lock from inside a timer command, while another
+        // thread is removing this very timer.
+        for (int i = 0; i < 20; ++i)
+        {
+            loop.AddTimer(1000, &other);
+            std::this_thread::sleep_for(1ms);
+            loop.RemoveTimer(&other, false);
+        }
+        running = false;
+    });
+
+    for (int round = 0; round < 5; ++round)
+    {
+        firing.Reset();
+        loop.AddTimer(1, &busy);
+        ASSERT_TRUE(firing.Wait(5000));
+        loop.RemoveTimer(&busy, false);
+        EXPECT_FALSE(running) << "removal returns after the firing in progress";
+    }
+}
+
+TEST(MessageLoopTest, TheLoopSerializerSharesOneTimerOfTheLoop)
+{
+    CMessageLoopThread loop;
+    std::atomic<bool> onLoop{true};
+    CCountingCommand coarse(nullptr, [&] {
+        if (!loop.IsTargetThread())
+            onLoop = false;
+    });
+    loop.GetTimerSerializer().AddTimer(10, &coarse);
+    EXPECT_TRUE(WaitFor([&] { return coarse.runs >= 3; }));
+    loop.GetTimerSerializer().RemoveTimer(&coarse, false);
+    const int removedAt = coarse.runs;
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(coarse.runs, removedAt);
+    EXPECT_TRUE(onLoop);
+}
+
+TEST(MessageLoopTest, WholeMillisecondPeriodsOfZeroOrLessAreClamped)
+{
+    for (const int period : {0, -5})
+    {
+        CMessageLoopThread loop;
+        CCountingCommand timer;
+        const auto start = std::chrono::steady_clock::now();
+        loop.AddTimer(period, &timer);
+        EXPECT_TRUE(WaitFor([&] { return timer.runs >= 2; })) << period;
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        loop.RemoveTimer(&timer, false);
+        // Two runs of a 10 ms timer take at least 20 ms; a busy loop runs
+        // thousands of times in that span.
+        EXPECT_GE(elapsed, std::chrono::milliseconds(CMessageLoop::kShortestTimerPeriodMs * 2)) << period;
+    }
+}
+
+} // namespace

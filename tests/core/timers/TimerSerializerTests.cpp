@@ -1,0 +1,230 @@
+#include "core/timers/TimerSerializer.h"
+
+#include "tests/core/HandDrivenDoubles.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <climits>
+#include <thread>
+#include <vector>
+
+namespace
+{
+using Orvel::System::CEvent;
+using Orvel::System::CTimerSerializer;
+using OrvelTest::CCountingCommand;
+using OrvelTest::CFunctionCommand;
+using OrvelTest::CHandTickedTimerProvider;
+
+TEST(TimerSerializerTest, RoundsPeriodsUpToMultiplesOfTen)
+{
+    struct Case
+    {
+        int period;
+        int rounded;
+    };
+    const Case cases[] = {{-5, 10}, {0, 10}, {1, 10}, {7, 10}, {10, 10}, {11, 20}, {25, 30}, {45, 50},
+                          {100, 100}, {INT_MAX, INT_MAX / 10 * 10}};
+    for (const Case& c : cases)
+        EXPECT_EQ(CTimerSerializer::RoundPeriod(c.period), c.rounded) << "period " << c.period;
+}
+
+TEST(TimerSerializerTest, TimersOf30And45FireEveryThirdAndFifthTickOfATenMsBase)
+{
+    CHandTickedTimerProvider provider;
+    CTimerSerializer serializer(&provider, true);
+    std::vector<int> firedA;
+    std::vector<int> firedB;
+    int tick = 0;
+    CFunctionCommand a([&] { firedA.push_back(tick); });
+    CFunctionCommand b([&] { firedB.push_back(tick); });
+
+    serializer.AddTimer(30, &a);
+    serializer.AddTimer(45, &b); // rounded to 50
+
+    EXPECT_EQ(serializer.GetBasePeriod(), 10);
+    ASSERT_EQ(provider.TimerCount(), 1u);
+    EXPECT_EQ(provider.PeriodOf(&serializer), 10.0);
+
+    for (tick = 1; tick <= 30; ++tick)
+        ASSERT_TRUE(provider.Tick(&serializer));
+
+    EXPECT_EQ(firedA, (std::vector<int>{3, 6, 9, 12, 15, 18, 21, 24, 27, 30}));
+    EXPECT_EQ(firedB, (std::vector<int>{5, 10, 15, 20, 25, 30}));
+}
+
+TEST(TimerSerializerTest, RegistrationFollowsTheBasePeriod)
+{
+    CHandTickedTimerProvider provider;
+    CTimerSerializer serializer(&provider, true);
+    CCountingCommand slow;
+    CCountingCommand fast;
+    EXPECT_EQ(serializer.GetBasePeriod(), -1);
+    EXPECT_EQ(provider.TimerCount(), 0u) << "nothing is registered without timers";
+
+    serializer.AddTimer(7, &slow);
+    EXPECT_EQ(serializer.GetBasePeriod(), 10);
+    EXPECT_EQ(provider.PeriodOf(&serializer), 10.0);
+
+    serializer.RemoveTimer(&slow, false);
+    EXPECT_EQ(serializer.GetBasePeriod(), -1);
+    EXPECT_EQ(provider.TimerCount(), 0u);
+
+    serializer.AddTimer(40, &slow);
+    EXPECT_EQ(provider.PeriodOf(&serializer), 40.0);
+    serializer.AddTimer(60, &fast);
+    EXPECT_EQ(provider.PeriodOf(&serializer), 20.0) << "gcd(40, 60)";
+    serializer.RemoveTimer(&fast, false);
+    EXPECT_EQ(provider.PeriodOf(&serializer), 40.0);
+    EXPECT_EQ(provider.TimerCount(), 1u);
+}
+
+TEST(TimerSerializerTest, RemovingTheNextEntryDuringATickSkipsIt)
+{
+    CHandTickedTimerProvider provider;
+    CTimerSerializer serializer(&provider, true);
+    std::atomic<bool> secondDeleted{false};
+    auto* second = new CCountingCommand(&secondDeleted);
+    CCountingCommand third;
+    CFunctionCommand first([&] {
+        if (!secondDeleted)
+            serializer.RemoveTimer(second, true);
+    });
+
+    serializer.AddTimer(10, &first);
+    serializer.AddTimer(10, second);
+    serializer.AddTimer(10, &third);
+    provider.Tick(&serializer);
+
+    EXPECT_TRUE(secondDeleted);
+    EXPECT_EQ(third.runs, 1) << "the walk goes on after the removed entry";
+    provider.Tick(&serializer);
+    EXPECT_EQ(third.runs, 2);
+}
+
+TEST(TimerSerializerTest, ATimerRemovingAndDeletingItselfIsDeletedAfterItsRun)
+{
+    CHandTickedTimerProvider provider;
+    CTimerSerializer serializer(&provider, true);
+    std::atomic<bool> deleted{false};
+    CCountingCommand other;
+    CCountingCommand* self = nullptr;
+    self = new CCountingCommand(&deleted, [&] {
+        serializer.RemoveTimer(self, true);
+        // Still alive until this run returns.
+        EXPECT_FALSE(deleted);
+        EXPECT_EQ(self->runs, 1);
+    });
+
+    serializer.AddTimer(10, self);
+    serializer.AddTimer(20, &other);
+    provider.Tick(&serializer);
+    EXPECT_TRUE(deleted);
+
+    provider.Tick(&serializer);
+    EXPECT_EQ(other.runs, 1);
+    EXPECT_EQ(serializer.GetBasePeriod(), 20);
+}
+
+TEST(TimerSerializerTest, RemovalWithoutATimerStillDeletesWhenAsked)
+{
+    CHandTickedTimerProvider provider;
+    CTimerSerializer serializer(&provider, true);
+    std::atomic<bool> deleted{false};
+    serializer.RemoveTimer(new CCountingCommand(&deleted), true);
+    EXPECT_TRUE(deleted);
+    serializer.RemoveTimer(nullptr, true); // ignored
+}
+
+TEST(TimerSerializerTest, DisablingUnregistersAndKeepsTheTimers)
+{
+    CHandTickedTimerProvider provider;
+    CTimerSerializer serializer(&provider, true);
+    CCountingCommand changes;
+    serializer.GetEnabledChangedEvent().AddListener(&changes);
+    CCountingCommand timer;
+    CCountingCommand base;
+    serializer.AddTimer(20, &timer);
+    serializer.AddTimer(10, &base);
+    provider.Tick(&serializer);
+
+    serializer.SetEnabled(false);
+    EXPECT_FALSE(serializer.IsEnabled());
+    EXPECT_EQ(provider.TimerCount(), 0u);
+    serializer.SetEnabled(false);
+    EXPECT_EQ(changes.runs, 1) << "no notification without a change";
+
+    serializer.SetEnabled(true);
+    EXPECT_EQ(changes.runs, 2);
+    EXPECT_EQ(provider.PeriodOf(&serializer), 10.0);
+    provider.Tick(&serializer);
+    EXPECT_EQ(timer.runs, 1) << "the elapsed time survives being switched off";
+
+    CTimerSerializer startsOff(&provider, false);
+    startsOff.AddTimer(10, &timer);
+    EXPECT_FALSE(provider.Tick(&startsOff));
+    serializer.GetEnabledChangedEvent().Disconnect(&changes);
+}
+
+TEST(TimerSerializerTest, MovesToAnotherProviderAndResetsCounters)
+{
+    CHandTickedTimerProvider first;
+    CHandTickedTimerProvider second;
+    CTimerSerializer serializer(&first, true);
+    CCountingCommand timer;
+    CCountingCommand base;
+    serializer.AddTimer(30, &timer);
+    serializer.AddTimer(10, &base);
+    first.Tick(&serializer);
+    first.Tick(&serializer);
+
+    serializer.SetTimerProvider(&second);
+    EXPECT_EQ(first.TimerCount(), 0u);
+    EXPECT_EQ(second.PeriodOf(&serializer), 10.0);
+    second.Tick(&serializer);
+    EXPECT_EQ(timer.runs, 1);
+
+    second.Tick(&serializer);
+    serializer.ResetCounters();
+    second.Tick(&serializer);
+    second.Tick(&serializer);
+    EXPECT_EQ(timer.runs, 1) << "a full period again after the reset";
+    second.Tick(&serializer);
+    EXPECT_EQ(timer.runs, 2);
+}
+
+TEST(TimerSerializerTest, RemovalFromAnotherThreadWaitsForTheRunningCommand)
+{
+    CHandTickedTimerProvider provider;
+    CTimerSerializer serializer(&provider, true);
+    CEvent started(false);
+    CEvent release(false);
+    std::atomic<bool> finished{false};
+    std::atomic<bool> deleted{false};
+    auto* timer = new CCountingCommand(&deleted, [&] {
+        started.Set();
+        release.Wait(5000);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        finished = true;
+    });
+    serializer.AddTimer(10, timer);
+
+    std::thread ticker([&] { provider.Tick(&serializer); });
+    ASSERT_TRUE(started.Wait(5000));
+    std::atomic<bool> finishedWhenRemoved{false};
+    std::thread remover([&] {
+        serializer.RemoveTimer(timer, true);
+        finishedWhenRemoved = finished.load();
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    release.Set();
+    remover.join();
+    ticker.join();
+
+    EXPECT_TRUE(finishedWhenRemoved);
+    EXPECT_TRUE(deleted);
+    EXPECT_EQ(provider.TimerCount(), 0u);
+}
+
+} // namespace
