@@ -121,6 +121,33 @@ TEST(Regions, ARegionOfManyRectanglesIsTheirUnion)
     }
 }
 
+TEST(Regions, CombiningWithARectangleInPlaceMatchesCombiningWithItsRegion)
+{
+    // Each start region with each rectangle and mode, against CombineRgn with a region
+    // made of the rectangle.
+    const std::vector<std::vector<RECT>> starts = {{}, {{0, 0, 10, 10}}, {{0, 0, 10, 10}, {20, 0, 30, 10}}};
+    const RECT rectangles[] = {{5, 5, 25, 8}, {10, 10, 0, 0} /* corners in any order */, {3, 3, 3, 9} /* empty */,
+                               {-40, -40, -30, -30} /* apart */};
+    for (const std::vector<RECT>& start : starts)
+        for (const RECT& r : rectangles)
+            for (int mode : {RGN_AND, RGN_OR, RGN_DIFF})
+            {
+                HRGN expected = CreateRectsRgn(start.data(), int(start.size()));
+                HRGN other = CreateRectRgn(r.left, r.top, r.right, r.bottom);
+                const int kind = CombineRgn(expected, expected, other, mode);
+                HRGN made = CreateRectsRgn(start.data(), int(start.size()));
+                EXPECT_EQ(kind, CombineRgnWithRect(made, r, mode)) << mode;
+                EXPECT_TRUE(EqualRgn(made, expected)) << "mode " << mode << ", " << start.size() << " rectangles";
+                for (HRGN region : {expected, other, made})
+                    DeleteObject(region);
+            }
+    HRGN region = CreateRectRgn(0, 0, 10, 10);
+    EXPECT_EQ(ERROR, CombineRgnWithRect(region, RECT{0, 0, 5, 5}, RGN_XOR)) << "not a mode it takes";
+    EXPECT_EQ(RECT({0, 0, 10, 10}), Box(region)) << "left as it was";
+    DeleteObject(region);
+    EXPECT_EQ(ERROR, CombineRgnWithRect(region, RECT{0, 0, 5, 5}, RGN_OR)) << "a deleted region";
+}
+
 TEST(Handles, StaleAndForeignHandlesAreRefused)
 {
     HRGN region = CreateRectRgn(0, 0, 1, 1);
