@@ -104,12 +104,6 @@ cairo_surface_t* ImageOverBits(void* bits, const Core::C2DSize& size, int bitsPe
                                                            stride >= packed ? stride : packed));
 }
 
-int GetBitmapStride(HBITMAP bitmap)
-{
-    BITMAP info;
-    return GetObject(bitmap, sizeof info, &info) != 0 ? int(info.bmWidthBytes) : 0;
-}
-
 cairo_surface_t* SurfaceOverSelection(SSelectedBitmap* holder, cairo_format_t format,
                                       const cairo_user_data_key_t* key)
 {
@@ -320,18 +314,21 @@ cairo_t* CreateCairoContextForDC(HDC dc)
     if (dc == nullptr)
         return nullptr;
     cairo_surface_t* surface = nullptr;
-    if (HBITMAP dib = GetDIBSectionOfDC(dc))
+    // The selected bitmap described once: every window paint passes here.
+    auto selected = static_cast<HBITMAP>(GetCurrentObject(dc, OBJ_BITMAP));
+    BITMAP info{};
+    const bool described = selected != nullptr && GetObject(selected, sizeof info, &info) != 0;
+    if (described && info.bmBits != nullptr)
     {
-        surface = AcquireDCImageSurface(GetBitmapBits(dib), GetBitmapSize(dib), GetBitmapBitsPerPixel(dib),
-                                        GetBitmapStride(dib));
+        surface = AcquireDCImageSurface(info.bmBits, Core::C2DSize(info.bmWidth, std::abs(info.bmHeight)),
+                                        info.bmBitsPixel, int(info.bmWidthBytes));
         if (surface != nullptr)
             cairo_surface_set_user_data(surface, &g_deviceContextKey, dc, nullptr);
     }
     if (surface == nullptr)
     {
-        auto selected = static_cast<HBITMAP>(GetCurrentObject(dc, OBJ_BITMAP));
         const cairo_format_t format =
-            GetBitmapBitsPerPixel(selected) == 32 ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24;
+            described && info.bmBitsPixel == 32 ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24;
         surface = CreateCairoSurfaceForDC(dc, format);
     }
     if (surface == nullptr)

@@ -507,6 +507,23 @@ int GetDCDrawingRegion(HDC handle, HRGN region)
     return 1;
 }
 
+int SelectDrawingRegionAsClip(HDC handle)
+{
+    CDCObject* dc = AsDC(handle);
+    if (dc == nullptr)
+        return -1;
+    if (!dc->system)
+        return dc->clip ? 1 : 0; // the clip alone limits drawing already
+    if (dc->clip)
+        pixman_region32_intersect(&dc->clip->region, &dc->clip->region, &dc->system->region);
+    else
+    {
+        dc->clip = std::make_unique<CRegionObject>();
+        CopyRegion(&dc->clip->region, &dc->system->region);
+    }
+    return 1;
+}
+
 int GetClipBox(HDC handle, RECT* box)
 {
     CDCObject* dc = AsDC(handle);

@@ -106,6 +106,10 @@ HGDIOBJ RegisterGdiObject(CGdiObject* object)
     STable& table = Table();
     std::lock_guard lock(table.mutex);
     table.objects.insert(object);
+    // The thread that makes an object is the one that uses it next (a region or DC made
+    // for one paint): it finds it in its cache at once, as if it had looked it up.
+    const std::size_t bucket = GdiLookupBucket(object);
+    t_gdiLookupCache[bucket] = {object, object, EraseCounts()[bucket].load(std::memory_order_relaxed)};
     return object;
 }
 

@@ -11,4 +11,9 @@ namespace Orvel::WinGdi
 // nothing): cheaper than combining them one by one, each step on a more complex region.
 HRGN CreateRectsRgn(const RECT* rects, int count);
 
+// `region` combined in place with one rectangle (corners in any order), without a second
+// region object: the window layer does this for every child of a frame it invalidates
+// and paints. The result's complexity, or ERROR for an unknown region.
+int CombineRgnWithRect(HRGN region, const RECT& rect, int mode);
+
 } // namespace Orvel::WinGdi

@@ -85,6 +85,37 @@ HRGN CreateRectsRgn(const RECT* rects, int count)
     return static_cast<HRGN>(RegisterGdiObject(object));
 }
 
+int CombineRgnWithRect(HRGN handle, const RECT& rect, int mode)
+{
+    CRegionObject* object = AsRegion(handle);
+    if (object == nullptr)
+        return ERROR;
+    pixman_region32_t box;
+    pixman_region32_init(&box);
+    SetRect(&box, std::min(rect.left, rect.right), std::min(rect.top, rect.bottom), std::max(rect.left, rect.right),
+            std::max(rect.top, rect.bottom));
+    int result = ERROR;
+    switch (mode)
+    {
+    case RGN_AND:
+        pixman_region32_intersect(&object->region, &object->region, &box);
+        result = Complexity(&object->region);
+        break;
+    case RGN_OR:
+        pixman_region32_union(&object->region, &object->region, &box);
+        result = Complexity(&object->region);
+        break;
+    case RGN_DIFF:
+        pixman_region32_subtract(&object->region, &object->region, &box);
+        result = Complexity(&object->region);
+        break;
+    default:
+        break;
+    }
+    pixman_region32_fini(&box);
+    return result;
+}
+
 BOOL SetRectRgn(HRGN handle, int left, int top, int right, int bottom)
 {
     CRegionObject* object = AsRegion(handle);

@@ -276,6 +276,10 @@ int GetClipBox(HDC dc, RECT* box);
 BOOL SetDCSystemRegion(HDC dc, HRGN region);
 // Clip ∩ system region into `region`: 1 when drawing is limited, 0 when it is not.
 int GetDCDrawingRegion(HDC dc, HRGN region);
+// Makes clip ∩ system region the DC's clip, so that GetClipRgn tells what a paint may
+// reach, without a region object in between: 1 when drawing is limited, 0 when it is not
+// (nothing changes), -1 for an unknown DC.
+int SelectDrawingRegionAsClip(HDC dc);
 
 // Brushes ----------------------------------------------------------------------------
 

@@ -285,10 +285,7 @@ void CWidget::TranslateMessage(INativeEvent& message)
             {
                 // The DC already limits drawing to the update region where the window
                 // shows (device units); as the DC's clip it tells PaintDC what to paint.
-                HRGN region = WinGdi::CreateRectRgn(0, 0, 0, 0);
-                if (WinGdi::GetDCDrawingRegion(dc, region) == 1)
-                    WinGdi::SelectClipRgn(dc, region);
-                DeleteObject(region);
+                WinGdi::SelectDrawingRegionAsClip(dc);
                 PaintDC(dc);
                 EndPaint(window, &paint);
             }

@@ -64,6 +64,63 @@ void MarkNeedsPaint(Window& w)
         w.queue->Wake();
 }
 
+// `r` moved by (dx, dy), kept within the coordinates regions hold (as OffsetRgn would).
+RECT ShiftedRect(const RECT& r, int dx, int dy)
+{
+    auto at = [](std::int64_t v) { return LONG(std::clamp<std::int64_t>(v, -0x3FFFFFFF, 0x3FFFFFFF)); };
+    return RECT{at(std::int64_t(r.left) + dx), at(std::int64_t(r.top) + dy), at(std::int64_t(r.right) + dx),
+                at(std::int64_t(r.bottom) + dy)};
+}
+
+void AddToUpdate(HWND handle, HRGN region, bool erase, bool allChildren, bool noChildren);
+void AddRectToUpdate(HWND handle, const RECT& area, bool erase, bool allChildren, bool noChildren);
+
+// Adds `part` (`w`'s client coordinates, not empty; a rectangle when `region` is null)
+// to the update regions of `w`'s children.
+void AddToChildrenUpdate(Window& w, HRGN region, const RECT& part, bool erase, bool allChildren, bool noChildren)
+{
+    POINT origin = ClientOriginOnScreen(w);
+    for (HWND child : std::vector<HWND>(w.children))
+    {
+        Window* c = FindWindow(child);
+        if (c == nullptr)
+            continue;
+        POINT childOrigin = ClientOriginOnScreen(*c);
+        const int dx = origin.x - childOrigin.x;
+        const int dy = origin.y - childOrigin.y;
+        if (region == nullptr)
+        {
+            AddRectToUpdate(child, ShiftedRect(part, dx, dy), erase, allChildren, noChildren);
+            continue;
+        }
+        HRGN childPart = WinGdi::CreateRectRgn(0, 0, 0, 0);
+        WinGdi::CombineRgn(childPart, region, nullptr, WinGdi::RGN_COPY);
+        WinGdi::OffsetRgn(childPart, dx, dy);
+        AddToUpdate(child, childPart, erase, allChildren, noChildren);
+        WinGdi::DeleteObject(childPart);
+    }
+}
+
+// Marks the window for painting with `part` (client coordinates, not empty) added to
+// its update region.
+void MarkUpdate(Window& w, const RECT& part, HRGN region, bool erase)
+{
+    if (w.update == nullptr)
+        w.update = WinGdi::CreateRectRgn(0, 0, 0, 0);
+    if (region != nullptr)
+        WinGdi::CombineRgn(w.update, w.update, region, WinGdi::RGN_OR);
+    else
+        WinGdi::CombineRgnWithRect(w.update, part, WinGdi::RGN_OR);
+    w.updatePending = true;
+    w.erase = w.erase || erase;
+    MarkNeedsPaint(w);
+}
+
+bool UpdatesChildren(const Window& w, bool allChildren, bool noChildren)
+{
+    return !noChildren && (allChildren || (w.style & WS_CLIPCHILDREN) == 0);
+}
+
 // Adds `region` (the window's client coordinates; null for the whole client area) to
 // the update region of the window and, unless it clips them, of its children.
 void AddToUpdate(HWND handle, HRGN region, bool erase, bool allChildren, bool noChildren)
@@ -75,14 +132,15 @@ void AddToUpdate(HWND handle, HRGN region, bool erase, bool allChildren, bool no
     HRGN part = WinGdi::CreateRectRgn(client.left, client.top, client.right, client.bottom);
     if (region != nullptr)
         WinGdi::CombineRgn(part, part, region, WinGdi::RGN_AND);
-    if (!RegionIsEmpty(part))
+    RECT box{};
+    const int kind = WinGdi::GetRgnBox(part, &box);
+    if (kind > WinGdi::NULLREGION)
     {
-        if (w->update == nullptr)
-            w->update = WinGdi::CreateRectRgn(0, 0, 0, 0);
-        WinGdi::CombineRgn(w->update, w->update, part, WinGdi::RGN_OR);
-        w->updatePending = true;
-        w->erase = w->erase || erase;
-        MarkNeedsPaint(*w);
+        MarkUpdate(*w, box, part, erase);
+        // A rectangle goes on to the children as one: no region object for each.
+        if (UpdatesChildren(*w, allChildren, noChildren))
+            AddToChildrenUpdate(*w, kind == WinGdi::SIMPLEREGION ? nullptr : part, box, erase, allChildren,
+                                noChildren);
     }
     else if (ScrollBarsTouched(*w, region))
     {
@@ -90,24 +148,35 @@ void AddToUpdate(HWND handle, HRGN region, bool erase, bool allChildren, bool no
         w->internalPaint = true;
         MarkNeedsPaint(*w);
     }
-    bool children = !noChildren && (allChildren || (w->style & WS_CLIPCHILDREN) == 0);
-    if (children && !RegionIsEmpty(part))
-    {
-        POINT origin = ClientOriginOnScreen(*w);
-        for (HWND child : std::vector<HWND>(w->children))
-        {
-            Window* c = FindWindow(child);
-            if (c == nullptr)
-                continue;
-            POINT childOrigin = ClientOriginOnScreen(*c);
-            HRGN childPart = WinGdi::CreateRectRgn(0, 0, 0, 0);
-            WinGdi::CombineRgn(childPart, part, nullptr, WinGdi::RGN_COPY);
-            WinGdi::OffsetRgn(childPart, origin.x - childOrigin.x, origin.y - childOrigin.y);
-            AddToUpdate(child, childPart, erase, allChildren, noChildren);
-            WinGdi::DeleteObject(childPart);
-        }
-    }
     WinGdi::DeleteObject(part);
+}
+
+// AddToUpdate for a rectangle (client coordinates, not empty), as its children get it.
+void AddRectToUpdate(HWND handle, const RECT& area, bool erase, bool allChildren, bool noChildren)
+{
+    Window* w = FindWindow(handle);
+    if (w == nullptr || w->messageOnly || !IsVisibleChain(*w))
+        return;
+    RECT client = ClientRectOf(*w);
+    RECT part{std::max(client.left, area.left), std::max(client.top, area.top), std::min(client.right, area.right),
+              std::min(client.bottom, area.bottom)};
+    if (!IsEmptyRect(part))
+    {
+        MarkUpdate(*w, part, nullptr, erase);
+        if (UpdatesChildren(*w, allChildren, noChildren))
+            AddToChildrenUpdate(*w, nullptr, part, erase, allChildren, noChildren);
+        return;
+    }
+    if ((w->style & (WS_VSCROLL | WS_HSCROLL)) == 0)
+        return;
+    HRGN region = WinGdi::CreateRectRgn(area.left, area.top, area.right, area.bottom);
+    if (ScrollBarsTouched(*w, region))
+    {
+        // Only the bars beside the client area: a paint redraws them.
+        w->internalPaint = true;
+        MarkNeedsPaint(*w);
+    }
+    WinGdi::DeleteObject(region);
 }
 
 void RemoveFromUpdate(HWND handle, HRGN region, bool children)
@@ -167,10 +236,30 @@ const std::vector<Window::SChildBox>& ChildBoxesOf(Window& parent)
     return parent.childBoxes;
 }
 
-// The part of the window's client area that can be seen, in its client coordinates:
-// clipped by every ancestor's client area, less its children with WS_CLIPCHILDREN and
-// less the siblings in front of it with WS_CLIPSIBLINGS.
-HRGN VisibleRegion(const Window& w)
+// The boxes of the visible siblings in front of `child` that overlap its rectangle,
+// made again when the tree's geometry changed since (the same epoch as the boxes).
+const std::vector<RECT>& FrontSiblingsOf(Window& child, Window& parent)
+{
+    if (child.frontSiblingsEpoch == g_childGeometryEpoch)
+        return child.frontSiblings;
+    child.frontSiblings.clear();
+    const RECT& own = child.rect;
+    for (const Window::SChildBox& sibling : ChildBoxesOf(parent))
+    {
+        if (sibling.handle == child.handle)
+            break;
+        const RECT& r = sibling.rect;
+        if (sibling.visible && r.left < own.right && own.left < r.right && r.top < own.bottom && own.top < r.bottom)
+            child.frontSiblings.push_back(r);
+    }
+    child.frontSiblingsEpoch = g_childGeometryEpoch;
+    return child.frontSiblings;
+}
+
+// Limits `region` (client coordinates) to the part of the window's client area that
+// can be seen: clipped by every ancestor's client area, less its children with
+// WS_CLIPCHILDREN and less the siblings in front of it with WS_CLIPSIBLINGS.
+void ClipToVisible(Window& w, HRGN region)
 {
     auto intersect = [](const RECT& a, const RECT& b) {
         return RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
@@ -179,8 +268,8 @@ HRGN VisibleRegion(const Window& w)
     auto overlaps = [](const RECT& a, const RECT& b) {
         return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
     };
-    // The client area within every ancestor's is a rectangle: found first, so that the
-    // region is made once and only windows that reach into it cut anything.
+    // The client area within every ancestor's is a rectangle: found first, so that only
+    // windows that reach into it cut anything.
     POINT origin = ClientOriginOnScreen(w);
     RECT bounds = ClientRectOf(w);
     for (const Window* current = &w; (current->style & WS_CHILD) != 0 && current->parent != nullptr;)
@@ -197,8 +286,12 @@ HRGN VisibleRegion(const Window& w)
     }
     // Regions take the corners in any order: an empty intersection must stay empty.
     if (IsEmptyRect(bounds))
-        return WinGdi::CreateRectRgn(0, 0, 0, 0);
-    HRGN visible = WinGdi::CreateRectRgn(bounds.left, bounds.top, bounds.right, bounds.bottom);
+    {
+        WinGdi::SetRectRgn(region, 0, 0, 0, 0);
+        return;
+    }
+    if (WinGdi::CombineRgnWithRect(region, bounds, WinGdi::RGN_AND) <= WinGdi::NULLREGION)
+        return;
     // Everything that cuts, taken out at once: removing 200 children one by one costs a
     // region operation each on an ever more complex region.
     std::vector<RECT> cuts;
@@ -206,7 +299,9 @@ HRGN VisibleRegion(const Window& w)
         if (overlaps(r, bounds))
             cuts.push_back(r);
     };
-    for (const Window* current = &w; (current->style & WS_CHILD) != 0 && current->parent != nullptr;)
+    // A sibling that misses the window's rectangle misses its visible part too: that
+    // lies within the client area, which lies within the rectangle.
+    for (Window* current = &w; (current->style & WS_CHILD) != 0 && current->parent != nullptr;)
     {
         Window* parent = FindWindow(current->parent);
         if (parent == nullptr)
@@ -216,27 +311,33 @@ HRGN VisibleRegion(const Window& w)
             POINT parentOrigin = ClientOriginOnScreen(*parent);
             const int dx = parentOrigin.x - origin.x;
             const int dy = parentOrigin.y - origin.y;
-            for (const Window::SChildBox& sibling : ChildBoxesOf(*parent))
-            {
-                if (sibling.handle == current->handle)
-                    break;
-                if (sibling.visible)
-                    cut(RECT{sibling.rect.left + dx, sibling.rect.top + dy, sibling.rect.right + dx,
-                             sibling.rect.bottom + dy});
-            }
+            for (const RECT& sibling : FrontSiblingsOf(*current, *parent))
+                cut(RECT{sibling.left + dx, sibling.top + dy, sibling.right + dx, sibling.bottom + dy});
         }
         current = parent;
     }
     if ((w.style & WS_CLIPCHILDREN) != 0)
-        for (const Window::SChildBox& child : ChildBoxesOf(const_cast<Window&>(w)))
+        for (const Window::SChildBox& child : ChildBoxesOf(w))
             if (child.visible)
                 cut(child.rect);
-    if (!cuts.empty())
+    if (cuts.size() == 1)
+    {
+        WinGdi::CombineRgnWithRect(region, cuts.front(), WinGdi::RGN_DIFF);
+    }
+    else if (!cuts.empty())
     {
         HRGN covered = WinGdi::CreateRectsRgn(cuts.data(), int(cuts.size()));
-        WinGdi::CombineRgn(visible, visible, covered, WinGdi::RGN_DIFF);
+        WinGdi::CombineRgn(region, region, covered, WinGdi::RGN_DIFF);
         WinGdi::DeleteObject(covered);
     }
+}
+
+// The part of the window's client area that can be seen, in its client coordinates.
+HRGN VisibleRegion(Window& w)
+{
+    RECT client = ClientRectOf(w);
+    HRGN visible = WinGdi::CreateRectRgn(client.left, client.top, client.right, client.bottom);
+    ClipToVisible(w, visible);
     return visible;
 }
 
@@ -623,22 +724,22 @@ HDC BeginPaint(HWND window, PAINTSTRUCT* paint)
         Window* w = FindOwnWindow(window);
         if (w == nullptr)
             return nullptr;
-        HRGN area = VisibleRegion(*w);
-        if (w->update != nullptr)
-            WinGdi::CombineRgn(area, area, w->update, WinGdi::RGN_AND);
-        else
-            WinGdi::SetRectRgn(area, 0, 0, 0, 0);
+        // BeginPaint validates the whole update region: what of it can be seen is
+        // worked out in place and handed to the DC, then the region is emptied.
+        HRGN owned = w->update == nullptr ? WinGdi::CreateRectRgn(0, 0, 0, 0) : nullptr;
+        HRGN area = owned != nullptr ? owned : w->update;
+        ClipToVisible(*w, area);
         erase = w->erase;
-        // BeginPaint validates the whole update region.
-        if (w->update != nullptr)
-            WinGdi::SetRectRgn(w->update, 0, 0, 0, 0);
         w->updatePending = false;
         w->erase = false;
         w->internalPaint = false;
         WinGdi::GetRgnBox(area, &paint->rcPaint);
         PaintScrollBars(*w);
         dc = MakeWindowDC(window, *w, area);
-        WinGdi::DeleteObject(area);
+        if (owned != nullptr)
+            WinGdi::DeleteObject(owned);
+        else
+            WinGdi::SetRectRgn(w->update, 0, 0, 0, 0);
     }
     if (dc == nullptr)
         return nullptr;

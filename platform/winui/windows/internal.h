@@ -214,6 +214,12 @@ struct Window
     };
     std::vector<SChildBox> childBoxes;
     std::uint64_t childBoxesEpoch = 0;
+    // Children: the boxes of the visible siblings in front of this window that reach
+    // into its rectangle (parent's client coordinates), as of frontSiblingsEpoch. Read
+    // from the parent's child boxes, so that clipping each of many children does not
+    // walk all the siblings before it on every paint.
+    std::vector<RECT> frontSiblings;
+    std::uint64_t frontSiblingsEpoch = 0;
     RECT rect;                  // parent's client coordinates (children) or screen
     std::string text;
     LONG_PTR userData = 0;

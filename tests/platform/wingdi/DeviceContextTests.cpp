@@ -121,6 +121,33 @@ TEST(Regions, ARegionOfManyRectanglesIsTheirUnion)
     }
 }
 
+TEST(Regions, CombiningWithARectangleInPlaceMatchesCombiningWithItsRegion)
+{
+    // Each start region with each rectangle and mode, against CombineRgn with a region
+    // made of the rectangle.
+    const std::vector<std::vector<RECT>> starts = {{}, {{0, 0, 10, 10}}, {{0, 0, 10, 10}, {20, 0, 30, 10}}};
+    const RECT rectangles[] = {{5, 5, 25, 8}, {10, 10, 0, 0} /* corners in any order */, {3, 3, 3, 9} /* empty */,
+                               {-40, -40, -30, -30} /* apart */};
+    for (const std::vector<RECT>& start : starts)
+        for (const RECT& r : rectangles)
+            for (int mode : {RGN_AND, RGN_OR, RGN_DIFF})
+            {
+                HRGN expected = CreateRectsRgn(start.data(), int(start.size()));
+                HRGN other = CreateRectRgn(r.left, r.top, r.right, r.bottom);
+                const int kind = CombineRgn(expected, expected, other, mode);
+                HRGN made = CreateRectsRgn(start.data(), int(start.size()));
+                EXPECT_EQ(kind, CombineRgnWithRect(made, r, mode)) << mode;
+                EXPECT_TRUE(EqualRgn(made, expected)) << "mode " << mode << ", " << start.size() << " rectangles";
+                for (HRGN region : {expected, other, made})
+                    DeleteObject(region);
+            }
+    HRGN region = CreateRectRgn(0, 0, 10, 10);
+    EXPECT_EQ(ERROR, CombineRgnWithRect(region, RECT{0, 0, 5, 5}, RGN_XOR)) << "not a mode it takes";
+    EXPECT_EQ(RECT({0, 0, 10, 10}), Box(region)) << "left as it was";
+    DeleteObject(region);
+    EXPECT_EQ(ERROR, CombineRgnWithRect(region, RECT{0, 0, 5, 5}, RGN_OR)) << "a deleted region";
+}
+
 TEST(Handles, StaleAndForeignHandlesAreRefused)
 {
     HRGN region = CreateRectRgn(0, 0, 1, 1);
@@ -453,6 +480,62 @@ TEST(Brushes, FillsStayInsideTheBitmapTheClipAndTheSystemRegion)
     EXPECT_EQ(0u, FillRect(m.dc, &all, reinterpret_cast<HBRUSH>(corner))) << "a region is no brush";
     for (HGDIOBJ object : {HGDIOBJ(red), HGDIOBJ(blue), HGDIOBJ(system), HGDIOBJ(corner)})
         DeleteObject(object);
+}
+
+// A paint makes what the windowing layer lets its DC reach the DC's clip: the same
+// region GetDCDrawingRegion reports, whichever of clip and system region the DC has.
+TEST(DeviceContexts, TheDrawingRegionBecomesTheClip)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<RECT> clip;   // empty: no clip
+        std::vector<RECT> system; // empty: no system region
+        int result;
+        std::vector<RECT> expected; // the clip afterwards; empty: none
+    };
+    const Case cases[] = {
+        {"neither", {}, {}, 0, {}},
+        {"clip only", {{1, 1, 4, 4}}, {}, 1, {{1, 1, 4, 4}}},
+        {"system region only", {}, {{0, 0, 3, 3}, {4, 0, 6, 3}}, 1, {{0, 0, 3, 3}, {4, 0, 6, 3}}},
+        {"both", {{1, 1, 5, 5}}, {{0, 0, 3, 3}, {4, 0, 6, 3}}, 1, {{1, 1, 3, 3}, {4, 1, 5, 3}}},
+        {"both, apart", {{0, 0, 1, 1}}, {{4, 4, 6, 6}}, 1, {{0, 0, 0, 0}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SMemoryDC m(6, 6);
+        if (!c.clip.empty())
+        {
+            HRGN clip = CreateRectsRgn(c.clip.data(), int(c.clip.size()));
+            SelectClipRgn(m.dc, clip);
+            DeleteObject(clip);
+        }
+        if (!c.system.empty())
+        {
+            HRGN system = CreateRectsRgn(c.system.data(), int(c.system.size()));
+            SetDCSystemRegion(m.dc, system);
+            DeleteObject(system);
+        }
+        HRGN drawing = CreateRectRgn(0, 0, 0, 0);
+        const int drawingKind = GetDCDrawingRegion(m.dc, drawing);
+        EXPECT_EQ(c.result, SelectDrawingRegionAsClip(m.dc));
+        HRGN clip = CreateRectRgn(0, 0, 0, 0);
+        const int clipped = GetClipRgn(m.dc, clip);
+        EXPECT_EQ(c.expected.empty() ? 0 : 1, clipped);
+        if (clipped == 1)
+        {
+            HRGN expected = CreateRectsRgn(c.expected.data(), int(c.expected.size()));
+            EXPECT_TRUE(EqualRgn(expected, clip)) << Box(clip);
+            EXPECT_EQ(1, drawingKind);
+            EXPECT_TRUE(EqualRgn(drawing, clip)) << "what GetDCDrawingRegion reported before";
+            DeleteObject(expected);
+        }
+        DeleteObject(clip);
+        DeleteObject(drawing);
+    }
+    int local = 0;
+    EXPECT_EQ(-1, SelectDrawingRegionAsClip(reinterpret_cast<HDC>(&local)));
 }
 
 TEST(CairoDC, LowDepthBitmapsAreDrawnThroughACopyThatIsWrittenBack)

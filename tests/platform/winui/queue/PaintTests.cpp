@@ -258,6 +258,114 @@ TEST_F(PaintTest, ClipSiblingsFollowsTheFrontSiblingsMovesHidingAndOrder)
     }
 }
 
+// The other way round: a window that comes to lie under a sibling in front of it (or
+// whose parent does) is clipped at its new place, whatever moved it there.
+TEST_F(PaintTest, ClipSiblingsCoversWhatComesUnderAFrontSiblingAtAnyDepth)
+{
+    constexpr std::uint32_t kWhite = 0xFFFFFFFF;
+    const char* green = BrushClass("PaintTestGreen", Orvel::WinGdi::RGB(0, 255, 0));
+    struct SCase
+    {
+        const char* name;
+        bool nested; // the painting window is a child of the moved one
+        std::function<void(HWND back)> cover;
+    };
+    const SCase cases[] = {
+        {"moved under", false, [](HWND b) { SetWindowPos(b, nullptr, 40, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER); }},
+        {"grown under", false, [](HWND b) { SetWindowPos(b, nullptr, 0, 0, 50, 50, SWP_NOMOVE | SWP_NOZORDER); }},
+        {"parent moved under", true,
+         [](HWND b) { SetWindowPos(b, nullptr, 40, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER); }},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        HWND top = Make(red, "P", WS_VISIBLE | WS_CLIPCHILDREN, nullptr, {0, 0, 120, 120});
+        HWND back = Make(blue, "A", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, top, {10, 10, 30, 30});
+        Make(green, "B", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, top, {50, 50, 90, 90});
+        HWND painter = c.nested ? Make(blue, "G", WS_CHILD | WS_VISIBLE, back, {0, 0, 20, 20}) : back;
+        Pump();
+        CurrentRecorder().handler = [painter](HWND w, UINT m, WPARAM, LPARAM, LRESULT*) {
+            if (m != WM_PAINT || w != painter)
+                return false;
+            PAINTSTRUCT paint;
+            HDC dc = BeginPaint(w, &paint);
+            RECT all{0, 0, 60, 60};
+            HBRUSH white = CreateSolidBrush(Orvel::WinGdi::RGB(255, 255, 255));
+            FillRect(dc, &all, white);
+            DeleteBrush(white);
+            EndPaint(w, &paint);
+            return true;
+        };
+        InvalidateRect(painter, nullptr, TRUE);
+        Pump();
+        c.cover(back);
+        InvalidateRect(painter, nullptr, TRUE);
+        Pump();
+        EXPECT_EQ(Pixel(top, 45, 45), kWhite);
+        EXPECT_EQ(Pixel(top, 55, 55), kGreen) << "the front sibling covers the shared part";
+        CurrentRecorder().handler = nullptr;
+        DestroyWindow(top);
+        made.clear();
+    }
+}
+
+// Invalidating a parent with its children hands each child (and grandchild) its part
+// of the area in its own client coordinates, a rectangle or a region of several.
+TEST_F(PaintTest, InvalidatingAParentGivesEachDescendantItsPartInItsOwnCoordinates)
+{
+    HWND top = Make(red, "P", WS_VISIBLE, nullptr, {0, 0, 200, 100});
+    // A bordered child: its client area starts one pixel in.
+    HWND child = Make(blue, "C", WS_CHILD | WS_VISIBLE | WS_BORDER, top, {50, 20, 150, 80});
+    HWND grandchild = Make(blue, "G", WS_CHILD | WS_VISIBLE, child, {10, 10, 40, 40});
+    struct SCase
+    {
+        const char* name;
+        std::vector<RECT> area;   // top's client coordinates
+        std::vector<RECT> inChild; // expected, child's client coordinates
+        std::vector<RECT> inGrandchild;
+    };
+    const SCase cases[] = {
+        {"rectangle", {{60, 30, 70, 40}}, {{9, 9, 19, 19}}, {{0, 0, 9, 9}}},
+        {"rectangle over the edges", {{40, 10, 200, 100}}, {{0, 0, 98, 58}}, {{0, 0, 30, 30}}},
+        {"two rectangles", {{60, 30, 70, 40}, {140, 70, 160, 90}}, {{9, 9, 19, 19}, {89, 49, 98, 58}}, {{0, 0, 9, 9}}},
+        {"outside the child", {{0, 0, 40, 100}}, {}, {}},
+    };
+    auto regionOf = [](const std::vector<RECT>& rects) {
+        HRGN region = Orvel::WinGdi::CreateRectRgn(0, 0, 0, 0);
+        for (const RECT& r : rects)
+        {
+            HRGN part = Orvel::WinGdi::CreateRectRgn(r.left, r.top, r.right, r.bottom);
+            Orvel::WinGdi::CombineRgn(region, region, part, Orvel::WinGdi::RGN_OR);
+            Orvel::WinGdi::DeleteObject(part);
+        }
+        return region;
+    };
+    auto expectUpdate = [&](HWND w, const std::vector<RECT>& rects) {
+        HRGN expected = regionOf(rects);
+        HRGN actual = Orvel::WinGdi::CreateRectRgn(0, 0, 0, 0);
+        GetUpdateRgn(w, actual, FALSE);
+        EXPECT_TRUE(Orvel::WinGdi::EqualRgn(expected, actual));
+        Orvel::WinGdi::DeleteObject(expected);
+        Orvel::WinGdi::DeleteObject(actual);
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Pump();
+        HRGN area = regionOf(c.area);
+        RedrawWindow(top, nullptr, area, RDW_INVALIDATE | RDW_ALLCHILDREN);
+        Orvel::WinGdi::DeleteObject(area);
+        expectUpdate(child, c.inChild);
+        expectUpdate(grandchild, c.inGrandchild);
+    }
+    // A rectangle given as such goes the same way.
+    Pump();
+    RECT part{60, 30, 70, 40};
+    RedrawWindow(top, &part, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+    expectUpdate(child, {{9, 9, 19, 19}});
+    expectUpdate(grandchild, {{0, 0, 9, 9}});
+}
+
 TEST_F(PaintTest, UpdateWindowPaintsAtOnceWithoutAPump)
 {
     HWND top = Make(red, "P", WS_VISIBLE, nullptr, {0, 0, 50, 50});
