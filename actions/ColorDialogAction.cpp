@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/NamedAttributes.h"
-#include "datamodel/capture/Action.h"
+#include "datamodel/capture/links/Action.h"
 
 namespace Orvel::AppEngine::GUIActions
 {

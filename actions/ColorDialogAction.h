@@ -11,7 +11,7 @@
 #include <string>
 
 #include "actions/DialogCaptureLookup.h"
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 #include "gui/widgets/ColorDialog.h"
 #include "skin/factory/CustomActions.h"
 

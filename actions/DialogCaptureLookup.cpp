@@ -1,7 +1,7 @@
 #include "actions/DialogCaptureLookup.h"
 
 #include "core/DynamicObject.h"
-#include "datamodel/capture/Action.h"
+#include "datamodel/capture/links/Action.h"
 #include "gui/core/WidgetInterfaces.h"
 #include "skin/factory/CustomActions.h"
 

@@ -10,8 +10,8 @@
 #include "core/NamedAttributes.h"
 #include "core/Paths.h"
 #include "core/VisitedFolders.h"
-#include "datamodel/capture/Action.h"
-#include "datamodel/capture/CaptureObjects.h"
+#include "datamodel/capture/links/Action.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "gui/win32/Menus.h"
 
 namespace Orvel::AppEngine

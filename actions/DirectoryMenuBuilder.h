@@ -23,8 +23,8 @@
 
 #include "actions/FakeMenu.h"
 #include "core/Command.h"
-#include "datamodel/capture/CaptureInterfaces.h"
-#include "datamodel/capture/Connect.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
+#include "datamodel/capture/base/Connect.h"
 
 namespace Orvel::Core
 {

@@ -1,6 +1,6 @@
 #include "actions/FakeMenu.h"
 
-#include "datamodel/capture/Action.h"
+#include "datamodel/capture/links/Action.h"
 
 namespace Orvel::AppEngine
 {

@@ -17,7 +17,7 @@
 #include "core/CancellableThreadInvoker.h"
 #include "core/MessageLog.h"
 #include "core/NamedAttributes.h"
-#include "datamodel/capture/Action.h"
+#include "datamodel/capture/links/Action.h"
 #include "skin/SkinAttributes.h"
 
 namespace Orvel::AppEngine

@@ -28,7 +28,7 @@
 #include "core/CriticalSection.h"
 #include "core/EventProvider.h"
 #include "core/Thread.h"
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 #include "skin/factory/CustomActions.h"
 
 namespace httplib

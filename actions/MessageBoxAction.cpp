@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "core/NamedAttributes.h"
-#include "datamodel/capture/Action.h"
+#include "datamodel/capture/links/Action.h"
 #include "gui/win32/WindowHelpers.h"
 #include "skin/SkinAttributes.h"
 

@@ -12,8 +12,8 @@
 
 #include <string>
 
-#include "datamodel/capture/CaptureInterfaces.h"
-#include "datamodel/capture/Connect.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
+#include "datamodel/capture/base/Connect.h"
 #include "gui/core/DragDrop.h"
 
 namespace Orvel::Runtime

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "actions/ObjectFileLoader.h"
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 #include "skin/factory/CustomActions.h"
 
 namespace Orvel::AppEngine::GUIActions

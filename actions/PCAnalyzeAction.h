@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "actions/PCADataPropertyValue.h"
-#include "datamodel/capture/CaptureInterfaces.h"
-#include "datamodel/capture/CollectionInterfaces.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
+#include "datamodel/capture/base/CollectionInterfaces.h"
 #include "skin/factory/CustomActions.h"
 
 namespace Orvel::Core

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "core/Command.h"
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 #include "skin/factory/CustomActions.h"
 
 namespace Orvel::AppEngine

@@ -24,8 +24,8 @@
 #include "core/Command.h"
 #include "core/EventProvider.h"
 #include "core/Thread.h"
-#include "datamodel/capture/CaptureInterfaces.h"
-#include "datamodel/capture/CollectionInterfaces.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
+#include "datamodel/capture/base/CollectionInterfaces.h"
 #include "skin/factory/CustomActions.h"
 
 namespace Orvel::System

@@ -4,7 +4,7 @@
 
 #include "core/MessageLog.h"
 #include "core/NamedAttributes.h"
-#include "datamodel/capture/Action.h"
+#include "datamodel/capture/links/Action.h"
 
 namespace Orvel::AppEngine
 {

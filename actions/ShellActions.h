@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 #include "skin/factory/CustomActions.h"
 
 namespace Orvel::AppEngine::GUIActions

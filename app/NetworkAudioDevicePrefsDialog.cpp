@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 #include "gui/core/WidgetAdapter.h"
 #include "gui/dialogs/WindowUtilities.h"
 #include "skin/model/SkinModel.h"

@@ -10,7 +10,7 @@
 #include "audioio/network/NetworkAudioDevice.h"
 #include "core/AsyncCommand.h"
 #include "core/Command.h"
-#include "datamodel/capture/Action.h"
+#include "datamodel/capture/links/Action.h"
 #include "gui/core/WidgetEventsTarget.h"
 #include "gui/win32/Window.h"
 #include "skinui/GUISkinWidget.h"

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "core/MessageLog.h"
-#include "datamodel/capture/CaptureObjects.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "datamodel/persistence/DynamicObjectBuilder.h"
 #include "scripting/AppScriptEngine.h"
 #include "serialization/AppObjectsDictionary.h"

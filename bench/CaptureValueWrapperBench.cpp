@@ -3,8 +3,8 @@
 // reading an int property of a GObject with g_object_get_property. Each
 // iteration is one read; the aim is a read faster than GLib's and under 20 ns.
 
-#include "datamodel/capture/CaptureValueWrapper.h"
-#include "datamodel/capture/CaptureValueWrapperBodies.h"
+#include "datamodel/capture/wrappers/CaptureValueWrapper.h"
+#include "datamodel/capture/wrappers/CaptureValueWrapperBodies.h"
 #include "datamodel/description/ParamInfo.h"
 
 #include <benchmark/benchmark.h>

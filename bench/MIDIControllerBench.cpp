@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/CriticalSection.h"
-#include "datamodel/capture/MTCaptureObjects.h"
+#include "datamodel/capture/objects/MTCaptureObjects.h"
 #include "datamodel/processing/MIDIEvent.h"
 #include "dsp/midi/BufferMIDITarget.h"
 #include "plugin/midi/MIDIController.h"

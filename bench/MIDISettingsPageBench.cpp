@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "datamodel/capture/CaptureObjects.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "gui/core/WidgetAdapter.h"
 #include "gui/dialogs/WindowUtilities.h"
 #include "gui/win32/Window.h"

@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "datamodel/capture/CaptureObjects.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "datamodel/persistence/DynamicObjectBuilder.h"
 #include "datamodel/persistence/ObjectFiles.h"
 #include "datamodel/persistence/PersistencyPolicy.h"

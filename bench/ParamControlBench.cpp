@@ -4,7 +4,7 @@
 // model for a slider's value. Aim: at most twice GTK's time per set, under 5 us.
 
 #include "core/Command.h"
-#include "datamodel/capture/CaptureObjects.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "datamodel/controls/ParamControl.h"
 #include "datamodel/description/ParamInfo.h"
 

@@ -18,7 +18,7 @@
 #include "gui/win32/Window.h"
 #include "platform/winui/testing.h"
 
-#include "datamodel/capture/CaptureObjects.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "graphics/Bitmap.h"
 #include "graphics/CairoDrawSurface.h"
 #include "graphics/FilmStripDrawer.h"

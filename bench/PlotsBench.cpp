@@ -27,7 +27,7 @@
 
 #include "core/PreciseCPUWatch.h"
 #include "core/ProcessHeap.h"
-#include "datamodel/capture/CaptureObjects.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "graphics/Bitmap.h"
 #include "graphics/DrawInterfaces.h"
 #include "math/Function.h"

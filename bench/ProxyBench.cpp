@@ -5,7 +5,7 @@
 #include "core/Command.h"
 #include "core/MessageLoop.h"
 #include "core/TimerProvider.h"
-#include "datamodel/capture/CaptureObjects.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "datamodel/proxies/CaptureObjectMTProxy.h"
 #include "datamodel/proxies/ParamTimerProxy.h"
 

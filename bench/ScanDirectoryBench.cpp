@@ -12,8 +12,8 @@
 #include <string>
 
 #include "core/MessageLog.h"
-#include "datamodel/capture/Action.h"
-#include "datamodel/capture/CollectionInterfaces.h"
+#include "datamodel/capture/links/Action.h"
+#include "datamodel/capture/base/CollectionInterfaces.h"
 #include "skin/SkinParser.h"
 #include "skin/factory/SkinModelFactory.h"
 #include "skin/model/SkinModel.h"

@@ -17,9 +17,9 @@
 #include <string>
 
 #include "core/MessageLog.h"
-#include "datamodel/capture/CaptureObjects.h"
-#include "datamodel/capture/CaptureValueWrapper.h"
-#include "datamodel/capture/CaptureValueWrapperBodies.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
+#include "datamodel/capture/wrappers/CaptureValueWrapper.h"
+#include "datamodel/capture/wrappers/CaptureValueWrapperBodies.h"
 #include "serialization/AppObjectsDictionary.h"
 #include "skin/SkinParser.h"
 #include "skin/factory/ConnectCommands.h"

@@ -19,7 +19,7 @@
 #include <thread>
 
 #include "core/DynamicObject.h"
-#include "datamodel/capture/Action.h"
+#include "datamodel/capture/links/Action.h"
 #include "gui/core/WidgetAdapter.h"
 #include "gui/win32/Menus.h"
 #include "gui/win32/Window.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/NamedAttributes.h"
-#include "datamodel/capture/CaptureObjects.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "serialization/MemDataObject.h"
 #include "serialization/XmlDataObject.h"
 #include "skin/model/SkinModel.h"

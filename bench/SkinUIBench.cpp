@@ -18,7 +18,7 @@
 
 #include "core/Command.h"
 #include "core/DynamicObject.h"
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 #include "serialization/AppObjectsDictionary.h"
 #include "skin/model/SkinModel.h"
 

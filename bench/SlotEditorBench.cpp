@@ -18,8 +18,8 @@
 // 1), beside the same change of a parameter that no control maps (argument 0).
 
 #include "core/DynamicObject.h"
-#include "datamodel/capture/CaptureCustomProperty.h"
-#include "datamodel/capture/CaptureObjects.h"
+#include "datamodel/capture/objects/CaptureCustomProperty.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "datamodel/description/ParamInfo.h"
 #include "gui/win32/ThreadInvokers.h"
 #include "hosting/slot/LoadAudioPluginAction.h"

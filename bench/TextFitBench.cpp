@@ -6,7 +6,7 @@
 // The counters give the fitted width each produced and, for the drawer, the length
 // of the prefix it kept.
 
-#include "datamodel/capture/CaptureText.h"
+#include "datamodel/capture/gestures/CaptureText.h"
 #include "graphics/Bitmap.h"
 #include "graphics/CairoGdi.h"
 #include "graphics/Font.h"

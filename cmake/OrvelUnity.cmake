@@ -44,7 +44,7 @@ set(ORVEL_UNITY_SOURCES_ALONE
   # The capture value wrappers' instantiation units: each compiles the folder's
   # wrapper instances once, on its own and beside the others; in a batch they would
   # lose both.
-  datamodel/capture/CaptureValueWrapper.cpp
+  datamodel/capture/wrappers/CaptureValueWrapper.cpp
   skinui/SkinUILayoutWrapperInstances.cpp
   skinui/SkinUITextWrapperInstances.cpp
   skinui/SkinUIWidgetWrapperInstances.cpp

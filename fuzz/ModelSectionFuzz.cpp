@@ -8,7 +8,7 @@
 
 #include "core/MessageLog.h"
 #include "core/RefreshTime.h"
-#include "datamodel/capture/Capture.h"
+#include "datamodel/capture/gestures/Capture.h"
 #include "math/FormulaParse.h"
 #include "skin/SkinParser.h"
 #include "skin/factory/SkinModelFactory.h"

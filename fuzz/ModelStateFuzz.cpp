@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/NamedAttributes.h"
-#include "datamodel/capture/CaptureObjects.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "serialization/XmlDataObject.h"
 #include "skin/model/SkinModel.h"
 

@@ -6,7 +6,7 @@
 //
 // Input: lines. "?text" looks text up; "!path class" declares a class for a
 // path; any other line is the identifier of a new parameter. At most 64 lines.
-#include "datamodel/capture/CaptureObjects.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "datamodel/persistence/DynamicObjectBuilder.h"
 #include "scripting/AppScriptEngine.h"
 #include "serialization/AppObjectsDictionary.h"

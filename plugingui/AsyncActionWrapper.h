@@ -14,8 +14,8 @@
 #include "core/Command.h"
 #include "core/EventProvider.h"
 #include "core/ThreadInvoker.h"
-#include "datamodel/capture/Action.h"
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "datamodel/capture/links/Action.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 
 
 namespace Orvel::DataModel::Objects

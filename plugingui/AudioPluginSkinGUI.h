@@ -22,7 +22,7 @@
 #include "core/EventProvider.h"
 #include "core/NamedAttributes.h"
 #include "core/ThreadInvoker.h"
-#include "datamodel/capture/Action.h"
+#include "datamodel/capture/links/Action.h"
 #include "plugin/interfaces/PluginGUIConnections.h"
 #include "plugingui/AsyncActionWrapper.h"
 #include "plugin/midi/MIDICCMessage.h"

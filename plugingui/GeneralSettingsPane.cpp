@@ -1,6 +1,6 @@
 #include "plugingui/GeneralSettingsPane.h"
 
-#include "datamodel/capture/MultipleCaptureObjectLink.h"
+#include "datamodel/capture/links/MultipleCaptureObjectLink.h"
 #include "graphics/ColorDrawer.h"
 #include "gui/dialogs/FileDialogs.h"
 #include "gui/dialogs/WindowUtilities.h"

@@ -1,7 +1,7 @@
 #include "plugingui/MIDICCSettingsPane.h"
 
-#include "datamodel/capture/CaptureObjects.h"
-#include "datamodel/capture/MultipleCaptureObjectLink.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
+#include "datamodel/capture/links/MultipleCaptureObjectLink.h"
 #include "datamodel/proxies/FilteredMetadata.h"
 #include "graphics/ColorDrawer.h"
 #include "graphics/FontManager.h"

@@ -14,7 +14,7 @@
 
 #include "core/Collections.h"
 #include "core/Command.h"
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 #include "gui/core/LightWidgetAdapter.h"
 #include "gui/widgets/LightWidgets.h"
 #include "gui/widgets/ScrollablePane.h"

@@ -16,7 +16,7 @@
 
 #include "core/Command.h"
 #include "core/Geometry.h"
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 #include "plugin/midi/MIDICCMessage.h"
 #include "plugin/midi/MIDICCSetting.h"
 #include "plugin/midi/MIDILearners.h"

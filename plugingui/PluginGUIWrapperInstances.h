@@ -6,7 +6,7 @@
 // this folder is added to both lists.
 
 #include "core/Enable.h"
-#include "datamodel/capture/CaptureValueWrapper.h"
+#include "datamodel/capture/wrappers/CaptureValueWrapper.h"
 #include "datamodel/description/ParamInfo.h"
 #include "datamodel/description/StringInfo.h"
 #include "plugingui/AudioPluginSkinGUI.h"

@@ -1,7 +1,7 @@
 #include "plugingui/PluginSettingsDialogAdapter.h"
 
 #include "core/CollectionViews.h"
-#include "datamodel/capture/CaptureText.h"
+#include "datamodel/capture/gestures/CaptureText.h"
 #include "gui/dialogs/WindowUtilities.h"
 #include "plugin/midi/MIDICCMessage.h"
 #include "plugingui/PluginSettingsDialog.h"

@@ -9,8 +9,8 @@
 
 #include "core/Enable.h"
 #include "core/EventProvider.h"
-#include "datamodel/capture/CaptureValueWrapper.h"
-#include "datamodel/capture/Value.h"
+#include "datamodel/capture/wrappers/CaptureValueWrapper.h"
+#include "datamodel/capture/base/Value.h"
 #include "datamodel/description/ParamInfo.h"
 #include "plugin/midi/MIDICCSetting.h"
 

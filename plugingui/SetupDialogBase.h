@@ -10,7 +10,7 @@
 // never outlives the window. GUI thread only; the setting may change on any thread.
 
 #include "core/Command.h"
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 #include "datamodel/description/ParamInfo.h"
 #include "core/Enable.h"
 #include "core/EventProvider.h"

@@ -6,7 +6,7 @@
 // switches, type, channel, number and range and over a learner's switch are compiled
 // by the folders that published them first (plugin/model, skin/factory).
 
-#include "datamodel/capture/CaptureValueWrapper.h"
+#include "datamodel/capture/wrappers/CaptureValueWrapper.h"
 #include "datamodel/description/ParamInfo.h"
 #include "plugin/midi/MIDICCSetting.h"
 #include "plugin/model/PluginWrapperInstances.h"

@@ -4,7 +4,7 @@
 #include "core/NamedObjectsFactory.h"
 #include "core/StaticFactory.h"
 #include "core/TextEncoding.h"
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 #include "datamodel/description/FilterProductInfo.h"
 #include "pluginhost/PluginLoadErrors.h"
 #include "serialization/XmlDataObject.h"

@@ -12,7 +12,7 @@
 // "savedState", the state under "plugin" + identifier encoded name-safe (the
 // plug-in's own state as XML text, root "Root"), "pluginName".
 
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 #include "plugin/model/AudioPluginCoreWrapper.h"
 #include "pluginhost/AudioPluginPropertyValue.h"
 

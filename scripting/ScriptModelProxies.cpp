@@ -2,8 +2,8 @@
 
 #include "core/DynamicObject.h"
 #include "core/DynamicObjectsDictionary.h"
-#include "datamodel/capture/Action.h"
-#include "datamodel/capture/CollectionInterfaces.h"
+#include "datamodel/capture/links/Action.h"
+#include "datamodel/capture/base/CollectionInterfaces.h"
 #include "datamodel/description/DynamicPropertyValue.h"
 #include "datamodel/persistence/ObjectsGroup.h"
 #include "plugin/values/ASDictionaryDataStream.h"

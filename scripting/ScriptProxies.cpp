@@ -1,6 +1,6 @@
 #include "scripting/ScriptProxies.h"
 
-#include "datamodel/capture/Action.h"
+#include "datamodel/capture/links/Action.h"
 #include "math/Function.h"
 
 #include <angelscript.h>

@@ -12,7 +12,7 @@
 // that the GUI thread owns; the model object's own thread rules apply (see the
 // README of this folder). Only the holder's count is atomic.
 
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 
 #include <atomic>
 #include <cstddef>

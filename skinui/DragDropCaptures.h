@@ -6,7 +6,7 @@
 // the skin counts it as a user gesture. The skin model owns both; which model
 // objects they carry is bound when the skin's objects are linked. GUI thread only.
 
-#include "datamodel/capture/Capture.h"
+#include "datamodel/capture/gestures/Capture.h"
 #include "gui/core/DragDrop.h"
 
 namespace Orvel::AppEngine

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "actions/ObjectFileLoader.h"
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 #include "gui/core/DragDrop.h"
 
 namespace Orvel::AppEngine

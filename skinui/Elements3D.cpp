@@ -10,7 +10,7 @@
 
 #include "core/MessageLog.h"
 #include "core/NumericCast.h"
-#include "datamodel/capture/Action.h"
+#include "datamodel/capture/links/Action.h"
 #include "datamodel/description/ParamInfo.h"
 #include "datamodel/description/ParamValueToText.h"
 #include "datamodel/description/StringInfo.h"

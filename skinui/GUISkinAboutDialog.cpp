@@ -1,7 +1,7 @@
 #include "skinui/GUISkinAboutDialog.h"
 
 #include "core/AsyncCommand.h"
-#include "datamodel/capture/Action.h"
+#include "datamodel/capture/links/Action.h"
 #include "gui/core/WidgetAdapter.h"
 #include "gui/win32/WindowHelpers.h"
 #include "skin/model/SkinModel.h"

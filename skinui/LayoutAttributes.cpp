@@ -9,7 +9,7 @@
 #include <string>
 
 #include "core/MessageLog.h"
-#include "datamodel/capture/CaptureValueWrapper.h"
+#include "datamodel/capture/wrappers/CaptureValueWrapper.h"
 #include "datamodel/description/ParamInfo.h"
 #include "datamodel/description/ParamValueToText.h"
 #include "gui/core/LightWidget.h"

@@ -10,8 +10,8 @@
 
 #include "actions/DirectoryMenuBuilder.h"
 #include "core/MessageLog.h"
-#include "datamodel/capture/Action.h"
-#include "datamodel/capture/CaptureObjects.h"
+#include "datamodel/capture/links/Action.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "datamodel/description/ParamInfo.h"
 #include "gui/core/LightWidget.h"
 #include "gui/core/WidgetInterfaces.h"

@@ -25,8 +25,8 @@
 
 #include "core/Command.h"
 #include "core/Ownership.h"
-#include "datamodel/capture/Capture.h"
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "datamodel/capture/gestures/Capture.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 #include "gui/core/WidgetInterfaces.h"
 #include "gui/win32/Menus.h"
 #include "skinui/SkinUIElementsHandler.h"

@@ -12,7 +12,7 @@
 #include <type_traits>
 
 #include "core/Command.h"
-#include "datamodel/capture/Connect.h"
+#include "datamodel/capture/base/Connect.h"
 #include "skin/factory/ConnectCommands.h"
 #include "skinui/SkinUI.h"
 #include "skinui/SkinUIElementsHandler.h"

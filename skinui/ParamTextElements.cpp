@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "datamodel/capture/CaptureText.h"
+#include "datamodel/capture/gestures/CaptureText.h"
 #include "datamodel/controls/ParamControl.h"
 #include "datamodel/controls/ParamTextViewer.h"
 #include "datamodel/controls/StringViewer.h"

@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "datamodel/capture/CaptureValueWrapper.h"
+#include "datamodel/capture/wrappers/CaptureValueWrapper.h"
 #include "datamodel/description/ParamInfo.h"
 
 namespace Orvel::AppEngine

@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "core/Command.h"
-#include "datamodel/capture/Connect.h"
+#include "datamodel/capture/base/Connect.h"
 #include "graphics/DrawTypes.h"
 #include "graphics/Font.h"
 #include "graphics/GraphicsBase.h"

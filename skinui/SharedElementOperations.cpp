@@ -7,9 +7,9 @@
 #include <string>
 
 #include "core/Command.h"
-#include "datamodel/capture/Action.h"
-#include "datamodel/capture/CaptureInterfaces.h"
-#include "datamodel/capture/CaptureValueWrapper.h"
+#include "datamodel/capture/links/Action.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
+#include "datamodel/capture/wrappers/CaptureValueWrapper.h"
 #include "datamodel/controls/ControlInterfaces.h"
 #include "datamodel/controls/ParamViewerConfig.h"
 #include "datamodel/description/ParamInfo.h"

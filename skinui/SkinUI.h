@@ -7,7 +7,7 @@
 // refresh priority. CGUISkinData implements it. GUI thread only.
 
 #include "core/Command.h"
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 
 namespace Orvel::Core
 {

@@ -7,7 +7,7 @@
 #include "core/DynamicObject.h"
 #include "core/MessageLog.h"
 #include "core/Paths.h"
-#include "datamodel/capture/CaptureValueWrapper.h"
+#include "datamodel/capture/wrappers/CaptureValueWrapper.h"
 #include "datamodel/description/ParamValueToText.h"
 #include "graphics/ColorDrawer.h"
 #include "graphics/GraphicsBase.h"

@@ -4,7 +4,7 @@
 
 #include "skinui/SkinUIWrapperInstances.h"
 
-#include "datamodel/capture/CaptureValueWrapperBodies.h"
+#include "datamodel/capture/wrappers/CaptureValueWrapperBodies.h"
 
 namespace Orvel
 {

@@ -19,7 +19,7 @@
 #include "skinui/SkinUI.h"
 #include "skinui/SkinUIElementsHandler.h"
 #include "core/MessageLog.h"
-#include "datamodel/capture/CaptureValueWrapper.h"
+#include "datamodel/capture/wrappers/CaptureValueWrapper.h"
 #include "datamodel/description/ParamInfo.h"
 #include "datamodel/description/ParamValueToText.h"
 #include "gui/core/LightWidget.h"
@@ -30,8 +30,8 @@
 #include "skin/factory/ActionWrappers.h"
 #include "skin/model/SkinModel.h"
 #include "core/Command.h"
-#include "datamodel/capture/Action.h"
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "datamodel/capture/links/Action.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 #include "datamodel/controls/ControlInterfaces.h"
 #include "datamodel/controls/ParamViewerConfig.h"
 #include "graphics/FontManager.h"
@@ -76,7 +76,7 @@
 #include "gui/widgets/Button.h"
 #include "gui/widgets/DropDownListWidgetBase.h"
 #include "gui/opengl/GUI3DObjectViewer.h"
-#include "datamodel/capture/CaptureValueWrapper.h"
+#include "datamodel/capture/wrappers/CaptureValueWrapper.h"
 
 namespace Orvel
 {

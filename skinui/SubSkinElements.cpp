@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "datamodel/capture/CaptureValueWrapper.h"
+#include "datamodel/capture/wrappers/CaptureValueWrapper.h"
 #include "datamodel/description/ParamValueToText.h"
 #include "datamodel/description/StringInfo.h"
 #include "skin/SkinAttributes.h"

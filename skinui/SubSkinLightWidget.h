@@ -26,7 +26,7 @@
 #include "core/CancellableThreadInvoker.h"
 #include "core/EventProvider.h"
 #include "core/MessageLog.h"
-#include "datamodel/capture/Connect.h"
+#include "datamodel/capture/base/Connect.h"
 #include "gui/core/LightWidget.h"
 #include "skin/SkinParser.h"
 #include "skinui/GUISkinData.h"

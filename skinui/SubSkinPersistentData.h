@@ -13,8 +13,8 @@
 #include <memory>
 
 #include "core/EventProvider.h"
-#include "datamodel/capture/CaptureInterfaces.h"
-#include "datamodel/capture/Connect.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
+#include "datamodel/capture/base/Connect.h"
 #include "datamodel/description/CustomPropertyInfo.h"
 #include "datamodel/description/DynamicPropertyValue.h"
 #include "skin/model/ModelState.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/MessageLog.h"
-#include "datamodel/capture/Action.h"
+#include "datamodel/capture/links/Action.h"
 #include "graphics/ImageResources.h"
 #include "gui/controls/GUIStringEditableViewer.h"
 #include "gui/controls/GUIStringViewer.h"

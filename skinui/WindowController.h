@@ -15,7 +15,7 @@
 
 #include "core/Command.h"
 #include "core/EventProvider.h"
-#include "datamodel/capture/Connect.h"
+#include "datamodel/capture/base/Connect.h"
 #include "skinui/SkinWidgetOpenList.h"
 
 namespace Orvel::GUI

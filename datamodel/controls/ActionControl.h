@@ -5,9 +5,9 @@
 // (its capture face). It never runs the action itself; the widgets do, through the
 // action's Execute. The action is not owned. GUI thread only.
 
-#include "datamodel/capture/Action.h"
-#include "datamodel/capture/Capture.h"
-#include "datamodel/capture/Connect.h"
+#include "datamodel/capture/links/Action.h"
+#include "datamodel/capture/gestures/Capture.h"
+#include "datamodel/capture/base/Connect.h"
 
 namespace Orvel::DataModel::Controls
 {

@@ -8,7 +8,7 @@
 // object may be null (an unbound control still reports its gesture).
 
 #include "core/EventProvider.h"
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 
 namespace Orvel::DataModel::Controls
 {

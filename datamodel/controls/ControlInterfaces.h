@@ -6,8 +6,8 @@
 // ends user gestures and moves the value, and the text sides. GUI thread only.
 
 #include "core/Enable.h"
-#include "datamodel/capture/CaptureInterfaces.h"
-#include "datamodel/capture/Connect.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
+#include "datamodel/capture/base/Connect.h"
 
 namespace Orvel::Math
 {

@@ -8,7 +8,7 @@
 // typed text. Parameters are not owned. GUI thread only; listeners run on the thread
 // that fires the parameter's events.
 
-#include "datamodel/capture/Capture.h"
+#include "datamodel/capture/gestures/Capture.h"
 #include "datamodel/controls/ParamTextViewer.h"
 #include "datamodel/controls/ParamViewerConfig.h"
 

@@ -7,7 +7,7 @@
 // value-changed event; description metadata changes arrive through the converter's
 // thread invoker.
 
-#include "datamodel/capture/ParamDataToText.h"
+#include "datamodel/capture/links/ParamDataToText.h"
 #include "datamodel/controls/ControlInterfaces.h"
 
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "core/NamedObjectsFactory.h"
 #include "core/NumericCast.h"
-#include "datamodel/capture/MappingFunctions.h"
+#include "datamodel/capture/base/MappingFunctions.h"
 #include "datamodel/description/ParamPositionMapper.h"
 #include "datamodel/description/ParamPositionMapperBlocks.h"
 #include "math/Function.h"

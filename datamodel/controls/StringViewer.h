@@ -8,7 +8,7 @@
 // object is not mirrored: only derived controls capture. One thread (the followed
 // object's), no locks.
 
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 #include "datamodel/description/StringInfo.h"
 
 namespace Orvel::DataModel::Controls

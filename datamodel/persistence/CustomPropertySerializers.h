@@ -7,7 +7,7 @@
 
 #include "core/EventProvider.h"
 #include "core/ThreadInvoker.h"
-#include "datamodel/capture/CaptureCustomProperty.h"
+#include "datamodel/capture/objects/CaptureCustomProperty.h"
 #include "datamodel/persistence/ModelValueSerializers.h"
 #include "datamodel/persistence/PropertyValueFiles.h"
 

@@ -6,7 +6,7 @@
 // a missing item. Number items are read as read-only parameters.
 
 #include "core/DynamicObject.h"
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 #include "datamodel/description/ObjectInfo.h"
 
 #include <memory>

@@ -15,9 +15,9 @@
 // The serialisers reference their capture object, which outlives them.
 
 #include "core/Command.h"
-#include "datamodel/capture/CaptureInterfaces.h"
-#include "datamodel/capture/CaptureObject.h"
-#include "datamodel/capture/Connect.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
+#include "datamodel/capture/objects/CaptureObject.h"
+#include "datamodel/capture/base/Connect.h"
 #include "datamodel/persistence/MetadataItems.h"
 #include "math/Function.h"
 #include "serialization/DataStream.h"

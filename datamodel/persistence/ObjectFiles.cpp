@@ -1,7 +1,7 @@
 #include "datamodel/persistence/ObjectFiles.h"
 
 #include "core/TypeInfo.h"
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 #include "datamodel/persistence/MetadataPersistence.h"
 #include "datamodel/persistence/PersistencyPolicy.h"
 #include "datamodel/persistence/PropertyValueFiles.h"

@@ -1,7 +1,7 @@
 #include "datamodel/persistence/ObjectsGroup.h"
 
-#include "datamodel/capture/CaptureDefaults.h"
-#include "datamodel/capture/CaptureObject.h"
+#include "datamodel/capture/objects/CaptureDefaults.h"
+#include "datamodel/capture/objects/CaptureObject.h"
 #include "datamodel/description/CurveInfo.h"
 #include "datamodel/description/CustomPropertyInfo.h"
 #include "datamodel/description/ParamInfo.h"

@@ -14,7 +14,7 @@
 #include "core/Command.h"
 #include "core/DynamicObjectsDictionary.h"
 #include "core/EventProvider.h"
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 #include "datamodel/description/ObjectInfo.h"
 
 namespace Orvel::DataModel

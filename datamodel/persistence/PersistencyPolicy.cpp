@@ -2,7 +2,7 @@
 
 #include "core/NamedAttributes.h"
 #include "core/NamedObjectsFactory.h"
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 #include "datamodel/description/ObjectInfo.h"
 
 #include <cstring>

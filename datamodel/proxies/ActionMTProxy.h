@@ -19,8 +19,8 @@
 #include "core/Command.h"
 #include "core/CriticalSection.h"
 #include "core/EventProvider.h"
-#include "datamodel/capture/Action.h"
-#include "datamodel/capture/PostedCommandGate.h"
+#include "datamodel/capture/links/Action.h"
+#include "datamodel/capture/base/PostedCommandGate.h"
 #include "datamodel/proxies/ProxyInterfaces.h"
 
 #include <atomic>

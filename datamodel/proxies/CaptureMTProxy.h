@@ -14,8 +14,8 @@
 
 #include "core/Command.h"
 #include "core/EventProvider.h"
-#include "datamodel/capture/CaptureInterfaces.h"
-#include "datamodel/capture/PostedCommandGate.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
+#include "datamodel/capture/base/PostedCommandGate.h"
 
 #include <atomic>
 #include <memory>

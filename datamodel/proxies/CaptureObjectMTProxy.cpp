@@ -1,4 +1,4 @@
-#include "datamodel/capture/ValueTextInput.h"
+#include "datamodel/capture/objects/ValueTextInput.h"
 #include "datamodel/proxies/CaptureObjectMTProxy.h"
 
 #include "core/Command.h"

@@ -30,8 +30,8 @@
 
 #include "core/CharString.h"
 #include "core/CriticalSection.h"
-#include "datamodel/capture/CaptureObject.h"
-#include "datamodel/capture/PostedCommandGate.h"
+#include "datamodel/capture/objects/CaptureObject.h"
+#include "datamodel/capture/base/PostedCommandGate.h"
 #include "datamodel/proxies/ProxyInterfaces.h"
 #include "math/Function.h"
 

@@ -1,6 +1,6 @@
 #include "datamodel/proxies/CaptureObjectTimerProxy.h"
 
-#include "datamodel/capture/ValueTextInput.h"
+#include "datamodel/capture/objects/ValueTextInput.h"
 
 #include <type_traits>
 

@@ -17,7 +17,7 @@
 // source must accept them there. The source and the timer provider are not
 // owned and must outlive the proxy.
 
-#include "datamodel/capture/CaptureObject.h"
+#include "datamodel/capture/objects/CaptureObject.h"
 #include "datamodel/proxies/ProxyInterfaces.h"
 #include "datamodel/proxies/TimerProxyCore.h"
 #include "math/Function.h"

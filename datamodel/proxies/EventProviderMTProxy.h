@@ -14,7 +14,7 @@
 
 #include "core/Command.h"
 #include "core/EventProvider.h"
-#include "datamodel/capture/PostedCommandGate.h"
+#include "datamodel/capture/base/PostedCommandGate.h"
 
 #include <memory>
 

@@ -14,7 +14,7 @@
 #include "core/DynamicObjectsDictionary.h"
 #include "core/MutexThreadInvoker.h"
 #include "core/NamedObjectsFactory.h"
-#include "datamodel/capture/MTCaptureObjects.h"
+#include "datamodel/capture/objects/MTCaptureObjects.h"
 #include "datamodel/description/NamedObjectsFactoryAggregate.h"
 
 #include <memory>

@@ -15,7 +15,7 @@
 
 #include "core/Command.h"
 #include "core/EventProvider.h"
-#include "datamodel/capture/PostedCommandGate.h"
+#include "datamodel/capture/base/PostedCommandGate.h"
 #include "datamodel/description/ObjectInfo.h"
 
 #include <atomic>

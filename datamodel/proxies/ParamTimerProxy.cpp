@@ -1,7 +1,7 @@
 #include "datamodel/proxies/ParamTimerProxy.h"
 
-#include "datamodel/capture/Value.h"
-#include "datamodel/capture/ValueTextInput.h"
+#include "datamodel/capture/base/Value.h"
+#include "datamodel/capture/objects/ValueTextInput.h"
 
 namespace Orvel::DataModel
 {

@@ -6,7 +6,7 @@
 
 #include "core/RefreshTime.h"
 #include "core/TypeInfo.h"
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 
 namespace Orvel::DataModel
 {

@@ -1,7 +1,7 @@
 #include "gui/controls/MouseWheelCaptureTimerHelper.h"
 
 #include "core/TimerProvider.h"
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 
 namespace Orvel::DataModel::GUIWidgets
 {

@@ -9,7 +9,7 @@
 #include "gui/controls/ImageActionButton.h"
 #include "gui/controls/MouseWheelCaptureTimerHelper.h"
 
-#include "datamodel/capture/CaptureObjects.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "datamodel/controls/ParamControl.h"
 #include "datamodel/controls/ParamTextViewer.h"
 

@@ -8,7 +8,7 @@
 // or case transform and kept. GUI thread only.
 
 #include "core/Command.h"
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 #include "graphics/DrawTypes.h"
 #include "graphics/GraphicsBase.h"
 

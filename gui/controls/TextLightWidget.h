@@ -5,7 +5,7 @@
 // are made of it. The opacity form follows the enabled state: half opaque while
 // disabled. GUI thread only.
 
-#include "datamodel/capture/CaptureText.h"
+#include "datamodel/capture/gestures/CaptureText.h"
 #include "gui/controls/TextDrawer.h"
 #include "gui/core/LightWidget.h"
 

@@ -7,7 +7,7 @@
 
 #include "core/Command.h"
 #include "core/EventProvider.h"
-#include "datamodel/capture/Value.h"
+#include "datamodel/capture/base/Value.h"
 #include "datamodel/controls/ControlInterfaces.h"
 
 namespace Orvel::GUI

@@ -3,7 +3,7 @@
 #include "gui/win32/NativeEvents.h"
 
 #include "core/NumericCast.h"
-#include "datamodel/capture/CaptureObjects.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "datamodel/controls/ControlInterfaces.h"
 
 #include <algorithm>

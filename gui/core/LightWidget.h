@@ -9,7 +9,7 @@
 
 #include "core/EventProvider.h"
 #include "core/Ownership.h"
-#include "datamodel/capture/Value.h"
+#include "datamodel/capture/base/Value.h"
 #include "gui/core/InputTargets.h"
 #include "gui/core/KeyEventsManager.h"
 #include "gui/core/WidgetInterfaces.h"

@@ -9,7 +9,7 @@
 // dialog owns the box and holds its user gesture from creation to destruction. GUI
 // thread only.
 
-#include "datamodel/capture/PostedCommandGate.h"
+#include "datamodel/capture/base/PostedCommandGate.h"
 #include "gui/core/WidgetEventsTarget.h"
 #include "gui/widgets/TextEditBox.h"
 #include "gui/win32/Window.h"

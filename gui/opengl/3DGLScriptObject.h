@@ -7,7 +7,7 @@
 // drops it, after which the object draws nothing. GUI thread only.
 
 #include "core/Command.h"
-#include "datamodel/capture/Connect.h"
+#include "datamodel/capture/base/Connect.h"
 #include "gui/opengl/3DObject.h"
 
 namespace Orvel::GUI::OpenGL

@@ -10,7 +10,7 @@
 // gesture, so that bound model parameters follow the gestures. GUI thread only.
 
 #include "core/EventProvider.h"
-#include "datamodel/capture/Capture.h"
+#include "datamodel/capture/gestures/Capture.h"
 #include "gui/core/InputTargets.h"
 #include "gui/opengl/OpenGLWidgetBase.h"
 

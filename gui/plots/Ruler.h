@@ -8,7 +8,7 @@
 #include "gui/core/LightWidget.h"
 
 #include "core/Command.h"
-#include "datamodel/capture/CaptureObjects.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "datamodel/controls/ParamTextViewer.h"
 #include "datamodel/controls/ParamViewerConfig.h"
 #include "graphics/GraphicsBase.h"

@@ -9,7 +9,7 @@
 // first, so a wrapper without one (or whose delegate has no graphics or handlers)
 // behaves as a plain light widget. GUI thread only.
 
-#include "datamodel/capture/Connect.h"
+#include "datamodel/capture/base/Connect.h"
 #include "graphics/GraphicsBase.h"
 #include "gui/core/InputTargets.h"
 #include "gui/core/LightWidget.h"

@@ -1,6 +1,6 @@
 #include "gui/widgets/ParamDropDownList.h"
 
-#include "datamodel/capture/CaptureObjects.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 
 #include <memory>
 

@@ -14,7 +14,7 @@
 
 #include "core/EventProvider.h"
 #include "core/Holder.h"
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 #include "datamodel/controls/ParamControl.h"
 #include "datamodel/controls/StringControl.h"
 

@@ -19,8 +19,8 @@
 #include "core/Command.h"
 #include "core/Holder.h"
 #include "core/Ownership.h"
-#include "datamodel/capture/CaptureInterfaces.h"
-#include "datamodel/capture/CaptureText.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
+#include "datamodel/capture/gestures/CaptureText.h"
 
 #include <memory>
 #include <string>

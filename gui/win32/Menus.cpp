@@ -1,7 +1,7 @@
 #include "gui/win32/Menus.h"
 
 #include "core/Utf8Converter.h"
-#include "datamodel/capture/Action.h"
+#include "datamodel/capture/links/Action.h"
 #include "gui/core/Application.h"
 #include "gui/core/WidgetInterfaces.h"
 #include "gui/win32/WindowInterfaces.h"

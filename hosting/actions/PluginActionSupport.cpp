@@ -2,7 +2,7 @@
 
 #include "core/NumericCast.h"
 #include "core/ThreadInvoker.h"
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 #include "datamodel/description/ParamInfo.h"
 #include "datamodel/description/ParamValueToText.h"
 

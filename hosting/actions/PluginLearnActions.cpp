@@ -3,7 +3,7 @@
 #include "core/MessageLog.h"
 #include "core/NamedAttributes.h"
 #include "core/NamedObjectsFactory.h"
-#include "datamodel/capture/Action.h"
+#include "datamodel/capture/links/Action.h"
 #include "datamodel/description/CustomPropertyInfo.h"
 #include "datamodel/description/ParamInfo.h"
 #include "pluginhost/ParamsMappingTable.h"

@@ -3,7 +3,7 @@
 #include "core/NamedAttributes.h"
 #include "core/NamedObjectsFactory.h"
 #include "core/ThreadInvoker.h"
-#include "datamodel/capture/Action.h"
+#include "datamodel/capture/links/Action.h"
 #include "datamodel/description/ParamInfo.h"
 #include "datamodel/persistence/MetadataItems.h"
 #include "plugin/state/Presets.h"

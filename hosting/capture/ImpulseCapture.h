@@ -13,7 +13,7 @@
 // Everything runs on the skin model's (GUI) thread; Execute blocks it for the
 // rendering (at most 30 seconds of audio plus the plug-in's latency).
 
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 #include "skin/factory/CustomActions.h"
 
 #include <string>

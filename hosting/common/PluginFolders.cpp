@@ -4,7 +4,7 @@
 #include "core/FolderList.h"
 #include "core/NamedObjectsFactory.h"
 #include "core/ShellFolders.h"
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 
 // Where hosted plug-in modules are installed on this system, as folder lists.
 
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 
 #include <string>
 #include <vector>

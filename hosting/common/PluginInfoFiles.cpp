@@ -3,7 +3,7 @@
 #include "core/FileSystem.h"
 #include "core/NamedAttributes.h"
 #include "core/Paths.h"
-#include "datamodel/capture/CaptureCustomProperty.h"
+#include "datamodel/capture/objects/CaptureCustomProperty.h"
 #include "datamodel/description/FilterProductInfo.h"
 #include "datamodel/description/StringInfo.h"
 #include "datamodel/persistence/DynamicObjectBuilder.h"

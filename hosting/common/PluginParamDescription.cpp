@@ -1,7 +1,7 @@
 #include "hosting/common/PluginParamDescription.h"
 
 #include "core/DynamicObject.h"
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 #include "datamodel/description/ParamInfo.h"
 #include "datamodel/description/StringInfo.h"
 #include "datamodel/proxies/MTSharedMetadata.h"

@@ -10,7 +10,7 @@
 #include "datamodel/persistence/CustomPropertySerializers.h"
 #include "datamodel/persistence/MetadataItems.h"
 #include "datamodel/persistence/PropertyValueFiles.h"
-#include "datamodel/capture/Action.h"
+#include "datamodel/capture/links/Action.h"
 #include "gui/core/WidgetInterfaces.h"
 #include "gui/dialogs/StringFineEditDialog.h"
 #include "hosting/slot/LoadAudioPluginActionClipboard.h"

@@ -5,7 +5,7 @@
 #include "hosting/slot/LoadAudioPluginActionMenu.h"
 
 #include "core/Command.h"
-#include "datamodel/capture/Action.h"
+#include "datamodel/capture/links/Action.h"
 #include "datamodel/persistence/MetadataItems.h"
 #include "actions/ObjectFileActions.h"
 #include "gui/core/WidgetInterfaces.h"

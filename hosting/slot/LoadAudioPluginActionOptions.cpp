@@ -6,7 +6,7 @@
 #include "hosting/slot/LoadAudioPluginAction.h"
 
 #include "core/ObjectsFactory.h"
-#include "datamodel/capture/Action.h"
+#include "datamodel/capture/links/Action.h"
 #include "gui/core/WidgetInterfaces.h"
 #include "gui/dialogs/StringFineEditDialog.h"
 #include "gui/dialogs/WindowUtilities.h"

@@ -5,7 +5,7 @@
 #include "core/NamedObjectsFactory.h"
 #include "core/Paths.h"
 #include "core/StaticFactory.h"
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 #include "hosting/common/PluginFolders.h"
 #include "hosting/common/PluginValueForms.h"
 #include "hosting/vst2/VSTPluginAdapter.h"

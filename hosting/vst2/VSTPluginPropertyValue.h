@@ -16,7 +16,7 @@
 // read with the context attribute "loadExternalResources" = "false" (the
 // scanner's reader) takes the identity and the state and touches no module.
 
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 #include "hosting/common/ModuleRelocation.h"
 #include "hosting/vst2/VSTStateData.h"
 #include "pluginhost/AudioPluginPropertyValue.h"

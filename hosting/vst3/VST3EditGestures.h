@@ -18,7 +18,7 @@
 
 #include "core/CriticalSection.h"
 #include "core/EventProvider.h"
-#include "datamodel/capture/MTCapture.h"
+#include "datamodel/capture/gestures/MTCapture.h"
 
 #include <atomic>
 

@@ -1,7 +1,7 @@
 #include "hosting/vst3/VST3HostParams.h"
 
 #include "core/EventProvider.h"
-#include "datamodel/capture/CaptureObject.h"
+#include "datamodel/capture/objects/CaptureObject.h"
 #include "datamodel/proxies/MTSharedMetadata.h"
 #include "hosting/common/HostedText.h"
 #include "hosting/common/PluginParamDescription.h"

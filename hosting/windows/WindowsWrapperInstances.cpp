@@ -2,7 +2,7 @@
 
 #include "hosting/windows/WindowsWrapperInstances.h"
 
-#include "datamodel/capture/CaptureValueWrapperBodies.h"
+#include "datamodel/capture/wrappers/CaptureValueWrapperBodies.h"
 
 namespace Orvel
 {

@@ -4,7 +4,7 @@
 // windows use them without compiling them; WindowsWrapperInstances.cpp compiles
 // each once: the channel counts and the mute flag of a processor I/O map.
 
-#include "datamodel/capture/CaptureValueWrapper.h"
+#include "datamodel/capture/wrappers/CaptureValueWrapper.h"
 #include "datamodel/description/ParamInfo.h"
 #include "pluginhost/ProcessorIOMap.h"
 

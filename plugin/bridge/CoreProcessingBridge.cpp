@@ -1,7 +1,7 @@
 #include "plugin/bridge/CoreProcessingBridge.h"
 
 #include "core/DynamicObject.h"
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 #include "datamodel/description/ParamInfo.h"
 #include "datamodel/processing/Filter.h"
 #include "datamodel/processing/IOConfigurationFunctions.h"

@@ -11,8 +11,8 @@
 #include "core/Command.h"
 #include "core/CriticalSection.h"
 #include "core/EventProvider.h"
-#include "datamodel/capture/CaptureCustomProperty.h"
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "datamodel/capture/objects/CaptureCustomProperty.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 #include "datamodel/description/ObjectInfo.h"
 #include "plugin/midi/LinkFunctions.h"
 

@@ -16,7 +16,7 @@
 // 4096 events, the stream maps and spare outputs are sized at Init (a spare
 // output grows only for a block longer than the announced maximum).
 
-#include "datamodel/capture/MTCaptureObjects.h"
+#include "datamodel/capture/objects/MTCaptureObjects.h"
 #include "datamodel/processing/AudioStream.h"
 #include "plugin/bridge/ModelObjectViews.h"
 #include "plugin/interfaces/AudioPlugin.h"

@@ -21,7 +21,7 @@
 
 #include "core/Collections.h"
 #include "core/CriticalSection.h"
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 #include "plugin/interfaces/AudioProcessRecords.h"
 #include "serialization/DataStream.h"
 

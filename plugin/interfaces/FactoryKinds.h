@@ -6,7 +6,7 @@
 // value factories of the plug-in model only.
 
 #include "core/RefCount.h"
-#include "datamodel/capture/Value.h"
+#include "datamodel/capture/base/Value.h"
 #include "datamodel/description/CurveInfo.h"
 #include "datamodel/description/CustomPropertyInfo.h"
 #include "datamodel/description/StringInfo.h"

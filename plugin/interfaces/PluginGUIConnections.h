@@ -12,7 +12,7 @@
 // record. The record owns nothing.
 
 #include "core/Collections.h"
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 
 #include <cstdint>
 

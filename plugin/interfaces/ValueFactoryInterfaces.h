@@ -12,7 +12,7 @@
 //   const Math::IBinaryFunction&    a new IBinaryFunction (delete)
 //   const IDynamicPropertyValue&    a new IDynamicPropertyValue (delete)
 
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 
 namespace Orvel::Core
 {

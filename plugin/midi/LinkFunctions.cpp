@@ -1,7 +1,7 @@
 #include "plugin/midi/LinkFunctions.h"
 
 #include "core/DynamicObject.h"
-#include "datamodel/capture/MappingFunctions.h"
+#include "datamodel/capture/base/MappingFunctions.h"
 #include "datamodel/description/ParamInfo.h"
 #include "datamodel/description/ParamPositionMapper.h"
 #include "datamodel/proxies/NamedObjectsMTProxyFactory.h"

@@ -17,7 +17,7 @@
 
 #include "core/CollectionViews.h"
 #include "core/EventProvider.h"
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 #include "plugin/midi/MIDICCMessage.h"
 #include "plugin/midi/MIDICCSetting.h"
 

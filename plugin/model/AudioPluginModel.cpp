@@ -7,7 +7,7 @@
 #include "core/MessageLoop.h"
 #include "core/Ownership.h"
 #include "core/Paths.h"
-#include "datamodel/capture/CaptureCustomProperty.h"
+#include "datamodel/capture/objects/CaptureCustomProperty.h"
 #include "datamodel/description/CustomPropertyInfo.h"
 #include "datamodel/description/DynamicPropertyValue.h"
 #include "plugin/bridge/SingletonInstance.h"

@@ -5,8 +5,8 @@
 
 #include "core/DynamicObject.h"
 #include "core/Ownership.h"
-#include "datamodel/capture/Action.h"
-#include "datamodel/capture/CaptureValueWrapper.h"
+#include "datamodel/capture/links/Action.h"
+#include "datamodel/capture/wrappers/CaptureValueWrapper.h"
 #include "datamodel/description/ParamInfo.h"
 #include "datamodel/description/ParamValueToText.h"
 #include "datamodel/persistence/MetadataItems.h"

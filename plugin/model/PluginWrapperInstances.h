@@ -7,8 +7,8 @@
 #include "plugin/model/PluginStateExport.h"
 #include "core/DynamicObject.h"
 #include "core/Ownership.h"
-#include "datamodel/capture/Action.h"
-#include "datamodel/capture/CaptureValueWrapper.h"
+#include "datamodel/capture/links/Action.h"
+#include "datamodel/capture/wrappers/CaptureValueWrapper.h"
 #include "datamodel/description/ParamInfo.h"
 #include "datamodel/description/ParamValueToText.h"
 #include "datamodel/persistence/MetadataItems.h"
@@ -23,7 +23,7 @@
 #include "skin/model/ModelServices.h"
 #include "skin/model/SkinModel.h"
 #include "skin/model/SkinModelSubObjects.h"
-#include "datamodel/capture/CaptureValueWrapper.h"
+#include "datamodel/capture/wrappers/CaptureValueWrapper.h"
 
 namespace Orvel
 {

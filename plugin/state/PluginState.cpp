@@ -2,8 +2,8 @@
 
 #include "core/NamedAttributes.h"
 #include "core/Paths.h"
-#include "datamodel/capture/CaptureCustomProperty.h"
-#include "datamodel/capture/Value.h"
+#include "datamodel/capture/objects/CaptureCustomProperty.h"
+#include "datamodel/capture/base/Value.h"
 #include "datamodel/persistence/MetadataPersistence.h"
 #include "datamodel/persistence/PersistencyPolicy.h"
 #include "datamodel/processing/Filter.h"

@@ -8,7 +8,7 @@
 // new value to the holder of its index.
 
 #include "core/Command.h"
-#include "datamodel/capture/Connect.h"
+#include "datamodel/capture/base/Connect.h"
 #include "datamodel/description/CustomPropertyInfo.h"
 #include "plugin/midi/LinkFunctions.h"
 

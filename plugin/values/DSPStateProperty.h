@@ -8,7 +8,7 @@
 // object, so the property then holds an empty document and never touches the
 // core.
 
-#include "datamodel/capture/CaptureCustomProperty.h"
+#include "datamodel/capture/objects/CaptureCustomProperty.h"
 #include "serialization/XmlDataObject.h"
 
 namespace Orvel::Audio::DSP

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/MessageLog.h"
-#include "datamodel/capture/Action.h"
-#include "datamodel/capture/CaptureObjects.h"
+#include "datamodel/capture/links/Action.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "math/FormulaBuilder.h"
 #include "skin/SkinAttributes.h"
 #include "skin/SkinParser.h"

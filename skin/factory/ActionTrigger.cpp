@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "core/ThreadInvoker.h"
-#include "datamodel/capture/Action.h"
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "datamodel/capture/links/Action.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 
 namespace Orvel::AppEngine
 {

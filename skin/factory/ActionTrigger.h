@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "core/Command.h"
-#include "datamodel/capture/Connect.h"
+#include "datamodel/capture/base/Connect.h"
 
 namespace Orvel::Core
 {

@@ -11,7 +11,7 @@
 // thread that builds and owns the skin model.
 
 #include "core/Command.h"
-#include "datamodel/capture/Action.h"
+#include "datamodel/capture/links/Action.h"
 #include "skin/factory/CustomActions.h"
 
 namespace Orvel::AppEngine

@@ -2,7 +2,7 @@
 
 #include "skin/factory/FactoryWrapperInstances.h"
 
-#include "datamodel/capture/CaptureValueWrapperBodies.h"
+#include "datamodel/capture/wrappers/CaptureValueWrapperBodies.h"
 
 namespace Orvel
 {

@@ -23,9 +23,9 @@
 
 #include "core/Command.h"
 #include "core/EventProvider.h"
-#include "datamodel/capture/CaptureInterfaces.h"
-#include "datamodel/capture/CaptureObjects.h"
-#include "datamodel/capture/ConstantToCaptureParamAdapter.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
+#include "datamodel/capture/objects/ConstantToCaptureParamAdapter.h"
 #include "math/ParametrizedFunction.h"
 
 namespace Orvel::AppEngine

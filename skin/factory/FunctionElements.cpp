@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "datamodel/capture/CaptureFunctionValueParams.h"
-#include "datamodel/capture/CaptureValueWrapper.h"
-#include "datamodel/capture/CaptureValuesOverTime.h"
+#include "datamodel/capture/objects/CaptureFunctionValueParams.h"
+#include "datamodel/capture/wrappers/CaptureValueWrapper.h"
+#include "datamodel/capture/links/CaptureValuesOverTime.h"
 #include "datamodel/description/ParamValueToText.h"
 #include "math/ConstantFunction.h"
 #include "math/FormulaBuilder.h"

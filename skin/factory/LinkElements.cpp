@@ -8,11 +8,11 @@
 #include <string>
 
 #include "core/MessageLog.h"
-#include "datamodel/capture/CaptureObjectLink.h"
-#include "datamodel/capture/CaptureParamConnection.h"
-#include "datamodel/capture/CaptureParamTimeLink.h"
-#include "datamodel/capture/CaptureParamToStringLink.h"
-#include "datamodel/capture/CaptureValueWrapper.h"
+#include "datamodel/capture/links/CaptureObjectLink.h"
+#include "datamodel/capture/links/CaptureParamConnection.h"
+#include "datamodel/capture/links/CaptureParamTimeLink.h"
+#include "datamodel/capture/links/CaptureParamToStringLink.h"
+#include "datamodel/capture/wrappers/CaptureValueWrapper.h"
 #include "datamodel/description/ParamInfo.h"
 #include "datamodel/description/ParamValueToText.h"
 #include "math/FormulaBuilder.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/NamedAttributes.h"
-#include "datamodel/capture/MultipleCaptureObjectLink.h"
+#include "datamodel/capture/links/MultipleCaptureObjectLink.h"
 #include "math/FunctionsAggregate.h"
 
 namespace Orvel::AppEngine

@@ -11,7 +11,7 @@
 #include "core/Enable.h"
 #include "core/EventProvider.h"
 #include "core/RefreshTime.h"
-#include "datamodel/capture/Connect.h"
+#include "datamodel/capture/base/Connect.h"
 
 namespace Orvel::System
 {

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "core/MessageLog.h"
-#include "datamodel/capture/CaptureObjectSelector.h"
-#include "datamodel/capture/CaptureValueWrapper.h"
+#include "datamodel/capture/objects/CaptureObjectSelector.h"
+#include "datamodel/capture/wrappers/CaptureValueWrapper.h"
 #include "datamodel/description/ParamInfo.h"
 #include "skin/SkinAttributes.h"
 #include "skin/factory/ConnectCommands.h"

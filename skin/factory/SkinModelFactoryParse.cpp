@@ -5,7 +5,7 @@
 
 #include "core/MessageLog.h"
 #include "core/RefreshTime.h"
-#include "datamodel/capture/CaptureValueWrapper.h"
+#include "datamodel/capture/wrappers/CaptureValueWrapper.h"
 #include "datamodel/description/ParamInfo.h"
 #include "skin/SkinAttributes.h"
 #include "skin/SkinParser.h"

@@ -6,8 +6,8 @@
 // the wrapper with the model, which then owns it.
 
 #include "core/EventProvider.h"
-#include "datamodel/capture/CaptureInterfaces.h"
-#include "datamodel/capture/CaptureValueWrapper.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
+#include "datamodel/capture/wrappers/CaptureValueWrapper.h"
 #include "datamodel/description/ParamInfo.h"
 
 namespace Orvel::AppEngine

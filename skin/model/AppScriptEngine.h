@@ -6,7 +6,7 @@
 // it: pre-compilation against the objects that scripts may see, the script
 // model built from the exposed objects, then compilation of the scripts.
 
-#include "datamodel/capture/Connect.h"
+#include "datamodel/capture/base/Connect.h"
 
 namespace Orvel::Core
 {

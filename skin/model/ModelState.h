@@ -25,7 +25,7 @@
 #include "core/Command.h"
 #include "core/DynamicObjectsDictionary.h"
 #include "core/NamedAttributes.h"
-#include "datamodel/capture/CaptureCustomProperty.h"
+#include "datamodel/capture/objects/CaptureCustomProperty.h"
 #include "datamodel/persistence/PersistencyPolicy.h"
 #include "math/Function.h"
 #include "serialization/DataStream.h"

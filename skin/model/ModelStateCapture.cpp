@@ -4,7 +4,7 @@
 #include <unordered_set>
 
 #include "core/DynamicObject.h"
-#include "datamodel/capture/CaptureObject.h"
+#include "datamodel/capture/objects/CaptureObject.h"
 #include "datamodel/persistence/MetadataPersistence.h"
 #include "datamodel/persistence/ObjectsGroup.h"
 #include "skin/model/ModelState.h"

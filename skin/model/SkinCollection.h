@@ -17,7 +17,7 @@
 
 #include "core/Command.h"
 #include "core/NamedAttributes.h"
-#include "datamodel/capture/CollectionInterfaces.h"
+#include "datamodel/capture/base/CollectionInterfaces.h"
 
 namespace Orvel::AppEngine
 {

@@ -12,8 +12,8 @@
 
 #include "core/Command.h"
 #include "core/RefreshTime.h"
-#include "datamodel/capture/CaptureParamToStringLink.h"
-#include "datamodel/capture/CaptureValueWrapper.h"
+#include "datamodel/capture/links/CaptureParamToStringLink.h"
+#include "datamodel/capture/wrappers/CaptureValueWrapper.h"
 #include "datamodel/description/ParamValueToText.h"
 #include "skin/model/ModelServices.h"
 #include "skin/model/SkinModel.h"

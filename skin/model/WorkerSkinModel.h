@@ -15,7 +15,7 @@
 
 #include "core/Command.h"
 #include "core/MessageLoop.h"
-#include "datamodel/capture/Connect.h"
+#include "datamodel/capture/base/Connect.h"
 #include "skin/model/SkinModel.h"
 
 namespace Orvel::AppEngine

@@ -10,8 +10,8 @@
 #include <thread>
 
 #include "actions/GUIActionKinds.h"
-#include "datamodel/capture/Action.h"
-#include "datamodel/capture/Capture.h"
+#include "datamodel/capture/links/Action.h"
+#include "datamodel/capture/gestures/Capture.h"
 #include "platform/winui/testing.h"
 #include "tests/skin/factory/ModelSectionTestSupport.h"
 

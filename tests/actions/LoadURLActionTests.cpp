@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "actions/UrlSplit.h"
-#include "datamodel/capture/Action.h"
+#include "datamodel/capture/links/Action.h"
 #include "skin/factory/CustomActionFrame.h"
 #include "tests/actions/TestHttpServers.h"
 #include "tests/core/HandDrivenDoubles.h"

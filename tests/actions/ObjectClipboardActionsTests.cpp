@@ -13,7 +13,7 @@
 #include "actions/GUIActionKinds.h"
 #include "actions/ObjectClipboardData.h"
 #include "core/ClipboardExchange.h"
-#include "datamodel/capture/Action.h"
+#include "datamodel/capture/links/Action.h"
 #include "datamodel/description/ParamInfo.h"
 #include "gui/win32/Clipboard.h"
 #include "platform/winui/testing.h"

@@ -17,7 +17,7 @@
 #include "actions/GUIActionKinds.h"
 #include "actions/ObjectFileLoader.h"
 #include "core/EventProvider.h"
-#include "datamodel/capture/Action.h"
+#include "datamodel/capture/links/Action.h"
 #include "platform/winui/testing.h"
 #include "tests/skin/factory/ModelSectionTestSupport.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "actions/GUIActionKinds.h"
-#include "datamodel/capture/Action.h"
+#include "datamodel/capture/links/Action.h"
 #include "tests/skin/factory/ModelSectionTestSupport.h"
 
 namespace

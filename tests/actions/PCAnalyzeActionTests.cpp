@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "actions/PCADataPropertyValue.h"
-#include "datamodel/capture/Action.h"
-#include "datamodel/capture/CollectionInterfaces.h"
+#include "datamodel/capture/links/Action.h"
+#include "datamodel/capture/base/CollectionInterfaces.h"
 #include "tests/skin/factory/ModelSectionTestSupport.h"
 
 namespace

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "actions/PCADataPropertyValue.h"
-#include "datamodel/capture/Action.h"
-#include "datamodel/capture/CaptureObjects.h"
+#include "datamodel/capture/links/Action.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "datamodel/description/ParamInfo.h"
 #include "datamodel/proxies/MTSharedMetadata.h"
 #include "tests/skin/factory/ModelSectionTestSupport.h"

@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "datamodel/capture/Action.h"
-#include "datamodel/capture/CollectionInterfaces.h"
+#include "datamodel/capture/links/Action.h"
+#include "datamodel/capture/base/CollectionInterfaces.h"
 #include "skin/factory/CustomActionFrame.h"
 #include "tests/core/HandDrivenDoubles.h"
 #include "tests/skin/factory/ModelSectionTestSupport.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "datamodel/capture/Action.h"
+#include "datamodel/capture/links/Action.h"
 #include "skin/factory/CustomActions.h"
 #include "tests/skin/factory/ModelSectionTestSupport.h"
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "actions/GUIActionKinds.h"
-#include "datamodel/capture/Action.h"
+#include "datamodel/capture/links/Action.h"
 #include "platform/winui/testing.h"
 #include "tests/skin/factory/ModelSectionTestSupport.h"
 

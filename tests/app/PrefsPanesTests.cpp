@@ -3,7 +3,7 @@
 #include "gui/widgets/ParamCheckBox.h"
 #include "gui/widgets/ParamDropDownList.h"
 #include "plugingui/ActionTriggerSetupDialog.h"
-#include "tests/datamodel/capture/WrapperCatalogueCheck.h"
+#include "tests/datamodel/capture/wrappers/WrapperCatalogueCheck.h"
 
 #include <gtest/gtest.h>
 

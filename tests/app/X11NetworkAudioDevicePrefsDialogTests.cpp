@@ -14,8 +14,8 @@
 
 #include "../datamodel/CaptureTestHelpers.h"
 #include "app/NetworkAudioDevicePrefsDialog.h"
-#include "datamodel/capture/Action.h"
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "datamodel/capture/links/Action.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 #include "gui/controls/InvisibleParamControls.h"
 #include "gui/core/LightWidget.h"
 #include "platform/winui/testing.h"

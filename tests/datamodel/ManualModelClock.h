@@ -3,7 +3,7 @@
 // A clock that only moves when the test moves it, on the real clock interface
 // of time-driven model objects.
 
-#include "datamodel/capture/ModelStopwatch.h"
+#include "datamodel/capture/base/ModelStopwatch.h"
 
 namespace OrvelTests
 {

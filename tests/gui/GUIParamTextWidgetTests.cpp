@@ -4,7 +4,7 @@
 
 #include "LightWidgetHostFixture.h"
 
-#include "datamodel/capture/CaptureObjects.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "gui/controls/GUIParamTextWidget.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "LightWidgetHostFixture.h"
 
 #include "../datamodel/CaptureTestHelpers.h"
-#include "datamodel/capture/CaptureObjects.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "gui/controls/GUIStringEditableViewer.h"
 #include "gui/dialogs/StringFineEditDialog.h"
 

@@ -5,7 +5,7 @@
 #include "gui/controls/GUIStringViewer.h"
 
 #include "../datamodel/CaptureTestHelpers.h"
-#include "datamodel/capture/CaptureObjects.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 
 #include "graphics/Bitmap.h"
 

@@ -6,7 +6,7 @@
 #include "ParamControlHostFixture.h"
 #include "gui/controls/ImageActionButton.h"
 
-#include "datamodel/capture/Action.h"
+#include "datamodel/capture/links/Action.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "gui/controls/InvisibleParamControls.h"
 #include "gui/win32/NativeEvents.h"
 
-#include "datamodel/capture/Action.h"
+#include "datamodel/capture/links/Action.h"
 #include "tests/graphics/GraphicsTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "RedrawLogFixture.h"
 #include "gui/controls/LinearMeterGraphics.h"
 
-#include "datamodel/capture/CaptureObjects.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "datamodel/controls/ParamControl.h"
 #include "tests/graphics/GraphicsTestSupport.h"
 

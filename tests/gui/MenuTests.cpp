@@ -7,7 +7,7 @@
 #include "platform/winui/testing.h"
 
 #include "core/Command.h"
-#include "datamodel/capture/Action.h"
+#include "datamodel/capture/links/Action.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include "platform/winui/winui_queue.h"
 
 #include "../datamodel/CaptureTestHelpers.h"
-#include "datamodel/capture/CaptureObjects.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "tests/graphics/GraphicsTestSupport.h"
 
 #include <gtest/gtest.h>

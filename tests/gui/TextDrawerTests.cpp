@@ -2,7 +2,7 @@
 #include "gui/controls/TextLightWidget.h"
 
 #include "core/Command.h"
-#include "datamodel/capture/CaptureText.h"
+#include "datamodel/capture/gestures/CaptureText.h"
 #include "graphics/Bitmap.h"
 #include "graphics/Font.h"
 #include "graphics/TextFunctions.h"

@@ -7,8 +7,8 @@
 #include "LightWidgetHostFixture.h"
 #include "gui/widgets/Tooltip.h"
 
-#include "datamodel/capture/CaptureObjects.h"
-#include "datamodel/capture/CaptureText.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
+#include "datamodel/capture/gestures/CaptureText.h"
 #include "datamodel/controls/ParamTextViewer.h"
 #include "datamodel/description/ParamInfo.h"
 

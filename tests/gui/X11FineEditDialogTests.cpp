@@ -5,7 +5,7 @@
 #include "NativeWidgetFixtures.h"
 #include "gui/dialogs/ParamFineEditDialog.h"
 
-#include "datamodel/capture/CaptureObjects.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "datamodel/controls/ParamControl.h"
 
 #include <gtest/gtest.h>

@@ -10,7 +10,7 @@
 #include "platform/winui/testing.h"
 
 #include "../datamodel/CaptureTestHelpers.h"
-#include "datamodel/capture/CaptureObjects.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "datamodel/description/ParamInfo.h"
 
 #include <gtest/gtest.h>

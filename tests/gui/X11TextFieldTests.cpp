@@ -8,7 +8,7 @@
 #include "LightWidgetFixtures.h"
 #include "NativeWidgetFixtures.h"
 
-#include "datamodel/capture/CaptureObjects.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "gui/controls/GUIStringEditableViewer.h"
 #include "gui/core/LightWidgetAdapter.h"
 #include "gui/core/WidgetAdapter.h"

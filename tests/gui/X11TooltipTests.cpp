@@ -12,7 +12,7 @@
 #include "platform/winui/backend.h"
 #include "platform/winui/testing.h"
 
-#include "datamodel/capture/CaptureText.h"
+#include "datamodel/capture/gestures/CaptureText.h"
 
 #include <gtest/gtest.h>
 

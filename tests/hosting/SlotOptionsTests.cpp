@@ -9,8 +9,8 @@
 #include "tests/hosting/TestVstSupport.h"
 
 #include "core/DynamicObject.h"
-#include "datamodel/capture/CaptureCustomProperty.h"
-#include "datamodel/capture/CaptureObjects.h"
+#include "datamodel/capture/objects/CaptureCustomProperty.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "gui/dialogs/StringFineEditDialog.h"
 #include "gui/win32/Menus.h"
 #include "gui/win32/WindowHelpers.h"

@@ -2,7 +2,7 @@
 // slot, which binds the section's own objects and follows its plug-in property through
 // loading, replacing and a missing plug-in.
 
-#include "datamodel/capture/CaptureCustomProperty.h"
+#include "datamodel/capture/objects/CaptureCustomProperty.h"
 #include "datamodel/description/FilterProductInfo.h"
 #include "gui/core/WidgetAdapter.h"
 #include "hosting/slot/LoadAudioPluginAction.h"

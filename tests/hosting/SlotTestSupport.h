@@ -6,9 +6,9 @@
 // the model objects the slot binds, on the memory backend.
 
 #include "audiodata/AudioDataPropertyValue.h"
-#include "datamodel/capture/Action.h"
-#include "datamodel/capture/CaptureCustomProperty.h"
-#include "datamodel/capture/CaptureObjects.h"
+#include "datamodel/capture/links/Action.h"
+#include "datamodel/capture/objects/CaptureCustomProperty.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "datamodel/description/ParamInfo.h"
 #include "datamodel/persistence/PropertyValueFiles.h"
 #include "datamodel/proxies/MTSharedMetadata.h"

@@ -4,7 +4,7 @@
 
 #include "core/Command.h"
 #include "core/DynamicObject.h"
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 #include "datamodel/proxies/MTSharedMetadata.h"
 #include "hosting/vst3/VST3HostParams.h"
 #include "tests/datamodel/AllocationCounter.h"

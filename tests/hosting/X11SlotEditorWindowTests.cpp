@@ -4,8 +4,8 @@
 // Needs DISPLAY (the test script runs it under Xvfb).
 
 #include "core/DynamicObject.h"
-#include "datamodel/capture/CaptureCustomProperty.h"
-#include "datamodel/capture/CaptureObjects.h"
+#include "datamodel/capture/objects/CaptureCustomProperty.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "datamodel/description/FilterProductInfo.h"
 #include "gui/core/WidgetAdapter.h"
 #include "gui/win32/WindowHelpers.h"

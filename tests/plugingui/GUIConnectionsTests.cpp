@@ -5,7 +5,7 @@
 #include "tests/plugingui/PluginGUIFixture.h"
 
 #include "core/NamedAttributes.h"
-#include "datamodel/capture/CaptureObjects.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "skin/factory/CustomActions.h"
 #include "skin/factory/SkinModelFactory.h"
 #include "skin/model/SkinModel.h"

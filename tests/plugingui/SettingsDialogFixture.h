@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "datamodel/capture/CaptureObjects.h"
-#include "datamodel/capture/CaptureText.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
+#include "datamodel/capture/gestures/CaptureText.h"
 #include "gui/dialogs/WindowUtilities.h"
 #include "gui/win32/Window.h"
 #include "platform/winui/testing.h"

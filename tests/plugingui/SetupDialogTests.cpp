@@ -6,7 +6,7 @@
 #include "plugingui/ActionTriggerSetupDialog.h"
 #include "plugingui/ControlSetupDialog.h"
 
-#include "datamodel/capture/Capture.h"
+#include "datamodel/capture/gestures/Capture.h"
 #include "datamodel/description/StringInfo.h"
 #include "datamodel/proxies/MTSharedMetadata.h"
 #include "gui/controls/ParamTextControl.h"

@@ -7,7 +7,7 @@
 #include "plugin/history/IncrementalHistoryManager.h"
 #include "plugin/interfaces/PluginGUIConnections.h"
 #include "plugingui/MIDISetupCommands.h"
-#include "tests/datamodel/capture/WrapperCatalogueCheck.h"
+#include "tests/datamodel/capture/wrappers/WrapperCatalogueCheck.h"
 #include "tests/plugin/HostEngineFixture.h"
 
 #include <chrono>

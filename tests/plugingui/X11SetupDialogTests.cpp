@@ -7,7 +7,7 @@
 #include "plugingui/ActionTriggerSetupDialog.h"
 #include "plugingui/ControlSetupDialog.h"
 
-#include "datamodel/capture/Capture.h"
+#include "datamodel/capture/gestures/Capture.h"
 #include "plugin/midi/MIDICCMessage.h"
 #include "plugin/midi/MIDICCSetting.h"
 #include "tests/plugingui/PluginGUIFixture.h"

@@ -2,7 +2,7 @@
 #include "core/ObjectsFactory.h"
 #include "core/TextEncoding.h"
 #include "core/ThreadInvoker.h"
-#include "datamodel/capture/MTCaptureObjects.h"
+#include "datamodel/capture/objects/MTCaptureObjects.h"
 #include "datamodel/processing/Filter.h"
 #include "dsp/composition/AutoAudioIOMapper.h"
 #include "pluginhost/AudioPluginWrapper.h"

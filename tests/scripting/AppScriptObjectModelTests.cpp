@@ -2,7 +2,7 @@
 // layout, collections that change size, the commands, the build and the
 // identifier lookup.
 
-#include "datamodel/capture/CaptureObjects.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "scripting/ScriptModelProxies.h"
 #include "tests/scripting/AppScriptTestSupport.h"
 

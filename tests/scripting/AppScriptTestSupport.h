@@ -6,7 +6,7 @@
 #include "core/DynamicObject.h"
 #include "datamodel/persistence/DynamicObjectBuilder.h"
 #include "core/MessageLog.h"
-#include "datamodel/capture/CollectionInterfaces.h"
+#include "datamodel/capture/base/CollectionInterfaces.h"
 #include "serialization/AppObjectsDictionary.h"
 #include "scripting/AppScriptEngine.h"
 #include "scripting/ScriptProxies.h"

@@ -2,7 +2,7 @@
 // forms after the model goes, the holder's lifetime, custom properties,
 // groups and events.
 
-#include "datamodel/capture/CaptureObjects.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "datamodel/description/DynamicPropertyValue.h"
 #include "math/ConstantFunction.h"
 #include "plugin/values/FunctionPropertyValue.h"

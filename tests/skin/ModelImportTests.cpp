@@ -7,7 +7,7 @@
 
 #include "core/MessageLog.h"
 #include "core/NamedObjectsFactory.h"
-#include "datamodel/capture/CaptureObjects.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "datamodel/description/ObjectInfo.h"
 #include "datamodel/proxies/MTSharedMetadata.h"
 #include "skin/model/ModelServices.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "datamodel/capture/CaptureCustomProperty.h"
-#include "datamodel/capture/CaptureObjects.h"
+#include "datamodel/capture/objects/CaptureCustomProperty.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "datamodel/persistence/ObjectsGroup.h"
 #include "math/Function.h"
 #include "serialization/MemDataObject.h"

@@ -10,7 +10,7 @@
 
 #include "core/DynamicObjectsDictionary.h"
 #include "core/NamedAttributes.h"
-#include "datamodel/capture/CaptureCustomProperty.h"
+#include "datamodel/capture/objects/CaptureCustomProperty.h"
 #include "datamodel/description/DynamicPropertyValue.h"
 #include "datamodel/description/ObjectInfo.h"
 #include "datamodel/proxies/MTSharedMetadata.h"

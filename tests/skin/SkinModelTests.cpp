@@ -6,15 +6,15 @@
 #include <vector>
 
 #include "core/MessageLog.h"
-#include "datamodel/capture/Action.h"
-#include "datamodel/capture/CaptureCustomProperty.h"
-#include "datamodel/capture/CaptureObjects.h"
-#include "datamodel/capture/ParamTextEnumValueBuilderString.h"
+#include "datamodel/capture/links/Action.h"
+#include "datamodel/capture/objects/CaptureCustomProperty.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
+#include "datamodel/capture/objects/ParamTextEnumValueBuilderString.h"
 #include "datamodel/description/ParamValueToText.h"
 #include "datamodel/persistence/ObjectsGroup.h"
 #include "serialization/MemDataObject.h"
 #include "skin/model/SkinModel.h"
-#include "tests/datamodel/capture/WrapperCatalogueCheck.h"
+#include "tests/datamodel/capture/wrappers/WrapperCatalogueCheck.h"
 #include "tests/skin/SkinModelTestSupport.h"
 
 namespace

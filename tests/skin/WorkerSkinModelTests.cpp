@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "datamodel/capture/CaptureObjects.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "skin/model/ModelServices.h"
 #include "skin/model/WorkerSkinModel.h"
 #include "tests/datamodel/ThreadTestHelpers.h"

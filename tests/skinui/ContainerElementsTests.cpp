@@ -8,7 +8,7 @@
 
 #include "core/MessageLog.h"
 #include "core/DynamicObject.h"
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 #include "graphics/ColorDrawer.h"
 #include "gui/layout/GroupLayoutCell.h"
 #include "gui/layout/TableLayoutCell.h"

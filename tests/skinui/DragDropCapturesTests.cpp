@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/DynamicObject.h"
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 #include "gui/widgets/LightWidgets.h"
 #include "skin/SkinParser.h"
 #include "skin/model/SkinModel.h"

@@ -19,7 +19,7 @@
 #include "actions/ObjectClipboardData.h"
 #include "core/ClipboardExchange.h"
 #include "core/DynamicObject.h"
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 #include "datamodel/persistence/ObjectFiles.h"
 #include "gui/core/DragDrop.h"
 #include "gui/core/WidgetAdapter.h"

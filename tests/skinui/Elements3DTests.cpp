@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "core/MessageLog.h"
-#include "datamodel/capture/Action.h"
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "datamodel/capture/links/Action.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 #include "gui/opengl/3DColorSurface.h"
 #include "gui/opengl/3DGLScriptObject.h"
 #include "gui/opengl/3DGrid.h"

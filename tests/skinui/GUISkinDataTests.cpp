@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/EventProvider.h"
-#include "datamodel/capture/Capture.h"
+#include "datamodel/capture/gestures/Capture.h"
 #include "gui/win32/WindowInterfaces.h"
 #include "skinui/GUISkinData.h"
 #include "skinui/PrivateFonts.h"

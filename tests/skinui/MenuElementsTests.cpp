@@ -18,8 +18,8 @@
 
 #include "core/DynamicObject.h"
 #include "core/MessageLog.h"
-#include "datamodel/capture/Action.h"
-#include "datamodel/capture/CaptureObjects.h"
+#include "datamodel/capture/links/Action.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "datamodel/description/ParamInfo.h"
 #include "gui/core/WidgetAdapter.h"
 #include "gui/widgets/LightWidgets.h"

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "core/MessageLog.h"
-#include "datamodel/capture/Action.h"
+#include "datamodel/capture/links/Action.h"
 #include "datamodel/controls/FunctionViewers.h"
 #include "datamodel/controls/ParamControl.h"
 #include "datamodel/description/ParamInfo.h"
@@ -54,7 +54,7 @@
 #include "skinui/SkinUIFactory.h"
 #include "graphics/Font.h"
 #include "graphics/FontManager.h"
-#include "tests/datamodel/capture/WrapperCatalogueCheck.h"
+#include "tests/datamodel/capture/wrappers/WrapperCatalogueCheck.h"
 #include "tests/gui/ParamControlHostFixture.h"
 #include "tests/skinui/SkinUITestSupport.h"
 

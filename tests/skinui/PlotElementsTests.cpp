@@ -11,7 +11,7 @@
 #include <string>
 
 #include "core/MessageLog.h"
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 #include "graphics/Font.h"
 #include "gui/plots/CurveFrames.h"
 #include "gui/plots/CurveGraph.h"

@@ -9,7 +9,7 @@
 
 #include "core/DynamicObject.h"
 #include "core/MessageLog.h"
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 #include "serialization/AppObjectsDictionary.h"
 #include "skin/SkinParser.h"
 #include "skin/model/SkinCollection.h"

@@ -16,7 +16,7 @@
 
 #include "core/Command.h"
 #include "core/DynamicObject.h"
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 #include "gui/core/WidgetAdapter.h"
 #include "gui/win32/Window.h"
 #include "platform/winui/testing.h"
@@ -27,7 +27,7 @@
 #include "skinui/GUISkinWidget.h"
 #include "skinui/SubSkinLightWidget.h"
 #include "skinui/SubSkinPersistentData.h"
-#include "tests/datamodel/capture/WrapperCatalogueCheck.h"
+#include "tests/datamodel/capture/wrappers/WrapperCatalogueCheck.h"
 #include "tests/skinui/SkinUITestSupport.h"
 
 namespace Orvel::AppEngine

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "core/MessageLog.h"
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 #include "graphics/CairoDrawSurface.h"
 #include "serialization/AppObjectsDictionary.h"
 #include "skin/SkinParser.h"

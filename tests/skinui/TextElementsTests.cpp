@@ -21,7 +21,7 @@
 #include "core/DynamicObject.h"
 #include "core/MessageLog.h"
 #include "core/NamedAttributes.h"
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 #include "datamodel/controls/StringViewer.h"
 #include "graphics/CairoDrawSurface.h"
 #include "graphics/DrawInterfaces.h"
@@ -41,7 +41,7 @@
 #include "skin/model/SkinModel.h"
 #include "skinui/PrivateFonts.h"
 #include "skinui/SkinUIFactory.h"
-#include "tests/datamodel/capture/WrapperCatalogueCheck.h"
+#include "tests/datamodel/capture/wrappers/WrapperCatalogueCheck.h"
 #include "tests/skinui/SkinUITestSupport.h"
 
 namespace Orvel::AppEngine

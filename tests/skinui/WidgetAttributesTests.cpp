@@ -14,7 +14,7 @@
 #include "core/DynamicObject.h"
 #include "core/MessageLog.h"
 #include "core/NamedAttributes.h"
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 #include "graphics/Cursor.h"
 #include "gui/widgets/LightWidgets.h"
 #include "gui/win32/NativeEvents.h"

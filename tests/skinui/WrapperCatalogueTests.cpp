@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "core/DynamicObject.h"
-#include "datamodel/capture/CaptureObjects.h"
-#include "datamodel/capture/CaptureText.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
+#include "datamodel/capture/gestures/CaptureText.h"
 #include "datamodel/controls/ParamControl.h"
 #include "core/MessageLog.h"
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 #include "graphics/ColorDrawer.h"
 #include "graphics/Font.h"
 #include "gui/controls/TextDrawer.h"
@@ -34,7 +34,7 @@
 #include "skinui/SkinUIFactory.h"
 #include "skinui/SvgElement.h"
 #include "core/Command.h"
-#include "tests/datamodel/capture/WrapperCatalogueCheck.h"
+#include "tests/datamodel/capture/wrappers/WrapperCatalogueCheck.h"
 #include "tests/skinui/SkinUITestSupport.h"
 
 namespace Orvel::AppEngine

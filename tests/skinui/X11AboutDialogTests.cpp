@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "datamodel/capture/Action.h"
+#include "datamodel/capture/links/Action.h"
 #include "datamodel/description/ProductInfo.h"
 #include "gui/win32/WindowHelpers.h"
 #include "skin/model/SkinModel.h"

@@ -18,7 +18,7 @@
 
 #include "../datamodel/CaptureTestHelpers.h"
 #include "core/MessageLog.h"
-#include "datamodel/capture/Action.h"
+#include "datamodel/capture/links/Action.h"
 #include "gui/controls/ImageParamKnob.h"
 #include "gui/core/LightWidgetAdapter.h"
 #include "gui/core/WidgetAdapter.h"

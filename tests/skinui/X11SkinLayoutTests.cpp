@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 #include "gui/core/LightWidget.h"
 #include "gui/core/WidgetAdapter.h"
 #include "gui/win32/Window.h"

@@ -3,8 +3,8 @@
 // mid-gesture releases the object first (a skin rebuilt mid-drag would otherwise leave
 // its undo step open for good), and the binding's release event still fires once.
 
-#include "datamodel/capture/Action.h"
-#include "datamodel/capture/CaptureObjects.h"
+#include "datamodel/capture/links/Action.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "datamodel/controls/ActionControl.h"
 #include "datamodel/controls/ParamControl.h"
 #include "datamodel/controls/StringControl.h"

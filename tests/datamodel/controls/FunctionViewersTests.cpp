@@ -2,7 +2,7 @@
 // of positions against one at a time, the order of their events, and the listeners
 // of a replaced curve.
 
-#include "datamodel/capture/CaptureObjects.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "datamodel/controls/FunctionViewers.h"
 #include "datamodel/controls/ParamViewerConfig.h"
 

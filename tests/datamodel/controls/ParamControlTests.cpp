@@ -1,7 +1,7 @@
 // The parameter bindings: positions that follow the value, the gesture protocol, reset
 // to the default (or the "default_value" item), fine mode and text entry.
 
-#include "datamodel/capture/CaptureObjects.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "datamodel/controls/ParamControl.h"
 #include "datamodel/proxies/MTSharedMetadata.h"
 

@@ -4,7 +4,7 @@
 // viewer's own thread.
 
 #include "core/MessageLoop.h"
-#include "datamodel/capture/CaptureObjects.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "datamodel/controls/ParamTextViewer.h"
 #include "datamodel/proxies/MTSharedMetadata.h"
 

@@ -2,7 +2,7 @@
 // forwarding of every change, silence on null, and the control's gesture and writes
 // reaching the bound string (or nothing when unbound).
 
-#include "datamodel/capture/CaptureObjects.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "datamodel/controls/StringControl.h"
 
 #include "../CaptureTestHelpers.h"

@@ -1,8 +1,8 @@
 #include "datamodel/persistence/DynamicObjectBuilder.h"
 
 #include "PersistenceTestValues.h"
-#include "datamodel/capture/CaptureCustomProperty.h"
-#include "datamodel/capture/CaptureObjects.h"
+#include "datamodel/capture/objects/CaptureCustomProperty.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "datamodel/persistence/PropertyValueFiles.h"
 #include "math/Function.h"
 

@@ -2,8 +2,8 @@
 
 #include "PersistenceTestValues.h"
 #include "core/MessageLoop.h"
-#include "datamodel/capture/CaptureCustomProperty.h"
-#include "datamodel/capture/CaptureObjects.h"
+#include "datamodel/capture/objects/CaptureCustomProperty.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "datamodel/persistence/CustomPropertySerializers.h"
 #include "datamodel/proxies/MTSharedMetadata.h"
 #include "serialization/DataStreamAttribute.h"

@@ -5,7 +5,7 @@
 #include "datamodel/persistence/ObjectFiles.h"
 
 #include "core/NamedAttributes.h"
-#include "datamodel/capture/CaptureObjects.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "datamodel/description/ParamInfo.h"
 #include "datamodel/description/StringInfo.h"
 #include "datamodel/persistence/DynamicObjectBuilder.h"

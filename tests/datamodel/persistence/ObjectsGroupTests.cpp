@@ -1,7 +1,7 @@
 #include "datamodel/persistence/ObjectsGroup.h"
 
 #include "core/Command.h"
-#include "datamodel/capture/CaptureObjects.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "datamodel/persistence/DynamicObjectBuilder.h"
 
 #include <gtest/gtest.h>

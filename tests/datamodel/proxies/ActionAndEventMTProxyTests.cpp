@@ -1,4 +1,4 @@
-#include "datamodel/capture/Action.h"
+#include "datamodel/capture/links/Action.h"
 #include "datamodel/proxies/ActionMTProxy.h"
 #include "datamodel/proxies/EventProviderMTProxy.h"
 #include "tests/datamodel/CaptureTestHelpers.h"

@@ -1,4 +1,4 @@
-#include "datamodel/capture/CaptureObjects.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "datamodel/proxies/CaptureObjectMTProxy.h"
 #include "datamodel/proxies/MTSharedMetadata.h"
 #include "tests/datamodel/CaptureTestHelpers.h"

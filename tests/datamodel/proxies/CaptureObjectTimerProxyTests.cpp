@@ -1,5 +1,5 @@
-#include "datamodel/capture/CaptureObjects.h"
-#include "datamodel/capture/MTCaptureObjects.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
+#include "datamodel/capture/objects/MTCaptureObjects.h"
 #include "datamodel/proxies/CaptureObjectTimerProxy.h"
 #include "tests/core/HandDrivenDoubles.h"
 #include "tests/datamodel/CaptureTestHelpers.h"

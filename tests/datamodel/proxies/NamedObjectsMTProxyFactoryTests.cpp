@@ -1,6 +1,6 @@
 #include "core/DynamicObject.h"
 #include "core/DynamicObjectsDictionary.h"
-#include "datamodel/capture/CaptureObjects.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "datamodel/proxies/CaptureMTProxy.h"
 #include "datamodel/proxies/MTSharedMetadata.h"
 #include "datamodel/proxies/NamedObjectsMTProxyFactory.h"

@@ -4,7 +4,7 @@
 #include "../FilterTestRig.h"
 
 #include "core/DynamicObjectsDictionary.h"
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 #include "datamodel/description/ParamInfo.h"
 #include "datamodel/proxies/MTSharedMetadata.h"
 #include "dsp/filters/ButterworthFilter.h"

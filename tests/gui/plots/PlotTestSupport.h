@@ -4,7 +4,7 @@
 // and model curves and surfaces over test functions (one of which records the x values
 // it is asked for).
 
-#include "datamodel/capture/CaptureObjects.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "graphics/Bitmap.h"
 #include "graphics/DrawInterfaces.h"
 #include "math/Function.h"

@@ -4,7 +4,7 @@
 
 #include "core/CriticalSection.h"
 #include "core/DynamicObject.h"
-#include "datamodel/capture/MTCaptureObjects.h"
+#include "datamodel/capture/objects/MTCaptureObjects.h"
 #include "datamodel/description/DynamicPropertyValue.h"
 #include "datamodel/proxies/MTSharedMetadata.h"
 

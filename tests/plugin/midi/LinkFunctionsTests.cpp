@@ -10,7 +10,7 @@
 #include "core/DynamicObject.h"
 #include "core/DynamicObjectsDictionary.h"
 #include "core/MutexThreadInvoker.h"
-#include "datamodel/capture/MTCaptureObjects.h"
+#include "datamodel/capture/objects/MTCaptureObjects.h"
 #include "datamodel/description/ParamInfo.h"
 #include "datamodel/description/ParamPositionMapper.h"
 #include "datamodel/proxies/MTSharedMetadata.h"

@@ -11,7 +11,7 @@
 
 #include "core/CriticalSection.h"
 #include "core/ValueVector.h"
-#include "datamodel/capture/MTCaptureObjects.h"
+#include "datamodel/capture/objects/MTCaptureObjects.h"
 #include "datamodel/description/ParamInfo.h"
 #include "datamodel/processing/MIDIEvent.h"
 #include "serialization/XmlDataObject.h"

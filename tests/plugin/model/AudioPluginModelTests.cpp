@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "core/MessageLog.h"
-#include "datamodel/capture/CaptureCustomProperty.h"
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "datamodel/capture/objects/CaptureCustomProperty.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 #include "datamodel/description/DynamicPropertyValue.h"
 #include "plugin/midi/LinkFunctions.h"
 #include "plugin/model/AudioPluginModel.h"

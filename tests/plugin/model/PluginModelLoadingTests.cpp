@@ -2,7 +2,7 @@
 
 #include "core/MessageLog.h"
 #include "core/MessageLoop.h"
-#include "datamodel/capture/CaptureObjects.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "plugin/interfaces/PluginGUIConnections.h"
 #include "plugin/model/PluginModelLoading.h"
 #include "skin/SkinParser.h"

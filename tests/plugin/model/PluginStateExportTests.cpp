@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "core/MessageLoop.h"
-#include "datamodel/capture/CaptureCustomProperty.h"
-#include "datamodel/capture/CaptureObjects.h"
-#include "datamodel/capture/Value.h"
+#include "datamodel/capture/objects/CaptureCustomProperty.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
+#include "datamodel/capture/base/Value.h"
 #include "datamodel/processing/ProcessInfo.h"
 #include "datamodel/proxies/MTSharedMetadata.h"
 #include "plugin/interfaces/EngineControl.h"
@@ -27,7 +27,7 @@
 #include "skin/model/SkinModelSubObjects.h"
 #include "tests/core/HandDrivenDoubles.h"
 #include "tests/datamodel/ThreadTestHelpers.h"
-#include "tests/datamodel/capture/WrapperCatalogueCheck.h"
+#include "tests/datamodel/capture/wrappers/WrapperCatalogueCheck.h"
 #include "tests/plugin/HostEngineFixture.h"
 #include "tests/plugin/PluginStateFixture.h"
 #include "tests/skin/SkinModelTestSupport.h"

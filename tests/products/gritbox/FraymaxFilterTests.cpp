@@ -6,7 +6,7 @@
 #include "tests/dsp/FilterTestRig.h"
 
 #include "core/NamedObjectsFactory.h"
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 #include "datamodel/description/CustomPropertyInfo.h"
 #include "datamodel/description/ParamInfo.h"
 #include "datamodel/processing/ProcessInfo.h"

@@ -10,7 +10,7 @@
 #include "audiodata/AudioData.h"
 #include "audiodata/AudioDataPropertyValue.h"
 #include "core/NamedObjectsFactory.h"
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 #include "datamodel/description/CustomPropertyInfo.h"
 #include "datamodel/description/ParamInfo.h"
 #include "datamodel/processing/ProcessInfo.h"

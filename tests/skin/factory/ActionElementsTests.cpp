@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "core/MessageLog.h"
-#include "datamodel/capture/Action.h"
-#include "datamodel/capture/CaptureObjects.h"
+#include "datamodel/capture/links/Action.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "datamodel/persistence/ObjectsGroup.h"
 #include "skin/factory/ActionTrigger.h"
 #include "skin/factory/ModelTimer.h"

@@ -9,8 +9,8 @@
 
 #include "core/Command.h"
 #include "core/EventProvider.h"
-#include "datamodel/capture/Capture.h"
-#include "datamodel/capture/CaptureObjects.h"
+#include "datamodel/capture/gestures/Capture.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "skin/factory/ActionWrappers.h"
 #include "skin/factory/ConnectCommands.h"
 #include "skin/model/SkinModel.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/MessageLog.h"
-#include "datamodel/capture/CaptureObjects.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "datamodel/persistence/MetadataItems.h"
 #include "skin/factory/SkinModelFactory.h"
 #include "skin/factory/TypedLookup.h"

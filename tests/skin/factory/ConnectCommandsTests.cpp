@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/MessageLog.h"
-#include "datamodel/capture/CaptureObjectLink.h"
-#include "datamodel/capture/CaptureObjects.h"
+#include "datamodel/capture/links/CaptureObjectLink.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "datamodel/persistence/ObjectsGroup.h"
 #include "skin/factory/ConnectCommands.h"
 #include "skin/model/SkinCollection.h"

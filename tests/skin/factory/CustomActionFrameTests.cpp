@@ -10,8 +10,8 @@
 
 #include "core/EventProvider.h"
 #include "core/MessageLog.h"
-#include "datamodel/capture/Action.h"
-#include "datamodel/capture/CaptureInterfaces.h"
+#include "datamodel/capture/links/Action.h"
+#include "datamodel/capture/base/CaptureInterfaces.h"
 #include "skin/factory/CustomActionFrame.h"
 #include "skin/factory/SkinModelFactory.h"
 #include "skin/model/SkinCollection.h"

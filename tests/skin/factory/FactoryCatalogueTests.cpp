@@ -8,11 +8,11 @@
 #include <functional>
 #include <string>
 
-#include "datamodel/capture/CaptureObjectSelector.h"
-#include "datamodel/capture/CaptureValuesOverTime.h"
+#include "datamodel/capture/objects/CaptureObjectSelector.h"
+#include "datamodel/capture/links/CaptureValuesOverTime.h"
 #include "skin/model/SkinCollection.h"
 #include "skin/model/SkinModel.h"
-#include "tests/datamodel/capture/WrapperCatalogueCheck.h"
+#include "tests/datamodel/capture/wrappers/WrapperCatalogueCheck.h"
 #include "tests/skin/factory/ModelSectionTestSupport.h"
 
 namespace

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/MessageLog.h"
-#include "datamodel/capture/CaptureObjects.h"
-#include "datamodel/capture/CaptureValuesOverTime.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
+#include "datamodel/capture/links/CaptureValuesOverTime.h"
 #include "math/FormulaBuilder.h"
 #include "skin/factory/FormulaObject.h"
 #include "skin/factory/SkinModelFactory.h"

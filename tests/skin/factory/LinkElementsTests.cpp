@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/MessageLog.h"
-#include "datamodel/capture/CaptureObjects.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "math/FunctionsOperation.h"
 #include "skin/factory/LinkElements.h"
 #include "skin/factory/SkinModelFactory.h"

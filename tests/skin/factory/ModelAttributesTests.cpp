@@ -11,13 +11,13 @@
 
 #include "core/MessageLog.h"
 #include "core/StaticFactory.h"
-#include "datamodel/capture/CaptureParamAnimation.h"
-#include "datamodel/capture/CaptureParamConnection.h"
+#include "datamodel/capture/links/CaptureParamAnimation.h"
+#include "datamodel/capture/links/CaptureParamConnection.h"
 #include "datamodel/persistence/PropertyValueFiles.h"
 #include "skin/factory/SkinModelFactory.h"
 #include "datamodel/description/ParamValueToText.h"
 #include "skin/model/SkinModel.h"
-#include "tests/datamodel/capture/WrapperCatalogueCheck.h"
+#include "tests/datamodel/capture/wrappers/WrapperCatalogueCheck.h"
 #include "tests/skin/SkinTestSupport.h"
 #include "tests/skin/factory/ModelSectionTestSupport.h"
 

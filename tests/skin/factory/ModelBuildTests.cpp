@@ -7,7 +7,7 @@
 
 #include "core/MessageLog.h"
 #include "core/NamedAttributes.h"
-#include "datamodel/capture/CaptureObjects.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "datamodel/description/ParamInfo.h"
 #include "skin/factory/SkinModelFactory.h"
 #include "skin/model/ModelState.h"

@@ -11,7 +11,7 @@
 #include "core/DynamicObject.h"
 #include "core/DynamicObjectsDictionary.h"
 #include "core/MessageLog.h"
-#include "datamodel/capture/CaptureObjects.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "datamodel/persistence/ObjectsGroup.h"
 #include "skin/factory/ModelListeners.h"
 #include "skin/factory/SkinModelFactory.h"

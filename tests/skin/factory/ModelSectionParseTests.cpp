@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/MessageLog.h"
-#include "datamodel/capture/Capture.h"
+#include "datamodel/capture/gestures/Capture.h"
 #include "skin/factory/SkinModelFactory.h"
 #include "skin/model/SkinModel.h"
 #include "tests/skin/SkinTestSupport.h"

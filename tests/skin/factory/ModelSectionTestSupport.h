@@ -15,7 +15,7 @@
 #include "core/NamedAttributes.h"
 #include "core/Ownership.h"
 #include "core/RefreshTime.h"
-#include "datamodel/capture/CaptureObjects.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "datamodel/description/ParamInfo.h"
 #include "serialization/AppObjectsDictionary.h"
 #include "skin/SkinAttributes.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/MessageLog.h"
-#include "datamodel/capture/CaptureObjectSelector.h"
+#include "datamodel/capture/objects/CaptureObjectSelector.h"
 #include "skin/factory/SkinModelFactory.h"
 #include "skin/model/SkinModel.h"
 #include "tests/skin/SkinTestSupport.h"

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "core/Collections.h"
-#include "datamodel/capture/Capture.h"
+#include "datamodel/capture/gestures/Capture.h"
 #include "datamodel/description/ParamInfo.h"
 #include "skin/factory/ValueWrappers.h"
 #include "skin/model/SkinCollection.h"

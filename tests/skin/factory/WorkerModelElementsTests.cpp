@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/MessageLog.h"
-#include "datamodel/capture/CaptureObjects.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
 #include "skin/factory/SkinModelFactory.h"
 #include "skin/model/SkinModel.h"
 #include "tests/common/WaitFor.h"
