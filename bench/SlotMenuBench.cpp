@@ -8,7 +8,7 @@
 
 #include "hosting/slot/LoadAudioPluginActionMenu.h"
 #include "platform/winui/testing.h"
-#include "tests/hosting/SlotTestSupport.h"
+#include "tests/hosting/slot/SlotTestSupport.h"
 
 // After the layer: GTK brings Xlib's macros, which clash with its names.
 #include "bench/BenchGtk.h"

@@ -3,7 +3,7 @@
 // parameter or program at or above the effect's counts.
 
 #include "hosting/vst2/VSTPresetFile.h"
-#include "tests/hosting/FakeVstEffect.h"
+#include "tests/hosting/vst2/FakeVstEffect.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -5,7 +5,7 @@
 
 #include "hosting/vst2/VSTPluginAdapter.h"
 #include "serialization/MemDataObject.h"
-#include "tests/hosting/FakeVstEffect.h"
+#include "tests/hosting/vst2/FakeVstEffect.h"
 
 #include <cstddef>
 #include <cstdint>

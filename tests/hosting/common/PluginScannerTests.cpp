@@ -1,0 +1,594 @@
+#include "hosting/common/PluginScanner.h"
+
+#include "core/FileSystem.h"
+#include "core/MessageLog.h"
+#include "core/MessageLoop.h"
+#include "core/Thread.h"
+#include "hosting/common/PluginScanFormat.h"
+#include "hosting/vst2/VSTPluginIterator.h"
+#include "hosting/vst2/VSTScanFormat.h"
+#include "tests/hosting/vst2/TestVstSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+namespace fs = std::filesystem;
+using namespace OrvelTests;
+using namespace Orvel::Audio::Hosting;
+using Orvel::Audio::VSTHost::CVSTPluginIterator;
+using Orvel::Audio::VSTHost::CVSTPluginPropertyValueFactory;
+using Orvel::Audio::VSTHost::CVSTScanFormat;
+
+std::string ReadWholeFile(const fs::path& path)
+{
+    std::stringstream content;
+    content << std::ifstream(path, std::ios::binary).rdbuf();
+    return content.str();
+}
+
+std::vector<std::string> SortedLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::stringstream stream(text);
+    for (std::string line; std::getline(stream, line);)
+        lines.push_back(line);
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+// Every message with its level and detail flag; any thread.
+class CRecordingLog : public Orvel::Core::IMessageLog
+{
+public:
+    struct SMessage
+    {
+        int level;
+        std::string text;
+        int detail;
+    };
+
+    void LogMessage(int level, const char* text, int detail) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_messages.push_back({level, text != nullptr ? text : "", detail});
+        if (onMessage)
+            onMessage(m_messages.back().text);
+    }
+    std::vector<SMessage> Messages()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_messages;
+    }
+    std::vector<std::string> Texts()
+    {
+        std::vector<std::string> texts;
+        for (const SMessage& m : Messages())
+            texts.push_back(m.text);
+        return texts;
+    }
+    bool Has(const std::string& text)
+    {
+        const auto texts = Texts();
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+    }
+    int Count(const std::string& prefix)
+    {
+        int count = 0;
+        for (const std::string& text : Texts())
+            count += text.rfind(prefix, 0) == 0 ? 1 : 0;
+        return count;
+    }
+    // Called with each message, under the log's lock.
+    std::function<void(const std::string&)> onMessage;
+
+private:
+    std::mutex m_mutex;
+    std::vector<SMessage> m_messages;
+};
+
+class CRunCounter : public Orvel::Core::ICommand
+{
+public:
+    void Execute() override
+    {
+        ++runs;
+        threadId = Orvel::System::GetCurrentThreadIdentifier();
+    }
+    std::atomic<int> runs{0};
+    std::atomic<unsigned> threadId{0};
+};
+
+// A test effect module copied into the plug-in folders and held loaded by the
+// test, so that its journal counts the scanner's loads.
+class CPlacedModule
+{
+public:
+    CPlacedModule(const char* effect, const fs::path& target)
+    {
+        fs::create_directories(target.parent_path());
+        fs::copy_file(TestVstPath(effect), target, fs::copy_options::overwrite_existing);
+        path = target.string();
+        m_handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        auto journal = m_handle != nullptr ? reinterpret_cast<TestVstJournalProc>(dlsym(m_handle, "OrvelTestVstJournal"))
+                                           : nullptr;
+        m_journal = journal != nullptr ? journal() : nullptr;
+    }
+    ~CPlacedModule()
+    {
+        if (m_handle != nullptr)
+            dlclose(m_handle);
+    }
+    int Entries() const { return m_journal != nullptr ? m_journal->entries : -1; }
+    void ResetEntries()
+    {
+        if (m_journal != nullptr)
+            m_journal->entries = 0;
+    }
+
+    std::string path;
+
+private:
+    void* m_handle = nullptr;
+    CTestVstJournal* m_journal = nullptr;
+};
+
+// A VST 3 style bundle walked through its inner module, here a VST 2 test
+// effect (its descriptions name the inner module, and " 3" marks their names).
+class CBundleIterator : public IPluginFactoryIterator
+{
+public:
+    explicit CBundleIterator(const std::string& inner) : m_inner(inner.c_str()) {}
+    bool IsEnd() const override { return m_inner.IsEnd(); }
+    void End() override { m_inner.End(); }
+    void First() override { m_inner.First(); }
+    void Next() override { m_inner.Next(); }
+    const IAudioPluginPropertyValueFactory& GetCurrent() const override
+    {
+        const auto& inner = static_cast<const CVSTPluginPropertyValueFactory&>(m_inner.GetCurrent());
+        m_current.Set(inner.GetVendor(), std::string(inner.GetName()) + " 3", inner.GetModulePath(),
+                      inner.GetPluginID());
+        return m_current;
+    }
+
+private:
+    CVSTPluginIterator m_inner;
+    mutable CVSTPluginPropertyValueFactory m_current;
+};
+
+class CTestBundleFormat : public CVST3ScanFormatBase
+{
+public:
+    IPluginFactoryIterator* CreateIterator(const char* modulePath) const override
+    {
+        return new CBundleIterator(GetStampPath(modulePath));
+    }
+};
+
+// Runs Invoke on the calling thread and refuses every Post; as the invoker
+// contract says, a refused owned command is deleted at once.
+class CRefusingPostInvoker : public Orvel::System::IThreadInvoker
+{
+public:
+    bool Invoke(Orvel::Core::ICommand* command, bool deleteWhenDone) override
+    {
+        command->Execute();
+        if (deleteWhenDone)
+            delete command;
+        return true;
+    }
+    bool Post(Orvel::Core::ICommand* command, bool deleteWhenDone) override
+    {
+        ++refused;
+        if (deleteWhenDone)
+            delete command;
+        return false;
+    }
+    bool IsTargetThread() override { return true; }
+    int refused = 0;
+};
+
+// Plug-in folders with a plain effect, a shell of three, a bundle and files
+// that are no modules; an output folder.
+class PluginScanner : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/orvel-scan-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_root = pattern;
+        m_gain = std::make_unique<CPlacedModule>("TestVstGain", m_root / "vst" / "Acme" / "Gain.so");
+        m_shell = std::make_unique<CPlacedModule>("TestVstShell", m_root / "vst" / "Shell.so");
+        m_bundle = std::make_unique<CPlacedModule>(
+            "TestVstGain", m_root / "vst3" / "Bundle.vst3" / "Contents" / "x86_64-linux" / "Bundle.so");
+        ASSERT_GE(m_gain->Entries(), 0);
+        fs::copy_file(TestVstPath("TestVstGain"), m_root / "vst" / "A.SO");
+        fs::copy_file(TestVstPath("TestVstGain"), m_root / "vst" / "a.so.bak");
+        // A link back up the tree: the walk must still end.
+        fs::create_directory_symlink(m_root / "vst", m_root / "vst" / "Acme" / "loop");
+        m_scanner.SetFormats(&m_vst2, &m_vst3);
+        m_scanner.SetVSTPluginsPaths((m_root / "vst").c_str());
+        m_scanner.SetVST3PluginsPaths((m_root / "vst3").c_str());
+    }
+    void TearDown() override { fs::remove_all(m_root); }
+
+    void Scan(Orvel::System::IThreadInvoker* invoker = nullptr, Orvel::Core::ICommand* done = nullptr)
+    {
+        ASSERT_TRUE(m_scanner.Start(&m_log, invoker, done));
+        EXPECT_FALSE(m_scanner.Start(&m_log, invoker, done)) << "one run at a time";
+        m_scanner.Wait();
+    }
+    std::string Stamp(const std::string& path)
+    {
+        std::string stamp;
+        EXPECT_TRUE(ComputeFileStamp(path.c_str(), stamp));
+        return stamp;
+    }
+    fs::path Out(const char* relative) const { return m_root / "out" / relative; }
+    std::vector<std::string> InfoFiles() const
+    {
+        std::vector<std::string> files;
+        if (fs::exists(m_root / "out" / "Plugins"))
+            for (const auto& entry : fs::recursive_directory_iterator(m_root / "out" / "Plugins"))
+                if (entry.is_regular_file())
+                    files.push_back(fs::relative(entry.path(), m_root / "out" / "Plugins").string());
+        std::sort(files.begin(), files.end());
+        return files;
+    }
+
+    fs::path m_root;
+    std::unique_ptr<CPlacedModule> m_gain;
+    std::unique_ptr<CPlacedModule> m_shell;
+    std::unique_ptr<CPlacedModule> m_bundle;
+    CVSTScanFormat m_vst2;
+    CTestBundleFormat m_vst3;
+    CRecordingLog m_log;
+    CPluginsScanner m_scanner{"/nonexistent"};
+};
+
+TEST(PluginScanList, LinesAsACrashMayLeaveThem)
+{
+    const char text[] = "/b.so\t1-2-3\n"
+                        "/a.so\t4-5-6\tignored\n"
+                        "/no-tab.so\n"
+                        "\t7-8-9\n"
+                        "/crlf.so\t1-1-1\r\n"
+                        "/b.so\t9-9-9\n"
+                        "/\xc3\xa9.so\t2-2-2\n"
+                        "/last.so\t3-3-3";
+    std::string data(text);
+    std::FILE* file = fmemopen(data.data(), data.size(), "rb");
+    ASSERT_NE(file, nullptr);
+    CScannedList list;
+    list.Read(file);
+    std::fclose(file);
+    const CScannedList::CEntries expected = {{"/a.so", "4-5-6"},    {"/b.so", "1-2-3"},      {"/crlf.so", "1-1-1\r"},
+                                             {"/last.so", "3-3-3"}, {"/no-tab.so", ""},        {"/\xc3\xa9.so", "2-2-2"}};
+    EXPECT_EQ(list.GetEntries(), expected);
+    // Byte order, unsigned: the non-ASCII path sorts last.
+    EXPECT_EQ(std::prev(list.GetEntries().end())->first, "/\xc3\xa9.so");
+
+    struct SCase
+    {
+        const char* path;
+        const char* stamp;
+        bool unchanged;
+    };
+    for (SCase c : {SCase{"/a.so", "4-5-6", true}, SCase{"/a.so", "4-5-7", false}, SCase{"/a.so", "", true},
+                    SCase{"/a.so", nullptr, true}, SCase{"/no-tab.so", "1-2-3", true},
+                    SCase{"/missing.so", "", false}, SCase{nullptr, "1-2-3", false},
+                    SCase{"/crlf.so", "1-1-1", false}})
+        EXPECT_EQ(list.IsUnchanged(c.path, c.stamp), c.unchanged) << (c.path ? c.path : "null") << " " << (c.stamp ? c.stamp : "null");
+
+    EXPECT_FALSE(list.Load("/nonexistent/list.txt"));
+    ListFileWriter closed;
+    EXPECT_FALSE(closed.WriteEntry("/a.so", "1-2-3"));
+}
+
+TEST(PluginScanList, StampsAndModuleNames)
+{
+    char pattern[] = "/tmp/orvel-stamp-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const fs::path root = pattern;
+    std::ofstream(root / "x.so") << "12345";
+    struct stat status{};
+    ASSERT_EQ(stat((root / "x.so").c_str(), &status), 0);
+    std::string stamp;
+    EXPECT_TRUE(ComputeFileStamp((root / "x.so").c_str(), stamp));
+    EXPECT_EQ(stamp, "5-" + std::to_string(status.st_ctime) + "-" + std::to_string(status.st_mtime));
+    EXPECT_FALSE(ComputeFileStamp((root / "missing.so").c_str(), stamp));
+    EXPECT_EQ(stamp, "");
+    fs::remove_all(root);
+
+    const CVSTScanFormat vst2;
+    const CTestBundleFormat vst3;
+    struct SCase
+    {
+        const IPluginScanFormat& format;
+        const char* path;
+        bool folder;
+        bool module;
+    };
+    const SCase cases[] = {
+        {vst2, "/p/Bass.so", false, true},   {vst2, "/p/.so", false, true},      {vst2, "/p/A.SO", false, false},
+        {vst2, "/p/a.so.bak", false, false}, {vst2, "/p/Bass.so", true, false},  {vst2, "/p.so/Bass", false, false},
+        {vst2, "/p/so", false, false},       {vst3, "/p/X.vst3", true, true},    {vst3, "/p/X.vst3/", true, true},
+        {vst3, "/p/X.vst3", false, false},   {vst3, "/p/X.VST3", true, false},
+    };
+    for (const SCase& c : cases)
+        EXPECT_EQ(c.format.IsModule(c.path, c.folder), c.module) << c.path << " folder " << c.folder;
+    EXPECT_EQ(vst3.GetStampPath("/p/X.vst3"), "/p/X.vst3/Contents/x86_64-linux/X.so");
+    EXPECT_EQ(vst3.GetStampPath("/p/X.y.vst3/"), "/p/X.y.vst3/Contents/x86_64-linux/X.y.so");
+    EXPECT_EQ(vst2.GetStampPath("/p/Bass.so"), "/p/Bass.so");
+    EXPECT_EQ(vst3.GetListedModule("/p/X.vst3/Contents/x86_64-linux/X.so"), "/p/X.vst3");
+    EXPECT_EQ(vst3.GetListedModule("/p/X.vst3"), "/p/X.vst3");
+    EXPECT_EQ(vst3.GetListedModule("/p/.vst3/X.so"), "/p/.vst3/X.so");
+    EXPECT_EQ(vst2.GetListedModule("/p/X.so"), "/p/X.so");
+}
+
+TEST_F(PluginScanner, FirstRunDescribesEveryPluginAndARerunLoadsNothing)
+{
+    m_scanner.SetOutputFolder((m_root / "out").c_str());
+    bool lockedWhileScanning = false;
+    m_log.onMessage = [&](const std::string& text)
+    {
+        if (text == "Scanning VST plug-ins")
+            lockedWhileScanning = fs::exists(Out(".lock"));
+    };
+    Scan();
+    EXPECT_TRUE(lockedWhileScanning);
+    const std::string gain = m_gain->path;
+    const std::string shell = m_shell->path;
+    const std::string bundle = (m_root / "vst3" / "Bundle.vst3").string();
+    EXPECT_FALSE(fs::exists(Out(".lock")));
+    // Unchanged lines in walk order, new ones after them in path order: all new here.
+    EXPECT_EQ(ReadWholeFile(Out("scanned-vst.txt")),
+              gain + "\t" + Stamp(gain) + "\n" + shell + "\t" + Stamp(shell) + "\n");
+    EXPECT_EQ(ReadWholeFile(Out("scanned-vst3.txt")), bundle + "\t" + Stamp(m_bundle->path) + "\n");
+    EXPECT_EQ(InfoFiles(), (std::vector<std::string>{
+                               "VST/Orvel Shells/Shell One [VST].plgnfo", "VST/Orvel Shells/Shell Three [VST].plgnfo",
+                               "VST/Orvel Shells/Shell Two [VST].plgnfo", "VST/Orvel Tests/Test Gain [VST].plgnfo",
+                               "VST3/Orvel Tests/Test Gain 3 [VST3].plgnfo"}));
+    EXPECT_GE(m_gain->Entries(), 1);
+    EXPECT_GE(m_shell->Entries(), 1);
+    EXPECT_GE(m_bundle->Entries(), 1);
+    EXPECT_TRUE(m_log.Has("Scanning VST plug-ins"));
+    EXPECT_TRUE(m_log.Has("Scanning VST3 plug-ins"));
+    EXPECT_TRUE(m_log.Has("Found New: " + gain));
+    EXPECT_TRUE(m_log.Has("Scanning " + shell));
+    EXPECT_TRUE(m_log.Has("Adding Shell Two"));
+    EXPECT_EQ(m_log.Count("Found New: "), 3);
+    EXPECT_EQ(m_log.Texts().back(), "Scan Done");
+    EXPECT_EQ(m_log.Count("Error"), 0);
+
+    // Nothing changed: nothing loaded, the same lists, every module skipped as detail.
+    const std::string list = ReadWholeFile(Out("scanned-vst.txt"));
+    const std::string list3 = ReadWholeFile(Out("scanned-vst3.txt"));
+    m_gain->ResetEntries();
+    m_shell->ResetEntries();
+    m_bundle->ResetEntries();
+    CRecordingLog rerun;
+    ASSERT_TRUE(m_scanner.Start(&rerun, nullptr, nullptr));
+    m_scanner.Wait();
+    EXPECT_EQ(m_gain->Entries() + m_shell->Entries() + m_bundle->Entries(), 0);
+    // The same lines, now all in walk order.
+    EXPECT_EQ(SortedLines(ReadWholeFile(Out("scanned-vst.txt"))), SortedLines(list));
+    EXPECT_EQ(ReadWholeFile(Out("scanned-vst3.txt")), list3);
+    EXPECT_EQ(InfoFiles().size(), 5u);
+    int skipped = 0;
+    for (const auto& m : rerun.Messages())
+        if (m.text == "Skipping " + gain + " (unchanged)" || m.text == "Skipping " + bundle + " (unchanged)")
+        {
+            EXPECT_EQ(m.detail, 1) << m.text;
+            ++skipped;
+        }
+    EXPECT_EQ(skipped, 2);
+    EXPECT_EQ(rerun.Count("Found New: "), 0);
+    EXPECT_EQ(rerun.Texts().back(), "Scan Done");
+}
+
+TEST_F(PluginScanner, TouchedModulesAreScannedAgainAndDeletedOnesLoseTheirFiles)
+{
+    m_scanner.SetOutputFolder((m_root / "out").c_str());
+    Scan();
+    m_gain->ResetEntries();
+    m_shell->ResetEntries();
+    // A new last write time.
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {1700000000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, m_gain->path.c_str(), times, 0), 0);
+    CRecordingLog touched;
+    ASSERT_TRUE(m_scanner.Start(&touched, nullptr, nullptr));
+    m_scanner.Wait();
+    EXPECT_TRUE(touched.Has("Found New: " + m_gain->path));
+    EXPECT_GE(m_gain->Entries(), 1);
+    EXPECT_EQ(m_shell->Entries(), 0);
+    EXPECT_NE(ReadWholeFile(Out("scanned-vst.txt")).find(m_gain->path + "\t" + Stamp(m_gain->path) + "\n"),
+              std::string::npos);
+
+    // The shell is gone: its line, its three files and its vendor folder go.
+    const std::string shell = m_shell->path;
+    m_shell.reset();
+    fs::remove(shell);
+    CRecordingLog deleted;
+    ASSERT_TRUE(m_scanner.Start(&deleted, nullptr, nullptr));
+    m_scanner.Wait();
+    EXPECT_EQ(ReadWholeFile(Out("scanned-vst.txt")).find(shell), std::string::npos);
+    EXPECT_EQ(InfoFiles(), (std::vector<std::string>{"VST/Orvel Tests/Test Gain [VST].plgnfo",
+                                                     "VST3/Orvel Tests/Test Gain 3 [VST3].plgnfo"}));
+    EXPECT_FALSE(fs::exists(Out("Plugins/VST/Orvel Shells")));
+    EXPECT_EQ(deleted.Count("Deleting " + Out("Plugins/VST/Orvel Shells/").string()), 3);
+
+    // A line without a stamp keeps its module unchanged for good.
+    {
+        std::ofstream list(Out("scanned-vst.txt"), std::ios::binary | std::ios::trunc);
+        list << m_gain->path << "\n";
+    }
+    const struct timespec later[2] = {{0, UTIME_OMIT}, {1700000100, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, m_gain->path.c_str(), later, 0), 0);
+    m_gain->ResetEntries();
+    CRecordingLog stampless;
+    ASSERT_TRUE(m_scanner.Start(&stampless, nullptr, nullptr));
+    m_scanner.Wait();
+    EXPECT_EQ(m_gain->Entries(), 0);
+    EXPECT_TRUE(stampless.Has("Skipping " + m_gain->path + " (unchanged)"));
+}
+
+TEST_F(PluginScanner, CancelDuringTheWalkRestoresTheListByteForByte)
+{
+    m_scanner.SetOutputFolder((m_root / "out").c_str());
+    Scan();
+    // The list as a previous run left it, in path order, with a module since changed.
+    const std::string before = m_gain->path + "\t1-1-1\n" + m_shell->path + "\t" + Stamp(m_shell->path) + "\n";
+    {
+        std::ofstream list(Out("scanned-vst.txt"), std::ios::binary | std::ios::trunc);
+        list << before;
+    }
+    const std::string list3 = ReadWholeFile(Out("scanned-vst3.txt"));
+    const auto files = InfoFiles();
+    m_gain->ResetEntries();
+    CRecordingLog log;
+    log.onMessage = [this](const std::string& text)
+    {
+        if (text.rfind("Found New: ", 0) == 0)
+            m_scanner.Cancel();
+    };
+    ASSERT_TRUE(m_scanner.Start(&log, nullptr, nullptr));
+    m_scanner.Wait();
+    EXPECT_EQ(ReadWholeFile(Out("scanned-vst.txt")), before);
+    EXPECT_EQ(ReadWholeFile(Out("scanned-vst3.txt")), list3);
+    EXPECT_EQ(InfoFiles(), files);
+    EXPECT_EQ(m_gain->Entries(), 0);
+    EXPECT_FALSE(log.Has("Scanning VST3 plug-ins"));
+    EXPECT_EQ(log.Texts().back(), "Scan Cancelled");
+    EXPECT_FALSE(fs::exists(Out(".lock")));
+}
+
+TEST_F(PluginScanner, ALockHeldByAnotherProcessLeavesOnlyTheDoneCommand)
+{
+    m_scanner.SetOutputFolder((m_root / "out").c_str());
+    int toChild[2];
+    int fromChild[2];
+    ASSERT_EQ(pipe(toChild), 0);
+    ASSERT_EQ(pipe(fromChild), 0);
+    const std::string lockPath = Out(".lock").string();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        // Holds the lock until the parent writes.
+        Orvel::System::CLockFileHandle* lock = Orvel::System::CreateLockFile(lockPath.c_str(), true);
+        const char held = lock != nullptr ? 'y' : 'n';
+        (void)!write(fromChild[1], &held, 1);
+        char go = 0;
+        (void)!read(toChild[0], &go, 1);
+        Orvel::System::CloseFileHandle(lock);
+        _exit(0);
+    }
+    char held = 0;
+    ASSERT_EQ(read(fromChild[0], &held, 1), 1);
+    ASSERT_EQ(held, 'y');
+    CRunCounter done;
+    Scan(nullptr, &done);
+    EXPECT_EQ(done.runs.load(), 1);
+    EXPECT_TRUE(m_log.Messages().empty());
+    EXPECT_FALSE(fs::exists(Out("scanned-vst.txt")));
+    EXPECT_EQ(m_gain->Entries(), 0);
+    ASSERT_EQ(write(toChild[1], "g", 1), 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    for (int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]})
+        close(fd);
+    // Released: the next run works and leaves no lock behind.
+    Scan(nullptr, &done);
+    EXPECT_EQ(done.runs.load(), 2);
+    EXPECT_TRUE(fs::exists(Out("scanned-vst.txt")));
+    EXPECT_FALSE(fs::exists(Out(".lock")));
+}
+
+TEST_F(PluginScanner, ModulesLoadOnTheInvokersThreadAndARefusedFollowUpEndsItsModule)
+{
+    m_scanner.SetOutputFolder((m_root / "out").c_str());
+    Orvel::System::CMessageLoop loop;
+    ASSERT_TRUE(loop.Start(-1.0f));
+    struct CAskThread : Orvel::Core::ICommand
+    {
+        void Execute() override { id = Orvel::System::GetCurrentThreadIdentifier(); }
+        unsigned id = 0;
+    } askThread;
+    ASSERT_TRUE(loop.Invoke(&askThread, false));
+    const unsigned loopThread = askThread.id;
+    std::atomic<unsigned> addingThread{0};
+    m_log.onMessage = [&](const std::string& text)
+    {
+        if (text == "Adding Shell Three")
+            addingThread = Orvel::System::GetCurrentThreadIdentifier();
+    };
+    CRunCounter done;
+    ASSERT_TRUE(m_scanner.Start(&m_log, &loop, &done));
+    m_scanner.Wait();
+    // The done command was posted to the loop: wait for it there.
+    CAskThread flush;
+    ASSERT_TRUE(loop.Invoke(&flush, false));
+    EXPECT_EQ(done.runs.load(), 1);
+    EXPECT_EQ(done.threadId.load(), loopThread);
+    EXPECT_EQ(addingThread.load(), loopThread);
+    EXPECT_EQ(InfoFiles().size(), 5u);
+    loop.Stop();
+
+    // A follow-up that the invoker refuses is deleted at once: the module ends
+    // after its first plug-in, and the scan goes on with the next module.
+    fs::remove_all(m_root / "out");
+    CRefusingPostInvoker refusing;
+    CRecordingLog log;
+    ASSERT_TRUE(m_scanner.Start(&log, &refusing, nullptr));
+    m_scanner.Wait();
+    EXPECT_EQ(refusing.refused, 1);
+    EXPECT_EQ(InfoFiles(), (std::vector<std::string>{"VST/Orvel Shells/Shell One [VST].plgnfo",
+                                                     "VST/Orvel Tests/Test Gain [VST].plgnfo",
+                                                     "VST3/Orvel Tests/Test Gain 3 [VST3].plgnfo"}));
+    EXPECT_EQ(log.Texts().back(), "Scan Done");
+}
+
+TEST_F(PluginScanner, ProblemsAreReportedAndTheOtherFormatStillRuns)
+{
+    // The VST 2 information folder is a file: that format is skipped.
+    fs::create_directories(m_root / "out" / "Plugins");
+    std::ofstream(m_root / "out" / "Plugins" / "VST") << "in the way";
+    m_scanner.SetOutputFolder((m_root / "out").c_str());
+    Scan();
+    EXPECT_TRUE(m_log.Has("Error, failed to create directory: " + Out("Plugins/VST").string()));
+    EXPECT_FALSE(fs::exists(Out("scanned-vst.txt")));
+    EXPECT_TRUE(fs::exists(Out("scanned-vst3.txt")));
+    EXPECT_EQ(m_log.Texts().back(), "Scan Done");
+
+    // Empty VST 2 paths: only VST 3 is scanned and the VST 2 list stays untouched.
+    fs::remove(m_root / "out" / "Plugins" / "VST");
+    std::ofstream(Out("scanned-vst.txt"), std::ios::binary) << "kept\n";
+    m_scanner.SetVSTPluginsPaths("");
+    CRecordingLog log;
+    ASSERT_TRUE(m_scanner.Start(&log, nullptr, nullptr));
+    m_scanner.Wait();
+    EXPECT_FALSE(log.Has("Scanning VST plug-ins"));
+    EXPECT_TRUE(log.Has("Scanning VST3 plug-ins"));
+    EXPECT_EQ(ReadWholeFile(Out("scanned-vst.txt")), "kept\n");
+}
+
+} // namespace

@@ -1,0 +1,848 @@
+// The plug-in slot's context menu as (caption, enabled, checked) trees, its
+// load, paste, mapping and colour commands driven through the memory backend's
+// dialogs, and the copy to the clipboard read back format by format.
+
+#include "tests/hosting/slot/SlotTestSupport.h"
+
+#include "core/DynamicObject.h"
+#include "gui/core/WidgetInterfaces.h"
+#include "tests/gui/MemoryHostFixture.h"
+
+#include "core/StaticFactory.h"
+#include "gui/win32/Clipboard.h"
+#include "hosting/slot/LoadAudioPluginActionClipboard.h"
+#include "hosting/slot/LoadAudioPluginActionMenu.h"
+#include "platform/winui/testing.h"
+#include "serialization/ObjectClipboard.h"
+#include "serialization/StdContainerSerializer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <thread>
+
+ORVEL_REGISTER_CLASS(OrvelTests::CSlotTestValue, Orvel::Audio::PluginHost::IAudioPluginPropertyValue);
+
+namespace OrvelTests
+{
+namespace
+{
+
+using namespace Orvel;
+using Lines = std::vector<std::string>;
+namespace T = WinUi::Testing;
+namespace fs = std::filesystem;
+
+constexpr char kVSTTypeId[] = "{37B3E375-2258-4189-8507-350088B68F4C}";
+
+// Each item as "caption", "[x]" when checked, "(off)" when greyed, "---" for a
+// separator; a sub-menu's items follow indented by two blanks per level.
+void DumpSlotMenu(WinUi::HMENU menu, const std::string& indent, Lines& lines, int depth)
+{
+    for (int i = 0; i < WinUi::GetMenuItemCount(menu); ++i)
+    {
+        char16_t text[256] = {};
+        WinUi::MENUITEMINFOW info;
+        info.cbSize = sizeof info;
+        info.fMask = WinUi::MIIM_STRING | WinUi::MIIM_STATE | WinUi::MIIM_FTYPE | WinUi::MIIM_SUBMENU;
+        info.dwTypeData = text;
+        info.cch = 255;
+        WinUi::GetMenuItemInfoW(menu, WinUi::UINT(i), 1, &info);
+        std::string line = indent + ((info.fType & WinUi::MFT_SEPARATOR) != 0 ? "---" : "");
+        for (const char16_t* c = text; *c != 0; ++c)
+            line += static_cast<char>(*c);
+        if ((info.fState & WinUi::MFS_CHECKED) != 0)
+            line += " [x]";
+        if ((info.fState & WinUi::MFS_GRAYED) == WinUi::MFS_GRAYED)
+            line += " (off)";
+        lines.push_back(line);
+        if (info.hSubMenu != nullptr && depth > 0)
+            DumpSlotMenu(info.hSubMenu, indent + "  ", lines, depth - 1);
+    }
+}
+
+Lines SlotMenuLines(WinUi::HMENU menu, int depth = 0)
+{
+    Lines lines;
+    DumpSlotMenu(menu, "", lines, depth);
+    return lines;
+}
+
+WinUi::HMENU SlotSubMenuAt(WinUi::HMENU menu, int position)
+{
+    WinUi::MENUITEMINFOW info;
+    info.cbSize = sizeof info;
+    info.fMask = WinUi::MIIM_SUBMENU;
+    info.hSubMenu = nullptr;
+    WinUi::GetMenuItemInfoW(menu, WinUi::UINT(position), 1, &info);
+    return info.hSubMenu;
+}
+
+// The first sub-menu whose caption begins with `caption`.
+WinUi::HMENU SlotSubMenu(WinUi::HMENU menu, const std::string& caption)
+{
+    const Lines lines = SlotMenuLines(menu);
+    for (size_t i = 0; i < lines.size(); ++i)
+    {
+        if (lines[i].rfind(caption, 0) == 0)
+            return SlotSubMenuAt(menu, static_cast<int>(i));
+    }
+    return nullptr;
+}
+
+WinUi::HWND AwaitSlotWindow(const char* title)
+{
+    for (int i = 0; i < 5000; ++i)
+    {
+        if (WinUi::HWND window = T::FindWindowByTitle(title))
+            return window;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return nullptr;
+}
+
+void PressSlotKey(int key)
+{
+    T::KeyDown(key);
+    T::KeyUp(key);
+}
+
+// Runs `run` while a helper thread works the window of that title once it is up.
+bool DriveSlotWindow(const char* title, const std::function<void(WinUi::HWND)>& drive,
+                     const std::function<void()>& run)
+{
+    auto driver = std::async(std::launch::async,
+                             [&]
+                             {
+                                 WinUi::HWND window = AwaitSlotWindow(title);
+                                 if (window == nullptr)
+                                     return false;
+                                 T::WaitUntilIdle(window, 2000);
+                                 drive(window);
+                                 return true;
+                             });
+    run();
+    return driver.get();
+}
+
+class SlotMenuTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        T::UseMemoryBackend();
+        GUI::GetSystemClipboard().Clear();
+        CSlotTestLoader::Paths().clear();
+    }
+    void TearDown() override
+    {
+        for (auto& slot : slots)
+            slot->Disconnect();
+        T::AttachTestDriver(false);
+    }
+
+    // A slot on "slot.plugin" (and the mapping property "slot.map" with that
+    // many controls when `controls` >= 0), connected to the model.
+    CLoadAudioPluginAction& MakeSlot(const std::function<void(CLoadAudioPluginConfig&)>& configure = {},
+                                     int mappingIndex = 0, const std::string& property = "slot.plugin")
+    {
+        CLoadAudioPluginConfig config;
+        config.pluginPropertyId = property;
+        config.mappingIndex = mappingIndex;
+        if (configure)
+            configure(config);
+        slots.push_back(std::make_unique<CLoadAudioPluginAction>(nullptr, nullptr));
+        slots.back()->Configure(config);
+        slots.back()->Connect(model);
+        return *slots.back();
+    }
+    // Stores a value of that spec into the property (as a load would).
+    CSlotTestValue& Store(const SSlotPluginSpec& spec, const std::string& property = "slot.plugin",
+                          const char* formatTypeId = "")
+    {
+        CSlotTestValue value(spec);
+        value.formatTypeId = formatTypeId;
+        model.Property(property).SetValue(value);
+        return const_cast<CSlotTestValue&>(dynamic_cast<const CSlotTestValue&>(model.Property(property).GetValue()));
+    }
+    // Mapping rows: each row a list of (slot, parameter) records.
+    void StoreMap(const std::vector<std::vector<std::pair<int, int>>>& rows)
+    {
+        Audio::PluginHost::CParamsMappingTable table(static_cast<int>(rows.size()));
+        for (size_t r = 0; r < rows.size(); ++r)
+            for (auto [slot, param] : rows[r])
+                table.GetMap()[r].AddParam(slot, param);
+        model.Property("slot.map").SetValue(table);
+    }
+    std::vector<std::vector<std::pair<int, int>>> MapRows()
+    {
+        std::vector<std::vector<std::pair<int, int>>> rows;
+        const auto* table = Runtime::GetConstInterfaceAs<Audio::PluginHost::CParamsMappingTable>(
+            &model.Property("slot.map").GetValue());
+        if (table == nullptr)
+            return rows;
+        for (const auto& row : table->GetMap())
+        {
+            rows.emplace_back();
+            for (const auto& record : row.params)
+                rows.back().emplace_back(record.pluginPropIndex, record.paramIndex);
+        }
+        return rows;
+    }
+    Lines Menu(CLoadAudioPluginAction& slot, int depth = 0)
+    {
+        auto run = slot.BuildContextMenu();
+        return run != nullptr ? SlotMenuLines(run->GetPopup().GetHandle(), depth) : Lines{"<none>"};
+    }
+
+    CSlotTestModel model;
+    std::vector<std::unique_ptr<CLoadAudioPluginAction>> slots;
+};
+
+TEST_F(SlotMenuTest, TheMenuOfAnEmptyAndOfAFailedSlot)
+{
+    CLoadAudioPluginAction& slot = MakeSlot();
+    EXPECT_EQ(Menu(slot), (Lines{"Load VST...", "Load VST3...", "Paste (off)", "---", "Track Undo [x]"}));
+
+    SSlotPluginSpec missing;
+    missing.missing = true;
+    Store(missing, "slot.plugin", kVSTTypeId);
+    EXPECT_EQ(Menu(slot), (Lines{"More Info", "Relocate...", "Bypass (off)", "---", "Load VST...", "Load VST3...",
+                                 "Paste (off)", "Remove Plug-in", "---", "Track Undo [x]"}));
+
+    // Without a sample rate there is no menu at all; without tracking no "Track Undo".
+    CSlotTestModel bare;
+    CLoadAudioPluginAction unbound(nullptr, nullptr);
+    CLoadAudioPluginConfig config;
+    config.pluginPropertyId = "slot.plugin";
+    config.sampleRateParamId = "missing.rate";
+    config.trackUndo = false;
+    unbound.Configure(config);
+    unbound.Connect(bare);
+    EXPECT_EQ(unbound.BuildContextMenu(), nullptr);
+    unbound.Disconnect();
+}
+
+TEST_F(SlotMenuTest, PresetsComeInGroupsOfTwentyBeyondTwenty)
+{
+    CLoadAudioPluginAction& slot = MakeSlot();
+    struct Case
+    {
+        int presets;
+        bool files;
+        Lines expected;
+    };
+    Lines twenty{"Load Preset...", "Save Preset As...", "---"};
+    for (int i = 0; i < 20; ++i)
+        twenty.push_back("Preset " + std::to_string(i));
+    Lines grouped{"Load Preset...", "Save Preset As...", "---", "Preset 0 ..."};
+    for (int i = 0; i < 20; ++i)
+        grouped.push_back("  Preset " + std::to_string(i));
+    grouped.push_back("Preset 20 ...");
+    for (int i = 20; i < 25; ++i)
+        grouped.push_back("  Preset " + std::to_string(i));
+    const Case cases[] = {
+        {25, true, grouped},
+        {20, true, twenty},
+        {2, false, {"Preset 0", "Preset 1"}},
+    };
+    for (const Case& c : cases)
+    {
+        SSlotPluginSpec spec;
+        spec.presets = c.presets;
+        spec.fileHandlers = c.files;
+        Store(spec);
+        auto run = slot.BuildContextMenu();
+        ASSERT_NE(run, nullptr);
+        WinUi::HMENU presets = SlotSubMenu(run->GetPopup().GetHandle(), "Presets");
+        ASSERT_NE(presets, nullptr) << c.presets;
+        EXPECT_EQ(SlotMenuLines(presets, 1), c.expected) << c.presets;
+    }
+}
+
+TEST_F(SlotMenuTest, TheLoadedMenuListsEveryBlockInOrder)
+{
+    model.Property("slot.map");
+    model.String("slot.name");
+    model.String("slot.custom");
+    for (const char* c : {"slot.color.r", "slot.color.g", "slot.color.b"})
+        model.Param(c);
+    model.Param("slot.show");
+    CLoadAudioPluginAction& slot = MakeSlot([](CLoadAudioPluginConfig& config) {
+        config.paramMappingPropertyId = "slot.map";
+        config.nameStringId = "slot.name";
+        config.customNameStringId = "slot.custom";
+        config.colorId = "slot.color";
+        config.showEditorParamId = "slot.show";
+        config.scannerOutputPath = "/tmp/slot-menu-scan";
+    });
+    SSlotPluginSpec spec;
+    spec.params = 2;
+    Store(spec);
+    EXPECT_EQ(Menu(slot), (Lines{"Show Editor", "Bypass", "Presets (off)", "Cut", "Copy", "Center Editor",
+                                 "Capture As Impulse", "---", "Load VST...", "Load VST3...", "Paste (off)",
+                                 "Paste with Map (off)", "Remove Plug-in", "Scan Plug-Ins...", "---", "Params Map", "Audio I/O...", "Oversampling (Realtime)",
+                                 "Oversampling (Offline)", "Suspend On Silence [x]", "---", "Rename...",
+                                 "Select Color...", "Track Undo [x]"}));
+}
+
+TEST_F(SlotMenuTest, ParamsMapCaptionsChecksAndTheEightThousandLimit)
+{
+    model.Property("slot.map");
+    for (int i = 0; i < 6; ++i)
+        model.Param("knob" + std::to_string(i));
+    struct Case
+    {
+        int controls;
+        const char* suffix;
+    };
+    // Parameter 1 is in rows 3 and 5: row 3's control names it, or its number
+    // when the slot has no such control.
+    for (Case c : {Case{6, " (knob3)"}, Case{2, " (Assign # 3)"}})
+    {
+        CLoadAudioPluginAction& slot = MakeSlot([&](CLoadAudioPluginConfig& config) {
+            config.paramMappingPropertyId = "slot.map";
+            for (int i = 0; i < c.controls; ++i)
+                config.mappingParametersIds.push_back("knob" + std::to_string(i));
+        });
+        SSlotPluginSpec spec;
+        spec.params = 3;
+        CSlotTestValue& value = Store(spec);
+        auto* metadata = new DMO::CMTSharedMetadata();
+        metadata->AddWritableString("display_name", DMO::CStringInfo("Display Name", "", "Drive"));
+        value.Plugin()->slotProcessor.Param(2).GetWritableInfo().AttachUserData(metadata, true);
+        StoreMap({{}, {}, {{1, 1}}, {{0, 1}}, {}, {{0, 1}}});
+        auto run = slot.BuildContextMenu();
+        ASSERT_NE(run, nullptr);
+        WinUi::HMENU params = SlotSubMenu(run->GetPopup().GetHandle(), "Params Map");
+        ASSERT_NE(params, nullptr);
+        EXPECT_EQ(SlotMenuLines(params), (Lines{"Map All Params", "Learn Mode (Off)", "Reset All Assignments", "---",
+                                                "P0", std::string("P1") + c.suffix + " [x]", "P2/Drive"}))
+            << c.controls;
+        const Lines top = SlotMenuLines(run->GetPopup().GetHandle());
+        EXPECT_NE(std::find(top.begin(), top.end(), "Params Map [x]"), top.end());
+        slot.Disconnect();
+    }
+
+    CLoadAudioPluginAction& big = MakeSlot([](CLoadAudioPluginConfig& config) {
+        config.paramMappingPropertyId = "slot.map";
+    });
+    SSlotPluginSpec spec;
+    spec.params = 8001;
+    Store(spec);
+    StoreMap({{{0, 7999}}});
+    auto run = big.BuildContextMenu();
+    WinUi::HMENU params = SlotSubMenu(run->GetPopup().GetHandle(), "Params Map");
+    ASSERT_NE(params, nullptr);
+    const Lines top = SlotMenuLines(params);
+    ASSERT_EQ(top.size(), 4u + 400u + 1u);
+    EXPECT_EQ(top[4], "P0 ...");
+    EXPECT_EQ(top[403], "P7980 ... [x]");
+    EXPECT_EQ(top[404], "More Params Available... Use learn!");
+    const Lines last = SlotMenuLines(SlotSubMenuAt(params, 403));
+    ASSERT_EQ(last.size(), 20u);
+    EXPECT_EQ(last[19], "P7999 (Assign # 0) [x]");
+}
+
+TEST_F(SlotMenuTest, ExtraActionsWithAnEmptyEntryAndTheirCheckMarks)
+{
+    model.Param("extra.on", 0.0, 1.0, 1.0);
+    model.Param("extra.off", 0.0, 1.0, 0.0);
+    model.Action("extra.first", "First");
+    model.Action("extra.third", "Third");
+    CLoadAudioPluginAction& slot = MakeSlot([](CLoadAudioPluginConfig& config) {
+        config.extraMenuActionsIds = "extra.first;;extra.third";
+        config.extraMenuCheckedParamsIds = "extra.off;;extra.on";
+        config.trackUndo = false;
+    });
+    EXPECT_EQ(Menu(slot), (Lines{"Load VST...", "Load VST3...", "Paste (off)", "---", "First", "---", "Third [x]"}));
+}
+
+} // namespace
+} // namespace OrvelTests
+
+namespace OrvelTests
+{
+namespace
+{
+
+class SlotCommandsTest : public SlotMenuTest
+{
+protected:
+    void SetUp() override
+    {
+        SlotMenuTest::SetUp();
+        T::AttachTestDriver(true);
+        folder = fs::temp_directory_path() /
+                 ("orvel-slot-" + std::to_string(::getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(folder / "vst");
+        for (const char* name : {"a.so", "b.so", "plain"})
+            std::ofstream(folder / "vst" / name) << "x";
+    }
+    void TearDown() override
+    {
+        SlotMenuTest::TearDown();
+        std::error_code error;
+        fs::remove_all(folder, error);
+    }
+    // "Load VST..." with the file name typed into its dialog (Escape for none).
+    void LoadVSTTyping(CLoadAudioPluginAction& slot, const std::string& typed)
+    {
+        EXPECT_TRUE(DriveSlotWindow(
+            "Open VST (64-bit)",
+            [&](WinUi::HWND) {
+                if (typed.empty())
+                {
+                    PressSlotKey(WinUi::VK_ESCAPE);
+                    return;
+                }
+                T::TypeText(typed.c_str());
+                PressSlotKey(WinUi::VK_RETURN);
+            },
+            [&] { slot.OnLoadVST(); }));
+    }
+    std::string Vst(const char* name) const { return (folder / "vst" / name).string(); }
+
+    fs::path folder;
+};
+
+TEST_F(SlotCommandsTest, LoadVSTStartsInTheFirstFolderAndNeedsAnExtension)
+{
+    model.String("slot.vstpath");
+    CLoadAudioPluginAction& slot = MakeSlot([](CLoadAudioPluginConfig& config) {
+        config.vstPathStringId = "slot.vstpath";
+    });
+    struct Case
+    {
+        std::string path, typed;
+        std::vector<std::string> loaded;
+    };
+    const std::string vst = (folder / "vst").string();
+    const Case cases[] = {
+        {";" + vst + ";/elsewhere", "a.so", {Vst("a.so")}},
+        {vst, "plain", {}},
+        {vst, "", {}},
+    };
+    for (const Case& c : cases)
+    {
+        CSlotTestLoader::Paths().clear();
+        model.GetString("slot.vstpath").SetValue(c.path.c_str());
+        slot.Disconnect();
+        slot.Connect(model);
+        LoadVSTTyping(slot, c.typed);
+        EXPECT_EQ(CSlotTestLoader::Paths(), c.loaded) << c.path << " " << c.typed;
+        const auto* value = dynamic_cast<const CSlotTestValue*>(&model.Property("slot.plugin").GetValue());
+        EXPECT_EQ(value != nullptr ? value->GetPluginPath() : "", c.loaded.empty() ? "" : c.loaded[0]);
+        model.Property("slot.plugin").SetValue(DMO::CEmptyDynamicPropertyValue());
+    }
+}
+
+TEST_F(SlotCommandsTest, LoadVST3StartsInTheUsersFolderAndTakesABundle)
+{
+    // The user's VST 3 folder is ~/.vst3: a home of the test's own.
+    const char* home = std::getenv("HOME");
+    const std::string savedHome = home != nullptr ? home : "";
+    ::setenv("HOME", folder.c_str(), 1);
+    fs::create_directories(folder / ".vst3" / "Synth.vst3" / "Contents");
+    CLoadAudioPluginAction& slot = MakeSlot();
+    EXPECT_TRUE(DriveSlotWindow(
+        "Open VST3 (64-bit)",
+        [&](WinUi::HWND box) {
+            T::TypeText("Synth.vst3");
+            PressSlotKey(WinUi::VK_RETURN);
+            T::WaitUntilIdle(box, 2000);
+            if (WinUi::IsWindow(box) && WinUi::IsWindowVisible(box))
+                PressSlotKey(WinUi::VK_ESCAPE);
+        },
+        [&] { slot.OnLoadVST3(); }));
+    ::setenv("HOME", savedHome.c_str(), 1);
+    const std::string bundle = (folder / ".vst3" / "Synth.vst3").string();
+    EXPECT_EQ(CSlotTestLoader::Paths(), std::vector<std::string>{bundle});
+    const auto* value = dynamic_cast<const CSlotTestValue*>(&model.Property("slot.plugin").GetValue());
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->GetPluginPath(), bundle);
+}
+
+TEST_F(SlotCommandsTest, ANewFileResetsTheSlotAndAnEqualOneKeepsIt)
+{
+    model.String("slot.vstpath", (folder / "vst").c_str());
+    model.String("slot.custom");
+    model.Param("slot.bypass");
+    model.Property("slot.map");
+    model.Param("knob0");
+    for (const char* c : {"slot.color.r", "slot.color.g", "slot.color.b"})
+        model.Param(c, 0.0, 1.0, 0.0, 0.25);
+    CLoadAudioPluginAction& slot = MakeSlot([](CLoadAudioPluginConfig& config) {
+        config.vstPathStringId = "slot.vstpath";
+        config.customNameStringId = "slot.custom";
+        config.bypassParamId = "slot.bypass";
+        config.paramMappingPropertyId = "slot.map";
+        config.mappingParametersIds = {"knob0"};
+        config.colorId = "slot.color";
+    });
+    struct Case
+    {
+        const char* typed;
+        double alive;
+        double bypass;
+        const char* name;
+        double red;
+        size_t records;
+    };
+    const Case cases[] = {
+        {"a.so", 1.0, 1.0, "Mine", 0.75, 1}, // the same file: nothing changes
+        {"b.so", 0.0, 1.0, "", 0.25, 0},     // another, not alive: the bypass stays
+        {"b.so", 1.0, 0.0, "", 0.25, 0},     // another, alive: the bypass is cleared
+    };
+    for (const Case& c : cases)
+    {
+        SSlotPluginSpec spec;
+        spec.params = 2;
+        spec.path = Vst("a.so");
+        Store(spec);
+        model.GetParam("alive").SetValue(c.alive);
+        model.GetParam("slot.bypass").SetValue(1.0);
+        model.GetString("slot.custom").SetValue("Mine");
+        model.GetParam("slot.color.r").SetValue(0.75);
+        StoreMap({{{0, 1}}});
+        slot.Disconnect();
+        slot.Connect(model);
+        LoadVSTTyping(slot, c.typed);
+        EXPECT_EQ(model.GetParam("slot.bypass").GetValue(), c.bypass) << c.typed;
+        EXPECT_EQ(model.GetText("slot.custom"), c.name) << c.typed;
+        EXPECT_EQ(model.GetParam("slot.color.r").GetValue(), c.red) << c.typed;
+        const auto rows = MapRows();
+        EXPECT_EQ(rows.empty() ? 0u : rows[0].size(), c.records) << c.typed;
+    }
+}
+
+TEST_F(SlotCommandsTest, MapAllParamsFillsTheFreeControlsAndReportsTheShortage)
+{
+    model.Property("slot.map");
+    model.String("slot.message");
+    CLoadAudioPluginAction& slot = MakeSlot([&](CLoadAudioPluginConfig& config) {
+        config.paramMappingPropertyId = "slot.map";
+        config.messageStringId = "slot.message";
+        for (int i = 0; i < 8; ++i)
+        {
+            config.mappingParametersIds.push_back("knob" + std::to_string(i));
+            model.Param("knob" + std::to_string(i));
+        }
+    });
+    SSlotPluginSpec spec;
+    spec.params = 10;
+    Store(spec);
+    StoreMap({{{0, 9}}, {}, {{1, 4}}});
+    slot.OnMapAllParams();
+    const std::vector<std::vector<std::pair<int, int>>> expected = {
+        {{0, 0}}, {{0, 1}}, {{1, 4}}, {{0, 2}}, {{0, 3}}, {{0, 4}}, {{0, 5}}, {{0, 6}}};
+    EXPECT_EQ(MapRows(), expected);
+    EXPECT_EQ(model.GetText("slot.message"), "Not enough controls for all parameters.");
+
+    // A plug-in without parameters only clears the slot's assignments.
+    spec.params = 0;
+    Store(spec);
+    slot.OnMapAllParams();
+    EXPECT_EQ(MapRows(), (std::vector<std::vector<std::pair<int, int>>>{{}, {}, {{1, 4}}, {}, {}, {}, {}, {}}));
+}
+
+TEST_F(SlotCommandsTest, SelectColorOpensOnTheClampedBytesAndCancelRestores)
+{
+    for (const char* c : {"slot.color.r", "slot.color.g", "slot.color.b"})
+        model.Param(c, -1.0, 2.0);
+    model.GetParam("slot.color.r").SetValue(0.5);
+    model.GetParam("slot.color.g").SetValue(1.2);
+    model.GetParam("slot.color.b").SetValue(-0.1);
+    CLoadAudioPluginAction& slot = MakeSlot([](CLoadAudioPluginConfig& config) { config.colorId = "slot.color"; });
+    int changes = 0;
+    std::vector<std::string> shown;
+    EXPECT_TRUE(DriveSlotWindow(
+        "Color",
+        [&](WinUi::HWND box) {
+            for (int id : {0x2C2, 0x2C3, 0x2C4})
+                for (WinUi::HWND child = WinUi::GetWindow(box, WinUi::GW_CHILD); child != nullptr;
+                     child = WinUi::GetWindow(child, WinUi::GW_HWNDNEXT))
+                    if (WinUi::GetWindowLongPtrA(child, WinUi::GWLP_ID) == id)
+                    {
+                        char text[32] = {};
+                        WinUi::GetWindowTextA(child, text, int(sizeof text));
+                        shown.emplace_back(text);
+                    }
+            WinUi::RECT rect;
+            WinUi::GetWindowRect(box, &rect);
+            T::MoveMouse(rect.left + 22, rect.top + 20); // the first basic swatch
+            T::PressButton(0);
+            T::ReleaseButton(0);
+            T::WaitUntilIdle(box, 2000);
+            changes = model.GetParam("slot.color.r").GetValue() != 0.5 ||
+                      model.GetParam("slot.color.g").GetValue() != 1.2;
+            PressSlotKey(WinUi::VK_ESCAPE);
+        },
+        [&] { slot.OnSelectColor(); }));
+    EXPECT_EQ(shown, (std::vector<std::string>{"128", "255", "0"}));
+    EXPECT_EQ(changes, 1);
+    EXPECT_DOUBLE_EQ(model.GetParam("slot.color.r").GetValue(), 128.0 / 255.0);
+    EXPECT_DOUBLE_EQ(model.GetParam("slot.color.g").GetValue(), 1.0);
+    EXPECT_DOUBLE_EQ(model.GetParam("slot.color.b").GetValue(), 0.0);
+}
+
+class SlotClipboardTest : public SlotMenuTest
+{
+protected:
+    // Slot A on "slot.plugin" (index 0) and slot B on "slot2.plugin" (index 1),
+    // sharing the mapping table; each has its own custom name when asked.
+    void MakeSlots(bool nameA)
+    {
+        model.Property("slot.map");
+        model.String("slot.custom", "Lead");
+        model.String("slot2.custom", "Old");
+        model.String("slot.extra", "extra of A");
+        model.String("slot2.extra", "extra of B");
+        for (int i = 0; i < 8; ++i)
+            model.Param("knob" + std::to_string(i));
+        auto common = [](CLoadAudioPluginConfig& config) {
+            config.paramMappingPropertyId = "slot.map";
+            for (int i = 0; i < 8; ++i)
+                config.mappingParametersIds.push_back("knob" + std::to_string(i));
+        };
+        a = &MakeSlot([&](CLoadAudioPluginConfig& config) {
+            common(config);
+            config.copyPasteExtraObjectId = "slot.extra";
+            if (nameA)
+                config.customNameStringId = "slot.custom";
+        });
+        model.Property("slot2.plugin");
+        b = &MakeSlot(
+            [&](CLoadAudioPluginConfig& config) {
+                common(config);
+                config.customNameStringId = "slot2.custom";
+                config.copyPasteExtraObjectId = "slot2.extra";
+            },
+            1, "slot2.plugin");
+    }
+    std::vector<std::string> Formats()
+    {
+        std::vector<std::string> formats;
+        std::unique_ptr<Core::IConstValueIterator<const char*>> it(GUI::GetSystemClipboard().CreateTypesIterator());
+        for (it->First(); !it->IsEnd(); it->Next())
+            formats.emplace_back(it->GetCurrent());
+        std::sort(formats.begin(), formats.end());
+        return formats;
+    }
+    std::string Data(const std::string& format)
+    {
+        std::unique_ptr<Core::IConstBuffer> data(GUI::GetSystemClipboard().GetData(format.c_str()));
+        return data != nullptr ? std::string(static_cast<const char*>(data->GetData()), size_t(data->GetSize()))
+                               : std::string("<none>");
+    }
+
+    CLoadAudioPluginAction* a = nullptr;
+    CLoadAudioPluginAction* b = nullptr;
+};
+
+TEST_F(SlotClipboardTest, ACopyHoldsTheValueTheNameAndTheMapInControlOrder)
+{
+    MakeSlots(true);
+    SSlotPluginSpec spec;
+    spec.params = 9;
+    spec.presets = 3;
+    Store(spec);
+    StoreMap({{{0, 5}}, {{0, 2}, {1, 3}}, {{1, 8}}, {{0, 7}}});
+    a->CopyPlugin();
+    const std::string valueFormat = "_ZentrikAudio_-[]-{1CB9A905-C305-400d-8779-1D74B17255AB}";
+    const std::string nameFormat = "_ZentrikAudio_-[PluginName]-{A4DF3AE3-ED5B-4804-9290-FDBC9350A708}";
+    const std::string mapFormat = "_ZentrikAudio_-[PluginParamsMap]-";
+    const std::vector<std::string> formats = Formats();
+    ASSERT_EQ(formats.size(), 4u);
+    std::vector<std::string> named{valueFormat, nameFormat, mapFormat};
+    for (const std::string& format : named)
+        EXPECT_NE(std::find(formats.begin(), formats.end(), format), formats.end()) << format;
+    const auto extra = std::find_if(formats.begin(), formats.end(), [](const std::string& format) {
+        return format.rfind("_ZentrikAudio_-[AudioPluginExtraData]-", 0) == 0;
+    });
+    ASSERT_NE(extra, formats.end());
+    EXPECT_NE(Data(*extra).find("extra of A"), std::string::npos) << Data(*extra);
+    const std::string value = Data(valueFormat);
+    EXPECT_NE(value.find("ClipboardData"), std::string::npos) << value;
+    EXPECT_NE(value.find(std::string("DataType=\"") + Runtime::TypeIdOf<CSlotTestValue>()), std::string::npos)
+        << value;
+    EXPECT_EQ(Data(nameFormat).substr(0, 5), std::string("Lead\0", 5));
+    std::vector<int> map;
+    ASSERT_TRUE(Audio::PluginHost::ReadSlotClipboardParamsMap(GUI::GetSystemClipboard(), map));
+    EXPECT_EQ(map, (std::vector<int>{5, 2, 7}));
+}
+
+TEST_F(SlotClipboardTest, AnEmptySlotLeavesTheClipboardAlone)
+{
+    MakeSlots(true);
+    System::IClipboard& clipboard = GUI::GetSystemClipboard();
+    ASSERT_TRUE(clipboard.SetData("keep", 5, "Orvel.Test.Keep"));
+    const int sequence = clipboard.GetSequenceNumber();
+    a->CopyPlugin();
+    EXPECT_EQ(clipboard.GetSequenceNumber(), sequence);
+    EXPECT_EQ(Data("Orvel.Test.Keep").substr(0, 4), "keep");
+    EXPECT_EQ(Menu(*b)[2], "Paste (off)");
+}
+
+TEST_F(SlotClipboardTest, PasteAcrossSlotsCarriesTheNameAndTheMap)
+{
+    struct Case
+    {
+        bool nameA;
+        bool withMap;
+        const char* nameB;
+        std::vector<std::vector<std::pair<int, int>>> rows;
+    };
+    const std::vector<std::vector<std::pair<int, int>>> source = {{{0, 5}}, {{0, 2}}, {{0, 7}}};
+    const Case cases[] = {
+        {true, true, "Lead", {{{0, 5}}, {{0, 2}}, {{0, 7}}, {{1, 5}}, {{1, 2}}, {{1, 7}}}},
+        {false, false, "", source},
+    };
+    for (const Case& c : cases)
+    {
+        MakeSlots(c.nameA);
+        SSlotPluginSpec spec;
+        spec.params = 9;
+        spec.presets = 2;
+        Store(spec);
+        StoreMap(source);
+        a->CopyPlugin();
+        EXPECT_EQ(Menu(*b)[2], "Paste");
+        EXPECT_EQ(Menu(*b)[3], "Paste with Map");
+        if (c.withMap)
+            b->OnPasteWithMap();
+        else
+            b->OnPaste();
+        const auto* pasted = dynamic_cast<const CSlotTestValue*>(&model.Property("slot2.plugin").GetValue());
+        ASSERT_NE(pasted, nullptr);
+        EXPECT_EQ(pasted->Spec().params, 9);
+        EXPECT_EQ(pasted->Spec().presets, 2);
+        EXPECT_NE(b->GetPlugin(), nullptr);
+        EXPECT_EQ(model.GetText("slot2.custom"), c.nameB);
+        EXPECT_EQ(model.GetText("slot2.extra"), "extra of A");
+        EXPECT_EQ(MapRows(), c.rows);
+        for (auto& slot : slots)
+            slot->Disconnect();
+        slots.clear();
+        model = CSlotTestModel();
+    }
+}
+
+TEST_F(SlotClipboardTest, PasteWithAnEmptyMapChangesNoTable)
+{
+    MakeSlots(true);
+    SSlotPluginSpec spec;
+    spec.params = 3;
+    Store(spec);
+    StoreMap({{{0, 1}}});
+    a->CopyPlugin();
+    const std::vector<int> none;
+    Serialization::CObjectClipboard clipboard(&GUI::GetSystemClipboard());
+    Serialization::TStdContainerSerializer<std::vector<int>> writer(none, "item");
+    ASSERT_TRUE(clipboard.CopyObject(writer, nullptr, Audio::PluginHost::kSlotParamsMapName));
+    b->OnPasteWithMap();
+    EXPECT_NE(dynamic_cast<const CSlotTestValue*>(&model.Property("slot2.plugin").GetValue()), nullptr);
+    EXPECT_EQ(MapRows(), (std::vector<std::vector<std::pair<int, int>>>{{{0, 1}}}));
+}
+
+} // namespace
+} // namespace OrvelTests
+
+namespace OrvelTests
+{
+namespace
+{
+
+// The host lock: how deep it is held, and the depth each probe run saw.
+class CSlotCountingLock : public Orvel::Core::ILock
+{
+public:
+    void Lock() override { ++depth; }
+    void Unlock() override { --depth; }
+    int depth = 0;
+};
+
+class SlotExecuteTest : public WidgetTests::CMemoryHostTest
+{
+protected:
+    void SetUp() override
+    {
+        WidgetTests::CMemoryHostTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        auto* widget = new Orvel::Runtime::CDynamicObject;
+        widget->AddTypedInterface<Orvel::GUI::IWidget>(hostWidget, false);
+        model.Adopt("orvelUI.widget", widget);
+        Orvel::DataModel::Objects::CAction& probe = model.Action("probe", "Probe");
+        probe.SetCommand(&m_probe, false);
+        CLoadAudioPluginConfig config;
+        config.pluginPropertyId = "slot.plugin";
+        config.extraMenuActionsIds = "probe";
+        slot.Configure(config);
+        slot.Connect(model);
+    }
+    void TearDown() override { slot.Disconnect(); }
+
+    // Runs the slot's command while a helper thread types the keys into its popup.
+    bool ExecuteWithKeys(const std::vector<int>& keys)
+    {
+        auto driver = std::async(std::launch::async,
+                                 [keys]
+                                 {
+                                     Orvel::WinUi::HWND level = AwaitSlotWindow("#OrvelMenu:0");
+                                     if (level == nullptr)
+                                         return false;
+                                     T::WaitUntilIdle(level, 2000);
+                                     for (int key : keys)
+                                         PressSlotKey(key);
+                                     return true;
+                                 });
+        slot.Execute();
+        return driver.get();
+    }
+
+    CSlotTestModel model;
+    CSlotCountingLock lock;
+    CLoadAudioPluginAction slot{&lock, nullptr};
+    std::vector<int> probeDepths;
+    Orvel::Core::TCommand<SlotExecuteTest> m_probe{this, &SlotExecuteTest::Probe};
+
+private:
+    void Probe() { probeDepths.push_back(lock.depth); }
+};
+
+TEST_F(SlotExecuteTest, TheChosenCommandRunsInsideTheHostLockAndNothingOutlivesTheRun)
+{
+    using namespace Orvel::WinUi;
+    struct Case
+    {
+        const char* name;
+        std::vector<int> keys;
+        std::vector<int> probeDepths;
+        bool tracking;
+    };
+    // The empty slot's popup: "Load VST...", "Load VST3...", "Paste" (off), a
+    // separator, "Track Undo", then the extra "Probe".
+    const Case cases[] = {
+        {"dismissed", {VK_ESCAPE}, {}, true},
+        {"the extra action", {VK_UP, VK_RETURN}, {1}, true},
+        {"Track Undo", {VK_UP, VK_UP, VK_RETURN}, {1}, false},
+        {"Track Undo again", {VK_UP, VK_UP, VK_RETURN}, {1}, true},
+    };
+    for (const Case& c : cases)
+    {
+        ASSERT_TRUE(ExecuteWithKeys(c.keys)) << c.name;
+        EXPECT_EQ(probeDepths, c.probeDepths) << c.name;
+        EXPECT_EQ(slot.IsTrackingUndo(), c.tracking) << c.name;
+        EXPECT_EQ(lock.depth, 0) << c.name;
+        EXPECT_EQ(T::FindWindowByTitle("#OrvelMenu:0"), nullptr) << c.name;
+    }
+}
+
+} // namespace
+} // namespace OrvelTests
