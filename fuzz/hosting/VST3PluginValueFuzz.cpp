@@ -1,9 +1,9 @@
 // A hosted VST 3 plug-in value read from a preset's XML (any bytes), written
-// back and read again (fuzz/PluginValueRecord.h).
+// back and read again (fuzz/common/PluginValueRecord.h).
 
 #include "hosting/vst3/VST3PluginPropertyValue.h"
 
-#include "fuzz/PluginValueRecord.h"
+#include "fuzz/common/PluginValueRecord.h"
 
 #include <cstdlib>
 

@@ -5,7 +5,7 @@
 #include "pluginhost/BuiltInPluginPropertyValue.h"
 #include "serialization/XmlDataObject.h"
 
-#include "fuzz/SavedValueText.h"
+#include "fuzz/common/SavedValueText.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -8,7 +8,7 @@
 
 #include "core/NamedAttributes.h"
 #include "dsp/filters/Gain.h"
-#include "fuzz/FixedPluginPaths.h"
+#include "fuzz/common/FixedPluginPaths.h"
 #include "plugin/builtin/AudioPluginFromCore.h"
 #include "plugin/state/PluginState.h"
 #include "serialization/XmlDataObject.h"

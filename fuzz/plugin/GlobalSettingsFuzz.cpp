@@ -7,7 +7,7 @@
 
 #include "core/CollectionViews.h"
 #include "datamodel/description/ParamInfo.h"
-#include "fuzz/FixedPluginPaths.h"
+#include "fuzz/common/FixedPluginPaths.h"
 #include "plugin/settings/AudioPluginDefaultSettings.h"
 #include "serialization/XmlDataObject.h"
 

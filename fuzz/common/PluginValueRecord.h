@@ -8,7 +8,7 @@
 #include "core/NamedAttributes.h"
 #include "serialization/XmlDataObject.h"
 
-#include "fuzz/SavedValueText.h"
+#include "fuzz/common/SavedValueText.h"
 
 #include <cstddef>
 #include <cstdint>
