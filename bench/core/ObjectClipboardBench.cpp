@@ -5,7 +5,7 @@
 // object clipboard within 2 times the reference. Needs an X display (Xvfb) and
 // xclip.
 
-#include "bench/BenchDisplay.h"
+#include "bench/common/BenchDisplay.h"
 #include "core/Clipboard.h"
 #include "gui/win32/Clipboard.h"
 #include "serialization/DataStream.h"

@@ -13,7 +13,7 @@
 #include "dsp/analysis/SpectrumAnalyzer.h"
 #include "dsp/tables/FunctionMTRefCountProxy.h"
 
-#include "bench/BenchTiming.h"
+#include "bench/common/BenchTiming.h"
 
 #include <benchmark/benchmark.h>
 #include <fftw3.h>

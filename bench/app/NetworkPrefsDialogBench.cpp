@@ -4,7 +4,7 @@
 // display (Xvfb); skips without one.
 
 #include "app/NetworkAudioDevicePrefsDialog.h"
-#include "bench/BenchDisplay.h"
+#include "bench/common/BenchDisplay.h"
 
 namespace
 {

@@ -33,8 +33,8 @@
 #include "dsp/convolution/Convolver.h"
 #include "products/gritbox/Gritbox.h"
 
-#include "bench/BenchProcesses.h"
-#include "bench/BenchTiming.h"
+#include "bench/common/BenchProcesses.h"
+#include "bench/common/BenchTiming.h"
 
 #include <benchmark/benchmark.h>
 #include <lilv/lilv.h>

@@ -23,8 +23,8 @@
 #include "engine/ProcessorAudioIOCallback.h"
 #include "plugin/interfaces/AudioPlugin.h"
 
-#include "bench/BenchProcesses.h"
-#include "bench/BenchProcessors.h"
+#include "bench/common/BenchProcesses.h"
+#include "bench/common/BenchProcessors.h"
 
 #include <benchmark/benchmark.h>
 #include <jack/jack.h>

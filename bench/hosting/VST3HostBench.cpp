@@ -14,7 +14,7 @@
 #include "hosting/vst3/VST3PluginAdapter.h"
 #include "platform/winui/testing.h"
 
-#include "bench/BenchProcesses.h"
+#include "bench/common/BenchProcesses.h"
 
 #include <benchmark/benchmark.h>
 

@@ -21,7 +21,7 @@
 
 #include <benchmark/benchmark.h>
 // After the layer: GLib's TRUE and FALSE would clash with its names.
-#include "bench/BenchGtk.h"
+#include "bench/common/BenchGtk.h"
 #include <gtk/gtk.h>
 
 #include <cstdlib>

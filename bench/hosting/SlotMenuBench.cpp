@@ -11,7 +11,7 @@
 #include "tests/hosting/slot/SlotTestSupport.h"
 
 // After the layer: GTK brings Xlib's macros, which clash with its names.
-#include "bench/BenchGtk.h"
+#include "bench/common/BenchGtk.h"
 
 #include <benchmark/benchmark.h>
 

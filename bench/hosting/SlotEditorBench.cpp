@@ -28,8 +28,8 @@
 #include "plugin/interfaces/AudioPlugin.h"
 #include "pluginhost/ParamsMappingTable.h"
 
-#include "bench/BenchDisplay.h"
-#include "bench/BenchProcesses.h"
+#include "bench/common/BenchDisplay.h"
+#include "bench/common/BenchProcesses.h"
 
 #include <benchmark/benchmark.h>
 

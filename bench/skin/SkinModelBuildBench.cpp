@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "bench/BenchSkinModel.h"
+#include "bench/common/BenchSkinModel.h"
 
 namespace
 {

@@ -26,7 +26,7 @@
 // floor); Gritbox's is compared with bench/GritboxChainBench's cpu% of its default
 // model, Tidewell's with zita-n2j's.
 
-#include "bench/BenchProcesses.h"
+#include "bench/common/BenchProcesses.h"
 #include "tests/programs/ProgramProcessSupport.h"
 
 #include <benchmark/benchmark.h>

@@ -11,9 +11,9 @@
 
 #include "pluginhost/AudioPluginWrapper.h"
 
-#include "bench/BenchProcesses.h"
-#include "bench/BenchProcessors.h"
-#include "bench/BenchTiming.h"
+#include "bench/common/BenchProcesses.h"
+#include "bench/common/BenchProcessors.h"
+#include "bench/common/BenchTiming.h"
 #include "datamodel/description/FilterProductInfo.h"
 #include "datamodel/processing/ProcessInfo.h"
 

@@ -20,9 +20,9 @@
 #include "skin/model/SkinCollection.h"
 #include "skinui/GUISkinWidget.h"
 
-#include "bench/BenchDisplay.h"
+#include "bench/common/BenchDisplay.h"
 // After the layer: GLib's TRUE and FALSE would clash with its names.
-#include "bench/BenchGtk.h"
+#include "bench/common/BenchGtk.h"
 
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>

@@ -27,7 +27,7 @@
 #include "skin/factory/SkinModelFactory.h"
 #include "skin/model/SkinModel.h"
 
-#include "bench/BenchSkinModel.h"
+#include "bench/common/BenchSkinModel.h"
 
 namespace
 {

@@ -12,7 +12,7 @@
 #include "datamodel/processing/AudioStream.h"
 #include "hosting/vst2/VSTPluginAdapter.h"
 
-#include "bench/BenchProcesses.h"
+#include "bench/common/BenchProcesses.h"
 
 #include <benchmark/benchmark.h>
 

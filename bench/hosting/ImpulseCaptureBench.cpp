@@ -30,7 +30,7 @@
 #include "hosting/vst2/VSTPluginPropertyValue.h"
 #include "plugin/interfaces/AudioPlugin.h"
 
-#include "bench/BenchProcesses.h"
+#include "bench/common/BenchProcesses.h"
 
 #include <benchmark/benchmark.h>
 #include <sndfile.h>

@@ -6,7 +6,7 @@
 //
 //   DISPLAY=:n build/bench/GL3DFrameBench
 
-#include "bench/BenchProcesses.h"
+#include "bench/common/BenchProcesses.h"
 #include "datamodel/capture/objects/CaptureObjects.h"
 #include "gui/core/WidgetAdapter.h"
 #include "gui/opengl/3DColorSurface.h"

@@ -22,10 +22,10 @@
 #include "serialization/AppObjectsDictionary.h"
 #include "skin/model/SkinModel.h"
 
-#include "bench/BenchTiming.h"
-#include "bench/BenchDisplay.h"
+#include "bench/common/BenchTiming.h"
+#include "bench/common/BenchDisplay.h"
 // After the layer: GLib's TRUE and FALSE would clash with its names.
-#include "bench/BenchGtk.h"
+#include "bench/common/BenchGtk.h"
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>

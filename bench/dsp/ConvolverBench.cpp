@@ -20,7 +20,7 @@
 #include "dsp/convolution/ImpulseResponse.h"
 #include "dsp/runtime/WorkerThreadsPool.h"
 
-#include "bench/BenchTiming.h"
+#include "bench/common/BenchTiming.h"
 
 #include <benchmark/benchmark.h>
 #include <zita-convolver.h>

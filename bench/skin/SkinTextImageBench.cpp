@@ -14,9 +14,9 @@
 #include <memory>
 #include <string>
 
-#include "bench/BenchDisplay.h"
+#include "bench/common/BenchDisplay.h"
 // After the layer: GLib's TRUE and FALSE would clash with its names.
-#include "bench/BenchGtk.h"
+#include "bench/common/BenchGtk.h"
 
 #include <benchmark/benchmark.h>
 
