@@ -6,6 +6,7 @@
 #include "gui/dialogs/StringFineEditDialog.h"
 
 #include "../../datamodel/CaptureTestHelpers.h"
+#include "../datamodel/CaptureTestHelpers.h"
 #include "datamodel/capture/objects/CaptureObjects.h"
 
 #include <gtest/gtest.h>

@@ -7,6 +7,7 @@
 #include "gui/widgets/ParamDropDownList.h"
 
 #include "../../datamodel/CaptureTestHelpers.h"
+#include "../datamodel/CaptureTestHelpers.h"
 #include "datamodel/capture/objects/CaptureObjects.h"
 #include "datamodel/description/ParamInfo.h"
 

@@ -5,6 +5,7 @@
 #include "gui/controls/text/GUIStringViewer.h"
 
 #include "../../../datamodel/CaptureTestHelpers.h"
+#include "../datamodel/CaptureTestHelpers.h"
 #include "datamodel/capture/objects/CaptureObjects.h"
 
 #include "graphics/surface/Bitmap.h"

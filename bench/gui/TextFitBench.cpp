@@ -28,7 +28,7 @@ constexpr int kHeight = 20;
 
 const bool g_fonts = []
 {
-    Orvel::Tests::UseTestFontConfig(ORVEL_BENCH_SOURCE, "../tests/graphics/fonts.conf");
+    Orvel::Tests::UseTestFontConfig(ORVEL_BENCH_SOURCE, "../../tests/graphics/fonts.conf");
     Orvel::Graphics::EnsureCairoInitialised();
     return true;
 }();

@@ -12,7 +12,7 @@
 // ("core_percent"). Aims: under 5 % and not above GTK. GTK needs an X display (Xvfb):
 // without DISPLAY its benchmark skips.
 
-#include "BenchTiming.h"
+#include "bench/common/BenchTiming.h"
 
 #include "gui/controls/params/ParamMeters.h"
 #include "gui/core/light/LightWidgetAdapter.h"

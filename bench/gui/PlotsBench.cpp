@@ -18,7 +18,7 @@
 // gnuplot, hyperfine and cairo-perf-micro are run as processes; without them their
 // figures are left out.
 
-#include "BenchProcesses.h"
+#include "bench/common/BenchProcesses.h"
 
 #include "gui/plots/CurveGraph.h"
 #include "gui/plots/CurveOverTimeColorMap.h"

@@ -45,7 +45,7 @@ constexpr double kSlotNoPosition = 9999999.0;
 
 // The skin's named objects as the slot binds them: real capture objects, each behind
 // a dynamic object that answers the faces the slot asks for.
-class CSlotModel : public AppEngine::IAppModelConnect
+class CSlotEditorWindowModel : public AppEngine::IAppModelConnect
 {
 public:
     Obj::CCaptureParam& AddParam(const std::string& id, double value)
@@ -204,7 +204,7 @@ protected:
     }
 
     CTestVstModule m_editorModule{"TestVstEditor"};
-    CSlotModel m_model;
+    CSlotEditorWindowModel m_model;
     CLoadAudioPluginConfig m_config;
     WinUi::HWND m_skinWindow = nullptr;
     std::unique_ptr<CLoadAudioPluginAction> m_slot;
