@@ -23,8 +23,8 @@
 #include "audioio/network/NetworkAudioChannel.h"
 #include "audioio/network/NetworkClientFilter.h"
 #include "audioio/network/ThreadedTCPAudioMIDIServer.h"
-#include "bench/NetworkBenchPeers.h"
-#include "bench/NetworkUnderrunLog.h"
+#include "bench/audioio/NetworkBenchPeers.h"
+#include "bench/audioio/NetworkUnderrunLog.h"
 #include "datamodel/processing/FilterProperties.h"
 
 #include <benchmark/benchmark.h>

@@ -7,7 +7,6 @@
 #include "gui/dialogs/ParamFineEditDialog.h"
 
 #include "../../datamodel/CaptureTestHelpers.h"
-#include "../datamodel/CaptureTestHelpers.h"
 #include "datamodel/capture/objects/CaptureObjects.h"
 #include "datamodel/controls/ParamControl.h"
 #include "datamodel/proxies/MTSharedMetadata.h"

@@ -6,7 +6,6 @@
 #include "gui/dialogs/StringFineEditDialog.h"
 
 #include "../../datamodel/CaptureTestHelpers.h"
-#include "../datamodel/CaptureTestHelpers.h"
 #include "datamodel/capture/objects/CaptureObjects.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,6 @@
 #include "gui/win32/system/SystemTextScale.h"
 #include "gui/win32/windows/Window.h"
 #include "platform/winui/queue/testing.h"
-#include "WidgetTestWindows.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,6 @@
 
 #include "../MemoryHostFixture.h"
 #include "graphics/surface/Font.h"
-#include "MemoryHostFixture.h"
 #include "gui/widgets/ActionButton.h"
 
 #include "../../datamodel/CaptureTestHelpers.h"

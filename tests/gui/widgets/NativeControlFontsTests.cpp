@@ -7,7 +7,6 @@
 #include "graphics/surface/Font.h"
 #include "graphics/surface/FontManager.h"
 #include "gui/core/native/WidgetAdapter.h"
-#include "NativeWidgetFixtures.h"
 #include "gui/widgets/CheckBoxBase.h"
 #include "gui/widgets/DropDownList.h"
 #include "gui/widgets/NativeControlSupport.h"

@@ -6,7 +6,6 @@
 #include "gui/widgets/ParamCheckBox.h"
 
 #include "../../datamodel/CaptureTestHelpers.h"
-#include "../datamodel/CaptureTestHelpers.h"
 #include "datamodel/capture/objects/CaptureObjects.h"
 #include "datamodel/description/ParamInfo.h"
 

@@ -7,7 +7,6 @@
 #include "gui/widgets/ParamDropDownList.h"
 
 #include "../../datamodel/CaptureTestHelpers.h"
-#include "../datamodel/CaptureTestHelpers.h"
 #include "datamodel/capture/objects/CaptureObjects.h"
 #include "datamodel/description/ParamInfo.h"
 

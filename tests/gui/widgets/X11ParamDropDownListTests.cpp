@@ -10,7 +10,6 @@
 #include "platform/winui/queue/testing.h"
 
 #include "../../datamodel/CaptureTestHelpers.h"
-#include "../datamodel/CaptureTestHelpers.h"
 #include "datamodel/capture/objects/CaptureObjects.h"
 #include "datamodel/description/ParamInfo.h"
 

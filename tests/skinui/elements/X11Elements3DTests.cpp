@@ -17,7 +17,6 @@
 #include "core/objects/MessageLog.h"
 #include "gui/core/light/LightWidgetAdapter.h"
 #include "gui/core/native/WidgetAdapter.h"
-#include "../datamodel/CaptureTestHelpers.h"
 #include "gui/opengl/GUI3DObjectViewer.h"
 #include "scripting/AppScriptEngine.h"
 #include "skin/SkinParser.h"

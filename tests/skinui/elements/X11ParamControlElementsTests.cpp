@@ -18,12 +18,10 @@
 
 #include "../../datamodel/CaptureTestHelpers.h"
 #include "core/objects/MessageLog.h"
-#include "../datamodel/CaptureTestHelpers.h"
 #include "datamodel/capture/links/Action.h"
 #include "gui/controls/params/ImageParamKnob.h"
 #include "gui/core/light/LightWidgetAdapter.h"
 #include "gui/core/native/WidgetAdapter.h"
-#include "core/objects/MessageLog.h"
 #include "gui/widgets/Tooltip.h"
 #include "skin/SkinParser.h"
 #include "skin/model/SkinModel.h"

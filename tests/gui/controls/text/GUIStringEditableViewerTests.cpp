@@ -9,7 +9,6 @@
 #include "../../../datamodel/CaptureTestHelpers.h"
 #include "datamodel/capture/objects/CaptureObjects.h"
 #include "gui/controls/text/GUIStringEditableViewer.h"
-#include "../datamodel/CaptureTestHelpers.h"
 #include "gui/dialogs/StringFineEditDialog.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,6 @@
 #include "gui/controls/text/GUIStringViewer.h"
 
 #include "../../../datamodel/CaptureTestHelpers.h"
-#include "../datamodel/CaptureTestHelpers.h"
 #include "datamodel/capture/objects/CaptureObjects.h"
 
 #include "graphics/surface/Bitmap.h"

@@ -8,8 +8,6 @@
 #include "gui/core/application/WindowClassRegistry.h"
 #include "gui/win32/messages/WindowHelpers.h"
 #include "platform/winui/queue/testing.h"
-#include "NativeWidgetFixtures.h"
-#include "WidgetTestWindows.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,6 @@
 #include "core/base/Command.h"
 #include "gui/win32/messages/WindowHelpers.h"
 #include "platform/winui/queue/testing.h"
-#include "WidgetTestWindows.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,6 @@
 #include "graphics/surface/CairoGdi.h"
 #include "gui/core/native/WidgetAdapter.h"
 #include "platform/winui/queue/testing.h"
-#include "WidgetTestWindows.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>

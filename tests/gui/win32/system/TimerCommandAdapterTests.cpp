@@ -5,7 +5,6 @@
 
 #include "../../WidgetTestWindows.h"
 #include "platform/winui/queue/testing.h"
-#include "WidgetTestWindows.h"
 
 #include <gtest/gtest.h>
 

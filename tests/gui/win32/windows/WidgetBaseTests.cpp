@@ -9,7 +9,6 @@
 #include "gui/win32/messages/WindowHelpers.h"
 #include "gui/win32/messages/WindowStyles.h"
 #include "platform/winui/queue/testing.h"
-#include "WidgetTestWindows.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,6 @@
 #include "gui/win32/windows/WidgetBase.h"
 #include "gui/win32/messages/WindowHelpers.h"
 #include "platform/winui/queue/testing.h"
-#include "WidgetTestWindows.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,6 @@
 #include "gui/win32/windows/GenericWindow.h"
 #include "platform/winui/queue/backend.h"
 #include "platform/winui/queue/testing.h"
-#include "NativeWidgetFixtures.h"
 
 #include <gtest/gtest.h>
 
