@@ -21,6 +21,17 @@ bool IsEmptyRect(const RECT& r)
     return r.right <= r.left || r.bottom <= r.top;
 }
 
+RECT IntersectionOf(const RECT& a, const RECT& b)
+{
+    return RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                std::min(a.bottom, b.bottom)};
+}
+
+bool RectsOverlap(const RECT& a, const RECT& b)
+{
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
 void UnionRect(RECT& into, const RECT& r)
 {
     if (IsEmptyRect(r))
@@ -158,8 +169,7 @@ void AddRectToUpdate(HWND handle, const RECT& area, bool erase, bool allChildren
     if (w == nullptr || w->messageOnly || !IsVisibleChain(*w))
         return;
     RECT client = ClientRectOf(*w);
-    RECT part{std::max(client.left, area.left), std::max(client.top, area.top), std::min(client.right, area.right),
-              std::min(client.bottom, area.bottom)};
+    const RECT part = IntersectionOf(client, area);
     if (!IsEmptyRect(part))
     {
         MarkUpdate(*w, part, nullptr, erase);
@@ -248,9 +258,8 @@ const std::vector<RECT>& FrontSiblingsOf(Window& child, Window& parent)
     {
         if (sibling.handle == child.handle)
             break;
-        const RECT& r = sibling.rect;
-        if (sibling.visible && r.left < own.right && own.left < r.right && r.top < own.bottom && own.top < r.bottom)
-            child.frontSiblings.push_back(r);
+        if (sibling.visible && RectsOverlap(sibling.rect, own))
+            child.frontSiblings.push_back(sibling.rect);
     }
     child.frontSiblingsEpoch = g_childGeometryEpoch;
     return child.frontSiblings;
@@ -261,13 +270,6 @@ const std::vector<RECT>& FrontSiblingsOf(Window& child, Window& parent)
 // WS_CLIPCHILDREN and less the siblings in front of it with WS_CLIPSIBLINGS.
 void ClipToVisible(Window& w, HRGN region)
 {
-    auto intersect = [](const RECT& a, const RECT& b) {
-        return RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-                    std::min(a.bottom, b.bottom)};
-    };
-    auto overlaps = [](const RECT& a, const RECT& b) {
-        return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-    };
     // The client area within every ancestor's is a rectangle: found first, so that only
     // windows that reach into it cut anything.
     POINT origin = ClientOriginOnScreen(w);
@@ -279,9 +281,9 @@ void ClipToVisible(Window& w, HRGN region)
             break;
         POINT parentOrigin = ClientOriginOnScreen(*parent);
         RECT parentClient = ClientRectOf(*parent);
-        bounds = intersect(bounds, RECT{parentOrigin.x - origin.x, parentOrigin.y - origin.y,
-                                        parentOrigin.x - origin.x + parentClient.right,
-                                        parentOrigin.y - origin.y + parentClient.bottom});
+        bounds = IntersectionOf(bounds, RECT{parentOrigin.x - origin.x, parentOrigin.y - origin.y,
+                                             parentOrigin.x - origin.x + parentClient.right,
+                                             parentOrigin.y - origin.y + parentClient.bottom});
         current = parent;
     }
     // Regions take the corners in any order: an empty intersection must stay empty.
@@ -296,7 +298,7 @@ void ClipToVisible(Window& w, HRGN region)
     // region operation each on an ever more complex region.
     std::vector<RECT> cuts;
     auto cut = [&](const RECT& r) {
-        if (overlaps(r, bounds))
+        if (RectsOverlap(r, bounds))
             cuts.push_back(r);
     };
     // A sibling that misses the window's rectangle misses its visible part too: that
@@ -634,14 +636,10 @@ BOOL ScrollWindow(HWND window, int dx, int dy, const RECT* scrollRect, const REC
         if (w == nullptr)
             return FALSE;
         RECT area = ClientRectOf(*w);
-        auto intersect = [](RECT& a, const RECT& b) {
-            a = {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-                 std::min(a.bottom, b.bottom)};
-        };
         if (scrollRect != nullptr)
-            intersect(area, *scrollRect);
+            area = IntersectionOf(area, *scrollRect);
         if (clipRect != nullptr)
-            intersect(area, *clipRect);
+            area = IntersectionOf(area, *clipRect);
         if (IsEmptyRect(area))
             return TRUE;
         // The pixels, inside the top-level's back buffer.
@@ -652,9 +650,9 @@ BOOL ScrollWindow(HWND window, int dx, int dy, const RECT* scrollRect, const REC
             POINT topOrigin = ClientOriginOnScreen(*top);
             RECT inBuffer{area.left + origin.x - topOrigin.x, area.top + origin.y - topOrigin.y,
                           area.right + origin.x - topOrigin.x, area.bottom + origin.y - topOrigin.y};
-            intersect(inBuffer, RECT{0, 0, top->bufferWidth, top->bufferHeight});
+            inBuffer = IntersectionOf(inBuffer, RECT{0, 0, top->bufferWidth, top->bufferHeight});
             RECT target{inBuffer.left + dx, inBuffer.top + dy, inBuffer.right + dx, inBuffer.bottom + dy};
-            intersect(target, inBuffer);
+            target = IntersectionOf(target, inBuffer);
             if (!IsEmptyRect(target))
             {
                 int width = target.right - target.left;
