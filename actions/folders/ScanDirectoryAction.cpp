@@ -98,8 +98,8 @@ Core::IEventProvider* CScanDirectoryAction::GetCompletionEvent()
 
 bool CScanDirectoryAction::Connect(IAppModelConnect& model)
 {
-    if (m_settings.threaded && m_invoker == nullptr && model.GetThreadInvoker() != nullptr)
-        m_invoker = std::make_unique<System::CCancellableThreadInvoker>(model.GetThreadInvoker());
+    if (m_settings.threaded)
+        m_worker.Connect(model.GetThreadInvoker());
     m_timers = model.GetTimerProvider();
     Core::IMessageLog* log = GetMessageLog();
     auto find = [&](auto*& member, const std::string& id, const char* kind) {
@@ -127,20 +127,18 @@ bool CScanDirectoryAction::Connect(IAppModelConnect& model)
 void CScanDirectoryAction::StopWorker()
 {
     m_running = false;
-    if (m_workerStarted)
-        m_worker.Wait();
-    m_workerStarted = false;
+    m_worker.Join();
     // What an earlier worker posted (its scan-done) must not run during the
     // next scan, where it would take that scan's lists.
-    if (m_invoker != nullptr)
-        m_invoker->DiscardAll();
+    if (System::CCancellableThreadInvoker* invoker = m_worker.GetInvoker())
+        invoker->DiscardAll();
 }
 
 void CScanDirectoryAction::Disconnect()
 {
     StopWorker();
-    if (m_invoker != nullptr)
-        m_invoker->SetEnabled(false);
+    if (System::CCancellableThreadInvoker* invoker = m_worker.GetInvoker())
+        invoker->SetEnabled(false);
     Reset();
     m_runActive = false;
     if (m_cancelEvent != nullptr)
@@ -152,7 +150,7 @@ void CScanDirectoryAction::Disconnect()
     m_files = nullptr;
     m_dirs = nullptr;
     m_timers = nullptr;
-    m_invoker.reset();
+    m_worker.Disconnect();
 }
 
 void CScanDirectoryAction::Reset()
@@ -220,20 +218,7 @@ void CScanDirectoryAction::Execute()
     m_running = true;
     m_runActive = true;
     m_scanFinished = false;
-    if (m_settings.threaded && m_invoker != nullptr)
-    {
-        // Set before the start: the worker reads it to know where scan-done goes.
-        m_workerStarted = true;
-        if (!m_worker.Start(-1.0f))
-        {
-            m_workerStarted = false;
-            Scan();
-        }
-    }
-    else
-    {
-        Scan();
-    }
+    m_worker.Run(m_settings.threaded);
 }
 
 void CScanDirectoryAction::Scan()
@@ -244,10 +229,7 @@ void CScanDirectoryAction::Scan()
             ScanFolder(folder, "", visited);
     // The worker always reports back, also when cancelled, so that the run
     // ends (and completes) on the model's thread.
-    if (m_workerStarted && m_invoker != nullptr)
-        m_invoker->Post(&m_scanDoneCommand, false);
-    else
-        OnScanDone();
+    m_worker.Deliver(m_scanDoneCommand);
 }
 
 void CScanDirectoryAction::ScanFolder(const std::string& folder, const std::string& relative,

@@ -23,7 +23,7 @@
 
 #include "core/base/Command.h"
 #include "core/threads/EventProvider.h"
-#include "core/threads/Thread.h"
+#include "core/threads/DeliveringWorker.h"
 #include "datamodel/capture/base/CaptureInterfaces.h"
 #include "datamodel/capture/base/CollectionInterfaces.h"
 #include "skin/factory/CustomActions.h"
@@ -111,7 +111,6 @@ private:
     ICollection* m_dirs = nullptr;
     System::ITimerProvider* m_timers = nullptr;
     bool m_timerActive = false;
-    std::unique_ptr<System::CCancellableThreadInvoker> m_invoker;
 
     std::atomic<bool> m_running{false};
     bool m_scanFinished = false;
@@ -124,8 +123,7 @@ private:
     std::size_t m_deliveredFolders = 0;
 
     Core::TCommand<CScanDirectoryAction> m_scanCommand{this, &CScanDirectoryAction::Scan};
-    System::CCommandThread m_worker{&m_scanCommand, false, false};
-    bool m_workerStarted = false;
+    System::CDeliveringWorker m_worker{&m_scanCommand};
     Core::TCommand<CScanDirectoryAction> m_deliveryCommand{this, &CScanDirectoryAction::OnDeliver};
     Core::TCommand<CScanDirectoryAction> m_scanDoneCommand{this, &CScanDirectoryAction::OnScanDone};
     Core::TCommand<CScanDirectoryAction> m_cancelCommand{this, &CScanDirectoryAction::OnCancel};

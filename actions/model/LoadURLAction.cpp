@@ -94,8 +94,8 @@ bool CLoadURLAction::Connect(IAppModelConnect& model)
         m_beginCapture = GetAppModelObject<Obj::IConstAction>(model, "gui.BeginCapture", nullptr, "action");
         m_endCapture = GetAppModelObject<Obj::IConstAction>(model, "gui.EndCapture", nullptr, "action");
     }
-    if (m_settings.threaded && m_invoker == nullptr && model.GetThreadInvoker() != nullptr)
-        m_invoker = std::make_unique<System::CCancellableThreadInvoker>(model.GetThreadInvoker());
+    if (m_settings.threaded)
+        m_worker.Connect(model.GetThreadInvoker());
 
     Core::IMessageLog* log = GetMessageLog();
     auto find = [&](auto*& member, const std::string& id, const char* kind) {
@@ -135,11 +135,9 @@ void CLoadURLAction::EndOldTransfer()
 {
     m_running = false;
     StopClient();
-    if (m_workerStarted)
-        m_worker.Wait();
-    m_workerStarted = false;
-    if (m_invoker != nullptr)
-        m_invoker->CancelAll();
+    m_worker.Join();
+    if (System::CCancellableThreadInvoker* invoker = m_worker.GetInvoker())
+        invoker->CancelAll();
     if (m_finishPending)
         Finish();
 }
@@ -147,10 +145,10 @@ void CLoadURLAction::EndOldTransfer()
 void CLoadURLAction::Disconnect()
 {
     EndOldTransfer();
-    if (m_invoker != nullptr)
+    if (System::CCancellableThreadInvoker* invoker = m_worker.GetInvoker())
     {
-        m_invoker->SetEnabled(false);
-        m_invoker->CancelAll();
+        invoker->SetEnabled(false);
+        invoker->CancelAll();
     }
     if (m_cancelEvent != nullptr)
         m_cancelEvent->Disconnect(&m_cancelCommand);
@@ -165,7 +163,7 @@ void CLoadURLAction::Disconnect()
     m_maxProgress = nullptr;
     m_beginCapture = nullptr;
     m_endCapture = nullptr;
-    m_invoker.reset();
+    m_worker.Disconnect();
 }
 
 void CLoadURLAction::Execute()
@@ -220,32 +218,12 @@ void CLoadURLAction::Execute()
     }
     m_running = true;
     m_finishPending = true;
-    if (m_settings.threaded && m_invoker != nullptr)
-    {
-        m_workerStarted = true;
-        if (!m_worker.Start(-1.0f))
-        {
-            m_workerStarted = false;
-            Transfer();
-        }
-    }
-    else
-    {
-        Transfer();
-    }
-}
-
-void CLoadURLAction::Deliver(Core::ICommand& command)
-{
-    if (m_workerStarted && m_invoker != nullptr)
-        m_invoker->Post(&command, false);
-    else
-        command.Execute();
+    m_worker.Run(m_settings.threaded);
 }
 
 void CLoadURLAction::RequestBodyAndProgress()
 {
-    if (!m_workerStarted || m_invoker == nullptr)
+    if (!m_worker.IsDelivering())
     {
         DeliverBodyAndProgress();
         return;
@@ -257,7 +235,7 @@ void CLoadURLAction::RequestBodyAndProgress()
         m_updateAllowed = false;
     }
     if (allowed)
-        m_invoker->Post(&m_bodyCommand, false);
+        m_worker.Deliver(m_bodyCommand);
 }
 
 std::shared_ptr<httplib::Client> CLoadURLAction::MakeClient(const std::string& schemeHostPort) const
@@ -328,7 +306,7 @@ void CLoadURLAction::Transfer()
                     if (wantsHeaders)
                         m_headersText = FormatLoadURLHeaders(response.headers);
                 }
-                Deliver(m_statusCommand);
+                m_worker.Deliver(m_statusCommand);
                 return m_running.load();
             },
             [&](const char* data, std::size_t length) {
@@ -383,9 +361,9 @@ void CLoadURLAction::Transfer()
     }
     if (file != nullptr)
         std::fclose(file);
-    if (m_workerStarted && m_invoker != nullptr)
+    if (m_worker.IsDelivering())
     {
-        m_invoker->Post(&m_finishCommand, false);
+        m_worker.Deliver(m_finishCommand);
         OPENSSL_thread_stop();
     }
     else

@@ -27,7 +27,7 @@
 #include "core/base/Command.h"
 #include "core/threads/CriticalSection.h"
 #include "core/threads/EventProvider.h"
-#include "core/threads/Thread.h"
+#include "core/threads/DeliveringWorker.h"
 #include "datamodel/capture/base/CaptureInterfaces.h"
 #include "skin/factory/CustomActions.h"
 
@@ -93,7 +93,6 @@ private:
     void Finish();
     void OnCancel();
     void RequestBodyAndProgress();
-    void Deliver(Core::ICommand& command);
     void StopClient();
     void EndOldTransfer();
 
@@ -131,9 +130,7 @@ private:
     std::shared_ptr<httplib::Client> m_client;
 
     Core::TCommand<CLoadURLAction> m_transferCommand{this, &CLoadURLAction::Transfer};
-    System::CCommandThread m_worker{&m_transferCommand, false, false};
-    bool m_workerStarted = false;
-    std::unique_ptr<System::CCancellableThreadInvoker> m_invoker;
+    System::CDeliveringWorker m_worker{&m_transferCommand};
     Core::TCommand<CLoadURLAction> m_statusCommand{this, &CLoadURLAction::DeliverStatusAndHeaders};
     Core::TCommand<CLoadURLAction> m_bodyCommand{this, &CLoadURLAction::DeliverBodyAndProgress};
     Core::TCommand<CLoadURLAction> m_finishCommand{this, &CLoadURLAction::Finish};
