@@ -22,13 +22,29 @@ bool IsShiftDown(const IMouseEvent& event)
     return const_cast<IMouseEvent&>(event).IsModifierDown(kModifierShift);
 }
 
-double FineFactorOf(const Controls::IParamControl& control, bool fine)
+} // namespace
+
+double ParamFineFactor(const Controls::IParamControl& control)
 {
     const int ratio = control.GetFineRatio();
-    return fine && ratio >= 1 ? 1.0 / ratio : 1.0;
+    return control.IsFineMode() && ratio >= 1 ? 1.0 / ratio : 1.0;
 }
 
-} // namespace
+bool IsParamEditCharacter(int character)
+{
+    switch (character)
+    {
+    case '+':
+    case '-':
+    case 'd':
+    case 'D':
+    case 'e':
+    case 'E':
+        return true;
+    default:
+        return false;
+    }
+}
 
 double ParamControlStep(double positions, double factor, double pixelRange)
 {
@@ -82,7 +98,7 @@ Core::C2DPoint CParamKnobMouseControl::ScreenPoint(const IMouseEvent& event) con
 
 double CParamKnobMouseControl::FineFactor() const
 {
-    return FineFactorOf(*m_control, m_control->IsFineMode());
+    return ParamFineFactor(*m_control);
 }
 
 void CParamKnobMouseControl::OnLeftButtonDown(const IMouseEvent& event)
@@ -204,7 +220,7 @@ CParamKnobKeyboardControl::~CParamKnobKeyboardControl()
 void CParamKnobKeyboardControl::Step(double direction, double repeat, double factor)
 {
     m_control->Capture();
-    const double fine = FineFactorOf(*m_control, m_control->IsFineMode());
+    const double fine = ParamFineFactor(*m_control);
     const double step = ParamControlStep(m_control->GetPositionsCount(), fine, m_pixelRange);
     m_control->SetPosition(m_control->GetPosition() + step * repeat * direction * factor);
 }
@@ -285,20 +301,7 @@ bool CParamKnobKeyboardControl::IsKeyHandled(const IKeyEvent& event)
     auto& key = const_cast<IKeyEvent&>(event);
     const EKeyCode code = key.GetKey();
     if (code == kKeyCharacter)
-    {
-        switch (key.GetCharacter())
-        {
-        case '+':
-        case '-':
-        case 'd':
-        case 'D':
-        case 'e':
-        case 'E':
-            return true;
-        default:
-            return CKeyboardTarget::IsKeyHandled(event);
-        }
-    }
+        return IsParamEditCharacter(key.GetCharacter()) || CKeyboardTarget::IsKeyHandled(event);
     if (code == kKeyShift || (code >= kKeyArrowUp && code <= kKeyPageDown))
         return true;
     return CKeyboardTarget::IsKeyHandled(event);

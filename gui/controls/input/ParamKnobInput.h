@@ -133,6 +133,14 @@ private:
     std::unique_ptr<CGUISysParamFineEditDialog> m_fineEditDialog;
 };
 
+// The factor of a pointer or key move on the control: 1 / its fine ratio in fine
+// mode (a ratio below 1 counts as 1), else 1.
+double ParamFineFactor(const Controls::IParamControl& control);
+
+// The characters every parameter control's keyboard takes: "+" and "-" step, "d"
+// resets to the default, "e" opens the fine-edit dialog (either case).
+bool IsParamEditCharacter(int character);
+
 // The step of one wheel notch or key press on a binding of `positions` positions:
 // one position when there are at least two, nothing for a single position, else
 // `factor` / `pixelRange` of the range (nothing for a range of 0 pixels).

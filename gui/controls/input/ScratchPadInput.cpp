@@ -22,12 +22,6 @@ bool PadShiftDown(const IMouseEvent& event)
     return const_cast<IMouseEvent&>(event).IsModifierDown(kModifierShift);
 }
 
-double PadFineFactor(const Controls::IParamControl& control)
-{
-    const int ratio = control.GetFineRatio();
-    return control.IsFineMode() && ratio >= 1 ? 1.0 / ratio : 1.0;
-}
-
 } // namespace
 
 // Mouse -------------------------------------------------------------------------------
@@ -132,9 +126,9 @@ bool CScratchPadMouseControl::OnMouseDrag(const IMouseEvent& event)
     }
     const Core::C2DPoint mouse = HostPoint(event);
     if (m_xRange != 0.0)
-        m_x->SetPosition((mouse.x - m_startMouse.x) * PadFineFactor(*m_x) / m_xRange + m_startX);
+        m_x->SetPosition((mouse.x - m_startMouse.x) * ParamFineFactor(*m_x) / m_xRange + m_startX);
     if (m_yRange != 0.0)
-        m_y->SetPosition((m_startMouse.y - mouse.y) * PadFineFactor(*m_y) / m_yRange + m_startY);
+        m_y->SetPosition((m_startMouse.y - mouse.y) * ParamFineFactor(*m_y) / m_yRange + m_startY);
     m_wasFine = fine;
     m_lastMouse = mouse;
     return true;
@@ -188,7 +182,7 @@ void CScratchPadMouseControl::OnMouseWheel(const IMouseWheelEvent& event)
         return;
     m_z->SetFineMode(wheel.IsModifierDown(kModifierShift));
     const double turns = m_reverseWheel ? -double(notches) : double(notches);
-    const double step = turns * ParamControlStep(m_z->GetPositionsCount(), PadFineFactor(*m_z), m_zRange);
+    const double step = turns * ParamControlStep(m_z->GetPositionsCount(), ParamFineFactor(*m_z), m_zRange);
     // No step (one position, a range of 0): setting the position anyway would snap z.
     if (step == 0.0)
     {
@@ -234,7 +228,7 @@ void CScratchPadKeyboardControl::ReleaseAll()
 
 void CScratchPadKeyboardControl::Step(Controls::IParamControl& control, double range, double keys, double factor)
 {
-    const double step = ParamControlStep(control.GetPositionsCount(), PadFineFactor(control), range);
+    const double step = ParamControlStep(control.GetPositionsCount(), ParamFineFactor(control), range);
     control.Capture();
     if (step != 0.0)
         control.SetPosition(control.GetPosition() + factor * keys * step);
@@ -326,21 +320,8 @@ bool CScratchPadKeyboardControl::IsKeyHandled(const IKeyEvent& event)
     const EKeyCode code = key.GetKey();
     if (code >= kKeyArrowUp && code <= kKeyPageDown)
         return true;
-    if (code == kKeyCharacter)
-    {
-        switch (key.GetCharacter())
-        {
-        case '+':
-        case '-':
-        case 'd':
-        case 'D':
-        case 'e':
-        case 'E':
-            return true;
-        default:
-            break;
-        }
-    }
+    if (code == kKeyCharacter && IsParamEditCharacter(key.GetCharacter()))
+        return true;
     return CKeyboardTarget::IsKeyHandled(event);
 }
 
