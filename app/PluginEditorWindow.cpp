@@ -12,9 +12,6 @@ namespace Orvel::App
 
 CPluginEditorWindow::CPluginEditorWindow() : m_events(*this, &CWindow::GetEventsTarget())
 {
-    // The editor's keys are the editor's: Escape must not close the program's main
-    // window, so the application switches this off again; a hosted editor keeps it.
-    SetCloseOnEscape(true);
 }
 
 CPluginEditorWindow::~CPluginEditorWindow()
@@ -23,15 +20,22 @@ CPluginEditorWindow::~CPluginEditorWindow()
     DestroyNative();
 }
 
+Core::C2DSize CPluginEditorWindow::GetEditorSize() const
+{
+    return m_editor != nullptr ? m_editor->GetWindowSize() : Core::C2DSize{};
+}
+
+void CPluginEditorWindow::CloseEditor()
+{
+    if (m_editor != nullptr)
+        m_editor->Close();
+}
+
 void CPluginEditorWindow::DetachEditor()
 {
     if (m_editor == nullptr)
         return;
-    m_editor->GetSizeChangedEvent().Disconnect(&m_sizeListener);
-    if (IsCreated())
-        DestroyNative(); // the window's destruction closes the editor
-    else
-        m_editor->Close();
+    ReleaseEditor();
     m_editor = nullptr;
 }
 
@@ -42,55 +46,8 @@ bool CPluginEditorWindow::SetEditor(Audio::Plugin::IPluginGUI* editor,
     m_editor = editor;
     if (editor == nullptr)
         return false;
-    const bool visible = IsVisible();
-    SetVisible(false);
-    editor->GetSizeChangedEvent().AddListener(&m_sizeListener);
-    SetTitle("Loading...");
     m_parent = parent;
-    const bool created = Create(parent);
-    const char* name = product != nullptr ? product->GetName() : nullptr;
-    m_name = name != nullptr ? name : "Plug-In";
-    UpdateTitle();
-    SetVisible(visible);
-    return created;
-}
-
-void CPluginEditorWindow::SetTitleParts(const char* prefix, const char* suffix)
-{
-    const std::string newPrefix = prefix != nullptr ? prefix : "";
-    const std::string newSuffix = suffix != nullptr ? suffix : "";
-    if (newPrefix == m_prefix && newSuffix == m_suffix)
-        return;
-    m_prefix = newPrefix;
-    m_suffix = newSuffix;
-    UpdateTitle();
-}
-
-void CPluginEditorWindow::UpdateTitle()
-{
-    SetTitle((m_prefix + m_name + m_suffix).c_str());
-}
-
-void CPluginEditorWindow::FitToEditor()
-{
-    if (!IsCreated() || m_editor == nullptr)
-        return;
-    const Core::C2DSize wanted = m_editor->GetWindowSize();
-    if (wanted.width <= 0 || wanted.height <= 0)
-        return;
-    const Core::C2DSize client = GUI::GetLogicalClientSize(GetHandle());
-    if (client == wanted || m_fitting)
-        return;
-    // The frame and the menu bar are added around the editor's size: a menu bar that
-    // comes or goes grows or shrinks the window, never the editor's area.
-    m_fitting = true;
-    GUI::SetLogicalWindowClientSize(GetHandle(), wanted);
-    m_fitting = false;
-}
-
-bool CPluginEditorWindow::CreateStep(WinUi::HWND owner)
-{
-    return CreateWithFlags(owner, kFrameFlags);
+    return CreateForEditor(editor->GetSizeChangedEvent(), parent, product != nullptr ? product->GetName() : nullptr);
 }
 
 void CPluginEditorWindow::HandleMessage(GUI::INativeEvent& event)

@@ -15,14 +15,13 @@ namespace Orvel::Audio::Hosting
 CPluginEditorWindow::CPluginEditorWindow(GUI::IWidget* keyboardTarget)
     : m_windowEvents(*this, &CWindow::GetEventsTarget()), m_keyEvents(keyboardTarget, &CWindow::GetKeyboardTarget())
 {
-    SetCloseOnEscape(true);
 }
 
 CPluginEditorWindow::~CPluginEditorWindow()
 {
     if (m_editor != nullptr)
     {
-        m_editor->GetSizeChangedEvent().Disconnect(&m_sizeListener);
+        StopFollowingEditor();
         m_editor->Close();
     }
     m_windowEvents.StopIdleTimer();
@@ -32,15 +31,22 @@ CPluginEditorWindow::~CPluginEditorWindow()
     DestroyNative();
 }
 
+Core::C2DSize CPluginEditorWindow::GetEditorSize() const
+{
+    return m_editor != nullptr ? m_editor->GetSize() : Core::C2DSize{};
+}
+
+void CPluginEditorWindow::CloseEditor()
+{
+    if (m_editor != nullptr)
+        m_editor->Close();
+}
+
 void CPluginEditorWindow::DetachEditor()
 {
     if (m_editor == nullptr)
         return;
-    m_editor->GetSizeChangedEvent().Disconnect(&m_sizeListener);
-    if (IsCreated())
-        DestroyNative(); // the window's destruction closes the editor
-    else
-        m_editor->Close();
+    ReleaseEditor();
     m_editor = nullptr;
 }
 
@@ -54,16 +60,8 @@ bool CPluginEditorWindow::SetEditor(Plugin::IPluginEditor* editor,
     m_editor = editor;
     if (editor == nullptr)
         return false;
-    const bool visible = IsVisible();
-    SetVisible(false);
-    editor->GetSizeChangedEvent().AddListener(&m_sizeListener);
-    SetTitle("Loading...");
-    const bool created = Create(parent);
-    const char* name = nameSource != nullptr ? nameSource->GetName() : nullptr;
-    m_name = name != nullptr ? name : "Plug-In";
-    UpdateTitle();
-    SetVisible(visible);
-    return created;
+    return CreateForEditor(editor->GetSizeChangedEvent(), parent,
+                           nameSource != nullptr ? nameSource->GetName() : nullptr);
 }
 
 void CPluginEditorWindow::AttachEditor(Plugin::IPluginEditor* editor,
@@ -79,34 +77,6 @@ void CPluginEditorWindow::AttachEditor(Plugin::IPluginEditor* editor,
             return;
     }
     SetEditor(editor, nameSource, parent, dpiUnaware);
-}
-
-void CPluginEditorWindow::SetTitleParts(const char* prefix, const char* suffix)
-{
-    const std::string newPrefix = prefix != nullptr ? prefix : "";
-    const std::string newSuffix = suffix != nullptr ? suffix : "";
-    if (newPrefix == m_prefix && newSuffix == m_suffix)
-        return;
-    m_prefix = newPrefix;
-    m_suffix = newSuffix;
-    UpdateTitle();
-}
-
-void CPluginEditorWindow::UpdateTitle()
-{
-    SetTitle((m_prefix + m_name + m_suffix).c_str());
-}
-
-void CPluginEditorWindow::FitToEditor()
-{
-    if (!IsCreated() || m_editor == nullptr)
-        return;
-    const Core::C2DSize wanted = m_editor->GetSize();
-    if (wanted.width <= 0 || wanted.height <= 0)
-        return;
-    if (!wanted.IntPairNotEqual(GUI::GetLogicalClientSize(GetHandle())))
-        return;
-    GUI::SetLogicalWindowClientSize(GetHandle(), wanted);
 }
 
 void CPluginEditorWindow::HandleDpiChange(GUI::INativeEvent& event)

@@ -18,10 +18,9 @@
 #include "core/base/Geometry.h"
 #include "gui/core/events/InputTargets.h"
 #include "gui/core/events/WidgetEventsTarget.h"
-#include "gui/win32/windows/Window.h"
+#include "gui/win32/windows/EditorFrameWindow.h"
 
 #include <memory>
-#include <string>
 
 namespace Orvel::Audio::Plugin
 {
@@ -41,12 +40,9 @@ class IWidget;
 namespace Orvel::Audio::Hosting
 {
 
-class CPluginEditorWindow : public GUI::CWindow
+class CPluginEditorWindow : public GUI::CEditorFrameWindow
 {
 public:
-    // Overlapped frame with system menu, close and minimise boxes, no maximise box, no
-    // sizing border, own background colour.
-    static constexpr int kEditorWindowFlags = 0x223;
     static constexpr int kIdlePeriodMs = 50;
     // Forwards of one direction that may be in progress at once; a further one is a loop.
     static constexpr int kMaxNestedKeyForwards = 2;
@@ -73,14 +69,6 @@ public:
     // an owner that placed the window before places it again here).
     Core::IEventProvider& GetEditorOpenedEvent() { return m_editorOpened; }
 
-    // The native title changes only when a part really changed.
-    void SetTitlePrefix(const char* prefix) { SetTitleParts(prefix, m_suffix.c_str()); }
-    void SetTitleParts(const char* prefix, const char* suffix);
-    // Sizes the client area to the editor; nothing without native window or editor,
-    // and no resize at all while the sizes agree.
-    void FitToEditor();
-
-    bool CreateStep(WinUi::HWND owner) override { return CreateNative(owner, kEditorWindowFlags); }
     GUI::IWidgetEventsTarget& GetEventsTarget() override { return m_windowEvents; }
     GUI::IKeyboardTarget& GetKeyboardTarget() override { return m_keyEvents; }
     void HandleMessage(GUI::INativeEvent& event) override;
@@ -122,23 +110,19 @@ private:
         int m_keyUpDepth = 0;
     };
 
+    Core::C2DSize GetEditorSize() const override;
+    void CloseEditor() override;
     void DetachEditor();
     // The layer gives a top-level its X window only once it is shown: an editor that
     // could not open at creation (the window was hidden) opens when the window shows,
     // at the latest at the next idle tick.
     void OpenEditor();
-    void UpdateTitle();
-    void OnEditorSizeChanged() { FitToEditor(); }
     void HandleDpiChange(GUI::INativeEvent& event);
 
     Plugin::IPluginEditor* m_editor = nullptr;
     Core::CEventProvider m_editorOpened;
-    Core::TCommand<CPluginEditorWindow> m_sizeListener{this, &CPluginEditorWindow::OnEditorSizeChanged};
     CWindowEvents m_windowEvents;
     CWindowKeyEvents m_keyEvents;
-    std::string m_prefix;
-    std::string m_suffix;
-    std::string m_name;
     int m_dpiDepth = 0;
     bool m_editorOpen = false;
 };
