@@ -148,6 +148,14 @@ void CAudioPluginPropertyValue::SetProcessingSettings(const CAudioProcessingSett
     InitProcessor(false);
 }
 
+void CAudioPluginPropertyValue::StartHeldPlugin(const Serialization::IReadDataStream* savedState)
+{
+    if (GetRequestedSettings().sampleRate > 0.0)
+        InitProcessor(savedState == nullptr);
+    if (savedState != nullptr)
+        GetPlugin()->DeSerialize(*savedState);
+}
+
 void CAudioPluginPropertyValue::InitProcessor(bool preserveState)
 {
     Plugin::IAudioPlugin* plugin = GetPlugin();

@@ -144,6 +144,10 @@ protected:
     // With `preserveState` the plug-in's state is captured before and restored
     // after, so a processor that starts from its defaults at Init keeps it.
     void InitProcessor(bool preserveState);
+    // Starts a plug-in just held: its processor initialised when settings were
+    // requested, then `savedState` read into it; without a saved state (null) the
+    // plug-in keeps its own.
+    void StartHeldPlugin(const Serialization::IReadDataStream* savedState);
     // The held plug-in's state as XML text; nothing without a plug-in or when
     // it cannot be written.
     std::optional<std::string> CaptureState() const;

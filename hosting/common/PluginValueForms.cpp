@@ -3,6 +3,9 @@
 #include "core/objects/NamedAttributes.h"
 #include "core/files/FileSystem.h"
 #include "core/files/Paths.h"
+#include "datamodel/description/FilterProductInfo.h"
+#include "plugin/interfaces/AudioPlugin.h"
+#include "serialization/MemDataObject.h"
 
 #include <cstring>
 #include <memory>
@@ -88,6 +91,28 @@ bool ReadPluginState(const Serialization::IReadDataStream& in, const std::string
     if (readState && target != nullptr && !in.ReadObject(key.c_str(), *target))
         result = in.ReadObject("plugin", *target) && result;
     return result;
+}
+
+std::string HostedPluginName(const Plugin::IAudioPlugin* plugin, const std::string& storedName,
+                             const std::string& path)
+{
+    if (plugin != nullptr)
+    {
+        const char* name = plugin->GetProductInfo().GetName();
+        return name != nullptr ? name : "";
+    }
+    if (!storedName.empty())
+        return storedName;
+    return TakeOwnedValueText(Core::GetPathFileTitle(path.c_str()));
+}
+
+void KeepLiveState(const Plugin::IAudioPlugin* plugin, Serialization::IDeSerialize& kept)
+{
+    if (plugin == nullptr)
+        return;
+    Serialization::CMemDataObject live;
+    if (plugin->Serialize(live))
+        kept.DeSerialize(live);
 }
 
 } // namespace Orvel::Audio::Hosting

@@ -3,12 +3,18 @@
 // The saved form shared by the values that hold a hosted plug-in of one
 // format (VST 2, VST 3): owned texts of a record, the module path stored
 // relative to the plug-in folders, the context switch that keeps modules
-// unloaded, and the state object written and read under its key.
+// unloaded, the state object written and read under its key, and the name
+// and state a value keeps while it holds no plug-in.
 
 #include "serialization/DataStream.h"
 
 #include <string>
 #include <vector>
+
+namespace Orvel::Audio::Plugin
+{
+class IAudioPlugin;
+}
 
 namespace Orvel::Audio::Hosting
 {
@@ -43,5 +49,14 @@ void WritePluginState(Serialization::IWriteDataStream& out, const std::string& k
 // is absent or a state object that should be read was not.
 bool ReadPluginState(const Serialization::IReadDataStream& in, const std::string& key,
                      Serialization::IDeSerialize* target, bool keep);
+
+// The name a value shows: the held plug-in's own (null reads as empty), else
+// the stored name, else the module's file title.
+std::string HostedPluginName(const Plugin::IAudioPlugin* plugin, const std::string& storedName,
+                             const std::string& path);
+
+// Copies the live state of the plug-in a value lets go of into the state it
+// keeps meanwhile; nothing without a plug-in or when its state cannot be written.
+void KeepLiveState(const Plugin::IAudioPlugin* plugin, Serialization::IDeSerialize& kept);
 
 } // namespace Orvel::Audio::Hosting

@@ -10,7 +10,6 @@
 #include "hosting/common/PluginValueForms.h"
 #include "hosting/vst2/VSTPluginAdapter.h"
 #include "pluginhost/PluginLoadErrors.h"
-#include "serialization/MemDataObject.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -54,14 +53,7 @@ Hosting::CModuleRelocationCache& CVSTPluginPropertyValue::GetRelocationCache()
 
 std::string CVSTPluginPropertyValue::GetPluginName() const
 {
-    if (Plugin::IAudioPlugin* plugin = GetPlugin())
-    {
-        const char* name = plugin->GetProductInfo().GetName();
-        return name != nullptr ? name : "";
-    }
-    if (!m_name.empty())
-        return m_name;
-    return Hosting::TakeOwnedValueText(Core::GetPathFileTitle(m_path.c_str()));
+    return Hosting::HostedPluginName(GetPlugin(), m_name, m_path);
 }
 
 bool CVSTPluginPropertyValue::LoadPlugin(const std::string& path, int pluginID)
@@ -86,13 +78,8 @@ void CVSTPluginPropertyValue::SetPlugin(CVSTPluginAdapter* adapter, const std::s
     {
         if (!m_savedState)
             m_savedState = std::make_unique<CVSTStateData>();
-        Plugin::IAudioPlugin* current = GetPlugin();
-        if (current != nullptr && pluginID == m_pluginID)
-        {
-            Serialization::CMemDataObject live;
-            if (current->Serialize(live))
-                m_savedState->DeSerialize(live);
-        }
+        if (pluginID == m_pluginID)
+            Hosting::KeepLiveState(GetPlugin(), *m_savedState);
     }
     m_path = path;
     m_pluginID = pluginID;
@@ -102,13 +89,8 @@ void CVSTPluginPropertyValue::SetPlugin(CVSTPluginAdapter* adapter, const std::s
     m_pluginID = adapter->GetVSTPluginUniqueID();
     const char* name = adapter->GetProductInfo().GetName();
     m_name = name != nullptr ? name : "";
-    if (GetRequestedSettings().sampleRate > 0.0)
-        InitProcessor(m_savedState == nullptr);
-    if (m_savedState)
-    {
-        GetPlugin()->DeSerialize(m_savedState->GetValues());
-        m_savedState.reset();
-    }
+    StartHeldPlugin(m_savedState ? &m_savedState->GetValues() : nullptr);
+    m_savedState.reset();
 }
 
 bool CVSTPluginPropertyValue::Relocate(const std::string& path)

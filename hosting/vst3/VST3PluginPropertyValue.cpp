@@ -6,7 +6,6 @@
 #include "hosting/common/PluginValueForms.h"
 #include "hosting/vst3/VST3PluginAdapter.h"
 #include "pluginhost/PluginLoadErrors.h"
-#include "serialization/MemDataObject.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -81,14 +80,7 @@ Hosting::CModuleRelocationCache& CVST3PluginPropertyValue::GetRelocationCache()
 
 std::string CVST3PluginPropertyValue::GetPluginName() const
 {
-    if (Plugin::IAudioPlugin* plugin = GetPlugin())
-    {
-        const char* name = plugin->GetProductInfo().GetName();
-        return name != nullptr ? name : "";
-    }
-    if (!m_name.empty())
-        return m_name;
-    return Hosting::TakeOwnedValueText(Core::GetPathFileTitle(m_path.c_str()));
+    return Hosting::HostedPluginName(GetPlugin(), m_name, m_path);
 }
 
 bool CVST3PluginPropertyValue::LoadPlugin(const std::string& path, const CVST3ClassID& classId)
@@ -112,13 +104,8 @@ void CVST3PluginPropertyValue::SetPlugin(CVST3PluginAdapter* adapter, const std:
     {
         if (!m_savedState)
             m_savedState = std::make_unique<CVST3StateData>();
-        Plugin::IAudioPlugin* current = GetPlugin();
-        if (current != nullptr && classId == m_classId)
-        {
-            Serialization::CMemDataObject live;
-            if (current->Serialize(live))
-                m_savedState->DeSerialize(live);
-        }
+        if (classId == m_classId)
+            Hosting::KeepLiveState(GetPlugin(), *m_savedState);
     }
     m_path = path;
     m_classId = classId;
@@ -127,13 +114,8 @@ void CVST3PluginPropertyValue::SetPlugin(CVST3PluginAdapter* adapter, const std:
         return;
     const char* name = adapter->GetProductInfo().GetName();
     m_name = name != nullptr ? name : "";
-    if (GetRequestedSettings().sampleRate > 0.0)
-        InitProcessor(m_savedState == nullptr);
-    if (m_savedState)
-    {
-        GetPlugin()->DeSerialize(m_savedState->GetValues());
-        m_savedState.reset();
-    }
+    StartHeldPlugin(m_savedState ? &m_savedState->GetValues() : nullptr);
+    m_savedState.reset();
 }
 
 bool CVST3PluginPropertyValue::Relocate(const std::string& path)
