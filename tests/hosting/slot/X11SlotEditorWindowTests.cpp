@@ -9,6 +9,8 @@
 #include "datamodel/description/FilterProductInfo.h"
 #include "gui/core/native/WidgetAdapter.h"
 #include "gui/win32/messages/WindowHelpers.h"
+#include "gui/core/native/Widget.h"
+#include "gui/dialogs/WindowUtilities.h"
 #include "hosting/slot/LoadAudioPluginAction.h"
 #include "hosting/vst2/VSTPluginPropertyValue.h"
 #include "hosting/vst3/VST3PluginPropertyValue.h"
@@ -42,6 +44,17 @@ namespace Obj = DataModel::Objects;
 namespace GUI = Orvel::GUI;
 
 constexpr double kSlotNoPosition = 9999999.0;
+
+// The skin's own view: a framework child widget, whose window's creation and
+// destruction are the events the slot follows.
+class CSkinView : public GUI::CWidget
+{
+public:
+    bool CreateNative(const GUI::IWidget& parent) override
+    {
+        return CreateGenericChildWindowIn(parent, false, false, 0);
+    }
+};
 
 // The skin's named objects as the slot binds them: real capture objects, each behind
 // a dynamic object that answers the faces the slot asks for.
@@ -473,6 +486,95 @@ TEST_F(X11SlotEditorWindow, APluginWithoutEditorGetsTheGenericEditorAtTheSkinZoo
     EXPECT_EQ(Window()->GetEditor(), m_slot->GetGenericEditor()->GetEditor());
     m_slot->Disconnect();
     std::filesystem::remove_all(folder);
+}
+
+// The skin's view closes and comes back (a host closing and reopening the plug-in's
+// window): the editor window closes with it, keeping show-editor, and opens again only
+// while show-editor asks for it.
+TEST_F(X11SlotEditorWindow, TheEditorClosesWithTheSkinViewAndReopensWithItWhileShown)
+{
+    GUI::IWidget& skin = *GUI::GetOrCreateWidgetAdapter(m_skinWindow);
+    CSkinView view;
+    ASSERT_TRUE(view.Create(skin));
+    m_model.AddWidget(&view);
+    Connect();
+    StoreVSTEditorEffect();
+    Show(1.0);
+    CPluginEditorWindow* const window = Window();
+    ASSERT_NE(window, nullptr);
+    WaitEditorOpens(1);
+
+    view.DestroyNative();
+    Pump();
+    EXPECT_EQ(Window(), window);
+    EXPECT_FALSE(window->IsCreated());
+    EXPECT_EQ(m_editorModule.Journal().editorCloses, 1);
+    EXPECT_EQ(Param("show").GetValue(), 1.0);
+
+    ASSERT_TRUE(view.Create(skin));
+    Pump();
+    ASSERT_TRUE(window->IsCreated());
+    WaitEditorOpens(2);
+    EXPECT_EQ(GUI::GetTopLevelOfHandle(WinUi::GetParent(window->GetHandle())), m_skinWindow);
+
+    // Hidden by the parameter: the view coming back opens nothing.
+    Show(0.0);
+    view.DestroyNative();
+    ASSERT_TRUE(view.Create(skin));
+    Pump();
+    EXPECT_FALSE(window->IsCreated());
+    EXPECT_EQ(m_editorModule.Journal().editorOpens, 2);
+    EXPECT_EQ(m_editorModule.Journal().editorCloses, 2);
+    m_slot->Disconnect();
+}
+
+// The skin's view moves into another top-level window: the open editor window follows
+// it as its owner and stays placed and shown; an editor that show-editor asks for but
+// that was closed meanwhile opens again there.
+TEST_F(X11SlotEditorWindow, TheEditorWindowFollowsTheSkinViewIntoAnotherTopLevel)
+{
+    const WinUi::HWND other = WinUi::CreateWindowExA(0, "OrvelSlotEditorSkin", "Other", WinUi::WS_OVERLAPPEDWINDOW,
+                                                     300, 200, 500, 300, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(other, nullptr);
+    WinUi::ShowWindow(other, WinUi::SW_SHOW);
+    CSkinView view;
+    ASSERT_TRUE(view.Create(*GUI::GetOrCreateWidgetAdapter(m_skinWindow)));
+    m_model.AddWidget(&view);
+    Param("hpos").SetValue(120.0);
+    Param("vpos").SetValue(90.0);
+    Connect();
+    StoreVSTEditorEffect();
+    Show(1.0);
+    CPluginEditorWindow* const window = Window();
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(WaitMapped(window->GetHandle()), 0u);
+    WaitEditorOpens(1);
+    EXPECT_NE(WinUi::GetParent(window->GetHandle()), other);
+
+    // The widget notices its new top-level at the next message it handles.
+    auto moveView = [&](WinUi::HWND topLevel)
+    {
+        WinUi::SetParent(view.GetNativeHandle(), topLevel);
+        WinUi::SendMessageW(view.GetNativeHandle(), WinUi::WM_NULL, 0, 0);
+        Pump();
+    };
+    moveView(other);
+    EXPECT_EQ(WinUi::GetParent(window->GetHandle()), other);
+    EXPECT_TRUE(window->IsVisible());
+    EXPECT_EQ(window->GetPosition(), (Core::C2DPoint{120, 90}));
+    EXPECT_EQ(m_editorModule.Journal().editorOpens, 1);
+
+    // Closed without the parameter knowing: the next move brings it back.
+    m_slot->ShowEditor(false, false);
+    EXPECT_FALSE(window->IsCreated());
+    ASSERT_EQ(Param("show").GetValue(), 1.0);
+    moveView(m_skinWindow);
+    EXPECT_TRUE(window->IsCreated());
+    WaitEditorOpens(2);
+    EXPECT_EQ(GUI::GetTopLevelOfHandle(WinUi::GetParent(window->GetHandle())), m_skinWindow);
+    m_slot->Disconnect();
+    view.DestroyNative();
+    WinUi::DestroyWindow(other);
 }
 
 } // namespace
