@@ -613,14 +613,30 @@ void CFraymax::LinkToneStack(const IConstFilterProperties& inputs)
         const int gain = kLinkedGains[choice - 1][k];
         int from = -1;
         int to = -1;
-        if (choiceChanged || IsDirtyAt(changed, gain))
+        if (choiceChanged || IsChangedByOthers(changed, values, gain))
             from = gain, to = control;
-        else if (IsDirtyAt(changed, control))
+        else if (IsChangedByOthers(changed, values, control))
             from = control, to = gain;
         // An equal value is not sent back, so the pair settles after one round.
         if (from >= 0 && values.GetAt(to) != values.GetAt(from))
+        {
+            m_linkSent[static_cast<std::size_t>(to)] = values.GetAt(from);
             processor.SetParamValue(to + 1, values.GetAt(from)); // the plug-in puts "Bypass" first
+        }
     }
+}
+
+bool CFraymax::IsChangedByOthers(const Core::IConstVector<Core::IDirty>& changed,
+                                 const Core::IConstValueVector<double>& values, int param)
+{
+    if (!IsDirtyAt(changed, param))
+        return false;
+    double& sent = m_linkSent[static_cast<std::size_t>(param)];
+    if (values.GetAt(param) == sent)
+        return false;
+    // Someone else wrote since: the link's last value is no longer the one to recognise.
+    sent = std::numeric_limits<double>::quiet_NaN();
+    return true;
 }
 
 void CFraymax::LinkBlock(const CAudioBlock& block)

@@ -33,6 +33,8 @@
 #include "dsp/composition/FilterChain.h"
 #include "math/compound/FunctionsComposition.h"
 
+#include <array>
+#include <limits>
 #include <memory>
 
 namespace Orvel::PluginsFilters
@@ -151,6 +153,14 @@ private:
     // and automation see ordinary parameter changes. When a control and its
     // gain change at once, the gain wins. Nothing without a hosting plug-in.
     void LinkToneStack(const Audio::DSP::IConstFilterProperties& inputs);
+    // Whether the parameter is flagged changed with a value the link did not
+    // write itself. The link writes through the plug-in, and its write comes
+    // back flagged a block or more later; meanwhile the other side may have
+    // moved (a control turned on another thread between the block's input
+    // copy and the link). Taken for a change, that echo of an older value
+    // would win over the newer one and turn the control back.
+    bool IsChangedByOthers(const Core::IConstVector<Core::IDirty>& changed,
+                           const Core::IConstValueVector<double>& values, int param);
     void LinkBlock(const Audio::DSP::CAudioBlock& block);
     void BuildObjects();
     // Rebuilds the response of equaliser 0 or 1 from its stages' current
@@ -173,6 +183,16 @@ private:
     CResponse m_responses[2];
     // The value of "Self" as last received; it answers the hosting plug-in.
     Core::RefCountItemPtr<const DataModel::Objects::IDynamicPropertyValue&> m_self;
+    static std::array<double, kParamCount> MakeUnsent()
+    {
+        std::array<double, kParamCount> values;
+        values.fill(std::numeric_limits<double>::quiet_NaN());
+        return values;
+    }
+    // The value the link last wrote to each parameter (NaN: none, or
+    // overwritten since). Only the link's thread touches it: the hosting
+    // model never runs the core's input updates on two threads at once.
+    std::array<double, kParamCount> m_linkSent = MakeUnsent();
 };
 
 } // namespace Orvel::PluginsFilters

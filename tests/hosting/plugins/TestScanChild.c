@@ -7,6 +7,7 @@
  *   ORVEL_SCAN_CHILD_HANG     1: ignore SIGTERM (noting it in the journal)
  *                             and wait until killed */
 
+#include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -27,10 +28,18 @@ static void NoteLine(const char* text)
     fclose(file);
 }
 
+/* Runs inside the signal: only async-signal-safe calls (no stdio, which may
+ * allocate and lock). */
 static void NoteTerm(int signalNumber)
 {
     (void)signalNumber;
-    NoteLine("SIGTERM");
+    static const char kLine[] = "SIGTERM\n";
+    const int file = open(g_journal, O_WRONLY | O_APPEND | O_CREAT, 0644);
+    if (file < 0)
+        return;
+    ssize_t written = write(file, kLine, sizeof kLine - 1);
+    (void)written;
+    close(file);
 }
 
 static int CountRuns(void)
@@ -69,6 +78,10 @@ int main(int argc, char** argv)
     const char* hang = getenv("ORVEL_SCAN_CHILD_HANG");
     if (g_journal != NULL)
     {
+        const int hangs = hang != NULL && strcmp(hang, "1") == 0;
+        /* Before the start is noted: a test stops the child as soon as it sees the note. */
+        if (hangs)
+            signal(SIGTERM, NoteTerm);
         const int run = CountRuns();
         char line[64];
         snprintf(line, sizeof line, "run %d", (int)getpid());
@@ -80,12 +93,9 @@ int main(int argc, char** argv)
             NoteLine(text);
             free(text);
         }
-        if (hang != NULL && strcmp(hang, "1") == 0)
-        {
-            signal(SIGTERM, NoteTerm);
+        if (hangs)
             for (;;)
                 pause();
-        }
         if (codes != NULL)
             return CodeOfRun(codes, run);
     }

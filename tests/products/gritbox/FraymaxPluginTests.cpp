@@ -1,7 +1,8 @@
 // The distortion filter as a built-in plug-in: the run-time factory answers
 // only its own identifier in the built-in plug-in category, instances share
 // one settings object whose "global.pref" lies in the component's folder, and
-// the tone-stack controls follow the equaliser gains "EQ Control" picks.
+// the tone-stack controls follow the equaliser gains "EQ Control" picks, the
+// newest change winning when the link and another thread cross.
 
 #include "core/objects/ObjectsFactory.h"
 #include "datamodel/processing/AudioStream.h"
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -232,6 +234,49 @@ TEST_F(ToneStackTest, TheGainWinsWhenItAndItsControlChangeInTheSameBlock)
     Run();
     EXPECT_EQ(-4.0, Get(kPreLSGain));
     EXPECT_EQ(-4.0, Get(kFraymaxBass));
+}
+
+// A control turned on another thread after the block copied its inputs, while
+// the link still writes the old value into the gain: the newer control value
+// stays and the gain follows it, whichever side the link reads first. The
+// gain's change event, raised by the link's own write, stands in for the
+// other thread's moment.
+TEST_F(ToneStackTest, AControlTurnedWhileTheLinkWritesTheOldValueKeepsTheNewOne)
+{
+    struct CTurnOnce : Orvel::Core::ICommand
+    {
+        void Execute() override
+        {
+            if (std::exchange(pending, false))
+                processor->SetParamValue(control, value);
+        }
+        IAudioProcessor* processor;
+        int control;
+        double value;
+        bool pending = true;
+    };
+    struct Case
+    {
+        int choice;
+        int control;
+        int gain;
+    } const cases[] = {{1, kFraymaxBass, kPreLSGain}, {2, kFraymaxTreble, kPostHSGain}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.control);
+        Set(kFraymaxEQControl, c.choice);
+        CTurnOnce turn;
+        turn.processor = processor;
+        turn.control = c.control;
+        turn.value = 7.0 + c.choice;
+        Orvel::Core::IEventProvider& gainChanged = processor->GetConstParams().GetAt(c.gain).GetValueChangedEvent();
+        gainChanged.AddListener(&turn);
+        Set(c.control, 3.0);
+        gainChanged.Disconnect(&turn);
+        EXPECT_FALSE(turn.pending) << "the link wrote the gain";
+        EXPECT_EQ(turn.value, Get(c.control));
+        EXPECT_EQ(turn.value, Get(c.gain));
+    }
 }
 
 TEST_F(ToneStackTest, NoneUnlinksTheControls)
