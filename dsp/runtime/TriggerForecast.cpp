@@ -64,7 +64,7 @@ bool CTriggerForecast::Forecast(std::int64_t& time, std::int64_t& tolerance) con
     if (m_interval == 0)
         return false;
     time = m_next;
-    tolerance = std::min(std::max(kMinTolerance, 2 * m_stray), m_interval / 4);
+    tolerance = std::min({std::max(kMinTolerance, 2 * m_stray), kMaxTolerance, m_interval / 4});
     return true;
 }
 

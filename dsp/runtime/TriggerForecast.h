@@ -18,6 +18,10 @@ class CTriggerForecast
 public:
     // The smallest tolerance (nanoseconds), for triggers that come exactly on time.
     static constexpr std::int64_t kMinTolerance = 100'000;
+    // The largest: the jitter of a block's start does not grow with the
+    // interval, and a window is watched through at the cost of wake-ups,
+    // while a trigger outside it only costs the wake-up of a pool thread.
+    static constexpr std::int64_t kMaxTolerance = 1'000'000;
 
     // Notes a trigger at `now` (monotonic nanoseconds). A time that does not
     // move forward starts afresh.
@@ -26,7 +30,8 @@ public:
     void Reset();
 
     // False until two triggers have been noted; else the expected time of
-    // the next one and the tolerance (at most a quarter of the interval).
+    // the next one and the tolerance (at most kMaxTolerance and a quarter of
+    // the interval).
     bool Forecast(std::int64_t& time, std::int64_t& tolerance) const;
 
 private:

@@ -90,15 +90,23 @@ TEST(TriggerForecast, NeedsTwoTriggersAndStartsAfreshWhenTimeGoesBack)
     ASSERT_TRUE(forecast.Forecast(expected, tolerance));
     EXPECT_EQ(expected, kStart + 20'000 * kUs);
     EXPECT_EQ(tolerance, CTriggerForecast::kMinTolerance);
-    // A trigger 2.4 ms late widens the window to cover as much again, but
-    // never beyond a quarter of the interval (twice the stray would be 4.8 ms).
-    forecast.NoteTrigger(kStart + 22'400 * kUs);
+    // A trigger 0.3 ms late widens the window to twice that; one 0.9 ms late
+    // would make 1.8 ms, beyond the largest tolerance.
+    forecast.NoteTrigger(kStart + 20'300 * kUs);
     ASSERT_TRUE(forecast.Forecast(expected, tolerance));
-    EXPECT_GE(tolerance, 2'400 * kUs);
-    EXPECT_LT(tolerance, 3'000 * kUs);
+    EXPECT_EQ(tolerance, 600 * kUs);
+    forecast.NoteTrigger(expected + 900 * kUs);
+    ASSERT_TRUE(forecast.Forecast(expected, tolerance));
+    EXPECT_EQ(tolerance, CTriggerForecast::kMaxTolerance);
 
     forecast.NoteTrigger(kStart);
     EXPECT_FALSE(forecast.Forecast(expected, tolerance));
+    // At a 2 ms pace a window never spans more than a quarter of the interval.
+    forecast.NoteTrigger(kStart + 2'000 * kUs);
+    forecast.NoteTrigger(kStart + 4'400 * kUs);
+    ASSERT_TRUE(forecast.Forecast(expected, tolerance));
+    EXPECT_GE(tolerance, 500 * kUs);
+    EXPECT_LT(tolerance, 600 * kUs);
     forecast.Reset();
     forecast.NoteTrigger(kStart + 1'000 * kUs);
     EXPECT_FALSE(forecast.Forecast(expected, tolerance));
