@@ -22,8 +22,8 @@ namespace
 constexpr std::int64_t kWatchLead = 200'000;
 // A watching thread looks for pending work this often (nanoseconds): short
 // beside the tail block of a convolver, long enough that a watch of a
-// millisecond costs a few dozen wake-ups.
-constexpr std::int64_t kWatchStep = 50'000;
+// millisecond costs ten wake-ups.
+constexpr std::int64_t kWatchStep = 100'000;
 
 timespec ToTimespec(std::int64_t nanoseconds)
 {
@@ -153,44 +153,56 @@ public:
     void Execute() override
     {
         FollowAudioPriority();
-        bool watching = false;
+        // Whether this thread is the pool's watcher.
+        bool watcher = false;
         while (m_running.load())
         {
-            if (m_pool.HasPendingTask())
-            {
-                FollowAudioPriority();
-                while (m_pool.RunNextTask())
-                {
-                }
-            }
+            RunPendingTasks();
             CWatchWindow window;
-            if (!m_pool.FindWatchWindow(watching, window))
-            {
-                m_pool.m_idleThreads.fetch_add(1, std::memory_order_relaxed);
+            if (!m_pool.FindWatchWindow(watcher, window))
                 m_pool.AcquireSemaphore();
-                m_pool.m_idleThreads.fetch_sub(1, std::memory_order_relaxed);
-            }
             else if (CPreciseCPUWatch::ReadCounter() < window.from)
                 m_pool.AcquireSemaphoreUntil(window.from);
             else
-                Watch(window.until);
+                Watch(watcher, window);
         }
-        m_pool.LeaveWatchRole(watching);
+        m_pool.LeaveWatchRole(watcher);
     }
 
     std::atomic<bool> m_running = false;
 
 private:
-    // Polls for pending work until `until` (monotonic nanoseconds). A trigger
-    // that sees this thread watching posts nothing: the scan at the top of
-    // Execute, after the watch has ended, serves it.
-    void Watch(std::int64_t until)
+    // Runs the pending tasks; false when there was none.
+    bool RunPendingTasks()
+    {
+        if (!m_pool.HasPendingTask())
+            return false;
+        FollowAudioPriority();
+        while (m_pool.RunNextTask())
+        {
+        }
+        return true;
+    }
+
+    // Polls for pending work through the window and runs it, counted as
+    // watching all along: a trigger that sees this thread counted posts
+    // nothing, and the scan at the top of Execute, after the watch has ended,
+    // serves one that came too late for the watch itself. Ends when the
+    // window has passed, or once no other expected trigger's window is open.
+    void Watch(bool& watcher, CWatchWindow window)
     {
         m_pool.m_watchers.fetch_add(1);
         const timespec step = ToTimespec(kWatchStep);
-        while (m_running.load(std::memory_order_relaxed) && !m_pool.HasPendingTask() &&
-               CPreciseCPUWatch::ReadCounter() < until)
+        while (m_running.load(std::memory_order_relaxed))
         {
+            if (RunPendingTasks())
+            {
+                if (!m_pool.FindWatchWindow(watcher, window) || CPreciseCPUWatch::ReadCounter() < window.from)
+                    break;
+                continue;
+            }
+            if (CPreciseCPUWatch::ReadCounter() >= window.until)
+                break;
             m_pool.m_watchSteps.fetch_add(1, std::memory_order_relaxed);
             clock_nanosleep(CLOCK_MONOTONIC, 0, &step, nullptr);
         }
@@ -378,61 +390,44 @@ bool CWorkerThreadsPool::HasPendingTask()
     return false;
 }
 
-bool CWorkerThreadsPool::FindWatchWindow(bool& watching, CWatchWindow& window)
+bool CWorkerThreadsPool::FindWatchWindow(bool& watcher, CWatchWindow& window)
 {
-    int expected = 0;
-    bool recruit = false;
+    Core::CLockGuard tasks(m_taskLock);
+    const std::int64_t now = CPreciseCPUWatch::ReadCounter();
+    const int n = m_tasks ? m_tasks->count : 0;
+    bool found = false;
+    CWatchWindow candidate;
+    for (int i = 0; i < n; ++i)
+        if (m_tasks->tasks[i]->GetWatchWindow(now, candidate) && (!found || candidate.from < window.from))
+        {
+            window = candidate;
+            found = true;
+        }
+    // Windows that overlap the earliest are watched in one go (the two
+    // channels of a stereo convolver hand over in the same block).
+    for (int i = 0; found && i < n; ++i)
+        if (m_tasks->tasks[i]->GetWatchWindow(now, candidate) && candidate.from <= window.until)
+            window.until = std::max(window.until, candidate.until);
+    if (!found)
     {
-        Core::CLockGuard tasks(m_taskLock);
-        const std::int64_t now = CPreciseCPUWatch::ReadCounter();
-        const int n = m_tasks ? m_tasks->count : 0;
-        CWatchWindow candidate;
-        for (int i = 0; i < n; ++i)
-            if (m_tasks->tasks[i]->GetWatchWindow(now, candidate) &&
-                (expected == 0 || candidate.from < window.from))
-            {
-                window = candidate;
-                expected = 1;
-            }
-        // The triggers expected together, each worth a watching thread (the
-        // two channels of a stereo convolver hand over in the same block).
-        if (expected > 0)
-        {
-            expected = 0;
-            const std::int64_t earliestEnd = window.until;
-            for (int i = 0; i < n; ++i)
-                if (m_tasks->tasks[i]->GetWatchWindow(now, candidate) && candidate.from <= earliestEnd)
-                {
-                    window.until = std::max(window.until, candidate.until);
-                    ++expected;
-                }
-        }
-        if (watching && m_watchRoles > expected)
-        {
-            --m_watchRoles;
-            watching = false;
-        }
-        else if (!watching && m_watchRoles < expected)
-        {
-            ++m_watchRoles;
-            watching = true;
-        }
-        recruit = watching && m_watchRoles < expected;
+        LeaveWatchRole(watcher);
+        return false;
     }
-    // Threads that sleep until a post never see a new expectation: one of
-    // them is woken here, by a pool thread, to take the role still open.
-    if (recruit && m_idleThreads.load(std::memory_order_relaxed) > 0)
-        ReleaseSemaphore();
-    return watching;
+    if (!watcher && !m_watcherTaken)
+    {
+        m_watcherTaken = true;
+        watcher = true;
+    }
+    return watcher;
 }
 
-void CWorkerThreadsPool::LeaveWatchRole(bool& watching)
+void CWorkerThreadsPool::LeaveWatchRole(bool& watcher)
 {
-    if (!watching)
+    if (!watcher)
         return;
     Core::CLockGuard tasks(m_taskLock);
-    --m_watchRoles;
-    watching = false;
+    m_watcherTaken = false;
+    watcher = false;
 }
 
 void CWorkerThreadsPool::ReleaseSemaphore()

@@ -11,14 +11,15 @@
 // Deleting a task waits for a run of it that a pool thread has started.
 //
 // Wake-ups: a pool thread with nothing to do sleeps on the pool's semaphore.
-// When owners say when they expect their next trigger (ExpectTriggerAt), as
-// many threads as there are tasks expected together sleep only until shortly
-// before that window and then watch for pending work, polling at a short
-// step, until the window ends or they find work. A trigger posts the
-// semaphore (a system call when a thread sleeps on it) only when no thread
-// is watching; otherwise the watchers serve it. A watcher that stops watching
-// scans for pending tasks once more, so a trigger that counted on it is never
-// lost. Without expectations the threads sleep until a post and cost nothing.
+// When owners say when they expect their next trigger (ExpectTriggerAt), one
+// thread, the watcher, sleeps only until shortly before the earliest window
+// and then watches for pending work, polling at a short step and running
+// what it finds, until no expected trigger's window is open any more. A
+// trigger posts the semaphore (a system call when a thread sleeps on it) only
+// when no thread watches; otherwise the watcher runs it, after the task it
+// may be running. A watcher that stops watching scans for pending tasks once
+// more, so a trigger that counted on it is never lost. Without expectations
+// the threads sleep until a post and cost nothing.
 //
 // Locks, in this order: registration lock, task lock, a task's run lock. Pool
 // threads take only the task lock (while scanning) and a run lock (while
@@ -107,17 +108,18 @@ private:
     // The same until `deadline` (monotonic nanoseconds); false when it passed first.
     bool AcquireSemaphoreUntil(std::int64_t deadline);
 
-    // The next window to watch in, for a pool thread with nothing to do:
-    // false when there is none or enough threads watch for it already.
-    // `watching` says whether the thread holds one of the watching roles;
-    // updated.
+    // The earliest window of an expected trigger still open (monotonic
+    // nanoseconds), with those that overlap it, for a pool thread with
+    // nothing to do: false when there is none or another thread is the
+    // watcher. `watcher` says whether the calling thread is; updated (the
+    // role is taken or given up here).
     struct CWatchWindow
     {
         std::int64_t from = 0;
         std::int64_t until = 0;
     };
-    bool FindWatchWindow(bool& watching, CWatchWindow& window);
-    void LeaveWatchRole(bool& watching);
+    bool FindWatchWindow(bool& watcher, CWatchWindow& window);
+    void LeaveWatchRole(bool& watcher);
     bool HasPendingTask();
 
     std::int32_t m_cursor = -1;
@@ -138,12 +140,11 @@ private:
     bool m_servesAudio = false;
     std::atomic<int> m_triggeringThread = 0;
 
-    // Threads watching for triggers now; threads holding a watching role
-    // (sleeping until their window or watching; under the task lock).
+    // Threads watching for triggers now (0 or 1), and whether a thread holds
+    // the watcher's role (sleeping until its window or watching; under the
+    // task lock).
     std::atomic<int> m_watchers = 0;
-    int m_watchRoles = 0;
-    // Threads sleeping until a post (no role).
-    std::atomic<int> m_idleThreads = 0;
+    bool m_watcherTaken = false;
     std::atomic<std::uint64_t> m_triggerPosts = 0;
     std::atomic<std::uint64_t> m_watchSteps = 0;
 };

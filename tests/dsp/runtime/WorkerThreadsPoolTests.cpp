@@ -217,9 +217,9 @@ std::int64_t MonotonicNow()
 
 // Tasks whose triggers are expected (one or two at once, as the two channels
 // of a stereo convolver): after a first trigger, which no thread watched for
-// and so woke one, as many threads watch as tasks are expected, and the
-// expected triggers are served with no post.
-TEST(WorkerThreadsPool, ExpectedTriggersAreServedByWatchingThreadsWithoutAPost)
+// and so woke one, one thread watches, and the expected triggers are served
+// with no post, also those that come while the watcher runs another task.
+TEST(WorkerThreadsPool, ExpectedTriggersAreServedByTheWatcherWithoutAPost)
 {
     RunWithTimeout([] {
         for (int expected : {1, 2})
@@ -235,18 +235,17 @@ TEST(WorkerThreadsPool, ExpectedTriggersAreServedByWatchingThreadsWithoutAPost)
             tasks[0]->Trigger();
             tasks[0]->Wait();
             EXPECT_EQ(pool.GetTriggerPostCount(), 1u);
-            WaitUntil([&] { return pool.GetWatchingThreadCount() == expected; });
+            WaitUntil([&] { return pool.GetWatchingThreadCount() == 1; });
             for (int round = 0; round < 3; ++round)
             {
                 for (auto& task : tasks)
                     task->Trigger();
                 for (auto& task : tasks)
                     task->Wait();
-                WaitUntil([&] { return pool.GetWatchingThreadCount() == expected; });
+                EXPECT_EQ(pool.GetWatchingThreadCount(), 1);
             }
             EXPECT_EQ(runs.load(), 1 + 3 * expected);
             EXPECT_EQ(pool.GetTriggerPostCount(), 1u) << expected << " task(s): a watched trigger wakes nobody";
-            EXPECT_LE(pool.GetWatchingThreadCount(), expected);
         }
     });
 }
