@@ -16,6 +16,12 @@
 // can be traced to its cause (first blocks, a stage, the hand-off, pieces of
 // the tail work the calling thread ran itself).
 //
+// Beside those, for Orvel: the longest hand-off call (the trigger of the pool
+// task, in percent of the deadline), the share of hand-offs that had to wake
+// a pool thread with a semaphore post (the others found one watching), and,
+// paced, the process's CPU time in the second after the run while the
+// convolvers stay registered (the idle pool; percent of one core).
+//
 // BM_StereoConvolutionPaced runs the same cells as a host does: each block
 // starts at its real-time deadline (the calling thread sleeps until then,
 // clock_nanosleep on an absolute time), so the helper threads get the time a
@@ -98,6 +104,12 @@ struct CFigures
     int realTimeHelpers = 0;
     // The index of the worst block (wall time).
     int worstBlock = -1;
+    // Orvel only: the longest hand-off call in percent of the deadline, the
+    // hand-offs that posted to wake a pool thread (share), the idle process
+    // CPU in percent of one core (paced runs).
+    double longestHandOff = 0.0;
+    double postsPerHandOff = 0.0;
+    double idleCpu = 0.0;
 };
 
 // Per block: wall time, the calling thread's CPU time and the wall time spent
@@ -139,7 +151,8 @@ double MonotonicSeconds()
 
 // The convolver with its hand-off to the pool timed: the wall time the
 // calling thread spends at a tail boundary triggering the tail run, and
-// taking it over or waiting for it, added to *handOff.
+// taking it over or waiting for it, added to *handOff; the hand-off calls
+// counted and the longest kept.
 class CTimedBgFFTConvolver : public CBgFFTConvolver
 {
 public:
@@ -148,12 +161,18 @@ public:
     {
     }
 
+    int GetHandOffCount() const { return m_handOffs; }
+    double GetLongestHandOff() const { return m_longestHandOff; }
+
 protected:
     void StartBackgroundProcessing() override
     {
         const double start = Now();
         CBgFFTConvolver::StartBackgroundProcessing();
-        *m_handOff += Now() - start;
+        const double took = Now() - start;
+        *m_handOff += took;
+        ++m_handOffs;
+        m_longestHandOff = std::max(m_longestHandOff, took);
     }
     void WaitForBackgroundProcessing() override
     {
@@ -164,6 +183,8 @@ protected:
 
 private:
     double* m_handOff;
+    int m_handOffs = 0;
+    double m_longestHandOff = 0.0;
 };
 
 // The calling thread plays the audio thread of a host, which runs at a
@@ -314,7 +335,7 @@ bool PrintBlocks()
 CFigures MeasureOrvel(const std::vector<std::vector<float>>& ir, int block, EPacing pacing)
 {
     double handOff = 0.0;
-    std::vector<std::unique_ptr<CBgFFTConvolver>> convolvers;
+    std::vector<std::unique_ptr<CTimedBgFFTConvolver>> convolvers;
     for (const std::vector<float>& channel : ir)
     {
         const CPartitionPlan plan = PlanPartitions(block, static_cast<int>(channel.size()));
@@ -323,8 +344,10 @@ CFigures MeasureOrvel(const std::vector<std::vector<float>>& ir, int block, EPac
         convolver->Init(plan.headBlock, plan.tailBlock, channel.data(), static_cast<int>(channel.size()), 1);
         convolvers.push_back(std::move(convolver));
     }
+    Orvel::System::CWorkerThreadsPool& pool = Orvel::System::GetDSPWorkerThreadsPool();
+    const std::uint64_t postsBefore = pool.GetTriggerPostCount();
     CBlockTimes times;
-    const CFigures figures = Measure(
+    CFigures figures = Measure(
         block, pacing,
         [&](const float* l, const float* r, float* ol, float* orr, int n)
         {
@@ -336,6 +359,22 @@ CFigures MeasureOrvel(const std::vector<std::vector<float>>& ir, int block, EPac
     if (PrintBlocks())
         PrintWorstBlocks("orvel", times, block, convolvers[0]->GetMiddleBlockSize(),
                          convolvers[0]->GetTailBlockSize());
+    int handOffs = 0;
+    for (const auto& convolver : convolvers)
+    {
+        handOffs += convolver->GetHandOffCount();
+        figures.longestHandOff =
+            std::max(figures.longestHandOff, 100.0 * convolver->GetLongestHandOff() / (block / kRate));
+    }
+    figures.postsPerHandOff =
+        handOffs > 0 ? static_cast<double>(pool.GetTriggerPostCount() - postsBefore) / handOffs : 0.0;
+    if (pacing == EPacing::kRealTime)
+    {
+        const double cpuStart = ProcessCpuSeconds();
+        const double wallStart = Now();
+        usleep(1000000);
+        figures.idleCpu = 100.0 * (ProcessCpuSeconds() - cpuStart) / (Now() - wallStart);
+    }
     return figures;
 }
 
@@ -466,6 +505,8 @@ void BM_StereoConvolution(benchmark::State& state)
     state.counters["rt_caller"] = orvel.realTimeCaller && zita.realTimeCaller ? 1 : 0;
     state.counters["rt_pool_threads"] = orvel.realTimeHelpers;
     state.counters["zita_rt_threads"] = zita.realTimeHelpers;
+    state.counters["handoff_max%"] = orvel.longestHandOff;
+    state.counters["posts_per_handoff"] = orvel.postsPerHandOff;
 }
 BENCHMARK(BM_StereoConvolution)
     ->ArgsProduct({{5, 20, 100}, {64, 256, 1024}})
@@ -474,7 +515,7 @@ BENCHMARK(BM_StereoConvolution)
     ->Unit(benchmark::kSecond);
 
 // The same cells, each block at its real-time deadline (6 s of audio per side
-// and cell: about two minutes for the nine cells).
+// and cell and a second of the idle pool: about two minutes for the nine cells).
 void BM_StereoConvolutionPaced(benchmark::State& state)
 {
     const double irSeconds = static_cast<double>(state.range(0)) / 10.0;
@@ -500,6 +541,9 @@ void BM_StereoConvolutionPaced(benchmark::State& state)
     state.counters["rt_caller"] = orvel.realTimeCaller && zita.realTimeCaller ? 1 : 0;
     state.counters["rt_pool_threads"] = orvel.realTimeHelpers;
     state.counters["zita_rt_threads"] = zita.realTimeHelpers;
+    state.counters["handoff_max%"] = orvel.longestHandOff;
+    state.counters["posts_per_handoff"] = orvel.postsPerHandOff;
+    state.counters["idle_cpu%"] = orvel.idleCpu;
 }
 BENCHMARK(BM_StereoConvolutionPaced)
     ->ArgsProduct({{5, 20, 100}, {64, 256, 1024}})

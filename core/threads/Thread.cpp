@@ -276,10 +276,21 @@ bool SetThreadPriorityFromScale(int kernelThreadId, float priority)
 
 int GetCurrentRealTimePriority()
 {
+    return GetRealTimePriority(0);
+}
+
+int GetRealTimePriority(int kernelThreadId)
+{
     sched_param param{};
-    if (sched_getparam(0, &param) != 0)
+    if (sched_getparam(kernelThreadId, &param) != 0)
         return 0;
     return param.sched_priority;
+}
+
+int GetCurrentKernelThreadId()
+{
+    thread_local const int t_kernelThreadId = static_cast<int>(gettid());
+    return t_kernelThreadId;
 }
 
 bool SetAudioHelperThreadPriority(int kernelThreadId, int audioPriority)

@@ -104,6 +104,12 @@ bool SetThreadPriorityFromScale(int kernelThreadId, float priority);
 // The real-time (SCHED_FIFO or SCHED_RR) priority of the calling thread; 0 when
 // it runs under a normal policy.
 int GetCurrentRealTimePriority();
+// The same for a thread given by its kernel task id (0: the calling thread);
+// 0 also when no such thread exists.
+int GetRealTimePriority(int kernelThreadId);
+// The kernel task id of the calling thread: one system call on a thread's
+// first request, none after (safe on the audio thread from then on).
+int GetCurrentKernelThreadId();
 
 // Makes a thread (kernel task id, 0 for the calling thread) a helper of an audio
 // thread that runs at real-time priority `audioPriority` (0: not real-time).

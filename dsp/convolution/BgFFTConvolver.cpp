@@ -1,5 +1,6 @@
 #include "dsp/convolution/BgFFTConvolver.h"
 
+#include "core/timers/PreciseCPUWatch.h"
 #include "dsp/runtime/WorkerThreadsPool.h"
 
 namespace Orvel::Audio::DSP::Filters
@@ -25,6 +26,13 @@ void CBgFFTConvolver::StartBackgroundProcessing()
         DoBackgroundProcessing();
         return;
     }
+    m_handOffs.NoteTrigger(System::CPreciseCPUWatch::ReadCounter());
+    std::int64_t next = 0;
+    std::int64_t tolerance = 0;
+    // Told before the trigger, so that the thread that takes this run already
+    // sees when the next one is due.
+    if (m_handOffs.Forecast(next, tolerance))
+        m_task->ExpectTriggerAt(next, tolerance);
     m_task->Trigger();
 }
 

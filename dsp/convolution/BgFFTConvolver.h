@@ -8,9 +8,14 @@
 // boundary runs what is left and waits for the pieces in progress. A trigger
 // the pool takes late only helps with a later run. Without a task the tail
 // work runs inline, as in the base.
+//
+// Hand-offs come once a tail block, so the task is told when the next one is
+// due (from the pace of the last ones, CTriggerForecast): a pool thread is
+// then awake to take it, and the audio thread makes no system call to wake one.
 
 #include "core/base/Command.h"
 #include "dsp/convolution/FFTConvolver.h"
+#include "dsp/runtime/TriggerForecast.h"
 
 namespace Orvel::System
 {
@@ -37,6 +42,7 @@ protected:
 
 private:
     System::IPoolWorkerTask* m_task = nullptr;
+    System::CTriggerForecast m_handOffs;
     Core::TCommand<CBgFFTConvolver> m_tailCommand{this, &CBgFFTConvolver::RunTail};
 
     void RunTail() { DoBackgroundProcessing(); }

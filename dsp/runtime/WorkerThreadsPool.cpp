@@ -4,13 +4,36 @@
 #include "core/base/Ownership.h"
 #include "core/threads/SyncEvents.h"
 #include "core/threads/Thread.h"
+#include "core/timers/PreciseCPUWatch.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <ctime>
 
 namespace Orvel::System
 {
+
+namespace
+{
+
+// A thread sleeping until a watch window wakes this much (nanoseconds) before
+// it: a timed wait may end late by about that much on a busy machine.
+constexpr std::int64_t kWatchLead = 200'000;
+// A watching thread looks for pending work this often (nanoseconds): short
+// beside the tail block of a convolver, long enough that a watch of a
+// millisecond costs ten wake-ups.
+constexpr std::int64_t kWatchStep = 100'000;
+
+timespec ToTimespec(std::int64_t nanoseconds)
+{
+    timespec t{};
+    t.tv_sec = static_cast<time_t>(nanoseconds / 1'000'000'000);
+    t.tv_nsec = static_cast<long>(nanoseconds % 1'000'000'000);
+    return t;
+}
+
+} // namespace
 
 // The registered tasks; replaced as a whole when it must grow, so that the
 // allocation happens outside the task lock.
@@ -38,11 +61,16 @@ public:
 
     void Trigger() override
     {
+        // Noted first: the exchange publishes it to the thread that takes the run.
+        m_pool.NoteTriggeringThread();
         if (m_pending.exchange(1) == 0)
-        {
-            m_pool.NoteTriggeringThread();
-            m_pool.ReleaseSemaphore();
-        }
+            m_pool.WakeForTrigger();
+    }
+
+    void ExpectTriggerAt(std::int64_t time, std::int64_t tolerance) override
+    {
+        m_tolerance.store(std::max<std::int64_t>(tolerance, 0), std::memory_order_relaxed);
+        m_expected.store(time, std::memory_order_relaxed);
     }
 
     bool RunIfPending() override
@@ -61,6 +89,21 @@ public:
 
     // Takes the pending run; true when there was one.
     bool TakePending() { return m_pending.exchange(0) == 1; }
+    bool IsPending() const { return m_pending.load() == 1; }
+
+    // The window to watch in for the expected trigger, from kWatchLead before
+    // its tolerance to its end; false without an expectation or when the
+    // window has passed `now`.
+    bool GetWatchWindow(std::int64_t now, CWatchWindow& window) const
+    {
+        const std::int64_t expected = m_expected.load(std::memory_order_relaxed);
+        const std::int64_t tolerance = m_tolerance.load(std::memory_order_relaxed);
+        if (expected == 0 || expected + tolerance <= now)
+            return false;
+        window.from = expected - tolerance - kWatchLead;
+        window.until = expected + tolerance;
+        return true;
+    }
 
     std::int32_t index = -1;
     CCriticalSection runLock;
@@ -68,6 +111,9 @@ public:
 private:
     CWorkerThreadsPool& m_pool;
     std::atomic<std::int32_t> m_pending = 0;
+    // The owner's expectation of the next trigger (monotonic nanoseconds; 0: none).
+    std::atomic<std::int64_t> m_expected = 0;
+    std::atomic<std::int64_t> m_tolerance = 0;
     Core::TOwnership<Core::ICommand> m_command;
 };
 
@@ -107,28 +153,70 @@ public:
     void Execute() override
     {
         FollowAudioPriority();
-        do
+        // Whether this thread is the pool's watcher.
+        bool watcher = false;
+        while (m_running.load())
         {
-            m_pool.AcquireSemaphore();
-            if (m_running.load())
-            {
-                FollowAudioPriority();
-                m_pool.RunNextTask();
-            }
-        } while (m_running.load());
+            RunPendingTasks();
+            CWatchWindow window;
+            if (!m_pool.FindWatchWindow(watcher, window))
+                m_pool.AcquireSemaphore();
+            else if (CPreciseCPUWatch::ReadCounter() < window.from)
+                m_pool.AcquireSemaphoreUntil(window.from);
+            else
+                Watch(watcher, window);
+        }
+        m_pool.LeaveWatchRole(watcher);
     }
 
     std::atomic<bool> m_running = false;
 
 private:
-    // An audio helper takes the priority the triggering thread noted (the
-    // semaphore's lock orders it before the wake-up); a system call only on a
-    // change.
+    // Runs the pending tasks; false when there was none.
+    bool RunPendingTasks()
+    {
+        if (!m_pool.HasPendingTask())
+            return false;
+        FollowAudioPriority();
+        while (m_pool.RunNextTask())
+        {
+        }
+        return true;
+    }
+
+    // Polls for pending work through the window and runs it, counted as
+    // watching all along: a trigger that sees this thread counted posts
+    // nothing, and the scan at the top of Execute, after the watch has ended,
+    // serves one that came too late for the watch itself. Ends when the
+    // window has passed, or once no other expected trigger's window is open.
+    void Watch(bool& watcher, CWatchWindow window)
+    {
+        m_pool.m_watchers.fetch_add(1);
+        const timespec step = ToTimespec(kWatchStep);
+        while (m_running.load(std::memory_order_relaxed))
+        {
+            if (RunPendingTasks())
+            {
+                if (!m_pool.FindWatchWindow(watcher, window) || CPreciseCPUWatch::ReadCounter() < window.from)
+                    break;
+                continue;
+            }
+            if (CPreciseCPUWatch::ReadCounter() >= window.until)
+                break;
+            m_pool.m_watchSteps.fetch_add(1, std::memory_order_relaxed);
+            clock_nanosleep(CLOCK_MONOTONIC, 0, &step, nullptr);
+        }
+        m_pool.m_watchers.fetch_sub(1);
+    }
+
+    // An audio helper follows the real-time priority of the thread that last
+    // triggered a task (read here, off that thread); a change costs a system call.
     void FollowAudioPriority()
     {
         if (!m_pool.m_servesAudio)
             return;
-        const int audioPriority = m_pool.m_audioPriority.load(std::memory_order_relaxed);
+        const int triggering = m_pool.m_triggeringThread.load(std::memory_order_relaxed);
+        const int audioPriority = triggering != 0 ? GetRealTimePriority(triggering) : 0;
         if (audioPriority == m_appliedAudioPriority)
             return;
         SetAudioHelperThreadPriority(0, audioPriority);
@@ -260,6 +348,10 @@ void CWorkerThreadsPool::StopThreads()
     for (int i = 0; i < m_threadCount; ++i)
         m_threads[i].reset();
     m_threadCount = 0;
+    // Units that watching threads did not need would wake later threads for nothing.
+    while (sem_trywait(&m_semaphore) == 0)
+    {
+    }
 }
 
 bool CWorkerThreadsPool::RunNextTask()
@@ -288,18 +380,79 @@ bool CWorkerThreadsPool::RunNextTask()
     return true;
 }
 
+bool CWorkerThreadsPool::HasPendingTask()
+{
+    Core::CLockGuard tasks(m_taskLock);
+    const int n = m_tasks ? m_tasks->count : 0;
+    for (int i = 0; i < n; ++i)
+        if (m_tasks->tasks[i]->IsPending())
+            return true;
+    return false;
+}
+
+bool CWorkerThreadsPool::FindWatchWindow(bool& watcher, CWatchWindow& window)
+{
+    Core::CLockGuard tasks(m_taskLock);
+    const std::int64_t now = CPreciseCPUWatch::ReadCounter();
+    const int n = m_tasks ? m_tasks->count : 0;
+    bool found = false;
+    CWatchWindow candidate;
+    for (int i = 0; i < n; ++i)
+        if (m_tasks->tasks[i]->GetWatchWindow(now, candidate) && (!found || candidate.from < window.from))
+        {
+            window = candidate;
+            found = true;
+        }
+    // Windows that overlap the earliest are watched in one go (the two
+    // channels of a stereo convolver hand over in the same block).
+    for (int i = 0; found && i < n; ++i)
+        if (m_tasks->tasks[i]->GetWatchWindow(now, candidate) && candidate.from <= window.until)
+            window.until = std::max(window.until, candidate.until);
+    if (!found)
+    {
+        LeaveWatchRole(watcher);
+        return false;
+    }
+    if (!watcher && !m_watcherTaken)
+    {
+        m_watcherTaken = true;
+        watcher = true;
+    }
+    return watcher;
+}
+
+void CWorkerThreadsPool::LeaveWatchRole(bool& watcher)
+{
+    if (!watcher)
+        return;
+    Core::CLockGuard tasks(m_taskLock);
+    m_watcherTaken = false;
+    watcher = false;
+}
+
 void CWorkerThreadsPool::ReleaseSemaphore()
 {
     sem_post(&m_semaphore);
+}
+
+void CWorkerThreadsPool::WakeForTrigger()
+{
+    // The task turned pending before this load (both sequentially consistent):
+    // either a watcher is counted here, and its scan after the watch sees the
+    // task, or the post below wakes a sleeping thread.
+    if (m_watchers.load() > 0)
+        return;
+    m_triggerPosts.fetch_add(1, std::memory_order_relaxed);
+    ReleaseSemaphore();
 }
 
 void CWorkerThreadsPool::NoteTriggeringThread()
 {
     if (!m_servesAudio)
         return;
-    const int priority = GetCurrentRealTimePriority();
-    if (m_audioPriority.load(std::memory_order_relaxed) != priority)
-        m_audioPriority.store(priority, std::memory_order_relaxed);
+    const int thread = GetCurrentKernelThreadId();
+    if (m_triggeringThread.load(std::memory_order_relaxed) != thread)
+        m_triggeringThread.store(thread, std::memory_order_relaxed);
 }
 
 void CWorkerThreadsPool::AcquireSemaphore()
@@ -307,6 +460,18 @@ void CWorkerThreadsPool::AcquireSemaphore()
     // A signal may interrupt the wait; only a taken unit ends it.
     while (sem_wait(&m_semaphore) != 0 && errno == EINTR)
     {
+    }
+}
+
+bool CWorkerThreadsPool::AcquireSemaphoreUntil(std::int64_t deadline)
+{
+    const timespec until = ToTimespec(deadline);
+    for (;;)
+    {
+        if (sem_clockwait(&m_semaphore, CLOCK_MONOTONIC, &until) == 0)
+            return true;
+        if (errno != EINTR)
+            return false;
     }
 }
 

@@ -10,11 +10,23 @@
 // task up to the thread limit, and all end when the last task is deleted.
 // Deleting a task waits for a run of it that a pool thread has started.
 //
+// Wake-ups: a pool thread with nothing to do sleeps on the pool's semaphore.
+// When owners say when they expect their next trigger (ExpectTriggerAt), one
+// thread, the watcher, sleeps only until shortly before the earliest window
+// and then watches for pending work, polling at a short step and running
+// what it finds, until no expected trigger's window is open any more. A
+// trigger posts the semaphore (a system call when a thread sleeps on it) only
+// when no thread watches; otherwise the watcher runs it, after the task it
+// may be running. A watcher that stops watching scans for pending tasks once
+// more, so a trigger that counted on it is never lost. Without expectations
+// the threads sleep until a post and cost nothing.
+//
 // Locks, in this order: registration lock, task lock, a task's run lock. Pool
 // threads take only the task lock (while scanning) and a run lock (while
 // running), so a task's command must not register or delete tasks of its own
-// pool. Trigger costs one atomic exchange and, on the change to pending, one
-// semaphore post, which never blocks: safe on the audio thread.
+// pool. Trigger costs one atomic exchange and, on the change to pending when
+// no thread watches, one semaphore post, which never blocks: safe on the
+// audio thread.
 
 #include "core/threads/CriticalSection.h"
 #include "dsp/runtime/WorkerTask.h"
@@ -65,6 +77,13 @@ public:
     int GetThreadCount();
     int GetTaskCount();
 
+    // For tests and diagnostics: the semaphore posts made by triggers since
+    // construction, the polling steps of watching threads, and the threads
+    // watching now.
+    std::uint64_t GetTriggerPostCount() const { return m_triggerPosts.load(std::memory_order_relaxed); }
+    std::uint64_t GetWatchStepCount() const { return m_watchSteps.load(std::memory_order_relaxed); }
+    int GetWatchingThreadCount() const { return m_watchers.load(std::memory_order_relaxed); }
+
 private:
     friend class CWorkerTask;
     friend class CPoolWorkerThread;
@@ -78,11 +97,30 @@ private:
     bool RunNextTask();
     // Adds a unit and wakes a waiting pool thread; never blocks.
     void ReleaseSemaphore();
-    // On the triggering thread of an audio-serving pool: notes its real-time
-    // priority for the pool threads (one system call, no lock).
+    // After a task has turned pending: posts unless a thread watches.
+    void WakeForTrigger();
+    // On the triggering thread of an audio-serving pool: notes which thread
+    // it is, for the pool threads to follow its priority (no system call
+    // after the thread's first trigger, no lock).
     void NoteTriggeringThread();
     // Blocks until a unit is available and takes it.
     void AcquireSemaphore();
+    // The same until `deadline` (monotonic nanoseconds); false when it passed first.
+    bool AcquireSemaphoreUntil(std::int64_t deadline);
+
+    // The earliest window of an expected trigger still open (monotonic
+    // nanoseconds), with those that overlap it, for a pool thread with
+    // nothing to do: false when there is none or another thread is the
+    // watcher. `watcher` says whether the calling thread is; updated (the
+    // role is taken or given up here).
+    struct CWatchWindow
+    {
+        std::int64_t from = 0;
+        std::int64_t until = 0;
+    };
+    bool FindWatchWindow(bool& watcher, CWatchWindow& window);
+    void LeaveWatchRole(bool& watcher);
+    bool HasPendingTask();
 
     std::int32_t m_cursor = -1;
     std::unique_ptr<CTaskArray> m_tasks;
@@ -97,10 +135,18 @@ private:
     // a post is an atomic increment and, with waiters, one wake-up call.
     sem_t m_semaphore;
     float m_priority;
-    // Helpers of the audio thread (time-critical priority): the real-time
-    // priority of the last thread that triggered a task.
+    // Helpers of the audio thread (time-critical priority): the kernel task
+    // id of the last thread that triggered a task.
     bool m_servesAudio = false;
-    std::atomic<int> m_audioPriority = 0;
+    std::atomic<int> m_triggeringThread = 0;
+
+    // Threads watching for triggers now (0 or 1), and whether a thread holds
+    // the watcher's role (sleeping until its window or watching; under the
+    // task lock).
+    std::atomic<int> m_watchers = 0;
+    bool m_watcherTaken = false;
+    std::atomic<std::uint64_t> m_triggerPosts = 0;
+    std::atomic<std::uint64_t> m_watchSteps = 0;
 };
 
 // The process-wide pools, built on first use (from any thread) and destroyed

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <complex>
 #include <random>
@@ -323,6 +324,36 @@ TEST(BgFFTConvolver, WithoutPoolThreadsTheCallerRunsTheTailAPieceABlock)
         else
             EXPECT_GT(mostPiecesInACall, 1);
     }
+}
+
+// Hand-offs at a steady pace, as a host's blocks bring them: the pool is
+// told when each next one is due, so that a thread watches for it and the
+// trigger wakes nobody. On a busy machine some windows are missed (the
+// trigger then wakes a thread as before), but not every one; the samples are
+// those of the inline tail in any case.
+TEST(BgFFTConvolver, PacedHandOffsFindAPoolThreadWatching)
+{
+    const std::vector<float> h = Response(48000, 21u);
+    const std::vector<float> x = FFTNoise(40 * 512, 6u);
+    fftconvolver::TwoStageFFTConvolver inlineTail;
+    ASSERT_TRUE(inlineTail.Init(64, 512, h.data(), 48000, 1));
+    ASSERT_TRUE(inlineTail.HasTailStage());
+    Orvel::System::CWorkerThreadsPool pool(2, 0.5f);
+    Filters::CBgFFTConvolver paced(&pool);
+    ASSERT_TRUE(paced.Init(64, 512, h.data(), 48000, 1));
+    std::vector<float> expected(x.size());
+    std::vector<float> y(x.size());
+    auto deadline = std::chrono::steady_clock::now();
+    for (std::size_t at = 0; at < x.size(); at += 64)
+    {
+        deadline += std::chrono::microseconds(500);
+        std::this_thread::sleep_until(deadline);
+        paced.Process(x.data() + at, y.data() + at, 64);
+        inlineTail.Process(x.data() + at, expected.data() + at, 64);
+    }
+    EXPECT_EQ(y, expected);
+    const std::uint64_t handOffs = x.size() / 512 - 1;
+    EXPECT_LT(pool.GetTriggerPostCount(), handOffs) << "no hand-off found a thread watching";
 }
 
 } // namespace

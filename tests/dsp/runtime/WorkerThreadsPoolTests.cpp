@@ -5,6 +5,7 @@
 #include "../../datamodel/ThreadTestHelpers.h"
 
 #include "core/threads/Thread.h"
+#include "core/timers/PreciseCPUWatch.h"
 #include "dsp/runtime/WorkerThread.h"
 #include "dsp/runtime/WorkerThreadsPool.h"
 
@@ -14,6 +15,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <thread>
 
 #include <pthread.h>
@@ -203,6 +205,135 @@ TEST(WorkerThreadsPool, ProcessWidePoolsAndARefusedPriorityRaise)
         task->Trigger();
         EXPECT_TRUE(task->Wait());
         EXPECT_EQ(runs.load(), 1);
+    });
+}
+
+constexpr std::int64_t kMs = 1'000'000;
+
+std::int64_t MonotonicNow()
+{
+    return CPreciseCPUWatch::ReadCounter();
+}
+
+// Tasks whose triggers are expected (one or two at once, as the two channels
+// of a stereo convolver): after a first trigger, which no thread watched for
+// and so woke one, one thread watches, and the expected triggers are served
+// with no post, also those that come while the watcher runs another task.
+TEST(WorkerThreadsPool, ExpectedTriggersAreServedByTheWatcherWithoutAPost)
+{
+    RunWithTimeout([] {
+        for (int expected : {1, 2})
+        {
+            CWorkerThreadsPool pool(3, 0.5f);
+            std::atomic<int> runs = 0;
+            std::vector<std::unique_ptr<IWaitablePoolWorkerTask>> tasks;
+            for (int i = 0; i < expected; ++i)
+                tasks.emplace_back(pool.CreateWaitableTask(new CCallCommand([&] { ++runs; })));
+            // A window that opens at once and lasts far longer than the test.
+            for (auto& task : tasks)
+                task->ExpectTriggerAt(MonotonicNow() + 100 * kMs, 60'000 * kMs);
+            tasks[0]->Trigger();
+            tasks[0]->Wait();
+            EXPECT_EQ(pool.GetTriggerPostCount(), 1u);
+            WaitUntil([&] { return pool.GetWatchingThreadCount() == 1; });
+            for (int round = 0; round < 3; ++round)
+            {
+                for (auto& task : tasks)
+                    task->Trigger();
+                for (auto& task : tasks)
+                    task->Wait();
+                EXPECT_EQ(pool.GetWatchingThreadCount(), 1);
+            }
+            EXPECT_EQ(runs.load(), 1 + 3 * expected);
+            EXPECT_EQ(pool.GetTriggerPostCount(), 1u) << expected << " task(s): a watched trigger wakes nobody";
+        }
+    });
+}
+
+// A wrong expectation costs a post, never a run: the trigger comes long
+// before the window, long after it, or the window lies in the past.
+TEST(WorkerThreadsPool, TriggersOutsideTheExpectedWindowStillWakeAThread)
+{
+    RunWithTimeout([] {
+        struct Case
+        {
+            const char* name;
+            std::int64_t expectedIn; // from the first run, ns
+            std::int64_t tolerance;
+            std::int64_t triggerIn; // from the first run, ns
+        };
+        const Case cases[] = {
+            {"far ahead", 60'000 * kMs, kMs, 0},
+            {"in the past", -1'000 * kMs, kMs, 0},
+            {"missed", 2 * kMs, kMs / 10, 30 * kMs},
+        };
+        for (const Case& c : cases)
+        {
+            CWorkerThreadsPool pool(2, 0.5f);
+            std::atomic<int> runs = 0;
+            std::unique_ptr<IWaitablePoolWorkerTask> task(pool.CreateWaitableTask(new CCallCommand([&] { ++runs; })));
+            const std::int64_t start = MonotonicNow();
+            task->ExpectTriggerAt(start + c.expectedIn, c.tolerance);
+            task->Trigger();
+            task->Wait();
+            std::this_thread::sleep_until(std::chrono::steady_clock::now() +
+                                          std::chrono::nanoseconds(start + c.triggerIn - MonotonicNow()));
+            WaitUntil([&] { return pool.GetWatchingThreadCount() == 0; });
+            task->Trigger();
+            EXPECT_TRUE(task->Wait());
+            EXPECT_EQ(runs.load(), 2) << c.name;
+            EXPECT_EQ(pool.GetTriggerPostCount(), 2u) << c.name;
+        }
+    });
+}
+
+// Triggers just before, in and just after short windows, from a thread that
+// also runs some itself: a trigger that counted on a watcher leaving at that
+// moment would never run, and the wait would hang.
+TEST(WorkerThreadsPool, TriggersAtTheEdgesOfWatchWindowsAreNeverLost)
+{
+    RunWithTimeout([] {
+        CWorkerThreadsPool pool(2, 0.5f);
+        std::atomic<int> runs = 0;
+        std::unique_ptr<IWaitablePoolWorkerTask> task(pool.CreateWaitableTask(new CCallCommand([&] { ++runs; })));
+        std::mt19937 random(7u);
+        std::uniform_int_distribution<std::int64_t> offset(0, 400'000);
+        constexpr int kRounds = 600;
+        int ranHere = 0; // the owner takes some runs itself, as the convolver does
+        for (int round = 0; round < kRounds; ++round)
+        {
+            const std::int64_t now = MonotonicNow();
+            task->ExpectTriggerAt(now + offset(random), offset(random) / 8);
+            const std::int64_t triggerAt = now + offset(random);
+            while (MonotonicNow() < triggerAt)
+                std::this_thread::yield();
+            task->Trigger();
+            // A run taken here also signals: the wait below consumes it.
+            if (round % 5 == 0)
+                ranHere += task->RunIfPending() ? 1 : 0;
+            EXPECT_TRUE(task->Wait());
+        }
+        EXPECT_EQ(runs.load(), kRounds);
+        EXPECT_GT(ranHere, 0);
+    });
+}
+
+// After its window a watching thread goes back to sleep: an idle pool polls no more.
+TEST(WorkerThreadsPool, AfterTheWindowAnIdlePoolsThreadsSleep)
+{
+    RunWithTimeout([] {
+        CWorkerThreadsPool pool(3, 0.5f);
+        std::unique_ptr<IWaitablePoolWorkerTask> task(pool.CreateWaitableTask(new CCallCommand([] {})));
+        task->ExpectTriggerAt(MonotonicNow() + 100 * kMs, 100 * kMs);
+        task->Trigger();
+        task->Wait();
+        WaitUntil([&] { return pool.GetWatchingThreadCount() == 1; });
+        WaitUntil([&] { return pool.GetWatchingThreadCount() == 0; });
+        const std::uint64_t steps = pool.GetWatchStepCount();
+        EXPECT_GT(steps, 0u);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(pool.GetWatchStepCount(), steps);
+        EXPECT_EQ(pool.GetWatchingThreadCount(), 0);
     });
 }
 
