@@ -576,8 +576,13 @@ struct SLoadBench
         std::memcpy(sendSamples[1].data(), sine, frames * sizeof(float));
         for (std::size_t c = 0; c < sendStreams.size(); ++c)
             sendStreams[c].Set(sendSamples[c].data(), 0, static_cast<int>(frames), 1, false);
-        for (SOurPath* path : {&ours, &oursEqual, &oursAlone})
+        // Our paths take turns at going first, so none is favoured by waking its
+        // send thread earlier in the cycle.
+        SOurPath* const paths[3] = {&ours, &oursEqual, &oursAlone};
+        const std::size_t turn = static_cast<std::size_t>(frame / frames % 3);
+        for (std::size_t i = 0; i < 3; ++i)
         {
+            SOurPath* path = paths[(turn + i) % 3];
             path->Process(*sendView, static_cast<int>(frames), counting, cycle, log);
             Detect(path->impulse, path->readSamples[0].data(), frames);
             path->sine.Block(path->readSamples[1].data(), static_cast<int>(frames), counting);
