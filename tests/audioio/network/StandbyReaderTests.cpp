@@ -85,15 +85,19 @@ TEST(StandbyReader, TwoReadersServeEachMessageOnceInOrder)
     standby.Attach(pair.ends[1], {1, 0}, {1, 0});
     std::thread sender([&] { SendNumbers(pair, 0, kMessages); });
     auto own = pair.Stream(1);
-    while (conversation.Count() < kMessages)
-    {
-        if (Orvel::Net::PollSocket(pair.ends[1], false, 1000) != Orvel::Net::EPollResult::Ready)
-            break;
-        std::lock_guard guard(conversation.lock);
-        if (Orvel::Net::PollSocket(pair.ends[1], false, 0) == Orvel::Net::EPollResult::Ready)
-            ASSERT_TRUE(conversation.Serve(own));
-    }
+    const bool all = WaitFor(
+        [&]
+        {
+            if (Orvel::Net::PollSocket(pair.ends[1], false, 20) == Orvel::Net::EPollResult::Ready)
+            {
+                std::lock_guard guard(conversation.lock);
+                if (Orvel::Net::PollSocket(pair.ends[1], false, 0) == Orvel::Net::EPollResult::Ready)
+                    EXPECT_TRUE(conversation.Serve(own));
+            }
+            return conversation.Count() == kMessages;
+        });
     sender.join();
+    ASSERT_TRUE(all);
     standby.Detach();
     EXPECT_EQ(conversation.served, Numbers(0, kMessages));
     EXPECT_LE(standby.GetServedCount(), kMessages);
