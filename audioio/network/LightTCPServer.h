@@ -37,6 +37,7 @@ public:
     void SetReadTimeout(Net::STimeout timeout) { m_readTimeout = timeout; }
     void SetWriteTimeout(Net::STimeout timeout) { m_writeTimeout = timeout; }
     Net::STimeout GetReadTimeout() const { return m_readTimeout; }
+    Net::STimeout GetWriteTimeout() const { return m_writeTimeout; }
     void SetNoDelay(bool noDelay) { m_noDelay = noDelay; }
     void SetSocketOptions(Net::SocketOptions options) { m_options = std::move(options); }
     void SetMessageHandler(MessageHandler handler) { m_messageHandler = std::move(handler); }
@@ -54,6 +55,9 @@ public:
     bool IsRunning() const { return m_running.load(); }
     // The port bound by the running Listen; -1 before.
     int GetBoundPort() const { return m_boundPort.load(); }
+    // The connection being served, kInvalidSocket between connections. Valid
+    // for a stream handler during its call; it is closed after the connection ends.
+    Net::SocketHandle GetConnectionHandle() const { return m_connection.load(); }
 
     // Serves a connection's stream; true keeps the connection. The stream
     // handler when set, else framed messages to ProcessMessage while reading succeeds.

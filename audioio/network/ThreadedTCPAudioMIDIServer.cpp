@@ -45,7 +45,9 @@ void ZeroNonNormals(DSP::IAudioStream& stream)
 
 ThreadedTCPAudioMIDIServer::ThreadedTCPAudioMIDIServer(std::string host, int port, double sampleRate)
     : m_thread(&ThreadedTCPAudioMIDIServer::Run, this, false), m_channel(port), m_sampleRate(sampleRate),
-      m_port(port), m_host(std::move(host))
+      m_port(port), m_host(std::move(host)),
+      m_standby(m_conversationLock,
+                [this](Net::ISocketStream& stream) { return ServeMessage(stream) == EServed::Continue; })
 {
     m_channel.SetMIDIActivityDecay(0.1 * sampleRate);
 }
@@ -56,6 +58,7 @@ ThreadedTCPAudioMIDIServer::~ThreadedTCPAudioMIDIServer()
     m_enableChanged.notify_all();
     m_server.Stop();
     m_thread.Wait();
+    // The standby is detached by now; its destructor ends its thread.
 }
 
 bool ThreadedTCPAudioMIDIServer::Start()
@@ -65,6 +68,9 @@ bool ThreadedTCPAudioMIDIServer::Start()
     m_started.store(true);
     m_stopRequested.store(false);
     m_server.ExchangeKeepRunning(true);
+    // The standby runs at the server thread's priority: it stands in for it.
+    if (m_standbyWanted)
+        m_standby.Start(1.0f);
     if (!m_thread.Start(1.0f))
     {
         m_started.store(false);
@@ -152,49 +158,91 @@ bool ThreadedTCPAudioMIDIServer::HandleConnection(Net::ISocketStream& stream)
         }
     }
 
-    bool first = true;
-    bool failedFirstRead = false;
-    bool stopSeen = false;
-    bool writeFailed = false;
-    while (m_enabled.load() && !writeFailed)
+    // Each message goes to whichever reader runs first once it arrives: this
+    // thread waits for data without the conversation lock, then serves only
+    // when the data still waits (the standby may have taken it meanwhile).
+    const Net::SocketHandle socket = m_server.GetConnectionHandle();
+    const bool standby = m_standby.IsStarted() && socket != Net::kInvalidSocket;
+    const int readTimeoutMs = m_server.GetReadTimeout().ToMilliseconds();
+    std::int64_t servedBefore = 0;
     {
-        const int length = ReadFramedMessage(stream, m_buffer, 1);
-        if (length < 0)
-        {
-            failedFirstRead = first;
-            break;
-        }
-        first = false;
-        System::CPreciseCPUWatch watch;
-        watch.Start();
-        stopSeen = stopSeen || m_stopRequested.load();
-
-        CMemDataObject message;
-        std::size_t size = m_buffer.size();
-        bool typed = false;
-        std::string type;
-        if (length > 0 && message.ReadFlat(m_buffer.data(), size))
-            type = ReadTextValue(message, "msgType", typed);
-        if (typed)
-        {
-            if (type == "Connect")
-                writeFailed = !OnConnect(stream, message);
-            else if (type == "Ping")
-                writeFailed = !OnPing(stream);
-            else if (type == "Flush")
-                writeFailed = !OnFlush(stream, message);
-            else if (type == "Stream")
-                writeFailed = !OnStream(stream, message, watch.GetElapsedMs());
-        }
-        if (m_stopRequested.load())
-        {
-            stopSeen = true;
-            break;
-        }
+        std::lock_guard conversation(m_conversationLock);
+        m_conversationEnd = EServed::Continue;
+        servedBefore = m_servedMessages;
     }
-    const bool result = !stopSeen && !writeFailed && !failedFirstRead;
+    if (standby)
+        m_standby.Attach(socket, m_server.GetReadTimeout(), m_server.GetWriteTimeout());
+    EServed end = EServed::Continue;
+    while (m_enabled.load())
+    {
+        const Net::EPollResult polled =
+            standby ? Net::PollSocket(socket, false, readTimeoutMs) : Net::EPollResult::Ready;
+        std::lock_guard conversation(m_conversationLock);
+        end = m_conversationEnd;
+        if (end != EServed::Continue)
+            break;
+        if (polled == Net::EPollResult::TimedOut)
+        {
+            end = EServed::ReadFailed;
+            break;
+        }
+        if (standby && polled == Net::EPollResult::Ready &&
+            Net::PollSocket(socket, false, 0) != Net::EPollResult::Ready)
+            continue;
+        end = ServeMessage(stream);
+        if (end != EServed::Continue)
+            break;
+    }
+    if (standby)
+        m_standby.Detach();
+    bool first = true;
+    {
+        // A message that failed to read is not counted as served.
+        std::lock_guard conversation(m_conversationLock);
+        first = m_servedMessages == servedBefore;
+    }
+    const bool failedFirstRead = end == EServed::ReadFailed && first;
+    const bool result = end != EServed::Stopped && end != EServed::WriteFailed && !failedFirstRead;
     m_channel.SetConnected(result);
     return result;
+}
+
+ThreadedTCPAudioMIDIServer::EServed ThreadedTCPAudioMIDIServer::ServeMessage(Net::ISocketStream& stream)
+{
+    const int length = ReadFramedMessage(stream, m_buffer, 1);
+    if (length < 0)
+    {
+        m_conversationEnd = EServed::ReadFailed;
+        return m_conversationEnd;
+    }
+    ++m_servedMessages;
+    System::CPreciseCPUWatch watch;
+    watch.Start();
+    const bool stopBefore = m_stopRequested.load();
+
+    CMemDataObject message;
+    std::size_t size = m_buffer.size();
+    bool typed = false;
+    std::string type;
+    if (length > 0 && message.ReadFlat(m_buffer.data(), size))
+        type = ReadTextValue(message, "msgType", typed);
+    bool written = true;
+    if (typed)
+    {
+        if (type == "Connect")
+            written = OnConnect(stream, message);
+        else if (type == "Ping")
+            written = OnPing(stream);
+        else if (type == "Flush")
+            written = OnFlush(stream, message);
+        else if (type == "Stream")
+            written = OnStream(stream, message, watch.GetElapsedMs());
+    }
+    if (stopBefore || m_stopRequested.load())
+        m_conversationEnd = EServed::Stopped;
+    else if (!written)
+        m_conversationEnd = EServed::WriteFailed;
+    return m_conversationEnd;
 }
 
 bool ThreadedTCPAudioMIDIServer::SendReply(Net::ISocketStream& stream, const CMemDataObject& reply)

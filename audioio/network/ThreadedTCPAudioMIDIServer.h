@@ -7,20 +7,26 @@
 // receive channel, which the consumer reads on the audio thread.
 //
 // Threads: the server thread runs the accept loop, the conversation,
-// decoding, resampling and the channel's producer side. The consumer's
-// settings and the sender's values are atomics (set and read from other
-// threads without a lock). The server never holds a lock while it waits on
-// the socket.
+// decoding, resampling and the channel's producer side. A standby reader
+// thread at the same priority watches the connection beside it and serves the
+// messages that wait when it runs first (see CStandbyReader: a woken thread
+// can wait long for a processor); the two serve one message at a time under
+// the conversation lock, so the stream's order and contents do not depend on
+// which thread reads. The consumer's settings and the sender's values are
+// atomics (set and read from other threads without a lock). The server never
+// holds a lock while it waits on the socket.
 
 #include "audioio/network/AudioServerInterface.h"
 #include "audioio/network/FramedMessage.h"
 #include "audioio/network/LightTCPServer.h"
 #include "audioio/network/NetworkAudioChannel.h"
+#include "audioio/network/StandbyReader.h"
 #include "core/threads/Thread.h"
 #include "dsp/midi/BufferMIDITarget.h"
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -61,6 +67,11 @@ public:
     // Starts the server thread and waits until it listens; false when it
     // could not listen (the thread has ended).
     bool Start() override;
+    // Whether the standby reader serves beside the server thread (on by
+    // default). Set before Start; off keeps the receiver to one thread.
+    void SetStandbyReader(bool on) { m_standbyWanted = on; }
+    // Messages served by the standby reader since construction.
+    std::int64_t GetStandbyServedCount() const { return m_standby.GetServedCount(); }
     void Enable() override;
     CNetworkAudioChannel* GetChannel() override { return &m_channel; }
     CNetworkAudioChannel* GetActiveChannel() override;
@@ -85,8 +96,19 @@ public:
     double GetResamplerLatency() const { return m_resamplerLatencyShown.load(); }
 
 private:
+    // How serving a message ended the conversation, or did not.
+    enum class EServed
+    {
+        Continue,
+        ReadFailed,
+        WriteFailed,
+        Stopped,
+    };
+
     static bool Run(void* self);
     bool HandleConnection(Net::ISocketStream& stream);
+    // Reads one message and answers it (conversation lock held).
+    EServed ServeMessage(Net::ISocketStream& stream);
     // Waits up to the read time-out for Enable or a stop request.
     void WaitForEnable();
 
@@ -144,6 +166,15 @@ private:
 
     std::mutex m_enableLock;
     std::condition_variable m_enableChanged;
+
+    // Held by whichever reader serves a message; guards everything the
+    // conversation touches, and these two.
+    std::mutex m_conversationLock;
+    EServed m_conversationEnd = EServed::Continue;
+    std::int64_t m_servedMessages = 0;
+    bool m_standbyWanted = true;
+    // Last: its thread ends before the members its serving uses.
+    CStandbyReader m_standby;
 };
 
 } // namespace Orvel::Audio::Network

@@ -1,9 +1,9 @@
 #pragma once
 
 // What NetworkSendBench's two benchmarks share: starting and stopping the peer
-// programs (zita-njbridge, jacktrip, stress-ng) by their process ids, the CPU
-// time of a process, finding a peer's JACK ports, and the timing of an impulse
-// along one path.
+// programs (zita-njbridge, jacktrip, stress-ng, cyclictest) by their process
+// ids, the CPU time of a process, finding a peer's JACK ports, the timing of an
+// impulse along one path, and cyclictest's wake-up latency histogram.
 
 #include <jack/jack.h>
 
@@ -63,6 +63,21 @@ inline void StopProcess(pid_t pid)
     waitpid(pid, nullptr, 0);
 }
 
+// Waits up to `limit` for a process to end by itself, then stops it.
+inline void WaitForExit(pid_t pid, std::chrono::milliseconds limit)
+{
+    if (pid <= 0)
+        return;
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end)
+    {
+        if (waitpid(pid, nullptr, WNOHANG) == pid)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    StopProcess(pid);
+}
+
 // CPU seconds a process has used (user + system).
 inline double ProcessCpu(pid_t pid)
 {
@@ -98,6 +113,65 @@ inline double LastIODelayFrames(const std::string& path)
     std::size_t start = text.find_last_not_of("0123456789.", at - 1);
     start = start == std::string::npos ? 0 : start + 1;
     return std::strtod(text.c_str() + start, nullptr);
+}
+
+// The wake-up latencies of one cyclictest thread, read from its --histfile:
+// one line "latency-in-us count" per microsecond, then "#" summary lines (the
+// maximum, and the wake-ups beyond the histogram's range).
+struct SWakeupLatency
+{
+    std::vector<std::uint64_t> counts; // by latency in us
+    std::uint64_t total = 0;
+    std::uint64_t overflows = 0; // later than the histogram's range
+    double maxUs = -1.0;         // -1: no histogram was read
+
+    // The latency in us that `fraction` of the wake-ups did not exceed.
+    double PercentileUs(double fraction) const
+    {
+        const double wanted = fraction * static_cast<double>(total);
+        std::uint64_t seen = 0;
+        for (std::size_t us = 0; us < counts.size(); ++us)
+        {
+            seen += counts[us];
+            if (static_cast<double>(seen) >= wanted)
+                return static_cast<double>(us);
+        }
+        return maxUs;
+    }
+
+    // Wake-ups later than `us` microseconds (those beyond the range included).
+    std::uint64_t CountLaterThan(double us) const
+    {
+        std::uint64_t later = overflows;
+        for (std::size_t i = 0; i < counts.size(); ++i)
+            later += static_cast<double>(i) > us ? counts[i] : 0;
+        return later;
+    }
+};
+
+inline SWakeupLatency ReadWakeupHistogram(const std::string& path)
+{
+    SWakeupLatency result;
+    std::ifstream file(path);
+    std::string line;
+    while (std::getline(file, line))
+    {
+        if (line.rfind("# Max Latencies:", 0) == 0)
+            result.maxUs = std::strtod(line.c_str() + 16, nullptr);
+        else if (line.rfind("# Histogram Overflows:", 0) == 0)
+            result.overflows = std::strtoull(line.c_str() + 22, nullptr, 10);
+        if (line.empty() || line[0] == '#')
+            continue;
+        char* end = nullptr;
+        const unsigned long long us = std::strtoull(line.c_str(), &end, 10);
+        const unsigned long long count = std::strtoull(end, nullptr, 10);
+        if (us >= result.counts.size())
+            result.counts.resize(us + 1, 0);
+        result.counts[us] += count;
+        result.total += count;
+    }
+    result.total += result.overflows;
+    return result;
 }
 
 inline double SelfCpu()

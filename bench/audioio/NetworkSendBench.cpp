@@ -319,7 +319,10 @@ BENCHMARK(LoopbackLatencyBesidePeers)->UseManualTime()->Iterations(1)->Unit(benc
 // get it too). Channel 1 carries an impulse every 0.1 s (latency), channel 2 a
 // steady 750 Hz sine (dropouts), the rest silence. Two of our paths run side
 // by side: one at the default fill target (minimum fill 0) and one whose
-// minimum fill equals jacktrip's queue (-q 4 packets of one period). A dropout
+// minimum fill equals jacktrip's queue (-q 4 packets of one period); a third,
+// "alone", is the first with the receiver's standby reader off (the server
+// thread reads alone), so the two ways of receiving meet the same load in the
+// same run. A dropout
 // of any path is a run of blocks in which the sine breaks (a sample that does
 // not continue the two before it, or a silent block once the sine has been
 // heard); ours also counts its channel's own dropouts, split into underruns
@@ -329,6 +332,11 @@ BENCHMARK(LoopbackLatencyBesidePeers)->UseManualTime()->Iterations(1)->Unit(benc
 // more than two periods after the one before, with the longest gap and the
 // longest run of this client's own callback, and the underruns of ours that
 // came within 50 periods after a late cycle.
+// The machine's own floor is measured beside the streams: cyclictest (from
+// rt-tests, without its system tuning) wakes one SCHED_FIFO thread at the
+// receiver's priority once per period for the 60 s and reports how late each
+// wake-up came (maximum, 99.9th percentile, and how many came later than the
+// slack of our default fill target: fill target minus one period).
 constexpr double kSineHz = 750.0;
 constexpr int kTripQueue = 4;
 constexpr int kZitaBufferMs = 10;
@@ -384,9 +392,10 @@ struct SOurPath
     int index = 0;
     NetworkUnderrunLog::SRoad road;
 
-    void Open(int channels, int period, int minimumFill)
+    void Open(int channels, int period, int minimumFill, bool standby = true)
     {
         receiver = std::make_unique<ThreadedTCPAudioMIDIServer>("localhost", 0, kRate);
+        receiver->SetStandbyReader(standby);
         receiver->GetChannel()->Configure(channels, 8192);
         receiver->GetChannel()->SetDataCallback(&road.writes);
         receiver->GetChannel()->SetServerName("bench");
@@ -481,6 +490,7 @@ struct SLoadBench
     SBreakCounter tripSine;
     SOurPath ours;      // default fill target
     SOurPath oursEqual; // minimum fill = jacktrip's queue
+    SOurPath oursAlone; // default fill target, the server thread reading alone
     std::uint64_t frame = 0;
     std::uint64_t lastImpulse = 0;
     double sinePhase = 0.0;
@@ -552,7 +562,7 @@ struct SLoadBench
         std::memset(impulse, 0, frames * sizeof(float));
         if (frame % kImpulseEvery < frames)
         {
-            for (SPath* path : {&ours.impulse, &oursEqual.impulse, &zitaImpulse, &tripImpulse})
+            for (SPath* path : {&ours.impulse, &oursEqual.impulse, &oursAlone.impulse, &zitaImpulse, &tripImpulse})
                 path->EndPeriod(lastImpulse, counting && frame > 0);
             impulse[0] = 1.0f;
             lastImpulse = frame;
@@ -566,8 +576,13 @@ struct SLoadBench
         std::memcpy(sendSamples[1].data(), sine, frames * sizeof(float));
         for (std::size_t c = 0; c < sendStreams.size(); ++c)
             sendStreams[c].Set(sendSamples[c].data(), 0, static_cast<int>(frames), 1, false);
-        for (SOurPath* path : {&ours, &oursEqual})
+        // Our paths take turns at going first, so none is favoured by waking its
+        // send thread earlier in the cycle.
+        SOurPath* const paths[3] = {&ours, &oursEqual, &oursAlone};
+        const std::size_t turn = static_cast<std::size_t>(frame / frames % 3);
+        for (std::size_t i = 0; i < 3; ++i)
         {
+            SOurPath* path = paths[(turn + i) % 3];
             path->Process(*sendView, static_cast<int>(frames), counting, cycle, log);
             Detect(path->impulse, path->readSamples[0].data(), frames);
             path->sine.Block(path->readSamples[1].data(), static_cast<int>(frames), counting);
@@ -664,9 +679,12 @@ void SteadinessUnderLoad(benchmark::State& state)
 
     bench.ours.road.writes.longGapMs = 2.0 * period / kRate * 1000.0;
     bench.oursEqual.road.writes.longGapMs = 2.0 * period / kRate * 1000.0;
+    bench.oursAlone.road.writes.longGapMs = 2.0 * period / kRate * 1000.0;
     bench.ours.Open(channels, period, 0);
     bench.oursEqual.index = 1;
     bench.oursEqual.Open(channels, period, kTripQueue * period);
+    bench.oursAlone.index = 2;
+    bench.oursAlone.Open(channels, period, 0, false);
     bench.sendSamples.assign(static_cast<std::size_t>(channels), std::vector<float>(period, 0.0f));
     bench.sendStreams = std::vector<DSP::CAudioStream>(static_cast<std::size_t>(channels));
     bench.sendView = std::make_unique<DSP::CAudioStreams>(channels, bench.sendStreams.data(), false);
@@ -719,18 +737,44 @@ void SteadinessUnderLoad(benchmark::State& state)
         const double ownStart = SelfCpu();
         const double zitaStart = ProcessCpu(zitaIn) + ProcessCpu(zitaOut);
         const double tripStart = ProcessCpu(tripServer) + ProcessCpu(tripClient);
+        auto readersCpu = [](const SOurPath& path)
+        {
+            double cpu = 0.0;
+            for (int tid : {path.road.writes.tid.load(), path.road.writes.otherTid.load()})
+                cpu += tid != 0 ? NetworkUnderrunLog::ReadThread(tid).cpuSeconds : 0.0;
+            return cpu;
+        };
+        const double readersStart = readersCpu(bench.ours);
+        const double aloneReaderStart = readersCpu(bench.oursAlone);
+        // The machine's wake-up latency at the receiver's priority, one wake-up per period.
+        const int priority =
+            NetworkUnderrunLog::ReadThread(bench.ours.road.writes.tid.load()).priority;
+        const std::string histogram = "/tmp/orvel-netload-wakeups-" + std::to_string(getpid()) + ".txt";
+        const pid_t cyclictest =
+            Spawn({"cyclictest", "--default-system", "-q", "-m", "-t", "1", "-p", std::to_string(priority), "-i",
+                   std::to_string(period * 1000000 / 48000), "-D", "60", "-h", "200000",
+                   "--histfile=" + histogram});
         const auto start = std::chrono::steady_clock::now();
-        bench.ours.receiver->GetChannel()->ResetDropoutCount();
-        bench.oursEqual.receiver->GetChannel()->ResetDropoutCount();
-        bench.log.SetThreads(bench.callbackTid.load(), {bench.ours.road.writes.tid.load(),
-                                                        bench.oursEqual.road.writes.tid.load()},
-                              {bench.ours.receiver->GetBoundPort(), bench.oursEqual.receiver->GetBoundPort()});
-        bench.ours.road.writes.gapCount.store(0);
-        bench.oursEqual.road.writes.gapCount.store(0);
+        for (SOurPath* path : {&bench.ours, &bench.oursEqual, &bench.oursAlone})
+        {
+            path->receiver->GetChannel()->ResetDropoutCount();
+            path->road.writes.gapCount.store(0);
+        }
+        std::vector<int> standbyTids;
+        for (SOurPath* path : {&bench.ours, &bench.oursEqual, &bench.oursAlone})
+            standbyTids.push_back(path->road.writes.otherTid.load());
+        bench.log.SetThreads(bench.callbackTid.load(),
+                             {bench.ours.road.writes.tid.load(), bench.oursEqual.road.writes.tid.load(),
+                              bench.oursAlone.road.writes.tid.load()},
+                             {bench.ours.receiver->GetBoundPort(), bench.oursEqual.receiver->GetBoundPort(),
+                              bench.oursAlone.receiver->GetBoundPort()},
+                             standbyTids);
         bench.log.StartMonitor();
         bench.measuring.store(true);
         std::this_thread::sleep_for(std::chrono::seconds(60));
         bench.measuring.store(false);
+        const double readersCpuUsed = readersCpu(bench.ours) - readersStart;
+        const double aloneReaderCpuUsed = readersCpu(bench.oursAlone) - aloneReaderStart;
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const double ownCpu = SelfCpu() - ownStart;
@@ -738,10 +782,16 @@ void SteadinessUnderLoad(benchmark::State& state)
         const double tripCpu = ProcessCpu(tripServer) + ProcessCpu(tripClient) - tripStart;
         StopProcess(stress);
         bench.log.StopMonitor();
-        std::fprintf(stderr, "== %d channels, %d frames: underruns (path 0 default fill target, 1 q4)\n", channels,
-                     period);
+        WaitForExit(cyclictest, std::chrono::seconds(5));
+        const SWakeupLatency wakeups = ReadWakeupHistogram(histogram);
+        std::remove(histogram.c_str());
+        std::fprintf(stderr,
+                     "== %d channels, %d frames: underruns (path 0 default fill target, 1 q4, 2 default fill"
+                     " target with the server thread alone)\n",
+                     channels, period);
         const auto classes = bench.log.Summarise(0, bench.ours.road, period / kRate * 1000.0, stderr);
         bench.log.Summarise(1, bench.oursEqual.road, period / kRate * 1000.0, stderr);
+        bench.log.Summarise(2, bench.oursAlone.road, period / kRate * 1000.0, stderr);
         bench.log.PrintThreads(stderr);
         int inBurst = 0;
         for (const auto& [kind, n] : classes)
@@ -761,7 +811,25 @@ void SteadinessUnderLoad(benchmark::State& state)
         state.counters["ours_q4_dropouts"] = bench.oursEqual.receiver->GetChannel()->GetDropoutCount();
         state.counters["ours_q4_breaks"] = bench.oursEqual.sine.breaks;
         state.counters["ours_q4_ms"] = ms(bench.oursEqual.impulse, true);
-        state.counters["ours_cpu_pct_per_ch"] = ownCpu * perChannel / 2.0;
+        state.counters["ours_alone_dropouts"] = bench.oursAlone.receiver->GetChannel()->GetDropoutCount();
+        state.counters["ours_alone_breaks"] = bench.oursAlone.sine.breaks;
+        state.counters["ours_alone_fill_target"] = bench.oursAlone.MeanFillTarget();
+        state.counters["ours_alone_ms"] = ms(bench.oursAlone.impulse, true);
+        state.counters["ours_standby_served"] =
+            static_cast<double>(bench.ours.receiver->GetStandbyServedCount());
+        // This process over our three paths; and the receive threads alone of the
+        // default path (both readers) and of the path whose server thread reads alone.
+        state.counters["ours_cpu_pct_per_ch"] = ownCpu * perChannel / 3.0;
+        state.counters["ours_readers_cpu_pct_per_ch"] = readersCpuUsed * perChannel;
+        state.counters["ours_alone_reader_cpu_pct_per_ch"] = aloneReaderCpuUsed * perChannel;
+        const double slackUs = (bench.ours.MeanFillTarget() - period) / kRate * 1e6;
+        state.counters["wakeup_priority"] = priority;
+        state.counters["wakeups"] = static_cast<double>(wakeups.total);
+        state.counters["wakeup_max_ms"] = wakeups.maxUs / 1000.0;
+        state.counters["wakeup_p999_ms"] = wakeups.PercentileUs(0.999) / 1000.0;
+        state.counters["wakeups_later_than_slack"] = static_cast<double>(wakeups.CountLaterThan(slackUs));
+        state.counters["wakeups_later_than_q4_slack"] =
+            static_cast<double>(wakeups.CountLaterThan((kTripQueue - 1) * period / kRate * 1e6));
         state.counters["jacktrip_breaks"] = tripConnected ? bench.tripSine.breaks : -1;
         state.counters["jacktrip_ms"] = ms(bench.tripImpulse, tripConnected);
         state.counters["jacktrip_cpu_pct_per_ch"] = tripCpu * perChannel;
@@ -780,8 +848,8 @@ void SteadinessUnderLoad(benchmark::State& state)
     jack_client_close(bench.client);
     for (pid_t pid : {tripClient, tripServer, zitaIn, zitaOut})
         StopProcess(pid);
-    bench.ours.receiver->Stop();
-    bench.oursEqual.receiver->Stop();
+    for (SOurPath* path : {&bench.ours, &bench.oursEqual, &bench.oursAlone})
+        path->receiver->Stop();
     StopProcess(jackd);
 }
 

@@ -41,31 +41,37 @@ inline long long NowNs()
     return std::chrono::steady_clock::now().time_since_epoch().count();
 }
 
-// A pause of the server thread between two blocks written.
+// A pause of the receiver between two blocks written; the thread figures are
+// those of the reader that wrote the block ending it, since its own last write.
 struct SServerGap
 {
     long long endNs = 0;
     double gapMs = 0.0;
+    int reader = 0;              // 0: the first reader thread seen writing, 1: the other
     double cpuMs = 0.0;          // the thread's CPU time within the pause
     long voluntarySwitches = 0;  // waits (socket, lock) within it
     long involuntarySwitches = 0; // preemptions within it
     double runnableMs = 0.0;      // runnable but not running within it
 };
 
-// Runs on the receiver's server thread after each block it writes; logs
-// pauses longer than `longGapMs`.
+// Runs on the receiver's reader threads (the server thread, the standby)
+// after each block one of them writes; logs pauses longer than `longGapMs`.
+// Writes never overlap (the readers take turns under a lock).
 struct SServerWrites : Orvel::Core::ICommand
 {
     static constexpr int kGaps = 4096;
     std::atomic<long long> lastNs = 0;
-    std::atomic<int> tid = 0;
+    std::atomic<int> tid = 0;      // the first reader thread seen writing (reader 0)
+    std::atomic<int> otherTid = 0; // the other (reader 1), when the standby reader writes too
+    std::atomic<long long> writesBy[2] = {0, 0};
     double longGapMs = 5.0;
     std::vector<SServerGap> gaps = std::vector<SServerGap>(kGaps);
     std::atomic<int> gapCount = 0;
-    double lastCpuMs = 0.0;
-    long lastVoluntary = 0;
-    long lastInvoluntary = 0;
-    double lastRunnableMs = 0.0;
+    // Per reader: its own figures at its last write.
+    double lastCpuMs[2] = {0.0, 0.0};
+    long lastVoluntary[2] = {0, 0};
+    long lastInvoluntary[2] = {0, 0};
+    double lastRunnableMs[2] = {0.0, 0.0};
 
     static double OwnRunnableMs()
     {
@@ -81,6 +87,13 @@ struct SServerWrites : Orvel::Core::ICommand
 
     void Execute() override
     {
+        const int self = static_cast<int>(gettid());
+        if (tid.load(std::memory_order_relaxed) == 0)
+            tid.store(self);
+        else if (tid.load(std::memory_order_relaxed) != self && otherTid.load(std::memory_order_relaxed) == 0)
+            otherTid.store(self);
+        const int reader = self == tid.load(std::memory_order_relaxed) ? 0 : 1;
+        writesBy[reader].fetch_add(1, std::memory_order_relaxed);
         const double runnableMs = OwnRunnableMs();
         const long long now = NowNs();
         const long long previous = lastNs.load(std::memory_order_relaxed);
@@ -93,17 +106,20 @@ struct SServerWrites : Orvel::Core::ICommand
         const int index = gapCount.load(std::memory_order_relaxed);
         if (previous != 0 && gapMs > longGapMs && index < kGaps)
         {
-            gaps[index] = {now, gapMs, cpuMs - lastCpuMs, usage.ru_nvcsw - lastVoluntary,
-                           usage.ru_nivcsw - lastInvoluntary, runnableMs - lastRunnableMs};
+            gaps[index] = {now,
+                           gapMs,
+                           reader,
+                           cpuMs - lastCpuMs[reader],
+                           usage.ru_nvcsw - lastVoluntary[reader],
+                           usage.ru_nivcsw - lastInvoluntary[reader],
+                           runnableMs - lastRunnableMs[reader]};
             gapCount.store(index + 1, std::memory_order_release);
         }
-        lastCpuMs = cpuMs;
-        lastRunnableMs = runnableMs;
-        lastVoluntary = usage.ru_nvcsw;
-        lastInvoluntary = usage.ru_nivcsw;
+        lastCpuMs[reader] = cpuMs;
+        lastRunnableMs[reader] = runnableMs;
+        lastVoluntary[reader] = usage.ru_nvcsw;
+        lastInvoluntary[reader] = usage.ru_nivcsw;
         lastNs.store(now, std::memory_order_relaxed);
-        if (tid.load(std::memory_order_relaxed) == 0)
-            tid.store(static_cast<int>(gettid()));
     }
 };
 
@@ -294,7 +310,10 @@ public:
         m_count.store(index + 1, std::memory_order_release);
     }
 
-    void SetThreads(int callbackTid, std::vector<int> serverTids, std::vector<int> ports)
+    // `serverTids` by path; `standbyTids`: the receivers' other reader threads,
+    // which are not send pool threads.
+    void SetThreads(int callbackTid, std::vector<int> serverTids, std::vector<int> ports,
+                    const std::vector<int>& standbyTids = {})
     {
         m_ports = std::move(ports);
         m_callbackTid = callbackTid;
@@ -303,7 +322,8 @@ public:
         m_poolTids.clear();
         for (int tid : ThreadIds())
         {
-            if (tid == callbackTid || std::find(m_serverTids.begin(), m_serverTids.end(), tid) != m_serverTids.end())
+            if (tid == callbackTid || std::find(m_serverTids.begin(), m_serverTids.end(), tid) != m_serverTids.end() ||
+                std::find(standbyTids.begin(), standbyTids.end(), tid) != standbyTids.end())
                 continue;
             const SThreadState state = ReadThread(tid);
             if (state.policy == SCHED_FIFO || state.policy == SCHED_RR)
@@ -405,9 +425,10 @@ public:
                          entry.tcp.senderUnacked, entry.tcp.serverUnread, entry.poolWait[0], entry.poolWait[1],
                          entry.serverWait);
             if (gap != nullptr)
-                std::fprintf(out, "  server pause %.2f ms: cpu %.3f ms, runnable %.2f ms, waits %ld, preemptions %ld\n",
-                             gap->gapMs, gap->cpuMs, gap->runnableMs, gap->voluntarySwitches,
-                             gap->involuntarySwitches);
+                std::fprintf(out,
+                             "  server pause %.2f ms ended by reader %d: cpu %.3f ms, runnable %.2f ms, waits %ld, preemptions %ld\n",
+                             gap->gapMs, gap->reader, gap->cpuMs, gap->runnableMs,
+                             gap->voluntarySwitches, gap->involuntarySwitches);
             std::fprintf(out,
                          "underrun path %d: fill %d/%d target %d; gap %.2f ms burst #%d since-late %d (late gap %.1f ms)"
                          " entry %.0f us; needed block sent %.2f ms before, queued %lld transit %lld dropped %lld;"
@@ -422,12 +443,13 @@ public:
             std::fprintf(out, "class path %d: %3d  %s\n", path, n, kind.c_str());
         // All long pauses of the server thread, by what it did within them.
         const SServerWrites& writes = road.writes;
-        int busy = 0, waiting = 0, preempted = 0, runnable = 0;
+        int busy = 0, waiting = 0, preempted = 0, runnable = 0, byStandby = 0;
         double longest = 0.0;
         for (int g = 0; g < writes.gapCount.load(); ++g)
         {
             const SServerGap& gap = writes.gaps[g];
             longest = std::max(longest, gap.gapMs);
+            byStandby += gap.reader;
             if (gap.runnableMs > 0.5 * gap.gapMs)
                 ++runnable;
             else if (gap.involuntarySwitches > 0)
@@ -439,8 +461,9 @@ public:
         }
         std::fprintf(out,
                      "server pauses path %d over %.1f ms: %d (mostly runnable without a processor %d, waiting %d, busy %d,"
-                     " preempted %d), longest %.1f ms\n",
-                     path, writes.longGapMs, writes.gapCount.load(), runnable, waiting, busy, preempted, longest);
+                     " preempted %d; ended by reader 1 %d), longest %.1f ms; blocks written by reader 0 %lld, reader 1 %lld\n",
+                     path, writes.longGapMs, writes.gapCount.load(), runnable, waiting, busy, preempted, byStandby,
+                     longest, writes.writesBy[0].load(), writes.writesBy[1].load());
         return classes;
     }
 

@@ -86,8 +86,10 @@ std::string Text(const CMemDataObject& message, const char* name)
 struct SServer
 {
     ThreadedTCPAudioMIDIServer server;
-    explicit SServer(double rate, int channels = 2, bool enable = true) : server("localhost", 0, rate)
+    explicit SServer(double rate, int channels = 2, bool enable = true, bool standby = true)
+        : server("localhost", 0, rate)
     {
+        server.SetStandbyReader(standby);
         server.GetChannel()->Configure(channels, 8192);
         server.GetChannel()->SetServerName("Rack");
         EXPECT_TRUE(server.Start());
@@ -98,16 +100,16 @@ struct SServer
 };
 
 // A Stream message holding `frames` frames of separate channels at `rate`
-// (channel c, frame k = (k + 1) / 4096 + c / 8), and MIDI events at `times`.
+// (channel c, frame k = (first + k + 1) / 4096 + c / 8), and MIDI events at `times`.
 CMemDataObject StreamMessage(int channels, int frames, double rate, const std::vector<double>& times,
-                             bool wavpack = false)
+                             bool wavpack = false, int first = 0)
 {
     CAudioData block(channels, rate, static_cast<std::uint64_t>(frames));
     for (int c = 0; c < channels; ++c)
     {
         float* samples = new float[static_cast<std::size_t>(frames)];
         for (int k = 0; k < frames; ++k)
-            samples[k] = static_cast<float>((k + 1) / 4096.0 + c / 8.0);
+            samples[k] = static_cast<float>((first + k + 1) / 4096.0 + c / 8.0);
         block.GetStream(c).Set(samples, 0, frames, 1, true, static_cast<std::size_t>(frames));
     }
     CMemDataObject message;
@@ -258,6 +260,45 @@ TEST(TCPServer, EqualRatesPassThroughUnchanged)
             EXPECT_EQ(consumer.samples[0][k], static_cast<float>((k + 1) / 4096.0));
             EXPECT_EQ(consumer.samples[1][k], static_cast<float>((k + 1) / 4096.0 + 0.125));
         }
+    }
+}
+
+// Whichever reader serves each block (the server thread or the standby), the
+// channel holds the sender's stream unchanged and in order; and an idle
+// connection watched by both readers costs no processor time.
+TEST(TCPServer, TheStreamIsTheSameWhoeverReadsIt)
+{
+    constexpr int kBlocks = 64;
+    constexpr int kFrames = 64;
+    for (bool standby : {true, false})
+    {
+        SCOPED_TRACE(standby ? "with the standby reader" : "server thread alone");
+        SServer s(48000.0, 2, true, standby);
+        STestSender sender(s.Port());
+        ASSERT_TRUE(sender.Connect("Keys"));
+        ASSERT_NE(sender.Receive(), nullptr);
+        for (int b = 0; b < kBlocks; ++b)
+            ASSERT_TRUE(sender.Send(StreamMessage(2, kFrames, 48000.0, {}, b % 2 == 1, b * kFrames)));
+        CNetworkAudioChannel& channel = *s.server.GetChannel();
+        ASSERT_TRUE(WaitFor([&] { return channel.GetWrittenFrames() == kBlocks * kFrames; }, kSettle));
+
+        SConsumer consumer;
+        ASSERT_TRUE(consumer.Read(channel, 2, kBlocks * kFrames));
+        int wrong = 0;
+        for (int c = 0; c < 2; ++c)
+            for (int k = 0; k < kBlocks * kFrames; ++k)
+                wrong += consumer.samples[c][k] != static_cast<float>((k + 1) / 4096.0 + c / 8.0) ? 1 : 0;
+        EXPECT_EQ(wrong, 0);
+        if (!standby)
+            EXPECT_EQ(s.server.GetStandbyServedCount(), 0);
+
+        const double cpuBefore = ProcessCpuSeconds();
+        const auto wallBefore = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(500ms);
+        const double cpu = ProcessCpuSeconds() - cpuBefore;
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
+        EXPECT_LT(cpu, 0.5 * wall);
+        EXPECT_TRUE(channel.IsConnected());
     }
 }
 
