@@ -6,6 +6,7 @@
 #include "platform/winui/queue/paint_rects.h"
 #include "platform/winui/windows/internal.h"
 #include "platform/wingdi/RectsRegion.h"
+#include "platform/wingdi/WindowDCs.h"
 
 #include <algorithm>
 #include <array>
@@ -132,8 +133,107 @@ HRGN VisibleRegion(Window& w)
     return visible;
 }
 
+// Window DCs with their bitmaps, handed out again once released (as Win32 hands out
+// its common DCs): a frame of 200 child windows then paints through one DC and one
+// bitmap object instead of adding and removing two handles of the drawing seam's
+// table for each child. A DC taken while another is out (GetDC inside a paint) is a
+// second one. Any thread may take and release them; like the layer's other tables the
+// pool is never destroyed.
+class CWindowDCPool
+{
+public:
+    // A DC with a 32-bit bitmap over `bits` selected; null when none can be made.
+    HDC Acquire(int width, int height, int stride, std::uint32_t* bits)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        SWindowDC taken;
+        if (!m_free.empty())
+        {
+            taken = m_free.back();
+            m_free.pop_back();
+            // A kept DC that a second ReleaseDC deleted (its handle perhaps re-used since)
+            // no longer holds our bitmap: only the bitmap is ours to drop.
+            if (WinGdi::GetCurrentObject(taken.dc, WinGdi::OBJ_BITMAP) != taken.bitmap)
+            {
+                WinGdi::DeleteObject(taken.bitmap);
+                taken = SWindowDC{};
+            }
+            else if (WinGdi::RetargetBitmapOverMemory(taken.bitmap, width, height, stride, bits) == FALSE)
+            {
+                Delete(taken);
+                taken = SWindowDC{};
+            }
+        }
+        if (taken.dc == nullptr)
+        {
+            taken.bitmap = WinGdi::CreateBitmapOverMemory(width, height, stride, bits);
+            taken.dc = WinGdi::CreateCompatibleDC(nullptr);
+            if (taken.bitmap == nullptr || taken.dc == nullptr ||
+                WinGdi::SelectObject(taken.dc, taken.bitmap) == nullptr)
+            {
+                Delete(taken);
+                return nullptr;
+            }
+        }
+        m_out.push_back(taken);
+        return taken.dc;
+    }
+
+    // Takes back a DC that Acquire handed out, in a fresh DC's state; false for any
+    // other DC.
+    bool Release(HDC dc)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto out = std::find_if(m_out.begin(), m_out.end(), [dc](const SWindowDC& d) { return d.dc == dc; });
+        if (out == m_out.end())
+            return false;
+        const SWindowDC back = *out;
+        m_out.erase(out);
+        // A bitmap the painter selected and left there is the painter's: ours goes back.
+        // A DC deleted meanwhile (its handle perhaps re-used) is not ours to keep.
+        if (WinGdi::GetCurrentObject(dc, WinGdi::OBJ_BITMAP) != back.bitmap &&
+            WinGdi::SelectObject(dc, back.bitmap) == nullptr)
+        {
+            WinGdi::DeleteObject(back.bitmap);
+            return true;
+        }
+        if (m_free.size() < kKept && WinGdi::ResetDCState(dc) != FALSE)
+            m_free.push_back(back);
+        else
+            Delete(back);
+        return true;
+    }
+
+private:
+    struct SWindowDC
+    {
+        HDC dc = nullptr;
+        HBITMAP bitmap = nullptr;
+    };
+    static constexpr std::size_t kKept = 4;
+    std::mutex m_mutex;
+    std::vector<SWindowDC> m_out;
+    std::vector<SWindowDC> m_free;
+
+    static void Delete(const SWindowDC& d)
+    {
+        if (d.dc != nullptr)
+            WinGdi::DeleteDC(d.dc);
+        if (d.bitmap != nullptr)
+            WinGdi::DeleteObject(d.bitmap);
+    }
+};
+
+CWindowDCPool& WindowDCs()
+{
+    static auto* pool = new CWindowDCPool;
+    return *pool;
+}
+
 int ReleaseWindowDC(HWND, HDC dc)
 {
+    if (WindowDCs().Release(dc))
+        return 1;
     auto bitmap = static_cast<HBITMAP>(WinGdi::GetCurrentObject(dc, WinGdi::OBJ_BITMAP));
     WinGdi::DeleteDC(dc);
     if (bitmap != nullptr)
@@ -163,17 +263,9 @@ HDC MakeWindowDC(HWND handle, Window& w, HRGN area)
     int width = top->bufferWidth - bx;
     int height = top->bufferHeight - by;
     std::uint32_t* bits = top->backBuffer.data() + std::size_t(by) * std::size_t(top->bufferWidth) + std::size_t(bx);
-    HBITMAP bitmap = WinGdi::CreateBitmapOverMemory(width, height, top->bufferWidth * 4, bits);
-    HDC dc = WinGdi::CreateCompatibleDC(nullptr);
-    if (bitmap == nullptr || dc == nullptr)
-    {
-        if (dc != nullptr)
-            WinGdi::DeleteDC(dc);
-        if (bitmap != nullptr)
-            WinGdi::DeleteObject(bitmap);
+    HDC dc = WindowDCs().Acquire(width, height, top->bufferWidth * 4, bits);
+    if (dc == nullptr)
         return nullptr;
-    }
-    WinGdi::SelectObject(dc, bitmap);
     int shiftX = ox - bx;
     int shiftY = oy - by;
     if (shiftX != 0 || shiftY != 0)
