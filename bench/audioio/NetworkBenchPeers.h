@@ -5,6 +5,8 @@
 // ids, the CPU time of a process, finding a peer's JACK ports, the timing of an
 // impulse along one path, and cyclictest's wake-up latency histogram.
 
+#include "bench/common/BenchTiming.h"
+
 #include <jack/jack.h>
 
 #include <chrono>
@@ -81,25 +83,7 @@ inline void WaitForExit(pid_t pid, std::chrono::milliseconds limit)
 // CPU seconds a process has used (user + system).
 inline double ProcessCpu(pid_t pid)
 {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const std::size_t close = text.rfind(')');
-    if (close == std::string::npos)
-        return 0.0;
-    std::vector<std::string> fields;
-    std::size_t at = close + 2;
-    while (at < text.size())
-    {
-        const std::size_t next = text.find(' ', at);
-        fields.push_back(text.substr(at, next - at));
-        if (next == std::string::npos)
-            break;
-        at = next + 1;
-    }
-    // Fields after the name start at "state" (3rd); utime and stime are the 14th and 15th.
-    if (fields.size() < 13)
-        return 0.0;
-    return (std::stod(fields[11]) + std::stod(fields[12])) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    return Orvel::Bench::ProcessCpuSeconds(pid);
 }
 
 // The last round-trip figure jack_iodelay printed, in frames; -1 when none.

@@ -3,9 +3,14 @@
 // Clocks and test signals shared by the benchmarks that time audio processing
 // against a real-time budget.
 
+#include <unistd.h>
+
 #include <chrono>
 #include <ctime>
+#include <fstream>
+#include <iterator>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace Orvel::Bench
@@ -23,6 +28,32 @@ inline double ThreadCpuSeconds()
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// CPU seconds another process has used (user + system, all its threads) in clock
+// ticks of 10 ms; 0 when it cannot be read.
+inline double ProcessCpuSeconds(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // The name in brackets may hold spaces: fields are counted after its closing one.
+    const std::size_t close = text.rfind(')');
+    if (close == std::string::npos)
+        return 0.0;
+    std::vector<std::string> fields;
+    std::size_t at = close + 2;
+    while (at < text.size())
+    {
+        const std::size_t next = text.find(' ', at);
+        fields.push_back(text.substr(at, next - at));
+        if (next == std::string::npos)
+            break;
+        at = next + 1;
+    }
+    // Fields after the name start at "state" (3rd); utime and stime are the 14th and 15th.
+    if (fields.size() < 13)
+        return 0.0;
+    return (std::stod(fields[11]) + std::stod(fields[12])) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 inline double Now()

@@ -4,7 +4,16 @@
 // faces, once with the framework's window and native widgets drawing their faces
 // through draw surfaces; GTK draws the same 200 faces with cairo in one window beside
 // them. Needs an X server (DISPLAY, e.g. Xvfb); without one the benchmarks skip.
+//
+// Each benchmark's own CPU time is its thread's; the counters give the CPU of a frame
+// on both sides of the connection: client_ms (this whole process), server_ms (the X
+// server serving DISPLAY: BENCH_XSERVER_PID, else the pid in its /tmp/.X<n>-lock file)
+// and total_ms, their sum, the figure to compare. GTK draws with cairo's Xlib surfaces,
+// so most of its pixel work is the server's; GDK_RENDERING=image in the environment
+// makes it draw client side and ship the pixels, as the layer does (a cross-check:
+// run the GTK benchmark once with it).
 
+#include "bench/common/BenchXServerCpu.h"
 #include "graphics/drawing/DrawInterfaces.h"
 #include "gui/core/native/Widget.h"
 #include "gui/core/native/WidgetAdapter.h"
@@ -33,6 +42,8 @@ constexpr int kWidth = 1000;
 constexpr int kHeight = 700;
 constexpr int kColumns = 20;
 constexpr int kRows = 10; // 200 children of 50x70, each with a 2-pixel gap
+// Long enough for the server's CPU, read in 10 ms ticks, to be a few per cent exact.
+constexpr double kMinSeconds = 3.0;
 
 LRESULT FaceProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -84,6 +95,8 @@ void BM_LayerPaintAndPresent(benchmark::State& state)
                         nullptr, nullptr);
     Testing::PumpUntilIdle(LayerNowMs() + 1000);
     Display* peer = XOpenDisplay(nullptr);
+    Orvel::Bench::CFrameCpu cpu;
+    cpu.Start();
     for (auto _ : state)
     {
         RedrawWindow(top, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
@@ -92,11 +105,12 @@ void BM_LayerPaintAndPresent(benchmark::State& state)
         // connection comes back after the server handled the first one's requests.
         XSync(peer, False);
     }
+    cpu.Report(state);
     XCloseDisplay(peer);
     DestroyWindow(top);
     Testing::PumpUntilIdle(LayerNowMs() + 1000);
 }
-BENCHMARK(BM_LayerPaintAndPresent)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LayerPaintAndPresent)->Unit(benchmark::kMillisecond)->MinTime(kMinSeconds);
 
 // A plain face drawn through the drawing interfaces.
 class CFace : public Orvel::Graphics::I2DGraphics
@@ -177,18 +191,21 @@ void BM_WidgetsPaintAndPresent(benchmark::State& state)
         }
         Testing::PumpUntilIdle(LayerNowMs() + 1000);
         Display* peer = XOpenDisplay(nullptr);
+        Orvel::Bench::CFrameCpu cpu;
+        cpu.Start();
         for (auto _ : state)
         {
             RedrawWindow(window.GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
             Testing::PumpUntilIdle(LayerNowMs() + 1000);
             XSync(peer, False);
         }
+        cpu.Report(state);
         XCloseDisplay(peer);
         faces.clear();
     }
     Testing::PumpUntilIdle(LayerNowMs() + 1000);
 }
-BENCHMARK(BM_WidgetsPaintAndPresent)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WidgetsPaintAndPresent)->Unit(benchmark::kMillisecond)->MinTime(kMinSeconds);
 
 int g_gtkDraws = 0;
 
@@ -223,6 +240,8 @@ void BM_GtkCairoPaintAndPresent(benchmark::State& state)
     gtk_widget_show_all(window);
     while (g_gtkDraws == 0)
         gtk_main_iteration();
+    Orvel::Bench::CFrameCpu cpu;
+    cpu.Start();
     for (auto _ : state)
     {
         int before = g_gtkDraws;
@@ -231,10 +250,11 @@ void BM_GtkCairoPaintAndPresent(benchmark::State& state)
             gtk_main_iteration();
         gdk_display_sync(gdk_display_get_default());
     }
+    cpu.Report(state);
     gtk_widget_destroy(window);
     while (gtk_events_pending())
         gtk_main_iteration();
 }
-BENCHMARK(BM_GtkCairoPaintAndPresent)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GtkCairoPaintAndPresent)->Unit(benchmark::kMillisecond)->MinTime(kMinSeconds);
 
 } // namespace

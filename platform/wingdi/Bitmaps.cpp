@@ -2,6 +2,7 @@
 // and the per-pixel conversions between their depths.
 
 #include "platform/wingdi/GdiObjects.h"
+#include "platform/wingdi/WindowDCs.h"
 
 #include <algorithm>
 #include <new>
@@ -111,7 +112,7 @@ void CBitmapObject::WriteRow(int x0, int y, const std::uint32_t* argb, int count
 
 CBitmapObject::CBitmapObject(int w, int h, int rowBytes, void* memory)
     : width(w), height(h), bitsPerPixel(32), stride(rowBytes), bits(static_cast<std::uint8_t*>(memory)),
-      dib(true)
+      dib(true), external(true)
 {
 }
 
@@ -282,6 +283,19 @@ HBITMAP CreateBitmapOverMemory(int width, int height, int stride, void* bits)
         stride < 4 * width)
         return nullptr;
     return static_cast<HBITMAP>(RegisterGdiObject(new CBitmapObject(width, height, stride, bits)));
+}
+
+BOOL RetargetBitmapOverMemory(HBITMAP handle, int width, int height, int stride, void* bits)
+{
+    CBitmapObject* bitmap = AsBitmap(handle);
+    if (bitmap == nullptr || !bitmap->external || width <= 0 || height <= 0 || width > kMaxBitmapSide ||
+        height > kMaxBitmapSide || bits == nullptr || stride < 4 * width)
+        return FALSE;
+    bitmap->width = width;
+    bitmap->height = height;
+    bitmap->stride = stride;
+    bitmap->bits = static_cast<std::uint8_t*>(bits);
+    return TRUE;
 }
 
 UINT GetBitmapColorTable(HBITMAP handle, UINT count, RGBQUAD* out)

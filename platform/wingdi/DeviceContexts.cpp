@@ -2,6 +2,7 @@
 // operations that go through a DC.
 
 #include "platform/wingdi/GdiObjects.h"
+#include "platform/wingdi/WindowDCs.h"
 
 #include <algorithm>
 #include <cstring>
@@ -157,6 +158,23 @@ void SetDCWindow(HDC handle, HWND window, DCReleaseFunction release)
         dc->window = window;
         dc->release = release;
     }
+}
+
+BOOL ResetDCState(HDC handle)
+{
+    CDCObject* dc = AsDC(handle);
+    if (dc == nullptr || dc->display)
+        return FALSE;
+    dc->origin = POINT{};
+    dc->clip.reset();
+    dc->system.reset();
+    dc->saved.clear();
+    dc->font = nullptr;
+    dc->textColour = 0;
+    dc->backColour = 0xFFFFFF;
+    dc->window = nullptr;
+    dc->release = nullptr;
+    return TRUE;
 }
 
 HWND WindowFromDC(HDC handle)

@@ -70,6 +70,7 @@ public:
     std::uint8_t* bits = nullptr;
     bool dib = false;   // addressable pixels shown through GetObject
     bool stock = false; // never deleted
+    bool external = false; // pixels owned by somebody else (CreateBitmapOverMemory)
     HDC selectedInto = nullptr;
 
 private:

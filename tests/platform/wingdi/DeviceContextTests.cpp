@@ -1,10 +1,12 @@
 #include "platform/wingdi/CairoDC.h"
 #include "platform/wingdi/RectsRegion.h"
+#include "platform/wingdi/WindowDCs.h"
 #include "platform/wingdi/wingdi.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
 #include <thread>
 #include <vector>
 
@@ -451,6 +453,72 @@ TEST(DeviceContexts, WindowDCsGoBackThroughTheirReleaseFunction)
     EXPECT_EQ(1, ReleaseDC(window, dc));
     EXPECT_EQ(1, released);
     EXPECT_EQ(nullptr, WindowFromDC(dc));
+}
+
+// A window DC handed out again: a reset drops everything the last user set but the
+// bitmap, and a bitmap over memory is pointed at another part of the buffer, where
+// fills then land.
+TEST(DeviceContexts, AResetDCKeepsOnlyItsBitmapAndARetargetedBitmapDrawsAtItsNewPlace)
+{
+    std::vector<std::uint32_t> buffer(16 * 8, 0);
+    HBITMAP over = CreateBitmapOverMemory(4, 4, 16 * 4, buffer.data());
+    HDC dc = CreateCompatibleDC(nullptr);
+    ASSERT_NE(SelectObject(dc, over), nullptr);
+    SetViewportOrgEx(dc, 2, 2, nullptr);
+    IntersectClipRect(dc, 0, 0, 1, 1);
+    SaveDC(dc);
+    SetTextColor(dc, RGB(1, 2, 3));
+    SetBkColor(dc, RGB(4, 5, 6));
+    HRGN system = CreateRectRgn(0, 0, 1, 1);
+    SetDCSystemRegion(dc, system);
+    SetDCWindow(dc, reinterpret_cast<HWND>(0x1234), nullptr);
+
+    EXPECT_TRUE(ResetDCState(dc));
+    POINT origin{-1, -1};
+    GetViewportOrgEx(dc, &origin);
+    EXPECT_EQ(0, origin.x);
+    EXPECT_EQ(0, origin.y);
+    EXPECT_EQ(0, GetClipRgn(dc, system)) << "no clip";
+    EXPECT_EQ(0, GetDCDrawingRegion(dc, system)) << "no system region either";
+    EXPECT_FALSE(RestoreDC(dc, -1)) << "no saved state";
+    EXPECT_EQ(RGB(0, 0, 0), GetTextColor(dc));
+    EXPECT_EQ(RGB(255, 255, 255), GetBkColor(dc));
+    EXPECT_EQ(nullptr, WindowFromDC(dc));
+    EXPECT_EQ(over, GetCurrentObject(dc, OBJ_BITMAP));
+
+    // Rows 4-7, columns 8-11 of the buffer, as a window further down and right sees it.
+    ASSERT_TRUE(RetargetBitmapOverMemory(over, 4, 4, 16 * 4, buffer.data() + 4 * 16 + 8));
+    RECT all{0, 0, 10, 10};
+    HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+    FillRect(dc, &all, white);
+    DeleteObject(white);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 16; ++x)
+            EXPECT_EQ(y >= 4 && x >= 8 && x < 12, (buffer[std::size_t(y * 16 + x)] & 0xFFFFFF) == 0xFFFFFF)
+                << x << ", " << y;
+
+    struct SRefused
+    {
+        const char* name;
+        HBITMAP bitmap;
+        int width, height, stride;
+        void* bits;
+    };
+    HBITMAP own = MakeDib(4, 4, 32);
+    const SRefused refused[] = {
+        {"a bitmap with pixels of its own", own, 4, 4, 16, buffer.data()},
+        {"no pixels", over, 4, 4, 16, nullptr},
+        {"a stride under the width", over, 4, 4, 12, buffer.data()},
+        {"an empty size", over, 0, 4, 16, buffer.data()},
+    };
+    for (const SRefused& r : refused)
+        EXPECT_FALSE(RetargetBitmapOverMemory(r.bitmap, r.width, r.height, r.stride, r.bits)) << r.name;
+    EXPECT_FALSE(ResetDCState(nullptr));
+
+    DeleteObject(own);
+    DeleteObject(system);
+    DeleteDC(dc);
+    DeleteObject(over);
 }
 
 TEST(Brushes, FillsStayInsideTheBitmapTheClipAndTheSystemRegion)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 namespace
 {
@@ -306,6 +307,186 @@ TEST_F(PaintTest, ClipSiblingsCoversWhatComesUnderAFrontSiblingAtAnyDepth)
         CurrentRecorder().handler = nullptr;
         DestroyWindow(top);
         made.clear();
+    }
+}
+
+// What a paint leaves behind in its DC (origin, clip, saved states, colour, a selected
+// bitmap) never reaches the next window's paint: each DC starts fresh, over its own
+// window, and frame after frame no drawing object is left over.
+TEST_F(PaintTest, EachPaintsDCStartsFreshOverItsOwnWindowWhateverTheLastPaintLeft)
+{
+    namespace G = Orvel::WinGdi;
+    HWND top = Make(red, "P", WS_VISIBLE, nullptr, {0, 0, 100, 60});
+    HWND first = Make(blue, "A", WS_CHILD | WS_VISIBLE, top, {10, 10, 30, 30});
+    HWND second = Make(blue, "B", WS_CHILD | WS_VISIBLE, top, {50, 10, 70, 40});
+    Pump();
+    struct SSeen
+    {
+        POINT origin{-1, -1};
+        RECT clip{};
+        COLORREF text = 1;
+        BOOL restored = TRUE;
+    };
+    std::map<HWND, SSeen> seen;
+    HDC screen = GetDC(nullptr);
+    HBITMAP stray = G::CreateCompatibleBitmap(screen, 4, 4);
+    ReleaseDC(nullptr, screen);
+    ASSERT_NE(stray, nullptr);
+    CurrentRecorder().handler = [&](HWND w, UINT m, WPARAM, LPARAM, LRESULT*) {
+        if (m != WM_PAINT || (w != first && w != second))
+            return false;
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(w, &paint);
+        SSeen now;
+        G::GetViewportOrgEx(dc, &now.origin);
+        G::GetClipBox(dc, &now.clip);
+        now.text = G::GetTextColor(dc);
+        now.restored = G::RestoreDC(dc, -1);
+        seen[w] = now;
+        RECT all{0, 0, 40, 40};
+        HBRUSH green = CreateSolidBrush(G::RGB(0, 255, 0));
+        FillRect(dc, &all, green);
+        DeleteBrush(green);
+        // Left behind on purpose: none of it is undone before EndPaint.
+        G::SaveDC(dc);
+        G::SetViewportOrgEx(dc, 5, 7, nullptr);
+        G::IntersectClipRect(dc, 0, 0, 1, 1);
+        G::SetTextColor(dc, G::RGB(1, 2, 3));
+        if (w == first)
+            G::SelectObject(dc, stray);
+        EndPaint(w, &paint);
+        return true;
+    };
+    std::size_t objects = 0;
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        SCOPED_TRACE(frame);
+        seen.clear();
+        RedrawWindow(top, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+        Pump();
+        ASSERT_EQ(seen.size(), 2u);
+        const std::pair<HWND, RECT> clients[] = {{first, {0, 0, 20, 20}}, {second, {0, 0, 20, 30}}};
+        for (const auto& [window, client] : clients)
+        {
+            const SSeen& now = seen[window];
+            EXPECT_EQ(now.origin.x, 0);
+            EXPECT_EQ(now.origin.y, 0);
+            EXPECT_EQ(now.clip, client);
+            EXPECT_EQ(now.text, COLORREF(0));
+            EXPECT_FALSE(now.restored) << "no saved state to go back to";
+        }
+        EXPECT_EQ(Pixel(top, 10, 10), kGreen);
+        EXPECT_EQ(Pixel(top, 29, 29), kGreen);
+        EXPECT_EQ(Pixel(top, 50, 10), kGreen);
+        EXPECT_EQ(Pixel(top, 69, 39), kGreen);
+        EXPECT_EQ(Pixel(top, 40, 20), kRed) << "between the two: neither DC reached it";
+        EXPECT_EQ(Pixel(top, 55, 45), kRed) << "below the second: its DC ends with its window";
+        // The first frame may set up what later ones use; after it, nothing grows.
+        if (frame == 1)
+            objects = G::GetGdiObjectCount();
+        if (frame == 2)
+            EXPECT_EQ(G::GetGdiObjectCount(), objects);
+    }
+    CurrentRecorder().handler = nullptr;
+    EXPECT_TRUE(G::DeleteObject(stray)) << "a bitmap left selected stays the painter's";
+}
+
+// A DC taken with GetDC while a paint's DC is out is a DC of its own, over its own
+// window, and both draw where they should; releasing one twice harms no later paint.
+TEST_F(PaintTest, GetDCDuringAPaintGivesASecondDCOverTheOtherWindow)
+{
+    namespace G = Orvel::WinGdi;
+    HWND top = Make(red, "P", WS_VISIBLE, nullptr, {0, 0, 100, 60});
+    HWND painter = Make(blue, "A", WS_CHILD | WS_VISIBLE, top, {10, 10, 30, 30});
+    HWND other = Make(blue, "B", WS_CHILD | WS_VISIBLE, top, {50, 10, 70, 30});
+    Pump();
+    HDC paintDC = nullptr;
+    HDC otherDC = nullptr;
+    CurrentRecorder().handler = [&](HWND w, UINT m, WPARAM, LPARAM, LRESULT*) {
+        if (m != WM_PAINT || w != painter)
+            return false;
+        PAINTSTRUCT paint;
+        paintDC = BeginPaint(w, &paint);
+        otherDC = GetDC(other);
+        RECT all{0, 0, 40, 40};
+        HBRUSH green = CreateSolidBrush(G::RGB(0, 255, 0));
+        HBRUSH white = CreateSolidBrush(G::RGB(255, 255, 255));
+        FillRect(otherDC, &all, white);
+        ReleaseDC(other, otherDC);
+        FillRect(paintDC, &all, green);
+        DeleteBrush(green);
+        DeleteBrush(white);
+        EndPaint(w, &paint);
+        return true;
+    };
+    InvalidateRect(painter, nullptr, TRUE);
+    Pump();
+    CurrentRecorder().handler = nullptr;
+    EXPECT_NE(paintDC, nullptr);
+    EXPECT_NE(paintDC, otherDC);
+    EXPECT_EQ(Pixel(top, 15, 15), kGreen);
+    EXPECT_EQ(Pixel(top, 55, 15), 0xFFFFFFFFu);
+    EXPECT_EQ(Pixel(top, 40, 15), kRed);
+
+    // A DC released twice (a caller's slip) costs no later paint its DC.
+    HDC twice = GetDC(other);
+    ReleaseDC(other, twice);
+    ReleaseDC(other, twice);
+    InvalidateRect(other, nullptr, TRUE);
+    Pump();
+    EXPECT_EQ(Pixel(top, 55, 15), kBlue) << "erased with its class brush again";
+}
+
+// WM_ERASEBKGND comes inside BeginPaint with the paint's own DC, only when the
+// invalidation asked for an erase, and fErase tells the painter whether it was done.
+TEST_F(PaintTest, EraseComesWithThePaintsDCWhenAskedAndFEraseTellsWhetherItWasDone)
+{
+    struct SCase
+    {
+        const char* name;
+        BOOL eraseAsked;
+        LRESULT answer; // of the window's WM_ERASEBKGND
+        bool erased;
+        BOOL fErase;
+    };
+    const SCase cases[] = {
+        {"erase asked and done", TRUE, 1, true, FALSE},
+        {"erase asked, left undone", TRUE, 0, true, TRUE},
+        {"no erase asked", FALSE, 1, false, TRUE},
+    };
+    HWND top = Make(red, "P", WS_VISIBLE, nullptr, {0, 0, 100, 60});
+    HWND child = Make(blue, "C", WS_CHILD | WS_VISIBLE, top, {10, 10, 30, 30});
+    Pump();
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        HDC eraseDC = nullptr;
+        HDC paintDC = nullptr;
+        PAINTSTRUCT paint{};
+        CurrentRecorder().handler = [&](HWND w, UINT m, WPARAM wp, LPARAM, LRESULT* result) {
+            if (w != child)
+                return false;
+            if (m == WM_ERASEBKGND)
+            {
+                EXPECT_EQ(paintDC, nullptr) << "inside BeginPaint, before it returns";
+                eraseDC = reinterpret_cast<HDC>(wp);
+                *result = c.answer;
+                return true;
+            }
+            if (m != WM_PAINT)
+                return false;
+            paintDC = BeginPaint(w, &paint);
+            EndPaint(w, &paint);
+            return true;
+        };
+        InvalidateRect(child, nullptr, c.eraseAsked);
+        Pump();
+        CurrentRecorder().handler = nullptr;
+        ASSERT_NE(paintDC, nullptr);
+        EXPECT_EQ(eraseDC != nullptr, c.erased);
+        if (c.erased)
+            EXPECT_EQ(eraseDC, paintDC);
+        EXPECT_EQ(paint.fErase, c.fErase);
     }
 }
 
