@@ -13,6 +13,7 @@
 // made (the least of that difference over the run) is in transit (taken by the
 // send pool thread, in TCP or in the server thread).
 
+#include "bench/common/BenchTiming.h"
 #include "core/base/Command.h"
 
 #include <algorithm>
@@ -139,27 +140,12 @@ inline SThreadState ReadThread(int tid)
 {
     SThreadState result;
     const std::string base = "/proc/self/task/" + std::to_string(tid);
-    std::ifstream stat(base + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const std::size_t close = text.rfind(')');
-    if (close == std::string::npos)
-        return result;
-    std::vector<std::string> fields;
-    std::size_t at = close + 2;
-    while (at < text.size())
-    {
-        const std::size_t next = text.find(' ', at);
-        fields.push_back(text.substr(at, next - at));
-        if (next == std::string::npos)
-            break;
-        at = next + 1;
-    }
+    const std::vector<std::string> fields = Orvel::Bench::ReadProcStatFields(base + "/stat");
     // Fields from "state" (3rd): utime 14, stime 15, processor 39, rt_priority 40, policy 41.
     if (fields.size() > 38)
     {
         result.state = fields[0].empty() ? '?' : fields[0][0];
-        result.cpuSeconds =
-            (std::stod(fields[11]) + std::stod(fields[12])) / static_cast<double>(sysconf(_SC_CLK_TCK));
+        result.cpuSeconds = Orvel::Bench::StatCpuSeconds(fields);
         result.processor = std::stoi(fields[36]);
         result.priority = std::stoi(fields[37]);
         result.policy = std::stoi(fields[38]);

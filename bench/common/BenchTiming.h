@@ -30,17 +30,17 @@ inline double ThreadCpuSeconds()
     return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
-// CPU seconds another process has used (user + system, all its threads) in clock
-// ticks of 10 ms; 0 when it cannot be read.
-inline double ProcessCpuSeconds(pid_t pid)
+// The fields of a /proc stat file (of a process or a thread) after the name in
+// brackets, which may hold spaces: [0] is the state (the 3rd field), [11] and
+// [12] utime and stime. Empty when the file cannot be read.
+inline std::vector<std::string> ReadProcStatFields(const std::string& path)
 {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::ifstream stat(path);
     std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    // The name in brackets may hold spaces: fields are counted after its closing one.
+    std::vector<std::string> fields;
     const std::size_t close = text.rfind(')');
     if (close == std::string::npos)
-        return 0.0;
-    std::vector<std::string> fields;
+        return fields;
     std::size_t at = close + 2;
     while (at < text.size())
     {
@@ -50,10 +50,21 @@ inline double ProcessCpuSeconds(pid_t pid)
             break;
         at = next + 1;
     }
-    // Fields after the name start at "state" (3rd); utime and stime are the 14th and 15th.
-    if (fields.size() < 13)
-        return 0.0;
+    return fields;
+}
+
+// User + system seconds from the fields of ReadProcStatFields (at least 13 of them).
+inline double StatCpuSeconds(const std::vector<std::string>& fields)
+{
     return (std::stod(fields[11]) + std::stod(fields[12])) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// CPU seconds another process has used (user + system, all its threads) in clock
+// ticks of 10 ms; 0 when it cannot be read.
+inline double ProcessCpuSeconds(pid_t pid)
+{
+    const std::vector<std::string> fields = ReadProcStatFields("/proc/" + std::to_string(pid) + "/stat");
+    return fields.size() < 13 ? 0.0 : StatCpuSeconds(fields);
 }
 
 inline double Now()
