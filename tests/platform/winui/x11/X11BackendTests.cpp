@@ -448,25 +448,12 @@ TEST_F(X11Backend, ThePointerShowsTheCursorTheLayerSet)
         int width = 0, height = 0, xhot = -1, yhot = -1;
         std::vector<unsigned long> pixels;
     };
-    auto serialShown = [&]
-    {
-        unsigned long serial = 0;
-        if (XFixesCursorImage* image = XFixesGetCursorImage(m_peer))
-        {
-            serial = image->cursor_serial;
-            XFree(image);
-        }
-        return serial;
-    };
     auto show = [&](HCURSOR cursor)
     {
-        // The layer sends the new cursor but does not wait for the server, and the
-        // server may answer this connection before it reads the layer's: wait until the
-        // pointer shows another cursor than before (each cursor here is a new one).
-        const unsigned long before = serialShown();
+        // Each cursor here differs from the one before it.
+        const unsigned long before = ShownCursorSerial();
         SetCursor(cursor);
-        for (int i = 0; i < 2000 && serialShown() == before; ++i)
-            usleep(1000);
+        WaitForCursorOtherThan(before);
         Shown shown;
         if (XFixesCursorImage* image = XFixesGetCursorImage(m_peer))
         {
