@@ -19,6 +19,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
 
 namespace Orvel::Tests
 {
@@ -76,6 +77,27 @@ public:
             usleep(5000);
             Pump();
         }
+    }
+
+    // The serial of the cursor the pointer shows now (XFixes); 0 when it cannot be read.
+    unsigned long ShownCursorSerial()
+    {
+        unsigned long serial = 0;
+        if (XFixesCursorImage* image = XFixesGetCursorImage(m_peer))
+        {
+            serial = image->cursor_serial;
+            XFree(image);
+        }
+        return serial;
+    }
+
+    // The layer sends a cursor change without waiting for the server, and the server
+    // may answer the peer before it reads the layer's request: after changing the
+    // cursor, a test waits until the pointer shows another one than `before`.
+    void WaitForCursorOtherThan(unsigned long before)
+    {
+        for (int i = 0; i < 2000 && ShownCursorSerial() == before; ++i)
+            usleep(1000);
     }
 
     // The server's RGB at a point of an X window; ~0 when it cannot be read.

@@ -329,10 +329,12 @@ TEST_F(X11ScriptInput, ExtraButtonsAreIndicesThreeAndFour)
 TEST_F(X11ScriptInput, ANullCursorHidesThePointerUntilItMoves)
 {
     ASSERT_FALSE(PointerHidden());
+    const unsigned long shown = ShownCursorSerial();
     int result = -1;
     ASSERT_EQ(engine.ExecuteString("Ov::Mouse::SetCursor(null); return 0;", &result,
                                    AngelScript::asTYPEID_INT32, nullptr, nullptr),
               0);
+    WaitForCursorOtherThan(shown);
     EXPECT_TRUE(PointerHidden());
     MovePointer(80, 80);
     EXPECT_FALSE(PointerHidden()) << "the window sets its own pointer again";

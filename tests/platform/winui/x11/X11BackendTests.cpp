@@ -450,8 +450,10 @@ TEST_F(X11Backend, ThePointerShowsTheCursorTheLayerSet)
     };
     auto show = [&](HCURSOR cursor)
     {
+        // Each cursor here differs from the one before it.
+        const unsigned long before = ShownCursorSerial();
         SetCursor(cursor);
-        XSync(m_peer, False);
+        WaitForCursorOtherThan(before);
         Shown shown;
         if (XFixesCursorImage* image = XFixesGetCursorImage(m_peer))
         {

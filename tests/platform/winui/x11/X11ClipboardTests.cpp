@@ -480,7 +480,16 @@ TEST_F(X11Clipboard, ErrorsAreRecordedAndTrapsTellTheirOwn)
     }
     EXPECT_EQ(Detail::LastUnexpectedX11Error(), unexpected) << "expected inside a trap";
 
-    // Outside a trap the error is logged, and the process goes on.
+    // Outside a trap the error is logged, and the process goes on. The record is the
+    // process's, and an earlier run of this test leaves the very same line in it (the
+    // server hands out the same window id and the serials repeat): another error first
+    // makes sure the one below replaces what is there.
+    testing::internal::CaptureStderr();
+    XUnmapWindow(m_peer, gone);
+    XSync(m_peer, False);
+    testing::internal::GetCapturedStderr();
+    const std::string previous = Detail::LastUnexpectedX11Error();
+    ASSERT_NE(previous.find("request 10.0"), std::string::npos) << "X_UnmapWindow: " << previous;
     const unsigned long before = Detail::X11ErrorCount();
     testing::internal::CaptureStderr();
     XMapWindow(m_peer, gone);
@@ -488,7 +497,7 @@ TEST_F(X11Clipboard, ErrorsAreRecordedAndTrapsTellTheirOwn)
     const std::string logged = testing::internal::GetCapturedStderr();
     EXPECT_EQ(Detail::X11ErrorCount(), before + 1);
     EXPECT_NE(logged.find("BadWindow"), std::string::npos) << logged;
-    EXPECT_NE(Detail::LastUnexpectedX11Error(), unexpected);
+    EXPECT_NE(Detail::LastUnexpectedX11Error(), previous);
     EXPECT_NE(Detail::LastUnexpectedX11Error().find("request 8.0"), std::string::npos) << "X_MapWindow";
 }
 
