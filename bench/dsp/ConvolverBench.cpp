@@ -12,7 +12,7 @@
 // time. Also the preparation of a 10 s stereo response beside zita's.
 // With ORVEL_BENCH_BLOCKS set in the environment, each side's worst blocks go
 // to stderr with their index, CPU time and, for Orvel, the time spent handing
-// the tail over to the pool and the stages that ran in them, so that a peak
+// the tail over to the pool and whether they were tail boundaries, so that a peak
 // can be traced to its cause (first blocks, a stage, the hand-off, pieces of
 // the tail work the calling thread ran itself).
 //
@@ -104,6 +104,10 @@ struct CFigures
     int realTimeHelpers = 0;
     // The index of the worst block (wall time).
     int worstBlock = -1;
+    // The 99th percentile of the blocks' wall time in percent of the deadline:
+    // what a block costs beside the lone stalls of a shared machine, which
+    // decide the worst block of either side wherever they fall.
+    double p99 = 0.0;
     // Orvel only: the longest hand-off call in percent of the deadline, the
     // hand-offs that posted to wake a pool thread (share), the idle process
     // CPU in percent of one core (paced runs).
@@ -284,16 +288,20 @@ CFigures Measure(int block, EPacing pacing, Process process, CBlockTimes& times,
     const double deadline = block / kRate;
     const auto worst = std::max_element(times.wall.begin(), times.wall.end());
     const double worstThread = *std::max_element(times.thread.begin(), times.thread.end());
-    return {
+    CFigures figures{
         100.0 * cpu / kAudioSeconds, 100.0 * *worst / deadline, 100.0 * worstThread / deadline,
         realTime.Granted(),          realTimeHelpers,           static_cast<int>(worst - times.wall.begin())};
+    std::vector<double> sorted = times.wall;
+    const auto rank = static_cast<std::ptrdiff_t>(0.99 * static_cast<double>(sorted.size() - 1));
+    std::nth_element(sorted.begin(), sorted.begin() + rank, sorted.end());
+    figures.p99 = 100.0 * sorted[static_cast<std::size_t>(rank)] / deadline;
+    return figures;
 }
 
 // Prints the worst blocks of one side (percent of the deadline) with what the
-// block did: for Orvel whether the middle stage ran and whether it was a tail
-// boundary (`middle`, `tail` in samples; 0: no such stage), and the worst block
-// after the first tenth of a second.
-void PrintWorstBlocks(const char* side, const CBlockTimes& times, int block, int middle, int tail)
+// block did: for Orvel whether it was a tail boundary (`tail` in samples; 0: no
+// tail stage), and the worst block after the first tenth of a second.
+void PrintWorstBlocks(const char* side, const CBlockTimes& times, int block, int tail)
 {
     std::vector<std::size_t> order(times.wall.size());
     for (std::size_t i = 0; i < order.size(); ++i)
@@ -308,7 +316,7 @@ void PrintWorstBlocks(const char* side, const CBlockTimes& times, int block, int
                               ? *std::max_element(times.wall.begin() + warm, times.wall.end())
                               : 0.0;
     std::fprintf(stderr,
-                 "  %-5s worst after 0.1 s %.1f%%; worst blocks (index wall%% cpu%% handoff%% stages "
+                 "  %-5s worst after 0.1 s %.1f%%; worst blocks (index wall%% cpu%% handoff%% tail-boundary "
                  "pieces-here):",
                  side,
                  steady * percent);
@@ -316,10 +324,9 @@ void PrintWorstBlocks(const char* side, const CBlockTimes& times, int block, int
     {
         const std::size_t i = order[k];
         const long long end = static_cast<long long>(i + 1) * block;
-        std::fprintf(stderr, " [%zu %.1f %.1f %.1f %s%s %d]", i, times.wall[i] * percent,
+        std::fprintf(stderr, " [%zu %.1f %.1f %.1f %s %d]", i, times.wall[i] * percent,
                      times.thread[i] * percent, times.handOff[i] * percent,
-                     middle > 0 && end % middle == 0 ? "M" : "", tail > 0 && end % tail == 0 ? "T" : "",
-                     times.piecesHere[i]);
+                     tail > 0 && end % tail == 0 ? "T" : "-", times.piecesHere[i]);
     }
     int pieces = 0;
     for (int n : times.piecesHere)
@@ -357,8 +364,7 @@ CFigures MeasureOrvel(const std::vector<std::vector<float>>& ir, int block, EPac
         times, &handOff,
         [&] { return convolvers[0]->GetTailPiecesRunHere() + convolvers[1]->GetTailPiecesRunHere(); });
     if (PrintBlocks())
-        PrintWorstBlocks("orvel", times, block, convolvers[0]->GetMiddleBlockSize(),
-                         convolvers[0]->GetTailBlockSize());
+        PrintWorstBlocks("orvel", times, block, convolvers[0]->GetTailBlockSize());
     int handOffs = 0;
     for (const auto& convolver : convolvers)
     {
@@ -402,7 +408,7 @@ CFigures MeasureZita(const std::vector<std::vector<float>>& ir, int block, EPaci
         },
         times);
     if (PrintBlocks())
-        PrintWorstBlocks("zita", times, block, 0, 0);
+        PrintWorstBlocks("zita", times, block, 0);
     zita.stop_process();
     while (!zita.check_stop())
         usleep(1000);
@@ -498,6 +504,8 @@ void BM_StereoConvolution(benchmark::State& state)
     state.counters["cpu_vs_zita"] = zita.cpu > 0.0 ? orvel.cpu / zita.cpu : -1.0;
     state.counters["worst%"] = orvel.worst;
     state.counters["zita_worst%"] = zita.worst;
+    state.counters["p99%"] = orvel.p99;
+    state.counters["zita_p99%"] = zita.p99;
     state.counters["worst_cpu%"] = orvel.worstThread;
     state.counters["zita_worst_cpu%"] = zita.worstThread;
     state.counters["worst_block"] = orvel.worstBlock;
@@ -534,6 +542,8 @@ void BM_StereoConvolutionPaced(benchmark::State& state)
     state.counters["zita_cpu%"] = zita.cpu;
     state.counters["worst%"] = orvel.worst;
     state.counters["zita_worst%"] = zita.worst;
+    state.counters["p99%"] = orvel.p99;
+    state.counters["zita_p99%"] = zita.p99;
     state.counters["worst_cpu%"] = orvel.worstThread;
     state.counters["zita_worst_cpu%"] = zita.worstThread;
     state.counters["worst_block"] = orvel.worstBlock;

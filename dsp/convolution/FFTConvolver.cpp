@@ -9,13 +9,18 @@ namespace Orvel::Audio::DSP::fftconvolver
 namespace
 {
 
-// The middle stage's block: two head blocks. Its boundaries fall on the tail
-// stage's, so the block that crosses one does the middle's work on top of the
-// head's (and, without a background task, the tail's); at eight head blocks a
-// short response at large blocks spent about four times a zita-convolver
-// block there. Two keeps that work to transforms of four head blocks while
-// the head still has only two partitions.
+// The middle stage's block in head blocks: its work on one block (two
+// transforms of twice its block and the sum over its older blocks) is spread
+// over the calls of the next, a transform and half the sum each.
 constexpr int kMiddleBlocksPerHead = 2;
+// The longest tail block, in head blocks, for which the head alone runs the
+// response up to the tail stage. Per call the head does a transform pair of
+// twice its block and a multiply-add over twice the tail block of spectra;
+// the middle stage, a transform of four head blocks and the multiply-add
+// over half of that. At sixteen head blocks the two cost about the same; a
+// middle stage of larger blocks computed whole costs about as much again in
+// the calls that complete its blocks.
+constexpr int kUniformHeadTailBlocks = 16;
 
 void Zero(audiofft::TAlignedVector<float>& buffer)
 {
@@ -312,8 +317,9 @@ bool TwoStageFFTConvolver::Init(int headBlockSize, int tailBlockSize, const floa
     WaitForBackgroundProcessing();
     m_length = std::max(length, 0);
     m_middle.Reset();
-    m_tail.Reset();
     m_middleBlockSize = 0;
+    m_middlePieceCount = 0;
+    m_tail.Reset();
     m_tailBlockSize = 0;
     if (headBlockSize < 1 || (ir == nullptr && length > 0))
     {
@@ -324,17 +330,27 @@ bool TwoStageFFTConvolver::Init(int headBlockSize, int tailBlockSize, const floa
     stride = std::max(stride, 1);
     const int head = audiofft::NextPowerOfTwo(headBlockSize);
     const int tail = std::max(audiofft::NextPowerOfTwo(std::max(tailBlockSize, 1)), head);
-    const int middle = std::min(tail, kMiddleBlocksPerHead * head);
 
-    bool ok = m_head.Init(headBlockSize, ir, std::min(m_length, middle), stride);
-    if (m_length > middle)
+    // Up to twice the tail block the response runs in the calling thread, and
+    // the worst call is what the deadline sees, so the work is spread evenly
+    // over the calls. With a tail block of up to kUniformHeadTailBlocks head
+    // blocks the head takes all of it in uniform partitions. Beyond that the
+    // head's sum over its partitions would outweigh everything else; a middle
+    // stage (blocks of two head blocks) then takes the part from twice its
+    // block, with one middle block of slack: its work on a block is spread
+    // over the calls of the next one (see RunMiddlePiecesDue), so that each
+    // call does one transform of twice its block and half its sum.
+    const int middle = kMiddleBlocksPerHead * head;
+    const int beforeTail = std::min(m_length, 2 * tail);
+    const bool withMiddle = tail > kUniformHeadTailBlocks * head && beforeTail > 2 * middle;
+    bool ok = m_head.Init(headBlockSize, ir, withMiddle ? 2 * middle : beforeTail, stride);
+    if (withMiddle)
     {
-        const int end = std::min(m_length, 2 * tail);
-        ok = m_middle.Init(middle, ir + static_cast<std::ptrdiff_t>(middle) * stride, end - middle, stride) &&
+        ok = m_middle.Init(middle, ir + static_cast<std::ptrdiff_t>(2 * middle) * stride, beforeTail - 2 * middle,
+                           stride) &&
              ok;
         m_middleBlockSize = middle;
-        // One sum piece: it runs in the head block between two middle boundaries.
-        m_middle.PlanSumPieces(1);
+        m_middlePieceCount = 2 + m_middle.PlanSumPieces(kMiddleBlocksPerHead);
     }
     if (m_length > 2 * tail)
     {
@@ -359,6 +375,7 @@ void TwoStageFFTConvolver::CopySetup(const TwoStageFFTConvolver& other)
     m_head = other.m_head;
     m_middle = other.m_middle;
     m_middleBlockSize = other.m_middleBlockSize;
+    m_middlePieceCount = other.m_middlePieceCount;
     m_tail = other.m_tail;
     m_tailBlockSize = other.m_tailBlockSize;
     ClearBuffers();
@@ -387,9 +404,11 @@ void TwoStageFFTConvolver::ClearBuffers()
     m_middle.Clear();
     m_tail.Clear();
     m_middleInput.assign(m_middleBlockSize, 0.0f);
+    m_middleWorkInput.assign(m_middleBlockSize, 0.0f);
+    m_middleWorkOutput.assign(m_middleBlockSize, 0.0f);
     m_middleOutput.assign(m_middleBlockSize, 0.0f);
-    m_middleBlockOpen = false;
-    m_middleSumPending = false;
+    m_middleRunOpen = false;
+    m_middlePiecesDone = 0;
     m_tailInput.assign(m_tailBlockSize, 0.0f);
     m_tailWorkInput.assign(m_tailBlockSize, 0.0f);
     m_tailWorkOutput.assign(m_tailBlockSize, 0.0f);
@@ -505,33 +524,35 @@ void TwoStageFFTConvolver::HelpTailRun()
 void TwoStageFFTConvolver::Process(const float* input, float* output, int count)
 {
     const int middle = m_middleBlockSize;
-    if (middle == 0)
+    const int tail = m_tailBlockSize;
+    if (middle == 0 && tail == 0)
     {
         m_head.Process(input, output, count);
         return;
     }
-    const int tail = m_tailBlockSize;
+    const int period = tail > 0 ? tail : middle;
     while (count > 0)
     {
-        const int middlePosition = m_position % middle;
-        const int n = std::min(count, middle - middlePosition);
+        const int middlePosition = middle > 0 ? m_position % middle : 0;
+        const int n = std::min({count, period - m_position, middle > 0 ? middle - middlePosition : count});
         // The later stages keep their input before the head writes the output (which may be the input).
-        std::copy(input, input + n, m_middleInput.data() + middlePosition);
+        if (middle > 0)
+            std::copy(input, input + n, m_middleInput.data() + middlePosition);
         if (tail > 0)
             std::copy(input, input + n, m_tailInput.data() + m_position);
 
         m_head.Process(input, output, n);
-        const float* middleOut = m_middleOutput.data() + middlePosition;
+        if (middle > 0)
+        {
+            const float* middleOut = m_middleOutput.data() + middlePosition;
+            for (int i = 0; i < n; ++i)
+                output[i] += middleOut[i];
+        }
         if (tail > 0)
         {
             const float* tailOut = m_tailOutput.data() + m_position;
             for (int i = 0; i < n; ++i)
-                output[i] += middleOut[i] + tailOut[i];
-        }
-        else
-        {
-            for (int i = 0; i < n; ++i)
-                output[i] += middleOut[i];
+                output[i] += tailOut[i];
         }
 
         m_position += n;
@@ -539,10 +560,13 @@ void TwoStageFFTConvolver::Process(const float* input, float* output, int count)
         output += n;
         count -= n;
 
-        // A whole middle block: its output plays during the next one, since the
-        // middle part of the response starts one middle block in.
-        if (m_position % middle == 0)
-            ProcessMiddleBlock();
+        if (middle > 0)
+        {
+            if (m_position % middle == 0)
+                StartMiddleBlock();
+            else
+                RunMiddlePiecesDue(m_position % middle);
+        }
         if (tail > 0 && m_position == tail)
         {
             // The work started one tail block ago made the output of the coming
@@ -559,14 +583,9 @@ void TwoStageFFTConvolver::Process(const float* input, float* output, int count)
             m_position = 0;
         }
     }
-    // Between two middle boundaries the sum of the older middle blocks, which
-    // the next boundary needs, is done here, so that a boundary block does
-    // only the transforms.
-    if (m_middleSumPending && m_position % middle != 0)
-        RunMiddleSum();
     // The hand-over waits for a call that ends past the boundary: the block
-    // that reaches a boundary also does the middle stage's transforms, and
-    // waking a pool thread costs the calling thread about as much again.
+    // that reaches a boundary has finished the last run, and waking a pool
+    // thread costs the calling thread about as much again.
     if (m_tailStartPending && m_position != 0)
     {
         m_tailStartPending = false;
@@ -576,24 +595,44 @@ void TwoStageFFTConvolver::Process(const float* input, float* output, int count)
         HelpTailRun();
 }
 
-void TwoStageFFTConvolver::RunMiddleSum()
+void TwoStageFFTConvolver::RunMiddlePiece(int piece)
 {
-    for (int piece = 0; piece < m_middle.GetSumPieceCount(); ++piece)
-        m_middle.ProcessBlockSumPiece(piece);
-    m_middleSumPending = false;
+    const int sumPieces = m_middlePieceCount - 2;
+    if (piece == 0)
+        m_middle.ProcessBlockSpectrum(m_middleWorkInput.data());
+    else if (piece <= sumPieces)
+        m_middle.ProcessBlockSumPiece(piece - 1);
+    else
+        m_middle.ProcessBlockOutput(m_middleWorkOutput.data());
 }
 
-void TwoStageFFTConvolver::ProcessMiddleBlock()
+void TwoStageFFTConvolver::RunMiddlePiecesDue(int position)
 {
-    // Calls that end only on middle boundaries leave the sum to this point.
-    if (m_middleSumPending)
-        RunMiddleSum();
-    if (m_middleBlockOpen)
+    if (!m_middleRunOpen)
+        return;
+    // The share of the pieces that the part of the block played so far is
+    // due: with calls of a head block, the first call runs the spectrum and
+    // half the sum, the second the rest and the output.
+    const int due = static_cast<int>(
+        (static_cast<long long>(m_middlePieceCount) * position + m_middleBlockSize - 1) / m_middleBlockSize);
+    while (m_middlePiecesDone < due)
+        RunMiddlePiece(m_middlePiecesDone++);
+}
+
+void TwoStageFFTConvolver::StartMiddleBlock()
+{
+    if (m_middleRunOpen)
+    {
+        while (m_middlePiecesDone < m_middlePieceCount)
+            RunMiddlePiece(m_middlePiecesDone++);
         m_middle.EndBlock();
-    m_middle.ProcessBlockSpectrum(m_middleInput.data());
-    m_middle.ProcessBlockOutput(m_middleOutput.data());
-    m_middleBlockOpen = true;
-    m_middleSumPending = m_middle.GetSumPieceCount() > 0;
+    }
+    // The run on the block before made the output of the coming middle block:
+    // the middle part of the response starts two middle blocks in.
+    m_middleOutput.swap(m_middleWorkOutput);
+    m_middleInput.swap(m_middleWorkInput);
+    m_middlePiecesDone = 0;
+    m_middleRunOpen = true;
 }
 
 } // namespace Orvel::Audio::DSP::fftconvolver

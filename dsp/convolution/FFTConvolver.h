@@ -11,15 +11,18 @@
 //
 // TwoStageFFTConvolver keeps the per-call cost low for long responses: the
 // head of the response runs in an FFTConvolver of the head block, the part up
-// to twice the tail block in one of a middle block, fed whole blocks at its
-// block boundaries (the transforms there, the sum over its older blocks in a
-// call that ends between two boundaries), and the rest (the tail stage) in one of the tail block,
-// fed a whole tail block at each tail-block boundary and computed between two
-// boundaries, possibly on other threads. The tail work of a block is split in
+// to twice the tail block either in the head as well (tail blocks of up to
+// sixteen head blocks) or from four head blocks on in one of a middle block
+// (two head blocks), fed a whole middle block at each of its boundaries and
+// computed in pieces over the calls of the next middle block, so that every
+// call does about the same work, and
+// the rest (the tail stage) in one of the tail block, fed a whole
+// tail block at each tail-block boundary and computed between two boundaries,
+// possibly on other threads. The tail work of a block is split in
 // pieces that any thread claims atomically (DoBackgroundProcessing runs those
 // it can claim): the start hook hands a completed input block over at the end
 // of the first call that ends past its boundary (not in the boundary block,
-// which also does the middle stage's transforms), the wait hook finishes the
+// which finishes the previous run), the wait hook finishes the
 // work at the next boundary, running the pieces nobody
 // claimed and waiting for those in progress. The base start hook runs every
 // piece at once, inline. Between boundaries, the calling thread runs a piece
@@ -183,22 +186,28 @@ private:
     // Between boundaries: the pieces that must not wait for the next blocks.
     void HelpTailRun();
     void FinishTailPiece();
-    // The middle stage at one of its boundaries, in whole-block pieces.
-    void ProcessMiddleBlock();
-    void RunMiddleSum();
+    // The middle stage: at a boundary, the last run finished and the next
+    // opened on the block just gathered; in between, the pieces (spectrum,
+    // sum pieces, output) that `position` samples into the block are due.
+    void StartMiddleBlock();
+    void RunMiddlePiecesDue(int position);
+    void RunMiddlePiece(int piece);
 
     int m_length = 0;
     FFTConvolver m_head;
 
-    // Middle stage: responses beyond the head, up to twice the tail block.
+    // Middle stage: responses beyond two middle blocks, up to twice the tail
+    // block. Input gathered, input and output of the run in progress, and
+    // the output being played; the pieces of a run and those done.
     FFTConvolver m_middle;
     int m_middleBlockSize = 0;
     audiofft::TAlignedVector<float> m_middleInput;
+    audiofft::TAlignedVector<float> m_middleWorkInput;
+    audiofft::TAlignedVector<float> m_middleWorkOutput;
     audiofft::TAlignedVector<float> m_middleOutput;
-    // A middle block has been taken (its block must end before the next),
-    // and its sum of the older blocks is still to do.
-    bool m_middleBlockOpen = false;
-    bool m_middleSumPending = false;
+    int m_middlePieceCount = 0;
+    int m_middlePiecesDone = 0;
+    bool m_middleRunOpen = false;
 
     // Tail stage: input gathered by the audio side, input and output of the
     // work in progress, and the output being played.

@@ -195,8 +195,8 @@ CPartitionPlan PlanPartitions(int blockSize, int length)
     plan.background = beyond >= std::max<long long>(1024, 2LL * plan.tailBlock);
     // A tail stage too short for the pool would run on the audio thread, one
     // transform of twice the tail block every tail block: that block costs
-    // several times the others. The middle stage (two head blocks) takes the
-    // whole rest of such a response instead, spread evenly over the blocks.
+    // several times the others. The head and middle stages take the whole
+    // rest of such a response instead, spread evenly over the blocks.
     if (!plan.background && beyond > 0)
     {
         long long whole = plan.tailBlock;

@@ -10,6 +10,7 @@
 #include <complex>
 #include <random>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace
@@ -173,6 +174,8 @@ struct CConvolutionCase
     int irLength;
     int headBlock;
     int inputLength;
+    // 0: the tail block the convolver picks for such a head block.
+    int tailBlock = 0;
 };
 
 // Lengths around the partition edges of each stage and long responses whose
@@ -182,13 +185,16 @@ const CConvolutionCase kConvolutionCases[] = {
     {1000, 512, 6000},    {5000, 512, 12000},    {10000, 512, 20000}, {20000, 512, 30000},
     {1000, 1000, 5000},   {20000, 1000, 40000},  {48000, 64, 20000},  {100000, 64, 20000},
     {100000, 512, 40000}, {100000, 1000, 40000},
-    // Around the middle stage's first partition (two head blocks in) and the
-    // tail stage's start (two tail blocks in) for a head block of 64.
+    // Around the head's second partition and the tail stage's start (two
+    // tail blocks in) for a head block of 64.
     {127, 64, 1500},      {128, 64, 1500},       {129, 64, 1500},     {1024, 64, 3000},
     {1025, 64, 3000},     {2049, 1000, 9000},
     // Tail stages of two, three and four partitions: the previous block's
     // partition and the sum pieces appear one after the other.
     {1537, 64, 4000},     {2049, 64, 5000},      {2600, 64, 6000},
+    // A long tail block: a middle stage from four head blocks on, without a
+    // tail stage, around its start (one sample of it, a part partition).
+    {256, 64, 2000, 4096},  {257, 64, 2000, 4096},  {300, 64, 2000, 4096}, {5000, 64, 8000, 4096},
 };
 
 TEST(TwoStageFFTConvolver, EqualsDirectConvolutionForAnyCallSizeInPlaceOrNot)
@@ -201,9 +207,10 @@ TEST(TwoStageFFTConvolver, EqualsDirectConvolutionForAnyCallSizeInPlaceOrNot)
                          << "ir " << c.irLength << " head " << c.headBlock << " in place " << inPlace);
             const std::vector<float> h = Response(c.irLength, 11u);
             const std::vector<float> x = FFTNoise(c.inputLength, 5u);
-            // The tail block the convolver picks for such a head block.
             const int tail =
-                std::min(16384, 8 * audiofft::NextPowerOfTwo(c.headBlock) * (c.irLength > 32000 ? 4 : 1));
+                c.tailBlock > 0
+                    ? c.tailBlock
+                    : std::min(16384, 8 * audiofft::NextPowerOfTwo(c.headBlock) * (c.irLength > 32000 ? 4 : 1));
             fftconvolver::TwoStageFFTConvolver convolver;
             ASSERT_TRUE(convolver.Init(c.headBlock, tail, h.data(), c.irLength, 1));
             EXPECT_EQ(convolver.GetLength(), c.irLength);
@@ -237,18 +244,24 @@ TEST(TwoStageFFTConvolver, ClearRestartsAndCopiedSetUpsConvolveAlike)
 {
     const std::vector<float> h = Response(20000, 13u);
     const std::vector<float> x = FFTNoise(12000, 8u);
-    fftconvolver::TwoStageFFTConvolver source;
-    ASSERT_TRUE(source.Init(256, 2048, h.data(), 20000, 1));
-    ASSERT_TRUE(source.HasTailStage());
-    const std::vector<float> first = Convolve(source, x, 300, false, 3u);
-    source.Clear();
-    EXPECT_EQ(Convolve(source, x, 300, false, 3u), first);
+    // Head and tail; head, middle stage and tail.
+    for (const auto& [head, tail] : {std::pair{256, 2048}, std::pair{64, 4096}})
+    {
+        SCOPED_TRACE(head);
+        fftconvolver::TwoStageFFTConvolver source;
+        ASSERT_TRUE(source.Init(head, tail, h.data(), 20000, 1));
+        ASSERT_TRUE(source.HasTailStage());
+        const std::vector<float> first = Convolve(source, x, 300, false, 3u);
+        source.Clear();
+        EXPECT_EQ(Convolve(source, x, 300, false, 3u), first);
 
-    fftconvolver::TwoStageFFTConvolver copy;
-    copy.CopySetup(source);
-    EXPECT_EQ(copy.GetLength(), 20000);
-    EXPECT_EQ(copy.GetTailBlockSize(), source.GetTailBlockSize());
-    EXPECT_EQ(Convolve(copy, x, 300, false, 3u), first);
+        fftconvolver::TwoStageFFTConvolver copy;
+        copy.CopySetup(source);
+        EXPECT_EQ(copy.GetLength(), 20000);
+        EXPECT_EQ(copy.GetMiddleBlockSize(), source.GetMiddleBlockSize());
+        EXPECT_EQ(copy.GetTailBlockSize(), source.GetTailBlockSize());
+        EXPECT_EQ(Convolve(copy, x, 300, false, 3u), first);
+    }
 }
 
 TEST(TwoStageFFTConvolver, EmptyOrInvalidSetUpsGiveSilence)
