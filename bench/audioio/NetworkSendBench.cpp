@@ -313,8 +313,8 @@ void LoopbackLatencyBesidePeers(benchmark::State& state)
 
 BENCHMARK(LoopbackLatencyBesidePeers)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// Steadiness on a busy machine: a 60 s stream while stress-ng keeps 6 of the 8
-// cores busy, at 2 and 32 channels and 128 and 256 frames, on a JACK dummy
+// Steadiness on a busy machine: a 60 s stream while stress-ng keeps 3/4 of the
+// cores busy (6 of 8), at 2 and 32 channels and 128 and 256 frames, on a JACK dummy
 // server with real-time scheduling where the system grants it (the peers then
 // get it too). Channel 1 carries an impulse every 0.1 s (latency), channel 2 a
 // steady 750 Hz sine (dropouts), the rest silence. Two of our paths run side
@@ -338,6 +338,15 @@ BENCHMARK(LoopbackLatencyBesidePeers)->UseManualTime()->Iterations(1)->Unit(benc
 // wake-up came (maximum, 99.9th percentile, and how many came later than the
 // slack of our default fill target: fill target minus one period).
 constexpr double kSineHz = 750.0;
+
+// stress-ng's workers: BENCH_STRESS_CPUS, else three quarters of the processors.
+int StressWorkers()
+{
+    if (const char* set = std::getenv("BENCH_STRESS_CPUS"); set != nullptr && std::atoi(set) > 0)
+        return std::atoi(set);
+    const unsigned processors = std::thread::hardware_concurrency();
+    return processors == 0 ? 6 : std::max(1, static_cast<int>((processors * 3 + 2) / 4));
+}
 constexpr int kTripQueue = 4;
 constexpr int kZitaBufferMs = 10;
 
@@ -731,8 +740,8 @@ void SteadinessUnderLoad(benchmark::State& state)
 
     for (auto _ : state)
     {
-        // Six of the eight cores busy from before the buffers prime until the end.
-        const pid_t stress = Spawn({"stress-ng", "--cpu", "6", "--timeout", "90s"});
+        // Three quarters of the cores busy (six of eight) from before the buffers prime until the end.
+        const pid_t stress = Spawn({"stress-ng", "--cpu", std::to_string(StressWorkers()), "--timeout", "90s"});
         std::this_thread::sleep_for(std::chrono::seconds(5));
         const double ownStart = SelfCpu();
         const double zitaStart = ProcessCpu(zitaIn) + ProcessCpu(zitaOut);
