@@ -1,7 +1,7 @@
 #pragma once
 
-// Rectangle arithmetic of the painting code (update regions and window DCs): empty
-// rectangles are those with right <= left or bottom <= top.
+// Rectangle arithmetic of the windowing layer (update regions, window DCs, the virtual
+// screen): empty rectangles are those with right <= left or bottom <= top.
 
 #include "platform/winui/api/winui.h"
 

@@ -1,5 +1,7 @@
 #include "platform/winui/x11/screens_x11.h"
 
+#include "platform/winui/queue/paint_rects.h"
+
 #include <X11/extensions/Xrandr.h>
 
 #include <algorithm>
@@ -55,27 +57,15 @@ RECT QueryX11MonitorsArea(Display* display, int screen)
     XRRMonitorInfo* monitors = randr.getMonitors(display, RootWindow(display, screen), True, &count);
     if (monitors == nullptr)
         return root;
+    // Monitors without an area add nothing.
     RECT area{0, 0, 0, 0};
-    bool any = false;
     for (int i = 0; i < count; ++i)
     {
         const XRRMonitorInfo& monitor = monitors[i];
-        if (monitor.width <= 0 || monitor.height <= 0)
-            continue;
-        const RECT one{monitor.x, monitor.y, monitor.x + monitor.width, monitor.y + monitor.height};
-        if (!any)
-        {
-            area = one;
-            any = true;
-            continue;
-        }
-        area.left = std::min(area.left, one.left);
-        area.top = std::min(area.top, one.top);
-        area.right = std::max(area.right, one.right);
-        area.bottom = std::max(area.bottom, one.bottom);
+        UnionRect(area, RECT{monitor.x, monitor.y, monitor.x + monitor.width, monitor.y + monitor.height});
     }
     randr.freeMonitors(monitors);
-    return any ? area : root;
+    return IsEmptyRect(area) ? root : area;
 }
 
 } // namespace Orvel::WinUi::Detail
