@@ -15,6 +15,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -61,16 +63,28 @@ bool Heard(const SReceiver& rx)
     return rx.Sample(0, 1) != 0.0f || rx.Sample(0, 2) != 0.0f;
 }
 
-bool PortInUse(int port)
+// Whether a socket of this machine listens on the TCP port. Read from the kernel's
+// socket tables rather than by binding the port: a bind also fails while another
+// process's connection happens to use the port as its own ephemeral one.
+bool Listening(int port)
 {
-    const int probe = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    const bool used = bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0;
-    close(probe);
-    return used;
+    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"})
+    {
+        std::ifstream lines(table);
+        std::string line;
+        std::getline(lines, line); // the column names
+        while (std::getline(lines, line))
+        {
+            std::istringstream fields(line);
+            std::string slot, local, remote, state;
+            fields >> slot >> local >> remote >> state;
+            const std::size_t colon = local.rfind(':');
+            if (colon != std::string::npos && state == "0A" &&
+                std::stoi(local.substr(colon + 1), nullptr, 16) == port)
+                return true;
+        }
+    }
+    return false;
 }
 
 void StartAppSender(SSender& tx, int port, const char* nickname)
@@ -274,14 +288,14 @@ TEST(NetworkReceive, APortChangeRebuildsTheServerOnTheNewPort)
     rx.Listen(F::kScopeLocalMachine, first);
     ASSERT_TRUE(rx.WaitActive());
     const int generation = rx.filter->GetServerGeneration();
-    EXPECT_TRUE(PortInUse(first));
+    EXPECT_TRUE(Listening(first));
 
     const int second = UnusedPort();
     rx.Param(F::kPort, second).Apply();
     ASSERT_TRUE(WaitFor([&] { return rx.filter->GetServerGeneration() > generation; }));
     ASSERT_TRUE(rx.WaitActive());
-    EXPECT_TRUE(PortInUse(second));
-    EXPECT_FALSE(PortInUse(first));
+    EXPECT_TRUE(Listening(second));
+    EXPECT_FALSE(Listening(first));
 }
 
 TEST(NetworkReceive, ANicknameChangeRenamesTheReceiverWithoutANewServer)
@@ -318,11 +332,11 @@ TEST(NetworkReceive, ReceiveOffDeletesTheServerAndOnCreatesANewOne)
     ASSERT_TRUE(rx.WaitActive());
     rx.Param(F::kReceive, 0.0).Apply();
     EXPECT_TRUE(WaitFor([&] { return !rx.filter->HasServer(); }));
-    EXPECT_TRUE(WaitFor([&] { return !PortInUse(port); }));
+    EXPECT_TRUE(WaitFor([&] { return !Listening(port); }));
     EXPECT_FALSE(rx.filter->IsReceiveEnabled());
     rx.Param(F::kReceive, 1.0).Apply();
     EXPECT_TRUE(rx.WaitActive());
-    EXPECT_TRUE(PortInUse(port));
+    EXPECT_TRUE(Listening(port));
 }
 
 TEST(NetworkReceive, StopServerEndsListeningAndKeepsTheServerUntilItIsReplaced)
@@ -332,7 +346,7 @@ TEST(NetworkReceive, StopServerEndsListeningAndKeepsTheServerUntilItIsReplaced)
     rx.Listen(F::kScopeLocalMachine, port);
     ASSERT_TRUE(rx.WaitActive());
     rx.filter->StopServer();
-    EXPECT_TRUE(WaitFor([&] { return !PortInUse(port); }));
+    EXPECT_TRUE(WaitFor([&] { return !Listening(port); }));
     EXPECT_TRUE(rx.filter->HasServer());
 }
 
@@ -487,7 +501,7 @@ TEST(NetworkReceive, OfflineAnInputChangeReturnsWithTheNewServerInPlace)
     rx.Param(F::kScope, F::kScopeLocalMachine).Param(F::kPort, port).Apply();
     EXPECT_EQ(rx.filter->GetServerGeneration(), generation + 1);
     EXPECT_TRUE(rx.filter->IsServerActive());
-    EXPECT_TRUE(PortInUse(port));
+    EXPECT_TRUE(Listening(port));
 }
 
 TEST(NetworkReceive, OfflineInTheApplicationScopeNeverWaitsForSamples)
