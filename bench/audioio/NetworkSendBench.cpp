@@ -338,17 +338,18 @@ BENCHMARK(LoopbackLatencyBesidePeers)->UseManualTime()->Iterations(1)->Unit(benc
 // wake-up came (maximum, 99.9th percentile, and how many came later than the
 // slack of our default fill target: fill target minus one period).
 constexpr double kSineHz = 750.0;
+constexpr int kTripQueue = 4;
+constexpr int kZitaBufferMs = 10;
 
 // stress-ng's workers: BENCH_STRESS_CPUS, else three quarters of the processors.
 int StressWorkers()
 {
-    if (const char* set = std::getenv("BENCH_STRESS_CPUS"); set != nullptr && std::atoi(set) > 0)
-        return std::atoi(set);
+    const char* set = std::getenv("BENCH_STRESS_CPUS");
+    if (const int workers = set != nullptr ? std::atoi(set) : 0; workers > 0)
+        return workers;
     const unsigned processors = std::thread::hardware_concurrency();
     return processors == 0 ? 6 : std::max(1, static_cast<int>((processors * 3 + 2) / 4));
 }
-constexpr int kTripQueue = 4;
-constexpr int kZitaBufferMs = 10;
 
 // Breaks of a steady sine in a received stream.
 struct SBreakCounter

@@ -623,8 +623,7 @@ void TwoStageFFTConvolver::StartMiddleBlock()
 {
     if (m_middleRunOpen)
     {
-        while (m_middlePiecesDone < m_middlePieceCount)
-            RunMiddlePiece(m_middlePiecesDone++);
+        RunMiddlePiecesDue(m_middleBlockSize);
         m_middle.EndBlock();
     }
     // The run on the block before made the output of the coming middle block:

@@ -15,10 +15,9 @@
 // sixteen head blocks) or from four head blocks on in one of a middle block
 // (two head blocks), fed a whole middle block at each of its boundaries and
 // computed in pieces over the calls of the next middle block, so that every
-// call does about the same work, and
-// the rest (the tail stage) in one of the tail block, fed a whole
-// tail block at each tail-block boundary and computed between two boundaries,
-// possibly on other threads. The tail work of a block is split in
+// call does about the same work, and the rest (the tail stage) in one of the
+// tail block, fed a whole tail block at each tail-block boundary and computed
+// between two boundaries, possibly on other threads. The tail work of a block is split in
 // pieces that any thread claims atomically (DoBackgroundProcessing runs those
 // it can claim): the start hook hands a completed input block over at the end
 // of the first call that ends past its boundary (not in the boundary block,

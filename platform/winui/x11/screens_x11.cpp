@@ -4,7 +4,6 @@
 
 #include <X11/extensions/Xrandr.h>
 
-#include <algorithm>
 #include <dlfcn.h>
 
 namespace Orvel::WinUi::Detail
