@@ -59,7 +59,10 @@ CNetworkClientFilter::CNetworkClientFilter(const CNetworkClientFilter& other)
 
 void CNetworkClientFilter::InitSenderState()
 {
-    m_pool = std::make_unique<System::CWorkerThreadsPool>(1, 1.0f);
+    // One sending thread and one on standby: a block waits in the queue while the
+    // thread woken for it has no processor, and a second thread woken beside it
+    // sends it instead.
+    m_pool = std::make_unique<System::CWorkerThreadsPool>(1, 1.0f, 1);
     m_taskCommand =
         std::make_unique<Core::TCommand<CNetworkClientFilter>>(this, &CNetworkClientFilter::RunSendTask);
     m_clockMIDI.SetGrowable(false);

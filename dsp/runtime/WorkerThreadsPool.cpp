@@ -228,11 +228,11 @@ private:
     int m_appliedAudioPriority = -1;
 };
 
-CWorkerThreadsPool::CWorkerThreadsPool(int threadLimit, float priority)
-    : m_threadLimit(threadLimit < 0 ? GetProcessorCount() : threadLimit), m_priority(priority),
-      m_servesAudio(GetPriorityStepFromScale(priority) == GetPriorityStepFromScale(1.0f))
+CWorkerThreadsPool::CWorkerThreadsPool(int threadLimit, float priority, int standbyThreads)
+    : m_threadLimit(threadLimit < 0 ? GetProcessorCount() : threadLimit), m_standbyLimit(std::max(standbyThreads, 0)),
+      m_priority(priority), m_servesAudio(GetPriorityStepFromScale(priority) == GetPriorityStepFromScale(1.0f))
 {
-    m_threads.reset(new std::unique_ptr<CPoolWorkerThread>[std::max(m_threadLimit, 1)]);
+    m_threads.reset(new std::unique_ptr<CPoolWorkerThread>[std::max(m_threadLimit, 1) + m_standbyLimit]);
     sem_init(&m_semaphore, 0, 0);
 }
 
@@ -305,12 +305,17 @@ void CWorkerThreadsPool::AddTask(CWorkerTask& task)
     }
 
     const int taskCount = count + 1;
-    if (m_threadCount < taskCount && m_threadLimit >= taskCount)
-    {
-        auto thread = std::make_unique<CPoolWorkerThread>(*this);
-        thread->Start(m_priority);
-        m_threads[m_threadCount++] = std::move(thread);
-    }
+    if (m_threadCount - m_standbyCount < taskCount && m_threadLimit >= taskCount)
+        StartThread();
+    for (; m_standbyCount < m_standbyLimit; ++m_standbyCount)
+        StartThread();
+}
+
+void CWorkerThreadsPool::StartThread()
+{
+    auto thread = std::make_unique<CPoolWorkerThread>(*this);
+    thread->Start(m_priority);
+    m_threads[m_threadCount++] = std::move(thread);
 }
 
 void CWorkerThreadsPool::RemoveTask(CWorkerTask& task)
@@ -348,6 +353,7 @@ void CWorkerThreadsPool::StopThreads()
     for (int i = 0; i < m_threadCount; ++i)
         m_threads[i].reset();
     m_threadCount = 0;
+    m_standbyCount = 0;
     // Units that watching threads did not need would wake later threads for nothing.
     while (sem_trywait(&m_semaphore) == 0)
     {
@@ -442,8 +448,11 @@ void CWorkerThreadsPool::WakeForTrigger()
     // task, or the post below wakes a sleeping thread.
     if (m_watchers.load() > 0)
         return;
-    m_triggerPosts.fetch_add(1, std::memory_order_relaxed);
-    ReleaseSemaphore();
+    // With standby threads, as many more are woken: the first to run takes the run.
+    const int wakes = 1 + m_standbyLimit;
+    m_triggerPosts.fetch_add(std::uint64_t(wakes), std::memory_order_relaxed);
+    for (int i = 0; i < wakes; ++i)
+        ReleaseSemaphore();
 }
 
 void CWorkerThreadsPool::NoteTriggeringThread()

@@ -10,6 +10,15 @@
 // task up to the thread limit, and all end when the last task is deleted.
 // Deleting a task waits for a run of it that a pool thread has started.
 //
+// Standby threads: a pool may keep threads beyond the limit, started with its
+// first task, that sleep on the same semaphore; each trigger then wakes one
+// thread more per standby thread. A real-time thread that is woken can stay
+// runnable without a processor for milliseconds (a virtual processor the host
+// does not run); with a second thread woken on another processor, whichever
+// runs first takes the pending run and the other finds nothing and sleeps
+// again. A run in progress is not helped: a task still runs on one thread at
+// a time. Costs one more post (a wake-up call) per trigger.
+//
 // Wake-ups: a pool thread with nothing to do sleeps on the pool's semaphore.
 // When owners say when they expect their next trigger (ExpectTriggerAt), one
 // thread, the watcher, sleeps only until shortly before the earliest window
@@ -25,8 +34,8 @@
 // threads take only the task lock (while scanning) and a run lock (while
 // running), so a task's command must not register or delete tasks of its own
 // pool. Trigger costs one atomic exchange and, on the change to pending when
-// no thread watches, one semaphore post, which never blocks: safe on the
-// audio thread.
+// no thread watches, one semaphore post (one per thread it wakes), which
+// never blocks: safe on the audio thread.
 
 #include "core/threads/CriticalSection.h"
 #include "dsp/runtime/WorkerTask.h"
@@ -58,7 +67,9 @@ public:
     // real-time priority of the thread that last triggered a task, one level
     // below it (SetAudioHelperThreadPriority), so that a woken pool thread
     // never preempts the audio thread on its processor.
-    CWorkerThreadsPool(int threadLimit, float priority);
+    // standbyThreads: threads kept beyond the limit while any task is
+    // registered, each woken by every trigger besides the first.
+    CWorkerThreadsPool(int threadLimit, float priority, int standbyThreads = 0);
     // Stops the threads; every task must have been deleted before.
     ~CWorkerThreadsPool();
     CWorkerThreadsPool(const CWorkerThreadsPool&) = delete;
@@ -74,6 +85,7 @@ public:
     void Synchronize();
 
     int GetThreadLimit() const { return m_threadLimit; }
+    int GetStandbyThreadLimit() const { return m_standbyLimit; }
     int GetThreadCount();
     int GetTaskCount();
 
@@ -93,6 +105,8 @@ private:
     void AddTask(CWorkerTask& task);
     void RemoveTask(CWorkerTask& task);
     void StopThreads();
+    // Starts one more pool thread (under the registration lock).
+    void StartThread();
     // Runs the next pending task in turn; false when none was pending.
     bool RunNextTask();
     // Adds a unit and wakes a waiting pool thread; never blocks.
@@ -129,6 +143,9 @@ private:
     std::unique_ptr<std::unique_ptr<CPoolWorkerThread>[]> m_threads;
     std::int32_t m_threadCount = 0;
     std::int32_t m_threadLimit = 0;
+    std::int32_t m_standbyLimit = 0;
+    // Standby threads among the running ones (under the registration lock).
+    std::int32_t m_standbyCount = 0;
     // A POSIX semaphore rather than a mutex and a condition variable: the
     // release of those could block the triggering audio thread until a pool
     // thread woken before had run (3 to 4 ms seen on a busy machine), while

@@ -92,7 +92,9 @@ TEST(StandbyReader, TwoReadersServeEachMessageOnceInOrder)
             {
                 std::lock_guard guard(conversation.lock);
                 if (Orvel::Net::PollSocket(pair.ends[1], false, 0) == Orvel::Net::EPollResult::Ready)
+                {
                     EXPECT_TRUE(conversation.Serve(own));
+                }
             }
             return conversation.Count() == kMessages;
         });

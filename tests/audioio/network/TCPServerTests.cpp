@@ -290,7 +290,9 @@ TEST(TCPServer, TheStreamIsTheSameWhoeverReadsIt)
                 wrong += consumer.samples[c][k] != static_cast<float>((k + 1) / 4096.0 + c / 8.0) ? 1 : 0;
         EXPECT_EQ(wrong, 0);
         if (!standby)
+        {
             EXPECT_EQ(s.server.GetStandbyServedCount(), 0);
+        }
 
         const double cpuBefore = ProcessCpuSeconds();
         const auto wallBefore = std::chrono::steady_clock::now();

@@ -73,7 +73,9 @@ TEST(TriggerForecast, CoversSteadyTriggersAndRecoversFromStallsAndNewPaces)
             for (std::size_t miss : c.misses)
                 mayMiss = mayMiss || miss == i;
             if (!mayMiss)
+            {
                 EXPECT_TRUE(covered[i]) << c.name << ", trigger " << i;
+            }
         }
     }
 }

@@ -139,6 +139,89 @@ TEST(WorkerThreadsPool, ThreadsFollowTheTasksUpToTheLimit)
     });
 }
 
+TEST(WorkerThreadsPool, AStandbyThreadServesTriggersWhileTheOtherIsHeld)
+{
+    RunWithTimeout([] {
+        for (const int standby : {0, 1})
+        {
+            SCOPED_TRACE(standby);
+            CWorkerThreadsPool pool(1, 0.5f, standby);
+            CGate gate;
+            std::atomic<bool> blockerRunning = false;
+            std::atomic<int> workerRuns = 0;
+            std::unique_ptr<IWaitablePoolWorkerTask> blocker(pool.CreateWaitableTask(new CCallCommand([&] {
+                blockerRunning = true;
+                gate.Pass();
+            })));
+            std::unique_ptr<IWaitablePoolWorkerTask> worker(
+                pool.CreateWaitableTask(new CCallCommand([&] { ++workerRuns; })));
+            EXPECT_EQ(pool.GetThreadCount(), 1 + standby) << "the limit holds for task threads, standby comes on top";
+
+            const std::uint64_t postsBefore = pool.GetTriggerPostCount();
+            blocker->Trigger();
+            WaitUntil([&] { return blockerRunning.load(); });
+            worker->Trigger();
+            EXPECT_EQ(pool.GetTriggerPostCount() - postsBefore, std::uint64_t(2 * (1 + standby)))
+                << "every trigger wakes the standby thread too";
+            if (standby > 0)
+            {
+                worker->Wait();
+                EXPECT_EQ(workerRuns.load(), 1);
+            }
+            else
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(30));
+                EXPECT_EQ(workerRuns.load(), 0) << "the only thread is held";
+            }
+            gate.Open();
+            blocker->Wait();
+            if (standby == 0)
+                worker->Wait();
+            EXPECT_EQ(workerRuns.load(), 1);
+        }
+        CWorkerThreadsPool pool(1, 0.5f, 1);
+        EXPECT_EQ(pool.GetThreadCount(), 0) << "standby threads start with the first task";
+        std::unique_ptr<IPoolWorkerTask> task(pool.CreateTask(new CCallCommand([] {})));
+        EXPECT_EQ(pool.GetThreadCount(), 2);
+        task.reset();
+        EXPECT_EQ(pool.GetThreadCount(), 0);
+    });
+}
+
+TEST(WorkerThreadsPool, WithStandbyThreadsATaskStillRunsOnceAtATime)
+{
+    RunWithTimeout([] {
+        CWorkerThreadsPool pool(1, 0.5f, 2);
+        std::atomic<bool> inRun = false;
+        std::atomic<int> overlaps = 0;
+        std::atomic<int> runs = 0;
+        std::unique_ptr<IWaitablePoolWorkerTask> task(pool.CreateWaitableTask(new CCallCommand([&] {
+            if (inRun.exchange(true))
+                ++overlaps;
+            ++runs;
+            std::this_thread::yield();
+            inRun = false;
+        })));
+        EXPECT_EQ(pool.GetThreadCount(), 3);
+        // Triggers during runs: with three threads woken each time, the others
+        // find the task pending or running and must wait their turn.
+        std::thread storm([&] {
+            for (int k = 0; k < 2000; ++k)
+                task->Trigger();
+        });
+        storm.join();
+        WaitUntil([&] { return !inRun.load() && runs.load() > 0; });
+        for (int k = 0; k < 300; ++k)
+        {
+            task->Trigger();
+            task->Wait();
+        }
+        EXPECT_EQ(overlaps.load(), 0);
+        EXPECT_GE(runs.load(), 300);
+        EXPECT_LE(runs.load(), 2300);
+    });
+}
+
 TEST(WorkerThreadsPool, DeletingATaskWaitsForItsRun)
 {
     RunWithTimeout([] {
