@@ -47,7 +47,13 @@ ThreadedTCPAudioMIDIServer::ThreadedTCPAudioMIDIServer(std::string host, int por
     : m_thread(&ThreadedTCPAudioMIDIServer::Run, this, false), m_channel(port), m_sampleRate(sampleRate),
       m_port(port), m_host(std::move(host)),
       m_standby(m_conversationLock,
-                [this](Net::ISocketStream& stream) { return ServeMessage(stream) == EServed::Continue; })
+                [this](Net::ISocketStream& stream)
+                {
+                    // Once the connection's own reader has ended the conversation (a
+                    // broken frame), what follows on the socket is no message: reading
+                    // on would take a broken frame's payload for the next header.
+                    return m_conversationEnd == EServed::Continue && ServeMessage(stream) == EServed::Continue;
+                })
 {
     m_channel.SetMIDIActivityDecay(0.1 * sampleRate);
 }
