@@ -158,7 +158,9 @@ TEST_F(PrefsPanesTest, EveryPageAndItsRowsLieInTheTabsDisplayArea)
                                        static_cast<GUI::CWidget*>(&Prefs().GetMIDIInputPane()),
                                        static_cast<GUI::CWidget*>(&Prefs().GetMIDIOutputPane())})
                 if (page->IsCreated())
+                {
                     EXPECT_EQ(IsWindowVisible(page->GetNativeHandle()) != FALSE, page == rows[0]);
+                }
         }
         Prefs().GetOkButton().Click();
         Pump();

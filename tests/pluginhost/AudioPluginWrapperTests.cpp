@@ -182,7 +182,9 @@ TEST(AudioPluginWrapper, RunsTheInnerProcessorAtTheRatioWithLongerBlocks)
                 EXPECT_EQ(length, 256) << c.ratio;
         }
         if (!c.converted)
+        {
             EXPECT_EQ(processor.GetLatency(), 0);
+        }
     }
 }
 

@@ -53,7 +53,7 @@ public:
     std::unique_ptr<CTestOptions> options;
 
     CTestPluginValue(const CTestPluginValue& other)
-        : IDynamicObject(), ISerialize(), IDeSerialize(), ISerializable(), ITypeSerializable(),
+        : IDynamicObject(), IDeSerialize(), ISerialize(), ISerializable(), ITypeSerializable(),
           IDynamicPropertyValue(), m_plugin(other.m_plugin)
     {
     }

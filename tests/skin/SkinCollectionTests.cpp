@@ -75,7 +75,9 @@ TEST(SkinCollection, CountIsClampedAndItemsChangeAtTheEnd)
         EXPECT_EQ(voices.GetCount(), step.count) << step.requested;
         EXPECT_EQ(factory->GetCount(), step.count) << step.requested;
         if (!step.log.empty())
+        {
             EXPECT_EQ(log, step.log) << step.requested;
+        }
     }
     EXPECT_EQ(voices.GetItem(0), first) << "existing items stay";
     EXPECT_EQ(voices.GetItem(2), nullptr);

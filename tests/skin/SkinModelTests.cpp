@@ -143,7 +143,9 @@ TEST(SkinModel, OwnedConnectionsLetGoAtTeardownAlsoUnderTakenOrRefusedIdentifier
         EXPECT_EQ(Names(*model->GetObjects()), before) << "nothing of the second parameter registered";
         EXPECT_EQ(log.GetCount(), c.taken ? 2 : 0);
         if (c.taken)
+        {
             EXPECT_STREQ(log.GetText(1), "'k' : this object identifier already exists, use another identifier.");
+        }
         ASSERT_EQ(&second->GetInfo().GetValueToText(), plain) << "the helper drives the description";
 
         model->Disconnect();

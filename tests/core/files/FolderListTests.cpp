@@ -178,7 +178,9 @@ TEST_F(FolderList, FindFileInFoldersPrefersTheGivenFolderAndTakesAChecker)
         EXPECT_EQ(Core::FindFileInFolderList(folders, path, c.preferred, checker.get()), c.index) << c.path;
         EXPECT_EQ(path, c.result) << c.path;
         if (checker != nullptr)
+        {
             EXPECT_GT(checker->asked, 0) << c.path;
+        }
     }
     std::string path = "q.so";
     EXPECT_EQ(Core::FindFileInFolderList({}, path, 0), -1);

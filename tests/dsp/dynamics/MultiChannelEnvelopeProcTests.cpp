@@ -247,7 +247,9 @@ TEST(MultiChannelEnvelopeProcTest, PairLanesFollowAsTheBranchingForm)
         }
         EXPECT_TRUE(paired[0].overload);
         if (c.pairOfOne)
+        {
             EXPECT_EQ(paired[1].holdCounter, 2) << "a pair of one leaves the other state alone";
+        }
     }
 }
 } // namespace

@@ -163,7 +163,7 @@ TEST_F(DropDownDialogTest, TheListSpansTheColumnAndTheButtonsSitAtItsRight)
     ASSERT_TRUE(dialog.Create(owner.GetHandle()));
     RECT client{};
     GetClientRect(dialog.GetHandle(), &client);
-    RECT list{}, ok{}, cancel{}, label{};
+    RECT list{}, ok{}, cancel{};
     GetWindowRect(dialog.GetList().GetNativeHandle(), &list);
     GetWindowRect(dialog.GetOkButton().GetNativeHandle(), &ok);
     GetWindowRect(dialog.GetCancelButton().GetNativeHandle(), &cancel);

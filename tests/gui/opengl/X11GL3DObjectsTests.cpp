@@ -73,7 +73,9 @@ protected:
         ASSERT_NE(m_context, nullptr);
         // Left current between the tests: each new binding of a pbuffer costs Mesa a block it keeps.
         if (glXGetCurrentContext() != m_context)
+        {
             ASSERT_TRUE(glXMakeContextCurrent(m_display, m_pbuffer, m_pbuffer, m_context));
+        }
         // The unit cube and well beyond it in view; a model value v lands at window
         // depth 0.5 - v / 20.
         glMatrixMode(GL_PROJECTION);

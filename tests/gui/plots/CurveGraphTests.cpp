@@ -87,9 +87,13 @@ TEST_F(CurveGraphTest, SampleCountsFollowTheRateOrThePositions)
         Draw();
         EXPECT_EQ(asked->size(), c.count) << c.what;
         if (!c.pixels.empty())
+        {
             EXPECT_EQ(AskedPixels(101), c.pixels) << c.what;
+        }
         if (c.count == 0)
+        {
             EXPECT_EQ(canvas->InkCount(), 0) << c.what;
+        }
     }
     // Rate 2: half a pixel apart.
     Plot([](double x) { return x; }, 100, 20);

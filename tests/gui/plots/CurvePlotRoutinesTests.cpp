@@ -121,7 +121,9 @@ TEST_F(CurvePlotRoutinesTest, TheLineTakesEverySampleAndReachesTheEndOfTheExtent
         ASSERT_EQ(asked->size(), std::size_t(c.n) + (c.endPoint ? 1 : 0)) << c.what;
         EXPECT_EQ(asked->back() == 1.0, true) << c.what << ": the last value is that of position 1";
         if (c.endPoint)
+        {
             EXPECT_LT((*asked)[std::size_t(c.n) - 1], 1.0) << c.what << ": the last sample falls short";
+        }
     }
     Bind([](double x) { return x * x; }, 101, 41);
     graphics().PlotLineHorizontal(*canvas->surface, 3, 50.0);
@@ -246,7 +248,9 @@ TEST_F(CurvePlotRoutinesTest, ManySamplesBecomeOneZigzagOfAColumnEach)
         EXPECT_EQ(a.x, double(k)) << "segment " << k;
         EXPECT_EQ(b.x, double(k)) << "segment " << k;
         if (k > 0)
+        {
             EXPECT_FALSE(a.move) << "segment " << k << " joins the previous one";
+        }
         // Even segments go up (min to max), odd ones down: the path never jumps back.
         if (k % 2 == 0)
             EXPECT_LE(a.y, b.y) << "segment " << k;

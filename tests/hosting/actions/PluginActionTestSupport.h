@@ -143,7 +143,7 @@ class CUnloadedPluginValue : public Audio::VSTHost::CVSTPluginPropertyValue
 public:
     explicit CUnloadedPluginValue(CEmptyPluginHolder& holder) : m_holder(holder) {}
     CUnloadedPluginValue(const CUnloadedPluginValue& other)
-        : IDynamicObject(), ISerialize(), IDeSerialize(), ISerializable(), ITypeSerializable(),
+        : IDynamicObject(), IDeSerialize(), ISerialize(), ISerializable(), ITypeSerializable(),
           IDynamicPropertyValue(), CVSTPluginPropertyValue(other), m_holder(other.m_holder)
     {
     }

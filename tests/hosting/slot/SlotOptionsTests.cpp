@@ -509,7 +509,9 @@ TEST_F(SlotOptions, AudioIOOffersTheConnectedChannelsAndInstallsAConfirmedMap)
             EXPECT_EQ(Value().GetIOMap().GetInputsCount(), 1);
             EXPECT_EQ(Value().GetIOMap().GetInputMapping(0), 0);
             if (before.GetInputsCount() != 1)
+            {
                 EXPECT_NE(Value().GetPluginHolder(), holder) << "the plug-in is made anew";
+            }
         }
         else
         {

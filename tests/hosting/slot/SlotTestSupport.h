@@ -131,8 +131,8 @@ public:
     CSlotTestValue() = default;
     explicit CSlotTestValue(const SSlotPluginSpec& spec) { Describe(spec); }
     CSlotTestValue(const CSlotTestValue& other)
-        : IDynamicObject(), ISerialize(), IDeSerialize(), ISerializable(), ITypeSerializable(),
-          IDynamicPropertyValue(), CAudioPluginPropertyValue(other), m_spec(other.m_spec), formatTypeId(other.formatTypeId)
+        : IDynamicObject(), IDeSerialize(), ISerialize(), ISerializable(), ITypeSerializable(),
+          IDynamicPropertyValue(), CAudioPluginPropertyValue(other), formatTypeId(other.formatTypeId), m_spec(other.m_spec)
     {
     }
 

@@ -173,7 +173,9 @@ TEST_F(VSTPluginValue, StoredPathIsFoundInTheFoldersOrByName)
         EXPECT_EQ(ReportedLines() > reported, !c.loaded);
         EXPECT_EQ(value.GetStoredPath(), c.stored);
         if (c.loaded)
+        {
             EXPECT_EQ(Param(value, 0), 0.125);
+        }
     }
 }
 

@@ -285,7 +285,9 @@ TEST_F(VSTProcessing, SpeakerArrangementsAndRefusal)
         EXPECT_EQ(record.Get()->numChannels, r.channels);
         EXPECT_EQ(record.GetByteSize(), r.bytes);
         if (r.channels > 0)
+        {
             EXPECT_EQ(record.Get()->speakers[0].type, ORVEL_VST2_SPEAKER_UNDEFINED);
+        }
     }
     Load();
     Init(256, 1, 2);
@@ -340,7 +342,9 @@ TEST_F(VSTProcessing, BypassDelaysTheInputByTheLatencyAndPassesMIDI)
         for (int c = 0; c < 2; ++c)
         {
             if (latency > 0)
+            {
                 EXPECT_EQ(out.GetVector()[c].GetConstBuffer()[latency - 1], -199.0f);
+            }
             for (int k : {latency, 100, 199})
                 EXPECT_EQ(out.GetVector()[c].GetConstBuffer()[k], float((c + 1) * 1000 + k - latency));
         }

@@ -163,7 +163,9 @@ TEST(VSTStateData, WhichValuesAReadingKeeps)
         SCOPED_TRACE(c.what);
         CVSTStateData data;
         if (c.before != nullptr)
+        {
             ASSERT_TRUE(data.DeSerialize(*c.before));
+        }
         data.DeSerialize(*c.read);
         EXPECT_EQ(StateNames(data), c.names);
     }

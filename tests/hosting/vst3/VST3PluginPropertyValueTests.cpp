@@ -181,7 +181,9 @@ TEST_F(VST3PluginValue, StoredPathIsFoundInTheFoldersOrByNameOrInARenamedBundle)
         {
             EXPECT_EQ(value.GetPluginPath(), Full(c.expected));
             if (stored == "Bass")
+            {
                 EXPECT_EQ(CVST3PluginPropertyValue::GetRelocationCache().Find("Bass.vst3"), Full(c.expected));
+            }
             // The kept state went to the plug-in: the record's bypass.
             CXmlDataObject state("S");
             ASSERT_TRUE(value.GetPlugin()->Serialize(state));

@@ -125,7 +125,8 @@ protected:
     void WaitEditorOpens(int opens)
     {
         const long long deadline = WinUi::LayerNowMs() + 3000;
-        while (m_module.Journal().editorOpens < opens && WinUi::LayerNowMs() < deadline)
+        while (m_module.Journal().editorOpens < opens &&
+               WinUi::LayerNowMs() < static_cast<std::uint64_t>(deadline))
             WinUi::Testing::PumpUntilIdle(WinUi::LayerNowMs() + 60);
         ASSERT_EQ(m_module.Journal().editorOpens, opens);
     }
@@ -193,7 +194,8 @@ TEST_F(X11PluginEditorWindow, TheEditorOpensInTheTopLevelWhoseClientAreaFollowsI
     // The editor idles on the window's 50 ms timer.
     const int idleBefore = m_module.Journal().editorIdleCalls;
     const long long deadline = WinUi::LayerNowMs() + 3000;
-    while (m_module.Journal().editorIdleCalls < idleBefore + 2 && WinUi::LayerNowMs() < deadline)
+    while (m_module.Journal().editorIdleCalls < idleBefore + 2 &&
+           WinUi::LayerNowMs() < static_cast<std::uint64_t>(deadline))
         WinUi::Testing::PumpUntilIdle(WinUi::LayerNowMs() + 60);
     EXPECT_GE(m_module.Journal().editorIdleCalls, idleBefore + 2);
 }

@@ -127,8 +127,10 @@ TEST_F(PluginFromCoreTest, HostStreamsMapOntoTheCoreChannels)
             // Gain 1, no latency: the core copies its first input to the first output.
             EXPECT_FLOAT_EQ(out.streams.GetAt(0).GetConstBuffer()[10], c.level);
             if (c.hostOut > 1)
+            {
                 EXPECT_FLOAT_EQ(out.streams.GetAt(1).GetConstBuffer()[10], c.hostIn > 1 ? c.level : 0.0f)
                     << "a missing input reads silence";
+            }
         }
     }
 }

@@ -186,7 +186,9 @@ TEST(MIDICCMessageTimerProxy, WritesFromAnotherThreadArriveWhole)
         // A copy is never torn: controller and value were written together.
         const auto& message = w.proxy.GetMessage();
         if (message.GetSize() == 3)
+        {
             EXPECT_EQ(message.GetData()[1], message.GetData()[2]);
+        }
     }
     writer.join();
     w.timers.TickAll();

@@ -223,7 +223,9 @@ TEST(PluginStateExport, EveryFixedObjectHasItsDescription)
         EXPECT_EQ(e.Writable(row.id) != nullptr, row.writable);
         EXPECT_EQ(param->GetValue(), row.shownValue);
         if (row.shownText != nullptr)
+        {
             EXPECT_EQ(e.Text(row.id, row.shownValue), row.shownText);
+        }
     }
     EXPECT_STREQ(e.Param("dsp.latency")->GetInfo().GetUnit(), "spl");
     EXPECT_STREQ(e.Param("dsp.sample_rate")->GetInfo().GetUnit(), "Hz");
@@ -325,7 +327,9 @@ TEST(PluginStateExport, EngineObjectsFollowWhatTheHostHas)
         for (const std::string& id : AppEngine::Testing::Names(*e.model.GetObjects()))
         {
             if (id.rfind("dsp.transport.", 0) == 0 || id.rfind("dsp.running", 0) == 0)
+            {
                 EXPECT_FALSE(c.present.empty()) << id;
+            }
         }
         EXPECT_EQ(present, c.present);
     }

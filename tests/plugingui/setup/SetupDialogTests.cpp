@@ -290,7 +290,9 @@ TEST_F(SetupDialogTest, ControlDialogFormsDifferInColumnsChannelRangeAndCurveOrd
         // Native controls: the switches, two lists, two boxes and Learn.
         ASSERT_EQ(dialog.GetControls().size(), std::size_t(c.output ? 7 : 6));
         if (c.output)
+        {
             EXPECT_TRUE(Control<CGUISysParamCheckBox>(dialog, 0).IsChecked());
+        }
 
         auto& curves = Control<CGUISysParamDropDownList>(dialog, c.firstControl + kInputCurveList);
         ASSERT_EQ(curves.GetItemCount(), 13);

@@ -140,7 +140,9 @@ TEST(ActionWrapper, EnabledStateFollowsTheTargetAndFiresOncePerChange)
             target.SetOn(true);
             EXPECT_EQ(changed.count, test.event ? 2 : 1) << test.label;
             if (test.getter)
+            {
                 EXPECT_TRUE(action.IsEnabled()) << test.label;
+            }
             Core::ICommand* listener = &changed;
             action.GetEnabledChangedEvent().RemoveListener(listener, false);
         }

@@ -260,7 +260,9 @@ TEST(CurveElements, BrokenElementsReportAndFail)
         expected.push_back("0:Fatal error: model parsing failed");
         EXPECT_EQ(loaded.Problems(), expected);
         if (c.registered != nullptr)
+        {
             EXPECT_NE(loaded.model.GetObjects()->GetObject(c.registered), nullptr);
+        }
     }
 }
 

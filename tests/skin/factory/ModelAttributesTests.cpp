@@ -407,9 +407,11 @@ TEST(ModelAttributes, FileLoadersAreCheckedAndAttached)
             EXPECT_NE(dynamic_cast<CTestFileLoader*>(loader.get()), nullptr) << name;
         }
         if (metadata != nullptr)
+        {
             EXPECT_EQ(
                 Runtime::GetNamedObject<DataModel::IDynamicPropertyValueLoader>(*metadata, "mp3_file_loader"),
                 nullptr);
+        }
     }
 }
 

@@ -353,7 +353,9 @@ TEST_F(CDragDropConnectTest, FailingSourcesAndTargetsAreReportedAndTheRestIsConn
         log.Clear();
         EXPECT_FALSE(Load(std::string(kDropModel) + c.widgets));
         if (c.line != nullptr)
+        {
             EXPECT_EQ(Testing::CountLines(log, c.line), 1);
+        }
         // The widget still got its source or target, with the entries that worked.
         EXPECT_TRUE(widgets.back()->source != nullptr || widgets.back()->target != nullptr);
         host.data.Clear();

@@ -250,12 +250,18 @@ TEST_F(CParamControlElementsTest, ViewerOptionsFromAttributes)
         x.SetPositionsCount(-1);
         ASSERT_TRUE(Load(std::string("<V ") + c.attributes + "/>")) << c.attributes;
         if (c.what == kCount)
+        {
             EXPECT_EQ(x.GetDefaultPositionsCount(), c.expected) << c.attributes;
+        }
         // The linear curve puts the middle value of a linear range at the middle.
         if (c.what == kCurve)
+        {
             EXPECT_EQ(std::abs(x.ValueToPosition(50.5, true) - 0.5) < 1e-9, c.expected == 1) << c.attributes;
+        }
         if (c.what == kScale)
+        {
             EXPECT_EQ(x.IsLogScale(), c.expected == 1) << c.attributes;
+        }
     }
     // Absent, the control's own count stays.
     x.SetDefaultPositionsCount(12);

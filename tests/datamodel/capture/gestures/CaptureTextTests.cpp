@@ -34,8 +34,6 @@ struct SCaptureTextFixture : ::testing::Test
     }
 };
 
-} // namespace
-
 TEST_F(SCaptureTextFixture, GestureIsOneFlagThatFiresOnlyOnChange)
 {
     text.Release();
@@ -96,6 +94,8 @@ TEST_F(SCaptureTextFixture, EveryWriteFiresAndNullReadsAsEmpty)
     EXPECT_TRUE(text.IsCaptured());
     EXPECT_EQ(released.GetCount(), 0);
 }
+
+} // namespace
 
 TEST(CaptureTextTests, NullInitialTextReadsAsEmptyAndDestructionWhileCapturedFiresNothing)
 {

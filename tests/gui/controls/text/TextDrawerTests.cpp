@@ -235,7 +235,9 @@ TEST(TextDrawerTest, SettersRedrawOnlyOnChangeExceptFontAndFormat)
         c.change(drawer);
         EXPECT_EQ(redraws.count, c.redraws) << c.name;
         if (redraws.count > 0)
+        {
             EXPECT_EQ(redraws.last, C2DRectangle(0, 0, 50, 20)) << c.name;
+        }
         drawer.GetRedrawEvent().Disconnect(&redraws);
     }
 }

@@ -204,7 +204,9 @@ TEST_F(ObjectClipboard, BadDataFromAnotherProgramFailsCleanly)
         target.x = 42;
         EXPECT_EQ(m_objects.PasteObject(target, nullptr, nullptr), row.pastes) << row.bytes.substr(0, 60);
         if (!row.pastes)
+        {
             EXPECT_EQ(target.x, 42);
+        }
         std::unique_ptr<ITestItem> created(
             static_cast<ITestItem*>(m_objects.CreatePastedObject(kItemCategory, nullptr)));
         EXPECT_EQ(created != nullptr, row.creates) << row.bytes.substr(0, 60);

@@ -63,9 +63,13 @@ TEST(NativeEventTest, TypedEventsReadTheirMessage)
             EXPECT_EQ(event.GetPosition(), *c.position) << c.name;
         }
         if (c.wheel)
+        {
             EXPECT_EQ(CWin32MouseWheelEvent(native).GetWheelDelta(), *c.wheel) << c.name;
+        }
         if (c.enabled)
+        {
             EXPECT_EQ(CWin32EnableEvent(native).IsEnabled(), *c.enabled) << c.name;
+        }
     }
 }
 

@@ -67,7 +67,9 @@ TEST(ComHelpers, TheThreadsApartmentIsMadeOnceAndGivenBackAtItsEnd)
         EXPECT_EQ(typeInside, c.typeAtExit) << c.name;
         EXPECT_EQ(atExit, c.atExit) << c.name;
         if (c.atExit == S_OK)
+        {
             EXPECT_EQ(typeAtExit, c.typeAtExit) << c.name;
+        }
     }
 }
 

@@ -360,7 +360,7 @@ TEST_F(WindowTest, TabWalksEnabledTabStopsAndWraps)
     };
     // Created in this order, the z-order from the top is c, b, a; the first child is c.
     HWND a = child(WS_TABSTOP);
-    HWND b = child(WS_TABSTOP | WS_DISABLED);
+    [[maybe_unused]] HWND b = child(WS_TABSTOP | WS_DISABLED);
     HWND c = child(WS_TABSTOP);
     ASSERT_EQ(GetWindow(parent, GW_CHILD), c);
 

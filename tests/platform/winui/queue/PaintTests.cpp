@@ -385,7 +385,9 @@ TEST_F(PaintTest, EachPaintsDCStartsFreshOverItsOwnWindowWhateverTheLastPaintLef
         if (frame == 1)
             objects = G::GetGdiObjectCount();
         if (frame == 2)
+        {
             EXPECT_EQ(G::GetGdiObjectCount(), objects);
+        }
     }
     CurrentRecorder().handler = nullptr;
     EXPECT_TRUE(G::DeleteObject(stray)) << "a bitmap left selected stays the painter's";
@@ -485,7 +487,9 @@ TEST_F(PaintTest, EraseComesWithThePaintsDCWhenAskedAndFEraseTellsWhetherItWasDo
         ASSERT_NE(paintDC, nullptr);
         EXPECT_EQ(eraseDC != nullptr, c.erased);
         if (c.erased)
+        {
             EXPECT_EQ(eraseDC, paintDC);
+        }
         EXPECT_EQ(paint.fErase, c.fErase);
     }
 }
