@@ -38,7 +38,7 @@ bool operator==(const CAudioProcessingSettings& a, const CAudioProcessingSetting
 }
 
 CAudioPluginPropertyValue::CAudioPluginPropertyValue(const CAudioPluginPropertyValue& other)
-    : IDynamicObject(), ISerialize(), IDeSerialize(), ISerializable(), ITypeSerializable(),
+    : IDynamicObject(), IDeSerialize(), ISerialize(), ISerializable(), ITypeSerializable(),
       IDynamicPropertyValue(), IAudioPluginPropertyValue(), IAudioInit(), IPreferencesConnect(),
       IMetadataConnect(), IAudioProcessingOptions(), ILock(), IObjectStateLock(),
       m_effective(other.m_effective), m_requested(other.m_requested), m_plugin(other.m_plugin),

@@ -41,7 +41,7 @@ bool ReadText(const Serialization::IReadDataStream& in, const char* name, std::s
 } // namespace
 
 CBuiltInPluginPropertyValue::CBuiltInPluginPropertyValue(const CBuiltInPluginPropertyValue& other)
-    : IDynamicObject(), ISerialize(), IDeSerialize(), ISerializable(), ITypeSerializable(),
+    : IDynamicObject(), IDeSerialize(), ISerialize(), ISerializable(), ITypeSerializable(),
       IDynamicPropertyValue(), IAudioPluginPropertyValue(), IAudioInit(),
       IPreferencesConnect(), IMetadataConnect(), IAudioProcessingOptions(), ILock(), IObjectStateLock(),
       CAudioPluginPropertyValue(other), m_id(other.m_id), m_name(other.m_name), m_pending(other.m_pending),

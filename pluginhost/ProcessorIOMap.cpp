@@ -68,7 +68,7 @@ private:
 } // namespace
 
 CProcessorIOMap::CProcessorIOMap(const CProcessorIOMap& other)
-    : ISerialize(), IDeSerialize(), ISerializable(), m_inputsCount(other.m_inputsCount),
+    : IDeSerialize(), ISerialize(), ISerializable(), m_inputsCount(other.m_inputsCount),
       m_outputsCount(other.m_outputsCount), m_inputsMap(other.m_inputsMap), m_outputsMap(other.m_outputsMap),
       m_muteUnusedChannels(other.m_muteUnusedChannels), m_reverseInputs(other.m_reverseInputs),
       m_reverseOutputs(other.m_reverseOutputs)

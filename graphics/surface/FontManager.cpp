@@ -9,30 +9,28 @@
 
 namespace Orvel::Graphics
 {
-namespace
-{
 
-struct SDescriptionHash
-{
-    // Only the face name: descriptions that differ in size or weight share a bucket.
-    std::size_t operator()(const CFontDescription& d) const
-    {
-        return static_cast<std::size_t>(Core::HashStringFnv1a(d.GetFaceName()));
-    }
-};
-
-struct SDescriptionEqual
-{
-    bool operator()(const CFontDescription& a, const CFontDescription& b) const
-    {
-        return FontDescriptionsEqual(a, b);
-    }
-};
-
-} // namespace
-
+// The map's hash and equality are members: a class with linkage may not hold
+// types of an anonymous namespace.
 struct CFontManager::SEntries
 {
+    struct SDescriptionHash
+    {
+        // Only the face name: descriptions that differ in size or weight share a bucket.
+        std::size_t operator()(const CFontDescription& d) const
+        {
+            return static_cast<std::size_t>(Core::HashStringFnv1a(d.GetFaceName()));
+        }
+    };
+
+    struct SDescriptionEqual
+    {
+        bool operator()(const CFontDescription& a, const CFontDescription& b) const
+        {
+            return FontDescriptionsEqual(a, b);
+        }
+    };
+
     std::unordered_map<CFontDescription, CSharedGDIHandle*, SDescriptionHash, SDescriptionEqual> map{8};
 };
 
