@@ -1,5 +1,7 @@
 #include "hosting/common/ModuleUtils.h"
 
+#include "graphics/surface/CairoGdi.h"
+
 #include <dlfcn.h>
 #include <link.h>
 
@@ -93,6 +95,10 @@ ModuleHandle LoadModule(const char* path, bool* notYetLoaded)
     }
     if (notYetLoaded != nullptr)
         *notYetLoaded = true;
+    // A plug-in may draw with cairo itself and keep its fonts in statics of its own
+    // (unloaded modules stay mapped to the end): resetting cairo's statics at exit
+    // under them aborts the program as it quits.
+    Graphics::KeepCairoStaticsAtExit();
     CountModuleLoad(module);
     return module;
 }

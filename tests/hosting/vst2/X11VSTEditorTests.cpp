@@ -3,6 +3,7 @@
 // DISPLAY (the test script runs it under Xvfb with the label "x11") and skips
 // without it.
 
+#include "graphics/surface/CairoGdi.h"
 #include "hosting/vst2/VSTEditorAdapter.h"
 #include "hosting/vst2/VSTLoader.h"
 #include "hosting/vst2/VSTPluginAdapter.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -204,6 +206,34 @@ TEST_F(X11VSTEditor, AnLSPEditorOpensIdlesAndCloses)
     editor->Close();
     Pump();
     EXPECT_EQ(editor->GetSize().width, 0);
+}
+
+// The effect keeps cairo fonts of its own past the end of main: the program, which
+// draws with cairo too, must still quit cleanly after hosting its editor.
+TEST_F(X11VSTEditor, TheProgramQuitsCleanlyAfterAnLSPEditorDrewWithCairo)
+{
+    const char* path = "/usr/lib/vst/lsp-plugins/compressor-stereo.so";
+    if (access(path, R_OK) != 0)
+        GTEST_SKIP() << "lsp-plugins-vst is not installed";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            // Our own cairo statics, as any window's text makes them.
+            Orvel::Graphics::EnsureCairoInitialised();
+            m_adapter.reset(LoadVSTPlugin(path, 0));
+            if (m_adapter == nullptr || m_adapter->GetEditor() == nullptr ||
+                !m_adapter->GetEditor()->Open(m_child))
+                std::_Exit(2);
+            for (int i = 0; i < 20; ++i)
+            {
+                m_adapter->GetEditor()->Idle();
+                Pump();
+            }
+            m_adapter->GetEditor()->Close();
+            m_adapter.reset();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace
