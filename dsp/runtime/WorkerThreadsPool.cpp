@@ -305,9 +305,11 @@ void CWorkerThreadsPool::AddTask(CWorkerTask& task)
     }
 
     const int taskCount = count + 1;
-    if (m_threadCount - m_standbyCount < taskCount && m_threadLimit >= taskCount)
+    // The standby threads start with the first task, after its own thread.
+    const int standbyRunning = count > 0 ? m_standbyLimit : 0;
+    if (m_threadCount - standbyRunning < taskCount && m_threadLimit >= taskCount)
         StartThread();
-    for (; m_standbyCount < m_standbyLimit; ++m_standbyCount)
+    for (int i = 0; count == 0 && i < m_standbyLimit; ++i)
         StartThread();
 }
 
@@ -353,7 +355,6 @@ void CWorkerThreadsPool::StopThreads()
     for (int i = 0; i < m_threadCount; ++i)
         m_threads[i].reset();
     m_threadCount = 0;
-    m_standbyCount = 0;
     // Units that watching threads did not need would wake later threads for nothing.
     while (sem_trywait(&m_semaphore) == 0)
     {

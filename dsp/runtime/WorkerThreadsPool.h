@@ -85,7 +85,6 @@ public:
     void Synchronize();
 
     int GetThreadLimit() const { return m_threadLimit; }
-    int GetStandbyThreadLimit() const { return m_standbyLimit; }
     int GetThreadCount();
     int GetTaskCount();
 
@@ -143,9 +142,8 @@ private:
     std::unique_ptr<std::unique_ptr<CPoolWorkerThread>[]> m_threads;
     std::int32_t m_threadCount = 0;
     std::int32_t m_threadLimit = 0;
+    // Standby threads, running whenever any task is registered.
     std::int32_t m_standbyLimit = 0;
-    // Standby threads among the running ones (under the registration lock).
-    std::int32_t m_standbyCount = 0;
     // A POSIX semaphore rather than a mutex and a condition variable: the
     // release of those could block the triggering audio thread until a pool
     // thread woken before had run (3 to 4 ms seen on a busy machine), while
