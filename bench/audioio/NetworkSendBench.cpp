@@ -25,6 +25,7 @@
 #include "audioio/network/ThreadedTCPAudioMIDIServer.h"
 #include "bench/audioio/NetworkBenchPeers.h"
 #include "bench/audioio/NetworkUnderrunLog.h"
+#include "bench/common/BenchSteal.h"
 #include "datamodel/processing/FilterProperties.h"
 
 #include <benchmark/benchmark.h>
@@ -337,6 +338,9 @@ BENCHMARK(LoopbackLatencyBesidePeers)->UseManualTime()->Iterations(1)->Unit(benc
 // receiver's priority once per period for the 60 s and reports how late each
 // wake-up came (maximum, 99.9th percentile, and how many came later than the
 // slack of our default fill target: fill target minus one period).
+// On a virtual machine the run also reports the processor time the hypervisor
+// took within the 60 s (steal%, and steal_max_ms, the most one processor lost
+// within 100 ms): every thread on the road, real-time or not, waits then.
 constexpr double kSineHz = 750.0;
 constexpr int kTripQueue = 4;
 constexpr int kZitaBufferMs = 10;
@@ -780,9 +784,12 @@ void SteadinessUnderLoad(benchmark::State& state)
                               bench.oursAlone.receiver->GetBoundPort()},
                              standbyTids);
         bench.log.StartMonitor();
+        Orvel::Bench::CStealWatch steal;
+        steal.Start();
         bench.measuring.store(true);
         std::this_thread::sleep_for(std::chrono::seconds(60));
         bench.measuring.store(false);
+        steal.Stop();
         const double readersCpuUsed = readersCpu(bench.ours) - readersStart;
         const double aloneReaderCpuUsed = readersCpu(bench.oursAlone) - aloneReaderStart;
         const double seconds =
@@ -846,6 +853,7 @@ void SteadinessUnderLoad(benchmark::State& state)
         state.counters["zita_breaks"] = zitaConnected ? bench.zitaSine.breaks : -1;
         state.counters["zita_ms"] = ms(bench.zitaImpulse, zitaConnected);
         state.counters["zita_cpu_pct_per_ch"] = zitaCpu * perChannel;
+        steal.Report(state);
         state.counters["late_cycles"] = bench.lateCycles;
         state.counters["longest_cycle_gap_ms"] = bench.longestGapMs;
         state.counters["longest_callback_ms"] = bench.longestCallbackMs;

@@ -30,12 +30,18 @@
 // it drives both convolvers faster than real time, so a tail block lasts a
 // millisecond or less of wall time there, about a helper thread's wake-up on
 // a busy machine.
+//
+// On a virtual machine each side's run also reports the processor time the
+// hypervisor took (steal%, steal_max_ms; zita_ for zita-convolver's run): a
+// worst block far above the worst block's CPU time in a run with steal is a
+// block whose thread was not running.
 
 #include "audiodata/AudioData.h"
 #include "dsp/convolution/BgFFTConvolver.h"
 #include "dsp/convolution/ImpulseResponse.h"
 #include "dsp/runtime/WorkerThreadsPool.h"
 
+#include "bench/common/BenchSteal.h"
 #include "bench/common/BenchTiming.h"
 
 #include <benchmark/benchmark.h>
@@ -491,11 +497,17 @@ void BM_StereoConvolution(benchmark::State& state)
     const std::vector<std::vector<float>> ir = Response(irSeconds);
     CFigures orvel;
     CFigures zita;
+    Orvel::Bench::CStealWatch orvelSteal;
+    Orvel::Bench::CStealWatch zitaSteal;
     double brutefir = -1.0;
     for (auto _ : state)
     {
+        orvelSteal.Start();
         orvel = MeasureOrvel(ir, block, EPacing::kFreeRunning);
+        orvelSteal.Stop();
+        zitaSteal.Start();
         zita = MeasureZita(ir, block, EPacing::kFreeRunning);
+        zitaSteal.Stop();
         brutefir = MeasureBrutefir(ir, block);
     }
     state.counters["cpu%"] = orvel.cpu;
@@ -515,6 +527,8 @@ void BM_StereoConvolution(benchmark::State& state)
     state.counters["zita_rt_threads"] = zita.realTimeHelpers;
     state.counters["handoff_max%"] = orvel.longestHandOff;
     state.counters["posts_per_handoff"] = orvel.postsPerHandOff;
+    orvelSteal.Report(state);
+    zitaSteal.Report(state, "zita_");
 }
 BENCHMARK(BM_StereoConvolution)
     ->ArgsProduct({{5, 20, 100}, {64, 256, 1024}})
@@ -533,10 +547,16 @@ void BM_StereoConvolutionPaced(benchmark::State& state)
     const std::vector<std::vector<float>> ir = Response(irSeconds);
     CFigures orvel;
     CFigures zita;
+    Orvel::Bench::CStealWatch orvelSteal;
+    Orvel::Bench::CStealWatch zitaSteal;
     for (auto _ : state)
     {
+        orvelSteal.Start();
         orvel = MeasureOrvel(ir, block, EPacing::kRealTime);
+        orvelSteal.Stop();
+        zitaSteal.Start();
         zita = MeasureZita(ir, block, EPacing::kRealTime);
+        zitaSteal.Stop();
     }
     state.counters["cpu%"] = orvel.cpu;
     state.counters["zita_cpu%"] = zita.cpu;
@@ -553,6 +573,8 @@ void BM_StereoConvolutionPaced(benchmark::State& state)
     state.counters["zita_rt_threads"] = zita.realTimeHelpers;
     state.counters["handoff_max%"] = orvel.longestHandOff;
     state.counters["posts_per_handoff"] = orvel.postsPerHandOff;
+    orvelSteal.Report(state);
+    zitaSteal.Report(state, "zita_");
     state.counters["idle_cpu%"] = orvel.idleCpu;
 }
 BENCHMARK(BM_StereoConvolutionPaced)
