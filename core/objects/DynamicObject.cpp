@@ -9,25 +9,21 @@
 namespace Orvel::Runtime
 {
 
-namespace
-{
-// Byte order, with zero-terminated texts looked up without a copy.
-struct CIdLess
-{
-    using is_transparent = void;
-    static const char* Text(const Core::CCharString& id) { return id.GetString(); }
-    static const char* Text(const char* id) { return id; }
-    template <class A, class B>
-    bool operator()(const A& a, const B& b) const
-    {
-        return std::strcmp(Text(a), Text(b)) < 0;
-    }
-};
-} // namespace
-
 struct CDynamicObject::CTable
 {
-    std::map<Core::CCharString, std::unique_ptr<Core::IVoid>, CIdLess> holders;
+    // Byte order, with zero-terminated texts looked up without a copy.
+    struct SIdLess
+    {
+        using is_transparent = void;
+        static const char* Text(const Core::CCharString& id) { return id.GetString(); }
+        static const char* Text(const char* id) { return id; }
+        template <class A, class B>
+        bool operator()(const A& a, const B& b) const
+        {
+            return std::strcmp(Text(a), Text(b)) < 0;
+        }
+    };
+    std::map<Core::CCharString, std::unique_ptr<Core::IVoid>, SIdLess> holders;
 };
 
 CDynamicObject::CDynamicObject() = default;

@@ -9,12 +9,6 @@ namespace Orvel::Runtime
 
 namespace
 {
-struct SEntry
-{
-    IObjectFactory* factory;
-    int classIdLength; // the key is classId, '-', categoryId
-};
-
 // classId '-' categoryId; identifiers are checked for null by the callers.
 Core::CCharString MakeKey(const char* classId, const char* categoryId)
 {
@@ -29,6 +23,12 @@ Core::CCharString MakeKey(const char* classId, const char* categoryId)
 
 struct CObjectsFactory::CEntries
 {
+    struct SEntry
+    {
+        IObjectFactory* factory;
+        int classIdLength; // the key is classId, '-', categoryId
+    };
+
     std::unordered_map<Core::CCharString, SEntry, Core::CCharStringHash> map;
 
     const SEntry* Find(const char* classId, const char* categoryId) const
@@ -52,7 +52,7 @@ CObjectsFactory::~CObjectsFactory() = default;
 
 void* CObjectsFactory::CreateObject(const char* classId, const char* categoryId)
 {
-    const SEntry* entry = m_entries->Find(classId, categoryId);
+    const CEntries::SEntry* entry = m_entries->Find(classId, categoryId);
     return entry != nullptr ? entry->factory->CreateObject(classId, categoryId) : nullptr;
 }
 
@@ -63,7 +63,7 @@ bool CObjectsFactory::IsRegistered(const char* classId, const char* categoryId) 
 
 IObjectFactory* CObjectsFactory::GetFactory(const char* classId, const char* categoryId) const
 {
-    const SEntry* entry = m_entries->Find(classId, categoryId);
+    const CEntries::SEntry* entry = m_entries->Find(classId, categoryId);
     return entry != nullptr ? entry->factory : nullptr;
 }
 
@@ -71,7 +71,7 @@ bool CObjectsFactory::Register(const char* classId, const char* categoryId, IObj
 {
     if (classId == nullptr || categoryId == nullptr || factory == nullptr)
         return false;
-    SEntry entry{factory, static_cast<int>(std::strlen(classId))};
+    CEntries::SEntry entry{factory, static_cast<int>(std::strlen(classId))};
     return m_entries->map.try_emplace(MakeKey(classId, categoryId), entry).second;
 }
 

@@ -18,15 +18,11 @@
 namespace Orvel::System
 {
 
-namespace
-{
-
-// Nice values of the steps 0 (idle) to 5 (highest); step 6 is SCHED_FIFO.
-constexpr int kNiceOfStep[] = {19, 10, 5, 0, -5, -10};
-constexpr int kTimeCriticalStep = 6;
-
 // What a run shares with its CThread and with WaitForThreadExit; it lives as
 // long as any of them holds it, so the thread never touches the CThread object.
+// Named rather than file-local: CThread's run record holds one.
+namespace ThreadDetail
+{
 struct SThreadState
 {
     std::mutex mutex;
@@ -35,6 +31,16 @@ struct SThreadState
     bool priorityResult = true;
     bool ended = false;
 };
+} // namespace ThreadDetail
+
+using ThreadDetail::SThreadState;
+
+namespace
+{
+
+// Nice values of the steps 0 (idle) to 5 (highest); step 6 is SCHED_FIFO.
+constexpr int kNiceOfStep[] = {19, 10, 5, 0, -5, -10};
+constexpr int kTimeCriticalStep = 6;
 
 // Running framework threads by identifier. Never destroyed: threads may still
 // end while static objects are torn down.

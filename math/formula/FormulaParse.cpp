@@ -25,6 +25,12 @@ constexpr std::size_t kKeptCharactersPerSet = 4 * 1024;
 constexpr int kParsesPerSet = 1024;
 constexpr int kKeptParsesPerSet = 128;
 
+} // namespace
+
+// Named rather than file-local: the recognizer set, a class the header names,
+// holds an error state and a follow union.
+namespace FormulaParseDetail
+{
 // The error state of a recognizer, which the runtime's resets leave as the
 // last parse left it: a pending error makes the next parse's first rule fail
 // at once, a lexer still in error recovery stays silent about the next
@@ -64,7 +70,7 @@ struct SErrorState
 class CFollowUnion;
 // The follow-set union of the parse running on this thread, which the
 // recognizer's callbacks (plain C function pointers) reach through here.
-thread_local CFollowUnion* t_runningUnion = nullptr;
+static thread_local CFollowUnion* t_runningUnion = nullptr;
 
 // The union of the follow sets on the parser's rule stack, which error
 // recovery asks for at every rule it unwinds. The runtime merges the whole
@@ -170,6 +176,14 @@ private:
     std::size_t m_merged = 0;
 };
 
+} // namespace FormulaParseDetail
+
+using FormulaParseDetail::CFollowUnion;
+using FormulaParseDetail::SErrorState;
+using FormulaParseDetail::t_runningUnion;
+
+namespace
+{
 // Makes `followUnion` the one the callbacks of this thread reach while it lives.
 class CRunningUnion
 {
