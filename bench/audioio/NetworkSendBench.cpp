@@ -854,6 +854,10 @@ void SteadinessUnderLoad(benchmark::State& state)
         state.counters["zita_ms"] = ms(bench.zitaImpulse, zitaConnected);
         state.counters["zita_cpu_pct_per_ch"] = zitaCpu * perChannel;
         steal.Report(state);
+        // The median steal on a processor of the road's threads in the 200 ms before
+        // an underrun of the default path, and in windows taken once a second.
+        state.counters["underrun_road_steal_ms"] = bench.log.MedianUnderrunRoadStealMs(0);
+        state.counters["window_road_steal_ms"] = bench.log.MedianWindowRoadStealMs();
         state.counters["late_cycles"] = bench.lateCycles;
         state.counters["longest_cycle_gap_ms"] = bench.longestGapMs;
         state.counters["longest_callback_ms"] = bench.longestCallbackMs;

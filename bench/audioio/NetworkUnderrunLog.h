@@ -3,8 +3,12 @@
 // Where each underrun of a network receive channel came from, for
 // NetworkSendBench's steadiness run. The JACK callback records one entry per
 // underrun (no system call, no allocation); a monitor thread adds what the
-// send pool's and the server's threads were doing at that moment; the summary
-// classifies every entry after the run.
+// send pool's and the server's threads were doing at that moment and how much
+// processor time the hypervisor took in the 200 ms before (on the processors
+// of the road's threads, and on any); the summary classifies every entry after
+// the run and puts the same steal figure of windows taken once a second beside
+// it (medians), so a link between steal and underruns shows against the run's
+// own level.
 //
 // The block a read needed is found by counting frames along the road: the
 // callback pushed P frames into the send filter, Q still wait in the filter's
@@ -13,6 +17,7 @@
 // made (the least of that difference over the run) is in transit (taken by the
 // send pool thread, in TCP or in the server thread).
 
+#include "bench/common/BenchSteal.h"
 #include "bench/common/BenchTiming.h"
 #include "core/base/Command.h"
 
@@ -23,6 +28,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <dirent.h>
 #include <fstream>
 #include <map>
@@ -260,7 +266,62 @@ struct SUnderrun
     STcpQueues tcp;
     char poolWait[2][32] = {};
     char serverWait[32] = {};
+    // Steal in the 200 ms before the monitor saw the entry, in ms: the most on one
+    // of the processors of the road's threads (callback, pool, server), and on any.
+    double stealRoadMs = -1.0;
+    double stealAnyMs = -1.0;
 };
+
+// Samples of every processor's steal time (/proc/stat, clock ticks), taken by the
+// monitor thread every 20 ms and kept for 400 ms.
+class CStealHistory
+{
+public:
+    static constexpr long long kWindowNs = 200'000'000;
+
+    void Sample(long long now, bool force = false)
+    {
+        if (!force && !m_samples.empty() && now - m_samples.back().first < 20'000'000)
+            return;
+        m_samples.emplace_back(now, Orvel::Bench::ReadStealTicks());
+        while (m_samples.size() > 2 && now - m_samples[1].first >= 2 * kWindowNs)
+            m_samples.pop_front();
+    }
+
+    // Each processor's steal in ms from the last sample at least a window old (or
+    // the oldest kept) to the newest; empty without two samples.
+    std::vector<double> WindowMs() const
+    {
+        std::vector<double> ms;
+        if (m_samples.size() < 2)
+            return ms;
+        const auto& newest = m_samples.back();
+        const auto* base = &m_samples.front();
+        for (const auto& sample : m_samples)
+            if (newest.first - sample.first >= kWindowNs)
+                base = &sample;
+        const double tickMs = 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+        for (std::size_t i = 0; i < newest.second.size() && i < base->second.size(); ++i)
+            ms.push_back(static_cast<double>(newest.second[i] - base->second[i]) * tickMs);
+        return ms;
+    }
+
+private:
+    std::deque<std::pair<long long, std::vector<unsigned long long>>> m_samples;
+};
+
+// The most steal on the given processors (unknown ones skipped) and on any.
+inline void StealOn(const std::vector<double>& perCpu, const std::vector<int>& processors, double* road,
+                    double* any)
+{
+    *road = 0.0;
+    *any = 0.0;
+    for (double ms : perCpu)
+        *any = std::max(*any, ms);
+    for (int processor : processors)
+        if (processor >= 0 && processor < static_cast<int>(perCpu.size()))
+            *road = std::max(*road, perCpu[static_cast<std::size_t>(processor)]);
+}
 
 // One path's road counters, kept by the callback.
 struct SRoad
@@ -324,9 +385,14 @@ public:
             [this]
             {
                 int seen = 0;
+                CStealHistory steal;
+                long long nextWindow = NowNs() + 1'000'000'000;
                 while (!m_stop.load())
                 {
+                    steal.Sample(NowNs());
                     const int count = m_count.load(std::memory_order_acquire);
+                    if (seen < count)
+                        steal.Sample(NowNs(), true);
                     for (; seen < count; ++seen)
                     {
                         SUnderrun& entry = m_entries[seen];
@@ -349,6 +415,25 @@ public:
                             std::snprintf(entry.serverWait, sizeof entry.serverWait, "%s",
                                           ReadWaitChannel(m_serverTids[entry.path]).c_str());
                         }
+                        StealOn(steal.WindowMs(),
+                                {entry.poolProcessor[0], entry.poolProcessor[1], entry.serverProcessor,
+                                 entry.callbackProcessor},
+                                &entry.stealRoadMs, &entry.stealAnyMs);
+                    }
+                    if (const long long now = NowNs(); now >= nextWindow && !m_serverTids.empty())
+                    {
+                        // A window at no particular moment, read as an underrun of the
+                        // default path would be.
+                        nextWindow = now + 1'000'000'000;
+                        steal.Sample(now, true);
+                        std::vector<int> processors = {ReadThread(m_callbackTid).processor,
+                                                       ReadThread(m_serverTids[0]).processor};
+                        for (std::size_t i = 0; i < m_poolTids.size() && i < 2; ++i)
+                            processors.push_back(ReadThread(m_poolTids[i]).processor);
+                        double road = 0.0;
+                        double any = 0.0;
+                        StealOn(steal.WindowMs(), processors, &road, &any);
+                        m_windowRoadSteal.push_back(road);
                     }
                     std::this_thread::sleep_for(std::chrono::microseconds(500));
                 }
@@ -363,6 +448,20 @@ public:
     }
 
     void Clear() { m_count.store(0); }
+
+    // The median steal on a road processor in the 200 ms before `path`'s
+    // underruns, and in the windows taken once a second (read after StopMonitor);
+    // -1 without any. The steal is counted in clock ticks of 10 ms.
+    double MedianUnderrunRoadStealMs(int path) const
+    {
+        std::vector<double> values;
+        for (int i = 0; i < m_count.load(); ++i)
+            if (m_entries[i].path == path && m_entries[i].stealRoadMs >= 0.0)
+                values.push_back(m_entries[i].stealRoadMs);
+        return Median(values);
+    }
+    double MedianWindowRoadStealMs() const { return Median(m_windowRoadSteal); }
+    int Windows() const { return static_cast<int>(m_windowRoadSteal.size()); }
 
     // Every entry of `path` with the road figures worked out, one line each,
     // then the classes; returns the counts per class.
@@ -410,6 +509,8 @@ public:
             std::fprintf(out, "  tcp: sender unacked %ld, server unread %ld; pool waits in %s / %s, server in %s\n",
                          entry.tcp.senderUnacked, entry.tcp.serverUnread, entry.poolWait[0], entry.poolWait[1],
                          entry.serverWait);
+            std::fprintf(out, "  steal in the 200 ms before: %.0f ms on a road processor, %.0f ms on any\n",
+                         entry.stealRoadMs, entry.stealAnyMs);
             if (gap != nullptr)
                 std::fprintf(out,
                              "  server pause %.2f ms ended by reader %d: cpu %.3f ms, runnable %.2f ms, waits %ld, preemptions %ld\n",
@@ -427,6 +528,10 @@ public:
         }
         for (const auto& [kind, n] : classes)
             std::fprintf(out, "class path %d: %3d  %s\n", path, n, kind.c_str());
+        std::fprintf(out,
+                     "steal path %d: median on a road processor in the 200 ms before an underrun %.0f ms;"
+                     " in %d windows taken once a second %.0f ms\n",
+                     path, MedianUnderrunRoadStealMs(path), Windows(), MedianWindowRoadStealMs());
         // All long pauses of the server thread, by what it did within them.
         const SServerWrites& writes = road.writes;
         int busy = 0, waiting = 0, preempted = 0, runnable = 0, byStandby = 0;
@@ -481,6 +586,15 @@ private:
     std::vector<int> m_serverTids;
     std::vector<int> m_poolTids;
     std::vector<int> m_ports;
+    std::vector<double> m_windowRoadSteal; // written by the monitor thread, read after it stopped
+
+    static double Median(std::vector<double> values)
+    {
+        if (values.empty())
+            return -1.0;
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    }
 };
 
 } // namespace NetworkUnderrunLog
