@@ -300,7 +300,7 @@ public:
         for (const auto& sample : m_samples)
             if (newest.first - sample.first >= kWindowNs)
                 base = &sample;
-        const double tickMs = 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+        const double tickMs = 1000.0 * Orvel::Bench::ClockTickSeconds();
         for (std::size_t i = 0; i < newest.second.size() && i < base->second.size(); ++i)
             ms.push_back(static_cast<double>(newest.second[i] - base->second[i]) * tickMs);
         return ms;

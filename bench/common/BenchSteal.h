@@ -8,9 +8,9 @@
 // one sample, so a 30 ms stall shows as about 30 ms. Without steal accounting
 // (bare metal) both figures stay 0.
 
-#include <benchmark/benchmark.h>
+#include "bench/common/BenchTiming.h"
 
-#include <unistd.h>
+#include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <atomic>
@@ -74,7 +74,7 @@ public:
     // Share of all processors' time taken, in per cent.
     double TotalPercent() const
     {
-        const double tick = 1.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+        const double tick = ClockTickSeconds();
         unsigned long long taken = 0;
         for (std::size_t i = 0; i < m_first.size() && i < m_last.size(); ++i)
             taken += m_last[i] - m_first[i];
@@ -83,7 +83,7 @@ public:
     }
 
     // The most one processor lost within one 100 ms sample, in ms.
-    double LongestMs() const { return 1000.0 * m_longestTicks / static_cast<double>(sysconf(_SC_CLK_TCK)); }
+    double LongestMs() const { return 1000.0 * static_cast<double>(m_longestTicks) * ClockTickSeconds(); }
 
     // Sets `<prefix>steal%` and `<prefix>steal_max_ms`.
     void Report(benchmark::State& state, const std::string& prefix = "")

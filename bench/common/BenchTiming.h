@@ -53,10 +53,16 @@ inline std::vector<std::string> ReadProcStatFields(const std::string& path)
     return fields;
 }
 
+// Seconds of one clock tick, the unit of /proc's CPU times.
+inline double ClockTickSeconds()
+{
+    return 1.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
 // User + system seconds from the fields of ReadProcStatFields (at least 13 of them).
 inline double StatCpuSeconds(const std::vector<std::string>& fields)
 {
-    return (std::stod(fields[11]) + std::stod(fields[12])) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    return (std::stod(fields[11]) + std::stod(fields[12])) * ClockTickSeconds();
 }
 
 // CPU seconds another process has used (user + system, all its threads) in clock
