@@ -237,6 +237,10 @@ protected:
     CCaptureParam sampleRate, connectedInputs, connectedOutputs, alive, bypass, trackUndo;
     CCaptureString name{""};
     CCaptureString customName{""};
+    // The mapping objects, for the tests that give the slot controls.
+    CCaptureCustomProperty map;
+    CCaptureParam knob0, knob1;
+    CCaptureString message{""};
     AppEngine::CSkinModel model{nullptr, nullptr, nullptr, nullptr};
     CSlotModel connect{model, &host.GetThreadInvoker(), &host.GetTimerProvider()};
     CLoadAudioPluginConfig config;
@@ -519,6 +523,89 @@ TEST_F(SlotOptions, AudioIOOffersTheConnectedChannelsAndInstallsAConfirmedMap)
             EXPECT_EQ(Value().GetPluginHolder(), holder);
         }
     }
+}
+
+// Removing the plug-in empties the property in one gesture and takes the custom
+// name with it, without a gesture of the name's own.
+TEST_F(SlotOptions, RemoveEmptiesTheSlotAndClearsTheNameWithoutAGestureOfItsOwn)
+{
+    customName.SetValue("Lead");
+    CCountingCommand nameGestures;
+    customName.GetCaptureEvent().Connect(&nameGestures);
+    const int before = gestures.GetCount();
+    slot.RemovePlugin();
+    customName.GetCaptureEvent().Disconnect(&nameGestures);
+    EXPECT_STREQ(customName.GetValue(), "");
+    EXPECT_EQ(nameGestures.GetCount(), 0);
+    EXPECT_EQ(gestures.GetCount(), before + 1) << "the property's one gesture";
+    EXPECT_EQ(Runtime::GetConstInterfaceAs<IAudioPluginPropertyValue>(&plugin.GetValue()), nullptr);
+    EXPECT_EQ(slot.GetPlugin(), nullptr);
+}
+
+// Learn mode arms every unmapped parameter: the next touch of one assigns it to
+// the next free control and disarms it; with every control taken the touch says
+// so and the parameter stays armed; off again, touches assign nothing.
+TEST_F(SlotOptions, LearnModeAssignsTouchedParametersUntilTheControlsRunOut)
+{
+    slot.Disconnect();
+    map.SetValue(Audio::PluginHost::CParamsMappingTable(2));
+    Add("map", static_cast<DataModel::Objects::ICaptureCustomProperty*>(&map));
+    Add("knob0", &knob0);
+    Add("knob1", &knob1);
+    model.AddObject("message", static_cast<DataModel::Objects::ICaptureString*>(&message), nullptr, 0);
+    config.paramMappingPropertyId = "map";
+    config.mappingParametersIds = {"knob0", "knob1"};
+    config.messageStringId = "message";
+    slot.Configure(config);
+    ASSERT_TRUE(slot.Connect(connect));
+    Audio::Plugin::CParamObjects& params = Processor().GetParams();
+    ASSERT_GE(params.GetCount(), 3);
+    const auto touch = [&](int index)
+    {
+        Audio::Plugin::CParamObject& param = params.GetAt(index);
+        param.Capture();
+        param.SetValue(param.GetValue() > 0.5 ? 0.25 : 0.75);
+        param.Release();
+        Pump();
+    };
+    const auto rows = [&]
+    {
+        std::vector<std::vector<int>> result;
+        for (const auto& mapping :
+             Runtime::GetConstInterfaceAs<Audio::PluginHost::CParamsMappingTable>(&map.GetValue())->GetMap())
+        {
+            result.emplace_back();
+            for (const auto& record : mapping.params)
+                result.back().push_back(record.paramIndex);
+        }
+        return result;
+    };
+
+    touch(0);
+    EXPECT_EQ(rows(), (std::vector<std::vector<int>>{{}, {}})) << "learn mode is off";
+    slot.ToggleLearnMode();
+    ASSERT_TRUE(slot.IsLearnModeOn());
+    touch(2);
+    EXPECT_EQ(rows(), (std::vector<std::vector<int>>{{2}, {}}));
+    touch(2);
+    EXPECT_EQ(rows(), (std::vector<std::vector<int>>{{2}, {}})) << "assigned once, then disarmed";
+    touch(0);
+    EXPECT_EQ(rows(), (std::vector<std::vector<int>>{{2}, {0}}));
+    message.SetValue("");
+    touch(1);
+    EXPECT_EQ(rows(), (std::vector<std::vector<int>>{{2}, {0}}));
+    EXPECT_STREQ(message.GetValue(), "Mapping failed: no control available.");
+    message.SetValue("");
+    touch(1);
+    EXPECT_STREQ(message.GetValue(), "Mapping failed: no control available.") << "still armed";
+
+    slot.ToggleLearnMode();
+    EXPECT_FALSE(slot.IsLearnModeOn());
+    map.SetValue(Audio::PluginHost::CParamsMappingTable(2));
+    Pump();
+    touch(1);
+    EXPECT_EQ(rows(), (std::vector<std::vector<int>>{{}, {}}));
+    slot.Disconnect();
 }
 
 TEST_F(SlotOptions, ASecondRenameReplacesTheOpenFieldAndEachEditIsOneGesture)
