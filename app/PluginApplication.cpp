@@ -170,14 +170,17 @@ bool CPluginApplication::Init(GUI::IApplication& application)
         splash.SetStatusText("Loading user interface...");
         ShowEditor();
     }
+    // The splash goes as soon as the editor shows; the first-run question then opens
+    // over the editor, its owner.
+    splash.DestroyNative();
     if (!m_editorShown)
     {
         std::fprintf(stderr, "%s: the editor window could not be opened\n", GetApplicationName());
         return false;
     }
+    m_prefsWindow->SetOwner(m_editorWindow.GetHandle());
     if (!m_settingsRead)
         AskFirstRunQuestion();
-    splash.DestroyNative();
     return true;
 }
 

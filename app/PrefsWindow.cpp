@@ -71,7 +71,7 @@ void CPrefsWindow::Show()
 {
     if (!IsCreated())
     {
-        if (!Create(static_cast<WinUi::HWND>(nullptr)))
+        if (!Create(m_owner != nullptr && WinUi::IsWindow(m_owner) ? m_owner : static_cast<WinUi::HWND>(nullptr)))
             return;
         GUI::CenterWindowOnOwner(*this);
         SetVisible(true);

@@ -62,6 +62,9 @@ public:
     // Creates, centres and shows the window when it does not exist; brings it forward
     // in every case.
     void Show();
+    // The window the preferences belong to (null: none), taken at the next creation:
+    // a desktop keeps the window above its owner and centres it there.
+    void SetOwner(WinUi::HWND owner) { m_owner = owner; }
 
     const std::string& GetSettingsPath() const { return m_settingsPath; }
     // Successful saves so far.
@@ -109,6 +112,7 @@ private:
     CMIDIDevicesSelectPane m_midiInputPane;
     CMIDIDevicesSelectPane m_midiOutputPane;
     int m_saveCount = 0;
+    WinUi::HWND m_owner = nullptr;
 };
 
 } // namespace Orvel::App

@@ -27,7 +27,10 @@ void CFineEditDialogBase::CloseForDeletion()
 
 bool CFineEditDialogBase::CreateStep(WinUi::HWND owner)
 {
-    return CreateToolWindow(owner);
+    // A captionless tool pop-up: on a desktop the box opens over the control as a
+    // pop-up does, undecorated and outside the window manager's placement, and goes
+    // when the focus leaves it.
+    return CreateNative(owner, kWindowClosable | kWindowToolWindow);
 }
 
 bool CFineEditDialogBase::LayOutAndFocus(const char* title)

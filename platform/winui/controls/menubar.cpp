@@ -1,7 +1,8 @@
-// The menu bar of a top-level window. The window's back buffer (and X window) is its
-// client area, so the bar is drawn by a window of its own: an owned, borderless popup
-// laid over the 20 px strip above the client area, following the window's place, width
-// and visibility. A press on an item opens its menu (menutrack.cpp runs the bar).
+// The menu bar of a top-level window. The window's back buffer is its client area, so
+// the bar is drawn by a window of its own: an owned, borderless popup laid over the
+// 20 px strip above the client area, following the window's place, width and
+// visibility (the X backend shows it inside its owner's X window). A press on an item
+// opens its menu (menutrack.cpp runs the bar).
 
 #include "platform/winui/controls/controls_internal.h"
 #include "platform/winui/windows/menus_internal.h"

@@ -306,10 +306,18 @@ int RunBox(HWND owner, const std::string& caption, BoxState& state, int defaultI
         return state.buttons.empty() ? IDOK : state.buttons[std::size_t(state.focused)].id;
     }
     POINT size = Layout(state);
-    int x = (GetSystemMetrics(SM_CXSCREEN) - size.x) / 2;
-    int y = (GetSystemMetrics(SM_CYSCREEN) - size.y) / 2;
-    HWND box = CreateWindowExA(WS_EX_TOPMOST, BoxClass(), caption.c_str(), WS_POPUP | WS_VISIBLE, x, y,
-                               size.x, size.y, owner, nullptr, nullptr, &state);
+    // Centred on its owner when the owner is shown, else on the screen.
+    RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    if (owner != nullptr && IsWindowVisible(owner))
+        GetWindowRect(owner, &area);
+    int x = std::max(0, int(area.left + area.right - size.x) / 2);
+    int y = std::max(0, int(area.top + area.bottom - size.y) / 2);
+    // A captioned dialog: the window manager decorates it and lets it move, and keeps
+    // it above its owner. Only a box without an owner, or one asked for so, stays
+    // above every window.
+    const DWORD exStyle = owner == nullptr || (state.style & MB_TOPMOST) != 0 ? WS_EX_TOPMOST : 0;
+    HWND box = CreateWindowExA(exStyle, BoxClass(), caption.c_str(), WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE,
+                               x, y, size.x, size.y, owner, nullptr, nullptr, &state);
     if (box == nullptr)
         return 0;
     bool ownerWasEnabled = owner != nullptr && IsWindowEnabled(owner);

@@ -1,14 +1,25 @@
 // The X11 backend: one Display, used only by the thread that opened it. The core keeps
 // every window in memory; this backend mirrors the shown top-levels of that thread as X
-// windows (placed at their client rectangles, since the core draws its own non-client
-// parts into nothing: the back buffer is client-sized) and hands X input to the router.
+// windows (placed at their client rectangles, since the back buffer is client-sized,
+// grown upwards by the menu strip of a window with a menu bar) and hands X input to the
+// router.
 //
 // Choices a Win32 program would not see spelled out:
 // - Mirroring happens when the GUI thread pumps or presents, so a window appears on the
 //   server at the first GetMessage/PeekMessage after ShowWindow.
-// - A captionless popup with an owner (menus, tool tips, drop-downs) is override-
-//   redirect; a captionless window without an owner asks the window manager for no
-//   decorations through the Motif hints, so it still takes focus and moves.
+// - A captionless popup with an owner (menus, tool tips, drop-downs, the value box) is
+//   override-redirect; a captionless window without an owner asks the window manager
+//   for no decorations through the Motif hints, so it still takes focus and moves.
+// - The menu bar's window (an owned popup over the strip above the client area) is an
+//   X child of its owner's window, so it is part of that window under a window manager,
+//   below the title bar.
+// - Every managed window carries WM_CLASS (instance and class from the program's file
+//   name: "gritbox", "Gritbox"), its title as WM_NAME and _NET_WM_NAME (followed when it
+//   changes), WM_CLIENT_MACHINE and _NET_WM_PID; an owned one names its owner in
+//   WM_TRANSIENT_FOR, and is _NET_WM_STATE_MODAL while the owner is disabled.
+// - Windows mapped together stack as the core orders them, and a click on a window
+//   raises the windows it owns above it again, so a dialog never hides behind its owner
+//   even without a window manager.
 // - Keys the layer names go to the router as key events and TranslateMessage makes
 //   their characters; text the input method commits for other keys (accented letters,
 //   composed characters) arrives as characters.
@@ -65,6 +76,8 @@ CX11Backend::CX11Backend(Display* display)
                            "_NET_WM_WINDOW_OPACITY",
                            "_MOTIF_WM_HINTS",
                            "_NET_WM_NAME",
+                           "_NET_WM_ICON_NAME",
+                           "_NET_WM_PID",
                            "UTF8_STRING"};
     XInternAtoms(display, const_cast<char**>(names), int(std::size(names)), False, m_atoms);
     Bool supported = False;

@@ -82,6 +82,14 @@ void CX11Backend::Handle(XEvent& event)
         RouteMouseMove(POINT{event.xmotion.x_root, event.xmotion.y_root});
         break;
     case ButtonPress:
+    {
+        // A click on a window keeps the windows it owns above it, with or without a
+        // window manager.
+        std::lock_guard<std::mutex> guard(m_mutex);
+        RaiseOwned(window);
+    }
+        HandleButton(event.xbutton);
+        break;
     case ButtonRelease:
         HandleButton(event.xbutton);
         break;
@@ -95,9 +103,18 @@ void CX11Backend::Handle(XEvent& event)
             RequestCloseFromUser(window);
         break;
     case Expose:
-        Draw(window, RECT{event.xexpose.x, event.xexpose.y, event.xexpose.x + event.xexpose.width,
-                          event.xexpose.y + event.xexpose.height});
+    {
+        int strip = 0;
+        {
+            std::lock_guard<std::mutex> guard(m_mutex);
+            auto it = m_mirrors.find(window);
+            if (it != m_mirrors.end())
+                strip = it->second.strip;
+        }
+        Draw(window, RECT{event.xexpose.x, event.xexpose.y - strip, event.xexpose.x + event.xexpose.width,
+                          event.xexpose.y - strip + event.xexpose.height});
         break;
+    }
     case ConfigureNotify:
         FollowWindowManager(window, event.xconfigure);
         break;
@@ -300,13 +317,15 @@ void CX11Backend::FollowWindowManager(HWND window, const XConfigureEvent& config
     {
         std::lock_guard<std::mutex> guard(m_mutex);
         auto it = m_mirrors.find(window);
-        if (it == m_mirrors.end())
+        if (it == m_mirrors.end() || it->second.embedded)
             return;
-        now = RECT{x, y, x + configure.width, y + configure.height};
-        if (SameRect(now, it->second.placed))
+        RECT placed{x, y, x + configure.width, y + configure.height};
+        if (SameRect(placed, it->second.placed))
             return;
-        it->second.placed = now;
+        it->second.placed = placed;
         cairo_xlib_surface_set_size(it->second.surface, configure.width, configure.height);
+        // The client area lies below the menu strip.
+        now = RECT{x, y + it->second.strip, x + configure.width, y + configure.height};
     }
     // The core's rectangle includes the non-client part: move by the client's shift
     // and grow by the client's growth.

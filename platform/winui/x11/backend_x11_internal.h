@@ -60,7 +60,17 @@ private:
         // over it (null while the window presents through cairo).
         XShmSegmentInfo segment{};
         XImage* image = nullptr;
-        RECT placed{}; // screen rectangle of the client area
+        RECT placed{}; // screen rectangle of the X window: the client area and the menu strip
+        // Height of the menu strip at the top of the X window (the owned bar window lies
+        // there as an X child); the back buffer is shown below it.
+        int strip = 0;
+        // The menu bar's X window is a child of its owner's, not a top-level.
+        bool embedded = false;
+        std::string title;
+        HWND owner = nullptr;
+        ::Window transientFor = 0;
+        // Place in the core's z-order at the last Sync, counted from the front.
+        int order = 0;
         bool mapped = false;
         bool above = false;
         bool modal = false;
@@ -77,7 +87,12 @@ private:
     struct Wanted
     {
         HWND handle = nullptr;
+        // Screen rectangle of the X window: the client area, grown upwards by the strip
+        // of a menu bar. For an embedded menu bar, its place in its owner's X window.
         RECT client{};
+        int strip = 0;
+        // The top-level whose X window holds this menu bar's (null for other windows).
+        HWND barOf = nullptr;
         bool visible = false;
         bool above = false;
         bool modal = false;
@@ -111,6 +126,8 @@ private:
         eOpacity,
         eMotifHints,
         eNetName,
+        eNetIconName,
+        eNetPid,
         eUtf8,
         eAtomCount
     };
@@ -134,7 +151,13 @@ private:
     void SetInputShape(Mirror& mirror, bool clickThrough);
     void SetOpacity(Mirror& mirror, BYTE alpha);
     void Update(Mirror& mirror, const Wanted& want);
+    void SetIdentity(::Window xwindow);
+    void SetTitle(Mirror& mirror, const std::string& title);
+    void SetOwner(Mirror& mirror, const Wanted& want);
     void Forget(Mirror& mirror);
+    // Raises the mapped windows owned by `owner` (and theirs) above it, back to front,
+    // so that dialogs stay above the window they belong to. m_mutex held.
+    void RaiseOwned(HWND owner);
 
     // Presentation (backend_x11_present.cpp).
     bool CanPutSharedImages();

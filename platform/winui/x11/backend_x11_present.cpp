@@ -119,11 +119,12 @@ bool CX11Backend::PutShared(Mirror& mirror, const Window& w, const RECT& dirty)
            std::min(dirty.right, LONG(w.bufferWidth)), std::min(dirty.bottom, LONG(w.bufferHeight))};
     if (r.right > r.left && r.bottom > r.top)
         XShmPutImage(m_display, mirror.xwindow, m_gc, mirror.image, int(r.left), int(r.top), int(r.left),
-                     int(r.top), unsigned(r.right - r.left), unsigned(r.bottom - r.top), False);
+                     int(r.top) + mirror.strip, unsigned(r.right - r.left), unsigned(r.bottom - r.top), False);
     return true;
 }
 
-// Shows the dirty part of the back buffer in the window.
+// Shows the dirty part of the back buffer (client coordinates) in the window, below
+// its menu strip.
 void CX11Backend::Draw(HWND topLevel, const RECT& dirty)
 {
     std::lock_guard<std::mutex> guard(m_mutex);
@@ -141,6 +142,7 @@ void CX11Backend::Draw(HWND topLevel, const RECT& dirty)
         w->bufferHeight, w->bufferWidth * 4);
     cairo_t* cr = cairo_create(it->second.surface);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_translate(cr, 0, it->second.strip);
     cairo_set_source_surface(cr, source, 0, 0);
     cairo_rectangle(cr, dirty.left, dirty.top, dirty.right - dirty.left, dirty.bottom - dirty.top);
     cairo_fill(cr);

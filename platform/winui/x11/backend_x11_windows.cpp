@@ -3,6 +3,9 @@
 // decorations, state, input shape, opacity, size hints, owner), and follows the core's
 // geometry, visibility and activation.
 
+#include "core/files/ProgramPaths.h"
+#include "platform/winui/windows/menus_internal.h"
+#include "platform/winui/windows/window_internal.h"
 #include "platform/winui/x11/x11_errors.h"
 
 // Xlib's macros (None, Bool, InputFocus ...) would break the layer's headers above.
@@ -13,7 +16,10 @@
 #include <X11/extensions/shape.h>
 #include <cairo-xlib.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cctype>
 #include <tuple>
 
 namespace Orvel::WinUi::Detail
@@ -34,12 +40,15 @@ std::vector<CX11Backend::Wanted> CX11Backend::ReadWanted()
         // paint, and a window mapped before that would show at 1 x 1 first.
         POINT origin = ClientOriginOnScreen(*w);
         RECT clientSize = ClientRectOf(*w);
-        item.client = RECT{origin.x, origin.y, origin.x + std::max(int(clientSize.right), 1),
+        item.strip = ClientOffsetInWindow(*w).y;
+        item.client = RECT{origin.x, origin.y - item.strip, origin.x + std::max(int(clientSize.right), 1),
                            origin.y + std::max(int(clientSize.bottom), 1)};
         item.visible = !w->destroying && (w->style & WS_VISIBLE) != 0;
         item.above = (w->exStyle & WS_EX_TOPMOST) != 0;
         bool captioned = (w->style & WS_CAPTION) == WS_CAPTION;
         item.owner = w->owner;
+        if (w->owner != nullptr && MenuBarOf(w->owner) == top)
+            item.barOf = w->owner;
         item.overrideRedirect = (w->style & WS_POPUP) != 0 && !captioned && w->owner != nullptr;
         item.borderless = !captioned && !item.overrideRedirect;
         bool tool = (w->exStyle & WS_EX_TOOLWINDOW) != 0;
@@ -56,6 +65,26 @@ std::vector<CX11Backend::Wanted> CX11Backend::ReadWanted()
         item.active = Focus().active == top;
         wanted.push_back(std::move(item));
     }
+    // A menu bar lies in its owner's X window, at its place there; it shows while
+    // both are shown.
+    for (Wanted& item : wanted)
+    {
+        if (item.barOf == nullptr)
+            continue;
+        auto owner = std::find_if(wanted.begin(), wanted.end(),
+                                  [&](const Wanted& other) { return other.handle == item.barOf; });
+        if (owner == wanted.end())
+        {
+            item.barOf = nullptr;
+            item.visible = false;
+            continue;
+        }
+        const LONG dx = owner->client.left;
+        const LONG dy = owner->client.top;
+        item.client = RECT{item.client.left - dx, item.client.top - dy, item.client.right - dx,
+                           item.client.bottom - dy};
+        item.visible = item.visible && owner->visible;
+    }
     return wanted;
 }
 
@@ -66,31 +95,63 @@ void CX11Backend::Sync()
     std::vector<Wanted> wanted = ReadWanted();
     {
         std::lock_guard<std::mutex> guard(m_mutex);
-        for (auto it = m_mirrors.begin(); it != m_mirrors.end();)
-        {
-            bool alive = std::any_of(wanted.begin(), wanted.end(),
-                                     [&](const Wanted& w) { return w.handle == it->first; });
-            if (alive)
+        // Menu bars first: their X windows go with their owners'.
+        for (bool embedded : {true, false})
+            for (auto it = m_mirrors.begin(); it != m_mirrors.end();)
             {
-                ++it;
-                continue;
-            }
-            Forget(it->second);
-            it = m_mirrors.erase(it);
-        }
-        for (const Wanted& want : wanted)
-        {
-            auto it = m_mirrors.find(want.handle);
-            if (it == m_mirrors.end())
-            {
-                if (!want.visible)
+                auto want = std::find_if(wanted.begin(), wanted.end(),
+                                         [&](const Wanted& w) { return w.handle == it->first; });
+                bool alive = want != wanted.end() && (want->barOf != nullptr) == it->second.embedded;
+                if (alive || it->second.embedded != embedded)
+                {
+                    ++it;
                     continue;
-                it = m_mirrors.emplace(want.handle, Create(want)).first;
+                }
+                Forget(it->second);
+                it = m_mirrors.erase(it);
             }
-            Update(it->second, want);
-        }
+        // Back to front, so that windows mapped in one pass stack as the core has them;
+        // menu bars after the windows that hold them.
+        std::vector<HWND> mapped;
+        for (bool embedded : {false, true})
+            for (auto want = wanted.rbegin(); want != wanted.rend(); ++want)
+            {
+                if ((want->barOf != nullptr) != embedded)
+                    continue;
+                auto it = m_mirrors.find(want->handle);
+                if (it == m_mirrors.end())
+                {
+                    if (!want->visible)
+                        continue;
+                    if (embedded && m_mirrors.find(want->barOf) == m_mirrors.end())
+                        continue;
+                    it = m_mirrors.emplace(want->handle, Create(*want)).first;
+                }
+                it->second.order = int(std::distance(want, wanted.rend()));
+                const bool wasMapped = it->second.mapped;
+                Update(it->second, *want);
+                if (!wasMapped && it->second.mapped && !embedded)
+                    mapped.push_back(want->handle);
+            }
+        for (HWND handle : mapped)
+            RaiseOwned(handle);
     }
     m_nativeChildren.Sync(m_display, [this](HWND top) { return MirrorWindowOf(top); });
+}
+
+void CX11Backend::RaiseOwned(HWND owner)
+{
+    std::vector<std::pair<int, HWND>> owned;
+    for (const auto& [handle, mirror] : m_mirrors)
+        if (mirror.owner == owner && mirror.mapped && !mirror.embedded && handle != owner)
+            owned.emplace_back(mirror.order, handle);
+    // Orders count from the front: the largest is the farthest back.
+    std::sort(owned.begin(), owned.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (const auto& [order, handle] : owned)
+    {
+        XRaiseWindow(m_display, m_mirrors[handle].xwindow);
+        RaiseOwned(handle);
+    }
 }
 
 CX11Backend::Mirror CX11Backend::Create(const Wanted& want)
@@ -102,11 +163,25 @@ CX11Backend::Mirror CX11Backend::Create(const Wanted& want)
     attributes.background_pixmap = None;
     Mirror mirror;
     mirror.placed = want.client;
+    mirror.strip = want.strip;
+    mirror.owner = want.owner;
+    mirror.embedded = want.barOf != nullptr;
+    ::Window parent = mirror.embedded ? m_mirrors[want.barOf].xwindow : m_root;
     mirror.xwindow = XCreateWindow(
-        m_display, m_root, want.client.left, want.client.top, unsigned(want.client.right - want.client.left),
+        m_display, parent, want.client.left, want.client.top, unsigned(want.client.right - want.client.left),
         unsigned(want.client.bottom - want.client.top), 0, CopyFromParent, InputOutput, CopyFromParent,
         CWOverrideRedirect | CWEventMask | CWBackPixmap, &attributes);
+    Visual* visual = DefaultVisual(m_display, m_screen);
+    mirror.surface = cairo_xlib_surface_create(m_display, mirror.xwindow, visual,
+                                               int(want.client.right - want.client.left),
+                                               int(want.client.bottom - want.client.top));
+    m_byXWindow[mirror.xwindow] = want.handle;
+    if (m_pointer != 0)
+        XDefineCursor(m_display, mirror.xwindow, m_pointer);
+    if (mirror.embedded)
+        return mirror; // a part of its owner's window: no window manager sees it
     XSetWMProtocols(m_display, mirror.xwindow, &m_atoms[eDeleteWindow], 1);
+    SetIdentity(mirror.xwindow);
     // Without this a window manager may place the window where it likes. Static
     // gravity makes the position that of the client area, not of the frame the
     // manager adds, so a stored position does not drift by the frame at each
@@ -125,28 +200,97 @@ CX11Backend::Mirror CX11Backend::Create(const Wanted& want)
         XChangeProperty(m_display, mirror.xwindow, m_atoms[eMotifHints], m_atoms[eMotifHints], 32,
                         PropModeReplace, reinterpret_cast<unsigned char*>(motif), 5);
     }
-    if (want.owner != nullptr)
-    {
-        auto owner = m_mirrors.find(want.owner);
-        if (owner != m_mirrors.end())
-            XSetTransientForHint(m_display, mirror.xwindow, owner->second.xwindow);
-    }
-    XChangeProperty(m_display, mirror.xwindow, m_atoms[eNetName], m_atoms[eUtf8], 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(want.title.data()), int(want.title.size()));
+    SetOwner(mirror, want);
+    SetTitle(mirror, want.title);
     SetState(mirror, want);
     SetInputShape(mirror, want.clickThrough);
     SetOpacity(mirror, want.alpha);
-    if (m_pointer != 0)
-        XDefineCursor(m_display, mirror.xwindow, m_pointer);
     if (m_im != nullptr)
         m_ics[mirror.xwindow] = XCreateIC(m_im, XNInputStyle, XIMPreeditNothing | XIMStatusNothing,
                                           XNClientWindow, mirror.xwindow, nullptr);
-    Visual* visual = DefaultVisual(m_display, m_screen);
-    mirror.surface = cairo_xlib_surface_create(m_display, mirror.xwindow, visual,
-                                               int(want.client.right - want.client.left),
-                                               int(want.client.bottom - want.client.top));
-    m_byXWindow[mirror.xwindow] = want.handle;
     return mirror;
+}
+
+// What a desktop reads to group, name and own a program's windows: WM_CLASS from the
+// program's file name ("gritbox" / "Gritbox"), the machine and the process.
+void CX11Backend::SetIdentity(::Window xwindow)
+{
+    static const std::pair<std::string, std::string> names = []
+    {
+        char* title = nullptr;
+        System::GetProgramTitle(&title);
+        std::string name = title != nullptr && title[0] != '\0' ? title : "orvel";
+        delete[] title;
+        std::string instance = name;
+        std::transform(instance.begin(), instance.end(), instance.begin(),
+                       [](unsigned char c) { return char(std::tolower(c)); });
+        std::string cls = name;
+        cls[0] = char(std::toupper(static_cast<unsigned char>(cls[0])));
+        return std::pair{instance, cls};
+    }();
+    XClassHint hint;
+    hint.res_name = const_cast<char*>(names.first.c_str());
+    hint.res_class = const_cast<char*>(names.second.c_str());
+    XSetClassHint(m_display, xwindow, &hint);
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) == 0 && host[0] != '\0')
+    {
+        char* list[] = {host};
+        XTextProperty machine{};
+        if (XStringListToTextProperty(list, 1, &machine) != 0)
+        {
+            XSetWMClientMachine(m_display, xwindow, &machine);
+            XFree(machine.value);
+        }
+    }
+    unsigned long pid = static_cast<unsigned long>(getpid());
+    XChangeProperty(m_display, xwindow, m_atoms[eNetPid], XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&pid), 1);
+}
+
+// The title as UTF-8 for the window managers that read it so, and in WM_NAME as
+// Latin-1 text where it fits, else as UTF-8 text (which the managers that read
+// WM_NAME take; compound text would need the process's locale).
+void CX11Backend::SetTitle(Mirror& mirror, const std::string& title)
+{
+    for (EAtom name : {eNetName, eNetIconName})
+        XChangeProperty(m_display, mirror.xwindow, m_atoms[name], m_atoms[eUtf8], 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(title.data()), int(title.size()));
+    std::string latin1;
+    bool fits = true;
+    for (char32_t c : DecodeUtf8(title))
+    {
+        fits = fits && c < 0x100;
+        latin1.push_back(char(c));
+    }
+    XTextProperty text{};
+    const std::string& bytes = fits ? latin1 : title;
+    text.value = reinterpret_cast<unsigned char*>(const_cast<char*>(bytes.data()));
+    text.encoding = fits ? XA_STRING : m_atoms[eUtf8];
+    text.format = 8;
+    text.nitems = bytes.size();
+    XSetWMName(m_display, mirror.xwindow, &text);
+    XSetWMIconName(m_display, mirror.xwindow, &text);
+    mirror.title = title;
+}
+
+// WM_TRANSIENT_FOR names the owner's X window, once the owner has one.
+void CX11Backend::SetOwner(Mirror& mirror, const Wanted& want)
+{
+    ::Window owner = 0;
+    if (want.owner != nullptr)
+    {
+        auto it = m_mirrors.find(want.owner);
+        if (it != m_mirrors.end() && !it->second.embedded)
+            owner = it->second.xwindow;
+    }
+    if (owner == mirror.transientFor)
+        return;
+    if (owner != 0)
+        XSetTransientForHint(m_display, mirror.xwindow, owner);
+    else
+        XDeleteProperty(m_display, mirror.xwindow, XA_WM_TRANSIENT_FOR);
+    mirror.transientFor = owner;
 }
 
 void CX11Backend::SetSizeHints(::Window xwindow, const Wanted& want)
@@ -259,22 +403,35 @@ void CX11Backend::SetOpacity(Mirror& mirror, BYTE alpha)
 
 void CX11Backend::Update(Mirror& mirror, const Wanted& want)
 {
+    mirror.owner = want.owner;
     if (!SameRect(mirror.placed, want.client))
     {
         mirror.placed = want.client;
         int width = want.client.right - want.client.left;
         int height = want.client.bottom - want.client.top;
-        if (!want.resizable)
+        if (!want.resizable && !mirror.embedded)
             SetSizeHints(mirror.xwindow, want); // the fixed size moves with the window
         XMoveResizeWindow(m_display, mirror.xwindow, want.client.left, want.client.top, unsigned(width),
                           unsigned(height));
         cairo_xlib_surface_set_size(mirror.surface, width, height);
     }
-    if (want.above != mirror.above || want.modal != mirror.modal)
-        SetState(mirror, want);
+    if (want.strip != mirror.strip)
+    {
+        // The back buffer moved inside the window: show it all again at its new place.
+        mirror.strip = want.strip;
+        XClearArea(m_display, mirror.xwindow, 0, 0, 0, 0, True);
+    }
+    if (!mirror.embedded)
+    {
+        if (want.above != mirror.above || want.modal != mirror.modal)
+            SetState(mirror, want);
+        if (want.title != mirror.title)
+            SetTitle(mirror, want.title);
+        SetOwner(mirror, want);
+    }
     if (want.clickThrough != mirror.clickThrough)
         SetInputShape(mirror, want.clickThrough);
-    if (want.alpha != mirror.alpha)
+    if (want.alpha != mirror.alpha && !mirror.embedded)
         SetOpacity(mirror, want.alpha);
     if (want.visible && !mirror.mapped)
     {

@@ -1,5 +1,6 @@
 // The layer's headers first: Xlib's macros (InputFocus, None ...) would break them.
 #include "platform/winui/windows/internal.h"
+#include "platform/winui/windows/window_internal.h"
 #include "platform/winui/x11/native_children_x11.h"
 
 #include <X11/Xlib.h>
@@ -122,7 +123,9 @@ void CX11NativeChildren::Sync(_XDisplay* display, const std::function<XWindowId(
                 if (top != nullptr)
                 {
                     const POINT origin = ClientOriginOnScreen(*w);
-                    const POINT topOrigin = ClientOriginOnScreen(*top);
+                    // The top-level's X window begins at its menu strip, above its client area.
+                    POINT topOrigin = ClientOriginOnScreen(*top);
+                    topOrigin.y -= ClientOffsetInWindow(*top).y;
                     const RECT client = ClientRectOf(*w);
                     item.rect = RECT{origin.x - topOrigin.x, origin.y - topOrigin.y,
                                      origin.x - topOrigin.x + std::max(int(client.right), 1),

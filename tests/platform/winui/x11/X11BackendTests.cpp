@@ -735,7 +735,8 @@ TEST_F(X11Backend, EachWindowPresentsItsOwnBufferInPlaceThroughResizesWithoutErr
     EXPECT_TRUE(GetDisplayBackend().PresentsFromSharedMemory());
     const unsigned long errorsBefore = Detail::X11ErrorCount();
     HWND small = Make(WS_POPUP | WS_VISIBLE, 0, 100, 100, 40, 30);
-    HWND large = Make(WS_POPUP | WS_VISIBLE, 0, 200, 150, 120, 80);
+    // Apart from the small one at its largest: the later window stacks above it.
+    HWND large = Make(WS_POPUP | WS_VISIBLE, 0, 400, 150, 120, 80);
     ::Window xsmall = WaitMapped(small);
     ::Window xlarge = WaitMapped(large);
     ASSERT_NE(xsmall, 0u);

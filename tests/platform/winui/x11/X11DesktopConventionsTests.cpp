@@ -1,0 +1,347 @@
+// What a desktop reads of the layer's windows on a real server: the names, owners and
+// types of top-levels, dialogs and pop-ups, the menu bar as a part of its window, and
+// the stacking of owned windows above their owners. The suite needs DISPLAY (the test
+// script runs it under Xvfb, without a window manager) and skips without it.
+
+#include "tests/platform/winui/WindowTestSupport.h"
+
+#include "core/files/ProgramPaths.h"
+#include "platform/winui/queue/backend.h"
+#include "platform/winui/queue/testing.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <unistd.h>
+
+// After GoogleTest: Xlib's macros (None, Bool, Status) would break its templates.
+#include "tests/common/X11PeerFixture.h"
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+namespace
+{
+using namespace WinUiTest;
+
+constexpr unsigned long kFill = 0xC8285A; // what the recording class paints
+
+struct SSeenButton
+{
+    HWND window;
+    POINT point;
+};
+
+class X11Desktop : public Orvel::Tests::X11PeerFixture
+{
+public:
+    void SetUp() override
+    {
+        X11PeerFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        CurrentRecorder().handler = [this](HWND w, UINT m, WPARAM, LPARAM lp, LRESULT* result)
+        {
+            if (m == WM_LBUTTONDOWN)
+                buttons.push_back({w, POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)}});
+            if (m != WM_PAINT)
+                return false;
+            PAINTSTRUCT paint;
+            HDC dc = BeginPaint(w, &paint);
+            HBRUSH brush = CreateSolidBrush(Orvel::WinGdi::RGB(200, 40, 90));
+            RECT client;
+            GetClientRect(w, &client);
+            FillRect(dc, &client, brush);
+            DeleteObject(brush);
+            EndPaint(w, &paint);
+            *result = 0;
+            return true;
+        };
+    }
+
+    void TearDown() override
+    {
+        CurrentRecorder().handler = nullptr;
+        for (HWND window : m_windows)
+            if (IsWindow(window))
+                DestroyWindow(window);
+        X11PeerFixture::TearDown();
+    }
+
+    HWND Make(const char* title, DWORD style, DWORD exStyle, int x, int y, int w, int h, HWND owner = nullptr)
+    {
+        HWND window = CreateWindowExA(exStyle, RecordingClass(), title, style, x, y, w, h, owner, nullptr,
+                                      nullptr, nullptr);
+        m_windows.push_back(window);
+        return window;
+    }
+
+    // A property's items as the server holds them (32-bit items come as longs).
+    std::vector<long> ItemsOf(::Window xwindow, const char* property)
+    {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        std::vector<long> items;
+        if (XGetWindowProperty(m_peer, xwindow, XInternAtom(m_peer, property, False), 0, 64, False,
+                               AnyPropertyType, &type, &format, &count, &after, &data) == Success &&
+            data != nullptr && format == 32)
+            items.assign(reinterpret_cast<const long*>(data), reinterpret_cast<const long*>(data) + count);
+        if (data != nullptr)
+            XFree(data);
+        return items;
+    }
+
+    std::string Utf8PropertyOf(::Window xwindow, const char* property)
+    {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        std::string text;
+        if (XGetWindowProperty(m_peer, xwindow, XInternAtom(m_peer, property, False), 0, 1024, False,
+                               XInternAtom(m_peer, "UTF8_STRING", False), &type, &format, &count, &after,
+                               &data) == Success &&
+            data != nullptr && format == 8)
+            text.assign(reinterpret_cast<const char*>(data), count);
+        if (data != nullptr)
+            XFree(data);
+        return text;
+    }
+
+    // WM_NAME decoded from its ICCCM encoding to UTF-8.
+    std::string IcccmNameOf(::Window xwindow)
+    {
+        XTextProperty property{};
+        std::string text;
+        if (XGetWMName(m_peer, xwindow, &property) == 0)
+            return text;
+        char** list = nullptr;
+        int count = 0;
+        if (Xutf8TextPropertyToTextList(m_peer, &property, &list, &count) >= Success && count > 0)
+            text = list[0];
+        if (list != nullptr)
+            XFreeStringList(list);
+        XFree(property.value);
+        return text;
+    }
+
+    // Bottom to top, as the server stacks the root's children.
+    int StackIndex(::Window xwindow)
+    {
+        ::Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        int index = -1;
+        if (XQueryTree(m_peer, DefaultRootWindow(m_peer), &root, &parent, &children, &count) != 0)
+            for (unsigned int i = 0; i < count; ++i)
+                if (children[i] == xwindow)
+                    index = int(i);
+        if (children != nullptr)
+            XFree(children);
+        return index;
+    }
+
+    void ClickAt(::Window xwindow, int x, int y)
+    {
+        int rootX = 0, rootY = 0;
+        ::Window child = 0;
+        XTranslateCoordinates(m_peer, xwindow, DefaultRootWindow(m_peer), x, y, &rootX, &rootY, &child);
+        XTestFakeMotionEvent(m_peer, -1, rootX, rootY, 0);
+        XTestFakeButtonEvent(m_peer, 1, True, 0);
+        XTestFakeButtonEvent(m_peer, 1, False, 0);
+        Settle();
+    }
+
+    std::vector<HWND> m_windows;
+    std::vector<SSeenButton> buttons;
+};
+
+TEST_F(X11Desktop, TopLevelsDialogsAndPopupsCarryWhatTheDesktopReadsOfThem)
+{
+    HWND owner = Make("Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 10, 10, 300, 200);
+    ::Window ownerX = WaitMapped(owner);
+    ASSERT_NE(ownerX, 0u);
+    struct Case
+    {
+        const char* what;
+        const char* title;
+        DWORD style;
+        DWORD exStyle;
+        bool owned;
+        bool managed; // not override-redirect: named, typed and decorated by the manager
+        const char* type;
+    } cases[] = {
+        {"top-level", "Réglages – Grand Écran", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, false, true,
+         "_NET_WM_WINDOW_TYPE_NORMAL"},
+        {"dialog", "Audio/MIDI Preferences", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 0, true, true,
+         "_NET_WM_WINDOW_TYPE_DIALOG"},
+        {"pop-up (menu, tooltip, drop-down list)", "#menu", WS_POPUP | WS_VISIBLE, WS_EX_TOPMOST, true, false,
+         nullptr},
+        {"value box (a captionless tool pop-up)", "value", WS_POPUP | WS_BORDER | WS_SYSMENU | WS_VISIBLE,
+         WS_EX_TOOLWINDOW, true, false, nullptr},
+    };
+    char* title = nullptr;
+    Orvel::System::GetProgramTitle(&title);
+    const std::string program = title;
+    delete[] title;
+    std::string instance = program;
+    std::transform(instance.begin(), instance.end(), instance.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    std::string cls = program;
+    cls[0] = char(std::toupper(static_cast<unsigned char>(cls[0])));
+    char host[256] = {};
+    ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+    const Atom deleteWindow = XInternAtom(m_peer, "WM_DELETE_WINDOW", False);
+
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        HWND window = Make(c.title, c.style, c.exStyle, 40, 40, 120, 70, c.owned ? owner : nullptr);
+        ::Window xwindow = WaitMapped(window);
+        ASSERT_NE(xwindow, 0u);
+        XWindowAttributes attributes{};
+        ASSERT_TRUE(XGetWindowAttributes(m_peer, xwindow, &attributes));
+        EXPECT_EQ(attributes.override_redirect == 0, c.managed);
+        ::Window transientFor = 0;
+        const bool hasTransient = XGetTransientForHint(m_peer, xwindow, &transientFor) != 0;
+        if (!c.managed)
+        {
+            EXPECT_TRUE(ItemsOf(xwindow, "_MOTIF_WM_HINTS").empty()) << "no manager reads it";
+            continue;
+        }
+        XClassHint hint{};
+        ASSERT_NE(XGetClassHint(m_peer, xwindow, &hint), 0);
+        EXPECT_EQ(std::string(hint.res_name), instance);
+        EXPECT_EQ(std::string(hint.res_class), cls);
+        XFree(hint.res_name);
+        XFree(hint.res_class);
+        EXPECT_EQ(Utf8PropertyOf(xwindow, "_NET_WM_NAME"), c.title);
+        EXPECT_EQ(IcccmNameOf(xwindow), c.title);
+        EXPECT_EQ(ItemsOf(xwindow, "_NET_WM_PID"), std::vector<long>{long(getpid())});
+        XTextProperty machine{};
+        ASSERT_NE(XGetWMClientMachine(m_peer, xwindow, &machine), 0);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(machine.value), machine.nitems), host);
+        XFree(machine.value);
+        Atom* protocols = nullptr;
+        int count = 0;
+        ASSERT_NE(XGetWMProtocols(m_peer, xwindow, &protocols, &count), 0);
+        EXPECT_NE(std::find(protocols, protocols + count, deleteWindow), protocols + count);
+        XFree(protocols);
+        EXPECT_EQ(ItemsOf(xwindow, "_NET_WM_WINDOW_TYPE"), std::vector<long>{long(XInternAtom(m_peer, c.type, False))});
+        EXPECT_EQ(hasTransient, c.owned);
+        if (c.owned)
+            EXPECT_EQ(transientFor, ownerX);
+        EXPECT_TRUE(ItemsOf(xwindow, "_MOTIF_WM_HINTS").empty()) << "decorated";
+
+        // A new title reaches both names.
+        SetWindowTextA(window, "Renamed – ü");
+        Pump();
+        EXPECT_EQ(Utf8PropertyOf(xwindow, "_NET_WM_NAME"), "Renamed – ü");
+        EXPECT_EQ(IcccmNameOf(xwindow), "Renamed – ü");
+    }
+}
+
+TEST_F(X11Desktop, AnOwnedWindowShownBeforeItsOwnerNamesItOnceTheOwnerIsMapped)
+{
+    HWND owner = Make("Late owner", WS_OVERLAPPEDWINDOW, 0, 10, 10, 300, 200);
+    HWND dialog = Make("Early dialog", WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 60, 60, 120, 70, owner);
+    ::Window dialogX = WaitMapped(dialog);
+    ASSERT_NE(dialogX, 0u);
+    ShowWindow(owner, SW_SHOWNA);
+    ::Window ownerX = WaitMapped(owner);
+    ASSERT_NE(ownerX, 0u);
+    ::Window transientFor = 0;
+    ASSERT_NE(XGetTransientForHint(m_peer, dialogX, &transientFor), 0);
+    EXPECT_EQ(transientFor, ownerX);
+    EXPECT_GT(StackIndex(dialogX), StackIndex(ownerX)) << "the owner mapped later is raised below its dialog";
+}
+
+// Without a window manager nothing else keeps a dialog above its owner: windows mapped
+// in one pass stack as the layer orders them, and a click on the owner raises what it
+// owns again after something raised the owner over it.
+TEST_F(X11Desktop, OwnedWindowsStayAboveTheirOwnerWhenMappedTogetherAndWhenItIsClicked)
+{
+    HWND owner = Make("Owner", WS_OVERLAPPEDWINDOW, 0, 100, 100, 400, 300);
+    HWND dialog = Make("Dialog", WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 150, 150, 120, 80, owner);
+    // The owner is shown last, so the layer has it in front of its dialog.
+    ShowWindow(owner, SW_SHOW);
+    ::Window ownerX = WaitMapped(owner);
+    ::Window dialogX = WaitMapped(dialog);
+    ASSERT_NE(ownerX, 0u);
+    ASSERT_NE(dialogX, 0u);
+    EXPECT_GT(StackIndex(dialogX), StackIndex(ownerX)) << "mapped together";
+
+    XRaiseWindow(m_peer, ownerX);
+    XSync(m_peer, False);
+    ASSERT_LT(StackIndex(dialogX), StackIndex(ownerX));
+    ClickAt(ownerX, 350, 250); // away from the dialog
+    EXPECT_GT(StackIndex(dialogX), StackIndex(ownerX)) << "after a click on the owner";
+    ASSERT_FALSE(buttons.empty());
+    EXPECT_EQ(buttons.back().window, owner);
+}
+
+// The bar lies inside its window's X window, over the strip above the client area:
+// a window manager puts its title bar above both. The client area's pixels and clicks
+// stay where the layer has them, also when the bar comes after the window was mapped.
+TEST_F(X11Desktop, AMenuBarIsAPartOfItsWindowAboveTheClientArea)
+{
+    HWND window = Make("With a menu", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 200, 150, 320, 200);
+    ::Window xwindow = WaitMapped(window);
+    ASSERT_NE(xwindow, 0u);
+    HMENU bar = CreateMenu();
+    ASSERT_TRUE(SetMenu(window, bar));
+    Settle();
+
+    RECT client{};
+    GetClientRect(window, &client);
+    POINT origin{0, 0};
+    ClientToScreen(window, &origin);
+    XWindowAttributes attributes{};
+    ASSERT_TRUE(XGetWindowAttributes(m_peer, xwindow, &attributes));
+    int x = 0, y = 0;
+    ::Window child = 0;
+    XTranslateCoordinates(m_peer, xwindow, DefaultRootWindow(m_peer), 0, 0, &x, &y, &child);
+    EXPECT_EQ(x, origin.x);
+    EXPECT_EQ(y, origin.y - 20) << "the window begins at its menu strip";
+    EXPECT_EQ(attributes.width, client.right);
+    EXPECT_EQ(attributes.height, client.bottom + 20);
+
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    ASSERT_NE(XQueryTree(m_peer, xwindow, &root, &parent, &children, &count), 0);
+    ASSERT_EQ(count, 1u) << "the bar is the window's one X child";
+    XWindowAttributes strip{};
+    ASSERT_TRUE(XGetWindowAttributes(m_peer, children[0], &strip));
+    XFree(children);
+    EXPECT_EQ(strip.x, 0);
+    EXPECT_EQ(strip.y, 0);
+    EXPECT_EQ(strip.width, client.right);
+    EXPECT_EQ(strip.height, 20);
+    EXPECT_EQ(strip.map_state, IsViewable);
+
+    EXPECT_NE(PixelAt(xwindow, 5, 5), kFill) << "the bar, not the client area, at the top";
+    EXPECT_EQ(PixelAt(xwindow, 5, 20), kFill) << "the client area's first row below the strip";
+    EXPECT_EQ(PixelAt(xwindow, client.right - 1, client.bottom + 19), kFill);
+
+    buttons.clear();
+    ClickAt(xwindow, 30, 20 + 40);
+    ASSERT_EQ(buttons.size(), 1u);
+    EXPECT_EQ(buttons[0].window, window);
+    EXPECT_EQ(buttons[0].point.x, 30);
+    EXPECT_EQ(buttons[0].point.y, 40);
+
+    // Taken away again, the window shrinks back to its client area.
+    SetMenu(window, nullptr);
+    DestroyMenu(bar);
+    Settle();
+    GetClientRect(window, &client);
+    ASSERT_TRUE(XGetWindowAttributes(m_peer, xwindow, &attributes));
+    EXPECT_EQ(attributes.height, client.bottom);
+    EXPECT_EQ(PixelAt(xwindow, 5, 5), kFill);
+}
+
+} // namespace
