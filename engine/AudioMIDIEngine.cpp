@@ -172,8 +172,10 @@ void CAudioMIDIEngine::StartRunning()
     m_running.store(true, std::memory_order_relaxed);
     if (m_processor != nullptr)
         m_processor->Start();
-    if (m_session != nullptr)
-        m_session->Start();
+    if (m_session != nullptr && !m_session->Start())
+        RefuseChoice("The audio device could not start (a network device's port may be held by another "
+                     "receiver, or its settings name a host that cannot be found). The engine runs without it; "
+                     "the settings are kept.");
     m_runningChanged.Notify();
 }
 

@@ -262,7 +262,8 @@ public:
     Core::IEventProvider& GetBufferSizeChangedEvent() { return m_bufferSizeChanged; }
     Core::IEventProvider& GetSyncSettingsChangedEvent() { return m_syncSettingsChanged; }
     // Fired when a rate or buffer size set through SetSampleRate or SetBufferSize
-    // was not taken by the device; GetRefusedChoiceText says what and what runs.
+    // was not taken by the device, or when the device did not start;
+    // GetRefusedChoiceText says what and what runs.
     Core::IEventProvider& GetChoiceRefusedEvent() { return m_choiceRefused; }
     const char* GetRefusedChoiceText() const { return m_refusedChoice.GetString(); }
 

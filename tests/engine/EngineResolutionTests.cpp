@@ -326,6 +326,16 @@ TEST_F(EngineResolution, ARateOrBufferSizeTheDeviceDoesNotRunAtIsRefusedWithATex
         }
         EXPECT_TRUE(engine->IsRunningFlag()) << "the engine runs on";
     }
+
+    // A device that opens but does not start (a network port another receiver holds) says so too.
+    refused.count = 0;
+    engine->Stop();
+    ASSERT_NE(jack.last, nullptr);
+    jack.last->startSucceeds = false;
+    engine->Start();
+    EXPECT_EQ(refused.count, 1);
+    EXPECT_NE(std::string(engine->GetRefusedChoiceText()).find("could not start"), std::string::npos);
+    EXPECT_EQ(engine->GetSampleRate(), 48000.0) << "nothing of the settings is lost";
     engine->GetChoiceRefusedEvent().Disconnect(&refused);
 }
 
