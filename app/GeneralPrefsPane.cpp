@@ -5,6 +5,7 @@
 #include "gui/layout/GroupLayoutCell.h"
 #include "gui/layout/WidgetLayoutCell.h"
 #include "gui/win32/messages/WindowHelpers.h"
+#include "platform/winui/api/winui_controls.h"
 #include "plugin/midi/MIDICCMessage.h"
 #include "plugingui/setup/ActionTriggerSetupDialog.h"
 
@@ -90,11 +91,15 @@ CGeneralPrefsPane::CGeneralPrefsPane(CAudioMIDIEngine* engine, const Audio::Plug
     engine->GetSampleRateChangedEvent().AddListener(&m_refreshCommand);
     engine->GetRunningChangedEvent().AddListener(&m_refreshCommand);
     engine->GetDevicesChangedEvent().AddListener(&m_devicesChangedCommand);
+    engine->GetSampleRateChangedEvent().AddListener(&m_rateChangedCommand);
+    engine->GetChoiceRefusedEvent().AddListener(&m_refusedCommand);
 }
 
 CGeneralPrefsPane::~CGeneralPrefsPane()
 {
     m_tapTempoWindow.reset();
+    m_engine->GetChoiceRefusedEvent().Disconnect(&m_refusedCommand);
+    m_engine->GetSampleRateChangedEvent().Disconnect(&m_rateChangedCommand);
     m_engine->GetDevicesChangedEvent().Disconnect(&m_devicesChangedCommand);
     m_engine->GetRunningChangedEvent().Disconnect(&m_refreshCommand);
     m_engine->GetSampleRateChangedEvent().Disconnect(&m_refreshCommand);
@@ -225,7 +230,7 @@ bool CGeneralPrefsPane::OnCreated()
         }
         int selected = 0;
         for (std::size_t k = 0; k < m_driverTypeMap.size(); ++k)
-            if (m_driverTypeMap[k] == m_engine->GetSubSystemIndex())
+            if (m_driverTypeMap[k] == m_engine->GetActiveSubSystemIndex())
                 selected = int(k);
         m_driverTypeList.SetSelectedIndex(selected);
         row->AddChild(CellOf(m_driverTypeList, kListWidth), CLayoutOptions(), 1);
@@ -259,15 +264,7 @@ bool CGeneralPrefsPane::OnCreated()
     {
         CGroupLayoutCell* row = AddRow("Sample Rate:");
         m_sampleRateList.Create(*this);
-        m_sampleRateList.RemoveAllItems();
-        int selected = -1;
-        for (std::size_t k = 0; k < std::size(kSampleRates); ++k)
-        {
-            m_sampleRateList.AddItem(Format("%d Hz", int(kSampleRates[k])).c_str());
-            if (selected < 0 && kSampleRates[k] == m_engine->GetSampleRate())
-                selected = int(k);
-        }
-        m_sampleRateList.SetSelectedIndex(selected);
+        SelectRunningRate();
         m_sampleRateList.GetSelectionChangedEvent().AddListener(&m_sampleRateCommand);
         row->AddChild(CellOf(m_sampleRateList, kListWidth), CLayoutOptions(), 1);
     }
@@ -374,7 +371,7 @@ void CGeneralPrefsPane::ClearLayout()
 Audio::IO::IAudioSubSystem* CGeneralPrefsPane::CurrentSubSystem()
 {
     auto& subSystems = m_audioSystem.GetSubSystems();
-    const int index = m_engine->GetSubSystemIndex();
+    const int index = m_engine->GetActiveSubSystemIndex();
     return index >= 0 && index < subSystems.GetCount() ? &subSystems.GetAt(index) : nullptr;
 }
 
@@ -432,7 +429,7 @@ void CGeneralPrefsPane::RefillDeviceLists()
 
     int input = 0;
     for (std::size_t k = 0; k < m_inputDeviceMap.size(); ++k)
-        if (m_inputDeviceMap[k] == m_engine->GetInputDeviceIndex())
+        if (m_inputDeviceMap[k] == m_engine->GetActiveInputDeviceIndex())
         {
             input = int(k);
             break;
@@ -440,7 +437,7 @@ void CGeneralPrefsPane::RefillDeviceLists()
     m_inputDeviceList.SetSelectedIndex(input);
     int output = input;
     for (std::size_t k = 0; k < m_outputDeviceMap.size(); ++k)
-        if (m_outputDeviceMap[k] == m_engine->GetOutputDeviceIndex())
+        if (m_outputDeviceMap[k] == m_engine->GetActiveOutputDeviceIndex())
         {
             output = int(k);
             break;
@@ -458,10 +455,10 @@ void CGeneralPrefsPane::RefillChannelLists()
     for (auto& list : m_outputChannelLists)
         list->RemoveAllItems();
     Audio::IO::IAudioSubSystem* subSystem = CurrentSubSystem();
-    Audio::IO::IAudioDevice* inputDevice = DeviceAt(m_engine->GetInputDeviceIndex());
+    Audio::IO::IAudioDevice* inputDevice = DeviceAt(m_engine->GetActiveInputDeviceIndex());
     Audio::IO::IAudioDevice* outputDevice = inputDevice;
     if (subSystem != nullptr && subSystem->AllowsSeparateInputAndOutput())
-        outputDevice = DeviceAt(m_engine->GetOutputDeviceIndex());
+        outputDevice = DeviceAt(m_engine->GetActiveOutputDeviceIndex());
 
     for (const bool input : {true, false})
     {
@@ -510,8 +507,8 @@ void CGeneralPrefsPane::UpdateChannelRows()
 
 void CGeneralPrefsPane::UpdateControlPanelButtons()
 {
-    Audio::IO::IAudioDevice* input = DeviceAt(m_engine->GetInputDeviceIndex());
-    Audio::IO::IAudioDevice* output = DeviceAt(m_engine->GetOutputDeviceIndex());
+    Audio::IO::IAudioDevice* input = DeviceAt(m_engine->GetActiveInputDeviceIndex());
+    Audio::IO::IAudioDevice* output = DeviceAt(m_engine->GetActiveOutputDeviceIndex());
     if (m_inputPanelCell != nullptr)
         m_inputPanelCell->SetDisplay(input != nullptr && input->HasControlPanel());
     if (m_outputPanelCell != nullptr)
@@ -584,10 +581,48 @@ void CGeneralPrefsPane::ApplyDeviceSelection()
 
 void CGeneralPrefsPane::OnSampleRateSelected()
 {
+    if (m_selectingRate)
+        return;
     const int selected = m_sampleRateList.GetSelectedIndex();
     if (selected < 0 || selected >= int(std::size(kSampleRates)))
         return;
     m_engine->SetSampleRate(kSampleRates[selected]);
+    // A rate the device did not take goes back to the one it runs at.
+    SelectRunningRate();
+}
+
+void CGeneralPrefsPane::SelectRunningRate()
+{
+    if (m_root == nullptr)
+        return;
+    m_selectingRate = true;
+    m_sampleRateList.RemoveAllItems();
+    const double running = m_engine->GetSampleRate();
+    int selected = -1;
+    for (std::size_t k = 0; k < std::size(kSampleRates); ++k)
+    {
+        m_sampleRateList.AddItem(Format("%d Hz", int(kSampleRates[k])).c_str());
+        if (selected < 0 && kSampleRates[k] == running)
+            selected = int(k);
+    }
+    // A device that runs at a rate outside the list still shows it (choosing it is not offered).
+    if (selected < 0 && running > 0.0)
+    {
+        m_sampleRateList.AddItem(Format("%d Hz", int(running + 0.5)).c_str());
+        selected = int(std::size(kSampleRates));
+    }
+    m_sampleRateList.SetSelectedIndex(selected);
+    m_selectingRate = false;
+}
+
+void CGeneralPrefsPane::OnChoiceRefused()
+{
+    const char* text = m_engine->GetRefusedChoiceText();
+    m_lastRefusal = text != nullptr ? text : "";
+    SelectRunningRate();
+    if (!m_lastRefusal.empty())
+        WinUi::MessageBoxA(GetNativeHandle(), m_lastRefusal.c_str(), "Audio/MIDI Preferences",
+                           WinUi::MB_OK | WinUi::MB_ICONWARNING);
 }
 
 void CGeneralPrefsPane::OnChannelSelected(bool input, int index)
@@ -604,13 +639,13 @@ void CGeneralPrefsPane::OnChannelSelected(bool input, int index)
 
 void CGeneralPrefsPane::OnInputControlPanel()
 {
-    if (Audio::IO::IAudioDevice* device = DeviceAt(m_engine->GetInputDeviceIndex()))
+    if (Audio::IO::IAudioDevice* device = DeviceAt(m_engine->GetActiveInputDeviceIndex()))
         device->ShowControlPanel(GetNativeHandle());
 }
 
 void CGeneralPrefsPane::OnOutputControlPanel()
 {
-    if (Audio::IO::IAudioDevice* device = DeviceAt(m_engine->GetOutputDeviceIndex()))
+    if (Audio::IO::IAudioDevice* device = DeviceAt(m_engine->GetActiveOutputDeviceIndex()))
         device->ShowControlPanel(GetNativeHandle());
 }
 

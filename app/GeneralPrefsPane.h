@@ -105,6 +105,8 @@ public:
 
     // Fires the refresh event: the latency line reads the engine again.
     void NotifyRefresh();
+    // The text of the last message the pane showed for a choice the device refused.
+    const std::string& GetLastRefusal() const { return m_lastRefusal; }
 
 private:
     class CEvents : public GUI::CWidgetEventsTarget
@@ -149,6 +151,9 @@ private:
     void OnDriverTypeSelected();
     void ApplyDeviceSelection();
     void OnSampleRateSelected();
+    // Selects the engine's rate in the list (adding it when the list lacks it).
+    void SelectRunningRate();
+    void OnChoiceRefused();
     void OnChannelSelected(bool input, int index);
     void OnInputControlPanel();
     void OnOutputControlPanel();
@@ -241,6 +246,10 @@ private:
     Core::TCommand<CGeneralPrefsPane> m_refreshCommand{this, &CGeneralPrefsPane::NotifyRefresh};
     Core::TCommand<CGeneralPrefsPane> m_statusCommand{this, &CGeneralPrefsPane::UpdateStatusTexts};
     GUI::CMainThreadInvoker m_invoker;
+    Core::TCommand<CGeneralPrefsPane> m_rateChangedCommand{this, &CGeneralPrefsPane::SelectRunningRate};
+    System::TAsyncCommand<CGeneralPrefsPane> m_refusedCommand{this, &CGeneralPrefsPane::OnChoiceRefused, &m_invoker};
+    std::string m_lastRefusal;
+    bool m_selectingRate = false;
     System::TAsyncCommand<CGeneralPrefsPane> m_devicesChangedCommand{this, &CGeneralPrefsPane::OnEngineDevicesChanged,
                                                                      &m_invoker};
 };

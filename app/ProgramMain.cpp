@@ -3,6 +3,10 @@
 #include "app/NetworkAudioDevicePrefsDialog.h"
 #include "app/PluginApplication.h"
 #include "app/ProcessSignals.h"
+#include "audioio/devices/ALSAMessages.h"
+#include "audioio/network/NetworkAudioDevice.h"
+#include "hosting/loaders/PluginPropertyLoaders.h"
+#include "pluginhost/PluginsChainFilter.h"
 #include "core/system/ProcessHeap.h"
 #include "gui/core/application/Application.h"
 #include "gui/core/application/ProgramDisplay.h"
@@ -46,6 +50,16 @@ ProgramEntry FindOwnExport(const SProgramSetup& setup, const char* name)
     return nullptr;
 }
 
+void InstallProgramServices()
+{
+    Audio::IO::InstallALSAMessageHandler();
+    // Before anything lists the devices: the catalogues are made once, on first use.
+    Audio::IO::RegisterNetworkAudioSubSystem();
+    // The network device's control panel is the skinned settings dialog.
+    Audio::IO::RegisterNetworkAudioDevicePrefsDialog();
+    Audio::PluginHost::SetPluginFileLoadersHook(&Audio::VSTHost::RegisterPluginFileLoaders);
+}
+
 int ProgramMain(int argc, char** argv, const SProgramSetup& setup)
 {
     // Before anything allocates much: drawing must not hand its buffers back to the
@@ -66,6 +80,7 @@ int ProgramMain(int argc, char** argv, const SProgramSetup& setup)
         }
     }
 
+    InstallProgramServices();
     const std::string name = ProgramName(argc > 0 && argv != nullptr ? argv[0] : nullptr);
     if (!GUI::OpenProgramDisplay(name.c_str()))
         return GUI::kNoDisplayExitCode;
@@ -79,9 +94,6 @@ int ProgramMain(int argc, char** argv, const SProgramSetup& setup)
     AngelScriptEngine::InstallSkinScriptEngine();
     // Skin models' scripts (SCRIPT elements, script actions and triggers) too.
     AngelScriptEngine::InstallApplicationScriptEngine();
-    // The network device's control panel is the skinned settings dialog.
-    Audio::IO::RegisterNetworkAudioDevicePrefsDialog();
-
     CTerminationSignals signals;
     signals.Start();
     g_setup = &setup;

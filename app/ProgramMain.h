@@ -59,6 +59,13 @@ ProgramEntry FindOwnExport(const SProgramSetup& setup, const char* name);
 // (a second signal exits at once).
 int ProgramMain(int argc, char** argv, const SProgramSetup& setup);
 
+// What both programs add to the lower layers before their application starts
+// (idempotent): ALSA's complaints held while devices are probed, the network audio
+// sub-system appended to the device catalogues (with its "Network MIDI" ports) and
+// its skinned settings dialog as the device's control panel, and the plug-in file
+// loaders in every chain slot built from then on. ProgramMain calls it.
+void InstallProgramServices();
+
 // The application of the program set up by the running ProgramMain (null without
 // one, or when it cannot be made).
 GUI::IApplicationHandler* CreatePluginApplication();

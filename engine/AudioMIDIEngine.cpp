@@ -17,8 +17,10 @@ namespace Orvel::Audio::Engine
 namespace
 {
 
-// The Linux host APIs tried, in this order, while the settings chose none.
+// The Linux host APIs tried, in this order, when the stored one is not listed.
 constexpr const char* kLinuxDefaultSubSystems[] = {"JACK Audio Connection Kit", "ALSA"};
+// Every sub-system a Linux build can list: PortAudio's Linux host APIs and the network one.
+constexpr const char* kLinuxSubSystems[] = {"JACK Audio Connection Kit", "ALSA", "OSS", "Network Audio"};
 
 bool Contains(const char* text, const char* part)
 {
@@ -170,8 +172,10 @@ void CAudioMIDIEngine::StartRunning()
     m_running.store(true, std::memory_order_relaxed);
     if (m_processor != nullptr)
         m_processor->Start();
-    if (m_session != nullptr)
-        m_session->Start();
+    if (m_session != nullptr && !m_session->Start())
+        RefuseChoice("The audio device could not start (a network device's port may be held by another "
+                     "receiver, or its settings name a host that cannot be found). The engine runs without it; "
+                     "the settings are kept.");
     m_runningChanged.Notify();
 }
 
@@ -215,6 +219,7 @@ bool CAudioMIDIEngine::IsDefaultSubSystemChoice() const
 IO::IAudioSubSystem* CAudioMIDIEngine::FindSubSystem()
 {
     m_subSystemIsSystemDefault = false;
+    m_resolvedSubSystemIndex = -1;
     auto& subSystems = m_audioSystem.GetSubSystems();
     const int count = subSystems.GetCount();
     IO::IAudioSubSystem* found = nullptr;
@@ -224,27 +229,49 @@ IO::IAudioSubSystem* CAudioMIDIEngine::FindSubSystem()
     {
         found = &subSystems.GetAt(m_subSystemIndex);
         m_subSystemName = found->GetName() != nullptr ? found->GetName() : "";
+        m_resolvedSubSystemIndex = m_subSystemIndex;
         return found;
     }
     if (m_subSystemName.IsEmpty())
         return nullptr;
+    const bool defaultName = m_subSystemName.EqualsString(kDefaultSubSystemName);
     for (int pass = 0; pass < 2 && found == nullptr; ++pass)
         for (int i = 0; i < count; ++i)
         {
             const char* name = subSystems.GetAt(i).GetName();
+            // The default host API while it lists no device (JACK without a server) is not there.
+            if (defaultName && subSystems.GetAt(i).GetDevices().GetCount() == 0)
+                continue;
             if (pass == 0 ? Equals(name, m_subSystemName.GetString())
                           : Contains(name, m_subSystemName.GetString()))
             {
                 m_subSystemIndex = i;
+                m_resolvedSubSystemIndex = i;
                 found = &subSystems.GetAt(i);
                 break;
             }
         }
-    if (found != nullptr || !IsDefaultSubSystemChoice())
+    if (found != nullptr)
         return found;
 
-    // Nobody chose, and the written default names a Windows driver: take the
-    // Linux default without storing it, so the settings keep saying "nobody chose".
+    bool linuxName = false;
+    for (const char* name : kLinuxSubSystems)
+        linuxName = linuxName || m_subSystemName.EqualsString(name);
+    if (!linuxName)
+    {
+        Core::CCharString text;
+        text.Format("audio: no driver type \"%s\" on this system; the engine takes the default device",
+                    m_subSystemName.GetString());
+        Log(1, text.GetString());
+        m_subSystemName = kDefaultSubSystemName;
+        m_inputDeviceName = kDefaultInputDeviceName;
+        m_outputDeviceName = kDefaultOutputDeviceName;
+        m_inputDeviceIndex = -1;
+        m_outputDeviceIndex = -1;
+    }
+
+    // The stored choice is not here now: take the Linux default without storing
+    // it, so that the next start looks for the stored one again.
     for (const char* name : kLinuxDefaultSubSystems)
         for (int i = 0; i < count; ++i)
         {
@@ -252,10 +279,46 @@ IO::IAudioSubSystem* CAudioMIDIEngine::FindSubSystem()
             if (Equals(subSystem.GetName(), name) && subSystem.GetDevices().GetCount() > 0)
             {
                 m_subSystemIsSystemDefault = true;
+                m_resolvedSubSystemIndex = i;
                 return &subSystem;
             }
         }
     return nullptr;
+}
+
+int CAudioMIDIEngine::GetActiveSubSystemIndex() const
+{
+    return m_resolvedSubSystemIndex >= 0 ? m_resolvedSubSystemIndex : m_subSystemIndex;
+}
+
+int CAudioMIDIEngine::DevicePlace(IO::IAudioDevice* device, int storedIndex) const
+{
+    auto& subSystems = m_audioSystem.GetSubSystems();
+    const int active = GetActiveSubSystemIndex();
+    if (device == nullptr || active < 0 || active >= subSystems.GetCount())
+        return storedIndex;
+    auto& devices = subSystems.GetAt(active).GetDevices();
+    for (int i = 0; i < devices.GetCount(); ++i)
+        if (&devices.GetAt(i) == device)
+            return i;
+    return storedIndex;
+}
+
+int CAudioMIDIEngine::GetActiveInputDeviceIndex() const
+{
+    return DevicePlace(m_inputDevice, m_inputDeviceIndex);
+}
+
+int CAudioMIDIEngine::GetActiveOutputDeviceIndex() const
+{
+    return DevicePlace(m_outputDevice, m_outputDeviceIndex);
+}
+
+void CAudioMIDIEngine::RefuseChoice(const char* text)
+{
+    m_refusedChoice = text;
+    Log(1, text);
+    m_choiceRefused.Notify();
 }
 
 IO::IAudioDevice* CAudioMIDIEngine::FindInputDevice(IO::IAudioSubSystem* subSystem)
@@ -324,7 +387,10 @@ IO::IAudioSession* CAudioMIDIEngine::OpenDeviceSession(IO::IAudioSubSystem& subS
     IO::IAudioSession* session =
         subSystem.OpenSession(m_inputDevice, m_outputDevice, m_sampleRate, frames, inputs, outputs);
     if (session != nullptr)
+    {
+        AdoptSessionBufferSize(*session);
         return session;
+    }
 
     // A JACK device runs only at its server's rate: try once more at the device's own rate.
     double ownRate = 0.0;
@@ -342,12 +408,27 @@ IO::IAudioSession* CAudioMIDIEngine::OpenDeviceSession(IO::IAudioSubSystem& subS
         Log(1, text.GetString());
         m_sampleRate = ownRate;
         m_sampleRateChanged.Notify();
+        AdoptSessionBufferSize(*session);
         return session;
     }
     text.Format("audio: the device opens neither at %g Hz nor at %g Hz; the engine runs without it",
                 m_sampleRate, ownRate);
     Log(0, text.GetString());
     return MakeDummySession();
+}
+
+void CAudioMIDIEngine::AdoptSessionBufferSize(IO::IAudioSession& session)
+{
+    const int frames = session.GetBufferSize();
+    if (m_bufferSize < 1 || frames < 1 || frames == m_bufferSize)
+        return;
+    Core::CCharString text;
+    text.Format("audio: the device runs at %d frames, not %d; the engine uses the device's size", frames,
+                m_bufferSize);
+    Log(1, text.GetString());
+    m_bufferSize = frames;
+    m_bufferSizeReported = false;
+    m_bufferSizeChanged.Notify();
 }
 
 IO::IAudioSession* CAudioMIDIEngine::MakeDummySession()

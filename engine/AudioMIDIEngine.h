@@ -9,12 +9,17 @@
 // GetEngineControl, and reopens and restarts itself on the GUI thread when a
 // device asks for a reset.
 //
-// Linux defaults: while the settings name the sub-system nobody chose (the
-// stored name is the written default "ASIO" and no index is set), the engine
-// takes the JACK host API when it lists a device, else ALSA, and the host
-// API's own default devices for the default names "Input" and "Output"; the
-// stored names stay as they are. A device that refuses the requested rate is
-// opened once more at its own rate, which the engine then adopts.
+// Linux defaults: the written default sub-system is JACK's host API. When the
+// stored one is not listed now (JACK without a server, a chosen host API gone),
+// the engine takes JACK when it lists a device, else ALSA, and the host API's own
+// default devices for the default names "Input" and "Output", keeping the stored
+// choice for the next start. A stored name that no Linux system has (such as
+// "ASIO" from a Windows file) is replaced by the default, with one log line. A
+// device that refuses the requested rate is opened once more at its own rate, and
+// a session that runs at another buffer size than asked (JACK runs at its
+// server's period) gives its size: the engine adopts both, and a choice made
+// through SetSampleRate or SetBufferSize that the device did not take fires the
+// choice-refused event with a plain text.
 //
 // Threads: every operation belongs to the GUI thread (the thread that called
 // Init), except OnDeviceReset and the device-changed command (any thread) and
@@ -63,7 +68,7 @@ class CAudioMIDIEngine : public virtual IMIDICallback, public virtual IO::IAudio
 {
 public:
     // The written defaults of the settings.
-    static constexpr const char* kDefaultSubSystemName = "ASIO";
+    static constexpr const char* kDefaultSubSystemName = "JACK Audio Connection Kit";
     static constexpr const char* kDefaultInputDeviceName = "Input";
     static constexpr const char* kDefaultOutputDeviceName = "Output";
     static constexpr int kDefaultBufferSize = 256;
@@ -173,6 +178,12 @@ public:
     const char* GetSubSystemName() const { return m_subSystemName.GetString(); }
     int GetInputDeviceIndex() const { return m_inputDeviceIndex; }
     int GetOutputDeviceIndex() const { return m_outputDeviceIndex; }
+    // What the engine runs on: the sub-system of the last resolution (the Linux
+    // default included) and the open devices' places in its list; the stored
+    // indices while no device is open. -1 for none.
+    int GetActiveSubSystemIndex() const;
+    int GetActiveInputDeviceIndex() const;
+    int GetActiveOutputDeviceIndex() const;
     const char* GetInputDeviceName() const { return m_inputDeviceName.GetString(); }
     const char* GetOutputDeviceName() const { return m_outputDeviceName.GetString(); }
     int GetIOConfigurationIndex() const { return m_ioConfigurationIndex; }
@@ -250,6 +261,11 @@ public:
     Core::IEventProvider& GetSampleRateChangedEvent() { return m_sampleRateChanged; }
     Core::IEventProvider& GetBufferSizeChangedEvent() { return m_bufferSizeChanged; }
     Core::IEventProvider& GetSyncSettingsChangedEvent() { return m_syncSettingsChanged; }
+    // Fired when a rate or buffer size set through SetSampleRate or SetBufferSize
+    // was not taken by the device, or when the device did not start;
+    // GetRefusedChoiceText says what and what runs.
+    Core::IEventProvider& GetChoiceRefusedEvent() { return m_choiceRefused; }
+    const char* GetRefusedChoiceText() const { return m_refusedChoice.GetString(); }
 
     // Where the engine reports what it changed on its own (a buffer size it
     // could not use, a rate it adopted, a device it could not open); not
@@ -365,6 +381,13 @@ private:
     CMIDIOutputSessions m_openMIDIOutputs;
     // Set when the sub-system came from the Linux defaults, not from the settings.
     bool m_subSystemIsSystemDefault = false;
+    // The sub-system the last resolution gave (-1: none).
+    int m_resolvedSubSystemIndex = -1;
+    int DevicePlace(IO::IAudioDevice* device, int storedIndex) const;
+    void AdoptSessionBufferSize(IO::IAudioSession& session);
+    void RefuseChoice(const char* text);
+    Core::CEventProvider m_choiceRefused;
+    Core::CCharString m_refusedChoice;
     // One report per stored buffer size that cannot open a session.
     bool m_bufferSizeReported = false;
     DSP::CProcessInfo m_noProcessInfo;

@@ -96,6 +96,13 @@ void CAudioMIDIEngine::SetBufferSize(int frames)
     m_bufferSizeReported = false;
     EndReconfigure(state);
     m_bufferSizeChanged.Notify();
+    if (m_session != nullptr && frames >= 1 && m_bufferSize != frames)
+    {
+        Core::CCharString text;
+        text.Format("The audio device does not run with a buffer of %d samples. It stays at %d samples.", frames,
+                    m_bufferSize);
+        RefuseChoice(text.GetString());
+    }
 }
 
 void CAudioMIDIEngine::SetSampleRate(double hz)
@@ -107,6 +114,12 @@ void CAudioMIDIEngine::SetSampleRate(double hz)
     m_sampleRate = hz;
     EndReconfigure(state);
     m_sampleRateChanged.Notify();
+    if (m_session != nullptr && m_sampleRate != hz)
+    {
+        Core::CCharString text;
+        text.Format("The audio device does not run at %g Hz. It stays at %g Hz.", hz, m_sampleRate);
+        RefuseChoice(text.GetString());
+    }
 }
 
 void CAudioMIDIEngine::SetIOConfigurationIndex(int index)

@@ -8,10 +8,26 @@
 #include "pluginhost/StreamsPrefix.h"
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 
 namespace Orvel::Audio::PluginHost
 {
+
+namespace
+{
+std::atomic<PluginFileLoadersHook> g_fileLoadersHook{nullptr};
+}
+
+void SetPluginFileLoadersHook(PluginFileLoadersHook hook)
+{
+    g_fileLoadersHook.store(hook);
+}
+
+PluginFileLoadersHook GetPluginFileLoadersHook()
+{
+    return g_fileLoadersHook.load();
+}
 
 using DataModel::Objects::CCustomPropertyInfo;
 
@@ -43,6 +59,8 @@ void CPluginsChainFilter::BuildDescriptions(const CPluginsChainSettings& setting
     metadata.AddReadOnlyParam();
     metadata.AddIsReferenceParam();
     metadata.AddNamedObjectsFactory(DSP::CAutoAudioIOMappingFactory());
+    if (PluginFileLoadersHook hook = GetPluginFileLoadersHook())
+        hook(metadata);
 
     auto& properties = InputProperties().GetVector();
     properties.SetCount(m_slotCount, true);

@@ -21,8 +21,21 @@
 
 #include <memory>
 
+namespace Orvel::DataModel::Objects
+{
+class CMTSharedMetadata;
+}
+
 namespace Orvel::Audio::PluginHost
 {
+
+// Adds the loaders of plug-in module files ("so_file_loader", "vst3_file_loader")
+// to a slot's metadata, so that a file chosen or dropped on a slot becomes its
+// plug-in. The loaders live in a later layer: the application installs the hook
+// at start, before it builds a chain. Null (the default): slots take no files.
+using PluginFileLoadersHook = void (*)(DataModel::Objects::CMTSharedMetadata& metadata);
+void SetPluginFileLoadersHook(PluginFileLoadersHook hook);
+PluginFileLoadersHook GetPluginFileLoadersHook();
 
 struct CPluginsChainSettings
 {

@@ -1,5 +1,9 @@
 #include "audioio/devices/PortAudioSession.h"
 
+#include "audioio/devices/JackPortNames.h"
+
+#include <pa_jack.h>
+
 #include <cmath>
 #include <cstring>
 
@@ -10,6 +14,21 @@ namespace
 {
 constexpr int kContinue = paContinue;
 constexpr int kAbort = paAbort;
+
+bool IsJackDevice(const PaStreamParameters* parameters)
+{
+    if (parameters == nullptr)
+        return false;
+    const PaDeviceInfo* device = Pa_GetDeviceInfo(parameters->device);
+    const PaHostApiInfo* hostApi = device != nullptr ? Pa_GetHostApiInfo(device->hostApi) : nullptr;
+    return hostApi != nullptr && hostApi->type == paJACK;
+}
+
+const char* JackClientName()
+{
+    const char* name = nullptr;
+    return PaJack_GetClientName(&name) == paNoError ? name : nullptr;
+}
 } // namespace
 
 CAudioSession::CAudioSession(IO::IAudioDevice* input, IO::IAudioDevice* output)
@@ -20,7 +39,23 @@ CAudioSession::CAudioSession(IO::IAudioDevice* input, IO::IAudioDevice* output)
 CAudioSession::~CAudioSession()
 {
     if (m_stream != nullptr)
+    {
+        RememberJackConnections();
         Pa_CloseStream(m_stream);
+    }
+}
+
+void CAudioSession::NameJackPorts()
+{
+    if (m_onJack)
+        IO::NameJackPortsByChannel(JackClientName());
+}
+
+void CAudioSession::RememberJackConnections()
+{
+    // A stopped stream's ports are disconnected already: nothing to learn from them.
+    if (m_onJack && m_stream != nullptr && Pa_IsStreamActive(m_stream) == 1)
+        IO::RememberJackConnections(JackClientName());
 }
 
 PaError CAudioSession::Open(const PaStreamParameters* input, const PaStreamParameters* output,
@@ -36,6 +71,8 @@ PaError CAudioSession::Open(const PaStreamParameters* input, const PaStreamParam
     Prepare(input ? input->channelCount : 0, output ? output->channelCount : 0, bufferSize,
             info ? info->sampleRate : sampleRate);
     m_stream = stream;
+    m_onJack = IsJackDevice(input) || IsJackDevice(output);
+    NameJackPorts();
     return paNoError;
 }
 
@@ -139,19 +176,25 @@ void CAudioSession::SetIOCallback(IO::IAudioIOCallback* callback)
 
 bool CAudioSession::Start()
 {
-    return m_stream != nullptr && Pa_StartStream(m_stream) == paNoError;
+    if (m_stream == nullptr || Pa_StartStream(m_stream) != paNoError)
+        return false;
+    if (m_onJack)
+        IO::RestoreJackConnections(JackClientName());
+    return true;
 }
 
 bool CAudioSession::Stop()
 {
     if (m_stream == nullptr)
         return false;
+    RememberJackConnections();
     const PaError error = Pa_StopStream(m_stream);
     return error == paNoError || error == paStreamIsStopped;
 }
 
 bool CAudioSession::Abort()
 {
+    RememberJackConnections();
     return m_stream != nullptr && Pa_AbortStream(m_stream) == paNoError;
 }
 

@@ -78,7 +78,12 @@ private:
                      const PaStreamCallbackTimeInfo* timeInfo);
     void SilenceOutputs(float* const* outputs, int offset, int frames) const;
 
+    // On a JACK device: ports named by channel, their connections kept across streams.
+    void NameJackPorts();
+    void RememberJackConnections();
+
     PaStream* m_stream = nullptr;
+    bool m_onJack = false;
     IO::IAudioIOCallback* m_callback = nullptr;
     System::CCriticalSection m_lock;
     std::unique_ptr<DSP::CAudioStream[]> m_inputStreams;

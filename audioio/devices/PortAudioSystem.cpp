@@ -1,5 +1,7 @@
 #include "audioio/devices/PortAudioSystem.h"
 
+#include "audioio/devices/ALSAMessages.h"
+#include "audioio/devices/JackPortNames.h"
 #include "audioio/devices/PortAudioSession.h"
 
 #include <charconv>
@@ -187,6 +189,12 @@ IO::IAudioSession* CAudioSubSystem::OpenSession(IO::IAudioDevice* input, IO::IAu
         m_lastError.AppendString(" Hz is not usable");
         return nullptr;
     }
+    // JACK runs every client at the server's period: a stream asked for another
+    // size would only add a buffer in between and report a size the device does
+    // not run at. The session takes the server's, and says so through its size.
+    if (m_info != nullptr && m_info->type == paJACK)
+        if (const int jackFrames = IO::GetJackBufferSize(); jackFrames > 0)
+            bufferSize = jackFrames;
     const double latency = bufferSize / sampleRate;
     PaStreamParameters inputParameters{};
     PaStreamParameters outputParameters{};
@@ -240,9 +248,11 @@ bool CAudioSystem::Init()
 {
     if (m_initialized)
         return true;
+    IO::CALSAProbeScope quiet;
     const PaError error = Pa_Initialize();
     if (error != paNoError)
     {
+        quiet.Fail();
         m_lastError.AssignString("audio: PortAudio could not start: ");
         m_lastError.AppendString(Pa_GetErrorText(error));
         return false;

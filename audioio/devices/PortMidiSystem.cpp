@@ -1,5 +1,6 @@
 #include "audioio/devices/PortMidiSystem.h"
 
+#include "audioio/devices/ALSAMessages.h"
 #include "core/base/NumericCast.h"
 
 #include <porttime.h>
@@ -331,8 +332,11 @@ bool CMIDISystem::Init()
     // A failed start may have listed the extra devices already.
     DeleteExtraDevices();
 
+    IO::CALSAProbeScope quiet;
     const PmError error = Pm_Initialize();
     m_initialized = error == pmNoError;
+    if (!m_initialized)
+        quiet.Fail();
     if (m_initialized)
         m_lastError.AssignString("");
     else

@@ -7,8 +7,10 @@
 #include "audioio/network/ThreadedTCPAudioMIDIServer.h"
 #include "audioio/network/UPnPPortMapping.h"
 #include "datamodel/processing/FilterProperties.h"
+#include "platform/net/Socket.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace Orvel::Audio::IO
 {
@@ -135,6 +137,14 @@ bool CNetworkAudioSession::Start()
     // A second Start must not pull the server and the filter from under a
     // worker that is still processing their blocks.
     Stop();
+    // A host that cannot be found would leave the session sending nowhere: it does not start.
+    if (GetOutputChannelsCount() > 0 && m_device->IsClientEnabled() && !m_device->IsClientLocal() &&
+        !Net::ResolvesTcpHost(m_device->GetClientHostName(), m_device->GetClientPort()))
+    {
+        std::fprintf(stderr, "network: the host \"%s\" to send to cannot be found\n",
+                     m_device->GetClientHostName().c_str());
+        return false;
+    }
     {
         Core::CLockGuard guard(m_clockLock);
         m_streamTime = 0.0;
@@ -171,6 +181,9 @@ bool CNetworkAudioSession::Start()
         m_server->Enable();
         running = true;
     }
+    if (!running)
+        std::fprintf(stderr, "network: cannot listen on port %d (another receiver may be using it)\n",
+                     m_device->GetServerPort());
     m_running.store(running);
     m_device->SetOpen(running);
     if (running)

@@ -148,6 +148,12 @@ long CSocketStream::Write(const void* bytes, std::size_t count)
     }
 }
 
+bool ResolvesTcpHost(const std::string& host, int port)
+{
+    CAddressList addresses;
+    return !host.empty() && Resolve(host, port, false, addresses);
+}
+
 SocketHandle ConnectTcp(const std::string& host, int port, STimeout timeout, bool noDelay,
                         const SocketOptions& options)
 {

@@ -85,6 +85,9 @@ private:
     int m_writeTimeoutMs;
 };
 
+// Whether host:port resolves to at least one TCP address (an empty host does not).
+bool ResolvesTcpHost(const std::string& host, int port);
+
 // Connects to host:port over TCP (IPv4 or IPv6 as the name resolves), trying
 // every resolved address in turn, each for at most `timeout`. TCP_NODELAY is
 // set when asked; `options` (may be empty) runs before the connect. Returns

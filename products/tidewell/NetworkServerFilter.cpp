@@ -253,7 +253,12 @@ bool CNetworkServerFilter::UpdateOutputObjects()
         }
     }
     if (!connected)
-        set(kReceivingFrom, Network::kNotConnectedName);
+    {
+        const int unbound = m_unboundPort.load();
+        const std::string text =
+            unbound >= 0 ? "[PORT " + std::to_string(unbound) + " IN USE]" : std::string(Network::kNotConnectedName);
+        set(kReceivingFrom, text.c_str());
+    }
 
     {
         Core::CLockGuard guard(m_namesLock);

@@ -291,6 +291,8 @@ private:
     std::unique_ptr<Network::AudioServerInterface> m_server;
     std::unique_ptr<Network::CUPnPPortMapping> m_upnp;
     std::atomic<int> m_serverGeneration = 0;
+    // The port the last server could not listen on (another receiver has it); -1 for none.
+    std::atomic<int> m_unboundPort = -1;
     mutable System::CCriticalSection m_addressLock;
     std::string m_externalAddress;
 

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace Orvel::Audio::DSP::Filters
 {
@@ -219,8 +220,17 @@ void CNetworkServerFilter::StartServer()
     if (server == nullptr)
         return;
     server->SetDriftCompensation(m_setUpDriftComp);
-    if (server->GetActiveChannel() != nullptr || !server->Start())
+    if (server->GetActiveChannel() != nullptr)
         return;
+    if (!server->Start())
+    {
+        // Said once per failed port: the window shows it where the sender's name goes.
+        if (m_unboundPort.exchange(m_setUpPort) != m_setUpPort)
+            std::fprintf(stderr, "network: cannot listen on port %d (another receiver may be using it)\n",
+                         m_setUpPort);
+        return;
+    }
+    m_unboundPort.store(-1);
     Network::CNetworkAudioChannel* channel = server->GetChannel();
     if (channel == nullptr)
         return;

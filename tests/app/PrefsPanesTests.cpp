@@ -268,16 +268,16 @@ TEST_F(PrefsPanesTest, ChoosingNoneForAChannelStoresMinusOne)
     EXPECT_EQ(app->GetEngine().GetOutputChannelMap(1), 1);
 }
 
-TEST_F(PrefsPanesTest, ARateOutsideTheTableSelectsNothingAndAChoiceSetsTheEngine)
+TEST_F(PrefsPanesTest, ARateOutsideTheTableIsShownAsItRunsAndAChoiceSetsTheEngine)
 {
     Open();
     app->GetEngine().SetSampleRate(22050.0);
     Prefs().DestroyNative();
     Prefs().Show();
     Pump();
-    EXPECT_EQ(General().GetSampleRateList().GetSelectedIndex(), -1);
+    EXPECT_EQ(General().GetSampleRateList().GetSelectedIndex(), 5);
     EXPECT_EQ(Items(General().GetSampleRateList()),
-              (std::vector<std::string>{"44100 Hz", "48000 Hz", "88200 Hz", "96000 Hz", "192000 Hz"}));
+              (std::vector<std::string>{"44100 Hz", "48000 Hz", "88200 Hz", "96000 Hz", "192000 Hz", "22050 Hz"}));
     Prefs().DestroyNative();
     app->GetEngine().SetSampleRate(44100.0);
     Prefs().Show();

@@ -1,5 +1,11 @@
 #include "app/ProgramMain.h"
 
+#include "audioio/devices/AudioMIDISystems.h"
+#include "datamodel/persistence/PropertyValueFiles.h"
+#include "datamodel/description/DynamicPropertyValue.h"
+#include "datamodel/processing/ProcessInfo.h"
+#include "pluginhost/PluginsChainFilter.h"
+
 #include "gui/core/application/ProgramDisplay.h"
 
 #include <gtest/gtest.h>
@@ -112,6 +118,51 @@ TEST(FindOwnExportTest, OnlyExactNamesOfTheTableResolve)
     for (const char* name : {static_cast<const char*>(nullptr), "", "PluginsScanExe", "PluginsScanExecX", "dlsym"})
         EXPECT_EQ(FindOwnExport(setup, name), nullptr) << (name != nullptr ? name : "null");
     EXPECT_EQ(FindOwnExport(SProgramSetup(), "PluginsScanExec"), nullptr);
+}
+
+} // namespace
+
+namespace
+{
+
+// What the services add, seen in a fresh process (a death-test child), where the
+// catalogues are made for the first time after InstallProgramServices.
+bool ServicesAreInstalled()
+{
+    Orvel::App::InstallProgramServices();
+    Orvel::App::InstallProgramServices(); // twice changes nothing
+    auto& subSystems = Orvel::Audio::GetAudioSystem().GetSubSystems();
+    Orvel::Audio::GetAudioSystem().Init();
+    const int count = subSystems.GetCount();
+    if (count < 1 || std::string(subSystems.GetAt(count - 1).GetName()) != "Network Audio" ||
+        subSystems.GetAt(count - 1).GetDevices().GetCount() != 1 ||
+        std::string(subSystems.GetAt(count - 1).GetDevices().GetAt(0).GetName()) != "Vantrel Slave")
+        return false;
+    int networkPorts = 0;
+    Orvel::Audio::GetMIDISystem().Init();
+    for (auto* list : {&Orvel::Audio::GetMIDISystem().GetInputDevices(), &Orvel::Audio::GetMIDISystem().GetOutputDevices()})
+        for (int i = 0; i < list->GetCount(); ++i)
+            networkPorts += std::string(list->GetAt(i).GetInterfaceName()) == "Network MIDI";
+    if (networkPorts != 2)
+        return false;
+    Orvel::Audio::PluginHost::CPluginsChainSettings settings;
+    Orvel::Audio::PluginHost::CPluginsChainFilter chain(Orvel::Audio::DSP::CProcessInfo(2, 2), settings);
+    const auto* metadata = chain.GetInputProperties().GetAt(0).GetUserData();
+    const char* loader = Orvel::Runtime::TypeIdOf<Orvel::DataModel::IDynamicPropertyValueLoader>();
+    for (const char* name : {"so_file_loader", "vst3_file_loader"})
+    {
+        void* made = metadata != nullptr ? metadata->GetObject(name, loader, nullptr) : nullptr;
+        if (made == nullptr)
+            return false;
+        delete static_cast<Orvel::DataModel::IDynamicPropertyValueLoader*>(made);
+    }
+    return true;
+}
+
+TEST(ProgramServices, TheNetworkDeviceItsMIDIPortsAndThePluginFileLoadersAreThere)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::_Exit(ServicesAreInstalled() ? 0 : 1), ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

@@ -13,10 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <jack/jack.h>
 #include <pa_jack.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <functional>
+#include <iterator>
 #include <cstring>
 #include <string>
 
@@ -141,6 +144,56 @@ TEST(EngineJack, PassThroughMapsSumsAndSilencesThePortsOfTheProbe)
         << "the engine's ports are gone";
 }
 
+TEST(EngineJack, RestartsKeepOnePortNamePerChannelAndTheUsersConnections)
+{
+    REQUIRE_JACK();
+    const float feed[] = {0.25f, 0.5f};
+    CJackProbe probe(feed);
+    ASSERT_TRUE(probe.IsOpen());
+    CPassThrough processor;
+    Audio::Engine::CAudioMIDIEngine engine;
+    engine.AttachProcessor(&processor);
+    engine.Init();
+    engine.SetSubSystemName(kJackHostApi);
+    engine.SetSampleRate(48000.0);
+    engine.OpenSession(false);
+    engine.Start();
+    ASSERT_TRUE(engine.IsSessionRunning());
+    const std::string client = EngineClient();
+    ASSERT_FALSE(client.empty());
+    const std::vector<std::string> inputs = {client + ":in_1", client + ":in_2"};
+    const std::vector<std::string> outputs = {client + ":out_1", client + ":out_2"};
+    ASSERT_TRUE(probe.ConnectTo(client));
+    ASSERT_TRUE(Records(probe, 1, 0.5f));
+
+    // Each of these reopens the session; the probe is never connected again.
+    const std::function<void()> restarts[] = {
+        [&] { engine.SetSampleRate(96000.0); },   // refused by the server: stays at its rate
+        [&] { engine.SetBufferSize(1024); },      // refused too: the server's period stays
+        [&] { // "Restart Audio Engine", twice
+            engine.Stop();
+            engine.OpenSession(false);
+            engine.Start();
+        },
+        [&] {
+            engine.Stop();
+            engine.OpenSession(true);
+            engine.Start();
+        },
+    };
+    for (std::size_t k = 0; k < std::size(restarts); ++k)
+    {
+        restarts[k]();
+        ASSERT_TRUE(engine.IsSessionRunning()) << k;
+        EXPECT_EQ(EngineClient(), client) << k << ": the client name stays";
+        EXPECT_EQ(probe.PortsOf(client, JackPortIsInput), inputs) << k;
+        EXPECT_EQ(probe.PortsOf(client, JackPortIsOutput), outputs) << k;
+        EXPECT_TRUE(Records(probe, 1, 0.5f))
+            << k << ": the connections came back; recorded " << probe.GetMin(1) << ".." << probe.GetMax(1);
+    }
+    engine.CloseSession();
+}
+
 TEST(EngineJack, AFreshEngineRunsOnJackAtTheServersRate)
 {
     REQUIRE_JACK();
@@ -159,7 +212,7 @@ TEST(EngineJack, AFreshEngineRunsOnJackAtTheServersRate)
     EXPECT_DOUBLE_EQ(engine.GetSampleRate(), 48000.0) << "the server's rate is adopted";
     EXPECT_EQ(rateChanged.count, 1);
     EXPECT_DOUBLE_EQ(processor.lastRate, 48000.0);
-    EXPECT_STREQ(engine.GetSubSystemName(), "ASIO") << "the settings still say that nobody chose";
+    EXPECT_STREQ(engine.GetSubSystemName(), "JACK Audio Connection Kit") << "the settings name what runs";
     EXPECT_STREQ(engine.GetInputDeviceName(), "Input");
     engine.Start();
     EXPECT_TRUE(WaitFor([&] { return processor.frames.load() >= 48000 / 10; }));

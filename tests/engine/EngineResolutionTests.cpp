@@ -80,8 +80,9 @@ TEST_F(EngineResolution, SubSystemsResolveByIndexThenNameAndStoreTheOther)
     audio.AddSubSystem("Network Audio");
     audio.AddSubSystem("Network");
     MakeEngine();
-    EXPECT_STREQ(engine->GetSubSystemName(), "ASIO") << "the written default while two or more exist";
-    EXPECT_EQ(engine->FindSubSystem(), nullptr) << "no ASIO, no Linux host API: none";
+    EXPECT_STREQ(engine->GetSubSystemName(), "JACK Audio Connection Kit")
+        << "the written default while two or more exist";
+    EXPECT_EQ(engine->FindSubSystem(), nullptr) << "no JACK, no other Linux host API: none";
 
     engine->SetSubSystemName("Network");
     EXPECT_EQ(engine->FindSubSystem(), &audio.subSystems.GetAt(2))
@@ -230,9 +231,10 @@ TEST_F(EngineResolution, WhileNobodyChoseJackOrElseAlsaDefaultDevicesRun)
     ASSERT_EQ(jack.requests.size(), 1u);
     EXPECT_EQ(jack.requests[0].input, &system);
 
-    // The settings still say that nobody chose.
-    EXPECT_STREQ(engine->GetSubSystemName(), "ASIO");
-    EXPECT_EQ(engine->GetSubSystemIndex(), -1);
+    // The settings name the default, JACK, which now runs; the devices stay the defaults.
+    EXPECT_STREQ(engine->GetSubSystemName(), "JACK Audio Connection Kit");
+    EXPECT_EQ(engine->GetActiveSubSystemIndex(), 1);
+    EXPECT_EQ(engine->GetActiveInputDeviceIndex(), 0) << "the pane shows the device that runs";
     EXPECT_STREQ(engine->GetInputDeviceName(), "Input");
     EXPECT_STREQ(engine->GetOutputDeviceName(), "Output");
 
@@ -244,6 +246,97 @@ TEST_F(EngineResolution, WhileNobodyChoseJackOrElseAlsaDefaultDevicesRun)
     ASSERT_GE(alsa.requests.size(), 2u);
     EXPECT_EQ(alsa.requests.back().input, &alsaDefault);
     EXPECT_EQ(alsa.requests.back().output, &alsaDefault);
+}
+
+TEST_F(EngineResolution, AStoredDriverTypeThatIsNotHereRunsTheDefault)
+{
+    struct SCase
+    {
+        const char* stored;
+        const char* keptName; // what the settings say afterwards
+        int logLines;         // lines about the name
+    };
+    const SCase cases[] = {
+        {"ASIO", "JACK Audio Connection Kit", 1},          // a Windows name: replaced, said once
+        {"Windows WASAPI", "JACK Audio Connection Kit", 1},
+        {"OSS", "OSS", 0}, // a Linux host API absent now: kept for the next start
+    };
+    CFakeSubSystem& alsa = audio.AddSubSystem("ALSA");
+    Tests::CFakeDevice& alsaDefault = alsa.AddDevice("default", 2, 2);
+    alsa.defaultInput = alsa.defaultOutput = &alsaDefault;
+    audio.AddSubSystem("JACK Audio Connection Kit"); // no server: no device
+    MakeEngine();
+    for (const SCase& c : cases)
+    {
+        log.Clear();
+        alsa.requests.clear();
+        engine->SetSubSystemName(c.stored);
+        engine->OpenSession(false);
+        engine->OpenSession(false);
+        ASSERT_EQ(alsa.requests.size(), 2u) << c.stored;
+        EXPECT_EQ(alsa.requests[1].input, &alsaDefault) << c.stored;
+        EXPECT_STREQ(engine->GetSubSystemName(), c.keptName) << c.stored;
+        EXPECT_EQ(engine->GetActiveSubSystemIndex(), 0) << c.stored << ": the pane shows ALSA";
+        int lines = 0;
+        for (int i = 0; i < log.GetCount(); ++i)
+            lines += std::string(log.GetText(i)).find(c.stored) != std::string::npos;
+        EXPECT_EQ(lines, c.logLines) << c.stored;
+    }
+}
+
+TEST_F(EngineResolution, ARateOrBufferSizeTheDeviceDoesNotRunAtIsRefusedWithAText)
+{
+    CFakeSubSystem& jack = audio.AddSubSystem("JACK Audio Connection Kit");
+    Tests::CFakeDevice& system = jack.AddDevice("system", 2, 2, 48000.0);
+    jack.defaultInput = jack.defaultOutput = &system;
+    jack.onlyRate = 48000.0;
+    jack.onlyFrames = 256;
+    audio.AddSubSystem("ALSA");
+    MakeEngine();
+    CEventCounter refused;
+    engine->GetChoiceRefusedEvent().Connect(&refused);
+    engine->OpenSession(false);
+    engine->Start();
+    EXPECT_DOUBLE_EQ(engine->GetSampleRate(), 48000.0);
+    EXPECT_EQ(engine->GetBufferSize(), 256) << "the session's size is adopted";
+    EXPECT_EQ(refused.count, 0) << "adopting at opening refuses no choice";
+
+    struct SCase
+    {
+        double rate;
+        int frames;
+        const char* text; // "" for a choice that is taken
+    };
+    const SCase cases[] = {
+        {88200.0, 256, "The audio device does not run at 88200 Hz. It stays at 48000 Hz."},
+        {48000.0, 512, "The audio device does not run with a buffer of 512 samples. It stays at 256 samples."},
+        {48000.0, 256, ""},
+    };
+    for (const SCase& c : cases)
+    {
+        refused.count = 0;
+        engine->SetSampleRate(c.rate);
+        engine->SetBufferSize(c.frames);
+        EXPECT_DOUBLE_EQ(engine->GetSampleRate(), 48000.0);
+        EXPECT_EQ(engine->GetBufferSize(), 256);
+        EXPECT_EQ(refused.count, *c.text != '\0' ? 1 : 0) << c.text;
+        if (*c.text != '\0')
+        {
+            EXPECT_STREQ(engine->GetRefusedChoiceText(), c.text);
+        }
+        EXPECT_TRUE(engine->IsRunningFlag()) << "the engine runs on";
+    }
+
+    // A device that opens but does not start (a network port another receiver holds) says so too.
+    refused.count = 0;
+    engine->Stop();
+    ASSERT_NE(jack.last, nullptr);
+    jack.last->startSucceeds = false;
+    engine->Start();
+    EXPECT_EQ(refused.count, 1);
+    EXPECT_NE(std::string(engine->GetRefusedChoiceText()).find("could not start"), std::string::npos);
+    EXPECT_EQ(engine->GetSampleRate(), 48000.0) << "nothing of the settings is lost";
+    engine->GetChoiceRefusedEvent().Disconnect(&refused);
 }
 
 TEST_F(EngineResolution, ABufferSizeOfZeroOpensAUsableSizeAndKeepsTheStoredValue)

@@ -162,7 +162,7 @@ public:
             SOpenRequest{input, output, rate, frames, inputs, outputs, std::this_thread::get_id()});
         if (failOpen || (onlyRate > 0.0 && rate != onlyRate))
             return nullptr;
-        last = new CFakeSession(inputs, outputs, rate, frames, deletions);
+        last = new CFakeSession(inputs, outputs, rate, onlyFrames > 0 ? onlyFrames : frames, deletions);
         return last;
     }
 
@@ -173,6 +173,7 @@ public:
     Audio::IO::IAudioDevice* defaultOutput = nullptr;
     bool failOpen = false;
     double onlyRate = 0.0; // > 0: every other rate is refused, as JACK does
+    int onlyFrames = 0;    // > 0: sessions run at this buffer size whatever was asked, as on JACK
     std::vector<SOpenRequest> requests;
     CFakeSession* last = nullptr;
     std::atomic<int> deletions{0};

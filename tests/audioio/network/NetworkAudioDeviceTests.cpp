@@ -368,6 +368,39 @@ TEST(NetworkAudioSession, SenderThroughTheSessionToASecondServer)
     EXPECT_FALSE(session->IsRunning());
 }
 
+TEST(NetworkAudioSession, APortHeldByAnotherReceiverOrAHostNobodyKnowsDoNotStart)
+{
+    ThreadedTCPAudioMIDIServer other("localhost", 0, 48000.0);
+    ASSERT_TRUE(other.Start());
+    struct SCase
+    {
+        const char* what;
+        bool portTaken;
+        const char* host; // null: the local machine
+        bool starts;
+    };
+    const SCase cases[] = {
+        {"a free port, sending locally", false, nullptr, true},
+        {"the port of another receiver", true, nullptr, false},
+        {"a host that cannot be found", false, "no-such-host.invalid", false},
+        {"a host that resolves", false, "localhost", true},
+    };
+    for (const SCase& c : cases)
+    {
+        CNetworkAudioDevice device;
+        device.SetServerPort(c.portTaken ? other.GetBoundPort() : UnusedPort());
+        device.SetClientPort(UnusedPort());
+        device.SetClientLocal(c.host == nullptr);
+        if (c.host != nullptr)
+            device.SetClientHostName(c.host);
+        std::unique_ptr<IAudioSession> session(device.OpenSession(48000.0, 256, 2, 2));
+        ASSERT_NE(session, nullptr) << c.what;
+        EXPECT_EQ(session->Start(), c.starts) << c.what;
+        EXPECT_EQ(device.IsOpen(), c.starts) << c.what;
+        session->Stop();
+    }
+}
+
 TEST(NetworkAudioSession, OutputsAndSendFilterFollowTheDevice)
 {
     struct SCase

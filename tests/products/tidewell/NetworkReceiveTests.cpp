@@ -298,6 +298,26 @@ TEST(NetworkReceive, APortChangeRebuildsTheServerOnTheNewPort)
     EXPECT_FALSE(Listening(first));
 }
 
+TEST(NetworkReceive, APortAnotherReceiverHasIsShownAsInUseAndAFreePortListensAgain)
+{
+    const int taken = UnusedPort();
+    SReceiver first(2, 256, "First", false);
+    first.Listen(F::kScopeLocalMachine, taken);
+    ASSERT_TRUE(first.WaitActive());
+
+    SReceiver second(2, 256, "Second", false);
+    second.Listen(F::kScopeLocalMachine, taken);
+    const std::string inUse = "[PORT " + std::to_string(taken) + " IN USE]";
+    EXPECT_TRUE(WaitFor([&] { return second.Text(F::kReceivingFrom) == inUse; })) << second.Text(F::kReceivingFrom);
+    EXPECT_EQ(first.Text(F::kReceivingFrom), Orvel::Audio::Network::kNotConnectedName) << "the first one goes on";
+
+    const int free = UnusedPort();
+    second.Param(F::kPort, free).Apply();
+    ASSERT_TRUE(second.WaitActive());
+    EXPECT_TRUE(Listening(free));
+    EXPECT_EQ(second.Text(F::kReceivingFrom), Orvel::Audio::Network::kNotConnectedName);
+}
+
 TEST(NetworkReceive, ANicknameChangeRenamesTheReceiverWithoutANewServer)
 {
     const int port = 39213;

@@ -1,0 +1,222 @@
+#include "audioio/devices/JackPortNames.h"
+
+#include <jack/jack.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <utility>
+
+namespace Orvel::Audio::IO
+{
+
+namespace
+{
+
+struct SKept
+{
+    std::mutex lock;
+    // Full port name -> the ports it was connected to.
+    std::map<std::string, std::vector<std::string>> connections;
+};
+
+SKept& Kept()
+{
+    // Never destroyed: an engine may stop during static teardown.
+    static SKept* kept = new SKept;
+    return *kept;
+}
+
+// A client of ours for the length of one helper call.
+class CHelperClient
+{
+public:
+    CHelperClient()
+    {
+        jack_status_t status{};
+        m_client = jack_client_open("orvel-port-names", JackOptions(JackNoStartServer | JackUseExactName), &status);
+        if (m_client == nullptr)
+            m_client = jack_client_open("orvel-port-names", JackNoStartServer, &status);
+    }
+    ~CHelperClient()
+    {
+        if (m_client != nullptr)
+            jack_client_close(m_client);
+    }
+    CHelperClient(const CHelperClient&) = delete;
+    CHelperClient& operator=(const CHelperClient&) = delete;
+    jack_client_t* Get() const { return m_client; }
+
+private:
+    jack_client_t* m_client = nullptr;
+};
+
+std::string EscapeRegex(const char* text)
+{
+    std::string escaped;
+    for (const char* c = text; *c != '\0'; ++c)
+    {
+        if (std::string("\\^$.|?*+()[]{}").find(*c) != std::string::npos)
+            escaped += '\\';
+        escaped += *c;
+    }
+    return escaped;
+}
+
+// The full names of the client's audio ports.
+std::vector<std::string> ClientPorts(jack_client_t* client, const char* clientName)
+{
+    std::vector<std::string> names;
+    const std::string pattern = "^" + EscapeRegex(clientName) + ":";
+    if (const char** ports = jack_get_ports(client, pattern.c_str(), JACK_DEFAULT_AUDIO_TYPE, 0))
+    {
+        for (int i = 0; ports[i] != nullptr; ++i)
+            names.emplace_back(ports[i]);
+        jack_free(ports);
+    }
+    return names;
+}
+
+// The number after "<prefix>_" in the port's short name; -1 for another name.
+long PortNumber(const std::string& fullName, const char* prefix)
+{
+    const std::size_t colon = fullName.find(':');
+    const std::string shortName = colon == std::string::npos ? fullName : fullName.substr(colon + 1);
+    const std::string head = std::string(prefix) + "_";
+    if (shortName.compare(0, head.size(), head) != 0 || shortName.size() == head.size())
+        return -1;
+    char* end = nullptr;
+    const long number = std::strtol(shortName.c_str() + head.size(), &end, 10);
+    return end != nullptr && *end == '\0' && number >= 0 ? number : -1;
+}
+
+// Renames the ports of one direction; true when a name changed.
+bool RenameDirection(jack_client_t* client, const std::vector<std::string>& ports, const char* prefix)
+{
+    std::vector<std::pair<long, jack_port_t*>> numbered;
+    for (const std::string& name : ports)
+    {
+        const long number = PortNumber(name, prefix);
+        jack_port_t* port = jack_port_by_name(client, name.c_str());
+        if (number >= 0 && port != nullptr)
+            numbered.emplace_back(number, port);
+    }
+    std::sort(numbered.begin(), numbered.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    bool wanted = false;
+    for (std::size_t i = 0; i < numbered.size(); ++i)
+        wanted = wanted || numbered[i].first != long(i + 1);
+    if (!wanted)
+        return false;
+    // JACK takes a name that another port of the client still has: every port
+    // goes through a name of its own first.
+    for (std::size_t i = 0; i < numbered.size(); ++i)
+        jack_port_rename(client, numbered[i].second,
+                         (std::string("renaming_") + prefix + "_" + std::to_string(i + 1)).c_str());
+    for (std::size_t i = 0; i < numbered.size(); ++i)
+        jack_port_rename(client, numbered[i].second, (std::string(prefix) + "_" + std::to_string(i + 1)).c_str());
+    return true;
+}
+
+} // namespace
+
+bool NameJackPortsByChannel(const char* clientName)
+{
+    if (clientName == nullptr || *clientName == '\0')
+        return false;
+    CHelperClient helper;
+    if (helper.Get() == nullptr)
+        return false;
+    const std::vector<std::string> ports = ClientPorts(helper.Get(), clientName);
+    const bool inputs = RenameDirection(helper.Get(), ports, "in");
+    const bool outputs = RenameDirection(helper.Get(), ports, "out");
+    return inputs || outputs;
+}
+
+void RememberJackConnections(const char* clientName)
+{
+    if (clientName == nullptr || *clientName == '\0')
+        return;
+    CHelperClient helper;
+    if (helper.Get() == nullptr)
+        return;
+    std::map<std::string, std::vector<std::string>> found;
+    bool any = false;
+    for (const std::string& name : ClientPorts(helper.Get(), clientName))
+    {
+        jack_port_t* port = jack_port_by_name(helper.Get(), name.c_str());
+        std::vector<std::string>& list = found[name];
+        if (port != nullptr)
+            if (const char** connected = jack_port_get_all_connections(helper.Get(), port))
+            {
+                for (int i = 0; connected[i] != nullptr; ++i)
+                    list.emplace_back(connected[i]);
+                jack_free(connected);
+            }
+        any = any || !list.empty();
+    }
+    if (!any)
+        return;
+    SKept& kept = Kept();
+    std::lock_guard<std::mutex> guard(kept.lock);
+    const std::string head = std::string(clientName) + ":";
+    for (auto it = kept.connections.begin(); it != kept.connections.end();)
+        it = it->first.compare(0, head.size(), head) == 0 ? kept.connections.erase(it) : std::next(it);
+    for (auto& [name, list] : found)
+        kept.connections[name] = std::move(list);
+}
+
+int RestoreJackConnections(const char* clientName)
+{
+    if (clientName == nullptr || *clientName == '\0')
+        return 0;
+    std::map<std::string, std::vector<std::string>> wanted;
+    {
+        SKept& kept = Kept();
+        std::lock_guard<std::mutex> guard(kept.lock);
+        const std::string head = std::string(clientName) + ":";
+        for (const auto& [name, list] : kept.connections)
+            if (name.compare(0, head.size(), head) == 0 && !list.empty())
+                wanted[name] = list;
+    }
+    if (wanted.empty())
+        return 0;
+    CHelperClient helper;
+    if (helper.Get() == nullptr)
+        return 0;
+    int made = 0;
+    for (const auto& [name, list] : wanted)
+    {
+        jack_port_t* port = jack_port_by_name(helper.Get(), name.c_str());
+        if (port == nullptr)
+            continue;
+        const bool isInput = (jack_port_flags(port) & JackPortIsInput) != 0;
+        for (const std::string& other : list)
+        {
+            if (jack_port_by_name(helper.Get(), other.c_str()) == nullptr)
+                continue;
+            const int result = isInput ? jack_connect(helper.Get(), other.c_str(), name.c_str())
+                                       : jack_connect(helper.Get(), name.c_str(), other.c_str());
+            if (result == 0)
+                ++made;
+        }
+    }
+    return made;
+}
+
+std::vector<std::string> GetRememberedJackConnections(const char* portName)
+{
+    SKept& kept = Kept();
+    std::lock_guard<std::mutex> guard(kept.lock);
+    const auto it = kept.connections.find(portName != nullptr ? portName : "");
+    return it != kept.connections.end() ? it->second : std::vector<std::string>();
+}
+
+int GetJackBufferSize()
+{
+    CHelperClient helper;
+    return helper.Get() != nullptr ? int(jack_get_buffer_size(helper.Get())) : 0;
+}
+
+} // namespace Orvel::Audio::IO
