@@ -52,6 +52,9 @@ CAudioPluginSkinGUI::CAudioPluginSkinGUI()
     // Changes that no gesture surrounds mark the preset once the widget made a step of them.
     m_skinWidget->GetChangeCommittedEvent().AddListener(&m_modifiedCheckCommand);
     m_skinWidget->GetTopLevelChangedEvent().AddListener(&m_topLevelChangedCommand);
+    // A right click (or Ctrl+click) on the skin's background opens the main menu; the
+    // action stays ours.
+    m_skinWidget->SetRightClickCommand(m_mainMenuAction);
 
     m_aboutAction.GetInfo().SetName("About");
     m_userManualAction.GetWritableActionInfo().SetName("User Manual");

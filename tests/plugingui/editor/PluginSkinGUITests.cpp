@@ -35,6 +35,31 @@ TEST_F(PluginSkinGUI, OpensOnlyInAParentAndMovesTheSameWindowAfterwards)
     EXPECT_EQ(gui->GetSkinBuildCount(), 1);
 }
 
+struct SMenuOpenings
+{
+    int count = 0;
+    void Open() { ++count; }
+};
+
+// The skin widget's menu gesture (a right click or Ctrl+click on the background, which
+// the widget's own tests drive) runs the GUI's main menu action, whatever skin shows.
+TEST_F(PluginSkinGUI, TheSkinsMenuGestureRunsTheMainMenuAction)
+{
+    SMenuOpenings openings;
+    Core::TCommand<SMenuOpenings> open(&openings, &SMenuOpenings::Open);
+    MakeGUI();
+    ASSERT_TRUE(gui->Open(NewHostWindow(), nullptr));
+    gui->GetMainMenuAction().SetCommand(&open, false);
+    Core::ICommand* gesture = gui->GetSkinWidget().GetRightClickCommand();
+    ASSERT_NE(gesture, nullptr) << "the skin widget has no menu action";
+    gesture->Execute();
+    EXPECT_EQ(openings.count, 1);
+    gui->ReloadSkin();
+    Pump();
+    ASSERT_EQ(gui->GetSkinWidget().GetRightClickCommand(), gesture);
+    gui->GetMainMenuAction().SetCommand(nullptr, false);
+}
+
 TEST_F(PluginSkinGUI, SameSkinAtTheSameZoomIsRebuiltOnlyOnReload)
 {
     MakeGUI();
