@@ -117,9 +117,17 @@ class CToneSender
 public:
     static constexpr int kFrames = 256;
 
-    CToneSender(int port, int channels, double frequency)
+    // The receiver shows `nickname` as the sender's name and `channelNames` as the
+    // received channels' names (none given: the send filter's own).
+    CToneSender(int port, int channels, double frequency, const char* nickname = nullptr,
+                const std::vector<std::string>& channelNames = {})
         : m_sender(channels, kFrames, false), m_step(2.0 * M_PI * frequency / 48000.0)
     {
+        using Filter = Audio::DSP::Filters::CNetworkClientFilter;
+        if (nickname != nullptr)
+            m_sender.String(Filter::kNickname, nickname);
+        for (std::size_t i = 0; i < channelNames.size(); ++i)
+            m_sender.String(Filter::kFirstChannelName + static_cast<int>(i), channelNames[i].c_str());
         m_sender.Target(port, 0);
         m_thread = std::thread([this] { Run(); });
     }
@@ -129,6 +137,8 @@ public:
         m_thread.join();
     }
     bool IsConnected() const { return m_sender.filter.IsConnected(); }
+    // While paused no block is sent and the connection stays: the receiver runs dry.
+    void SetPaused(bool paused) { m_paused.store(paused); }
 
 private:
     void Run()
@@ -144,7 +154,8 @@ private:
                 for (std::vector<float>& channel : m_sender.block.samples)
                     channel[static_cast<std::size_t>(i)] = sample;
             }
-            m_sender.Process(false);
+            if (!m_paused.load())
+                m_sender.Process(false);
             next += period;
             std::this_thread::sleep_until(next);
         }
@@ -154,6 +165,7 @@ private:
     const double m_step;
     double m_phase = 0.0;
     std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_paused{false};
     std::thread m_thread;
 };
 
