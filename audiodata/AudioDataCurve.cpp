@@ -4,7 +4,6 @@
 #include "audiodata/AudioDataSerializer.h"
 #include "core/objects/DynamicObject.h"
 #include "core/base/NumericCast.h"
-#include "core/objects/StaticFactory.h"
 #include "datamodel/description/DynamicPropertyValue.h"
 
 #include <algorithm>
@@ -115,5 +114,3 @@ bool CAudioDataCurve::DeSerialize(const Serialization::IReadDataStream& in)
 }
 
 } // namespace Orvel::Audio
-
-ORVEL_REGISTER_CLASS(Orvel::Audio::CAudioDataCurve, Orvel::Math::IFunction);

@@ -5,7 +5,6 @@
 #include "audiodata/SampleRateConversion.h"
 #include "core/objects/MessageLog.h"
 #include "core/base/NumericCast.h"
-#include "core/objects/StaticFactory.h"
 #include "datamodel/processing/AudioStreamFunctions.h"
 #include "datamodel/proxies/MTSharedMetadata.h"
 
@@ -303,11 +302,3 @@ void RegisterAudioFileLoaders(DataModel::Objects::CMTSharedMetadata& metadata, b
 }
 
 } // namespace Orvel::Audio
-
-ORVEL_REGISTER_CLASS(Orvel::Audio::CAudioDataPropertyValue, Orvel::DataModel::Objects::IDynamicPropertyValue);
-ORVEL_REGISTER_CLASS(Orvel::Audio::CDSPAudioDataPropertyValue,
-                     Orvel::DataModel::Objects::IDynamicPropertyValue);
-ORVEL_REGISTER_CLASS(Orvel::Audio::CAudioFilePropertyLoader, Orvel::DataModel::IDynamicPropertyValueLoader);
-ORVEL_REGISTER_CLASS(Orvel::Audio::CAudioFilePropertyLoaderNoResample,
-                     Orvel::DataModel::IDynamicPropertyValueLoader);
-ORVEL_REGISTER_CLASS(Orvel::Audio::CAudioFilePropertySaver, Orvel::DataModel::IDynamicPropertyValueSaver);

@@ -129,11 +129,6 @@ void CAudioPluginWrapper::CAudioProcessorWrapper::Init(double sampleRate, const 
     }
 }
 
-void CAudioPluginWrapper::CAudioProcessorWrapper::Process(Plugin::CAudioProcessData& block)
-{
-    Process(block, m_offline);
-}
-
 void CAudioPluginWrapper::CAudioProcessorWrapper::SetupInputs(const Plugin::CAudioProcessData& block, int frames)
 {
     const int hostCount = block.inputs != nullptr ? block.inputs->GetCount() : 0;
@@ -217,8 +212,9 @@ void CAudioPluginWrapper::CAudioProcessorWrapper::PassMIDIOut(Plugin::CAudioProc
         events.GetAt(i).SetTime(events.GetAt(i).GetTime() - rest);
 }
 
-void CAudioPluginWrapper::CAudioProcessorWrapper::Process(Plugin::CAudioProcessData& block, bool offline)
+void CAudioPluginWrapper::CAudioProcessorWrapper::Process(Plugin::CAudioProcessData& block)
 {
+    const bool offline = block.offline;
     if (offline != m_offline)
     {
         m_offline = offline;

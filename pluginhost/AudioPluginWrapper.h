@@ -49,12 +49,10 @@ public:
         // to ceil(maxBlockSize x ratio), builds the converters and measures their
         // delays. Allocates; owner's thread, processing stopped.
         void Init(double sampleRate, const Plugin::CAudioInitSettings& settings) override;
-        // A block at the offline state of the last Init or block.
+        // When the block's offline flag differs from the last Init's or block's
+        // and the offline settings differ from the real-time ones, the wrapper
+        // re-initialises itself first (on the audio thread, allocating).
         void Process(Plugin::CAudioProcessData& block) override;
-        // A block whose offline state the host knows: when it differs from the
-        // last one and the offline settings differ from the real-time ones, the
-        // wrapper re-initialises itself first (on the audio thread, allocating).
-        void Process(Plugin::CAudioProcessData& block, bool offline);
         // The wrapped latency at the host rate plus both converters' delays, in
         // host samples, rounded.
         int GetLatency() const override;

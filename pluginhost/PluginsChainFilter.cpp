@@ -260,6 +260,7 @@ void CPluginsChainFilter::ProcessBlock(DSP::CAudioBlock& block)
     work.sampleCount = n;
     work.midiInput = block.midiInput;
     work.transport = block.transport;
+    work.offline = block.offline;
     ProcessPluginChainSlots(m_context, m_slots.get(), 0, m_slotCount, work, block.midiInput, GetSampleRate());
 
     bool any = false;

@@ -120,10 +120,10 @@ void BM_GritboxChain(benchmark::State& state)
     config.maxBlockSize = kBlock;
     config.maxVariations = 1;
     config.ioConfigurationIndex = configuration;
+    // The response is prepared before the run starts, as a host loads it ahead
+    // of playback: offline, the cabinet waits for its preparation.
+    config.offline = true;
     chain.Init(kRate, config);
-    // The response is prepared before the run starts, as a host loads it ahead of playback.
-    auto* cabinet = dynamic_cast<Filters::CConvolver*>(chain.GetChild(CGritbox::kCabinet));
-    cabinet->SetOfflineMode(true);
     SetChainInputs(chain, model, CabinetResponse());
 
     const std::size_t total = static_cast<std::size_t>(kAudioSeconds * kRate);
@@ -144,10 +144,11 @@ void BM_GritboxChain(benchmark::State& state)
     block.inputs = &inputs;
     block.outputs = &outputs;
     block.sampleCount = kBlock;
-    // Settle the model's fade-in and the response's hand-over.
+    // Settle the model's fade-in and the response's hand-over, then run in real time.
+    block.offline = true;
     for (int b = 0; b < 100; ++b)
         chain.Process(block);
-    cabinet->SetOfflineMode(false);
+    block.offline = false;
 
     double wall = 0.0;
     double cpu = 0.0;

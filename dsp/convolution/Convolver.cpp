@@ -398,26 +398,23 @@ bool CConvolver::UpdateOutputObjects()
     return taken;
 }
 
-void CConvolver::SetOfflineMode(bool offline)
+void CConvolver::StoreOfflineFlag(bool offline)
 {
-    if (offline == m_offline)
-        return;
     m_offline = offline;
     m_helper.SetOfflineFlag(offline);
-    if (offline && m_helper.HasWorker())
-    {
-        m_helper.StopWorker();
-        m_helper.StartWorker(&m_prepareCommand, nullptr);
-    }
 }
 
 // Initialisation -----------------------------------------------------------------
 
 void CConvolver::OnInit(const CFilterInitConfig& config, bool changed)
 {
+    // Entering offline mode restarts the preparation job, so that no run of it
+    // started in real time is left unwaited for.
+    if (changed || (!m_offline && config.offline))
+        m_helper.StopWorker();
+    StoreOfflineFlag(config.offline);
     if (changed)
     {
-        m_helper.StopWorker();
         DeleteTasks();
         const int channels = std::max({GetInputChannelCount(), GetOutputChannelCount(), 0});
         const auto slots = static_cast<std::size_t>(channels);
@@ -612,6 +609,16 @@ void CConvolver::RunCommands(int count)
 
 void CConvolver::ProcessBlock(CAudioBlock& block)
 {
+    if (block.offline != m_offline)
+    {
+        StoreOfflineFlag(block.offline);
+        if (block.offline)
+        {
+            m_helper.StopWorker();
+            m_helper.StartWorker(&m_prepareCommand, nullptr);
+        }
+    }
+
     bool relevant = false;
     if (block.variations != nullptr)
     {

@@ -15,8 +15,9 @@
 //
 // The audio thread neither allocates nor frees: dropped convolvers go onto the
 // helper's deferred-release list (room reserved at Init) and the job frees
-// them. In offline mode (SetOfflineMode) every hand-over to the job is waited
-// for, so a render uses a new response in the very block that set it.
+// them. Offline (the flag of Init, then of each block) every hand-over to the
+// job is waited for, so a render uses a new response in the very block that
+// set it.
 //
 // Without a response, or with one that has no audio data, every channel passes
 // its input unchanged; a mono response serves every channel, and channels
@@ -125,10 +126,6 @@ public:
     void OnResetState() override;
     void ProcessBlock(CAudioBlock& block) override;
 
-    // The host renders faster than real time: the job is restarted and each
-    // hand-over to it is waited for. Between blocks only.
-    void SetOfflineMode(bool offline);
-
     // Hands IR-relevant changes to the job (true when anything was posted) and
     // takes the crossfade time in any case.
     bool ApplyInputs(const IConstFilterProperties& inputs);
@@ -150,6 +147,8 @@ private:
     void DeleteConvolvers(CChannelConvolvers& set);
     void DeleteTasks();
     void TriggerWorker();
+    // Stores the flag here and in the helper's pending block.
+    void StoreOfflineFlag(bool offline);
     // Runs the commands [0, count): pool tasks for those with a convolver.
     void RunCommands(int count);
 

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <new>
 
-#include "core/objects/StaticFactory.h"
 #include "dsp/distortion/ShapeMixPower.h"
 
 namespace Orvel::PluginsFilters
@@ -47,6 +46,3 @@ bool CFraymaxTransferFunction::DeSerialize(const Serialization::IReadDataStream&
 }
 
 } // namespace Orvel::PluginsFilters
-
-ORVEL_REGISTER_CLASS(Orvel::PluginsFilters::CFraymaxTransferFunction);
-ORVEL_REGISTER_CLASS(Orvel::PluginsFilters::CFraymaxTransferFunction, Orvel::Math::IFunction);

@@ -1,6 +1,5 @@
 #include "dsp/filters/CombFilterResponse.h"
 
-#include "core/objects/StaticFactory.h"
 #include "serialization/DataStream.h"
 
 #include <cmath>
@@ -62,5 +61,3 @@ const char* CCombFilterGain::GetTypeId() const
 }
 
 } // namespace Orvel::Audio::DSP::Functions
-
-ORVEL_REGISTER_CLASS(Orvel::Audio::DSP::Functions::CCombFilterGain, Orvel::Math::IFunction);

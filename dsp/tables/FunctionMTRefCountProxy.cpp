@@ -1,6 +1,5 @@
 #include "dsp/tables/FunctionMTRefCountProxy.h"
 
-#include "core/objects/StaticFactory.h"
 #include "serialization/TypeSerializer.h"
 
 namespace Orvel::Math
@@ -84,5 +83,3 @@ bool CFunctionMTRefCountProxy::DeSerialize(const Serialization::IReadDataStream&
 }
 
 } // namespace Orvel::Math
-
-ORVEL_REGISTER_CLASS(Orvel::Math::CFunctionMTRefCountProxy, Orvel::Math::IFunction);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <new>
 
-#include "core/objects/StaticFactory.h"
 #include "dsp/tables/LookupTableSerializer.h"
 
 namespace Orvel::Math
@@ -239,15 +238,3 @@ template class TCircularLUTFunction<Core::CDoubleSplineLookupTable>;
 template class TDeprecatedCircularLUTFunction<Core::CFloatSplineLookupTable>;
 
 } // namespace Orvel::Math
-
-ORVEL_REGISTER_CLASS(Orvel::Math::CFloatNearestLUTFunction, Orvel::Math::IFunction);
-ORVEL_REGISTER_CLASS(Orvel::Math::CFloatLinearLUTFunction, Orvel::Math::IFunction);
-ORVEL_REGISTER_CLASS(Orvel::Math::CFloatSplineLUTFunction, Orvel::Math::IFunction);
-ORVEL_REGISTER_CLASS(Orvel::Math::CDoubleNearestLUTFunction, Orvel::Math::IFunction);
-ORVEL_REGISTER_CLASS(Orvel::Math::CDoubleLinearLUTFunction, Orvel::Math::IFunction);
-ORVEL_REGISTER_CLASS(Orvel::Math::CDoubleSplineLUTFunction, Orvel::Math::IFunction);
-ORVEL_REGISTER_CLASS(Orvel::Math::CFloatNearestCircularLUTFunction, Orvel::Math::IFunction);
-ORVEL_REGISTER_CLASS(Orvel::Math::CFloatLinearCircularLUTFunction, Orvel::Math::IFunction);
-ORVEL_REGISTER_CLASS(Orvel::Math::CFloatSplineCircularLUTFunction, Orvel::Math::IFunction);
-ORVEL_REGISTER_CLASS(Orvel::Math::CDoubleSplineCircularLUTFunction, Orvel::Math::IFunction);
-ORVEL_REGISTER_CLASS(Orvel::Math::CFloatSplineDeprecatedCircularLUTFunction, Orvel::Math::IFunction);

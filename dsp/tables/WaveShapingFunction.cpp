@@ -4,7 +4,6 @@
 #include <new>
 #include <utility>
 
-#include "core/objects/StaticFactory.h"
 
 namespace Orvel::Audio::DSP::Functions
 {
@@ -114,8 +113,3 @@ bool CAsymWaveShapingFunction::DeSerialize(const Serialization::IReadDataStream&
 }
 
 } // namespace Orvel::Audio::DSP::Functions
-
-ORVEL_REGISTER_CLASS(Orvel::Audio::DSP::Functions::CWaveShapingFunction);
-ORVEL_REGISTER_CLASS(Orvel::Audio::DSP::Functions::CWaveShapingFunction, Orvel::Math::IFunction);
-ORVEL_REGISTER_CLASS(Orvel::Audio::DSP::Functions::CAsymWaveShapingFunction);
-ORVEL_REGISTER_CLASS(Orvel::Audio::DSP::Functions::CAsymWaveShapingFunction, Orvel::Math::IFunction);

@@ -371,7 +371,7 @@ void CVSTAudioProcessor::CallEffect(int frames)
 void CVSTAudioProcessor::Process(Plugin::CAudioProcessData& block)
 {
     const int frames = std::max(block.sampleCount, 0);
-    // The block record carries no offline flag of its own: the level set at Init stays.
+    m_processLevel = block.offline ? 4 : 0;
     if (static_cast<int>(m_inputPointers.size()) < m_effect->numInputs ||
         static_cast<int>(m_outputPointers.size()) < m_effect->numOutputs)
         PrepareChannelPointers(true);

@@ -541,6 +541,7 @@ void CVST3AudioProcessor::Process(Plugin::CAudioProcessData& block)
     Core::CLockGuard guard(&m_processLock);
     m_processedSinceTick = true;
     m_audioActive = true;
+    m_processMode = block.offline ? kOffline : kRealtime;
     if (!m_processor || !m_initialised.load())
         return;
     const int frames = std::max(block.sampleCount, 0);

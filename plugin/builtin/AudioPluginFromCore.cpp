@@ -349,7 +349,7 @@ void CAudioPluginFromCore::Process(CAudioProcessData& caller)
     block.midiOutput = local.midiOutput;
     block.transport = local.transport;
     block.request = local.displayFlag;
-    block.offline = m_settings.offline;
+    block.offline = local.offline;
     if (silent)
         bridge.GetBypassManager().ProcessSilentInput(block);
     else

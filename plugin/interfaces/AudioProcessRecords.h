@@ -68,6 +68,9 @@ struct CAudioProcessData
     // 1 when an editor shows the plug-in's outputs, 0 when not, -1 when unknown.
     std::int32_t displayFlag = -1;
     std::int32_t reserved = 0;
+    // The host does not render this block in real time: processing may wait
+    // for its own preparation instead of dropping it.
+    bool offline = false;
 };
 
 } // namespace Orvel::Audio::Plugin

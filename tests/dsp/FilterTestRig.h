@@ -18,9 +18,11 @@
 namespace OrvelTests
 {
 
-inline void InitFilter(IFilter& filter, double rate, int inputs, int outputs, int maxBlock = 4096)
+inline void InitFilter(IFilter& filter, double rate, int inputs, int outputs, int maxBlock = 4096,
+                       bool offline = false)
 {
     CFilterInitConfig config;
+    config.offline = offline;
     config.pushDefaultInputs = true;
     config.maxBlockSize = maxBlock;
     config.maxVariations = 1;
@@ -90,7 +92,7 @@ inline void MakeRampWith(CFilterPropertiesVariations& variations, const IFilter&
 
 // Renders `input` (per channel) through the filter in blocks; one vector per output.
 inline std::vector<std::vector<float>> Render(IFilter& filter, const std::vector<std::vector<float>>& input,
-                                              int outputs, int blockSize = 512)
+                                              int outputs, int blockSize = 512, bool offline = false)
 {
     const int samples = static_cast<int>(input.front().size());
     std::vector<std::vector<float>> result(static_cast<std::size_t>(outputs));
@@ -106,6 +108,7 @@ inline std::vector<std::vector<float>> Render(IFilter& filter, const std::vector
         block.inputs = &in;
         block.outputs = &out;
         block.sampleCount = count;
+        block.offline = offline;
         filter.Process(block);
         for (int c = 0; c < outputs; ++c)
         {

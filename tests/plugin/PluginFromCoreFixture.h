@@ -55,11 +55,13 @@ public:
     void Process(CAudioBlock& block) override
     {
         TakeInputs(block);
+        seenOffline = block.offline ? 1 : 0;
         CTestFilter::Process(block);
     }
     bool ProcessSilentInput(CAudioBlock& block) override
     {
         TakeInputs(block);
+        seenOffline = block.offline ? 1 : 0;
         return CTestFilter::ProcessSilentInput(block);
     }
 
@@ -72,6 +74,8 @@ public:
     void OnEditorChanged() override { ++editorChanges; }
 
     bool hasState = false;
+    // The offline flag of the last block: -1 before the first.
+    int seenOffline = -1;
     Orvel::Tests::CTestCoreState stateObject;
     std::atomic<int> idles{0};
     std::atomic<int> editorChanges{0};
@@ -183,12 +187,14 @@ protected:
         return init;
     }
 
-    static void Run(CAudioPluginFromCore& plugin, CHostStreams* in, CHostStreams* out, int samples)
+    static void Run(CAudioPluginFromCore& plugin, CHostStreams* in, CHostStreams* out, int samples,
+                    bool offline = false)
     {
         CAudioProcessData block;
         block.inputs = in != nullptr ? &in->streams : nullptr;
         block.outputs = out != nullptr ? &out->streams : nullptr;
         block.sampleCount = samples;
+        block.offline = offline;
         plugin.Process(block);
     }
 

@@ -286,14 +286,16 @@ TEST(AudioPluginWrapper, OfflineBlocksSwitchToTheOfflineRatioAndBack)
         block.outputs = &ins;
         block.sampleCount = 128;
 
-        processor.Process(block, true);
+        block.offline = true;
+        processor.Process(block);
         EXPECT_EQ(inner->recorder.initCount, 1 + c.initsPerSwitch);
         EXPECT_DOUBLE_EQ(inner->recorder.initRate, c.initsPerSwitch ? c.offlineRate : 96000.0);
         EXPECT_EQ(inner->recorder.initSettings.offline, c.initsPerSwitch == 1);
         EXPECT_NEAR(inner->recorder.blockLengths.back(), 128 * c.offlineRate / kWrapRate, 1.0);
-        processor.Process(block, true);
+        processor.Process(block);
         EXPECT_EQ(inner->recorder.initCount, 1 + c.initsPerSwitch);
-        processor.Process(block, false);
+        block.offline = false;
+        processor.Process(block);
         EXPECT_EQ(inner->recorder.initCount, 1 + 2 * c.initsPerSwitch);
         EXPECT_DOUBLE_EQ(inner->recorder.initRate, 96000.0);
         EXPECT_EQ(processor.GetEffectiveQuality(), 0);
@@ -334,7 +336,8 @@ TEST(AudioPluginWrapper, LatencyAndTailAreTranslatedToTheHostRate)
     block.inputs = &ins;
     block.outputs = &ins;
     block.sampleCount = 256;
-    processor.Process(block, true);
+    block.offline = true;
+    processor.Process(block);
     inner->recorder.SetLatency(400);
     inner->recorder.tail = 400;
     EXPECT_EQ(processor.GetLatency(), std::lround(100.0 + processor.GetUpLatency() + processor.GetDownLatency()));

@@ -132,6 +132,26 @@ TEST(PluginsChainFilter, ChannelsEndUpLateByTheWholeChainsLatency)
     EXPECT_EQ(run.out.GetAt(0).GetConstBuffer()[0], 1.0f + 100.0f + 100.0f);
 }
 
+// An offline render reaches every plug-in of the chain block by block.
+TEST(PluginsChainFilter, EachBlocksOfflineFlagReachesEveryPlugin)
+{
+    CPluginsChainSettings settings;
+    settings.slotCount = 2;
+    CPluginsChainFilter filter(CProcessInfo(2, 2), settings);
+    filter.Init(kChainFilterRate, MakeConfig(2));
+    auto first = std::make_shared<CTestPlugin>(2, 2);
+    auto second = std::make_shared<CTestPlugin>(2, 2);
+    Attach(filter, {{0, first}, {1, second}});
+    CRun run(2);
+    for (bool offline : {true, false, true})
+    {
+        run.block.offline = offline;
+        filter.Process(run.block);
+        EXPECT_EQ(first->processor.seenOffline, offline ? 1 : 0);
+        EXPECT_EQ(second->processor.seenOffline, offline ? 1 : 0);
+    }
+}
+
 TEST(PluginsChainFilter, AChannelAPluginDoesNotWriteIsDelayedToLineUp)
 {
     // Stereo chain: a mono-in, mono-out plug-in limited to one channel by a map.

@@ -61,6 +61,7 @@ public:
         seenOutputs = block.outputs != nullptr ? block.outputs->GetCount() : -1;
         seenMIDI = block.midiInput != nullptr ? block.midiInput->GetCount() : -1;
         seenPosition = block.transport != nullptr ? block.transport->GetSamplePosition() : -1;
+        seenOffline = block.offline ? 1 : 0;
         if (block.outputs == nullptr)
             return;
         for (int j = 0; j < block.outputs->GetCount(); ++j)
@@ -101,6 +102,7 @@ public:
     int seenOutputs = -2;
     int seenMIDI = -2;
     std::int64_t seenPosition = -2;
+    int seenOffline = -1;
     bool running = false;
     int lastParamIndex = -1;
     double lastParamValue = 0.0;

@@ -114,13 +114,13 @@ double Direct(const std::vector<float>& x, const std::vector<float>& h, int t)
     return sum;
 }
 
-// A stereo convolver at 48 kHz whose preparation runs synchronously.
+// A stereo convolver at 48 kHz initialised offline, so that its preparation runs synchronously
+// (its blocks are rendered offline too).
 struct CConvolverRig
 {
     explicit CConvolverRig(int block = 512, int channels = 2) : convolver(channels)
     {
-        convolver.SetOfflineMode(true);
-        InitFilter(convolver, 48000.0, channels, channels, block);
+        InitFilter(convolver, 48000.0, channels, channels, block, true);
     }
     CConvolver convolver;
 };
@@ -129,7 +129,7 @@ TEST(Convolver, WithoutAResponseEveryChannelPassesItsInput)
 {
     CConvolverRig rig;
     const std::vector<std::vector<float>> input = {Noise(3000, 1u), Noise(3000, 2u)};
-    EXPECT_EQ(OrvelTests::Render(rig.convolver, input, 2, 512), input);
+    EXPECT_EQ(OrvelTests::Render(rig.convolver, input, 2, 512, true), input);
     // A value that holds no audio data is no response either.
     CFilterProperties empty;
     empty.Resize(CFilterInputDescriptions::Of(rig.convolver));
@@ -139,7 +139,7 @@ TEST(Convolver, WithoutAResponseEveryChannelPassesItsInput)
     item->Release();
     empty.GetChanged(kInputProperties).GetAt(0).SetDirty();
     rig.convolver.UpdateInputs(empty);
-    EXPECT_EQ(OrvelTests::Render(rig.convolver, input, 2, 512), input);
+    EXPECT_EQ(OrvelTests::Render(rig.convolver, input, 2, 512, true), input);
     rig.convolver.UpdateOutputParams();
     EXPECT_EQ(rig.convolver.GetPrivateOutputParamsValues().GetAt(0), 0.0);
     EXPECT_EQ(rig.convolver.GetTailSize(), 0);
@@ -165,7 +165,7 @@ TEST(Convolver, ConvolvesEveryChannelWithZeroLatency)
         // Without normalisation the response is used as it is.
         SetInputs(rig.convolver, &response, {{CConvolver::kNormalize, 0.0}});
         const std::vector<std::vector<float>> input = {Noise(30000, 8u), Noise(30000, 9u)};
-        const std::vector<std::vector<float>> output = OrvelTests::Render(rig.convolver, input, 2, c.block);
+        const std::vector<std::vector<float>> output = OrvelTests::Render(rig.convolver, input, 2, c.block, true);
         for (std::size_t channel = 0; channel < 2; ++channel)
         {
             const std::vector<float>& h = c.response[std::min(channel, c.response.size() - 1)];
@@ -218,7 +218,7 @@ TEST(Convolver, TrailingNearSilenceDoesNotLengthenTheTail)
     h.resize(3000, 1e-11f);
     const CAudioData response = MakeResponse({h});
     SetInputs(rig.convolver, &response, {});
-    OrvelTests::Render(rig.convolver, {Noise(512, 1u), Noise(512, 2u)}, 2, 512);
+    OrvelTests::Render(rig.convolver, {Noise(512, 1u), Noise(512, 2u)}, 2, 512, true);
     EXPECT_EQ(rig.convolver.GetTailSize(), 1000);
 }
 
@@ -228,7 +228,7 @@ TEST(Convolver, MixZeroGivesTheInput)
     const CAudioData response = MakeResponse({Noise(500, 3u), Noise(500, 4u)});
     SetInputs(rig.convolver, &response, {{CConvolver::kMix, 0.0}});
     const std::vector<std::vector<float>> input = {Noise(2000, 1u), Noise(2000, 2u)};
-    const std::vector<std::vector<float>> output = OrvelTests::Render(rig.convolver, input, 2, 512);
+    const std::vector<std::vector<float>> output = OrvelTests::Render(rig.convolver, input, 2, 512, true);
     for (std::size_t c = 0; c < 2; ++c)
         for (std::size_t i = 0; i < 2000; ++i)
             ASSERT_NEAR(output[c][i], input[c][i], 1e-6);
@@ -241,10 +241,10 @@ void ExpectAllNear(const std::vector<float>& samples, float value)
 }
 
 // Renders `blocks` blocks of a constant 1 and returns channel 0.
-std::vector<float> RenderOnes(IFilter& filter, int blocks, int block = 512)
+std::vector<float> RenderOnes(IFilter& filter, int blocks, int block = 512, bool offline = true)
 {
     const std::vector<float> ones(static_cast<std::size_t>(blocks * block), 1.0f);
-    return OrvelTests::Render(filter, {ones, ones}, 2, block)[0];
+    return OrvelTests::Render(filter, {ones, ones}, 2, block, offline)[0];
 }
 
 TEST(Convolver, SwapsCrossfadeOverTheCrossfadeTime)
@@ -313,6 +313,7 @@ TEST(Convolver, AnOfflineRenderUsesANewResponseInTheBlockThatSetsIt)
     block.outputs = &out;
     block.sampleCount = 512;
     block.variations = &variations;
+    block.offline = true;
     rig.convolver.Process(block);
     ExpectAllNear(OrvelTests::Samples(out.GetAt(0)), 0.5f);
     ExpectAllNear(OrvelTests::Samples(out.GetAt(1)), 0.5f);
@@ -342,6 +343,7 @@ TEST(Convolver, SwappingAndCrossfadingNeitherAllocatesNorFreesOnTheAudioThread)
     block.inputs = &in;
     block.outputs = &out;
     block.sampleCount = 256;
+    block.offline = true;
     rig.convolver.Process(block);
 
     for (double gain : {-3.0, 3.0})
@@ -370,11 +372,58 @@ TEST(Convolver, RealTimePreparationIsPickedUpByALaterBlock)
     Orvel::Tests::WaitFor(
         [&]
         {
-            last = RenderOnes(convolver, 1);
+            last = RenderOnes(convolver, 1, 512, false);
             return done();
         },
         std::chrono::seconds(10));
     ExpectAllNear(last, 0.25f);
+}
+
+// Offline, whether Init or a block said so, a change carried by a block is
+// prepared and waited for inside that block; real time would hand the block
+// the previous response.
+TEST(Convolver, OfflineFromInitOrFromABlockAppliesAChangeInItsOwnBlock)
+{
+    struct SCase
+    {
+        const char* what;
+        bool initOffline;
+        bool earlierBlockOffline; // a block rendered before the change
+    };
+    const SCase cases[] = {{"offline Init", true, true},
+                           {"offline blocks after a real-time Init", false, true},
+                           {"an offline Init, then real time, then offline again", true, false}};
+    const CAudioData response = MakeResponse({Impulse(64, 1.0f)});
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CConvolver convolver(2);
+        InitFilter(convolver, 48000.0, 2, 2, 512, c.initOffline);
+        SetInputs(convolver, &response, {{CConvolver::kCrossfade, 0.0}});
+        RenderOnes(convolver, 1, 512, c.earlierBlockOffline);
+
+        CFilterPropertiesVariations variations;
+        variations.InitFromFilter(convolver, 1);
+        variations.GetStartRecord().ClearChangedFlags();
+        for (CFilterProperties* record : {&variations.GetStartRecord(), &variations.GetEndRecord()})
+            record->GetParamsValues().SetAt(CConvolver::kCrossfade, 0.0);
+        variations.GetEndRecord().GetParamsValues().SetAt(CConvolver::kGain, 20.0 * std::log10(0.25));
+        variations.GetEndRecord().GetChanged(kInputParams).GetAt(CConvolver::kGain).SetDirty();
+        variations.ComputeRamps(512, nullptr, nullptr);
+        CDynamicAudioStreams in;
+        CDynamicAudioStreams out;
+        OrvelTests::FillStreams(in, 2, 512, [](int, int) { return 1.0f; });
+        OrvelTests::FillStreams(out, 2, 512, [](int, int) { return 0.0f; });
+        CAudioBlock block;
+        block.inputs = &in;
+        block.outputs = &out;
+        block.sampleCount = 512;
+        block.variations = &variations;
+        block.offline = true;
+        convolver.Process(block);
+        ExpectAllNear(OrvelTests::Samples(out.GetAt(0)), 0.25f);
+        ExpectAllNear(OrvelTests::Samples(out.GetAt(1)), 0.25f);
+    }
 }
 
 TEST(Convolver, OutputValuesReadWhileCabinetsLoadAlwaysDescribeOneResponse)
@@ -514,7 +563,7 @@ TEST(Convolver, ResponseFilesLoadThroughThePropertysLoadersAtTheirOwnRate)
     rig.convolver.UpdateOutputParams();
     EXPECT_NEAR(rig.convolver.GetPrivateOutputParamsValues().GetAt(0), 8.0 / 44100.0, 2.0 / 48000.0);
     const std::vector<std::vector<float>> output =
-        OrvelTests::Render(rig.convolver, {Impulse(1024, 1.0f), Impulse(1024, 1.0f)}, 2, 512);
+        OrvelTests::Render(rig.convolver, {Impulse(1024, 1.0f), Impulse(1024, 1.0f)}, 2, 512, true);
     EXPECT_GT(rig.convolver.GetTailSize(), 0);
     EXPECT_GT(std::fabs(output[0][0]), 0.1f);
     EXPECT_EQ(output[0][0], output[1][0]);

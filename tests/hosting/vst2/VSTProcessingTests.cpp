@@ -61,7 +61,7 @@ protected:
     }
     void Run(CDynamicAudioStreams& in, CDynamicAudioStreams& out, int frames,
              const CMIDIEventCollection* midi = nullptr, CBufferMIDITarget* midiOut = nullptr,
-             const Orvel::Audio::ITransportInfo* transport = nullptr)
+             const Orvel::Audio::ITransportInfo* transport = nullptr, bool offline = false)
     {
         CAudioProcessData block;
         block.inputs = &in;
@@ -70,6 +70,7 @@ protected:
         block.midiInput = midi;
         block.midiOutput = midiOut;
         block.transport = transport;
+        block.offline = offline;
         Processor().Process(block);
     }
     intptr_t Call(int opcode, int index = 0, intptr_t value = 0, void* pointer = nullptr, float option = 0.0f)
@@ -133,6 +134,33 @@ TEST_F(VSTProcessing, HostCallbackFixedAnswersAndTexts)
     for (const SCanDo& c : canDos)
         EXPECT_EQ(Call(audioMasterCanDo, 0, 0, const_cast<char*>(c.text)), c.expected)
             << (c.text != nullptr ? c.text : "null");
+}
+
+// Init sets the level the effect sees until the first block; from then on each block sets it.
+TEST_F(VSTProcessing, TheProcessLevelFollowsInitAndThenEachBlock)
+{
+    struct SCase
+    {
+        bool initOffline;
+        bool blockOffline;
+        intptr_t levelAfterInit;
+        intptr_t levelAfterBlock;
+    };
+    const SCase cases[] = {{false, false, 0, 0}, {false, true, 0, 4}, {true, false, 4, 0}, {true, true, 4, 4}};
+    Load();
+    CDynamicAudioStreams in = MakeTestVstStreams(2, 32);
+    CDynamicAudioStreams out = MakeTestVstStreams(2, 32, true);
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.initOffline << " " << c.blockOffline);
+        CAudioInitSettings settings;
+        settings.maxBlockSize = 256;
+        settings.offline = c.initOffline;
+        Processor().Init(48000.0, settings);
+        EXPECT_EQ(Call(audioMasterGetCurrentProcessLevel), c.levelAfterInit);
+        Run(in, out, 32, nullptr, nullptr, nullptr, c.blockOffline);
+        EXPECT_EQ(Call(audioMasterGetCurrentProcessLevel), c.levelAfterBlock);
+    }
 }
 
 TEST_F(VSTProcessing, AutomationAndGesturesReachOnlyExistingParameters)

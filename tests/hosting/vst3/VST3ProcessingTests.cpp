@@ -51,7 +51,7 @@ protected:
         processor->Init(48000.0, settings);
     }
     // One block of `frames` over two channels in and out, with MIDI in and out.
-    void Run(int frames)
+    void Run(int frames, bool offline = false)
     {
         inputs = OrvelTests::MakeTestVstStreams(2, frames);
         outputs = OrvelTests::MakeTestVstStreams(2, frames, true);
@@ -62,6 +62,7 @@ protected:
         MIDI::CMIDIEventCollection events(static_cast<int>(midiIn.size()), midiIn.data());
         block.midiInput = &events;
         block.midiOutput = &midiOut;
+        block.offline = offline;
         processor->Process(block);
         midiIn.clear();
     }
@@ -111,6 +112,37 @@ TEST_F(VST3Processing, LongBlockRunsInSubBlocksWithEventsAtTheirOffsets)
     for (int c = 0; c < 2; ++c)
         for (int k : {0, 1023, 1024, 2047, 2048, 2999})
             EXPECT_EQ(outputs.GetAt(c).GetConstBuffer()[k], inputs.GetAt(c).GetConstBuffer()[k]) << c << " " << k;
+}
+
+// The set-up takes the mode of Init; every block runs in the mode of its own flag.
+TEST_F(VST3Processing, EachBlockRunsInTheModeOfItsOfflineFlag)
+{
+    constexpr int kRealtime = 0;
+    constexpr int kOffline = 2;
+    struct SCase
+    {
+        bool initOffline;
+        bool blockOffline;
+        int setupMode;
+        int processMode;
+    };
+    const SCase cases[] = {{false, false, kRealtime, kRealtime},
+                           {false, true, kRealtime, kOffline},
+                           {true, false, kOffline, kRealtime},
+                           {true, true, kOffline, kOffline}};
+    Start("TestVst3Instrument", kInstrumentTag);
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.initOffline << " " << c.blockOffline);
+        Plugin::CAudioInitSettings settings;
+        settings.offline = c.initOffline;
+        processor->Init(48000.0, settings);
+        EXPECT_EQ(journal->setupProcessMode, c.setupMode);
+        const int calls = journal->processCalls;
+        Run(64, c.blockOffline);
+        ASSERT_GT(journal->processCalls, calls);
+        EXPECT_EQ(journal->lastProcessMode, c.processMode);
+    }
 }
 
 TEST_F(VST3Processing, OnlyChangedParametersGetQueues)

@@ -155,6 +155,27 @@ TEST_F(PluginFromCoreTest, SlopeLimitedChangesReachTheCoreThroughTheBlock)
     EXPECT_EQ(core->received.params[0], 3.0) << "the ramp ends on its target";
 }
 
+// The core renders each block as the host says, whatever Init said.
+TEST_F(PluginFromCoreTest, TheCoreSeesEachBlocksOfflineFlag)
+{
+    struct SCase
+    {
+        bool initOffline;
+        bool blockOffline;
+    };
+    const SCase cases[] = {{false, false}, {false, true}, {true, false}, {true, true}};
+    for (const SCase& c : cases)
+    {
+        auto plugin = Make();
+        CAudioInitSettings settings = Init(64);
+        settings.offline = c.initOffline;
+        plugin->Init(kRate, settings);
+        CHostStreams in(2, 64, 0.5f), out(2, 64, 0.0f);
+        Run(*plugin, &in, &out, 64, c.blockOffline);
+        EXPECT_EQ(core->seenOffline, c.blockOffline ? 1 : 0) << c.initOffline << " " << c.blockOffline;
+    }
+}
+
 TEST_F(PluginFromCoreTest, QueuedMIDIArrivesInTheBlockItFallsIn)
 {
     auto plugin = Make();

@@ -44,11 +44,12 @@ TEST(AudioProcessRecords, FieldsKeepTheirOrder)
 
     Orvel::Audio::MIDI::CDummyMidiTarget out;
     Orvel::Audio::MIDI::CDummyMidiTarget delayed;
-    const CAudioProcessData block{nullptr, nullptr, 64, nullptr, nullptr, &out, &delayed, nullptr, 1, 0};
+    const CAudioProcessData block{nullptr, nullptr, 64, nullptr, nullptr, &out, &delayed, nullptr, 1, 0, true};
     EXPECT_EQ(block.sampleCount, 64);
     EXPECT_EQ(block.midiOutput, &out);
     EXPECT_EQ(block.delayedMidiInput, &delayed);
     EXPECT_EQ(block.displayFlag, 1);
+    EXPECT_TRUE(block.offline);
 
     const CAudioProcessData empty;
     EXPECT_EQ(empty.inputs, nullptr);
@@ -59,6 +60,7 @@ TEST(AudioProcessRecords, FieldsKeepTheirOrder)
     EXPECT_EQ(empty.transport, nullptr);
     EXPECT_EQ(empty.displayFlag, -1);
     EXPECT_EQ(empty.reserved, 0);
+    EXPECT_FALSE(empty.offline);
 }
 
 } // namespace

@@ -25,7 +25,6 @@ namespace
 {
 
 using namespace OrvelTests;
-using Orvel::Audio::DSP::Filters::CConvolver;
 using Orvel::DataModel::Objects::IConstCaptureParam;
 using Orvel::DataModel::Objects::IConstParamInfo;
 using Orvel::PluginsFilters::CFraymax;
@@ -540,13 +539,10 @@ TEST(Fraymax, EqualiserResponsesFollowTheirStagesAndFlagOnlyTheOneThatChanged)
         ASSERT_GE(slots[0], 0);
         ASSERT_GT(slots[1], slots[0]);
         EXPECT_STREQ("Input EQ", fraymax.GetOutputCurves().GetAt(slots[1]).GetName());
-        // The convolution stages publish their spectra from a worker; offline,
-        // each hand-over is waited for, so a late spectrum cannot flag the
-        // equaliser that did not move.
-        for (int stage : {CFraymax::kPreEQ, CFraymax::kPostEQ})
-            dynamic_cast<CConvolver&>(*Equaliser(fraymax, stage).GetChild(CFraymax::kConvolution))
-                .SetOfflineMode(true);
-        InitFilter(fraymax, 48000.0, 4, 2, 256);
+        // The convolution stages publish their spectra from a worker; offline
+        // (from Init on), each hand-over is waited for, so a late spectrum
+        // cannot flag the equaliser that did not move.
+        InitFilter(fraymax, 48000.0, 4, 2, 256, true);
         fraymax.UpdateOutputObjects();
         auto db = [&](int slot, double hz)
         { return fraymax.GetOutputCurvesValues().GetAt(slot).Evaluate(hz); };
@@ -644,10 +640,7 @@ TEST(Fraymax, StageChangeFlagsItsResponseAndItsPublishedCurveOnly)
     for (const auto& c : cases)
     {
         CFraymax fraymax(2, false);
-        for (int stage : {CFraymax::kPreEQ, CFraymax::kPostEQ})
-            dynamic_cast<CConvolver&>(*Equaliser(fraymax, stage).GetChild(CFraymax::kConvolution))
-                .SetOfflineMode(true);
-        InitFilter(fraymax, 48000.0, 4, 2, 256);
+        InitFilter(fraymax, 48000.0, 4, 2, 256, true);
         auto& flags = fraymax.GetOutputCurvesChanged();
         // The flagged curves of both equalisers (each a response, ten stages and
         // an analyser); the core's curves between them follow its own rules.

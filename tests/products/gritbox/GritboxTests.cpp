@@ -72,13 +72,13 @@ double Locked(const IConstParamInfo& info)
     return item != nullptr ? item->GetValue() : std::nan("");
 }
 
-// A chain initialised for one configuration; its cabinet hands responses
-// over synchronously, as an offline render does.
+// A chain initialised offline for one configuration, so that its cabinet
+// hands responses over synchronously; the renders below run offline too.
 std::unique_ptr<CGritbox> MakeChain(int configuration, int maxBlock = kGritboxBlock)
 {
     auto chain = std::make_unique<CGritbox>();
-    dynamic_cast<CConvolver&>(*chain->GetChild(CGritbox::kCabinet)).SetOfflineMode(true);
     CFilterInitConfig config;
+    config.offline = true;
     config.pushDefaultInputs = true;
     config.maxBlockSize = maxBlock;
     config.maxVariations = 1;
@@ -240,7 +240,7 @@ double SpectralDistance(const std::vector<double>& a, const std::vector<double>&
 // Output channel 0 of the chain for `input`, then the input through it once more.
 Signals RenderMono(IFilter& chain, const std::vector<float>& input)
 {
-    return Render(chain, {input}, 2, kGritboxBlock);
+    return Render(chain, {input}, 2, kGritboxBlock, true);
 }
 
 // The models' plug-ins keep their shared settings in a temporary user folder.
@@ -391,6 +391,7 @@ TEST_F(GritboxTest, ReverbRampMovesOnOneLineToTheCurvedEndValues)
     block.outputs = &out;
     block.sampleCount = n;
     block.variations = &variations;
+    block.offline = true;
     ramped->Process(block);
 
     CFilterPropertiesVariations mapped;
@@ -464,18 +465,16 @@ TEST_F(GritboxTest, CloneIsAChainAtItsDefaults)
         {{CGritbox::kModel, 5}, {CGritbox::kDrive, 9.0}, {CGritbox::kReverb, 40.0}, {CGritbox::kGain, 6.0}},
         CabinetResponse());
     const Signals input = {Pluck(0.1), Sweep(0.1)};
-    const Signals sourceOut = Render(*source, input, 2, kGritboxBlock);
+    const Signals sourceOut = Render(*source, input, 2, kGritboxBlock, true);
 
     std::unique_ptr<IFilter> clone(source->Clone());
     ASSERT_NE(dynamic_cast<CGritbox*>(clone.get()), nullptr);
-    dynamic_cast<CConvolver&>(*dynamic_cast<CGritbox&>(*clone).GetChild(CGritbox::kCabinet))
-        .SetOfflineMode(true);
-    InitFilter(*clone, kGritboxRate, 2, 2, kGritboxBlock);
+    InitFilter(*clone, kGritboxRate, 2, 2, kGritboxBlock, true);
     auto fresh = MakeChain(CGritbox::kStereo);
     // Same number of parameters, same descriptions, and the same sound as a new chain.
     ASSERT_EQ(clone->GetInputParams().GetCount(), CGritbox::kParamCount);
-    const Signals cloneOut = Render(*clone, input, 2, kGritboxBlock);
-    EXPECT_EQ(cloneOut, Render(*fresh, input, 2, kGritboxBlock));
+    const Signals cloneOut = Render(*clone, input, 2, kGritboxBlock, true);
+    EXPECT_EQ(cloneOut, Render(*fresh, input, 2, kGritboxBlock, true));
     EXPECT_NE(cloneOut, sourceOut);
 }
 

@@ -104,6 +104,7 @@ typedef struct CTestVst3Journal
     int active;
     int processing;
     int processCalls;
+    int lastProcessMode; /* the process mode of the last process call */
     int blockSizes[TV3_MAX_RECORDS];
     int eventCount;
     CTestVst3EventRecord events[TV3_MAX_RECORDS];

@@ -1024,6 +1024,7 @@ static tv3_result processor_process(void* self, TV3ProcessData* data)
     const int call = __atomic_load_n(&g_journal.processCalls, __ATOMIC_RELAXED);
     if (call < TV3_MAX_RECORDS)
         g_journal.blockSizes[call] = data->numSamples;
+    g_journal.lastProcessMode = data->processMode;
     if (data->context != NULL)
     {
         g_journal.lastContextState = data->context->state;
