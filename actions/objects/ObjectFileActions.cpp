@@ -219,7 +219,7 @@ bool ConnectObjectDialogAction(Embedded& embedded, const SObjectDialogSettings& 
     resultParam = nullptr;
     if (!dialog.resultParamId.empty())
     {
-        resultParam = GetAppModelObject<ICaptureParam>(model, dialog.resultParamId.c_str(), log, "parameter");
+        resultParam = GetAppModelObject<ICaptureParam>(model, dialog.resultParamId.c_str(), log, "writable parameter");
         connected = connected && resultParam != nullptr;
     }
     return connected;

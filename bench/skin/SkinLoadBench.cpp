@@ -135,7 +135,7 @@ void Linking(benchmark::State& state)
                 objects, &target, &STarget::Bind, id.c_str()));
         }
         state.ResumeTiming();
-        benchmark::DoNotOptimize(factory.LinkQueuedObjects());
+        benchmark::DoNotOptimize(factory.EndSkinModel());
     }
 }
 BENCHMARK(Linking)->Unit(benchmark::kMillisecond);

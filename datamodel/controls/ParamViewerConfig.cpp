@@ -249,11 +249,8 @@ void CParamViewerConfig::SetDefaultPositionsCount(int count)
 {
     if (count == m_defaultPositionsCount)
         return;
+    // The count itself follows at the next refresh or update.
     m_defaultPositionsCount = count;
-    // A count that follows the default (the parameter gives none and the count is not
-    // fixed) takes the new one at once: the event must not announce the old count.
-    if (!m_fixedPositionsCount && GetNaturalPositionsCount() == -1)
-        StorePositionsCount(count);
     m_changedEvent.Notify();
 }
 

@@ -249,9 +249,10 @@ public:
     // The end of a whole skin after its MODEL sections: settles the
     // collections of the widget section (sources, prototypes, counts), links
     // what was queued since the last MODEL end (bindings of widgets to model
-    // objects) and runs the post-build commands, each stage announced as in
-    // BuildModel.
-    bool LinkQueuedObjects();
+    // objects), runs the post-build commands and ends as BuildModel does
+    // (cleaning, the restore state, enabling the model), each stage announced
+    // as in BuildModel.
+    bool EndSkinModel();
     // The COLLECTION and FOREACH handlers of the parse pass, for loaders that
     // register their own element handlers around them.
     bool ParseCollectionBegin(const Core::IConstNamedAttributes& attributes, bool forEach)
@@ -470,6 +471,9 @@ private:
     // Element handlers of the MODEL element.
     bool PreParseModel(const Core::IConstNamedAttributes& attributes);
     bool BeginModelElement(const Core::IConstNamedAttributes& attributes);
+    // "Cleaning...": drops what the build no longer needs, applies the
+    // restore state and enables the model when asked.
+    void RunEndStage();
     void SetRefreshTimes(const Core::IConstNamedAttributes& attributes);
     void CreateAliveParameter();
     void CreateGUICaptureObjects();

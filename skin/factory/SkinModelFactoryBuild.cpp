@@ -92,6 +92,12 @@ bool CSkinModelFactory::BuildModel()
     Log(2, "Executing Post Build Commands");
     result = RunAndClear(m_postBuildCommands) && result;
 
+    RunEndStage();
+    return result;
+}
+
+void CSkinModelFactory::RunEndStage()
+{
     Log(2, "Cleaning...");
     m_persistentIdentifiers.Clear();
     m_preParsed = false;
@@ -104,10 +110,9 @@ bool CSkinModelFactory::BuildModel()
         m_model.ApplyState(*m_restoreState);
     if (m_enableModelWhenBuilt && !m_buildingItemModel)
         m_model.SetEnabled(true);
-    return result;
 }
 
-bool CSkinModelFactory::LinkQueuedObjects()
+bool CSkinModelFactory::EndSkinModel()
 {
     bool result = true;
     // COLLECTION and FOREACH elements among the widgets come after the last
@@ -135,6 +140,9 @@ bool CSkinModelFactory::LinkQueuedObjects()
     result = RunAndClear(m_linkCommands) && result;
     Log(2, "Executing Post Build Commands");
     result = RunAndClear(m_postBuildCommands) && result;
+    // Objects that widgets published after the last MODEL end (viewpoints,
+    // sub-skin data) exist only now: the restore state reaches them here.
+    RunEndStage();
     return result;
 }
 

@@ -224,7 +224,10 @@ bool CSkinModelFactory::BeginModel(const Core::IConstNamedAttributes& attributes
     if (const char* id = attributes.GetValue("id"))
         m_model.SetName(id);
 
-    if (m_parentModel == nullptr && m_requiredObjects->IsExposed("alive"))
+    // The SKIN element and each MODEL element begin the model: the objects
+    // are made once.
+    if (m_parentModel == nullptr && m_requiredObjects->IsExposed("alive") &&
+        m_model.GetObjects()->GetObject("alive") == nullptr)
         CreateAliveParameter();
     if (m_parentModel == nullptr && m_guiCaptureSource != nullptr)
         CreateGUICaptureObjects();

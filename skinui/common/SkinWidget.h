@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "datamodel/capture/links/Action.h"
+
 namespace Orvel::Core
 {
 class ICommand;
@@ -60,6 +62,12 @@ public:
     virtual void SetRightClickCommand(Core::ICommand& command) = 0;
     // The right-click command, else the fallback one, else null.
     virtual Core::ICommand* GetRightClickCommand() = 0;
+    // An action of the skin's model as the right-click command (not owned);
+    // null clears it.
+    void SetRightClickAction(DataModel::Objects::IConstAction* action)
+    {
+        SetRightClickCommand(static_cast<Core::ICommand*>(action), false);
+    }
     virtual ~ISkinWidget() = default;
 };
 

@@ -206,8 +206,10 @@ bool CSkinUIElementsHandler::ApplyMeterAttributes(Ctl::CBaseParamViewer& meter,
     bool result = ApplyParamViewerAttributes(meter, attributes, nullptr);
     if (const std::string subId = ReferencedSubId(attributes, "value"); !subId.empty())
     {
+        // The meter's own capture state: a gesture on its parameter shows through.
         auto* wrapper = new CMeterValueParam(&meter, &Ctl::IParamViewer::GetPosition,
-                                             &meter.GetPositionChangedEvent());
+                                             &meter.GetPositionChangedEvent(),
+                                             static_cast<const Core::IConstCapture*>(&meter));
         wrapper->GetWritableInfo().CopyFrom(Obj::CParamInfo(2, 0.0, 1.0, meter.GetPosition(), subId.c_str()));
         result = m_modelFactory.GetModel().AddObject(subId.c_str(), static_cast<Obj::IConstCaptureParam*>(wrapper),
                                                      &m_modelFactory.GetRequiredObjects(), 1) &&

@@ -251,6 +251,8 @@ bool CSkinUIElementsHandler::BeginRuler(const Core::IConstNamedAttributes& attri
     ruler.SetCentered(PlotWordIs(attributes, vertical ? "text_v_align" : "text_h_align", "center"));
 
     ruler.SetFont(*GetCurrentFont().font);
+    // One line of text high, unless the element gives its own height.
+    ruler.FitHeightToText();
     result = ApplyWidgetSize(ruler, attributes) && result;
     result = AddLightWidget(widget, attributes, false, false, true, true, true) && result;
     return PublishFontProperties(m_modelFactory, GetPixelScaleFactor(), attributes.GetValue("id"), attributes,
@@ -277,6 +279,8 @@ bool CSkinUIElementsHandler::BeginCurveScale(const Core::IConstNamedAttributes& 
     ruler.SetMargin(Skin::GetIntAttribute(attributes, xScale ? "h_margin" : "v_margin", 0));
     ruler.SetCentered(PlotWordIs(attributes, xScale ? "text_h_align" : "text_v_align", "center"));
     ruler.SetFont(*GetCurrentFont().font);
+    // One line of text high, unless the element gives its own height.
+    ruler.FitHeightToText();
     result = ApplyWidgetSize(ruler, attributes) && result;
     return AddLightWidget(widget, attributes, false, true, true, true, true) && result;
 }

@@ -52,10 +52,11 @@ public:
     {
         if (!m_id)
             return true;
-        auto* param = GetTypedObject<Obj::IConstCaptureParam>(m_dictionary, m_id->c_str(), true);
-        if (param != nullptr)
-            m_config.SetParamInfo(&param->GetInfo());
-        return param != nullptr;
+        // A description object: the model publishes a parameter's as "<id>.info".
+        auto* info = GetTypedObject<Obj::IConstParamInfo>(m_dictionary, m_id->c_str(), true);
+        if (info != nullptr)
+            m_config.SetParamInfo(info);
+        return info != nullptr;
     }
 
 private:

@@ -7,7 +7,7 @@
 // after the built-in elements, so a custom name wins over a built-in one.
 //
 // CCustomWidgetParser is the record behind a registered custom widget factory
-// (CSkinUIElementsHandler::RegisterCustomWidget): each element of its name
+// (CSkinUIElementsHandler::AddCustomWidgetFactory): each element of its name
 // becomes a CCustomWidgetWrapper around a delegate that the factory makes,
 // placed like a built-in light widget and connected at the linking stage.
 

@@ -104,7 +104,7 @@ bool CSkinUIElementsHandler::AddCustomWidgetParser(const char* elementName, ICus
     return true;
 }
 
-bool CSkinUIElementsHandler::RegisterCustomWidget(const char* elementName, const GUI::ICustomWidgetFactory* factory,
+bool CSkinUIElementsHandler::AddCustomWidgetFactory(const char* elementName, const GUI::ICustomWidgetFactory* factory,
                                                   bool owned)
 {
     if (elementName == nullptr || factory == nullptr)
@@ -604,7 +604,7 @@ void CSkinUIElementsHandler::Reset()
 bool CSkinUIElementsHandler::Finish()
 {
     m_hostWidget = nullptr;
-    bool result = m_modelFactory.LinkQueuedObjects();
+    bool result = m_modelFactory.EndSkinModel();
     const bool widgets = !IsModelOnly();
 
     if (widgets)

@@ -193,7 +193,7 @@ public:
     // Every element of that name becomes a custom widget made by the factory
     // (deleted with the handler when owned); registered as above. False, and
     // an owned factory deleted, for a null name or factory.
-    bool RegisterCustomWidget(const char* elementName, const GUI::ICustomWidgetFactory* factory, bool owned);
+    bool AddCustomWidgetFactory(const char* elementName, const GUI::ICustomWidgetFactory* factory, bool owned);
 
     // Build operations ---------------------------------------------------------------------
 

@@ -18,6 +18,7 @@
 #include "gui/layout/LayoutCell.h"
 #include "skin/SkinAttributes.h"
 #include "skin/SkinParser.h"
+#include "skin/factory/ConnectCommands.h"
 #include "skin/factory/ValueWrappers.h"
 #include "skin/model/SkinModel.h"
 #include "skinui/common/SkinUI.h"
@@ -148,6 +149,9 @@ bool CSkinUIFactory::PreParseSkin(const Core::IConstNamedAttributes& attributes)
     factor.Format("%.17g", m_handler.GetPixelScaleFactor());
     m_parser.SetDefine("PIXEL_SCALE_FACTOR", factor.GetString());
     m_handler.GetSkinUI().GetSkinModel().SetName(attributes.GetValue("id"));
+    // The right-click action may be one that a widget publishes.
+    if (const char* id = attributes.GetValue("right_click_action"); id != nullptr && id[0] != '\0')
+        m_handler.GetModelFactory().AddIdentifiers(id);
     return true;
 }
 
@@ -160,15 +164,41 @@ bool CSkinUIFactory::BeginSkin(const Core::IConstNamedAttributes& attributes)
     m_handler.SetHostWidget(
         Runtime::GetInterfaceAs<GUI::IWidget>(model.GetObjects()->GetObject("orvelUI.widget")));
 
-    // The header of the skin and how its load is reported.
-    if (const char* text = attributes.GetValue("author"))
-        m_host.SetSkinAuthor(text);
-    if (const char* text = attributes.GetValue("name"))
-        m_host.SetSkinName(text);
-    if (const char* text = attributes.GetValue("comment"))
-        m_host.SetSkinComment(text);
-    if (const char* text = attributes.GetValue("language_version"))
-        m_host.SetSkinLanguageVersion(text);
+    // The model side of the root: script options, refresh times and the
+    // model's built-in objects ("alive", the GUI capture objects), which a
+    // skin without a MODEL element needs as well.
+    CSkinModelFactory& factory = m_handler.GetModelFactory();
+    bool result = factory.BeginModel(attributes, false);
+    // Nothing opens while the skin is built: the host (or the enclosing list)
+    // arms the list, and only then are the native windows made, in document order.
+    m_handler.GetSkinUI().GetOpenList().SetArmed(false);
+    if (!m_handler.IsModelOnly())
+        m_handler.PushOpenList(&m_handler.GetSkinUI().GetOpenList());
+    if (ISkinUI* parent = m_handler.GetParentSkinUI())
+        m_handler.GetSkinUI().SetRefreshPriority(parent->GetRefreshPriority());
+
+    ApplyHeader(attributes);
+    m_handler.PushTextStyle(attributes, true);
+    result = AttachRoot(attributes) && result;
+
+    if (const char* text = attributes.GetValue("window.opacity"); text != nullptr && text[0] != '\0')
+    {
+        m_host.SetSkinOpacity(CSkinUIElementsHandler::ReadOpacity(attributes, "window.opacity"));
+    }
+    // The window belongs to the top-level skin: a sub-skin has none of its own.
+    if (m_handler.GetParentSkinUI() != nullptr || !m_handler.IsTopLevelSkin())
+        return result;
+    return PublishWindowObjects(attributes) && result;
+}
+
+void CSkinUIFactory::ApplyHeader(const Core::IConstNamedAttributes& attributes)
+{
+    // The header texts are set also when absent, so that a reused host does
+    // not show the previous skin's name or author.
+    m_host.SetSkinAuthor(attributes.GetValue("author"));
+    m_host.SetSkinName(attributes.GetValue("name"));
+    m_host.SetSkinComment(attributes.GetValue("comment"));
+    m_host.SetSkinLanguageVersion(attributes.GetValue("language_version"));
     m_host.SetSkinEngineVersion("2.7.4");
     if (attributes.GetValue("show_warnings") != nullptr)
         m_host.SetShowWarnings(Skin::GetBoolAttribute(attributes, "show_warnings"));
@@ -181,37 +211,50 @@ bool CSkinUIFactory::BeginSkin(const Core::IConstNamedAttributes& attributes)
         m_host.SetLogFilePath(path);
         delete[] path;
     }
-    int priority = 0;
-    if (ISkinUI* parent = m_handler.GetParentSkinUI())
-        priority = parent->GetRefreshPriority();
-    else if (Skin::IsValueEqual(attributes, "refresh_priority", "normal"))
-        priority = 1;
-    else if (Skin::IsValueEqual(attributes, "refresh_priority", "high"))
-        priority = 2;
-    m_host.SetRefreshPriority(priority);
-
-    // Nothing opens while the skin is built: the host (or the enclosing list)
-    // arms the list, and only then are the native windows made, in document order.
-    m_handler.GetSkinUI().GetOpenList().SetArmed(false);
-    if (!m_handler.IsModelOnly())
-        m_handler.PushOpenList(&m_handler.GetSkinUI().GetOpenList());
-    m_handler.PushTextStyle(attributes, true);
-    bool result = AttachRoot(attributes);
-
-    if (const char* text = attributes.GetValue("window.opacity"); text != nullptr && text[0] != '\0')
+    // Without the attribute the host keeps its own priority.
+    if (attributes.GetValue("refresh_priority") != nullptr)
     {
-        m_host.SetSkinOpacity(CSkinUIElementsHandler::ReadOpacity(attributes, "window.opacity"));
+        int priority = 0;
+        if (Skin::IsValueEqual(attributes, "refresh_priority", "normal"))
+            priority = 1;
+        else if (Skin::IsValueEqual(attributes, "refresh_priority", "high"))
+            priority = 2;
+        m_host.SetRefreshPriority(priority);
     }
-    // The window belongs to the top-level skin: a sub-skin has none of its own.
-    if (m_handler.GetParentSkinUI() != nullptr || !m_handler.IsTopLevelSkin())
-        return result;
-    return PublishWindowObjects(attributes) && result;
+}
+
+bool CSkinUIFactory::ApplyRightClick(const Core::IConstNamedAttributes& attributes)
+{
+    bool mouseSensitive = m_host.GetRightClickCommand() != nullptr;
+    const char* id = attributes.GetValue("right_click_action");
+    // Until linking sets the named action (or when it names none), the host has none.
+    if (id == nullptr || id[0] != '\0')
+        m_host.SetRightClickCommand(nullptr, false);
+    if (id == nullptr)
+        return mouseSensitive;
+    if (id[0] == '\0')
+    {
+        // Right clicks on the skin do nothing: no default behaviour of the host runs.
+        m_host.SetRightClickCommand(new DataModel::Objects::CAction(nullptr, false), true);
+    }
+    else
+    {
+        CSkinModelFactory& factory = m_handler.GetModelFactory();
+        factory.AddLinkCommand(new TConnectCommand<ISkinWidget, DataModel::Objects::IConstAction>(
+            factory.GetLookupDictionary(), &m_host, &ISkinWidget::SetRightClickAction, id));
+        mouseSensitive = true;
+    }
+    // Disconnecting the skin leaves the host without its right-click command.
+    using CSetter = Core::TArgCommand<ISkinWidget, DataModel::Objects::IConstAction*>;
+    m_handler.GetSkinUI().AddConnection(
+        new Core::TArgCommandWrapper<CSetter>(CSetter(&m_host, &ISkinWidget::SetRightClickAction), nullptr, 0));
+    return mouseSensitive;
 }
 
 bool CSkinUIFactory::AttachRoot(const Core::IConstNamedAttributes& attributes)
 {
     const bool topLevel = m_handler.IsTopLevelSkin();
-    const bool mouseSensitive = m_host.GetRightClickCommand() != nullptr;
+    const bool mouseSensitive = ApplyRightClick(attributes);
 
     // The background: an image as it is, tiled or stretched; else a colour (black
     // without one), or nothing at all for an embedded skin without colour and for
@@ -253,11 +296,20 @@ bool CSkinUIFactory::AttachRoot(const Core::IConstNamedAttributes& attributes)
 
     GUI::ILightWidget& root = m_host.GetRootLightWidget();
     const double scale = m_handler.GetPixelScaleFactor();
+    // The root's own size at this scale; a given dimension replaces its own,
+    // and then the other one keeps the root's size as it is.
     Core::C2DSize size = root.GetSize();
     const double width = Skin::GetAttributeStrictNumber(attributes, "width", -1.0);
     const double height = Skin::GetAttributeStrictNumber(attributes, "height", -1.0);
-    size.width = static_cast<int>(std::lround((width != -1.0 ? width : size.width) * scale));
-    size.height = static_cast<int>(std::lround((height != -1.0 ? height : size.height) * scale));
+    if (width == -1.0 && height == -1.0)
+    {
+        size.width = static_cast<int>(std::lround(size.width * scale));
+        size.height = static_cast<int>(std::lround(size.height * scale));
+    }
+    if (width != -1.0)
+        size.width = static_cast<int>(std::lround(width * scale));
+    if (height != -1.0)
+        size.height = static_cast<int>(std::lround(height * scale));
 
     m_handler.SetRootLightMode(topLevel ? !Skin::IsValueFalse(attributes, "light_mode")
                                         : m_handler.GetRootState().lightMode);

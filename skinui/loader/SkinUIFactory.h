@@ -49,6 +49,10 @@ private:
     // The background drawer, the size and the root widget's place: in the
     // host's native widget, or in the enclosing skin's light container.
     bool AttachRoot(const Core::IConstNamedAttributes& attributes);
+    // Header texts, report settings and refresh priority of the host.
+    void ApplyHeader(const Core::IConstNamedAttributes& attributes);
+    // "right_click_action"; answers the root's mouse-sensitive default.
+    bool ApplyRightClick(const Core::IConstNamedAttributes& attributes);
     bool Load(const char* source, bool isFile, const CModelState* initialState);
     // Tells the handler which document is read (sub-skins must not embed it again).
     void NoteDocument(const char* source, bool isFile);

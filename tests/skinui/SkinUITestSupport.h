@@ -40,11 +40,12 @@ public:
 
     GUI::IWidget* GetWidget() override { return nullptr; }
     GUI::ILightWidget& GetRootLightWidget() override { return root; }
-    void SetSkinAuthor(const char* text) override { header["author"] = text; }
-    void SetSkinComment(const char* text) override { header["comment"] = text; }
-    void SetSkinName(const char* text) override { header["name"] = text; }
-    void SetSkinLanguageVersion(const char* text) override { header["language_version"] = text; }
-    void SetSkinEngineVersion(const char* text) override { header["engine_version"] = text; }
+    // An absent header text is recorded as "(none)".
+    void SetSkinAuthor(const char* text) override { header["author"] = Text(text); }
+    void SetSkinComment(const char* text) override { header["comment"] = Text(text); }
+    void SetSkinName(const char* text) override { header["name"] = Text(text); }
+    void SetSkinLanguageVersion(const char* text) override { header["language_version"] = Text(text); }
+    void SetSkinEngineVersion(const char* text) override { header["engine_version"] = Text(text); }
     void SetShowInfo(bool) override {}
     void SetShowWarnings(bool) override {}
     void SetShowMessages(bool) override {}
@@ -58,11 +59,19 @@ public:
     void SetGraphics(Graphics::I2DGraphics* drawer) override { graphics.reset(drawer); }
     void SetSkinOpacity(double) override {}
     double GetSkinOpacity() override { return 1.0; }
-    void SetRightClickCommand(Core::ICommand*, bool) override {}
-    void SetRightClickCommand(Core::ICommand&) override {}
-    Core::ICommand* GetRightClickCommand() override { return nullptr; }
+    // Kept as a skin widget keeps it: an owned command is deleted when replaced.
+    void SetRightClickCommand(Core::ICommand* command, bool owned) override
+    {
+        ownedRightClick.reset(owned ? command : nullptr);
+        rightClick = command;
+    }
+    void SetRightClickCommand(Core::ICommand& command) override { SetRightClickCommand(&command, false); }
+    Core::ICommand* GetRightClickCommand() override { return rightClick; }
+    static std::string Text(const char* text) { return text != nullptr ? text : "(none)"; }
 
     std::unique_ptr<Graphics::I2DGraphics> graphics;
+    Core::ICommand* rightClick = nullptr;
+    std::unique_ptr<Core::ICommand> ownedRightClick;
     GUI::LightWidgets::CBitmapLightWidget root;
     CGUISkinData data;
     std::map<std::string, std::string> header;

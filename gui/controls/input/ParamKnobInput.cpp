@@ -188,9 +188,6 @@ void CParamKnobMouseControl::OnMouseWheel(const IMouseWheelEvent& event)
     CMouseTarget::OnMouseWheel(event);
     auto& wheel = const_cast<IMouseWheelEvent&>(event);
     const int notches = wheel.GetWheelDelta();
-    // Less than a notch moves nothing and opens no gesture.
-    if (notches == 0)
-        return;
     m_control->SetFineMode(wheel.IsModifierDown(kModifierShift));
     const double factor = FineFactor();
     const double turns = m_reverseMouseWheel ? -double(notches) : double(notches);
@@ -258,11 +255,9 @@ void CParamKnobKeyboardControl::HandleKey(const IKeyEvent& event)
     {
     case '+':
         Step(valueUp, repeat, 1.0);
-        m_characterGestureOpen = true;
         return;
     case '-':
         Step(-valueUp, repeat, 1.0);
-        m_characterGestureOpen = true;
         return;
     case 'd':
     case 'D':
@@ -295,9 +290,6 @@ bool CParamKnobKeyboardControl::IsKeyHandled(const IKeyEvent& event)
 {
     if (!IsEnabled())
         return CKeyboardTarget::IsKeyHandled(event);
-    // The release that ends an open "+" or "-" gesture carries any key code.
-    if (m_characterGestureOpen)
-        return true;
     auto& key = const_cast<IKeyEvent&>(event);
     const EKeyCode code = key.GetKey();
     if (code == kKeyCharacter)
@@ -312,18 +304,16 @@ void CParamKnobKeyboardControl::OnKeyUp(const IKeyEvent& event)
     if (IsEnabled())
     {
         m_control->SetFineMode(const_cast<IKeyEvent&>(event).IsModifierDown(kModifierShift));
+        // A "+" or "-" gesture lasts until a handled key is released, the
+        // focus goes or a mouse gesture ends it.
         if (IsKeyHandled(event))
-        {
-            m_characterGestureOpen = false;
             m_control->Release();
-        }
     }
     CKeyboardTarget::OnKeyUp(event);
 }
 
 void CParamKnobKeyboardControl::OnFocusLost(const IEvent& event)
 {
-    m_characterGestureOpen = false;
     m_control->Release();
     CKeyboardTarget::OnFocusLost(event);
 }

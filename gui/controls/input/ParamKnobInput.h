@@ -127,9 +127,6 @@ private:
     GUI::ILightWidget* m_widget;
     Controls::IParamControl* m_control;
     double m_pixelRange = 60.0;
-    // "+" and "-" arrive as characters, whose releases carry no character: the gesture
-    // they opened ends at the next key release.
-    bool m_characterGestureOpen = false;
     std::unique_ptr<CGUISysParamFineEditDialog> m_fineEditDialog;
 };
 

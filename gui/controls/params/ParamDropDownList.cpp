@@ -19,16 +19,16 @@ int DropDownItemCount(double positions)
     return std::max(0, Core::SaturatingCast<int>(positions + 0.0001));
 }
 
-int DropDownItemIndex(double position, int count)
+int DropDownItemIndex(double position, double positions)
 {
-    if (count <= 1 || !std::isfinite(position))
+    if (!(positions > 1.0) || !std::isfinite(position))
         return 0;
-    return Core::SaturatingCast<int>(position * (count - 1) + 0.5);
+    return Core::SaturatingCast<int>(position * (positions - 1.0) + 0.5);
 }
 
-double DropDownItemPosition(int index, int count)
+double DropDownItemPosition(int index, double positions)
 {
-    return count > 1 ? double(index) / double(count - 1) : 0.0;
+    return positions > 1.0 ? double(index) / (positions - 1.0) : 0.0;
 }
 
 // The action ----------------------------------------------------------------------------
@@ -101,7 +101,7 @@ bool CDropDownListButtonAction::ShowMenu()
     m_lastTexts.clear();
     for (int i = 0; i < count; ++i)
     {
-        m_itemParam.SetValue(values->PositionToValue(DropDownItemPosition(i, count)));
+        m_itemParam.SetValue(values->PositionToValue(DropDownItemPosition(i, positions)));
         m_itemTextViewer.Update();
         m_lastTexts.emplace_back(m_itemTextViewer.GetValue());
         auto* item = new Objects::CAction();
@@ -112,7 +112,7 @@ bool CDropDownListButtonAction::ShowMenu()
     m_lastChecked = -1;
     if (!m_paramControl.IsValueOutOfRange() && m_paramControl.IsValueInView())
     {
-        const int index = DropDownItemIndex(current, count);
+        const int index = DropDownItemIndex(current, positions);
         if (index >= 0 && index < count)
         {
             menu.SetItemChecked(index, true);
@@ -131,7 +131,7 @@ bool CDropDownListButtonAction::ShowMenu()
     if (!*alive)
         return false;
     if (chosen >= 0 && chosen < count)
-        m_paramControl.SetPosition(DropDownItemPosition(chosen, count));
+        m_paramControl.SetPosition(DropDownItemPosition(chosen, positions));
     m_paramControl.Release();
     return true;
 }
@@ -190,7 +190,6 @@ void CSkinParamDropDownUserControl::OnKeyDown(const IKeyEvent& event)
     {
         auto& key = const_cast<IKeyEvent&>(event);
         const int repeat = std::max(1, int(key.GetRepeatCount()));
-        m_keyGestureOpen = true;
         const int valueUp = m_control->IsReversed() ? -1 : 1;
         switch (key.GetKey())
         {
@@ -224,25 +223,21 @@ void CSkinParamDropDownUserControl::OnKeyDown(const IKeyEvent& event)
 
 void CSkinParamDropDownUserControl::OnKeyUp(const IKeyEvent& event)
 {
+    // A "+" or "-" gesture lasts until a handled key is released or the focus goes.
     if (m_keysEnable.IsEnabled() && IsKeyHandled(event))
-    {
-        m_keyGestureOpen = false;
         m_control->Release();
-    }
     CKeyboardTarget::OnKeyUp(event);
 }
 
 bool CSkinParamDropDownUserControl::IsKeyHandled(const IKeyEvent& event)
 {
-    // A character's release carries no character: the next release ends its gesture.
-    if (HandlesKey(event) || (m_keysEnable.IsEnabled() && m_keyGestureOpen))
+    if (HandlesKey(event))
         return true;
     return CKeyboardTarget::IsKeyHandled(event);
 }
 
 void CSkinParamDropDownUserControl::OnFocusLost(const IEvent& event)
 {
-    m_keyGestureOpen = false;
     m_control->Release();
     CKeyboardTarget::OnFocusLost(event);
 }
@@ -252,21 +247,16 @@ void CSkinParamDropDownUserControl::OnMouseWheel(const IMouseWheelEvent& event)
     CMouseTarget::OnMouseWheel(event);
     auto& wheel = const_cast<IMouseWheelEvent&>(event);
     const int notches = wheel.GetWheelDelta();
-    // Less than a notch moves nothing and opens no gesture.
-    if (notches == 0)
-        return;
     m_control->SetFineMode(wheel.IsModifierDown(kModifierShift));
     const double turns = m_reverseWheel ? -double(notches) : double(notches);
     const double count = m_control->GetPositionsCount();
-    // A single position (or none) has no step; setting it anyway would snap the value.
-    if (count <= 1.0)
-    {
-        m_control->SetFineMode(false);
-        return;
-    }
-    const double step = turns / (count - 1.0);
+    // No positions: the gesture runs without a step. A single position has no
+    // step either (its divisor would be 0), and a write would snap the value.
+    const bool single = count == 1.0;
+    const double step = count > 0.0 && !single ? turns / (count - 1.0) : 0.0;
     const bool pending = m_wheelHelper.Start(m_wheelEndDelay);
-    m_control->SetPosition(m_control->GetPosition() + step);
+    if (!single)
+        m_control->SetPosition(m_control->GetPosition() + step);
     if (!pending)
         m_wheelHelper.End();
     m_control->SetFineMode(false);

@@ -27,11 +27,13 @@ namespace Orvel::DataModel::GUIWidgets
 // The number of menu items for a positions count, which a zoomed configuration may give
 // a little below a whole number (2.99999 lists three); 0 for no positions or NaN.
 int DropDownItemCount(double positions);
-// The index of the menu item nearest to a position among `count` items. A single item
-// is item 0; a position that is not finite counts as 0; the result saturates.
-int DropDownItemIndex(double position, int count);
-// The position of item `index` among `count` items; a single item sits at 0.
-double DropDownItemPosition(int index, int count);
+// The index of the menu item nearest to a position for a positions count N (a real
+// number: 3.5 puts the items at 0, 0.4 and 0.8). With N at most 1 it is item 0; a
+// position that is not finite counts as 0; the result saturates.
+int DropDownItemIndex(double position, double positions);
+// The position of item `index` for a positions count N: index / (N - 1); with N at
+// most 1 every item sits at 0.
+double DropDownItemPosition(int index, double positions);
 
 // The action behind the button: Execute builds and runs the menu. Enabled at first.
 class CDropDownListButtonAction : public virtual Objects::IAction
@@ -125,7 +127,6 @@ private:
     int m_wheelEndDelay = 200;
     Controls::CParamControl* m_control;
     bool m_reverseWheel = false;
-    bool m_keyGestureOpen = false;
     CMouseWheelCaptureTimerHelper m_wheelHelper;
 };
 

@@ -235,15 +235,17 @@ TEST_F(ObjectFileActions, MissingObjectsAreReportedAndAFailedSaveIsToldNotSilent
 {
     // Missing required objects fail the link; the actions stay published.
     EXPECT_FALSE(
-        Load("orphan;save;dialog",
+        Load("orphan;save;dialog;saveDialog",
              "<ACTION type='LoadObject' id='orphan' object_id='nothing' file_path_string_id='nowhere'/>"
              "<ACTION type='SaveObject' id='save' object_id='gain' file_path='" +
                  (root / "no" / "such" / "folder" / "g.xml").string() +
                  "'/>"
-                 "<ACTION type='DisplayObjectLoadDialog' id='dialog' object_id='ghost'/>"));
+                 "<ACTION type='DisplayObjectLoadDialog' id='dialog' object_id='ghost'/>"
+                 "<ACTION type='DisplayObjectSaveDialog' id='saveDialog' object_id='gain' result_param_id='name'/>"));
     EXPECT_EQ(host.Problems(), (Lines{"0:nothing: Unknown identifier (object does not exist).",
                                       "0:nowhere: Unknown identifier (object does not exist).",
                                       "0:ghost: Unknown identifier (object does not exist).",
+                                      "0:name: Unknown writable parameter identifier (wrong object type).",
                                       "0:Fatal error: model parsing failed"}));
     EXPECT_EQ(RunHeadless("orphan"), "Load File Error: Could not load data from file.\n");
 

@@ -40,8 +40,8 @@ TEST(ParamViewerConfigTest, PositionsCountsAreLimitedByTheParameter)
         EXPECT_EQ(config.GetUnzoomedPositionsCount(), step.expected) << step.set;
     }
 
-    // A real parameter takes a new default count at once: its changed event already
-    // sees it; an update keeps it. A fixed count or a parameter's own count stays.
+    // A real parameter takes a new default count at the next update; the default
+    // alone only fires the changed event. A fixed count or a parameter's own count stays.
     CParamInfo real(2, 0.0, 1.0, 0.0, "Real");
     CParamViewerConfig realConfig(&real);
     EXPECT_EQ(realConfig.GetUnzoomedPositionsCount(), -1);
@@ -50,10 +50,14 @@ TEST(ParamViewerConfigTest, PositionsCountsAreLimitedByTheParameter)
     realConfig.GetChangedEvent().Connect(&changes);
     realConfig.SetDefaultPositionsCount(3);
     EXPECT_EQ(changes.GetCount(), 1);
-    EXPECT_EQ(seen, 3);
+    EXPECT_EQ(seen, -1);
+    realConfig.SetDefaultPositionsCount(3);
+    EXPECT_EQ(changes.GetCount(), 1) << "the same default fires nothing";
     realConfig.UpdatePositionsCount();
     EXPECT_EQ(realConfig.GetUnzoomedPositionsCount(), 3);
     realConfig.SetDefaultPositionsCount(-1);
+    EXPECT_EQ(seen, 3);
+    realConfig.UpdatePositionsCount();
     EXPECT_EQ(seen, -1);
     realConfig.GetChangedEvent().Disconnect(&changes);
     realConfig.SetFixedPositionsCount(true);

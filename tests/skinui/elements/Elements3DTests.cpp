@@ -327,7 +327,7 @@ TEST_F(CElements3DTest, GridsAndCurvesBindTheirPrefixedNamesAndAMissingOneFailsT
     const std::string model = "<PARAM id='p' max='4' type='integer'/><FORMULA_CURVE id='c1' formula='x'/>"
                               "<FORMULA_CURVE id='c2' formula='x*x'/>";
     ASSERT_TRUE(
-        Load("<VIEW_3D><GRID_3D x_param_info_id='p' y_param_info_id='p' z_param_info_id='p' "
+        Load("<VIEW_3D><GRID_3D x_param_info_id='p.info' y_param_info_id='p.info' z_param_info_id='p.info' "
              "y_positions_count='3' y_fixed_positions_count='true'/><GRAB/><XY_CURVES_3D id='c' "
              "x_curve_id='c1' y_curve_id='c2' "
              "positions_count='64' positions_count.max='100'/><GRAB/></VIEW_3D><P ref='c.positions_count'/>",
@@ -363,7 +363,7 @@ TEST_F(CElements3DTest, GridsAndCurvesBindTheirPrefixedNamesAndAMissingOneFailsT
                    std::string::npos;
     EXPECT_EQ(unknown, 6) << Lines();
 
-    EXPECT_FALSE(Load("<VIEW_3D><GRID_3D x_param_info_id='p' y_param_info_id='p'/></VIEW_3D>", model));
+    EXPECT_FALSE(Load("<VIEW_3D><GRID_3D x_param_info_id='p.info' y_param_info_id='p.info'/></VIEW_3D>", model));
     EXPECT_EQ(CountLines(log, ": Unknown identifier (object does not exist)."), 1) << Lines();
 }
 

@@ -1012,7 +1012,7 @@ TEST_F(CParamControlElementsTest, MenuButtonsListThePositionsWithTheSkinsTexts)
         {"<IMAGE_PARAM_MENU_BUTTON param_id='p' image='strip.png' positions_count='3' content='[{value}]'/>",
          {"[0.0]", "[0.5]", "[1.0]"}},
         // The display description makes the texts; the choice still sets the parameter.
-        {"<INVISIBLE_PARAM_MENU_BUTTON param_id='p' display_param_info_id='d' width='20' height='20'"
+        {"<INVISIBLE_PARAM_MENU_BUTTON param_id='p' display_param_info_id='d.info' width='20' height='20'"
          " positions_count='3'/>",
          {"0.0", "50.0", "100.0"}},
     };
@@ -1072,6 +1072,15 @@ TEST_F(CParamControlElementsTest, MetersFollowTheirParameterReadOnly)
         EXPECT_EQ(ObjectAs<Obj::ICaptureParam>(id), nullptr) << id << " is read-only";
         ObjectAs<Obj::ICaptureParam>("p")->SetValue(25.0);
         EXPECT_DOUBLE_EQ(value->GetValue(), position) << id;
+    }
+    // The value reports the meter's own gesture state, not one of its own.
+    using SViewer = std::pair<const char*, const Core::IConstCapture*>;
+    for (const auto& [id, viewer] : {SViewer{"m.value", &meter->GetViewer()}, SViewer{"l.value", &linear->GetViewer()}})
+    {
+        auto* value = ObjectAs<Obj::IConstCaptureParam>(id);
+        EXPECT_EQ(&value->GetCaptureEvent(), &viewer->GetCaptureEvent()) << id;
+        EXPECT_EQ(&value->GetReleaseEvent(), &viewer->GetReleaseEvent()) << id;
+        EXPECT_EQ(value->IsCaptured(), viewer->IsCaptured()) << id;
     }
     // Meters let the mouse through to what lies beneath.
     EXPECT_FALSE(meter->GetMouseSensitive());

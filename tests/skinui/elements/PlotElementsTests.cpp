@@ -188,7 +188,7 @@ TEST_F(CPlotElementsTest, GridAxesWarningAndColours)
     EXPECT_FALSE(grid->GetShowYLines());
     EXPECT_EQ(CountLines(log, warning), 0);
 
-    ASSERT_TRUE(Load("<GRID y_param_info_id='p'/>"));
+    ASSERT_TRUE(Load("<GRID y_param_info_id='p.info'/>"));
     EXPECT_FALSE(Find<Plots::CGUIGrid>()->GetGridGraphics().GetShowXLines());
     EXPECT_TRUE(Find<Plots::CGUIGrid>()->GetGridGraphics().GetShowYLines());
     EXPECT_EQ(Find<Plots::CGUIGrid>()->GetYConfig().GetParamInfo(), &Param("p")->GetInfo());
@@ -225,6 +225,40 @@ TEST_F(CPlotElementsTest, RulerMarginsScaleUnlikeCurveScales)
     EXPECT_EQ(horizontal->GetRulerGraphics().GetTextDrawer().GetTextFormat().verticalAlignment, 0);
     EXPECT_EQ(Find<Plots::CGUIXCurveRuler>()->GetRulerGraphics().GetMargin(), 3);
     EXPECT_EQ(Find<Plots::CGUIYCurveRuler>()->GetRulerGraphics().GetMargin(), 4);
+}
+
+TEST_F(CPlotElementsTest, RulerIsOneLineOfTextHighUnlessGivenAHeight)
+{
+    struct SCase
+    {
+        const char* element;
+        int height; // 0: the text's line height
+    };
+    const SCase cases[] = {
+        {"<RULER font_size='12'/>", 0},
+        {"<RULER font_size='30'/>", 0},
+        {"<RULER font_size='30' height='7'/>", 7},
+    };
+    std::vector<int> lines;
+    for (const SCase& c : cases)
+    {
+        ASSERT_TRUE(Load(c.element)) << c.element;
+        Plots::CGUIRulerGraphics& ruler = Find<Plots::CGUIRuler>()->GetRulerGraphics();
+        const int height = ruler.GetSize().height;
+        if (c.height != 0)
+        {
+            EXPECT_EQ(height, c.height) << c.element;
+            continue;
+        }
+        Graphics::CTextDrawer& text = ruler.GetTextDrawer();
+        text.SetAutoSizeFlags(true, true);
+        text.UpdateAutoSize();
+        EXPECT_GT(height, 0) << c.element;
+        EXPECT_EQ(height, text.GetSize().height) << c.element;
+        lines.push_back(height);
+    }
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_GT(lines[1], lines[0]) << "a larger font makes a higher ruler";
 }
 
 TEST_F(CPlotElementsTest, RulerPublishesItsFontOnceThroughTheRuler)

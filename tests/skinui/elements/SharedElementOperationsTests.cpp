@@ -64,7 +64,7 @@ protected:
 TEST_F(CSharedOperationsTest, PushStateRefreshAndDescriptionBindingWhenReferenced)
 {
     ASSERT_TRUE(loader.LoadFromText("<SKIN><MODEL><PARAM id='range' min='-5' max='7'/></MODEL>"
-                                    "<V id='v' ref='v.pushed;v.Update;range' x_param_info_id='range'/></SKIN>",
+                                    "<V id='v' ref='v.pushed;v.Update;range.info' x_param_info_id='range.info'/></SKIN>",
                                     nullptr))
         << (log.GetCount() > 0 ? log.GetText(log.GetCount() - 1) : "");
     for (int i = 0; i < log.GetCount(); ++i)
@@ -88,6 +88,38 @@ TEST_F(CSharedOperationsTest, PushStateRefreshAndDescriptionBindingWhenReference
     EXPECT_EQ(config.GetParamInfo()->GetMin(), -5.0);
     host.data.Disconnect();
     EXPECT_EQ(config.GetParamInfo(), nullptr) << "the skin's disconnection unbinds it";
+}
+
+TEST_F(CSharedOperationsTest, DescriptionBindingNamesADescriptionObjectNotTheParameter)
+{
+    struct SCase
+    {
+        const char* element;
+        const char* error; // null: bound
+    };
+    const SCase cases[] = {
+        {"<V ref='range.info' x_param_info_id='range.info'/>", nullptr},
+        {"<V ref='range' x_param_info_id='range'/>",
+         "range: Unknown parameter info identifier (wrong object type)."},
+        {"<V ref='label' x_param_info_id='label'/>",
+         "label: Unknown parameter info identifier (wrong object type)."},
+    };
+    for (const SCase& c : cases)
+    {
+        log.Clear();
+        const std::string skin = std::string("<SKIN><MODEL><PARAM id='range' min='-5' max='7'/>"
+                                             "<STRING id='label'/></MODEL>") +
+                                 c.element + "</SKIN>";
+        EXPECT_EQ(loader.LoadFromText(skin.c_str(), nullptr), c.error == nullptr) << c.element;
+        EXPECT_EQ(config.GetParamInfo() != nullptr, c.error == nullptr) << c.element;
+        if (c.error != nullptr)
+        {
+            EXPECT_EQ(Testing::CountLines(log, c.error), 1) << c.element << " " << log.GetText(0);
+        }
+        parser.ResetHandlers();
+        loader.Reset();
+        host.data.Clear();
+    }
 }
 
 TEST_F(CSharedOperationsTest, NothingIsPublishedUnreferencedAndTheTooltipFontIsKept)

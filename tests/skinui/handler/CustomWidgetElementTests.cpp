@@ -189,7 +189,7 @@ protected:
             return true;
         };
         loader.GetHandler().AddCustomWidgetParser("HOST", hostElement, true);
-        EXPECT_TRUE(loader.GetHandler().RegisterCustomWidget("CW", factory, true));
+        EXPECT_TRUE(loader.GetHandler().AddCustomWidgetFactory("CW", factory, true));
     }
     void TearDown() override { host.data.Clear(); }
 
@@ -292,7 +292,7 @@ TEST_F(CCustomWidgetElementTest, FailedConnectionsAndMissingDelegatesFailTheBuil
         {"<CW null='1'/>", false, 0, 1},      // the failed pre-parse ends the load
     };
     // A registration without factory is refused instead of failing at the first element.
-    EXPECT_FALSE(loader.GetHandler().RegisterCustomWidget("NONE", nullptr, true));
+    EXPECT_FALSE(loader.GetHandler().AddCustomWidgetFactory("NONE", nullptr, true));
     for (const SCase& c : cases)
     {
         factory->creations = 0;
@@ -309,7 +309,7 @@ TEST_F(CCustomWidgetElementTest, FailedConnectionsAndMissingDelegatesFailTheBuil
 TEST_F(CCustomWidgetElementTest, ACustomImageReplacesTheBuiltInInBothPasses)
 {
     auto* images = new CTestWidgetFactory;
-    loader.GetHandler().RegisterCustomWidget("IMAGE", images, true);
+    loader.GetHandler().AddCustomWidgetFactory("IMAGE", images, true);
     ASSERT_TRUE(Load("<IMAGE pw='12' ph='9'/>"));
     EXPECT_EQ(images->creations, 2) << "one delegate per pass";
     EXPECT_EQ(images->views.size(), 2u);
@@ -380,7 +380,7 @@ protected:
         widget.SetSize({80, 40});
         ASSERT_TRUE(widget.Create(*GUI::GetOrCreateWidgetAdapter(window.GetHandle())));
         window.SetVisible(true);
-        ASSERT_TRUE(widget.GetLoader().GetHandler().RegisterCustomWidget("CW", factory, true));
+        ASSERT_TRUE(widget.GetLoader().GetHandler().AddCustomWidgetFactory("CW", factory, true));
     }
     void TearDown() override { widget.UnloadSkin(); }
     std::uint32_t Pixel(int x, int y)

@@ -1,6 +1,7 @@
 // The skin loader: the two passes over one document, their progress and
 // failure lines, the replacement rules of the pass tables, the pixel scale
-// define, post-open commands and the reset after a failed load.
+// define, post-open commands, the reset after a failed load, and what the
+// SKIN element sets on its host and its model.
 
 #include <gtest/gtest.h>
 
@@ -10,8 +11,12 @@
 #include "core/objects/DynamicObject.h"
 #include "core/objects/MessageLog.h"
 #include "datamodel/capture/base/CaptureInterfaces.h"
+#include "datamodel/capture/links/Action.h"
+#include "datamodel/capture/objects/CaptureObjects.h"
+#include "datamodel/description/ParamInfo.h"
 #include "serialization/AppObjectsDictionary.h"
 #include "skin/SkinParser.h"
+#include "skin/model/ModelState.h"
 #include "skin/model/SkinCollection.h"
 #include "skin/model/SkinModel.h"
 #include "skinui/handler/SkinUICollectionItems.h"
@@ -295,6 +300,159 @@ TEST(SkinRoot, WindowOpacityIsClampedAndOnlyATopLevelSkinPublishesWindowObjects)
     EXPECT_EQ(host.data.GetSkinModel().GetObjects()->GetObject("window.opacity"), nullptr);
     EXPECT_EQ(host.data.GetSkinModel().GetObjects()->GetObject("window.loaded"), nullptr);
     host.data.Clear();
+}
+
+// Counts its runs.
+struct SCountingCommand : Core::ICommand
+{
+    explicit SCountingCommand(int& runs) : runs(runs) {}
+    void Execute() override { ++runs; }
+    int& runs;
+};
+
+// One load of `skin` into `host` by a loader of its own; "W" publishes the
+// action "w.act" (counting into `runs`) and the persistent parameter "w.value".
+struct SLoggedHost
+{
+    CoreUtilities::CMemMessageLog log;
+    CTestSkinHost host{&log};
+};
+
+bool LoadIntoHost(SLoggedHost& logged, const char* skin, int& runs, const CModelState* state = nullptr)
+{
+    CoreUtilities::CMemMessageLog& log = logged.log;
+    CTestSkinHost& host = logged.host;
+    Skin::CSkinParser parser{&log};
+    CSkinUIFactory loader{&log, parser, host, nullptr, nullptr};
+    auto* element = new CRecordingWidgetParser;
+    element->onBuild = [&runs](CSkinUIElementsHandler& handler, const Core::IConstNamedAttributes&)
+    {
+        namespace Obj = DataModel::Objects;
+        ISkinModel& model = handler.GetSkinUI().GetSkinModel();
+        auto* action = new Obj::CAction(new SCountingCommand(runs), true);
+        auto* value = new Obj::CCaptureParam();
+        value->GetWritableInfo().CopyFrom(Obj::CParamInfo(2, 0.0, 1.0, 0.0, "Value"));
+        return model.AddObject("w.act", static_cast<Obj::IConstAction*>(action), nullptr, 1) &&
+               model.AddObject("w.value", static_cast<Obj::ICaptureParam*>(value), nullptr, 1) &&
+               model.AddPersistentObject("w.value", nullptr);
+    };
+    loader.GetHandler().AddCustomWidgetParser("W", element, true);
+    loader.GetHandler().AddCustomWidgetParser("P", new CRecordingWidgetParser, true);
+    const bool loaded = loader.LoadFromText(skin, state);
+    parser.ResetHandlers();
+    loader.Reset();
+    return loaded;
+}
+
+TEST(SkinRoot, RightClickActionIsClearedSetToNothingOrLinkedAndDisconnectingResetsIt)
+{
+    enum EExpect { kNone, kDoNothing, kAction };
+    struct SCase
+    {
+        const char* skin;
+        bool loads;
+        EExpect expect;
+    };
+    const SCase cases[] = {
+        {"<SKIN><W/></SKIN>", true, kNone},
+        {"<SKIN right_click_action=''><W/></SKIN>", true, kDoNothing},
+        // Linked when objects are linked: the action of a widget declared later.
+        {"<SKIN right_click_action='w.act'><W/></SKIN>", true, kAction},
+        {"<SKIN right_click_action='missing'><W/></SKIN>", false, kNone},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.skin);
+        SLoggedHost logged;
+        CTestSkinHost& host = logged.host;
+        int previousRuns = 0;
+        SCountingCommand previous(previousRuns);
+        host.SetRightClickCommand(previous);
+        int runs = 0;
+        EXPECT_EQ(LoadIntoHost(logged, c.skin, runs), c.loads);
+        if (c.expect == kNone)
+        {
+            EXPECT_EQ(host.GetRightClickCommand(), nullptr);
+        }
+        else
+        {
+            ASSERT_NE(host.GetRightClickCommand(), nullptr);
+            host.GetRightClickCommand()->Execute();
+            EXPECT_EQ(runs, c.expect == kAction ? 1 : 0);
+            EXPECT_EQ(previousRuns, 0) << "the earlier command no longer runs";
+        }
+        host.data.Disconnect();
+        EXPECT_EQ(host.GetRightClickCommand(), nullptr);
+        host.data.Clear();
+    }
+}
+
+TEST(SkinRoot, HeaderTextsAreReplacedAlsoWhenAbsentAndThePriorityOnlyWhenGiven)
+{
+    struct SCase
+    {
+        const char* skin;
+        const char* name;
+        const char* author;
+        int priority;
+    };
+    const SCase cases[] = {
+        {"<SKIN name='N'/>", "N", "(none)", 2}, // the host's own priority stays
+        {"<SKIN author='A' refresh_priority='normal'/>", "(none)", "A", 1},
+        {"<SKIN refresh_priority='other'/>", "(none)", "(none)", 0},
+    };
+    for (const SCase& c : cases)
+    {
+        SLoggedHost logged;
+        CTestSkinHost& host = logged.host;
+        host.SetSkinName("previous");
+        host.SetSkinAuthor("previous");
+        host.SetRefreshPriority(2);
+        int runs = 0;
+        ASSERT_TRUE(LoadIntoHost(logged, c.skin, runs)) << c.skin;
+        EXPECT_EQ(host.header["name"], c.name) << c.skin;
+        EXPECT_EQ(host.header["author"], c.author) << c.skin;
+        EXPECT_EQ(host.header["comment"], "(none)") << c.skin;
+        EXPECT_EQ(host.data.GetRefreshPriority(), c.priority) << c.skin;
+        host.data.Clear();
+    }
+}
+
+TEST(SkinRoot, ModelObjectsAndTheRestoreStateReachASkinWithOrWithoutModel)
+{
+    namespace Obj = DataModel::Objects;
+    for (const char* skin : {"<SKIN><P ref='alive'/><W/></SKIN>", "<SKIN><MODEL/><P ref='alive'/><W/></SKIN>"})
+    {
+        SCOPED_TRACE(skin);
+        CModelState state;
+        {
+            SLoggedHost logged;
+            CTestSkinHost& host = logged.host;
+            int runs = 0;
+            ASSERT_TRUE(LoadIntoHost(logged, skin, runs));
+            auto* objects = host.data.GetSkinModel().GetObjects();
+            auto* alive = Runtime::GetInterfaceAs<Obj::IConstCaptureParam>(objects->GetObject("alive"));
+            ASSERT_NE(alive, nullptr) << "made by the SKIN element without a MODEL";
+            EXPECT_EQ(alive->GetValue(), 1.0) << "the model is enabled at the end of the skin";
+            auto* value = Runtime::GetInterfaceAs<Obj::ICaptureParam>(objects->GetObject("w.value"));
+            ASSERT_NE(value, nullptr);
+            value->SetValue(0.75);
+            host.data.GetSkinModel().CaptureState(state, nullptr);
+            ASSERT_DOUBLE_EQ(value->GetValue(), 0.75);
+            host.data.Clear();
+        }
+        // A widget's persistent object, published after the last MODEL end,
+        // gets the state the load was given.
+        SLoggedHost logged;
+        CTestSkinHost& host = logged.host;
+        int runs = 0;
+        ASSERT_TRUE(LoadIntoHost(logged, skin, runs, &state));
+        auto* value = Runtime::GetInterfaceAs<Obj::IConstCaptureParam>(
+            host.data.GetSkinModel().GetObjects()->GetObject("w.value"));
+        ASSERT_NE(value, nullptr);
+        EXPECT_DOUBLE_EQ(value->GetValue(), 0.75);
+        host.data.Clear();
+    }
 }
 
 } // namespace

@@ -328,7 +328,8 @@ TEST_F(ImageParamKnobTest, PlusAndMinusFollowTheValueAndEachPressIsOneGesture)
     MoveTo(10, 10);
     knob->GetParamControl().SetReverse(true);
     const double position = knob->GetParamControl().GetPosition();
-    // '+' arrives as a character; its release carries only the key code.
+    // '+' arrives as a character; its release carries only the key code, which the
+    // knob does not handle: the presses are one gesture until a handled key's release.
     for (int i = 0; i < 2; ++i)
     {
         Testing::TypeText("+");
@@ -337,11 +338,41 @@ TEST_F(ImageParamKnobTest, PlusAndMinusFollowTheValueAndEachPressIsOneGesture)
     }
     EXPECT_NEAR(param.GetValue(), 0.7, 1e-9) << "+ raises the value";
     EXPECT_NEAR(knob->GetParamControl().GetPosition(), position - 0.2, 1e-9) << "and lowers the position";
-    EXPECT_EQ(gestures.captures, 2);
-    EXPECT_EQ(gestures.releases, 2);
+    EXPECT_EQ(gestures.captures, 1);
+    EXPECT_EQ(gestures.releases, 0);
+    EXPECT_TRUE(param.IsCaptured());
     Key(VK_UP, true);
     Key(VK_UP, false);
     EXPECT_NEAR(param.GetValue(), 0.6, 1e-9) << "Up raises the position";
+    EXPECT_EQ(gestures.captures, 1);
+    EXPECT_EQ(gestures.releases, 1) << "the Up key's release ends the gesture";
+
+    // Keys the knob does not handle are the chained target's: a letter is not.
+    struct SKey
+    {
+        EKeyCode code;
+        char character;
+        bool handled;
+    };
+    struct SEvent : IKeyEvent
+    {
+        SEvent(EKeyCode code, char character) : code(code), character(std::uint8_t(character)) {}
+        INativeEvent* GetNativeEvent() override { return nullptr; }
+        EKeyCode GetKey() override { return code; }
+        std::uint8_t GetCharacter() override { return character; }
+        const char* GetUtf8Character() override { return nullptr; }
+        bool IsModifierDown(int) override { return false; }
+        std::uint16_t GetRepeatCount() override { return 1; }
+        EKeyCode code;
+        std::uint8_t character;
+    };
+    const SKey keys[] = {{kKeyCharacter, '+', true}, {kKeyCharacter, 'e', true}, {kKeyCharacter, 'E', true},
+                         {kKeyCharacter, 'x', false}, {kKeyShift, 0, true}, {kKeyPageDown, 0, true}};
+    for (const SKey& k : keys)
+    {
+        SEvent event(k.code, k.character);
+        EXPECT_EQ(knob->GetKeyboardControl().IsKeyHandled(event), k.handled) << int(k.code) << " " << k.character;
+    }
 }
 
 TEST_F(ImageParamKnobTest, AHeldKeyIsOneGestureUntilItsRelease)
@@ -368,7 +399,7 @@ TEST_F(ImageParamKnobTest, AHeldKeyIsOneGestureUntilItsRelease)
     EXPECT_NEAR(param.GetValue(), 0.4, 1e-9);
 }
 
-TEST_F(ImageParamKnobTest, ASinglePositionStepsNothingAndANotchlessWheelDoesNothing)
+TEST_F(ImageParamKnobTest, ASinglePositionStepsNothingAndANotchlessWheelMovesNothing)
 {
     SGestureRecorder gestures(param);
     param.SetValue(0.0);
@@ -382,9 +413,16 @@ TEST_F(ImageParamKnobTest, ASinglePositionStepsNothingAndANotchlessWheelDoesNoth
     EXPECT_EQ(param.GetValue(), 0.0);
     EXPECT_EQ(gestures.captures, 2) << "each still one gesture";
     EXPECT_EQ(gestures.releases, 2);
+    // A notchless wheel event is a gesture like any other, without a step.
+    MakeKnob(11);
+    param.SetValue(0.3);
     gestures.Clear();
+    knob->GetMouseControl().wheelEndDelay = 0;
+    MoveTo(10, 10);
     Wheel(0);
-    EXPECT_EQ(gestures.captures, 0);
+    EXPECT_DOUBLE_EQ(param.GetValue(), 0.3);
+    EXPECT_EQ(gestures.captures, 1);
+    EXPECT_EQ(gestures.releases, 1);
 }
 
 TEST_F(ImageParamKnobTest, ADoubleClickOpensOneDialogAndASecondReplacesIt)

@@ -188,6 +188,19 @@ TEST_F(ImageParamMenuButtonTest, CountsWithoutPositionsOpenNoMenuAndOneItemSitsA
     EXPECT_EQ(DropDownItemIndex(0.9, 1), 0);
     EXPECT_EQ(DropDownItemPosition(0, 1), 0.0);
     EXPECT_EQ(DropDownItemPosition(2, 5), 0.5);
+    // The real positions count, not the item count, spaces the items: 3.5 positions
+    // list three items at 0, 0.4 and 0.8, and the check mark follows the same spacing.
+    struct SItem
+    {
+        int index;
+        double position;
+    };
+    for (const SItem& item : {SItem{0, 0.0}, SItem{1, 0.4}, SItem{2, 0.8}})
+    {
+        EXPECT_DOUBLE_EQ(DropDownItemPosition(item.index, 3.5), item.position) << item.index;
+        EXPECT_EQ(DropDownItemIndex(item.position, 3.5), item.index) << item.index;
+    }
+    EXPECT_EQ(DropDownItemIndex(1.0, 3.5), 3) << "past the last item: no check mark";
 }
 
 TEST_F(ImageParamMenuButtonTest, TheDisplayDescriptionMakesTheTextsWhileTheChoiceSetsTheParameter)
@@ -258,7 +271,8 @@ TEST_F(ImageParamMenuButtonTest, KeysStepByPositionsTheWheelIsReversedAndARightC
     EXPECT_FALSE(param.IsCaptured());
 
     // A notch away from the user moves one position towards the start; the burst is
-    // one gesture that ends after the delay. A notchless event does nothing.
+    // one gesture that ends after the delay. A notchless event moves nothing but is
+    // a gesture all the same.
     gestures.Clear();
     Wheel(1);
     Wheel(1);
@@ -270,7 +284,10 @@ TEST_F(ImageParamMenuButtonTest, KeysStepByPositionsTheWheelIsReversedAndARightC
     EXPECT_EQ(gestures.captures, 1);
     Wheel(0);
     EXPECT_NEAR(param.GetValue(), 0.25, 1e-9);
-    EXPECT_EQ(gestures.captures, 1);
+    clock.Advance(250);
+    Pump();
+    EXPECT_EQ(gestures.captures, 2);
+    EXPECT_FALSE(param.IsCaptured());
 
     // A right click resets in one gesture, pushing the button while held.
     gestures.Clear();
@@ -293,8 +310,12 @@ TEST_F(ImageParamMenuButtonTest, OneItemAndTooFewPositionsStepNothing)
     SCharacterKey plus('+', 1);
     user.OnKeyDown(plus);
     EXPECT_TRUE(param.IsCaptured()) << "the key's gesture begins";
+    SCharacterKey other('x', 1);
+    EXPECT_FALSE(user.IsKeyHandled(other));
+    user.OnKeyUp(other);
+    EXPECT_TRUE(param.IsCaptured()) << "another key's release leaves it open";
     user.OnKeyUp(plus);
-    EXPECT_FALSE(param.IsCaptured()) << "and its release ends it";
+    EXPECT_FALSE(param.IsCaptured()) << "the release of a handled key ends it";
     Wheel(2);
     clock.Advance(250);
     Pump();
