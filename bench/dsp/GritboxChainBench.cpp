@@ -33,17 +33,11 @@
 #include "dsp/convolution/Convolver.h"
 #include "products/gritbox/Gritbox.h"
 
+#include "bench/common/BenchLV2Host.h"
 #include "bench/common/BenchProcesses.h"
 #include "bench/common/BenchTiming.h"
 
 #include <benchmark/benchmark.h>
-#include <lilv/lilv.h>
-#include <lv2/atom/atom.h>
-#include <lv2/buf-size/buf-size.h>
-#include <lv2/core/lv2.h>
-#include <lv2/options/options.h>
-#include <lv2/urid/urid.h>
-#include <lv2/worker/worker.h>
 #include <zita-convolver.h>
 
 #include <unistd.h>
@@ -54,7 +48,6 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -63,9 +56,11 @@
 namespace
 {
 
+using Orvel::Bench::CLV2Instances;
 using Orvel::Bench::Noise;
 using Orvel::Bench::Now;
 using Orvel::Bench::ProcessCpuSeconds;
+using Orvel::Bench::SLV2Instance;
 using namespace Orvel::Audio;
 using namespace Orvel::Audio::DSP;
 using Orvel::PluginsFilters::CGritbox;
@@ -192,121 +187,6 @@ double MeasureLV2(const std::string& uri)
     return seconds < 0.0 ? -1.0 : 100.0 * seconds / kAudioSeconds;
 }
 
-// A minimal LV2 host: URIDs from a table, the worker run inline (its
-// responses are delivered after the block that scheduled them, as a host's
-// worker thread would), fixed 128-frame blocks announced through options.
-class CLV2Host
-{
-public:
-    CLV2Host()
-    {
-        m_map.handle = this;
-        m_map.map = &CLV2Host::Map;
-        m_unmap.handle = this;
-        m_unmap.unmap = &CLV2Host::Unmap;
-        m_schedule.handle = this;
-        m_schedule.schedule_work = &CLV2Host::ScheduleWork;
-        m_blockLength = kBlock;
-        m_rate = static_cast<float>(kRate);
-        const LV2_URID intType = Map(this, LV2_ATOM__Int);
-        const LV2_URID floatType = Map(this, LV2_ATOM__Float);
-        m_options = {
-            {LV2_OPTIONS_INSTANCE, 0, Map(this, LV2_BUF_SIZE__minBlockLength), sizeof(int32_t), intType,
-             &m_blockLength},
-            {LV2_OPTIONS_INSTANCE, 0, Map(this, LV2_BUF_SIZE__maxBlockLength), sizeof(int32_t), intType,
-             &m_blockLength},
-            {LV2_OPTIONS_INSTANCE, 0, Map(this, LV2_BUF_SIZE__nominalBlockLength), sizeof(int32_t), intType,
-             &m_blockLength},
-            {LV2_OPTIONS_INSTANCE, 0, Map(this, "http://lv2plug.in/ns/ext/parameters#sampleRate"),
-             sizeof(float), floatType, &m_rate},
-            {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr},
-        };
-        m_featureValues = {
-            {LV2_URID__map, &m_map},
-            {LV2_URID__unmap, &m_unmap},
-            {LV2_WORKER__schedule, &m_schedule},
-            {LV2_OPTIONS__options, m_options.data()},
-            {LV2_BUF_SIZE__boundedBlockLength, nullptr},
-            {LV2_BUF_SIZE__fixedBlockLength, nullptr},
-            {LV2_BUF_SIZE__powerOf2BlockLength, nullptr},
-        };
-        for (LV2_Feature& feature : m_featureValues)
-            m_features.push_back(&feature);
-        m_features.push_back(nullptr);
-    }
-
-    const LV2_Feature* const* Features() const { return m_features.data(); }
-
-    LV2_URID UridOf(const char* uri) { return Map(this, uri); }
-
-    // The instance whose worker runs next; the worker interface is per instance.
-    void SetWorker(LilvInstance* instance)
-    {
-        m_instance = instance;
-        m_worker = static_cast<const LV2_Worker_Interface*>(
-            lilv_instance_get_extension_data(instance, LV2_WORKER__interface));
-    }
-
-    void DeliverResponses()
-    {
-        if (m_worker == nullptr || m_worker->work_response == nullptr)
-            return;
-        for (const std::vector<char>& response : m_responses)
-            m_worker->work_response(lilv_instance_get_handle(m_instance),
-                                    static_cast<uint32_t>(response.size()), response.data());
-        m_responses.clear();
-        if (m_worker->end_run != nullptr)
-            m_worker->end_run(lilv_instance_get_handle(m_instance));
-    }
-
-private:
-    static LV2_URID Map(LV2_URID_Map_Handle handle, const char* uri)
-    {
-        auto* host = static_cast<CLV2Host*>(handle);
-        auto [at, added] = host->m_urids.emplace(uri, static_cast<LV2_URID>(host->m_uris.size() + 1));
-        if (added)
-            host->m_uris.push_back(at->first);
-        return at->second;
-    }
-
-    static const char* Unmap(LV2_URID_Unmap_Handle handle, LV2_URID urid)
-    {
-        auto* host = static_cast<CLV2Host*>(handle);
-        return urid >= 1 && urid <= host->m_uris.size() ? host->m_uris[urid - 1].c_str() : nullptr;
-    }
-
-    static LV2_Worker_Status Respond(LV2_Worker_Respond_Handle handle, uint32_t size, const void* data)
-    {
-        auto* host = static_cast<CLV2Host*>(handle);
-        const auto* bytes = static_cast<const char*>(data);
-        host->m_responses.emplace_back(bytes, bytes + size);
-        return LV2_WORKER_SUCCESS;
-    }
-
-    static LV2_Worker_Status ScheduleWork(LV2_Worker_Schedule_Handle handle, uint32_t size, const void* data)
-    {
-        auto* host = static_cast<CLV2Host*>(handle);
-        if (host->m_worker == nullptr || host->m_worker->work == nullptr)
-            return LV2_WORKER_ERR_UNKNOWN;
-        return host->m_worker->work(lilv_instance_get_handle(host->m_instance), &CLV2Host::Respond, host,
-                                    size, data);
-    }
-
-    LV2_URID_Map m_map{};
-    LV2_URID_Unmap m_unmap{};
-    LV2_Worker_Schedule m_schedule{};
-    int32_t m_blockLength = 0;
-    float m_rate = 0.0f;
-    std::map<std::string, LV2_URID> m_urids;
-    std::vector<std::string> m_uris;
-    std::vector<LV2_Options_Option> m_options;
-    std::vector<LV2_Feature> m_featureValues;
-    std::vector<const LV2_Feature*> m_features;
-    LilvInstance* m_instance = nullptr;
-    const LV2_Worker_Interface* m_worker = nullptr;
-    std::vector<std::vector<char>> m_responses;
-};
-
 struct SLV2Figures
 {
     double wall = -1.0; // % of real time
@@ -314,141 +194,44 @@ struct SLV2Figures
     double rms = -1.0; // of the first instance's outputs in the last block: shows the plug-in really ran
 };
 
-// One instance of the plug-in with every control at its default, its audio
-// inputs fed from the given channels in order and its outputs into scratch
-// buffers; atom inputs get an empty sequence, atom outputs room for notices.
-struct SLV2Instance
-{
-    LilvInstance* instance = nullptr;
-    std::vector<float> controls;
-    std::vector<std::vector<float>> inputs;
-    std::vector<std::vector<float>> outputs;
-    std::vector<std::vector<std::uint64_t>> atoms;
-    std::vector<std::pair<LV2_Atom_Sequence*, std::uint32_t>> atomOutputs;
-};
-
 SLV2Figures MeasureLV2Hosted(const std::string& uri)
 {
     SLV2Figures figures;
-    LilvWorld* world = lilv_world_new();
-    lilv_world_load_all(world);
-    LilvNode* uriNode = lilv_new_uri(world, uri.c_str());
-    const LilvPlugin* plugin = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(world), uriNode);
-    LilvNode* audioClass = lilv_new_uri(world, LV2_CORE__AudioPort);
-    LilvNode* controlClass = lilv_new_uri(world, LV2_CORE__ControlPort);
-    LilvNode* inputClass = lilv_new_uri(world, LV2_CORE__InputPort);
-    LilvNode* atomClass = lilv_new_uri(world, LV2_ATOM__AtomPort);
-    CLV2Host host;
-    const LV2_URID sequenceType = host.UridOf(LV2_ATOM__Sequence);
-    const LV2_URID chunkType = host.UridOf(LV2_ATOM__Chunk);
-    std::vector<std::unique_ptr<SLV2Instance>> instances;
-    if (plugin != nullptr)
+    CLV2Instances instances(uri, CLV2Instances::kTwoChannels, kBlock, kRate);
+    if (!instances.Valid())
+        return figures;
+    const std::size_t total = static_cast<std::size_t>(kAudioSeconds * kRate);
+    const std::vector<float> left = Noise(total, 1u, 0.25f);
+    const std::vector<float> right = Noise(total, 2u, 0.25f);
+    const auto runBlock = [&](std::size_t at)
     {
-        const uint32_t portCount = lilv_plugin_get_num_ports(plugin);
-        std::vector<float> defaults(portCount, 0.0f);
-        lilv_plugin_get_port_ranges_float(plugin, nullptr, nullptr, defaults.data());
-        const uint32_t audioInputs =
-            lilv_plugin_get_num_ports_of_class(plugin, audioClass, inputClass, nullptr);
-        const int instanceCount = audioInputs == 1 ? 2 : 1;
-        for (int i = 0; i < instanceCount && plugin != nullptr; ++i)
+        for (std::size_t i = 0; i < instances.Count(); ++i)
         {
-            auto one = std::make_unique<SLV2Instance>();
-            one->instance = lilv_plugin_instantiate(plugin, kRate, host.Features());
-            if (one->instance == nullptr)
-                break;
-            one->controls.assign(portCount, 0.0f);
-            one->inputs.reserve(portCount);
-            one->outputs.reserve(portCount);
-            one->atoms.reserve(portCount);
-            for (uint32_t p = 0; p < portCount; ++p)
+            SLV2Instance& one = instances[i];
+            for (std::size_t c = 0; c < one.inputs.size(); ++c)
             {
-                const LilvPort* port = lilv_plugin_get_port_by_index(plugin, p);
-                const bool input = lilv_port_is_a(plugin, port, inputClass);
-                void* location = nullptr;
-                if (lilv_port_is_a(plugin, port, audioClass))
-                {
-                    auto& buffers = input ? one->inputs : one->outputs;
-                    buffers.emplace_back(kBlock, 0.0f);
-                    location = buffers.back().data();
-                }
-                else if (lilv_port_is_a(plugin, port, atomClass))
-                {
-                    constexpr std::uint32_t capacity = 8192;
-                    one->atoms.emplace_back(capacity / sizeof(std::uint64_t), 0);
-                    auto* sequence = reinterpret_cast<LV2_Atom_Sequence*>(one->atoms.back().data());
-                    sequence->atom.type = input ? sequenceType : chunkType;
-                    sequence->atom.size =
-                        input ? sizeof(LV2_Atom_Sequence_Body) : capacity - sizeof(LV2_Atom);
-                    if (!input)
-                        one->atomOutputs.emplace_back(sequence, capacity - sizeof(LV2_Atom));
-                    location = sequence;
-                }
-                else
-                {
-                    one->controls[p] = std::isnan(defaults[p]) ? 0.0f : defaults[p];
-                    location = &one->controls[p];
-                }
-                lilv_instance_connect_port(one->instance, p, location);
+                const std::vector<float>& source = (i + c) % 2 == 0 ? left : right;
+                std::copy(source.data() + at, source.data() + at + kBlock, one.inputs[c].data());
             }
-            lilv_instance_activate(one->instance);
-            instances.push_back(std::move(one));
         }
-        if (instances.size() == static_cast<std::size_t>(instanceCount))
-        {
-            const std::size_t total = static_cast<std::size_t>(kAudioSeconds * kRate);
-            const std::vector<float> left = Noise(total, 1u, 0.25f);
-            const std::vector<float> right = Noise(total, 2u, 0.25f);
-            const auto runBlock = [&](std::size_t at)
-            {
-                for (std::size_t i = 0; i < instances.size(); ++i)
-                {
-                    SLV2Instance& one = *instances[i];
-                    for (std::size_t c = 0; c < one.inputs.size(); ++c)
-                    {
-                        const std::vector<float>& source = (i + c) % 2 == 0 ? left : right;
-                        std::copy(source.data() + at, source.data() + at + kBlock, one.inputs[c].data());
-                    }
-                    for (auto& [sequence, capacity] : one.atomOutputs)
-                    {
-                        sequence->atom.type = chunkType;
-                        sequence->atom.size = capacity;
-                    }
-                    host.SetWorker(one.instance);
-                    lilv_instance_run(one.instance, kBlock);
-                    host.DeliverResponses();
-                    benchmark::DoNotOptimize(one.outputs.front()[0]);
-                }
-            };
-            // Settle, as the chain does before its run.
-            for (int b = 0; b < 100; ++b)
-                runBlock(0);
-            const double cpuStart = ProcessCpuSeconds();
-            const double start = Now();
-            for (std::size_t at = 0; at + kBlock <= total; at += kBlock)
-                runBlock(at);
-            figures.wall = 100.0 * (Now() - start) / kAudioSeconds;
-            figures.cpu = 100.0 * (ProcessCpuSeconds() - cpuStart) / kAudioSeconds;
-            double energy = 0.0;
-            for (const std::vector<float>& output : instances.front()->outputs)
-                for (float x : output)
-                    energy += static_cast<double>(x) * x;
-            const auto samples = static_cast<double>(kBlock * instances.front()->outputs.size());
-            figures.rms = samples > 0.0 ? std::sqrt(energy / samples) : 0.0;
-        }
-    }
-    for (auto& one : instances)
-    {
-        if (one->instance == nullptr)
-            continue;
-        lilv_instance_deactivate(one->instance);
-        lilv_instance_free(one->instance);
-    }
-    lilv_node_free(atomClass);
-    lilv_node_free(inputClass);
-    lilv_node_free(controlClass);
-    lilv_node_free(audioClass);
-    lilv_node_free(uriNode);
-    lilv_world_free(world);
+        instances.Run();
+        benchmark::DoNotOptimize(instances[0].outputs.front()[0]);
+    };
+    // Settle, as the chain does before its run.
+    for (int b = 0; b < 100; ++b)
+        runBlock(0);
+    const double cpuStart = ProcessCpuSeconds();
+    const double start = Now();
+    for (std::size_t at = 0; at + kBlock <= total; at += kBlock)
+        runBlock(at);
+    figures.wall = 100.0 * (Now() - start) / kAudioSeconds;
+    figures.cpu = 100.0 * (ProcessCpuSeconds() - cpuStart) / kAudioSeconds;
+    double energy = 0.0;
+    for (const std::vector<float>& output : instances[0].outputs)
+        for (float x : output)
+            energy += static_cast<double>(x) * x;
+    const auto samples = static_cast<double>(kBlock * instances[0].outputs.size());
+    figures.rms = samples > 0.0 ? std::sqrt(energy / samples) : 0.0;
     return figures;
 }
 
