@@ -52,9 +52,9 @@ CAudioPluginSkinGUI::CAudioPluginSkinGUI()
     // Changes that no gesture surrounds mark the preset once the widget made a step of them.
     m_skinWidget->GetChangeCommittedEvent().AddListener(&m_modifiedCheckCommand);
     m_skinWidget->GetTopLevelChangedEvent().AddListener(&m_topLevelChangedCommand);
-    // A right click (or Ctrl+click) on the skin's background opens the main menu; the
-    // action stays ours.
-    m_skinWidget->SetRightClickCommand(m_mainMenuAction);
+    // A right click (or Ctrl+click) on the skin's background opens the main menu,
+    // unless the skin names a right-click action of its own; the action stays ours.
+    m_skinWidget->SetMenuAction(&m_mainMenuAction, false);
 
     m_aboutAction.GetInfo().SetName("About");
     m_userManualAction.GetWritableActionInfo().SetName("User Manual");

@@ -514,6 +514,11 @@ void CGUISkinWidget::SetRightClickCommand(Core::ICommand& command)
     m_root.GetSkinMouseTarget().SetRightClickCommand(&command, false);
 }
 
+void CGUISkinWidget::SetMenuAction(Core::ICommand* action, bool owned)
+{
+    m_root.GetSkinMouseTarget().SetFallbackRightClickCommand(action, owned);
+}
+
 Core::ICommand* CGUISkinWidget::GetRightClickCommand()
 {
     return m_root.GetSkinMouseTarget().GetRightClickCommand();

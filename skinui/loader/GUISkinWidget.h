@@ -201,6 +201,10 @@ public:
     void SetRightClickCommand(Core::ICommand* command, bool owned) override;
     void SetRightClickCommand(Core::ICommand& command) override;
     Core::ICommand* GetRightClickCommand() override;
+    // The host's menu: what a right click (or Ctrl+click) on the background runs
+    // while the skin sets no right-click action of its own. An owned action is
+    // deleted when another one replaces it.
+    void SetMenuAction(Core::ICommand* action, bool owned);
 
     GUI::IWidgetEventsTarget& GetEventsTarget() override { return m_eventsTarget; }
 

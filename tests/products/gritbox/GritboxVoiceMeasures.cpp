@@ -2,7 +2,6 @@
 
 #include "datamodel/processing/AudioStream.h"
 #include "datamodel/processing/FilterProperties.h"
-#include "dsp/convolution/Convolver.h"
 
 #include <algorithm>
 #include <cmath>
@@ -159,8 +158,9 @@ double LeveldB(const std::vector<float>& signal, std::size_t from, std::size_t t
 std::unique_ptr<CGritbox> MakeVoiceChain()
 {
     auto chain = std::make_unique<CGritbox>();
-    dynamic_cast<Filters::CConvolver&>(*chain->GetChild(CGritbox::kCabinet)).SetOfflineMode(true);
+    // Rendered offline, so that the cabinet hands its responses over at once.
     CFilterInitConfig config;
+    config.offline = true;
     config.pushDefaultInputs = true;
     config.maxBlockSize = kBlock;
     config.maxVariations = 1;
@@ -190,6 +190,7 @@ std::vector<float> RenderVoice(CGritbox& chain, const std::vector<float>& input)
     CAudioBlock block;
     block.inputs = &in;
     block.outputs = &out;
+    block.offline = true;
     for (std::size_t start = 0; start < input.size(); start += kBlock)
     {
         const auto count = static_cast<int>(std::min<std::size_t>(kBlock, input.size() - start));

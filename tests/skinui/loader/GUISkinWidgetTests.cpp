@@ -322,6 +322,37 @@ TEST_F(CSkinWidgetTest, ControlLeftClickOnTheBackgroundIsARightClick)
     EXPECT_EQ(widget.GetRightClickCommand(), &command);
 }
 
+// The host's menu action answers a right click on the background while the skin
+// names no right-click action; an empty one silences it, a named one replaces it.
+TEST_F(CSkinWidgetTest, TheMenuActionRunsUnlessTheSkinNamesARightClickActionOfItsOwn)
+{
+    Open();
+    SWidgetCounter menus;
+    Core::TCommand<SWidgetCounter> menu(&menus, &SWidgetCounter::Hit);
+    widget.SetMenuAction(&menu, false);
+    struct SCase
+    {
+        const char* skin;
+        bool menuRuns;
+    };
+    const SCase cases[] = {
+        {"<SKIN/>", true},
+        {"<SKIN right_click_action=''/>", false},
+        {"<SKIN/>", true}, // unloading the previous skin gives the menu back
+    };
+    for (const SCase& c : cases)
+    {
+        ASSERT_TRUE(widget.LoadSkinText(c.skin, nullptr, 1.0)) << c.skin;
+        const int before = menus.count;
+        ASSERT_NE(widget.GetRightClickCommand(), nullptr) << c.skin;
+        widget.GetRightClickCommand()->Execute();
+        EXPECT_EQ(menus.count - before, c.menuRuns ? 1 : 0) << c.skin;
+        widget.UnloadSkin();
+    }
+    widget.SetMenuAction(nullptr, false);
+    EXPECT_EQ(widget.GetRightClickCommand(), nullptr);
+}
+
 struct SDoubleClicks
 {
     int count = 0;
