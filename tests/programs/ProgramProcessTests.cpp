@@ -401,13 +401,15 @@ TEST_P(X11ProgramProcess, ShowsItsSkinnedEditorAsksOnceSavesTheSetupQuitsByTheCl
     EXPECT_NE(ReadFile(settings).find("timeSigTop=\"7\""), std::string::npos) << ReadFile(settings);
 }
 
-// The amplifier at work: a clean 440 Hz sine into its inputs comes back with its
-// harmonics within 40 dB of the fundamental. SIGTERM then ends it in order.
+// The amplifier at work: with a driven factory preset, a clean 440 Hz sine into its
+// inputs comes back with its harmonics within 40 dB of the fundamental. SIGTERM then
+// ends it in order.
 TEST_F(X11GritboxProcess, DistortsA440HzToneFromItsJackInputsAndQuitsOnSigterm)
 {
     // A fresh settings folder: the first-run question stays open meanwhile, which
     // neither the sound nor the signal waits for.
-    Start("Gritbox");
+    Start("Gritbox", true,
+          {std::string(ORVEL_PROGRAMS_DIR) + "/Gritbox data/Presets/Factory Presets/Amps/Blues Crunch.preset"});
     CToneProbe probe;
     ASSERT_TRUE(probe.IsOpen());
     // The ports come one by one after the client: connecting is retried until all are there.
