@@ -195,9 +195,9 @@ bool DrawMeterImages(const std::filesystem::path& folder)
     // The peak hold: a bright line over a clear track of the same size.
     cairo_surface_t* clear = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kMeterWidth, kMeterHeight);
     ok = WritePng(clear, folder / "meter_clear.png") && ok;
-    cairo_surface_t* hold = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kMeterWidth, 2);
+    cairo_surface_t* hold = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kMeterWidth, 1);
     cairo_t* cr = cairo_create(hold);
-    FillPlain(cr, {0.98, 0.96, 0.92}, 1, 0, kMeterWidth - 2, 2);
+    FillPlain(cr, {0xFA / 255.0, 0xF5 / 255.0, 0xEB / 255.0}, 1, 0, kMeterWidth - 2, 1);
     cairo_destroy(cr);
     ok = WritePng(hold, folder / "meter_hold.png") && ok;
     return ok;
