@@ -409,7 +409,7 @@ bool DrawDefaultSkinImages(const std::string& program, const std::filesystem::pa
                DrawKnobStrip(colours, false, 64, folder / "knob_large.png") &&
                DrawKnobStrip(colours, true, 64, folder / "knob_large_disabled.png") && DrawMeterImages(folder) &&
                DrawMeterScale(colours, folder / "meter_scale.png") &&
-               DrawModelDisplay(colours, 168, 40, folder / "model_display.png") &&
+               DrawModelDisplay(colours, 160, 40, folder / "model_display.png") &&
                DrawSeparator(colours, 176, folder / "separator.png") &&
                DrawBypassSwitch(colours, folder / "bypass.png");
     if (program == "Tidewell")

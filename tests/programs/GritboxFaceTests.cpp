@@ -35,9 +35,9 @@ struct SPoint
 {
     int x, y;
 };
-constexpr SPoint kModelDisplay{100, 126};
-constexpr SPoint kDriveKnob{317, 137};
-constexpr SPoint kBassKnob{404, 127};
+constexpr SPoint kModelDisplay{98, 126};
+constexpr SPoint kDriveKnob{310, 138};
+constexpr SPoint kBassKnob{394, 128};
 constexpr SPoint kBackground{40, 300};
 // The model menu lists the seven models in parameter order; "Modern Drive" is the sixth.
 constexpr int kModernDrive = 5;
@@ -357,8 +357,8 @@ TEST_F(X11GritboxFace, ModelDriveAndFactoryPresetsFromTheFaceChangeTheSoundAndTh
     const double fed = 20.0 * std::log10(CToneProbe::kAmplitude);
     EXPECT_NEAR(levels[0], fed, 1.0) << "input meter";
     EXPECT_NEAR(levels[2], std::clamp(probe.PeakDb(), kMeterFloorDb, 0.0), 1.0) << "output meter";
-    std::printf("Gritbox's meters: in %.1f %.1f dB (fed %.1f), out %.1f %.1f dB (recorded %.1f)\n", levels[0], levels[1], fed, levels[2], levels[3],
-                probe.PeakDb());
+    std::printf("Gritbox's meters: in %.1f dB (fed %.1f), out %.1f dB (recorded %.1f)\n", levels[0], fed,
+                levels[2], probe.PeakDb());
 
     // The model from its menu, then Drive dragged up: each brings more harmonics.
     PointAt(kModelDisplay);
