@@ -240,16 +240,10 @@ void CAudioPluginSkinGUI::DoSetConnections(const IPluginGUIConnections* connecti
         action.reset();
     m_midiMessageProxy.reset();
 
-    // While an editor is connected the plug-in measures what it shows (its meters
-    // measure only on request): the flag follows the connections it holds.
-    if (IConnectNotify* notify = m_connections.GetConnectNotify())
-        notify->SetConnected(false);
     {
         Core::CLockGuard guard(m_lock);
         m_connections = connections;
     }
-    if (IConnectNotify* notify = m_connections.GetConnectNotify())
-        notify->SetConnected(true);
     // The widget records the plug-in's changes as steps of its history.
     m_skinWidget->SetHistoryManager(m_connections.GetHistoryManager());
     m_skinWidget->SetCustomPropertyLoaderFactory(m_connections.GetCustomPropInitFactory());

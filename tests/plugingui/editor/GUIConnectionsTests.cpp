@@ -1,5 +1,5 @@
 // SetConnections: what it makes from a record, the same state when called
-// twice, nothing left after null (the plug-in told of it each time), the body run on the window's thread for a
+// twice, nothing left after null, the body run on the window's thread for a
 // caller on another thread; the "LoadPresetFile" action's roots and string id.
 
 #include "tests/plugingui/PluginGUIFixture.h"
@@ -42,12 +42,8 @@ TEST_F(GUIConnectionsTest, TwiceIsOnceAndNullRemovesWhatWasMade)
     gui->SetConnections(&noMidi);
     EXPECT_EQ(gui->GetMIDIMessageProxy(), nullptr);
 
-    // The plug-in knows an editor is connected (its meters measure only then).
-    EXPECT_TRUE(Model().IsConnected());
-
     ASSERT_TRUE(gui->Open(NewHostWindow(), nullptr));
     gui->SetConnections(nullptr);
-    EXPECT_FALSE(Model().IsConnected());
     EXPECT_EQ(gui->GetUndoAction(), nullptr);
     EXPECT_EQ(gui->GetRedoAction(), nullptr);
     EXPECT_EQ(gui->GetMIDIMessageProxy(), nullptr);
@@ -60,7 +56,6 @@ TEST_F(GUIConnectionsTest, TwiceIsOnceAndNullRemovesWhatWasMade)
     Params().GetAt(1).SetValue(9.0);
     EXPECT_FALSE(widget.IsRefreshRequested());
     gui->SetConnections(&record);
-    EXPECT_TRUE(Model().IsConnected());
     EXPECT_EQ(widget.GetHistoryManager(), record.GetHistoryManager());
     Params().GetAt(1).SetValue(8.0);
     EXPECT_TRUE(widget.IsRefreshRequested());
