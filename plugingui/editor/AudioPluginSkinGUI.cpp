@@ -223,14 +223,20 @@ void* CAudioPluginSkinGUI::GetSkinData()
                : nullptr;
 }
 
+// While the editor's window exists the plug-in knows it is shown: its processing then
+// measures what the skin displays (level meters, analysers), which it skips otherwise.
 void CAudioPluginSkinGUI::OnWindowCreated()
 {
+    if (IConnectNotify* notify = m_connections.GetConnectNotify())
+        notify->SetConnected(true);
     if (Core::TIArgCommand<bool>* listener = m_connections.GetEditorStateListener())
         listener->Execute(true);
 }
 
 void CAudioPluginSkinGUI::OnWindowDestroyed()
 {
+    if (IConnectNotify* notify = m_connections.GetConnectNotify())
+        notify->SetConnected(false);
     if (Core::TIArgCommand<bool>* listener = m_connections.GetEditorStateListener())
         listener->Execute(false);
 }

@@ -6,6 +6,8 @@
 //
 //   ProgramDataMaker <Gritbox|Tidewell> <data folder>
 
+#include "programs/data/SkinImages.h"
+
 #include <cairo.h>
 #include <sndfile.h>
 
@@ -72,148 +74,6 @@ bool DrawSplash(const std::string& program, const std::filesystem::path& file)
     const bool ok = cairo_surface_write_to_png(surface, file.c_str()) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(surface);
     return ok;
-}
-
-struct SColour
-{
-    double r, g, b;
-};
-
-// Each program's colours: warm for the amplifier, cool for the receiver.
-struct SSkinColours
-{
-    SColour tileLight, tileDark, plate, plateEdge, text;
-    const char* accent; // the bar under the name plate
-};
-
-SSkinColours SkinColoursOf(const std::string& program)
-{
-    if (program == "Gritbox")
-        return {{0.22, 0.14, 0.08}, {0.15, 0.09, 0.05}, {0.10, 0.07, 0.05},
-                {0.85, 0.55, 0.18}, {0.96, 0.90, 0.78}, "#E07818"};
-    return {{0.07, 0.18, 0.26}, {0.04, 0.12, 0.19}, {0.03, 0.08, 0.13},
-            {0.35, 0.75, 0.95}, {0.86, 0.94, 0.98}, "#3080D0"};
-}
-
-bool WritePng(cairo_surface_t* surface, const std::filesystem::path& file)
-{
-    const bool ok = cairo_surface_write_to_png(surface, file.c_str()) == CAIRO_STATUS_SUCCESS;
-    cairo_surface_destroy(surface);
-    return ok;
-}
-
-// A 32-pixel tile of brushed squares that repeats seamlessly.
-bool DrawSkinTile(const SSkinColours& colours, const std::filesystem::path& file)
-{
-    const int size = 32;
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, size, size);
-    cairo_t* cr = cairo_create(surface);
-    cairo_set_source_rgb(cr, colours.tileDark.r, colours.tileDark.g, colours.tileDark.b);
-    cairo_paint(cr);
-    cairo_set_source_rgb(cr, colours.tileLight.r, colours.tileLight.g, colours.tileLight.b);
-    cairo_rectangle(cr, 1, 1, size / 2 - 2, size / 2 - 2);
-    cairo_rectangle(cr, size / 2 + 1, size / 2 + 1, size / 2 - 2, size / 2 - 2);
-    cairo_fill(cr);
-    cairo_destroy(cr);
-    return WritePng(surface, file);
-}
-
-// The name plate: a framed panel with the product's name, as large as the group box
-// that shows it, so that its nine pieces put the picture back together unchanged.
-bool DrawNamePlate(const std::string& program, const SSkinColours& colours, int width, int height,
-                   const std::filesystem::path& file)
-{
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    cairo_t* cr = cairo_create(surface);
-    cairo_set_source_rgb(cr, colours.plate.r, colours.plate.g, colours.plate.b);
-    cairo_paint(cr);
-    cairo_set_line_width(cr, 4.0);
-    cairo_set_source_rgb(cr, colours.plateEdge.r, colours.plateEdge.g, colours.plateEdge.b);
-    cairo_rectangle(cr, 3, 3, width - 6, height - 6);
-    cairo_stroke(cr);
-    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
-    cairo_set_font_size(cr, height * 0.5);
-    cairo_text_extents_t extents;
-    cairo_text_extents(cr, program.c_str(), &extents);
-    cairo_move_to(cr, (width - extents.width) / 2.0 - extents.x_bearing,
-                  (height - extents.height) / 2.0 - extents.y_bearing);
-    cairo_set_source_rgb(cr, colours.text.r, colours.text.g, colours.text.b);
-    cairo_show_text(cr, program.c_str());
-    cairo_destroy(cr);
-    return WritePng(surface, file);
-}
-
-// A knob's film strip: kKnobFrames frames of `size` pixels, one above the other, the
-// pointer sweeping 300 degrees from lower left to lower right, with an arc of the
-// program's accent colour that grows with the value.
-constexpr int kKnobFrames = 64;
-
-bool DrawKnobStrip(const SSkinColours& colours, bool disabled, int size, const std::filesystem::path& file)
-{
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size * kKnobFrames);
-    cairo_t* cr = cairo_create(surface);
-    const double c = size / 2.0;
-    const double start = kPi * 0.75;
-    const double sweep = kPi * 1.5;
-    const double fade = disabled ? 0.45 : 1.0;
-    for (int frame = 0; frame < kKnobFrames; ++frame)
-    {
-        const double top = frame * size;
-        const double angle = start + sweep * frame / (kKnobFrames - 1);
-        // The track, then the lit part of it.
-        cairo_set_line_width(cr, 3.0);
-        cairo_set_source_rgba(cr, 0.0, 0.0, 0.0, 0.55);
-        cairo_arc(cr, c, top + c, c - 3.0, start, start + sweep);
-        cairo_stroke(cr);
-        cairo_set_source_rgba(cr, colours.plateEdge.r, colours.plateEdge.g, colours.plateEdge.b, fade);
-        cairo_arc(cr, c, top + c, c - 3.0, start, angle);
-        cairo_stroke(cr);
-        // The cap, lit from above.
-        cairo_pattern_t* cap = cairo_pattern_create_linear(0, top + 8.0, 0, top + size - 8.0);
-        cairo_pattern_add_color_stop_rgb(cap, 0.0, 0.42 * fade, 0.40 * fade, 0.38 * fade);
-        cairo_pattern_add_color_stop_rgb(cap, 1.0, 0.12 * fade, 0.11 * fade, 0.10 * fade);
-        cairo_set_source(cr, cap);
-        cairo_arc(cr, c, top + c, c - 8.0, 0.0, 2.0 * kPi);
-        cairo_fill(cr);
-        cairo_pattern_destroy(cap);
-        // The pointer.
-        cairo_set_line_width(cr, 3.0);
-        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-        cairo_set_source_rgba(cr, colours.text.r, colours.text.g, colours.text.b, fade);
-        cairo_move_to(cr, c + std::cos(angle) * 5.0, top + c + std::sin(angle) * 5.0);
-        cairo_line_to(cr, c + std::cos(angle) * (c - 11.0), top + c + std::sin(angle) * (c - 11.0));
-        cairo_stroke(cr);
-    }
-    cairo_destroy(cr);
-    return WritePng(surface, file);
-}
-
-// The images of the default skin, drawn to the sizes its layout gives them; the layout
-// itself is the skin file kept beside the program's sources and staged by the build.
-struct SSkinImages
-{
-    const char* program;
-    int plateWidth, plateHeight;
-};
-
-constexpr SSkinImages kSkinImages[] = {
-    {"Gritbox", 840, 90},
-    {"Tidewell", 828, 90},
-};
-
-bool DrawDefaultSkinImages(const std::string& program, const std::filesystem::path& folder)
-{
-    const SSkinImages* images = nullptr;
-    for (const SSkinImages& candidate : kSkinImages)
-        if (program == candidate.program)
-            images = &candidate;
-    if (images == nullptr)
-        return false;
-    const SSkinColours colours = SkinColoursOf(program);
-    return DrawSkinTile(colours, folder / "tile.png") &&
-           DrawNamePlate(program, colours, images->plateWidth, images->plateHeight, folder / "nameplate.png") &&
-           DrawKnobStrip(colours, false, 48, folder / "knob.png") &&
-           DrawKnobStrip(colours, true, 48, folder / "knob_disabled.png");
 }
 
 // xorshift: the same noise on every machine.

@@ -60,6 +60,20 @@ TEST_F(PluginSkinGUI, TheSkinsMenuGestureRunsTheMainMenuAction)
     gui->GetMainMenuAction().SetCommand(nullptr, false);
 }
 
+// The plug-in measures what the skin displays (its meters) only while the editor's
+// window exists, and hears of it from the editor.
+TEST_F(PluginSkinGUI, ThePluginKnowsWhileTheEditorShows)
+{
+    MakeGUI();
+    EXPECT_FALSE(Model().IsConnected());
+    ASSERT_TRUE(gui->Open(NewHostWindow(), nullptr));
+    EXPECT_TRUE(Model().IsConnected());
+    gui->Close();
+    EXPECT_FALSE(Model().IsConnected());
+    ASSERT_TRUE(gui->Open(NewHostWindow(), nullptr));
+    EXPECT_TRUE(Model().IsConnected());
+}
+
 TEST_F(PluginSkinGUI, SameSkinAtTheSameZoomIsRebuiltOnlyOnReload)
 {
     MakeGUI();
