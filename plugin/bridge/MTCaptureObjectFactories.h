@@ -34,6 +34,7 @@
 #include <list>
 #include <memory>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 namespace Orvel::Audio::Plugin
@@ -179,12 +180,24 @@ public:
         m_event.Notify();
     }
     // Refers to `object` without owning it; fires the holder's event unless the
-    // held value equals it. A value held by reference is not read: its owner may
-    // have moved or freed it since (a text that grew), so a rebind over one fires
-    // unless it is the same object.
+    // held value equals it. A text is the exception: it lies in its owner's buffer,
+    // which the owner's next write changes in place or frees, so the holder keeps a
+    // copy (a pointer held from an earlier bind could not even be compared).
     void Bind(Pointer object)
     {
-        const bool equal = object == m_value || (m_owned && Equals()(object, m_value));
+        if constexpr (std::is_same_v<Pointer, const char*>)
+        {
+            // The held text is null or the holder's own copy: safe to compare.
+            if (Equals()(object, m_value))
+                return;
+            Pointer copy = Kind::Clone(object);
+            DropOwned();
+            m_value = copy;
+            m_owned = true;
+            m_event.Notify();
+            return;
+        }
+        const bool equal = Equals()(object, m_value);
         if (m_value != object)
             DropOwned();
         m_value = object;

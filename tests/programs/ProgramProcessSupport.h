@@ -185,10 +185,10 @@ inline std::unique_ptr<Audio::Plugin::CAudioPluginFromCore> MakeProgramPlugin(Ap
     return std::make_unique<Audio::Plugin::CAudioPluginFromCore>(std::move(model));
 }
 
-// A Tidewell preset that receives on `port` in the "Local Machine" scope, written by
-// the program's own plug-in record and preset writer. False when it could not be
-// written.
-inline bool WriteReceiverPreset(const std::filesystem::path& file, int port)
+// A Tidewell preset that receives on `port` in the "Local Machine" scope (with a
+// receive buffer of `buffer` samples when given), written by the program's own
+// plug-in record and preset writer. False when it could not be written.
+inline bool WriteReceiverPreset(const std::filesystem::path& file, int port, int buffer = 0)
 {
     const std::unique_ptr<Audio::Plugin::CAudioPluginFromCore> plugin = MakeProgramPlugin(MakeTidewellSetup());
     int set = 0;
@@ -200,6 +200,8 @@ inline bool WriteReceiverPreset(const std::filesystem::path& file, int port)
             params.GetAt(i).SetValue(1.0), ++set; // "Local Machine"
         else if (name == "Rcv Port")
             params.GetAt(i).SetValue(port), ++set;
+        else if (name == "Rcv Buffer" && buffer > 0)
+            params.GetAt(i).SetValue(buffer);
     }
     Audio::Plugin::IPresetsManager* presets = plugin->GetPresetsManager();
     return set == 2 && presets != nullptr && presets->SavePreset(file.c_str(), "Init");

@@ -216,24 +216,43 @@ inline SInk InkOf(const SPixels& pixels, SBox box, std::uint32_t textColour, std
                    });
 }
 
-// `text` in DejaVu Sans (bold when asked) of `size` pixels, as ink.
-inline SInk InkOfText(const std::string& text, double size, bool bold)
+// `text` in DejaVu Sans (bold when asked) of `size` pixels, drawn by cairo as the
+// framework draws its texts (subpixel antialiasing) in `textColour` on `background`,
+// as ink.
+inline SInk InkOfText(const std::string& text, double size, bool bold, std::uint32_t textColour,
+                      std::uint32_t background)
 {
-    const int width = static_cast<int>(size * (text.size() + 2)), height = static_cast<int>(size * 2);
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
+    SPixels drawn;
+    drawn.width = static_cast<int>(size * (text.size() + 2));
+    drawn.height = static_cast<int>(size * 2);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, drawn.width, drawn.height);
     cairo_t* cr = cairo_create(surface);
+    auto source = [cr](std::uint32_t colour)
+    {
+        cairo_set_source_rgb(cr, ((colour >> 16) & 0xFF) / 255.0, ((colour >> 8) & 0xFF) / 255.0,
+                             (colour & 0xFF) / 255.0);
+    };
+    source(background);
+    cairo_paint(cr);
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_SUBPIXEL);
+    cairo_set_font_options(cr, options);
+    cairo_font_options_destroy(options);
     cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
                            bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(cr, size);
-    cairo_move_to(cr, size * 0.5, size * 1.4);
+    source(textColour);
+    cairo_move_to(cr, std::round(size * 0.5), std::round(size * 1.4));
     cairo_show_text(cr, text.c_str());
     cairo_destroy(cr);
     cairo_surface_flush(surface);
     const unsigned char* data = cairo_image_surface_get_data(surface);
     const int stride = cairo_image_surface_get_stride(surface);
-    SInk ink = CropInk(width, height, [&](int x, int y) { return data[y * stride + x] >= 128; });
+    for (int y = 0; y < drawn.height; ++y)
+        for (int x = 0; x < drawn.width; ++x)
+            drawn.rgb.push_back(*reinterpret_cast<const std::uint32_t*>(data + y * stride + x * 4) & 0xFFFFFF);
     cairo_surface_destroy(surface);
-    return ink;
+    return InkOf(drawn, {0, 0, drawn.width, drawn.height}, textColour, background);
 }
 
 // How alike two inks are: the share of their pixels they have in common, laid on
@@ -258,8 +277,8 @@ struct SReading
     double likeness = 0.0;
 };
 
-// Which of `candidates` the ink in `box` shows: each drawn at the pixel sizes that
-// the skin's point sizes give, the most alike one wins.
+// Which of `candidates` the ink in `box` shows: each drawn at the whole pixel sizes
+// a skin gives its fonts, the most alike one wins.
 inline SReading ReadText(const SPixels& pixels, SBox box, std::uint32_t textColour, std::uint32_t background,
                          const std::vector<std::string>& candidates, bool bold)
 {
@@ -268,9 +287,9 @@ inline SReading ReadText(const SPixels& pixels, SBox box, std::uint32_t textColo
     if (shown.on.empty())
         return reading;
     for (const std::string& candidate : candidates)
-        for (double size = 8.0; size <= 40.0; size += 0.5)
+        for (double size = 8.0; size <= 40.0; size += 1.0)
         {
-            const SInk drawn = InkOfText(candidate, size, bold);
+            const SInk drawn = InkOfText(candidate, size, bold, textColour, background);
             if (std::abs(drawn.height - shown.height) > 1 || std::abs(drawn.width - shown.width) > 2)
                 continue;
             const double likeness = Likeness(shown, drawn);

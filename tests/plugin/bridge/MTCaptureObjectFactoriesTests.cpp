@@ -428,3 +428,43 @@ TEST(MTCaptureObjectFactories, AnOutputTextThatGrewIsReboundWithoutReadingTheOld
 }
 
 } // namespace
+
+// An output text lies in the core's buffer, which the core's next write moves (a
+// longer text) or rewrites in place: the holder reads what was bound, tells every
+// change once and never looks at the core's memory after the bind.
+TEST(MTCaptureObjectFactories, AnOutputTextHoldsItsOwnCopyOfWhatTheCoreWrote)
+{
+    const CStringInfo info("Receiving From");
+    Core::TCollection<CStringInfo, IConstStringInfo, Core::IConstVector<IConstStringInfo>> infos(1, &info);
+    Core::ValueVector<const char*> none(0);
+    System::CCriticalSection lock;
+    TConstMTCaptureObjectFactories<IConstStringInfo, CStringInfo> strings(infos, none, &lock);
+    CMTOutputStringFactory& element = strings.GetElement(0);
+    CEventCounter events(element.GetHolderChangedEvent());
+
+    struct SWrite
+    {
+        const char* text;
+        bool moved; // the core's buffer is freed and the text written to a new one
+        int events; // after the bind
+    };
+    const SWrite writes[] = {
+        {"[NOT CONNECTED]", true, 1},
+        {"Studio A", false, 2},                                           // rewritten in place
+        {"Studio A", false, 2},                                           // the same text again
+        {"a sender whose name no longer fits the old buffer", true, 3}, // moved
+        {"Studio B", true, 4},
+    };
+    auto buffer = std::make_unique<char[]>(64);
+    for (const SWrite& write : writes)
+    {
+        SCOPED_TRACE(write.text);
+        if (write.moved)
+            buffer = std::make_unique<char[]>(64); // the old one is gone: ASan sees any read of it
+        std::strcpy(buffer.get(), write.text);
+        element.Bind(buffer.get());
+        EXPECT_EQ(events.Count(), write.events);
+        std::strcpy(buffer.get(), "overwritten"); // the core's next block, not yet bound
+        EXPECT_EQ(TakeText(element.CreateValue()), write.text);
+    }
+}

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,123 @@ TEST(NetworkReceiverFilter, ReceivesFromALoopbackSenderWithReceiveFixedOn)
     product.UpdateOutputObjects();
     EXPECT_STREQ(product.GetOutputStringsValues().GetAt(0), "Studio");
     EXPECT_EQ(tx.SendingTo(), "Anonymous");
+}
+
+// The output meter reads what passes through: a 0.5 (-6 dB) input reaches it over the
+// pass-through branch, nothing having been received; the receive meter stays at its floor.
+// The program's product has 32 channels and runs the stereo configuration.
+TEST(NetworkReceiverFilter, ItsMetersReadTheLevelsThatPass)
+{
+    constexpr int kChannels = 2;
+    constexpr int kProductChannels = 32;
+    CNetworkReceiverFilter product(kProductChannels);
+    CFilterInitConfig config;
+    config.maxBlockSize = 256;
+    config.ioConfigurationIndex = 1;
+    config.inputChannels = kChannels;
+    config.outputChannels = kChannels;
+    product.Init(48000.0, config);
+    CDynamicAudioStreams in;
+    CDynamicAudioStreams out;
+    in.GetVector().SetCount(kChannels, true);
+    out.GetVector().SetCount(kChannels, true);
+    for (int c = 0; c < kChannels; ++c)
+    {
+        in.GetVector()[c].SetSamplesCount(256, true);
+        out.GetVector()[c].SetSamplesCount(256, true);
+        float* samples = in.GetVector()[c].GetBuffer();
+        std::fill(samples, samples + 256, 0.5f);
+    }
+    for (int i = 0; i < 20; ++i)
+    {
+        CAudioBlock block;
+        block.inputs = &in;
+        block.outputs = &out;
+        block.sampleCount = 256;
+        product.Process(block);
+    }
+    product.UpdateOutputParams();
+    const auto& values = product.GetPrivateOutputParamsValues();
+    const int receiveMeter = 6;
+    const int outputMeter = receiveMeter + 2 * kProductChannels;
+    ASSERT_EQ(values.GetCount(), outputMeter + 2 * kProductChannels);
+    for (int c = 0; c < kChannels; ++c)
+    {
+        SCOPED_TRACE(c);
+        EXPECT_NEAR(values.GetAt(outputMeter + 2 * c), -6.02, 0.1) << "the output's peak";
+        EXPECT_EQ(values.GetAt(receiveMeter + 2 * c), -60.0) << "the received stream's peak";
+    }
+}
+
+// The program hands the product silent inputs as silent (the stream comes from the
+// network): the receive and output meters still hold the received level, 0.5 (-6 dB).
+TEST(NetworkReceiverFilter, ItsMetersReadAStreamReceivedWhileTheInputsAreSilent)
+{
+    const int port = UnusedPort();
+    CNetworkReceiverFilter product(2);
+    CFilterInitConfig config;
+    config.maxBlockSize = 256;
+    product.Init(48000.0, config);
+    CFilterProperties inputs;
+    inputs.InitFromFilter(product);
+    inputs.ClearChangedFlags();
+    inputs.GetParamsValues().SetAt(1, 1.0); // Local Machine
+    inputs.GetChanged(kInputParams).GetAt(1).SetDirty();
+    inputs.GetParamsValues().SetAt(2, port);
+    inputs.GetChanged(kInputParams).GetAt(2).SetDirty();
+    product.UpdateInputs(inputs);
+
+    CDynamicAudioStreams in;
+    CDynamicAudioStreams out;
+    in.GetVector().SetCount(2, true);
+    out.GetVector().SetCount(2, true);
+    for (int c = 0; c < 2; ++c)
+    {
+        in.GetVector()[c].SetSamplesCount(256, true);
+        out.GetVector()[c].SetSamplesCount(256, true);
+    }
+    const auto process = [&]
+    {
+        CAudioBlock block;
+        block.inputs = &in;
+        block.outputs = &out;
+        block.sampleCount = 256;
+        block.request = 1;
+        product.ProcessSilentInput(block);
+    };
+    auto* receiver = product.GetReceiveFilter();
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            process();
+            return receiver->IsServerActive();
+        }));
+    SSender tx(2, 256, false);
+    tx.Target(port, 0);
+    for (int c = 0; c < 2; ++c)
+        std::fill(tx.block.samples[static_cast<std::size_t>(c)].begin(),
+                  tx.block.samples[static_cast<std::size_t>(c)].end(), 0.5f);
+    const bool heard = WaitFor(
+        [&]
+        {
+            tx.Process(false);
+            process();
+            return out.GetAt(0).GetConstBuffer()[10] == 0.5f;
+        },
+        20000ms);
+    ASSERT_TRUE(heard);
+    // Past the meters' rise, as in the pass-through case.
+    for (int i = 0; i < 20; ++i)
+    {
+        tx.Process(false);
+        process();
+    }
+    product.UpdateOutputParams();
+    const auto& values = product.GetPrivateOutputParamsValues();
+    // The held peaks: the stream's blocks come as the server thread delivers them, so
+    // the moving peak may have fallen a little between two of them.
+    for (const int hold : {7, 9, 11, 13}) // receive meter, then output meter, two channels each
+        EXPECT_NEAR(values.GetAt(hold), -6.02, 0.1) << "private output " << hold;
 }
 
 TEST(NetworkReceiverFilter, ACloneHasItsOwnReceiveFilter)
