@@ -35,11 +35,14 @@ double GetDouble(const unsigned char* in)
     return value;
 }
 
+// A piece of a SysEx message: each of the first three bytes is a data byte or
+// the start or end of a SysEx ("12 34 F7" ends one; "F0 90 01" is no piece).
 bool IsSysExFragment(const unsigned char* bytes)
 {
-    if (bytes[0] == 0xF0 || bytes[0] == 0xF7)
-        return true;
-    return bytes[0] < 0x80 && bytes[1] < 0x80 && bytes[2] < 0x80;
+    for (int i = 0; i < 3; ++i)
+        if (bytes[i] >= 0x80 && bytes[i] != 0xF0 && bytes[i] != 0xF7)
+            return false;
+    return true;
 }
 
 } // namespace

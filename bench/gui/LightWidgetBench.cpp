@@ -75,7 +75,7 @@ public:
     }
     I2DDrawer& GetDrawer() override { return *this; }
     bool HasAlpha() override { return true; }
-    void ClipOutOpaqueArea(Orvel::Graphics::IDrawSurface&, const C2DPoint&,
+    void ExcludeOpaqueArea(Orvel::Graphics::IDrawSurface&, const C2DPoint&,
                            const Orvel::Core::C2DRectangle&) override
     {
     }

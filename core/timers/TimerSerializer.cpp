@@ -81,13 +81,16 @@ void CTimerSerializer::AddTimer(int periodMs, ICommand* command)
 {
     if (command == nullptr)
         return;
+    bool restart = false;
     {
         CLockGuard guard(m_lock);
         const int rounded = RoundPeriod(periodMs);
         m_timers.push_back({command, 0, rounded});
+        const int oldBase = m_basePeriod;
         m_basePeriod = m_basePeriod < 0 ? rounded : GreatestCommonDivisor(m_basePeriod, rounded);
+        restart = m_enabled && m_basePeriod != oldBase;
     }
-    UpdateRegistration();
+    ApplyBasePeriod(restart);
 }
 
 void CTimerSerializer::RemoveTimer(ICommand* command, bool deleteCommand)
@@ -96,6 +99,7 @@ void CTimerSerializer::RemoveTimer(ICommand* command, bool deleteCommand)
         return;
 
     bool waitForRun = false;
+    bool restart = false;
     {
         CLockGuard guard(m_lock);
         const auto found = std::find_if(m_timers.begin(), m_timers.end(),
@@ -106,7 +110,9 @@ void CTimerSerializer::RemoveTimer(ICommand* command, bool deleteCommand)
                 ++m_tickPosition;
             m_timers.erase(found);
         }
+        const int oldBase = m_basePeriod;
         RecomputeBasePeriod();
+        restart = m_enabled && m_basePeriod > 0 && m_basePeriod != oldBase;
 
         if (m_runningCommand == command)
         {
@@ -129,7 +135,22 @@ void CTimerSerializer::RemoveTimer(ICommand* command, bool deleteCommand)
         m_commandDone.Wait(-1);
     if (deleteCommand)
         delete command;
-    UpdateRegistration();
+    ApplyBasePeriod(restart);
+}
+
+// A new base period reaches the provider by switching the serializer off and on
+// again, so that listeners of the enabled state see the re-registration; without
+// a change (or while disabled, or when the last timer went) the registration is
+// only brought in line, silently.
+void CTimerSerializer::ApplyBasePeriod(bool restart)
+{
+    if (!restart)
+    {
+        UpdateRegistration();
+        return;
+    }
+    SetEnabled(false);
+    SetEnabled(true);
 }
 
 void CTimerSerializer::RecomputeBasePeriod()
@@ -177,11 +198,13 @@ void CTimerSerializer::ResetCounters()
 
 void CTimerSerializer::SetTimerProvider(ITimerProvider* provider)
 {
+    const bool wasEnabled = IsEnabled();
+    SetEnabled(false);
     {
         CLockGuard guard(m_lock);
         m_provider = provider;
     }
-    UpdateRegistration();
+    SetEnabled(wasEnabled);
 }
 
 int CTimerSerializer::GetBasePeriod() const

@@ -43,7 +43,9 @@ public:
     // The tick, called by the provider every base period.
     void Execute() override;
 
-    // Null commands are ignored.
+    // Null commands are ignored. A timer that changes the base period of an
+    // enabled serializer switches it off and on again (two enabled-changed
+    // notifications); so does a removal that changes it.
     void AddTimer(int periodMs, Core::ICommand* command) override;
     // Removes the first timer of the command; deletes the command when asked,
     // whether or not it had a timer (from within the command's own run, once the
@@ -51,8 +53,8 @@ public:
     void RemoveTimer(Core::ICommand* command, bool deleteCommand) override;
 
     bool IsEnabled() const override;
-    // Notified after every change of the enabled flag (not when the serializer
-    // only re-registers at a new base period).
+    // Notified after every change of the enabled flag, including the off and on
+    // of a new base period or provider.
     Core::IEventProvider& GetEnabledChangedEvent() const override;
     // Off unregisters from the provider; the timers are kept and resume,
     // counting on from where they were, when switched on again.
@@ -60,7 +62,8 @@ public:
 
     // Makes every timer wait a full period again.
     void ResetCounters();
-    // Moves the serializer to another provider (may be null), keeping its state.
+    // Moves the serializer to another provider (may be null), keeping its state:
+    // when enabled it is switched off, moved and switched on again.
     void SetTimerProvider(ITimerProvider* provider);
 
     // The period of the underlying timer in ms; -1 while there is no timer.
@@ -80,6 +83,8 @@ private:
 
     void UpdateRegistration();
     void RecomputeBasePeriod();
+    // Off and on again when `restart`; else only the registration is updated.
+    void ApplyBasePeriod(bool restart);
 
     mutable CCriticalSection m_lock; // guards everything below but the event
     EntryList m_timers;

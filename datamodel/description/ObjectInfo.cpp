@@ -15,6 +15,14 @@ const IClonableNamedObjectsFactory* CloneOrNull(const IClonableNamedObjectsFacto
     return data != nullptr ? data->Clone() : nullptr;
 }
 
+// Byte for byte; a null text equals only a null text.
+bool SameStoredText(const char* stored, const char* other)
+{
+    if (stored == nullptr || other == nullptr)
+        return stored == other;
+    return Core::StringsEqual(stored, other);
+}
+
 const char* TextOrEmpty(const char* text)
 {
     return text != nullptr ? text : "";
@@ -64,7 +72,8 @@ void CObjectInfo::CopyFromKeepingUserData(const IConstObjectInfo& other)
 
 bool CObjectInfo::HasSameNameAndDescription(const IConstObjectInfo& other) const
 {
-    return Core::StringsEqual(GetName(), other.GetName()) && Core::StringsEqual(GetDescription(), other.GetDescription());
+    // The stored texts, not the getters: an unset text differs from "".
+    return SameStoredText(m_name, other.GetName()) && SameStoredText(m_description, other.GetDescription());
 }
 
 const char* CObjectInfo::GetName() const

@@ -14,14 +14,11 @@ bool SameNumber(double a, double b)
     return !(a < b) && !(a > b);
 }
 
-// The other's mapper for a copy: none (use the copy's own built-in mapper)
-// when the other maps with its built-in one, so that the copy keeps following
-// its own range; otherwise a clone, owned by the copy.
+// The other's active mapper for a copy: an owned clone, whether the other maps
+// with its built-in mapper or an installed one, so that the copy keeps the
+// other's mapping through its own later SetMin, SetMax or SetType.
 IParamPositionMapper* CopyOfMapper(const IConstParamInfo& other)
 {
-    const auto* source = dynamic_cast<const CParamInfo*>(&other);
-    if (source != nullptr && source->UsesBuiltInMapper())
-        return nullptr;
     return other.GetPositionMapper().Clone();
 }
 

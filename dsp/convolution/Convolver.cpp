@@ -534,6 +534,10 @@ void CConvolver::PrepareImpulseResponse()
         Math::IFunction* spectrum = prepared.data != nullptr ? MakeSpectrum(prepared.data->GetConstStreams(),
                                                                             longest, m_preparedSampleRate)
                                                              : nullptr;
+        // Shared through a proxy, as the waveform is, so that readers take a
+        // reference to the table instead of copying it.
+        if (spectrum != nullptr)
+            spectrum = new Math::CFunctionMTRefCountProxy(spectrum);
         // The waveform shows the response as convolved: the property's own data
         // when nothing was edited, else this run's copy, which the curve keeps.
         Math::IFunction* waveform = nullptr;

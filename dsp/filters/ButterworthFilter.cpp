@@ -70,7 +70,7 @@ CButterworthFilter::CButterworthFilter(int channels, int maxOrder)
 
     const double maxSlope = std::max((m_maxOrder + 1) * 10.0, 200.0 / 3.0);
     CMTSharedMetadata metadata;
-    metadata.AddParam("max_slope", CParamInfo(2, 0.0, maxSlope, maxSlope, "max_slope"));
+    metadata.AddMaxSlopeParam(maxSlope);
     const std::string items = SlopeItems(m_maxOrder);
     params[1].CopyFrom(CParamInfo(1, 0.0, m_maxOrder, 0.0, "Slope", "dB/oct", nullptr,
                                   new CEnumToText(items.c_str(), 0, false), nullptr, &metadata));

@@ -21,7 +21,7 @@ bool C2DGraphicsBase::SetOpacity(double)
     return false;
 }
 
-void C2DGraphicsBase::ClipOutOpaqueArea(IDrawSurface& surface, const Core::C2DPoint& origin,
+void C2DGraphicsBase::ExcludeOpaqueArea(IDrawSurface& surface, const Core::C2DPoint& origin,
                                         const Core::C2DRectangle& area)
 {
     if (HasAlpha())

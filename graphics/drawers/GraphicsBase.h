@@ -33,7 +33,7 @@ public:
     I2DDrawer& GetDrawer() override { return *this; }
     // Without alpha, the part of (origin, size) inside area leaves the surface's clip,
     // so that what lies beneath is not painted there.
-    void ClipOutOpaqueArea(IDrawSurface& surface, const Core::C2DPoint& origin,
+    void ExcludeOpaqueArea(IDrawSurface& surface, const Core::C2DPoint& origin,
                            const Core::C2DRectangle& area) override;
     void SetScale(double scale) override;
 

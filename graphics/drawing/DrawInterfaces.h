@@ -221,7 +221,7 @@ public:
     virtual bool HasAlpha() = 0;
     // Without alpha, removes from the surface's clip the part of (origin, own size)
     // that lies inside area.
-    virtual void ClipOutOpaqueArea(IDrawSurface& surface, const Core::C2DPoint& origin,
+    virtual void ExcludeOpaqueArea(IDrawSurface& surface, const Core::C2DPoint& origin,
                                    const Core::C2DRectangle& area) = 0;
     virtual void SetScale(double scale) = 0;
 };

@@ -50,7 +50,7 @@ public:
     // I2DGraphics
     I2DDrawer& GetDrawer() override { return *this; }
     bool HasAlpha() override { return true; }
-    void ClipOutOpaqueArea(Graphics::IDrawSurface&, const Core::C2DPoint&, const Core::C2DRectangle&) override
+    void ExcludeOpaqueArea(Graphics::IDrawSurface&, const Core::C2DPoint&, const Core::C2DRectangle&) override
     {
     }
     // Text widths are measured at device size (font height × scale) and given back in

@@ -22,9 +22,9 @@ bool CurvePlotNeedsEndPoint(const SCurvePlotGeometry& g, int nextIndex, double l
 }
 
 // The abscissa of the range's first sample; later ones add the step to it.
-double CurvePlotStartX(const SCurvePlotGeometry& g, const SCurveSampleRange& r)
+double CurvePlotStartX(const SCurvePlotGeometry&, const SCurveSampleRange& r)
 {
-    return r.first * g.step;
+    return r.startX;
 }
 
 // Guards against loops that cannot end: the end bound is at most L, so no range has
@@ -73,11 +73,17 @@ SCurveSampleRange ComputeCurveSampleRange(const SCurvePlotGeometry& g, double cl
     SCurveSampleRange r;
     if (!(g.step > 0.0))
         return r;
-    const double firstIndex = std::ceil((clipX - g.step) / g.step);
-    r.first = firstIndex <= 0.0 ? 0 : int(std::min(firstIndex, double(g.count)));
-    // A sample exactly at clipX - step counts; the division may land a hair above it.
-    if (r.first > 0 && (r.first - 1) * g.step >= clipX - g.step)
-        --r.first;
+    // The same additions as the routines' own loop, so the abscissae match a full repaint's.
+    const double from = clipX - g.step;
+    double x = 0.0;
+    int i = 0;
+    while (i < g.count && x < from)
+    {
+        ++i;
+        x += g.step;
+    }
+    r.first = i;
+    r.startX = x;
     r.end = std::min(std::ceil(clipX + clipWidth + g.step), double(g.length));
     return r;
 }

@@ -35,12 +35,15 @@ bool ComputeCurvePlotGeometry(int width, int height, bool vertical, double posit
 
 // The samples that a redraw of the plot's x range [clipX, clipX + clipWidth] needs:
 // from the first at or right of clipX - step to the end bound ceil(clipX + clipWidth +
-// step), which never passes L. The first index is computed, not stepped to, so a
-// repaint near the right end of a million samples costs no more than one at the left.
+// step), which never passes L. The first sample is stepped to from 0 by adding the
+// step once per skipped sample, never by multiplication, so a partial repaint samples
+// exactly the abscissae of a full one (skipping costs one addition per sample, less
+// than a full repaint's sampling).
 struct SCurveSampleRange
 {
     int first = 0;
     double end = 0.0;
+    double startX = 0.0; // the first sample's abscissa
 };
 SCurveSampleRange ComputeCurveSampleRange(const SCurvePlotGeometry& geometry, double clipX, double clipWidth);
 

@@ -28,6 +28,8 @@ private:
         void OnSelectionEnd() override {}
         void OnSelectionChanged(int) override { m_list->m_selectionChanged.Notify(); }
         void OnSelectionCancel() override {}
+        void OnDropDown() override {}
+        void OnCloseUp() override {}
 
     private:
         CDropDownList* m_list;

@@ -58,6 +58,12 @@ void CDropDownListWidgetBase::HandleNativeMessage(INativeEvent& message)
             case CBN_SELENDCANCEL:
                 handler->OnSelectionCancel();
                 break;
+            case CBN_DROPDOWN:
+                handler->OnDropDown();
+                break;
+            case CBN_CLOSEUP:
+                handler->OnCloseUp();
+                break;
             default:
                 break;
             }

@@ -21,6 +21,10 @@ public:
     virtual void OnSelectionChanged(int index) = 0;
     // The open list closed without a choice.
     virtual void OnSelectionCancel() = 0;
+    // The list is about to open (CBN_DROPDOWN).
+    virtual void OnDropDown() = 0;
+    // The open list closed, with or without a choice (CBN_CLOSEUP, after the others).
+    virtual void OnCloseUp() = 0;
     virtual ~IDropDownListEventsHandler() = default;
 };
 

@@ -52,6 +52,8 @@ private:
         void OnSelectionEnd() override;
         void OnSelectionChanged(int index) override;
         void OnSelectionCancel() override;
+        void OnDropDown() override {}
+        void OnCloseUp() override {}
 
         bool enabled = true;
 

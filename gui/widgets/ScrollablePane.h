@@ -91,7 +91,7 @@ private:
         void SetSize(const Core::C2DSize& size) override { m_size = size; }
         I2DDrawer& GetDrawer() override { return *this; }
         bool HasAlpha() override { return false; }
-        void ClipOutOpaqueArea(Graphics::IDrawSurface&, const Core::C2DPoint&,
+        void ExcludeOpaqueArea(Graphics::IDrawSurface&, const Core::C2DPoint&,
                                const Core::C2DRectangle&) override
         {
         }

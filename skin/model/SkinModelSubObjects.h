@@ -19,7 +19,7 @@
 #include "skin/model/SkinModel.h"
 
 ORVEL_DECLARE_TYPE_INFO(Orvel::System::IRefreshTime, "IRefreshTime",
-                        "{45D7EDCB-4611-49F3-82A7-92FDF9B9EB76}");
+                        "{27D125AE-F5BF-49a3-BFC1-50C5E94910B9}");
 
 namespace Orvel::AppEngine
 {

@@ -49,11 +49,11 @@ bool CScriptCanvasGraphics::SetOpacity(double opacity)
     return m_scriptHandlesOpacity;
 }
 
-void CScriptCanvasGraphics::ClipOutOpaqueArea(Graphics::IDrawSurface& surface, const Core::C2DPoint& origin,
+void CScriptCanvasGraphics::ExcludeOpaqueArea(Graphics::IDrawSurface& surface, const Core::C2DPoint& origin,
                                               const Core::C2DRectangle& area)
 {
     if (!m_transparent)
-        C2DGraphicsBase::ClipOutOpaqueArea(surface, origin, area);
+        C2DGraphicsBase::ExcludeOpaqueArea(surface, origin, area);
 }
 
 } // namespace Orvel::AppEngine

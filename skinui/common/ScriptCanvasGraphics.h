@@ -58,7 +58,7 @@ public:
     // A transparent canvas has alpha: the script may leave pixels untouched.
     bool HasAlpha() override { return m_transparent; }
     // A transparent canvas lets what lies beneath show through.
-    void ClipOutOpaqueArea(Graphics::IDrawSurface& surface, const Core::C2DPoint& origin,
+    void ExcludeOpaqueArea(Graphics::IDrawSurface& surface, const Core::C2DPoint& origin,
                            const Core::C2DRectangle& area) override;
 
 private:

@@ -84,11 +84,11 @@ bool GraphicsWrapper::HasAlpha()
     return m_inner == nullptr || m_inner->HasAlpha();
 }
 
-void GraphicsWrapper::ClipOutOpaqueArea(Graphics::IDrawSurface& surface, const Core::C2DPoint& origin,
+void GraphicsWrapper::ExcludeOpaqueArea(Graphics::IDrawSurface& surface, const Core::C2DPoint& origin,
                                         const Core::C2DRectangle& area)
 {
     if (m_inner != nullptr)
-        m_inner->ClipOutOpaqueArea(surface, origin, area);
+        m_inner->ExcludeOpaqueArea(surface, origin, area);
 }
 
 void GraphicsWrapper::SetScale(double scale)

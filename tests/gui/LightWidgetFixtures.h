@@ -56,7 +56,7 @@ public:
     }
     I2DDrawer& GetDrawer() override { return *this; }
     bool HasAlpha() override { return transparent; }
-    void ClipOutOpaqueArea(Orvel::Graphics::IDrawSurface& surface, const Orvel::Core::C2DPoint& origin,
+    void ExcludeOpaqueArea(Orvel::Graphics::IDrawSurface& surface, const Orvel::Core::C2DPoint& origin,
                            const Orvel::Core::C2DRectangle& area) override
     {
         if (transparent)

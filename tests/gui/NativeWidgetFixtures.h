@@ -34,7 +34,7 @@ public:
     void SetSize(const Orvel::Core::C2DSize& size) override { m_size = size; }
     I2DDrawer& GetDrawer() override { return *this; }
     bool HasAlpha() override { return transparent; }
-    void ClipOutOpaqueArea(Orvel::Graphics::IDrawSurface&, const Orvel::Core::C2DPoint&,
+    void ExcludeOpaqueArea(Orvel::Graphics::IDrawSurface&, const Orvel::Core::C2DPoint&,
                            const Orvel::Core::C2DRectangle&) override
     {
     }

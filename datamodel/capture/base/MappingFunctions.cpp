@@ -7,7 +7,7 @@
 namespace Orvel::DataModel
 {
 
-void GetMappingFunctionPair(int type, const Math::IFunction*& curve, const Math::IFunction*& inverse)
+void GetMappingFunctionPair(std::uint32_t type, const Math::IFunction*& curve, const Math::IFunction*& inverse)
 {
     using namespace Orvel::Math;
     switch (type)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 // Response curves of links and viewers that map a normalised position (0 to 1)
 // onto a value: a curve and its inverse, by type number. The functions are
 // the functions library's shared instances: never delete them.
@@ -17,7 +19,7 @@ namespace Orvel::DataModel
 // 8 Square/SquareRoot, 10 NormExp1/NormLog1, 11 NormExp2/NormLog2,
 // 12 NormExp3/NormLog3; every other type (6, the linear mapping, included)
 // Identity/Identity. Never fails.
-void GetMappingFunctionPair(int type, const Math::IFunction*& curve, const Math::IFunction*& inverse);
+void GetMappingFunctionPair(std::uint32_t type, const Math::IFunction*& curve, const Math::IFunction*& inverse);
 
 // The curve of the pair.
 const Math::IFunction* GetMappingFunction(int type);

@@ -196,12 +196,12 @@ bool CImageGroupBoxGraphics::HasAlpha()
     return gap;
 }
 
-void CImageGroupBoxGraphics::ClipOutOpaqueArea(Graphics::IDrawSurface& surface, const Core::C2DPoint& origin,
+void CImageGroupBoxGraphics::ExcludeOpaqueArea(Graphics::IDrawSurface& surface, const Core::C2DPoint& origin,
                                                const Core::C2DRectangle& area)
 {
     if (!HasAlpha())
     {
-        C2DGraphicsBase::ClipOutOpaqueArea(surface, origin, area);
+        C2DGraphicsBase::ExcludeOpaqueArea(surface, origin, area);
         return;
     }
     const Core::C2DRectangle visible =
@@ -210,7 +210,7 @@ void CImageGroupBoxGraphics::ClipOutOpaqueArea(Graphics::IDrawSurface& surface, 
         return;
     for (int piece = 0; piece < kPieceCount && !Graphics::IsGraphicsClipEmpty(surface); ++piece)
     {
-        m_pieces[piece].ClipOutOpaqueArea(
+        m_pieces[piece].ExcludeOpaqueArea(
             surface, Core::C2DPoint{origin.x + m_positions[piece].x, origin.y + m_positions[piece].y}, visible);
     }
 }

@@ -62,7 +62,7 @@ public:
     bool HasAlpha() override;
     // An opaque box clips out its rectangle; a transparent one lets each piece clip
     // out its own opaque part.
-    void ClipOutOpaqueArea(Graphics::IDrawSurface& surface, const Core::C2DPoint& origin,
+    void ExcludeOpaqueArea(Graphics::IDrawSurface& surface, const Core::C2DPoint& origin,
                            const Core::C2DRectangle& area) override;
     // Pieces are drawn at their own resolution: the scale is ignored.
     void SetScale(double) override {}

@@ -45,7 +45,7 @@ void ExcludeOpaqueChildren(CLightWidget& owner, Graphics::IDrawSurface& surface,
         if (!child->IsVisible())
             continue;
         const Core::C2DPoint position = child->GetPosition();
-        child->GetRecursiveGraphics()->ClipOutOpaqueArea(
+        child->GetRecursiveGraphics()->ExcludeOpaqueArea(
             surface, Core::C2DPoint{position.x + origin.x, position.y + origin.y}, clip);
     }
 }
@@ -131,7 +131,7 @@ bool CLightWidget::CRecursiveGraphics::HitTest(const Core::C2DPoint& point)
     return false;
 }
 
-void CLightWidget::CRecursiveGraphics::ClipOutOpaqueArea(Graphics::IDrawSurface& surface,
+void CLightWidget::CRecursiveGraphics::ExcludeOpaqueArea(Graphics::IDrawSurface& surface,
                                                          const Core::C2DPoint& origin,
                                                          const Core::C2DRectangle& area)
 {
@@ -140,7 +140,7 @@ void CLightWidget::CRecursiveGraphics::ClipOutOpaqueArea(Graphics::IDrawSurface&
     Graphics::I2DGraphics* graphics = m_owner->GetWidgetGraphics();
     if (graphics == nullptr)
         return;
-    graphics->ClipOutOpaqueArea(surface, origin, area);
+    graphics->ExcludeOpaqueArea(surface, origin, area);
     if (!graphics->HasAlpha())
         return;
     const Core::C2DSize size = graphics->GetSize();

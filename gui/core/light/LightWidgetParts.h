@@ -29,7 +29,7 @@ public:
     void SetSize(const Core::C2DSize& size) override;
     I2DDrawer& GetDrawer() override { return *this; }
     bool HasAlpha() override;
-    void ClipOutOpaqueArea(Graphics::IDrawSurface& surface, const Core::C2DPoint& origin,
+    void ExcludeOpaqueArea(Graphics::IDrawSurface& surface, const Core::C2DPoint& origin,
                            const Core::C2DRectangle& area) override;
     void SetScale(double scale) override;
     Core::TIArgEventProvider<const Core::C2DRectangle&>& GetInvalidateEvent() override

@@ -83,7 +83,7 @@ public:
     bool SetOpacity(double opacity) override { return m_drawer.SetOpacity(opacity); }
     Graphics::I2DDrawer& GetDrawer() override { return m_drawer; }
     bool HasAlpha() override { return true; }
-    void ClipOutOpaqueArea(Graphics::IDrawSurface&, const Core::C2DPoint&, const Core::C2DRectangle&) override {}
+    void ExcludeOpaqueArea(Graphics::IDrawSurface&, const Core::C2DPoint&, const Core::C2DRectangle&) override {}
     void SetScale(double) override {}
 
 private:

@@ -33,7 +33,7 @@ void CTouchHoldFeedbackWindow::CGraphics::SetSize(const Core::C2DSize& size)
     m_sizeChanged.Notify();
 }
 
-void CTouchHoldFeedbackWindow::CGraphics::ClipOutOpaqueArea(Graphics::IDrawSurface& surface,
+void CTouchHoldFeedbackWindow::CGraphics::ExcludeOpaqueArea(Graphics::IDrawSurface& surface,
                                                             const Core::C2DPoint& origin,
                                                             const Core::C2DRectangle& area)
 {

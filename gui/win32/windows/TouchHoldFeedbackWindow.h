@@ -41,7 +41,7 @@ public:
         void SetSize(const Core::C2DSize& size) override;
         I2DDrawer& GetDrawer() override { return *this; }
         bool HasAlpha() override { return false; }
-        void ClipOutOpaqueArea(Graphics::IDrawSurface& surface, const Core::C2DPoint& origin,
+        void ExcludeOpaqueArea(Graphics::IDrawSurface& surface, const Core::C2DPoint& origin,
                                const Core::C2DRectangle& area) override;
         void SetScale(double) override {}
 

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -51,12 +52,16 @@ TEST(MIDIRecord, RoundTripsEventsWithTheirTimesAndLengths)
     const unsigned char sysEx[4] = {0xF0, 0x01, 0x02, 0x03};
     const unsigned char fragment[4] = {0x10, 0x11, 0x12, 0x13};
     const unsigned char endOfSysEx[4] = {0xF7, 0x00, 0x00, 0x00};
+    const unsigned char endingFragment[4] = {0x12, 0x34, 0xF7, 0x00};
+    const unsigned char startThenStatus[4] = {0xF0, 0x90, 0x01, 0x00};
     const struct
     {
         const unsigned char* bytes;
         double time;
         int expectedSize;
-    } sent[] = {{noteOn, 10.5, 3}, {sysEx, 20.0, 4}, {fragment, 21.0, 4}, {endOfSysEx, 22.0, 4}};
+    } sent[] = {{noteOn, 10.5, 3},     {sysEx, 20.0, 4},         {fragment, 21.0, 4},
+                {endOfSysEx, 22.0, 4}, {endingFragment, 23.0, 4}, {startThenStatus, 24.0, 3}};
+    constexpr int kSent = static_cast<int>(std::size(sent));
     for (const auto& s : sent)
     {
         CMIDIEvent event;
@@ -72,8 +77,8 @@ TEST(MIDIRecord, RoundTripsEventsWithTheirTimesAndLengths)
     received.AddEvent(CMIDIEvent()); // replaced, not appended to
     CMIDIDataSerializer reader(received);
     ASSERT_TRUE(OverTheWire(message)->ReadObject("midi", reader));
-    ASSERT_EQ(received.GetCount(), 4);
-    for (int i = 0; i < 4; ++i)
+    ASSERT_EQ(received.GetCount(), kSent);
+    for (int i = 0; i < kSent; ++i)
     {
         const auto& event = received.GetAllEvents().GetAt(i);
         EXPECT_EQ(std::memcmp(event.GetData(), sent[i].bytes, static_cast<std::size_t>(sent[i].expectedSize)),

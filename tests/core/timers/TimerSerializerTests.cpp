@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <climits>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -141,13 +142,13 @@ TEST(TimerSerializerTest, DisablingUnregistersAndKeepsTheTimers)
 {
     CHandTickedTimerProvider provider;
     CTimerSerializer serializer(&provider, true);
-    CCountingCommand changes;
-    serializer.GetEnabledChangedEvent().AddListener(&changes);
     CCountingCommand timer;
     CCountingCommand base;
     serializer.AddTimer(20, &timer);
     serializer.AddTimer(10, &base);
     provider.Tick(&serializer);
+    CCountingCommand changes;
+    serializer.GetEnabledChangedEvent().AddListener(&changes);
 
     serializer.SetEnabled(false);
     EXPECT_FALSE(serializer.IsEnabled());
@@ -164,6 +165,48 @@ TEST(TimerSerializerTest, DisablingUnregistersAndKeepsTheTimers)
     CTimerSerializer startsOff(&provider, false);
     startsOff.AddTimer(10, &timer);
     EXPECT_FALSE(provider.Tick(&startsOff));
+    serializer.GetEnabledChangedEvent().Disconnect(&changes);
+}
+
+// A new base period, and a move to another provider, reach the provider by
+// switching the enabled serializer off and on: two notifications each.
+TEST(TimerSerializerTest, ANewBasePeriodOrProviderSwitchesTheSerializerOffAndOn)
+{
+    CHandTickedTimerProvider first;
+    CHandTickedTimerProvider second;
+    CTimerSerializer serializer(&first, true);
+    CCountingCommand changes;
+    serializer.GetEnabledChangedEvent().AddListener(&changes);
+    CCountingCommand a, b, c;
+    struct SStep
+    {
+        const char* what;
+        std::function<void()> run;
+        int notifications;
+        int base;
+    };
+    const SStep steps[] = {
+        {"the first timer", [&] { serializer.AddTimer(40, &a); }, 2, 40},
+        {"a timer that lowers the base", [&] { serializer.AddTimer(60, &b); }, 2, 20},
+        {"a timer at the base", [&] { serializer.AddTimer(20, &c); }, 0, 20},
+        {"a removal that keeps the base", [&] { serializer.RemoveTimer(&b, false); }, 0, 20},
+        {"a removal that raises the base", [&] { serializer.RemoveTimer(&c, false); }, 2, 40},
+        {"another provider", [&] { serializer.SetTimerProvider(&second); }, 2, 40},
+        {"the last removal", [&] { serializer.RemoveTimer(&a, false); }, 0, -1},
+        {"switched off", [&] { serializer.SetEnabled(false); }, 1, -1},
+        {"a timer while off", [&] { serializer.AddTimer(30, &a); }, 0, 30},
+        {"another provider while off", [&] { serializer.SetTimerProvider(&first); }, 0, 30},
+    };
+    for (const SStep& step : steps)
+    {
+        const int before = changes.runs;
+        step.run();
+        EXPECT_EQ(changes.runs - before, step.notifications) << step.what;
+        EXPECT_EQ(serializer.GetBasePeriod(), step.base) << step.what;
+    }
+    EXPECT_EQ(first.TimerCount() + second.TimerCount(), 0u);
+    serializer.SetEnabled(true);
+    EXPECT_EQ(first.PeriodOf(&serializer), 30.0);
     serializer.GetEnabledChangedEvent().Disconnect(&changes);
 }
 

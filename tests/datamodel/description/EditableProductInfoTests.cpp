@@ -74,8 +74,13 @@ TEST(EditableProductInfoTests, ChangesFireTheDescriptionsEvent)
     EXPECT_STREQ(info.GetCopyright(), "(c) 2026 Zentrik");
     EXPECT_EQ(changed.count, 2);
 
-    // Copying an equal record fires once; each differing part adds one.
+    // Copying an equal record fires once; each differing part adds one. The
+    // copy reads the unset description as "", which differs from unset, so
+    // the first copy adds one for it and a second one does not.
     const CProductInfo same(info);
+    changed.count = 0;
+    info.CopyFrom(same);
+    EXPECT_EQ(changed.count, 2);
     changed.count = 0;
     info.CopyFrom(same);
     EXPECT_EQ(changed.count, 1);

@@ -18,7 +18,40 @@ TEST(ObjectInfo, UnsetTextsReadAsEmpty)
     const CObjectInfo fromInterface(static_cast<const IConstObjectInfo&>(unnamed));
     EXPECT_STREQ(fromInterface.GetName(), "");
     EXPECT_TRUE(fromInterface.HasSameNameAndDescription(unnamed));
-    EXPECT_TRUE(unnamed.HasSameNameAndDescription(unnamed));
+}
+
+// The stored texts are compared with the other's getters: an unset text
+// (null) equals only a null text, never "".
+TEST(ObjectInfo, AnUnsetTextEqualsOnlyAnUnsetText)
+{
+    struct SNullTexts : public IConstObjectInfo
+    {
+        const char* GetName() const override { return nullptr; }
+        const char* GetDescription() const override { return nullptr; }
+        const Orvel::Runtime::IClonableNamedObjectsFactory* GetUserData() const override { return nullptr; }
+        Orvel::Core::IEventProvider& GetChangedEvent() const override { return changed; }
+        mutable Orvel::Core::CEventProvider changed;
+    };
+    const SNullTexts nullTexts;
+    struct SCase
+    {
+        const char* what;
+        CObjectInfo info;
+        const IConstObjectInfo& other;
+        bool same;
+    };
+    const CObjectInfo unnamed;
+    const CObjectInfo empty("", "");
+    const SCase cases[] = {
+        {"unset against null getters", CObjectInfo(), nullTexts, true},
+        {"unset against itself (its getters give \"\")", CObjectInfo(), unnamed, false},
+        {"empty against unset", CObjectInfo("", ""), unnamed, true},
+        {"empty against null getters", CObjectInfo("", ""), nullTexts, false},
+        {"unset against empty", CObjectInfo(), empty, false},
+        {"a null name only", CObjectInfo(nullptr, ""), empty, false},
+    };
+    for (const SCase& c : cases)
+        EXPECT_EQ(c.info.HasSameNameAndDescription(c.other), c.same) << c.what;
 }
 
 TEST(ObjectInfo, ConstructionAndCopiesCloneTheMetadata)

@@ -86,23 +86,28 @@ TEST(ParamInfo, BuiltInMapperFollowsTypeAndRange)
     EXPECT_DOUBLE_EQ(info.GetPositionMapper().PositionToValue(0.25), 13.0);
 }
 
-TEST(ParamInfo, CopiesMapWithTheirOwnRange)
+TEST(ParamInfo, CopiesKeepTheMappingTheyWereCopiedWith)
 {
     const CParamInfo original(2, 0.0, 10.0, 0.0, "gain");
 
-    // Each way of copying gives a description that maps with its own, current range.
+    // Each way of copying gives a description whose mapper is a clone of the
+    // original's: its own later range changes do not move it.
     CParamInfo fromInterface(static_cast<const IConstParamInfo&>(original));
     CParamInfo copied(original);
     CParamInfo assigned;
     assigned = original;
     CParamInfo copiedFrom;
     copiedFrom.CopyFrom(static_cast<const IConstParamInfo&>(original));
-    for (CParamInfo* copy : {&fromInterface, &copied, &assigned, &copiedFrom})
+    CParamInfo keepingUserData;
+    keepingUserData.CopyFromKeepingUserData(original);
+    for (CParamInfo* copy : {&fromInterface, &copied, &assigned, &copiedFrom, &keepingUserData})
     {
-        EXPECT_TRUE(copy->UsesBuiltInMapper());
+        EXPECT_FALSE(copy->UsesBuiltInMapper());
+        EXPECT_NE(&copy->GetPositionMapper(), &original.GetPositionMapper());
         copy->SetMax(20.0);
-        EXPECT_DOUBLE_EQ(copy->GetPositionMapper().PositionToValue(0.5), 10.0);
-        EXPECT_DOUBLE_EQ(copy->GetPositionMapper().ValueToPosition(20.0), 1.0);
+        copy->SetType(0);
+        EXPECT_DOUBLE_EQ(copy->GetPositionMapper().PositionToValue(0.5), 5.0);
+        EXPECT_DOUBLE_EQ(copy->GetPositionMapper().ValueToPosition(10.0), 1.0);
     }
     EXPECT_DOUBLE_EQ(original.GetPositionMapper().PositionToValue(0.5), 5.0);
 }

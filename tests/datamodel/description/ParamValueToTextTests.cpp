@@ -273,9 +273,20 @@ TEST(ParamValueToText, AcceptsOnlyFormatsOfOneDouble)
 
 TEST(ParamValueToText, RejectedConstructorFormatFallsBackToTwoDecimals)
 {
-    const CParamValueToText converter("%s", false, "{value}");
-    EXPECT_STREQ(converter.GetFormat(), "%.2f");
-    EXPECT_EQ(ToText(converter, 1.0), "1.00");
+    // Only a format that is given and invalid is replaced; none stays none.
+    struct SCase
+    {
+        const char* format;
+        const char* kept;
+        const char* text;
+    };
+    const SCase cases[] = {{"%s", "%.2f", "1.00"}, {nullptr, "", ""}, {"", "", ""}, {"%.1f", "%.1f", "1.0"}};
+    for (const SCase& c : cases)
+    {
+        const CParamValueToText converter(c.format, false, "{value}");
+        EXPECT_STREQ(converter.GetFormat(), c.kept) << (c.format != nullptr ? c.format : "(null)");
+        EXPECT_EQ(ToText(converter, 1.0), c.text) << (c.format != nullptr ? c.format : "(null)");
+    }
 }
 
 TEST(ParamValueToText, ValueFormatBuildsTheNumberFormat)

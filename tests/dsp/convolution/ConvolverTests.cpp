@@ -11,6 +11,7 @@
 #include "datamodel/persistence/CustomPropertySerializers.h"
 #include "dsp/convolution/Convolver.h"
 #include "dsp/tables/FunctionMTRefCountProxy.h"
+#include "dsp/tables/LUTFunction.h"
 #include "tests/common/WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -195,6 +196,10 @@ TEST(Convolver, PublishesTheSpectrumOfTheResponse)
     const Math::IFunction& spectrum = rig.convolver.GetOutputCurvesValues().GetAt(1);
     EXPECT_NEAR(spectrum.Evaluate(0.0), 1.0, 1e-6);
     EXPECT_NEAR(spectrum.Evaluate(22000.0), 0.0, 1e-6);
+    // Readers share the table through a proxy, as they share the waveform.
+    const auto* proxy = dynamic_cast<const Math::CFunctionMTRefCountProxy*>(&spectrum);
+    ASSERT_NE(proxy, nullptr);
+    EXPECT_NE(dynamic_cast<const Math::CDoubleSplineLUTFunction*>(proxy->GetFunction()), nullptr);
     EXPECT_FALSE(rig.convolver.UpdateOutputObjects());
 
     // A value without audio data brings the constant back.

@@ -51,7 +51,10 @@ TEST(ButterworthFilter, SlopeTextsAndMaxSlope)
         auto* item = Orvel::Runtime::GetInterfaceAs<Orvel::DataModel::Objects::IConstCaptureParam>(
             metadata->GetItems().GetObject("max_slope"));
         EXPECT_NE(item, nullptr);
-        return item != nullptr ? item->GetValue() : 0.0;
+        if (item == nullptr)
+            return 0.0;
+        EXPECT_STREQ(item->GetInfo().GetName(), "Max Parameter Slope");
+        return item->GetValue();
     };
     EXPECT_EQ(maxSlope(slope), 210.0);
     CButterworthHighPassFilter small(1, 4);

@@ -134,7 +134,7 @@ TEST(GraphicsBase, OpaqueDrawersLeaveTheClipWhereTheyCoverTheArea)
         SCairoImage image(10, 10);
         C2DEmptyGraphics drawer(test.transparent, true);
         drawer.SetSize({4, 4});
-        drawer.ClipOutOpaqueArea(*image.surface, {2, 2}, test.area);
+        drawer.ExcludeOpaqueArea(*image.surface, {2, 2}, test.area);
         image.surface->GetPath().Clear();
         SetDrawingColor(*image.surface, CColor{0, 255, 0}, 1.0);
         image.surface->Paint();

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <limits>
 #include <set>
+#include <vector>
 
 namespace
 {
@@ -171,6 +172,35 @@ TEST(CurvePlotRoutinesGuardTest, AStepTooSmallToMoveTheAbscissaDrawsNothing)
         });
         EXPECT_EQ(evaluations, 0) << name;
         EXPECT_EQ(c.InkCount(), 0) << name;
+    }
+}
+
+// A partial repaint reaches its first sample by the same additions as a full one,
+// so it asks for exactly the positions that a full repaint asks for there (a step
+// that no double holds exactly shows a start computed by multiplication).
+TEST(CurvePlotRoutinesGuardTest, APartialRepaintSamplesTheAbscissaeOfAFullOne)
+{
+    const SCurvePlotGeometry g{1000, 100.0 / 999.0, 101, 41};
+    for (const auto& [name, routine] : kRoutinesUnderTest)
+    {
+        std::set<double> full;
+        SPlotCanvas whole(101, 41);
+        routine(*whole.surface, g, ComputeCurveSampleRange(g, 0, 101), [&full](double p) {
+            full.insert(p);
+            return 0.5;
+        });
+        for (const double clipX : {0.5, 37.3, 63.0, 99.9})
+        {
+            std::vector<double> partial;
+            SPlotCanvas part(101, 41);
+            routine(*part.surface, g, ComputeCurveSampleRange(g, clipX, 1.5), [&partial](double p) {
+                partial.push_back(p);
+                return 0.5;
+            });
+            ASSERT_FALSE(partial.empty()) << name << " " << clipX;
+            for (const double p : partial)
+                EXPECT_EQ(full.count(p), 1u) << name << " at " << clipX << ": " << p;
+        }
     }
 }
 

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 namespace
 {
@@ -24,6 +25,29 @@ class CListCountingCommand : public Orvel::Core::ICommand
 public:
     void Execute() override { ++count; }
     int count = 0;
+};
+
+// A list whose handler writes down every notification, in order.
+class CRecordingDropDownList : public Widgets::CDropDownListWidgetBase
+{
+public:
+    std::string calls;
+
+protected:
+    Widgets::IDropDownListEventsHandler* GetEventsHandler() override { return &m_handler; }
+
+private:
+    struct SHandler : public Widgets::IDropDownListEventsHandler
+    {
+        explicit SHandler(std::string& calls) : calls(calls) {}
+        void OnSelectionEnd() override { calls += "end "; }
+        void OnSelectionChanged(int index) override { calls += "changed " + std::to_string(index) + " "; }
+        void OnSelectionCancel() override { calls += "cancel "; }
+        void OnDropDown() override { calls += "open "; }
+        void OnCloseUp() override { calls += "close "; }
+        std::string& calls;
+    };
+    SHandler m_handler{calls};
 };
 
 class DropDownListTest : public ::testing::Test
@@ -154,6 +178,33 @@ TEST_F(DropDownListTest, UserChoicesFireOnceEachAndAbandonedListsNothing)
         EXPECT_EQ(list.GetSelectedIndex(), step.selected) << step.what;
         EXPECT_EQ(changes.count, step.changes) << step.what;
     }
+}
+
+// The handler hears the list open and close around the choice or the cancel.
+TEST_F(DropDownListTest, TheHandlerHearsTheListOpenAndCloseAroundEachOutcome)
+{
+    CRecordingDropDownList recorded;
+    recorded.SetPosition({150, 30});
+    ASSERT_TRUE(recorded.Create(*hostWidget));
+    for (const char* item : {"a", "b", "c"})
+        recorded.AddItem(item);
+    Pump();
+    const auto open = [&recorded]
+    {
+        ClickScreen(100 + 160, 100 + 40);
+        ASSERT_TRUE(SendMessageA(recorded.GetNativeHandle(), CB_GETDROPPEDSTATE, 0, 0));
+    };
+
+    open();
+    const POINT item = ItemPoint(1);
+    ClickScreen(item.x + 130, item.y);
+    EXPECT_EQ(recorded.calls, "open end changed 1 close ");
+
+    recorded.calls.clear();
+    open();
+    Testing::KeyDown(VK_ESCAPE);
+    Pump();
+    EXPECT_EQ(recorded.calls, "open cancel close ");
 }
 
 } // namespace

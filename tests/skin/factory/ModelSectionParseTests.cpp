@@ -237,6 +237,8 @@ TEST(ModelSection, ModelAttributesSetScriptOptionsAndRefreshTimes)
         EXPECT_EQ(fast.GetRefreshTime(), test.fast) << test.label;
         EXPECT_EQ(slow.GetRefreshTime(), test.slow) << test.label;
     }
+    // Objects are found by this identifier, byte for byte.
+    EXPECT_STREQ(Runtime::TypeIdOf<System::IRefreshTime>(), "{27D125AE-F5BF-49a3-BFC1-50C5E94910B9}");
 }
 
 } // namespace

@@ -17,7 +17,7 @@ TEST(MappingFunctionsTests, EachTypeGivesItsCurveAndInverse)
 {
     struct SCase
     {
-        int type;
+        std::uint32_t type;
         Getter curve;
         Getter inverse;
     };
@@ -38,7 +38,8 @@ TEST(MappingFunctionsTests, EachTypeGivesItsCurveAndInverse)
         {13, GetIdentityFunction, GetIdentityFunction},
         {1000, GetIdentityFunction, GetIdentityFunction},
         {INT32_MAX, GetIdentityFunction, GetIdentityFunction},
-        {-1, GetIdentityFunction, GetIdentityFunction},
+        {0x80000000u, GetIdentityFunction, GetIdentityFunction},
+        {UINT32_MAX, GetIdentityFunction, GetIdentityFunction}, // an int of -1
     };
     for (const SCase& c : cases)
     {
