@@ -1036,10 +1036,11 @@ TEST_F(CParamControlElementsTest, MenuButtonsListThePositionsWithTheSkinsTexts)
         EXPECT_EQ(skinHost->data.GetCaptureCount(), 0) << c.element;
     }
 
-    // The wheel runs down the list as it turns down; "true" turns it the other way.
+    // Reversed when the attribute is absent or reads "true"; any other word runs
+    // the wheel the other way.
     for (const auto& [attributes, reversed] :
-         {std::pair{"", true}, std::pair{"reverse_mouse_wheel='1'", true},
-          std::pair{"reverse_mouse_wheel='true'", false}})
+         {std::pair{"", true}, std::pair{"reverse_mouse_wheel='true'", true},
+          std::pair{"reverse_mouse_wheel='1'", false}, std::pair{"reverse_mouse_wheel='false'", false}})
     {
         ASSERT_TRUE(Load(model + "<IMAGE_PARAM_MENU_BUTTON param_id='p' image='strip.png' " + attributes + "/>"));
         EXPECT_EQ(Child<W::CGUIImageParamDropDownList>()->GetDropDownUserControl().GetReverseMouseWheel(), reversed)
