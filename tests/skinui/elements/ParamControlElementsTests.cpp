@@ -566,6 +566,7 @@ TEST_F(CParamControlElementsTest, PadAxesBindingsWarningsAndObjects)
         {"<XYZ_PARAM_CLICK_PAD x_param_id='p' y_param_id='q'/>", true, true, false, nullptr},
         {"<XYZ_PARAM_CLICK_PAD x_param_id='p' y_param_id='q' x_enabled='0'/>", false, true, false, nullptr},
         {"<XYZ_PARAM_CLICK_PAD/>", false, false, false, "XYZ_PARAM_CLICK_PAD, not connected to any parameter (x, y or z)"},
+        {"<XYZ_PARAM_CLICK_PAD z_param_id='p'/>", false, false, true, nullptr},
         {"<XYZ_PARAM_SCRATCH_PAD y_param_id='q'/>", true, true, false, nullptr},
         {"<XYZ_PARAM_SCRATCH_PAD z_param_id='p'/>", true, true, true, nullptr},
         {"<XYZ_PARAM_SCRATCH_PAD/>", true, true, false,
@@ -576,7 +577,12 @@ TEST_F(CParamControlElementsTest, PadAxesBindingsWarningsAndObjects)
         ASSERT_TRUE(Load(model + c.pad)) << c.pad;
         Ctl::CParamControl *x = nullptr, *y = nullptr, *z = nullptr;
         if (auto* click = Child<CGUIInvisibleParamPad>())
+        {
             x = &click->GetXControl(), y = &click->GetYControl(), z = &click->GetZControl();
+            // Without z the wheel, "+" and "-" have no z range to step over.
+            EXPECT_EQ(click->GetMouseControl().GetZPixelRange() != 0, c.z) << c.pad;
+            EXPECT_EQ(click->GetKeyboardControl().GetZPixelRange() != 0, c.z) << c.pad;
+        }
         else if (auto* scratch = Child<CParamScratchPad>())
             x = &scratch->GetXControl(), y = &scratch->GetYControl(), z = &scratch->GetZControl();
         ASSERT_NE(x, nullptr) << c.pad;
