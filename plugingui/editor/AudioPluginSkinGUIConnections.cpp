@@ -327,7 +327,7 @@ void CAudioPluginSkinGUI::OnHostedPluginChanged()
 namespace
 {
 
-std::vector<CMIDICCSetting> SnapshotSettingsList(const Core::IConstVector<IMIDICCSetting>& source)
+std::vector<CMIDICCSetting> SnapshotMIDICCSettings(const Core::IConstVector<IMIDICCSetting>& source)
 {
     std::vector<CMIDICCSetting> copy;
     copy.reserve(static_cast<std::size_t>(source.GetCount()));
@@ -370,8 +370,8 @@ void CAudioPluginSkinGUI::ShowPresetSettings(int page)
     Core::TIValue<bool>* useGlobalInput = m_connections.GetUseGlobalInputMappings();
     Core::TIValue<bool>* useGlobalOutput = m_connections.GetUseGlobalOutputMappings();
     CPluginSettingsValues values;
-    values.inputSettings = SnapshotSettingsList(std::as_const(*controller).GetInputCCSettings());
-    values.outputSettings = SnapshotSettingsList(std::as_const(*controller).GetOutputCCSettings());
+    values.inputSettings = SnapshotMIDICCSettings(std::as_const(*controller).GetInputCCSettings());
+    values.outputSettings = SnapshotMIDICCSettings(std::as_const(*controller).GetOutputCCSettings());
     if (useGlobalInput != nullptr)
         values.useGlobalInputMappings = useGlobalInput->GetValue();
     if (useGlobalOutput != nullptr)
@@ -453,14 +453,14 @@ void CAudioPluginSkinGUI::ShowGlobalSettings()
         if (IMIDIController* controller = m_connections.GetMIDIController())
             list.GetVector().SetCount(std::as_const(*controller).GetInputCCSettings().GetCount(), false);
         globals->GetInputCCSettings(list);
-        values.inputSettings = SnapshotSettingsList(list);
+        values.inputSettings = SnapshotMIDICCSettings(list);
     }
     {
         Core::TDynamicCollection<CMIDICCSetting, IMIDICCSetting> list;
         if (IMIDIController* controller = m_connections.GetMIDIController())
             list.GetVector().SetCount(std::as_const(*controller).GetOutputCCSettings().GetCount(), false);
         globals->GetOutputCCSettings(list);
-        values.outputSettings = SnapshotSettingsList(list);
+        values.outputSettings = SnapshotMIDICCSettings(list);
     }
     values.outputRefreshRate = globals->GetOutputRefreshRate();
     values.sendMIDIForInputParams = globals->IsMIDIOutForInputParamsEnabled();

@@ -361,5 +361,31 @@ TEST_F(EditorDialogsTest, LearnMenuSetupEntriesOpenTheSetupDialogsWhoseEditsReac
     }
 }
 
+TEST_F(EditorDialogsTest, ATriggerDialogOpenedDirectlyIsCentredAndKeptAboveAtEveryRequest)
+{
+    CMIDICCMessage message;
+    CMIDITriggerSetupDialogCommand command(gui->GetSkinWidget(), controller->GetNextPresetTrigger(), message,
+                                           "Next Preset", gui->GetSkinWidget().GetSkinData(), nullptr);
+    const auto origin = [](WinUi::HWND window)
+    {
+        WinUi::RECT rect{};
+        EXPECT_TRUE(WinUi::GetWindowRect(window, &rect));
+        return std::pair{rect.left, rect.top};
+    };
+    command.Execute();
+    EditorPump();
+    auto* dialog = EditorWindowTitled<CGUISetupDialogBase>("\"Next Preset\" - MIDI Control Settings");
+    ASSERT_NE(dialog, nullptr);
+    const auto centred = origin(dialog->GetHandle());
+    dialog->SetPosition({centred.first + 40, centred.second + 30});
+    EditorPump();
+    ASSERT_NE(origin(dialog->GetHandle()), centred);
+    // A second request while it is shown puts it back over its owner.
+    command.Execute();
+    EditorPump();
+    EXPECT_EQ(origin(dialog->GetHandle()), centred);
+    EXPECT_NE(WinUi::GetWindowLongPtrA(dialog->GetHandle(), WinUi::GWL_EXSTYLE) & WinUi::WS_EX_TOPMOST, 0);
+}
+
 } // namespace
 } // namespace Orvel::Tests
