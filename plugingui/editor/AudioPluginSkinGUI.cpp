@@ -52,6 +52,9 @@ CAudioPluginSkinGUI::CAudioPluginSkinGUI()
     // Changes that no gesture surrounds mark the preset once the widget made a step of them.
     m_skinWidget->GetChangeCommittedEvent().AddListener(&m_modifiedCheckCommand);
     m_skinWidget->GetTopLevelChangedEvent().AddListener(&m_topLevelChangedCommand);
+    // A right click (or Ctrl+click) on the skin's background opens the main menu; the
+    // action stays ours.
+    m_skinWidget->SetRightClickCommand(m_mainMenuAction);
 
     m_aboutAction.GetInfo().SetName("About");
     m_userManualAction.GetWritableActionInfo().SetName("User Manual");
@@ -220,14 +223,20 @@ void* CAudioPluginSkinGUI::GetSkinData()
                : nullptr;
 }
 
+// While the editor's window exists the plug-in knows it is shown: its processing then
+// measures what the skin displays (level meters, analysers), which it skips otherwise.
 void CAudioPluginSkinGUI::OnWindowCreated()
 {
+    if (IConnectNotify* notify = m_connections.GetConnectNotify())
+        notify->SetConnected(true);
     if (Core::TIArgCommand<bool>* listener = m_connections.GetEditorStateListener())
         listener->Execute(true);
 }
 
 void CAudioPluginSkinGUI::OnWindowDestroyed()
 {
+    if (IConnectNotify* notify = m_connections.GetConnectNotify())
+        notify->SetConnected(false);
     if (Core::TIArgCommand<bool>* listener = m_connections.GetEditorStateListener())
         listener->Execute(false);
 }

@@ -162,6 +162,9 @@ public:
 
     // The about text and its title ("About ..."), as the box shows them.
     std::string MakeAboutText(std::string& title);
+    // Shows the about skin of the data folder as a modal window owned by the editor;
+    // false when there is none or its window cannot open.
+    bool ShowAboutWindow();
     // Loads `m_skinFile` into the window's parent with the fallbacks: the
     // global skin, the user's choice of file, the factory default skin.
     bool LoadSkinWithFallback(bool keepStates);

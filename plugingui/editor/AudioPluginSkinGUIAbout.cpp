@@ -3,7 +3,11 @@
 
 #include "plugingui/editor/AudioPluginSkinGUI.h"
 
+#include <filesystem>
+
 #include "core/system/Process.h"
+#include "gui/dialogs/WindowUtilities.h"
+#include "skinui/loader/GUISkinAboutDialog.h"
 #include "datamodel/description/FilterProductInfo.h"
 #include "platform/winui/api/winui.h"
 #include "plugin/settings/AudioPluginFilePaths.h"
@@ -61,14 +65,44 @@ std::string CAudioPluginSkinGUI::MakeAboutText(std::string& title)
     return text;
 }
 
-// The skinned about window belongs to the skin actions; until a product
-// brings one, the about text goes to an information box.
+// The skinned about window when the data folder has an about skin that opens;
+// otherwise the about text in an information box.
 void CAudioPluginSkinGUI::DisplayAbout()
 {
+    if (ShowAboutWindow())
+        return;
     std::string title;
     const std::string text = MakeAboutText(title);
     WinUi::MessageBoxA(m_skinWidget->GetNativeHandle(), text.c_str(), title.c_str(),
                        WinUi::MB_OK | WinUi::MB_ICONINFORMATION | WinUi::MB_TOPMOST);
+}
+
+bool CAudioPluginSkinGUI::ShowAboutWindow()
+{
+    const IAudioPluginDataPath* paths = m_connections.GetDataPath();
+    if (paths == nullptr)
+        return false;
+    std::error_code error;
+    const char* file = paths->GetAboutFile();
+    if (file == nullptr || !std::filesystem::is_regular_file(file, error))
+        return false;
+    AppEngine::CGUISkinAboutDialog dialog(file, GetEffectiveZoom() / 100.0);
+    if (const DataModel::Objects::IConstProductInfo* product = m_connections.GetProductInfo())
+    {
+        dialog.SetProductInfo(*product);
+        auto orDefault = [](const char* text, const char* fallback)
+        { return text != nullptr && text[0] != '\0' ? text : fallback; };
+        dialog.SetSkinVariable("SKIN_NAME", orDefault(m_skinWidget->GetSkinName(), "No Name"));
+        dialog.SetSkinVariable("SKIN_AUTHOR", orDefault(m_skinWidget->GetSkinAuthor(), "Unknown"));
+        dialog.SetSkinVariable("SKIN_ENGINE_VERSION", m_skinWidget->GetSkinEngineVersion());
+    }
+    dialog.SetVisible(false);
+    if (!dialog.Create(m_skinWidget->GetNativeHandle()))
+        return false;
+    GUI::CenterWindowOnOwner(dialog);
+    dialog.SetVisible(true);
+    dialog.RunModal(true);
+    return true;
 }
 
 void CAudioPluginSkinGUI::OpenUserManual()

@@ -1,17 +1,18 @@
-// Makes a program's "<Program> data" folder at build time from nothing but this code:
-// the splash image and the default skin's images are drawn with cairo, the skin's
-// layout is written here, Gritbox's cabinet impulse responses are
+// Makes the computed part of a program's "<Program> data" folder at build time: the
+// splash image and the default skin's images are drawn with cairo (the skin files
+// themselves are staged from the program's sources), Gritbox's cabinet impulse responses are
 // computed (decaying noise shaped by a speaker's band and a few cabinet resonances,
 // from a fixed seed, so every build makes the same files) and written with libsndfile.
 //
 //   ProgramDataMaker <Gritbox|Tidewell> <data folder>
+
+#include "programs/data/SkinImages.h"
 
 #include <cairo.h>
 #include <sndfile.h>
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -73,200 +74,6 @@ bool DrawSplash(const std::string& program, const std::filesystem::path& file)
     const bool ok = cairo_surface_write_to_png(surface, file.c_str()) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(surface);
     return ok;
-}
-
-struct SColour
-{
-    double r, g, b;
-};
-
-// Each program's colours: warm for the amplifier, cool for the receiver.
-struct SSkinColours
-{
-    SColour tileLight, tileDark, plate, plateEdge, text;
-    const char* accent; // the bar under the name plate
-};
-
-SSkinColours SkinColoursOf(const std::string& program)
-{
-    if (program == "Gritbox")
-        return {{0.22, 0.14, 0.08}, {0.15, 0.09, 0.05}, {0.10, 0.07, 0.05},
-                {0.85, 0.55, 0.18}, {0.96, 0.90, 0.78}, "#E07818"};
-    return {{0.07, 0.18, 0.26}, {0.04, 0.12, 0.19}, {0.03, 0.08, 0.13},
-            {0.35, 0.75, 0.95}, {0.86, 0.94, 0.98}, "#3080D0"};
-}
-
-bool WritePng(cairo_surface_t* surface, const std::filesystem::path& file)
-{
-    const bool ok = cairo_surface_write_to_png(surface, file.c_str()) == CAIRO_STATUS_SUCCESS;
-    cairo_surface_destroy(surface);
-    return ok;
-}
-
-// A 32-pixel tile of brushed squares that repeats seamlessly.
-bool DrawSkinTile(const SSkinColours& colours, const std::filesystem::path& file)
-{
-    const int size = 32;
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, size, size);
-    cairo_t* cr = cairo_create(surface);
-    cairo_set_source_rgb(cr, colours.tileDark.r, colours.tileDark.g, colours.tileDark.b);
-    cairo_paint(cr);
-    cairo_set_source_rgb(cr, colours.tileLight.r, colours.tileLight.g, colours.tileLight.b);
-    cairo_rectangle(cr, 1, 1, size / 2 - 2, size / 2 - 2);
-    cairo_rectangle(cr, size / 2 + 1, size / 2 + 1, size / 2 - 2, size / 2 - 2);
-    cairo_fill(cr);
-    cairo_destroy(cr);
-    return WritePng(surface, file);
-}
-
-// The name plate: a framed panel with the product's name, as large as the group box
-// that shows it, so that its nine pieces put the picture back together unchanged.
-bool DrawNamePlate(const std::string& program, const SSkinColours& colours, int width, int height,
-                   const std::filesystem::path& file)
-{
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    cairo_t* cr = cairo_create(surface);
-    cairo_set_source_rgb(cr, colours.plate.r, colours.plate.g, colours.plate.b);
-    cairo_paint(cr);
-    cairo_set_line_width(cr, 4.0);
-    cairo_set_source_rgb(cr, colours.plateEdge.r, colours.plateEdge.g, colours.plateEdge.b);
-    cairo_rectangle(cr, 3, 3, width - 6, height - 6);
-    cairo_stroke(cr);
-    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
-    cairo_set_font_size(cr, height * 0.5);
-    cairo_text_extents_t extents;
-    cairo_text_extents(cr, program.c_str(), &extents);
-    cairo_move_to(cr, (width - extents.width) / 2.0 - extents.x_bearing,
-                  (height - extents.height) / 2.0 - extents.y_bearing);
-    cairo_set_source_rgb(cr, colours.text.r, colours.text.g, colours.text.b);
-    cairo_show_text(cr, program.c_str());
-    cairo_destroy(cr);
-    return WritePng(surface, file);
-}
-
-// A knob's film strip: kKnobFrames frames of kKnobSize pixels, one above the other, the
-// pointer sweeping 300 degrees from lower left to lower right, with an arc of the
-// program's accent colour that grows with the value.
-constexpr int kKnobSize = 48;
-constexpr int kKnobFrames = 64;
-
-bool DrawKnobStrip(const SSkinColours& colours, bool disabled, const std::filesystem::path& file)
-{
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kKnobSize, kKnobSize * kKnobFrames);
-    cairo_t* cr = cairo_create(surface);
-    const double c = kKnobSize / 2.0;
-    const double start = kPi * 0.75;
-    const double sweep = kPi * 1.5;
-    const double fade = disabled ? 0.45 : 1.0;
-    for (int frame = 0; frame < kKnobFrames; ++frame)
-    {
-        const double top = frame * kKnobSize;
-        const double angle = start + sweep * frame / (kKnobFrames - 1);
-        // The track, then the lit part of it.
-        cairo_set_line_width(cr, 3.0);
-        cairo_set_source_rgba(cr, 0.0, 0.0, 0.0, 0.55);
-        cairo_arc(cr, c, top + c, c - 3.0, start, start + sweep);
-        cairo_stroke(cr);
-        cairo_set_source_rgba(cr, colours.plateEdge.r, colours.plateEdge.g, colours.plateEdge.b, fade);
-        cairo_arc(cr, c, top + c, c - 3.0, start, angle);
-        cairo_stroke(cr);
-        // The cap, lit from above.
-        cairo_pattern_t* cap = cairo_pattern_create_linear(0, top + 8.0, 0, top + kKnobSize - 8.0);
-        cairo_pattern_add_color_stop_rgb(cap, 0.0, 0.42 * fade, 0.40 * fade, 0.38 * fade);
-        cairo_pattern_add_color_stop_rgb(cap, 1.0, 0.12 * fade, 0.11 * fade, 0.10 * fade);
-        cairo_set_source(cr, cap);
-        cairo_arc(cr, c, top + c, c - 8.0, 0.0, 2.0 * kPi);
-        cairo_fill(cr);
-        cairo_pattern_destroy(cap);
-        // The pointer.
-        cairo_set_line_width(cr, 3.0);
-        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-        cairo_set_source_rgba(cr, colours.text.r, colours.text.g, colours.text.b, fade);
-        cairo_move_to(cr, c + std::cos(angle) * 5.0, top + c + std::sin(angle) * 5.0);
-        cairo_line_to(cr, c + std::cos(angle) * (c - 11.0), top + c + std::sin(angle) * (c - 11.0));
-        cairo_stroke(cr);
-    }
-    cairo_destroy(cr);
-    return WritePng(surface, file);
-}
-
-// One control of a factory skin: the parameter's name, a knob (or none, for a choice
-// that is dragged or typed through its value text) and its value, which can be
-// dragged and edited. The names come from the parameters themselves.
-struct SSkinControl
-{
-    int input; // index of the plug-in's input parameter: "dsp.input<index>"
-    bool knob;
-    int width = 72; // of its column: wide enough for the longest value text
-};
-
-// The factory skin "Skins/default.xml": the tiled background, the name plate, then a
-// row of controls bound to the program's parameters. Its images lie beside it.
-bool WriteDefaultSkin(const std::string& program, const std::filesystem::path& folder)
-{
-    // Bypass, input gain, amplifier model, drive, the three bands, tone, volume, reverb.
-    static const SSkinControl kGritboxControls[] = {
-        {0, false}, {1, true}, {2, false, 120}, {3, true}, {4, true},
-        {5, true},  {6, true}, {7, true},       {8, true}, {9, true},
-    };
-    // Bypass, thru level, receive scope, port, buffer, resampling, drift compensation,
-    // then the received stream's gain and level and the output gain.
-    static const SSkinControl kTidewellControls[] = {
-        {0, false}, {1, true}, {2, false, 96}, {3, false}, {4, false},
-        {5, false, 84}, {6, false}, {9, true}, {10, true}, {11, true},
-    };
-    const bool amp = program == "Gritbox";
-    const SSkinControl* controls = amp ? kGritboxControls : kTidewellControls;
-    const int count = amp ? int(std::size(kGritboxControls)) : int(std::size(kTidewellControls));
-
-    constexpr int kSpacing = 8;
-    constexpr int kMargin = 20;
-    int rowWidth = (count - 1) * kSpacing;
-    for (int i = 0; i < count; ++i)
-        rowWidth += controls[i].width;
-    const int width = std::max(400, rowWidth + 2 * kMargin);
-    const int plateWidth = width - 2 * kMargin;
-    constexpr int kPlateHeight = 90;
-    const SSkinColours colours = SkinColoursOf(program);
-    if (!DrawSkinTile(colours, folder / "tile.png") ||
-        !DrawNamePlate(program, colours, plateWidth, kPlateHeight, folder / "nameplate.png") ||
-        !DrawKnobStrip(colours, false, folder / "knob.png") ||
-        !DrawKnobStrip(colours, true, folder / "knob_disabled.png"))
-        return false;
-    std::FILE* out = std::fopen((folder / "default.xml").c_str(), "w");
-    if (out == nullptr)
-        return false;
-    std::fprintf(out,
-                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                 "<SKIN name=\"%s\" author=\"Orvel\" background_image=\"tile.png\" repeat=\"true\" "
-                 "font_face=\"DejaVu Sans\" font_size=\"12\" text_color=\"%s\">\n"
-                 "  <COLUMN margin=\"%d\" spacing=\"16\">\n"
-                 "    <IMAGE_GROUP_BOX id=\"name_plate\" image=\"nameplate.png\" width=\"%d\" height=\"%d\"/>\n"
-                 "    <WIDGET id=\"accent_bar\" background_color=\"%s\" width=\"%d\" height=\"4\"/>\n"
-                 "    <ROW spacing=\"%d\">\n",
-                 program.c_str(), amp ? "#F5E6C8" : "#DBF0FA", kMargin, plateWidth, kPlateHeight, colours.accent,
-                 plateWidth, kSpacing);
-    for (int i = 0; i < count; ++i)
-    {
-        const SSkinControl& control = controls[i];
-        std::fprintf(out,
-                     "      <COLUMN width=\"%d\" spacing=\"4\" v_align=\"top\">\n"
-                     "        <PARAM_TEXT param_id=\"dsp.input%d\" content=\"{name}\" font_weight=\"bold\" "
-                     "width=\"%d\" text_h_align=\"center\"/>\n",
-                     control.width, control.input, control.width);
-        if (control.knob)
-            std::fprintf(out,
-                         "        <IMAGE_PARAM_KNOB id=\"knob%d\" param_id=\"dsp.input%d\" image=\"knob.png\" "
-                         "image_disabled=\"knob_disabled.png\" images_count=\"%d\"/>\n",
-                         control.input, control.input, kKnobFrames);
-        std::fprintf(out,
-                     "        <PARAM_TEXT_CONTROL id=\"value%d\" param_id=\"dsp.input%d\" width=\"%d\" text_h_align=\"center\" "
-                     "text_color_hover=\"%s\"/>\n"
-                     "      </COLUMN>\n",
-                     control.input, control.input, control.width, amp ? "#FFB040" : "#80D8FF");
-    }
-    std::fprintf(out, "    </ROW>\n  </COLUMN>\n</SKIN>\n");
-    return std::fclose(out) == 0;
 }
 
 // xorshift: the same noise on every machine.
@@ -384,9 +191,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "ProgramDataMaker: cannot write the splash image\n");
         return 1;
     }
-    if (!WriteDefaultSkin(program, folder / "Skins"))
+    if (!DrawDefaultSkinImages(program, folder / "Skins"))
     {
-        std::fprintf(stderr, "ProgramDataMaker: cannot write the default skin\n");
+        std::fprintf(stderr, "ProgramDataMaker: cannot draw the default skin's images\n");
         return 1;
     }
     if (program == "Gritbox")

@@ -1,9 +1,14 @@
 #include "tests/plugingui/PluginGUIFixture.h"
 
+#include "datamodel/description/FilterProductInfo.h"
+#include "gui/win32/messages/WindowHelpers.h"
+#include "skinui/loader/GUISkinAboutDialog.h"
+
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -136,6 +141,103 @@ TEST_F(PluginGUIFixture, AboutActionShowsTheBoxOnTheWindowsThread)
     EXPECT_FALSE(gui->GetAboutAction().IsRunning());
     EXPECT_NE(boxes.find("Powered by Zentrik"), std::string::npos) << boxes;
 }
+
+// Runs once inside the next modal loop of the window's thread.
+class CAboutStep : public Core::ICommand
+{
+public:
+    explicit CAboutStep(std::function<void()> step) : m_step(std::move(step)) {}
+    void Execute() override { m_step(); }
+
+private:
+    std::function<void()> m_step;
+};
+
+// The about skin shows the product and skin variables through strings the test reads back.
+constexpr const char* kAboutSkin =
+    "<SKIN><MODEL><STRING id='name' default='$SOFTWARE_NAME$'/><STRING id='version' default='$SOFTWARE_VERSION$'/>"
+    "<STRING id='copyright' default='$SOFTWARE_COPYRIGHT$'/><STRING id='skin' default='$SKIN_NAME$'/>"
+    "<STRING id='author' default='$SKIN_AUTHOR$'/><STRING id='engine' default='$SKIN_ENGINE_VERSION$'/></MODEL>"
+    "<COLUMN><TEXT string_id='name'/><TEXT string_id='version'/><TEXT string_id='copyright'/>"
+    "<TEXT string_id='skin'/><TEXT string_id='author'/><TEXT string_id='engine'/></COLUMN></SKIN>";
+
+struct SAboutWindowCase
+{
+    const char* name;
+    const char* aboutSkin; // null: no about file
+    bool skinned;
+};
+
+class AboutWindow : public PluginGUIFixture, public ::testing::WithParamInterface<SAboutWindowCase>
+{
+};
+
+// "About" shows the data folder's about skin in a window of its own with the product's
+// and the editor skin's variables; without a usable about skin, the message box.
+TEST_P(AboutWindow, ShowsTheAboutSkinOrElseTheBox)
+{
+    const SAboutWindowCase& c = GetParam();
+    if (c.aboutSkin != nullptr)
+        WriteText(settings->GetDataPath().GetAboutFile(), c.aboutSkin);
+    MakeGUI();
+    Audio::DSP::CFilterProductInfo product("Acme", "Amp", "1.2", "Copyright 2026 Acme");
+    Audio::Plugin::CGUIConnections record = gui->GetConnections();
+    record.productInfo = &product;
+    gui->SetConnections(&record);
+    ASSERT_TRUE(gui->Open(NewHostWindow(), nullptr));
+    gui->GetSkinWidget().SetSkinName("");
+    gui->GetSkinWidget().SetSkinAuthor("");
+    gui->GetSkinWidget().SetSkinEngineVersion("3.1");
+
+    std::vector<std::string> texts;
+    bool owned = false;
+    CAboutStep step(
+        [&]
+        {
+            WinUi::HWND handle = WinUi::Testing::FindWindowByTitle("About Amp");
+            auto* dialog = handle != nullptr ? dynamic_cast<AppEngine::CGUISkinAboutDialog*>(
+                                                   GUI::GetWindowBaseFromWindow(handle))
+                                             : nullptr;
+            if (dialog != nullptr)
+            {
+                owned = WinUi::GetWindow(handle, WinUi::GW_OWNER) != nullptr;
+                for (const char* id : {"name", "version", "copyright", "skin", "author", "engine"})
+                {
+                    auto* string = Runtime::GetInterfaceAs<DataModel::Objects::IConstCaptureString>(
+                        dialog->GetSkinWidget().GetSkinData().GetSkinModel().GetObjects()->GetObject(id));
+                    texts.emplace_back(string != nullptr && string->GetValue() != nullptr ? string->GetValue()
+                                                                                           : "<none>");
+                }
+            }
+            if (WinUi::HWND active = WinUi::GetActiveWindow(); active != nullptr && active != windows.back()->GetHandle())
+                WinUi::Testing::RequestClose(active);
+        });
+    windows.back()->GetThreadInvoker().Post(&step, false);
+    ::testing::internal::CaptureStderr();
+    gui->DisplayAbout();
+    Pump();
+    const std::string boxes = ::testing::internal::GetCapturedStderr();
+
+    if (c.skinned)
+    {
+        EXPECT_EQ(texts, (std::vector<std::string>{"Amp", "1.2", "Copyright 2026 Acme", "No Name", "Unknown", "3.1"}));
+        EXPECT_TRUE(owned) << "the about window has no owner";
+        EXPECT_EQ(boxes.find("Powered by Zentrik"), std::string::npos) << boxes;
+    }
+    else
+    {
+        EXPECT_TRUE(texts.empty());
+        EXPECT_NE(boxes.find("Amp (v1.2), by Acme"), std::string::npos) << boxes;
+    }
+    EXPECT_EQ(WinUi::Testing::FindWindowByTitle("About Amp"), nullptr) << "the about window stayed open";
+    gui->Close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, AboutWindow,
+                         ::testing::Values(SAboutWindowCase{"AboutSkin", kAboutSkin, true},
+                                           SAboutWindowCase{"BrokenAboutSkin", "<SKIN", false},
+                                           SAboutWindowCase{"NoAboutFile", nullptr, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace Orvel::Tests

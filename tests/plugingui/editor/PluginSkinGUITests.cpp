@@ -35,6 +35,45 @@ TEST_F(PluginSkinGUI, OpensOnlyInAParentAndMovesTheSameWindowAfterwards)
     EXPECT_EQ(gui->GetSkinBuildCount(), 1);
 }
 
+struct SMenuOpenings
+{
+    int count = 0;
+    void Open() { ++count; }
+};
+
+// The skin widget's menu gesture (a right click or Ctrl+click on the background, which
+// the widget's own tests drive) runs the GUI's main menu action, whatever skin shows.
+TEST_F(PluginSkinGUI, TheSkinsMenuGestureRunsTheMainMenuAction)
+{
+    SMenuOpenings openings;
+    Core::TCommand<SMenuOpenings> open(&openings, &SMenuOpenings::Open);
+    MakeGUI();
+    ASSERT_TRUE(gui->Open(NewHostWindow(), nullptr));
+    gui->GetMainMenuAction().SetCommand(&open, false);
+    Core::ICommand* gesture = gui->GetSkinWidget().GetRightClickCommand();
+    ASSERT_NE(gesture, nullptr) << "the skin widget has no menu action";
+    gesture->Execute();
+    EXPECT_EQ(openings.count, 1);
+    gui->ReloadSkin();
+    Pump();
+    ASSERT_EQ(gui->GetSkinWidget().GetRightClickCommand(), gesture);
+    gui->GetMainMenuAction().SetCommand(nullptr, false);
+}
+
+// The plug-in measures what the skin displays (its meters) only while the editor's
+// window exists, and hears of it from the editor.
+TEST_F(PluginSkinGUI, ThePluginKnowsWhileTheEditorShows)
+{
+    MakeGUI();
+    EXPECT_FALSE(Model().IsConnected());
+    ASSERT_TRUE(gui->Open(NewHostWindow(), nullptr));
+    EXPECT_TRUE(Model().IsConnected());
+    gui->Close();
+    EXPECT_FALSE(Model().IsConnected());
+    ASSERT_TRUE(gui->Open(NewHostWindow(), nullptr));
+    EXPECT_TRUE(Model().IsConnected());
+}
+
 TEST_F(PluginSkinGUI, SameSkinAtTheSameZoomIsRebuiltOnlyOnReload)
 {
     MakeGUI();

@@ -1,0 +1,421 @@
+// Gritbox's face driven as a user drives it: XTest clicks and drags on the factory skin
+// of the built program while the test's JACK client plays a 440 Hz tone through it. The
+// test reads the face back from the server's pixels: the knobs' film-strip frames, the
+// level meters' lit bars, and the whole window against the reference picture kept in
+// docs/pictures/gritbox.png.
+//
+// The reference picture is refreshed by running the test with ORVEL_REFRESH_PICTURES=1
+// (it then writes the picture it took in place of comparing it); look at the new
+// picture before committing it.
+
+#include "tests/programs/ProgramProcessFixture.h"
+
+#include "plugin/state/Presets.h"
+#include "programs/gritbox/GritboxProduct.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace Orvel::Tests
+{
+namespace
+{
+
+// Where the factory skin puts what the test drives, in the editor window's pixels at
+// 100 %. The reference picture pins the same layout: a change to it refreshes both.
+struct SPoint
+{
+    int x, y;
+};
+constexpr SPoint kModelDisplay{100, 126};
+constexpr SPoint kDriveKnob{317, 137};
+constexpr SPoint kBassKnob{404, 127};
+constexpr SPoint kBackground{40, 300};
+// The model menu lists the seven models in parameter order; "Modern Drive" is the sixth.
+constexpr int kModernDrive = 5;
+// The factory preset that the test loads through the main menu: Presets > Factory
+// Presets > Amps > its place in the alphabetical list.
+constexpr const char* kFactoryPreset = "Modern High Gain";
+constexpr int kFactoryPresetIndex = 4;
+
+// A pop-up menu's entries are 20 pixels high below a 3-pixel edge.
+constexpr int kMenuEdge = 3;
+constexpr int kMenuItemHeight = 20;
+
+// The meters' colours: the unlit track, the three lit zones and the peak-hold line.
+constexpr std::uint32_t kMeterUnlit = 0x0A0A0A;
+constexpr std::uint32_t kMeterLit[] = {0x3CC850, 0xE8C838, 0xE84830};
+constexpr std::uint32_t kMeterHold = 0xFAF5EB;
+constexpr double kMeterFloorDb = -60.0;
+
+bool IsLit(std::uint32_t pixel)
+{
+    return std::find(std::begin(kMeterLit), std::end(kMeterLit), pixel) != std::end(kMeterLit) ||
+           pixel == kMeterHold;
+}
+
+// The meters' bars, left to right, as the dB each one shows: the columns that hold
+// only meter colours over a bar's height, read in the middle of each bar.
+std::vector<double> ReadMeters(const SScreenshot& shot)
+{
+    std::vector<double> levels;
+    int runStart = -1;
+    auto barAt = [&](int x, int& lit, int& total)
+    {
+        lit = total = 0;
+        for (int y = 0; y < shot.height; ++y)
+        {
+            const std::uint32_t pixel = shot.At(x, y);
+            if (pixel == kMeterUnlit || IsLit(pixel))
+                ++total;
+            if (IsLit(pixel))
+                ++lit;
+        }
+        return total >= 100;
+    };
+    for (int x = 0; x <= shot.width; ++x)
+    {
+        int lit = 0, total = 0;
+        const bool bar = x < shot.width && barAt(x, lit, total);
+        if (bar && runStart < 0)
+            runStart = x;
+        if (!bar && runStart >= 0)
+        {
+            barAt((runStart + x - 1) / 2, lit, total);
+            levels.push_back(kMeterFloorDb * (1.0 - double(lit) / double(total)));
+            runStart = -1;
+        }
+    }
+    return levels;
+}
+
+// A knob's film strip as drawn by the data maker: frames one above the other.
+struct SStrip
+{
+    int size = 0;
+    int frames = 0;
+    std::vector<std::uint32_t> argb;
+
+    static SStrip Load(const std::filesystem::path& png, int frames)
+    {
+        SStrip strip;
+        cairo_surface_t* surface = cairo_image_surface_create_from_png(png.c_str());
+        if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS)
+        {
+            strip.size = cairo_image_surface_get_width(surface);
+            strip.frames = frames;
+            const int height = cairo_image_surface_get_height(surface);
+            const int stride = cairo_image_surface_get_stride(surface);
+            const unsigned char* data = cairo_image_surface_get_data(surface);
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < strip.size; ++x)
+                    strip.argb.push_back(*reinterpret_cast<const std::uint32_t*>(data + y * stride + x * 4));
+        }
+        cairo_surface_destroy(surface);
+        return strip;
+    }
+};
+
+int Difference(std::uint32_t a, std::uint32_t b)
+{
+    int sum = 0;
+    for (int shift = 0; shift <= 16; shift += 8)
+        sum += std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF));
+    return sum;
+}
+
+// The frame the knob around `centre` shows: the frame, and the place near `centre`,
+// whose opaque pixels match the screenshot best. -1 without a strip.
+int KnobFrame(const SScreenshot& shot, const SStrip& strip, SPoint centre)
+{
+    int best = -1;
+    long bestScore = 0;
+    for (int dy = -6; dy <= 6; ++dy)
+        for (int dx = -6; dx <= 6; ++dx)
+        {
+            const int left = centre.x + dx - strip.size / 2, top = centre.y + dy - strip.size / 2;
+            for (int frame = 0; frame < strip.frames; ++frame)
+            {
+                long score = 0;
+                for (int y = 0; y < strip.size; ++y)
+                    for (int x = 0; x < strip.size; ++x)
+                    {
+                        const std::uint32_t argb = strip.argb[std::size_t((frame * strip.size + y) * strip.size + x)];
+                        if ((argb >> 24) == 0xFF)
+                            score += Difference(argb & 0xFFFFFF, shot.At(left + x, top + y));
+                    }
+                if (best < 0 || score < bestScore)
+                    best = frame, bestScore = score;
+            }
+        }
+    return best;
+}
+
+// The share of pixels that differ visibly between the screenshot and a reference
+// picture; 1 when the sizes differ or the picture cannot be read.
+double DifferingShare(const SScreenshot& shot, const std::filesystem::path& png)
+{
+    cairo_surface_t* surface = cairo_image_surface_create_from_png(png.c_str());
+    double share = 1.0;
+    if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS && cairo_image_surface_get_width(surface) == shot.width &&
+        cairo_image_surface_get_height(surface) == shot.height)
+    {
+        const int stride = cairo_image_surface_get_stride(surface);
+        const unsigned char* data = cairo_image_surface_get_data(surface);
+        long differing = 0;
+        for (int y = 0; y < shot.height; ++y)
+            for (int x = 0; x < shot.width; ++x)
+            {
+                const std::uint32_t pixel = *reinterpret_cast<const std::uint32_t*>(data + y * stride + x * 4);
+                differing += Difference(pixel & 0xFFFFFF, shot.At(x, y)) > 48 ? 1 : 0;
+            }
+        share = double(differing) / double(shot.width * shot.height);
+    }
+    cairo_surface_destroy(surface);
+    return share;
+}
+
+// The value of input `name` that the factory preset sets, read with the program's own
+// record and preset reader; NaN when it cannot be read.
+double FactoryPresetValue(const std::filesystem::path& preset, const std::string& name)
+{
+    const std::unique_ptr<Audio::Plugin::CAudioPluginFromCore> plugin = MakeProgramPlugin(MakeGritboxSetup());
+    Audio::Plugin::IPresetsManager* presets = plugin->GetPresetsManager();
+    if (presets == nullptr || !presets->LoadPreset(preset.c_str(), "Preset"))
+        return std::nan("");
+    Audio::Plugin::CParamObjects& params = plugin->GetInputParams();
+    for (int i = 0; i < params.GetCount(); ++i)
+        if (name == params.GetAt(i).GetInfo().GetName())
+            return params.GetAt(i).GetValue();
+    return std::nan("");
+}
+
+// How far apart two harmonic profiles are: the largest change of one harmonic, in dB.
+double HarmonicsChange(const std::vector<double>& a, const std::vector<double>& b)
+{
+    double change = 0.0;
+    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+        change = std::max(change, std::fabs(a[i] - b[i]));
+    return change;
+}
+
+std::string Profile(const std::vector<double>& levels)
+{
+    std::string text;
+    for (double level : levels)
+        text += (text.empty() ? "" : " ") + std::to_string(int(std::lround(level)));
+    return text + " dB";
+}
+
+class X11GritboxFace : public CProgramProcessTest
+{
+protected:
+    // The pointer on the window's point, through XTest as a person's mouse moves it.
+    void PointAt(SPoint point)
+    {
+        int x = 0, y = 0;
+        ::Window child = 0;
+        XTranslateCoordinates(m_display, m_editor, DefaultRootWindow(m_display), point.x, point.y, &x, &y, &child);
+        XTestFakeMotionEvent(m_display, -1, x, y, CurrentTime);
+        XSync(m_display, False);
+    }
+    void Click(unsigned button)
+    {
+        XTestFakeButtonEvent(m_display, button, True, CurrentTime);
+        XTestFakeButtonEvent(m_display, button, False, CurrentTime);
+        XSync(m_display, False);
+    }
+    // The pointer on entry `index` of the pop-up menu that shows as `title`.
+    bool PointAtMenuEntry(const std::string& title, int index)
+    {
+        const ::Window menu = WaitForWindow(title.c_str());
+        XWindowAttributes attributes{};
+        if (menu == 0 || XGetWindowAttributes(m_display, menu, &attributes) == 0)
+            return false;
+        int x = 0, y = 0;
+        ::Window child = 0;
+        XTranslateCoordinates(m_display, menu, DefaultRootWindow(m_display), 24,
+                              kMenuEdge + kMenuItemHeight * index + kMenuItemHeight / 2, &x, &y, &child);
+        XTestFakeMotionEvent(m_display, -1, x, y, CurrentTime);
+        XSync(m_display, False);
+        return true;
+    }
+    // A drag on the knob at `point`, `pixels` upwards, in small steps as a hand moves.
+    void DragUp(SPoint point, int pixels)
+    {
+        PointAt(point);
+        XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
+        XSync(m_display, False);
+        for (int moved = 4; moved <= pixels; moved += 4)
+        {
+            PointAt({point.x, point.y - moved});
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
+        XSync(m_display, False);
+    }
+    SScreenshot Shot(const char* name)
+    {
+        return TakeScreenshot(m_display, m_editor, std::filesystem::path(ORVEL_TEST_OUTPUT_DIR) / name);
+    }
+    // A fresh recording of what comes out while the tone goes in.
+    bool Record(CToneProbe& probe)
+    {
+        probe.StartRecording();
+        return WaitFor([&] { return probe.IsRecorded() || !Running(); }, kWindowWait) && Running();
+    }
+    // The meters once two screenshots in a row agree and the first bar shows sound.
+    std::vector<double> SteadyMeters()
+    {
+        std::vector<double> previous, levels;
+        WaitFor(
+            [&]
+            {
+                previous = levels;
+                levels = ReadMeters(Shot("Gritbox-meters.png"));
+                if (levels.empty() || levels.size() != previous.size() || !Running())
+                    return !Running();
+                for (std::size_t i = 0; i < levels.size(); ++i)
+                    if (std::fabs(levels[i] - previous[i]) > 0.05)
+                        return false;
+                return levels.front() > kMeterFloorDb + 0.5;
+            },
+            kWindowWait);
+        return levels;
+    }
+
+    ::Window m_editor = 0;
+};
+
+TEST_F(X11GritboxFace, ModelDriveAndFactoryPresetsFromTheFaceChangeTheSoundAndTheMetersShowItsLevels)
+{
+    const std::filesystem::path data = std::filesystem::path(ORVEL_PROGRAMS_DIR) / "Gritbox data";
+    const SStrip largeKnob = SStrip::Load(data / "Skins" / "knob_large.png", 64);
+    const SStrip knob = SStrip::Load(data / "Skins" / "knob.png", 64);
+    ASSERT_EQ(largeKnob.frames, 64);
+    ASSERT_EQ(knob.frames, 64);
+
+    Start("Gritbox");
+    m_editor = WaitForWindow("Gritbox");
+    ASSERT_NE(m_editor, 0u) << "no editor window\n" << Log();
+    // The first-run question goes unanswered (its close box).
+    const ::Window question = WaitForWindow("Configure Audio Interface?");
+    ASSERT_NE(question, 0u) << Log();
+    RequestClose(question);
+    ASSERT_TRUE(WaitFor([&] { return FindWindowByTitle(m_display, "Configure Audio Interface?") == 0; }, kWindowWait));
+
+    // The face at rest, silent, with the pointer away from it, against the reference.
+    XTestFakeMotionEvent(m_display, -1, 0, 0, CurrentTime);
+    XSync(m_display, False);
+    const std::filesystem::path reference = std::filesystem::path(ORVEL_SOURCE_DIR) / "docs/pictures/gritbox.png";
+    SScreenshot rest;
+    double share = 1.0;
+    WaitFor(
+        [&]
+        {
+            rest = Shot("Gritbox-face.png");
+            share = DifferingShare(rest, reference);
+            return share < 0.002 || !Running();
+        },
+        std::chrono::seconds(20));
+    if (std::getenv("ORVEL_REFRESH_PICTURES") != nullptr)
+    {
+        std::filesystem::create_directories(reference.parent_path());
+        std::filesystem::copy_file(std::filesystem::path(ORVEL_TEST_OUTPUT_DIR) / "Gritbox-face.png", reference,
+                                   std::filesystem::copy_options::overwrite_existing);
+        std::printf("refreshed %s\n", reference.c_str());
+    }
+    else
+        EXPECT_LT(share, 0.002) << "the face differs from " << reference << ": see "
+                                << ORVEL_TEST_OUTPUT_DIR << "/Gritbox-face.png";
+    ASSERT_EQ(ReadMeters(rest).size(), 4u) << "two bars per meter";
+    const int restingDrive = KnobFrame(rest, largeKnob, kDriveKnob);
+    EXPECT_EQ(restingDrive, 0) << "Drive starts at 0";
+
+    CToneProbe probe;
+    ASSERT_TRUE(probe.IsOpen());
+    ASSERT_TRUE(WaitFor([&] { return probe.ConnectTo("Gritbox") || !Running(); }, kWindowWait)) << Log();
+    ASSERT_TRUE(Record(probe)) << Log();
+    EXPECT_TRUE(probe.ConnectTo("Gritbox"));
+    ASSERT_TRUE(probe.RecordFirstOutputOf("Gritbox"));
+    ASSERT_TRUE(Record(probe)) << Log();
+    const std::vector<double> clean = probe.HarmonicsDb();
+
+    // The meters: the input's first bar shows the tone as fed, the output's first bar
+    // the first output as recorded; the input's second bar has no second input.
+    const std::vector<double> levels = SteadyMeters();
+    ASSERT_TRUE(Record(probe)) << Log();
+    ASSERT_EQ(levels.size(), 4u);
+    const double fed = 20.0 * std::log10(CToneProbe::kAmplitude);
+    EXPECT_NEAR(levels[0], fed, 1.0) << "input meter";
+    EXPECT_NEAR(levels[2], std::clamp(probe.PeakDb(), kMeterFloorDb, 0.0), 1.0) << "output meter";
+    std::printf("Gritbox's meters: in %.1f %.1f dB (fed %.1f), out %.1f %.1f dB (recorded %.1f)\n", levels[0], levels[1], fed, levels[2], levels[3],
+                probe.PeakDb());
+
+    // The model from its menu, then Drive dragged up: each brings more harmonics.
+    PointAt(kModelDisplay);
+    Click(1);
+    ASSERT_TRUE(PointAtMenuEntry("#OrvelMenu:0", kModernDrive)) << "the model menu did not open";
+    Click(1);
+    ASSERT_TRUE(WaitFor([&] { return FindWindowByTitle(m_display, "#OrvelMenu:0") == 0; }, kWindowWait));
+    ASSERT_TRUE(Record(probe)) << Log();
+    ASSERT_TRUE(Record(probe)) << Log();
+    const std::vector<double> modelled = probe.HarmonicsDb();
+    DragUp(kDriveKnob, 120);
+    int drive = 0;
+    WaitFor([&] { return (drive = KnobFrame(Shot("Gritbox-drive.png"), largeKnob, kDriveKnob)) > 0 || !Running(); },
+            kWindowWait);
+    EXPECT_GT(drive, 16) << "the drag did not turn Drive up";
+    ASSERT_TRUE(Record(probe)) << Log();
+    ASSERT_TRUE(Record(probe)) << Log();
+    const std::vector<double> driven = probe.HarmonicsDb();
+    std::printf("Gritbox's 2nd to 5th harmonics against the fundamental: %s clean, %s with the model, %s "
+                "driven (Drive frame %d)\n",
+                Profile(clean).c_str(), Profile(modelled).c_str(), Profile(driven).c_str(), drive);
+    EXPECT_GT(HarmonicsChange(clean, modelled), 6.0) << "choosing the model did not change the sound";
+    EXPECT_GT(HarmonicsChange(modelled, driven), 6.0) << "dragging Drive did not change the sound";
+
+    // Right click on the background > Presets > Factory Presets > Amps > the preset.
+    const std::filesystem::path preset = data / "Presets/Factory Presets/Amps" / (std::string(kFactoryPreset) + ".preset");
+    const double presetDrive = FactoryPresetValue(preset, "Drive");
+    const double presetBass = FactoryPresetValue(preset, "Bass");
+    ASSERT_FALSE(std::isnan(presetDrive)) << preset;
+    PointAt(kBackground);
+    Click(3);
+    for (int level = 0; level < 3; ++level)
+        ASSERT_TRUE(PointAtMenuEntry("#OrvelMenu:" + std::to_string(level), 0)) << "menu " << level;
+    ASSERT_TRUE(PointAtMenuEntry("#OrvelMenu:3", kFactoryPresetIndex)) << "the Amps presets";
+    Click(1);
+    ASSERT_TRUE(WaitFor([&] { return FindWindowByTitle(m_display, "#OrvelMenu:0") == 0; }, kWindowWait));
+    XTestFakeMotionEvent(m_display, -1, 0, 0, CurrentTime);
+    XSync(m_display, False);
+    // Drive runs 0 to 11 and Bass -20 to +20 dB over 64 frames: a frame either way is
+    // how finely a knob shows its value.
+    const int wantDrive = int(std::lround(presetDrive / 11.0 * 63.0));
+    const int wantBass = int(std::lround((presetBass + 20.0) / 40.0 * 63.0));
+    SScreenshot loaded;
+    WaitFor(
+        [&]
+        {
+            loaded = Shot("Gritbox-preset.png");
+            return std::abs(KnobFrame(loaded, largeKnob, kDriveKnob) - wantDrive) <= 1 || !Running();
+        },
+        kWindowWait);
+    EXPECT_NEAR(KnobFrame(loaded, largeKnob, kDriveKnob), wantDrive, 1) << kFactoryPreset << "'s Drive";
+    EXPECT_NEAR(KnobFrame(loaded, knob, kBassKnob), wantBass, 1) << kFactoryPreset << "'s Bass";
+
+    ASSERT_TRUE(Running()) << Log();
+    RequestClose(m_editor);
+    EXPECT_EQ(WaitForExit(), 0) << Log();
+}
+
+} // namespace
+} // namespace Orvel::Tests

@@ -1,0 +1,344 @@
+#pragma once
+
+// The programs' process tests' fixture: a program started as a user starts it, on the
+// test run's X and JACK servers with a fresh settings folder, its windows' pixels read
+// back from the server, and a JACK client of the test's own that plays a tone into the
+// program and records what comes out.
+
+#include "tests/common/WaitFor.h"
+
+// Before Xlib, whose macros (None, Bool) clash with gtest's names.
+#include <gtest/gtest.h>
+
+#include "tests/programs/ProgramProcessSupport.h"
+
+#include <cairo.h>
+#include <jack/jack.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cmath>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace Orvel::Tests
+{
+
+using namespace std::chrono_literals;
+
+// Starting an ASan build under a loaded machine takes its time: the waits are long,
+// and only a window or an exit that never comes fails them.
+inline constexpr auto kWindowWait = 90s;
+inline constexpr auto kExitWait = 60s;
+
+inline std::string ReadFile(const std::filesystem::path& file)
+{
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct SScreenshot
+{
+    int width = 0;
+    int height = 0;
+    std::set<unsigned long> colours;
+    // 0xRRGGBB, row after row.
+    std::vector<std::uint32_t> pixels;
+    bool saved = false;
+
+    std::uint32_t At(int x, int y) const
+    {
+        return x >= 0 && y >= 0 && x < width && y < height ? pixels[std::size_t(y * width + x)] : 0u;
+    }
+};
+
+// The window's pixels as the server shows them, kept as PNG.
+inline SScreenshot TakeScreenshot(Display* display, Window window, const std::filesystem::path& png)
+{
+    SScreenshot shot;
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display, window, &attributes) == 0)
+        return shot;
+    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
+                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return shot;
+    shot.width = attributes.width;
+    shot.height = attributes.height;
+    shot.pixels.reserve(std::size_t(shot.width) * std::size_t(shot.height));
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, shot.width, shot.height);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x)
+        {
+            const unsigned long pixel = XGetPixel(image, x, y) & 0xFFFFFF;
+            shot.colours.insert(pixel);
+            shot.pixels.push_back(static_cast<std::uint32_t>(pixel));
+            *reinterpret_cast<std::uint32_t*>(data + y * stride + x * 4) = static_cast<std::uint32_t>(pixel);
+        }
+    cairo_surface_mark_dirty(surface);
+    shot.saved = cairo_surface_write_to_png(surface, png.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+    XDestroyImage(image);
+    return shot;
+}
+
+// A libjack client of the test's own in place of a sound card: it plays a 440 Hz sine
+// into every input port of a program and records the program's first output port.
+class CToneProbe
+{
+public:
+    static constexpr double kFrequency = 440.0;
+    static constexpr double kAmplitude = 0.5;
+    static constexpr std::size_t kRecordFrames = 1 << 15;
+
+    CToneProbe()
+    {
+        jack_status_t status{};
+        m_client = jack_client_open("orvel-tone-probe", JackNoStartServer, &status);
+        if (m_client == nullptr)
+            return;
+        m_feed = jack_port_register(m_client, "feed", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+        m_record = jack_port_register(m_client, "record", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+        m_rate = jack_get_sample_rate(m_client);
+        m_samples.assign(kRecordFrames, 0.0f);
+        jack_set_process_callback(m_client, &CToneProbe::OnProcess, this);
+        if (jack_activate(m_client) != 0)
+        {
+            jack_client_close(m_client);
+            m_client = nullptr;
+        }
+    }
+    ~CToneProbe()
+    {
+        if (m_client != nullptr)
+        {
+            jack_deactivate(m_client);
+            jack_client_close(m_client);
+        }
+    }
+
+    bool IsOpen() const { return m_client != nullptr; }
+    std::vector<std::string> PortsOf(const std::string& client, unsigned long flags) const
+    {
+        std::vector<std::string> names;
+        const char** ports = jack_get_ports(m_client, nullptr, JACK_DEFAULT_AUDIO_TYPE, flags);
+        if (ports == nullptr)
+            return names;
+        for (const char** port = ports; *port != nullptr; ++port)
+            if (std::string(*port).rfind(client + ":", 0) == 0)
+                names.emplace_back(*port);
+        jack_free(ports);
+        return names;
+    }
+    // Feeds every input of `client` and records its first output.
+    bool ConnectTo(const std::string& client)
+    {
+        const std::vector<std::string> inputs = PortsOf(client, JackPortIsInput);
+        const std::vector<std::string> outputs = PortsOf(client, JackPortIsOutput);
+        bool ok = !inputs.empty() && !outputs.empty();
+        for (const std::string& input : inputs)
+            ok = Connected(jack_connect(m_client, jack_port_name(m_feed), input.c_str())) && ok;
+        if (!outputs.empty())
+            ok = Connected(jack_connect(m_client, outputs.front().c_str(), jack_port_name(m_record))) && ok;
+        return ok;
+    }
+    // Records only the first output of `client` (JACK sums every port connected to
+    // the recording port); the feed stays as it is.
+    bool RecordFirstOutputOf(const std::string& client)
+    {
+        const std::vector<std::string> outputs = PortsOf(client, JackPortIsOutput);
+        return !outputs.empty() && jack_port_disconnect(m_client, m_record) == 0 &&
+               Connected(jack_connect(m_client, outputs.front().c_str(), jack_port_name(m_record)));
+    }
+    // Records the first output of `client` and feeds nothing.
+    bool ListenTo(const std::string& client)
+    {
+        const std::vector<std::string> outputs = PortsOf(client, JackPortIsOutput);
+        return !outputs.empty() &&
+               Connected(jack_connect(m_client, outputs.front().c_str(), jack_port_name(m_record)));
+    }
+    // Starts a fresh recording once the connections carry sound.
+    void StartRecording() { m_recorded.store(0); }
+    bool IsRecorded() const { return m_recorded.load() >= kRecordFrames; }
+    // The recording's level at `frequency` (Goertzel, Hann window).
+    double LevelAt(double frequency) const
+    {
+        const double k = 2.0 * std::cos(2.0 * M_PI * frequency / m_rate);
+        double s1 = 0.0, s2 = 0.0;
+        const double n = static_cast<double>(kRecordFrames);
+        for (std::size_t i = 0; i < kRecordFrames; ++i)
+        {
+            const double window = 0.5 - 0.5 * std::cos(2.0 * M_PI * static_cast<double>(i) / n);
+            const double s0 = m_samples[i] * window + k * s1 - s2;
+            s2 = s1;
+            s1 = s0;
+        }
+        return std::sqrt(std::max(0.0, s1 * s1 + s2 * s2 - k * s1 * s2));
+    }
+    // The 2nd to 5th harmonics against the fundamental, in dB.
+    std::vector<double> HarmonicsDb() const
+    {
+        std::vector<double> levels;
+        const double fundamental = std::max(LevelAt(kFrequency), 1e-12);
+        for (int harmonic = 2; harmonic <= 5; ++harmonic)
+            levels.push_back(20.0 * std::log10(std::max(LevelAt(kFrequency * harmonic), 1e-12) / fundamental));
+        return levels;
+    }
+    // The recording's peak, in dB below full scale.
+    double PeakDb() const
+    {
+        float peak = 0.0f;
+        for (float sample : m_samples)
+            peak = std::max(peak, std::fabs(sample));
+        return 20.0 * std::log10(std::max(double(peak), 1e-9));
+    }
+
+private:
+    static bool Connected(int result) { return result == 0 || result == EEXIST; }
+
+    static int OnProcess(jack_nframes_t frames, void* self)
+    {
+        auto* probe = static_cast<CToneProbe*>(self);
+        auto* out = static_cast<float*>(jack_port_get_buffer(probe->m_feed, frames));
+        const auto* in = static_cast<const float*>(jack_port_get_buffer(probe->m_record, frames));
+        const double step = 2.0 * M_PI * kFrequency / probe->m_rate;
+        std::size_t recorded = probe->m_recorded.load();
+        for (jack_nframes_t i = 0; i < frames; ++i)
+        {
+            out[i] = static_cast<float>(kAmplitude * std::sin(probe->m_phase));
+            probe->m_phase = std::fmod(probe->m_phase + step, 2.0 * M_PI);
+            if (recorded < kRecordFrames)
+                probe->m_samples[recorded++] = in[i];
+        }
+        probe->m_recorded.store(recorded);
+        return 0;
+    }
+
+    jack_client_t* m_client = nullptr;
+    jack_port_t* m_feed = nullptr;
+    jack_port_t* m_record = nullptr;
+    double m_rate = 48000.0;
+    double m_phase = 0.0;
+    std::vector<float> m_samples;
+    std::atomic<std::size_t> m_recorded{kRecordFrames};
+};
+
+class CProgramProcessTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (std::getenv("DISPLAY") == nullptr || std::getenv("JACK_DEFAULT_SERVER") == nullptr)
+            GTEST_SKIP()
+                << "needs the test servers (DISPLAY and JACK_DEFAULT_SERVER, as scripts/test starts them)";
+        m_display = XOpenDisplay(nullptr);
+        ASSERT_NE(m_display, nullptr) << "cannot open the display " << std::getenv("DISPLAY");
+        m_previousHandler = XSetErrorHandler(&IgnoreXError);
+        char folder[] = "/tmp/orvel-program-XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        m_configHome = folder;
+    }
+
+    void TearDown() override
+    {
+        if (m_child > 0)
+        {
+            kill(m_child, SIGKILL);
+            waitpid(m_child, nullptr, 0);
+        }
+        if (m_display != nullptr)
+        {
+            XCloseDisplay(m_display);
+            XSetErrorHandler(m_previousHandler);
+        }
+        std::error_code error;
+        if (!m_configHome.empty())
+            std::filesystem::remove_all(m_configHome, error);
+    }
+
+    void Start(const char* program, bool withDisplay = true, const std::vector<std::string>& arguments = {})
+    {
+        m_log = std::filesystem::path(ORVEL_TEST_OUTPUT_DIR) / (std::string(program) + "-process.log");
+        const std::string path = std::string(ORVEL_PROGRAMS_DIR) + "/" + program;
+        m_child = fork();
+        ASSERT_GE(m_child, 0);
+        if (m_child == 0)
+        {
+            setenv("XDG_CONFIG_HOME", m_configHome.c_str(), 1);
+            if (!withDisplay)
+                unsetenv("DISPLAY");
+            const int out = open(m_log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (out >= 0)
+            {
+                dup2(out, 1);
+                dup2(out, 2);
+            }
+            std::vector<char*> argv{const_cast<char*>(path.c_str())};
+            for (const std::string& argument : arguments)
+                argv.push_back(const_cast<char*>(argument.c_str()));
+            argv.push_back(nullptr);
+            execv(path.c_str(), argv.data());
+            _exit(127);
+        }
+    }
+
+    bool Running()
+    {
+        if (m_child <= 0)
+            return false;
+        int status = 0;
+        if (waitpid(m_child, &status, WNOHANG) != m_child)
+            return true;
+        m_child = 0;
+        m_exitStatus = status;
+        return false;
+    }
+
+    // Waits for a viewable top-level window titled `title` while the program runs.
+    Window WaitForWindow(const char* title)
+    {
+        Window window = 0;
+        WaitFor([&] { return (window = FindWindowByTitle(m_display, title)) != 0 || !Running(); },
+                kWindowWait);
+        return window;
+    }
+
+    void PressReturnIn(Window window) { TypeKeyIn(m_display, window, XK_Return, false); }
+    void PressCtrlKeyIn(Window window, KeySym key) { TypeKeyIn(m_display, window, key, true); }
+    void RequestClose(Window window) { SendCloseRequest(m_display, window); }
+
+    // The program's exit status once it ended (-1 when it did not).
+    int WaitForExit()
+    {
+        if (!WaitFor([&] { return !Running(); }, kExitWait))
+            return -1;
+        return WIFEXITED(m_exitStatus) ? WEXITSTATUS(m_exitStatus) : 128 + WTERMSIG(m_exitStatus);
+    }
+
+    std::string Log() const { return ReadFile(m_log); }
+
+    Display* m_display = nullptr;
+    XErrorHandler m_previousHandler = nullptr;
+    std::filesystem::path m_configHome;
+    std::filesystem::path m_log;
+    pid_t m_child = 0;
+    int m_exitStatus = 0;
+};
+
+} // namespace Orvel::Tests
