@@ -284,7 +284,7 @@ void CAudioPluginSkinGUI::DoSetConnections(const IPluginGUIConnections* connecti
             {
                 auto* command = new CMIDITriggerSetupDialogCommand(
                     *m_skinWidget, *triggers[i].first, *m_midiMessageProxy, triggers[i].second,
-                    m_skinWidget->GetSkinData(), nullptr);
+                    m_skinWidget->GetSkinData(), &m_skinWidget->GetRefreshRequestCommand());
                 m_triggerSetupActions[i] = std::make_unique<DataModel::Objects::CAction>(command, true);
                 const std::string name = std::string(triggers[i].second) + " MIDI Settings...";
                 m_triggerSetupActions[i]->GetWritableActionInfo().SetName(name.c_str());
@@ -312,6 +312,12 @@ void CAudioPluginSkinGUI::DoSetConnections(const IPluginGUIConnections* connecti
                 RegisterActionFactory("LoadPresetFile", m_loadPresetActionFactory.get(), false);
 
     }
+    // The manual's action is there only when the data paths name a manual that
+    // exists (without a record there is none).
+    const IAudioPluginDataPath* paths = m_connections.GetDataPath();
+    std::error_code error;
+    m_userManualAction.SetEnabled(paths != nullptr && paths->GetManualFile() != nullptr &&
+                                  std::filesystem::is_regular_file(paths->GetManualFile(), error));
     const std::string skin = GetDefaultSkinFile();
     Core::CLockGuard guard(m_lock);
     m_skinFile = skin;

@@ -514,6 +514,11 @@ void CGUISkinWidget::SetRightClickCommand(Core::ICommand& command)
     m_root.GetSkinMouseTarget().SetRightClickCommand(&command, false);
 }
 
+void CGUISkinWidget::SetMenuCommand(Core::ICommand* command)
+{
+    m_root.GetSkinMouseTarget().SetFallbackRightClickCommand(command, false);
+}
+
 Core::ICommand* CGUISkinWidget::GetRightClickCommand()
 {
     return m_root.GetSkinMouseTarget().GetRightClickCommand();

@@ -201,6 +201,9 @@ public:
     void SetRightClickCommand(Core::ICommand* command, bool owned) override;
     void SetRightClickCommand(Core::ICommand& command) override;
     Core::ICommand* GetRightClickCommand() override;
+    // The host's menu gesture (not owned): what a right click runs when the skin
+    // sets no right-click command of its own. Loads leave it alone.
+    void SetMenuCommand(Core::ICommand* command);
 
     GUI::IWidgetEventsTarget& GetEventsTarget() override { return m_eventsTarget; }
 

@@ -274,10 +274,12 @@ TEST_F(EditorDialogsTest, AskedPagesLandOnTheirTabsWhateverThePageCounts)
         bool skinSelection;
         int page;
         const char* shown;
+        bool global = false; // the global window is opened on no asked tab
     };
     const SCase cases[] = {
         {100, 5, true, 2, "Control Output"}, {100, 5, true, 1, "Control Input"}, {100, 5, true, 0, "General"},
         {100, 5, false, 2, "Control Output"}, {100, 5, false, 0, "Control Input"}, {100, 0, true, 2, "General"},
+        {100, 5, true, 2, "General", true},
     };
     for (const SCase& c : cases)
     {
@@ -285,7 +287,10 @@ TEST_F(EditorDialogsTest, AskedPagesLandOnTheirTabsWhateverThePageCounts)
         CPluginSettingsValues values;
         values.inputSettings.resize(std::size_t(c.inputs));
         values.outputSettings.resize(std::size_t(c.outputs));
-        values.useGlobalSkin = false;
+        if (c.global)
+            values.outputRefreshRate = 25.0;
+        else
+            values.useGlobalSkin = false;
         values.skinSelection = c.skinSelection;
         values.page = c.page;
         values.title = "Many Parameters";
