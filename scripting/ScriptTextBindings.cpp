@@ -25,6 +25,23 @@ class CUtf8ScriptIterator
 public:
     CUtf8ScriptIterator() = default;
     explicit CUtf8ScriptIterator(const std::string& text) : m_text(text) {}
+    // A copy of an iterator before the start is at the start (a previous step
+    // past the end leaves the offset at the end with the flag set).
+    CUtf8ScriptIterator(const CUtf8ScriptIterator& other)
+        : m_text(other.m_text), m_position(other.m_beforeStart ? 0 : other.m_position),
+          m_beforeStart(other.m_beforeStart)
+    {
+    }
+    CUtf8ScriptIterator& operator=(const CUtf8ScriptIterator& other)
+    {
+        if (this != &other)
+        {
+            m_text = other.m_text;
+            m_position = other.m_beforeStart ? 0 : other.m_position;
+            m_beforeStart = other.m_beforeStart;
+        }
+        return *this;
+    }
 
     std::string First()
     {

@@ -51,7 +51,7 @@ bool RegisterGUIActionFactories(CSkinModelFactory& factory)
 {
     bool all = true;
     for (const SGUIActionKind& kind : g_guiActionKinds)
-        all = factory.RegisterBuiltInActionFactory(kind.typeName, kind.make(), true) && all;
+        all = factory.RegisterBuiltInActionFactory(kind.typeName, kind.make(), true, true) && all;
     return all;
 }
 

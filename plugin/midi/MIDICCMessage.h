@@ -46,8 +46,11 @@ public:
 class IMIDICCMessage : public virtual IConstMIDICCMessage
 {
 public:
+    // Without force an equal message copies nothing; otherwise the message is
+    // copied and the changed event fires. The set event fires in both cases.
+    virtual void SetMessage(const MIDI::IConstMIDIEvent& message, bool force) = 0;
     // Copies the message unless it equals the held one.
-    virtual void SetMessage(const MIDI::IConstMIDIEvent& message) = 0;
+    void SetMessage(const MIDI::IConstMIDIEvent& message) { SetMessage(message, false); }
     // Each setter changes its field when it differs, then fires the set event.
     virtual void SetType(int type) = 0;
     virtual void SetChannel(int channel) = 0;
@@ -67,7 +70,8 @@ public:
     // Without force an equal message copies nothing; otherwise the status and
     // data bytes, the size and the time are copied and the changed event
     // fires. The set event fires in both cases.
-    virtual void SetMessage(const MIDI::IConstMIDIEvent& message, bool force);
+    void SetMessage(const MIDI::IConstMIDIEvent& message, bool force) override;
+    using IMIDICCMessage::SetMessage;
 
     const MIDI::IConstMIDIEvent& GetMessage() const override { return m_message; }
     int GetType() const override;
@@ -76,7 +80,6 @@ public:
     Core::IEventProvider& GetSetEvent() const override { return m_setEvent; }
     Core::IEventProvider& GetChangedEvent() const override { return m_changedEvent; }
 
-    void SetMessage(const MIDI::IConstMIDIEvent& message) override { SetMessage(message, false); }
     void SetType(int type) override;
     void SetChannel(int channel) override;
     void SetNumber(int number) override;

@@ -702,11 +702,7 @@ MIDI::IMIDITarget& CAudioPluginInternalsBase::GetQueuedMIDITarget()
 void CAudioPluginInternalsBase::PublishLastMIDIMessage(const MIDI::CMIDIEvent& message)
 {
     // Always published, so that learning the same control twice is still heard.
-    auto& last = m_midi.GetLastMIDIMessage();
-    if (auto* concrete = dynamic_cast<CMIDICCMessage*>(&last))
-        concrete->SetMessage(message, true);
-    else
-        last.SetMessage(message);
+    m_midi.GetLastMIDIMessage().SetMessage(message, true);
 }
 
 void CAudioPluginInternalsBase::SetConnected(bool connected)

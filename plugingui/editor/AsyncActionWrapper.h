@@ -80,6 +80,15 @@ public:
     {
         return m_enabledGetter != nullptr && m_owner != nullptr ? (m_owner->*m_enabledGetter)() : m_enabled;
     }
+    // The action's own enabled state, for an action without enabled getter; a
+    // change fires the enabled-changed event.
+    void SetEnabled(bool enabled)
+    {
+        if (enabled == m_enabled)
+            return;
+        m_enabled = enabled;
+        m_enabledChanged.Notify();
+    }
     Core::IEventProvider& GetEnabledChangedEvent() const override { return m_enabledChanged; }
     bool IsRunning() const override { return m_queued != 0; }
     Core::IEventProvider& GetRunningChangedEvent() const override { return m_runningChanged; }

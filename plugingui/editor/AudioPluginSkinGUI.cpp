@@ -36,6 +36,12 @@ std::string TakeText(char* owned)
 
 CAudioPluginSkinGUI::CAudioPluginSkinGUI()
     : m_skinWidget(std::make_unique<AppEngine::CGUISkinWidget>()),
+      m_loadPresetAction(QueuedAction(&CAudioPluginSkinGUI::LoadPresetWithDialog)),
+      m_nextPresetAction(QueuedAction(&CAudioPluginSkinGUI::LoadNextPreset)),
+      m_previousPresetAction(QueuedAction(&CAudioPluginSkinGUI::LoadPreviousPreset)),
+      m_revertPresetAction(QueuedAction(&CAudioPluginSkinGUI::RevertPreset)),
+      m_mainMenuAction(QueuedAction(&CAudioPluginSkinGUI::OpenMainMenu)),
+      m_presetsMenuAction(QueuedAction(&CAudioPluginSkinGUI::OpenPresetsMenu)),
       m_aboutAction(&m_skinWidget->GetThreadInvoker(), this, &CAudioPluginSkinGUI::DisplayAbout, nullptr, nullptr,
                     &m_skinWidget->GetSkinData()),
       m_userManualAction(&m_userManualCommand), m_checkForUpdatesAction(&m_webSiteCommand),
@@ -52,9 +58,13 @@ CAudioPluginSkinGUI::CAudioPluginSkinGUI()
     // Changes that no gesture surrounds mark the preset once the widget made a step of them.
     m_skinWidget->GetChangeCommittedEvent().AddListener(&m_modifiedCheckCommand);
     m_skinWidget->GetTopLevelChangedEvent().AddListener(&m_topLevelChangedCommand);
-    // A right click (or Ctrl+click) on the skin's background opens the main menu,
-    // unless the skin names a right-click action of its own; the action stays ours.
-    m_skinWidget->SetMenuAction(&m_mainMenuAction, false);
+    // The editor state follows the window itself, also when its host destroys it
+    // without Close.
+    m_skinWidget->GetCreatedEvent().AddListener(&m_windowCreatedCommand);
+    m_skinWidget->GetDestroyedEvent().AddListener(&m_windowDestroyedCommand);
+    // A right click (or Ctrl+click) on the skin's background opens the main menu unless
+    // the skin sets a right-click action of its own; the action stays ours.
+    m_skinWidget->SetMenuCommand(&m_mainMenuAction);
 
     m_aboutAction.GetInfo().SetName("About");
     m_userManualAction.GetWritableActionInfo().SetName("User Manual");
@@ -62,11 +72,15 @@ CAudioPluginSkinGUI::CAudioPluginSkinGUI()
     m_legalInformationAction.GetWritableActionInfo().SetName("Legal Information");
     m_reloadSkinAction.GetWritableActionInfo().SetName("Reload Skin");
 
+    // The main menu action has no display name.
+    const std::pair<CQueuedAction*, const char*> queuedNames[] = {{&m_presetsMenuAction, "Presets"},
+                                                                 {&m_loadPresetAction, "Load..."},
+                                                                 {&m_nextPresetAction, "Next Preset"},
+                                                                 {&m_previousPresetAction, "Previous Preset"},
+                                                                 {&m_revertPresetAction, "Revert"}};
+    for (const auto& [action, name] : queuedNames)
+        action->GetInfo().SetName(name);
     const std::pair<DataModel::Objects::CAction*, const char*> names[] = {
-        {&m_loadPresetAction, "Load..."},
-        {&m_nextPresetAction, "Next Preset"},
-        {&m_previousPresetAction, "Previous Preset"},
-        {&m_revertPresetAction, "Revert"},
         {&m_savePresetAction, "Save"},
         {&m_savePresetAsAction, "Save As..."},
         {&m_saveAsUserDefaultAction, "Save As User Default"},
@@ -75,8 +89,6 @@ CAudioPluginSkinGUI::CAudioPluginSkinGUI()
         {&m_pastePresetAction, "Paste"},
         {&m_useGlobalControlSettingsAction, "Use Global Control Settings"},
         {&m_saveAsGlobalControlSettingsAction, "Save As Global Control Settings"},
-        {&m_mainMenuAction, "Menu"},
-        {&m_presetsMenuAction, "Presets"},
         {&m_presetSettingsAction, "Preset Settings..."},
         {&m_globalSettingsAction, "Global Settings..."}};
     for (const auto& [action, name] : names)
@@ -84,6 +96,11 @@ CAudioPluginSkinGUI::CAudioPluginSkinGUI()
     m_savePresetAction.SetEnabled(false);
     m_revertPresetAction.SetEnabled(false);
     m_loadPresetActionFactory.reset(MakeLoadPresetActionFactory(*this));
+}
+
+CAudioPluginSkinGUI::CQueuedAction CAudioPluginSkinGUI::QueuedAction(void (CAudioPluginSkinGUI::*run)())
+{
+    return CQueuedAction(&m_skinWidget->GetThreadInvoker(), this, run, nullptr, nullptr, &m_skinWidget->GetSkinData());
 }
 
 CAudioPluginSkinGUI::~CAudioPluginSkinGUI()
@@ -96,6 +113,8 @@ CAudioPluginSkinGUI::~CAudioPluginSkinGUI()
     m_skinWidget->GetTopLevelChangedEvent().Disconnect(&m_topLevelChangedCommand);
     SetConnections(nullptr);
     Close();
+    m_skinWidget->GetCreatedEvent().Disconnect(&m_windowCreatedCommand);
+    m_skinWidget->GetDestroyedEvent().Disconnect(&m_windowDestroyedCommand);
     m_skinWidget->UnloadSkin();
     m_skinWidget.reset();
     for (SCustomObject& object : m_customObjects)
@@ -133,13 +152,12 @@ bool CAudioPluginSkinGUI::Open(WinGdi::HWND__* parent, void*)
             m_skinWidget->SetPosition({0, 0});
             m_skinWidget->GetSizeChangedEvent().AddListener(&m_sizeChangedCommand);
             m_skinWidget->SetVisible(true);
+            // A new window shows the current preset's name and paths as they are now.
+            RefreshCurrentPresetInfo();
             // The box and dialog of the fallbacks run without the lock held.
             LoadSkinWithFallback(false);
             if (HasWindow())
-            {
                 m_skinWidget->BringToFront();
-                OnWindowCreated();
-            }
             if (Serialization::IHistoryManager* history = m_connections.GetHistoryManager())
                 history->UpdateState();
         }
@@ -171,10 +189,7 @@ void CAudioPluginSkinGUI::Close()
         m_skinWidget->GetTimerProvider().RemoveTimer(&m_refreshTickCommand, false);
         m_refreshTimerRunning = false;
     }
-    const bool hadWindow = HasWindow();
     m_skinWidget->DestroyNative();
-    if (hadWindow)
-        OnWindowDestroyed();
     Core::CLockGuard guard(m_lock);
     m_parentWindow = nullptr;
     m_sizeChangePending = false;
@@ -310,14 +325,19 @@ bool CAudioPluginSkinGUI::IsTargetThread()
 
 // Skin model suspension -------------------------------------------------------------------------------------
 
-// Off the window's thread the whole switch goes to that thread: the skin model
-// belongs to it, and touching it from here would race with its timers.
+// Off the window's thread the model's registered objects stop at once (their
+// switch is safe from any thread), and the rest of the suspension goes to the
+// window's thread: the skin model belongs to it. The post goes out without
+// `m_lock`, as every post does.
 void CAudioPluginSkinGUI::SuspendSkinModel()
 {
     if (!HasWindow() || m_skinWidget->GetThreadInvoker().IsTargetThread())
+    {
         DoSuspendSkinModel();
-    else
-        m_skinWidget->GetThreadInvoker().Post(&m_suspendCommand, false);
+        return;
+    }
+    m_skinWidget->GetSkinData().GetModel().SetProxyUpdatesEnabled(false);
+    m_skinWidget->GetThreadInvoker().Post(&m_suspendCommand, false);
 }
 
 void CAudioPluginSkinGUI::ResumeSkinModel()
@@ -330,6 +350,7 @@ void CAudioPluginSkinGUI::ResumeSkinModel()
 
 void CAudioPluginSkinGUI::DoSuspendSkinModel()
 {
+    Core::CLockGuard guard(m_lock);
     AppEngine::CSkinModel& model = m_skinWidget->GetSkinData().GetModel();
     model.SetEnabled(false);
     model.SetProxyUpdatesEnabled(true);
@@ -337,6 +358,7 @@ void CAudioPluginSkinGUI::DoSuspendSkinModel()
 
 void CAudioPluginSkinGUI::DoResumeSkinModel()
 {
+    Core::CLockGuard guard(m_lock);
     m_skinWidget->GetSkinData().GetModel().SetEnabled(HasWindow());
 }
 
@@ -385,12 +407,19 @@ void CAudioPluginSkinGUI::ShowErrorBox(const char* text)
 
 bool CAudioPluginSkinGUI::ChooseSkinFile()
 {
+    // Every dialog, also the one after a failed load, starts on the skin file
+    // the choice began with, when that file exists.
+    const std::string starting = GetSkinFile();
+    std::error_code error;
+    const bool startingExists = !starting.empty() && std::filesystem::is_regular_file(starting, error);
     while (true)
     {
         GUI::Dialogs::CFileOpenDialog dialog;
         dialog.SetTitle(GetUseDefaultSkin() ? "Choose global skin" : "Choose skin for current preset");
         dialog.AddFilter("Skin Files (*.xml)", "*.xml");
         dialog.SetFileMustExist(true);
+        if (startingExists)
+            dialog.SetInitialFile(starting.c_str());
         char* chosen = nullptr;
         if (!dialog.Show(static_cast<GUI::IWidget*>(m_skinWidget.get()), &chosen))
         {

@@ -255,10 +255,13 @@ public:
     Core::IEventProvider& GetPresetNameChangedEvent() { return m_presetNameChangedEvent; }
     Core::IEventProvider& GetPresetPathChangedEvent() { return m_presetPathChangedEvent; }
 
-    DataModel::Objects::CAction& GetLoadPresetAction() { return m_loadPresetAction; }
-    DataModel::Objects::CAction& GetNextPresetAction() { return m_nextPresetAction; }
-    DataModel::Objects::CAction& GetPreviousPresetAction() { return m_previousPresetAction; }
-    DataModel::Objects::CAction& GetRevertPresetAction() { return m_revertPresetAction; }
+    // These run on the window's thread after the input that started them, so that
+    // a preset load never rebuilds the skin under the widget that asked for it.
+    using CQueuedAction = DataModel::Objects::TConstAsyncActionWrapper<CAudioPluginSkinGUI>;
+    CQueuedAction& GetLoadPresetAction() { return m_loadPresetAction; }
+    CQueuedAction& GetNextPresetAction() { return m_nextPresetAction; }
+    CQueuedAction& GetPreviousPresetAction() { return m_previousPresetAction; }
+    CQueuedAction& GetRevertPresetAction() { return m_revertPresetAction; }
     DataModel::Objects::CAction& GetSavePresetAction() { return m_savePresetAction; }
     DataModel::Objects::CAction& GetSavePresetAsAction() { return m_savePresetAsAction; }
     DataModel::Objects::CAction& GetSaveAsUserDefaultAction() { return m_saveAsUserDefaultAction; }
@@ -348,8 +351,8 @@ public:
     void SetSkinFilePath(const char* path);
     void SetPresetSkinFile(const char* path);
 
-    DataModel::Objects::CAction& GetMainMenuAction() { return m_mainMenuAction; }
-    DataModel::Objects::CAction& GetPresetsMenuAction() { return m_presetsMenuAction; }
+    CQueuedAction& GetMainMenuAction() { return m_mainMenuAction; }
+    CQueuedAction& GetPresetsMenuAction() { return m_presetsMenuAction; }
 
 protected:
     // The GUI state: writing and reading on the GUI thread (or without a window).
@@ -452,6 +455,8 @@ private:
     Core::TCommand<CAudioPluginSkinGUI> m_suspendCommand{this, &CAudioPluginSkinGUI::DoSuspendSkinModel};
     Core::TCommand<CAudioPluginSkinGUI> m_resumeCommand{this, &CAudioPluginSkinGUI::DoResumeSkinModel};
     Core::TCommand<CAudioPluginSkinGUI> m_topLevelChangedCommand{this, &CAudioPluginSkinGUI::OnTopLevelChanged};
+    Core::TCommand<CAudioPluginSkinGUI> m_windowCreatedCommand{this, &CAudioPluginSkinGUI::OnWindowCreated};
+    Core::TCommand<CAudioPluginSkinGUI> m_windowDestroyedCommand{this, &CAudioPluginSkinGUI::OnWindowDestroyed};
 
     void ClearInputUseGlobal();
     void ClearOutputUseGlobal();
@@ -523,10 +528,6 @@ private:
     void RunRecordHistoryStep() { RecordHistoryStep(); }
     std::atomic<bool> m_presetInfoRefreshPosted{false};
 
-    Core::TCommand<CAudioPluginSkinGUI> m_loadPresetCommand{this, &CAudioPluginSkinGUI::LoadPresetWithDialog};
-    Core::TCommand<CAudioPluginSkinGUI> m_nextPresetCommand{this, &CAudioPluginSkinGUI::LoadNextPreset};
-    Core::TCommand<CAudioPluginSkinGUI> m_previousPresetCommand{this, &CAudioPluginSkinGUI::LoadPreviousPreset};
-    Core::TCommand<CAudioPluginSkinGUI> m_revertPresetCommand{this, &CAudioPluginSkinGUI::RevertPreset};
     Core::TCommand<CAudioPluginSkinGUI> m_savePresetCommand{this, &CAudioPluginSkinGUI::SavePreset};
     Core::TCommand<CAudioPluginSkinGUI> m_savePresetAsCommand{this, &CAudioPluginSkinGUI::SavePresetAs};
     Core::TCommand<CAudioPluginSkinGUI> m_saveAsUserDefaultCommand{this, &CAudioPluginSkinGUI::SaveAsUserDefault};
@@ -537,12 +538,13 @@ private:
         this, &CAudioPluginSkinGUI::UseGlobalControlSettings};
     Core::TCommand<CAudioPluginSkinGUI> m_saveAsGlobalControlSettingsCommand{
         this, &CAudioPluginSkinGUI::SaveAsGlobalControlSettings};
-    Core::TCommand<CAudioPluginSkinGUI> m_mainMenuCommand{this, &CAudioPluginSkinGUI::OpenMainMenu};
-    Core::TCommand<CAudioPluginSkinGUI> m_presetsMenuCommand{this, &CAudioPluginSkinGUI::OpenPresetsMenu};
-    DataModel::Objects::CAction m_loadPresetAction{&m_loadPresetCommand};
-    DataModel::Objects::CAction m_nextPresetAction{&m_nextPresetCommand};
-    DataModel::Objects::CAction m_previousPresetAction{&m_previousPresetCommand};
-    DataModel::Objects::CAction m_revertPresetAction{&m_revertPresetCommand};
+    // An action whose run is posted to the window's thread, the skin's gesture kept
+    // captured while it waits.
+    CQueuedAction QueuedAction(void (CAudioPluginSkinGUI::*run)());
+    CQueuedAction m_loadPresetAction;
+    CQueuedAction m_nextPresetAction;
+    CQueuedAction m_previousPresetAction;
+    CQueuedAction m_revertPresetAction;
     DataModel::Objects::CAction m_savePresetAction{&m_savePresetCommand};
     DataModel::Objects::CAction m_savePresetAsAction{&m_savePresetAsCommand};
     DataModel::Objects::CAction m_saveAsUserDefaultAction{&m_saveAsUserDefaultCommand};
@@ -551,8 +553,8 @@ private:
     DataModel::Objects::CAction m_pastePresetAction{&m_pastePresetCommand};
     DataModel::Objects::CAction m_useGlobalControlSettingsAction{&m_useGlobalControlSettingsCommand};
     DataModel::Objects::CAction m_saveAsGlobalControlSettingsAction{&m_saveAsGlobalControlSettingsCommand};
-    DataModel::Objects::CAction m_mainMenuAction{&m_mainMenuCommand};
-    DataModel::Objects::CAction m_presetsMenuAction{&m_presetsMenuCommand};
+    CQueuedAction m_mainMenuAction;
+    CQueuedAction m_presetsMenuAction;
 
     DataModel::Objects::TConstAsyncActionWrapper<CAudioPluginSkinGUI> m_aboutAction;
     DataModel::Objects::CAction m_userManualAction;

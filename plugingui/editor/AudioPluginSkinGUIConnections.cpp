@@ -284,7 +284,7 @@ void CAudioPluginSkinGUI::DoSetConnections(const IPluginGUIConnections* connecti
             {
                 auto* command = new CMIDITriggerSetupDialogCommand(
                     *m_skinWidget, *triggers[i].first, *m_midiMessageProxy, triggers[i].second,
-                    m_skinWidget->GetSkinData(), nullptr);
+                    m_skinWidget->GetSkinData(), &m_skinWidget->GetRefreshRequestCommand());
                 m_triggerSetupActions[i] = std::make_unique<DataModel::Objects::CAction>(command, true);
                 const std::string name = std::string(triggers[i].second) + " MIDI Settings...";
                 m_triggerSetupActions[i]->GetWritableActionInfo().SetName(name.c_str());
@@ -312,6 +312,12 @@ void CAudioPluginSkinGUI::DoSetConnections(const IPluginGUIConnections* connecti
                 RegisterActionFactory("LoadPresetFile", m_loadPresetActionFactory.get(), false);
 
     }
+    // The manual's action is there only when the data paths name a manual that
+    // exists (without a record there is none).
+    const IAudioPluginDataPath* paths = m_connections.GetDataPath();
+    std::error_code error;
+    m_userManualAction.SetEnabled(paths != nullptr && paths->GetManualFile() != nullptr &&
+                                  std::filesystem::is_regular_file(paths->GetManualFile(), error));
     const std::string skin = GetDefaultSkinFile();
     Core::CLockGuard guard(m_lock);
     m_skinFile = skin;
@@ -327,7 +333,7 @@ void CAudioPluginSkinGUI::OnHostedPluginChanged()
 namespace
 {
 
-std::vector<CMIDICCSetting> SnapshotSettingsList(const Core::IConstVector<IMIDICCSetting>& source)
+std::vector<CMIDICCSetting> SnapshotMIDICCSettings(const Core::IConstVector<IMIDICCSetting>& source)
 {
     std::vector<CMIDICCSetting> copy;
     copy.reserve(static_cast<std::size_t>(source.GetCount()));
@@ -370,8 +376,8 @@ void CAudioPluginSkinGUI::ShowPresetSettings(int page)
     Core::TIValue<bool>* useGlobalInput = m_connections.GetUseGlobalInputMappings();
     Core::TIValue<bool>* useGlobalOutput = m_connections.GetUseGlobalOutputMappings();
     CPluginSettingsValues values;
-    values.inputSettings = SnapshotSettingsList(std::as_const(*controller).GetInputCCSettings());
-    values.outputSettings = SnapshotSettingsList(std::as_const(*controller).GetOutputCCSettings());
+    values.inputSettings = SnapshotMIDICCSettings(std::as_const(*controller).GetInputCCSettings());
+    values.outputSettings = SnapshotMIDICCSettings(std::as_const(*controller).GetOutputCCSettings());
     if (useGlobalInput != nullptr)
         values.useGlobalInputMappings = useGlobalInput->GetValue();
     if (useGlobalOutput != nullptr)
@@ -453,14 +459,14 @@ void CAudioPluginSkinGUI::ShowGlobalSettings()
         if (IMIDIController* controller = m_connections.GetMIDIController())
             list.GetVector().SetCount(std::as_const(*controller).GetInputCCSettings().GetCount(), false);
         globals->GetInputCCSettings(list);
-        values.inputSettings = SnapshotSettingsList(list);
+        values.inputSettings = SnapshotMIDICCSettings(list);
     }
     {
         Core::TDynamicCollection<CMIDICCSetting, IMIDICCSetting> list;
         if (IMIDIController* controller = m_connections.GetMIDIController())
             list.GetVector().SetCount(std::as_const(*controller).GetOutputCCSettings().GetCount(), false);
         globals->GetOutputCCSettings(list);
-        values.outputSettings = SnapshotSettingsList(list);
+        values.outputSettings = SnapshotMIDICCSettings(list);
     }
     values.outputRefreshRate = globals->GetOutputRefreshRate();
     values.sendMIDIForInputParams = globals->IsMIDIOutForInputParamsEnabled();

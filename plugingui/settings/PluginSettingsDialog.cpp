@@ -109,10 +109,10 @@ bool CPluginSettingsDialog::CEvents::OnCreate(const GUI::IWindowCreateEvent& eve
     return m_dialog.OnCreated();
 }
 
-void CPluginSettingsDialog::CEvents::OnDestroy(const GUI::IEvent& event)
+void CPluginSettingsDialog::CEvents::OnDestroy(const GUI::IEvent&)
 {
+    // The dialog's own end: the chained target does not see it.
     m_dialog.OnDestroyed();
-    GUI::CWidgetEventsTarget::OnDestroy(event);
 }
 
 void CPluginSettingsDialog::AddPage(GUI::CWidgetLayoutCell& tabCell, GUI::Widgets::CScrollablePane& page,

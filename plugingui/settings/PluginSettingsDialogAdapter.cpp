@@ -67,9 +67,14 @@ bool CPluginSettingsDialogAdapter::Run(WinGdi::HWND__* owner, CPluginSettingsVal
     dialog.SetTitle(values.title.c_str());
     GUI::CenterWindow(dialog);
     dialog.DeSerialize(layout);
-    // The dialog counts its tabs as if "General" were always there; the output
-    // pages come after every input page.
-    if (values.page == 0 || values.page == 1)
+    // Only the current preset's window is opened on a tab. The dialog counts its
+    // tabs as if "General" were always there; the output pages come after every
+    // input page.
+    const bool presetMode = !values.outputRefreshRate.has_value();
+    if (!presetMode)
+    {
+    }
+    else if (values.page == 0 || values.page == 1)
         dialog.SelectTab(values.page);
     else if (values.page == 2 && dialog.GetOutputPageCount() > 0)
         dialog.SelectTab(1 + dialog.GetInputPageCount());

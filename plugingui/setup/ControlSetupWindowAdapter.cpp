@@ -39,11 +39,17 @@ void CControlSetupWindowAdapter::Show(const Core::C2DPoint* position)
 {
     if (!m_dialog->IsCreated())
         return;
-    m_dialog->MakeTopMost();
+    // At the menu's point, or centred over the owner at every request.
     if (position != nullptr)
+    {
+        m_dialog->MakeTopMost();
         m_dialog->SetPosition(*position);
-    else if (!m_dialog->IsVisible())
+    }
+    else
+    {
         GUI::CenterWindow(*m_dialog);
+        m_dialog->MakeTopMost();
+    }
     m_dialog->SetVisible(true);
     m_dialog->BringToFront();
 }

@@ -148,6 +148,7 @@ bool CSkinModelFactory::BeginScriptAction(const Core::IConstNamedAttributes& att
         AddIdentifiers(attributes.GetValue("requires"), m_exposedObjects);
     if (!IsRequired(id))
         return true;
+    LoadRequiredNamespaces(attributes.GetValue("requires"));
     auto* action = new Obj::CAction(CompileScript(attributes.GetValue("script"), id), true);
     ExposeEnabled(*action, attributes, nullptr);
     ReadObjectInfoAttributes(action->GetWritableActionInfo(), attributes, nullptr);
@@ -275,6 +276,7 @@ bool CSkinModelFactory::BeginActionTrigger(const Core::IConstNamedAttributes& at
         {
             if (!m_preParsed)
                 AddIdentifiers(attributes.GetValue("requires"), m_exposedObjects);
+            LoadRequiredNamespaces(attributes.GetValue("requires"));
             scriptAction = new Obj::CAction(CompileScript(script, nullptr), true);
             AdoptOwned(m_model, scriptAction);
         }

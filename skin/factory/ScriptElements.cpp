@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/objects/MessageLog.h"
+#include "core/strings/FieldTokenizer.h"
 #include "skin/SkinAttributes.h"
 #include "skin/SkinParser.h"
 #include "skin/factory/SkinModelFactory.h"
@@ -48,6 +49,25 @@ IScriptSourceLoader* CSkinModelFactory::GetScriptSourceLoader()
     return dynamic_cast<IScriptSourceLoader*>(GetOrCreateScriptEngine());
 }
 
+void CSkinModelFactory::LoadRequiredNamespaces(const char* requires_)
+{
+    if (requires_ == nullptr)
+        return;
+    auto* namespaces = dynamic_cast<IScriptNamespaceLoader*>(GetOrCreateScriptEngine());
+    if (namespaces == nullptr)
+        return;
+    // The bindings that scripts name in "requires" beside the objects they use.
+    const Core::TDynamicVector<char> text(requires_);
+    Core::CStringTokenizer fields;
+    Core::StringTokenizerInit(fields, text, ';');
+    for (Core::StringTokenizerStart(fields); !fields.done; Core::StringTokenizerNext(fields))
+    {
+        const std::string item = fields.current.GetString();
+        if (item == "OpenGL" || item == "Ov::Graphics")
+            namespaces->LoadNamespace(item.c_str());
+    }
+}
+
 bool CSkinModelFactory::PreParseScript(const Core::IConstNamedAttributes& attributes)
 {
     const char* required = attributes.GetValue("requires");
@@ -81,6 +101,7 @@ bool CSkinModelFactory::BeginScript(const Core::IConstNamedAttributes& attribute
     }
     if (!m_preParsed)
         AddIdentifiers(attributes.GetValue("requires"), m_exposedObjects);
+    LoadRequiredNamespaces(attributes.GetValue("requires"));
 
     if (!IsEmpty(script))
     {

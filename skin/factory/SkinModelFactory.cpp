@@ -150,17 +150,27 @@ void CSkinModelFactory::SetParentModel(ISkinModel* parentModel)
 
 bool CSkinModelFactory::RegisterActionFactory(const char* typeName, ICustomActionFactory* factory, bool owned)
 {
+    // A kind registered as keeping its name stays: the host cannot replace it.
+    if (typeName != nullptr && m_keptActionTypes.contains(typeName))
+    {
+        if (owned)
+            delete factory;
+        return false;
+    }
     if (factory != nullptr)
         factory->SetMessageLog(m_log);
     return m_customActionFactories.Insert(typeName, factory, owned, this);
 }
 
 bool CSkinModelFactory::RegisterBuiltInActionFactory(const char* typeName, ICustomActionFactory* factory,
-                                                     bool owned)
+                                                     bool owned, bool keepsName)
 {
     if (factory != nullptr)
         factory->SetMessageLog(m_log);
-    return m_builtInActionFactories.Insert(typeName, factory, owned, this);
+    const bool inserted = m_builtInActionFactories.Insert(typeName, factory, owned, this);
+    if (inserted && keepsName)
+        m_keptActionTypes.insert(typeName);
+    return inserted;
 }
 
 ICustomActionFactory* CSkinModelFactory::FindActionFactory(const char* typeName) const

@@ -22,6 +22,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "core/base/Command.h"
@@ -140,8 +141,12 @@ public:
     // Into the custom registry (ICustomAppModel).
     bool RegisterActionFactory(const char* typeName, ICustomActionFactory* factory, bool owned) override;
     void SetDefine(const char* name, const char* value) override;
-    // Into the built-in registry, with the same rules: the UI's own actions.
-    bool RegisterBuiltInActionFactory(const char* typeName, ICustomActionFactory* factory, bool owned);
+    // Into the built-in registry, with the same rules: the UI's own actions. A
+    // factory that keeps its name (the GUI kinds) is the first registration of
+    // that name: a later host registration of it is refused, where other
+    // built-in kinds give way to a host's factory of the same name.
+    bool RegisterBuiltInActionFactory(const char* typeName, ICustomActionFactory* factory, bool owned,
+                                      bool keepsName = false);
     // The factory of an ACTION type: a custom one first, else a built-in one; null.
     ICustomActionFactory* FindActionFactory(const char* typeName) const;
     CActionFactoryRegistry& GetCustomActionFactories() { return m_customActionFactories; }
@@ -216,6 +221,9 @@ public:
     Skin::CSkinParser& GetParser() const { return m_parser; }
     // The host model's script engine, made on first use (null without factory).
     IAppScriptEngine* GetOrCreateScriptEngine();
+    // Loads the script bindings ("OpenGL", "Ov::Graphics") that a ';'-separated
+    // "requires" list names into the model's script engine.
+    void LoadRequiredNamespaces(const char* requires_);
     // The host model's script engine when it has one.
     IAppScriptEngine* GetScriptEngine() const;
     bool IsPreParsed() const { return m_preParsed; }
@@ -511,6 +519,8 @@ private:
     std::map<std::string, int> m_inlineScriptCounters;
     CActionFactoryRegistry m_customActionFactories;
     CActionFactoryRegistry m_builtInActionFactories;
+    // Built-in kinds whose names no host registration may take.
+    std::set<std::string, std::less<>> m_keptActionTypes;
     bool m_enableModelWhenBuilt = true;
     Core::ICapture* m_guiCaptureSource = nullptr;
     bool m_buildingItemModel = false;

@@ -347,6 +347,7 @@ bool CSkinUIElementsHandler::BeginGLObject3D(const Core::IConstNamedAttributes& 
         return false;
     }
     m_modelFactory.AddIdentifiers(attributes.GetValue("requires"), &m_modelFactory.GetExposedObjects());
+    m_modelFactory.LoadRequiredNamespaces(attributes.GetValue("requires"));
     if (auto* namespaces = dynamic_cast<IScriptNamespaceLoader*>(engine);
         namespaces == nullptr || !namespaces->LoadNamespace("OpenGL"))
     {

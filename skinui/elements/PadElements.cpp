@@ -83,9 +83,13 @@ bool CSkinUIElementsHandler::BeginXYZParamClickPad(const Core::IConstNamedAttrib
         else
             axis.control.SetEnabled(false);
     }
-    // Without z the wheel and "+"/"-" already change nothing; no dialog opens either.
+    // Without z the wheel, "+" and "-" start no z gesture and no dialog opens.
     if (!PadHasAttribute(attributes, "z_", "param_id"))
+    {
+        pad->GetMouseControl().SetZPixelRange(0);
+        pad->GetKeyboardControl().SetZPixelRange(0);
         pad->SetFineEditDialogEnabled(false);
+    }
     ApplyMouseInputAttributes(pad->GetMouseControl(), attributes);
     result = m_modelFactory.ExposeEnabled(pad->GetKeyboardControl(), attributes, "default_keys_") && result;
     if (!PadHasAnyAxisId(attributes, axes))

@@ -357,10 +357,10 @@ bool CSkinUIElementsHandler::ApplyMenuButtonAttributes(ControlWidgets::CDropDown
     result = m_modelFactory.ReadParamDataToTextAttributes(menu.GetItemTextViewer().GetConverter(), attributes,
                                                           nullptr) &&
              result;
-    // The menu button's own wheel already runs down the list as the wheel turns
-    // down; "true" turns it the other way.
-    if (ParamControlWordIs(attributes, "reverse_mouse_wheel", "true"))
-        input.SetReverseMouseWheel(!input.GetReverseMouseWheel());
+    // Reversed unless the attribute gives another word than "true": the wheel
+    // then runs down the list as it turns down.
+    input.SetReverseMouseWheel(attributes.GetValue("reverse_mouse_wheel") == nullptr ||
+                               ParamControlWordIs(attributes, "reverse_mouse_wheel", "true"));
     input.SetWheelEndDelay(Skin::GetIntAttribute(attributes, "mouse_wheel_end_capture_delay_ms", 200));
     ConnectToModelObject("param_id", menu.GetParamControl(), attributes);
     if (attributes.GetValue("display_param_info_id") != nullptr)

@@ -160,7 +160,9 @@ void CSkinUIElementsHandler::AddTooltipTool(Core::TIConstValue<const char*>* sou
     if (container != nullptr)
         tooltip->AddArea(*container, source, false);
     tooltip->SetShowOnClick(Skin::GetBoolAttribute(attributes, "show_on_click"));
-    SFontEntry font{std::make_shared<Graphics::CSharedFont>(Graphics::GetFontManager(), GetDefaultTooltipFont()), 1};
+    // The tooltip's own font, sized in the mode of the text style around it.
+    SFontEntry font{std::make_shared<Graphics::CSharedFont>(Graphics::GetFontManager(), GetDefaultTooltipFont()),
+                    GetCurrentFont().sizeMode};
     ApplyFontAttributes(font, attributes);
     tooltip->SetFont(*font.font);
     if (ISkinWidgetOpenList* list = GetCurrentOpenList(); list != nullptr && !IsModelOnly())

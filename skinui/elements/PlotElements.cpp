@@ -46,6 +46,7 @@ struct SPlotObject
     std::function<double()> get;
     std::function<void(double)> set; // empty: read-only, following the event
     Core::IEventProvider* changed = nullptr;
+    bool ranged = false;     // also "<name>.min", ".max" and ".default"
 };
 
 Graphics::CColor PlotColorAttribute(const Core::IConstNamedAttributes& attributes, const char* name,
@@ -100,7 +101,9 @@ static bool PublishPlotObjects(CSkinModelFactory& factory, const Core::IConstNam
                              nullptr, nullptr,
                              object.valueTexts != nullptr ? new Obj::CEnumToText(object.valueTexts, 0, false)
                                                           : nullptr);
-        if (object.described)
+        if (object.ranged)
+            result = factory.ReadRangeAttributes(info, attributes, object.name) && result;
+        else if (object.described)
             result = factory.ReadObjectInfoAttributesBelow(info, attributes, object.name) && result;
         auto* param = new CPlotValueParam(object.get, object.set, object.changed);
         param->GetWritableInfo().CopyFrom(info);
@@ -217,9 +220,11 @@ bool CSkinUIElementsHandler::BeginGrid(const Core::IConstNamedAttributes& attrib
                   PlotExtraPixels("y_extra_pixels", drawer, &Plots::CGridGraphics::GetYExtraPixels,
                                   drawer.GetChangedEvent()),
                   {"x_subdiv_count", 1, nullptr, true, [&drawer] { return double(drawer.GetXSubdivCount()); },
-                   [&drawer](double v) { drawer.SetXSubdivCount(Core::SaturatingCast<int>(std::lround(v))); }},
+                   [&drawer](double v) { drawer.SetXSubdivCount(Core::SaturatingCast<int>(std::lround(v))); },
+                   nullptr, true},
                   {"y_subdiv_count", 1, nullptr, true, [&drawer] { return double(drawer.GetYSubdivCount()); },
-                   [&drawer](double v) { drawer.SetYSubdivCount(Core::SaturatingCast<int>(std::lround(v))); }}}) &&
+                   [&drawer](double v) { drawer.SetYSubdivCount(Core::SaturatingCast<int>(std::lround(v))); },
+                   nullptr, true}}) &&
              result;
     return AddLightWidget(widget, attributes, false, true, true, true, true) && result;
 }
@@ -395,7 +400,8 @@ bool CSkinUIElementsHandler::BeginXYCurvesGraph(const Core::IConstNamedAttribute
                    [&drawer](double v) { drawer.SetGraphStyle(v >= 0.5 ? 1 : 0); }},
                   {"positions_count", 1, nullptr, true, [&drawer] { return double(drawer.GetPositionsCount()); },
                    [&drawer](double v)
-                   { drawer.SetPositionsCount(Core::SaturatingCast<int>(std::lround(v))); }}}) &&
+                   { drawer.SetPositionsCount(Core::SaturatingCast<int>(std::lround(v))); },
+                   nullptr, true}}) &&
              result;
     return AddLightWidget(widget, attributes, false, true, true, true, true) && result;
 }

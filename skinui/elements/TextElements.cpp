@@ -129,6 +129,7 @@ bool CSkinUIElementsHandler::BeginCanvas(const Core::IConstNamedAttributes& attr
         return false;
     }
     m_modelFactory.AddIdentifiers(attributes.GetValue("requires"), &m_modelFactory.GetExposedObjects());
+    m_modelFactory.LoadRequiredNamespaces(attributes.GetValue("requires"));
     // The render script draws through the scripts' drawing binding.
     if (auto* namespaces = dynamic_cast<IScriptNamespaceLoader*>(engine);
         namespaces != nullptr && !namespaces->LoadNamespace("Ov::Graphics"))

@@ -132,7 +132,7 @@ bool CSkinUIElementsHandler::ApplyTextAttributes(Graphics::CTextDrawer& drawer,
                                                  const Core::IConstNamedAttributes& attributes, bool publishFont)
 {
     drawer.SetAutoSizeFlags(false, false);
-    drawer.SetScale(GetCurrentWindowScaleFactor());
+    drawer.SetScale(GetCurrentTextScaleFactor());
     drawer.SetFont(*GetCurrentFont().font);
     drawer.SetTextColor(GetCurrentTextColor());
 

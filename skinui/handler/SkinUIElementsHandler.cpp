@@ -226,6 +226,18 @@ double CSkinUIElementsHandler::GetCurrentWindowScaleFactor() const
     return m_skinUI.GetWindowScaleFactor();
 }
 
+double CSkinUIElementsHandler::GetCurrentTextScaleFactor() const
+{
+    // The widget that will show the text first: its display may differ from its window's.
+    if (GUI::IWidget* widget = GetCurrentNativeWidget(); widget != nullptr && widget->IsCreated())
+        return widget->GetScale();
+    if (GUI::IWindow* window = GetCurrentWindow(); window != nullptr && window->IsCreated())
+        return window->GetScale();
+    if (m_hostWidget != nullptr && m_hostWidget->IsCreated())
+        return m_hostWidget->GetScale();
+    return m_skinUI.GetWindowScaleFactor();
+}
+
 // Depth records ----------------------------------------------------------------------------
 
 void CSkinUIElementsHandler::BeginElementLevels()

@@ -201,6 +201,9 @@ public:
     // without a current cell.
     double GetPixelScaleFactor() const;
     double GetCurrentWindowScaleFactor() const;
+    // The scale of the text drawers: the current native widget's display when it
+    // has its window, else the current window's or the host's, else the skin UI's.
+    double GetCurrentTextScaleFactor() const;
     void SetRootShown(bool shown) { m_rootShown = shown; }
     bool GetRootShown() const { return m_rootShown; }
     // Off: Finish leaves the root cell's layout to whoever holds its changes

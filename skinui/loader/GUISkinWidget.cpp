@@ -514,9 +514,9 @@ void CGUISkinWidget::SetRightClickCommand(Core::ICommand& command)
     m_root.GetSkinMouseTarget().SetRightClickCommand(&command, false);
 }
 
-void CGUISkinWidget::SetMenuAction(Core::ICommand* action, bool owned)
+void CGUISkinWidget::SetMenuCommand(Core::ICommand* command)
 {
-    m_root.GetSkinMouseTarget().SetFallbackRightClickCommand(action, owned);
+    m_root.GetSkinMouseTarget().SetFallbackRightClickCommand(command, false);
 }
 
 Core::ICommand* CGUISkinWidget::GetRightClickCommand()

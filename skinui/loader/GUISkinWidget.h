@@ -201,10 +201,9 @@ public:
     void SetRightClickCommand(Core::ICommand* command, bool owned) override;
     void SetRightClickCommand(Core::ICommand& command) override;
     Core::ICommand* GetRightClickCommand() override;
-    // The host's menu: what a right click (or Ctrl+click) on the background runs
-    // while the skin sets no right-click action of its own. An owned action is
-    // deleted when another one replaces it.
-    void SetMenuAction(Core::ICommand* action, bool owned);
+    // The host's menu gesture (not owned): what a right click runs when the skin
+    // sets no right-click command of its own. Loads leave it alone.
+    void SetMenuCommand(Core::ICommand* command);
 
     GUI::IWidgetEventsTarget& GetEventsTarget() override { return m_eventsTarget; }
 

@@ -84,12 +84,13 @@ bool CSubSkinPersistentData::Equals(const IDynamicPropertyValue& other) const
 
 bool CSubSkinPersistentData::Serialize(Orvel::Serialization::IWriteDataStream& out) const
 {
-    if (sourceType != 0 && sourceType != 1)
-        return false;
-    const bool type = out.WriteString("srcType", sourceType == 0 ? "file" : "string");
+    // A kind other than file or text writes no "srcType", but the source and the
+    // state are still kept; the result then says the value was not whole.
+    const bool known = sourceType == 0 || sourceType == 1;
+    const bool type = known && out.WriteString("srcType", sourceType == 0 ? "file" : "string");
     const bool text = out.WriteString("src", source.c_str());
     const bool saved = out.WriteObject("state", state);
-    return type && text && saved;
+    return known && type && text && saved;
 }
 
 bool CSubSkinPersistentData::DeSerialize(const Orvel::Serialization::IReadDataStream& in)

@@ -50,6 +50,11 @@ TEST_F(ScriptTextBindingsTest, Utf8IteratorAndFunctions)
          "1a0"},
         {accented, R"(utf8::iterator it(bytes); it.next(); utf8::iterator copy(it); return copy.next();)",
          "\xC3\xA9"},
+        // previous(0) at the end leaves the iterator before the start: a copy starts at the first.
+        {accented,
+         R"(utf8::iterator it(bytes); it.next(); it.next(); it.next(); it.previous(0);
+            utf8::iterator copy(it); return copy.next() + "|" + it.next();)",
+         "a|"},
         {"", R"(utf8::iterator it(bytes); return it.first() + "|" + it.last() + it.index();)", "|-1"},
         {"", R"(return utf8::isValid(bytes) ? "valid" : "invalid";)", "valid"},
         {"\xC3", R"(return (utf8::isValid(bytes) ? "valid " : "invalid ") + utf8::replaceInvalid(bytes);)",

@@ -82,6 +82,36 @@ TEST(SkinModelScripts, EveryKindOfScriptChangesTheModelAsWritten)
     EXPECT_EQ(loaded.Value("fromtrigger"), 1.0);
 }
 
+TEST(SkinModelScripts, RequiringOpenGLLoadsItsBindingForTheScriptsOfTheSkin)
+{
+    struct SCase
+    {
+        const char* body;
+        bool built;
+    };
+    const SCase cases[] = {
+        {"<SCRIPT requires='gain;OpenGL' script='void glSet() { GLenum m = GL_TRIANGLES; gain = int(m); }'/>"
+         "<ACTION id='go' type='Script' script='glSet();'/>",
+         true},
+        {"<ACTION id='go' type='Script' requires='OpenGL;gain' script='gain = int(GL_TRIANGLES);'/>", true},
+        // Without it the names are unknown to the compiler.
+        {"<ACTION id='go' type='Script' requires='gain' script='gain = int(GL_TRIANGLES);'/>", false},
+    };
+    for (const SCase& c : cases)
+    {
+        CScriptedModel loaded;
+        const bool built = loaded.Load(std::string("<PARAM id='gain' max='10'/>") + c.body + "<TEST_USES ids='go'/>\n");
+        EXPECT_EQ(built, c.built) << c.body << "\n" << loaded.Messages();
+        if (!built || !c.built)
+            continue;
+        auto* go =
+            Runtime::GetInterfaceAs<DataModel::Objects::IConstAction>(loaded.model.GetObjects()->GetObject("go"));
+        ASSERT_NE(go, nullptr) << c.body;
+        go->Execute();
+        EXPECT_EQ(loaded.Value("gain"), 4.0) << c.body << "\n" << loaded.Messages();
+    }
+}
+
 TEST(SkinModelScripts, AScriptThatDoesNotCompileIsReportedWithItsPlace)
 {
     CScriptedModel loaded;

@@ -128,6 +128,7 @@ public:
     void SetXPixelRange(int steps) { m_xRange = steps; }
     void SetYPixelRange(int steps) { m_yRange = steps; }
     void SetZPixelRange(int steps) { m_zRange = steps; }
+    int GetZPixelRange() const { return m_zRange; }
     CGUISysParamFineEditDialog* GetFineEditDialog() const { return m_fineEditDialog.get(); }
 
     // While disabled, keys pass on unhandled; losing the focus still ends the gestures.

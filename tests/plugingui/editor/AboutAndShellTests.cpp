@@ -111,7 +111,13 @@ TEST_F(ShellCommands, ManualLegalFolderAndWebPagesGoToTheDesktopHandler)
         unconnected.OpenUserManual();
         unconnected.OpenLegalInformation();
     }
+    // The manual's action is switched on only when the manual exists.
     MakeGUI();
+    EXPECT_FALSE(gui->GetUserManualAction().IsEnabled());
+    gui->GetUserManualAction().Execute();
+    WriteText(settings->GetDataPath().GetManualFile(), "manual");
+    MakeGUI();
+    EXPECT_TRUE(gui->GetUserManualAction().IsEnabled());
     gui->GetUserManualAction().Execute();
     gui->GetLegalInformationAction().Execute();
     gui->GetCheckForUpdatesAction().Execute();

@@ -274,10 +274,12 @@ TEST_F(EditorDialogsTest, AskedPagesLandOnTheirTabsWhateverThePageCounts)
         bool skinSelection;
         int page;
         const char* shown;
+        bool global = false; // the global window is opened on no asked tab
     };
     const SCase cases[] = {
         {100, 5, true, 2, "Control Output"}, {100, 5, true, 1, "Control Input"}, {100, 5, true, 0, "General"},
         {100, 5, false, 2, "Control Output"}, {100, 5, false, 0, "Control Input"}, {100, 0, true, 2, "General"},
+        {100, 5, true, 2, "General", true},
     };
     for (const SCase& c : cases)
     {
@@ -285,7 +287,10 @@ TEST_F(EditorDialogsTest, AskedPagesLandOnTheirTabsWhateverThePageCounts)
         CPluginSettingsValues values;
         values.inputSettings.resize(std::size_t(c.inputs));
         values.outputSettings.resize(std::size_t(c.outputs));
-        values.useGlobalSkin = false;
+        if (c.global)
+            values.outputRefreshRate = 25.0;
+        else
+            values.useGlobalSkin = false;
         values.skinSelection = c.skinSelection;
         values.page = c.page;
         values.title = "Many Parameters";
@@ -359,6 +364,32 @@ TEST_F(EditorDialogsTest, LearnMenuSetupEntriesOpenTheSetupDialogsWhoseEditsReac
         EXPECT_EQ(EditorWindowTitled<CGUISetupDialogBase>(c.title), dialog);
         EXPECT_STREQ(box->GetNativeText(), "42");
     }
+}
+
+TEST_F(EditorDialogsTest, ATriggerDialogOpenedDirectlyIsCentredAndKeptAboveAtEveryRequest)
+{
+    CMIDICCMessage message;
+    CMIDITriggerSetupDialogCommand command(gui->GetSkinWidget(), controller->GetNextPresetTrigger(), message,
+                                           "Next Preset", gui->GetSkinWidget().GetSkinData(), nullptr);
+    const auto origin = [](WinUi::HWND window)
+    {
+        WinUi::RECT rect{};
+        EXPECT_TRUE(WinUi::GetWindowRect(window, &rect));
+        return std::pair{rect.left, rect.top};
+    };
+    command.Execute();
+    EditorPump();
+    auto* dialog = EditorWindowTitled<CGUISetupDialogBase>("\"Next Preset\" - MIDI Control Settings");
+    ASSERT_NE(dialog, nullptr);
+    const auto centred = origin(dialog->GetHandle());
+    dialog->SetPosition({centred.first + 40, centred.second + 30});
+    EditorPump();
+    ASSERT_NE(origin(dialog->GetHandle()), centred);
+    // A second request while it is shown puts it back over its owner.
+    command.Execute();
+    EditorPump();
+    EXPECT_EQ(origin(dialog->GetHandle()), centred);
+    EXPECT_NE(WinUi::GetWindowLongPtrA(dialog->GetHandle(), WinUi::GWL_EXSTYLE) & WinUi::WS_EX_TOPMOST, 0);
 }
 
 } // namespace

@@ -4,7 +4,10 @@
 #include "plugin/builtin/SharedAudioPluginFactory.h"
 #include "plugin/settings/AudioPluginFilePaths.h"
 
+#include <chrono>
 #include <cmath>
+#include <future>
+#include <thread>
 #include <limits>
 
 namespace Orvel::Tests
@@ -35,29 +38,40 @@ TEST_F(PluginSkinGUI, OpensOnlyInAParentAndMovesTheSameWindowAfterwards)
     EXPECT_EQ(gui->GetSkinBuildCount(), 1);
 }
 
-struct SMenuOpenings
-{
-    int count = 0;
-    void Open() { ++count; }
-};
-
 // The skin widget's menu gesture (a right click or Ctrl+click on the background, which
-// the widget's own tests drive) runs the GUI's main menu action, whatever skin shows.
-TEST_F(PluginSkinGUI, TheSkinsMenuGestureRunsTheMainMenuAction)
+// the widget's own tests drive) runs the GUI's main menu action, whatever skin shows,
+// and only after the input that made it: the run waits on the window's thread.
+TEST_F(PluginSkinGUI, TheSkinsMenuGestureQueuesTheMainMenuAction)
 {
-    SMenuOpenings openings;
-    Core::TCommand<SMenuOpenings> open(&openings, &SMenuOpenings::Open);
     MakeGUI();
     ASSERT_TRUE(gui->Open(NewHostWindow(), nullptr));
-    gui->GetMainMenuAction().SetCommand(&open, false);
     Core::ICommand* gesture = gui->GetSkinWidget().GetRightClickCommand();
-    ASSERT_NE(gesture, nullptr) << "the skin widget has no menu action";
+    ASSERT_EQ(gesture, static_cast<Core::ICommand*>(&gui->GetMainMenuAction())) << "the skin widget's menu action";
+    EXPECT_STREQ(gui->GetMainMenuAction().GetActionInfo().GetName(), "") << "no display name";
+    auto closer = std::async(std::launch::async,
+                             []
+                             {
+                                 WinUi::HWND menu = nullptr;
+                                 for (int i = 0; i < 5000 && menu == nullptr; ++i)
+                                 {
+                                     menu = WinUi::Testing::FindWindowByTitle("#OrvelMenu:0");
+                                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                                 }
+                                 if (menu == nullptr)
+                                     return false;
+                                 WinUi::Testing::WaitUntilIdle(menu, 2000);
+                                 WinUi::Testing::KeyDown(WinUi::VK_ESCAPE);
+                                 WinUi::Testing::KeyUp(WinUi::VK_ESCAPE);
+                                 return true;
+                             });
     gesture->Execute();
-    EXPECT_EQ(openings.count, 1);
+    EXPECT_TRUE(gui->GetMainMenuAction().IsRunning()) << "queued, not run inside the gesture";
+    Pump();
+    EXPECT_TRUE(closer.get()) << "the menu opened when the queued run came";
+    EXPECT_FALSE(gui->GetMainMenuAction().IsRunning());
     gui->ReloadSkin();
     Pump();
-    ASSERT_EQ(gui->GetSkinWidget().GetRightClickCommand(), gesture);
-    gui->GetMainMenuAction().SetCommand(nullptr, false);
+    ASSERT_EQ(gui->GetSkinWidget().GetRightClickCommand(), gesture) << "a skin load keeps it";
 }
 
 // The plug-in measures what the skin displays (its meters) only while the editor's
@@ -72,6 +86,11 @@ TEST_F(PluginSkinGUI, ThePluginKnowsWhileTheEditorShows)
     EXPECT_FALSE(Model().IsConnected());
     ASSERT_TRUE(gui->Open(NewHostWindow(), nullptr));
     EXPECT_TRUE(Model().IsConnected());
+    // A host that destroys its window without closing the editor ends it too.
+    windows.back()->DestroyNative();
+    Pump();
+    EXPECT_EQ(gui->GetNativeWindow(), nullptr);
+    EXPECT_FALSE(Model().IsConnected());
 }
 
 TEST_F(PluginSkinGUI, SameSkinAtTheSameZoomIsRebuiltOnlyOnReload)

@@ -99,7 +99,11 @@ TEST_F(PresetCommandsTest, OnlyUserGesturesMarkThePresetAndRevertFollowsTheMark)
     EXPECT_TRUE(gui->GetChangedSincePresetLoaded());
     EXPECT_TRUE(gui->GetRevertPresetAction().IsEnabled());
 
+    // The revert runs on the editor window's thread after the input that asked for it.
+    ASSERT_TRUE(gui->Open(NewHostWindow(), nullptr));
     gui->GetRevertPresetAction().Execute();
+    EXPECT_TRUE(gui->GetChangedSincePresetLoaded()) << "queued";
+    Pump();
     EXPECT_FALSE(gui->GetChangedSincePresetLoaded());
     EXPECT_EQ(Param(1), 1.0);
 

@@ -566,6 +566,7 @@ TEST_F(CParamControlElementsTest, PadAxesBindingsWarningsAndObjects)
         {"<XYZ_PARAM_CLICK_PAD x_param_id='p' y_param_id='q'/>", true, true, false, nullptr},
         {"<XYZ_PARAM_CLICK_PAD x_param_id='p' y_param_id='q' x_enabled='0'/>", false, true, false, nullptr},
         {"<XYZ_PARAM_CLICK_PAD/>", false, false, false, "XYZ_PARAM_CLICK_PAD, not connected to any parameter (x, y or z)"},
+        {"<XYZ_PARAM_CLICK_PAD z_param_id='p'/>", false, false, true, nullptr},
         {"<XYZ_PARAM_SCRATCH_PAD y_param_id='q'/>", true, true, false, nullptr},
         {"<XYZ_PARAM_SCRATCH_PAD z_param_id='p'/>", true, true, true, nullptr},
         {"<XYZ_PARAM_SCRATCH_PAD/>", true, true, false,
@@ -576,7 +577,12 @@ TEST_F(CParamControlElementsTest, PadAxesBindingsWarningsAndObjects)
         ASSERT_TRUE(Load(model + c.pad)) << c.pad;
         Ctl::CParamControl *x = nullptr, *y = nullptr, *z = nullptr;
         if (auto* click = Child<CGUIInvisibleParamPad>())
+        {
             x = &click->GetXControl(), y = &click->GetYControl(), z = &click->GetZControl();
+            // Without z the wheel, "+" and "-" have no z range to step over.
+            EXPECT_EQ(click->GetMouseControl().GetZPixelRange() != 0, c.z) << c.pad;
+            EXPECT_EQ(click->GetKeyboardControl().GetZPixelRange() != 0, c.z) << c.pad;
+        }
         else if (auto* scratch = Child<CParamScratchPad>())
             x = &scratch->GetXControl(), y = &scratch->GetYControl(), z = &scratch->GetZControl();
         ASSERT_NE(x, nullptr) << c.pad;
@@ -1036,10 +1042,11 @@ TEST_F(CParamControlElementsTest, MenuButtonsListThePositionsWithTheSkinsTexts)
         EXPECT_EQ(skinHost->data.GetCaptureCount(), 0) << c.element;
     }
 
-    // The wheel runs down the list as it turns down; "true" turns it the other way.
+    // Reversed when the attribute is absent or reads "true"; any other word runs
+    // the wheel the other way.
     for (const auto& [attributes, reversed] :
-         {std::pair{"", true}, std::pair{"reverse_mouse_wheel='1'", true},
-          std::pair{"reverse_mouse_wheel='true'", false}})
+         {std::pair{"", true}, std::pair{"reverse_mouse_wheel='true'", true},
+          std::pair{"reverse_mouse_wheel='1'", false}, std::pair{"reverse_mouse_wheel='false'", false}})
     {
         ASSERT_TRUE(Load(model + "<IMAGE_PARAM_MENU_BUTTON param_id='p' image='strip.png' " + attributes + "/>"));
         EXPECT_EQ(Child<W::CGUIImageParamDropDownList>()->GetDropDownUserControl().GetReverseMouseWheel(), reversed)

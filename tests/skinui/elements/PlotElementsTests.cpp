@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -171,7 +172,34 @@ TEST_F(CPlotElementsTest, PublishedDrawerOptions)
     paused->SetValue(1.0);
     EXPECT_TRUE(Find<Plots::CGUICurveOverTimeColorMap>()->GetDrawer().IsPaused());
 
+    // The counts read their range below their names; other options only their description.
+    ASSERT_TRUE(Load("<P ref='g.positions_count;r.x_subdiv_count;r.y_subdiv_count'/>"
+                     "<XY_CURVES_GRAPH id='g' x_curve_id='c' y_curve_id='d' positions_count.max='256' "
+                     "positions_count.min='2' positions_count.default='16'/>"
+                     "<GRID id='r' y_param_info_id='p.info' x_subdiv_count.max='8' y_subdiv_count.default='3'/>"));
+    struct SRange
+    {
+        const char* id;
+        double min, max, defaultValue;
+    };
+    for (const SRange& r : {SRange{"g.positions_count", 2, 256, 16}, SRange{"r.x_subdiv_count", 0, 8, 0},
+                            SRange{"r.y_subdiv_count", 0, INT_MAX, 3}})
+    {
+        ASSERT_NE(Param(r.id), nullptr) << r.id;
+        const Obj::IConstParamInfo& info = Param(r.id)->GetInfo();
+        EXPECT_EQ(info.GetMin(), r.min) << r.id;
+        EXPECT_EQ(info.GetMax(), r.max) << r.id;
+        EXPECT_EQ(info.GetDefault(), r.defaultValue) << r.id;
+    }
+    ASSERT_TRUE(Load("<P ref='u.anti_alias'/><CURVE_GRAPH id='u' curve_id='c' anti_alias.max='5'/>"));
+    EXPECT_EQ(Param("u.anti_alias")->GetInfo().GetMax(), 1.0);
+
     // Unreferenced: no object, the drawer keeps what the attribute said.
+    ASSERT_TRUE(Load("<P ref='g.graph_style;g.positions_count;g.anti_alias;g.x_extra_pixels;k.paused'/>"
+                     "<XY_CURVES_GRAPH id='g' x_curve_id='c' y_curve_id='d' graph_style='curve' anti_alias='0' "
+                     "positions_count='64' graph_style.name='Style'/>"
+                     "<CURVE_OVER_TIME_COLOR_MAP id='k' curve_id='c'/>"
+                     "<CURVE_GRAPH id='u' curve_id='c' anti_alias='false'/>"));
     EXPECT_EQ(Param("u.anti_alias"), nullptr);
     EXPECT_FALSE(Find<Plots::CGUICurveViewer>()->GetCurveGraphics().GetAntiAlias());
 }

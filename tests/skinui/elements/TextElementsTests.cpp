@@ -240,6 +240,27 @@ TEST_F(CTextElementsTest, FontWordsAndQuality)
     }
 }
 
+TEST_F(CTextElementsTest, ATooltipSizesItsFontInTheModeAroundIt)
+{
+    struct SCase
+    {
+        const char* cell;
+        int warnings;
+    };
+    // A relative size in the cell mode mixes modes only where the style around is in characters.
+    const SCase cases[] = {{"<CELL font_size_mode='cell' font_size='20'>", 0}, {"<CELL font_size='20'>", 1}};
+    for (const SCase& c : cases)
+    {
+        ASSERT_TRUE(Load(std::string(c.cell) +
+                         "<WIDGET width='10' height='10'><TOOLTIP text='a' font_size_mode='cell' font_size='+2'/>"
+                         "</WIDGET></CELL>"))
+            << c.cell;
+        EXPECT_EQ(CountLines(log, "TOOLTIP font_size=+2: mixing font size modes may result in unexpected font size"),
+                  c.warnings)
+            << c.cell;
+    }
+}
+
 TEST_F(CTextElementsTest, MixingSizeModesWarnsAndApplies)
 {
     ASSERT_TRUE(Load("<CELL font_size='20'><TEXT font_size_mode='cell' font_size='90%' value='x'/></CELL>"));

@@ -150,6 +150,13 @@ TEST_F(GUIActionFactories, RegistrationHandsOverTheLogAndKeepsTheFirstFactory)
     EXPECT_EQ(typeid(*clash), typeid(*first));
     EXPECT_FALSE(models.RegisterBuiltInActionFactory("OpenUrl", clash, true));
     EXPECT_EQ(models.FindActionFactory("OpenUrl"), first);
+    // So does a host's registration after the handler's: every GUI kind stays.
+    for (const auto& kind : GUIActions::GetGUIActionKinds())
+    {
+        ICustomActionFactory* registered = models.FindActionFactory(kind.typeName);
+        EXPECT_FALSE(models.RegisterActionFactory(kind.typeName, first->Clone(), true)) << kind.typeName;
+        EXPECT_EQ(models.FindActionFactory(kind.typeName), registered) << kind.typeName;
+    }
 
     // A clone has no log until it is registered.
     ICustomActionFactory* clone = first->Clone();

@@ -355,7 +355,7 @@ TEST_F(CSkinWidgetTest, TheMenuActionRunsUnlessTheSkinNamesARightClickActionOfIt
     Open();
     SWidgetCounter menus;
     Core::TCommand<SWidgetCounter> menu(&menus, &SWidgetCounter::Hit);
-    widget.SetMenuAction(&menu, false);
+    widget.SetMenuCommand(&menu);
     struct SCase
     {
         const char* skin;
@@ -375,7 +375,7 @@ TEST_F(CSkinWidgetTest, TheMenuActionRunsUnlessTheSkinNamesARightClickActionOfIt
         EXPECT_EQ(menus.count - before, c.menuRuns ? 1 : 0) << c.skin;
         widget.UnloadSkin();
     }
-    widget.SetMenuAction(nullptr, false);
+    widget.SetMenuCommand(nullptr);
     EXPECT_EQ(widget.GetRightClickCommand(), nullptr);
 }
 

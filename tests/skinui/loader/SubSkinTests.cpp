@@ -380,6 +380,18 @@ TEST_F(CSubSkinTest, PersistentDataHoldsTheWholeTextAndItsStateAndRestoresThem)
     EXPECT_EQ(data.source, "b.ovml");
     EXPECT_FALSE(data.DeSerialize(Serialization::CMemDataObject{})) << "an empty stream";
 
+    // An unknown kind writes no "srcType" but still the source and the state, and says so.
+    data.sourceType = 2;
+    Serialization::CMemDataObject unknownKind;
+    EXPECT_FALSE(data.Serialize(unknownKind));
+    char* kept = nullptr;
+    EXPECT_FALSE(unknownKind.ReadString("srcType", kept));
+    ASSERT_TRUE(unknownKind.ReadString("src", kept));
+    EXPECT_STREQ(kept, "b.ovml");
+    delete[] kept;
+    CModelState keptState;
+    EXPECT_TRUE(unknownKind.ReadObject("state", keptState));
+
     // The file sub-skin takes the text with its state, without marking it stale.
     CSubSkinPersistentData stored;
     ASSERT_TRUE(stored.DeSerialize(saved));
