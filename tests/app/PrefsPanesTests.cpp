@@ -321,7 +321,7 @@ TEST_F(PrefsPanesTest, TheBufferSizeMatchesItsCatalogueEntry)
     auto& engine = app->GetEngine();
     Obj::ICaptureParam* bufferSize = General().GetBufferSizeBox().GetParamTextControl().GetControlledParam();
     ASSERT_NE(bufferSize, nullptr);
-    EXPECT_EQ(bufferSize->GetInfo().GetType(), 0);
+    EXPECT_EQ(bufferSize->GetInfo().GetType(), 1);
     EXPECT_EQ(bufferSize->GetInfo().GetMax(), 2048.0);
     EXPECT_EQ(bufferSize->GetInfo().GetDefault(), 256.0);
     // The pane keeps it as a member; seen here as the skin model would see it.
