@@ -594,6 +594,20 @@ std::vector<std::string> CGeneralPrefsPane::GetTexts() const
     return texts;
 }
 
+GUI::IWidget* CGeneralPrefsPane::FindText(const std::string& text)
+{
+    for (const auto& made : m_texts)
+    {
+        const char* value = made->widget.GetText().GetValue();
+        if (value != nullptr && text == value)
+            return &made->host;
+    }
+    for (SStatusText* status : {m_runningText.get(), m_latencyText.get()})
+        if (status != nullptr && text == status->widget.GetViewer().GetValue())
+            return &status->host;
+    return nullptr;
+}
+
 void CGeneralPrefsPane::OnConfigurationChanged()
 {
     UpdateChannelRows();

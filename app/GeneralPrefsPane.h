@@ -101,14 +101,14 @@ public:
     DataModel::GUIWidgets::CGUISysParamTextEditBox& GetTempoBox() { return *m_tempoBox; }
     DataModel::GUIWidgets::CGUISysParamTextEditBox& GetTimeSigTopBox() { return *m_timeSigTopBox; }
     DataModel::GUIWidgets::CGUISysParamTextEditBox& GetTimeSigBottomBox() { return *m_timeSigBottomBox; }
-    // The engine's sample rate as the pane writes it.
-    DataModel::Objects::ICaptureParam& GetSampleRateParam() { return *m_sampleRate; }
     GUI::Widgets::CButton& GetTapTempoButton() { return m_tapTempoButton; }
     GUI::Widgets::CButton& GetRestartButton() { return m_restartButton; }
     // The tap tempo trigger's set-up dialog; null until "Tap Tempo Setup..." was first pressed.
     Audio::Plugin::CGUIActionTriggerSetupDialog* GetTapTempoWindow() const { return m_tapTempoWindow.get(); }
     // The texts of the row labels, then the running and latency lines, as shown now.
     std::vector<std::string> GetTexts() const;
+    // The native host of the first text that reads `text`; null when none does.
+    GUI::IWidget* FindText(const std::string& text);
     // Whether the "Driver Type:" and "Configuration:" rows were built.
     bool HasDriverTypeRow() const { return m_hasDriverTypeRow; }
     bool HasConfigurationRow() const { return m_hasConfigurationRow; }
