@@ -210,6 +210,39 @@ TEST_F(PrefsPanesTest, EveryPageAndItsRowsLieInTheTabsDisplayArea)
     }
 }
 
+// The tab cell keeps margins of 5 and 13 and a row of 20 for the tab headers; the
+// page stack adds 5 on each side. Every page fills the stack, which the General
+// pane sizes, so each one sits at (10, 33) in the tab control.
+TEST_F(PrefsPanesTest, EveryPageSitsInThePageStackBelowTheTabHeaders)
+{
+    Midi().AddInput("Keys");
+    Midi().AddOutput("Synth");
+    Open();
+    auto& tabs = Prefs().GetTabs();
+    struct SCase
+    {
+        int tab;
+        GUI::IWidget* page;
+    };
+    const SCase cases[] = {
+        {0, &General()}, {1, &Prefs().GetMIDIInputPane()}, {2, &Prefs().GetMIDIOutputPane()}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.tab);
+        tabs.SetCurrentTab(c.tab);
+        Pump();
+        RECT client{};
+        GetClientRect(tabs.GetNativeHandle(), &client);
+        POINT origin{0, 0};
+        ClientToScreen(tabs.GetNativeHandle(), &origin);
+        const RECT page = ScreenRect(*c.page);
+        EXPECT_EQ(page.left - origin.x, 5 + 5);
+        EXPECT_EQ(page.top - origin.y, 13 + 20);
+        EXPECT_EQ(client.right - (page.right - origin.x), 5 + 5);
+        EXPECT_EQ(client.bottom - (page.bottom - origin.y), 13);
+    }
+}
+
 // The General pane paints the window colour behind its rows: the tab control does not
 // draw under its pages, so an unpainted pane showed the window buffer's black.
 TEST_F(PrefsPanesTest, TheGeneralPanePaintsTheWindowColourBehindItsRows)
