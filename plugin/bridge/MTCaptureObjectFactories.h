@@ -179,10 +179,12 @@ public:
         m_event.Notify();
     }
     // Refers to `object` without owning it; fires the holder's event unless the
-    // held value equals it.
+    // held value equals it. A value held by reference is not read: its owner may
+    // have moved or freed it since (a text that grew), so a rebind over one fires
+    // unless it is the same object.
     void Bind(Pointer object)
     {
-        const bool equal = Equals()(object, m_value);
+        const bool equal = object == m_value || (m_owned && Equals()(object, m_value));
         if (m_value != object)
             DropOwned();
         m_value = object;

@@ -5,10 +5,14 @@
 // and a network sender that streams a tone to a Tidewell whose ".preset" argument,
 // written with Tidewell's own record and preset writer, set the port to listen on.
 
+#include "app/ProgramMain.h"
 #include "app/ProgramSetup.h"
+#include "audioio/network/NetworkAudioDevice.h"
+#include "engine/AudioMIDIEngine.h"
 #include "plugin/builtin/AudioPluginFromCore.h"
 #include "plugin/state/PluginState.h"
 #include "plugin/state/Presets.h"
+#include "programs/gritbox/GritboxProduct.h"
 #include "programs/tidewell/TidewellProduct.h"
 #include "tests/audioio/network/NetworkSendTestSupport.h"
 
@@ -187,6 +191,37 @@ inline bool WriteReceiverPreset(const std::filesystem::path& file, int port)
     }
     Audio::Plugin::IPresetsManager* presets = plugin->GetPresetsManager();
     return set == 2 && presets != nullptr && presets->SavePreset(file.c_str(), "Init");
+}
+
+// A program's setup file ("audio-midi-setup.xml" at `file`, in its settings folder)
+// choosing the "Network Audio" device, announced as `displayName`: its server listens
+// on the local machine at `serverPort` and it sends its outputs, raw, to the local
+// machine's `clientPort`. Written by the engine's own writer with the program's
+// processor attached (so the channel maps are the program's), through the catalogues
+// the programs use.
+inline bool WriteNetworkRouteSetup(const std::filesystem::path& file, const App::SProgramSetup& setup,
+                                   const char* displayName, int serverPort, int clientPort)
+{
+    App::InstallProgramServices();
+    Audio::IO::CNetworkAudioDevice& device = Audio::IO::GetNetworkAudioSubSystem().GetDevice();
+    device.SetDisplayName(displayName);
+    device.SetServerLocal(true);
+    device.SetServerPort(serverPort);
+    device.SetClientEnabled(true);
+    device.SetClientLocal(true);
+    device.SetClientPort(clientPort);
+    device.SetClientAudioCompression(0);
+    const std::unique_ptr<Audio::Plugin::CAudioPluginFromCore> plugin = MakeProgramPlugin(setup);
+    Audio::Engine::CAudioMIDIEngine engine;
+    engine.AttachProcessor(plugin.get());
+    engine.Init();
+    engine.SetSubSystemName("Network Audio");
+    engine.SetInputDeviceName(device.GetName());
+    engine.SetOutputDeviceName(device.GetName());
+    std::filesystem::create_directories(file.parent_path());
+    const bool saved = engine.SaveSettingsFile(file.c_str()) == Audio::Engine::CAudioMIDIEngine::kSettingsOK;
+    engine.AttachProcessor(nullptr);
+    return saved;
 }
 
 } // namespace Orvel::Tests

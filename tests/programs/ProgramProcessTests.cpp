@@ -261,15 +261,22 @@ protected:
     void Start(const char* program, bool withDisplay = true, const std::vector<std::string>& arguments = {})
     {
         m_log = std::filesystem::path(ORVEL_TEST_OUTPUT_DIR) / (std::string(program) + "-process.log");
-        const std::string path = std::string(ORVEL_PROGRAMS_DIR) + "/" + program;
-        m_child = fork();
+        m_child = Spawn(program, withDisplay, arguments, m_log);
         ASSERT_GE(m_child, 0);
-        if (m_child == 0)
+    }
+
+    // A program's process with the test's settings folder, its output in `log`.
+    pid_t Spawn(const char* program, bool withDisplay, const std::vector<std::string>& arguments,
+                const std::filesystem::path& log)
+    {
+        const std::string path = std::string(ORVEL_PROGRAMS_DIR) + "/" + program;
+        const pid_t child = fork();
+        if (child == 0)
         {
             setenv("XDG_CONFIG_HOME", m_configHome.c_str(), 1);
             if (!withDisplay)
                 unsetenv("DISPLAY");
-            const int out = open(m_log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             if (out >= 0)
             {
                 dup2(out, 1);
@@ -282,6 +289,7 @@ protected:
             execv(path.c_str(), argv.data());
             _exit(127);
         }
+        return child;
     }
 
     bool Running()
@@ -504,6 +512,104 @@ TEST_F(X11TidewellProcess, PlaysAToneStreamedToThePortOfItsPresetArgumentAndQuit
     EXPECT_EQ(WaitForExit(), 0) << Log();
     EXPECT_TRUE(probe.PortsOf("Tidewell", JackPortIsOutput).empty());
     EXPECT_TRUE(std::filesystem::exists(m_configHome / "Zentrik/Tidewell/audio-midi-setup.xml"));
+}
+
+// One program into the other: Gritbox on its "Network Audio" device (the setup file
+// chooses it) takes a 440 Hz tone that the test streams to its server, distorts it and
+// sends it to the port of Tidewell, which plays it on its JACK outputs. The network
+// device has no clock of its own (the stream that reaches it is its clock), so the
+// tone reaches Gritbox over the network. Stopping Gritbox leaves Tidewell running,
+// silent, and closable.
+TEST_F(X11TidewellProcess, PlaysGritboxsDistortedToneSentThroughTheNetworkAudioDevice)
+{
+    const std::filesystem::path writer = m_configHome / "writer";
+    setenv("XDG_CONFIG_HOME", (writer / "config").c_str(), 1);
+    setenv("XDG_DOCUMENTS_DIR", (writer / "docs").c_str(), 1);
+    const int tidewellPort = Audio::Network::Test::UnusedPort();
+    const int gritboxPort = Audio::Network::Test::UnusedPort();
+    ASSERT_GT(tidewellPort, 0);
+    ASSERT_GT(gritboxPort, 0);
+    ASSERT_NE(tidewellPort, gritboxPort);
+    const std::filesystem::path preset = m_configHome / "receive.preset";
+    ASSERT_TRUE(WriteReceiverPreset(preset, tidewellPort));
+    const std::filesystem::path gritboxSetup = m_configHome / "Zentrik/Gritbox/audio-midi-setup.xml";
+    ASSERT_TRUE(WriteNetworkRouteSetup(gritboxSetup, MakeGritboxSetup(), "Gritbox Server", gritboxPort, tidewellPort));
+    ASSERT_NE(ReadFile(gritboxSetup).find("Network Audio"), std::string::npos) << ReadFile(gritboxSetup);
+
+    Start("Tidewell", true, {preset.string()});
+    const Window question = WaitForWindow("Configure Audio Interface?");
+    ASSERT_NE(question, 0u) << "no first-run question\n" << Log();
+    PressReturnIn(question);
+    ASSERT_NE(WaitForWindow("Tidewell"), 0u) << "no editor window\n" << Log();
+    CToneProbe probe;
+    ASSERT_TRUE(probe.IsOpen());
+    ASSERT_TRUE(WaitFor([&] { return probe.ListenTo("Tidewell") || !Running(); }, kWindowWait));
+
+    const std::filesystem::path gritboxLog = std::filesystem::path(ORVEL_TEST_OUTPUT_DIR) / "Gritbox-route.log";
+    pid_t gritbox = Spawn("Gritbox", true, {}, gritboxLog);
+    ASSERT_GT(gritbox, 0);
+    struct SEnd // a failed assertion leaves no Gritbox behind
+    {
+        pid_t& child;
+        ~SEnd()
+        {
+            if (child > 0)
+            {
+                kill(child, SIGKILL);
+                waitpid(child, nullptr, 0);
+            }
+        }
+    } end{gritbox};
+    const auto gritboxRuns = [&]
+    {
+        int status = 0;
+        return gritbox > 0 && waitpid(gritbox, &status, WNOHANG) == 0;
+    };
+    double fundamental = 0.0, strongest = 0.0;
+    {
+        CToneSender sender(gritboxPort, 1, CToneProbe::kFrequency);
+        EXPECT_TRUE(WaitFor([&] { return sender.IsConnected() || !gritboxRuns(); }, kWindowWait))
+            << "nothing listens on Gritbox's port " << gritboxPort << "\n" << ReadFile(gritboxLog);
+        // Recordings until one holds the tone: both receivers first fill their buffers.
+        WaitFor(
+            [&]
+            {
+                probe.StartRecording();
+                if (!WaitFor([&] { return probe.IsRecorded(); }, kWindowWait))
+                    return true;
+                fundamental = probe.LevelAt(CToneProbe::kFrequency);
+                return fundamental > 100.0 || !Running() || !gritboxRuns();
+            },
+            kWindowWait);
+        for (int harmonic = 2; harmonic <= 5; ++harmonic)
+            strongest = std::max(strongest, probe.LevelAt(CToneProbe::kFrequency * harmonic));
+        std::printf("Gritbox -> Tidewell: 440 Hz at %.1f, strongest harmonic %.1f dB below it\n", fundamental,
+                    20.0 * std::log10(std::max(fundamental, 1e-12) / std::max(strongest, 1e-12)));
+        EXPECT_GT(fundamental, 100.0) << "Gritbox's tone does not come out of Tidewell\n"
+                                      << ReadFile(gritboxSetup) << "\n"
+                                      << ReadFile(gritboxLog) << "\n" << Log();
+        EXPECT_GE(strongest, fundamental * 0.01) << "the tone came through undistorted";
+        ASSERT_TRUE(gritboxRuns()) << ReadFile(gritboxLog);
+        kill(gritbox, SIGTERM);
+        int status = 0;
+        EXPECT_TRUE(WaitFor([&] { return waitpid(gritbox, &status, WNOHANG) == gritbox; }, kExitWait))
+            << ReadFile(gritboxLog);
+        gritbox = 0;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadFile(gritboxLog);
+    }
+
+    // The sender is gone: Tidewell goes on, silent.
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            probe.StartRecording();
+            return !WaitFor([&] { return probe.IsRecorded(); }, kWindowWait) ||
+                   probe.LevelAt(CToneProbe::kFrequency) < fundamental * 0.01 || !Running();
+        },
+        kWindowWait));
+    ASSERT_TRUE(Running()) << Log();
+    RequestClose(WaitForWindow("Tidewell"));
+    EXPECT_EQ(WaitForExit(), 0) << Log();
 }
 
 TEST_P(X11ProgramProcess, WithoutADisplaySaysSoInOneLineAndExitsNonZero)

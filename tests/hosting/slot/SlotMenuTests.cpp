@@ -96,40 +96,6 @@ WinUi::HMENU SlotSubMenu(WinUi::HMENU menu, const std::string& caption)
     return nullptr;
 }
 
-WinUi::HWND AwaitSlotWindow(const char* title)
-{
-    for (int i = 0; i < 5000; ++i)
-    {
-        if (WinUi::HWND window = T::FindWindowByTitle(title))
-            return window;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return nullptr;
-}
-
-void PressSlotKey(int key)
-{
-    T::KeyDown(key);
-    T::KeyUp(key);
-}
-
-// Runs `run` while a helper thread works the window of that title once it is up.
-bool DriveSlotWindow(const char* title, const std::function<void(WinUi::HWND)>& drive,
-                     const std::function<void()>& run)
-{
-    auto driver = std::async(std::launch::async,
-                             [&]
-                             {
-                                 WinUi::HWND window = AwaitSlotWindow(title);
-                                 if (window == nullptr)
-                                     return false;
-                                 T::WaitUntilIdle(window, 2000);
-                                 drive(window);
-                                 return true;
-                             });
-    run();
-    return driver.get();
-}
 
 class SlotMenuTest : public ::testing::Test
 {

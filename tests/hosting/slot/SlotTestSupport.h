@@ -16,12 +16,17 @@
 #include "plugin/state/Presets.h"
 #include "pluginhost/AudioPluginPropertyValue.h"
 #include "pluginhost/ParamsMappingTable.h"
+#include "platform/winui/queue/testing.h"
 #include "tests/pluginhost/TestProcessor.h"
 
+#include <chrono>
 #include <cstring>
+#include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace OrvelTests
@@ -359,6 +364,42 @@ private:
     std::map<std::string, std::unique_ptr<Orvel::Runtime::IDynamicObject>> m_objects;
     std::map<std::string, DMO::CCaptureCustomProperty*> m_properties;
 };
+
+// The memory backend's window of that title once it is up (null after about 5 s).
+inline Orvel::WinUi::HWND AwaitSlotWindow(const char* title)
+{
+    for (int i = 0; i < 5000; ++i)
+    {
+        if (Orvel::WinUi::HWND window = Orvel::WinUi::Testing::FindWindowByTitle(title))
+            return window;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return nullptr;
+}
+
+inline void PressSlotKey(int key)
+{
+    Orvel::WinUi::Testing::KeyDown(key);
+    Orvel::WinUi::Testing::KeyUp(key);
+}
+
+// Runs `run` while a helper thread works the window of that title once it is up.
+inline bool DriveSlotWindow(const char* title, const std::function<void(Orvel::WinUi::HWND)>& drive,
+                            const std::function<void()>& run)
+{
+    auto driver = std::async(std::launch::async,
+                             [&]
+                             {
+                                 Orvel::WinUi::HWND window = AwaitSlotWindow(title);
+                                 if (window == nullptr)
+                                     return false;
+                                 Orvel::WinUi::Testing::WaitUntilIdle(window, 2000);
+                                 drive(window);
+                                 return true;
+                             });
+    run();
+    return driver.get();
+}
 
 } // namespace OrvelTests
 

@@ -407,4 +407,24 @@ TEST(MTCaptureObjectFactories, OutputObjectsFollowTheCoresValues)
     EXPECT_EQ(TakeText(strings.GetAt(0).CreateValueText()), "core text");
 }
 
+TEST(MTCaptureObjectFactories, AnOutputTextThatGrewIsReboundWithoutReadingTheOldOne)
+{
+    // The core's text grows past its buffer: the old one is freed before the rebind
+    // (a sender's name replacing "[NOT CONNECTED]", say). Under ASan a read of it fails.
+    const CStringInfo info("Receiving From");
+    Core::TCollection<CStringInfo, IConstStringInfo, Core::IConstVector<IConstStringInfo>> infos(1, &info);
+    Core::ValueVector<const char*> texts(1);
+    texts.SetAt(0, "short");
+    TConstMTCaptureObjectFactories<IConstStringInfo, CStringInfo> strings(infos, texts, nullptr);
+    CMTOutputStringFactory& element = strings.GetElement(0);
+    CEventCounter holderEvents(element.GetHolderChangedEvent());
+    const std::string longer(300, 'x');
+    texts.SetAt(0, longer.c_str());
+    element.Bind(texts.GetAt(0));
+    EXPECT_EQ(holderEvents.Count(), 1);
+    EXPECT_EQ(TakeText(element.CreateValue()), longer);
+    element.Bind(texts.GetAt(0));
+    EXPECT_EQ(holderEvents.Count(), 1) << "the same text again is no change";
+}
+
 } // namespace
