@@ -27,6 +27,8 @@ namespace
 {
 constexpr int kLabelWidth = 120;
 constexpr int kListWidth = 200;
+constexpr int kValueRowMaxWidth = 320;
+constexpr int kUnlimited = 100000;
 
 std::string Format(const char* format, int value)
 {
@@ -35,24 +37,54 @@ std::string Format(const char* format, int value)
     return text;
 }
 
+// Integer settings: kind 1, shown and typed without decimals.
 CParamInfo IntegerInfo(double min, double max, double defaultValue)
 {
-    return CParamInfo(0, min, max, defaultValue);
+    return CParamInfo(1, min, max, defaultValue);
+}
+
+// The box shows the bare number in `format` ("120.0" for the tempo, not the
+// description's "120.00").
+std::unique_ptr<DataModel::GUIWidgets::CGUISysParamTextEditBox> MakeValueBox(DataModel::Objects::ICaptureParam* param,
+                                                                             const char* format)
+{
+    auto box = std::make_unique<DataModel::GUIWidgets::CGUISysParamTextEditBox>(param, nullptr);
+    auto& converter = box->GetParamTextControl().GetConverter();
+    converter.GetNumberFormat().SetFormat(format);
+    converter.SetTemplate("{value}");
+    return box;
 }
 } // namespace
+
+CGeneralPrefsPane::SStatusText::SStatusText(DataModel::Objects::IConstCaptureParam* param, const char* textTemplate)
+    : widget(param, nullptr, true, false)
+{
+    widget.GetViewer().GetConverter().SetTemplate(textTemplate);
+    widget.SetSize({320, 20});
+}
 
 CGeneralPrefsPane::CGeneralPrefsPane(CAudioMIDIEngine* engine, const Audio::Plugin::IConstMIDICCMessage* source,
                                      Audio::IO::IAudioSystem& audioSystem)
     : m_engine(engine), m_source(source), m_audioSystem(audioSystem), m_events(*this, &CWidget::GetEventsTarget())
 {
     m_invoker.AttachToCurrentThread();
+    // The configuration has no engine event: the wrapper's own event tells of the
+    // list's choices.
+    m_configuration = std::make_unique<IntWrapper>(engine, &CAudioMIDIEngine::GetIOConfigurationIndex,
+                                                   &CAudioMIDIEngine::SetIOConfigurationIndex);
+    const int configurations = engine->GetProcessInfo().GetAlternativeConfigurations().GetCount();
+    m_configuration->GetWritableInfo().CopyFrom(IntegerInfo(0, configurations > 0 ? configurations - 1 : 0, 0));
     m_bufferSize = std::make_unique<IntWrapper>(engine, &CAudioMIDIEngine::GetBufferSize,
                                                 &CAudioMIDIEngine::SetBufferSize,
                                                 &engine->GetBufferSizeChangedEvent());
     m_bufferSize->GetWritableInfo().CopyFrom(IntegerInfo(0, 2048, 256));
+    m_sampleRate = std::make_unique<RealWrapper>(engine, &CAudioMIDIEngine::GetSampleRate,
+                                                 &CAudioMIDIEngine::SetSampleRate,
+                                                 &engine->GetSampleRateChangedEvent());
     m_tempo = std::make_unique<RealWrapper>(engine, &CAudioMIDIEngine::GetTempo, &CAudioMIDIEngine::SetTempo,
                                             &engine->GetTempoChangedEvent());
     m_tempo->GetWritableInfo().CopyFrom(CParamInfo(2, 0, 400, 120));
+    m_tempoProxy = std::make_unique<DataModel::CCaptureParamTimerProxy>(*m_tempo, GetTimerProvider());
     m_timeSigTop = std::make_unique<IntWrapper>(engine, &CAudioMIDIEngine::GetTimeSigTop,
                                                 &CAudioMIDIEngine::SetTimeSigTop,
                                                 &engine->GetTimeSignatureChangedEvent());
@@ -61,11 +93,18 @@ CGeneralPrefsPane::CGeneralPrefsPane(CAudioMIDIEngine* engine, const Audio::Plug
                                                    &CAudioMIDIEngine::SetTimeSigBottom,
                                                    &engine->GetTimeSignatureChangedEvent());
     m_timeSigBottom->GetWritableInfo().CopyFrom(IntegerInfo(1, 4096, 4));
-    m_bufferSizeBox = std::make_unique<DataModel::GUIWidgets::CGUISysParamTextEditBox>(m_bufferSize.get(), nullptr);
-    m_tempoBox = std::make_unique<DataModel::GUIWidgets::CGUISysParamTextEditBox>(m_tempo.get(), nullptr);
-    m_timeSigTopBox = std::make_unique<DataModel::GUIWidgets::CGUISysParamTextEditBox>(m_timeSigTop.get(), nullptr);
-    m_timeSigBottomBox =
-        std::make_unique<DataModel::GUIWidgets::CGUISysParamTextEditBox>(m_timeSigBottom.get(), nullptr);
+    m_latency = std::make_unique<ConstRealWrapper>(engine, &CAudioMIDIEngine::GetEstimatedIOLatency, &m_refresh);
+    m_latency->GetWritableInfo().CopyFrom(CParamInfo(2, 0, 99999999, 0, nullptr, "ms"));
+    m_running = std::make_unique<ConstBoolWrapper>(engine, &CAudioMIDIEngine::IsSessionRunning,
+                                                   &engine->GetRunningChangedEvent());
+    m_running->GetWritableInfo().CopyFrom(
+        CParamInfo(0, 0, 1, 0, nullptr, nullptr, nullptr, new DataModel::Objects::CEnumToText("NOT Running;Running", 0, false)));
+
+    m_bufferSizeBox = MakeValueBox(m_bufferSize.get(), "%.0f");
+    m_tempoBox = MakeValueBox(m_tempoProxy.get(), "%.1f");
+    m_timeSigTopBox = MakeValueBox(m_timeSigTop.get(), "%.0f");
+    m_timeSigBottomBox = MakeValueBox(m_timeSigBottom.get(), "%.0f");
+    m_configurationList = std::make_unique<DataModel::GUIWidgets::CGUISysParamDropDownList>(m_configuration.get(), false);
 
     // One list per channel of the processor's main configuration.
     const auto& process = engine->GetProcessInfo();
@@ -82,16 +121,16 @@ CGeneralPrefsPane::CGeneralPrefsPane(CAudioMIDIEngine* engine, const Audio::Plug
         m_outputChannelLists.back()->GetSelectionChangedEvent().AddListener(m_channelCommands.back().get());
     }
 
+    m_configuration->GetValueChangedEvent().AddListener(&m_configurationCommand);
     m_bufferSize->GetValueChangedEvent().AddListener(&m_refreshCommand);
+    m_sampleRate->GetValueChangedEvent().AddListener(&m_refreshCommand);
+    m_running->GetValueChangedEvent().AddListener(&m_refreshCommand);
     m_inputPanelButton.GetClickedEvent().AddListener(&m_inputPanelCommand);
     m_outputPanelButton.GetClickedEvent().AddListener(&m_outputPanelCommand);
     m_tapTempoButton.GetClickedEvent().AddListener(&m_tapTempoCommand);
     m_restartButton.GetClickedEvent().AddListener(&m_restartCommand);
-    m_refresh.AddListener(&m_statusCommand);
-    engine->GetSampleRateChangedEvent().AddListener(&m_refreshCommand);
-    engine->GetRunningChangedEvent().AddListener(&m_refreshCommand);
     engine->GetDevicesChangedEvent().AddListener(&m_devicesChangedCommand);
-    engine->GetSampleRateChangedEvent().AddListener(&m_rateChangedCommand);
+    m_sampleRate->GetValueChangedEvent().AddListener(&m_rateChangedCommand);
     engine->GetChoiceRefusedEvent().AddListener(&m_refusedCommand);
 }
 
@@ -99,16 +138,16 @@ CGeneralPrefsPane::~CGeneralPrefsPane()
 {
     m_tapTempoWindow.reset();
     m_engine->GetChoiceRefusedEvent().Disconnect(&m_refusedCommand);
-    m_engine->GetSampleRateChangedEvent().Disconnect(&m_rateChangedCommand);
+    m_sampleRate->GetValueChangedEvent().Disconnect(&m_rateChangedCommand);
     m_engine->GetDevicesChangedEvent().Disconnect(&m_devicesChangedCommand);
-    m_engine->GetRunningChangedEvent().Disconnect(&m_refreshCommand);
-    m_engine->GetSampleRateChangedEvent().Disconnect(&m_refreshCommand);
-    m_refresh.Disconnect(&m_statusCommand);
     m_restartButton.GetClickedEvent().Disconnect(&m_restartCommand);
     m_tapTempoButton.GetClickedEvent().Disconnect(&m_tapTempoCommand);
     m_outputPanelButton.GetClickedEvent().Disconnect(&m_outputPanelCommand);
     m_inputPanelButton.GetClickedEvent().Disconnect(&m_inputPanelCommand);
+    m_running->GetValueChangedEvent().Disconnect(&m_refreshCommand);
+    m_sampleRate->GetValueChangedEvent().Disconnect(&m_refreshCommand);
     m_bufferSize->GetValueChangedEvent().Disconnect(&m_refreshCommand);
+    m_configuration->GetValueChangedEvent().Disconnect(&m_configurationCommand);
     std::size_t command = 0;
     for (auto& list : m_inputChannelLists)
         list->GetSelectionChangedEvent().Disconnect(m_channelCommands[command++].get());
@@ -162,12 +201,13 @@ GUI::CWidgetLayoutCell* CGeneralPrefsPane::CellOf(GUI::IWidget& widget, int widt
     return cell;
 }
 
-Layout::CGroupLayoutCell* CGeneralPrefsPane::AddRow(const char* label, SPrefsText** labelOut)
+Layout::CGroupLayoutCell* CGeneralPrefsPane::AddRow(const char* label, SPrefsText** labelOut,
+                                                    const CLayoutOptions* options)
 {
     auto* row = new CGroupLayoutCell(Core::C2DSize(0, 0), 0, 0, 0, ELayoutType::Horizontal);
     row->SetAutoWidth(true);
     row->SetAutoHeight(true);
-    m_root->AddChild(row, CLayoutOptions(), 1);
+    m_root->AddChild(row, options != nullptr ? *options : CLayoutOptions(), 1);
     SPrefsText& text = MakeText(label);
     GUI::CWidgetLayoutCell* cell = CellOf(text.host);
     cell->SetDefaultWidth(kLabelWidth);
@@ -177,6 +217,14 @@ Layout::CGroupLayoutCell* CGeneralPrefsPane::AddRow(const char* label, SPrefsTex
     if (labelOut != nullptr)
         *labelOut = &text;
     return row;
+}
+
+void CGeneralPrefsPane::AddGap(int height)
+{
+    auto* gap = new CGroupLayoutCell(Core::C2DSize(0, height), 0, 0, 0, ELayoutType::Vertical);
+    gap->SetAutoWidth(false);
+    gap->SetAutoHeight(false);
+    m_root->AddChild(gap, CLayoutOptions(), 1);
 }
 
 bool CGeneralPrefsPane::OnCreated()
@@ -195,20 +243,20 @@ bool CGeneralPrefsPane::OnCreated()
     if (m_hasConfigurationRow)
     {
         CGroupLayoutCell* row = AddRow("Configuration:");
-        m_configurationList.Create(*this);
+        m_configurationList->Create(*this);
         for (int i = 0; i < configurations.GetCount(); ++i)
         {
             const auto& configuration = configurations.GetAt(i);
             const std::string counts = Format("%d in", configuration.GetInputs().GetCount()) + "-" +
                                        Format("%d out", configuration.GetOutputs().GetCount());
             const char* name = configuration.GetName();
-            m_configurationList.AddItem(name != nullptr && *name != '\0'
+            m_configurationList->AddItem(name != nullptr && *name != '\0'
                                             ? (std::string(name) + " (" + counts + ")").c_str()
                                             : counts.c_str());
         }
-        m_configurationList.SetSelectedIndex(m_engine->GetIOConfigurationIndex());
-        m_configurationList.GetSelectionChangedEvent().AddListener(&m_configurationCommand);
-        row->AddChild(CellOf(m_configurationList, kListWidth), CLayoutOptions(), 1);
+        // The list follows the wrapper: an index of -1 (the main configuration) shows entry 0.
+        m_configurationList->Refresh();
+        row->AddChild(CellOf(*m_configurationList, kListWidth), CLayoutOptions(), 1);
     }
 
     // Driver type: only with two sub-systems or more; "None" and those with devices.
@@ -269,8 +317,12 @@ bool CGeneralPrefsPane::OnCreated()
         row->AddChild(CellOf(m_sampleRateList, kListWidth), CLayoutOptions(), 1);
     }
 
+    // The value rows take the width there is, up to 320.
+    CLayoutOptions wide;
+    wide.SetWidth(1.0);
     auto addValueRow = [&](const char* label, std::initializer_list<std::pair<GUI::IWidget*, int>> widgets) {
-        CGroupLayoutCell* row = AddRow(label);
+        CGroupLayoutCell* row = AddRow(label, nullptr, &wide);
+        row->SetMaxSize({kValueRowMaxWidth, kUnlimited});
         auto* group = new CGroupLayoutCell(Core::C2DSize(0, 0), 0, 0, 8, ELayoutType::Horizontal);
         group->SetAutoWidth(true);
         group->SetAutoHeight(true);
@@ -280,6 +332,7 @@ bool CGeneralPrefsPane::OnCreated()
     };
     m_bufferSizeBox->Create(*this);
     addValueRow("Buffer Size:", {{m_bufferSizeBox.get(), 100}, {&MakeText("samples").host, 0}});
+    AddGap(4);
 
     // Channel maps: one column of rows for the inputs, one for the outputs.
     auto* columns = new CGroupLayoutCell(Core::C2DSize(0, 0), 0, 0, 4, ELayoutType::Horizontal);
@@ -301,7 +354,7 @@ bool CGeneralPrefsPane::OnCreated()
         rows->SetAutoWidth(true);
         rows->SetAutoHeight(true);
         rows->SetReflow(true);
-        rows->SetMaxSize({100000, 260});
+        rows->SetMaxSize({kUnlimited, 260});
         column->AddChild(rows, CLayoutOptions(), 1);
         auto& lists = input ? m_inputChannelLists : m_outputChannelLists;
         for (std::size_t i = 0; i < lists.size(); ++i)
@@ -319,6 +372,7 @@ bool CGeneralPrefsPane::OnCreated()
     }
     UpdateChannelRows();
     RefillChannelLists();
+    AddGap(4);
 
     m_tempoBox->Create(*this);
     addValueRow("Tempo:", {{m_tempoBox.get(), 100}, {&MakeText("bpm").host, 0}});
@@ -330,14 +384,19 @@ bool CGeneralPrefsPane::OnCreated()
     m_tapTempoButton.Create(*this);
     m_tapTempoButton.SetCaption("Tap Tempo Setup...");
     m_root->AddChild(CellOf(m_tapTempoButton, 180), CLayoutOptions(), 1);
-    m_runningText = &MakeText("");
-    m_latencyText = &MakeText("");
-    m_root->AddChild(CellOf(m_runningText->host), CLayoutOptions(), 1);
-    m_root->AddChild(CellOf(m_latencyText->host), CLayoutOptions(), 1);
+    AddGap(10);
+    m_runningText = std::make_unique<SStatusText>(m_running.get(), "Audio Engine Is {text_value}");
+    m_latencyText = std::make_unique<SStatusText>(m_latency.get(), "Estimated I/O Latency: {value} {unit}");
+    m_latencyText->widget.GetViewer().GetConverter().GetNumberFormat().SetFormat("%.2f");
+    for (SStatusText* text : {m_runningText.get(), m_latencyText.get()})
+    {
+        text->host.Create(*this);
+        text->host.SetVisible(true);
+        m_root->AddChild(CellOf(text->host), CLayoutOptions(), 1);
+    }
     m_restartButton.Create(*this);
     m_restartButton.SetCaption("Restart Audio Engine");
     m_root->AddChild(CellOf(m_restartButton, 180), CLayoutOptions(), 1);
-    UpdateStatusTexts();
 
     m_root->SetAutoWidth(true);
     m_root->SetAutoHeight(true);
@@ -350,7 +409,6 @@ bool CGeneralPrefsPane::OnCreated()
 
 void CGeneralPrefsPane::OnDestroyed()
 {
-    m_configurationList.GetSelectionChangedEvent().Disconnect(&m_configurationCommand);
     m_driverTypeList.GetSelectionChangedEvent().Disconnect(&m_driverTypeCommand);
     m_inputDeviceList.GetSelectionChangedEvent().Disconnect(&m_deviceCommand);
     m_outputDeviceList.GetSelectionChangedEvent().Disconnect(&m_deviceCommand);
@@ -360,12 +418,14 @@ void CGeneralPrefsPane::OnDestroyed()
 
 void CGeneralPrefsPane::ClearLayout()
 {
-    m_inputLabel = m_runningText = m_latencyText = nullptr;
+    m_inputLabel = nullptr;
     m_outputRow = m_inputPanelCell = m_outputPanelCell = m_inputsColumn = m_outputsColumn = nullptr;
     m_inputRows.clear();
     m_outputRows.clear();
     m_root.reset();
     m_texts.clear();
+    m_runningText.reset();
+    m_latencyText.reset();
 }
 
 Audio::IO::IAudioSubSystem* CGeneralPrefsPane::CurrentSubSystem()
@@ -520,19 +580,6 @@ void CGeneralPrefsPane::NotifyRefresh()
     m_refresh.Notify();
 }
 
-void CGeneralPrefsPane::UpdateStatusTexts()
-{
-    if (m_runningText != nullptr)
-        m_runningText->widget.GetText().SetValue(m_engine->IsSessionRunning() ? "Audio Engine Is Running"
-                                                                             : "Audio Engine Is NOT Running");
-    if (m_latencyText != nullptr)
-    {
-        char text[96];
-        std::snprintf(text, sizeof text, "Estimated I/O Latency: %.2f ms", m_engine->GetEstimatedIOLatency());
-        m_latencyText->widget.GetText().SetValue(text);
-    }
-}
-
 std::vector<std::string> CGeneralPrefsPane::GetTexts() const
 {
     std::vector<std::string> texts;
@@ -541,12 +588,28 @@ std::vector<std::string> CGeneralPrefsPane::GetTexts() const
         const char* value = text->widget.GetText().GetValue();
         texts.emplace_back(value != nullptr ? value : "");
     }
+    for (SStatusText* text : {m_runningText.get(), m_latencyText.get()})
+        if (text != nullptr)
+            texts.emplace_back(text->widget.GetViewer().GetValue());
     return texts;
 }
 
-void CGeneralPrefsPane::OnConfigurationSelected()
+GUI::IWidget* CGeneralPrefsPane::FindText(const std::string& text)
 {
-    m_engine->SetIOConfigurationIndex(m_configurationList.GetSelectedIndex());
+    for (const auto& made : m_texts)
+    {
+        const char* value = made->widget.GetText().GetValue();
+        if (value != nullptr && text == value)
+            return &made->host;
+    }
+    for (SStatusText* status : {m_runningText.get(), m_latencyText.get()})
+        if (status != nullptr && text == status->widget.GetViewer().GetValue())
+            return &status->host;
+    return nullptr;
+}
+
+void CGeneralPrefsPane::OnConfigurationChanged()
+{
     UpdateChannelRows();
     RefillChannelLists();
 }
@@ -586,7 +649,7 @@ void CGeneralPrefsPane::OnSampleRateSelected()
     const int selected = m_sampleRateList.GetSelectedIndex();
     if (selected < 0 || selected >= int(std::size(kSampleRates)))
         return;
-    m_engine->SetSampleRate(kSampleRates[selected]);
+    m_sampleRate->SetValue(kSampleRates[selected]);
     // A rate the device did not take goes back to the one it runs at.
     SelectRunningRate();
 }

@@ -16,10 +16,14 @@
 #include "datamodel/capture/gestures/Capture.h"
 #include "datamodel/capture/wrappers/CaptureValueWrapper.h"
 #include "datamodel/description/ParamInfo.h"
+#include "datamodel/proxies/ParamTimerProxy.h"
 #include "graphics/drawers/ColorDrawer.h"
+#include "gui/controls/text/GUIParamTextWidget.h"
+#include "gui/core/light/LightWidgetAdapter.h"
 #include "gui/core/native/Widget.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/DropDownList.h"
+#include "gui/widgets/ParamDropDownList.h"
 #include "gui/widgets/TextEditBox.h"
 #include "gui/win32/system/ThreadInvokers.h"
 
@@ -48,6 +52,7 @@ namespace Orvel::Layout
 {
 class ILayoutCell;
 class CGroupLayoutCell;
+class CLayoutOptions;
 } // namespace Orvel::Layout
 
 // The engine settings that the pane edits through wrappers (IntWrapper and
@@ -58,6 +63,7 @@ extern template class DataModel::TCaptureValueWrapper<::Orvel::Audio::Engine::CA
 extern template class DataModel::TCaptureValueWrapper<::Orvel::Audio::Engine::CAudioMIDIEngine, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, int, int, DataModel::DefaultGetValueConverter<int, double, int>>;
 extern template class DataModel::TConstCaptureValueWrapper<::Orvel::Audio::Engine::CAudioMIDIEngine, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, double, DataModel::DefaultGetValueConverter<double, double, double>>;
 extern template class DataModel::TConstCaptureValueWrapper<::Orvel::Audio::Engine::CAudioMIDIEngine, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, int, DataModel::DefaultGetValueConverter<int, double, int>>;
+extern template class DataModel::TConstCaptureValueWrapper<::Orvel::Audio::Engine::CAudioMIDIEngine, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, bool, DataModel::DefaultGetValueConverter<bool, double, double>>;
 } // namespace Orvel
 
 namespace Orvel::App
@@ -82,7 +88,7 @@ public:
     GUI::IWidgetEventsTarget& GetEventsTarget() override { return m_events; }
 
     // The controls, for the window and for inspection.
-    GUI::Widgets::CDropDownList& GetConfigurationList() { return m_configurationList; }
+    DataModel::GUIWidgets::CGUISysParamDropDownList& GetConfigurationList() { return *m_configurationList; }
     GUI::Widgets::CDropDownList& GetDriverTypeList() { return m_driverTypeList; }
     GUI::Widgets::CDropDownList& GetInputDeviceList() { return m_inputDeviceList; }
     GUI::Widgets::CDropDownList& GetOutputDeviceList() { return m_outputDeviceList; }
@@ -92,12 +98,17 @@ public:
     int GetInputChannelListCount() const { return int(m_inputChannelLists.size()); }
     int GetOutputChannelListCount() const { return int(m_outputChannelLists.size()); }
     DataModel::GUIWidgets::CGUISysParamTextEditBox& GetBufferSizeBox() { return *m_bufferSizeBox; }
+    DataModel::GUIWidgets::CGUISysParamTextEditBox& GetTempoBox() { return *m_tempoBox; }
+    DataModel::GUIWidgets::CGUISysParamTextEditBox& GetTimeSigTopBox() { return *m_timeSigTopBox; }
+    DataModel::GUIWidgets::CGUISysParamTextEditBox& GetTimeSigBottomBox() { return *m_timeSigBottomBox; }
     GUI::Widgets::CButton& GetTapTempoButton() { return m_tapTempoButton; }
     GUI::Widgets::CButton& GetRestartButton() { return m_restartButton; }
     // The tap tempo trigger's set-up dialog; null until "Tap Tempo Setup..." was first pressed.
     Audio::Plugin::CGUIActionTriggerSetupDialog* GetTapTempoWindow() const { return m_tapTempoWindow.get(); }
-    // The texts of the row labels, status and latency lines as shown now, in order.
+    // The texts of the row labels, then the running and latency lines, as shown now.
     std::vector<std::string> GetTexts() const;
+    // The native host of the first text that reads `text`; null when none does.
+    GUI::IWidget* FindText(const std::string& text);
     // Whether the "Driver Type:" and "Configuration:" rows were built.
     bool HasDriverTypeRow() const { return m_hasDriverTypeRow; }
     bool HasConfigurationRow() const { return m_hasConfigurationRow; }
@@ -129,13 +140,33 @@ private:
     using RealWrapper = DataModel::TCaptureValueWrapper<Audio::Engine::CAudioMIDIEngine,
                                                         DataModel::Objects::IConstParamInfo,
                                                         DataModel::Objects::CParamInfo, double, double>;
+    using ConstRealWrapper = DataModel::TConstCaptureValueWrapper<Audio::Engine::CAudioMIDIEngine,
+                                                                  DataModel::Objects::IConstParamInfo,
+                                                                  DataModel::Objects::CParamInfo, double>;
+    using ConstBoolWrapper = DataModel::TConstCaptureValueWrapper<Audio::Engine::CAudioMIDIEngine,
+                                                                  DataModel::Objects::IConstParamInfo,
+                                                                  DataModel::Objects::CParamInfo, bool>;
+
+    // A status line: a parameter text in its own native host, 320 x 20.
+    struct SStatusText
+    {
+        SStatusText(DataModel::Objects::IConstCaptureParam* param, const char* textTemplate);
+        SStatusText(const SStatusText&) = delete;
+        SStatusText& operator=(const SStatusText&) = delete;
+
+        DataModel::GUIWidgets::CGUIParamTextWidget widget;
+        GUI::CLightWidgetAdapter host{&widget, false};
+    };
 
     bool OnCreated();
     void OnDestroyed();
     void ClearLayout();
     // A row: the label (120 wide) and the given cells.
     static Graphics::CColor WindowColour();
-    Layout::CGroupLayoutCell* AddRow(const char* label, SPrefsText** labelOut = nullptr);
+    Layout::CGroupLayoutCell* AddRow(const char* label, SPrefsText** labelOut = nullptr,
+                                     const Layout::CLayoutOptions* options = nullptr);
+    // A fixed gap of `height` between two rows.
+    void AddGap(int height);
     SPrefsText& MakeText(const char* text);
     GUI::CWidgetLayoutCell* CellOf(GUI::IWidget& widget, int width = 0);
     Audio::IO::IAudioSubSystem* CurrentSubSystem();
@@ -145,9 +176,8 @@ private:
     void RefillChannelLists();
     void UpdateChannelRows();
     void UpdateControlPanelButtons();
-    void UpdateStatusTexts();
 
-    void OnConfigurationSelected();
+    void OnConfigurationChanged();
     void OnDriverTypeSelected();
     void ApplyDeviceSelection();
     void OnSampleRateSelected();
@@ -181,17 +211,24 @@ private:
     Audio::IO::IAudioSystem& m_audioSystem;
     CEvents m_events;
 
+    Core::CEventProvider m_refresh;
+    std::unique_ptr<IntWrapper> m_configuration;
     std::unique_ptr<IntWrapper> m_bufferSize;
+    std::unique_ptr<RealWrapper> m_sampleRate;
     std::unique_ptr<RealWrapper> m_tempo;
+    // The tempo changes on the audio thread (tap tempo, MIDI sync): its box reads it
+    // on this pane's timer.
+    std::unique_ptr<DataModel::CCaptureParamTimerProxy> m_tempoProxy;
     std::unique_ptr<IntWrapper> m_timeSigTop;
     std::unique_ptr<IntWrapper> m_timeSigBottom;
+    std::unique_ptr<ConstRealWrapper> m_latency;
+    std::unique_ptr<ConstBoolWrapper> m_running;
     std::unique_ptr<DataModel::GUIWidgets::CGUISysParamTextEditBox> m_bufferSizeBox;
     std::unique_ptr<DataModel::GUIWidgets::CGUISysParamTextEditBox> m_tempoBox;
     std::unique_ptr<DataModel::GUIWidgets::CGUISysParamTextEditBox> m_timeSigTopBox;
     std::unique_ptr<DataModel::GUIWidgets::CGUISysParamTextEditBox> m_timeSigBottomBox;
 
-    Core::CEventProvider m_refresh;
-    GUI::Widgets::CDropDownList m_configurationList;
+    std::unique_ptr<DataModel::GUIWidgets::CGUISysParamDropDownList> m_configurationList;
     GUI::Widgets::CDropDownList m_driverTypeList;
     GUI::Widgets::CDropDownList m_inputDeviceList;
     GUI::Widgets::CDropDownList m_outputDeviceList;
@@ -214,8 +251,8 @@ private:
     Graphics::CColorDrawer m_background{WindowColour(), true};
     std::vector<std::unique_ptr<SPrefsText>> m_texts;
     SPrefsText* m_inputLabel = nullptr;
-    SPrefsText* m_runningText = nullptr;
-    SPrefsText* m_latencyText = nullptr;
+    std::unique_ptr<SStatusText> m_runningText;
+    std::unique_ptr<SStatusText> m_latencyText;
     Layout::ILayoutCell* m_outputRow = nullptr;
     Layout::ILayoutCell* m_inputPanelCell = nullptr;
     Layout::ILayoutCell* m_outputPanelCell = nullptr;
@@ -235,7 +272,7 @@ private:
     DataModel::CCapture m_tapTempoGesture;
     std::unique_ptr<Audio::Plugin::CGUIActionTriggerSetupDialog> m_tapTempoWindow;
 
-    Core::TCommand<CGeneralPrefsPane> m_configurationCommand{this, &CGeneralPrefsPane::OnConfigurationSelected};
+    Core::TCommand<CGeneralPrefsPane> m_configurationCommand{this, &CGeneralPrefsPane::OnConfigurationChanged};
     Core::TCommand<CGeneralPrefsPane> m_driverTypeCommand{this, &CGeneralPrefsPane::OnDriverTypeSelected};
     Core::TCommand<CGeneralPrefsPane> m_deviceCommand{this, &CGeneralPrefsPane::ApplyDeviceSelection};
     Core::TCommand<CGeneralPrefsPane> m_sampleRateCommand{this, &CGeneralPrefsPane::OnSampleRateSelected};
@@ -244,7 +281,6 @@ private:
     Core::TCommand<CGeneralPrefsPane> m_tapTempoCommand{this, &CGeneralPrefsPane::OnTapTempoSetup};
     Core::TCommand<CGeneralPrefsPane> m_restartCommand{this, &CGeneralPrefsPane::OnRestartEngine};
     Core::TCommand<CGeneralPrefsPane> m_refreshCommand{this, &CGeneralPrefsPane::NotifyRefresh};
-    Core::TCommand<CGeneralPrefsPane> m_statusCommand{this, &CGeneralPrefsPane::UpdateStatusTexts};
     GUI::CMainThreadInvoker m_invoker;
     Core::TCommand<CGeneralPrefsPane> m_rateChangedCommand{this, &CGeneralPrefsPane::SelectRunningRate};
     System::TAsyncCommand<CGeneralPrefsPane> m_refusedCommand{this, &CGeneralPrefsPane::OnChoiceRefused, &m_invoker};

@@ -7,7 +7,6 @@
 #include "gui/layout/WidgetLayoutCell.h"
 #include "gui/win32/system/ProgramFolders.h"
 
-#include <algorithm>
 #include <cstdio>
 
 namespace Orvel::App
@@ -105,27 +104,28 @@ bool CPrefsWindow::OnCreated()
 
     const int selected = m_tabs.GetSelectedTab();
     m_tabs.Create(*client);
-    // The pages sit in the control's display area: the tab cell's margins hold the
-    // insets, so the control is as large as the largest page plus its header row and
-    // border, and each page is placed at the insets once, before it is first shown.
-    int left = 0;
-    int top = 0;
-    int right = 0;
-    int bottom = 0;
-    m_tabs.GetPageInsets(left, top, right, bottom);
-    auto* tabCell =
-        new GUI::CWidgetLayoutCell(&m_tabs, std::max(left, right), (top + bottom + 1) / 2, 0, ELayoutType::Stack);
+    // The tab cell: room for the row of tab headers above the page stack, whose
+    // margins keep the pages clear of the control's border.
+    auto* tabCell = new GUI::CWidgetLayoutCell(&m_tabs, 5, 13, 0, ELayoutType::Vertical);
     tabCell->SetAutoWidth(true);
     tabCell->SetAutoHeight(true);
     m_root->AddChild(tabCell, CLayoutOptions(), 1);
+    auto* spacer = new Layout::CGroupLayoutCell(Core::C2DSize(0, kTabHeaderRoom), 0, 0, 0, ELayoutType::Vertical);
+    spacer->SetAutoWidth(false);
+    spacer->SetAutoHeight(false);
+    tabCell->AddChild(spacer, CLayoutOptions(), 1);
+    auto* pages = new Layout::CGroupLayoutCell(Core::C2DSize(0, 0), 5, 0, 0, ELayoutType::Stack);
+    pages->SetAutoWidth(true);
+    pages->SetAutoHeight(true);
+    tabCell->AddChild(pages, CLayoutOptions(), 1);
 
     CLayoutOptions fill;
     fill.SetWidth(1.0);
     fill.SetHeight(1.0);
     // The general pane decides the size: the MIDI panes fill what it leaves.
-    AddPage(*tabCell, m_generalPane, "General", CLayoutOptions(), left, top);
-    AddPage(*tabCell, m_midiInputPane, "MIDI In", fill, left, top);
-    AddPage(*tabCell, m_midiOutputPane, "MIDI Out", fill, left, top);
+    AddPage(*pages, m_generalPane, "General", CLayoutOptions());
+    AddPage(*pages, m_midiInputPane, "MIDI In", fill);
+    AddPage(*pages, m_midiOutputPane, "MIDI Out", fill);
     m_tabs.SetCurrentTab(selected > 0 ? selected : 0);
     // The general pane decides the window's size: it is made now, whichever tab shows.
     if (!m_generalPane.IsCreated())
@@ -151,16 +151,13 @@ bool CPrefsWindow::OnCreated()
     return true;
 }
 
-void CPrefsWindow::AddPage(GUI::CWidgetLayoutCell& tabCell, GUI::CWidget& page, const char* title,
-                           const CLayoutOptions& options, int left, int top)
+void CPrefsWindow::AddPage(Layout::CGroupLayoutCell& pages, GUI::CWidget& page, const char* title,
+                           const CLayoutOptions& options)
 {
     auto* cell = new GUI::CWidgetLayoutCell(&page, 0, 0, 0, ELayoutType::Vertical);
-    // The cell sizes the page; the tab control shows and hides it, and it stays where
-    // it is put here.
-    cell->SetPositionsWidget(false);
+    // The cell places and sizes the page; the tab control shows and hides it.
     cell->SetManagesVisibility(false);
-    tabCell.AddChild(cell, options, 1);
-    page.SetPosition({left, top});
+    pages.AddChild(cell, options, 1);
     m_tabs.AddTab(&page, title, false);
 }
 

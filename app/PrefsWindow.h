@@ -32,7 +32,8 @@ class CWidgetLayoutCell;
 namespace Orvel::Layout
 {
 class CLayoutOptions;
-}
+class CGroupLayoutCell;
+} // namespace Orvel::Layout
 
 namespace Orvel::App
 {
@@ -42,6 +43,8 @@ class CPrefsWindow : public GUI::CWindow
 public:
     // A caption with a close box, no minimise, maximise or sizing border, dialog class.
     static constexpr int kWindowFlags = 0x21;
+    // The height kept above the pages for the row of tab headers.
+    static constexpr int kTabHeaderRoom = 20;
 
     // The engine is not owned. The package's maker names the settings folder
     // ("Zentrik" without package); `source` (may be null) is the plug-in's last MIDI
@@ -95,10 +98,9 @@ private:
 
     bool OnCreated();
     void OnDestroyed();
-    // One tab: the page's cell in the tab cell (sizing only) and the page at the
-    // display area's corner (`left`, `top`).
-    void AddPage(GUI::CWidgetLayoutCell& tabCell, GUI::CWidget& page, const char* title,
-                 const Layout::CLayoutOptions& options, int left, int top);
+    // One tab: the page's cell (the page's own size) in the page stack.
+    void AddPage(Layout::CGroupLayoutCell& pages, GUI::CWidget& page, const char* title,
+                 const Layout::CLayoutOptions& options);
     void OnOk();
 
     Audio::Engine::CAudioMIDIEngine* m_engine;

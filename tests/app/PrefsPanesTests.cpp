@@ -8,8 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Orvel::Tests
@@ -19,7 +22,7 @@ namespace
 
 using namespace Orvel::WinUi;
 
-std::vector<std::string> Items(GUI::Widgets::CDropDownList& list)
+std::vector<std::string> Items(GUI::Widgets::CDropDownListWidgetBase& list)
 {
     std::vector<std::string> items;
     for (int i = 0; i < list.GetItemCount(); ++i)
@@ -51,13 +54,49 @@ constexpr int kDown = 0x28;
 
 // A choice made in the open list: the control takes the item and tells its parent,
 // as it does when the list closes on a click or Enter.
-void Choose(GUI::Widgets::CDropDownList& list, int index)
+void Choose(GUI::IWidget& list, int index)
 {
     HWND combo = list.GetNativeHandle();
     SendMessageA(combo, CB_SETCURSEL, WPARAM(index), 0);
     const auto id = WORD(GetWindowLongPtrA(combo, GWLP_ID));
     SendMessageA(GetParent(combo), WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
     AppFixture::Pump();
+}
+
+// Pumps until `want` holds, for at most five seconds (a bound, not a measure). The
+// quit that an earlier run's exit left in the queue is dropped first: the queue
+// hands out no timer message while a quit waits.
+template <typename F>
+bool PumpUntil(F want)
+{
+    MSG quit;
+    PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!want())
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        AppFixture::Pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+RECT ScreenRect(GUI::IWidget& widget)
+{
+    RECT rect{};
+    GetWindowRect(widget.GetNativeHandle(), &rect);
+    return rect;
+}
+
+bool Enabled(GUI::IWidget& widget)
+{
+    return IsWindowEnabled(widget.GetNativeHandle()) != FALSE;
+}
+
+bool Visible(GUI::IWidget& widget)
+{
+    return IsWindowVisible(widget.GetNativeHandle()) != FALSE;
 }
 
 class PrefsPanesTest : public AppFixture
@@ -168,6 +207,39 @@ TEST_F(PrefsPanesTest, EveryPageAndItsRowsLieInTheTabsDisplayArea)
         Prefs().Show();
         Pump();
         ASSERT_TRUE(Prefs().IsCreated());
+    }
+}
+
+// The tab cell keeps margins of 5 and 13 and a row of 20 for the tab headers; the
+// page stack adds 5 on each side. Every page fills the stack, which the General
+// pane sizes, so each one sits at (10, 33) in the tab control.
+TEST_F(PrefsPanesTest, EveryPageSitsInThePageStackBelowTheTabHeaders)
+{
+    Midi().AddInput("Keys");
+    Midi().AddOutput("Synth");
+    Open();
+    auto& tabs = Prefs().GetTabs();
+    struct SCase
+    {
+        int tab;
+        GUI::IWidget* page;
+    };
+    const SCase cases[] = {
+        {0, &General()}, {1, &Prefs().GetMIDIInputPane()}, {2, &Prefs().GetMIDIOutputPane()}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.tab);
+        tabs.SetCurrentTab(c.tab);
+        Pump();
+        RECT client{};
+        GetClientRect(tabs.GetNativeHandle(), &client);
+        POINT origin{0, 0};
+        ClientToScreen(tabs.GetNativeHandle(), &origin);
+        const RECT page = ScreenRect(*c.page);
+        EXPECT_EQ(page.left - origin.x, 5 + 5);
+        EXPECT_EQ(page.top - origin.y, 13 + 20);
+        EXPECT_EQ(client.right - (page.right - origin.x), 5 + 5);
+        EXPECT_EQ(client.bottom - (page.bottom - origin.y), 13);
     }
 }
 
@@ -321,7 +393,7 @@ TEST_F(PrefsPanesTest, TheBufferSizeMatchesItsCatalogueEntry)
     auto& engine = app->GetEngine();
     Obj::ICaptureParam* bufferSize = General().GetBufferSizeBox().GetParamTextControl().GetControlledParam();
     ASSERT_NE(bufferSize, nullptr);
-    EXPECT_EQ(bufferSize->GetInfo().GetType(), 0);
+    EXPECT_EQ(bufferSize->GetInfo().GetType(), 1);
     EXPECT_EQ(bufferSize->GetInfo().GetMax(), 2048.0);
     EXPECT_EQ(bufferSize->GetInfo().GetDefault(), 256.0);
     // The pane keeps it as a member; seen here as the skin model would see it.
@@ -517,6 +589,246 @@ TEST_F(PrefsPanesTest, ADeviceBeyondTheEngineFlagsIsShownUncheckedAndItsClickWri
     EXPECT_FALSE(engine.IsMIDIInputActive(1));
     EXPECT_FALSE(pane.IsDeviceActive(7));
     EXPECT_FALSE(pane.IsDeviceActive(-1));
+}
+
+// The product's processor for the configuration cases: `count` alternatives
+// from the table below (the main configuration is the largest, 2 x 2).
+int s_configurationCount = 0;
+
+Audio::DSP::IFilter* MakeFilterWithConfigurations()
+{
+    static const Audio::DSP::CIOConfiguration kConfigurations[] = {
+        Audio::DSP::CIOConfiguration(2, 2, "Stereo"),
+        Audio::DSP::CIOConfiguration(1, 2, ""),
+        Audio::DSP::CIOConfiguration(1, 0, "Meter"),
+    };
+    auto* filter = new OrvelTests::CTestFilter(2, 2);
+    if (s_configurationCount > 0)
+        filter->EditProcessInfo() = Audio::DSP::CProcessInfo(s_configurationCount, kConfigurations, -1);
+    return filter;
+}
+
+// The "Configuration:" row exists only with a choice, names each configuration by
+// its counts, shows entry 0 for the engine's main configuration (-1), and a choice
+// reaches the engine and hides and disables the channel rows it does not use.
+TEST_F(PrefsPanesTest, TheConfigurationListShowsTheEngineIndexAndAChoiceSetsTheChannelRows)
+{
+    struct SRowCase
+    {
+        int count;
+        bool row;
+    };
+    for (const SRowCase& c : {SRowCase{0, false}, SRowCase{1, false}, SRowCase{3, true}})
+    {
+        SCOPED_TRACE(c.count);
+        SetUp();
+        s_configurationCount = c.count;
+        setup.product.createProductFilter = &MakeFilterWithConfigurations;
+        Open();
+        EXPECT_EQ(General().HasConfigurationRow(), c.row);
+        EXPECT_EQ(Has(General().GetTexts(), "Configuration:"), c.row);
+        if (c.count == 3)
+        {
+            auto& list = General().GetConfigurationList();
+            EXPECT_EQ(Items(list), (std::vector<std::string>{"Stereo (2 in-2 out)", "1 in-2 out", "Meter (1 in-0 out)"}));
+            ASSERT_EQ(app->GetEngine().GetIOConfigurationIndex(), -1);
+            EXPECT_EQ(list.GetSelectedIndex(), 0);
+            struct SChoice
+            {
+                int item;
+                bool secondInput;
+                bool outputs;
+            };
+            const SChoice choices[] = {{2, false, false}, {1, false, true}, {0, true, true}};
+            for (const SChoice& choice : choices)
+            {
+                SCOPED_TRACE(choice.item);
+                Choose(list, choice.item);
+                EXPECT_EQ(app->GetEngine().GetIOConfigurationIndex(), choice.item);
+                EXPECT_EQ(list.GetSelectedIndex(), choice.item);
+                EXPECT_TRUE(Enabled(General().GetInputChannelList(0)));
+                EXPECT_EQ(Enabled(General().GetInputChannelList(1)), choice.secondInput);
+                EXPECT_EQ(Visible(General().GetInputChannelList(1)), choice.secondInput);
+                for (int i = 0; i < 2; ++i)
+                {
+                    EXPECT_EQ(Enabled(General().GetOutputChannelList(i)), choice.outputs);
+                    EXPECT_EQ(Visible(General().GetOutputChannelList(i)), choice.outputs);
+                }
+                EXPECT_EQ(Has(General().GetTexts(), "Audio Outputs") && Visible(*General().FindText("Audio Outputs")),
+                          choice.outputs);
+            }
+        }
+        Stop();
+        TearDown();
+    }
+}
+
+// The edit boxes show the bare number in their own format (the tempo "120.0", not
+// the description's "120.00"); the buffer size and the time signature are integer
+// settings, and a typed number reaches the engine.
+TEST_F(PrefsPanesTest, TheValueBoxesShowTheirNumbersAndTheIntegerSettingsAreIntegers)
+{
+    Open();
+    auto& engine = app->GetEngine();
+    engine.SetTimeSigTop(7);
+    engine.SetTimeSigBottom(8);
+    engine.SetBufferSize(512);
+    struct SCase
+    {
+        const char* name;
+        DataModel::GUIWidgets::CGUISysParamTextEditBox& box;
+        const char* shown;
+        int type;
+        double min;
+        double max;
+        double defaultValue;
+        const char* typed;
+        std::function<double()> engineValue;
+    };
+    const SCase cases[] = {
+        {"buffer size", General().GetBufferSizeBox(), "512", 1, 0, 2048, 256, "128",
+         [&] { return double(engine.GetBufferSize()); }},
+        {"tempo", General().GetTempoBox(), "120.0", 2, 0, 400, 120, "98.5", [&] { return engine.GetTempo(); }},
+        {"numerator", General().GetTimeSigTopBox(), "7", 1, 1, 4096, 4, "3",
+         [&] { return double(engine.GetTimeSigTop()); }},
+        {"denominator", General().GetTimeSigBottomBox(), "8", 1, 1, 4096, 4, "16",
+         [&] { return double(engine.GetTimeSigBottom()); }},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(PumpUntil([&] { return std::string(c.box.GetNativeText()) == c.shown; }))
+            << c.box.GetNativeText();
+        const auto& info = c.box.GetParamTextControl().GetControlledParam()->GetInfo();
+        EXPECT_EQ(info.GetType(), c.type);
+        EXPECT_EQ(info.GetMin(), c.min);
+        EXPECT_EQ(info.GetMax(), c.max);
+        EXPECT_EQ(info.GetDefault(), c.defaultValue);
+        SetFocus(c.box.GetNativeHandle());
+        SendMessageA(c.box.GetNativeHandle(), EM_SETSEL, 0, -1);
+        Testing::TypeText(c.typed);
+        Testing::KeyDown(0x0D);
+        Testing::KeyUp(0x0D);
+        Pump();
+        EXPECT_EQ(c.engineValue(), std::stod(c.typed));
+    }
+}
+
+// The tempo changes on the audio thread (tap tempo, MIDI sync): the box never hears
+// of it from the engine's event, only on the pane's timer, on its own thread.
+TEST_F(PrefsPanesTest, TheTempoBoxReadsTheTempoOnThePanesTimer)
+{
+    Open();
+    auto& engine = app->GetEngine();
+    auto& box = General().GetTempoBox();
+    ASSERT_TRUE(PumpUntil([&] { return std::string(box.GetNativeText()) == "120.0"; }));
+    struct SCase
+    {
+        double bpm;
+        bool otherThread;
+        const char* shown;
+    };
+    const SCase cases[] = {{133.0, false, "133.0"}, {87.26, true, "87.3"}, {140.0, true, "140.0"}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.bpm);
+        const std::string before = box.GetNativeText();
+        if (c.otherThread)
+            std::thread([&] { engine.SetTempo(c.bpm); }).join();
+        else
+            engine.SetTempo(c.bpm);
+        // Nothing has run the timer yet: the box still shows the old tempo.
+        EXPECT_EQ(box.GetNativeText(), before);
+        EXPECT_TRUE(PumpUntil([&] { return std::string(box.GetNativeText()) == c.shown; })) << box.GetNativeText();
+    }
+}
+
+// The status lines follow the engine: the running state on its own event, the
+// latency after every change of rate, buffer size or running state.
+TEST_F(PrefsPanesTest, TheStatusLinesFollowTheRunningStateAndTheLatency)
+{
+    Open();
+    auto& engine = app->GetEngine();
+    struct SCase
+    {
+        const char* step;
+        std::function<void()> act;
+        const char* running;
+        const char* latency;
+    };
+    const SCase cases[] = {
+        {"256 at 48 kHz", [&] { engine.SetSampleRate(48000.0); engine.SetBufferSize(256); },
+         "Audio Engine Is Running", "Estimated I/O Latency: 10.67 ms"},
+        {"96 kHz from the list", [&] { Choose(General().GetSampleRateList(), 3); },
+         "Audio Engine Is Running", "Estimated I/O Latency: 5.33 ms"},
+        {"1024", [&] { engine.SetBufferSize(1024); }, "Audio Engine Is Running",
+         "Estimated I/O Latency: 21.33 ms"},
+        {"stopped", [&] { engine.Stop(); }, "Audio Engine Is NOT Running", nullptr},
+        {"restarted", [&] { General().GetRestartButton().Click(); }, "Audio Engine Is Running",
+         "Estimated I/O Latency: 21.33 ms"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.step);
+        c.act();
+        Pump();
+        const auto texts = General().GetTexts();
+        EXPECT_TRUE(Has(texts, c.running));
+        if (c.latency != nullptr)
+        {
+            EXPECT_TRUE(Has(texts, c.latency)) << texts.back();
+        }
+    }
+    GUI::IWidget* running = General().FindText("Audio Engine Is Running");
+    ASSERT_NE(running, nullptr);
+    EXPECT_EQ(running->GetSize(), Core::C2DSize(320, 20));
+}
+
+// The value rows take the width there is, up to 320, centred; fixed gaps part the
+// buffer size from the channel maps, the channel maps from the tempo and the tap
+// tempo button from the status lines.
+TEST_F(PrefsPanesTest, TheValueRowsAreAtMost320WideAndGapsPartTheGroupsOfRows)
+{
+    Open();
+    GUI::IWidget* inputs = General().FindText("Audio Inputs");
+    GUI::IWidget* running = General().FindText("Audio Engine Is Running");
+    ASSERT_TRUE(inputs != nullptr && running != nullptr);
+    RECT pane{};
+    GetClientRect(General().GetNativeHandle(), &pane);
+    POINT origin{0, 0};
+    ClientToScreen(General().GetNativeHandle(), &origin);
+    // The content is wider than 320 (two channel columns of 200).
+    const int content = pane.right - 2 * 15;
+    ASSERT_GT(content, 320);
+    for (const char* label : {"Buffer Size:", "Tempo:", "Time Signature:"})
+    {
+        SCOPED_TRACE(label);
+        GUI::IWidget* text = General().FindText(label);
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(ScreenRect(*text).left - origin.x, 15 + (content - 320) / 2);
+    }
+    struct SGap
+    {
+        const char* name;
+        std::vector<GUI::IWidget*> above;
+        GUI::IWidget* below;
+        int gap;
+    };
+    const SGap gaps[] = {
+        {"buffer size to channels", {&General().GetBufferSizeBox(), General().FindText("Buffer Size:")}, inputs,
+         4 + 4 + 4},
+        {"channels to tempo", {&General().GetInputChannelList(1), &General().GetOutputChannelList(1)},
+         &General().GetTempoBox(), 4 + 4 + 4 + 4},
+        {"tap tempo to status", {&General().GetTapTempoButton()}, running, 4 + 10 + 4},
+    };
+    for (const SGap& g : gaps)
+    {
+        SCOPED_TRACE(g.name);
+        LONG bottom = 0;
+        for (GUI::IWidget* widget : g.above)
+            bottom = std::max(bottom, ScreenRect(*widget).bottom);
+        EXPECT_EQ(ScreenRect(*g.below).top - bottom, g.gap);
+    }
 }
 
 } // namespace
