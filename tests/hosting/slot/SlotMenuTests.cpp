@@ -16,6 +16,7 @@
 #include "platform/winui/queue/testing.h"
 #include "serialization/ObjectClipboard.h"
 #include "serialization/StdContainerSerializer.h"
+#include "tests/common/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -97,7 +98,7 @@ WinUi::HMENU SlotSubMenu(WinUi::HMENU menu, const std::string& caption)
 
 WinUi::HWND AwaitSlotWindow(const char* title)
 {
-    for (int i = 0; i < 5000; ++i)
+    for (const Orvel::Tests::CDeadline limit; !limit.Passed();)
     {
         if (WinUi::HWND window = T::FindWindowByTitle(title))
             return window;
