@@ -2,6 +2,8 @@
 
 #include "app/PluginErrorDisplay.h"
 #include "app/PrefsWindow.h"
+#include "core/files/Paths.h"
+#include "core/strings/CharString.h"
 #include "datamodel/description/FilterProductInfo.h"
 #include "gui/dialogs/SplashScreen.h"
 #include "gui/dialogs/WindowUtilities.h"
@@ -117,8 +119,10 @@ bool CPluginApplication::Init(GUI::IApplication& application)
         std::error_code error;
         if (!path.empty() && std::filesystem::is_directory(path, error))
         {
-            path += "/Resources/splash.png";
-            m_hadSplash = splash.LoadImage(path.c_str(), 0.5);
+            Core::CCharString file(path.c_str());
+            Core::AppendPathComponent(file, "Resources");
+            Core::AppendPathComponent(file, "splash.png");
+            m_hadSplash = splash.LoadImage(file.GetString(), 0.5);
         }
     }
     if (m_hadSplash)

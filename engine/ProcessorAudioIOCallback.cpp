@@ -110,14 +110,14 @@ void CProcessorAudioIOCallback::ConfigureForSession(IO::IAudioSession* session)
 
 void CProcessorAudioIOCallback::ExchangeMIDISessions(CMIDIInputSessions& inputs, CMIDIOutputSessions& outputs)
 {
-    Core::CLockGuard guard(m_lock);
+    Core::CLockGuard guard(m_midiSessionsLock);
     m_midiInputs.swap(inputs);
     m_midiOutputs.swap(outputs);
 }
 
 void CProcessorAudioIOCallback::ReserveMIDISessions(int inputs, int outputs)
 {
-    Core::CLockGuard guard(m_lock);
+    Core::CLockGuard guard(m_midiSessionsLock);
     m_midiInputs.reserve(static_cast<std::size_t>(std::max(inputs, 0)));
     m_midiOutputs.reserve(static_cast<std::size_t>(std::max(outputs, 0)));
 }
@@ -297,7 +297,7 @@ void CProcessorAudioIOCallback::CollectMIDIInput(double blockTime, double blockD
     }
 
     {
-        Core::CLockGuard guard(m_lock);
+        Core::CLockGuard guard(m_midiSessionsLock);
         for (MIDIIO::IMIDIInputSession* session : m_midiInputs)
         {
             if (session == nullptr)
@@ -325,7 +325,7 @@ void CProcessorAudioIOCallback::SendMIDIOutput(double blockTime, double blockDur
     const double rate = m_sampleRate.load(std::memory_order_relaxed);
     const double blockEnd = blockDuration * rate;
     {
-        Core::CLockGuard guard(m_lock);
+        Core::CLockGuard guard(m_midiSessionsLock);
         if (!m_midiOutputs.empty() && m_midiOutput.GetCount() > 0)
         {
             // Only the events of this block go out now; later ones stay for their own block.

@@ -121,8 +121,11 @@ private:
     void BuildRouting(Core::IVector<DSP::IAudioStream>& inputs, Core::IVector<DSP::IAudioStream>& outputs);
     void RouteOutputs(Core::IVector<DSP::IAudioStream>& outputs, int frames);
 
-    CMIDIInputSessions m_midiInputs;   // guarded by m_lock
-    CMIDIOutputSessions m_midiOutputs; // guarded by m_lock (read unlocked by the MIDI output thread)
+    // The open MIDI ports have a lock of their own, so that the audio thread takes
+    // the callback lock only for the routing and the transport.
+    CMIDIInputSessions m_midiInputs;   // guarded by m_midiSessionsLock
+    CMIDIOutputSessions m_midiOutputs; // guarded by m_midiSessionsLock (read unlocked by the MIDI output thread)
+    System::CCriticalSection m_midiSessionsLock;
     CTransportInfo m_transport;
     System::CCriticalSection m_lock;
     Core::TDynamicVector<int> m_inputMap;  // guarded by m_lock

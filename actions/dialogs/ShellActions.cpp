@@ -157,7 +157,14 @@ void CRemoveDirectoryAction::Execute()
     // With root folders, the string or preset that names the folder may only
     // reach inside them ("a/../.." included); a root itself stays.
     std::string inside = path;
-    if (!m_roots.empty() && Core::FindContainingFolderIndex(m_roots, inside) < 0)
+    const int rootIndex = m_roots.empty() ? 0 : Core::FindContainingFolderIndex(m_roots, inside);
+    if (!m_roots.empty() && rootIndex >= 0 && inside.empty())
+    {
+        LogShellProblem(m_runLog, "RemoveDirectory: " + path + " is one of its root folders; it is not deleted.");
+        GUI::ShowErrorMessageBox(nullptr, kRemovalErrorText, kRemovalErrorCaption);
+        return;
+    }
+    if (rootIndex < 0)
     {
         LogShellProblem(m_runLog,
                         "RemoveDirectory: " + path + " is not inside its root folders; it is not deleted.");

@@ -93,7 +93,10 @@ int FindContainingFolderIndex(const std::vector<std::string>& folders, std::stri
         // MakePathRelative normalises its argument even when it answers false:
         // work on a copy so that a path no folder contains stays as given.
         CCharString candidate(path.c_str());
-        if (MakePathRelative(candidate, folders[static_cast<std::size_t>(index)].c_str()))
+        const bool inside = MakePathRelative(candidate, folders[static_cast<std::size_t>(index)].c_str());
+        // The folder itself counts as contained: MakePathRelative leaves it empty.
+        const bool itself = !inside && !path.empty() && candidate.GetString()[0] == '\0';
+        if (inside || itself)
         {
             path = candidate.GetString();
             return index;

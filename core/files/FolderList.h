@@ -37,7 +37,8 @@ int FindFileInFolderList(const std::vector<std::string>& folders, std::string& p
 
 // The index of the first folder under which the path lies, the path then
 // being made relative to it ('/'-separated, normalised); -1 with the path
-// unchanged when no folder contains it. A folder does not contain itself.
+// unchanged when no folder contains it. A path equal to a folder is contained
+// in it and becomes empty.
 int FindContainingFolderIndex(const std::vector<std::string>& folders, std::string& path);
 
 // The folder index that a parameter value picks: the value truncated toward

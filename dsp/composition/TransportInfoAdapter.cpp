@@ -113,7 +113,7 @@ double CTransportInfoAdapter::GetSMPTEOffset() const
 {
     if (m_inner == nullptr)
         return 0.0;
-    return m_inner->GetSMPTEOffset() + static_cast<double>(m_inner->GetSMPTEFrameRate()) * m_secondsOffset;
+    return m_inner->GetSMPTEOffset() + SMPTEFramesPerSecond(m_inner->GetSMPTEFrameRate()) * m_secondsOffset;
 }
 
 // Oversampled transport --------------------------------------------------------------

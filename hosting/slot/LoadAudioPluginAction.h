@@ -245,7 +245,9 @@ public:
     void CutPlugin();
     // Menu forms of the mapping commands (the menu runs void commands).
     void OnToggleLearnMode() { ToggleLearnMode(); }
-    void OnAssignParameter(int paramIndex) { AssignParameter(paramIndex); }
+    // Assigns one parameter (-1: resets every assignment); when every control is
+    // taken, says so in an error box over the slot's widget.
+    void OnAssignParameter(int paramIndex);
 
 private:
     // The extra object copied and pasted with the plug-in ("copy_paste_extra_object_id"),

@@ -161,7 +161,11 @@ void Slot::RemovePlugin()
         return;
     }
     AssignParameter(-1);
-    SetStringGesture(m_bound.customName, "");
+    // The name goes with the plug-in: no edit step of its own.
+    if (m_bound.customName != nullptr)
+    {
+        m_bound.customName->SetValue("");
+    }
     ResetSlotColor();
     property->Capture();
     property->SetValue(DataModel::Objects::CEmptyDynamicPropertyValue());
@@ -265,6 +269,18 @@ void Slot::OnPasteWithMap()
                                  "Could not map all parameters: all controls are already assigned.",
                                  "Incomplete Parameter Mapping");
     }
+}
+
+void Slot::OnAssignParameter(int paramIndex)
+{
+    if (AssignParameter(paramIndex) || paramIndex < 0 || m_bound.mappingProperty == nullptr ||
+        m_bound.widget == nullptr)
+    {
+        return;
+    }
+    GUI::ShowErrorMessageBox(SlotOwnerWindow(m_bound.widget),
+                             "Could not map parameter: all controls are already assigned.",
+                             "Parameter Mapping Failed");
 }
 
 void Slot::OnMapAllParams()

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 
 namespace Orvel::Audio::VSTHost
 {
@@ -43,23 +44,13 @@ std::vector<Info> ReadVSTPinNames(AEffect* effect, int opcode, int count)
     return infos;
 }
 
-// The transport's whole frames per second -> the effect's frame-rate code; 0
-// for rates it has no code for (and for none).
-int VSTFrameRateCode(int framesPerSecond)
+// The transport's frame-rate code (ESMPTEFrameRate) -> the effect's; 0 for none,
+// for 24 fps (whose code is 0) and for unknown codes.
+int VSTFrameRateCode(std::int32_t rate)
 {
-    switch (framesPerSecond)
-    {
-    case 24:
-        return 0;
-    case 25:
-        return 1;
-    case 30:
-        return 3;
-    case 60:
-        return 13;
-    default:
-        return 0;
-    }
+    // The transport's codes, in order, as the effect's time information counts them.
+    static constexpr int kCodes[] = {0, 0, 1, 2, 4, 3, 5, 10, 11, 12, 13};
+    return rate >= 0 && rate < static_cast<std::int32_t>(std::size(kCodes)) ? kCodes[rate] : 0;
 }
 
 double MonotonicNanoseconds()
@@ -277,9 +268,8 @@ void CVSTAudioProcessor::UpdateTimeInfo(const Plugin::CAudioProcessData& block)
             info.flags |= kVstTransportCycleActive | kVstCyclePosValid;
         }
         info.smpteOffset = static_cast<int32_t>(transport->GetSMPTEOffset() * 80.0);
-        const int framesPerSecond = transport->GetSMPTEFrameRate();
-        info.smpteFrameRate = VSTFrameRateCode(framesPerSecond);
-        if (framesPerSecond == 24 || info.smpteFrameRate != 0)
+        info.smpteFrameRate = VSTFrameRateCode(transport->GetSMPTEFrameRate());
+        if (info.smpteFrameRate != 0)
             info.flags |= kVstSmpteValid;
     }
     info.nanoSeconds = MonotonicNanoseconds();

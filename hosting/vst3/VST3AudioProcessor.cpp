@@ -321,9 +321,9 @@ bool CVST3AudioProcessor::IsUpdateThread() const
     return const_cast<GUI::CMainThreadInvoker&>(m_updateInvoker).IsTargetThread();
 }
 
-void CVST3AudioProcessor::RequestUpdate()
+int CVST3AudioProcessor::RequestUpdate()
 {
-    m_updateRequested.exchange(1);
+    return m_updateRequested.exchange(1);
 }
 
 void CVST3AudioProcessor::AddParameterPoint(ParamID id, int offset, double value)

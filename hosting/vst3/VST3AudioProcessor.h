@@ -85,7 +85,7 @@ public:
     void SetParamValue(int index, double value) override;
 
     bool IsUpdateThread() const override;
-    void RequestUpdate() override;
+    int RequestUpdate() override;
 
     // Stops the timers, detaches the parameters and releases the plug-in's
     // interfaces (the adapter calls it before the plug-in goes; destruction too).

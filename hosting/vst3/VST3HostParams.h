@@ -53,7 +53,8 @@ class IThreadUpdateNotifier
 {
 public:
     virtual bool IsUpdateThread() const = 0;
-    virtual void RequestUpdate() = 0;
+    // Marks an update as wanted; answers 1 when one was already wanted, else 0.
+    virtual int RequestUpdate() = 0;
     virtual ~IThreadUpdateNotifier() = default;
 };
 

@@ -73,7 +73,9 @@ TEST(FolderListLookup, ContainingFolderAndEntry)
         {"/B/other/file", 2, "other/file"},
         {"/AB/x", -1, "/AB/x"},             // a name prefix is not a folder prefix
         {"/a/x.preset", -1, "/a/x.preset"}, // Linux file names are case-sensitive
-        {"/A", -1, "/A"},                   // a folder does not contain itself
+        {"/A", 0, ""},                      // a folder contains itself: nothing is left
+        {"/B/presets/", 1, ""},
+        {"", -1, ""},
         {"/C//y/", -1, "/C//y/"},           // not contained: left exactly as given
         {"/A//sub/./f", 0, "sub/f"},
     };

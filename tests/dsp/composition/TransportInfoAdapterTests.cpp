@@ -38,7 +38,7 @@ struct CFixedTransport : public ITransportInfo
 TEST(TransportInfoAdapter, MovesPositionsBackByTheOffset)
 {
     CFixedTransport host;
-    host.frameRate = 30;
+    host.frameRate = kSMPTE30fps;
     host.smpte = 10.0;
     CTransportInfoAdapter adapter(&host);
     adapter.SetOffset(-480, 48000.0);
@@ -52,7 +52,7 @@ TEST(TransportInfoAdapter, MovesPositionsBackByTheOffset)
     EXPECT_TRUE(adapter.IsPlaying());
     EXPECT_TRUE(adapter.IsCycleActive());
     EXPECT_EQ(adapter.GetCycleEndPPQPosition(), 16.0);
-    EXPECT_EQ(adapter.GetSMPTEFrameRate(), 30);
+    EXPECT_EQ(adapter.GetSMPTEFrameRate(), kSMPTE30fps);
 
     // A rate of 0 moves samples only.
     adapter.SetOffset(-480, 0.0);

@@ -6,6 +6,7 @@
 
 #include "core/objects/DynamicObject.h"
 #include "gui/core/events/WidgetInterfaces.h"
+#include "gui/core/native/WidgetAdapter.h"
 #include "tests/gui/MemoryHostFixture.h"
 
 #include "core/objects/StaticFactory.h"
@@ -551,6 +552,55 @@ TEST_F(SlotCommandsTest, MapAllParamsFillsTheFreeControlsAndReportsTheShortage)
     Store(spec);
     slot.OnMapAllParams();
     EXPECT_EQ(MapRows(), (std::vector<std::vector<std::pair<int, int>>>{{}, {}, {{1, 4}}, {}, {}, {}, {}, {}}));
+}
+
+// The "Params Map" items: with every control taken, one parameter more fails
+// with a box over the slot's widget; resetting every assignment never fails.
+TEST_F(SlotCommandsTest, AssigningAParameterWithEveryControlTakenShowsWhy)
+{
+    WinUi::WNDCLASSEXA description;
+    description.lpfnWndProc = &WinUi::DefWindowProcA;
+    description.lpszClassName = "SlotCommandsSkin";
+    WinUi::RegisterClassExA(&description);
+    WinUi::HWND skin = WinUi::CreateWindowExA(0, "SlotCommandsSkin", "Skin", WinUi::WS_VISIBLE, 0, 0, 300, 200,
+                                              nullptr, nullptr, nullptr, nullptr);
+    auto* widget = new Runtime::CDynamicObject;
+    widget->AddTypedInterface<GUI::IWidget>(GUI::GetOrCreateWidgetAdapter(skin), false);
+    model.Adopt("orvelUI.widget", widget);
+    model.Property("slot.map");
+    CLoadAudioPluginAction& slot = MakeSlot([&](CLoadAudioPluginConfig& config) {
+        config.paramMappingPropertyId = "slot.map";
+        for (int i = 0; i < 2; ++i)
+        {
+            config.mappingParametersIds.push_back("knob" + std::to_string(i));
+            model.Param("knob" + std::to_string(i));
+        }
+    });
+    SSlotPluginSpec spec;
+    spec.params = 4;
+    Store(spec);
+    StoreMap({{{0, 0}}, {{0, 1}}});
+
+    T::MessageBoxView view;
+    EXPECT_TRUE(DriveSlotWindow(
+        "Parameter Mapping Failed",
+        [&](WinUi::HWND box) {
+            T::InspectMessageBox(box, view);
+            PressSlotKey(WinUi::VK_RETURN);
+        },
+        [&] { slot.OnAssignParameter(3); }));
+    EXPECT_EQ(view.text, "Could not map parameter: all controls are already assigned.");
+    EXPECT_EQ(view.style & (WinUi::MB_ICONERROR | WinUi::MB_TOPMOST), WinUi::MB_ICONERROR | WinUi::MB_TOPMOST);
+    EXPECT_EQ(MapRows(), (std::vector<std::vector<std::pair<int, int>>>{{{0, 0}}, {{0, 1}}}));
+
+    // Unassigning a mapped parameter and resetting all succeed without a box.
+    slot.OnAssignParameter(1);
+    EXPECT_EQ(MapRows(), (std::vector<std::vector<std::pair<int, int>>>{{{0, 0}}, {}}));
+    slot.OnAssignParameter(-1);
+    EXPECT_EQ(MapRows(), (std::vector<std::vector<std::pair<int, int>>>{{}, {}}));
+    EXPECT_EQ(T::FindWindowByTitle("Parameter Mapping Failed"), nullptr);
+    slot.Disconnect();
+    WinUi::DestroyWindow(skin);
 }
 
 TEST_F(SlotCommandsTest, SelectColorOpensOnTheClampedBytesAndCancelRestores)

@@ -237,6 +237,11 @@ protected:
     CCaptureParam sampleRate, connectedInputs, connectedOutputs, alive, bypass, trackUndo;
     CCaptureString name{""};
     CCaptureString customName{""};
+    // The mapping objects, for the tests that give the slot controls.
+    CCaptureCustomProperty map;
+    CCaptureParam knob0, knob1, enabled0;
+    CCaptureString message{""};
+    CCaptureString label0{""};
     AppEngine::CSkinModel model{nullptr, nullptr, nullptr, nullptr};
     CSlotModel connect{model, &host.GetThreadInvoker(), &host.GetTimerProvider()};
     CLoadAudioPluginConfig config;
@@ -519,6 +524,158 @@ TEST_F(SlotOptions, AudioIOOffersTheConnectedChannelsAndInstallsAConfirmedMap)
             EXPECT_EQ(Value().GetPluginHolder(), holder);
         }
     }
+}
+
+// Removing the plug-in empties the property in one gesture and takes the custom
+// name with it, without a gesture of the name's own.
+TEST_F(SlotOptions, RemoveEmptiesTheSlotAndClearsTheNameWithoutAGestureOfItsOwn)
+{
+    customName.SetValue("Lead");
+    CCountingCommand nameGestures;
+    customName.GetCaptureEvent().Connect(&nameGestures);
+    const int before = gestures.GetCount();
+    slot.RemovePlugin();
+    customName.GetCaptureEvent().Disconnect(&nameGestures);
+    EXPECT_STREQ(customName.GetValue(), "");
+    EXPECT_EQ(nameGestures.GetCount(), 0);
+    EXPECT_EQ(gestures.GetCount(), before + 1) << "the property's one gesture";
+    EXPECT_EQ(Runtime::GetConstInterfaceAs<IAudioPluginPropertyValue>(&plugin.GetValue()), nullptr);
+    EXPECT_EQ(slot.GetPlugin(), nullptr);
+}
+
+// Learn mode arms every unmapped parameter: the next touch of one assigns it to
+// the next free control and disarms it; with every control taken the touch says
+// so and the parameter stays armed; off again, touches assign nothing.
+TEST_F(SlotOptions, LearnModeAssignsTouchedParametersUntilTheControlsRunOut)
+{
+    slot.Disconnect();
+    map.SetValue(Audio::PluginHost::CParamsMappingTable(2));
+    Add("map", static_cast<DataModel::Objects::ICaptureCustomProperty*>(&map));
+    Add("knob0", &knob0);
+    Add("knob1", &knob1);
+    model.AddObject("message", static_cast<DataModel::Objects::ICaptureString*>(&message), nullptr, 0);
+    config.paramMappingPropertyId = "map";
+    config.mappingParametersIds = {"knob0", "knob1"};
+    config.messageStringId = "message";
+    slot.Configure(config);
+    ASSERT_TRUE(slot.Connect(connect));
+    Audio::Plugin::CParamObjects& params = Processor().GetParams();
+    ASSERT_GE(params.GetCount(), 3);
+    const auto touch = [&](int index)
+    {
+        Audio::Plugin::CParamObject& param = params.GetAt(index);
+        param.Capture();
+        param.SetValue(param.GetValue() > 0.5 ? 0.25 : 0.75);
+        param.Release();
+        Pump();
+    };
+    const auto rows = [&]
+    {
+        std::vector<std::vector<int>> result;
+        for (const auto& mapping :
+             Runtime::GetConstInterfaceAs<Audio::PluginHost::CParamsMappingTable>(&map.GetValue())->GetMap())
+        {
+            result.emplace_back();
+            for (const auto& record : mapping.params)
+                result.back().push_back(record.paramIndex);
+        }
+        return result;
+    };
+
+    touch(0);
+    EXPECT_EQ(rows(), (std::vector<std::vector<int>>{{}, {}})) << "learn mode is off";
+    slot.ToggleLearnMode();
+    ASSERT_TRUE(slot.IsLearnModeOn());
+    touch(2);
+    EXPECT_EQ(rows(), (std::vector<std::vector<int>>{{2}, {}}));
+    touch(2);
+    EXPECT_EQ(rows(), (std::vector<std::vector<int>>{{2}, {}})) << "assigned once, then disarmed";
+    touch(0);
+    EXPECT_EQ(rows(), (std::vector<std::vector<int>>{{2}, {0}}));
+    message.SetValue("");
+    touch(1);
+    EXPECT_EQ(rows(), (std::vector<std::vector<int>>{{2}, {0}}));
+    EXPECT_STREQ(message.GetValue(), "Mapping failed: no control available.");
+    message.SetValue("");
+    touch(1);
+    EXPECT_STREQ(message.GetValue(), "Mapping failed: no control available.") << "still armed";
+
+    slot.ToggleLearnMode();
+    EXPECT_FALSE(slot.IsLearnModeOn());
+    map.SetValue(Audio::PluginHost::CParamsMappingTable(2));
+    Pump();
+    touch(1);
+    EXPECT_EQ(rows(), (std::vector<std::vector<int>>{{}, {}}));
+    slot.Disconnect();
+}
+
+// A mapped parameter: its label and enabled flag are set when the mapping is
+// built; the plug-in's gestures (and only the values inside them) move the
+// control within the record's range; clearing the assignments resets the label
+// and the enabled flag.
+TEST_F(SlotOptions, AMappedParameterMirrorsThePluginsGesturesOntoItsControl)
+{
+    slot.Disconnect();
+    Audio::PluginHost::CParamsMappingTable table(1);
+    table.GetMap()[0].AddParam(config.mappingIndex, 1);
+    table.GetMap()[0].params[0].min = 0.25;
+    table.GetMap()[0].params[0].max = 0.75;
+    map.SetValue(table);
+    knob0.GetWritableInfo().CopyFrom(DataModel::Objects::CParamInfo(2, 0.0, 100.0, 0.0, "Knob"));
+    enabled0.GetWritableInfo().CopyFrom(DataModel::Objects::CParamInfo(0, 0.0, 1.0, 0.0, "On"));
+    label0.GetWritableInfo().SetDefault("Control 1");
+    label0.SetValue("Control 1");
+    Add("map", static_cast<DataModel::Objects::ICaptureCustomProperty*>(&map));
+    Add("knob0", &knob0);
+    Add("enabled0", &enabled0);
+    model.AddObject("label0", static_cast<DataModel::Objects::ICaptureString*>(&label0), nullptr, 0);
+    config.paramMappingPropertyId = "map";
+    config.mappingParametersIds = {"knob0"};
+    config.mappingNamesStringsIds = {"label0"};
+    config.mappingEnabledParamIds = {"enabled0"};
+    slot.Configure(config);
+    ASSERT_TRUE(slot.Connect(connect));
+    Pump();
+    Audio::Plugin::CParamObject& param = Processor().GetParams().GetAt(1);
+    EXPECT_EQ(enabled0.GetValue(), 1.0);
+    EXPECT_NE(std::string(label0.GetValue()), "Control 1") << "the label shows the parameter's name";
+    EXPECT_EQ(std::string(label0.GetValue()), std::string(param.GetInfo().GetName()));
+
+    const auto at = [&](double position) { return param.GetInfo().GetPositionMapper().PositionToValue(position); };
+    const double before = knob0.GetValue();
+    param.SetValue(at(0.6));
+    Pump();
+    EXPECT_EQ(knob0.GetValue(), before) << "outside a gesture nothing is mirrored";
+
+    struct SCase
+    {
+        double position; // of the plug-in parameter
+        double knob;     // the control's value
+    };
+    const SCase cases[] = {{0.5, 50.0}, {0.25, 0.0}, {0.625, 75.0}, {0.9, 100.0}, {0.1, 0.0}};
+    param.Capture();
+    Pump();
+    EXPECT_TRUE(knob0.IsCaptured()) << "the plug-in's gesture is the control's";
+    for (const SCase& c : cases)
+    {
+        param.SetValue(at(c.position));
+        Pump();
+        EXPECT_NEAR(knob0.GetValue(), c.knob, 1e-6) << c.position;
+    }
+    param.Release();
+    Pump();
+    EXPECT_FALSE(knob0.IsCaptured());
+
+    slot.OnAssignParameter(-1);
+    Pump();
+    EXPECT_STREQ(label0.GetValue(), "Control 1");
+    EXPECT_EQ(enabled0.GetValue(), 0.0);
+    param.Capture();
+    param.SetValue(at(0.5));
+    param.Release();
+    Pump();
+    EXPECT_NEAR(knob0.GetValue(), 0.0, 1e-6) << "an unmapped control stays where it was";
+    slot.Disconnect();
 }
 
 TEST_F(SlotOptions, ASecondRenameReplacesTheOpenFieldAndEachEditIsOneGesture)

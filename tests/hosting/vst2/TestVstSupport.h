@@ -71,7 +71,7 @@ public:
     std::int64_t position = 4800;
     double ppq = 2.5;
     double barStart = 1.5;
-    int smpteRate = 25;
+    int smpteRate = Orvel::Audio::kSMPTE25fps;
     double smpteOffset = 2.0;
 
     double GetTempo() const override { return tempo; }

@@ -492,6 +492,23 @@ TEST_F(VSTProcessing, TimeInformationDefaultsAndTransport)
     EXPECT_EQ(time.timeSigDenominator, 4);
     EXPECT_EQ(time.flags & kVstTimeSigValid, 0);
     EXPECT_NE(time.flags & kVstPpqPosValid, 0);
+
+    // Every transport rate has its own effect code; 24 fps's code is 0, so it
+    // is not marked valid, as an unknown rate is not.
+    using enum Orvel::Audio::ESMPTEFrameRate;
+    const std::pair<int, int> rates[] = {{kSMPTENoFrameRate, 0}, {kSMPTE24fps, 0},     {kSMPTE25fps, 1},
+                                         {kSMPTE2997fps, 2},     {kSMPTE2997DropFps, 4}, {kSMPTE30fps, 3},
+                                         {kSMPTE30DropFps, 5},   {kSMPTE23976fps, 10}, {kSMPTE24976fps, 11},
+                                         {kSMPTE5994fps, 12},    {kSMPTE60fps, 13},    {11, 0},
+                                         {-1, 0}};
+    for (const auto& [rate, code] : rates)
+    {
+        transport.smpteRate = rate;
+        Run(in, out, 16, nullptr, nullptr, &transport);
+        time = Journal().lastTime;
+        EXPECT_EQ(time.smpteFrameRate, code) << rate;
+        EXPECT_EQ((time.flags & kVstSmpteValid) != 0, code != 0) << rate;
+    }
 }
 
 TEST_F(VSTProcessing, TailLatencyAndStartStop)

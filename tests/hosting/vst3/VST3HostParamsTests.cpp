@@ -55,7 +55,7 @@ class CVST3TestSynchroniser : public IThreadUpdateNotifier
 {
 public:
     bool IsUpdateThread() const override { return now; }
-    void RequestUpdate() override { ++requests; }
+    int RequestUpdate() override { return requests++ > 0 ? 1 : 0; }
     bool now = false;
     int requests = 0;
 };

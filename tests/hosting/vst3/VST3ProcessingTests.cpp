@@ -287,6 +287,14 @@ TEST_F(VST3Processing, AnEventStampedBeforeItsSubBlockStillArrivesAndTheRestFoll
     EXPECT_EQ(journal->events[2].sampleOffset, 2500 - 2048);
 }
 
+TEST_F(VST3Processing, AnUpdateRequestAnswersWhetherOneWasAlreadyWanted)
+{
+    Start("TestVst3Instrument", kInstrumentTag);
+    IThreadUpdateNotifier& notifier = adapter->GetVST3Processor();
+    EXPECT_EQ(notifier.RequestUpdate(), 0);
+    EXPECT_EQ(notifier.RequestUpdate(), 1);
+}
+
 TEST_F(VST3Processing, ParameterChangesFromThePlugInReachTheHostAndAreNotSentBack)
 {
     Start("TestVst3Instrument", kInstrumentTag);
