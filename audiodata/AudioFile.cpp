@@ -276,10 +276,15 @@ CAudioData* Decode(SNDFILE* file, const SF_INFO& info, sf_count_t fileBytes, con
         return nullptr;
     }
 
-    std::vector<float> chunk(static_cast<std::size_t>(kReadChunkFrames * info.channels));
+    // Read in chunks no longer than the file could plausibly hold: a small file whose
+    // header announces many channels gets a small buffer, not 16384 frames of each.
+    // (An unknown size, as of a pipe, keeps the full chunk.)
+    const sf_count_t chunkFrames =
+        fileBytes > 0 ? std::clamp<sf_count_t>(plausible, 1, kReadChunkFrames) : kReadChunkFrames;
+    std::vector<float> chunk(static_cast<std::size_t>(chunkFrames * info.channels));
     for (;;)
     {
-        const sf_count_t got = sf_readf_float(file, chunk.data(), kReadChunkFrames);
+        const sf_count_t got = sf_readf_float(file, chunk.data(), chunkFrames);
         if (got <= 0)
             break;
         if (static_cast<sf_count_t>(buffers.GetFrames()) + got > INT_MAX)

@@ -149,8 +149,22 @@ const std::string* XmlAttributeText(const CScriptDictValue& value, int stringTyp
     return nullptr;
 }
 
+// Whether tinyxml2 reads the text back as one element or attribute name: the
+// parser's own rule, so that nothing is written that it would not read again.
+bool IsXmlName(const std::string& name)
+{
+    if (name.empty() || !tinyxml2::XMLUtil::IsNameStartChar(static_cast<unsigned char>(name[0])))
+        return false;
+    return std::all_of(name.begin() + 1, name.end(),
+                       [](char c) { return tinyxml2::XMLUtil::IsNameChar(static_cast<unsigned char>(c)); });
+}
+
+// Builds the tinyxml2 node of a script node. A tree that XML cannot hold (an
+// element or attribute name that is no XML name, as an unrecognised construct
+// of a parsed document becomes, or a comment that would end early) sets
+// `refused`: written, it would not read back as the same tree.
 tinyxml2::XMLNode* BuildXmlNode(tinyxml2::XMLDocument& document, const SXmlScriptNode& node, int stringTypeId,
-                                bool sortAttributes, int depth)
+                                bool sortAttributes, int depth, bool& refused)
 {
     // A node that is its own descendant would recurse without end.
     constexpr int kMaxXmlWriteDepth = 1000;
@@ -159,12 +173,22 @@ tinyxml2::XMLNode* BuildXmlNode(tinyxml2::XMLDocument& document, const SXmlScrip
     switch (node.type)
     {
     case kXmlComment:
+        if (node.name.find("-->") != std::string::npos)
+        {
+            refused = true;
+            return nullptr;
+        }
         return document.NewComment(node.name.c_str());
     case kXmlText:
         return document.NewText(node.name.c_str());
     case kXmlElement:
         break;
     default:
+        return nullptr;
+    }
+    if (!IsXmlName(node.name))
+    {
+        refused = true;
         return nullptr;
     }
     tinyxml2::XMLElement* element = document.NewElement(node.name.c_str());
@@ -184,7 +208,14 @@ tinyxml2::XMLNode* BuildXmlNode(tinyxml2::XMLDocument& document, const SXmlScrip
             std::sort(attributes.begin(), attributes.end(),
                       [](const auto& a, const auto& b) { return a.first < b.first; });
         for (const auto& [key, value] : attributes)
+        {
+            if (!IsXmlName(key))
+            {
+                refused = true;
+                return element;
+            }
             element->SetAttribute(key.c_str(), value.c_str());
+        }
     }
     if (node.childNodes != nullptr)
     {
@@ -194,8 +225,10 @@ tinyxml2::XMLNode* BuildXmlNode(tinyxml2::XMLDocument& document, const SXmlScrip
             if (child == nullptr)
                 continue;
             if (tinyxml2::XMLNode* converted =
-                    BuildXmlNode(document, *child, stringTypeId, sortAttributes, depth + 1))
+                    BuildXmlNode(document, *child, stringTypeId, sortAttributes, depth + 1, refused))
                 element->InsertEndChild(converted);
+            if (refused)
+                break;
         }
     }
     return element;
@@ -206,9 +239,10 @@ bool BuildXmlDocument(tinyxml2::XMLDocument& document, const SXmlScriptNode& roo
     asIScriptEngine* engine = RunningScriptEngine();
     if (engine == nullptr)
         return false;
+    bool refused = false;
     tinyxml2::XMLNode* converted =
-        BuildXmlNode(document, root, engine->GetTypeIdByDecl("string"), sortAttributes, 0);
-    if (converted == nullptr)
+        BuildXmlNode(document, root, engine->GetTypeIdByDecl("string"), sortAttributes, 0, refused);
+    if (converted == nullptr || refused)
         return false;
     document.InsertFirstChild(document.NewDeclaration("xml version=\"1.0\" encoding=\"UTF-8\""));
     document.InsertEndChild(converted);

@@ -1,6 +1,8 @@
 // Scripts parse XML that skins and files carry (XmlParse) and write trees back
-// (XmlWrite). Parsing must never crash or leak whatever the text holds, and
-// what a write produces must parse again to a tree that writes the same text.
+// (XmlWrite). Parsing must never crash or leak whatever the text holds; a tree
+// XML cannot hold (an unrecognised construct kept as an element whose name is
+// no XML name) is refused by the write, and what a write produces must parse
+// again to a tree that writes the same text.
 //
 // Input: the document text.
 #include "scripting/ASEngine.h"
@@ -37,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Orvel::AngelScriptEngine::CASEngine& engine = ScriptXmlEngine();
     g_scriptXmlInput.assign(reinterpret_cast<const char*>(data), size);
     // 0: not a document; 1: written and stable; 2: the written text does not
-    // parse or writes differently.
+    // parse or writes differently; 3: the tree is refused by the write.
     int outcome = -1;
     const int status = engine.ExecuteString(R"(
         XmlNode@ tree = XmlParse(input);
@@ -45,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             return 0;
         string first;
         if (!XmlWrite(tree, first, true))
-            return 2;
+            return 3;
         XmlNode@ again = XmlParse(first);
         string second;
         if (again is null || !XmlWrite(again, second, true))

@@ -235,8 +235,11 @@ void CAudioPluginSkinGUI::ExposeGUIObjects(AppEngine::ISkinModel& model, AppEngi
         const std::pair<const char*, IMIDIActionTriggerSetting*> triggers[2] = {
             {"Next Preset", &controller->GetNextPresetTrigger()},
             {"Previous Preset", &controller->GetPrevPresetTrigger()}};
-        for (const auto& [name, trigger] : triggers)
+        // Plain locals, not structured bindings: lambdas capture them (clang 14 refuses bindings there).
+        for (const auto& entry : triggers)
         {
+            const char* name = entry.first;
+            IMIDIActionTriggerSetting* trigger = entry.second;
             const std::string id =
                 std::string("Show_") + (trigger == triggers[0].second ? "NextPreset" : "PreviousPreset") +
                 "_ControlSetup";
@@ -254,7 +257,10 @@ void CAudioPluginSkinGUI::ExposeGUIObjects(AppEngine::ISkinModel& model, AppEngi
         {
             const std::pair<const char*, IMIDIActionTriggerSetting*> transportTriggers[2] = {
                 {"Tap Tempo", &engine->GetTapTempoSetting()}, {"Rewind", &engine->GetRewindControlSetting()}};
-            for (const auto& [name, trigger] : transportTriggers)
+            for (const auto& entry : transportTriggers)
+            {
+                const char* name = entry.first;
+                IMIDIActionTriggerSetting* trigger = entry.second;
                 offerSetup(
                     trigger == transportTriggers[0].second ? "Show_TapTempo_ControlSetup"
                                                            : "Show_dsp.transport.Rewind_ControlSetup",
@@ -264,11 +270,14 @@ void CAudioPluginSkinGUI::ExposeGUIObjects(AppEngine::ISkinModel& model, AppEngi
                                                                               *m_midiMessageProxy, name, lock, nullptr);
                     },
                     name);
+            }
             const std::pair<const char*, IMIDICCSetting*> switches[2] = {
                 {"Show_dsp.transport.playing_ControlSetup", &engine->GetPlayControlSetting()},
                 {"Show_dsp.transport.recording_ControlSetup", &engine->GetRecordControlSetting()}};
-            for (const auto& [id, setting] : switches)
+            for (const auto& entry : switches)
             {
+                const char* id = entry.first;
+                IMIDICCSetting* setting = entry.second;
                 const IConstParamInfo* info = setting == switches[0].second ? &TransportSwitchInfo(true)
                                                                             : &TransportSwitchInfo(false);
                 // No use-global value, no change listener and no all-controls entry.

@@ -14,14 +14,15 @@
 #include "datamodel/capture/gestures/Capture.h"
 #include "platform/winui/queue/testing.h"
 #include "tests/skin/factory/ModelSectionTestSupport.h"
+#include "tests/common/WaitFor.h"
 
 namespace Orvel::AppEngine::Testing
 {
 
-// The first visible top-level of that title, waited for up to five seconds.
+// The first visible top-level of that title, waited for generously (see CDeadline).
 inline WinUi::HWND AwaitTopLevel(const char* title)
 {
-    for (int i = 0; i < 5000; ++i)
+    for (const Orvel::Tests::CDeadline limit; !limit.Passed();)
     {
         if (WinUi::HWND window = WinUi::Testing::FindWindowByTitle(title))
             return window;

@@ -23,6 +23,7 @@
 
 // After GoogleTest and the layer: Xlib's macros would break them.
 #include "tests/common/X11PeerFixture.h"
+#include "tests/common/WaitFor.h"
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 #include <X11/extensions/XTest.h>
@@ -102,7 +103,7 @@ public:
     // Pumps until the dialog's window is gone (its closing is posted).
     static bool Closed(CNetworkAudioDevicePrefsDialog& dialog)
     {
-        for (int i = 0; i < 100 && dialog.GetHandle() != nullptr; ++i)
+        for (const Orvel::Tests::CDeadline limit; (dialog.GetHandle() != nullptr) && !limit.Passed();)
             Pump();
         return dialog.GetHandle() == nullptr;
     }

@@ -303,6 +303,27 @@ TEST_F(AudioFileTest, MemoryImageReadsLikeTheFile)
     EXPECT_EQ(std::unique_ptr<CAudioData>(LoadAudioFileFromMemory(nullptr, 0, -1.0, nullptr, 1)), nullptr);
 }
 
+// Silence compresses to far less than a byte per sample: reading goes on in
+// chunks sized by the file until every frame is in, from memory and from disk.
+TEST_F(AudioFileTest, AFileFarSmallerThanItsSamplesReadsWhole)
+{
+    constexpr int kChannels = 8;
+    constexpr std::size_t kFrames = 300000;
+    const std::string path = m_folder.File("silence.flac");
+    ASSERT_TRUE(WriteSoundFile(path, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, kChannels, 48000,
+                               std::vector<float>(kFrames * kChannels, 0.0f)));
+    const std::vector<char> bytes = ReadBytes(path);
+    ASSERT_LT(bytes.size() * 8, kFrames) << "the image is small enough to bound the chunk";
+    std::unique_ptr<CAudioData> fromMemory(LoadAudioFileFromMemory(bytes.data(), bytes.size(), -1.0, nullptr, 1));
+    const std::unique_ptr<CAudioData> fromFile = Load(path);
+    for (const CAudioData* data : {fromMemory.get(), fromFile.get()})
+    {
+        ASSERT_NE(data, nullptr);
+        EXPECT_EQ(data->GetSamplesCount(), kFrames);
+        EXPECT_EQ(data->GetChannelsCount(), kChannels);
+    }
+}
+
 TEST_F(AudioFileTest, HeaderQueries)
 {
     const std::vector<float> tone = MakeTones({440.0}, 44100.0, 1000);

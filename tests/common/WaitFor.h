@@ -15,7 +15,7 @@ namespace Orvel::Tests
 // whether it held. A condition that must drive the work it waits for (process
 // a block, publish outputs) does so inside `condition`.
 template <class Predicate>
-bool WaitFor(Predicate&& condition, std::chrono::milliseconds limit = std::chrono::seconds(5))
+bool WaitFor(Predicate&& condition, std::chrono::milliseconds limit = std::chrono::seconds(20))
 {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (!condition())
@@ -26,5 +26,21 @@ bool WaitFor(Predicate&& condition, std::chrono::milliseconds limit = std::chron
     }
     return true;
 }
+
+// The end of a loop that pumps or polls until something happens, for loops
+// that cannot be a WaitFor. It bounds a wait that would never end, never the
+// time the wait is expected to take, so it is as generous as WaitFor's.
+class CDeadline
+{
+public:
+    explicit CDeadline(std::chrono::milliseconds limit = std::chrono::seconds(20))
+        : m_end(std::chrono::steady_clock::now() + limit)
+    {
+    }
+    bool Passed() const { return std::chrono::steady_clock::now() > m_end; }
+
+private:
+    std::chrono::steady_clock::time_point m_end;
+};
 
 } // namespace Orvel::Tests

@@ -10,6 +10,7 @@
 
 #include "platform/winui/queue/backend.h"
 #include "platform/winui/queue/testing.h"
+#include "tests/common/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +56,7 @@ public:
     // Pumps until the server has the window mapped, as a test waits for MapNotify.
     ::Window WaitMapped(WinUi::HWND window)
     {
-        for (int i = 0; i < 200; ++i)
+        for (const Orvel::Tests::CDeadline limit; !limit.Passed();)
         {
             Pump();
             ::Window xwindow = WinUi::X11WindowOf(window);
@@ -96,7 +97,7 @@ public:
     // cursor, a test waits until the pointer shows another one than `before`.
     void WaitForCursorOtherThan(unsigned long before)
     {
-        for (int i = 0; i < 2000 && ShownCursorSerial() == before; ++i)
+        for (const Orvel::Tests::CDeadline limit; (ShownCursorSerial() == before) && !limit.Passed();)
             usleep(1000);
     }
 

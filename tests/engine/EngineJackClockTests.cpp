@@ -7,11 +7,17 @@
 #include "tests/engine/EngineFixture.h"
 #include "tests/engine/JackMIDIProbe.h"
 #include "tests/engine/MIDIBlocks.h"
+#include "tests/common/WaitFor.h"
 
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <thread>
+
+#include <unistd.h>
 
 namespace
 {
@@ -22,6 +28,16 @@ bool HaveProgram(const char* name)
 {
     const std::string command = std::string("command -v ") + name;
     return System::RunShellCommand(command.c_str(), nullptr) == 0;
+}
+
+// The MIDI clock messages the probe has recorded so far.
+int ClockCount(const Tests::CJackMIDIProbe& probe)
+{
+    const int count = probe.GetCount();
+    int clocks = 0;
+    for (int i = 0; i < count; ++i)
+        clocks += probe.GetAt(i).size >= 1 && probe.GetAt(i).bytes[0] == 0xF8 ? 1 : 0;
+    return clocks;
 }
 
 class EngineJackClock : public Tests::EngineFixture
@@ -57,14 +73,24 @@ TEST_F(EngineJackClock, JackMidiClockAt120GivesTheTempo)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         ASSERT_TRUE(probe.IsConnectedTo("jack_midi_clock:mclk_out"));
 
-        // jack_transport as timebase master at 120, rolling for two seconds.
+        // jack_transport as timebase master at 120, rolling until the probe holds
+        // two seconds of clocks: a busy machine's cycles may take longer than that.
+        const std::filesystem::path stop =
+            std::filesystem::temp_directory_path() / ("orvel-jack-clock-stop-" + std::to_string(::getpid()));
+        std::filesystem::remove(stop);
+        const std::string command = "(printf 'master\\ntempo 120\\nplay\\n'; while [ ! -e '" + stop.string() +
+                                    "' ]; do sleep 0.05; done; printf 'stop\\nquit\\n') | jack_transport";
         std::string output;
-        const int status = System::RunShellCommand(
-            "(printf 'master\\ntempo 120\\nplay\\n'; sleep 2; printf 'stop\\nquit\\n') | jack_transport",
-            &output);
+        int status = -1;
+        std::thread transport([&] { status = System::RunShellCommand(command.c_str(), &output); });
+        const bool rolled = Tests::WaitFor([&] { return ClockCount(probe) >= 96; }, std::chrono::seconds(60));
+        std::ofstream(stop.string()).put('\n');
+        transport.join();
+        std::filesystem::remove(stop);
         clock->RequestClose();
         clock->Wait(5000);
         ASSERT_EQ(status, 0) << output;
+        ASSERT_TRUE(rolled) << ClockCount(probe) << " clocks in a minute";
 
         // The engine at the server's rate, following the clock.
         const double rate = probe.GetSampleRate();
@@ -78,10 +104,7 @@ TEST_F(EngineJackClock, JackMidiClockAt120GivesTheTempo)
 
         constexpr int kFrames = 256;
         const int count = probe.GetCount();
-        int clocks = 0;
-        for (int i = 0; i < count; ++i)
-            clocks += probe.GetAt(i).size >= 1 && probe.GetAt(i).bytes[0] == 0xF8 ? 1 : 0;
-        ASSERT_GE(clocks, 60) << "two seconds at 48 clocks a second";
+        ASSERT_GE(ClockCount(probe), 96) << "two seconds at 48 clocks a second";
         const std::uint64_t first = probe.GetAt(0).frame;
         int next = 0;
         for (std::uint64_t blockStart = first; next < count; blockStart += kFrames)

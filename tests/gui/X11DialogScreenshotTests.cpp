@@ -9,6 +9,7 @@
 #include "gui/widgets/ColorDialog.h"
 #include "platform/winui/queue/backend.h"
 #include "platform/winui/queue/testing.h"
+#include "tests/common/WaitFor.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -83,7 +84,7 @@ public:
                        [&]
                        {
                            W::HWND dialog = nullptr;
-                           for (int i = 0; i < 5000 && dialog == nullptr; ++i)
+                           for (const Orvel::Tests::CDeadline limit; (dialog == nullptr) && !limit.Passed();)
                            {
                                dialog = T::FindWindowByTitle(title);
                                std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -91,7 +92,7 @@ public:
                            if (dialog == nullptr)
                                return;
                            ::Window xwindow = 0;
-                           for (int i = 0; i < 400; ++i)
+                           for (const Orvel::Tests::CDeadline limit; !limit.Passed();)
                            {
                                xwindow = W::X11WindowOf(dialog);
                                XWindowAttributes attributes{};

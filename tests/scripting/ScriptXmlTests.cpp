@@ -106,6 +106,45 @@ TEST_F(ScriptXmlTest, WritingIsCompactWithADeclarationAndSkipsWhatIsNoText)
         << Messages();
 }
 
+// What XML cannot hold is refused, not written as text that reads back as
+// something else: the string and the file stay as they were.
+TEST_F(ScriptXmlTest, WritingRefusesTreesThatWouldNotReadBack)
+{
+    struct SCase
+    {
+        const char* what;
+        const char* build; // makes the XmlNode@ tree
+    } cases[] = {
+        {"an unrecognised construct of a parsed document",
+         R"(XmlNode@ tree = XmlParse("<a><![ DATA[x]]></a>");)"},
+        {"an element name with a space", R"(XmlNode tree; tree.name = "a b";)"},
+        {"an empty element name", R"(XmlNode tree;)"},
+        {"a child named with a digit first",
+         R"(XmlNode tree; tree.name = "a"; XmlNode c; c.name = "1c"; tree.childNodes.insertLast(c);)"},
+        {"an attribute name with a quote", R"(XmlNode tree; tree.name = "a"; tree.attributes["x\""] = "1";)"},
+        {"a comment that would end early",
+         R"(XmlNode tree; tree.name = "a"; XmlNode c; c.type = kXmlComment; c.name = "x-->y";
+            tree.childNodes.insertLast(c);)"},
+    };
+    const std::filesystem::path file = std::filesystem::path(testing::TempDir()) / "script-xml-refused.xml";
+    path = file.string();
+    for (const SCase& c : cases)
+    {
+        std::filesystem::remove(file);
+        EXPECT_EQ(RunText(std::string(c.build) + R"(
+            if (tree is null)
+                return "not parsed";
+            string text = "untouched";
+            return XmlWrite(tree, text, true) + "|" + XmlWriteFile(tree, path);)"),
+                  "false|false")
+            << c.what << "\n"
+            << Messages();
+        EXPECT_FALSE(std::filesystem::exists(file)) << c.what;
+    }
+    // The unrecognised construct still parses, as an element that keeps its raw text.
+    EXPECT_EQ(RunText(R"(return Describe(XmlParse("<a><!x y></a>"));)"), "0:a[0:x y]") << Messages();
+}
+
 TEST_F(ScriptXmlTest, FilesAreIndentedByFourSpacesWithLineFeeds)
 {
     const std::filesystem::path file = std::filesystem::path(testing::TempDir()) / "script-xml-test.xml";

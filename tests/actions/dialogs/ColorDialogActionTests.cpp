@@ -15,6 +15,7 @@
 #include "gui/core/native/WidgetAdapter.h"
 #include "gui/core/events/WidgetInterfaces.h"
 #include "tests/actions/DialogDriverSupport.h"
+#include "tests/common/WaitFor.h"
 
 namespace
 {
@@ -148,7 +149,7 @@ TEST(ColorDialogAction, ARunWhileTheDialogIsOpenDoesNothing)
                     break;
                 dialogs.insert(front);
                 T::RequestClose(front);
-                for (int wait = 0; wait < 200 && WinUi::IsWindow(front); ++wait)
+                for (const Orvel::Tests::CDeadline limit; (WinUi::IsWindow(front)) && !limit.Passed();)
                     std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
         },

@@ -19,6 +19,7 @@
 #include "datamodel/capture/links/Action.h"
 #include "platform/winui/queue/testing.h"
 #include "tests/skin/factory/ModelSectionTestSupport.h"
+#include "tests/common/WaitFor.h"
 
 namespace
 {
@@ -218,7 +219,7 @@ TEST_F(ShellActions, RemoveDirectoryDeletesOnlyEmptyFoldersUnlessRecursiveAndCon
                              []
                              {
                                  WinUi::HWND box = nullptr;
-                                 for (int i = 0; i < 5000 && box == nullptr; ++i)
+                                 for (const Orvel::Tests::CDeadline limit; (box == nullptr) && !limit.Passed();)
                                  {
                                      box = T::FindWindowByTitle("Confirm Directory Removal");
                                      std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -20,6 +20,7 @@
 #include "datamodel/capture/links/Action.h"
 #include "platform/winui/queue/testing.h"
 #include "tests/skin/factory/ModelSectionTestSupport.h"
+#include "tests/common/WaitFor.h"
 
 namespace
 {
@@ -34,7 +35,7 @@ namespace T = Orvel::WinUi::Testing;
 
 WinUi::HWND AwaitObjectFileWindow(const char* title)
 {
-    for (int i = 0; i < 5000; ++i)
+    for (const Orvel::Tests::CDeadline limit; !limit.Passed();)
     {
         if (WinUi::HWND window = T::FindWindowByTitle(title))
             return window;

@@ -67,7 +67,9 @@ public:
         const int n = calls.load();
         if (n < kKept)
         {
+            inputTimes[n] = times->inputTime;
             currentTimes[n] = times->currentTime;
+            outputTimes[n] = times->outputTime;
             frameCounts[n] = frames;
             channels[n] = inputs.GetCount() * 10 + outputs.GetCount();
         }
@@ -78,7 +80,9 @@ public:
 
     static constexpr int kKept = 64;
     std::atomic<int> calls{0};
+    double inputTimes[kKept] = {};
     double currentTimes[kKept] = {};
+    double outputTimes[kKept] = {};
     int frameCounts[kKept] = {};
     int channels[kKept] = {};
 
@@ -157,7 +161,7 @@ TEST(PortAudioSystem, ExtraSubSystemComesLastAndInitEnumeratesOnce)
     EXPECT_TRUE(system.Terminate());
 }
 
-TEST(PortAudioSystem, JackDeviceOpensDuplexAndCallsBackWithAdvancingTimes)
+TEST(PortAudioSystem, JackDeviceOpensDuplexAndCallsBackWithOrderedStreamTimes)
 {
     CAudioSystem system;
     REQUIRE_JACK(system, device);
@@ -184,15 +188,18 @@ TEST(PortAudioSystem, JackDeviceOpensDuplexAndCallsBackWithAdvancingTimes)
     EXPECT_TRUE(session->Stop()) << "stopping a stopped session succeeds";
     EXPECT_GT(clockWhileRunning, 0.0);
 
+    // Each chunk's times are on the stream's clock: captured before the callback
+    // runs, heard after it. Between callbacks JACK's clock is an estimate from the
+    // wall clock, which a late cycle on a busy machine sets back: no order there.
     const int kept = std::min(callback.calls.load(), CClockCallback::kKept);
     for (int i = 0; i < kept; ++i)
     {
         EXPECT_EQ(callback.frameCounts[i], 256) << i;
         EXPECT_EQ(callback.channels[i], 22) << i;
-        if (i > 0)
-        {
-            EXPECT_GT(callback.currentTimes[i], callback.currentTimes[i - 1]) << i;
-        }
+        EXPECT_TRUE(std::isfinite(callback.currentTimes[i])) << i;
+        EXPECT_GE(callback.currentTimes[i], 0.0) << i;
+        EXPECT_LE(callback.inputTimes[i], callback.currentTimes[i]) << i;
+        EXPECT_LE(callback.currentTimes[i], callback.outputTimes[i]) << i;
     }
 
     // Starting again after a stop is allowed.

@@ -290,11 +290,19 @@ TEST(MIDISession, ClockAndTimeStamps)
 
     // Without a provider: PortTime's clock, one unit per second.
     CMIDISession own(reinterpret_cast<PortMidiStream*>(&fake), 4, nullptr, kFakeCalls);
+    // Each reading is bracketed by two wall-clock ones, so a preempted thread widens
+    // the bounds instead of failing; PortTime counts whole milliseconds.
+    using WallClock = std::chrono::steady_clock;
+    const auto seconds = [](WallClock::duration d) { return std::chrono::duration<double>(d).count(); };
+    const auto beforeStart = WallClock::now();
     const double start = own.GetTime();
-    const auto wallStart = std::chrono::steady_clock::now();
+    const auto afterStart = WallClock::now();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    EXPECT_NEAR(own.GetTime() - start, wall, 0.05);
+    const auto beforeEnd = WallClock::now();
+    const double end = own.GetTime();
+    const auto afterEnd = WallClock::now();
+    EXPECT_GE(end - start, seconds(beforeEnd - afterStart) - 0.002);
+    EXPECT_LE(end - start, seconds(afterEnd - beforeStart) + 0.002);
 }
 
 // --- the catalogue over the real PortMidi ---

@@ -331,7 +331,7 @@ TEST(NetworkAudioSession, SenderThroughTheSessionToASecondServer)
         sender.midi.AddEvent(Note(70, 3.0));
         const int before = callback.calls.load();
         sender.Process(true);
-        WaitFor([&] { return callback.calls.load() > before; }, std::chrono::milliseconds(300));
+        WaitFor([&] { return callback.calls.load() > before; });
         reader.Drain(*second.GetChannel());
     }
     ASSERT_TRUE(WaitFor([&] { return callback.calls.load() >= 20; }));
@@ -470,7 +470,7 @@ TEST(NetworkAudioSession, StartWhileBlocksArriveIsSafe)
     for (int i = 0; i < 10; ++i)
     {
         const int before = callback.calls.load();
-        WaitFor([&] { return callback.calls.load() > before; }, std::chrono::milliseconds(500));
+        WaitFor([&] { return callback.calls.load() > before; });
         EXPECT_TRUE(session->Start());
     }
     streaming.store(false);

@@ -1,6 +1,7 @@
 #include "core/system/Process.h"
 
 #include "tests/core/TempFolderTest.h"
+#include "tests/common/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,7 @@ protected:
     // Waits (loosely bounded) for a file that a detached program writes.
     static bool WaitForFile(const fs::path& path)
     {
-        for (int i = 0; i < 500 && !fs::exists(path); ++i)
+        for (const Orvel::Tests::CDeadline limit; (!fs::exists(path)) && !limit.Passed();)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         return fs::exists(path);
     }
@@ -139,7 +140,7 @@ TEST_F(ProcessTest, DestructionLeavesChildRunningAndReapsItLater)
     ASSERT_EQ(kill(pid, SIGKILL), 0);
     // A zombie still accepts signal 0; only a reaped child is gone.
     bool gone = false;
-    for (int i = 0; i < 500 && !gone; ++i)
+    for (const Orvel::Tests::CDeadline limit; (!gone) && !limit.Passed();)
     {
         gone = kill(pid, 0) != 0 && errno == ESRCH;
         if (!gone)

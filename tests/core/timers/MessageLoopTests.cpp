@@ -89,7 +89,7 @@ TEST(MessageLoopTest, APostToAnIdleLoopRunsPromptly)
                               ran.Set();
                           }),
                           true));
-    EXPECT_TRUE(ran.Wait(5000));
+    EXPECT_TRUE(ran.Wait(20000));
     EXPECT_TRUE(onLoop);
     EXPECT_FALSE(loop.IsTargetThread());
 }
@@ -126,7 +126,7 @@ TEST(MessageLoopTest, InvokeReturnsAfterTheRunAndBeforeTheDeletion)
     EXPECT_TRUE(loop.Invoke(command, true));
     EXPECT_EQ(command->runs, 1);
     release.Set();
-    ASSERT_TRUE(deleted.Wait(5000));
+    ASSERT_TRUE(deleted.Wait(20000));
     EXPECT_FALSE(timedOut);
 
     // On the loop thread Invoke runs at once, so a command may invoke on its loop.
@@ -169,7 +169,7 @@ TEST(MessageLoopTest, AnInvokeWaitingWhenTheLoopStopsReturnsFalse)
                   loop.Stop();
               }),
               true);
-    ASSERT_TRUE(busy.Wait(5000));
+    ASSERT_TRUE(busy.Wait(20000));
 
     std::atomic<bool> deleted{false};
     auto* waiting = new CCountingCommand(&deleted);
@@ -243,11 +243,11 @@ TEST(MessageLoopTest, QueuedCommandsAndDueTimersAlternateOneForOne)
     loop.AddTimer(0.0, &b);
     loop.AddTimer(0.0, &c);
     ASSERT_TRUE(loop.Start(-1.0f));
-    ASSERT_TRUE(gateReached.Wait(5000));
+    ASSERT_TRUE(gateReached.Wait(20000));
     for (int i = 0; i < 3; ++i)
         loop.Post(new CFunctionCommand([&] { append('C'); }), true);
     gate.Set();
-    ASSERT_TRUE(enough.Wait(5000));
+    ASSERT_TRUE(enough.Wait(20000));
     loop.Stop();
 
     EXPECT_EQ(log.substr(0, 6), "TCTCTC");
@@ -317,7 +317,7 @@ TEST(MessageLoopTest, TimerCommandsThatChangeTimersDoNotDeadlockWithARemovalFrom
     {
         firing.Reset();
         loop.AddTimer(1, &busy);
-        ASSERT_TRUE(firing.Wait(5000));
+        ASSERT_TRUE(firing.Wait(20000));
         loop.RemoveTimer(&busy, false);
         EXPECT_FALSE(running) << "removal returns after the firing in progress";
     }

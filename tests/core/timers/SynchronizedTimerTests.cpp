@@ -154,7 +154,7 @@ TEST(ThreadedTimerTest, TicksOnItsOwnLoopAndRunsCommandsOnTheTarget)
         timer->GetEnabledChangedEvent().AddListener(&changes);
         timer->AddTimer(10, &command);
     });
-    ASSERT_TRUE(threeRuns.Wait(5000));
+    ASSERT_TRUE(threeRuns.Wait(20000));
 
     // Disabled: its loop stops, so no further call is posted.
     OnTarget(target, [&] { timer->SetEnabled(false); });
@@ -171,7 +171,7 @@ TEST(ThreadedTimerTest, TicksOnItsOwnLoopAndRunsCommandsOnTheTarget)
         timer->SetEnabled(true);
         timer->AddTimer(10, &probe);
     });
-    EXPECT_TRUE(resumed.Wait(5000)) << "enabling starts the loop again";
+    EXPECT_TRUE(resumed.Wait(20000)) << "enabling starts the loop again";
     EXPECT_EQ(changes.runs, 2);
     EXPECT_EQ(elsewhere, 0);
 

@@ -254,7 +254,7 @@ TEST(TimerSerializerTest, RemovalFromAnotherThreadWaitsForTheRunningCommand)
     serializer.AddTimer(10, timer);
 
     std::thread ticker([&] { provider.Tick(&serializer); });
-    ASSERT_TRUE(started.Wait(5000));
+    ASSERT_TRUE(started.Wait(20000));
     std::atomic<bool> finishedWhenRemoved{false};
     std::thread remover([&] {
         serializer.RemoveTimer(timer, true);

@@ -10,6 +10,7 @@
 #include "dsp/analysis/SpectrumAnalyzer.h"
 #include "dsp/runtime/WorkerThreadsPool.h"
 #include "dsp/tables/FunctionMTRefCountProxy.h"
+#include "tests/common/WaitFor.h"
 
 #include <algorithm>
 #include <atomic>
@@ -312,10 +313,10 @@ struct CAnalyzerRig
         Until([this] { return filter.GetPendingSampleCount() == 0; });
     }
 
-    // Polls the published outputs until `condition` holds (at most 5 s).
+    // Polls the published outputs until `condition` holds (or the generous limit passes).
     bool Until(const std::function<bool()>& condition)
     {
-        for (int attempt = 0; attempt < 2500; ++attempt)
+        for (const Orvel::Tests::CDeadline limit; !limit.Passed();)
         {
             filter.UpdateOutputObjects();
             if (condition())

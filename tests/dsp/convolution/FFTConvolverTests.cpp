@@ -2,6 +2,7 @@
 #include "dsp/convolution/FFTConvolver.h"
 #include "dsp/convolution/RealFFT.h"
 #include "dsp/runtime/WorkerThreadsPool.h"
+#include "tests/common/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -354,18 +355,26 @@ TEST(BgFFTConvolver, PacedHandOffsFindAPoolThreadWatching)
     Orvel::System::CWorkerThreadsPool pool(2, 0.5f);
     Filters::CBgFFTConvolver paced(&pool);
     ASSERT_TRUE(paced.Init(64, 512, h.data(), 48000, 1));
+    // The signal goes round again until a hand-off has found a thread watching:
+    // a busy machine may miss many windows in a row.
     std::vector<float> expected(x.size());
     std::vector<float> y(x.size());
-    auto deadline = std::chrono::steady_clock::now();
-    for (std::size_t at = 0; at < x.size(); at += 64)
+    std::uint64_t handOffs = 0;
+    for (const Orvel::Tests::CDeadline limit; !limit.Passed();)
     {
-        deadline += std::chrono::microseconds(500);
-        std::this_thread::sleep_until(deadline);
-        paced.Process(x.data() + at, y.data() + at, 64);
-        inlineTail.Process(x.data() + at, expected.data() + at, 64);
+        auto deadline = std::chrono::steady_clock::now();
+        for (std::size_t at = 0; at < x.size(); at += 64)
+        {
+            deadline += std::chrono::microseconds(500);
+            std::this_thread::sleep_until(deadline);
+            paced.Process(x.data() + at, y.data() + at, 64);
+            inlineTail.Process(x.data() + at, expected.data() + at, 64);
+        }
+        ASSERT_EQ(y, expected) << "after " << handOffs << " hand-offs";
+        handOffs += handOffs == 0 ? x.size() / 512 - 1 : x.size() / 512;
+        if (pool.GetTriggerPostCount() < handOffs)
+            break;
     }
-    EXPECT_EQ(y, expected);
-    const std::uint64_t handOffs = x.size() / 512 - 1;
     EXPECT_LT(pool.GetTriggerPostCount(), handOffs) << "no hand-off found a thread watching";
 }
 

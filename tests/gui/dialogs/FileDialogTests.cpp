@@ -4,6 +4,7 @@
 
 #include "gui/dialogs/FileDialogs.h"
 #include "platform/winui/queue/testing.h"
+#include "tests/common/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ namespace fs = std::filesystem;
 
 HWND Await(const char* title)
 {
-    for (int i = 0; i < 5000; ++i)
+    for (const Orvel::Tests::CDeadline limit; !limit.Passed();)
     {
         if (HWND window = T::FindWindowByTitle(title))
             return window;

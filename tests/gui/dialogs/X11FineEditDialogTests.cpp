@@ -12,6 +12,7 @@
 
 // After GoogleTest and the layer: Xlib's macros would break them.
 #include "tests/common/X11PeerFixture.h"
+#include "tests/common/WaitFor.h"
 
 namespace
 {
@@ -56,7 +57,7 @@ TEST_F(X11FineEditDialog, FocusTakenByAnotherWindowClosesItAndEndsTheGesture)
         EXPECT_TRUE(param.IsCaptured());
 
         XSetInputFocus(m_peer, otherX, RevertToParent, CurrentTime);
-        for (int i = 0; i < 20 && dialog.GetHandle() != nullptr; ++i)
+        for (const Orvel::Tests::CDeadline limit; (dialog.GetHandle() != nullptr) && !limit.Passed();)
             Settle();
         EXPECT_EQ(dialog.GetHandle(), nullptr);
         EXPECT_FALSE(param.IsCaptured());

@@ -16,6 +16,7 @@
 
 // After GoogleTest and the layer: Xlib's macros would break them.
 #include "tests/common/X11PeerFixture.h"
+#include "tests/common/WaitFor.h"
 #include <GL/glx.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -65,7 +66,7 @@ public:
     void Draw()
     {
         view->Invalidate();
-        for (int i = 0; i < 20 && view->renders == 0; ++i)
+        for (const Orvel::Tests::CDeadline limit; (view->renders == 0) && !limit.Passed();)
             Settle();
         Settle();
     }

@@ -4,6 +4,7 @@
 
 #include "gui/widgets/ColorDialog.h"
 #include "platform/winui/queue/testing.h"
+#include "tests/common/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ public:
 
 HWND AwaitDialog()
 {
-    for (int i = 0; i < 5000; ++i)
+    for (const Orvel::Tests::CDeadline limit; !limit.Passed();)
     {
         if (HWND dialog = T::FindWindowByTitle("Color"))
             return dialog;

@@ -37,7 +37,7 @@ public:
     // Pumps until the tip is shown (or hidden); false when the deadline passes first.
     static bool WaitShown(W::HWND tip, bool shown)
     {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (std::chrono::steady_clock::now() < deadline)
         {
             Pump();

@@ -59,7 +59,7 @@ public:
     template <typename F>
     bool PumpUntil(F want)
     {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (std::chrono::steady_clock::now() < deadline)
         {
             Settle();

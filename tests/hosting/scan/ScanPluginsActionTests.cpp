@@ -13,6 +13,7 @@
 #include "hosting/scan/InteractivePluginsScanner.h"
 #include "tests/core/HandDrivenDoubles.h"
 #include "tests/hosting/vst2/TestVstSupport.h"
+#include "tests/common/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -272,7 +273,7 @@ TEST_F(ScanPluginsAction, StopClosesThenKillsTheChildAndStartsNothingMore)
     m_action.SetChildProgram(kScanChild.c_str(), "--Quillet");
     m_action.Execute();
     // The child is up once it has noted its start.
-    for (int i = 0; i < 500 && ReadChildRuns(m_journal).empty(); ++i)
+    for (const Orvel::Tests::CDeadline limit; (ReadChildRuns(m_journal).empty()) && !limit.Passed();)
         usleep(10000);
     ASSERT_EQ(ReadChildRuns(m_journal).size(), 1u);
     EXPECT_FALSE(m_action.IsDone());

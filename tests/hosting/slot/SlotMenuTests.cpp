@@ -17,6 +17,7 @@
 #include "platform/winui/queue/testing.h"
 #include "serialization/ObjectClipboard.h"
 #include "serialization/StdContainerSerializer.h"
+#include "tests/common/WaitFor.h"
 
 #include <gtest/gtest.h>
 

@@ -17,6 +17,7 @@
 #include "pluginhost/AudioPluginPropertyValue.h"
 #include "pluginhost/ParamsMappingTable.h"
 #include "platform/winui/queue/testing.h"
+#include "tests/common/WaitFor.h"
 #include "tests/pluginhost/TestProcessor.h"
 
 #include <chrono>
@@ -365,10 +366,10 @@ private:
     std::map<std::string, DMO::CCaptureCustomProperty*> m_properties;
 };
 
-// The memory backend's window of that title once it is up (null after about 5 s).
+// The memory backend's window of that title once it is up (null after a generous deadline).
 inline Orvel::WinUi::HWND AwaitSlotWindow(const char* title)
 {
-    for (int i = 0; i < 5000; ++i)
+    for (const Orvel::Tests::CDeadline limit; !limit.Passed();)
     {
         if (Orvel::WinUi::HWND window = Orvel::WinUi::Testing::FindWindowByTitle(title))
             return window;

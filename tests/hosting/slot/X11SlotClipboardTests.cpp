@@ -8,6 +8,7 @@
 #include "hosting/slot/LoadAudioPluginActionMenu.h"
 #include "platform/winui/queue/backend.h"
 #include "platform/winui/queue/testing.h"
+#include "tests/common/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -164,7 +165,7 @@ protected:
         XSync(m_peer, False);
         XEvent answer;
         bool answered = false;
-        for (int i = 0; i < 400 && !answered; ++i)
+        for (const Orvel::Tests::CDeadline limit; (!answered) && !limit.Passed();)
         {
             Pump();
             answered = XCheckTypedWindowEvent(m_peer, m_peerWindow, SelectionNotify, &answer);
@@ -240,7 +241,7 @@ TEST_F(X11SlotClipboard, ACopyIsOfferedAsTargetsAndAnotherInstancesCopyPastes)
     // The same copy owned by the other client pastes into a slot here.
     const int before = GUI::GetSystemClipboard().GetSequenceNumber();
     CX11SlotPeerOwner owner(m_peer, m_peerWindow, copied);
-    for (int i = 0; i < 400 && GUI::GetSystemClipboard().GetSequenceNumber() == before; ++i)
+    for (const Orvel::Tests::CDeadline limit; (GUI::GetSystemClipboard().GetSequenceNumber() == before) && !limit.Passed();)
     {
         Pump();
         pollfd none{-1, 0, 0};

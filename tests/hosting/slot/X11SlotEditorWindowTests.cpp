@@ -194,7 +194,7 @@ protected:
     }
     void WaitEditorOpens(int opens)
     {
-        const auto deadline = WinUi::LayerNowMs() + 3000;
+        const auto deadline = WinUi::LayerNowMs() + 20000;
         while (m_editorModule.Journal().editorOpens < opens && WinUi::LayerNowMs() < deadline)
             WinUi::Testing::PumpUntilIdle(WinUi::LayerNowMs() + 60);
         ASSERT_EQ(m_editorModule.Journal().editorOpens, opens);

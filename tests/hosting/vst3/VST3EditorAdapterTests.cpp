@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <thread>
 
@@ -372,7 +373,8 @@ TEST_F(X11VST3Editor, TheViewLivesInTheNativeChildAndItsRunLoopOnTheGUIThread)
     // while it pumps its messages.
     ASSERT_EQ(journal->runLoopRegistered, 1);
     std::thread([&] { EXPECT_EQ(m_editor->exports.signal(), 1); }).join();
-    for (int i = 0; i < 100 && (journal->fdCalls == 0 || journal->timerCalls < 2); ++i)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while ((journal->fdCalls == 0 || journal->timerCalls < 2) && std::chrono::steady_clock::now() < deadline)
     {
         Pump();
         usleep(5000);

@@ -2,6 +2,7 @@
 #include "plugin/midi/MIDIMessage.h"
 #include "tests/hosting/vst3/TestVst3Adapter.h"
 #include "tests/hosting/vst2/TestVstSupport.h"
+#include "tests/common/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -294,7 +295,7 @@ TEST_F(VST3Processing, EditsReachAnIdlePlugInThroughZeroSampleCalls)
     const int calls = processCalls.load(std::memory_order_acquire);
     Plugin::CParamObjects& params = processor->GetParams();
     params.GetAt(2).SetValue(params.GetAt(2).GetInfo().GetMax() * 0.5);
-    for (int wait = 0; wait < 250 && processCalls.load(std::memory_order_acquire) == calls; ++wait)
+    for (const Orvel::Tests::CDeadline limit; (processCalls.load(std::memory_order_acquire) == calls) && !limit.Passed();)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ASSERT_EQ(processCalls.load(std::memory_order_acquire), calls + 1);
     EXPECT_EQ(journal->blockSizes[calls], 0);

@@ -124,7 +124,7 @@ protected:
     // The top-level has its X window only once shown; the editor opens then.
     void WaitEditorOpens(int opens)
     {
-        const long long deadline = WinUi::LayerNowMs() + 3000;
+        const long long deadline = WinUi::LayerNowMs() + 20000;
         while (m_module.Journal().editorOpens < opens &&
                WinUi::LayerNowMs() < static_cast<std::uint64_t>(deadline))
             WinUi::Testing::PumpUntilIdle(WinUi::LayerNowMs() + 60);
@@ -193,7 +193,7 @@ TEST_F(X11PluginEditorWindow, TheEditorOpensInTheTopLevelWhoseClientAreaFollowsI
 
     // The editor idles on the window's 50 ms timer.
     const int idleBefore = m_module.Journal().editorIdleCalls;
-    const long long deadline = WinUi::LayerNowMs() + 3000;
+    const long long deadline = WinUi::LayerNowMs() + 20000;
     while (m_module.Journal().editorIdleCalls < idleBefore + 2 &&
            WinUi::LayerNowMs() < static_cast<std::uint64_t>(deadline))
         WinUi::Testing::PumpUntilIdle(WinUi::LayerNowMs() + 60);

@@ -1,6 +1,7 @@
 #include "WindowTestSupport.h"
 
 #include "platform/winui/queue/testing.h"
+#include "tests/common/WaitFor.h"
 
 #include <chrono>
 #include <thread>
@@ -10,7 +11,7 @@ namespace WinUiTest
 
 HWND AwaitWindow(const char* title)
 {
-    for (int i = 0; i < 5000; ++i)
+    for (const Orvel::Tests::CDeadline limit; !limit.Passed();)
     {
         if (HWND window = Orvel::WinUi::Testing::FindWindowByTitle(title))
             return window;

@@ -298,7 +298,7 @@ TEST(CoreProcessingBridge, TheIdleWatchdogTakesOverWhenBlocksStop)
     rig.bridge->SetOutputParamsCommand(&copy);
     rig.bridge->InitProcessing(kBridgeRate, Settings());
     EXPECT_TRUE(rig.bridge->IsProcessingRunning());
-    ASSERT_TRUE(WaitFor([&] { return !rig.bridge->IsProcessingRunning(); }, 4000ms))
+    ASSERT_TRUE(WaitFor([&] { return !rig.bridge->IsProcessingRunning(); }, 20000ms))
         << "after 1.5 s without blocks processing counts as stopped";
 
     // The watchdog works on the core under the process lock: so does the test.
@@ -309,10 +309,10 @@ TEST(CoreProcessingBridge, TheIdleWatchdogTakesOverWhenBlocksStop)
     };
     const int updates = locked([&] { return rig.core.updateCount; });
     rig.model->GetAt(1).SetValue(9.0);
-    ASSERT_TRUE(WaitFor([&] { return locked([&] { return rig.core.updateCount > updates; }); }, 1000ms));
+    ASSERT_TRUE(WaitFor([&] { return locked([&] { return rig.core.updateCount > updates; }); }, 20000ms));
     EXPECT_EQ(locked([&] { return rig.core.received.params[0]; }), 9.0);
     const int copies = outputCopies.load();
-    EXPECT_TRUE(WaitFor([&] { return outputCopies.load() > copies + 2; }, 1000ms)) << "outputs keep updating";
+    EXPECT_TRUE(WaitFor([&] { return outputCopies.load() > copies + 2; }, 20000ms)) << "outputs keep updating";
 
     RunBlock(*rig.bridge, rig.core); // a block counts as running processing again only through initialisation
     rig.bridge->StopIdleWatchdog();

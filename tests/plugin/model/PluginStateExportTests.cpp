@@ -451,7 +451,7 @@ public:
     bool WaitFor(double value)
     {
         std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, std::chrono::seconds(5), [&] { return m_last == value; });
+        return m_changed.wait_for(lock, std::chrono::seconds(20), [&] { return m_last == value; });
     }
 
 private:

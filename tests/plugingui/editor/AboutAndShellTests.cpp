@@ -1,4 +1,5 @@
 #include "tests/plugingui/PluginGUIFixture.h"
+#include "tests/common/WaitFor.h"
 
 #include "datamodel/description/FilterProductInfo.h"
 #include "gui/win32/messages/WindowHelpers.h"
@@ -87,7 +88,7 @@ protected:
     std::vector<std::string> Opened(std::size_t count)
     {
         std::vector<std::string> lines;
-        for (int i = 0; i < 1000; ++i)
+        for (const Orvel::Tests::CDeadline limit; !limit.Passed();)
         {
             std::istringstream text(ReadText(log));
             lines.clear();

@@ -3,6 +3,7 @@
 // for ever (run under the ThreadSanitizer build too).
 
 #include "tests/plugingui/PluginGUIFixture.h"
+#include "tests/common/WaitFor.h"
 
 #include <atomic>
 #include <chrono>
@@ -56,7 +57,7 @@ TEST_F(PluginGUIFixture, OtherThreadsWorkWithTheEditorWhileAModalBoxRuns)
                 ++rounds;
             }
             WinUi::HWND box = nullptr;
-            for (int i = 0; i < 1000 && box == nullptr; ++i)
+            for (const Orvel::Tests::CDeadline limit; (box == nullptr) && !limit.Passed();)
             {
                 box = WinUi::Testing::FindWindowByTitle(title.c_str());
                 if (box == nullptr)
@@ -98,7 +99,7 @@ TEST_F(PluginGUIFixture, StateIsSavedWhileTheFallbackAsksForASkin)
     std::thread plugin(
         [&]
         {
-            for (int i = 0; i < 2000 && !dialogClosed; ++i)
+            for (const Orvel::Tests::CDeadline limit; (!dialogClosed) && !limit.Passed();)
             {
                 if (WinUi::HWND box = WinUi::Testing::FindWindowByTitle("Error"); box != nullptr && !saved)
                 {

@@ -264,7 +264,7 @@ TEST_F(PresetCommandsTest, ADragMarksThePresetBeforeItEnds)
     AppEngine::CGUISkinData& data = gui->GetSkinWidget().GetSkinData();
     data.Capture();
     Params().GetAt(1).SetValue(8.0);
-    const std::uint64_t deadline = WinUi::LayerNowMs() + 1000;
+    const std::uint64_t deadline = WinUi::LayerNowMs() + 20000;
     while (!gui->GetChangedSincePresetLoaded() && WinUi::LayerNowMs() < deadline)
         WinUi::Testing::PumpUntilIdle(WinUi::LayerNowMs() + 20);
     EXPECT_TRUE(gui->GetChangedSincePresetLoaded());
@@ -293,7 +293,7 @@ TEST_F(PresetCommandsTest, ChangesOutsideGesturesMarkOnceCommittedAndUndoNeverMa
     // The running skin's timer commits the change.
     Params().GetAt(1).SetValue(6.0);
     EXPECT_FALSE(gui->GetChangedSincePresetLoaded());
-    const std::uint64_t deadline = WinUi::LayerNowMs() + 1000;
+    const std::uint64_t deadline = WinUi::LayerNowMs() + 20000;
     while (!gui->GetChangedSincePresetLoaded() && WinUi::LayerNowMs() < deadline)
         WinUi::Testing::PumpUntilIdle(WinUi::LayerNowMs() + 20);
     EXPECT_TRUE(gui->GetChangedSincePresetLoaded());

@@ -46,7 +46,7 @@ protected:
         auto driver = std::async(std::launch::async,
                                  [keys]
                                  {
-                                     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+                                     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
                                      WinUi::HWND menu = nullptr;
                                      while ((menu = WinUi::Testing::FindWindowByTitle("#OrvelMenu:0")) == nullptr &&
                                             std::chrono::steady_clock::now() < deadline)

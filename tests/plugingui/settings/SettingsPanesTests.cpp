@@ -11,6 +11,7 @@
 #include "gui/widgets/ParamCheckBox.h"
 #include "gui/widgets/ParamDropDownList.h"
 #include "datamodel/processing/MIDIEvent.h"
+#include "tests/common/WaitFor.h"
 
 #include <chrono>
 #include <filesystem>
@@ -209,7 +210,7 @@ TEST_F(SettingsPanes, BrowseFiltersSkinFilesAndStartsOnlyFromAnExistingFile)
                                  [&]
                                  {
                                      WinUi::HWND box = nullptr;
-                                     for (int i = 0; i < 5000 && box == nullptr; ++i)
+                                     for (const Orvel::Tests::CDeadline limit; (box == nullptr) && !limit.Passed();)
                                      {
                                          box = T::FindWindowByTitle("Open");
                                          std::this_thread::sleep_for(std::chrono::milliseconds(1));

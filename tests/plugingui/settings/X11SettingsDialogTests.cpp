@@ -14,6 +14,7 @@
 
 // After GoogleTest and the layer: Xlib's macros would break them.
 #include "tests/common/X11PeerFixture.h"
+#include "tests/common/WaitFor.h"
 #include <X11/Xatom.h>
 #include <X11/extensions/XTest.h>
 
@@ -149,7 +150,7 @@ TEST_F(X11SettingsDialog, TheModalLoopDisablesTheOwnerAndOkEndsIt)
         [&]
         {
             ownerDisabled = !WinUi::IsWindowEnabled(owner->GetHandle());
-            for (int i = 0; i < 100 && !modal; ++i)
+            for (const Orvel::Tests::CDeadline limit; (!modal) && !limit.Passed();)
             {
                 WinUi::Testing::PumpUntilIdle(WinUi::LayerNowMs() + 100);
                 XSync(m_peer, False);

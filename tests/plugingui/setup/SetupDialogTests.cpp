@@ -387,7 +387,7 @@ TEST_F(SetupDialogTest, AChangeFromAnotherThreadShowsAtTheNextTick)
     // Nothing of it ran on the writer's thread.
     EXPECT_STREQ(channel.GetNativeText(), "2");
     EXPECT_FALSE(midi.IsChecked());
-    const std::uint64_t deadline = LayerNowMs() + 2000;
+    const std::uint64_t deadline = LayerNowMs() + 20000;
     while (std::string(channel.GetNativeText()) != "9" && LayerNowMs() < deadline)
         Testing::PumpUntilIdle(LayerNowMs() + 10);
     EXPECT_STREQ(channel.GetNativeText(), "9");

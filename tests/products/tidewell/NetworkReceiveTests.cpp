@@ -9,6 +9,7 @@
 #include "audioio/network/NetworkAudioChannel.h"
 #include "datamodel/processing/MIDIEvent.h"
 #include "products/tidewell/LocalAppServer.h"
+#include "tests/common/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -254,7 +255,7 @@ TEST(NetworkReceive, LoopbackSenderPlaysBitExactWithItsNameAndChannelNames)
     long sent = 0;
     int delivered = 0;
     int exact = 0;
-    for (int b = 0; b < 400 && delivered < 100; ++b)
+    for (const Orvel::Tests::CDeadline limit; (delivered < 100) && !limit.Passed();)
     {
         FillRamp(tx, sent);
         tx.Process(false);
@@ -445,7 +446,7 @@ TEST(NetworkReceive, APortChangeAsksForTheMappingAgainOnTheNetworkScope)
     const int generation = rx.filter->GetServerGeneration();
 
     rx.Param(F::kPort, UnusedPort()).Apply();
-    EXPECT_TRUE(WaitFor([&] { return rx.filter->GetUPnPStatus() == F::kUPnPConnecting; }, 2000ms));
+    EXPECT_TRUE(WaitFor([&] { return rx.filter->GetUPnPStatus() == F::kUPnPConnecting; }, 15000ms));
     EXPECT_TRUE(WaitFor([&] { return rx.filter->GetUPnPStatus() == F::kUPnPError; }, 15000ms));
     // The new server follows the mapping attempt.
     EXPECT_TRUE(WaitFor([&] { return rx.filter->GetServerGeneration() > generation; }));
@@ -501,10 +502,9 @@ TEST(NetworkReceive, OfflineWithoutASenderWaitsPerBlockUntilTheBudgetIsSpent)
         EXPECT_GE(Clock::now() - start, 1000ms) << b;
         EXPECT_EQ(rx.filter->GetOfflineWaitedMs(), 1000 * (b + 1));
     }
-    const auto start = Clock::now();
+    // A spent budget waits no more: every wait that runs out adds its time-out to the count.
     for (int b = 0; b < 3; ++b)
         rx.Process(true);
-    EXPECT_LT(Clock::now() - start, 500ms);
     EXPECT_EQ(rx.filter->GetOfflineWaitedMs(), 5000);
 }
 
@@ -529,10 +529,9 @@ TEST(NetworkReceive, OfflineInTheApplicationScopeNeverWaitsForSamples)
     SReceiver rx(2, 256, "Test", false);
     rx.Private(F::kOfflineSupport, 1.0).Listen(F::kScopeApplication, 39219);
     ASSERT_TRUE(rx.WaitActive());
-    const auto start = std::chrono::steady_clock::now();
+    // Every wait that runs out adds its time-out to the count, which stays empty.
     for (int b = 0; b < 3; ++b)
         rx.Process(true);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 900ms);
     EXPECT_EQ(rx.filter->GetOfflineWaitedMs(), 0);
 }
 

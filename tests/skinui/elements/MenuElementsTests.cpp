@@ -33,6 +33,7 @@
 #include "skinui/loader/SkinUIFactory.h"
 #include "tests/core/TempFolderTest.h"
 #include "tests/skinui/SkinUITestSupport.h"
+#include "tests/common/WaitFor.h"
 
 namespace Orvel::AppEngine
 {
@@ -358,7 +359,7 @@ protected:
                                  {
                                      WinUi::RECT placed{};
                                      WinUi::HWND level = nullptr;
-                                     for (int i = 0; i < 5000 && level == nullptr; ++i)
+                                     for (const Orvel::Tests::CDeadline limit; (level == nullptr) && !limit.Passed();)
                                      {
                                          level = T::FindWindowByTitle("#OrvelMenu:0");
                                          std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -57,6 +57,7 @@
 #include "tests/datamodel/capture/wrappers/WrapperCatalogueCheck.h"
 #include "tests/gui/ParamControlHostFixture.h"
 #include "tests/skinui/SkinUITestSupport.h"
+#include "tests/common/WaitFor.h"
 
 namespace Orvel::AppEngine
 {
@@ -76,14 +77,14 @@ using Testing::CRecordingWidgetParser;
 using Testing::CTestSkinHost;
 
 // Types the keys into the next pop-up menu that opens, from a helper thread; false when
-// no menu opened within five seconds.
+// no menu opened within the generous limit.
 std::future<bool> TypeIntoNextSkinMenu(std::vector<int> keys)
 {
     return std::async(std::launch::async,
                       [keys]
                       {
                           WinUi::HWND level = nullptr;
-                          for (int i = 0; i < 5000 && level == nullptr; ++i)
+                          for (const Orvel::Tests::CDeadline limit; (level == nullptr) && !limit.Passed();)
                           {
                               level = WinUi::Testing::FindWindowByTitle("#OrvelMenu:0");
                               std::this_thread::sleep_for(std::chrono::milliseconds(1));

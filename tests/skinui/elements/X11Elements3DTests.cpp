@@ -145,7 +145,7 @@ public:
     template <typename F>
     bool PumpUntil(F want)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (std::chrono::steady_clock::now() < deadline)
         {
             Settle();

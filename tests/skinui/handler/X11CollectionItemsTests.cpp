@@ -18,6 +18,7 @@
 
 // After GoogleTest and the layer: Xlib's macros would break them.
 #include "tests/common/X11PeerFixture.h"
+#include "tests/common/WaitFor.h"
 
 namespace
 {
@@ -53,7 +54,7 @@ TEST_F(X11CollectionItems, ItemsShowInTheirPlacesAsTheCountChanges)
         const auto row = [&](int cells)
         {
             std::vector<unsigned long> colours;
-            for (int attempt = 0; attempt < 100 && colours.empty(); ++attempt)
+            for (const Orvel::Tests::CDeadline limit; (colours.empty()) && !limit.Passed();)
             {
                 Settle();
                 for (int y = 0; y < 60 && colours.empty(); ++y)

@@ -85,7 +85,7 @@ public:
     std::pair<int, int> ServerSize(std::pair<int, int> want)
     {
         std::pair<int, int> size{0, 0};
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (std::chrono::steady_clock::now() < deadline)
         {
             Settle();
@@ -100,7 +100,7 @@ public:
     // Pumps until the dialog's window is gone (four seconds at most).
     bool PumpUntilClosed()
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (dialog->GetHandle() != nullptr && std::chrono::steady_clock::now() < deadline)
             Settle();
         return dialog->GetHandle() == nullptr;

@@ -16,6 +16,7 @@
 
 // After GoogleTest and the layer: Xlib's macros would break them.
 #include "tests/common/X11PeerFixture.h"
+#include "tests/common/WaitFor.h"
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -63,7 +64,7 @@ TEST_F(X11SkinWidget, SkinOpacityZeroLeavesTheWindowAtItsMinimumAlpha)
     const auto opacityOnceIs = [&](const std::vector<unsigned long>& wanted)
     {
         std::vector<unsigned long> values;
-        for (int i = 0; i < 200; ++i)
+        for (const Orvel::Tests::CDeadline limit; !limit.Passed();)
         {
             Pump();
             values = readOpacity();

@@ -8,6 +8,7 @@
 #include "gui/controls/params/ParamDropDownList.h"
 
 #include "datamodel/description/ParamValueToText.h"
+#include "tests/common/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -42,14 +43,14 @@ struct SCharacterKey : public virtual IKeyEvent
 };
 
 // Types the keys into the next pop-up menu that opens; runs `during` first, while the
-// menu is open. False when no menu opened within five seconds.
+// menu is open. False when no menu opened within the generous limit.
 std::future<bool> TypeIntoNextMenu(std::vector<int> keys, std::function<void()> during = {})
 {
     return std::async(std::launch::async,
                       [keys, during]
                       {
                           HWND level = nullptr;
-                          for (int i = 0; i < 5000 && level == nullptr; ++i)
+                          for (const Orvel::Tests::CDeadline limit; (level == nullptr) && !limit.Passed();)
                           {
                               level = Testing::FindWindowByTitle("#OrvelMenu:0");
                               std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -14,6 +14,7 @@
 
 // After GoogleTest and the layer: Xlib's macros would break them.
 #include "tests/common/X11PeerFixture.h"
+#include "tests/common/WaitFor.h"
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -93,7 +94,7 @@ public:
     // Waits on the real clock for the wheel gesture's timer.
     void WaitForRelease()
     {
-        for (int i = 0; i < 100 && param.IsCaptured(); ++i)
+        for (const Orvel::Tests::CDeadline limit; (param.IsCaptured()) && !limit.Passed();)
         {
             usleep(10000);
             Pump();
@@ -152,7 +153,7 @@ TEST_F(X11ImageParamKnob, XTestInputReproducesTheTablesAndTheServerShowsTheFrame
     // A held Up key repeats (the server's auto-repeat) within that gesture, which ends
     // with the key's release.
     KeySym(XK_Up, true);
-    for (int i = 0; i < 120 && param.GetValue() < 0.755; ++i)
+    for (const Orvel::Tests::CDeadline limit; (param.GetValue() < 0.755) && !limit.Passed();)
     {
         usleep(10000);
         Pump();

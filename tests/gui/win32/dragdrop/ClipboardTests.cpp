@@ -9,6 +9,7 @@
 #include "platform/winui/queue/backend.h"
 #include "platform/winui/queue/testing.h"
 #include "platform/winui/api/winui.h"
+#include "tests/common/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -346,7 +347,7 @@ public:
         EXPECT_GT(pid, 0);
         int status = 0;
         bool ended = false;
-        for (int i = 0; i < 1000 && !ended; ++i)
+        for (const Orvel::Tests::CDeadline limit; (!ended) && !limit.Passed();)
         {
             PumpAWhile();
             ended = ::waitpid(pid, &status, WNOHANG) == pid;
@@ -388,7 +389,7 @@ TEST_F(X11SystemClipboard, TextAndOwnFormatsBothWaysWithXclip)
     std::ofstream(in) << "from xclip é";
     m_server = SpawnClipboardPeer({"xclip", "-selection", "clipboard", "-i", "-quiet", in});
     ASSERT_GT(m_server, 0);
-    for (int i = 0; i < 400 && clipboard.GetSequenceNumber() == before; ++i)
+    for (const Orvel::Tests::CDeadline limit; (clipboard.GetSequenceNumber() == before) && !limit.Passed();)
         PumpAWhile();
     EXPECT_NE(clipboard.GetSequenceNumber(), before);
     EXPECT_FALSE(clipboard.HasData("OrvelTestFormat"));
@@ -414,7 +415,7 @@ TEST_F(X11SystemClipboard, FileListsGoBothWaysAsUriLists)
     std::ofstream(in) << "# copied\r\nhttp://example.org/x\r\nfile:///tmp/two%20words%C3%A9.txt\r\nfile:///b\r\n";
     m_server = SpawnClipboardPeer({"xclip", "-selection", "clipboard", "-t", "text/uri-list", "-i", "-quiet", in});
     ASSERT_GT(m_server, 0);
-    for (int i = 0; i < 400 && clipboard.GetSequenceNumber() == before; ++i)
+    for (const Orvel::Tests::CDeadline limit; (clipboard.GetSequenceNumber() == before) && !limit.Passed();)
         PumpAWhile();
     ASSERT_NE(clipboard.GetSequenceNumber(), before);
     EXPECT_TRUE(HasFileDrop(clipboard));
@@ -437,7 +438,7 @@ TEST_F(X11SystemClipboard, UnicodeTextGoesBothWaysWithXclip)
     std::ofstream(in) << back;
     m_server = SpawnClipboardPeer({"xclip", "-selection", "clipboard", "-i", "-quiet", in});
     ASSERT_GT(m_server, 0);
-    for (int i = 0; i < 400 && clipboard.GetSequenceNumber() == before; ++i)
+    for (const Orvel::Tests::CDeadline limit; (clipboard.GetSequenceNumber() == before) && !limit.Passed();)
         PumpAWhile();
     ASSERT_NE(clipboard.GetSequenceNumber(), before);
     char* read = nullptr;

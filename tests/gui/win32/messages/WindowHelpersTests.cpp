@@ -2,6 +2,7 @@
 
 #include "gui/win32/messages/NativeEvents.h"
 #include "platform/winui/queue/testing.h"
+#include "tests/common/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -187,7 +188,7 @@ TEST_F(WindowHelpersTest, CustomMessageBoxAnswersTheButtonIndex)
         box.icon = 3;
         auto driver = std::async(std::launch::async, [&] {
             HWND window = nullptr;
-            for (int i = 0; i < 5000 && window == nullptr; ++i)
+            for (const Orvel::Tests::CDeadline limit; (window == nullptr) && !limit.Passed();)
             {
                 window = Testing::FindWindowByTitle("Index");
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -8,6 +8,7 @@
 
 #include "core/base/Command.h"
 #include "datamodel/capture/links/Action.h"
+#include "tests/common/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -84,7 +85,7 @@ protected:
                                  [keys]
                                  {
                                      HWND level = nullptr;
-                                     for (int i = 0; i < 5000 && level == nullptr; ++i)
+                                     for (const Orvel::Tests::CDeadline limit; (level == nullptr) && !limit.Passed();)
                                      {
                                          level = Testing::FindWindowByTitle("#OrvelMenu:0");
                                          std::this_thread::sleep_for(std::chrono::milliseconds(1));

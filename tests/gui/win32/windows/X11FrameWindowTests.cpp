@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tests/common/X11PeerFixture.h"
+#include "tests/common/WaitFor.h"
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -236,7 +237,7 @@ TEST_F(X11FrameWindow, FocusComesAfterMappingAndLeavesWithTheXFocus)
     ::Window other = XCreateSimpleWindow(m_peer, DefaultRootWindow(m_peer), 500, 500, 50, 50, 0, 0, 0);
     XMapWindow(m_peer, other);
     XSync(m_peer, False);
-    for (int i = 0; i < 100; ++i)
+    for (const Orvel::Tests::CDeadline limit; !limit.Passed();)
     {
         XWindowAttributes attributes{};
         XGetWindowAttributes(m_peer, other, &attributes);

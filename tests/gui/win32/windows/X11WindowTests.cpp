@@ -10,6 +10,7 @@
 #include "gui/win32/system/TimerCommandAdapter.h"
 #include "platform/winui/queue/backend.h"
 #include "platform/winui/queue/testing.h"
+#include "tests/common/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -351,13 +352,19 @@ TEST_F(X11Window, TheTimerAdapterRunsABurstOnceFromTheLoop)
     ASSERT_TRUE(window.Create(W::HWND(nullptr)));
     for (int i = 0; i < 10; ++i)
         adapter.Execute();
-    // Three periods of the real clock: one tick runs the burst, the others find nothing.
-    std::uint64_t until = W::LayerNowMs() + 160;
-    while (W::LayerNowMs() < until)
+    // One tick of the real clock runs the burst (however late a busy machine
+    // brings it); the ticks of three more periods find nothing.
+    const auto pumpAWhile = []
     {
         T::PumpUntilIdle(W::LayerNowMs() + 20);
         usleep(2000);
-    }
+    };
+    for (const Orvel::Tests::CDeadline limit; wrapped.runs == 0 && !limit.Passed();)
+        pumpAWhile();
+    ASSERT_EQ(wrapped.runs, 1);
+    const std::uint64_t until = W::LayerNowMs() + 160;
+    while (W::LayerNowMs() < until)
+        pumpAWhile();
     EXPECT_EQ(wrapped.runs, 1);
 }
 

@@ -173,7 +173,7 @@ TEST_F(MessageQueueTest, SendsWaitingForAWindowThatIsDestroyedAnswerZeroAtOnce)
     auto pending = std::async(std::launch::async, [&] { return SendMessageA(window, WM_USER, 0, 0); });
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     DestroyWindow(window);
-    ASSERT_EQ(pending.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    ASSERT_EQ(pending.wait_for(std::chrono::seconds(20)), std::future_status::ready);
     EXPECT_EQ(pending.get(), 0);
 }
 

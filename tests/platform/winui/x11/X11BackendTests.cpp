@@ -20,6 +20,7 @@
 
 // After GoogleTest: Xlib's macros (None, Bool, Status) would break its templates.
 #include "tests/common/X11PeerFixture.h"
+#include "tests/common/WaitFor.h"
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -390,7 +391,7 @@ TEST_F(X11Backend, AMessageBoxIsAModalDialogOfItsOwnerUntilAnswered)
                        ::Window boxX = 0;
                        // Mapped as the server sees it: the layer may not have sent its
                        // map request yet when it names the X window.
-                       for (int i = 0; i < 2000 && boxX == 0; ++i)
+                       for (const Orvel::Tests::CDeadline limit; (boxX == 0) && !limit.Passed();)
                        {
                            if (HWND box = T::FindWindowByTitle("Modal on X"))
                                boxX = X11WindowOf(box);

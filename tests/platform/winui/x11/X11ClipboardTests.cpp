@@ -6,6 +6,7 @@
 #include "platform/winui/exchange/clipboard_internal.h"
 #include "platform/winui/queue/testing.h"
 #include "platform/winui/x11/x11_errors.h"
+#include "tests/common/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -66,7 +67,7 @@ public:
         XSync(m_peer, False);
         XEvent answer;
         bool answered = false;
-        for (int i = 0; i < 400 && !answered; ++i)
+        for (const Orvel::Tests::CDeadline limit; (!answered) && !limit.Passed();)
         {
             Pump();
             answered = XCheckTypedWindowEvent(m_peer, m_peerWindow, SelectionNotify, &answer);
@@ -87,7 +88,7 @@ public:
             // Deleting the size asked for the first chunk; each deletion asks for the next.
             bytes.clear();
             int count = 0;
-            for (int i = 0; i < 2000; ++i)
+            for (const Orvel::Tests::CDeadline limit; !limit.Passed();)
             {
                 Pump();
                 XEvent notice;
@@ -153,7 +154,7 @@ public:
     // Pumps until the sequence number leaves `from`; the number then.
     static DWORD WaitForSequenceChange(DWORD from)
     {
-        for (int i = 0; i < 200 && GetClipboardSequenceNumber() == from; ++i)
+        for (const Orvel::Tests::CDeadline limit; (GetClipboardSequenceNumber() == from) && !limit.Passed();)
         {
             Pump();
             usleep(5000);
@@ -312,7 +313,7 @@ TEST_F(X11Clipboard, APeerTakingTheClipboardMovesTheSequenceAndGivesItsText)
         ASSERT_TRUE(Detail::PutClipboardText(nullptr, "ours again"));
         Pump();
         EXPECT_GT(GetClipboardSequenceNumber(), after);
-        for (int i = 0; i < 200 && owner.lostOwnership == 0; ++i)
+        for (const Orvel::Tests::CDeadline limit; (owner.lostOwnership == 0) && !limit.Passed();)
             usleep(5000);
         EXPECT_EQ(owner.lostOwnership, 1);
     }
@@ -390,7 +391,7 @@ TEST_F(X11Clipboard, LargeTextGoesBothWaysInChunks)
 // Pumps until the process has seen more X errors than `before`; the count then.
 unsigned long WaitForErrorsAbove(unsigned long before)
 {
-    for (int i = 0; i < 200 && Detail::X11ErrorCount() == before; ++i)
+    for (const Orvel::Tests::CDeadline limit; (Detail::X11ErrorCount() == before) && !limit.Passed();)
     {
         T::PumpUntilIdle(LayerNowMs() + 20);
         usleep(5000);
@@ -436,7 +437,7 @@ TEST_F(X11Clipboard, ARequestorWhoseWindowVanishesBeforeTheAnswerEndsNothing)
         XSync(m_peer, False);
         XEvent answer;
         bool answered = false;
-        for (int i = 0; i < 400 && !answered; ++i)
+        for (const Orvel::Tests::CDeadline limit; (!answered) && !limit.Passed();)
         {
             Pump();
             answered = XCheckTypedWindowEvent(m_peer, gone, SelectionNotify, &answer);
