@@ -208,7 +208,8 @@ bool DrawMeterScale(const SSkinColours& colours, const std::filesystem::path& fi
 {
     const int width = 28;
     const int margin = 6; // room for the labels at both ends
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, kMeterHeight + 2 * margin);
+    cairo_surface_t* surface =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, kMeterHeight + 2 * margin);
     cairo_t* cr = cairo_create(surface);
     cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(cr, 9.0);
@@ -226,7 +227,8 @@ bool DrawMeterScale(const SSkinColours& colours, const std::filesystem::path& fi
         cairo_text_extents_t extents;
         cairo_text_extents(cr, label.c_str(), &extents);
         SetColour(cr, colours.text);
-        cairo_move_to(cr, (width - extents.width) / 2.0 - extents.x_bearing, y - extents.y_bearing - extents.height / 2.0);
+        cairo_move_to(cr, (width - extents.width) / 2.0 - extents.x_bearing,
+                      y - extents.y_bearing - extents.height / 2.0);
         cairo_show_text(cr, label.c_str());
     }
     cairo_destroy(cr);
@@ -401,14 +403,16 @@ bool DrawPresetButtons(const SSkinColours& colours, const std::filesystem::path&
 bool DrawDefaultSkinImages(const std::string& program, const std::filesystem::path& folder)
 {
     const SSkinColours colours = SkinColoursOf(program);
-    if (!DrawSkinTile(colours, folder / "tile.png") || !DrawKnobStrip(colours, false, 48, folder / "knob.png") ||
-        !DrawKnobStrip(colours, true, 48, folder / "knob_disabled.png") || !DrawPresetButtons(colours, folder))
+    if (!DrawSkinTile(colours, folder / "tile.png") ||
+        !DrawKnobStrip(colours, false, 48, folder / "knob.png") ||
+        !DrawKnobStrip(colours, true, 48, folder / "knob_disabled.png") ||
+        !DrawPresetButtons(colours, folder))
         return false;
     if (program == "Gritbox")
         return DrawNamePlate(program, colours, 208, 48, folder / "nameplate.png") &&
                DrawKnobStrip(colours, false, 64, folder / "knob_large.png") &&
-               DrawKnobStrip(colours, true, 64, folder / "knob_large_disabled.png") && DrawMeterImages(folder) &&
-               DrawMeterScale(colours, folder / "meter_scale.png") &&
+               DrawKnobStrip(colours, true, 64, folder / "knob_large_disabled.png") &&
+               DrawMeterImages(folder) && DrawMeterScale(colours, folder / "meter_scale.png") &&
                DrawModelDisplay(colours, 160, 40, folder / "model_display.png") &&
                DrawSeparator(colours, 176, folder / "separator.png") &&
                DrawBypassSwitch(colours, folder / "bypass.png");

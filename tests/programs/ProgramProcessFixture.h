@@ -197,7 +197,8 @@ public:
         std::vector<double> levels;
         const double fundamental = std::max(LevelAt(kFrequency), 1e-12);
         for (int harmonic = 2; harmonic <= 5; ++harmonic)
-            levels.push_back(20.0 * std::log10(std::max(LevelAt(kFrequency * harmonic), 1e-12) / fundamental));
+            levels.push_back(20.0 *
+                             std::log10(std::max(LevelAt(kFrequency * harmonic), 1e-12) / fundamental));
         return levels;
     }
     // The recording's peak, in dB below full scale.
