@@ -291,15 +291,16 @@ TEST_F(CSkinWidgetTest, ElementsInNestedCellsScaleWithTheSkinsZoom)
         const char* inner;
         const char* expected;
     };
-    const SCase cases[] = {{2.0, "<ROW><COLUMN><W scale='$PIXEL_SCALE_FACTOR$'/></COLUMN></ROW>", "2"},
-                           {2.0, "<ROW><COLUMN scaling='1.5'><ROW><W scale='$PIXEL_SCALE_FACTOR$'/></ROW></COLUMN></ROW>",
-                            "3"},
-                           {1.0, "<W scale='$PIXEL_SCALE_FACTOR$'/>", "1"}};
+    const SCase cases[] = {
+        {2.0, "<ROW><COLUMN><W scale='$PIXEL_SCALE_FACTOR$'/></COLUMN></ROW>", "2"},
+        {2.0, "<ROW><COLUMN scaling='1.5'><ROW><W scale='$PIXEL_SCALE_FACTOR$'/></ROW></COLUMN></ROW>", "3"},
+        {1.0, "<W scale='$PIXEL_SCALE_FACTOR$'/>", "1"}};
     for (const SCase& row : cases)
     {
         auto* element = new CRecordingWidgetParser;
         widget.GetLoader().GetHandler().AddCustomWidgetParser("W", element, true);
-        ASSERT_TRUE(widget.LoadSkinText((std::string("<SKIN>") + row.inner + "</SKIN>").c_str(), nullptr, row.zoom))
+        ASSERT_TRUE(
+            widget.LoadSkinText((std::string("<SKIN>") + row.inner + "</SKIN>").c_str(), nullptr, row.zoom))
             << row.inner;
         ASSERT_EQ(element->built.size(), 1u) << row.inner;
         EXPECT_EQ(element->built[0]["scale"], row.expected) << row.inner;
