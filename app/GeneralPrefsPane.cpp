@@ -580,6 +580,11 @@ void CGeneralPrefsPane::UpdateControlPanelButtons()
         m_outputPanelCell->SetDisplay(output != nullptr && output->HasControlPanel());
 }
 
+bool CGeneralPrefsPane::IsInputPanelButtonShown() const
+{
+    return m_inputPanelCell != nullptr && m_inputPanelCell->GetDisplay();
+}
+
 void CGeneralPrefsPane::NotifyRefresh()
 {
     m_refresh.Notify();

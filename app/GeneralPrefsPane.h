@@ -102,6 +102,9 @@ public:
     DataModel::GUIWidgets::CGUISysParamTextEditBox& GetTimeSigTopBox() { return *m_timeSigTopBox; }
     DataModel::GUIWidgets::CGUISysParamTextEditBox& GetTimeSigBottomBox() { return *m_timeSigBottomBox; }
     GUI::Widgets::CButton& GetTapTempoButton() { return m_tapTempoButton; }
+    // The input device's control panel button ("..."), and whether its row shows it.
+    GUI::Widgets::CButton& GetInputPanelButton() { return m_inputPanelButton; }
+    bool IsInputPanelButtonShown() const;
     GUI::Widgets::CButton& GetRestartButton() { return m_restartButton; }
     // The tap tempo trigger's set-up dialog; null until "Tap Tempo Setup..." was first pressed.
     Audio::Plugin::CGUIActionTriggerSetupDialog* GetTapTempoWindow() const { return m_tapTempoWindow.get(); }

@@ -1,5 +1,6 @@
 #include "tests/app/AppFixture.h"
 
+#include "audioio/network/NetworkAudioDevice.h"
 #include "gui/widgets/ParamCheckBox.h"
 #include "gui/widgets/ParamDropDownList.h"
 #include "plugingui/setup/ActionTriggerSetupDialog.h"
@@ -295,6 +296,38 @@ TEST_F(PrefsPanesTest, DriverTypeRowOnlyWithTwoSubSystemsAndOnlyThoseWithDevices
         Stop();
         TearDown();
     }
+}
+
+// The network audio sub-system as the programs list it: last, after the host APIs.
+// Chosen as the driver type, its one device is the "Audio Device:" and its "..."
+// button runs the device's control panel (the settings dialog's hook).
+int g_panelCalls = 0;
+void CountPanelCalls(Audio::IO::CNetworkAudioDevice&, void*)
+{
+    ++g_panelCalls;
+}
+
+TEST_F(PrefsPanesTest, TheNetworkAudioDriverTypeListsItsDeviceAndOpensItsSettings)
+{
+    Audio().AddSubSystem("JACK Audio Connection Kit").AddDevice("system", 2, 2);
+    Audio::IO::CNetworkAudioSubSystem network;
+    Audio().subSystems.items.push_back(&network);
+    const auto previous = Audio::IO::SetNetworkControlPanelHook(&CountPanelCalls);
+    g_panelCalls = 0;
+    Open();
+    EXPECT_EQ(Items(General().GetDriverTypeList()),
+              (std::vector<std::string>{"None", "JACK Audio Connection Kit", "Network Audio"}));
+    Choose(General().GetDriverTypeList(), 2);
+    EXPECT_EQ(app->GetEngine().GetActiveSubSystemIndex(), 1);
+    EXPECT_TRUE(Has(General().GetTexts(), "Audio Device:"));
+    EXPECT_EQ(Items(General().GetInputDeviceList()), (std::vector<std::string>{"No Device", "Vantrel Slave"}));
+    Choose(General().GetInputDeviceList(), 1);
+    ASSERT_TRUE(General().IsInputPanelButtonShown());
+    General().GetInputPanelButton().Click();
+    Pump();
+    EXPECT_EQ(g_panelCalls, 1);
+    Stop();
+    Audio::IO::SetNetworkControlPanelHook(previous);
 }
 
 TEST_F(PrefsPanesTest, ASubSystemWithoutSeparateDevicesShowsOneDeviceRowAndFeedsBothChannelLists)

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/programs/ProgramProcessSupport.h"
+#include "platform/net/Socket.h"
 
 #include <cairo.h>
 #include <jack/jack.h>
@@ -609,6 +610,74 @@ TEST_F(X11TidewellProcess, PlaysGritboxsDistortedToneSentThroughTheNetworkAudioD
         kWindowWait));
     ASSERT_TRUE(Running()) << Log();
     RequestClose(WaitForWindow("Tidewell"));
+    EXPECT_EQ(WaitForExit(), 0) << Log();
+}
+
+// Two receivers, one port: the second says so (its window shows the port as in use
+// where the sender's name goes, and one line reaches its log) and runs on; the
+// first goes on receiving.
+TEST_F(X11TidewellProcess, ASecondReceiverOnATakenPortSaysSoAndRunsOn)
+{
+    const std::filesystem::path writer = m_configHome / "writer";
+    setenv("XDG_CONFIG_HOME", (writer / "config").c_str(), 1);
+    setenv("XDG_DOCUMENTS_DIR", (writer / "docs").c_str(), 1);
+    const int port = Audio::Network::Test::UnusedPort();
+    ASSERT_GT(port, 0);
+    const std::filesystem::path preset = m_configHome / "receive.preset";
+    ASSERT_TRUE(WriteReceiverPreset(preset, port));
+
+    Start("Tidewell", true, {preset.string()});
+    Window question = WaitForWindow("Configure Audio Interface?");
+    ASSERT_NE(question, 0u) << Log();
+    PressReturnIn(question);
+    // The first one listens once its question is answered.
+    const auto listened = [&]
+    {
+        const Net::SocketHandle socket = Net::ConnectTcp("localhost", port, Net::STimeout{1, 0}, false, {});
+        Net::CloseSocket(socket);
+        return socket != Net::kInvalidSocket;
+    };
+    ASSERT_TRUE(WaitFor([&] { return listened() || !Running(); }, kWindowWait)) << Log();
+
+    const std::filesystem::path secondLog = std::filesystem::path(ORVEL_TEST_OUTPUT_DIR) / "Tidewell-second.log";
+    pid_t second = Spawn("Tidewell", true, {preset.string()}, secondLog);
+    ASSERT_GT(second, 0);
+    struct SEnd
+    {
+        pid_t& child;
+        ~SEnd()
+        {
+            if (child > 0)
+            {
+                kill(child, SIGKILL);
+                waitpid(child, nullptr, 0);
+            }
+        }
+    } end{second};
+    const auto secondRuns = [&]
+    {
+        int status = 0;
+        return waitpid(second, &status, WNOHANG) == 0;
+    };
+    // Its own first-run question (the settings are written at exit only).
+    question = 0;
+    WaitFor([&] { return (question = FindWindowByTitle(m_display, "Configure Audio Interface?")) != 0 || !secondRuns(); },
+            kWindowWait);
+    ASSERT_NE(question, 0u) << ReadFile(secondLog);
+    PressReturnIn(question);
+    const std::string said = "cannot listen on port " + std::to_string(port);
+    EXPECT_TRUE(WaitFor([&] { return ReadFile(secondLog).find(said) != std::string::npos || !secondRuns(); },
+                        kWindowWait))
+        << ReadFile(secondLog);
+    EXPECT_TRUE(secondRuns()) << ReadFile(secondLog);
+    EXPECT_TRUE(Running()) << Log();
+    EXPECT_EQ(ReadFile(m_log).find("cannot listen"), std::string::npos) << "the first one listens";
+    kill(second, SIGTERM);
+    int status = 0;
+    EXPECT_TRUE(WaitFor([&] { return waitpid(second, &status, WNOHANG) == second; }, kExitWait));
+    second = 0;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadFile(secondLog);
+    kill(m_child, SIGTERM);
     EXPECT_EQ(WaitForExit(), 0) << Log();
 }
 
