@@ -45,10 +45,11 @@ CParamInfo IntegerInfo(double min, double max, double defaultValue)
 
 // The box shows the bare number in `format` ("120.0" for the tempo, not the
 // description's "120.00").
-std::unique_ptr<DataModel::GUIWidgets::CGUISysParamTextEditBox> MakeValueBox(DataModel::Objects::ICaptureParam* param,
-                                                                             const char* format)
+using ValueBox = DataModel::GUIWidgets::CGUISysParamTextEditBox;
+
+std::unique_ptr<ValueBox> MakeValueBox(DataModel::Objects::ICaptureParam* param, const char* format)
 {
-    auto box = std::make_unique<DataModel::GUIWidgets::CGUISysParamTextEditBox>(param, nullptr);
+    auto box = std::make_unique<ValueBox>(param, nullptr);
     auto& converter = box->GetParamTextControl().GetConverter();
     converter.GetNumberFormat().SetFormat(format);
     converter.SetTemplate("{value}");
@@ -56,7 +57,8 @@ std::unique_ptr<DataModel::GUIWidgets::CGUISysParamTextEditBox> MakeValueBox(Dat
 }
 } // namespace
 
-CGeneralPrefsPane::SStatusText::SStatusText(DataModel::Objects::IConstCaptureParam* param, const char* textTemplate)
+CGeneralPrefsPane::SStatusText::SStatusText(DataModel::Objects::IConstCaptureParam* param,
+                                            const char* textTemplate)
     : widget(param, nullptr, true, false)
 {
     widget.GetViewer().GetConverter().SetTemplate(textTemplate);
@@ -73,7 +75,8 @@ CGeneralPrefsPane::CGeneralPrefsPane(CAudioMIDIEngine* engine, const Audio::Plug
     m_configuration = std::make_unique<IntWrapper>(engine, &CAudioMIDIEngine::GetIOConfigurationIndex,
                                                    &CAudioMIDIEngine::SetIOConfigurationIndex);
     const int configurations = engine->GetProcessInfo().GetAlternativeConfigurations().GetCount();
-    m_configuration->GetWritableInfo().CopyFrom(IntegerInfo(0, configurations > 0 ? configurations - 1 : 0, 0));
+    m_configuration->GetWritableInfo().CopyFrom(
+        IntegerInfo(0, configurations > 0 ? configurations - 1 : 0, 0));
     m_bufferSize = std::make_unique<IntWrapper>(engine, &CAudioMIDIEngine::GetBufferSize,
                                                 &CAudioMIDIEngine::SetBufferSize,
                                                 &engine->GetBufferSizeChangedEvent());
@@ -93,18 +96,20 @@ CGeneralPrefsPane::CGeneralPrefsPane(CAudioMIDIEngine* engine, const Audio::Plug
                                                    &CAudioMIDIEngine::SetTimeSigBottom,
                                                    &engine->GetTimeSignatureChangedEvent());
     m_timeSigBottom->GetWritableInfo().CopyFrom(IntegerInfo(1, 4096, 4));
-    m_latency = std::make_unique<ConstRealWrapper>(engine, &CAudioMIDIEngine::GetEstimatedIOLatency, &m_refresh);
+    m_latency =
+        std::make_unique<ConstRealWrapper>(engine, &CAudioMIDIEngine::GetEstimatedIOLatency, &m_refresh);
     m_latency->GetWritableInfo().CopyFrom(CParamInfo(2, 0, 99999999, 0, nullptr, "ms"));
     m_running = std::make_unique<ConstBoolWrapper>(engine, &CAudioMIDIEngine::IsSessionRunning,
                                                    &engine->GetRunningChangedEvent());
-    m_running->GetWritableInfo().CopyFrom(
-        CParamInfo(0, 0, 1, 0, nullptr, nullptr, nullptr, new DataModel::Objects::CEnumToText("NOT Running;Running", 0, false)));
+    auto* runningText = new DataModel::Objects::CEnumToText("NOT Running;Running", 0, false);
+    m_running->GetWritableInfo().CopyFrom(CParamInfo(0, 0, 1, 0, nullptr, nullptr, nullptr, runningText));
 
     m_bufferSizeBox = MakeValueBox(m_bufferSize.get(), "%.0f");
     m_tempoBox = MakeValueBox(m_tempoProxy.get(), "%.1f");
     m_timeSigTopBox = MakeValueBox(m_timeSigTop.get(), "%.0f");
     m_timeSigBottomBox = MakeValueBox(m_timeSigBottom.get(), "%.0f");
-    m_configurationList = std::make_unique<DataModel::GUIWidgets::CGUISysParamDropDownList>(m_configuration.get(), false);
+    m_configurationList =
+        std::make_unique<DataModel::GUIWidgets::CGUISysParamDropDownList>(m_configuration.get(), false);
 
     // One list per channel of the processor's main configuration.
     const auto& process = engine->GetProcessInfo();
@@ -251,8 +256,8 @@ bool CGeneralPrefsPane::OnCreated()
                                        Format("%d out", configuration.GetOutputs().GetCount());
             const char* name = configuration.GetName();
             m_configurationList->AddItem(name != nullptr && *name != '\0'
-                                            ? (std::string(name) + " (" + counts + ")").c_str()
-                                            : counts.c_str());
+                                             ? (std::string(name) + " (" + counts + ")").c_str()
+                                             : counts.c_str());
         }
         // The list follows the wrapper: an index of -1 (the main configuration) shows entry 0.
         m_configurationList->Refresh();

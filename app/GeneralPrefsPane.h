@@ -275,7 +275,8 @@ private:
     DataModel::CCapture m_tapTempoGesture;
     std::unique_ptr<Audio::Plugin::CGUIActionTriggerSetupDialog> m_tapTempoWindow;
 
-    Core::TCommand<CGeneralPrefsPane> m_configurationCommand{this, &CGeneralPrefsPane::OnConfigurationChanged};
+    Core::TCommand<CGeneralPrefsPane> m_configurationCommand{this,
+                                                             &CGeneralPrefsPane::OnConfigurationChanged};
     Core::TCommand<CGeneralPrefsPane> m_driverTypeCommand{this, &CGeneralPrefsPane::OnDriverTypeSelected};
     Core::TCommand<CGeneralPrefsPane> m_deviceCommand{this, &CGeneralPrefsPane::ApplyDeviceSelection};
     Core::TCommand<CGeneralPrefsPane> m_sampleRateCommand{this, &CGeneralPrefsPane::OnSampleRateSelected};

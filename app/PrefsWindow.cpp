@@ -110,7 +110,8 @@ bool CPrefsWindow::OnCreated()
     tabCell->SetAutoWidth(true);
     tabCell->SetAutoHeight(true);
     m_root->AddChild(tabCell, CLayoutOptions(), 1);
-    auto* spacer = new Layout::CGroupLayoutCell(Core::C2DSize(0, kTabHeaderRoom), 0, 0, 0, ELayoutType::Vertical);
+    auto* spacer =
+        new Layout::CGroupLayoutCell(Core::C2DSize(0, kTabHeaderRoom), 0, 0, 0, ELayoutType::Vertical);
     spacer->SetAutoWidth(false);
     spacer->SetAutoHeight(false);
     tabCell->AddChild(spacer, CLayoutOptions(), 1);

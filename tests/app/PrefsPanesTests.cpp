@@ -663,7 +663,8 @@ TEST_F(PrefsPanesTest, TheConfigurationListShowsTheEngineIndexAndAChoiceSetsTheC
         if (c.count == 3)
         {
             auto& list = General().GetConfigurationList();
-            EXPECT_EQ(Items(list), (std::vector<std::string>{"Stereo (2 in-2 out)", "1 in-2 out", "Meter (1 in-0 out)"}));
+            EXPECT_EQ(Items(list), (std::vector<std::string>{"Stereo (2 in-2 out)", "1 in-2 out",
+                                                             "Meter (1 in-0 out)"}));
             ASSERT_EQ(app->GetEngine().GetIOConfigurationIndex(), -1);
             EXPECT_EQ(list.GetSelectedIndex(), 0);
             struct SChoice
@@ -687,8 +688,8 @@ TEST_F(PrefsPanesTest, TheConfigurationListShowsTheEngineIndexAndAChoiceSetsTheC
                     EXPECT_EQ(Enabled(General().GetOutputChannelList(i)), choice.outputs);
                     EXPECT_EQ(Visible(General().GetOutputChannelList(i)), choice.outputs);
                 }
-                EXPECT_EQ(Has(General().GetTexts(), "Audio Outputs") && Visible(*General().FindText("Audio Outputs")),
-                          choice.outputs);
+                GUI::IWidget* outputs = General().FindText("Audio Outputs");
+                EXPECT_EQ(outputs != nullptr && Visible(*outputs), choice.outputs);
             }
         }
         Stop();
@@ -721,7 +722,8 @@ TEST_F(PrefsPanesTest, TheValueBoxesShowTheirNumbersAndTheIntegerSettingsAreInte
     const SCase cases[] = {
         {"buffer size", General().GetBufferSizeBox(), "512", 1, 0, 2048, 256, "128",
          [&] { return double(engine.GetBufferSize()); }},
-        {"tempo", General().GetTempoBox(), "120.0", 2, 0, 400, 120, "98.5", [&] { return engine.GetTempo(); }},
+        {"tempo", General().GetTempoBox(), "120.0", 2, 0, 400, 120, "98.5",
+         [&] { return engine.GetTempo(); }},
         {"numerator", General().GetTimeSigTopBox(), "7", 1, 1, 4096, 4, "3",
          [&] { return double(engine.GetTimeSigTop()); }},
         {"denominator", General().GetTimeSigBottomBox(), "8", 1, 1, 4096, 4, "16",
@@ -772,7 +774,8 @@ TEST_F(PrefsPanesTest, TheTempoBoxReadsTheTempoOnThePanesTimer)
             engine.SetTempo(c.bpm);
         // Nothing has run the timer yet: the box still shows the old tempo.
         EXPECT_EQ(box.GetNativeText(), before);
-        EXPECT_TRUE(PumpUntil([&] { return std::string(box.GetNativeText()) == c.shown; })) << box.GetNativeText();
+        EXPECT_TRUE(PumpUntil([&] { return std::string(box.GetNativeText()) == c.shown; }))
+            << box.GetNativeText();
     }
 }
 
@@ -848,7 +851,9 @@ TEST_F(PrefsPanesTest, TheValueRowsAreAtMost320WideAndGapsPartTheGroupsOfRows)
         int gap;
     };
     const SGap gaps[] = {
-        {"buffer size to channels", {&General().GetBufferSizeBox(), General().FindText("Buffer Size:")}, inputs,
+        {"buffer size to channels",
+         {&General().GetBufferSizeBox(), General().FindText("Buffer Size:")},
+         inputs,
          4 + 4 + 4},
         {"channels to tempo", {&General().GetInputChannelList(1), &General().GetOutputChannelList(1)},
          &General().GetTempoBox(), 4 + 4 + 4 + 4},
