@@ -153,12 +153,17 @@ bool CBuiltInPluginPropertyValue::Equals(const DataModel::Objects::IDynamicPrope
     return same != nullptr && same->m_id == m_id;
 }
 
-void CBuiltInPluginPropertyValue::ConnectPreferences(const Runtime::INamedObjectsFactory* factory)
+void CBuiltInPluginPropertyValue::ConnectMetadata(const Runtime::INamedObjectsFactory& metadata)
 {
+    CAudioPluginPropertyValue::ConnectMetadata(metadata);
+    m_lockParam.reset(
+        Runtime::GetNamedObject<DataModel::Objects::IConstCaptureParam>(metadata, "host_controller_locked"));
+}
+
+void CBuiltInPluginPropertyValue::DisconnectMetadata()
+{
+    CAudioPluginPropertyValue::DisconnectMetadata();
     m_lockParam.reset();
-    if (factory != nullptr)
-        m_lockParam.reset(Runtime::GetNamedObject<DataModel::Objects::IConstCaptureParam>(
-            *factory, "host_controller_locked"));
 }
 
 // Saved form -------------------------------------------------------------------------------------

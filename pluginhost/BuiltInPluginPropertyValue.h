@@ -58,8 +58,12 @@ public:
     IDynamicPropertyValue* Clone() const override { return new CBuiltInPluginPropertyValue(*this); }
     bool Equals(const DataModel::Objects::IDynamicPropertyValue& other) const override;
 
-    // Looks up the host's "host_controller_locked" parameter (null: forgets it).
-    void ConnectPreferences(const Runtime::INamedObjectsFactory* factory) override;
+    // After the base connection, looks up the host's "host_controller_locked"
+    // parameter in the metadata; disconnecting forgets it.
+    void ConnectMetadata(const Runtime::INamedObjectsFactory& metadata) override;
+    void DisconnectMetadata() override;
+    // The lock comes with the metadata: the preferences add nothing here.
+    void ConnectPreferences(const Runtime::INamedObjectsFactory*) override {}
 
     bool Serialize(Serialization::IWriteDataStream& out) const override;
     bool DeSerialize(const Serialization::IReadDataStream& in) override;

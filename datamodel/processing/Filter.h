@@ -93,6 +93,9 @@ struct CAudioBlock
     std::int32_t request = -1;
     // Passed on unchanged.
     double extra = 0.0;
+    // Receives events that processing queues for later blocks (a plug-in's
+    // MIDI event buffer); null: none. Passed on unchanged.
+    MIDI::IMIDITarget* delayedMidiInput = nullptr;
     // The host renders faster or slower than real time (export, bounce).
     bool offline = false;
 };

@@ -4,6 +4,7 @@
 #include "graphics/surface/Font.h"
 #include "graphics/surface/FontManager.h"
 #include "gui/core/application/TextMeasure.h"
+#include "gui/win32/dragdrop/Clipboard.h"
 #include "gui/win32/messages/WindowHelpers.h"
 
 #include <algorithm>
@@ -111,35 +112,16 @@ std::string JoinReportLines(const std::vector<std::string>& lines)
     return text;
 }
 
-bool CopyReportToClipboard(const std::vector<std::string>& lines, WinUi::HWND owner)
+bool CopyReportToClipboard(const std::vector<std::string>& lines, WinUi::HWND)
 {
     System::Utf8Converter converter;
     const char16_t* wide = System::Utf8ConverterToWide(&converter, JoinReportLines(lines).c_str());
     if (wide == nullptr)
         return false;
     const std::size_t bytes = (std::char_traits<char16_t>::length(wide) + 1) * sizeof(char16_t);
-    WinUi::HGLOBAL block = WinUi::GlobalAlloc(WinUi::GMEM_MOVEABLE | WinUi::GMEM_ZEROINIT, bytes);
-    if (block == nullptr)
-        return false;
-    void* target = WinUi::GlobalLock(block);
-    if (target == nullptr)
-    {
-        WinUi::GlobalFree(block);
-        return false;
-    }
-    std::memcpy(target, wide, bytes);
-    WinUi::GlobalUnlock(block);
-    if (!WinUi::OpenClipboard(owner))
-    {
-        WinUi::GlobalFree(block);
-        return false;
-    }
-    WinUi::EmptyClipboard();
-    const bool placed = WinUi::SetClipboardData(WinUi::CF_UNICODETEXT, block) != nullptr;
-    if (!placed)
-        WinUi::GlobalFree(block);
-    WinUi::CloseClipboard();
-    return placed;
+    // The desktop clipboard under the framework's name of the Unicode text format.
+    CClipboard clipboard;
+    return clipboard.Clear() && clipboard.SetData(wide, static_cast<int>(bytes), "Orvel::Win32::CF_UNICODETEXT");
 }
 
 } // namespace Orvel::GUI::Dialogs

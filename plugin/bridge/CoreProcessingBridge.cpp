@@ -408,7 +408,8 @@ void CCoreProcessingBridge::ReadSlopes(double sampleRate)
     }
 }
 
-void CCoreProcessingBridge::InitProcessing(double sampleRate, const CAudioInitSettings& config)
+void CCoreProcessingBridge::InitProcessing(double sampleRate, const CAudioInitSettings& config,
+                                           IInitProcessingSteps* steps)
 {
     if (m_core == nullptr)
         return;
@@ -425,6 +426,8 @@ void CCoreProcessingBridge::InitProcessing(double sampleRate, const CAudioInitSe
         m_inputSet.ResizeFor(*m_core, variations);
     }
     m_outputSync.SetSampleRate(sampleRate, false);
+    if (config.loadInitialPreset && steps != nullptr)
+        steps->ResetPresets();
 
     m_initSettings = config;
     m_initSettings.loadInitialPreset = false;
@@ -438,6 +441,12 @@ void CCoreProcessingBridge::InitProcessing(double sampleRate, const CAudioInitSe
     m_outputChannels.SetValue(outputs);
     m_inputBuses.SetValue(DSP::GetInputBusCountForChannels(configuration, inputs));
     m_outputBuses.SetValue(DSP::GetOutputBusCountForChannels(configuration, outputs));
+    if (steps != nullptr)
+    {
+        // The core's Init finds its custom property values prepared for the new set-up.
+        Core::CLockGuard inputsGuard(m_inputsLock);
+        steps->PrepareProperties(sampleRate, m_initSettings);
+    }
 
     DSP::CFilterInitConfig coreConfig;
     coreConfig.maxBlockSize = m_initSettings.maxBlockSize < 0 ? 0 : m_initSettings.maxBlockSize;

@@ -81,6 +81,19 @@ public:
     static int GetUserCount();
 };
 
+// The model's own parts of an initialisation, which the bridge runs with its
+// process lock held: the preset reset (when the settings ask for it), then,
+// under the inputs lock once the channel and bus counts are known and before
+// the core's Init, the preparation of the custom property values for the new
+// processing set-up.
+class IInitProcessingSteps
+{
+public:
+    virtual void ResetPresets() = 0;
+    virtual void PrepareProperties(double sampleRate, const CAudioInitSettings& settings) = 0;
+    virtual ~IInitProcessingSteps() = default;
+};
+
 class CCoreProcessingBridge
 {
 public:
@@ -107,7 +120,8 @@ public:
     void StopIdleWatchdog();
 
     // Processing ---------------------------------------------------------------
-    void InitProcessing(double sampleRate, const CAudioInitSettings& config);
+    // `steps` (may be null) are run at their moments; see IInitProcessingSteps.
+    void InitProcessing(double sampleRate, const CAudioInitSettings& config, IInitProcessingSteps* steps = nullptr);
     void BeginProcessTiming();
     // The core's input set for a block of `samples`, or null when the inputs
     // lock is busy or nothing changed. With explicit values, entry i + 1 is core

@@ -300,9 +300,11 @@ void CAudioPluginFromCore::Process(CAudioProcessData& caller)
     }
 
     // Events queued in the model for later blocks join this block's events when
-    // due, unless the host keeps such a queue itself.
+    // due, unless the host keeps such a queue itself; the core queues into the
+    // model's buffer then.
     if (caller.delayedMidiInput == nullptr)
     {
+        local.delayedMidiInput = &m_model->GetQueuedMIDITarget();
         if (m_model->TakeQueuedMIDIEvents(m_midiEvents, samples))
         {
             if (caller.midiInput != nullptr)
@@ -349,6 +351,7 @@ void CAudioPluginFromCore::Process(CAudioProcessData& caller)
     block.midiOutput = local.midiOutput;
     block.transport = local.transport;
     block.request = local.displayFlag;
+    block.delayedMidiInput = local.delayedMidiInput;
     block.offline = local.offline;
     if (silent)
         bridge.GetBypassManager().ProcessSilentInput(block);

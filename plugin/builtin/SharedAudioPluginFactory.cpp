@@ -5,6 +5,7 @@
 #include "plugin/builtin/SharedAudioPluginInternals.h"
 #include "plugin/settings/AudioPluginFilePaths.h"
 #include "plugin/state/PluginState.h"
+#include "plugin/state/Presets.h"
 
 #include <filesystem>
 #include <memory>
@@ -41,8 +42,9 @@ IAudioPlugin* CSharedAudioPluginFactory::CreatePlugin() const
     }
     auto model = std::make_unique<CSharedAudioPluginInternals>(record, "Builtin", m_setup.configFlags);
     // A hosted plug-in's state is saved with its host's and read from preset
-    // documents; it keeps no presets list of its own.
+    // documents; its own presets are the component's factory and user presets.
     CPluginState::Install(*model);
+    CPresetsManager::Install(*model);
     return new CAudioPluginFromCore(std::move(model));
 }
 

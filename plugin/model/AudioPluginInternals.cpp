@@ -651,16 +651,46 @@ void CAudioPluginInternalsBase::SetPresetSelection(const CPresetSelection& selec
 
 // Processing ------------------------------------------------------------------------------------
 
+// The model's parts of an initialisation, run by the bridge with its process lock held.
+class CAudioPluginInternalsBase::CInitSteps : public IInitProcessingSteps
+{
+public:
+    explicit CInitSteps(CAudioPluginInternalsBase& model) : m_model(model) {}
+
+    void ResetPresets() override
+    {
+        Core::CLockGuard guard(m_model.m_presetsServiceLock);
+        if (m_model.m_presets != nullptr)
+            m_model.m_presets->ResetPresets();
+    }
+
+    // Custom property values that process audio follow the new set-up.
+    void PrepareProperties(double sampleRate, const CAudioInitSettings& settings) override
+    {
+        CCoreProcessingBridge& bridge = *m_model.m_bridge;
+        CProcessingSettings processing;
+        processing.sampleRate = sampleRate;
+        processing.maxBlockSize = settings.maxBlockSize < 0 ? 0 : settings.maxBlockSize;
+        processing.inputChannels = bridge.GetInputChannelCount();
+        processing.outputChannels = bridge.GetOutputChannelCount();
+        processing.inputBuses = bridge.GetInputBusCount();
+        processing.outputBuses = bridge.GetOutputBusCount();
+        processing.offline = settings.offline ? 1 : 0;
+        {
+            Core::CLockGuard guard(m_model.m_processingSettingsLock);
+            m_model.m_processingSettings = processing;
+        }
+        m_model.UpdatePropertiesForProcessing(processing);
+    }
+
+private:
+    CAudioPluginInternalsBase& m_model;
+};
+
 void CAudioPluginInternalsBase::InitProcessing(double sampleRate, const CAudioInitSettings& config)
 {
     if (m_core == nullptr)
         return;
-    if (config.loadInitialPreset)
-    {
-        Core::CLockGuard guard(m_presetsServiceLock);
-        if (m_presets != nullptr)
-            m_presets->ResetPresets();
-    }
     CAudioInitSettings settings = config;
     const int selected = m_selectedIOConfig.GetValue();
     if (m_options.ioConfigurationChoice && selected >= 0 &&
@@ -671,22 +701,8 @@ void CAudioPluginInternalsBase::InitProcessing(double sampleRate, const CAudioIn
         settings.outputChannels = -1;
     }
     m_midiProcessor.InitProcessing(settings.maxBlockSize < 0 ? 0 : settings.maxBlockSize, sampleRate);
-    m_bridge->InitProcessing(sampleRate, settings);
-
-    // Custom property values that process audio follow the new set-up.
-    CProcessingSettings processing;
-    processing.sampleRate = sampleRate;
-    processing.maxBlockSize = settings.maxBlockSize < 0 ? 0 : settings.maxBlockSize;
-    processing.inputChannels = m_bridge->GetInputChannelCount();
-    processing.outputChannels = m_bridge->GetOutputChannelCount();
-    processing.inputBuses = m_bridge->GetInputBusCount();
-    processing.outputBuses = m_bridge->GetOutputBusCount();
-    processing.offline = settings.offline ? 1 : 0;
-    {
-        Core::CLockGuard guard(m_processingSettingsLock);
-        m_processingSettings = processing;
-    }
-    UpdatePropertiesForProcessing(processing);
+    CInitSteps steps(*this);
+    m_bridge->InitProcessing(sampleRate, settings, &steps);
 }
 
 bool CAudioPluginInternalsBase::TakeQueuedMIDIEvents(std::vector<MIDI::CMIDIEvent>& events, int samples)

@@ -364,6 +364,7 @@ private:
     // text names (";"-separated) make the next block hand every input to the core.
     void WatchUpdateTriggers(const Runtime::IClonableNamedObjectsFactory* userData);
     void UpdatePropertiesForProcessing(const CProcessingSettings& settings);
+    class CInitSteps;
     void EmptyCustomProperties();
 
     IStaticSettings& m_staticSettings;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "core/timers/MessageLoop.h"
 #include "datamodel/description/PackageInfo.h"
 #include "datamodel/persistence/CustomPropertySerializers.h"
@@ -56,6 +58,7 @@ public:
     {
         TakeInputs(block);
         seenOffline = block.offline ? 1 : 0;
+        seenDelayed = block.delayedMidiInput;
         CTestFilter::Process(block);
     }
     bool ProcessSilentInput(CAudioBlock& block) override
@@ -63,6 +66,13 @@ public:
         TakeInputs(block);
         seenOffline = block.offline ? 1 : 0;
         return CTestFilter::ProcessSilentInput(block);
+    }
+
+    void UpdateInputs(const Orvel::Audio::DSP::IConstFilterProperties& inputs) override
+    {
+        if (onInputs)
+            onInputs(inputs);
+        CTestFilter::UpdateInputs(inputs);
     }
 
     // A core with an internal state object answers GetMIDIOutput with it.
@@ -76,6 +86,10 @@ public:
     bool hasState = false;
     // The offline flag of the last block: -1 before the first.
     int seenOffline = -1;
+    // Where the last block let the core queue events for later blocks.
+    Orvel::Audio::MIDI::IMIDITarget* seenDelayed = nullptr;
+    // Run with every input set the core takes, before the core records it.
+    std::function<void(const Orvel::Audio::DSP::IConstFilterProperties&)> onInputs;
     Orvel::Tests::CTestCoreState stateObject;
     std::atomic<int> idles{0};
     std::atomic<int> editorChanges{0};

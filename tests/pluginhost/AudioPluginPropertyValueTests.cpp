@@ -312,28 +312,34 @@ private:
 
 TEST_F(BuiltInValueTest, OnlyAPresetReadWithTheHostLockOnTellsThePluginItIsLocked)
 {
+    // The lock parameter comes with the value's metadata; the preferences'
+    // objects are not searched for it.
     struct Case
     {
         const char* context;
         double lock; // < 0: the host has no lock parameter
+        bool throughPreferences;
         bool told;
     };
     const Case cases[] = {
-        {"Preset", 1.0, true}, {"Preset", 0.0, false}, {"Preset", -1.0, false},
-        {"Undo", 1.0, false},  {nullptr, 1.0, false},
+        {"Preset", 1.0, false, true}, {"Preset", 0.0, false, false}, {"Preset", -1.0, false, false},
+        {"Undo", 1.0, false, false},  {nullptr, 1.0, false, false},  {"Preset", 1.0, true, false},
     };
     for (const Case& c : cases)
     {
         CBuiltInPluginPropertyValue value;
         ASSERT_TRUE(value.SetPluginID(kStatePluginId));
         CHostObjects host(c.lock);
-        if (c.lock >= 0.0)
+        if (c.lock >= 0.0 && c.throughPreferences)
             value.ConnectPreferences(&host);
+        else if (c.lock >= 0.0)
+            value.ConnectMetadata(host);
         const std::string xml = Write(value);
         factory.last->lastHostLocked = !c.told;
         EXPECT_TRUE(Read(value, xml, c.context));
-        EXPECT_EQ(c.told, factory.last->lastHostLocked) << (c.context ? c.context : "none") << " " << c.lock;
-        value.ConnectPreferences(nullptr);
+        EXPECT_EQ(c.told, factory.last->lastHostLocked)
+            << (c.context ? c.context : "none") << " " << c.lock << " " << c.throughPreferences;
+        value.DisconnectMetadata();
     }
 }
 

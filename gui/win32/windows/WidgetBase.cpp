@@ -138,10 +138,15 @@ void CWidgetBase::HandleNativeMessage(INativeEvent& message)
     switch (message.GetMessageCode())
     {
     case WM_CREATE:
+        // Drops register once the window exists; a window attached after its
+        // creation (no WM_CREATE through the widget) registered at attachment.
+        m_dragDrop.SetWindow(m_handle);
         m_timers.ArmAll(m_handle);
         m_created.Notify();
         break;
     case WM_DESTROY:
+        // Revoked while the window is still whole, before its children go.
+        m_dragDrop.SetWindow(nullptr);
         m_lightParent = nullptr;
         m_destroyed.Notify();
         break;
@@ -502,6 +507,27 @@ void CWidgetBase::RedrawArea(const Core::C2DRectangle& area, bool now)
         RedrawTransparentAbove(area, now);
 }
 
+void InvalidateOverlappingSiblings(HWND window, const Core::C2DRectangle& area, bool now)
+{
+    RECT own{};
+    if (window == nullptr || !GetWindowRect(window, &own))
+        return;
+    const Core::C2DRectangle onScreen{area.x + own.left, area.y + own.top, area.width, area.height};
+    for (HWND above = GetWindow(window, GW_HWNDPREV); above != nullptr; above = GetWindow(above, GW_HWNDPREV))
+    {
+        CWidgetBase* widget = GetWidgetFromWindow(above);
+        RECT rect{};
+        if (widget == nullptr || !IsWindowVisible(above) || !GetWindowRect(above, &rect))
+            continue;
+        const Core::C2DRectangle overlap =
+            Intersect(onScreen, {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top});
+        // Only a widget that lets what lies below show through needs the redraw.
+        if (IsEmpty(overlap) || !widget->IsTransparent())
+            continue;
+        widget->InvalidateArea({overlap.x - rect.left, overlap.y - rect.top, overlap.width, overlap.height}, now);
+    }
+}
+
 void CWidgetBase::RedrawTransparentAbove(const Core::C2DRectangle& area, bool now)
 {
     IWidget* level = this;
@@ -518,23 +544,9 @@ void CWidgetBase::RedrawTransparentAbove(const Core::C2DRectangle& area, bool no
         levelArea = Intersect(levelArea, {0, 0, size.width, size.height});
         if (IsEmpty(levelArea))
             return;
+        InvalidateOverlappingSiblings(window, levelArea, now);
         Core::C2DPoint origin = GetLogicalChildPosition(window);
-        Core::C2DRectangle inParent{levelArea.x + origin.x, levelArea.y + origin.y, levelArea.width,
-                                    levelArea.height};
-        for (HWND above = GetWindow(window, GW_HWNDPREV); above != nullptr;
-             above = GetWindow(above, GW_HWNDPREV))
-        {
-            CWidgetBase* widget = GetWidgetFromWindow(above);
-            if (widget == nullptr || !IsWindowVisible(above) || !widget->IsTransparent())
-                continue;
-            Core::C2DPoint at = GetLogicalChildPosition(above);
-            Core::C2DSize aboveSize = GetLogicalWindowSize(above);
-            Core::C2DRectangle overlap = Intersect(inParent, {at.x, at.y, aboveSize.width, aboveSize.height});
-            if (!IsEmpty(overlap))
-                widget->InvalidateArea({overlap.x - at.x, overlap.y - at.y, overlap.width, overlap.height},
-                                       now);
-        }
-        levelArea = inParent;
+        levelArea = {levelArea.x + origin.x, levelArea.y + origin.y, levelArea.width, levelArea.height};
         level = GetWidgetFromWindow(parent);
     }
 }

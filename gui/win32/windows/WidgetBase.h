@@ -30,6 +30,12 @@ inline WinUi::HWND HandleOf(IWidget* widget)
     return widget->GetNativeHandle();
 }
 
+// Redraws, with `now`, the part of `area` (in the window's own coordinates) that
+// each visible transparent framework widget above the window in z-order covers;
+// the rectangles meet on the screen, each widget gets its part in its own
+// coordinates.
+void InvalidateOverlappingSiblings(WinUi::HWND window, const Core::C2DRectangle& area, bool now);
+
 class CWidgetBase : public CWidgetRoot
 {
 public:

@@ -192,6 +192,16 @@ TEST_F(PluginFromCoreTest, QueuedMIDIArrivesInTheBlockItFallsIn)
     ASSERT_EQ(core->eventTimes.size(), 1u) << "delivered once";
     EXPECT_EQ(core->eventTimes[0], 88.0);
     EXPECT_EQ(core->processCount, 3);
+    // The core queues into the model's buffer, unless the host keeps a queue of its own.
+    EXPECT_EQ(core->seenDelayed, &plugin->GetModel().GetQueuedMIDITarget());
+    Orvel::Audio::MIDI::CDummyMidiTarget hostQueue;
+    CAudioProcessData block;
+    block.inputs = &in.streams;
+    block.outputs = &out.streams;
+    block.sampleCount = 512;
+    block.delayedMidiInput = &hostQueue;
+    plugin->Process(block);
+    EXPECT_EQ(core->seenDelayed, &hostQueue);
 }
 
 TEST_F(PluginFromCoreTest, TheLastMIDIMessageIsPublishedEveryTime)

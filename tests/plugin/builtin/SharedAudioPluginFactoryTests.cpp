@@ -7,6 +7,7 @@
 #include "datamodel/description/PackageInfo.h"
 #include "plugin/builtin/SharedAudioPluginFactory.h"
 #include "plugin/interfaces/AudioPlugin.h"
+#include "plugin/state/Presets.h"
 #include "serialization/XmlDataObject.h"
 #include "tests/datamodel/TestFilters.h"
 #include "tests/plugin/TempUserFolders.h"
@@ -75,6 +76,19 @@ TEST_F(SharedFactoryTest, APluginReadsAPresetDocumentAndWritesItsState)
     ASSERT_NE(nullptr, other);
     EXPECT_TRUE(other->DeSerialize(saved));
     EXPECT_EQ(7.5, Value(*other, 1));
+}
+
+// Each plug-in answers for its component's presets.
+TEST_F(SharedFactoryTest, APluginHasItsOwnPresetsManager)
+{
+    auto first = Make();
+    auto second = Make();
+    ASSERT_NE(nullptr, first);
+    ASSERT_NE(nullptr, second);
+    IPresetsManager* presets = first->GetPresetsManager();
+    ASSERT_NE(nullptr, presets);
+    EXPECT_NE(presets, second->GetPresetsManager());
+    EXPECT_EQ(presets->GetFactoryPresets().GetCount(), 0) << "the test component ships none";
 }
 
 } // namespace

@@ -49,6 +49,7 @@ TEST_F(PluginFromCoreTest, CustomPropertyValuesFollowTheProcessingSetUp)
     auto owned = std::make_unique<CBlockCore>(2, 2);
     owned->AddInputParam("Gain", 0.0, 10.0, 1.0);
     owned->AddInputProperty("Impulse");
+    core = owned.get();
     CAudioPluginRecord record;
     record.filter = owned.release();
     CAudioPluginFromCore plugin(std::make_unique<CAudioPluginInternalsBase>(record, *settings, "App"));
@@ -59,6 +60,17 @@ TEST_F(PluginFromCoreTest, CustomPropertyValuesFollowTheProcessingSetUp)
         std::unique_ptr<Orvel::DataModel::Objects::IDynamicPropertyValue> copy(element.CreateValue());
         auto* value = dynamic_cast<CRateValue*>(copy.get());
         return value != nullptr ? std::make_unique<CRateValue>(*value) : nullptr;
+    };
+
+    // The core takes its inputs at Init with the values already prepared for
+    // the new set-up, not one block later.
+    double rateAtCore = -2.0;
+    core->onInputs = [&rateAtCore](const Orvel::Audio::DSP::IConstFilterProperties& inputs)
+    {
+        if (inputs.GetPropertiesValues().GetCount() < 1 || !inputs.GetChanged(Orvel::Audio::DSP::kInputProperties).GetAt(0).IsDirty())
+            return;
+        const auto* value = dynamic_cast<const CRateValue*>(&inputs.GetPropertiesValues().GetAt(0).GetItem());
+        rateAtCore = value != nullptr ? value->sampleRate : -1.0;
     };
 
     element.SetValue(CRateValue(1)); // every new value is prepared for the model
@@ -76,6 +88,8 @@ TEST_F(PluginFromCoreTest, CustomPropertyValuesFollowTheProcessingSetUp)
     EXPECT_EQ(after->received.inputChannels, 2);
     EXPECT_EQ(after->received.outputChannels, 2);
     EXPECT_EQ(model.GetProcessingSettings().sampleRate, kRate);
+    EXPECT_EQ(rateAtCore, kRate) << "the core's Init already sees the prepared value";
+    core->onInputs = nullptr;
 
     // A value whose load completes later reaches the property through its handler.
     model.GetDelayLoadHandler(0).Execute(new CRateValue(7));

@@ -1,12 +1,15 @@
 #include "gui/core/application/Application.h"
 
 #include "gui/core/application/Menu.h"
+#include "gui/win32/windows/Menus.h"
 
 #include "core/threads/EventProvider.h"
 #include "gui/win32/messages/WindowInterfaces.h"
 #include "platform/winui/queue/testing.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace
 {
@@ -310,6 +313,40 @@ TEST_F(ApplicationTest, AMainMenuKeepsTheClientAreaAndTheWindowGrows)
     EXPECT_EQ(GetMenu(window.GetHandle()), nullptr);
     EXPECT_TRUE(application.RunMessageLoop());
     DestroyMenu(menu.handle);
+}
+
+// The menu classes install themselves when linked in: the application then makes
+// a "MainMenu" menu bar that the caller owns, deleting the two commands when asked.
+TEST_F(ApplicationTest, CreateMenuMakesTheMainMenuBarThroughTheLinkedMenuClasses)
+{
+    struct CDeletedCommand : ICommand
+    {
+        explicit CDeletedCommand(int& deleted) : deleted(deleted) {}
+        ~CDeletedCommand() override { ++deleted; }
+        void Execute() override {}
+        int& deleted;
+    };
+    CApplication application(nullptr);
+    for (const int ownership : {0, 1})
+    {
+        SCOPED_TRACE(ownership);
+        int deleted = 0;
+        CDeletedCommand first(deleted);
+        auto* owned = new CDeletedCommand(deleted);
+        auto* second = new CDeletedCommand(deleted);
+        std::unique_ptr<IMenu> menu(
+            application.CreateMenu(ownership == 1 ? owned : &first, second, ownership));
+        ASSERT_NE(menu, nullptr);
+        EXPECT_NE(dynamic_cast<CMenu*>(menu.get()), nullptr);
+        EXPECT_STREQ(menu->GetTitle(), "MainMenu");
+        EXPECT_NE(menu->GetHandle(), nullptr);
+        EXPECT_EQ(deleted, ownership == 1 ? 2 : 0);
+        if (ownership == 0)
+        {
+            delete owned;
+            delete second;
+        }
+    }
 }
 
 } // namespace

@@ -280,6 +280,59 @@ TEST_F(NativeWidgetTest, ATransparentWidgetShowsWhatLiesBehindIt)
     EXPECT_NEAR(int((Pixel(host.GetHandle(), 80, 80) >> 16) & 0xFF), 250 / 2, 2);
 }
 
+// A redraw of a widget reaches the transparent siblings in front of it, each
+// where the two overlap and in its own coordinates; opaque or hidden ones and
+// siblings beyond the redrawn area are left alone.
+TEST_F(NativeWidgetTest, ATransparentSiblingInFrontIsRedrawnWhereTheyOverlap)
+{
+    struct SCase
+    {
+        const char* what;
+        float opacity;
+        bool visible;
+        Orvel::Core::C2DRectangle area; // in the back widget's coordinates
+        RECT expected;                  // in the front widget's; empty: none
+    };
+    const SCase cases[] = {
+        {"transparent, the whole back", 0.5f, true, {0, 0, 100, 100}, {0, 0, 50, 50}},
+        {"transparent, a corner of the overlap", 0.5f, true, {70, 80, 10, 10}, {20, 30, 30, 40}},
+        {"transparent, outside the overlap", 0.5f, true, {0, 0, 40, 40}, {0, 0, 0, 0}},
+        {"opaque", 1.0f, true, {0, 0, 100, 100}, {0, 0, 0, 0}},
+        {"hidden", 0.5f, false, {0, 0, 100, 100}, {0, 0, 0, 0}},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CFaceWidget back, front;
+        back.SetPosition({10, 10});
+        back.SetSize({100, 100});
+        front.SetPosition({60, 60});
+        front.SetSize({100, 100});
+        ASSERT_TRUE(back.Create(*hostWidget));
+        ASSERT_TRUE(front.Create(*hostWidget));
+        front.SetOpacity(c.opacity);
+        front.SetVisible(c.visible);
+        Pump();
+        RECT before{};
+        const bool pendingBefore = GetUpdateRect(front.GetNativeHandle(), &before, FALSE);
+
+        Orvel::GUI::InvalidateOverlappingSiblings(back.GetNativeHandle(), c.area, false);
+        RECT update{};
+        const bool pending = GetUpdateRect(front.GetNativeHandle(), &update, FALSE);
+        EXPECT_EQ(pending, pendingBefore || c.expected.right > c.expected.left);
+        if (pendingBefore)
+            continue; // a hidden window keeps what it had; nothing was added above
+        if (pending)
+        {
+            EXPECT_EQ(update.left, c.expected.left);
+            EXPECT_EQ(update.top, c.expected.top);
+            EXPECT_EQ(update.right, c.expected.right);
+            EXPECT_EQ(update.bottom, c.expected.bottom);
+        }
+        Pump();
+    }
+}
+
 TEST_F(NativeWidgetTest, InAHostTheWidgetBecomesTheContent)
 {
     CFaceWidget widget;
