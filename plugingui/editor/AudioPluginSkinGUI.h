@@ -541,6 +541,8 @@ private:
     // An action whose run is posted to the window's thread, the skin's gesture kept
     // captured while it waits.
     CQueuedAction QueuedAction(void (CAudioPluginSkinGUI::*run)());
+    // The display scale of the skin widget's window, else of `parent` (may be null), else 1.
+    double GetDisplayScale(WinGdi::HWND__* parent) const;
     CQueuedAction m_loadPresetAction;
     CQueuedAction m_nextPresetAction;
     CQueuedAction m_previousPresetAction;
