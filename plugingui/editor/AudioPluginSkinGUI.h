@@ -495,7 +495,6 @@ private:
     // Shows a built menu at the mouse position; the retired actions go once no menu is shown.
     void TrackMenu(GUI::CPopupMenu& menu);
     std::unique_ptr<AppEngine::ICustomActionFactory> m_loadPresetActionFactory;
-    bool m_loadPresetFactoryRegistered = false;
     CSkinFolder m_menuSkinFolders[2];
     PluginSettingsDialogFactory m_settingsDialogFactory;
     Serialization::CMemDataObject m_presetSettingsWindowState;
