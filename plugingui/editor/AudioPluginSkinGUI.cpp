@@ -202,15 +202,39 @@ void CAudioPluginSkinGUI::SetVisible(bool visible)
         m_skinWidget->SetVisible(visible);
 }
 
-// The display scale is 1.0 here: host points and sizes pass unchanged.
+namespace
+{
+
+// A host coordinate (physical pixels) at the window's display scale.
+int ToWindowPixels(int value, double scale)
+{
+    return scale > 0.0 && scale != 1.0 ? static_cast<int>(std::lround(value / scale)) : value;
+}
+
+} // namespace
+
+double CAudioPluginSkinGUI::GetDisplayScale(WinGdi::HWND__* parent) const
+{
+    if (m_skinWidget->IsCreated())
+        return m_skinWidget->GetScale();
+    if (parent != nullptr)
+        if (GUI::CWidgetBase* adapter = GUI::GetOrCreateWidgetAdapter(parent))
+            return adapter->GetScale();
+    return 1.0;
+}
+
+// Host points and sizes are physical pixels; the window layer reports 96 DPI,
+// so the scale is 1 and they pass unchanged.
 void CAudioPluginSkinGUI::SetPosition(const Core::C2DPoint& position)
 {
-    m_skinWidget->SetPosition(position);
+    const double scale = GetDisplayScale(nullptr);
+    m_skinWidget->SetPosition({ToWindowPixels(position.x, scale), ToWindowPixels(position.y, scale)});
 }
 
 void CAudioPluginSkinGUI::SetSize(const Core::C2DSize& size)
 {
-    m_skinWidget->SetSize(size);
+    const double scale = GetDisplayScale(nullptr);
+    m_skinWidget->SetSize({ToWindowPixels(size.width, scale), ToWindowPixels(size.height, scale)});
 }
 
 Core::C2DSize CAudioPluginSkinGUI::GetWindowSize() const
@@ -553,7 +577,7 @@ bool CAudioPluginSkinGUI::LoadSkin(WinGdi::HWND__* parent, bool keepStates)
         }
         for (const SCustomObject& object : m_customObjects)
             m_skinWidget->GetSkinData().GetModel().GetObjects()->AddObject(object.name.c_str(), object.object, 0);
-        m_skinWidget->SetWindowScaleFactor(1.0);
+        m_skinWidget->SetWindowScaleFactor(GetDisplayScale(parent));
 
         // The saved states go to the build; the list keeps a copy of the current one.
         std::list<std::unique_ptr<AppEngine::CModelState>> states;

@@ -495,7 +495,6 @@ private:
     // Shows a built menu at the mouse position; the retired actions go once no menu is shown.
     void TrackMenu(GUI::CPopupMenu& menu);
     std::unique_ptr<AppEngine::ICustomActionFactory> m_loadPresetActionFactory;
-    bool m_loadPresetFactoryRegistered = false;
     CSkinFolder m_menuSkinFolders[2];
     PluginSettingsDialogFactory m_settingsDialogFactory;
     Serialization::CMemDataObject m_presetSettingsWindowState;
@@ -541,6 +540,8 @@ private:
     // An action whose run is posted to the window's thread, the skin's gesture kept
     // captured while it waits.
     CQueuedAction QueuedAction(void (CAudioPluginSkinGUI::*run)());
+    // The display scale of the skin widget's window, else of `parent` (may be null), else 1.
+    double GetDisplayScale(WinGdi::HWND__* parent) const;
     CQueuedAction m_loadPresetAction;
     CQueuedAction m_nextPresetAction;
     CQueuedAction m_previousPresetAction;

@@ -224,6 +224,16 @@ void CAudioPluginSkinGUI::DoSetConnections(const IPluginGUIConnections* connecti
 
     Close();
     m_skinWidget->UnloadSkin();
+    // The factories that follow the record go with it; the hook and the presets
+    // manager of the new record register them again.
+    AppEngine::CActionFactoryRegistry& factories =
+        m_skinWidget->GetLoader().GetHandler().GetModelFactory().GetCustomActionFactories();
+    for (const char* name :
+         {"load_plugin_action", "PluginHost::ShowPluginMenu", "PluginHost::LoadPluginPreset",
+          "PluginHost::ListPluginParameters", "PluginHost::PluginParameterPositionToString",
+          "PluginHost::PluginParameterStringToPosition", "PluginHost::TogglePluginParamLearn",
+          "PluginHost::TogglePluginParamsAssign", "LoadPresetFile"})
+        factories.Remove(name);
     ClearSkinObjects();
 
     // A menu shown meanwhile (its loop may run this call) still holds them.
@@ -304,12 +314,9 @@ void CAudioPluginSkinGUI::DoSetConnections(const IPluginGUIConnections* connecti
 
         if (PluginHostActionFactoriesHook hook = GetPluginHostActionFactoriesHook())
             hook(*this, m_skinWidget->GetSkinData(), m_hostedPluginChangedCommand);
-        // The registry keeps the first factory of a name and has no removal:
-        // the factory is the editor's own and asks for the presets manager
-        // each time a skin makes an action.
-        if (m_connections.GetPresetsManager() != nullptr && !m_loadPresetFactoryRegistered)
-            m_loadPresetFactoryRegistered =
-                RegisterActionFactory("LoadPresetFile", m_loadPresetActionFactory.get(), false);
+        // Only a record with presets offers preset files to its skins.
+        if (m_connections.GetPresetsManager() != nullptr)
+            RegisterActionFactory("LoadPresetFile", m_loadPresetActionFactory.get(), false);
 
     }
     // The manual's action is there only when the data paths name a manual that

@@ -34,6 +34,11 @@ CSkinModelFactory* CActionFactoryRegistry::FindRegistrar(const char* name) const
     return found != m_entries.end() ? found->second->registrar : nullptr;
 }
 
+bool CActionFactoryRegistry::Remove(const char* name)
+{
+    return name != nullptr && m_entries.erase(name) > 0;
+}
+
 void CActionFactoryRegistry::Clear()
 {
     decltype(m_entries) empty(kInitialBuckets);

@@ -55,6 +55,8 @@ public:
     // The model factory that registered the name, or null.
     CSkinModelFactory* FindRegistrar(const char* name) const;
     int GetCount() const { return static_cast<int>(m_entries.size()); }
+    // Deletes the entry of that name with its owned factory; false when none.
+    bool Remove(const char* name);
     // Deletes every entry with its owned factory.
     void Clear();
 

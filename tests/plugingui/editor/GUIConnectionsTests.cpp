@@ -163,6 +163,14 @@ TEST_F(GUIConnectionsTest, LoadPresetFileIsRegisteredOnlyWithAPresetsManager)
     EXPECT_EQ(editor->GetSkinWidget().GetLoader().GetHandler().GetModelFactory().FindActionFactory("LoadPresetFile"),
               nullptr);
     editor->SetConnections(nullptr);
+
+    // A record without presets after one with them takes the factory away again.
+    AppEngine::CSkinModelFactory& factory = gui->GetSkinWidget().GetLoader().GetHandler().GetModelFactory();
+    const Audio::Plugin::CGUIConnections withPresets = gui->GetConnections();
+    gui->SetConnections(&noPresets);
+    EXPECT_EQ(factory.FindActionFactory("LoadPresetFile"), nullptr);
+    gui->SetConnections(&withPresets);
+    EXPECT_NE(factory.FindActionFactory("LoadPresetFile"), nullptr);
 }
 
 } // namespace
