@@ -5,6 +5,7 @@
 // processor's bypass is mirrored into the skin's bypass parameter both ways.
 
 #include "tests/gui/MemoryHostFixture.h"
+#include "tests/common/WaitFor.h"
 #include "tests/hosting/slot/SlotTestSupport.h"
 
 #include "core/threads/EventProvider.h"
@@ -89,7 +90,7 @@ protected:
     // Runs the timers and posts until `done` or a generous deadline.
     static bool PumpUntil(const std::function<bool()>& done)
     {
-        for (int i = 0; i < 250 && !done(); ++i)
+        for (const Orvel::Tests::CDeadline limit; !done() && !limit.Passed();)
         {
             Pump();
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
