@@ -35,6 +35,8 @@ struct SPoint
 {
     int x, y;
 };
+// The face's height (the skin's and the reference picture's).
+constexpr int kFaceHeight = 340;
 constexpr SPoint kModelDisplay{98, 126};
 constexpr SPoint kDriveKnob{310, 138};
 constexpr SPoint kBassKnob{394, 128};
@@ -226,7 +228,7 @@ protected:
     {
         int x = 0, y = 0;
         ::Window child = 0;
-        XTranslateCoordinates(m_display, m_editor, DefaultRootWindow(m_display), point.x, point.y, &x, &y,
+        XTranslateCoordinates(m_display, m_editor, DefaultRootWindow(m_display), point.x, point.y + m_top, &x, &y,
                               &child);
         XTestFakeMotionEvent(m_display, -1, x, y, CurrentTime);
         XSync(m_display, False);
@@ -266,9 +268,32 @@ protected:
         XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
         XSync(m_display, False);
     }
+    // The face's pixels, kept as PNG: the skin fills the bottom kFaceHeight rows of the
+    // window, below whatever menu bar the window shows above it.
     SScreenshot Shot(const char* name)
     {
-        return TakeScreenshot(m_display, m_editor, std::filesystem::path(ORVEL_TEST_OUTPUT_DIR) / name);
+        const std::filesystem::path png = std::filesystem::path(ORVEL_TEST_OUTPUT_DIR) / name;
+        const SScreenshot whole = TakeScreenshot(m_display, m_editor, png);
+        m_top = std::max(0, whole.height - kFaceHeight);
+        SScreenshot face;
+        face.width = whole.width;
+        face.height = whole.height - m_top;
+        for (int y = m_top; y < whole.height; ++y)
+            for (int x = 0; x < whole.width; ++x)
+            {
+                face.pixels.push_back(whole.At(x, y));
+                face.colours.insert(whole.At(x, y));
+            }
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, face.width, face.height);
+        unsigned char* data = cairo_image_surface_get_data(surface);
+        const int stride = cairo_image_surface_get_stride(surface);
+        for (int y = 0; y < face.height; ++y)
+            for (int x = 0; x < face.width; ++x)
+                *reinterpret_cast<std::uint32_t*>(data + y * stride + x * 4) = face.At(x, y);
+        cairo_surface_mark_dirty(surface);
+        face.saved = cairo_surface_write_to_png(surface, png.c_str()) == CAIRO_STATUS_SUCCESS;
+        cairo_surface_destroy(surface);
+        return face;
     }
     // A fresh recording of what comes out while the tone goes in.
     bool Record(CToneProbe& probe)
@@ -297,6 +322,7 @@ protected:
     }
 
     ::Window m_editor = 0;
+    int m_top = 0; // rows above the face: the window's menu bar
 };
 
 TEST_F(X11GritboxFace, ModelDriveAndFactoryPresetsFromTheFaceChangeTheSoundAndTheMetersShowItsLevels)

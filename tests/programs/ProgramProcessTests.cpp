@@ -254,7 +254,10 @@ TEST_F(X11TidewellProcess, PlaysGritboxsDistortedToneSentThroughTheNetworkAudioD
     ASSERT_TRUE(WaitFor([&] { return probe.ListenTo("Tidewell") || !Running(); }, kWindowWait));
 
     const std::filesystem::path gritboxLog = std::filesystem::path(ORVEL_TEST_OUTPUT_DIR) / "Gritbox-route.log";
-    pid_t gritbox = Spawn("Gritbox", true, {}, gritboxLog);
+    // A driven factory preset: the default voice is clean.
+    pid_t gritbox = Spawn("Gritbox", true,
+                          {std::string(ORVEL_PROGRAMS_DIR) + "/Gritbox data/Presets/Factory Presets/Amps/Blues Crunch.preset"},
+                          gritboxLog);
     ASSERT_GT(gritbox, 0);
     struct SEnd // a failed assertion leaves no Gritbox behind
     {
