@@ -52,6 +52,36 @@ std::int64_t SpannedFloats(int stride, int count)
     return static_cast<std::int64_t>(stride) * (count - 1) + 1;
 }
 
+// The streams' interleaved block (DSP::GetInterleavedBlock, `length` floats)
+// when they view one buffer. Buffers that streams own are separate arrays:
+// two of them are no block however close the allocator put them (a stride
+// above their distance made two one-float channels look like one block read
+// past both), and one never holds a block that reaches past its end.
+const float* SharedInterleavedBlock(const IStreams& streams, int& length)
+{
+    const float* block = DSP::GetInterleavedBlock(streams, &length);
+    if (block == nullptr)
+        return nullptr;
+    const DSP::CAudioStream* owner = nullptr;
+    for (int i = 0; i < streams.GetCount(); ++i)
+    {
+        const auto* stream = dynamic_cast<const DSP::CAudioStream*>(&streams.GetAt(i));
+        if (stream == nullptr || !stream->OwnsBuffer())
+            continue;
+        if (owner != nullptr)
+            return nullptr;
+        owner = stream;
+    }
+    if (owner != nullptr && owner->GetBufferLength() > 0)
+    {
+        const float* start = owner->GetSamplePointer();
+        const float* end = start + owner->GetBufferLength();
+        if (block < start || length < 0 || length > end - block)
+            return nullptr;
+    }
+    return block;
+}
+
 bool AllSilent(const IStreams& streams)
 {
     for (int i = 0; i < streams.GetCount(); ++i)
@@ -221,7 +251,7 @@ bool SerializeAudioData(IWriteDataStream& out, const DSP::IAudioData& data)
     const IStreams& streams = data.GetConstStreams();
     const int channels = streams.GetCount();
     int blockLength = 0;
-    const float* block = DSP::GetInterleavedBlock(streams, &blockLength);
+    const float* block = SharedInterleavedBlock(streams, blockLength);
     const bool interleaved = block != nullptr;
     const std::int64_t samplesCount =
         static_cast<std::int64_t>(std::min<std::uint64_t>(data.GetSamplesCount(), INT64_MAX));
@@ -272,7 +302,7 @@ CAudioData* DeSerializeAudioData(const IReadDataStream& in, const DSP::IAudioDat
     if (usePrevious)
     {
         previousValues.streams = &previousData->GetConstStreams();
-        previousValues.block = DSP::GetInterleavedBlock(*previousValues.streams, &previousValues.blockLength);
+        previousValues.block = SharedInterleavedBlock(*previousValues.streams, previousValues.blockLength);
         previousValues.allSilent = AllSilent(*previousValues.streams);
         previous = &previousValues;
         channels = previousValues.streams->GetCount();

@@ -49,12 +49,15 @@ std::string MakeStoredPluginPath(const std::string& path, const std::vector<std:
 std::string ResolveStoredPluginPath(const std::string& stored, const char* extension,
                                     const std::vector<std::string>& folders)
 {
-    // An empty stored path names no module (not a file called by the extension
-    // alone): it reads back as the empty path a value without a module writes.
+    // A stored path without a file name (empty, or one whose ".." climbs out of
+    // every name) names no module, not a file called by the extension alone: it
+    // reads back as the empty path that a value without a module writes.
     if (stored.empty())
         return {};
     Core::CCharString path((stored + extension).c_str());
     Core::NormalizePath(path);
+    if (TakeOwnedValueText(Core::GetPathFileTitle(path.GetString())).empty())
+        return {};
     if (Core::IsAbsolutePath(path))
         return path.GetString();
     for (const std::string& folder : folders)

@@ -31,7 +31,7 @@ bool ReadOwnedValueText(const Serialization::IReadDataStream& in, const char* na
 std::string MakeStoredPluginPath(const std::string& path, const std::vector<std::string>& folders);
 
 // The stored path made a module path again: `extension` added, then the first
-// folder that holds it; a path found nowhere stays relative, an empty one empty.
+// folder that holds it; a path found nowhere stays relative; one without a file name is empty.
 std::string ResolveStoredPluginPath(const std::string& stored, const char* extension,
                                     const std::vector<std::string>& folders);
 

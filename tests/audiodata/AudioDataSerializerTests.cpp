@@ -95,6 +95,27 @@ TEST(AudioDataRecord, SeparateChannelsWriteOneSamplesValueEach)
     EXPECT_EQ(Sample(*read, 1, 3), 103.0f);
 }
 
+// Channels that own their buffers are separate however close the allocator puts
+// them: one-sample channels with a stride above their distance once looked like
+// one interleaved block, whose write read past both buffers.
+TEST(AudioDataRecord, SeparatelyOwnedOneSampleChannelsWithALongStrideStaySeparate)
+{
+    CAudioData data(3, 48000.0, 1);
+    for (int c = 0; c < 3; ++c)
+    {
+        ASSERT_TRUE(data.GetStream(c).Allocate(1, 0, 1, 64));
+        data.GetStream(c).GetBuffer()[0] = 0.25f * static_cast<float>(c + 1);
+    }
+    CMemDataObject store;
+    const auto read = RoundTrip(data, store);
+    bool interleaved = true;
+    EXPECT_TRUE(store.ReadBool("interleaved", interleaved));
+    EXPECT_FALSE(interleaved);
+    ASSERT_NE(read, nullptr);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(Sample(*read, c, 0), 0.25f * static_cast<float>(c + 1)) << c;
+}
+
 TEST(AudioDataRecord, SilentInterleavedBlockStoresOnlyItsLength)
 {
     CAudioData data = MakeInterleaved(2, 8);

@@ -42,8 +42,10 @@ TEST(PluginValueForms, StoredPathsReadBackAsTheModulePathsThatWroteThem)
         EXPECT_EQ(Hosting::MakeStoredPluginPath(c.module, folders), c.stored) << c.module;
         EXPECT_EQ(Hosting::ResolveStoredPluginPath(c.stored, ".so", folders), c.module) << c.stored;
     }
-    // A stored path found in no folder stays relative.
+    // A stored path found in no folder stays relative; one without a file name names no module.
     EXPECT_EQ(Hosting::ResolveStoredPluginPath("gone/Organ", ".so", folders), "gone/Organ.so");
+    for (const char* nameless : {"/", "./", "sub/", "a\\b\\"})
+        EXPECT_EQ(Hosting::ResolveStoredPluginPath(nameless, ".so", folders), "") << nameless;
     fs::remove_all(root);
 }
 
