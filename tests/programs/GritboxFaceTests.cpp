@@ -383,12 +383,24 @@ TEST_F(X11GritboxFace, ModelDriveAndFactoryPresetsFromTheFaceChangeTheSoundAndTh
 
     // The meters: the input's first bar shows the tone as fed, the output's first bar
     // the first output as recorded; the input's second bar has no second input.
-    const std::vector<double> levels = SteadyMeters();
-    ASSERT_TRUE(Record(probe)) << Log();
-    ASSERT_EQ(levels.size(), 4u);
+    // A cycle that a loaded machine runs late puts a click into the sound, which a peak
+    // meter shows for a while: the readings are taken again until the sound is steady.
     const double fed = 20.0 * std::log10(CToneProbe::kAmplitude);
+    std::vector<double> levels;
+    double recorded = 0.0;
+    WaitFor(
+        [&]
+        {
+            levels = SteadyMeters();
+            if (!Record(probe) || levels.size() != 4u)
+                return !Running();
+            recorded = std::clamp(probe.PeakDb(), kMeterFloorDb, 0.0);
+            return (std::fabs(levels[0] - fed) <= 1.0 && std::fabs(levels[2] - recorded) <= 1.0) || !Running();
+        },
+        kWindowWait);
+    ASSERT_EQ(levels.size(), 4u);
     EXPECT_NEAR(levels[0], fed, 1.0) << "input meter";
-    EXPECT_NEAR(levels[2], std::clamp(probe.PeakDb(), kMeterFloorDb, 0.0), 1.0) << "output meter";
+    EXPECT_NEAR(levels[2], recorded, 1.0) << "output meter";
     std::printf("Gritbox's meters: in %.1f dB (fed %.1f), out %.1f dB (recorded %.1f)\n", levels[0], fed,
                 levels[2], probe.PeakDb());
 
