@@ -29,6 +29,38 @@ std::vector<std::string> Names(const CParamInfos& infos)
     return names;
 }
 
+// A stereo receiver listening on a free port of the local machine, with 256-frame
+// streams for its blocks.
+struct SListeningReceiver
+{
+    SListeningReceiver() : product(2)
+    {
+        CFilterInitConfig config;
+        config.maxBlockSize = 256;
+        product.Init(48000.0, config);
+        CFilterProperties inputs;
+        inputs.InitFromFilter(product);
+        inputs.ClearChangedFlags();
+        inputs.GetParamsValues().SetAt(1, 1.0); // Local Machine
+        inputs.GetChanged(kInputParams).GetAt(1).SetDirty();
+        inputs.GetParamsValues().SetAt(2, port);
+        inputs.GetChanged(kInputParams).GetAt(2).SetDirty();
+        product.UpdateInputs(inputs);
+        in.GetVector().SetCount(2, true);
+        out.GetVector().SetCount(2, true);
+        for (int c = 0; c < 2; ++c)
+        {
+            in.GetVector()[c].SetSamplesCount(256, true);
+            out.GetVector()[c].SetSamplesCount(256, true);
+        }
+    }
+
+    const int port = UnusedPort();
+    CNetworkReceiverFilter product;
+    CDynamicAudioStreams in;
+    CDynamicAudioStreams out;
+};
+
 TEST(NetworkReceiverFilter, ExposesThirteenInputsAndItsOutputsInOrder)
 {
     CNetworkReceiverFilter product(32);
@@ -86,29 +118,11 @@ TEST(NetworkReceiverFilter, DefaultConfigurationIsStereoFromTwoChannelsAndMonoFo
 
 TEST(NetworkReceiverFilter, ReceivesFromALoopbackSenderWithReceiveFixedOn)
 {
-    const int port = UnusedPort();
-    CNetworkReceiverFilter product(2);
-    CFilterInitConfig config;
-    config.maxBlockSize = 256;
-    product.Init(48000.0, config);
-    CFilterProperties inputs;
-    inputs.InitFromFilter(product);
-    inputs.ClearChangedFlags();
-    inputs.GetParamsValues().SetAt(1, 1.0); // Local Machine
-    inputs.GetChanged(kInputParams).GetAt(1).SetDirty();
-    inputs.GetParamsValues().SetAt(2, port);
-    inputs.GetChanged(kInputParams).GetAt(2).SetDirty();
-    product.UpdateInputs(inputs);
-
-    CDynamicAudioStreams in;
-    CDynamicAudioStreams out;
-    in.GetVector().SetCount(2, true);
-    out.GetVector().SetCount(2, true);
-    for (int c = 0; c < 2; ++c)
-    {
-        in.GetVector()[c].SetSamplesCount(256, true);
-        out.GetVector()[c].SetSamplesCount(256, true);
-    }
+    SListeningReceiver rig;
+    const int port = rig.port;
+    CNetworkReceiverFilter& product = rig.product;
+    CDynamicAudioStreams& in = rig.in;
+    CDynamicAudioStreams& out = rig.out;
     const auto process = [&]
     {
         CAudioBlock block;
@@ -199,29 +213,11 @@ TEST(NetworkReceiverFilter, ItsMetersReadTheLevelsThatPass)
 // network): the receive and output meters still hold the received level, 0.5 (-6 dB).
 TEST(NetworkReceiverFilter, ItsMetersReadAStreamReceivedWhileTheInputsAreSilent)
 {
-    const int port = UnusedPort();
-    CNetworkReceiverFilter product(2);
-    CFilterInitConfig config;
-    config.maxBlockSize = 256;
-    product.Init(48000.0, config);
-    CFilterProperties inputs;
-    inputs.InitFromFilter(product);
-    inputs.ClearChangedFlags();
-    inputs.GetParamsValues().SetAt(1, 1.0); // Local Machine
-    inputs.GetChanged(kInputParams).GetAt(1).SetDirty();
-    inputs.GetParamsValues().SetAt(2, port);
-    inputs.GetChanged(kInputParams).GetAt(2).SetDirty();
-    product.UpdateInputs(inputs);
-
-    CDynamicAudioStreams in;
-    CDynamicAudioStreams out;
-    in.GetVector().SetCount(2, true);
-    out.GetVector().SetCount(2, true);
-    for (int c = 0; c < 2; ++c)
-    {
-        in.GetVector()[c].SetSamplesCount(256, true);
-        out.GetVector()[c].SetSamplesCount(256, true);
-    }
+    SListeningReceiver rig;
+    const int port = rig.port;
+    CNetworkReceiverFilter& product = rig.product;
+    CDynamicAudioStreams& in = rig.in;
+    CDynamicAudioStreams& out = rig.out;
     const auto process = [&]
     {
         CAudioBlock block;
