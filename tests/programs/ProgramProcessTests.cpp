@@ -120,10 +120,15 @@ TEST_P(X11ProgramProcess, ShowsItsSkinnedEditorAsksOnceSavesTheSetupQuitsByTheCl
 // ends it in order.
 TEST_F(X11GritboxProcess, DistortsA440HzToneFromItsJackInputsAndQuitsOnSigterm)
 {
-    // A fresh settings folder: the first-run question stays open meanwhile, which
-    // neither the sound nor the signal waits for.
+    // A fresh settings folder: the preset argument is loaded once the first-run
+    // question is gone, here by its close box.
     Start("Gritbox", true,
           {std::string(ORVEL_PROGRAMS_DIR) + "/Gritbox data/Presets/Factory Presets/Amps/Blues Crunch.preset"});
+    const Window question = WaitForWindow("Configure Audio Interface?");
+    ASSERT_NE(question, 0u) << "no first-run question\n" << Log();
+    RequestClose(question);
+    ASSERT_TRUE(WaitFor([&] { return FindWindowByTitle(m_display, "Configure Audio Interface?") == 0; },
+                        kWindowWait));
     CToneProbe probe;
     ASSERT_TRUE(probe.IsOpen());
     // The ports come one by one after the client: connecting is retried until all are there.
