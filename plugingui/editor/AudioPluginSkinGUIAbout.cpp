@@ -6,11 +6,11 @@
 #include <filesystem>
 
 #include "core/system/Process.h"
-#include "gui/dialogs/WindowUtilities.h"
-#include "skinui/loader/GUISkinAboutDialog.h"
 #include "datamodel/description/FilterProductInfo.h"
+#include "gui/dialogs/WindowUtilities.h"
 #include "platform/winui/api/winui.h"
 #include "plugin/settings/AudioPluginFilePaths.h"
+#include "skinui/loader/GUISkinAboutDialog.h"
 
 #ifndef ORVEL_MAKER_WEB_SITE
 #define ORVEL_MAKER_WEB_SITE "https://www.example.org"

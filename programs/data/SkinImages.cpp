@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string>
 
 namespace
@@ -208,7 +209,8 @@ bool DrawMeterScale(const SSkinColours& colours, const std::filesystem::path& fi
 {
     const int width = 28;
     const int margin = 6; // room for the labels at both ends
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, kMeterHeight + 2 * margin);
+    cairo_surface_t* surface =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, kMeterHeight + 2 * margin);
     cairo_t* cr = cairo_create(surface);
     cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(cr, 9.0);
@@ -226,7 +228,8 @@ bool DrawMeterScale(const SSkinColours& colours, const std::filesystem::path& fi
         cairo_text_extents_t extents;
         cairo_text_extents(cr, label.c_str(), &extents);
         SetColour(cr, colours.text);
-        cairo_move_to(cr, (width - extents.width) / 2.0 - extents.x_bearing, y - extents.y_bearing - extents.height / 2.0);
+        cairo_move_to(cr, (width - extents.width) / 2.0 - extents.x_bearing,
+                      y - extents.y_bearing - extents.height / 2.0);
         cairo_show_text(cr, label.c_str());
     }
     cairo_destroy(cr);
@@ -251,6 +254,43 @@ bool DrawModelDisplay(const SSkinColours& colours, int width, int height, const 
     cairo_line_to(cr, width - 13, height / 2.0 + 3);
     cairo_close_path(cr);
     cairo_fill(cr);
+    cairo_destroy(cr);
+    return WritePng(surface, file);
+}
+
+// The model's family as a badge below its display: one frame per model, in the order of
+// the model parameter's values (each voice in its legacy and its current form, then the
+// bass amplifier), for a meter that shows the frame of the current model.
+bool DrawModelFamilies(const std::filesystem::path& file)
+{
+    const int width = 96, height = 16;
+    const struct
+    {
+        const char* name;
+        SColour colour;
+    } clean{"CLEAN", {0.31, 0.64, 0.88}}, drive{"DRIVE", {0.88, 0.63, 0.19}},
+        highGain{"HIGH GAIN", {0.88, 0.28, 0.19}}, bass{"BASS", {0.56, 0.42, 0.85}};
+    const decltype(clean)* families[] = {&clean, &drive, &highGain, &clean, &drive, &highGain, &bass};
+    const int frames = int(std::size(families));
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height * frames);
+    cairo_t* cr = cairo_create(surface);
+    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+    cairo_set_font_size(cr, 9.0);
+    for (int frame = 0; frame < frames; ++frame)
+    {
+        const double top = frame * height;
+        RoundedRectangle(cr, 0.5, top + 0.5, width - 1, height - 1, 7.5);
+        SetColour(cr, families[frame]->colour, 0.25);
+        cairo_fill_preserve(cr);
+        SetColour(cr, families[frame]->colour);
+        cairo_set_line_width(cr, 1.0);
+        cairo_stroke(cr);
+        cairo_text_extents_t extents;
+        cairo_text_extents(cr, families[frame]->name, &extents);
+        cairo_move_to(cr, (width - extents.width) / 2.0 - extents.x_bearing,
+                      top + (height - extents.height) / 2.0 - extents.y_bearing);
+        cairo_show_text(cr, families[frame]->name);
+    }
     cairo_destroy(cr);
     return WritePng(surface, file);
 }
@@ -401,15 +441,18 @@ bool DrawPresetButtons(const SSkinColours& colours, const std::filesystem::path&
 bool DrawDefaultSkinImages(const std::string& program, const std::filesystem::path& folder)
 {
     const SSkinColours colours = SkinColoursOf(program);
-    if (!DrawSkinTile(colours, folder / "tile.png") || !DrawKnobStrip(colours, false, 48, folder / "knob.png") ||
-        !DrawKnobStrip(colours, true, 48, folder / "knob_disabled.png") || !DrawPresetButtons(colours, folder))
+    if (!DrawSkinTile(colours, folder / "tile.png") ||
+        !DrawKnobStrip(colours, false, 48, folder / "knob.png") ||
+        !DrawKnobStrip(colours, true, 48, folder / "knob_disabled.png") ||
+        !DrawPresetButtons(colours, folder))
         return false;
     if (program == "Gritbox")
         return DrawNamePlate(program, colours, 208, 48, folder / "nameplate.png") &&
                DrawKnobStrip(colours, false, 64, folder / "knob_large.png") &&
-               DrawKnobStrip(colours, true, 64, folder / "knob_large_disabled.png") && DrawMeterImages(folder) &&
-               DrawMeterScale(colours, folder / "meter_scale.png") &&
-               DrawModelDisplay(colours, 168, 40, folder / "model_display.png") &&
+               DrawKnobStrip(colours, true, 64, folder / "knob_large_disabled.png") &&
+               DrawMeterImages(folder) && DrawMeterScale(colours, folder / "meter_scale.png") &&
+               DrawModelDisplay(colours, 160, 40, folder / "model_display.png") &&
+               DrawModelFamilies(folder / "model_families.png") &&
                DrawSeparator(colours, 176, folder / "separator.png") &&
                DrawBypassSwitch(colours, folder / "bypass.png");
     if (program == "Tidewell")

@@ -205,10 +205,13 @@ CSkinUIElementsHandler::SStackDepths CSkinUIElementsHandler::GetStackDepths() co
 
 // Scale factors ----------------------------------------------------------------------------
 
+// A cell's own zoom is relative to its parent's, and the skin's zoom sits on the top-level
+// cells: what an element inside nested cells draws (its images, its explicit font sizes)
+// scales with the product along the way, as its cell's layout does.
 double CSkinUIElementsHandler::GetPixelScaleFactor() const
 {
     if (Layout::ILayoutCell* cell = GetCurrentLayoutCell())
-        return m_scale * cell->GetZoom();
+        return m_scale * cell->GetGlobalZoom();
     return m_scale * m_skinUI.GetZoom();
 }
 

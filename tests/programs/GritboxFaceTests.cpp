@@ -35,9 +35,9 @@ struct SPoint
 {
     int x, y;
 };
-constexpr SPoint kModelDisplay{100, 126};
-constexpr SPoint kDriveKnob{317, 137};
-constexpr SPoint kBassKnob{404, 127};
+constexpr SPoint kModelDisplay{98, 126};
+constexpr SPoint kDriveKnob{310, 138};
+constexpr SPoint kBassKnob{394, 128};
 constexpr SPoint kBackground{40, 300};
 // The model menu lists the seven models in parameter order; "Modern Drive" is the sixth.
 constexpr int kModernDrive = 5;
@@ -148,7 +148,8 @@ int KnobFrame(const SScreenshot& shot, const SStrip& strip, SPoint centre)
                 for (int y = 0; y < strip.size; ++y)
                     for (int x = 0; x < strip.size; ++x)
                     {
-                        const std::uint32_t argb = strip.argb[std::size_t((frame * strip.size + y) * strip.size + x)];
+                        const std::uint32_t argb =
+                            strip.argb[std::size_t((frame * strip.size + y) * strip.size + x)];
                         if ((argb >> 24) == 0xFF)
                             score += Difference(argb & 0xFFFFFF, shot.At(left + x, top + y));
                     }
@@ -165,7 +166,8 @@ double DifferingShare(const SScreenshot& shot, const std::filesystem::path& png)
 {
     cairo_surface_t* surface = cairo_image_surface_create_from_png(png.c_str());
     double share = 1.0;
-    if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS && cairo_image_surface_get_width(surface) == shot.width &&
+    if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS &&
+        cairo_image_surface_get_width(surface) == shot.width &&
         cairo_image_surface_get_height(surface) == shot.height)
     {
         const int stride = cairo_image_surface_get_stride(surface);
@@ -174,7 +176,8 @@ double DifferingShare(const SScreenshot& shot, const std::filesystem::path& png)
         for (int y = 0; y < shot.height; ++y)
             for (int x = 0; x < shot.width; ++x)
             {
-                const std::uint32_t pixel = *reinterpret_cast<const std::uint32_t*>(data + y * stride + x * 4);
+                const std::uint32_t pixel =
+                    *reinterpret_cast<const std::uint32_t*>(data + y * stride + x * 4);
                 differing += Difference(pixel & 0xFFFFFF, shot.At(x, y)) > 48 ? 1 : 0;
             }
         share = double(differing) / double(shot.width * shot.height);
@@ -223,7 +226,8 @@ protected:
     {
         int x = 0, y = 0;
         ::Window child = 0;
-        XTranslateCoordinates(m_display, m_editor, DefaultRootWindow(m_display), point.x, point.y, &x, &y, &child);
+        XTranslateCoordinates(m_display, m_editor, DefaultRootWindow(m_display), point.x, point.y, &x, &y,
+                              &child);
         XTestFakeMotionEvent(m_display, -1, x, y, CurrentTime);
         XSync(m_display, False);
     }
@@ -310,12 +314,14 @@ TEST_F(X11GritboxFace, ModelDriveAndFactoryPresetsFromTheFaceChangeTheSoundAndTh
     const ::Window question = WaitForWindow("Configure Audio Interface?");
     ASSERT_NE(question, 0u) << Log();
     RequestClose(question);
-    ASSERT_TRUE(WaitFor([&] { return FindWindowByTitle(m_display, "Configure Audio Interface?") == 0; }, kWindowWait));
+    ASSERT_TRUE(WaitFor([&] { return FindWindowByTitle(m_display, "Configure Audio Interface?") == 0; },
+                        kWindowWait));
 
     // The face at rest, silent, with the pointer away from it, against the reference.
     XTestFakeMotionEvent(m_display, -1, 0, 0, CurrentTime);
     XSync(m_display, False);
-    const std::filesystem::path reference = std::filesystem::path(ORVEL_SOURCE_DIR) / "docs/pictures/gritbox.png";
+    const std::filesystem::path reference =
+        std::filesystem::path(ORVEL_SOURCE_DIR) / "docs/pictures/gritbox.png";
     SScreenshot rest;
     double share = 1.0;
     WaitFor(
@@ -329,13 +335,13 @@ TEST_F(X11GritboxFace, ModelDriveAndFactoryPresetsFromTheFaceChangeTheSoundAndTh
     if (std::getenv("ORVEL_REFRESH_PICTURES") != nullptr)
     {
         std::filesystem::create_directories(reference.parent_path());
-        std::filesystem::copy_file(std::filesystem::path(ORVEL_TEST_OUTPUT_DIR) / "Gritbox-face.png", reference,
-                                   std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy_file(std::filesystem::path(ORVEL_TEST_OUTPUT_DIR) / "Gritbox-face.png",
+                                   reference, std::filesystem::copy_options::overwrite_existing);
         std::printf("refreshed %s\n", reference.c_str());
     }
     else
-        EXPECT_LT(share, 0.002) << "the face differs from " << reference << ": see "
-                                << ORVEL_TEST_OUTPUT_DIR << "/Gritbox-face.png";
+        EXPECT_LT(share, 0.002) << "the face differs from " << reference << ": see " << ORVEL_TEST_OUTPUT_DIR
+                                << "/Gritbox-face.png";
     ASSERT_EQ(ReadMeters(rest).size(), 4u) << "two bars per meter";
     const int restingDrive = KnobFrame(rest, largeKnob, kDriveKnob);
     EXPECT_EQ(restingDrive, 0) << "Drive starts at 0";
@@ -357,8 +363,8 @@ TEST_F(X11GritboxFace, ModelDriveAndFactoryPresetsFromTheFaceChangeTheSoundAndTh
     const double fed = 20.0 * std::log10(CToneProbe::kAmplitude);
     EXPECT_NEAR(levels[0], fed, 1.0) << "input meter";
     EXPECT_NEAR(levels[2], std::clamp(probe.PeakDb(), kMeterFloorDb, 0.0), 1.0) << "output meter";
-    std::printf("Gritbox's meters: in %.1f %.1f dB (fed %.1f), out %.1f %.1f dB (recorded %.1f)\n", levels[0], levels[1], fed, levels[2], levels[3],
-                probe.PeakDb());
+    std::printf("Gritbox's meters: in %.1f dB (fed %.1f), out %.1f dB (recorded %.1f)\n", levels[0], fed,
+                levels[2], probe.PeakDb());
 
     // The model from its menu, then Drive dragged up: each brings more harmonics.
     PointAt(kModelDisplay);
@@ -371,8 +377,10 @@ TEST_F(X11GritboxFace, ModelDriveAndFactoryPresetsFromTheFaceChangeTheSoundAndTh
     const std::vector<double> modelled = probe.HarmonicsDb();
     DragUp(kDriveKnob, 120);
     int drive = 0;
-    WaitFor([&] { return (drive = KnobFrame(Shot("Gritbox-drive.png"), largeKnob, kDriveKnob)) > 0 || !Running(); },
-            kWindowWait);
+    WaitFor(
+        [&]
+        { return (drive = KnobFrame(Shot("Gritbox-drive.png"), largeKnob, kDriveKnob)) > 0 || !Running(); },
+        kWindowWait);
     EXPECT_GT(drive, 16) << "the drag did not turn Drive up";
     ASSERT_TRUE(Record(probe)) << Log();
     ASSERT_TRUE(Record(probe)) << Log();
@@ -384,7 +392,8 @@ TEST_F(X11GritboxFace, ModelDriveAndFactoryPresetsFromTheFaceChangeTheSoundAndTh
     EXPECT_GT(HarmonicsChange(modelled, driven), 6.0) << "dragging Drive did not change the sound";
 
     // Right click on the background > Presets > Factory Presets > Amps > the preset.
-    const std::filesystem::path preset = data / "Presets/Factory Presets/Amps" / (std::string(kFactoryPreset) + ".preset");
+    const std::filesystem::path preset =
+        data / "Presets/Factory Presets/Amps" / (std::string(kFactoryPreset) + ".preset");
     const double presetDrive = FactoryPresetValue(preset, "Drive");
     const double presetBass = FactoryPresetValue(preset, "Bass");
     ASSERT_FALSE(std::isnan(presetDrive)) << preset;

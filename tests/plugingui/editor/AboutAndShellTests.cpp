@@ -155,9 +155,11 @@ private:
 
 // The about skin shows the product and skin variables through strings the test reads back.
 constexpr const char* kAboutSkin =
-    "<SKIN><MODEL><STRING id='name' default='$SOFTWARE_NAME$'/><STRING id='version' default='$SOFTWARE_VERSION$'/>"
+    "<SKIN><MODEL><STRING id='name' default='$SOFTWARE_NAME$'/><STRING id='version' "
+    "default='$SOFTWARE_VERSION$'/>"
     "<STRING id='copyright' default='$SOFTWARE_COPYRIGHT$'/><STRING id='skin' default='$SKIN_NAME$'/>"
-    "<STRING id='author' default='$SKIN_AUTHOR$'/><STRING id='engine' default='$SKIN_ENGINE_VERSION$'/></MODEL>"
+    "<STRING id='author' default='$SKIN_AUTHOR$'/><STRING id='engine' "
+    "default='$SKIN_ENGINE_VERSION$'/></MODEL>"
     "<COLUMN><TEXT string_id='name'/><TEXT string_id='version'/><TEXT string_id='copyright'/>"
     "<TEXT string_id='skin'/><TEXT string_id='author'/><TEXT string_id='engine'/></COLUMN></SKIN>";
 
@@ -195,9 +197,10 @@ TEST_P(AboutWindow, ShowsTheAboutSkinOrElseTheBox)
         [&]
         {
             WinUi::HWND handle = WinUi::Testing::FindWindowByTitle("About Amp");
-            auto* dialog = handle != nullptr ? dynamic_cast<AppEngine::CGUISkinAboutDialog*>(
-                                                   GUI::GetWindowBaseFromWindow(handle))
-                                             : nullptr;
+            auto* dialog =
+                handle != nullptr
+                    ? dynamic_cast<AppEngine::CGUISkinAboutDialog*>(GUI::GetWindowBaseFromWindow(handle))
+                    : nullptr;
             if (dialog != nullptr)
             {
                 owned = WinUi::GetWindow(handle, WinUi::GW_OWNER) != nullptr;
@@ -206,10 +209,11 @@ TEST_P(AboutWindow, ShowsTheAboutSkinOrElseTheBox)
                     auto* string = Runtime::GetInterfaceAs<DataModel::Objects::IConstCaptureString>(
                         dialog->GetSkinWidget().GetSkinData().GetSkinModel().GetObjects()->GetObject(id));
                     texts.emplace_back(string != nullptr && string->GetValue() != nullptr ? string->GetValue()
-                                                                                           : "<none>");
+                                                                                          : "<none>");
                 }
             }
-            if (WinUi::HWND active = WinUi::GetActiveWindow(); active != nullptr && active != windows.back()->GetHandle())
+            if (WinUi::HWND active = WinUi::GetActiveWindow();
+                active != nullptr && active != windows.back()->GetHandle())
                 WinUi::Testing::RequestClose(active);
         });
     windows.back()->GetThreadInvoker().Post(&step, false);
@@ -220,7 +224,8 @@ TEST_P(AboutWindow, ShowsTheAboutSkinOrElseTheBox)
 
     if (c.skinned)
     {
-        EXPECT_EQ(texts, (std::vector<std::string>{"Amp", "1.2", "Copyright 2026 Acme", "No Name", "Unknown", "3.1"}));
+        EXPECT_EQ(texts, (std::vector<std::string>{"Amp", "1.2", "Copyright 2026 Acme", "No Name", "Unknown",
+                                                   "3.1"}));
         EXPECT_TRUE(owned) << "the about window has no owner";
         EXPECT_EQ(boxes.find("Powered by Zentrik"), std::string::npos) << boxes;
     }

@@ -281,6 +281,33 @@ TEST_F(CSkinWidgetTest, OpacityKeepsTheWindowAtLeastAtItsMinimumAlpha)
     }
 }
 
+// What an element inside nested cells draws (its images, its explicit font sizes) scales
+// with the skin's zoom, which sits on the top-level cells, times each cell's "scaling".
+TEST_F(CSkinWidgetTest, ElementsInNestedCellsScaleWithTheSkinsZoom)
+{
+    struct SCase
+    {
+        double zoom;
+        const char* inner;
+        const char* expected;
+    };
+    const SCase cases[] = {
+        {2.0, "<ROW><COLUMN><W scale='$PIXEL_SCALE_FACTOR$'/></COLUMN></ROW>", "2"},
+        {2.0, "<ROW><COLUMN scaling='1.5'><ROW><W scale='$PIXEL_SCALE_FACTOR$'/></ROW></COLUMN></ROW>", "3"},
+        {1.0, "<W scale='$PIXEL_SCALE_FACTOR$'/>", "1"}};
+    for (const SCase& row : cases)
+    {
+        auto* element = new CRecordingWidgetParser;
+        widget.GetLoader().GetHandler().AddCustomWidgetParser("W", element, true);
+        ASSERT_TRUE(
+            widget.LoadSkinText((std::string("<SKIN>") + row.inner + "</SKIN>").c_str(), nullptr, row.zoom))
+            << row.inner;
+        ASSERT_EQ(element->built.size(), 1u) << row.inner;
+        EXPECT_EQ(element->built[0]["scale"], row.expected) << row.inner;
+        widget.UnloadSkin();
+    }
+}
+
 struct SWidgetCounter
 {
     int count = 0;
