@@ -145,7 +145,9 @@ TEST_F(X11SkinZoom, SvgImagesStripsAndSizedTextsGrowWithTheZoom)
     {
         SBox red, blue, green, black, sizedText, plainText;
     };
-    const auto measure = [&](double zoom)
+    // `first` > 0: the widget held the skin at that zoom before, as an editor whose
+    // zoom changes reloads it.
+    const auto measure = [&](double zoom, double first)
     {
         SMeasured measured;
         A::Testing::CTopWindow window;
@@ -156,10 +158,17 @@ TEST_F(X11SkinZoom, SvgImagesStripsAndSizedTextsGrowWithTheZoom)
         widget.SetShowMessages(false);
         widget.SetSize({kWindowSize, kWindowSize});
         EXPECT_TRUE(widget.Create(*Orvel::GUI::GetOrCreateWidgetAdapter(window.GetHandle())));
-        EXPECT_TRUE(widget.LoadSkinFile((m_folder / "skin.ovml").c_str(), nullptr, zoom));
+        const std::string path = (m_folder / "skin.ovml").string();
         window.SetVisible(true);
         const ::Window xwindow = WaitMapped(window.GetHandle());
         EXPECT_NE(xwindow, 0u);
+        if (first > 0)
+        {
+            EXPECT_TRUE(widget.LoadSkinFile(path.c_str(), nullptr, first));
+            Settle();
+            widget.UnloadSkin();
+        }
+        EXPECT_TRUE(widget.LoadSkinFile(path.c_str(), nullptr, zoom));
         // Read once two reads in a row agree: the layout may still move after the map.
         std::vector<std::uint32_t> pixels, previous;
         for (int attempt = 0; attempt < 50 && (pixels.empty() || pixels != previous); ++attempt)
@@ -181,8 +190,9 @@ TEST_F(X11SkinZoom, SvgImagesStripsAndSizedTextsGrowWithTheZoom)
         return measured;
     };
 
-    const SMeasured one = measure(1.0);
-    const SMeasured two = measure(2.0);
+    const SMeasured one = measure(1.0, 0.0);
+    const SMeasured two = measure(2.0, 0.0);
+    const SMeasured rezoomed = measure(2.0, 1.0);
     struct SCase
     {
         const char* what;
@@ -194,6 +204,9 @@ TEST_F(X11SkinZoom, SvgImagesStripsAndSizedTextsGrowWithTheZoom)
         {"the SVG strip's first frame", one.blue, two.blue, 10, 10},
         {"the text with a font size", one.sizedText, two.sizedText, 0, 0},
         {"the text without one", one.plainText, two.plainText, 0, 0},
+        {"the SVG image after a zoom change", one.red, rezoomed.red, 10, 10},
+        {"the strip after a zoom change", one.blue, rezoomed.blue, 10, 10},
+        {"the text with a font size after a zoom change", one.sizedText, rezoomed.sizedText, 0, 0},
     };
     for (const SCase& c : cases)
     {
@@ -209,10 +222,11 @@ TEST_F(X11SkinZoom, SvgImagesStripsAndSizedTextsGrowWithTheZoom)
         EXPECT_NEAR(c.atTwo.height, 2 * c.atOne.height, c.width > 0 ? 0 : 3);
     }
     // One frame only, and the transparent half is the white below it, not black.
-    EXPECT_EQ(one.green.width, 0);
-    EXPECT_EQ(two.green.width, 0);
-    EXPECT_EQ(one.black.width, 0);
-    EXPECT_EQ(two.black.width, 0);
+    for (const SMeasured* measured : {&one, &two, &rezoomed})
+    {
+        EXPECT_EQ(measured->green.width, 0);
+        EXPECT_EQ(measured->black.width, 0);
+    }
 }
 
 } // namespace
