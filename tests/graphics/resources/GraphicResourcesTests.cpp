@@ -342,9 +342,15 @@ TEST_F(GraphicResources, AnSVGResourceDrawsAtTheSurfacesScaleAndKeepsWhatLiesBel
     } cases[] = {{CAIRO_FORMAT_ARGB32, 1.0, 10}, {CAIRO_FORMAT_ARGB32, 2.0, 20}, {CAIRO_FORMAT_RGB24, 1.0, 10},
                  {CAIRO_FORMAT_RGB24, 2.0, 20}, {CAIRO_FORMAT_RGB24, 1.5, 15}};
     constexpr std::uint32_t kBelow = 0x00FF00u;
+    std::unique_ptr<IConstSVGImage> document(ParseSVGFile(half.c_str()));
+    ASSERT_TRUE(document);
     for (const auto& c : cases)
+    for (const bool whole : {true, false})
     {
-        SCOPED_TRACE(std::to_string(c.deviceScale) + (c.format == CAIRO_FORMAT_RGB24 ? " rgb" : " argb"));
+        // The resource, and the document itself drawn where its caller clipped with a
+        // path that is still the surface's current one (as a drawn region of a strip is).
+        SCOPED_TRACE(std::to_string(c.deviceScale) + (c.format == CAIRO_FORMAT_RGB24 ? " rgb" : " argb") +
+                     (whole ? " resource" : " document"));
         cairo_surface_t* target = cairo_image_surface_create(c.format, 48, 24);
         cairo_t* context = cairo_create(target);
         cairo_set_source_rgb(context, 0, 1, 0);
@@ -352,7 +358,15 @@ TEST_F(GraphicResources, AnSVGResourceDrawsAtTheSurfacesScaleAndKeepsWhatLiesBel
         {
             CairoDrawSurface surface(context);
             surface.GetTransform().Scale(c.deviceScale, c.deviceScale);
-            resource->Draw(surface);
+            if (whole)
+                resource->Draw(surface);
+            else
+            {
+                surface.GetPath().Clear();
+                surface.GetPath().Rectangle(0, 0, 20, 10);
+                surface.ClipWithPath();
+                document->Draw(surface);
+            }
         }
         cairo_destroy(context);
         cairo_surface_flush(target);
