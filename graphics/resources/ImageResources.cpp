@@ -6,6 +6,7 @@
 #include "graphics/resources/GraphicResourcesManager.h"
 #include "graphics/surface/PNGBitmap.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <strings.h>
@@ -162,6 +163,7 @@ CSharedSVGResource::CSharedSVGResource(ISVGDocumentHolder* document, double scal
 
 CSharedSVGResource::~CSharedSVGResource()
 {
+    delete m_drawn;
     delete m_raster;
     m_document->Release();
 }
@@ -215,10 +217,30 @@ const void* CSharedSVGResource::GetSourceHandle() const
 
 void CSharedSVGResource::Draw(IDrawSurface& surface)
 {
-    const IConstSVGImage& image = m_document->GetItem();
-    if (image.GetWidth() > 0 && image.GetHeight() > 0)
-        surface.GetTransform().Scale(m_size.width / image.GetWidth(), m_size.height / image.GetHeight());
-    image.Draw(surface);
+    // Painted from a raster made at the surface's device scale (a zoomed skin, a scaled
+    // screen), as bitmap images are: rendered straight into a window's context the
+    // document would lose its transparency there.
+    const SDoublePair device = surface.GetDeviceScale();
+    double scale = std::max(device.x, device.y);
+    if (!(scale > 0.0) || !std::isfinite(scale))
+        scale = 1.0;
+    if (m_drawn == nullptr || m_drawnScale != scale)
+    {
+        delete m_drawn;
+        m_drawn = GetScaledBitmap(scale);
+        m_drawnScale = scale;
+    }
+    const Core::C2DSize drawn = SizeOf(m_drawn);
+    if (drawn.width == 0 || drawn.height == 0)
+        return;
+    surface.SaveState();
+    surface.GetTransform().Scale(double(m_size.width) / drawn.width, double(m_size.height) / drawn.height);
+    surface.GetSource().SetBitmap(*m_drawn, 0, 0, 0, 4);
+    surface.GetPath().Clear();
+    surface.GetPath().Rectangle(0, 0, drawn.width, drawn.height);
+    surface.ClipWithPath();
+    surface.Paint();
+    surface.RestoreState();
 }
 
 bool CSharedSVGResource::HitTest(const Core::C2DPoint& point)

@@ -103,8 +103,8 @@ public:
     void SetPadEdges(bool) override {}
     const void* GetSourceHandle() const override;
 
-    // Scales the surface's transformation to the display size and renders; the
-    // caller saves and restores the surface's state around it.
+    // Paints the document at its display size from a raster made at the surface's
+    // device scale (kept until that scale changes), blended over what lies below.
     void Draw(IDrawSurface& surface) override;
     bool HitTest(const Core::C2DPoint& point) override;
     bool SetOpacity(double) override { return false; }
@@ -118,6 +118,9 @@ private:
     bool m_hasAlpha = true;
     ISharedBitmap* m_raster = nullptr;
     bool m_rasterMade = false;
+    // The raster last drawn and the device scale it was made for.
+    ISharedBitmap* m_drawn = nullptr;
+    double m_drawnScale = 0.0;
     IGraphicResourcesManager* m_manager;
     std::string m_name;
 };

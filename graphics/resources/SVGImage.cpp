@@ -47,6 +47,9 @@ public:
         if (context == nullptr || m_width <= 0 || m_height <= 0)
             return;
         surface.Flush();
+        // A path left on the context (a caller clips with a path it keeps) would take
+        // the document's first fill, painting its clear parts over what lies below.
+        cairo_new_path(context);
         const RsvgRectangle viewport{0, 0, m_width, m_height};
         std::lock_guard<std::mutex> guard(m_renderLock);
         GError* error = nullptr;

@@ -24,7 +24,8 @@ public:
     // The document's size in px; 0 without a document.
     virtual double GetWidth() const = 0;
     virtual double GetHeight() const = 0;
-    // Renders the document in the surface's current coordinates, one unit per px.
+    // Renders the document in the surface's current coordinates, one unit per px,
+    // within the surface's clip; the surface's current path is dropped first.
     virtual void Draw(IDrawSurface& surface) const = 0;
     virtual ~IConstSVGImage() = default;
 };

@@ -2,6 +2,7 @@
 
 #include "tests/graphics/GraphicsTestSupport.h"
 #include "graphics/surface/Bitmap.h"
+#include "graphics/surface/CairoDrawSurface.h"
 #include "graphics/surface/CairoGdi.h"
 #include "graphics/resources/SVGImage.h"
 
@@ -320,6 +321,67 @@ TEST_F(GraphicResources, ABitmapResourceDrawsItsDisplaySizeWithItsOpacity)
     EXPECT_EQ(Word(target, 19, 19) >> 24, 0x80u);
     EXPECT_EQ(Word(target, 20, 20), 0u);
     EXPECT_EQ(cache.GetCachedBytes(), 10 * 10 * 4 + 20 * 20 * 4); // a crisp 2.0 bitmap was cached for it
+}
+
+TEST_F(GraphicResources, AnSVGResourceDrawsAtTheSurfacesScaleAndKeepsWhatLiesBelowItsClearParts)
+{
+    // 20 x 10: a red square on the left, nothing on the right.
+    const std::string half = WriteText("half.svg", "<svg xmlns='http://www.w3.org/2000/svg' width='20' height='10'>"
+                                                   "<rect width='10' height='10' fill='#ff0000'/></svg>");
+    CGraphicResourcesManager cache;
+    std::unique_ptr<ISharedImageResource> resource(cache.CreateImageResource(half.c_str(), 1.0));
+    ASSERT_TRUE(resource);
+    EXPECT_TRUE(resource->HasAlpha());
+    // On a surface with alpha and on one without (as a window's back buffer is), at
+    // the device scales of a zoom or a scaled screen.
+    const struct
+    {
+        cairo_format_t format;
+        double deviceScale;
+        int redEdge; // the first column past the red square, in device pixels
+    } cases[] = {{CAIRO_FORMAT_ARGB32, 1.0, 10}, {CAIRO_FORMAT_ARGB32, 2.0, 20}, {CAIRO_FORMAT_RGB24, 1.0, 10},
+                 {CAIRO_FORMAT_RGB24, 2.0, 20}, {CAIRO_FORMAT_RGB24, 1.5, 15}};
+    constexpr std::uint32_t kBelow = 0x00FF00u;
+    std::unique_ptr<IConstSVGImage> document(ParseSVGFile(half.c_str()));
+    ASSERT_TRUE(document);
+    for (const auto& c : cases)
+    for (const bool whole : {true, false})
+    {
+        // The resource, and the document itself drawn where its caller clipped with a
+        // path that is still the surface's current one (as a drawn region of a strip is).
+        SCOPED_TRACE(std::to_string(c.deviceScale) + (c.format == CAIRO_FORMAT_RGB24 ? " rgb" : " argb") +
+                     (whole ? " resource" : " document"));
+        cairo_surface_t* target = cairo_image_surface_create(c.format, 48, 24);
+        cairo_t* context = cairo_create(target);
+        cairo_set_source_rgb(context, 0, 1, 0);
+        cairo_paint(context);
+        {
+            CairoDrawSurface surface(context);
+            surface.GetTransform().Scale(c.deviceScale, c.deviceScale);
+            if (whole)
+                resource->Draw(surface);
+            else
+            {
+                surface.GetPath().Clear();
+                surface.GetPath().Rectangle(0, 0, 20, 10);
+                surface.ClipWithPath();
+                document->Draw(surface);
+            }
+        }
+        cairo_destroy(context);
+        cairo_surface_flush(target);
+        const auto pixel = [&](int x, int y)
+        {
+            const unsigned char* row = cairo_image_surface_get_data(target) + y * cairo_image_surface_get_stride(target);
+            return reinterpret_cast<const std::uint32_t*>(row)[x] & 0xFFFFFFu;
+        };
+        const int rows = int(10 * c.deviceScale);
+        EXPECT_EQ(pixel(c.redEdge - 1, rows - 1), 0xFF0000u);
+        EXPECT_EQ(pixel(c.redEdge, rows - 1), kBelow) << "the clear half keeps what lies below";
+        EXPECT_EQ(pixel(c.redEdge - 1, rows), kBelow);
+        EXPECT_EQ(pixel(2 * c.redEdge - 1, 0), kBelow);
+        cairo_surface_destroy(target);
+    }
 }
 
 TEST_F(GraphicResources, TwoThreadsShareTheCache)
