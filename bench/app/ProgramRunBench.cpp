@@ -39,11 +39,13 @@
 // floor); Gritbox's is compared with bench/GritboxChainBench's cpu% of its default
 // model, Tidewell's with zita-n2j's.
 
+// The framework's headers before GTK's, whose TRUE and FALSE macros they would meet.
+#include "bench/common/BenchXvfb.h"
+#include "tests/programs/ProgramProcessSupport.h"
+
 #include "bench/common/BenchGtk.h"
 #include "bench/common/BenchProcesses.h"
 #include "bench/common/BenchTiming.h"
-#include "bench/common/BenchXvfb.h"
-#include "tests/programs/ProgramProcessSupport.h"
 
 #include <benchmark/benchmark.h>
 #include <jack/jack.h>
