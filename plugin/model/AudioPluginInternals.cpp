@@ -259,6 +259,15 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginRecord& r
     for (int i = 0; i < bridge.GetOutputProperties().GetCount(); ++i)
         WatchSubObjects(bridge.GetOutputProperties().GetElement(i).GetInfo().GetUserData(), 0);
 
+    // The editor's own changes, undo steps and gestures count as the model's.
+    if (m_gui != nullptr)
+    {
+        m_guiConnections.push_back(
+            std::make_unique<CEventCallback>(m_gui->GetStateChangedEvent(), m_itemChangedCommand));
+        m_guiConnections.push_back(std::make_unique<CEventCallback>(m_gui->GetUndoEvent(), m_undoCommand));
+        m_guiConnections.push_back(
+            std::make_unique<CGestureCallbacks>(m_gui->GetEditCapture(), m_captureCommand, m_releaseCommand));
+    }
     // The global model's changes and every MIDI assignment count as model changes.
     m_connections.push_back(
         std::make_unique<CEventCallback>(m_globalModel.GetStateChangedEvent(), m_itemChangedCommand));
@@ -527,6 +536,7 @@ void CAudioPluginInternalsBase::Close()
     StopPropertyLoads();
     StopTimers();
     // The editor lets go of the model's services before they go.
+    m_guiConnections.clear();
     if (m_gui != nullptr)
         m_gui->SetConnections(nullptr);
     if (m_guiPoster != nullptr)

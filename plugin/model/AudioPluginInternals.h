@@ -465,6 +465,8 @@ private:
     std::atomic<Core::ICommand*> m_notify{nullptr};
     // Every callback object construction and connection create; emptied by Close.
     std::vector<std::unique_ptr<Core::ICommand>> m_connections;
+    // The model's commands on the editor's changed and undo events and its edit capture.
+    std::vector<std::unique_ptr<Core::ICommand>> m_guiConnections;
 
     Core::TCommand<CAudioPluginInternalsBase> m_inputCCCommand{
         this, &CAudioPluginInternalsBase::OnGlobalInputCCSettings};
