@@ -553,6 +553,7 @@ void CAudioPluginInternalsBase::Close()
     m_bridge->SetOutputParamsCommand(nullptr);
     m_notify.store(nullptr);
     m_globalModel.ReleaseInstanceModels();
+    UnbindInputProperties();
 
     m_connections.clear();
     m_bridge->DisconnectInputParams();
@@ -568,6 +569,7 @@ void CAudioPluginInternalsBase::Close()
         m_bridge->ReleaseCore();
         m_core.reset();
     }
+    UnbindInputProperties();
     PurgeInputObjects();
     m_options.flag11 = bindProperties;
     m_globalModel.Attach(nullptr);

@@ -365,7 +365,11 @@ private:
     void WatchUpdateTriggers(const Runtime::IClonableNamedObjectsFactory* userData);
     void UpdatePropertiesForProcessing(const CProcessingSettings& settings);
     class CInitSteps;
+    // Every input custom property holds an empty value (the value it replaces
+    // and those still retired lose their context); so does every output one.
     void EmptyCustomProperties();
+    // Any thread may purge the input custom properties again.
+    void UnbindInputProperties();
 
     IStaticSettings& m_staticSettings;
     CAudioPluginOptions m_options;

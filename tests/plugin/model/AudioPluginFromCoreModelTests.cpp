@@ -267,6 +267,34 @@ TEST_F(PluginFromCoreTest, RetiredInputValuesArePurgedOnTheirThread)
     }
 }
 
+// Input custom properties bound to the thread that built the model: closing on
+// another thread still frees the values no reader holds any more.
+TEST_F(PluginFromCoreTest, CloseOnAnotherThreadPurgesThreadBoundProperties)
+{
+    CAudioPluginOptions options;
+    options.flag11 = true;
+    auto owned = std::make_unique<CBlockCore>(2, 2);
+    owned->AddInputProperty("Impulse");
+    CAudioPluginRecord record;
+    record.filter = owned.release();
+    record.options = options;
+    CAudioPluginFromCore plugin(std::make_unique<CAudioPluginInternalsBase>(record, *settings, "App"));
+    auto& property = plugin.GetModel().GetBridge().GetInputProperties().GetElement(0);
+    property.SetValue(CRateValue(1));
+    {
+        auto held = property.GetCurrentItem();
+        property.SetValue(CRateValue(2));
+    }
+    std::thread([&] { property.Purge(); }).join();
+    ASSERT_GT(property.GetRetiredCount(), 0) << "only the bound thread purges";
+    std::thread([&] { plugin.GetModel().Close(); }).join();
+    EXPECT_EQ(property.GetRetiredCount(), 0);
+    std::unique_ptr<Orvel::DataModel::Objects::IDynamicPropertyValue> left(property.CreateValue());
+    ASSERT_NE(left, nullptr);
+    EXPECT_EQ(left->GetInterface(Orvel::Runtime::TypeIdOf<ISampleRateSettings>()), nullptr)
+        << "an empty value is left";
+}
+
 TEST_F(PluginFromCoreTest, GlobalSettingsReachTheModelsThatFollowThem)
 {
     auto following = Make(1, 0);
