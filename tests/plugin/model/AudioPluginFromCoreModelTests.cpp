@@ -2,6 +2,7 @@
 
 #include "datamodel/description/CustomPropertyInfo.h"
 #include "datamodel/description/StringInfo.h"
+#include "plugin/midi/LinkFunctions.h"
 
 using namespace OrvelTests::PluginFromCore;
 using namespace std::chrono_literals;
@@ -40,6 +41,25 @@ public:
     int marker;
     double sampleRate = -1.0;
     CProcessingSettings received;
+};
+
+// A custom property value that takes metadata from its context and counts
+// how often it was told to let go of it; copies count on their own.
+class CContextValue : public Orvel::Runtime::CDynamicObject,
+                      public virtual Orvel::DataModel::Objects::IDynamicPropertyValue,
+                      public Orvel::Audio::Plugin::IMetadataConnect
+{
+public:
+    CContextValue() { AddTypedInterface<Orvel::Audio::Plugin::IMetadataConnect>(this, false); }
+    bool Serialize(Orvel::Serialization::IWriteDataStream&) const override { return true; }
+    bool DeSerialize(const Orvel::Serialization::IReadDataStream&) override { return true; }
+    const char* GetTypeId() const override { return nullptr; }
+    IDynamicPropertyValue* Clone() const override { return new CContextValue; }
+    bool Equals(const IDynamicPropertyValue& other) const override { return &other == this; }
+    void ConnectMetadata(const Orvel::Runtime::INamedObjectsFactory&) override {}
+    void DisconnectMetadata() override { ++disconnects; }
+
+    int disconnects = 0;
 };
 
 } // namespace
@@ -293,6 +313,37 @@ TEST_F(PluginFromCoreTest, CloseOnAnotherThreadPurgesThreadBoundProperties)
     ASSERT_NE(left, nullptr);
     EXPECT_EQ(left->GetInterface(Orvel::Runtime::TypeIdOf<ISampleRateSettings>()), nullptr)
         << "an empty value is left";
+}
+
+// Closing: every value of the input custom properties a reader still holds,
+// the current one and those replaced before, and the core's output values let
+// go of their context.
+TEST_F(PluginFromCoreTest, CloseClearsTheContextOfHeldAndOutputValues)
+{
+    CContextValue coreOutput;
+    auto owned = std::make_unique<CBlockCore>(2, 2);
+    owned->AddInputProperty("Impulse");
+    owned->AddOutputProperty("Analysis", &coreOutput);
+    CAudioPluginRecord record;
+    record.filter = owned.release();
+    CAudioPluginFromCore plugin(std::make_unique<CAudioPluginInternalsBase>(record, *settings, "App"));
+    auto& bridge = plugin.GetModel().GetBridge();
+    auto& input = bridge.GetInputProperties().GetElement(0);
+    auto& output = bridge.GetOutputProperties().GetElement(0);
+    input.SetValue(CContextValue());
+    auto replaced = input.GetCurrentItem();
+    input.SetValue(CContextValue());
+    auto current = input.GetCurrentItem();
+    auto disconnects = [](const Orvel::DataModel::Objects::IDynamicPropertyValue& value)
+    { return dynamic_cast<const CContextValue&>(value).disconnects; };
+    ASSERT_EQ(disconnects(replaced.Get()->GetItem()), 0);
+
+    plugin.GetModel().Close();
+    EXPECT_EQ(disconnects(replaced.Get()->GetItem()), 1) << "replaced before closing";
+    EXPECT_EQ(disconnects(current.Get()->GetItem()), 1) << "current when closing";
+    EXPECT_EQ(coreOutput.disconnects, 1) << "the core's output value";
+    std::unique_ptr<Orvel::DataModel::Objects::IDynamicPropertyValue> left(output.CreateValue());
+    EXPECT_EQ(left, nullptr) << "the output property no longer holds the core's value";
 }
 
 TEST_F(PluginFromCoreTest, GlobalSettingsReachTheModelsThatFollowThem)
