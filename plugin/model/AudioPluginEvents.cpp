@@ -70,7 +70,7 @@ void CAudioPluginInternalsBase::OnGlobalOutputCCSettings()
 
 void CAudioPluginInternalsBase::OnGlobalRefreshRate()
 {
-    m_bridge->SetOutputRefreshRate(m_staticSettings.GetDefaultSettings().GetOutputRefreshRate());
+    m_bridge->SetOutputRefreshRate(m_staticSettings.GetDefaultSettings().GetOutputRefreshRate(), false);
 }
 
 void CAudioPluginInternalsBase::OnGlobalMIDIOut()

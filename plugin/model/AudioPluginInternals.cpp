@@ -222,7 +222,7 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginRecord& r
     defaults.GetInputCCSettings(m_midi.GetInputCCSettings());
     defaults.GetOutputCCSettings(m_midi.GetOutputCCSettings());
     m_midi.SetMIDIOutForInputParamsEnabled(defaults.IsMIDIOutForInputParamsEnabled());
-    OnGlobalRefreshRate();
+    m_bridge->SetOutputRefreshRate(defaults.GetOutputRefreshRate(), true);
 
     m_hasCoreState = m_core->GetMIDIOutput() != nullptr;
 

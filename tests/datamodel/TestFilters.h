@@ -277,6 +277,7 @@ public:
     void OnIdle() override {}
     void OnEditorChanged() override {}
     void* GetExtension() override { return nullptr; }
+    IOutputDataSync* GetOutputDataSync() override { return ownOutputSync; }
     bool UpdateOutputParams() override
     {
         ++outputParamsUpdates;
@@ -332,6 +333,8 @@ public:
     std::int32_t GetDefaultIOConfigurationIndex() const override { return -1; }
 
     // Records ------------------------------------------------------------------------
+    // The core's own output pacing; null: the model's.
+    IOutputDataSync* ownOutputSync = nullptr;
     int initCount = 0;
     double initRate = 0.0;
     CFilterInitConfig initConfig;

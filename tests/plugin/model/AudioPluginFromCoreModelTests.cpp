@@ -374,6 +374,42 @@ TEST_F(PluginFromCoreTest, GlobalSettingsReachTheModelsThatFollowThem)
             << "the refresh rate is every model's";
 }
 
+// A core with its own output pacing: the model hands it the refresh rate and
+// the block path and the idle work use it; the model's own counts nothing.
+TEST_F(PluginFromCoreTest, ACoresOwnOutputSyncIsTheOneInUse)
+{
+    CAudioPluginDefaultSettings& defaults = settings->GetDefaultSettings();
+    for (const bool own : {false, true})
+    {
+        SCOPED_TRACE(own ? "the core's own" : "the model's");
+        Orvel::Audio::DSP::COutputDataSync coreSync;
+        auto owned = std::make_unique<CBlockCore>(2, 2);
+        if (own)
+            owned->ownOutputSync = &coreSync;
+        CAudioPluginRecord record;
+        record.filter = owned.release();
+        CAudioPluginFromCore plugin(std::make_unique<CAudioPluginInternalsBase>(record, *settings, "App"));
+        auto& bridge = plugin.GetModel().GetBridge();
+        EXPECT_EQ(&bridge.GetOutputDataSync(),
+                  own ? static_cast<Orvel::Audio::DSP::IOutputDataSync*>(&coreSync)
+                      : &bridge.GetModelOutputDataSync());
+        const double global = defaults.GetOutputRefreshRate();
+        ASSERT_NE(global, 25.0);
+        EXPECT_EQ(bridge.GetModelOutputDataSync().GetRefreshRate(), global);
+        EXPECT_EQ(coreSync.GetRefreshRate(), own ? global : 0.0);
+
+        defaults.SetOutputRefreshRate(25.0);
+        EXPECT_EQ(bridge.GetOutputDataSync().GetRefreshRate(), 25.0);
+        EXPECT_EQ(bridge.GetModelOutputDataSync().GetRefreshRate(), own ? global : 25.0)
+            << "a change goes to the pacing in use";
+        defaults.SetOutputRefreshRate(global);
+
+        const int before = bridge.GetModelOutputDataSync().GetCounter();
+        bridge.EndProcessBlock(256);
+        EXPECT_EQ(bridge.GetModelOutputDataSync().GetCounter() - before, own ? 0 : 256);
+    }
+}
+
 TEST_F(PluginFromCoreTest, HostsReachTheInputStrings)
 {
     auto owned = std::make_unique<CBlockCore>(2, 2);
