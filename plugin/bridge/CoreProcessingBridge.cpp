@@ -680,14 +680,15 @@ void CCoreProcessingBridge::RunIdleWatchdog()
 // in opposite orders.
 void CCoreProcessingBridge::LockState()
 {
-    m_inputsLock.Lock();
     bool first = false;
     {
         Core::CLockGuard guard(m_usersLock);
         first = m_stateLocks++ == 0;
     }
+    // Those told may wait for threads that write inputs: before the inputs lock.
     if (first)
         m_stateBegin.Notify();
+    m_inputsLock.Lock();
 }
 
 void CCoreProcessingBridge::UnlockState()

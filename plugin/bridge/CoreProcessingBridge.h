@@ -138,9 +138,9 @@ public:
     void RunIdleWatchdog();
 
     // A nested lock: every LockState takes the inputs lock (held until the
-    // matching UnlockState); the outermost fires the state-change-begin event,
-    // the outermost UnlockState the end event once the lock is free. Same
-    // thread for both.
+    // matching UnlockState); the outermost fires the state-change-begin event
+    // before it takes the lock, the outermost UnlockState the end event once
+    // the lock is free. Same thread for both.
     void LockState();
     void UnlockState();
     Core::IEventProvider& GetStateChangeBeginEvent() { return m_stateBegin; }

@@ -204,6 +204,8 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginRecord& r
 
     m_bridge = std::make_unique<CCoreProcessingBridge>(*m_core);
     m_bridge->SetCpuMetering(m_options.cpuMeter);
+    m_bridge->GetStateChangeBeginEvent().AddListener(&m_stateBeginCommand);
+    m_bridge->GetStateChangeEndEvent().AddListener(&m_stateEndCommand);
     PrepareInputProperties();
 
     CAudioPluginDefaultSettings& defaults = m_staticSettings.GetDefaultSettings();
@@ -323,6 +325,8 @@ CAudioPluginInternalsBase::~CAudioPluginInternalsBase()
     // The load handlers and the views watch the bridge's objects: they go first.
     m_delayLoad.clear();
     m_objectViews.reset();
+    m_bridge->GetStateChangeBeginEvent().Disconnect(&m_stateBeginCommand);
+    m_bridge->GetStateChangeEndEvent().Disconnect(&m_stateEndCommand);
     m_bridge.reset();
     if (m_worker != nullptr)
     {

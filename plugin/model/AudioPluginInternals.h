@@ -241,6 +241,8 @@ public:
     // State -------------------------------------------------------------------------
     // The nesting state lock: the outermost LockState holds the inputs lock until
     // the matching UnlockState, so a state change reaches the core in one block.
+    // Around the outermost bracket the editor's skin model is suspended and the
+    // global model's instance model is switched off (Begin/EndStateLoad).
     void LockState();
     void UnlockState();
     // Set while a state is being read (readers tell "loading" from "user edit").
@@ -350,6 +352,8 @@ private:
     void OnProgramChangeTimer();
     void RunProgramChanges();
     void OnGUITick();
+    void OnStateChangeBegin();
+    void OnStateChangeEnd();
     void PurgeInputObjects();
     void WireInputObject(Core::IValueChangedEventProvider& value, Core::IConstCapture* capture,
                          const DataModel::IConstObjectInfo& info, bool undo);
@@ -503,6 +507,10 @@ private:
     Core::TCommand<CAudioPluginInternalsBase> m_programChangesOnGUI{
         this, &CAudioPluginInternalsBase::RunProgramChanges};
     Core::TCommand<CAudioPluginInternalsBase> m_guiTick{this, &CAudioPluginInternalsBase::OnGUITick};
+    Core::TCommand<CAudioPluginInternalsBase> m_stateBeginCommand{
+        this, &CAudioPluginInternalsBase::OnStateChangeBegin};
+    Core::TCommand<CAudioPluginInternalsBase> m_stateEndCommand{this,
+                                                                &CAudioPluginInternalsBase::OnStateChangeEnd};
     System::CMessageLoop* m_worker = nullptr;
     bool m_purgeRunning = false;
     bool m_programChangeRunning = false;
