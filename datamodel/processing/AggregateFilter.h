@@ -239,6 +239,7 @@ public:
     void* GetExtension() override { return nullptr; }
     // The first call after Init copies every output; later calls copy only from
     // active children that report a change.
+    IOutputDataSync* GetOutputDataSync() override { return nullptr; }
     bool UpdateOutputParams() override;
     bool UpdateOutputObjects() override;
 

@@ -26,6 +26,7 @@
 #include "core/base/Collections.h"
 #include "datamodel/processing/Dirty.h"
 #include "datamodel/processing/FilterInitConfig.h"
+#include "datamodel/processing/OutputDataSync.h"
 
 #include <cstdint>
 
@@ -202,6 +203,9 @@ public:
     virtual void OnEditorChanged() = 0;
     // Null in every processor of the system.
     virtual void* GetExtension() = 0;
+    // The processor's own pacing of output copies, or null (every processor of
+    // the system): the plug-in model then paces them with its own.
+    virtual IOutputDataSync* GetOutputDataSync() = 0;
     // Refresh the output values after processing; true when something was refreshed.
     virtual bool UpdateOutputParams() = 0;
     virtual bool UpdateOutputObjects() = 0;

@@ -121,6 +121,7 @@ public:
     void OnEditorChanged() override {}
     void* GetExtension() override { return nullptr; }
     // UpdateOutputValues, then OnOutputValuesUpdated; always true.
+    IOutputDataSync* GetOutputDataSync() override { return nullptr; }
     bool UpdateOutputParams() override;
     bool UpdateOutputObjects() override { return false; }
 

@@ -513,8 +513,25 @@ void CCoreProcessingBridge::BeginProcessTiming()
 
 void CCoreProcessingBridge::EndProcessBlock(int samples)
 {
-    if (samples > 0)
+    // A core with its own pacing counts its samples itself.
+    if (samples > 0 && (m_core == nullptr || m_core->GetOutputDataSync() == nullptr))
         m_outputSync.AddSamples(samples);
+}
+
+DSP::IOutputDataSync& CCoreProcessingBridge::GetOutputDataSync()
+{
+    if (m_core != nullptr)
+        if (DSP::IOutputDataSync* own = m_core->GetOutputDataSync())
+            return *own;
+    return m_outputSync;
+}
+
+void CCoreProcessingBridge::SetOutputRefreshRate(double hz, bool modelsToo)
+{
+    DSP::IOutputDataSync& used = GetOutputDataSync();
+    used.SetRefreshRate(hz);
+    if (modelsToo && &used != &m_outputSync)
+        m_outputSync.SetRefreshRate(hz);
 }
 
 void CCoreProcessingBridge::UpdateMeter(int samples)
@@ -615,9 +632,10 @@ void CCoreProcessingBridge::ProcessIdle()
     if (m_core == nullptr)
         return;
     FlushCoreInputs();
-    if (m_outputSync.IsSyncDue())
+    DSP::IOutputDataSync& sync = GetOutputDataSync();
+    if (sync.IsSyncDue())
     {
-        m_outputSync.ResetCounter(false);
+        sync.ResetCounter(false);
         m_core->UpdateOutputParams();
         if (Core::ICommand* command = m_outputParamsCommand.load())
             command->Execute();
@@ -662,14 +680,15 @@ void CCoreProcessingBridge::RunIdleWatchdog()
 // in opposite orders.
 void CCoreProcessingBridge::LockState()
 {
-    m_inputsLock.Lock();
     bool first = false;
     {
         Core::CLockGuard guard(m_usersLock);
         first = m_stateLocks++ == 0;
     }
+    // Those told may wait for threads that write inputs: before the inputs lock.
     if (first)
         m_stateBegin.Notify();
+    m_inputsLock.Lock();
 }
 
 void CCoreProcessingBridge::UnlockState()

@@ -138,9 +138,9 @@ public:
     void RunIdleWatchdog();
 
     // A nested lock: every LockState takes the inputs lock (held until the
-    // matching UnlockState); the outermost fires the state-change-begin event,
-    // the outermost UnlockState the end event once the lock is free. Same
-    // thread for both.
+    // matching UnlockState); the outermost fires the state-change-begin event
+    // before it takes the lock, the outermost UnlockState the end event once
+    // the lock is free. Same thread for both.
     void LockState();
     void UnlockState();
     Core::IEventProvider& GetStateChangeBeginEvent() { return m_stateBegin; }
@@ -197,8 +197,12 @@ public:
     // core state lock when given), then publishes its latency. The process
     // lock's flag is set either way: the engine drives the processor again.
     void Suspend(bool suspended, System::CCriticalSection* coreStateLock);
-    void SetOutputRefreshRate(double hz) { m_outputSync.SetRefreshRate(hz); }
-    DSP::IOutputDataSync& GetOutputDataSync() { return m_outputSync; }
+    // The pacing in use gets the rate; with modelsToo the model's own gets it as well.
+    void SetOutputRefreshRate(double hz, bool modelsToo);
+    // The core's own pacing when it reports one, else the model's.
+    DSP::IOutputDataSync& GetOutputDataSync();
+    // The model's own pacing, whichever is in use.
+    DSP::COutputDataSync& GetModelOutputDataSync() { return m_outputSync; }
     DSP::CFilterBypassManager& GetBypassManager() { return m_bypass; }
     CLockableBool& GetProcessLock() { return m_processLock; }
     System::CCriticalSection& GetInputsLock() { return m_inputsLock; }

@@ -159,6 +159,22 @@ void TMTRefCountCaptureObjectFactory<T, Info, CInfo>::BindToThread()
 }
 
 template <typename T, typename Info, typename CInfo>
+void TMTRefCountCaptureObjectFactory<T, Info, CInfo>::UnbindFromThread()
+{
+    Core::CLockGuard guard(m_retiredLock);
+    m_ownerThread = std::thread::id();
+    m_checkOwnerThread.store(false);
+}
+
+template <typename T, typename Info, typename CInfo>
+void TMTRefCountCaptureObjectFactory<T, Info, CInfo>::VisitRetired(const std::function<void(T)>& visit) const
+{
+    Core::CLockGuard guard(m_retiredLock);
+    for (Item* item : m_retired)
+        visit(item->GetItem());
+}
+
+template <typename T, typename Info, typename CInfo>
 void TMTRefCountCaptureObjectFactory<T, Info, CInfo>::SetPostCreate(Core::TIArgCommand<Copy>* command)
 {
     m_postCreate.reset(command);

@@ -31,6 +31,7 @@
 #include "plugin/interfaces/FactoryKinds.h"
 
 #include <atomic>
+#include <functional>
 #include <list>
 #include <memory>
 #include <thread>
@@ -95,6 +96,10 @@ public:
     void Purge();
     // Binds purging to the calling thread.
     void BindToThread();
+    // Any thread may purge again.
+    void UnbindFromThread();
+    // Runs `visit` on the value of every retired item, under the element's own lock.
+    void VisitRetired(const std::function<void(T)>& visit) const;
     // Receives every copy that SetValue makes, before it is stored; owned.
     void SetPostCreate(Core::TIArgCommand<Copy>* command);
     // A counted reference to the current item, taken under the shared lock;
@@ -272,6 +277,8 @@ public:
     void Lock() override;
     void Unlock() override;
 
+    // The object held now (the core's or an owned copy); the caller holds the shared lock.
+    Pointer GetHeld() const { return m_value.Get(); }
     // The holder's own event: fires only when a bind or store changes the value.
     Core::IEventProvider& GetHolderChangedEvent() const { return m_value.GetValueChangedEvent(); }
 

@@ -10,26 +10,13 @@
 // counts while no block runs and the model sets the rates. The fields are
 // atomics so that these threads never race on them.
 
+#include "datamodel/processing/OutputDataSync.h"
+
 #include <atomic>
 #include <cstdint>
 
 namespace Orvel::Audio::DSP
 {
-
-class IOutputDataSync
-{
-public:
-    // True when counted samples reached the period (always while the period is 0).
-    virtual bool IsSyncDue() const = 0;
-    // clear: the count restarts at 0; otherwise it keeps its remainder modulo
-    // the period (0 when the period is 0).
-    virtual void ResetCounter(bool clear) = 0;
-    // Synchronisations per second; recomputes the period.
-    virtual void SetRefreshRate(double rate) = 0;
-    virtual double GetRefreshRate() const = 0;
-
-    virtual ~IOutputDataSync() = default;
-};
 
 class COutputDataSync : public virtual IOutputDataSync
 {

@@ -18,6 +18,7 @@ struct HWND__;
 namespace Orvel::Core
 {
 class IEventProvider;
+class IConstCapture;
 } // namespace Orvel::Core
 
 namespace Orvel::Audio::Plugin
@@ -43,7 +44,13 @@ public:
     virtual Core::IEventProvider& GetSizeChangedEvent() = 0;
     // Null before Open.
     virtual WinGdi::HWND__* GetNativeWindow() const = 0;
+    // Fires when the editor's own state changed (the plug-in's state holds it).
     virtual Core::IEventProvider& GetStateChangedEvent() = 0;
+    // Fires after an editor change that the plug-in's undo history should record.
+    virtual Core::IEventProvider& GetUndoEvent() = 0;
+    // Captured while an edit gesture in the editor is in progress; the plug-in
+    // records no undo step before it is released.
+    virtual const Core::IConstCapture& GetEditCapture() = 0;
     // The first change event of the loaded skin's model.
     virtual Core::IEventProvider& GetSkinModelEvent() = 0;
     // The loaded skin's data object, or null.

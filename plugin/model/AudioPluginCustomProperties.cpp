@@ -97,17 +97,34 @@ void ClearContextInterfaces(Runtime::IDynamicObject& value)
 
 void CAudioPluginInternalsBase::EmptyCustomProperties()
 {
+    using DataModel::Objects::IDynamicPropertyValue;
     CMTInputProperties& inputs = m_bridge->GetInputProperties();
     for (int i = 0; i < inputs.GetCount(); ++i)
     {
         auto& element = inputs.GetElement(i);
-        auto current = element.GetCurrentItem();
-        if (current.Get() != nullptr)
-            ClearContextInterfaces(
-                const_cast<DataModel::Objects::IDynamicPropertyValue&>(current.Get()->GetItem()));
-        current = {};
+        element.SetValue(DataModel::Objects::CEmptyDynamicPropertyValue());
+        // Values a reader still holds keep no context that goes with the model.
+        element.VisitRetired([](const IDynamicPropertyValue& value)
+                             { ClearContextInterfaces(const_cast<IDynamicPropertyValue&>(value)); });
+    }
+    auto& outputs = m_bridge->GetOutputProperties();
+    for (int i = 0; i < outputs.GetCount(); ++i)
+    {
+        auto& element = outputs.GetElement(i);
+        {
+            Core::CLockGuard guard(element);
+            if (const IDynamicPropertyValue* held = element.GetHeld())
+                ClearContextInterfaces(const_cast<IDynamicPropertyValue&>(*held));
+        }
         element.SetValue(DataModel::Objects::CEmptyDynamicPropertyValue());
     }
+}
+
+void CAudioPluginInternalsBase::UnbindInputProperties()
+{
+    CMTInputProperties& inputs = m_bridge->GetInputProperties();
+    for (int i = 0; i < inputs.GetCount(); ++i)
+        inputs.GetElement(i).UnbindFromThread();
 }
 
 void CAudioPluginInternalsBase::UpdatePropertiesForProcessing(const CProcessingSettings& settings)

@@ -46,6 +46,20 @@ void CAudioPluginInternalsBase::OnReleaseCount()
         m_editCapture.Release();
 }
 
+void CAudioPluginInternalsBase::OnStateChangeBegin()
+{
+    if (m_gui != nullptr)
+        m_gui->SuspendSkinModel();
+    m_globalModel.BeginStateLoad();
+}
+
+void CAudioPluginInternalsBase::OnStateChangeEnd()
+{
+    m_globalModel.EndStateLoad();
+    if (m_gui != nullptr)
+        m_gui->ResumeSkinModel();
+}
+
 void CAudioPluginInternalsBase::OnInputObjectsChanged()
 {
     m_bridge->MarkInputObjectsChanged();
@@ -70,7 +84,7 @@ void CAudioPluginInternalsBase::OnGlobalOutputCCSettings()
 
 void CAudioPluginInternalsBase::OnGlobalRefreshRate()
 {
-    m_bridge->SetOutputRefreshRate(m_staticSettings.GetDefaultSettings().GetOutputRefreshRate());
+    m_bridge->SetOutputRefreshRate(m_staticSettings.GetDefaultSettings().GetOutputRefreshRate(), false);
 }
 
 void CAudioPluginInternalsBase::OnGlobalMIDIOut()

@@ -204,6 +204,8 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginRecord& r
 
     m_bridge = std::make_unique<CCoreProcessingBridge>(*m_core);
     m_bridge->SetCpuMetering(m_options.cpuMeter);
+    m_bridge->GetStateChangeBeginEvent().AddListener(&m_stateBeginCommand);
+    m_bridge->GetStateChangeEndEvent().AddListener(&m_stateEndCommand);
     PrepareInputProperties();
 
     CAudioPluginDefaultSettings& defaults = m_staticSettings.GetDefaultSettings();
@@ -222,7 +224,7 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginRecord& r
     defaults.GetInputCCSettings(m_midi.GetInputCCSettings());
     defaults.GetOutputCCSettings(m_midi.GetOutputCCSettings());
     m_midi.SetMIDIOutForInputParamsEnabled(defaults.IsMIDIOutForInputParamsEnabled());
-    OnGlobalRefreshRate();
+    m_bridge->SetOutputRefreshRate(defaults.GetOutputRefreshRate(), true);
 
     m_hasCoreState = m_core->GetMIDIOutput() != nullptr;
 
@@ -259,6 +261,15 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginRecord& r
     for (int i = 0; i < bridge.GetOutputProperties().GetCount(); ++i)
         WatchSubObjects(bridge.GetOutputProperties().GetElement(i).GetInfo().GetUserData(), 0);
 
+    // The editor's own changes, undo steps and gestures count as the model's.
+    if (m_gui != nullptr)
+    {
+        m_guiConnections.push_back(
+            std::make_unique<CEventCallback>(m_gui->GetStateChangedEvent(), m_itemChangedCommand));
+        m_guiConnections.push_back(std::make_unique<CEventCallback>(m_gui->GetUndoEvent(), m_undoCommand));
+        m_guiConnections.push_back(
+            std::make_unique<CGestureCallbacks>(m_gui->GetEditCapture(), m_captureCommand, m_releaseCommand));
+    }
     // The global model's changes and every MIDI assignment count as model changes.
     m_connections.push_back(
         std::make_unique<CEventCallback>(m_globalModel.GetStateChangedEvent(), m_itemChangedCommand));
@@ -314,6 +325,8 @@ CAudioPluginInternalsBase::~CAudioPluginInternalsBase()
     // The load handlers and the views watch the bridge's objects: they go first.
     m_delayLoad.clear();
     m_objectViews.reset();
+    m_bridge->GetStateChangeBeginEvent().Disconnect(&m_stateBeginCommand);
+    m_bridge->GetStateChangeEndEvent().Disconnect(&m_stateEndCommand);
     m_bridge.reset();
     if (m_worker != nullptr)
     {
@@ -527,6 +540,7 @@ void CAudioPluginInternalsBase::Close()
     StopPropertyLoads();
     StopTimers();
     // The editor lets go of the model's services before they go.
+    m_guiConnections.clear();
     if (m_gui != nullptr)
         m_gui->SetConnections(nullptr);
     if (m_guiPoster != nullptr)
@@ -543,6 +557,7 @@ void CAudioPluginInternalsBase::Close()
     m_bridge->SetOutputParamsCommand(nullptr);
     m_notify.store(nullptr);
     m_globalModel.ReleaseInstanceModels();
+    UnbindInputProperties();
 
     m_connections.clear();
     m_bridge->DisconnectInputParams();
@@ -558,6 +573,7 @@ void CAudioPluginInternalsBase::Close()
         m_bridge->ReleaseCore();
         m_core.reset();
     }
+    UnbindInputProperties();
     PurgeInputObjects();
     m_options.flag11 = bindProperties;
     m_globalModel.Attach(nullptr);

@@ -241,6 +241,8 @@ public:
     // State -------------------------------------------------------------------------
     // The nesting state lock: the outermost LockState holds the inputs lock until
     // the matching UnlockState, so a state change reaches the core in one block.
+    // Around the outermost bracket the editor's skin model is suspended and the
+    // global model's instance model is switched off (Begin/EndStateLoad).
     void LockState();
     void UnlockState();
     // Set while a state is being read (readers tell "loading" from "user edit").
@@ -350,6 +352,8 @@ private:
     void OnProgramChangeTimer();
     void RunProgramChanges();
     void OnGUITick();
+    void OnStateChangeBegin();
+    void OnStateChangeEnd();
     void PurgeInputObjects();
     void WireInputObject(Core::IValueChangedEventProvider& value, Core::IConstCapture* capture,
                          const DataModel::IConstObjectInfo& info, bool undo);
@@ -365,7 +369,11 @@ private:
     void WatchUpdateTriggers(const Runtime::IClonableNamedObjectsFactory* userData);
     void UpdatePropertiesForProcessing(const CProcessingSettings& settings);
     class CInitSteps;
+    // Every input custom property holds an empty value (the value it replaces
+    // and those still retired lose their context); so does every output one.
     void EmptyCustomProperties();
+    // Any thread may purge the input custom properties again.
+    void UnbindInputProperties();
 
     IStaticSettings& m_staticSettings;
     CAudioPluginOptions m_options;
@@ -465,6 +473,8 @@ private:
     std::atomic<Core::ICommand*> m_notify{nullptr};
     // Every callback object construction and connection create; emptied by Close.
     std::vector<std::unique_ptr<Core::ICommand>> m_connections;
+    // The model's commands on the editor's changed and undo events and its edit capture.
+    std::vector<std::unique_ptr<Core::ICommand>> m_guiConnections;
 
     Core::TCommand<CAudioPluginInternalsBase> m_inputCCCommand{
         this, &CAudioPluginInternalsBase::OnGlobalInputCCSettings};
@@ -497,6 +507,10 @@ private:
     Core::TCommand<CAudioPluginInternalsBase> m_programChangesOnGUI{
         this, &CAudioPluginInternalsBase::RunProgramChanges};
     Core::TCommand<CAudioPluginInternalsBase> m_guiTick{this, &CAudioPluginInternalsBase::OnGUITick};
+    Core::TCommand<CAudioPluginInternalsBase> m_stateBeginCommand{
+        this, &CAudioPluginInternalsBase::OnStateChangeBegin};
+    Core::TCommand<CAudioPluginInternalsBase> m_stateEndCommand{this,
+                                                                &CAudioPluginInternalsBase::OnStateChangeEnd};
     System::CMessageLoop* m_worker = nullptr;
     bool m_purgeRunning = false;
     bool m_programChangeRunning = false;

@@ -374,13 +374,17 @@ void CAudioPluginModel::SetInstanceModelLive(bool live)
     RunOnStartedModelThread(
         [this, live]
         {
+            // One loaded during the load comes on at its end.
+            if (!live)
+                m_enabledBeforeLoad = m_instance == nullptr || m_instance->model.IsEnabled();
             if (m_instance == nullptr)
                 return;
-            // The model stops before its proxies and resumes after them.
+            // The model stops before its proxies and resumes after them; one
+            // switched off from outside stays off.
             if (!live)
                 m_instance->model.SetEnabled(false);
             m_instance->model.SetProxyUpdatesEnabled(live);
-            if (live)
+            if (live && m_enabledBeforeLoad)
                 m_instance->model.SetEnabled(true);
         });
 }

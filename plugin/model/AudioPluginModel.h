@@ -93,7 +93,8 @@ public:
     void ReleaseInstanceModels();
     // Around the outermost load of a plug-in state: the instance model and its
     // proxies are switched off, so that nothing it holds writes to the plug-in
-    // while the plug-in's state lock is held, and on again afterwards.
+    // while the plug-in's state lock is held, and afterwards on again (the
+    // model itself only when it was on before).
     void BeginStateLoad();
     void EndStateLoad();
 
@@ -178,6 +179,8 @@ private:
 
     // Message loop thread only.
     CLoadedModel* m_instance = nullptr;
+    // Whether the instance model was on when the state load began (model thread).
+    bool m_enabledBeforeLoad = true;
     CLoadedModel* m_shared = nullptr;
     CLoadedModel* m_global = nullptr;
     std::string m_modelPath;

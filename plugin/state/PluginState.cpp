@@ -715,14 +715,9 @@ bool CPluginState::DeSerialize(const IReadDataStream& in)
     m_model.SetStateLoading(true);
     // Every MIDI value goes out again after the load.
     m_model.GetMIDIProcessor().RequestResend();
-    // The instance model is off while the state lock is held: none of its
-    // objects writes to the plug-in from the models' thread meanwhile.
-    // The editor's skin stops reacting for an outermost load and starts again after it.
-    IPluginGUI* gui = wasLoading ? nullptr : m_model.GetGUI();
-    if (gui != nullptr)
-        gui->SuspendSkinModel();
-    if (!wasLoading)
-        m_model.GetGlobalModel().BeginStateLoad();
+    // The outermost state lock switches the instance model off (none of its
+    // objects writes to the plug-in from the models' thread meanwhile) and
+    // suspends the editor's skin model, until the matching unlock.
     m_model.LockState();
 
     int version = 0;
@@ -754,10 +749,6 @@ bool CPluginState::DeSerialize(const IReadDataStream& in)
     if (coreStateRead)
         if (Core::ICommand* notify = m_model.GetConnectNotify())
             notify->Execute();
-    if (!wasLoading)
-        m_model.GetGlobalModel().EndStateLoad();
-    if (gui != nullptr)
-        gui->ResumeSkinModel();
     m_model.SetStateLoading(wasLoading);
     return true;
 }

@@ -255,6 +255,17 @@ Core::IEventProvider& CAudioPluginSkinGUI::GetSkinModelEvent()
     return m_skinWidget->GetSkinData().GetModel().GetStateChangedEvent();
 }
 
+const Core::IConstCapture& CAudioPluginSkinGUI::GetEditCapture()
+{
+    return m_skinWidget->GetSkinData();
+}
+
+void CAudioPluginSkinGUI::OnSkinStateChanged()
+{
+    m_stateChangedEvent.Notify();
+    NotifyUndo();
+}
+
 void* CAudioPluginSkinGUI::GetSkinData()
 {
     return m_skinWidget->IsLoaded() || m_skinWidget->GetSkinData().GetModel().GetObjects() != nullptr

@@ -123,6 +123,11 @@ public:
     Core::IEventProvider& GetSizeChangedEvent() override { return m_sizeChangedEvent; }
     WinGdi::HWND__* GetNativeWindow() const override;
     Core::IEventProvider& GetStateChangedEvent() override { return m_stateChangedEvent; }
+    // Fires with every change of the skin model's undoable state and of the
+    // GUI's own settings (zoom, skin file), except while the history restores.
+    Core::IEventProvider& GetUndoEvent() override { return m_undoEvent; }
+    // The skin's data object: captured while a gesture on the skin is in progress.
+    const Core::IConstCapture& GetEditCapture() override;
     Core::IEventProvider& GetSkinModelEvent() override;
     // The skin's data object (AppEngine::CGUISkinData) while a skin is loaded, else null.
     void* GetSkinData() override;
@@ -394,7 +399,9 @@ private:
     void OnWindowDestroyed();
     void OnTopLevelChanged();
     void OnRefreshTick();
-    void OnSkinStateChanged() { m_stateChangedEvent.Notify(); }
+    void OnSkinStateChanged();
+    // Tells the plug-in that an undo step is due, unless the history is restoring.
+    void NotifyUndo();
     void OnChangeCounted();
     void OnChangeCountReset() { m_changeCounter.store(0); }
     void OnModifiedCheck();
@@ -412,6 +419,7 @@ private:
 
     Core::CEventProvider m_sizeChangedEvent;
     Core::CEventProvider m_stateChangedEvent;
+    Core::CEventProvider m_undoEvent;
     std::atomic<bool> m_changePending{false};
     std::atomic<int> m_changeCounter{0};
     bool m_changedSincePresetLoaded = false;

@@ -328,8 +328,20 @@ void CAudioPluginSkinGUI::SaveAsGlobalControlSettings()
 // The post goes out after the lock: the window's invoker runs its queue under
 // a lock of its own, and the step it runs takes the plug-in's state lock,
 // under which the plug-in reads the editor's state (and takes `m_lock`).
+void CAudioPluginSkinGUI::NotifyUndo()
+{
+    Serialization::IHistoryManager* history = nullptr;
+    {
+        Core::CLockGuard guard(m_lock);
+        history = m_connections.GetHistoryManager();
+    }
+    if (history == nullptr || !history->IsRestoring())
+        m_undoEvent.Notify();
+}
+
 void CAudioPluginSkinGUI::PostHistoryStep()
 {
+    NotifyUndo();
     bool post = false;
     {
         Core::CLockGuard guard(m_lock);

@@ -5,6 +5,7 @@
 // that is not one colour. It counts its opens and closes; Resize changes its size.
 
 #include "core/threads/EventProvider.h"
+#include "datamodel/capture/gestures/Capture.h"
 #include "plugin/interfaces/PluginGUI.h"
 #include "platform/winui/api/winui.h"
 
@@ -70,6 +71,8 @@ public:
     Core::IEventProvider& GetSizeChangedEvent() override { return m_sizeChanged; }
     WinUi::HWND GetNativeWindow() const override { return m_window; }
     Core::IEventProvider& GetStateChangedEvent() override { return m_stateChanged; }
+    Core::IEventProvider& GetUndoEvent() override { return m_undo; }
+    const Core::IConstCapture& GetEditCapture() override { return m_editCapture; }
     Core::IEventProvider& GetSkinModelEvent() override { return m_skinModel; }
     void* GetSkinData() override { return nullptr; }
     void SuspendSkinModel() override {}
@@ -103,6 +106,8 @@ private:
     Core::CEventProvider m_sizeChanged;
     Core::C2DSize m_size{kWidth, kHeight};
     Core::CEventProvider m_stateChanged;
+    Core::CEventProvider m_undo;
+    DataModel::CCapture m_editCapture;
     Core::CEventProvider m_skinModel;
 };
 

@@ -114,6 +114,15 @@ public:
         GrowFlags(m_outputStringsChanged);
         return m_outputStrings.Add(std::make_unique<CStringInfo>(name));
     }
+    // `value` (not owned) stays the core's live value of the new output property.
+    int AddOutputProperty(const char* name, const IDynamicPropertyValue* value)
+    {
+        auto& pointers = m_propertyValues.GetVector();
+        pointers.SetCount(pointers.GetCount() + 1, false);
+        pointers[pointers.GetCount() - 1] = value;
+        GrowFlags(m_noFlags);
+        return m_outputProperties.Add(std::make_unique<CCustomPropertyInfo>(name));
+    }
     int AddOutputCurve(const char* name)
     {
         m_curveValues.push_back(std::make_unique<Orvel::Math::CConstantFunction>(0.0));
@@ -268,6 +277,7 @@ public:
     void OnIdle() override {}
     void OnEditorChanged() override {}
     void* GetExtension() override { return nullptr; }
+    IOutputDataSync* GetOutputDataSync() override { return ownOutputSync; }
     bool UpdateOutputParams() override
     {
         ++outputParamsUpdates;
@@ -323,6 +333,8 @@ public:
     std::int32_t GetDefaultIOConfigurationIndex() const override { return -1; }
 
     // Records ------------------------------------------------------------------------
+    // The core's own output pacing; null: the model's.
+    IOutputDataSync* ownOutputSync = nullptr;
     int initCount = 0;
     double initRate = 0.0;
     CFilterInitConfig initConfig;

@@ -279,6 +279,18 @@ TEST(MTCaptureObjectFactories, OnlyTheOwnerThreadPurgesOnceBound)
     EXPECT_EQ(text.GetRetiredCount(), 1);
     text.Purge();
     EXPECT_EQ(text.GetRetiredCount(), 0);
+
+    // Unbound, any thread purges again; the retired values can be visited meanwhile.
+    {
+        auto held = text.GetCurrentItem();
+        text.SetValue("c");
+    }
+    std::vector<std::string> retired;
+    text.VisitRetired([&](const char* value) { retired.emplace_back(value); });
+    EXPECT_EQ(retired, std::vector<std::string>{"b"});
+    text.UnbindFromThread();
+    std::thread([&] { text.Purge(); }).join();
+    EXPECT_EQ(text.GetRetiredCount(), 0);
 }
 
 TEST(MTCaptureObjectFactories, ConcurrentReadersWritersAndPurgesNeverSeeAFreedValue)

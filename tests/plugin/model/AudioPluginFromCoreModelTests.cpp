@@ -2,6 +2,7 @@
 
 #include "datamodel/description/CustomPropertyInfo.h"
 #include "datamodel/description/StringInfo.h"
+#include "plugin/midi/LinkFunctions.h"
 
 using namespace OrvelTests::PluginFromCore;
 using namespace std::chrono_literals;
@@ -40,6 +41,25 @@ public:
     int marker;
     double sampleRate = -1.0;
     CProcessingSettings received;
+};
+
+// A custom property value that takes metadata from its context and counts
+// how often it was told to let go of it; copies count on their own.
+class CContextValue : public Orvel::Runtime::CDynamicObject,
+                      public virtual Orvel::DataModel::Objects::IDynamicPropertyValue,
+                      public Orvel::Audio::Plugin::IMetadataConnect
+{
+public:
+    CContextValue() { AddTypedInterface<Orvel::Audio::Plugin::IMetadataConnect>(this, false); }
+    bool Serialize(Orvel::Serialization::IWriteDataStream&) const override { return true; }
+    bool DeSerialize(const Orvel::Serialization::IReadDataStream&) override { return true; }
+    const char* GetTypeId() const override { return nullptr; }
+    IDynamicPropertyValue* Clone() const override { return new CContextValue; }
+    bool Equals(const IDynamicPropertyValue& other) const override { return &other == this; }
+    void ConnectMetadata(const Orvel::Runtime::INamedObjectsFactory&) override {}
+    void DisconnectMetadata() override { ++disconnects; }
+
+    int disconnects = 0;
 };
 
 } // namespace
@@ -267,6 +287,65 @@ TEST_F(PluginFromCoreTest, RetiredInputValuesArePurgedOnTheirThread)
     }
 }
 
+// Input custom properties bound to the thread that built the model: closing on
+// another thread still frees the values no reader holds any more.
+TEST_F(PluginFromCoreTest, CloseOnAnotherThreadPurgesThreadBoundProperties)
+{
+    CAudioPluginOptions options;
+    options.flag11 = true;
+    auto owned = std::make_unique<CBlockCore>(2, 2);
+    owned->AddInputProperty("Impulse");
+    CAudioPluginRecord record;
+    record.filter = owned.release();
+    record.options = options;
+    CAudioPluginFromCore plugin(std::make_unique<CAudioPluginInternalsBase>(record, *settings, "App"));
+    auto& property = plugin.GetModel().GetBridge().GetInputProperties().GetElement(0);
+    property.SetValue(CRateValue(1));
+    {
+        auto held = property.GetCurrentItem();
+        property.SetValue(CRateValue(2));
+    }
+    std::thread([&] { property.Purge(); }).join();
+    ASSERT_GT(property.GetRetiredCount(), 0) << "only the bound thread purges";
+    std::thread([&] { plugin.GetModel().Close(); }).join();
+    EXPECT_EQ(property.GetRetiredCount(), 0);
+    std::unique_ptr<Orvel::DataModel::Objects::IDynamicPropertyValue> left(property.CreateValue());
+    ASSERT_NE(left, nullptr);
+    EXPECT_EQ(left->GetInterface(Orvel::Runtime::TypeIdOf<ISampleRateSettings>()), nullptr)
+        << "an empty value is left";
+}
+
+// Closing: every value of the input custom properties a reader still holds,
+// the current one and those replaced before, and the core's output values let
+// go of their context.
+TEST_F(PluginFromCoreTest, CloseClearsTheContextOfHeldAndOutputValues)
+{
+    CContextValue coreOutput;
+    auto owned = std::make_unique<CBlockCore>(2, 2);
+    owned->AddInputProperty("Impulse");
+    owned->AddOutputProperty("Analysis", &coreOutput);
+    CAudioPluginRecord record;
+    record.filter = owned.release();
+    CAudioPluginFromCore plugin(std::make_unique<CAudioPluginInternalsBase>(record, *settings, "App"));
+    auto& bridge = plugin.GetModel().GetBridge();
+    auto& input = bridge.GetInputProperties().GetElement(0);
+    auto& output = bridge.GetOutputProperties().GetElement(0);
+    input.SetValue(CContextValue());
+    auto replaced = input.GetCurrentItem();
+    input.SetValue(CContextValue());
+    auto current = input.GetCurrentItem();
+    auto disconnects = [](const Orvel::DataModel::Objects::IDynamicPropertyValue& value)
+    { return dynamic_cast<const CContextValue&>(value).disconnects; };
+    ASSERT_EQ(disconnects(replaced.Get()->GetItem()), 0);
+
+    plugin.GetModel().Close();
+    EXPECT_EQ(disconnects(replaced.Get()->GetItem()), 1) << "replaced before closing";
+    EXPECT_EQ(disconnects(current.Get()->GetItem()), 1) << "current when closing";
+    EXPECT_EQ(coreOutput.disconnects, 1) << "the core's output value";
+    std::unique_ptr<Orvel::DataModel::Objects::IDynamicPropertyValue> left(output.CreateValue());
+    EXPECT_EQ(left, nullptr) << "the output property no longer holds the core's value";
+}
+
 TEST_F(PluginFromCoreTest, GlobalSettingsReachTheModelsThatFollowThem)
 {
     auto following = Make(1, 0);
@@ -293,6 +372,42 @@ TEST_F(PluginFromCoreTest, GlobalSettingsReachTheModelsThatFollowThem)
     for (auto* plugin : {following.get(), own.get()})
         EXPECT_EQ(plugin->GetModel().GetBridge().GetOutputDataSync().GetRefreshRate(), 25.0)
             << "the refresh rate is every model's";
+}
+
+// A core with its own output pacing: the model hands it the refresh rate and
+// the block path and the idle work use it; the model's own counts nothing.
+TEST_F(PluginFromCoreTest, ACoresOwnOutputSyncIsTheOneInUse)
+{
+    CAudioPluginDefaultSettings& defaults = settings->GetDefaultSettings();
+    for (const bool own : {false, true})
+    {
+        SCOPED_TRACE(own ? "the core's own" : "the model's");
+        Orvel::Audio::DSP::COutputDataSync coreSync;
+        auto owned = std::make_unique<CBlockCore>(2, 2);
+        if (own)
+            owned->ownOutputSync = &coreSync;
+        CAudioPluginRecord record;
+        record.filter = owned.release();
+        CAudioPluginFromCore plugin(std::make_unique<CAudioPluginInternalsBase>(record, *settings, "App"));
+        auto& bridge = plugin.GetModel().GetBridge();
+        EXPECT_EQ(&bridge.GetOutputDataSync(),
+                  own ? static_cast<Orvel::Audio::DSP::IOutputDataSync*>(&coreSync)
+                      : &bridge.GetModelOutputDataSync());
+        const double global = defaults.GetOutputRefreshRate();
+        ASSERT_NE(global, 25.0);
+        EXPECT_EQ(bridge.GetModelOutputDataSync().GetRefreshRate(), global);
+        EXPECT_EQ(coreSync.GetRefreshRate(), own ? global : 0.0);
+
+        defaults.SetOutputRefreshRate(25.0);
+        EXPECT_EQ(bridge.GetOutputDataSync().GetRefreshRate(), 25.0);
+        EXPECT_EQ(bridge.GetModelOutputDataSync().GetRefreshRate(), own ? global : 25.0)
+            << "a change goes to the pacing in use";
+        defaults.SetOutputRefreshRate(global);
+
+        const int before = bridge.GetModelOutputDataSync().GetCounter();
+        bridge.EndProcessBlock(256);
+        EXPECT_EQ(bridge.GetModelOutputDataSync().GetCounter() - before, own ? 0 : 256);
+    }
 }
 
 TEST_F(PluginFromCoreTest, HostsReachTheInputStrings)

@@ -302,6 +302,34 @@ TEST_F(ProductModels, AResetToDefaultsRunsWhileTheModelsAreOff)
     }
 }
 
+// The plug-in's state lock switches the instance model off for its outermost
+// bracket only; one switched off from outside stays off afterwards.
+TEST_F(ProductModels, TheStateLockSwitchesTheInstanceModelOffForItsOutermostBracket)
+{
+    WriteModel("model.model", "<MODEL id='inst'><PARAM id='kept' max='10' persistent='true'/></MODEL>");
+    const struct
+    {
+        bool offBefore;
+        int depth;
+    } cases[] = {{false, 1}, {false, 2}, {true, 1}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "off before " << c.offBefore << ", depth " << c.depth);
+        Make();
+        ASSERT_NE(Models().GetModel(), nullptr);
+        if (c.offBefore)
+            Models().SetEnabled(false);
+        for (int i = 0; i < c.depth; ++i)
+            Model().LockState();
+        EXPECT_FALSE(Models().IsEnabled());
+        for (int i = 1; i < c.depth; ++i)
+            Model().UnlockState();
+        EXPECT_FALSE(Models().IsEnabled()) << "inner unlocks leave it off";
+        Model().UnlockState();
+        EXPECT_EQ(Models().IsEnabled(), !c.offBefore);
+    }
+}
+
 TEST_F(ProductModels, InstanceStateTravelsWithThePluginState)
 {
     WriteModel("model.model",

@@ -5,6 +5,7 @@
 #include "tests/plugingui/PluginGUIFixture.h"
 
 #include "core/objects/NamedAttributes.h"
+#include "plugin/state/PluginUndo.h"
 #include "datamodel/capture/objects/CaptureObjects.h"
 #include "skin/factory/CustomActions.h"
 #include "skin/factory/SkinModelFactory.h"
@@ -12,6 +13,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 namespace Orvel::Tests
@@ -59,6 +61,74 @@ TEST_F(GUIConnectionsTest, TwiceIsOnceAndNullRemovesWhatWasMade)
     EXPECT_EQ(widget.GetHistoryManager(), record.GetHistoryManager());
     Params().GetAt(1).SetValue(8.0);
     EXPECT_TRUE(widget.IsRefreshRequested());
+}
+
+// The editor's own changes reach the model as item changes and undo steps,
+// its gestures as the model's edit capture; after Close nothing does.
+TEST_F(GUIConnectionsTest, EditorChangesUndoStepsAndGesturesAreTheModels)
+{
+    MakeGUI();
+    ASSERT_TRUE(gui->Open(NewHostWindow(), nullptr));
+    Pump();
+    CCounter changed;
+    CCounter undoEvents;
+    Model().GetParamsChangedEvent().AddListener(&changed);
+    Model().GetUndoEvent().AddListener(&undoEvents);
+    struct Case
+    {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"skin zoom", [&] { gui->SetSkinZoomPercent(150.0); }},
+        {"follow host zoom", [&] { gui->SetFollowHostZoomValue(!gui->GetFollowHostZoom()); }},
+        {"skin model value", [&] { SkinParam("page")->SetValue(2.0); }},
+    };
+    for (const Case& c : cases)
+    {
+        changed.count = undoEvents.count = 0;
+        c.change();
+        EXPECT_GE(changed.count, 1) << c.what;
+        EXPECT_GE(undoEvents.count, 1) << c.what;
+    }
+
+    // A gesture on the skin holds the model's capture, with a parameter's gesture inside it.
+    AppEngine::CGUISkinData& skin = gui->GetSkinWidget().GetSkinData();
+    skin.Capture();
+    EXPECT_TRUE(Model().GetEditCapture().IsCaptured());
+    Params().GetAt(1).Capture();
+    skin.Release();
+    EXPECT_TRUE(Model().GetEditCapture().IsCaptured());
+    Params().GetAt(1).Release();
+    EXPECT_FALSE(Model().GetEditCapture().IsCaptured());
+
+    Model().Close();
+    changed.count = undoEvents.count = 0;
+    gui->SetSkinZoomPercent(120.0);
+    skin.Capture();
+    EXPECT_EQ(changed.count, 0);
+    EXPECT_EQ(undoEvents.count, 0);
+    EXPECT_FALSE(Model().GetEditCapture().IsCaptured());
+    skin.Release();
+    Model().GetParamsChangedEvent().Disconnect(&changed);
+    Model().GetUndoEvent().Disconnect(&undoEvents);
+}
+
+// The model's undo recorder takes a zoom change as one step, and waits while the skin is in a gesture.
+TEST_F(GUIConnectionsTest, AnEditorChangeIsOneStepOfTheModelsHistory)
+{
+    MakeGUI();
+    Audio::Plugin::CPluginUndoRecorder recorder(Model());
+    const int before = Model().GetHistory().GetStepCount();
+    AppEngine::CGUISkinData& skin = gui->GetSkinWidget().GetSkinData();
+    skin.Capture();
+    gui->SetSkinZoomPercent(150.0);
+    EXPECT_FALSE(recorder.Flush());
+    skin.Release();
+    EXPECT_TRUE(recorder.Flush());
+    EXPECT_EQ(Model().GetHistory().GetStepCount(), before + 1);
+    recorder.Undo();
+    EXPECT_EQ(gui->GetSkinZoom(), 1.0);
 }
 
 // Another thread connects while the window's thread pumps: the body runs

@@ -263,6 +263,41 @@ TEST_F(PluginGUIState, PluginStateCarriesTheEditorAsItsGUIObject)
     EXPECT_EQ(gui->GetSkinZoom(), 1.5);
 }
 
+// The plug-in's state lock suspends the editor's skin model for its outermost
+// bracket, a state load inside it included.
+TEST_F(PluginGUIState, TheStateLockSuspendsTheSkinModelForItsOutermostBracket)
+{
+    MakeGUI();
+    ASSERT_TRUE(gui->Open(NewHostWindow(), nullptr));
+    const std::string whole = StateText(nullptr);
+    const struct
+    {
+        int depth;
+        bool load;
+    } cases[] = {{1, false}, {2, false}, {1, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "depth " << c.depth << (c.load ? ", with a load" : ""));
+        CCounter switched;
+        SkinModel().GetEnabledChangedEvent().AddListener(&switched);
+        for (int i = 0; i < c.depth; ++i)
+            Model().LockState();
+        Pump();
+        EXPECT_FALSE(SkinModel().IsEnabled());
+        if (c.load)
+            Load(whole, nullptr);
+        for (int i = 1; i < c.depth; ++i)
+            Model().UnlockState();
+        Pump();
+        EXPECT_FALSE(SkinModel().IsEnabled()) << "inner unlocks and loads leave it off";
+        Model().UnlockState();
+        Pump();
+        EXPECT_TRUE(SkinModel().IsEnabled());
+        SkinModel().GetEnabledChangedEvent().Disconnect(&switched);
+        EXPECT_EQ(switched.count, 2);
+    }
+}
+
 TEST_F(PluginGUIState, PluginStateLoadSwitchesTheSkinModelOffOnce)
 {
     MakeGUI();
