@@ -3,6 +3,8 @@
 #include "datamodel/description/PackageInfo.h"
 #include "plugin/builtin/SharedAudioPluginFactory.h"
 #include "plugin/settings/AudioPluginFilePaths.h"
+#include "platform/winui/queue/testing.h"
+#include "tests/common/WaitFor.h"
 
 #include <chrono>
 #include <cmath>
@@ -91,6 +93,61 @@ TEST_F(PluginSkinGUI, ThePluginKnowsWhileTheEditorShows)
     Pump();
     EXPECT_EQ(gui->GetNativeWindow(), nullptr);
     EXPECT_FALSE(Model().IsConnected());
+}
+
+// The text of the first child of that class in a dialog ("<none>" without one).
+std::string DialogChildText(WinUi::HWND dialog, const char* className)
+{
+    for (WinUi::HWND child = WinUi::GetWindow(dialog, WinUi::GW_CHILD); child != nullptr;
+         child = WinUi::GetWindow(child, WinUi::GW_HWNDNEXT))
+    {
+        char name[64] = {};
+        WinUi::GetClassNameA(child, name, sizeof name);
+        if (std::string(name) == className)
+        {
+            char text[1024] = {};
+            WinUi::GetWindowTextA(child, text, int(sizeof text));
+            return text;
+        }
+    }
+    return "<none>";
+}
+
+// Choosing a skin for the preset starts the dialog on the skin the preset shows;
+// a cancel keeps it.
+TEST_F(PluginSkinGUI, ChoosingASkinStartsOnTheCurrentSkinFile)
+{
+    WriteText(SkinsFolder() + "other.xml", kDefaultSkin);
+    MakeGUI();
+    ASSERT_TRUE(gui->Open(NewHostWindow(), nullptr));
+    ASSERT_TRUE(gui->LoadSkinForPreset((SkinsFolder() + "other.xml").c_str()));
+    Pump();
+    ASSERT_EQ(gui->GetSkinFile(), SkinsFolder() + "other.xml");
+
+    namespace T = WinUi::Testing;
+    T::AttachTestDriver(true);
+    std::string shown = "<no dialog>";
+    auto driver = std::async(std::launch::async,
+                             [&]
+                             {
+                                 WinUi::HWND dialog = nullptr;
+                                 for (const CDeadline limit; dialog == nullptr && !limit.Passed();)
+                                 {
+                                     dialog = T::FindWindowByTitle("Choose skin for current preset");
+                                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                                 }
+                                 if (dialog == nullptr)
+                                     return;
+                                 T::WaitUntilIdle(dialog, 2000);
+                                 shown = DialogChildText(dialog, "Edit");
+                                 T::KeyDown(WinUi::VK_ESCAPE);
+                                 T::KeyUp(WinUi::VK_ESCAPE);
+                             });
+    gui->ChooseSkinForPreset();
+    driver.get();
+    T::AttachTestDriver(false);
+    EXPECT_EQ(shown, "other.xml");
+    EXPECT_EQ(gui->GetSkinFile(), SkinsFolder() + "other.xml") << "a cancel keeps the skin";
 }
 
 TEST_F(PluginSkinGUI, SameSkinAtTheSameZoomIsRebuiltOnlyOnReload)
