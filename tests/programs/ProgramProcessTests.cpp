@@ -386,7 +386,7 @@ TEST_F(X11TidewellProcess, ASecondReceiverOnATakenPortSaysSoAndRunsOn)
         << ReadFile(secondLog);
     EXPECT_TRUE(secondRuns()) << ReadFile(secondLog);
     EXPECT_TRUE(Running()) << Log();
-    EXPECT_EQ(ReadFile(m_log).find("cannot listen"), std::string::npos) << "the first one listens";
+    EXPECT_EQ(ReadFile(m_log).find(said), std::string::npos) << "the first one listens on its port";
     kill(second, SIGTERM);
     int status = 0;
     EXPECT_TRUE(WaitFor([&] { return waitpid(second, &status, WNOHANG) == second; }, kExitWait));
