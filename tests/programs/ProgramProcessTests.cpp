@@ -286,7 +286,8 @@ TEST_F(X11TidewellProcess, PlaysGritboxsDistortedToneSentThroughTheNetworkAudioD
         CToneSender sender(gritboxPort, 1, CToneProbe::kFrequency);
         EXPECT_TRUE(WaitFor([&] { return sender.IsConnected() || !gritboxRuns(); }, kWindowWait))
             << "nothing listens on Gritbox's port " << gritboxPort << "\n" << ReadFile(gritboxLog);
-        // Recordings until one holds the tone: both receivers first fill their buffers.
+        // Recordings until one holds the distorted tone: both receivers first fill their
+        // buffers, and Gritbox loads its preset argument after its first blocks.
         WaitFor(
             [&]
             {
@@ -294,11 +295,12 @@ TEST_F(X11TidewellProcess, PlaysGritboxsDistortedToneSentThroughTheNetworkAudioD
                 if (!WaitFor([&] { return probe.IsRecorded(); }, kWindowWait))
                     return true;
                 fundamental = probe.LevelAt(CToneProbe::kFrequency);
-                return fundamental > 100.0 || !Running() || !gritboxRuns();
+                strongest = 0.0;
+                for (int harmonic = 2; harmonic <= 5; ++harmonic)
+                    strongest = std::max(strongest, probe.LevelAt(CToneProbe::kFrequency * harmonic));
+                return (fundamental > 100.0 && strongest >= fundamental * 0.01) || !Running() || !gritboxRuns();
             },
             kWindowWait);
-        for (int harmonic = 2; harmonic <= 5; ++harmonic)
-            strongest = std::max(strongest, probe.LevelAt(CToneProbe::kFrequency * harmonic));
         std::printf("Gritbox -> Tidewell: 440 Hz at %.1f, strongest harmonic %.1f dB below it\n", fundamental,
                     20.0 * std::log10(std::max(fundamental, 1e-12) / std::max(strongest, 1e-12)));
         EXPECT_GT(fundamental, 100.0) << "Gritbox's tone does not come out of Tidewell\n"
