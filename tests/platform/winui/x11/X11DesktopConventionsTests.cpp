@@ -234,7 +234,9 @@ TEST_F(X11Desktop, TopLevelsDialogsAndPopupsCarryWhatTheDesktopReadsOfThem)
         EXPECT_EQ(ItemsOf(xwindow, "_NET_WM_WINDOW_TYPE"), std::vector<long>{long(XInternAtom(m_peer, c.type, False))});
         EXPECT_EQ(hasTransient, c.owned);
         if (c.owned)
+        {
             EXPECT_EQ(transientFor, ownerX);
+        }
         EXPECT_TRUE(ItemsOf(xwindow, "_MOTIF_WM_HINTS").empty()) << "decorated";
 
         // A new title reaches both names.
