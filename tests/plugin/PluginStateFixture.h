@@ -10,7 +10,7 @@
 #include "datamodel/proxies/MTSharedMetadata.h"
 #include "plugin/builtin/AudioPluginFromCore.h"
 #include "plugin/state/PluginState.h"
-#include "plugin/state/Presets.h"
+#include "plugin/model/Presets.h"
 #include "serialization/XmlDataObject.h"
 #include "tests/datamodel/TestFilters.h"
 #include "tests/plugin/TempUserFolders.h"
@@ -108,7 +108,7 @@ protected:
         record.gui = makeGUI ? makeGUI() : nullptr;
         auto model = std::make_unique<Audio::Plugin::CAudioPluginInternalsBase>(record, *settings, hostKind);
         Audio::Plugin::CPluginState::Install(*model);
-        presets = &Audio::Plugin::CPresetsManager::Install(*model);
+        presets = &model->GetPresets();
         plugin = std::make_unique<Audio::Plugin::CAudioPluginFromCore>(std::move(model));
     }
 
