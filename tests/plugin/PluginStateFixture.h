@@ -1,8 +1,8 @@
 #pragma once
 
-// A plug-in made from a small test core, with the plug-in state and the
-// presets installed, over a file layout whose factory data, settings and user
-// documents lie in a fresh temporary folder.
+// A plug-in made from a small test core, with the plug-in state installed (the
+// model brings its presets), over a file layout whose factory data, settings
+// and user documents lie in a fresh temporary folder.
 
 #include <gtest/gtest.h>
 

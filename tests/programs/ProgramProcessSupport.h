@@ -174,7 +174,7 @@ private:
 };
 
 // A program's plug-in as the program builds it, from its own record, without an
-// editor (nothing is shown), with its state and presets services.
+// editor (nothing is shown), with its state service (the model brings its presets).
 inline std::unique_ptr<Audio::Plugin::CAudioPluginFromCore> MakeProgramPlugin(App::SProgramSetup setup)
 {
     setup.product.createProductGUI = nullptr;
