@@ -14,7 +14,7 @@
 #include "plugin/builtin/AudioPluginFromCore.h"
 #include "plugin/interfaces/PluginGUI.h"
 #include "plugin/state/PluginState.h"
-#include "plugin/state/Presets.h"
+#include "plugin/interfaces/PresetsManager.h"
 
 #include <cstdio>
 #include <cstring>
@@ -73,7 +73,6 @@ CPluginApplication::CPluginApplication(const SProgramSetup& setup)
     auto model = std::make_unique<CAudioPluginInternals>(m_record, "App", &m_invoker);
     m_record.gui = nullptr;
     Audio::Plugin::CPluginState::Install(*model);
-    Audio::Plugin::CPresetsManager::Install(*model);
     m_plugin = std::make_unique<CAudioPluginFromCore>(std::move(model));
 
     m_history = std::make_unique<CHistoryActions>(m_plugin->GetModel().GetHistory());

@@ -17,7 +17,7 @@
 #include "platform/winui/queue/testing.h"
 #include "plugin/builtin/AudioPluginFromCore.h"
 #include "plugin/state/PluginState.h"
-#include "plugin/state/Presets.h"
+#include "plugin/model/Presets.h"
 #include "plugingui/editor/AudioPluginSkinGUI.h"
 #include "plugingui/editor/PluginGUIFactory.h"
 #include "tests/datamodel/TestFilters.h"
@@ -84,7 +84,7 @@ struct CMenuRig
         record.gui = CreatePluginSkinGUI();
         auto model = std::make_unique<CAudioPluginInternalsBase>(record, *settings, "App");
         CPluginState::Install(*model);
-        presets = &CPresetsManager::Install(*model);
+        presets = &model->GetPresets();
         plugin = std::make_unique<CAudioPluginFromCore>(std::move(model));
         gui = dynamic_cast<CAudioPluginSkinGUI*>(plugin->GetModel().GetGUI());
     }

@@ -6,7 +6,7 @@
 #include "datamodel/capture/links/Action.h"
 #include "datamodel/description/ParamInfo.h"
 #include "datamodel/persistence/MetadataItems.h"
-#include "plugin/state/Presets.h"
+#include "plugin/interfaces/PresetsManager.h"
 #include "skin/SkinAttributes.h"
 
 namespace Orvel::Audio::PluginHost

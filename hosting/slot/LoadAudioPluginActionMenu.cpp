@@ -13,7 +13,7 @@
 #include "gui/win32/system/DisplayScale.h"
 #include "gui/win32/messages/WindowHelpers.h"
 #include "hosting/slot/LoadAudioPluginActionClipboard.h"
-#include "plugin/state/Presets.h"
+#include "plugin/interfaces/PresetsManager.h"
 #include "pluginhost/ParamsMappingTable.h"
 #include "serialization/ObjectClipboard.h"
 

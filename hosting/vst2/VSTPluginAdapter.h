@@ -11,7 +11,7 @@
 #include "hosting/vst2/VSTAudioProcessor.h"
 #include "hosting/vst2/VSTPresetFile.h"
 #include "plugin/interfaces/AudioPlugin.h"
-#include "plugin/state/Presets.h"
+#include "plugin/interfaces/PresetsManager.h"
 
 #include <atomic>
 #include <memory>

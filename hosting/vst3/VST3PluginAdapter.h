@@ -29,7 +29,7 @@
 #include "platform/vst3/VST3ClassID.h"
 #include "platform/vst3/VST3Controller.h"
 #include "plugin/interfaces/AudioPlugin.h"
-#include "plugin/state/Presets.h"
+#include "plugin/interfaces/PresetsManager.h"
 
 #include <memory>
 #include <string>

@@ -103,8 +103,7 @@ CAudioPluginFromCore::CAudioPluginFromCore(std::unique_ptr<CAudioPluginInternals
     m_model->ConnectProcessor(m_inputsView, m_outputsView, nullptr, &m_outputCopyCommand);
     if (IPluginGUI* gui = m_model->GetGUI())
         m_editor = std::make_unique<CPluginEditor>(*gui);
-    if (IModelPresetsService* presets = m_model->GetPresetsService())
-        presets->LoadInitialPreset();
+    m_model->GetPresetsService().LoadInitialPreset();
 
     m_params[0]->GetValueChangedEvent().AddListener(&m_bypassCommand);
     OnBypassParam();
@@ -151,8 +150,7 @@ int CAudioPluginFromCore::GetTailSize() const
 
 const Core::IConstVector<IPreset>* CAudioPluginFromCore::GetFactoryPresets()
 {
-    IModelPresetsService* presets = m_model->GetPresetsService();
-    return presets != nullptr ? presets->GetFactoryPresets() : nullptr;
+    return &m_model->GetFactoryPresets();
 }
 
 // Parameters and bypass ----------------------------------------------------------------------------

@@ -5,7 +5,6 @@
 #include "plugin/builtin/SharedAudioPluginInternals.h"
 #include "plugin/settings/AudioPluginFilePaths.h"
 #include "plugin/state/PluginState.h"
-#include "plugin/state/Presets.h"
 
 #include <filesystem>
 #include <memory>
@@ -44,7 +43,6 @@ IAudioPlugin* CSharedAudioPluginFactory::CreatePlugin() const
     // A hosted plug-in's state is saved with its host's and read from preset
     // documents; its own presets are the component's factory and user presets.
     CPluginState::Install(*model);
-    CPresetsManager::Install(*model);
     return new CAudioPluginFromCore(std::move(model));
 }
 

@@ -86,8 +86,7 @@ const DataModel::Objects::IConstProductInfo& CAudioPluginCoreWrapper::GetProduct
 
 const Core::IConstVector<IPreset>* CAudioPluginCoreWrapper::GetFactoryPresets()
 {
-    IModelPresetsService* presets = m_model.GetPresetsService();
-    return presets != nullptr ? presets->GetFactoryPresets() : nullptr;
+    return &m_model.GetFactoryPresets();
 }
 
 } // namespace Orvel::Audio::Plugin

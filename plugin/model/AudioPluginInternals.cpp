@@ -1,4 +1,5 @@
 #include "plugin/model/AudioPluginInternals.h"
+#include "plugin/model/Presets.h"
 
 #include "core/threads/CancellableThreadInvoker.h"
 #include "core/timers/MessageLoop.h"
@@ -225,6 +226,7 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginRecord& r
     defaults.GetOutputCCSettings(m_midi.GetOutputCCSettings());
     m_midi.SetMIDIOutForInputParamsEnabled(defaults.IsMIDIOutForInputParamsEnabled());
     m_bridge->SetOutputRefreshRate(defaults.GetOutputRefreshRate(), true);
+    BuildPresets();
 
     m_hasCoreState = m_core->GetMIDIOutput() != nullptr;
 
@@ -320,7 +322,7 @@ CAudioPluginInternalsBase::~CAudioPluginInternalsBase()
     // The editor may still hold listeners on the model's events: it goes first.
     m_gui.reset();
     // The presets and the state code reach the model: they go before its members.
-    SetPresetsService(nullptr);
+    ReleasePresets();
     m_state.reset();
     // The load handlers and the views watch the bridge's objects: they go first.
     m_delayLoad.clear();
@@ -638,15 +640,6 @@ bool CAudioPluginInternalsBase::Serialize(Serialization::IWriteDataStream& out) 
 bool CAudioPluginInternalsBase::DeSerialize(const Serialization::IReadDataStream& in)
 {
     return m_state != nullptr && m_state->DeSerialize(in);
-}
-
-void CAudioPluginInternalsBase::SetPresetsService(std::unique_ptr<IModelPresetsService> service)
-{
-    std::unique_ptr<IModelPresetsService> previous;
-    {
-        Core::CLockGuard guard(m_presetsServiceLock);
-        previous = std::exchange(m_presets, std::move(service));
-    }
 }
 
 CPresetSelection CAudioPluginInternalsBase::GetPresetSelection() const

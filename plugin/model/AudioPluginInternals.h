@@ -36,6 +36,7 @@
 #include "plugin/history/IncrementalHistoryManager.h"
 #include "plugin/interfaces/EngineControl.h"
 #include "plugin/interfaces/PluginGUI.h"
+#include "plugin/interfaces/PresetsManager.h"
 #include "plugin/midi/MIDIController.h"
 #include "plugin/model/AudioPluginModel.h"
 #include "plugin/settings/AudioPluginDefaultSettings.h"
@@ -62,9 +63,8 @@ class CCustomPropertyDelayLoadHandler;
 namespace Orvel::Audio::Plugin
 {
 
-class IPreset;
-class IPresetsManager;
 class CModelObjectViews;
+class CPresetsManager;
 
 // What a product's plug-ins share process-wide: the file layout and the global
 // default settings. Init hands the first model's parameter lists to the global
@@ -111,21 +111,18 @@ private:
     CAudioPluginDefaultSettings m_settings;
 };
 
-// The model's preset service. The presets code implements it and installs it
-// with SetPresetsService; until then the model has no presets (the hooks do
-// nothing and GetPresetsManager answers null).
+// The points at which the model's life reaches its presets. By default they
+// go to the model's own presets manager; SetPresetsService puts other hooks in
+// their place (the model keeps answering for its presets manager).
 class IModelPresetsService
 {
 public:
-    virtual IPresetsManager* GetPresetsManager() = 0;
     // The plug-in's initial state, once, when the plug-in made from the core is built.
     virtual void LoadInitialPreset() = 0;
     // Processing initialisation with the initialisation record's preset flag set.
     virtual void ResetPresets() = 0;
     // The 50 ms program-change timer: pending program changes and MIDI preset/bank triggers.
     virtual void RunPendingProgramChanges() = 0;
-    // The presets that come with the product; null when there are none.
-    virtual const Core::IConstVector<IPreset>* GetFactoryPresets() { return nullptr; }
 
     virtual ~IModelPresetsService() = default;
 };
@@ -147,6 +144,7 @@ template <typename T>
 using TModelValue = Core::TValue<T, System::CMTEventProvider>;
 
 class CAudioPluginInternalsBase : public virtual Serialization::ISerializable,
+                                  public virtual IPresetsManager,
                                   public virtual ICustomPropertyFactory,
                                   public virtual ICustomPropertyInitHost,
                                   public virtual IConnectNotify,
@@ -269,14 +267,37 @@ public:
     bool DeSerialize(const Serialization::IReadDataStream& in) override;
 
     // Presets -------------------------------------------------------------------------
-    // Installed on the GUI thread (a tick of the program-change timer in progress finishes first).
+    // The model's presets, built with it: the factory presets scanned, the
+    // default-preset mode settled and the user presets scanned.
+    IPresetsManager* GetPresetsManager() { return this; }
+    CPresetsManager& GetPresets() { return *m_presetsManager; }
+    // Replaces the preset hooks (null: back to the model's own presets
+    // manager), on the GUI thread; a tick of the program-change timer in
+    // progress finishes first.
     void SetPresetsService(std::unique_ptr<IModelPresetsService> service);
-    IModelPresetsService* GetPresetsService() { return m_presets.get(); }
-    IPresetsManager* GetPresetsManager() { return m_presets ? m_presets->GetPresetsManager() : nullptr; }
+    IModelPresetsService& GetPresetsService() { return *m_presets; }
     // The current preset, copied under the presets lock.
     CPresetSelection GetPresetSelection() const;
     void SetPresetSelection(const CPresetSelection& selection);
-    Core::IEventProvider& GetPresetsEvent() { return m_presetsEvent; }
+
+    // IPresetsManager: the model's presets manager.
+    const Core::IConstVector<IPreset>& GetFactoryPresets() const override;
+    const Core::IFolder<int>& GetFactoryPresetsFolder() const override;
+    const Core::IConstVector<IPreset>& GetUserPresets() const override;
+    const Core::IFolder<int>& GetUserPresetsFolder() const override;
+    void RefreshPresets() override;
+    char* GetCurrentPresetName() const override;
+    char* GetCurrentPresetPath() const override;
+    int GetCurrentPresetIndex() const override;
+    void LoadPreviousPreset() override;
+    void LoadNextPreset() override;
+    Core::IEventProvider& GetPresetsEvent() override { return m_presetsEvent; }
+    void SetCurrentPresetPath(const char* path) override;
+    bool SavePreset(const char* path, const char* context) override;
+    bool LoadPreset(const char* path, const char* context) override;
+    bool SaveAsUserDefault() override;
+    bool LoadInitialPreset() override;
+    void ClearUserDefault() override;
 
     // Processing (audio thread, through the plug-in made from the core) ----------
     void InitProcessing(double sampleRate, const CAudioInitSettings& config);
@@ -359,6 +380,9 @@ private:
                          const DataModel::IConstObjectInfo& info, bool undo);
     void WatchSubObjects(const Runtime::IClonableNamedObjectsFactory* userData, int depth);
     void StopTimers();
+    // The presets manager and the hooks over it (construction), and their release (teardown).
+    void BuildPresets();
+    void ReleasePresets();
     void PrepareInputProperties();
     // The load handlers stop watching their properties (Close).
     void StopPropertyLoads();
@@ -441,7 +465,9 @@ private:
     mutable System::CCriticalSection m_presetsLock;
     CPresetSelection m_presetSelection;
     System::CMTEventProvider m_presetsEvent;
-    // Guards the installed service against the program-change timer and processing initialisation.
+    // Made once the global settings are set up; gone before the state code and the bridge.
+    std::unique_ptr<CPresetsManager> m_presetsManager;
+    // Guards the hooks against the program-change timer and processing initialisation.
     System::CCriticalSection m_presetsServiceLock;
     std::unique_ptr<IModelPresetsService> m_presets;
     std::unique_ptr<Serialization::ISerializable> m_state;

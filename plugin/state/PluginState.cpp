@@ -9,7 +9,7 @@
 #include "datamodel/processing/Filter.h"
 #include "datamodel/processing/ProcessInfo.h"
 #include "plugin/model/AudioPluginInternals.h"
-#include "plugin/state/Presets.h"
+#include "plugin/model/Presets.h"
 #include "serialization/ApplicativeContext.h"
 #include "serialization/EmptyDataObject.h"
 #include "serialization/TypeSerializer.h"
@@ -544,9 +544,7 @@ void CPluginState::ReadPresetSelection(const IReadDataStream& in)
         {
             resolved = ResolvePresetPath(m_model, read, root);
             std::error_code error;
-            auto* presets = dynamic_cast<CPresetsManager*>(m_model.GetPresetsManager());
-            if (!std::filesystem::exists(resolved, error) && presets != nullptr &&
-                presets->GetDefaultPresetMode() == 1)
+            if (!std::filesystem::exists(resolved, error) && m_model.GetPresets().GetDefaultPresetMode() == 1)
             {
                 // States of older releases name factory presets without their folder.
                 Core::CCharString factory(
@@ -571,8 +569,7 @@ void CPluginState::ReadPresetSelection(const IReadDataStream& in)
         return;
     m_model.SetPresetSelection(selection);
     if (pathChanged)
-        if (IPresetsManager* presets = m_model.GetPresetsManager())
-            presets->SetCurrentPresetPath(selection.path.c_str());
+        m_model.SetCurrentPresetPath(selection.path.c_str());
 }
 
 void CPluginState::ReadMIDIController(const IReadDataStream& in)

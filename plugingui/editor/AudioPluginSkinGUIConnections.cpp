@@ -15,7 +15,7 @@
 #include "plugin/midi/MIDIController.h"
 #include "plugin/settings/AudioPluginDefaultSettings.h"
 #include "plugin/settings/AudioPluginFilePaths.h"
-#include "plugin/state/Presets.h"
+#include "plugin/interfaces/PresetsManager.h"
 #include "plugingui/setup/MIDISetupCommands.h"
 #include "plugingui/editor/PluginHostActionHook.h"
 #include "plugingui/settings/PluginSettingsDialogAdapter.h"

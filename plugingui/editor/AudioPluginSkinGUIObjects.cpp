@@ -14,7 +14,7 @@
 #include "plugin/model/AudioPluginModel.h"
 #include "plugin/model/PluginStateExport.h"
 #include "plugin/settings/AudioPluginFilePaths.h"
-#include "plugin/state/Presets.h"
+#include "plugin/interfaces/PresetsManager.h"
 #include "plugingui/setup/MIDISetupCommands.h"
 #include "plugingui/editor/PluginGUIWrapperInstances.h"
 #include "skin/factory/FactoryWrapperInstances.h"

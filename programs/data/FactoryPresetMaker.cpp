@@ -14,7 +14,7 @@
 
 #include "plugin/builtin/AudioPluginFromCore.h"
 #include "plugin/state/PluginState.h"
-#include "plugin/state/Presets.h"
+#include "plugin/interfaces/PresetsManager.h"
 
 #include <cstdio>
 #include <cstring>
@@ -112,7 +112,6 @@ int main(int argc, char** argv)
         Orvel::Audio::Plugin::BuildAudioPluginRecord(setup.product, nullptr);
     auto model = std::make_unique<Orvel::Audio::Plugin::CAudioPluginInternals>(record, "App");
     Orvel::Audio::Plugin::CPluginState::Install(*model);
-    Orvel::Audio::Plugin::CPresetsManager::Install(*model);
     Orvel::Audio::Plugin::CAudioPluginFromCore plugin(std::move(model));
     Orvel::Audio::Plugin::IPresetsManager* manager = plugin.GetPresetsManager();
     if (manager == nullptr)

@@ -4,7 +4,7 @@
 #include "gui/win32/messages/WindowHelpers.h"
 #include "plugin/builtin/AudioPluginFromCore.h"
 #include "plugin/history/IncrementalHistoryManager.h"
-#include "plugin/state/Presets.h"
+#include "plugin/interfaces/PresetsManager.h"
 #include "serialization/XmlDataObject.h"
 
 #include <gtest/gtest.h>

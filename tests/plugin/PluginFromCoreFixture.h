@@ -140,7 +140,6 @@ struct CCount : Orvel::Core::ICommand
 class CPresetsProbe : public IModelPresetsService
 {
 public:
-    IPresetsManager* GetPresetsManager() override { return nullptr; }
     void LoadInitialPreset() override { ++initial; }
     void ResetPresets() override { ++resets; }
     void RunPendingProgramChanges() override

@@ -1,8 +1,8 @@
 #pragma once
 
-// A plug-in made from a small test core, with the plug-in state and the
-// presets installed, over a file layout whose factory data, settings and user
-// documents lie in a fresh temporary folder.
+// A plug-in made from a small test core, with the plug-in state installed (the
+// model brings its presets), over a file layout whose factory data, settings
+// and user documents lie in a fresh temporary folder.
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include "datamodel/proxies/MTSharedMetadata.h"
 #include "plugin/builtin/AudioPluginFromCore.h"
 #include "plugin/state/PluginState.h"
-#include "plugin/state/Presets.h"
+#include "plugin/model/Presets.h"
 #include "serialization/XmlDataObject.h"
 #include "tests/datamodel/TestFilters.h"
 #include "tests/plugin/TempUserFolders.h"
@@ -108,7 +108,7 @@ protected:
         record.gui = makeGUI ? makeGUI() : nullptr;
         auto model = std::make_unique<Audio::Plugin::CAudioPluginInternalsBase>(record, *settings, hostKind);
         Audio::Plugin::CPluginState::Install(*model);
-        presets = &Audio::Plugin::CPresetsManager::Install(*model);
+        presets = &model->GetPresets();
         plugin = std::make_unique<Audio::Plugin::CAudioPluginFromCore>(std::move(model));
     }
 

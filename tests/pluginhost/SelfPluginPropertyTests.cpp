@@ -32,7 +32,7 @@ protected:
         record.filter = core.release();
         auto model = std::make_unique<CAudioPluginInternalsBase>(record, *settings, "App");
         CPluginState::Install(*model);
-        presets = &CPresetsManager::Install(*model);
+        presets = &model->GetPresets();
         plugin = std::make_unique<CAudioPluginFromCore>(std::move(model));
     }
 

@@ -10,7 +10,7 @@
 
 #include "tests/programs/ProgramProcessFixture.h"
 
-#include "plugin/state/Presets.h"
+#include "plugin/interfaces/PresetsManager.h"
 #include "programs/gritbox/GritboxProduct.h"
 
 #include <algorithm>

@@ -11,7 +11,7 @@
 #include "engine/AudioMIDIEngine.h"
 #include "plugin/builtin/AudioPluginFromCore.h"
 #include "plugin/state/PluginState.h"
-#include "plugin/state/Presets.h"
+#include "plugin/interfaces/PresetsManager.h"
 #include "programs/gritbox/GritboxProduct.h"
 #include "programs/tidewell/TidewellProduct.h"
 #include "tests/audioio/network/NetworkSendTestSupport.h"
@@ -174,14 +174,13 @@ private:
 };
 
 // A program's plug-in as the program builds it, from its own record, without an
-// editor (nothing is shown), with its state and presets services.
+// editor (nothing is shown), with its state service (the model brings its presets).
 inline std::unique_ptr<Audio::Plugin::CAudioPluginFromCore> MakeProgramPlugin(App::SProgramSetup setup)
 {
     setup.product.createProductGUI = nullptr;
     const Audio::Plugin::CAudioPluginRecord record = Audio::Plugin::BuildAudioPluginRecord(setup.product, nullptr);
     auto model = std::make_unique<Audio::Plugin::CAudioPluginInternals>(record, "App");
     Audio::Plugin::CPluginState::Install(*model);
-    Audio::Plugin::CPresetsManager::Install(*model);
     return std::make_unique<Audio::Plugin::CAudioPluginFromCore>(std::move(model));
 }
 

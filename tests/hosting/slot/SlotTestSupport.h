@@ -13,7 +13,7 @@
 #include "datamodel/persistence/PropertyValueFiles.h"
 #include "datamodel/proxies/MTSharedMetadata.h"
 #include "hosting/slot/LoadAudioPluginAction.h"
-#include "plugin/state/Presets.h"
+#include "plugin/interfaces/PresetsManager.h"
 #include "pluginhost/AudioPluginPropertyValue.h"
 #include "pluginhost/ParamsMappingTable.h"
 #include "platform/winui/queue/testing.h"

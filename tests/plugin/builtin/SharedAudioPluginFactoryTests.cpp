@@ -6,15 +6,19 @@
 #include "core/objects/ObjectsFactory.h"
 #include "datamodel/description/PackageInfo.h"
 #include "plugin/builtin/SharedAudioPluginFactory.h"
+#include "plugin/settings/AudioPluginFilePaths.h"
 #include "plugin/interfaces/AudioPlugin.h"
-#include "plugin/state/Presets.h"
+#include "plugin/interfaces/PresetsManager.h"
 #include "serialization/XmlDataObject.h"
 #include "tests/datamodel/TestFilters.h"
 #include "tests/plugin/TempUserFolders.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <string>
 
 namespace
 {
@@ -89,6 +93,31 @@ TEST_F(SharedFactoryTest, APluginHasItsOwnPresetsManager)
     ASSERT_NE(nullptr, presets);
     EXPECT_NE(presets, second->GetPresetsManager());
     EXPECT_EQ(presets->GetFactoryPresets().GetCount(), 0) << "the test component ships none";
+}
+
+// A built-in component's plug-in finds the component's user presets when it is
+// made, and starts from its "Default" preset.
+TEST_F(SharedFactoryTest, APluginStartsFromItsComponentsDefaultPreset)
+{
+    const CSharedAudioPluginFilePaths paths(kPackage, true);
+    const std::string folder = paths.GetUserPresetsFolder();
+    ASSERT_FALSE(folder.empty());
+    std::filesystem::create_directories(folder);
+    for (const char* name : {"Default", "Warm"})
+        std::ofstream(folder + "/" + name + ".preset")
+            << R"(<?xml version="1.0" encoding="UTF-8"?>)"
+            << R"(<Preset version="4"><inputParams count="3" p0="0" p1="6.5" p2="2"/></Preset>)";
+
+    auto plugin = Make();
+    ASSERT_NE(nullptr, plugin);
+    IPresetsManager* presets = plugin->GetPresetsManager();
+    ASSERT_NE(nullptr, presets);
+    ASSERT_EQ(presets->GetUserPresets().GetCount(), 2);
+    EXPECT_STREQ(presets->GetUserPresets().GetAt(1).GetName(), "Warm");
+    EXPECT_EQ(6.5, Value(*plugin, 1)) << "the initial preset is the component's Default";
+    EXPECT_EQ(2.0, Value(*plugin, 2));
+    std::unique_ptr<char[]> name(presets->GetCurrentPresetName());
+    EXPECT_STREQ(name.get(), "Default");
 }
 
 } // namespace

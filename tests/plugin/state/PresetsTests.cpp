@@ -89,6 +89,70 @@ TEST_F(PresetsTest, TheBankLayout)
     }
 }
 
+// A model answers for its presets from its construction on: no step after it
+// installs anything, and the lists are already scanned.
+TEST_F(PresetsTest, AModelAnswersForItsPresetsFromItsConstructionOn)
+{
+    Preset(FactoryFolder() + "F0.preset", 0.0);
+    Preset(FactoryFolder() + "Bank/F1.preset", 0.1);
+    Preset(UserFolder() + "u0.preset", 3.0);
+    Orvel::Audio::Plugin::CAudioPluginRecord record;
+    record.filter = new OrvelTests::CTestFilter(2, 2);
+    CAudioPluginInternalsBase model(record, *settings, "App");
+
+    IPresetsManager* manager = model.GetPresetsManager();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager, static_cast<IPresetsManager*>(&model)) << "one of the model's own faces";
+    ASSERT_EQ(manager->GetFactoryPresets().GetCount(), 2);
+    EXPECT_STREQ(manager->GetFactoryPresets().GetAt(0).GetName(), "F1") << "sub-folders first";
+    EXPECT_EQ(manager->GetFactoryPresetsFolder().GetFolders().GetCount(), 1);
+    ASSERT_EQ(manager->GetUserPresets().GetCount(), 1);
+    EXPECT_STREQ(manager->GetUserPresets().GetAt(0).GetName(), "u0");
+    EXPECT_EQ(manager->GetCurrentPresetIndex(), -1);
+
+    CGUIConnections connections;
+    model.FillGUIConnections(connections);
+    EXPECT_EQ(connections.GetPresetsManager(), manager);
+}
+
+// The automatic default-preset mode (option 4 = 2) becomes 1 when the last
+// factory preset named "Default" lies under a folder whose name begins with
+// "Factory", else 0; a mode of 0 or 1 stays as it is.
+TEST_F(PresetsTest, TheAutomaticDefaultPresetModeFollowsTheFactoryDefault)
+{
+    struct Case
+    {
+        const char* what;
+        unsigned option;
+        std::vector<std::string> files; // under the factory presets folder
+        int mode;
+    } cases[] = {
+        {"no factory presets", 2, {}, 0},
+        {"no Default among them", 2, {"Factory Presets/Clean.preset"}, 0},
+        {"a Default at the top", 2, {"Default.preset"}, 0},
+        {"a Default in Factory Presets", 2, {"Factory Presets/Default.preset"}, 1},
+        {"a Default in another Factory folder", 2, {"FactoryBank/Default.preset"}, 1},
+        {"a Default in a folder named otherwise", 2, {"Bank/Default.preset"}, 0},
+        {"the last Default decides", 2, {"Factory Presets/Default.preset", "Zeta/Default.preset"}, 0},
+        {"the last Default decides, in Factory", 2, {"Alpha/Default.preset", "Factory/Default.preset"}, 1},
+        {"a mode of 1 stays", 1, {}, 1},
+        {"a mode of 0 stays", 0, {"Factory Presets/Default.preset"}, 0},
+    };
+    for (const Case& c : cases)
+    {
+        plugin.reset();
+        fs::remove_all(FactoryFolder());
+        fs::create_directories(FactoryFolder());
+        for (const std::string& file : c.files)
+            Preset(FactoryFolder() + file, 2.0);
+        CAudioPluginOptions options;
+        options.defaultPresetMode = c.option;
+        Make(true, options);
+        EXPECT_EQ(presets->GetDefaultPresetMode(), c.mode) << c.what;
+        EXPECT_EQ(presets->GetFactoryPresets().GetCount(), static_cast<int>(c.files.size())) << c.what;
+    }
+}
+
 TEST_F(PresetsTest, StepsWrapAroundTheListOrCycleInTheBank)
 {
     MakeBanks();

@@ -1,4 +1,4 @@
-#include "plugin/state/Presets.h"
+#include "plugin/model/Presets.h"
 
 #include "core/files/DirectoryWalker.h"
 #include "core/objects/NamedAttributes.h"
@@ -56,20 +56,6 @@ public:
 
 private:
     const std::vector<std::unique_ptr<CXMLPresetFile>>& m_list;
-};
-
-// The model's side: it owns the manager.
-class CPresetsManager::CService : public virtual IModelPresetsService
-{
-public:
-    explicit CService(CAudioPluginInternalsBase& model) : manager(model) {}
-    IPresetsManager* GetPresetsManager() override { return &manager; }
-    void LoadInitialPreset() override { manager.LoadInitialPreset(); }
-    void ResetPresets() override { manager.LoadInitialPreset(); }
-    void RunPendingProgramChanges() override { manager.RunPendingProgramChanges(); }
-    const Core::IConstVector<IPreset>* GetFactoryPresets() override { return &manager.GetFactoryPresets(); }
-
-    CPresetsManager manager;
 };
 
 // Preset roots -----------------------------------------------------------------------
@@ -169,14 +155,6 @@ CPresetsManager::CPresetsManager(CAudioPluginInternalsBase& model)
 }
 
 CPresetsManager::~CPresetsManager() = default;
-
-CPresetsManager& CPresetsManager::Install(CAudioPluginInternalsBase& model)
-{
-    auto service = std::make_unique<CService>(model);
-    CPresetsManager& manager = service->manager;
-    model.SetPresetsService(std::move(service));
-    return manager;
-}
 
 const Core::IConstVector<IPreset>& CPresetsManager::GetFactoryPresets() const
 {

@@ -17,10 +17,10 @@
 // were. Saving writes a temporary file and renames it into place; the current
 // preset's name and path change only when the file was written.
 
-#include "core/base/Collections.h"
 #include "core/threads/CriticalSection.h"
 #include "core/threads/EventProvider.h"
 #include "core/files/Folder.h"
+#include "plugin/interfaces/PresetsManager.h"
 #include "plugin/model/AudioPluginInternals.h"
 
 #include <memory>
@@ -29,49 +29,6 @@
 
 namespace Orvel::Audio::Plugin
 {
-
-class IPreset
-{
-public:
-    // The file title ("Default.preset" is "Default").
-    virtual const char* GetName() const = 0;
-    // Loads the preset in the context "Preset".
-    virtual bool Load() = 0;
-
-    virtual ~IPreset() = default;
-};
-
-class IPresetsManager
-{
-public:
-    virtual const Core::IConstVector<IPreset>& GetFactoryPresets() const = 0;
-    virtual const Core::IFolder<int>& GetFactoryPresetsFolder() const = 0;
-    virtual const Core::IConstVector<IPreset>& GetUserPresets() const = 0;
-    virtual const Core::IFolder<int>& GetUserPresetsFolder() const = 0;
-    // Scans the user presets folder again.
-    virtual void RefreshPresets() = 0;
-    // New copies (delete[] by the caller).
-    virtual char* GetCurrentPresetName() const = 0;
-    virtual char* GetCurrentPresetPath() const = 0;
-    // -1: none.
-    virtual int GetCurrentPresetIndex() const = 0;
-    virtual void LoadPreviousPreset() = 0;
-    virtual void LoadNextPreset() = 0;
-    // Fires whenever the current preset or the lists change (any thread).
-    virtual Core::IEventProvider& GetPresetsEvent() = 0;
-    virtual void SetCurrentPresetPath(const char* path) = 0;
-    // context: "Preset", "Init" ... or null (see CPresetsManager).
-    virtual bool SavePreset(const char* path, const char* context) = 0;
-    virtual bool LoadPreset(const char* path, const char* context) = 0;
-    // Saves the user presets folder's "Default.preset" in the context "Init".
-    virtual bool SaveAsUserDefault() = 0;
-    // The "Default" preset in the context "Init", else the defaults. Always true.
-    virtual bool LoadInitialPreset() = 0;
-    // Deletes the user default (a missing file is no error) and refreshes.
-    virtual void ClearUserDefault() = 0;
-
-    virtual ~IPresetsManager() = default;
-};
 
 // The preset roots: the factory presets folder (0) and the user presets
 // folder (1). A path under one of them is stored relative to it, with its
@@ -108,16 +65,14 @@ private:
 class CPresetsManager : public virtual IPresetsManager
 {
 public:
-    // Scans the factory presets once and the user presets. The model is not
-    // owned (the model owns the manager once installed).
+    // Scans the factory presets once, settles the default-preset mode (option
+    // 4: 2 becomes 1 when the factory "Default" lies in a "Factory..." folder,
+    // else 0) and scans the user presets. Every model builds its own while it
+    // is built and answers for it through its IPresetsManager face.
     explicit CPresetsManager(CAudioPluginInternalsBase& model);
     CPresetsManager(const CPresetsManager&) = delete;
     CPresetsManager& operator=(const CPresetsManager&) = delete;
     ~CPresetsManager() override;
-
-    // Installs a new manager over the model as its presets service (the
-    // model's initial preset, preset resets, MIDI program changes and steps).
-    static CPresetsManager& Install(CAudioPluginInternalsBase& model);
 
     // IPresetsManager
     const Core::IConstVector<IPreset>& GetFactoryPresets() const override;
@@ -163,7 +118,6 @@ public:
 
 private:
     class CPresetList;
-    class CService;
     using CFolder = Core::Folder<int, int>;
 
     int Scan(const std::string& folder, CFolder& node, std::vector<std::unique_ptr<CXMLPresetFile>>& list,
