@@ -5,6 +5,7 @@
 // checks the exit code and the settings file the program wrote.
 
 #include "tests/programs/ProgramProcessFixture.h"
+#include "tests/programs/TidewellFacePixels.h"
 #include "platform/net/Socket.h"
 #include "tests/common/WaitFor.h"
 
@@ -229,12 +230,16 @@ TEST_F(X11TidewellProcess, PlaysAToneStreamedToThePortOfItsPresetArgumentAndQuit
 
 // One program into the other: Gritbox on its "Network Audio" device (the setup file
 // chooses it) takes a 440 Hz tone that the test streams to its server, distorts it and
-// sends it to the port of Tidewell, which plays it on its JACK outputs. The network
-// device has no clock of its own (the stream that reaches it is its clock), so the
-// tone reaches Gritbox over the network. Stopping Gritbox leaves Tidewell running,
-// silent, and closable.
+// sends it to the port of Tidewell, which plays it on its JACK outputs and names Gritbox
+// as its sender. The network device has no clock of its own (the stream that reaches it
+// is its clock), so the tone reaches Gritbox over the network. Stopping Gritbox leaves
+// Tidewell running, silent, showing no sender, and closable.
 TEST_F(X11TidewellProcess, PlaysGritboxsDistortedToneSentThroughTheNetworkAudioDevice)
 {
+    // What Tidewell may show as the sender: Gritbox's display name, the send filter's
+    // own default and the receiver's text for no connection.
+    constexpr const char* kGritboxSender = "Gritbox Server";
+    const std::vector<std::string> kSenderNames{kGritboxSender, "Anonymous", Audio::Network::kNotConnectedName};
     const std::filesystem::path writer = m_configHome / "writer";
     setenv("XDG_CONFIG_HOME", (writer / "config").c_str(), 1);
     setenv("XDG_DOCUMENTS_DIR", (writer / "docs").c_str(), 1);
@@ -246,14 +251,19 @@ TEST_F(X11TidewellProcess, PlaysGritboxsDistortedToneSentThroughTheNetworkAudioD
     const std::filesystem::path preset = m_configHome / "receive.preset";
     ASSERT_TRUE(WriteReceiverPreset(preset, tidewellPort));
     const std::filesystem::path gritboxSetup = m_configHome / "Zentrik/Gritbox/audio-midi-setup.xml";
-    ASSERT_TRUE(WriteNetworkRouteSetup(gritboxSetup, MakeGritboxSetup(), "Gritbox Server", gritboxPort, tidewellPort));
+    ASSERT_TRUE(WriteNetworkRouteSetup(gritboxSetup, MakeGritboxSetup(), kGritboxSender, gritboxPort, tidewellPort));
     ASSERT_NE(ReadFile(gritboxSetup).find("Network Audio"), std::string::npos) << ReadFile(gritboxSetup);
 
     Start("Tidewell", true, {preset.string()});
+    // "Cancel" (Escape) on the first-run question: no preferences over the face that
+    // the test reads.
     const Window question = WaitForWindow("Configure Audio Interface?");
     ASSERT_NE(question, 0u) << "no first-run question\n" << Log();
-    PressReturnIn(question);
-    ASSERT_NE(WaitForWindow("Tidewell"), 0u) << "no editor window\n" << Log();
+    TypeKeyIn(m_display, question, XK_Escape, false);
+    const Window editor = WaitForWindow("Tidewell");
+    ASSERT_NE(editor, 0u) << "no editor window\n" << Log();
+    ASSERT_TRUE(WaitFor([&] { return FindWindowByTitle(m_display, "Configure Audio Interface?") == 0; },
+                        kWindowWait));
     CToneProbe probe;
     ASSERT_TRUE(probe.IsOpen());
     ASSERT_TRUE(WaitFor([&] { return probe.ListenTo("Tidewell") || !Running(); }, kWindowWait));
@@ -307,6 +317,24 @@ TEST_F(X11TidewellProcess, PlaysGritboxsDistortedToneSentThroughTheNetworkAudioD
                                       << ReadFile(gritboxSetup) << "\n"
                                       << ReadFile(gritboxLog) << "\n" << Log();
         EXPECT_GE(strongest, fundamental * 0.01) << "the tone came through undistorted";
+        // Tidewell names the sender by the name Gritbox's device announces in its stream:
+        // its display name, as the setup file holds it. Tidewell's window is raised over
+        // Gritbox's, which opened over it.
+        XRaiseWindow(m_display, editor);
+        XSync(m_display, False);
+        SReading name;
+        SPixels shot;
+        WaitFor(
+            [&]
+            {
+                shot = CaptureWindow(m_display, editor);
+                name = TidewellFace::ReadSenderName(shot, kSenderNames);
+                return TidewellFace::Reads(name, kGritboxSender) || !Running() || !gritboxRuns();
+            },
+            kWindowWait);
+        SavePng(shot, std::filesystem::path(ORVEL_TEST_OUTPUT_DIR) / "Tidewell-from-Gritbox.png");
+        std::printf("Tidewell shows the sender \"%s\" (likeness %.2f)\n", name.text.c_str(), name.likeness);
+        EXPECT_TRUE(TidewellFace::Reads(name, kGritboxSender)) << name.text << " (likeness " << name.likeness << ")";
         ASSERT_TRUE(gritboxRuns()) << ReadFile(gritboxLog);
         kill(gritbox, SIGTERM);
         int status = 0;
@@ -316,7 +344,7 @@ TEST_F(X11TidewellProcess, PlaysGritboxsDistortedToneSentThroughTheNetworkAudioD
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadFile(gritboxLog);
     }
 
-    // The sender is gone: Tidewell goes on, silent.
+    // The sender is gone: Tidewell goes on, silent, and shows no sender and no name.
     EXPECT_TRUE(WaitFor(
         [&]
         {
@@ -325,8 +353,21 @@ TEST_F(X11TidewellProcess, PlaysGritboxsDistortedToneSentThroughTheNetworkAudioD
                    probe.LevelAt(CToneProbe::kFrequency) < fundamental * 0.01 || !Running();
         },
         kWindowWait));
+    SPixels shot;
+    SReading state;
+    WaitFor(
+        [&]
+        {
+            shot = CaptureWindow(m_display, editor);
+            state = TidewellFace::ReadLinkState(shot);
+            return (TidewellFace::Reads(state, "No sender") && TidewellFace::ShowsNoSenderName(shot)) || !Running();
+        },
+        kWindowWait);
+    SavePng(shot, std::filesystem::path(ORVEL_TEST_OUTPUT_DIR) / "Tidewell-sender-gone.png");
+    EXPECT_TRUE(TidewellFace::Reads(state, "No sender")) << state.text << " (likeness " << state.likeness << ")";
+    EXPECT_TRUE(TidewellFace::ShowsNoSenderName(shot)) << "a sender's name still shows";
     ASSERT_TRUE(Running()) << Log();
-    RequestClose(WaitForWindow("Tidewell"));
+    RequestClose(editor);
     EXPECT_EQ(WaitForExit(), 0) << Log();
 }
 
