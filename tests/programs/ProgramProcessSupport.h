@@ -207,6 +207,13 @@ inline bool WriteReceiverPreset(const std::filesystem::path& file, int port, int
     return set == 2 && presets != nullptr && presets->SavePreset(file.c_str(), "Init");
 }
 
+// The MIDI a program's setup chooses besides its audio device.
+struct SRouteMIDI
+{
+    bool allOutputs = false; // every MIDI output port on, the device's "Network MIDI" among them
+    bool sendClock = false;  // the engine sends MIDI clock to its outputs
+};
+
 // A program's setup file ("audio-midi-setup.xml" at `file`, in its settings folder)
 // choosing the "Network Audio" device, announced as `displayName`: its server listens
 // on the local machine at `serverPort` and it sends its outputs, raw, to the local
@@ -214,7 +221,8 @@ inline bool WriteReceiverPreset(const std::filesystem::path& file, int port, int
 // processor attached (so the channel maps are the program's), through the catalogues
 // the programs use.
 inline bool WriteNetworkRouteSetup(const std::filesystem::path& file, const App::SProgramSetup& setup,
-                                   const char* displayName, int serverPort, int clientPort)
+                                   const char* displayName, int serverPort, int clientPort,
+                                   SRouteMIDI midi = {})
 {
     App::InstallProgramServices();
     Audio::IO::CNetworkAudioDevice& device = Audio::IO::GetNetworkAudioSubSystem().GetDevice();
@@ -232,6 +240,9 @@ inline bool WriteNetworkRouteSetup(const std::filesystem::path& file, const App:
     engine.SetSubSystemName("Network Audio");
     engine.SetInputDeviceName(device.GetName());
     engine.SetOutputDeviceName(device.GetName());
+    if (midi.allOutputs)
+        engine.SetMIDIOutputsMode(1);
+    engine.GetEngineControl().SetMIDIClockSend(midi.sendClock);
     std::filesystem::create_directories(file.parent_path());
     const bool saved = engine.SaveSettingsFile(file.c_str()) == Audio::Engine::CAudioMIDIEngine::kSettingsOK;
     engine.AttachProcessor(nullptr);

@@ -6,6 +6,7 @@
 
 #include "tests/programs/ProgramProcessFixture.h"
 #include "tests/programs/TidewellFacePixels.h"
+#include "audioio/network/ThreadedTCPAudioMIDIServer.h"
 #include "platform/net/Socket.h"
 #include "tests/common/WaitFor.h"
 
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -368,6 +370,130 @@ TEST_F(X11TidewellProcess, PlaysGritboxsDistortedToneSentThroughTheNetworkAudioD
     EXPECT_TRUE(TidewellFace::ShowsNoSenderName(shot)) << "a sender's name still shows";
     ASSERT_TRUE(Running()) << Log();
     RequestClose(editor);
+    EXPECT_EQ(WaitForExit(), 0) << Log();
+}
+
+// The MIDI leg of the route, with the MIDI ports this machine has (the network devices'
+// "Network MIDI"; there is no local MIDI port): Gritbox's engine sends MIDI clock into
+// its "Network MIDI" output, its device carries it in its stream to Tidewell's receiver,
+// which puts it on Tidewell's MIDI output; Tidewell, on its own "Network Audio" device,
+// sends its outputs and that MIDI to a receiver of the test's own. Both devices are clocked by a
+// stream the test sends to their servers. Tidewell itself sends no clock, so every
+// clock the test's receiver reads came from Gritbox.
+TEST_F(X11TidewellProcess, PassesOnTheMIDIClockGritboxSendsIntoItsNetworkMIDIOutput)
+{
+    const std::filesystem::path writer = m_configHome / "writer";
+    setenv("XDG_CONFIG_HOME", (writer / "config").c_str(), 1);
+    setenv("XDG_DOCUMENTS_DIR", (writer / "docs").c_str(), 1);
+    Audio::Network::ThreadedTCPAudioMIDIServer receiver("localhost", 0, 48000.0);
+    receiver.GetChannel()->Configure(Audio::IO::CNetworkAudioDevice::kChannels, 1 << 16);
+    receiver.GetChannel()->SetOverflowFactor(1000.0);
+    ASSERT_TRUE(receiver.Start());
+    receiver.Enable();
+    std::set<int> ports{receiver.GetBoundPort()};
+    const auto freePort = [&]
+    {
+        int port = 0;
+        while (port <= 0 || ports.count(port) != 0)
+            port = Audio::Network::Test::UnusedPort();
+        ports.insert(port);
+        return port;
+    };
+    const int receivePort = freePort(), tidewellDevicePort = freePort(), gritboxDevicePort = freePort();
+    const std::filesystem::path preset = m_configHome / "receive.preset";
+    ASSERT_TRUE(WriteReceiverPreset(preset, receivePort));
+    const std::filesystem::path tidewellSetup = m_configHome / "Zentrik/Tidewell/audio-midi-setup.xml";
+    const std::filesystem::path gritboxSetup = m_configHome / "Zentrik/Gritbox/audio-midi-setup.xml";
+    ASSERT_TRUE(WriteNetworkRouteSetup(tidewellSetup, MakeTidewellSetup(), "Tidewell Server", tidewellDevicePort,
+                                       receiver.GetBoundPort(), {.allOutputs = true}));
+    ASSERT_TRUE(WriteNetworkRouteSetup(gritboxSetup, MakeGritboxSetup(), "Gritbox Server", gritboxDevicePort,
+                                       receivePort, {.allOutputs = true, .sendClock = true}));
+
+    // What the test's receiver has read: frames and MIDI clock messages.
+    Audio::Network::Test::SChannelReader reader;
+    std::size_t frames = 0;
+    int clocks = 0;
+    const auto drain = [&]
+    {
+        frames += static_cast<std::size_t>(std::max(reader.Drain(*receiver.GetChannel()), 0));
+        const auto& events = reader.midi.GetAllEvents();
+        for (int i = 0; i < events.GetCount(); ++i)
+            clocks += events.GetAt(i).GetSize() >= 1 && events.GetAt(i).GetData()[0] == 0xF8 ? 1 : 0;
+        reader.midi.Clear();
+        reader.received.clear();
+    };
+
+    Start("Tidewell", true, {preset.string()});
+    ASSERT_NE(WaitForWindow("Tidewell"), 0u) << "no editor window\n" << Log();
+    CToneSender tidewellClock(tidewellDevicePort, 2, CToneProbe::kFrequency);
+    ASSERT_TRUE(WaitFor([&] { return tidewellClock.IsConnected() || !Running(); }, kWindowWait))
+        << "nothing listens on Tidewell's device port " << tidewellDevicePort << "\n" << Log();
+    // A second of Tidewell's output, and no clock in it before Gritbox runs.
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            drain();
+            return frames >= 48000 || !Running();
+        },
+        kWindowWait))
+        << "Tidewell's device sends nothing to port " << receiver.GetBoundPort() << "\n" << Log();
+    EXPECT_EQ(clocks, 0) << "a clock came before Gritbox ran";
+
+    const std::filesystem::path gritboxLog = std::filesystem::path(ORVEL_TEST_OUTPUT_DIR) / "Gritbox-midi-route.log";
+    pid_t gritbox = Spawn("Gritbox", true, {}, gritboxLog);
+    ASSERT_GT(gritbox, 0);
+    struct SEnd // a failed assertion leaves no Gritbox behind
+    {
+        pid_t& child;
+        ~SEnd()
+        {
+            if (child > 0)
+            {
+                kill(child, SIGTERM);
+                waitpid(child, nullptr, 0);
+            }
+        }
+    } end{gritbox};
+    const auto gritboxRuns = [&]
+    {
+        int status = 0;
+        return gritbox > 0 && waitpid(gritbox, &status, WNOHANG) == 0;
+    };
+    {
+        CToneSender gritboxClock(gritboxDevicePort, 1, CToneProbe::kFrequency);
+        EXPECT_TRUE(WaitFor([&] { return gritboxClock.IsConnected() || !gritboxRuns(); }, kWindowWait))
+            << "nothing listens on Gritbox's device port " << gritboxDevicePort << "\n" << ReadFile(gritboxLog);
+        // A beat's worth of clocks (24 to the quarter note) comes through.
+        WaitFor(
+            [&]
+            {
+                drain();
+                return clocks >= 24 || !Running() || !gritboxRuns();
+            },
+            kWindowWait);
+        std::printf("Gritbox -> Tidewell -> test: %d MIDI clocks among %zu frames\n", clocks, frames);
+        EXPECT_GE(clocks, 24) << "Gritbox's clock does not come out of Tidewell\n"
+                              << ReadFile(gritboxLog) << "\n" << Log();
+        ASSERT_TRUE(gritboxRuns()) << ReadFile(gritboxLog);
+        kill(gritbox, SIGTERM);
+        int status = 0;
+        EXPECT_TRUE(WaitFor([&] { return waitpid(gritbox, &status, WNOHANG) == gritbox; }, kExitWait))
+            << ReadFile(gritboxLog);
+        gritbox = 0;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadFile(gritboxLog);
+    }
+
+    // Gritbox gone, Tidewell goes on sending.
+    const std::size_t sent = frames;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            drain();
+            return frames >= sent + 48000 || !Running();
+        },
+        kWindowWait));
+    ASSERT_TRUE(Running()) << Log();
+    kill(m_child, SIGTERM);
     EXPECT_EQ(WaitForExit(), 0) << Log();
 }
 
