@@ -377,10 +377,11 @@ TEST_F(X11TidewellProcess, PlaysGritboxsDistortedToneSentThroughTheNetworkAudioD
 // "Network MIDI"; there is no local MIDI port): Gritbox's engine sends MIDI clock into
 // its "Network MIDI" output, its device carries it in its stream to Tidewell's receiver,
 // which puts it on Tidewell's MIDI output; Tidewell, on its own "Network Audio" device,
-// sends its outputs and that MIDI to a receiver of the test's own. Both devices are clocked by a
-// stream the test sends to their servers. Tidewell itself sends no clock, so every
-// clock the test's receiver reads came from Gritbox.
-TEST_F(X11TidewellProcess, PassesOnTheMIDIClockGritboxSendsIntoItsNetworkMIDIOutput)
+// sends its outputs and that MIDI to a receiver of the test's own. Both devices are
+// clocked by a stream the test sends to their servers; the one to Tidewell's carries
+// notes, which Tidewell's "MIDI Thru" joins to the received MIDI. Tidewell itself sends
+// no clock, so every clock the test's receiver reads came from Gritbox.
+TEST_F(X11TidewellProcess, PassesOnTheMIDIClockGritboxSendsIntoItsNetworkMIDIOutputWithItsOwnMIDIThru)
 {
     const std::filesystem::path writer = m_configHome / "writer";
     setenv("XDG_CONFIG_HOME", (writer / "config").c_str(), 1);
@@ -401,43 +402,52 @@ TEST_F(X11TidewellProcess, PassesOnTheMIDIClockGritboxSendsIntoItsNetworkMIDIOut
     };
     const int receivePort = freePort(), tidewellDevicePort = freePort(), gritboxDevicePort = freePort();
     const std::filesystem::path preset = m_configHome / "receive.preset";
-    ASSERT_TRUE(WriteReceiverPreset(preset, receivePort));
+    ASSERT_TRUE(WriteReceiverPreset(preset, receivePort, 0, true));
     const std::filesystem::path tidewellSetup = m_configHome / "Zentrik/Tidewell/audio-midi-setup.xml";
     const std::filesystem::path gritboxSetup = m_configHome / "Zentrik/Gritbox/audio-midi-setup.xml";
     ASSERT_TRUE(WriteNetworkRouteSetup(tidewellSetup, MakeTidewellSetup(), "Tidewell Server", tidewellDevicePort,
-                                       receiver.GetBoundPort(), {.allOutputs = true}));
+                                       receiver.GetBoundPort(), {.allInputs = true, .allOutputs = true}));
     ASSERT_TRUE(WriteNetworkRouteSetup(gritboxSetup, MakeGritboxSetup(), "Gritbox Server", gritboxDevicePort,
                                        receivePort, {.allOutputs = true, .sendClock = true}));
 
-    // What the test's receiver has read: frames and MIDI clock messages.
+    // What the test's receiver has read: frames, MIDI clock messages and the test's notes.
+    constexpr int kKey = 60;
     Audio::Network::Test::SChannelReader reader;
     std::size_t frames = 0;
-    int clocks = 0;
+    int clocks = 0, notes = 0;
     const auto drain = [&]
     {
         frames += static_cast<std::size_t>(std::max(reader.Drain(*receiver.GetChannel()), 0));
         const auto& events = reader.midi.GetAllEvents();
         for (int i = 0; i < events.GetCount(); ++i)
-            clocks += events.GetAt(i).GetSize() >= 1 && events.GetAt(i).GetData()[0] == 0xF8 ? 1 : 0;
+        {
+            const Audio::MIDI::IConstMIDIEvent& event = events.GetAt(i);
+            clocks += event.GetSize() >= 1 && event.GetData()[0] == 0xF8 ? 1 : 0;
+            notes += event.GetSize() == 3 && event.GetData()[0] == 0x90 && event.GetData()[1] == kKey ? 1 : 0;
+        }
         reader.midi.Clear();
         reader.received.clear();
     };
 
     Start("Tidewell", true, {preset.string()});
     ASSERT_NE(WaitForWindow("Tidewell"), 0u) << "no editor window\n" << Log();
-    CToneSender tidewellClock(tidewellDevicePort, 2, CToneProbe::kFrequency);
-    ASSERT_TRUE(WaitFor([&] { return tidewellClock.IsConnected() || !Running(); }, kWindowWait))
+    CToneSender tidewellFeed(tidewellDevicePort, 2, CToneProbe::kFrequency);
+    tidewellFeed.SetNote(kKey);
+    ASSERT_TRUE(WaitFor([&] { return tidewellFeed.IsConnected() || !Running(); }, kWindowWait))
         << "nothing listens on Tidewell's device port " << tidewellDevicePort << "\n" << Log();
-    // A second of Tidewell's output, and no clock in it before Gritbox runs.
+    // A second of Tidewell's output with the notes passed through, and no clock in it
+    // before Gritbox runs.
     EXPECT_TRUE(WaitFor(
         [&]
         {
             drain();
-            return frames >= 48000 || !Running();
+            return (frames >= 48000 && notes > 0) || !Running();
         },
         kWindowWait))
         << "Tidewell's device sends nothing to port " << receiver.GetBoundPort() << "\n" << Log();
+    EXPECT_GT(notes, 0) << "Tidewell's MIDI Thru passes on none of the notes its device receives";
     EXPECT_EQ(clocks, 0) << "a clock came before Gritbox ran";
+    const int notesBefore = notes;
 
     const std::filesystem::path gritboxLog = std::filesystem::path(ORVEL_TEST_OUTPUT_DIR) / "Gritbox-midi-route.log";
     pid_t gritbox = Spawn("Gritbox", true, {}, gritboxLog);
@@ -460,20 +470,23 @@ TEST_F(X11TidewellProcess, PassesOnTheMIDIClockGritboxSendsIntoItsNetworkMIDIOut
         return gritbox > 0 && waitpid(gritbox, &status, WNOHANG) == 0;
     };
     {
-        CToneSender gritboxClock(gritboxDevicePort, 1, CToneProbe::kFrequency);
-        EXPECT_TRUE(WaitFor([&] { return gritboxClock.IsConnected() || !gritboxRuns(); }, kWindowWait))
+        CToneSender gritboxFeed(gritboxDevicePort, 1, CToneProbe::kFrequency);
+        EXPECT_TRUE(WaitFor([&] { return gritboxFeed.IsConnected() || !gritboxRuns(); }, kWindowWait))
             << "nothing listens on Gritbox's device port " << gritboxDevicePort << "\n" << ReadFile(gritboxLog);
-        // A beat's worth of clocks (24 to the quarter note) comes through.
+        // A beat's worth of clocks (24 to the quarter note) comes through, beside the
+        // notes passed through.
         WaitFor(
             [&]
             {
                 drain();
-                return clocks >= 24 || !Running() || !gritboxRuns();
+                return (clocks >= 24 && notes > notesBefore) || !Running() || !gritboxRuns();
             },
             kWindowWait);
-        std::printf("Gritbox -> Tidewell -> test: %d MIDI clocks among %zu frames\n", clocks, frames);
+        std::printf("Gritbox -> Tidewell -> test: %d MIDI clocks and %d notes among %zu frames\n", clocks, notes,
+                    frames);
         EXPECT_GE(clocks, 24) << "Gritbox's clock does not come out of Tidewell\n"
                               << ReadFile(gritboxLog) << "\n" << Log();
+        EXPECT_GT(notes, notesBefore) << "the notes passed through stop while Tidewell receives";
         ASSERT_TRUE(gritboxRuns()) << ReadFile(gritboxLog);
         kill(gritbox, SIGTERM);
         int status = 0;
