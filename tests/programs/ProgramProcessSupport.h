@@ -8,6 +8,7 @@
 #include "app/ProgramMain.h"
 #include "app/ProgramSetup.h"
 #include "audioio/network/NetworkAudioDevice.h"
+#include "datamodel/processing/MIDIEvent.h"
 #include "engine/AudioMIDIEngine.h"
 #include "plugin/builtin/AudioPluginFromCore.h"
 #include "plugin/state/PluginState.h"
@@ -143,6 +144,8 @@ public:
     bool IsConnected() const { return m_sender.filter.IsConnected(); }
     // While paused no block is sent and the connection stays: the receiver runs dry.
     void SetPaused(bool paused) { m_paused.store(paused); }
+    // A note on of `key` (0-127) goes with every 16th block, in the stream's MIDI; -1: none.
+    void SetNote(int key) { m_note.store(key); }
 
 private:
     void Run()
@@ -158,6 +161,17 @@ private:
                 for (std::vector<float>& channel : m_sender.block.samples)
                     channel[static_cast<std::size_t>(i)] = sample;
             }
+            const int note = m_note.load();
+            m_sender.midi.Clear();
+            if (note >= 0 && m_blocks++ % 16 == 0)
+            {
+                Audio::MIDI::CMIDIEvent on;
+                on.SetSize(3);
+                on.GetData()[0] = 0x90;
+                on.GetData()[1] = static_cast<unsigned char>(note);
+                on.GetData()[2] = 100;
+                m_sender.midi.AddEvent(on);
+            }
             if (!m_paused.load())
                 m_sender.Process(false);
             next += period;
@@ -170,6 +184,8 @@ private:
     double m_phase = 0.0;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_paused{false};
+    std::atomic<int> m_note{-1};
+    int m_blocks = 0;
     std::thread m_thread;
 };
 
@@ -185,9 +201,10 @@ inline std::unique_ptr<Audio::Plugin::CAudioPluginFromCore> MakeProgramPlugin(Ap
 }
 
 // A Tidewell preset that receives on `port` in the "Local Machine" scope (with a
-// receive buffer of `buffer` samples when given), written by the program's own
-// plug-in record and preset writer. False when it could not be written.
-inline bool WriteReceiverPreset(const std::filesystem::path& file, int port, int buffer = 0)
+// receive buffer of `buffer` samples when given, and "MIDI Thru" on when asked),
+// written by the program's own plug-in record and preset writer. False when it could
+// not be written.
+inline bool WriteReceiverPreset(const std::filesystem::path& file, int port, int buffer = 0, bool midiThru = false)
 {
     const std::unique_ptr<Audio::Plugin::CAudioPluginFromCore> plugin = MakeProgramPlugin(MakeTidewellSetup());
     int set = 0;
@@ -201,10 +218,20 @@ inline bool WriteReceiverPreset(const std::filesystem::path& file, int port, int
             params.GetAt(i).SetValue(port), ++set;
         else if (name == "Rcv Buffer" && buffer > 0)
             params.GetAt(i).SetValue(buffer);
+        else if (name == "MIDI Thru" && midiThru)
+            params.GetAt(i).SetValue(1.0), ++set;
     }
     Audio::Plugin::IPresetsManager* presets = plugin->GetPresetsManager();
-    return set == 2 && presets != nullptr && presets->SavePreset(file.c_str(), "Init");
+    return set == (midiThru ? 3 : 2) && presets != nullptr && presets->SavePreset(file.c_str(), "Init");
 }
+
+// The MIDI a program's setup chooses besides its audio device.
+struct SRouteMIDI
+{
+    bool allInputs = false;  // every MIDI input port on, the device's "Network MIDI" among them
+    bool allOutputs = false; // the same for the output ports
+    bool sendClock = false;  // the engine sends MIDI clock to its outputs
+};
 
 // A program's setup file ("audio-midi-setup.xml" at `file`, in its settings folder)
 // choosing the "Network Audio" device, announced as `displayName`: its server listens
@@ -213,7 +240,8 @@ inline bool WriteReceiverPreset(const std::filesystem::path& file, int port, int
 // processor attached (so the channel maps are the program's), through the catalogues
 // the programs use.
 inline bool WriteNetworkRouteSetup(const std::filesystem::path& file, const App::SProgramSetup& setup,
-                                   const char* displayName, int serverPort, int clientPort)
+                                   const char* displayName, int serverPort, int clientPort,
+                                   SRouteMIDI midi = {})
 {
     App::InstallProgramServices();
     Audio::IO::CNetworkAudioDevice& device = Audio::IO::GetNetworkAudioSubSystem().GetDevice();
@@ -231,6 +259,11 @@ inline bool WriteNetworkRouteSetup(const std::filesystem::path& file, const App:
     engine.SetSubSystemName("Network Audio");
     engine.SetInputDeviceName(device.GetName());
     engine.SetOutputDeviceName(device.GetName());
+    if (midi.allInputs)
+        engine.SetMIDIInputsMode(1);
+    if (midi.allOutputs)
+        engine.SetMIDIOutputsMode(1);
+    engine.GetEngineControl().SetMIDIClockSend(midi.sendClock);
     std::filesystem::create_directories(file.parent_path());
     const bool saved = engine.SaveSettingsFile(file.c_str()) == Audio::Engine::CAudioMIDIEngine::kSettingsOK;
     engine.AttachProcessor(nullptr);

@@ -5,6 +5,8 @@
 // checks the exit code and the settings file the program wrote.
 
 #include "tests/programs/ProgramProcessFixture.h"
+#include "tests/programs/TidewellFacePixels.h"
+#include "audioio/network/ThreadedTCPAudioMIDIServer.h"
 #include "platform/net/Socket.h"
 #include "tests/common/WaitFor.h"
 
@@ -14,6 +16,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -229,12 +232,16 @@ TEST_F(X11TidewellProcess, PlaysAToneStreamedToThePortOfItsPresetArgumentAndQuit
 
 // One program into the other: Gritbox on its "Network Audio" device (the setup file
 // chooses it) takes a 440 Hz tone that the test streams to its server, distorts it and
-// sends it to the port of Tidewell, which plays it on its JACK outputs. The network
-// device has no clock of its own (the stream that reaches it is its clock), so the
-// tone reaches Gritbox over the network. Stopping Gritbox leaves Tidewell running,
-// silent, and closable.
+// sends it to the port of Tidewell, which plays it on its JACK outputs and names Gritbox
+// as its sender. The network device has no clock of its own (the stream that reaches it
+// is its clock), so the tone reaches Gritbox over the network. Stopping Gritbox leaves
+// Tidewell running, silent, showing no sender, and closable.
 TEST_F(X11TidewellProcess, PlaysGritboxsDistortedToneSentThroughTheNetworkAudioDevice)
 {
+    // What Tidewell may show as the sender: Gritbox's display name, the send filter's
+    // own default and the receiver's text for no connection.
+    constexpr const char* kGritboxSender = "Gritbox Server";
+    const std::vector<std::string> kSenderNames{kGritboxSender, "Anonymous", Audio::Network::kNotConnectedName};
     const std::filesystem::path writer = m_configHome / "writer";
     setenv("XDG_CONFIG_HOME", (writer / "config").c_str(), 1);
     setenv("XDG_DOCUMENTS_DIR", (writer / "docs").c_str(), 1);
@@ -246,14 +253,19 @@ TEST_F(X11TidewellProcess, PlaysGritboxsDistortedToneSentThroughTheNetworkAudioD
     const std::filesystem::path preset = m_configHome / "receive.preset";
     ASSERT_TRUE(WriteReceiverPreset(preset, tidewellPort));
     const std::filesystem::path gritboxSetup = m_configHome / "Zentrik/Gritbox/audio-midi-setup.xml";
-    ASSERT_TRUE(WriteNetworkRouteSetup(gritboxSetup, MakeGritboxSetup(), "Gritbox Server", gritboxPort, tidewellPort));
+    ASSERT_TRUE(WriteNetworkRouteSetup(gritboxSetup, MakeGritboxSetup(), kGritboxSender, gritboxPort, tidewellPort));
     ASSERT_NE(ReadFile(gritboxSetup).find("Network Audio"), std::string::npos) << ReadFile(gritboxSetup);
 
     Start("Tidewell", true, {preset.string()});
+    // "Cancel" (Escape) on the first-run question: no preferences over the face that
+    // the test reads.
     const Window question = WaitForWindow("Configure Audio Interface?");
     ASSERT_NE(question, 0u) << "no first-run question\n" << Log();
-    PressReturnIn(question);
-    ASSERT_NE(WaitForWindow("Tidewell"), 0u) << "no editor window\n" << Log();
+    TypeKeyIn(m_display, question, XK_Escape, false);
+    const Window editor = WaitForWindow("Tidewell");
+    ASSERT_NE(editor, 0u) << "no editor window\n" << Log();
+    ASSERT_TRUE(WaitFor([&] { return FindWindowByTitle(m_display, "Configure Audio Interface?") == 0; },
+                        kWindowWait));
     CToneProbe probe;
     ASSERT_TRUE(probe.IsOpen());
     ASSERT_TRUE(WaitFor([&] { return probe.ListenTo("Tidewell") || !Running(); }, kWindowWait));
@@ -307,6 +319,24 @@ TEST_F(X11TidewellProcess, PlaysGritboxsDistortedToneSentThroughTheNetworkAudioD
                                       << ReadFile(gritboxSetup) << "\n"
                                       << ReadFile(gritboxLog) << "\n" << Log();
         EXPECT_GE(strongest, fundamental * 0.01) << "the tone came through undistorted";
+        // Tidewell names the sender by the name Gritbox's device announces in its stream:
+        // its display name, as the setup file holds it. Tidewell's window is raised over
+        // Gritbox's, which opened over it.
+        XRaiseWindow(m_display, editor);
+        XSync(m_display, False);
+        SReading name;
+        SPixels shot;
+        WaitFor(
+            [&]
+            {
+                shot = CaptureWindow(m_display, editor);
+                name = TidewellFace::ReadSenderName(shot, kSenderNames);
+                return TidewellFace::Reads(name, kGritboxSender) || !Running() || !gritboxRuns();
+            },
+            kWindowWait);
+        SavePng(shot, std::filesystem::path(ORVEL_TEST_OUTPUT_DIR) / "Tidewell-from-Gritbox.png");
+        std::printf("Tidewell shows the sender \"%s\" (likeness %.2f)\n", name.text.c_str(), name.likeness);
+        EXPECT_TRUE(TidewellFace::Reads(name, kGritboxSender)) << name.text << " (likeness " << name.likeness << ")";
         ASSERT_TRUE(gritboxRuns()) << ReadFile(gritboxLog);
         kill(gritbox, SIGTERM);
         int status = 0;
@@ -316,7 +346,7 @@ TEST_F(X11TidewellProcess, PlaysGritboxsDistortedToneSentThroughTheNetworkAudioD
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadFile(gritboxLog);
     }
 
-    // The sender is gone: Tidewell goes on, silent.
+    // The sender is gone: Tidewell goes on, silent, and shows no sender and no name.
     EXPECT_TRUE(WaitFor(
         [&]
         {
@@ -325,8 +355,158 @@ TEST_F(X11TidewellProcess, PlaysGritboxsDistortedToneSentThroughTheNetworkAudioD
                    probe.LevelAt(CToneProbe::kFrequency) < fundamental * 0.01 || !Running();
         },
         kWindowWait));
+    SPixels shot;
+    SReading state;
+    WaitFor(
+        [&]
+        {
+            shot = CaptureWindow(m_display, editor);
+            state = TidewellFace::ReadLinkState(shot);
+            return (TidewellFace::Reads(state, "No sender") && TidewellFace::ShowsNoSenderName(shot)) || !Running();
+        },
+        kWindowWait);
+    SavePng(shot, std::filesystem::path(ORVEL_TEST_OUTPUT_DIR) / "Tidewell-sender-gone.png");
+    EXPECT_TRUE(TidewellFace::Reads(state, "No sender")) << state.text << " (likeness " << state.likeness << ")";
+    EXPECT_TRUE(TidewellFace::ShowsNoSenderName(shot)) << "a sender's name still shows";
     ASSERT_TRUE(Running()) << Log();
-    RequestClose(WaitForWindow("Tidewell"));
+    RequestClose(editor);
+    EXPECT_EQ(WaitForExit(), 0) << Log();
+}
+
+// The MIDI leg of the route, with the MIDI ports this machine has (the network devices'
+// "Network MIDI"; there is no local MIDI port): Gritbox's engine sends MIDI clock into
+// its "Network MIDI" output, its device carries it in its stream to Tidewell's receiver,
+// which puts it on Tidewell's MIDI output; Tidewell, on its own "Network Audio" device,
+// sends its outputs and that MIDI to a receiver of the test's own. Both devices are
+// clocked by a stream the test sends to their servers; the one to Tidewell's carries
+// notes, which Tidewell's "MIDI Thru" joins to the received MIDI. Tidewell itself sends
+// no clock, so every clock the test's receiver reads came from Gritbox.
+TEST_F(X11TidewellProcess, PassesOnTheMIDIClockGritboxSendsIntoItsNetworkMIDIOutputWithItsOwnMIDIThru)
+{
+    const std::filesystem::path writer = m_configHome / "writer";
+    setenv("XDG_CONFIG_HOME", (writer / "config").c_str(), 1);
+    setenv("XDG_DOCUMENTS_DIR", (writer / "docs").c_str(), 1);
+    Audio::Network::ThreadedTCPAudioMIDIServer receiver("localhost", 0, 48000.0);
+    receiver.GetChannel()->Configure(Audio::IO::CNetworkAudioDevice::kChannels, 1 << 16);
+    receiver.GetChannel()->SetOverflowFactor(1000.0);
+    ASSERT_TRUE(receiver.Start());
+    receiver.Enable();
+    std::set<int> ports{receiver.GetBoundPort()};
+    const auto freePort = [&]
+    {
+        int port = 0;
+        while (port <= 0 || ports.count(port) != 0)
+            port = Audio::Network::Test::UnusedPort();
+        ports.insert(port);
+        return port;
+    };
+    const int receivePort = freePort(), tidewellDevicePort = freePort(), gritboxDevicePort = freePort();
+    const std::filesystem::path preset = m_configHome / "receive.preset";
+    ASSERT_TRUE(WriteReceiverPreset(preset, receivePort, 0, true));
+    const std::filesystem::path tidewellSetup = m_configHome / "Zentrik/Tidewell/audio-midi-setup.xml";
+    const std::filesystem::path gritboxSetup = m_configHome / "Zentrik/Gritbox/audio-midi-setup.xml";
+    ASSERT_TRUE(WriteNetworkRouteSetup(tidewellSetup, MakeTidewellSetup(), "Tidewell Server", tidewellDevicePort,
+                                       receiver.GetBoundPort(), {.allInputs = true, .allOutputs = true}));
+    ASSERT_TRUE(WriteNetworkRouteSetup(gritboxSetup, MakeGritboxSetup(), "Gritbox Server", gritboxDevicePort,
+                                       receivePort, {.allOutputs = true, .sendClock = true}));
+
+    // What the test's receiver has read: frames, MIDI clock messages and the test's notes.
+    constexpr int kKey = 60;
+    Audio::Network::Test::SChannelReader reader;
+    std::size_t frames = 0;
+    int clocks = 0, notes = 0;
+    const auto drain = [&]
+    {
+        frames += static_cast<std::size_t>(std::max(reader.Drain(*receiver.GetChannel()), 0));
+        const auto& events = reader.midi.GetAllEvents();
+        for (int i = 0; i < events.GetCount(); ++i)
+        {
+            const Audio::MIDI::IConstMIDIEvent& event = events.GetAt(i);
+            clocks += event.GetSize() >= 1 && event.GetData()[0] == 0xF8 ? 1 : 0;
+            notes += event.GetSize() == 3 && event.GetData()[0] == 0x90 && event.GetData()[1] == kKey ? 1 : 0;
+        }
+        reader.midi.Clear();
+        reader.received.clear();
+    };
+
+    Start("Tidewell", true, {preset.string()});
+    ASSERT_NE(WaitForWindow("Tidewell"), 0u) << "no editor window\n" << Log();
+    CToneSender tidewellFeed(tidewellDevicePort, 2, CToneProbe::kFrequency);
+    tidewellFeed.SetNote(kKey);
+    ASSERT_TRUE(WaitFor([&] { return tidewellFeed.IsConnected() || !Running(); }, kWindowWait))
+        << "nothing listens on Tidewell's device port " << tidewellDevicePort << "\n" << Log();
+    // A second of Tidewell's output with the notes passed through, and no clock in it
+    // before Gritbox runs.
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            drain();
+            return (frames >= 48000 && notes > 0) || !Running();
+        },
+        kWindowWait))
+        << "Tidewell's device sends nothing to port " << receiver.GetBoundPort() << "\n" << Log();
+    EXPECT_GT(notes, 0) << "Tidewell's MIDI Thru passes on none of the notes its device receives";
+    EXPECT_EQ(clocks, 0) << "a clock came before Gritbox ran";
+    const int notesBefore = notes;
+
+    const std::filesystem::path gritboxLog = std::filesystem::path(ORVEL_TEST_OUTPUT_DIR) / "Gritbox-midi-route.log";
+    pid_t gritbox = Spawn("Gritbox", true, {}, gritboxLog);
+    ASSERT_GT(gritbox, 0);
+    struct SEnd // a failed assertion leaves no Gritbox behind
+    {
+        pid_t& child;
+        ~SEnd()
+        {
+            if (child > 0)
+            {
+                kill(child, SIGTERM);
+                waitpid(child, nullptr, 0);
+            }
+        }
+    } end{gritbox};
+    const auto gritboxRuns = [&]
+    {
+        int status = 0;
+        return gritbox > 0 && waitpid(gritbox, &status, WNOHANG) == 0;
+    };
+    {
+        CToneSender gritboxFeed(gritboxDevicePort, 1, CToneProbe::kFrequency);
+        EXPECT_TRUE(WaitFor([&] { return gritboxFeed.IsConnected() || !gritboxRuns(); }, kWindowWait))
+            << "nothing listens on Gritbox's device port " << gritboxDevicePort << "\n" << ReadFile(gritboxLog);
+        // A beat's worth of clocks (24 to the quarter note) comes through, beside the
+        // notes passed through.
+        WaitFor(
+            [&]
+            {
+                drain();
+                return (clocks >= 24 && notes > notesBefore) || !Running() || !gritboxRuns();
+            },
+            kWindowWait);
+        std::printf("Gritbox -> Tidewell -> test: %d MIDI clocks and %d notes among %zu frames\n", clocks, notes,
+                    frames);
+        EXPECT_GE(clocks, 24) << "Gritbox's clock does not come out of Tidewell\n"
+                              << ReadFile(gritboxLog) << "\n" << Log();
+        EXPECT_GT(notes, notesBefore) << "the notes passed through stop while Tidewell receives";
+        ASSERT_TRUE(gritboxRuns()) << ReadFile(gritboxLog);
+        kill(gritbox, SIGTERM);
+        int status = 0;
+        EXPECT_TRUE(WaitFor([&] { return waitpid(gritbox, &status, WNOHANG) == gritbox; }, kExitWait))
+            << ReadFile(gritboxLog);
+        gritbox = 0;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadFile(gritboxLog);
+    }
+
+    // Gritbox gone, Tidewell goes on sending.
+    const std::size_t sent = frames;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            drain();
+            return frames >= sent + 48000 || !Running();
+        },
+        kWindowWait));
+    ASSERT_TRUE(Running()) << Log();
+    kill(m_child, SIGTERM);
     EXPECT_EQ(WaitForExit(), 0) << Log();
 }
 

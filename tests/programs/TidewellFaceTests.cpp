@@ -3,7 +3,7 @@
 // streaming a tone to the port of its ".preset" argument.
 
 #include "tests/programs/ProgramProcessFixture.h"
-#include "tests/programs/WindowPixels.h"
+#include "tests/programs/TidewellFacePixels.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -20,46 +20,10 @@ namespace
 
 using X11TidewellFace = CProgramProcessTest;
 
-// Tidewell's face, read by its pixels as a user reads it: the sender's name drawn in
-// the link display's name colour, the buffer bar lit, the dropout count beside its
-// Reset button read by comparing its ink with the numbers drawn in the skin's font.
 // The window's picture with no sender is the reference kept in docs/pictures/tidewell.png,
 // refreshed by running the test with ORVEL_REFRESH_PICTURES=1 (it then writes the picture
 // it took in place of comparing it); look at the new picture before committing it.
-namespace Face
-{
-constexpr std::uint32_t kPanel = 0x061420;      // the panels' field
-constexpr std::uint32_t kValueText = 0xDBF0FA;  // the values' text
-constexpr std::uint32_t kNameText = 0x80D8FF;   // the sender's name
-constexpr std::uint32_t kResetButton = 0x17354A; // the Reset button's face
-constexpr std::uint32_t kBarFrame = 0x2A4A60;   // the buffer bar's frame
-constexpr std::uint32_t kBarUnlit = 0x061018;   // the buffer bar's empty track
-constexpr double kMinimumLikeness = 0.9;
-
-// The dropout count, as the text left of the Reset button shows it ("" when unread).
-SReading ReadDropouts(const SPixels& shot)
-{
-    const SBox button = FindColour(shot, kResetButton);
-    if (button.IsEmpty())
-        return {};
-    std::vector<std::string> counts;
-    for (int i = 0; i <= 100; ++i)
-        counts.push_back(std::to_string(i));
-    counts.emplace_back("100+");
-    const SBox value{button.x - 64, button.y - 4, 60, button.height + 8};
-    return ReadText(shot, value, kValueText, kPanel, counts, true);
-}
-
-// The lit length of the buffer bar in pixels (-1 when the bar is not found): the bar's
-// frame is the longest line of its colour, the fill starts at its left end.
-int BufferBarLit(const SPixels& shot)
-{
-    const SBox frame = LongestRun(shot, kBarFrame);
-    if (frame.width < 100)
-        return -1;
-    return CountOtherThan(shot, {frame.x + 1, frame.y + 4, frame.width - 2, 1}, kBarUnlit, 8);
-}
-} // namespace Face
+namespace Face = TidewellFace;
 
 TEST_F(X11TidewellFace, ShowsTheSendersNameAndBufferAndCountsDropoutsThatItsButtonResets)
 {
@@ -122,32 +86,34 @@ TEST_F(X11TidewellFace, ShowsTheSendersNameAndBufferAndCountsDropoutsThatItsButt
     EXPECT_LT(differing, 0.005) << "the face differs from " << referenceFile << " in " << 100.0 * differing
                                 << " % of its pixels: " << shotFile;
     EXPECT_TRUE(FindColour(face, Face::kNameText).IsEmpty()) << "a sender's name shows before any sender";
+    const SReading idle = Face::ReadLinkState(face);
+    EXPECT_TRUE(Face::Reads(idle, "No sender")) << idle.text << " (likeness " << idle.likeness << ")";
 
     CToneSender sender(port, 2, CToneProbe::kFrequency, "Studio A", {"Left", "Right"});
     ASSERT_TRUE(WaitFor([&] { return sender.IsConnected() || !Running(); }, kWindowWait))
         << "the sender found no receiver on port " << port << "\n" << Log();
 
-    // The name and a filling buffer show.
+    // The name, the link's state and a filling buffer show.
     SPixels shot;
-    SReading name;
+    SReading name, state;
     int lit = -1;
     WaitFor(
         [&]
         {
             shot = CaptureWindow(m_display, editor);
-            const SBox frame = LongestRun(shot, Face::kBarFrame);
-            // The name's line lies above the buffer bar, below the link's state.
-            name = ReadText(shot, {0, frame.y - 44, frame.x + frame.width, 40}, Face::kNameText, Face::kPanel,
-                            {"Studio A", "[NOT CONNECTED]"}, true);
+            name = Face::ReadSenderName(shot, {"Studio A", "[NOT CONNECTED]"});
+            state = Face::ReadLinkState(shot);
             lit = Face::BufferBarLit(shot);
-            return (name.text == "Studio A" && name.likeness >= Face::kMinimumLikeness && lit > 0) || !Running();
+            return (Face::Reads(name, "Studio A") && Face::Reads(state, "Receiving") && lit > 0) || !Running();
         },
         kWindowWait);
     SavePng(shot, std::filesystem::path(ORVEL_TEST_OUTPUT_DIR) / "Tidewell-receiving.png");
-    std::printf("Tidewell shows the sender's name \"%s\" (likeness %.2f), the buffer bar lit over %d pixels\n",
-                name.text.c_str(), name.likeness, lit);
+    std::printf("Tidewell shows the sender's name \"%s\" (likeness %.2f), \"%s\" (likeness %.2f), the buffer "
+                "bar lit over %d pixels\n",
+                name.text.c_str(), name.likeness, state.text.c_str(), state.likeness, lit);
     EXPECT_EQ(name.text, "Studio A");
     EXPECT_GE(name.likeness, Face::kMinimumLikeness);
+    EXPECT_TRUE(Face::Reads(state, "Receiving")) << state.text << " (likeness " << state.likeness << ")";
     EXPECT_GT(lit, 0) << "the buffer bar shows nothing while a sender streams";
 
     // Interruptions of a second until the count rises.
