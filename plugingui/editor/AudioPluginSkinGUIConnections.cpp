@@ -15,6 +15,7 @@
 #include "plugin/midi/MIDIController.h"
 #include "plugin/settings/AudioPluginDefaultSettings.h"
 #include "plugin/settings/AudioPluginFilePaths.h"
+#include "datamodel/description/FilterProductInfo.h"
 #include "plugin/interfaces/PresetsManager.h"
 #include "plugingui/setup/MIDISetupCommands.h"
 #include "plugingui/editor/PluginHostActionHook.h"

@@ -17,6 +17,7 @@
 #include "plugin/midi/MIDIController.h"
 #include "plugin/settings/AudioPluginDefaultSettings.h"
 #include "plugin/settings/AudioPluginFilePaths.h"
+#include "datamodel/description/FilterProductInfo.h"
 #include "plugin/interfaces/PresetsManager.h"
 
 namespace Orvel::Audio::Plugin
