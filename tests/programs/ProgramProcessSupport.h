@@ -178,7 +178,7 @@ private:
 inline std::unique_ptr<Audio::Plugin::CAudioPluginFromCore> MakeProgramPlugin(App::SProgramSetup setup)
 {
     setup.product.createProductGUI = nullptr;
-    const Audio::Plugin::CAudioPluginRecord record = Audio::Plugin::BuildAudioPluginRecord(setup.product, nullptr);
+    const Audio::Plugin::PluginFromCoreSettings record = Audio::Plugin::BuildAudioPluginRecord(setup.product, nullptr);
     auto model = std::make_unique<Audio::Plugin::CAudioPluginInternals>(record, "App");
     Audio::Plugin::CPluginState::Install(*model);
     Audio::Plugin::CPresetsManager::Install(*model);
