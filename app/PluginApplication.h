@@ -100,7 +100,7 @@ private:
     Audio::IO::IAudioSystem& m_audioSystem;
     Audio::MIDIIO::IMIDISystem& m_midiSystem;
     Audio::Engine::CAudioMIDIEngine m_engine;
-    Audio::Plugin::CAudioPluginRecord m_record;
+    Audio::Plugin::PluginFromCoreSettings m_record;
     std::unique_ptr<Audio::Plugin::CAudioPluginFromCore> m_plugin;
     CPluginEditorWindow m_editorWindow;
     std::unique_ptr<CPrefsWindow> m_prefsWindow;

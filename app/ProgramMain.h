@@ -5,7 +5,7 @@
 // plug-in scan), or the standalone application. The entries come from a fixed table
 // that the program hands in; a command line can never reach any other function.
 
-#include "datamodel/description/AudioPluginRecord.h"
+#include "datamodel/description/PluginFromCoreSettings.h"
 
 namespace Orvel::GUI
 {

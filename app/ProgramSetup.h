@@ -16,7 +16,7 @@ namespace Orvel::App
 // the whole process, as the plug-in record expects of them.
 template <const Audio::DSP::CProductIdentity& (*Identity)()>
 SProgramSetup MakeProgramSetup(Audio::DSP::IFilter* (*createFilter)(),
-                               Audio::Plugin::CAudioPluginOptions& (*getOptions)(Audio::Plugin::CAudioPluginOptions&),
+                               Audio::Plugin::PluginModelOptions& (*getOptions)(Audio::Plugin::PluginModelOptions&),
                                const char* jackClientName)
 {
     SProgramSetup setup;

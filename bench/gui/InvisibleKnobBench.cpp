@@ -94,8 +94,8 @@ void BM_InvisibleKnobDragMotion(benchmark::State& state)
         static_cast<const Orvel::Audio::Plugin::IPackageInfo*>(nullptr)};
     auto core = std::make_unique<OrvelTests::CTestFilter>(2, 2);
     core->AddInputParam("Drive", 0.0, 10.0, 0.0);
-    Orvel::Audio::Plugin::CAudioPluginRecord record;
-    record.filter = core.release();
+    Orvel::Audio::Plugin::PluginFromCoreSettings record;
+    record.core = core.release();
     Orvel::Audio::Plugin::CAudioPluginFromCore plugin(
         std::make_unique<Orvel::Audio::Plugin::CAudioPluginInternalsBase>(record, settings, "App"));
     Orvel::Audio::Plugin::CParamObjects& params = *plugin.GetModel().GetInputParams();

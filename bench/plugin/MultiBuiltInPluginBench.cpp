@@ -54,8 +54,8 @@ public:
             return nullptr;
         DSP::Filters::CGainSettings gain;
         gain.channelCount = kChannels;
-        CAudioPluginRecord record;
-        record.filter = new DSP::Filters::CGain(gain);
+        PluginFromCoreSettings record;
+        record.core = new DSP::Filters::CGain(gain);
         return static_cast<IAudioPlugin*>(
             new CAudioPluginFromCore(std::make_unique<CAudioPluginInternalsBase>(record, settings, "App")));
     }

@@ -122,9 +122,9 @@ struct CRig
                     .AttachUserData(metadata, true);
             }
         }
-        CAudioPluginRecord record;
-        record.filter = owned.release();
-        record.options.cpuMeter = meter;
+        PluginFromCoreSettings record;
+        record.core = owned.release();
+        record.modelOptions.cpuMeter = meter;
         plugin = std::make_unique<CAudioPluginFromCore>(
             std::make_unique<CAudioPluginInternalsBase>(record, settings, "App"));
         plugin->GetModel().SetConnected(meter);

@@ -79,8 +79,8 @@ struct CMenuRig
 
         auto core = std::make_unique<OrvelTests::CTestFilter>(2, 2);
         core->AddInputParam("Gain", 0.0, 10.0, 1.0);
-        CAudioPluginRecord record;
-        record.filter = core.release();
+        PluginFromCoreSettings record;
+        record.core = core.release();
         record.gui = CreatePluginSkinGUI();
         auto model = std::make_unique<CAudioPluginInternalsBase>(record, *settings, "App");
         CPluginState::Install(*model);

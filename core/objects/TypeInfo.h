@@ -92,3 +92,11 @@ class IValueChangedEventProvider;
 ORVEL_DECLARE_TYPE_INFO(Orvel::Core::IEventProvider, "IEventProvider", "{BC06277B-720E-490E-A863-C52138618F0B}");
 ORVEL_DECLARE_TYPE_INFO(Orvel::Core::IValueChangedEventProvider, "IValueChangedEventProvider",
                         "{DC3A7CEB-F679-4717-9E05-43AA308C0208}");
+
+// core/timers may not include this header either, so the identifier of its
+// refresh-time interface lives here too.
+namespace Orvel::System
+{
+class IRefreshTime;
+} // namespace Orvel::System
+ORVEL_DECLARE_TYPE_INFO(Orvel::System::IRefreshTime, "IRefreshTime", "{27D125AE-F5BF-49a3-BFC1-50C5E94910B9}");

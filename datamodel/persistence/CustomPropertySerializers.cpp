@@ -50,7 +50,7 @@ CCustomPropertyDelayLoadHandler::~CCustomPropertyDelayLoadHandler()
     m_shared->completed.reset();
 }
 
-void CCustomPropertyDelayLoadHandler::Watch(IDynamicPropertyValue* value)
+void CCustomPropertyDelayLoadHandler::AttachPluginExtension(IDynamicPropertyValue* value)
 {
     m_registration.reset();
     if (value == nullptr)
@@ -109,7 +109,7 @@ CCustomPropertyDeSerializer::CCustomPropertyDeSerializer(Objects::ICaptureCustom
 
 void CCustomPropertyDeSerializer::OnValueRead(IDynamicPropertyValue* value)
 {
-    m_handler.Watch(value);
+    m_handler.AttachPluginExtension(value);
 }
 
 template <typename T>
@@ -163,7 +163,7 @@ bool CCustomPropertyFileLoader::LoadFile(const char* path)
         m_init->Connect(m_object.GetInfo());
         m_init->Execute(value.get());
     }
-    m_handler.Watch(value.get());
+    m_handler.AttachPluginExtension(value.get());
     if (!value)
         return false;
     m_object.SetValue(*value);

@@ -35,7 +35,9 @@ public:
 
     // Drops the registration with an earlier value; registers with `value` when
     // it is still loading (it answers IPendingPropertyValueLoad). Null only drops.
-    void Watch(Objects::IDynamicPropertyValue* value);
+    // Called with a new value before it is stored, so that a load that ends while
+    // it is being stored is not missed.
+    void AttachPluginExtension(Objects::IDynamicPropertyValue* value);
     // The completion: takes over `completed` (may be null) and applies it.
     void Execute(Objects::IDynamicPropertyValue* completed) override;
 

@@ -40,8 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
 
     static TAudioPluginConfig<CFixedPluginPaths> settings;
-    CAudioPluginRecord record;
-    record.filter = new Audio::DSP::Filters::CGain();
+    PluginFromCoreSettings record;
+    record.core = new Audio::DSP::Filters::CGain();
     auto model = std::make_unique<CAudioPluginInternalsBase>(record, settings, "App");
     CPluginState::Install(*model);
     CAudioPluginFromCore plugin(std::move(model));

@@ -74,10 +74,12 @@ SCurveSampleRange ComputeCurveSampleRange(const SCurvePlotGeometry& g, double cl
     if (!(g.step > 0.0))
         return r;
     // The same additions as the routines' own loop, so the abscissae match a full repaint's.
+    // The last sample is never skipped: a repaint right of it still draws the stretch from it to
+    // the end point, as a full repaint does.
     const double from = clipX - g.step;
     double x = 0.0;
     int i = 0;
-    while (i < g.count && x < from)
+    while (i < g.count - 1 && x < from)
     {
         ++i;
         x += g.step;
@@ -196,9 +198,9 @@ void PlotCurvePolyline(Graphics::IDrawSurface& surface, const SCurvePlotGeometry
             first = false;
             lastX = blocks.X(j);
         }
-    if (first)
-        return;
-    if (CurvePlotNeedsEndPoint(g, blocks.Index(), lastX))
+    // With no sample in the range the path stays empty: what an earlier drawing left in it is
+    // not stroked again.
+    if (!first && CurvePlotNeedsEndPoint(g, blocks.Index(), lastX))
         path.LineTo(last, MapCurveValue(CurvePlotSampleOne(sample, 1.0)) * scale);
     surface.StrokePath();
 }
@@ -305,15 +307,17 @@ void PlotCurveFilled(Graphics::IDrawSurface& surface, const SCurvePlotGeometry& 
             path.LineTo(blocks.X(j), MapCurveValue(blocks.Value(j)) * scale);
             lastX = blocks.X(j);
         }
-    if (first)
-        return;
-    if (CurvePlotNeedsEndPoint(g, blocks.Index(), lastX))
+    // As for the polyline, no sample leaves the path empty and the fill paints nothing.
+    if (!first)
     {
-        path.LineTo(last, MapCurveValue(CurvePlotSampleOne(sample, 1.0)) * scale);
-        lastX = last;
+        if (CurvePlotNeedsEndPoint(g, blocks.Index(), lastX))
+        {
+            path.LineTo(last, MapCurveValue(CurvePlotSampleOne(sample, 1.0)) * scale);
+            lastX = last;
+        }
+        path.LineTo(lastX, baseY);
+        path.Close();
     }
-    path.LineTo(lastX, baseY);
-    path.Close();
     surface.FillPath();
 }
 

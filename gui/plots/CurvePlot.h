@@ -34,8 +34,9 @@ bool ComputeCurvePlotGeometry(int width, int height, bool vertical, double posit
                               SCurvePlotGeometry& out);
 
 // The samples that a redraw of the plot's x range [clipX, clipX + clipWidth] needs:
-// from the first at or right of clipX - step to the end bound ceil(clipX + clipWidth +
-// step), which never passes L. The first sample is stepped to from 0 by adding the
+// from the first at or right of clipX - step (but never past the last sample, whose
+// stretch to the end point a repaint right of it still needs) to the end bound
+// ceil(clipX + clipWidth + step), which never passes L. The first sample is stepped to from 0 by adding the
 // step once per skipped sample, never by multiplication, so a partial repaint samples
 // exactly the abscissae of a full one (skipping costs one addition per sample, less
 // than a full repaint's sampling).

@@ -274,11 +274,6 @@ void CLoadAudioPluginAction::OnPluginPropertyChanged()
     {
         return;
     }
-    if (m_delayLoad != nullptr && m_bound.constPluginProperty != nullptr)
-    {
-        m_delayLoad->Watch(const_cast<DataModel::Objects::IDynamicPropertyValue*>(
-            &m_bound.constPluginProperty->GetValue()));
-    }
     m_presetPath.clear();
 
     if (m_plugin != nullptr)

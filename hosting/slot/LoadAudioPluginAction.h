@@ -254,6 +254,10 @@ private:
     // found at connection; released at disconnection.
     void ConnectExtraData(AppEngine::IAppModelConnect& model);
     void DisconnectExtraData();
+    // Hands a new plug-in value to the delay-load handler before it is stored: the
+    // property stores a copy, and a value still loading reports its end to the
+    // handler, which then stores the finished value.
+    void AttachNewPluginValue(DataModel::Objects::IDynamicPropertyValue& value);
     // Stores a new plug-in value in one gesture, then shows its editor or why it
     // did not load (unless it is still loading or the editor window is open).
     void StoreNewPluginValue(const DataModel::Objects::IDynamicPropertyValue& value);

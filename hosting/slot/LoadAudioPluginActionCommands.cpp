@@ -132,6 +132,7 @@ void Slot::OpenPluginFile(const char* initialFolder, const char* pattern, const 
     {
         return;
     }
+    AttachNewPluginValue(*value);
     AssignParameter(-1);
     if (IsAlive())
     {
@@ -178,6 +179,14 @@ void Slot::CutPlugin()
     RemovePlugin();
 }
 
+void Slot::AttachNewPluginValue(IDynamicPropertyValue& value)
+{
+    if (m_delayLoad != nullptr)
+    {
+        m_delayLoad->AttachPluginExtension(&value);
+    }
+}
+
 void Slot::StoreNewPluginValue(const IDynamicPropertyValue& value)
 {
     DataModel::Objects::ICaptureCustomProperty* property = m_bound.pluginProperty;
@@ -215,6 +224,7 @@ void Slot::OnPaste()
     {
         return;
     }
+    AttachNewPluginValue(*value);
     AssignParameter(-1);
     if (m_bound.customName != nullptr)
     {

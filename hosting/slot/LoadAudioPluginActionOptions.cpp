@@ -7,6 +7,7 @@
 
 #include "core/objects/ObjectsFactory.h"
 #include "datamodel/capture/links/Action.h"
+#include "datamodel/persistence/CustomPropertySerializers.h"
 #include "gui/core/events/WidgetInterfaces.h"
 #include "gui/dialogs/StringFineEditDialog.h"
 #include "gui/dialogs/WindowUtilities.h"
@@ -255,11 +256,11 @@ CAudioProcessingSettings& CLoadAudioPluginAction::BuildProcessingSettings(CAudio
 // The property value made anew from its saved state, so that the plug-in is
 // created again with the changed option; `change` answers whether the new
 // value took it. Nothing changes when the value cannot be saved or made again.
-// The property stores a clone of the new value: a value still loading is
-// watched by the load cycle through the property's change, not here.
+// The new value goes to the delay-load handler (may be null) before the property
+// stores its clone, so that a value still loading reports its end there.
 template <class Change>
 static void RebuildSlotPluginValue(CLoadAudioPluginAction& slot, const CLoadAudioPluginAction::CBound& bound,
-                                   Change change)
+                                   DataModel::CCustomPropertyDelayLoadHandler* delayLoad, Change change)
 {
     DataModel::Objects::ICaptureCustomProperty* property = bound.pluginProperty;
     if (property == nullptr)
@@ -287,6 +288,10 @@ static void RebuildSlotPluginValue(CLoadAudioPluginAction& slot, const CLoadAudi
     {
         return;
     }
+    if (delayLoad != nullptr)
+    {
+        delayLoad->AttachPluginExtension(fresh.get());
+    }
     property->Capture();
     property->SetValue(*fresh);
     property->Release();
@@ -302,7 +307,7 @@ void CLoadAudioPluginAction::ToggleAutoScaleEditor()
         return;
     }
     const bool autoScale = scaling->GetAutoScale();
-    RebuildSlotPluginValue(*this, m_bound,
+    RebuildSlotPluginValue(*this, m_bound, m_delayLoad.get(),
                            [autoScale](DataModel::Objects::IDynamicPropertyValue& fresh)
                            {
                                auto* freshScaling = Runtime::GetInterfaceAs<IPluginEditorScaling>(&fresh);
@@ -346,7 +351,7 @@ void CLoadAudioPluginAction::EditAudioIO()
     {
         return;
     }
-    RebuildSlotPluginValue(*this, m_bound,
+    RebuildSlotPluginValue(*this, m_bound, m_delayLoad.get(),
                            [&map](DataModel::Objects::IDynamicPropertyValue& fresh)
                            {
                                auto* freshValue = Runtime::GetInterfaceAs<IAudioPluginPropertyValue>(&fresh);

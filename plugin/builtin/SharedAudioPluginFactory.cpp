@@ -25,13 +25,13 @@ IAudioPlugin* CSharedAudioPluginFactory::CreatePlugin() const
 {
     if (m_setup.createCore == nullptr || m_setup.package == nullptr)
         return nullptr;
-    CAudioPluginRecord record;
-    record.filter = m_setup.createCore();
-    if (record.filter == nullptr)
+    PluginFromCoreSettings record;
+    record.core = m_setup.createCore();
+    if (record.core == nullptr)
         return nullptr;
-    record.productInfo = &record.filter->GetProductInfo();
+    record.productInfo = &record.core->GetProductInfo();
     record.packageInfo = m_setup.package;
-    record.options = m_setup.options;
+    record.modelOptions = m_setup.options;
     {
         // Only to look for the component's skin: no user folder is made for it.
         const CSharedAudioPluginFilePathsNoCreate paths(*m_setup.package);

@@ -15,7 +15,7 @@
 // component are built one at a time by their callers.
 
 #include "core/objects/ObjectsFactory.h"
-#include "datamodel/description/AudioPluginRecord.h"
+#include "datamodel/description/PluginFromCoreSettings.h"
 
 #include <string>
 
@@ -34,10 +34,10 @@ struct CSharedAudioPluginSetup
     DSP::IFilter* (*createCore)() = nullptr;
     // Layout flags of the shared settings (ESharedConfigFlags).
     int configFlags = 0;
-    CAudioPluginOptions options;
+    PluginModelOptions options;
     // Asked for an editor only when the component's default skin exists; may be
     // null or give null (no editor).
-    IPluginGUI* (*createEditor)(const CAudioPluginRecord& record) = nullptr;
+    IPluginGUI* (*createEditor)(const PluginFromCoreSettings& record) = nullptr;
 };
 
 class CSharedAudioPluginFactory final : public virtual Runtime::IObjectFactory

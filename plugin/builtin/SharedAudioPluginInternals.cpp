@@ -102,7 +102,7 @@ int CSharedAudioPluginConfigHolder::GetUseCount(const std::string& key)
     return found == table.entries.end() ? 0 : found->second->count;
 }
 
-CSharedAudioPluginInternals::CSharedAudioPluginInternals(const CAudioPluginRecord& record,
+CSharedAudioPluginInternals::CSharedAudioPluginInternals(const PluginFromCoreSettings& record,
                                                          const char* hostKind, int flags,
                                                          System::IThreadInvoker* guiInvoker)
     : CSharedAudioPluginConfigHolder(record.packageInfo, flags),

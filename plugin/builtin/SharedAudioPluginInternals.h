@@ -47,7 +47,7 @@ private:
 class CSharedAudioPluginInternals : public CSharedAudioPluginConfigHolder, public CAudioPluginInternalsBase
 {
 public:
-    CSharedAudioPluginInternals(const CAudioPluginRecord& record, const char* hostKind, int flags,
+    CSharedAudioPluginInternals(const PluginFromCoreSettings& record, const char* hostKind, int flags,
                                 System::IThreadInvoker* guiInvoker = nullptr);
     ~CSharedAudioPluginInternals() override;
 };

@@ -12,7 +12,7 @@ namespace
 
 // The options the editor reads, in the order it knows them; the rest of the
 // record's options belong to the model alone.
-CPluginGUIOptions EditorOptions(const CAudioPluginOptions& options)
+CPluginGUIOptions EditorOptions(const PluginModelOptions& options)
 {
     CPluginGUIOptions editor;
     editor.presetSaving = options.flag1 ? 1 : 0;

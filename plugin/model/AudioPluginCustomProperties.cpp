@@ -60,7 +60,7 @@ void CAudioPluginInternalsBase::PrepareInputProperties()
 void CAudioPluginInternalsBase::StopPropertyLoads()
 {
     for (auto& load : m_delayLoad)
-        load->handler.Watch(nullptr);
+        load->handler.AttachPluginExtension(nullptr);
 }
 
 DataModel::CCustomPropertyDelayLoadHandler& CAudioPluginInternalsBase::GetDelayLoadHandler(int index)

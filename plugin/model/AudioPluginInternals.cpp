@@ -169,10 +169,10 @@ namespace
 using CWorkerHolder = TSingletonInstance<System::CMessageLoopThread, CWorkerTag, System::CCriticalSection>;
 } // namespace
 
-CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginRecord& record,
+CAudioPluginInternalsBase::CAudioPluginInternalsBase(const PluginFromCoreSettings& record,
                                                      IStaticSettings& settings, const char* hostKind,
                                                      System::IThreadInvoker* guiInvoker)
-    : m_staticSettings(settings), m_options(record.options), m_guiInvoker(guiInvoker), m_core(record.filter),
+    : m_staticSettings(settings), m_options(record.modelOptions), m_guiInvoker(guiInvoker), m_core(record.core),
       m_bypassInfo(0, 0.0, 1.0, 0.0, "Bypass", "", "",
                    new DataModel::Objects::CEnumToText("Off;On", 0, false)),
       m_inputInfos(m_bypassInfo, m_core->GetInputParams()), m_engineControl(record.engineControl),
@@ -220,7 +220,7 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginRecord& r
     m_history.SetMaxStates(static_cast<int>(m_options.undoHistorySize));
     m_history.SetIncrementalRestore(true);
 
-    defaults.SetDefaultOutputRefreshRate(record.outputRefreshRate);
+    defaults.SetDefaultOutputRefreshRate(record.productValue);
     m_staticSettings.Init(m_inputInfos, m_core->GetOutputParams());
     defaults.GetInputCCSettings(m_midi.GetInputCCSettings());
     defaults.GetOutputCCSettings(m_midi.GetOutputCCSettings());
@@ -738,7 +738,7 @@ void CAudioPluginInternalsBase::SetConnected(bool connected)
 
 // The program's model -----------------------------------------------------------------------------
 
-CAudioPluginInternals::CAudioPluginInternals(const CAudioPluginRecord& record, const char* hostKind,
+CAudioPluginInternals::CAudioPluginInternals(const PluginFromCoreSettings& record, const char* hostKind,
                                              System::IThreadInvoker* guiInvoker)
     : CAudioPluginInternalsBase(record, GetProgramSettings(record.packageInfo), hostKind, guiInvoker)
 {

@@ -26,10 +26,10 @@
 #include "core/threads/EventProvider.h"
 #include "datamodel/capture/gestures/Capture.h"
 #include "datamodel/capture/base/Value.h"
-#include "datamodel/description/AudioPluginRecord.h"
 #include "datamodel/description/FilterProductInfo.h"
 #include "datamodel/description/PackageInfo.h"
 #include "datamodel/description/ParamInfo.h"
+#include "datamodel/description/PluginFromCoreSettings.h"
 #include "datamodel/processing/MIDIEvent.h"
 #include "plugin/bridge/CoreProcessingBridge.h"
 #include "plugin/bridge/ModelCallbacks.h"
@@ -157,7 +157,7 @@ public:
     // owned) must outlive the model. hostKind is cut to at most 255 bytes at a
     // character boundary. guiInvoker (not owned, may be null) runs commands on
     // the GUI thread.
-    CAudioPluginInternalsBase(const CAudioPluginRecord& record, IStaticSettings& settings,
+    CAudioPluginInternalsBase(const PluginFromCoreSettings& record, IStaticSettings& settings,
                               const char* hostKind, System::IThreadInvoker* guiInvoker = nullptr);
     CAudioPluginInternalsBase(const CAudioPluginInternalsBase&) = delete;
     CAudioPluginInternalsBase& operator=(const CAudioPluginInternalsBase&) = delete;
@@ -208,7 +208,7 @@ public:
     // until Close, deleted with the model); null when the plug-in has none.
     IPluginGUI* GetGUI() const { return m_gui.get(); }
     IStaticSettings& GetStaticSettings() { return m_staticSettings; }
-    const CAudioPluginOptions& GetOptions() const { return m_options; }
+    const PluginModelOptions& GetOptions() const { return m_options; }
     const char* GetHostKind() const { return m_hostKind; }
     System::IThreadInvoker* GetGUIInvoker() { return m_guiInvoker; }
     const DSP::IConstFilterProductInfo& GetProductInfo() const;
@@ -400,7 +400,7 @@ private:
     void UnbindInputProperties();
 
     IStaticSettings& m_staticSettings;
-    CAudioPluginOptions m_options;
+    PluginModelOptions m_options;
     System::IThreadInvoker* m_guiInvoker;
     // What the timers post to the GUI thread goes through this, so that closing
     // settles every call still queued there before the model goes.
@@ -549,7 +549,7 @@ private:
 class CAudioPluginInternals : public CAudioPluginInternalsBase
 {
 public:
-    CAudioPluginInternals(const CAudioPluginRecord& record, const char* hostKind,
+    CAudioPluginInternals(const PluginFromCoreSettings& record, const char* hostKind,
                           System::IThreadInvoker* guiInvoker = nullptr);
 
     static IStaticSettings& GetProgramSettings(const IPackageInfo* package);

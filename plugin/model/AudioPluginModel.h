@@ -19,7 +19,7 @@
 #include "core/threads/CriticalSection.h"
 #include "core/threads/Enable.h"
 #include "core/threads/EventProvider.h"
-#include "datamodel/description/AudioPluginRecord.h"
+#include "datamodel/description/PluginFromCoreSettings.h"
 #include "plugin/interfaces/PluginGUIConnections.h"
 #include "serialization/DataStream.h"
 

@@ -6,7 +6,7 @@
 // further models for exactly those identifiers, then the parse proper. Objects
 // the file does not refer to are never made.
 
-#include "datamodel/description/AudioPluginRecord.h"
+#include "datamodel/description/PluginFromCoreSettings.h"
 
 namespace Orvel::Core
 {

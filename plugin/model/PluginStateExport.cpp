@@ -20,7 +20,6 @@
 #include "plugin/midi/MIDIController.h"
 #include "skin/model/ModelServices.h"
 #include "skin/model/SkinModel.h"
-#include "skin/model/SkinModelSubObjects.h"
 #include "plugin/model/PluginWrapperInstances.h"
 
 namespace Orvel::Audio::Plugin

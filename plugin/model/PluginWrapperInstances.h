@@ -22,7 +22,6 @@
 #include "plugin/midi/MIDIController.h"
 #include "skin/model/ModelServices.h"
 #include "skin/model/SkinModel.h"
-#include "skin/model/SkinModelSubObjects.h"
 #include "datamodel/capture/wrappers/CaptureValueWrapper.h"
 
 namespace Orvel

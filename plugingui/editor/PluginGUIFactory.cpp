@@ -15,7 +15,7 @@ IPluginGUI* CreatePluginSkinGUI()
     return new CAudioPluginSkinGUI;
 }
 
-IPluginGUI* CreatePluginSkinGUIForRecord(const CAudioPluginRecord&)
+IPluginGUI* CreatePluginSkinGUIForRecord(const PluginFromCoreSettings&)
 {
     return new CAudioPluginSkinGUI;
 }

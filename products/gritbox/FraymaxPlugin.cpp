@@ -21,7 +21,7 @@ Audio::Plugin::CSharedAudioPluginSetup FraymaxSetup()
     setup.package = &FraymaxPackage();
     setup.createCore = &CreateCore;
     setup.configFlags = 0;
-    Audio::Plugin::CAudioPluginOptions& options = setup.options;
+    Audio::Plugin::PluginModelOptions& options = setup.options;
     options.flag1 = true;
     options.undoHistorySize = 0;
     options.presetSkins = true;

@@ -108,7 +108,7 @@ int main(int argc, char** argv)
     Orvel::App::SProgramSetup setup = PRESET_PROGRAM_SETUP();
     // No editor: nothing is shown, and the state's "GUI" entry stays empty.
     setup.product.createProductGUI = nullptr;
-    const Orvel::Audio::Plugin::CAudioPluginRecord record =
+    const Orvel::Audio::Plugin::PluginFromCoreSettings record =
         Orvel::Audio::Plugin::BuildAudioPluginRecord(setup.product, nullptr);
     auto model = std::make_unique<Orvel::Audio::Plugin::CAudioPluginInternals>(record, "App");
     Orvel::Audio::Plugin::CPluginState::Install(*model);

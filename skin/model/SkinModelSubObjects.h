@@ -18,9 +18,6 @@
 #include "skin/model/ModelServices.h"
 #include "skin/model/SkinModel.h"
 
-ORVEL_DECLARE_TYPE_INFO(Orvel::System::IRefreshTime, "IRefreshTime",
-                        "{27D125AE-F5BF-49a3-BFC1-50C5E94910B9}");
-
 namespace Orvel::AppEngine
 {
 

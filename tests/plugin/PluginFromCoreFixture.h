@@ -174,7 +174,7 @@ protected:
     std::unique_ptr<CAudioPluginFromCore> Make(int inputs = 3, int outputs = 2, int channelsIn = 2,
                                                int channelsOut = 2, const char* hostKind = "App",
                                                Orvel::System::IThreadInvoker* invoker = nullptr,
-                                               CAudioPluginOptions options = {},
+                                               PluginModelOptions options = {},
                                                CPresetsProbe* presets = nullptr)
     {
         auto owned = std::make_unique<CBlockCore>(channelsIn, channelsOut);
@@ -183,9 +183,9 @@ protected:
             core->AddInputParam(i == 0 ? "Gain" : ("In" + std::to_string(i)).c_str(), 0.0, 10.0, 1.0);
         for (int i = 0; i < outputs; ++i)
             core->AddOutputParam(("Out" + std::to_string(i)).c_str());
-        CAudioPluginRecord record;
-        record.filter = owned.release();
-        record.options = options;
+        PluginFromCoreSettings record;
+        record.core = owned.release();
+        record.modelOptions = options;
         auto model = std::make_unique<CAudioPluginInternalsBase>(record, *settings, hostKind, invoker);
         if (presets != nullptr)
             model->SetPresetsService(std::unique_ptr<IModelPresetsService>(presets));

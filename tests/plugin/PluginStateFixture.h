@@ -72,7 +72,7 @@ protected:
     // Core: "Gain" (0..10, default 1), "Drive" (0..10, default 0, not saved
     // while at its default), a private parameter, a string, a curve; two
     // output parameters. The model has "Bypass" first: 3 input parameters.
-    void Make(bool withDocuments = true, Audio::Plugin::CAudioPluginOptions options = {},
+    void Make(bool withDocuments = true, Audio::Plugin::PluginModelOptions options = {},
               const char* hostKind = "App")
     {
         plugin.reset(); // the model must go before the settings it uses
@@ -100,11 +100,11 @@ protected:
         core->AddOutputParam("Peak");
         if (shapeCore)
             shapeCore(*core);
-        Audio::Plugin::CAudioPluginRecord record;
-        record.filter = core.release();
+        Audio::Plugin::PluginFromCoreSettings record;
+        record.core = core.release();
         record.packageInfo = package;
         record.engineControl = engine;
-        record.options = options;
+        record.modelOptions = options;
         record.gui = makeGUI ? makeGUI() : nullptr;
         auto model = std::make_unique<Audio::Plugin::CAudioPluginInternalsBase>(record, *settings, hostKind);
         Audio::Plugin::CPluginState::Install(*model);

@@ -17,7 +17,7 @@ namespace
 using namespace OrvelTests;
 using Orvel::Audio::Plugin::CAudioPluginFromCore;
 using Orvel::Audio::Plugin::CAudioPluginInternalsBase;
-using Orvel::Audio::Plugin::CAudioPluginRecord;
+using Orvel::Audio::Plugin::PluginFromCoreSettings;
 using Orvel::Audio::Plugin::IAudioPlugin;
 using Orvel::Audio::PluginHost::CMultiBuiltInPluginDSPFilter;
 using Orvel::Audio::PluginHost::kAudioPluginInterfaceId;
@@ -43,8 +43,8 @@ public:
         gain.channelCount = 2;
         gain.minGain = -60.0;
         gain.maxGain = 0.0;
-        CAudioPluginRecord record;
-        record.filter = new Orvel::Audio::DSP::Filters::CGain(gain);
+        PluginFromCoreSettings record;
+        record.core = new Orvel::Audio::DSP::Filters::CGain(gain);
         return static_cast<IAudioPlugin*>(
             new CAudioPluginFromCore(std::make_unique<CAudioPluginInternalsBase>(record, *settings, "App")));
     }

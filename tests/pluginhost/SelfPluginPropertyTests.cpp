@@ -28,8 +28,8 @@ protected:
         const_cast<CCustomPropertyInfo&>(
             dynamic_cast<const CCustomPropertyInfo&>(core->GetInputProperties().GetAt(0)))
             .AttachUserData(metadata, true);
-        CAudioPluginRecord record;
-        record.filter = core.release();
+        PluginFromCoreSettings record;
+        record.core = core.release();
         auto model = std::make_unique<CAudioPluginInternalsBase>(record, *settings, "App");
         CPluginState::Install(*model);
         presets = &model->GetPresets();

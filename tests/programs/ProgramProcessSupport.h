@@ -194,7 +194,7 @@ private:
 inline std::unique_ptr<Audio::Plugin::CAudioPluginFromCore> MakeProgramPlugin(App::SProgramSetup setup)
 {
     setup.product.createProductGUI = nullptr;
-    const Audio::Plugin::CAudioPluginRecord record = Audio::Plugin::BuildAudioPluginRecord(setup.product, nullptr);
+    const Audio::Plugin::PluginFromCoreSettings record = Audio::Plugin::BuildAudioPluginRecord(setup.product, nullptr);
     auto model = std::make_unique<Audio::Plugin::CAudioPluginInternals>(record, "App");
     Audio::Plugin::CPluginState::Install(*model);
     return std::make_unique<Audio::Plugin::CAudioPluginFromCore>(std::move(model));

@@ -234,6 +234,10 @@ TEST(TypeInfoTest, OneInstancePerTypeAnsweringItsDeclaredIdentifier)
     EXPECT_EQ(&events, &TTypeInfo<Orvel::Core::IEventProvider>::GetInstance());
     EXPECT_STREQ(events.GetName(), "IEventProvider");
     EXPECT_STREQ(events.GetId(), "{BC06277B-720E-490E-A863-C52138618F0B}");
+    // Declared with the object layer: its users need no timer or skin header for it.
+    const IRTTypeInfo& refresh = TTypeInfo<Orvel::System::IRefreshTime>::GetInstance();
+    EXPECT_STREQ(refresh.GetName(), "IRefreshTime");
+    EXPECT_STREQ(refresh.GetId(), "{27D125AE-F5BF-49a3-BFC1-50C5E94910B9}");
 
     const IRTTypeInfo& dynamicObject = TTypeInfo<IDynamicObject>::GetInstance();
     EXPECT_STREQ(dynamicObject.GetName(), "Runtime::IDynamicObject");

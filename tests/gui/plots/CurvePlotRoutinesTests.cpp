@@ -204,6 +204,27 @@ TEST(CurvePlotRoutinesGuardTest, APartialRepaintSamplesTheAbscissaeOfAFullOne)
     }
 }
 
+// Samples 9.75 apart stop at 87.75, more than a step short of the end point at 100: a
+// repaint of a stretch right of clip - step still starts at the last sample, so the
+// line and the fill reach the end point there as in a full repaint.
+TEST(CurvePlotRoutinesGuardTest, ARepaintRightOfTheLastSampleStillDrawsToTheEnd)
+{
+    const SCurvePlotGeometry g{10, 9.75, 101, 41};
+    const std::pair<const char*, RoutineUnderTest> limited[] = {kRoutinesUnderTest[0], kRoutinesUnderTest[3]};
+    for (const auto& [name, routine] : limited)
+        for (const double clipX : {90.0, 97.6, 99.0})
+        {
+            SPlotCanvas c(101, 41);
+            routine(*c.surface, g, ComputeCurveSampleRange(g, clipX, 1.0), [](double p) { return p; });
+            std::set<double> xs;
+            for (const auto& p : c.PathPoints())
+                xs.insert(p.x);
+            EXPECT_TRUE(xs.count(87.75)) << name << " at " << clipX << ": the last sample";
+            EXPECT_TRUE(xs.count(100.0)) << name << " at " << clipX << ": the end point";
+            EXPECT_FALSE(xs.count(78.0)) << name << " at " << clipX << ": a sample left of the range";
+        }
+}
+
 TEST_F(CurvePlotRoutinesTest, BarsRiseFromTheBaselineAndSkipItsValue)
 {
     // y in -1..1, default 0 (position 0.5, row 10 of 21); 0.5 lies at position 0.75 (15).

@@ -490,6 +490,64 @@ TEST_F(SlotCommandsTest, ANewFileResetsTheSlotAndAnEqualOneKeepsIt)
     }
 }
 
+// A value that is still loading reaches the slot's delay-load handler before the
+// property stores it, from a file and from the clipboard: the property keeps a copy,
+// and the load's end reaches the handler, which stores the finished value in its place.
+TEST_F(SlotCommandsTest, AValueStillLoadingReachesTheDelayLoadHandlerBeforeItIsStored)
+{
+    model.String("slot.vstpath", (folder / "vst").c_str());
+    CLoadAudioPluginAction& slot = MakeSlot([](CLoadAudioPluginConfig& config) {
+        config.vstPathStringId = "slot.vstpath";
+    });
+    auto heldPath = [&] {
+        const auto* value = dynamic_cast<const CSlotTestValue*>(&model.Property("slot.plugin").GetValue());
+        return value != nullptr ? value->GetPluginPath() : std::string("<none>");
+    };
+    auto heldLoading = [&] {
+        const auto* pending =
+            Runtime::GetConstInterfaceAs<DM::IPendingPropertyValueLoad>(&model.Property("slot.plugin").GetValue());
+        return pending != nullptr && pending->IsLoadPending();
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<void()> run;
+        std::string loadingPath;
+    };
+    const Case cases[] = {
+        {"Load VST...", [&] { LoadVSTTyping(slot, "b.so"); }, Vst("b.so")},
+        {"Paste", [&] { slot.OnPaste(); }, Vst("copied.so")},
+    };
+    for (const Case& c : cases)
+    {
+        SSlotPluginSpec current;
+        current.params = 2;
+        current.path = Vst("copied.so");
+        Store(current);
+        slot.CopyPlugin();
+        current.path = Vst("a.so");
+        Store(current);
+        auto load = std::make_shared<SSlotDeferredLoad>();
+        std::vector<bool> storedAtRegistration;
+        load->onRegister = [&] { storedAtRegistration.push_back(heldLoading()); };
+        SSlotDeferredLoad::Armed() = load;
+        c.run();
+        SSlotDeferredLoad::Armed().reset();
+        EXPECT_EQ(storedAtRegistration, std::vector<bool>{false}) << c.what << ": once, before the store";
+        EXPECT_TRUE(heldLoading()) << c.what;
+        EXPECT_EQ(heldPath(), c.loadingPath) << c.what;
+
+        SSlotPluginSpec finished;
+        finished.params = 3;
+        finished.path = Vst("finished.so");
+        load->Finish(finished);
+        EXPECT_EQ(heldPath(), Vst("finished.so")) << c.what;
+        EXPECT_FALSE(heldLoading()) << c.what;
+        ASSERT_NE(slot.GetPlugin(), nullptr) << c.what;
+        EXPECT_EQ(storedAtRegistration.size(), 1u) << c.what << ": the finished value is not registered again";
+    }
+}
+
 TEST_F(SlotCommandsTest, MapAllParamsFillsTheFreeControlsAndReportsTheShortage)
 {
     model.Property("slot.map");

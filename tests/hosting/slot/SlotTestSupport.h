@@ -129,6 +129,59 @@ private:
     CSlotTestFileHandler m_handler;
 };
 
+// A deferred load shared by the values described while it is armed and by their
+// clones: they answer IPendingPropertyValueLoad until Finish hands the handler
+// that registered last a finished value. `onRegister` runs at each registration.
+struct SSlotDeferredLoad
+{
+    static std::shared_ptr<SSlotDeferredLoad>& Armed()
+    {
+        static std::shared_ptr<SSlotDeferredLoad> armed;
+        return armed;
+    }
+    // Defined after CSlotTestValue; the value is made while nothing is armed.
+    void Finish(const SSlotPluginSpec& spec);
+
+    bool pending = true;
+    std::function<void()> onRegister;
+    Orvel::Core::TIArgCommand<DMO::IDynamicPropertyValue*>* completion = nullptr;
+};
+
+class CSlotDeferredFace : public DM::IPendingPropertyValueLoad
+{
+public:
+    explicit CSlotDeferredFace(std::shared_ptr<SSlotDeferredLoad> load) : m_load(std::move(load)) {}
+    Orvel::Core::IDestroy* RegisterCompletion(Orvel::Core::TIArgCommand<DMO::IDynamicPropertyValue*>* completion) override
+    {
+        m_load->completion = completion;
+        if (m_load->onRegister)
+            m_load->onRegister();
+        return new CRegistration(m_load, completion);
+    }
+    bool IsLoadPending() const override { return m_load->pending; }
+
+private:
+    class CRegistration : public Orvel::Core::IDestroy
+    {
+    public:
+        CRegistration(std::shared_ptr<SSlotDeferredLoad> load,
+                      Orvel::Core::TIArgCommand<DMO::IDynamicPropertyValue*>* completion)
+            : m_load(std::move(load)), m_completion(completion)
+        {
+        }
+        ~CRegistration() override
+        {
+            if (m_load->completion == m_completion)
+                m_load->completion = nullptr;
+        }
+
+    private:
+        std::shared_ptr<SSlotDeferredLoad> m_load;
+        Orvel::Core::TIArgCommand<DMO::IDynamicPropertyValue*>* m_completion;
+    };
+    std::shared_ptr<SSlotDeferredLoad> m_load;
+};
+
 // A plug-in property value around the synthetic plug-in; it is saved as its
 // spec, so the clipboard can make it again. Two values of the same file are equal.
 class CSlotTestValue : public Orvel::Audio::PluginHost::CAudioPluginPropertyValue
@@ -138,12 +191,15 @@ public:
     explicit CSlotTestValue(const SSlotPluginSpec& spec) { Describe(spec); }
     CSlotTestValue(const CSlotTestValue& other)
         : IDynamicObject(), IDeSerialize(), ISerialize(), ISerializable(), ITypeSerializable(),
-          IDynamicPropertyValue(), CAudioPluginPropertyValue(other), formatTypeId(other.formatTypeId), m_spec(other.m_spec)
+          IDynamicPropertyValue(), CAudioPluginPropertyValue(other), formatTypeId(other.formatTypeId), m_spec(other.m_spec),
+          m_deferred(other.m_deferred)
     {
     }
 
     void Describe(const SSlotPluginSpec& spec)
     {
+        if (SSlotDeferredLoad::Armed())
+            m_deferred = std::make_shared<CSlotDeferredFace>(SSlotDeferredLoad::Armed());
         m_spec = spec;
         SetPlugin(spec.missing ? nullptr : new CSlotTestPlugin(spec));
     }
@@ -166,6 +222,9 @@ public:
     {
         if (id != nullptr && !formatTypeId.empty() && formatTypeId == id)
             return this;
+        if (id != nullptr && m_deferred != nullptr &&
+            std::strcmp(id, Orvel::Runtime::TypeIdOf<DM::IPendingPropertyValueLoad>()) == 0)
+            return static_cast<const DM::IPendingPropertyValueLoad*>(m_deferred.get());
         return CAudioPluginPropertyValue::GetConstInterface(id);
     }
     void* GetInterface(const char* id) override { return const_cast<void*>(GetConstInterface(id)); }
@@ -194,7 +253,18 @@ public:
 
 private:
     SSlotPluginSpec m_spec;
+    std::shared_ptr<CSlotDeferredFace> m_deferred;
 };
+
+inline void SSlotDeferredLoad::Finish(const SSlotPluginSpec& spec)
+{
+    pending = false;
+    auto* finished = new CSlotTestValue(spec);
+    if (completion != nullptr)
+        completion->Execute(finished);
+    else
+        delete finished;
+}
 
 // "so_file_loader" and "vst3_file_loader": a value of 4 parameters for the chosen path; every path asked
 // for is written down.

@@ -307,8 +307,8 @@ TEST_F(PluginFromCoreTest, AnActionParameterTakesNoUndoStep)
     auto owned = std::make_unique<CBlockCore>(2, 2);
     owned->AddInputParam("Gain", 0.0, 10.0, 1.0);
     const_cast<CParamInfo&>(dynamic_cast<const CParamInfo&>(owned->GetInputParams().GetAt(0))).SetType(3);
-    CAudioPluginRecord record;
-    record.filter = owned.release();
+    PluginFromCoreSettings record;
+    record.core = owned.release();
     CAudioPluginFromCore plugin(std::make_unique<CAudioPluginInternalsBase>(record, *settings, "App"));
     CCount changes, undos;
     plugin.GetModel().GetParamsChangedEvent().AddListener(&changes);
@@ -378,13 +378,13 @@ TEST_F(PluginFromCoreTest, ProgramChangesRunOnTheGUIThreadWhenAsked)
     where.id = &guiThread;
     gui.Invoke(&where, false);
 
-    CAudioPluginOptions options;
+    PluginModelOptions options;
     options.flag12 = true;
     auto* probe = new CPresetsProbe;
     auto owned = std::make_unique<CBlockCore>(2, 2);
-    CAudioPluginRecord record;
-    record.filter = owned.release();
-    record.options = options;
+    PluginFromCoreSettings record;
+    record.core = owned.release();
+    record.modelOptions = options;
     auto model = std::make_unique<CAudioPluginInternalsBase>(record, *settings, "App", &gui);
     model->SetPresetsService(std::unique_ptr<IModelPresetsService>(probe));
     {

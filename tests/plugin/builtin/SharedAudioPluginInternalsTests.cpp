@@ -20,8 +20,8 @@ protected:
     {
         auto core = std::make_unique<OrvelTests::CTestFilter>(2, 2);
         core->AddInputParam("Gain", 0.0, 10.0, 1.0);
-        CAudioPluginRecord record;
-        record.filter = core.release();
+        PluginFromCoreSettings record;
+        record.core = core.release();
         record.packageInfo = &package;
         return std::make_unique<CSharedAudioPluginInternals>(record, "Builtin", flags);
     }

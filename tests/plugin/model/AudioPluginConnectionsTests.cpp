@@ -29,7 +29,7 @@ constexpr int kLatency = 64;
 class ModelConnections : public Tests::PluginStateFixture
 {
 protected:
-    void MakeFull(CAudioPluginOptions options = {})
+    void MakeFull(PluginModelOptions options = {})
     {
         shapeCore = [](OrvelTests::CTestFilter& core)
         {
@@ -58,7 +58,7 @@ protected:
 
 TEST_F(ModelConnections, AnswerEveryFieldTheModelHas)
 {
-    CAudioPluginOptions options;
+    PluginModelOptions options;
     options.cpuMeter = true;
     options.ioConfigurationChoice = true;
     options.undoHistorySize = 40;
@@ -164,7 +164,7 @@ TEST_F(ModelConnections, TheOptionalEntriesArePresentAndWorkWhenThePluginHasThem
     host.running = true;
     engine = &host;
     coreWithState = true;
-    CAudioPluginOptions options;
+    PluginModelOptions options;
     options.cpuMeter = true;
     MakeFull(options);
 
@@ -283,7 +283,7 @@ TEST_F(ModelConnections, ChoosingAnIOConfigurationUpdatesTheCounts)
                                                              Audio::DSP::CIOConfiguration(1, 2, "Mono")};
         core.EditProcessInfo() = Audio::DSP::CProcessInfo(2, alternatives, -1);
     };
-    CAudioPluginOptions options;
+    PluginModelOptions options;
     options.ioConfigurationChoice = true;
     Make(true, options);
     Model().FillGUIConnections(c);

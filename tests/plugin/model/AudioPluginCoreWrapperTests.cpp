@@ -27,8 +27,8 @@ protected:
         core->AddInputString("Label", "none");
         core->AddOutputParam("Level");
         core->AddOutputParam("Peak");
-        CAudioPluginRecord record;
-        record.filter = core.release();
+        PluginFromCoreSettings record;
+        record.core = core.release();
         auto model = std::make_unique<CAudioPluginInternalsBase>(record, *settings, "App");
         CPluginState::Install(*model);
         plugin = std::make_unique<CAudioPluginFromCore>(std::move(model));

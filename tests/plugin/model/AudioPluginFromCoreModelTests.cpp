@@ -70,8 +70,8 @@ TEST_F(PluginFromCoreTest, CustomPropertyValuesFollowTheProcessingSetUp)
     owned->AddInputParam("Gain", 0.0, 10.0, 1.0);
     owned->AddInputProperty("Impulse");
     core = owned.get();
-    CAudioPluginRecord record;
-    record.filter = owned.release();
+    PluginFromCoreSettings record;
+    record.core = owned.release();
     CAudioPluginFromCore plugin(std::make_unique<CAudioPluginInternalsBase>(record, *settings, "App"));
     auto& model = plugin.GetModel();
     auto& element = model.GetBridge().GetInputProperties().GetElement(0);
@@ -141,8 +141,8 @@ TEST_F(PluginFromCoreTest, UpdateTriggersOfACustomPropertyResendTheInputs)
     const_cast<CCustomPropertyInfo&>(dynamic_cast<const CCustomPropertyInfo&>(owned->GetInputProperties().GetAt(0)))
         .AttachUserData(metadata, true);
     core = owned.get();
-    CAudioPluginRecord record;
-    record.filter = owned.release();
+    PluginFromCoreSettings record;
+    record.core = owned.release();
     CAudioPluginFromCore plugin(std::make_unique<CAudioPluginInternalsBase>(record, *settings, "App"));
     plugin.Init(kRate, Init(64));
     CHostStreams in(2, 64, 0.0f), out(2, 64, 0.0f);
@@ -167,7 +167,7 @@ TEST_F(PluginFromCoreTest, UpdateTriggersOfACustomPropertyResendTheInputs)
 
 TEST_F(PluginFromCoreTest, ChoosingAnIOConfigurationReinitialisesProcessing)
 {
-    CAudioPluginOptions options;
+    PluginModelOptions options;
     options.ioConfigurationChoice = true;
     auto plugin = Make(1, 0, 2, 2, "App", nullptr, options);
     CCount resets;
@@ -188,7 +188,7 @@ TEST_F(PluginFromCoreTest, ChoosingAnIOConfigurationReinitialisesProcessing)
 
 TEST_F(PluginFromCoreTest, WithoutAnInvokerTheGUITickRunsProgramChanges)
 {
-    CAudioPluginOptions options;
+    PluginModelOptions options;
     options.flag12 = true;
     auto* probe = new CPresetsProbe;
     auto plugin = Make(1, 0, 2, 2, "App", nullptr, options, probe);
@@ -256,14 +256,14 @@ TEST_F(PluginFromCoreTest, RetiredInputValuesArePurgedOnTheirThread)
     {
         SCOPED_TRACE(onGUIThread ? "custom properties live on the GUI thread" : "purged by the worker");
         Orvel::System::CMessageLoopThread gui;
-        CAudioPluginOptions options;
+        PluginModelOptions options;
         options.flag11 = onGUIThread;
         auto owned = std::make_unique<CBlockCore>(2, 2);
         owned->AddInputProperty("Impulse");
         owned->AddInputString("Name", "a");
-        CAudioPluginRecord record;
-        record.filter = owned.release();
-        record.options = options;
+        PluginFromCoreSettings record;
+        record.core = owned.release();
+        record.modelOptions = options;
         {
             CAudioPluginFromCore plugin(std::make_unique<CAudioPluginInternalsBase>(
                 record, *settings, "App", onGUIThread ? &gui : nullptr));
@@ -291,13 +291,13 @@ TEST_F(PluginFromCoreTest, RetiredInputValuesArePurgedOnTheirThread)
 // another thread still frees the values no reader holds any more.
 TEST_F(PluginFromCoreTest, CloseOnAnotherThreadPurgesThreadBoundProperties)
 {
-    CAudioPluginOptions options;
+    PluginModelOptions options;
     options.flag11 = true;
     auto owned = std::make_unique<CBlockCore>(2, 2);
     owned->AddInputProperty("Impulse");
-    CAudioPluginRecord record;
-    record.filter = owned.release();
-    record.options = options;
+    PluginFromCoreSettings record;
+    record.core = owned.release();
+    record.modelOptions = options;
     CAudioPluginFromCore plugin(std::make_unique<CAudioPluginInternalsBase>(record, *settings, "App"));
     auto& property = plugin.GetModel().GetBridge().GetInputProperties().GetElement(0);
     property.SetValue(CRateValue(1));
@@ -324,8 +324,8 @@ TEST_F(PluginFromCoreTest, CloseClearsTheContextOfHeldAndOutputValues)
     auto owned = std::make_unique<CBlockCore>(2, 2);
     owned->AddInputProperty("Impulse");
     owned->AddOutputProperty("Analysis", &coreOutput);
-    CAudioPluginRecord record;
-    record.filter = owned.release();
+    PluginFromCoreSettings record;
+    record.core = owned.release();
     CAudioPluginFromCore plugin(std::make_unique<CAudioPluginInternalsBase>(record, *settings, "App"));
     auto& bridge = plugin.GetModel().GetBridge();
     auto& input = bridge.GetInputProperties().GetElement(0);
@@ -386,8 +386,8 @@ TEST_F(PluginFromCoreTest, ACoresOwnOutputSyncIsTheOneInUse)
         auto owned = std::make_unique<CBlockCore>(2, 2);
         if (own)
             owned->ownOutputSync = &coreSync;
-        CAudioPluginRecord record;
-        record.filter = owned.release();
+        PluginFromCoreSettings record;
+        record.core = owned.release();
         CAudioPluginFromCore plugin(std::make_unique<CAudioPluginInternalsBase>(record, *settings, "App"));
         auto& bridge = plugin.GetModel().GetBridge();
         EXPECT_EQ(&bridge.GetOutputDataSync(),
@@ -416,8 +416,8 @@ TEST_F(PluginFromCoreTest, HostsReachTheInputStrings)
     owned->AddInputParam("Gain", 0.0, 10.0, 1.0);
     owned->AddInputString("Name", "abc");
     core = owned.get();
-    CAudioPluginRecord record;
-    record.filter = owned.release();
+    PluginFromCoreSettings record;
+    record.core = owned.release();
     CAudioPluginFromCore plugin(std::make_unique<CAudioPluginInternalsBase>(record, *settings, "App"));
     ASSERT_NE(plugin.GetStrings(), nullptr);
     ASSERT_EQ(plugin.GetStrings()->GetCount(), 1);
@@ -448,8 +448,8 @@ TEST_F(PluginFromCoreTest, SuspendingAndIdleCallsOfTheCore)
         owned->hasState = hasState;
         owned->SetLatency(12);
         core = owned.get();
-        CAudioPluginRecord record;
-        record.filter = owned.release();
+        PluginFromCoreSettings record;
+        record.core = owned.release();
         CAudioPluginFromCore plugin(std::make_unique<CAudioPluginInternalsBase>(record, *settings, "App"));
         auto& model = plugin.GetModel();
         EXPECT_EQ(model.HasCoreInternalState(), hasState);

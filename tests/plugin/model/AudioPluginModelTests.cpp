@@ -119,8 +119,8 @@ protected:
     {
         auto core = std::make_unique<OrvelTests::CTestFilter>(2, 2);
         core->AddInputParam("Gain", 0.0, 10.0, 1.0);
-        Audio::Plugin::CAudioPluginRecord record;
-        record.filter = core.release();
+        Audio::Plugin::PluginFromCoreSettings record;
+        record.core = core.release();
         auto model = std::make_unique<Audio::Plugin::CAudioPluginInternalsBase>(record, *settings, "App");
         second = std::make_unique<Audio::Plugin::CAudioPluginFromCore>(std::move(model));
     }

@@ -131,7 +131,7 @@ class PluginConstantsOfAPlugin : public Tests::PluginStateFixture
 
 TEST_F(PluginConstantsOfAPlugin, DescribeTheRunningPlugin)
 {
-    Audio::Plugin::CAudioPluginOptions options;
+    Audio::Plugin::PluginModelOptions options;
     options.ioConfigurationChoice = true;
     shapeCore = [](OrvelTests::CTestFilter& core)
     {

@@ -196,7 +196,7 @@ TEST_F(PluginStateTest, ValuesAtTheirDefaultAreLeftOutOfPresetsButNotOfIncrement
 
 TEST_F(PluginStateTest, ChoiceOfIOConfigurationsIsSavedOutsidePresetsAndOutOfRangeIsIgnored)
 {
-    CAudioPluginOptions options;
+    PluginModelOptions options;
     options.ioConfigurationChoice = true;
     Make(true, options);
     EXPECT_NE(StateText(nullptr).find("selectedIOConfig=\"-1\""), std::string::npos);

@@ -247,7 +247,7 @@ TEST_F(PresetsTest, WhetherPresetsHoldTheStateIsTheProductsChoice)
     } cases[] = {{true, true}, {false, false}};
     for (const auto& c : cases)
     {
-        CAudioPluginOptions options;
+        PluginModelOptions options;
         options.flag1 = c.stateInPresets;
         Make(true, options);
         Params().GetAt(1).SetValue(6.0);

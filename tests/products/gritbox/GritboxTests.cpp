@@ -540,8 +540,8 @@ class GritboxPluginTest : public Orvel::Tests::PluginStateFixture
 protected:
     void MakeGritbox()
     {
-        Orvel::Audio::Plugin::CAudioPluginRecord record;
-        record.filter = new CGritbox();
+        Orvel::Audio::Plugin::PluginFromCoreSettings record;
+        record.core = new CGritbox();
         auto model =
             std::make_unique<Orvel::Audio::Plugin::CAudioPluginInternalsBase>(record, *settings, "App");
         Orvel::Audio::Plugin::CPluginState::Install(*model);

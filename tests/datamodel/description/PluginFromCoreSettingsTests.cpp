@@ -1,4 +1,4 @@
-#include "datamodel/description/AudioPluginRecord.h"
+#include "datamodel/description/PluginFromCoreSettings.h"
 
 #include "datamodel/description/FilterProductInfo.h"
 #include "datamodel/description/PackageInfo.h"
@@ -13,7 +13,7 @@ namespace
 {
 using namespace Orvel::Audio::Plugin;
 
-bool OptionsEqual(const CAudioPluginOptions& a, const CAudioPluginOptions& b)
+bool OptionsEqual(const PluginModelOptions& a, const PluginModelOptions& b)
 {
     return a.flag1 == b.flag1 && a.undoHistorySize == b.undoHistorySize && a.presetSkins == b.presetSkins &&
            a.defaultPresetMode == b.defaultPresetMode && a.cpuMeter == b.cpuMeter && a.flag6 == b.flag6 &&
@@ -22,17 +22,17 @@ bool OptionsEqual(const CAudioPluginOptions& a, const CAudioPluginOptions& b)
            a.reserved == b.reserved;
 }
 
-TEST(AudioPluginRecord, DefaultRecord)
+TEST(PluginFromCoreSettings, DefaultRecord)
 {
-    const CAudioPluginRecord record;
-    EXPECT_EQ(record.filter, nullptr);
+    const PluginFromCoreSettings record;
+    EXPECT_EQ(record.core, nullptr);
     EXPECT_EQ(record.gui, nullptr);
     EXPECT_EQ(record.engineControl, nullptr);
     EXPECT_EQ(record.productInfo, nullptr);
     EXPECT_EQ(record.packageInfo, nullptr);
     EXPECT_EQ(record.modelCallback, nullptr);
-    EXPECT_EQ(record.outputRefreshRate, 50.0);
-    const CAudioPluginOptions& o = record.options;
+    EXPECT_EQ(record.productValue, 50.0);
+    const PluginModelOptions& o = record.modelOptions;
     EXPECT_TRUE(o.flag1 && o.presetSkins && o.flag6 && o.flag8);
     EXPECT_EQ(o.undoHistorySize, 128u);
     EXPECT_EQ(o.defaultPresetMode, 2u);
@@ -42,58 +42,58 @@ TEST(AudioPluginRecord, DefaultRecord)
 
 // Whatever the record held, initialising it gives the defaults the test above
 // pins, and the engine is stored by itself.
-TEST(AudioPluginRecord, InitialisingResetsEveryFieldAndTheEngineIsSetAlone)
+TEST(PluginFromCoreSettings, InitialisingResetsEveryFieldAndTheEngineIsSetAlone)
 {
     int dummy = 0;
-    CAudioPluginRecord record;
-    record.filter = reinterpret_cast<Orvel::Audio::DSP::IFilter*>(&dummy);
+    PluginFromCoreSettings record;
+    record.core = reinterpret_cast<Orvel::Audio::DSP::IFilter*>(&dummy);
     record.gui = reinterpret_cast<IPluginGUI*>(&dummy);
     record.engineControl = reinterpret_cast<IAudioEngineControl*>(&dummy);
     record.productInfo = reinterpret_cast<const Orvel::Audio::DSP::IConstFilterProductInfo*>(&dummy);
     record.packageInfo = reinterpret_cast<const IPackageInfo*>(&dummy);
     record.modelCallback = &IgnoreModelCallback;
-    record.outputRefreshRate = 30.0;
-    GetGritboxProductOptions(record.options);
-    record.options.undoHistorySize = 7;
-    record.options.defaultPresetMode = 1;
-    record.options.cpuMeter = true;
-    record.options.reserved = 99;
+    record.productValue = 30.0;
+    GetGritboxProductOptions(record.modelOptions);
+    record.modelOptions.undoHistorySize = 7;
+    record.modelOptions.defaultPresetMode = 1;
+    record.modelOptions.cpuMeter = true;
+    record.modelOptions.reserved = 99;
 
     EXPECT_EQ(&InitPluginFromCoreSettings(record), &record);
-    const CAudioPluginRecord defaults;
-    EXPECT_EQ(record.filter, nullptr);
+    const PluginFromCoreSettings defaults;
+    EXPECT_EQ(record.core, nullptr);
     EXPECT_EQ(record.gui, nullptr);
     EXPECT_EQ(record.engineControl, nullptr);
     EXPECT_EQ(record.productInfo, nullptr);
     EXPECT_EQ(record.packageInfo, nullptr);
     EXPECT_EQ(record.modelCallback, nullptr);
-    EXPECT_EQ(record.outputRefreshRate, 50.0);
-    EXPECT_TRUE(OptionsEqual(record.options, defaults.options));
+    EXPECT_EQ(record.productValue, 50.0);
+    EXPECT_TRUE(OptionsEqual(record.modelOptions, defaults.modelOptions));
 
     auto* engine = reinterpret_cast<IAudioEngineControl*>(&dummy);
     EXPECT_EQ(&SetPluginRecordEngine(record, engine), &record);
     EXPECT_EQ(record.engineControl, engine);
-    EXPECT_EQ(record.filter, nullptr);
-    EXPECT_TRUE(OptionsEqual(record.options, defaults.options));
+    EXPECT_EQ(record.core, nullptr);
+    EXPECT_TRUE(OptionsEqual(record.modelOptions, defaults.modelOptions));
     SetPluginRecordEngine(record, nullptr);
     EXPECT_EQ(record.engineControl, nullptr);
 }
 
-TEST(AudioPluginRecord, ProgramsDifferOnlyInFlag7)
+TEST(PluginFromCoreSettings, ProgramsDifferOnlyInFlag7)
 {
     const struct
     {
-        CAudioPluginOptions& (*fill)(CAudioPluginOptions&);
+        PluginModelOptions& (*fill)(PluginModelOptions&);
         bool flag7;
     } programs[] = {{&GetGritboxProductOptions, true}, {&GetTidewellProductOptions, false}};
     for (const auto& program : programs)
     {
-        CAudioPluginOptions options;
+        PluginModelOptions options;
         options.undoHistorySize = 3;
         options.cpuMeter = true;
         options.reserved = 9;
         EXPECT_EQ(&program.fill(options), &options);
-        CAudioPluginOptions expected;
+        PluginModelOptions expected;
         expected.flag7 = program.flag7;
         EXPECT_TRUE(OptionsEqual(options, expected)) << program.flag7;
     }
@@ -107,7 +107,7 @@ const Orvel::Audio::DSP::CFilterProductInfo g_productInfo =
     Orvel::Audio::DSP::MakeProductInfo(Orvel::Audio::DSP::GetTidewellIdentity());
 const CPackageInfo g_packageInfo = Orvel::Audio::DSP::MakePackageInfo(Orvel::Audio::DSP::GetTidewellIdentity());
 
-TEST(AudioPluginRecord, BuiltFromTheProductFunctionsInOrder)
+TEST(PluginFromCoreSettings, BuiltFromTheProductFunctionsInOrder)
 {
     g_calls.clear();
     CProductFunctions functions;
@@ -131,24 +131,24 @@ TEST(AudioPluginRecord, BuiltFromTheProductFunctionsInOrder)
         g_calls += "R";
         return 25.0;
     };
-    functions.getProductOptions = [](CAudioPluginOptions& options) -> CAudioPluginOptions& {
+    functions.getProductOptions = [](PluginModelOptions& options) -> PluginModelOptions& {
         g_calls += "O";
         return GetTidewellProductOptions(options);
     };
     auto* engine = reinterpret_cast<IAudioEngineControl*>(&g_calls);
 
-    CAudioPluginRecord record = BuildAudioPluginRecord(functions, engine);
-    std::unique_ptr<Orvel::Audio::DSP::IFilter> filter(record.filter);
+    PluginFromCoreSettings record = BuildAudioPluginRecord(functions, engine);
+    std::unique_ptr<Orvel::Audio::DSP::IFilter> filter(record.core);
     EXPECT_EQ(g_calls, "FGPKRO");
     EXPECT_NE(filter, nullptr);
     EXPECT_EQ(record.productInfo, &g_productInfo);
     EXPECT_STREQ(record.productInfo->GetShortName(), "ZT Tidewell");
     EXPECT_STREQ(record.packageInfo->GetPackageName(), "Tidewell");
-    EXPECT_EQ(record.outputRefreshRate, 25.0);
+    EXPECT_EQ(record.productValue, 25.0);
     EXPECT_EQ(record.engineControl, engine);
     ASSERT_NE(record.modelCallback, nullptr);
     record.modelCallback(nullptr, "global.model");
-    EXPECT_FALSE(record.options.flag7);
+    EXPECT_FALSE(record.modelOptions.flag7);
 }
 
 } // namespace

@@ -27,7 +27,7 @@ class IAudioEngineControl;
 // Options the plug-in internals copy and read. The plug-in internals and the
 // plug-in model give the unnamed flags and the reserved value their effect;
 // their order and widths are fixed here.
-struct CAudioPluginOptions
+struct PluginModelOptions
 {
     bool flag1 = true;
     // Steps the undo history keeps.
@@ -66,19 +66,19 @@ namespace Orvel::Audio::Plugin
 // factory's face for defines and action factories and the file's path.
 using CModelCallback = void (*)(AppEngine::ICustomAppModel* model, const char* path);
 
-struct CAudioPluginRecord
+struct PluginFromCoreSettings
 {
     // A newly created instance of the product's top-level processor.
-    DSP::IFilter* filter = nullptr;
+    DSP::IFilter* core = nullptr;
     // A newly created instance of the product's editor.
     IPluginGUI* gui = nullptr;
     // The hosting application's audio engine, or null.
     IAudioEngineControl* engineControl = nullptr;
     // Default of the "outputRefreshRate" setting, used when the stored settings hold none.
-    double outputRefreshRate = 50.0;
+    double productValue = 50.0;
     const DSP::IConstFilterProductInfo* productInfo = nullptr;
     const IPackageInfo* packageInfo = nullptr;
-    CAudioPluginOptions options;
+    PluginModelOptions modelOptions;
     // Stored by the plug-in model; null or a function that does nothing.
     CModelCallback modelCallback = nullptr;
 };
@@ -86,10 +86,10 @@ struct CAudioPluginRecord
 // Sets every field of the record, whatever it held, to the defaults above:
 // every pointer null, the refresh rate 50 and the options as declared. Returns
 // the record.
-CAudioPluginRecord& InitPluginFromCoreSettings(CAudioPluginRecord& record);
+PluginFromCoreSettings& InitPluginFromCoreSettings(PluginFromCoreSettings& record);
 
 // Stores the engine control (null for none) and returns the record.
-CAudioPluginRecord& SetPluginRecordEngine(CAudioPluginRecord& record, IAudioEngineControl* engineControl);
+PluginFromCoreSettings& SetPluginRecordEngine(PluginFromCoreSettings& record, IAudioEngineControl* engineControl);
 
 // The product functions of one program, called once each, in field order, by
 // BuildAudioPluginRecord.
@@ -100,14 +100,14 @@ struct CProductFunctions
     const DSP::IConstFilterProductInfo* (*getGlobalProductInfo)() = nullptr;
     const IPackageInfo* (*getGlobalPackageInfo)() = nullptr;
     double (*getOutputRefreshRate)() = nullptr;
-    CAudioPluginOptions& (*getProductOptions)(CAudioPluginOptions& options) = nullptr;
+    PluginModelOptions& (*getProductOptions)(PluginModelOptions& options) = nullptr;
 };
 
 // The record as the standalone application builds it: the default record,
 // then filter, GUI, product and package descriptions, refresh rate and
 // options from the functions (a missing function leaves its default), the
 // model callback set to one that does nothing, and the engine control.
-CAudioPluginRecord BuildAudioPluginRecord(const CProductFunctions& functions,
+PluginFromCoreSettings BuildAudioPluginRecord(const CProductFunctions& functions,
                                           IAudioEngineControl* engineControl);
 
 // The model callback that does nothing.
@@ -118,8 +118,8 @@ double GetProductOutputRefreshRate();
 
 // Fill every option with the program's values and return `options`. The two
 // programs differ only in flag7 (true for the amplifier).
-CAudioPluginOptions& GetGritboxProductOptions(CAudioPluginOptions& options);
-CAudioPluginOptions& GetTidewellProductOptions(CAudioPluginOptions& options);
+PluginModelOptions& GetGritboxProductOptions(PluginModelOptions& options);
+PluginModelOptions& GetTidewellProductOptions(PluginModelOptions& options);
 
 // Channels the receiver program builds its network receive filter for.
 constexpr int kTidewellReceiverChannels = 32;

@@ -1,11 +1,11 @@
-#include "datamodel/description/AudioPluginRecord.h"
+#include "datamodel/description/PluginFromCoreSettings.h"
 
 namespace Orvel::Audio::Plugin
 {
 
 namespace
 {
-CAudioPluginOptions& FillSharedOptions(CAudioPluginOptions& options)
+PluginModelOptions& FillSharedOptions(PluginModelOptions& options)
 {
     options.flag1 = true;
     options.undoHistorySize = 128;
@@ -31,37 +31,37 @@ double GetProductOutputRefreshRate()
     return 50.0;
 }
 
-CAudioPluginOptions& GetGritboxProductOptions(CAudioPluginOptions& options)
+PluginModelOptions& GetGritboxProductOptions(PluginModelOptions& options)
 {
     FillSharedOptions(options).flag7 = true;
     return options;
 }
 
-CAudioPluginOptions& GetTidewellProductOptions(CAudioPluginOptions& options)
+PluginModelOptions& GetTidewellProductOptions(PluginModelOptions& options)
 {
     FillSharedOptions(options).flag7 = false;
     return options;
 }
 
-CAudioPluginRecord& InitPluginFromCoreSettings(CAudioPluginRecord& record)
+PluginFromCoreSettings& InitPluginFromCoreSettings(PluginFromCoreSettings& record)
 {
-    record = CAudioPluginRecord{};
+    record = PluginFromCoreSettings{};
     return record;
 }
 
-CAudioPluginRecord& SetPluginRecordEngine(CAudioPluginRecord& record, IAudioEngineControl* engineControl)
+PluginFromCoreSettings& SetPluginRecordEngine(PluginFromCoreSettings& record, IAudioEngineControl* engineControl)
 {
     record.engineControl = engineControl;
     return record;
 }
 
-CAudioPluginRecord BuildAudioPluginRecord(const CProductFunctions& functions,
+PluginFromCoreSettings BuildAudioPluginRecord(const CProductFunctions& functions,
                                           IAudioEngineControl* engineControl)
 {
-    CAudioPluginRecord record;
+    PluginFromCoreSettings record;
     InitPluginFromCoreSettings(record);
     if (functions.createProductFilter != nullptr)
-        record.filter = functions.createProductFilter();
+        record.core = functions.createProductFilter();
     if (functions.createProductGUI != nullptr)
         record.gui = functions.createProductGUI();
     if (functions.getGlobalProductInfo != nullptr)
@@ -69,9 +69,9 @@ CAudioPluginRecord BuildAudioPluginRecord(const CProductFunctions& functions,
     if (functions.getGlobalPackageInfo != nullptr)
         record.packageInfo = functions.getGlobalPackageInfo();
     if (functions.getOutputRefreshRate != nullptr)
-        record.outputRefreshRate = functions.getOutputRefreshRate();
+        record.productValue = functions.getOutputRefreshRate();
     if (functions.getProductOptions != nullptr)
-        functions.getProductOptions(record.options);
+        functions.getProductOptions(record.modelOptions);
     record.modelCallback = &IgnoreModelCallback;
     return SetPluginRecordEngine(record, engineControl);
 }
