@@ -96,8 +96,8 @@ TEST_F(PresetsTest, AModelAnswersForItsPresetsFromItsConstructionOn)
     Preset(FactoryFolder() + "F0.preset", 0.0);
     Preset(FactoryFolder() + "Bank/F1.preset", 0.1);
     Preset(UserFolder() + "u0.preset", 3.0);
-    Orvel::Audio::Plugin::CAudioPluginRecord record;
-    record.filter = new OrvelTests::CTestFilter(2, 2);
+    Orvel::Audio::Plugin::PluginFromCoreSettings record;
+    record.core = new OrvelTests::CTestFilter(2, 2);
     CAudioPluginInternalsBase model(record, *settings, "App");
 
     IPresetsManager* manager = model.GetPresetsManager();
@@ -145,7 +145,7 @@ TEST_F(PresetsTest, TheAutomaticDefaultPresetModeFollowsTheFactoryDefault)
         fs::create_directories(FactoryFolder());
         for (const std::string& file : c.files)
             Preset(FactoryFolder() + file, 2.0);
-        CAudioPluginOptions options;
+        PluginModelOptions options;
         options.defaultPresetMode = c.option;
         Make(true, options);
         EXPECT_EQ(presets->GetDefaultPresetMode(), c.mode) << c.what;
