@@ -43,6 +43,45 @@ using namespace std::chrono_literals;
 inline constexpr auto kWindowWait = 90s;
 inline constexpr auto kExitWait = 60s;
 
+// A program a test starts beside the fixture's own. A failed assertion leaves none
+// behind: one still running when the test ends gets `endSignal` and is reaped.
+class CSecondProgram
+{
+public:
+    CSecondProgram(pid_t pid, int endSignal) : m_pid(pid), m_endSignal(endSignal) {}
+    ~CSecondProgram()
+    {
+        if (m_pid > 0)
+        {
+            kill(m_pid, m_endSignal);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    CSecondProgram(const CSecondProgram&) = delete;
+    CSecondProgram& operator=(const CSecondProgram&) = delete;
+
+    bool Runs() const
+    {
+        int status = 0;
+        return m_pid > 0 && waitpid(m_pid, &status, WNOHANG) == 0;
+    }
+
+    // Asks it to quit (SIGTERM) and reaps it; false when it has not ended within
+    // kExitWait, else its wait status is in `status`.
+    bool Stop(int& status)
+    {
+        kill(m_pid, SIGTERM);
+        if (!WaitFor([&] { return waitpid(m_pid, &status, WNOHANG) == m_pid; }, kExitWait))
+            return false;
+        m_pid = 0;
+        return true;
+    }
+
+private:
+    pid_t m_pid;
+    int m_endSignal;
+};
+
 inline std::string ReadFile(const std::filesystem::path& file)
 {
     std::ifstream in(file);

@@ -276,23 +276,8 @@ TEST_F(X11TidewellProcess, PlaysGritboxsDistortedToneSentThroughTheNetworkAudioD
                           {std::string(ORVEL_PROGRAMS_DIR) + "/Gritbox data/Presets/Factory Presets/Amps/Blues Crunch.preset"},
                           gritboxLog);
     ASSERT_GT(gritbox, 0);
-    struct SEnd // a failed assertion leaves no Gritbox behind
-    {
-        pid_t& child;
-        ~SEnd()
-        {
-            if (child > 0)
-            {
-                kill(child, SIGKILL);
-                waitpid(child, nullptr, 0);
-            }
-        }
-    } end{gritbox};
-    const auto gritboxRuns = [&]
-    {
-        int status = 0;
-        return gritbox > 0 && waitpid(gritbox, &status, WNOHANG) == 0;
-    };
+    CSecondProgram gritboxProgram(gritbox, SIGKILL);
+    const auto gritboxRuns = [&] { return gritboxProgram.Runs(); };
     double fundamental = 0.0, strongest = 0.0;
     {
         CToneSender sender(gritboxPort, 1, CToneProbe::kFrequency);
@@ -338,11 +323,8 @@ TEST_F(X11TidewellProcess, PlaysGritboxsDistortedToneSentThroughTheNetworkAudioD
         std::printf("Tidewell shows the sender \"%s\" (likeness %.2f)\n", name.text.c_str(), name.likeness);
         EXPECT_TRUE(TidewellFace::Reads(name, kGritboxSender)) << name.text << " (likeness " << name.likeness << ")";
         ASSERT_TRUE(gritboxRuns()) << ReadFile(gritboxLog);
-        kill(gritbox, SIGTERM);
         int status = 0;
-        EXPECT_TRUE(WaitFor([&] { return waitpid(gritbox, &status, WNOHANG) == gritbox; }, kExitWait))
-            << ReadFile(gritboxLog);
-        gritbox = 0;
+        EXPECT_TRUE(gritboxProgram.Stop(status)) << ReadFile(gritboxLog);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadFile(gritboxLog);
     }
 
@@ -452,23 +434,8 @@ TEST_F(X11TidewellProcess, PassesOnTheMIDIClockGritboxSendsIntoItsNetworkMIDIOut
     const std::filesystem::path gritboxLog = std::filesystem::path(ORVEL_TEST_OUTPUT_DIR) / "Gritbox-midi-route.log";
     pid_t gritbox = Spawn("Gritbox", true, {}, gritboxLog);
     ASSERT_GT(gritbox, 0);
-    struct SEnd // a failed assertion leaves no Gritbox behind
-    {
-        pid_t& child;
-        ~SEnd()
-        {
-            if (child > 0)
-            {
-                kill(child, SIGTERM);
-                waitpid(child, nullptr, 0);
-            }
-        }
-    } end{gritbox};
-    const auto gritboxRuns = [&]
-    {
-        int status = 0;
-        return gritbox > 0 && waitpid(gritbox, &status, WNOHANG) == 0;
-    };
+    CSecondProgram gritboxProgram(gritbox, SIGTERM);
+    const auto gritboxRuns = [&] { return gritboxProgram.Runs(); };
     {
         CToneSender gritboxFeed(gritboxDevicePort, 1, CToneProbe::kFrequency);
         EXPECT_TRUE(WaitFor([&] { return gritboxFeed.IsConnected() || !gritboxRuns(); }, kWindowWait))
@@ -488,11 +455,8 @@ TEST_F(X11TidewellProcess, PassesOnTheMIDIClockGritboxSendsIntoItsNetworkMIDIOut
                               << ReadFile(gritboxLog) << "\n" << Log();
         EXPECT_GT(notes, notesBefore) << "the notes passed through stop while Tidewell receives";
         ASSERT_TRUE(gritboxRuns()) << ReadFile(gritboxLog);
-        kill(gritbox, SIGTERM);
         int status = 0;
-        EXPECT_TRUE(WaitFor([&] { return waitpid(gritbox, &status, WNOHANG) == gritbox; }, kExitWait))
-            << ReadFile(gritboxLog);
-        gritbox = 0;
+        EXPECT_TRUE(gritboxProgram.Stop(status)) << ReadFile(gritboxLog);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadFile(gritboxLog);
     }
 
@@ -539,23 +503,8 @@ TEST_F(X11TidewellProcess, ASecondReceiverOnATakenPortSaysSoAndRunsOn)
     const std::filesystem::path secondLog = std::filesystem::path(ORVEL_TEST_OUTPUT_DIR) / "Tidewell-second.log";
     pid_t second = Spawn("Tidewell", true, {preset.string()}, secondLog);
     ASSERT_GT(second, 0);
-    struct SEnd
-    {
-        pid_t& child;
-        ~SEnd()
-        {
-            if (child > 0)
-            {
-                kill(child, SIGKILL);
-                waitpid(child, nullptr, 0);
-            }
-        }
-    } end{second};
-    const auto secondRuns = [&]
-    {
-        int status = 0;
-        return waitpid(second, &status, WNOHANG) == 0;
-    };
+    CSecondProgram secondProgram(second, SIGKILL);
+    const auto secondRuns = [&] { return secondProgram.Runs(); };
     // Its own first-run question (the settings are written at exit only).
     question = 0;
     WaitFor([&] { return (question = FindWindowByTitle(m_display, "Configure Audio Interface?")) != 0 || !secondRuns(); },
@@ -569,10 +518,8 @@ TEST_F(X11TidewellProcess, ASecondReceiverOnATakenPortSaysSoAndRunsOn)
     EXPECT_TRUE(secondRuns()) << ReadFile(secondLog);
     EXPECT_TRUE(Running()) << Log();
     EXPECT_EQ(ReadFile(m_log).find(said), std::string::npos) << "the first one listens on its port";
-    kill(second, SIGTERM);
     int status = 0;
-    EXPECT_TRUE(WaitFor([&] { return waitpid(second, &status, WNOHANG) == second; }, kExitWait));
-    second = 0;
+    EXPECT_TRUE(secondProgram.Stop(status));
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadFile(secondLog);
     kill(m_child, SIGTERM);
     EXPECT_EQ(WaitForExit(), 0) << Log();
