@@ -219,4 +219,10 @@ int GetJackBufferSize()
     return helper.Get() != nullptr ? int(jack_get_buffer_size(helper.Get())) : 0;
 }
 
+bool JackServerRuns()
+{
+    CHelperClient helper;
+    return helper.Get() != nullptr;
+}
+
 } // namespace Orvel::Audio::IO

@@ -36,4 +36,8 @@ std::vector<std::string> GetRememberedJackConnections(const char* portName);
 // The server's period in frames; 0 without a server.
 int GetJackBufferSize();
 
+// True while the server that JACK_DEFAULT_SERVER names (or the default one)
+// answers a new client.
+bool JackServerRuns();
+
 } // namespace Orvel::Audio::IO

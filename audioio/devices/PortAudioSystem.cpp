@@ -288,9 +288,27 @@ bool CAudioSystem::Init()
     return true;
 }
 
+// PortAudio's JACK back end closes its client on the way out; libjack crashes
+// closing a client whose server has gone away (a stopped or killed jackd).
+bool CAudioSystem::JackClientOutlivedItsServer() const
+{
+    for (int i = 0; i < m_subSystems.GetCount(); ++i)
+    {
+        const PaHostApiInfo* info = Pa_GetHostApiInfo(i);
+        if (info != nullptr && info->type == paJACK)
+            return !IO::JackServerRuns();
+    }
+    return false;
+}
+
 bool CAudioSystem::Terminate()
 {
-    if (m_initialized && Pa_Terminate() == paNoError)
+    if (!m_initialized)
+        return true;
+    // With the server gone, PortAudio is left running: what it holds is the
+    // process's until exit, and a later Init starts from PortAudio's own count.
+    const bool leaveRunning = JackClientOutlivedItsServer();
+    if (leaveRunning || Pa_Terminate() == paNoError)
     {
         m_initialized = false;
         for (int i = 0; i < m_subSystems.GetCount(); ++i)

@@ -120,7 +120,9 @@ public:
 
     bool Init() override;
     // The lists keep their objects, which then answer like objects without
-    // information: PortAudio frees the records they pointed at.
+    // information: PortAudio frees the records they pointed at. When PortAudio
+    // holds a JACK client whose server has gone away, PortAudio is left running
+    // (closing that client would crash) and the lists are let go all the same.
     bool Terminate() override;
     bool IsInitialized() override { return m_initialized; }
     Core::IVector<IO::IAudioSubSystem>& GetSubSystems() override { return m_subSystemsView; }
@@ -131,6 +133,8 @@ public:
 
 private:
     using CSubSystemPointers = Core::TDynamicVector<IO::IAudioSubSystem*>;
+
+    bool JackClientOutlivedItsServer() const;
 
     bool m_initialized = false;
     IO::IAudioSubSystem* m_extraSubSystem;

@@ -2,14 +2,21 @@
 // need a JACK server (the test script starts one with its dummy driver, at
 // 48 kHz with 256-frame periods) and skip with the reason when none answers.
 
+#include "audioio/devices/JackPortNames.h"
 #include "audioio/devices/PortAudioSession.h"
 #include "audioio/devices/PortAudioSystem.h"
 #include "tests/common/WaitFor.h"
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -285,6 +292,51 @@ TEST(PortAudioSystem, WithoutJackNothingOpensAndEachRefusalIsOneLine)
         EXPECT_NE(line.find(" at 48000 Hz, 256 frames: "), std::string::npos) << line;
         EXPECT_TRUE(utf8::is_valid(line.begin(), line.end()));
     }
+}
+
+// A jackd of the test's own, started in the current process and stopped by it.
+pid_t StartPrivateJackServer(const std::string& name)
+{
+    const pid_t pid = fork();
+    if (pid == 0)
+    {
+        const char* args[] = {"jackd", "-n", name.c_str(), "--no-realtime", "-d", "dummy",
+                              "-r", "48000", "-p", "256", nullptr};
+        execvp(args[0], const_cast<char**>(args));
+        _exit(127);
+    }
+    return pid;
+}
+
+// A program whose server is stopped under it (jackd killed, the session ended)
+// still ends its audio system cleanly instead of crashing as it shuts down.
+TEST(PortAudioSystemDeathTest, EndsWhenItsJackServerHasGoneAway)
+{
+    if (std::system("command -v jackd >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "jackd is not installed";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const std::string name = "orvel-gone-" + std::to_string(getpid());
+            setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
+            const pid_t server = StartPrivateJackServer(name);
+            if (server < 0 || !WaitFor([] { return IO::JackServerRuns(); }, std::chrono::seconds(60)))
+            {
+                std::fprintf(stderr, "the private jackd did not start\n");
+                std::_Exit(3);
+            }
+            CAudioSystem system;
+            if (!system.Init() || FindJackDevice(system) == nullptr)
+            {
+                std::fprintf(stderr, "PortAudio did not list the private server\n");
+                std::_Exit(4);
+            }
+            kill(server, SIGTERM);
+            waitpid(server, nullptr, 0);
+            const bool ended = system.Terminate();
+            std::exit(ended && !system.IsInitialized() && FindJackDevice(system) == nullptr ? 0 : 5);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace
