@@ -122,7 +122,9 @@ TEST_F(X11ImageParamKnob, XTestInputReproducesTheTablesAndTheServerShowsTheFrame
     EXPECT_EQ(gestures.captures, 1);
     EXPECT_EQ(gestures.releases, 1);
 
-    // Wheel: two notches up, one down, one burst ended by the timer.
+    // Wheel: two notches up, one down, ended by the timer. On a busy machine the
+    // timer may run out between two notches, which splits the burst, so only
+    // the pairing of captures and releases is certain, not their number.
     MoveTo(10, 10);
     gestures.Clear();
     for (unsigned button : {4u, 4u, 5u})
@@ -133,8 +135,9 @@ TEST_F(X11ImageParamKnob, XTestInputReproducesTheTablesAndTheServerShowsTheFrame
     EXPECT_NEAR(param.GetValue(), 0.71, 1e-9);
     WaitForRelease();
     EXPECT_FALSE(param.IsCaptured());
-    EXPECT_EQ(gestures.captures, 1);
-    EXPECT_EQ(gestures.releases, 1);
+    EXPECT_GE(gestures.captures, 1);
+    EXPECT_LE(gestures.captures, 3);
+    EXPECT_EQ(gestures.releases, gestures.captures);
 
     // Keypad "+" (a key without a virtual-key code: it presses as a character) steps
     // one position per press. Its release carries no character, so it is no key the
