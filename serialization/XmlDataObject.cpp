@@ -26,6 +26,7 @@
 #include "core/files/Paths.h"
 #include "core/strings/StringFunctions.h"
 #include "core/strings/TextEncoding.h"
+#include "serialization/XmlTextPrinter.h"
 
 namespace Orvel::Serialization
 {
@@ -759,7 +760,7 @@ bool CXmlDataObject::SaveFile(const char* path) const
         return false;
     Core::TDynamicVector<char> target(path);
     Core::ToForwardSlashes(target);
-    tinyxml2::XMLPrinter printer(nullptr, false);
+    CXmlTextPrinter printer(nullptr, false);
     GetDocument().Print(&printer);
     // CStrSize counts the terminating zero, which does not belong in the file.
     const std::size_t size = static_cast<std::size_t>(printer.CStrSize()) - 1;
@@ -768,7 +769,7 @@ bool CXmlDataObject::SaveFile(const char* path) const
 
 bool CXmlDataObject::SaveToText(char*& text) const
 {
-    tinyxml2::XMLPrinter printer(nullptr, true);
+    CXmlTextPrinter printer(nullptr, true);
     GetDocument().Print(&printer);
     text = CopyText(printer.CStr(), static_cast<std::size_t>(printer.CStrSize()) - 1);
     return true;
