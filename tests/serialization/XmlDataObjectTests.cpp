@@ -586,6 +586,32 @@ TEST(XmlDataObjectLoad, StringsWithLineBreaksTabsAndOnlyWhiteSpaceComeBackFromTe
     }
 }
 
+// The parser keeps white space beside the root only where a reference or a
+// stray '&' made it (the '&' leaves an earlier byte in its place, here a CR):
+// it is dropped on loading, as a reload of its printed form would drop it.
+TEST(XmlDataObjectLoad, WhiteSpaceBesideTheRootIsDropped)
+{
+    struct SCase
+    {
+        const char* text;
+        const char* printed;
+    } cases[] = {
+        {"<P a=\"1\"/>&#32;<!--c-->", "<P a=\"1\"/><!--c-->"},
+        {"&#13;&#9;<!--c--><P a=\"1\"/>", "<!--c--><P a=\"1\"/>"},
+        {"<P a=\"1\"/>\r\n\r&<!--c-->", "<P a=\"1\"/><!--c-->"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        CXmlDataObject xml("P");
+        ASSERT_TRUE(xml.LoadFromText(c.text));
+        EXPECT_EQ(CompactText(xml), c.printed);
+        int value = 0;
+        EXPECT_TRUE(xml.ReadInt("a", value));
+        EXPECT_EQ(value, 1);
+    }
+}
+
 TEST(XmlDataObjectLoad, AnyRootNameIsAccepted)
 {
     CXmlDataObject xml("Preset");
