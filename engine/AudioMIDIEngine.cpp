@@ -350,15 +350,20 @@ int CAudioMIDIEngine::ChannelsForMap(const Core::TDynamicVector<int>& map, int a
     return std::min(std::max(highest + 1, 1), std::max(available, 0));
 }
 
+bool CAudioMIDIEngine::IsUsableBufferSize(int frames)
+{
+    return frames >= 1 && frames <= kMaxBufferSize;
+}
+
 int CAudioMIDIEngine::UsableBufferSize(IO::IAudioDevice* first, IO::IAudioDevice* second)
 {
-    if (m_bufferSize >= 1)
+    if (IsUsableBufferSize(m_bufferSize))
         return m_bufferSize;
     int frames = 0;
     for (IO::IAudioDevice* device : {first, second})
-        if (frames < 1 && device != nullptr && device->HasPreferredBufferSize())
+        if (!IsUsableBufferSize(frames) && device != nullptr && device->HasPreferredBufferSize())
             frames = device->GetPreferredBufferSize();
-    if (frames < 1)
+    if (!IsUsableBufferSize(frames))
         frames = kDefaultBufferSize;
     if (!m_bufferSizeReported)
     {
@@ -420,7 +425,7 @@ IO::IAudioSession* CAudioMIDIEngine::OpenDeviceSession(IO::IAudioSubSystem& subS
 void CAudioMIDIEngine::AdoptSessionBufferSize(IO::IAudioSession& session)
 {
     const int frames = session.GetBufferSize();
-    if (m_bufferSize < 1 || frames < 1 || frames == m_bufferSize)
+    if (!IsUsableBufferSize(m_bufferSize) || frames < 1 || frames == m_bufferSize)
         return;
     Core::CCharString text;
     text.Format("audio: the device runs at %d frames, not %d; the engine uses the device's size", frames,
@@ -474,12 +479,12 @@ void CAudioMIDIEngine::OpenSession(bool adoptDeviceBufferSize)
         {
             int preferred = 0;
             for (IO::IAudioDevice* device : {m_inputDevice, m_outputDevice})
-                if (preferred < 1 && device != nullptr && device->HasPreferredBufferSize())
+                if (!IsUsableBufferSize(preferred) && device != nullptr && device->HasPreferredBufferSize())
                 {
                     device->Refresh();
                     preferred = device->GetPreferredBufferSize();
                 }
-            if (preferred > 0 && preferred != m_bufferSize)
+            if (IsUsableBufferSize(preferred) && preferred != m_bufferSize)
             {
                 m_bufferSize = preferred;
                 m_bufferSizeReported = false;

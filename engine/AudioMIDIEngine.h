@@ -72,6 +72,9 @@ public:
     static constexpr const char* kDefaultInputDeviceName = "Input";
     static constexpr const char* kDefaultOutputDeviceName = "Output";
     static constexpr int kDefaultBufferSize = 256;
+    // The largest buffer a session opens with: every stream and the processor
+    // hold a buffer of this many frames per channel.
+    static constexpr int kMaxBufferSize = 32768;
     static constexpr double kDefaultSampleRate = 44100.0;
     // MIDI events each opened port buffers.
     static constexpr int kMIDIPortEvents = 4096;
@@ -190,7 +193,8 @@ public:
     // Device channel of processor input (output) `index`; -1 outside the map.
     int GetInputChannelMap(int input);
     int GetOutputChannelMap(int output);
-    // Frames as stored (a value below 1 opens sessions at a usable size).
+    // Frames as stored (a value below 1 or above kMaxBufferSize opens sessions
+    // at a usable size: the device's preferred one, else kDefaultBufferSize).
     int GetBufferSize() const { return m_bufferSize; }
     double GetSampleRate() const { return m_sampleRate; }
     double GetTempo() const;
@@ -296,6 +300,9 @@ private:
     // A device session, with the retry at the device's own rate.
     IO::IAudioSession* OpenDeviceSession(IO::IAudioSubSystem& subSystem);
     IO::IAudioSession* MakeDummySession();
+    static bool IsUsableBufferSize(int frames);
+    // The stored size when usable, else the first device's usable preferred
+    // size or kDefaultBufferSize (reported once).
     int UsableBufferSize(IO::IAudioDevice* first, IO::IAudioDevice* second);
     bool IsDefaultSubSystemChoice() const;
     void OnDeviceChanged();

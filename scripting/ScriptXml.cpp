@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "serialization/XmlTextPrinter.h"
+
 using namespace AngelScript;
 
 namespace Orvel::AngelScriptEngine
@@ -222,7 +224,8 @@ tinyxml2::XMLNode* BuildXmlNode(tinyxml2::XMLDocument& document, const SXmlScrip
         for (asUINT i = 0; i < node.childNodes->GetSize(); ++i)
         {
             const auto* child = *static_cast<SXmlScriptNode* const*>(node.childNodes->At(i));
-            if (child == nullptr)
+            // An empty text prints as nothing, so it would not parse back.
+            if (child == nullptr || (child->type == kXmlText && child->name.empty()))
                 continue;
             if (tinyxml2::XMLNode* converted =
                     BuildXmlNode(document, *child, stringTypeId, sortAttributes, depth + 1, refused))
@@ -254,7 +257,7 @@ bool WriteXmlText(const SXmlScriptNode& root, std::string& out, bool sortAttribu
     tinyxml2::XMLDocument document;
     if (!BuildXmlDocument(document, root, sortAttributes))
         return false;
-    tinyxml2::XMLPrinter printer(nullptr, true);
+    Serialization::CXmlTextPrinter printer(nullptr, true);
     document.Print(&printer);
     out.assign(printer.CStr(), static_cast<std::size_t>(std::max(printer.CStrSize() - 1, 0)));
     return true;
@@ -269,7 +272,7 @@ bool WriteXmlFile(const SXmlScriptNode& root, const std::string& path, bool sort
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr)
         return false;
-    tinyxml2::XMLPrinter printer(file, false);
+    Serialization::CXmlTextPrinter printer(file, false);
     document.Print(&printer);
     const bool written = std::ferror(file) == 0;
     return std::fclose(file) == 0 && written;

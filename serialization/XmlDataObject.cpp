@@ -26,6 +26,7 @@
 #include "core/files/Paths.h"
 #include "core/strings/StringFunctions.h"
 #include "core/strings/TextEncoding.h"
+#include "serialization/XmlTextPrinter.h"
 
 namespace Orvel::Serialization
 {
@@ -146,11 +147,18 @@ int ParseIntText(const char* text)
 // comments, the declaration and a document type beside it. The parser lets text
 // and further elements through at the top level; such a document would print to
 // a text that no longer loads, so it is refused on loading.
-bool HasSingleRoot(const XMLDocument& document)
+// Whether the parsed document has one element and no text beside it but white
+// space; that white space is removed. The parser keeps no plainly written
+// white space there, only what a reference (or a stray '&', which it leaves
+// as some earlier byte of the text) made of it: kept, it would print as white
+// space that the next parse drops, or as a carriage return that it reads as a
+// line feed.
+bool HasSingleRoot(XMLDocument& document)
 {
     int elements = 0;
-    for (const XMLNode* node = document.FirstChild(); node != nullptr; node = node->NextSibling())
+    for (XMLNode* node = document.FirstChild(); node != nullptr;)
     {
+        XMLNode* next = node->NextSibling();
         if (node->ToElement() != nullptr)
             ++elements;
         else if (const tinyxml2::XMLText* text = node->ToText())
@@ -160,7 +168,9 @@ bool HasSingleRoot(const XMLDocument& document)
                 if (*c != ' ' && *c != '\t' && *c != '\n' && *c != '\r')
                     return false;
             }
+            document.DeleteChild(node);
         }
+        node = next;
     }
     return elements == 1;
 }
@@ -759,7 +769,7 @@ bool CXmlDataObject::SaveFile(const char* path) const
         return false;
     Core::TDynamicVector<char> target(path);
     Core::ToForwardSlashes(target);
-    tinyxml2::XMLPrinter printer(nullptr, false);
+    CXmlTextPrinter printer(nullptr, false);
     GetDocument().Print(&printer);
     // CStrSize counts the terminating zero, which does not belong in the file.
     const std::size_t size = static_cast<std::size_t>(printer.CStrSize()) - 1;
@@ -768,7 +778,7 @@ bool CXmlDataObject::SaveFile(const char* path) const
 
 bool CXmlDataObject::SaveToText(char*& text) const
 {
-    tinyxml2::XMLPrinter printer(nullptr, true);
+    CXmlTextPrinter printer(nullptr, true);
     GetDocument().Print(&printer);
     text = CopyText(printer.CStr(), static_cast<std::size_t>(printer.CStrSize()) - 1);
     return true;

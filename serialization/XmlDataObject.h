@@ -8,11 +8,11 @@
 // Texts of values: integers in decimal; floats with 9 and doubles with 17
 // significant digits in printf's general notation ("%.9g", "%.17g"); bools "1"
 // or "0"; byte blocks in standard Base64 with padding; strings unchanged (UTF-8,
-// entities escaped on printing and resolved on parsing; as parsing reads CR LF
-// and CR as LF, a carriage return in a string comes back from a document's text
-// as a line feed). Numbers are formatted and parsed in the "C" locale whatever
-// the process locale. Attributes and children keep the order in which they were
-// written.
+// entities escaped on printing and resolved on parsing; parsing reads the line
+// ends of a document's text as LF, and what it would change of a string, such
+// as a carriage return, prints as a character reference, see XmlTextPrinter.h).
+// Numbers are formatted and parsed in the "C" locale whatever the process
+// locale. Attributes and children keep the order in which they were written.
 //
 // Numbers are parsed leniently: leading white space is skipped, parsing stops at
 // the first character that does not fit, and a text that does not start with a

@@ -1,7 +1,7 @@
 // Presets, settings and clipboard texts are XML documents that users exchange:
 // loading any text must fail cleanly or give a document whose values read
 // without faults, and a loaded document must print to a text that loads to the
-// same document (line ends aside).
+// same document.
 #include "serialization/XmlDataObject.h"
 
 #include <cstddef>
@@ -81,15 +81,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     CProbe(3).DeSerialize(document);
 
-    // Parsing reads a carriage return as a line feed, so one reload may
-    // normalise line ends; from then on printing and loading change nothing.
+    // Parsing has already read the input's line ends as line feeds; what is
+    // left to change on a reload (a carriage return or, in an attribute, a
+    // line feed or tab that a reference put there) prints as a reference, so
+    // the printed text loads and prints to itself.
     const std::string printed = Print(document);
     Orvel::Serialization::CXmlDataObject reloaded("Root");
-    if (!reloaded.LoadFromText(printed.c_str()))
-        std::abort();
-    const std::string normalised = Print(reloaded);
-    Orvel::Serialization::CXmlDataObject again("Root");
-    if (!again.LoadFromText(normalised.c_str()) || Print(again) != normalised)
+    if (!reloaded.LoadFromText(printed.c_str()) || Print(reloaded) != printed)
         std::abort();
     return 0;
 }

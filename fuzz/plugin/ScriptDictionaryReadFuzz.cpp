@@ -13,6 +13,7 @@
 #include <angelscript/scriptdictionary.h>
 #include <angelscript/scriptstdstring.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -125,6 +126,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         target->Set(key, &value, stringType);
         keys.push_back(key);
     }
+    // Lines may repeat a key: each is read once, which is all a repeat could show.
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
     root->Set("[@METADATA]", &metadata, dictionaryType);
     root->Set("child", &child, dictionaryType);
 

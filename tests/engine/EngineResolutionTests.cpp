@@ -4,6 +4,7 @@
 #include "engine/DummyAudioSession.h"
 #include "tests/engine/EngineFixture.h"
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -363,6 +364,50 @@ TEST_F(EngineResolution, ABufferSizeOfZeroOpensAUsableSizeAndKeepsTheStoredValue
     EXPECT_EQ(subSystem.requests[0].frames, 128);
     EXPECT_EQ(engine->GetBufferSize(), 0);
     EXPECT_EQ(log.GetLevelCount(1), 1) << "reported once";
+}
+
+// A stored size too large to allocate streams for (a settings file may hold
+// anything) opens like a size below 1; the largest usable size opens as it is.
+TEST_F(EngineResolution, ABufferSizeAboveTheLargestOpensAUsableSize)
+{
+    struct SCase
+    {
+        int stored;
+        int opened; // without a device, and with a device preferring 128 frames
+        int openedOnDevice;
+    } cases[] = {
+        {Audio::Engine::CAudioMIDIEngine::kMaxBufferSize, 32768, 32768},
+        {Audio::Engine::CAudioMIDIEngine::kMaxBufferSize + 1, 256, 128},
+        {1 << 30, 256, 128},
+        {std::numeric_limits<int>::max(), 256, 128},
+    };
+    CFakeSubSystem& subSystem = audio.AddSubSystem("Host");
+    Tests::CFakeDevice& card = subSystem.AddDevice("Card", 2, 2);
+    card.preferredBufferSize = 128;
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "stored " << c.stored);
+        MakeEngine();
+        log.Clear();
+        subSystem.requests.clear();
+        engine->SetBufferSize(c.stored);
+        engine->SetInputDeviceName("none");
+        engine->SetOutputDeviceName("none");
+        engine->OpenSession(false);
+        ASSERT_NE(engine->GetSession(), nullptr);
+        EXPECT_EQ(engine->GetSession()->GetBufferSize(), c.opened);
+        EXPECT_EQ(processor->lastInit.maxBlockSize, c.opened);
+
+        engine->SetInputDeviceName("Card");
+        engine->SetOutputDeviceName("Card");
+        engine->OpenSession(false);
+        ASSERT_EQ(subSystem.requests.size(), 1u);
+        EXPECT_EQ(subSystem.requests[0].frames, c.openedOnDevice);
+        EXPECT_EQ(processor->lastInit.maxBlockSize, c.openedOnDevice);
+        EXPECT_EQ(engine->GetBufferSize(), c.stored) << "the stored value is kept";
+        EXPECT_EQ(log.GetLevelCount(1), c.opened == c.stored ? 0 : 1) << "reported once";
+        TearDown();
+    }
 }
 
 } // namespace

@@ -106,6 +106,40 @@ TEST_F(ScriptXmlTest, WritingIsCompactWithADeclarationAndSkipsWhatIsNoText)
         << Messages();
 }
 
+// A written tree parses back to itself and writes the same text again: the
+// characters parsing changes (a CR, the first of a text of white space only)
+// are references, and empty texts (which print as nothing) are left out.
+TEST_F(ScriptXmlTest, WrittenTextParsesBackToTheSameTree)
+{
+    struct SCase
+    {
+        const char* document;
+        const char* written; // after the declaration
+        const char* reparsed;
+    } cases[] = {
+        {"<a x='1&#13;2&#10;3&#9;4'>p&#13;q&#10;r&#9;s</a>", "<a x=\"1&#13;2&#10;3&#9;4\">p&#13;q\nr\ts</a>",
+         "0:a x=1\r2\n3\t4[2:p\rq\nr\ts]"},
+        {"<a>&#32;<b/>&#10;&#9;</a>", "<a>&#32;<b/>&#10;\t</a>", "0:a[2: ,0:b,2:\n\t]"},
+        {"<a><![CDATA[]]><b/></a>", "<a><b/></a>", "0:a[0:b]"},
+        {"<a><b><![CDATA[]]></b></a>", "<a><b/></a>", "0:a[0:b]"},
+    };
+    for (const SCase& c : cases)
+    {
+        path = c.document;
+        EXPECT_EQ(RunText(R"(
+            string first;
+            if (!XmlWrite(XmlParse(path), first, true))
+                return "not written";
+            XmlNode@ again = XmlParse(first);
+            string second;
+            XmlWrite(again, second, true);
+            return (first == second ? "" : "second write differs: " + second + "|") + first + "|" + Describe(again);)"),
+                  std::string(R"(<?xml version="1.0" encoding="UTF-8"?>)") + c.written + "|" + c.reparsed)
+            << c.document << "\n"
+            << Messages();
+    }
+}
+
 // What XML cannot hold is refused, not written as text that reads back as
 // something else: the string and the file stay as they were.
 TEST_F(ScriptXmlTest, WritingRefusesTreesThatWouldNotReadBack)

@@ -548,6 +548,70 @@ TEST(XmlDataObjectLoad, WhatLoadsPrintsToATextThatLoadsAgain)
     }
 }
 
+// Parsing reads CR as LF everywhere and drops a text of white space only, and
+// a conforming reader turns LF and tab in an attribute into spaces: strings
+// holding them must still come back.
+TEST(XmlDataObjectLoad, StringsWithLineBreaksTabsAndOnlyWhiteSpaceComeBackFromTextAndFile)
+{
+    const char* strings[] = {"cr\rlf\ntab\tend", "\r\n", "\r", " \t lead and trail \t ", "a &amp; \"q\" <\r>",
+                             " ", "\n\t \r"};
+    const EXmlValuesLayout layouts[] = {kValuesAsAttributes, kValuesAsElements, kValuesAsTypedElements};
+    CTempFolder folder;
+    const std::string path = (folder.Path() / "strings.xml").string();
+    for (const EXmlValuesLayout layout : layouts)
+    {
+        CXmlDataObject xml("P", layout);
+        for (std::size_t i = 0; i < std::size(strings); ++i)
+            ASSERT_TRUE(xml.WriteString(("s" + std::to_string(i)).c_str(), strings[i]));
+        const std::string printed = CompactText(xml);
+        EXPECT_EQ(printed.find('\r'), std::string::npos) << printed;
+        ASSERT_TRUE(xml.SaveFile(path.c_str()));
+
+        CXmlDataObject fromText("P", layout);
+        ASSERT_TRUE(fromText.LoadFromText(printed.c_str())) << printed;
+        EXPECT_EQ(CompactText(fromText), printed);
+        CXmlDataObject fromFile("P", layout);
+        ASSERT_TRUE(fromFile.LoadFile(path.c_str()));
+        for (std::size_t i = 0; i < std::size(strings); ++i)
+        {
+            SCOPED_TRACE(testing::Message() << "layout " << layout << ", string " << i);
+            const std::string name = "s" + std::to_string(i);
+            for (const CXmlDataObject* loaded : {&fromText, &fromFile})
+            {
+                char* text = nullptr;
+                EXPECT_TRUE(loaded->ReadString(name.c_str(), text));
+                EXPECT_EQ(Take(text), strings[i]);
+            }
+        }
+    }
+}
+
+// The parser keeps white space beside the root only where a reference or a
+// stray '&' made it (the '&' leaves an earlier byte in its place, here a CR):
+// it is dropped on loading, as a reload of its printed form would drop it.
+TEST(XmlDataObjectLoad, WhiteSpaceBesideTheRootIsDropped)
+{
+    struct SCase
+    {
+        const char* text;
+        const char* printed;
+    } cases[] = {
+        {"<P a=\"1\"/>&#32;<!--c-->", "<P a=\"1\"/><!--c-->"},
+        {"&#13;&#9;<!--c--><P a=\"1\"/>", "<!--c--><P a=\"1\"/>"},
+        {"<P a=\"1\"/>\r\n\r&<!--c-->", "<P a=\"1\"/><!--c-->"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        CXmlDataObject xml("P");
+        ASSERT_TRUE(xml.LoadFromText(c.text));
+        EXPECT_EQ(CompactText(xml), c.printed);
+        int value = 0;
+        EXPECT_TRUE(xml.ReadInt("a", value));
+        EXPECT_EQ(value, 1);
+    }
+}
+
 TEST(XmlDataObjectLoad, AnyRootNameIsAccepted)
 {
     CXmlDataObject xml("Preset");
