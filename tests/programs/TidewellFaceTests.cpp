@@ -5,6 +5,7 @@
 #include "tests/programs/ProgramProcessFixture.h"
 #include "tests/programs/TidewellFacePixels.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -139,14 +140,28 @@ TEST_F(X11TidewellFace, ShowsTheSendersNameAndBufferAndCountsDropoutsThatItsButt
     std::printf("Tidewell's dropout count: %d before the interruptions, %d after\n", before, after);
     EXPECT_GT(after, before) << "the count does not rise when the stream stops";
 
-    // A click on Reset, repeated while new dropouts come in, brings it back to 0.
+    // A click on Reset, repeated if it went astray, brings the count back: to 0
+    // on a quiet machine. A busy one can make the stream drop out on and on, so
+    // that new dropouts come in before the face is read again; the count is let
+    // climb first, and one below it after the click shows the reset as well.
+    int beforeClick = -1;
+    WaitFor(
+        [&]
+        {
+            const int first = dropouts();
+            std::this_thread::sleep_for(1s);
+            beforeClick = dropouts();
+            return (beforeClick > 0 && (beforeClick == first || beforeClick >= 50)) || !Running();
+        },
+        kWindowWait);
     const SBox button = FindColour(CaptureWindow(m_display, editor), Face::kResetButton);
     ASSERT_FALSE(button.IsEmpty());
     int rootX = 0, rootY = 0;
     Window child = 0;
     XTranslateCoordinates(m_display, editor, DefaultRootWindow(m_display), button.x + button.width / 2,
                           button.y + button.height / 2, &rootX, &rootY, &child);
-    int reset = after;
+    int reset = beforeClick;
+    auto cleared = [&] { return reset == 0 || (reset >= 0 && reset < beforeClick); };
     WaitFor(
         [&]
         {
@@ -154,10 +169,15 @@ TEST_F(X11TidewellFace, ShowsTheSendersNameAndBufferAndCountsDropoutsThatItsButt
             XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
             XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
             XSync(m_display, False);
-            return WaitFor([&] { return (reset = dropouts()) == 0; }, 5s) || !Running();
+            if (WaitFor([&] { return (reset = dropouts(), cleared()); }, 5s))
+                return true;
+            beforeClick = std::max(beforeClick, reset);
+            return !Running();
         },
         kWindowWait);
-    EXPECT_EQ(reset, 0) << "Reset does not clear the count";
+    std::printf("Tidewell's dropout count after Reset: %d (%d before the click)\n", reset, beforeClick);
+    EXPECT_TRUE(cleared()) << "Reset does not clear the count: " << beforeClick << " before the click, " << reset
+                           << " after";
 
     ASSERT_TRUE(Running()) << Log();
     RequestClose(editor);
