@@ -18,15 +18,24 @@ const std::string& ScanListFuzzFile()
 {
     static const std::string path = []
     {
-        char name[] = "/tmp/orvel-scanlist-fuzz-XXXXXX";
-        const int fd = mkstemp(name);
+        // In memory where the machine has a tmpfs: a file system with a journal
+        // took a fifth of each input's time truncating the file.
+        std::string name = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+        name += "/orvel-scanlist-fuzz-XXXXXX";
+        const int fd = mkstemp(name.data());
         if (fd >= 0)
             close(fd);
-        std::atexit([] { std::remove(ScanListFuzzFile().c_str()); });
-        return std::string(name);
+        return name;
     }();
     return path;
 }
+
+// Removes the file when an input is done: a campaign ends with _Exit, past any
+// atexit handler, and had left one file behind each time.
+struct CRemoveScanListFile
+{
+    ~CRemoveScanListFile() { std::remove(ScanListFuzzFile().c_str()); }
+};
 
 } // namespace
 
@@ -34,6 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using Orvel::Audio::Hosting::CScannedList;
     using Orvel::Audio::Hosting::ListFileWriter;
+    const CRemoveScanListFile removeAtEnd;
     std::string copy(reinterpret_cast<const char*>(data), size);
     CScannedList list;
     if (size > 0)

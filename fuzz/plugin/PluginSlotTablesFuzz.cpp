@@ -2,8 +2,8 @@
 // stored preset document (any bytes, as XML whose root holds "paramsMapping"
 // and "midiRouting"), completely and partially, over tables that already hold
 // entries. A read that fails on a refused count leaves its table as it was;
-// no read grows a table past the accepted counts; what a table writes reads
-// back the same.
+// no read grows a table past the accepted counts; what a table of up to 256
+// records writes reads back the same.
 
 #include "pluginhost/MIDIRoutingTable.h"
 #include "pluginhost/ParamsMappingTable.h"
@@ -97,7 +97,16 @@ CMIDIRoutingTable FilledRoutingTable()
     return table;
 }
 
-void CheckMappingTable(const Orvel::Serialization::IReadDataStream& document)
+// Records in all tables above which the round trip is not checked: a stored
+// count of thousands costs a mutation a few bytes, and under the sanitizers
+// each written record some 50 microseconds, so such tables set the pace of a
+// run while their round trip goes through the same code as a small table's.
+constexpr std::size_t kRoundTripRecords = 256;
+
+// Returns the text of the table read (empty when its round trip was not
+// checked). A table whose text is `checked` (the one the complete read gave)
+// has had its round trip and clone checked.
+std::string CheckMappingTable(const Orvel::Serialization::IReadDataStream& document, const std::string& checked)
 {
     const CParamsMappingTable before = FilledMappingTable();
     CParamsMappingTable table = before;
@@ -109,6 +118,7 @@ void CheckMappingTable(const Orvel::Serialization::IReadDataStream& document)
         __builtin_trap(); // a refused count changes nothing
     if (table.GetMap().size() > static_cast<std::size_t>(Orvel::Audio::PluginHost::kMaxMappingTableCount))
         __builtin_trap();
+    std::size_t records = table.GetMap().size();
     for (const auto& mapping : table.GetMap())
     {
         if (mapping.params.size() > static_cast<std::size_t>(Orvel::Audio::PluginHost::kMaxMappingTableCount))
@@ -118,17 +128,25 @@ void CheckMappingTable(const Orvel::Serialization::IReadDataStream& document)
         for (const auto& record : mapping.params)
             if (record.curve < 0 || record.curve > 7)
                 __builtin_trap();
+        records += mapping.params.size();
     }
+    if (records > kRoundTripRecords)
+        return std::string();
+    const std::string text = TablesFuzzText(table);
+    if (text == checked)
+        return text;
     // One write and read settles the stored form; from then on it stays.
     CParamsMappingTable once;
-    TablesFuzzRead(once, TablesFuzzText(table));
+    TablesFuzzRead(once, text);
+    const std::string onceText = TablesFuzzText(once);
     CParamsMappingTable twice;
-    TablesFuzzRead(twice, TablesFuzzText(once));
-    if (TablesFuzzText(once) != TablesFuzzText(twice))
+    TablesFuzzRead(twice, onceText);
+    if (TablesFuzzText(twice) != onceText)
         __builtin_trap();
     const std::unique_ptr<Orvel::DataModel::Objects::IDynamicPropertyValue> clone(table.Clone());
-    if (TablesFuzzText(*clone) != TablesFuzzText(table))
+    if (TablesFuzzText(*clone) != text)
         __builtin_trap();
+    return text;
 }
 
 void CheckRoutingTable(const Orvel::Serialization::IReadDataStream& document)
@@ -145,6 +163,8 @@ void CheckRoutingTable(const Orvel::Serialization::IReadDataStream& document)
         __builtin_trap();
     if (!std::is_sorted(list.begin(), list.end()))
         __builtin_trap();
+    if (list.size() > kRoundTripRecords)
+        return;
     CMIDIRoutingTable reread;
     TablesFuzzRead(reread, TablesFuzzText(table));
     if (!reread.Equals(table))
@@ -159,11 +179,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Orvel::Serialization::CXmlDataObject document("Preset");
     if (!document.LoadFromText(text.c_str(), static_cast<std::ptrdiff_t>(text.size())))
         return 0;
-    CheckMappingTable(document);
+    const std::string complete = CheckMappingTable(document, std::string());
     CheckRoutingTable(document);
     Orvel::Serialization::CXmlBaseDataObject partial(document.GetElement(),
                                                      Orvel::Serialization::kValuesAsAttributes, nullptr, true);
-    CheckMappingTable(partial);
+    CheckMappingTable(partial, complete);
     CheckRoutingTable(partial);
     return 0;
 }

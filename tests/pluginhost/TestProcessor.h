@@ -70,11 +70,16 @@ public:
             const IAudioStream* in = nullptr;
             if (block.inputs != nullptr && block.inputs->GetCount() > 0)
                 in = &block.inputs->GetAt(std::min(j, block.inputs->GetCount() - 1));
+            // One look-up of each buffer and stride per channel: the fuzz target
+            // of the I/O maps runs blocks of thousands of channels.
             float* samples = out.GetBuffer();
+            const int outStride = out.GetStride();
+            const float* inSamples = in != nullptr ? in->GetConstBuffer() : nullptr;
+            const int inStride = in != nullptr ? in->GetStride() : 0;
             for (int k = 0; k < block.sampleCount; ++k)
             {
-                const float x = in != nullptr ? in->GetConstBuffer()[k * in->GetStride()] : 0.0f;
-                samples[k * out.GetStride()] = x + 100.0f * static_cast<float>(j + 1);
+                const float x = in != nullptr ? inSamples[k * inStride] : 0.0f;
+                samples[k * outStride] = x + 100.0f * static_cast<float>(j + 1);
             }
         }
     }
