@@ -1,7 +1,5 @@
 #include "serialization/XmlTextPrinter.h"
 
-#include <cstring>
-
 namespace Orvel::Serialization
 {
 
