@@ -1,7 +1,5 @@
 #include "serialization/XmlTextPrinter.h"
 
-#include <cstring>
-
 namespace Orvel::Serialization
 {
 
@@ -36,6 +34,10 @@ bool CXmlTextPrinter::Visit(const tinyxml2::XMLText& text)
     const bool besideRoot = text.Parent() != nullptr && text.Parent()->ToDocument() != nullptr;
     if (text.CData() || besideRoot || !m_processEntities)
         return tinyxml2::XMLPrinter::Visit(text);
+    // An empty text (a malformed reference leaves one) would still make
+    // "<a></a>" of its element, which reads back without it as "<a/>".
+    if (*text.Value() == '\0')
+        return true;
     // An empty push seals the open element and marks the element as holding
     // text, so that no indentation is added inside it.
     PushText("");

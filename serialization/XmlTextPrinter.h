@@ -6,6 +6,7 @@
 // first character of a text of white space only (which parsing drops), and a
 // carriage return, line feed or tab in an attribute value (XML readers turn
 // those into spaces there). Other characters print as tinyxml2 prints them.
+// An empty text prints as nothing at all, as it reads back.
 //
 // Texts beside the root element print as tinyxml2 prints them: references
 // are not allowed there.

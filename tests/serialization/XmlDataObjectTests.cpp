@@ -612,6 +612,17 @@ TEST(XmlDataObjectLoad, WhiteSpaceBesideTheRootIsDropped)
     }
 }
 
+// A malformed reference leaves an empty text, which the next load does not see.
+TEST(XmlDataObjectLoad, EmptyTextsPrintAsNothing)
+{
+    CXmlDataObject xml("P");
+    ASSERT_TRUE(xml.LoadFromText("<P><s>&#;</s><t>&#;2;<u/></t></P>"));
+    EXPECT_EQ(CompactText(xml), "<P><s/><t><u/></t></P>");
+    char* text = nullptr;
+    ASSERT_TRUE(xml.ReadString("s", text));
+    EXPECT_EQ(Take(text), "");
+}
+
 TEST(XmlDataObjectLoad, AnyRootNameIsAccepted)
 {
     CXmlDataObject xml("Preset");
