@@ -45,24 +45,37 @@ struct CMessageLoop::SCommandRecord
     SWaiter* waiter; // null for posted calls
 };
 
-// One timer. Its stopwatch measures the current period. All fields but the
+// One timer. Its stopwatch measures the current period, from the deadline of
+// the one before. All fields but the
 // command are guarded by the loop's timers lock. The entry is shared between the
 // map and a firing in progress, so removing the timer from within its own
 // command leaves the entry alive until the firing is over.
 struct CMessageLoop::STimerEntry : public CPreciseCPUWatch
 {
-    STimerEntry(ICommand* command, std::int64_t period) : period(period), command(command) {}
+    STimerEntry(ICommand* command, std::int64_t period, const IPreciseCounter* counter)
+        : CPreciseCPUWatch(counter), period(period), command(command)
+    {
+    }
 
     // Stopped with a reading of 0, so that a due timer is not due again while
-    // it waits to fire.
+    // it waits to fire; the deadline it was due at is kept for the next period.
     void SetStoppedAtZero()
     {
+        deadline = m_start + period;
         m_running = false;
-        m_start = ReadCounter();
+        m_start = Now();
         m_stop = m_start + m_overhead;
     }
 
+    // Starts the next period as its command begins.
+    void StartNextPeriod()
+    {
+        m_start = NextTimerPeriodStart(deadline, period, Now());
+        m_running = true;
+    }
+
     std::int64_t period;
+    std::int64_t deadline = 0;         // when the timer was last due
     ICommand* const command;
     bool queued = false;               // in the due list
     bool firing = false;               // its command runs on the loop thread
@@ -70,9 +83,16 @@ struct CMessageLoop::STimerEntry : public CPreciseCPUWatch
     CEvent idle{true};                 // reset while firing
 };
 
-CMessageLoop::CMessageLoop()
+std::int64_t NextTimerPeriodStart(std::int64_t deadline, std::int64_t period, std::int64_t now)
+{
+    if (period <= 0 || now < deadline || now - deadline >= period)
+        return now;
+    return deadline;
+}
+
+CMessageLoop::CMessageLoop(const IPreciseCounter* counter)
     : m_timers(8), m_thread(new Core::TCommand<CMessageLoop>(this, &CMessageLoop::Run), true, false),
-      m_timerSerializer(static_cast<ITimerProvider*>(this), true)
+      m_timerSerializer(static_cast<ITimerProvider*>(this), true), m_counter(counter)
 {
     m_timers.max_load_factor(1.0f);
 }
@@ -186,7 +206,7 @@ void CMessageLoop::AddTimer(double periodMs, ICommand* command)
 {
     if (command == nullptr)
         return;
-    auto entry = std::make_shared<STimerEntry>(command, 0);
+    auto entry = std::make_shared<STimerEntry>(command, 0, m_counter);
     entry->period = PeriodToCounts(periodMs, entry->GetFrequency());
     entry->Start();
     {
@@ -308,8 +328,7 @@ bool CMessageLoop::PopDueTimer()
         entry->queued = false;
         entry->firing = true;
         entry->idle.Reset();
-        // The next period is measured from the moment the command begins.
-        entry->Start();
+        entry->StartNextPeriod();
     }
 
     entry->command->Execute();
@@ -328,7 +347,7 @@ bool CMessageLoop::PopDueTimer()
 
 void CMessageLoop::ComputeNextWait()
 {
-    CPreciseCPUWatch computation;
+    CPreciseCPUWatch computation(m_counter);
     computation.Start();
 
     bool anyTimer = false;

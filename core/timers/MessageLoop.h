@@ -4,10 +4,12 @@
 #include "core/threads/SyncEvents.h"
 #include "core/threads/Thread.h"
 #include "core/threads/ThreadInvoker.h"
+#include "core/timers/PreciseCPUWatch.h"
 #include "core/timers/TimerProvider.h"
 #include "core/timers/TimerSerializer.h"
 
 #include <atomic>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <unordered_map>
@@ -21,8 +23,10 @@ namespace Orvel::System
 // Any thread may invoke, post, add and remove timers, also before Start and
 // while stopped; commands and timer commands run only on the loop thread.
 // Queued commands and due timers are served one for one, so neither starves
-// the other. A timer's period runs from the start of its command; a late timer
-// fires once and is not made up.
+// the other. A timer keeps its own beat: each period is counted from the
+// deadline of the one before, so the time a due timer waits for the loop does
+// not add up over many periods. A timer late by a whole period or more fires
+// once, and its next period starts then (no burst to make up what was missed).
 //
 // Locks: no lock of the loop is held while a command or a timer command runs,
 // so commands may freely post, invoke on this loop, and add or remove timers
@@ -35,7 +39,9 @@ namespace Orvel::System
 class CMessageLoop : public virtual IThreadInvoker, public virtual ITimerProvider, public virtual IPreciseTimerProvider
 {
 public:
-    CMessageLoop();
+    // Timers read the given counter (not owned; it must outlive the loop), or
+    // the monotonic counter when null.
+    explicit CMessageLoop(const IPreciseCounter* counter = nullptr);
     ~CMessageLoop() override;
 
     CMessageLoop(const CMessageLoop&) = delete;
@@ -113,7 +119,13 @@ private:
     double m_nextWait = -1.0; // loop thread only; milliseconds, -1 without limit
     CTimerSerializer m_timerSerializer;
     std::atomic<unsigned> m_loopThreadId{0};
+    const IPreciseCounter* const m_counter;
 };
+
+// Where a timer's next period starts when its command begins at `now`, given
+// the deadline it was due at: the deadline itself, so that the beat holds, or
+// `now` when the timer is late by a whole period or more (or has no period).
+std::int64_t NextTimerPeriodStart(std::int64_t deadline, std::int64_t period, std::int64_t now);
 
 // A message loop that starts (priority unchanged) as soon as it is built.
 class CMessageLoopThread : public CMessageLoop

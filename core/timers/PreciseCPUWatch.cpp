@@ -13,7 +13,7 @@ constexpr std::int64_t NanosecondsPerSecond = 1000000000;
 
 void CManualPreciseCounter::Advance(double ms)
 {
-    m_now += static_cast<std::int64_t>(std::llround(ms * 1e6));
+    m_now.fetch_add(static_cast<std::int64_t>(std::llround(ms * 1e6)), std::memory_order_acq_rel);
 }
 
 CPreciseCPUWatch::CPreciseCPUWatch(const IPreciseCounter* counter) : m_counter(counter)

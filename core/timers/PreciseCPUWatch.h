@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 namespace Orvel::System
@@ -17,17 +18,18 @@ public:
     virtual ~IPreciseCounter() = default;
 };
 
-// A counter in nanoseconds that stands still until Advance moves it.
+// A counter in nanoseconds that stands still until Advance moves it. One thread
+// may advance it while others read it.
 class CManualPreciseCounter : public IPreciseCounter
 {
 public:
-    std::int64_t ReadCounts() const override { return m_now; }
+    std::int64_t ReadCounts() const override { return m_now.load(std::memory_order_acquire); }
     std::int64_t GetCountsPerSecond() const override { return 1000000000; }
     // Moves the counter on by a number of milliseconds (rounded to whole nanoseconds).
     void Advance(double ms);
 
 private:
-    std::int64_t m_now = 0;
+    std::atomic<std::int64_t> m_now{0};
 };
 
 // A stopwatch on the monotonic high-resolution counter (nanoseconds on Linux).

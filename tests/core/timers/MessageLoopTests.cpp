@@ -18,6 +18,7 @@ namespace
 using Orvel::System::CEvent;
 using Orvel::System::CMessageLoop;
 using Orvel::System::CMessageLoopThread;
+using Orvel::System::CManualPreciseCounter;
 using Orvel::System::CPreciseCPUWatch;
 using Orvel::Tests::WaitFor;
 using OrvelTest::CCountingCommand;
@@ -355,6 +356,54 @@ TEST(MessageLoopTest, WholeMillisecondPeriodsOfZeroOrLessAreClamped)
         // thousands of times in that span.
         EXPECT_GE(elapsed, std::chrono::milliseconds(CMessageLoop::kShortestTimerPeriodMs * 2)) << period;
     }
+}
+
+TEST(MessageLoopTest, ATimerKeepsItsBeatWhenTheLoopServesItLate)
+{
+    // The loop reads a clock that moves only when told, and a post wakes it to look.
+    CManualPreciseCounter clock;
+    CMessageLoop loop(&clock);
+    ASSERT_TRUE(loop.Start(-1.0f));
+    CCountingCommand timer;
+    CFunctionCommand nudge([] {});
+    loop.AddTimer(10.0, &timer);
+    auto advanceAndNudge = [&](double ms) {
+        clock.Advance(ms);
+        loop.Post(&nudge, false);
+    };
+
+    advanceAndNudge(14.0); // due at 10, served at 14
+    ASSERT_TRUE(WaitFor([&] { return timer.runs >= 1; }));
+    advanceAndNudge(6.0); // 20: one period after the deadline, not after the late start
+    EXPECT_TRUE(WaitFor([&] { return timer.runs >= 2; })) << "the wake-up delay must not add to the period";
+
+    advanceAndNudge(35.0); // 55, late by more than a period: fires, and its beat restarts at 55
+    ASSERT_TRUE(WaitFor([&] { return timer.runs >= 3; }));
+    advanceAndNudge(10.0);
+    EXPECT_TRUE(WaitFor([&] { return timer.runs >= 4; }));
+
+    loop.Stop();
+    loop.RemoveTimer(&timer, false);
+}
+
+TEST(MessageLoopTest, TheNextPeriodStartsAtTheDeadlineUnlessAWholePeriodWasMissed)
+{
+    struct SCase
+    {
+        std::int64_t deadline, period, now, expected;
+    };
+    const SCase cases[] = {
+        {100, 10, 100, 100}, // on time
+        {100, 10, 104, 100}, // a late wake-up keeps the beat
+        {100, 10, 109, 100},
+        {100, 10, 110, 110}, // a whole period missed: no burst, the beat restarts
+        {100, 10, 500, 500},
+        {100, 0, 104, 104},  // a timer of every pass has no beat
+        {100, 10, 90, 90},   // re-timed since it was due: counted from now
+    };
+    for (const SCase& c : cases)
+        EXPECT_EQ(Orvel::System::NextTimerPeriodStart(c.deadline, c.period, c.now), c.expected)
+            << c.deadline << " " << c.period << " " << c.now;
 }
 
 } // namespace
