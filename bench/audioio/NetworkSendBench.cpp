@@ -35,6 +35,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -554,7 +555,10 @@ struct SLoadBench
             jack_time_t nextStart = 0;
             float periodUs = 0.0f;
             const bool timed = jack_get_cycle_times(client, &cycleFrames, &cycleStart, &nextStart, &periodUs) == 0;
-            cycle.entryDelayUs = timed ? static_cast<double>(jack_get_time() - cycleStart) : -1.0;
+            // jack_time_t is unsigned: a cycle start a little after the clock reads
+            // now must give a small negative delay, not 2^64.
+            cycle.entryDelayUs =
+                timed ? static_cast<double>(static_cast<std::int64_t>(jack_get_time() - cycleStart)) : -1.0;
             cycle.gapMs = lastCycle > 0.0 ? gapMs : 0.0;
             cycle.burstPosition = lastCycle > 0.0 && gapMs < 0.5 * frames / kRate * 1000.0
                                       ? cycle.burstPosition + 1

@@ -15,7 +15,11 @@
 #include "tests/products/tidewell/SimulatedClockServer.h"
 #include "tests/products/tidewell/TidewellTestSupport.h"
 
+#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -132,6 +136,23 @@ void DriftSettleTime(benchmark::State& state)
 }
 BENCHMARK(DriftSettleTime)->Arg(100)->Arg(-100)->Arg(500)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// A UDP port that nothing holds now (the system's pick for port 0).
+int FreeUdpPort()
+{
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    int port = 39557;
+    if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    if (fd >= 0)
+        close(fd);
+    return port;
+}
+
 // zita-n2j's ratio (output over input rate, as the receiver's) against the
 // seconds since it started receiving, as it prints them with --info.
 std::vector<std::pair<double, double>> ZitaRatios(double ppm, int seconds)
@@ -143,18 +164,25 @@ std::vector<std::pair<double, double>> ZitaRatios(double ppm, int seconds)
         "LD_PRELOAD=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1 FAKETIME=\"+0 x" +
         std::to_string(1.0 + ppm * 1e-6) + "\" ";
     const std::string total = std::to_string(seconds + 10);
-    [[maybe_unused]] int rc = std::system(("timeout -k 2 " + total + " env " + speed +
-                                           "jackd -n orvelzitaA -d dummy -r 48000 -p 256 >/dev/null 2>&1 &")
+    // Names and a port of this run's own, so that servers a run before left
+    // behind (they end only with their time-outs) or another bench never meet it.
+    const std::string tag = std::to_string(getpid());
+    const std::string sender = "orvelzitaA" + tag, receiver = "orvelzitaB" + tag;
+    const std::string port = std::to_string(FreeUdpPort());
+    [[maybe_unused]] int rc = std::system(("timeout -k 2 " + total + " env " + speed + "jackd -n " + sender +
+                                           " -d dummy -r 48000 -p 256 >/dev/null 2>&1 &")
                                               .c_str());
     rc = std::system(
-        ("timeout -k 2 " + total + " jackd -n orvelzitaB -d dummy -r 48000 -p 256 >/dev/null 2>&1 &")
+        ("timeout -k 2 " + total + " jackd -n " + receiver + " -d dummy -r 48000 -p 256 >/dev/null 2>&1 &")
             .c_str());
-    std::this_thread::sleep_for(std::chrono::seconds(3));
-    rc = std::system(("timeout -k 2 " + std::to_string(seconds + 5) + " env " + speed +
-                      "zita-j2n --jserv orvelzitaA 127.0.0.1 39557 >/dev/null 2>&1 &")
+    for (const std::string& name : {sender, receiver})
+        if (std::system(("jack_wait -s " + name + " -w -t 15 >/dev/null 2>&1").c_str()) != 0)
+            return ratios;
+    rc = std::system(("timeout -k 2 " + std::to_string(seconds + 5) + " env " + speed + "zita-j2n --jserv " +
+                      sender + " 127.0.0.1 " + port + " >/dev/null 2>&1 &")
                          .c_str());
-    FILE* n2j = popen(("timeout -k 2 " + std::to_string(seconds) +
-                       " stdbuf -oL zita-n2j --jserv orvelzitaB --info 127.0.0.1 39557 2>&1")
+    FILE* n2j = popen(("timeout -k 2 " + std::to_string(seconds) + " stdbuf -oL zita-n2j --jserv " + receiver +
+                       " --info 127.0.0.1 " + port + " 2>&1")
                           .c_str(),
                       "r");
     if (n2j == nullptr)
