@@ -30,16 +30,24 @@ std::vector<std::string> PluginFoldersUnderPrefixes(const char* name)
 
 std::vector<std::string> GetDefaultVSTFolders()
 {
-    if (const char* env = std::getenv("VST_PATH"); env != nullptr && env[0] != '\0')
-    {
-        // Items split at ':' as in other search paths, and at ';' as in ours.
-        std::string items(env);
-        std::replace(items.begin(), items.end(), ':', ';');
-        std::vector<std::string> folders;
-        Core::SplitFolderList(folders, items.c_str());
-        return folders;
-    }
-    return PluginFoldersUnderPrefixes("vst");
+    std::vector<std::string> folders;
+    // Linux hosts look in the "lxvst" folders and the environment's lists first.
+    for (const char* name : {"LXVST_PATH", "VST_PATH"})
+        if (const char* env = std::getenv(name); env != nullptr && env[0] != '\0')
+        {
+            // Items split at ':' as in other search paths, and at ';' as in ours.
+            std::string items(env);
+            std::replace(items.begin(), items.end(), ':', ';');
+            Core::SplitFolderList(folders, items.c_str());
+        }
+    for (const char* name : {"lxvst", "vst"})
+        for (std::string& folder : PluginFoldersUnderPrefixes(name))
+            folders.push_back(std::move(folder));
+    std::vector<std::string> unique;
+    for (std::string& folder : folders)
+        if (std::find(unique.begin(), unique.end(), folder) == unique.end())
+            unique.push_back(std::move(folder));
+    return unique;
 }
 
 std::vector<std::string> GetDefaultVST3Folders()
@@ -59,24 +67,26 @@ std::string JoinPluginFolders(const std::vector<std::string>& folders)
     return joined;
 }
 
-std::string FindDefaultVST2Folder()
+std::vector<std::string> FindDefaultVST2Folders()
 {
+    std::vector<std::string> existing;
     for (const std::string& folder : GetDefaultVSTFolders())
     {
         if (!System::IsDirectoryPath(folder.c_str()))
             continue;
         char* absolute = System::GetAbsolutePathName(folder.c_str());
-        const std::string result = absolute != nullptr ? absolute : folder;
+        std::string result = absolute != nullptr ? absolute : folder;
         delete[] absolute;
-        return result;
+        if (std::find(existing.begin(), existing.end(), result) == existing.end())
+            existing.push_back(std::move(result));
     }
-    return std::string();
+    return existing;
 }
 
-const char* GetDefaultVST2Folder()
+std::string GetDefaultVST2FolderList()
 {
-    static const std::string folder = FindDefaultVST2Folder();
-    return folder.c_str();
+    const std::vector<std::string> existing = FindDefaultVST2Folders();
+    return JoinPluginFolders(existing.empty() ? GetDefaultVSTFolders() : existing);
 }
 
 const char* GetVST2ModuleExtension()

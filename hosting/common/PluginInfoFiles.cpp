@@ -15,6 +15,7 @@
 #include "pluginhost/AudioPluginPropertyValue.h"
 
 #include <cstdio>
+#include <filesystem>
 
 namespace Orvel::Audio::Hosting
 {
@@ -53,6 +54,17 @@ void ConnectPluginPreferences(DataModel::Objects::IDynamicPropertyValue& value,
         connect->ConnectPreferences(preferences);
 }
 
+// Candidate names of a plug-in's file beyond its own name.
+constexpr int kPluginInfoNameTries = 100;
+
+std::string PluginInfoCandidateName(const std::string& name, const std::string& module, int attempt)
+{
+    if (attempt == 0)
+        return name;
+    const std::string qualified = name + " (" + module + ")";
+    return attempt == 1 ? qualified : qualified + " " + std::to_string(attempt);
+}
+
 } // namespace
 
 std::string GetPluginInfoFilePath(const char* infoFolder, const char* vendor, const char* name, const char* suffix)
@@ -71,7 +83,8 @@ std::string GetPluginInfoFilePath(const char* infoFolder, const char* vendor, co
 // Saver --------------------------------------------------------------------------------------------
 
 PlugDataSaver::PlugDataSaver(const char* infoFolder)
-    : m_infoFolder(infoFolder != nullptr ? infoFolder : ""), m_metadata(MakePluginFoldersMetadata("")),
+    : m_infoFolder(infoFolder != nullptr ? infoFolder : ""), m_reader(std::make_unique<PlugDataLoader>("")),
+      m_metadata(MakePluginFoldersMetadata("")),
       m_property(std::make_unique<DataModel::Objects::CCaptureCustomProperty>()),
       m_group(std::make_unique<DataModel::CObjectsGroup>())
 {
@@ -96,8 +109,7 @@ void PlugDataSaver::Execute(const IAudioPluginPropertyValueFactory& factory)
             return;
         // Empty plug-in folders: the value stores its module path whole.
         ConnectPluginPreferences(*value, m_metadata.get());
-        const std::string path =
-            GetPluginInfoFilePath(m_infoFolder.c_str(), factory.GetVendor(), factory.GetName(), m_suffix.c_str());
+        const std::string path = ChooseFilePath(factory, *value);
         if (!path.empty())
         {
             char* folder = Core::GetPathDirectory(path.c_str());
@@ -114,6 +126,32 @@ void PlugDataSaver::Execute(const IAudioPluginPropertyValueFactory& factory)
         std::printf("plug-in crashed!\n");
         std::fflush(stdout);
     }
+}
+
+std::string PlugDataSaver::ChooseFilePath(const IAudioPluginPropertyValueFactory& factory,
+                                          const PluginHost::IAudioPluginPropertyValue& value)
+{
+    const std::string name = factory.GetName() != nullptr ? factory.GetName() : "";
+    const std::string module = std::filesystem::path(factory.GetModulePath() != nullptr ? factory.GetModulePath() : "")
+                                   .stem()
+                                   .string();
+    const std::string ownPath = value.GetPluginPath();
+    const std::string ownId = value.GetPluginID();
+    for (int attempt = 0; attempt < kPluginInfoNameTries; ++attempt)
+    {
+        const std::string path = GetPluginInfoFilePath(m_infoFolder.c_str(), factory.GetVendor(),
+                                                       PluginInfoCandidateName(name, module, attempt).c_str(),
+                                                       m_suffix.c_str());
+        if (path.empty())
+            return {};
+        if (!System::PathExists(path.c_str()))
+            return path;
+        // A file that does not read holds nobody's description: it may go.
+        const std::unique_ptr<IAudioPluginPropertyValueFactory> held(m_reader->LoadPluginInfo(path.c_str()));
+        if (!held || (ownPath == held->GetModulePath() && ownId == held->GetId()))
+            return path;
+    }
+    return {};
 }
 
 // Loader -------------------------------------------------------------------------------------------

@@ -11,7 +11,10 @@
 // ".plgnfo" ("Acme/Bass [VST].plgnfo"). In vendor and name each of
 // \ / " * ? < > : | becomes a space. A vendor of only spaces and dots (".", "..")
 // names no folder: the file goes straight into the information folder. A
-// name of only spaces writes no file.
+// name of only spaces writes no file. Names are not unique (VST 2 truncates
+// them to 31 characters): a file that holds another plug-in (another module
+// or identifier) is never replaced; the later plug-in's name takes its
+// module's file name ("Bass (bass-mono) [VST]"), then a number as well.
 
 #include "core/base/Command.h"
 #include "hosting/common/PluginPropertyValueFactory.h"
@@ -41,6 +44,8 @@ namespace Orvel::Audio::Hosting
 // The file's path for a plug-in: empty when the name is unusable.
 std::string GetPluginInfoFilePath(const char* infoFolder, const char* vendor, const char* name, const char* suffix);
 
+class PlugDataLoader;
+
 // Writes information files into one information folder.
 class PlugDataSaver : public Core::TIArgCommand<const IAudioPluginPropertyValueFactory&>
 {
@@ -52,17 +57,22 @@ public:
 
     // Appended to the name in file names (" [VST]").
     void SetSuffix(const char* suffix) { m_suffix = suffix != nullptr ? suffix : ""; }
-    // Writes the plug-in's file (a later plug-in of the same vendor and name
-    // replaces it). Nothing for a factory that makes no value or a name that
-    // is unusable. Never throws: a plug-in that throws while its value is made
-    // or written prints "plug-in crashed!" on standard output.
+    // Writes the plug-in's file (replacing the one it wrote before). Nothing
+    // for a factory that makes no value or a name that is unusable. Never
+    // throws: a plug-in that throws while its value is made or written prints
+    // "plug-in crashed!" on standard output.
     void Execute(const IAudioPluginPropertyValueFactory& factory) override;
     // Whether the last Execute wrote a file.
     bool HasWritten() const { return m_written; }
 
 private:
+    // The first path free or holding this same plug-in; empty when none is.
+    std::string ChooseFilePath(const IAudioPluginPropertyValueFactory& factory,
+                               const PluginHost::IAudioPluginPropertyValue& value);
+
     std::string m_infoFolder;
     std::string m_suffix;
+    std::unique_ptr<PlugDataLoader> m_reader;
     std::unique_ptr<DataModel::Objects::CMTSharedMetadata> m_metadata;
     std::unique_ptr<DataModel::Objects::CCaptureCustomProperty> m_property;
     std::unique_ptr<Runtime::CDynamicObject> m_propertyObject;

@@ -164,6 +164,9 @@ void CScanPluginsAction::Execute()
             delete folders;
         }
     }
+    // No folders chosen: the system's VST 2 folders, every one that exists.
+    if (m_pluginFolders.empty())
+        m_pluginFolders = Hosting::GetDefaultVST2FolderList();
     m_outputFolder = NormalisedScanPath(m_outputSetting.c_str());
 
     if (!m_childOverridden)

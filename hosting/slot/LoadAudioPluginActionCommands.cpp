@@ -85,7 +85,7 @@ void Slot::OnLoadVST()
     }
     else
     {
-        folders = Hosting::JoinPluginFolders(Hosting::GetDefaultVSTFolders());
+        folders = Hosting::GetDefaultVST2FolderList();
     }
     std::vector<std::string> list;
     Core::SplitFolderList(list, folders.c_str());

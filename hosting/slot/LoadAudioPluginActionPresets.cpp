@@ -448,7 +448,7 @@ void CLoadAudioPluginAction::RelocateVSTPlugin()
     const std::string folders =
         m_bound.vstPath != nullptr
             ? std::string(m_bound.vstPath->GetValue() != nullptr ? m_bound.vstPath->GetValue() : "")
-            : Hosting::JoinPluginFolders(Hosting::GetDefaultVSTFolders());
+            : Hosting::GetDefaultVST2FolderList();
     RelocateSlotPlugin(*m_bound.pluginProperty, *value, m_bound.widget,
                        FirstPresetListFolder(folders.c_str()), "VST Plug-In", "*.so");
 }

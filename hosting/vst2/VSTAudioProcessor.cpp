@@ -97,9 +97,48 @@ CVSTAudioProcessor::CVSTAudioProcessor(AEffect* effect, VSTHostCallbackProc host
     m_effectBypasses = answer == 1;
     AskVSTProcessorCanDo(effect, "receiveTimeInfo", &answer);
     m_wantsTimeInfo = answer == 1;
+    m_params.SetGate(this);
 }
 
-CVSTAudioProcessor::~CVSTAudioProcessor() = default;
+CVSTAudioProcessor::~CVSTAudioProcessor()
+{
+    m_params.SetGate(nullptr);
+}
+
+bool CVSTAudioProcessor::AudioRecentlyRunning() const
+{
+    const double last = m_lastBlockStart.load();
+    return last != 0.0 && MonotonicNanoseconds() - last < kAudioIdleNanoseconds;
+}
+
+bool CVSTAudioProcessor::OpenDirect(bool wait)
+{
+    const bool audioThread = m_audioThread.load() == std::this_thread::get_id();
+    if (audioThread)
+    {
+        // Inside a block this thread holds the lock already.
+        m_processLock.Lock();
+        return true;
+    }
+    if (wait)
+        m_processLock.Lock();
+    else if (AudioRecentlyRunning() || !m_processLock.TryLock())
+        return false;
+    // Values that waited for a block that never came go first, in order.
+    m_params.ApplyPendingValues();
+    return true;
+}
+
+void CVSTAudioProcessor::CloseDirect()
+{
+    m_processLock.Unlock();
+}
+
+void CVSTAudioProcessor::ApplyPendingValuesLocked()
+{
+    Core::CLockGuard guard(&m_processLock);
+    m_params.ApplyPendingValues();
+}
 
 int CVSTAudioProcessor::GetTailSize() const
 {
@@ -168,11 +207,15 @@ void CVSTAudioProcessor::Start()
     if (m_started)
         return;
     m_started = true;
+    m_lastTransportState = 0;
     m_effect->dispatcher(m_effect, effMainsChanged, 0, 1, nullptr, 0.0f);
 }
 
 void CVSTAudioProcessor::Stop()
 {
+    // No block follows: what waited for one goes to the effect now.
+    m_lastBlockStart = 0.0;
+    ApplyPendingValuesLocked();
     if (!m_started)
         return;
     m_started = false;
@@ -258,9 +301,9 @@ void CVSTAudioProcessor::UpdateTimeInfo(const Plugin::CAudioProcessData& block)
         info.ppqPos = transport->GetPPQPosition();
         info.barStartPos = transport->GetBarStartPPQPosition();
         if (transport->IsPlaying())
-            info.flags |= kVstTransportPlaying | kVstTransportChanged;
+            info.flags |= kVstTransportPlaying;
         if (transport->IsRecording())
-            info.flags |= kVstTransportRecording | kVstTransportChanged;
+            info.flags |= kVstTransportRecording;
         if (transport->IsCycleActive())
         {
             info.cycleStartPos = transport->GetCycleStartPPQPosition();
@@ -272,6 +315,11 @@ void CVSTAudioProcessor::UpdateTimeInfo(const Plugin::CAudioProcessData& block)
         if (info.smpteFrameRate != 0)
             info.flags |= kVstSmpteValid;
     }
+    // "Changed" only in the block where playing, recording or cycling changed.
+    const int state = info.flags & (kVstTransportPlaying | kVstTransportRecording | kVstTransportCycleActive);
+    if (state != m_lastTransportState)
+        info.flags |= kVstTransportChanged;
+    m_lastTransportState = state;
     info.nanoSeconds = MonotonicNanoseconds();
     info.flags |= kVstNanosValid;
     if (info.tempo == 0.0)
@@ -369,6 +417,16 @@ void CVSTAudioProcessor::CallEffect(int frames)
 }
 
 void CVSTAudioProcessor::Process(Plugin::CAudioProcessData& block)
+{
+    Core::CLockGuard guard(&m_processLock);
+    m_audioThread = std::this_thread::get_id();
+    m_lastBlockStart = MonotonicNanoseconds();
+    // Values set on other threads since the last block reach the effect before it processes.
+    m_params.ApplyPendingValues();
+    ProcessLocked(block);
+}
+
+void CVSTAudioProcessor::ProcessLocked(Plugin::CAudioProcessData& block)
 {
     const int frames = std::max(block.sampleCount, 0);
     m_processLevel = block.offline ? 4 : 0;

@@ -10,6 +10,10 @@
 // Threads: Process on the audio thread; Init, Start, Stop and SetBypass from
 // the owner. The effect may send MIDI from any thread: events sent outside a
 // block wait in a pending buffer and reach the next block's MIDI output.
+// Parameter values set on another thread while audio runs wait for the top of
+// the next block, so that setParameter never meets processReplacing; when no
+// block ran for a while (or the processor is stopped) they are given at once,
+// under the lock that every block holds.
 
 #include "core/threads/CriticalSection.h"
 #include "core/threads/EventProvider.h"
@@ -22,16 +26,21 @@
 #include "plugin/interfaces/AudioPlugin.h"
 
 #include <atomic>
+#include <thread>
 #include <vector>
 
 namespace Orvel::Audio::VSTHost
 {
 
-class CVSTAudioProcessor : public virtual Plugin::IAudioProcessor
+class CVSTAudioProcessor : public virtual Plugin::IAudioProcessor, private IVSTParamGate
 {
 public:
     // Slices of blocks when no maximum block size was configured.
     static constexpr int kDefaultBlockSize = 1024;
+    // How long after the start of the last block the audio counts as running.
+    // Past it a value goes to the effect at once; only the rare block that
+    // starts meanwhile waits for that call.
+    static constexpr double kAudioIdleNanoseconds = 250e6;
 
     CVSTAudioProcessor(AEffect* effect, VSTHostCallbackProc host);
     ~CVSTAudioProcessor() override;
@@ -73,6 +82,11 @@ public:
     bool WantsTimeInfo() const { return m_wantsTimeInfo.load(); }
 
 private:
+    bool OpenDirect(bool wait) override;
+    void CloseDirect() override;
+    bool AudioRecentlyRunning() const;
+    void ApplyPendingValuesLocked();
+    void ProcessLocked(Plugin::CAudioProcessData& block);
     void PrepareChannelPointers(bool resetDelays);
     void UpdateTimeInfo(const Plugin::CAudioProcessData& block);
     void SetMIDIOutput(MIDI::IMIDITarget* output, bool inProcess);
@@ -104,6 +118,13 @@ private:
     std::atomic<bool> m_wantsTimeInfo{false};
     Platform::VST2::CVSTTimeInfo m_timeInfo{};
     int m_extensionsVersion = 0;
+    // Held by every block, and by a value given to the effect off the audio thread.
+    System::CCriticalSection m_processLock;
+    // The thread of the last block and when it started (0: none since Start).
+    std::atomic<std::thread::id> m_audioThread{};
+    std::atomic<double> m_lastBlockStart{0.0};
+    // The play, record and cycle states the effect last saw (kVstTransport* bits).
+    int m_lastTransportState = 0;
 };
 
 } // namespace Orvel::Audio::VSTHost

@@ -91,12 +91,13 @@ intptr_t VSTHostCallback(AEffect* effect, int32_t opcode, int32_t index, intptr_
         return adapter != nullptr ? adapter->GetVSTProcessor().GetBlockSizeForEffect() : 512;
     case audioMasterGetCurrentProcessLevel:
         return adapter != nullptr ? adapter->GetVSTProcessor().GetProcessLevel() : 0;
+    // 1: the text was written (0 would tell the effect to ignore the buffer).
     case audioMasterGetVendorString:
         CopyVSTHostText(pointer, "Zentrik");
-        return 0;
+        return pointer != nullptr ? 1 : 0;
     case audioMasterGetProductString:
         CopyVSTHostText(pointer, "Zentrik's VST Host");
-        return 0;
+        return pointer != nullptr ? 1 : 0;
     case audioMasterGetVendorVersion:
         return kVSTHostVendorVersion;
     case audioMasterCanDo:

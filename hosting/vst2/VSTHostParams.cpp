@@ -8,6 +8,7 @@
 #include "platform/vst2/VST2Extensions.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -51,6 +52,29 @@ float DisplayExtensionValue(double value)
     std::memcpy(&bits, &f, sizeof(bits));
     return (bits & 0x7F800000u) == 0 ? 0.0f : f;
 }
+
+// A value the effect gives outside 0..1 (or not a number) is no usable default.
+double OpenedParamDefault(float value)
+{
+    return std::isnan(value) ? 0.0 : std::clamp(static_cast<double>(value), 0.0, 1.0);
+}
+
+// Marks the adapter whose value this thread is giving to the effect, so that
+// the effect's echo of it is not taken for a change of its own.
+class CVSTParamBeingSet
+{
+public:
+    explicit CVSTParamBeingSet(const CVSTHostParamAdapter* adapter) : m_outer(t_vstParamBeingSet)
+    {
+        t_vstParamBeingSet = adapter;
+    }
+    ~CVSTParamBeingSet() { t_vstParamBeingSet = m_outer; }
+    CVSTParamBeingSet(const CVSTParamBeingSet&) = delete;
+    CVSTParamBeingSet& operator=(const CVSTParamBeingSet&) = delete;
+
+private:
+    const CVSTHostParamAdapter* m_outer;
+};
 
 bool ParseParamNumber(const char* text, double& value)
 {
@@ -138,6 +162,8 @@ void CVSTHostParamAdapter::Setup(AEffect* effect, VSTHostCallbackProc host, int 
     ReadDescription();
     m_info.SetName(m_name.c_str());
     m_info.SetUnit(m_unit.c_str());
+    // Read once, right after the effect was opened: its own default.
+    m_info.SetDefault(OpenedParamDefault(m_effect->getParameter(m_effect, m_index)));
     if (withMetadata)
     {
         auto* metadata = new DataModel::Objects::CMTSharedMetadata();
@@ -149,7 +175,11 @@ void CVSTHostParamAdapter::Setup(AEffect* effect, VSTHostCallbackProc host, int 
 
 double CVSTHostParamAdapter::GetValue() const
 {
-    return m_effect != nullptr ? static_cast<double>(m_effect->getParameter(m_effect, m_index)) : 0.0;
+    if (m_effect == nullptr)
+        return 0.0;
+    if (m_pending.load(std::memory_order_acquire))
+        return static_cast<double>(m_pendingValue.load(std::memory_order_relaxed));
+    return static_cast<double>(m_effect->getParameter(m_effect, m_index));
 }
 
 void CVSTHostParamAdapter::SetValue(double value)
@@ -157,15 +187,9 @@ void CVSTHostParamAdapter::SetValue(double value)
     if (m_effect == nullptr)
         return;
     const float f = static_cast<float>(value);
-    if (m_effect->getParameter(m_effect, m_index) == f)
+    if (static_cast<float>(GetValue()) == f)
         return;
-    // An effect may report the value back from inside setParameter, on this
-    // thread: that echo is ours, and our own report below fires the event.
-    // Reports from the effect's other threads meanwhile are its own and count.
-    const CVSTHostParamAdapter* outer = t_vstParamBeingSet;
-    t_vstParamBeingSet = this;
-    m_effect->setParameter(m_effect, m_index, f);
-    t_vstParamBeingSet = outer;
+    GiveToEffect(f);
     // The host callback turns this into OnValueChanged: the event fires once.
     if (m_host != nullptr)
         m_host(m_effect, audioMasterAutomate, m_index, 0, nullptr, f);
@@ -174,7 +198,47 @@ void CVSTHostParamAdapter::SetValue(double value)
 void CVSTHostParamAdapter::SetValueSilently(double value)
 {
     if (m_effect != nullptr)
-        m_effect->setParameter(m_effect, m_index, static_cast<float>(value));
+        GiveToEffect(static_cast<float>(value));
+}
+
+void CVSTHostParamAdapter::CallSetParameter(float value)
+{
+    // An effect may report the value back from inside setParameter, on this
+    // thread: that echo is ours. Reports from the effect's other threads
+    // meanwhile are its own and count.
+    const CVSTParamBeingSet being(this);
+    m_effect->setParameter(m_effect, m_index, value);
+}
+
+void CVSTHostParamAdapter::GiveToEffect(float value)
+{
+    IVSTParamGate* gate = m_gate.load();
+    if (gate == nullptr || gate->OpenDirect(false))
+    {
+        // A value given now replaces one still waiting.
+        m_pending.store(false, std::memory_order_release);
+        CallSetParameter(value);
+        if (gate != nullptr)
+            gate->CloseDirect();
+        return;
+    }
+    m_pendingValue.store(value, std::memory_order_relaxed);
+    m_pending.store(true, std::memory_order_release);
+    if (m_anyPending != nullptr)
+        m_anyPending->store(true, std::memory_order_release);
+}
+
+void CVSTHostParamAdapter::ApplyPending()
+{
+    if (m_effect == nullptr || !m_pending.exchange(false, std::memory_order_acq_rel))
+        return;
+    CallSetParameter(m_pendingValue.load(std::memory_order_relaxed));
+}
+
+void CVSTHostParamAdapter::SetGate(IVSTParamGate* gate, std::atomic<bool>* anyPending)
+{
+    m_anyPending = anyPending;
+    m_gate.store(gate);
 }
 
 const char* CVSTHostParamAdapter::GetValueText() const
@@ -195,8 +259,31 @@ void CVSTHostParamAdapter::SetValueFromText(const char* text)
     // given: it gets a zeroed copy of the size effects assume.
     char copy[kVSTParamTextSize] = {};
     std::strncpy(copy, text, kVSTParamTextSize - 1);
-    if (m_effect->dispatcher(m_effect, effString2Parameter, m_index, 0, copy, 0.0f) != 0)
+    // The effect sets the value itself when it parses: that call must not
+    // meet a block in progress any more than setParameter may. Typing is rare,
+    // so this waits for the block rather than handing the text over.
+    IVSTParamGate* gate = m_gate.load();
+    if (gate != nullptr && !gate->OpenDirect(true))
         return;
+    const float before = static_cast<float>(GetValue());
+    intptr_t parsed = 0;
+    {
+        const CVSTParamBeingSet being(this);
+        parsed = m_effect->dispatcher(m_effect, effString2Parameter, m_index, 0, copy, 0.0f);
+    }
+    if (parsed != 0)
+        m_pending.store(false, std::memory_order_release); // the effect's value is the newest
+    const float after = parsed != 0 ? m_effect->getParameter(m_effect, m_index) : before;
+    if (gate != nullptr)
+        gate->CloseDirect();
+    if (parsed != 0)
+    {
+        // Reported like a change of ours, so that the controls bound to the
+        // parameter, the slot's mapping and the preset's changed mark hear it.
+        if (after != before && m_host != nullptr)
+            m_host(m_effect, audioMasterAutomate, m_index, 0, nullptr, after);
+        return;
+    }
     double value = 0.0;
     if (!ParseParamNumber(copy, value))
         return;
@@ -323,6 +410,8 @@ void CVSTHostParamAdapter::RefreshInfo()
         return;
     CVSTHostParamAdapter fresh;
     fresh.Setup(m_effect, nullptr, m_index, m_displayExtension, false);
+    // The default stays the value the effect was opened with.
+    fresh.m_info.SetDefault(m_info.GetDefault());
     if (m_metadata != nullptr)
         Hosting::UpdatePluginParamDescription(*m_metadata, fresh.GetInfo());
     if (auto* notify = dynamic_cast<Core::INotify*>(m_displayChanged))
@@ -341,6 +430,20 @@ void CVSTHostParamsAdapter::RefreshInfos()
 {
     for (int i = 0; i < m_count; ++i)
         m_params[i].RefreshInfo();
+}
+
+void CVSTHostParamsAdapter::SetGate(IVSTParamGate* gate)
+{
+    for (int i = 0; i < m_count; ++i)
+        m_params[i].SetGate(gate, &m_anyPending);
+}
+
+void CVSTHostParamsAdapter::ApplyPendingValues()
+{
+    if (!m_anyPending.exchange(false, std::memory_order_acq_rel))
+        return;
+    for (int i = 0; i < m_count; ++i)
+        m_params[i].ApplyPending();
 }
 
 } // namespace Orvel::Audio::VSTHost

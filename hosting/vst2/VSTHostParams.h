@@ -7,8 +7,15 @@
 // callback so that a gesture in our controls reaches the host exactly as one
 // made in the effect's editor.
 //
+// The default of each parameter is the value the effect held right after it
+// was opened (VST 2 has no default query): a state that lacks the parameter
+// restores it.
+//
 // Threads: the effect may report changes and gestures from any thread; the
-// events are thread-safe providers. No lock is held around calls into the effect.
+// events are thread-safe providers. An effect need not stand setParameter
+// while it processes: a gate (the processor) says whether a value may go to
+// the effect now; otherwise it waits, without allocating, until the audio
+// thread applies it at the top of its next block (ApplyPendingValues).
 
 #include "datamodel/description/ParamInfo.h"
 #include "plugin/interfaces/AudioPlugin.h"
@@ -34,6 +41,17 @@ namespace Orvel::Audio::VSTHost
 using Platform::VST2::AEffect;
 using Platform::VST2::VSTHostCallbackProc;
 
+// The processor's answer to "may setParameter be called now, on this thread?".
+class IVSTParamGate
+{
+public:
+    // True: the caller may call into the effect now and owes one CloseDirect.
+    // With `wait`, waits for a block in progress instead of answering false.
+    virtual bool OpenDirect(bool wait) = 0;
+    virtual void CloseDirect() = 0;
+    virtual ~IVSTParamGate() = default;
+};
+
 class CVSTHostParamAdapter : public virtual Plugin::CParamObject
 {
 public:
@@ -46,12 +64,16 @@ public:
     // the mirrored description objects in the description's metadata.
     void Setup(AEffect* effect, VSTHostCallbackProc host, int index, bool displayExtension, bool withMetadata);
 
+    // The value waiting for the audio thread, else the effect's.
     double GetValue() const override;
-    // Nothing when the effect already holds the value (as float); otherwise
-    // sets it and reports the change through the host callback.
+    // Nothing when the parameter already holds the value (as float);
+    // otherwise gives it to the effect (now or through the audio thread) and
+    // reports the change through the host callback.
     void SetValue(double value) override;
     // The effect's display text and label; the percent text when it gives none.
     const char* GetValueText() const override;
+    // The effect parses the text when it can (and the change is reported as
+    // one of ours); else the number, in percent.
     void SetValueFromText(const char* text) override;
     const DataModel::Objects::IConstParamInfo& GetInfo() const override { return m_info; }
     const DataModel::Objects::IConstParamInfo& GetObjectInfo() const override { return m_info; }
@@ -68,6 +90,9 @@ public:
     void OnValueChanged();
     // Sets the effect's value without comparing or notifying.
     void SetValueSilently(double value);
+    // Gives a waiting value to the effect; no allocation.
+    void ApplyPending();
+    void SetGate(IVSTParamGate* gate, std::atomic<bool>* anyPending);
     // Re-reads the description into the mirrored objects, then fires "display_changed".
     void RefreshInfo();
 
@@ -81,6 +106,9 @@ public:
 private:
     void ReadDescription();
     std::string ReadEffectText(int opcode, std::size_t bufferSize) const;
+    // setParameter now when the gate allows, else the value waits.
+    void GiveToEffect(float value);
+    void CallSetParameter(float value);
 
     AEffect* m_effect = nullptr;
     VSTHostCallbackProc m_host = nullptr;
@@ -97,6 +125,10 @@ private:
     std::unique_ptr<System::CMTEventProvider> m_captureEvent;
     std::unique_ptr<System::CMTEventProvider> m_releaseEvent;
     std::atomic<bool> m_captured{false};
+    std::atomic<IVSTParamGate*> m_gate{nullptr};
+    std::atomic<bool>* m_anyPending = nullptr;
+    std::atomic<bool> m_pending{false};
+    std::atomic<float> m_pendingValue{0.0f};
 };
 
 // The collection: one adapter per parameter of the effect, made once.
@@ -114,8 +146,13 @@ public:
 
     // The effect changed its parameters' descriptions.
     void RefreshInfos();
+    // Every parameter asks `gate` (may be null: always now) before setParameter.
+    void SetGate(IVSTParamGate* gate);
+    // Gives every waiting value to the effect; no allocation.
+    void ApplyPendingValues();
 
 private:
+    std::atomic<bool> m_anyPending{false};
     int m_count = 0;
     std::unique_ptr<CVSTHostParamAdapter[]> m_params;
 };

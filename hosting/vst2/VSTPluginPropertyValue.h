@@ -62,9 +62,9 @@ public:
     bool Reload() override;
 
     // The plug-in folders: the preference "vst_plugins_paths_x64" (else
-    // "vst_plugins_path") when connected, else $VST_PATH, else ~/.vst,
-    // /usr/local/lib/vst, /usr/lib/vst. Items split at ';' (':' too in
-    // $VST_PATH), normalised, empty ones dropped.
+    // "vst_plugins_path") when connected, else the default VST 2 folders
+    // (Hosting::GetDefaultVSTFolders). Items split at ';', normalised, empty
+    // ones dropped.
     std::vector<std::string> GetPluginFolders() const;
 
     // Creating the effect with the editor scaled by the system: stored and

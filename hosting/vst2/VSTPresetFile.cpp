@@ -5,6 +5,7 @@
 
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -24,6 +25,9 @@ constexpr std::size_t kFxbHeader = 156;
 constexpr std::size_t kFxbChunkHeader = 160;
 constexpr std::size_t kFxNameSize = 28;
 constexpr std::size_t kFxMinimumSize = 28;
+// Version 2 banks (the VST 2.4 layout) name their current program at offset 28.
+constexpr int kFxNewestVersion = 2;
+constexpr std::size_t kFxbCurrentProgram = 28;
 
 std::int32_t ReadBigEndian32(const unsigned char* p)
 {
@@ -59,6 +63,16 @@ void AppendBigEndianFloat(std::vector<unsigned char>& out, float value)
 void AppendTag(std::vector<unsigned char>& out, const char* tag)
 {
     out.insert(out.end(), tag, tag + 4);
+}
+
+// The byte size field of the header at `start`: the bytes after the field's
+// own, up to the end of what was built.
+void PatchFxByteSize(std::vector<unsigned char>& out, std::size_t start)
+{
+    const std::size_t size = out.size() - start - 8;
+    const auto value = static_cast<std::uint32_t>(std::min<std::size_t>(size, INT32_MAX));
+    for (int i = 0; i < 4; ++i)
+        out[start + 4 + std::size_t(i)] = static_cast<unsigned char>(value >> (24 - 8 * i));
 }
 
 // A tag in the file's byte order or reversed.
@@ -148,9 +162,24 @@ bool CVSTPresetFile::LoadData(const unsigned char* data, std::size_t size)
 {
     if (data == nullptr || size < kFxMinimumSize)
         return false;
-    if (!FxTagIs(data, "CcnK") || ReadBigEndian32(data + 12) > 1)
+    const std::int32_t version = ReadBigEndian32(data + 12);
+    if (!FxTagIs(data, "CcnK") || version > kFxNewestVersion)
         return false;
     const unsigned char* kind = data + 8;
+    if (!LoadKnownData(kind, data, size))
+        return false;
+    // A version-2 bank ends on the program it names as current.
+    if (version >= 2 && (FxTagIs(kind, "FxBk") || FxTagIs(kind, "FBCh")))
+    {
+        const std::int32_t current = ReadBigEndian32(data + kFxbCurrentProgram);
+        if (current >= 0 && current < ProgramCount())
+            m_effect->dispatcher(m_effect, effSetProgram, 0, current, nullptr, 0.0f);
+    }
+    return true;
+}
+
+bool CVSTPresetFile::LoadKnownData(const unsigned char* kind, const unsigned char* data, std::size_t size)
+{
     if (FxTagIs(kind, "FxCk"))
         return ApplyProgramImage(data, size);
     if (FxTagIs(kind, "FPCh") || FxTagIs(kind, "FBCh"))
@@ -224,6 +253,7 @@ void CVSTPresetFile::AppendHeader(std::vector<unsigned char>& out, const char* t
 
 void CVSTPresetFile::AppendProgramImage(std::vector<unsigned char>& out)
 {
+    const std::size_t start = out.size();
     const int params = ParamCount();
     AppendHeader(out, "FxCk", params);
     char name[97] = {};
@@ -234,6 +264,7 @@ void CVSTPresetFile::AppendProgramImage(std::vector<unsigned char>& out)
     std::memcpy(out.data() + nameAt, name, std::strlen(name));
     for (int i = 0; i < params; ++i)
         AppendBigEndianFloat(out, m_effect->getParameter(m_effect, i));
+    PatchFxByteSize(out, start);
 }
 
 std::vector<unsigned char> CVSTPresetFile::BuildProgramFile()
@@ -257,6 +288,7 @@ std::vector<unsigned char> CVSTPresetFile::BuildProgramFile()
     AppendBigEndian32(out, hasChunk ? static_cast<std::int32_t>(chunkSize) : 0);
     if (hasChunk)
         out.insert(out.end(), static_cast<unsigned char*>(chunk), static_cast<unsigned char*>(chunk) + chunkSize);
+    PatchFxByteSize(out, 0);
     return out;
 }
 
@@ -274,6 +306,7 @@ std::vector<unsigned char> CVSTPresetFile::BuildBankFile()
         AppendBigEndian32(out, hasChunk ? static_cast<std::int32_t>(chunkSize) : 0);
         if (hasChunk)
             out.insert(out.end(), static_cast<unsigned char*>(chunk), static_cast<unsigned char*>(chunk) + chunkSize);
+        PatchFxByteSize(out, 0);
         return out;
     }
     AppendHeader(out, "FxBk", programs);
@@ -297,6 +330,7 @@ std::vector<unsigned char> CVSTPresetFile::BuildBankFile()
         m_effect->dispatcher(m_effect, effSetProgram, 0, current, nullptr, 0.0f);
         ApplyProgramImage(snapshot.data(), snapshot.size());
     }
+    PatchFxByteSize(out, 0);
     return out;
 }
 

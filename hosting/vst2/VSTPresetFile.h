@@ -3,7 +3,9 @@
 // A VST 2 effect's programs and banks as ".fxp" and ".fxb" files: program
 // images with parameter values ("FxCk"), program chunks ("FPCh"), banks of
 // images ("FxBk") and bank chunks ("FBCh"), numbers big-endian, tags read in
-// either byte order.
+// either byte order. Files of format version 1 and 2 are read (a version-2
+// bank names its current program, which becomes current after the load);
+// every header written carries its byte size (the bytes after that field).
 //
 // Reading checks every offset against the data before it reads it: counts
 // that are negative or larger than the effect's are refused, nothing past the
@@ -45,6 +47,8 @@ public:
     std::vector<unsigned char> BuildBankFile();
 
 private:
+    // The file's content by its kind tag, the version checked.
+    bool LoadKnownData(const unsigned char* kind, const unsigned char* data, std::size_t size);
     bool ApplyProgramImage(const unsigned char* image, std::size_t available);
     void AppendProgramImage(std::vector<unsigned char>& out);
     void AppendHeader(std::vector<unsigned char>& out, const char* tag, int count);

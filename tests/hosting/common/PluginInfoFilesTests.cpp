@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -124,12 +125,53 @@ TEST_F(PluginInfoFiles, WrittenAndReadBackWithoutLoading)
     EXPECT_EQ(value->GetPluginFolders(), (std::vector<std::string>{"/opt/vst", "/usr/lib/vst"}));
     EXPECT_FALSE(value->GetPluginHolder());
 
-    // The same vendor and name again: one file, the later plug-in.
-    saver.Execute(CVSTPluginPropertyValueFactory("A/B", "C:D", "/opt/vst/Bass2.so", 5));
-    EXPECT_EQ(Files().size(), 1u);
-    read.reset(loader.LoadPluginInfo(file.c_str()));
-    ASSERT_NE(read, nullptr);
-    EXPECT_STREQ(read->GetModulePath(), "/opt/vst/Bass2.so");
+}
+
+TEST_F(PluginInfoFiles, PluginsOfOneNameKeepAFileEach)
+{
+    PlugDataSaver saver(m_info.c_str());
+    saver.SetSuffix(" [VST]");
+    PlugDataLoader loader("");
+    // VST 2 names end at 31 characters: other modules, and other effects of one shell, share them.
+    struct SPlugin
+    {
+        const char* path;
+        int id;
+        const char* file;
+    };
+    const SPlugin plugins[] = {
+        {"/opt/vst/Bass.so", 0, "Acme/Bass [VST].plgnfo"},
+        {"/opt/vst/Bass-mono.so", 0, "Acme/Bass (Bass-mono) [VST].plgnfo"},
+        {"/opt/vst/Bass-mono.so", 7, "Acme/Bass (Bass-mono) 2 [VST].plgnfo"},
+        {"/usr/lib/vst/Bass.so", 0, "Acme/Bass (Bass) [VST].plgnfo"},
+    };
+    for (const SPlugin& p : plugins)
+    {
+        saver.Execute(CVSTPluginPropertyValueFactory("Acme", "Bass", p.path, p.id));
+        EXPECT_TRUE(saver.HasWritten()) << p.path;
+    }
+    // Scanned again (a module that changed): each replaces its own file only.
+    for (const SPlugin& p : plugins)
+        saver.Execute(CVSTPluginPropertyValueFactory("Acme", "Bass", p.path, p.id));
+    std::vector<std::string> expected;
+    for (const SPlugin& p : plugins)
+        expected.push_back("Plugins/VST/" + std::string(p.file));
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Files(), expected);
+    for (const SPlugin& p : plugins)
+    {
+        std::unique_ptr<IAudioPluginPropertyValueFactory> read(loader.LoadPluginInfo((m_info / p.file).c_str()));
+        ASSERT_NE(read, nullptr) << p.file;
+        EXPECT_STREQ(read->GetModulePath(), p.path) << p.file;
+        EXPECT_EQ(read->GetId(), std::to_string(p.id)) << p.file;
+    }
+    // A file that does not read holds no plug-in: the name is free again.
+    std::ofstream(m_info / "Acme" / "Lead [VST].plgnfo") << "not a description";
+    saver.Execute(CVSTPluginPropertyValueFactory("Acme", "Lead", "/opt/vst/Lead.so", 0));
+    std::unique_ptr<IAudioPluginPropertyValueFactory> lead(
+        loader.LoadPluginInfo((m_info / "Acme" / "Lead [VST].plgnfo").c_str()));
+    ASSERT_NE(lead, nullptr);
+    EXPECT_STREQ(lead->GetModulePath(), "/opt/vst/Lead.so");
 }
 
 TEST_F(PluginInfoFiles, NothingWrittenForUnusableDescriptionsAndNothingReadFromOtherFiles)

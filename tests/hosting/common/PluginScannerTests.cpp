@@ -4,6 +4,7 @@
 #include "core/objects/MessageLog.h"
 #include "core/timers/MessageLoop.h"
 #include "core/threads/Thread.h"
+#include "hosting/common/PluginInfoFiles.h"
 #include "hosting/common/PluginScanFormat.h"
 #include "hosting/vst2/VSTPluginIterator.h"
 #include "hosting/vst2/VSTScanFormat.h"
@@ -449,6 +450,38 @@ TEST_F(PluginScanner, TouchedModulesAreScannedAgainAndDeletedOnesLoseTheirFiles)
     m_scanner.Wait();
     EXPECT_EQ(m_gain->Entries(), 0);
     EXPECT_TRUE(stampless.Has("Skipping " + m_gain->path + " (unchanged)"));
+}
+
+TEST_F(PluginScanner, TwoModulesOfOneVendorAndNameKeepAFileEach)
+{
+    // Another unique ID behind the same vendor and name, as LSP's truncated names give.
+    CPlacedModule twin("TestVstGainTwin", m_root / "vst" / "Twin" / "GainTwin.so");
+    ASSERT_GE(twin.Entries(), 0);
+    m_scanner.SetOutputFolder((m_root / "out").c_str());
+    Scan();
+    const fs::path gainFile = Out("Plugins/VST/Orvel Tests/Test Gain [VST].plgnfo");
+    const fs::path twinFile = Out("Plugins/VST/Orvel Tests/Test Gain (GainTwin) [VST].plgnfo");
+    PlugDataLoader loader("");
+    const auto modulePath = [&](const fs::path& file) {
+        std::unique_ptr<IAudioPluginPropertyValueFactory> read(loader.LoadPluginInfo(file.c_str()));
+        return read != nullptr ? std::string(read->GetModulePath()) : std::string("(none)");
+    };
+    EXPECT_EQ(modulePath(gainFile), m_gain->path);
+    EXPECT_EQ(modulePath(twinFile), twin.path);
+
+    // Each module scanned again replaces its own file, never the other's.
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {1700000000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, twin.path.c_str(), times, 0), 0);
+    ASSERT_EQ(utimensat(AT_FDCWD, m_gain->path.c_str(), times, 0), 0);
+    twin.ResetEntries();
+    Scan();
+    EXPECT_GE(twin.Entries(), 1);
+    EXPECT_EQ(modulePath(gainFile), m_gain->path);
+    EXPECT_EQ(modulePath(twinFile), twin.path);
+    const std::vector<std::string> files = InfoFiles();
+    EXPECT_EQ(std::count_if(files.begin(), files.end(),
+                            [](const std::string& f) { return f.rfind("VST/Orvel Tests/", 0) == 0; }),
+              2);
 }
 
 TEST_F(PluginScanner, CancelDuringTheWalkRestoresTheListByteForByte)

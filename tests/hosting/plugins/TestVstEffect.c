@@ -1,8 +1,12 @@
 /* A small VST 2 effect for the host's tests: stereo gain with four parameters
- * and three named programs. Built as several modules from this one source:
+ * (up to eight when the journal appends some) and three named programs. Built
+ * as several modules from this one source:
  *   TEST_VST_CHUNKS      its programs are opaque chunks
  *   TEST_VST_ENTRY_MAIN  its entry is exported only as "main"
- * Everything it sees goes into its journal (TestVstJournal.h). */
+ *   TEST_VST_UNIQUE_ID   another unique ID (the same name as the others)
+ * Everything it sees goes into its journal (TestVstJournal.h). Like many
+ * effects it does not stand setParameter during processReplacing: it counts
+ * such calls instead of crashing. */
 
 #include "TestVstJournal.h"
 #include "platform/vst2/VST2Extensions.h"
@@ -10,21 +14,28 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sched.h>
 
 #define TEST_VST_EXPORT __attribute__((visibility("default")))
 
 enum
 {
     kTestParams = 4,
+    kTestMaxParams = 8,
     kTestPrograms = 3
 };
+
+#ifndef TEST_VST_UNIQUE_ID
+#define TEST_VST_UNIQUE_ID 0x54475631 /* "TGV1" */
+#endif
 
 typedef struct CTestEffect
 {
     AEffect effect;
     int program;
     char programNames[kTestPrograms][32];
-    float values[kTestPrograms][kTestParams];
+    int params;
+    float values[kTestPrograms][kTestMaxParams];
     unsigned char chunk[16];
 } CTestEffect;
 
@@ -35,8 +46,22 @@ TEST_VST_EXPORT CTestVstJournal* OrvelTestVstJournal(void)
     return &g_journal;
 }
 
-static const char* const kParamNames[kTestParams] = {"Gain", "Mix", "Tone", "Drive"};
-static const char* const kParamLabels[kTestParams] = {"dB", "%", "Hz", ""};
+static const char* const kParamNames[kTestMaxParams] = {"Gain", "Mix", "Tone", "Drive",
+                                                        "Extra1", "Extra2", "Extra3", "Extra4"};
+static const char* const kParamLabels[kTestMaxParams] = {"dB", "%", "Hz", "", "", "", "", ""};
+
+/* The values are shared by the audio thread and the host's others. */
+static float LoadValue(const float* value)
+{
+    float result;
+    __atomic_load(value, &result, __ATOMIC_SEQ_CST);
+    return result;
+}
+
+static void StoreValue(float* value, float newValue)
+{
+    __atomic_store(value, &newValue, __ATOMIC_SEQ_CST);
+}
 
 static void CopyText(void* target, const char* text, size_t size)
 {
@@ -129,14 +154,22 @@ static intptr_t Dispatch(AEffect* effect, int32_t opcode, int32_t index, intptr_
         CopyText(pointer, self->programNames[index], 25);
         return 1;
     case effGetParamLabel:
-        if (index >= 0 && index < kTestParams)
+        if (index >= 0 && index < self->params)
             CopyText(pointer, kParamLabels[index], 9);
         return 0;
     case effGetParamName:
-        if (index >= 0 && index < kTestParams)
+        if (index >= 0 && index < self->params)
             CopyText(pointer, g_journal.renameParams ? "Renamed" : kParamNames[index], 9);
         return 0;
     case effString2Parameter:
+        if (g_journal.parseTexts && pointer != NULL && index >= 0 && index < self->params)
+        {
+            float parsed = strtof((const char*)pointer, NULL) / 10.0f;
+            if (__atomic_load_n(&g_journal.inProcess, __ATOMIC_SEQ_CST))
+                __atomic_add_fetch(&g_journal.setParameterDuringProcess, 1, __ATOMIC_SEQ_CST);
+            StoreValue(&self->values[self->program][index], parsed < 0.0f ? 0.0f : parsed > 1.0f ? 1.0f : parsed);
+            return 1;
+        }
         /* Effects may edit the host's text in place: this one writes its
            canonical form of "scribble" over the whole buffer it assumes. */
         if (pointer != NULL && strcmp((const char*)pointer, "scribble") == 0)
@@ -146,8 +179,8 @@ static intptr_t Dispatch(AEffect* effect, int32_t opcode, int32_t index, intptr_
         }
         return 0;
     case effGetParamDisplay:
-        if (index >= 0 && index < kTestParams)
-            snprintf((char*)pointer, 9, "%.1f", self->values[self->program][index] * 10.0f);
+        if (index >= 0 && index < self->params)
+            snprintf((char*)pointer, 9, "%.1f", LoadValue(&self->values[self->program][index]) * 10.0f);
         return 0;
     case effSetSampleRate:
         g_journal.sampleRate = option;
@@ -252,8 +285,12 @@ static intptr_t Dispatch(AEffect* effect, int32_t opcode, int32_t index, intptr_
 static void SetParameter(AEffect* effect, int32_t index, float value)
 {
     CTestEffect* self = (CTestEffect*)effect->object;
-    if (index >= 0 && index < kTestParams)
-        self->values[self->program][index] = value;
+    __atomic_add_fetch(&g_journal.setParameterCalls, 1, __ATOMIC_SEQ_CST);
+    if (__atomic_load_n(&g_journal.inProcess, __ATOMIC_SEQ_CST))
+        __atomic_add_fetch(&g_journal.setParameterDuringProcess, 1, __ATOMIC_SEQ_CST);
+    if (index >= 0 && index < self->params)
+        StoreValue(&self->values[self->program][index], value);
+    StoreValue(&g_journal.lastSetValue, value);
     /* As effects that forward every change to the host, even the host's own. */
     if (g_journal.echoAutomate && g_journal.host != NULL)
         g_journal.host(effect, audioMasterAutomate, index, 0, NULL, value);
@@ -262,12 +299,22 @@ static void SetParameter(AEffect* effect, int32_t index, float value)
 static float GetParameter(AEffect* effect, int32_t index)
 {
     CTestEffect* self = (CTestEffect*)effect->object;
-    return index >= 0 && index < kTestParams ? self->values[self->program][index] : 0.0f;
+    return index >= 0 && index < self->params ? LoadValue(&self->values[self->program][index]) : 0.0f;
 }
 
 static void ProcessReplacing(AEffect* effect, float** inputs, float** outputs, int32_t frames)
 {
     CTestEffect* self = (CTestEffect*)effect->object;
+    __atomic_store_n(&g_journal.inProcess, 1, __ATOMIC_SEQ_CST);
+    const float gain = LoadValue(&self->values[self->program][0]);
+    StoreValue(&g_journal.gainAtProcess, gain);
+    if (__atomic_load_n(&g_journal.holdProcess, __ATOMIC_SEQ_CST))
+    {
+        __atomic_store_n(&g_journal.processHeld, 1, __ATOMIC_SEQ_CST);
+        while (__atomic_load_n(&g_journal.holdProcess, __ATOMIC_SEQ_CST))
+            sched_yield();
+        __atomic_store_n(&g_journal.processHeld, 0, __ATOMIC_SEQ_CST);
+    }
     if (g_journal.processCalls < TEST_VST_MAX_CALLS)
         g_journal.processFrames[g_journal.processCalls] = frames;
     g_journal.processCalls++;
@@ -278,10 +325,10 @@ static void ProcessReplacing(AEffect* effect, float** inputs, float** outputs, i
         if (time != NULL)
             g_journal.lastTime = *time;
     }
-    const float gain = self->values[self->program][0];
     for (int c = 0; c < 2 && c < effect->numInputs && c < effect->numOutputs; ++c)
         for (int i = 0; i < frames; ++i)
             outputs[c][i] = inputs[c][i] * gain;
+    __atomic_store_n(&g_journal.inProcess, 0, __ATOMIC_SEQ_CST);
 }
 
 static AEffect* CreateEffect(VSTHostCallbackProc host)
@@ -298,8 +345,10 @@ static AEffect* CreateEffect(VSTHostCallbackProc host)
     effect->setParameter = SetParameter;
     effect->getParameter = GetParameter;
     effect->processReplacing = ProcessReplacing;
+    const int appended = g_journal.appendedParams < 0 ? 0 : g_journal.appendedParams;
+    self->params = kTestParams + (appended > kTestMaxParams - kTestParams ? kTestMaxParams - kTestParams : appended);
     effect->numPrograms = kTestPrograms;
-    effect->numParams = kTestParams;
+    effect->numParams = self->params;
     effect->numInputs = 2;
     effect->numOutputs = 2;
     effect->flags = g_journal.extraFlags;
@@ -314,7 +363,7 @@ static AEffect* CreateEffect(VSTHostCallbackProc host)
         effect->numOutputs = -2;
     }
     effect->initialDelay = g_journal.latency;
-    effect->uniqueID = 0x54475631; /* "TGV1" */
+    effect->uniqueID = TEST_VST_UNIQUE_ID;
     effect->version = 1100;
     effect->object = self;
     static const char* const names[kTestPrograms] = {"Init", "Bright", "Dark"};
@@ -323,6 +372,9 @@ static AEffect* CreateEffect(VSTHostCallbackProc host)
         CopyText(self->programNames[p], names[p], 25);
         for (int i = 0; i < kTestParams; ++i)
             self->values[p][i] = 0.25f * (float)(p + 1) + 0.0625f * (float)i;
+        /* The appended parameters start in the middle of their range, not at its bottom. */
+        for (int i = kTestParams; i < kTestMaxParams; ++i)
+            self->values[p][i] = 0.55f + 0.1f * (float)(i - kTestParams);
     }
     self->values[0][0] = 1.0f;
     g_journal.effect = effect;

@@ -46,6 +46,9 @@ typedef struct CTestVstJournal
     int unterminatedTexts; /* text answers fill their whole buffer without a terminator */
     char effectName[64]; /* empty: the effect gives an empty name */
     int echoAutomate; /* setParameter reports the new value back through audioMasterAutomate */
+    int appendedParams; /* 0..4 parameters after the first four, as a later version of the effect has */
+    int parseTexts; /* effString2Parameter parses every text as its display (value x 10) and answers 1 */
+    int holdProcess; /* processReplacing waits while it is set (atomic); processHeld tells it waits */
 
     /* what the effect saw */
     VSTHostCallbackProc host;
@@ -90,6 +93,13 @@ typedef struct CTestVstJournal
     int rectAnswerNull;
     int editorWidth;
     int editorHeight;
+    /* shared with the audio thread: read and written with __atomic builtins */
+    int inProcess;
+    int processHeld;
+    int setParameterCalls;
+    int setParameterDuringProcess; /* setParameter calls that met processReplacing */
+    float gainAtProcess; /* parameter 0 as processReplacing last began */
+    float lastSetValue; /* the value of the last setParameter call */
 } CTestVstJournal;
 
 typedef CTestVstJournal* (*TestVstJournalProc)(void);

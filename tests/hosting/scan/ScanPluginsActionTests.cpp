@@ -138,7 +138,7 @@ protected:
         m_root = pattern;
         m_journal = m_root / "journal.txt";
         for (const char* name : {"ORVEL_SCAN_CHILD_JOURNAL", "ORVEL_SCAN_CHILD_CODES", "ORVEL_SCAN_CHILD_HANG",
-                                 "HOME", "VST_PATH"})
+                                 "HOME", "VST_PATH", "LXVST_PATH"})
         {
             if (const char* old = std::getenv(name))
                 m_oldEnvironment[name] = old;
@@ -154,7 +154,7 @@ protected:
     {
         m_action.Stop();
         for (const char* name : {"ORVEL_SCAN_CHILD_JOURNAL", "ORVEL_SCAN_CHILD_CODES", "ORVEL_SCAN_CHILD_HANG",
-                                 "HOME", "VST_PATH"})
+                                 "HOME", "VST_PATH", "LXVST_PATH"})
         {
             const auto old = m_oldEnvironment.find(name);
             if (old != m_oldEnvironment.end())
@@ -182,15 +182,24 @@ protected:
 TEST_F(ScanPluginsAction, TheChildGetsTheSwitchTheEntryTheFolderAndThePreferredFolderList)
 {
     setenv("ORVEL_SCAN_CHILD_CODES", "0", 1);
+    // Without a preference (or with an empty one) the system's folders that
+    // exist: the environment's lists first, a missing folder left out.
+    fs::create_directories(m_root / "lx");
+    fs::create_directories(m_root / "vst2");
+    setenv("LXVST_PATH", (m_root / "lx").c_str(), 1);
+    setenv("VST_PATH", ((m_root / "missing").string() + ":" + (m_root / "vst2").string()).c_str(), 1);
+    const std::string defaults = (m_root / "lx").string() + ";" + (m_root / "vst2").string();
     struct SCase
     {
         std::vector<std::pair<const char*, const char*>> strings;
-        const char* expectedFolders;
+        std::string expectedFolders; // the defaults: their beginning
+        bool defaults;
     };
     const SCase cases[] = {
-        {{{"vst_plugins_path", "/old"}, {"vst_plugins_paths_x64", "/a b;/c"}}, "/a b;/c"},
-        {{{"vst_plugins_path", "/old"}}, "/old"},
-        {{}, ""},
+        {{{"vst_plugins_path", "/old"}, {"vst_plugins_paths_x64", "/a b;/c"}}, "/a b;/c", false},
+        {{{"vst_plugins_path", "/old"}}, "/old", false},
+        {{}, defaults, true},
+        {{{"vst_plugins_path", ""}}, defaults, true},
     };
     for (const SCase& c : cases)
     {
@@ -206,9 +215,18 @@ TEST_F(ScanPluginsAction, TheChildGetsTheSwitchTheEntryTheFolderAndThePreferredF
         m_action.Disconnect();
         const std::vector<SChildRun> runs = ReadChildRuns(m_journal);
         ASSERT_EQ(runs.size(), 1u) << c.expectedFolders;
-        EXPECT_EQ(runs[0].arguments, (std::vector<std::string>{"--Quillet", "PluginsScanExec",
-                                                               (m_root / "out put" / "x").string(),
-                                                               c.expectedFolders}));
+        ASSERT_EQ(runs[0].arguments.size(), 4u);
+        EXPECT_EQ(std::vector<std::string>(runs[0].arguments.begin(), runs[0].arguments.begin() + 3),
+                  (std::vector<std::string>{"--Quillet", "PluginsScanExec", (m_root / "out put" / "x").string()}));
+        const std::string& folders = runs[0].arguments[3];
+        if (!c.defaults)
+            EXPECT_EQ(folders, c.expectedFolders);
+        else
+        {
+            // Then the system's own (/usr/lib/vst and the like), where they exist.
+            EXPECT_EQ(folders.substr(0, c.expectedFolders.size()), c.expectedFolders) << folders;
+            EXPECT_EQ(folders.find("missing"), std::string::npos) << folders;
+        }
     }
     EXPECT_TRUE(m_log.Messages().empty());
 }

@@ -72,7 +72,8 @@ protected:
 
 TEST_F(VSTPresetFiles, GoldenBytesOfTheFourKinds)
 {
-    const std::string header = "43636E4B 00000000";
+    // Each header's byte size counts the bytes after its own field.
+    const auto header = [](const char* byteSize) { return std::string("43636E4B ") + byteSize; };
     const std::string effectIds = "00000001 41424344 00000003";
 
     CFakeVstEffect program(1, 2, false);
@@ -80,24 +81,65 @@ TEST_F(VSTPresetFiles, GoldenBytesOfTheFourKinds)
     program.SetValue(0, 0, 0.5f);
     program.SetValue(0, 1, 0.25f);
     EXPECT_EQ(CVSTPresetFile(&program.effect).BuildProgramFile(),
-              Hex(header + "4678436B" + effectIds + "00000002" + NameField("Warm") + "3F000000 3E800000"));
+              Hex(header("00000038") + "4678436B" + effectIds + "00000002" + NameField("Warm") +
+                  "3F000000 3E800000"));
 
     CFakeVstEffect chunked(2, 2, true);
     chunked.SetName(0, "A name longer than twenty-seven");
     chunked.chunk = {1, 2, 3};
     EXPECT_EQ(CVSTPresetFile(&chunked.effect).BuildProgramFile(),
-              Hex(header + "46504368" + effectIds + "00000002" + NameField("A name longer than twenty-s") +
-                  "00000003 010203"));
+              Hex(header("00000037") + "46504368" + effectIds + "00000002" +
+                  NameField("A name longer than twenty-s") + "00000003 010203"));
     EXPECT_EQ(CVSTPresetFile(&chunked.effect).BuildBankFile(),
-              Hex(header + "46424368" + effectIds + "00000002" + Zeros(128) + "00000003 010203"));
+              Hex(header("0000009B") + "46424368" + effectIds + "00000002" + Zeros(128) + "00000003 010203"));
 
     CFakeVstEffect bank(2, 1, false);
     bank.SetValue(0, 0, 1.0f);
     bank.SetValue(1, 0, -2.0f);
-    const std::string image0 = header + "4678436B" + effectIds + "00000001" + NameField("Program 0") + "3F800000";
-    const std::string image1 = header + "4678436B" + effectIds + "00000001" + NameField("Program 1") + "C0000000";
+    const std::string image0 =
+        header("00000034") + "4678436B" + effectIds + "00000001" + NameField("Program 0") + "3F800000";
+    const std::string image1 =
+        header("00000034") + "4678436B" + effectIds + "00000001" + NameField("Program 1") + "C0000000";
     EXPECT_EQ(CVSTPresetFile(&bank.effect).BuildBankFile(),
-              Hex(header + "4678426B" + effectIds + "00000002" + Zeros(128) + image0 + image1));
+              Hex(header("0000010C") + "4678426B" + effectIds + "00000002" + Zeros(128) + image0 + image1));
+}
+
+TEST_F(VSTPresetFiles, VersionTwoBanksLoadAndEndOnTheProgramTheyName)
+{
+    CFakeVstEffect source(3, 2, false);
+    for (int p = 0; p < 3; ++p)
+        for (int i = 0; i < 2; ++i)
+            source.SetValue(p, i, 0.05f * float(p * 2 + i + 1));
+    Bytes bank = CVSTPresetFile(&source.effect).BuildBankFile();
+    // The VST 2.4 layout other hosts and effects write: version 2, current program 1.
+    const Bytes version = Hex("00000002 00000001");
+    std::copy(version.begin(), version.begin() + 4, bank.begin() + 12);
+    std::copy(version.begin() + 4, version.end(), bank.begin() + 28);
+    CFakeVstEffect target(3, 2, false);
+    ASSERT_TRUE(CVSTPresetFile(&target.effect).LoadData(bank.data(), bank.size()));
+    EXPECT_EQ(target.Program(), 1);
+    for (int p = 0; p < 3; ++p)
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(target.Value(p, i), source.Value(p, i)) << p << " " << i;
+
+    // A current program the effect does not have changes no program.
+    const Bytes outside = Hex("00000007");
+    std::copy(outside.begin(), outside.end(), bank.begin() + 28);
+    CFakeVstEffect stays(3, 2, false);
+    ASSERT_TRUE(CVSTPresetFile(&stays.effect).LoadData(bank.data(), bank.size()));
+    EXPECT_EQ(stays.Program(), 0);
+
+    CFakeVstEffect chunkSource(3, 1, true);
+    chunkSource.chunk = {7, 8, 9};
+    Bytes chunkBank = CVSTPresetFile(&chunkSource.effect).BuildBankFile();
+    const Bytes chunkVersion = Hex("00000002 00000002");
+    std::copy(chunkVersion.begin(), chunkVersion.begin() + 4, chunkBank.begin() + 12);
+    std::copy(chunkVersion.begin() + 4, chunkVersion.end(), chunkBank.begin() + 28);
+    CFakeVstEffect chunkTarget(3, 1, true);
+    ASSERT_TRUE(CVSTPresetFile(&chunkTarget.effect).LoadData(chunkBank.data(), chunkBank.size()));
+    EXPECT_EQ(chunkTarget.lastChunk, (Bytes{7, 8, 9}));
+    EXPECT_EQ(chunkTarget.lastChunkIndex, 0);
+    EXPECT_EQ(chunkTarget.Program(), 2);
 }
 
 TEST_F(VSTPresetFiles, TheExtensionChoosesBankOrProgram)
@@ -165,7 +207,7 @@ TEST_F(VSTPresetFiles, BadFilesAreRefusedAndChangeNothing)
     };
     const SCase cases[] = {
         {"27 bytes", Bytes(bank.begin(), bank.begin() + 27)},
-        {"format version 2", with(bank, 12, "00000002")},
+        {"format version 3", with(bank, 12, "00000003")},
         {"unknown kind", with(bank, 8, "58585858")},
         {"not CcnK", with(bank, 0, "43636E4C")},
         {"chunk bank larger than its data", with(chunkBank, 156, "00000005")},

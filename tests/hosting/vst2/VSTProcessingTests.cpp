@@ -114,12 +114,13 @@ TEST_F(VSTProcessing, HostCallbackFixedAnswersAndTexts)
                     SCase{audioMasterGetLanguage, 1}, SCase{audioMasterCurrentId, 0}, SCase{99, 0},
                     SCase{audioMasterGetVendorString, 0}, SCase{audioMasterGetProductString, 0}})
         EXPECT_EQ(Call(c.opcode), c.expected) << "opcode " << c.opcode; // a null text pointer is ignored
+    // A text written answers 1, as effects check before they read it.
     char vendor[64];
     std::memset(vendor, 'x', sizeof(vendor));
-    Call(audioMasterGetVendorString, 0, 0, vendor);
+    EXPECT_EQ(Call(audioMasterGetVendorString, 0, 0, vendor), 1);
     EXPECT_STREQ(vendor, "Zentrik");
     char product[64];
-    Call(audioMasterGetProductString, 0, 0, product);
+    EXPECT_EQ(Call(audioMasterGetProductString, 0, 0, product), 1);
     EXPECT_STREQ(product, "Zentrik's VST Host");
 
     struct SCanDo
@@ -509,6 +510,22 @@ TEST_F(VSTProcessing, TimeInformationDefaultsAndTransport)
                          kVstTransportPlaying | kVstTransportChanged | kVstSmpteValid;
     EXPECT_EQ(time.flags, expected);
     EXPECT_GT(time.nanoSeconds, 0.0);
+
+    // "Changed" marks only the blocks where playing, recording or cycling changed.
+    struct SStep
+    {
+        bool playing;
+        bool changed;
+    };
+    for (SStep step : {SStep{true, false}, SStep{true, false}, SStep{false, true}, SStep{false, false},
+                       SStep{true, true}})
+    {
+        transport.playing = step.playing;
+        Run(in, out, 16, nullptr, nullptr, &transport);
+        time = Journal().lastTime;
+        EXPECT_EQ((time.flags & kVstTransportChanged) != 0, step.changed) << Journal().timeAsked;
+        EXPECT_EQ((time.flags & kVstTransportPlaying) != 0, step.playing) << Journal().timeAsked;
+    }
 
     transport.tempo = 0.0;
     transport.numerator = 0;

@@ -141,22 +141,36 @@ TEST(VSTState, ForeignRecordsAreRefusedBeforeAnythingIsApplied)
     EXPECT_EQ(module.Journal().setProgramCalls, 0);
 }
 
-TEST(VSTState, AMissingParameterTakesItsDefault)
+TEST(VSTState, AStateFromBeforeParametersWereAppendedGivesThemTheEffectsDefaults)
 {
+    // Saved by the version of the effect with four parameters.
     CTestVstModule module("TestVstGain");
+    CMemDataObject store;
+    {
+        auto older = LoadTestVst(module);
+        ASSERT_NE(older, nullptr);
+        older->GetVSTProcessor().GetParams().GetAt(2).SetValue(0.5);
+        ASSERT_TRUE(older->Serialize(store));
+    }
+    // The later version appends two, which it opens at 0.55 and 0.65.
+    module.Journal().appendedParams = 2;
     auto adapter = LoadTestVst(module);
     ASSERT_NE(adapter, nullptr);
     auto& params = adapter->GetVSTProcessor().GetParams();
-    ASSERT_NE(params.GetAt(3).GetValue(), 0.0);
-    CMemDataObject store;
-    store.WriteInt("version", 2);
-    store.WriteBool("bypassed", false);
-    store.WriteInt("uniqueID", adapter->GetVSTPluginUniqueID());
-    for (int i = 0; i < 3; ++i)
-        store.WriteDouble(("p" + std::to_string(i)).c_str(), 0.5);
+    ASSERT_EQ(params.GetCount(), 6);
+    for (int i = 0; i < 6; ++i)
+        params.GetAt(i).SetValue(0.125);
     EXPECT_TRUE(adapter->DeSerialize(store));
     EXPECT_EQ(params.GetAt(2).GetValue(), 0.5);
-    EXPECT_EQ(params.GetAt(3).GetValue(), params.GetAt(3).GetInfo().GetDefault());
+    EXPECT_FLOAT_EQ(params.GetAt(4).GetValue(), 0.55f);
+    EXPECT_FLOAT_EQ(params.GetAt(5).GetValue(), 0.65f);
+    EXPECT_FLOAT_EQ(params.GetAt(5).GetInfo().GetDefault(), 0.65f);
+    // The effect itself holds them, not only our parameters.
+    AEffect* effect = adapter->GetEffect();
+    EXPECT_FLOAT_EQ(effect->getParameter(effect, 4), 0.55f);
+    // A description refreshed later keeps the value the effect was opened with.
+    adapter->GetVSTProcessor().GetParamsAdapter().RefreshInfos();
+    EXPECT_FLOAT_EQ(params.GetAt(4).GetInfo().GetDefault(), 0.55f);
 }
 
 TEST(VSTState, VersionOneAppliesAProgramChunkAndVersionTwoABank)

@@ -331,8 +331,10 @@ TEST_F(VST3PluginValue, ScannerDescribesTheClassesOfABundle)
         if (entry.is_regular_file())
             infos.push_back(fs::relative(entry.path(), m_root / "out" / "Plugins").string());
     std::sort(infos.begin(), infos.end());
-    // Both test bundles name their class alike: one file, by vendor and name.
-    EXPECT_EQ(infos, std::vector<std::string>{"VST3/Orvel Test Factory/Test VST3 Plug-in [VST3].plgnfo"});
+    // Both test bundles name their class alike: a file each, the later one's
+    // name qualified by its bundle's.
+    EXPECT_EQ(infos, (std::vector<std::string>{"VST3/Orvel Test Factory/Test VST3 Plug-in (Mono) [VST3].plgnfo",
+                                               "VST3/Orvel Test Factory/Test VST3 Plug-in [VST3].plgnfo"}));
     struct stat inner{};
     ASSERT_EQ(stat((pad + "/Contents/x86_64-linux/Pad.so").c_str(), &inner), 0);
     std::ifstream list(m_root / "out" / "scanned-vst3.txt");
