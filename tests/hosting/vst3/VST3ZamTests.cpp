@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <unistd.h>
 
@@ -178,6 +180,35 @@ TEST_F(ZamVST3, PresetFilesSaveAndLoadBackWhatIsHeard)
         // The state record saves as well: its controller keeps no state of its own.
         Orvel::Serialization::CMemDataObject record;
         EXPECT_TRUE(effect.adapter->Serialize(record));
+    }
+}
+
+TEST_F(ZamVST3, EveryBundleSavesAndLoadsItsPresetFileAndStateRecord)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(kZamFolder))
+    {
+        const std::string name = entry.path().stem().string();
+        if (entry.path().extension() == ".vst3" && (name.rfind("Zam", 0) == 0 || name.rfind("ZaM", 0) == 0))
+            names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_GE(names.size(), 2u);
+    for (const std::string& name : names)
+    {
+        SCOPED_TRACE(name);
+        CZamEffect effect(name.c_str());
+        ASSERT_TRUE(effect.adapter);
+        effect.Level(2);
+        const std::string path = (folder / (name + ".vstpreset")).string();
+        EXPECT_TRUE(effect.adapter->GetPresetFileSaver()->SaveFile(path.c_str()));
+        // ZamAutoSat, without parameters, writes a one-byte state that its own setState
+        // refuses (kInternalError, after printing a failed "read > 0" assertion): the
+        // load reports the plug-in's refusal.
+        EXPECT_EQ(effect.adapter->GetPresetFileLoader()->LoadFile(path.c_str()), name != "ZamAutoSat");
+        Orvel::Serialization::CMemDataObject record;
+        EXPECT_TRUE(effect.adapter->Serialize(record));
+        EXPECT_TRUE(effect.adapter->DeSerialize(record));
     }
 }
 
