@@ -30,6 +30,7 @@ namespace
 {
 using namespace Orvel::Audio;
 using namespace Orvel::Audio::VST3Host;
+using Orvel::Platform::VST3::IEditController;
 
 const char* const kZamFolder = "/usr/lib/vst3";
 constexpr int kZamBlock = 512;
@@ -258,6 +259,32 @@ TEST_F(ZamVST3, AProgramPickedIsHeard)
     ASSERT_TRUE(program.SetNormalizedValue(0.0, true));
     EXPECT_NEAR(effect.Params().GetCurrentValue(masterGain), 0.5, 1e-6);
     EXPECT_FALSE(ZamLevelsDiffer(effect.Level(), first));
+}
+
+TEST_F(ZamVST3, EveryProgramLeavesTheHostWithTheControllersValues)
+{
+    for (const char* name : {"ZamComp", "ZamCompX2", "ZaMultiComp", "ZaMultiCompX2", "ZamDynamicEQ", "ZamEQ2"})
+    {
+        SCOPED_TRACE(name);
+        CZamEffect effect(name);
+        ASSERT_TRUE(effect.adapter);
+        CVST3HostParamAdapter& program = effect.Param("Current Program");
+        const int steps = program.GetRecord().stepCount;
+        ASSERT_GE(steps, 1);
+        IEditController* controller = effect.adapter->GetController();
+        for (int p = steps; p >= 0; --p)
+        {
+            ASSERT_TRUE(program.SetNormalizedValue(double(p) / steps, true));
+            effect.Level(1);
+            for (int i = 0; i < effect.Params().GetParameterCount(); ++i)
+            {
+                CVST3HostParamAdapter& param = effect.Params().GetAdapter(i);
+                if (!param.IsReadOnly())
+                    EXPECT_EQ(effect.Params().GetCurrentValue(i), controller->getParamNormalized(param.GetId()))
+                        << "program " << p << ", " << param.GetTitle();
+            }
+        }
+    }
 }
 
 TEST_F(ZamVST3, ReadOnlyAndHiddenParametersAreKeptFromTheUser)
