@@ -1,6 +1,7 @@
 #include "hosting/common/PluginParamDescription.h"
 
 #include "core/objects/DynamicObject.h"
+#include "core/objects/NamedObjectsFactory.h"
 #include "datamodel/capture/base/CaptureInterfaces.h"
 #include "datamodel/description/ParamInfo.h"
 #include "datamodel/description/StringInfo.h"
@@ -8,6 +9,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace Orvel::Audio::Hosting
 {
@@ -92,6 +94,28 @@ void UpdatePluginParamDescription(CMTSharedMetadata& metadata, const IConstParam
         positions->SetValue(GetParamPositionsCount(info));
     if (ICaptureParam* defaultValue = FindDescriptionParam(metadata, "default_value"))
         defaultValue->SetValue(info.GetDefault());
+}
+
+void MarkPluginParamAccess(CMTSharedMetadata& metadata, bool readOnly, bool hidden)
+{
+    if (readOnly)
+        metadata.AddReadOnlyParam();
+    if (hidden)
+    {
+        const CMTSharedMetadata* notPersistent = NewNotPersistentMetadata();
+        metadata.AddParam("hidden", CParamInfo(0, 0.0, 1.0, 1.0, "Hidden", nullptr, nullptr, nullptr, nullptr,
+                                               notPersistent));
+        delete notPersistent;
+    }
+}
+
+bool IsPluginParamHidden(const IConstParamInfo& info)
+{
+    const Runtime::INamedObjectsFactory* metadata = info.GetUserData();
+    if (metadata == nullptr)
+        return false;
+    const std::unique_ptr<IConstCaptureParam> item(Runtime::GetNamedObject<IConstCaptureParam>(*metadata, "hidden"));
+    return item && item->GetValue() > 0.0;
 }
 
 void SetPluginParamPositionsCount(CMTSharedMetadata& metadata, int count)

@@ -34,4 +34,11 @@ void SetPluginParamPositionsCount(DataModel::Objects::CMTSharedMetadata& metadat
 // Continuous: -1; integer: max - min + 1 (truncated); boolean and type 3: 2; other types: -1.
 int GetParamPositionsCount(const DataModel::Objects::IConstParamInfo& info);
 
+// A parameter that only the plug-in sets (a meter, the block size it was given)
+// gets "read_only" = 1; one the plug-in keeps out of sight gets "hidden" = 1.
+// Hidden parameters keep their index, but lists a user picks from leave them out.
+void MarkPluginParamAccess(DataModel::Objects::CMTSharedMetadata& metadata, bool readOnly, bool hidden);
+// The parameter's description carries "hidden" above 0.
+bool IsPluginParamHidden(const DataModel::Objects::IConstParamInfo& info);
+
 } // namespace Orvel::Audio::Hosting

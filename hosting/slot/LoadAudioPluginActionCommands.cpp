@@ -16,6 +16,7 @@
 #include "gui/win32/dragdrop/Clipboard.h"
 #include "gui/win32/messages/WindowHelpers.h"
 #include "hosting/common/PluginFolders.h"
+#include "hosting/common/PluginParamDescription.h"
 #include "hosting/slot/LoadAudioPluginActionClipboard.h"
 #include "hosting/windows/PluginEditorWindow.h"
 #include "plugin/midi/LinkFunctions.h"
@@ -314,10 +315,14 @@ void Slot::OnMapAllParams()
                               &m_bound.constPluginProperty->GetValue()) != nullptr;
     if (hasValue && m_config.mappingIndex != -1 && plugin != nullptr)
     {
-        const int count = plugin->GetAudioProcessor()->GetConstParams().GetCount();
+        const Plugin::CConstParamObjects& params = plugin->GetAudioProcessor()->GetConstParams();
+        const int count = params.GetCount();
         for (int i = 0; i < count && complete; ++i)
         {
-            complete = AssignParameterInTable(table, i);
+            if (!Hosting::IsPluginParamHidden(params.GetAt(i).GetInfo()))
+            {
+                complete = AssignParameterInTable(table, i);
+            }
         }
     }
     if (!complete)

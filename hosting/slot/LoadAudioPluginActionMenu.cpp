@@ -12,6 +12,7 @@
 #include "gui/win32/dragdrop/Clipboard.h"
 #include "gui/win32/system/DisplayScale.h"
 #include "gui/win32/messages/WindowHelpers.h"
+#include "hosting/common/PluginParamDescription.h"
 #include "hosting/slot/LoadAudioPluginActionClipboard.h"
 #include "plugin/interfaces/PresetsManager.h"
 #include "pluginhost/ParamsMappingTable.h"
@@ -206,6 +207,11 @@ GUI::CMenu* BuildSlotParamsMenu(Slot& slot, const Plugin::CConstParamObjects& pa
     for (int i = 0; i < std::min(count, kSlotMenuMaxEntries); ++i)
     {
         const auto& info = params.GetAt(i).GetInfo();
+        // What the plug-in keeps out of sight is not the user's to map; the others keep their indexes.
+        if (Hosting::IsPluginParamHidden(info))
+        {
+            continue;
+        }
         std::string caption = info.GetName() != nullptr ? info.GetName() : "";
         DataModel::CDisplayNameLookup lookup;
         DataModel::InitDisplayNameLookup(lookup, &info);

@@ -316,6 +316,29 @@ void CVST3AudioProcessor::SetParamValue(int index, double value)
         m_params.GetAdapter(index).SetPlainValueSilently(value);
 }
 
+void CVST3AudioProcessor::TakeRestoredValues()
+{
+    std::vector<int> changed;
+    {
+        Core::CLockGuard guard(&m_processLock);
+        const int count = static_cast<int>(m_lastSent.size());
+        for (int i = 0; i < count; ++i)
+        {
+            double value = 0.0;
+            bool differs = false;
+            // A value the restore changed came with the state: the processing side
+            // has it. One it left alone may still wait to be sent (a bypass set
+            // just before the state, say), so it keeps its place.
+            if (!m_params.GetAdapter(i).ReadValue(true, value, differs) || !differs)
+                continue;
+            m_lastSent[static_cast<std::size_t>(i)] = value;
+            changed.push_back(i);
+        }
+    }
+    for (int index : changed)
+        m_params.NotifyValueChanged(index);
+}
+
 bool CVST3AudioProcessor::IsUpdateThread() const
 {
     return const_cast<GUI::CMainThreadInvoker&>(m_updateInvoker).IsTargetThread();
@@ -342,7 +365,8 @@ bool CVST3AudioProcessor::CollectChangedParameters()
     {
         const double value = m_params.GetCurrentValue(i);
         double& sent = m_lastSent[static_cast<std::size_t>(i)];
-        if (value == sent)
+        // A read-only parameter only goes from the plug-in to the host.
+        if (value == sent || m_params.GetAdapter(i).IsReadOnly())
             continue;
         sent = value;
         AddParameterPoint(m_params.GetParamId(i), 0, value);
@@ -510,7 +534,7 @@ void CVST3AudioProcessor::TakeParameterOutput()
             continue;
         // The plug-in has the value already: it is not sent back to it.
         m_lastSent[static_cast<std::size_t>(index)] = value;
-        m_params.GetAdapter(index).SetNormalizedValue(value, true);
+        m_params.GetAdapter(index).TakePluginOutput(value);
     }
     m_outputChanges->Clear();
 }

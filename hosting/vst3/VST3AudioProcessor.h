@@ -81,8 +81,16 @@ public:
     const Plugin::CConstParamObjects& GetConstParams() const override { return m_params; }
     Plugin::CStringObjects* GetStrings() override { return nullptr; }
     const Plugin::CConstStringObjects* GetConstStrings() const override { return nullptr; }
-    // A plain value for the parameter at that index.
+    // A plain value for the parameter at that index; refused (nothing reaches
+    // the plug-in) for a read-only one.
     void SetParamValue(int index, double value) override;
+    // After the plug-in took a state (a record, a preset file) on the update
+    // thread: every parameter takes the controller's value, dropping pending
+    // ones; a value the state changed counts as sent (the processing side has it
+    // from the state), so that setting a parameter back to its value before the
+    // restore reaches the plug-in. Value-changed fires for the exposed ones
+    // that changed.
+    void TakeRestoredValues();
 
     bool IsUpdateThread() const override;
     int RequestUpdate() override;

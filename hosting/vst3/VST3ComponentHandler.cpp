@@ -119,9 +119,16 @@ tresult CVST3ComponentHandler::endEdit(ParamID id)
 tresult CVST3ComponentHandler::restartComponent(int32 flags)
 {
     CCall call(*this);
+    // The plug-in changed values of its own (a program it loaded, say) without
+    // reporting each: the host reads them, and the processor sends on the
+    // changed ones, or the sound would keep the old settings.
     if ((flags & kParamValuesChanged) != 0)
+    {
+        if (CVST3HostParamsAdapter* params = call.Params())
+            params->ReadValues();
         if (CVST3EditGestures* gestures = call.Gestures())
             gestures->NotifyStateChanged();
+    }
     if ((flags & kParamTitlesChanged) != 0)
         if (CVST3HostParamsAdapter* params = call.Params())
             params->RefreshInfos();

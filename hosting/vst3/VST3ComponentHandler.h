@@ -5,8 +5,10 @@
 // the parameter, values through the collection, which the processor sends on
 // at the next block) and the plug-in's edit gestures (one capture of the host
 // model per outermost gesture; a lone change opens an automatic one).
-// Restarts: parameter values changed (4) counts as a state change, titles
-// changed (16) refreshes the descriptions; every other flag is ignored.
+// Restarts: parameter values changed (4) takes the controller's values into
+// the host parameters (the processor sends on the changed ones) and counts as
+// a state change, titles changed (16) refreshes the descriptions; every other
+// flag is ignored.
 //
 // Threads: the plug-in calls from any thread. Detach (on the thread that owns
 // the plug-in, before the parameters and gestures go) waits for the calls that

@@ -180,6 +180,7 @@ void CVST3HostParamAdapter::Setup(IEditController* controller, int index, std::a
         auto metadata = std::make_unique<CMTSharedMetadata>();
         m_displayChanged = Hosting::CreatePluginParamDescription(*metadata, m_info);
         ApplyStepPositions(metadata.get(), *this);
+        Hosting::MarkPluginParamAccess(*metadata, IsReadOnly(), IsHidden());
         m_info.SetMetadata(std::move(metadata));
     }
 }
@@ -214,35 +215,57 @@ double CVST3HostParamAdapter::GetValue() const
     IEditController* controller = m_controller.load();
     if (controller == nullptr)
         return 0.0;
-    return controller->normalizedParamToPlain(m_record.id, controller->getParamNormalized(m_record.id));
+    std::atomic<double>* slot = m_cache.load();
+    const double normalized = slot != nullptr && m_pending.load() != 0 ? slot->load(std::memory_order_relaxed)
+                                                                       : controller->getParamNormalized(m_record.id);
+    return controller->normalizedParamToPlain(m_record.id, normalized);
 }
 
 void CVST3HostParamAdapter::SetValue(double value)
 {
     IEditController* controller = m_controller.load();
-    if (controller == nullptr)
+    if (controller == nullptr || IsReadOnly())
         return;
     SetNormalizedValue(controller->plainParamToNormalized(m_record.id, value), true);
 }
 
-void CVST3HostParamAdapter::SetPlainValueSilently(double plain)
+bool CVST3HostParamAdapter::SetPlainValueSilently(double plain)
+{
+    IEditController* controller = m_controller.load();
+    if (controller == nullptr || IsReadOnly())
+        return false;
+    return SetNormalizedValue(controller->plainParamToNormalized(m_record.id, plain), false);
+}
+
+bool CVST3HostParamAdapter::SetNormalizedValue(double normalized, bool notify)
+{
+    if (IsReadOnly())
+        return false;
+    return StoreNormalizedValue(normalized, notify);
+}
+
+void CVST3HostParamAdapter::TakePluginOutput(double normalized)
+{
+    StoreNormalizedValue(normalized, true);
+}
+
+bool CVST3HostParamAdapter::StoreNormalizedValue(double normalized, bool notify)
 {
     IEditController* controller = m_controller.load();
     if (controller == nullptr)
-        return;
-    SetNormalizedValue(controller->plainParamToNormalized(m_record.id, plain), false);
-}
-
-void CVST3HostParamAdapter::SetNormalizedValue(double normalized, bool notify)
-{
-    IEditController* controller = m_controller.load();
-    if (controller == nullptr || SameNormalizedValue(normalized, controller->getParamNormalized(m_record.id)))
-        return;
-    if (std::atomic<double>* slot = m_cache.load())
+        return false;
+    std::atomic<double>* slot = m_cache.load();
+    IThreadUpdateNotifier* synchroniser = m_synchroniser.load();
+    const bool now = synchroniser == nullptr || synchroniser->IsUpdateThread();
+    // The host's newest value, pending or not: what a later value is compared with.
+    const bool knownSame = slot == nullptr || SameNormalizedValue(normalized, slot->load(std::memory_order_relaxed));
+    if (knownSame && (!now || (m_pending.load() == 0 &&
+                               SameNormalizedValue(normalized, controller->getParamNormalized(m_record.id)))))
+        return true;
+    if (slot != nullptr)
         slot->store(normalized, std::memory_order_relaxed);
     m_nesting.fetch_add(1);
-    IThreadUpdateNotifier* synchroniser = m_synchroniser.load();
-    if (synchroniser == nullptr || synchroniser->IsUpdateThread())
+    if (now)
     {
         m_pending.store(0);
         controller->setParamNormalized(m_record.id, normalized);
@@ -255,6 +278,27 @@ void CVST3HostParamAdapter::SetNormalizedValue(double normalized, bool notify)
     m_nesting.fetch_sub(1);
     if (notify)
         FireValueChanged();
+    return true;
+}
+
+bool CVST3HostParamAdapter::ReadValue(bool overPending, double& value, bool& changed)
+{
+    changed = false;
+    IEditController* controller = m_controller.load();
+    std::atomic<double>* slot = m_cache.load();
+    if (controller == nullptr || slot == nullptr)
+        return false;
+    if (overPending)
+        m_pending.store(0);
+    else if (m_pending.load() != 0)
+        return false;
+    value = controller->getParamNormalized(m_record.id);
+    if (std::isnan(value))
+        return false;
+    changed = !SameNormalizedValue(value, slot->load(std::memory_order_relaxed));
+    if (changed)
+        slot->store(value, std::memory_order_relaxed);
+    return true;
 }
 
 void CVST3HostParamAdapter::FireValueChanged()
@@ -391,6 +435,23 @@ void CVST3HostParamsAdapter::OnPerformEdit(ParamID id, double normalized)
         return;
     m_values[index].store(normalized, std::memory_order_relaxed);
     if (IndexOfEditableId(id) >= 0)
+        m_params[index].OnPluginEdit();
+}
+
+void CVST3HostParamsAdapter::ReadValues()
+{
+    for (int i = 0; i < m_total; ++i)
+    {
+        double value = 0.0;
+        bool changed = false;
+        if (m_params[i].ReadValue(false, value, changed) && changed)
+            NotifyValueChanged(i);
+    }
+}
+
+void CVST3HostParamsAdapter::NotifyValueChanged(int index)
+{
+    if (index >= 0 && index < m_total && IndexOfEditableId(m_params[index].GetId()) >= 0)
         m_params[index].OnPluginEdit();
 }
 

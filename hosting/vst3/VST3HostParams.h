@@ -9,11 +9,21 @@
 // falling back to the printed number.
 //
 // The collection keeps the last known normalised value of every parameter for
-// the processor, which sends the ones that changed. A new value reaches the
-// controller at once on the thread the synchroniser allows, otherwise it waits
-// as pending until ApplyPendingValues runs there (without allocating). The
-// value-changed event fires once per change even when the plug-in echoes the
-// value through performEdit while it is being set.
+// the processor, which sends the ones that changed. A new value is compared
+// with that value, the newest the host knows (a pending one included), never
+// with the controller's: a value set and set back before the update thread
+// runs ends at the last one. It reaches the controller at once on the thread
+// the synchroniser allows, otherwise it waits as pending until
+// ApplyPendingValues runs there (without allocating). The value-changed event
+// fires once per change even when the plug-in echoes the value through
+// performEdit while it is being set. When the plug-in's values change behind
+// the host's back (a restored state, a program it loaded), ReadValues takes
+// them from the controller.
+//
+// Read-only parameters (kIsReadOnly: meters, the block size and rate the
+// plug-in was given) refuse every value the host sets; only the plug-in's own
+// reports move them. Their description says "read_only", and hidden ones
+// (kIsHidden) "hidden", so that lists a user picks from leave them out.
 //
 // Threads: the plug-in's reports, the processor and the user's gestures may
 // come from different threads: the cache, the captured and pending flags and
@@ -129,7 +139,7 @@ public:
     void Setup(Platform::VST3::IEditController* controller, int index, std::atomic<double>* cacheSlot,
                bool withMetadata);
 
-    // The plain value; 0 without a controller.
+    // The plain value (of a pending value while there is one); 0 without a controller.
     double GetValue() const override;
     // Plain value: nothing without a controller, else SetNormalizedValue(normalised, notify).
     void SetValue(double value) override;
@@ -147,14 +157,25 @@ public:
     void Capture() override;
     void Release() override;
 
-    // Nothing without a controller or when the controller holds that value
-    // already (NaN on either side included). Otherwise caches it and gives it to
-    // the controller now or as pending; with `notify`, fires value-changed once.
-    void SetNormalizedValue(double normalized, bool notify);
-    void SetPlainValueSilently(double plain);
+    // False, and nothing reaches the plug-in, without a controller or for a
+    // read-only parameter. Nothing to do (true) when the host's value is that
+    // one already (NaN on either side included) and, on the update thread, the
+    // controller holds it too. Otherwise caches it and gives it to the
+    // controller now or as pending; with `notify`, fires value-changed once.
+    bool SetNormalizedValue(double normalized, bool notify);
+    bool SetPlainValueSilently(double plain);
+    // A value the plug-in's processing reported (read-only ones included): cached,
+    // given to the controller as above, value-changed fired.
+    void TakePluginOutput(double normalized);
     // The plug-in reported a new value: fires value-changed unless this adapter
     // is setting it right now.
     void OnPluginEdit();
+    // Takes the controller's value into the cache; a pending value of the host
+    // keeps its place unless `overPending` (it is then dropped). True when a
+    // value was read (into `value`); `changed` when the cached one changed.
+    bool ReadValue(bool overPending, double& value, bool& changed);
+    bool IsReadOnly() const { return (m_record.flags & Platform::VST3::ParameterInfo::kIsReadOnly) != 0; }
+    bool IsHidden() const { return (m_record.flags & Platform::VST3::ParameterInfo::kIsHidden) != 0; }
     // Gives a pending value to the controller; no allocation.
     void ApplyPending();
     // Re-reads the description into the mirrored objects, then fires "display_changed".
@@ -173,6 +194,7 @@ public:
 
 private:
     void FireValueChanged();
+    bool StoreNormalizedValue(double normalized, bool notify);
 
     int m_index = 0;
     Platform::VST3::ParameterInfo m_record{};
@@ -216,6 +238,13 @@ public:
 
     // The plug-in's controller reported a new value (performEdit).
     void OnPerformEdit(Platform::VST3::ParamID id, double normalized);
+    // The plug-in changed its values without reporting each (a restart with
+    // kParamValuesChanged, a restored state): every parameter without a pending
+    // value takes the controller's, and value-changed fires for the exposed
+    // ones that changed. The processor sends the changed ones on.
+    void ReadValues();
+    // Fires value-changed of the parameter at that index when it is exposed.
+    void NotifyValueChanged(int index);
     // Gives every pending value to the controller; no allocation.
     void ApplyPendingValues();
     void SetSynchroniser(IThreadUpdateNotifier* synchroniser);

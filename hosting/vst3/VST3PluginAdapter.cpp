@@ -178,6 +178,7 @@ CVST3PluginAdapter::CVST3PluginAdapter(IComponent* component, IAudioProcessor* p
     m_classId.ToString(classText);
     m_processor = std::make_unique<CVST3AudioProcessor>(processor, m_component.Get(), m_controller.Get(), classText);
     m_processor->GetTickEvent().Connect(&m_tickCommand);
+    m_presetFile.SetRestoredCommand(&m_presetRestored);
     if (m_controller)
     {
         m_handler = TVST3Ptr<CVST3ComponentHandler>::Adopt(
@@ -232,6 +233,7 @@ CVST3PluginAdapter::~CVST3PluginAdapter()
         }
     }
     m_presetFile.ResetPlugin();
+    m_presetFile.SetRestoredCommand(nullptr);
     for (CVST3Preset& preset : m_presets)
         preset.Bind(nullptr, nullptr, nullptr);
     m_processor->Shutdown();

@@ -96,10 +96,12 @@ public:
     const Core::IConstCapture* GetEditCapture() override { return &m_gestures.GetCapture(); }
 
     // "version" (1), "bypassed", "chunk" (the component state) and, with a
-    // controller, "controllerChunk"; false when the component gives no state.
+    // controller that keeps a state of its own, "controllerChunk"; false when
+    // the component or the controller refuses its state.
     bool Serialize(Serialization::IWriteDataStream& out) const override;
     // Inside one gesture: the bypass state, the component state (also given to
     // the controller) and the controller state; an empty chunk is not applied.
+    // The host parameters then take the plug-in's restored values.
     bool DeSerialize(const Serialization::IReadDataStream& in) override;
 
     // A host-side state change of several steps: one gesture, and the
@@ -143,6 +145,8 @@ private:
     void FindController();
     void BuildPresets();
     int CallExtension(int code, void* data, int size);
+    // A preset file gave the plug-in a state.
+    void OnPresetRestored() { m_processor->TakeRestoredValues(); }
 
     DSP::CFilterProductInfo m_productInfo;
     Hosting::ModuleHandle m_module;
@@ -163,6 +167,7 @@ private:
     // Made on the first GetEditor; shut down before the handler is detached.
     Platform::VST3::TVST3Ptr<CVST3EditorAdapter> m_editor;
     Core::TCommand<CVST3PluginAdapter> m_tickCommand{this, &CVST3PluginAdapter::OnProcessorTick};
+    Core::TCommand<CVST3PluginAdapter> m_presetRestored{this, &CVST3PluginAdapter::OnPresetRestored};
 };
 
 // The sub-category text's category number (see GetVST3CategoryNumber) and

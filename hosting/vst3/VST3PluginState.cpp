@@ -5,6 +5,7 @@
 #include "platform/vst3/VST3MemoryStream.h"
 
 #include <memory>
+#include <vector>
 
 namespace Orvel::Audio::VST3Host
 {
@@ -32,9 +33,19 @@ bool CVST3PluginAdapter::Serialize(Serialization::IWriteDataStream& out) const
     ok = out.WriteData("chunk", chunk->GetData(), chunk->GetSize()) && ok;
     if (m_controller)
     {
-        auto controllerChunk = TVST3Ptr<CVST3MemoryStream>::Adopt(new CVST3MemoryStream);
-        ok = m_controller->getState(controllerChunk.Get()) == kResultOk &&
-             out.WriteData("controllerChunk", controllerChunk->GetData(), controllerChunk->GetSize()) && ok;
+        // A controller that keeps no state of its own writes no "controllerChunk" and fails nothing.
+        std::vector<unsigned char> controllerChunk;
+        switch (TakeVST3ControllerState(m_controller.Get(), controllerChunk))
+        {
+        case EVST3ControllerState::Taken:
+            ok = out.WriteData("controllerChunk", controllerChunk.data(), controllerChunk.size()) && ok;
+            break;
+        case EVST3ControllerState::NoneOfItsOwn:
+            break;
+        case EVST3ControllerState::Refused:
+            ok = false;
+            break;
+        }
     }
     return ok;
 }
@@ -74,6 +85,9 @@ bool CVST3PluginAdapter::DeSerialize(const Serialization::IReadDataStream& in)
             m_controller->setState(stream.Get());
         }
     }
+    // The plug-in's values are the restored ones now: the host's follow, so that
+    // a later value (the one from before the restore, say) reaches the sound.
+    m_processor->TakeRestoredValues();
     m_gestures.EndGesture();
     return (hasVersion && hasBypassed && hasChunk) || in.IsPartial();
 }

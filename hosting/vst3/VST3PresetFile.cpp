@@ -1,5 +1,6 @@
 #include "hosting/vst3/VST3PresetFile.h"
 
+#include "core/base/Command.h"
 #include "core/strings/CharString.h"
 #include "core/files/FileSystem.h"
 #include "core/files/Paths.h"
@@ -95,6 +96,23 @@ bool TakePluginState(I* side, std::vector<unsigned char>& bytes)
     bytes.assign(stream->GetData(), stream->GetData() + stream->GetSize());
     return true;
 }
+
+} // namespace
+
+EVST3ControllerState TakeVST3ControllerState(IEditController* controller, std::vector<unsigned char>& bytes)
+{
+    auto stream = TVST3Ptr<CVST3MemoryStream>::Adopt(new CVST3MemoryStream());
+    const tresult answer = controller->getState(stream.Get());
+    if (answer == kNotImplemented)
+        return EVST3ControllerState::NoneOfItsOwn;
+    if (answer != kResultOk)
+        return EVST3ControllerState::Refused;
+    bytes.assign(stream->GetData(), stream->GetData() + stream->GetSize());
+    return EVST3ControllerState::Taken;
+}
+
+namespace
+{
 
 // A stream holding only the chunk's bytes: the plug-in cannot read past them.
 TVST3Ptr<CVST3MemoryStream> ChunkStream(const unsigned char* data, const SVST3PresetChunk& chunk)
@@ -222,14 +240,28 @@ bool CVST3PresetFile::LoadData(const unsigned char* data, std::size_t size)
     const SVST3PresetChunk* component = contents.Find(Layout::kComponentState);
     if (component == nullptr)
         return false;
-    if (m_component->setState(ChunkStream(data, *component).Get()) != kResultOk)
+    const bool ok = ApplyChunks(data, contents, *component);
+    // Whatever the plug-in took, the host's values follow it.
+    if (m_restored != nullptr)
+        m_restored->Execute();
+    return ok;
+}
+
+bool CVST3PresetFile::ApplyChunks(const unsigned char* data, const SVST3PresetContents& contents,
+                                  const SVST3PresetChunk& component)
+{
+    if (m_component->setState(ChunkStream(data, component).Get()) != kResultOk)
         return false;
     if (m_controller == nullptr)
         return true;
     // The controller follows the component's new state, then takes its own.
-    m_controller->setComponentState(ChunkStream(data, *component).Get());
+    m_controller->setComponentState(ChunkStream(data, component).Get());
     const SVST3PresetChunk* controller = contents.Find(Layout::kControllerState);
-    return controller == nullptr || m_controller->setState(ChunkStream(data, *controller).Get()) == kResultOk;
+    if (controller == nullptr)
+        return true;
+    const tresult answer = m_controller->setState(ChunkStream(data, *controller).Get());
+    // A controller without state of its own has nothing to take.
+    return answer == kResultOk || answer == kNotImplemented;
 }
 
 bool CVST3PresetFile::BuildData(std::vector<unsigned char>& bytes)
@@ -240,9 +272,13 @@ bool CVST3PresetFile::BuildData(std::vector<unsigned char>& bytes)
     if (!TakePluginState(m_component, componentState))
         return false;
     std::vector<unsigned char> controllerState;
-    if (m_controller != nullptr && !TakePluginState(m_controller, controllerState))
+    const EVST3ControllerState controller = m_controller != nullptr
+                                                ? TakeVST3ControllerState(m_controller, controllerState)
+                                                : EVST3ControllerState::NoneOfItsOwn;
+    if (controller == EVST3ControllerState::Refused)
         return false;
-    bytes = BuildVST3PresetFile(m_classId, componentState, m_controller != nullptr ? &controllerState : nullptr);
+    bytes = BuildVST3PresetFile(m_classId, componentState,
+                                controller == EVST3ControllerState::Taken ? &controllerState : nullptr);
     return true;
 }
 

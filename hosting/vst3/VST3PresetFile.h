@@ -10,8 +10,11 @@
 // plug-in; a file of another class is refused untouched. Each chunk goes to the
 // plug-in in a stream of its own bytes only. Saving asks the plug-in first and
 // writes through a temporary file renamed into place, so a refused state or a
-// failed write keeps the old file. Loading and saving make no gesture, lock or
-// processor call: callers bracket them.
+// failed write keeps the old file. A controller that keeps no state of its own
+// (it answers kNotImplemented) gets no "Cont" chunk and is no refusal. Loading
+// and saving make no gesture, lock or processor call: callers bracket them;
+// after a load reached the plug-in the restored command runs (the adapter
+// takes the plug-in's new values into its parameters).
 
 #include "datamodel/persistence/PropertyValueFiles.h"
 #include "platform/vst3/VST3ClassID.h"
@@ -26,6 +29,11 @@ namespace Orvel::Platform::VST3
 class IComponent;
 class IEditController;
 } // namespace Orvel::Platform::VST3
+
+namespace Orvel::Core
+{
+class ICommand;
+}
 
 namespace Orvel::Audio::VST3Host
 {
@@ -55,6 +63,17 @@ std::vector<unsigned char> BuildVST3PresetFile(const Platform::VST3::CVST3ClassI
                                                const std::vector<unsigned char>& componentState,
                                                const std::vector<unsigned char>* controllerState);
 
+// A controller's answer to getState: its bytes, no state of its own
+// (kNotImplemented), or a refusal (any other failure).
+enum class EVST3ControllerState
+{
+    Taken,
+    NoneOfItsOwn,
+    Refused
+};
+EVST3ControllerState TakeVST3ControllerState(Platform::VST3::IEditController* controller,
+                                             std::vector<unsigned char>& bytes);
+
 class CVST3PresetFile : public virtual DataModel::IFileLoader, public virtual DataModel::IFileSaver,
                         public virtual DataModel::IFileDialogHints
 {
@@ -65,6 +84,8 @@ public:
     // and resets them before it lets them go. The controller may be null.
     void SetPlugin(Platform::VST3::IComponent* component, Platform::VST3::IEditController* controller);
     void ResetPlugin() { SetPlugin(nullptr, nullptr); }
+    // Not owned; run after a load gave the plug-in a state (null: nothing).
+    void SetRestoredCommand(Core::ICommand* command) { m_restored = command; }
 
     const char* GetFileFilter() const override { return "*.vstpreset"; }
     // "VST3 Presets" in the user's documents folder (created when missing) when
@@ -76,7 +97,8 @@ public:
     // refuses (the plug-in then holds whatever it took before refusing).
     bool LoadFile(const char* path) override;
     // False, and no file touched, without a component or when the component or
-    // the controller refuses its state.
+    // the controller refuses its state (a controller without state of its own
+    // does not refuse).
     bool SaveFile(const char* path) override;
 
     // The same on bytes in memory.
@@ -84,10 +106,14 @@ public:
     bool BuildData(std::vector<unsigned char>& bytes);
 
 private:
+    bool ApplyChunks(const unsigned char* data, const SVST3PresetContents& contents,
+                     const SVST3PresetChunk& component);
+
     Platform::VST3::CVST3ClassID m_classId;
     Platform::VST3::IComponent* m_component = nullptr;
     Platform::VST3::IEditController* m_controller = nullptr;
     std::string m_defaultFolder;
+    Core::ICommand* m_restored = nullptr;
 };
 
 } // namespace Orvel::Audio::VST3Host

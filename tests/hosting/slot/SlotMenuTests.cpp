@@ -12,6 +12,7 @@
 #include "core/objects/StaticFactory.h"
 #include "gui/win32/dragdrop/Clipboard.h"
 
+#include "hosting/common/PluginParamDescription.h"
 #include "hosting/slot/LoadAudioPluginActionClipboard.h"
 #include "hosting/slot/LoadAudioPluginActionMenu.h"
 #include "platform/winui/queue/testing.h"
@@ -315,6 +316,39 @@ TEST_F(SlotMenuTest, ParamsMapCaptionsChecksAndTheEightThousandLimit)
     const Lines last = SlotMenuLines(SlotSubMenuAt(params, 403));
     ASSERT_EQ(last.size(), 20u);
     EXPECT_EQ(last[19], "P7999 (Assign # 0) [x]");
+}
+
+// A parameter the plug-in keeps out of sight (a VST 3 program or block-size
+// parameter) is neither offered in the menu nor mapped by Map All; the others
+// keep their indexes.
+TEST_F(SlotMenuTest, HiddenParametersAreLeftOutOfTheMapMenuAndOfMapAll)
+{
+    model.Property("slot.map");
+    for (int i = 0; i < 4; ++i)
+        model.Param("knob" + std::to_string(i));
+    CLoadAudioPluginAction& slot = MakeSlot([&](CLoadAudioPluginConfig& config) {
+        config.paramMappingPropertyId = "slot.map";
+        for (int i = 0; i < 4; ++i)
+            config.mappingParametersIds.push_back("knob" + std::to_string(i));
+    });
+    SSlotPluginSpec spec;
+    spec.params = 4;
+    CSlotTestValue& value = Store(spec);
+    StoreMap({{}, {}, {}, {}});
+    for (int hidden : {0, 2})
+    {
+        auto* metadata = new DMO::CMTSharedMetadata();
+        Audio::Hosting::MarkPluginParamAccess(*metadata, false, true);
+        value.Plugin()->slotProcessor.Param(hidden).GetWritableInfo().AttachUserData(metadata, true);
+    }
+    auto run = slot.BuildContextMenu();
+    ASSERT_NE(run, nullptr);
+    WinUi::HMENU params = SlotSubMenu(run->GetPopup().GetHandle(), "Params Map");
+    ASSERT_NE(params, nullptr);
+    EXPECT_EQ(SlotMenuLines(params),
+              (Lines{"Map All Params", "Learn Mode (Off)", "Reset All Assignments", "---", "P1", "P3"}));
+    slot.OnMapAllParams();
+    EXPECT_EQ(MapRows(), (std::vector<std::vector<std::pair<int, int>>>{{{0, 1}}, {{0, 3}}, {}, {}}));
 }
 
 TEST_F(SlotMenuTest, ExtraActionsWithAnEmptyEntryAndTheirCheckMarks)

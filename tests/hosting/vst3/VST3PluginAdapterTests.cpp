@@ -303,6 +303,36 @@ TEST_F(VST3State, EmptyChunkCallsNoSetStateAndAFailedGetStateWritesNoChunk)
     EXPECT_EQ(journal->componentStateSets, 0);
 }
 
+TEST_F(VST3State, AControllerWithoutStateOfItsOwnSavesWithoutItsChunkAndARefusalStillFails)
+{
+    CTestVst3Module test("TestVst3Stereo");
+    CTestVst3Journal* journal = test.Journal();
+    auto adapter = LoadTestVst3(test, 1);
+    ASSERT_NE(adapter, nullptr);
+    journal->controllerStateless = 1;
+    CMemDataObject store;
+    ASSERT_TRUE(adapter->Serialize(store));
+    void* data = nullptr;
+    std::size_t size = 0;
+    ASSERT_TRUE(store.ReadData("chunk", data, size));
+    delete[] static_cast<char*>(data);
+    EXPECT_EQ(size, 16u);
+    EXPECT_FALSE(store.ReadData("controllerChunk", data, size));
+    // The record restores: the component takes its chunk, the controller is asked for nothing of its own.
+    auto other = LoadTestVst3(test, 1);
+    ASSERT_NE(other, nullptr);
+    const int componentSets = journal->componentStateSets;
+    EXPECT_TRUE(other->DeSerialize(store));
+    EXPECT_EQ(journal->componentStateSets, componentSets + 1);
+    EXPECT_EQ(journal->controllerStateSets, 0);
+
+    journal->controllerStateless = 0;
+    journal->failControllerGetState = 1;
+    CMemDataObject refused;
+    EXPECT_FALSE(adapter->Serialize(refused));
+    EXPECT_FALSE(refused.ReadData("controllerChunk", data, size));
+}
+
 TEST_F(VST3State, StateLockTellsThePlugInOnlyFromExtensionVersionOne)
 {
     for (int version : {0, 1})

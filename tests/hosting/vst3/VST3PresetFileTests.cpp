@@ -220,6 +220,36 @@ TEST_F(VST3PresetFile, ARefusedStateOrNoPluginLeavesTheOldFile)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
 }
 
+TEST_F(VST3PresetFile, AControllerWithoutStateOfItsOwnSavesAndLoadsWithoutControllerChunk)
+{
+    // The controller answers "not implemented" to getState and setState: no refusal, no "Cont" chunk.
+    parts.Journal()->controllerStateless = 1;
+    LoadGain(0.375);
+    const std::string path = (folder / "stateless.vstpreset").string();
+    ASSERT_TRUE(file.SaveFile(path.c_str()));
+    const std::vector<unsigned char> bytes = ReadBytes(path);
+    SVST3PresetContents contents;
+    ASSERT_TRUE(ParseVST3PresetFile(bytes.data(), bytes.size(), contents));
+    ASSERT_NE(contents.Find("Comp"), nullptr);
+    EXPECT_EQ(contents.Find("Cont"), nullptr);
+    LoadGain(0.125);
+    ASSERT_TRUE(file.LoadFile(path.c_str()));
+    EXPECT_EQ(parts.Journal()->componentGain, 0.375);
+    // A file of another host with a "Cont" chunk loads too: the controller has nothing to take.
+    const std::vector<unsigned char> controllerState = ControllerState();
+    const std::vector<unsigned char> withController =
+        BuildVST3PresetFile(parts.ClassId(), GainState(0.625), &controllerState);
+    const int controllerSets = parts.Journal()->controllerStateSets;
+    EXPECT_TRUE(file.LoadData(withController.data(), withController.size()));
+    EXPECT_EQ(parts.Journal()->controllerStateSets, controllerSets + 1);
+    EXPECT_EQ(parts.Journal()->componentGain, 0.625);
+    // A controller that refuses its state still fails the save, and the old file stays.
+    parts.Journal()->controllerStateless = 0;
+    parts.Journal()->failControllerGetState = 1;
+    EXPECT_FALSE(file.SaveFile(path.c_str()));
+    EXPECT_EQ(ReadBytes(path), bytes);
+}
+
 TEST(VST3PresetFolder, PresetsFolderInTheDocumentsWhenItExists)
 {
     const std::filesystem::path documents =

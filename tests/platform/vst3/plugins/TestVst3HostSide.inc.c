@@ -8,6 +8,9 @@
  *   TV3_PARAM_KINDS        parameter 1001 has 4 steps over a plain range of 0..1,
  *                          parameter 1002 4 steps over 0..4
  *   TV3_LAST_AUTOMATABLE   parameters after this index cannot be automated
+ *   TV3_ACCESS_KINDS       parameter 1001 is read-only and hidden (a block size the plug-in was
+ *                          given), 1002 hidden, 1003 read-only (a meter); a read-only one refuses
+ *                          setParamNormalized
  *   TV3_VIEW               the view */
 
 #include <fcntl.h>
@@ -51,6 +54,14 @@ static void tv3_host_side_param_info(int32_t index, TV3ParameterInfo* info)
         tv3_utf16(info->units, 128, "");
     }
 #endif
+#ifdef TV3_ACCESS_KINDS
+    if (info->id == TV3_REAL_STEPS_ID)
+        info->flags |= TV3_PARAM_READ_ONLY | TV3_PARAM_HIDDEN;
+    else if (info->id == TV3_INTEGER_STEPS_ID)
+        info->flags |= TV3_PARAM_HIDDEN;
+    else if (info->id == TV3_GAIN_ID + 3u)
+        info->flags = TV3_PARAM_READ_ONLY;
+#endif
 #ifdef TV3_LAST_AUTOMATABLE
     if (index > TV3_LAST_AUTOMATABLE)
         info->flags &= ~TV3_PARAM_CAN_AUTOMATE;
@@ -62,6 +73,16 @@ static void tv3_host_side_param_info(int32_t index, TV3ParameterInfo* info)
         tv3_utf16(info->title, 128, "Level");
         tv3_utf16(info->units, 128, "LU");
     }
+}
+
+static int tv3_host_side_read_only(uint32_t id)
+{
+#ifdef TV3_ACCESS_KINDS
+    return id == TV3_REAL_STEPS_ID || id == TV3_GAIN_ID + 3u;
+#else
+    (void)id;
+    return 0;
+#endif
 }
 
 /* The plain range of the kinds that differ from ten times the normalised value; -1 for the others. */

@@ -59,6 +59,9 @@ typedef struct CTestVst3Journal
     int noClassRecord; /* every getClassInfo and getClassInfo2 fails */
     int failGetState; /* the component's getState fails */
     int failControllerGetState;
+    int controllerStateless; /* the controller's getState and setState answer "not implemented" */
+    int programsRestart; /* the controller loads a program itself (the gain becomes 0.1 + 0.2 x the
+                            program) and calls restartComponent with kParamValuesChanged */
     int failProgramName; /* getProgramName fails for this index; -1: never */
     int latency;
     int tail;
@@ -113,7 +116,9 @@ typedef struct CTestVst3Journal
     uint32_t lastContextState;
     double lastContextTempo;
     int64_t lastSystemTime;
+    int restartsSent; /* restartComponent calls of programsRestart */
     int paramSets; /* setParamNormalized calls */
+    int refusedSets; /* setParamNormalized calls on a read-only parameter (TV3_ACCESS_KINDS) */
     uint32_t lastSetId;
     double lastSetValue;
     void* componentHandler; /* the last handler given to the controller */

@@ -266,6 +266,8 @@ _Static_assert(sizeof(TV3UnitInfo) == 268, "unit record");
 _Static_assert(sizeof(TV3ProgramListInfo) == 264, "program list record");
 
 #define TV3_PARAM_CAN_AUTOMATE 1
+#define TV3_PARAM_READ_ONLY 2
+#define TV3_PARAM_HIDDEN 16
 #define TV3_PARAM_PROGRAM_CHANGE 0x8000
 #define TV3_PARAM_BYPASS 0x10000
 
@@ -1215,6 +1217,8 @@ static tv3_result controller_setState(void* self, void* stream)
     unsigned char bytes[12];
     int32_t done = 0;
     ++g_journal.controllerStateSets;
+    if (g_journal.controllerStateless)
+        return TV3_NOT_IMPLEMENTED;
     if (stream == NULL || TV3_CALL(stream, TV3StreamVtbl, read, bytes, 12, &done) != TV3_OK)
         return TV3_FALSE;
     g_journal.controllerStateSize = done;
@@ -1224,6 +1228,8 @@ static tv3_result controller_setState(void* self, void* stream)
 static tv3_result controller_getState(void* self, void* stream)
 {
     (void)self;
+    if (g_journal.controllerStateless)
+        return TV3_NOT_IMPLEMENTED;
     if (g_journal.failControllerGetState || stream == NULL)
         return TV3_FALSE;
     unsigned char bytes[12];
@@ -1343,9 +1349,31 @@ static tv3_result controller_setParamNormalized(void* self, uint32_t id, double 
     g_journal.lastSetValue = value;
     if (index < 0)
         return TV3_INVALID_ARGUMENT;
-    TV3_SELF(self, controllerFace)->values[index] = value;
 #ifdef TV3_HOST_SIDE
-    tv3_host_side_echo(TV3_SELF(self, controllerFace)->handler, id, value);
+    if (tv3_host_side_read_only(id))
+    {
+        ++g_journal.refusedSets;
+        return TV3_FALSE;
+    }
+#endif
+    TV3Instance* instance = TV3_SELF(self, controllerFace);
+    instance->values[index] = value;
+#ifdef TV3_HOST_SIDE
+    tv3_host_side_echo(instance->handler, id, value);
+#endif
+#if TV3_HAS_PROGRAM
+    /* A program of the controller's own: it sets the gain without reporting it, then asks the host to
+     * read the values again (restartComponent with kParamValuesChanged). */
+    if (id == TV3_PROGRAM_ID && g_journal.programsRestart)
+    {
+        const int program = (int)(value * TV3_PROGRAM_STEPS + 0.5);
+        instance->values[tv3_param_index(TV3_GAIN_ID)] = 0.1 + 0.2 * program;
+        if (instance->handler != NULL)
+        {
+            ++g_journal.restartsSent;
+            TV3_CALL(instance->handler, TV3HandlerVtbl, restartComponent, 4);
+        }
+    }
 #endif
     return TV3_OK;
 }
