@@ -163,7 +163,10 @@ bool CSkinParamDropDownUserControl::CCharacterReleaseFilter::IsKeyHandled(const 
     if (!m_owner.m_characterGesture)
         return false;
     INativeEvent* native = const_cast<IKeyEvent&>(event).GetNativeEvent();
-    return native != nullptr && (native->GetMessageCode() == WinUi::WM_KEYUP || native->GetMessageCode() == WinUi::WM_SYSKEYUP);
+    if (native == nullptr)
+        return false;
+    const std::uint32_t message = native->GetMessageCode();
+    return message == WinUi::WM_KEYUP || message == WinUi::WM_SYSKEYUP;
 }
 
 void CSkinParamDropDownUserControl::Step(int positions)
