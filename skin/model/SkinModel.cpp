@@ -105,6 +105,7 @@ void CSkinModel::SetEnabled(bool enabled)
         return;
     if (enabled)
     {
+        // Unlocked: only this thread changes the list, and an update may call out.
         for (DataModel::IProxyValueUpdate* updater : m_proxyUpdaters)
             updater->Update();
         for (DataModel::IDisconnectAndPause* connection : m_pausableConnections)
@@ -160,8 +161,18 @@ void CSkinModel::AddOwnedObject(Core::IDestroy* object)
         m_ownedObjects.emplace_back(object);
 }
 
+void CSkinModel::AddProxyUpdater(DataModel::IProxyValueUpdate* updater)
+{
+    Core::CLockGuard guard(m_proxyUpdatersLock);
+    m_proxyUpdaters.push_back(updater);
+}
+
+// Any thread: a host may suspend the plug-in while the model's thread loads a
+// skin. The lock also keeps a proxy alive while it is switched, since the model
+// lets go of its proxies only after it has emptied the list.
 void CSkinModel::SetProxyUpdatesEnabled(bool enabled)
 {
+    Core::CLockGuard guard(m_proxyUpdatersLock);
     for (DataModel::IProxyValueUpdate* updater : m_proxyUpdaters)
         updater->EnableUpdate(enabled);
 }
@@ -256,7 +267,10 @@ void CSkinModel::Disconnect()
     const std::vector<DataModel::IDisconnectAndPause*> pausable = m_pausableConnections;
     m_connections.clear();
     m_pausableConnections.clear();
-    m_proxyUpdaters.clear();
+    {
+        Core::CLockGuard guard(m_proxyUpdatersLock);
+        m_proxyUpdaters.clear();
+    }
     for (Core::IDisconnect* connection : connections)
         connection->Disconnect();
     for (DataModel::IDisconnectAndPause* connection : pausable)

@@ -17,7 +17,9 @@
 //
 // Identifiers are compared exactly; a dot means nothing to the dictionaries.
 // No lock: one thread at a time uses a model (the thread of its invoker);
-// other threads reach its objects through proxies.
+// other threads reach its objects through proxies. The one exception is the
+// switch of the proxies' updates, which a plug-in's thread may throw while the
+// model's thread loads a skin: the list of proxies has a lock of its own.
 
 #include <functional>
 #include <memory>
@@ -25,6 +27,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/threads/CriticalSection.h"
 #include "core/threads/Enable.h"
 #include "core/threads/EventProvider.h"
 #include "core/objects/MessageLog.h"
@@ -438,13 +441,17 @@ private:
                               Core::IDisconnect* connection, bool owned);
     bool AddTimerProxy(const char* id, SKind& kind, ISkinModelExposure* filter, Core::IDestroy* owned,
                        DataModel::IProxyValueUpdate* updater, System::IRefreshTime* refreshTime);
+    void AddProxyUpdater(DataModel::IProxyValueUpdate* updater);
     void Unwatch(Runtime::IDynamicObject* object);
     void OnStateChanged() { m_stateChangedEvent.Notify(); }
     void OnUndoStateChanged() { m_undoStateChangedEvent.Notify(); }
 
     std::vector<DataModel::IDisconnectAndPause*> m_pausableConnections;
     std::vector<Core::IDisconnect*> m_connections;
+    // Changed only by the model's thread, under the lock; SetProxyUpdatesEnabled
+    // walks it under the lock from any thread.
     std::vector<DataModel::IProxyValueUpdate*> m_proxyUpdaters;
+    System::CCriticalSection m_proxyUpdatersLock;
     std::vector<std::unique_ptr<Core::IDestroy>> m_ownedObjects;
     std::unordered_map<Runtime::IDynamicObject*, std::unique_ptr<Core::IDestroy>> m_persistentWatchers;
     System::ITimerProvider* const m_timerProvider;

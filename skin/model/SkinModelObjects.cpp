@@ -39,7 +39,7 @@ bool CSkinModel::AddExposedUpdater(bool result, const char* id, ISkinModelExposu
                                    DataModel::IProxyValueUpdate* updater)
 {
     if (result && (filter == nullptr || filter->IsExposed(id)))
-        m_proxyUpdaters.push_back(updater);
+        AddProxyUpdater(updater);
     return result;
 }
 
@@ -179,7 +179,7 @@ bool CSkinModel::AddTimerProxy(const char* id, SKind& kind, ISkinModelExposure* 
     bool registered = false;
     const bool result = AddKind(id, kind, filter, owned, &registered);
     if (registered)
-        m_proxyUpdaters.push_back(updater);
+        AddProxyUpdater(updater);
     return result;
 }
 

@@ -141,7 +141,12 @@ class CPresetsProbe : public IModelPresetsService
 {
 public:
     void LoadInitialPreset() override { ++initial; }
-    void ResetPresets() override { ++resets; }
+    void ResetPresets() override
+    {
+        ++resets;
+        if (onReset)
+            onReset();
+    }
     void RunPendingProgramChanges() override
     {
         thread.store(std::this_thread::get_id());
@@ -149,6 +154,7 @@ public:
     }
     std::atomic<int> initial{0};
     std::atomic<int> resets{0};
+    std::function<void()> onReset; // runs inside each reset
     std::atomic<int> programChanges{0};
     std::atomic<std::thread::id> thread{};
 };

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/objects/MessageLog.h"
@@ -15,6 +17,7 @@
 #include "serialization/MemDataObject.h"
 #include "skin/model/SkinModel.h"
 #include "tests/datamodel/capture/wrappers/WrapperCatalogueCheck.h"
+#include "tests/common/WaitFor.h"
 #include "tests/skin/SkinModelTestSupport.h"
 
 namespace
@@ -593,6 +596,70 @@ TEST(SkinModel, ProxiesRefreshWhenTheModelIsEnabledOnlyWhenRegistered)
     model.SetProxyUpdatesEnabled(false);
     EXPECT_FALSE(shown.updatesEnabled);
     EXPECT_TRUE(filtered.updatesEnabled);
+}
+
+// A proxy whose updates another thread switches.
+class CSwitchedProxy : public CCaptureParam, public virtual ICaptureParamProxy
+{
+public:
+    void Update() override {}
+    void EnableUpdate(bool enabled) override
+    {
+        updatesEnabled.store(enabled);
+        ++switches;
+    }
+    std::atomic<bool> updatesEnabled{true};
+    std::atomic<int> switches{0};
+};
+
+// A host may suspend the plug-in, switching the proxies' updates from its own thread,
+// while the model's thread reloads the skin: empties the list of proxies, lets go of
+// them and registers new ones. Before each reload ends, the switching thread walks the
+// list at least once more, unordered with the reload's changes.
+TEST(SkinModel, ProxyUpdatesAreSwitchedFromAnotherThreadWhileTheModelReloads)
+{
+    constexpr int kReloads = 40;
+    constexpr int kProxies = 6;
+    std::vector<std::unique_ptr<CSwitchedProxy>> proxies; // outlive the model, which holds the last ones
+    CSkinModel model(nullptr, nullptr, nullptr, nullptr);
+    std::atomic<bool> reloading{true};
+    std::atomic<int> walks{0};
+    std::thread host(
+        [&]
+        {
+            for (bool on = false; reloading.load(); on = !on)
+            {
+                model.SetProxyUpdatesEnabled(on);
+                ++walks;
+            }
+        });
+    bool added = true;
+    bool walked = true;
+    for (int reload = 0; reload < kReloads && added && walked; ++reload)
+    {
+        const int before = walks.load();
+        model.Clear();
+        proxies.clear(); // the model let go of them in Clear
+        for (int i = 0; i < kProxies; ++i)
+        {
+            proxies.push_back(std::make_unique<CSwitchedProxy>());
+            added = added && model.AddObject(("p" + std::to_string(i)).c_str(),
+                                             static_cast<ICaptureParamProxy*>(proxies.back().get()), nullptr, 0);
+        }
+        walked = Orvel::Tests::WaitFor([&] { return walks.load() > before + 1; });
+    }
+    reloading = false;
+    host.join();
+    EXPECT_TRUE(added);
+    EXPECT_TRUE(walked) << "the switching thread stopped walking";
+
+    // The list holds the last load's proxies, and only them.
+    for (const bool on : {false, true})
+    {
+        model.SetProxyUpdatesEnabled(on);
+        for (const auto& proxy : proxies)
+            EXPECT_EQ(proxy->updatesEnabled.load(), on);
+    }
 }
 
 struct CScriptEngines : public IAppScriptEngineFactory

@@ -3,6 +3,9 @@
 // A plain host for the skin loader (header fields kept, the skin UI context
 // of its own) and a custom element that records what each pass hands it.
 
+#include <cairo.h>
+
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -18,6 +21,18 @@
 
 namespace Orvel::AppEngine::Testing
 {
+
+// A PNG of one colour at the given opacity.
+inline void WritePng(const std::filesystem::path& path, int width, int height, double alpha)
+{
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgba(cr, 0.2, 0.4, 0.6, alpha);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_write_to_png(surface, path.c_str());
+    cairo_surface_destroy(surface);
+}
 
 // A plain closable top-level window to hold a skin widget.
 class CTopWindow : public GUI::CWindow

@@ -14,6 +14,7 @@ CGUIInvisibleParamDropDownList::CGUIInvisibleParamDropDownList(Objects::ICapture
     menuAction.GetParamControl().Bind(param);
     menuAction.SetWidget(this);
     m_dropDownControl.SetReverseMouseWheel(true);
+    m_dropDownControl.ListenForCharacterReleases(*this);
     ConnectGraphics();
     m_actionControl.GetEnabledChangedEvent().Connect(&m_enableFollower);
     FollowAction();

@@ -145,7 +145,29 @@ CSkinParamDropDownUserControl::CSkinParamDropDownUserControl(IMouseTarget* nextM
 {
 }
 
-CSkinParamDropDownUserControl::~CSkinParamDropDownUserControl() = default;
+CSkinParamDropDownUserControl::~CSkinParamDropDownUserControl()
+{
+    if (m_releaseWidget != nullptr)
+        m_releaseWidget->GetKeyReleasedEvent(&m_characterReleaseFilter).Disconnect(&m_characterReleaseCommand);
+}
+
+void CSkinParamDropDownUserControl::ListenForCharacterReleases(IWidgetBase& widget)
+{
+    m_releaseWidget = &widget;
+    widget.GetKeyReleasedEvent(&m_characterReleaseFilter).AddListener(&m_characterReleaseCommand);
+}
+
+// Asked for presses too: only a release, and only while a "+" or "-" gesture is open.
+bool CSkinParamDropDownUserControl::CCharacterReleaseFilter::IsKeyHandled(const IKeyEvent& event) const
+{
+    if (!m_owner.m_characterGesture)
+        return false;
+    INativeEvent* native = const_cast<IKeyEvent&>(event).GetNativeEvent();
+    if (native == nullptr)
+        return false;
+    const std::uint32_t message = native->GetMessageCode();
+    return message == WinUi::WM_KEYUP || message == WinUi::WM_SYSKEYUP;
+}
 
 void CSkinParamDropDownUserControl::Step(int positions)
 {
@@ -206,9 +228,11 @@ void CSkinParamDropDownUserControl::OnKeyDown(const IKeyEvent& event)
             {
             case '+':
                 Step(repeat * valueUp);
+                m_characterGesture = true;
                 break;
             case '-':
                 Step(-repeat * valueUp);
+                m_characterGesture = true;
                 break;
             default: // "d" and "D"
                 m_control->Capture();
@@ -223,8 +247,12 @@ void CSkinParamDropDownUserControl::OnKeyDown(const IKeyEvent& event)
 
 void CSkinParamDropDownUserControl::OnKeyUp(const IKeyEvent& event)
 {
-    // A "+" or "-" gesture lasts until a handled key is released or the focus goes.
-    if (m_keysEnable.IsEnabled() && IsKeyHandled(event))
+    // The release of a "+" or "-" carries only its key code, which names no
+    // character: the next release ends the gesture its press began, whatever the
+    // keys enable says by then (the widget's key-released event brings it here).
+    const bool characterGesture = m_characterGesture;
+    m_characterGesture = false;
+    if (characterGesture || (m_keysEnable.IsEnabled() && IsKeyHandled(event)))
         m_control->Release();
     CKeyboardTarget::OnKeyUp(event);
 }
@@ -238,6 +266,7 @@ bool CSkinParamDropDownUserControl::IsKeyHandled(const IKeyEvent& event)
 
 void CSkinParamDropDownUserControl::OnFocusLost(const IEvent& event)
 {
+    m_characterGesture = false;
     m_control->Release();
     CKeyboardTarget::OnFocusLost(event);
 }
@@ -280,6 +309,7 @@ CGUIImageParamDropDownList::CGUIImageParamDropDownList(Objects::ICaptureParam* p
     menuAction.GetParamControl().Bind(param);
     menuAction.SetWidget(this);
     m_dropDownControl.SetReverseMouseWheel(true);
+    m_dropDownControl.ListenForCharacterReleases(*this);
 }
 
 CGUIImageParamDropDownList::~CGUIImageParamDropDownList() = default;

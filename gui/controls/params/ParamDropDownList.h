@@ -117,13 +117,37 @@ public:
     bool IsKeyHandled(const GUI::IKeyEvent& event) override;
     void OnFocusLost(const GUI::IEvent& event) override;
 
+    // The release of a "+" or "-" key names no character, so IsKeyHandled does not take
+    // it and the widget would not pass it on: the widget's key-released event takes the
+    // release that follows such a press, and OnKeyUp ends the gesture. The widget must
+    // outlive the user control.
+    void ListenForCharacterReleases(GUI::IWidgetBase& widget);
+
 private:
+    class CCharacterReleaseFilter : public GUI::IKeyEventFilter
+    {
+    public:
+        explicit CCharacterReleaseFilter(const CSkinParamDropDownUserControl& owner) : m_owner(owner) {}
+        bool IsKeyHandled(const GUI::IKeyEvent& event) const override;
+
+    private:
+        const CSkinParamDropDownUserControl& m_owner;
+    };
+    // OnKeyUp, which runs before the widget's key-released listeners, did the work.
+    void OnCharacterRelease(const GUI::IKeyEvent&) {}
+
     // Moves by `positions` positions inside the key's gesture; nothing below two
     // positions (the gesture still begins, the release ends it).
     void Step(int positions);
     bool HandlesKey(const GUI::IKeyEvent& event) const;
 
     GUI::CEnable m_keysEnable;
+    // A "+" or "-" press began a gesture that no release has ended yet.
+    bool m_characterGesture = false;
+    CCharacterReleaseFilter m_characterReleaseFilter{*this};
+    Core::TArgCommand<CSkinParamDropDownUserControl, const GUI::IKeyEvent&> m_characterReleaseCommand{
+        this, &CSkinParamDropDownUserControl::OnCharacterRelease};
+    GUI::IWidgetBase* m_releaseWidget = nullptr;
     int m_wheelEndDelay = 200;
     Controls::CParamControl* m_control;
     bool m_reverseWheel = false;

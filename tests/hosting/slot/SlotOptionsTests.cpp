@@ -11,6 +11,7 @@
 #include "core/objects/DynamicObject.h"
 #include "datamodel/capture/objects/CaptureCustomProperty.h"
 #include "datamodel/capture/objects/CaptureObjects.h"
+#include "datamodel/proxies/MTSharedMetadata.h"
 #include "gui/dialogs/StringFineEditDialog.h"
 #include "gui/win32/windows/Menus.h"
 #include "gui/win32/messages/WindowHelpers.h"
@@ -18,10 +19,12 @@
 #include "hosting/vst2/VSTPluginPropertyValue.h"
 #include "hosting/windows/AudioPluginIOWindow.h"
 #include "pluginhost/MIDIRoutingTable.h"
+#include "pluginhost/ParamsMappingTable.h"
 #include "skin/model/SkinModel.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <map>
 #include <string>
@@ -136,6 +139,59 @@ const Item* FindItem(const std::vector<Item>& items, const std::vector<std::stri
     }
     return found;
 }
+
+// Forwards to the target's thread and writes down every posted command that runs:
+// whether it was handed over to be deleted when done (the slot's disposals; its apply
+// commands are members) and whether it ran on the target's thread.
+class CRecordingSlotInvoker : public System::IThreadInvoker
+{
+public:
+    struct SRun
+    {
+        bool disposal;
+        bool onTarget;
+    };
+    explicit CRecordingSlotInvoker(System::IThreadInvoker& target) : m_target(target) {}
+    bool Invoke(Core::ICommand* command, bool deleteWhenDone) override
+    {
+        return m_target.Invoke(command, deleteWhenDone);
+    }
+    bool Post(Core::ICommand* command, bool deleteWhenDone) override
+    {
+        auto* run = new CRun(*this, command, deleteWhenDone);
+        if (m_target.Post(run, true))
+            return true;
+        run->command = nullptr;
+        delete run;
+        return false;
+    }
+    bool IsTargetThread() override { return m_target.IsTargetThread(); }
+    std::vector<SRun> runs;
+
+private:
+    struct CRun : public Core::ICommand
+    {
+        CRun(CRecordingSlotInvoker& owner, Core::ICommand* command, bool owned)
+            : owner(owner), command(command), owned(owned)
+        {
+        }
+        ~CRun() override
+        {
+            if (owned)
+                delete command;
+        }
+        void Execute() override
+        {
+            owner.runs.push_back({owned, owner.m_target.IsTargetThread()});
+            if (command != nullptr)
+                command->Execute();
+        }
+        CRecordingSlotInvoker& owner;
+        Core::ICommand* command;
+        bool owned;
+    };
+    System::IThreadInvoker& m_target;
+};
 
 class SlotOptions : public WidgetTests::CMemoryHostTest
 {
@@ -676,6 +732,132 @@ TEST_F(SlotOptions, AMappedParameterMirrorsThePluginsGesturesOntoItsControl)
     Pump();
     EXPECT_NEAR(knob0.GetValue(), 0.0, 1e-6) << "an unmapped control stays where it was";
     slot.Disconnect();
+}
+
+// The record's curve shapes the mirrored position; curves 5 to 7 choose their branch
+// by where the control stands when the value comes.
+TEST_F(SlotOptions, TheRecordsCurveShapesTheMirroredPositionFromWhereTheControlStands)
+{
+    slot.Disconnect();
+    knob0.GetWritableInfo().CopyFrom(DataModel::Objects::CParamInfo(2, 0.0, 100.0, 0.0, "Knob"));
+    Add("map", static_cast<DataModel::Objects::ICaptureCustomProperty*>(&map));
+    Add("knob0", &knob0);
+    config.paramMappingPropertyId = "map";
+    config.mappingParametersIds = {"knob0"};
+    slot.Configure(config);
+    ASSERT_TRUE(slot.Connect(connect));
+    Audio::Plugin::CParamObject& param = Processor().GetParams().GetAt(1);
+    const auto at = [&](double position) { return param.GetInfo().GetPositionMapper().PositionToValue(position); };
+    struct SCase
+    {
+        int curve;
+        double start;    // the control's value when the plug-in's value comes
+        double position; // of the plug-in parameter
+        double knob;     // the control's value after
+    };
+    const SCase cases[] = {
+        {0, 30.0, 0.36, 36.0},
+        {4, 30.0, 0.25, 100.0 * (1.0 - std::sqrt(0.5)) * 0.5},
+        {4, 30.0, 0.75, 100.0 * (std::sqrt(0.5) + 1.0) * 0.5},
+        {6, 80.0, 0.36, 90.0}, // from the upper half: (sqrt(1 - x) + 1) / 2
+        {6, 30.0, 0.64, 20.0}, // from the lower half: (1 - sqrt(1 - x)) / 2
+    };
+    for (const SCase& c : cases)
+    {
+        Audio::PluginHost::CParamsMappingTable table(1);
+        table.GetMap()[0].AddParam(config.mappingIndex, 1);
+        table.GetMap()[0].params[0].curve = c.curve;
+        map.SetValue(table);
+        Pump();
+        knob0.SetValue(c.start);
+        param.Capture();
+        param.SetValue(at(c.position));
+        Pump();
+        EXPECT_NEAR(knob0.GetValue(), c.knob, 1e-3) << "curve " << c.curve << " from " << c.start;
+        param.Release();
+        Pump();
+    }
+    slot.Disconnect();
+}
+
+// The label of a control that a single parameter is mapped onto shows the
+// parameter's "display_name" when its description has one.
+TEST_F(SlotOptions, TheLabelShowsTheParametersDisplayName)
+{
+    Audio::Plugin::CParamObject& param = Processor().GetParams().GetAt(1);
+    slot.Disconnect();
+    auto* described = dynamic_cast<DataModel::CObjectInfo*>(
+        const_cast<DataModel::Objects::IConstParamInfo*>(&param.GetInfo()));
+    ASSERT_NE(described, nullptr);
+    auto* metadata = new DataModel::Objects::CMTSharedMetadata();
+    metadata->AddWritableString("display_name", DataModel::Objects::CStringInfo("Display Name", "", "Input drive"));
+    described->AttachUserData(metadata, true);
+
+    Audio::PluginHost::CParamsMappingTable table(1);
+    table.GetMap()[0].AddParam(config.mappingIndex, 1);
+    map.SetValue(table);
+    label0.GetWritableInfo().SetDefault("Control 1");
+    label0.SetValue("Control 1");
+    Add("map", static_cast<DataModel::Objects::ICaptureCustomProperty*>(&map));
+    Add("knob0", &knob0);
+    model.AddObject("label0", static_cast<DataModel::Objects::ICaptureString*>(&label0), nullptr, 0);
+    config.paramMappingPropertyId = "map";
+    config.mappingParametersIds = {"knob0"};
+    config.mappingNamesStringsIds = {"label0"};
+    slot.Configure(config);
+    ASSERT_TRUE(slot.Connect(connect));
+    Pump();
+    EXPECT_STREQ(label0.GetValue(), "Input drive");
+    EXPECT_STRNE(param.GetInfo().GetName(), "Input drive");
+    slot.Disconnect();
+    described->AttachUserData(nullptr, false);
+}
+
+// Mapped parameters and learners are deleted through the slot's invoker, on its
+// thread, after the apply commands they had already posted.
+TEST_F(SlotOptions, MappedParametersAndLearnersAreDeletedOnTheInvokersThreadAfterTheirApplies)
+{
+    slot.Disconnect();
+    CRecordingSlotInvoker invoker(host.GetThreadInvoker());
+    CSlotModel recorded{model, &invoker, &host.GetTimerProvider()};
+    Audio::PluginHost::CParamsMappingTable table(2);
+    table.GetMap()[0].AddParam(config.mappingIndex, 1);
+    map.SetValue(table);
+    knob0.GetWritableInfo().CopyFrom(DataModel::Objects::CParamInfo(2, 0.0, 100.0, 0.0, "Knob"));
+    Add("map", static_cast<DataModel::Objects::ICaptureCustomProperty*>(&map));
+    Add("knob0", &knob0);
+    Add("knob1", &knob1);
+    config.paramMappingPropertyId = "map";
+    config.mappingParametersIds = {"knob0", "knob1"};
+    slot.Configure(config);
+    ASSERT_TRUE(slot.Connect(recorded));
+    slot.ToggleLearnMode();
+    ASSERT_TRUE(slot.IsLearnModeOn());
+    Pump();
+    const int params = Processor().GetParams().GetCount();
+    Audio::Plugin::CParamObject& mapped = Processor().GetParams().GetAt(1);
+    invoker.runs.clear();
+
+    // A gesture whose apply commands are still queued when the slot lets go.
+    mapped.Capture();
+    mapped.SetValue(mapped.GetInfo().GetPositionMapper().PositionToValue(0.5));
+    slot.Disconnect();
+    EXPECT_TRUE(invoker.runs.empty()) << "nothing ran on the spot";
+    Pump();
+    mapped.Release();
+    int disposals = 0;
+    int applies = 0;
+    bool applyAfterDisposal = false;
+    for (const CRecordingSlotInvoker::SRun& run : invoker.runs)
+    {
+        EXPECT_TRUE(run.onTarget);
+        run.disposal ? ++disposals : ++applies;
+        applyAfterDisposal = applyAfterDisposal || (!run.disposal && disposals > 0);
+    }
+    EXPECT_GE(applies, 2) << "the mapped parameter's capture and value change";
+    EXPECT_FALSE(applyAfterDisposal);
+    EXPECT_EQ(disposals, 1 + params) << "the mapped parameter and one learner per parameter";
+    EXPECT_FALSE(knob0.IsCaptured()) << "the control's gesture ended with its mapping";
 }
 
 TEST_F(SlotOptions, ASecondRenameReplacesTheOpenFieldAndEachEditIsOneGesture)

@@ -1,5 +1,7 @@
 #include "tests/plugin/PluginFromCoreFixture.h"
 
+#include <future>
+
 using namespace OrvelTests::PluginFromCore;
 using namespace std::chrono_literals;
 
@@ -354,10 +356,36 @@ TEST_F(PluginFromCoreTest, PresetHooksRunAtTheirMoments)
     auto plugin = Make(1, 0, 2, 2, "App", nullptr, {}, probe);
     EXPECT_EQ(probe->initial, 1) << "the initial preset loads once, when the plug-in is built";
 
+    // The reset runs inside the initialisation: the process lock is held (no block
+    // can run meanwhile) and the core has not been initialised yet.
+    Orvel::Audio::Plugin::CLockableBool& processLock = plugin->GetModel().GetBridge().GetProcessLock();
+    int coreInitsAtReset = -1;
+    bool lockFreeAtReset = true;
+    bool runningAtReset = false;
+    probe->onReset = [&]
+    {
+        coreInitsAtReset = core->initCount;
+        runningAtReset = processLock.GetValue();
+        lockFreeAtReset = std::async(std::launch::async,
+                                     [&]
+                                     {
+                                         const bool taken = processLock.TryLock();
+                                         if (taken)
+                                             processLock.Unlock();
+                                         return taken;
+                                     })
+                              .get();
+    };
+    const int coreInits = core->initCount;
     CAudioInitSettings init = Init(64);
     init.loadInitialPreset = true;
     plugin->Init(kRate, init);
     EXPECT_EQ(probe->resets, 1);
+    EXPECT_EQ(coreInitsAtReset, coreInits) << "before the core's Init";
+    EXPECT_EQ(core->initCount, coreInits + 1);
+    EXPECT_FALSE(lockFreeAtReset) << "another thread could take the process lock during the reset";
+    EXPECT_TRUE(runningAtReset);
+    probe->onReset = nullptr;
     plugin->Init(kRate, Init(64));
     EXPECT_EQ(probe->resets, 1);
 

@@ -9,6 +9,7 @@
 #include "gui/widgets/ParamCheckBox.h"
 #include "gui/widgets/TextEditBox.h"
 #include "gui/win32/messages/WindowHelpers.h"
+#include "plugin/history/IncrementalHistoryManager.h"
 #include "plugin/midi/MIDIController.h"
 #include "plugin/midi/MIDICCMessage.h"
 #include "plugingui/setup/ActionTriggerSetupDialog.h"
@@ -364,6 +365,43 @@ TEST_F(EditorDialogsTest, LearnMenuSetupEntriesOpenTheSetupDialogsWhoseEditsReac
         EXPECT_EQ(EditorWindowTitled<CGUISetupDialogBase>(c.title), dialog);
         EXPECT_STREQ(box->GetNativeText(), "42");
     }
+}
+
+// The editor's own trigger actions hand the skin widget's refresh request to their
+// dialogs: an edit becomes one undo step and one committed change.
+TEST_F(EditorDialogsTest, AnEditInTheEditorsTriggerDialogIsOneCommittedStep)
+{
+    auto* history =
+        dynamic_cast<Serialization::CIncrementalHistoryManager*>(gui->GetConnections().GetHistoryManager());
+    ASSERT_NE(history, nullptr);
+    AppEngine::CGUISkinWidget& widget = gui->GetSkinWidget();
+    EditorPump();
+    widget.ProcessRefresh();
+    CCounter committed;
+    widget.GetChangeCommittedEvent().AddListener(&committed);
+    const int steps = history->GetStepCount();
+
+    DataModel::Objects::CAction* action = gui->GetTriggerSetupAction(0);
+    ASSERT_NE(action, nullptr);
+    EXPECT_STREQ(action->GetActionInfo().GetName(), "Next Preset MIDI Settings...");
+    action->Execute();
+    EditorPump();
+    auto* dialog = EditorWindowTitled<CGUISetupDialogBase>("\"Next Preset\" - MIDI Control Settings");
+    ASSERT_NE(dialog, nullptr);
+    auto* box = dynamic_cast<CGUISysParamTextEditBox*>(dialog->GetControls().at(3).get());
+    ASSERT_NE(box, nullptr);
+    EditorType(*box, "42");
+    EXPECT_EQ(controller->GetNextPresetTrigger().GetNumber(), 42);
+    // The box's gesture lasts while it has the focus; the step waits for its end.
+    widget.ProcessRefresh();
+    EXPECT_EQ(history->GetStepCount(), steps);
+    WinUi::SetFocus(windows.back()->GetHandle());
+    EditorPump();
+    widget.ProcessRefresh(); // whether or not the widget's timer came first
+    EXPECT_FALSE(widget.IsRefreshRequested());
+    EXPECT_EQ(history->GetStepCount(), steps + 1);
+    EXPECT_EQ(committed.count, 1);
+    widget.GetChangeCommittedEvent().Disconnect(&committed);
 }
 
 TEST_F(EditorDialogsTest, ATriggerDialogOpenedDirectlyIsCentredAndKeptAboveAtEveryRequest)

@@ -80,6 +80,82 @@ TEST_F(PresetCommandsTest, PresetPathsFollowTheFolderThatHoldsTheFile)
     EXPECT_EQ(std::filesystem::last_write_time(factory), before);
 }
 
+// The plug-in's presets through a manager whose reports the editor never hears.
+class CUnheardPresets : public Audio::Plugin::IPresetsManager
+{
+public:
+    explicit CUnheardPresets(Audio::Plugin::IPresetsManager& real) : m_real(real) {}
+    const Core::IConstVector<Audio::Plugin::IPreset>& GetFactoryPresets() const override
+    {
+        return m_real.GetFactoryPresets();
+    }
+    const Core::IFolder<int>& GetFactoryPresetsFolder() const override { return m_real.GetFactoryPresetsFolder(); }
+    const Core::IConstVector<Audio::Plugin::IPreset>& GetUserPresets() const override
+    {
+        return m_real.GetUserPresets();
+    }
+    const Core::IFolder<int>& GetUserPresetsFolder() const override { return m_real.GetUserPresetsFolder(); }
+    void RefreshPresets() override { m_real.RefreshPresets(); }
+    char* GetCurrentPresetName() const override { return m_real.GetCurrentPresetName(); }
+    char* GetCurrentPresetPath() const override { return m_real.GetCurrentPresetPath(); }
+    int GetCurrentPresetIndex() const override { return m_real.GetCurrentPresetIndex(); }
+    void LoadPreviousPreset() override { m_real.LoadPreviousPreset(); }
+    void LoadNextPreset() override { m_real.LoadNextPreset(); }
+    Core::IEventProvider& GetPresetsEvent() override { return m_silent; }
+    void SetCurrentPresetPath(const char* path) override { m_real.SetCurrentPresetPath(path); }
+    bool SavePreset(const char* path, const char* context) override { return m_real.SavePreset(path, context); }
+    bool LoadPreset(const char* path, const char* context) override { return m_real.LoadPreset(path, context); }
+    bool SaveAsUserDefault() override { return m_real.SaveAsUserDefault(); }
+    bool LoadInitialPreset() override { return m_real.LoadInitialPreset(); }
+    void ClearUserDefault() override { m_real.ClearUserDefault(); }
+
+private:
+    Audio::Plugin::IPresetsManager& m_real;
+    Core::CEventProvider m_silent;
+};
+
+// Opening the window reads the current preset again: a change that was never
+// reported shows in the skin's preset name and paths.
+TEST_F(PresetCommandsTest, OpeningReadsACurrentPresetThatChangedUnannounced)
+{
+    WriteText(SkinsFolder() + "default.xml",
+              "<SKIN width='200' height='100'><MODEL><REQUIRED_OBJECTS object_ids='current_preset.name;"
+              "current_preset.path;current_preset.absolute_path'/></MODEL></SKIN>");
+    const std::string first = SavePresetFile(UserFolder() + "First.preset");
+    const std::string second = SavePresetFile(UserFolder() + "Bank/Second.preset");
+    ASSERT_TRUE(gui->LoadPresetFromFile(first.c_str(), nullptr));
+    CUnheardPresets unheard(*presets);
+    // The plug-in's own record comes back before the manager above goes.
+    struct SRestore
+    {
+        ~SRestore() { gui->SetConnections(&record); }
+        CAudioPluginSkinGUI* gui;
+        Audio::Plugin::CGUIConnections record;
+    } restore{gui, gui->GetConnections()};
+    Audio::Plugin::CGUIConnections record = restore.record;
+    record.presetsManager = &unheard;
+    gui->SetConnections(&record);
+    ASSERT_EQ(gui->GetPresetName(), "First");
+
+    ASSERT_TRUE(presets->LoadPreset(second.c_str(), "Preset"));
+    Pump();
+    EXPECT_EQ(gui->GetPresetName(), "First") << "the change went unheard";
+
+    // Read before any pumping, so that no later refresh of the editor's stands in.
+    ASSERT_TRUE(gui->Open(NewHostWindow(), nullptr));
+    const auto text = [&](const char* id) -> std::string
+    {
+        auto* string =
+            Runtime::GetInterfaceAs<DataModel::Objects::IConstCaptureString>(SkinModel().GetObjects()->GetObject(id));
+        EXPECT_NE(string, nullptr) << id;
+        return string != nullptr && string->GetValue() != nullptr ? string->GetValue() : "<none>";
+    };
+    EXPECT_EQ(text("current_preset.name"), "Second");
+    EXPECT_EQ(text("current_preset.path"), "Bank/Second.preset");
+    EXPECT_EQ(text("current_preset.absolute_path"), second);
+    gui->Close();
+}
+
 TEST_F(PresetCommandsTest, OnlyUserGesturesMarkThePresetAndRevertFollowsTheMark)
 {
     const std::string a = SavePresetFile(UserFolder() + "A.preset");

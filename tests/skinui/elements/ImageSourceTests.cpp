@@ -29,17 +29,7 @@ namespace
 namespace fs = std::filesystem;
 using Testing::CRecordingWidgetParser;
 using Testing::CTestSkinHost;
-
-void WritePng(const fs::path& path, int width, int height, double alpha)
-{
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    cairo_t* cr = cairo_create(surface);
-    cairo_set_source_rgba(cr, 0.2, 0.4, 0.6, alpha);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    cairo_surface_write_to_png(surface, path.c_str());
-    cairo_surface_destroy(surface);
-}
+using Testing::WritePng;
 
 // A 24-bit BMP of one colour.
 void WriteBmp(const fs::path& path, int width, int height, std::uint8_t grey)

@@ -28,6 +28,7 @@
 #include "skin/model/SkinCollection.h"
 #include "skin/model/SkinModelSubObjects.h"
 #include "skinui/loader/GUISkinWidget.h"
+#include "tests/datamodel/CaptureTestHelpers.h"
 #include "tests/skinui/SkinUITestSupport.h"
 
 namespace Orvel::AppEngine
@@ -120,6 +121,49 @@ TEST_F(CSkinWidgetTest, RootTakesTheSkinsSizeAndHoldsItsWidgets)
     EXPECT_EQ(child.GetSize(), (Core::C2DSize{30, 20}));
     // One child of a column, centred both ways.
     EXPECT_EQ(child.GetPosition(), (Core::C2DPoint{45, 30}));
+}
+
+// At a zoom other than 1 a skin without "width" and "height" takes the root's own
+// size (40 x 30, its widget's and its background image's) scaled; a dimension the skin
+// gives replaces the root's, scaled, while the other one keeps the root's size unscaled.
+// The size the skin gives is the widget's first new size; the layout may adjust it after.
+TEST_F(CSkinWidgetTest, AGivenDimensionIsScaledAndTheOtherKeepsTheRootsSize)
+{
+    Open();
+    Testing::WritePng(folder / "back.png", 40, 30, 1.0);
+    std::vector<Core::C2DSize> sizes;
+    OrvelTests::CCountingCommand onSize([&] { sizes.push_back(widget.GetSize()); });
+    widget.GetSizeChangedEvent().AddListener(&onSize);
+    struct SCase
+    {
+        const char* attributes;
+        double zoom;
+        Core::C2DSize size;
+    };
+    const SCase cases[] = {
+        {"", 2.0, {80, 60}}, {"width='45'", 2.0, {90, 30}}, {"height='35'", 2.0, {40, 70}},
+        {"", 1.5, {60, 45}}, {"width='45'", 1.5, {68, 30}}, {"height='35'", 1.5, {40, 53}},
+        {"width='45'", 1.0, {45, 30}},
+    };
+    const std::filesystem::path skin = folder / "skin.ovml";
+    for (const SCase& c : cases)
+    {
+        // The root keeps its widget's size under a new background: a first skin at zoom 1
+        // leaves it 40 x 30.
+        std::ofstream(skin) << "<SKIN background_image='back.png' width='40' height='30'/>";
+        ASSERT_TRUE(widget.LoadSkinFile(skin.c_str(), nullptr, 1.0));
+        Pump();
+        ASSERT_EQ(widget.GetSize(), (Core::C2DSize{40, 30}));
+        widget.UnloadSkin();
+        sizes.clear();
+        std::ofstream(skin) << "<SKIN background_image='back.png' " << c.attributes << "/>";
+        ASSERT_TRUE(widget.LoadSkinFile(skin.c_str(), nullptr, c.zoom)) << c.attributes;
+        Pump();
+        ASSERT_FALSE(sizes.empty()) << c.attributes << " at " << c.zoom;
+        EXPECT_EQ(sizes.front(), c.size) << c.attributes << " at " << c.zoom;
+        widget.UnloadSkin();
+    }
+    widget.GetSizeChangedEvent().Disconnect(&onSize);
 }
 
 TEST_F(CSkinWidgetTest, LoadStartsOnlyWithAWindowAndUnloadingTwiceIsHarmless)

@@ -42,6 +42,24 @@ struct SCharacterKey : public virtual IKeyEvent
     std::uint16_t repeat;
 };
 
+// The keypad's "+" and "-" keys, which the layer translates into those characters.
+constexpr int kMenuKeyPadPlus = 0x6B;
+constexpr int kMenuKeyPadMinus = 0x6D;
+
+// A key's release as the platform delivers it: a key code and no character (a
+// released "+" names no character; its key is outside the table of key codes).
+struct SReleasedKey : public virtual IKeyEvent
+{
+    explicit SReleasedKey(EKeyCode key = kKeyUnknown) : key(key) {}
+    INativeEvent* GetNativeEvent() override { return nullptr; }
+    EKeyCode GetKey() override { return key; }
+    std::uint8_t GetCharacter() override { return 0xFF; }
+    const char* GetUtf8Character() override { return nullptr; }
+    bool IsModifierDown(int) override { return false; }
+    std::uint16_t GetRepeatCount() override { return 1; }
+    EKeyCode key;
+};
+
 // Types the keys into the next pop-up menu that opens; runs `during` first, while the
 // menu is open. False when no menu opened within the generous limit.
 std::future<bool> TypeIntoNextMenu(std::vector<int> keys, std::function<void()> during = {})
@@ -252,7 +270,8 @@ TEST_F(ImageParamMenuButtonTest, KeysStepByPositionsTheWheelIsReversedAndARightC
         SCharacterKey key(c.character, c.repeat);
         user.OnKeyDown(key);
         EXPECT_TRUE(param.IsCaptured());
-        user.OnKeyUp(key);
+        SReleasedKey release;
+        user.OnKeyUp(release);
         EXPECT_NEAR(param.GetValue(), c.value, 1e-9) << c.character << " x" << c.repeat << " reversed " << c.reversed;
         EXPECT_EQ(gestures.captures, 1);
         EXPECT_EQ(gestures.releases, 1);
@@ -311,17 +330,90 @@ TEST_F(ImageParamMenuButtonTest, OneItemAndTooFewPositionsStepNothing)
     SCharacterKey plus('+', 1);
     user.OnKeyDown(plus);
     EXPECT_TRUE(param.IsCaptured()) << "the key's gesture begins";
-    SCharacterKey other('x', 1);
-    EXPECT_FALSE(user.IsKeyHandled(other));
-    user.OnKeyUp(other);
-    EXPECT_TRUE(param.IsCaptured()) << "another key's release leaves it open";
-    user.OnKeyUp(plus);
-    EXPECT_FALSE(param.IsCaptured()) << "the release of a handled key ends it";
+    SReleasedKey release;
+    EXPECT_FALSE(user.IsKeyHandled(release));
+    user.OnKeyUp(release);
+    EXPECT_FALSE(param.IsCaptured()) << "its release, which names no character, ends it";
+    EXPECT_EQ(gestures.captures, 1);
+    EXPECT_EQ(gestures.releases, 1);
     Wheel(2);
     clock.Advance(250);
     Pump();
     EXPECT_DOUBLE_EQ(param.GetValue(), 0.4);
     EXPECT_FALSE(param.IsCaptured());
+}
+
+// Real key presses: "+" and "-" reach the control as characters, their releases as
+// key codes only, and each release ends the gesture its press began.
+TEST_F(ImageParamMenuButtonTest, TheReleaseOfAPlusOrMinusKeyEndsItsGesture)
+{
+    SGestureRecorder gestures(param);
+    auto& user = MakeButton(5).GetDropDownUserControl();
+    struct SCase
+    {
+        int virtualKey;
+        double value;
+    };
+    for (const SCase& c : {SCase{kMenuKeyPadPlus, 0.75}, SCase{kMenuKeyPadMinus, 0.25}})
+    {
+        param.SetValue(0.5);
+        gestures.Clear();
+        Key(c.virtualKey, true);
+        EXPECT_TRUE(param.IsCaptured()) << c.virtualKey;
+        Key(c.virtualKey, false);
+        EXPECT_FALSE(param.IsCaptured()) << c.virtualKey << ": the release ended the gesture";
+        EXPECT_NEAR(param.GetValue(), c.value, 1e-9) << c.virtualKey;
+        EXPECT_EQ(gestures.captures, 1) << c.virtualKey;
+        EXPECT_EQ(gestures.releases, 1) << c.virtualKey;
+    }
+
+    // Keys switched off between the press and its release: the gesture still ends.
+    gestures.Clear();
+    SCharacterKey plus('+', 1);
+    user.OnKeyDown(plus);
+    user.GetKeysEnable().SetEnabled(false);
+    SReleasedKey release;
+    user.OnKeyUp(release);
+    EXPECT_FALSE(param.IsCaptured());
+    EXPECT_EQ(gestures.releases, 1);
+    // ... and with the keys off a press begins nothing.
+    user.OnKeyDown(plus);
+    EXPECT_FALSE(param.IsCaptured());
+    EXPECT_EQ(gestures.captures, 1);
+}
+
+// Without positions (none set, 0 or -1) the wheel moves nothing, but its burst is
+// one gesture that ends after the end delay.
+TEST_F(ImageParamMenuButtonTest, AWheelWithoutPositionsIsOneGestureThatMovesNothing)
+{
+    SGestureRecorder gestures(param);
+    struct SCase
+    {
+        const char* positions;
+        bool given;
+        int count;
+    };
+    for (const SCase& c : {SCase{"unset", false, 0}, SCase{"0", true, 0}, SCase{"-1", true, -1}})
+    {
+        MakeButton(-1);
+        if (c.given)
+            button->GetParamControl().SetPositionsCount(c.count);
+        const char* positions = c.positions;
+        param.SetValue(0.4);
+        gestures.Clear();
+        Wheel(1);
+        Wheel(-2);
+        EXPECT_TRUE(param.IsCaptured()) << positions;
+        clock.Advance(150);
+        Pump();
+        EXPECT_TRUE(param.IsCaptured()) << positions << ": before the end delay";
+        clock.Advance(100);
+        Pump();
+        EXPECT_FALSE(param.IsCaptured()) << positions << ": after the end delay";
+        EXPECT_DOUBLE_EQ(param.GetValue(), 0.4) << positions;
+        EXPECT_EQ(gestures.captures, 1) << positions;
+        EXPECT_EQ(gestures.releases, 1) << positions;
+    }
 }
 
 TEST_F(ImageParamMenuButtonTest, ReturnOpensTheMenuOnItsRelease)

@@ -7,7 +7,11 @@
 #include "gui/core/native/WidgetAdapter.h"
 #include "gui/core/application/WindowClassRegistry.h"
 #include "gui/win32/messages/WindowHelpers.h"
+#include "gui/core/events/DragDrop.h"
+#include "platform/winui/exchange/ole.h"
 #include "platform/winui/queue/testing.h"
+#include "tests/datamodel/CaptureTestHelpers.h"
+#include "tests/platform/winui/exchange/OleTestObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -67,6 +71,38 @@ TEST_F(NativeWidgetTest, CreationUsesTheModulesClassesOnceAndReplacesAnOldWindow
     EXPECT_FALSE(IsWindow(first)) << "creating again destroys the old window";
     EXPECT_TRUE(IsWindow(widget.GetNativeHandle()));
     EXPECT_EQ(widget.GetSize(), (C2DSize{60, 40}));
+}
+
+// A widget with drop targets registers its window for drops from its creation
+// until its window is destroyed; by the time the widget reports the destruction,
+// the registration is gone, so that a later window with the same handle is free.
+TEST_F(NativeWidgetTest, TheDropRegistrationLastsUntilTheWindowIsDestroyed)
+{
+    CFaceWidget widget;
+    widget.SetSize({60, 40});
+    CDragDropTargetBase target;
+    ASSERT_TRUE(widget.AddDropTarget(&target));
+    ASSERT_TRUE(widget.Create(*hostWidget));
+    const HWND handle = widget.GetNativeHandle();
+    // Only stands in for a second registration; no drag reaches it.
+    struct SOtherTarget final : WinUiTest::TStackObject<IDropTarget>
+    {
+        HRESULT DragEnter(IDataObject*, DWORD, POINT, DWORD*) override { return S_OK; }
+        HRESULT DragOver(DWORD, POINT, DWORD*) override { return S_OK; }
+        HRESULT DragLeave() override { return S_OK; }
+        HRESULT Drop(IDataObject*, DWORD, POINT, DWORD*) override { return S_OK; }
+    } other;
+    EXPECT_EQ(RegisterDragDrop(handle, &other), DRAGDROP_E_ALREADYREGISTERED) << "registered at creation";
+
+    HRESULT revokedAtDestroyed = S_OK;
+    OrvelTests::CCountingCommand onDestroyed([&] { revokedAtDestroyed = RevokeDragDrop(handle); });
+    widget.GetDestroyedEvent().AddListener(&onDestroyed);
+    EXPECT_TRUE(DestroyWindow(handle));
+    widget.GetDestroyedEvent().Disconnect(&onDestroyed);
+    EXPECT_EQ(onDestroyed.GetCount(), 1);
+    EXPECT_EQ(revokedAtDestroyed, DRAGDROP_E_NOTREGISTERED) << "revoked before the destruction is reported";
+    EXPECT_EQ(widget.GetNativeHandle(), nullptr);
+    widget.RemoveDropTarget(&target);
 }
 
 TEST_F(NativeWidgetTest, AVetoedCreationLeavesNoWindowAndTheStoredGeometry)
