@@ -261,8 +261,25 @@ void CFilterChain::RunChild(int child, CAudioBlock& block, const Core::IConstVec
             ReleaseFilterSlotValueRefs(GetScratchVariations());
         return;
     }
-    MapInputs(source, sourceCount, GetChildInputChannels(child));
-    MapOutputs(block.outputs, GetChildOutputChannels(child));
+    if (source != nullptr && source == block.outputs)
+    {
+        // In place, every child sees a prefix of the same two maps: they are
+        // built once a block at the widest count and cut to each child's.
+        if (!m_inPlaceMaps)
+        {
+            MapInputs(source, sourceCount, m_widest);
+            MapOutputs(block.outputs, m_widest);
+            m_inPlaceMaps = true;
+        }
+        m_inputMap.GetItems().SetCount(GetChildInputChannels(child), false);
+        m_outputMap.GetItems().SetCount(GetChildOutputChannels(child), false);
+    }
+    else
+    {
+        MapInputs(source, sourceCount, GetChildInputChannels(child));
+        MapOutputs(block.outputs, GetChildOutputChannels(child));
+        m_inPlaceMaps = false;
+    }
     CAudioBlock childBlock = MakeChildBlock(block, latency);
     childBlock.inputs = nullptr;
     if (source != nullptr)
@@ -286,6 +303,7 @@ void CFilterChain::RunChild(int child, CAudioBlock& block, const Core::IConstVec
 void CFilterChain::Process(CAudioBlock& block)
 {
     PrepareScratch(block.sampleCount);
+    m_inPlaceMaps = false;
     const int inputs = block.inputs != nullptr ? std::min(GetInputChannels(), block.inputs->GetCount()) : 0;
     const int outputs = block.outputs != nullptr ? std::min(GetOutputChannels(), block.outputs->GetCount()) : 0;
     int latency = 0;
@@ -320,6 +338,7 @@ bool CFilterChain::ProcessSilentInput(CAudioBlock& block)
     }
 
     PrepareScratch(n);
+    m_inPlaceMaps = false;
     const int outputs = block.outputs != nullptr ? std::min(GetOutputChannels(), block.outputs->GetCount()) : 0;
     bool produced = false;
     bool active = false;
@@ -335,6 +354,7 @@ bool CFilterChain::ProcessSilentInput(CAudioBlock& block)
         const IConstFilterPropertiesVariations* variations = MapVariations(child, block);
         MapInputs(block.inputs, inputs, GetChildInputChannels(child));
         MapOutputs(block.outputs, GetChildOutputChannels(child));
+        m_inPlaceMaps = false;
         CAudioBlock childBlock = MakeChildBlock(block, latency);
         childBlock.inputs = nullptr;
         if (block.inputs != nullptr)

@@ -90,6 +90,9 @@ private:
     std::vector<char> m_settledBypass;
     int m_widest = 0;
     int m_firstPassThrough = 0;
+    // The maps hold the block's in-place streams at the widest count (their
+    // items stay in the room sized at Init when a child's count cuts them).
+    bool m_inPlaceMaps = false;
     mutable int m_latency = 0;
     mutable bool m_latencyStale = true;
 };
