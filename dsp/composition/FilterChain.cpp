@@ -255,13 +255,14 @@ void CFilterChain::RunChild(int child, CAudioBlock& block, const Core::IConstVec
     const IConstFilterPropertiesVariations* variations = MapVariations(child, block);
     // From the second child on the chain works in place: a settled bypass
     // there changes nothing, and its own channels pass through themselves.
-    if (child > 0 && source == block.outputs && SkipsSettledBypass(child, block, variations))
+    const bool inPlace = child > 0 && source != nullptr && source == block.outputs;
+    if (inPlace && SkipsSettledBypass(child, block, variations))
     {
         if (block.variations != nullptr)
             ReleaseFilterSlotValueRefs(GetScratchVariations());
         return;
     }
-    if (source != nullptr && source == block.outputs)
+    if (inPlace)
     {
         // In place, every child sees a prefix of the same two maps: they are
         // built once a block at the widest count and cut to each child's.
@@ -290,12 +291,13 @@ void CFilterChain::RunChild(int child, CAudioBlock& block, const Core::IConstVec
     if (block.variations != nullptr)
         ReleaseFilterSlotValueRefs(GetScratchVariations());
 
-    // Channels this child does not produce but the next stage reads pass through.
+    // Channels this child does not produce but the next stage reads pass
+    // through; in place they already are where the next stage reads them.
+    if (source == nullptr || inPlace)
+        return;
     const int last = GetChildCount() - 1;
     const int need = child == 0 ? m_firstPassThrough : (child < last ? GetChildInputChannels(child + 1) : 0);
     const int end = std::min(need, m_widest);
-    if (source == nullptr)
-        return;
     for (int j = std::max(GetChildOutputCount(child), 0); j < end; ++j)
         CopyAudioStream(InputStream(*source, sourceCount, j), OutputStream(block.outputs, j), n);
 }

@@ -51,6 +51,19 @@ TEST(FilterChain, ChannelsAChildDoesNotProducePassThrough)
     const auto out = RunBlock(chain, {Constant(kBlock, 1.0f), Constant(kBlock, 0.8f)}, 2, kBlock);
     EXPECT_EQ(out[0], Constant(kBlock, 0.5f));
     EXPECT_EQ(out[1], Constant(kBlock, 0.8f));
+
+    // The same stage in the middle, where the chain works in place.
+    CFilterChain middle;
+    middle.SetProcessInfo(CProcessInfo(2, 2));
+    middle.AddFilter(new CTestFilter(2, 2), true);
+    auto* inner = new CTestFilter(1, 1);
+    inner->AddInputParam("Gain", 0.0, 1.0, 0.5);
+    middle.AddFilter(inner, true);
+    middle.AddFilter(new CTestFilter(2, 2), true);
+    middle.Init(kChainRate, MakeInitConfig(2, 2, kBlock));
+    const auto through = RunBlock(middle, {Constant(kBlock, 1.0f), Constant(kBlock, 0.8f)}, 2, kBlock);
+    EXPECT_EQ(through[0], Constant(kBlock, 0.5f));
+    EXPECT_EQ(through[1], Constant(kBlock, 0.8f));
 }
 
 TEST(FilterChain, TailAddsUpOverChildrenWithOutputs)
