@@ -53,6 +53,12 @@ void CFilterChain::Init(double sampleRate, const CFilterInitConfig& config)
     m_latencyStale = true;
 }
 
+void CFilterChain::Reset()
+{
+    CAggregateFilter::Reset();
+    std::fill(m_settledBypass.begin(), m_settledBypass.end(), 0);
+}
+
 bool CFilterChain::IsDryPathInPlace(int child) const
 {
     const IFilter* filter = GetChild(child);

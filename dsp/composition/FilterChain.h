@@ -49,6 +49,8 @@ public:
     // The sum of the children's latencies; cached, refreshed after every block and Init.
     std::int32_t GetLatency() const override;
     void Process(CAudioBlock& block) override;
+    // The aggregate's reset; every child takes its next settled bypass through its manager again.
+    void Reset() override;
     // Children are skipped one by one while all before them are quiet; from the
     // first child that produces output on, the rest are processed normally.
     bool ProcessSilentInput(CAudioBlock& block) override;

@@ -193,9 +193,17 @@ TEST(FilterChain, ASettledBypassIsLeftOutWithoutChangingASample)
         };
         // 20 ms fades are 15 blocks; the bypass lasts 60 blocks, well past the stage's tail.
         int silentAtSettle = -1;
+        int silentBeforeReset = -1;
         for (int b = 0; b < 120; ++b)
         {
             SCOPED_TRACE(b);
+            if (b == 50)
+            {
+                // After a reset the settled stage takes one more block through its manager.
+                silentBeforeReset = stage->silentCount;
+                inPlace.Reset();
+                first.Reset();
+            }
             if ((b == 10 && startsOn) || b == 90)
             {
                 setSwitch(inPlace, inPlaceSwitch, b == 10 ? 0.0 : 1.0);
@@ -212,6 +220,7 @@ TEST(FilterChain, ASettledBypassIsLeftOutWithoutChangingASample)
         }
         EXPECT_GT(reference->silentCount, 60) << "the reference stage took every bypassed block";
         EXPECT_EQ(stage->silentCount, silentAtSettle) << "settled, the stage was left out";
+        EXPECT_EQ(silentAtSettle, silentBeforeReset + 1);
         EXPECT_EQ(stage->processCount, reference->processCount);
     }
 }
