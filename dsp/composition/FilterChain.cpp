@@ -9,8 +9,9 @@ namespace Orvel::Audio::DSP
 {
 
 CFilterChain::CFilterChain(const CFilterChain& other)
-    : IFilter(), CAggregateFilter(other), m_widest(other.m_widest), m_firstPassThrough(other.m_firstPassThrough),
-      m_latency(other.m_latency), m_latencyStale(other.m_latencyStale)
+    : IFilter(), CAggregateFilter(other), m_dryInPlace(other.m_dryInPlace),
+      m_settledBypass(other.m_dryInPlace.size(), 0), m_widest(other.m_widest),
+      m_firstPassThrough(other.m_firstPassThrough), m_latency(other.m_latency), m_latencyStale(other.m_latencyStale)
 {
 }
 
@@ -44,7 +45,43 @@ void CFilterChain::Init(double sampleRate, const CFilterInitConfig& config)
     m_inputMap.GetItems().SetCount(0, false);
     m_outputMap.GetItems().SetCount(m_widest, false);
     m_outputMap.GetItems().SetCount(0, false);
+    const auto children = static_cast<std::size_t>(GetChildCount());
+    m_dryInPlace.assign(children, 0);
+    m_settledBypass.assign(children, 0);
+    for (int child = 0; child < GetChildCount(); ++child)
+        m_dryInPlace[static_cast<std::size_t>(child)] = IsDryPathInPlace(child) ? 1 : 0;
     m_latencyStale = true;
+}
+
+void CFilterChain::Reset()
+{
+    CAggregateFilter::Reset();
+    std::fill(m_settledBypass.begin(), m_settledBypass.end(), 0);
+}
+
+bool CFilterChain::IsDryPathInPlace(int child) const
+{
+    const IFilter* filter = GetChild(child);
+    if (filter == nullptr || GetChildBypassManager(child) == nullptr)
+        return false;
+    // The bypass manager's dry mapping (without delay) over the child's
+    // mapped inputs: the mono input spread over several outputs, or outputs
+    // beyond the mapped channels (which it clears), change the streams.
+    const IIOConfiguration& configuration = filter->GetCurrentIOConfiguration();
+    const auto& inputBuses = configuration.GetInputBuses();
+    const auto& outputBuses = configuration.GetOutputBuses();
+    const int mappedInputs =
+        inputBuses.GetCount() > 0 ? inputBuses.GetAt(0).GetChannelCount() : configuration.GetInputs().GetCount();
+    const int mappedOutputs =
+        outputBuses.GetCount() > 0 ? outputBuses.GetAt(0).GetChannelCount() : configuration.GetOutputs().GetCount();
+    if (mappedInputs == 1 && mappedOutputs > 1)
+        return false;
+    int channels = GetChildInputChannels(child);
+    if (inputBuses.GetCount() > 0)
+        channels = std::min(channels, mappedInputs);
+    if (outputBuses.GetCount() > 0)
+        channels = std::min(channels, mappedOutputs);
+    return GetChildOutputChannels(child) <= channels;
 }
 
 std::int32_t CFilterChain::GetTailSize() const
@@ -111,36 +148,42 @@ IAudioStream& CFilterChain::OutputStream(Core::IVector<IAudioStream>* outputs, i
     return m_silence.GetAt(0);
 }
 
+// The maps are written item by item into room sized at Init (count <= widest).
 void CFilterChain::MapInputs(const Core::IConstVector<IAudioStream>* source, int sourceCount, int count)
 {
     auto& items = m_inputMap.GetItems();
-    items.SetCount(0, false);
     if (source == nullptr)
+    {
+        items.SetCount(0, false);
         return;
+    }
+    items.SetCount(std::max(count, 0), false);
+    const int scratch = m_scratch.GetCount();
     for (int j = 0; j < count; ++j)
     {
         if (j < sourceCount)
-            m_inputMap.AddItem(*source, j);
-        else if (j - sourceCount < m_scratch.GetCount())
-            m_inputMap.AddItem(m_scratch, j - sourceCount);
+            items[j] = {source, j};
+        else if (j - sourceCount < scratch)
+            items[j] = {&m_scratch, j - sourceCount};
         else
-            m_inputMap.AddItem(m_silence, 0);
+            items[j] = {&m_silence, 0};
     }
 }
 
 void CFilterChain::MapOutputs(Core::IVector<IAudioStream>* outputs, int count)
 {
     auto& items = m_outputMap.GetItems();
-    items.SetCount(0, false);
+    items.SetCount(std::max(count, 0), false);
     const int own = outputs != nullptr ? std::min(GetOutputChannels(), outputs->GetCount()) : 0;
+    const int scratch = m_scratch.GetCount();
     for (int j = 0; j < count; ++j)
     {
         if (j < own)
-            m_outputMap.AddItem(*outputs, j);
-        else if (j - own < m_scratch.GetCount())
-            m_outputMap.AddItem(m_scratch, j - own);
+            items[j] = {outputs, j};
+        else if (j - own < scratch)
+            items[j] = {&m_scratch, j - own};
         else
-            m_outputMap.AddItem(m_silence, 0);
+            items[j] = {&m_silence, 0};
     }
 }
 
@@ -177,13 +220,73 @@ CAudioBlock CFilterChain::MakeChildBlock(const CAudioBlock& block, int latency)
     return child;
 }
 
+bool CFilterChain::SkipsSettledBypass(int child, const CAudioBlock& block,
+                                      const IConstFilterPropertiesVariations* variations)
+{
+    const auto index = static_cast<std::size_t>(child);
+    if (index >= m_dryInPlace.size() || m_dryInPlace[index] == 0)
+        return false;
+    CFilterBypassManager* manager = GetChildBypassManager(child);
+    IFilter* filter = GetChild(child);
+    bool quiet = manager != nullptr && filter != nullptr && variations == nullptr && manager->IsFullyBypassed() &&
+                 manager->GetLatency() == 0 && (block.midiInput == nullptr || block.midiInput->GetCount() == 0);
+    if (quiet)
+    {
+        // What the manager would hand the processor: the block without input.
+        CAudioBlock silent = block;
+        silent.inputs = nullptr;
+        quiet = filter->GetLatency() == 0 && !filter->IsProcessingRequired(silent);
+    }
+    if (!quiet)
+    {
+        m_settledBypass[index] = 0;
+        return false;
+    }
+    if (m_settledBypass[index] == 0)
+    {
+        // Once more through the manager: the processor takes its first silent
+        // block past its tail (which may reset its state) before it is left out.
+        m_settledBypass[index] = 1;
+        return false;
+    }
+    if (block.sampleCount > 0)
+        manager->started = true;
+    return true;
+}
+
 void CFilterChain::RunChild(int child, CAudioBlock& block, const Core::IConstVector<IAudioStream>* source,
                             int sourceCount, int latency)
 {
     const int n = block.sampleCount;
     const IConstFilterPropertiesVariations* variations = MapVariations(child, block);
-    MapInputs(source, sourceCount, GetChildInputChannels(child));
-    MapOutputs(block.outputs, GetChildOutputChannels(child));
+    // From the second child on the chain works in place: a settled bypass
+    // there changes nothing, and its own channels pass through themselves.
+    const bool inPlace = child > 0 && source != nullptr && source == block.outputs;
+    if (inPlace && SkipsSettledBypass(child, block, variations))
+    {
+        if (block.variations != nullptr)
+            ReleaseFilterSlotValueRefs(GetScratchVariations());
+        return;
+    }
+    if (inPlace)
+    {
+        // In place, every child sees a prefix of the same two maps: they are
+        // built once a block at the widest count and cut to each child's.
+        if (!m_inPlaceMaps)
+        {
+            MapInputs(source, sourceCount, m_widest);
+            MapOutputs(block.outputs, m_widest);
+            m_inPlaceMaps = true;
+        }
+        m_inputMap.GetItems().SetCount(GetChildInputChannels(child), false);
+        m_outputMap.GetItems().SetCount(GetChildOutputChannels(child), false);
+    }
+    else
+    {
+        MapInputs(source, sourceCount, GetChildInputChannels(child));
+        MapOutputs(block.outputs, GetChildOutputChannels(child));
+        m_inPlaceMaps = false;
+    }
     CAudioBlock childBlock = MakeChildBlock(block, latency);
     childBlock.inputs = nullptr;
     if (source != nullptr)
@@ -194,12 +297,13 @@ void CFilterChain::RunChild(int child, CAudioBlock& block, const Core::IConstVec
     if (block.variations != nullptr)
         ReleaseFilterSlotValueRefs(GetScratchVariations());
 
-    // Channels this child does not produce but the next stage reads pass through.
+    // Channels this child does not produce but the next stage reads pass
+    // through; in place they already are where the next stage reads them.
+    if (source == nullptr || inPlace)
+        return;
     const int last = GetChildCount() - 1;
     const int need = child == 0 ? m_firstPassThrough : (child < last ? GetChildInputChannels(child + 1) : 0);
     const int end = std::min(need, m_widest);
-    if (source == nullptr)
-        return;
     for (int j = std::max(GetChildOutputCount(child), 0); j < end; ++j)
         CopyAudioStream(InputStream(*source, sourceCount, j), OutputStream(block.outputs, j), n);
 }
@@ -207,6 +311,7 @@ void CFilterChain::RunChild(int child, CAudioBlock& block, const Core::IConstVec
 void CFilterChain::Process(CAudioBlock& block)
 {
     PrepareScratch(block.sampleCount);
+    m_inPlaceMaps = false;
     const int inputs = block.inputs != nullptr ? std::min(GetInputChannels(), block.inputs->GetCount()) : 0;
     const int outputs = block.outputs != nullptr ? std::min(GetOutputChannels(), block.outputs->GetCount()) : 0;
     int latency = 0;
@@ -241,6 +346,7 @@ bool CFilterChain::ProcessSilentInput(CAudioBlock& block)
     }
 
     PrepareScratch(n);
+    m_inPlaceMaps = false;
     const int outputs = block.outputs != nullptr ? std::min(GetOutputChannels(), block.outputs->GetCount()) : 0;
     bool produced = false;
     bool active = false;
@@ -256,6 +362,7 @@ bool CFilterChain::ProcessSilentInput(CAudioBlock& block)
         const IConstFilterPropertiesVariations* variations = MapVariations(child, block);
         MapInputs(block.inputs, inputs, GetChildInputChannels(child));
         MapOutputs(block.outputs, GetChildOutputChannels(child));
+        m_inPlaceMaps = false;
         CAudioBlock childBlock = MakeChildBlock(block, latency);
         childBlock.inputs = nullptr;
         if (block.inputs != nullptr)

@@ -10,10 +10,17 @@
 // Channels beyond the block's own streams (a child wider than the chain) live
 // in scratch streams that are cleared at every block.
 //
+// A child that works in place and sits steady in its bypass with nothing left
+// to hear is not run at all once its processor has had one silent block past
+// its tail (see SkipsSettledBypass): what its bypass manager would do then is
+// copy each stream onto itself and hand the processor silence it ignores.
+//
 // Threads: as CAggregateFilter. After Init nothing allocates per block.
 
 #include "datamodel/processing/AggregateFilter.h"
 #include "dsp/composition/TransportInfoAdapter.h"
+
+#include <vector>
 
 namespace Orvel::Audio::DSP
 {
@@ -42,6 +49,8 @@ public:
     // The sum of the children's latencies; cached, refreshed after every block and Init.
     std::int32_t GetLatency() const override;
     void Process(CAudioBlock& block) override;
+    // The aggregate's reset; every child takes its next settled bypass through its manager again.
+    void Reset() override;
     // Children are skipped one by one while all before them are quiet; from the
     // first child that produces output on, the rest are processed normally.
     bool ProcessSilentInput(CAudioBlock& block) override;
@@ -53,6 +62,18 @@ private:
     IAudioStream& OutputStream(Core::IVector<IAudioStream>* outputs, int j);
     void MapInputs(const Core::IConstVector<IAudioStream>* source, int sourceCount, int count);
     void MapOutputs(Core::IVector<IAudioStream>* outputs, int count);
+    // Whether the bypass manager of `child` would leave the block's streams
+    // as they are (its dry path maps each input onto the same output, with no
+    // delay): fixed by the child's configuration at Init.
+    bool IsDryPathInPlace(int child) const;
+    // True when `child`, working in place on the outputs, can be left out of
+    // this block without changing a sample: steady and fully bypassed, no
+    // latency, no input changes or MIDI events for it, a dry path in place,
+    // and a processor that requires no processing of silence and has already
+    // been handed one such silent block (so a stage reset on its first block
+    // past the tail has happened). The manager is marked started, as a run
+    // would, so that leaving the bypass later still fades.
+    bool SkipsSettledBypass(int child, const CAudioBlock& block, const IConstFilterPropertiesVariations* variations);
     // Child i of the active path: mapping, processing and pass-through.
     void RunChild(int child, CAudioBlock& block, const Core::IConstVector<IAudioStream>* source, int sourceCount,
                   int latency);
@@ -65,8 +86,15 @@ private:
     CDynamicAudioStreams m_scratch;
     CEmptyStreams m_silence{1, 0};
     CTransportInfoAdapter m_transport;
+    // Per child, fixed at Init: IsDryPathInPlace.
+    std::vector<char> m_dryInPlace;
+    // Per child: the last block found it skippable (it ran once more then, or was skipped).
+    std::vector<char> m_settledBypass;
     int m_widest = 0;
     int m_firstPassThrough = 0;
+    // The maps hold the block's in-place streams at the widest count (their
+    // items stay in the room sized at Init when a child's count cuts them).
+    bool m_inPlaceMaps = false;
     mutable int m_latency = 0;
     mutable bool m_latencyStale = true;
 };

@@ -1,8 +1,12 @@
 #include "dsp/composition/FilterChain.h"
 
+#include "datamodel/processing/FilterProperties.h"
+
 #include "tests/dsp/ComposedFilterTestHelpers.h"
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 namespace
 {
@@ -47,6 +51,19 @@ TEST(FilterChain, ChannelsAChildDoesNotProducePassThrough)
     const auto out = RunBlock(chain, {Constant(kBlock, 1.0f), Constant(kBlock, 0.8f)}, 2, kBlock);
     EXPECT_EQ(out[0], Constant(kBlock, 0.5f));
     EXPECT_EQ(out[1], Constant(kBlock, 0.8f));
+
+    // The same stage in the middle, where the chain works in place.
+    CFilterChain middle;
+    middle.SetProcessInfo(CProcessInfo(2, 2));
+    middle.AddFilter(new CTestFilter(2, 2), true);
+    auto* inner = new CTestFilter(1, 1);
+    inner->AddInputParam("Gain", 0.0, 1.0, 0.5);
+    middle.AddFilter(inner, true);
+    middle.AddFilter(new CTestFilter(2, 2), true);
+    middle.Init(kChainRate, MakeInitConfig(2, 2, kBlock));
+    const auto through = RunBlock(middle, {Constant(kBlock, 1.0f), Constant(kBlock, 0.8f)}, 2, kBlock);
+    EXPECT_EQ(through[0], Constant(kBlock, 0.5f));
+    EXPECT_EQ(through[1], Constant(kBlock, 0.8f));
 }
 
 TEST(FilterChain, TailAddsUpOverChildrenWithOutputs)
@@ -130,6 +147,102 @@ TEST(FilterChain, ASilentBlockThatNoChildRequiresClearsTheOutputs)
     EXPECT_FALSE(result);
     EXPECT_EQ(out[0], Constant(kBlock, 0.0f));
     EXPECT_EQ(child->silentCount, 0);
+}
+
+// A stage behind a bypass switch, in place (after a plain child) and, as the
+// reference, first (where every block goes through its bypass manager): the
+// outputs agree sample for sample while the stage runs, fades out, sits
+// bypassed past its tail (left out of the blocks) and fades back in.
+TEST(FilterChain, ASettledBypassIsLeftOutWithoutChangingASample)
+{
+    // Mono and stereo; switched off after 10 blocks, or bypassed from the start
+    // (its manager has then never processed a block of its own).
+    for (const auto& [n, startsOn] : {std::pair{1, true}, std::pair{2, true}, std::pair{1, false}})
+    {
+        SCOPED_TRACE(testing::Message() << n << " channels, starting " << (startsOn ? "on" : "bypassed"));
+        const auto makeStage = [&]
+        {
+            auto* stage = new CTestFilter(n, n);
+            stage->AddInputParam("Gain", 0.0, 1.0, 0.5);
+            stage->SetTailLength(3 * kBlock);
+            return stage;
+        };
+        CFilterChain inPlace;
+        inPlace.SetProcessInfo(CProcessInfo(n, n));
+        inPlace.AddFilter(new CTestFilter(n, n), true);
+        CTestFilter* stage = makeStage();
+        inPlace.AddFilter(stage, true);
+        const int inPlaceSwitch = inPlace.AddBypassParam("On", startsOn);
+        CFilterChain first;
+        first.SetProcessInfo(CProcessInfo(n, n));
+        CTestFilter* reference = makeStage();
+        first.AddFilter(reference, true);
+        const int firstSwitch = first.AddBypassParam("On", startsOn);
+        first.AddFilter(new CTestFilter(n, n), true);
+        inPlace.Init(kChainRate, MakeInitConfig(n, n, kBlock));
+        first.Init(kChainRate, MakeInitConfig(n, n, kBlock));
+
+        const auto setSwitch = [](CFilterChain& chain, int index, double value)
+        {
+            CFilterProperties inputs;
+            inputs.InitFromFilter(chain);
+            inputs.ClearChangedFlags();
+            inputs.GetParamsValues().SetAt(index, value);
+            inputs.GetChanged(kInputParams).GetAt(index).SetDirty();
+            chain.UpdateInputs(inputs);
+        };
+        // 20 ms fades are 15 blocks; the bypass lasts 60 blocks, well past the stage's tail.
+        int silentAtSettle = -1;
+        int silentBeforeReset = -1;
+        for (int b = 0; b < 120; ++b)
+        {
+            SCOPED_TRACE(b);
+            if (b == 50)
+            {
+                // After a reset the settled stage takes one more block through its manager.
+                silentBeforeReset = stage->silentCount;
+                inPlace.Reset();
+                first.Reset();
+            }
+            if ((b == 10 && startsOn) || b == 90)
+            {
+                setSwitch(inPlace, inPlaceSwitch, b == 10 ? 0.0 : 1.0);
+                setSwitch(first, firstSwitch, b == 10 ? 0.0 : 1.0);
+            }
+            std::vector<std::vector<float>> input;
+            for (int c = 0; c < n; ++c)
+                input.push_back(Constant(kBlock, 0.1f * static_cast<float>((b + c) % 7 + 1)));
+            const auto out = RunBlock(inPlace, input, n, kBlock);
+            const auto expected = RunBlock(first, input, n, kBlock);
+            ASSERT_EQ(out, expected);
+            if (b == 60)
+                silentAtSettle = stage->silentCount;
+        }
+        EXPECT_GT(reference->silentCount, 60) << "the reference stage took every bypassed block";
+        EXPECT_EQ(stage->silentCount, silentAtSettle) << "settled, the stage was left out";
+        EXPECT_EQ(silentAtSettle, silentBeforeReset + 1);
+        EXPECT_EQ(stage->processCount, reference->processCount);
+    }
+}
+
+// A bypassed stage whose dry path changes the streams (its mono input feeds
+// both of its outputs) still runs through its manager in every block.
+TEST(FilterChain, ABypassThatSpreadsItsInputIsNeverLeftOut)
+{
+    CFilterChain chain;
+    chain.SetProcessInfo(CProcessInfo(2, 2));
+    chain.AddFilter(new CTestFilter(2, 2), true);
+    auto* spread = new CTestFilter(1, 2);
+    chain.AddFilter(spread, true);
+    chain.AddBypassParam("On", false);
+    chain.Init(kChainRate, MakeInitConfig(2, 2, kBlock));
+    constexpr int kBlocks = 40;
+    for (int b = 0; b < kBlocks; ++b)
+    {
+        const auto out = RunBlock(chain, {Constant(kBlock, 0.5f), Constant(kBlock, 0.25f)}, 2, kBlock);
+        ASSERT_EQ(out[1], Constant(kBlock, 0.5f)) << b;
+    }
+    EXPECT_EQ(spread->silentCount, kBlocks);
 }
 
 TEST(FilterChain, ACloneKeepsItsChildrenAndWidths)
