@@ -4,11 +4,19 @@
 #include "engine/AudioMIDIEngine.h"
 
 #include "datamodel/processing/ProcessInfo.h"
+#include "engine/DummyAudioSession.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace Orvel::Audio::Engine
 {
+
+namespace
+{
+// PortAudio's name for its JACK host API, listed without devices while no JACK server runs.
+constexpr const char* kJackSubSystemName = "JACK Audio Connection Kit";
+} // namespace
 
 CAudioMIDIEngine::SReconfigure CAudioMIDIEngine::BeginReconfigure() const
 {
@@ -70,6 +78,23 @@ double CAudioMIDIEngine::GetEstimatedIOLatency()
 bool CAudioMIDIEngine::IsSessionRunning()
 {
     return m_session != nullptr && m_session->IsRunning();
+}
+
+int CAudioMIDIEngine::GetRunningState()
+{
+    if (!IsSessionRunning())
+        return kNotRunning;
+    if (dynamic_cast<CDummyAudioSession*>(m_session) == nullptr)
+        return kDeviceRunning;
+    auto& subSystems = m_audioSystem.GetSubSystems();
+    for (int i = 0; i < subSystems.GetCount(); ++i)
+    {
+        const char* name = subSystems.GetAt(i).GetName();
+        if (name != nullptr && std::strcmp(name, kJackSubSystemName) == 0 &&
+            subSystems.GetAt(i).GetDevices().GetCount() == 0)
+            return kRunningWithoutJack;
+    }
+    return kRunningSilently;
 }
 
 bool CAudioMIDIEngine::IsMIDIInputActive(int index) const

@@ -474,7 +474,7 @@ TEST_F(X11TidewellProcess, PassesOnTheMIDIClockGritboxSendsIntoItsNetworkMIDIOut
     EXPECT_EQ(WaitForExit(), 0) << Log();
 }
 
-// Two receivers, one port: the second says so (its window shows the port as in use
+// Two receivers, one port: the second says so (its window shows "[PORT n IN USE]"
 // where the sender's name goes, and one line reaches its log) and runs on; the
 // first goes on receiving.
 TEST_F(X11TidewellProcess, ASecondReceiverOnATakenPortSaysSoAndRunsOn)
@@ -518,9 +518,94 @@ TEST_F(X11TidewellProcess, ASecondReceiverOnATakenPortSaysSoAndRunsOn)
     EXPECT_TRUE(secondRuns()) << ReadFile(secondLog);
     EXPECT_TRUE(Running()) << Log();
     EXPECT_EQ(ReadFile(m_log).find(said), std::string::npos) << "the first one listens on its port";
+    // The faces: the second shows its port in use where the sender's name goes, the first
+    // that nothing is connected; both read "No sender".
+    const std::string inUse = "[PORT " + std::to_string(port) + " IN USE]";
+    const std::vector<std::string> idle{inUse, Audio::Network::kNotConnectedName};
+    std::vector<SReading> readings;
+    WaitFor(
+        [&]
+        {
+            readings.clear();
+            for (Window window : FindWindowsByTitle(m_display, "Tidewell"))
+            {
+                XRaiseWindow(m_display, window);
+                XSync(m_display, False);
+                const SPixels shot = CaptureWindow(m_display, window);
+                readings.push_back(TidewellFace::ReadIdleState(shot, idle));
+                SavePng(shot, std::filesystem::path(ORVEL_TEST_OUTPUT_DIR) /
+                                  ("Tidewell-taken-port-" + std::to_string(readings.size()) + ".png"));
+            }
+            int taken = 0, free = 0;
+            for (const SReading& reading : readings)
+            {
+                taken += TidewellFace::Reads(reading, inUse) ? 1 : 0;
+                free += TidewellFace::Reads(reading, Audio::Network::kNotConnectedName) ? 1 : 0;
+            }
+            return (taken == 1 && free == 1) || !secondRuns() || !Running();
+        },
+        kWindowWait);
+    ASSERT_EQ(readings.size(), 2u);
+    int taken = 0;
+    for (const SReading& reading : readings)
+    {
+        std::printf("a Tidewell reads \"%s\" (likeness %.2f)\n", reading.text.c_str(), reading.likeness);
+        taken += TidewellFace::Reads(reading, inUse) ? 1 : 0;
+    }
+    EXPECT_EQ(taken, 1) << "one receiver shows " << inUse;
+    EXPECT_NE(ReadFile(secondLog).find(inUse), std::string::npos) << ReadFile(secondLog);
     int status = 0;
     EXPECT_TRUE(secondProgram.Stop(status));
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadFile(secondLog);
+    kill(m_child, SIGTERM);
+    EXPECT_EQ(WaitForExit(), 0) << Log();
+}
+
+// Gritbox on the "Network Audio" device whose server port a receiver already holds (as
+// a Tidewell on its default port would): one box, of a readable width, names the port
+// and the settings that free it; the program runs on.
+TEST_F(X11GritboxProcess, ANetworkDevicePortHeldByAReceiverGivesOneMessageNamingThePort)
+{
+    Audio::Network::ThreadedTCPAudioMIDIServer holder("localhost", 0, 48000.0);
+    ASSERT_TRUE(holder.Start());
+    const int port = holder.GetBoundPort();
+    const int sendPort = Audio::Network::Test::UnusedPort();
+    const std::filesystem::path writer = m_configHome / "writer";
+    setenv("XDG_CONFIG_HOME", (writer / "config").c_str(), 1);
+    setenv("XDG_DOCUMENTS_DIR", (writer / "docs").c_str(), 1);
+    const std::filesystem::path setup = m_configHome / "Zentrik/Gritbox/audio-midi-setup.xml";
+    ASSERT_TRUE(WriteNetworkRouteSetup(setup, MakeGritboxSetup(), "Gritbox Server", port, sendPort));
+
+    Start("Gritbox");
+    ASSERT_NE(WaitForWindow("Gritbox"), 0u) << Log();
+    // The preferences are not open: a window with their title is the message.
+    const Window box = WaitForWindow("Audio/MIDI Preferences");
+    ASSERT_NE(box, 0u) << "no message\n" << Log();
+    const std::string named = "cannot receive on port " + std::to_string(port);
+    const auto said = [&]
+    {
+        const std::string log = Log();
+        int count = 0;
+        for (std::size_t at = log.find(named); at != std::string::npos; at = log.find(named, at + 1))
+            ++count;
+        return count;
+    };
+    EXPECT_EQ(said(), 1) << Log();
+    EXPECT_NE(Log().find("Rcv Port to this device's \"Send to\" port (" + std::to_string(sendPort) + ")"),
+              std::string::npos)
+        << Log();
+    EXPECT_EQ(FindWindowsByTitle(m_display, "Audio/MIDI Preferences").size(), 1u) << "one box, not two";
+    XWindowAttributes place{};
+    ASSERT_NE(XGetWindowAttributes(m_display, box, &place), 0);
+    EXPECT_LE(place.width, 600) << "the message wraps";
+    SScreenshot shot = TakeScreenshot(m_display, box, std::filesystem::path(ORVEL_TEST_OUTPUT_DIR) /
+                                                          "Gritbox-port-taken.png");
+    EXPECT_TRUE(shot.saved);
+    PressReturnIn(box);
+    EXPECT_TRUE(WaitFor([&] { return FindWindowByTitle(m_display, "Audio/MIDI Preferences") == 0 || !Running(); },
+                        kWindowWait));
+    EXPECT_EQ(said(), 1) << Log();
+    ASSERT_TRUE(Running()) << Log();
     kill(m_child, SIGTERM);
     EXPECT_EQ(WaitForExit(), 0) << Log();
 }
