@@ -4,10 +4,12 @@
 // keeps a screenshot of the skinned editor, closes the editor by WM_DELETE_WINDOW and
 // checks the exit code and the settings file the program wrote.
 
+#include "tests/programs/GritboxFacePixels.h"
 #include "tests/programs/ProgramProcessFixture.h"
 #include "tests/programs/TidewellFacePixels.h"
 #include "audioio/network/ThreadedTCPAudioMIDIServer.h"
 #include "platform/net/Socket.h"
+#include "tests/common/SocketStates.h"
 #include "tests/common/WaitFor.h"
 
 #include <algorithm>
@@ -15,6 +17,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <set>
 #include <string>
@@ -280,8 +283,8 @@ TEST_F(X11TidewellProcess, PlaysGritboxsDistortedToneSentThroughTheNetworkAudioD
     const auto gritboxRuns = [&] { return gritboxProgram.Runs(); };
     double fundamental = 0.0, strongest = 0.0;
     {
-        CToneSender sender(gritboxPort, 1, CToneProbe::kFrequency);
-        EXPECT_TRUE(WaitFor([&] { return sender.IsConnected() || !gritboxRuns(); }, kWindowWait))
+        auto sender = std::make_unique<CToneSender>(gritboxPort, 1, CToneProbe::kFrequency);
+        EXPECT_TRUE(WaitFor([&] { return sender->IsConnected() || !gritboxRuns(); }, kWindowWait))
             << "nothing listens on Gritbox's port " << gritboxPort << "\n" << ReadFile(gritboxLog);
         // Recordings until one holds the distorted tone: both receivers first fill their
         // buffers, and Gritbox loads its preset argument after its first blocks.
@@ -322,6 +325,45 @@ TEST_F(X11TidewellProcess, PlaysGritboxsDistortedToneSentThroughTheNetworkAudioD
         SavePng(shot, std::filesystem::path(ORVEL_TEST_OUTPUT_DIR) / "Tidewell-from-Gritbox.png");
         std::printf("Tidewell shows the sender \"%s\" (likeness %.2f)\n", name.text.c_str(), name.likeness);
         EXPECT_TRUE(TidewellFace::Reads(name, kGritboxSender)) << name.text << " (likeness " << name.likeness << ")";
+
+        // The feed stops: Gritbox's meters fall to the floor instead of holding the last
+        // block's level, and Gritbox lets its connection to Tidewell go (it closes first,
+        // so no socket of its waits in CLOSE-WAIT for a receiver that gave up).
+        const Window gritboxWindow = FindWindowByTitle(m_display, "Gritbox");
+        ASSERT_NE(gritboxWindow, 0u) << ReadFile(gritboxLog);
+        XRaiseWindow(m_display, gritboxWindow);
+        XSync(m_display, False);
+        const auto meters = [&]
+        {
+            return ReadMeters(TakeScreenshot(m_display, gritboxWindow,
+                                             std::filesystem::path(ORVEL_TEST_OUTPUT_DIR) / "Gritbox-route-meters.png"));
+        };
+        std::vector<double> levels;
+        WaitFor(
+            [&]
+            {
+                levels = meters();
+                return (!levels.empty() && *std::max_element(levels.begin(), levels.end()) > kMeterFloorDb + 6.0) ||
+                       !gritboxRuns();
+            },
+            kWindowWait);
+        ASSERT_FALSE(levels.empty()) << "no meters on Gritbox's face";
+        EXPECT_GT(*std::max_element(levels.begin(), levels.end()), kMeterFloorDb + 6.0) << "the meters show no sound";
+        sender.reset();
+        WaitFor(
+            [&]
+            {
+                levels = meters();
+                return (!levels.empty() && *std::max_element(levels.begin(), levels.end()) <= kMeterFloorDb + 0.5) ||
+                       !gritboxRuns();
+            },
+            kWindowWait);
+        ASSERT_FALSE(levels.empty());
+        EXPECT_LE(*std::max_element(levels.begin(), levels.end()), kMeterFloorDb + 0.5)
+            << "Gritbox's meters hold the level of the stream that stopped";
+        EXPECT_TRUE(WaitFor([&] { return ClosedFromThisSide(tidewellPort) || !gritboxRuns(); }, kWindowWait))
+            << "Gritbox keeps its connection to Tidewell";
+        EXPECT_EQ(SocketStatesTowards(tidewellPort).count(kTcpCloseWait), 0u);
         ASSERT_TRUE(gritboxRuns()) << ReadFile(gritboxLog);
         int status = 0;
         EXPECT_TRUE(gritboxProgram.Stop(status)) << ReadFile(gritboxLog);

@@ -10,14 +10,12 @@
 #include "audioio/network/NetworkMIDIDevice.h"
 #include "audioio/network/ThreadedTCPAudioMIDIServer.h"
 #include "serialization/MemDataObject.h"
+#include "tests/common/SocketStates.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdlib>
-#include <fstream>
-#include <set>
-#include <sstream>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -452,29 +450,6 @@ TEST(NetworkAudioSession, OutputsAndSendFilterFollowTheDevice)
     EXPECT_FALSE(clash.IsOpen());
 }
 
-// The states of this machine's TCP sockets whose far end is the port (the kernel's
-// codes: "05" FIN-WAIT-2, "06" TIME-WAIT, "08" CLOSE-WAIT ...).
-std::multiset<std::string> SocketStatesTowards(int port)
-{
-    std::multiset<std::string> states;
-    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"})
-    {
-        std::ifstream lines(table);
-        std::string line;
-        std::getline(lines, line); // the column names
-        while (std::getline(lines, line))
-        {
-            std::istringstream fields(line);
-            std::string slot, local, remote, state;
-            fields >> slot >> local >> remote >> state;
-            const std::size_t colon = remote.rfind(':');
-            if (colon != std::string::npos && std::stoi(remote.substr(colon + 1), nullptr, 16) == port)
-                states.insert(state);
-        }
-    }
-    return states;
-}
-
 // Counts the frames the engine saw with sound and with silence at its inputs.
 class CSilenceCounter : public IAudioIOCallback
 {
@@ -536,14 +511,9 @@ TEST(NetworkAudioSession, WhenTheSenderLeavesSilenceRunsAndTheSendConnectionIsCl
     const int tail = static_cast<int>(CNetworkAudioSession::kSilentTailSeconds * 48000.0);
     EXPECT_TRUE(WaitFor([&] { return callback.silentFrames.load() >= tail; })) << callback.silentFrames.load();
     EXPECT_TRUE(WaitFor([&] { return !receiver.GetChannel()->IsConnected(); }));
-    EXPECT_TRUE(WaitFor(
-        [&]
-        {
-            const auto states = SocketStatesTowards(receiverPort);
-            return states.count("05") + states.count("06") > 0;
-        }))
+    EXPECT_TRUE(WaitFor([&] { return Orvel::Tests::ClosedFromThisSide(receiverPort); }))
         << "the session closed its end first";
-    EXPECT_EQ(SocketStatesTowards(receiverPort).count("08"), 0u);
+    EXPECT_EQ(Orvel::Tests::SocketStatesTowards(receiverPort).count(Orvel::Tests::kTcpCloseWait), 0u);
     EXPECT_TRUE(session->Stop());
 }
 
