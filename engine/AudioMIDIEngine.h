@@ -204,8 +204,8 @@ public:
     double GetEstimatedIOLatency();
     bool IsSessionRunning();
     // What runs: kNotRunning, kDeviceRunning (an audio device's session) or the
-    // timer-driven stand-in, no audio device being open: kRunningSilently, or
-    // kRunningWithoutJack when JACK is listed but lists no device (no server runs).
+    // timer-driven stand-in, no audio device being open: kRunningSilently while JACK
+    // lists devices, else kRunningWithoutJack (no JACK server was found).
     enum ERunningState
     {
         kNotRunning = 0,

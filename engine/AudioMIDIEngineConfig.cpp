@@ -14,7 +14,7 @@ namespace Orvel::Audio::Engine
 
 namespace
 {
-// PortAudio's name for its JACK host API, listed without devices while no JACK server runs.
+// PortAudio's name for its JACK host API.
 constexpr const char* kJackSubSystemName = "JACK Audio Connection Kit";
 } // namespace
 
@@ -86,15 +86,16 @@ int CAudioMIDIEngine::GetRunningState()
         return kNotRunning;
     if (dynamic_cast<CDummyAudioSession*>(m_session) == nullptr)
         return kDeviceRunning;
+    // PortAudio lists JACK only while a server runs, and then with its devices.
     auto& subSystems = m_audioSystem.GetSubSystems();
     for (int i = 0; i < subSystems.GetCount(); ++i)
     {
         const char* name = subSystems.GetAt(i).GetName();
         if (name != nullptr && std::strcmp(name, kJackSubSystemName) == 0 &&
-            subSystems.GetAt(i).GetDevices().GetCount() == 0)
-            return kRunningWithoutJack;
+            subSystems.GetAt(i).GetDevices().GetCount() > 0)
+            return kRunningSilently;
     }
-    return kRunningSilently;
+    return kRunningWithoutJack;
 }
 
 bool CAudioMIDIEngine::IsMIDIInputActive(int index) const

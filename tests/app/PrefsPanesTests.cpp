@@ -51,9 +51,9 @@ void Step(GUI::IWidget& list, int key)
     AppFixture::Pump();
 }
 
-// What the status line says while the engine runs the silent stand-in (the fixture's
-// audio system has no device unless a test adds one).
-constexpr const char* kRunningSilently = "Audio Engine Is Running Silently (No Audio Device Is Open)";
+// What the status line says while the engine runs the silent stand-in: the fixture's
+// audio system has no device and no JACK unless a test adds them.
+constexpr const char* kRunningSilently = "Audio Engine Is Running Silently (No JACK Server Was Found)";
 
 constexpr int kUp = 0x26;
 constexpr int kDown = 0x28;
@@ -370,7 +370,7 @@ TEST_F(PrefsPanesTest, ANetworkDeviceOnATakenPortIsRefusedInOneMessageNamingTheP
 // line says what runs: a device, or the silent stand-in and why.
 TEST_F(PrefsPanesTest, ChoosingADriverTypeOpensItsDefaultDevicesAndTheStatusSaysWhatRuns)
 {
-    Audio().AddSubSystem("JACK Audio Connection Kit"); // listed without devices: no server runs
+    auto& jack = Audio().AddSubSystem("JACK Audio Connection Kit"); // listed without devices: no server runs
     auto& cards = Audio().AddSubSystem("Cards");
     cards.AddDevice("Line In", 2, 0);
     auto& mic = cards.AddDevice("Mic", 2, 0);
@@ -398,6 +398,13 @@ TEST_F(PrefsPanesTest, ChoosingADriverTypeOpensItsDefaultDevicesAndTheStatusSays
     Choose(General().GetOutputDeviceList(), 0);
     EXPECT_EQ(engine.GetRunningState(), Audio::Engine::CAudioMIDIEngine::kRunningWithoutJack);
     EXPECT_TRUE(Has(General().GetTexts(), "Audio Engine Is Running Silently (No JACK Server Was Found)"));
+    // With a JACK server listed the reason is only that no device is open.
+    jack.AddDevice("system", 2, 2);
+    engine.Stop();
+    engine.Start();
+    Pump();
+    EXPECT_EQ(engine.GetRunningState(), Audio::Engine::CAudioMIDIEngine::kRunningSilently);
+    EXPECT_TRUE(Has(General().GetTexts(), "Audio Engine Is Running Silently (No Audio Device Is Open)"));
     Stop();
 }
 
