@@ -205,9 +205,11 @@ void CAudioMIDIEngine::ApplyOutputDeviceIndex(int index)
     SetIdentity(m_audioCallback.GetOutputMap(), GetCurrentIOConfiguration().GetOutputs().GetCount());
 }
 
+// Index -1 with a name stored means the device of that name (the default one, at
+// first); -1 chosen ("No Device") clears the name, so it is a change then.
 void CAudioMIDIEngine::SetInputDeviceIndex(int index)
 {
-    if (index == m_inputDeviceIndex)
+    if (index == m_inputDeviceIndex && (index >= 0 || m_inputDeviceName.IsEmpty()))
         return;
     const SReconfigure state = BeginReconfigure();
     ApplyInputDeviceIndex(index);
@@ -216,7 +218,7 @@ void CAudioMIDIEngine::SetInputDeviceIndex(int index)
 
 void CAudioMIDIEngine::SetOutputDeviceIndex(int index)
 {
-    if (index == m_outputDeviceIndex)
+    if (index == m_outputDeviceIndex && (index >= 0 || m_outputDeviceName.IsEmpty()))
         return;
     const SReconfigure state = BeginReconfigure();
     ApplyOutputDeviceIndex(index);
