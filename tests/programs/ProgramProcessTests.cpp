@@ -652,6 +652,155 @@ TEST_F(X11GritboxProcess, ANetworkDevicePortHeldByAReceiverGivesOneMessageNaming
     EXPECT_EQ(WaitForExit(), 0) << Log();
 }
 
+// Whether the picture holds a square of `side` pixels that is all black: a control that
+// was moved and never painted (text strokes and field borders are thinner).
+bool HasBlackSquare(const SScreenshot& shot, int side)
+{
+    for (int y = 0; y + side <= shot.height; y += side / 2)
+        for (int x = 0; x + side <= shot.width; x += side / 2)
+        {
+            bool black = true;
+            for (int dy = 0; dy < side && black; ++dy)
+                for (int dx = 0; dx < side && black; ++dx)
+                    black = shot.At(x + dx, y + dy) == 0u;
+            if (black)
+                return true;
+        }
+    return false;
+}
+
+// The driver type chosen in the preferences as a user does: a click opens its list,
+// a step up or down and Return choose. The list's place in the General pane: right of
+// its label, on the second row (Gritbox has a configuration row above it).
+// The viewable top-level windows: a list's drop-down is one while it is open.
+std::size_t ViewableTopLevels(Display* display)
+{
+    Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    std::size_t viewable = 0;
+    if (XQueryTree(display, root, &root, &parent, &children, &count) == 0)
+        return 0;
+    for (unsigned int i = 0; i < count; ++i)
+    {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display, children[i], &attributes) != 0 && attributes.map_state == IsViewable)
+            ++viewable;
+    }
+    if (children != nullptr)
+        XFree(children);
+    return viewable;
+}
+
+// `shown`: the viewable top-levels while no list is open.
+bool ChooseDriverType(Display* display, Window prefs, int steps, std::size_t shown)
+{
+    constexpr int kDriverListX = 297, kDriverListY = 85;
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, prefs, DefaultRootWindow(display), kDriverListX, kDriverListY, &x, &y, &child);
+    // A list closed a moment ago may not have gone yet.
+    if (!WaitFor([&] { return ViewableTopLevels(display) == shown; }, kWindowWait))
+        return false;
+    const std::size_t before = shown;
+    XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XSync(display, False);
+    // The keys go to the open list, not to the dialog (whose Return is "Ok").
+    if (!WaitFor([&] { return ViewableTopLevels(display) > before; }, kWindowWait))
+        return false;
+    const KeyCode step = XKeysymToKeycode(display, steps < 0 ? XK_Up : XK_Down);
+    for (int i = 0; i < std::abs(steps); ++i)
+    {
+        XTestFakeKeyEvent(display, step, True, CurrentTime);
+        XTestFakeKeyEvent(display, step, False, CurrentTime);
+    }
+    const KeyCode enter = XKeysymToKeycode(display, XK_Return);
+    XTestFakeKeyEvent(display, enter, True, CurrentTime);
+    XTestFakeKeyEvent(display, enter, False, CurrentTime);
+    XSync(display, False);
+    return true;
+}
+
+// "Network Audio" chosen in the preferences while a receiver holds the device's port:
+// one message, and once it is answered the preferences are painted whole (no control
+// left black where the shorter pane moved it).
+TEST_F(X11GritboxProcess, ChoosingNetworkAudioOnAHeldPortGivesOneMessageAndThePreferencesPaintWhole)
+{
+    const int port = Audio::Network::Test::UnusedPort();
+    const int sendPort = Audio::Network::Test::UnusedPort();
+    const std::filesystem::path writer = m_configHome / "writer";
+    setenv("XDG_CONFIG_HOME", (writer / "config").c_str(), 1);
+    setenv("XDG_DOCUMENTS_DIR", (writer / "docs").c_str(), 1);
+    const std::filesystem::path setup = m_configHome / "Zentrik/Gritbox/audio-midi-setup.xml";
+    ASSERT_TRUE(WriteNetworkRouteSetup(setup, MakeGritboxSetup(), "Gritbox Server", port, sendPort));
+
+    Start("Gritbox");
+    const Window editor = WaitForWindow("Gritbox");
+    ASSERT_NE(editor, 0u) << Log();
+    PressCtrlKeyIn(editor, XK_p);
+    const Window prefs = WaitForWindow("Audio/MIDI Preferences");
+    ASSERT_NE(prefs, 0u) << "Ctrl+P did not open the preferences\n" << Log();
+
+    // To JACK: the device lets its port go, and a receiver of the test's takes it.
+    const std::size_t shown = ViewableTopLevels(m_display);
+    ASSERT_TRUE(ChooseDriverType(m_display, prefs, -1, shown)) << Log();
+    std::unique_ptr<Audio::Network::ThreadedTCPAudioMIDIServer> holder;
+    WaitFor(
+        [&]
+        {
+            holder = std::make_unique<Audio::Network::ThreadedTCPAudioMIDIServer>("localhost", port, 48000.0);
+            return holder->Start() || !Running();
+        },
+        kWindowWait);
+    ASSERT_TRUE(Running()) << Log();
+    ASSERT_EQ(holder->GetBoundPort(), port) << "Gritbox keeps port " << port << " after leaving Network Audio\n"
+                                            << Log();
+
+    // Back to Network Audio: one message names the port.
+    ASSERT_TRUE(ChooseDriverType(m_display, prefs, 1, shown)) << Log();
+    WaitFor([&] { return FindWindowsByTitle(m_display, "Audio/MIDI Preferences").size() == 2 || !Running(); },
+            kWindowWait);
+    const std::vector<Window> windows = FindWindowsByTitle(m_display, "Audio/MIDI Preferences");
+    ASSERT_EQ(windows.size(), 2u) << "no message\n" << Log();
+    const Window box = windows.front() == prefs ? windows.back() : windows.front();
+    const std::string named = "cannot receive on port " + std::to_string(port);
+    std::size_t said = 0;
+    const std::string log = Log();
+    for (std::size_t at = log.find(named); at != std::string::npos; at = log.find(named, at + 1))
+        ++said;
+    EXPECT_EQ(said, 1u) << log;
+    // Answered by a click on its button, the one in the middle of its bottom row (a key's
+    // release would reach the preferences, whose Return is "Ok").
+    XWindowAttributes boxPlace{};
+    ASSERT_NE(XGetWindowAttributes(m_display, box, &boxPlace), 0);
+    int buttonX = 0, buttonY = 0;
+    Window child = 0;
+    XTranslateCoordinates(m_display, box, DefaultRootWindow(m_display), boxPlace.width / 2, boxPlace.height - 23,
+                          &buttonX, &buttonY, &child);
+    XTestFakeMotionEvent(m_display, -1, buttonX, buttonY, CurrentTime);
+    XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
+    XSync(m_display, False);
+    ASSERT_TRUE(WaitFor([&] { return FindWindowsByTitle(m_display, "Audio/MIDI Preferences").size() == 1 || !Running(); },
+                        kWindowWait));
+
+    SScreenshot shot;
+    WaitFor(
+        [&]
+        {
+            shot = TakeScreenshot(m_display, prefs,
+                                  std::filesystem::path(ORVEL_TEST_OUTPUT_DIR) / "Gritbox-prefs-network.png");
+            return !HasBlackSquare(shot, 12) || !Running();
+        },
+        kWindowWait);
+    EXPECT_FALSE(HasBlackSquare(shot, 12)) << "a control of the preferences is left unpainted";
+    EXPECT_EQ(FindWindowsByTitle(m_display, "Audio/MIDI Preferences").size(), 1u) << "a second message";
+    ASSERT_TRUE(Running()) << Log();
+    kill(m_child, SIGTERM);
+    EXPECT_EQ(WaitForExit(), 0) << Log();
+}
+
 TEST_P(X11ProgramProcess, WithoutADisplaySaysSoInOneLineAndExitsNonZero)
 {
     const SProgramCase& c = GetParam();
