@@ -25,13 +25,15 @@ constexpr int kMaxChannels = 32;
 constexpr int kMinimumCapacity = 40960;
 constexpr double kOverflowFactor = 8.0;
 
+// Tidewell's receive port by default: the port this device's server wants by default too.
+constexpr int kReceiverDefaultPort = 8080;
+
 std::string PortFailureText(int serverPort, int clientPort)
 {
     const std::string port = std::to_string(serverPort);
-    return "The \"Network Audio\" device cannot receive on port " + port +
-           ": another program listens there (Tidewell listens on 8080 unless its Rcv Port is changed). Set "
-           "Tidewell's Rcv Port to this device's \"Send to\" port (" +
-           std::to_string(clientPort) +
+    return "The \"Network Audio\" device cannot receive on port " + port + ": another program listens there" +
+           (serverPort == kReceiverDefaultPort ? " (Tidewell does unless its Rcv Port is changed)" : "") +
+           ". Set Tidewell's Rcv Port to this device's \"Send to\" port (" + std::to_string(clientPort) +
            "), or this device's \"Receive from\" port to a free one (\"...\" beside the device). Until then the "
            "engine runs without the device; the settings are kept.";
 }
@@ -166,8 +168,8 @@ bool CNetworkAudioSession::Start()
     // A second Start must not pull the server and the filter from under a
     // worker that is still processing their blocks.
     Stop();
-    // A host that cannot be found would leave the session sending nowhere: it does not start.
     m_startFailure.clear();
+    // A host that cannot be found would leave the session sending nowhere: it does not start.
     if (GetOutputChannelsCount() > 0 && m_device->IsClientEnabled() && !m_device->IsClientLocal() &&
         !Net::ResolvesTcpHost(m_device->GetClientHostName(), m_device->GetClientPort()))
     {
