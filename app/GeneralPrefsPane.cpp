@@ -27,8 +27,12 @@ namespace
 {
 constexpr int kLabelWidth = 120;
 constexpr int kListWidth = 200;
+// The configuration names carry their channel counts ("Mono > Stereo (1 in-2 out)").
+constexpr int kConfigurationListWidth = 260;
 constexpr int kValueRowMaxWidth = 320;
 constexpr int kUnlimited = 100000;
+// Room for the longest running state, "Audio Engine Is Running Silently (No JACK Server Was Found)".
+constexpr int kStatusWidth = 420;
 
 std::string Format(const char* format, int value)
 {
@@ -99,10 +103,14 @@ CGeneralPrefsPane::CGeneralPrefsPane(CAudioMIDIEngine* engine, const Audio::Plug
     m_latency =
         std::make_unique<ConstRealWrapper>(engine, &CAudioMIDIEngine::GetEstimatedIOLatency, &m_refresh);
     m_latency->GetWritableInfo().CopyFrom(CParamInfo(2, 0, 99999999, 0, nullptr, "ms"));
-    m_running = std::make_unique<ConstBoolWrapper>(engine, &CAudioMIDIEngine::IsSessionRunning,
-                                                   &engine->GetRunningChangedEvent());
-    auto* runningText = new DataModel::Objects::CEnumToText("NOT Running;Running", 0, false);
-    m_running->GetWritableInfo().CopyFrom(CParamInfo(0, 0, 1, 0, nullptr, nullptr, nullptr, runningText));
+    m_running = std::make_unique<ConstIntWrapper>(engine, &CAudioMIDIEngine::GetRunningState,
+                                                  &engine->GetRunningChangedEvent());
+    // The silent stand-in runs the processor but nothing is heard: the text says so, and why.
+    auto* runningText = new DataModel::Objects::CEnumToText(
+        "NOT Running;Running;Running Silently (No Audio Device Is Open);"
+        "Running Silently (No JACK Server Was Found)",
+        0, false);
+    m_running->GetWritableInfo().CopyFrom(CParamInfo(1, 0, 3, 0, nullptr, nullptr, nullptr, runningText));
 
     m_bufferSizeBox = MakeValueBox(m_bufferSize.get(), "%.0f");
     m_tempoBox = MakeValueBox(m_tempoProxy.get(), "%.1f");
@@ -261,7 +269,7 @@ bool CGeneralPrefsPane::OnCreated()
         }
         // The list follows the wrapper: an index of -1 (the main configuration) shows entry 0.
         m_configurationList->Refresh();
-        row->AddChild(CellOf(*m_configurationList, kListWidth), CLayoutOptions(), 1);
+        row->AddChild(CellOf(*m_configurationList, kConfigurationListWidth), CLayoutOptions(), 1);
     }
 
     // Driver type: only with two sub-systems or more; "None" and those with devices.
@@ -391,6 +399,7 @@ bool CGeneralPrefsPane::OnCreated()
     m_root->AddChild(CellOf(m_tapTempoButton, 180), CLayoutOptions(), 1);
     AddGap(10);
     m_runningText = std::make_unique<SStatusText>(m_running.get(), "Audio Engine Is {text_value}");
+    m_runningText->widget.SetSize({kStatusWidth, 20});
     m_latencyText = std::make_unique<SStatusText>(m_latency.get(), "Estimated I/O Latency: {value} {unit}");
     m_latencyText->widget.GetViewer().GetConverter().GetNumberFormat().SetFormat("%.2f");
     for (SStatusText* text : {m_runningText.get(), m_latencyText.get()})
@@ -627,12 +636,47 @@ void CGeneralPrefsPane::OnConfigurationChanged()
 void CGeneralPrefsPane::OnDriverTypeSelected()
 {
     const int selected = m_driverTypeList.GetSelectedIndex();
-    m_engine->SetSubSystemIndex(selected >= 0 && selected < int(m_driverTypeMap.size())
-                                    ? m_driverTypeMap[std::size_t(selected)]
-                                    : -1);
+    const int index = selected >= 0 && selected < int(m_driverTypeMap.size()) ? m_driverTypeMap[std::size_t(selected)]
+                                                                               : -1;
+    const bool changed = index != m_engine->GetSubSystemIndex();
+    m_engine->SetSubSystemIndex(index);
+    if (changed)
+        SelectDefaultDevices(index);
     RefillDeviceLists();
     RefillChannelLists();
     NotifyRefresh();
+}
+
+namespace
+{
+int PlaceOfDevice(Core::IVector<Audio::IO::IAudioDevice>& devices, Audio::IO::IAudioDevice* wanted, bool input)
+{
+    for (int i = 0; i < devices.GetCount(); ++i)
+        if (&devices.GetAt(i) == wanted)
+            return i;
+    for (int i = 0; i < devices.GetCount(); ++i)
+        if ((input ? devices.GetAt(i).GetInputChannelsCount() : devices.GetAt(i).GetOutputChannelsCount()) > 0)
+            return i;
+    return -1;
+}
+} // namespace
+
+void CGeneralPrefsPane::SelectDefaultDevices(int subSystemIndex)
+{
+    auto& subSystems = m_audioSystem.GetSubSystems();
+    if (subSystemIndex < 0 || subSystemIndex >= subSystems.GetCount())
+        return;
+    Audio::IO::IAudioSubSystem& subSystem = subSystems.GetAt(subSystemIndex);
+    auto& devices = subSystem.GetDevices();
+    const int input = PlaceOfDevice(devices, subSystem.GetDefaultInputDevice(), true);
+    if (input >= 0)
+        m_engine->SetInputDeviceIndex(input);
+    if (subSystem.AllowsSeparateInputAndOutput())
+    {
+        const int output = PlaceOfDevice(devices, subSystem.GetDefaultOutputDevice(), false);
+        if (output >= 0)
+            m_engine->SetOutputDeviceIndex(output);
+    }
 }
 
 void CGeneralPrefsPane::ApplyDeviceSelection()
@@ -693,9 +737,14 @@ void CGeneralPrefsPane::OnChoiceRefused()
     const char* text = m_engine->GetRefusedChoiceText();
     m_lastRefusal = text != nullptr ? text : "";
     SelectRunningRate();
-    if (!m_lastRefusal.empty())
-        WinUi::MessageBoxA(GetNativeHandle(), m_lastRefusal.c_str(), "Audio/MIDI Preferences",
-                           WinUi::MB_OK | WinUi::MB_ICONWARNING);
+    // One choice can be refused several times over (the driver type, then its device, each
+    // restarts the engine); the box already open says it, a second would only repeat it.
+    if (m_lastRefusal.empty() || m_showingRefusal)
+        return;
+    m_showingRefusal = true;
+    WinUi::MessageBoxA(GetNativeHandle(), m_lastRefusal.c_str(), "Audio/MIDI Preferences",
+                       WinUi::MB_OK | WinUi::MB_ICONWARNING);
+    m_showingRefusal = false;
 }
 
 void CGeneralPrefsPane::OnChannelSelected(bool input, int index)

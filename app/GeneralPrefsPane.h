@@ -146,9 +146,10 @@ private:
     using ConstRealWrapper = DataModel::TConstCaptureValueWrapper<Audio::Engine::CAudioMIDIEngine,
                                                                   DataModel::Objects::IConstParamInfo,
                                                                   DataModel::Objects::CParamInfo, double>;
-    using ConstBoolWrapper = DataModel::TConstCaptureValueWrapper<Audio::Engine::CAudioMIDIEngine,
-                                                                  DataModel::Objects::IConstParamInfo,
-                                                                  DataModel::Objects::CParamInfo, bool>;
+    using ConstIntWrapper = DataModel::TConstCaptureValueWrapper<Audio::Engine::CAudioMIDIEngine,
+                                                                 DataModel::Objects::IConstParamInfo,
+                                                                 DataModel::Objects::CParamInfo, int,
+                                                                 DataModel::DefaultGetValueConverter<int, double, int>>;
 
     // A status line: a parameter text in its own native host, 320 x 20.
     struct SStatusText
@@ -182,6 +183,9 @@ private:
 
     void OnConfigurationChanged();
     void OnDriverTypeSelected();
+    // The chosen sub-system's default devices (else its first ones), so that choosing a
+    // driver type opens a device rather than none.
+    void SelectDefaultDevices(int subSystemIndex);
     void ApplyDeviceSelection();
     void OnSampleRateSelected();
     // Selects the engine's rate in the list (adding it when the list lacks it).
@@ -225,7 +229,7 @@ private:
     std::unique_ptr<IntWrapper> m_timeSigTop;
     std::unique_ptr<IntWrapper> m_timeSigBottom;
     std::unique_ptr<ConstRealWrapper> m_latency;
-    std::unique_ptr<ConstBoolWrapper> m_running;
+    std::unique_ptr<ConstIntWrapper> m_running;
     std::unique_ptr<DataModel::GUIWidgets::CGUISysParamTextEditBox> m_bufferSizeBox;
     std::unique_ptr<DataModel::GUIWidgets::CGUISysParamTextEditBox> m_tempoBox;
     std::unique_ptr<DataModel::GUIWidgets::CGUISysParamTextEditBox> m_timeSigTopBox;
@@ -289,6 +293,7 @@ private:
     Core::TCommand<CGeneralPrefsPane> m_rateChangedCommand{this, &CGeneralPrefsPane::SelectRunningRate};
     System::TAsyncCommand<CGeneralPrefsPane> m_refusedCommand{this, &CGeneralPrefsPane::OnChoiceRefused, &m_invoker};
     std::string m_lastRefusal;
+    bool m_showingRefusal = false;
     bool m_selectingRate = false;
     System::TAsyncCommand<CGeneralPrefsPane> m_devicesChangedCommand{this, &CGeneralPrefsPane::OnEngineDevicesChanged,
                                                                      &m_invoker};

@@ -116,7 +116,8 @@ bool CMIDIDevicesSelectPane::OnCreated()
     // The engine's mode is shown before the list listens, so building changes nothing.
     m_modeList.SetSelectedIndex(GetMode());
     m_modeList.GetSelectionChangedEvent().AddListener(&m_modeCommand);
-    m_modeList.SetSize({100, m_modeList.GetSize().height});
+    // Wide enough for "Selection..." beside the list's arrow.
+    m_modeList.SetSize({140, m_modeList.GetSize().height});
     m_modeList.SetVisible(true);
     header->AddChild(new GUI::CWidgetLayoutCell(&m_modeList, 0, 0, 0, ELayoutType::Vertical), CLayoutOptions(), 1);
 

@@ -10,12 +10,26 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace Orvel::Audio::Engine
 {
 
 namespace
 {
+
+// The session's own account of a failed start when it gives one (the port or
+// host it could not use and what to change), else a general one.
+std::string StartFailureText(IO::IAudioSession* session)
+{
+    if (auto* report = dynamic_cast<IO::IAudioSessionStartReport*>(session))
+    {
+        const char* text = report->GetStartFailure();
+        if (text != nullptr && *text != '\0')
+            return text;
+    }
+    return "The audio device could not start. The engine runs without it; the settings are kept.";
+}
 
 // The Linux host APIs tried, in this order, when the stored one is not listed.
 constexpr const char* kLinuxDefaultSubSystems[] = {"JACK Audio Connection Kit", "ALSA"};
@@ -173,9 +187,7 @@ void CAudioMIDIEngine::StartRunning()
     if (m_processor != nullptr)
         m_processor->Start();
     if (m_session != nullptr && !m_session->Start())
-        RefuseChoice("The audio device could not start (a network device's port may be held by another "
-                     "receiver, or its settings name a host that cannot be found). The engine runs without it; "
-                     "the settings are kept.");
+        RefuseChoice(StartFailureText(m_session).c_str());
     m_runningChanged.Notify();
 }
 

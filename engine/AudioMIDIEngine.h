@@ -203,6 +203,17 @@ public:
     // (input + output latency) x 1000 ms; 0 without a session.
     double GetEstimatedIOLatency();
     bool IsSessionRunning();
+    // What runs: kNotRunning, kDeviceRunning (an audio device's session) or the
+    // timer-driven stand-in, no audio device being open: kRunningSilently while JACK
+    // lists devices, else kRunningWithoutJack (no JACK server was found).
+    enum ERunningState
+    {
+        kNotRunning = 0,
+        kDeviceRunning = 1,
+        kRunningSilently = 2,
+        kRunningWithoutJack = 3
+    };
+    int GetRunningState();
     IO::IAudioSession* GetSession() const { return m_session; }
     IO::IAudioDevice* GetInputDevice() const { return m_inputDevice; }
     IO::IAudioDevice* GetOutputDevice() const { return m_outputDevice; }

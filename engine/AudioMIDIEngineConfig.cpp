@@ -4,11 +4,19 @@
 #include "engine/AudioMIDIEngine.h"
 
 #include "datamodel/processing/ProcessInfo.h"
+#include "engine/DummyAudioSession.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace Orvel::Audio::Engine
 {
+
+namespace
+{
+// PortAudio's name for its JACK host API.
+constexpr const char* kJackSubSystemName = "JACK Audio Connection Kit";
+} // namespace
 
 CAudioMIDIEngine::SReconfigure CAudioMIDIEngine::BeginReconfigure() const
 {
@@ -70,6 +78,24 @@ double CAudioMIDIEngine::GetEstimatedIOLatency()
 bool CAudioMIDIEngine::IsSessionRunning()
 {
     return m_session != nullptr && m_session->IsRunning();
+}
+
+int CAudioMIDIEngine::GetRunningState()
+{
+    if (!IsSessionRunning())
+        return kNotRunning;
+    if (dynamic_cast<CDummyAudioSession*>(m_session) == nullptr)
+        return kDeviceRunning;
+    // PortAudio lists JACK only while a server runs, and then with its devices.
+    auto& subSystems = m_audioSystem.GetSubSystems();
+    for (int i = 0; i < subSystems.GetCount(); ++i)
+    {
+        const char* name = subSystems.GetAt(i).GetName();
+        if (name != nullptr && std::strcmp(name, kJackSubSystemName) == 0 &&
+            subSystems.GetAt(i).GetDevices().GetCount() > 0)
+            return kRunningSilently;
+    }
+    return kRunningWithoutJack;
 }
 
 bool CAudioMIDIEngine::IsMIDIInputActive(int index) const
@@ -179,9 +205,11 @@ void CAudioMIDIEngine::ApplyOutputDeviceIndex(int index)
     SetIdentity(m_audioCallback.GetOutputMap(), GetCurrentIOConfiguration().GetOutputs().GetCount());
 }
 
+// Index -1 with a name stored means the device of that name (the default one, at
+// first); -1 chosen ("No Device") clears the name, so it is a change then.
 void CAudioMIDIEngine::SetInputDeviceIndex(int index)
 {
-    if (index == m_inputDeviceIndex)
+    if (index == m_inputDeviceIndex && (index >= 0 || m_inputDeviceName.IsEmpty()))
         return;
     const SReconfigure state = BeginReconfigure();
     ApplyInputDeviceIndex(index);
@@ -190,7 +218,7 @@ void CAudioMIDIEngine::SetInputDeviceIndex(int index)
 
 void CAudioMIDIEngine::SetOutputDeviceIndex(int index)
 {
-    if (index == m_outputDeviceIndex)
+    if (index == m_outputDeviceIndex && (index >= 0 || m_outputDeviceName.IsEmpty()))
         return;
     const SReconfigure state = BeginReconfigure();
     ApplyOutputDeviceIndex(index);

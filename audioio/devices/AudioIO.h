@@ -56,6 +56,18 @@ public:
     virtual ~IAudioIOCallback() = default;
 };
 
+// What a session that failed to start can say about why, for the user: which
+// resource it could not get and what to change. Sessions that know more than
+// "it did not start" offer it beside IAudioSession.
+class IAudioSessionStartReport
+{
+public:
+    // Empty while the last Start succeeded or had no reason to give.
+    virtual const char* GetStartFailure() = 0;
+
+    virtual ~IAudioSessionStartReport() = default;
+};
+
 class IAudioSessionEventsCallback
 {
 public:

@@ -460,6 +460,12 @@ void CNetworkAudioChannel::SetExtraLatency(double samples)
     m_extraLatency = samples;
 }
 
+void CNetworkAudioChannel::SetConnected(bool connected)
+{
+    if (m_connected.exchange(connected) && !connected)
+        CallBack(m_disconnectCallback);
+}
+
 void CNetworkAudioChannel::CallBack(Core::ICommand* command)
 {
     if (command != nullptr)

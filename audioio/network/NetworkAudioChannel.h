@@ -105,12 +105,14 @@ public:
     // Answers the names-changed flag and clears it.
     bool TakeNamesChanged();
 
-    void SetConnected(bool connected) { m_connected.store(connected); }
+    // A change from connected to not connected runs the disconnect callback.
+    void SetConnected(bool connected);
     bool IsConnected() const { return m_connected.load(); }
     // Not owned; called after the lock is released. Set before producer and consumer start.
     void SetDataCallback(Core::ICommand* command) { m_dataCallback = command; }
     void SetResetCallback(Core::ICommand* command) { m_resetCallback = command; }
     void SetFlushCallback(Core::ICommand* command) { m_flushCallback = command; }
+    void SetDisconnectCallback(Core::ICommand* command) { m_disconnectCallback = command; }
 
     double GetWaitTime() const;
     // The minimum fill when set, else the fill at which playback last started.
@@ -182,6 +184,7 @@ private:
     Core::ICommand* m_dataCallback = nullptr;
     Core::ICommand* m_resetCallback = nullptr;
     Core::ICommand* m_flushCallback = nullptr;
+    Core::ICommand* m_disconnectCallback = nullptr;
     int m_lastWriteSize = 0;
     System::CPreciseCPUWatch m_watch;
     double m_writeTimeBase = 0.0;

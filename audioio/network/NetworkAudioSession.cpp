@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 namespace Orvel::Audio::IO
 {
@@ -23,6 +24,26 @@ using DSP::Filters::CNetworkClientFilter;
 constexpr int kMaxChannels = 32;
 constexpr int kMinimumCapacity = 40960;
 constexpr double kOverflowFactor = 8.0;
+
+// Tidewell's receive port by default: the port this device's server wants by default too.
+constexpr int kReceiverDefaultPort = 8080;
+
+std::string PortFailureText(int serverPort, int clientPort)
+{
+    const std::string port = std::to_string(serverPort);
+    return "The \"Network Audio\" device cannot receive on port " + port + ": another program listens there" +
+           (serverPort == kReceiverDefaultPort ? " (Tidewell does unless its Rcv Port is changed)" : "") +
+           ". Set Tidewell's Rcv Port to this device's \"Send to\" port (" + std::to_string(clientPort) +
+           "), or this device's \"Receive from\" port to a free one (\"...\" beside the device). Until then the "
+           "engine runs without the device; the settings are kept.";
+}
+
+std::string HostFailureText(const std::string& host)
+{
+    return "The \"Network Audio\" device cannot send: the host \"" + host +
+           "\" in its \"Send to\" settings cannot be found. Correct it with \"...\" beside the device, or send "
+           "to \"Local Host\". Until then the engine runs without the device; the settings are kept.";
+}
 
 int ChannelCount(int requested, int available)
 {
@@ -113,11 +134,21 @@ void CNetworkAudioSession::CreateSendFilter()
     config.outputChannels = 0;
     config.ioConfigurationIndex = outputs > 0 ? outputs - 1 : -1;
     m_filter->Init(m_sampleRate, config);
+    m_sending = true; // so that the first SetSending applies every value
+    SetSending(false);
+}
 
+// Every input of the send filter, "Send" as given: turning it on connects,
+// turning it off drops the connection; the other values do not change.
+void CNetworkAudioSession::SetSending(bool send)
+{
+    if (m_filter == nullptr || send == m_sending)
+        return;
+    m_sending = send;
     DSP::CFilterProperties inputs;
     inputs.InitFromFilter(*m_filter);
     auto& values = inputs.GetParamsValues();
-    values.SetAt(CNetworkClientFilter::kSend, 1.0);
+    values.SetAt(CNetworkClientFilter::kSend, send ? 1.0 : 0.0);
     values.SetAt(CNetworkClientFilter::kSendScope, m_device->IsClientLocal()
                                                        ? CNetworkClientFilter::kScopeLocalMachine
                                                        : CNetworkClientFilter::kScopeNetwork);
@@ -137,10 +168,12 @@ bool CNetworkAudioSession::Start()
     // A second Start must not pull the server and the filter from under a
     // worker that is still processing their blocks.
     Stop();
+    m_startFailure.clear();
     // A host that cannot be found would leave the session sending nowhere: it does not start.
     if (GetOutputChannelsCount() > 0 && m_device->IsClientEnabled() && !m_device->IsClientLocal() &&
         !Net::ResolvesTcpHost(m_device->GetClientHostName(), m_device->GetClientPort()))
     {
+        m_startFailure = HostFailureText(m_device->GetClientHostName());
         std::fprintf(stderr, "network: the host \"%s\" to send to cannot be found\n",
                      m_device->GetClientHostName().c_str());
         return false;
@@ -165,6 +198,9 @@ bool CNetworkAudioSession::Start()
     channel->SetDataCallback(&m_dataCommand);
     channel->SetResetCallback(&m_resetCommand);
     channel->SetFlushCallback(&m_flushCommand);
+    channel->SetDisconnectCallback(&m_disconnectCommand);
+    m_senderLeft.store(false);
+    m_fed = false;
 
     if (GetOutputChannelsCount() > 0 && m_device->IsClientEnabled())
         CreateSendFilter();
@@ -182,8 +218,11 @@ bool CNetworkAudioSession::Start()
         running = true;
     }
     if (!running)
+    {
+        m_startFailure = PortFailureText(m_device->GetServerPort(), m_device->GetClientPort());
         std::fprintf(stderr, "network: cannot listen on port %d (another receiver may be using it)\n",
                      m_device->GetServerPort());
+    }
     m_running.store(running);
     m_device->SetOpen(running);
     if (running)
@@ -287,16 +326,57 @@ void CNetworkAudioSession::ProcessReceived()
                 m_midi.SeekTime(-1.0);
                 block.midiInput = &m_midi.GetEvents();
             }
+            SetSending(true);
             if (firstBlock)
                 m_filter->SetClientDelayOffset(channel.GetWaitTime() + handOver.GetElapsedMs());
             m_filter->Process(block);
             m_midi.Clear();
         }
         firstBlock = false;
+        m_fed = true;
 
         SizeStreams(m_bufferSize);
         m_streamTime += frames / m_sampleRate;
         handOver.Start();
+    }
+    if (m_running.load() && m_senderLeft.exchange(false))
+    {
+        if (m_fed)
+            RunSilentTail();
+        m_fed = false;
+        SetSending(false);
+    }
+}
+
+void CNetworkAudioSession::OnSenderLeft()
+{
+    m_senderLeft.store(true);
+    m_processingWorker.Trigger();
+}
+
+// Silence through the engine, block by block, for kSilentTailSeconds; nothing
+// is sent. Ends early when the session stops or a new stream has arrived.
+void CNetworkAudioSession::RunSilentTail()
+{
+    const double total = kSilentTailSeconds * m_sampleRate;
+    Network::CNetworkAudioChannel& channel = *m_server->GetChannel();
+    for (double done = 0.0; done < total && m_running.load() && !channel.IsConnected(); done += m_bufferSize)
+    {
+        for (auto& samples : m_inputSamples)
+            std::fill(samples.begin(), samples.end(), 0.0f);
+        SizeStreams(m_bufferSize);
+        const double inputTime = m_streamTime;
+        {
+            Core::CLockGuard guard(m_callbackLock);
+            if (m_callback == nullptr)
+                return;
+            CAudioIOTimeInfo times;
+            times.inputTime = inputTime;
+            times.currentTime = GetTime();
+            times.outputTime = inputTime + m_bufferSize / m_sampleRate;
+            m_callback->Process(*m_inputs, *m_outputs, m_bufferSize, &times);
+        }
+        m_streamTime += m_bufferSize / m_sampleRate;
     }
 }
 

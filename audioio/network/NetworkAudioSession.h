@@ -9,6 +9,12 @@
 // through the device's network MIDI sessions. With UPnP on for a network
 // server, a second worker maps the port on the router, once per session.
 //
+// The send filter connects when the first block of a stream has been
+// processed and lets its connection go when the stream ends, so no idle
+// connection waits for a receiver to close it. When the sender goes, the
+// engine runs a few seconds of silence (unsent), so that meters fall and
+// tails die away instead of freezing at the last block.
+//
 // Threads: Start, Stop and destruction on the owner's thread; the processing
 // worker is the session's audio thread (the callback runs there, under the
 // callback lock); the server's thread only signals the worker and sets the
@@ -25,6 +31,7 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace Orvel::Audio::Network
@@ -43,7 +50,7 @@ namespace Orvel::Audio::IO
 
 class CNetworkAudioDevice;
 
-class CNetworkAudioSession : public virtual IAudioSession
+class CNetworkAudioSession : public virtual IAudioSession, public virtual IAudioSessionStartReport
 {
 public:
     // Channel counts of -1 take the devices' counts; without an output device
@@ -73,19 +80,27 @@ public:
     void* GetWorkerToken() override { return &m_workerToken; }
     // Seconds: the stream time at the last pass start plus the time since.
     double GetTime() override;
+    // Why the last Start failed: the port that is taken or the host that
+    // cannot be found, and what to change. Empty after a successful Start.
+    const char* GetStartFailure() override { return m_startFailure.c_str(); }
 
     // For diagnostics and tests: the port the server listens on (-1 when
     // stopped), whether a send filter exists, and the UPnP mapping (null
     // until the UPnP worker has made it).
     int GetServerPort() const;
     bool HasSendFilter() const { return m_filter != nullptr; }
+    // Seconds of silence processed after a sender leaves.
+    static constexpr double kSilentTailSeconds = 6.0;
     const Network::CUPnPPortMapping* GetUPnPMapping() const { return m_upnpMapping.load(); }
 
 private:
     void OnDataArrived() { m_processingWorker.Trigger(); }
     void OnChannelReset() { m_resetRequested.store(true); }
     void OnChannelFlush() { m_flushRequested.store(true); }
+    void OnSenderLeft();
     void ProcessReceived();
+    void RunSilentTail();
+    void SetSending(bool send);
     void MapPort();
     void SizeStreams(int frames);
     void CreateSendFilter();
@@ -116,6 +131,13 @@ private:
     Core::TCommand<CNetworkAudioSession> m_dataCommand{this, &CNetworkAudioSession::OnDataArrived};
     Core::TCommand<CNetworkAudioSession> m_resetCommand{this, &CNetworkAudioSession::OnChannelReset};
     Core::TCommand<CNetworkAudioSession> m_flushCommand{this, &CNetworkAudioSession::OnChannelFlush};
+    Core::TCommand<CNetworkAudioSession> m_disconnectCommand{this, &CNetworkAudioSession::OnSenderLeft};
+    // Set by the server's thread when the sender leaves; the worker then runs the tail.
+    std::atomic<bool> m_senderLeft = false;
+    // Worker only: a block was processed since the last tail; the send filter sends.
+    bool m_fed = false;
+    bool m_sending = false;
+    std::string m_startFailure;
 
     std::atomic<double> m_passStartTime = 0.0;
     double m_streamTime = 0.0;

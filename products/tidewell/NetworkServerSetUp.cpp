@@ -226,8 +226,10 @@ void CNetworkServerFilter::StartServer()
     {
         // Said once per failed port: the window shows it where the sender's name goes.
         if (m_unboundPort.exchange(m_setUpPort) != m_setUpPort)
-            std::fprintf(stderr, "network: cannot listen on port %d (another receiver may be using it)\n",
-                         m_setUpPort);
+            std::fprintf(stderr,
+                         "network: [PORT %d IN USE]: cannot listen on port %d (another receiver may be using it); "
+                         "choose another Rcv Port\n",
+                         m_setUpPort, m_setUpPort);
         return;
     }
     m_unboundPort.store(-1);

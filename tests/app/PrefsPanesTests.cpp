@@ -1,6 +1,7 @@
 #include "tests/app/AppFixture.h"
 
 #include "audioio/network/NetworkAudioDevice.h"
+#include "audioio/network/ThreadedTCPAudioMIDIServer.h"
 #include "gui/widgets/ParamCheckBox.h"
 #include "gui/widgets/ParamDropDownList.h"
 #include "plugingui/setup/ActionTriggerSetupDialog.h"
@@ -49,6 +50,10 @@ void Step(GUI::IWidget& list, int key)
     Testing::KeyUp(key);
     AppFixture::Pump();
 }
+
+// What the status line says while the engine runs the silent stand-in: the fixture's
+// audio system has no device and no JACK unless a test adds them.
+constexpr const char* kRunningSilently = "Audio Engine Is Running Silently (No JACK Server Was Found)";
 
 constexpr int kUp = 0x26;
 constexpr int kDown = 0x28;
@@ -314,6 +319,8 @@ TEST_F(PrefsPanesTest, TheNetworkAudioDriverTypeListsItsDeviceAndOpensItsSetting
     Audio().subSystems.items.push_back(&network);
     const auto previous = Audio::IO::SetNetworkControlPanelHook(&CountPanelCalls);
     g_panelCalls = 0;
+    // Chosen, the device starts its server: on a port of the system's choosing here.
+    network.GetDevice().SetServerPort(0);
     Open();
     EXPECT_EQ(Items(General().GetDriverTypeList()),
               (std::vector<std::string>{"None", "JACK Audio Connection Kit", "Network Audio"}));
@@ -328,6 +335,77 @@ TEST_F(PrefsPanesTest, TheNetworkAudioDriverTypeListsItsDeviceAndOpensItsSetting
     EXPECT_EQ(g_panelCalls, 1);
     Stop();
     Audio::IO::SetNetworkControlPanelHook(previous);
+}
+
+// The "Network Audio" device chosen while another receiver holds its port: the engine
+// refuses once, and the one message names the port and the setting that frees it.
+TEST_F(PrefsPanesTest, ANetworkDeviceOnATakenPortIsRefusedInOneMessageNamingThePort)
+{
+    Audio::Network::ThreadedTCPAudioMIDIServer holder("localhost", 0, 48000.0);
+    ASSERT_TRUE(holder.Start());
+    Audio().AddSubSystem("Cards").AddDevice("Card", 2, 2);
+    Audio::IO::CNetworkAudioSubSystem network;
+    network.GetDevice().SetServerPort(holder.GetBoundPort());
+    network.GetDevice().SetClientPort(holder.GetBoundPort() == 65535 ? 65534 : holder.GetBoundPort() + 1);
+    Audio().subSystems.items.push_back(&network);
+    Open();
+    ::testing::internal::CaptureStderr();
+    Choose(General().GetDriverTypeList(), 2);
+    Pump();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    // Headless, a box writes "caption: text" to stderr.
+    const std::string box = "Audio/MIDI Preferences: The \"Network Audio\" device cannot receive on port " +
+                            std::to_string(holder.GetBoundPort());
+    std::size_t boxes = 0;
+    for (std::size_t at = said.find(box); at != std::string::npos; at = said.find(box, at + 1))
+        ++boxes;
+    EXPECT_EQ(boxes, 1u) << said;
+    EXPECT_NE(said.find("Rcv Port"), std::string::npos) << said;
+    EXPECT_EQ(app->GetEngine().GetActiveInputDeviceIndex(), 0) << "the device stays chosen";
+    EXPECT_TRUE(Has(General().GetTexts(), "Audio Engine Is NOT Running"));
+    Stop();
+}
+
+// Choosing a driver type opens its default devices (not "No Device"), and the status
+// line says what runs: a device, or the silent stand-in and why.
+TEST_F(PrefsPanesTest, ChoosingADriverTypeOpensItsDefaultDevicesAndTheStatusSaysWhatRuns)
+{
+    auto& jack = Audio().AddSubSystem("JACK Audio Connection Kit"); // listed without devices: no server runs
+    auto& cards = Audio().AddSubSystem("Cards");
+    cards.AddDevice("Line In", 2, 0);
+    auto& mic = cards.AddDevice("Mic", 2, 0);
+    auto& speakers = cards.AddDevice("Speakers", 0, 2);
+    cards.defaultInput = &mic;
+    cards.defaultOutput = &speakers;
+    Open();
+    auto& engine = app->GetEngine();
+    EXPECT_TRUE(Has(General().GetTexts(), "Audio Engine Is Running Silently (No JACK Server Was Found)"));
+    ASSERT_EQ(Items(General().GetDriverTypeList()), (std::vector<std::string>{"None", "Cards"}));
+
+    Choose(General().GetDriverTypeList(), 1);
+    EXPECT_EQ(engine.GetActiveInputDeviceIndex(), 1);
+    EXPECT_EQ(engine.GetActiveOutputDeviceIndex(), 2);
+    EXPECT_EQ(Items(General().GetInputDeviceList())[std::size_t(General().GetInputDeviceList().GetSelectedIndex())],
+              "Mic");
+    EXPECT_EQ(Items(General().GetOutputDeviceList())[std::size_t(General().GetOutputDeviceList().GetSelectedIndex())],
+              "Speakers");
+    ASSERT_NE(cards.last, nullptr);
+    EXPECT_TRUE(cards.last->IsRunning());
+    EXPECT_TRUE(Has(General().GetTexts(), "Audio Engine Is Running"));
+
+    // "No Device" on both sides: only the stand-in runs, and the line says so.
+    Choose(General().GetInputDeviceList(), 0);
+    Choose(General().GetOutputDeviceList(), 0);
+    EXPECT_EQ(engine.GetRunningState(), Audio::Engine::CAudioMIDIEngine::kRunningWithoutJack);
+    EXPECT_TRUE(Has(General().GetTexts(), "Audio Engine Is Running Silently (No JACK Server Was Found)"));
+    // With a JACK server listed the reason is only that no device is open.
+    jack.AddDevice("system", 2, 2);
+    engine.Stop();
+    engine.Start();
+    Pump();
+    EXPECT_EQ(engine.GetRunningState(), Audio::Engine::CAudioMIDIEngine::kRunningSilently);
+    EXPECT_TRUE(Has(General().GetTexts(), "Audio Engine Is Running Silently (No Audio Device Is Open)"));
+    Stop();
 }
 
 TEST_F(PrefsPanesTest, ASubSystemWithoutSeparateDevicesShowsOneDeviceRowAndFeedsBothChannelLists)
@@ -400,7 +478,7 @@ TEST_F(PrefsPanesTest, TheDummySessionAt512And48kHzRunsWithItsLatencyAndATypedBu
     engine.SetBufferSize(512);
     Pump();
     auto texts = General().GetTexts();
-    EXPECT_TRUE(Has(texts, "Audio Engine Is Running"));
+    EXPECT_TRUE(Has(texts, kRunningSilently));
     EXPECT_TRUE(Has(texts, "Estimated I/O Latency: 21.33 ms"));
 
     auto& box = General().GetBufferSizeBox();
@@ -794,13 +872,13 @@ TEST_F(PrefsPanesTest, TheStatusLinesFollowTheRunningStateAndTheLatency)
     };
     const SCase cases[] = {
         {"256 at 48 kHz", [&] { engine.SetSampleRate(48000.0); engine.SetBufferSize(256); },
-         "Audio Engine Is Running", "Estimated I/O Latency: 10.67 ms"},
+         kRunningSilently, "Estimated I/O Latency: 10.67 ms"},
         {"96 kHz from the list", [&] { Choose(General().GetSampleRateList(), 3); },
-         "Audio Engine Is Running", "Estimated I/O Latency: 5.33 ms"},
-        {"1024", [&] { engine.SetBufferSize(1024); }, "Audio Engine Is Running",
+         kRunningSilently, "Estimated I/O Latency: 5.33 ms"},
+        {"1024", [&] { engine.SetBufferSize(1024); }, kRunningSilently,
          "Estimated I/O Latency: 21.33 ms"},
         {"stopped", [&] { engine.Stop(); }, "Audio Engine Is NOT Running", nullptr},
-        {"restarted", [&] { General().GetRestartButton().Click(); }, "Audio Engine Is Running",
+        {"restarted", [&] { General().GetRestartButton().Click(); }, kRunningSilently,
          "Estimated I/O Latency: 21.33 ms"},
     };
     for (const SCase& c : cases)
@@ -815,9 +893,9 @@ TEST_F(PrefsPanesTest, TheStatusLinesFollowTheRunningStateAndTheLatency)
             EXPECT_TRUE(Has(texts, c.latency)) << texts.back();
         }
     }
-    GUI::IWidget* running = General().FindText("Audio Engine Is Running");
+    GUI::IWidget* running = General().FindText(kRunningSilently);
     ASSERT_NE(running, nullptr);
-    EXPECT_EQ(running->GetSize(), Core::C2DSize(320, 20));
+    EXPECT_EQ(running->GetSize(), Core::C2DSize(420, 20));
 }
 
 // The value rows take the width there is, up to 320, centred; fixed gaps part the
@@ -827,7 +905,7 @@ TEST_F(PrefsPanesTest, TheValueRowsAreAtMost320WideAndGapsPartTheGroupsOfRows)
 {
     Open();
     GUI::IWidget* inputs = General().FindText("Audio Inputs");
-    GUI::IWidget* running = General().FindText("Audio Engine Is Running");
+    GUI::IWidget* running = General().FindText(kRunningSilently);
     ASSERT_TRUE(inputs != nullptr && running != nullptr);
     RECT pane{};
     GetClientRect(General().GetNativeHandle(), &pane);

@@ -12,6 +12,7 @@ namespace
 {
 
 using namespace Orvel;
+using Orvel::Tests::CEventCounter;
 using Orvel::Tests::CFakeSubSystem;
 using Orvel::Tests::EngineFixture;
 
@@ -111,6 +112,36 @@ TEST_F(EngineResolution, WithoutSeparateDevicesTheOutputIsTheInput)
     engine->SetSubSystemIndex(0);
     engine->SetInputDeviceIndex(1);
     EXPECT_EQ(engine->GetOutputDeviceIndex(), 1);
+}
+
+// A fresh engine finds its devices by the default names (index -1); "No Device" (-1
+// too) on one side then closes that side instead of changing nothing.
+TEST_F(EngineResolution, NoDeviceChosenAfterTheDefaultDevicesLeavesThatSideWithout)
+{
+    CFakeSubSystem& subSystem = audio.AddSubSystem("JACK Audio Connection Kit");
+    Tests::CFakeDevice& system = subSystem.AddDevice("system", 2, 2);
+    subSystem.defaultInput = subSystem.defaultOutput = &system;
+    MakeEngine();
+    engine->OpenSession(false);
+    engine->Start();
+    ASSERT_FALSE(subSystem.requests.empty());
+    EXPECT_EQ(subSystem.requests.back().output, &system) << "the default output";
+    EXPECT_EQ(engine->GetOutputDeviceIndex(), -1);
+
+    const std::size_t before = subSystem.requests.size();
+    engine->SetOutputDeviceIndex(-1);
+    ASSERT_GT(subSystem.requests.size(), before) << "the session is opened again";
+    EXPECT_EQ(subSystem.requests.back().output, nullptr);
+    EXPECT_EQ(subSystem.requests.back().outputs, 0);
+    EXPECT_EQ(subSystem.requests.back().input, &system) << "the input stays";
+    EXPECT_STREQ(engine->GetOutputDeviceName(), "");
+
+    const std::size_t after = subSystem.requests.size();
+    engine->SetOutputDeviceIndex(-1);
+    EXPECT_EQ(subSystem.requests.size(), after) << "a second \"No Device\" changes nothing";
+    engine->SetInputDeviceIndex(-1);
+    EXPECT_EQ(subSystem.requests.size(), after) << "no device on either side: the stand-in runs";
+    EXPECT_EQ(engine->GetRunningState(), Audio::Engine::CAudioMIDIEngine::kRunningSilently);
 }
 
 TEST_F(EngineResolution, OpensChannelsUpToTheHighestMappedOne)

@@ -87,6 +87,27 @@ inline Window FindWindowByTitle(Display* display, const char* title)
     return found;
 }
 
+// Every viewable top-level window whose title is `title`, front first.
+inline std::vector<Window> FindWindowsByTitle(Display* display, const char* title)
+{
+    std::vector<Window> found;
+    Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display, root, &root, &parent, &children, &count) == 0)
+        return found;
+    for (unsigned int i = count; i-- > 0;)
+    {
+        XWindowAttributes attributes;
+        if (TitleOf(display, children[i]) == title &&
+            XGetWindowAttributes(display, children[i], &attributes) != 0 &&
+            attributes.map_state == IsViewable)
+            found.push_back(children[i]);
+    }
+    if (children != nullptr)
+        XFree(children);
+    return found;
+}
+
 // `key` (with Ctrl when asked) typed into `window`.
 inline void TypeKeyIn(Display* display, Window window, KeySym key, bool control)
 {

@@ -4,10 +4,12 @@
 // keeps a screenshot of the skinned editor, closes the editor by WM_DELETE_WINDOW and
 // checks the exit code and the settings file the program wrote.
 
+#include "tests/programs/GritboxFacePixels.h"
 #include "tests/programs/ProgramProcessFixture.h"
 #include "tests/programs/TidewellFacePixels.h"
 #include "audioio/network/ThreadedTCPAudioMIDIServer.h"
 #include "platform/net/Socket.h"
+#include "tests/common/SocketStates.h"
 #include "tests/common/WaitFor.h"
 
 #include <algorithm>
@@ -15,6 +17,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <set>
 #include <string>
@@ -280,8 +283,8 @@ TEST_F(X11TidewellProcess, PlaysGritboxsDistortedToneSentThroughTheNetworkAudioD
     const auto gritboxRuns = [&] { return gritboxProgram.Runs(); };
     double fundamental = 0.0, strongest = 0.0;
     {
-        CToneSender sender(gritboxPort, 1, CToneProbe::kFrequency);
-        EXPECT_TRUE(WaitFor([&] { return sender.IsConnected() || !gritboxRuns(); }, kWindowWait))
+        auto sender = std::make_unique<CToneSender>(gritboxPort, 1, CToneProbe::kFrequency);
+        EXPECT_TRUE(WaitFor([&] { return sender->IsConnected() || !gritboxRuns(); }, kWindowWait))
             << "nothing listens on Gritbox's port " << gritboxPort << "\n" << ReadFile(gritboxLog);
         // Recordings until one holds the distorted tone: both receivers first fill their
         // buffers, and Gritbox loads its preset argument after its first blocks.
@@ -322,6 +325,45 @@ TEST_F(X11TidewellProcess, PlaysGritboxsDistortedToneSentThroughTheNetworkAudioD
         SavePng(shot, std::filesystem::path(ORVEL_TEST_OUTPUT_DIR) / "Tidewell-from-Gritbox.png");
         std::printf("Tidewell shows the sender \"%s\" (likeness %.2f)\n", name.text.c_str(), name.likeness);
         EXPECT_TRUE(TidewellFace::Reads(name, kGritboxSender)) << name.text << " (likeness " << name.likeness << ")";
+
+        // The feed stops: Gritbox's meters fall to the floor instead of holding the last
+        // block's level, and Gritbox lets its connection to Tidewell go (it closes first,
+        // so no socket of its waits in CLOSE-WAIT for a receiver that gave up).
+        const Window gritboxWindow = FindWindowByTitle(m_display, "Gritbox");
+        ASSERT_NE(gritboxWindow, 0u) << ReadFile(gritboxLog);
+        XRaiseWindow(m_display, gritboxWindow);
+        XSync(m_display, False);
+        const auto meters = [&]
+        {
+            return ReadMeters(TakeScreenshot(m_display, gritboxWindow,
+                                             std::filesystem::path(ORVEL_TEST_OUTPUT_DIR) / "Gritbox-route-meters.png"));
+        };
+        std::vector<double> levels;
+        WaitFor(
+            [&]
+            {
+                levels = meters();
+                return (!levels.empty() && *std::max_element(levels.begin(), levels.end()) > kMeterFloorDb + 6.0) ||
+                       !gritboxRuns();
+            },
+            kWindowWait);
+        ASSERT_FALSE(levels.empty()) << "no meters on Gritbox's face";
+        EXPECT_GT(*std::max_element(levels.begin(), levels.end()), kMeterFloorDb + 6.0) << "the meters show no sound";
+        sender.reset();
+        WaitFor(
+            [&]
+            {
+                levels = meters();
+                return (!levels.empty() && *std::max_element(levels.begin(), levels.end()) <= kMeterFloorDb + 0.5) ||
+                       !gritboxRuns();
+            },
+            kWindowWait);
+        ASSERT_FALSE(levels.empty());
+        EXPECT_LE(*std::max_element(levels.begin(), levels.end()), kMeterFloorDb + 0.5)
+            << "Gritbox's meters hold the level of the stream that stopped";
+        EXPECT_TRUE(WaitFor([&] { return ClosedFromThisSide(tidewellPort) || !gritboxRuns(); }, kWindowWait))
+            << "Gritbox keeps its connection to Tidewell";
+        EXPECT_EQ(SocketStatesTowards(tidewellPort).count(kTcpCloseWait), 0u);
         ASSERT_TRUE(gritboxRuns()) << ReadFile(gritboxLog);
         int status = 0;
         EXPECT_TRUE(gritboxProgram.Stop(status)) << ReadFile(gritboxLog);
@@ -474,7 +516,7 @@ TEST_F(X11TidewellProcess, PassesOnTheMIDIClockGritboxSendsIntoItsNetworkMIDIOut
     EXPECT_EQ(WaitForExit(), 0) << Log();
 }
 
-// Two receivers, one port: the second says so (its window shows the port as in use
+// Two receivers, one port: the second says so (its window shows "[PORT n IN USE]"
 // where the sender's name goes, and one line reaches its log) and runs on; the
 // first goes on receiving.
 TEST_F(X11TidewellProcess, ASecondReceiverOnATakenPortSaysSoAndRunsOn)
@@ -518,9 +560,243 @@ TEST_F(X11TidewellProcess, ASecondReceiverOnATakenPortSaysSoAndRunsOn)
     EXPECT_TRUE(secondRuns()) << ReadFile(secondLog);
     EXPECT_TRUE(Running()) << Log();
     EXPECT_EQ(ReadFile(m_log).find(said), std::string::npos) << "the first one listens on its port";
+    // The faces: the second shows its port in use where the sender's name goes, the first
+    // that nothing is connected; both read "No sender".
+    const std::string inUse = "[PORT " + std::to_string(port) + " IN USE]";
+    const std::vector<std::string> idle{inUse, Audio::Network::kNotConnectedName};
+    std::vector<SReading> readings;
+    WaitFor(
+        [&]
+        {
+            readings.clear();
+            for (Window window : FindWindowsByTitle(m_display, "Tidewell"))
+            {
+                XRaiseWindow(m_display, window);
+                XSync(m_display, False);
+                const SPixels shot = CaptureWindow(m_display, window);
+                readings.push_back(TidewellFace::ReadIdleState(shot, idle));
+                SavePng(shot, std::filesystem::path(ORVEL_TEST_OUTPUT_DIR) /
+                                  ("Tidewell-taken-port-" + std::to_string(readings.size()) + ".png"));
+            }
+            int taken = 0, free = 0;
+            for (const SReading& reading : readings)
+            {
+                taken += TidewellFace::Reads(reading, inUse) ? 1 : 0;
+                free += TidewellFace::Reads(reading, Audio::Network::kNotConnectedName) ? 1 : 0;
+            }
+            return (taken == 1 && free == 1) || !secondRuns() || !Running();
+        },
+        kWindowWait);
+    ASSERT_EQ(readings.size(), 2u);
+    int taken = 0;
+    for (const SReading& reading : readings)
+    {
+        std::printf("a Tidewell reads \"%s\" (likeness %.2f)\n", reading.text.c_str(), reading.likeness);
+        taken += TidewellFace::Reads(reading, inUse) ? 1 : 0;
+    }
+    EXPECT_EQ(taken, 1) << "one receiver shows " << inUse;
+    EXPECT_NE(ReadFile(secondLog).find(inUse), std::string::npos) << ReadFile(secondLog);
     int status = 0;
     EXPECT_TRUE(secondProgram.Stop(status));
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadFile(secondLog);
+    kill(m_child, SIGTERM);
+    EXPECT_EQ(WaitForExit(), 0) << Log();
+}
+
+// Gritbox on the "Network Audio" device whose server port a receiver already holds (as
+// a Tidewell on its default port would): one box, of a readable width, names the port
+// and the settings that free it; the program runs on.
+TEST_F(X11GritboxProcess, ANetworkDevicePortHeldByAReceiverGivesOneMessageNamingThePort)
+{
+    Audio::Network::ThreadedTCPAudioMIDIServer holder("localhost", 0, 48000.0);
+    ASSERT_TRUE(holder.Start());
+    const int port = holder.GetBoundPort();
+    const int sendPort = Audio::Network::Test::UnusedPort();
+    const std::filesystem::path writer = m_configHome / "writer";
+    setenv("XDG_CONFIG_HOME", (writer / "config").c_str(), 1);
+    setenv("XDG_DOCUMENTS_DIR", (writer / "docs").c_str(), 1);
+    const std::filesystem::path setup = m_configHome / "Zentrik/Gritbox/audio-midi-setup.xml";
+    ASSERT_TRUE(WriteNetworkRouteSetup(setup, MakeGritboxSetup(), "Gritbox Server", port, sendPort));
+
+    Start("Gritbox");
+    ASSERT_NE(WaitForWindow("Gritbox"), 0u) << Log();
+    // The preferences are not open: a window with their title is the message.
+    const Window box = WaitForWindow("Audio/MIDI Preferences");
+    ASSERT_NE(box, 0u) << "no message\n" << Log();
+    const std::string named = "cannot receive on port " + std::to_string(port);
+    const auto said = [&]
+    {
+        const std::string log = Log();
+        int count = 0;
+        for (std::size_t at = log.find(named); at != std::string::npos; at = log.find(named, at + 1))
+            ++count;
+        return count;
+    };
+    EXPECT_EQ(said(), 1) << Log();
+    EXPECT_NE(Log().find("Rcv Port to this device's \"Send to\" port (" + std::to_string(sendPort) + ")"),
+              std::string::npos)
+        << Log();
+    EXPECT_EQ(FindWindowsByTitle(m_display, "Audio/MIDI Preferences").size(), 1u) << "one box, not two";
+    XWindowAttributes place{};
+    ASSERT_NE(XGetWindowAttributes(m_display, box, &place), 0);
+    EXPECT_LE(place.width, 600) << "the message wraps";
+    SScreenshot shot = TakeScreenshot(m_display, box, std::filesystem::path(ORVEL_TEST_OUTPUT_DIR) /
+                                                          "Gritbox-port-taken.png");
+    EXPECT_TRUE(shot.saved);
+    PressReturnIn(box);
+    EXPECT_TRUE(WaitFor([&] { return FindWindowByTitle(m_display, "Audio/MIDI Preferences") == 0 || !Running(); },
+                        kWindowWait));
+    EXPECT_EQ(said(), 1) << Log();
+    ASSERT_TRUE(Running()) << Log();
+    kill(m_child, SIGTERM);
+    EXPECT_EQ(WaitForExit(), 0) << Log();
+}
+
+// Whether the picture holds a square of `side` pixels that is all black: a control that
+// was moved and never painted (text strokes and field borders are thinner).
+bool HasBlackSquare(const SScreenshot& shot, int side)
+{
+    for (int y = 0; y + side <= shot.height; y += side / 2)
+        for (int x = 0; x + side <= shot.width; x += side / 2)
+        {
+            bool black = true;
+            for (int dy = 0; dy < side && black; ++dy)
+                for (int dx = 0; dx < side && black; ++dx)
+                    black = shot.At(x + dx, y + dy) == 0u;
+            if (black)
+                return true;
+        }
+    return false;
+}
+
+// The driver type chosen in the preferences as a user does: a click opens its list,
+// a step up or down and Return choose. The list's place in the General pane: right of
+// its label, on the second row (Gritbox has a configuration row above it).
+// The viewable top-level windows: a list's drop-down is one while it is open.
+std::size_t ViewableTopLevels(Display* display)
+{
+    Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    std::size_t viewable = 0;
+    if (XQueryTree(display, root, &root, &parent, &children, &count) == 0)
+        return 0;
+    for (unsigned int i = 0; i < count; ++i)
+    {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display, children[i], &attributes) != 0 && attributes.map_state == IsViewable)
+            ++viewable;
+    }
+    if (children != nullptr)
+        XFree(children);
+    return viewable;
+}
+
+// `shown`: the viewable top-levels while no list is open.
+bool ChooseDriverType(Display* display, Window prefs, int steps, std::size_t shown)
+{
+    constexpr int kDriverListX = 297, kDriverListY = 85;
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, prefs, DefaultRootWindow(display), kDriverListX, kDriverListY, &x, &y, &child);
+    // A list closed a moment ago may not have gone yet.
+    if (!WaitFor([&] { return ViewableTopLevels(display) == shown; }, kWindowWait))
+        return false;
+    const std::size_t before = shown;
+    XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XSync(display, False);
+    // The keys go to the open list, not to the dialog (whose Return is "Ok").
+    if (!WaitFor([&] { return ViewableTopLevels(display) > before; }, kWindowWait))
+        return false;
+    const KeyCode step = XKeysymToKeycode(display, steps < 0 ? XK_Up : XK_Down);
+    for (int i = 0; i < std::abs(steps); ++i)
+    {
+        XTestFakeKeyEvent(display, step, True, CurrentTime);
+        XTestFakeKeyEvent(display, step, False, CurrentTime);
+    }
+    const KeyCode enter = XKeysymToKeycode(display, XK_Return);
+    XTestFakeKeyEvent(display, enter, True, CurrentTime);
+    XTestFakeKeyEvent(display, enter, False, CurrentTime);
+    XSync(display, False);
+    return true;
+}
+
+// "Network Audio" chosen in the preferences while a receiver holds the device's port:
+// one message, and once it is answered the preferences are painted whole (no control
+// left black where the shorter pane moved it).
+TEST_F(X11GritboxProcess, ChoosingNetworkAudioOnAHeldPortGivesOneMessageAndThePreferencesPaintWhole)
+{
+    const int port = Audio::Network::Test::UnusedPort();
+    const int sendPort = Audio::Network::Test::UnusedPort();
+    const std::filesystem::path writer = m_configHome / "writer";
+    setenv("XDG_CONFIG_HOME", (writer / "config").c_str(), 1);
+    setenv("XDG_DOCUMENTS_DIR", (writer / "docs").c_str(), 1);
+    const std::filesystem::path setup = m_configHome / "Zentrik/Gritbox/audio-midi-setup.xml";
+    ASSERT_TRUE(WriteNetworkRouteSetup(setup, MakeGritboxSetup(), "Gritbox Server", port, sendPort));
+
+    Start("Gritbox");
+    const Window editor = WaitForWindow("Gritbox");
+    ASSERT_NE(editor, 0u) << Log();
+    PressCtrlKeyIn(editor, XK_p);
+    const Window prefs = WaitForWindow("Audio/MIDI Preferences");
+    ASSERT_NE(prefs, 0u) << "Ctrl+P did not open the preferences\n" << Log();
+
+    // To JACK: the device lets its port go, and a receiver of the test's takes it.
+    const std::size_t shown = ViewableTopLevels(m_display);
+    ASSERT_TRUE(ChooseDriverType(m_display, prefs, -1, shown)) << Log();
+    std::unique_ptr<Audio::Network::ThreadedTCPAudioMIDIServer> holder;
+    WaitFor(
+        [&]
+        {
+            holder = std::make_unique<Audio::Network::ThreadedTCPAudioMIDIServer>("localhost", port, 48000.0);
+            return holder->Start() || !Running();
+        },
+        kWindowWait);
+    ASSERT_TRUE(Running()) << Log();
+    ASSERT_EQ(holder->GetBoundPort(), port) << "Gritbox keeps port " << port << " after leaving Network Audio\n"
+                                            << Log();
+
+    // Back to Network Audio: one message names the port.
+    ASSERT_TRUE(ChooseDriverType(m_display, prefs, 1, shown)) << Log();
+    WaitFor([&] { return FindWindowsByTitle(m_display, "Audio/MIDI Preferences").size() == 2 || !Running(); },
+            kWindowWait);
+    const std::vector<Window> windows = FindWindowsByTitle(m_display, "Audio/MIDI Preferences");
+    ASSERT_EQ(windows.size(), 2u) << "no message\n" << Log();
+    const Window box = windows.front() == prefs ? windows.back() : windows.front();
+    const std::string named = "cannot receive on port " + std::to_string(port);
+    std::size_t said = 0;
+    const std::string log = Log();
+    for (std::size_t at = log.find(named); at != std::string::npos; at = log.find(named, at + 1))
+        ++said;
+    EXPECT_EQ(said, 1u) << log;
+    // Answered by a click on its button, the one in the middle of its bottom row (a key's
+    // release would reach the preferences, whose Return is "Ok").
+    XWindowAttributes boxPlace{};
+    ASSERT_NE(XGetWindowAttributes(m_display, box, &boxPlace), 0);
+    int buttonX = 0, buttonY = 0;
+    Window child = 0;
+    XTranslateCoordinates(m_display, box, DefaultRootWindow(m_display), boxPlace.width / 2, boxPlace.height - 23,
+                          &buttonX, &buttonY, &child);
+    XTestFakeMotionEvent(m_display, -1, buttonX, buttonY, CurrentTime);
+    XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
+    XSync(m_display, False);
+    ASSERT_TRUE(WaitFor([&] { return FindWindowsByTitle(m_display, "Audio/MIDI Preferences").size() == 1 || !Running(); },
+                        kWindowWait));
+
+    SScreenshot shot;
+    WaitFor(
+        [&]
+        {
+            shot = TakeScreenshot(m_display, prefs,
+                                  std::filesystem::path(ORVEL_TEST_OUTPUT_DIR) / "Gritbox-prefs-network.png");
+            return !HasBlackSquare(shot, 12) || !Running();
+        },
+        kWindowWait);
+    EXPECT_FALSE(HasBlackSquare(shot, 12)) << "a control of the preferences is left unpainted";
+    EXPECT_EQ(FindWindowsByTitle(m_display, "Audio/MIDI Preferences").size(), 1u) << "a second message";
+    ASSERT_TRUE(Running()) << Log();
     kill(m_child, SIGTERM);
     EXPECT_EQ(WaitForExit(), 0) << Log();
 }

@@ -19,6 +19,7 @@ constexpr std::uint32_t kPanel = 0x061420;       // the panels' field
 constexpr std::uint32_t kAccent = 0x3080D0;      // the accent bar under the top strip
 constexpr std::uint32_t kValueText = 0xDBF0FA;   // the values' text
 constexpr std::uint32_t kNameText = 0x80D8FF;    // the sender's name
+constexpr std::uint32_t kDimText = 0x7FA4B8;     // labels, and "Receiving From" while nothing is received
 constexpr std::uint32_t kResetButton = 0x17354A; // the Reset button's face
 constexpr std::uint32_t kBarFrame = 0x2A4A60;    // the buffer bar's frame
 constexpr std::uint32_t kBarUnlit = 0x061018;    // the buffer bar's empty track
@@ -70,6 +71,16 @@ inline SReading ReadSenderName(const SPixels& shot, const std::vector<std::strin
     if (frame.IsEmpty())
         return {};
     return ReadText(shot, {0, frame.y - 44, frame.x + frame.width, 40}, kNameText, kPanel, candidates, true);
+}
+
+// "Receiving From" while no stream comes in, small and dim where the sender's name goes:
+// "[NOT CONNECTED]", or the port another receiver holds ("[PORT n IN USE]").
+inline SReading ReadIdleState(const SPixels& shot, const std::vector<std::string>& candidates)
+{
+    const SBox frame = BufferBarFrame(shot);
+    if (frame.IsEmpty())
+        return {};
+    return ReadText(shot, {0, frame.y - 40, frame.x + frame.width, 32}, kDimText, kPanel, candidates, true);
 }
 
 // Whether the link display shows no name at all: none of its pixels has the name's colour.

@@ -29,6 +29,9 @@ constexpr int kButtonHeight = 23;
 constexpr int kMargin = 12;
 constexpr int kGap = 8;
 constexpr double kFontSize = 12.0;
+// Lines longer than this are wrapped between words, so a long message makes a
+// taller box rather than one as wide as the screen.
+constexpr double kMaxTextWidth = 480.0;
 constexpr UINT_PTR kCountdownTimer = 1;
 constexpr const char* kBoxClass = "Orvel#MessageBox";
 
@@ -42,6 +45,7 @@ struct BoxButton
 struct BoxState
 {
     std::string text;
+    std::string shown; // the text as laid out, long lines wrapped
     std::vector<BoxButton> buttons;
     int focused = 0;
     int pressed = -1;
@@ -108,13 +112,60 @@ std::vector<std::string> Lines(const std::string& text)
     }
 }
 
-// Lays the text out above a centred row of buttons; answers the client size.
+double TextAdvance(cairo_t* cr, const std::string& text)
+{
+    cairo_text_extents_t extents;
+    cairo_text_extents(cr, text.c_str(), &extents);
+    return extents.x_advance;
+}
+
+// One line broken between words into lines of at most kMaxTextWidth; a word
+// longer than that stays whole on a line of its own.
+void AppendWrapped(cairo_t* cr, const std::string& line, std::string& out)
+{
+    std::string current;
+    std::size_t start = 0;
+    while (start <= line.size())
+    {
+        std::size_t end = line.find(' ', start);
+        if (end == std::string::npos)
+            end = line.size();
+        const std::string word = line.substr(start, end - start);
+        const std::string joined = current.empty() ? word : current + " " + word;
+        if (!current.empty() && TextAdvance(cr, joined) > kMaxTextWidth)
+        {
+            out += current + "\n";
+            current = word;
+        }
+        else
+            current = joined;
+        start = end + 1;
+    }
+    out += current;
+}
+
+std::string WrapText(cairo_t* cr, const std::string& text)
+{
+    std::string wrapped;
+    const std::vector<std::string> lines = Lines(text);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+    {
+        if (i > 0)
+            wrapped += "\n";
+        AppendWrapped(cr, lines[i], wrapped);
+    }
+    return wrapped;
+}
+
+// Lays the text out above a centred row of buttons, wrapping long lines;
+// answers the client size.
 POINT Layout(BoxState& state)
 {
     cairo_surface_t* surface = nullptr;
     cairo_t* cr = MeasuringContext(&surface);
+    state.shown = WrapText(cr, state.text);
     double textWidth = 0;
-    std::vector<std::string> lines = Lines(state.text);
+    std::vector<std::string> lines = Lines(state.shown);
     for (const std::string& line : lines)
     {
         cairo_text_extents_t extents;
@@ -163,7 +214,7 @@ void Paint(HWND window, BoxState& state)
         SelectBoxFont(cr);
         cairo_set_source_rgb(cr, 0, 0, 0);
         double y = kMargin + kFontSize;
-        std::string text = state.text;
+        std::string text = state.shown;
         if (state.deadline != 0)
         {
             std::uint64_t now = LayerNowMs();

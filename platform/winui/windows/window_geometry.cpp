@@ -68,7 +68,10 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
         SendMessageA(window, WM_MOVE, 0, originParam);
     if (sized)
         SendMessageA(window, WM_SIZE, SIZE_RESTORED, sizeParam);
-    if ((sized || reordered || (flags & SWP_FRAMECHANGED) != 0) && (flags & SWP_NOREDRAW) == 0)
+    // A moved child paints itself at its new place: its parent's invalidation below
+    // leaves out the area that the child covers.
+    const bool childMoved = moved && parent != nullptr;
+    if ((sized || childMoved || reordered || (flags & SWP_FRAMECHANGED) != 0) && (flags & SWP_NOREDRAW) == 0)
         RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
     if ((moved || sized) && (flags & SWP_NOREDRAW) == 0)
     {

@@ -10,6 +10,7 @@
 #include "audioio/network/NetworkMIDIDevice.h"
 #include "audioio/network/ThreadedTCPAudioMIDIServer.h"
 #include "serialization/MemDataObject.h"
+#include "tests/common/SocketStates.h"
 
 #include <gtest/gtest.h>
 
@@ -397,6 +398,20 @@ TEST(NetworkAudioSession, APortHeldByAnotherReceiverOrAHostNobodyKnowsDoNotStart
         ASSERT_NE(session, nullptr) << c.what;
         EXPECT_EQ(session->Start(), c.starts) << c.what;
         EXPECT_EQ(device.IsOpen(), c.starts) << c.what;
+        // The reason names what is in the way and the setting that clears it.
+        auto* report = dynamic_cast<IAudioSessionStartReport*>(session.get());
+        ASSERT_NE(report, nullptr) << c.what;
+        const std::string why = report->GetStartFailure();
+        if (c.starts)
+            EXPECT_EQ(why, "") << c.what;
+        else if (c.portTaken)
+        {
+            EXPECT_NE(why.find("port " + std::to_string(device.GetServerPort())), std::string::npos) << why;
+            EXPECT_NE(why.find("Rcv Port"), std::string::npos) << why;
+            EXPECT_NE(why.find("(" + std::to_string(device.GetClientPort()) + ")"), std::string::npos) << why;
+        }
+        else
+            EXPECT_NE(why.find(std::string("\"") + c.host + "\""), std::string::npos) << why;
         session->Stop();
     }
 }
@@ -433,6 +448,73 @@ TEST(NetworkAudioSession, OutputsAndSendFilterFollowTheDevice)
     CNetworkAudioSession second(&clash, &clash, 1, 1, 48000.0, 256);
     EXPECT_FALSE(second.Start());
     EXPECT_FALSE(clash.IsOpen());
+}
+
+// Counts the frames the engine saw with sound and with silence at its inputs.
+class CSilenceCounter : public IAudioIOCallback
+{
+public:
+    bool Process(Orvel::Core::IVector<Orvel::Audio::DSP::IAudioStream>& inputs,
+                 Orvel::Core::IVector<Orvel::Audio::DSP::IAudioStream>&, int frames,
+                 const CAudioIOTimeInfo*) override
+    {
+        bool sound = false;
+        for (int c = 0; c < inputs.GetCount(); ++c)
+            for (int i = 0; i < frames; ++i)
+                sound |= inputs.GetAt(c).GetConstBuffer()[i] != 0.0f;
+        (sound ? soundFrames : silentFrames).fetch_add(frames);
+        return true;
+    }
+    int GetLatency() override { return 0; }
+
+    std::atomic<int> soundFrames = 0;
+    std::atomic<int> silentFrames = 0;
+};
+
+// When the sender goes, the engine runs seconds of silence (meters fall, tails
+// end) and the session lets its own connection to the receiver go: it closes
+// first, so its socket never waits in CLOSE-WAIT for a receiver that gave up.
+TEST(NetworkAudioSession, WhenTheSenderLeavesSilenceRunsAndTheSendConnectionIsClosedFromThisSide)
+{
+    ThreadedTCPAudioMIDIServer receiver("localhost", 0, 48000.0);
+    receiver.GetChannel()->Configure(2, 1 << 16);
+    receiver.GetChannel()->SetOverflowFactor(1000.0);
+    ASSERT_TRUE(receiver.Start());
+    receiver.Enable();
+    const int receiverPort = receiver.GetBoundPort();
+
+    CNetworkAudioDevice device;
+    device.SetServerPort(UnusedPort());
+    device.SetClientPort(receiverPort);
+    std::unique_ptr<IAudioSession> session(device.OpenSession(48000.0, 512, 2, 2));
+    CSilenceCounter callback;
+    session->SetIOCallback(&callback);
+    ASSERT_TRUE(session->Start());
+    {
+        SSender sender(2, 128, true);
+        sender.Private(Orvel::Audio::DSP::Filters::CNetworkClientFilter::kOfflineSupport, 1.0);
+        sender.Target(device.GetServerPort(), 1);
+        ASSERT_TRUE(sender.filter.IsConnected());
+        for (int b = 0; b < 40; ++b)
+        {
+            for (int c = 0; c < 2; ++c)
+            {
+                sender.block.samples[c].assign(128, 0.5f);
+                sender.block.streams[c].Set(sender.block.samples[c].data(), 0, 128, 1, false);
+            }
+            sender.Process(true);
+        }
+        ASSERT_TRUE(WaitFor([&] { return callback.soundFrames.load() > 0 && receiver.GetChannel()->IsConnected(); }))
+            << "the stream went through the session to the receiver";
+    } // the sender goes; its connection closes
+
+    const int tail = static_cast<int>(CNetworkAudioSession::kSilentTailSeconds * 48000.0);
+    EXPECT_TRUE(WaitFor([&] { return callback.silentFrames.load() >= tail; })) << callback.silentFrames.load();
+    EXPECT_TRUE(WaitFor([&] { return !receiver.GetChannel()->IsConnected(); }));
+    EXPECT_TRUE(WaitFor([&] { return Orvel::Tests::ClosedFromThisSide(receiverPort); }))
+        << "the session closed its end first";
+    EXPECT_EQ(Orvel::Tests::SocketStatesTowards(receiverPort).count(Orvel::Tests::kTcpCloseWait), 0u);
+    EXPECT_TRUE(session->Stop());
 }
 
 // Restarting while a sender streams never leaves the worker on a deleted

@@ -132,6 +132,50 @@ TEST_F(MessageBoxTest, CustomBoxAnswersItsButtonsAndMinusOneAfterItsTimeOut)
     EXPECT_TRUE(timeout.get());
 }
 
+TEST_F(MessageBoxTest, ALongMessageWrapsIntoATallerBoxOfReadableWidth)
+{
+    const std::string sentence = "The audio device could not start because its port is held by another program. ";
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        bool wraps;
+    };
+    const Case cases[] = {
+        {"short", "Disk full", false},
+        {"long", sentence + sentence + sentence, true},
+        {"one long word", std::string(120, 'W'), false},
+    };
+    RECT oneLine{};
+    for (const Case& c : cases)
+    {
+        RECT rect{};
+        T::MessageBoxView view;
+        auto driver = std::async(std::launch::async, [&] {
+            HWND box = AwaitWindow(c.name);
+            if (box == nullptr)
+                return false;
+            T::WaitUntilIdle(box, 2000);
+            GetWindowRect(box, &rect);
+            T::InspectMessageBox(box, view);
+            T::KeyDown(VK_RETURN);
+            return true;
+        });
+        EXPECT_EQ(MessageBoxA(nullptr, c.text.c_str(), c.name, MB_OK), IDOK);
+        ASSERT_TRUE(driver.get()) << c.name;
+        EXPECT_EQ(view.text, c.text) << c.name << ": the box keeps the text it was given";
+        if (std::string(c.name) == "short")
+            oneLine = rect;
+        if (c.wraps)
+        {
+            EXPECT_LE(rect.right - rect.left, 560) << c.name;
+            EXPECT_GE(rect.bottom - rect.top, (oneLine.bottom - oneLine.top) + 2 * 12) << c.name;
+        }
+        else if (std::string(c.name) != "short")
+            EXPECT_EQ(rect.bottom - rect.top, oneLine.bottom - oneLine.top) << c.name << ": a word is not cut";
+    }
+}
+
 TEST(HeadlessMessageBoxTest, AnswersTheDefaultAtOnceAndLogsToStderr)
 {
     T::UseMemoryBackend();

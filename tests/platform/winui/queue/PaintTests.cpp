@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -205,6 +206,30 @@ TEST_F(PaintTest, ClipChildrenKeepsTheParentOffItsChildren)
     Pump();
     EXPECT_EQ(Pixel(top, 5, 5), kGreen);
     EXPECT_EQ(Pixel(top, 15, 15), kBlue);
+}
+
+// A child moved within a parent that clips its children paints itself at its new place
+// (the parent's repaint leaves that place out), whether or not its bits may be copied.
+TEST_F(PaintTest, AMovedChildPaintsItselfAtItsNewPlace)
+{
+    for (const UINT copyBits : {0u, UINT(SWP_NOCOPYBITS)})
+    {
+        SCOPED_TRACE(copyBits != 0 ? "no copy bits" : "copy bits");
+        HWND top = Make(red, "P", WS_VISIBLE | WS_CLIPCHILDREN, nullptr, {0, 0, 120, 80});
+        HWND child = Make(blue, "C", WS_CHILD | WS_VISIBLE, top, {10, 10, 30, 30});
+        Pump();
+        ASSERT_EQ(Pixel(top, 15, 15), kBlue);
+        ASSERT_EQ(Pixel(top, 75, 45), kRed);
+        CurrentRecorder().Take();
+        SetWindowPos(child, nullptr, 70, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | copyBits);
+        Pump();
+        EXPECT_EQ(Pixel(top, 75, 45), kBlue) << "the child at its new place";
+        EXPECT_EQ(Pixel(top, 15, 15), kRed) << "the parent where the child was";
+        const auto log = CurrentRecorder().Take();
+        EXPECT_NE(std::find(log.begin(), log.end(), "C:PAINT"), log.end());
+        DestroyWindow(top);
+        made.clear();
+    }
 }
 
 // A child clipped by the sibling in front of it paints the shared part again once that
