@@ -100,8 +100,16 @@ protected:
         std::filesystem::remove(settings, error);
         ASSERT_TRUE(Running()) << what << "\n" << Log();
         kill(m_child, SIGTERM);
-        EXPECT_EQ(WaitForExit(), 0) << "SIGTERM with " << what << " open\n" << Log();
+        const int code = WaitForExit();
+        EXPECT_EQ(code, 0) << "SIGTERM with " << what << " open\n" << Log();
         EXPECT_TRUE(std::filesystem::exists(settings)) << "no settings written with " << what << " open";
+        // One that runs on must not stay beside the next start.
+        if (code == -1 && m_child > 0)
+        {
+            kill(m_child, SIGKILL);
+            waitpid(m_child, nullptr, 0);
+            m_child = 0;
+        }
     }
 };
 
