@@ -41,7 +41,10 @@ CAudioSession::~CAudioSession()
     if (m_stream != nullptr)
     {
         if (IsServerGone())
+        {
+            EndBlocks();
             IO::NoteJackStreamOrphaned();
+        }
         else
         {
             RememberJackConnections();
@@ -61,6 +64,13 @@ bool CAudioSession::IsServerGone()
     // otherwise only the block callback's end does.
     return m_stream != nullptr && m_started && !m_callbackEnded.load(std::memory_order_acquire) &&
            Pa_IsStreamActive(m_stream) == 0;
+}
+
+void CAudioSession::EndBlocks()
+{
+    // Taking the lock waits for a block that was running when the server went.
+    Core::CLockGuard guard(m_lock);
+    m_blocksEnded = true;
 }
 
 void CAudioSession::OnServerGone(void* self)
@@ -144,10 +154,10 @@ int CAudioSession::ProcessBlock(const float* const* inputs, float* const* output
                                 const PaStreamCallbackTimeInfo* timeInfo)
 {
     Core::CLockGuard guard(m_lock);
-    if (m_callback == nullptr || m_framesPerBuffer <= 0)
+    if (m_blocksEnded || m_callback == nullptr || m_framesPerBuffer <= 0)
     {
         SilenceOutputs(outputs, 0, frames);
-        return kContinue;
+        return m_blocksEnded ? kAbort : kContinue;
     }
 
     const double rate = m_clockRate;
@@ -227,7 +237,10 @@ bool CAudioSession::Stop()
         return false;
     // Without its server nothing streams, and PortAudio's stop would wait for ever.
     if (IsServerGone())
+    {
+        EndBlocks();
         return true;
+    }
     RememberJackConnections();
     const PaError error = Pa_StopStream(m_stream);
     m_started = false;
@@ -239,7 +252,10 @@ bool CAudioSession::Abort()
     if (m_stream == nullptr)
         return false;
     if (IsServerGone())
+    {
+        EndBlocks();
         return true;
+    }
     RememberJackConnections();
     const bool aborted = Pa_AbortStream(m_stream) == paNoError;
     m_started = false;

@@ -12,8 +12,9 @@
 // On a JACK device the session watches the server (JackServerWatch.h). When it
 // goes away the session no longer runs, tells its events callback once through
 // OnDeviceReset (on a libjack thread), and never hands its stream to PortAudio
-// again: stopping and aborting answer at once, and deleting the session leaves
-// the stream to the process (PortAudio would wait for a callback that never comes).
+// again: stopping and aborting answer once a block still running has ended, and
+// deleting the session leaves the stream to the process (PortAudio would wait for
+// a callback that never comes).
 //
 // Threads: the stream callback runs on the host API's audio thread and holds
 // the session lock for the whole block; SetIOCallback takes the same lock, so
@@ -98,6 +99,9 @@ private:
     void RememberJackConnections();
     // The watch's notification (libjack thread).
     static void OnServerGone(void* self);
+    // Once the server went: waits for a block still running, and no later block
+    // reaches the processing callback (the engine goes on to stop its processor).
+    void EndBlocks();
 
     PaStream* m_stream = nullptr;
     bool m_onJack = false;
@@ -117,6 +121,7 @@ private:
     // Started and not stopped since; the block callback asked PortAudio to end the stream.
     bool m_started = false;
     std::atomic<bool> m_callbackEnded{false};
+    bool m_blocksEnded = false; // guarded by m_lock
     // Only its address is used, as the session's identity for the worker pool.
     void* m_workerToken = nullptr;
 };
