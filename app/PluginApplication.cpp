@@ -90,6 +90,8 @@ CPluginApplication::CPluginApplication(const SProgramSetup& setup)
 
 CPluginApplication::~CPluginApplication()
 {
+    m_engine.GetDeviceLostEvent().Disconnect(&m_deviceLostCommand);
+    m_invoker.DiscardPending();
     m_prefsAction.reset();
     m_prefsWindow.reset();
     m_engine.AttachProcessor(nullptr);
@@ -134,6 +136,7 @@ bool CPluginApplication::Init(GUI::IApplication& application)
 
     m_engine.AttachProcessor(m_plugin->GetAudioProcessor());
     m_engine.Init();
+    m_engine.GetDeviceLostEvent().Connect(&m_deviceLostCommand);
 
     m_prefsWindow = std::make_unique<CPrefsWindow>(
         &m_engine, m_plugin->GetModel().GetPackageInfo(),
@@ -207,6 +210,19 @@ void CPluginApplication::AskFirstRunQuestion()
     box.buttonCount = 2;
     if (GUI::ShowCustomMessageBox(box) == 0)
         m_prefsWindow->Show();
+}
+
+void CPluginApplication::OnDeviceLost()
+{
+    const char* text = m_engine.GetDeviceLostText();
+    if (text == nullptr || text[0] == '\0')
+        return;
+    WinUi::HWND owner = m_editorWindow.GetHandle();
+    if (m_prefsWindow && m_prefsWindow->IsCreated() && WinUi::IsWindowVisible(m_prefsWindow->GetHandle()))
+        owner = m_prefsWindow->GetHandle();
+    // A copy: a second loss while the box is open replaces the engine's text.
+    const std::string message = text;
+    WinUi::MessageBoxA(owner, message.c_str(), "Audio Device Lost", WinUi::MB_OK | WinUi::MB_ICONWARNING);
 }
 
 int CPluginApplication::Exit()

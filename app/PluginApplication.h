@@ -10,6 +10,7 @@
 
 #include "app/PluginEditorWindow.h"
 #include "app/ProgramMain.h"
+#include "core/threads/AsyncCommand.h"
 #include "engine/AudioMIDIEngine.h"
 #include "gui/core/application/Application.h"
 #include "gui/core/application/Menu.h"
@@ -94,8 +95,13 @@ public:
 private:
     void ShowEditor();
     void AskFirstRunQuestion();
+    // The engine lost its running device: a warning over the preferences when they
+    // are open, else over the editor. Posted, so the engine's restart has ended.
+    void OnDeviceLost();
 
     GUI::CMainThreadInvoker m_invoker;
+    System::TAsyncCommand<CPluginApplication> m_deviceLostCommand{this, &CPluginApplication::OnDeviceLost,
+                                                                  &m_invoker};
     std::unique_ptr<CPluginErrorDisplay> m_errorDisplay;
     Audio::IO::IAudioSystem& m_audioSystem;
     Audio::MIDIIO::IMIDISystem& m_midiSystem;

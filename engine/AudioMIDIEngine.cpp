@@ -1,5 +1,6 @@
 #include "engine/AudioMIDIEngine.h"
 
+#include "audioio/devices/JackServerWatch.h"
 #include "core/objects/MessageLog.h"
 #include "datamodel/processing/IOConfigurationFunctions.h"
 #include "dsp/runtime/WorkerThreadsPool.h"
@@ -333,6 +334,23 @@ void CAudioMIDIEngine::RefuseChoice(const char* text)
     m_choiceRefused.Notify();
 }
 
+void CAudioMIDIEngine::ReportDeviceLost(const char* text)
+{
+    m_deviceLostText = text;
+    ++m_deviceLostReports;
+    Log(0, text);
+    m_deviceLost.Notify();
+}
+
+void CAudioMIDIEngine::ReportUnreachableJack(IO::IAudioSubSystem& subSystem)
+{
+    if (!IO::HasOrphanedJackStream() || !Equals(subSystem.GetName(), kDefaultSubSystemName))
+        return;
+    ReportDeviceLost("The JACK server stopped while the audio engine ran on it, so nothing plays.\n"
+                     "PortAudio cannot connect to a JACK server again while the program runs:\n"
+                     "quit and start the program again once JACK runs (the settings are kept).");
+}
+
 IO::IAudioDevice* CAudioMIDIEngine::FindInputDevice(IO::IAudioSubSystem* subSystem)
 {
     if (subSystem == nullptr)
@@ -504,11 +522,24 @@ void CAudioMIDIEngine::OpenSession(bool adoptDeviceBufferSize)
             }
         }
         m_session = OpenDeviceSession(*subSystem);
+        m_sessionIsDummy = dynamic_cast<CDummyAudioSession*>(m_session) != nullptr;
+        if (m_session == nullptr || m_sessionIsDummy)
+            ReportUnreachableJack(*subSystem);
         if (m_session == nullptr)
+        {
             Log(0, "audio: the audio device did not open; the engine has no session");
+            if (m_dummyWhenDeviceFails)
+            {
+                m_session = MakeDummySession();
+                m_sessionIsDummy = true;
+            }
+        }
     }
     else
+    {
         m_session = MakeDummySession();
+        m_sessionIsDummy = true;
+    }
 
     if (m_session != nullptr)
     {
@@ -626,8 +657,17 @@ void CAudioMIDIEngine::RestartAfterReset()
 {
     int expected = 1;
     m_restartPending.compare_exchange_strong(expected, 0);
+    // A device that stopped while the engine ran was lost, not merely reset.
+    const bool lost = m_session != nullptr && !m_sessionIsDummy && IsRunningFlag() && !m_session->IsRunning();
+    const int reports = m_deviceLostReports;
+    m_dummyWhenDeviceFails = lost;
     OpenSession(true);
+    m_dummyWhenDeviceFails = false;
     StartRunning();
+    if (lost && IsOnDummySession() && reports == m_deviceLostReports)
+        ReportDeviceLost("The audio device stopped while the engine ran and does not open again, so nothing "
+                         "plays.\nPress \"Restart Audio Engine\" in the Audio/MIDI Preferences once it is back, "
+                         "or choose another device there.");
 }
 
 void CAudioMIDIEngine::OnDeviceChanged()

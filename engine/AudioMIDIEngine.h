@@ -122,9 +122,13 @@ public:
     const DSP::IProcessInfo& GetProcessInfo() const;
 
     // Any thread: at most one restart waits for the GUI thread, however many
-    // requests come before it runs.
+    // requests come before it runs. A session also asks for it when its device
+    // stopped by itself (a JACK server that quit or was killed).
     void OnDeviceReset(long value, void* message, double* option) override;
-    // GUI thread: reopens (adopting the device's buffer size) and runs.
+    // GUI thread: reopens (adopting the device's buffer size) and runs. When the
+    // running device had stopped by itself and does not open again, the engine runs
+    // on its timer-driven session (the processor goes on over silence, so levels
+    // settle) and fires the device-lost event.
     void RestartAfterReset();
 
     // The MIDI hooks of the audio callback (audio thread). The input hook
@@ -281,6 +285,14 @@ public:
     // GetRefusedChoiceText says what and what runs.
     Core::IEventProvider& GetChoiceRefusedEvent() { return m_choiceRefused; }
     const char* GetRefusedChoiceText() const { return m_refusedChoice.GetString(); }
+    // Fired (GUI thread) when the running device stopped by itself and could not be
+    // opened again, and when a JACK device cannot open because PortAudio's JACK
+    // client lost its server earlier in this run; GetDeviceLostText says what
+    // happened and what the user can do.
+    Core::IEventProvider& GetDeviceLostEvent() { return m_deviceLost; }
+    const char* GetDeviceLostText() const { return m_deviceLostText.GetString(); }
+    // Whether the open session is the timer-driven one.
+    bool IsOnDummySession() const { return m_session != nullptr && m_sessionIsDummy; }
 
     // Where the engine reports what it changed on its own (a buffer size it
     // could not use, a rate it adopted, a device it could not open); not
@@ -404,8 +416,18 @@ private:
     int DevicePlace(IO::IAudioDevice* device, int storedIndex) const;
     void AdoptSessionBufferSize(IO::IAudioSession& session);
     void RefuseChoice(const char* text);
+    void ReportDeviceLost(const char* text);
+    // A device session did not open: whether PortAudio's JACK client lost its server.
+    void ReportUnreachableJack(IO::IAudioSubSystem& subSystem);
     Core::CEventProvider m_choiceRefused;
     Core::CCharString m_refusedChoice;
+    Core::CEventProvider m_deviceLost;
+    Core::CCharString m_deviceLostText;
+    int m_deviceLostReports = 0;
+    bool m_sessionIsDummy = false;
+    // Set while a restart reopens a device that stopped by itself: a device that
+    // does not open is replaced by the timer-driven session.
+    bool m_dummyWhenDeviceFails = false;
     // One report per stored buffer size that cannot open a session.
     bool m_bufferSizeReported = false;
     DSP::CProcessInfo m_noProcessInfo;

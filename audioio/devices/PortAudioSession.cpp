@@ -40,9 +40,44 @@ CAudioSession::~CAudioSession()
 {
     if (m_stream != nullptr)
     {
-        RememberJackConnections();
-        Pa_CloseStream(m_stream);
+        if (IsServerGone())
+        {
+            EndBlocks();
+            IO::NoteJackStreamOrphaned();
+        }
+        else
+        {
+            RememberJackConnections();
+            Pa_CloseStream(m_stream);
+        }
     }
+    m_serverWatch.Close();
+}
+
+bool CAudioSession::IsServerGone()
+{
+    if (!m_onJack)
+        return false;
+    if (m_serverWatch.IsServerGone())
+        return true;
+    // PortAudio's own shutdown notice marks a started stream inactive, which
+    // otherwise only the block callback's end does.
+    return m_stream != nullptr && m_started && !m_callbackEnded.load(std::memory_order_acquire) &&
+           Pa_IsStreamActive(m_stream) == 0;
+}
+
+void CAudioSession::EndBlocks()
+{
+    // Taking the lock waits for a block that was running when the server went.
+    Core::CLockGuard guard(m_lock);
+    m_blocksEnded = true;
+}
+
+void CAudioSession::OnServerGone(void* self)
+{
+    auto* session = static_cast<CAudioSession*>(self);
+    if (IO::IAudioSessionEventsCallback* events = session->GetEventsCallback())
+        events->OnDeviceReset(0, nullptr, nullptr);
 }
 
 void CAudioSession::NameJackPorts()
@@ -54,24 +89,31 @@ void CAudioSession::NameJackPorts()
 void CAudioSession::RememberJackConnections()
 {
     // A stopped stream's ports are disconnected already: nothing to learn from them.
-    if (m_onJack && m_stream != nullptr && Pa_IsStreamActive(m_stream) == 1)
+    if (m_onJack && m_stream != nullptr && !IsServerGone() && Pa_IsStreamActive(m_stream) == 1)
         IO::RememberJackConnections(JackClientName());
 }
 
 PaError CAudioSession::Open(const PaStreamParameters* input, const PaStreamParameters* output,
                             double sampleRate, int bufferSize)
 {
+    const bool onJack = IsJackDevice(input) || IsJackDevice(output);
+    // Watching starts before the stream exists, so that no loss of the server goes unseen.
+    if (onJack)
+        m_serverWatch.Open(&CAudioSession::OnServerGone, this);
     PaStream* stream = nullptr;
     const PaError error =
         Pa_OpenStream(&stream, input, output, sampleRate, static_cast<unsigned long>(bufferSize), paNoFlag,
                       &CAudioSession::StreamCallback, this);
     if (error != paNoError)
+    {
+        m_serverWatch.Close();
         return error;
+    }
     const PaStreamInfo* info = Pa_GetStreamInfo(stream);
     Prepare(input ? input->channelCount : 0, output ? output->channelCount : 0, bufferSize,
             info ? info->sampleRate : sampleRate);
     m_stream = stream;
-    m_onJack = IsJackDevice(input) || IsJackDevice(output);
+    m_onJack = onJack;
     NameJackPorts();
     return paNoError;
 }
@@ -112,10 +154,10 @@ int CAudioSession::ProcessBlock(const float* const* inputs, float* const* output
                                 const PaStreamCallbackTimeInfo* timeInfo)
 {
     Core::CLockGuard guard(m_lock);
-    if (m_callback == nullptr || m_framesPerBuffer <= 0)
+    if (m_blocksEnded || m_callback == nullptr || m_framesPerBuffer <= 0)
     {
         SilenceOutputs(outputs, 0, frames);
-        return kContinue;
+        return m_blocksEnded ? kAbort : kContinue;
     }
 
     const double rate = m_clockRate;
@@ -160,12 +202,14 @@ int CAudioSession::ProcessBlock(const float* const* inputs, float* const* output
     }
     // The chunks that were never processed still go to the device.
     SilenceOutputs(outputs, frames - remaining, remaining);
+    if (!keepGoing)
+        m_callbackEnded.store(true, std::memory_order_release);
     return keepGoing ? kContinue : kAbort;
 }
 
 double CAudioSession::GetTime()
 {
-    return m_stream ? Pa_GetStreamTime(m_stream) : 0.0;
+    return m_stream != nullptr && !m_serverWatch.IsServerGone() ? Pa_GetStreamTime(m_stream) : 0.0;
 }
 
 void CAudioSession::SetIOCallback(IO::IAudioIOCallback* callback)
@@ -176,8 +220,12 @@ void CAudioSession::SetIOCallback(IO::IAudioIOCallback* callback)
 
 bool CAudioSession::Start()
 {
-    if (m_stream == nullptr || Pa_StartStream(m_stream) != paNoError)
+    if (m_stream == nullptr || IsServerGone())
         return false;
+    m_callbackEnded.store(false, std::memory_order_release);
+    if (Pa_StartStream(m_stream) != paNoError)
+        return false;
+    m_started = true;
     if (m_onJack)
         IO::RestoreJackConnections(JackClientName());
     return true;
@@ -187,22 +235,38 @@ bool CAudioSession::Stop()
 {
     if (m_stream == nullptr)
         return false;
+    // Without its server nothing streams, and PortAudio's stop would wait for ever.
+    if (IsServerGone())
+    {
+        EndBlocks();
+        return true;
+    }
     RememberJackConnections();
     const PaError error = Pa_StopStream(m_stream);
+    m_started = false;
     return error == paNoError || error == paStreamIsStopped;
 }
 
 bool CAudioSession::Abort()
 {
+    if (m_stream == nullptr)
+        return false;
+    if (IsServerGone())
+    {
+        EndBlocks();
+        return true;
+    }
     RememberJackConnections();
-    return m_stream != nullptr && Pa_AbortStream(m_stream) == paNoError;
+    const bool aborted = Pa_AbortStream(m_stream) == paNoError;
+    m_started = false;
+    return aborted;
 }
 
 bool CAudioSession::IsRunning()
 {
     // A stream whose callback asked to abort is inactive before anyone stops
     // it, and is no longer running.
-    return m_stream != nullptr && Pa_IsStreamActive(m_stream) == 1;
+    return m_stream != nullptr && !IsServerGone() && Pa_IsStreamActive(m_stream) == 1;
 }
 
 double CAudioSession::GetSampleRate()

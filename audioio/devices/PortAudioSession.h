@@ -9,6 +9,13 @@
 // as silence: with no callback set, and after the callback answered false for
 // the rest of the block, so that stale buffer contents never reach the device.
 //
+// On a JACK device the session watches the server (JackServerWatch.h). When it
+// goes away the session no longer runs, tells its events callback once through
+// OnDeviceReset (on a libjack thread), and never hands its stream to PortAudio
+// again: stopping and aborting answer once a block still running has ended, and
+// deleting the session leaves the stream to the process (PortAudio would wait for
+// a callback that never comes).
+//
 // Threads: the stream callback runs on the host API's audio thread and holds
 // the session lock for the whole block; SetIOCallback takes the same lock, so
 // a replacement takes effect between blocks. Everything else runs on the GUI
@@ -16,10 +23,12 @@
 
 #include "audiodata/AudioStreams.h"
 #include "audioio/devices/AudioIO.h"
+#include "audioio/devices/JackServerWatch.h"
 #include "core/threads/CriticalSection.h"
 
 #include <portaudio.h>
 
+#include <atomic>
 #include <memory>
 
 namespace Orvel::Audio::IOPortAudioImpl
@@ -32,7 +41,8 @@ public:
     CAudioSession(IO::IAudioDevice* input, IO::IAudioDevice* output);
     CAudioSession(const CAudioSession&) = delete;
     CAudioSession& operator=(const CAudioSession&) = delete;
-    // Closes the stream (aborting it first when it runs).
+    // Closes the stream (aborting it first when it runs), unless its JACK server
+    // went away.
     ~CAudioSession() override;
 
     // Opens the stream over the given parameter records (either may be null)
@@ -57,7 +67,7 @@ public:
     void SetIOCallback(IO::IAudioIOCallback* callback) override;
     void SetEventsCallback(IO::IAudioSessionEventsCallback* callback) override
     {
-        m_eventsCallback = callback;
+        m_eventsCallback.store(callback, std::memory_order_release);
     }
     bool Start() override;
     bool Stop() override;
@@ -71,7 +81,13 @@ public:
 
     // PortAudio's estimate of the share of time spent in the callback; 0 without a stream.
     double GetCpuLoad();
-    IO::IAudioSessionEventsCallback* GetEventsCallback() const { return m_eventsCallback; }
+    IO::IAudioSessionEventsCallback* GetEventsCallback() const
+    {
+        return m_eventsCallback.load(std::memory_order_acquire);
+    }
+    // True once the JACK server under the stream went away (also when PortAudio
+    // noticed it before the watch did).
+    bool IsServerGone();
 
 private:
     int ProcessBlock(const float* const* inputs, float* const* outputs, int frames,
@@ -81,6 +97,11 @@ private:
     // On a JACK device: ports named by channel, their connections kept across streams.
     void NameJackPorts();
     void RememberJackConnections();
+    // The watch's notification (libjack thread).
+    static void OnServerGone(void* self);
+    // Once the server went: waits for a block still running, and no later block
+    // reaches the processing callback (the engine goes on to stop its processor).
+    void EndBlocks();
 
     PaStream* m_stream = nullptr;
     bool m_onJack = false;
@@ -95,7 +116,12 @@ private:
     double m_clockRate = 0.0;
     IO::IAudioDevice* m_inputDevice;
     IO::IAudioDevice* m_outputDevice;
-    IO::IAudioSessionEventsCallback* m_eventsCallback = nullptr;
+    std::atomic<IO::IAudioSessionEventsCallback*> m_eventsCallback{nullptr};
+    IO::CJackServerWatch m_serverWatch;
+    // Started and not stopped since; the block callback asked PortAudio to end the stream.
+    bool m_started = false;
+    std::atomic<bool> m_callbackEnded{false};
+    bool m_blocksEnded = false; // guarded by m_lock
     // Only its address is used, as the session's identity for the worker pool.
     void* m_workerToken = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "audioio/devices/ALSAMessages.h"
 #include "audioio/devices/JackPortNames.h"
+#include "audioio/devices/JackServerWatch.h"
 #include "audioio/devices/PortAudioSession.h"
 
 #include <charconv>
@@ -163,9 +164,14 @@ IO::IAudioDevice* CAudioSubSystem::GetDefaultOutputDevice()
     return m_info ? FindByGlobalIndex(m_info->defaultOutputDevice) : nullptr;
 }
 
+bool CAudioSubSystem::HasLostJackClient() const
+{
+    return m_info != nullptr && m_info->type == paJACK && IO::HasOrphanedJackStream();
+}
+
 bool CAudioSubSystem::IsFormatSupported(IO::IAudioDevice* input, IO::IAudioDevice* output, double sampleRate)
 {
-    if (!IsUsableRate(sampleRate))
+    if (!IsUsableRate(sampleRate) || HasLostJackClient())
         return false;
     PaStreamParameters inputParameters{};
     PaStreamParameters outputParameters{};
@@ -187,6 +193,14 @@ IO::IAudioSession* CAudioSubSystem::OpenSession(IO::IAudioDevice* input, IO::IAu
         m_lastError.AssignString("audio: no device opened: the sample rate ");
         AppendNumber(m_lastError, sampleRate);
         m_lastError.AppendString(" Hz is not usable");
+        return nullptr;
+    }
+    // PortAudio's JACK client outlived its server: libjack crashes registering a
+    // port on it once a new server runs, and fails before.
+    if (HasLostJackClient())
+    {
+        m_lastError.AssignString("audio: no JACK device opened: PortAudio's JACK client lost its server earlier "
+                                 "in this run");
         return nullptr;
     }
     // JACK runs every client at the server's period: a stream asked for another
@@ -307,7 +321,8 @@ bool CAudioSystem::Terminate()
         return true;
     // With the server gone, PortAudio is left running: what it holds is the
     // process's until exit, and a later Init starts from PortAudio's own count.
-    const bool leaveRunning = JackClientOutlivedItsServer();
+    // A stream that lost its server would hold PortAudio's termination for ever.
+    const bool leaveRunning = IO::HasOrphanedJackStream() || JackClientOutlivedItsServer();
     if (leaveRunning || Pa_Terminate() == paNoError)
     {
         m_initialized = false;

@@ -100,6 +100,9 @@ public:
 private:
     // The listed device with PortAudio's global index, or null.
     IO::IAudioDevice* FindByGlobalIndex(int index);
+    // JACK's host API after a stream of it lost its server (JackServerWatch.h):
+    // nothing of it may be asked of PortAudio again in this run.
+    bool HasLostJackClient() const;
 
     int m_index = -1;
     const PaHostApiInfo* m_info = nullptr;

@@ -4,6 +4,7 @@
 #include "platform/winui/api/winui.h"
 #include "tests/engine/EngineFixture.h"
 
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -244,6 +245,57 @@ TEST_F(EngineSetters, ResetRequestsFromManyThreadsRestartOnceOnTheGUIThread)
     PumpGUIThread();
     EXPECT_EQ(OpenCount(), opens + 2);
     EXPECT_EQ(bufferSizeChanged.count, 1) << "the size did not change again";
+}
+
+// A device that stops by itself while the engine runs (a JACK server that quits) and
+// asks for a restart is lost, not reset: when it does not open again the engine runs
+// on over its timer-driven session, so the processor goes on over silence, and the
+// loss is reported once. A device that opens again, or a restart of a device that
+// still ran, reports nothing.
+TEST_F(EngineSetters, ARunningDeviceThatStopsByItselfAndDoesNotReopenIsReportedLost)
+{
+    CEventCounter lost;
+    engine->GetDeviceLostEvent().Connect(&lost);
+    engine->SetInputDeviceName("Card");
+    engine->SetOutputDeviceName("Card");
+    engine->OpenSession(false);
+    engine->Start();
+    ASSERT_TRUE(engine->IsSessionRunning());
+    ASSERT_FALSE(engine->IsOnDummySession());
+
+    // A reset of a device that still runs: reopened, nothing reported.
+    engine->OnDeviceReset(0, nullptr, nullptr);
+    PumpGUIThread();
+    EXPECT_TRUE(engine->IsSessionRunning());
+    EXPECT_EQ(lost.count, 0);
+
+    // Stopped by itself, and it opens again: nothing reported either.
+    subSystem->last->running = false;
+    engine->OnDeviceReset(0, nullptr, nullptr);
+    PumpGUIThread();
+    EXPECT_TRUE(engine->IsSessionRunning());
+    EXPECT_FALSE(engine->IsOnDummySession());
+    EXPECT_EQ(lost.count, 0);
+
+    // Stopped by itself, and it does not open: the timer-driven session runs.
+    subSystem->last->running = false;
+    subSystem->failOpen = true;
+    engine->OnDeviceReset(0, nullptr, nullptr);
+    PumpGUIThread();
+    EXPECT_TRUE(engine->IsOnDummySession());
+    EXPECT_TRUE(engine->IsSessionRunning());
+    EXPECT_TRUE(engine->IsRunningFlag());
+    EXPECT_EQ(lost.count, 1);
+    EXPECT_NE(std::string(engine->GetDeviceLostText()).find("Restart Audio Engine"), std::string::npos)
+        << engine->GetDeviceLostText();
+    EXPECT_EQ(processor->lastInit.maxBlockSize, engine->GetSession()->GetBufferSize())
+        << "the processor runs on the timer-driven session";
+
+    // A reset of the timer-driven session is no loss.
+    engine->OnDeviceReset(0, nullptr, nullptr);
+    PumpGUIThread();
+    EXPECT_EQ(lost.count, 1);
+    engine->GetDeviceLostEvent().Disconnect(&lost);
 }
 
 TEST_F(EngineSetters, ADeviceChangeFiresDevicesChangedWhileItIsOpen)

@@ -49,6 +49,10 @@ constexpr int kModernDrive = 5;
 constexpr const char* kFactoryPreset = "Modern High Gain";
 constexpr int kFactoryPresetIndex = 4;
 
+// "Restart Audio Engine" on the preferences' General page (Gritbox's default
+// configuration: one input row, two output rows), in the window's pixels.
+constexpr SPoint kRestartButton{239, 455};
+
 // A pop-up menu's entries are 20 pixels high below a 3-pixel edge.
 constexpr int kMenuEdge = 3;
 constexpr int kMenuItemHeight = 20;
@@ -187,6 +191,15 @@ protected:
                               &child);
         XTestFakeMotionEvent(m_display, -1, x, y, CurrentTime);
         XSync(m_display, False);
+    }
+    // A left click at a point of `window` (its own pixels).
+    void ClickIn(::Window window, SPoint point)
+    {
+        int x = 0, y = 0;
+        ::Window child = 0;
+        XTranslateCoordinates(m_display, window, DefaultRootWindow(m_display), point.x, point.y, &x, &y, &child);
+        XTestFakeMotionEvent(m_display, -1, x, y, CurrentTime);
+        Click(1);
     }
     void Click(unsigned button)
     {
@@ -417,6 +430,75 @@ TEST_F(X11GritboxFace, ModelDriveAndFactoryPresetsFromTheFaceChangeTheSoundAndTh
     ASSERT_TRUE(Running()) << Log();
     RequestClose(m_editor);
     EXPECT_EQ(WaitForExit(), 0) << Log();
+}
+
+// JACK killed under a playing Gritbox: a warning over the editor says so and the
+// meters fall to the floor (the engine goes on over silence). With JACK back,
+// "Restart Audio Engine" answers at once and says why it cannot reach the server
+// again in this run; SIGTERM with that warning open ends the program with 0 after
+// writing the settings.
+TEST_F(X11GritboxFace, WhenJackIsKilledItSaysSoTheMetersFallAndARestartSaysWhy)
+{
+    CPrivateJackServer server;
+    ASSERT_TRUE(server.Start()) << "the private jackd " << server.GetName() << " did not answer";
+    Start("Gritbox");
+    m_editor = WaitForWindow("Gritbox");
+    ASSERT_NE(m_editor, 0u) << "no editor window\n" << Log();
+    const ::Window question = WaitForWindow("Configure Audio Interface?");
+    ASSERT_NE(question, 0u) << Log();
+    RequestClose(question);
+    ASSERT_TRUE(WaitFor([&] { return FindWindowByTitle(m_display, "Configure Audio Interface?") == 0; },
+                        kWindowWait));
+    XTestFakeMotionEvent(m_display, -1, 0, 0, CurrentTime);
+    XSync(m_display, False);
+    {
+        CToneProbe probe;
+        ASSERT_TRUE(probe.IsOpen());
+        ASSERT_TRUE(WaitFor([&] { return probe.ConnectTo("Gritbox") || !Running(); }, kWindowWait)) << Log();
+        const std::vector<double> playing = SteadyMeters();
+        ASSERT_EQ(playing.size(), 4u) << Log();
+        ASSERT_GT(playing.front(), kMeterFloorDb + 0.5) << "the input meter does not show the tone";
+        server.Kill(SIGKILL);
+        // The probe's client closes after its server went, as the program's may not.
+    }
+    const ::Window lost = WaitForWindow("Audio Device Lost");
+    ASSERT_NE(lost, 0u) << "the program did not say that JACK went away\n" << Log();
+    // The warning moves off the face, which goes on painting behind it.
+    XMoveWindow(m_display, lost, 0, 0);
+    XSync(m_display, False);
+    std::vector<double> levels;
+    WaitFor(
+        [&]
+        {
+            levels = ReadMeters(Shot("Gritbox-jack-gone.png"));
+            return (levels.size() == 4u && *std::max_element(levels.begin(), levels.end()) <= kMeterFloorDb + 0.5) ||
+                   !Running();
+        },
+        kWindowWait);
+    ASSERT_EQ(levels.size(), 4u) << Log();
+    for (std::size_t bar = 0; bar < levels.size(); ++bar)
+        EXPECT_LE(levels[bar], kMeterFloorDb + 0.5) << "bar " << bar << " still shows a level";
+    PressReturnIn(lost);
+    ASSERT_TRUE(WaitFor([&] { return FindWindowByTitle(m_display, "Audio Device Lost") == 0 || !Running(); },
+                        kWindowWait));
+
+    // JACK back: the restart answers (the window thread does not wait for the dead
+    // stream) and says why the program does not reach JACK again.
+    ASSERT_TRUE(server.Start()) << "the private jackd did not start again";
+    PressCtrlKeyIn(m_editor, XK_p);
+    const ::Window prefs = WaitForWindow("Audio/MIDI Preferences");
+    ASSERT_NE(prefs, 0u) << Log();
+    ClickIn(prefs, kRestartButton);
+    const ::Window why = WaitForWindow("Audio Device Lost");
+    ASSERT_NE(why, 0u) << "the restart did not say why it cannot reach JACK\n" << Log();
+    EXPECT_NE(Log().find("cannot connect to a JACK server again"), std::string::npos) << Log();
+
+    const std::filesystem::path settings = m_configHome / "Zentrik/Gritbox/audio-midi-setup.xml";
+    std::error_code error;
+    std::filesystem::remove(settings, error);
+    kill(m_child, SIGTERM);
+    EXPECT_EQ(WaitForExit(), 0) << Log();
+    EXPECT_TRUE(std::filesystem::exists(settings)) << "the settings were not written at the exit";
 }
 
 } // namespace

@@ -290,6 +290,85 @@ private:
     std::atomic<std::size_t> m_recorded{kRecordFrames};
 };
 
+// A jackd of the test's own, which the test may kill and start again: while the
+// object lives JACK_DEFAULT_SERVER names it, so that programs and probes started
+// meanwhile reach it; the previous value is put back afterwards.
+class CPrivateJackServer
+{
+public:
+    CPrivateJackServer() : m_name("orvel-private-" + std::to_string(getpid()))
+    {
+        if (const char* previous = std::getenv("JACK_DEFAULT_SERVER"))
+            m_previous = previous;
+        m_hadPrevious = std::getenv("JACK_DEFAULT_SERVER") != nullptr;
+        setenv("JACK_DEFAULT_SERVER", m_name.c_str(), 1);
+    }
+    ~CPrivateJackServer()
+    {
+        // A killed jackd leaves its entry in JACK's table of servers (a handful per
+        // machine) until a server of the same name starts: one starts and ends in order.
+        if (m_pid <= 0 && m_killed)
+            Start();
+        Kill(SIGTERM);
+        if (m_hadPrevious)
+            setenv("JACK_DEFAULT_SERVER", m_previous.c_str(), 1);
+        else
+            unsetenv("JACK_DEFAULT_SERVER");
+    }
+    CPrivateJackServer(const CPrivateJackServer&) = delete;
+    CPrivateJackServer& operator=(const CPrivateJackServer&) = delete;
+
+    // Starts the server (dummy driver, 48000 Hz, 256 frames) and waits until a client
+    // opens on it; false when it does not answer.
+    bool Start()
+    {
+        Kill(SIGTERM);
+        m_pid = fork();
+        if (m_pid == 0)
+        {
+            const int quiet = open("/dev/null", O_WRONLY);
+            if (quiet >= 0)
+            {
+                dup2(quiet, 1);
+                dup2(quiet, 2);
+            }
+            execlp("jackd", "jackd", "-n", m_name.c_str(), "--no-realtime", "-d", "dummy", "-r", "48000", "-p",
+                   "256", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        return m_pid > 0 && WaitFor([&] { return Answers() || !Alive(); }, kWindowWait) && Alive();
+    }
+    // Ends the server with `signal` (SIGKILL: as a crash ends it) and reaps it.
+    void Kill(int signal)
+    {
+        if (m_pid <= 0)
+            return;
+        kill(m_pid, signal);
+        waitpid(m_pid, nullptr, 0);
+        m_pid = 0;
+        m_killed = signal == SIGKILL;
+    }
+    const std::string& GetName() const { return m_name; }
+
+private:
+    bool Alive() const { return m_pid > 0 && waitpid(m_pid, nullptr, WNOHANG) == 0; }
+    static bool Answers()
+    {
+        jack_status_t status{};
+        jack_client_t* client = jack_client_open("orvel-server-probe", JackNoStartServer, &status);
+        if (client == nullptr)
+            return false;
+        jack_client_close(client);
+        return true;
+    }
+
+    std::string m_name;
+    std::string m_previous;
+    bool m_hadPrevious = false;
+    bool m_killed = false;
+    pid_t m_pid = 0;
+};
+
 class CProgramProcessTest : public testing::Test
 {
 protected:

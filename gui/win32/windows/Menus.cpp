@@ -328,6 +328,12 @@ int CPopupMenu::Track(HWND owner, const Core::C2DPoint& screenPosition)
     MSG message;
     if (!PeekMessageW(&message, owner, WM_MENUCOMMAND, WM_MENUCOMMAND, PM_REMOVE))
         return -1;
+    // A quit comes through any filter: it is the loop's below, not the menu's.
+    if (message.message == WM_QUIT)
+    {
+        PostQuitMessage(int(message.wParam));
+        return -1;
+    }
     if (message.hwnd == owner)
         if (int position = HandleMenuCommand(message); position != -1)
             return position;

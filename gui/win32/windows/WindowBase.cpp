@@ -330,6 +330,8 @@ void CWindowBase::RunModal(bool disableOwner)
         disabledHere = true;
     }
     m_modal = true;
+    bool quit = false;
+    int quitCode = 0;
     if (handle != nullptr)
     {
         // The loop reads the handle each time: the window may die inside a message.
@@ -338,6 +340,15 @@ void CWindowBase::RunModal(bool disableOwner)
             MSG message;
             while (GetHandle() != nullptr && m_modal && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
             {
+                // The application is ending: the modal window ends with it, and the
+                // quit goes on to the loop below this one.
+                if (message.message == WM_QUIT)
+                {
+                    quit = true;
+                    quitCode = int(message.wParam);
+                    m_modal = false;
+                    break;
+                }
                 if (TranslateAcceleratorW(message.hwnd, nullptr, &message) == 0)
                 {
                     TranslateMessage(&message);
@@ -354,6 +365,8 @@ void CWindowBase::RunModal(bool disableOwner)
         EnableWindow(owner, ownerWasEnabled ? TRUE : FALSE);
         WinUi::SetFocus(owner);
     }
+    if (quit)
+        PostQuitMessage(quitCode);
 }
 
 void CWindowBase::EndModal()

@@ -3,6 +3,7 @@
 // 48 kHz with 256-frame periods) and skip with the reason when none answers.
 
 #include "audioio/devices/JackPortNames.h"
+#include "audioio/devices/JackServerWatch.h"
 #include "audioio/devices/PortAudioSession.h"
 #include "audioio/devices/PortAudioSystem.h"
 #include "tests/common/WaitFor.h"
@@ -22,6 +23,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utf8.h>
 #include <vector>
 
@@ -335,6 +337,90 @@ TEST(PortAudioSystemDeathTest, EndsWhenItsJackServerHasGoneAway)
             waitpid(server, nullptr, 0);
             const bool ended = system.Terminate();
             std::exit(ended && !system.IsInitialized() && FindJackDevice(system) == nullptr ? 0 : 5);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// Counts the resets a session reports, from whichever thread reports them.
+class CCountingEvents : public IO::IAudioSessionEventsCallback
+{
+public:
+    void OnDeviceReset(long, void*, double*) override { resets.fetch_add(1); }
+    std::atomic<int> resets{0};
+};
+
+// jackd killed under a running stream: the session tells its events callback once,
+// no longer runs, stops, aborts and is deleted without waiting for a callback that
+// never comes (PortAudio's own stop would wait about ten minutes), and the audio
+// system then ends without terminating PortAudio, which the orphaned stream holds.
+// Each step that could hang is watched: a step that never ends fails the test.
+TEST(PortAudioSystemDeathTest, ASessionWhoseJackServerIsKilledEndsAtOnceAndSaysSo)
+{
+    if (std::system("command -v jackd >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "jackd is not installed";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::atomic<int> step{0};
+            std::atomic<bool> finished{false};
+            std::thread watchdog(
+                [&]
+                {
+                    if (!WaitFor([&] { return finished.load(); }, std::chrono::seconds(300)))
+                    {
+                        std::fprintf(stderr, "stuck at step %d\n", step.load());
+                        std::_Exit(10 + step.load());
+                    }
+                });
+            const std::string name = "orvel-killed-" + std::to_string(getpid());
+            setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
+            const pid_t server = StartPrivateJackServer(name);
+            if (server < 0 || !WaitFor([] { return IO::JackServerRuns(); }, std::chrono::seconds(60)))
+                std::_Exit(3);
+            CAudioSystem system;
+            IO::IAudioDevice* device = system.Init() ? FindJackDevice(system) : nullptr;
+            if (device == nullptr)
+                std::_Exit(4);
+            std::unique_ptr<IO::IAudioSession> session(device->OpenSession(48000.0, 256, 2, 2));
+            CCountingEvents events;
+            if (session == nullptr)
+                std::_Exit(5);
+            session->SetEventsCallback(&events);
+            if (!session->Start() || !session->IsRunning() || IO::HasOrphanedJackStream())
+                std::_Exit(6);
+            kill(server, SIGKILL);
+            waitpid(server, nullptr, 0);
+            step = 1;
+            if (!WaitFor([&] { return events.resets.load() >= 1; }))
+                std::_Exit(7);
+            if (session->IsRunning())
+                std::_Exit(8);
+            step = 2;
+            const bool stopped = session->Stop();
+            const bool aborted = session->Abort();
+            step = 3;
+            session.reset();
+            step = 4;
+            // With a server again (which also frees the killed one's entry in JACK's
+            // table of servers), PortAudio's dead client is not asked to open anything:
+            // libjack would crash registering its ports.
+            const pid_t again = StartPrivateJackServer(name);
+            if (again < 0 || !WaitFor([] { return IO::JackServerRuns(); }, std::chrono::seconds(60)))
+                std::_Exit(9);
+            step = 5;
+            std::unique_ptr<IO::IAudioSession> refused(device->OpenSession(48000.0, 256, 2, 2));
+            const std::string why = dynamic_cast<CAudioSubSystem*>(device->GetSubSystem())->GetLastError();
+            kill(again, SIGTERM);
+            waitpid(again, nullptr, 0);
+            step = 6;
+            const bool ended = system.Terminate();
+            finished = true;
+            watchdog.join();
+            if (refused != nullptr || why.find("lost its server") == std::string::npos)
+                std::_Exit(20);
+            std::exit(stopped && aborted && events.resets.load() == 1 && IO::HasOrphanedJackStream() && ended
+                          ? 0
+                          : 21);
         },
         ::testing::ExitedWithCode(0), "");
 }

@@ -143,6 +143,50 @@ TEST_F(MenuTest, TrackAnswersThePositionAndTellsEveryMenuAbove)
     top.GetItemChosenEvent().Disconnect(&topChosen);
 }
 
+LRESULT QuitOnAppMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_APP)
+    {
+        PostQuitMessage(int(wParam));
+        return 0;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// The application quits while a popup menu is open (a termination signal's quit, run
+// by the menu's loop): the menu closes without a choice and the quit reaches the loop
+// below, though it passes the filter of the look for the chosen command.
+TEST_F(MenuTest, AQuitWhileTheMenuIsOpenClosesItAndReachesTheLoopBelow)
+{
+    WNDCLASSEXA description;
+    description.lpfnWndProc = &QuitOnAppMessage;
+    description.lpszClassName = "MenuTestQuitter";
+    RegisterClassExA(&description);
+    HWND quitter = CreateWindowExA(0, "MenuTestQuitter", "quitter", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                   nullptr, nullptr);
+    ASSERT_NE(quitter, nullptr);
+    CPopupMenu menu;
+    menu.AddTextItem("Only", nullptr);
+    auto driver = std::async(std::launch::async,
+                             [quitter]
+                             {
+                                 HWND level = nullptr;
+                                 for (const Orvel::Tests::CDeadline limit; level == nullptr && !limit.Passed();)
+                                 {
+                                     level = Testing::FindWindowByTitle("#OrvelMenu:0");
+                                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                                 }
+                                 return level != nullptr && PostMessageA(quitter, WM_APP, 7, 0);
+                             });
+    EXPECT_EQ(menu.Track(owner, {300, 100}), -1);
+    EXPECT_TRUE(driver.get());
+    MSG message{};
+    ASSERT_TRUE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(message.message, UINT(WM_QUIT));
+    EXPECT_EQ(message.wParam, WPARAM(7));
+    DestroyWindow(quitter);
+}
+
 TEST_F(MenuTest, TextsShowAmpersandsAndShortcutColumns)
 {
     CMenuCounter runs;

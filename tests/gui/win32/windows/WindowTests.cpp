@@ -13,10 +13,13 @@
 #include "gui/win32/windows/WidgetBase.h"
 #include "gui/win32/messages/WindowHelpers.h"
 #include "platform/winui/queue/testing.h"
+#include "tests/common/WaitFor.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -288,6 +291,40 @@ TEST_F(WindowTest, AModalLoopDisablesItsOwnerAndGivesItBackEnabledAndFocused)
             EXPECT_FALSE(dialog.IsVisible());
         }
     }
+}
+
+// The application quits while a modal window runs (a termination signal's quit, run
+// by the modal loop): the loop ends, the owner is given back, and the quit reaches
+// the loop below with its code.
+TEST_F(WindowTest, AQuitInsideAModalLoopEndsItAndReachesTheLoopBelow)
+{
+    owner = CreateOwner();
+    CTestWindow dialog;
+    dialog.SetSize({200, 100});
+    ASSERT_TRUE(dialog.Create(owner));
+    // A loop that lost the quit would run for ever: the helper ends it, and says so.
+    std::atomic<bool> returned{false};
+    std::atomic<bool> rescued{false};
+    std::thread helper(
+        [&]
+        {
+            if (Orvel::Tests::WaitFor([&] { return returned.load(); }))
+                return;
+            rescued = true;
+            dialog.GetThreadInvoker().Post(MakeCommand([&] { dialog.EndModal(); }), true);
+        });
+    dialog.GetThreadInvoker().Post(MakeCommand([] { PostQuitMessage(5); }), true);
+    dialog.RunModal(true);
+    returned = true;
+    helper.join();
+    EXPECT_FALSE(rescued) << "the modal loop lost the quit";
+    EXPECT_FALSE(dialog.IsModal());
+    EXPECT_TRUE(IsWindowEnabled(owner));
+    MSG message{};
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE) && message.message != WM_QUIT)
+        DispatchMessageW(&message);
+    EXPECT_EQ(message.message, UINT(WM_QUIT));
+    EXPECT_EQ(message.wParam, WPARAM(5));
 }
 
 TEST_F(WindowTest, OwnerDisabledIsGivenBackAtDestruction)
