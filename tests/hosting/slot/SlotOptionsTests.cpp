@@ -18,6 +18,7 @@
 #include "hosting/vst2/VSTPluginPropertyValue.h"
 #include "hosting/windows/AudioPluginIOWindow.h"
 #include "pluginhost/MIDIRoutingTable.h"
+#include "pluginhost/ParamsMappingTable.h"
 #include "skin/model/SkinModel.h"
 
 #include <gtest/gtest.h>
