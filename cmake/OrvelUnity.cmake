@@ -18,12 +18,44 @@ set(ORVEL_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch")
 # alone; every folder compiles as a single batch too
 # (-DORVEL_UNITY_BATCH_SIZE=0), which is how to check a folder whole.
 
+# A batch hides a file that compiles only beside its batch-mates (an include, a
+# using-declaration or a helper that an earlier file of the batch brought), which
+# the default preset then fails to build. So every unity target has the CTest
+# test "alone.<target>" (scripts/check-alone): each file of its batches compiled
+# alone with the batch's command and -fsyntax-only, a test program's GoogleTest
+# headers from a precompiled header. "alone.selftest" shows it refusing a file
+# that leans on a batch-mate.
+#   orvel_alone_test(<target> <number of sources> [GTEST])
+# The tsan preset has the same batches and its run is for races: it leaves the check to asan's.
+function(orvel_alone_test target count)
+  if(NOT ORVEL_BUILD_TESTS OR ORVEL_SANITIZE STREQUAL "thread")
+    return()
+  endif()
+  set(gtest "")
+  if("GTEST" IN_LIST ARGN)
+    set(gtest --gtest)
+  endif()
+  add_test(NAME alone.${target}
+           COMMAND "${PROJECT_SOURCE_DIR}/scripts/check-alone" ${gtest} "${PROJECT_BINARY_DIR}/compile_commands.json"
+                   ${target})
+  # The largest folders first, so that they do not finish alone at the end of a parallel run.
+  set_tests_properties(alone.${target} PROPERTIES LABELS alone COST ${count})
+  if(NOT TEST alone.selftest)
+    add_test(NAME alone.selftest COMMAND "${PROJECT_SOURCE_DIR}/scripts/check-alone-selftest" "${CMAKE_CXX_COMPILER}")
+    set_tests_properties(alone.selftest PROPERTIES LABELS alone)
+  endif()
+endfunction()
+
 # orvel_unity_tests(<test target>)
 function(orvel_unity_tests target)
   if(NOT ORVEL_UNITY_BUILD)
     return()
   endif()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ORVEL_UNITY_BATCH_SIZE})
+  get_target_property(sources ${target} SOURCES)
+  list(FILTER sources INCLUDE REGEX "\\.cpp$")
+  list(LENGTH sources count)
+  orvel_alone_test(${target} ${count} GTEST)
 endfunction()
 
 # Sources that compile alone even in a unity build: a folder or a file, relative
@@ -61,6 +93,7 @@ function(orvel_unity_sources target)
     return()
   endif()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ORVEL_UNITY_BATCH_SIZE})
+  set(batched 0)
   foreach(source IN LISTS ARGN)
     file(RELATIVE_PATH path "${PROJECT_SOURCE_DIR}" "${source}")
     foreach(alone IN LISTS ORVEL_UNITY_SOURCES_ALONE)
@@ -69,5 +102,12 @@ function(orvel_unity_sources target)
         set_source_files_properties("${source}" PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
       endif()
     endforeach()
+    get_source_file_property(alone "${source}" SKIP_UNITY_BUILD_INCLUSION)
+    if(NOT alone)
+      math(EXPR batched "${batched} + 1")
+    endif()
   endforeach()
+  if(batched GREATER 0)
+    orvel_alone_test(${target} ${batched})
+  endif()
 endfunction()

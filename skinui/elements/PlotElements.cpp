@@ -284,8 +284,6 @@ bool CSkinUIElementsHandler::BeginCurveScale(const Core::IConstNamedAttributes& 
     ruler.SetMargin(Skin::GetIntAttribute(attributes, xScale ? "h_margin" : "v_margin", 0));
     ruler.SetCentered(PlotWordIs(attributes, xScale ? "text_h_align" : "text_v_align", "center"));
     ruler.SetFont(*GetCurrentFont().font);
-    // One line of text high, unless the element gives its own height.
-    ruler.FitHeightToText();
     result = ApplyWidgetSize(ruler, attributes) && result;
     return AddLightWidget(widget, attributes, false, true, true, true, true) && result;
 }

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "core/objects/MessageLog.h"
 #include "datamodel/capture/base/CaptureInterfaces.h"
@@ -287,6 +288,41 @@ TEST_F(CPlotElementsTest, RulerIsOneLineOfTextHighUnlessGivenAHeight)
     }
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_GT(lines[1], lines[0]) << "a larger font makes a higher ruler";
+}
+
+// Unlike RULER, the curve scales take no height from a line of text (a vertical
+// scale one line high could not show its labels): once built, its curve linked,
+// each keeps its drawer's own size unless the element gives one.
+TEST_F(CPlotElementsTest, CurveScalesKeepTheirOwnSizeWhateverTheFont)
+{
+    const Core::C2DSize xOwn = Plots::CGUIXCurveRuler(nullptr, nullptr).GetRulerGraphics().GetSize();
+    const Core::C2DSize yOwn = Plots::CGUIYCurveRuler(nullptr, nullptr).GetRulerGraphics().GetSize();
+    struct SCase
+    {
+        const char* element;
+        bool xScale;
+        Core::C2DSize size;
+    };
+    const SCase cases[] = {
+        {"<CURVE_XSCALE curve_id='c' font_size='12'/>", true, xOwn},
+        {"<CURVE_XSCALE curve_id='c' font_size='30'/>", true, xOwn},
+        {"<CURVE_YSCALE curve_id='c' font_size='30'/>", false, yOwn},
+        {"<CURVE_XSCALE curve_id='c' font_size='30' width='90' height='7'/>", true, {90, 7}},
+        {"<CURVE_YSCALE curve_id='c' font_size='30' width='20' height='150'/>", false, {20, 150}},
+    };
+    for (const SCase& c : cases)
+    {
+        ASSERT_TRUE(Load(c.element)) << c.element;
+        Plots::CGUIRulerGraphics* ruler = nullptr;
+        if (c.xScale && Find<Plots::CGUIXCurveRuler>() != nullptr)
+            ruler = &Find<Plots::CGUIXCurveRuler>()->GetRulerGraphics();
+        if (!c.xScale && Find<Plots::CGUIYCurveRuler>() != nullptr)
+            ruler = &Find<Plots::CGUIYCurveRuler>()->GetRulerGraphics();
+        ASSERT_NE(ruler, nullptr) << c.element;
+        const Core::C2DSize size = ruler->GetSize();
+        EXPECT_EQ(std::make_pair(size.width, size.height), std::make_pair(c.size.width, c.size.height))
+            << c.element;
+    }
 }
 
 TEST_F(CPlotElementsTest, RulerPublishesItsFontOnceThroughTheRuler)

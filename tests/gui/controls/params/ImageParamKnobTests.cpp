@@ -320,7 +320,7 @@ TEST_F(ImageParamKnobTest, ResetsAreOneGestureAndStartNoDrag)
     EXPECT_EQ(gestures.releases, 1);
 }
 
-TEST_F(ImageParamKnobTest, PlusAndMinusFollowTheValueAndEachPressIsOneGesture)
+TEST_F(ImageParamKnobTest, PlusAndMinusFollowTheValueAndStayOneGestureUntilAHandledKeyIsReleased)
 {
     SGestureRecorder gestures(param);
     param.SetValue(0.5);
@@ -328,8 +328,9 @@ TEST_F(ImageParamKnobTest, PlusAndMinusFollowTheValueAndEachPressIsOneGesture)
     MoveTo(10, 10);
     knob->GetParamControl().SetReverse(true);
     const double position = knob->GetParamControl().GetPosition();
-    // '+' arrives as a character; its release carries only the key code, which the
-    // knob does not handle: the presses are one gesture until a handled key's release.
+    // '+' and '-' arrive as characters; their releases carry only the key code, which
+    // the knob does not handle: the presses stay one gesture until a handled key is
+    // released, the focus is lost or a mouse gesture ends.
     for (int i = 0; i < 2; ++i)
     {
         Testing::TypeText("+");
@@ -338,7 +339,7 @@ TEST_F(ImageParamKnobTest, PlusAndMinusFollowTheValueAndEachPressIsOneGesture)
     }
     EXPECT_NEAR(param.GetValue(), 0.7, 1e-9) << "+ raises the value";
     EXPECT_NEAR(knob->GetParamControl().GetPosition(), position - 0.2, 1e-9) << "and lowers the position";
-    EXPECT_EQ(gestures.captures, 1);
+    EXPECT_EQ(gestures.captures, 1) << "two presses, one gesture";
     EXPECT_EQ(gestures.releases, 0);
     EXPECT_TRUE(param.IsCaptured());
     Key(VK_UP, true);
@@ -346,6 +347,33 @@ TEST_F(ImageParamKnobTest, PlusAndMinusFollowTheValueAndEachPressIsOneGesture)
     EXPECT_NEAR(param.GetValue(), 0.6, 1e-9) << "Up raises the position";
     EXPECT_EQ(gestures.captures, 1);
     EXPECT_EQ(gestures.releases, 1) << "the Up key's release ends the gesture";
+
+    // '-' lowers the value; losing the focus ends its gesture.
+    Testing::TypeText("-");
+    Pump();
+    Key(0xBD, false); // the '-' key's release
+    EXPECT_NEAR(param.GetValue(), 0.5, 1e-9) << "- lowers the value";
+    EXPECT_EQ(gestures.captures, 2);
+    EXPECT_EQ(gestures.releases, 1);
+    EXPECT_TRUE(param.IsCaptured());
+    knob->SetFocus(false);
+    Pump();
+    EXPECT_EQ(gestures.releases, 2) << "losing the focus ends the gesture";
+    EXPECT_FALSE(param.IsCaptured());
+
+    // A click ends one too.
+    knob->SetFocus(true);
+    Testing::TypeText("+");
+    Pump();
+    Key(0xBB, false);
+    EXPECT_NEAR(param.GetValue(), 0.6, 1e-9);
+    EXPECT_EQ(gestures.captures, 3);
+    EXPECT_TRUE(param.IsCaptured());
+    Click();
+    EXPECT_NEAR(param.GetValue(), 0.6, 1e-9) << "a click without a move changes nothing";
+    EXPECT_EQ(gestures.captures, 3) << "the press takes the open gesture over";
+    EXPECT_EQ(gestures.releases, 3);
+    EXPECT_FALSE(param.IsCaptured());
 
     // Keys the knob does not handle are the chained target's: a letter is not.
     struct SKey
