@@ -74,7 +74,9 @@ public:
     void Reserved() override {}
     void OpenDocument(const char* path) override { LoadDocument(path); }
     // A path ending in ".preset" (case-sensitive) is loaded as a preset in the context
-    // "Init"; the answer is the load's. Other paths are ignored (false).
+    // "Init"; the answer is the load's. Other paths are ignored (false). A preset that
+    // does not load leaves the state as it was and says so in one error box over the
+    // editor and one line on standard error.
     bool LoadDocument(const char* path);
     // The product's name.
     const char* GetApplicationName() const;
@@ -94,6 +96,8 @@ public:
 private:
     void ShowEditor();
     void AskFirstRunQuestion();
+    // One error box (and one line on standard error) when no setup can be saved.
+    void SayUnwritableSettingsFolder();
 
     GUI::CMainThreadInvoker m_invoker;
     std::unique_ptr<CPluginErrorDisplay> m_errorDisplay;
