@@ -115,6 +115,33 @@ TEST_F(PresetCommandsTest, OnlyUserGesturesMarkThePresetAndRevertFollowsTheMark)
     (void)b;
 }
 
+// Bypass is locked against presets: a load keeps its value, whatever the file holds, and
+// the value kept is no change of the user's, now or at the editor's next checks.
+TEST_F(PresetCommandsTest, ALoadThatKeepsALockedParameterDoesNotMarkThePreset)
+{
+    ASSERT_TRUE(gui->Open(NewHostWindow(), nullptr));
+    Pump();
+    Params().GetAt(0).SetValue(0.0);
+    Params().GetAt(1).SetValue(3.0);
+    const std::string file = SavePresetFile(UserFolder() + "Unbypassed.preset");
+    Params().GetAt(0).SetValue(1.0);
+    Params().GetAt(1).SetValue(8.0);
+    AppEngine::CGUISkinWidget& widget = gui->GetSkinWidget();
+    widget.ProcessRefresh();
+    gui->SetChangedSincePresetLoaded(false);
+
+    ASSERT_TRUE(gui->LoadPresetFromFile(file.c_str(), nullptr));
+    EXPECT_EQ(Param(0), 1.0) << "kept";
+    EXPECT_EQ(Param(1), 3.0) << "loaded";
+    EXPECT_FALSE(gui->GetChangedSincePresetLoaded());
+    // The load's step, then the editor's timers and posted work.
+    widget.ProcessRefresh();
+    Pump();
+    widget.ProcessRefresh();
+    EXPECT_FALSE(gui->GetChangedSincePresetLoaded()) << "marked after the load";
+    gui->Close();
+}
+
 TEST_F(PresetCommandsTest, FailedLoadsAndSavesKeepTheModifiedFlag)
 {
     const std::string user = SavePresetFile(UserFolder() + "Keep/One.preset");
