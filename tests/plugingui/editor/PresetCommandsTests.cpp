@@ -142,6 +142,35 @@ TEST_F(PresetCommandsTest, ALoadThatKeepsALockedParameterDoesNotMarkThePreset)
     gui->Close();
 }
 
+// "Save" while the preset is marked writes the file without the mark, so the preset
+// loads unmarked later; a file saved with the mark by an older version loads unmarked too.
+TEST_F(PresetCommandsTest, APresetSavedWhileMarkedLoadsUnmarked)
+{
+    const std::string file = SavePresetFile(UserFolder() + "Mine.preset");
+    const std::string other = SavePresetFile(UserFolder() + "Other.preset");
+    ASSERT_TRUE(gui->LoadPresetFromFile(file.c_str(), nullptr));
+    TurnKnob(6.0);
+    ASSERT_TRUE(gui->GetChangedSincePresetLoaded());
+    gui->GetSavePresetAction().Execute();
+    EXPECT_FALSE(gui->GetChangedSincePresetLoaded());
+    std::string text = ReadText(file);
+    const std::string unmarked = "changedSincePresetLoaded=\"0\"";
+    const std::size_t at = text.find(unmarked);
+    ASSERT_NE(at, std::string::npos) << text;
+
+    for (const bool markedInFile : {false, true})
+    {
+        SCOPED_TRACE(markedInFile ? "a file that carries the mark" : "the file as saved");
+        if (markedInFile)
+            WriteText(file, text.replace(at, unmarked.size(), "changedSincePresetLoaded=\"1\""));
+        ASSERT_TRUE(gui->LoadPresetFromFile(other.c_str(), nullptr));
+        TurnKnob(2.0);
+        ASSERT_TRUE(gui->LoadPresetFromFile(file.c_str(), nullptr));
+        EXPECT_EQ(Param(1), 6.0);
+        EXPECT_FALSE(gui->GetChangedSincePresetLoaded());
+    }
+}
+
 TEST_F(PresetCommandsTest, FailedLoadsAndSavesKeepTheModifiedFlag)
 {
     const std::string user = SavePresetFile(UserFolder() + "Keep/One.preset");
