@@ -481,10 +481,16 @@ TEST_F(X11GritboxFace, AKnobSweepsItsRangeOverAHandsDragAndTheZoomedWindowStaysO
     RequestClose(question);
     ASSERT_TRUE(WaitFor([&] { return FindWindowByTitle(m_display, "Configure Audio Interface?") == 0; },
                         kWindowWait));
+    // Until the face is drawn the knob's place shows no frame of it.
     int bass = -1;
-    WaitFor([&] { return (bass = KnobFrame(Shot("Gritbox-bass.png"), knob, kBassKnob)) >= 0 || !Running(); },
-            kWindowWait);
-    EXPECT_NEAR(bass, 32, 1) << "Bass starts at 0 dB, the middle frame";
+    WaitFor(
+        [&]
+        {
+            bass = KnobFrame(Shot("Gritbox-bass.png"), knob, kBassKnob);
+            return std::abs(bass - 32) <= 1 || !Running();
+        },
+        kWindowWait);
+    ASSERT_NEAR(bass, 32, 1) << "Bass starts at 0 dB, the middle frame";
 
     DragUp(kBassKnob, 52);
     WaitFor([&] { return (bass = KnobFrame(Shot("Gritbox-bass.png"), knob, kBassKnob)) > 33 || !Running(); },
