@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <string>
 
 namespace Orvel::App
 {
@@ -181,6 +182,8 @@ bool CPluginApplication::Init(GUI::IApplication& application)
         return false;
     }
     m_prefsWindow->SetOwner(m_editorWindow.GetHandle());
+    if (!m_prefsWindow->IsSettingsFolderWritable())
+        SayUnwritableSettingsFolder();
     if (!m_settingsRead)
         AskFirstRunQuestion();
     return true;
@@ -203,8 +206,15 @@ void CPluginApplication::AskFirstRunQuestion()
     GUI::SCustomMessageBoxDescription box;
     box.owner = m_editorWindow.GetHandle();
     box.caption = "Configure Audio Interface?";
-    box.text = "The audio/MIDI interfaces have not been configured yet.\n"
-               "Do you want to open the audio preferences to set them up now?";
+    std::string text = "The audio/MIDI interfaces have not been configured yet.\n";
+    if (m_prefsWindow->WasDamagedFileKept())
+    {
+        const std::filesystem::path kept(m_prefsWindow->GetDamagedSettingsPath());
+        text = "The audio/MIDI setup file could not be read; it was kept as \"" + kept.filename().string() +
+               "\" beside the new one.\n";
+    }
+    text += "Do you want to open the audio preferences to set them up now?";
+    box.text = text.c_str();
     box.buttons[0] = "Ok";
     box.buttons[1] = "Cancel";
     box.buttonCount = 2;
@@ -223,6 +233,15 @@ void CPluginApplication::OnDeviceLost()
     // A copy: a second loss while the box is open replaces the engine's text.
     const std::string message = text;
     WinUi::MessageBoxA(owner, message.c_str(), "Audio Device Lost", WinUi::MB_OK | WinUi::MB_ICONWARNING);
+}
+
+void CPluginApplication::SayUnwritableSettingsFolder()
+{
+    const std::filesystem::path folder = std::filesystem::path(m_prefsWindow->GetSettingsPath()).parent_path();
+    const std::string text = "The settings folder \"" + folder.string() +
+                             "\" cannot be written: the audio/MIDI setup of this run will not be kept.";
+    std::fprintf(stderr, "%s: %s\n", GetApplicationName(), text.c_str());
+    m_errorDisplay->ShowErrorMessage("Settings Folder", text.c_str());
 }
 
 int CPluginApplication::Exit()
@@ -247,7 +266,20 @@ bool CPluginApplication::LoadDocument(const char* path)
     if (dot == nullptr || std::strcmp(dot, ".preset") != 0)
         return false;
     Audio::Plugin::IPresetsManager* presets = m_plugin->GetPresetsManager();
-    return presets != nullptr && presets->LoadPreset(path, "Init");
+    if (presets == nullptr)
+        return false;
+    if (presets->LoadPreset(path, "Init"))
+        return true;
+    // The state stays as it was; the user learns why the preset did not come.
+    std::fprintf(stderr, "%s: could not load the preset file \"%s\" (missing, unreadable or no preset)\n",
+                 GetApplicationName(), path);
+    if (m_editorShown)
+    {
+        const std::string text = "Could not load preset file \"" + std::filesystem::path(path).filename().string() +
+                                 "\". Invalid preset file.";
+        m_errorDisplay->ShowErrorMessage("Load Preset Error", text.c_str());
+    }
+    return false;
 }
 
 } // namespace Orvel::App

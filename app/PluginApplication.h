@@ -75,7 +75,9 @@ public:
     void Reserved() override {}
     void OpenDocument(const char* path) override { LoadDocument(path); }
     // A path ending in ".preset" (case-sensitive) is loaded as a preset in the context
-    // "Init"; the answer is the load's. Other paths are ignored (false).
+    // "Init"; the answer is the load's. Other paths are ignored (false). A preset that
+    // does not load leaves the state as it was and says so in one error box over the
+    // editor and one line on standard error.
     bool LoadDocument(const char* path);
     // The product's name.
     const char* GetApplicationName() const;
@@ -98,6 +100,8 @@ private:
     // The engine lost its running device: a warning over the preferences when they
     // are open, else over the editor. Posted, so the engine's restart has ended.
     void OnDeviceLost();
+    // One error box (and one line on standard error) when no setup can be saved.
+    void SayUnwritableSettingsFolder();
 
     GUI::CMainThreadInvoker m_invoker;
     System::TAsyncCommand<CPluginApplication> m_deviceLostCommand{this, &CPluginApplication::OnDeviceLost,

@@ -8,6 +8,9 @@
 #include "gui/win32/system/ProgramFolders.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
+#include <unistd.h>
 
 namespace Orvel::App
 {
@@ -54,7 +57,24 @@ bool CPrefsWindow::ReadSettings()
 {
     if (m_engine == nullptr)
         return false;
-    return m_engine->LoadSettingsFile(m_settingsPath.c_str()) == Audio::Engine::CAudioMIDIEngine::kSettingsOK;
+    using Engine = Audio::Engine::CAudioMIDIEngine;
+    const Engine::ESettingsFileStatus status = m_engine->LoadSettingsFile(m_settingsPath.c_str());
+    std::error_code error;
+    m_damagedKept =
+        status == Engine::kSettingsUnreadable && std::filesystem::exists(GetDamagedSettingsPath(), error);
+    return status == Engine::kSettingsOK;
+}
+
+std::string CPrefsWindow::GetDamagedSettingsPath() const
+{
+    return m_settingsPath + Audio::Engine::CAudioMIDIEngine::kDamagedSettingsSuffix;
+}
+
+bool CPrefsWindow::IsSettingsFolderWritable() const
+{
+    const std::filesystem::path folder = std::filesystem::path(m_settingsPath).parent_path();
+    std::error_code error;
+    return !folder.empty() && std::filesystem::is_directory(folder, error) && ::access(folder.c_str(), W_OK) == 0;
 }
 
 void CPrefsWindow::WriteSettings()

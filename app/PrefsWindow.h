@@ -57,8 +57,14 @@ public:
     ~CPrefsWindow() override;
 
     // Reads the settings file into the engine; false when it is missing, unreadable
-    // or rejected.
+    // or rejected. An unreadable file is kept beside it (GetDamagedSettingsPath).
     bool ReadSettings();
+    // Whether the last ReadSettings found a damaged file and moved it aside.
+    bool WasDamagedFileKept() const { return m_damagedKept; }
+    std::string GetDamagedSettingsPath() const;
+    // Whether the settings folder exists (it is made at construction) and may be
+    // written to; when not, no setup survives the run.
+    bool IsSettingsFolderWritable() const;
     // Writes the engine's settings; the old file stays when writing or saving fails,
     // which the engine's log reports in one line.
     void WriteSettings();
@@ -114,6 +120,7 @@ private:
     CMIDIDevicesSelectPane m_midiInputPane;
     CMIDIDevicesSelectPane m_midiOutputPane;
     int m_saveCount = 0;
+    bool m_damagedKept = false;
     WinUi::HWND m_owner = nullptr;
 };
 

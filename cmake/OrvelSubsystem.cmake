@@ -6,7 +6,8 @@
 # The library is orvel_<folder>; its tests are every .cpp under tests/<folder>/.
 # A nested folder such as platform/wingdi names its targets with '_' for '/':
 # orvel_platform_wingdi and platform_wingdi_tests; DEPENDS takes the folder path.
-set(ORVEL_WARNINGS -Wall -Wextra)
+# Deleting through a pointer to an incomplete type runs no destructor: an error, not a warning.
+set(ORVEL_WARNINGS -Wall -Wextra $<$<COMPILE_LANGUAGE:CXX>:-Werror=delete-incomplete>)
 include(${CMAKE_CURRENT_LIST_DIR}/OrvelUnity.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/OrvelTestSuites.cmake)
 

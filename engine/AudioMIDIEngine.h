@@ -145,6 +145,7 @@ public:
 
     static constexpr const char* kSettingsFileName = "audio-midi-setup.xml";
     static constexpr const char* kSettingsRootName = "Config";
+    static constexpr const char* kDamagedSettingsSuffix = ".damaged";
     // Stored channel-map counts above this are refused.
     static constexpr int kMaxSettingsMapCount = 1024;
 
@@ -153,7 +154,9 @@ public:
         kSettingsOK = 0,
         // Load: no file at the path (nothing changed).
         kSettingsMissing,
-        // Load: not an XML document with a root element (nothing changed).
+        // Load: not an XML document with a root element (nothing changed). The
+        // file is moved aside to its path + kDamagedSettingsSuffix (replacing an
+        // older such copy), so the next save does not overwrite what it held.
         kSettingsUnreadable,
         // Load: read, but a counted key was missing or a value was refused;
         // everything valid was applied.

@@ -8,6 +8,7 @@
 #include "serialization/XmlDataObject.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -386,8 +387,17 @@ CAudioMIDIEngine::ESettingsFileStatus CAudioMIDIEngine::LoadSettingsFile(const c
     if (!document.LoadFile(path) || document.GetRootName() == nullptr ||
         std::strcmp(document.GetRootName(), kSettingsRootName) != 0)
     {
+        // Kept aside: the save at exit would otherwise overwrite the only copy.
+        const std::string kept = std::string(path) + kDamagedSettingsSuffix;
         Core::CCharString text;
-        text.Format("audio: \"%s\" is no audio and MIDI setup; the current setup stays", path);
+        if (std::rename(path, kept.c_str()) == 0)
+            text.Format("audio: \"%s\" is no audio and MIDI setup; it was kept as \"%s\" and the current setup "
+                        "stays",
+                        path, kept.c_str());
+        else
+            text.Format("audio: \"%s\" is no audio and MIDI setup (it could not be kept aside); the current setup "
+                        "stays",
+                        path);
         Log(0, text.GetString());
         return kSettingsUnreadable;
     }

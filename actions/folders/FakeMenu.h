@@ -11,6 +11,7 @@
 
 #include "core/threads/EventProvider.h"
 #include "core/base/Ownership.h"
+#include "datamodel/capture/links/Action.h"
 #include "gui/core/application/Menu.h"
 
 namespace Orvel::AppEngine

@@ -60,7 +60,7 @@ int ReadFramedMessage(Net::ISocketStream& stream, CMessageBuffer& buffer, int re
         return -1;
     const std::int64_t length = ParseFrameHeader(header);
     if (length < 0 || length > kMaxFramedPayload)
-        return -1;
+        return kFrameRefused;
     if (length == 0)
         return 0;
 

@@ -38,13 +38,17 @@ inline constexpr std::size_t kFrameChunk = 4096;
 // 32-bit count).
 int WriteFramedMessage(Net::ISocketStream& stream, const CMessageBuffer& buffer);
 
+// ReadFramedMessage's answer for a whole header that is no frame of this
+// protocol: the peer speaks something else (random bytes, an HTTP request...).
+inline constexpr int kFrameRefused = -2;
+
 // Empties the buffer, reads the header and the payload into the buffer.
 // Returns the payload length; 0 for a length of 0 (nothing read past the
-// header); -1 when the header could not be read whole, the magic is wrong, the
-// length (its low 32 bits, the high ones are ignored) exceeds
-// kMaxFramedPayload, or the payload could not be read (a chunk read that
-// yields nothing is tried `retries` more times). On -1 the caller closes the
-// connection.
+// header); -1 when the header could not be read whole or the payload could
+// not be read (a chunk read that yields nothing is tried `retries` more
+// times); kFrameRefused when the magic is wrong or the length (its low 32
+// bits, the high ones are ignored) exceeds kMaxFramedPayload. On either the
+// caller closes the connection.
 int ReadFramedMessage(Net::ISocketStream& stream, CMessageBuffer& buffer, int retries);
 
 // The payload length announced by a 12-byte header (low 32 bits), or -1

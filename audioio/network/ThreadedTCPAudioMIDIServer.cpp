@@ -208,7 +208,8 @@ bool ThreadedTCPAudioMIDIServer::HandleConnection(Net::ISocketStream& stream)
         first = m_servedMessages == servedBefore;
     }
     const bool failedFirstRead = end == EServed::ReadFailed && first;
-    const bool result = end != EServed::Stopped && end != EServed::WriteFailed && !failedFirstRead;
+    const bool result =
+        end != EServed::Stopped && end != EServed::WriteFailed && end != EServed::Refused && !failedFirstRead;
     m_channel.SetConnected(result);
     return result;
 }
@@ -216,6 +217,12 @@ bool ThreadedTCPAudioMIDIServer::HandleConnection(Net::ISocketStream& stream)
 ThreadedTCPAudioMIDIServer::EServed ThreadedTCPAudioMIDIServer::ServeMessage(Net::ISocketStream& stream)
 {
     const int length = ReadFramedMessage(stream, m_buffer, 1);
+    if (length == kFrameRefused)
+    {
+        SayRefused();
+        m_conversationEnd = EServed::Refused;
+        return m_conversationEnd;
+    }
     if (length < 0)
     {
         m_conversationEnd = EServed::ReadFailed;
@@ -249,6 +256,14 @@ ThreadedTCPAudioMIDIServer::EServed ThreadedTCPAudioMIDIServer::ServeMessage(Net
     else if (!written)
         m_conversationEnd = EServed::WriteFailed;
     return m_conversationEnd;
+}
+
+void ThreadedTCPAudioMIDIServer::SayRefused() const
+{
+    std::fprintf(stderr,
+                 "network: %s sent port %d something that is not a network audio stream; the connection was "
+                 "closed\n",
+                 Net::GetPeerText(m_server.GetConnectionHandle()).c_str(), m_server.GetBoundPort());
 }
 
 bool ThreadedTCPAudioMIDIServer::SendReply(Net::ISocketStream& stream, const CMemDataObject& reply)

@@ -103,12 +103,16 @@ private:
         ReadFailed,
         WriteFailed,
         Stopped,
+        // The peer speaks another protocol: said once, and the connection closed.
+        Refused,
     };
 
     static bool Run(void* self);
     bool HandleConnection(Net::ISocketStream& stream);
     // Reads one message and answers it (conversation lock held).
     EServed ServeMessage(Net::ISocketStream& stream);
+    // One line on standard error for a connection refused as another protocol.
+    void SayRefused() const;
     // Waits up to the read time-out for Enable or a stop request.
     void WaitForEnable();
 

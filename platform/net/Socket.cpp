@@ -1,5 +1,6 @@
 #include "platform/net/Socket.h"
 
+#include <arpa/inet.h>
 #include <cerrno>
 #include <cstdint>
 #include <fcntl.h>
@@ -213,6 +214,29 @@ int GetBoundPort(SocketHandle socket)
     if (address.ss_family == AF_INET6)
         return ntohs(reinterpret_cast<const sockaddr_in6*>(&address)->sin6_port);
     return -1;
+}
+
+std::string GetPeerText(SocketHandle socket)
+{
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    char host[INET6_ADDRSTRLEN] = {};
+    if (getpeername(socket, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+    {
+        if (address.ss_family == AF_INET)
+        {
+            const auto* in = reinterpret_cast<const sockaddr_in*>(&address);
+            if (inet_ntop(AF_INET, &in->sin_addr, host, sizeof host) != nullptr)
+                return std::string(host) + ":" + std::to_string(ntohs(in->sin_port));
+        }
+        if (address.ss_family == AF_INET6)
+        {
+            const auto* in = reinterpret_cast<const sockaddr_in6*>(&address);
+            if (inet_ntop(AF_INET6, &in->sin6_addr, host, sizeof host) != nullptr)
+                return "[" + std::string(host) + "]:" + std::to_string(ntohs(in->sin6_port));
+        }
+    }
+    return "an unknown peer";
 }
 
 SocketHandle AcceptConnection(SocketHandle listening)

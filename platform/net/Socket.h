@@ -103,6 +103,9 @@ SocketHandle ListenTcp(const std::string& host, int port, int backlog, bool noDe
 
 // The local port a socket is bound to; -1 on failure.
 int GetBoundPort(SocketHandle socket);
+// The connected peer as "address:port" (IPv6 addresses in brackets), for messages;
+// "an unknown peer" when the socket has none.
+std::string GetPeerText(SocketHandle socket);
 
 // Accepts one connection; kInvalidSocket on failure, with errno kept.
 SocketHandle AcceptConnection(SocketHandle listening);

@@ -42,6 +42,7 @@ bool CIncrementalHistoryManager::SaveState()
     const bool couldRedo = CanRedo();
     if (m_target == nullptr || m_maxStates == 0)
         return false;
+    m_unsavedChange.store(false);
 
     const CIncrementalMemDataObject* reference = GetCurrentSnapshot();
     auto snapshot = std::make_unique<CIncrementalMemDataObject>(reference, false, &m_context);
@@ -87,7 +88,16 @@ bool CIncrementalHistoryManager::SaveState()
 
 void CIncrementalHistoryManager::Move(bool backwards)
 {
-    if ((backwards ? !CanUndo() : !CanRedo()) || m_target == nullptr)
+    if (m_target == nullptr)
+        return;
+    // Changes noted but not saved yet (a wheel turn whose gesture is still open, a
+    // refresh still due) are a step of their own: an undo takes back exactly them, and
+    // the current step keeps the state it recorded. Left out, the undo would go one step
+    // further back and write the unsaved changes over the current step. A redo after
+    // such changes has nothing left to redo, as after any new change.
+    if (m_unsavedChange.exchange(false) && !m_steps.empty() && !m_restoring)
+        SaveState();
+    if (backwards ? !CanUndo() : !CanRedo())
         return;
     const bool couldMoveOtherWay = backwards ? CanRedo() : CanUndo();
     const auto neighbour = backwards ? std::prev(m_current) : std::next(m_current);
@@ -124,6 +134,8 @@ void CIncrementalHistoryManager::Move(bool backwards)
         if (!couldMoveOtherWay)
             m_undoStateChanged.Notify();
     }
+    // What the restore changed is the step itself.
+    m_unsavedChange.store(false);
     m_restoring = false;
 }
 

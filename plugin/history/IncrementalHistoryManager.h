@@ -5,7 +5,10 @@
 // before it, so values that did not change are stored once for all steps.
 // Saving a state equal to the current step adds nothing and keeps the redo
 // steps; saving after an undo discards them; above the maximum the oldest step
-// is dropped.
+// is dropped. Undo and redo first save the target's present state when a change
+// was noted since the last save (NoteUnsavedChange) and the state differs from
+// the current step, so an undo takes back the changes not saved yet, and
+// nothing more.
 //
 // Snapshots and differences carry the context "ApplicativeContext" = "Undo",
 // "Incremental" = "true", which the target sees through GetContext.
@@ -20,6 +23,7 @@
 #include "serialization/HistoryManager.h"
 #include "plugin/history/IncrementalMemDataObject.h"
 
+#include <atomic>
 #include <list>
 #include <memory>
 
@@ -58,6 +62,9 @@ public:
     void UpdateState() override;
     void Clear() override;
     bool IsRestoring() const override { return m_restoring; }
+    // Tells the history that the target changed in a way its steps record; the next
+    // undo or redo saves that change first. Any thread.
+    void NoteUnsavedChange() { m_unsavedChange.store(true); }
     Core::IEventProvider& GetRedoStateChangedEvent() override { return m_redoStateChanged; }
     Core::IEventProvider& GetUndoStateChangedEvent() override { return m_undoStateChanged; }
 
@@ -73,6 +80,7 @@ private:
     int m_maxStates = -1;
     bool m_incrementalRestore = false;
     bool m_restoring = false;
+    std::atomic<bool> m_unsavedChange{false};
     Core::CEventProvider m_undoStateChanged;
     Core::CEventProvider m_redoStateChanged;
     Core::CEventProvider m_stateSaved;

@@ -27,6 +27,8 @@ void CAudioPluginInternalsBase::OnParameterChanged()
 
 void CAudioPluginInternalsBase::OnUndo()
 {
+    // Until the editor saves it as a step, an undo must first take this change back.
+    m_history.NoteUnsavedChange();
     m_undoEvent.Notify();
 }
 

@@ -527,6 +527,9 @@ private:
     // The preset load frame around `load`; false without a presets manager.
     template <class Load>
     bool RunPresetLoadFrame(Load&& load);
+    // Saves the state to `path` without the changed mark (the mark comes back, and a
+    // box says so, when the save fails). Needs the presets manager.
+    bool SavePresetUnmarked(const char* path);
     void UpdateSavePresetEnabled();
     Core::TCommand<CAudioPluginSkinGUI> m_presetInfoUpdater{this, &CAudioPluginSkinGUI::OnPresetsChanged};
     Core::TCommand<CAudioPluginSkinGUI> m_presetInfoRefreshCommand{this,

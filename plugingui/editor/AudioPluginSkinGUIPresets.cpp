@@ -175,18 +175,29 @@ void CAudioPluginSkinGUI::LoadPresetWithDialog()
                         "Load Preset Error");
 }
 
-// The flag is cleared only once the file was written: a failed save leaves
-// the preset marked as changed, since nothing of the change was kept.
+// The flag is cleared before the file is written, so that the file does not
+// carry the mark, and comes back when the save failed: nothing of the change
+// was kept.
+bool CAudioPluginSkinGUI::SavePresetUnmarked(const char* path)
+{
+    IPresetsManager* manager = m_connections.GetPresetsManager();
+    const bool wasModified = GetChangedSincePresetLoaded();
+    SetModified(false);
+    if (manager->SavePreset(path, nullptr))
+        return true;
+    if (wasModified)
+        SetModified(true);
+    ShowPresetError(m_skinWidget->GetNativeHandle(), "Could not save preset file.", "Save Preset Error");
+    return false;
+}
+
 void CAudioPluginSkinGUI::SavePreset()
 {
     IPresetsManager* manager = m_connections.GetPresetsManager();
     const std::string path = GetPresetSavePath();
     if (manager == nullptr || path.empty())
         return;
-    if (manager->SavePreset(path.c_str(), nullptr))
-        SetModified(false);
-    else
-        ShowPresetError(m_skinWidget->GetNativeHandle(), "Could not save preset file.", "Save Preset Error");
+    SavePresetUnmarked(path.c_str());
 }
 
 void CAudioPluginSkinGUI::SavePresetAs()
@@ -213,10 +224,7 @@ void CAudioPluginSkinGUI::SavePresetAs()
         return;
     }
     const std::string path = TakePresetText(chosen);
-    if (manager->SavePreset(path.c_str(), nullptr))
-        SetModified(false);
-    else
-        ShowPresetError(m_skinWidget->GetNativeHandle(), "Could not save preset file.", "Save Preset Error");
+    SavePresetUnmarked(path.c_str());
     PostHistoryStep();
 }
 

@@ -317,7 +317,9 @@ bool CAudioPluginSkinGUI::ReadGUIState(const Serialization::IReadDataStream& in)
         }
         if (m_useDefaultSkin)
             m_skinFile = global;
-        if (version > 0 || holdsData)
+        // A preset's own mark says nothing about it once loaded: the load frame has
+        // cleared the mark, and the file's (older files were saved while marked) stays out.
+        if ((version > 0 || holdsData) && !preset)
         {
             bool changed = m_changedSincePresetLoaded;
             if (in.ReadBool("changedSincePresetLoaded", changed) && changed != m_changedSincePresetLoaded)

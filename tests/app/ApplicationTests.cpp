@@ -108,6 +108,35 @@ TEST_F(ApplicationTest, TheEditorWindowKeepsTheEditorsSizeAsItsClientAreaWithOrW
     expectFitted("editor shrunk under the bar", true);
 }
 
+// The editor grown by a zoom stays on the screen's work area: moved in as far as it
+// must, and not at all while it fits.
+TEST_F(ApplicationTest, TheEditorWindowGrownByItsEditorStaysOnTheWorkArea)
+{
+    WinUi::Testing::UseMemoryBackend(1600, 900);
+    WinUi::Testing::SetWorkArea(RECT{0, 0, 1600, 870});
+    Start();
+    ASSERT_NE(s_gui, nullptr);
+    HWND window = app->GetEditorWindow().GetHandle();
+    SetWindowPos(window, nullptr, 320, 60, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    Pump();
+    s_gui->Resize({1440, 700});
+    Pump();
+    RECT outer{};
+    GetWindowRect(window, &outer);
+    EXPECT_EQ(outer.right, 1600) << "moved in from the right, just enough";
+    EXPECT_LE(outer.bottom, 870);
+    EXPECT_EQ(outer.top, 60) << "it fits vertically: kept";
+    EXPECT_EQ(GUI::GetLogicalClientSize(window), (Core::C2DSize{1440, 700}));
+
+    SetWindowPos(window, nullptr, 100, 50, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    Pump();
+    s_gui->Resize({400, 260});
+    Pump();
+    GetWindowRect(window, &outer);
+    EXPECT_EQ(outer.left, 100) << "a window that fits is not moved";
+    EXPECT_EQ(outer.top, 50);
+}
+
 TEST_F(ApplicationTest, EditMenuHoldsUndoRedoAndPreferencesWithTheirShortcuts)
 {
     Start();
@@ -332,6 +361,109 @@ TEST_F(ApplicationTest, PresetArgumentsLoadInOrderOnlyWithTheExactExtension)
         EXPECT_EQ(loaded, c.loaded) << c.documents.front();
         EXPECT_EQ(bypass.GetValue(), c.bypass) << c.documents.front();
     }
+}
+
+// A preset argument that cannot be loaded (garbage, cut short, missing) leaves the state
+// as it was and says so once: one error box over the editor, one line of the log.
+TEST_F(ApplicationTest, APresetArgumentThatDoesNotLoadSaysSoOnceInTheWindowAndTheLog)
+{
+    Start();
+    auto& plugin = app->GetPlugin();
+    auto& bypass = plugin.GetInputParams().GetAt(0);
+    const std::filesystem::path folder = std::filesystem::path(Doc) / "presets";
+    std::filesystem::create_directories(folder);
+    bypass.SetValue(1.0);
+    const std::string whole = (folder / "whole.preset").string();
+    ASSERT_TRUE(plugin.GetPresetsManager()->SavePreset(whole.c_str(), "Init"));
+    std::string text;
+    {
+        std::ifstream in(whole);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_GT(text.size(), 40u);
+    const std::filesystem::path garbage = folder / "garbage.preset";
+    std::ofstream(garbage) << "\x01\x02 not a preset at all \xff";
+    const std::filesystem::path truncated = folder / "truncated.preset";
+    std::ofstream(truncated) << text.substr(0, text.size() / 2);
+    const std::filesystem::path missing = folder / "missing.preset";
+
+    for (const std::filesystem::path& path : {garbage, truncated, missing})
+    {
+        SCOPED_TRACE(path.filename().string());
+        bypass.SetValue(0.0);
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(app->LoadDocument(path.c_str()));
+        Pump();
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(bypass.GetValue(), 0.0) << "the state stays";
+        const std::string box = "Load Preset Error: Could not load preset file \"" + path.filename().string() +
+                                "\". Invalid preset file.";
+        const std::size_t first = said.find(box);
+        EXPECT_NE(first, std::string::npos) << said;
+        EXPECT_EQ(said.find(box, first + 1), std::string::npos) << "said once\n" << said;
+        const std::string line = "could not load the preset file \"" + path.string() + "\"";
+        EXPECT_NE(said.find(line), std::string::npos) << said;
+    }
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(app->LoadDocument(whole.c_str()));
+    EXPECT_EQ(testing::internal::GetCapturedStderr().find("Load Preset Error"), std::string::npos);
+    EXPECT_EQ(bypass.GetValue(), 1.0);
+}
+
+// A settings file that is no setup (cut short, here) is kept aside before the exit's save
+// can overwrite it, and the first-run question says where it went.
+TEST_F(ApplicationTest, ADamagedSettingsFileIsKeptBesideTheNewOneAndTheQuestionSaysSo)
+{
+    std::filesystem::create_directories(SettingsFile().parent_path());
+    const std::string damaged = "<?xml version=\"1.0\"?>\n<Config configIndex=\"-1\" subSystemName=\"JA";
+    std::ofstream(SettingsFile()) << damaged;
+    testing::internal::CaptureStderr();
+    Start();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(app->WereSettingsRead());
+    EXPECT_TRUE(app->WasFirstRunQuestionAsked());
+    const std::filesystem::path kept = SettingsFile().string() + ".damaged";
+    EXPECT_NE(said.find("Configure Audio Interface?: The audio/MIDI setup file could not be read; it was kept as "
+                        "\"audio-midi-setup.xml.damaged\" beside the new one."),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find(kept.string()), std::string::npos) << "the log names the copy\n" << said;
+    EXPECT_EQ(Stop(), 0);
+    std::ifstream in(kept);
+    const std::string copy((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(copy, damaged);
+    Serialization::CXmlDataObject document("Config");
+    EXPECT_TRUE(document.LoadFile(SettingsFile().c_str())) << "a whole new file beside it";
+
+    // The next start reads the new file and asks nothing.
+    testing::internal::CaptureStderr();
+    Start();
+    EXPECT_EQ(testing::internal::GetCapturedStderr().find("damaged"), std::string::npos);
+    EXPECT_TRUE(app->WereSettingsRead());
+}
+
+// A settings folder that cannot be made (a file stands in its way, which holds for root
+// too) is said once in the window and once in the log; the program runs on.
+TEST_F(ApplicationTest, ASettingsFolderThatCannotBeWrittenIsSaidOnceInTheWindow)
+{
+    const std::filesystem::path maker = SettingsFile().parent_path().parent_path();
+    std::filesystem::remove_all(maker);
+    std::filesystem::create_directories(maker.parent_path());
+    std::ofstream(maker) << "in the way";
+    testing::internal::CaptureStderr();
+    Start();
+    const std::string said = testing::internal::GetCapturedStderr();
+    const std::string box = "Settings Folder: The settings folder \"" + SettingsFile().parent_path().string() +
+                            "\" cannot be written";
+    const std::size_t first = said.find(box);
+    EXPECT_NE(first, std::string::npos) << said;
+    EXPECT_EQ(said.find(box, first + 1), std::string::npos) << "said once\n" << said;
+    EXPECT_TRUE(app->GetEditorWindow().IsCreated());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Stop(), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr().find("Settings Folder:"), std::string::npos)
+        << "not said again at exit";
+    std::filesystem::remove(maker);
 }
 
 } // namespace

@@ -284,11 +284,24 @@ TEST_F(EngineSettings, FilesThatCannotBeReadOrWrittenLoseNothing)
     const fs::path path = folder / CAudioMIDIEngine::kSettingsFileName;
     EXPECT_EQ(engine->LoadSettingsFile(path.c_str()), CAudioMIDIEngine::kSettingsMissing);
 
-    std::ofstream(path) << "<Config tempo=";
-    EXPECT_EQ(engine->LoadSettingsFile(path.c_str()), CAudioMIDIEngine::kSettingsUnreadable);
-    std::ofstream(path) << "<Preset tempo=\"50\"/>";
-    EXPECT_EQ(engine->LoadSettingsFile(path.c_str()), CAudioMIDIEngine::kSettingsUnreadable);
+    // A damaged file is moved aside, whole, before anything can overwrite it; the
+    // newest damaged file replaces an older copy.
+    const fs::path damaged = path.string() + CAudioMIDIEngine::kDamagedSettingsSuffix;
+    for (const char* text : {"<Config tempo=", "<Preset tempo=\"50\"/>"})
+    {
+        SCOPED_TRACE(text);
+        std::ofstream(path) << text;
+        log.Clear();
+        EXPECT_EQ(engine->LoadSettingsFile(path.c_str()), CAudioMIDIEngine::kSettingsUnreadable);
+        EXPECT_FALSE(fs::exists(path));
+        EXPECT_EQ(ReadFile(damaged), text);
+        ASSERT_EQ(log.GetCount(), 1);
+        EXPECT_NE(std::string(log.GetText(0)).find(damaged.string()), std::string::npos) << log.GetText(0);
+        ASSERT_EQ(engine->SaveSettingsFile(path.c_str()), CAudioMIDIEngine::kSettingsOK);
+        EXPECT_EQ(ReadFile(damaged), text) << "the save leaves the kept copy alone";
+    }
     EXPECT_EQ(engine->GetTempo(), 120.0);
+    fs::remove(damaged);
     std::ofstream(path) << "<Config tempo=\"50\"/>";
     EXPECT_EQ(engine->LoadSettingsFile(path.c_str()), CAudioMIDIEngine::kSettingsIncomplete);
     EXPECT_EQ(engine->GetTempo(), 50.0);

@@ -42,6 +42,7 @@ constexpr SPoint kModelDisplay{98, 126};
 constexpr SPoint kDriveKnob{310, 138};
 constexpr SPoint kBassKnob{394, 128};
 constexpr SPoint kBackground{40, 300};
+constexpr SPoint kZoomValue{605, 308};
 // The model menu lists the seven models in parameter order; "Modern Drive" is the sixth.
 constexpr int kModernDrive = 5;
 // The factory preset that the test loads through the main menu: Presets > Factory
@@ -499,6 +500,80 @@ TEST_F(X11GritboxFace, WhenJackIsKilledItSaysSoTheMetersFallAndARestartSaysWhy)
     kill(m_child, SIGTERM);
     EXPECT_EQ(WaitForExit(), 0) << Log();
     EXPECT_TRUE(std::filesystem::exists(settings)) << "the settings were not written at the exit";
+}
+
+// A knob's whole travel is a drag a hand can place (200 pixels: 50 pixels take Bass a
+// quarter of its range, where it once went to the end), and a zoom that makes the window
+// wider than the room right of it moves the window in, onto the screen.
+TEST_F(X11GritboxFace, AKnobSweepsItsRangeOverAHandsDragAndTheZoomedWindowStaysOnTheScreen)
+{
+    const std::filesystem::path data = std::filesystem::path(ORVEL_PROGRAMS_DIR) / "Gritbox data";
+    const SStrip knob = SStrip::Load(data / "Skins" / "knob.png", 64);
+    ASSERT_EQ(knob.frames, 64);
+    Start("Gritbox");
+    m_editor = WaitForWindow("Gritbox");
+    ASSERT_NE(m_editor, 0u) << "no editor window\n" << Log();
+    const ::Window question = WaitForWindow("Configure Audio Interface?");
+    ASSERT_NE(question, 0u) << Log();
+    RequestClose(question);
+    ASSERT_TRUE(WaitFor([&] { return FindWindowByTitle(m_display, "Configure Audio Interface?") == 0; },
+                        kWindowWait));
+    // Until the face is drawn the knob's place shows no frame of it.
+    int bass = -1;
+    WaitFor(
+        [&]
+        {
+            bass = KnobFrame(Shot("Gritbox-bass.png"), knob, kBassKnob);
+            return std::abs(bass - 32) <= 1 || !Running();
+        },
+        kWindowWait);
+    ASSERT_NEAR(bass, 32, 1) << "Bass starts at 0 dB, the middle frame";
+
+    DragUp(kBassKnob, 52);
+    WaitFor([&] { return (bass = KnobFrame(Shot("Gritbox-bass.png"), knob, kBassKnob)) > 33 || !Running(); },
+            kWindowWait);
+    // 52 of 200 pixels: a quarter of the 63 frames' travel above the middle.
+    EXPECT_GE(bass, 44) << "the drag did not turn Bass up";
+    EXPECT_LE(bass, 52) << "52 pixels took Bass further than a quarter of its range";
+
+    // The zoom typed into its value: 200 % of the 960-pixel face fills the screen's width.
+    XWindowAttributes before{};
+    ASSERT_NE(XGetWindowAttributes(m_display, m_editor, &before), 0);
+    int x = 0, y = 0;
+    ::Window child = 0;
+    XTranslateCoordinates(m_display, m_editor, DefaultRootWindow(m_display), 0, 0, &x, &y, &child);
+    const int screenWidth = DisplayWidth(m_display, DefaultScreen(m_display));
+    ASSERT_GT(x + 2 * before.width, screenWidth) << "the window already has room for its zoom";
+    PointAt(kZoomValue);
+    Click(1);
+    Click(1);
+    const ::Window edit = WaitForWindow("Zoom");
+    ASSERT_NE(edit, 0u) << "the double click opened no edit box\n" << Log();
+    for (KeySym key : {XK_End, XK_BackSpace, XK_BackSpace, XK_BackSpace, XK_BackSpace, XK_BackSpace, XK_2, XK_0,
+                       XK_0, XK_Return})
+        TypeKeyIn(m_display, edit, key, false);
+    XWindowAttributes after{};
+    WaitFor(
+        [&]
+        {
+            return (XGetWindowAttributes(m_display, m_editor, &after) != 0 && after.width >= 2 * before.width - 2) ||
+                   !Running();
+        },
+        kWindowWait);
+    ASSERT_GE(after.width, 2 * before.width - 2) << "the zoom did not take\n" << Log();
+    WaitFor(
+        [&]
+        {
+            XTranslateCoordinates(m_display, m_editor, DefaultRootWindow(m_display), 0, 0, &x, &y, &child);
+            return (x >= 0 && x + after.width <= screenWidth) || !Running();
+        },
+        kWindowWait);
+    EXPECT_GE(x, 0);
+    EXPECT_LE(x + after.width, screenWidth) << "the zoomed window runs off the screen at x " << x;
+
+    ASSERT_TRUE(Running()) << Log();
+    RequestClose(m_editor);
+    EXPECT_EQ(WaitForExit(), 0) << Log();
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "core/base/Command.h"
 #include "core/base/Ownership.h"
 #include "gui/core/application/Menu.h"
+#include "gui/win32/messages/WindowInterfaces.h"
 #include "platform/winui/api/winui.h"
 
 #include <cstdint>

@@ -518,6 +518,38 @@ Core::C2DPoint FitPositionToVirtualScreen(const Core::C2DRectangle& r)
     return p;
 }
 
+Core::C2DPoint FitPositionToWorkArea(const Core::C2DRectangle& r)
+{
+    const RECT rect{r.x, r.y, r.x + r.width, r.y + r.height};
+    MONITORINFO info{};
+    if (!GetMonitorInfoW(MonitorFromRect(&rect, MONITOR_DEFAULTTONEAREST), &info))
+        return {r.x, r.y};
+    const RECT& work = info.rcWork;
+    Core::C2DPoint p{r.x, r.y};
+    if (p.x + r.width > work.right)
+        p.x = work.right - r.width;
+    if (p.x < work.left)
+        p.x = work.left;
+    if (p.y + r.height > work.bottom)
+        p.y = work.bottom - r.height;
+    if (p.y < work.top)
+        p.y = work.top;
+    return p;
+}
+
+bool KeepWindowOnWorkArea(HWND window)
+{
+    if (window == nullptr || HasParentWindow(window))
+        return false;
+    const Core::C2DPoint position = GetLogicalWindowScreenPosition(window);
+    const Core::C2DSize size = GetLogicalWindowRectSize(window);
+    const Core::C2DPoint fitted = FitPositionToWorkArea({position.x, position.y, size.width, size.height});
+    if (fitted == position)
+        return false;
+    SetWindowPos(window, nullptr, fitted.x, fitted.y, 0, 0, kMoveFlags);
+    return true;
+}
+
 bool Win32WindowHitTest(HWND window, const Core::C2DPoint& clientPoint)
 {
     POINT p{clientPoint.x, clientPoint.y};

@@ -122,6 +122,12 @@ void ClientToScreenLogical(WinUi::HWND window, Core::C2DPoint& point);
 Core::C2DPoint GetCursorPosUnaware();
 // Keeps the rectangle on the virtual screen; the left and top edges win.
 Core::C2DPoint FitPositionToVirtualScreen(const Core::C2DRectangle& rectangle);
+// Keeps the rectangle on the work area of the monitor it overlaps most (or the nearest
+// one): moved in as far as it fits, its left and top edges kept inside when it does not.
+Core::C2DPoint FitPositionToWorkArea(const Core::C2DRectangle& rectangle);
+// Moves a top-level window onto its monitor's work area when part of it lies outside;
+// true when it moved.
+bool KeepWindowOnWorkArea(WinUi::HWND window);
 // True unless the window answers HTTRANSPARENT at that client point.
 bool Win32WindowHitTest(WinUi::HWND window, const Core::C2DPoint& clientPoint);
 void SetLogicalChildPosition(WinUi::HWND window, const Core::C2DPoint& position);

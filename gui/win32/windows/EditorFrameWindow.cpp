@@ -38,6 +38,8 @@ void CEditorFrameWindow::FitToEditor()
         return;
     m_fitting = true;
     SetLogicalWindowClientSize(GetHandle(), wanted);
+    // A window that grew (a larger zoom, say) stays on its monitor's work area.
+    KeepWindowOnWorkArea(GetHandle());
     m_fitting = false;
 }
 

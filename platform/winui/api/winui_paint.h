@@ -83,6 +83,21 @@ constexpr int SM_YVIRTUALSCREEN = 77;
 constexpr int SM_CXVIRTUALSCREEN = 78;
 constexpr int SM_CYVIRTUALSCREEN = 79;
 int GetSystemMetrics(int index);
+
+// Monitors: the one a rectangle (screen pixels) overlaps most, or the nearest one,
+// and its area with the part the desktop keeps for itself (panels, docks) left out.
+struct HMONITOR__;
+using HMONITOR = HMONITOR__*;
+constexpr DWORD MONITOR_DEFAULTTONEAREST = 2;
+struct MONITORINFO
+{
+    DWORD cbSize = 0; // not checked
+    RECT rcMonitor{};
+    RECT rcWork{};
+    DWORD dwFlags = 0;
+};
+HMONITOR MonitorFromRect(const RECT* rectangle, DWORD flags);
+BOOL GetMonitorInfoW(HMONITOR monitor, MONITORINFO* info);
 UINT GetDoubleClickTime();
 // The user's text size on top of the display scale (the accessibility text size):
 // 1.0 unless set; the X11 backend sets it from the desktop's "Xft.dpi" when the display

@@ -8,6 +8,7 @@
 #include "platform/winui/api/winui.h"
 
 #include <string>
+#include <vector>
 
 namespace Orvel::WinUi
 {
@@ -38,6 +39,12 @@ public:
     // The area all monitors cover together (the virtual screen), in screen pixels; the
     // one screen unless the backend knows better.
     virtual RECT GetVirtualScreen() { return RECT{0, 0, GetScreenWidth(), GetScreenHeight()}; }
+    // Each monitor's area, in screen pixels; the virtual screen as one monitor unless
+    // the backend knows better. Never empty.
+    virtual std::vector<RECT> GetMonitors() { return {GetVirtualScreen()}; }
+    // The part of the virtual screen the desktop leaves to windows (without its panels
+    // and docks); the virtual screen unless the backend knows better.
+    virtual RECT GetWorkArea() { return GetVirtualScreen(); }
     // The pointer's image became `cursor` (SetCursor; null hides it). Called on the
     // thread that set it, outside the layer lock.
     virtual void SetPointerImage(HCURSOR cursor) = 0;

@@ -40,10 +40,22 @@ public:
     // The memory backend shows no pointer; GetCursor tells what it would show.
     void SetPointerImage(HCURSOR) override {}
 
+    RECT GetWorkArea() override
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        return m_workArea.right > m_workArea.left ? m_workArea : GetVirtualScreen();
+    }
+
     void SetScreen(int width, int height)
     {
         m_width = width;
         m_height = height;
+        SetWorkArea(RECT{0, 0, 0, 0});
+    }
+    void SetWorkArea(const RECT& area)
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        m_workArea = area;
     }
     void SetDriver(bool attached) { m_driver = attached; }
 
@@ -60,6 +72,7 @@ private:
     std::atomic<bool> m_driver{false};
     std::mutex m_mutex;
     std::map<HWND, int> m_presents;
+    RECT m_workArea{0, 0, 0, 0}; // empty: the whole screen
 };
 
 CMemoryBackend& MemoryBackend()
@@ -90,6 +103,11 @@ void UseMemoryBackend(int screenWidth, int screenHeight)
 {
     MemoryBackend().SetScreen(screenWidth, screenHeight);
     SetDisplayBackend(&MemoryBackend());
+}
+
+void SetWorkArea(const RECT& area)
+{
+    MemoryBackend().SetWorkArea(area);
 }
 
 void AttachTestDriver(bool attached)

@@ -3,9 +3,12 @@
 #include "platform/winui/queue/backend.h"
 #include "platform/winui/windows/internal.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <charconv>
 #include <string_view>
+#include <vector>
 #include <cmath>
 
 namespace Orvel::WinUi
@@ -76,6 +79,72 @@ int GetSystemMetrics(int index)
 UINT GetDoubleClickTime()
 {
     return 500;
+}
+
+namespace
+{
+
+long OverlapArea(const RECT& a, const RECT& b)
+{
+    const long width = std::min(a.right, b.right) - std::max(a.left, b.left);
+    const long height = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+    return width > 0 && height > 0 ? width * height : 0;
+}
+
+// How far the rectangle's centre lies outside the monitor (0 inside), squared.
+long long DistanceToMonitor(const RECT& monitor, const RECT& r)
+{
+    const long x = (r.left + r.right) / 2;
+    const long y = (r.top + r.bottom) / 2;
+    const long long dx = x < monitor.left ? monitor.left - x : (x >= monitor.right ? x - monitor.right + 1 : 0);
+    const long long dy = y < monitor.top ? monitor.top - y : (y >= monitor.bottom ? y - monitor.bottom + 1 : 0);
+    return dx * dx + dy * dy;
+}
+
+} // namespace
+
+// A monitor's handle is its place in the backend's list plus one, so that it is never
+// null; the list is asked again on each use (monitors come and go).
+HMONITOR MonitorFromRect(const RECT* rectangle, DWORD /*flags*/)
+{
+    const std::vector<RECT> monitors = GetDisplayBackend().GetMonitors();
+    if (rectangle == nullptr || monitors.empty())
+        return reinterpret_cast<HMONITOR>(std::intptr_t{1});
+    std::size_t best = 0;
+    long bestOverlap = -1;
+    long long bestDistance = -1;
+    for (std::size_t i = 0; i < monitors.size(); ++i)
+    {
+        const long overlap = OverlapArea(monitors[i], *rectangle);
+        const long long distance = DistanceToMonitor(monitors[i], *rectangle);
+        if (overlap > bestOverlap || (overlap == 0 && bestOverlap == 0 && distance < bestDistance))
+        {
+            best = i;
+            bestOverlap = overlap;
+            bestDistance = distance;
+        }
+    }
+    return reinterpret_cast<HMONITOR>(static_cast<std::intptr_t>(best + 1));
+}
+
+BOOL GetMonitorInfoW(HMONITOR monitor, MONITORINFO* info)
+{
+    if (info == nullptr)
+        return FALSE;
+    IDisplayBackend& backend = GetDisplayBackend();
+    const std::vector<RECT> monitors = backend.GetMonitors();
+    const auto index = static_cast<std::size_t>(reinterpret_cast<std::intptr_t>(monitor) - 1);
+    const RECT area = index < monitors.size() ? monitors[index] : backend.GetVirtualScreen();
+    const RECT desktop = backend.GetWorkArea();
+    RECT work{std::max(area.left, desktop.left), std::max(area.top, desktop.top),
+              std::min(area.right, desktop.right), std::min(area.bottom, desktop.bottom)};
+    // A work area that leaves this monitor out (a stale or odd hint) leaves it whole.
+    if (work.right <= work.left || work.bottom <= work.top)
+        work = area;
+    info->rcMonitor = area;
+    info->rcWork = work;
+    info->dwFlags = index == 0 ? 1 : 0; // the first is the primary one
+    return TRUE;
 }
 
 namespace

@@ -15,6 +15,9 @@ namespace Orvel::WinUi::Testing
 
 // Makes the memory backend current, with a screen of that size.
 void UseMemoryBackend(int screenWidth = 1920, int screenHeight = 1080);
+// The memory backend's work area (screen pixels); an empty rectangle, as
+// UseMemoryBackend sets, is the whole screen.
+void SetWorkArea(const RECT& area);
 // With a driver attached, message boxes wait for injected input; without one (a
 // headless run) they answer their default at once.
 void AttachTestDriver(bool attached);

@@ -156,6 +156,23 @@ RECT CX11Backend::GetVirtualScreen()
     return m_virtualScreen;
 }
 
+// The monitors and the work area are asked on the GUI thread, which owns the display;
+// other threads get the virtual screen.
+std::vector<RECT> CX11Backend::GetMonitors()
+{
+    if (!OnGuiThread())
+        return {GetVirtualScreen()};
+    return Detail::QueryX11Monitors(m_display, m_screen);
+}
+
+RECT CX11Backend::GetWorkArea()
+{
+    const RECT screen = GetVirtualScreen();
+    if (!OnGuiThread())
+        return screen;
+    return Detail::QueryX11WorkArea(m_display, m_screen, screen);
+}
+
 void CX11Backend::SetPointerImage(HCURSOR cursor)
 {
     if (!OnGuiThread())

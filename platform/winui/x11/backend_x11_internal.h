@@ -41,6 +41,8 @@ public:
     int GetScreenWidth() override { return DisplayWidth(m_display, m_screen); }
     int GetScreenHeight() override { return DisplayHeight(m_display, m_screen); }
     RECT GetVirtualScreen() override;
+    std::vector<RECT> GetMonitors() override;
+    RECT GetWorkArea() override;
     bool HasTestDriver() override { return true; }
     void SetPointerImage(HCURSOR cursor) override;
 

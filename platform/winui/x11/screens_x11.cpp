@@ -2,6 +2,7 @@
 
 #include "platform/winui/queue/paint_rects.h"
 
+#include <X11/Xatom.h>
 #include <X11/extensions/Xrandr.h>
 
 #include <dlfcn.h>
@@ -44,27 +45,84 @@ const SRandRFunctions& RandRFunctions()
 
 } // namespace
 
-RECT QueryX11MonitorsArea(Display* display, int screen)
+std::vector<RECT> QueryX11Monitors(Display* display, int screen)
 {
-    RECT root{0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen)};
+    const RECT root{0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen)};
     const SRandRFunctions& randr = RandRFunctions();
     int eventBase = 0;
     int errorBase = 0;
     if (randr.getMonitors == nullptr || !randr.queryExtension(display, &eventBase, &errorBase))
-        return root;
+        return {root};
     int count = 0;
     XRRMonitorInfo* monitors = randr.getMonitors(display, RootWindow(display, screen), True, &count);
     if (monitors == nullptr)
-        return root;
-    // Monitors without an area add nothing.
-    RECT area{0, 0, 0, 0};
+        return {root};
+    // Monitors without an area do not count.
+    std::vector<RECT> areas;
     for (int i = 0; i < count; ++i)
     {
         const XRRMonitorInfo& monitor = monitors[i];
-        UnionRect(area, RECT{monitor.x, monitor.y, monitor.x + monitor.width, monitor.y + monitor.height});
+        const RECT area{monitor.x, monitor.y, monitor.x + monitor.width, monitor.y + monitor.height};
+        if (!IsEmptyRect(area))
+            areas.push_back(area);
     }
     randr.freeMonitors(monitors);
-    return IsEmptyRect(area) ? root : area;
+    if (areas.empty())
+        areas.push_back(root);
+    return areas;
+}
+
+RECT QueryX11MonitorsArea(Display* display, int screen)
+{
+    RECT area{0, 0, 0, 0};
+    for (const RECT& monitor : QueryX11Monitors(display, screen))
+        UnionRect(area, monitor);
+    return area;
+}
+
+namespace
+{
+
+// The CARDINAL values of a root window property; empty when it is not set.
+std::vector<long> ReadRootCardinals(Display* display, int screen, const char* name)
+{
+    const Atom property = XInternAtom(display, name, True);
+    if (property == None)
+        return {};
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::vector<long> values;
+    if (XGetWindowProperty(display, RootWindow(display, screen), property, 0, 1024, False, XA_CARDINAL, &type,
+                           &format, &count, &after, &data) == Success &&
+        type == XA_CARDINAL && format == 32 && data != nullptr)
+    {
+        // Format 32 comes as longs, whatever their size.
+        const long* items = reinterpret_cast<const long*>(data);
+        values.assign(items, items + count);
+    }
+    if (data != nullptr)
+        XFree(data);
+    return values;
+}
+
+} // namespace
+
+RECT QueryX11WorkArea(Display* display, int screen, const RECT& fallback)
+{
+    const std::vector<long> areas = ReadRootCardinals(display, screen, "_NET_WORKAREA");
+    if (areas.size() < 4)
+        return fallback;
+    const std::vector<long> current = ReadRootCardinals(display, screen, "_NET_CURRENT_DESKTOP");
+    std::size_t desktop = current.empty() ? 0 : static_cast<std::size_t>(current.front());
+    if (desktop * 4 + 4 > areas.size())
+        desktop = 0;
+    const long* area = areas.data() + desktop * 4;
+    const RECT work{static_cast<LONG>(area[0]), static_cast<LONG>(area[1]), static_cast<LONG>(area[0] + area[2]),
+                    static_cast<LONG>(area[1] + area[3])};
+    return IsEmptyRect(work) ? fallback : work;
 }
 
 } // namespace Orvel::WinUi::Detail

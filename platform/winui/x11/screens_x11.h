@@ -10,9 +10,16 @@
 
 #include <X11/Xlib.h>
 
+#include <vector>
+
 namespace Orvel::WinUi::Detail
 {
 
 RECT QueryX11MonitorsArea(Display* display, int screen);
+// Each active monitor's area, or the root window's alone.
+std::vector<RECT> QueryX11Monitors(Display* display, int screen);
+// The work area the window manager announces for the current desktop
+// (_NET_WORKAREA), or `fallback` when it announces none.
+RECT QueryX11WorkArea(Display* display, int screen, const RECT& fallback);
 
 } // namespace Orvel::WinUi::Detail

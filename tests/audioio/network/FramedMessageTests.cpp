@@ -87,9 +87,9 @@ TEST(FramedMessage, HeaderCases)
     truncated.insert(truncated.end(), {'a', 'b'});
     const SCase cases[] = {
         {"the high 32 bits of the length are ignored", highBits, 3, 0},
-        {"a wrong magic breaks the connection; nothing is read past the header", wrongMagic, -1, 3},
-        {"a length above the cap breaks the connection before any allocation", overCap, -1, 3},
-        {"4 GiB announced is refused, not allocated", hugeAnnounced, -1, 0},
+        {"a wrong magic breaks the connection; nothing is read past the header", wrongMagic, kFrameRefused, 3},
+        {"a length above the cap breaks the connection before any allocation", overCap, kFrameRefused, 3},
+        {"4 GiB announced is refused, not allocated", hugeAnnounced, kFrameRefused, 0},
         {"a short header", {'O', 'v', 'c'}, -1, 0},
         {"a payload cut short", truncated, -1, 0},
     };

@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -420,6 +422,48 @@ TEST(TCPServer, BrokenFramesAndUnknownMessagesAreHandledApart)
     char reply[64];
     EXPECT_EQ(stream.Read(reply, sizeof reply), 0); // closed by the server, nothing answered
     Orvel::Net::CloseSocket(raw);
+}
+
+// Another protocol on the port (random bytes, a web browser's request) is said in one line
+// per connection, however much it sends, and the connection is closed unanswered.
+TEST(TCPServer, AnotherProtocolOnThePortIsSaidOnceAConnectionAndClosed)
+{
+    SServer s(48000.0);
+    std::vector<unsigned char> noise(4096);
+    std::uint32_t seed = 12345;
+    for (unsigned char& byte : noise)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        byte = static_cast<unsigned char>(seed >> 24);
+    }
+    noise[0] = 'x'; // never the frame magic
+    const std::string http = "GET / HTTP/1.1\r\nHost: localhost\r\nAccept: */*\r\n\r\n";
+    const std::vector<std::vector<unsigned char>> peers = {noise, {http.begin(), http.end()}};
+
+    testing::internal::CaptureStderr();
+    for (const std::vector<unsigned char>& wire : peers)
+    {
+        const Orvel::Net::SocketHandle raw = Orvel::Net::ConnectTcp("localhost", s.Port(), {2, 0}, true, {});
+        ASSERT_NE(raw, Orvel::Net::kInvalidSocket);
+        Orvel::Net::CSocketStream stream(raw, {2, 0}, {2, 0});
+        stream.Write(wire.data(), wire.size()); // the server may close before it took everything
+        char reply[64];
+        EXPECT_LE(stream.Read(reply, sizeof reply), 0) << "closed by the server, nothing answered";
+        Orvel::Net::CloseSocket(raw);
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 2) << said;
+    const std::string line = "not a network audio stream; the connection was closed";
+    const std::size_t first = said.find(line);
+    ASSERT_NE(first, std::string::npos) << said;
+    EXPECT_NE(said.find(line, first + 1), std::string::npos) << said;
+    EXPECT_NE(said.find("port " + std::to_string(s.Port())), std::string::npos) << said;
+    EXPECT_EQ(said.find("an unknown peer"), std::string::npos) << "the peer is named\n" << said;
+
+    // A sender of this protocol is still served afterwards.
+    STestSender sender(s.Port());
+    ASSERT_TRUE(sender.Connect("Sender"));
+    EXPECT_NE(sender.Receive(), nullptr);
 }
 
 TEST(TCPServer, SettingsAndStopping)

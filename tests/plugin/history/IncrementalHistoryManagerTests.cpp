@@ -200,7 +200,9 @@ TEST(IncrementalHistoryManager, OperationsThatCannotActChangeNothing)
     EXPECT_EQ(detached.GetStepCount(), 0);
 }
 
-TEST(IncrementalHistoryManager, UndoThenRedoRestoresEditsMadeAfterTheLastSave)
+// Edits nobody noted (a flag the target keeps for itself) are written over the current
+// step by an undo, so that the way back by redo brings them again.
+TEST(IncrementalHistoryManager, UndoThenRedoRestoresUnnotedEditsMadeAfterTheLastSave)
 {
     for (bool incremental : {true, false})
     {
@@ -222,6 +224,43 @@ TEST(IncrementalHistoryManager, UndoThenRedoRestoresEditsMadeAfterTheLastSave)
     }
 }
 
+// Edits noted but not saved yet (a wheel gesture still open when Ctrl+Z comes) are the
+// first thing an undo takes back: the step saved last keeps what it recorded, and the
+// undo after that reaches the step before it.
+TEST(IncrementalHistoryManager, UndoTakesBackNotedUnsavedEditsFirstAndRedoBringsThemBack)
+{
+    HistoryFixture f;
+    f.Save(1);
+    f.target.values["b"] = 7;
+    f.Save(2);
+    f.target.values["c"] = 42;
+    f.history.NoteUnsavedChange();
+    f.history.Undo();
+    EXPECT_EQ(f.target.values, (std::map<std::string, int>{{"a", 2}, {"b", 7}, {"c", 0}}));
+    EXPECT_EQ(f.history.GetStepCount(), 3) << "the unsaved edits became a step";
+    f.history.Undo();
+    EXPECT_EQ(f.target.values, (std::map<std::string, int>{{"a", 1}, {"b", 0}, {"c", 0}}));
+    f.history.Redo();
+    f.history.Redo();
+    EXPECT_EQ(f.target.values, (std::map<std::string, int>{{"a", 2}, {"b", 7}, {"c", 42}}));
+
+    // A noted edit after an undo leaves nothing to redo.
+    f.history.Undo();
+    f.target.values["b"] = 8;
+    f.history.NoteUnsavedChange();
+    f.history.Redo();
+    EXPECT_EQ(f.target.values, (std::map<std::string, int>{{"a", 2}, {"b", 8}, {"c", 0}}));
+    EXPECT_FALSE(f.history.CanRedo());
+    // A note whose change was saved meanwhile adds no step.
+    f.target.values["a"] = 5;
+    f.history.NoteUnsavedChange();
+    f.history.SaveState();
+    const int steps = f.history.GetStepCount();
+    f.history.Undo();
+    EXPECT_EQ(f.target.values["a"], 2);
+    EXPECT_EQ(f.history.GetStepCount(), steps);
+}
+
 TEST(IncrementalHistoryManager, UpdateAndClear)
 {
     HistoryFixture f;
@@ -237,6 +276,7 @@ TEST(IncrementalHistoryManager, UpdateAndClear)
     EXPECT_EQ(f.target.values["a"], 0); // the redo brings back the state captured by the undo
 
     f.history.Undo();
+    f.history.Undo(); // the oldest step
     const int undoEvents = f.undoChanged.count;
     const int redoEvents = f.redoChanged.count;
     f.history.Clear();

@@ -191,6 +191,62 @@ TEST_F(PresetCommandsTest, OnlyUserGesturesMarkThePresetAndRevertFollowsTheMark)
     (void)b;
 }
 
+// Bypass is locked against presets: a load keeps its value, whatever the file holds, and
+// the value kept is no change of the user's, now or at the editor's next checks.
+TEST_F(PresetCommandsTest, ALoadThatKeepsALockedParameterDoesNotMarkThePreset)
+{
+    ASSERT_TRUE(gui->Open(NewHostWindow(), nullptr));
+    Pump();
+    Params().GetAt(0).SetValue(0.0);
+    Params().GetAt(1).SetValue(3.0);
+    const std::string file = SavePresetFile(UserFolder() + "Unbypassed.preset");
+    Params().GetAt(0).SetValue(1.0);
+    Params().GetAt(1).SetValue(8.0);
+    AppEngine::CGUISkinWidget& widget = gui->GetSkinWidget();
+    widget.ProcessRefresh();
+    gui->SetChangedSincePresetLoaded(false);
+
+    ASSERT_TRUE(gui->LoadPresetFromFile(file.c_str(), nullptr));
+    EXPECT_EQ(Param(0), 1.0) << "kept";
+    EXPECT_EQ(Param(1), 3.0) << "loaded";
+    EXPECT_FALSE(gui->GetChangedSincePresetLoaded());
+    // The load's step, then the editor's timers and posted work.
+    widget.ProcessRefresh();
+    Pump();
+    widget.ProcessRefresh();
+    EXPECT_FALSE(gui->GetChangedSincePresetLoaded()) << "marked after the load";
+    gui->Close();
+}
+
+// "Save" while the preset is marked writes the file without the mark, so the preset
+// loads unmarked later; a file saved with the mark by an older version loads unmarked too.
+TEST_F(PresetCommandsTest, APresetSavedWhileMarkedLoadsUnmarked)
+{
+    const std::string file = SavePresetFile(UserFolder() + "Mine.preset");
+    const std::string other = SavePresetFile(UserFolder() + "Other.preset");
+    ASSERT_TRUE(gui->LoadPresetFromFile(file.c_str(), nullptr));
+    TurnKnob(6.0);
+    ASSERT_TRUE(gui->GetChangedSincePresetLoaded());
+    gui->GetSavePresetAction().Execute();
+    EXPECT_FALSE(gui->GetChangedSincePresetLoaded());
+    std::string text = ReadText(file);
+    const std::string unmarked = "changedSincePresetLoaded=\"0\"";
+    const std::size_t at = text.find(unmarked);
+    ASSERT_NE(at, std::string::npos) << text;
+
+    for (const bool markedInFile : {false, true})
+    {
+        SCOPED_TRACE(markedInFile ? "a file that carries the mark" : "the file as saved");
+        if (markedInFile)
+            WriteText(file, text.replace(at, unmarked.size(), "changedSincePresetLoaded=\"1\""));
+        ASSERT_TRUE(gui->LoadPresetFromFile(other.c_str(), nullptr));
+        TurnKnob(2.0);
+        ASSERT_TRUE(gui->LoadPresetFromFile(file.c_str(), nullptr));
+        EXPECT_EQ(Param(1), 6.0);
+        EXPECT_FALSE(gui->GetChangedSincePresetLoaded());
+    }
+}
+
 TEST_F(PresetCommandsTest, FailedLoadsAndSavesKeepTheModifiedFlag)
 {
     const std::string user = SavePresetFile(UserFolder() + "Keep/One.preset");

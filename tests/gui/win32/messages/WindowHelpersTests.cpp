@@ -129,6 +129,37 @@ TEST_F(WindowHelpersTest, PositionsAreFittedToTheScreenLeftAndTopFirst)
         EXPECT_EQ(FitPositionToVirtualScreen(c.rectangle), c.expected);
 }
 
+// A window that grows (a 150 % zoom of a 960-pixel face on a 1600-pixel screen, say) is
+// moved in onto the work area, which leaves the desktop's panel alone.
+TEST_F(WindowHelpersTest, GrownWindowsAreKeptOnTheWorkArea)
+{
+    Testing::UseMemoryBackend(1600, 900);
+    Testing::SetWorkArea(RECT{0, 0, 1600, 870}); // a 30-pixel panel at the bottom
+    struct Case
+    {
+        C2DRectangle rectangle;
+        C2DPoint expected;
+    };
+    const Case cases[] = {
+        {{320, 100, 1440, 700}, {160, 100}}, // in from the right, just enough
+        {{100, 300, 800, 600}, {100, 270}},  // up off the panel
+        {{-40, -10, 400, 300}, {0, 0}},      // in from the left and the top
+        {{200, 50, 1920, 1000}, {0, 0}},     // larger than the area: its title stays reachable
+        {{10, 10, 300, 200}, {10, 10}},      // inside: unchanged
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FitPositionToWorkArea(c.rectangle), c.expected)
+            << c.rectangle.x << "," << c.rectangle.y << " " << c.rectangle.width << "x" << c.rectangle.height;
+
+    SetWindowPos(top, nullptr, 320, 100, 1440, 700, SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_TRUE(KeepWindowOnWorkArea(top));
+    EXPECT_EQ(GetLogicalWindowScreenPosition(top), (C2DPoint{160, 100}));
+    EXPECT_EQ(GetLogicalWindowRectSize(top), (C2DSize{1440, 700})) << "moved, not resized";
+    EXPECT_FALSE(KeepWindowOnWorkArea(top)) << "already there";
+    EXPECT_FALSE(KeepWindowOnWorkArea(child)) << "children are their parent's business";
+    Testing::UseMemoryBackend();
+}
+
 TEST_F(WindowHelpersTest, HitTestsSendScreenPointsAsSignedWords)
 {
     MoveTopLevelWindowBy(top, {-400, 0}); // the client origin is now left of the screen

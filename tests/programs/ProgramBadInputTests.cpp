@@ -1,0 +1,159 @@
+// The programs given bad input, as a user meets it: a preset argument that is no preset,
+// a settings file that was cut short, a settings folder that cannot be made, and another
+// protocol on Tidewell's receive port. Each is said once, in a window where the user
+// looks and in one line of the program's log, and nothing the user had is lost.
+
+#include "tests/programs/ProgramProcessFixture.h"
+
+#include "audioio/network/ThreadedTCPAudioMIDIServer.h"
+#include "platform/net/Socket.h"
+#include "tests/audioio/network/NetworkSendTestSupport.h"
+
+#include <algorithm>
+#include <csignal>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace Orvel::Tests
+{
+namespace
+{
+
+using X11GritboxBadInput = CProgramProcessTest;
+using X11TidewellBadInput = CProgramProcessTest;
+
+std::size_t Count(const std::string& text, const std::string& part)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+// A garbage preset argument: the program starts at "Default" as before, and says why in
+// one error box over the editor, once the first-run question is gone.
+TEST_F(X11GritboxBadInput, APresetArgumentThatIsNoPresetIsSaidOnceInABoxAndTheLog)
+{
+    const std::filesystem::path garbage = m_configHome / "garbage.preset";
+    std::ofstream(garbage) << "\x89PNG\r\n not a preset \x01\x02\x03";
+    Start("Gritbox", true, {garbage.string()});
+    const Window question = WaitForWindow("Configure Audio Interface?");
+    ASSERT_NE(question, 0u) << Log();
+    RequestClose(question);
+    const Window box = WaitForWindow("Load Preset Error");
+    ASSERT_NE(box, 0u) << "the bad preset was not said in a window\n" << Log();
+    RequestClose(box);
+    ASSERT_TRUE(WaitFor([&] { return FindWindowByTitle(m_display, "Load Preset Error") == 0 || !Running(); },
+                        kWindowWait));
+    // Ctrl+P is handled behind any second box: once the preferences show, it would be there.
+    const Window editor = WaitForWindow("Gritbox");
+    ASSERT_NE(editor, 0u) << Log();
+    PressCtrlKeyIn(editor, XK_p);
+    ASSERT_NE(WaitForWindow("Audio/MIDI Preferences"), 0u) << Log();
+    EXPECT_EQ(FindWindowByTitle(m_display, "Load Preset Error"), 0u) << "said twice";
+    EXPECT_EQ(Count(Log(), "could not load the preset file \"" + garbage.string() + "\""), 1u) << Log();
+    ASSERT_TRUE(Running()) << Log();
+    kill(m_child, SIGTERM);
+    EXPECT_EQ(WaitForExit(), 0) << Log();
+}
+
+// A settings file cut short is kept beside the new one, whole, and the question says so;
+// a settings folder that cannot be made is said in a box before the question.
+TEST_F(X11GritboxBadInput, ADamagedSettingsFileIsKeptAndAnUnwritableSettingsFolderIsSaid)
+{
+    const std::filesystem::path folder = m_configHome / "Zentrik" / "Gritbox";
+    std::filesystem::create_directories(folder);
+    const std::string damaged = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Config configIndex=\"-1\" subSys";
+    std::ofstream(folder / "audio-midi-setup.xml") << damaged;
+    Start("Gritbox");
+    Window question = WaitForWindow("Configure Audio Interface?");
+    ASSERT_NE(question, 0u) << Log();
+    RequestClose(question);
+    ASSERT_TRUE(WaitFor([&] { return FindWindowByTitle(m_display, "Configure Audio Interface?") == 0; },
+                        kWindowWait));
+    EXPECT_EQ(FindWindowByTitle(m_display, "Settings Folder"), 0u) << "the folder can be written";
+    kill(m_child, SIGTERM);
+    EXPECT_EQ(WaitForExit(), 0) << Log();
+    EXPECT_EQ(ReadFile(folder / "audio-midi-setup.xml.damaged"), damaged);
+    EXPECT_NE(ReadFile(folder / "audio-midi-setup.xml").find("<Config"), std::string::npos) << "a new whole file";
+    EXPECT_EQ(Count(Log(), "audio-midi-setup.xml.damaged"), 1u) << Log();
+
+    // A file where the maker's folder should be: nothing can be saved, which the user learns.
+    std::filesystem::remove_all(m_configHome / "Zentrik");
+    std::ofstream(m_configHome / "Zentrik") << "in the way";
+    Start("Gritbox");
+    const Window box = WaitForWindow("Settings Folder");
+    ASSERT_NE(box, 0u) << "the unwritable folder was not said in a window\n" << Log();
+    RequestClose(box);
+    question = WaitForWindow("Configure Audio Interface?");
+    ASSERT_NE(question, 0u) << Log();
+    RequestClose(question);
+    ASSERT_TRUE(WaitFor([&] { return FindWindowByTitle(m_display, "Configure Audio Interface?") == 0; },
+                        kWindowWait));
+    EXPECT_EQ(FindWindowByTitle(m_display, "Settings Folder"), 0u) << "said twice";
+    ASSERT_TRUE(Running()) << Log();
+    kill(m_child, SIGTERM);
+    EXPECT_EQ(WaitForExit(), 0) << Log();
+    EXPECT_EQ(Count(Log(), "cannot be written"), 1u) << Log();
+}
+
+// Random bytes and a web browser's request on the receive port: one line each in the
+// log, the connections closed, and a sender of the project's protocol served after them.
+TEST_F(X11TidewellBadInput, AnotherProtocolOnTheReceivePortLeavesOneLineAConnection)
+{
+    const std::filesystem::path writer = m_configHome / "writer";
+    setenv("XDG_CONFIG_HOME", (writer / "config").c_str(), 1);
+    setenv("XDG_DOCUMENTS_DIR", (writer / "docs").c_str(), 1);
+    const int port = Audio::Network::Test::UnusedPort();
+    ASSERT_GT(port, 0);
+    const std::filesystem::path preset = m_configHome / "receive.preset";
+    ASSERT_TRUE(WriteReceiverPreset(preset, port));
+    Start("Tidewell", true, {preset.string()});
+    const Window question = WaitForWindow("Configure Audio Interface?");
+    ASSERT_NE(question, 0u) << Log();
+    PressReturnIn(question);
+    const auto listened = [&]
+    {
+        const Net::SocketHandle socket = Net::ConnectTcp("localhost", port, Net::STimeout{1, 0}, false, {});
+        Net::CloseSocket(socket);
+        return socket != Net::kInvalidSocket;
+    };
+    ASSERT_TRUE(WaitFor([&] { return listened() || !Running(); }, kWindowWait)) << Log();
+
+    std::vector<unsigned char> noise(8192);
+    std::uint32_t seed = 777;
+    for (unsigned char& byte : noise)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        byte = static_cast<unsigned char>(seed >> 24);
+    }
+    noise[0] = 'x';
+    const std::string http = "GET /index.html HTTP/1.1\r\nHost: localhost\r\nUser-Agent: test\r\n\r\n";
+    for (const std::vector<unsigned char>& wire :
+         {noise, std::vector<unsigned char>(http.begin(), http.end()), noise})
+    {
+        const Net::SocketHandle raw = Net::ConnectTcp("localhost", port, Net::STimeout{2, 0}, true, {});
+        ASSERT_NE(raw, Net::kInvalidSocket);
+        Net::CSocketStream stream(raw, {2, 0}, {2, 0});
+        stream.Write(wire.data(), wire.size());
+        // The receiver closes the connection: the read ends without an answer.
+        char reply[64];
+        long got = 1;
+        WaitFor([&] { return (got = stream.Read(reply, sizeof reply)) <= 0 || !Running(); }, kWindowWait);
+        EXPECT_LE(got, 0) << "answered another protocol";
+        Net::CloseSocket(raw);
+    }
+    const std::string line = "port " + std::to_string(port) + " something that is not a network audio stream";
+    EXPECT_TRUE(WaitFor([&] { return Count(Log(), line) >= 3 || !Running(); }, kWindowWait)) << Log();
+    EXPECT_EQ(Count(Log(), line), 3u) << Log();
+    EXPECT_TRUE(listened()) << "the port is still served\n" << Log();
+    ASSERT_TRUE(Running()) << Log();
+    kill(m_child, SIGTERM);
+    EXPECT_EQ(WaitForExit(), 0) << Log();
+}
+
+} // namespace
+} // namespace Orvel::Tests
