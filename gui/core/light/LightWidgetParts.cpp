@@ -59,12 +59,19 @@ void ExcludeOpaqueChildren(CLightWidget& owner, Graphics::IDrawSurface& surface,
     Graphics::CClipExclusionBatch batch(surface);
     for (std::size_t i = 0; i < owner.GetChildCount(); ++i)
     {
-        if (Graphics::IsGraphicsClipEmpty(surface))
-            return;
         ILightWidget* child = owner.GetChildAt(i);
         if (!child->IsVisible())
             continue;
+        // A child excludes only inside its own rectangle: one beside the area cuts
+        // nothing, and asking the surface for its clip is dearer than this test.
         const Core::C2DPoint position = child->GetPosition();
+        const Core::C2DSize childSize = child->GetSize();
+        if (!Overlaps(Core::C2DRectangle{position.x + origin.x, position.y + origin.y, childSize.width,
+                                         childSize.height},
+                      clip))
+            continue;
+        if (Graphics::IsGraphicsClipEmpty(surface))
+            return;
         child->GetRecursiveGraphics()->ExcludeOpaqueArea(
             surface, Core::C2DPoint{position.x + origin.x, position.y + origin.y}, clip);
     }
