@@ -60,7 +60,9 @@ void CTimerSerializer::Execute()
         ICommand* command = entry.command;
         m_runningCommand = command;
         m_deleteRunningCommand = false;
-        m_commandDone.Reset();
+        // A waiter still on its way out of an earlier run then waits for this one too.
+        if (m_commandWaiters > 0)
+            m_commandDone.Reset();
 
         m_lock.Unlock();
         command->Execute();
@@ -70,7 +72,8 @@ void CTimerSerializer::Execute()
         if (m_deleteRunningCommand)
             delete command;
         m_deleteRunningCommand = false;
-        m_commandDone.Set();
+        if (m_commandWaiters > 0)
+            m_commandDone.Set();
     }
 
     m_ticking = false;
@@ -125,14 +128,21 @@ void CTimerSerializer::RemoveTimer(ICommand* command, bool deleteCommand)
             }
             else
             {
+                // The tick sets the event when the run ends, under the lock taken here.
                 waitForRun = true;
+                ++m_commandWaiters;
+                m_commandDone.Reset();
             }
         }
     }
 
     // Outside the lock, so that the running command may itself take it.
     if (waitForRun)
+    {
         m_commandDone.Wait(-1);
+        CLockGuard guard(m_lock);
+        --m_commandWaiters;
+    }
     if (deleteCommand)
         delete command;
     ApplyBasePeriod(restart);

@@ -104,7 +104,10 @@ private:
     unsigned m_tickThreadId = 0;
     Core::ICommand* m_runningCommand = nullptr;
     bool m_deleteRunningCommand = false;
-    CEvent m_commandDone{true}; // reset while a command runs
+    // Reset while a command runs that a RemoveTimer from another thread waits for;
+    // with nobody waiting (every tick but a rare removal) it is left alone.
+    CEvent m_commandDone{true};
+    int m_commandWaiters = 0; // RemoveTimer calls waiting for m_commandDone
 };
 
 } // namespace Orvel::System

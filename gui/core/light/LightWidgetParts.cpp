@@ -7,6 +7,7 @@
 #include "gui/dialogs/WindowUtilities.h"
 #include "gui/win32/messages/NativeEvents.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Orvel::GUI
@@ -33,18 +34,44 @@ void ClipToRectangle(Graphics::IDrawSurface& surface, double x, double y, double
     path.Clear();
 }
 
+// The whole-pixel rectangle around the surface's clip (user space): nothing outside it
+// can reach the surface.
+Core::C2DRectangle ClipBounds(Graphics::IDrawSurface& surface)
+{
+    const Geometry::Rectangle<double> extents = surface.GetClipping().GetClipExtents();
+    const auto whole = [](double value) { return std::clamp(value, -1e9, 1e9); };
+    const double left = std::floor(whole(extents.origin.x));
+    const double top = std::floor(whole(extents.origin.y));
+    const double right = std::ceil(whole(extents.origin.x + extents.size.x));
+    const double bottom = std::ceil(whole(extents.origin.y + extents.size.y));
+    return Core::C2DRectangle{int(left), int(top), int(right - left), int(bottom - top)};
+}
+
+bool Overlaps(const Core::C2DRectangle& a, const Core::C2DRectangle& b)
+{
+    const Core::C2DRectangle both = Core::IntersectRectangles(a, b);
+    return both.width > 0 && both.height > 0;
+}
+
 void ExcludeOpaqueChildren(CLightWidget& owner, Graphics::IDrawSurface& surface, const Core::C2DPoint& origin,
                            const Core::C2DRectangle& clip)
 {
     Graphics::CClipExclusionBatch batch(surface);
     for (std::size_t i = 0; i < owner.GetChildCount(); ++i)
     {
-        if (Graphics::IsGraphicsClipEmpty(surface))
-            return;
         ILightWidget* child = owner.GetChildAt(i);
         if (!child->IsVisible())
             continue;
+        // A child excludes only inside its own rectangle: one beside the area cuts
+        // nothing, and asking the surface for its clip is dearer than this test.
         const Core::C2DPoint position = child->GetPosition();
+        const Core::C2DSize childSize = child->GetSize();
+        if (!Overlaps(Core::C2DRectangle{position.x + origin.x, position.y + origin.y, childSize.width,
+                                         childSize.height},
+                      clip))
+            continue;
+        if (Graphics::IsGraphicsClipEmpty(surface))
+            return;
         child->GetRecursiveGraphics()->ExcludeOpaqueArea(
             surface, Core::C2DPoint{position.x + origin.x, position.y + origin.y}, clip);
     }
@@ -223,9 +250,13 @@ void CLightWidget::CRecursiveGraphics::DrawSubtree(Graphics::IDrawSurface& surfa
 {
     Graphics::I2DGraphics* graphics = m_owner->GetWidgetGraphics();
     const Core::C2DSize size = graphics->GetSize();
+    // Only what lies inside the clip can change the result: drawing a small damaged
+    // area (one meter, one readout) neither cuts out nor visits the children that lie
+    // wholly outside it, which then draw nothing anyway.
+    const Core::C2DRectangle bounds = ClipBounds(surface);
     surface.SaveState();
     ExcludeOpaqueChildren(*m_owner, surface, Core::C2DPoint{0, 0},
-                          Core::C2DRectangle{0, 0, size.width, size.height});
+                          Core::IntersectRectangles(Core::C2DRectangle{0, 0, size.width, size.height}, bounds));
     if (!Graphics::IsGraphicsClipEmpty(surface))
     {
         // Exclusions cut along fractional device pixels leave seams: drop them there.
@@ -245,6 +276,8 @@ void CLightWidget::CRecursiveGraphics::DrawSubtree(Graphics::IDrawSurface& surfa
             continue;
         const Core::C2DPoint position = child->GetPosition();
         const Core::C2DSize childSize = child->GetSize();
+        if (!Overlaps(Core::C2DRectangle{position.x, position.y, childSize.width, childSize.height}, bounds))
+            continue;
         surface.SaveState();
         ClipToRectangle(surface, position.x, position.y, childSize.width, childSize.height);
         if (!Graphics::IsGraphicsClipEmpty(surface))

@@ -20,6 +20,15 @@ constexpr const char* kBarClass = "#OrvelMenuBar";
 constexpr const char* kBarProperty = "#OrvelMenuBarWindow";
 constexpr int kItemPadding = 8;
 
+// The property that names a top-level's bar window, by atom: the X backend asks for it
+// at every message fetched, and a lookup by name would search the atom table each time.
+// The atom is added once and never deleted, so it stays valid for the process.
+const char* BarProperty()
+{
+    static const ATOM atom = GlobalAddAtomA(kBarProperty);
+    return atom != 0 ? MAKEINTATOM(atom) : kBarProperty;
+}
+
 HWND BarOwner(HWND bar)
 {
     return GetWindow(bar, GW_OWNER);
@@ -142,7 +151,7 @@ int Detail::MenuBarItemAt(HWND bar, int x)
 
 HWND Detail::MenuBarOf(HWND topLevel)
 {
-    HWND bar = static_cast<HWND>(GetPropA(topLevel, kBarProperty));
+    HWND bar = static_cast<HWND>(GetPropA(topLevel, BarProperty()));
     return IsWindow(bar) ? bar : nullptr;
 }
 
@@ -150,7 +159,7 @@ void Detail::SyncMenuBar(HWND topLevel)
 {
     if (GetMenu(topLevel) == nullptr)
     {
-        if (HWND bar = static_cast<HWND>(RemovePropA(topLevel, kBarProperty)); IsWindow(bar))
+        if (HWND bar = static_cast<HWND>(RemovePropA(topLevel, BarProperty())); IsWindow(bar))
             DestroyWindow(bar);
         return;
     }
@@ -161,7 +170,7 @@ void Detail::SyncMenuBar(HWND topLevel)
                               topLevel, nullptr, nullptr, nullptr);
         if (bar == nullptr)
             return;
-        SetPropA(topLevel, kBarProperty, bar);
+        SetPropA(topLevel, BarProperty(), bar);
     }
     RECT rect{};
     GetWindowRect(topLevel, &rect);

@@ -143,7 +143,7 @@ private:
     // Mirrored top-levels (backend_x11_windows.cpp).
     ::Window MirrorWindowOf(HWND topLevel);
     HWND HandleOf(::Window xwindow);
-    std::vector<Wanted> ReadWanted();
+    void ReadWanted(std::vector<Wanted>& wanted);
     void Sync();
     Mirror Create(const Wanted& want);
     void SetSizeHints(::Window xwindow, const Wanted& want);
@@ -198,6 +198,7 @@ private:
     std::map<HWND, Mirror> m_mirrors;
     std::map<::Window, HWND> m_byXWindow;
     std::map<::Window, XIC> m_ics;
+    std::vector<Wanted> m_wanted; // Sync's view of the core's top-levels, GUI thread only
     CX11NativeChildren m_nativeChildren; // GUI thread only
 };
 

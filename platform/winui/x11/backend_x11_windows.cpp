@@ -25,9 +25,11 @@
 namespace Orvel::WinUi::Detail
 {
 
-std::vector<CX11Backend::Wanted> CX11Backend::ReadWanted()
+// Runs before every message the GUI thread fetches: it fills the backend's own list,
+// whose storage stays from one fetch to the next.
+void CX11Backend::ReadWanted(std::vector<Wanted>& wanted)
 {
-    std::vector<Wanted> wanted;
+    wanted.clear();
     LayerGuard layer(LayerLock());
     for (HWND top : TopLevelOrder())
     {
@@ -85,14 +87,17 @@ std::vector<CX11Backend::Wanted> CX11Backend::ReadWanted()
                            item.client.bottom - dy};
         item.visible = item.visible && owner->visible;
     }
-    return wanted;
 }
 
 // Brings the server in line with the core's top-levels.
 void CX11Backend::Sync()
 {
     m_threadId = GetCurrentThreadId();
-    std::vector<Wanted> wanted = ReadWanted();
+    // Taken out while in use, so that a Sync reached from inside this one (none is
+    // known) would only fill a list of its own.
+    std::vector<Wanted> wanted;
+    wanted.swap(m_wanted);
+    ReadWanted(wanted);
     {
         std::lock_guard<std::mutex> guard(m_mutex);
         // Menu bars first: their X windows go with their owners'.
@@ -137,6 +142,7 @@ void CX11Backend::Sync()
             RaiseOwned(handle);
     }
     m_nativeChildren.Sync(m_display, [this](HWND top) { return MirrorWindowOf(top); });
+    m_wanted.swap(wanted);
 }
 
 void CX11Backend::RaiseOwned(HWND owner)

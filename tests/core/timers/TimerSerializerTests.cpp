@@ -270,4 +270,51 @@ TEST(TimerSerializerTest, RemovalFromAnotherThreadWaitsForTheRunningCommand)
     EXPECT_EQ(provider.TimerCount(), 0u);
 }
 
+// Two removals from other threads in one tick: the first waits for the first command,
+// the second, made while the second command runs, for that one, whether or not the
+// first remover has left by then.
+TEST(TimerSerializerTest, RemovalsOfTwoCommandsOfOneTickEachWaitForTheirOwnRun)
+{
+    CHandTickedTimerProvider provider;
+    CTimerSerializer serializer(&provider, true);
+    CEvent firstStarted(false), releaseFirst(false), secondStarted(false), releaseSecond(false);
+    std::atomic<bool> firstFinished{false}, secondFinished{false};
+    auto* first = new CCountingCommand(nullptr, [&] {
+        firstStarted.Set();
+        releaseFirst.Wait(20000);
+        firstFinished = true;
+    });
+    auto* second = new CCountingCommand(nullptr, [&] {
+        secondStarted.Set();
+        releaseSecond.Wait(20000);
+        secondFinished = true;
+    });
+    serializer.AddTimer(10, first);
+    serializer.AddTimer(10, second);
+
+    std::thread ticker([&] { provider.Tick(&serializer); });
+    ASSERT_TRUE(firstStarted.Wait(20000));
+    std::atomic<bool> firstDoneWhenRemoved{false}, secondDoneWhenRemoved{false};
+    std::thread firstRemover([&] {
+        serializer.RemoveTimer(first, true);
+        firstDoneWhenRemoved = firstFinished.load();
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20)); // lets it reach its wait, mostly
+    releaseFirst.Set();
+    ASSERT_TRUE(secondStarted.Wait(20000));
+    std::thread secondRemover([&] {
+        serializer.RemoveTimer(second, true);
+        secondDoneWhenRemoved = secondFinished.load();
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    releaseSecond.Set();
+    firstRemover.join();
+    secondRemover.join();
+    ticker.join();
+
+    EXPECT_TRUE(firstDoneWhenRemoved);
+    EXPECT_TRUE(secondDoneWhenRemoved);
+    EXPECT_EQ(provider.TimerCount(), 0u);
+}
+
 } // namespace

@@ -287,6 +287,45 @@ TEST(LightWidgetDrawingTest, OwnContentLiesUnderChildrenInListOrderAndHiddenChil
     root.RemoveAllChildren();
 }
 
+// Drawing a damaged area (the surface clipped to it): children wholly outside it are
+// not visited, the ones inside are drawn and still cut out of the parent's drawing, and
+// the pixels inside come out as in a full draw.
+TEST(LightWidgetDrawingTest, AClippedDrawVisitsOnlyTheChildrenThatReachIntoTheClip)
+{
+    for (const double scale : {1.0, 1.25})
+    {
+        Log log;
+        CBox root("root", &log, {0, 0, 40, 40}), a("A", &log, {0, 0, 10, 10}), b("B", &log, {20, 20, 10, 10}),
+            edge("E", &log, {12, 0, 8, 8});
+        a.graphics.red = 0, a.graphics.green = 255, a.graphics.blue = 0;
+        root.AddChild(&a, 0, nullptr);
+        root.AddChild(&b, 0, nullptr);
+        root.AddChild(&edge, 0, nullptr);
+        root.graphics.probe = true;
+        root.graphics.probeX = 5, root.graphics.probeY = 5;
+
+        CImage image(60, 60, scale);
+        Orvel::Graphics::IDrawPath& path = image.draw->GetPath();
+        path.Clear();
+        path.Rectangle(0, 0, 12, 12); // ends where E begins
+        image.draw->ClipWithPath();
+        path.Clear();
+        root.GetRecursiveGraphics()->Draw(*image.draw);
+        EXPECT_EQ(log, (Log{"draw root", "draw A"})) << scale;
+        EXPECT_EQ(root.graphics.probeWasInClip, scale != 1.0) << "A is still cut out at scale " << scale;
+        EXPECT_EQ(image.Pixel(3, 3), 0xFF00FF00u) << scale;
+        EXPECT_EQ(image.Pixel(int(11 * scale), 3), 0xFFC82828u) << "the parent beside A, scale " << scale;
+        EXPECT_EQ(image.Pixel(int(25 * scale), int(25 * scale)), 0u) << "nothing outside the clip, scale " << scale;
+
+        log.clear();
+        CImage whole(60, 60, scale);
+        root.GetRecursiveGraphics()->Draw(*whole.draw);
+        EXPECT_EQ(log, (Log{"draw root", "draw A", "draw B", "draw E"})) << scale;
+        EXPECT_EQ(whole.Pixel(3, 3), image.Pixel(3, 3)) << scale;
+        root.RemoveAllChildren();
+    }
+}
+
 TEST(LightWidgetDrawingTest, ExclusionsAreDroppedAtFractionalDeviceScales)
 {
     struct SCase
