@@ -334,7 +334,8 @@ BENCHMARK(LoopbackLatencyBesidePeers)->UseManualTime()->Iterations(1)->Unit(benc
 // processes, each path's own share (ours_path_cpu_pct_per_ch,
 // ours_alone_path_cpu_pct_per_ch): its send filter's and channel read's time
 // in the JACK callback, its send pool's threads, the server's listener and the
-// connection's readers (a standby reader once it has written a block). The
+// connection's readers (a standby reader once it has written a block), less
+// the readers' time in this bench's per-block logging. The
 // peers' processes also carry a JACK client each, woken every period; ours
 // rides on this program's callback. Late cycles count JACK periods that began
 // more than two periods after the one before, with the longest gap and the
@@ -438,7 +439,11 @@ struct SOurPath
             cpu += NetworkUnderrunLog::ReadThread(tid).cpuSeconds;
         return cpu;
     }
-    double OwnCpu() const { return ThreadsCpu() + callbackCpuNs.load() * 1e-9; }
+    // Without the bench's logging on the readers (a /proc read per block).
+    double OwnCpu() const
+    {
+        return ThreadsCpu() + (callbackCpuNs.load() - road.writes.loggingNs.load()) * 1e-9;
+    }
 
     void Open(int channels, int period, int minimumFill, bool standby = true)
     {
