@@ -329,8 +329,16 @@ BENCHMARK(LoopbackLatencyBesidePeers)->UseManualTime()->Iterations(1)->Unit(benc
 // not continue the two before it, or a silent block once the sine has been
 // heard); ours also counts its channel's own dropouts, split into underruns
 // (a read finds fewer frames than it needs) and overflows (fill above twice
-// the fill target). CPU per channel: this process over both of our
-// paths, the peers' own processes. Late cycles count JACK periods that began
+// the fill target). CPU per channel: this process over our three paths
+// (ours_cpu_pct_per_ch, the process's bench work included), and, like for
+// like with the peers' figures, which count their sending and their receiving
+// processes, each path's own share (ours_path_cpu_pct_per_ch,
+// ours_alone_path_cpu_pct_per_ch): its send filter's and channel read's time
+// in the JACK callback, its send pool's threads, the server's listener and the
+// connection's readers (a standby reader once it has written a block), less
+// the readers' time in this bench's per-block logging. The
+// peers' processes also carry a JACK client each, woken every period; ours
+// rides on this program's callback. Late cycles count JACK periods that began
 // more than two periods after the one before, with the longest gap and the
 // longest run of this client's own callback, and the underruns of ours that
 // came within 50 periods after a late cycle.
@@ -345,6 +353,14 @@ BENCHMARK(LoopbackLatencyBesidePeers)->UseManualTime()->Iterations(1)->Unit(benc
 constexpr double kSineHz = 750.0;
 constexpr int kTripQueue = 4;
 constexpr int kZitaBufferMs = 10;
+
+// The calling thread's CPU time in ns.
+long long ThreadCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
 
 // stress-ng's workers: BENCH_STRESS_CPUS, else three quarters of the processors.
 int StressWorkers()
@@ -406,9 +422,33 @@ struct SOurPath
     int fillTargetCount = 0;
     int index = 0;
     NetworkUnderrunLog::SRoad road;
+    // The threads this path made when it opened (the server's listener, the send
+    // pool's threads) and the JACK callback's CPU time inside this path's work.
+    std::vector<int> openedTids;
+    std::atomic<long long> callbackCpuNs{0};
+
+    // CPU seconds of this path's own threads: those it opened with and the
+    // connection's readers, which come once the sender connects.
+    double ThreadsCpu() const
+    {
+        std::vector<int> tids = openedTids;
+        for (int tid : {road.writes.tid.load(), road.writes.otherTid.load()})
+            if (tid != 0 && std::find(tids.begin(), tids.end(), tid) == tids.end())
+                tids.push_back(tid);
+        double cpu = 0.0;
+        for (int tid : tids)
+            cpu += NetworkUnderrunLog::ReadThread(tid).cpuSeconds;
+        return cpu;
+    }
+    // Without the bench's logging on the readers (a /proc read per block).
+    double OwnCpu() const
+    {
+        return ThreadsCpu() + (callbackCpuNs.load() - road.writes.loggingNs.load()) * 1e-9;
+    }
 
     void Open(int channels, int period, int minimumFill, bool standby = true)
     {
+        const std::vector<int> before = NetworkUnderrunLog::ThreadIds();
         receiver = std::make_unique<ThreadedTCPAudioMIDIServer>("localhost", 0, kRate);
         receiver->SetStandbyReader(standby);
         receiver->GetChannel()->Configure(channels, 8192);
@@ -432,6 +472,10 @@ struct SOurPath
         readSamples.assign(static_cast<std::size_t>(channels), std::vector<float>(period, 0.0f));
         readStreams = std::vector<DSP::CAudioStream>(static_cast<std::size_t>(channels));
         readView = std::make_unique<DSP::CAudioStreams>(channels, readStreams.data(), false);
+        openedTids.clear();
+        for (int tid : NetworkUnderrunLog::ThreadIds())
+            if (std::find(before.begin(), before.end(), tid) == before.end())
+                openedTids.push_back(tid);
     }
 
     void Process(DSP::CAudioStreams& send, int frames, bool measuring, const NetworkUnderrunLog::SCycle& cycle,
@@ -601,7 +645,9 @@ struct SLoadBench
         for (std::size_t i = 0; i < 3; ++i)
         {
             SOurPath* path = paths[(turn + i) % 3];
+            const long long cpuBefore = ThreadCpuNs();
             path->Process(*sendView, static_cast<int>(frames), counting, cycle, log);
+            path->callbackCpuNs.fetch_add(ThreadCpuNs() - cpuBefore, std::memory_order_relaxed);
             Detect(path->impulse, path->readSamples[0].data(), frames);
             path->sine.Block(path->readSamples[1].data(), static_cast<int>(frames), counting);
         }
@@ -762,6 +808,8 @@ void SteadinessUnderLoad(benchmark::State& state)
                 cpu += tid != 0 ? NetworkUnderrunLog::ReadThread(tid).cpuSeconds : 0.0;
             return cpu;
         };
+        const double oursOwnStart = bench.ours.OwnCpu();
+        const double aloneOwnStart = bench.oursAlone.OwnCpu();
         const double readersStart = readersCpu(bench.ours);
         const double aloneReaderStart = readersCpu(bench.oursAlone);
         // The machine's wake-up latency at the receiver's priority, one wake-up per period.
@@ -794,6 +842,8 @@ void SteadinessUnderLoad(benchmark::State& state)
         std::this_thread::sleep_for(std::chrono::seconds(60));
         bench.measuring.store(false);
         steal.Stop();
+        const double oursOwnCpu = bench.ours.OwnCpu() - oursOwnStart;
+        const double aloneOwnCpu = bench.oursAlone.OwnCpu() - aloneOwnStart;
         const double readersCpuUsed = readersCpu(bench.ours) - readersStart;
         const double aloneReaderCpuUsed = readersCpu(bench.oursAlone) - aloneReaderStart;
         const double seconds =
@@ -841,6 +891,10 @@ void SteadinessUnderLoad(benchmark::State& state)
         // This process over our three paths; and the receive threads alone of the
         // default path (both readers) and of the path whose server thread reads alone.
         state.counters["ours_cpu_pct_per_ch"] = ownCpu * perChannel / 3.0;
+        // Like the peers' figures, both ends of one path: its send work in the JACK
+        // callback, its send pool's threads, the server's listener and readers.
+        state.counters["ours_path_cpu_pct_per_ch"] = oursOwnCpu * perChannel;
+        state.counters["ours_alone_path_cpu_pct_per_ch"] = aloneOwnCpu * perChannel;
         state.counters["ours_readers_cpu_pct_per_ch"] = readersCpuUsed * perChannel;
         state.counters["ours_alone_reader_cpu_pct_per_ch"] = aloneReaderCpuUsed * perChannel;
         const double slackUs = (bench.ours.MeanFillTarget() - period) / kRate * 1e6;

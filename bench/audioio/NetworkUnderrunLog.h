@@ -92,7 +92,25 @@ struct SServerWrites : Orvel::Core::ICommand
         return read == 2 ? wait / 1e6 : 0.0;
     }
 
+    // The readers' CPU time spent in this logging, for the benches to leave out
+    // of the road's own.
+    std::atomic<long long> loggingNs = 0;
+
+    static long long ThreadCpuNow()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+    }
+
     void Execute() override
+    {
+        const long long entered = ThreadCpuNow();
+        Log();
+        loggingNs.fetch_add(ThreadCpuNow() - entered, std::memory_order_relaxed);
+    }
+
+    void Log()
     {
         const int self = static_cast<int>(gettid());
         if (tid.load(std::memory_order_relaxed) == 0)

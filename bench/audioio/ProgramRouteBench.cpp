@@ -18,9 +18,20 @@
 // below 100 the dummy driver fell behind, as it does on a loaded machine). Beside them, the in-process loopback figure of
 // bench/NetworkSendBench ("ours": the same send filter to one receiver in one
 // process), to read off what the second receiver and Gritbox's processing add.
+// Where a missed impulse was lost: each 0.1 s window from one impulse to the next
+// notes this client's longest gap between JACK cycles, its late cycles (more than
+// two periods after the one before: the dummy driver's thread or the machine
+// stalled), its catch-up cycles (less than half a period after a late one), how far
+// the window's cycles ran behind the wall clock, and the samples the send filter's
+// queue dropped (our sending thread late); the run prints every missed impulse's
+// window to stderr with a count of each kind, beside the same counts over all
+// windows, and reports the processors' steal time over the minute.
+// BENCH_RCV_BUFFER sets Tidewell's "Rcv Buffer" (frames; default 0, "none": the
+// channel's automatic fill target).
 
 #include "audioio/network/NetworkClientFilter.h"
 #include "bench/common/BenchProcesses.h"
+#include "bench/common/BenchSteal.h"
 #include "bench/common/BenchXvfb.h"
 #include "programs/gritbox/GritboxProduct.h"
 #include "tests/programs/ProgramProcessSupport.h"
@@ -32,12 +43,15 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace
@@ -54,13 +68,25 @@ constexpr float kThreshold = 0.01f;
 constexpr int kSettleSeconds = 5;
 constexpr int kMeasureSeconds = 60;
 
+// One 0.1 s window of the road, from sending one impulse to sending the next.
+struct SRouteWindow
+{
+    double longestGapMs = 0.0;
+    int lateCycles = 0;
+    int catchUpCycles = 0;
+    double behindMs = 0.0; // wall time of the window beyond its 0.1 s of audio
+    std::int64_t sendDropped = 0;
+    bool missed = false;
+};
+
 // The JACK client of the road's two ends: it feeds Gritbox over the network and
 // times what comes out of Tidewell.
 class CRouteProbe
 {
 public:
-    CRouteProbe(int gritboxPort, int frames) : m_sender(1, frames, false)
+    CRouteProbe(int gritboxPort, int frames) : m_sender(1, frames, false), m_periodMs(frames * 1000.0 / 48000.0)
     {
+        m_windows.reserve(kMaxWindows);
         m_sender.Target(gritboxPort, 0);
         m_client = jack_client_open("orvel-route-probe", JackNoStartServer, nullptr);
         if (m_client == nullptr)
@@ -89,6 +115,7 @@ public:
     {
         std::lock_guard guard(m_lock);
         m_latencies.clear();
+        m_windows.clear();
         m_missed = 0;
         m_measuredFrames.store(0);
         m_measuring = true;
@@ -108,6 +135,11 @@ public:
         std::lock_guard guard(m_lock);
         return m_missed;
     }
+    std::vector<SRouteWindow> Windows()
+    {
+        std::lock_guard guard(m_lock);
+        return m_windows;
+    }
 
 private:
     static int OnProcess(jack_nframes_t frames, void* self)
@@ -117,6 +149,21 @@ private:
     }
     void Process(int frames)
     {
+        const auto now = std::chrono::steady_clock::now();
+        if (m_cycles++ > 0)
+        {
+            const double gapMs = std::chrono::duration<double, std::milli>(now - m_lastCycle).count();
+            m_window.longestGapMs = std::max(m_window.longestGapMs, gapMs);
+            if (gapMs > 2.0 * m_periodMs)
+            {
+                ++m_window.lateCycles;
+                m_sinceLate = 0;
+            }
+            else if (gapMs < 0.5 * m_periodMs && m_sinceLate < 50)
+                ++m_window.catchUpCycles;
+            ++m_sinceLate;
+        }
+        m_lastCycle = now;
         // Sending: an impulse on every multiple of kImpulseEvery frames.
         const long long next = (m_frame + kImpulseEvery - 1) / kImpulseEvery * kImpulseEvery;
         std::vector<float>& samples = m_sender.block.samples[0];
@@ -125,8 +172,18 @@ private:
         {
             samples[static_cast<std::size_t>(next - m_frame)] = 0.9f;
             m_sentAt = next;
+            const std::int64_t dropped = m_sender.filter.GetDroppedSamples();
+            m_window.sendDropped = dropped - m_droppedBefore;
+            m_window.behindMs =
+                std::chrono::duration<double, std::milli>(now - m_windowStart).count() - kImpulseEvery / 48.0;
+            m_window.missed = m_waiting;
             if (m_waiting)
                 Count(-1.0); // the last one never came
+            if (m_windowStart.time_since_epoch().count() != 0)
+                Keep(m_window);
+            m_window = SRouteWindow{};
+            m_windowStart = now;
+            m_droppedBefore = dropped;
             m_waiting = true;
         }
         m_sender.Process(false);
@@ -153,7 +210,24 @@ private:
             m_latencies.push_back(ms);
     }
 
+    // Adds a window within the room reserved, never allocating on the JACK thread.
+    void Keep(const SRouteWindow& window)
+    {
+        std::unique_lock guard(m_lock, std::try_to_lock);
+        if (guard.owns_lock() && m_measuring && m_windows.size() < m_windows.capacity())
+            m_windows.push_back(window);
+    }
+
+    static constexpr std::size_t kMaxWindows = 2000;
     Orvel::Audio::Network::Test::SSender m_sender;
+    const double m_periodMs;
+    std::chrono::steady_clock::time_point m_lastCycle{};
+    std::chrono::steady_clock::time_point m_windowStart{};
+    long long m_cycles = 0;
+    int m_sinceLate = 1000;
+    SRouteWindow m_window;
+    std::int64_t m_droppedBefore = 0;
+    std::vector<SRouteWindow> m_windows;
     jack_client_t* m_client = nullptr;
     jack_port_t* m_record = nullptr;
     long long m_frame = 0;
@@ -170,6 +244,49 @@ public:
     // processes 48000 a second).
     long long MeasuredFrames() const { return m_measuredFrames.load(); }
 };
+
+// Prints each missed impulse's window and the counts of each kind, missed and over all
+// windows; the counts also go to the counters.
+void PrintWindows(int frames, const std::vector<SRouteWindow>& windows, benchmark::State& state)
+{
+    struct SCount
+    {
+        int all = 0;
+        int missed = 0;
+    } late, behind, dropped, none;
+    const double periodMs = frames * 1000.0 / 48000.0;
+    std::fprintf(stderr, "== %d frames: missed impulses (window from sending it to sending the next)\n", frames);
+    for (std::size_t index = 0; index < windows.size(); ++index)
+    {
+        const SRouteWindow& window = windows[index];
+        const bool isLate = window.lateCycles > 0;
+        // The window's cycles ended more than two periods behind the wall clock.
+        const bool isBehind = window.behindMs > 2.0 * periodMs;
+        const bool isDropped = window.sendDropped > 0;
+        for (auto [kind, holds] : {std::pair{&late, isLate}, std::pair{&behind, isBehind},
+                                   std::pair{&dropped, isDropped}, std::pair{&none, !isLate && !isBehind && !isDropped}})
+            if (holds)
+            {
+                ++kind->all;
+                kind->missed += window.missed ? 1 : 0;
+            }
+        if (window.missed)
+            std::fprintf(stderr,
+                         "  missed at %.1f s: longest cycle gap %.1f ms, %d late cycles, %d catch-up cycles, %.1f ms behind the "
+                         "wall clock, %lld samples dropped by the send queue\n",
+                         0.1 * static_cast<double>(index + 1), window.longestGapMs, window.lateCycles, window.catchUpCycles, window.behindMs,
+                         static_cast<long long>(window.sendDropped));
+    }
+    std::fprintf(stderr,
+                 "  windows %zu: with a late JACK cycle %d (missed %d), behind the wall clock %d (missed %d), with "
+                 "send-queue drops %d (missed %d), with none of these %d (missed %d)\n",
+                 windows.size(), late.all, late.missed, behind.all, behind.missed, dropped.all, dropped.missed,
+                 none.all, none.missed);
+    state.counters["windows_late"] = late.all;
+    state.counters["missed_late"] = late.missed;
+    state.counters["missed_send_dropped"] = dropped.missed;
+    state.counters["missed_none"] = none.missed;
+}
 
 void Route(benchmark::State& state)
 {
@@ -189,7 +306,10 @@ void Route(benchmark::State& state)
     const int tidewellPort = Orvel::Audio::Network::Test::UnusedPort();
     const int gritboxPort = Orvel::Audio::Network::Test::UnusedPort();
     const std::filesystem::path preset = folder / "receive.preset";
-    if (!Orvel::Tests::WriteReceiverPreset(preset, tidewellPort) ||
+    const char* const buffer = std::getenv("BENCH_RCV_BUFFER");
+    const int receiveBuffer = buffer != nullptr ? std::max(std::atoi(buffer), 0) : 0;
+    state.counters["rcv_buffer"] = receiveBuffer;
+    if (!Orvel::Tests::WriteReceiverPreset(preset, tidewellPort, receiveBuffer) ||
         !Orvel::Tests::WriteNetworkRouteSetup(folder / "config/Zentrik/Gritbox/audio-midi-setup.xml",
                                               MakeGritboxSetup(), "Gritbox Server", gritboxPort, tidewellPort))
     {
@@ -208,8 +328,10 @@ void Route(benchmark::State& state)
     const pid_t gritbox = Spawn({programs + "/Gritbox"}, (folder / "Gritbox.log").c_str());
 
     std::vector<double> latencies;
+    std::vector<SRouteWindow> windows;
     int missed = -1;
     long long processed = 0;
+    Orvel::Bench::CStealWatch steal;
     {
         CRouteProbe probe(gritboxPort, frames);
         const bool listening = probe.IsOpen() &&
@@ -221,10 +343,13 @@ void Route(benchmark::State& state)
             {
                 std::this_thread::sleep_for(std::chrono::seconds(kSettleSeconds));
                 probe.Reset();
+                steal.Start();
                 std::this_thread::sleep_for(std::chrono::seconds(kMeasureSeconds));
                 probe.Stop();
+                steal.Stop();
             }
             latencies = probe.Latencies();
+            windows = probe.Windows();
             missed = probe.Missed();
             processed = probe.MeasuredFrames();
         }
@@ -247,6 +372,8 @@ void Route(benchmark::State& state)
     state.counters["impulses"] = static_cast<double>(latencies.size());
     state.counters["missed"] = missed;
     state.counters["in_time_pct"] = 100.0 * static_cast<double>(processed) / (kMeasureSeconds * 48000.0);
+    PrintWindows(frames, windows, state);
+    steal.Report(state);
 }
 BENCHMARK(Route)->Arg(128)->Arg(256)->Iterations(1)->Unit(benchmark::kSecond);
 
