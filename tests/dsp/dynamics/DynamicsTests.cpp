@@ -392,9 +392,13 @@ TEST(SimpleCompressorTest, GainLawFollowsThePowerFormula)
             compressed += e != 0.0 ? 1 : 0;
         }
         else
+        {
             ASSERT_EQ(gain, 1.0) << a << " at or below " << t;
+        }
         if (e == 0.0)
+        {
             ASSERT_EQ(gain, 1.0) << "1:1 leaves " << a << " unchanged";
+        }
     }
     EXPECT_GT(compressed, 50000);
 
