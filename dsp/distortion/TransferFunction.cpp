@@ -3,14 +3,14 @@
 #include <cmath>
 #include <new>
 
-#include "dsp/distortion/ShapeMixPower.h"
+#include "dsp/runtime/LanePower.h"
 
 namespace Orvel::PluginsFilters
 {
 
 double CFraymaxTransferFunction::SinglePower(double q, double p)
 {
-    return Audio::DSP::Algorithm::Lanes::ShapeMixPower(q, p);
+    return Audio::DSP::Algorithm::Lanes::Pow(q, p);
 }
 
 Math::IFunction* CFraymaxTransferFunction::Clone() const

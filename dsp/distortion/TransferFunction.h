@@ -113,7 +113,7 @@ private:
             return SinglePower(q, p);
         return std::pow(q, p);
     }
-    // ShapeMixPower out of line, so that Apply stays small where it is inlined.
+    // The power out of line, so that Apply stays small where it is inlined.
     static double SinglePower(double q, double p);
 
     Audio::DSP::Functions::CAsymWaveShapingFunction m_responseCurve;

@@ -12,9 +12,9 @@
 // plain ABI, about which GCC would warn.
 #pragma GCC diagnostic ignored "-Wpsabi"
 
-#include "dsp/distortion/ShapeMixPower.h"
 #include "dsp/distortion/TransferFunction.h"
 #include "dsp/runtime/CpuFeatures.h"
+#include "dsp/runtime/LanePower.h"
 
 #include <algorithm>
 #include <cfloat>

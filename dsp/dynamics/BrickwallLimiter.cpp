@@ -152,7 +152,11 @@ void CBrickwallLimiter::ProcessFrame(double* frame)
 void CBrickwallLimiter::ProcessChannelRuns(const CChannelRun* runs, int channels, int count)
 {
     m_gain = ProcessLinkedGainRuns(m_detector, runs, channels, count, m_gain,
-                                   [this](double a) { return GainFor(a); });
+                                   [this](const double* levels, double* gains, int n)
+                                   {
+                                       for (int k = 0; k < n; ++k)
+                                           gains[k] = GainFor(levels[k]);
+                                   });
 }
 
 void CBrickwallLimiter::SetVariationSteps(const Core::IConstVector<Core::IConstValueVector<double>>& orders)

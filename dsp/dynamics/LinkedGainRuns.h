@@ -173,8 +173,9 @@ inline void ApplyGains(const float* in, float* out, const double* gains, int cou
 }
 } // namespace Detail
 
-// `law(level)` gives the gain for the loudest level of a sample; returns the
-// gain of the last sample (`lastGain` for an empty run).
+// `law(levels, gains, count)` gives the gains for the loudest levels of
+// `count` samples; returns the gain of the last sample (`lastGain` for an
+// empty run).
 template <class Law>
 double ProcessLinkedGainRuns(Algorithm::MultiChannelEnvelopeProc& detector, const CChannelRun* runs,
                              int channels, int count, double lastGain, Law&& law)
@@ -193,8 +194,7 @@ double ProcessLinkedGainRuns(Algorithm::MultiChannelEnvelopeProc& detector, cons
             Detail::FollowPiece<2>(detector, runs, done, piece, loudest, avx2);
         else
             Detail::FollowPieceAny(detector, runs, followed, done, piece, loudest);
-        for (int k = 0; k < piece; ++k)
-            gains[k] = law(loudest[k]);
+        law(static_cast<const double*>(loudest), gains, piece);
         lastGain = gains[piece - 1];
         for (int c = 0; c < channels; ++c)
         {

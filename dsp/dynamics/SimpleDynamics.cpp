@@ -1,11 +1,19 @@
 #include "dsp/dynamics/SimpleDynamics.h"
 
+// The lane helpers take and return four-double vectors by value; they are
+// always inlined into the AVX2 form, so no call passes them across the plain
+// ABI, about which GCC would warn.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "core/base/NumericCast.h"
 #include "datamodel/description/ParamValueToText.h"
 #include "dsp/dynamics/LinkedGainRuns.h"
+#include "dsp/runtime/CpuFeatures.h"
+#include "dsp/runtime/LanePower.h"
 #include "dsp/tables/PositionMappers.h"
 #include "dsp/tables/RatioToText.h"
 #include "math/functions/FunctionsLibrary.h"
@@ -90,9 +98,84 @@ double SGateLaw::Gain(double a, double t, double e)
     return a >= t ? 1.0 : std::pow(a / t, e);
 }
 
+void SGateLaw::Gains(const double* levels, double* gains, int count, double t, double e)
+{
+    for (int k = 0; k < count; ++k)
+        gains[k] = Gain(levels[k], t, e);
+}
+
+namespace
+{
+
+// Where the lane power stands in for std::pow (see SCompressorLaw).
+constexpr double kLanePowerLow = 1e-30;
+constexpr double kLanePowerHigh = 1e30;
+constexpr double kLanePowerExponent = 200.0;
+
+// The compressor's gains two (SSE2) or four (AVX2) levels at a time, each
+// lane with the operations of SCompressorLaw::Gain.
+template <class V>
+[[gnu::always_inline]] inline void CompressorGainsBody(const double* levels, double* gains, int count, double t,
+                                                       double e)
+{
+    using namespace Algorithm::Lanes;
+    constexpr int lanes = sizeof(V) / sizeof(double);
+    const int whole = count - count % lanes;
+    for (int k = 0; k < whole; k += lanes)
+    {
+        V a;
+        std::memcpy(&a, levels + k, sizeof(V));
+        const V q = a / Splat<V>(t);
+        const V y = Splat<V>(e) * Log2(q);
+        const auto above = a > Splat<V>(t);
+        const auto inRange = (q > Splat<V>(kLanePowerLow)) & (q < Splat<V>(kLanePowerHigh)) &
+                             (y > Splat<V>(-kLanePowerExponent)) & (y < Splat<V>(kLanePowerExponent));
+        const V g = above ? Exp2(y) : Splat<V>(1.0);
+        std::memcpy(gains + k, &g, sizeof(V));
+        const auto outside = above & ~inRange;
+        for (int l = 0; l < lanes; ++l)
+            if (outside[l] != 0)
+                gains[k + l] = std::pow(q[l], e);
+    }
+    for (int k = whole; k < count; ++k)
+        gains[k] = SCompressorLaw::Gain(levels[k], t, e);
+}
+
+void CompressorGainsPlain(const double* levels, double* gains, int count, double t, double e)
+{
+    CompressorGainsBody<Algorithm::Lanes::V2d>(levels, gains, count, t, e);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("avx2"))) void CompressorGainsAvx2(const double* levels, double* gains, int count, double t,
+                                                         double e)
+{
+    CompressorGainsBody<Algorithm::Lanes::V4d>(levels, gains, count, t, e);
+}
+#endif
+
+} // namespace
+
 double SCompressorLaw::Gain(double a, double t, double e)
 {
-    return a > t ? std::pow(a / t, e) : 1.0;
+    if (!(a > t))
+        return 1.0;
+    const double q = a / t;
+    const double y = e * Algorithm::Lanes::Log2(q);
+    const bool inRange = q > kLanePowerLow && q < kLanePowerHigh && y > -kLanePowerExponent && y < kLanePowerExponent;
+    return inRange ? Algorithm::Lanes::Exp2(y) : std::pow(q, e);
+}
+
+void SCompressorLaw::Gains(const double* levels, double* gains, int count, double t, double e)
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (ProcessorHasAvx2())
+    {
+        CompressorGainsAvx2(levels, gains, count, t, e);
+        return;
+    }
+#endif
+    CompressorGainsPlain(levels, gains, count, t, e);
 }
 
 // TSimpleDynamicsFilter ------------------------------------------------------------
@@ -172,7 +255,8 @@ void TSimpleDynamicsFilter<Law>::ProcessChannelRuns(const CChannelRun* runs, int
     const double threshold = m_detector.threshold;
     const double exponent = m_detector.power;
     m_detector.gain = ProcessLinkedGainRuns(m_detector, runs, channels, count, m_detector.gain,
-                                            [=](double a) { return Law::Gain(a, threshold, exponent); });
+                                            [=](const double* levels, double* gains, int n)
+                                            { Law::Gains(levels, gains, n, threshold, exponent); });
 }
 
 template <class Law>

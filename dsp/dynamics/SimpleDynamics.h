@@ -30,15 +30,22 @@ struct CSimpleDynamicsSettings
     std::int32_t channelCount = 1;
 };
 
-// Gain laws: the gain for the detector level a, threshold t and exponent e.
+// Gain laws: the gain for the detector level a, threshold t and exponent e;
+// Gains fills gains[k] = Gain(levels[k], t, e), with the same bits.
 struct SGateLaw
 {
     static double Gain(double a, double t, double e);
+    static void Gains(const double* levels, double* gains, int count, double t, double e);
 };
 
+// The compressor's power (a / t)^e comes from the lane power (relative error
+// below 1e-10 of std::pow, far below a float's 6e-8) where a / t lies in
+// (1e-30, 1e30) and e log2(a / t) within +-200, which holds over the knobs'
+// ranges; elsewhere (an infinite level, a threshold of 0) from std::pow.
 struct SCompressorLaw
 {
     static double Gain(double a, double t, double e);
+    static void Gains(const double* levels, double* gains, int count, double t, double e);
 };
 
 // The layout and operations shared by the gate and the compressor.

@@ -395,7 +395,9 @@ bool CMIDIControlProcessor::ProcessMIDIInputEvent(const MIDI::IConstMIDIEvent& e
         if (message.channel >= 1 && message.channel <= kChannels)
             m_inputLastSent[static_cast<std::size_t>(i) * kChannels + message.channel - 1] =
                 InputParamToMIDIValue(i, value);
+        const bool wasRunning = m_editCountdowns[i] > 0;
         m_editCountdowns[i] = m_editTimeout;
+        m_editsRunning += (m_editCountdowns[i] > 0 ? 1 : 0) - (wasRunning ? 1 : 0);
     }
 
     CountTriggers(message);
@@ -404,6 +406,9 @@ bool CMIDIControlProcessor::ProcessMIDIInputEvent(const MIDI::IConstMIDIEvent& e
 
 void CMIDIControlProcessor::AdvanceMIDIEditTimeouts(int samples)
 {
+    // Called twice a block; most blocks have no gesture running.
+    if (m_editsRunning == 0)
+        return;
     for (int i = 0; i < m_inputCount; ++i)
     {
         if (m_editCountdowns[i] <= 0)
@@ -412,6 +417,7 @@ void CMIDIControlProcessor::AdvanceMIDIEditTimeouts(int samples)
         if (m_editCountdowns[i] <= 0)
         {
             m_editCountdowns[i] = 0;
+            --m_editsRunning;
             if (i < m_inputParamCount && m_inputParams[i] != nullptr)
                 m_inputParams[i]->Release();
         }

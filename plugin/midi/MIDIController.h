@@ -245,6 +245,7 @@ private:
 
     int m_editTimeout = 1;
     std::unique_ptr<int[]> m_editCountdowns; // per input parameter, 0 = no gesture
+    int m_editsRunning = 0;                  // countdowns above 0
     std::unique_ptr<int[]> m_inputLastSent;  // per input parameter and channel (16)
     std::unique_ptr<int[]> m_outputLastSent; // per output parameter
     int m_lastProgramSent[16];

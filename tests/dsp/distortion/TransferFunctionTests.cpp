@@ -13,7 +13,7 @@
 
 #include "core/objects/ObjectsFactory.h"
 #include "dsp/distortion/HalfBandFilter.h"
-#include "dsp/distortion/ShapeMixPower.h"
+#include "dsp/runtime/LanePower.h"
 #include "dsp/distortion/TransferFunction.h"
 #include "serialization/MemDataObject.h"
 #include "tests/math/StoredRecords.h"
@@ -276,7 +276,7 @@ TEST(FraymaxTransferFunctionTest, ShapeMixPowerIsWithinAFloatUlpOfTheExactPower)
     // Against the power in double precision over the whole ratio range the
     // single-precision form takes: at most 1 float ulp away (the blend
     // allows 2).
-    using Orvel::Audio::DSP::Algorithm::Lanes::ShapeMixPower;
+    using Orvel::Audio::DSP::Algorithm::Lanes::Pow;
     int checked = 0;
     for (double p : {0.0, 1e-3, 0.1, 0.3, 0.5, 0.77, 0.999, 1.0})
         for (double e = -29.9; e < 30.0; e += 0.0173)
@@ -284,7 +284,7 @@ TEST(FraymaxTransferFunctionTest, ShapeMixPowerIsWithinAFloatUlpOfTheExactPower)
             {
                 const double exact = std::pow(q, p);
                 const double ulp = std::ldexp(1.0, std::ilogb(exact) - 23);
-                const double power = ShapeMixPower(q, p);
+                const double power = Pow(q, p);
                 ASSERT_LE(std::fabs(power - exact), ulp) << q << "^" << p;
                 ++checked;
             }
@@ -292,11 +292,11 @@ TEST(FraymaxTransferFunctionTest, ShapeMixPowerIsWithinAFloatUlpOfTheExactPower)
     for (double q :
          {1.0, 2.0, 0.5, 1.4142135623730951, 1.4142135, 1.4142136, 0.70710677, 1.0000001, 0.99999994})
         for (double p : {0.25, 0.5, 0.9})
-            EXPECT_LE(std::fabs(ShapeMixPower(q, p) - std::pow(q, p)),
+            EXPECT_LE(std::fabs(Pow(q, p) - std::pow(q, p)),
                       std::ldexp(1.0, std::ilogb(std::pow(q, p)) - 23))
                 << q << "^" << p;
-    EXPECT_EQ(ShapeMixPower(0.3, 0.0), 1.0);
-    EXPECT_NEAR(ShapeMixPower(0.3, 1.0), 0.3, 1e-11);
+    EXPECT_EQ(Pow(0.3, 0.0), 1.0);
+    EXPECT_NEAR(Pow(0.3, 1.0), 0.3, 1e-11);
     EXPECT_GT(checked, 20000);
 }
 

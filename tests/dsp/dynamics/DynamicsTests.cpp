@@ -357,6 +357,85 @@ TEST(SimpleCompressorTest, CompressesAboveTheThresholdAndLinksChannels)
     EXPECT_LT(below[0].back(), 0.05f); // still releasing from the louder level
 }
 
+// The compressor's gain law against (a / t)^e by std::pow, the formula it
+// stands in for: within 1e-10 relative over the knobs' ranges (thresholds
+// -60 to 0 dB, slopes 0 to 1, levels from the threshold to 1e12 above it),
+// exactly 1 at or below the threshold, for a NaN level and at 1:1; beyond
+// the lane power's range (an infinite level, a threshold of 0) std::pow's
+// own result. The piece form gives the scalar form's bits, in every lane
+// and in the tail.
+TEST(SimpleCompressorTest, GainLawFollowsThePowerFormula)
+{
+    std::vector<double> levels;
+    std::vector<double> thresholds;
+    std::vector<double> exponents;
+    for (double thresholdDb = -60.0; thresholdDb <= 0.0; thresholdDb += 7.5)
+        for (double slope : {0.0, 0.05, 0.25, 1.0 / 3.0, 0.5, 0.8, 0.999, 1.0})
+            for (double above = -1.0; above < 12.0; above += 0.0137)
+            {
+                const double t = std::pow(10.0, thresholdDb / 20.0);
+                levels.push_back(t * std::pow(10.0, above));
+                thresholds.push_back(t);
+                exponents.push_back(slope - 1.0);
+            }
+    int compressed = 0;
+    for (std::size_t k = 0; k < levels.size(); ++k)
+    {
+        const double a = levels[k];
+        const double t = thresholds[k];
+        const double e = exponents[k];
+        const double gain = SCompressorLaw::Gain(a, t, e);
+        if (a > t)
+        {
+            const double exact = std::pow(a / t, e);
+            ASSERT_LE(std::fabs(gain - exact), 1e-10 * exact) << a << " over " << t << ", exponent " << e;
+            compressed += e != 0.0 ? 1 : 0;
+        }
+        else
+        {
+            ASSERT_EQ(gain, 1.0) << a << " at or below " << t;
+        }
+        if (e == 0.0)
+        {
+            ASSERT_EQ(gain, 1.0) << "1:1 leaves " << a << " unchanged";
+        }
+    }
+    EXPECT_GT(compressed, 50000);
+
+    const double infinity = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(SCompressorLaw::Gain(nan, 0.1, -0.75), 1.0);
+    EXPECT_EQ(SCompressorLaw::Gain(infinity, 0.1, -0.75), 0.0);
+    EXPECT_EQ(SCompressorLaw::Gain(infinity, 0.1, 0.0), 1.0);
+    EXPECT_EQ(SCompressorLaw::Gain(0.5, 0.0, -0.5), 0.0);
+    EXPECT_EQ(SCompressorLaw::Gain(1e31, 1.0, -0.5), std::pow(1e31, -0.5));
+
+    // Pieces of every length up to 9 (the lanes and the tail), one exponent
+    // per piece, with the special levels among the ordinary ones.
+    std::vector<double> mixed(levels.begin(), levels.begin() + 300);
+    mixed[3] = infinity;
+    mixed[10] = nan;
+    mixed[17] = 0.0;
+    mixed[22] = -1.0;
+    for (const double e : {-0.75, 0.0, -1.0})
+        for (int length = 1; length <= 9; ++length)
+            for (std::size_t start = 0; start + static_cast<std::size_t>(length) <= mixed.size(); start += 37)
+            {
+                double gains[9];
+                SCompressorLaw::Gains(mixed.data() + start, gains, length, 0.1, e);
+                for (int k = 0; k < length; ++k)
+                {
+                    const double expected = SCompressorLaw::Gain(mixed[start + static_cast<std::size_t>(k)], 0.1, e);
+                    std::uint64_t got = 0;
+                    std::uint64_t want = 0;
+                    std::memcpy(&got, &gains[k], sizeof got);
+                    std::memcpy(&want, &expected, sizeof want);
+                    ASSERT_EQ(got, want) << "level " << mixed[start + static_cast<std::size_t>(k)] << ", exponent "
+                                         << e << ", piece of " << length;
+                }
+            }
+}
+
 TEST(SimpleCompressorTest, AttackGlidesAndRampsEndOnTheirTarget)
 {
     // Attack 1 ms = 48 samples: the detector covers 90 % of a step in that time.

@@ -340,6 +340,14 @@ TEST(MIDIController, EditGestureEndsAfterTheTimeout)
     EXPECT_EQ(releases, 1);
     f.processor->AdvanceMIDIEditTimeouts(timeout);
     EXPECT_EQ(releases, 1);
+    // A gesture after one has ended counts down again.
+    f.Feed(Bytes({0xB0, 7, 12}));
+    ASSERT_TRUE(f.params[1]->IsCaptured());
+    f.processor->AdvanceMIDIEditTimeouts(timeout - 1);
+    EXPECT_TRUE(f.params[1]->IsCaptured());
+    f.processor->AdvanceMIDIEditTimeouts(1);
+    EXPECT_FALSE(f.params[1]->IsCaptured());
+    EXPECT_EQ(releases, 2);
     f.params[1]->GetReleaseEvent().Disconnect(&counter);
 }
 

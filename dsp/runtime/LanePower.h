@@ -1,6 +1,7 @@
 #pragma once
 
-// The distortion core's shape-mix power q^p, written once for a lane type:
+// A power q^p in lanes (the distortion core's shape mix, the compressor's
+// gain law), written once for a lane type:
 // double for one value, or a GCC vector of doubles (V2d, V4d) for several at
 // once. Every lane runs the same operations in the same order, without
 // fused multiply-adds, so a value comes out with the same bits whichever
@@ -167,7 +168,7 @@ template <class V>
 
 // q^p; see the file comment.
 template <class V>
-[[gnu::always_inline]] inline V ShapeMixPower(V q, V p)
+[[gnu::always_inline]] inline V Pow(V q, V p)
 {
     return Exp2(p * Log2(q));
 }
