@@ -12,6 +12,7 @@ namespace
 {
 
 using namespace Orvel;
+using Orvel::Tests::CEventCounter;
 using Orvel::Tests::CFakeSubSystem;
 using Orvel::Tests::EngineFixture;
 
