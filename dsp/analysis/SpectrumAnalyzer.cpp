@@ -144,8 +144,11 @@ CSpectrumAnalyzer::CSpectrumAnalyzer(const CSpectrumAnalyzerSettings& settings)
 CSpectrumAnalyzer::CSpectrumAnalyzer(const CSpectrumAnalyzer& other)
     : CBaseCoreDSPFilter(other), m_settings(other.m_settings), m_mergeChannels(other.m_mergeChannels),
       m_randomPhase(other.m_randomPhase), m_mergeScale(other.m_mergeScale),
-      m_processInfo(other.m_processInfo), m_analyzers(other.m_analyzers), m_tail(other.m_tail.load())
+      m_processInfo(other.m_processInfo), m_analyzers(other.m_analyzers.size()), m_tail(other.m_tail.load())
 {
+    // Fresh analyzers, not copies: the original's job may be writing its own
+    // while it is cloned, and the clone's job sets its analyzers up from its
+    // inputs at its first run anyway.
     PrepareAnalyzers(0);
     const int curves = other.m_curveValues.GetCount();
     m_curveValues.GetVector().SetCount(curves, true);
