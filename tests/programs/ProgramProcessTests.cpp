@@ -361,7 +361,15 @@ TEST_F(X11TidewellProcess, PlaysGritboxsDistortedToneSentThroughTheNetworkAudioD
         ASSERT_FALSE(levels.empty());
         EXPECT_LE(*std::max_element(levels.begin(), levels.end()), kMeterFloorDb + 0.5)
             << "Gritbox's meters hold the level of the stream that stopped";
-        EXPECT_TRUE(WaitFor([&] { return ClosedFromThisSide(tidewellPort) || !gritboxRuns(); }, kWindowWait))
+        // A socket that closed first waits in FIN-WAIT-2 or TIME-WAIT for about a minute,
+        // which a slow machine may let pass while the meters fall: gone counts as closed.
+        EXPECT_TRUE(WaitFor(
+            [&]
+            {
+                return ClosedFromThisSide(tidewellPort) || SocketStatesTowards(tidewellPort).empty() ||
+                       !gritboxRuns();
+            },
+            kWindowWait))
             << "Gritbox keeps its connection to Tidewell";
         EXPECT_EQ(SocketStatesTowards(tidewellPort).count(kTcpCloseWait), 0u);
         ASSERT_TRUE(gritboxRuns()) << ReadFile(gritboxLog);
