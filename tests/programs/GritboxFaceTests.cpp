@@ -15,6 +15,7 @@
 #include "programs/gritbox/GritboxProduct.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -453,14 +454,44 @@ TEST_F(X11GritboxFace, WhenJackIsKilledItSaysSoTheMetersFallAndARestartSaysWhy)
     XTestFakeMotionEvent(m_display, -1, 0, 0, CurrentTime);
     XSync(m_display, False);
     {
-        CToneProbe probe;
-        ASSERT_TRUE(probe.IsOpen());
-        ASSERT_TRUE(WaitFor([&] { return probe.ConnectTo("Gritbox") || !Running(); }, kWindowWait)) << Log();
+        // The tone comes from a JACK client in a process of its own: a client whose
+        // server is killed under it may take its process down, which must not be the
+        // test's.
+        const pid_t tone = fork();
+        if (tone == 0)
+        {
+            const int quiet = open("/dev/null", O_WRONLY);
+            if (quiet >= 0)
+            {
+                dup2(quiet, 1);
+                dup2(quiet, 2);
+            }
+            execlp("jack_simple_client", "jack_simple_client", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        ASSERT_GT(tone, 0);
+        const auto endTone = [tone]
+        {
+            kill(tone, SIGKILL);
+            waitpid(tone, nullptr, 0);
+        };
+        const bool connected = WaitFor(
+            [&]
+            {
+                return std::system("jack_connect jack_simple_client:output1 Gritbox:in_1 >/dev/null 2>&1") == 0 ||
+                       !Running();
+            },
+            kWindowWait);
+        if (!connected || !Running())
+            endTone();
+        ASSERT_TRUE(connected && Running()) << "jack_simple_client (jackd2) did not reach Gritbox\n" << Log();
         const std::vector<double> playing = SteadyMeters();
+        if (playing.size() != 4u || playing.front() <= kMeterFloorDb + 0.5)
+            endTone();
         ASSERT_EQ(playing.size(), 4u) << Log();
         ASSERT_GT(playing.front(), kMeterFloorDb + 0.5) << "the input meter does not show the tone";
         server.Kill(SIGKILL);
-        // The probe's client closes after its server went, as the program's may not.
+        endTone();
     }
     const ::Window lost = WaitForWindow("Audio Device Lost");
     ASSERT_NE(lost, 0u) << "the program did not say that JACK went away\n" << Log();
