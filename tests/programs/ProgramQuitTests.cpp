@@ -1,16 +1,20 @@
 // Quitting and posted work do not depend on which loop pumps: Gritbox as a user runs
 // it, driven through its windows with XTest (and, where automation tools do so, with
-// events sent straight to a window). SIGTERM while a modal window or a menu is open
-// ends the program with 0 after writing the settings, and work posted to the window
-// thread (the right click's main menu) runs after the first-run question closed by
-// any route.
+// events sent straight to a window). SIGTERM while a modal window, a file dialog, a
+// message box (also one opened from inside a file dialog) or a menu is open ends the
+// program with 0 after writing the settings, and work posted to the window thread (the
+// right click's main menu) runs after the first-run question closed by any route.
 
 #include "tests/programs/ProgramProcessFixture.h"
 #include "tests/common/WaitFor.h"
 
+#include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace Orvel::Tests
@@ -26,10 +30,43 @@ constexpr int kBackgroundY = 300;
 // The question's "Cancel" button, in its window's pixels.
 constexpr int kCancelX = 248;
 constexpr int kCancelY = 71;
+// The face's height: it fills the bottom of the editor window, below any menu bar.
+constexpr int kFaceHeight = 340;
+// The preset bar's presets menu and save ("Save As...") buttons, in the face's pixels.
+constexpr int kPresetMenuX = 898;
+constexpr int kPresetSaveX = 930;
+constexpr int kPresetBarY = 40;
+// A popup menu's rows: its padding, an entry's and a separator's height.
+constexpr int kMenuPadding = 3;
+constexpr int kMenuItemHeight = 20;
+constexpr int kMenuSeparatorHeight = 7;
+// The file dialog: the entry list's first row and a row's height, its OK button.
+constexpr int kFileListFirstRowY = 33;
+constexpr int kFileListRowHeight = 18;
+constexpr int kFileOkX = 465;
+constexpr int kFileOkY = 324;
+// A file in the user presets folder that no preset reader takes.
+constexpr const char* kBadPreset = "bad.preset";
 
 class X11ProgramQuit : public CProgramProcessTest
 {
 protected:
+    // The user folders (presets) go below the test's folder, not the user's.
+    void SetUp() override
+    {
+        CProgramProcessTest::SetUp();
+        if (const char* documents = std::getenv("XDG_DOCUMENTS_DIR"))
+            m_previousDocuments = documents;
+        setenv("XDG_DOCUMENTS_DIR", (m_configHome / "Documents").c_str(), 1);
+    }
+    void TearDown() override
+    {
+        if (m_previousDocuments)
+            setenv("XDG_DOCUMENTS_DIR", m_previousDocuments->c_str(), 1);
+        else
+            unsetenv("XDG_DOCUMENTS_DIR");
+        CProgramProcessTest::TearDown();
+    }
     void PointIn(Window window, int x, int y)
     {
         int rootX = 0, rootY = 0;
@@ -92,6 +129,44 @@ protected:
         ClickIn(editor, kBackgroundX, kBackgroundY, 3);
         return WaitForWindow(kMainMenu);
     }
+    // A left click on the face's point, below whatever menu bar the window shows.
+    void ClickOnFace(Window editor, int x, int y)
+    {
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(m_display, editor, &attributes);
+        ClickIn(editor, x, std::max(0, attributes.height - kFaceHeight) + y, 1);
+    }
+    // Gritbox's user presets folder (made at its start) holding a file that no preset
+    // reader takes, listed by the file dialogs below ".."; false without one.
+    bool PlaceBadPreset()
+    {
+        const std::filesystem::path presets = m_configHome / "Documents/Zentrik/Gritbox/Presets";
+        std::error_code error;
+        if (!std::filesystem::is_directory(presets, error))
+            return false;
+        std::ofstream(presets / kBadPreset) << "not a preset\n";
+        return std::filesystem::is_regular_file(presets / kBadPreset, error);
+    }
+    // The preset bar's presets menu > "Load...", the 10th entry from the menu's end.
+    Window OpenLoadDialog(Window editor)
+    {
+        ClickOnFace(editor, kPresetMenuX, kPresetBarY);
+        const Window menu = WaitForWindow(kMainMenu);
+        XWindowAttributes attributes{};
+        if (menu == 0 || XGetWindowAttributes(m_display, menu, &attributes) == 0)
+            return 0;
+        const int load =
+            attributes.height - kMenuPadding - 8 * kMenuItemHeight - 2 * kMenuSeparatorHeight + kMenuItemHeight / 2;
+        PointIn(menu, 24, load);
+        ClickIn(menu, 24, load, 1);
+        return WaitForWindow("Load Preset");
+    }
+    // The bad preset picked in a file dialog (the row below "..") and OK clicked.
+    void ChooseBadPresetIn(Window dialog)
+    {
+        ClickIn(dialog, 100, kFileListFirstRowY + kFileListRowHeight + kFileListRowHeight / 2, 1);
+        ClickIn(dialog, kFileOkX, kFileOkY, 1);
+    }
     // SIGTERM: the program ends with 0 and has written its settings.
     void ExpectSigtermQuits(const std::string& what)
     {
@@ -111,6 +186,8 @@ protected:
             m_child = 0;
         }
     }
+
+    std::optional<std::string> m_previousDocuments;
 };
 
 struct SModalCase
@@ -152,6 +229,38 @@ TEST_F(X11ProgramQuit, SigtermWithAModalWindowOrAMenuOpenEndsTheProgramWithZeroA
              PointIn(menu, 24, attributes.height - 14);
              ClickIn(menu, 24, attributes.height - 14, 1);
              return "About Gritbox";
+         }},
+        {"the preset bar's Save As file dialog",
+         [this](Window editor)
+         {
+             ClickOnFace(editor, kPresetSaveX, kPresetBarY);
+             return "Save Preset As";
+         }},
+        {"the Load... file dialog",
+         [this](Window editor)
+         {
+             OpenLoadDialog(editor);
+             return "Load Preset";
+         }},
+        {"the message box of a bad preset file",
+         [this](Window editor) -> const char*
+         {
+             if (!PlaceBadPreset())
+                 return "no user presets folder";
+             if (const Window dialog = OpenLoadDialog(editor))
+                 ChooseBadPresetIn(dialog);
+             return "Load Preset Error";
+         }},
+        {"the file dialog's replace question",
+         [this](Window editor) -> const char*
+         {
+             // Save As over an existing file: the question's loop runs inside the dialog's.
+             if (!PlaceBadPreset())
+                 return "no user presets folder";
+             ClickOnFace(editor, kPresetSaveX, kPresetBarY);
+             if (const Window dialog = WaitForWindow("Save Preset As"))
+                 ChooseBadPresetIn(dialog);
+             return "Confirm Save As";
          }},
     };
     for (const SModalCase& c : cases)
