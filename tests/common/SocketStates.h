@@ -16,9 +16,11 @@ namespace Orvel::Tests
 inline constexpr const char* kTcpFinWait2 = "05";
 inline constexpr const char* kTcpTimeWait = "06";
 inline constexpr const char* kTcpCloseWait = "08";
+inline constexpr const char* kTcpListen = "0A";
 
-// The states of the sockets whose far end is the TCP port (IPv4 and IPv6).
-inline std::multiset<std::string> SocketStatesTowards(int port)
+// The states of the sockets whose own end (`ownEnd`) or far end is the TCP port
+// (IPv4 and IPv6).
+inline std::multiset<std::string> SocketStatesAt(int port, bool ownEnd)
 {
     std::multiset<std::string> states;
     for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"})
@@ -31,12 +33,25 @@ inline std::multiset<std::string> SocketStatesTowards(int port)
             std::istringstream fields(line);
             std::string slot, local, remote, state;
             fields >> slot >> local >> remote >> state;
-            const std::size_t colon = remote.rfind(':');
-            if (colon != std::string::npos && std::stoi(remote.substr(colon + 1), nullptr, 16) == port)
+            const std::string& end = ownEnd ? local : remote;
+            const std::size_t colon = end.rfind(':');
+            if (colon != std::string::npos && std::stoi(end.substr(colon + 1), nullptr, 16) == port)
                 states.insert(state);
         }
     }
     return states;
+}
+
+// The states of the sockets whose far end is the TCP port.
+inline std::multiset<std::string> SocketStatesTowards(int port)
+{
+    return SocketStatesAt(port, false);
+}
+
+// Whether a socket of this machine listens on the TCP port.
+inline bool ListensOn(int port)
+{
+    return SocketStatesAt(port, true).count(kTcpListen) > 0;
 }
 
 // Whether this side closed its connection to the port first: its socket waits in

@@ -9,6 +9,7 @@
 #include "audioio/network/NetworkAudioChannel.h"
 #include "datamodel/processing/MIDIEvent.h"
 #include "products/tidewell/LocalAppServer.h"
+#include "tests/common/SocketStates.h"
 #include "tests/common/WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -16,8 +17,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -69,23 +68,7 @@ bool Heard(const SReceiver& rx)
 // process's connection happens to use the port as its own ephemeral one.
 bool Listening(int port)
 {
-    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"})
-    {
-        std::ifstream lines(table);
-        std::string line;
-        std::getline(lines, line); // the column names
-        while (std::getline(lines, line))
-        {
-            std::istringstream fields(line);
-            std::string slot, local, remote, state;
-            fields >> slot >> local >> remote >> state;
-            const std::size_t colon = local.rfind(':');
-            if (colon != std::string::npos && state == "0A" &&
-                std::stoi(local.substr(colon + 1), nullptr, 16) == port)
-                return true;
-        }
-    }
-    return false;
+    return Orvel::Tests::ListensOn(port);
 }
 
 void StartAppSender(SSender& tx, int port, const char* nickname)
