@@ -114,7 +114,10 @@ void CFilterParallelizer::CFilterProcessCommand::Execute()
         block.inputs = &m_inputs;
     block.outputs = &m_outputs;
     block.variations = variations;
-    if (parent.inputs != nullptr)
+    // Silent input goes to the branch as silent input: a branch whose tail has
+    // rung out then skips the block instead of processing zeros, and its
+    // silent-sample count keeps running so that its tail can end at all.
+    if (parent.inputs != nullptr && !m_silentInput)
     {
         m_owner.ProcessFilterItem(m_child, block);
         m_produced = true;
@@ -258,7 +261,7 @@ bool CFilterParallelizer::RunBranches(CAudioBlock& block, bool silent)
         if (const IFilter* filter = GetChild(child))
             target = std::max(target, static_cast<int>(filter->GetLatency()));
     for (const std::unique_ptr<CFilterProcessCommand>& command : m_commands)
-        command->SetBlock(&block, target);
+        command->SetBlock(&block, target, silent);
 
     bool produced = false;
     if (!IsExternallyScheduled())

@@ -40,10 +40,13 @@ public:
         // Room in the stream maps for `channels` channels, so that blocks never grow them.
         void Reserve(int channels);
 
-        void SetBlock(CAudioBlock* block, int latencyTarget)
+        // `silent`: every input stream of the block is silent (the block came
+        // through ProcessSilentInput), so the branch is handed it the same way.
+        void SetBlock(CAudioBlock* block, int latencyTarget, bool silent)
         {
             m_block = block;
             m_latencyTarget = latencyTarget;
+            m_silentInput = silent;
         }
         // The branch produced non-silent output in the current block.
         bool HasProduced() const { return m_produced; }
@@ -66,6 +69,7 @@ public:
         CAudioBlock* m_block = nullptr;
         bool m_produced = false;
         bool m_skipped = false;
+        bool m_silentInput = false;
     };
 
     CFilterParallelizer() = default;

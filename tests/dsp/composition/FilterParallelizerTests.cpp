@@ -1,9 +1,13 @@
 #include "dsp/composition/FilterParallelizer.h"
+#include "dsp/filters/CombFilter.h"
 
 #include "tests/dsp/ComposedFilterTestHelpers.h"
 #include "tests/dsp/DSPTestStreams.h"
+#include "tests/dsp/FilterTestRig.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace
 {
@@ -247,6 +251,76 @@ TEST(FilterParallelizer, ASilentBlockLetsTheDelayedRemainderOfABranchOut)
     out = RunBlock(parallel, {}, 1, 64, nullptr, &result);
     EXPECT_FALSE(result);
     EXPECT_EQ(out[0], Constant(64, 0.0f));
+}
+
+// One mono block through `filter`: with `silent` the input streams are flagged
+// silent and go through ProcessSilentInput (its answer in `produced`), as a
+// host hands a block whose inputs are all silent; else through Process.
+std::vector<float> RunParallelMonoBlock(IFilter& filter, const std::vector<float>& input, bool silent,
+                                        bool* produced = nullptr)
+{
+    const int n = static_cast<int>(input.size());
+    CDynamicAudioStreams in;
+    CDynamicAudioStreams out;
+    FillStreams(in, 1, n, [&](int, int k) { return input[static_cast<std::size_t>(k)]; });
+    FillStreams(out, 1, n, [](int, int) { return 7.0f; });
+    in.GetVector()[0].SetSilent(silent);
+    CAudioBlock block;
+    block.inputs = &in;
+    block.outputs = &out;
+    block.sampleCount = n;
+    if (silent)
+    {
+        const bool result = filter.ProcessSilentInput(block);
+        if (produced != nullptr)
+            *produced = result;
+    }
+    else
+    {
+        filter.Process(block);
+    }
+    return out.GetAt(0).IsSilent() ? Constant(n, 0.0f) : Samples(out.GetAt(0));
+}
+
+TEST(FilterParallelizer, SilentInputReachesTheBranchesAsSilenceSoTheirTailsEnd)
+{
+    // The same comb branch twice: one parallelizer is handed the silence as
+    // silent input, the other processes every block of zeros.
+    using Orvel::Audio::DSP::Filters::CCombFilter;
+    constexpr int n = 64;
+    CFilterParallelizer skipping;
+    CFilterParallelizer reference;
+    auto* comb = new CCombFilter(1);
+    auto* referenceComb = new CCombFilter(1);
+    skipping.AddFilter(comb, true);
+    reference.AddFilter(referenceComb, true);
+    for (CFilterParallelizer* parallel : {&skipping, &reference})
+    {
+        parallel->Init(kParallelRate, MakeInitConfig(1, 1, n));
+        SetParams(*parallel->GetChild(0), {{0, 1000.0}, {1, 50.0}});
+    }
+
+    // A second of tone settles the comb's gliding delay, then silence, then tone again.
+    const int toneBlocks = static_cast<int>(kParallelRate) / n;
+    std::vector<float> tone(n);
+    int skipped = 0;
+    for (int b = 0; b < toneBlocks + 8 + 4; ++b)
+    {
+        const bool silent = b >= toneBlocks && b < toneBlocks + 8;
+        for (int k = 0; k < n; ++k)
+            tone[static_cast<std::size_t>(k)] =
+                silent ? 0.0f : static_cast<float>(0.5 * std::sin(0.03 * (b * n + k)));
+        bool produced = true;
+        const std::vector<float> out = RunParallelMonoBlock(skipping, tone, silent, &produced);
+        const std::vector<float> expected = RunParallelMonoBlock(reference, tone, false);
+        ASSERT_EQ(out, expected) << "block " << b;
+        if (silent && !produced)
+            ++skipped;
+    }
+    ASSERT_LT(comb->GetTailSize(), n);
+    // The comb's tail (under a block) rings out in the first silent block; the
+    // others are left out, and the tone after them is processed as before.
+    EXPECT_EQ(skipped, 7);
 }
 
 TEST(FilterParallelizer, EveryBranchSeesTheBlocksTransportAndRequest)
