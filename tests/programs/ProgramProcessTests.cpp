@@ -573,14 +573,18 @@ TEST_F(X11TidewellProcess, ASecondReceiverOnATakenPortSaysSoAndRunsOn)
     const std::string inUse = "[PORT " + std::to_string(port) + " IN USE]";
     const std::vector<std::string> idle{inUse, Audio::Network::kNotConnectedName};
     std::vector<SReading> readings;
+    // Side by side, so that each face is read whole: a window raised over the other
+    // shows the other's pixels until it has painted itself again.
+    int column = 0;
+    for (Window window : FindWindowsByTitle(m_display, "Tidewell"))
+        XMoveWindow(m_display, window, 960 * column++, 0);
+    XSync(m_display, False);
     WaitFor(
         [&]
         {
             readings.clear();
             for (Window window : FindWindowsByTitle(m_display, "Tidewell"))
             {
-                XRaiseWindow(m_display, window);
-                XSync(m_display, False);
                 const SPixels shot = CaptureWindow(m_display, window);
                 readings.push_back(TidewellFace::ReadIdleState(shot, idle));
                 SavePng(shot, std::filesystem::path(ORVEL_TEST_OUTPUT_DIR) /
