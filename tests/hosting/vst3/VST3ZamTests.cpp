@@ -280,8 +280,10 @@ TEST_F(ZamVST3, EveryProgramLeavesTheHostWithTheControllersValues)
             {
                 CVST3HostParamAdapter& param = effect.Params().GetAdapter(i);
                 if (!param.IsReadOnly())
+                {
                     EXPECT_EQ(effect.Params().GetCurrentValue(i), controller->getParamNormalized(param.GetId()))
                         << "program " << p << ", " << param.GetTitle();
+                }
             }
         }
     }

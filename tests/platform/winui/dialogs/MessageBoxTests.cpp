@@ -172,7 +172,9 @@ TEST_F(MessageBoxTest, ALongMessageWrapsIntoATallerBoxOfReadableWidth)
             EXPECT_GE(rect.bottom - rect.top, (oneLine.bottom - oneLine.top) + 2 * 12) << c.name;
         }
         else if (std::string(c.name) != "short")
+        {
             EXPECT_EQ(rect.bottom - rect.top, oneLine.bottom - oneLine.top) << c.name << ": a word is not cut";
+        }
     }
 }
 
