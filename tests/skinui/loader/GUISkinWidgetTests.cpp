@@ -39,15 +39,6 @@ namespace
 using Testing::CRecordingWidgetParser;
 namespace T = WinUi::Testing;
 
-class CTestWindow : public GUI::CWindow
-{
-public:
-    bool CreateStep(WinUi::HWND owner) override
-    {
-        return CreateNative(owner, GUI::kWindowClosable | GUI::kWindowOverlapped);
-    }
-};
-
 class CSkinWidgetTest : public ::testing::Test
 {
 protected:
@@ -90,7 +81,7 @@ protected:
     }
 
     std::filesystem::path folder;
-    CTestWindow window;
+    Testing::CTopWindow window;
     CGUISkinWidget widget;
 };
 

@@ -39,15 +39,6 @@ namespace Obj = DataModel::Objects;
 namespace T = WinUi::Testing;
 using Testing::CRecordingWidgetParser;
 
-class CTestWindow : public GUI::CWindow
-{
-public:
-    bool CreateStep(WinUi::HWND owner) override
-    {
-        return CreateNative(owner, GUI::kWindowClosable | GUI::kWindowOverlapped);
-    }
-};
-
 class CWriteText : public virtual Core::ICommand
 {
 public:
@@ -147,7 +138,7 @@ protected:
     }
 
     std::filesystem::path folder;
-    CTestWindow window;
+    Testing::CTopWindow window;
     CGUISkinWidget widget;
     std::vector<std::string> built;
     std::map<std::string, ISkinUI*> subSkins;
