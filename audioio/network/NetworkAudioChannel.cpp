@@ -137,9 +137,10 @@ void CNetworkAudioChannel::Write(const SNetworkIOBlock& block, double latencyMs)
                 PushSamples(ring, nullptr, 1, 0, frames);
         }
 
-        m_fill = static_cast<int>(std::min<long long>(static_cast<long long>(m_fill) + frames, INT_MAX / 2));
-        if (!m_rings.empty())
-            m_fill = std::min(m_fill, m_rings[0].GetCount());
+        const int fill = static_cast<int>(std::min<long long>(static_cast<long long>(m_fill) + frames, INT_MAX / 2));
+        m_fill = m_rings.empty() ? fill : std::min(fill, m_rings[0].GetCount());
+        if (m_hasPlayed && fill > m_fill)
+            m_skippedFrames.fetch_add(fill - m_fill, std::memory_order_relaxed);
         m_lastWriteSize = frames;
         m_writtenFrames.fetch_add(frames, std::memory_order_relaxed);
     }
@@ -178,6 +179,9 @@ bool CNetworkAudioChannel::Read(const SNetworkIOBlock& block, bool offline, int*
         m_fill = target;
         m_readIndex = (m_rings[0].GetPosition() - target + 1) & m_rings[0].GetMask();
         m_fillTarget = target;
+        if (m_afterDropout)
+            m_skippedFrames.fetch_add(excess, std::memory_order_relaxed);
+        m_afterDropout = false;
         if (!offline)
         {
             m_blockSize = n;
@@ -258,7 +262,8 @@ bool CNetworkAudioChannel::Read(const SNetworkIOBlock& block, bool offline, int*
             {
                 m_playing = false;
                 m_dropouts.fetch_add(1);
-                m_reprime = true;
+                m_overflows.fetch_add(1, std::memory_order_relaxed);
+                m_reprime = m_afterDropout = true;
             }
         }
         else if (!offline || overflow)
@@ -269,7 +274,8 @@ bool CNetworkAudioChannel::Read(const SNetworkIOBlock& block, bool offline, int*
             m_fill = 0;
             m_playing = false;
             m_dropouts.fetch_add(1);
-            m_reprime = true;
+            (overflow ? m_overflows : m_underruns).fetch_add(1, std::memory_order_relaxed);
+            m_reprime = m_afterDropout = true;
         }
     }
     return m_playing && n <= fillBefore;
@@ -289,7 +295,7 @@ void CNetworkAudioChannel::Reset(double sampleRate)
         m_bufferLevel.store(0.0);
         m_dropouts.store(0);
         m_midiActivity.store(0.0);
-        m_playing = m_hasPlayed = m_reprime = false;
+        m_playing = m_hasPlayed = m_reprime = m_afterDropout = false;
         m_resamplerLatency = 0.0;
         m_writeTimeBase = 0.0;
         m_measuredOffset = 0.0;
@@ -304,6 +310,7 @@ void CNetworkAudioChannel::Flush()
     {
         Core::CLockGuard guard(m_bufferLock);
         m_reprime = m_hasPlayed;
+        m_afterDropout = false;
         m_fill = 0;
         m_playing = false;
         m_midi.Clear();
