@@ -8,7 +8,10 @@
 // Playback starts once the fill reaches the target (the larger of the minimum
 // fill, the read size and the producer's block size) and starts on the newest
 // target frames; an underrun or an overflow (fill above target x overflow
-// factor) stops it and counts a dropout. Without a minimum fill the target
+// factor) stops it and counts a dropout. The read that underruns plays the
+// frames it has, then silence; the restart after an underrun plays every frame
+// buffered since (they came late, and skipping them would lose audio), after an
+// overflow the newest target frames. Without a minimum fill the target
 // also carries a jitter margin: a real-time underrun shows that blocks arrive
 // later than one producer block allows, so each one adds a consumer block of
 // margin to the next priming (up to kMaxJitterMarginBlocks blocks and half the
@@ -191,7 +194,8 @@ private:
     bool m_playing = false;
     bool m_hasPlayed = false;
     bool m_reprime = false;
-    bool m_afterDropout = false; // the next priming restarts after an underrun or overflow
+    bool m_afterDropout = false;  // the next priming restarts after an underrun or overflow
+    bool m_afterUnderrun = false; // ... after an underrun: the buffered frames are late, not stale
     Core::ICommand* m_dataCallback = nullptr;
     Core::ICommand* m_resetCallback = nullptr;
     Core::ICommand* m_flushCallback = nullptr;
