@@ -21,7 +21,9 @@
 // Where a missed impulse was lost: each 0.1 s window from one impulse to the next
 // notes this client's longest gap between JACK cycles, its late cycles (more than
 // two periods after the one before: the dummy driver's thread or the machine
-// stalled), its catch-up cycles (less than half a period after a late one), how far
+// stalled), its catch-up cycles (less than half a period after a late one), the frames
+// of cycles the server ran without this client (its frame time jumped) and the
+// server's xruns, how far
 // the window's cycles ran behind the wall clock, and the samples the send filter's
 // queue dropped (our sending thread late); the run prints every missed impulse's
 // window to stderr with a count of each kind, beside the same counts over all
@@ -94,6 +96,10 @@ struct SRouteWindow
     double behindMs = 0.0; // wall time of the window beyond its 0.1 s of audio
     std::int64_t sendDropped = 0;
     int receiverDropouts = 0; // of the in-process receiver (BENCH_ROAD=gritbox)
+    // Frames of the server's clock whose cycles this client was not run in (the
+    // server went on without it): what Tidewell played then never reached it.
+    long long skippedFrames = 0;
+    int xruns = 0; // the server's xrun reports
     bool missed = false;
 };
 
@@ -225,6 +231,14 @@ public:
             return;
         m_record = jack_port_register(m_client, "record", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
         jack_set_process_callback(m_client, &CRouteProbe::OnProcess, this);
+        jack_set_xrun_callback(
+            m_client,
+            [](void* self)
+            {
+                static_cast<CRouteProbe*>(self)->m_xruns.fetch_add(1);
+                return 0;
+            },
+            this);
         if (m_record == nullptr || jack_activate(m_client) != 0)
         {
             jack_client_close(m_client);
@@ -287,6 +301,14 @@ private:
     void Process(int frames)
     {
         const auto now = std::chrono::steady_clock::now();
+        const jack_nframes_t cycleStart = jack_last_frame_time(m_client);
+        if (m_cycles > 0)
+        {
+            const long long advanced = static_cast<jack_nframes_t>(cycleStart - m_lastCycleStart);
+            m_window.skippedFrames += std::max(advanced - m_lastFrames, 0LL);
+        }
+        m_lastCycleStart = cycleStart;
+        m_lastFrames = frames;
         if (m_cycles++ > 0)
         {
             const double gapMs = std::chrono::duration<double, std::milli>(now - m_lastCycle).count();
@@ -314,6 +336,9 @@ private:
             m_window.behindMs =
                 std::chrono::duration<double, std::milli>(now - m_windowStart).count() - kImpulseEvery / 48.0;
             m_window.missed = m_waiting;
+            const int xruns = m_xruns.load();
+            m_window.xruns = xruns - m_xrunsBefore;
+            m_xrunsBefore = xruns;
             const int dropouts = ReceiverDropouts();
             m_window.receiverDropouts = dropouts - m_dropoutsBefore;
             m_dropoutsBefore = dropouts;
@@ -376,6 +401,10 @@ private:
     Orvel::Audio::Network::Test::SStreams m_received;
     std::unique_ptr<Orvel::Audio::Network::ThreadedTCPAudioMIDIServer> m_receiver;
     int m_dropoutsBefore = 0;
+    jack_nframes_t m_lastCycleStart = 0;
+    long long m_lastFrames = 0;
+    std::atomic<int> m_xruns{0};
+    int m_xrunsBefore = 0;
     std::chrono::steady_clock::time_point m_lastCycle{};
     std::chrono::steady_clock::time_point m_windowStart{};
     long long m_cycles = 0;
@@ -423,7 +452,7 @@ void PrintWindows(int frames, const std::vector<SRouteWindow>& windows, const st
     {
         int all = 0;
         int missed = 0;
-    } late, behind, dropped, dropout, none;
+    } late, behind, dropped, dropout, skipped, none;
     const double periodMs = frames * 1000.0 / 48000.0;
     std::fprintf(stderr, "== %d frames: missed impulses (window from sending it to sending the next)\n", frames);
     for (std::size_t index = 0; index < windows.size(); ++index)
@@ -434,9 +463,11 @@ void PrintWindows(int frames, const std::vector<SRouteWindow>& windows, const st
         const bool isBehind = window.behindMs > 2.0 * periodMs;
         const bool isDropped = window.sendDropped > 0;
         const bool isDropout = window.receiverDropouts > 0;
+        const bool isSkipped = window.skippedFrames > 0;
         for (auto [kind, holds] :
              {std::pair{&late, isLate}, std::pair{&behind, isBehind}, std::pair{&dropped, isDropped},
-              std::pair{&dropout, isDropout}, std::pair{&none, !isLate && !isBehind && !isDropped && !isDropout}})
+              std::pair{&dropout, isDropout}, std::pair{&skipped, isSkipped},
+              std::pair{&none, !isLate && !isBehind && !isDropped && !isDropout && !isSkipped}})
             if (holds)
             {
                 ++kind->all;
@@ -445,9 +476,11 @@ void PrintWindows(int frames, const std::vector<SRouteWindow>& windows, const st
         if (window.missed)
             std::fprintf(stderr,
                          "  missed at %.1f s: longest cycle gap %.1f ms, %d late cycles, %d catch-up cycles, %.1f ms behind the "
-                         "wall clock, %lld samples dropped by the send queue, %d receiver dropouts\n",
+                         "wall clock, %lld samples dropped by the send queue, %d receiver dropouts, %lld frames of "
+                         "cycles this client was left out of, %d xruns\n",
                          0.1 * static_cast<double>(index + 1), window.longestGapMs, window.lateCycles, window.catchUpCycles, window.behindMs,
-                         static_cast<long long>(window.sendDropped), window.receiverDropouts);
+                         static_cast<long long>(window.sendDropped), window.receiverDropouts, window.skippedFrames,
+                         window.xruns);
         if (window.missed)
         {
             const std::vector<const SProgramNote*> found = notesOf(index);
@@ -459,10 +492,10 @@ void PrintWindows(int frames, const std::vector<SRouteWindow>& windows, const st
     }
     std::fprintf(stderr,
                  "  windows %zu: with a late JACK cycle %d (missed %d), behind the wall clock %d (missed %d), with "
-                 "send-queue drops %d (missed %d), with an in-process receiver dropout %d (missed %d), with none of "
-                 "these %d (missed %d)\n",
+                 "send-queue drops %d (missed %d), with an in-process receiver dropout %d (missed %d), with cycles "
+                 "this client was left out of %d (missed %d), with none of these %d (missed %d)\n",
                  windows.size(), late.all, late.missed, behind.all, behind.missed, dropped.all, dropped.missed,
-                 dropout.all, dropout.missed, none.all, none.missed);
+                 dropout.all, dropout.missed, skipped.all, skipped.missed, none.all, none.missed);
     std::fprintf(stderr, "  missed windows with a program's note of lost audio: %d; notes in all: %zu\n", missedWithNote,
                  notes.size());
     for (const SProgramNote& note : notes)
@@ -473,6 +506,8 @@ void PrintWindows(int frames, const std::vector<SRouteWindow>& windows, const st
     state.counters["missed_late"] = late.missed;
     state.counters["missed_send_dropped"] = dropped.missed;
     state.counters["windows_dropout"] = dropout.all;
+    state.counters["windows_left_out"] = skipped.all;
+    state.counters["missed_left_out"] = skipped.missed;
     state.counters["missed_dropout"] = dropout.missed;
     state.counters["missed_none"] = none.missed;
 }
