@@ -452,7 +452,7 @@ void PrintWindows(int frames, const std::vector<SRouteWindow>& windows, const st
     {
         int all = 0;
         int missed = 0;
-    } late, behind, dropped, dropout, skipped, none;
+    } late, behind, dropped, dropout, skipped, xrun, jack, none;
     const double periodMs = frames * 1000.0 / 48000.0;
     std::fprintf(stderr, "== %d frames: missed impulses (window from sending it to sending the next)\n", frames);
     for (std::size_t index = 0; index < windows.size(); ++index)
@@ -464,10 +464,12 @@ void PrintWindows(int frames, const std::vector<SRouteWindow>& windows, const st
         const bool isDropped = window.sendDropped > 0;
         const bool isDropout = window.receiverDropouts > 0;
         const bool isSkipped = window.skippedFrames > 0;
+        const bool isXrun = window.xruns > 0;
         for (auto [kind, holds] :
              {std::pair{&late, isLate}, std::pair{&behind, isBehind}, std::pair{&dropped, isDropped},
-              std::pair{&dropout, isDropout}, std::pair{&skipped, isSkipped},
-              std::pair{&none, !isLate && !isBehind && !isDropped && !isDropout && !isSkipped}})
+              std::pair{&dropout, isDropout}, std::pair{&skipped, isSkipped}, std::pair{&xrun, isXrun},
+              std::pair{&jack, isSkipped || isXrun},
+              std::pair{&none, !isLate && !isBehind && !isDropped && !isDropout && !isSkipped && !isXrun}})
             if (holds)
             {
                 ++kind->all;
@@ -493,9 +495,11 @@ void PrintWindows(int frames, const std::vector<SRouteWindow>& windows, const st
     std::fprintf(stderr,
                  "  windows %zu: with a late JACK cycle %d (missed %d), behind the wall clock %d (missed %d), with "
                  "send-queue drops %d (missed %d), with an in-process receiver dropout %d (missed %d), with cycles "
-                 "this client was left out of %d (missed %d), with none of these %d (missed %d)\n",
+                 "this client was left out of %d (missed %d), with an xrun %d (missed %d), with either of these two %d "
+                 "(missed %d), with none of these %d (missed %d)\n",
                  windows.size(), late.all, late.missed, behind.all, behind.missed, dropped.all, dropped.missed,
-                 dropout.all, dropout.missed, skipped.all, skipped.missed, none.all, none.missed);
+                 dropout.all, dropout.missed, skipped.all, skipped.missed, xrun.all, xrun.missed, jack.all, jack.missed,
+                 none.all, none.missed);
     std::fprintf(stderr, "  missed windows with a program's note of lost audio: %d; notes in all: %zu\n", missedWithNote,
                  notes.size());
     for (const SProgramNote& note : notes)
@@ -508,6 +512,9 @@ void PrintWindows(int frames, const std::vector<SRouteWindow>& windows, const st
     state.counters["windows_dropout"] = dropout.all;
     state.counters["windows_left_out"] = skipped.all;
     state.counters["missed_left_out"] = skipped.missed;
+    state.counters["windows_xrun"] = xrun.all;
+    state.counters["missed_xrun"] = xrun.missed;
+    state.counters["missed_jack"] = jack.missed;
     state.counters["missed_dropout"] = dropout.missed;
     state.counters["missed_none"] = none.missed;
 }
