@@ -162,7 +162,14 @@ public:
         m_thread = std::thread(
             [this, logs = std::move(logs), windowOf]
             {
-                std::vector<std::streamoff> read(logs.size(), 0);
+                // Only what comes from now on: the lines of the settling time are not the windows'.
+                std::vector<std::streamoff> read;
+                for (const auto& log : logs)
+                {
+                    std::error_code error;
+                    const auto size = std::filesystem::file_size(log.second, error);
+                    read.push_back(error ? 0 : static_cast<std::streamoff>(size));
+                }
                 while (!m_stop.load())
                 {
                     std::this_thread::sleep_for(std::chrono::milliseconds(5));
