@@ -22,10 +22,10 @@
 // notes this client's longest gap between JACK cycles, its late cycles (more than
 // two periods after the one before: the dummy driver's thread or the machine
 // stalled), its catch-up cycles (less than half a period after a late one), the frames
-// of cycles the server ran without this client (its frame time jumped) and the
-// server's xruns, how far
-// the window's cycles ran behind the wall clock, and the samples the send filter's
-// queue dropped (our sending thread late); the run prints every missed impulse's
+// of cycles the server ran without this client (its frame time jumped: what Tidewell
+// played then never reached it) and the server's xruns, how far the window's cycles
+// ran behind the wall clock, and the samples the send filter's queue dropped (our
+// sending thread late); the run prints every missed impulse's
 // window to stderr with a count of each kind, beside the same counts over all
 // windows, and reports the processors' steal time over the minute.
 // BENCH_RCV_BUFFER sets Tidewell's "Rcv Buffer" (frames; default 0, "none": the
