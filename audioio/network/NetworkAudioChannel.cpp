@@ -137,9 +137,10 @@ void CNetworkAudioChannel::Write(const SNetworkIOBlock& block, double latencyMs)
                 PushSamples(ring, nullptr, 1, 0, frames);
         }
 
-        m_fill = static_cast<int>(std::min<long long>(static_cast<long long>(m_fill) + frames, INT_MAX / 2));
-        if (!m_rings.empty())
-            m_fill = std::min(m_fill, m_rings[0].GetCount());
+        const int fill = static_cast<int>(std::min<long long>(static_cast<long long>(m_fill) + frames, INT_MAX / 2));
+        m_fill = m_rings.empty() ? fill : std::min(fill, m_rings[0].GetCount());
+        if (m_hasPlayed && fill > m_fill)
+            m_skippedFrames.fetch_add(fill - m_fill, std::memory_order_relaxed);
         m_lastWriteSize = frames;
         m_writtenFrames.fetch_add(frames, std::memory_order_relaxed);
     }
@@ -171,17 +172,24 @@ bool CNetworkAudioChannel::Read(const SNetworkIOBlock& block, bool offline, int*
     if (!m_playing && target <= m_fill && !m_rings.empty())
     {
         // Start on the newest `target` frames: what is older would only add latency.
+        // After an underrun every buffered frame is the stream's continuation that
+        // came late: it all plays (unless so much came that it would overflow).
         m_watch.Stop();
-        const int excess = m_fill - target;
+        const int start =
+            m_afterUnderrun && m_fill <= target * m_overflowFactor ? m_fill : target;
+        const int excess = m_fill - start;
         m_playing = m_hasPlayed = true;
         m_midi.RemoveEventsBefore(excess);
-        m_fill = target;
-        m_readIndex = (m_rings[0].GetPosition() - target + 1) & m_rings[0].GetMask();
+        m_fill = start;
+        m_readIndex = (m_rings[0].GetPosition() - start + 1) & m_rings[0].GetMask();
         m_fillTarget = target;
+        if (m_afterDropout)
+            m_skippedFrames.fetch_add(excess, std::memory_order_relaxed);
+        m_afterDropout = m_afterUnderrun = false;
         if (!offline)
         {
             m_blockSize = n;
-            m_latencyFill = std::max(target - n, 0);
+            m_latencyFill = std::max(start - n, 0);
         }
         else
         {
@@ -258,7 +266,8 @@ bool CNetworkAudioChannel::Read(const SNetworkIOBlock& block, bool offline, int*
             {
                 m_playing = false;
                 m_dropouts.fetch_add(1);
-                m_reprime = true;
+                m_overflows.fetch_add(1, std::memory_order_relaxed);
+                m_reprime = m_afterDropout = true;
             }
         }
         else if (!offline || overflow)
@@ -269,7 +278,9 @@ bool CNetworkAudioChannel::Read(const SNetworkIOBlock& block, bool offline, int*
             m_fill = 0;
             m_playing = false;
             m_dropouts.fetch_add(1);
-            m_reprime = true;
+            (overflow ? m_overflows : m_underruns).fetch_add(1, std::memory_order_relaxed);
+            m_reprime = m_afterDropout = true;
+            m_afterUnderrun = !overflow;
         }
     }
     return m_playing && n <= fillBefore;
@@ -289,7 +300,7 @@ void CNetworkAudioChannel::Reset(double sampleRate)
         m_bufferLevel.store(0.0);
         m_dropouts.store(0);
         m_midiActivity.store(0.0);
-        m_playing = m_hasPlayed = m_reprime = false;
+        m_playing = m_hasPlayed = m_reprime = m_afterDropout = m_afterUnderrun = false;
         m_resamplerLatency = 0.0;
         m_writeTimeBase = 0.0;
         m_measuredOffset = 0.0;
@@ -304,6 +315,7 @@ void CNetworkAudioChannel::Flush()
     {
         Core::CLockGuard guard(m_bufferLock);
         m_reprime = m_hasPlayed;
+        m_afterDropout = m_afterUnderrun = false;
         m_fill = 0;
         m_playing = false;
         m_midi.Clear();

@@ -8,7 +8,10 @@
 // Playback starts once the fill reaches the target (the larger of the minimum
 // fill, the read size and the producer's block size) and starts on the newest
 // target frames; an underrun or an overflow (fill above target x overflow
-// factor) stops it and counts a dropout. Without a minimum fill the target
+// factor) stops it and counts a dropout. The read that underruns plays the
+// frames it has, then silence; the restart after an underrun plays every frame
+// buffered since (they came late, and skipping them would lose audio), after an
+// overflow the newest target frames. Without a minimum fill the target
 // also carries a jitter margin: a real-time underrun shows that blocks arrive
 // later than one producer block allows, so each one adds a consumer block of
 // margin to the next priming (up to kMaxJitterMarginBlocks blocks and half the
@@ -134,6 +137,13 @@ public:
     // sender's count it tells where a missing block is).
     std::int64_t GetWrittenFrames() const { return m_writtenFrames.load(std::memory_order_relaxed); }
     void ResetDropoutCount() { m_dropouts.store(0); }
+    // What playback has lost since construction (diagnostics: the server notes it in
+    // the message log): real-time underruns, overflows, and the frames that arrived
+    // but were never played (skipped to the newest on restarting after a dropout, or
+    // overwritten in a full ring).
+    int GetUnderrunCount() const { return m_underruns.load(std::memory_order_relaxed); }
+    int GetOverflowCount() const { return m_overflows.load(std::memory_order_relaxed); }
+    std::int64_t GetSkippedFrames() const { return m_skippedFrames.load(std::memory_order_relaxed); }
     double GetMIDIActivity() const { return m_midiActivity.load(); }
     int GetReceivedChannelsCount() const { return m_receivedChannels.load(); }
     // Samples over which MIDI activity falls from 1 to 0.
@@ -160,6 +170,9 @@ private:
     std::atomic<double> m_bufferLevel = 0.0;
     std::atomic<int> m_dropouts = 0;
     std::atomic<std::int64_t> m_writtenFrames = 0;
+    std::atomic<int> m_underruns = 0;
+    std::atomic<int> m_overflows = 0;
+    std::atomic<std::int64_t> m_skippedFrames = 0;
     std::atomic<bool> m_midiEnabled = true;
     std::atomic<bool> m_audioEnabled = true;
     std::atomic<double> m_midiActivity = 0.0;
@@ -181,6 +194,8 @@ private:
     bool m_playing = false;
     bool m_hasPlayed = false;
     bool m_reprime = false;
+    bool m_afterDropout = false;  // the next priming restarts after an underrun or overflow
+    bool m_afterUnderrun = false; // ... after an underrun: the buffered frames are late, not stale
     Core::ICommand* m_dataCallback = nullptr;
     Core::ICommand* m_resetCallback = nullptr;
     Core::ICommand* m_flushCallback = nullptr;

@@ -34,6 +34,8 @@
 #include "dsp/runtime/DynamicStringsValues.h"
 
 #include <atomic>
+#include <climits>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -176,6 +178,9 @@ private:
     // The message's flat form into the message buffer; false when it failed.
     bool Flatten(const Serialization::CMemDataObject& message);
     void PublishStatus();
+    // One line on standard error, at most once a second, when the send queue has
+    // dropped audio (the sending task fell behind the audio thread).
+    void NoteDroppedSamples();
 
     CProcessInfo m_processInfo;
     mutable CDynamicStringsValues m_outputStrings{1};
@@ -241,6 +246,8 @@ private:
     Network::SQueuedPacket m_packet;
     std::string m_status;
     std::string m_publishedStatus;
+    std::int64_t m_notedDropped = 0;
+    std::int64_t m_lastDropNoteMs = INT64_MIN;
 };
 
 } // namespace Orvel::Audio::DSP::Filters

@@ -18,6 +18,7 @@
 #include "datamodel/processing/AudioStreamFunctions.h"
 #include "serialization/MemDataObject.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 
@@ -75,6 +76,22 @@ void CNetworkClientFilter::PublishStatus()
         m_publishedStatus = m_status;
 }
 
+void CNetworkClientFilter::NoteDroppedSamples()
+{
+    const std::int64_t dropped = m_queue.GetDroppedSamples();
+    if (dropped == m_notedDropped)
+        return;
+    const std::int64_t nowMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   std::chrono::steady_clock::now().time_since_epoch())
+                                   .count();
+    if (m_lastDropNoteMs != INT64_MIN && nowMs - m_lastDropNoteMs < 1000)
+        return;
+    std::fprintf(stderr, "network: the send queue dropped %lld samples (the sending thread fell behind)\n",
+                 static_cast<long long>(dropped - m_notedDropped));
+    m_notedDropped = dropped;
+    m_lastDropNoteMs = nowMs;
+}
+
 void CNetworkClientFilter::RunSendTask()
 {
     m_queue.Take(m_packetLength.load(), m_packet);
@@ -107,6 +124,7 @@ void CNetworkClientFilter::RunSendTask()
 
         m_queue.EndIteration();
         PublishStatus();
+        NoteDroppedSamples();
 
         m_queue.Take(m_packetLength.load(), m_packet);
         if (m_packet.samples == 0 && !FilterInputsHaveChanges(m_queue.GetTaskInputs()))

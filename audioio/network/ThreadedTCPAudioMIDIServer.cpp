@@ -523,6 +523,30 @@ void ThreadedTCPAudioMIDIServer::WriteAudio(DSP::IAudioData& audio, double laten
     m_hasResampler.store(m_resampler != nullptr);
     m_resamplerLatencyShown.store(m_resamplerLatency);
     m_channel.Write(block, latencyMs);
+    NoteLosses();
+}
+
+void ThreadedTCPAudioMIDIServer::NoteLosses()
+{
+    const int underruns = m_channel.GetUnderrunCount();
+    const int overflows = m_channel.GetOverflowCount();
+    const std::int64_t skipped = m_channel.GetSkippedFrames();
+    if (underruns == m_notedUnderruns && overflows == m_notedOverflows && skipped == m_notedSkipped)
+        return;
+    const std::int64_t nowMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   std::chrono::steady_clock::now().time_since_epoch())
+                                   .count();
+    if (m_lastLossNoteMs != INT64_MIN && nowMs - m_lastLossNoteMs < 1000)
+        return;
+    std::fprintf(stderr,
+                 "network: port %d: playback lost audio: %d underruns (blocks came late), %d overflows (too much "
+                 "buffered), %lld received frames skipped on restarting\n",
+                 m_server.GetBoundPort(), underruns - m_notedUnderruns, overflows - m_notedOverflows,
+                 static_cast<long long>(skipped - m_notedSkipped));
+    m_notedUnderruns = underruns;
+    m_notedOverflows = overflows;
+    m_notedSkipped = skipped;
+    m_lastLossNoteMs = nowMs;
 }
 
 } // namespace Orvel::Audio::Network

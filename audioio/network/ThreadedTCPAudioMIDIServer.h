@@ -25,6 +25,7 @@
 #include "dsp/midi/BufferMIDITarget.h"
 
 #include <atomic>
+#include <climits>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -128,6 +129,9 @@ private:
     void WriteAudio(DSP::IAudioData& audio, double latencyMs);
     // Output streams of `frames` frames for `channels` channels; reused across blocks.
     Core::IVector<DSP::IAudioStream>& PrepareOutputs(int channels, int frames);
+    // One line on standard error, at most once a second, when playback lost audio
+    // (the channel's dropouts and skipped frames since the last line).
+    void NoteLosses();
 
     CLightTCPServer m_server;
     System::CThread m_thread;
@@ -156,6 +160,10 @@ private:
     std::atomic<double> m_senderLatency = 0.0;
     std::atomic<double> m_clockOffset = 0.0;
     int m_lastChannelCount = -1;
+    int m_notedUnderruns = 0;
+    int m_notedOverflows = 0;
+    std::int64_t m_notedSkipped = 0;
+    std::int64_t m_lastLossNoteMs = INT64_MIN;
     std::atomic<bool> m_synced = false;
     int m_senderVersion = 0;
     bool m_offline = false;

@@ -24,8 +24,8 @@ namespace Orvel::Bench
 {
 
 // Starts `arguments` (found on PATH) with its standard output into `output` and its
-// errors dropped; -1 when it could not start.
-inline pid_t Spawn(const std::vector<std::string>& arguments, const char* output)
+// errors dropped (`keepErrors`: into `output` too); -1 when it could not start.
+inline pid_t Spawn(const std::vector<std::string>& arguments, const char* output, bool keepErrors = false)
 {
     std::vector<char*> argv;
     for (const std::string& argument : arguments)
@@ -34,7 +34,10 @@ inline pid_t Spawn(const std::vector<std::string>& arguments, const char* output
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    if (keepErrors)
+        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    else
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     pid_t child = -1;
     const int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -75,6 +78,7 @@ public:
 
     bool IsRunning() const { return m_running; }
     const std::string& GetName() const { return m_name; }
+    pid_t GetPid() const { return m_pid; }
 
 private:
     std::string m_name;

@@ -124,11 +124,17 @@ void CNetworkServerFilter::ProcessBlock(CAudioBlock& block)
     WaitOffline(samples);
 
     bool delivered = false;
+    // The channel fills every output of a read: on an underrun the frames that came,
+    // then silence, which must reach the outputs as they are.
+    bool filled = false;
     {
         Core::CLockGuard guard(m_serverLock);
         Network::CNetworkAudioChannel* channel = m_server != nullptr ? m_server->GetActiveChannel() : nullptr;
         if (channel != nullptr)
+        {
             ReadChannel(*m_server, *channel, block, thru, delivered);
+            filled = samples > 0;
+        }
         else
         {
             // Each value is stored once per block, so that readers on other
@@ -160,7 +166,7 @@ void CNetworkServerFilter::ProcessBlock(CAudioBlock& block)
         block.midiOutput->AddEvents(m_midi.GetEvents());
         m_midi.Clear();
     }
-    if (!delivered && block.outputs != nullptr)
+    if (!delivered && !filled && block.outputs != nullptr)
         ClearAudioStreams(*block.outputs, samples);
 }
 

@@ -159,9 +159,75 @@ TEST(NetworkAudioChannel, OverflowDeliversTheBlockThenRestarts)
     EXPECT_EQ(out.At(0, 0), 256.0f);
     EXPECT_FALSE(s.channel.IsPlaying());
     EXPECT_EQ(s.channel.GetDropoutCount(), 1);
-    // The next read re-primes on the newest 256 frames.
+    // The next read re-primes on the newest 256 frames, and counts the 384 skipped.
     EXPECT_TRUE(s.Read(out, 128));
     EXPECT_EQ(out.At(0, 0), 1024.0f - 256.0f);
+    EXPECT_EQ(s.channel.GetOverflowCount(), 1);
+    EXPECT_EQ(s.channel.GetUnderrunCount(), 0);
+    EXPECT_EQ(s.channel.GetSkippedFrames(), 384);
+}
+
+// After an underrun the frames that come are the stream's continuation, late: the
+// restart plays them all from the first, however they were cut into blocks, and
+// skips to the newest target frames only when so many came that they overflow.
+TEST(NetworkAudioChannel, TheRestartAfterAnUnderrunLosesNoFrameThatCame)
+{
+    const struct
+    {
+        int size; // of each block the sender sends after the underrun
+        int blocks;
+        bool readBetween; // the consumer tries to read after each block
+        float firstPlayed; // the value of the first frame played on restarting
+        int skipped;
+        int fill; // after the restart's read
+    } cases[] = {
+        {100, 3, true, 128.0f, 0, 300 - 128},                 // 300 buffered: below twice the target of 256
+        {128, 2, true, 128.0f, 0, 256 - 128},                 // just the target
+        {100, 6, false, 128.0f + 600 - 256, 600 - 256, 128}, // 600: above twice the target, the newest 256 play
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.blocks << " x " << c.size);
+        SChannel s(1);
+        SBlock out(1, 128, -1.0f);
+        s.Write(1, 128);
+        ASSERT_TRUE(s.Read(out, 128));
+        EXPECT_FALSE(s.Read(out, 128)); // underrun: the target grows to 256
+        for (int b = 0; b < c.blocks; ++b) // frames from 128 on
+        {
+            s.Write(1, c.size);
+            if (c.readBetween && b + 1 < c.blocks)
+                EXPECT_FALSE(s.Read(out, 128));
+        }
+        ASSERT_TRUE(s.Read(out, 128));
+        EXPECT_EQ(out.At(0, 0), c.firstPlayed);
+        EXPECT_EQ(out.At(0, 127), c.firstPlayed + 127.0f);
+        EXPECT_EQ(s.channel.GetFill(), c.fill);
+        EXPECT_EQ(s.channel.GetFillTarget(), 256);
+        EXPECT_EQ(s.channel.GetUnderrunCount(), 1);
+        EXPECT_EQ(s.channel.GetOverflowCount(), 0);
+        EXPECT_EQ(s.channel.GetSkippedFrames(), c.skipped);
+        // The stream goes on without a gap.
+        s.Write(1, 128);
+        ASSERT_TRUE(s.Read(out, 128));
+        EXPECT_EQ(out.At(0, 0), c.firstPlayed + 128.0f);
+    }
+}
+
+// Frames written beyond a full ring overwrite unplayed ones: counted as skipped,
+// but not before playback ever started (nothing was lost to the listener yet).
+TEST(NetworkAudioChannel, AFullRingCountsTheFramesItOverwrote)
+{
+    SChannel s(1, 512);
+    s.Write(1, 600);
+    s.Write(1, 400);
+    EXPECT_EQ(s.channel.GetFill(), 512);
+    EXPECT_EQ(s.channel.GetSkippedFrames(), 0);
+    SBlock out(1, 128, -1.0f);
+    ASSERT_TRUE(s.Read(out, 128)); // starts on the newest 400
+    s.Write(1, 500);               // 272 + 500 frames into a ring of 512
+    EXPECT_EQ(s.channel.GetFill(), 512);
+    EXPECT_EQ(s.channel.GetSkippedFrames(), 272 + 500 - 512);
 }
 
 TEST(NetworkAudioChannel, MonoFeedsEveryRingAndExtraOutputsAreSilent)

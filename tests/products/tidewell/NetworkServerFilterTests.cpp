@@ -279,6 +279,30 @@ SDriftRun RunDrift(bool compensation, double ppm, double seconds)
     return {rx.Output(F::kDrift), server->GetDriftRatio()};
 }
 
+// A block that comes short: the frames that did come reach the output, then silence
+// (they are the stream's audio: clearing them lost whatever they held).
+TEST(NetworkServerFilter, AnUnderrunPlaysTheFramesThatCameThenSilence)
+{
+    TReceiver<CSimulatedClockReceiver> rx(1, 256);
+    rx.Listen(F::kScopeLocalMachine, 39298);
+    ASSERT_TRUE(rx.WaitActive());
+    CSimulatedClockServer* server = rx.filter->GetSimulatedServer();
+    ASSERT_NE(server, nullptr);
+    server->Produce(256, 0.0);
+    rx.Process();
+    EXPECT_EQ(rx.Sample(0, 0), 0.25f);
+    EXPECT_EQ(rx.Sample(0, 255), 0.25f);
+    server->Produce(100, 0.0); // the sender's next block is late: 100 of 256 frames
+    rx.Process();
+    EXPECT_EQ(rx.Output(F::kDropOuts), 1.0);
+    for (int k : {0, 99})
+        EXPECT_EQ(rx.Sample(0, k), 0.25f) << k;
+    for (int k : {100, 255})
+        EXPECT_EQ(rx.Sample(0, k), 0.0f) << k;
+    rx.Process(); // priming again: silence
+    EXPECT_EQ(rx.Sample(0, 0), 0.0f);
+}
+
 TEST(NetworkServerFilter, MeasuresASenderClockRunningFastOnceTheStartTimeHasPassed)
 {
     const SDriftRun early = RunDrift(false, 100.0, 9.0);
