@@ -43,6 +43,23 @@ inline __attribute__((always_inline)) void MultiplyAddLoop(float* __restrict sum
     }
 }
 
+// out = base + a x b: the same bits as copying base to out and MultiplyAddLoop
+// on it, without the copy.
+inline __attribute__((always_inline)) void MultiplyAddToLoop(float* __restrict outRe, float* __restrict outIm,
+                                                             const float* __restrict baseRe,
+                                                             const float* __restrict baseIm,
+                                                             const float* __restrict aRe,
+                                                             const float* __restrict aIm,
+                                                             const float* __restrict bRe,
+                                                             const float* __restrict bIm, int count)
+{
+    for (int k = 0; k < count; ++k)
+    {
+        outRe[k] = baseRe[k] + (aRe[k] * bRe[k] - aIm[k] * bIm[k]);
+        outIm[k] = baseIm[k] + (aRe[k] * bIm[k] + aIm[k] * bRe[k]);
+    }
+}
+
 using MultiplyAddFunction = void (*)(float*, float*, const float*, const float*, const float*, const float*,
                                      int);
 
@@ -80,6 +97,46 @@ void MultiplyAdd(float* __restrict sumRe, float* __restrict sumIm, const float* 
     run(sumRe, sumIm, aRe, aIm, bRe, bIm, count);
 }
 
+using MultiplyAddToFunction = void (*)(float*, float*, const float*, const float*, const float*, const float*,
+                                       const float*, const float*, int);
+
+void MultiplyAddToPlain(float* __restrict outRe, float* __restrict outIm, const float* __restrict baseRe,
+                        const float* __restrict baseIm, const float* __restrict aRe, const float* __restrict aIm,
+                        const float* __restrict bRe, const float* __restrict bIm, int count)
+{
+    MultiplyAddToLoop(outRe, outIm, baseRe, baseIm, aRe, aIm, bRe, bIm, count);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("avx2"))) void MultiplyAddToAvx2(float* __restrict outRe, float* __restrict outIm,
+                                                       const float* __restrict baseRe,
+                                                       const float* __restrict baseIm,
+                                                       const float* __restrict aRe, const float* __restrict aIm,
+                                                       const float* __restrict bRe, const float* __restrict bIm,
+                                                       int count)
+{
+    MultiplyAddToLoop(outRe, outIm, baseRe, baseIm, aRe, aIm, bRe, bIm, count);
+}
+#endif
+
+MultiplyAddToFunction ChooseMultiplyAddTo()
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (ProcessorHasAvx2())
+        return &MultiplyAddToAvx2;
+#endif
+    return &MultiplyAddToPlain;
+}
+
+// out = base + a x b (out and base distinct).
+void MultiplyAddTo(float* __restrict outRe, float* __restrict outIm, const float* __restrict baseRe,
+                   const float* __restrict baseIm, const float* __restrict aRe, const float* __restrict aIm,
+                   const float* __restrict bRe, const float* __restrict bIm, int count)
+{
+    static const MultiplyAddToFunction run = ChooseMultiplyAddTo();
+    run(outRe, outIm, baseRe, baseIm, aRe, aIm, bRe, bIm, count);
+}
+
 } // namespace
 
 // FFTConvolver ------------------------------------------------------------------
@@ -106,8 +163,6 @@ bool FFTConvolver::Init(int blockSize, const float* ir, int length, int stride)
     m_historyIm.assign(spectra, 0.0f);
     m_sumRe.assign(m_binCount, 0.0f);
     m_sumIm.assign(m_binCount, 0.0f);
-    m_spectrumRe.assign(m_binCount, 0.0f);
-    m_spectrumIm.assign(m_binCount, 0.0f);
     m_productRe.assign(m_binCount, 0.0f);
     m_productIm.assign(m_binCount, 0.0f);
     m_window.assign(2 * block, 0.0f);
@@ -194,16 +249,17 @@ void FFTConvolver::ProcessBlockSpectrum(const float* input)
         return;
     const int block = m_blockSize;
     std::copy(input, input + block, m_window.data() + block);
-    m_fft.Forward(m_window.data(), m_spectrumRe.data(), m_spectrumIm.data());
+    // The spectrum goes straight to its history slot, and the product starts
+    // from the older blocks' sum as it multiplies: no copies of either.
+    const std::size_t x = static_cast<std::size_t>(m_current) * m_binCount;
+    float* spectrumRe = m_historyRe.data() + x;
+    float* spectrumIm = m_historyIm.data() + x;
+    m_fft.Forward(m_window.data(), spectrumRe, spectrumIm);
     std::copy(m_window.begin() + block, m_window.end(), m_window.begin());
 
-    const std::size_t x = static_cast<std::size_t>(m_current) * m_binCount;
-    std::copy(m_spectrumRe.begin(), m_spectrumRe.end(), m_historyRe.begin() + x);
-    std::copy(m_spectrumIm.begin(), m_spectrumIm.end(), m_historyIm.begin() + x);
-    std::copy(m_blockSumRe[m_blockSum].begin(), m_blockSumRe[m_blockSum].end(), m_productRe.begin());
-    std::copy(m_blockSumIm[m_blockSum].begin(), m_blockSumIm[m_blockSum].end(), m_productIm.begin());
-    MultiplyAdd(m_productRe.data(), m_productIm.data(), m_partitionsRe.data(), m_partitionsIm.data(),
-                m_spectrumRe.data(), m_spectrumIm.data(), m_binCount);
+    MultiplyAddTo(m_productRe.data(), m_productIm.data(), m_blockSumRe[m_blockSum].data(),
+                  m_blockSumIm[m_blockSum].data(), m_partitionsRe.data(), m_partitionsIm.data(), spectrumRe,
+                  spectrumIm, m_binCount);
     if (m_partitionCount > 1)
     {
         const std::size_t previous =
@@ -283,11 +339,14 @@ void FFTConvolver::Process(const float* input, float* output, int count)
         // The input is taken before the output is written: they may share a buffer.
         std::copy(input, input + n, m_window.data() + block + m_filled);
 
-        m_fft.Forward(m_window.data(), m_spectrumRe.data(), m_spectrumIm.data());
-        std::copy(m_sumRe.begin(), m_sumRe.end(), m_productRe.begin());
-        std::copy(m_sumIm.begin(), m_sumIm.end(), m_productIm.begin());
-        MultiplyAdd(m_productRe.data(), m_productIm.data(), m_partitionsRe.data(), m_partitionsIm.data(),
-                    m_spectrumRe.data(), m_spectrumIm.data(), m_binCount);
+        // The window's spectrum goes to its history slot, which no sum reads
+        // until the window is complete and the slot's turn has passed.
+        const std::size_t x = static_cast<std::size_t>(m_current) * m_binCount;
+        float* spectrumRe = m_historyRe.data() + x;
+        float* spectrumIm = m_historyIm.data() + x;
+        m_fft.Forward(m_window.data(), spectrumRe, spectrumIm);
+        MultiplyAddTo(m_productRe.data(), m_productIm.data(), m_sumRe.data(), m_sumIm.data(),
+                      m_partitionsRe.data(), m_partitionsIm.data(), spectrumRe, spectrumIm, m_binCount);
         m_fft.Inverse(m_productRe.data(), m_productIm.data(), m_result.data());
 
         std::copy(m_result.data() + block + m_filled, m_result.data() + block + m_filled + n, output);
@@ -298,9 +357,6 @@ void FFTConvolver::Process(const float* input, float* output, int count)
 
         if (m_filled == block)
         {
-            const std::size_t x = static_cast<std::size_t>(m_current) * m_binCount;
-            std::copy(m_spectrumRe.begin(), m_spectrumRe.end(), m_historyRe.begin() + x);
-            std::copy(m_spectrumIm.begin(), m_spectrumIm.end(), m_historyIm.begin() + x);
             m_current = (m_current + 1) % m_partitionCount;
             SumHistory();
             std::copy(m_window.begin() + block, m_window.end(), m_window.begin());

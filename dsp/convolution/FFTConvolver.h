@@ -107,8 +107,6 @@ private:
     int m_current = 0;
     audiofft::TAlignedVector<float> m_sumRe;
     audiofft::TAlignedVector<float> m_sumIm;
-    audiofft::TAlignedVector<float> m_spectrumRe;
-    audiofft::TAlignedVector<float> m_spectrumIm;
     audiofft::TAlignedVector<float> m_productRe;
     audiofft::TAlignedVector<float> m_productIm;
     // The previous block, then the block being filled (zero beyond m_filled).

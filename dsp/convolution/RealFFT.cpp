@@ -172,9 +172,16 @@ void TRealFFT<T>::Forward(const T* input, T* re, T* im)
 {
     if (m_plans == nullptr)
         return;
-    std::copy(input, input + m_size, m_real.data());
+    // The plan reads any input aligned as its scratch buffer is (most are)
+    // and, out of place, leaves it unchanged: only others are copied first.
+    T* source = const_cast<T*>(input);
+    if (TFFTW<T>::AlignmentOf(source) != TFFTW<T>::AlignmentOf(m_real.data()))
+    {
+        std::copy(input, input + m_size, m_real.data());
+        source = m_real.data();
+    }
     auto* complex = reinterpret_cast<typename TFFTW<T>::Complex*>(m_complex.data());
-    TFFTW<T>::Forward(m_plans->forward, m_real.data(), complex);
+    TFFTW<T>::Forward(m_plans->forward, source, complex);
     const T* c = m_complex.data();
     const int bins = GetBinCount();
     for (int k = 0; k < bins; ++k)
@@ -199,6 +206,13 @@ void TRealFFT<T>::Inverse(const T* re, const T* im, T* output)
     c[1] = T(0);
     c[2 * (bins - 1) + 1] = T(0);
     auto* complex = reinterpret_cast<typename TFFTW<T>::Complex*>(c);
+    // Straight into an output aligned as the scratch buffer is; the bins were
+    // copied out of re and im already, so the output may be either of them.
+    if (TFFTW<T>::AlignmentOf(output) == TFFTW<T>::AlignmentOf(m_real.data()))
+    {
+        TFFTW<T>::Inverse(m_plans->inverse, complex, output);
+        return;
+    }
     TFFTW<T>::Inverse(m_plans->inverse, complex, m_real.data());
     std::copy(m_real.data(), m_real.data() + m_size, output);
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <complex>
@@ -138,6 +139,43 @@ TEST(RealFFT, PackedForwardMatchesTheDiscreteTransformAndInverseRestoresTheInput
         for (int i = 0; i < size; ++i)
             EXPECT_NEAR(back[static_cast<std::size_t>(i)] / static_cast<float>(size),
                         x[static_cast<std::size_t>(i)], 1e-5f);
+    }
+}
+
+TEST(RealFFT, SplitTransformsGiveTheSameBitsAlignedOrNotAndKeepTheirInput)
+{
+    // An input or output aligned as FFTW's own buffers is used where it lies,
+    // any other goes through the scratch: both must give the same values, and
+    // the forward transform must leave its input as it was.
+    for (int size : {2, 64, 1024})
+    {
+        SCOPED_TRACE(size);
+        audiofft::TRealFFT<float> fft(size);
+        ASSERT_EQ(fft.GetSize(), size);
+        const std::vector<float> x = FFTNoise(size, 7u + static_cast<unsigned>(size));
+        const auto bins = static_cast<std::size_t>(fft.GetBinCount());
+        std::vector<float> re[2];
+        std::vector<float> im[2];
+        std::vector<float> back[2];
+        for (const std::size_t offset : {0u, 1u})
+        {
+            SCOPED_TRACE(offset);
+            audiofft::TAlignedVector<float> input(x.size() + 1);
+            std::copy(x.begin(), x.end(), input.begin() + static_cast<std::ptrdiff_t>(offset));
+            re[offset].assign(bins, 0.0f);
+            im[offset].assign(bins, 0.0f);
+            fft.Forward(input.data() + offset, re[offset].data(), im[offset].data());
+            EXPECT_TRUE(std::equal(x.begin(), x.end(), input.begin() + static_cast<std::ptrdiff_t>(offset)));
+            audiofft::TAlignedVector<float> output(x.size() + 1);
+            fft.Inverse(re[offset].data(), im[offset].data(), output.data() + offset);
+            back[offset].assign(output.begin() + static_cast<std::ptrdiff_t>(offset),
+                                output.begin() + static_cast<std::ptrdiff_t>(offset + x.size()));
+            for (std::size_t i = 0; i < x.size(); ++i)
+                EXPECT_NEAR(back[offset][i] / static_cast<float>(size), x[i], 1e-5f);
+        }
+        EXPECT_EQ(re[0], re[1]);
+        EXPECT_EQ(im[0], im[1]);
+        EXPECT_EQ(back[0], back[1]);
     }
 }
 
