@@ -56,6 +56,8 @@ ThreadedTCPAudioMIDIServer::ThreadedTCPAudioMIDIServer(std::string host, int por
                 })
 {
     m_channel.SetMIDIActivityDecay(0.1 * sampleRate);
+    m_message = std::make_unique<CMemDataObject>();
+    m_message->SetKeepStorage(true);
 }
 
 ThreadedTCPAudioMIDIServer::~ThreadedTCPAudioMIDIServer()
@@ -233,7 +235,7 @@ ThreadedTCPAudioMIDIServer::EServed ThreadedTCPAudioMIDIServer::ServeMessage(Net
     watch.Start();
     const bool stopBefore = m_stopRequested.load();
 
-    CMemDataObject message;
+    CMemDataObject& message = *m_message;
     std::size_t size = m_buffer.size();
     bool typed = false;
     std::string type;
@@ -391,11 +393,11 @@ bool ThreadedTCPAudioMIDIServer::OnStream(Net::ISocketStream& stream, const CMem
         m_clockOffset.store(value);
 
     const int channels = m_channel.GetChannelsCount();
+    while (static_cast<int>(m_channelNameKeys.size()) < channels)
+        m_channelNameKeys.push_back("chName" + std::to_string(m_channelNameKeys.size()));
     for (int i = 0; i < channels; ++i)
     {
-        char name[32];
-        std::snprintf(name, sizeof name, "chName%d", i);
-        const std::string text = ReadTextValue(message, name, found);
+        const std::string text = ReadTextValue(message, m_channelNameKeys[i].c_str(), found);
         if (found)
             m_channel.SetChannelName(i, text);
     }
