@@ -5,6 +5,7 @@
 #include "dsp/runtime/WorkerThreadsPool.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace Orvel::Audio::Network
 {
@@ -92,8 +93,11 @@ bool CAsyncBlockQueue::Push(const Core::IConstVector<DSP::IAudioStream>* inputs,
         const int stride = stream->GetStride();
         const int available = std::max(0, stream->GetSamplesCount() - skipped);
         const int copied = std::min(kept, available);
-        for (int i = 0; i < copied; ++i)
-            destination[i] = source[(skipped + i) * stride];
+        if (stride == 1 && copied > 0)
+            std::memcpy(destination, source + skipped, static_cast<std::size_t>(copied) * sizeof(float));
+        else
+            for (int i = 0; i < copied; ++i)
+                destination[i] = source[(skipped + i) * stride];
         std::fill(destination + copied, destination + kept, 0.0f);
     }
     if (midi != nullptr)
