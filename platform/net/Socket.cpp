@@ -127,6 +127,19 @@ CSocketStream::CSocketStream(SocketHandle socket, STimeout readTimeout, STimeout
 
 long CSocketStream::Read(void* bytes, std::size_t max)
 {
+    // Bytes that wait already are taken without a wait first: the reader was
+    // mostly woken by them, and a poll per read was a system call per header
+    // and per chunk for nothing.
+    for (;;)
+    {
+        const ssize_t got = recv(m_socket, bytes, max, MSG_DONTWAIT);
+        if (got >= 0)
+            return static_cast<long>(got);
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            break;
+        if (errno != EINTR)
+            return -1;
+    }
     if (PollSocket(m_socket, false, m_readTimeoutMs) != EPollResult::Ready)
         return -1;
     for (;;)
