@@ -58,6 +58,7 @@ void CAsyncBlockQueue::BindInputs(const DSP::CFilterInputDescriptions& inputs)
     // even before the host changed it.
     m_pendingInputs.InitFromFilter(inputs);
     m_pendingInputs.ClearChangedFlags();
+    m_pendingChanged = false;
     m_taskInputs.InitFromFilter(inputs);
     m_taskInputs.ClearChangedFlags();
 }
@@ -120,8 +121,14 @@ bool CAsyncBlockQueue::Push(const Core::IConstVector<DSP::IAudioStream>* inputs,
 void CAsyncBlockQueue::Take(int packetLength, SQueuedPacket& packet)
 {
     Core::CLockGuard guard(m_lock);
-    m_taskInputs.CopyChanged(m_pendingInputs);
-    m_pendingInputs.ClearChangedFlags();
+    // Walking every input's flag for every packet cost the task a fifth of its
+    // work at two channels: only a merge sets pending flags.
+    if (m_pendingChanged)
+    {
+        m_taskInputs.CopyChanged(m_pendingInputs);
+        m_pendingInputs.ClearChangedFlags();
+        m_pendingChanged = false;
+    }
     packet.offline = m_offline.load();
     int taken = 0;
     if (packetLength <= 0)
@@ -162,7 +169,9 @@ void CAsyncBlockQueue::Reset()
 bool CAsyncBlockQueue::MergeInputs(const DSP::IConstFilterProperties& inputs)
 {
     Core::CLockGuard guard(m_lock);
-    return m_pendingInputs.CopyChanged(inputs);
+    const bool copied = m_pendingInputs.CopyChanged(inputs);
+    m_pendingChanged = m_pendingChanged || copied;
+    return copied;
 }
 
 bool CAsyncBlockQueue::SetOffline(bool offline)
