@@ -7,6 +7,10 @@
 //   valgrind --tool=callgrind --separate-threads=yes \
 //       build/bench/bench/NetworkBlockCostBench <channels> <blocks> [frames]
 //
+// With "paced" after the frames the blocks come at the real-time period, and
+// the program prints each thread's user and system time per block (from
+// /proc, in clock ticks): how much of the road's time the kernel takes.
+//
 // Each thread's total (one file per thread) of a run of N blocks, less that
 // of a run of M blocks, over N - M, is that thread's cost per block: the main
 // thread is the send filter's Process and the channel's Read (the audio
@@ -20,7 +24,10 @@
 #include "audioio/network/NetworkClientFilter.h"
 #include "audioio/network/ThreadedTCPAudioMIDIServer.h"
 #include "core/base/Command.h"
+#include "bench/common/BenchTiming.h"
 #include "datamodel/processing/FilterProperties.h"
+
+#include <dirent.h>
 
 #include <chrono>
 #include <cmath>
@@ -29,6 +36,8 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -86,6 +95,47 @@ struct SStreamSet
     }
 };
 
+// User and system seconds of every thread of this process, by thread id.
+struct SThreadTimes
+{
+    int tid = 0;
+    std::string name;
+    double user = 0.0;
+    double system = 0.0;
+    double run = 0.0; // seconds on a processor (schedstat, in ns)
+};
+
+std::vector<SThreadTimes> ReadThreadTimes()
+{
+    std::vector<SThreadTimes> times;
+    DIR* dir = opendir("/proc/self/task");
+    if (dir == nullptr)
+        return times;
+    while (dirent* entry = readdir(dir))
+    {
+        if (entry->d_name[0] == '.')
+            continue;
+        const std::string base = std::string("/proc/self/task/") + entry->d_name;
+        const std::vector<std::string> fields = Orvel::Bench::ReadProcStatFields(base + "/stat");
+        if (fields.size() < 13)
+            continue;
+        SThreadTimes thread;
+        thread.tid = std::atoi(entry->d_name);
+        thread.user = std::stod(fields[11]) * Orvel::Bench::ClockTickSeconds();
+        thread.system = std::stod(fields[12]) * Orvel::Bench::ClockTickSeconds();
+        if (std::FILE* file = std::fopen((base + "/schedstat").c_str(), "r"))
+        {
+            long long ns = 0;
+            if (std::fscanf(file, "%lld", &ns) == 1)
+                thread.run = ns * 1e-9;
+            std::fclose(file);
+        }
+        times.push_back(thread);
+    }
+    closedir(dir);
+    return times;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -98,6 +148,7 @@ int main(int argc, char** argv)
     const int channels = std::max(1, std::atoi(argv[1]));
     const long long blocks = std::max(1, std::atoi(argv[2]));
     const int frames = argc > 3 ? std::max(1, std::atoi(argv[3])) : 128;
+    const bool paced = argc > 4 && std::string(argv[4]) == "paced";
 
     CWrittenSignal written;
     ThreadedTCPAudioMIDIServer receiver("localhost", 0, kBlockCostRate);
@@ -144,8 +195,16 @@ int main(int argc, char** argv)
     }
 
     int failures = 0;
+    const std::vector<SThreadTimes> timesBefore = ReadThreadTimes();
+    const auto period = std::chrono::nanoseconds(static_cast<long long>(frames * 1e9 / kBlockCostRate));
+    auto due = std::chrono::steady_clock::now();
     for (long long b = 0; b < blocks; ++b)
     {
+        if (paced)
+        {
+            due += period;
+            std::this_thread::sleep_until(due);
+        }
         for (int k = 0; k < frames; ++k, ++frame)
         {
             send.samples[0][k] = static_cast<float>(0.5 * std::sin(2.0 * M_PI * 750.0 * frame / kBlockCostRate));
@@ -171,6 +230,30 @@ int main(int argc, char** argv)
     }
     std::printf("channels %d frames %d blocks %lld arrived %lld dropped %lld%s\n", channels, frames, blocks,
                 arrived, static_cast<long long>(filter.GetDroppedSamples()), failures > 0 ? " (stalled)" : "");
+    if (paced)
+    {
+        double user = 0.0;
+        double system = 0.0;
+        double run = 0.0;
+        for (const SThreadTimes& after : ReadThreadTimes())
+        {
+            SThreadTimes used = after;
+            for (const SThreadTimes& before : timesBefore)
+                if (before.tid == after.tid)
+                {
+                    used.user -= before.user;
+                    used.system -= before.system;
+                    used.run -= before.run;
+                }
+            user += used.user;
+            system += used.system;
+            run += used.run;
+            std::printf("thread %d: on a processor %.1f us per block (ticks: user %.1f, system %.1f)\n", used.tid,
+                        used.run * 1e6 / blocks, used.user * 1e6 / blocks, used.system * 1e6 / blocks);
+        }
+        std::printf("all threads: on a processor %.1f us per block (ticks: user %.1f, system %.1f)\n",
+                    run * 1e6 / blocks, user * 1e6 / blocks, system * 1e6 / blocks);
+    }
     receiver.GetChannel()->SetDataCallback(nullptr);
     receiver.Stop();
     return failures > 0 ? 1 : 0;
