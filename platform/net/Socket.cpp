@@ -152,6 +152,18 @@ long CSocketStream::Read(void* bytes, std::size_t max)
 
 long CSocketStream::Write(const void* bytes, std::size_t count)
 {
+    // As for reads: room is mostly there, and is waited for only when it is
+    // not (a send without waiting may take less than offered; the count says so).
+    for (;;)
+    {
+        const ssize_t sent = send(m_socket, bytes, count, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent >= 0)
+            return static_cast<long>(sent);
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            break;
+        if (errno != EINTR)
+            return -1;
+    }
     if (PollSocket(m_socket, true, m_writeTimeoutMs) != EPollResult::Ready)
         return -1;
     for (;;)
