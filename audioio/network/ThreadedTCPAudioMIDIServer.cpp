@@ -12,7 +12,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 
 namespace Orvel::Audio::Network
@@ -22,6 +24,16 @@ namespace
 {
 
 using Serialization::CMemDataObject;
+
+// Neither zero nor normal: NaN, an infinity or a subnormal (read from the bits,
+// so that a group of samples is tested without a branch per sample).
+bool IsNonNormalSample(float value)
+{
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    const std::uint32_t exponent = bits & 0x7F800000u;
+    return exponent == 0x7F800000u || (exponent == 0 && (bits & 0x007FFFFFu) != 0);
+}
 
 // NaN, infinities and subnormals from the peer become 0 before they reach
 // filters, where they would stick or cost a fortune.
@@ -33,10 +45,27 @@ void ZeroNonNormals(DSP::IAudioStream& stream)
     if (samples == nullptr)
         return;
     const int stride = stream.GetStride();
-    for (int k = 0; k < stream.GetSamplesCount(); ++k)
+    const int count = stream.GetSamplesCount();
+    constexpr int kGroup = 16;
+    int k = 0;
+    if (stride == 1)
+    {
+        for (; k + kGroup <= count; k += kGroup)
+        {
+            bool found = false;
+            for (int j = 0; j < kGroup; ++j)
+                found |= IsNonNormalSample(samples[k + j]);
+            if (!found)
+                continue;
+            for (int j = 0; j < kGroup; ++j)
+                if (IsNonNormalSample(samples[k + j]))
+                    samples[k + j] = 0.0f;
+        }
+    }
+    for (; k < count; ++k)
     {
         float& value = samples[static_cast<std::ptrdiff_t>(k) * stride];
-        if (value != 0.0f && !std::isnormal(value))
+        if (IsNonNormalSample(value))
             value = 0.0f;
     }
 }
