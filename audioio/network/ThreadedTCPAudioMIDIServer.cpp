@@ -206,6 +206,10 @@ bool ThreadedTCPAudioMIDIServer::HandleConnection(Net::ISocketStream& stream)
         std::lock_guard conversation(m_conversationLock);
         m_conversationEnd = EServed::Continue;
         servedBefore = m_servedMessages;
+        // A new sender does not inherit the storage the last one's messages left.
+        m_message->SetKeepStorage(false);
+        m_message->Clear();
+        m_message->SetKeepStorage(true);
     }
     if (standby)
         m_standby.Attach(socket, m_server.GetReadTimeout(), m_server.GetWriteTimeout());
