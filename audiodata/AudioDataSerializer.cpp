@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <climits>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -28,13 +28,21 @@ using Serialization::IReadDataStream;
 using Serialization::IWriteDataStream;
 using IStreams = Core::IConstVector<IAudioStream>;
 
-// Holds "audioChannel<i><suffix>".
+// Holds "audioChannel<i><suffix>" (three per channel of every block: built
+// by hand, a formatted print cost more than the rest of the record).
 class CChannelName
 {
 public:
     CChannelName(int channel, const char* suffix)
     {
-        std::snprintf(m_text, sizeof(m_text), "audioChannel%d%s", channel, suffix);
+        constexpr char kPrefix[] = "audioChannel";
+        constexpr std::size_t kPrefixLength = sizeof kPrefix - 1;
+        std::memcpy(m_text, kPrefix, kPrefixLength);
+        char* const last = m_text + sizeof m_text - 1;
+        char* end = std::to_chars(m_text + kPrefixLength, last, channel).ptr;
+        const std::size_t length = std::min(std::strlen(suffix), static_cast<std::size_t>(last - end));
+        std::memcpy(end, suffix, length);
+        end[length] = 0;
     }
     operator const char*() const { return m_text; }
 

@@ -65,9 +65,60 @@ CDataBuffer* CMemDataObject::Find(const char* name) const
 
 void CMemDataObject::Append(std::string_view name, std::unique_ptr<CDataBuffer> value)
 {
-    m_entries.push_back(CEntry{std::string(name), std::move(value)});
-    const auto entry = std::prev(m_entries.end());
-    m_index.emplace(std::string_view(entry->name), entry);
+    m_spare.push_back(CEntry{std::string(), std::move(value)});
+    StoreEntry(std::prev(m_spare.end()), name);
+}
+
+CMemDataObject::CEntries::iterator CMemDataObject::TakeEntry(const Core::IConstNamedAttributes* context)
+{
+    // Kept entries lie in the order they left the store, so a message of the
+    // same shape as the last one takes back the buffer its name had, whose
+    // byte array then fits the new value as it is.
+    if (!m_spare.empty() && m_spare.front().value->GetContext() == context)
+        return m_spare.begin();
+    m_spare.push_back(CEntry{std::string(), std::make_unique<CDataBuffer>(context)});
+    return std::prev(m_spare.end());
+}
+
+void CMemDataObject::StoreEntry(CEntries::iterator entry, std::string_view name)
+{
+    m_entries.splice(m_entries.end(), m_spare, entry);
+    entry->name.assign(name);
+    const std::string_view key(entry->name);
+    if (m_spareNodes.empty())
+    {
+        m_index.emplace(key, entry);
+        return;
+    }
+    CIndex::node_type node = std::move(m_spareNodes.back());
+    m_spareNodes.pop_back();
+    node.key() = key;
+    node.mapped() = entry;
+    m_index.insert(std::move(node));
+}
+
+void CMemDataObject::DropEntry(CEntries::iterator entry)
+{
+    if (!m_keepStorage)
+        m_spare.erase(entry);
+}
+
+CMemDataObject* CMemDataObject::KeptNestedObject(CDataBuffer& value) const
+{
+    if (!m_keepStorage || value.m_type != CDataBuffer::EType::Object || value.m_object == nullptr)
+        return nullptr;
+    value.m_object->Clear();
+    return value.m_object.get();
+}
+
+void CMemDataObject::SetKeepStorage(bool keep)
+{
+    m_keepStorage = keep;
+    if (keep)
+        return;
+    m_spare.clear();
+    m_spareNodes.clear();
+    m_spareNodes.shrink_to_fit();
 }
 
 bool CMemDataObject::Contains(const char* name) const
@@ -80,19 +131,32 @@ bool CMemDataObject::Remove(const char* name)
     if (name == nullptr)
         return true;
     const auto found = m_index.find(std::string_view(name));
-    if (found != m_index.end())
+    if (found == m_index.end())
+        return true;
+    const auto entry = found->second;
+    if (!m_keepStorage)
     {
-        const auto entry = found->second;
         m_index.erase(found);
         m_entries.erase(entry);
+        return true;
     }
+    // First in line, so that a name written again takes back its own buffer.
+    m_spareNodes.push_back(m_index.extract(found));
+    m_spare.splice(m_spare.begin(), m_entries, entry);
     return true;
 }
 
 void CMemDataObject::Clear()
 {
-    m_index.clear();
-    m_entries.clear();
+    if (!m_keepStorage)
+    {
+        m_index.clear();
+        m_entries.clear();
+        return;
+    }
+    while (!m_index.empty())
+        m_spareNodes.push_back(m_index.extract(m_index.begin()));
+    m_spare.splice(m_spare.begin(), m_entries);
 }
 
 bool CMemDataObject::CopyTo(IWriteDataStream& out) const
@@ -112,16 +176,32 @@ template<class Fill>
 bool CMemDataObject::WriteValue(const char* name, Fill fill)
 {
     Remove(name);
-    auto value = std::make_unique<CDataBuffer>(m_context);
-    const bool written = fill(*value);
+    const auto entry = TakeEntry(m_context);
+    const bool written = fill(*entry->value);
     if (written && name != nullptr && name[0] != 0)
-        Append(name, std::move(value));
+        StoreEntry(entry, name);
+    else
+        DropEntry(entry);
     return written;
 }
 
 bool CMemDataObject::WriteObject(const char* name, const ISerialize& object)
 {
-    return WriteValue(name, [&object](CDataBuffer& value) { return value.WriteObject(object); });
+    return WriteValue(name,
+                      [this, &object](CDataBuffer& value)
+                      {
+                          // A kept nested object stands for a new one: emptied, then written.
+                          if (CMemDataObject* nested = KeptNestedObject(value))
+                          {
+                              object.Serialize(*nested);
+                              return true;
+                          }
+                          value.Clear();
+                          const bool written = value.WriteObject(object);
+                          if (m_keepStorage && value.m_object != nullptr)
+                              value.m_object->SetKeepStorage(true);
+                          return written;
+                      });
 }
 
 bool CMemDataObject::WriteData(const char* name, const void* data, std::size_t size)
@@ -316,11 +396,14 @@ bool CMemDataObject::ReadFlatAt(const unsigned char* in, std::size_t available, 
         if (position >= available)
             return false;
 
-        auto value = std::make_unique<CDataBuffer>();
+        const auto entry = TakeEntry(nullptr);
         std::size_t recordSize = 0;
-        const bool recordRead = ReadFlatRecord(*value, in + position, available - position, recordSize, depth);
+        const bool recordRead =
+            ReadFlatRecord(*entry->value, in + position, available - position, recordSize, depth);
         if (Find(key) == nullptr)
-            Append(key, std::move(value));
+            StoreEntry(entry, key);
+        else
+            DropEntry(entry);
         if (!recordRead)
             return false;
         position += recordSize;
@@ -330,12 +413,19 @@ bool CMemDataObject::ReadFlatAt(const unsigned char* in, std::size_t available, 
 }
 
 bool CMemDataObject::ReadFlatRecord(CDataBuffer& value, const unsigned char* in, std::size_t available,
-                                    std::size_t& consumed, int depth)
+                                    std::size_t& consumed, int depth) const
 {
     consumed = 0;
+    // A record that fails before its value is read leaves the buffer empty (a
+    // kept buffer still holds an old value).
+    const auto fail = [&value]
+    {
+        value.Clear();
+        return false;
+    };
     const unsigned char code = in[0];
     if (code > kHighestCode)
-        return false;
+        return fail();
     const auto type = static_cast<CDataBuffer::EType>(code);
     if (available == 1)
     {
@@ -347,23 +437,30 @@ bool CMemDataObject::ReadFlatRecord(CDataBuffer& value, const unsigned char* in,
     if (code == kObjectCode)
     {
         if (depth >= kMaxFlatDepth)
-            return false;
-        // Built without context, as every value read from the flat form; kept even
-        // when it fails half way, with the entries read so far.
-        value.Clear();
-        value.m_object = std::make_unique<CMemDataObject>();
-        value.m_type = CDataBuffer::EType::Object;
+            return fail();
+        // Built without context, as every value read from the flat form (a kept
+        // buffer was made so too); kept even when it fails half way, with the
+        // entries read so far.
+        CMemDataObject* object = KeptNestedObject(value);
+        if (object == nullptr)
+        {
+            value.Clear();
+            value.m_object = std::make_unique<CMemDataObject>();
+            value.m_type = CDataBuffer::EType::Object;
+            value.m_object->SetKeepStorage(m_keepStorage);
+            object = value.m_object.get();
+        }
         std::size_t nested = 0;
-        if (!value.m_object->ReadFlatAt(in + 1, available - 1, nested, depth + 1))
+        if (!object->ReadFlatAt(in + 1, available - 1, nested, depth + 1))
             return false;
         consumed = 1 + nested;
         return true;
     }
     if (available < kRecordHeaderSize)
-        return false;
+        return fail();
     const std::uint64_t length = LoadU64(in + 1);
     if (length > available - kRecordHeaderSize)
-        return false;
+        return fail();
     value.StoreBytes(type, in + kRecordHeaderSize, length);
     consumed = kRecordHeaderSize + static_cast<std::size_t>(length);
     return true;

@@ -55,6 +55,16 @@ public:
     virtual bool Remove(const char* name);
     virtual void Clear();
 
+    // Off by default. On, the storage of the values the object drops (Clear,
+    // Remove, a name written again, the clearing that starts ReadFlat) is kept
+    // and taken again by the next values: names, value buffers and their byte
+    // arrays, nested objects and index nodes. A message built or read again and
+    // again in the same shape then allocates nothing. Kept storage is never seen:
+    // a kept value is written over before it is stored again, a kept nested
+    // object emptied. Nested objects made while it is on keep theirs too. Turning
+    // it off frees what is kept; so does destruction.
+    void SetKeepStorage(bool keep);
+
     // Writes every value into `out` under its name with the write of its kind,
     // nested objects as deep copies: works into any stream. The and of all writes.
     bool CopyTo(IWriteDataStream& out) const;
@@ -122,17 +132,29 @@ private:
     };
     using CEntries = std::list<CEntry>;
 
+    using CIndex = std::unordered_map<std::string_view, CEntries::iterator>;
+
     CDataBuffer* Find(std::string_view name) const;
     CDataBuffer* Find(const char* name) const;
     // Appends the value; the name must not be stored yet.
     void Append(std::string_view name, std::unique_ptr<CDataBuffer> value);
+    // An entry for a new value, not in the store yet: a kept one whose buffer
+    // was made with `context` (still holding its old value), else a new one.
+    CEntries::iterator TakeEntry(const Core::IConstNamedAttributes* context);
+    // Stores an entry from TakeEntry under the name, which must not be stored yet.
+    void StoreEntry(CEntries::iterator entry, std::string_view name);
+    // Gives an entry from TakeEntry back unused.
+    void DropEntry(CEntries::iterator entry);
+    // The value's nested object, emptied, when the value holds one and storage is
+    // kept; null otherwise.
+    CMemDataObject* KeptNestedObject(CDataBuffer& value) const;
     // The four steps shared by every write: remove, fill a new buffer, store.
     template<class Fill>
     bool WriteValue(const char* name, Fill fill);
 
     bool ReadFlatAt(const unsigned char* in, std::size_t available, std::size_t& consumed, int depth);
-    static bool ReadFlatRecord(CDataBuffer& value, const unsigned char* in, std::size_t available,
-                               std::size_t& consumed, int depth);
+    bool ReadFlatRecord(CDataBuffer& value, const unsigned char* in, std::size_t available, std::size_t& consumed,
+                        int depth) const;
     bool WriteFlatAt(unsigned char* out, std::size_t& written) const;
 
     const bool m_partial = false;
@@ -140,7 +162,12 @@ private:
     // The list keeps the store order and never moves an entry, so the index may
     // key on views of the entries' own names.
     CEntries m_entries;
-    std::unordered_map<std::string_view, CEntries::iterator> m_index;
+    CIndex m_index;
+    // Kept storage (SetKeepStorage): entries out of the store, and index nodes.
+    // Entries taken for a value wait here too until they are stored.
+    bool m_keepStorage = false;
+    CEntries m_spare;
+    std::vector<CIndex::node_type> m_spareNodes;
 };
 
 class CMemDataObject::CMemDataSerializer : public virtual ISerialize

@@ -116,6 +116,8 @@ private:
     std::atomic<std::int64_t> m_droppedSamples = 0;
     MIDI::CBufferMIDITarget m_midi;
     DSP::CFilterProperties m_pendingInputs;
+    // Whether a merge set pending flags since the last Take (under the lock).
+    bool m_pendingChanged = false;
     DSP::CFilterProperties m_taskInputs;
     std::atomic<bool> m_offline = false;
 

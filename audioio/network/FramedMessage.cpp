@@ -20,17 +20,27 @@ int WriteFramedMessage(Net::ISocketStream& stream, const CMessageBuffer& buffer)
     if (buffer.size() > static_cast<std::size_t>(INT_MAX))
         return -1;
     const int count = static_cast<int>(buffer.size());
-    unsigned char header[kFrameHeaderSize];
-    std::memcpy(header, kFrameMagic, 4);
+    // The header goes out with the first chunk in one write: a header alone
+    // reaches the receiver as a segment of its own and wakes its readers for a
+    // message they cannot read yet (and costs the sender a wait and a send more).
+    unsigned char first[kFrameHeaderSize + kFrameChunk];
+    std::memcpy(first, kFrameMagic, 4);
     // Sign-extended from the 32-bit count; the count is never negative here.
     const std::uint64_t length = static_cast<std::uint64_t>(static_cast<std::int64_t>(count));
     for (int i = 0; i < 8; ++i)
-        header[4 + i] = static_cast<unsigned char>(length >> (8 * i));
-    if (stream.Write(header, kFrameHeaderSize) != static_cast<long>(kFrameHeaderSize))
-        return -1;
-    if (count == 0)
-        return 0;
-    std::size_t done = 0;
+        first[4 + i] = static_cast<unsigned char>(length >> (8 * i));
+    const std::size_t firstChunk = std::min(kFrameChunk, buffer.size());
+    if (firstChunk > 0)
+        std::memcpy(first + kFrameHeaderSize, buffer.data(), firstChunk);
+    const std::size_t firstTotal = kFrameHeaderSize + firstChunk;
+    for (std::size_t sent = 0; sent < firstTotal;)
+    {
+        const long written = stream.Write(first + sent, firstTotal - sent);
+        if (written <= 0)
+            return -1;
+        sent += static_cast<std::size_t>(written);
+    }
+    std::size_t done = firstChunk;
     while (done < buffer.size())
     {
         const std::size_t chunk = std::min(kFrameChunk, buffer.size() - done);

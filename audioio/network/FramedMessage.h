@@ -32,7 +32,8 @@ inline constexpr std::size_t kFrameHeaderSize = 12;
 inline constexpr std::uint32_t kMaxFramedPayload = 64u << 20;
 inline constexpr std::size_t kFrameChunk = 4096;
 
-// Writes the header with the buffer's byte count, then the payload. Returns
+// Writes the header with the buffer's byte count, then the payload (the
+// header in one write with the first chunk). Returns
 // the count, 0 for an empty payload (header only), -1 on a failed write or a
 // payload of 2^31 bytes or more (the length field is filled from a signed
 // 32-bit count).

@@ -6,12 +6,29 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 namespace Orvel::Audio::Network
 {
 
 namespace
 {
+
+// Stores `count` samples (zeros for a null source) into a ring of `size` at
+// `start`, going on at its beginning past its end; count <= size.
+void StoreWrapped(float* data, int size, int start, const float* source, int count)
+{
+    const int first = std::min(count, size - start);
+    const auto bytes = [](int samples) { return static_cast<std::size_t>(samples) * sizeof(float); };
+    if (source != nullptr)
+    {
+        std::memcpy(data + start, source, bytes(first));
+        std::memcpy(data, source + first, bytes(count - first));
+        return;
+    }
+    std::memset(data + start, 0, bytes(first));
+    std::memset(data, 0, bytes(count - first));
+}
 
 // Appends `frames` samples to a ring: the ring pre-increments its position
 // before each store. Samples beyond the source's length are zeros.
@@ -22,6 +39,17 @@ void PushSamples(Core::TCircularBuffer<float>& ring, const float* source, int st
     const int mask = ring.GetMask();
     int position = ring.GetPosition();
     const int copied = source != nullptr ? std::clamp(available, 0, frames) : 0;
+    const int size = mask + 1;
+    if (stride == 1 && data != nullptr && frames >= copied && frames <= size)
+    {
+        // The same stores as below, a block at a time: the usual case, and a
+        // sample at a time cost the receiver a fifth of its work.
+        const int start = (position + 1) & mask;
+        StoreWrapped(data, size, start, source, copied);
+        StoreWrapped(data, size, (start + copied) & mask, nullptr, frames - copied);
+        ring.SetPosition((position + frames) & mask);
+        return;
+    }
     for (int j = 0; j < copied; ++j)
     {
         position = (position + 1) & mask;
@@ -52,6 +80,18 @@ void CopyOut(const Core::TCircularBuffer<float>& ring, int start, int copied, in
     const int stride = output.GetStride();
     const float* data = ring.GetData();
     const int mask = ring.GetMask();
+    const int size = mask + 1;
+    if (stride == 1 && data != nullptr && copied >= 0 && copied <= size)
+    {
+        // A block at a time, as the ring was written.
+        const int from = start & mask;
+        const int first = std::min(copied, size - from);
+        std::memcpy(out, data + from, static_cast<std::size_t>(first) * sizeof(float));
+        std::memcpy(out + first, data, static_cast<std::size_t>(copied - first) * sizeof(float));
+        if (frames > copied)
+            std::memset(out + copied, 0, static_cast<std::size_t>(frames - copied) * sizeof(float));
+        return;
+    }
     for (int j = 0; j < copied; ++j)
         out[static_cast<std::ptrdiff_t>(j) * stride] = data[(start + j) & mask];
     for (int j = copied; j < frames; ++j)

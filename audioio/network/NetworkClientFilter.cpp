@@ -10,6 +10,7 @@
 #include "datamodel/description/ParamValueToText.h"
 #include "datamodel/processing/FilterProperties.h"
 #include "dsp/runtime/WorkerThreadsPool.h"
+#include "serialization/MemDataObject.h"
 
 #include <cmath>
 #include <string>

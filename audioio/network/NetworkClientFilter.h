@@ -241,6 +241,8 @@ private:
     std::vector<SChannelName> m_channelNames;
     bool m_lastFlushOffline = false;
     Network::CMessageBuffer m_message;
+    // The Stream message, built anew for every packet in the storage of the last one.
+    std::unique_ptr<Serialization::CMemDataObject> m_streamMessage;
     std::unique_ptr<Network::WavpackStreamSingleFrameEncoder> m_encoder;
     std::vector<unsigned char> m_encoded;
     Network::SQueuedPacket m_packet;

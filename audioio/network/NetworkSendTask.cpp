@@ -362,7 +362,13 @@ void CNetworkClientFilter::DoStream()
     const int version = m_serverVersion.load();
     const int samples = m_packet.samples;
     const double rate = GetSampleRate();
-    CMemDataObject stream;
+    if (m_streamMessage == nullptr)
+    {
+        m_streamMessage = std::make_unique<CMemDataObject>();
+        m_streamMessage->SetKeepStorage(true);
+    }
+    CMemDataObject& stream = *m_streamMessage;
+    stream.Clear();
     stream.WriteString("msgType", "Stream");
     if (version < 1)
     {

@@ -12,7 +12,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 
 namespace Orvel::Audio::Network
@@ -22,6 +24,16 @@ namespace
 {
 
 using Serialization::CMemDataObject;
+
+// Neither zero nor normal: NaN, an infinity or a subnormal (read from the bits,
+// so that a group of samples is tested without a branch per sample).
+bool IsNonNormalSample(float value)
+{
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    const std::uint32_t exponent = bits & 0x7F800000u;
+    return exponent == 0x7F800000u || (exponent == 0 && (bits & 0x007FFFFFu) != 0);
+}
 
 // NaN, infinities and subnormals from the peer become 0 before they reach
 // filters, where they would stick or cost a fortune.
@@ -33,10 +45,27 @@ void ZeroNonNormals(DSP::IAudioStream& stream)
     if (samples == nullptr)
         return;
     const int stride = stream.GetStride();
-    for (int k = 0; k < stream.GetSamplesCount(); ++k)
+    const int count = stream.GetSamplesCount();
+    constexpr int kGroup = 16;
+    int k = 0;
+    if (stride == 1)
+    {
+        for (; k + kGroup <= count; k += kGroup)
+        {
+            bool found = false;
+            for (int j = 0; j < kGroup; ++j)
+                found |= IsNonNormalSample(samples[k + j]);
+            if (!found)
+                continue;
+            for (int j = 0; j < kGroup; ++j)
+                if (IsNonNormalSample(samples[k + j]))
+                    samples[k + j] = 0.0f;
+        }
+    }
+    for (; k < count; ++k)
     {
         float& value = samples[static_cast<std::ptrdiff_t>(k) * stride];
-        if (value != 0.0f && !std::isnormal(value))
+        if (IsNonNormalSample(value))
             value = 0.0f;
     }
 }
@@ -56,6 +85,8 @@ ThreadedTCPAudioMIDIServer::ThreadedTCPAudioMIDIServer(std::string host, int por
                 })
 {
     m_channel.SetMIDIActivityDecay(0.1 * sampleRate);
+    m_message = std::make_unique<CMemDataObject>();
+    m_message->SetKeepStorage(true);
 }
 
 ThreadedTCPAudioMIDIServer::~ThreadedTCPAudioMIDIServer()
@@ -175,6 +206,10 @@ bool ThreadedTCPAudioMIDIServer::HandleConnection(Net::ISocketStream& stream)
         std::lock_guard conversation(m_conversationLock);
         m_conversationEnd = EServed::Continue;
         servedBefore = m_servedMessages;
+        // A new sender does not inherit the storage the last one's messages left.
+        m_message->SetKeepStorage(false);
+        m_message->Clear();
+        m_message->SetKeepStorage(true);
     }
     if (standby)
         m_standby.Attach(socket, m_server.GetReadTimeout(), m_server.GetWriteTimeout());
@@ -233,7 +268,7 @@ ThreadedTCPAudioMIDIServer::EServed ThreadedTCPAudioMIDIServer::ServeMessage(Net
     watch.Start();
     const bool stopBefore = m_stopRequested.load();
 
-    CMemDataObject message;
+    CMemDataObject& message = *m_message;
     std::size_t size = m_buffer.size();
     bool typed = false;
     std::string type;
@@ -391,11 +426,11 @@ bool ThreadedTCPAudioMIDIServer::OnStream(Net::ISocketStream& stream, const CMem
         m_clockOffset.store(value);
 
     const int channels = m_channel.GetChannelsCount();
+    while (static_cast<int>(m_channelNameKeys.size()) < channels)
+        m_channelNameKeys.push_back("chName" + std::to_string(m_channelNameKeys.size()));
     for (int i = 0; i < channels; ++i)
     {
-        char name[32];
-        std::snprintf(name, sizeof name, "chName%d", i);
-        const std::string text = ReadTextValue(message, name, found);
+        const std::string text = ReadTextValue(message, m_channelNameKeys[i].c_str(), found);
         if (found)
             m_channel.SetChannelName(i, text);
     }

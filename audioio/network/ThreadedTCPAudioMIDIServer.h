@@ -147,6 +147,10 @@ private:
     std::atomic<bool> m_stopRequested = false;
     CMessageBuffer m_buffer;
     CMessageBuffer m_replyBuffer;
+    // The message served, read from the buffer into the storage of the last one.
+    std::unique_ptr<Serialization::CMemDataObject> m_message;
+    // "chName<i>" for each channel, made once rather than for every Stream.
+    std::vector<std::string> m_channelNameKeys;
     std::atomic<bool> m_enabled = false;
     double m_rateRatio = 1.0;
     std::atomic<int> m_quality = 1;

@@ -331,7 +331,23 @@ bool IsStreamBelowThreshold(const IAudioStream& stream, float threshold)
         return true;
     if (source.stride == 0)
         return std::fabs(source.buffer[0]) < threshold;
-    for (int k = 0; k < source.count; ++k)
+    int k = 0;
+    if (source.stride == 1)
+    {
+        // Silence is read whole: one test per group of samples rather than a
+        // branch per sample (the network send filter checks every channel of
+        // every block).
+        constexpr int kGroup = 16;
+        for (; k + kGroup <= source.count; k += kGroup)
+        {
+            bool audible = false;
+            for (int j = 0; j < kGroup; ++j)
+                audible |= IsAudible(source.buffer[k + j], threshold);
+            if (audible)
+                return false;
+        }
+    }
+    for (; k < source.count; ++k)
         if (IsAudible(source.buffer[k * source.stride], threshold))
             return false;
     return true;

@@ -127,6 +127,19 @@ CSocketStream::CSocketStream(SocketHandle socket, STimeout readTimeout, STimeout
 
 long CSocketStream::Read(void* bytes, std::size_t max)
 {
+    // Bytes that wait already are taken without a wait first: the reader was
+    // mostly woken by them, and a poll per read was a system call per header
+    // and per chunk for nothing.
+    for (;;)
+    {
+        const ssize_t got = recv(m_socket, bytes, max, MSG_DONTWAIT);
+        if (got >= 0)
+            return static_cast<long>(got);
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            break;
+        if (errno != EINTR)
+            return -1;
+    }
     if (PollSocket(m_socket, false, m_readTimeoutMs) != EPollResult::Ready)
         return -1;
     for (;;)
@@ -139,6 +152,18 @@ long CSocketStream::Read(void* bytes, std::size_t max)
 
 long CSocketStream::Write(const void* bytes, std::size_t count)
 {
+    // As for reads: room is mostly there, and is waited for only when it is
+    // not (a send without waiting may take less than offered; the count says so).
+    for (;;)
+    {
+        const ssize_t sent = send(m_socket, bytes, count, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent >= 0)
+            return static_cast<long>(sent);
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            break;
+        if (errno != EINTR)
+            return -1;
+    }
     if (PollSocket(m_socket, true, m_writeTimeoutMs) != EPollResult::Ready)
         return -1;
     for (;;)

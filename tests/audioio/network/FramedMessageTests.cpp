@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -112,6 +113,54 @@ TEST(FramedMessage, HeaderParsing)
     EXPECT_EQ(ParseFrameHeader(Header(0x12345678).data()), 0x12345678);
     EXPECT_EQ(ParseFrameHeader(Header(0xFFFFFFFF00000000ull).data()), 0);
     EXPECT_EQ(ParseFrameHeader(Header(5, "OVCP").data()), -1);
+}
+
+// A stream that takes at most `limit` bytes per write and records each write.
+class CShortWriteStream : public Orvel::Net::ISocketStream
+{
+public:
+    explicit CShortWriteStream(std::size_t limit) : m_limit(limit) {}
+    long Read(void*, std::size_t) override { return -1; }
+    long Write(const void* bytes, std::size_t count) override
+    {
+        const std::size_t taken = std::min(count, m_limit);
+        const auto* from = static_cast<const unsigned char*>(bytes);
+        wire.insert(wire.end(), from, from + taken);
+        writes.push_back(taken);
+        return static_cast<long>(taken);
+    }
+    std::vector<unsigned char> wire;
+    std::vector<std::size_t> writes;
+
+private:
+    std::size_t m_limit;
+};
+
+// The header leaves in one write with the first chunk, writes that take less
+// than offered are carried on, and the wire holds the header and the payload
+// whatever the writes took.
+TEST(FramedMessage, HeaderGoesWithTheFirstChunkAndShortWritesAreCarriedOn)
+{
+    for (const std::size_t size : {std::size_t{0}, std::size_t{1}, kFrameChunk, kFrameChunk + 1, std::size_t{10000}})
+        for (const std::size_t limit : {std::size_t{1}, std::size_t{7}, std::size_t{1} << 20})
+        {
+            SCOPED_TRACE(::testing::Message() << size << " bytes, " << limit << " per write");
+            CMessageBuffer payload(size);
+            for (std::size_t i = 0; i < size; ++i)
+                payload[i] = static_cast<unsigned char>(i * 13 + 1);
+            CShortWriteStream out(limit);
+            EXPECT_EQ(WriteFramedMessage(out, payload), static_cast<int>(size));
+            std::vector<unsigned char> expected = Header(size);
+            expected.insert(expected.end(), payload.begin(), payload.end());
+            EXPECT_EQ(out.wire, expected);
+            ASSERT_FALSE(out.writes.empty());
+            if (limit > kFrameHeaderSize + kFrameChunk)
+            {
+                EXPECT_EQ(out.writes[0], kFrameHeaderSize + std::min(size, kFrameChunk));
+                for (std::size_t i = 1; i < out.writes.size(); ++i)
+                    EXPECT_LE(out.writes[i], kFrameChunk);
+            }
+        }
 }
 
 } // namespace

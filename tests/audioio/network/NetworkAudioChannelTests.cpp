@@ -437,3 +437,75 @@ TEST(NetworkAudioChannel, NoMarginWithMinimumFillOrOffline)
 }
 
 } // namespace
+
+// Two channels viewed in one buffer: separate (stride 1, channel c at c * frames)
+// or interleaved (stride 2).
+struct SStridedBlock
+{
+    std::vector<float> samples;
+    std::vector<CAudioStream> streams = std::vector<CAudioStream>(2);
+    std::unique_ptr<CAudioStreams> view;
+    int frames;
+    bool interleaved;
+
+    SStridedBlock(int frameCount, bool interleave)
+        : samples(static_cast<std::size_t>(2 * frameCount), -1.0f), frames(frameCount), interleaved(interleave)
+    {
+        for (int c = 0; c < 2; ++c)
+            streams[c].Set(samples.data(), interleaved ? c : c * frames, frames, interleaved ? 2 : 1, false);
+        view = std::make_unique<CAudioStreams>(2, streams.data(), false);
+    }
+    float& At(int channel, int frame)
+    {
+        return samples[static_cast<std::size_t>(interleaved ? 2 * frame + channel : channel * frames + frame)];
+    }
+};
+
+// Blocks that do not divide the ring cross its end at every offset: what is
+// read continues what was written, sample for sample, whatever the strides.
+TEST(NetworkAudioChannel, SamplesCrossTheRingsEndInOrder)
+{
+    for (const bool interleavedIn : {false, true})
+        for (const bool interleavedOut : {false, true})
+            for (const int frames : {96, 100, 256})
+            {
+                SCOPED_TRACE(::testing::Message() << "in " << (interleavedIn ? "interleaved" : "separate")
+                                                  << ", out " << (interleavedOut ? "interleaved" : "separate")
+                                                  << ", " << frames << " frames");
+                CNetworkAudioChannel channel(9001);
+                channel.Configure(2, 256);
+                ASSERT_EQ(channel.GetRingSize(), 256);
+                SStridedBlock in(frames, interleavedIn);
+                SStridedBlock out(frames, interleavedOut);
+                float written = 0.0f;
+                float expected = -1.0f;
+                int reads = 0;
+                for (int step = 0; step < 40; ++step)
+                {
+                    for (int k = 0; k < frames; ++k, written += 1.0f)
+                    {
+                        in.At(0, k) = written;
+                        in.At(1, k) = -written;
+                    }
+                    SNetworkIOBlock write;
+                    write.inputs = in.view.get();
+                    write.frames = frames;
+                    channel.Write(write, 0.0);
+                    SNetworkIOBlock read;
+                    read.outputs = out.view.get();
+                    read.frames = frames;
+                    if (!channel.Read(read, false))
+                        continue;
+                    ++reads;
+                    if (expected < 0.0f)
+                        expected = out.At(0, 0);
+                    for (int k = 0; k < frames; ++k, expected += 1.0f)
+                    {
+                        ASSERT_EQ(out.At(0, k), expected) << "read " << reads << ", frame " << k;
+                        ASSERT_EQ(out.At(1, k), -expected) << "read " << reads << ", frame " << k;
+                    }
+                }
+                EXPECT_GT(reads, 30);
+                EXPECT_EQ(channel.GetDropoutCount(), 0);
+            }
+}

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdint>
 #include <ctime>
+#include <limits>
 #include <memory>
 #include <string>
 #include <thread>
@@ -263,6 +264,69 @@ TEST(TCPServer, EqualRatesPassThroughUnchanged)
             EXPECT_EQ(consumer.samples[1][k], static_cast<float>((k + 1) / 4096.0 + 0.125));
         }
     }
+}
+
+// NaN, infinities and subnormals from the peer reach the channel as zeros,
+// wherever they lie in the block (in a group of samples or in the tail); zeros
+// of either sign and the smallest normal values pass unchanged.
+TEST(TCPServer, NonNormalSamplesArriveAsZeros)
+{
+    constexpr int kFrames = 250;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    const float subnormal = std::numeric_limits<float>::denorm_min() * 3.0f;
+    const float smallest = std::numeric_limits<float>::min();
+    const struct
+    {
+        int frame;
+        float sent;
+        float heard;
+    } cases[] = {{0, nan, 0.0f},       {5, infinity, 0.0f},     {16, -infinity, 0.0f}, {31, subnormal, 0.0f},
+                 {47, -subnormal, 0.0f}, {100, -0.0f, -0.0f},   {101, smallest, smallest},
+                 {102, -smallest, -smallest}, {240, nan, 0.0f}, {249, subnormal, 0.0f}};
+    SServer s(48000.0);
+    std::thread senderThread(
+        [port = s.Port(), &cases, nan]
+        {
+            CAudioData block(2, 48000.0, kFrames);
+            for (int c = 0; c < 2; ++c)
+            {
+                float* samples = new float[kFrames];
+                for (int k = 0; k < kFrames; ++k)
+                    samples[k] = 0.25f + k / 1024.0f;
+                if (c == 0)
+                    for (const auto& entry : cases)
+                        samples[entry.frame] = entry.sent;
+                else
+                    samples[kFrames - 1] = nan;
+                block.GetStream(c).Set(samples, 0, kFrames, 1, true, kFrames);
+            }
+            CMemDataObject message;
+            message.WriteString("msgType", "Stream");
+            CAudioDataSerializer audio(&block);
+            message.WriteObject("audio", audio);
+            STestSender sender(port);
+            ASSERT_TRUE(sender.Connect("Keys"));
+            ASSERT_NE(sender.Receive(), nullptr);
+            ASSERT_TRUE(sender.Send(message));
+        });
+    senderThread.join();
+    CNetworkAudioChannel& channel = *s.server.GetChannel();
+    ASSERT_TRUE(WaitFor([&] { return channel.GetFill() == kFrames; }, kSettle));
+    SConsumer consumer;
+    ASSERT_TRUE(consumer.Read(channel, 2, kFrames));
+    std::vector<float> expected(kFrames);
+    for (int k = 0; k < kFrames; ++k)
+        expected[k] = 0.25f + k / 1024.0f;
+    for (const auto& entry : cases)
+        expected[entry.frame] = entry.heard;
+    for (int k = 0; k < kFrames; ++k)
+    {
+        EXPECT_EQ(consumer.samples[0][k], expected[k]) << "frame " << k;
+        EXPECT_EQ(std::signbit(consumer.samples[0][k]), std::signbit(expected[k])) << "frame " << k;
+    }
+    EXPECT_EQ(consumer.samples[1][kFrames - 1], 0.0f);
+    EXPECT_EQ(consumer.samples[1][kFrames - 2], 0.25f + (kFrames - 2) / 1024.0f);
 }
 
 // Whichever reader serves each block (the server thread or the standby), the
