@@ -197,7 +197,9 @@ TEST(NetworkAudioChannel, TheRestartAfterAnUnderrunLosesNoFrameThatCame)
         {
             s.Write(1, c.size);
             if (c.readBetween && b + 1 < c.blocks)
+            {
                 EXPECT_FALSE(s.Read(out, 128));
+            }
         }
         ASSERT_TRUE(s.Read(out, 128));
         EXPECT_EQ(out.At(0, 0), c.firstPlayed);
