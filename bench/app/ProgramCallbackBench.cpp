@@ -107,29 +107,83 @@ void RunCallbackBlock(SCallbackRig& rig)
         RunCallbackBlock(rig);
 }
 
+// Listening on the local machine on a port of its own, so that the server starts
+// alike in every run (the default scope's port may be taken on a shared machine,
+// and a failed start is retried every block). The port.
+int ListenLocally(SCallbackRig& rig)
+{
+    const int port = Network::Test::UnusedPort();
+    Plugin::CParamObjects& params = rig.plugin->GetInputParams();
+    for (int i = 0; i < params.GetCount(); ++i)
+    {
+        const std::string name = params.GetAt(i).GetInfo().GetName();
+        if (name == "Rcv Scope")
+            params.GetAt(i).SetValue(1.0); // "Local Machine"
+        else if (name == "Rcv Port")
+            params.GetAt(i).SetValue(port);
+    }
+    for (int b = 0; b < 100; ++b)
+        RunCallbackBlock(rig);
+    std::this_thread::sleep_for(std::chrono::seconds(2)); // the server's start on the worker pool
+    return port;
+}
+
+// Blocks at the pace of the device (the sender's), each after the one before.
+[[gnu::noinline]] void RunPacedCallbackBlocks(SCallbackRig& rig, int blocks)
+{
+    const auto period = std::chrono::duration<double>(kCallbackFrames / kCallbackRate);
+    auto next = std::chrono::steady_clock::now();
+    for (int b = 0; b < blocks; ++b)
+    {
+        RunCallbackBlock(rig);
+        next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(period);
+        std::this_thread::sleep_until(next);
+    }
+}
+
+// Tidewell receiving a 2-channel tone from the project's send filter in this
+// process over loopback TCP, as JackLoad runs it: blocks paced in real time, 2 s
+// to fill the buffer, then kCallbackBlocks blocks. Count instructions with
+//   valgrind --tool=callgrind --toggle-collect='*RunPacedCallbackBlocks*' ...
+//     --benchmark_filter=Receiving
+void BM_TidewellCallbackReceiving(benchmark::State& state)
+{
+    SCallbackRig rig;
+    InitCallbackRig(rig, MakeTidewellSetup());
+    const int port = ListenLocally(rig);
+    Tests::CToneSender sender(port, kDeviceChannels, 440.0);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!sender.IsConnected() && std::chrono::steady_clock::now() < end)
+        RunCallbackBlock(rig);
+    if (!sender.IsConnected())
+    {
+        state.SkipWithError("the sender did not connect");
+        return;
+    }
+    // Not through RunPacedCallbackBlocks, so that callgrind leaves it out.
+    const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(kCallbackFrames / kCallbackRate));
+    auto next = std::chrono::steady_clock::now();
+    for (int b = 0; b < static_cast<int>(2.0 * kCallbackRate) / kCallbackFrames; ++b)
+    {
+        RunCallbackBlock(rig);
+        std::this_thread::sleep_until(next += period);
+    }
+    for (auto _ : state)
+        RunPacedCallbackBlocks(rig, kCallbackBlocks);
+    rig.plugin->Stop();
+    rig.callback.SetProcessor(nullptr);
+}
+
+BENCHMARK(BM_TidewellCallbackReceiving)->Iterations(1)->Unit(benchmark::kSecond);
+
 void BM_ProgramCallbackAtRest(benchmark::State& state)
 {
     SCallbackRig rig;
     const bool tidewell = state.range(0) == 1;
     InitCallbackRig(rig, tidewell ? MakeTidewellSetup() : MakeGritboxSetup());
     if (tidewell)
-    {
-        // Listening on the local machine on a port of its own, so that the
-        // server starts alike in every run (the default scope's port may be
-        // taken on a shared machine, and a failed start is retried every block).
-        Plugin::CParamObjects& params = rig.plugin->GetInputParams();
-        for (int i = 0; i < params.GetCount(); ++i)
-        {
-            const std::string name = params.GetAt(i).GetInfo().GetName();
-            if (name == "Rcv Scope")
-                params.GetAt(i).SetValue(1.0); // "Local Machine"
-            else if (name == "Rcv Port")
-                params.GetAt(i).SetValue(Network::Test::UnusedPort());
-        }
-        for (int b = 0; b < 100; ++b)
-            RunCallbackBlock(rig);
-        std::this_thread::sleep_for(std::chrono::seconds(2)); // the server's start on the worker pool
-    }
+        ListenLocally(rig);
     const int settleBlocks = static_cast<int>(kCallbackSettleSeconds * kCallbackRate) / kCallbackFrames;
     for (int b = 0; b < settleBlocks; ++b)
         RunCallbackBlock(rig);
