@@ -16,6 +16,22 @@ namespace Orvel::Audio::PluginHost
 
 using DSP::IAudioStream;
 
+namespace
+{
+
+bool IsSelfGeneratingPlugin(const Plugin::IAudioPlugin* plugin)
+{
+    if (plugin == nullptr)
+        return false;
+    const auto* info = dynamic_cast<const DSP::IConstFilterProductInfo*>(&plugin->GetProductInfo());
+    if (info == nullptr)
+        return false;
+    const int category = info->GetCategory();
+    return category == 1 || category == 2 || category == 12;
+}
+
+} // namespace
+
 // Slot --------------------------------------------------------------------------------
 
 bool CPluginChainSlot::SetPlugin(CPluginValueItem* holder)
@@ -37,6 +53,7 @@ bool CPluginChainSlot::SetPlugin(CPluginValueItem* holder)
         m_ioMap = const_cast<DSP::CProcessorIOMap*>(Runtime::GetConstInterfaceAs<DSP::CProcessorIOMap>(&value));
         m_options = Runtime::GetConstInterfaceAs<IAudioProcessingOptions>(&value);
     }
+    m_selfGenerating = IsSelfGeneratingPlugin(m_plugin);
     m_latency = 0;
     if (previous != nullptr)
         previous->Release();
@@ -50,6 +67,7 @@ void CPluginChainSlot::Release()
     m_holder = nullptr;
     m_plugin = nullptr;
     m_ioMap = nullptr;
+    m_selfGenerating = false;
 }
 
 Plugin::IAudioProcessor* CPluginChainSlot::GetProcessor() const
@@ -130,16 +148,7 @@ int CPluginChainSlot::GetTailSize() const
     return processor != nullptr ? processor->GetTailSize() : 0;
 }
 
-bool CPluginChainSlot::IsSelfGenerating() const
-{
-    if (m_plugin == nullptr)
-        return false;
-    const auto* info = dynamic_cast<const DSP::IConstFilterProductInfo*>(&m_plugin->GetProductInfo());
-    if (info == nullptr)
-        return false;
-    const int category = info->GetCategory();
-    return category == 1 || category == 2 || category == 12;
-}
+
 
 void CPluginChainSlot::Process(Plugin::CAudioProcessData& block, Core::IVector<IAudioStream>* scratch)
 {

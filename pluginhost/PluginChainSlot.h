@@ -96,8 +96,10 @@ public:
     // -1 when the options ask for an endless tail; 0 without plug-in.
     int GetTailSize() const;
     // The plug-in makes sound of its own (an instrument, a generator, category
-    // 1, 2 or 12), so silent blocks must still be processed.
-    bool IsSelfGenerating() const;
+    // 1, 2 or 12), so silent blocks must still be processed. Read from the
+    // plug-in's product description when it is attached (a plug-in's category
+    // does not change), as the audio thread asks at every silent block.
+    bool IsSelfGenerating() const { return m_selfGenerating; }
 
     // One block through the plug-in, in place or not; nothing without plug-in.
     // `scratch` goes to the I/O map's processing (may be null).
@@ -116,6 +118,7 @@ private:
     int m_channelCount = 1;
     int m_maxInputs = -1;
     int m_maxOutputs = -1;
+    bool m_selfGenerating = false;
 };
 
 inline bool IsPluginChainSlotUsed(const CPluginChainSlot& slot)

@@ -29,6 +29,14 @@
 // GtkLevelBars as the skin has meters, their values set every 50 ms (the skin's
 // refresh period): this program's CPU and the X server's.
 //
+// AtRest/<program>: the program alone (no input signal, no sender, no preset) for 30 s
+// after 6 s: the CPU time of the whole program and of its main thread, as % of one
+// core, and the load average at the start (the machine may be shared).
+//
+// ORVEL_BENCH_PROGRAMS_DIR, when set, names another folder holding the programs (and
+// their data folders), so that a copy of an earlier build can be measured in the same
+// run.
+//
 // JackLoad/<case>: the DSP load jack_cpu_load reports over 30 s: the server alone;
 // jack_thru passing 2 channels from the dummy capture to the playback; Gritbox on the
 // same ports (1 in, 2 out); zita-n2j receiving 2 channels from zita-j2n, which runs on
@@ -120,7 +128,8 @@ public:
     explicit CProgram(const char* name, const std::vector<std::string>& arguments = {})
         : m_name(name), m_display(Environment().x.GetDisplay())
     {
-        std::vector<std::string> command = {std::string(ORVEL_PROGRAMS_DIR) + "/" + name};
+        const char* folder = std::getenv("ORVEL_BENCH_PROGRAMS_DIR");
+        std::vector<std::string> command = {std::string(folder != nullptr ? folder : ORVEL_PROGRAMS_DIR) + "/" + name};
         command.insert(command.end(), arguments.begin(), arguments.end());
         m_start = Clock::now();
         m_pid = Spawn(command, (Environment().folder / (std::string(name) + ".log")).c_str());
@@ -437,6 +446,55 @@ void EditorIdle(benchmark::State& state)
     state.counters["editor_pct"] = (gui + server) * percent;
 }
 BENCHMARK(EditorIdle)->DenseRange(0, 1)->Iterations(1)->Unit(benchmark::kSecond);
+
+double LoadAverage()
+{
+    double load = 0.0;
+    if (FILE* file = std::fopen("/proc/loadavg", "r"))
+    {
+        if (std::fscanf(file, "%lf", &load) != 1)
+            load = 0.0;
+        std::fclose(file);
+    }
+    return load;
+}
+
+void AtRest(benchmark::State& state)
+{
+    if (!Environment().IsReady())
+    {
+        state.SkipWithError("Xvfb or jackd (jackd2) did not start");
+        return;
+    }
+    const char* name = kPrograms[state.range(0)];
+    EnsureSettings(name);
+    double gui = -1.0, whole = 0.0, load = 0.0;
+    for (auto _ : state)
+    {
+        CProgram program(name);
+        if (program.WaitForEditor() == 0)
+            break;
+        std::this_thread::sleep_for(6s);
+        load = LoadAverage();
+        const pid_t pid = program.GetPid();
+        const double gui0 = ThreadCpuSeconds(pid, pid);
+        const double whole0 = Orvel::Bench::ProcessCpuSeconds(pid);
+        std::this_thread::sleep_for(std::chrono::seconds(kLoadSeconds));
+        gui = ThreadCpuSeconds(pid, pid) - gui0;
+        whole = Orvel::Bench::ProcessCpuSeconds(pid) - whole0;
+    }
+    if (gui < 0.0)
+    {
+        state.SkipWithError("no editor window");
+        return;
+    }
+    const double percent = 100.0 / kLoadSeconds;
+    state.SetLabel(name);
+    state.counters["program_pct"] = whole * percent;
+    state.counters["main_thread_pct"] = gui * percent;
+    state.counters["loadavg"] = load;
+}
+BENCHMARK(AtRest)->DenseRange(0, 1)->Iterations(1)->Unit(benchmark::kSecond);
 
 gboolean MoveLevelBars(gpointer data)
 {

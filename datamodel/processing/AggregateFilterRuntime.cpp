@@ -443,15 +443,27 @@ bool CAggregateFilter::UpdateOutputParams()
     for (int group = kInputParams; group <= kPrivateInputParams; ++group)
     {
         const auto& items = m_outputItems[group];
+        // The outputs of one child usually follow each other: what is asked of
+        // the child once holds for all of them (nothing changes it meanwhile).
+        int lastChild = -1;
+        const Core::IConstValueVector<double>* source = nullptr;
         for (int element = 0; element < items.GetCount(); ++element)
         {
             const MappedFilterItem& mapped = items[element];
-            if (!ShouldCopyFrom(mapped.child, &CFilterItem::paramsChanged, refreshed))
+            if (mapped.child != lastChild)
+            {
+                lastChild = mapped.child;
+                source = nullptr;
+                if (ShouldCopyFrom(mapped.child, &CFilterItem::paramsChanged, refreshed))
+                {
+                    const IFilter& child = *GetChild(mapped.child);
+                    source = group == kInputParams ? &child.GetOutputParamsValues()
+                                                   : &child.GetPrivateOutputParamsValues();
+                }
+            }
+            if (source == nullptr)
                 continue;
-            const IFilter& child = *GetChild(mapped.child);
-            const Core::IConstValueVector<double>& source =
-                group == kInputParams ? child.GetOutputParamsValues() : child.GetPrivateOutputParamsValues();
-            values[group]->SetAt(element, source.GetAt(mapped.childIndex));
+            values[group]->SetAt(element, source->GetAt(mapped.childIndex));
             result = true;
         }
     }

@@ -332,21 +332,27 @@ bool IsStreamBelowThreshold(const IAudioStream& stream, float threshold)
     if (source.stride == 0)
         return std::fabs(source.buffer[0]) < threshold;
     int k = 0;
+#if defined(__SSE2__)
     if (source.stride == 1)
     {
-        // Silence is read whole: one test per group of samples rather than a
-        // branch per sample (the network send filter checks every channel of
-        // every block).
-        constexpr int kGroup = 16;
-        for (; k + kGroup <= source.count; k += kGroup)
+        // Silent input is the usual answer, found only after every sample: the
+        // same test (threshold < |x|, false for a NaN) four samples at a time,
+        // over runs of 16 without a branch per sample, leaving after the run
+        // that holds the first audible one.
+        constexpr int kRun = 16;
+        const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+        const __m128 level = _mm_set1_ps(threshold);
+        for (; k + kRun <= source.count; k += kRun)
         {
-            bool audible = false;
-            for (int j = 0; j < kGroup; ++j)
-                audible |= IsAudible(source.buffer[k + j], threshold);
-            if (audible)
+            __m128 audible = _mm_setzero_ps();
+            for (int j = 0; j < kRun; j += 4)
+                audible = _mm_or_ps(audible,
+                                    _mm_cmplt_ps(level, _mm_and_ps(_mm_loadu_ps(source.buffer + k + j), magnitude)));
+            if (_mm_movemask_ps(audible) != 0)
                 return false;
         }
     }
+#endif
     for (; k < source.count; ++k)
         if (IsAudible(source.buffer[k * source.stride], threshold))
             return false;

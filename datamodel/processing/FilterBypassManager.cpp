@@ -376,6 +376,21 @@ bool CFilterBypassManagerBase::ProcessSilentInput(CAudioBlock& block)
         return m_lastSilentResult;
     }
 
+    if (m_steady == 1 && m_active)
+    {
+        // As in Process: steady and running without a dry history to keep, the
+        // preparation would change nothing (its tail and MIDI answers serve the
+        // bypass and the fades only, and a dry path without delay keeps no
+        // state), so the silent block goes straight through. This is a silent
+        // chain's usual block, and the preparation asks the whole subtree.
+        RefreshLatency();
+        if (m_latency == 0 || m_silentDry)
+        {
+            m_lastSilentResult = m_filter->ProcessSilentInput(block);
+            return m_lastSilentResult;
+        }
+    }
+
     CPrepared prepared = Prepare(block, nullptr);
     if (m_steady == 0)
     {

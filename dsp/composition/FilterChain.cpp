@@ -10,7 +10,7 @@ namespace Orvel::Audio::DSP
 
 CFilterChain::CFilterChain(const CFilterChain& other)
     : IFilter(), CAggregateFilter(other), m_dryInPlace(other.m_dryInPlace),
-      m_settledBypass(other.m_dryInPlace.size(), 0), m_widest(other.m_widest),
+      m_settledBypass(other.m_dryInPlace.size(), 0), m_hasOutputs(other.m_hasOutputs), m_widest(other.m_widest),
       m_firstPassThrough(other.m_firstPassThrough), m_latency(other.m_latency), m_latencyStale(other.m_latencyStale)
 {
 }
@@ -48,8 +48,12 @@ void CFilterChain::Init(double sampleRate, const CFilterInitConfig& config)
     const auto children = static_cast<std::size_t>(GetChildCount());
     m_dryInPlace.assign(children, 0);
     m_settledBypass.assign(children, 0);
+    m_hasOutputs.assign(children, 0);
     for (int child = 0; child < GetChildCount(); ++child)
+    {
         m_dryInPlace[static_cast<std::size_t>(child)] = IsDryPathInPlace(child) ? 1 : 0;
+        m_hasOutputs[static_cast<std::size_t>(child)] = HasOutputs(child) ? 1 : 0;
+    }
     m_latencyStale = true;
 }
 
@@ -84,6 +88,14 @@ bool CFilterChain::IsDryPathInPlace(int child) const
     return GetChildOutputChannels(child) <= channels;
 }
 
+bool CFilterChain::HasOutputs(int child) const
+{
+    const IFilter* filter = GetChild(child);
+    if (filter == nullptr)
+        return false;
+    return GetChildOutputChannels(child) > 0 || filter->GetCurrentIOConfiguration().GetOutputs().GetCount() > 0;
+}
+
 std::int32_t CFilterChain::GetTailSize() const
 {
     std::int32_t sum = 0;
@@ -96,11 +108,13 @@ std::int32_t CFilterChain::GetTailSize() const
         const std::int32_t tail = filter->GetTailSize();
         if (tail < 0)
             return -1;
-        const int outputs = GetChildOutputChannels(child) > 0 ? GetChildOutputChannels(child)
-                                                              : filter->GetCurrentIOConfiguration().GetOutputs().GetCount();
+        // Whether a child has outputs is fixed by its configuration at Init;
+        // the audio thread asks for the tail at every silent block.
+        const auto index = static_cast<std::size_t>(child);
+        const bool outputs = index < m_hasOutputs.size() ? m_hasOutputs[index] != 0 : HasOutputs(child);
         // A child without outputs (a meter) rings on its own: its tail is not
         // heard through the children after it.
-        if (outputs > 0)
+        if (outputs)
         {
             sum += tail;
             result = std::max(result, sum);

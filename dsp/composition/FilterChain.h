@@ -66,6 +66,9 @@ private:
     // as they are (its dry path maps each input onto the same output, with no
     // delay): fixed by the child's configuration at Init.
     bool IsDryPathInPlace(int child) const;
+    // Whether `child` has output channels (its item's count, else its
+    // configuration's): fixed by the child's configuration at Init.
+    bool HasOutputs(int child) const;
     // True when `child`, working in place on the outputs, can be left out of
     // this block without changing a sample: steady and fully bypassed, no
     // latency, no input changes or MIDI events for it, a dry path in place,
@@ -90,6 +93,8 @@ private:
     std::vector<char> m_dryInPlace;
     // Per child: the last block found it skippable (it ran once more then, or was skipped).
     std::vector<char> m_settledBypass;
+    // Per child, fixed at Init: HasOutputs (a child added later is asked at once).
+    std::vector<char> m_hasOutputs;
     int m_widest = 0;
     int m_firstPassThrough = 0;
     // The maps hold the block's in-place streams at the widest count (their

@@ -352,7 +352,16 @@ bool CCoreProcessingBridge::SyncCoreOutputs(bool block)
         return true;
     const Core::IConstValueVector<double>& privateValues = m_core->GetPrivateOutputParamsValues();
     for (int i = 0; i < privateValues.GetCount() && i < static_cast<int>(m_privateOutputs.size()); ++i)
-        m_privateOutputs[static_cast<std::size_t>(i)]->SetValue(privateValues.GetAt(i));
+    {
+        // A value equal to the copy's would change nothing that anyone hears (the
+        // copies are published read-only, so nobody listens to their set events);
+        // at rest most values stay where they are, and a set takes the store's
+        // lock and runs its events.
+        DataModel::Objects::CMTCaptureParam& copy = *m_privateOutputs[static_cast<std::size_t>(i)];
+        const double value = privateValues.GetAt(i);
+        if (value != copy.GetValue())
+            copy.SetValue(value);
+    }
 
     if (m_outputStrings.GetCount() + m_outputCurves.GetCount() + m_outputSurfaces.GetCount() +
             m_outputProperties.GetCount() ==

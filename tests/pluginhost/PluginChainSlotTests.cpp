@@ -164,6 +164,25 @@ TEST(PluginChainSlot, TailLatencyOverrideAndSelfGeneratingKinds)
         item->Release();
         EXPECT_EQ(slot.IsSelfGenerating(), c.generating) << c.category;
     }
+    // The answer is taken when a plug-in is attached: one slot follows each
+    // plug-in it is given, and its release.
+    {
+        CPluginChainSlot slot;
+        for (const Case c : {Case{2, true}, Case{0, false}, Case{12, true}})
+        {
+            CTestValueItem* item = MakePluginItem(std::make_shared<CTestPlugin>(2, 2, 10, c.category));
+            slot.SetPlugin(item);
+            item->Release();
+            EXPECT_EQ(slot.IsSelfGenerating(), c.generating) << c.category;
+        }
+        slot.SetPlugin(nullptr);
+        EXPECT_FALSE(slot.IsSelfGenerating());
+        CTestValueItem* item = MakePluginItem(std::make_shared<CTestPlugin>(2, 2, 10, 1));
+        slot.SetPlugin(item);
+        item->Release();
+        slot.Release();
+        EXPECT_FALSE(slot.IsSelfGenerating());
+    }
 
     auto plugin = std::make_shared<CTestPlugin>(2, 2, 10);
     plugin->processor.tail = 300;

@@ -270,6 +270,34 @@ TEST(AudioStreamThresholds, SharedValueIsAudibleAtTheThreshold)
     EXPECT_TRUE(AreAudioStreamsBelowThreshold(CDynamicAudioStreams(), 0.0f));
 }
 
+TEST(AudioStreamThresholds, OneAudibleSampleAnywhereInALongStream)
+{
+    // 37 samples: whole runs of the unit-stride scan and a remainder; one loud
+    // sample at each place (either sign), one at the threshold itself and a NaN,
+    // which are not audible; the same through a stride of 2.
+    struct Case
+    {
+        int at;
+        float value;
+        bool below;
+    };
+    for (const Case c : {Case{0, 0.6f, false}, Case{15, -0.6f, false}, Case{16, 0.6f, false}, Case{31, 0.6f, false},
+                         Case{32, -0.6f, false}, Case{36, 0.6f, false}, Case{20, 0.5f, true}, Case{36, -0.5f, true},
+                         Case{5, std::numeric_limits<float>::quiet_NaN(), true}, Case{-1, 0.0f, true}})
+    {
+        std::vector<float> memory(37, 0.25f);
+        if (c.at >= 0)
+            memory[static_cast<std::size_t>(c.at)] = c.value;
+        CBorrowedStream stream(memory.data(), 37, 1);
+        EXPECT_EQ(IsStreamBelowThreshold(stream, 0.5f), c.below) << c.at << " " << c.value;
+        std::vector<float> strided(74, 0.0f);
+        for (std::size_t k = 0; k < memory.size(); ++k)
+            strided[2 * k] = memory[k];
+        CBorrowedStream everyOther(strided.data(), 37, 2);
+        EXPECT_EQ(IsStreamBelowThreshold(everyOther, 0.5f), c.below) << c.at << " " << c.value << " stride 2";
+    }
+}
+
 TEST(AudioStreamCompare, LengthsStridesAndNaN)
 {
     CDynamicAudioStreams four = MakeStreams(1, 4);

@@ -225,6 +225,33 @@ TEST_F(BypassManager, ALatencyThatAppearsWhileRunningDelaysTheDryPathOfTheNextFa
         ASSERT_EQ(rendered[static_cast<std::size_t>(t)], signal(t - 64)) << t;
 }
 
+TEST_F(BypassManager, SilentBlocksWhileRunningFillTheDryHistoryWithSilence)
+{
+    // Running steadily, silent blocks go straight to the processor only while
+    // there is no dry history to keep: with a latency (from the start, or one
+    // that appears during the silence) they still feed silence into the delay
+    // lines, so that a bypass right after them starts its dry path with that
+    // silence, not with the signal from before it.
+    for (const bool fromTheStart : {true, false})
+    {
+        Build(1, 1, 1.0f, fromTheStart ? 64 : 0);
+        rendered.clear();
+        time = 0;
+        manager.SetFadeTime(0.0);
+        auto signal = [](int t) { return static_cast<float>(t % 97 + 1); };
+        Run(128, signal);
+        if (!fromTheStart)
+            filter->SetLatency(64);
+        Run(64, One, true);
+        EXPECT_EQ(manager.GetLatency(), 64) << fromTheStart;
+        manager.SetBypass(true);
+        Run(128, signal);
+        ASSERT_TRUE(manager.IsSteady());
+        for (int t = 192; t < time; ++t)
+            ASSERT_EQ(rendered[static_cast<std::size_t>(t)], t < 256 ? 0.0f : signal(t - 64)) << t << fromTheStart;
+    }
+}
+
 TEST_F(BypassManager, FadeTimeZeroEndsARunningFadeAndMakesSwitchesInstant)
 {
     Build(1, 1, 0.5f);

@@ -100,6 +100,32 @@ TEST(FilterChain, TailAddsUpOverChildrenWithOutputs)
         chain.Init(kChainRate, MakeInitConfig(1, 1, kBlock));
         EXPECT_EQ(chain.GetTailSize(), c.expected);
     }
+
+    // What the chain keeps from Init (which children have outputs) leaves the
+    // tails themselves live: a stage's tail that changes afterwards is seen, and
+    // so is a stage added after Init.
+    CFilterChain chain;
+    chain.SetProcessInfo(CProcessInfo(1, 1));
+    auto* first = new CTestFilter(1, 1);
+    first->SetTailLength(100);
+    chain.AddFilter(first, true);
+    auto* meter = new CTestFilter(1, 0);
+    meter->SetTailLength(50);
+    chain.AddFilter(meter, true);
+    chain.Init(kChainRate, MakeInitConfig(1, 1, kBlock));
+    EXPECT_EQ(chain.GetTailSize(), 100);
+    meter->SetTailLength(300);
+    EXPECT_EQ(chain.GetTailSize(), 300);
+    first->SetTailLength(400);
+    EXPECT_EQ(chain.GetTailSize(), 400);
+    auto* late = new CTestFilter(1, 1);
+    late->SetTailLength(20);
+    chain.AddFilter(late, true);
+    EXPECT_EQ(chain.GetTailSize(), 420);
+    auto* lateMeter = new CTestFilter(1, 0);
+    lateMeter->SetTailLength(1000);
+    chain.AddFilter(lateMeter, true);
+    EXPECT_EQ(chain.GetTailSize(), 1000);
 }
 
 TEST(FilterChain, ASilentBlockSkipsQuietChildrenUntilOneRings)

@@ -289,6 +289,34 @@ TEST(CoreProcessingBridge, OutputObjectsFollowTheCoreAndWaitForABusyLock)
     bridge.GetOutputStrings().GetAt(0).GetValueChangedEvent().Disconnect(&count);
 }
 
+TEST(CoreProcessingBridge, PrivateOutputsFollowEveryChangeAcrossUnchangedSyncs)
+{
+    // A sync leaves a copy alone when the core's value equals it; a later change
+    // must still arrive, a value beyond the range too (the copy clamps it, so it
+    // differs from the core's value at every sync and is stored again, unchanged).
+    CTestFilter core(1, 1);
+    core.AddPrivateOutputParam("Level");
+    CCoreProcessingBridge bridge(core);
+    CCountCommand count;
+    const std::atomic<int>& changes = count.count;
+    const auto& copy = bridge.GetPrivateOutputParams().GetAt(0);
+    copy.GetValueChangedEvent().Connect(&count);
+    struct Step
+    {
+        double core, copy;
+        int changes;
+    };
+    for (const Step step : {Step{0.5, 0.5, 1}, Step{0.5, 0.5, 1}, Step{0.25, 0.25, 2}, Step{2.0, 1.0, 3},
+                            Step{2.0, 1.0, 3}, Step{1.0, 1.0, 3}, Step{0.0, 0.0, 4}, Step{0.0, 0.0, 4}})
+    {
+        core.SetPrivateOutputParam(0, step.core);
+        EXPECT_TRUE(bridge.SyncCoreOutputs(false));
+        EXPECT_EQ(copy.GetValue(), step.copy) << step.core;
+        EXPECT_EQ(changes, step.changes) << step.core;
+    }
+    copy.GetValueChangedEvent().Disconnect(&count);
+}
+
 TEST(CoreProcessingBridge, TheIdleWatchdogTakesOverWhenBlocksStop)
 {
     CRig rig;

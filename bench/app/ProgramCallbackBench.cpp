@@ -1,0 +1,208 @@
+// Each program's audio callback at rest, headless: the program's own plug-in (its
+// record, state service and default settings, no editor) behind the engine's audio
+// callback, as the engine sets them up for a device of 2 inputs and 2 outputs at
+// 48 kHz and 64 frames (the processor's default configuration, identity channel
+// maps), fed blocks of zeros that are not flagged silent, as the JACK session hands
+// a capture with no signal. Tidewell listens on the local machine (a port of its
+// own), with no sender. After 30 s of such blocks
+// (past every tail), the timed part: kCallbackBlocks blocks.
+//
+// Counter: "us/block" the wall time per block (noise on a busy machine). Count
+// instructions with callgrind instead:
+//   valgrind --tool=callgrind --toggle-collect='*RunCallbackBlocks*' \
+//     build/bench/bench/ProgramCallbackBench --benchmark_filter=program:1
+// (the timed loop runs in RunCallbackBlocks only; divide by 3 x kCallbackBlocks).
+
+#include "datamodel/processing/IOConfigurationFunctions.h"
+#include "engine/DummyAudioSession.h"
+#include "engine/ProcessorAudioIOCallback.h"
+#include "tests/programs/ProgramProcessSupport.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace
+{
+
+using namespace Orvel;
+using namespace Orvel::Audio;
+
+constexpr double kCallbackRate = 48000.0;
+constexpr int kCallbackFrames = 64;
+constexpr int kDeviceChannels = 2;
+constexpr int kCallbackBlocks = 2000;
+constexpr double kCallbackSettleSeconds = 30.0;
+
+struct SCallbackRig
+{
+    std::unique_ptr<Plugin::CAudioPluginFromCore> plugin;
+    Engine::CDummyAudioSession session{kDeviceChannels, kDeviceChannels}; // describes the device; never started
+    Engine::CProcessorAudioIOCallback callback;
+    DSP::CDynamicAudioStreams inputs;
+    DSP::CDynamicAudioStreams outputs;
+    IO::CAudioIOTimeInfo times;
+};
+
+void SetIdentityMap(Core::TDynamicVector<int>& map, int count)
+{
+    map.SetCount(count, false);
+    for (int k = 0; k < count; ++k)
+        map[k] = k;
+}
+
+// As the engine opens a session for the processor and starts it.
+void InitCallbackRig(SCallbackRig& rig, App::SProgramSetup setup)
+{
+    rig.plugin = Tests::MakeProgramPlugin(std::move(setup));
+    Plugin::IAudioProcessor& processor = *rig.plugin;
+    const int index = processor.GetProcessInfo().GetDefaultConfigurationIndex();
+    const DSP::IIOConfiguration& configuration = DSP::GetIOConfiguration(processor.GetProcessInfo(), index);
+    rig.session.SetSampleRate(kCallbackRate);
+    rig.session.SetBufferSize(kCallbackFrames);
+    Plugin::CAudioInitSettings settings;
+    settings.loadInitialPreset = false;
+    settings.maxBlockSize = kCallbackFrames;
+    settings.inputSetSizing = 0;
+    settings.ioConfigurationIndex = index;
+    settings.inputChannels = configuration.GetInputs().GetCount();
+    settings.outputChannels = configuration.GetOutputs().GetCount();
+    settings.offline = false;
+    processor.Init(kCallbackRate, settings);
+    rig.callback.SetProcessor(&processor);
+    {
+        Core::CLockGuard guard(rig.callback.GetLock());
+        SetIdentityMap(rig.callback.GetInputMap(), configuration.GetInputs().GetCount());
+        SetIdentityMap(rig.callback.GetOutputMap(), configuration.GetOutputs().GetCount());
+    }
+    rig.callback.ConfigureForSession(&rig.session);
+    processor.Start();
+    for (DSP::CDynamicAudioStreams* streams : {&rig.inputs, &rig.outputs})
+    {
+        streams->GetVector().SetCount(kDeviceChannels, false);
+        for (int c = 0; c < kDeviceChannels; ++c)
+        {
+            streams->GetVector()[c].SetSamplesCount(kCallbackFrames, true);
+            streams->GetVector()[c].SetSilent(false);
+        }
+    }
+}
+
+void RunCallbackBlock(SCallbackRig& rig)
+{
+    rig.callback.Process(rig.inputs, rig.outputs, kCallbackFrames, &rig.times);
+    const double duration = kCallbackFrames / kCallbackRate;
+    rig.times.inputTime += duration;
+    rig.times.currentTime += duration;
+    rig.times.outputTime += duration;
+}
+
+// Kept out of line so that callgrind can count this loop alone.
+[[gnu::noinline]] void RunCallbackBlocks(SCallbackRig& rig, int blocks)
+{
+    for (int b = 0; b < blocks; ++b)
+        RunCallbackBlock(rig);
+}
+
+// Listening on the local machine on a port of its own, so that the server starts
+// alike in every run (the default scope's port may be taken on a shared machine,
+// and a failed start is retried every block). The port.
+int ListenLocally(SCallbackRig& rig)
+{
+    const int port = Network::Test::UnusedPort();
+    Plugin::CParamObjects& params = rig.plugin->GetInputParams();
+    for (int i = 0; i < params.GetCount(); ++i)
+    {
+        const std::string name = params.GetAt(i).GetInfo().GetName();
+        if (name == "Rcv Scope")
+            params.GetAt(i).SetValue(1.0); // "Local Machine"
+        else if (name == "Rcv Port")
+            params.GetAt(i).SetValue(port);
+    }
+    for (int b = 0; b < 100; ++b)
+        RunCallbackBlock(rig);
+    std::this_thread::sleep_for(std::chrono::seconds(2)); // the server's start on the worker pool
+    return port;
+}
+
+// Blocks at the pace of the device (the sender's), each after the one before.
+[[gnu::noinline]] void RunPacedCallbackBlocks(SCallbackRig& rig, int blocks)
+{
+    const auto period = std::chrono::duration<double>(kCallbackFrames / kCallbackRate);
+    auto next = std::chrono::steady_clock::now();
+    for (int b = 0; b < blocks; ++b)
+    {
+        RunCallbackBlock(rig);
+        next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(period);
+        std::this_thread::sleep_until(next);
+    }
+}
+
+// Tidewell receiving a 2-channel tone from the project's send filter in this
+// process over loopback TCP, as JackLoad runs it: blocks paced in real time, 2 s
+// to fill the buffer, then kCallbackBlocks blocks. Count instructions with
+//   valgrind --tool=callgrind --toggle-collect='*RunPacedCallbackBlocks*' ...
+//     --benchmark_filter=Receiving
+void BM_TidewellCallbackReceiving(benchmark::State& state)
+{
+    SCallbackRig rig;
+    InitCallbackRig(rig, MakeTidewellSetup());
+    const int port = ListenLocally(rig);
+    Tests::CToneSender sender(port, kDeviceChannels, 440.0);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!sender.IsConnected() && std::chrono::steady_clock::now() < end)
+        RunCallbackBlock(rig);
+    if (!sender.IsConnected())
+    {
+        state.SkipWithError("the sender did not connect");
+        return;
+    }
+    // Not through RunPacedCallbackBlocks, so that callgrind leaves it out.
+    const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(kCallbackFrames / kCallbackRate));
+    auto next = std::chrono::steady_clock::now();
+    for (int b = 0; b < static_cast<int>(2.0 * kCallbackRate) / kCallbackFrames; ++b)
+    {
+        RunCallbackBlock(rig);
+        std::this_thread::sleep_until(next += period);
+    }
+    for (auto _ : state)
+        RunPacedCallbackBlocks(rig, kCallbackBlocks);
+    rig.plugin->Stop();
+    rig.callback.SetProcessor(nullptr);
+}
+
+BENCHMARK(BM_TidewellCallbackReceiving)->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_ProgramCallbackAtRest(benchmark::State& state)
+{
+    SCallbackRig rig;
+    const bool tidewell = state.range(0) == 1;
+    InitCallbackRig(rig, tidewell ? MakeTidewellSetup() : MakeGritboxSetup());
+    if (tidewell)
+        ListenLocally(rig);
+    const int settleBlocks = static_cast<int>(kCallbackSettleSeconds * kCallbackRate) / kCallbackFrames;
+    for (int b = 0; b < settleBlocks; ++b)
+        RunCallbackBlock(rig);
+
+    double seconds = 0.0;
+    int runs = 0;
+    for (auto _ : state)
+    {
+        const auto begin = std::chrono::steady_clock::now();
+        RunCallbackBlocks(rig, kCallbackBlocks);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        ++runs;
+    }
+    rig.plugin->Stop();
+    rig.callback.SetProcessor(nullptr);
+    state.SetLabel(tidewell ? "Tidewell" : "Gritbox");
+    state.counters["us/block"] = runs > 0 ? 1e6 * seconds / (static_cast<double>(runs) * kCallbackBlocks) : 0.0;
+}
+
+BENCHMARK(BM_ProgramCallbackAtRest)->ArgName("program")->Arg(0)->Arg(1)->Iterations(3);
+
+} // namespace
