@@ -574,14 +574,23 @@ TEST_F(X11TidewellProcess, ASecondReceiverOnATakenPortSaysSoAndRunsOn)
     const std::vector<std::string> idle{inUse, Audio::Network::kNotConnectedName};
     std::vector<SReading> readings;
     // Side by side, so that each face is read whole: a window raised over the other
-    // shows the other's pixels until it has painted itself again.
-    int column = 0;
-    for (Window window : FindWindowsByTitle(m_display, "Tidewell"))
-        XMoveWindow(m_display, window, 960 * column++, 0);
-    XSync(m_display, False);
+    // shows the other's pixels until it has painted itself again. The preferences
+    // that each answer opens (centred on its face wherever that stood, whenever it
+    // comes) go below them.
+    const auto placeWindows = [&]
+    {
+        int column = 0;
+        for (Window window : FindWindowsByTitle(m_display, "Tidewell"))
+            XMoveWindow(m_display, window, 960 * column++, 0);
+        column = 0;
+        for (Window window : FindWindowsByTitle(m_display, "Audio/MIDI Preferences"))
+            XMoveWindow(m_display, window, 960 * column++, 500);
+        XSync(m_display, False);
+    };
     WaitFor(
         [&]
         {
+            placeWindows();
             readings.clear();
             for (Window window : FindWindowsByTitle(m_display, "Tidewell"))
             {
