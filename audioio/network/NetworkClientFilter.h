@@ -26,6 +26,7 @@
 
 #include "audioio/network/AsyncBlockQueue.h"
 #include "audioio/network/FramedMessage.h"
+#include "audioio/network/LossNotePace.h"
 #include "core/threads/CriticalSection.h"
 #include "datamodel/processing/ProcessInfo.h"
 #include "dsp/midi/BufferMIDITarget.h"
@@ -34,7 +35,6 @@
 #include "dsp/runtime/DynamicStringsValues.h"
 
 #include <atomic>
-#include <climits>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -249,7 +249,7 @@ private:
     std::string m_status;
     std::string m_publishedStatus;
     std::int64_t m_notedDropped = 0;
-    std::int64_t m_lastDropNoteMs = INT64_MIN;
+    Network::CLossNotePace m_dropNotePace;
 };
 
 } // namespace Orvel::Audio::DSP::Filters

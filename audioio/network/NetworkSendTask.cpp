@@ -18,7 +18,6 @@
 #include "datamodel/processing/AudioStreamFunctions.h"
 #include "serialization/MemDataObject.h"
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 
@@ -81,15 +80,11 @@ void CNetworkClientFilter::NoteDroppedSamples()
     const std::int64_t dropped = m_queue.GetDroppedSamples();
     if (dropped == m_notedDropped)
         return;
-    const std::int64_t nowMs = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                   std::chrono::steady_clock::now().time_since_epoch())
-                                   .count();
-    if (m_lastDropNoteMs != INT64_MIN && nowMs - m_lastDropNoteMs < 1000)
+    if (!m_dropNotePace.Due())
         return;
     std::fprintf(stderr, "network: the send queue dropped %lld samples (the sending thread fell behind)\n",
                  static_cast<long long>(dropped - m_notedDropped));
     m_notedDropped = dropped;
-    m_lastDropNoteMs = nowMs;
 }
 
 void CNetworkClientFilter::RunSendTask()

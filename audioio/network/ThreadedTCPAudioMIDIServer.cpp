@@ -568,10 +568,7 @@ void ThreadedTCPAudioMIDIServer::NoteLosses()
     const std::int64_t skipped = m_channel.GetSkippedFrames();
     if (underruns == m_notedUnderruns && overflows == m_notedOverflows && skipped == m_notedSkipped)
         return;
-    const std::int64_t nowMs = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                   std::chrono::steady_clock::now().time_since_epoch())
-                                   .count();
-    if (m_lastLossNoteMs != INT64_MIN && nowMs - m_lastLossNoteMs < 1000)
+    if (!m_lossNotePace.Due())
         return;
     std::fprintf(stderr,
                  "network: port %d: playback lost audio: %d underruns (blocks came late), %d overflows (too much "
@@ -581,7 +578,6 @@ void ThreadedTCPAudioMIDIServer::NoteLosses()
     m_notedUnderruns = underruns;
     m_notedOverflows = overflows;
     m_notedSkipped = skipped;
-    m_lastLossNoteMs = nowMs;
 }
 
 } // namespace Orvel::Audio::Network

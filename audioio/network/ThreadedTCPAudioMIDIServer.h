@@ -19,13 +19,13 @@
 #include "audioio/network/AudioServerInterface.h"
 #include "audioio/network/FramedMessage.h"
 #include "audioio/network/LightTCPServer.h"
+#include "audioio/network/LossNotePace.h"
 #include "audioio/network/NetworkAudioChannel.h"
 #include "audioio/network/StandbyReader.h"
 #include "core/threads/Thread.h"
 #include "dsp/midi/BufferMIDITarget.h"
 
 #include <atomic>
-#include <climits>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -167,7 +167,7 @@ private:
     int m_notedUnderruns = 0;
     int m_notedOverflows = 0;
     std::int64_t m_notedSkipped = 0;
-    std::int64_t m_lastLossNoteMs = INT64_MIN;
+    CLossNotePace m_lossNotePace;
     std::atomic<bool> m_synced = false;
     int m_senderVersion = 0;
     bool m_offline = false;
