@@ -258,7 +258,12 @@ std::string GetPeerText(SocketHandle socket)
         {
             const auto* in = reinterpret_cast<const sockaddr_in6*>(&address);
             if (inet_ntop(AF_INET6, &in->sin6_addr, host, sizeof host) != nullptr)
-                return "[" + std::string(host) + "]:" + std::to_string(ntohs(in->sin6_port));
+            {
+                // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on "[" + string.
+                std::string text(1, '[');
+                text.append(host).append("]:").append(std::to_string(ntohs(in->sin6_port)));
+                return text;
+            }
         }
     }
     return "an unknown peer";
