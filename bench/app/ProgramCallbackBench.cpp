@@ -184,7 +184,8 @@ BENCHMARK(BM_TidewellCallbackReceiving)->Iterations(1)->Unit(benchmark::kSecond)
 // time with the thread asleep between them (as a JACK client's thread waits for its
 // cycle; arg 0) or spinning on the clock (arg 1), beside BM_ProgramCallbackAtRest's
 // blocks back to back. Counters: the median block, the mean, and the mean of the
-// worst block of each 32 (the window jackd's DSP load takes its worst cycle from).
+// worst block of each 32 (the window jackd's DSP load takes its worst cycle from),
+// the block of the output refresh and the others.
 void BM_TidewellCallbackPaced(benchmark::State& state)
 {
     const bool spin = state.range(0) == 1;
@@ -232,6 +233,21 @@ void BM_TidewellCallbackPaced(benchmark::State& state)
         worst += *std::max_element(times.begin() + static_cast<std::ptrdiff_t>(b),
                                    times.begin() + static_cast<std::ptrdiff_t>(b + 32));
     const double mean = std::accumulate(times.begin(), times.end(), 0.0) / static_cast<double>(times.size());
+    // The output refresh (50 Hz: every 15th block at 64 frames) runs on the audio
+    // thread: the mean block of the 15 phases that costs most, beside the median phase.
+    constexpr int kRefreshBlocks = 15;
+    std::vector<double> phases(kRefreshBlocks, 0.0);
+    std::vector<int> counts(kRefreshBlocks, 0);
+    for (std::size_t b = 0; b < times.size(); ++b)
+    {
+        phases[b % kRefreshBlocks] += times[b];
+        ++counts[b % kRefreshBlocks];
+    }
+    for (int p = 0; p < kRefreshBlocks; ++p)
+        phases[static_cast<std::size_t>(p)] /= counts[static_cast<std::size_t>(p)];
+    std::sort(phases.begin(), phases.end());
+    state.counters["refresh_block_us"] = phases.back();
+    state.counters["other_blocks_us"] = phases[kRefreshBlocks / 2];
     std::nth_element(times.begin(), times.begin() + static_cast<std::ptrdiff_t>(times.size() / 2), times.end());
     state.SetLabel(spin ? "spinning between blocks" : "asleep between blocks");
     state.counters["median_us"] = times[times.size() / 2];
