@@ -20,10 +20,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
+#include <numeric>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -176,6 +179,83 @@ void BM_TidewellCallbackReceiving(benchmark::State& state)
 }
 
 BENCHMARK(BM_TidewellCallbackReceiving)->Iterations(1)->Unit(benchmark::kSecond);
+
+// Tidewell receiving as above, each block's wall time taken: blocks paced in real
+// time with the thread asleep between them (as a JACK client's thread waits for its
+// cycle; arg 0) or spinning on the clock (arg 1), beside BM_ProgramCallbackAtRest's
+// blocks back to back. Counters: the median block, the mean, and the mean of the
+// worst block of each 32 (the window jackd's DSP load takes its worst cycle from),
+// the block of the output refresh and the others.
+void BM_TidewellCallbackPaced(benchmark::State& state)
+{
+    const bool spin = state.range(0) == 1;
+    SCallbackRig rig;
+    InitCallbackRig(rig, MakeTidewellSetup());
+    const int port = ListenLocally(rig);
+    Tests::CToneSender sender(port, kDeviceChannels, 440.0);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!sender.IsConnected() && std::chrono::steady_clock::now() < end)
+        RunCallbackBlock(rig);
+    if (!sender.IsConnected())
+    {
+        state.SkipWithError("the sender did not connect");
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    const auto period =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kCallbackFrames / kCallbackRate));
+    const int settle = static_cast<int>(2.0 * kCallbackRate) / kCallbackFrames;
+    std::vector<double> times;
+    times.reserve(kCallbackBlocks);
+    for (auto _ : state)
+    {
+        auto next = Clock::now();
+        for (int b = 0; b < settle + kCallbackBlocks; ++b)
+        {
+            const auto begin = Clock::now();
+            RunCallbackBlock(rig);
+            if (b >= settle)
+                times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - begin).count());
+            next += period;
+            if (spin)
+                while (Clock::now() < next)
+                {
+                }
+            else
+                std::this_thread::sleep_until(next);
+        }
+    }
+    rig.plugin->Stop();
+    rig.callback.SetProcessor(nullptr);
+    double worst = 0.0;
+    int windows = 0;
+    for (std::size_t b = 0; b + 32 <= times.size(); b += 32, ++windows)
+        worst += *std::max_element(times.begin() + static_cast<std::ptrdiff_t>(b),
+                                   times.begin() + static_cast<std::ptrdiff_t>(b + 32));
+    const double mean = std::accumulate(times.begin(), times.end(), 0.0) / static_cast<double>(times.size());
+    // The output refresh (50 Hz: every 15th block at 64 frames) runs on the audio
+    // thread: the mean block of the 15 phases that costs most, beside the median phase.
+    constexpr int kRefreshBlocks = 15;
+    std::vector<double> phases(kRefreshBlocks, 0.0);
+    std::vector<int> counts(kRefreshBlocks, 0);
+    for (std::size_t b = 0; b < times.size(); ++b)
+    {
+        phases[b % kRefreshBlocks] += times[b];
+        ++counts[b % kRefreshBlocks];
+    }
+    for (int p = 0; p < kRefreshBlocks; ++p)
+        phases[static_cast<std::size_t>(p)] /= counts[static_cast<std::size_t>(p)];
+    std::sort(phases.begin(), phases.end());
+    state.counters["refresh_block_us"] = phases.back();
+    state.counters["other_blocks_us"] = phases[kRefreshBlocks / 2];
+    std::nth_element(times.begin(), times.begin() + static_cast<std::ptrdiff_t>(times.size() / 2), times.end());
+    state.SetLabel(spin ? "spinning between blocks" : "asleep between blocks");
+    state.counters["median_us"] = times[times.size() / 2];
+    state.counters["mean_us"] = mean;
+    state.counters["worst_of_32_us"] = windows > 0 ? worst / windows : 0.0;
+}
+
+BENCHMARK(BM_TidewellCallbackPaced)->DenseRange(0, 1)->Iterations(1)->Unit(benchmark::kSecond);
 
 void BM_ProgramCallbackAtRest(benchmark::State& state)
 {

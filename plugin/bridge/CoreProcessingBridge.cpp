@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace Orvel::Audio::Plugin
 {
@@ -102,6 +103,8 @@ CCoreProcessingBridge::CCoreProcessingBridge(DSP::IFilter& core)
         m_privateInputs.push_back(MakeParam(core.GetPrivateInputParams().GetAt(i), &m_inputsLock));
     for (int i = 0; i < core.GetPrivateOutputParams().GetCount(); ++i)
         m_privateOutputs.push_back(MakeParam(core.GetPrivateOutputParams().GetAt(i), &m_privateOutputsLock));
+    // Not a number: the first sync compares every copy.
+    m_privateOutputsSynced.assign(m_privateOutputs.size(), std::numeric_limits<double>::quiet_NaN());
     m_stringMarks.assign(static_cast<std::size_t>(m_outputStrings.GetCount()), 0);
     m_curveMarks.assign(static_cast<std::size_t>(m_outputCurves.GetCount()), 0);
     m_surfaceMarks.assign(static_cast<std::size_t>(m_outputSurfaces.GetCount()), 0);
@@ -353,12 +356,19 @@ bool CCoreProcessingBridge::SyncCoreOutputs(bool block)
     const Core::IConstValueVector<double>& privateValues = m_core->GetPrivateOutputParamsValues();
     for (int i = 0; i < privateValues.GetCount() && i < static_cast<int>(m_privateOutputs.size()); ++i)
     {
+        // Only this sync sets the copies, whose ranges never change: a core value
+        // equal to the one handed over last time leaves its copy as it is. The
+        // values sit side by side, while each copy is an object of its own that a
+        // refresh on the audio thread would otherwise fetch into the cache.
+        const auto index = static_cast<std::size_t>(i);
+        const double value = privateValues.GetAt(i);
+        if (value == m_privateOutputsSynced[index])
+            continue;
+        m_privateOutputsSynced[index] = value;
         // A value equal to the copy's would change nothing that anyone hears (the
         // copies are published read-only, so nobody listens to their set events);
-        // at rest most values stay where they are, and a set takes the store's
-        // lock and runs its events.
-        DataModel::Objects::CMTCaptureParam& copy = *m_privateOutputs[static_cast<std::size_t>(i)];
-        const double value = privateValues.GetAt(i);
+        // a set takes the store's lock and runs its events.
+        DataModel::Objects::CMTCaptureParam& copy = *m_privateOutputs[index];
         if (value != copy.GetValue())
             copy.SetValue(value);
     }

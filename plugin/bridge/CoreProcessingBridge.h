@@ -253,6 +253,8 @@ private:
     std::vector<std::unique_ptr<InputParamChangedCallback>> m_paramCallbacks;
     std::vector<std::unique_ptr<DataModel::Objects::CMTCaptureParam>> m_privateInputs;
     std::vector<std::unique_ptr<DataModel::Objects::CMTCaptureParam>> m_privateOutputs;
+    // The core's private output values that the last syncs handed to the copies.
+    std::vector<double> m_privateOutputsSynced;
     std::unique_ptr<TParamsView<CParamObject>> m_privateInputsViewHolder;
     std::unique_ptr<TParamsView<CParamObject>> m_privateOutputsViewHolder;
     CParamObjects& m_privateInputsView;
