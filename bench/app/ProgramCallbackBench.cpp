@@ -144,6 +144,15 @@ int ListenLocally(SCallbackRig& rig)
     }
 }
 
+// Runs blocks until the sender has connected, for at most 20 s; false when it did not.
+bool AwaitSender(SCallbackRig& rig, const Tests::CToneSender& sender)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!sender.IsConnected() && std::chrono::steady_clock::now() < end)
+        RunCallbackBlock(rig);
+    return sender.IsConnected();
+}
+
 // Tidewell receiving a 2-channel tone from the project's send filter in this
 // process over loopback TCP, as JackLoad runs it: blocks paced in real time, 2 s
 // to fill the buffer, then kCallbackBlocks blocks. Count instructions with
@@ -155,10 +164,7 @@ void BM_TidewellCallbackReceiving(benchmark::State& state)
     InitCallbackRig(rig, MakeTidewellSetup());
     const int port = ListenLocally(rig);
     Tests::CToneSender sender(port, kDeviceChannels, 440.0);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!sender.IsConnected() && std::chrono::steady_clock::now() < end)
-        RunCallbackBlock(rig);
-    if (!sender.IsConnected())
+    if (!AwaitSender(rig, sender))
     {
         state.SkipWithError("the sender did not connect");
         return;
@@ -193,10 +199,7 @@ void BM_TidewellCallbackPaced(benchmark::State& state)
     InitCallbackRig(rig, MakeTidewellSetup());
     const int port = ListenLocally(rig);
     Tests::CToneSender sender(port, kDeviceChannels, 440.0);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!sender.IsConnected() && std::chrono::steady_clock::now() < end)
-        RunCallbackBlock(rig);
-    if (!sender.IsConnected())
+    if (!AwaitSender(rig, sender))
     {
         state.SkipWithError("the sender did not connect");
         return;
