@@ -363,7 +363,8 @@ private:
     void GrowOutputValues(int group);
     CDirtyFlags* GetOutputFlags(int group) const;
 
-    bool RefreshChildren(bool (IFilter::*update)(), bool CFilterItem::*changed, bool refreshed);
+    bool RefreshChildren(bool (IFilter::*update)(), bool CFilterItem::*changed, bool CFilterItem::*has,
+                         bool refreshed);
     bool ShouldCopyFrom(int child, bool CFilterItem::*changed, bool refreshed) const;
 
     std::vector<std::unique_ptr<CFilterItem>> m_items;

@@ -36,6 +36,11 @@ struct CAggregateFilter::CFilterItem
     // What the child answered at the last output refresh.
     bool paramsChanged = false;
     bool objectsChanged = false;
+    // Whether the child describes output parameters (public or private) and
+    // output objects, read at each initialisation: a child without any has
+    // nothing to refresh. True until then.
+    bool hasOutputParams = true;
+    bool hasOutputObjects = true;
 };
 
 namespace AggregateDetail

@@ -170,8 +170,15 @@ Core::IVector<Core::IDirty>* CAggregateFilter::ReferToOutputObject(int group, in
     switch (group)
     {
     case kInputStrings:
-        m_outputStringValues.SetAt(element, child.GetOutputStringsValues().GetAt(mapped.childIndex));
-        return &child.GetOutputStringsChanged();
+    {
+        // A child marks every text it changes, so an unmarked one would copy the
+        // same characters again; until the first refresh after an initialisation
+        // every text is copied.
+        Core::IVector<Core::IDirty>& flags = child.GetOutputStringsChanged();
+        if (!m_outputObjectsRefreshed || IsFlagSet(flags, mapped.childIndex))
+            m_outputStringValues.SetAt(element, child.GetOutputStringsValues().GetAt(mapped.childIndex));
+        return &flags;
+    }
     case kInputCurves:
         m_outputCurveValues.GetVector()[element] = &child.GetOutputCurvesValues().GetAt(mapped.childIndex);
         return &child.GetOutputCurvesChanged();

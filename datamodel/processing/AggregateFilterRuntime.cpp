@@ -281,6 +281,12 @@ void CAggregateFilter::Init(double sampleRate, const CFilterInitConfig& config)
         item.childOutputChannels = childConfig.outputChannels >= 0
                                        ? childConfig.outputChannels
                                        : item.currentConfiguration->GetOutputs().GetCount();
+        item.hasOutputParams =
+            filter->GetOutputParams().GetCount() + filter->GetPrivateOutputParams().GetCount() > 0;
+        item.hasOutputObjects = filter->GetOutputStrings().GetCount() + filter->GetOutputCurves().GetCount() +
+                                    filter->GetOutputSurfaces().GetCount() +
+                                    filter->GetOutputProperties().GetCount() >
+                                0;
         const CFilterInputDescriptions inputs = CFilterInputDescriptions::Of(*filter);
         for (int group = 0; group < kInputGroupCount; ++group)
             longest[group] = std::max(longest[group], inputs.GetCount(group));
@@ -406,7 +412,8 @@ void CAggregateFilter::Restart(std::int32_t mode)
 
 // Outputs -------------------------------------------------------------------------
 
-bool CAggregateFilter::RefreshChildren(bool (IFilter::*update)(), bool CFilterItem::*changed, bool refreshed)
+bool CAggregateFilter::RefreshChildren(bool (IFilter::*update)(), bool CFilterItem::*changed,
+                                       bool CFilterItem::*has, bool refreshed)
 {
     bool any = false;
     for (int child = 0; child < GetChildCount(); ++child)
@@ -414,7 +421,9 @@ bool CAggregateFilter::RefreshChildren(bool (IFilter::*update)(), bool CFilterIt
         CFilterItem& item = *m_items[static_cast<std::size_t>(child)];
         item.*changed = false;
         IFilter* filter = item.filter.GetObject();
-        if (filter == nullptr || (refreshed && !IsChildActive(child)))
+        // A child without outputs of the kind has nothing to refresh, and nothing
+        // of it is mapped: its answer could only say that nothing was copied.
+        if (filter == nullptr || !(item.*has) || (refreshed && !IsChildActive(child)))
             continue;
         item.*changed = (filter->*update)();
         any = any || item.*changed;
@@ -434,7 +443,8 @@ bool CAggregateFilter::UpdateOutputParams()
 {
     const bool refreshed = m_outputParamsRefreshed;
     const bool changed =
-        RefreshChildren(&IFilter::UpdateOutputParams, &CFilterItem::paramsChanged, refreshed);
+        RefreshChildren(&IFilter::UpdateOutputParams, &CFilterItem::paramsChanged,
+                        &CFilterItem::hasOutputParams, refreshed);
     if (!changed && refreshed)
         return false;
 
@@ -475,7 +485,8 @@ bool CAggregateFilter::UpdateOutputObjects()
 {
     const bool refreshed = m_outputObjectsRefreshed;
     const bool changed =
-        RefreshChildren(&IFilter::UpdateOutputObjects, &CFilterItem::objectsChanged, refreshed);
+        RefreshChildren(&IFilter::UpdateOutputObjects, &CFilterItem::objectsChanged,
+                        &CFilterItem::hasOutputObjects, refreshed);
     if (!changed && refreshed)
         return false;
 

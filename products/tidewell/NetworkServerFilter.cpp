@@ -156,6 +156,7 @@ void CNetworkServerFilter::DescribeObjects(int channelCount)
         Core::CLockGuard guard(m_namesLock);
         m_receivedNames.clear();
         m_receivedNames.reserve(static_cast<std::size_t>(channelCount));
+        ++m_namesVersion;
     }
 }
 
@@ -261,14 +262,20 @@ bool CNetworkServerFilter::UpdateOutputObjects()
     }
 
     {
+        // The names change rarely and there is one per channel of the largest
+        // stream: compared again only when they changed.
         Core::CLockGuard guard(m_namesLock);
-        const int named = std::min(m_channelCount, static_cast<int>(m_receivedNames.size()));
-        for (int i = 0; i < m_channelCount; ++i)
+        if (m_namesPublished != m_namesVersion)
         {
-            const char* text = i < named ? m_receivedNames[static_cast<std::size_t>(i)].c_str() : "";
-            if (*text == '\0')
-                text = GetOutputStrings().GetAt(kFirstChannelName + i).GetDefault();
-            set(kFirstChannelName + i, text != nullptr ? text : "");
+            m_namesPublished = m_namesVersion;
+            const int named = std::min(m_channelCount, static_cast<int>(m_receivedNames.size()));
+            for (int i = 0; i < m_channelCount; ++i)
+            {
+                const char* text = i < named ? m_receivedNames[static_cast<std::size_t>(i)].c_str() : "";
+                if (*text == '\0')
+                    text = GetOutputStrings().GetAt(kFirstChannelName + i).GetDefault();
+                set(kFirstChannelName + i, text != nullptr ? text : "");
+            }
         }
     }
 
@@ -326,7 +333,10 @@ public:
         for (std::size_t i = 0; i < m_items.size(); ++i)
         {
             CChannelItemIO item(m_items[i].name);
-            written = out.WriteObject(("c" + std::to_string(i)).c_str(), item) && written;
+            // Appended, not "c" + string: GCC 12 warns falsely (-Wrestrict) on that here.
+            std::string key = "c";
+            key += std::to_string(i);
+            written = out.WriteObject(key.c_str(), item) && written;
         }
         return written;
     }
@@ -407,6 +417,7 @@ void CNetworkServerFilter::OnPersistentStateLoaded()
         m_receivedNames.resize(static_cast<std::size_t>(kept));
         for (int i = 0; i < kept; ++i)
             m_receivedNames[static_cast<std::size_t>(i)] = m_state.items[static_cast<std::size_t>(i)].name;
+        ++m_namesVersion;
     }
     m_namesPending.store(true);
 }

@@ -340,6 +340,9 @@ private:
     std::atomic<int> m_receivedChannels = 0;
     mutable System::CCriticalSection m_namesLock;
     std::vector<std::string> m_receivedNames;
+    std::uint64_t m_namesVersion = 0; // under m_namesLock: one more at each change of the names
+    // The version the channel-name outputs show; only the output refresh uses it.
+    std::uint64_t m_namesPublished = ~std::uint64_t{0};
     std::atomic<bool> m_namesPending = false;
 
     // Offline waiting.

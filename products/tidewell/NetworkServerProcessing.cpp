@@ -276,13 +276,19 @@ void CNetworkServerFilter::TakeChannelNames(Network::CNetworkAudioChannel& chann
         return;
     }
     const int count = std::min(channel.GetChannelNamesCount(), m_channelCount);
+    bool changed = static_cast<int>(m_receivedNames.size()) != count;
     m_receivedNames.resize(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i)
     {
         std::string name = channel.GetChannelName(i);
         if (m_receivedNames[static_cast<std::size_t>(i)] != name)
+        {
             m_receivedNames[static_cast<std::size_t>(i)] = std::move(name);
+            changed = true;
+        }
     }
+    if (changed)
+        ++m_namesVersion;
     m_namesLock.Unlock();
     m_namesPending.store(false);
 }

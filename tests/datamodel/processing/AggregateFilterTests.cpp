@@ -338,6 +338,47 @@ TEST(AggregateFilterOutputs, FirstRefreshCopiesEverythingLaterOnlyChangedChildre
     EXPECT_DOUBLE_EQ(chain.GetOutputParamsValues().GetAt(1), 0.4);
 }
 
+// A child is asked to refresh only the kinds of output it describes; what it
+// publishes still arrives.
+TEST(AggregateFilterOutputs, ChildrenAreRefreshedOnlyForTheOutputsTheyDescribe)
+{
+    CTestChain chain;
+    auto* plain = new CTestFilter(1, 1);
+    chain.AddFilter(plain, true);
+    auto* peak = new CTestFilter(1, 1);
+    peak->AddPrivateOutputParam("Peak");
+    chain.AddFilter(peak, true);
+    chain.PublishPrivateOutputParams();
+    auto* curve = new CTestFilter(1, 1);
+    curve->AddOutputCurve("Response");
+    chain.AddFilter(curve, true);
+    chain.PublishOutputCurves();
+    chain.Init(kRate, MakeConfig());
+
+    peak->SetPrivateOutputParam(0, -6.0);
+    curve->SetOutputCurve(0, 0.5);
+    for (int refresh = 0; refresh < 2; ++refresh)
+    {
+        chain.UpdateOutputParams();
+        chain.UpdateOutputObjects();
+    }
+    EXPECT_DOUBLE_EQ(chain.GetPrivateOutputParamsValues().GetAt(0), -6.0);
+    EXPECT_TRUE(chain.GetOutputCurvesChanged().GetAt(0).IsDirty());
+    EXPECT_EQ(chain.GetOutputCurvesValues().GetAt(0).Evaluate(0.0), 0.5);
+
+    struct SCase
+    {
+        const CTestFilter* child;
+        int params;
+        int objects;
+    };
+    for (const SCase& c : {SCase{plain, 0, 0}, SCase{peak, 2, 0}, SCase{curve, 0, 2}})
+    {
+        EXPECT_EQ(c.child->outputParamsUpdates, c.params) << c.params << c.objects;
+        EXPECT_EQ(c.child->outputObjectsUpdates, c.objects) << c.params << c.objects;
+    }
+}
+
 TEST(AggregateFilterOutputs, ObjectFlagsMoveFromTheChildToTheAggregate)
 {
     CTestChain chain;

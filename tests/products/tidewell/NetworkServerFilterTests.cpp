@@ -209,6 +209,42 @@ TEST(NetworkServerFilter, ChannelNamesRoundTripThroughTheStoredState)
     EXPECT_STREQ(target.GetOutputStringsValues().GetAt(F::kFirstChannelName + 2), "Vox");
 }
 
+// Each new set of names shows at the next refresh, a name gone back to empty as
+// the channel's default, and a refresh with nothing new leaves every flag clear.
+TEST(NetworkServerFilter, ShownChannelNamesFollowEachChange)
+{
+    F filter(3, "Test", true);
+    const auto& texts = filter.GetOutputStringsValues();
+    auto& flags = filter.GetOutputStringsChanged();
+    const auto load = [&](std::vector<F::CPersistentState::ChannelItem> items)
+    {
+        filter.GetPersistentState()->items = std::move(items);
+        filter.OnPersistentStateLoaded();
+        filter.UpdateOutputObjects();
+    };
+    const auto flagged = [&](int channel) { return flags.GetAt(F::kFirstChannelName + channel).IsDirty(); };
+    const auto clearFlags = [&]
+    {
+        for (int i = 0; i < flags.GetCount(); ++i)
+            flags.GetAt(i).Clear();
+    };
+
+    load({{"Kick"}, {"Snare"}});
+    EXPECT_STREQ(texts.GetAt(F::kFirstChannelName), "Kick");
+    EXPECT_STREQ(texts.GetAt(F::kFirstChannelName + 1), "Snare");
+    clearFlags();
+    filter.UpdateOutputObjects();
+    for (int channel = 0; channel < 3; ++channel)
+        EXPECT_FALSE(flagged(channel)) << channel;
+
+    load({{""}, {"Snare"}, {"Vox"}});
+    EXPECT_STREQ(texts.GetAt(F::kFirstChannelName), "");
+    EXPECT_STREQ(texts.GetAt(F::kFirstChannelName + 2), "Vox");
+    EXPECT_TRUE(flagged(0));
+    EXPECT_FALSE(flagged(1));
+    EXPECT_TRUE(flagged(2));
+}
+
 TEST(NetworkServerFilter, AStoredChannelCountIsBoundedByTheFiltersChannels)
 {
     struct SCase
