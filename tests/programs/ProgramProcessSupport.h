@@ -171,7 +171,9 @@ public:
 private:
     void Run()
     {
-        const auto period = std::chrono::microseconds(1000000 * kFrames / 48000);
+        // In whole microseconds the period would be 0.33 us short: a sender 62.5 ppm fast.
+        const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double>(static_cast<double>(kFrames) / 48000.0));
         auto next = std::chrono::steady_clock::now();
         while (!m_stop.load())
         {
