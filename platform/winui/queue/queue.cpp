@@ -22,6 +22,7 @@ namespace
 
 constexpr std::size_t kMaxPosts = 10000;
 constexpr UINT kMinTimerPeriod = 10;
+constexpr std::uint64_t kMaxTimerAdvanceMs = 20;
 
 std::atomic<DWORD> g_nextThreadId{1};
 
@@ -167,6 +168,22 @@ void WaitForWork(ThreadQueue& queue, std::uint64_t deadline, bool watches)
     }
 }
 
+// Timers that fall due a little after one that is being taken are made due with it:
+// they come in the same wake-up, and, re-armed from the same moment, stay together
+// after that. An idle editor's refresh, meter and MIDI timers then wake the thread
+// once a period instead of once each. A timer comes early by at most a third of its
+// period and never by more than kMaxTimerAdvanceMs.
+void PullNearTimersForward(ThreadQueue& queue, std::uint64_t now, HWND filter, UINT first, UINT last)
+{
+    for (Timer& timer : queue.timers)
+    {
+        const std::uint64_t advance = std::min<std::uint64_t>(timer.period / 3, kMaxTimerAdvanceMs);
+        if (timer.due > now && timer.due - now <= advance &&
+            MatchesFilter(timer.window, WM_TIMER, filter, first, last))
+            timer.due = now;
+    }
+}
+
 // One pass over the queue. Answers 1 with a message, 0 with WM_QUIT, -1 with nothing.
 int TakeMessage(ThreadQueue& queue, MSG* out, HWND filter, UINT first, UINT last, bool remove,
                 std::uint64_t* nextDeadline)
@@ -260,7 +277,10 @@ int TakeMessage(ThreadQueue& queue, MSG* out, HWND filter, UINT first, UINT last
         out->time = DWORD(now);
         out->pt = Focus().pointer;
         if (remove)
+        {
             due->due = now + due->period;
+            PullNearTimersForward(queue, now, filter, first, last);
+        }
         queue.messageTime = out->time;
         queue.messagePos = out->pt;
         return 1;

@@ -263,6 +263,52 @@ TEST_F(MessageQueueTest, TimerProceduresRunFromDispatchAndThreadTimersGetTheirOw
     KillTimer(nullptr, second);
 }
 
+// The ids of the timer messages waiting now, in the order they come.
+std::vector<UINT_PTR> DueTimerIds()
+{
+    std::vector<UINT_PTR> ids;
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+        if (message.message == WM_TIMER)
+            ids.push_back(message.wParam);
+    return ids;
+}
+
+TEST_F(MessageQueueTest, TimersDueSoonAfterATakenOneComeWithItAndStayTogether)
+{
+    CManualClock clock;
+    SetLayerClock(&clock);
+    HWND window = MakeWindow();
+    SetTimer(window, 1, 50, nullptr); // due at 50
+    clock.Advance(15);
+    SetTimer(window, 2, 50, nullptr); // due at 65: within a third of its period of 50
+    clock.Advance(5);
+    SetTimer(window, 3, 60, nullptr); // due at 80: 30 ms after 50, more than a third of 60
+    clock.Advance(30);
+    EXPECT_EQ(DueTimerIds(), (std::vector<UINT_PTR>{1, 2}));
+    clock.Advance(30);
+    EXPECT_EQ(DueTimerIds(), (std::vector<UINT_PTR>{3}));
+    clock.Advance(20);
+    EXPECT_EQ(DueTimerIds(), (std::vector<UINT_PTR>{1, 2})); // re-armed together
+    // A long period comes early by 20 ms at most: with a 10 ms timer beside it, a
+    // 1000 ms one set at 0 comes at 980 (its first chance that close), not before.
+    KillTimer(window, 1);
+    KillTimer(window, 2);
+    KillTimer(window, 3);
+    SetTimer(window, 4, 10, nullptr);
+    SetTimer(window, 5, 1000, nullptr);
+    int cameAt = -1;
+    for (int t = 10; t <= 1000 && cameAt < 0; t += 10)
+    {
+        clock.Advance(10);
+        for (UINT_PTR id : DueTimerIds())
+            if (id == 5)
+                cameAt = t;
+    }
+    EXPECT_EQ(cameAt, 980);
+    DestroyWindow(window);
+}
+
 TEST_F(MessageQueueTest, GetMessageWakesForATimerOnTheManualClock)
 {
     CManualClock clock;
