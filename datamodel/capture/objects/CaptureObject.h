@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <new>
 #include <type_traits>
 
 namespace Orvel::DataModel
@@ -121,11 +122,11 @@ public:
     virtual Value GetInnerValue() const { return m_value.GetValue(); }
 
     // TIValue / TIConstValue
-    Value GetValue() const override { return GetInnerValue(); }
+    Value GetValue() const override { return Self()->GetInnerValue(); }
     void SetValue(Value value) override
     {
         Core::CLockGuard guard(m_lock);
-        ApplyValue(value);
+        Self()->ApplyValue(value);
         m_setEvent.Notify();
     }
     Core::IEventProvider& GetValueChangedEvent() const override { return m_value.GetValueChangedEvent(); }
@@ -157,9 +158,9 @@ public:
     const char* GetValueText() const override
     {
         if constexpr (std::is_same_v<Value, double>)
-            return Detail::MakeParamValueText(m_info, GetInnerValue());
+            return Detail::MakeParamValueText(m_info, Self()->GetInnerValue());
         else if constexpr (std::is_same_v<Value, const char*>)
-            return Detail::CopyText(GetInnerValue());
+            return Detail::CopyText(Self()->GetInnerValue());
         else
             return Detail::CopyText(m_info.GetName());
     }
@@ -169,11 +170,11 @@ public:
         {
             double value = 0.0;
             if (Detail::ParseParamValueText(m_info, text, &value))
-                this->SetValue(value);
+                Self()->SetValue(value);
         }
         else if constexpr (std::is_same_v<Value, const char*>)
         {
-            this->SetValue(text);
+            Self()->SetValue(text);
         }
     }
 
@@ -191,6 +192,15 @@ protected:
     Core::ILock* GetLock() const { return m_lock; }
 
 private:
+    // `this` for the calls above that must reach an override. GCC 12 at -O2
+    // miscompiles such a call when this object is the virtual base of one held
+    // as a member of another object (a CCaptureCurve in a struct): it finds no
+    // override at all, and drops the call and everything after it, the lock
+    // guard's null test included. A laundered pointer keeps the optimiser from
+    // reasoning about the dynamic type here; it is the same object.
+    TCaptureObject* Self() { return std::launder(this); }
+    const TCaptureObject* Self() const { return std::launder(this); }
+
     InfoClass m_info;
     ValueHolder m_value;
     mutable EventProvider m_setEvent;
