@@ -145,8 +145,9 @@ void CVSTHostParamAdapter::ReadDescription()
         if (answer >= ORVEL_VST2_DISPLAY_EXTENSION_ANSWER && buffer[0] != 0)
             m_percent = false;
     }
+    // A fill, not a copy of "%": GCC 12 warns falsely (-Wrestrict) on the copy here.
     if (m_percent)
-        m_unit = "%";
+        m_unit.assign(1, '%');
     m_label = ReadEffectText(effGetParamLabel, kVSTParamTextSize);
 }
 

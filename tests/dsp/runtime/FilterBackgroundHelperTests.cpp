@@ -378,6 +378,11 @@ TEST(FilterBackgroundHelper, RealWorkerUnderLoadNeverSeesTornBlocks)
             helper.PushBlock(source.Block(1, 64, static_cast<float>(i * 64)));
             helper.GetWorker()->Trigger();
         }
+        // A loaded machine may not have run the worker at all yet: one hand-off
+        // awaited makes it take at least the last block.
+        helper.PushBlock(source.Block(1, 64, 2000.0f * 64.0f));
+        helper.GetWorker()->Trigger();
+        helper.GetWorker()->Wait();
         helper.StopWorker();
         EXPECT_FALSE(torn.load());
         EXPECT_GT(taken, 0);
