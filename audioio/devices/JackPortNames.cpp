@@ -34,10 +34,9 @@ class CHelperClient
 public:
     CHelperClient()
     {
-        jack_status_t status{};
-        m_client = jack_client_open("orvel-port-names", JackOptions(JackNoStartServer | JackUseExactName), &status);
+        m_client = jack_client_open("orvel-port-names", JackOptions(JackNoStartServer | JackUseExactName), &m_status);
         if (m_client == nullptr)
-            m_client = jack_client_open("orvel-port-names", JackNoStartServer, &status);
+            m_client = jack_client_open("orvel-port-names", JackNoStartServer, &m_status);
     }
     ~CHelperClient()
     {
@@ -47,9 +46,12 @@ public:
     CHelperClient(const CHelperClient&) = delete;
     CHelperClient& operator=(const CHelperClient&) = delete;
     jack_client_t* Get() const { return m_client; }
+    // What the last open said: JackServerFailed when no server could be reached.
+    jack_status_t GetStatus() const { return m_status; }
 
 private:
     jack_client_t* m_client = nullptr;
+    jack_status_t m_status{};
 };
 
 std::string EscapeRegex(const char* text)
@@ -222,7 +224,10 @@ int GetJackBufferSize()
 bool JackServerRuns()
 {
     CHelperClient helper;
-    return helper.Get() != nullptr;
+    // A server that answers but turns one more client away (it holds as many as it
+    // takes, or a request timed out under load) still runs; only one that cannot
+    // be reached at all has gone.
+    return helper.Get() != nullptr || (helper.GetStatus() & (JackFailure | JackServerFailed)) == JackFailure;
 }
 
 } // namespace Orvel::Audio::IO

@@ -37,7 +37,7 @@ std::vector<std::string> GetRememberedJackConnections(const char* portName);
 int GetJackBufferSize();
 
 // True while the server that JACK_DEFAULT_SERVER names (or the default one)
-// answers a new client.
+// answers a new client, also when it refuses to take one more.
 bool JackServerRuns();
 
 } // namespace Orvel::Audio::IO

@@ -9,6 +9,7 @@
 #include "tests/common/WaitFor.h"
 
 #include <gtest/gtest.h>
+#include <jack/jack.h>
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -308,6 +309,55 @@ pid_t StartPrivateJackServer(const std::string& name)
         _exit(127);
     }
     return pid;
+}
+
+// A server that turns a client away still runs: were it taken for gone, the audio
+// system's termination would leave PortAudio running on purpose, and the next Init
+// in the process would list the old server's devices. A stopped server has gone.
+// Run it alone (--gtest_also_run_disabled_tests): a full server also fills most of
+// the JACK registry that every server and client on the machine shares, so tests
+// beside it would find their clients refused.
+TEST(PortAudioSystem, DISABLED_AServerThatRefusesOneMoreClientStillRuns)
+{
+    if (std::system("command -v jackd >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "jackd is not installed";
+    const char* previous = std::getenv("JACK_DEFAULT_SERVER");
+    const std::string saved = previous ? previous : "";
+    const std::string name = "orvel-full-" + std::to_string(getpid());
+    setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
+    const pid_t server = StartPrivateJackServer(name);
+    ASSERT_GT(server, 0);
+    ASSERT_TRUE(WaitFor([] { return IO::JackServerRuns(); }, std::chrono::seconds(60)));
+
+    // Filled up to the server's own limit on clients (a few hundred).
+    std::vector<jack_client_t*> clients;
+    jack_status_t refusal{};
+    for (int i = 0; i < 2000; ++i)
+    {
+        jack_status_t status{};
+        jack_client_t* client =
+            jack_client_open(("orvel-filler-" + std::to_string(i)).c_str(), JackNoStartServer, &status);
+        if (client == nullptr)
+        {
+            refusal = status;
+            break;
+        }
+        clients.push_back(client);
+    }
+    EXPECT_NE(refusal & JackFailure, 0) << "no limit reached with " << clients.size() << " clients";
+    EXPECT_EQ(refusal & JackServerFailed, 0);
+    EXPECT_TRUE(IO::JackServerRuns());
+
+    for (jack_client_t* client : clients)
+        jack_client_close(client);
+    // Stopped, not killed: the server takes its entries out of the registry.
+    kill(server, SIGTERM);
+    waitpid(server, nullptr, 0);
+    EXPECT_FALSE(IO::JackServerRuns());
+    if (previous)
+        setenv("JACK_DEFAULT_SERVER", saved.c_str(), 1);
+    else
+        unsetenv("JACK_DEFAULT_SERVER");
 }
 
 // A program whose server is stopped under it (jackd killed, the session ended)
