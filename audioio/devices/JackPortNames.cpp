@@ -225,8 +225,7 @@ bool JackServerRuns()
 {
     CHelperClient helper;
     // A server that answers but turns one more client away (it holds as many as it
-    // takes, or a request timed out under load) still runs; only one that cannot
-    // be reached at all has gone.
+    // takes) still runs; only one that cannot be reached at all has gone.
     return helper.Get() != nullptr || (helper.GetStatus() & (JackFailure | JackServerFailed)) == JackFailure;
 }
 
