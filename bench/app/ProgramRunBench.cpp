@@ -103,7 +103,6 @@ struct SEnvironment
     {
         folder = std::filesystem::temp_directory_path() / ("orvel-programrun-" + std::to_string(getpid()));
         std::filesystem::create_directories(folder);
-        //setenv("HOME", folder.c_str(), 1);
         setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
         setenv("XDG_DOCUMENTS_DIR", (folder / "docs").c_str(), 1);
     }
