@@ -176,8 +176,7 @@ std::vector<unsigned char> BuildVST3PresetFile(const CVST3ClassID& classId,
                                                const std::vector<unsigned char>& componentState,
                                                const std::vector<unsigned char>* controllerState)
 {
-    std::vector<unsigned char> out;
-    out.insert(out.end(), Layout::kHeaderID, Layout::kHeaderID + 4);
+    std::vector<unsigned char> out(Layout::kHeaderID, Layout::kHeaderID + 4);
     AppendPresetLE(out, std::uint32_t(Layout::kFormatVersion), 4);
     char classText[33];
     classId.ToString(classText);

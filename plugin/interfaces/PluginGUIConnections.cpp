@@ -9,7 +9,7 @@ void CGUIConnections::SetFormatName(const char* text)
 {
     std::memset(m_formatName, 0, sizeof(m_formatName));
     if (text != nullptr)
-        std::strncpy(m_formatName, text, kFormatNameSize - 1);
+        std::memcpy(m_formatName, text, strnlen(text, kFormatNameSize - 1));
 }
 
 CGUIConnections& CGUIConnections::operator=(const IPluginGUIConnections* other)

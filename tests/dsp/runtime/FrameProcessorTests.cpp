@@ -62,6 +62,10 @@ public:
             ProcessFrame(frames + i * frameSize);
     }
 
+    // GCC 12 inlines this into the one-channel frame loop and, not knowing `slots`,
+    // warns that frame[1] would lie past that loop's one-sample frame.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
     void ProcessFrame(T* frame)
     {
         const int slots = std::max(m_frames.GetInputCount(), m_frames.GetOutputCount());
@@ -72,6 +76,7 @@ public:
             frame[c] += offset;
         frame[0] = sum + scale;
     }
+#pragma GCC diagnostic pop
     void SetVariationSteps(const Orvel::Core::IConstVector<Orvel::Core::IConstValueVector<double>>& orders)
     {
         step = orders.GetCount() > 0 ? static_cast<T>(orders.GetAt(0).GetAt(0)) : T(0);
