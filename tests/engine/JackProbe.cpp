@@ -1,5 +1,7 @@
 #include "tests/engine/JackProbe.h"
 
+#include "tests/common/JackClientPorts.h"
+
 #include <cerrno>
 #include <cstring>
 
@@ -72,18 +74,7 @@ __attribute__((no_sanitize("thread"))) int CJackProbe::OnProcess(jack_nframes_t 
 
 std::vector<std::string> CJackProbe::PortsOf(const std::string& client, unsigned long flags) const
 {
-    std::vector<std::string> names;
-    if (m_client == nullptr)
-        return names;
-    const char** ports = jack_get_ports(m_client, nullptr, JACK_DEFAULT_AUDIO_TYPE, flags);
-    if (ports == nullptr)
-        return names;
-    const std::string prefix = client + ":";
-    for (const char** port = ports; *port != nullptr; ++port)
-        if (std::strncmp(*port, prefix.c_str(), prefix.size()) == 0)
-            names.emplace_back(*port);
-    jack_free(ports);
-    return names;
+    return Orvel::Tests::JackClientPorts(m_client, client, flags);
 }
 
 bool CJackProbe::ConnectTo(const std::string& client)

@@ -5,6 +5,7 @@
 // back from the server, and a JACK client of the test's own that plays a tone into the
 // program and records what comes out.
 
+#include "tests/common/JackClientPorts.h"
 #include "tests/common/WaitFor.h"
 
 // Before Xlib, whose macros (None, Bool) clash with gtest's names.
@@ -175,15 +176,7 @@ public:
     bool IsOpen() const { return m_client != nullptr; }
     std::vector<std::string> PortsOf(const std::string& client, unsigned long flags) const
     {
-        std::vector<std::string> names;
-        const char** ports = jack_get_ports(m_client, nullptr, JACK_DEFAULT_AUDIO_TYPE, flags);
-        if (ports == nullptr)
-            return names;
-        for (const char** port = ports; *port != nullptr; ++port)
-            if (std::string(*port).rfind(client + ":", 0) == 0)
-                names.emplace_back(*port);
-        jack_free(ports);
-        return names;
+        return JackClientPorts(m_client, client, flags);
     }
     // Feeds every input of `client` and records its first output.
     bool ConnectTo(const std::string& client)
