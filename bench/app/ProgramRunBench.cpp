@@ -43,9 +43,10 @@
 // a second dummy server of its own so that only the receiving side loads the measured
 // one; Tidewell (2 outputs) receiving 2 channels from the project's network send
 // filter in this process over loopback TCP, on the port its ".preset" argument sets.
-// Counter: dsp_load_pct. The programs' extra load is theirs minus jack_thru's (the
-// floor); Gritbox's is compared with bench/GritboxChainBench's cpu% of its default
-// model, Tidewell's with zita-n2j's.
+// Counters: dsp_load_pct, the mean of the readings, and dsp_load_median_pct, their
+// median. The programs' extra load is theirs minus jack_thru's (the floor); Gritbox's
+// is compared with bench/GritboxChainBench's cpu% of its default model, Tidewell's
+// with zita-n2j's.
 
 // The framework's headers before GTK's, whose TRUE and FALSE macros they would meet.
 #include "bench/common/BenchXvfb.h"
@@ -77,7 +78,7 @@ namespace
 using namespace std::chrono_literals;
 using Orvel::Bench::CJackServer;
 using Orvel::Bench::Finish;
-using Orvel::Bench::MeasureLoad;
+using Orvel::Bench::MeasureLoadReadings;
 using Orvel::Bench::Spawn;
 using Orvel::Bench::CXServer;
 using Clock = std::chrono::steady_clock;
@@ -609,16 +610,16 @@ void JackLoad(benchmark::State& state)
     const int which = static_cast<int>(state.range(0));
     const char* const labels[] = {"server alone", "jack_thru 2 ch", "Gritbox 1 in 2 out", "zita-n2j 2 ch",
                                   "Tidewell 2 ch"};
-    double load = -1.0;
+    Orvel::Bench::SLoadReadings load;
     for (auto _ : state)
     {
         if (which == 0)
-            load = MeasureLoad(kLoadSeconds);
+            load = MeasureLoadReadings(kLoadSeconds);
         else if (which == 1)
         {
             const pid_t thru = Spawn({"jack_thru"}, "/dev/null");
             if (ConnectToSystem("jack_thru", 2, 2))
-                load = MeasureLoad(kLoadSeconds);
+                load = MeasureLoadReadings(kLoadSeconds);
             Finish(thru);
         }
         else if (which == 2)
@@ -626,7 +627,7 @@ void JackLoad(benchmark::State& state)
             EnsureSettings("Gritbox");
             CProgram program("Gritbox");
             if (program.WaitForEditor() != 0 && ConnectToSystem("Gritbox", 1, 2))
-                load = MeasureLoad(kLoadSeconds);
+                load = MeasureLoadReadings(kLoadSeconds);
         }
         else if (which == 3)
         {
@@ -645,7 +646,7 @@ void JackLoad(benchmark::State& state)
                 if (ConnectToSystem("zita-n2j", 0, 2))
                 {
                     std::this_thread::sleep_for(2s);
-                    load = MeasureLoad(kLoadSeconds);
+                    load = MeasureLoadReadings(kLoadSeconds);
                 }
                 Finish(sender);
             }
@@ -669,17 +670,18 @@ void JackLoad(benchmark::State& state)
                 Orvel::Tests::WaitFor([&] { return sender.IsConnected(); }, 30s);
                 std::this_thread::sleep_for(2s);
                 if (sender.IsConnected())
-                    load = MeasureLoad(kLoadSeconds);
+                    load = MeasureLoadReadings(kLoadSeconds);
             }
         }
     }
-    if (load < 0.0)
+    if (load.mean < 0.0)
     {
         state.SkipWithError("the clients did not run");
         return;
     }
     state.SetLabel(labels[which]);
-    state.counters["dsp_load_pct"] = load;
+    state.counters["dsp_load_pct"] = load.mean;
+    state.counters["dsp_load_median_pct"] = load.median;
 }
 BENCHMARK(JackLoad)->DenseRange(0, 4)->Iterations(1)->Unit(benchmark::kSecond);
 

@@ -8,11 +8,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <numeric>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -86,33 +88,58 @@ private:
     bool m_running = false;
 };
 
-// The mean of jack_cpu_load's lines over `seconds` on the default server (%).
-inline double MeasureLoad(int seconds)
+// jack_cpu_load's readings over a run: their mean, and their median, which a few
+// seconds of a host's slow stretch (seen on shared virtual machines, in every client's
+// cycle at once) do not move. -1 for both when there was no reading.
+struct SLoadReadings
+{
+    double mean = -1.0;
+    double median = -1.0;
+};
+
+// jack_cpu_load's lines over `seconds` on the default server (%).
+inline SLoadReadings MeasureLoadReadings(int seconds)
 {
     char path[] = "/tmp/orvel-bench-load-XXXXXX";
     const int fd = mkstemp(path);
     if (fd < 0)
-        return -1.0;
+        return {};
     close(fd);
     const pid_t meter = Spawn({"jack_cpu_load"}, path);
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
     Finish(meter);
-    double sum = 0.0;
-    int count = 0;
+    std::vector<double> loads;
+    bool first = true;
     if (FILE* file = std::fopen(path, "r"))
     {
         char line[256];
         while (std::fgets(line, sizeof line, file))
         {
             double load = 0.0;
+            if (std::sscanf(line, "jack DSP load %lf", &load) != 1)
+                continue;
             // The first second's reading still holds the start; leave it out.
-            if (std::sscanf(line, "jack DSP load %lf", &load) == 1 && ++count > 1)
-                sum += load;
+            if (!first)
+                loads.push_back(load);
+            first = false;
         }
         std::fclose(file);
     }
     std::remove(path);
-    return count > 1 ? sum / (count - 1) : -1.0;
+    if (loads.empty())
+        return {};
+    SLoadReadings readings;
+    readings.mean = std::accumulate(loads.begin(), loads.end(), 0.0) / static_cast<double>(loads.size());
+    std::sort(loads.begin(), loads.end());
+    const std::size_t middle = loads.size() / 2;
+    readings.median = loads.size() % 2 == 1 ? loads[middle] : (loads[middle - 1] + loads[middle]) / 2.0;
+    return readings;
+}
+
+// The mean of jack_cpu_load's lines over `seconds` on the default server (%).
+inline double MeasureLoad(int seconds)
+{
+    return MeasureLoadReadings(seconds).mean;
 }
 
 // Seconds lv2bench reports for `frames` frames of the plug-in `uri` in blocks of
