@@ -190,8 +190,9 @@ BENCHMARK(BM_TidewellCallbackReceiving)->Iterations(1)->Unit(benchmark::kSecond)
 // time with the thread asleep between them (as a JACK client's thread waits for its
 // cycle; arg 0) or spinning on the clock (arg 1), beside BM_ProgramCallbackAtRest's
 // blocks back to back. Counters: the median block, the mean, and the mean of the
-// worst block of each 32 (the window jackd's DSP load takes its worst cycle from),
-// the block of the output refresh and the others.
+// worst block of each 32 (the window jackd's DSP load is taken over: the mean of its
+// cycles, the worst one only when a cycle nears the period), the block of the output
+// refresh and the others.
 void BM_TidewellCallbackPaced(benchmark::State& state)
 {
     const bool spin = state.range(0) == 1;
