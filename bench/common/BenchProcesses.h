@@ -89,8 +89,8 @@ private:
 };
 
 // jack_cpu_load's readings over a run: their mean, and their median, which a few
-// seconds of a host's slow stretch (seen on shared virtual machines, in every client's
-// cycle at once) do not move. -1 for both when there was no reading.
+// seconds of slow cycles (seen in stretches on shared virtual machines) do not move.
+// -1 for both when there was no reading.
 struct SLoadReadings
 {
     double mean = -1.0;
