@@ -3,7 +3,6 @@
 #include "tests/common/JackClientPorts.h"
 
 #include <cerrno>
-#include <cstring>
 
 namespace Orvel::Tests
 {
