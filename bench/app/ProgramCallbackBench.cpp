@@ -186,16 +186,38 @@ void BM_TidewellCallbackReceiving(benchmark::State& state)
 
 BENCHMARK(BM_TidewellCallbackReceiving)->Iterations(1)->Unit(benchmark::kSecond);
 
+// A processor's caches after a long idle wait: its private levels flushed (the
+// deep sleep states of an idle core do so), the shared last level mostly kept.
+// Reads and writes a buffer four times the size of the L2 of the machines we run on.
+[[gnu::noinline]] void EvictPrivateCaches()
+{
+    static std::vector<unsigned char> buffer(4u << 20);
+    for (std::size_t i = 0; i < buffer.size(); i += 64)
+        buffer[i] = static_cast<unsigned char>(buffer[i] + 1);
+    benchmark::DoNotOptimize(buffer.data());
+}
+
+// One block on its own, so that callgrind can count it apart from the eviction:
+//   valgrind --tool=callgrind --cache-sim=yes --LL=1048576,16,64 \
+//     --toggle-collect='*RunColdBlock*' ... --benchmark_filter=Paced/2
+// (the last level's misses per block: the lines a block touches).
+[[gnu::noinline]] void RunColdBlock(SCallbackRig& rig)
+{
+    RunCallbackBlock(rig);
+}
+
 // Tidewell receiving as above, each block's wall time taken: blocks paced in real
 // time with the thread asleep between them (as a JACK client's thread waits for its
-// cycle; arg 0) or spinning on the clock (arg 1), beside BM_ProgramCallbackAtRest's
-// blocks back to back. Counters: the median block, the mean, and the mean of the
-// worst block of each 32 (the window jackd's DSP load is taken over: the mean of its
-// cycles, the worst one only when a cycle nears the period), the block of the output
-// refresh and the others.
+// cycle; arg 0), spinning on the clock (arg 1), or asleep with the private caches
+// evicted before each block (arg 2: what a block costs on an idle core that slept
+// deeply), beside BM_ProgramCallbackAtRest's blocks back to back. Counters: the
+// median block, the mean, and the mean of the worst block of each 32 (the window
+// jackd's DSP load is taken over: the mean of its cycles, the worst one only when a
+// cycle nears the period), the block of the output refresh and the others.
 void BM_TidewellCallbackPaced(benchmark::State& state)
 {
     const bool spin = state.range(0) == 1;
+    const bool evict = state.range(0) == 2;
     SCallbackRig rig;
     InitCallbackRig(rig, MakeTidewellSetup());
     const int port = ListenLocally(rig);
@@ -216,8 +238,13 @@ void BM_TidewellCallbackPaced(benchmark::State& state)
         auto next = Clock::now();
         for (int b = 0; b < settle + kCallbackBlocks; ++b)
         {
+            if (evict)
+                EvictPrivateCaches();
             const auto begin = Clock::now();
-            RunCallbackBlock(rig);
+            if (evict)
+                RunColdBlock(rig);
+            else
+                RunCallbackBlock(rig);
             if (b >= settle)
                 times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - begin).count());
             next += period;
@@ -253,13 +280,13 @@ void BM_TidewellCallbackPaced(benchmark::State& state)
     state.counters["refresh_block_us"] = phases.back();
     state.counters["other_blocks_us"] = phases[kRefreshBlocks / 2];
     std::nth_element(times.begin(), times.begin() + static_cast<std::ptrdiff_t>(times.size() / 2), times.end());
-    state.SetLabel(spin ? "spinning between blocks" : "asleep between blocks");
+    state.SetLabel(spin ? "spinning between blocks" : evict ? "asleep, caches evicted" : "asleep between blocks");
     state.counters["median_us"] = times[times.size() / 2];
     state.counters["mean_us"] = mean;
     state.counters["worst_of_32_us"] = windows > 0 ? worst / windows : 0.0;
 }
 
-BENCHMARK(BM_TidewellCallbackPaced)->DenseRange(0, 1)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_TidewellCallbackPaced)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kSecond);
 
 void BM_ProgramCallbackAtRest(benchmark::State& state)
 {
