@@ -36,6 +36,7 @@
 #include "serialization/DataStream.h"
 
 #include <atomic>
+#include <cmath>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -329,6 +330,27 @@ private:
     std::atomic<double> m_correction = 0.0;
     std::atomic<double> m_ratio = 1.0;
     std::atomic<double> m_measureTime = 0.0;
+    // The block path's smoothing constants, computed again only when the block
+    // size, the rate or the measurement time moves (the time stops at its cap).
+    class CPowerOfTen
+    {
+    public:
+        double Get(double exponent)
+        {
+            if (exponent != m_exponent)
+            {
+                m_exponent = exponent;
+                m_value = std::pow(10.0, exponent);
+            }
+            return m_value;
+        }
+
+    private:
+        double m_exponent = 0.0;
+        double m_value = 1.0;
+    };
+    CPowerOfTen m_levelSmoothing;
+    CPowerOfTen m_driftSmoothing;
     std::atomic<int> m_dropouts = 0;
     std::atomic<double> m_midiActivity = 0.0;
     std::atomic<double> m_networkLatency = -1.0;

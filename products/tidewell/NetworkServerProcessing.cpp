@@ -201,7 +201,7 @@ void CNetworkServerFilter::ReadChannel(Network::AudioServerInterface& server,
     if (fs != 0.0 && samples > 0)
     {
         const double level = channel.GetBufferLevel();
-        const double smoothing = std::pow(10.0, -2.0 * samples / fs);
+        const double smoothing = m_levelSmoothing.Get(-2.0 * samples / fs);
         m_level.store((m_level.load() - level) * smoothing + level);
         MeasureDrift(server, samples, level, delivered, static_cast<double>(channel.GetFillTarget()));
     }
@@ -242,7 +242,7 @@ void CNetworkServerFilter::MeasureDrift(Network::AudioServerInterface& server, i
         return;
     }
     const double time = m_measureTime.load();
-    const double k = time > 0.0 ? std::pow(10.0, -samples / (time * fs)) : 0.0;
+    const double k = time > 0.0 ? m_driftSmoothing.Get(-samples / (time * fs)) : 0.0;
     const double previous = m_slowLevel.load();
     const double slow = (previous - level) * k + level;
     m_slowLevel.store(slow);
