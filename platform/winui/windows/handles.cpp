@@ -296,7 +296,11 @@ UINT GlobalGetAtomNameA(ATOM atom, char* out, int size)
         return 0;
     std::string name;
     if (atom < kFirstAtom)
-        name = "#" + std::to_string(atom);
+    {
+        // Appended rather than `"#" + ...`, which GCC 12 at -O3 flags as an overlapping copy.
+        name.assign(1, '#');
+        name += std::to_string(atom);
+    }
     else
     {
         LayerGuard guard(LayerLock());
