@@ -29,11 +29,14 @@ void MarkNeedsPaint(Window& w)
     if (w.queue == nullptr)
         return;
     bool wake = false;
+    // The queue's own thread is not waiting unless it said so: it looks for painting
+    // before it waits again (a meter tick's repaint then costs no second pass).
+    const bool own = IsCurrentQueue(*w.queue);
     {
         std::lock_guard<std::mutex> guard(w.queue->mutex);
         // A queue that knows it has painting to do, and is not waiting, needs no second
         // wake-up: a frame that invalidates 200 windows writes the eventfd once.
-        wake = !w.queue->needsPaint || w.queue->waiting;
+        wake = w.queue->waiting || (!w.queue->needsPaint && !own);
         w.queue->needsPaint = true;
         // One write wakes the thread; until it waits again, nothing else needs to.
         w.queue->waiting = false;

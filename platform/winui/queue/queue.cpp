@@ -357,6 +357,11 @@ std::shared_ptr<ThreadQueue> CurrentQueuePtr()
     return t_queue.queue;
 }
 
+bool IsCurrentQueue(const ThreadQueue& queue)
+{
+    return t_queue.queue.get() == &queue;
+}
+
 ThreadQueue& CurrentQueue()
 {
     if (t_queue.queue == nullptr)

@@ -167,6 +167,8 @@ InputFocus& Focus();
 // The calling thread's queue, made on first use.
 ThreadQueue& CurrentQueue();
 std::shared_ptr<ThreadQueue> CurrentQueuePtr();
+// Whether `queue` is the calling thread's (makes no queue for a thread that has none).
+bool IsCurrentQueue(const ThreadQueue& queue);
 // Every live queue (for waking them).
 void WakeAllQueues();
 // Appends an input message to the queue of the window's thread; false when gone.

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <map>
+#include <thread>
 
 namespace
 {
@@ -588,6 +590,38 @@ TEST_F(PaintTest, UpdateWindowPaintsAtOnceWithoutAPump)
     // Nothing left to paint afterwards.
     UpdateWindow(top);
     EXPECT_TRUE(CurrentRecorder().Take().empty());
+}
+
+// A repaint asked for by the window's own thread is taken by its next fetch; one
+// asked for by another thread wakes the window's thread out of its wait. A paint that
+// went missing would leave GetMessage waiting until a 10 s timer ends the wait (the
+// paint is found then): the test fails on the time taken instead of hanging.
+TEST_F(PaintTest, RepaintsAskedForByTheOwnThreadOrAnotherOneAreTakenWithoutAnotherWakeUp)
+{
+    HWND top = Make(red, "P", WS_VISIBLE, nullptr, {0, 0, 50, 50});
+    Pump();
+    CurrentRecorder().Take();
+    SetTimer(top, 1, 10000, nullptr);
+    const auto expectPaint = [] {
+        const auto start = std::chrono::steady_clock::now();
+        MSG message{};
+        GetMessageA(&message, nullptr, 0, 0);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        EXPECT_EQ(message.message, UINT(WM_PAINT));
+        DispatchMessageA(&message);
+    };
+
+    InvalidateRect(top, nullptr, FALSE);
+    expectPaint();
+
+    std::thread other([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20)); // GetMessage is waiting by then, mostly
+        InvalidateRect(top, nullptr, FALSE);
+    });
+    expectPaint();
+    other.join();
+    KillTimer(top, 1);
+    EXPECT_EQ(CurrentRecorder().Take(), (std::vector<std::string>{"P:PAINT", "P:PAINT"}));
 }
 
 TEST_F(PaintTest, HiddenWindowsAreNotPaintedAndPrintDrawsChildrenOffset)
