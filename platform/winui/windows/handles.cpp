@@ -296,11 +296,7 @@ UINT GlobalGetAtomNameA(ATOM atom, char* out, int size)
         return 0;
     std::string name;
     if (atom < kFirstAtom)
-    {
-        // Appended rather than `"#" + ...`, which GCC 12 at -O3 flags as an overlapping copy.
-        name.assign(1, '#');
-        name += std::to_string(atom);
-    }
+        name = "#" + std::to_string(atom);
     else
     {
         LayerGuard guard(LayerLock());
