@@ -8,6 +8,13 @@
 # orvel_platform_wingdi and platform_wingdi_tests; DEPENDS takes the folder path.
 # Deleting through a pointer to an incomplete type runs no destructor: an error, not a warning.
 set(ORVEL_WARNINGS -Wall -Wextra $<$<COMPILE_LANGUAGE:CXX>:-Werror=delete-incomplete>)
+# GCC 12 at -O3 reports an overlapping copy inside libstdc++'s `"text" + std::string`
+# (GCC bug 105329, fixed in 13): a false alarm on an everyday idiom, silenced for that
+# compiler only.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+   AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND ORVEL_WARNINGS $<$<COMPILE_LANGUAGE:CXX>:-Wno-restrict>)
+endif()
 include(${CMAKE_CURRENT_LIST_DIR}/OrvelUnity.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/OrvelTestSuites.cmake)
 
