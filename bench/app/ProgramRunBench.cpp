@@ -560,13 +560,13 @@ void GtkLevelBarsIdle(benchmark::State& state)
 BENCHMARK(GtkLevelBarsIdle)->Arg(kFaces[0].meters)->Arg(kFaces[1].meters)->Iterations(1)->Unit(benchmark::kSecond);
 
 // Connects the dummy capture to `client`'s inputs and its outputs to the playback, in
-// order, once every port is there.
-bool ConnectToSystem(const std::string& client, int inputs, int outputs)
+// order, once every port is there. Empty when connected, else what failed.
+std::string ConnectToSystem(const std::string& client, int inputs, int outputs)
 {
     jack_status_t status{};
     jack_client_t* jack = jack_client_open("orvel-programrun-patch", JackNoStartServer, &status);
     if (jack == nullptr)
-        return false;
+        return "the patch client could not open on the server (status " + std::to_string(static_cast<int>(status)) + ")";
     const auto ports = [&](const std::string& pattern, unsigned long flags)
     {
         std::vector<std::string> names;
@@ -589,16 +589,26 @@ bool ConnectToSystem(const std::string& client, int inputs, int outputs)
         30s);
     const std::vector<std::string> capture = ports("^system:capture_", JackPortIsOutput);
     const std::vector<std::string> playback = ports("^system:playback_", JackPortIsInput);
-    bool ok = static_cast<int>(in.size()) >= inputs && static_cast<int>(out.size()) >= outputs;
+    std::string failure;
+    if (static_cast<int>(in.size()) < inputs || static_cast<int>(out.size()) < outputs)
+        failure = client + " showed " + std::to_string(in.size()) + " inputs and " + std::to_string(out.size()) +
+                  " outputs in 30 s";
     // The programs connect themselves to the system ports already (EEXIST).
-    const auto connected = [](int result) { return result == 0 || result == EEXIST; };
-    for (int i = 0; ok && i < inputs && i < static_cast<int>(capture.size()); ++i)
-        ok = connected(jack_connect(jack, capture[i].c_str(), in[i].c_str()));
-    for (int i = 0; ok && i < outputs && i < static_cast<int>(playback.size()); ++i)
-        ok = connected(jack_connect(jack, out[i].c_str(), playback[i].c_str()));
+    const auto connect = [&](const std::string& from, const std::string& to)
+    {
+        const int result = jack_connect(jack, from.c_str(), to.c_str());
+        if (result != 0 && result != EEXIST)
+            failure = "connecting " + from + " to " + to + " failed (" + std::to_string(result) + ")";
+    };
+    for (int i = 0; failure.empty() && i < inputs && i < static_cast<int>(capture.size()); ++i)
+        connect(capture[i], in[i]);
+    for (int i = 0; failure.empty() && i < outputs && i < static_cast<int>(playback.size()); ++i)
+        connect(out[i], playback[i]);
     jack_client_close(jack);
-    return ok;
+    return failure;
 }
+
+const char* const kNoEditor = "the program's editor did not open";
 
 void JackLoad(benchmark::State& state)
 {
@@ -611,6 +621,7 @@ void JackLoad(benchmark::State& state)
     const char* const labels[] = {"server alone", "jack_thru 2 ch", "Gritbox 1 in 2 out", "zita-n2j 2 ch",
                                   "Tidewell 2 ch"};
     Orvel::Bench::SLoadReadings load;
+    std::string failure;
     for (auto _ : state)
     {
         if (which == 0)
@@ -618,7 +629,8 @@ void JackLoad(benchmark::State& state)
         else if (which == 1)
         {
             const pid_t thru = Spawn({"jack_thru"}, "/dev/null");
-            if (ConnectToSystem("jack_thru", 2, 2))
+            failure = ConnectToSystem("jack_thru", 2, 2);
+            if (failure.empty())
                 load = MeasureLoadReadings(kLoadSeconds);
             Finish(thru);
         }
@@ -626,7 +638,8 @@ void JackLoad(benchmark::State& state)
         {
             EnsureSettings("Gritbox");
             CProgram program("Gritbox");
-            if (program.WaitForEditor() != 0 && ConnectToSystem("Gritbox", 1, 2))
+            failure = program.WaitForEditor() != 0 ? ConnectToSystem("Gritbox", 1, 2) : kNoEditor;
+            if (failure.empty())
                 load = MeasureLoadReadings(kLoadSeconds);
         }
         else if (which == 3)
@@ -643,7 +656,8 @@ void JackLoad(benchmark::State& state)
                                 std::to_string(port)},
                                "/dev/null");
                 setenv("JACK_DEFAULT_SERVER", measured.c_str(), 1);
-                if (ConnectToSystem("zita-n2j", 0, 2))
+                failure = ConnectToSystem("zita-n2j", 0, 2);
+                if (failure.empty())
                 {
                     std::this_thread::sleep_for(2s);
                     load = MeasureLoadReadings(kLoadSeconds);
@@ -664,19 +678,24 @@ void JackLoad(benchmark::State& state)
             }
             EnsureSettings("Tidewell");
             CProgram program("Tidewell", {preset.string()});
-            if (program.WaitForEditor() != 0 && ConnectToSystem("Tidewell", 0, 2))
+            failure = program.WaitForEditor() != 0 ? ConnectToSystem("Tidewell", 0, 2) : kNoEditor;
+            if (failure.empty())
             {
                 Orvel::Tests::CToneSender sender(port, kStreamChannels, 440.0);
                 Orvel::Tests::WaitFor([&] { return sender.IsConnected(); }, 30s);
                 std::this_thread::sleep_for(2s);
                 if (sender.IsConnected())
                     load = MeasureLoadReadings(kLoadSeconds);
+                else
+                    failure = "the tone sender did not connect to Tidewell in 30 s";
             }
         }
     }
     if (load.mean < 0.0)
     {
-        state.SkipWithError("the clients did not run");
+        if (failure.empty())
+            failure = "jack_cpu_load gave no reading";
+        state.SkipWithError(("the clients did not run: " + failure).c_str());
         return;
     }
     state.SetLabel(labels[which]);
