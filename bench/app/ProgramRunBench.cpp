@@ -593,10 +593,19 @@ std::string ConnectToSystem(const std::string& client, int inputs, int outputs)
     if (static_cast<int>(in.size()) < inputs || static_cast<int>(out.size()) < outputs)
         failure = client + " showed " + std::to_string(in.size()) + " inputs and " + std::to_string(out.size()) +
                   " outputs in 30 s";
-    // The programs connect themselves to the system ports already (EEXIST).
+    // The programs (and jack_thru) connect themselves to the system ports already
+    // (EEXIST). A client's ports show before it is active, and the server refuses to
+    // connect the ports of an inactive client, so a refusal is tried again a while.
     const auto connect = [&](const std::string& from, const std::string& to)
     {
-        const int result = jack_connect(jack, from.c_str(), to.c_str());
+        int result = -1;
+        Orvel::Tests::WaitFor(
+            [&]
+            {
+                result = jack_connect(jack, from.c_str(), to.c_str());
+                return result == 0 || result == EEXIST;
+            },
+            10s);
         if (result != 0 && result != EEXIST)
             failure = "connecting " + from + " to " + to + " failed (" + std::to_string(result) + ")";
     };
