@@ -566,7 +566,8 @@ std::string ConnectToSystem(const std::string& client, int inputs, int outputs)
     jack_status_t status{};
     jack_client_t* jack = jack_client_open("orvel-programrun-patch", JackNoStartServer, &status);
     if (jack == nullptr)
-        return "the patch client could not open on the server (status " + std::to_string(static_cast<int>(status)) + ")";
+        return "the patch client could not open on the server (status " +
+               std::to_string(static_cast<int>(status)) + ")";
     const auto ports = [&](const std::string& pattern, unsigned long flags)
     {
         std::vector<std::string> names;
