@@ -63,6 +63,9 @@ void ShowPresetError(WinUi::HWND owner, const char* text, const char* title)
     WinUi::MessageBoxA(owner, text, title, WinUi::MB_OK | WinUi::MB_ICONERROR | WinUi::MB_TOPMOST);
 }
 
+constexpr char kLoadErrorText[] = "Could not load preset file. Invalid preset file.";
+constexpr char kLoadErrorTitle[] = "Load Preset Error";
+
 } // namespace
 
 // The preset load frame -------------------------------------------------------------------------------
@@ -115,7 +118,10 @@ void CAudioPluginSkinGUI::ApplyPreset(IPreset* preset)
 {
     if (preset == nullptr)
         return;
-    RunPresetLoadFrame([&] { return preset->Load(); });
+    // A pick that changes nothing must say why, as "Load..." does: the file may
+    // have been damaged or replaced since the menu listed it.
+    if (!RunPresetLoadFrame([&] { return preset->Load(); }))
+        ShowPresetError(m_skinWidget->GetNativeHandle(), kLoadErrorText, kLoadErrorTitle);
 }
 
 void CAudioPluginSkinGUI::LoadNextPreset()
@@ -171,8 +177,7 @@ void CAudioPluginSkinGUI::LoadPresetWithDialog()
     }
     const std::string path = TakePresetText(chosen);
     if (!LoadPresetFromFile(path.c_str(), nullptr))
-        ShowPresetError(m_skinWidget->GetNativeHandle(), "Could not load preset file. Invalid preset file.",
-                        "Load Preset Error");
+        ShowPresetError(m_skinWidget->GetNativeHandle(), kLoadErrorText, kLoadErrorTitle);
 }
 
 // The flag is cleared before the file is written, so that the file does not

@@ -281,6 +281,43 @@ TEST_F(PresetCommandsTest, FailedLoadsAndSavesKeepTheModifiedFlag)
     gui->GetModifiedChangedEvent().Disconnect(&counter);
 }
 
+// A preset picked from the menu whose file no longer loads (damaged since the menu
+// listed it) says so in the same box as "Load...", and leaves the state and the
+// current preset as they were; a good pick shows no box.
+TEST_F(PresetCommandsTest, APresetPickedFromTheMenuThatDoesNotLoadIsSaidInABox)
+{
+    const std::string good = SavePresetFile(UserFolder() + "Good.preset");
+    const std::string broken = SavePresetFile(UserFolder() + "Broken.preset");
+    presets->RefreshPresets();
+    const auto find = [&](const char* name) -> Audio::Plugin::IPreset*
+    {
+        const Core::IConstVector<Audio::Plugin::IPreset>& list = presets->GetUserPresets();
+        for (int i = 0; i < list.GetCount(); ++i)
+            if (std::string(list.GetAt(i).GetName()) == name)
+                return const_cast<Audio::Plugin::IPreset*>(&list.GetAt(i));
+        return nullptr;
+    };
+    ASSERT_NE(find("Good"), nullptr);
+    ASSERT_NE(find("Broken"), nullptr);
+    ASSERT_TRUE(gui->LoadPresetFromFile(good.c_str(), nullptr));
+    TurnKnob(6.0);
+    WriteText(broken, "\x89PNG not a preset");
+
+    ::testing::internal::CaptureStderr();
+    gui->ApplyPreset(find("Broken"));
+    const std::string boxes = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(boxes.find("Load Preset Error: Could not load preset file. Invalid preset file."), std::string::npos)
+        << boxes;
+    EXPECT_EQ(Param(1), 6.0);
+    Pump();
+    EXPECT_EQ(gui->GetPresetName(), "Good");
+
+    ::testing::internal::CaptureStderr();
+    gui->ApplyPreset(find("Good"));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr().find("Load Preset Error"), std::string::npos);
+    EXPECT_NE(Param(1), 6.0);
+}
+
 TEST_F(PresetCommandsTest, WithoutAPresetsManagerPresetCommandsDoNothing)
 {
     CAudioPluginSkinGUI bare;
