@@ -504,19 +504,25 @@ bool CPresetsManager::LoadInitialPreset()
 
 // Stepping ----------------------------------------------------------------------------
 
+// A preset that does not load (damaged or replaced since the folders were read)
+// is stepped over as if it were not listed, so that stepping never sticks on it:
+// each try moves on by the same delta, and every preset is tried once at most.
 void CPresetsManager::StepPresets(int delta)
 {
     int index = 0;
+    int start = 0;
+    int span = 0;
+    int tries = 1;
     {
         Core::CLockGuard guard(m_lock);
         const int current = GetCurrentPresetIndex();
         index = current + delta;
+        const int factory = static_cast<int>(m_factory.size());
+        const int total = factory + static_cast<int>(m_user.size());
+        tries = std::max(total, 1);
         if (m_model.GetCyclePresetsInBank().GetValue())
         {
-            const int factory = static_cast<int>(m_factory.size());
-            const int total = factory + static_cast<int>(m_user.size());
             const int bank = GetBankOfIndex(current);
-            int start = 0;
             int end = total;
             if (bank == 0)
                 end = factory;
@@ -527,12 +533,21 @@ void CPresetsManager::StepPresets(int delta)
                           ? m_bankStarts[static_cast<std::size_t>(bank)]
                           : total;
             }
-            const int span = end - start;
+            span = end - start;
             if (span > 0)
+            {
                 index = start + Modulo(current + delta - start, span);
+                tries = span;
+            }
         }
     }
-    LoadByIndex(index);
+    for (int attempt = 0; attempt < tries; ++attempt)
+    {
+        const int tried = LoadByIndex(index);
+        if (tried < 0)
+            return;
+        index = span > 0 ? start + Modulo(tried + delta - start, span) : tried + delta;
+    }
 }
 
 void CPresetsManager::StepBanks(int delta)
@@ -556,7 +571,7 @@ void CPresetsManager::StepBanks(int delta)
     LoadByIndex(index);
 }
 
-void CPresetsManager::LoadByIndex(int index)
+int CPresetsManager::LoadByIndex(int index)
 {
     std::string path; // a copy: a refresh on another thread may replace the list meanwhile
     {
@@ -571,10 +586,12 @@ void CPresetsManager::LoadByIndex(int index)
             path = index < factory ? m_factory[static_cast<std::size_t>(index)]->GetPath()
                                    : m_user[static_cast<std::size_t>(index - factory)]->GetPath();
     }
-    if (!path.empty())
-        LoadFile(path.c_str(), nullptr, index);
-    else
+    if (path.empty())
+    {
         SetCurrentIndex(index);
+        return -1;
+    }
+    return LoadFile(path.c_str(), nullptr, index) ? -1 : index;
 }
 
 bool CPresetsManager::SelectProgram(int bank, int program, int channel)

@@ -101,7 +101,10 @@ public:
     bool LoadFile(const char* path, const char* context, int index);
     void StepPresets(int delta);
     void StepBanks(int delta);
-    void LoadByIndex(int index);
+    // Loads the preset at a global index (out of range wraps to the first or the
+    // last); -1 when it loaded or there was none to load, else the index whose file
+    // did not load.
+    int LoadByIndex(int index);
     // Loads the preset `program` of `bank`; for channels 1..16 both are
     // remembered for that channel. True when a preset was selected.
     bool SelectProgram(int bank, int program, int channel);

@@ -184,6 +184,37 @@ TEST_F(PresetsTest, StepsWrapAroundTheListOrCycleInTheBank)
     EXPECT_EQ(Index(), 0) << "past the last user bank: the factory bank";
 }
 
+// Files damaged after the folders were read: stepping passes over them to the next
+// preset that loads, in either direction and inside a cycling bank, and stops after
+// one round when none loads.
+TEST_F(PresetsTest, SteppingPassesOverPresetsThatDoNotLoad)
+{
+    MakeBanks();
+    WriteText(UserFolder() + "A/a2.preset", "\x89PNG not a preset");
+    WriteText(UserFolder() + "l1.preset", "<Preset version=\"4\"><inputParams");
+    presets->LoadByIndex(10);
+    ASSERT_EQ(Param(1), 1.0);
+    presets->LoadNextPreset();
+    EXPECT_EQ(Index(), 13) << "a2 and l1 passed over";
+    EXPECT_EQ(Param(1), 4.0);
+    presets->LoadPreviousPreset();
+    EXPECT_EQ(Index(), 10);
+    EXPECT_EQ(Param(1), 1.0);
+
+    Model().GetCyclePresetsInBank().SetValue(true);
+    presets->LoadNextPreset();
+    EXPECT_EQ(Index(), 10) << "bank A's other preset is the damaged one: back to a1";
+    EXPECT_EQ(Param(1), 1.0);
+
+    Model().GetCyclePresetsInBank().SetValue(false);
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root))
+        if (entry.path().extension() == ".preset")
+            WriteText(entry.path().string(), "not a preset");
+    Params().GetAt(1).SetValue(6.0);
+    presets->LoadNextPreset();
+    EXPECT_EQ(Param(1), 6.0) << "nothing loads: the state stays";
+}
+
 TEST_F(PresetsTest, WithNoPresetsSteppingLoadsNothing)
 {
     Make();
