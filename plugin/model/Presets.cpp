@@ -509,14 +509,13 @@ bool CPresetsManager::LoadInitialPreset()
 // each try moves on by the same delta, and every preset is tried once at most.
 void CPresetsManager::StepPresets(int delta)
 {
-    int index = 0;
+    int current = -1;
     int start = 0;
     int span = 0;
     int tries = 1;
     {
         Core::CLockGuard guard(m_lock);
-        const int current = GetCurrentPresetIndex();
-        index = current + delta;
+        current = GetCurrentPresetIndex();
         const int factory = static_cast<int>(m_factory.size());
         const int total = factory + static_cast<int>(m_user.size());
         tries = std::max(total, 1);
@@ -533,20 +532,20 @@ void CPresetsManager::StepPresets(int delta)
                           ? m_bankStarts[static_cast<std::size_t>(bank)]
                           : total;
             }
-            span = end - start;
+            span = std::max(end - start, 0);
             if (span > 0)
-            {
-                index = start + Modulo(current + delta - start, span);
                 tries = span;
-            }
         }
     }
+    // The bank's span wraps inside itself; without one, LoadByIndex wraps the list.
+    const auto after = [&](int from) { return span > 0 ? start + Modulo(from + delta - start, span) : from + delta; };
+    int index = after(current);
     for (int attempt = 0; attempt < tries; ++attempt)
     {
-        const int tried = LoadByIndex(index);
-        if (tried < 0)
+        const int failed = LoadByIndex(index);
+        if (failed < 0)
             return;
-        index = span > 0 ? start + Modulo(tried + delta - start, span) : tried + delta;
+        index = after(failed);
     }
 }
 
