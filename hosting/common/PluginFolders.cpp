@@ -2,12 +2,14 @@
 
 #include "core/files/FileSystem.h"
 #include "core/files/FolderList.h"
-#include "core/objects/NamedObjectsFactory.h"
 #include "core/files/ShellFolders.h"
+#include "core/files/VisitedFolders.h"
+#include "core/objects/NamedObjectsFactory.h"
 #include "datamodel/capture/base/CaptureInterfaces.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <set>
 
 namespace Orvel::Audio::Hosting
 {
@@ -70,15 +72,18 @@ std::string JoinPluginFolders(const std::vector<std::string>& folders)
 std::vector<std::string> FindDefaultVST2Folders()
 {
     std::vector<std::string> existing;
+    std::set<Core::CFileIdentity> found;
     for (const std::string& folder : GetDefaultVSTFolders())
     {
-        if (!System::IsDirectoryPath(folder.c_str()))
+        Core::CFileIdentity identity;
+        bool isFolder = false;
+        // A folder reached before by another path (a link) is the same folder.
+        if (!Core::GetFileIdentity(folder, identity, &isFolder) || !isFolder ||
+            !found.insert(identity).second)
             continue;
         char* absolute = System::GetAbsolutePathName(folder.c_str());
-        std::string result = absolute != nullptr ? absolute : folder;
+        existing.push_back(absolute != nullptr ? absolute : folder);
         delete[] absolute;
-        if (std::find(existing.begin(), existing.end(), result) == existing.end())
-            existing.push_back(std::move(result));
     }
     return existing;
 }

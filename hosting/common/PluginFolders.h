@@ -27,8 +27,10 @@ std::vector<std::string> GetDefaultVST3Folders();
 std::string JoinPluginFolders(const std::vector<std::string>& folders);
 
 // The folders of GetDefaultVSTFolders that exist, made absolute, each once,
-// in that order. Worked out afresh at each call (a package may have been
-// installed since the last).
+// in that order: a folder that a path before reaches already (a link, as
+// when a distribution links /usr/lib/lxvst to /usr/lib/vst) is left out.
+// Worked out afresh at each call (a package may have been installed since
+// the last).
 std::vector<std::string> FindDefaultVST2Folders();
 // What stands for the VST 2 folders preference when there is none: the
 // existing default folders joined with ';', or all of them when none exists.

@@ -16,6 +16,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <vector>
 
 namespace Orvel::Audio::Hosting
 {
@@ -65,6 +66,18 @@ std::string PluginInfoCandidateName(const std::string& name, const std::string& 
     return attempt == 1 ? qualified : qualified + " " + std::to_string(attempt);
 }
 
+// Whether two module paths name one module: the same text, or one file
+// reached by both (a link, a hard link, a linked folder).
+bool IsSamePluginModule(const std::string& a, const char* b)
+{
+    if (b == nullptr)
+        return false;
+    if (a == b)
+        return true;
+    std::error_code error;
+    return std::filesystem::equivalent(a, b, error) && !error;
+}
+
 } // namespace
 
 std::string GetPluginInfoFilePath(const char* infoFolder, const char* vendor, const char* name, const char* suffix)
@@ -109,7 +122,8 @@ void PlugDataSaver::Execute(const IAudioPluginPropertyValueFactory& factory)
             return;
         // Empty plug-in folders: the value stores its module path whole.
         ConnectPluginPreferences(*value, m_metadata.get());
-        const std::string path = ChooseFilePath(factory, *value);
+        std::vector<std::string> duplicates;
+        const std::string path = ChooseFilePath(factory, *value, duplicates);
         if (!path.empty())
         {
             char* folder = Core::GetPathDirectory(path.c_str());
@@ -119,6 +133,10 @@ void PlugDataSaver::Execute(const IAudioPluginPropertyValueFactory& factory)
             m_written = DataModel::SaveObjectToFile(*m_published, path.c_str(), kPluginInfoApplicativeType,
                                                     kPluginInfoContext);
         }
+        // The plug-in keeps one file; the others go once that one is written.
+        if (m_written)
+            for (const std::string& duplicate : duplicates)
+                System::DeleteFilePath(duplicate.c_str());
         m_property->SetValue(DataModel::Objects::CEmptyDynamicPropertyValue());
     }
     catch (...)
@@ -129,7 +147,8 @@ void PlugDataSaver::Execute(const IAudioPluginPropertyValueFactory& factory)
 }
 
 std::string PlugDataSaver::ChooseFilePath(const IAudioPluginPropertyValueFactory& factory,
-                                          const PluginHost::IAudioPluginPropertyValue& value)
+                                          const PluginHost::IAudioPluginPropertyValue& value,
+                                          std::vector<std::string>& duplicates)
 {
     const std::string name = factory.GetName() != nullptr ? factory.GetName() : "";
     const std::string module = std::filesystem::path(factory.GetModulePath() != nullptr ? factory.GetModulePath() : "")
@@ -137,6 +156,7 @@ std::string PlugDataSaver::ChooseFilePath(const IAudioPluginPropertyValueFactory
                                    .string();
     const std::string ownPath = value.GetPluginPath();
     const std::string ownId = value.GetPluginID();
+    std::string chosen;
     for (int attempt = 0; attempt < kPluginInfoNameTries; ++attempt)
     {
         const std::string path = GetPluginInfoFilePath(m_infoFolder.c_str(), factory.GetVendor(),
@@ -145,13 +165,22 @@ std::string PlugDataSaver::ChooseFilePath(const IAudioPluginPropertyValueFactory
         if (path.empty())
             return {};
         if (!System::PathExists(path.c_str()))
-            return path;
+        {
+            if (chosen.empty())
+                chosen = path;
+            continue;
+        }
         // A file that does not read holds nobody's description: it may go.
         const std::unique_ptr<IAudioPluginPropertyValueFactory> held(m_reader->LoadPluginInfo(path.c_str()));
-        if (!held || (ownPath == held->GetModulePath() && ownId == held->GetId()))
-            return path;
+        const bool own = held && ownId == held->GetId() && IsSamePluginModule(ownPath, held->GetModulePath());
+        if (chosen.empty() && (!held || own))
+            chosen = path;
+        else if (own)
+            // The plug-in described before under a later name (it shared its
+            // name with a module since gone, or with itself by another path).
+            duplicates.push_back(path);
     }
-    return {};
+    return chosen;
 }
 
 // Loader -------------------------------------------------------------------------------------------

@@ -14,13 +14,16 @@
 // name of only spaces writes no file. Names are not unique (VST 2 truncates
 // them to 31 characters): a file that holds another plug-in (another module
 // or identifier) is never replaced; the later plug-in's name takes its
-// module's file name ("Bass (bass-mono) [VST]"), then a number as well.
+// module's file name ("Bass (bass-mono) [VST]"), then a number as well. One
+// module file reached by two paths (a link) is one module, and a plug-in
+// keeps one file: the first of its names that is free or its own.
 
 #include "core/base/Command.h"
 #include "hosting/common/PluginPropertyValueFactory.h"
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Orvel::DataModel
 {
@@ -67,8 +70,10 @@ public:
 
 private:
     // The first path free or holding this same plug-in; empty when none is.
+    // `duplicates` gets the files further on that hold this same plug-in.
     std::string ChooseFilePath(const IAudioPluginPropertyValueFactory& factory,
-                               const PluginHost::IAudioPluginPropertyValue& value);
+                               const PluginHost::IAudioPluginPropertyValue& value,
+                               std::vector<std::string>& duplicates);
 
     std::string m_infoFolder;
     std::string m_suffix;

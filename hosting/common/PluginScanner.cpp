@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstring>
 #include <exception>
+#include <map>
 #include <thread>
 
 namespace Orvel::Audio::Hosting
@@ -46,19 +47,20 @@ std::string AbsoluteScanPath(const char* path)
 }
 
 // Visits every entry of `folder` (path, name, whether a folder) while the scan
-// runs; a folder already visited (a link loop) is skipped whole.
+// runs, in byte order of the names; a folder already visited (a link loop, a
+// folder reached before by another path) is skipped whole.
 template <class Visit>
 void ForEachScanEntry(const std::string& folder, const std::atomic<bool>& running, Core::CVisitedFolders& visited,
                       Visit&& visit)
 {
     if (!visited.Enter(folder))
         return;
-    System::CDirectoryWalker walker(folder.c_str());
-    for (walker.First(); !walker.IsDone() && running.load(); walker.Next())
+    System::CSortedDirectoryWalker walker(folder.c_str(), System::CSortedDirectoryWalker::kSortByName);
+    for (walker.First(); !walker.IsEnd() && running.load(); walker.Next())
     {
-        const char* name = walker.GetCurrent();
+        const char* name = walker.GetCurrentPath();
         if (!IsScanDotEntry(name))
-            visit(JoinScanPath(folder, name), name, walker.IsCurrentDirectory());
+            visit(JoinScanPath(folder, name), name, walker.IsCurrentFolder());
     }
 }
 
@@ -68,33 +70,84 @@ public:
     void LogMessage(int, const char*, int) override {}
 };
 
-void WalkForNewPlugins(const IPluginScanFormat& format, const std::string& folder, CScannedList& newList,
-                       ListFileWriter& writer, const CScannedList& oldList, Core::IMessageLog& log,
-                       const std::atomic<bool>& running, Core::CVisitedFolders& visited)
+// One format's walk over all its search folders: every folder entered once
+// and every module file taken once, by the first path that reaches it.
+class CPluginWalk
 {
-    ForEachScanEntry(folder, running, visited, [&](const std::string& path, const char*, bool isFolder) {
-        if (!format.IsModule(path.c_str(), isFolder))
+public:
+    CPluginWalk(const IPluginScanFormat& format, SFoundPlugins& found, ListFileWriter& writer,
+                const CScannedList& oldList, Core::IMessageLog& log, const std::atomic<bool>& running)
+        : m_format(format), m_found(found), m_writer(writer), m_oldList(oldList), m_log(log),
+          m_running(running)
+    {
+        // What each remembered path reaches now: a module remembered under two
+        // paths was described twice, so its descriptions are made afresh.
+        for (const auto& entry : oldList.GetEntries())
         {
-            if (isFolder)
-                WalkForNewPlugins(format, path, newList, writer, oldList, log, running, visited);
+            Core::CFileIdentity identity;
+            if (Core::GetFileIdentity(entry.first, identity))
+                ++m_rememberedPaths[identity];
+        }
+    }
+
+    void Walk(const std::string& folder)
+    {
+        ForEachScanEntry(folder, m_running, m_visited,
+                         [this](const std::string& path, const char*, bool isFolder)
+                         {
+                             if (m_format.IsModule(path.c_str(), isFolder))
+                                 AddModule(path);
+                             else if (isFolder)
+                                 Walk(path);
+                         });
+    }
+
+private:
+    void AddModule(const std::string& path)
+    {
+        Core::CFileIdentity identity;
+        if (!Core::GetFileIdentity(path, identity))
+        {
+            // A dangling link or a link loop: nothing to load, now or later.
+            m_log.LogMessage(2, ("Skipping " + path + " (no such file)").c_str(), 1);
+            return;
+        }
+        const auto [first, added] = m_taken.emplace(identity, path);
+        if (!added)
+        {
+            m_log.LogMessage(2, ("Skipping " + path + " (the same module as " + first->second + ")").c_str(),
+                             1);
             return;
         }
         std::string stamp;
-        ComputeFileStamp(format.GetStampPath(path.c_str()).c_str(), stamp);
-        if (oldList.IsUnchanged(path.c_str(), stamp.c_str()))
+        ComputeFileStamp(m_format.GetStampPath(path.c_str()).c_str(), stamp);
+        const auto remembered = m_rememberedPaths.find(identity);
+        const bool rememberedOnce = remembered == m_rememberedPaths.end() || remembered->second == 1;
+        if (rememberedOnce && m_oldList.IsUnchanged(path.c_str(), stamp.c_str()))
         {
             // An unchanged module keeps its old line: a list line without a
             // stamp keeps its module skipped for good.
-            writer.WriteEntry(path.c_str(), stamp.c_str());
-            log.LogMessage(2, ("Skipping " + path + " (unchanged)").c_str(), 1);
+            m_writer.WriteEntry(path.c_str(), stamp.c_str());
+            m_found.unchanged.Add(path.c_str(), stamp.c_str());
+            m_log.LogMessage(2, ("Skipping " + path + " (unchanged)").c_str(), 1);
         }
         else
         {
-            newList.Add(path.c_str(), stamp.c_str());
-            log.LogMessage(2, ("Found New: " + path).c_str(), 0);
+            m_found.changed.Add(path.c_str(), stamp.c_str());
+            m_log.LogMessage(2, ("Found New: " + path).c_str(), 0);
         }
-    });
-}
+    }
+
+    const IPluginScanFormat& m_format;
+    SFoundPlugins& m_found;
+    ListFileWriter& m_writer;
+    const CScannedList& m_oldList;
+    Core::IMessageLog& m_log;
+    const std::atomic<bool>& m_running;
+    Core::CVisitedFolders m_visited;
+    std::map<Core::CFileIdentity, std::string> m_taken;
+    std::map<Core::CFileIdentity, int> m_rememberedPaths;
+};
 
 void DeleteStaleInfosIn(PlugDataLoader& loader, const std::string& folder, const CScannedList& list,
                         bool useIdentifier, Core::IMessageLog* log, const std::atomic<bool>& running,
@@ -247,12 +300,18 @@ private:
 
 } // namespace
 
-void FindNewPlugins(const IPluginScanFormat& format, const char* folder, CScannedList& newList,
-                    ListFileWriter& writer, const CScannedList& oldList, Core::IMessageLog& log,
-                    const std::atomic<bool>& running)
+void FindNewPlugins(const IPluginScanFormat& format, const std::vector<std::string>& folders,
+                    SFoundPlugins& found, ListFileWriter& writer, const CScannedList& oldList,
+                    Core::IMessageLog& log, const std::atomic<bool>& running)
 {
-    Core::CVisitedFolders visited;
-    WalkForNewPlugins(format, folder != nullptr ? folder : "", newList, writer, oldList, log, running, visited);
+    CPluginWalk walk(format, found, writer, oldList, log, running);
+    for (const std::string& folder : folders)
+    {
+        if (!running.load())
+            break;
+        log.LogMessage(2, ("Scanning " + folder).c_str(), 0);
+        walk.Walk(folder);
+    }
 }
 
 void ScanPlugins(const IPluginScanFormat& format, PlugDataSaver& saver, const CScannedList& plugins,
@@ -306,45 +365,39 @@ void ScanPluginFormat(const IPluginScanFormat& format, const char* searchPaths, 
 
     ListFileWriter writer;
     if (!writer.Open(listPath))
-        log.LogMessage(0, (std::string("Error, failed to open file: ") + listPath).c_str(), 0);
-    else
     {
-        CScannedList newList;
-        std::vector<std::string> folders;
-        Core::SplitFolderList(folders, searchPaths);
-        for (const std::string& field : folders)
-        {
-            const std::string folder = AbsoluteScanPath(field.c_str());
-            log.LogMessage(2, ("Scanning " + folder).c_str(), 0);
-            FindNewPlugins(format, folder.c_str(), newList, writer, oldList, log, running);
-        }
-        const bool walked = running.load();
-        if (walked)
-        {
-            PlugDataSaver saver(infoFolder);
-            saver.SetSuffix(format.GetNameSuffix());
-            ScanPlugins(format, saver, newList, &writer, log, invoker, running);
-        }
-        if (!walked)
-        {
-            // Cancelled during the walk: the list as it was before the run.
-            // Cancelled during the module loop, the lines written so far stay:
-            // every unchanged module and each module already started.
-            writer.Open(listPath);
-            for (const auto& [path, stamp] : oldList.GetEntries())
-                writer.WriteEntry(path.c_str(), stamp.c_str());
-        }
-        writer.Close();
-    }
-    if (!running.load())
+        log.LogMessage(0, (std::string("Error, failed to open file: ") + listPath).c_str(), 0);
         return;
-
-    CScannedList list;
-    if (list.Load(listPath))
+    }
+    std::vector<std::string> folders;
+    Core::SplitFolderList(folders, searchPaths);
+    for (std::string& folder : folders)
+        folder = AbsoluteScanPath(folder.c_str());
+    SFoundPlugins found;
+    FindNewPlugins(format, folders, found, writer, oldList, log, running);
+    if (!running.load())
+    {
+        // Cancelled during the walk: the list as it was before the run.
+        // Cancelled during the module loop, the lines written so far stay:
+        // every unchanged module and each module already started.
+        writer.Open(listPath);
+        for (const auto& [path, stamp] : oldList.GetEntries())
+            writer.WriteEntry(path.c_str(), stamp.c_str());
+        return;
+    }
+    // Descriptions of modules no longer found (also those found before by a
+    // path now passed over) go before any module is loaded, so that the name
+    // they held is free for the module described again under its own name.
+    CScannedList listed = found.unchanged;
+    for (const auto& [path, stamp] : found.changed.GetEntries())
+        listed.Add(path.c_str(), stamp.c_str());
     {
         PlugDataLoader loader(searchPaths);
-        DeleteStalePluginInfos(loader, infoFolder, list, false, &log, running, &format);
+        DeleteStalePluginInfos(loader, infoFolder, listed, false, &log, running, &format);
     }
+    PlugDataSaver saver(infoFolder);
+    saver.SetSuffix(format.GetNameSuffix());
+    ScanPlugins(format, saver, found.changed, &writer, log, invoker, running);
 }
 
 CPluginsScanner::CPluginsScanner(const char* outputFolder)

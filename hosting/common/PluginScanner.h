@@ -13,6 +13,11 @@
 // crashed, started again, skips that module from then on. Plug-ins whose
 // modules are gone lose their information files.
 //
+// One module file reached by several paths (a linked folder or file, a search
+// folder that is a link or lies inside another) is scanned and listed once,
+// under the first path found; modules are told apart by device and inode,
+// paths are stored as the walk wrote them.
+//
 // Modules are loaded on the thread of the invoker given to Start (the plug-ins
 // of one module through one Invoke and then one Post each, so that thread
 // handles its other messages between two plug-ins), or on the scan thread
@@ -25,6 +30,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Orvel::Core
 {
@@ -45,17 +51,33 @@ class PlugDataSaver;
 class PlugDataLoader;
 
 // One format: the modules under the ';'-separated `searchPaths` into the list
-// at `listPath` and the information files under `infoFolder`.
+// at `listPath` and the information files under `infoFolder`. Once the walk
+// is over, the information files of modules it did not take are deleted;
+// then the modules to load are loaded.
 void ScanPluginFormat(const IPluginScanFormat& format, const char* searchPaths, const char* listPath,
                       const char* infoFolder, Core::IMessageLog& log, System::IThreadInvoker* invoker,
                       const std::atomic<bool>& running);
 
-// Walks `folder` (absolute) and its sub-folders, links followed but no folder
-// twice: a module unchanged in `oldList` is written at once, any other goes to
-// `newList`. Stops as soon as `running` is cleared.
-void FindNewPlugins(const IPluginScanFormat& format, const char* folder, CScannedList& newList,
-                    ListFileWriter& writer, const CScannedList& oldList, Core::IMessageLog& log,
-                    const std::atomic<bool>& running);
+// The modules one walk found, by the paths it took them by.
+struct SFoundPlugins
+{
+    // Unchanged since the old list: their lines are written already.
+    CScannedList unchanged;
+    // To be loaded: new, changed, or remembered by more than one path.
+    CScannedList changed;
+};
+
+// Walks the `folders` (absolute) in order, each with its sub-folders in byte
+// order of the names, links followed. A folder or module file reached before
+// (by a link, a hard link, a folder inside another search folder, a link
+// loop) is passed over, so that each module is taken once, by the first path
+// found, as written. An entry that reaches no file (a dangling link, a link
+// loop) is no module. A module unchanged in `oldList` is written at once; a
+// module `oldList` remembers by more than one path counts as changed, as any
+// other does. Stops as soon as `running` is cleared.
+void FindNewPlugins(const IPluginScanFormat& format, const std::vector<std::string>& folders,
+                    SFoundPlugins& found, ListFileWriter& writer, const CScannedList& oldList,
+                    Core::IMessageLog& log, const std::atomic<bool>& running);
 
 // Loads each module of `plugins` (path order) and writes an information file
 // per plug-in, each module's line written before it is loaded.

@@ -204,4 +204,46 @@ TEST_F(FolderList, VisitedFoldersEndLinkCycles)
     EXPECT_FALSE(visited.Enter((m_root / "missing").string()));
 }
 
+TEST_F(FolderList, FileIdentitiesAreEqualExactlyForOneFileReachedTwice)
+{
+    fs::create_directories(m_root / "suite");
+    std::ofstream(m_root / "suite" / "m.so").put('x');
+    fs::copy_file(m_root / "suite" / "m.so", m_root / "copy.so");
+    fs::create_symlink(m_root / "suite" / "m.so", m_root / "link.so");
+    fs::create_hard_link(m_root / "suite" / "m.so", m_root / "hard.so");
+    fs::create_directory_symlink(m_root / "suite", m_root / "suite-link");
+    fs::create_symlink(m_root / "missing.so", m_root / "dangling.so");
+    fs::create_symlink(m_root / "loop-b.so", m_root / "loop-a.so");
+    fs::create_symlink(m_root / "loop-a.so", m_root / "loop-b.so");
+
+    Core::CFileIdentity module;
+    bool folder = true;
+    ASSERT_TRUE(Core::GetFileIdentity((m_root / "suite" / "m.so").string(), module, &folder));
+    EXPECT_FALSE(folder);
+    struct SCase
+    {
+        const char* relative;
+        bool reached;
+        bool same;
+    };
+    const SCase cases[] = {
+        {"link.so", true, true},         {"hard.so", true, true},
+        {"suite-link/m.so", true, true}, {"suite/../suite/m.so", true, true},
+        {"copy.so", true, false},        {"suite", true, false},
+        {"dangling.so", false, false},   {"loop-a.so", false, false},
+        {"missing.so", false, false},
+    };
+    for (const SCase& c : cases)
+    {
+        Core::CFileIdentity identity;
+        EXPECT_EQ(Core::GetFileIdentity((m_root / c.relative).string(), identity), c.reached) << c.relative;
+        if (c.reached)
+        {
+            EXPECT_EQ(identity == module, c.same) << c.relative;
+        }
+    }
+    ASSERT_TRUE(Core::GetFileIdentity((m_root / "suite-link").string(), module, &folder));
+    EXPECT_TRUE(folder);
+}
+
 } // namespace

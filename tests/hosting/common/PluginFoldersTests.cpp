@@ -91,4 +91,20 @@ TEST_F(PluginFolders, EveryExistingDefaultFolderIsFoundAndListed)
     EXPECT_EQ(Audio::Hosting::GetDefaultVST2FolderList(), joined);
 }
 
+TEST_F(PluginFolders, AFolderReachedByTwoPathsIsListedOnceByTheFirst)
+{
+    fs::create_directories(m_root / "b");
+    fs::create_directory_symlink(m_root / "b", m_root / "b-link");
+    fs::create_directories(m_root / "home" / ".lxvst");
+    fs::create_directory_symlink(m_root / "home" / ".lxvst", m_root / "home" / ".vst");
+    // "b/." is the same text as "b" once made absolute.
+    setenv("LXVST_PATH", (At("b-link") + ":" + At("b") + ":" + At("b/.")).c_str(), 1);
+    const std::vector<std::string> found = Audio::Hosting::FindDefaultVST2Folders();
+    ASSERT_GE(found.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(found.begin(), found.begin() + 2),
+              (std::vector<std::string>{At("b-link"), At("home/.lxvst")}));
+    EXPECT_EQ(std::count(found.begin(), found.end(), At("b")), 0);
+    EXPECT_EQ(std::count(found.begin(), found.end(), At("home/.vst")), 0);
+}
+
 } // namespace

@@ -215,4 +215,77 @@ TEST_F(PluginInfoFiles, NothingWrittenForUnusableDescriptionsAndNothingReadFromO
     EXPECT_STREQ(dots->GetName(), "Dots");
 }
 
+TEST_F(PluginInfoFiles, OneModuleFileByTwoPathsIsOnePlugin)
+{
+    // Module files that exist: one reached by a link to it and by a linked
+    // folder, and a copy of it, which is another module whatever it holds.
+    fs::create_directories(m_root / "real");
+    std::ofstream(m_root / "real" / "Bass.so") << "module";
+    fs::copy_file(m_root / "real" / "Bass.so", m_root / "copy.so");
+    fs::create_directories(m_root / "links");
+    fs::create_symlink(m_root / "real" / "Bass.so", m_root / "links" / "Bass.so");
+    fs::create_directory_symlink(m_root / "real", m_root / "linked");
+    const std::string real = (m_root / "real" / "Bass.so").string();
+    const std::string byLink = (m_root / "links" / "Bass.so").string();
+    const std::string byFolder = (m_root / "linked" / "Bass.so").string();
+    const std::string copy = (m_root / "copy.so").string();
+    const fs::path plain = m_info / "Acme" / "Bass [VST].plgnfo";
+    const fs::path qualified = m_info / "Acme" / "Bass (Bass) [VST].plgnfo";
+
+    PlugDataLoader loader("");
+    const auto held = [&](const fs::path& file)
+    {
+        std::unique_ptr<IAudioPluginPropertyValueFactory> read(loader.LoadPluginInfo(file.c_str()));
+        return read != nullptr ? std::string(read->GetModulePath()) : std::string("(none)");
+    };
+    struct SStep
+    {
+        std::string path;
+        std::vector<std::pair<fs::path, std::string>> files; // after the step, each file and its module
+    };
+    const SStep steps[] = {
+        {real, {{plain, real}}},
+        // The same file by other paths replaces its own description.
+        {byLink, {{plain, byLink}}},
+        {byFolder, {{plain, byFolder}}},
+        // Another file of that name keeps its own.
+        {copy, {{plain, byFolder}, {m_info / "Acme" / "Bass (copy) [VST].plgnfo", copy}}},
+    };
+    PlugDataSaver saver(m_info.c_str());
+    saver.SetSuffix(" [VST]");
+    for (const SStep& step : steps)
+    {
+        saver.Execute(CVSTPluginPropertyValueFactory("Acme", "Bass", step.path, 0));
+        EXPECT_TRUE(saver.HasWritten()) << step.path;
+        std::vector<std::string> expected;
+        for (const auto& [file, module] : step.files)
+        {
+            expected.push_back(fs::relative(file, m_root).string());
+            EXPECT_EQ(held(file), module) << step.path;
+        }
+        std::sort(expected.begin(), expected.end());
+        std::vector<std::string> infos = Files();
+        infos.erase(std::remove_if(infos.begin(), infos.end(),
+                                   [](const std::string& file) { return file.rfind("Plugins/", 0) != 0; }),
+                    infos.end());
+        EXPECT_EQ(infos, expected) << step.path;
+    }
+
+    // Described before under a later name while the first was taken: its
+    // file moves to the first name free, and only one is left.
+    fs::remove_all(m_info);
+    fs::create_directories(m_info);
+    saver.Execute(CVSTPluginPropertyValueFactory("Acme", "Bass", copy, 0));
+    saver.Execute(CVSTPluginPropertyValueFactory("Acme", "Bass", real, 0));
+    ASSERT_EQ(held(qualified), real);
+    fs::remove(plain);
+    saver.Execute(CVSTPluginPropertyValueFactory("Acme", "Bass", byLink, 0));
+    EXPECT_EQ(held(plain), byLink);
+    EXPECT_FALSE(fs::exists(qualified));
+    // Another identifier in the same file is another plug-in.
+    saver.Execute(CVSTPluginPropertyValueFactory("Acme", "Bass", real, 7));
+    EXPECT_EQ(held(plain), byLink);
+    EXPECT_EQ(held(qualified), real);
+}
+
 } // namespace

@@ -255,6 +255,31 @@ protected:
         return files;
     }
 
+    // The module path the information file holds; "(none)" when it does not read.
+    std::string DescribedModule(const fs::path& file) const
+    {
+        PlugDataLoader loader("");
+        std::unique_ptr<IAudioPluginPropertyValueFactory> read(loader.LoadPluginInfo(file.c_str()));
+        return read != nullptr ? std::string(read->GetModulePath()) : std::string("(none)");
+    }
+    // The scan list's lines, sorted.
+    std::vector<std::string> ListedModules(const char* list) const
+    {
+        return SortedLines(ReadWholeFile(Out(list)));
+    }
+    // "Scanning <module>" messages: modules loaded.
+    static int ModuleLoads(CRecordingLog& log)
+    {
+        int loads = 0;
+        for (const std::string& text : log.Texts())
+        {
+            const bool module = text.size() > 5 && (text.compare(text.size() - 3, 3, ".so") == 0 ||
+                                                    text.compare(text.size() - 5, 5, ".vst3") == 0);
+            loads += text.rfind("Scanning ", 0) == 0 && module ? 1 : 0;
+        }
+        return loads;
+    }
+
     fs::path m_root;
     std::unique_ptr<CPlacedModule> m_gain;
     std::unique_ptr<CPlacedModule> m_shell;
@@ -622,6 +647,247 @@ TEST_F(PluginScanner, ProblemsAreReportedAndTheOtherFormatStillRuns)
     EXPECT_FALSE(log.Has("Scanning VST plug-ins"));
     EXPECT_TRUE(log.Has("Scanning VST3 plug-ins"));
     EXPECT_EQ(ReadWholeFile(Out("scanned-vst.txt")), "kept\n");
+}
+
+// One module file reached by several paths, as distributions link one suite's
+// folder from both /usr/lib/lxvst and /usr/lib/vst.
+TEST_F(PluginScanner, AModuleReachedByTwoPathsIsScannedAndListedOnceUnderItsOwnName)
+{
+    struct SLink
+    {
+        const char* path;
+        const char* target; // relative to the root
+        bool hard;
+    };
+    struct SLayout
+    {
+        const char* what;
+        std::vector<SLink> links;
+        const char* vstPaths;
+        const char* vst3Paths;
+        // What the lists hold (relative to the root), the first path found of each module.
+        std::vector<const char*> vstListed;
+        const char* vst3Listed;
+    };
+    const SLayout layouts[] = {
+        {"a linked folder",
+         {{"lx/Acme", "vst/Acme", false}, {"lx3/Bundle.vst3", "vst3/Bundle.vst3", false}},
+         "lx;vst",
+         "lx3;vst3",
+         {"lx/Acme/Gain.so", "vst/Shell.so"},
+         "lx3/Bundle.vst3"},
+        {"a linked file",
+         {{"vst/Alias.so", "vst/Acme/Gain.so", false}},
+         "vst",
+         "vst3",
+         {"vst/Acme/Gain.so", "vst/Shell.so"},
+         "vst3/Bundle.vst3"},
+        {"a hard link",
+         {{"vst/Hard.so", "vst/Acme/Gain.so", true}},
+         "vst",
+         "vst3",
+         {"vst/Acme/Gain.so", "vst/Shell.so"},
+         "vst3/Bundle.vst3"},
+        {"a search folder that is a link",
+         {{"lxvst", "vst", false}, {"lxvst3", "vst3", false}},
+         "lxvst;vst",
+         "lxvst3;vst3",
+         {"lxvst/Acme/Gain.so", "lxvst/Shell.so"},
+         "lxvst3/Bundle.vst3"},
+        {"a search folder inside another",
+         {},
+         "vst/Acme;vst",
+         "vst3",
+         {"vst/Acme/Gain.so", "vst/Shell.so"},
+         "vst3/Bundle.vst3"},
+        {"a folder linked from two search folders",
+         {{"one/Acme", "vst/Acme", false}, {"two/Acme", "vst/Acme", false}},
+         "one;two",
+         "vst3",
+         {"one/Acme/Gain.so"},
+         "vst3/Bundle.vst3"},
+    };
+    const auto searchPaths = [this](const char* relative)
+    {
+        std::string joined;
+        std::stringstream items(relative);
+        for (std::string item; std::getline(items, item, ';');)
+            joined += (joined.empty() ? "" : ";") + (m_root / item).string();
+        return joined;
+    };
+    // Without the link back up from Acme, which would reach the whole tree from any Acme.
+    fs::remove(m_root / "vst" / "Acme" / "loop");
+    m_scanner.SetOutputFolder((m_root / "out").c_str());
+    for (const SLayout& layout : layouts)
+    {
+        SCOPED_TRACE(layout.what);
+        for (const SLink& link : layout.links)
+        {
+            fs::create_directories((m_root / link.path).parent_path());
+            if (link.hard)
+                fs::create_hard_link(m_root / link.target, m_root / link.path);
+            else
+                fs::create_symlink(m_root / link.target, m_root / link.path);
+        }
+        m_scanner.SetVSTPluginsPaths(searchPaths(layout.vstPaths).c_str());
+        m_scanner.SetVST3PluginsPaths(searchPaths(layout.vst3Paths).c_str());
+        CRecordingLog log;
+        ASSERT_TRUE(m_scanner.Start(&log, nullptr, nullptr));
+        m_scanner.Wait();
+
+        std::vector<std::string> listed;
+        for (const char* relative : layout.vstListed)
+            listed.push_back((m_root / relative).string() + "\t" + Stamp((m_root / relative).string()));
+        EXPECT_EQ(ListedModules("scanned-vst.txt"), listed);
+        const std::string bundle = (m_root / layout.vst3Listed).string();
+        EXPECT_EQ(ReadWholeFile(Out("scanned-vst3.txt")), bundle + "\t" + Stamp(m_bundle->path) + "\n");
+        // Each module loaded once, each plug-in under its own name only.
+        EXPECT_EQ(ModuleLoads(log), static_cast<int>(listed.size()) + 1);
+        std::vector<std::string> infos = {"VST/Orvel Tests/Test Gain [VST].plgnfo",
+                                          "VST3/Orvel Tests/Test Gain 3 [VST3].plgnfo"};
+        if (listed.size() > 1)
+            infos.insert(infos.begin(), {"VST/Orvel Shells/Shell One [VST].plgnfo",
+                                         "VST/Orvel Shells/Shell Three [VST].plgnfo",
+                                         "VST/Orvel Shells/Shell Two [VST].plgnfo"});
+        EXPECT_EQ(InfoFiles(), infos);
+        EXPECT_EQ(DescribedModule(Out("Plugins/VST/Orvel Tests/Test Gain [VST].plgnfo")),
+                  (m_root / layout.vstListed[0]).string());
+        EXPECT_EQ(DescribedModule(Out("Plugins/VST3/Orvel Tests/Test Gain 3 [VST3].plgnfo")),
+                  (m_root / layout.vst3Listed / "Contents/x86_64-linux/Bundle.so").string());
+        EXPECT_EQ(log.Texts().back(), "Scan Done");
+
+        // Scanned again: the same, nothing loaded.
+        CRecordingLog rerun;
+        ASSERT_TRUE(m_scanner.Start(&rerun, nullptr, nullptr));
+        m_scanner.Wait();
+        EXPECT_EQ(ModuleLoads(rerun), 0);
+        EXPECT_EQ(ListedModules("scanned-vst.txt"), listed);
+        EXPECT_EQ(InfoFiles(), infos);
+
+        for (const SLink& link : layout.links)
+            fs::remove(m_root / link.path);
+        fs::remove_all(m_root / "out");
+    }
+}
+
+// A copy is another file, whatever it holds: both modules stay, the later one
+// under its module's name.
+TEST_F(PluginScanner, TwoCopiesOfOneModuleAreTwoModules)
+{
+    CPlacedModule copy("TestVstGain", m_root / "other" / "Acme" / "Gain.so");
+    m_scanner.SetOutputFolder((m_root / "out").c_str());
+    m_scanner.SetVSTPluginsPaths(((m_root / "vst").string() + ";" + (m_root / "other").string()).c_str());
+    Scan();
+    EXPECT_EQ(ListedModules("scanned-vst.txt"),
+              (std::vector<std::string>{copy.path + "\t" + Stamp(copy.path),
+                                        m_gain->path + "\t" + Stamp(m_gain->path),
+                                        m_shell->path + "\t" + Stamp(m_shell->path)}));
+    // Loaded in path order: the copy ("other/...") first.
+    EXPECT_EQ(DescribedModule(Out("Plugins/VST/Orvel Tests/Test Gain [VST].plgnfo")), copy.path);
+    EXPECT_EQ(DescribedModule(Out("Plugins/VST/Orvel Tests/Test Gain (Gain) [VST].plgnfo")), m_gain->path);
+    EXPECT_EQ(InfoFiles().size(), 6u);
+}
+
+// What an earlier scan left when it listed one module by two paths, and the
+// links changing between scans: one list line and one description each time,
+// under the plug-in's own name.
+TEST_F(PluginScanner, DescriptionsFollowTheLinksFromScanToScan)
+{
+    const fs::path linked = m_root / "lx" / "Acme";
+    const std::string byLink = (linked / "Gain.so").string();
+    const std::string gainFile = Out("Plugins/VST/Orvel Tests/Test Gain [VST].plgnfo").string();
+    const std::string qualified = Out("Plugins/VST/Orvel Tests/Test Gain (Gain) [VST].plgnfo").string();
+    const std::vector<std::string> infos = {
+        "VST/Orvel Shells/Shell One [VST].plgnfo", "VST/Orvel Shells/Shell Three [VST].plgnfo",
+        "VST/Orvel Shells/Shell Two [VST].plgnfo", "VST/Orvel Tests/Test Gain [VST].plgnfo",
+        "VST3/Orvel Tests/Test Gain 3 [VST3].plgnfo"};
+    // The description of Test Gain at `modulePath`, written as a scan does, into `file`.
+    const auto describe = [this](const std::string& modulePath, const std::string& file)
+    {
+        const fs::path scratch = m_root / "scratch";
+        PlugDataSaver saver(scratch.c_str());
+        saver.SetSuffix(" [VST]");
+        saver.Execute(CVSTPluginPropertyValueFactory("Orvel Tests", "Test Gain", modulePath, 0));
+        ASSERT_TRUE(saver.HasWritten());
+        fs::rename(scratch / "Orvel Tests" / "Test Gain [VST].plgnfo", file);
+        fs::remove_all(scratch);
+    };
+    fs::remove(m_root / "vst" / "Acme" / "loop");
+    m_scanner.SetOutputFolder((m_root / "out").c_str());
+    for (const bool plainByLink : {true, false})
+    {
+        SCOPED_TRACE(plainByLink ? "the plain name held by the path found first"
+                                 : "the plain name held by the path passed over");
+        fs::remove_all(m_root / "out");
+        fs::create_directories(linked.parent_path());
+        fs::create_symlink(m_root / "vst" / "Acme", linked);
+        m_scanner.SetVSTPluginsPaths((m_root / "vst").c_str());
+        Scan();
+        // As a scan that compared paths as written left it: both paths listed
+        // and described, the second one under its module's name.
+        std::ofstream(Out("scanned-vst.txt"), std::ios::binary | std::ios::app)
+            << byLink << "\t" << Stamp(byLink) << "\n";
+        describe(plainByLink ? byLink : m_gain->path, gainFile);
+        describe(plainByLink ? m_gain->path : byLink, qualified);
+
+        const std::string shellLine = m_shell->path + "\t" + Stamp(m_shell->path);
+        m_scanner.SetVSTPluginsPaths(((m_root / "lx").string() + ";" + (m_root / "vst").string()).c_str());
+        m_gain->ResetEntries();
+        Scan();
+        EXPECT_EQ(ListedModules("scanned-vst.txt"),
+                  (std::vector<std::string>{byLink + "\t" + Stamp(byLink), shellLine}));
+        EXPECT_EQ(InfoFiles(), infos);
+        EXPECT_EQ(DescribedModule(gainFile), byLink);
+        // Described afresh: its old files may have had either name.
+        EXPECT_GE(m_gain->Entries(), 1);
+
+        // The link gone: the module by its remaining path, under the same name.
+        fs::remove(linked);
+        Scan();
+        EXPECT_EQ(ListedModules("scanned-vst.txt"),
+                  (std::vector<std::string>{m_gain->path + "\t" + Stamp(m_gain->path), shellLine}));
+        EXPECT_EQ(InfoFiles(), infos);
+        EXPECT_EQ(DescribedModule(gainFile), m_gain->path);
+
+        // The link back: the first path found again.
+        fs::create_symlink(m_root / "vst" / "Acme", linked);
+        Scan();
+        EXPECT_EQ(ListedModules("scanned-vst.txt"),
+                  (std::vector<std::string>{byLink + "\t" + Stamp(byLink), shellLine}));
+        EXPECT_EQ(InfoFiles(), infos);
+        EXPECT_EQ(DescribedModule(gainFile), byLink);
+        fs::remove(linked);
+    }
+}
+
+// Links to nothing and link loops: no module, no duplicate, and the scan ends;
+// a link whose module comes later is found then.
+TEST_F(PluginScanner, DanglingLinksAndLinkLoopsGiveNoModule)
+{
+    const fs::path vst = m_root / "vst";
+    fs::create_symlink(m_root / "later" / "Later.so", vst / "Dangling.so");
+    fs::create_symlink(vst / "LoopB.so", vst / "LoopA.so");
+    fs::create_symlink(vst / "LoopA.so", vst / "LoopB.so");
+    fs::create_symlink(m_root / "nowhere", vst / "DanglingFolder");
+    fs::create_directory_symlink(vst, vst / "Up");
+    m_scanner.SetOutputFolder((m_root / "out").c_str());
+    Scan();
+    EXPECT_EQ(ListedModules("scanned-vst.txt"),
+              (std::vector<std::string>{m_gain->path + "\t" + Stamp(m_gain->path),
+                                        m_shell->path + "\t" + Stamp(m_shell->path)}));
+    EXPECT_EQ(InfoFiles().size(), 5u);
+    EXPECT_TRUE(m_log.Has("Skipping " + (vst / "Dangling.so").string() + " (no such file)"));
+    EXPECT_EQ(m_log.Texts().back(), "Scan Done");
+
+    // Not listed, so not skipped for good: found and scanned once it is there.
+    CPlacedModule later("TestVstGainTwin", m_root / "later" / "Later.so");
+    CRecordingLog log;
+    ASSERT_TRUE(m_scanner.Start(&log, nullptr, nullptr));
+    m_scanner.Wait();
+    EXPECT_TRUE(log.Has("Found New: " + (vst / "Dangling.so").string()));
+    EXPECT_GE(later.Entries(), 1);
+    EXPECT_EQ(DescribedModule(Out("Plugins/VST/Orvel Tests/Test Gain (Dangling) [VST].plgnfo")),
+              (vst / "Dangling.so").string());
 }
 
 } // namespace
