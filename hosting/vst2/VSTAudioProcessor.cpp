@@ -1,5 +1,6 @@
 #include "hosting/vst2/VSTAudioProcessor.h"
 
+#include "datamodel/processing/AudioStreamFunctions.h"
 #include "datamodel/processing/TransportInfo.h"
 #include "hosting/common/HostedStreams.h"
 #include "hosting/common/HostedText.h"
@@ -75,7 +76,7 @@ int PositiveCount(int count)
 
 CVSTAudioProcessor::CVSTAudioProcessor(AEffect* effect, VSTHostCallbackProc host)
     : m_params(effect, host, AskVSTProcessorCanDo(effect, "hasCockosExtensions")), m_effect(effect),
-      m_midiTarget(m_eventList), m_pendingMIDI(CVSTEventList::kCapacity)
+      m_midiTarget(m_eventList), m_pendingMIDI(CVSTEventList::kCapacity), m_effectCalls(effect)
 {
     const int inputs = PositiveCount(effect->numInputs);
     const int outputs = PositiveCount(effect->numOutputs);
@@ -111,33 +112,100 @@ bool CVSTAudioProcessor::AudioRecentlyRunning() const
     return last != 0.0 && MonotonicNanoseconds() - last < kAudioIdleNanoseconds;
 }
 
-bool CVSTAudioProcessor::OpenDirect(bool wait)
+bool CVSTAudioProcessor::Enter(bool wait)
 {
-    const bool audioThread = m_audioThread.load() == std::this_thread::get_id();
-    if (audioThread)
+    const std::thread::id self = std::this_thread::get_id();
+    if (m_holder.load() == self)
     {
-        // Inside a block this thread holds the lock already.
+        // This thread holds the lock already (a block, or a change the effect calls back from).
         m_processLock.Lock();
+        ++m_holderDepth;
         return true;
     }
     if (wait)
+    {
+        m_changesWaiting.fetch_add(1);
         m_processLock.Lock();
-    else if (AudioRecentlyRunning() || !m_processLock.TryLock())
+        m_changesWaiting.fetch_sub(1);
+    }
+    else if (!m_processLock.TryLock())
         return false;
-    // Values that waited for a block that never came go first, in order.
-    m_params.ApplyPendingValues();
+    m_holder = self;
+    m_holderDepth = 1;
+    // What waited for a block that never came goes first, in order.
+    ApplyPendingLocked();
     return true;
+}
+
+void CVSTAudioProcessor::Leave()
+{
+    // What other threads set meanwhile goes before the lock is free: off the
+    // audio thread no block may follow (the audio thread gives it at the top
+    // of its next block, as ever).
+    if (m_holderDepth == 1 && m_audioThread.load() != std::this_thread::get_id())
+        ApplyPendingLocked();
+    if (--m_holderDepth == 0)
+        m_holder = std::thread::id();
+    m_processLock.Unlock();
+}
+
+void CVSTAudioProcessor::ApplyPendingLocked()
+{
+    const int bypass = m_pendingBypass.exchange(-1);
+    if (bypass >= 0)
+        m_effect->dispatcher(m_effect, effSetBypass, 0, bypass, nullptr, 0.0f);
+    m_params.ApplyPendingValues();
+}
+
+bool CVSTAudioProcessor::OpenDirect(bool wait)
+{
+    if (wait)
+        return Enter(true);
+    // Off the audio thread, while blocks run, a value waits for the next one;
+    // the thread of a change in progress gives it at once.
+    const std::thread::id self = std::this_thread::get_id();
+    if (m_holder.load() != self && m_audioThread.load() != self && AudioRecentlyRunning())
+        return false;
+    return Enter(false);
 }
 
 void CVSTAudioProcessor::CloseDirect()
 {
-    m_processLock.Unlock();
+    Leave();
 }
 
-void CVSTAudioProcessor::ApplyPendingValuesLocked()
+void CVSTAudioProcessor::BeginChanges()
 {
-    Core::CLockGuard guard(&m_processLock);
-    m_params.ApplyPendingValues();
+    Enter(true);
+}
+
+void CVSTAudioProcessor::EndChanges()
+{
+    Leave();
+}
+
+void CVSTAudioProcessor::SetProgram(int program)
+{
+    const CVSTEffectChangeScope change(*this);
+    m_effectCalls.SetProgram(program);
+}
+
+void CVSTAudioProcessor::SetProgramName(char* name)
+{
+    const CVSTEffectChangeScope change(*this);
+    m_effectCalls.SetProgramName(name);
+}
+
+void CVSTAudioProcessor::SetChunk(bool program, void* data, intptr_t size)
+{
+    const CVSTEffectChangeScope change(*this);
+    m_effectCalls.SetChunk(program, data, size);
+}
+
+void CVSTAudioProcessor::SetParameter(int index, float value)
+{
+    const CVSTEffectChangeScope change(*this);
+    m_effectCalls.SetParameter(index, value);
 }
 
 int CVSTAudioProcessor::GetTailSize() const
@@ -213,9 +281,10 @@ void CVSTAudioProcessor::Start()
 
 void CVSTAudioProcessor::Stop()
 {
-    // No block follows: what waited for one goes to the effect now.
+    // No block follows: what waited for one goes to the effect now, as the lock is taken.
     m_lastBlockStart = 0.0;
-    ApplyPendingValuesLocked();
+    Enter(true);
+    Leave();
     if (!m_started)
         return;
     m_started = false;
@@ -225,7 +294,19 @@ void CVSTAudioProcessor::Stop()
 void CVSTAudioProcessor::SetBypass(bool bypass)
 {
     if (m_effectBypasses)
-        m_effect->dispatcher(m_effect, effSetBypass, 0, bypass ? 1 : 0, nullptr, 0.0f);
+    {
+        // The audio thread between blocks never waits: while a change holds
+        // the effect, the top of the next block gives the bypass to it.
+        const std::thread::id self = std::this_thread::get_id();
+        const bool audioThread = m_audioThread.load() == self && m_holder.load() != self;
+        if (Enter(!audioThread))
+        {
+            m_effect->dispatcher(m_effect, effSetBypass, 0, bypass ? 1 : 0, nullptr, 0.0f);
+            Leave();
+        }
+        else
+            m_pendingBypass = bypass ? 1 : 0;
+    }
     if (m_bypassed.exchange(bypass) != bypass)
         m_bypassEvent.Notify();
 }
@@ -416,14 +497,55 @@ void CVSTAudioProcessor::CallEffect(int frames)
     }
 }
 
-void CVSTAudioProcessor::Process(Plugin::CAudioProcessData& block)
+void CVSTAudioProcessor::NoteBlock()
 {
-    Core::CLockGuard guard(&m_processLock);
     m_audioThread = std::this_thread::get_id();
     m_lastBlockStart = MonotonicNanoseconds();
+}
+
+void CVSTAudioProcessor::Process(Plugin::CAudioProcessData& block)
+{
+    NoteBlock();
+    if (m_changesWaiting.load() > 0 || !m_processLock.TryLock())
+    {
+        PassBlock(block);
+        return;
+    }
+    m_holder = std::this_thread::get_id();
+    m_holderDepth = 1;
     // Values set on other threads since the last block reach the effect before it processes.
-    m_params.ApplyPendingValues();
+    ApplyPendingLocked();
     ProcessLocked(block);
+    Leave();
+}
+
+void CVSTAudioProcessor::PassBlock(Plugin::CAudioProcessData& block)
+{
+    const int frames = std::max(block.sampleCount, 0);
+    if (block.outputs != nullptr)
+    {
+        DSP::ClearAudioStreams(*block.outputs, frames);
+        // The lines hold the input history only for an effect that we bypass.
+        if (!m_effectBypasses)
+            m_bypassDelays.ProcessBypassed(block.inputs, block.outputs, frames);
+    }
+    if (block.midiInput == nullptr)
+        return;
+    if (!m_effectBypasses && m_bypassed.load())
+    {
+        // As the bypass: the events go on to the output.
+        if (block.midiOutput != nullptr)
+            block.midiOutput->AddEvents(*block.midiInput);
+        return;
+    }
+    // The effect hears the events at the start of its next block (the list empties only after one).
+    const Core::IConstVector<MIDI::IConstMIDIEvent>& events = *block.midiInput;
+    for (int i = 0; i < events.GetCount(); ++i)
+    {
+        MIDI::CMIDIEvent event(events.GetAt(i));
+        event.SetTime(0.0);
+        m_midiTarget.AddEvent(event);
+    }
 }
 
 void CVSTAudioProcessor::ProcessLocked(Plugin::CAudioProcessData& block)
@@ -460,11 +582,10 @@ void CVSTAudioProcessor::ProcessLocked(Plugin::CAudioProcessData& block)
     if (runEffect)
     {
         if (block.midiInput != nullptr)
-        {
             m_midiTarget.AddEvents(*block.midiInput);
-            if (m_eventList.GetCount() > 0)
-                m_effect->dispatcher(m_effect, effProcessEvents, 0, 0, m_eventList.Get(), 0.0f);
-        }
+        // With the events of blocks that passed through before, if any.
+        if (m_eventList.GetCount() > 0)
+            m_effect->dispatcher(m_effect, effProcessEvents, 0, 0, m_eventList.Get(), 0.0f);
         const int blockInputs = block.inputs != nullptr ? block.inputs->GetCount() : 0;
         for (std::size_t j = 0; j < m_inputPointers.size(); ++j)
         {

@@ -7,13 +7,25 @@
 // callback, the effect's time information kept current, and a bypass
 // delayed by the effect's latency for effects that cannot bypass themselves.
 //
-// Threads: Process on the audio thread; Init, Start, Stop and SetBypass from
-// the owner. The effect may send MIDI from any thread: events sent outside a
+// Threads: Process on the audio thread; Init, Start and Stop from the owner,
+// SetBypass from any thread. The effect may send MIDI from any thread: events sent outside a
 // block wait in a pending buffer and reach the next block's MIDI output.
-// Parameter values set on another thread while audio runs wait for the top of
-// the next block, so that setParameter never meets processReplacing; when no
-// block ran for a while (or the processor is stopped) they are given at once,
-// under the lock that every block holds.
+// Nothing that changes the effect meets processReplacing. Every block holds
+// one lock, which a change from another thread holds too:
+// - Parameter values set on another thread while audio runs wait for the top
+//   of the next block; when no block ran for a while (or the processor is
+//   stopped) they are given at once, under the lock.
+// - Every other change of the effect's state (IVSTEffectChanges: programs,
+//   names, chunks, the values of program images; the effect's own bypass)
+//   waits for a block in progress and then holds the lock until it is done;
+//   with no block running it is made at once. Values that waited go to the
+//   effect as a change takes the lock and again as it lets it go.
+// The audio thread never waits for another thread: a block that finds the
+// lock held (or a change waiting for it) passes its input through as the
+// bypass does (silence for an effect that bypasses itself), and its MIDI
+// input waits for the effect's next block, at the block's start. A bypass
+// the audio thread sets between blocks while a change holds the lock goes to
+// the effect as the change lets it go (or at the top of the next block).
 
 #include "core/threads/CriticalSection.h"
 #include "core/threads/EventProvider.h"
@@ -21,6 +33,7 @@
 #include "datamodel/processing/ProcessInfo.h"
 #include "dsp/filters/LatencyDelayLines.h"
 #include "dsp/midi/BufferMIDITarget.h"
+#include "hosting/vst2/VSTEffectChanges.h"
 #include "hosting/vst2/VSTHostParams.h"
 #include "hosting/vst2/VSTMIDITarget.h"
 #include "plugin/interfaces/AudioPlugin.h"
@@ -32,14 +45,16 @@
 namespace Orvel::Audio::VSTHost
 {
 
-class CVSTAudioProcessor : public virtual Plugin::IAudioProcessor, private IVSTParamGate
+class CVSTAudioProcessor : public virtual Plugin::IAudioProcessor,
+                           public virtual IVSTEffectChanges,
+                           private IVSTParamGate
 {
 public:
     // Slices of blocks when no maximum block size was configured.
     static constexpr int kDefaultBlockSize = 1024;
     // How long after the start of the last block the audio counts as running.
     // Past it a value goes to the effect at once; only the rare block that
-    // starts meanwhile waits for that call.
+    // starts meanwhile passes through.
     static constexpr double kAudioIdleNanoseconds = 250e6;
 
     CVSTAudioProcessor(AEffect* effect, VSTHostCallbackProc host);
@@ -67,6 +82,15 @@ public:
     const Plugin::CConstStringObjects* GetConstStrings() const override { return nullptr; }
     void SetParamValue(int index, double value) override;
 
+    // IVSTEffectChanges, from threads other than the audio thread, which
+    // never waits for them (each change on its own is one group).
+    void BeginChanges() override;
+    void EndChanges() override;
+    void SetProgram(int program) override;
+    void SetProgramName(char* name) override;
+    void SetChunk(bool program, void* data, intptr_t size) override;
+    void SetParameter(int index, float value) override;
+
     // For the adapter and the host callback.
     CVSTHostParamsAdapter& GetParamsAdapter() { return m_params; }
     void SetExtensionsVersion(int version) { m_extensionsVersion = version; }
@@ -85,7 +109,14 @@ private:
     bool OpenDirect(bool wait) override;
     void CloseDirect() override;
     bool AudioRecentlyRunning() const;
-    void ApplyPendingValuesLocked();
+    // Takes the lock (waiting for a block in progress, with `wait`, else only
+    // when it is free); true: the caller owes one Leave. Re-entrant.
+    bool Enter(bool wait);
+    void Leave();
+    // Gives the effect what waited for the lock: a bypass, then parameter values.
+    void ApplyPendingLocked();
+    void NoteBlock();
+    void PassBlock(Plugin::CAudioProcessData& block);
     void ProcessLocked(Plugin::CAudioProcessData& block);
     void PrepareChannelPointers(bool resetDelays);
     void UpdateTimeInfo(const Plugin::CAudioProcessData& block);
@@ -118,8 +149,17 @@ private:
     std::atomic<bool> m_wantsTimeInfo{false};
     Platform::VST2::CVSTTimeInfo m_timeInfo{};
     int m_extensionsVersion = 0;
-    // Held by every block, and by a value given to the effect off the audio thread.
+    // Held by every block, by a value given to the effect off the audio
+    // thread and by a change of the effect's state.
     System::CCriticalSection m_processLock;
+    // The thread that holds it and how often (written only by that thread).
+    std::atomic<std::thread::id> m_holder{};
+    int m_holderDepth = 0;
+    // Changes waiting for the lock: blocks meanwhile pass through instead of taking it first.
+    std::atomic<int> m_changesWaiting{0};
+    // A bypass set on the audio thread while a change held the lock (-1: none).
+    std::atomic<int> m_pendingBypass{-1};
+    CVSTDirectEffectChanges m_effectCalls;
     // The thread of the last block and when it started (0: none since Start).
     std::atomic<std::thread::id> m_audioThread{};
     std::atomic<double> m_lastBlockStart{0.0};

@@ -15,7 +15,9 @@
 // events are thread-safe providers. An effect need not stand setParameter
 // while it processes: a gate (the processor) says whether a value may go to
 // the effect now; otherwise it waits, without allocating, until the audio
-// thread applies it at the top of its next block (ApplyPendingValues).
+// thread applies it at the top of its next block, or a change of the
+// effect's state on another thread takes or leaves the gate
+// (ApplyPendingValues).
 
 #include "datamodel/description/ParamInfo.h"
 #include "plugin/interfaces/AudioPlugin.h"

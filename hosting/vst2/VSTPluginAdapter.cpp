@@ -64,7 +64,7 @@ bool CVSTPreset::Load()
 {
     if (m_index >= m_effect->numPrograms)
         return false;
-    m_effect->dispatcher(m_effect, effSetProgram, 0, m_index, nullptr, 0.0f);
+    m_changes->SetProgram(m_index);
     return true;
 }
 
@@ -76,13 +76,13 @@ CVSTPluginAdapter::CVSTPluginAdapter(AEffect* effect, Hosting::ModuleHandle modu
     m_effect->hostReserved2 = nullptr;
     m_effect->dispatcher(m_effect, effOpen, 0, 0, nullptr, 0.0f);
     m_processor = std::make_unique<CVSTAudioProcessor>(m_effect, VSTHostCallback);
-    m_bankFile = std::make_unique<CVSTPresetFile>(m_effect);
+    m_bankFile = std::make_unique<CVSTPresetFile>(m_effect, m_processor.get());
     m_ready = true;
     ReadDescription(fallbackName);
     const int programs = std::max(m_effect->numPrograms, 0);
     m_presets.reserve(static_cast<std::size_t>(programs));
     for (int i = 0; i < programs; ++i)
-        m_presets.emplace_back(i, m_effect);
+        m_presets.emplace_back(i, m_effect, *m_processor);
     NegotiateExtensions();
     if ((m_effect->flags & effFlagsHasEditor) != 0)
         m_editor = std::make_unique<CVSTEditorAdapter>(m_effect, m_extensionsVersion);

@@ -2,7 +2,9 @@
 
 // A hosted VST 2 effect behind IAudioPlugin: the module and the effect it
 // created, the effect's description, programs, state record and bank files,
-// its processor and (when it has one) its editor. The host callback reaches
+// its processor and (when it has one) its editor. The programs, the record
+// and the files change the effect only through the processor
+// (IVSTEffectChanges), so that no change meets a block. The host callback reaches
 // the adapter through the effect's first host-reserved field; until the
 // adapter is complete ("ready") the callback gives its not-ready answers.
 
@@ -23,11 +25,14 @@ namespace Orvel::Audio::VSTHost
 
 class CVSTEditorAdapter;
 
-// One program of the effect as a preset.
+// One program of the effect as a preset; made current through `changes`.
 class CVSTPreset : public virtual Plugin::IPreset
 {
 public:
-    CVSTPreset(int index, AEffect* effect) : m_index(index), m_effect(effect) {}
+    CVSTPreset(int index, AEffect* effect, IVSTEffectChanges& changes)
+        : m_index(index), m_effect(effect), m_changes(&changes)
+    {
+    }
 
     // Asks the effect for the program's name (by index).
     const char* GetName() const override;
@@ -38,6 +43,7 @@ public:
 private:
     int m_index;
     AEffect* m_effect;
+    IVSTEffectChanges* m_changes;
     mutable char m_name[97] = {};
 };
 

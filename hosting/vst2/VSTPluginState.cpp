@@ -70,6 +70,8 @@ bool CVSTPluginAdapter::DeSerialize(const Serialization::IReadDataStream& in)
     const bool hasUniqueID = in.ReadInt("uniqueID", uniqueID);
     if (hasUniqueID && uniqueID != m_effect->uniqueID)
         return false;
+    // The whole record at once: no block hears a part of it.
+    const CVSTEffectChangeScope change(*m_processor);
     if (hasBypassed)
         m_processor->SetBypass(bypassed);
 
@@ -82,14 +84,13 @@ bool CVSTPluginAdapter::DeSerialize(const Serialization::IReadDataStream& in)
         hasChunk = in.ReadData("chunk", data, size);
         CReadArray owned(data);
         if (hasChunk && size > 0 && data != nullptr)
-            m_effect->dispatcher(m_effect, effSetChunk, m_stateVersion < 2 ? 1 : 0, static_cast<intptr_t>(size), data,
-                                 0.0f);
+            m_processor->SetChunk(m_stateVersion < 2, data, static_cast<intptr_t>(size));
     }
     if (m_stateVersion > 1)
     {
         int program = 0;
         if (in.ReadInt("programNumber", program) && program >= 0 && program < m_effect->numPrograms)
-            m_effect->dispatcher(m_effect, effSetProgram, 0, program, nullptr, 0.0f);
+            m_processor->SetProgram(program);
         char* name = nullptr;
         if (in.ReadString("programName", name) && name != nullptr)
         {
@@ -97,7 +98,7 @@ bool CVSTPluginAdapter::DeSerialize(const Serialization::IReadDataStream& in)
             // The effect's program names hold 24 characters.
             char bounded[kVstMaxProgNameLen + 1] = {};
             std::strncpy(bounded, name, kVstMaxProgNameLen);
-            m_effect->dispatcher(m_effect, effSetProgramName, 0, 0, bounded, 0.0f);
+            m_processor->SetProgramName(bounded);
         }
     }
     if (!chunks)

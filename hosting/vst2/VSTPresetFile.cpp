@@ -104,7 +104,11 @@ std::string DefaultPresetFolder()
 
 } // namespace
 
-CVSTPresetFile::CVSTPresetFile(AEffect* effect) : m_effect(effect), m_defaultFolder(DefaultPresetFolder()) {}
+CVSTPresetFile::CVSTPresetFile(AEffect* effect, IVSTEffectChanges* changes)
+    : m_effect(effect), m_direct(effect), m_changes(changes != nullptr ? *changes : m_direct),
+      m_defaultFolder(DefaultPresetFolder())
+{
+}
 
 int CVSTPresetFile::ProgramCount() const
 {
@@ -150,11 +154,12 @@ bool CVSTPresetFile::ApplyProgramImage(const unsigned char* image, std::size_t a
     if (count < 0 || static_cast<std::uint64_t>(count) * 4 > available - kFxpImageHeader)
         return false;
     std::string name = FxName(image + 28);
-    m_effect->dispatcher(m_effect, effSetProgramName, 0, 0, name.data(), 0.0f);
+    const CVSTEffectChangeScope change(m_changes);
+    m_changes.SetProgramName(name.data());
     // Values past the effect's own parameters are not set.
     const int applied = std::min(count, ParamCount());
     for (int i = 0; i < applied; ++i)
-        m_effect->setParameter(m_effect, i, ReadBigEndianFloat(image + kFxpImageHeader + 4 * std::size_t(i)));
+        m_changes.SetParameter(i, ReadBigEndianFloat(image + kFxpImageHeader + 4 * std::size_t(i)));
     return true;
 }
 
@@ -166,6 +171,7 @@ bool CVSTPresetFile::LoadData(const unsigned char* data, std::size_t size)
     if (!FxTagIs(data, "CcnK") || version > kFxNewestVersion)
         return false;
     const unsigned char* kind = data + 8;
+    const CVSTEffectChangeScope change(m_changes);
     if (!LoadKnownData(kind, data, size))
         return false;
     // A version-2 bank ends on the program it names as current.
@@ -173,7 +179,7 @@ bool CVSTPresetFile::LoadData(const unsigned char* data, std::size_t size)
     {
         const std::int32_t current = ReadBigEndian32(data + kFxbCurrentProgram);
         if (current >= 0 && current < ProgramCount())
-            m_effect->dispatcher(m_effect, effSetProgram, 0, current, nullptr, 0.0f);
+            m_changes.SetProgram(current);
     }
     return true;
 }
@@ -191,12 +197,11 @@ bool CVSTPresetFile::LoadKnownData(const unsigned char* kind, const unsigned cha
         const std::int32_t chunkSize = ReadBigEndian32(data + header - 4);
         if (chunkSize < 0 || static_cast<std::uint64_t>(chunkSize) > size - header)
             return false;
-        m_effect->dispatcher(m_effect, effSetChunk, program ? 1 : 0, chunkSize, const_cast<unsigned char*>(data + header),
-                             0.0f);
+        m_changes.SetChunk(program, const_cast<unsigned char*>(data + header), chunkSize);
         if (program)
         {
             std::string name = FxName(data + 28);
-            m_effect->dispatcher(m_effect, effSetProgramName, 0, 0, name.data(), 0.0f);
+            m_changes.SetProgramName(name.data());
         }
         return true;
     }
@@ -229,11 +234,11 @@ bool CVSTPresetFile::LoadKnownData(const unsigned char* kind, const unsigned cha
         const unsigned char* image = imageAt(l);
         if (image == nullptr)
             return false;
-        m_effect->dispatcher(m_effect, effSetProgram, 0, l, nullptr, 0.0f);
+        m_changes.SetProgram(l);
         if (!ApplyProgramImage(image, available(image)))
             return false;
     }
-    m_effect->dispatcher(m_effect, effSetProgram, 0, current, nullptr, 0.0f);
+    m_changes.SetProgram(static_cast<int>(current));
     if (current >= 0 && current < programs)
         if (const unsigned char* image = imageAt(current))
             ApplyProgramImage(image, available(image));
@@ -311,6 +316,8 @@ std::vector<unsigned char> CVSTPresetFile::BuildBankFile()
     }
     AppendHeader(out, "FxBk", programs);
     out.resize(kFxbHeader, 0);
+    // The walk over the programs as one change: blocks hear the current program only.
+    const CVSTEffectChangeScope change(m_changes);
     std::vector<unsigned char> snapshot;
     AppendProgramImage(snapshot);
     const intptr_t current = m_effect->dispatcher(m_effect, effGetProgram, 0, 0, nullptr, 0.0f);
@@ -321,13 +328,13 @@ std::vector<unsigned char> CVSTPresetFile::BuildBankFile()
             out.insert(out.end(), snapshot.begin(), snapshot.end());
             continue;
         }
-        m_effect->dispatcher(m_effect, effSetProgram, 0, m, nullptr, 0.0f);
+        m_changes.SetProgram(m);
         AppendProgramImage(out);
     }
     if (current >= 0)
     {
         // Back on the current program with exactly its name and values.
-        m_effect->dispatcher(m_effect, effSetProgram, 0, current, nullptr, 0.0f);
+        m_changes.SetProgram(static_cast<int>(current));
         ApplyProgramImage(snapshot.data(), snapshot.size());
     }
     PatchFxByteSize(out, 0);

@@ -13,8 +13,16 @@
 // count is ever set. Saving writes a temporary file next to the target and
 // renames it into place only when every write and the close succeeded, so a
 // failed save keeps the old file.
+//
+// Every change of the effect goes through the changes object (the effect's
+// processor), a whole file's load as one group; so does a bank saved from
+// parameter values, which makes every other program current in turn and ends
+// on the current one with exactly its name and values: no block hears the
+// walk. Without a changes object the effect is called directly (an effect
+// record that no processor runs).
 
 #include "datamodel/persistence/PropertyValueFiles.h"
+#include "hosting/vst2/VSTEffectChanges.h"
 #include "platform/vst2/VST2Interface.h"
 
 #include <cstdint>
@@ -28,7 +36,9 @@ class CVSTPresetFile : public virtual DataModel::IFileLoader, public virtual Dat
                        public virtual DataModel::IFileDialogHints
 {
 public:
-    explicit CVSTPresetFile(Platform::VST2::AEffect* effect);
+    explicit CVSTPresetFile(Platform::VST2::AEffect* effect, IVSTEffectChanges* changes = nullptr);
+    CVSTPresetFile(const CVSTPresetFile&) = delete;
+    CVSTPresetFile& operator=(const CVSTPresetFile&) = delete;
 
     const char* GetFileFilter() const override { return "*.fxp;*.fxb"; }
     // The user's documents folder (created when missing), or its parent when it does not exist.
@@ -56,6 +66,8 @@ private:
     int ParamCount() const;
 
     Platform::VST2::AEffect* m_effect;
+    CVSTDirectEffectChanges m_direct;
+    IVSTEffectChanges& m_changes;
     std::string m_defaultFolder;
 };
 

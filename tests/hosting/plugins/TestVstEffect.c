@@ -6,7 +6,8 @@
  *   TEST_VST_UNIQUE_ID   another unique ID (the same name as the others)
  * Everything it sees goes into its journal (TestVstJournal.h). Like many
  * effects it does not stand setParameter during processReplacing: it counts
- * such calls instead of crashing. */
+ * such calls instead of crashing, and so every other call that meets its
+ * processing on another thread. */
 
 #include "TestVstJournal.h"
 #include "platform/vst2/VST2Extensions.h"
@@ -15,6 +16,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sched.h>
+#include <time.h>
 
 #define TEST_VST_EXPORT __attribute__((visibility("default")))
 
@@ -120,7 +122,64 @@ static intptr_t Extension(CTestEffect* self, intptr_t value, void* pointer, floa
     }
 }
 
-static intptr_t Dispatch(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* pointer, float option)
+/* Set on the thread inside processReplacing: its own calls never overlap its processing. */
+static __thread int t_inProcess;
+
+/* A call met processReplacing on another thread when a block ran as it began or began before it
+   returned. A block announces itself before it counts itself, the call looks in the other order, so
+   neither case escapes. */
+typedef struct CTestCall
+{
+    int tracked;
+    int processStarts;
+    int met;
+} CTestCall;
+
+static CTestCall EnterCall(void)
+{
+    CTestCall call = {0, 0, 0};
+    if (t_inProcess)
+        return call;
+    call.tracked = 1;
+    call.processStarts = __atomic_load_n(&g_journal.processStarts, __ATOMIC_SEQ_CST);
+    call.met = __atomic_load_n(&g_journal.inProcess, __ATOMIC_SEQ_CST);
+    return call;
+}
+
+static void LeaveCall(CTestCall call, int opcode, int changes)
+{
+    if (!call.tracked)
+        return;
+    if (!call.met && __atomic_load_n(&g_journal.processStarts, __ATOMIC_SEQ_CST) == call.processStarts)
+        return;
+    __atomic_add_fetch(changes ? &g_journal.changesDuringProcess : &g_journal.queriesDuringProcess, 1,
+                       __ATOMIC_SEQ_CST);
+    if (changes)
+        __atomic_store_n(&g_journal.lastChangeDuringProcess, opcode, __ATOMIC_SEQ_CST);
+}
+
+/* While the journal says so, a program or chunk change takes as long as the test wants. */
+static void HoldChange(void)
+{
+    if (!__atomic_load_n(&g_journal.holdChanges, __ATOMIC_SEQ_CST))
+        return;
+    __atomic_store_n(&g_journal.changeHeld, 1, __ATOMIC_SEQ_CST);
+    while (__atomic_load_n(&g_journal.holdChanges, __ATOMIC_SEQ_CST))
+        sched_yield();
+    __atomic_store_n(&g_journal.changeHeld, 0, __ATOMIC_SEQ_CST);
+}
+
+/* As effects that tell the host from inside a program or chunk change what it changed. */
+static void ReportChange(CTestEffect* self)
+{
+    if (!g_journal.reportChanges || g_journal.host == NULL)
+        return;
+    g_journal.host(&self->effect, audioMasterAutomate, 0, 0, NULL, LoadValue(&self->values[self->program][0]));
+    g_journal.host(&self->effect, audioMasterUpdateDisplay, 0, 0, NULL, 0.0f);
+}
+
+static intptr_t DispatchCall(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* pointer,
+                             float option)
 {
     CTestEffect* self = (CTestEffect*)effect->object;
     switch (opcode)
@@ -136,8 +195,10 @@ static intptr_t Dispatch(AEffect* effect, int32_t opcode, int32_t index, intptr_
         return 0;
     case effSetProgram:
         g_journal.setProgramCalls++;
+        HoldChange();
         if (value >= 0 && value < kTestPrograms)
             self->program = (int)value;
+        ReportChange(self);
         return 0;
     case effGetProgram:
         return self->program;
@@ -202,11 +263,13 @@ static intptr_t Dispatch(AEffect* effect, int32_t opcode, int32_t index, intptr_
         return 16;
     case effSetChunk:
         g_journal.setChunkCalls++;
+        HoldChange();
         g_journal.lastSetChunkIndex = index;
         g_journal.lastSetChunkSize = (int)value;
         memcpy(g_journal.lastChunk, pointer, value < 64 ? (size_t)value : 64);
         if (value >= 16 && ((const unsigned char*)pointer)[0] == 'C')
             memcpy(self->values[self->program], (const unsigned char*)pointer + 4, 3 * sizeof(float));
+        ReportChange(self);
         return 1;
     case effProcessEvents:
         RecordEvents((const CVSTEvents*)pointer);
@@ -282,9 +345,18 @@ static intptr_t Dispatch(AEffect* effect, int32_t opcode, int32_t index, intptr_
     }
 }
 
+static intptr_t Dispatch(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* pointer, float option)
+{
+    const CTestCall call = EnterCall();
+    const intptr_t answer = DispatchCall(effect, opcode, index, value, pointer, option);
+    LeaveCall(call, opcode, TestVstOpcodeChangesState(opcode));
+    return answer;
+}
+
 static void SetParameter(AEffect* effect, int32_t index, float value)
 {
     CTestEffect* self = (CTestEffect*)effect->object;
+    const CTestCall call = EnterCall();
     __atomic_add_fetch(&g_journal.setParameterCalls, 1, __ATOMIC_SEQ_CST);
     if (__atomic_load_n(&g_journal.inProcess, __ATOMIC_SEQ_CST))
         __atomic_add_fetch(&g_journal.setParameterDuringProcess, 1, __ATOMIC_SEQ_CST);
@@ -294,6 +366,7 @@ static void SetParameter(AEffect* effect, int32_t index, float value)
     /* As effects that forward every change to the host, even the host's own. */
     if (g_journal.echoAutomate && g_journal.host != NULL)
         g_journal.host(effect, audioMasterAutomate, index, 0, NULL, value);
+    LeaveCall(call, -1, 1);
 }
 
 static float GetParameter(AEffect* effect, int32_t index)
@@ -302,10 +375,22 @@ static float GetParameter(AEffect* effect, int32_t index)
     return index >= 0 && index < self->params ? LoadValue(&self->values[self->program][index]) : 0.0f;
 }
 
+static long ElapsedMicros(const struct timespec* since)
+{
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (long)(now.tv_sec - since->tv_sec) * 1000000L + (now.tv_nsec - since->tv_nsec) / 1000L;
+}
+
 static void ProcessReplacing(AEffect* effect, float** inputs, float** outputs, int32_t frames)
 {
     CTestEffect* self = (CTestEffect*)effect->object;
+    struct timespec started;
+    clock_gettime(CLOCK_MONOTONIC, &started);
+    t_inProcess = 1;
     __atomic_store_n(&g_journal.inProcess, 1, __ATOMIC_SEQ_CST);
+    __atomic_add_fetch(&g_journal.processStarts, 1, __ATOMIC_SEQ_CST);
+    __atomic_add_fetch(&g_journal.processedPrograms[self->program], 1, __ATOMIC_SEQ_CST);
     const float gain = LoadValue(&self->values[self->program][0]);
     StoreValue(&g_journal.gainAtProcess, gain);
     if (__atomic_load_n(&g_journal.holdProcess, __ATOMIC_SEQ_CST))
@@ -328,7 +413,11 @@ static void ProcessReplacing(AEffect* effect, float** inputs, float** outputs, i
     for (int c = 0; c < 2 && c < effect->numInputs && c < effect->numOutputs; ++c)
         for (int i = 0; i < frames; ++i)
             outputs[c][i] = inputs[c][i] * gain;
+    if (g_journal.processMicros > 0)
+        while (ElapsedMicros(&started) < g_journal.processMicros)
+            sched_yield();
     __atomic_store_n(&g_journal.inProcess, 0, __ATOMIC_SEQ_CST);
+    t_inProcess = 0;
 }
 
 static AEffect* CreateEffect(VSTHostCallbackProc host)

@@ -100,7 +100,47 @@ typedef struct CTestVstJournal
     int setParameterDuringProcess; /* setParameter calls that met processReplacing */
     float gainAtProcess; /* parameter 0 as processReplacing last began */
     float lastSetValue; /* the value of the last setParameter call */
+    /* Calls that met processReplacing running on another thread, whichever of the two began first
+       (atomic): calls that change the effect's state (TestVstOpcodeChangesState, and setParameter) and
+       the others. processStarts counts the blocks begun. */
+    int processStarts;
+    int changesDuringProcess;
+    int queriesDuringProcess;
+    int lastChangeDuringProcess; /* its opcode, -1 for setParameter */
+    int processedPrograms[4]; /* blocks processed on each program (atomic) */
+    int holdChanges; /* effSetProgram and effSetChunk wait while it is set (atomic); changeHeld tells it waits */
+    int changeHeld;
+    int reportChanges; /* effSetProgram and effSetChunk report parameter 0 and a new display through the host */
+    int processMicros; /* processReplacing takes at least this long, as a heavier effect would */
 } CTestVstJournal;
+
+#ifdef __cplusplus
+#define TEST_VST_OPCODE(name) Orvel::Platform::VST2::name
+#else
+#define TEST_VST_OPCODE(name) name
+#endif
+
+/* Whether a dispatcher call changes the effect's state (every other opcode the host uses only asks). */
+static inline int TestVstOpcodeChangesState(int opcode)
+{
+    switch (opcode)
+    {
+    case TEST_VST_OPCODE(effOpen):
+    case TEST_VST_OPCODE(effClose):
+    case TEST_VST_OPCODE(effSetProgram):
+    case TEST_VST_OPCODE(effSetProgramName):
+    case TEST_VST_OPCODE(effSetSampleRate):
+    case TEST_VST_OPCODE(effSetBlockSize):
+    case TEST_VST_OPCODE(effMainsChanged):
+    case TEST_VST_OPCODE(effSetChunk):
+    case TEST_VST_OPCODE(effSetSpeakerArrangement):
+    case TEST_VST_OPCODE(effSetBypass):
+    case TEST_VST_OPCODE(effString2Parameter):
+        return 1;
+    default:
+        return 0;
+    }
+}
 
 typedef CTestVstJournal* (*TestVstJournalProc)(void);
 

@@ -1,22 +1,26 @@
 // Effects of other makers through our host beside each other: two of Debian's
 // zam-plugins and two of its LSP plug-ins (lsp-plugins-vst). Program files
 // saved and loaded back, a parameter reset after a restore heard in the
-// output, a knob turned on this thread while another one processes. Each
-// module's tests skip when its package is not installed.
+// output, a knob turned and states loaded on this thread while another one
+// processes (a spy between host and effect counts what met its processing).
+// Each module's tests skip when its package is not installed.
 
 #include "datamodel/processing/AudioStream.h"
 #include "hosting/vst2/VSTPluginAdapter.h"
 #include "serialization/MemDataObject.h"
 #include "tests/common/WaitFor.h"
 #include "tests/hosting/vst2/TestVstSupport.h"
+#include "tests/hosting/vst2/VSTEffectSpy.h"
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -210,6 +214,83 @@ TEST_P(ThirdPartyVST, AKnobTurnedOnThisThreadWhileAnotherProcesses)
     audio.join();
     EXPECT_TRUE(finite.load());
     EXPECT_NEAR(knob.GetValue(), GetParam().value, 1e-6);
+    adapter->GetAudioProcessor()->Stop();
+}
+
+// The framework's load paths, each 50 times, while another thread processes
+// noise: programs as presets (a single one made current again), the state record,
+// the program and bank files, a bank saved. No call that changes the effect
+// meets its processing, and while banks are saved every block processes the
+// program the audio was on.
+TEST_P(ThirdPartyVST, StatesLoadedWhileAnotherThreadProcessesNeverMeetItsProcessing)
+{
+    constexpr int kLoads = 50;
+    std::unique_ptr<CVSTPluginAdapter> adapter = Load();
+    ASSERT_NE(adapter, nullptr);
+    Param(*adapter).SetValue(GetParam().value);
+    Orvel::Serialization::CMemDataObject state;
+    ASSERT_TRUE(adapter->Serialize(state));
+    CVSTPresetFile& files = adapter->GetBankFile();
+    const std::string program = (m_folder / "spy.fxp").string();
+    const std::string bank = (m_folder / "spy.fxb").string();
+    ASSERT_TRUE(files.SaveFile(program.c_str()));
+    ASSERT_TRUE(files.SaveFile(bank.c_str()));
+    AEffect* effect = adapter->GetEffect();
+    const auto* presets = adapter->GetFactoryPresets();
+    RecordProperty("programs", presets->GetCount());
+    RecordProperty("chunks", (effect->flags & Orvel::Platform::VST2::effFlagsProgramChunks) != 0 ? 1 : 0);
+
+    // Blocks of 200 us at least: the effect spends most of the time in them, as a busy one does.
+    CVSTEffectSpy spy(effect, std::chrono::microseconds(200));
+    std::atomic<bool> running{true};
+    std::atomic<bool> finite{true};
+    std::thread audio([&] {
+        CThirdPartyNoise noise(*adapter->GetAudioProcessor());
+        for (unsigned seed = 0; running.load(); ++seed)
+            noise.Run(1, seed);
+        finite = noise.finite;
+    });
+    EXPECT_TRUE(Orvel::Tests::WaitFor([&] { return spy.Blocks() > 0; }));
+    // With a single program, the same one made current again.
+    const auto loadPreset = [&](int k) {
+        return const_cast<Orvel::Audio::Plugin::IPreset&>(presets->GetAt(k % presets->GetCount())).Load();
+    };
+    const std::pair<const char*, std::function<bool(int)>> kinds[] = {
+        {"program_change", loadPreset},
+        {"state_record", [&](int) { return adapter->DeSerialize(state); }},
+        {"program_file", [&](int) { return files.LoadFile(program.c_str()); }},
+        {"bank_file", [&](int) { return files.LoadFile(bank.c_str()); }},
+        {"bank_save", [&](int) { return files.SaveFile(bank.c_str()); }},
+    };
+    for (const auto& [kind, load] : kinds)
+    {
+        if (std::string(kind) == "program_change" && presets->GetCount() < 1)
+            continue;
+        const bool save = std::string(kind) == "bank_save";
+        if (save)
+            spy.ExpectProgram(
+                static_cast<int>(effect->dispatcher(effect, Orvel::Platform::VST2::effGetProgram, 0, 0, nullptr, 0.0f)));
+        const int before = spy.ChangesDuringProcess();
+        for (int k = 0; k < kLoads; ++k)
+            if (!load(k))
+            {
+                ADD_FAILURE() << kind << " " << k << " failed";
+                break;
+            }
+        const int met = spy.ChangesDuringProcess() - before;
+        RecordProperty(std::string(kind) + "_loads", kLoads);
+        RecordProperty(std::string(kind) + "_met_a_block", met);
+        EXPECT_EQ(met, 0) << kind << ", the last change that met a block: " << spy.LastChangeDuringProcess();
+        if (save)
+        {
+            RecordProperty("bank_save_blocks_off_program", spy.BlocksOffProgram());
+            EXPECT_EQ(spy.BlocksOffProgram(), 0);
+            spy.ExpectProgram(-1);
+        }
+    }
+    running.store(false);
+    audio.join();
+    EXPECT_TRUE(finite.load());
     adapter->GetAudioProcessor()->Stop();
 }
 
