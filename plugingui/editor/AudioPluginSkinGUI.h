@@ -350,8 +350,11 @@ public:
     DataModel::Objects::CAction* GetTriggerSetupAction(int index) { return m_triggerSetupActions[index].get(); }
 
     // Setters of the skin's values and of the plug-in host's editor.
-    // Percent, held to the value's range (70 to 200).
+    // Percent, held to the value's range (70 to 200) and, with a window, to the
+    // largest zoom at which the window fits its monitor's work area (70 at least).
     void SetSkinZoomPercent(double percent);
+    // That largest zoom, in whole percents (200 without a window).
+    double GetFittingSkinZoomPercent() const;
     void SetFollowHostZoomValue(bool on);
     void SetSkinFilePath(const char* path);
     void SetPresetSkinFile(const char* path);
