@@ -268,7 +268,7 @@ bool CPluginApplication::LoadDocument(const char* path)
     Audio::Plugin::IPresetsManager* presets = m_plugin->GetPresetsManager();
     if (presets == nullptr)
         return false;
-    if (presets->LoadPreset(path, "Init"))
+    if (LoadPresetArgument(*presets, path))
         return true;
     // The state stays as it was; the user learns why the preset did not come.
     std::fprintf(stderr, "%s: could not load the preset file \"%s\" (missing, unreadable or no preset)\n",
@@ -280,6 +280,16 @@ bool CPluginApplication::LoadDocument(const char* path)
         m_errorDisplay->ShowErrorMessage("Load Preset Error", text.c_str());
     }
     return false;
+}
+
+// The editor loads it as its presets menu and "Load..." do, so that the preset starts
+// unchanged; the manager alone changes the state under the editor, which then takes
+// the load for an edit of the user's and marks the preset.
+bool CPluginApplication::LoadPresetArgument(Audio::Plugin::IPresetsManager& presets, const char* path)
+{
+    if (auto* editor = dynamic_cast<Audio::Plugin::IPluginGUIPresetLoader*>(m_plugin->GetModel().GetGUI()))
+        return editor->LoadPresetFromFile(path, "Init");
+    return presets.LoadPreset(path, "Init");
 }
 
 } // namespace Orvel::App

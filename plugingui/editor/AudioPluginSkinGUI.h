@@ -89,7 +89,9 @@ private:
     AppEngine::CModelState* const m_state;
 };
 
-class CAudioPluginSkinGUI : public virtual ICustomPluginGUI, public virtual System::IThreadInvoker
+class CAudioPluginSkinGUI : public virtual ICustomPluginGUI,
+                            public virtual IPluginGUIPresetLoader,
+                            public virtual System::IThreadInvoker
 {
 public:
     // A state read on another thread, carried to the GUI thread.
@@ -226,7 +228,7 @@ public:
     // Presets ------------------------------------------------------------------------------------
     // Loads a preset file inside the preset load frame (`context` null lets the
     // presets manager choose). False without a presets manager or when the load failed.
-    bool LoadPresetFromFile(const char* path, const char* context);
+    bool LoadPresetFromFile(const char* path, const char* context) override;
     // Takes the current preset's name and paths from the presets manager.
     void RefreshCurrentPresetInfo();
     // Queues an undo step to the window's thread (nothing without a window or history).

@@ -352,14 +352,26 @@ TEST_F(ApplicationTest, PresetArgumentsLoadInOrderOnlyWithTheExactExtension)
         {{upper}, false, 0.0},
         {{"--Quillet", "Missing"}, false, 0.0},
     };
+    ASSERT_NE(s_gui, nullptr);
     for (const SCase& c : cases)
     {
         bypass.SetValue(0.0);
         bool loaded = true;
+        const int editorLoads = s_gui->presetLoads;
+        int presetArguments = 0;
         for (const std::string& document : c.documents)
+        {
             loaded = app->LoadDocument(document.c_str()) && loaded;
+            presetArguments += document.ends_with(".preset") ? 1 : 0;
+        }
         EXPECT_EQ(loaded, c.loaded) << c.documents.front();
         EXPECT_EQ(bypass.GetValue(), c.bypass) << c.documents.front();
+        // Through the editor's own load, as its menus load presets: the load is no edit.
+        EXPECT_EQ(s_gui->presetLoads - editorLoads, presetArguments) << c.documents.front();
+        if (presetArguments > 0)
+        {
+            EXPECT_EQ(s_gui->lastPresetContext, "Init");
+        }
     }
 }
 
