@@ -376,7 +376,8 @@ TEST_F(ApplicationTest, PresetArgumentsLoadInOrderOnlyWithTheExactExtension)
 }
 
 // A preset argument that cannot be loaded (garbage, cut short, missing) leaves the state
-// as it was and says so once: one error box over the editor, one line of the log.
+// as it was and says so once: one error box over the editor, which tells a file that is
+// no preset from a path that names no file, and one line of the log.
 TEST_F(ApplicationTest, APresetArgumentThatDoesNotLoadSaysSoOnceInTheWindowAndTheLog)
 {
     Start();
@@ -399,7 +400,20 @@ TEST_F(ApplicationTest, APresetArgumentThatDoesNotLoadSaysSoOnceInTheWindowAndTh
     std::ofstream(truncated) << text.substr(0, text.size() / 2);
     const std::filesystem::path missing = folder / "missing.preset";
 
-    for (const std::filesystem::path& path : {garbage, truncated, missing})
+    const auto invalid = [](const std::filesystem::path& path)
+    { return "Could not load preset file \"" + path.filename().string() + "\". Invalid preset file."; };
+    struct SCase
+    {
+        std::filesystem::path path;
+        std::string message; // the box's
+        std::string reason;  // the log's
+    };
+    const SCase cases[] = {
+        {garbage, invalid(garbage), "unreadable or no preset"},
+        {truncated, invalid(truncated), "unreadable or no preset"},
+        {missing, "Could not load preset file \"" + missing.string() + "\": the file was not found.", "not found"},
+    };
+    for (const auto& [path, message, reason] : cases)
     {
         SCOPED_TRACE(path.filename().string());
         bypass.SetValue(0.0);
@@ -408,12 +422,11 @@ TEST_F(ApplicationTest, APresetArgumentThatDoesNotLoadSaysSoOnceInTheWindowAndTh
         Pump();
         const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_EQ(bypass.GetValue(), 0.0) << "the state stays";
-        const std::string box = "Load Preset Error: Could not load preset file \"" + path.filename().string() +
-                                "\". Invalid preset file.";
+        const std::string box = "Load Preset Error: " + message;
         const std::size_t first = said.find(box);
         EXPECT_NE(first, std::string::npos) << said;
         EXPECT_EQ(said.find(box, first + 1), std::string::npos) << "said once\n" << said;
-        const std::string line = "could not load the preset file \"" + path.string() + "\"";
+        const std::string line = "could not load the preset file \"" + path.string() + "\" (" + reason + ")";
         EXPECT_NE(said.find(line), std::string::npos) << said;
     }
     testing::internal::CaptureStderr();
