@@ -9,11 +9,15 @@
 #include "plugin/interfaces/PresetsManager.h"
 #include "programs/gritbox/GritboxProduct.h"
 
+#include <X11/Xatom.h>
+
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace Orvel::Tests
@@ -22,6 +26,71 @@ namespace
 {
 
 using X11GritboxControls = X11GritboxFace;
+
+// Gritbox on an X server of the test's own, 1600 x 900, whose work area (_NET_WORKAREA,
+// as a window manager announces it) leaves a dock of kDock pixels at the left. While
+// the test runs, DISPLAY and the fixture's connection name that server.
+class X11GritboxOnASmallScreen : public X11GritboxFace
+{
+protected:
+    static constexpr int kWidth = 1600, kHeight = 900, kDock = 70;
+
+    void SetUp() override
+    {
+        X11GritboxFace::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        if (std::system("command -v Xvfb >/dev/null") != 0)
+            GTEST_SKIP() << "Xvfb is not installed";
+        int pipeFds[2];
+        ASSERT_EQ(pipe(pipeFds), 0);
+        m_server = fork();
+        if (m_server == 0)
+        {
+            close(pipeFds[0]);
+            const std::string fd = std::to_string(pipeFds[1]);
+            const std::string screen = std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24";
+            const int quiet = open("/dev/null", O_WRONLY);
+            dup2(quiet, 1);
+            dup2(quiet, 2);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(pipeFds[1]);
+        std::string number;
+        char digit = 0;
+        while (read(pipeFds[0], &digit, 1) == 1 && digit != '\n')
+            number += digit;
+        close(pipeFds[0]);
+        ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+        m_previousDisplay = std::getenv("DISPLAY");
+        setenv("DISPLAY", (":" + number).c_str(), 1);
+        XCloseDisplay(m_display);
+        m_display = XOpenDisplay(nullptr);
+        ASSERT_NE(m_display, nullptr);
+        const long area[] = {kDock, 0, kWidth - kDock, kHeight};
+        XChangeProperty(m_display, DefaultRootWindow(m_display), XInternAtom(m_display, "_NET_WORKAREA", False),
+                        XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(area), 4);
+        XSync(m_display, False);
+    }
+
+    void TearDown() override
+    {
+        X11GritboxFace::TearDown();
+        m_display = nullptr;
+        if (m_server > 0)
+        {
+            kill(m_server, SIGTERM);
+            waitpid(m_server, nullptr, 0);
+        }
+        if (!m_previousDisplay.empty())
+            setenv("DISPLAY", m_previousDisplay.c_str(), 1);
+    }
+
+    pid_t m_server = 0;
+    std::string m_previousDisplay;
+};
 
 // The preset bar's changed mark ("*", in the skin's accent colour) lies right of the
 // preset's name, in the face's pixels.
@@ -96,6 +165,64 @@ TEST_F(X11GritboxControls, APresetArgumentStartsUnmarkedAndAKnobTakesTheWheelRig
     EXPECT_EQ(bass, typed + 4) << "four notches up, one frame each, right after the typed value";
     EXPECT_TRUE(WaitFor([&] { return MarkPixels(Shot("Gritbox-controls.png")) > 0 || !Running(); }, kWindowWait))
         << "the edits do not show the mark";
+
+    ASSERT_TRUE(Running()) << Log();
+    RequestClose(m_editor);
+    EXPECT_EQ(WaitForExit(), 0) << Log();
+}
+
+// 200 % typed into the zoom on a screen 1600 pixels wide, whose dock leaves 1530: the
+// window would be 1920 pixels wide, so the zoom takes the largest that fits (159 %), and
+// the window, the meters and the preset bar's buttons at its right all lie within the
+// work area.
+TEST_F(X11GritboxOnASmallScreen, A200PercentZoomIsLimitedToWhatFitsTheWorkArea)
+{
+    Start("Gritbox");
+    m_editor = WaitForWindow("Gritbox");
+    ASSERT_NE(m_editor, 0u) << "no editor window\n" << Log();
+    const ::Window question = WaitForWindow("Configure Audio Interface?");
+    ASSERT_NE(question, 0u) << Log();
+    RequestClose(question);
+    ASSERT_TRUE(WaitFor([&] { return FindWindowByTitle(m_display, "Configure Audio Interface?") == 0; },
+                        kWindowWait));
+    const SStrip knob = SStrip::Load(std::filesystem::path(ORVEL_PROGRAMS_DIR) / "Gritbox data" / "Skins" / "knob.png", 64);
+    ASSERT_TRUE(WaitFor([&] { return KnobFrame(Shot("Gritbox-small-screen.png"), knob, kBassKnob) == 32 || !Running(); },
+                        kWindowWait))
+        << "the face is not drawn\n" << Log();
+    XWindowAttributes before{};
+    ASSERT_NE(XGetWindowAttributes(m_display, m_editor, &before), 0);
+
+    ASSERT_TRUE(TypeIntoBoxAt(kZoomValue, "Zoom", kTypedZoom200)) << "no box for the zoom\n" << Log();
+    XWindowAttributes after{};
+    int x = 0, y = 0;
+    ::Window child = 0;
+    const auto placed = [&]
+    {
+        XGetWindowAttributes(m_display, m_editor, &after);
+        XTranslateCoordinates(m_display, m_editor, DefaultRootWindow(m_display), 0, 0, &x, &y, &child);
+        return after.width > 3 * before.width / 2 && x >= kDock && x + after.width <= kWidth;
+    };
+    WaitFor([&] { return placed() || !Running(); }, kWindowWait);
+    std::printf("the 200 %% zoom: a %d x %d window at %d, %d on the %d x %d screen (work area from x %d)\n",
+                after.width, after.height, x, y, kWidth, kHeight, kDock);
+    // The zoomed face, kept in the build folder to be looked at (its zoom value shows the
+    // zoom taken), once drawn: the accent bar below the top strip (rows 72 to 76 of 340)
+    // reaches nine tenths of its width.
+    const std::filesystem::path zoomed = std::filesystem::path(ORVEL_TEST_OUTPUT_DIR) / "Gritbox-small-screen-zoomed.png";
+    const auto drawn = [&]
+    {
+        const SScreenshot shot = TakeScreenshot(m_display, m_editor, zoomed);
+        const int face = kFaceHeight * after.width / 960;
+        return Difference(shot.At(shot.width * 9 / 10, shot.height - face + face * 74 / kFaceHeight), kAccent) < 48;
+    };
+    EXPECT_TRUE(WaitFor([&] { return drawn() || !Running(); }, kWindowWait)) << "the zoomed face is not drawn";
+    EXPECT_GT(after.width, 3 * before.width / 2) << "the zoom did not grow the window past 150 %";
+    EXPECT_GE(x, kDock) << "the window lies under the dock";
+    EXPECT_LE(x + after.width, kWidth) << "the window's right side is off the screen";
+    EXPECT_GE(y, 0);
+    EXPECT_LE(y + after.height, kHeight);
+    // The largest whole percent whose face fits the 1530 pixels: 159 % of 960.
+    EXPECT_NEAR(after.width, 960 * 159 / 100, 1);
 
     ASSERT_TRUE(Running()) << Log();
     RequestClose(m_editor);
