@@ -1,8 +1,9 @@
 // Gritbox's controls answering a user right away, through its windows: a preset named on
 // the command line starts unmarked, a knob takes the wheel right after a value was typed
-// into it, a preset argument that names no file is said not to be found, and a 200 %
-// zoom on a screen too small for it stays within the work area, on an X server of the
-// test's own whose work area leaves a dock at the left.
+// into it, a preset argument that names no file is said not to be found (the box's text
+// copied with Ctrl+C and read from the CLIPBOARD selection), and a 200 % zoom on a
+// screen too small for it stays within the work area, on an X server of the test's own
+// whose work area leaves a dock at the left.
 
 #include "tests/programs/GritboxFaceFixture.h"
 
@@ -106,6 +107,36 @@ int MarkPixels(const SScreenshot& face)
     return count;
 }
 
+// The text the CLIPBOARD selection's owner hands out as UTF-8, asked for as a pasting
+// program asks; "" when no client owns the selection.
+std::string ClipboardText(Display* display)
+{
+    const ::Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    const Atom property = XInternAtom(display, "ORVEL_TEST_PASTE", False);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    XConvertSelection(display, XInternAtom(display, "CLIPBOARD", False), utf8, property, window, CurrentTime);
+    XFlush(display);
+    XEvent answer{};
+    std::string text;
+    if (WaitFor([&] { return XCheckTypedWindowEvent(display, window, SelectionNotify, &answer) == True; },
+                kWindowWait) &&
+        answer.xselection.property == property)
+    {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, window, property, 0, 1 << 16, False, utf8, &type, &format, &count, &after,
+                               &data) == Success &&
+            data != nullptr && format == 8)
+            text.assign(reinterpret_cast<const char*>(data), count);
+        if (data != nullptr)
+            XFree(data);
+    }
+    XDestroyWindow(display, window);
+    return text;
+}
+
 // A Gritbox preset with Bass at its lowest (the knob's first frame), written by the
 // program's own record and preset writer.
 bool WriteLowBassPreset(const std::filesystem::path& file)
@@ -167,6 +198,45 @@ TEST_F(X11GritboxControls, APresetArgumentStartsUnmarkedAndAKnobTakesTheWheelRig
         << "the edits do not show the mark";
 
     ASSERT_TRUE(Running()) << Log();
+    RequestClose(m_editor);
+    EXPECT_EQ(WaitForExit(), 0) << Log();
+}
+
+// A preset argument that names no file: the box over the editor says that the file was
+// not found and names its path (its text read as a user copies it, with Ctrl+C), and the
+// log's line says the same once.
+TEST_F(X11GritboxControls, APresetArgumentThatNamesNoFileIsSaidNotFoundWithItsPath)
+{
+    const std::filesystem::path missing = m_configHome / "no such folder" / "mine.preset";
+    Start("Gritbox", true, {missing.string()});
+    const ::Window question = WaitForWindow("Configure Audio Interface?");
+    ASSERT_NE(question, 0u) << Log();
+    RequestClose(question);
+    const ::Window box = WaitForWindow("Load Preset Error");
+    ASSERT_NE(box, 0u) << "the missing preset was not said in a window\n" << Log();
+    const std::string said = "Could not load preset file \"" + missing.string() + "\": the file was not found.";
+    std::string copied;
+    WaitFor(
+        [&]
+        {
+            PressCtrlKeyIn(box, XK_c);
+            copied = ClipboardText(m_display);
+            return copied.find(said) != std::string::npos || !Running();
+        },
+        kWindowWait);
+    EXPECT_NE(copied.find("Load Preset Error\n"), std::string::npos) << copied;
+    EXPECT_NE(copied.find(said), std::string::npos) << copied;
+    RequestClose(box);
+    ASSERT_TRUE(WaitFor([&] { return FindWindowByTitle(m_display, "Load Preset Error") == 0 || !Running(); },
+                        kWindowWait));
+    const std::string line = "could not load the preset file \"" + missing.string() + "\" (not found)";
+    const std::string log = Log();
+    const std::size_t first = log.find(line);
+    EXPECT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find(line, first + 1), std::string::npos) << "said twice\n" << log;
+
+    ASSERT_TRUE(Running()) << Log();
+    m_editor = WaitForWindow("Gritbox");
     RequestClose(m_editor);
     EXPECT_EQ(WaitForExit(), 0) << Log();
 }
