@@ -22,18 +22,22 @@ constexpr double kMaxSkinZoomPercent = 200.0;
 
 } // namespace
 
-// The skin's window grows with the zoom from its size now; what the top-level holds
-// around it keeps its size. No window: no limit.
+// The skin's window grows with the zoom from its size at the zoom it was built at (a
+// zoom set since may wait for its rebuild); what the top-level holds around it keeps
+// its size. No window or no skin: no limit.
 double CAudioPluginSkinGUI::GetFittingSkinZoomPercent() const
 {
     WinUi::HWND window = m_skinWidget->GetNativeHandle();
     const Core::C2DSize size = GetWindowSize();
-    if (window == nullptr || size.width <= 0 || size.height <= 0)
+    const double built = m_skinWidget->GetLoadedZoom();
+    if (window == nullptr || size.width <= 0 || size.height <= 0 || built <= 0.0)
         return kMaxSkinZoomPercent;
     const Core::C2DSize room = GUI::GetWorkAreaRoom(window);
     const double fit = std::min(double(room.width) / size.width, double(room.height) / size.height);
+    // The skin is built at the skin zoom times the host's, when that is followed.
+    const double skinPerBuilt = GetSkinZoom() / EffectiveZoomFactor();
     // Whole percents, never above the fit (the margin keeps an exact fit from rounding down a step).
-    return std::floor(fit * GetSkinZoomPercent() + 1e-6);
+    return std::floor(fit * built * skinPerBuilt * 100.0 + 1e-6);
 }
 
 // A skin may write anything into its zoom value: outside the value's range, or

@@ -328,6 +328,16 @@ TEST_F(PluginSkinGUI, AZoomIsLimitedToTheLargestAtWhichTheWindowFitsTheWorkArea)
         Pump();
         EXPECT_EQ(gui->GetWindowSize(), (Core::C2DSize{int(2 * c.zoom), int(c.zoom)})) << c.asked;
     }
+    // A second zoom before the first one's rebuild is measured from the skin as built.
+    WinUi::Testing::SetWorkArea(WinUi::RECT{0, 0, 0, 0});
+    gui->SetSkinZoomPercent(100.0);
+    Pump();
+    WinUi::Testing::SetWorkArea(WinUi::RECT{0, 0, 560, 500});
+    gui->SetSkinZoomPercent(150.0);
+    gui->SetSkinZoomPercent(200.0);
+    EXPECT_DOUBLE_EQ(gui->GetSkinZoomPercent(), 180.0);
+    Pump();
+    EXPECT_EQ(gui->GetWindowSize(), (Core::C2DSize{360, 180}));
     WinUi::Testing::SetWorkArea(WinUi::RECT{0, 0, 0, 0});
 }
 
