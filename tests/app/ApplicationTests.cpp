@@ -411,7 +411,8 @@ TEST_F(ApplicationTest, APresetArgumentThatDoesNotLoadSaysSoOnceInTheWindowAndTh
     const SCase cases[] = {
         {garbage, invalid(garbage), "unreadable or no preset"},
         {truncated, invalid(truncated), "unreadable or no preset"},
-        {missing, "Could not load preset file \"" + missing.string() + "\": the file was not found.", "not found"},
+        {missing, "Could not load preset file \"" + missing.string() + "\": the file was not found.",
+         "not found"},
     };
     for (const auto& [path, message, reason] : cases)
     {

@@ -7,17 +7,18 @@
 
 #include "core/threads/EventProvider.h"
 #include "datamodel/capture/gestures/Capture.h"
+#include "platform/winui/api/winui.h"
 #include "plugin/interfaces/PluginGUI.h"
 #include "plugin/interfaces/PluginGUIConnections.h"
 #include "plugin/interfaces/PresetsManager.h"
-#include "platform/winui/api/winui.h"
 
 #include <string>
 
 namespace Orvel::Tests
 {
 
-class CTestPluginGUI : public virtual Audio::Plugin::IPluginGUI, public virtual Audio::Plugin::IPluginGUIPresetLoader
+class CTestPluginGUI : public virtual Audio::Plugin::IPluginGUI,
+                       public virtual Audio::Plugin::IPluginGUIPresetLoader
 {
 public:
     static constexpr int kWidth = 320;

@@ -36,8 +36,9 @@ constexpr SPoint kBackground{40, 300};
 constexpr SPoint kZoomValue{605, 308};
 
 // 200 % typed into the zoom's value box, over the text it shows.
-inline const std::vector<KeySym> kTypedZoom200{XK_End,       XK_BackSpace, XK_BackSpace, XK_BackSpace, XK_BackSpace,
-                                               XK_BackSpace, XK_2,         XK_0,         XK_0,         XK_Return};
+inline const std::vector<KeySym> kTypedZoom200{XK_End,       XK_BackSpace, XK_BackSpace, XK_BackSpace,
+                                               XK_BackSpace, XK_BackSpace, XK_2,         XK_0,
+                                               XK_0,         XK_Return};
 
 // A pop-up menu's entries are 20 pixels high below a 3-pixel edge.
 constexpr int kMenuEdge = 3;
@@ -114,8 +115,8 @@ protected:
     {
         int x = 0, y = 0;
         ::Window child = 0;
-        XTranslateCoordinates(m_display, m_editor, DefaultRootWindow(m_display), point.x, point.y + m_top, &x, &y,
-                              &child);
+        XTranslateCoordinates(m_display, m_editor, DefaultRootWindow(m_display), point.x, point.y + m_top, &x,
+                              &y, &child);
         XTestFakeMotionEvent(m_display, -1, x, y, CurrentTime);
         XSync(m_display, False);
     }
@@ -124,7 +125,8 @@ protected:
     {
         int x = 0, y = 0;
         ::Window child = 0;
-        XTranslateCoordinates(m_display, window, DefaultRootWindow(m_display), point.x, point.y, &x, &y, &child);
+        XTranslateCoordinates(m_display, window, DefaultRootWindow(m_display), point.x, point.y, &x, &y,
+                              &child);
         XTestFakeMotionEvent(m_display, -1, x, y, CurrentTime);
         Click(1);
     }

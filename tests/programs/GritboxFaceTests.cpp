@@ -379,7 +379,8 @@ TEST_F(X11GritboxFace, AKnobSweepsItsRangeOverAHandsDragAndTheZoomedWindowStaysO
     XTranslateCoordinates(m_display, m_editor, DefaultRootWindow(m_display), 0, 0, &x, &y, &child);
     const int screenWidth = DisplayWidth(m_display, DefaultScreen(m_display));
     ASSERT_GT(x + 2 * before.width, screenWidth) << "the window already has room for its zoom";
-    ASSERT_TRUE(TypeIntoBoxAt(kZoomValue, "Zoom", kTypedZoom200)) << "the double click opened no edit box\n" << Log();
+    ASSERT_TRUE(TypeIntoBoxAt(kZoomValue, "Zoom", kTypedZoom200)) << "the double click opened no edit box\n"
+                                                                  << Log();
     XWindowAttributes after{};
     WaitFor(
         [&]

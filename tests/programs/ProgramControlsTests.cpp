@@ -54,8 +54,8 @@ protected:
             const int quiet = open("/dev/null", O_WRONLY);
             dup2(quiet, 1);
             dup2(quiet, 2);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
+                   "tcp", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(pipeFds[1]);
@@ -71,8 +71,9 @@ protected:
         m_display = XOpenDisplay(nullptr);
         ASSERT_NE(m_display, nullptr);
         const long area[] = {kDock, 0, kWidth - kDock, kHeight};
-        XChangeProperty(m_display, DefaultRootWindow(m_display), XInternAtom(m_display, "_NET_WORKAREA", False),
-                        XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(area), 4);
+        XChangeProperty(m_display, DefaultRootWindow(m_display),
+                        XInternAtom(m_display, "_NET_WORKAREA", False), XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(area), 4);
         XSync(m_display, False);
     }
 
@@ -126,8 +127,8 @@ std::string ClipboardText(Display* display)
         int format = 0;
         unsigned long count = 0, after = 0;
         unsigned char* data = nullptr;
-        if (XGetWindowProperty(display, window, property, 0, 1 << 16, False, utf8, &type, &format, &count, &after,
-                               &data) == Success &&
+        if (XGetWindowProperty(display, window, property, 0, 1 << 16, False, utf8, &type, &format, &count,
+                               &after, &data) == Success &&
             data != nullptr && format == 8)
             text.assign(reinterpret_cast<const char*>(data), count);
         if (data != nullptr)
@@ -171,30 +172,31 @@ TEST_F(X11GritboxControls, APresetArgumentStartsUnmarkedAndAKnobTakesTheWheelRig
     const ::Window question = WaitForWindow("Configure Audio Interface?");
     ASSERT_NE(question, 0u) << Log();
     RequestClose(question);
+    const auto bassFrame = [&] { return KnobFrame(Shot("Gritbox-controls.png"), knob, kBassKnob); };
     int bass = -1;
-    WaitFor([&] { return (bass = KnobFrame(Shot("Gritbox-controls.png"), knob, kBassKnob)) == 0 || !Running(); },
-            kWindowWait);
+    WaitFor([&] { return (bass = bassFrame()) == 0 || !Running(); }, kWindowWait);
     ASSERT_EQ(bass, 0) << "the preset argument did not load\n" << Log();
 
     CToneProbe probe;
     ASSERT_TRUE(probe.IsOpen());
     ASSERT_TRUE(WaitFor([&] { return probe.ConnectTo("Gritbox") || !Running(); }, kWindowWait)) << Log();
     ASSERT_FALSE(SteadyMeters().empty()) << Log();
-    EXPECT_EQ(MarkPixels(Shot("Gritbox-controls.png")), 0) << "a preset from the command line shows as changed";
+    EXPECT_EQ(MarkPixels(Shot("Gritbox-controls.png")), 0)
+        << "a preset from the command line shows as changed";
 
     // 10 dB typed: three quarters of the travel from -20 dB.
     ASSERT_TRUE(TypeIntoBoxAt(kBassKnob, "Bass", {XK_1, XK_0, XK_Return})) << "no box for Bass\n" << Log();
-    ASSERT_TRUE(WaitFor([&] { return FindWindowByTitle(m_display, "Bass") == 0 || !Running(); }, kWindowWait));
-    WaitFor([&] { return (bass = KnobFrame(Shot("Gritbox-controls.png"), knob, kBassKnob)) > 40 || !Running(); },
-            kWindowWait);
+    ASSERT_TRUE(
+        WaitFor([&] { return FindWindowByTitle(m_display, "Bass") == 0 || !Running(); }, kWindowWait));
+    WaitFor([&] { return (bass = bassFrame()) > 40 || !Running(); }, kWindowWait);
     ASSERT_NEAR(bass, 47, 1) << "the typed value did not take";
     const int typed = bass;
     for (int notch = 0; notch < 4; ++notch)
         Click(4);
-    WaitFor([&] { return (bass = KnobFrame(Shot("Gritbox-controls.png"), knob, kBassKnob)) >= typed + 4 || !Running(); },
-            kWindowWait);
+    WaitFor([&] { return (bass = bassFrame()) >= typed + 4 || !Running(); }, kWindowWait);
     EXPECT_EQ(bass, typed + 4) << "four notches up, one frame each, right after the typed value";
-    EXPECT_TRUE(WaitFor([&] { return MarkPixels(Shot("Gritbox-controls.png")) > 0 || !Running(); }, kWindowWait))
+    EXPECT_TRUE(
+        WaitFor([&] { return MarkPixels(Shot("Gritbox-controls.png")) > 0 || !Running(); }, kWindowWait))
         << "the edits do not show the mark";
 
     ASSERT_TRUE(Running()) << Log();
@@ -214,7 +216,8 @@ TEST_F(X11GritboxControls, APresetArgumentThatNamesNoFileIsSaidNotFoundWithItsPa
     RequestClose(question);
     const ::Window box = WaitForWindow("Load Preset Error");
     ASSERT_NE(box, 0u) << "the missing preset was not said in a window\n" << Log();
-    const std::string said = "Could not load preset file \"" + missing.string() + "\": the file was not found.";
+    const std::string said =
+        "Could not load preset file \"" + missing.string() + "\": the file was not found.";
     std::string copied;
     WaitFor(
         [&]
@@ -255,10 +258,13 @@ TEST_F(X11GritboxOnASmallScreen, A200PercentZoomIsLimitedToWhatFitsTheWorkArea)
     RequestClose(question);
     ASSERT_TRUE(WaitFor([&] { return FindWindowByTitle(m_display, "Configure Audio Interface?") == 0; },
                         kWindowWait));
-    const SStrip knob = SStrip::Load(std::filesystem::path(ORVEL_PROGRAMS_DIR) / "Gritbox data" / "Skins" / "knob.png", 64);
-    ASSERT_TRUE(WaitFor([&] { return KnobFrame(Shot("Gritbox-small-screen.png"), knob, kBassKnob) == 32 || !Running(); },
-                        kWindowWait))
-        << "the face is not drawn\n" << Log();
+    const SStrip knob =
+        SStrip::Load(std::filesystem::path(ORVEL_PROGRAMS_DIR) / "Gritbox data" / "Skins" / "knob.png", 64);
+    ASSERT_TRUE(WaitFor(
+        [&] { return KnobFrame(Shot("Gritbox-small-screen.png"), knob, kBassKnob) == 32 || !Running(); },
+        kWindowWait))
+        << "the face is not drawn\n"
+        << Log();
     XWindowAttributes before{};
     ASSERT_NE(XGetWindowAttributes(m_display, m_editor, &before), 0);
 
@@ -278,14 +284,17 @@ TEST_F(X11GritboxOnASmallScreen, A200PercentZoomIsLimitedToWhatFitsTheWorkArea)
     // The zoomed face, kept in the build folder to be looked at (its zoom value shows the
     // zoom taken), once drawn: the accent bar below the top strip (rows 72 to 76 of 340)
     // reaches nine tenths of its width.
-    const std::filesystem::path zoomed = std::filesystem::path(ORVEL_TEST_OUTPUT_DIR) / "Gritbox-small-screen-zoomed.png";
+    const std::filesystem::path zoomed =
+        std::filesystem::path(ORVEL_TEST_OUTPUT_DIR) / "Gritbox-small-screen-zoomed.png";
     const auto drawn = [&]
     {
         const SScreenshot shot = TakeScreenshot(m_display, m_editor, zoomed);
         const int face = kFaceHeight * after.width / 960;
-        return Difference(shot.At(shot.width * 9 / 10, shot.height - face + face * 74 / kFaceHeight), kAccent) < 48;
+        return Difference(shot.At(shot.width * 9 / 10, shot.height - face + face * 74 / kFaceHeight),
+                          kAccent) < 48;
     };
-    EXPECT_TRUE(WaitFor([&] { return drawn() || !Running(); }, kWindowWait)) << "the zoomed face is not drawn";
+    EXPECT_TRUE(WaitFor([&] { return drawn() || !Running(); }, kWindowWait))
+        << "the zoomed face is not drawn";
     EXPECT_GT(after.width, 3 * before.width / 2) << "the zoom did not grow the window past 150 %";
     EXPECT_GE(x, kDock) << "the window lies under the dock";
     EXPECT_LE(x + after.width, kWidth) << "the window's right side is off the screen";

@@ -7,8 +7,8 @@
 
 #include "platform/winui/exchange/clipboard_internal.h"
 #include "platform/winui/queue/backend.h"
-#include "platform/winui/windows/internal.h"
 #include "platform/winui/queue/testing.h"
+#include "platform/winui/windows/internal.h"
 
 #include "platform/wingdi/CairoDC.h"
 

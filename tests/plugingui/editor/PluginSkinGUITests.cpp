@@ -324,7 +324,8 @@ TEST_F(PluginSkinGUI, AZoomIsLimitedToTheLargestAtWhichTheWindowFitsTheWorkArea)
         ASSERT_EQ(gui->GetWindowSize(), (Core::C2DSize{200, 100}));
         WinUi::Testing::SetWorkArea(c.work);
         gui->SetSkinZoomPercent(c.asked);
-        EXPECT_DOUBLE_EQ(gui->GetSkinZoomPercent(), c.zoom) << c.asked << " in " << c.work.right << " x " << c.work.bottom;
+        EXPECT_DOUBLE_EQ(gui->GetSkinZoomPercent(), c.zoom)
+            << c.asked << " in " << c.work.right << " x " << c.work.bottom;
         Pump();
         EXPECT_EQ(gui->GetWindowSize(), (Core::C2DSize{int(2 * c.zoom), int(c.zoom)})) << c.asked;
     }

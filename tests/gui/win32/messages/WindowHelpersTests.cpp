@@ -172,7 +172,7 @@ TEST_F(WindowHelpersTest, TheRoomOnTheWorkAreaLeavesOutWhatTheTopLevelHoldsAroun
         C2DSize room;
     };
     const Case cases[] = {
-        {{0, 0, 1600, 870}, top, {1600, 870}},     // a panel at the bottom
+        {{0, 0, 1600, 870}, top, {1600, 870}}, // a panel at the bottom
         {{0, 0, 1600, 870}, child, {1300, 630}},
         {{100, 0, 1600, 900}, child, {1200, 660}}, // a panel at the left
         {{0, 0, 250, 200}, child, {0, 0}},         // smaller than what lies around it

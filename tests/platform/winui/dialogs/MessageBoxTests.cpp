@@ -203,7 +203,8 @@ TEST_F(MessageBoxTest, CtrlCCopiesTheCaptionTheMessageAndTheButtons)
         T::KeyDown(VK_ESCAPE);
         return untouched;
     });
-    EXPECT_EQ(MessageBoxA(nullptr, "The file \"/a/b.preset\" was not found.", "Load Error", MB_OKCANCEL), IDCANCEL);
+    EXPECT_EQ(MessageBoxA(nullptr, "The file \"/a/b.preset\" was not found.", "Load Error", MB_OKCANCEL),
+              IDCANCEL);
     EXPECT_TRUE(driver.get()) << "C alone changed the clipboard";
     std::string copied;
     ASSERT_TRUE(ReadClipboardText(nullptr, &copied));
