@@ -27,6 +27,21 @@ namespace Orvel::App
 using Audio::Plugin::CAudioPluginFromCore;
 using Audio::Plugin::CAudioPluginInternals;
 
+namespace
+{
+
+// What the error box says of a preset argument that did not load: a path that names no
+// file is shown whole, so that a mistyped folder shows too.
+std::string PresetArgumentErrorText(const char* path, bool found)
+{
+    if (!found)
+        return "Could not load preset file \"" + std::string(path) + "\": the file was not found.";
+    return "Could not load preset file \"" + std::filesystem::path(path).filename().string() +
+           "\". Invalid preset file.";
+}
+
+} // namespace
+
 void CHistoryActions::Undo()
 {
     m_history.Undo();
@@ -268,18 +283,29 @@ bool CPluginApplication::LoadDocument(const char* path)
     Audio::Plugin::IPresetsManager* presets = m_plugin->GetPresetsManager();
     if (presets == nullptr)
         return false;
-    if (presets->LoadPreset(path, "Init"))
+    if (LoadPresetArgument(*presets, path))
         return true;
     // The state stays as it was; the user learns why the preset did not come.
-    std::fprintf(stderr, "%s: could not load the preset file \"%s\" (missing, unreadable or no preset)\n",
-                 GetApplicationName(), path);
+    std::error_code error;
+    const bool found = std::filesystem::exists(path, error);
+    std::fprintf(stderr, "%s: could not load the preset file \"%s\" (%s)\n", GetApplicationName(), path,
+                 found ? "unreadable or no preset" : "not found");
     if (m_editorShown)
     {
-        const std::string text = "Could not load preset file \"" + std::filesystem::path(path).filename().string() +
-                                 "\". Invalid preset file.";
+        const std::string text = PresetArgumentErrorText(path, found);
         m_errorDisplay->ShowErrorMessage("Load Preset Error", text.c_str());
     }
     return false;
+}
+
+// The editor loads it as its presets menu and "Load..." do, so that the preset starts
+// unchanged; the manager alone changes the state under the editor, which then takes
+// the load for an edit of the user's and marks the preset.
+bool CPluginApplication::LoadPresetArgument(Audio::Plugin::IPresetsManager& presets, const char* path)
+{
+    if (auto* editor = dynamic_cast<Audio::Plugin::IPluginGUIPresetLoader*>(m_plugin->GetModel().GetGUI()))
+        return editor->LoadPresetFromFile(path, "Init");
+    return presets.LoadPreset(path, "Init");
 }
 
 } // namespace Orvel::App

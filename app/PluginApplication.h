@@ -24,6 +24,7 @@ namespace Orvel::Audio::Plugin
 {
 class CAudioPluginFromCore;
 class IPluginGUI;
+class IPresetsManager;
 } // namespace Orvel::Audio::Plugin
 
 namespace Orvel::Serialization
@@ -75,9 +76,11 @@ public:
     void Reserved() override {}
     void OpenDocument(const char* path) override { LoadDocument(path); }
     // A path ending in ".preset" (case-sensitive) is loaded as a preset in the context
-    // "Init"; the answer is the load's. Other paths are ignored (false). A preset that
-    // does not load leaves the state as it was and says so in one error box over the
-    // editor and one line on standard error.
+    // "Init", through the editor as its own commands load presets; the answer is the
+    // load's. Other paths are ignored (false). A preset that does not load leaves the
+    // state as it was and says so in one error box over the editor (a path that names
+    // no file is not found, a file that is there is no preset) and one line on
+    // standard error.
     bool LoadDocument(const char* path);
     // The product's name.
     const char* GetApplicationName() const;
@@ -95,6 +98,7 @@ public:
     bool HadSplash() const { return m_hadSplash; }
 
 private:
+    bool LoadPresetArgument(Audio::Plugin::IPresetsManager& presets, const char* path);
     void ShowEditor();
     void AskFirstRunQuestion();
     // The engine lost its running device: a warning over the preferences when they

@@ -63,4 +63,16 @@ public:
     ~IPluginGUI() override = default;
 };
 
+// The face of an editor that marks its preset as changed after the user's edits: a
+// preset its host loads (a program's preset argument) goes through the editor's own
+// load, as its presets menu and "Load..." do, so that the load counts as no change.
+class IPluginGUIPresetLoader
+{
+public:
+    // Loads the file in `context` (null lets the presets manager choose) and clears
+    // the mark; false when it is no preset: the state and the mark stay as they were.
+    virtual bool LoadPresetFromFile(const char* path, const char* context) = 0;
+    virtual ~IPluginGUIPresetLoader() = default;
+};
+
 } // namespace Orvel::Audio::Plugin

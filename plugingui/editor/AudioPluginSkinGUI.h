@@ -89,7 +89,9 @@ private:
     AppEngine::CModelState* const m_state;
 };
 
-class CAudioPluginSkinGUI : public virtual ICustomPluginGUI, public virtual System::IThreadInvoker
+class CAudioPluginSkinGUI : public virtual ICustomPluginGUI,
+                            public virtual IPluginGUIPresetLoader,
+                            public virtual System::IThreadInvoker
 {
 public:
     // A state read on another thread, carried to the GUI thread.
@@ -226,7 +228,7 @@ public:
     // Presets ------------------------------------------------------------------------------------
     // Loads a preset file inside the preset load frame (`context` null lets the
     // presets manager choose). False without a presets manager or when the load failed.
-    bool LoadPresetFromFile(const char* path, const char* context);
+    bool LoadPresetFromFile(const char* path, const char* context) override;
     // Takes the current preset's name and paths from the presets manager.
     void RefreshCurrentPresetInfo();
     // Queues an undo step to the window's thread (nothing without a window or history).
@@ -350,8 +352,11 @@ public:
     DataModel::Objects::CAction* GetTriggerSetupAction(int index) { return m_triggerSetupActions[index].get(); }
 
     // Setters of the skin's values and of the plug-in host's editor.
-    // Percent, held to the value's range (70 to 200).
+    // Percent, held to the value's range (70 to 200) and, with a window, to the
+    // largest zoom at which the window fits its monitor's work area (70 at least).
     void SetSkinZoomPercent(double percent);
+    // That largest zoom, in whole percents (200 without a window).
+    double GetFittingSkinZoomPercent() const;
     void SetFollowHostZoomValue(bool on);
     void SetSkinFilePath(const char* path);
     void SetPresetSkinFile(const char* path);

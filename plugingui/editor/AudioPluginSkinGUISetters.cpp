@@ -3,6 +3,8 @@
 
 #include "plugingui/editor/AudioPluginSkinGUI.h"
 
+#include "gui/win32/messages/WindowHelpers.h"
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -20,14 +22,36 @@ constexpr double kMaxSkinZoomPercent = 200.0;
 
 } // namespace
 
+// The skin's window grows with the zoom from its size at the zoom it was built at (a
+// zoom set since may wait for its rebuild); what the top-level holds around it keeps
+// its size. No window or no skin: no limit.
+double CAudioPluginSkinGUI::GetFittingSkinZoomPercent() const
+{
+    WinUi::HWND window = m_skinWidget->GetNativeHandle();
+    const Core::C2DSize size = GetWindowSize();
+    const double built = m_skinWidget->GetLoadedZoom();
+    if (window == nullptr || size.width <= 0 || size.height <= 0 || built <= 0.0)
+        return kMaxSkinZoomPercent;
+    const Core::C2DSize room = GUI::GetWorkAreaRoom(window);
+    const double fit = std::min(double(room.width) / size.width, double(room.height) / size.height);
+    // The skin is built at the skin zoom times the host's, when that is followed.
+    const double skinPerBuilt = GetSkinZoom() / EffectiveZoomFactor();
+    // Whole percents, never above the fit (the margin keeps an exact fit from rounding down a step).
+    return std::floor(fit * built * skinPerBuilt * 100.0 + 1e-6);
+}
+
 // A skin may write anything into its zoom value: outside the value's range, or
 // not a number, the skin would be built at a zero or NaN zoom, so the value is
-// held to the range (NaN is taken as no change).
+// held to the range (NaN is taken as no change). A zoom whose window would not fit
+// the work area is limited to the largest that does: placed anywhere, a larger
+// window leaves part of the face (the meters, the preset bar's buttons) where the
+// pointer cannot reach it.
 void CAudioPluginSkinGUI::SetSkinZoomPercent(double percent)
 {
     if (std::isnan(percent))
         return;
-    const double zoom = std::clamp(percent, kMinSkinZoomPercent, kMaxSkinZoomPercent) * 0.01;
+    const double largest = std::clamp(GetFittingSkinZoomPercent(), kMinSkinZoomPercent, kMaxSkinZoomPercent);
+    const double zoom = std::clamp(percent, kMinSkinZoomPercent, largest) * 0.01;
     {
         Core::CLockGuard guard(m_lock);
         if (zoom == m_skinZoom)

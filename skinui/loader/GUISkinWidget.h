@@ -149,6 +149,8 @@ public:
     // skips pass 1) and the referenced identifiers are answered; null on failure.
     const ISkinModelExposure* PreParseSkinFile(const char* path);
     bool IsSkinLoaded(const char* path, double zoom) const;
+    // The zoom the loaded skin was built at; 0 with none.
+    double GetLoadedZoom() const { return m_loadedZoom; }
     // Stops and shuts the skin down; harmless when nothing is loaded.
     void UnloadSkin();
     bool SaveModelState(CModelState& state, const Core::IConstNamedAttributes* attributes);

@@ -352,19 +352,32 @@ TEST_F(ApplicationTest, PresetArgumentsLoadInOrderOnlyWithTheExactExtension)
         {{upper}, false, 0.0},
         {{"--Quillet", "Missing"}, false, 0.0},
     };
+    ASSERT_NE(s_gui, nullptr);
     for (const SCase& c : cases)
     {
         bypass.SetValue(0.0);
         bool loaded = true;
+        const int editorLoads = s_gui->presetLoads;
+        int presetArguments = 0;
         for (const std::string& document : c.documents)
+        {
             loaded = app->LoadDocument(document.c_str()) && loaded;
+            presetArguments += document.ends_with(".preset") ? 1 : 0;
+        }
         EXPECT_EQ(loaded, c.loaded) << c.documents.front();
         EXPECT_EQ(bypass.GetValue(), c.bypass) << c.documents.front();
+        // Through the editor's own load, as its menus load presets: the load is no edit.
+        EXPECT_EQ(s_gui->presetLoads - editorLoads, presetArguments) << c.documents.front();
+        if (presetArguments > 0)
+        {
+            EXPECT_EQ(s_gui->lastPresetContext, "Init");
+        }
     }
 }
 
 // A preset argument that cannot be loaded (garbage, cut short, missing) leaves the state
-// as it was and says so once: one error box over the editor, one line of the log.
+// as it was and says so once: one error box over the editor, which tells a file that is
+// no preset from a path that names no file, and one line of the log.
 TEST_F(ApplicationTest, APresetArgumentThatDoesNotLoadSaysSoOnceInTheWindowAndTheLog)
 {
     Start();
@@ -387,7 +400,21 @@ TEST_F(ApplicationTest, APresetArgumentThatDoesNotLoadSaysSoOnceInTheWindowAndTh
     std::ofstream(truncated) << text.substr(0, text.size() / 2);
     const std::filesystem::path missing = folder / "missing.preset";
 
-    for (const std::filesystem::path& path : {garbage, truncated, missing})
+    const auto invalid = [](const std::filesystem::path& path)
+    { return "Could not load preset file \"" + path.filename().string() + "\". Invalid preset file."; };
+    struct SCase
+    {
+        std::filesystem::path path;
+        std::string message; // the box's
+        std::string reason;  // the log's
+    };
+    const SCase cases[] = {
+        {garbage, invalid(garbage), "unreadable or no preset"},
+        {truncated, invalid(truncated), "unreadable or no preset"},
+        {missing, "Could not load preset file \"" + missing.string() + "\": the file was not found.",
+         "not found"},
+    };
+    for (const auto& [path, message, reason] : cases)
     {
         SCOPED_TRACE(path.filename().string());
         bypass.SetValue(0.0);
@@ -396,12 +423,11 @@ TEST_F(ApplicationTest, APresetArgumentThatDoesNotLoadSaysSoOnceInTheWindowAndTh
         Pump();
         const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_EQ(bypass.GetValue(), 0.0) << "the state stays";
-        const std::string box = "Load Preset Error: Could not load preset file \"" + path.filename().string() +
-                                "\". Invalid preset file.";
+        const std::string box = "Load Preset Error: " + message;
         const std::size_t first = said.find(box);
         EXPECT_NE(first, std::string::npos) << said;
         EXPECT_EQ(said.find(box, first + 1), std::string::npos) << "said once\n" << said;
-        const std::string line = "could not load the preset file \"" + path.string() + "\"";
+        const std::string line = "could not load the preset file \"" + path.string() + "\" (" + reason + ")";
         EXPECT_NE(said.find(line), std::string::npos) << said;
     }
     testing::internal::CaptureStderr();

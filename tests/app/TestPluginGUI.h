@@ -2,17 +2,23 @@
 
 // A plug-in editor of the tests' own: a real native child window of the editor
 // window's, 320 x 200, that paints colour bands, so that the window shows something
-// that is not one colour. It counts its opens and closes; Resize changes its size.
+// that is not one colour. It counts its opens and closes; Resize changes its size. The
+// presets it is asked to load go to the plug-in's presets manager, counted.
 
 #include "core/threads/EventProvider.h"
 #include "datamodel/capture/gestures/Capture.h"
-#include "plugin/interfaces/PluginGUI.h"
 #include "platform/winui/api/winui.h"
+#include "plugin/interfaces/PluginGUI.h"
+#include "plugin/interfaces/PluginGUIConnections.h"
+#include "plugin/interfaces/PresetsManager.h"
+
+#include <string>
 
 namespace Orvel::Tests
 {
 
-class CTestPluginGUI : public virtual Audio::Plugin::IPluginGUI
+class CTestPluginGUI : public virtual Audio::Plugin::IPluginGUI,
+                       public virtual Audio::Plugin::IPluginGUIPresetLoader
 {
 public:
     static constexpr int kWidth = 320;
@@ -25,6 +31,13 @@ public:
     void SetConnections(const Audio::Plugin::IPluginGUIConnections* connections) override
     {
         connected = connections != nullptr;
+        m_presets = connections != nullptr ? connections->GetPresetsManager() : nullptr;
+    }
+    bool LoadPresetFromFile(const char* path, const char* context) override
+    {
+        ++presetLoads;
+        lastPresetContext = context != nullptr ? context : "";
+        return m_presets != nullptr && m_presets->LoadPreset(path, context);
     }
     bool Open(WinUi::HWND parent, void*) override
     {
@@ -81,6 +94,8 @@ public:
     int opens = 0;
     int closes = 0;
     bool connected = false;
+    int presetLoads = 0;
+    std::string lastPresetContext;
 
 private:
     static WinUi::LRESULT Procedure(WinUi::HWND window, WinUi::UINT message, WinUi::WPARAM wParam,
@@ -109,6 +124,7 @@ private:
     Core::CEventProvider m_undo;
     DataModel::CCapture m_editCapture;
     Core::CEventProvider m_skinModel;
+    Audio::Plugin::IPresetsManager* m_presets = nullptr;
 };
 
 } // namespace Orvel::Tests

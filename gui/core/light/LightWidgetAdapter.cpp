@@ -258,7 +258,14 @@ void CLightWidgetAdapter::CInputManager::ApplyAutoFocus(const Core::C2DPoint& po
 
 void CLightWidgetAdapter::CInputManager::UpdateAutoFocus()
 {
-    if (!m_host->IsMouseOver() || m_host->HasMouseCapture() || m_host->GetNativeHandle() == nullptr)
+    if (!m_host->IsMouseOver())
+        return;
+    ApplyAutoFocusAtPointer();
+}
+
+void CLightWidgetAdapter::CInputManager::ApplyAutoFocusAtPointer()
+{
+    if (m_host->HasMouseCapture() || m_host->GetNativeHandle() == nullptr)
         return;
     Core::C2DPoint point = GetCursorPosUnaware();
     ScreenToClientLogical(m_host->GetNativeHandle(), point);
@@ -544,8 +551,13 @@ bool CLightWidgetAdapter::CMouseTarget::OnMouseDrag(const IMouseEvent& event)
     return handled;
 }
 
+// The wheel goes to the focus, which follows the pointer onto the widgets that take it on
+// entering. A window that had lost its focus while the pointer stayed still (to a box
+// that opened under the pointer and closed again) has none: the widget under the pointer
+// takes it first, as on entering.
 void CLightWidgetAdapter::CMouseTarget::OnMouseWheel(const IMouseWheelEvent& event)
 {
+    m_inputManager->ApplyAutoFocusAtPointer();
     if (ILightWidget* focus = m_inputManager->GetFocus())
         focus->GetMouseTarget()->OnMouseWheel(event);
 }

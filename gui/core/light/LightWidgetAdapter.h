@@ -95,6 +95,8 @@ public:
 
     // Auto focus at a point of the host's client area.
     void ApplyAutoFocus(const Core::C2DPoint& point);
+    // Auto focus where the pointer is, unless the host holds the mouse capture.
+    void ApplyAutoFocusAtPointer();
     // For inspection.
     int GetDragSourceUsers() const { return m_dragSourceUsers; }
     int GetDropTypeUsers() const { return m_dropTypeUsers; }

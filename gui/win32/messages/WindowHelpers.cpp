@@ -550,6 +550,22 @@ bool KeepWindowOnWorkArea(HWND window)
     return true;
 }
 
+Core::C2DSize GetWorkAreaRoom(HWND window)
+{
+    const HWND top = GetTopLevelWindowHandle(window);
+    RECT outer{}, inner{};
+    if (top == nullptr || !GetWindowRect(top, &outer) || !GetWindowRect(window, &inner))
+        return {};
+    MONITORINFO info{};
+    if (!GetMonitorInfoW(MonitorFromRect(&outer, MONITOR_DEFAULTTONEAREST), &info))
+        return {};
+    const RECT& work = info.rcWork;
+    const int aroundWidth = (outer.right - outer.left) - (inner.right - inner.left);
+    const int aroundHeight = (outer.bottom - outer.top) - (inner.bottom - inner.top);
+    return {std::max(0, int(work.right - work.left) - aroundWidth),
+            std::max(0, int(work.bottom - work.top) - aroundHeight)};
+}
+
 bool Win32WindowHitTest(HWND window, const Core::C2DPoint& clientPoint)
 {
     POINT p{clientPoint.x, clientPoint.y};

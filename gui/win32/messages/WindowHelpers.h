@@ -128,6 +128,10 @@ Core::C2DPoint FitPositionToWorkArea(const Core::C2DRectangle& rectangle);
 // Moves a top-level window onto its monitor's work area when part of it lies outside;
 // true when it moved.
 bool KeepWindowOnWorkArea(WinUi::HWND window);
+// The size `window` (a top-level or a child of one) may grow to while its top-level
+// stays wholly on its monitor's work area, the rest of the top-level (frame, menu bar,
+// other children) keeping its size; empty for no window.
+Core::C2DSize GetWorkAreaRoom(WinUi::HWND window);
 // True unless the window answers HTTRANSPARENT at that client point.
 bool Win32WindowHitTest(WinUi::HWND window, const Core::C2DPoint& clientPoint);
 void SetLogicalChildPosition(WinUi::HWND window, const Core::C2DPoint& position);

@@ -1,11 +1,14 @@
 // Message boxes: the standard box and the box with up to four buttons of its own and
-// a time-out, drawn with cairo and run in a modal loop that disables the owner.
+// a time-out, drawn with cairo and run in a modal loop that disables the owner. Ctrl+C
+// copies the box as text (caption, message, buttons, between dashed lines), as on
+// Windows, so that a message can be pasted whole into a report.
 // Headless runs (no one drives the input) answer the default button at once and
 // write the box to stderr, so that nothing waits for a person.
 
+#include "platform/winui/exchange/clipboard_internal.h"
 #include "platform/winui/queue/backend.h"
-#include "platform/winui/windows/internal.h"
 #include "platform/winui/queue/testing.h"
+#include "platform/winui/windows/internal.h"
 
 #include "platform/wingdi/CairoDC.h"
 
@@ -44,6 +47,7 @@ struct BoxButton
 
 struct BoxState
 {
+    std::string caption;
     std::string text;
     std::string shown; // the text as laid out, long lines wrapped
     std::vector<BoxButton> buttons;
@@ -252,6 +256,17 @@ void Paint(HWND window, BoxState& state)
     EndPaint(window, &paint);
 }
 
+// The box as text, in the form Windows copies it: dashed lines around the caption, the
+// message and the buttons' captions.
+std::string BoxAsText(const BoxState& state)
+{
+    const std::string rule = "---------------------------\n";
+    std::string buttons;
+    for (const BoxButton& button : state.buttons)
+        buttons += button.caption + "   ";
+    return rule + state.caption + "\n" + rule + state.text + "\n" + rule + buttons + "\n" + rule;
+}
+
 LRESULT BoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_NCCREATE)
@@ -277,6 +292,10 @@ LRESULT BoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         case VK_ESCAPE:
             if (state->escapeAnswer != 0)
                 Finish(*state, state->escapeAnswer);
+            return 0;
+        case 'C':
+            if (GetKeyState(VK_CONTROL) < 0)
+                PutClipboardText(window, BoxAsText(*state));
             return 0;
         case VK_TAB:
         case VK_RIGHT:
@@ -356,6 +375,7 @@ int RunBox(HWND owner, const std::string& caption, BoxState& state, int defaultI
         std::fprintf(stderr, "%s: %s\n", caption.c_str(), state.text.c_str());
         return state.buttons.empty() ? IDOK : state.buttons[std::size_t(state.focused)].id;
     }
+    state.caption = caption;
     POINT size = Layout(state);
     // Centred on its owner when the owner is shown, else on the screen.
     RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};

@@ -297,6 +297,51 @@ TEST_F(PluginSkinGUI, SizeChangesOfALoadReachTheHostOnceAtItsEnd)
     gui->GetSizeChangedEvent().Disconnect(&sizeChanged);
 }
 
+// A zoom whose window would not fit the work area is limited to the largest that fits,
+// which the zoom value then shows; the 200 x 100 skin lies in a 400 x 300 window.
+TEST_F(PluginSkinGUI, AZoomIsLimitedToTheLargestAtWhichTheWindowFitsTheWorkArea)
+{
+    MakeGUI();
+    ASSERT_TRUE(gui->Open(NewHostWindow(), nullptr));
+    struct Case
+    {
+        WinUi::RECT work;
+        double asked;
+        double zoom; // percent
+    };
+    const Case cases[] = {
+        {{0, 0, 1600, 900}, 200.0, 200.0},
+        {{0, 0, 560, 500}, 200.0, 180.0}, // room for 360 x 300: the width limits
+        {{0, 0, 560, 500}, 150.0, 150.0},
+        {{0, 0, 1600, 321}, 200.0, 121.0}, // room for 1400 x 121: the height
+        {{0, 0, 300, 250}, 120.0, 70.0},   // no room at all: the smallest zoom
+    };
+    for (const Case& c : cases)
+    {
+        WinUi::Testing::SetWorkArea(WinUi::RECT{0, 0, 0, 0});
+        gui->SetSkinZoomPercent(100.0);
+        Pump();
+        ASSERT_EQ(gui->GetWindowSize(), (Core::C2DSize{200, 100}));
+        WinUi::Testing::SetWorkArea(c.work);
+        gui->SetSkinZoomPercent(c.asked);
+        EXPECT_DOUBLE_EQ(gui->GetSkinZoomPercent(), c.zoom)
+            << c.asked << " in " << c.work.right << " x " << c.work.bottom;
+        Pump();
+        EXPECT_EQ(gui->GetWindowSize(), (Core::C2DSize{int(2 * c.zoom), int(c.zoom)})) << c.asked;
+    }
+    // A second zoom before the first one's rebuild is measured from the skin as built.
+    WinUi::Testing::SetWorkArea(WinUi::RECT{0, 0, 0, 0});
+    gui->SetSkinZoomPercent(100.0);
+    Pump();
+    WinUi::Testing::SetWorkArea(WinUi::RECT{0, 0, 560, 500});
+    gui->SetSkinZoomPercent(150.0);
+    gui->SetSkinZoomPercent(200.0);
+    EXPECT_DOUBLE_EQ(gui->GetSkinZoomPercent(), 180.0);
+    Pump();
+    EXPECT_EQ(gui->GetWindowSize(), (Core::C2DSize{360, 180}));
+    WinUi::Testing::SetWorkArea(WinUi::RECT{0, 0, 0, 0});
+}
+
 TEST_F(PluginSkinGUI, CloseThenOpenRestoresTheStateSavedAtClose)
 {
     MakeGUI();

@@ -505,4 +505,49 @@ TEST_F(ImageParamKnobTest, ADoubleClickOpensOneDialogAndASecondReplacesIt)
     EXPECT_FALSE(param.IsCaptured());
 }
 
+// The box opens under the pointer and takes the focus; once it is closed, however, the
+// pointer has not moved off the knob, and the wheel turns it at once.
+TEST_F(ImageParamKnobTest, RightAfterItsBoxClosesTheWheelTurnsTheKnobUnderThePointer)
+{
+    struct Case
+    {
+        const char* typed;
+        int closeKey;
+        double value; // once the box is closed
+    };
+    const Case cases[] = {
+        {"0.5", VK_RETURN, 0.5},
+        {"0.5", VK_ESCAPE, 0.2},
+    };
+    for (const Case& c : cases)
+    {
+        param.SetValue(0.2);
+        MakeKnob(11);
+        knob->GetMouseControl().wheelEndDelay = 0;
+        MoveTo(10, 10);
+        Press();
+        Release();
+        clock.Advance(50);
+        Press();
+        Release();
+        auto* dialog = knob->GetMouseControl().GetFineEditDialog();
+        ASSERT_NE(dialog, nullptr) << c.typed;
+        ASSERT_TRUE(dialog->IsCreated()) << c.typed;
+        SendMessageA(dialog->GetEditBox().GetNativeHandle(), WM_SETTEXT, 0, LPARAM(""));
+        Testing::TypeText(c.typed);
+        Key(c.closeKey, true);
+        Key(c.closeKey, false);
+        ASSERT_FALSE(dialog->IsCreated()) << c.typed;
+        ASSERT_NEAR(param.GetValue(), c.value, 1e-9) << c.typed;
+
+        Wheel(1);
+        EXPECT_NEAR(param.GetValue(), c.value + 0.1, 1e-9) << c.typed << ": the wheel did not reach the knob";
+        EXPECT_TRUE(knob->HasFocus()) << c.typed;
+        Key(VK_UP, true);
+        Key(VK_UP, false);
+        EXPECT_NEAR(param.GetValue(), c.value + 0.2, 1e-9) << c.typed << ": the keys did not follow";
+        EXPECT_FALSE(param.IsCaptured()) << c.typed;
+    }
+}
+
 } // namespace

@@ -160,6 +160,33 @@ TEST_F(WindowHelpersTest, GrownWindowsAreKeptOnTheWorkArea)
     Testing::UseMemoryBackend();
 }
 
+// The room a window may grow to is the work area less what its top-level holds around it
+// (for the child: 300 x 240 of the 400 x 300 top-level).
+TEST_F(WindowHelpersTest, TheRoomOnTheWorkAreaLeavesOutWhatTheTopLevelHoldsAroundAWindow)
+{
+    Testing::UseMemoryBackend(1600, 900);
+    struct Case
+    {
+        RECT work;
+        HWND window;
+        C2DSize room;
+    };
+    const Case cases[] = {
+        {{0, 0, 1600, 870}, top, {1600, 870}}, // a panel at the bottom
+        {{0, 0, 1600, 870}, child, {1300, 630}},
+        {{100, 0, 1600, 900}, child, {1200, 660}}, // a panel at the left
+        {{0, 0, 250, 200}, child, {0, 0}},         // smaller than what lies around it
+    };
+    for (const Case& c : cases)
+    {
+        Testing::SetWorkArea(c.work);
+        EXPECT_EQ(GetWorkAreaRoom(c.window), c.room)
+            << c.work.left << "," << c.work.top << "-" << c.work.right << "," << c.work.bottom;
+    }
+    EXPECT_EQ(GetWorkAreaRoom(nullptr), C2DSize{});
+    Testing::UseMemoryBackend();
+}
+
 TEST_F(WindowHelpersTest, HitTestsSendScreenPointsAsSignedWords)
 {
     MoveTopLevelWindowBy(top, {-400, 0}); // the client origin is now left of the screen

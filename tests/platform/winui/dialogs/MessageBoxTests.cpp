@@ -1,5 +1,6 @@
 #include "tests/platform/winui/WindowTestSupport.h"
 
+#include "platform/winui/exchange/clipboard_internal.h"
 #include "platform/winui/queue/testing.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@
 namespace
 {
 using namespace WinUiTest;
+using Orvel::WinUi::Detail::PutClipboardText;
+using Orvel::WinUi::Detail::ReadClipboardText;
 namespace T = Orvel::WinUi::Testing;
 
 class MessageBoxTest : public ::testing::Test
@@ -176,6 +179,42 @@ TEST_F(MessageBoxTest, ALongMessageWrapsIntoATallerBoxOfReadableWidth)
             EXPECT_EQ(rect.bottom - rect.top, oneLine.bottom - oneLine.top) << c.name << ": a word is not cut";
         }
     }
+}
+
+// Ctrl+C puts the box on the clipboard as text and leaves it open; C alone copies nothing.
+TEST_F(MessageBoxTest, CtrlCCopiesTheCaptionTheMessageAndTheButtons)
+{
+    ASSERT_TRUE(PutClipboardText(nullptr, "before"));
+    auto driver = std::async(std::launch::async, [&] {
+        HWND box = AwaitWindow("Load Error");
+        if (box == nullptr)
+            return false;
+        T::WaitUntilIdle(box, 2000);
+        T::KeyDown('C');
+        T::KeyUp('C');
+        T::WaitUntilIdle(box, 2000);
+        std::string text;
+        const bool untouched = ReadClipboardText(nullptr, &text) && text == "before";
+        T::KeyDown(VK_CONTROL);
+        T::KeyDown('C');
+        T::KeyUp('C');
+        T::KeyUp(VK_CONTROL);
+        T::WaitUntilIdle(box, 2000);
+        T::KeyDown(VK_ESCAPE);
+        return untouched;
+    });
+    EXPECT_EQ(MessageBoxA(nullptr, "The file \"/a/b.preset\" was not found.", "Load Error", MB_OKCANCEL),
+              IDCANCEL);
+    EXPECT_TRUE(driver.get()) << "C alone changed the clipboard";
+    std::string copied;
+    ASSERT_TRUE(ReadClipboardText(nullptr, &copied));
+    EXPECT_EQ(copied, "---------------------------\n"
+                      "Load Error\n"
+                      "---------------------------\n"
+                      "The file \"/a/b.preset\" was not found.\n"
+                      "---------------------------\n"
+                      "OK   Cancel   \n"
+                      "---------------------------\n");
 }
 
 TEST(HeadlessMessageBoxTest, AnswersTheDefaultAtOnceAndLogsToStderr)

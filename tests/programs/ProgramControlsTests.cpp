@@ -1,0 +1,312 @@
+// Gritbox's controls answering a user right away, through its windows: a preset named on
+// the command line starts unmarked, a knob takes the wheel right after a value was typed
+// into it, a preset argument that names no file is said not to be found (the box's text
+// copied with Ctrl+C and read from the CLIPBOARD selection), and a 200 % zoom on a
+// screen too small for it stays within the work area, on an X server of the test's own
+// whose work area leaves a dock at the left.
+
+#include "tests/programs/GritboxFaceFixture.h"
+
+#include "plugin/interfaces/PresetsManager.h"
+#include "programs/gritbox/GritboxProduct.h"
+
+#include <X11/Xatom.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace Orvel::Tests
+{
+namespace
+{
+
+using X11GritboxControls = X11GritboxFace;
+
+// Gritbox on an X server of the test's own, 1600 x 900, whose work area (_NET_WORKAREA,
+// as a window manager announces it) leaves a dock of kDock pixels at the left. While
+// the test runs, DISPLAY and the fixture's connection name that server.
+class X11GritboxOnASmallScreen : public X11GritboxFace
+{
+protected:
+    static constexpr int kWidth = 1600, kHeight = 900, kDock = 70;
+
+    void SetUp() override
+    {
+        X11GritboxFace::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        if (std::system("command -v Xvfb >/dev/null") != 0)
+            GTEST_SKIP() << "Xvfb is not installed";
+        int pipeFds[2];
+        ASSERT_EQ(pipe(pipeFds), 0);
+        m_server = fork();
+        if (m_server == 0)
+        {
+            close(pipeFds[0]);
+            const std::string fd = std::to_string(pipeFds[1]);
+            const std::string screen = std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24";
+            const int quiet = open("/dev/null", O_WRONLY);
+            dup2(quiet, 1);
+            dup2(quiet, 2);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
+                   "tcp", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(pipeFds[1]);
+        std::string number;
+        char digit = 0;
+        while (read(pipeFds[0], &digit, 1) == 1 && digit != '\n')
+            number += digit;
+        close(pipeFds[0]);
+        ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+        m_previousDisplay = std::getenv("DISPLAY");
+        setenv("DISPLAY", (":" + number).c_str(), 1);
+        XCloseDisplay(m_display);
+        m_display = XOpenDisplay(nullptr);
+        ASSERT_NE(m_display, nullptr);
+        const long area[] = {kDock, 0, kWidth - kDock, kHeight};
+        XChangeProperty(m_display, DefaultRootWindow(m_display),
+                        XInternAtom(m_display, "_NET_WORKAREA", False), XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(area), 4);
+        XSync(m_display, False);
+    }
+
+    void TearDown() override
+    {
+        X11GritboxFace::TearDown();
+        m_display = nullptr;
+        if (m_server > 0)
+        {
+            kill(m_server, SIGTERM);
+            waitpid(m_server, nullptr, 0);
+        }
+        if (!m_previousDisplay.empty())
+            setenv("DISPLAY", m_previousDisplay.c_str(), 1);
+    }
+
+    pid_t m_server = 0;
+    std::string m_previousDisplay;
+};
+
+// The preset bar's changed mark ("*", in the skin's accent colour) lies right of the
+// preset's name, in the face's pixels.
+constexpr std::uint32_t kAccent = 0xE07818;
+constexpr int kMarkLeft = 818, kMarkRight = 842, kMarkTop = 20, kMarkBottom = 60;
+
+int MarkPixels(const SScreenshot& face)
+{
+    int count = 0;
+    for (int y = kMarkTop; y < kMarkBottom; ++y)
+        for (int x = kMarkLeft; x < kMarkRight; ++x)
+            count += Difference(face.At(x, y), kAccent) < 60 ? 1 : 0;
+    return count;
+}
+
+// The text the CLIPBOARD selection's owner hands out as UTF-8, asked for as a pasting
+// program asks; "" when no client owns the selection.
+std::string ClipboardText(Display* display)
+{
+    const ::Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    const Atom property = XInternAtom(display, "ORVEL_TEST_PASTE", False);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    XConvertSelection(display, XInternAtom(display, "CLIPBOARD", False), utf8, property, window, CurrentTime);
+    XFlush(display);
+    XEvent answer{};
+    std::string text;
+    if (WaitFor([&] { return XCheckTypedWindowEvent(display, window, SelectionNotify, &answer) == True; },
+                kWindowWait) &&
+        answer.xselection.property == property)
+    {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, window, property, 0, 1 << 16, False, utf8, &type, &format, &count,
+                               &after, &data) == Success &&
+            data != nullptr && format == 8)
+            text.assign(reinterpret_cast<const char*>(data), count);
+        if (data != nullptr)
+            XFree(data);
+    }
+    XDestroyWindow(display, window);
+    return text;
+}
+
+// A Gritbox preset with Bass at its lowest (the knob's first frame), written by the
+// program's own record and preset writer.
+bool WriteLowBassPreset(const std::filesystem::path& file)
+{
+    const std::unique_ptr<Audio::Plugin::CAudioPluginFromCore> plugin = MakeProgramPlugin(MakeGritboxSetup());
+    Audio::Plugin::CParamObjects& params = plugin->GetInputParams();
+    bool set = false;
+    for (int i = 0; i < params.GetCount(); ++i)
+        if (std::string(params.GetAt(i).GetInfo().GetName()) == "Bass")
+        {
+            params.GetAt(i).SetValue(params.GetAt(i).GetInfo().GetMin());
+            set = true;
+        }
+    Audio::Plugin::IPresetsManager* presets = plugin->GetPresetsManager();
+    return set && presets != nullptr && presets->SavePreset(file.c_str(), "Init");
+}
+
+// The preset loads once the first-run question is gone. It shows unmarked, and stays so
+// while the engine's sound reaches the meters (the editor's change check runs on the
+// same refresh as the meters). A value typed into Bass's box, then the wheel over the
+// knob without a move of the pointer, turn Bass twice, and the mark shows the edits.
+TEST_F(X11GritboxControls, APresetArgumentStartsUnmarkedAndAKnobTakesTheWheelRightAfterATypedValue)
+{
+    const std::filesystem::path data = std::filesystem::path(ORVEL_PROGRAMS_DIR) / "Gritbox data";
+    const SStrip knob = SStrip::Load(data / "Skins" / "knob.png", 64);
+    ASSERT_EQ(knob.frames, 64);
+    const std::filesystem::path preset = m_configHome / "mine.preset";
+    ASSERT_TRUE(WriteLowBassPreset(preset));
+    Start("Gritbox", true, {preset.string()});
+    m_editor = WaitForWindow("Gritbox");
+    ASSERT_NE(m_editor, 0u) << "no editor window\n" << Log();
+    const ::Window question = WaitForWindow("Configure Audio Interface?");
+    ASSERT_NE(question, 0u) << Log();
+    RequestClose(question);
+    const auto bassFrame = [&] { return KnobFrame(Shot("Gritbox-controls.png"), knob, kBassKnob); };
+    int bass = -1;
+    WaitFor([&] { return (bass = bassFrame()) == 0 || !Running(); }, kWindowWait);
+    ASSERT_EQ(bass, 0) << "the preset argument did not load\n" << Log();
+
+    CToneProbe probe;
+    ASSERT_TRUE(probe.IsOpen());
+    ASSERT_TRUE(WaitFor([&] { return probe.ConnectTo("Gritbox") || !Running(); }, kWindowWait)) << Log();
+    ASSERT_FALSE(SteadyMeters().empty()) << Log();
+    EXPECT_EQ(MarkPixels(Shot("Gritbox-controls.png")), 0)
+        << "a preset from the command line shows as changed";
+
+    // 10 dB typed: three quarters of the travel from -20 dB.
+    ASSERT_TRUE(TypeIntoBoxAt(kBassKnob, "Bass", {XK_1, XK_0, XK_Return})) << "no box for Bass\n" << Log();
+    ASSERT_TRUE(
+        WaitFor([&] { return FindWindowByTitle(m_display, "Bass") == 0 || !Running(); }, kWindowWait));
+    WaitFor([&] { return (bass = bassFrame()) > 40 || !Running(); }, kWindowWait);
+    ASSERT_NEAR(bass, 47, 1) << "the typed value did not take";
+    const int typed = bass;
+    for (int notch = 0; notch < 4; ++notch)
+        Click(4);
+    WaitFor([&] { return (bass = bassFrame()) >= typed + 4 || !Running(); }, kWindowWait);
+    EXPECT_EQ(bass, typed + 4) << "four notches up, one frame each, right after the typed value";
+    EXPECT_TRUE(
+        WaitFor([&] { return MarkPixels(Shot("Gritbox-controls.png")) > 0 || !Running(); }, kWindowWait))
+        << "the edits do not show the mark";
+
+    ASSERT_TRUE(Running()) << Log();
+    RequestClose(m_editor);
+    EXPECT_EQ(WaitForExit(), 0) << Log();
+}
+
+// A preset argument that names no file: the box over the editor says that the file was
+// not found and names its path (its text read as a user copies it, with Ctrl+C), and the
+// log's line says the same once.
+TEST_F(X11GritboxControls, APresetArgumentThatNamesNoFileIsSaidNotFoundWithItsPath)
+{
+    const std::filesystem::path missing = m_configHome / "no such folder" / "mine.preset";
+    Start("Gritbox", true, {missing.string()});
+    const ::Window question = WaitForWindow("Configure Audio Interface?");
+    ASSERT_NE(question, 0u) << Log();
+    RequestClose(question);
+    const ::Window box = WaitForWindow("Load Preset Error");
+    ASSERT_NE(box, 0u) << "the missing preset was not said in a window\n" << Log();
+    const std::string said =
+        "Could not load preset file \"" + missing.string() + "\": the file was not found.";
+    std::string copied;
+    WaitFor(
+        [&]
+        {
+            PressCtrlKeyIn(box, XK_c);
+            copied = ClipboardText(m_display);
+            return copied.find(said) != std::string::npos || !Running();
+        },
+        kWindowWait);
+    EXPECT_NE(copied.find("Load Preset Error\n"), std::string::npos) << copied;
+    EXPECT_NE(copied.find(said), std::string::npos) << copied;
+    RequestClose(box);
+    ASSERT_TRUE(WaitFor([&] { return FindWindowByTitle(m_display, "Load Preset Error") == 0 || !Running(); },
+                        kWindowWait));
+    const std::string line = "could not load the preset file \"" + missing.string() + "\" (not found)";
+    const std::string log = Log();
+    const std::size_t first = log.find(line);
+    EXPECT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find(line, first + 1), std::string::npos) << "said twice\n" << log;
+
+    ASSERT_TRUE(Running()) << Log();
+    m_editor = WaitForWindow("Gritbox");
+    RequestClose(m_editor);
+    EXPECT_EQ(WaitForExit(), 0) << Log();
+}
+
+// 200 % typed into the zoom on a screen 1600 pixels wide, whose dock leaves 1530: the
+// window would be 1920 pixels wide, so the zoom takes the largest that fits (159 %), and
+// the window, the meters and the preset bar's buttons at its right all lie within the
+// work area.
+TEST_F(X11GritboxOnASmallScreen, A200PercentZoomIsLimitedToWhatFitsTheWorkArea)
+{
+    Start("Gritbox");
+    m_editor = WaitForWindow("Gritbox");
+    ASSERT_NE(m_editor, 0u) << "no editor window\n" << Log();
+    const ::Window question = WaitForWindow("Configure Audio Interface?");
+    ASSERT_NE(question, 0u) << Log();
+    RequestClose(question);
+    ASSERT_TRUE(WaitFor([&] { return FindWindowByTitle(m_display, "Configure Audio Interface?") == 0; },
+                        kWindowWait));
+    const SStrip knob =
+        SStrip::Load(std::filesystem::path(ORVEL_PROGRAMS_DIR) / "Gritbox data" / "Skins" / "knob.png", 64);
+    ASSERT_TRUE(WaitFor(
+        [&] { return KnobFrame(Shot("Gritbox-small-screen.png"), knob, kBassKnob) == 32 || !Running(); },
+        kWindowWait))
+        << "the face is not drawn\n"
+        << Log();
+    XWindowAttributes before{};
+    ASSERT_NE(XGetWindowAttributes(m_display, m_editor, &before), 0);
+
+    ASSERT_TRUE(TypeIntoBoxAt(kZoomValue, "Zoom", kTypedZoom200)) << "no box for the zoom\n" << Log();
+    XWindowAttributes after{};
+    int x = 0, y = 0;
+    ::Window child = 0;
+    const auto placed = [&]
+    {
+        XGetWindowAttributes(m_display, m_editor, &after);
+        XTranslateCoordinates(m_display, m_editor, DefaultRootWindow(m_display), 0, 0, &x, &y, &child);
+        return after.width > 3 * before.width / 2 && x >= kDock && x + after.width <= kWidth;
+    };
+    WaitFor([&] { return placed() || !Running(); }, kWindowWait);
+    std::printf("the 200 %% zoom: a %d x %d window at %d, %d on the %d x %d screen (work area from x %d)\n",
+                after.width, after.height, x, y, kWidth, kHeight, kDock);
+    // The zoomed face, kept in the build folder to be looked at (its zoom value shows the
+    // zoom taken), once drawn: the accent bar below the top strip (rows 72 to 76 of 340)
+    // reaches nine tenths of its width.
+    const std::filesystem::path zoomed =
+        std::filesystem::path(ORVEL_TEST_OUTPUT_DIR) / "Gritbox-small-screen-zoomed.png";
+    const auto drawn = [&]
+    {
+        const SScreenshot shot = TakeScreenshot(m_display, m_editor, zoomed);
+        const int face = kFaceHeight * after.width / 960;
+        return Difference(shot.At(shot.width * 9 / 10, shot.height - face + face * 74 / kFaceHeight),
+                          kAccent) < 48;
+    };
+    EXPECT_TRUE(WaitFor([&] { return drawn() || !Running(); }, kWindowWait))
+        << "the zoomed face is not drawn";
+    EXPECT_GT(after.width, 3 * before.width / 2) << "the zoom did not grow the window past 150 %";
+    EXPECT_GE(x, kDock) << "the window lies under the dock";
+    EXPECT_LE(x + after.width, kWidth) << "the window's right side is off the screen";
+    EXPECT_GE(y, 0);
+    EXPECT_LE(y + after.height, kHeight);
+    // The largest whole percent whose face fits the 1530 pixels: 159 % of 960.
+    EXPECT_NEAR(after.width, 960 * 159 / 100, 1);
+
+    ASSERT_TRUE(Running()) << Log();
+    RequestClose(m_editor);
+    EXPECT_EQ(WaitForExit(), 0) << Log();
+}
+
+} // namespace
+} // namespace Orvel::Tests
