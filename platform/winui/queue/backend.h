@@ -7,6 +7,7 @@
 
 #include "platform/winui/api/winui.h"
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,10 @@ void RouteMouseMove(POINT screen);
 void RouteButton(int button, bool down);
 void RouteWheel(int delta);
 void RouteKey(int virtualKey, bool down);
+// The keys the backend finds held, by virtual key, as a window of ours gets the
+// keyboard: the key state follows it (a release that went to a window that is gone, a
+// press another program's window took). Posts nothing.
+void RouteHeldKeys(const std::array<bool, 256>& held);
 // Text from an input method: one whole code point.
 void RouteCharacter(char32_t character);
 

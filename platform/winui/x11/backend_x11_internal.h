@@ -171,6 +171,7 @@ private:
     void Handle(XEvent& event);
     void HandleButton(const XButtonEvent& button);
     void HandleKey(XKeyEvent& key);
+    void FollowKeymap(const XKeymapEvent& keymap);
     static std::vector<char32_t> DecodeUtf8(const std::string& text);
     bool IsStaleFocusIn(HWND window);
     void Mapped(HWND window);
