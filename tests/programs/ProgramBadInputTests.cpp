@@ -165,8 +165,9 @@ TEST_F(X11GritboxBadInput, ADamagedSettingsFileIsKeptAndAnUnwritableSettingsFold
 }
 
 // Random bytes and a web browser's request on the receive port: one line each in the
-// log, the connections closed, and a sender of the project's protocol served after them.
-TEST_F(X11TidewellBadInput, AnotherProtocolOnTheReceivePortLeavesOneLineAConnection)
+// log, the connections closed, and a sender of the project's protocol served after them:
+// its tone comes out of Tidewell's JACK outputs, which were silent before it.
+TEST_F(X11TidewellBadInput, AnotherProtocolOnTheReceivePortLeavesOneLineEachAndTheNextSenderIsHeard)
 {
     const std::filesystem::path writer = m_configHome / "writer";
     setenv("XDG_CONFIG_HOME", (writer / "config").c_str(), 1);
@@ -214,6 +215,35 @@ TEST_F(X11TidewellBadInput, AnotherProtocolOnTheReceivePortLeavesOneLineAConnect
     EXPECT_TRUE(WaitFor([&] { return Count(Log(), line) >= 3 || !Running(); }, kWindowWait)) << Log();
     EXPECT_EQ(Count(Log(), line), 3u) << Log();
     EXPECT_TRUE(listened()) << "the port is still served\n" << Log();
+
+    CToneProbe probe;
+    ASSERT_TRUE(probe.IsOpen());
+    ASSERT_TRUE(WaitFor([&] { return probe.ListenTo("Tidewell") || !Running(); }, kWindowWait)) << Log();
+    probe.StartRecording();
+    ASSERT_TRUE(WaitFor([&] { return probe.IsRecorded(); }, kWindowWait));
+    const double before = probe.LevelAt(CToneProbe::kFrequency);
+    {
+        CToneSender sender(port, 2, CToneProbe::kFrequency);
+        ASSERT_TRUE(WaitFor([&] { return sender.IsConnected() || !Running(); }, kWindowWait))
+            << "the sender found no receiver after the bad bytes\n"
+            << Log();
+        // Recordings until one holds the tone: the receiver first fills its buffer.
+        double fundamental = 0.0, elsewhere = 0.0;
+        WaitFor(
+            [&]
+            {
+                probe.StartRecording();
+                if (!WaitFor([&] { return probe.IsRecorded(); }, kWindowWait))
+                    return true;
+                fundamental = probe.LevelAt(CToneProbe::kFrequency);
+                elsewhere = probe.LevelAt(CToneProbe::kFrequency * 2.5);
+                return fundamental > 100.0 || !Running();
+            },
+            kWindowWait);
+        EXPECT_LT(before, 1.0) << "sound came out before the sender's stream";
+        EXPECT_GT(fundamental, 100.0) << "the sender's tone does not come out after the bad bytes\n" << Log();
+        EXPECT_GT(fundamental, 10.0 * elsewhere);
+    }
     ASSERT_TRUE(Running()) << Log();
     kill(m_child, SIGTERM);
     EXPECT_EQ(WaitForExit(), 0) << Log();
