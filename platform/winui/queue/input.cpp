@@ -1,9 +1,9 @@
 // The input router (hit testing, capture, double clicks, hover and leave, cursor),
 // key state, TranslateMessage, ToUnicode, VkKeyScan and accelerators.
 //
-// A held key's repeats belong to the top-level window its press went to. Once another
-// top-level has the keyboard (the window that took the press closed, another was
-// activated), the key repeats there no more until it is released and pressed again:
+// A held key's auto-repeat belongs to the top-level window its press went to. Once
+// another top-level has the keyboard (the window that took the press closed, another
+// was activated), the key repeats there no more until it is released and pressed again:
 // its repeats would act where the user pressed nothing (an Escape that answered a
 // message box closing every menu the owner opens next, the next dialog cancelled by
 // it). Win32 hands them to the new focus. The key still counts as down (GetKeyState,
@@ -33,7 +33,7 @@ struct RouterState
     // The top-level that took each held key's press (null: none did); its repeats go
     // to that top-level only.
     std::array<HWND, 256> pressedIn{};
-    int buttonsDown = 0;          // MK_ bits of the mouse buttons
+    int buttonsDown = 0; // MK_ bits of the mouse buttons
     // Double clicks.
     HWND lastClickWindow = nullptr;
     int lastClickButton = -1;
@@ -389,29 +389,12 @@ void RouteWheel(int delta)
               screen, AsyncKeyState());
 }
 
-void RouteKey(int vk, bool down)
+namespace
 {
-    std::array<BYTE, 256> keys;
-    bool wasDown = false;
-    HWND target = nullptr;
-    {
-        LayerGuard layer(LayerLock());
-        RouterState& router = Router();
-        target = KeyTarget();
-        HWND topLevel = target != nullptr ? TopLevelOf(target) : nullptr;
-        HWND& pressedIn = router.pressedIn[std::size_t(vk & 0xFF)];
-        wasDown = Down(router.keys, vk);
-        SetKeyWithVariants(router.keys, vk, down);
-        keys = router.keys;
-        if (down && !wasDown)
-            pressedIn = topLevel;
-        else if (!down)
-            pressedIn = nullptr;
-        else if (pressedIn != topLevel)
-            return; // a repeat of a press another top-level took
-    }
-    if (target == nullptr)
-        return;
+
+// Posts a key's press (or repeat) or release to `target` with the key state `keys`.
+void PostKey(HWND target, int vk, bool down, bool wasDown, const std::array<BYTE, 256>& keys)
+{
     bool alt = Down(keys, VK_MENU) || (!down && vk == VK_MENU);
     bool ctrl = Down(keys, VK_CONTROL);
     bool system = (alt && !ctrl) || vk == VK_F10;
@@ -429,6 +412,42 @@ void RouteKey(int vk, bool down)
         screen = Focus().pointer;
     }
     PostInput(target, message, WPARAM(vk), LPARAM(std::int32_t(lParam)), screen, keys);
+}
+
+} // namespace
+
+void RouteKey(int vk, bool down)
+{
+    std::array<BYTE, 256> keys;
+    bool wasDown = false;
+    HWND target = nullptr;
+    {
+        LayerGuard layer(LayerLock());
+        RouterState& router = Router();
+        target = KeyTarget();
+        wasDown = Down(router.keys, vk);
+        SetKeyWithVariants(router.keys, vk, down);
+        keys = router.keys;
+        router.pressedIn[std::size_t(vk & 0xFF)] = down && target != nullptr ? TopLevelOf(target) : nullptr;
+    }
+    if (target != nullptr)
+        PostKey(target, vk, down, wasDown, keys);
+}
+
+void RouteKeyRepeat(int vk)
+{
+    std::array<BYTE, 256> keys;
+    HWND target = nullptr;
+    {
+        LayerGuard layer(LayerLock());
+        RouterState& router = Router();
+        target = KeyTarget();
+        // A repeat of a press another top-level took, or no window of ours saw.
+        if (target == nullptr || router.pressedIn[std::size_t(vk & 0xFF)] != TopLevelOf(target))
+            return;
+        keys = router.keys;
+    }
+    PostKey(target, vk, true, true, keys);
 }
 
 void RouteHeldKeys(const std::array<bool, 256>& heldByBackend)

@@ -183,11 +183,22 @@ void CX11Backend::HandleButton(const XButtonEvent& button)
 
 void CX11Backend::HandleKey(XKeyEvent& key)
 {
+    // With detectable auto-repeat the server repeats a held key as presses alone; a press
+    // another client sent says nothing about the server's keyboard.
+    bool repeat = false;
+    if (!key.send_event)
+    {
+        repeat = key.type == KeyPress && m_keysDown[key.keycode];
+        m_keysDown[key.keycode] = key.type == KeyPress;
+    }
     KeySym keySym = XLookupKeysym(&key, 0);
     int vk = VirtualKeyOfKeySym(keySym);
     if (vk != 0)
     {
-        RouteKey(vk, key.type == KeyPress);
+        if (repeat)
+            RouteKeyRepeat(vk);
+        else
+            RouteKey(vk, key.type == KeyPress);
         return;
     }
     if (key.type != KeyPress)
@@ -221,7 +232,8 @@ void CX11Backend::FollowKeymap(const XKeymapEvent& keymap)
     std::array<bool, 256> held{};
     for (int code = 8; code < 256; ++code)
     {
-        if ((keymap.key_vector[code / 8] & (1 << (code % 8))) == 0)
+        m_keysDown[std::size_t(code)] = (keymap.key_vector[code / 8] & (1 << (code % 8))) != 0;
+        if (!m_keysDown[std::size_t(code)])
             continue;
         const int vk = VirtualKeyOfKeySym(XkbKeycodeToKeysym(m_display, KeyCode(code), 0, 0));
         if (vk != 0)

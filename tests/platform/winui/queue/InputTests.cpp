@@ -280,8 +280,8 @@ TEST_F(InputTest, AHeldKeyRepeatsOnlyIntoTheTopLevelItsPressWentTo)
         c.press(*this);
         Pump();
         seen.clear();
-        T::KeyDown(VK_ESCAPE); // the server's repeats
-        T::KeyDown(VK_ESCAPE);
+        T::KeyRepeat(VK_ESCAPE);
+        T::KeyRepeat(VK_ESCAPE);
         Pump();
         EXPECT_LT(GetAsyncKeyState(VK_ESCAPE), 0) << c.name;
         EXPECT_TRUE(Messages(top).empty()) << c.name;
@@ -305,8 +305,8 @@ TEST_F(InputTest, AHeldKeyRepeatsOnlyIntoTheTopLevelItsPressWentTo)
 
 // The key state follows the keys the backend finds held as our window gets the
 // keyboard: a release that went to a window that is gone leaves the key up (its next
-// press, in another top-level, is a fresh one that arrives), and a key held elsewhere
-// counts as down, with the generic and the sided forms of the modifiers together.
+// press, in another top-level, is a fresh one), and a key held elsewhere counts as
+// down, with the generic and the sided forms of the modifiers together.
 TEST_F(InputTest, TheKeyStateFollowsTheKeysTheBackendFindsHeld)
 {
     SetFocus(child);
